@@ -1,0 +1,21 @@
+# Shared by run.sh and test.sh: package installation and the build.
+MVL_BUILD_DIR="${MVL_BUILD_DIR:-$PWD/build}"
+MVL_PACKAGES="cmake ninja-build g++ libgtest-dev libgmock-dev"
+
+mvl_install_deps() {
+  local missing=()
+  for p in $MVL_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+mvl_build() {
+  cmake -S . -B "$MVL_BUILD_DIR" -G Ninja >/dev/null
+  cmake --build "$MVL_BUILD_DIR" -j "$(nproc)"
+}

@@ -1,0 +1,19 @@
+// Memory partitions carved from a caller's pool.
+#pragma once
+#include "vxWorks.h"
+
+struct mem_part;
+typedef struct mem_part* PART_ID;
+
+typedef struct {
+    unsigned long numBytesFree, numBlocksFree, maxBlockSizeFree;
+    unsigned long numBytesAlloc, numBlocksAlloc;
+} MEM_PART_STATS;
+
+PART_ID memPartCreate(char* pool, unsigned poolSize);
+STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize);
+void* memPartAlloc(PART_ID part, unsigned nBytes);
+void* memPartAlignedAlloc(PART_ID part, unsigned nBytes, unsigned alignment);
+STATUS memPartFree(PART_ID part, char* block);
+STATUS memPartInfoGet(PART_ID part, MEM_PART_STATS* stats);
+int memPartFindMax(PART_ID part);

@@ -1,0 +1,28 @@
+// File access for firmware code: paths on kernel devices ("/nvram/x", "C:/vxBoot/x")
+// resolve to files under the data root. Host paths outside any device pass unchanged.
+// Names are matched without regard to case, as on a DOS disk, and a device's
+// capacity is enforced: a write beyond it fails as on a full disk.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "vxWorks.h"
+
+FILE* vxfsFopen(const char* path, const char* mode);
+int vxfsRemove(const char* path);
+int vxfsRename(const char* from, const char* to);
+bool vxfsExists(const char* path);
+long vxfsFileSize(const char* path);          // -1 when missing
+int vxfsMkdir(const char* path);
+std::vector<std::string> vxfsListDir(const char* path);   // file names as stored
+std::string vxfsHostPath(const char* path);   // resolved host path (tests, diagnostics)
+
+// Data root: folder holding one sub-folder per device. Set once before devices are made.
+void vxfsSetDataRoot(const std::string& root);
+const std::string& vxfsDataRoot();
+
+// Test back doors.
+void vxfsFailNextMount(const char* devName);   // next dosFsDevInit of that device returns NULL
+void vxfsSetFull(const char* devName, bool full);   // every write fails while set
+long vxfsFreeBytes(const char* devName);
+void vxfsResetDevices();                       // forget every device (a new boot)

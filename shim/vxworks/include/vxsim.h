@@ -1,0 +1,28 @@
+// Host-side controls of the simulated kernel, for rtboard and tests.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+#include "vxWorks.h"
+#include "taskLib.h"
+
+// Runs routine(param) at interrupt level (intContext() true, intLock excluded),
+// as a device raising the interrupt connected to the vector would.
+void vxsimRaiseInterrupt(int vector);
+
+// Log task output goes to this stream (default stdout); the capture callback, when
+// set, also receives each formatted message.
+void vxsimLogSetStream(FILE* out);
+void vxsimLogSetCapture(std::function<void(const std::string&)> capture);
+// Waits until every message queued so far has been printed.
+void vxsimLogFlush();
+// Capacity of the log queue (default 50 messages); a full queue refuses logMsg.
+void vxsimLogSetCapacity(int messages);
+// Holds the log task (test of a full queue) or lets it go on.
+void vxsimLogPause(bool paused);
+
+// Waits until the task has ended, is suspended, or the time-out (ms) passed.
+// Returns 0 ended, 1 suspended, -1 timed out.
+int vxsimTaskWait(TASK_ID tid, int timeoutMs);
+// Number of the live tasks; their ids through vxsimTaskList.
+int vxsimTaskList(TASK_ID* ids, int max);
