@@ -1,0 +1,309 @@
+// The log task. logMsg only queues the format pointer and six words; a separate
+// thread formats them later with its own formatter, because the words are not a
+// va_list and because "%n" must be stored by us (the host C library may refuse it).
+// Float conversions cannot travel as words: they consume one word and print 0.
+#include "logLib.h"
+#include "vxsim.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct LogRecord {
+    const char* format;
+    _Vx_usr_arg_t args[6];
+};
+
+// Never destroyed: the log thread may still wait on it while the process exits.
+struct LogState {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<LogRecord> queue;
+    size_t capacity = 50;
+    unsigned long long queued = 0;    // messages accepted so far
+    unsigned long long printed = 0;   // messages printed so far
+    bool paused = false;
+    bool started = false;
+    FILE* stream = nullptr;           // null: stdout
+    std::function<void(const std::string&)> capture;
+};
+
+LogState& state()
+{
+    static LogState* s = new LogState;
+    return *s;
+}
+
+class WordArgs {
+public:
+    explicit WordArgs(const _Vx_usr_arg_t* args) : args_(args) {}
+    _Vx_usr_arg_t next() { return used_ < 6 ? args_[used_++] : 0; }
+
+private:
+    const _Vx_usr_arg_t* args_;
+    int used_ = 0;
+};
+
+// Appends one conversion formatted by the host with a spec we built ourselves.
+template <typename T>
+void appendConverted(std::string& out, const std::string& spec, T value)
+{
+    char small[128];
+    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    if (n < 0)
+        return;
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.append(small, n);
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    out.append(big.data(), n);
+}
+
+void storeCount(const std::string& length, _Vx_usr_arg_t where, size_t count)
+{
+    if (where == 0)
+        return;
+    if (length == "hh")
+        *reinterpret_cast<signed char*>(where) = static_cast<signed char>(count);
+    else if (length == "h")
+        *reinterpret_cast<short*>(where) = static_cast<short>(count);
+    else if (length == "l")
+        *reinterpret_cast<long*>(where) = static_cast<long>(count);
+    else if (length == "ll" || length == "q" || length == "j")
+        *reinterpret_cast<long long*>(where) = static_cast<long long>(count);
+    else if (length == "z" || length == "t")
+        *reinterpret_cast<ptrdiff_t*>(where) = static_cast<ptrdiff_t>(count);
+    else
+        *reinterpret_cast<int*>(where) = static_cast<int>(count);
+}
+
+constexpr int kMaxField = 4096;   // width and precision beyond this are garbage words
+
+std::string formatWords(const char* fmt, const _Vx_usr_arg_t* words)
+{
+    std::string out;
+    WordArgs args(words);
+    const char* p = fmt;
+    while (*p) {
+        if (*p != '%') {
+            const char* q = std::strchr(p, '%');
+            size_t n = q ? static_cast<size_t>(q - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        const char* start = p++;
+        std::string flags;
+        while (*p && std::strchr("-+ #0", *p))
+            flags += *p++;
+        int width = -1;
+        if (*p == '*') {
+            ++p;
+            long long w = args.next();
+            if (w < 0) {
+                flags += '-';
+                w = -w;
+            }
+            width = static_cast<int>(w > kMaxField ? kMaxField : w);
+        } else {
+            while (*p >= '0' && *p <= '9') {
+                width = (width < 0 ? 0 : width) * 10 + (*p++ - '0');
+                if (width > kMaxField)
+                    width = kMaxField;
+            }
+        }
+        int precision = -1;
+        if (*p == '.') {
+            ++p;
+            precision = 0;
+            if (*p == '*') {
+                ++p;
+                long long pr = args.next();
+                precision = pr < 0 ? -1 : static_cast<int>(pr > kMaxField ? kMaxField : pr);
+            } else {
+                while (*p >= '0' && *p <= '9') {
+                    precision = precision * 10 + (*p++ - '0');
+                    if (precision > kMaxField)
+                        precision = kMaxField;
+                }
+            }
+        }
+        std::string length;
+        if ((p[0] == 'h' && p[1] == 'h') || (p[0] == 'l' && p[1] == 'l')) {
+            length.assign(p, 2);
+            p += 2;
+        } else if (*p && std::strchr("hlLqjzt", *p)) {
+            length.assign(p, 1);
+            ++p;
+        }
+        char conv = *p;
+        if (conv == '\0') {   // a lone '%' at the end prints as it stands
+            out.append(start);
+            break;
+        }
+        ++p;
+        std::string spec = "%" + flags;
+        if (width >= 0)
+            spec += std::to_string(width);
+        if (precision >= 0)
+            spec += "." + std::to_string(precision);
+        bool wide = !length.empty() && length != "h" && length != "hh";
+        switch (conv) {
+        case '%':
+            out += '%';
+            break;
+        case 'n':
+            storeCount(length, args.next(), out.size());
+            break;
+        case 'd':
+        case 'i': {
+            long long v = args.next();
+            if (length == "hh")
+                v = static_cast<signed char>(v);
+            else if (length == "h")
+                v = static_cast<short>(v);
+            else if (!wide)
+                v = static_cast<int>(v);
+            appendConverted(out, spec + "ll" + conv, v);
+            break;
+        }
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X': {
+            unsigned long long v = static_cast<uintptr_t>(args.next());
+            if (length == "hh")
+                v = static_cast<unsigned char>(v);
+            else if (length == "h")
+                v = static_cast<unsigned short>(v);
+            else if (!wide)
+                v = static_cast<unsigned int>(v);
+            appendConverted(out, spec + "ll" + conv, v);
+            break;
+        }
+        case 'c':
+            appendConverted(out, spec + 'c', static_cast<int>(static_cast<unsigned char>(args.next())));
+            break;
+        case 's': {
+            const char* s = reinterpret_cast<const char*>(args.next());
+            appendConverted(out, spec + 's', s ? s : "(null)");
+            break;
+        }
+        case 'p':
+            appendConverted(out, spec + 'p', reinterpret_cast<void*>(args.next()));
+            break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            args.next();   // a double cannot be passed as a word
+            appendConverted(out, spec + conv, 0.0);
+            break;
+        default:   // unknown conversion: print it as written
+            out.append(start, p);
+            break;
+        }
+    }
+    return out;
+}
+
+void logTask()
+{
+    LogState& s = state();
+    std::unique_lock<std::mutex> hold(s.lock);
+    for (;;) {
+        s.changed.wait(hold, [&] { return !s.paused && !s.queue.empty(); });
+        LogRecord rec = s.queue.front();
+        s.queue.pop_front();
+        FILE* stream = s.stream ? s.stream : stdout;
+        auto capture = s.capture;
+        hold.unlock();
+
+        std::string text = rec.format ? formatWords(rec.format, rec.args) : std::string();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+        if (capture)
+            capture(text);
+
+        hold.lock();
+        ++s.printed;
+        s.changed.notify_all();
+    }
+}
+
+// Caller holds the lock.
+void startLogTask(LogState& s)
+{
+    if (s.started)
+        return;
+    s.started = true;
+    std::thread(logTask).detach();
+}
+
+}  // namespace
+
+int logMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
+           _Vx_usr_arg_t a4, _Vx_usr_arg_t a5, _Vx_usr_arg_t a6)
+{
+    if (!format)
+        return ERROR;
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    startLogTask(s);
+    if (s.queue.size() >= s.capacity)
+        return ERROR;
+    s.queue.push_back(LogRecord{format, {a1, a2, a3, a4, a5, a6}});
+    ++s.queued;
+    s.changed.notify_all();
+    return static_cast<int>(sizeof(LogRecord));
+}
+
+void vxsimLogSetStream(FILE* out)
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.stream = out;
+}
+
+void vxsimLogSetCapture(std::function<void(const std::string&)> capture)
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.capture = std::move(capture);
+}
+
+// Must not be called from the capture callback, nor while the log task is paused.
+void vxsimLogFlush()
+{
+    LogState& s = state();
+    std::unique_lock<std::mutex> hold(s.lock);
+    unsigned long long target = s.queued;
+    s.changed.wait(hold, [&] { return s.printed >= target; });
+}
+
+void vxsimLogSetCapacity(int messages)
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.capacity = messages < 1 ? 1 : static_cast<size_t>(messages);
+}
+
+void vxsimLogPause(bool paused)
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.paused = paused;
+    s.changed.notify_all();
+}
