@@ -1,0 +1,3 @@
+#include "hostlink/gpib_reader_task_id.h"
+
+TASK_ID gpibReader_taskId = 0;
