@@ -1,0 +1,425 @@
+// File access on the kernel's DOS volumes. A path "<device>/<a>/<b>" resolves to
+// the device's host folder, each component matched without regard to case as on a
+// DOS disk; components that could leave the folder or that DOS forbids are refused.
+// Files open as real FILE* (glibc fopencookie) whose writes count whole blocks per
+// file against the volume's capacity, so a full disk fails a write with ENOSPC.
+// Paths on no device go to the host unchanged.
+#include "vxfs.h"
+#include "vxfs_internal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FullSwitch {
+    std::mutex lock;
+    std::set<std::string> full;   // canonical device names
+};
+
+FullSwitch& fullSwitch()
+{
+    static auto* f = new FullSwitch;
+    return *f;
+}
+
+std::string lower(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool dosNameOk(const std::string& c)
+{
+    if (c == ".." || lower(c) == vxfs::kMarkerName)
+        return false;
+    for (unsigned char ch : c)
+        if (ch < 0x20 || std::strchr("<>:\"|?*", ch))
+            return false;
+    return true;
+}
+
+// The entry of dir named like want without regard to case (an exact match first),
+// or want itself when there is none.
+std::string matchEntry(const std::string& dir, const std::string& want)
+{
+    std::error_code ec;
+    std::string found;
+    std::string key = lower(want);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name == want)
+            return name;
+        if (lower(name) == key && (found.empty() || name < found))
+            found = name;
+    }
+    return found.empty() ? want : found;
+}
+
+struct Resolved {
+    enum Kind { Host, OnDevice, Refused } kind = Refused;
+    vxfs::Device* dev = nullptr;
+    std::string host;
+    bool isDeviceRoot = false;
+};
+
+Resolved resolve(const char* path)
+{
+    Resolved r;
+    if (!path || !*path) {
+        errno = ENOENT;
+        return r;
+    }
+    size_t prefix = 0;
+    r.dev = vxfs::findDevice(path, &prefix);
+    if (!r.dev) {
+        r.kind = Resolved::Host;
+        r.host = path;
+        return r;
+    }
+    std::string current;
+    {
+        std::lock_guard<std::mutex> hold(r.dev->writeLock);
+        current = r.dev->folder;
+    }
+    r.isDeviceRoot = true;
+    const char* p = path + prefix;
+    while (*p) {
+        while (*p == '/' || *p == '\\')
+            ++p;
+        const char* start = p;
+        while (*p && *p != '/' && *p != '\\')
+            ++p;
+        std::string component(start, p);
+        if (component.empty() || component == ".")
+            continue;
+        if (!dosNameOk(component)) {
+            errno = EINVAL;
+            return r;
+        }
+        current += "/" + matchEntry(current, component);
+        r.isDeviceRoot = false;
+    }
+    r.kind = Resolved::OnDevice;
+    r.host = current;
+    return r;
+}
+
+long long blocksFor(long long bytes, int bytesPerBlk)
+{
+    return (bytes + bytesPerBlk - 1) / bytesPerBlk;
+}
+
+// Caller holds dev->writeLock.
+long long freeBlocksLocked(const vxfs::Device* dev)
+{
+    long long free = dev->nBlocks - vxfs::usedBlocks(dev);
+    return free < 0 ? 0 : free;
+}
+
+struct Cookie {
+    int fd;
+    vxfs::Device* dev;
+    bool append;
+};
+
+ssize_t cookieRead(void* c, char* buf, size_t size)
+{
+    auto* ck = static_cast<Cookie*>(c);
+    ssize_t n;
+    do
+        n = ::read(ck->fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t writeAll(int fd, const char* buf, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, buf + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// A write that does not fit is cut to what fits (a short write, errno ENOSPC).
+ssize_t cookieWrite(void* c, const char* buf, size_t size)
+{
+    auto* ck = static_cast<Cookie*>(c);
+    vxfs::Device* dev = ck->dev;
+    std::lock_guard<std::mutex> hold(dev->writeLock);
+    if (vxfs::isFull(dev)) {
+        errno = ENOSPC;
+        return 0;
+    }
+    struct stat st;
+    if (::fstat(ck->fd, &st) != 0)
+        return 0;
+    long long fileSize = st.st_size;
+    long long pos = ck->append ? fileSize : ::lseek(ck->fd, 0, SEEK_CUR);
+    if (pos < 0)
+        return 0;
+    size_t allowed = size;
+    long long end = pos + static_cast<long long>(size);
+    long long more = blocksFor(end, dev->bytesPerBlk) - blocksFor(fileSize, dev->bytesPerBlk);
+    if (more > 0) {
+        long long free = freeBlocksLocked(dev);
+        if (more > free) {
+            long long limit = (blocksFor(fileSize, dev->bytesPerBlk) + free) * dev->bytesPerBlk;
+            allowed = limit > pos ? static_cast<size_t>(std::min<long long>(limit - pos, size)) : 0;
+        }
+    }
+    ssize_t n = allowed ? writeAll(ck->fd, buf, allowed) : 0;
+    if (static_cast<size_t>(n) < size && allowed < size)
+        errno = ENOSPC;
+    return n;
+}
+
+int cookieSeek(void* c, off64_t* offset, int whence)
+{
+    auto* ck = static_cast<Cookie*>(c);
+    off64_t r = ::lseek64(ck->fd, *offset, whence);
+    if (r < 0)
+        return -1;
+    *offset = r;
+    return 0;
+}
+
+int cookieClose(void* c)
+{
+    auto* ck = static_cast<Cookie*>(c);
+    int r = ::close(ck->fd);
+    delete ck;
+    return r;
+}
+
+bool parseMode(const char* mode, int* flags, std::string* cookieMode)
+{
+    if (!mode)
+        return false;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        *flags = plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    if (std::strchr(mode, 'x'))
+        *flags |= O_EXCL;
+    *flags |= O_CLOEXEC;
+    *cookieMode = std::string(1, mode[0]) + (plus ? "+" : "");
+    return true;
+}
+
+}  // namespace
+
+namespace vxfs {
+
+bool isFull(const Device* dev)
+{
+    FullSwitch& f = fullSwitch();
+    std::lock_guard<std::mutex> hold(f.lock);
+    return f.full.count(dev->key) != 0;
+}
+
+long long usedBlocks(const Device* dev)
+{
+    long long used = 0;
+    std::error_code ec;
+    fs::path root(dev->folder);
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it.depth() == 0 && it->path().filename() == kMarkerName)
+            continue;
+        std::error_code sec;
+        if (it->is_directory(sec))
+            used += 1;
+        else if (it->is_regular_file(sec))
+            used += blocksFor(static_cast<long long>(it->file_size(sec)), dev->bytesPerBlk);
+    }
+    return used;
+}
+
+}  // namespace vxfs
+
+FILE* vxfsFopen(const char* path, const char* mode)
+{
+    int flags = 0;
+    std::string cookieMode;
+    if (!parseMode(mode, &flags, &cookieMode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Host)
+        return std::fopen(path, mode);
+    if (r.kind == Resolved::Refused)
+        return nullptr;
+    struct stat st;
+    if (r.isDeviceRoot || (::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    int fd = ::open(r.host.c_str(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    auto* ck = new Cookie{fd, r.dev, (flags & O_APPEND) != 0};
+    cookie_io_functions_t io{cookieRead, cookieWrite, cookieSeek, cookieClose};
+    FILE* f = fopencookie(ck, cookieMode.c_str(), io);
+    if (!f) {
+        int e = errno;
+        ::close(fd);
+        delete ck;
+        errno = e;
+    }
+    return f;
+}
+
+int vxfsRemove(const char* path)
+{
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return -1;
+    if (r.isDeviceRoot) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::remove(r.host.c_str());
+}
+
+// Same device only. An existing target is replaced, as the host's rename does.
+int vxfsRename(const char* from, const char* to)
+{
+    Resolved a = resolve(from);
+    Resolved b = resolve(to);
+    if (a.kind == Resolved::Refused || b.kind == Resolved::Refused)
+        return -1;
+    if (a.kind != b.kind || a.dev != b.dev) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (a.isDeviceRoot || b.isDeviceRoot) {
+        errno = EACCES;
+        return -1;
+    }
+    std::string target = b.host;
+    if (a.kind == Resolved::OnDevice && target == a.host) {
+        // Only the case changes: give the entry the name as written.
+        const char* tail = to + std::strlen(to);
+        const char* start = tail;
+        while (start > to && start[-1] != '/' && start[-1] != '\\')
+            --start;
+        target = fs::path(a.host).parent_path().string() + "/" + std::string(start, tail);
+    }
+    return std::rename(a.host.c_str(), target.c_str());
+}
+
+bool vxfsExists(const char* path)
+{
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return false;
+    struct stat st;
+    return ::stat(r.host.c_str(), &st) == 0;
+}
+
+long vxfsFileSize(const char* path)
+{
+    Resolved r = resolve(path);
+    struct stat st;
+    if (r.kind == Resolved::Refused || ::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long>(st.st_size);
+}
+
+// A folder takes one block of the volume.
+int vxfsMkdir(const char* path)
+{
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return -1;
+    if (r.kind == Resolved::Host)
+        return ::mkdir(path, 0777);
+    if (r.isDeviceRoot) {
+        errno = EEXIST;
+        return -1;
+    }
+    std::lock_guard<std::mutex> hold(r.dev->writeLock);
+    if (vxfs::isFull(r.dev) || freeBlocksLocked(r.dev) < 1) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::mkdir(r.host.c_str(), 0777);
+}
+
+std::vector<std::string> vxfsListDir(const char* path)
+{
+    std::vector<std::string> names;
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(r.host, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (r.isDeviceRoot && name == vxfs::kMarkerName)
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string vxfsHostPath(const char* path)
+{
+    Resolved r = resolve(path);
+    return r.kind == Resolved::Refused ? std::string() : r.host;
+}
+
+void vxfsSetFull(const char* devName, bool full)
+{
+    if (!devName)
+        return;
+    FullSwitch& f = fullSwitch();
+    std::lock_guard<std::mutex> hold(f.lock);
+    if (full)
+        f.full.insert(vxfs::canonicalName(devName));
+    else
+        f.full.erase(vxfs::canonicalName(devName));
+}
+
+long vxfsFreeBytes(const char* devName)
+{
+    if (!devName)
+        return -1;
+    size_t prefix = 0;
+    vxfs::Device* dev = vxfs::findDevice(devName, &prefix);
+    if (!dev || prefix != vxfs::canonicalName(devName).size())
+        return -1;
+    std::lock_guard<std::mutex> hold(dev->writeLock);
+    if (vxfs::isFull(dev))
+        return 0;
+    return static_cast<long>(freeBlocksLocked(dev) * dev->bytesPerBlk);
+}

@@ -1,0 +1,318 @@
+// RAM disks and DOS volumes on host folders: mount and format, persistence across a
+// restart, names without regard to case, capacity in whole blocks, the test switches,
+// the I/O system table and paths that must not leave a device's folder.
+#include "ramDrv.h"
+#include "vxfs.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBlock = 512;
+constexpr int kNvBlocks = 254;
+
+class VxfsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("MVL_TEST_TMP");
+        fs::path parent = base && *base ? base : "/tmp";
+        fs::create_directories(parent);
+        std::string tmpl = (parent / "vxfs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        vxfsResetDevices();
+        vxfsSetDataRoot(root_);
+    }
+    void TearDown() override
+    {
+        vxfsSetFull("/nvram", false);
+        vxfsResetDevices();
+        fs::remove_all(root_);
+    }
+
+    static BLK_DEV* nvramDev(int blocks = kNvBlocks)
+    {
+        return ramDevCreate(nullptr, kBlock, kNvBlocks, blocks, 0);
+    }
+    static DOS_VOL_DESC* makeNvram() { return dosFsMkfs("/nvram", nvramDev()); }
+
+    static bool writeFile(const char* path, const std::string& data, const char* mode = "wb")
+    {
+        FILE* f = vxfsFopen(path, mode);
+        if (!f)
+            return false;
+        bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        ok = std::fclose(f) == 0 && ok;
+        return ok;
+    }
+    static std::string readFile(const char* path)
+    {
+        FILE* f = vxfsFopen(path, "rb");
+        if (!f)
+            return "<cannot open>";
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
+        std::fclose(f);
+        return out;
+    }
+    static std::string hostContents(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path root_;
+};
+
+TEST_F(VxfsTest, NeverFormattedDiskDoesNotMountAndMkfsMakesItEmpty)
+{
+    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(), nullptr), nullptr);
+    ASSERT_NE(makeNvram(), nullptr);
+    EXPECT_TRUE(fs::is_directory(root_ / "nvram"));
+    EXPECT_TRUE(vxfsListDir("/nvram").empty());
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvBlocks * kBlock);
+
+    ASSERT_TRUE(writeFile("/nvram/Qrs0.DBS", "slot"));
+    ASSERT_EQ(vxfsMkdir("/nvram/sub"), 0);
+    ASSERT_TRUE(writeFile("/nvram/sub/x", "x"));
+    ASSERT_NE(makeNvram(), nullptr);
+    EXPECT_TRUE(vxfsListDir("/nvram").empty()) << "a new file system is empty";
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvBlocks * kBlock);
+}
+
+TEST_F(VxfsTest, NvramFilesLandInTheDataRootAndSurviveARestart)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    const std::string values(3000, 'v');
+    ASSERT_TRUE(writeFile("/nvram/Qrs5100.CVN", values));
+    EXPECT_EQ(hostContents(root_ / "nvram" / "Qrs5100.CVN"), values);
+    EXPECT_EQ(vxfsHostPath("/nvram/Qrs5100.CVN"), (root_ / "nvram" / "Qrs5100.CVN").string());
+
+    vxfsResetDevices();   // a new boot: nothing is mounted
+    EXPECT_FALSE(vxfsExists("/nvram/Qrs5100.CVN"));
+    BLK_DEV* dev = nvramDev();
+    ASSERT_NE(dosFsDevInit("/nvram", dev, nullptr), nullptr);
+    EXPECT_EQ(dev->bd_bytesPerBlk, kBlock);
+    EXPECT_EQ(dev->bd_blksPerTrack, kNvBlocks);
+    EXPECT_EQ(dev->bd_nBlocks, kNvBlocks);
+    EXPECT_EQ(readFile("/nvram/Qrs5100.CVN"), values);
+    EXPECT_EQ(vxfsFileSize("/nvram/Qrs5100.CVN"), 3000);
+}
+
+TEST_F(VxfsTest, NamesAreMatchedWithoutRegardToCase)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_NE(dosFsMkfs("C:\\vxBoot", ramDevCreate(nullptr, kBlock, 0, 4096, 0)), nullptr);
+    ASSERT_TRUE(writeFile("/nvram/Qrs0.DBS", "zero"));
+    ASSERT_TRUE(writeFile("C:/vxBoot/.sn", "sn"));
+    ASSERT_EQ(vxfsMkdir("/nvram/Sub"), 0);
+    ASSERT_TRUE(writeFile("/NVRAM/SUB/File.Txt", "inner"));
+
+    struct Case {
+        const char* path;
+        const char* contents;
+    };
+    for (const Case& c : {Case{"/NVRAM/qrs0.dbs", "zero"}, Case{"/Nvram/QRS0.DBS", "zero"},
+                          Case{"/nvram\\Qrs0.DBS", "zero"}, Case{"c:\\VXBOOT\\.SN", "sn"},
+                          Case{"C:/vxboot/.Sn", "sn"}, Case{"/nvram/sub/file.txt", "inner"}}) {
+        EXPECT_EQ(readFile(c.path), c.contents) << c.path;
+        EXPECT_TRUE(vxfsExists(c.path)) << c.path;
+    }
+    EXPECT_EQ(vxfsHostPath("c:\\VXBOOT\\.SN"), (root_ / "c_vxboot" / ".sn").string());
+    // Writing under another spelling replaces the file; it never makes a second one.
+    ASSERT_TRUE(writeFile("/nvram/QRS0.dbs", "again"));
+    EXPECT_EQ(vxfsListDir("/NVRAM"), (std::vector<std::string>{"Qrs0.DBS", "Sub"}));
+    EXPECT_EQ(readFile("/nvram/Qrs0.DBS"), "again");
+    EXPECT_EQ(vxfsListDir("/nvram/SUB"), (std::vector<std::string>{"File.Txt"}));
+}
+
+TEST_F(VxfsTest, AWritePastTheDiskCapacityFailsAndKeepsWhatFit)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    // A one-byte file takes a whole block.
+    ASSERT_TRUE(writeFile("/nvram/small", "s"));
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvBlocks - 1) * kBlock);
+
+    const size_t fits = (kNvBlocks - 1) * kBlock;
+    std::string big(fits + 100, 'b');
+    FILE* f = vxfsFopen("/nvram/big", "wb");
+    ASSERT_NE(f, nullptr);
+    size_t written = std::fwrite(big.data(), 1, big.size(), f);
+    errno = 0;
+    int flushed = std::fflush(f);
+    EXPECT_TRUE(written < big.size() || flushed == EOF);
+    EXPECT_TRUE(std::ferror(f));
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(f);
+    EXPECT_EQ(vxfsFileSize("/nvram/big"), static_cast<long>(fits));
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
+
+    // The last block of "small" still has room; one byte more needs a new block.
+    EXPECT_TRUE(writeFile("/nvram/small", std::string(kBlock - 1, 's'), "ab"));
+    EXPECT_FALSE(writeFile("/nvram/small", "!", "ab"));
+    EXPECT_EQ(vxfsFileSize("/nvram/small"), kBlock);
+    EXPECT_EQ(vxfsMkdir("/nvram/dir"), -1);
+
+    // Reads and seeks work on a full disk.
+    f = vxfsFopen("/nvram/big", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, 1000, SEEK_SET), 0);
+    EXPECT_EQ(std::ftell(f), 1000);
+    EXPECT_EQ(std::fgetc(f), 'b');
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), static_cast<long>(fits));
+    std::fclose(f);
+
+    // Removing a file gives its blocks back.
+    ASSERT_EQ(vxfsRemove("/nvram/BIG"), 0);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvBlocks - 1) * kBlock);
+    EXPECT_TRUE(writeFile("/nvram/small", "!", "ab"));
+}
+
+TEST_F(VxfsTest, WritersOnTwoThreadsTogetherStayWithinTheCapacity)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    auto writer = [](const char* path) {
+        FILE* f = vxfsFopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        std::string chunk(700, 'w');
+        for (int k = 0; k < 200; ++k)
+            std::fwrite(chunk.data(), 1, chunk.size(), f);
+        std::fclose(f);
+    };
+    std::thread a(writer, "/nvram/a");
+    std::thread b(writer, "/nvram/b");
+    a.join();
+    b.join();
+    long total = vxfsFileSize("/nvram/a") + vxfsFileSize("/nvram/b");
+    EXPECT_LE(total, kNvBlocks * kBlock);
+    EXPECT_GT(total, (kNvBlocks - 2) * kBlock);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
+}
+
+TEST_F(VxfsTest, FullSwitchFailsEveryWriteUntilCleared)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    vxfsSetFull("/NVRAM", true);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
+    FILE* f = vxfsFopen("/nvram/x", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("data", f);
+    errno = 0;
+    EXPECT_EQ(std::fflush(f), EOF);
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(f);
+    EXPECT_EQ(vxfsFileSize("/nvram/x"), 0);
+    EXPECT_EQ(vxfsMkdir("/nvram/d"), -1);
+    vxfsSetFull("/nvram", false);
+    EXPECT_TRUE(writeFile("/nvram/x", "data"));
+    EXPECT_EQ(readFile("/nvram/x"), "data");
+}
+
+TEST_F(VxfsTest, MountFailureSwitchFailsOneMountAndKeepsTheFiles)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_TRUE(writeFile("/nvram/keep", "kept"));
+    vxfsResetDevices();
+    vxfsFailNextMount("/NVRAM");
+    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(), nullptr), nullptr);
+    EXPECT_FALSE(vxfsExists("/nvram/keep"));
+    ASSERT_NE(dosFsDevInit("/nvram", nvramDev(), nullptr), nullptr);
+    EXPECT_EQ(readFile("/nvram/keep"), "kept");
+}
+
+TEST_F(VxfsTest, RebuildAfterAFailedMountThroughTheIoSystem)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_TRUE(writeFile("/nvram/old", "old"));
+    const char* tail = nullptr;
+    DEV_HDR* hdr = iosDevFind("/NVRAM/old", &tail);
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_STREQ(tail, "/old");
+    EXPECT_EQ(iosDevFind("/nvramx/old", &tail), nullptr);
+    EXPECT_STREQ(tail, "/nvramx/old");
+
+    // Deleting the device leaves its files on the host; paths no longer reach them.
+    iosDevDelete(hdr);
+    EXPECT_EQ(iosDevFind("/nvram", &tail), nullptr);
+    EXPECT_FALSE(vxfsExists("/nvram/old"));
+    EXPECT_TRUE(fs::exists(root_ / "nvram" / "old"));
+
+    // A volume made for another geometry does not mount on this device.
+    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(300), nullptr), nullptr);
+    iosDevDelete(iosDevFind("/nvram", nullptr));   // nothing to delete: harmless
+    ASSERT_NE(dosFsMkfs("/nvram", nvramDev()), nullptr);
+    EXPECT_FALSE(vxfsExists("/nvram/old"));
+    EXPECT_NE(iosDevFind("/nvram", nullptr), nullptr);
+}
+
+TEST_F(VxfsTest, FirmwarePathsNeverLeaveTheDeviceFolder)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_EQ(vxfsMkdir("/nvram/a"), 0);
+    for (const char* path : {"/nvram/../escape", "/nvram/a/../../escape", "/nvram/..",
+                             "/nvram\\..\\escape", "/nvram/C:/escape", "/nvram/.vxfs-format",
+                             "/nvram/.VXFS-FORMAT", "/nvram/a|b", "/nvram/a/x?"}) {
+        EXPECT_EQ(vxfsFopen(path, "w"), nullptr) << path;
+        EXPECT_EQ(vxfsHostPath(path), "") << path;
+        EXPECT_NE(vxfsMkdir(path), 0) << path;
+        EXPECT_FALSE(vxfsExists(path)) << path;
+    }
+    EXPECT_EQ(vxfsRemove("/nvram"), -1);
+    EXPECT_EQ(vxfsFopen("/nvram", "r"), nullptr);
+    EXPECT_EQ(vxfsFopen("/nvram/a", "r"), nullptr);
+    // Device names that leave nothing usable as a folder name are refused.
+    EXPECT_EQ(dosFsMkfs("/", nvramDev()), nullptr);
+    EXPECT_EQ(dosFsMkfs("..", nvramDev()), nullptr);
+    std::vector<std::string> top;
+    for (auto& e : fs::directory_iterator(root_))
+        top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"nvram"});
+    EXPECT_EQ(vxfsListDir("/nvram"), std::vector<std::string>{"a"});
+}
+
+TEST_F(VxfsTest, RenameRemoveAndHostPaths)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_NE(dosFsMkfs("C:/vxBoot", ramDevCreate(nullptr, kBlock, 0, 1000, 0)), nullptr);
+    ASSERT_TRUE(writeFile("/nvram/a.txt", "A"));
+    ASSERT_EQ(vxfsRename("/NVRAM/A.TXT", "/nvram/B.txt"), 0);
+    EXPECT_EQ(vxfsListDir("/nvram"), std::vector<std::string>{"B.txt"});
+    // A change of case alone renames the entry.
+    ASSERT_EQ(vxfsRename("/nvram/b.txt", "/nvram/b.TXT"), 0);
+    EXPECT_EQ(vxfsListDir("/nvram"), std::vector<std::string>{"b.TXT"});
+    errno = 0;
+    EXPECT_EQ(vxfsRename("/nvram/b.txt", "C:/vxBoot/b.txt"), -1);
+    EXPECT_EQ(errno, EXDEV);
+    EXPECT_EQ(vxfsRemove("/nvram/B.TXT"), 0);
+    EXPECT_EQ(vxfsFileSize("/nvram/b.txt"), -1);
+    EXPECT_EQ(vxfsRemove("/nvram/b.txt"), -1);
+
+    // A path on no device is the host's own.
+    std::string host = (root_ / "plain.bin").string();
+    ASSERT_TRUE(writeFile(host.c_str(), "host"));
+    EXPECT_EQ(vxfsHostPath(host.c_str()), host);
+    EXPECT_EQ(hostContents(host), "host");
+    EXPECT_EQ(vxfsFileSize(host.c_str()), 4);
+    EXPECT_EQ(vxfsRemove(host.c_str()), 0);
+    EXPECT_FALSE(fs::exists(host));
+}
+
+}  // namespace
