@@ -11,7 +11,7 @@ STATUS intConnect(int vector, INT_HANDLER routine, _Vx_usr_arg_t parameter);
 template <typename F>
 inline STATUS intConnect(int vector, F* routine, _Vx_usr_arg_t parameter)
 {
-    return intConnect(vector, reinterpret_cast<INT_HANDLER>(routine), parameter);
+    return intConnect(vector, reinterpret_cast<INT_HANDLER>(reinterpret_cast<void (*)()>(routine)), parameter);
 }
 STATUS intEnable(int level);
 STATUS intDisable(int level);

@@ -28,8 +28,10 @@ inline TASK_ID taskSpawn(const char* name, int priority, int options, int stackS
                          _Vx_usr_arg_t a7 = 0, _Vx_usr_arg_t a8 = 0, _Vx_usr_arg_t a9 = 0,
                          _Vx_usr_arg_t a10 = 0)
 {
-    return taskSpawn(name, priority, options, stackSize, reinterpret_cast<TASK_ENTRY>(entry), a1, a2,
-                     a3, a4, a5, a6, a7, a8, a9, a10);
+    // Through void (*)(), the generic function pointer type, to say the cast is meant.
+    auto generic = reinterpret_cast<void (*)()>(entry);
+    return taskSpawn(name, priority, options, stackSize, reinterpret_cast<TASK_ENTRY>(generic), a1,
+                     a2, a3, a4, a5, a6, a7, a8, a9, a10);
 }
 
 STATUS taskDelete(TASK_ID tid);          // 0 = the calling task

@@ -51,6 +51,8 @@ typedef void (*VOIDFUNCPTR)(...);
 #define S_msgQLib_INVALID_MSG_LENGTH 0x410001
 #define S_msgQLib_NON_ZERO_TIMEOUT_AT_INT_LEVEL 0x410002
 #define S_taskLib_NAME_NOT_FOUND     0x30065
+#define S_taskLib_ILLEGAL_PRIORITY   0x30066
+#define S_intLib_NOT_ISR_CALLABLE    0x360001
 #define S_memLib_NOT_ENOUGH_MEMORY   0x110001
 #define S_dosFsLib_DISK_FULL         0x380007
 #define S_ioLib_DEVICE_ERROR         0x0a000a

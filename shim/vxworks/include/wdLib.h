@@ -11,7 +11,7 @@ STATUS wdStart(WDOG_ID wd, int delayTicks, WD_ROUTINE routine, _Vx_usr_arg_t par
 template <typename F>
 inline STATUS wdStart(WDOG_ID wd, int delayTicks, F* routine, _Vx_usr_arg_t parameter)
 {
-    return wdStart(wd, delayTicks, reinterpret_cast<WD_ROUTINE>(routine), parameter);
+    return wdStart(wd, delayTicks, reinterpret_cast<WD_ROUTINE>(reinterpret_cast<void (*)()>(routine)), parameter);
 }
 STATUS wdCancel(WDOG_ID wd);
 STATUS wdDelete(WDOG_ID wd);

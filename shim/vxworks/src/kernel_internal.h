@@ -1,0 +1,138 @@
+// Private to the kernel shim: the kernel lock, the task record, wait queues and the
+// blocking primitive that the object libraries (semaphores, queues, delays) share.
+// See the principle of operation at the top of task_lib.cpp.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "taskLib.h"
+
+namespace vxk {
+
+using Clock = std::chrono::steady_clock;   // CLOCK_MONOTONIC
+using KLock = std::unique_lock<std::mutex>;
+
+enum class BlockKind { None, Pend, Delay };
+
+struct Task {
+    TASK_ID id = 0;
+    std::string name;
+    int priority = 0;
+    int options = 0;
+    int stackSize = 0;
+    TASK_ENTRY entry = nullptr;
+    _Vx_usr_arg_t args[10] = {};
+    bool spawned = false;          // false: a host thread registered on its first kernel call
+    uint64_t thread = 0;           // threadToken() of the thread that runs it
+
+    // All below under the kernel lock.
+    std::condition_variable cv;    // wakes the task from a kernel wait or from suspension
+    bool suspendReq = false;
+    bool deleteReq = false;
+    bool parked = false;           // stopped in suspension
+    bool exiting = false;          // unwinding; no further suspension or deletion
+    BlockKind block = BlockKind::None;
+    int safeCount = 0;
+    std::atomic<bool> attention{false};   // suspendReq || deleteReq, read without the lock
+};
+
+// A recursive lock owned by one thread (intLock, taskLock); under the kernel lock.
+struct OwnedLock {
+    uint64_t owner = 0;
+    int depth = 0;
+};
+
+struct Kernel {
+    std::mutex m;                          // the one kernel lock
+    std::condition_variable stateCv;       // task state changes (vxsimTaskWait)
+    std::condition_variable lockCv;        // intLock / taskLock released
+    std::condition_variable irqCv;         // work for the interrupt thread
+    std::map<TASK_ID, std::shared_ptr<Task>> tasks;
+    TASK_ID nextId = 0x10000;
+    int nextDefaultName = 1;
+    OwnedLock intLk;
+    OwnedLock taskLk;
+    std::vector<TASK_HOOK> createHooks;
+    std::vector<TASK_HOOK> deleteHooks;
+    Clock::time_point start = Clock::now();
+};
+
+// Never destroyed, so detached tasks may use it while the process exits.
+Kernel& kernel();
+
+// Unique, never reused identity of the calling thread.
+uint64_t threadToken();
+// True on the interrupt thread (inside an ISR or watchdog routine).
+bool atInterruptLevel();
+void setInterruptLevel(bool on);
+
+// The calling thread's task; a host thread is registered on first use.
+// Null on the interrupt thread. Must be called without the kernel lock.
+Task* currentTask();
+// Under the kernel lock: the live task with that id (0 = caller), or null.
+Task* findTaskLocked(TASK_ID tid, Task* self);
+
+// Suspension and deletion point; called on entry to kernel calls without the lock.
+void checkpoint();
+
+// Absolute deadline for a tick time-out; time_point::max() for WAIT_FOREVER.
+Clock::time_point deadlineAfterTicks(int ticks);
+
+// A task waiting on a kernel object. Lives on the waiting task's stack.
+struct Waiter {
+    Task* task = nullptr;
+    Waiter* prev = nullptr;
+    Waiter* next = nullptr;
+    bool queued = false;
+    bool done = false;        // handed its result by another thread
+    int status = OK;          // result when done (OK, a byte count, or ERROR)
+    int error = 0;            // errno to set when status is ERROR
+    void* data = nullptr;     // message queues: buffer to fill or message to move
+    size_t size = 0;
+    int flags = 0;
+};
+
+// Waiters of one object, FIFO or by task priority (lowest number first, FIFO among equals).
+class WaitQueue {
+public:
+    explicit WaitQueue(bool byPriority) : byPriority_(byPriority) {}
+    void push(Waiter* w);
+    Waiter* pop();             // next to serve, or null
+    void remove(Waiter* w);
+    bool empty() const { return head_ == nullptr; }
+    // Hands every waiter the result (flush, delete).
+    void releaseAll(int status, int error);
+
+private:
+    bool byPriority_;
+    Waiter* head_ = nullptr;
+    Waiter* tail_ = nullptr;
+};
+
+// Completes a waiter that has been taken off its queue. Kernel lock held.
+void finishWaiter(Waiter* w, int status, int error);
+
+enum class WaitResult { Done, Timeout, Deleted };
+
+// Blocks the calling task (kernel lock held through lk) until another thread finishes w,
+// the deadline passes, or the task is deleted. The task's intLock and taskLock are let go
+// while it waits and taken back before it returns; a task suspended meanwhile stays here
+// until resumed. On Timeout and Deleted, w is off its queue. On Deleted the caller
+// releases the lock and calls checkpoint(), which ends the task.
+WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_point deadline,
+                   BlockKind kind = BlockKind::Pend);
+
+// Wakes the interrupt thread (new work, a lock released). Kernel lock held.
+void kickInterruptThread();
+
+// Sets errno and returns ERROR.
+STATUS fail(int error);
+
+}  // namespace vxk

@@ -1,0 +1,397 @@
+// Tasks: spawning, names and ids, cooperative suspension and deletion, taskExit,
+// delays in ticks, hooks, taskLock.
+#include "taskLib.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "semLib.h"
+#include "tickLib.h"
+#include "vxsim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 2000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::atomic<long> progress{0};
+std::atomic<bool> stopLoop{false};
+
+// Keeps making kernel calls and counting them.
+void kernelLoop()
+{
+    while (!stopLoop) {
+        ++progress;
+        taskDelay(0);
+    }
+}
+
+_Vx_usr_arg_t seenArgs[10];
+std::atomic<TASK_ID> seenSelf{0};
+void recordArgs(_Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3, _Vx_usr_arg_t a4,
+                _Vx_usr_arg_t a5, _Vx_usr_arg_t a6, _Vx_usr_arg_t a7, _Vx_usr_arg_t a8,
+                _Vx_usr_arg_t a9, _Vx_usr_arg_t a10)
+{
+    const _Vx_usr_arg_t a[10] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10};
+    std::memcpy(seenArgs, a, sizeof a);
+    seenSelf = taskIdSelf();
+}
+
+TEST(Task, SpawnPassesTenArgumentsAndKeepsNameAndPriority)
+{
+    TASK_ID tid = taskSpawn("tArgs", 120, VX_FP_TASK, 8000, recordArgs, 1, 2, 3, 4, 5, 6, 7, 8,
+                            9, -10);
+    ASSERT_NE(tid, ERROR);
+    EXPECT_GE(tid, 0x10000);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(seenArgs[k], k + 1);
+    EXPECT_EQ(seenArgs[9], -10);
+    EXPECT_EQ(seenSelf.load(), tid);
+    EXPECT_EQ(taskIdVerify(tid), ERROR);   // ended
+    EXPECT_EQ(errnoGet(), S_objLib_OBJ_ID_ERROR);
+
+    stopLoop = false;
+    TASK_ID named = taskSpawn("tNamed", 77, 0, 0, kernelLoop);
+    TASK_ID unnamed = taskSpawn(nullptr, 90, 0, 0, kernelLoop);
+    ASSERT_NE(named, ERROR);
+    ASSERT_NE(unnamed, ERROR);
+    EXPECT_STREQ(taskName(named), "tNamed");
+    EXPECT_EQ(taskNameToId("tNamed"), named);
+    const char* dflt = taskName(unnamed);
+    ASSERT_NE(dflt, nullptr);
+    EXPECT_EQ(dflt[0], 't');
+    EXPECT_GT(std::strlen(dflt), 1u);
+    EXPECT_EQ(taskNameToId(dflt), unnamed);
+    EXPECT_EQ(taskNameToId("noSuchTask"), ERROR);
+    EXPECT_EQ(errnoGet(), S_taskLib_NAME_NOT_FOUND);
+
+    int prio = -1;
+    EXPECT_EQ(taskPriorityGet(named, &prio), OK);
+    EXPECT_EQ(prio, 77);
+    EXPECT_EQ(taskPrioritySet(named, 200), OK);
+    EXPECT_EQ(taskPriorityGet(named, &prio), OK);
+    EXPECT_EQ(prio, 200);
+    EXPECT_EQ(taskPrioritySet(named, 256), ERROR);
+    EXPECT_EQ(errnoGet(), S_taskLib_ILLEGAL_PRIORITY);
+    EXPECT_EQ(taskSpawn("tBad", -1, 0, 0, kernelLoop), ERROR);
+
+    TASK_ID ids[64];
+    int n = vxsimTaskList(ids, 64);
+    EXPECT_NE(std::find(ids, ids + std::min(n, 64), named), ids + std::min(n, 64));
+
+    stopLoop = true;
+    EXPECT_EQ(vxsimTaskWait(named, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(unnamed, 2000), 0);
+}
+
+STATUS hostStopResults[2];
+void stopHost(TASK_ID host)
+{
+    hostStopResults[0] = taskSuspend(host);
+    hostStopResults[1] = taskDelete(host);
+}
+
+TEST(Task, HostThreadGetsAnIdOnFirstUse)
+{
+    TASK_ID self = taskIdSelf();
+    EXPECT_GE(self, 0x10000);
+    EXPECT_EQ(taskIdSelf(), self);
+    EXPECT_NE(taskName(0), nullptr);
+    EXPECT_EQ(taskIdVerify(0), OK);
+    TASK_ID other = 0;
+    std::thread([&] { other = taskIdSelf(); }).join();
+    EXPECT_NE(other, self);
+    EXPECT_EQ(taskIdVerify(other), ERROR);   // gone with its thread
+    // Other tasks may not stop or end a host thread.
+    TASK_ID t = taskSpawn("tHostStop", 100, 0, 0, stopHost, self);
+    ASSERT_EQ(vxsimTaskWait(t, 2000), 0);
+    EXPECT_EQ(hostStopResults[0], ERROR);
+    EXPECT_EQ(hostStopResults[1], ERROR);
+    EXPECT_EQ(taskIdVerify(self), OK);
+}
+
+TEST(Task, SuspendedTaskMakesNoProgressUntilResumed)
+{
+    stopLoop = false;
+    progress = 0;
+    TASK_ID tid = taskSpawn("tLoop", 100, 0, 0, kernelLoop);
+    ASSERT_TRUE(eventually([] { return progress > 100; }));
+
+    ASSERT_EQ(taskSuspend(tid), OK);
+    EXPECT_TRUE(taskIsSuspended(tid));
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    long frozen = progress;
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(progress, frozen);
+    EXPECT_FALSE(taskIsReady(tid));
+
+    ASSERT_EQ(taskResume(tid), OK);
+    EXPECT_FALSE(taskIsSuspended(tid));
+    EXPECT_TRUE(eventually([&] { return progress > frozen + 100; }));
+
+    stopLoop = true;
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+}
+
+std::atomic<int> stage{0};
+void suspendSelfTwice()
+{
+    stage = 1;
+    taskSuspend(0);
+    stage = 2;
+    taskSuspend(taskIdSelf());
+    stage = 3;
+}
+
+TEST(Task, SelfSuspensionStopsAtOnce)
+{
+    stage = 0;
+    TASK_ID tid = taskSpawn("tSelf", 100, 0, 0, suspendSelfTwice);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    EXPECT_EQ(stage, 1);
+    taskResume(tid);
+    ASSERT_TRUE(eventually([] { return stage == 2; }));
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(stage, 2);
+    taskResume(tid);
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(stage, 3);
+}
+
+std::atomic<int> tookSem{0};
+void takeForever(SEM_ID sem)
+{
+    if (semTake(sem, WAIT_FOREVER) == OK) tookSem = 1;
+}
+
+TEST(Task, TaskBlockedInAWaitDoesNotReturnWhileSuspended)
+{
+    tookSem = 0;
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    TASK_ID tid = taskSpawn("tBlocked", 100, 0, 0, takeForever, reinterpret_cast<intptr_t>(sem));
+    ASSERT_TRUE(eventually([&] { return !taskIsReady(tid) && taskIdVerify(tid) == OK; }));
+    ASSERT_EQ(taskSuspend(tid), OK);
+    EXPECT_EQ(vxsimTaskWait(tid, 100), 1);   // blocked and suspended counts as stopped
+    ASSERT_EQ(semGive(sem), OK);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(tookSem, 0);
+    EXPECT_EQ(semTake(sem, NO_WAIT), ERROR);   // it was handed to the suspended task
+    taskResume(tid);
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(tookSem, 1);
+    semDelete(sem);
+}
+
+std::atomic<TASK_ID> deletedByHook{0};
+void recordDelete(TASK_ID tid) { deletedByHook = tid; }
+
+struct Unwound {
+    std::atomic<int>* flag;
+    ~Unwound() { *flag = 1; }
+};
+std::atomic<int> unwound{0};
+std::atomic<int> afterExit{0};
+
+void loopWithGuard()
+{
+    Unwound guard{&unwound};
+    kernelLoop();
+}
+
+TEST(Task, DeleteEndsAnotherTaskAtItsNextKernelCall)
+{
+    ASSERT_EQ(taskDeleteHookAdd(recordDelete), OK);
+    stopLoop = false;
+    unwound = 0;
+    TASK_ID looping = taskSpawn("tDelLoop", 100, 0, 0, loopWithGuard);
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    TASK_ID blocked = taskSpawn("tDelWait", 100, 0, 0, takeForever, reinterpret_cast<intptr_t>(sem));
+    ASSERT_TRUE(eventually([&] { return !taskIsReady(blocked); }));
+
+    EXPECT_EQ(taskDelete(looping), OK);
+    EXPECT_EQ(vxsimTaskWait(looping, 2000), 0);
+    EXPECT_EQ(unwound, 1);   // its stack unwound
+    EXPECT_EQ(deletedByHook, looping);
+    EXPECT_EQ(taskDelete(blocked), OK);
+    EXPECT_EQ(vxsimTaskWait(blocked, 2000), 0);
+    EXPECT_EQ(deletedByHook, blocked);
+
+    // A suspended task is deleted as well.
+    TASK_ID parked = taskSpawn("tDelPark", 100, 0, 0, suspendSelfTwice);
+    ASSERT_EQ(vxsimTaskWait(parked, 2000), 1);
+    EXPECT_EQ(taskDelete(parked), OK);
+    EXPECT_EQ(vxsimTaskWait(parked, 2000), 0);
+    EXPECT_EQ(taskDelete(parked), ERROR);
+    EXPECT_EQ(taskDeleteHookDelete(recordDelete), OK);
+    EXPECT_EQ(taskDeleteHookDelete(recordDelete), ERROR);
+    semDelete(sem);
+}
+
+void exitFromNestedCall(int* out)
+{
+    *out = 1;
+    taskExit(7);
+}
+void exitingTask(std::atomic<int>* unwoundFlag, int* out)
+{
+    Unwound guard{unwoundFlag};
+    exitFromNestedCall(out);
+    afterExit = 1;
+}
+
+TEST(Task, TaskExitEndsOnlyTheCallingTask)
+{
+    stopLoop = false;
+    progress = 0;
+    TASK_ID bystander = taskSpawn("tBystander", 100, 0, 0, kernelLoop);
+    unwound = 0;
+    afterExit = 0;
+    int reached = 0;
+    TASK_ID tid = taskSpawn("tExit", 100, 0, 0, exitingTask, reinterpret_cast<intptr_t>(&unwound),
+                            reinterpret_cast<intptr_t>(&reached));
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(afterExit, 0);
+    EXPECT_EQ(unwound, 1);
+    long before = progress;
+    EXPECT_TRUE(eventually([&] { return progress > before + 100; }));   // others go on
+    EXPECT_EQ(taskIdVerify(bystander), OK);
+    stopLoop = true;
+    EXPECT_EQ(vxsimTaskWait(bystander, 2000), 0);
+}
+
+TEST(Task, DelayLastsTheTicksAndZeroYields)
+{
+    EXPECT_EQ(sysClkRateGet(), 60);
+    for (int ticks : {1, 3, 6}) {
+        ULONG t0 = tickGet();
+        auto c0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(taskDelay(ticks), OK);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - c0)
+                      .count();
+        EXPECT_GE(tickGet() - t0, static_cast<ULONG>(ticks)) << ticks;
+        EXPECT_GE(ms, ticks * 1000 / 60) << ticks;
+        EXPECT_LT(ms, ticks * 1000 / 60 + 200) << ticks;
+    }
+    auto c0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(taskDelay(0), OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - c0, 10ms);
+}
+
+std::atomic<TASK_ID> createdSeenByHook{0};
+std::atomic<TASK_ID> hookRanIn{0};
+void recordCreate(TASK_ID tid)
+{
+    createdSeenByHook = tid;
+    hookRanIn = taskIdSelf();
+}
+void nothing() {}
+
+TEST(Task, CreateHookRunsInTheNewTaskBeforeItsEntry)
+{
+    ASSERT_EQ(taskCreateHookAdd(recordCreate), OK);
+    TASK_ID tid = taskSpawn("tHooked", 100, 0, 0, nothing);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(createdSeenByHook, tid);
+    EXPECT_EQ(hookRanIn, tid);
+    EXPECT_EQ(taskCreateHookDelete(recordCreate), OK);
+    createdSeenByHook = 0;
+    tid = taskSpawn("tUnhooked", 100, 0, 0, nothing);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(createdSeenByHook, 0);
+}
+
+void safeThenUnsafe(std::atomic<int>* phase)
+{
+    taskSafe();
+    *phase = 1;
+    while (*phase == 1) taskDelay(1);
+    taskUnsafe();
+    *phase = 3;   // never reached: the pending deletion ends the task in taskUnsafe
+}
+
+TEST(Task, TaskSafeDefersDeletion)
+{
+    std::atomic<int> phase{0};
+    TASK_ID tid = taskSpawn("tSafe", 100, 0, 0, safeThenUnsafe, reinterpret_cast<intptr_t>(&phase));
+    ASSERT_TRUE(eventually([&] { return phase == 1; }));
+    EXPECT_EQ(taskDelete(tid), OK);
+    EXPECT_EQ(vxsimTaskWait(tid, 100), -1);   // still running its delays
+    phase = 2;
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(phase, 2);
+}
+
+void lockThenWait(SEM_ID sem, std::atomic<int>* phase)
+{
+    taskLock();
+    *phase = 1;
+    semTake(sem, WAIT_FOREVER);   // lets go of taskLock while blocked
+    *phase = 2;
+    taskUnlock();
+}
+void lockAndGive(SEM_ID sem, std::atomic<int>* phase)
+{
+    taskLock();
+    *phase = 10;
+    semGive(sem);
+    taskUnlock();
+}
+
+TEST(Task, TaskLockIsLetGoWhileTheHolderBlocks)
+{
+    std::atomic<int> a{0}, b{0};
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    TASK_ID ta = taskSpawn("tLockA", 100, 0, 0, lockThenWait, reinterpret_cast<intptr_t>(sem),
+                           reinterpret_cast<intptr_t>(&a));
+    ASSERT_TRUE(eventually([&] { return a == 1 && !taskIsReady(ta); }));
+    TASK_ID tb = taskSpawn("tLockB", 100, 0, 0, lockAndGive, reinterpret_cast<intptr_t>(sem),
+                           reinterpret_cast<intptr_t>(&b));
+    EXPECT_EQ(vxsimTaskWait(tb, 2000), 0);
+    EXPECT_EQ(b, 10);
+    EXPECT_EQ(vxsimTaskWait(ta, 2000), 0);
+    EXPECT_EQ(a, 2);
+    // The lock is free again.
+    EXPECT_EQ(taskLock(), OK);
+    EXPECT_EQ(taskUnlock(), OK);
+    EXPECT_EQ(taskUnlock(), ERROR);
+    semDelete(sem);
+}
+
+TEST(Task, ListingShowsTasksAndStates)
+{
+    stopLoop = false;
+    TASK_ID tid = taskSpawn("tListed", 42, 0, 0, kernelLoop);
+    taskSuspend(tid);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    testing::internal::CaptureStdout();
+    i();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("tListed"), std::string::npos);
+    EXPECT_NE(out.find("SUSPEND"), std::string::npos);
+    char tidText[16];
+    std::snprintf(tidText, sizeof tidText, "%x", static_cast<unsigned>(tid));
+    EXPECT_NE(out.find(tidText), std::string::npos);
+    stopLoop = true;
+    taskResume(tid);
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+}
+
+}  // namespace
