@@ -22,6 +22,8 @@ namespace {
 struct VolumeTable {
     std::mutex lock;
     std::vector<vxfs::Device*> mounted;
+    std::vector<vxfs::Device*> everMade;   // kept for open files and firmware handles
+    std::vector<BLK_DEV*> blkDevs;
     std::set<std::string> failNextMount;   // canonical names
     std::string dataRoot;
 };
@@ -119,6 +121,7 @@ DOS_VOL_DESC* enterDevice(const char* name, const std::string& key, const std::s
     if (!d) {
         d = new vxfs::Device;
         t.mounted.push_back(d);
+        t.everMade.push_back(d);
     }
     std::lock_guard<std::mutex> hold(d->writeLock);
     d->name = name;
@@ -191,7 +194,11 @@ BLK_DEV* ramDevCreate(char* ramAddr, int bytesPerBlk, int blksPerTrack, int nBlo
     if (blksPerTrack == 0)
         blksPerTrack = nBlocks;
     // Firmware keeps the pointer for the whole run: never freed.
-    return new BLK_DEV{bytesPerBlk, blksPerTrack, nBlocks, ramAddr, blkOffset};
+    auto* dev = new BLK_DEV{bytesPerBlk, blksPerTrack, nBlocks, ramAddr, blkOffset};
+    VolumeTable& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.blkDevs.push_back(dev);
+    return dev;
 }
 
 DOS_VOL_DESC* dosFsDevInit(const char* devName, BLK_DEV* dev, void* /*config*/)
