@@ -5,7 +5,9 @@
 #include "logLib.h"
 #include "vxsim.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -243,6 +245,16 @@ void logTask()
     }
 }
 
+// Messages queued just before the process exits still reach the log, unless the
+// log task is held or stuck.
+void drainAtExit()
+{
+    LogState& s = state();
+    std::unique_lock<std::mutex> hold(s.lock);
+    unsigned long long target = s.queued;
+    s.changed.wait_for(hold, std::chrono::seconds(2), [&] { return s.paused || s.printed >= target; });
+}
+
 // Caller holds the lock.
 void startLogTask(LogState& s)
 {
@@ -250,6 +262,7 @@ void startLogTask(LogState& s)
         return;
     s.started = true;
     std::thread(logTask).detach();
+    std::atexit(drainAtExit);
 }
 
 }  // namespace
