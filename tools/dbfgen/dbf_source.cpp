@@ -84,7 +84,8 @@ std::vector<std::string> splitList(const std::string& raw, int lineNo) {
         char c = raw[i];
         if (inQuote) {
             if (c == '\\' && i + 1 < raw.size()) {
-                cur += raw[++i];
+                char next = raw[++i];
+                cur += next == 'n' ? '\n' : next;
             } else if (c == '"') {
                 inQuote = false;
             } else {
