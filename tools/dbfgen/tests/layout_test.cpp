@@ -29,7 +29,7 @@ param n_agg   0x00038064 aggregate members=c_long[1],a_long
 param o_agg   0x0003C064 aggregate members=c_long
 )";
 
-class Layout : public ::testing::Test {
+class DbfgenLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
@@ -38,14 +38,14 @@ protected:
     std::vector<uint8_t> bytes;
 };
 
-TEST(Crc, MatchesTheCrc32Mpeg2CheckValues) {
+TEST(DbfgenCrc, MatchesTheCrc32Mpeg2CheckValues) {
     const std::string check = "123456789";
     EXPECT_EQ(dbfCrc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0x0376E6E7u);
     const std::string abc = "abc";
     EXPECT_EQ(dbfCrc32(reinterpret_cast<const uint8_t*>(abc.data()), abc.size()), 0x9B73448Cu);
 }
 
-TEST_F(Layout, HeaderIsBigEndianWithStampedCrc) {
+TEST_F(DbfgenLayout, HeaderIsBigEndianWithStampedCrc) {
     DbfReader r(bytes);
     EXPECT_EQ(r.u32(0), 0xDB10ADEDu);
     EXPECT_EQ(r.u16(4), 1984);
@@ -65,7 +65,7 @@ TEST_F(Layout, HeaderIsBigEndianWithStampedCrc) {
     EXPECT_EQ(r.u32(20), crc);
 }
 
-TEST_F(Layout, TablesOneToFiftyOneAreContiguousFromTheFirstDataOffset) {
+TEST_F(DbfgenLayout, TablesOneToFiftyOneAreContiguousFromTheFirstDataOffset) {
     DbfReader r(bytes);
     uint32_t next = 1984;
     for (int t = 1; t <= 51; ++t) {
@@ -88,7 +88,7 @@ TEST_F(Layout, TablesOneToFiftyOneAreContiguousFromTheFirstDataOffset) {
     }
 }
 
-TEST_F(Layout, HashTablesAreSortedByTheDictionaryKey) {
+TEST_F(DbfgenLayout, HashTablesAreSortedByTheDictionaryKey) {
     DbfReader r(bytes);
     for (int t : {62, 63}) {
         TocEntry e = r.toc(t);
@@ -104,7 +104,7 @@ TEST_F(Layout, HashTablesAreSortedByTheDictionaryKey) {
     EXPECT_EQ(r.u32(r.element(62, 3)), 0x00010154u) << "the table keeps the source's whole identifier";
 }
 
-TEST_F(Layout, ScalarValuesResolveThroughDirectoryAndLocationWords) {
+TEST_F(DbfgenLayout, ScalarValuesResolveThroughDirectoryAndLocationWords) {
     DbfReader r(bytes);
     size_t h = *r.header(0x00008050, -1);
     EXPECT_EQ(static_cast<int16_t>(r.u16(r.at(r.u32(h + 28)))), -5);
@@ -133,7 +133,7 @@ TEST_F(Layout, ScalarValuesResolveThroughDirectoryAndLocationWords) {
     EXPECT_EQ(r.text(v + 4, 3), "\x01\x02\xFF");
 }
 
-TEST_F(Layout, ArrayElementsHaveTheirOwnRecordsAndIllegalElementsFail) {
+TEST_F(DbfgenLayout, ArrayElementsHaveTheirOwnRecordsAndIllegalElementsFail) {
     DbfReader r(bytes);
     EXPECT_EQ(r.arrayCount(0x0000C054), 3);
     EXPECT_EQ(r.arrayCount(0x00004054), -1);
@@ -147,7 +147,7 @@ TEST_F(Layout, ArrayElementsHaveTheirOwnRecordsAndIllegalElementsFail) {
     EXPECT_FALSE(r.header(0x00040054, -1).has_value()) << "unknown key";
 }
 
-TEST_F(Layout, ValueTablesRunPersistentOnlyThenSetupThenVolatile) {
+TEST_F(DbfgenLayout, ValueTablesRunPersistentOnlyThenSetupThenVolatile) {
     DbfReader r(bytes);
     TocEntry longs = r.toc(10);
     EXPECT_EQ(longs.flags, 0xC000);
@@ -175,7 +175,7 @@ TEST_F(Layout, ValueTablesRunPersistentOnlyThenSetupThenVolatile) {
     EXPECT_EQ((r.u32(*r.header(0x00020068, -1) + 24) >> 7) & 0x1FFFF, 12u);
 }
 
-TEST_F(Layout, SetupHashTableLocatesEachSetupParameterInTheSetupPart) {
+TEST_F(DbfgenLayout, SetupHashTableLocatesEachSetupParameterInTheSetupPart) {
     DbfReader r(bytes);
     TocEntry e = r.toc(96);
     ASSERT_EQ(e.numElements, 4u);
@@ -191,7 +191,7 @@ TEST_F(Layout, SetupHashTableLocatesEachSetupParameterInTheSetupPart) {
     }
 }
 
-TEST_F(Layout, EnumerationHoldsListValueAndMasks) {
+TEST_F(DbfgenLayout, EnumerationHoldsListValueAndMasks) {
     DbfReader r(bytes);
     size_t h = *r.header(0x00028070, -1);
     EXPECT_EQ(r.u32(r.at(r.u32(h + 20))), 0x00100004u);
@@ -208,7 +208,7 @@ TEST_F(Layout, EnumerationHoldsListValueAndMasks) {
     EXPECT_EQ(*r.native(63, 0x00268004), (2u << 7) | (1u << 2) | 1u);
 }
 
-TEST_F(Layout, ListParameterCarriesRangesAndResolutions) {
+TEST_F(DbfgenLayout, ListParameterCarriesRangesAndResolutions) {
     DbfReader r(bytes);
     size_t h = *r.header(0x00030074, -1);
     EXPECT_EQ(r.u32(h + 20), 3u);
@@ -224,7 +224,7 @@ TEST_F(Layout, ListParameterCarriesRangesAndResolutions) {
     EXPECT_EQ(asDouble(r.u64(r.at(r.u32(h + 52)))), 1.5);
 }
 
-TEST_F(Layout, AggregatesListMembersAndMembersPointBackToThem) {
+TEST_F(DbfgenLayout, AggregatesListMembersAndMembersPointBackToThem) {
     DbfReader r(bytes);
     size_t h = *r.header(0x00038064, -1);
     EXPECT_EQ(r.u32(h + 8), 2u);
@@ -248,7 +248,7 @@ TEST_F(Layout, AggregatesListMembersAndMembersPointBackToThem) {
     EXPECT_TRUE(notified(0x00010054, -1).empty());
 }
 
-TEST_F(Layout, NameRecordsPointAtTheirTexts) {
+TEST_F(DbfgenLayout, NameRecordsPointAtTheirTexts) {
     DbfReader r(bytes);
     uint32_t dir = (*r.native(62, 0x00004054) >> 7) & 0x1FFFF;
     size_t rec = r.element(64, dir);

@@ -25,7 +25,7 @@ void writeFile(const fs::path& p, const std::string& text) {
     out << text;
 }
 
-class Program : public ::testing::Test {
+class DbfgenProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* base = std::getenv("MVL_TEST_TMP");
@@ -45,7 +45,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(Program, WritesTheCompiledFileAndRefusesBadSourcesWithoutTouchingTheOutput) {
+TEST_F(DbfgenProgram, WritesTheCompiledFileAndRefusesBadSourcesWithoutTouchingTheOutput) {
     const std::string good = "param a_x 0x00004054 long value=3\n";
     writeFile(dir / "good.dbdef", good);
     writeFile(dir / "bad.dbdef", "param a_x 0x00004054 long\nparam a_y 0x00004050 long\n");
@@ -70,7 +70,7 @@ TEST_F(Program, WritesTheCompiledFileAndRefusesBadSourcesWithoutTouchingTheOutpu
     EXPECT_FALSE(fs::exists(dir / "other.dbf"));
 }
 
-TEST(Definition, CompilationIsDeterministicAndTheStampFollowsTheContents) {
+TEST(DbfgenDefinition, CompilationIsDeterministicAndTheStampFollowsTheContents) {
     const std::string source = "enum OFF 0x00264004\nparam a_e 0x00004070 enum list=OFF persist=setup\n"
                                "param a_x 0x00008054 long value=3\n";
     std::vector<uint8_t> first, second, changed;
@@ -87,7 +87,7 @@ TEST(Definition, CompilationIsDeterministicAndTheStampFollowsTheContents) {
     EXPECT_EQ(DbfReader(changed).u32(24), 0x12345678u);
 }
 
-TEST(Definition, InstrumentSourceHoldsTheWholeVocabulary) {
+TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     std::vector<uint8_t> dbf;
     std::string error;
     ASSERT_TRUE(dbfCompile(readFile(DBDEF_SOURCE), DBDEF_SOURCE, dbf, error)) << error;

@@ -44,7 +44,7 @@ const Case kCases[] = {
     {"bad version", "database version=1.0\n", 1, "major.minor.patch"},
 };
 
-TEST(Refusal, NamesTheLineAndTheFault) {
+TEST(DbfgenRefusal, NamesTheLineAndTheFault) {
     for (const Case& c : kCases) {
         std::vector<uint8_t> out{1, 2, 3};
         std::string error;
@@ -56,7 +56,7 @@ TEST(Refusal, NamesTheLineAndTheFault) {
     }
 }
 
-TEST(Refusal, TinySourcesAreAccepted) {
+TEST(DbfgenRefusal, TinySourcesAreAccepted) {
     std::vector<uint8_t> out;
     std::string error;
     EXPECT_TRUE(dbfCompile("", "empty", out, error)) << error;
