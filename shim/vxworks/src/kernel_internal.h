@@ -131,6 +131,17 @@ WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_p
 
 // Wakes the interrupt thread (new work, a lock released). Kernel lock held.
 void kickInterruptThread();
+// Starts the interrupt thread once. Kernel lock not held.
+void startInterruptThread();
+
+// A watchdog routine due to run at interrupt level.
+struct WdFire {
+    void (*routine)(_Vx_usr_arg_t) = nullptr;
+    _Vx_usr_arg_t param = 0;
+};
+// Kernel lock held. Disarms and returns the earliest watchdog due at `now`; otherwise
+// false, with *next set to the earliest deadline (time_point::max() when none is armed).
+bool wdTakeDue(Clock::time_point now, WdFire* fire, Clock::time_point* next);
 
 // Sets errno and returns ERROR.
 STATUS fail(int error);

@@ -219,7 +219,9 @@ TEST(Task, DeleteEndsAnotherTaskAtItsNextKernelCall)
     ASSERT_EQ(taskDeleteHookAdd(recordDelete), OK);
     stopLoop = false;
     unwound = 0;
+    progress = 0;
     TASK_ID looping = taskSpawn("tDelLoop", 100, 0, 0, loopWithGuard);
+    ASSERT_TRUE(eventually([] { return progress > 0; }));
     SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
     TASK_ID blocked = taskSpawn("tDelWait", 100, 0, 0, takeForever, reinterpret_cast<intptr_t>(sem));
     ASSERT_TRUE(eventually([&] { return !taskIsReady(blocked); }));

@@ -1,0 +1,107 @@
+// Clock ticks and the time base, the POSIX semaphores and scheduling calls, and
+// errno per task.
+#include "posixLib.h"
+#include "tickLib.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "vxsim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Tick, TicksAndTimeBaseFollowTheMonotonicClock)
+{
+    ULONG t0 = tickGet();
+    UINT64 b0 = vxTimeBase64();
+    auto c0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(250ms);
+    ULONG t1 = tickGet();
+    UINT64 b1 = vxTimeBase64();
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+
+    EXPECT_NEAR(static_cast<double>(t1 - t0), secs * 60, 2.0);
+    EXPECT_NEAR(static_cast<double>(b1 - b0) / secs, 16.5e6, 16.5e6 * 0.02);
+
+    UINT32 upper = 0, lower = 0;
+    vxTimeBaseGet(&upper, &lower);
+    UINT64 b2 = vxTimeBase64();
+    UINT64 joined = (static_cast<UINT64>(upper) << 32) | lower;
+    EXPECT_GE(joined, b1);
+    EXPECT_LE(joined, b2);
+}
+
+TEST(Posix, SemaphoresCountAndTrywaitFailsWithEagain)
+{
+    vx_sem_t s = vx_sem_open(1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(vx_sem_trywait(s), 0);
+    EXPECT_EQ(vx_sem_trywait(s), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(vx_sem_post(s), 0);
+    EXPECT_EQ(vx_sem_post(s), 0);
+    EXPECT_EQ(vx_sem_wait(s), 0);
+    EXPECT_EQ(vx_sem_wait(s), 0);
+    EXPECT_EQ(vx_sem_trywait(s), -1);
+
+    std::atomic<int> woke{0};
+    TASK_ID tid = taskSpawn("tPosixWait", 100, 0, 0,
+                            +[](vx_sem_t sem, std::atomic<int>* flag) {
+                                if (vx_sem_wait(sem) == 0) *flag = 1;
+                            },
+                            reinterpret_cast<intptr_t>(s), reinterpret_cast<intptr_t>(&woke));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(woke, 0);
+    vx_sem_post(s);
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(woke, 1);
+    EXPECT_EQ(vx_sem_close(s), 0);
+}
+
+TEST(Posix, SchedParamUsesTheReversedNumbering)
+{
+    struct Case {
+        int posix;
+        int kernel;
+    };
+    for (Case c : {Case{0, 255}, Case{127, 128}, Case{155, 100}, Case{255, 0}}) {
+        vx_sched_param p{c.posix};
+        ASSERT_EQ(vx_sched_setparam(0, &p), 0) << c.posix;
+        int kernelPriority = -1;
+        taskPriorityGet(0, &kernelPriority);
+        EXPECT_EQ(kernelPriority, c.kernel) << c.posix;
+        vx_sched_param back{-1};
+        EXPECT_EQ(vx_sched_getparam(taskIdSelf(), &back), 0);
+        EXPECT_EQ(back.sched_priority, c.posix);
+    }
+    vx_sched_param bad{256};
+    EXPECT_EQ(vx_sched_setparam(0, &bad), -1);
+    EXPECT_EQ(errno, EINVAL);
+    vx_sched_param ok{10};
+    EXPECT_EQ(vx_sched_setparam(0x7ffffff5, &ok), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(vx_sched_yield(), 0);
+}
+
+TEST(Errno, EachTaskHasItsOwn)
+{
+    errnoSet(1234);
+    std::atomic<int> inTask{-1};
+    TASK_ID tid = taskSpawn("tErrno", 100, 0, 0,
+                            +[](std::atomic<int>* seen) {
+                                errnoSet(77);
+                                taskDelay(1);
+                                *seen = errnoGet();
+                            },
+                            reinterpret_cast<intptr_t>(&inTask));
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(inTask, 77);
+    EXPECT_EQ(errnoGet(), 1234);
+}
+
+}  // namespace

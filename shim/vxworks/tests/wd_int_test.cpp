@@ -1,0 +1,204 @@
+// Interrupt level: watchdogs, connected interrupt routines, intLock, level masking and
+// the kernel calls that may not block there.
+#include "intLib.h"
+#include "wdLib.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "msgQLib.h"
+#include "semLib.h"
+#include "taskLib.h"
+#include "tickLib.h"
+#include "vxsim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 2000ms)
+{
+    auto end = SteadyClock::now() + limit;
+    while (!pred()) {
+        if (SteadyClock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+struct WdRecord {
+    std::atomic<int> runs{0};
+    std::atomic<int> atInterruptLevel{-1};
+    std::atomic<ULONG> tick{0};
+};
+
+void wdRoutine(WdRecord* r)
+{
+    r->atInterruptLevel = intContext();
+    r->tick = tickGet();
+    ++r->runs;
+}
+
+TEST(Watchdog, RoutineRunsOnceAtInterruptLevelAfterTheDelay)
+{
+    EXPECT_FALSE(intContext());
+    WdRecord rec;
+    WDOG_ID wd = wdCreate();
+    ASSERT_NE(wd, nullptr);
+    ULONG t0 = tickGet();
+    auto c0 = SteadyClock::now();
+    ASSERT_EQ(wdStart(wd, 6, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
+    ASSERT_TRUE(eventually([&] { return rec.runs > 0; }));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - c0).count();
+    EXPECT_GE(ms, 95);
+    EXPECT_LT(ms, 400);
+    EXPECT_GE(rec.tick - t0, 6u);
+    EXPECT_EQ(rec.atInterruptLevel, TRUE);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(rec.runs, 1);   // once per start
+    EXPECT_EQ(wdDelete(wd), OK);
+    EXPECT_EQ(wdStart(wd, 1, wdRoutine, 0), ERROR);
+}
+
+TEST(Watchdog, CancelAndRestart)
+{
+    WdRecord rec;
+    WDOG_ID wd = wdCreate();
+    ASSERT_EQ(wdStart(wd, 3, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
+    ASSERT_EQ(wdCancel(wd), OK);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(rec.runs, 0);
+
+    // A restart replaces the pending delay.
+    auto c0 = SteadyClock::now();
+    ASSERT_EQ(wdStart(wd, 30, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
+    ASSERT_EQ(wdStart(wd, 2, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
+    ASSERT_TRUE(eventually([&] { return rec.runs > 0; }));
+    EXPECT_LT(SteadyClock::now() - c0, 300ms);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(rec.runs, 1);
+    wdDelete(wd);
+}
+
+struct IsrRecord {
+    std::atomic<int> runs{0};
+    std::atomic<int> inContext{-1};
+    std::atomic<STATUS> timedTake{0};
+    std::atomic<int> timedTakeErrno{0};
+    std::atomic<STATUS> timedSend{0};
+    std::atomic<int> timedSendErrno{0};
+    std::atomic<STATUS> noWaitSend{0};
+    std::atomic<STATUS> delay{0};
+    SEM_ID sem = nullptr;
+    MSG_Q_ID q = nullptr;
+};
+
+void isr(IsrRecord* r)
+{
+    r->inContext = intContext();
+    r->timedTake = semTake(r->sem, 5);
+    r->timedTakeErrno = errnoGet();
+    r->timedSend = msgQSend(r->q, "x", 1, 5, MSG_PRI_NORMAL);
+    r->timedSendErrno = errnoGet();
+    r->noWaitSend = msgQSend(r->q, "y", 1, NO_WAIT, MSG_PRI_NORMAL);
+    r->delay = taskDelay(1);
+    semGive(r->sem);
+    ++r->runs;
+}
+
+constexpr int kVector = 40;
+
+TEST(Interrupt, RoutineRunsAtInterruptLevelWhereBlockingCallsFail)
+{
+    IsrRecord rec;
+    rec.sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    rec.q = msgQCreate(4, 4, MSG_Q_FIFO);
+    ASSERT_EQ(intConnect(kVector, isr, reinterpret_cast<intptr_t>(&rec)), OK);
+    vxsimRaiseInterrupt(kVector);
+    // The routine's give wakes a task-level take.
+    EXPECT_EQ(semTake(rec.sem, 120), OK);
+    ASSERT_TRUE(eventually([&] { return rec.runs == 1; }));
+    EXPECT_EQ(rec.inContext, TRUE);
+    EXPECT_EQ(rec.timedTake, ERROR);
+    EXPECT_EQ(rec.timedTakeErrno, S_semLib_NOT_ISR_CALLABLE);
+    EXPECT_EQ(rec.timedSend, ERROR);
+    EXPECT_EQ(rec.timedSendErrno, S_msgQLib_NON_ZERO_TIMEOUT_AT_INT_LEVEL);
+    EXPECT_EQ(rec.noWaitSend, OK);
+    EXPECT_EQ(rec.delay, ERROR);
+    EXPECT_EQ(msgQNumMsgs(rec.q), 1);
+    vxsimRaiseInterrupt(kVector + 1);   // nothing connected: ignored
+    vxsimRaiseInterrupt(kVector);
+    EXPECT_TRUE(eventually([&] { return rec.runs == 2; }));
+    msgQDelete(rec.q);
+    semDelete(rec.sem);
+}
+
+std::atomic<int> simpleRuns{0};
+void countIsr(_Vx_usr_arg_t) { ++simpleRuns; }
+
+TEST(Interrupt, IntLockHoldsOffInterruptsAndIsRecursive)
+{
+    simpleRuns = 0;
+    ASSERT_EQ(intConnect(kVector + 2, countIsr, 0), OK);
+    int outer = intLock();
+    int inner = intLock();
+    vxsimRaiseInterrupt(kVector + 2);
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(simpleRuns, 0);
+    intUnlock(inner);
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(simpleRuns, 0);   // one level still held
+    // Another task waits for the lock too.
+    std::atomic<int> otherGot{0};
+    TASK_ID tid = taskSpawn("tIntLock", 100, 0, 0,
+                            +[](std::atomic<int>* got) {
+                                int key = intLock();
+                                *got = 1;
+                                intUnlock(key);
+                            },
+                            reinterpret_cast<intptr_t>(&otherGot));
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(otherGot, 0);
+    intUnlock(outer);
+    EXPECT_TRUE(eventually([] { return simpleRuns == 1; }));
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(otherGot, 1);
+}
+
+void giveIsr(SEM_ID sem) { semGive(sem); }
+
+TEST(Interrupt, TaskBlockedUnderIntLockLetsInterruptsIn)
+{
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    ASSERT_EQ(intConnect(kVector + 3, giveIsr, reinterpret_cast<intptr_t>(sem)), OK);
+    int key = intLock();
+    vxsimRaiseInterrupt(kVector + 3);
+    EXPECT_EQ(semTake(sem, 60), OK);   // the routine ran while this thread waited
+    // The lock is held again after the wait: a new interrupt stays pending.
+    vxsimRaiseInterrupt(kVector + 3);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(semTake(sem, NO_WAIT), ERROR);
+    intUnlock(key);
+    EXPECT_EQ(semTake(sem, 60), OK);
+    semDelete(sem);
+}
+
+TEST(Interrupt, DisabledLevelHoldsItsInterruptsUntilEnabled)
+{
+    simpleRuns = 0;
+    ASSERT_EQ(intConnect(kVector + 4, countIsr, 0), OK);
+    ASSERT_EQ(intDisable(kVector + 4), OK);
+    vxsimRaiseInterrupt(kVector + 4);
+    vxsimRaiseInterrupt(kVector + 4);
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(simpleRuns, 0);
+    ASSERT_EQ(intEnable(kVector + 4), OK);
+    EXPECT_TRUE(eventually([] { return simpleRuns == 2; }));
+}
+
+}  // namespace
