@@ -1,0 +1,19 @@
+// Internal: how the acquisition-board window and the devices behind the GTL lines
+// meet inside the board simulation.
+#pragma once
+#include <cstdint>
+
+namespace acqboard {
+
+// Attaches the GTL line devices to the bus window (once; every entry point calls it).
+void wireGtlLines();
+
+// The IIC bus: the master's clock and data-out levels; the data line as it is.
+void iicSetLines(bool clockHigh, bool dataHigh);
+bool iicDataLine();
+
+// A 1, 2 or 4-byte access at offset (0-3) of a little-endian 32-bit register.
+uint32_t laneRead(uint32_t reg, uint32_t offset, int size);
+uint32_t laneWrite(uint32_t reg, uint32_t offset, int size, uint32_t value);
+
+}  // namespace acqboard

@@ -1,0 +1,231 @@
+// Fixed board addresses routed to simulated regions. The region table is only ever
+// appended to and readers take no lock, so a task suspended in the middle of a bus
+// access can never block the others. Values cross the bus as the big-endian board
+// processor sees them: memory keeps bytes in bus order, and a device's little-endian
+// register value reaches a 16- or 32-bit load byte-reversed.
+#include "sysLib.h"
+#include "board_regions.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace boardsim {
+namespace {
+
+struct Region {
+    uint32_t base = 0;
+    std::atomic<uint32_t> size{0};
+    uint8_t* bytes = nullptr;   // null: a device
+    bool readOnly = false;
+    BoardsimDevice device;
+};
+
+constexpr int kMaxRegions = 80;
+Region regions[kMaxRegions];
+std::atomic<int> regionCount{0};
+std::mutex appendLock;
+std::once_flag defaultsMade;
+uint8_t* cpuMemory = nullptr;
+
+Region* append(uint32_t base, uint32_t size)
+{
+    std::lock_guard<std::mutex> hold(appendLock);
+    int n = regionCount.load(std::memory_order_relaxed);
+    if (n == kMaxRegions) {
+        std::fprintf(stderr, "boardsim: region table full, 0x%08x not mapped\n", base);
+        return nullptr;
+    }
+    Region& r = regions[n];
+    r.base = base;
+    r.size.store(size, std::memory_order_relaxed);
+    return &r;
+}
+
+void publish()
+{
+    regionCount.fetch_add(1, std::memory_order_release);
+}
+
+uint8_t* anonymous(size_t bytes)
+{
+    // Untouched pages cost nothing, so the whole processor memory can be simulated.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+void addDefaults()
+{
+    static uint8_t superIoUart[8];
+    static uint8_t cpuBoardRegs[kCpuBoardRegsSize];
+    cpuMemory = anonymous(kCpuMemMax);
+    if (cpuMemory)
+        addMemoryRegion(kCpuMemBase, kCpuMemDefault, cpuMemory, false);
+    if (uint8_t* window = anonymous(kBusWindowSize))
+        addMemoryRegion(kBusWindowBase, kBusWindowSize, window, false);
+    addMemoryRegion(kNvramWindowBase, NV_RAM_SIZE, nvramImage(), false);
+    addMemoryRegion(kSuperIoUartBase, sizeof superIoUart, superIoUart, false);
+    addDeviceRegion(kPciConfigAddressBase, kPciConfigAddressSize, pciConfigAddressPort());
+    addDeviceRegion(kPciConfigDataBase, kPciConfigDataSize, pciConfigDataPort());
+    addMemoryRegion(kBootRomBase, kBootRomSize, bootRomImage(), true);
+    addMemoryRegion(kCpuBoardRegsBase, kCpuBoardRegsSize, cpuBoardRegs, false);
+}
+
+void ensureDefaults()
+{
+    std::call_once(defaultsMade, addDefaults);
+}
+
+// The newest region that holds all of [address, address+length).
+Region* find(uint32_t address, uint32_t length)
+{
+    ensureDefaults();
+    for (int k = regionCount.load(std::memory_order_acquire) - 1; k >= 0; --k) {
+        Region& r = regions[k];
+        uint64_t offset = static_cast<uint64_t>(address) - r.base;
+        if (address >= r.base && offset + length <= r.size.load(std::memory_order_relaxed))
+            return &r;
+    }
+    return nullptr;
+}
+
+uint32_t swapForCpu(uint32_t value, int size)
+{
+    if (size == 2)
+        return __builtin_bswap16(static_cast<uint16_t>(value));
+    if (size == 4)
+        return __builtin_bswap32(value);
+    return value;
+}
+
+uint32_t busRead(uint32_t address, int size)
+{
+    Region* r = find(address, size);
+    if (!r)
+        return size == 4 ? 0xFFFFFFFFu : size == 2 ? 0xFFFFu : 0xFFu;
+    uint32_t offset = address - r->base;
+    if (!r->bytes)
+        return r->device.read ? swapForCpu(r->device.read(offset, size), size) : 0xFFFFFFFFu >> (32 - 8 * size);
+    uint32_t value = 0;
+    for (int k = 0; k < size; ++k)
+        value = (value << 8) | r->bytes[offset + k];
+    return value;
+}
+
+void busWrite(uint32_t address, int size, uint32_t value)
+{
+    Region* r = find(address, size);
+    if (!r)
+        return;
+    uint32_t offset = address - r->base;
+    if (!r->bytes) {
+        if (r->device.write)
+            r->device.write(offset, size, swapForCpu(value, size));
+        return;
+    }
+    if (r->readOnly)
+        return;
+    for (int k = size - 1; k >= 0; --k) {
+        r->bytes[offset + k] = static_cast<uint8_t>(value);
+        value >>= 8;
+    }
+}
+
+}  // namespace
+
+void addMemoryRegion(uint32_t base, uint32_t size, uint8_t* bytes, bool readOnly)
+{
+    if (Region* r = append(base, size)) {
+        r->bytes = bytes;
+        r->readOnly = readOnly;
+        publish();
+    }
+}
+
+void addDeviceRegion(uint32_t base, uint32_t size, BoardsimDevice device)
+{
+    if (Region* r = append(base, size)) {
+        r->device = std::move(device);
+        publish();
+    }
+}
+
+void setCpuMemSize(uint32_t bytes)
+{
+    ensureDefaults();
+    if (bytes > kCpuMemMax)
+        bytes = kCpuMemMax;
+    for (int k = 0; k < regionCount.load(); ++k)
+        if (regions[k].bytes == cpuMemory && cpuMemory)
+            regions[k].size.store(bytes);
+}
+
+}  // namespace boardsim
+
+void boardsimAttachDevice(uint32_t base, uint32_t size, BoardsimDevice device)
+{
+    boardsim::ensureDefaults();
+    boardsim::addDeviceRegion(base, size, std::move(device));
+}
+
+void boardsimSetCpuMemSize(uint32_t bytes)
+{
+    boardsim::setCpuMemSize(bytes);
+}
+
+UINT8 sysBusRead8(UINT32 a) { return static_cast<UINT8>(boardsim::busRead(a, 1)); }
+UINT16 sysBusRead16(UINT32 a) { return static_cast<UINT16>(boardsim::busRead(a, 2)); }
+UINT32 sysBusRead32(UINT32 a) { return boardsim::busRead(a, 4); }
+void sysBusWrite8(UINT32 a, UINT8 v) { boardsim::busWrite(a, 1, v); }
+void sysBusWrite16(UINT32 a, UINT16 v) { boardsim::busWrite(a, 2, v); }
+void sysBusWrite32(UINT32 a, UINT32 v) { boardsim::busWrite(a, 4, v); }
+
+void* boardsimMapAddress(UINT32 boardAddress, size_t length)
+{
+    if (length == 0 || length > 0xFFFFFFFFu)
+        return nullptr;
+    boardsim::Region* r = boardsim::find(boardAddress, static_cast<uint32_t>(length));
+    if (!r || !r->bytes)
+        return nullptr;
+    return r->bytes + (boardAddress - r->base);
+}
+
+// Probes a board address: only the simulated regions answer.
+STATUS vxMemProbe(char* address, int mode, int length, char* value)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    if (a > 0xFFFFFFFFu || !value || (length != 1 && length != 2 && length != 4 && length != 8))
+        return ERROR;
+    if (mode != VX_READ && mode != VX_WRITE)
+        return ERROR;
+    auto boardAddress = static_cast<uint32_t>(a);
+    boardsim::Region* r = boardsim::find(boardAddress, static_cast<uint32_t>(length));
+    if (!r)
+        return ERROR;
+    uint32_t offset = boardAddress - r->base;
+    if (r->bytes) {
+        if (mode == VX_READ)
+            std::memcpy(value, r->bytes + offset, length);
+        else if (!r->readOnly)
+            std::memcpy(r->bytes + offset, value, length);
+        return OK;
+    }
+    if (length == 8)
+        return ERROR;
+    // A device's bus value travels byte for byte, lowest address first.
+    if (mode == VX_READ) {
+        uint32_t v = r->device.read ? r->device.read(offset, length) : 0xFFFFFFFFu;
+        for (int k = 0; k < length; ++k)
+            value[k] = static_cast<char>(v >> (8 * k));
+    } else if (r->device.write) {
+        uint32_t v = 0;
+        for (int k = 0; k < length; ++k)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(value[k])) << (8 * k);
+        r->device.write(offset, length, v);
+    }
+    return OK;
+}

@@ -1,0 +1,66 @@
+#include "sysLib.h"
+#include "boardsim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// What the firmware checks at start-up: an acquisition board it accepts, a kernel
+// whose board-support revision agrees with the boot ROM, and not the retired 1.0.3.0.
+TEST(BoardSupport, DefaultsAreABoardTheFirmwareAccepts)
+{
+    int acq = boardsimAcqBoardId();
+    EXPECT_TRUE(acq == 7 || acq == 8) << acq;
+    EXPECT_NE(0x55, sysBoardIdGet() & 0xFF);
+    const char* rom = static_cast<const char*>(boardsimMapAddress(BOOT_ROM_VERSION_ADDR, 8));
+    ASSERT_NE(nullptr, rom);
+    EXPECT_EQ(0, std::strncmp(sysBspRev(), rom, 7));
+    EXPECT_NE(0, std::strncmp(sysBspRev(), "1.0.3.0", 7));
+    EXPECT_EQ(0, sysCtrlDipSwitchGet() & 0xC0) << "power-up test switches must be off";
+}
+
+TEST(BoardSupport, HostControlsReachTheBoardCalls)
+{
+    boardsimSetBoardId(0x55);
+    boardsimSetBoardOptionId(3);
+    boardsimSetDipSwitches(0x80);
+    boardsimSetAmbientTemp(41);
+    boardsimSetBspRev("1.0.4.0");
+    EXPECT_EQ(0x55, sysBoardIdGet());
+    EXPECT_EQ(3, sysBoardOptionIdGet());
+    EXPECT_EQ(0x80, sysCtrlDipSwitchGet());
+    EXPECT_EQ(41, sysAmbientTempGet());
+    EXPECT_STREQ("1.0.4.0", sysBspRev());
+    boardsimSetBspRev("1.0.7.0");
+    boardsimSetBoardId(7);
+    boardsimSetDipSwitches(0);
+}
+
+TEST(BoardSupport, LedsKeepWhatWasWritten)
+{
+    setLED(0x05);
+    setLED(getLED() ^ 0x40);   // the heartbeat toggle
+    EXPECT_EQ(0x45, getLED());
+}
+
+TEST(BoardSupport, EthernetAddressOfUnitZeroOnly)
+{
+    UINT8 mac[6] = {};
+    ASSERT_EQ(OK, sysEnetAddrGet(0, mac));
+    EXPECT_EQ(0x02, mac[0] & 0x03) << "locally administered, not multicast";
+    EXPECT_EQ(ERROR, sysEnetAddrGet(1, mac));
+    EXPECT_EQ(ERROR, sysEnetAddrGet(0, nullptr));
+}
+
+TEST(BoardSupport, MonitorHandlerReceivesStartType)
+{
+    int seen = -1;
+    boardsimSetMonitorHandler([&](int startType) { seen = startType; });
+    sysToMonitor(2);
+    EXPECT_EQ(2, seen);
+    boardsimSetMonitorHandler(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The shell's call path against a stand-in firmware object loaded as rtboard loads
+// the real one.
+#include "shell.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shellSym.h"
+#include "taskLib.h"
+
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_NE(nullptr, dlopen(RTBOARD_TESTFW_PATH, RTLD_NOW | RTLD_GLOBAL)) << dlerror();
+    }
+
+    void SetUp() override
+    {
+        out_ = open_memstream(&buffer_, &size_);
+        shell_ = std::make_unique<Shell>(out_);
+    }
+
+    void TearDown() override
+    {
+        shell_.reset();
+        std::fclose(out_);
+        std::free(buffer_);
+    }
+
+    // Runs one line; returns what the shell printed for it.
+    std::string run(const std::string& line, Shell::Result expected = Shell::Result::Ok)
+    {
+        size_t before = printed().size();
+        EXPECT_EQ(expected, shell_->execute(line)) << line;
+        return printed().substr(before);
+    }
+
+    std::string printed()
+    {
+        std::fflush(out_);
+        return std::string(buffer_, size_);
+    }
+
+    template <typename T>
+    T& hostData(const char* name)
+    {
+        return *static_cast<T*>(dlsym(RTLD_DEFAULT, name));
+    }
+
+    FILE* out_ = nullptr;
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    std::unique_ptr<Shell> shell_;
+};
+
+TEST_F(ShellTest, TypedCallsPassFloatingPointInTheirOwnRegisters)
+{
+    EXPECT_EQ("value = 4.5\n", run("scaleBy 1.5, 3"));
+    EXPECT_EQ("value = 4.5\n", run("scaleBy(1.5, 3)"));
+    EXPECT_EQ("value = 6\n", run("scaleBy 3, 2.9")) << "an int parameter takes the float truncated";
+    EXPECT_EQ("value = 1.25\n", run("halfOf 2.5"));
+    EXPECT_EQ("value = 3 = 0x3\n", run("sum3 1, 2")) << "missing arguments are 0";
+    EXPECT_EQ("value = -1 = 0xffffffff\n", run("sum3 -4, 3"));
+}
+
+TEST_F(ShellTest, UntypedCallsTakeTenWords)
+{
+    EXPECT_EQ("value = 55 = 0x37\n", run("testfwWordSum 1,2,3,4,5,6,7,8,9,10"));
+    EXPECT_EQ("value = 4 = 0x4\n", run("testfwRemember \"a\\tb\\\"\""));
+    EXPECT_STREQ("a\tb\"", hostData<char[64]>("testfwText"));
+    EXPECT_EQ("value = -2 = 0xfffffffe\n", run("testfwWordSum -2"));
+}
+
+TEST_F(ShellTest, VariablesAndAddresses)
+{
+    EXPECT_NE(std::string::npos, run("x = sum3 1, 2, 3").find("x = 0x"));
+    ASSERT_NE(nullptr, shell_->variable("x"));
+    EXPECT_EQ(6, shell_->variable("x")->i);
+    EXPECT_EQ("value = 28 = 0x1c\n", run("sum3 x, x, 0x10"));
+    EXPECT_NE(std::string::npos, run("x").find(": value = 6 = 0x6"));
+
+    run("f = 2.5");
+    EXPECT_EQ("value = 5\n", run("scaleBy f, 2")) << "a shell variable keeps its float";
+
+    run("testfwPoke &testfwData, 9");
+    EXPECT_EQ(9, hostData<int>("testfwData"));
+    EXPECT_NE(std::string::npos, run("testfwData").find("value = 9 = 0x9"));
+    run("testfwData = -4");
+    EXPECT_EQ(-4, hostData<int>("testfwData"));
+
+    const ShellSym* gain = shellSymFind("gain");
+    ASSERT_NE(nullptr, gain);
+    run("gain = 3");
+    EXPECT_EQ(3.0, *static_cast<double*>(gain->address));
+    EXPECT_EQ("value = 9\n", run("scaleBy gain, 3"));
+    run("testfwPoke &counter, 41");
+    EXPECT_EQ("value = 42 = 0x2a\n", run("bump"));
+}
+
+TEST_F(ShellTest, SuspendedOrEndedCallLeavesTheShellRunning)
+{
+    std::string text = run("suspendSelf", Shell::Result::Error);
+    EXPECT_NE(std::string::npos, text.find("suspended")) << text;
+    TASK_ID tid = 0;
+    EXPECT_EQ(1, std::sscanf(text.c_str() + text.find("(0x"), "(0x%x)", reinterpret_cast<unsigned*>(&tid)));
+    EXPECT_TRUE(taskIsSuspended(tid));
+    taskDelete(tid);
+
+    EXPECT_NE(std::string::npos, run("endTask", Shell::Result::Error).find("ended without returning"));
+    EXPECT_NE(std::string::npos, run("y = suspendSelf", Shell::Result::Error).find("suspended"));
+    EXPECT_EQ(nullptr, shell_->variable("y")) << "no value came back to assign";
+    EXPECT_EQ("value = 3 = 0x3\n", run("sum3 1, 1, 1"));
+}
+
+TEST_F(ShellTest, MistakesGiveAnErrorLine)
+{
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"noSuchFunction 1", "undefined symbol: noSuchFunction"},
+        {"sum3 noSuchArg", "undefined symbol: noSuchArg"},
+        {"sum3 &noSuchArg", "undefined symbol: noSuchArg"},
+        {"sum3 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11", "too many arguments"},
+        {"testfwWordSum 1.5", "floating-point arguments need SHELL_FUNC"},
+        {"testfwData 1", "is a variable, not a function"},
+        {"gain(2)", "is a variable, not a function"},
+        {"sum3 = 4", "is a function, not a variable"},
+        {"testfwRemember = 4", "is a function, not a variable"},
+        {"sum3 (1", "syntax: expected ')'"},
+    };
+    for (const Case& c : cases) {
+        std::string text = run(c.line, Shell::Result::Error);
+        EXPECT_EQ(0u, text.rfind("error: ", 0)) << c.line << " gave: " << text;
+        EXPECT_NE(std::string::npos, text.find(c.error)) << c.line << " gave: " << text;
+    }
+    EXPECT_EQ(Shell::Result::Exit, shell_->execute("exit"));
+    EXPECT_EQ(Shell::Result::Exit, shell_->execute("quit  # done"));
+}
+
+TEST_F(ShellTest, ScriptGoesOnAfterAFailingLine)
+{
+    const char* tmp = std::getenv("MVL_TEST_TMP");
+    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp");
+    std::filesystem::create_directories(dir);
+    std::filesystem::path script = dir / ("rtboard_script_" + std::to_string(getpid()) + ".cmd");
+    std::ofstream(script) << "# boot order\n"
+                             "testfwPoke &counter, 0\n"
+                             "bump\n"
+                             "missingInitFunction\n"
+                             "\n"
+                             "bump\r\n";
+    EXPECT_EQ(Shell::Result::Ok, shell_->runScript(script.string()));
+    std::string text = printed();
+    EXPECT_NE(std::string::npos, text.find("-> missingInitFunction\nerror: undefined symbol: missingInitFunction\n"));
+    EXPECT_NE(std::string::npos, text.find("-> bump\nvalue = 2 = 0x2\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("-> # boot order"));
+    std::filesystem::remove(script);
+
+    EXPECT_EQ(Shell::Result::Error, shell_->runScript((dir / "no_such_script.cmd").string()));
+}
+
+TEST(ShellValueText, IntegersAndFloats)
+{
+    struct Case {
+        ShellValue v;
+        const char* text;
+    } cases[] = {
+        {{ShellValue::Int, 0, 0.0}, "value = 0 = 0x0"},
+        {{ShellValue::Int, -1, 0.0}, "value = -1 = 0xffffffff"},
+        {{ShellValue::Int, 0xFFFFFFFF, 0.0}, "value = 4294967295 = 0xffffffff"},
+        {{ShellValue::Int, 0x123456789A, 0.0}, "value = 78187493530 = 0x123456789a"},
+        {{ShellValue::Float, 0, 0.1}, "value = 0.1"},
+        {{ShellValue::Float, 0, -2.0}, "value = -2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, shellValueText(c.v));
+}
+
+}  // namespace
