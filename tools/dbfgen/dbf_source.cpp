@@ -365,7 +365,7 @@ void parseParam(const std::vector<std::string>& tokens, Definition& def, int lin
     if (p.type == kEnumeration) allowed.insert({"value", "list", "disable", "gray"});
     if (isListType(p.type)) allowed.insert({"value", "list", "reslist", "from", "to", "units"});
     if (p.type == kAggregate) {
-        allowed = {"members", "constraint", "word3"};
+        allowed = {"members", "constraint", "word3", "full", "abbr", "icon"};
     }
     allowOnly(f, allowed, std::string(typeName(p.type)) + " parameter " + p.name, lineNo);
 
@@ -386,7 +386,7 @@ void parseParam(const std::vector<std::string>& tokens, Definition& def, int lin
     word("constraint", p.constraintId);
     word("function", p.functionId);
     word("word3", p.word3);
-    p.fullName = f.count("full") ? takeText(f, "full", lineNo) : (p.type == kAggregate ? std::string() : p.name);
+    p.fullName = f.count("full") ? takeText(f, "full", lineNo) : p.name;
     p.abbrName = takeText(f, "abbr", lineNo);
     p.iconName = takeText(f, "icon", lineNo);
     for (const std::string* n : {&p.fullName, &p.abbrName, &p.iconName}) {
