@@ -1,2 +1,10 @@
 # Start-up script of the real-time board: one call per line, in boot order.
 semInitForQueueCheckLogMsg
+dlLibInit
+# Tasks created from here on start with the firmware's floating-point status.
+overrideFPdefaults
+# The time-base rate must be known before the first settling wait.
+measurePPCtimebase
+# Rtl_Dll belongs to the real-time executive outside the firmware object; the
+# calibration-constant, DSP and signal entries are added here as they arrive.
+rtlDll = dlReg "Rtl_Dll", 4
