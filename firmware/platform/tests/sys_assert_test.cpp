@@ -94,9 +94,11 @@ protected:
                 taskDelay(1);
     }
 
-    // A task is stopped when its heartbeat no longer advances.
+    // A task is stopped when its heartbeat no longer advances. Suspension takes
+    // effect at the task's next kernel call, so let that come first.
     std::array<bool, RoleCount> stoppedTasks()
     {
+        taskDelay(2);
         long before[RoleCount];
         for (int r = 0; r < RoleCount; ++r)
             before[r] = beats[r];
