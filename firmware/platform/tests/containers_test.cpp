@@ -251,7 +251,7 @@ TEST(ListLock, OneRecursiveLockForEveryList)
 TEST(ListStress, ConcurrentInsertionAndRemovalKeepInvariants)
 {
     constexpr int kTasks = 4;
-    constexpr int kRounds = 3000;
+    constexpr int kRounds = 10000;
     List shared(nullptr);
     SetList distinct(lndNodeOnly);
     // Two objects per value, so that equal contents arrive in different objects.
@@ -265,9 +265,14 @@ TEST(ListStress, ConcurrentInsertionAndRemovalKeepInvariants)
     std::vector<std::vector<ListNode*>> removed(kTasks);
     std::atomic<int> distinctMismatch{0};
 
+    std::atomic<int> ready{0};
     std::vector<std::function<void()>> bodies;
     for (int t = 0; t < kTasks; ++t) {
         bodies.push_back([&, t] {
+            // Start together, so that the tasks really contend for the lists.
+            ++ready;
+            while (ready.load() < kTasks) {
+            }
             for (int i = 0; i < kRounds; ++i) {
                 shared.addNode(&nodes[t][i]);
                 if (i % 2) {
@@ -275,6 +280,8 @@ TEST(ListStress, ConcurrentInsertionAndRemovalKeepInvariants)
                         removed[t].push_back(n);
                     }
                 }
+            }
+            for (int i = 0; i < kRounds / 4; ++i) {
                 // Equal values from different tasks: one node per value survives.
                 Value* v = &values[t % 2][(t * 7 + i) % 16];
                 ListNode* kept = distinct.addNode(new ListNode(asContent(v)));
