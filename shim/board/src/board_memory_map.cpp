@@ -5,6 +5,7 @@
 // register value reaches a 16- or 32-bit load byte-reversed.
 #include "sysLib.h"
 #include "board_regions.h"
+#include "shellSym.h"
 
 #include <sys/mman.h>
 
@@ -229,3 +230,5 @@ STATUS vxMemProbe(char* address, int mode, int length, char* value)
     }
     return OK;
 }
+
+SHELL_FUNC(vxMemProbe);

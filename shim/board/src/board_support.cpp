@@ -4,6 +4,7 @@
 #include "sysLib.h"
 #include "boardsim.h"
 #include "board_regions.h"
+#include "shellSym.h"
 
 #include <unistd.h>
 
@@ -120,3 +121,15 @@ void sysToMonitor(int startType)
     std::fflush(stdout);
     _exit(0);
 }
+
+// The board calls a kernel shell reaches by name.
+SHELL_FUNC(sysModel);
+SHELL_FUNC(sysBspRev);
+SHELL_FUNC(sysBoardIdGet);
+SHELL_FUNC(sysBoardOptionIdGet);
+SHELL_FUNC(sysCtrlDipSwitchGet);
+SHELL_FUNC(getLED);
+SHELL_FUNC(setLED);
+SHELL_FUNC(sysAmbientTempGet);
+SHELL_FUNC(sysEnetAddrGet);
+SHELL_FUNC(sysToMonitor);

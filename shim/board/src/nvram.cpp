@@ -4,6 +4,7 @@
 // changes when the file does, so pointers handed out earlier stay valid.
 #include "sysLib.h"
 #include "board_regions.h"
+#include "shellSym.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -111,3 +112,7 @@ char* usrNvGetBase()
 {
     return sysNvRamBase();
 }
+
+SHELL_FUNC(sysNvRamGet);
+SHELL_FUNC(sysNvRamSet);
+SHELL_FUNC(sysNvRamBase);

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Boots rtboard as run.sh does and checks what it prints: the start-up script runs
+# clean, shell calls answer, mistakes give error lines, a call whose task gets
+# suspended leaves the shell running, and NVRAM survives a restart.
+# Usage: rtboard_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TEST_FIRMWARE TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 testfw=$4 tmp=$5
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/rtboard-system.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=""
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
+  exit 1
+}
+expect() { grep -qF -- "$1" "$out" || fail "missing line: $1"; }
+board() {   # board NAME ARGS... < input: runs rtboard, output in $work/NAME.out
+  out=$work/$1.out
+  shift
+  timeout 60 "$rtboard" "$@" >"$out" 2>&1
+  status=$?
+  [ $status -eq 0 ] || fail "rtboard ended with status $status"
+}
+
+# The start-up script of the firmware runs without an error line.
+board boot --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/data" --no-shell </dev/null
+expect "-> semInitForQueueCheckLogMsg"
+grep -q "^error:" "$out" && fail "the start-up script reported an error"
+[ -f "$work/data/nvram.img" ] || fail "no NVRAM image in the data root"
+cmp -s "$startup/startup.cmd" "$(ls -d "$work"/data/*vxboot*)/startup.cmd" ||
+  fail "start-up files are not on the boot disk"
+
+# The kernel shell on stdin, with the firmware loaded.
+board shell --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/data" <<'INPUT'
+x = dlReg "SysTest_Dll", 4
+dlopen("SysTest_Dll", 0)
+dbgSetHDPD "12.5"
+HorizDelayPosDivisor
+noSuchCommand 1, 2
+dbgSetHDPD "1.0
+sysNvRamSet "SN42", 4, 0x804
+i
+INPUT
+table=$(sed -n 's/^-> x = 0x[0-9a-f]*: value = \(-\?[0-9]*\) = .*/\1/p' "$out")
+[ -n "$table" ] || fail "dlReg gave no value"
+expect "-> value = $table = "
+expect "HorizDelayPosDivisor set to 12.500000"
+expect ": value = 12.5"
+expect "error: undefined symbol: noSuchCommand"
+expect "error: syntax: unterminated string"
+expect "NAME"
+
+# NVRAM written by the last run is there after a restart; calls run in tasks of their
+# own, so a task that gets suspended leaves the shell running.
+cat >"$work/calls.cmd" <<'SCRIPT'
+buf = calloc 1, 16
+sysNvRamGet buf, 4, 0x804
+printf "nvram holds %s\n", buf
+scaleBy 1.5, 3
+suspendSelf
+sum3 1, 2, 3
+testfwSay "after the suspended call"
+SCRIPT
+board calls --firmware "$testfw" --script "$work/calls.cmd" --data-root "$work/data" --no-shell </dev/null
+expect "nvram holds SN42"
+expect "value = 4.5"
+expect "suspendSelf: task tShellCall"
+expect "value = 6 = 0x6"
+expect "testfw says after the suspended call"
+
+echo "rtboard system test passed"
