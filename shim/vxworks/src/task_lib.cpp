@@ -133,10 +133,14 @@ void endTask(Task* t, bool runHooks)
     k.stateCv.notify_all();
 }
 
+thread_local bool tlsHolderGone = false;
+
+// Ends a host thread's task record with the thread.
 struct HostTaskHolder {
     std::shared_ptr<Task> task;
     ~HostTaskHolder()
     {
+        tlsHolderGone = true;
         if (task) {
             endTask(task.get(), false);
             tlsTask = nullptr;
@@ -235,7 +239,10 @@ Task* currentTask()
         t->name = defaultName(k);
         k.tasks[t->id] = t;
     }
-    holder.task = t;
+    // Kernel calls from destructors that run after the holder's (process exit) keep
+    // their record to the end.
+    if (tlsHolderGone) new std::shared_ptr<Task>(t);
+    else holder.task = t;
     tlsTask = t.get();
     return tlsTask;
 }

@@ -188,7 +188,10 @@ TEST_P(SemQueuing, WaitersAreServedInQueueOrder)
 
 INSTANTIATE_TEST_SUITE_P(Orders, SemQueuing,
                          ::testing::Values(QueuingCase{SEM_Q_FIFO, {1500, 501, 1002, 503}},
-                                           QueuingCase{SEM_Q_PRIORITY, {501, 503, 1002, 1500}}));
+                                           QueuingCase{SEM_Q_PRIORITY, {501, 503, 1002, 1500}}),
+                         [](const ::testing::TestParamInfo<QueuingCase>& info) {
+                             return std::string(info.param.options == SEM_Q_FIFO ? "Fifo" : "Priority");
+                         });
 
 std::atomic<int> released{0};
 std::atomic<int> waitErrno{0};

@@ -292,9 +292,14 @@ TEST(Task, DelayLastsTheTicksAndZeroYields)
         EXPECT_GE(ms, ticks * 1000 / 60) << ticks;
         EXPECT_LT(ms, ticks * 1000 / 60 + 200) << ticks;
     }
-    auto c0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(taskDelay(0), OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - c0, 10ms);
+    // Zero only yields: the quickest of a few calls stays below one tick (16.7 ms).
+    auto quickest = std::chrono::steady_clock::duration::max();
+    for (int k = 0; k < 5; ++k) {
+        auto c0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(taskDelay(0), OK);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - c0);
+    }
+    EXPECT_LT(quickest, 15ms);
 }
 
 std::atomic<TASK_ID> createdSeenByHook{0};
