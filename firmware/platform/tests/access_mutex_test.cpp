@@ -205,7 +205,8 @@ TEST_F(AccessMutexTest, TasksExcludeEachOther)
     EXPECT_EQ(0, vxsimTaskWait(b, 20000));
     EXPECT_EQ(0, vxsimTaskWait(c, 20000));
     EXPECT_EQ(0, overlap.load());
-    ASSERT_NE(nullptr, handle);
+    ASSERT_NE(nullptr, handle);   // one mutex, made by whichever task came first
+    delete handle;
 }
 
 TEST(AtomicWord, Operations)
