@@ -84,6 +84,41 @@ ShellVarType hostDataType(size_t size)
     }
 }
 
+// Assigning to constant data must give an error, not a fault: the mapping that
+// holds the variable has to be writable.
+bool writable(const void* address, size_t length)
+{
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return false;
+    auto a = reinterpret_cast<uintptr_t>(address);
+    bool ok = false;
+    unsigned long start = 0, end = 0;
+    char perms[8] = {};
+    while (std::fscanf(maps, "%lx-%lx %7s", &start, &end, perms) == 3) {
+        if (a >= start && a + length <= end) {
+            ok = perms[1] == 'w';
+            break;
+        }
+        int c;
+        while ((c = std::fgetc(maps)) != EOF && c != '\n') {
+        }
+    }
+    std::fclose(maps);
+    return ok;
+}
+
+size_t typedSize(ShellVarType type)
+{
+    switch (type) {
+    case ShellVarType::Int8: return 1;
+    case ShellVarType::Int16: return 2;
+    case ShellVarType::Int32:
+    case ShellVarType::Float: return 4;
+    default: return 8;
+    }
+}
+
 const char* kHelp =
     "Kernel shell. A line is one of:\n"
     "  name                 call a function without arguments, or show a variable\n"
@@ -290,13 +325,16 @@ bool Shell::assign(const std::string& name, const ShellValue& value)
         error(name + " is a function, not a variable");
         return false;
     case Resolved::TypedVar:
-        writeTyped(r.sym->varType, r.address, value);
-        printVariable(name, r.address, readTyped(r.sym->varType, r.address));
+    case Resolved::HostData: {
+        ShellVarType type = r.kind == Resolved::TypedVar ? r.sym->varType : hostDataType(r.size);
+        if (!writable(r.address, typedSize(type))) {
+            error(name + " is read-only");
+            return false;
+        }
+        writeTyped(type, r.address, value);
+        printVariable(name, r.address, readTyped(type, r.address));
         return true;
-    case Resolved::HostData:
-        writeTyped(hostDataType(r.size), r.address, value);
-        printVariable(name, r.address, readTyped(hostDataType(r.size), r.address));
-        return true;
+    }
     case Resolved::ShellVariable:
     case Resolved::None:
         break;
@@ -317,7 +355,8 @@ Shell::Result Shell::execute(const std::string& line)
     const ShellCommand& cmd = parse.command;
     if (cmd.empty)
         return Result::Ok;
-    if (cmd.assignTo.empty() && !cmd.callSyntax && cmd.head.kind == ShellTerm::Name &&
+    // Never the C library's exit: that would end the board under its running tasks.
+    if (cmd.assignTo.empty() && cmd.head.kind == ShellTerm::Name &&
         (cmd.head.text == "exit" || cmd.head.text == "quit"))
         return Result::Exit;
     if (builtin(cmd))

@@ -138,6 +138,7 @@ TEST_F(ShellTest, MistakesGiveAnErrorLine)
         {"sum3 = 4", "is a function, not a variable"},
         {"testfwRemember = 4", "is a function, not a variable"},
         {"sum3 (1", "syntax: expected ')'"},
+        {"testfwLimit = 1", "testfwLimit is read-only"},
     };
     for (const Case& c : cases) {
         std::string text = run(c.line, Shell::Result::Error);
@@ -146,6 +147,7 @@ TEST_F(ShellTest, MistakesGiveAnErrorLine)
     }
     EXPECT_EQ(Shell::Result::Exit, shell_->execute("exit"));
     EXPECT_EQ(Shell::Result::Exit, shell_->execute("quit  # done"));
+    EXPECT_EQ(Shell::Result::Exit, shell_->execute("exit 1")) << "never the C library's exit";
 }
 
 TEST_F(ShellTest, ScriptGoesOnAfterAFailingLine)

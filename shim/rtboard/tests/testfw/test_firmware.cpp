@@ -36,6 +36,8 @@ SHELL_VAR(counter);
 extern "C" {
 
 int testfwData = 17;
+extern const int testfwLimit;
+const int testfwLimit = 99;
 char testfwText[64];
 
 intptr_t testfwWordSum(intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e, intptr_t f, intptr_t g,
