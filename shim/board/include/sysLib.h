@@ -9,6 +9,9 @@ STATUS sysNvRamGet(char* buffer, int length, int offset);
 STATUS sysNvRamSet(const char* buffer, int length, int offset);
 char* sysNvRamBase();        // the NVRAM as mapped memory (RAM disk lives inside it)
 char* usrNvGetBase();        // the same base, under the name the kernel configuration uses
+// The board support's table checksum (CRC-16, polynomial 0x1021, start 0xFFFF) of
+// length bytes, for the checksum word the firmware keeps over its NVRAM tables.
+UINT16 sysNvRamChecksum(const char* bytes, int length);
 
 const char* sysModel();
 const char* sysBspRev();

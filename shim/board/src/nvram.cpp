@@ -113,6 +113,17 @@ char* usrNvGetBase()
     return sysNvRamBase();
 }
 
+UINT16 sysNvRamChecksum(const char* bytes, int length)
+{
+    uint16_t crc = 0xFFFF;
+    for (int k = 0; bytes && k < length; ++k) {
+        crc ^= static_cast<uint16_t>(static_cast<uint8_t>(bytes[k]) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
 SHELL_FUNC(sysNvRamGet);
 SHELL_FUNC(sysNvRamSet);
 SHELL_FUNC(sysNvRamBase);

@@ -116,4 +116,14 @@ TEST_F(NvramTest, SetSurvivesKill)
               std::vector<unsigned char>(bytes.begin() + 0x1000, bytes.begin() + 0x1004));
 }
 
+TEST(NvramChecksum, CrcOfKnownData)
+{
+    EXPECT_EQ(0x29B1, sysNvRamChecksum("123456789", 9));
+    EXPECT_EQ(0xFFFF, sysNvRamChecksum("", 0));
+    char table[3582] = {};
+    UINT16 clean = sysNvRamChecksum(table, sizeof table);
+    table[1000] = 1;
+    EXPECT_NE(clean, sysNvRamChecksum(table, sizeof table)) << "one changed byte changes the checksum";
+}
+
 }  // namespace
