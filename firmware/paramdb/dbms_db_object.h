@@ -1,0 +1,175 @@
+// The parameter database object: the definition tables read from the definition
+// file, the factory, working and check-point value areas, the open current-value
+// files and the bookkeeping around them. It has no lock: the transaction manager's
+// task is its only writer and callers serialise their use.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "paramdb/change_notify_registry.h"
+#include "paramdb/dbms_file_format.h"
+#include "paramdb/dbms_ids.h"
+#include "paramdb/dbms_records.h"
+#include "paramdb/dbms_status.h"
+#include "paramdb/pseudo_func_manager.h"
+
+#define DBMS_PATH_LEN 128
+#define DBMS_NUM_SETUP_SLOTS 11
+#define DBMS_MAX_VALUE_ENABLES 50
+#define DBMS_MAX_CHANGED_ELEMS 255
+
+struct dbmsValueEnableType {
+    uint32_t accessWord;
+    uint32_t mask;
+};
+
+class dbmsDbObject {
+public:
+    dbmsDbObject(const char* ramPath, const char* flashPath, const char* sramPath,
+                 const char* floppyPath, uint32_t accessWord);
+    ~dbmsDbObject();
+
+    // Start-up from the definition file: 0, 1 (code in exitStatus), 256 when started.
+    int32_t dbmsStart(uint32_t accessWord);
+    int32_t dbmsFindDbStart(FILE** file, int32_t* position);
+    int32_t dbmsCheckCrc(FILE** file, bool checkStamp, int32_t headerPosition);
+    int32_t dbmsStampCrc(FILE** file, int32_t headerPosition);
+    void dbmsCompatiblityCheck(dbmsVersionType version, dbmsCompatCompareType* result) const;
+    int32_t dbmsLoadHashTable(int32_t table);
+    void dbmsMakeDirtyRamDB();
+
+    // Value files and file copy.
+    void dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area);
+    void dbmsFileCopy(FILE** source, FILE** destination);
+
+    // Identifier look-ups.
+    static uint32_t dbmsGetParameterType(dbmsDbIdType id) { return DBMS_GET_ID_TYPE(id); }
+    static int dbmsHashCompare(const void* a, const void* b);
+    int32_t dbmsHashLookup(dbmsDbIdType id, dbmsDbIdType* nativeId);
+    void dbmsMakeParamNative(dbmsDbIdType* paramId);
+    void dbmsMakeEnumNative(dbmsDbIdType* enumId);
+    void dbmsDbmsIdLookup(dbmsDbIdType nativeId, dbmsDbIdType* hashId);
+
+    // Definitions of parameter elements.
+    int32_t dbmsGetHdrRecLocation(dbmsDbIdType* id, int32_t elem, int32_t* position);
+    int32_t dbmsGetParameterHeaderInfo(dbmsDbIdType id, int32_t elem,
+                                       dbmsParameterHeaderType* header);
+    int32_t dbmsGetParameterHeader(dbmsDbIdType id, dbmsParameterHeaderType* header, int32_t elem);
+    int32_t dbmsGetParameterAttributes(dbmsDbIdType id, uint32_t* attributes, int32_t elem);
+    int32_t dbmsGetSaveAttribute(dbmsDbIdType id, uint32_t* save, int32_t elem);
+    int32_t dbmsGetArrayNumElems(dbmsDbIdType id, int32_t* count);
+    int32_t dbmsGetStringMaxLen(dbmsDbIdType paramId, int32_t elem);
+    int32_t dbmsGetBlockMaxLen(dbmsDbIdType paramId, int32_t elem);
+
+    // Value-enable masks, keyed by bits 14-30 of the access word.
+    void dbmsSetValueEnable(uint32_t accessWord, uint32_t mask);
+    uint32_t dbmsGetValueEnable(uint32_t accessWord) const;
+
+    void dbmsPrintDbmsDbObject() const;
+    int32_t dbmsSelfCheck() const;
+
+    // Area image of a value area (null for any other code) and the position of
+    // element k of table t in every area.
+    const uint8_t* areaImage(dbmsDbFileType area) const;
+    int32_t tablePosition(int32_t table, uint32_t k) const;
+    const dbmsTocEntryType& tocEntry(int32_t table) const { return toc[table - 1]; }
+
+    // Status.
+    int32_t exitStatus;
+    dbmsCmdType currentCmdInProgress;
+    bool dbInitialized;
+    bool dbStarted;
+    bool dbmsTransactionInProgress;
+    int32_t currentTransactionId;
+
+    // Versions.
+    dbmsVersionType dbmsVersion;   // the store's own
+    dbmsVersionType dbVersion;     // the definition file's
+
+    // Definition file facts.
+    int32_t databaseStartOffset;
+    uint32_t databaseStamp;
+    char databaseSignature[DBMS_SIGNATURE_LEN + 1];
+    char databaseID[DBMS_DBID_LEN + 1];
+    dbmsTocEntryType toc[DBMS_NUM_TABLES];
+
+    // Paths and file names.
+    char ramPath[DBMS_PATH_LEN];
+    char flashPath[DBMS_PATH_LEN];
+    char sramPath[DBMS_PATH_LEN];
+    char floppyPath[DBMS_PATH_LEN];
+    char factoryDbFilename[DBMS_PATH_LEN];
+    char factorySetupFilename[DBMS_PATH_LEN];
+    char currValNewFilename[DBMS_PATH_LEN];
+    char currValOldFilename[DBMS_PATH_LEN];
+    char setupFilename[DBMS_NUM_SETUP_SLOTS][DBMS_PATH_LEN];
+
+    // Value areas.
+    uint8_t* definitionImage;
+    uint8_t* workingArea;
+    uint8_t* checkpointArea;
+    int32_t sizeOfRamDB;
+    int32_t internalSetupDBSize;
+    int32_t internalSetupSlotSize;
+
+    // Open files: the current-value files from start-up on, the factory set-up
+    // file during start-up only.
+    FILE* currValNewFile;
+    FILE* currValOldFile;
+    FILE* factorySetupFile;
+
+    // Derived sizes (by table type 1 to 51, and by value-file table 1 to 12).
+    uint32_t tableSize[DBMS_NUM_TABLES + 1];
+    uint32_t persistentOnlySize[DBMS_NUM_TABLES + 1];
+    uint32_t nvPersistentOnlySize[DBMS_NUMBER_OF_NV_TPRS + 1];
+    dbmsNvTocEntryType nvToc[DBMS_NUMBER_OF_NV_TPRS];
+    uint32_t nvTableSize[DBMS_NUMBER_OF_NV_TPRS + 1];
+
+    // Persistent string and block parameters: counts and value offsets in 21 / 34.
+    int32_t numPersistentStrings;
+    int32_t numPersistentOnlyStrings;
+    std::vector<uint32_t> persistentStringOffsets;
+    int32_t numPersistentBlocks;
+    int32_t numPersistentOnlyBlocks;
+    std::vector<uint32_t> persistentBlockOffsets;
+
+    // Resident copies of the directory, the header locations, the set-up hash
+    // table and the three hash tables.
+    std::vector<dbmsDirectoryEntryType> directory;
+    std::vector<uint32_t> headerLocations;
+    std::vector<dbmsHashEntryType> setupHashTable;
+    std::vector<dbmsHashEntryType> paramHashTable;
+    std::vector<dbmsHashEntryType> enumHashTable;
+    std::vector<dbmsHashEntryType> type9And10HashTable;
+
+    bool setupExists[DBMS_NUM_SETUP_SLOTS];
+    int32_t pendingNvChanges;
+
+    // Changed elements of the last array set.
+    uint8_t changedElems[DBMS_MAX_CHANGED_ELEMS];
+    int32_t numChangedElems;
+
+    dbmsValueEnableType valueEnables[DBMS_MAX_VALUE_ENABLES];
+    int32_t numValueEnables;
+
+    dbmsPseudoFcnMgr* pseudoFcnMgr;
+    dbmsPseudoChangeListType pseudoChangeList[DBMS_PSEUDO_CHANGE_LIST_MAX];
+    int32_t pseudoChangeListCount;
+
+    ChangeNotifyRegistry* mapperRegistry;
+    ChangeNotifyRegistry* uiRegistry;
+    ChangeNotifyRegistry* gpibRegistry;
+
+    uint32_t ownAccessWord;
+
+private:
+    std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
+    const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
+    void selectCurrentValueFiles();
+    void computeDerivedSizes();
+    void checkSetupSlots();
+};
+
+// C-callable dump for the kernel shell.
+void dbmsDumpDbms(dbmsDbObject* object);

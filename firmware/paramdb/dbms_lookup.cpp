@@ -1,0 +1,92 @@
+// Translation between hash identifiers (the clients' form) and native identifiers
+// (directory indices). Hash tables are sorted by the 17-bit dictionary key and
+// every comparison looks at that key only.
+#include "paramdb/dbms_db_object.h"
+#include "platform/sys_assert.h"
+#include "platform/sys_log.h"
+
+namespace {
+
+const dbmsHashEntryType* findByKey(const std::vector<dbmsHashEntryType>& table, dbmsDbIdType id)
+{
+    size_t lo = 0, hi = table.size();
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        int c = dbmsDbObject::dbmsHashCompare(&id, &table[mid].hashId);
+        if (c == 0)
+            return &table[mid];
+        if (c < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int dbmsDbObject::dbmsHashCompare(const void* a, const void* b)
+{
+    uint32_t ka = DBMS_GET_HASH_KEY(*static_cast<const uint32_t*>(a));
+    uint32_t kb = DBMS_GET_HASH_KEY(*static_cast<const uint32_t*>(b));
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+const std::vector<dbmsHashEntryType>* dbmsDbObject::hashTableForType(uint32_t typeCode) const
+{
+    if (typeCode == evalEnum)
+        return &enumHashTable;
+    if (typeCode == 9 || typeCode == 10)
+        return &type9And10HashTable;
+    if (typeCode >= evalShort && typeCode <= evalDoubleList)
+        return &paramHashTable;
+    return nullptr;
+}
+
+int32_t dbmsDbObject::dbmsHashLookup(dbmsDbIdType id, dbmsDbIdType* nativeId)
+{
+    if (!DBMS_IS_HASH_TAG(id)) {
+        exitStatus = DBMS_BAD_HASH_ID;
+        return 1;
+    }
+    const std::vector<dbmsHashEntryType>* table = hashTableForType(DBMS_GET_ID_TYPE(id));
+    if (table == nullptr) {
+        exitStatus = DBMS_BAD_HASH_ID;
+        return 1;
+    }
+    const dbmsHashEntryType* record = findByKey(*table, id);
+    if (record == nullptr) {
+        exitStatus = DBMS_HASH_NOT_FOUND;
+        return 1;
+    }
+    *nativeId = record->nativeId;
+    return 0;
+}
+
+void dbmsDbObject::dbmsMakeParamNative(dbmsDbIdType* paramId)
+{
+    SYS_ASSERT(DBMS_IS_HASH_TAG(*paramId) == TRUE);
+    const dbmsHashEntryType* record = findByKey(paramHashTable, *paramId);
+    SYS_ASSERT(record != NULL);
+    *paramId = record->hashId;
+}
+
+void dbmsDbObject::dbmsMakeEnumNative(dbmsDbIdType* enumId)
+{
+    SYS_ASSERT(DBMS_IS_HASH_TAG(*enumId) == TRUE);
+    SYS_ASSERT(dbmsParameterType(DBMS_GET_ID_TYPE(*enumId)) == evalEnum);
+    const dbmsHashEntryType* record = findByKey(enumHashTable, *enumId);
+    SYS_ASSERT(record != NULL);
+    *enumId = record->hashId;
+}
+
+void dbmsDbObject::dbmsDbmsIdLookup(dbmsDbIdType nativeId, dbmsDbIdType* hashId)
+{
+    for (const dbmsHashEntryType& e : paramHashTable) {
+        if (e.nativeId == nativeId) {
+            *hashId = e.hashId;
+            return;
+        }
+    }
+    SYS_syncLogMsg("lkup for paramId index %#lx failed\n", static_cast<_Vx_usr_arg_t>(nativeId));
+}

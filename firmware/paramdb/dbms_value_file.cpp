@@ -1,0 +1,91 @@
+// Value files (current values, factory set-up, set-up slots): a 64-byte header, 12
+// table-of-contents entries and the persistent elements of the eleven current-value
+// tables, all big-endian, written from one value area.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "paramdb/dbms_byte_order.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_value_types.h"
+#include "platform/sys_assert.h"
+#include "vxfs.h"
+
+void dbmsDbObject::dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area)
+{
+    FILE* newDbFilePtr = vxfsFopen(path, "w+b");
+    SYS_ASSERT(newDbFilePtr != NULL);
+    const uint8_t* image = areaImage(area);
+    if (image == nullptr)
+        SYS_ASSERT(0);
+
+    std::vector<uint8_t> data;
+    uint8_t entries[DBMS_NUMBER_OF_NV_TPRS * DBMS_NV_TOC_ENTRY_SIZE] = {};
+    for (int nv = 1; nv <= DBMS_NUM_NV_VALUE_TABLES; ++nv) {
+        int t = dbmsNvTableToTableType(nv);
+        const dbmsTocEntryType& e = toc[t - 1];
+        dbmsNvTocEntryType entry = {};
+        if (e.flags & DBMS_TBL_PERSISTENT) {
+            uint32_t bytes = e.bytesOf(e.numPersistent);
+            const uint8_t* from = image + tablePosition(t, 0);
+            entry = {DBMS_TBL_PRESENT, e.elementSize,
+                     static_cast<uint32_t>(DBMS_NV_FIRST_DATA_OFFSET + data.size()), e.numPersistent,
+                     0};
+            data.insert(data.end(), from, from + bytes);
+        }
+        entry.encode(entries + (nv - 1) * DBMS_NV_TOC_ENTRY_SIZE);
+    }
+    uint32_t size = static_cast<uint32_t>(DBMS_NV_FIRST_DATA_OFFSET + data.size());
+    dbmsNvTocEntryType setupHash = {0, 8, size, toc[dbmsSetupHashTbl - 1].numElements, 0};
+    setupHash.encode(entries + (DBMS_NUMBER_OF_NV_TPRS - 1) * DBMS_NV_TOC_ENTRY_SIZE);
+
+    uint8_t header[DBMS_HEADER_SIZE] = {};
+    dbmsPutBE32(header + DBMS_HDR_MAGIC, DBMS_MAGIC);
+    dbmsPutBE16(header + DBMS_HDR_FIRST_DATA, DBMS_NV_FIRST_DATA_OFFSET);
+    dbmsPutBE16(header + DBMS_HDR_FILE_KIND, 1);
+    dbmsPutBE16(header + DBMS_HDR_VERSION, dbVersion.major);
+    dbmsPutBE16(header + DBMS_HDR_VERSION + 2, dbVersion.minor);
+    dbmsPutBE16(header + DBMS_HDR_VERSION + 4, dbVersion.patch);
+    dbmsPutBE32(header + DBMS_HDR_SIZE, size);
+    dbmsPutBE32(header + DBMS_HDR_STAMP, databaseStamp);
+    dbmsPutBE32(header + DBMS_HDR_TOC_OFFSET, DBMS_TOC_OFFSET);
+    header[DBMS_HDR_TOC_ENTRY_SIZE] = DBMS_NV_TOC_ENTRY_SIZE;
+    dbmsPutBE16(header + DBMS_HDR_TOC_ENTRIES, DBMS_NUMBER_OF_NV_TPRS);
+    std::memcpy(header + DBMS_HDR_SIGNATURE, databaseSignature, DBMS_SIGNATURE_LEN);
+    std::memcpy(header + DBMS_HDR_ID, databaseID, DBMS_DBID_LEN);
+
+    long status = static_cast<long>(std::fwrite(header, sizeof header, 1, newDbFilePtr));
+    SYS_ASSERT(status == 1);
+    status = static_cast<long>(
+        std::fwrite(entries, DBMS_NV_TOC_ENTRY_SIZE, DBMS_NUMBER_OF_NV_TPRS, newDbFilePtr));
+    SYS_ASSERT(status == DBMS_NUMBER_OF_NV_TPRS);
+    if (!data.empty()) {
+        status = static_cast<long>(std::fwrite(data.data(), data.size(), 1, newDbFilePtr));
+        SYS_ASSERT(status == 1);
+    }
+    status = dbmsStampCrc(&newDbFilePtr, 0);
+    SYS_ASSERT(status == EXIT_SUCCESS);
+    status = std::fclose(newDbFilePtr);
+    SYS_ASSERT(status == 0);
+}
+
+void dbmsDbObject::dbmsFileCopy(FILE** source, FILE** destination)
+{
+    int status = std::fseek(*source, 0, SEEK_END);
+    SYS_ASSERT(status == 0);
+    long length = std::ftell(*source);
+    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    std::rewind(*source);
+    if (!bytes.empty()) {
+        bool cantReadFile = std::fread(bytes.data(), bytes.size(), 1, *source) == 1;
+        SYS_ASSERT(cantReadFile);
+    }
+    std::rewind(*destination);
+    if (!bytes.empty()) {
+        bool cantWriteFile = std::fwrite(bytes.data(), bytes.size(), 1, *destination) == 1;
+        SYS_ASSERT(cantWriteFile);
+    }
+    if (std::fflush(*destination) != 0)
+        SYS_ASSERT(0);
+}

@@ -1,0 +1,157 @@
+// Test support for the parameter store: a fresh data root with the NVRAM and boot
+// disks, small definition files compiled from source text, file helpers, kernel
+// log capture and running code in a kernel task.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "boardsim.h"
+#include "dbf_compiler.h"
+#include "platform/sys_log.h"
+#include "ramDrv.h"
+#include "taskLib.h"
+#include "vxfs.h"
+#include "vxsim.h"
+
+namespace storetest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes compile(const std::string& source)
+{
+    Bytes dbf;
+    std::string error;
+    EXPECT_TRUE(dbfCompile(source, "test", dbf, error)) << error;
+    return dbf;
+}
+
+inline Bytes readFile(const std::string& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& hostPath, const Bytes& bytes)
+{
+    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline uint32_t be32(const Bytes& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+inline void putBe32(Bytes& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v >> 24);
+    b[at + 1] = uint8_t(v >> 16);
+    b[at + 2] = uint8_t(v >> 8);
+    b[at + 3] = uint8_t(v);
+}
+
+// Recomputes the CRC of a database file whose header is at position 0.
+inline void restamp(Bytes& b)
+{
+    uint32_t crc = dbfCrc32(b.data(), 20);
+    crc = dbfCrc32(b.data() + 24, b.size() - 24, crc);
+    putBe32(b, 20, crc);
+}
+
+// Collects what the kernel's log task prints.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        vxsimLogSetCapture([this](const std::string& line) {
+            std::lock_guard<std::mutex> hold(lock_);
+            lines_.push_back(line);
+        });
+    }
+    ~LogCapture()
+    {
+        vxsimLogFlush();
+        vxsimLogSetCapture(nullptr);
+    }
+    std::vector<std::string> lines()
+    {
+        vxsimLogFlush();
+        std::lock_guard<std::mutex> hold(lock_);
+        return lines_;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+inline _Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                                  _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                                  _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    (*reinterpret_cast<std::function<void()>*>(fn))();
+    return 0;
+}
+
+// Runs fn in a kernel task; 0 when it ended, 1 when it stopped suspended (a failed
+// assertion), -1 on time-out. A suspended task is deleted afterwards.
+inline int runInTask(std::function<void()> fn)
+{
+    TASK_ID tid = taskSpawn("tStoreTest", 100, VX_FP_TASK, 256 * 1024, &callFunction,
+                            reinterpret_cast<_Vx_usr_arg_t>(&fn));
+    if (tid == ERROR)
+        return -1;
+    int r = vxsimTaskWait(tid, 5000);
+    if (r == 1) {
+        taskDelete(tid);
+        vxsimTaskWait(tid, 5000);
+    }
+    return r;
+}
+
+// A fresh data root per test with "/nvram" and the boot disk "C:\vxBoot" mounted,
+// and a host folder as the start-up directory.
+class DataRoot {
+public:
+    DataRoot()
+    {
+        const char* base = std::getenv("MVL_TEST_TMP");
+        // Short names: the store keeps paths of at most 127 characters.
+        static int serial = 0;
+        root_ = std::filesystem::path(base ? base : "/tmp") /
+                ("pdb" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "startup");
+        vxfsResetDevices();
+        vxfsSetDataRoot(root_.string());
+        boardsimSetNvramFile("");
+        mount("/nvram", 254);
+        mount("C:\\vxBoot", 20000);
+        semInitForQueueCheckLogMsg();
+    }
+
+    std::string startupDir() const { return (root_ / "startup").string(); }
+    std::string host(const char* devicePath) const { return vxfsHostPath(devicePath); }
+
+private:
+    static void mount(const char* name, int blocks)
+    {
+        BLK_DEV* dev = ramDevCreate(nullptr, 512, blocks, blocks, 0);
+        ASSERT_NE(dev, nullptr);
+        ASSERT_NE(dosFsMkfs(name, dev), nullptr);
+    }
+
+    std::filesystem::path root_;
+};
+
+}  // namespace storetest
