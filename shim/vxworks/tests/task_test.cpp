@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "intLib.h"
 #include "semLib.h"
 #include "tickLib.h"
 #include "vxsim.h"
@@ -399,6 +401,63 @@ TEST(Task, ListingShowsTasksAndStates)
     stopLoop = true;
     taskResume(tid);
     EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+}
+
+void loopUnderIntLock(std::atomic<int>* phase)
+{
+    int key = intLock();
+    *phase = 1;
+    while (*phase == 1) {
+        ++progress;
+        taskDelay(0);   // kernel calls while holding the lock
+    }
+    intUnlock(key);   // a pending suspension takes effect here
+    *phase = 3;
+    kernelLoop();
+}
+
+TEST(Task, SuspensionWaitsForIntUnlockSoTheLockIsNeverLeftHeld)
+{
+    stopLoop = false;
+    progress = 0;
+    std::atomic<int> phase{0};
+    TASK_ID tid = taskSpawn("tIntHeld", 100, 0, 0, loopUnderIntLock,
+                            reinterpret_cast<intptr_t>(&phase));
+    ASSERT_TRUE(eventually([&] { return phase == 1 && progress > 10; }));
+    ASSERT_EQ(taskSuspend(tid), OK);
+    EXPECT_EQ(vxsimTaskWait(tid, 50), -1);   // still inside its critical section
+    phase = 2;
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    EXPECT_EQ(phase, 2);   // stopped in intUnlock, after letting go of the lock
+    int key = intLock();   // free: the stopped task holds nothing
+    intUnlock(key);
+    taskResume(tid);
+    EXPECT_TRUE(eventually([&] { return phase == 3; }));
+    stopLoop = true;
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+}
+
+void exitHoldingLocks()
+{
+    intLock();
+    taskLock();
+    taskExit(0);
+}
+
+TEST(Task, EndingTaskLetsGoOfItsLocks)
+{
+    TASK_ID tid = taskSpawn("tExitLocked", 100, 0, 0, exitHoldingLocks);
+    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    // Detached, so that a lock left held fails the test instead of hanging it.
+    auto got = std::make_shared<std::atomic<int>>(0);
+    std::thread([got] {
+        int key = intLock();
+        taskLock();
+        *got = 1;
+        taskUnlock();
+        intUnlock(key);
+    }).detach();
+    EXPECT_TRUE(eventually([&] { return *got == 1; }));
 }
 
 }  // namespace
