@@ -5,6 +5,9 @@ dlLibInit
 overrideFPdefaults
 # The time-base rate must be known before the first settling wait.
 measurePPCtimebase
+# Register layer and the stability wait, before any device is touched.
+raxInit
+initSysWaiter
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
 # calibration-constant, DSP and signal entries are added here as they arrive.
 rtlDll = dlReg "Rtl_Dll", 4

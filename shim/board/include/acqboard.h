@@ -30,6 +30,7 @@ BOOL acqboardBusCompareAndSwap(UINT32 busAddress, UINT32 expected, UINT32 desire
 // Word 252: bit 0 SPI select (1 = the co-processor is selected), bit 1 SPI data out,
 // bit 2 SPI clock (both inverted: 0 drives the line high), bit 3 co-processor reset.
 // Word 200: bit 3 SPI data in (the line level).
+// Word 248: bits 0-3 the board identifier (boardsimSetAcqBoardId); read-only.
 
 // ---- SPI back door ----
 // The device on the co-processor's serial programming lines. While selected it
@@ -65,6 +66,8 @@ UINT8 acqboardIicExpanderPort(UINT8 address7);
 // The EEPROM's contents, bypassing the bus.
 void acqboardIicEepromPeek(UINT32 offset, UINT8* bytes, UINT32 count);
 void acqboardIicEepromPoke(UINT32 offset, const UINT8* bytes, UINT32 count);
+// The master's answer to each byte a device sent (true: acknowledged), oldest first.
+std::vector<bool> acqboardIicMasterAcks();
 int acqboardIicStartCount();   // start and repeated-start conditions seen
 int acqboardIicStopCount();
 bool acqboardIicBusReleased();   // both lines high and no transfer under way

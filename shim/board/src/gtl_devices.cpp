@@ -1,7 +1,8 @@
 // The devices behind the single-bit GTL lines of the acquisition board: the SPI
 // lines to the co-processor's serial programming interface (word 252, data in on
 // word 200) and the IIC bus lines (word 249). Each word is a latch of what was
-// stored, with the input bits taken from the devices when it is read.
+// stored, with the input bits taken from the devices when it is read. Word 248
+// reports the board identifier.
 #include <mutex>
 
 #include "acqboard.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr uint32_t kIicWord = ACQBOARD_GTL_BASE + 4 * 249;
 constexpr uint32_t kSpiWord = ACQBOARD_GTL_BASE + 4 * 252;
 constexpr uint32_t kSpiDataInWord = ACQBOARD_GTL_BASE + 4 * 200;
+constexpr uint32_t kBoardIdWord = ACQBOARD_GTL_BASE + 4 * 248;
 constexpr size_t kTraceLimit = 65536;
 
 std::mutex spiLock;   // SPI state below; never held while calling into the bus
@@ -108,6 +110,15 @@ BoardsimDevice iicLines()
             }};
 }
 
+BoardsimDevice boardId()
+{
+    return {[](uint32_t offset, int size) {
+                return acqboard::laneRead(static_cast<uint32_t>(boardsimAcqBoardId()) & 0xF, offset,
+                                          size);
+            },
+            [](uint32_t, int, uint32_t) {}};
+}
+
 std::once_flag wired;
 
 }  // namespace
@@ -120,6 +131,7 @@ void wireGtlLines()
         boardsimAttachDevice(kIicWord, 4, iicLines());
         boardsimAttachDevice(kSpiWord, 4, spiLines());
         boardsimAttachDevice(kSpiDataInWord, 4, spiDataIn());
+        boardsimAttachDevice(kBoardIdWord, 4, boardId());
     });
 }
 

@@ -43,6 +43,8 @@ public:
         for (uint8_t& b : cells)
             b = 0xFF;
         pending.clear();
+        block = pointer = 0;
+        wordAddressNext = false;
     }
     void start(uint8_t address7, bool read) override
     {
@@ -97,6 +99,7 @@ struct Bus {
     IicDevice* current = nullptr;
     int starts = 0;
     int stops = 0;
+    std::vector<bool> masterAcks;
 } bus;
 
 std::mutex iicLock;
@@ -188,6 +191,7 @@ void fallingEdge()
         }
         break;
     case State::AckIn:
+        bus.masterAcks.push_back(bus.masterAcked);
         if (bus.masterAcked)
             beginTransmit();
         else
@@ -280,6 +284,12 @@ void acqboardIicEepromPoke(UINT32 offset, const UINT8* bytes, UINT32 count)
     std::lock_guard<std::mutex> hold(iicLock);
     for (UINT32 k = 0; k < count; ++k)
         eeprom.cells[(offset + k) % Eeprom::kSize] = bytes[k];
+}
+
+std::vector<bool> acqboardIicMasterAcks()
+{
+    std::lock_guard<std::mutex> hold(iicLock);
+    return bus.masterAcks;
 }
 
 int acqboardIicStartCount()
