@@ -160,11 +160,18 @@ TEST_F(StoreStart, FindsTheHeaderOnlyWithinTheFirst128Bytes)
     EXPECT_FALSE(store->dbStarted);
 }
 
-TEST_F(StoreStart, MissingDefinitionFails)
+TEST_F(StoreStart, MissingDefinitionOrInitialisationFails)
 {
     auto store = makeStore();
     EXPECT_EQ(store->dbmsStart(0), 1);
     EXPECT_EQ(store->exitStatus, -120);
+    EXPECT_EQ(store->currentCmdInProgress, dbmsStartCmd);
+
+    installDefinition(dbf);
+    store->dbInitialized = false;
+    EXPECT_EQ(store->dbmsStart(0), 1);
+    EXPECT_EQ(store->exitStatus, -126);
+    EXPECT_FALSE(vxfsExists(kCvn));
 }
 
 TEST_F(StoreStart, MajorVersionMustMatch)
