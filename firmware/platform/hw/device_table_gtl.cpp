@@ -54,9 +54,10 @@ const RaxInstanceMap map[1] = {{GTL_BUS_BASE, shadows, control, dirty}};
 }  // namespace
 
 extern const RaxDevice GTL;
-const std::array<RaxRegister, GTL_REGISTER_QTY> GTLRegisters = raxBuildRegisters(rows, &GTL);
+constinit const std::array<RaxRegister, GTL_REGISTER_QTY> GTLRegisters =
+    raxBuildRegisters(rows, &GTL);
 
-const RaxDevice GTL = {
+constinit const RaxDevice GTL = {
     "GTL",
     nullptr,
     0,

@@ -3,8 +3,10 @@
 #include "platform/hw/rax_bits.h"
 #include "platform/hw/rax_debug.h"
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 uint32_t RaxNormalNotDebugAccess = 0xFFFFFFFFu;
+SHELL_VAR(RaxNormalNotDebugAccess);
 
 void raxWrite(const RaxRegister* reg, int instance, int member, int32_t value,
               RaxDeferredList* list)

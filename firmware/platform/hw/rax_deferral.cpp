@@ -10,6 +10,7 @@
 #include "taskLib.h"
 
 uint32_t raxTotalDeferralNodes = 0;
+SHELL_VAR(raxTotalDeferralNodes);
 
 namespace {
 
