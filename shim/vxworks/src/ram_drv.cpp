@@ -158,6 +158,8 @@ std::string canonicalName(const char* name)
     return key;
 }
 
+// Longest device name that prefixes the path, as the kernel's I/O system matches:
+// "/nvramEVENTLOG.DAT" is the file EVENTLOG.DAT on "/nvram".
 Device* findDevice(const char* path, size_t* prefixLen)
 {
     std::string canon;
@@ -169,8 +171,6 @@ Device* findDevice(const char* path, size_t* prefixLen)
     for (Device* d : t.mounted) {
         const std::string& k = d->key;
         if (canon.compare(0, k.size(), k) != 0)
-            continue;
-        if (canon.size() > k.size() && canon[k.size()] != '/')
             continue;
         if (!best || k.size() > best->key.size())
             best = d;

@@ -116,6 +116,16 @@ TEST_F(VxfsTest, NvramFilesLandInTheDataRootAndSurviveARestart)
     EXPECT_EQ(vxfsFileSize("/nvram/Qrs5100.CVN"), 3000);
 }
 
+// A directory name glued to a file name ("/nvram" + "EVENTLOG.DAT") still names a
+// file on the device, since the device name is matched as a prefix.
+TEST_F(VxfsTest, DeviceNameIsMatchedAsAPrefixOfThePath)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_TRUE(writeFile("/nvramEVENTLOG.DAT", "log"));
+    EXPECT_EQ(hostContents(root_ / "nvram" / "EVENTLOG.DAT"), "log");
+    EXPECT_EQ(readFile("/nvram/eventlog.dat"), "log");
+}
+
 TEST_F(VxfsTest, NamesAreMatchedWithoutRegardToCase)
 {
     ASSERT_NE(makeNvram(), nullptr);
@@ -246,8 +256,9 @@ TEST_F(VxfsTest, RebuildAfterAFailedMountThroughTheIoSystem)
     DEV_HDR* hdr = iosDevFind("/NVRAM/old", &tail);
     ASSERT_NE(hdr, nullptr);
     EXPECT_STREQ(tail, "/old");
-    EXPECT_EQ(iosDevFind("/nvramx/old", &tail), nullptr);
-    EXPECT_STREQ(tail, "/nvramx/old");
+    EXPECT_EQ(iosDevFind("/nvramx/old", &tail), hdr);   // prefix match, as the kernel does
+    EXPECT_STREQ(tail, "x/old");
+    EXPECT_EQ(iosDevFind("/nvra/old", &tail), nullptr);
 
     // Deleting the device leaves its files on the host; paths no longer reach them.
     iosDevDelete(hdr);
