@@ -403,6 +403,21 @@ TEST(Task, ListingShowsTasksAndStates)
     EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
 }
 
+// Whether another thread gets intLock and taskLock. The probe is detached, so that a
+// lock left held fails the test instead of hanging it.
+bool locksFreeSoon()
+{
+    auto got = std::make_shared<std::atomic<int>>(0);
+    std::thread([got] {
+        int key = intLock();
+        taskLock();
+        *got = 1;
+        taskUnlock();
+        intUnlock(key);
+    }).detach();
+    return eventually([&] { return *got == 1; });
+}
+
 void loopUnderIntLock(std::atomic<int>* phase)
 {
     int key = intLock();
@@ -429,8 +444,7 @@ TEST(Task, SuspensionWaitsForIntUnlockSoTheLockIsNeverLeftHeld)
     phase = 2;
     ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
     EXPECT_EQ(phase, 2);   // stopped in intUnlock, after letting go of the lock
-    int key = intLock();   // free: the stopped task holds nothing
-    intUnlock(key);
+    EXPECT_TRUE(locksFreeSoon());   // the stopped task holds nothing
     taskResume(tid);
     EXPECT_TRUE(eventually([&] { return phase == 3; }));
     stopLoop = true;
@@ -448,16 +462,7 @@ TEST(Task, EndingTaskLetsGoOfItsLocks)
 {
     TASK_ID tid = taskSpawn("tExitLocked", 100, 0, 0, exitHoldingLocks);
     ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
-    // Detached, so that a lock left held fails the test instead of hanging it.
-    auto got = std::make_shared<std::atomic<int>>(0);
-    std::thread([got] {
-        int key = intLock();
-        taskLock();
-        *got = 1;
-        taskUnlock();
-        intUnlock(key);
-    }).detach();
-    EXPECT_TRUE(eventually([&] { return *got == 1; }));
+    EXPECT_TRUE(locksFreeSoon());
 }
 
 }  // namespace
