@@ -1,0 +1,154 @@
+// Shift-register ports, strobes and overload lines of the acquisition board's GTL,
+// recorded for the tests. Word 200 also carries the SPI data-in line (bit 3) of the
+// co-processor's programming interface; its level comes from the SPI device.
+#include "serial_ports.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "acqboard.h"
+#include "acqboard_internal.h"
+#include "boardsim.h"
+
+namespace acqboard {
+// The register the SPI device shows on word 200 (data-in on bit 3), when linked in.
+[[gnu::weak]] uint32_t spiDataInRegister();
+}  // namespace acqboard
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kFirstPort = 200;
+constexpr uint32_t kLastPort = 205;
+constexpr size_t kTraceLimit = 1 << 20;
+
+std::mutex portLock;   // everything below
+
+struct State {
+    uint32_t latch[256] = {};        // by GTL word
+    uint32_t overloads = 0;          // channel bits, latched
+    int comparatorLevel = 0;
+    std::vector<AcqboardSerialEvent> trace;
+    Clock::time_point epoch = Clock::now();
+} state;
+
+uint64_t now()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - state.epoch).count());
+}
+
+bool isPort(uint32_t word) { return word >= kFirstPort && word <= kLastPort; }
+
+void record(uint32_t word, uint32_t reg)
+{
+    uint64_t t = now();
+    if (isPort(word)) {
+        uint8_t bit = (reg >> 7) & 1;
+        if (!state.trace.empty() && state.trace.back().word == word) {
+            state.trace.back().bits.push_back(bit);
+            state.trace.back().nanos = t;
+            return;
+        }
+        if (state.trace.size() < kTraceLimit)
+            state.trace.push_back({word, 0, {bit}, t});
+        return;
+    }
+    if (word == ACQBOARD_OVERLOAD_RESET_WORD)
+        state.overloads = 0;
+    if (state.trace.size() < kTraceLimit)
+        state.trace.push_back({word, reg, {}, t});
+}
+
+uint32_t readWord(uint32_t word)
+{
+    if (word == ACQBOARD_OVERLOAD_LINES_WORD)
+        return (state.overloads & 0xF) << 4;
+    if (word == kFirstPort) {
+        uint32_t reg = state.latch[word] & ~9u;
+        if (acqboard::spiDataInRegister)
+            reg |= acqboard::spiDataInRegister() & 8u;
+        return reg | (state.comparatorLevel ? 1u : 0u);
+    }
+    return state.latch[word];
+}
+
+BoardsimDevice watchedWord(uint32_t word)
+{
+    return {[word](uint32_t offset, int size) {
+                std::lock_guard<std::mutex> hold(portLock);
+                return acqboard::laneRead(readWord(word), offset, size);
+            },
+            [word](uint32_t offset, int size, uint32_t value) {
+                std::lock_guard<std::mutex> hold(portLock);
+                uint32_t reg = acqboard::laneWrite(state.latch[word], offset, size, value);
+                state.latch[word] = reg;
+                record(word, reg);
+            }};
+}
+
+std::once_flag installed;
+
+void install()
+{
+    std::call_once(installed, [] {
+        // In front of the GTL line devices that share word 200.
+        acqboard::wireGtlLines();
+        for (uint32_t w = kFirstPort; w <= kLastPort; ++w)
+            boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * w, 4, watchedWord(w));
+        for (uint32_t w : {ACQBOARD_STROBE_WORD, ACQBOARD_OVERLOAD_RESET_WORD,
+                           ACQBOARD_OVERLOAD_LINES_WORD, ACQBOARD_OVERLOAD_CONTROL_WORD})
+            boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * w, 4, watchedWord(w));
+    });
+}
+
+}  // namespace
+
+void acqboardSerialReset()
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    state.trace.clear();
+    state.overloads = 0;
+    state.epoch = Clock::now();
+}
+
+std::vector<AcqboardSerialEvent> acqboardSerialTrace()
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    return state.trace;
+}
+
+std::vector<UINT8> acqboardSerialPortBits(UINT32 word)
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    std::vector<UINT8> bits;
+    for (const AcqboardSerialEvent& e : state.trace)
+        if (e.word == word)
+            bits.insert(bits.end(), e.bits.begin(), e.bits.end());
+    return bits;
+}
+
+void acqboardSerialSetComparatorOutput(int level)
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    state.comparatorLevel = level ? 1 : 0;
+}
+
+void acqboardSerialSetOverload(UINT32 channels)
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    state.overloads |= channels & 0xF;
+}
+
+UINT32 acqboardSerialLatch(UINT32 word)
+{
+    install();
+    std::lock_guard<std::mutex> hold(portLock);
+    return word < 256 ? readWord(word) : 0;
+}
