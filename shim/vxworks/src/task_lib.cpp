@@ -25,6 +25,9 @@
 //   interrupt routines, one at a time, holding intLock; intContext() is true only there.
 //   intLock is a process-wide recursive lock, so a task holding it is never interrupted.
 //   A task that blocks lets go of its intLock and taskLock and takes them back on return.
+//   The interrupt thread is no task: taskIdSelf() there is 0 and it never blocks.
+// - taskLock is a recursive lock among the tasks that call it; it cannot hold off
+//   tasks that do not. A task that ends lets go of both locks.
 // - Ticks: 60 per second of CLOCK_MONOTONIC since kernel start; time-outs and delays of
 //   n ticks last at least n/60 s. The 16.5 MHz time base comes from the same clock.
 #include "taskLib.h"
