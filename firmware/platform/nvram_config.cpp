@@ -12,32 +12,49 @@ namespace {
 
 const char* const kSerialBackup = "C:/vxBoot/.sn";
 
+void putBE32(uint32_t value, uint8_t* raw)
+{
+    raw[0] = static_cast<uint8_t>(value >> 24);
+    raw[1] = static_cast<uint8_t>(value >> 16);
+    raw[2] = static_cast<uint8_t>(value >> 8);
+    raw[3] = static_cast<uint8_t>(value);
+}
+
+uint32_t getBE32(const uint8_t* raw)
+{
+    return (static_cast<uint32_t>(raw[0]) << 24) | (static_cast<uint32_t>(raw[1]) << 16) |
+           (static_cast<uint32_t>(raw[2]) << 8) | raw[3];
+}
+
 void encodeBlock(const NvramConfigBlock* block, uint8_t* raw)
 {
-    raw[0] = static_cast<uint8_t>(block->serialLength >> 24);
-    raw[1] = static_cast<uint8_t>(block->serialLength >> 16);
-    raw[2] = static_cast<uint8_t>(block->serialLength >> 8);
-    raw[3] = static_cast<uint8_t>(block->serialLength);
+    putBE32(block->serialLength, raw);
     std::memcpy(raw + 4, block->serialNumber, NVRAM_SERIAL_MAX);
     std::memcpy(raw + 4 + NVRAM_SERIAL_MAX, block->rest, sizeof block->rest);
 }
 
 void decodeBlock(const uint8_t* raw, NvramConfigBlock* block)
 {
-    block->serialLength = (static_cast<uint32_t>(raw[0]) << 24) |
-                          (static_cast<uint32_t>(raw[1]) << 16) |
-                          (static_cast<uint32_t>(raw[2]) << 8) | raw[3];
+    block->serialLength = getBE32(raw);
     std::memcpy(block->serialNumber, raw + 4, NVRAM_SERIAL_MAX);
     std::memcpy(block->rest, raw + 4 + NVRAM_SERIAL_MAX, sizeof block->rest);
 }
 
-// Table-region checksum: the 16-bit sum of the region's bytes.
-uint16_t tableChecksum(const uint8_t* region, int length)
+// A block that cannot be read counts as erased NVRAM: no serial number.
+void readBlock(NvramConfigBlock* block)
 {
-    uint16_t sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum = static_cast<uint16_t>(sum + region[i]);
-    return sum;
+    uint8_t raw[NVRAM_CONFIG_BLOCK_SIZE];
+    std::memset(raw, 0xFF, sizeof raw);
+    sysNvRamGet(reinterpret_cast<char*>(raw), sizeof raw, NVRAM_CONFIG_OFFSET);
+    decodeBlock(raw, block);
+}
+
+void dropBadBackup(FILE* backup, NvramConfigBlock* block)
+{
+    SYS_logMsg("Problem reading serial number from disk!!\n");
+    std::fclose(backup);
+    vxfsRemove(kSerialBackup);
+    block->serialLength = 0;
 }
 
 }  // namespace
@@ -45,13 +62,11 @@ uint16_t tableChecksum(const uint8_t* region, int length)
 void nvramConfigChecksumValues()
 {
     const int length = NVRAM_CHECKSUM_LAST - NVRAM_CHECKSUM_FIRST + 1;
-    uint8_t region[length];
-    uint8_t field[2];
-    if (sysNvRamGet(reinterpret_cast<char*>(region), length, NVRAM_CHECKSUM_FIRST) == OK) {
-        uint16_t sum = tableChecksum(region, length);
-        field[0] = static_cast<uint8_t>(sum >> 8);
-        field[1] = static_cast<uint8_t>(sum);
-        if (sysNvRamSet(reinterpret_cast<const char*>(field), 2, NVRAM_CHECKSUM_OFFSET) == OK)
+    char region[length];
+    if (sysNvRamGet(region, length, NVRAM_CHECKSUM_FIRST) == OK) {
+        UINT16 sum = sysNvRamChecksum(region, length);
+        const char field[2] = {static_cast<char>(sum >> 8), static_cast<char>(sum & 0xFF)};
+        if (sysNvRamSet(field, 2, NVRAM_CHECKSUM_OFFSET) == OK)
             return;
     }
     SYS_logMsg("nvramConfigChecksumValues: sysNvRamSet failed\n");
@@ -74,21 +89,19 @@ void nvramConfigCommitValuesToNvram(const NvramConfigBlock* block)
     bool ok = std::fwrite(raw, 4, 1, backup) == 1;
     if (ok && block->serialLength != 0)
         ok = std::fwrite(block->serialNumber, block->serialLength, 1, backup) == 1;
+    // The data reach the disk at the close: a full disk shows up there.
+    if (std::fclose(backup) != 0)
+        ok = false;
     if (!ok) {
         SYS_logMsg("Problem writing serial number to disk!!\n");
-        std::fclose(backup);
         vxfsRemove(kSerialBackup);
-        return;
     }
-    std::fclose(backup);
 }
 
 void nvramConfigCommitValue(uint32_t paramId, const void* value)
 {
-    uint8_t raw[NVRAM_CONFIG_BLOCK_SIZE];
     NvramConfigBlock block;
-    sysNvRamGet(reinterpret_cast<char*>(raw), sizeof raw, NVRAM_CONFIG_OFFSET);
-    decodeBlock(raw, &block);
+    readBlock(&block);
     SYS_ASSERT(paramId == NVRAM_SERIAL_NUMBER_ID);
     int32_t length;
     std::memcpy(&length, value, sizeof length);
@@ -99,4 +112,40 @@ void nvramConfigCommitValue(uint32_t paramId, const void* value)
     std::memcpy(block.serialNumber, static_cast<const char*>(value) + sizeof length, length);
     block.serialLength = static_cast<uint32_t>(length);
     nvramConfigCommitValuesToNvram(&block);
+}
+
+void nvramConfigLoadValuesFromNvram(NvramConfigBlock* block)
+{
+    readBlock(block);
+    if (block->serialLength > NVRAM_SERIAL_MAX) {
+        SYS_logMsg("NO BACKUP SERIAL NUMBER FOUND, RESTORING VALUE FROM DISK...\n");
+        nvramConfigLoadValueFromDisk(NVRAM_SERIAL_NUMBER_ID, block);
+    }
+}
+
+void nvramConfigLoadValueFromDisk(uint32_t paramId, NvramConfigBlock* block)
+{
+    SYS_ASSERT(paramId == NVRAM_SERIAL_NUMBER_ID);
+    FILE* backup = vxfsFopen(kSerialBackup, "rb");
+    if (backup == nullptr) {
+        SYS_logMsg("Problem reading serial number from disk!!\n");
+        block->serialLength = 0;
+        return;
+    }
+    uint8_t lengthWord[4];
+    if (std::fread(lengthWord, 4, 1, backup) != 1) {
+        dropBadBackup(backup, block);
+        return;
+    }
+    uint32_t length = getBE32(lengthWord);
+    if (length > NVRAM_SERIAL_MAX) {
+        dropBadBackup(backup, block);
+        return;
+    }
+    if (length != 0 && std::fread(block->serialNumber, length, 1, backup) != 1) {
+        dropBadBackup(backup, block);
+        return;
+    }
+    block->serialLength = length;
+    std::fclose(backup);
 }

@@ -1,0 +1,21 @@
+// The NVRAM disk "/nvram": a RAM block device over NVRAM behind the power-up status
+// word, with a DOS file system for the database's current values and set-up slots.
+#pragma once
+#include "ramDrv.h"
+
+#define NVRAM_DISK_OFFSET 0x1004
+#define NVRAM_DISK_BYTES_PER_BLOCK 512
+#define NVRAM_DISK_BLOCKS_PER_TRACK 254
+#define NVRAM_DISK_BLOCKS 254
+#define NVRAM_DISK_NAME "/nvram"
+
+// Shell switches, read by nvram_initFileSys: 1 makes a new, empty file system;
+// 1 removes the database's current-value and set-up slot files.
+extern int NvramClearNvram;
+extern int NvramClearDb;
+extern BLK_DEV* pNvRamDiskBlkDev;
+extern DOS_VOL_DESC* pNvRamDiskVol;
+
+// Start-up entry: mounts "/nvram", or makes a new file system when asked to, when
+// an earlier rebuild did not finish, or when the disk cannot be mounted.
+void nvram_initFileSys();
