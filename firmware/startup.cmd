@@ -8,6 +8,8 @@ measurePPCtimebase
 # Register layer and the stability wait, before any device is touched.
 raxInit
 initSysWaiter
+# Test signal of the simulated acquisitions.
+initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
 # calibration-constant, DSP and signal entries are added here as they arrive.
 rtlDll = dlReg "Rtl_Dll", 4
