@@ -1,0 +1,60 @@
+// The acquisition co-processor of the simulated board, on the far end of the Super
+// I/O UART, and its test back door.
+//
+// The co-processor frames the commands it receives (command number in the high
+// nibble of the first byte; lengths: 1 -> 3 bytes, 2 -> 2, 4 -> 3 + n, 5 -> 2, 6 -> 4,
+// every other command 1) and answers:
+//   4  probe bus write: status reply 0xE4, 0x00 (the bytes are kept per port)
+//   5  probe bus byte read: 0xF1 and the port's bus byte
+//   6  probe ROM read (port, device, offset, count): count bytes of the port's ROM from
+//      (device AND 7) * 256 + offset, as 0xF0+count (count <= 15) or 0xF0, count, ...
+//   7  report switch: kind = (byte >> 1) AND 7 on or off
+//   10 alive query: 0xF1, 0x59
+//   14 probe code request: report 0x90 + port, the port's code
+//   1  DAC value: kept; a settle report 0xD0 follows while report kind 2 is on
+//   0xF0 nudge: a reply that was held back (acqprocSimHoldReplies) is sent now
+// While the reset line (GTL word 252 bit 3) is held it hears nothing and says nothing;
+// a few milliseconds after the line is released it sends its power-up report
+// 0x80 + status.
+#pragma once
+#include <vector>
+
+#include "vxWorks.h"
+
+class Uart16550;
+
+// Attaches the UART at both Super I/O addresses the boards use (0xFE0002F8 and
+// 0xFFFEFF00) and wires the co-processor to it; idempotent. The back door calls
+// below install it too.
+void acqprocSimInstall();
+Uart16550& acqprocSimUart();
+
+// Forgets the logs and every fault setting; ROMs, codes and bus bytes return to
+// their power-on contents (ROMs all 0xFF, codes 51, bus bytes 0xFF).
+void acqprocSimReset();
+
+// What the co-processor heard: every byte, and the framed commands, oldest first.
+std::vector<UINT8> acqprocSimReceived();
+std::vector<std::vector<UINT8>> acqprocSimCommands();
+int acqprocSimNudges();       // 0xF0 bytes heard
+int acqprocSimBoots();        // releases of the reset line
+UINT8 acqprocSimReportMask(); // bit k: report kind k switched on
+std::vector<UINT8> acqprocSimProbeBusWrites(int port);   // data bytes of command 4
+int acqprocSimDacValue(int dac);   // last value of command 1, -1 if none
+
+// Bytes sent to the firmware as they are (reports, malformed frames).
+void acqprocSimSend(const std::vector<UINT8>& bytes);
+// The next `times` queries of this command number are answered 0xE0 + command, status.
+void acqprocSimAnswerWithStatus(int command, UINT8 status, int times);
+// The next query is answered with these bytes instead.
+void acqprocSimReplaceNextReply(const std::vector<UINT8>& bytes);
+// The replies to the next `count` queries are held back until a nudge asks for them.
+void acqprocSimHoldReplies(int count);
+// Silent: nothing is answered or reported, not even the power-up report.
+void acqprocSimSetSilent(bool silent);
+// Status nibble of the power-up report (0 = good).
+void acqprocSimSetPowerUpStatus(int status);
+
+void acqprocSimSetProbeRom(int port, const std::vector<UINT8>& rom);
+void acqprocSimSetProbeCode(int port, UINT8 code);
+void acqprocSimSetProbeBusByte(int port, UINT8 value);
