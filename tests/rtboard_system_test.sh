@@ -43,6 +43,7 @@ HorizDelayPosDivisor
 noSuchCommand 1, 2
 dbgSetHDPD "1.0
 sysNvRamSet "SN42", 4, 0x804
+__assert "Assertion failed: probe, file shell, line 1\n"
 i
 INPUT
 table=$(sed -n 's/^-> x = 0x[0-9a-f]*: value = \(-\?[0-9]*\) = .*/\1/p' "$out")
@@ -53,6 +54,9 @@ expect ": value = 12.5"
 expect "error: undefined symbol: noSuchCommand"
 expect "error: syntax: unterminated string"
 expect "NAME"
+# An assertion in a shell call suspends that call's task, not the shell.
+expect "Assertion failed: probe, file shell, line 1"
+expect "__assert: task tShellCall"
 
 # NVRAM written by the last run is there after a restart; calls run in tasks of their
 # own, so a task that gets suspended leaves the shell running.

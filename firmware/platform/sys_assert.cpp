@@ -6,6 +6,7 @@
 #include "platform/stop_stress.h"
 #include "platform/sys_log.h"
 #include "platform/sys_task.h"
+#include "shellSym.h"
 #include "taskLib.h"
 
 void __assert(const char* text)
@@ -25,3 +26,6 @@ void __assert(const char* text)
     // Resumed from the shell: this task cannot go on, but the others can.
     taskExit(1);
 }
+
+// The kernel shell reaches every global symbol; an operator may raise an assertion by hand.
+SHELL_FUNC_AS("__assert", static_cast<void (*)(const char*)>(&__assert));
