@@ -10,6 +10,7 @@
 #include "paramdb/change_notify_registry.h"
 #include "paramdb/dbms_file_format.h"
 #include "paramdb/dbms_ids.h"
+#include "paramdb/dbms_nv_table.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/dbms_status.h"
 #include "paramdb/pseudo_func_manager.h"
@@ -162,6 +163,42 @@ public:
     ChangeNotifyRegistry* gpibRegistry;
 
     uint32_t ownAccessWord;
+
+    // ---- transactions and persistent values ----
+    // One transaction at a time, enforced by assertion; the access word is not used.
+    int32_t dbmsBegin(uint32_t accessWord, int32_t* transId);
+    int32_t dbmsCommit(uint32_t accessWord, int32_t transId, unsigned char saveFlag);
+    int32_t dbmsRollback(uint32_t accessWord, int32_t transId);
+    // Rewrites both current-value files from the check-point area. 0, or
+    // DBMS_CANT_WRITE_FILE when a file could not be written: the save stops there,
+    // the other file keeps the last saved values and pendingNvChanges stays.
+    int32_t dbmsSavePersistentValues();
+    // Power-up: the new current-value file into the working area, then the serial number.
+    void dbmsRecallCurrValNewDB();
+    // Factory set-up values into the working area (persistent-only values stay); 0.
+    int32_t dbmsRecallFactoryFile(int32_t* status);
+    // dbmsMakeInternalSetupDB (above) asserts on any I/O failure; this writer of a
+    // value file reports it (DBMS_CANT_WRITE_FILE) instead.
+    int32_t dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType area);
+
+    // Table-level access. Positions count from the area start.
+    void Get(dbmsDbFileType area, int32_t position, int32_t length, void* destination) const;
+    // Working-area write: copies only when the bytes differ (exitStatus 201 then).
+    void Set(int32_t position, int32_t length, const void* source);
+    // Counts a change of persistent-only bytes at offset in the value-file table;
+    // does not write. Call it before the working-area write of the same bytes.
+    void Set(dbmsNvTableType table, int32_t offset, int32_t length, const void* source);
+    // One element of a table to or from the field of the typed record it feeds. A
+    // string read hands over a malloc'ed dbmsNString (released with free).
+    void dbmsGetInternal(dbmsDbFileType area, int32_t table, int32_t index,
+                         dbmsInOutAllDataType* destination);
+    void dbmsSetInternal(int32_t table, int32_t index, dbmsInOutAllDataType* source);
+
+    // The current-value file that a failed save left damaged, rewritten first by the
+    // next save so the valid one is never the file being rewritten.
+    enum dbmsCurrValFileState { dbmsCurrValFilesValid, dbmsCurrValOldDamaged, dbmsCurrValNewDamaged };
+    dbmsCurrValFileState currValFileState = dbmsCurrValFilesValid;
+    // ---- end of transactions and persistent values ----
 
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);

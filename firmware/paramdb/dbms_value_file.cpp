@@ -12,6 +12,50 @@
 #include "platform/sys_assert.h"
 #include "vxfs.h"
 
+namespace {
+
+// The whole file in memory: header, entries and data.
+std::vector<uint8_t> buildValueFile(const dbmsDbObject& db, const uint8_t* image)
+{
+    std::vector<uint8_t> file(DBMS_NV_FIRST_DATA_OFFSET, 0);
+    uint8_t* entries = file.data() + DBMS_TOC_OFFSET;
+    for (int nv = 1; nv <= DBMS_NUM_NV_VALUE_TABLES; ++nv) {
+        int t = dbmsNvTableToTableType(nv);
+        const dbmsTocEntryType& e = db.tocEntry(t);
+        dbmsNvTocEntryType entry = {};
+        if (e.flags & DBMS_TBL_PERSISTENT) {
+            uint32_t bytes = e.bytesOf(e.numPersistent);
+            const uint8_t* from = image + db.tablePosition(t, 0);
+            entry = {DBMS_TBL_PRESENT, e.elementSize, static_cast<uint32_t>(file.size()),
+                     e.numPersistent, 0};
+            file.insert(file.end(), from, from + bytes);
+            entries = file.data() + DBMS_TOC_OFFSET;   // the insert may move the buffer
+        }
+        entry.encode(entries + (nv - 1) * DBMS_NV_TOC_ENTRY_SIZE);
+    }
+    uint32_t size = static_cast<uint32_t>(file.size());
+    dbmsNvTocEntryType setupHash = {0, 8, size, db.tocEntry(dbmsSetupHashTbl).numElements, 0};
+    setupHash.encode(entries + (DBMS_NUMBER_OF_NV_TPRS - 1) * DBMS_NV_TOC_ENTRY_SIZE);
+
+    uint8_t* header = file.data();
+    dbmsPutBE32(header + DBMS_HDR_MAGIC, DBMS_MAGIC);
+    dbmsPutBE16(header + DBMS_HDR_FIRST_DATA, DBMS_NV_FIRST_DATA_OFFSET);
+    dbmsPutBE16(header + DBMS_HDR_FILE_KIND, 1);
+    dbmsPutBE16(header + DBMS_HDR_VERSION, db.dbVersion.major);
+    dbmsPutBE16(header + DBMS_HDR_VERSION + 2, db.dbVersion.minor);
+    dbmsPutBE16(header + DBMS_HDR_VERSION + 4, db.dbVersion.patch);
+    dbmsPutBE32(header + DBMS_HDR_SIZE, size);
+    dbmsPutBE32(header + DBMS_HDR_STAMP, db.databaseStamp);
+    dbmsPutBE32(header + DBMS_HDR_TOC_OFFSET, DBMS_TOC_OFFSET);
+    header[DBMS_HDR_TOC_ENTRY_SIZE] = DBMS_NV_TOC_ENTRY_SIZE;
+    dbmsPutBE16(header + DBMS_HDR_TOC_ENTRIES, DBMS_NUMBER_OF_NV_TPRS);
+    std::memcpy(header + DBMS_HDR_SIGNATURE, db.databaseSignature, DBMS_SIGNATURE_LEN);
+    std::memcpy(header + DBMS_HDR_ID, db.databaseID, DBMS_DBID_LEN);
+    return file;
+}
+
+}  // namespace
+
 void dbmsDbObject::dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area)
 {
     FILE* newDbFilePtr = vxfsFopen(path, "w+b");
@@ -19,55 +63,40 @@ void dbmsDbObject::dbmsMakeInternalSetupDB(const char* path, dbmsDbFileType area
     const uint8_t* image = areaImage(area);
     if (image == nullptr)
         SYS_ASSERT(0);
+    std::vector<uint8_t> file = buildValueFile(*this, image);
+    const uint8_t* entries = file.data() + DBMS_TOC_OFFSET;
+    const uint8_t* data = file.data() + DBMS_NV_FIRST_DATA_OFFSET;
+    size_t dataBytes = file.size() - DBMS_NV_FIRST_DATA_OFFSET;
 
-    std::vector<uint8_t> data;
-    uint8_t entries[DBMS_NUMBER_OF_NV_TPRS * DBMS_NV_TOC_ENTRY_SIZE] = {};
-    for (int nv = 1; nv <= DBMS_NUM_NV_VALUE_TABLES; ++nv) {
-        int t = dbmsNvTableToTableType(nv);
-        const dbmsTocEntryType& e = toc[t - 1];
-        dbmsNvTocEntryType entry = {};
-        if (e.flags & DBMS_TBL_PERSISTENT) {
-            uint32_t bytes = e.bytesOf(e.numPersistent);
-            const uint8_t* from = image + tablePosition(t, 0);
-            entry = {DBMS_TBL_PRESENT, e.elementSize,
-                     static_cast<uint32_t>(DBMS_NV_FIRST_DATA_OFFSET + data.size()), e.numPersistent,
-                     0};
-            data.insert(data.end(), from, from + bytes);
-        }
-        entry.encode(entries + (nv - 1) * DBMS_NV_TOC_ENTRY_SIZE);
-    }
-    uint32_t size = static_cast<uint32_t>(DBMS_NV_FIRST_DATA_OFFSET + data.size());
-    dbmsNvTocEntryType setupHash = {0, 8, size, toc[dbmsSetupHashTbl - 1].numElements, 0};
-    setupHash.encode(entries + (DBMS_NUMBER_OF_NV_TPRS - 1) * DBMS_NV_TOC_ENTRY_SIZE);
-
-    uint8_t header[DBMS_HEADER_SIZE] = {};
-    dbmsPutBE32(header + DBMS_HDR_MAGIC, DBMS_MAGIC);
-    dbmsPutBE16(header + DBMS_HDR_FIRST_DATA, DBMS_NV_FIRST_DATA_OFFSET);
-    dbmsPutBE16(header + DBMS_HDR_FILE_KIND, 1);
-    dbmsPutBE16(header + DBMS_HDR_VERSION, dbVersion.major);
-    dbmsPutBE16(header + DBMS_HDR_VERSION + 2, dbVersion.minor);
-    dbmsPutBE16(header + DBMS_HDR_VERSION + 4, dbVersion.patch);
-    dbmsPutBE32(header + DBMS_HDR_SIZE, size);
-    dbmsPutBE32(header + DBMS_HDR_STAMP, databaseStamp);
-    dbmsPutBE32(header + DBMS_HDR_TOC_OFFSET, DBMS_TOC_OFFSET);
-    header[DBMS_HDR_TOC_ENTRY_SIZE] = DBMS_NV_TOC_ENTRY_SIZE;
-    dbmsPutBE16(header + DBMS_HDR_TOC_ENTRIES, DBMS_NUMBER_OF_NV_TPRS);
-    std::memcpy(header + DBMS_HDR_SIGNATURE, databaseSignature, DBMS_SIGNATURE_LEN);
-    std::memcpy(header + DBMS_HDR_ID, databaseID, DBMS_DBID_LEN);
-
-    long status = static_cast<long>(std::fwrite(header, sizeof header, 1, newDbFilePtr));
+    long status = static_cast<long>(std::fwrite(file.data(), DBMS_HEADER_SIZE, 1, newDbFilePtr));
     SYS_ASSERT(status == 1);
     status = static_cast<long>(
         std::fwrite(entries, DBMS_NV_TOC_ENTRY_SIZE, DBMS_NUMBER_OF_NV_TPRS, newDbFilePtr));
     SYS_ASSERT(status == DBMS_NUMBER_OF_NV_TPRS);
-    if (!data.empty()) {
-        status = static_cast<long>(std::fwrite(data.data(), data.size(), 1, newDbFilePtr));
+    if (dataBytes != 0) {
+        status = static_cast<long>(std::fwrite(data, dataBytes, 1, newDbFilePtr));
         SYS_ASSERT(status == 1);
     }
     status = dbmsStampCrc(&newDbFilePtr, 0);
     SYS_ASSERT(status == EXIT_SUCCESS);
     status = std::fclose(newDbFilePtr);
     SYS_ASSERT(status == 0);
+}
+
+int32_t dbmsDbObject::dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType area)
+{
+    const uint8_t* image = areaImage(area);
+    if (image == nullptr)
+        SYS_ASSERT(0);
+    FILE* newDbFilePtr = vxfsFopen(path, "w+b");
+    if (newDbFilePtr == nullptr)
+        return DBMS_CANT_WRITE_FILE;
+    std::vector<uint8_t> file = buildValueFile(*this, image);
+    // Buffered writes of a full disk fail only at the flush inside the stamp.
+    bool written = std::fwrite(file.data(), file.size(), 1, newDbFilePtr) == 1 &&
+                   dbmsStampCrc(&newDbFilePtr, 0) == EXIT_SUCCESS;
+    bool closed = std::fclose(newDbFilePtr) == 0;
+    return written && closed ? 0 : DBMS_CANT_WRITE_FILE;
 }
 
 void dbmsDbObject::dbmsFileCopy(FILE** source, FILE** destination)

@@ -1,0 +1,48 @@
+// Transactions of the store: every set writes the working area; a commit copies it
+// over the check-point area (and saves the persistent values when asked to or when
+// persistent-only values changed), a rollback copies the check-point area back.
+#include <cstring>
+
+#include "paramdb/dbms_db_object.h"
+#include "platform/sys_assert.h"
+
+int32_t dbmsDbObject::dbmsBegin(uint32_t /*accessWord*/, int32_t* transId)
+{
+    currentCmdInProgress = dbmsBeginCmd;
+    SYS_ASSERT(dbInitialized == TRUE);
+    SYS_ASSERT(dbStarted == TRUE);
+    SYS_ASSERT(dbmsTransactionInProgress == FALSE);
+    dbmsTransactionInProgress = true;
+    *transId = ++currentTransactionId;
+    pseudoChangeListCount = 0;
+    exitStatus = DBMS_OP_BEGUN;
+    return 0;
+}
+
+int32_t dbmsDbObject::dbmsCommit(uint32_t /*accessWord*/, int32_t transId, unsigned char saveFlag)
+{
+    currentCmdInProgress = dbmsCommitCmd;
+    SYS_ASSERT(dbInitialized == TRUE);
+    SYS_ASSERT(dbStarted == TRUE);
+    SYS_ASSERT(dbmsTransactionInProgress == TRUE);
+    SYS_ASSERT(transId == currentTransactionId);
+    std::memcpy(checkpointArea, workingArea, static_cast<size_t>(sizeOfRamDB));
+    // A failed save is reported by the save itself; the commit stands.
+    if (saveFlag == 1 || pendingNvChanges != 0)
+        dbmsSavePersistentValues();
+    dbmsTransactionInProgress = false;
+    return 0;
+}
+
+int32_t dbmsDbObject::dbmsRollback(uint32_t /*accessWord*/, int32_t transId)
+{
+    currentCmdInProgress = dbmsRollbackCmd;
+    SYS_ASSERT(dbInitialized == TRUE);
+    SYS_ASSERT(dbStarted == TRUE);
+    SYS_ASSERT(dbmsTransactionInProgress == TRUE);
+    SYS_ASSERT(transId == currentTransactionId);
+    std::memcpy(workingArea, checkpointArea, static_cast<size_t>(sizeOfRamDB));
+    pendingNvChanges = 0;
+    dbmsTransactionInProgress = false;
+    return 0;
+}
