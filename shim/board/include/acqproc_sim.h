@@ -15,7 +15,8 @@
 //   0xF0 nudge: a reply that was held back (acqprocSimHoldReplies) is sent now
 // While the reset line (GTL word 252 bit 3) is held it hears nothing and says nothing;
 // a few milliseconds after the line is released it sends its power-up report
-// 0x80 + status.
+// 0x80 + status. It samples the line every millisecond and whenever the processor
+// touches the UART.
 #pragma once
 #include <vector>
 

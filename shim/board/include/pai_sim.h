@@ -24,6 +24,12 @@
 // are moved as they are; packing and swapping controls are stored, not applied.
 // The chip's interrupt is board PCI interrupt pin 10; it is raised whenever an
 // enabled source becomes pending with the global enable on.
+//
+// Display memory also takes what the processor writes to the display controller's
+// trace data port (display word 0x76 at 0x80100400; the low 16 bits, low byte first,
+// as a DMA would have carried them). The display's interrupt line (pending bit 24)
+// is its interrupt status word 0x03: high byte pending sources, low byte mask (1 =
+// masked); writing clears the pending sources written as 1 and sets the mask.
 #pragma once
 #include <vector>
 
@@ -31,6 +37,7 @@
 
 #define PAI_SIM_BASE 0x80100000u
 #define PAI_SIM_PCI_PIN 10
+#define PAI_SIM_DSY_BASE 0x80100400u
 
 // Attaches the chip to the bus window and starts its DMA engine; idempotent. The back
 // door calls below install it too.
@@ -60,7 +67,8 @@ void paiSimClearDisplayData();
 void paiSimHoldRequests(int channel, bool hold);
 
 // Acquisition-board interrupt: status byte (readback bits 0-7; bits 0, 2 and 4-7 are
-// active low) and the pending line (bit 22). The display's pending line (bit 24).
+// active low) and the pending line (bit 22). A display source (vertical interval,
+// 0x80) becomes pending or is withdrawn; the display's mask still applies.
 void paiSimSetAcqBoardStatus(UINT8 status);
 void paiSimSetAcqBoardInterrupt(bool pending);
 void paiSimSetDisplayInterrupt(bool pending);

@@ -215,31 +215,41 @@ void raiseUartInterrupt()
         vxsimRaiseInterrupt(vector);
 }
 
-// Follows the reset line as the co-processor's own clock would.
+// Under no lock: follows the reset line. Called by the co-processor's own clock and
+// whenever the processor touches the UART, so that a reset pulse the firmware gives
+// around its UART set-up is never missed.
+void followReset()
+{
+    bool reset = acqboardCoprocessorInReset();
+    CoProcessor& c = coproc();
+    std::lock_guard<std::mutex> hold(c.m);
+    if (reset && !c.inReset) {
+        c.inReset = true;
+        c.powerUpDue = false;
+        c.command.clear();
+        c.held.clear();
+        c.reportMask = 0;
+        c.dac.fill(-1);
+        uart->dropUnsent();
+    } else if (!reset && c.inReset) {
+        c.inReset = false;
+        ++c.boots;
+        c.powerUpDue = true;
+        c.powerUpAt = std::chrono::steady_clock::now() + kBootTime;
+    }
+}
+
+// The co-processor's clock: the reset line every millisecond, the power-up report
+// once it has booted.
 [[noreturn]] void watchReset()
 {
     for (;;) {
-        bool reset = acqboardCoprocessorInReset();
+        followReset();
         std::vector<UINT8> out;
         {
             CoProcessor& c = coproc();
             std::lock_guard<std::mutex> hold(c.m);
-            auto now = std::chrono::steady_clock::now();
-            if (reset && !c.inReset) {
-                c.inReset = true;
-                c.powerUpDue = false;
-                c.command.clear();
-                c.held.clear();
-                c.reportMask = 0;
-                c.dac.fill(-1);
-                uart->dropUnsent();
-            } else if (!reset && c.inReset) {
-                c.inReset = false;
-                ++c.boots;
-                c.powerUpDue = true;
-                c.powerUpAt = now + kBootTime;
-            }
-            if (c.powerUpDue && now >= c.powerUpAt) {
+            if (c.powerUpDue && std::chrono::steady_clock::now() >= c.powerUpAt) {
                 c.powerUpDue = false;
                 if (!c.silent)
                     out.push_back(static_cast<UINT8>(0x80 | (c.powerUpStatus & 15)));
@@ -254,9 +264,11 @@ void raiseUartInterrupt()
 BoardsimDevice uartRegisters()
 {
     return {[](uint32_t offset, int size) -> uint32_t {
+                followReset();
                 return size == 1 ? uart->read(static_cast<int>(offset)) : 0xFFFFFFFFu >> (32 - 8 * size);
             },
             [](uint32_t offset, int size, uint32_t value) {
+                followReset();
                 if (size == 1)
                     uart->write(static_cast<int>(offset), static_cast<UINT8>(value));
             }};

@@ -54,6 +54,8 @@ struct Chip {
     std::vector<UINT8> acqData;
     size_t acqPos = 0;
     std::vector<UINT8> display;
+    UINT8 dsyPending = 0;   // display interrupt sources
+    UINT8 dsyMask = 0;
 
     void powerOn()
     {
@@ -70,6 +72,8 @@ struct Chip {
         acqData.clear();
         acqPos = 0;
         display.clear();
+        dsyPending = 0;
+        dsyMask = 0;
     }
 };
 
@@ -86,6 +90,10 @@ Chip& chip()
 // Under the lock: whether an enabled source newly became pending.
 bool interruptRises(Chip& c)
 {
+    if (c.dsyPending & ~c.dsyMask)
+        c.pending |= kDisplayBit;
+    else
+        c.pending &= ~kDisplayBit;
     UINT32 now = (c.regs[kEnableWord] & kGlobalEnable) ? c.pending & c.regs[kEnableWord] & kSourceBits : 0;
     bool rises = (now & ~c.asserted) != 0;
     c.asserted = now;
@@ -287,6 +295,44 @@ BoardsimDevice registers()
             }};
 }
 
+constexpr UINT32 kDsyIntrWord = 0x03;
+constexpr UINT32 kDsyTraceDataWord = 0x76;
+
+BoardsimDevice displayInterruptStatus()
+{
+    return {[](uint32_t offset, int size) -> uint32_t {
+                Chip& c = chip();
+                std::lock_guard<std::mutex> hold(c.m);
+                UINT32 word = static_cast<UINT32>(c.dsyPending) << 8 | c.dsyMask;
+                return (word >> (8 * (offset & 3))) & (0xFFFFFFFFu >> (32 - 8 * size));
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Chip& c = chip();
+                bool rises;
+                {
+                    std::lock_guard<std::mutex> hold(c.m);
+                    UINT32 word = (value << (8 * (offset & 3))) & (0xFFFFFFFFu >> (32 - 8 * size)) << (8 * (offset & 3));
+                    c.dsyPending = static_cast<UINT8>(c.dsyPending & ~(word >> 8));
+                    c.dsyMask = static_cast<UINT8>(word);
+                    rises = interruptRises(c);
+                }
+                raise(rises);
+            }};
+}
+
+BoardsimDevice displayTraceData()
+{
+    return {[](uint32_t, int) -> uint32_t { return 0; },
+            [](uint32_t offset, int size, uint32_t value) {
+                if (offset != 0 || size < 2)
+                    return;
+                Chip& c = chip();
+                std::lock_guard<std::mutex> hold(c.m);
+                c.display.push_back(static_cast<UINT8>(value));
+                c.display.push_back(static_cast<UINT8>(value >> 8));
+            }};
+}
+
 std::once_flag installed;
 
 template <typename F>
@@ -311,6 +357,8 @@ void paiSimInstall()
     std::call_once(installed, [] {
         chip();
         boardsimAttachDevice(PAI_SIM_BASE, 4 * kWords, registers());
+        boardsimAttachDevice(PAI_SIM_DSY_BASE + 4 * kDsyIntrWord, 4, displayInterruptStatus());
+        boardsimAttachDevice(PAI_SIM_DSY_BASE + 4 * kDsyTraceDataWord, 4, displayTraceData());
         std::thread(engine).detach();
     });
 }
@@ -401,7 +449,7 @@ void paiSimSetAcqBoardInterrupt(bool pending)
 
 void paiSimSetDisplayInterrupt(bool pending)
 {
-    withChip([=](Chip& c) { c.pending = pending ? c.pending | kDisplayBit : c.pending & ~kDisplayBit; });
+    withChip([=](Chip& c) { c.dsyPending = pending ? c.dsyPending | 0x80 : c.dsyPending & ~0x80; });
 }
 
 int paiSimInterruptsRaised()

@@ -14,7 +14,7 @@ namespace {
 constexpr int kSlotShift = 28;
 constexpr uintptr_t kSlotSize = uintptr_t{1} << kSlotShift;
 constexpr int kFirstSlot = 1;   // slot 0 is the simulated processor memory
-constexpr int kSlots = 8;       // slot 8 would reach the PCI window at 0x80000000
+constexpr int kSlots = 7;   // 0x70000000 up is the register layer's host memory
 
 // Host region (a multiple of kSlotSize, plus 1 so that region 0 is not "free") of
 // each bus slot; 0 while free.

@@ -218,8 +218,28 @@ TEST_F(PaiSim, AcquisitionBoardStatusAndInterruptLines)
     setReg(0, 1u << 22 | 1u << 24 | 1u << 1);
     EXPECT_EQ(before + 2, paiSimInterruptsRaised());
     paiSimSetAcqBoardInterrupt(false);
+    EXPECT_EQ(0u, reg(240) & 0x00400000);
+
+    // The display acknowledges through its own status word, and masks there.
+    constexpr UINT32 kDsyStatus = PAI_SIM_DSY_BASE + 4 * 0x03;
+    EXPECT_EQ(0x8000u, __builtin_bswap32(sysBusRead32(kDsyStatus)));
+    sysBusWrite32(kDsyStatus, __builtin_bswap32(0xFFFF));
+    EXPECT_EQ(0u, reg(240) & 0x01000000);
+    EXPECT_EQ(0x00FFu, __builtin_bswap32(sysBusRead32(kDsyStatus)));
+    paiSimSetDisplayInterrupt(true);
+    EXPECT_EQ(0u, reg(240) & 0x01000000);   // masked
+    sysBusWrite32(kDsyStatus, __builtin_bswap32(0x0000));
+    EXPECT_EQ(0x01000000u, reg(240) & 0x01000000);
     paiSimSetDisplayInterrupt(false);
-    EXPECT_EQ(0u, reg(240) & 0x01400000);
+    EXPECT_EQ(0u, reg(240) & 0x01000000);
+}
+
+TEST_F(PaiSim, TraceDataPortFeedsDisplayMemory)
+{
+    constexpr UINT32 kTraceData = PAI_SIM_DSY_BASE + 4 * 0x76;
+    for (UINT32 point : {0x1234u, 0xBEEFu})
+        sysBusWrite32(kTraceData, __builtin_bswap32(point));
+    EXPECT_EQ((Bytes{0x34, 0x12, 0xEF, 0xBE}), paiSimDisplayData());
 }
 
 }  // namespace

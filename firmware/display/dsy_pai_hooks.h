@@ -1,0 +1,24 @@
+// What the PCI acquisition interface needs of the display driver: its interrupt
+// handler, the hand-written start of a linked transfer to the display, and a debug
+// hook. The display driver proper (its interrupt sources, trace engine set-up) is not
+// part of the firmware yet: its interrupt handler does what the driver's handler does
+// while the driver is inactive.
+#pragma once
+#include "vxWorks.h"
+
+// Display word 0x03 (interrupt status and mask) and 0x76 (trace engine data port)
+// of the display controller at bus 0x80100400.
+constexpr UINT32 DSY_BUS_BASE = 0x80100400;
+constexpr UINT32 DSY_INTR_MASK_WORD = 0x03;
+constexpr UINT32 DSY_TRACE_DATA_WORD = 0x76;
+
+// Display interrupt handler (interrupt level): acknowledges and masks every source.
+void dsyIntrHdlr();
+
+// Writes the first 2 samples (4 when samples is 4-byte aligned; fewer when count is
+// smaller) through the trace data port and returns how many it wrote; the linked DMA
+// to the display then carries on after them.
+int dsyTRHandleShortPage(void* samples, int count);
+
+// Numbered trace point of the display code: returns code, does nothing else.
+int dsyDbgFcn2(int code, int value);

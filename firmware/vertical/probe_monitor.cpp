@@ -1,0 +1,51 @@
+#include "vertical/probe_monitor.h"
+
+#include "platform/hw/acq_proc_link.h"
+#include "platform/sys_assert.h"
+#include "platform/sys_log.h"
+
+ProbeMonitor* theProbeMonitor = nullptr;
+
+namespace {
+
+constexpr int kProbeCodeReport = 9;
+constexpr int kServiceRequestCode = 11;
+constexpr int kServiceRequestArmed = 12;
+
+}  // namespace
+
+ProbeMonitor::ProbeMonitor()
+{
+    for (UINT8& code : probecode_)
+        code = PROBECODE_NONE;
+    changeSemaphore_ = semCCreate(SEM_Q_PRIORITY, 0);
+    int semCreateResult = changeSemaphore_ ? 0 : -1;
+    SYS_ASSERT(0 == semCreateResult);
+    installAcqMsgHandler(kProbeCodeReport, receiveNewProbecode);
+}
+
+void ProbeMonitor::detectProbecode(int port, int code)
+{
+    UINT8 wasPressed = idButton_[port];
+    UINT8 wasRequesting = serviceRequest_[port];
+    if (code <= 2) {
+        idButton_[port] = 1;
+    } else {
+        idButton_[port] = 0;
+        serviceRequest_[port] = code == kServiceRequestCode && probecode_[port] == kServiceRequestArmed;
+        probecode_[port] = static_cast<UINT8>(code);
+        semGive(changeSemaphore_);
+    }
+    if (idButton_[port] != wasPressed)
+        SYS_logMsg("Ch%d Probe ID button %s.\n", port + 1,
+                   reinterpret_cast<_Vx_usr_arg_t>(idButton_[port] ? "asserted" : "released"));
+    if (serviceRequest_[port] != wasRequesting)
+        SYS_logMsg("Ch%d Probe SRQ %sasserted.\n", port + 1,
+                   reinterpret_cast<_Vx_usr_arg_t>(serviceRequest_[port] ? "" : "de-"));
+}
+
+void receiveNewProbecode(UINT8* message)
+{
+    SYS_ASSERT(theProbeMonitor);
+    theProbeMonitor->detectProbecode(message[0], message[1]);
+}

@@ -1,0 +1,36 @@
+// The probe monitor as the co-processor's probe-code reports reach it: the last code
+// of each probe port, the identify buttons and service requests, and the semaphore
+// that wakes the monitor's work on every change.
+#pragma once
+#include "semLib.h"
+#include "vxWorks.h"
+
+constexpr int PROBE_PORTS = 4;
+constexpr UINT8 PROBECODE_NONE = 51;   // no code received yet
+
+class ProbeMonitor {
+public:
+    // Installs receiveNewProbecode for co-processor report kind 9.
+    ProbeMonitor();
+    ProbeMonitor(const ProbeMonitor&) = delete;
+    ProbeMonitor& operator=(const ProbeMonitor&) = delete;
+
+    // A code arrived for a port (in the co-processor receiver's task). Codes 0-2 mean
+    // the identify button is held; 11 after 12 is a service request.
+    void detectProbecode(int port, int code);
+    UINT8 probecodeAt(int port) const { return probecode_[port]; }
+    bool idButtonAt(int port) const { return idButton_[port]; }
+    bool serviceRequestAt(int port) const { return serviceRequest_[port]; }
+    SEM_ID changeSemaphore() const { return changeSemaphore_; }
+
+private:
+    UINT8 probecode_[PROBE_PORTS];
+    UINT8 idButton_[PROBE_PORTS] = {};
+    UINT8 serviceRequest_[PROBE_PORTS] = {};
+    SEM_ID changeSemaphore_;
+};
+
+extern ProbeMonitor* theProbeMonitor;
+
+// Handler of report kind 9: byte 0 the port, byte 1 the code.
+void receiveNewProbecode(UINT8* message);
