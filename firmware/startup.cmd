@@ -10,11 +10,6 @@ raxInit
 initSysWaiter
 # The acquisition co-processor link, once the register layer is up.
 acqProcInstall
-# The NVRAM disk, before the database opens anything under /nvram.
-nvram_initFileSys
-# Parameter database: definition and factory files from the boot disk, current
-# values from /nvram.
-TmgrInit "C:/vxBoot"
 # Test signal of the simulated acquisitions.
 initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
