@@ -8,6 +8,8 @@ measurePPCtimebase
 # Register layer and the stability wait, before any device is touched.
 raxInit
 initSysWaiter
+# The NVRAM disk, before the database opens anything under /nvram.
+nvram_initFileSys
 # The acquisition co-processor link, once the register layer is up.
 acqProcInstall
 # Test signal of the simulated acquisitions.

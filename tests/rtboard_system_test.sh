@@ -32,6 +32,9 @@ grep -q "^error:" "$out" && fail "the start-up script reported an error"
 [ -f "$work/data/nvram.img" ] || fail "no NVRAM image in the data root"
 cmp -s "$startup/startup.cmd" "$(ls -d "$work"/data/*vxboot*)/startup.cmd" ||
   fail "start-up files are not on the boot disk"
+# The firmware made its NVRAM disk; the next boot mounts it with its files.
+[ -d "$work/data/nvram" ] || fail "no /nvram disk under the data root after boot"
+echo kept >"$work/data/nvram/KEEP.TXT"
 
 # The kernel shell on stdin, with the firmware loaded.
 board shell --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
@@ -57,6 +60,7 @@ expect "NAME"
 # An assertion in a shell call suspends that call's task, not the shell.
 expect "Assertion failed: probe, file shell, line 1"
 expect "__assert: task tShellCall"
+[ -f "$work/data/nvram/KEEP.TXT" ] || fail "the second boot did not keep the files of /nvram"
 
 # NVRAM written by the last run is there after a restart; calls run in tasks of their
 # own, so a task that gets suspended leaves the shell running.
