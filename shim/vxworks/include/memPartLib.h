@@ -17,3 +17,7 @@ void* memPartAlignedAlloc(PART_ID part, unsigned nBytes, unsigned alignment);
 STATUS memPartFree(PART_ID part, char* block);
 STATUS memPartInfoGet(PART_ID part, MEM_PART_STATS* stats);
 int memPartFindMax(PART_ID part);
+// The payload size of the block whose payload starts at block, and whether it is
+// free; ERROR when block is not the start of a block of the partition (a freed
+// block merged into its neighbour no longer is).
+STATUS memPartBlockInfoGet(PART_ID part, char* block, unsigned long* size, BOOL* isFree);

@@ -273,3 +273,16 @@ int memPartFindMax(PART_ID part)
         return ERROR;
     return stats.maxBlockSizeFree > 0x7fffffffUL ? 0x7fffffff : static_cast<int>(stats.maxBlockSizeFree);
 }
+
+STATUS memPartBlockInfoGet(PART_ID part, char* block, unsigned long* size, BOOL* isFree)
+{
+    if (!part || !size || !isFree)
+        return ERROR;
+    std::lock_guard<std::mutex> hold(part->lock);
+    BlockHdr* b = part->blockAt(block);
+    if (!b || b->size == 0)
+        return ERROR;
+    *size = b->size - kHdr;
+    *isFree = b->free ? TRUE : FALSE;
+    return OK;
+}
