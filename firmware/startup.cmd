@@ -10,8 +10,10 @@ raxInit
 initSysWaiter
 # The NVRAM disk, before the database opens anything under /nvram.
 nvram_initFileSys
-# The acquisition co-processor link, once the register layer is up.
+# The acquisition co-processor link and the PCI acquisition interface, once the
+# register layer is up.
 acqProcInstall
+paiInit
 # Test signal of the simulated acquisitions.
 initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
