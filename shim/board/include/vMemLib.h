@@ -8,7 +8,9 @@
 // 0x7FFFFFFF) for the rest of the run. Consecutive host bytes are consecutive bus
 // bytes within a slot, and the low 12 bits (the page offset) never change, so page
 // boundaries are where the processor has them. The simulated DMA masters resolve
-// bus addresses back with vMemPhysToVirt.
+// bus addresses back with vMemPhysToVirt. Page lists follow the kernel's translation
+// (vmLib.h), so the pages of a virtual memory partition's block are listed where
+// their physical memory is.
 #pragma once
 #include "vxWorks.h"
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "sysLib.h"
+#include "vmLib.h"
 
 namespace {
 
@@ -113,12 +114,27 @@ void* vMemPhysToVirt(UINT32 physAddr, UINT32 bytes)
     return reinterpret_cast<void*>(region - 1 + offset);
 }
 
+namespace {
+
+// The host memory behind a virtual address: the kernel's translation for the memory
+// it maps (a virtual partition's pages are system memory pages seen a second time),
+// the address itself for the rest of the process.
+uintptr_t physicalHost(uintptr_t host)
+{
+    void* phys = nullptr;
+    if (vmTranslate(nullptr, reinterpret_cast<void*>(host), &phys) == OK)
+        return reinterpret_cast<uintptr_t>(phys);
+    return host;
+}
+
+}  // namespace
+
 VMEM_MDL* vMemGetNonAlignedMdl(void* address, UINT32 bytes)
 {
-    UINT32 phys = 0;
-    if (vMemVirtToPhys(address, bytes, &phys) != OK)
+    if (!address || bytes == 0)
         return nullptr;
-    UINT32 firstPiece = VMEM_PAGE_SIZE - (phys & (VMEM_PAGE_SIZE - 1));
+    auto host = reinterpret_cast<uintptr_t>(address);
+    UINT32 firstPiece = VMEM_PAGE_SIZE - static_cast<UINT32>(host & (VMEM_PAGE_SIZE - 1));
     int count = bytes <= firstPiece ? 1 : 1 + static_cast<int>((bytes - firstPiece + VMEM_PAGE_SIZE - 1) / VMEM_PAGE_SIZE);
     auto* mdl = static_cast<VMEM_MDL*>(std::malloc(sizeof(VMEM_MDL)));
     auto* pages = static_cast<VMEM_MDL_PAGE*>(std::malloc(sizeof(VMEM_MDL_PAGE) * count));
@@ -132,8 +148,14 @@ VMEM_MDL* vMemGetNonAlignedMdl(void* address, UINT32 bytes)
         UINT32 piece = k == 0 ? firstPiece : VMEM_PAGE_SIZE;
         if (piece > left)
             piece = left;
+        UINT32 phys = 0;
+        if (vMemVirtToPhys(reinterpret_cast<void*>(physicalHost(host)), piece, &phys) != OK) {
+            std::free(pages);
+            std::free(mdl);
+            return nullptr;
+        }
         pages[k] = {phys, piece};
-        phys += piece;
+        host += piece;
         left -= piece;
     }
     mdl->count = count;

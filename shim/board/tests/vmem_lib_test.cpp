@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "memLib.h"
+#include "vmLib.h"
 #include "sysLib.h"
+#include "vMemPartLib.h"
 
 namespace {
 
@@ -74,6 +78,31 @@ TEST(VMemLib, PageListsCutAtPageBoundaries)
         EXPECT_EQ(OK, vMemFreeMdl(mdl));
     }
     std::free(buf);
+}
+
+TEST(VMemLib, PagesOfAVirtualPartitionBlockAreListedWhereTheirMemoryIs)
+{
+    VMEM_PART_ID part = vMemPartCreate(reinterpret_cast<char*>(0x44000000), 64 * VMEM_PAGE_SIZE, memSysPartId);
+    ASSERT_NE(nullptr, part);
+    auto* block = static_cast<UINT8*>(vMemPartAlloc(part, 3 * VMEM_PAGE_SIZE));
+    ASSERT_NE(nullptr, block);
+    for (UINT32 k = 0; k < 3 * VMEM_PAGE_SIZE; ++k)
+        block[k] = static_cast<UINT8>(k * 7 + (k >> 12));
+    VMEM_MDL* mdl = vMemGetNonAlignedMdl(block + 0x800, 2 * VMEM_PAGE_SIZE);
+    ASSERT_NE(nullptr, mdl);
+    ASSERT_EQ(3, mdl->count);
+    UINT32 offset = 0x800;
+    for (int k = 0; k < mdl->count; ++k) {
+        auto* memory = static_cast<UINT8*>(vMemPhysToVirt(mdl->pages[k].physAddr, mdl->pages[k].bytes));
+        ASSERT_NE(nullptr, memory);
+        void* phys = nullptr;
+        ASSERT_EQ(OK, vmTranslate(nullptr, block + offset, &phys));
+        EXPECT_EQ(phys, memory);   // the system memory page, not the virtual alias
+        EXPECT_EQ(0, std::memcmp(memory, block + offset, mdl->pages[k].bytes));
+        offset += mdl->pages[k].bytes;
+    }
+    vMemFreeMdl(mdl);
+    vMemPartFree(part, reinterpret_cast<char*>(block));
 }
 
 }  // namespace
