@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "paramdb/change_notify_registry.h"
+#include "paramdb/dbms_error_db.h"
 #include "paramdb/dbms_file_format.h"
 #include "paramdb/dbms_ids.h"
 #include "paramdb/dbms_nv_table.h"
@@ -199,6 +200,174 @@ public:
     enum dbmsCurrValFileState { dbmsCurrValFilesValid, dbmsCurrValOldDamaged, dbmsCurrValNewDamaged };
     dbmsCurrValFileState currValFileState = dbmsCurrValFilesValid;
     // ---- end of transactions and persistent values ----
+
+    // ---- typed reads, accessors and absolute sets ----
+    // Reads: 0, 1 with exitStatus, or a pseudo function's result passed on.
+    int32_t dbmsGet(uint32_t accessWord, dbmsDbIdType paramId, dbmsInOutCurrValueDataType* value,
+                    int32_t elem);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsInOutAllDataType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWShortType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLLongType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWDoubleType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWStringType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWBlockType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWEnumListType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongListType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatListType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWDoubleListType* record,
+                       int32_t elem, unsigned char skipComputed);
+    int32_t dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWAggType* record,
+                       int32_t elem);
+    int32_t dbmsGetFullName(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* text);
+    int32_t dbmsGetAbbreviatedName(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* text);
+    int32_t dbmsGetIconName(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* text);
+    int32_t dbmsGetErrorDBAttributes(uint32_t accessWord, uint32_t errorId, dbmsErrorDbType* out);
+
+    // Whole-record getters of the working, check-point and factory areas.
+    int32_t dbmsGetAllCurrent(uint32_t accessWord, dbmsDbIdType paramId,
+                              dbmsInOutAllDataType* record, int32_t elem,
+                              unsigned char skipComputed);
+    int32_t dbmsGetAllCheckpoint(uint32_t accessWord, dbmsDbIdType paramId,
+                                 dbmsInOutAllDataType* record, int32_t elem);
+    int32_t dbmsGetAllFactory(uint32_t accessWord, dbmsDbIdType paramId,
+                              dbmsInOutAllDataType* record, int32_t elem);
+
+    // Value getters; unsigned long is an enumeration's enumerator identifier. The
+    // long, float and double forms leave out untouched for another type (result 0).
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, int16_t* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, int32_t* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, int64_t* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, float* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, double* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, uint32_t* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsNString* out, int32_t elem);
+    int32_t dbmsGetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsBlock* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, int16_t* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, int32_t* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, int64_t* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, float* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, double* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, uint32_t* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsNString* out, int32_t elem);
+    int32_t dbmsGetCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsBlock* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, int16_t* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, int32_t* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, int64_t* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, float* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, double* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, uint32_t* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsNString* out, int32_t elem);
+    int32_t dbmsGetFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsBlock* out, int32_t elem);
+
+    // Range, minimum, maximum and resolution getters of the five numeric types, per area.
+#define DBMS_NUMERIC_ATTRIBUTE_GETTERS(T)                                                        \
+    int32_t dbmsGetCurrentRange(uint32_t accessWord, dbmsDbIdType paramId, T* minValue,          \
+                                T* maxValue, int32_t elem);                                      \
+    int32_t dbmsGetCheckpointRange(uint32_t accessWord, dbmsDbIdType paramId, T* minValue,       \
+                                   T* maxValue, int32_t elem);                                   \
+    int32_t dbmsGetFactoryRange(uint32_t accessWord, dbmsDbIdType paramId, T* minValue,          \
+                                T* maxValue, int32_t elem);                                      \
+    int32_t dbmsGetCurrentMinValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);    \
+    int32_t dbmsGetCheckpointMinValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem); \
+    int32_t dbmsGetFactoryMinValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);    \
+    int32_t dbmsGetCurrentMaxValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);    \
+    int32_t dbmsGetCheckpointMaxValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem); \
+    int32_t dbmsGetFactoryMaxValue(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);    \
+    int32_t dbmsGetCurrentResolution(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);  \
+    int32_t dbmsGetCheckpointResolution(uint32_t accessWord, dbmsDbIdType paramId, T* out,       \
+                                        int32_t elem);                                           \
+    int32_t dbmsGetFactoryResolution(uint32_t accessWord, dbmsDbIdType paramId, T* out, int32_t elem);
+    DBMS_NUMERIC_ATTRIBUTE_GETTERS(int16_t)
+    DBMS_NUMERIC_ATTRIBUTE_GETTERS(int32_t)
+    DBMS_NUMERIC_ATTRIBUTE_GETTERS(int64_t)
+    DBMS_NUMERIC_ATTRIBUTE_GETTERS(float)
+    DBMS_NUMERIC_ATTRIBUTE_GETTERS(double)
+#undef DBMS_NUMERIC_ATTRIBUTE_GETTERS
+
+    // Units (8 characters and a terminator) of numeric, list and block parameters.
+    int32_t dbmsGetCurrentUnits(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* out, int32_t elem);
+    int32_t dbmsGetCheckpointUnits(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* out,
+                                   int32_t elem);
+    int32_t dbmsGetFactoryUnits(uint32_t accessWord, dbmsDbIdType paramId, unsigned char* out, int32_t elem);
+
+    // Setters: every set writes the working area.
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const int16_t* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const int32_t* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const int64_t* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const float* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const double* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, const uint32_t* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsNString* value, int32_t elem);
+    int32_t dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, dbmsBlock* value, int32_t elem);
+#define DBMS_NUMERIC_ATTRIBUTE_SETTERS(T)                                                        \
+    int32_t dbmsSetCurrentRange(uint32_t accessWord, dbmsDbIdType paramId, const T* minValue,    \
+                                const T* maxValue, int32_t elem);                                \
+    int32_t dbmsSetCurrentMinValue(uint32_t accessWord, dbmsDbIdType paramId, const T* value,    \
+                                   int32_t elem);                                                \
+    int32_t dbmsSetCurrentMaxValue(uint32_t accessWord, dbmsDbIdType paramId, const T* value,    \
+                                   int32_t elem);                                                \
+    int32_t dbmsSetCurrentResolution(uint32_t accessWord, dbmsDbIdType paramId, const T* value,  \
+                                     int32_t elem);
+    DBMS_NUMERIC_ATTRIBUTE_SETTERS(int16_t)
+    DBMS_NUMERIC_ATTRIBUTE_SETTERS(int32_t)
+    DBMS_NUMERIC_ATTRIBUTE_SETTERS(int64_t)
+    DBMS_NUMERIC_ATTRIBUTE_SETTERS(float)
+    DBMS_NUMERIC_ATTRIBUTE_SETTERS(double)
+#undef DBMS_NUMERIC_ATTRIBUTE_SETTERS
+    int32_t dbmsSetUnits(uint32_t accessWord, dbmsDbIdType paramId, const unsigned char* units,
+                         int32_t elem);
+
+    // Absolute set of one element's value: clipped, rounded, fitted to its list or
+    // cut to its maximum length. 0, 1 with exitStatus, 256 for a refused enumerator
+    // (exitStatus 133 when not in the list); after a set exitStatus is 200 or 201.
+    int32_t dbmsSet(uint32_t accessWord, dbmsDbIdType paramId, dbmsInOutCurrValueDataType* value,
+                    int32_t elem);
+    // Writes the fields selected by the access word's value-enable mask.
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsInOutAllDataType* record,
+                       int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWShortType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLLongType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWDoubleType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWStringType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWBlockType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWEnumListType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongListType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatListType* record, int32_t elem);
+    int32_t dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWDoubleListType* record,
+                       int32_t elem);
+
+    // Rounding to a resolution (halfway up), clipping to a range, fitting to a list.
+    void dbmsRoundToRes(int16_t* value, int16_t resolution);
+    void dbmsRoundToRes(int32_t* value, int32_t resolution);
+    void dbmsRoundToRes(int64_t* value, int64_t resolution);
+    void dbmsRoundToRes(float* value, float resolution);
+    void dbmsRoundToRes(double* value, double resolution);
+    void dbmsRoundToRange(int16_t* value, int16_t minValue, int16_t maxValue);
+    void dbmsRoundToRange(int32_t* value, int32_t minValue, int32_t maxValue);
+    void dbmsRoundToRange(int64_t* value, int64_t minValue, int64_t maxValue);
+    void dbmsRoundToRange(float* value, float minValue, float maxValue);
+    void dbmsRoundToRange(double* value, double minValue, double maxValue);
+    void dbmsRoundToList(int32_t* value, dbmsLongList list, dbmsLongList resList);
+    void dbmsRoundToList(float* value, dbmsFloatList list, dbmsFloatList resList);
+    void dbmsRoundToList(double* value, dbmsDoubleList list, dbmsDoubleList resList);
+    // 1 when the enumerator may be set; 0 (exitStatus 133 when not in the list).
+    unsigned char dbmsEnumExists(uint32_t enumId, dbmsEnumList list);
+    // ---- end of typed reads, accessors and absolute sets ----
 
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
