@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -155,6 +156,14 @@ TEST_F(AcqProcLink, RepliesAreDecodedByKindAndLength)
             EXPECT_FALSE(logged("Error in", 50ms));
     }
     EXPECT_EQ((Bytes{7, 8}), Bytes(reply, reply + 2));
+
+    // A long reply beyond the reply buffer is never stored past it and fails.
+    Bytes huge = {0xF0, 200};
+    huge.resize(202, 0x5A);
+    acqprocSimReplaceNextReply(huge);
+    std::memset(reply, 0, sizeof reply);
+    EXPECT_EQ(ACQP_FAILED, queryAcqProc(read20, 4, reply, -255));
+    EXPECT_EQ(1, waitForAcqProc());
 }
 
 TEST_F(AcqProcLink, ErrorStatusRebootsAndRetriesThenGivesUp)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -220,6 +221,15 @@ TEST_F(Pai, LinkedTransfersFollowThePagesAndTheDisplayTakesAShortPage)
         EXPECT_EQ(nullptr, dmaBPointerTbl) << "the table of a transfer nobody waited for";
     }
 
+    // The linked start with the tee scatters too, and copies into display memory.
+    paiSimClearDisplayData();
+    Bytes teeData = pattern(0x300, 6);
+    paiSimSetAcqData(teeData);
+    UINT8* teeStart = pages.bytes + 3 * VMEM_PAGE_SIZE - 0x100;
+    EXPECT_EQ(0, paiDmaFromDemuxLinkedWithTee(teeStart, 0x180, 1));
+    EXPECT_EQ(teeData, Bytes(teeStart, teeStart + teeData.size()));
+    EXPECT_EQ(teeData, paiSimDisplayData());
+
     // Two bytes before a boundary: the first page is dropped, with a word count of 0.
     paiSimHoldRequests(PAI_DMA_A, true);
     UINT8* odd = pages.bytes + 2 * VMEM_PAGE_SIZE - 2;
@@ -245,6 +255,27 @@ TEST_F(Pai, RefusedStartsLeaveNothingBehind)
     paiSimSetAcqData(pattern(64, 9));
     EXPECT_EQ(0, paiDmaFromDemuxLinear(buffer.data(), 32, 1));
     EXPECT_EQ(pattern(64, 9), buffer);
+}
+
+TEST_F(Pai, StartWaitsForItsChannelToEnd)
+{
+    paiSimSetAcqData(pattern(300, 7));
+    Bytes first(200), second(100);
+    paiSimHoldRequests(PAI_DMA_A, true);
+    ASSERT_EQ(0, paiDmaFromDemuxLinear(first.data(), 100, 0));
+    std::atomic<int> result{1};
+    std::function<void()> next = [&] { result = generalPaiDma(PAI_DMA_A, 0, 0, second.data(), 50, 1); };
+    TASK_ID tid = fwtest::spawnFunction("tNext", &next);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(1, result.load());   // still waiting for the first transfer
+    paiSimHoldRequests(PAI_DMA_A, false);
+    ASSERT_EQ(0, vxsimTaskWait(tid, 3000));
+    EXPECT_EQ(0, result.load());
+    Bytes all = pattern(300, 7);
+    EXPECT_EQ(Bytes(all.begin(), all.begin() + 200), first);
+    EXPECT_EQ(Bytes(all.begin() + 200, all.end()), second);
+    paiAbortDmaFromDemux();
+    EXPECT_EQ(0, paiAActive);
 }
 
 TEST_F(Pai, TransferThatNeverEndsTimesOutAfterItsTicksAndFails)
