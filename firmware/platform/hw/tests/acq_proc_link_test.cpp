@@ -353,6 +353,25 @@ TEST_F(AcqProcLink, OverdueReplyIsNudgedAndASilentCoProcessorIsRebooted)
     EXPECT_TRUE(events().empty());
 }
 
+TEST_F(AcqProcLink, StuckTransmitterIsRestartedByTheWatchdog)
+{
+    // With its interrupt lost, the transmitter sends the first byte and no more.
+    ASSERT_EQ(OK, pc87560IntRoute(1, 15, 0));
+    size_t before = acqprocSimReceived().size();
+    EXPECT_FALSE(acqProcCommFailure());
+    const UINT8 command[3] = {0x13, 7, 0x20};
+    issueAcqProcCommand(command, 3);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(before + 1, acqprocSimReceived().size());
+    ASSERT_EQ(OK, pc87560IntRoute(1, 15, 1));
+    // 20 passes of 3 ticks after the last byte the watchdog raises it again.
+    ASSERT_TRUE(eventually([&] { return acqprocSimReceived().size() == before + 3; }) ||
+                eventually([&] { return acqprocSimReceived().size() == before + 3; }));
+    EXPECT_EQ(0x203, acqprocSimDacValue(7));
+    EXPECT_TRUE(acqProcCommFailure());
+    EXPECT_EQ(3, acqprocSimUart().interruptEnable());
+}
+
 TEST_F(AcqProcLink, TransmitRingCarriesMoreThanItHolds)
 {
     size_t before = acqprocSimReceived().size();
