@@ -365,8 +365,7 @@ TEST_F(AcqProcLink, StuckTransmitterIsRestartedByTheWatchdog)
     EXPECT_EQ(before + 1, acqprocSimReceived().size());
     ASSERT_EQ(OK, pc87560IntRoute(1, 15, 1));
     // 20 passes of 3 ticks after the last byte the watchdog raises it again.
-    ASSERT_TRUE(eventually([&] { return acqprocSimReceived().size() == before + 3; }) ||
-                eventually([&] { return acqprocSimReceived().size() == before + 3; }));
+    ASSERT_TRUE(eventually([&] { return acqprocSimReceived().size() == before + 3; }));
     EXPECT_EQ(0x203, acqprocSimDacValue(7));
     EXPECT_TRUE(acqProcCommFailure());
     EXPECT_EQ(3, acqprocSimUart().interruptEnable());
