@@ -40,6 +40,10 @@ BOOL acqboardBusCompareAndSwap(UINT32 busAddress, UINT32 expected, UINT32 desire
 // The handler gets each complete byte received and returns the next byte to send.
 using AcqboardSpiSlave = std::function<UINT8(UINT8 received)>;
 void acqboardSpiSetSlave(AcqboardSpiSlave slave, UINT8 firstReply);
+// Told the select and reset levels (word 252 bits 0 and 3) whenever either changes,
+// in order with the bytes the slave handler gets; neither may call back into the bus.
+using AcqboardSpiLineWatcher = std::function<void(bool selected, bool inReset)>;
+void acqboardSpiSetLineWatcher(AcqboardSpiLineWatcher watcher);
 
 struct AcqboardSpiEvent {
     char kind;   // 'R' data-in read, 'U' rising clock edge, 'D' falling clock edge
@@ -52,7 +56,8 @@ std::vector<UINT8> acqboardSpiReceived();
 bool acqboardSpiSelected();
 bool acqboardSpiClockHigh();
 bool acqboardCoprocessorInReset();
-// Forgets the trace and received bytes; the device replies 0xFF until told otherwise.
+// Forgets the trace, received bytes and both handlers; the device replies 0xFF until
+// told otherwise.
 void acqboardSpiReset();
 
 // ---- IIC back door ----

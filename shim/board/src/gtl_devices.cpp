@@ -23,6 +23,7 @@ struct Spi {
     uint32_t latch252 = 0;
     uint32_t latch200 = 0;
     AcqboardSpiSlave slave;
+    AcqboardSpiLineWatcher watcher;
     uint8_t out = 0xFF;       // bit 7 is on the data-in line
     uint8_t in = 0;
     int bits = 0;
@@ -45,6 +46,8 @@ void spiStore(uint32_t reg)
 {
     uint32_t old = spi.latch252;
     spi.latch252 = reg;
+    if (((old ^ reg) & 9u) && spi.watcher)
+        spi.watcher(selected(reg), reg & 8);
     if (!selected(reg))
         return;
     if (!selected(old)) {
@@ -145,6 +148,13 @@ void acqboardSpiSetSlave(AcqboardSpiSlave slave, UINT8 firstReply)
     spi.out = firstReply;
 }
 
+void acqboardSpiSetLineWatcher(AcqboardSpiLineWatcher watcher)
+{
+    acqboard::wireGtlLines();
+    std::lock_guard<std::mutex> hold(spiLock);
+    spi.watcher = std::move(watcher);
+}
+
 std::vector<AcqboardSpiEvent> acqboardSpiTrace()
 {
     std::lock_guard<std::mutex> hold(spiLock);
@@ -180,6 +190,7 @@ void acqboardSpiReset()
     acqboard::wireGtlLines();
     std::lock_guard<std::mutex> hold(spiLock);
     spi.slave = nullptr;
+    spi.watcher = nullptr;
     spi.out = 0xFF;
     spi.in = 0;
     spi.bits = 0;
