@@ -58,7 +58,7 @@ extern PaiIntHandler intSvcGTLPointAvail;
 int paiDmaFromDemuxLinear(void* address, int count, int wait);
 int paiDmaFromDemuxLinked(void* address, int count, int wait);
 int paiDmaFromDemuxLinearWithTee(void* address, int count, int wait);
-int paiDmaFromDemuxLinkedWithTee(void* address, int count, int wait);
+int paiDmaFromDemuxLinkedWithTee(void* address, int count, int wait);   // linked, as named
 int paiDmaToDsyLinear(void* address, int count, int wait);
 int paiDmaToDsyLinked(void* address, int count, int wait);
 

@@ -102,7 +102,8 @@ void doneInterrupt(int source, const char* message)
 int programLinked(int channel, void* address, int count)
 {
     const ChannelRegs& r = paiDmaRegs[channel];
-    VMEM_MDL* mdl = vMemGetNonAlignedMdl(address, static_cast<UINT32>(count) * 2);
+    // An empty transfer (the display took every point) still needs its first page.
+    VMEM_MDL* mdl = vMemGetNonAlignedMdl(address, count > 0 ? static_cast<UINT32>(count) * 2 : 1);
     if (!mdl)
         return -1;
     int first = 0;

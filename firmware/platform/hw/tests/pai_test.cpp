@@ -204,6 +204,13 @@ TEST_F(Pai, LinkedTransfersFollowThePagesAndTheDisplayTakesAShortPage)
         size_t offset;
         int byHand;
     } cases[] = {{0, 4}, {VMEM_PAGE_SIZE - 2, 2}, {0x20, 0}};
+    // Four points on a page boundary: the display takes them all and the transfer is empty.
+    paiSimClearDisplayData();
+    Bytes four = pattern(8, 11);
+    std::memcpy(pages.bytes + VMEM_PAGE_SIZE, four.data(), four.size());
+    EXPECT_EQ(0, paiDmaToDsyLinked(pages.bytes + VMEM_PAGE_SIZE, 4, 1));
+    EXPECT_EQ(four, paiSimDisplayData());
+    EXPECT_EQ(0, paiBActive);
     for (const Case& c : cases) {
         paiSimClearDisplayData();
         UINT8* src = pages.bytes + VMEM_PAGE_SIZE + c.offset;
