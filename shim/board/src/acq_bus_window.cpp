@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "acqboard_internal.h"
+#include "demux_dsp_sim.h"
 #include "sysLib.h"
 
 namespace {
@@ -34,6 +35,7 @@ uint32_t laneWrite(uint32_t reg, uint32_t offset, int size, uint32_t value)
 UINT32 acqboardBusLoad(UINT32 busAddress)
 {
     acqboard::wireGtlLines();
+    demuxDspSimInstall();
     std::lock_guard<std::mutex> hold(busLock);
     return sysBusRead32(busAddress);
 }
@@ -41,6 +43,7 @@ UINT32 acqboardBusLoad(UINT32 busAddress)
 void acqboardBusStore(UINT32 busAddress, UINT32 value)
 {
     acqboard::wireGtlLines();
+    demuxDspSimInstall();
     std::lock_guard<std::mutex> hold(busLock);
     sysBusWrite32(busAddress, value);
 }
@@ -48,6 +51,7 @@ void acqboardBusStore(UINT32 busAddress, UINT32 value)
 BOOL acqboardBusCompareAndSwap(UINT32 busAddress, UINT32 expected, UINT32 desired)
 {
     acqboard::wireGtlLines();
+    demuxDspSimInstall();
     std::lock_guard<std::mutex> hold(busLock);
     if (sysBusRead32(busAddress) != expected)
         return FALSE;
