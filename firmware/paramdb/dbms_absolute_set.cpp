@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "paramdb/dbms_absolute_set.h"
+#include "paramdb/dbms_debug.h"
+#include "paramdb/dbms_logger.h"
 #include "paramdb/dbms_typed_access.h"
 #include "platform/sys_log.h"
 
@@ -134,26 +136,31 @@ int32_t dbmsDbObject::dbmsSet(uint32_t accessWord, dbmsDbIdType paramId,
             scratch.blockData.value->length = maxLength;
     }
 
-    if (valueLocation == 0)
-        return dbmsCallPseudoFunction(this, paramId, elem, dbmsSetFcn, DBMS_ATTR_CODE_VALUE,
-                                      &scratch, functionId);
-
-    switch (type) {
-    case evalShort: clipAndRound(this, &scratch.shortData); break;
-    case evalLong: clipAndRound(this, &scratch.longData); break;
-    case evalLongLong: clipAndRound(this, &scratch.llongData); break;
-    case evalFloat: clipAndRound(this, &scratch.floatData); break;
-    case evalDouble: clipAndRound(this, &scratch.doubleData); break;
-    case evalEnumList:
-        if (dbmsEnumExists(scratch.enumData.currentValue, scratch.enumData.list) != 1) {
-            dbmsLogEnumSetFailure(this, paramId, scratch.enumData.currentValue);
-            return DBMS_PARTIAL;
+    if (valueLocation == 0) {
+        status = dbmsCallPseudoFunction(this, paramId, elem, dbmsSetFcn, DBMS_ATTR_CODE_VALUE,
+                                        &scratch, functionId);
+        if (status != 0)
+            return status;
+    } else {
+        switch (type) {
+        case evalShort: clipAndRound(this, &scratch.shortData); break;
+        case evalLong: clipAndRound(this, &scratch.longData); break;
+        case evalLongLong: clipAndRound(this, &scratch.llongData); break;
+        case evalFloat: clipAndRound(this, &scratch.floatData); break;
+        case evalDouble: clipAndRound(this, &scratch.doubleData); break;
+        case evalEnumList:
+            if (dbmsEnumExists(scratch.enumData.currentValue, scratch.enumData.list) != 1) {
+                dbmsLogEnumSetFailure(this, paramId, scratch.enumData.currentValue);
+                return DBMS_PARTIAL;
+            }
+            break;
+        case evalLongList: fitToList<dbmsLongList>(this, &scratch.longListData); break;
+        case evalFloatList: fitToList<dbmsFloatList>(this, &scratch.floatListData); break;
+        case evalDoubleList: fitToList<dbmsDoubleList>(this, &scratch.doubleListData); break;
         }
-        break;
-    case evalLongList: fitToList<dbmsLongList>(this, &scratch.longListData); break;
-    case evalFloatList: fitToList<dbmsFloatList>(this, &scratch.floatListData); break;
-    case evalDoubleList: fitToList<dbmsDoubleList>(this, &scratch.doubleListData); break;
+        dbmsWriteElement(this, valueLocation, &scratch);
     }
-    dbmsWriteElement(this, valueLocation, &scratch);
+    if (DbmsLogger & 1)
+        dbmsLoggerDataSet(this, accessWord, dbmsSetCmd, paramId, &scratch, elem);
     return 0;
 }

@@ -4,6 +4,8 @@
 // Only the working area is written.
 #include <cstring>
 
+#include "paramdb/dbms_debug.h"
+#include "paramdb/dbms_logger.h"
 #include "paramdb/dbms_typed_access.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -12,6 +14,7 @@ namespace {
 
 struct SetAllContext {
     dbmsDbObject* db;
+    uint32_t accessWord;
     dbmsDbIdType id;   // native form once located
     int32_t elem;
     int32_t position;
@@ -47,6 +50,13 @@ struct SetAllContext {
             dbmsPutBE64(bytes + 8 * i, mask.word[i]);
         db->Set(position + offset, sizeof bytes, bytes);
     }
+    // The end of a set-all that went through: the set log, result 0.
+    int32_t done(const dbmsInOutAllDataType* scratch) const
+    {
+        if (DbmsLogger & 1)
+            dbmsLoggerDataSet(db, accessWord, dbmsSetAllCmd, id, scratch, elem);
+        return 0;
+    }
 };
 
 // Command code, status, mask (read first: the working read below resets it) and
@@ -58,6 +68,7 @@ int32_t locate(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, int32_t e
     db->exitStatus = DBMS_OP_BEGUN;
     *mask = db->dbmsGetValueEnable(accessWord);
     c->db = db;
+    c->accessWord = accessWord;
     c->elem = elem;
     int32_t status = db->dbmsGetHdrRecLocation(&id, elem, &c->position);
     if (status != 0)
@@ -170,7 +181,7 @@ int32_t setNumericAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R*
         if (status != 0)
             return status;
     }
-    return 0;
+    return c.done(&scratch);
 }
 
 // A list range and count must lie within the definition's list.
@@ -258,7 +269,7 @@ int32_t setListAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* re
         if (status != 0)
             return status;
     }
-    return 0;
+    return c.done(&scratch);
 }
 
 }  // namespace
@@ -339,7 +350,7 @@ int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
         if (status != 0)
             return status;
     }
-    return 0;
+    return c.done(&scratch);
 }
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWBlockType* record,
@@ -373,7 +384,7 @@ int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbms
         if (status != 0)
             return status;
     }
-    return 0;
+    return c.done(&scratch);
 }
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
@@ -416,7 +427,7 @@ int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
         if (status != 0)
             return status;
     }
-    return 0;
+    return c.done(&scratch);
 }
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "paramdb/dbms_absolute_set.h"
+#include "paramdb/dbms_debug.h"
 #include "typed_definition.h"
 
 using namespace typedtest;
@@ -331,4 +332,29 @@ TEST_F(AbsoluteSet, ClippingToANewMinimumDoesNotRound)
     EXPECT_EQ(got, 9);
     ASSERT_EQ(store->dbmsGetCheckpointValue(0, kLong, &got, -1), 0);
     EXPECT_EQ(got, 5);
+}
+
+TEST_F(AbsoluteSet, SetsReachTheSetLogWhenSwitchedOn)
+{
+    // The test definition's names are not in the logger's tables, so the log tells
+    // which parameter reached it by the line of the failed name look-up.
+    const std::string reached = "string lkup for paramId hash 0x8054 failed";
+    DbmsLogger = 1;
+    {
+        storetest::LogCapture log;
+        int32_t v = 9;
+        ASSERT_EQ(store->dbmsSetCurrentValue(0, kLong, &v, -1), 0);
+        EXPECT_TRUE(hasLine(log.lines(), reached));
+    }
+    {
+        storetest::LogCapture log;
+        int32_t max = 60;
+        ASSERT_EQ(store->dbmsSetCurrentMaxValue(0, kLong, &max, -1), 0);
+        EXPECT_TRUE(hasLine(log.lines(), reached));
+    }
+    DbmsLogger = 0;
+    storetest::LogCapture log;
+    int32_t v = 10;
+    ASSERT_EQ(store->dbmsSetCurrentValue(0, kLong, &v, -1), 0);
+    EXPECT_TRUE(log.lines().empty());
 }
