@@ -14,6 +14,9 @@ nvram_initFileSys
 # register layer is up.
 acqProcInstall
 paiInit
+# Parameter database: definition and factory files from the boot disk, current
+# values from /nvram.
+TmgrInit "C:/vxBoot"
 # Test signal of the simulated acquisitions.
 initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the

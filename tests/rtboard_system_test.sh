@@ -80,4 +80,13 @@ expect "suspendSelf: task tShellCall"
 expect "value = 6 = 0x6"
 expect "testfw says after the suspended call"
 
+# The parameter database started at boot: the shell prints a parameter's definition.
+board dbms --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/data" <<'INPUT'
+dbmsShowParam 0x4058
+INPUT
+expect '-> TmgrInit "C:/vxBoot"'
+expect "Acquisition Count: paramId 0x00004058 native"
+expect "value 0 range 0 .. 9223372036854775807"
+
 echo "rtboard system test passed"
