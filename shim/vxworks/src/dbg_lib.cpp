@@ -1,0 +1,3 @@
+#include "dbgLib.h"
+
+STATUS hwBreakClear(int) { return OK; }
