@@ -1,0 +1,10 @@
+// The error table: for every user-visible error id the remote event number, the
+// severity and the category that selects its receivers. The error reporter and the
+// receivers read these attributes through the parameter database.
+#pragma once
+#include <cstdint>
+
+// Fills the three attributes of the error id. An id missing from the table is a
+// firmware fault (assertion); the outputs are then left alone.
+void errSysGetErrorInfo(uint32_t errorId, int32_t* remoteErrorCode, int32_t* severity,
+                        int32_t* category);
