@@ -95,12 +95,12 @@ class DacDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        acqboardSerialReset();
         logs->clear();
         raxRequireInitOf(&DAC);
         controlAcqProcReports(2, 1);   // settle reports, whatever an earlier test left
         ASSERT_TRUE(eventually([] { return (acqprocSimReportMask() & 4) != 0; }));
         quiet();
+        acqboardSerialReset();
     }
 };
 

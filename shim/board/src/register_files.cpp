@@ -1,0 +1,185 @@
+// Register files of the bus-mapped acquisition-board devices, laid out by the rows
+// that the firmware's device tables are built from.
+#include "acqboard_registers.h"
+
+#include <mutex>
+#include <vector>
+
+#include "acqboard.h"
+#include "acqboard_btl_regs.h"
+#include "acqboard_demux_regs.h"
+#include "acqboard_dsy_regs.h"
+#include "acqboard_internal.h"
+#include "boardsim.h"
+
+namespace {
+
+struct RegisterFile {
+    uint32_t base;
+    std::vector<uint32_t> latch, status, statusMask;
+    explicit RegisterFile(uint32_t b, uint32_t words)
+        : base(b), latch(words), status(words), statusMask(words)
+    {
+    }
+    uint32_t read(uint32_t word) const
+    {
+        return (latch[word] & ~statusMask[word]) | (status[word] & statusMask[word]);
+    }
+};
+
+// Row flags for collecting the status bits: visible read-only registers only.
+enum Kind { RO, DIRECT, FULL, SHADOWED };
+enum Attributes { NONE, INIT, INIT0, HIDDEN };
+
+struct Row {
+    uint32_t word, bit, width, members;
+    Kind kind;
+    Attributes attributes;
+};
+
+#define ACQBOARD_ROW(name, word, bit, width, members, slot, kind, attributes, initial, names) \
+    {word, bit, width, members, kind, attributes},
+const Row dsyRows[] = {ACQBOARD_DSY_REGISTERS(ACQBOARD_ROW)};
+const Row demuxRows[] = {ACQBOARD_DEMUX_REGISTERS(ACQBOARD_ROW)};
+const Row btlRows[] = {ACQBOARD_BTL_REGISTERS(ACQBOARD_ROW)};
+#undef ACQBOARD_ROW
+
+template <size_t N>
+void markStatus(RegisterFile& file, const Row (&rows)[N])
+{
+    for (const Row& r : rows) {
+        if (r.kind != RO || r.attributes == HIDDEN)
+            continue;
+        uint32_t mask = (r.width >= 32 ? 0xFFFFFFFFu : (1u << r.width) - 1) << r.bit;
+        for (uint32_t m = 0; m < r.members; ++m)
+            file.statusMask[r.word + m] |= mask;
+    }
+}
+
+std::mutex fileLock;   // every register file
+std::vector<RegisterFile> files;   // Dsy, BTL, DIGA-DIGD; fixed once installed
+
+constexpr size_t kDiga = 2;
+
+RegisterFile* fileAt(uint32_t busAddress, uint32_t* word)
+{
+    for (RegisterFile& f : files) {
+        if (busAddress >= f.base && busAddress < f.base + 4 * f.latch.size()) {
+            *word = (busAddress - f.base) / 4;
+            return &f;
+        }
+    }
+    if (busAddress >= ACQBOARD_DEMUX_BROADCAST &&
+        busAddress < ACQBOARD_DEMUX_BROADCAST + 4 * ACQBOARD_DEMUX_WORDS) {
+        *word = (busAddress - ACQBOARD_DEMUX_BROADCAST) / 4;
+        return &files[kDiga];
+    }
+    return nullptr;
+}
+
+// The files' words from firstWord on; `offset` counts from there.
+BoardsimDevice fileDevice(size_t index, uint32_t firstWord)
+{
+    return {[index, firstWord](uint32_t offset, int size) {
+                std::lock_guard<std::mutex> hold(fileLock);
+                return acqboard::laneRead(files[index].read(firstWord + offset / 4), offset, size);
+            },
+            [index, firstWord](uint32_t offset, int size, uint32_t value) {
+                std::lock_guard<std::mutex> hold(fileLock);
+                uint32_t& w = files[index].latch[firstWord + offset / 4];
+                w = acqboard::laneWrite(w, offset, size, value);
+            }};
+}
+
+BoardsimDevice broadcastDevice(uint32_t firstWord)
+{
+    return {[firstWord](uint32_t offset, int size) {
+                std::lock_guard<std::mutex> hold(fileLock);
+                return acqboard::laneRead(files[kDiga].read(firstWord + offset / 4), offset, size);
+            },
+            [firstWord](uint32_t offset, int size, uint32_t value) {
+                std::lock_guard<std::mutex> hold(fileLock);
+                for (size_t k = kDiga; k < kDiga + 4; ++k) {
+                    uint32_t& w = files[k].latch[firstWord + offset / 4];
+                    w = acqboard::laneWrite(w, offset, size, value);
+                }
+            }};
+}
+
+// Words that other simulated devices serve: the display's interrupt status and trace
+// data (PCI interface), the digitizers' DSP words.
+bool servedElsewhere(uint32_t base, uint32_t word)
+{
+    if (base == ACQBOARD_DSY_BASE)
+        return word == ACQBOARD_DSY_INTERRUPT_WORD || word == ACQBOARD_DSY_TRACE_DATA_WORD;
+    if (base == ACQBOARD_DEMUX_BROADCAST || (base >= ACQBOARD_DIGA_BASE && base < ACQBOARD_DIGA_BASE + 0x4000))
+        return word >= ACQBOARD_DEMUX_DSP_FIRST_WORD &&
+               word < ACQBOARD_DEMUX_DSP_FIRST_WORD + ACQBOARD_DEMUX_DSP_WORDS;
+    return false;
+}
+
+// Attaches the runs of words not served elsewhere.
+template <typename MakeDevice>
+void attachRuns(uint32_t base, uint32_t words, MakeDevice make)
+{
+    uint32_t w = 0;
+    while (w < words) {
+        if (servedElsewhere(base, w)) {
+            ++w;
+            continue;
+        }
+        uint32_t first = w;
+        while (w < words && !servedElsewhere(base, w))
+            ++w;
+        boardsimAttachDevice(base + 4 * first, 4 * (w - first), make(first));
+    }
+}
+
+std::once_flag installed;
+
+}  // namespace
+
+void acqboardRegistersInstall()
+{
+    std::call_once(installed, [] {
+        {
+            std::lock_guard<std::mutex> hold(fileLock);
+            files.emplace_back(ACQBOARD_DSY_BASE, ACQBOARD_DSY_WORDS);
+            markStatus(files.back(), dsyRows);
+            files.emplace_back(ACQBOARD_BTL_BASE, ACQBOARD_BTL_WORDS);
+            markStatus(files.back(), btlRows);
+            for (uint32_t k = 0; k < 4; ++k) {
+                files.emplace_back(ACQBOARD_DIGA_BASE + 0x1000 * k, ACQBOARD_DEMUX_WORDS);
+                markStatus(files.back(), demuxRows);
+            }
+        }
+        for (size_t k = 0; k < files.size(); ++k)
+            attachRuns(files[k].base, static_cast<uint32_t>(files[k].latch.size()),
+                       [k](uint32_t first) { return fileDevice(k, first); });
+        attachRuns(ACQBOARD_DEMUX_BROADCAST, ACQBOARD_DEMUX_WORDS, broadcastDevice);
+    });
+}
+
+void acqboardRegistersSetStatus(UINT32 busAddress, UINT32 status)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::mutex> hold(fileLock);
+    uint32_t word = 0;
+    if (RegisterFile* f = fileAt(busAddress, &word)) {
+        if (f == &files[kDiga] && busAddress >= ACQBOARD_DEMUX_BROADCAST) {
+            for (size_t k = kDiga; k < kDiga + 4; ++k)
+                files[k].status[word] = status;
+        } else {
+            f->status[word] = status;
+        }
+    }
+}
+
+UINT32 acqboardRegistersStatusMask(UINT32 busAddress)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::mutex> hold(fileLock);
+    uint32_t word = 0;
+    RegisterFile* f = fileAt(busAddress, &word);
+    return f ? f->statusMask[word] : 0;
+}
