@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/error_id_table.h"
 #include "paramdb/dbms_plain_reads.h"
 #include "typed_definition.h"
 
@@ -317,4 +318,23 @@ TEST_F(Reads, AttributeSettersWriteTheWorkingAreaOnly)
     ASSERT_EQ(store->dbmsGetCurrentRange(0, kLong, &lo, &hi, -1), 0);
     EXPECT_EQ(lo, -35);
     EXPECT_EQ(hi, 40);
+}
+
+TEST_F(Reads, ErrorAttributesComeFromTheErrorTable)
+{
+    for (uint32_t errorId : {2u, 3u, 105u}) {
+        dbmsErrorDbType viaStore = {-1, -1, -1};
+        int32_t event = -2, severity = -2, category = -2;
+        EXPECT_EQ(store->dbmsGetErrorDBAttributes(0, errorId, &viaStore), 0);
+        errSysGetErrorInfo(errorId, &event, &severity, &category);
+        EXPECT_EQ(viaStore.remoteErrorCode, event) << errorId;
+        EXPECT_EQ(viaStore.severity, severity) << errorId;
+        EXPECT_EQ(viaStore.category, category) << errorId;
+    }
+    dbmsErrorDbType a;
+    ASSERT_EQ(store->dbmsGetErrorDBAttributes(0, 3, &a), 0);
+    EXPECT_EQ(a.remoteErrorCode, 2261);
+    EXPECT_EQ(a.category, 2);
+    // An identifier missing from the table stops the caller.
+    EXPECT_EQ(storetest::runInTask([&] { store->dbmsGetErrorDBAttributes(0, 0x7FFFFFFF, &a); }), 1);
 }
