@@ -55,30 +55,36 @@ protected:
     void SetUp() override { hwtest::prepareBoard(); }
 };
 
-TEST_F(SerialDevices, PllInitialisedFirstPullsInTheConvertersAndLoadsTheChainOnlyAtItsEnd)
+// Whichever of the PLL and the converters is initialised first pulls the other in;
+// no chain word is shifted until the first one's finalize programs the PLL.
+TEST_F(SerialDevices, ChainDevicesInitialiseEachOtherAndLoadOnlyAtTheEnd)
 {
-    fwtest::LogCapture log;
-    *PLL.state = 0;
-    *ATOD.state = 0;
-    raxInitializeDevice(&PLL);
-    EXPECT_EQ(1u, *ATOD.state & 1) << "the converters were initialised inside the PLL";
+    for (const RaxDevice* first : {&PLL, &ATOD}) {
+        fwtest::LogCapture log;
+        acqboardSerialReset();
+        *PLL.state = 0;
+        *ATOD.state = 0;
+        raxInitializeDevice(first);
+        EXPECT_EQ(1u, *PLL.state & 1) << first->name;
+        EXPECT_EQ(1u, *ATOD.state & 1) << first->name;
 
-    auto loads = chainLoads(acqboardSerialTrace());
-    // Function latch (RESET on), N latch for 625, R latch with lock detect, RESET off.
-    constexpr uint32_t function = 0x80 | 0x20 | (1 << 2);   // FASTLOCK_ENABLE, PHSDET_POL, Fo_LD
-    constexpr uint32_t nLatch = 1u << 18 | 19u << 5 | 17u;  // GO, B 19, A 17
-    const std::vector<uint32_t> expected = {(function | 1) << 2 | 2, nLatch << 2 | 1,
-                                            (1u << 18 | 5u) << 2 | 0, function << 2 | 2};
-    ASSERT_EQ(expected.size(), loads.size());
-    for (size_t k = 0; k < loads.size(); ++k) {
-        EXPECT_EQ(expected[k], loads[k].pll) << "load " << k;
-        EXPECT_EQ(0x100000u, loads[k].converter0) << "the converters' initial word";
-        EXPECT_EQ(0x100000u, loads[k].converter1);
+        auto loads = chainLoads(acqboardSerialTrace());
+        // Function latch (RESET on), N latch for 625, R latch with lock detect, RESET off.
+        constexpr uint32_t function = 0x80 | 0x20 | (1 << 2);   // FASTLOCK_ENABLE, PHSDET_POL, Fo_LD
+        constexpr uint32_t nLatch = 1u << 18 | 19u << 5 | 17u;  // GO, B 19, A 17
+        const std::vector<uint32_t> expected = {(function | 1) << 2 | 2, nLatch << 2 | 1,
+                                                (1u << 18 | 5u) << 2 | 0, function << 2 | 2};
+        ASSERT_EQ(expected.size(), loads.size()) << first->name;
+        for (size_t k = 0; k < loads.size(); ++k) {
+            EXPECT_EQ(expected[k], loads[k].pll) << first->name << " load " << k;
+            EXPECT_EQ(0x100000u, loads[k].converter0) << "the converters' initial word";
+            EXPECT_EQ(0x100000u, loads[k].converter1);
+        }
+        EXPECT_EQ(625, raxRead(pllRegister(PLL_N_CNTR), 0, 0)) << "B x 32 + A";
+        auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(">> Setting PLL to 1.25e+09 Hz.\n", lines.back()) << "logged synchronously";
     }
-    EXPECT_EQ(625, raxRead(pllRegister(PLL_N_CNTR), 0, 0)) << "B x 32 + A";
-    auto lines = log.lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(">> Setting PLL to 1.25e+09 Hz.\n", lines.back()) << "logged synchronously";
 }
 
 TEST_F(SerialDevices, SampleClockTweakProgramsTheNearestDivider)
@@ -124,6 +130,15 @@ TEST_F(SerialDevices, ConverterWritesResendTheFunctionLatchWithBothWords)
     EXPECT_EQ(2u, loads[0].pll & 3) << "the function latch";
     EXPECT_EQ(0x100000u | 0x5A << 2, loads[0].converter0);
     EXPECT_EQ(0x100000u | 2u << 15, loads[0].converter1);
+}
+
+TEST_F(SerialDevices, ComparatorInitialisationOnlyRaisesTheStrobe)
+{
+    *DTC.state = 0;
+    raxInitializeDevice(&DTC);
+    auto trace = acqboardSerialTrace();
+    ASSERT_EQ(1u, trace.size()) << "no setting is initialised";
+    EXPECT_EQ(1u, trace[0].value & 1);
 }
 
 TEST_F(SerialDevices, ComparatorsLoadInPairsWithTheOddPairsPatternTransformed)
