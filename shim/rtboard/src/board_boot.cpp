@@ -9,7 +9,10 @@
 #include <fstream>
 #include <vector>
 
+#include "acqproc_flash_sim.h"
+#include "acqproc_sim.h"
 #include "boardsim.h"
+#include "pai_sim.h"
 #include "ramDrv.h"
 #include "vxfs.h"
 
@@ -147,6 +150,11 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     }
     vxfsSetDataRoot(options.dataRoot);
     boardsimSetNvramFile(options.dataRoot + "/nvram.img");
+    // The acquisition board's devices: co-processor behind its UART (and its
+    // programming interface on the SPI lines) and the PAI chip with its DMA.
+    acqprocSimInstall();
+    acqprocFlashSimInstall();
+    paiSimInstall();
 
     BLK_DEV* disk = ramDevCreate(nullptr, kBootDiskBlockSize, kBootDiskBlocksPerTrack, kBootDiskBlocks, 0);
     if (!disk || (!dosFsDevInit(kBootDiskName, disk, nullptr) && !dosFsMkfs(kBootDiskName, disk))) {
