@@ -1,17 +1,21 @@
-// The remote register commands on the board's serially loaded devices: value names
-// of the PLL, the attenuators by their board name, and a preamplifier setting for
-// all channels loaded with one commit, as the simulated board's ports saw it.
+// The remote register commands on board devices: value names of the PLL, the
+// attenuators by their board name, a preamplifier setting for all channels loaded
+// with one commit as the simulated board's ports saw it, and the digitizers, whose
+// registers need an instance.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "acqboard.h"
+#include "acqboard_registers.h"
 #include "platform/hw/device_table_attenuator.h"
+#include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_pll.h"
 #include "platform/hw/device_table_preamp.h"
 #include "platform/hw/pelm_reg.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_names.h"
+#include "platform/hw/rax_shell_cmds.h"
 #include "platform/tests/run_in_task.h"
 #include "serial_trace.h"
 
@@ -19,7 +23,7 @@ namespace {
 
 constexpr UINT32 kPreampPort = 203;
 
-const RaxDevice* const boardSerialDevices[] = {&Attenuator, &PLL, &Preamp, nullptr};
+const RaxDevice* const boardSerialDevices[] = {&Attenuator, &DEMUX, &PLL, &Preamp, nullptr};
 
 class PelmRegBoard : public ::testing::Test {
 protected:
@@ -86,6 +90,29 @@ TEST_F(PelmRegBoard, PreampGainForAllChannelsLoadsBothPairsOnce)
     EXPECT_EQ(PELM_REG_BAD_SYMBOL, pelmWriteReg("Preamp/Gain", {"3mV", 0}));
     EXPECT_TRUE(acqboardSerialTrace().empty());
     EXPECT_EQ("5mV/3", read("Preamp/Gain[3]"));
+}
+
+TEST_F(PelmRegBoard, DigitizerRegistersNeedAnInstance)
+{
+    const RaxRegister* acqState = raxDbgFindRegister("DEMUX[1]/ACQSTATE");
+    ASSERT_NE(nullptr, acqState);
+    acqboardRegistersSetStatus(DEMUX.map[2].base + 4 * acqState->address,
+                               5u << acqState->startBit);
+    EXPECT_EQ("status 1", read("DEMUX/ACQSTATE"));
+    EXPECT_EQ("5", read("DEMUX[2]/ACQSTATE"));
+    EXPECT_EQ("5", read("DEMUX[DIGB]/ACQSTATE"));
+    EXPECT_EQ("0", read("DEMUX[1]/ACQSTATE"));
+    EXPECT_EQ("status 1", read("DEMUX[5]/ACQSTATE"));
+    EXPECT_EQ("status 1", read("DEMUX[-1]/ACQSTATE"));
+
+    testing::internal::CaptureStdout();
+    raxDbgRead("DEMUX/ACQSTATE", 0);
+    EXPECT_EQ("DEMUX[DIGALL]/ACQSTATE: {0 = 0x0} \n"
+              "DEMUX[DIGA]/ACQSTATE: {0 = 0x0} \n"
+              "DEMUX[DIGB]/ACQSTATE: {5 = 0x5} \n"
+              "DEMUX[DIGC]/ACQSTATE: {0 = 0x0} \n"
+              "DEMUX[DIGD]/ACQSTATE: {0 = 0x0} \n",
+              testing::internal::GetCapturedStdout());
 }
 
 }  // namespace
