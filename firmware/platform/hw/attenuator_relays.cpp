@@ -7,15 +7,12 @@
 #include "platform/hw/device_table_attenuator.h"
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
+#include "platform/hw/pai.h"
 #include "platform/hw/rax_bits.h"
 #include "platform/hw/serial_loader.h"
 #include "platform/hw/system_stability.h"
 #include "platform/sys_assert.h"
 #include "semLib.h"
-
-// Handler slot of the PCI acquisition interface's interrupt service; bound when that
-// interface is linked in.
-[[gnu::weak]] extern void (*intSvcOverload50Ohm)();
 
 const uint8_t Logical2PhysicalTranslation[24] = {
     0x04, 0x54, 0x14, 0x04, 0x04, 0x74, 0x34, 0x04,   // 100X: 1 MOhm, 50 Ohm
@@ -126,8 +123,7 @@ void initAtten()
         SYS_ASSERT(attenuatorLock && overloadSem);
         attenuatorInitialised = 1;
     }
-    if (&intSvcOverload50Ohm)
-        intSvcOverload50Ohm = serviceOverheatInterrupt;
+    intSvcOverload50Ohm = serviceOverheatInterrupt;
 }
 
 uint32_t getOverheatEvents()

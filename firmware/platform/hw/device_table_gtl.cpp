@@ -1,12 +1,8 @@
 #include "platform/hw/device_table_gtl.h"
 
+#include "platform/hw/acq_proc_link.h"
+#include "platform/hw/cvr_atten.h"
 #include "platform/hw/rax_table.h"
-
-// The device's callbacks and commit function come with the co-processor link and the
-// device commit functions; until those are linked in they stay unbound (null).
-[[gnu::weak]] void acqProcChannelInstall();
-[[gnu::weak]] void registerCVRrestoration();
-[[gnu::weak]] void setCVRAtten(const RaxRegister* reg, int instance);
 
 namespace {
 

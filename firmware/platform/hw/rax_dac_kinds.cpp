@@ -9,11 +9,6 @@
 #include "platform/hw/rax_writers.h"
 #include "platform/sys_assert.h"
 
-// Bound when the DAC chain module is linked in; only DAC registers reach them.
-[[gnu::weak]] void changeACVS(int acvsNumber, uint32_t value);
-[[gnu::weak]] void raxSetDaculatorValue(uint32_t valueIndex, uint32_t value);
-[[gnu::weak]] uint32_t raxGetDaculatorValue(uint32_t valueIndex);
-
 namespace {
 
 uint32_t physicalChannel(const RaxRegister* reg, int instance, int member)

@@ -45,6 +45,8 @@ struct AcqboardSerialEvent {
     }
 };
 
+// Puts the ports, strobes and overload lines on the GTL words (once).
+void acqboardSerialInstall();
 // Installs the ports (once), forgets the trace and the overloads, and restarts the
 // clock. Latches keep their contents.
 void acqboardSerialReset();

@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "acqboard_internal.h"
+#include "acqboard_registers.h"
 #include "demux_dsp_sim.h"
+#include "serial_ports.h"
 #include "sysLib.h"
 
 namespace {
@@ -32,26 +34,34 @@ uint32_t laneWrite(uint32_t reg, uint32_t offset, int size, uint32_t value)
 
 }  // namespace acqboard
 
-UINT32 acqboardBusLoad(UINT32 busAddress)
+namespace {
+// Every device on the bus, in front of plain window memory; each installer runs once.
+void wireBoard()
 {
     acqboard::wireGtlLines();
+    acqboardSerialInstall();
+    acqboardRegistersInstall();
     demuxDspSimInstall();
+}
+}  // namespace
+
+UINT32 acqboardBusLoad(UINT32 busAddress)
+{
+    wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     return sysBusRead32(busAddress);
 }
 
 void acqboardBusStore(UINT32 busAddress, UINT32 value)
 {
-    acqboard::wireGtlLines();
-    demuxDspSimInstall();
+    wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     sysBusWrite32(busAddress, value);
 }
 
 BOOL acqboardBusCompareAndSwap(UINT32 busAddress, UINT32 expected, UINT32 desired)
 {
-    acqboard::wireGtlLines();
-    demuxDspSimInstall();
+    wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     if (sysBusRead32(busAddress) != expected)
         return FALSE;

@@ -7,6 +7,9 @@ namespace acqboard {
 
 // Attaches the GTL line devices to the bus window (once; every entry point calls it).
 void wireGtlLines();
+// Word 200 as the SPI device shows it (data-in on bit 3); the serial ports in front
+// of that word merge it with their own bits.
+uint32_t spiDataInRegister();
 
 // The IIC bus: the master's clock and data-out levels; the data line as it is.
 void iicSetLines(bool clockHigh, bool dataHigh);

@@ -84,11 +84,7 @@ BoardsimDevice spiLines()
 BoardsimDevice spiDataIn()
 {
     return {[](uint32_t offset, int size) {
-                std::lock_guard<std::mutex> hold(spiLock);
-                if (selected(spi.latch252))
-                    record('R');
-                uint32_t reg = (spi.latch200 & ~8u) | (misoLevel() ? 8u : 0u);
-                return acqboard::laneRead(reg, offset, size);
+                return acqboard::laneRead(acqboard::spiDataInRegister(), offset, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
                 std::lock_guard<std::mutex> hold(spiLock);
@@ -127,6 +123,14 @@ std::once_flag wired;
 }  // namespace
 
 namespace acqboard {
+
+uint32_t spiDataInRegister()
+{
+    std::lock_guard<std::mutex> hold(spiLock);
+    if (selected(spi.latch252))
+        record('R');
+    return (spi.latch200 & ~8u) | (misoLevel() ? 8u : 0u);
+}
 
 void wireGtlLines()
 {

@@ -10,10 +10,6 @@
 #include "acqboard_internal.h"
 #include "boardsim.h"
 
-namespace acqboard {
-// The register the SPI device shows on word 200 (data-in on bit 3), when linked in.
-[[gnu::weak]] uint32_t spiDataInRegister();
-}  // namespace acqboard
 
 namespace {
 
@@ -67,8 +63,7 @@ uint32_t readWord(uint32_t word)
         return (state.overloads & 0xF) << 4;
     if (word == kFirstPort) {
         uint32_t reg = state.latch[word] & ~9u;
-        if (acqboard::spiDataInRegister)
-            reg |= acqboard::spiDataInRegister() & 8u;
+        reg |= acqboard::spiDataInRegister() & 8u;
         return reg | (state.comparatorLevel ? 1u : 0u);
     }
     return state.latch[word];
@@ -104,6 +99,11 @@ void install()
 }
 
 }  // namespace
+
+void acqboardSerialInstall()
+{
+    install();
+}
 
 void acqboardSerialReset()
 {
