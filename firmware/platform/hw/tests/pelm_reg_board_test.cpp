@@ -23,16 +23,13 @@ namespace {
 
 constexpr UINT32 kPreampPort = 203;
 
-const RaxDevice* const boardSerialDevices[] = {&Attenuator, &DEMUX, &PLL, &Preamp, nullptr};
-
 class PelmRegBoard : public ::testing::Test {
 protected:
     void SetUp() override
     {
         hwtest::prepareBoard();
-        allDevices = boardSerialDevices;
+        ASSERT_EQ(raxDeviceList, allDevices);
     }
-    void TearDown() override { allDevices = raxDeviceList; }
 
     static std::string read(const char* text)
     {
