@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "acqboard.h"
+#include "acqboard_registers.h"
 #include "boardsim.h"
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
@@ -13,6 +15,7 @@
 #include "platform/hw/rax_deferral.h"
 #include "platform/hw/rax_init.h"
 #include "platform/tests/run_in_task.h"
+#include "serial_ports.h"
 
 namespace {
 
@@ -129,7 +132,12 @@ TEST(GtlTable, EveryRegisterWritesAndReadsBackOnTheBoard)
     raxInit();
     vxsimLogSetCapacity(256);   // one refusal message per read-only register
     fwtest::LogCapture log;
-    auto lineWord = [](unsigned w) { return w == 200 || w == 248 || w == 249 || w == 252; };
+    // Words other devices drive: the GTL lines, the overload lines, and the status
+    // bits of the second trigger logic's registers that share the window.
+    auto lineWord = [](unsigned w) {
+        return w == 200 || w == 248 || w == 249 || w == 252 || w == ACQBOARD_OVERLOAD_LINES_WORD ||
+               acqboardRegistersStatusMask(ACQBOARD_GTL_BASE + 4 * w) != 0;
+    };
     int refused = 0;
     for (const RaxRegister& r : GTLRegisters) {
         for (int m = 0; m < r.members; ++m) {
