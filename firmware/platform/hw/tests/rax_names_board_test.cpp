@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "boardsim.h"
 #include "platform/hw/pelm_reg.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/rax_names.h"
+#include "platform/hw/rax_shell_cmds.h"
 
 namespace {
 
@@ -23,6 +26,18 @@ std::string nameOf(const RaxDevice* dev, int instance, const RaxRegister* reg, i
     if (reg->members > 1)
         text += "[" + std::to_string(member) + "]";
     return text;
+}
+
+// The lines raxDbgRead prints for the name.
+std::vector<std::string> readLines(const char* text)
+{
+    testing::internal::CaptureStdout();
+    raxDbgRead(text, 0);
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 class RaxNamesBoard : public ::testing::Test {
@@ -74,6 +89,26 @@ TEST_F(RaxNamesBoard, RemoteWriteAndReadByValueNameReachTheBoard)
     boardsimSetAcqBoardId(8);
     ASSERT_EQ(PELM_REG_OK, pelmReadReg("GTL/BRDID", &r));
     EXPECT_EQ("Ember", std::string(r.name, r.value));
+}
+
+TEST_F(RaxNamesBoard, HiddenRegistersAndOneDigitizerListedOnTheirOwn)
+{
+    std::vector<std::string> hidden = readLines(".Attenuator/");
+    ASSERT_EQ(12u, hidden.size());
+    for (size_t k = 0; k < hidden.size(); ++k) {
+        std::string expected = k < 4 ? "Attenuator/AllCoils[" + std::to_string(k) + "]:"
+                                     : "Attenuator/DIAGTESTREG[" + std::to_string(k - 4) + "]:";
+        EXPECT_EQ(expected, hidden[k].substr(0, expected.size()));
+    }
+
+    const RaxDevice* demux = raxDbgFindRegister("DEMUX[DIGB]/")->device;
+    size_t members = 0;
+    for (int r = 0; r < demux->regQty; ++r)
+        members += demux->registerTable[r].members;
+    std::vector<std::string> digB = readLines("DEMUX[DIGB]/");
+    EXPECT_EQ(members, digB.size());
+    for (const std::string& line : digB)
+        ASSERT_EQ(0u, line.rfind("DEMUX[DIGB]/", 0)) << line;
 }
 
 }  // namespace
