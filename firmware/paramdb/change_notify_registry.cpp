@@ -1,13 +1,19 @@
 #include "paramdb/change_notify_registry.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 
 int32_t ChangeNotifyDebug = 0;
 
 namespace {
+
+constexpr size_t kPrintLineLen = 256;
 
 std::mutex listLock;
 CNotifyRegistryNode* listHead = nullptr;
@@ -29,6 +35,15 @@ void cnotRemoveRegistry(ChangeNotifyRegistry* registry)
     }
 }
 
+// Appends printf output to line, keeping it within the print buffer.
+template <typename... Args>
+void appendTo(std::string& line, const char* format, Args... args)
+{
+    char piece[kPrintLineLen];
+    std::snprintf(piece, sizeof piece, format, args...);
+    line.append(piece);
+}
+
 }  // namespace
 
 ChangeNotifyRegistry::ChangeNotifyRegistry(uint32_t clientIdArg) : clientId(clientIdArg) {}
@@ -41,65 +56,72 @@ ChangeNotifyRegistry::~ChangeNotifyRegistry()
 int32_t ChangeNotifyRegistry::registerParameter(uint32_t paramId, int32_t elem)
 {
     std::lock_guard<std::mutex> guard(lock);
-    entries[paramId].insert(elem);
+    entries.add(paramId, elem);
     return 0;
 }
 
 int32_t ChangeNotifyRegistry::unregisterParameter(uint32_t paramId, int32_t elem)
 {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = entries.find(paramId);
-    if (it == entries.end())
-        return 0;
-    if (elem == -1) {
-        entries.erase(it);
-    } else {
-        it->second.erase(elem);
-        if (it->second.empty())
-            entries.erase(it);
-    }
+    if (elem == -1)
+        entries.removeParam(paramId);
+    else
+        entries.remove(paramId, elem);
     return 0;
 }
 
 bool ChangeNotifyRegistry::isParameterRegistered(uint32_t paramId, int32_t elem) const
 {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = entries.find(paramId);
-    return it != entries.end() && it->second.count(elem) != 0;
+    return entries.contains(paramId, elem);
 }
 
 int32_t ChangeNotifyRegistry::numEntries() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    int32_t n = 0;
-    for (const auto& e : entries)
-        n += static_cast<int32_t>(e.second.size());
-    return n;
+    return entries.numPairs();
 }
 
 void ChangeNotifyRegistry::getEntries(dbmsParameterChangeNoticeType* out) const
 {
     std::lock_guard<std::mutex> guard(lock);
-    for (const auto& e : entries)
-        for (int32_t elem : e.second)
-            *out++ = {e.first, elem};
+    entries.getPairs(out);
+}
+
+dbmsParameterChangeNoticeType* ChangeNotifyRegistry::copyEntries(int32_t* count) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    *count = entries.numPairs();
+    if (*count == 0)
+        return nullptr;
+    auto* out = static_cast<dbmsParameterChangeNoticeType*>(
+        std::malloc(sizeof(dbmsParameterChangeNoticeType) * static_cast<size_t>(*count)));
+    SYS_ASSERT(out != nullptr);
+    entries.getPairs(out);
+    return out;
 }
 
 void ChangeNotifyRegistry::printRegistry() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    for (const auto& e : entries) {
-        char line[256];
-        int n = std::snprintf(line, sizeof line, " parameter %#x, element(s) ", e.first);
-        for (int32_t elem : e.second)
-            if (n >= 0 && n < static_cast<int>(sizeof line))
-                n += std::snprintf(line + n, sizeof line - n, "%d ", elem);
-        if (n >= 0 && n < static_cast<int>(sizeof line))
-            std::snprintf(line + n, sizeof line - n, "\n");
-        else
-            line[sizeof line - 2] = '\n';   // cut at the buffer's end
-        SYS_syncLogMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(line));
+    // Lines are made under the lock and logged after it, so a slow log task
+    // never holds up a delivery.
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const auto& entry : entries) {
+            std::string line;
+            appendTo(line, " parameter %#x, element(s) ", entry.first);
+            for (int32_t elem : entry.second)
+                appendTo(line, "%d ", elem);
+            // A line longer than the buffer is cut at its end.
+            if (line.size() > kPrintLineLen - 2)
+                line.resize(kPrintLineLen - 2);
+            line += "\n";
+            lines.push_back(line);
+        }
     }
+    for (const std::string& line : lines)
+        SYS_syncLogMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(line.c_str()));
 }
 
 void cnotAddRegistry(ChangeNotifyRegistry* registry)

@@ -1,13 +1,14 @@
 // One registry per change-notification client: the (parameter, element) pairs the
-// client wants to hear about. Clients register from their own tasks while the
-// transaction manager reads during deliveries, so each registry has its own lock.
+// client wants to hear about. Clients change their registry from their own tasks
+// while the transaction manager matches against it during deliveries, so every
+// operation takes the registry's lock: a delivery sees a registration either
+// complete or not at all.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <mutex>
-#include <set>
 
 #include "paramdb/change_notify_records.h"
+#include "paramdb/param_elem_dictionary.h"
 
 // Non-zero: every delivery also prints itself (bit 4 of DbDebug).
 extern int32_t ChangeNotifyDebug;
@@ -16,6 +17,8 @@ class ChangeNotifyRegistry {
 public:
     explicit ChangeNotifyRegistry(uint32_t clientId);
     ~ChangeNotifyRegistry();
+    ChangeNotifyRegistry(const ChangeNotifyRegistry&) = delete;
+    ChangeNotifyRegistry& operator=(const ChangeNotifyRegistry&) = delete;
 
     int32_t registerParameter(uint32_t paramId, int32_t elem);
     // elem -1 removes the identifier with all its elements.
@@ -26,15 +29,19 @@ public:
     int32_t numEntries() const;
     // out holds numEntries() records.
     void getEntries(dbmsParameterChangeNoticeType* out) const;
+    // Count and pairs taken together, so a registration made between the two cannot
+    // overrun the array: malloc'ed for the caller to free, null when empty.
+    dbmsParameterChangeNoticeType* copyEntries(int32_t* count) const;
     void printRegistry() const;
 
 private:
     uint32_t clientId;
     mutable std::mutex lock;
-    std::map<uint32_t, std::set<int32_t>> entries;
+    ParamElemDictionary entries;
 };
 
 // The registry list: the order of delivery (mapper, host-link proxy, GPIB).
+// Appended to, never shortened while the firmware runs.
 struct CNotifyRegistryNode {
     CNotifyRegistryNode* next;
     ChangeNotifyRegistry* registry;
