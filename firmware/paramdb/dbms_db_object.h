@@ -369,6 +369,24 @@ public:
     unsigned char dbmsEnumExists(uint32_t enumId, dbmsEnumList list);
     // ---- end of typed reads, accessors and absolute sets ----
 
+    // ---- change-notification look-ups (the access word is not used) ----
+    // Every registry holding the pair, in registry-list order, in a malloc'ed array
+    // the caller frees; null and count 0 when none. 0.
+    int32_t dbmsGetClientsToNotify(uint32_t accessWord, uint32_t paramId, int32_t* numberOfClients,
+                                   uint32_t** clients, int32_t elem);
+    // All pairs of the first registry of notifyClient's client number, malloc'ed;
+    // null and count 0 when no registry matches or it is empty. 0.
+    int32_t dbmsGetParametersNotifyingClient(uint32_t accessWord, uint32_t notifyClient,
+                                             int32_t* count, dbmsParameterChangeNoticeType** list);
+    // The aggregates naming the element, malloc'ed (null and count 0 for none);
+    // the header look-up's status on failure.
+    int32_t dbmsGetAggregatesToNotify(uint32_t accessWord, uint32_t paramId, int32_t* count,
+                                      uint32_t** aggregates, int32_t elem);
+    // The definition's parameter change list; a null out gives the count only. 0.
+    int32_t dbmsGetParameterChangeList(uint32_t accessWord, int32_t* count,
+                                       dbmsParameterChangeListType* out);
+    // ---- end of change-notification look-ups ----
+
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
     const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
