@@ -387,6 +387,42 @@ public:
                                        dbmsParameterChangeListType* out);
     // ---- end of change-notification look-ups ----
 
+    // ---- set-up files and slots ----
+    // A slot is named by its bare file name, "Qrs0.DBS" to "Qrs10.DBS"; any other
+    // name is the path of an exported set-up file. Recalls write the working area
+    // only, inside the caller's transaction; persistent-only values stay.
+    // Save: 0, or 256 with the status out = exitStatus (162 not creatable or a name
+    // of the store's own files, -131 not completely written: no file is left).
+    int32_t dbmsSaveSetupFile(const char* name, int32_t* status);
+    // The slot's set-up (the factory set-up for an empty slot) or an exported file;
+    // the status out is the result.
+    int32_t dbmsRecallSetupFile(const char* name, int32_t* status);
+    // Clears a slot's flag (status 0) and keeps its file; any other name: status 161.
+    void dbmsDeleteSetupFile(const char* name, int32_t* status);
+    void dbmsDeleteAllSetupFiles(int32_t* status);
+    // Factory set-up into the working area, then every slot file zero-filled.
+    void dbmsMvlsecureFiles(int32_t* status);
+    // 0; 256 with exitStatus -131 when the slot file could not be written (it is
+    // removed and the slot is empty).
+    int32_t dbmsSaveSetupSlot(int32_t slot);
+    // 0; -123 when the slot file's CRC is wrong or its layout is not this store's.
+    int32_t dbmsRecallSetupSlot(int32_t slot);
+    // 0; 256 with exitStatus 162 (not creatable) or -131 (not written, removed).
+    int32_t dbmsMakeExternalSetupDB(const char* path, FILE** currValFile);
+    // 0 valid; 161 cannot be opened; -123 wrong CRC; -130 header unreadable.
+    int32_t dbmsCheckForValidSetupDB(const char* path);
+    // 0, 161, -123, -130, or the native or foreign recall's result.
+    int32_t dbmsRecallExternalSetupDB(const char* path);
+    // 0; 256 with exitStatus 160 for a file that does not fit its own layout or
+    // this store's (nothing is written then).
+    int32_t dbmsRecallNativeDB(FILE** file);
+    // 0; 256 when some value could not be set, or with exitStatus 160 for a file
+    // refused as a whole (bad layout, no set-up hash table: nothing is written).
+    int32_t dbmsRecallForeignDB(FILE** file);
+    // Refuses any file: exitStatus 160, 256.
+    int32_t dbmsRecallAlienDB(FILE** file);
+    // ---- end of set-up files and slots ----
+
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
     const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
