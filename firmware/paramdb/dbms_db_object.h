@@ -13,6 +13,7 @@
 #include "paramdb/dbms_ids.h"
 #include "paramdb/dbms_nv_table.h"
 #include "paramdb/dbms_records.h"
+#include "paramdb/dbms_set_cmd_type.h"
 #include "paramdb/dbms_status.h"
 #include "paramdb/pseudo_func_manager.h"
 
@@ -422,6 +423,156 @@ public:
     // Refuses any file: exitStatus 160, 256.
     int32_t dbmsRecallAlienDB(FILE** file);
     // ---- end of set-up files and slots ----
+
+    // ---- arrays, lists, aggregates and relative sets ----
+    // Whole arrays. Getters allocate (malloc) what they hand over: the record and its
+    // holders or full records, the typed vector, the byte buffers of block elements;
+    // the caller frees them. A parameter that is not an array gives count -1 and no
+    // vector from the holder and full-record getters, -109 from the typed getters.
+    int32_t dbmsGetArrayCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
+                                     dbmsInOutCurrValueArrayDataType** out);
+    int32_t dbmsGetArrayCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId,
+                                        dbmsInOutCurrValueArrayDataType** out);
+    int32_t dbmsGetArrayFactoryValue(uint32_t accessWord, dbmsDbIdType paramId,
+                                     dbmsInOutCurrValueArrayDataType** out);
+#define DBMS_TYPED_ARRAY_ACCESSORS(T)                                                            \
+    int32_t dbmsGetArrayCurrentValue(uint32_t accessWord, dbmsDbIdType paramId, int32_t* count, \
+                                     T** values, dbmsDbFileType area);                          \
+    int32_t dbmsGetArrayCheckpointValue(uint32_t accessWord, dbmsDbIdType paramId,              \
+                                        int32_t* count, T** values);                            \
+    int32_t dbmsGetArrayFactoryValue(uint32_t accessWord, dbmsDbIdType paramId, int32_t* count, \
+                                     T** values);                                               \
+    int32_t dbmsSetArray(uint32_t accessWord, dbmsDbIdType paramId, int32_t n, T** values);
+    DBMS_TYPED_ARRAY_ACCESSORS(int16_t)
+    DBMS_TYPED_ARRAY_ACCESSORS(int32_t)
+    DBMS_TYPED_ARRAY_ACCESSORS(int64_t)
+    DBMS_TYPED_ARRAY_ACCESSORS(float)
+    DBMS_TYPED_ARRAY_ACCESSORS(double)
+    DBMS_TYPED_ARRAY_ACCESSORS(uint32_t)
+    DBMS_TYPED_ARRAY_ACCESSORS(dbmsNString)
+    DBMS_TYPED_ARRAY_ACCESSORS(dbmsBlock)
+#undef DBMS_TYPED_ARRAY_ACCESSORS
+    int32_t dbmsGetAllArrayCurrent(uint32_t accessWord, dbmsDbIdType paramId,
+                                   dbmsInOutAllArrayDataType** out);
+    int32_t dbmsGetAllArrayCheckpoint(uint32_t accessWord, dbmsDbIdType paramId,
+                                      dbmsInOutAllArrayDataType** out);
+    int32_t dbmsGetAllArrayFactory(uint32_t accessWord, dbmsDbIdType paramId,
+                                   dbmsInOutAllArrayDataType** out);
+    // Setters list the elements whose stored value changed in changedElems.
+    int32_t dbmsSetArray(uint32_t accessWord, dbmsDbIdType paramId,
+                         dbmsInOutCurrValueArrayDataType* values);
+    int32_t dbmsSetAllArray(uint32_t accessWord, dbmsDbIdType paramId,
+                            dbmsInOutAllArrayDataType* records);
+    // The committed values or full records of every element, into the caller's holder.
+    int32_t dbmsGetArray(uint32_t accessWord, dbmsDbIdType paramId,
+                         dbmsInOutCurrValueArrayDataType* holder);
+    int32_t dbmsGetAllArray(uint32_t accessWord, dbmsDbIdType paramId,
+                            dbmsInOutAllArrayDataType* holder);
+
+    // Value lists, resolution lists and enumeration lists, per area; setters write
+    // the working area. Counts above 62 (192 for an enumeration) are refused (-116).
+#define DBMS_LIST_GETTERS(Area)                                                                  \
+    int32_t dbmsGet##Area##List(uint32_t accessWord, dbmsDbIdType paramId, dbmsLongList* out,   \
+                                int32_t elem);                                                  \
+    int32_t dbmsGet##Area##List(uint32_t accessWord, dbmsDbIdType paramId, dbmsFloatList* out,  \
+                                int32_t elem);                                                  \
+    int32_t dbmsGet##Area##List(uint32_t accessWord, dbmsDbIdType paramId, dbmsDoubleList* out, \
+                                int32_t elem);                                                  \
+    int32_t dbmsGet##Area##List(uint32_t accessWord, dbmsDbIdType paramId, dbmsEnumList* out,   \
+                                int32_t elem);                                                  \
+    int32_t dbmsGet##Area##ListValues(uint32_t accessWord, dbmsDbIdType paramId,                \
+                                      int32_t** values, int32_t elem);                          \
+    int32_t dbmsGet##Area##ListValues(uint32_t accessWord, dbmsDbIdType paramId, float** values, \
+                                      int32_t elem);                                            \
+    int32_t dbmsGet##Area##ListValues(uint32_t accessWord, dbmsDbIdType paramId,                \
+                                      double** values, int32_t elem);                           \
+    int32_t dbmsGet##Area##ListValues(uint32_t accessWord, dbmsDbIdType paramId,                \
+                                      uint32_t** values, int32_t elem);                         \
+    int32_t dbmsGet##Area##ListNumberOfValues(uint32_t accessWord, dbmsDbIdType paramId,        \
+                                              int32_t* out, int32_t elem);                      \
+    int32_t dbmsGet##Area##ListSubrangeStart(uint32_t accessWord, dbmsDbIdType paramId,         \
+                                             int32_t* out, int32_t elem);                       \
+    int32_t dbmsGet##Area##ListSubrangeEnd(uint32_t accessWord, dbmsDbIdType paramId,           \
+                                           int32_t* out, int32_t elem);                         \
+    int32_t dbmsGet##Area##ListMask(uint32_t accessWord, dbmsDbIdType paramId,                  \
+                                    dbmsEnumMaskType* out, int32_t elem);                       \
+    int32_t dbmsGet##Area##ResList(uint32_t accessWord, dbmsDbIdType paramId, dbmsLongList* out, \
+                                   int32_t elem);                                               \
+    int32_t dbmsGet##Area##ResList(uint32_t accessWord, dbmsDbIdType paramId,                   \
+                                   dbmsFloatList* out, int32_t elem);                           \
+    int32_t dbmsGet##Area##ResList(uint32_t accessWord, dbmsDbIdType paramId,                   \
+                                   dbmsDoubleList* out, int32_t elem);                          \
+    int32_t dbmsGet##Area##ResListValues(uint32_t accessWord, dbmsDbIdType paramId,             \
+                                         int32_t** values, int32_t elem);                       \
+    int32_t dbmsGet##Area##ResListValues(uint32_t accessWord, dbmsDbIdType paramId,             \
+                                         float** values, int32_t elem);                         \
+    int32_t dbmsGet##Area##ResListValues(uint32_t accessWord, dbmsDbIdType paramId,             \
+                                         double** values, int32_t elem);                        \
+    int32_t dbmsGet##Area##ResListNumberOfValues(uint32_t accessWord, dbmsDbIdType paramId,     \
+                                                 int32_t* out, int32_t elem);                   \
+    int32_t dbmsGet##Area##ResListSubrangeStart(uint32_t accessWord, dbmsDbIdType paramId,      \
+                                                int32_t* out, int32_t elem);                    \
+    int32_t dbmsGet##Area##ResListSubrangeEnd(uint32_t accessWord, dbmsDbIdType paramId,        \
+                                              int32_t* out, int32_t elem);
+    DBMS_LIST_GETTERS(Current)
+    DBMS_LIST_GETTERS(Checkpoint)
+    DBMS_LIST_GETTERS(Factory)
+#undef DBMS_LIST_GETTERS
+    int32_t dbmsSetCurrentList(uint32_t accessWord, dbmsDbIdType paramId, const dbmsLongList* list,
+                               int32_t elem);
+    int32_t dbmsSetCurrentList(uint32_t accessWord, dbmsDbIdType paramId, const dbmsFloatList* list,
+                               int32_t elem);
+    int32_t dbmsSetCurrentList(uint32_t accessWord, dbmsDbIdType paramId,
+                               const dbmsDoubleList* list, int32_t elem);
+    int32_t dbmsSetCurrentList(uint32_t accessWord, dbmsDbIdType paramId, const dbmsEnumList* list,
+                               int32_t elem);
+    int32_t dbmsSetCurrentListValues(uint32_t accessWord, dbmsDbIdType paramId, const int32_t* count,
+                                     const int32_t** values, int32_t elem);
+    int32_t dbmsSetCurrentListValues(uint32_t accessWord, dbmsDbIdType paramId, const int32_t* count,
+                                     const float** values, int32_t elem);
+    int32_t dbmsSetCurrentListValues(uint32_t accessWord, dbmsDbIdType paramId, const int32_t* count,
+                                     const double** values, int32_t elem);
+    int32_t dbmsSetCurrentListValues(uint32_t accessWord, dbmsDbIdType paramId, const int32_t* count,
+                                     const uint32_t** values, int32_t elem);
+    // The subrange setters return -107 themselves for a type other than a list.
+    int32_t dbmsSetCurrentListSubrangeStart(uint32_t accessWord, dbmsDbIdType paramId,
+                                            const int32_t* position, int32_t elem);
+    int32_t dbmsSetCurrentListSubrangeEnd(uint32_t accessWord, dbmsDbIdType paramId,
+                                          const int32_t* position, int32_t elem);
+    int32_t dbmsSetCurrentListMask(uint32_t accessWord, dbmsDbIdType paramId,
+                                   const dbmsEnumMaskType* mask, int32_t elem);
+    int32_t dbmsSetCurrentResList(uint32_t accessWord, dbmsDbIdType paramId,
+                                  const dbmsLongList* list, int32_t elem);
+    int32_t dbmsSetCurrentResList(uint32_t accessWord, dbmsDbIdType paramId,
+                                  const dbmsFloatList* list, int32_t elem);
+    int32_t dbmsSetCurrentResList(uint32_t accessWord, dbmsDbIdType paramId,
+                                  const dbmsDoubleList* list, int32_t elem);
+    int32_t dbmsSetCurrentResListValues(uint32_t accessWord, dbmsDbIdType paramId,
+                                        const int32_t* count, const int32_t** values, int32_t elem);
+    int32_t dbmsSetCurrentResListValues(uint32_t accessWord, dbmsDbIdType paramId,
+                                        const int32_t* count, const float** values, int32_t elem);
+    int32_t dbmsSetCurrentResListValues(uint32_t accessWord, dbmsDbIdType paramId,
+                                        const int32_t* count, const double** values, int32_t elem);
+    int32_t dbmsSetCurrentResListSubrangeStart(uint32_t accessWord, dbmsDbIdType paramId,
+                                               const int32_t* position, int32_t elem);
+    int32_t dbmsSetCurrentResListSubrangeEnd(uint32_t accessWord, dbmsDbIdType paramId,
+                                             const int32_t* position, int32_t elem);
+    // Member count and members of an aggregate (always from the factory area).
+    int32_t dbmsGetAggregateList(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWAggType* out,
+                                 int32_t elem);
+
+    // Knob steps: clicks of type setRelative, setRelativeFine or setRelativeNoWrap
+    // turned into a new value that the absolute set stores. Other types are counted
+    // in bad_set_Relative and refused with 0.
+    int32_t dbmsSetRelative(uint32_t accessWord, dbmsDbIdType paramId, int32_t clicks,
+                            DbmsSetCmdType type, int32_t elem);
+    // A position in the parameter's enumeration or value list, clamped to the list.
+    int32_t dbmsSetListByIndex(uint32_t accessWord, dbmsDbIdType paramId, int32_t position,
+                               int32_t elem);
+    // A step toward zero from within one resolution of it (the range holding zero).
+    unsigned char atPrecisionBoundary(const dbmsRWFloatType& record, float step) const;
+    unsigned char atPrecisionBoundary(const dbmsRWDoubleType& record, double step) const;
+    // ---- end of arrays, lists, aggregates and relative sets ----
 
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);

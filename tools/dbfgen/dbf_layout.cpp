@@ -238,7 +238,10 @@ private:
         for (size_t i = 0; i < p.enumList.size(); ++i) {
             const std::vector<std::string>& names = enabled ? p.disabled : p.grayed;
             bool listed = std::find(names.begin(), names.end(), p.enumList[i]) != names.end();
-            if (listed != enabled) words[2 - i / 64] |= uint64_t{1} << (i % 64);
+            // A gray bit set marks a position shown as available; knob steps count
+            // only positions set in both masks, so without gray= all are set.
+            bool set = enabled ? !listed : (listed || !p.grayGiven);
+            if (set) words[2 - i / 64] |= uint64_t{1} << (i % 64);
         }
         for (uint64_t w : words) put64(b, w);
     }

@@ -335,7 +335,10 @@ void parseEnumFields(Parameter& p, Fields& f, int lineNo) {
         }
     };
     if (f.count("disable")) p.disabled = splitList(f["disable"], lineNo);
-    if (f.count("gray")) p.grayed = splitList(f["gray"], lineNo);
+    if (f.count("gray")) {
+        p.grayed = splitList(f["gray"], lineNo);
+        p.grayGiven = true;
+    }
     inList(p.disabled, "disabled enumerator");
     inList(p.grayed, "grayed enumerator");
     std::vector<std::string> given =

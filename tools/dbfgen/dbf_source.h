@@ -86,6 +86,7 @@ struct Parameter {
     std::vector<std::string> enumValues;           // per element
     std::vector<std::string> disabled;
     std::vector<std::string> grayed;
+    bool grayGiven = false;                        // without gray= every position is set
     // list types
     std::vector<Number> valueList;
     std::vector<Number> resList;

@@ -208,6 +208,19 @@ TEST_F(DbfgenLayout, EnumerationHoldsListValueAndMasks) {
     EXPECT_EQ(*r.native(63, 0x00268004), (2u << 7) | (1u << 2) | 1u);
 }
 
+// Knob steps count a position only when its enable and gray bits are both set.
+TEST(DbfgenEnumMasks, WithoutGrayEveryPositionHasItsGrayBitSet) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(dbfCompile("enum A 0x00004004\nenum B 0x00008004\nenum C 0x0000C004\n"
+                           "param e 0x00004070 enum list=A,B,C disable=B\n",
+                           "masks", bytes, error)) << error;
+    DbfReader r(bytes);
+    size_t h = *r.header(0x00004070, -1);
+    EXPECT_EQ(r.u64(h + 48), 0x5u) << "enable: B disabled";
+    EXPECT_EQ(r.u64(h + 72), 0x7u) << "gray: all three";
+}
+
 TEST_F(DbfgenLayout, ListParameterCarriesRangesAndResolutions) {
     DbfReader r(bytes);
     size_t h = *r.header(0x00030074, -1);
