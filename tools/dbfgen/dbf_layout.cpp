@@ -144,6 +144,8 @@ public:
         buildSetupHashTable();
         tables_[kChangeListTable].present = true;
         tables_[kChangeListTable].elementSize = 8;
+        buildConstraintTables();
+        buildFunctionTables();
         return assemble();
     }
 
@@ -158,6 +160,7 @@ private:
     std::map<const Parameter*, uint32_t> firstHeaderIndex_;
     std::map<int, uint32_t> onlyCount_;  // persistent-only header records per type
     std::map<std::pair<const Parameter*, int>, uint32_t> notifyLocation_;
+    std::map<std::string, uint32_t> constantLocation_;
 
     void orderParameters() {
         for (const Parameter& p : def_.parameters) {
@@ -478,6 +481,145 @@ private:
             put32(t.bytes, p->id);
             put32(t.bytes, (vf << 27) | (index << 10) | (count << 2));
             ++t.numElements;
+        }
+    }
+
+    // Constant pools: every constant in the pools of its type, in source order;
+    // the pseudo-function pools (56-61) mirror the constraint pools (74-79).
+    void buildConstantPools(int firstPool) {
+        // short, long, long long, string, float, double
+        static const int kPoolTypes[] = {kShort, kLong, kLongLong, kString, kFloat, kDouble};
+        for (int k = 0; k < 6; ++k) {
+            Table& t = tables_[firstPool + k];
+            t.present = true;
+            t.elementSize = kPoolTypes[k] == kString ? 0 : static_cast<uint16_t>(numberWidth(kPoolTypes[k]));
+        }
+        for (const Constant& c : def_.constants) {
+            int k = static_cast<int>(std::find(std::begin(kPoolTypes), std::end(kPoolTypes), c.type) - std::begin(kPoolTypes));
+            Table& t = tables_[firstPool + k];
+            if (c.type == kString) {
+                constantLocation_[c.name] = location(0, static_cast<uint32_t>(t.bytes.size()), c.type);
+                put32(t.bytes, static_cast<uint32_t>(c.text.size()));
+                putText(t.bytes, c.text, c.text.size());
+                while (t.bytes.size() % 4 != 0) t.bytes.push_back(0);
+                t.numElements = static_cast<uint32_t>(t.bytes.size());
+            } else {
+                constantLocation_[c.name] = location(0, t.numElements, c.type);
+                putNumber(t.bytes, c.number, c.type);
+                ++t.numElements;
+            }
+        }
+    }
+
+    void putDescriptors(Table& t, const std::vector<Descriptor>& ds, bool withAttribute) {
+        for (const Descriptor& d : ds) {
+            if (withAttribute) put32(t.bytes, static_cast<uint32_t>(d.attribute));
+            put32(t.bytes, d.constant.empty() ? byName_.at(d.param)->id : constantLocation_.at(d.constant));
+            put32(t.bytes, static_cast<uint32_t>(d.elem));
+            ++t.numElements;
+        }
+    }
+
+    // An index table (68 or 52): per identifier index the record count and the
+    // byte offset of the first record in the record table.
+    template <typename Rec>
+    void putIndex(Table& index, const std::vector<const Rec*>& order, int recordTable, uint32_t recordSize) {
+        uint32_t top = 0;
+        for (const Rec* r : order) top = std::max(top, (r->id >> 7) & 0x1FFFFu);
+        std::vector<uint32_t> counts(top + 1, 0), first(top + 1, 0);
+        for (uint32_t k = 0; k < order.size(); ++k) {
+            uint32_t i = (order[k]->id >> 7) & 0x1FFFFu;
+            if (counts[i]++ == 0) first[i] = k;
+        }
+        index.present = true;
+        index.elementSize = 8;
+        for (uint32_t i = 0; i <= top; ++i) {
+            put32(index.bytes, counts[i]);
+            put32(index.bytes, counts[i] ? location(recordTable, first[i] * recordSize, 0) : 0);
+        }
+        index.numElements = top + 1;
+    }
+
+    // Records of one identifier follow each other, in source order.
+    template <typename Rec>
+    static std::vector<const Rec*> groupById(const std::vector<Rec>& records) {
+        std::vector<const Rec*> order;
+        for (const Rec& r : records) order.push_back(&r);
+        std::stable_sort(order.begin(), order.end(), [](const Rec* a, const Rec* b) { return a->id < b->id; });
+        return order;
+    }
+
+    // Tables 68-72, 74-79 and 80.
+    void buildConstraintTables() {
+        if (!def_.queue.empty()) {
+            Table& q = tables_[80];
+            q.present = true;
+            q.elementSize = 20;
+            for (const QueueEntry& e : def_.queue) {
+                put32(q.bytes, 0);
+                put32(q.bytes, byName_.at(e.param)->id);
+                put32(q.bytes, static_cast<uint32_t>(e.elem));
+                put32(q.bytes, static_cast<uint32_t>(e.attribute));
+                put32(q.bytes, 0);
+                ++q.numElements;
+            }
+        }
+        if (def_.constraints.empty()) return;
+        buildConstantPools(74);
+        std::vector<const ConstraintRecord*> order = groupById(def_.constraints);
+        putIndex(tables_[68], order, 69, 36);
+        Table& rec = tables_[69];
+        Table& sets = tables_[70];
+        Table& inputs = tables_[71];
+        Table& force = tables_[72];
+        rec.present = sets.present = inputs.present = force.present = true;
+        rec.elementSize = 36;
+        sets.elementSize = inputs.elementSize = 12;
+        force.elementSize = 8;
+        for (uint32_t k = 0; k < order.size(); ++k) {
+            const ConstraintRecord& r = *order[k];
+            rec.bytes.push_back(static_cast<uint8_t>(r.nodeClass << 5));
+            rec.bytes.push_back(0);
+            put16(rec.bytes, static_cast<uint16_t>(r.priority));
+            // Node identifiers are unique per record: nodes merge per record.
+            put32(rec.bytes, location(0, k + 1, r.nodeType));
+            put32(rec.bytes, static_cast<uint32_t>(r.functionIndex));
+            put32(rec.bytes, static_cast<uint32_t>(r.inputs.size()));
+            put32(rec.bytes, location(71, inputs.numElements, 0));
+            put32(rec.bytes, static_cast<uint32_t>(r.sets.size()));
+            put32(rec.bytes, location(70, sets.numElements, 0));
+            put32(rec.bytes, static_cast<uint32_t>(r.forceSets.size()));
+            put32(rec.bytes, location(72, force.numElements, 0));
+            ++rec.numElements;
+            putDescriptors(inputs, r.inputs, true);
+            putDescriptors(sets, r.sets, true);
+            putDescriptors(force, r.forceSets, false);
+        }
+    }
+
+    // Tables 52-61.
+    void buildFunctionTables() {
+        if (def_.functions.empty()) return;
+        buildConstantPools(56);
+        std::vector<const FunctionRecord*> order = groupById(def_.functions);
+        putIndex(tables_[52], order, 53, 24);
+        Table& rec = tables_[53];
+        Table& sets = tables_[54];
+        Table& inputs = tables_[55];
+        rec.present = sets.present = inputs.present = true;
+        rec.elementSize = 24;
+        sets.elementSize = inputs.elementSize = 12;
+        for (const FunctionRecord* r : order) {
+            put16(rec.bytes, static_cast<uint16_t>(r->kind));
+            put16(rec.bytes, static_cast<uint16_t>(r->attribute));
+            put32(rec.bytes, static_cast<uint32_t>(r->functionIndex));
+            put32(rec.bytes, static_cast<uint32_t>(r->sets.size()));
+            put32(rec.bytes, location(54, sets.numElements, 0));
+            put32(rec.bytes, static_cast<uint32_t>(r->inputs.size()));
+            put32(rec.bytes, location(55, inputs.numElements, 0));
+            ++rec.numElements;
+            putDescriptors(sets, r->sets, true);
+            putDescriptors(inputs, r->inputs, true);
         }
     }
 

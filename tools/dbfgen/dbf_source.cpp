@@ -1,6 +1,7 @@
 // Parser and checker of the definition source (format: README.md).
 #include "dbf_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -460,6 +461,154 @@ void parseEnum(const std::vector<std::string>& tokens, Definition& def, int line
     def.enumerators.push_back(e);
 }
 
+// NAME or NAME[k]: a parameter element (-1 for the whole parameter).
+void parseElementRef(const std::string& text, std::string& name, int32_t& elem, int lineNo) {
+    size_t br = text.find('[');
+    elem = -1;
+    if (br == std::string::npos) {
+        name = text;
+    } else {
+        if (text.back() != ']') throw SourceError(lineNo, "'" + text + "' is not name or name[k]");
+        name = text.substr(0, br);
+        elem = static_cast<int32_t>(parseInteger(text.substr(br + 1, text.size() - br - 2), lineNo, 0, kMaxElements - 1));
+    }
+    checkName(name, lineNo);
+}
+
+// ATTR:NAME or ATTR:NAME[k]; inputs also const:NAME.
+std::vector<Descriptor> parseDescriptors(const std::string& raw, bool inputs, int lineNo) {
+    std::vector<Descriptor> out;
+    for (const std::string& item : splitList(raw, lineNo)) {
+        size_t colon = item.find(':');
+        if (colon == std::string::npos)
+            throw SourceError(lineNo, "descriptor '" + item + "' is not ATTR:NAME" + (inputs ? " or const:NAME" : ""));
+        Descriptor d;
+        std::string head = item.substr(0, colon);
+        std::string rest = item.substr(colon + 1);
+        if (head == "const") {
+            if (!inputs) throw SourceError(lineNo, "a constant is an input only: '" + item + "'");
+            checkName(rest, lineNo);
+            d.attribute = -1;
+            d.constant = rest;
+        } else {
+            d.attribute = static_cast<int32_t>(parseInteger(head, lineNo, 0, kMaxAttribute));
+            parseElementRef(rest, d.param, d.elem, lineNo);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+int32_t parseFunctionIndex(Fields& f, int lineNo) {
+    if (!f.count("fn")) throw SourceError(lineNo, "missing fn= (function table index)");
+    return static_cast<int32_t>(parseInteger(single(f["fn"], "fn", lineNo), lineNo, 1, kNumFunctions - 1));
+}
+
+uint32_t parseRecordId(const std::string& text, const char* what, int lineNo) {
+    uint32_t id = static_cast<uint32_t>(parseInteger(text, lineNo, 1, UINT32_MAX));
+    if ((id & ~0x00FFFF80u) != 0 || id == 0)
+        throw SourceError(lineNo, std::string(what) + " identifier " + hex(id) + " must use bits 7-23 only and not be 0");
+    return id;
+}
+
+void parseConst(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    if (tokens.size() != 4) throw SourceError(lineNo, "expected: const NAME TYPE VALUE");
+    Constant c;
+    c.line = lineNo;
+    c.name = tokens[1];
+    checkName(c.name, lineNo);
+    for (const TypeInfo& t : kTypes) {
+        if (tokens[2] == t.name) c.type = t.code;
+    }
+    if (!isScalarNumeric(c.type) && c.type != kString)
+        throw SourceError(lineNo, "a constant is short, long, longlong, float, double or string, not '" + tokens[2] + "'");
+    if (c.type == kString) {
+        c.text = single(tokens[3], "value", lineNo);
+        if (static_cast<int>(c.text.size()) > kMaxStringLength)
+            throw SourceError(lineNo, "constant " + c.name + " is longer than " + std::to_string(kMaxStringLength) + " characters");
+    } else {
+        c.number = parseNumber(tokens[3], c.type, lineNo);
+    }
+    def.constants.push_back(c);
+}
+
+void parseConstraint(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    if (tokens.size() < 3) throw SourceError(lineNo, "expected: constraint ID fn=N priority=P [field=value ...]");
+    ConstraintRecord r;
+    r.line = lineNo;
+    r.id = parseRecordId(tokens[1], "constraint", lineNo);
+    Fields f = parseFields(tokens, 2, lineNo);
+    allowOnly(f, {"fn", "priority", "class", "trigger", "sets", "inputs", "force"}, "a constraint", lineNo);
+    r.functionIndex = parseFunctionIndex(f, lineNo);
+    if (!f.count("priority")) throw SourceError(lineNo, "missing priority=");
+    static const int kPriorities[] = {10, 15, 20, 21, 22, 23, 25, 30, 35, 40, 50, 62, 65, 67, 68, 70, 80, 90};
+    int64_t prio = parseInteger(single(f["priority"], "priority", lineNo), lineNo, INT16_MIN, INT16_MAX);
+    if (std::find(std::begin(kPriorities), std::end(kPriorities), prio) == std::end(kPriorities))
+        throw SourceError(lineNo, "priority " + std::to_string(prio) + " is not one of the queue's priorities");
+    r.priority = static_cast<int16_t>(prio);
+    if (f.count("class")) r.nodeClass = static_cast<int>(parseInteger(single(f["class"], "class", lineNo), lineNo, 0, 1));
+    if (f.count("trigger")) {
+        std::string t = single(f["trigger"], "trigger", lineNo);
+        if (t == "any") r.nodeType = 7;
+        else if (t == "value") r.nodeType = 6;
+        else throw SourceError(lineNo, "trigger must be any or value, not '" + t + "'");
+    }
+    if (f.count("sets")) r.sets = parseDescriptors(f["sets"], false, lineNo);
+    if (f.count("inputs")) r.inputs = parseDescriptors(f["inputs"], true, lineNo);
+    if (f.count("force")) {
+        for (const std::string& item : splitList(f["force"], lineNo)) {
+            Descriptor d;
+            parseElementRef(item, d.param, d.elem, lineNo);
+            r.forceSets.push_back(d);
+        }
+    }
+    size_t args = 2 + r.sets.size() + r.inputs.size() + r.forceSets.size();
+    if (args > static_cast<size_t>(kMaxConstraintArgs))
+        throw SourceError(lineNo, "constraint function would take " + std::to_string(args) + " arguments, at most " +
+                                      std::to_string(kMaxConstraintArgs));
+    def.constraints.push_back(r);
+}
+
+void parseFunction(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    if (tokens.size() < 3) throw SourceError(lineNo, "expected: function ID kind=K fn=N [field=value ...]");
+    FunctionRecord r;
+    r.line = lineNo;
+    r.id = parseRecordId(tokens[1], "function", lineNo);
+    Fields f = parseFields(tokens, 2, lineNo);
+    allowOnly(f, {"kind", "attr", "fn", "sets", "inputs"}, "a function", lineNo);
+    if (!f.count("kind")) throw SourceError(lineNo, "missing kind= (before, get or set)");
+    std::string k = single(f["kind"], "kind", lineNo);
+    if (k == "before") r.kind = 0;
+    else if (k == "get") r.kind = 1;
+    else if (k == "set") r.kind = 2;
+    else throw SourceError(lineNo, "kind must be before, get or set, not '" + k + "'");
+    if (f.count("attr")) r.attribute = static_cast<int16_t>(parseInteger(single(f["attr"], "attr", lineNo), lineNo, 0, kMaxAttribute));
+    r.functionIndex = parseFunctionIndex(f, lineNo);
+    if (f.count("sets")) r.sets = parseDescriptors(f["sets"], false, lineNo);
+    if (f.count("inputs")) r.inputs = parseDescriptors(f["inputs"], true, lineNo);
+    size_t args = r.sets.size() + r.inputs.size();
+    if (args == 0 || args > static_cast<size_t>(kMaxPseudoArgs))
+        throw SourceError(lineNo, "pseudo function would take " + std::to_string(args) + " arguments, 1 to " +
+                                      std::to_string(kMaxPseudoArgs));
+    for (const FunctionRecord& o : def.functions) {
+        if (o.id == r.id && o.kind == r.kind && o.attribute == r.attribute)
+            throw SourceError(lineNo, "function " + hex(r.id) + " already has this kind and attribute (line " +
+                                          std::to_string(o.line) + ")");
+    }
+    def.functions.push_back(r);
+}
+
+void parseQueue(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    if (tokens.size() < 2 || tokens.size() > 3) throw SourceError(lineNo, "expected: queue NAME[k] [attr=N]");
+    QueueEntry q;
+    q.line = lineNo;
+    parseElementRef(tokens[1], q.param, q.elem, lineNo);
+    Fields f = parseFields(tokens, 2, lineNo);
+    allowOnly(f, {"attr"}, "a queue entry", lineNo);
+    if (f.count("attr")) q.attribute = static_cast<int32_t>(parseInteger(single(f["attr"], "attr", lineNo), lineNo, 0, kMaxAttribute));
+    def.queue.push_back(q);
+}
+
 // Checks that need the whole source: uniqueness and references.
 void crossCheck(const Definition& def) {
     std::map<std::string, int> names;
@@ -489,6 +638,37 @@ void crossCheck(const Definition& def) {
     for (const Enumerator& e : def.enumerators) enums[e.name] = &e;
     std::map<std::string, const Parameter*> params;
     for (const Parameter& p : def.parameters) params[p.name] = &p;
+    std::map<std::string, const Constant*> constants;
+    for (const Constant& c : def.constants) {
+        if (constants.count(c.name) || params.count(c.name) || enums.count(c.name))
+            throw SourceError(c.line, "duplicate name " + c.name);
+        constants[c.name] = &c;
+    }
+    auto checkRef = [&](const std::string& name, int32_t elem, int line) {
+        auto it = params.find(name);
+        if (it == params.end()) throw SourceError(line, "unknown parameter " + name);
+        if (elem >= 0 && elem >= it->second->elems)
+            throw SourceError(line, name + "[" + std::to_string(elem) + "] names no element of it");
+    };
+    auto checkDescriptors = [&](const std::vector<Descriptor>& ds, int line) {
+        for (const Descriptor& d : ds) {
+            if (!d.constant.empty()) {
+                if (!constants.count(d.constant)) throw SourceError(line, "unknown constant " + d.constant);
+            } else {
+                checkRef(d.param, d.elem, line);
+            }
+        }
+    };
+    for (const ConstraintRecord& r : def.constraints) {
+        checkDescriptors(r.sets, r.line);
+        checkDescriptors(r.inputs, r.line);
+        checkDescriptors(r.forceSets, r.line);
+    }
+    for (const FunctionRecord& r : def.functions) {
+        checkDescriptors(r.sets, r.line);
+        checkDescriptors(r.inputs, r.line);
+    }
+    for (const QueueEntry& q : def.queue) checkRef(q.param, q.elem, q.line);
     for (const Parameter& p : def.parameters) {
         for (const std::string& e : p.enumList) {
             if (!enums.count(e)) throw SourceError(p.line, "unknown enumerator " + e + " in the list of " + p.name);
@@ -532,6 +712,14 @@ Definition parseDefinition(const std::string& text) {
             parseParam(tokens, def, lineNo);
         } else if (kw == "enum") {
             parseEnum(tokens, def, lineNo);
+        } else if (kw == "const") {
+            parseConst(tokens, def, lineNo);
+        } else if (kw == "constraint") {
+            parseConstraint(tokens, def, lineNo);
+        } else if (kw == "function") {
+            parseFunction(tokens, def, lineNo);
+        } else if (kw == "queue") {
+            parseQueue(tokens, def, lineNo);
         } else if (kw == "database") {
             if (sawDatabase) throw SourceError(lineNo, "second database statement");
             sawDatabase = true;

@@ -98,6 +98,54 @@ struct Parameter {
     int elementCount() const { return elems < 0 ? 1 : elems; }
 };
 
+// A descriptor of a constraint or pseudo-function record: a parameter element
+// with an attribute code, or (inputs only) a named constant.
+struct Descriptor {
+    int32_t attribute = 0;
+    std::string param;      // empty for a constant
+    int32_t elem = -1;
+    std::string constant;   // name of a const statement
+};
+
+// A constant input, kept in the constant pools of its type.
+struct Constant {
+    std::string name;
+    int type = 0;            // kShort, kLong, kLongLong, kFloat, kDouble or kString
+    Number number;
+    std::string text;
+    int line = 0;
+};
+
+// One record of a constraint (table 69); records of one identifier are kept in
+// source order.
+struct ConstraintRecord {
+    uint32_t id = 0;
+    int nodeClass = 0;       // 1: not queued by later recalls
+    int nodeType = 7;        // 7: runs for any trigger, 6: only when a value changed
+    int16_t priority = 0;
+    int32_t functionIndex = 0;
+    std::vector<Descriptor> sets, inputs, forceSets;
+    int line = 0;
+};
+
+// One record of a pseudo function (table 53): one per (kind, attribute).
+struct FunctionRecord {
+    uint32_t id = 0;
+    int16_t kind = 0;        // 0 before a set, 1 get, 2 set
+    int16_t attribute = 1;
+    int32_t functionIndex = 0;
+    std::vector<Descriptor> sets, inputs;
+    int line = 0;
+};
+
+// One trigger of the stored constraint queue (table 80).
+struct QueueEntry {
+    std::string param;
+    int32_t elem = -1;
+    int32_t attribute = 1;
+    int line = 0;
+};
+
 struct Definition {
     std::string signature = "MVLSCOPE";
     std::string databaseId = "MvlScope";
@@ -106,6 +154,10 @@ struct Definition {
     uint32_t stamp = 0;
     std::vector<Parameter> parameters;
     std::vector<Enumerator> enumerators;
+    std::vector<Constant> constants;
+    std::vector<ConstraintRecord> constraints;
+    std::vector<FunctionRecord> functions;
+    std::vector<QueueEntry> queue;
 };
 
 // Limits of the store's records.
@@ -115,6 +167,10 @@ constexpr int kMaxStringLength = 127;
 constexpr size_t kMaxEnumListLength = 192;
 constexpr size_t kMaxValueListLength = 62;
 constexpr size_t kUnitsLength = 8;
+constexpr int32_t kNumFunctions = 424;        // function table entries; 0 is empty
+constexpr int kMaxConstraintArgs = 75;       // triggers, pairs and one per descriptor
+constexpr int kMaxPseudoArgs = 50;
+constexpr int32_t kMaxAttribute = 105;
 
 uint32_t dictionaryKey(uint32_t id);
 const char* typeName(int type);
