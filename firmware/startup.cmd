@@ -22,3 +22,11 @@ initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
 # calibration-constant, DSP and signal entries are added here as they arrive.
 rtlDll = dlReg "Rtl_Dll", 4
+dlAdd rtlDll, "dspWriteShort", dspWriteShort
+dlAdd rtlDll, "dspReadShort", dspReadShort
+# Hardware inventory (it sizes the DSP memories through Rtl_Dll), then the waveform
+# memory sized from it.
+hwAccount_init
+wfmMemInit 0
+# Per-task memory partitions of every task group, before those tasks are created.
+registerMemPartitionSizes 0x11131111

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "digitizer/demux_words.h"
-#include "platform/hw/bus_access.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
 #include "platform/time_tag.h"
 #include "shellSym.h"
@@ -28,30 +28,31 @@ int demuxIndex(int id)
     return id == 1 ? 0 : id == 2 ? 1 : id == 4 ? 2 : 3;
 }
 
-// Stores the value to word `word` of each selected demux (once, broadcast, for 15).
-void storeSelected(int mask, uint32_t word, uint32_t value)
+// Writes the register of each selected demux: once, to the all-demux instance 0,
+// for 15; else to instances 1 to 4 ("DIGA" to "DIGD").
+void writeSelected(int mask, DemuxRegisterIndex reg, uint32_t value)
 {
     if ((mask & kAllDemuxes) == kAllDemuxes) {
-        storeToPCI(demuxWord(DEMUX_ALL_BASE, word), value);
+        raxWrite(demuxRegister(reg), 0, 0, static_cast<int32_t>(value), nullptr);
         return;
     }
     for (int k = 0; k < 4; ++k)
         if (mask & (1 << k))
-            storeToPCI(demuxWord(DEMUX_BASE[k], word), value);
+            raxWrite(demuxRegister(reg), k + 1, 0, static_cast<int32_t>(value), nullptr);
 }
 
 }  // namespace
 
 void dspInit(int mask)
 {
-    storeSelected(mask, DEMUX_DSPCTRL, 1);
+    writeSelected(mask, DEMUX_DSPCTRL, 1);
     portWait();
-    storeSelected(mask, DEMUX_DSPCTRL, 0);
+    writeSelected(mask, DEMUX_DSPCTRL, 0);
 }
 
 void toPd(int mask, int word)
 {
-    storeSelected(mask, DEMUX_DSPPD, static_cast<uint32_t>(word) & 0xFFFF);
+    writeSelected(mask, DEMUX_DSPPD, static_cast<uint32_t>(word) & 0xFFFF);
     portWait();
 }
 
@@ -100,7 +101,7 @@ int dspReadShort(int id, UINT32 address)
     dspRegSet(id, kRegAddress, address & ~1u);
     dspRegSet(id, kRegCount, 1);
     toPd(id, kCmdMemRead);
-    uint32_t word = readFromPCI(demuxWord(DEMUX_BASE[index], DEMUX_DSPPD));
+    int32_t word = raxRead(demuxRegister(DEMUX_DSPPD), index + 1, 0);
     return static_cast<int16_t>(word & 0xFFFF);
 }
 

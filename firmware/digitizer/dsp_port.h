@@ -1,5 +1,6 @@
 // The signal processor (DSP) of each digitizer demultiplexer, reached through two
-// registers of its demux: DSPCTRL (control and status) and DSPPD, a 16-bit port.
+// registers of its demux (device DEMUX): DSPCTRL (control and status) and DSPPD, a
+// 16-bit port.
 // Port words: a register write is (register << 8 | value bits 16-23), then the low
 // 16 bits; 0x0900 writes memory and 0x0B00 reads it, at the byte address in DSP
 // register 0x18, for the word count in register 0x19.

@@ -9,12 +9,12 @@
 #include "digitizer/dsp_port.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/dl_lib.h"
-#include "platform/hw/acq_proc_link.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/device_table_dsy.h"
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/iic_bus.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
-#include "platform/hw/rax_names.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
@@ -100,29 +100,6 @@ bool isBoard7or8(int32_t id) { return id == 7 || id == 8; }
 // Model numbers of the instrument each acquisition board makes.
 const char* modelNumber(int32_t id) { return id == 7 ? "5110" : "5105"; }
 
-// The register named "device[instance]/register", read through the register
-// layer; false when the tables have no such register.
-bool readRegisterByName(const char* name, int32_t* value)
-{
-    RCS* ctl = constructRCS(name);
-    if (!ctl)
-        return false;
-    const RaxRegister* reg = raxCursorRegister(ctl);
-    bool found = reg != nullptr;
-    if (found)
-        *value = raxRead(reg, ctl->instance, ctl->member < 0 ? 0 : ctl->member);
-    std::free(ctl);
-    return found;
-}
-
-int32_t registerOrNotInit(const char* name)
-{
-    int32_t value = NOTINIT;
-    if (!readRegisterByName(name, &value))
-        SYS_logMsg("hwAccount: no register %s in the register tables\n", reinterpret_cast<_Vx_usr_arg_t>(name));
-    return value;
-}
-
 bool probeMemory(UINT32 boardAddress)
 {
     char bytes[2];
@@ -151,9 +128,10 @@ int32_t hwAccount_probeAcq_boardID()
     return raxRead(gtlRegister(GTL_BRDID), 0, 0);
 }
 
-int32_t hwAccount_probeDsy_ASICRevision() { return registerOrNotInit("Dsy/DGMask"); }
+int32_t hwAccount_probeDsy_ASICRevision() { return raxRead(dsyRegister(DSY_DGMask), 0, 0); }
 
-int32_t hwAccount_probeAcq_demuxASICRevision() { return registerOrNotInit("DEMUX[DIGA]/VERSION"); }
+// The revision of demux A ("DIGA") stands for all four.
+int32_t hwAccount_probeAcq_demuxASICRevision() { return raxRead(demuxRegister(DEMUX_VERSION), 1, 0); }
 
 void getEthernetAddress(uint8_t* buffer)
 {
@@ -231,13 +209,8 @@ void probeAcq_memActual()
                    sizes[1] >> 20, sizes[2] >> 20, sizes[3] >> 20);
 }
 
-// The co-processor names its firmware version in its answer to the alive query.
-void probeAcq_procVersion()
-{
-    const UINT8 query[] = {0xA0};
-    UINT8 reply[4] = {};
-    hwAccount.Acq_procVersion = queryAcqProc(query, 1, reply, 1) == 1 ? reply[0] : 0;
-}
+// The co-processor's message protocol carries no version, so none is known: 0.
+void probeAcq_procVersion() { hwAccount.Acq_procVersion = 0; }
 
 void probeCpu_ethernetAddr() { getEthernetAddress(hwAccount.Cpu_ethernetAddr); }
 

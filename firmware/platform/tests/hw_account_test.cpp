@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <string>
 
+#include "acqboard_registers.h"
 #include "boardsim.h"
 #include "demux_dsp_sim.h"
 #include "digitizer/dsp_port.h"
 #include "hw_db_fixture.h"
 #include "platform/dl_lib.h"
+#include "platform/hw/device_table_dsy.h"
+#include "platform/hw/rax_access.h"
+#include "platform/hw/rax_init.h"
 #include "run_in_task.h"
 #include "shellSym.h"
 
@@ -31,6 +35,7 @@ class HwAccount : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        raxInit();
         hwAccount = kLoaded;
         BoardIdOverride = OpticalConverterOverride = VideoTriggerOverride = ExtRefOverride = -1;
         boardsimSetAcqBoardId(7);
@@ -296,6 +301,17 @@ TEST_F(HwAccount, MemoryPokeWithoutTheDspFunctionsIsAnAssertion)
     ASSERT_EQ(1, vxsimTaskWait(tid, 5000));
     taskDelete(tid);
     EXPECT_TRUE(hasLine(log.lines(), "Assertion failed: write != nullptr"));
+}
+
+TEST_F(HwAccount, AsicRevisionsAreTheDisplayAndDemultiplexerRegistersAsRead)
+{
+    acqboardRegistersInstall();
+    raxWrite(dsyRegister(DSY_DGMask), 0, 0, 0x1234, nullptr);
+    acqboardRegistersSetStatus(0x80104000 + 4 * 40, 0x0307);   // VERSION of DIGA
+    probeDsy_ASICRevision();
+    probeAcq_demuxASICRevision();
+    EXPECT_EQ(0x1234, hwAccount.Dsy_ASICRevision);
+    EXPECT_EQ(0x0307, hwAccount.Acq_demuxASICRevision);
 }
 
 TEST_F(HwAccount, StartUpEntryIsPublishedToTheShell)
