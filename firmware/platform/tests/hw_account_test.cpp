@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "acqboard_registers.h"
 #include "boardsim.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
+#include "sysLib.h"
 #include "demux_dsp_sim.h"
 #include "digitizer/dsp_port.h"
 #include "hw_db_fixture.h"
@@ -312,6 +316,57 @@ TEST_F(HwAccount, AsicRevisionsAreTheDisplayAndDemultiplexerRegistersAsRead)
     probeAcq_demuxASICRevision();
     EXPECT_EQ(0x1234, hwAccount.Dsy_ASICRevision);
     EXPECT_EQ(0x0307, hwAccount.Acq_demuxASICRevision);
+}
+
+TEST_F(HwAccount, StartUpComputesEveryFieldOnceOnBoardSeven)
+{
+    hwtest::startDatabase(0);
+    hwtest::setSerial("B041234");
+    publishDspFunctions();
+    demuxDspSimInstall();
+    demuxDspSimReset();
+    paiSimInstall();
+    boardsimSetBoardId(0x12);
+    boardsimSetBoardOptionId(0x3);
+    ASSERT_TRUE(fwtest::runInTask([] { hwAccount_init(); }));
+    int major = 0, minor = 0;
+    paiGetVersionNumber(&major, &minor);
+    UINT8 mac[6] = {};
+    sysEnetAddrGet(0, mac);
+
+    const HwAccountType& h = hwAccount;
+    EXPECT_EQ(16667, h.Cpu_timerInterval);
+    EXPECT_EQ(4, h.Acq_numChannels);
+    EXPECT_EQ(4, h.Acq_numDigitizers);
+    EXPECT_EQ(2048, h.Acq_nvMemSize);
+    EXPECT_EQ(0x800000, h.Acq_memActual);
+    EXPECT_EQ(0x08000000, h.Cpu_memActual);
+    EXPECT_EQ(0, h.Acq_procVersion);
+    EXPECT_EQ(0, std::memcmp(mac, h.Cpu_ethernetAddr, 6));
+    EXPECT_EQ(7, h.Acq_boardID);
+    EXPECT_EQ(1000, h.Acq_bandwidth);
+    EXPECT_EQ(10000, h.Acq_sampleRate);
+    EXPECT_EQ(1, h.Acq_has1MOhmPath);
+    EXPECT_EQ(1, h.Acq_has50OhmPath);
+    EXPECT_EQ(0x08000000 - 0x2E00000, h.systemWfmMemSize);
+    EXPECT_STREQ("Qrs5110", h.Scope_config);
+    EXPECT_NE(NOTINIT, h.Dsy_ASICRevision);
+    EXPECT_NE(NOTINIT, h.Acq_demuxASICRevision);
+    EXPECT_EQ(major * 65536 + minor, h.PAI_ASICRevision);
+    EXPECT_EQ(0x12, h.Cpu_boardId);
+    EXPECT_EQ(0x3, h.Cpu_boardIdOpt);
+    EXPECT_EQ(0, h.Acq_hasOpticalRR);
+    EXPECT_EQ(1, h.Scope_allowsComm);
+    EXPECT_EQ(0, h.Trig_hasClockRecovery);
+    EXPECT_EQ(0, h.Scope_allowsVideo);
+    EXPECT_EQ(0, h.Scope_allowsExtRef);
+
+    // Everything is known now: a second run probes nothing again.
+    boardsimSetAcqBoardId(8);
+    hwtest::setSerial("B061234");
+    ASSERT_TRUE(fwtest::runInTask([] { hwAccount_init(); }));
+    EXPECT_EQ(7, hwAccount.Acq_boardID);
+    EXPECT_EQ(0, hwAccount.Scope_allowsExtRef);
 }
 
 TEST_F(HwAccount, StartUpEntryIsPublishedToTheShell)
