@@ -424,6 +424,20 @@ public:
     int32_t dbmsRecallAlienDB(FILE** file);
     // ---- end of set-up files and slots ----
 
+    // ---- pseudo-parameter functions ----
+    // Header word 3 of the element into out; the header look-up's status.
+    int32_t dbmsGetFunctionId(dbmsDbIdType paramId, uint32_t* out, int32_t elem);
+    // The function's record for the kind and attribute (a value request also takes a
+    // record for all element values) with its descriptors, malloc'ed (release with
+    // dbmsFreeFunctionInfo); null when there is none. 0.
+    int32_t dbmsGetFunctionInfo(uint32_t functionId, int32_t kind, int32_t attribute,
+                                FunctionInfoType** out);
+    // 0, or 1 when the list is full.
+    int32_t dbmsAddToPseudoChangeList(dbmsPseudoChangeListType entry);
+    // Every entry in a new array the caller frees; the list is then empty. 0.
+    int32_t dbmsGetPseudoChangeList(int32_t* count, dbmsPseudoChangeListType** out);
+    // ---- end of pseudo-parameter functions ----
+
     // ---- arrays, lists, aggregates and relative sets ----
     // Whole arrays. Getters allocate (malloc) what they hand over: the record and its
     // holders or full records, the typed vector, the byte buffers of block elements;

@@ -16,12 +16,10 @@ void dbmsWriteElement(dbmsDbObject* db, uint32_t locationWord, dbmsInOutAllDataT
                         static_cast<int32_t>(DBMS_LOC_INDEX(locationWord)), record);
 }
 
-// Computed attributes need the pseudo-function manager's evaluation, which this
-// store does not have yet: a definition that leaves an attribute unstored stops here.
-int32_t dbmsCallPseudoFunction(dbmsDbObject*, dbmsDbIdType, int32_t, paramFcnType, int32_t,
-                               dbmsInOutAllDataType*, uint32_t)
+// Computed attributes come from the parameter's function.
+int32_t dbmsCallPseudoFunction(dbmsDbObject* db, dbmsDbIdType paramId, int32_t elem,
+                               paramFcnType kind, int32_t attribute,
+                               dbmsInOutAllDataType* record, uint32_t functionId)
 {
-    bool pseudoFunctionEvaluationBuilt = false;
-    SYS_ASSERT(pseudoFunctionEvaluationBuilt);
-    return 1;
+    return db->pseudoFcnMgr->evaluateFunction(paramId, elem, kind, attribute, record, functionId);
 }
