@@ -36,7 +36,6 @@ const bool illegalConstraintReturnVal = false;
 const bool probWithForceSetsList = false;
 const bool disableConstraintIdListIsFull = false;
 const bool disableFunctionIdListIsFull = false;
-const bool tooManyTriggers = false;
 
 void disableIds(uint32_t* ids, uint32_t first, va_list ap, bool constraintList)
 {
@@ -345,12 +344,12 @@ void TmgrConstraintMgr::addConstraintNodeToQueue(ConstraintQueueNode* node)
         bool known = false;
         for (int32_t k = 0; k < queued->numTriggers && !known; ++k)
             known = queued->triggers[k].paramId == t.paramId && queued->triggers[k].elem == t.elem;
-        if (!known) {
-            if (queued->numTriggers >= CMGR_MAX_TRIGGERS)
-                SYS_ASSERT(tooManyTriggers);
-            else
-                queued->triggers[queued->numTriggers++] = t;
-        }
+        // A full trigger list takes no more: the record gets a further node of
+        // its own, so no trigger is lost and the task goes on.
+        if (!known && queued->numTriggers >= CMGR_MAX_TRIGGERS)
+            continue;
+        if (!known)
+            queued->triggers[queued->numTriggers++] = t;
         deleteConstraintNode(&node);
         return;
     }
