@@ -7,8 +7,11 @@
 // descriptors), 55 (input descriptors) and 57 (long constants) are appended.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,15 @@ int32_t stepFn(int32_t n, void**)
     seenSetType = DBMS_PSEUDO_SETREL_IN_PROGRESS;
     seenClicks = DBMS_PSEUDO_SETREL_CLICKS;
     return 0;
+}
+
+SEM_ID blockingStarted = nullptr;
+SEM_ID blockingRelease = nullptr;
+int32_t blockingFn(int32_t n, void** args)
+{
+    semGive(blockingStarted);
+    semTake(blockingRelease, WAIT_FOREVER);
+    return chainEndFn(n, args);
 }
 
 struct Installed {
@@ -395,6 +407,33 @@ TEST_F(PseudoFcnTest, RelativeStepReachesTheSetFunction)
     EXPECT_EQ(store->dbmsSetCurrentValue(kWorking, kStepP, &ten, -1), 0);
     EXPECT_EQ(seenSetType, directSet) << "an absolute set has no step pending";
     store->dbmsRollback(0, transId);
+}
+
+// Evaluations of two tasks never share the nesting levels: the second waits until
+// the first has finished.
+TEST_F(PseudoFcnTest, EvaluationsOfTwoTasksRunOneAfterTheOther)
+{
+    blockingStarted = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    blockingRelease = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    dbmsCFunctionJumpTable[kFnChainEnd] = blockingFn;
+
+    int32_t first = 0, second = 0;
+    std::atomic<bool> secondDone{false};
+    std::thread a([&] { runInTask([&] { store->dbmsGetCurrentValue(kWorking, longId(11), &first, -1); }); });
+    EXPECT_EQ(semTake(blockingStarted, 300), OK);
+    std::thread b([&] {
+        runInTask([&] { store->dbmsGetCurrentValue(kWorking, kGetP, &second, -1); });
+        secondDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(secondDone) << "the second task waits for the first evaluation";
+    semGive(blockingRelease);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 42);
+    semDelete(blockingStarted);
+    semDelete(blockingRelease);
 }
 
 }  // namespace
