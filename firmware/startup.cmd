@@ -30,3 +30,9 @@ hwAccount_init
 wfmMemInit 0
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
+# Hookup phase of the store, once every client's init phase has run.
+TmgrHookup 0
+# Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
+TmgrStartup
+# End of the script: tsComp stays the last call.
+tsComp

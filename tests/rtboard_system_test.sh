@@ -89,4 +89,27 @@ expect '-> TmgrInit "C:/vxBoot"'
 expect "Acquisition Count: paramId 0x00004058 native"
 expect "value 0 range 0 .. 9223372036854775807"
 
+# The transaction manager at boot: "tmgr" (POSIX priority 129, kernel 126) and
+# "tmgrDBSave" (149, kernel 106) run; the script already called tsComp, so a second
+# call is an assertion. The board ends before the save task marks the start as
+# complete, so the next boot goes to the factory values and says so.
+board tmgr --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/tmgrdata" <<'INPUT'
+taskDelay 10
+i
+tsComp
+INPUT
+expect "-> TmgrHookup 0"
+expect "-> TmgrStartup"
+expect "-> tsComp"
+grep -Eq '^tmgr +0x[0-9a-f]+ +[0-9a-f]+ +126 ' "$out" || fail "no task tmgr at priority 129"
+grep -Eq '^tmgrDBSave +0x[0-9a-f]+ +[0-9a-f]+ +106 ' "$out" || fail "no task tmgrDBSave at priority 149"
+expect "Assertion failed: FALSE == topScriptIsComplete"
+grep -q "Last powerup failed" "$out" && fail "the first start took the factory values"
+board tmgr2 --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/tmgrdata" <<'INPUT'
+taskDelay 10
+INPUT
+expect "TmgrTaskInit: Last powerup failed, going to default setup"
+
 echo "rtboard system test passed"

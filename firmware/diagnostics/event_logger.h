@@ -25,6 +25,10 @@ struct EveLogEvent {
 //   6  u8   overwrite flag: 0 refuse new entries when full, 1 overwrite the oldest
 //   7  count entries in array order, 88 bytes each:
 //        u32 time stamp, u16 client, u16 code, 80 text bytes (NUL padded)
+// Turns a client's entry into readable text of at most size bytes (with the NUL).
+typedef void (*EveLogConversionFn)(const EveLogEvent* event, char* text, int size);
+constexpr int EVENT_LOG_CLIENTS = 4;
+
 class EventLogger {
 public:
     // Loads the log; a missing or damaged file gives an empty log, written at once.
@@ -37,6 +41,12 @@ public:
     int addLogEntry(UINT16 client, UINT16 code, const char* text);
     void logOverwrite(UINT8 flag);
     int numberOfLogEntries() const { return count_; }
+    // Empties the log and rewrites the file.
+    void clearLog();
+    // 0 when registered, 1 for a client number out of range.
+    int registerWithLogger(UINT16 client, EveLogConversionFn conversion);
+    // The entry as text: the client's conversion, else the stored text.
+    void logEntryAsString(const EveLogEvent& event, char* text, int size) const;
     // The entry at an array position below the count, else an empty entry.
     const EveLogEvent& logEntryAt(int position) const;
     const std::string& path() const { return path_; }
@@ -50,6 +60,9 @@ private:
     UINT8 count_ = 0;
     UINT8 nextIndex_ = 0;
     UINT8 overwrite_ = 0;
+    EveLogConversionFn conversions_[EVENT_LOG_CLIENTS] = {};
+public:
+    int readCursor = 0;   // of EveLogFirstLogEntry / EveLogNextLogEntry
 };
 
 // The one event logger; null until the transaction manager's init creates it.
@@ -58,3 +71,14 @@ extern EventLogger* EventLoggerPtr;
 // Adds a client-0 entry with the given code; 0 when added or when no logger
 // exists yet, 1 when refused.
 int addEventToLogAtIndex(const char* text, int code);
+
+// C entry points for modules loaded beside the firmware. The first and next entry
+// give 0 with the entry copied out, 1 past the last entry.
+extern "C" {
+int EveLogRegisterWithLogger(EventLogger* logger, UINT16 client, EveLogConversionFn conversion);
+int EveLogAddEntry(EventLogger* logger, UINT16 client, UINT16 code, const char* text);
+void EveLogClearNvLog(EventLogger* logger);
+int EveLogFirstLogEntry(EventLogger* logger, EveLogEvent* out);
+int EveLogNextLogEntry(EventLogger* logger, EveLogEvent* out);
+void EveLogLogEntryAsString(EventLogger* logger, const EveLogEvent* event, char* text, int size);
+}

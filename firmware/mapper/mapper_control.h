@@ -28,6 +28,12 @@ public:
     // The armed mapping functions in the order they were armed.
     std::vector<int32_t> armedFunctions() const;
 
+    // In "tmgr" after a transaction's notification: runs the armed mapping
+    // functions once each (all of them, in table order, with the second form)
+    // under one mapper sequence tag, then disarms them (mapper_mapping_run.cpp).
+    void executeMappingFunctions();
+    void executeAllMappingFunctions();
+
 private:
     static uint64_t key(uint32_t paramId, int32_t elem)
     {

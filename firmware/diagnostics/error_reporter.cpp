@@ -1,0 +1,95 @@
+#include "diagnostics/error_reporter.h"
+
+#include "paramdb/dbms_client_name.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_error_db.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
+#include "platform/sys_assert.h"
+
+ErrorReporter* ErrorReporterPtr = nullptr;
+
+ErrorReporter::ErrorReporter() { SYS_ASSERT(DbmsInterfaceLibPtr != nullptr); }
+
+void ErrorReporter::addError(uint32_t errorId)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    errorQueue.push_back(errorId);
+}
+
+int32_t ErrorReporter::queuedErrors()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return static_cast<int32_t>(errorQueue.size());
+}
+
+int32_t ErrorReporter::registerAsInternalReceiver(uint32_t clientId, ErrRepReceiverFn function,
+                                                  void* argument)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (numInternal == ERR_REP_MAX_RECEIVERS)
+        return 1;
+    internalReceivers[numInternal++] = ErrRepReceiver{clientId, function, argument};
+    return 0;
+}
+
+int32_t ErrorReporter::registerAsExternalReceiver(uint32_t clientId, ErrRepReceiverFn function,
+                                                  void* argument)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (numExternal == ERR_REP_MAX_RECEIVERS)
+        return 1;
+    externalReceivers[numExternal++] = ErrRepReceiver{clientId, function, argument};
+    return 0;
+}
+
+void ErrorReporter::callAll(const ErrRepReceiver* table, int32_t count, uint32_t errorId,
+                            const int32_t attributes[3])
+{
+    for (int32_t k = 0; k < count; ++k)
+        table[k].function(table[k].argument, errorId, attributes[0], attributes[1], attributes[2]);
+}
+
+void ErrorReporter::distributeErrors(int32_t clientId)
+{
+    std::vector<uint32_t> errors;
+    ErrRepReceiver internal[ERR_REP_MAX_RECEIVERS];
+    ErrRepReceiver external[ERR_REP_MAX_RECEIVERS];
+    int32_t nInternal, nExternal;
+    {
+        // Receivers run without the lock: they may queue further errors.
+        std::lock_guard<std::mutex> hold(lock);
+        errors.swap(errorQueue);
+        nInternal = numInternal;
+        nExternal = numExternal;
+        for (int32_t k = 0; k < nInternal; ++k)
+            internal[k] = internalReceivers[k];
+        for (int32_t k = 0; k < nExternal; ++k)
+            external[k] = externalReceivers[k];
+    }
+    for (uint32_t errorId : errors) {
+        dbmsErrorDbType info = {};
+        DbmsInterfaceLibPtr->dbmsGetErrorDBAttributes(DBMS_CLIENT_TMGR, errorId, &info);
+        const int32_t attributes[3] = {info.remoteErrorCode, info.severity, info.category};
+        if (info.category >= 0 && info.category <= 4) {
+            for (const ErrRepReceiver* table : {internal, external}) {
+                const int32_t n = table == internal ? nInternal : nExternal;
+                for (int32_t k = 0; k < n; ++k)
+                    if (table[k].clientId == static_cast<uint32_t>(clientId))
+                        callAll(&table[k], 1, errorId, attributes);
+            }
+        } else if (info.category == 5) {
+            callAll(internal, nInternal, errorId, attributes);
+            callAll(external, nExternal, errorId, attributes);
+        } else if (info.category == 6) {
+            callAll(external, nExternal, errorId, attributes);
+        }
+    }
+}
+
+void ErrRepAddError(ErrorReporter* reporter, uint32_t errorId) { reporter->addError(errorId); }
+
+int32_t ErrRepRegisterAsExternalReceiver(ErrorReporter* reporter, uint32_t clientId,
+                                         ErrRepReceiverFn function, void* argument)
+{
+    return reporter->registerAsExternalReceiver(clientId, function, argument);
+}
