@@ -34,8 +34,9 @@ protected:
         uint32_t* clients = reinterpret_cast<uint32_t*>(1);
         EXPECT_EQ(store->dbmsGetClientsToNotify(0, paramId, &n, &clients, elem), 0);
         std::vector<uint32_t> out(clients, clients + n);
-        if (n == 0)
+        if (n == 0) {
             EXPECT_EQ(clients, nullptr);
+        }
         std::free(clients);
         return out;
     }
@@ -47,8 +48,9 @@ protected:
         EXPECT_EQ(store->dbmsGetAggregatesToNotify(0, paramId, &n, &list, elem), 0);
         EXPECT_EQ(store->currentCmdInProgress, 52);
         std::vector<uint32_t> out(list, list + n);
-        if (n == 0)
+        if (n == 0) {
             EXPECT_EQ(list, nullptr);
+        }
         std::free(list);
         return out;
     }
