@@ -54,6 +54,7 @@ public:
     bool saveIfQuiet();
 
     void setChangeList(TmgrParameterChangeList* list) { changeList = list; }
+    TmgrParameterChangeList* getChangeList() const { return changeList; }
     bool isExecutingMetaCommand() const { return executingMetaCommand; }
     int32_t getDbChangedSinceSave() const { return dbChangedSinceSave.load(); }
     // True once the exit step ran: the task serves nothing more.

@@ -1,0 +1,155 @@
+// Batches through "tmgr": one transaction per batch with its notification,
+// mapping, errors and completion; failed results; meta commands; concurrent
+// clients; the exit request.
+#include "tmgr_test_support.h"
+
+using namespace tmgrtest;
+
+namespace {
+constexpr uint32_t kRemoteError = 3;   // category 2: to the originating client
+}
+
+TEST_F(TmgrFixture, ABatchIsOneTransactionCompletedInTmgr)
+{
+    startTmgr();
+    Client client;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    ErrorReporterPtr->addError(kRemoteError);
+    client.send({{kLevel, -1, 5}, {kArray, 1, 9}});
+    ASSERT_TRUE(client.waitDone());
+
+    EXPECT_EQ(client.completedIn.load(), tid);
+    EXPECT_EQ(tmgr->evaluations.load(), 1);
+    EXPECT_EQ(checkpoint(kLevel), 5);
+    EXPECT_EQ(checkpoint(kArray, 1), 9);
+    EXPECT_EQ(levelMapped.load(), 1);
+    EXPECT_EQ(arrayMapped.load(), 1);
+    ASSERT_EQ(ui.count(), 1u);   // one delivery with both pairs
+    EXPECT_EQ(ui.deliveries[0].size(), 2u);
+    EXPECT_EQ(gpib.count(), 1u);
+    EXPECT_EQ(errorsSeen, std::vector<uint32_t>{kRemoteError});
+    EXPECT_EQ(tmgr->getDbChangedSinceSave(), 1);
+    EXPECT_FALSE(tmgr->overlapped.load());
+}
+
+TEST_F(TmgrFixture, FailedResultsRollBackTellTheUiAndStillCompleteTheClient)
+{
+    struct Case {
+        int32_t result;
+        int mappedEach;
+    } cases[] = {{TMGR_CMGR_FAIL, 0}, {TMGR_CMGR_FAIL_MAP_ALL, 1}};
+    startTmgr();
+    Client client;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        ui.deliveries.clear();
+        gpib.deliveries.clear();
+        errorsSeen.clear();
+        levelMapped = arrayMapped = 0;
+        tmgr->forcedResult = c.result;
+        ErrorReporterPtr->addError(kRemoteError);
+        client.send({{kLevel, -1, 6}});
+        ASSERT_TRUE(client.waitDone());
+
+        EXPECT_EQ(checkpoint(kLevel), 3);   // the factory value stays
+        ASSERT_EQ(ui.count(), 1u);
+        ASSERT_EQ(ui.deliveries[0].size(), 1u);
+        EXPECT_EQ(ui.deliveries[0][0].paramId, kLevel);
+        EXPECT_EQ(gpib.count(), 0u);
+        EXPECT_EQ(levelMapped.load(), c.mappedEach);
+        EXPECT_EQ(arrayMapped.load(), c.mappedEach);
+        EXPECT_EQ(errorsSeen, std::vector<uint32_t>{kRemoteError});
+    }
+}
+
+TEST_F(TmgrFixture, AMetaCommandServesOnlyTheImmediateUpDataQueueUntilOff)
+{
+    startTmgr();
+    Client origin, other;
+    origin.create(DBMS_CLIENT_GPIB, 500);
+    other.create(DBMS_CLIENT_UI, 25);
+    MapperUpReceiverSync* rtl = MapperUpReceiverSyncPtr;
+    auto rtlSend = [&](uint32_t id, int32_t elem, int32_t v) {
+        rtl->queue->lockQueue(lockWait);
+        auto* value = static_cast<int32_t*>(std::malloc(4));   // freed by the receiver
+        *value = v;
+        ASSERT_EQ(rtl->message->addRequest(id, elem, 4, value, directSet), 0);
+        rtl->message->setRequestType(setReq);
+        rtl->queue->sendTransRequest();
+        ASSERT_EQ(semTake(rtl->batchDone, 5 * sysClkRateGet()), OK);
+    };
+
+    origin.sendEnum(kMeta, kEnumOn);
+    for (int k = 0; k < 200 && !tmgr->isExecutingMetaCommand(); ++k)
+        taskDelay(1);
+    ASSERT_TRUE(tmgr->isExecutingMetaCommand());
+    other.send({{kArray, 0, 8}});
+    rtlSend(kLevel, -1, 4);   // applied and completed at once
+    EXPECT_EQ(checkpoint(kLevel), 4);
+    EXPECT_FALSE(origin.waitDone(300));
+    EXPECT_EQ(other.completions.load(), 0);
+    EXPECT_EQ(checkpoint(kArray, 0), 1);
+
+    rtlSend(kMeta, -1, static_cast<int32_t>(kEnumOff));
+    ASSERT_TRUE(origin.waitDone());
+    ASSERT_TRUE(other.waitDone());
+    EXPECT_EQ(checkpoint(kArray, 0), 8);
+    EXPECT_FALSE(tmgr->isExecutingMetaCommand());
+}
+
+TEST_F(TmgrFixture, ConcurrentClientsHaveEveryBatchAppliedOnceWithoutOverlap)
+{
+    startTmgr();
+    constexpr int kClients = 4;
+    constexpr int kBatches = 40;
+    Client clients[kClients];
+    for (int c = 0; c < kClients; ++c)
+        clients[c].create(DBMS_CLIENT_GPIB, 500);
+    std::atomic<int> finished{0};
+    std::vector<std::function<void()>> bodies;
+    for (int c = 0; c < kClients; ++c)
+        bodies.push_back([&, c] {
+            for (int b = 1; b <= kBatches; ++b) {
+                clients[c].send({{kArray, c, b % 10}});
+                if (!clients[c].waitDone())
+                    return;
+            }
+            ++finished;
+        });
+    std::vector<TASK_ID> tasks;
+    for (auto& body : bodies)
+        tasks.push_back(taskSpawn("tClient", 100, VX_FP_TASK, 64 * 1024, &storetest::callFunction,
+                                  reinterpret_cast<_Vx_usr_arg_t>(&body)));
+    for (TASK_ID t : tasks)
+        ASSERT_EQ(vxsimTaskWait(t, 20000), 0);
+
+    EXPECT_EQ(finished.load(), kClients);
+    for (int c = 0; c < kClients; ++c) {
+        EXPECT_EQ(clients[c].completions.load(), kBatches);
+        EXPECT_EQ(checkpoint(kArray, c), kBatches % 10);
+    }
+    EXPECT_EQ(tmgr->evaluations.load(), kClients * kBatches);
+    EXPECT_FALSE(tmgr->overlapped.load());
+}
+
+TEST_F(TmgrFixture, AnExitRequestDuringABatchCompletesItsClientThenStops)
+{
+    startTmgr();
+    Client client, later;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    later.create(DBMS_CLIENT_UI, 25);
+    DbmsSetPowerupStatus(DBMS_LAST_POWERUP_FAILED);
+    tmgr->duringBatch = [&] { tmgr->setExitRequestReceived(); };
+    client.send({{kArray, 3, 42}});
+    ASSERT_TRUE(client.waitDone());
+    for (int k = 0; k < 200 && !tmgr->hasStopped(); ++k)
+        taskDelay(1);
+    EXPECT_TRUE(tmgr->hasStopped());
+    EXPECT_FALSE(DbmsLastPowerupFailed());
+    EXPECT_EQ(DbmsInterfaceLibPtr->pendingNvChanges, 0);
+
+    tmgr->duringBatch = nullptr;
+    later.send({{kLevel, -1, 1}});
+    EXPECT_FALSE(later.waitDone(300));
+}
