@@ -28,6 +28,8 @@ TEST_F(TmgrFixture, ABatchIsOneTransactionCompletedInTmgr)
     EXPECT_EQ(ui.deliveries[0].size(), 2u);
     EXPECT_EQ(gpib.count(), 1u);
     EXPECT_EQ(errorsSeen, std::vector<uint32_t>{kRemoteError});
+    tmgr->lockDBSave(lockWait);   // "tmgr" arms the save after the call-back
+    tmgr->unlockDBSave();
     EXPECT_EQ(tmgr->getDbChangedSinceSave(), 1);
     EXPECT_FALSE(tmgr->overlapped.load());
 }
