@@ -22,7 +22,7 @@ uint32_t dacChipCode(uint32_t value)
 }
 
 DaculatorChain::DaculatorChain(const DacChainSpec& chainSpec)
-    : spec(chainSpec),
+    : wiring(chainSpec),
       smudges(uint32_t{chainSpec.chipQty} * DAC_CHANNELS_PER_CHIP),
       shadows(new uint16_t[size_t{chainSpec.chipQty} * DAC_CHANNELS_PER_CHIP]()),
       readyTime(timetag())
@@ -50,7 +50,7 @@ uint16_t DaculatorChain::getCommand(uint32_t indexInChain) const
     return static_cast<uint16_t>((indexInChain & 15) << 12 | dacChipCode(getValue(indexInChain)));
 }
 
-void DaculatorChain::send(uint32_t word) { shortLeftShiftRegLoader(spec.dataPort, word); }
+void DaculatorChain::send(uint32_t word) { shortLeftShiftRegLoader(wiring.dataPort, word); }
 
 void DaculatorChain::sendNop(uint32_t chipPlusOne)
 {
@@ -64,7 +64,7 @@ int DaculatorChain::commit()
         return 0;
     if (timetag() < readyTime)
         return 1;
-    setHWBit(spec.strobePort, spec.strobeBit);
+    setHWBit(wiring.strobePort, wiring.strobeBit);
     uint32_t chip = 0;
     for (int32_t i = first; i >= 0;) {
         uint32_t chipOfI = static_cast<uint32_t>(i) / DAC_CHANNELS_PER_CHIP;
@@ -76,9 +76,9 @@ int DaculatorChain::commit()
         // Later changes of the same chip wait for the next load.
         i = smudges.nextMember(static_cast<int32_t>(chip * DAC_CHANNELS_PER_CHIP) - 1);
     }
-    for (; chip < spec.chipQty; ++chip)
+    for (; chip < wiring.chipQty; ++chip)
         sendNop(chip + 1);
-    pulseHWBitLowHigh(spec.strobePort, spec.strobeBit);
+    pulseHWBitLowHigh(wiring.strobePort, wiring.strobeBit);
     perturbAcquisitionsFor(0.0005f);
     readyTime = futureTag(0.0004f);
     return -1;

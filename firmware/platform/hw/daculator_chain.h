@@ -36,7 +36,7 @@ private:
 
 class DaculatorChain {
 public:
-    explicit DaculatorChain(const DacChainSpec& spec);
+    explicit DaculatorChain(const DacChainSpec& wiring);
     ~DaculatorChain();
     DaculatorChain(const DaculatorChain&) = delete;
     DaculatorChain& operator=(const DaculatorChain&) = delete;
@@ -51,7 +51,7 @@ public:
     // Sends the channel-0 load word of chip chipPlusOne - 1.
     void sendNop(uint32_t chipPlusOne);
 
-    const DacChainSpec& spec;
+    const DacChainSpec& wiring;
     SmudgeSet smudges;
     uint16_t* shadows;
     UINT64 readyTime;   // time tag before which the chain must not be loaded again
@@ -64,7 +64,7 @@ uint32_t dacChipCode(uint32_t value);
 extern DaculatorChain* daculatorChains[MAX_CHAINS];
 extern AccessMutex* DaculatorAMX;
 
-// Creates the chains (last spec first) and pulses each strobe; needs the GTL device.
+// Creates the chains (last chain first) and pulses each strobe; needs the GTL device.
 void initDaculator(const DacChainSpec* specs, int specQty);
 // Commit function of the chain registers: loads every changed channel of every chain.
 void commitDaculator(const RaxRegister* reg, int instance);
