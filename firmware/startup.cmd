@@ -17,6 +17,11 @@ paiInit
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"
+# Clients of the transaction manager create their queues once it exists: the
+# host-link proxy, the GPIB system, the repair console's sender.
+proxyInit
+gpibInit
+rsiDataSenderInit
 # Test signal of the simulated acquisitions.
 initTestSig
 # Rtl_Dll belongs to the real-time executive outside the firmware object; the
