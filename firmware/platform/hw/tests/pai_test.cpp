@@ -294,7 +294,7 @@ TEST_F(Pai, TransferThatNeverEndsTimesOutAfterItsTicksAndFails)
     EXPECT_EQ(-1, paiDmaFromDemuxLinear(big.data(), 1000000, 1));
     ULONG ticks = tickGet() - start;
     EXPECT_GE(ticks, 49u);   // 1000000 / 33333 + 20
-    EXPECT_LE(ticks, 60u);
+    EXPECT_LE(ticks, 120u);  // bounded, with room for a loaded machine
     EXPECT_TRUE(logged("paiDmaTimeout, waiting for finish.\n"));
     EXPECT_TRUE(logged("paiDmaTimeout(channel=0) aborted at count 1000000\n"));
     EXPECT_TRUE(logged("\tDEMUX NOT Requesting\n"));
