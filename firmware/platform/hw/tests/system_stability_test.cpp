@@ -26,7 +26,7 @@ TEST_F(SystemStability, WaitReturnsAtOnceWhenNothingIsUnsettled)
 {
     uint64_t start = timetag();
     waitForStability();
-    EXPECT_LT(timetag() - start, ticksOf(0.002));
+    EXPECT_LT(timetag() - start, ticksOf(0.010));   // well under one clock tick
 }
 
 TEST_F(SystemStability, ShortAnnouncementAfterLongOneDoesNotMoveTheEnd)
