@@ -86,7 +86,7 @@ void gscgn(int32_t getset, int32_t* g)
         *g = gen.curntg;
         return;
     }
-    // Generator 0 does not exist: it would index before the seed tables.
+    // Generator 0 does not exist: it would index before the first generator's state.
     if (*g < 1 || *g > numg) {
         std::fputs(" Generator number out of range in GSCGN", stderr);
         randomLibExit(0);
