@@ -177,6 +177,16 @@ FirmwareDataRoot::FirmwareDataRoot(const std::string& name)
             fatal(std::string("cannot make the disk ") + disk);
     }
     semInitForQueueCheckLogMsg();
+    // Gone at the end of the program; a crashed run leaves it in the build folder.
+    static std::vector<std::filesystem::path> roots;
+    if (roots.empty())
+        std::atexit([] {
+            for (const auto& r : roots) {
+                std::error_code ignored;
+                std::filesystem::remove_all(r, ignored);
+            }
+        });
+    roots.push_back(root_);
 }
 
 void fatal(const std::string& what)
