@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds an optimised tree of its own and runs every benchmark; ends with a table
+# of each benchmark against its baseline measured in the same run.
+#   ./bench.sh                 median of 5 repetitions each
+#   ./bench.sh --quick         one short run each: checks that they work, no figure
+#   ./bench.sh ARGS...         further arguments go to every benchmark program
+#                              (e.g. --benchmark_filter=TmgrBatch)
+set -euo pipefail
+cd "$(dirname "$0")"
+. ./scripts/setup_env.sh
+mvl_install_deps
+MVL_BENCH_BUILD_DIR="${MVL_BENCH_BUILD_DIR:-$PWD/build-bench}"
+
+run_args=(--benchmark_repetitions=5 --benchmark_display_aggregates_only=true
+          --benchmark_enable_random_interleaving=true)
+if [ "${1:-}" = "--quick" ]; then
+  shift
+  run_args=(--benchmark_repetitions=1 --benchmark_min_time=0.001)
+fi
+
+cmake -S . -B "$MVL_BENCH_BUILD_DIR" -G Ninja -DMVL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 >/dev/null
+cmake --build "$MVL_BENCH_BUILD_DIR" --target benchmarks -j "$(nproc)"
+
+table=$(mktemp)
+trap 'rm -f "$table"' EXIT
+status=0
+for program in bench_paramdb bench_tmgr bench_boot; do
+  echo "== $program"
+  MVL_BENCH_TABLE=$table "$MVL_BENCH_BUILD_DIR/bench/$program" "${run_args[@]}" "$@" || status=1
+done
+
+echo
+echo "Ratio = time per operation / baseline's time per operation, both measured in this run"
+echo "($(nproc) CPUs; ${run_args[*]})."
+{
+  printf 'benchmark\ttime/op\tbaseline\tbaseline time/op\tratio\tthroughput\n'
+  cat "$table"
+} | awk -F'\t' '
+  { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } n = NR; if (NF > nf) nf = NF }
+  END {
+    for (r = 1; r <= n; r++) {
+      line = ""
+      for (i = 1; i <= nf; i++) line = line sprintf("%-" w[i] "s  ", cell[r, i])
+      sub(/ +$/, "", line); print line
+      if (r == 1) {
+        rule = ""
+        for (i = 1; i <= nf; i++) { for (k = 0; k < w[i]; k++) rule = rule "-"; rule = rule "  " }
+        sub(/ +$/, "", rule); print rule
+      }
+    }
+  }'
+exit $status
