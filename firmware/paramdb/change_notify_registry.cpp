@@ -141,18 +141,41 @@ CNotifyRegistryNode* cnotGetNextRegistry(CNotifyRegistryNode* node)
     return node == nullptr ? listHead : node->next;
 }
 
+namespace {
+
+// The shell passes whatever number was typed: only a registry on the list is one.
+bool knownRegistry(const ChangeNotifyRegistry* registry, const char* command)
+{
+    {
+        std::lock_guard<std::mutex> guard(listLock);
+        for (CNotifyRegistryNode* n = listHead; n != nullptr; n = n->next)
+            if (n->registry == registry)
+                return true;
+    }
+    std::printf("%s: %p is not a change-notification registry\n", command,
+                static_cast<const void*>(registry));
+    return false;
+}
+
+}  // namespace
+
 void DbgPrintRegistry(ChangeNotifyRegistry* registry)
 {
-    registry->printRegistry();
+    if (knownRegistry(registry, "DbgPrintRegistry"))
+        registry->printRegistry();
 }
 
 int32_t DbgAddEntry(ChangeNotifyRegistry* registry, uint32_t paramId, int32_t elem)
 {
+    if (!knownRegistry(registry, "DbgAddEntry"))
+        return -1;
     return registry->registerParameter(paramId, elem);
 }
 
 int32_t DbgRemoveEntry(ChangeNotifyRegistry* registry, uint32_t paramId, int32_t elem)
 {
+    if (!knownRegistry(registry, "DbgRemoveEntry"))
+        return -1;
     return registry->unregisterParameter(paramId, elem);
 }
 

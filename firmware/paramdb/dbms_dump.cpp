@@ -66,6 +66,10 @@ void dbmsDbObject::dbmsPrintDbmsDbObject() const
 
 void dbmsDumpDbms(dbmsDbObject* object)
 {
+    if (object == nullptr) {
+        std::printf("dbmsDumpDbms: no database object given (try DbmsInterfaceLibPtr)\n");
+        return;
+    }
     object->dbmsPrintDbmsDbObject();
 }
 

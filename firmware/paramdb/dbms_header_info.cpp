@@ -18,7 +18,12 @@ int32_t dbmsDbObject::dbmsGetHdrRecLocation(dbmsDbIdType* id, int32_t elem, int3
     }
     dbmsDbIdType native = *id;
     uint32_t d = DBMS_GET_DIR_INDEX(native);
-    SYS_ASSERT(d < directory.size());
+    // Native identifiers come from the shell and from clients too: one past the
+    // directory names no parameter, like a hash identifier that is not found.
+    if (d >= directory.size()) {
+        exitStatus = DBMS_HASH_NOT_FOUND;
+        return 1;
+    }
     const dbmsDirectoryEntryType& entry = directory[d];
     uint32_t i = entry.firstLocation();
     SYS_ASSERT(i < headerLocations.size());
@@ -107,7 +112,10 @@ int32_t dbmsDbObject::dbmsGetArrayNumElems(dbmsDbIdType id, int32_t* count)
             return status;
     }
     uint32_t d = DBMS_GET_DIR_INDEX(id);
-    SYS_ASSERT(d < toc[dbmsDirectoryTbl - 1].numElements);
+    if (d >= toc[dbmsDirectoryTbl - 1].numElements) {
+        exitStatus = DBMS_HASH_NOT_FOUND;
+        return 1;
+    }
     const uint8_t* p = definitionImage + tablePosition(dbmsDirectoryTbl, d);
     uint32_t word0 = dbmsGetBE32(p);
     *count = (word0 & 0x80000000u) ? static_cast<int32_t>(word0 & 0xFFu) : -1;

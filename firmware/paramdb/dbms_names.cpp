@@ -17,6 +17,11 @@ int32_t readName(dbmsDbObject* db, dbmsDbIdType paramId, unsigned char* text, in
             return 1;
         paramId = native;
     }
+    const dbmsTocEntryType& names = db->tocEntry(dbmsNameRecordTbl);
+    if (!names.present() || DBMS_GET_DIR_INDEX(paramId) >= names.numElements) {
+        db->exitStatus = DBMS_HASH_NOT_FOUND;
+        return 1;
+    }
     const uint8_t* image = db->areaImage(dbmsFactoryArea);
     const uint8_t* rec = image + db->tablePosition(dbmsNameRecordTbl, DBMS_GET_DIR_INDEX(paramId));
     uint32_t length = dbmsGetBE32(rec + 8 * pair);

@@ -92,6 +92,30 @@ void printValue(uint32_t type, const dbmsInOutCurrValueDataType& value)
     }
 }
 
+// Typed at the shell: the range is checked once, before any element is read, so a
+// mistyped last element cannot keep the loop (and its counter) going.
+bool elementsExist(uint32_t id, int32_t firstElem, int32_t lastElem)
+{
+    int32_t count = 0;
+    if (DbmsInterfaceLibPtr->dbmsGetArrayNumElems(id, &count) != 0) {
+        std::printf("isdbGetParam: no parameter %#x (exitStatus %ld)\n", id,
+                    static_cast<long>(DbmsInterfaceLibPtr->exitStatus));
+        return false;
+    }
+    if (firstElem > lastElem)
+        return true;   // nothing to print
+    if (count < 0 && firstElem != DBMS_SCALAR_ELEM) {
+        std::printf("isdbGetParam: parameter %#x is a scalar, element -1 only\n", id);
+        return false;
+    }
+    if (count >= 0 && (firstElem < 0 || lastElem >= count)) {
+        std::printf("isdbGetParam: parameter %#x has elements 0 to %ld\n", id,
+                    static_cast<long>(count) - 1);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void isdbGetParam(int32_t paramId, int32_t firstElem, int32_t lastElem, int32_t working)
@@ -100,6 +124,8 @@ void isdbGetParam(int32_t paramId, int32_t firstElem, int32_t lastElem, int32_t 
         firstElem = lastElem = DBMS_SCALAR_ELEM;
     uint32_t accessWord = working ? kRtlWorkingWord : kRtlCheckpointWord;
     uint32_t id = static_cast<uint32_t>(paramId);
+    if (!elementsExist(id, firstElem, lastElem))
+        return;
     SYS_syncLogMsg("\n");
     for (int32_t elem = firstElem; elem <= lastElem; ++elem) {
         dbmsInOutCurrValueDataType value;

@@ -42,8 +42,11 @@ void TmgrInputQueue::sendTransRequest()
     SYS_ASSERT(currentRequestMessage != (TmgrRequestMessage *)0);
     SYS_ASSERT(currentState == waitForSendReq || currentState == waitForSetReq);
     if (currentRequestMessage->getCurrentListSize() == 0) {
+        // Nothing to apply: refused here, with the queue free for the next batch,
+        // since "tmgr" would only stop on it.
         SYS_logMsg("\n\nsendTransRequest: Sent a zero length message\n\n");
-        SYS_ASSERT(currentRequestMessage->getCurrentListSize() != 0);
+        unlockQueue();
+        return;
     }
     currentState.store(waitForGetReq);
     manager->notifyMessageAvailable();

@@ -36,6 +36,7 @@ public:
     int32_t lockQueue(TmgrLockTypes how);
     int32_t unlockQueue();
     // Caller holds the lock; releases it after waking the manager. Does not wait.
+    // An empty message is logged and not sent; the lock is released all the same.
     void sendTransRequest();
     bool requestAvailable() const { return currentState.load() == waitForGetReq; }
     // Manager only, with the lock held.

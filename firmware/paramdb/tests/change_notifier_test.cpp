@@ -276,6 +276,34 @@ TEST_F(ChangeNotification, DebugPrintoutNamesParametersAndClients)
     EXPECT_TRUE(logHas(log.lines(), " parameter 0x7fffc054, element(s) 5 \n"));
 }
 
+// The shell commands take whatever number was typed as the registry: only one of
+// the registries on the list is used, anything else gets an error line.
+TEST_F(ChangeNotification, ShellCommandsUseOnlyListedRegistries)
+{
+    gpib.registerParameter(kA, 0);
+    ChangeNotifyRegistry unlisted{DBMS_CLIENT_UI};
+    ChangeNotifyRegistry* const notRegistries[] = {
+        nullptr, &unlisted, reinterpret_cast<ChangeNotifyRegistry*>(&calls)};
+    for (ChangeNotifyRegistry* r : notRegistries) {
+        SCOPED_TRACE(static_cast<void*>(r));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(runInTask([&] {
+                      DbgPrintRegistry(r);
+                      EXPECT_EQ(DbgAddEntry(r, kB, 1), -1);
+                      EXPECT_EQ(DbgRemoveEntry(r, kA, 0), -1);
+                  }),
+                  0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("DbgPrintRegistry: "), std::string::npos) << out;
+        EXPECT_NE(out.find("DbgAddEntry: "), std::string::npos) << out;
+        EXPECT_NE(out.find("is not a change-notification registry"), std::string::npos) << out;
+    }
+    EXPECT_EQ(unlisted.numEntries(), 0);
+    EXPECT_TRUE(gpib.isParameterRegistered(kA, 0));
+    EXPECT_EQ(DbgAddEntry(&gpib, kB, 1), 0);
+    EXPECT_TRUE(gpib.isParameterRegistered(kB, 1));
+}
+
 // Clients change their registries from their own tasks while deliveries run; a
 // delivery sees each registration whole or not at all and never breaks.
 TEST_F(ChangeNotification, RegistryChangesDuringDeliveriesDoNotCorruptThem)

@@ -7,6 +7,7 @@
 
 #include "paramdb/dbms_byte_order.h"
 #include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_value_types.h"
 #include "small_definition.h"
 #include "store_test_support.h"
 
@@ -128,6 +129,38 @@ TEST_F(StoreLookup, TypeMismatchFailsWithoutStatus)
     dbmsParameterHeaderType header;
     EXPECT_EQ(store->dbmsGetParameterHeaderInfo(id, -1, &header), 1);
     EXPECT_EQ(store->exitStatus, 4242);
+}
+
+TEST_F(StoreLookup, NativeIdentifierPastTheDirectoryIsNotFound)
+{
+    // Identifiers typed at the shell or sent by a client: one index past the last
+    // parameter, a hash identifier with its form tag mistyped, all bits set, and
+    // a large index. Each is "not found" and stops nothing.
+    const uint32_t entries = store->tocEntry(dbmsDirectoryTbl).numElements;
+    const dbmsDbIdType ids[] = {(entries << 7) | (21u << 2) | 1u, kLevel | 1u, 0xFFFFFFFFu, 0x9E3015DDu};
+    for (dbmsDbIdType bad : ids) {
+        SCOPED_TRACE(bad);
+        ASSERT_GE(DBMS_GET_DIR_INDEX(bad), entries);
+        EXPECT_EQ(runInTask([&] {
+                      dbmsDbIdType id = bad;
+                      int32_t pos = 12345;
+                      EXPECT_EQ(store->dbmsGetHdrRecLocation(&id, -1, &pos), 1);
+                      EXPECT_EQ(store->exitStatus, -111);
+                      EXPECT_EQ(id, bad);
+                      EXPECT_EQ(pos, 12345);
+                      int32_t count = 99;
+                      store->exitStatus = 0;
+                      EXPECT_EQ(store->dbmsGetArrayNumElems(bad, &count), 1);
+                      EXPECT_EQ(store->exitStatus, -111);
+                      EXPECT_EQ(count, 99);
+                      unsigned char name[256] = "untouched";
+                      store->exitStatus = 0;
+                      EXPECT_EQ(store->dbmsGetFullName(0x14000, bad, name), 1);
+                      EXPECT_EQ(store->exitStatus, -111);
+                      EXPECT_STREQ(reinterpret_cast<char*>(name), "untouched");
+                  }),
+                  0);
+    }
 }
 
 TEST_F(StoreLookup, HeaderInformationAndAttributes)

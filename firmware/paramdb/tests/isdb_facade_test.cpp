@@ -178,7 +178,7 @@ TEST_F(Facade, IsdbGetParamPrintsElementsAndDumpsBlocks)
 {
     vxsimLogSetStream(stderr);   // the element lines alone on the standard output
     testing::internal::CaptureStdout();
-    isdbGetParam(static_cast<int32_t>(kArray), 0, 3, 0);
+    isdbGetParam(static_cast<int32_t>(kArray), 0, 2, 0);
     isdbGetParam(static_cast<int32_t>(kShort), 0, -5, 0);
     isdbGetParam(static_cast<int32_t>(kFloat), -1, -1, 1);
     std::string out = testing::internal::GetCapturedStdout();
@@ -188,7 +188,6 @@ TEST_F(Facade, IsdbGetParamPrintsElementsAndDumpsBlocks)
               "ParamID = 0x18054, index = 0, value = 1\n"
               "ParamID = 0x18054, index = 1, value = 2\n"
               "ParamID = 0x18054, index = 2, value = 3\n"
-              "ParamID = 0x18054, index = 3, dbmsGet error\n"
               "ParamID = 0x4050, index = -1, value = 0\n"
               "ParamID = 0x1005c, index = -1, value = 1.5000e+00\n");
 
@@ -207,4 +206,31 @@ TEST_F(Facade, IsdbGetParamPrintsElementsAndDumpsBlocks)
                         "\n\t0x040: 40414243 44454647 48494a4b 4c4d4e4f 50515253 54555657 58595a5b 5c5d5e5f"
                         "\n");
     EXPECT_EQ(lines[2], ">> \n\t0x060: 60616263\n");
+}
+
+TEST_F(Facade, IsdbGetParamChecksTheWholeRangeBeforeReadingAny)
+{
+    struct Case {
+        uint32_t id;
+        int32_t first, last;
+        const char* line;
+    } cases[] = {
+        {kArray, 0, 0x7fffffff, "isdbGetParam: parameter 0x18054 has elements 0 to 2\n"},
+        {kArray, 0, 3, "isdbGetParam: parameter 0x18054 has elements 0 to 2\n"},
+        {kArray, -1, -1, "isdbGetParam: parameter 0x18054 has elements 0 to 2\n"},
+        {kShort, 0, 0, "isdbGetParam: parameter 0x4050 is a scalar, element -1 only\n"},
+        {0xffffffffu, -1, -1, "isdbGetParam: no parameter 0xffffffff (exitStatus -111)\n"},
+        {kShort | 1u, -1, -1, "isdbGetParam: no parameter 0x4051 (exitStatus -111)\n"},
+        {0x00ff4050u, -1, -1, "isdbGetParam: no parameter 0xff4050 (exitStatus -111)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStdout();
+        // In a task of its own, so that a loop that never ends fails the test.
+        int ended = storetest::runInTask(
+            [&] { isdbGetParam(static_cast<int32_t>(c.id), c.first, c.last, 0); });
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(out, c.line);
+    }
 }

@@ -1,6 +1,10 @@
 // Batches through "tmgr": one transaction per batch with its notification,
 // mapping, errors and completion; failed results; meta commands; concurrent
 // clients; the exit request.
+#include <algorithm>
+#include <cstdio>
+
+#include "paramdb/dbms_value_types.h"
 #include "tmgr_test_support.h"
 
 using namespace tmgrtest;
@@ -154,4 +158,45 @@ TEST_F(TmgrFixture, AnExitRequestDuringABatchCompletesItsClientThenStops)
     tmgr->duringBatch = nullptr;
     later.send({{kLevel, -1, 1}});
     EXPECT_FALSE(later.waitDone(300));
+}
+
+// Identifiers of a batch come from the PC and remote commands. A bad one is logged,
+// the batch with it rolls back whole, its client is completed and "tmgr" goes on.
+TEST_F(TmgrFixture, ABatchWithABadIdentifierRollsBackAndTheNextOneCommits)
+{
+    const uint32_t directoryEntries = DbmsInterfaceLibPtr->tocEntry(dbmsDirectoryTbl).numElements;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        int32_t elem;
+        int32_t status;
+    } cases[] = {
+        {"native, index past the directory", (directoryEntries << 7) | (21u << 2) | 1u, -1, -110},
+        {"native, large index", 0x9E3015DDu, -1, -110},
+        {"hash, not defined", 0x00FF4054u, -1, -111},
+        {"array element past the end", kArray, 4, -109},
+        {"scalar addressed as an element", kLevel, 0, -109},
+    };
+    startTmgr();
+    Client client;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        ui.deliveries.clear();
+        client.send({{kLevel, -1, 6}, {c.id, c.elem, 1}});
+        ASSERT_TRUE(client.waitDone());
+        EXPECT_EQ(checkpoint(kLevel), 3);   // the good entry went back with the bad one
+        ASSERT_EQ(ui.count(), 1u);          // the UI hears of the restored value
+        char line[120];
+        std::snprintf(line, sizeof line, "NON-fatal paramID (%d) error encountered: param %#x, elem %d\n",
+                      c.status, c.id, c.elem);
+        std::vector<std::string> lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_FALSE(taskIsSuspended(tid));
+    }
+    client.send({{kLevel, -1, 8}});
+    ASSERT_TRUE(client.waitDone());
+    EXPECT_EQ(checkpoint(kLevel), 8);
+    EXPECT_EQ(client.completions.load(), static_cast<int>(std::size(cases)) + 1);
 }

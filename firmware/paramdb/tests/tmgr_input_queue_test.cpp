@@ -303,12 +303,6 @@ TEST(TmgrInputQueue, MisuseOfTheMailboxIsAnAssertion)
         const char* text;
     };
     const Case cases[] = {
-        {"an empty message",
-         [](TestManager&, Client& c) {
-             c.queue->lockQueue(lockWait);
-             c.queue->sendTransRequest();
-         },
-         "sendTransRequest: Sent a zero length message"},
         {"a second send before the manager took the first",
          [](TestManager&, Client& c) {
              send(c, 1);
@@ -335,6 +329,35 @@ TEST(TmgrInputQueue, MisuseOfTheMailboxIsAnAssertion)
         EXPECT_EQ(runInTask([&] { c.act(manager, client); }), 1);
         EXPECT_TRUE(logged(log, c.text));
     }
+}
+
+// An empty batch would only stop the manager: it is refused where it is sent, and
+// the client's queue is free again for the next batch.
+TEST(TmgrInputQueue, AnEmptyBatchIsRefusedAtTheSenderAndLeavesTheQueueFree)
+{
+    TestManager manager;
+    Completion done;
+    Client client = makeQueue(manager, DBMS_CLIENT_GPIB, 500, &done);
+    LogCapture log;
+    EXPECT_EQ(runInTask([&] {
+                  client.queue->lockQueue(lockWait);
+                  client.message->setRequestType(setReq);
+                  client.queue->sendTransRequest();
+              }),
+              0);
+    EXPECT_TRUE(logged(log, "sendTransRequest: Sent a zero length message"));
+    EXPECT_FALSE(client.queue->requestAvailable());
+    EXPECT_EQ(client.queue->lockQueue(lockNoWait), 0);   // not left locked
+    client.queue->unlockQueue();
+
+    // Nothing was offered: a waiting manager sees only the next, real batch.
+    Receiver tmgr(manager);
+    EXPECT_EQ(tmgr.wait(100), -1);
+    send(client, 2);
+    ASSERT_EQ(tmgr.wait(5000), 0);
+    EXPECT_EQ(tmgr.count, 2);
+    manager.notifySenderTransComplete(tmgr.index);
+    EXPECT_EQ(done.calls.load(), 1);
 }
 
 TEST(TmgrInputQueue, TheLockIsHeldFromPickUpUntilTheClientIsComplete)

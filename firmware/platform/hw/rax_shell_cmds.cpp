@@ -163,7 +163,7 @@ void raxDbgWriteFromShell(void* fn, const std::vector<ShellValue>& args, ShellVa
 
 const bool raxDbgWritePublished =
     (shellSymRegisterFunc("raxDbgWrite", reinterpret_cast<void*>(&raxDbgWrite),
-                          &raxDbgWriteFromShell, false, true),
+                          &raxDbgWriteFromShell, false, true, 0x5),   // text and list are addresses
      true);
 
 }  // namespace

@@ -22,8 +22,8 @@
 
 namespace {
 
-enum Role { GpibReader, Tmgr, TmgrDbSave, Worker, RoleCount };
-const char* const kRoleNames[RoleCount] = {"gpibReader", "tmgr", "tmgrDBSave", "worker"};
+enum Role { GpibReader, Tmgr, TmgrDbSave, Worker, ShellCall, RoleCount };
+const char* const kRoleNames[RoleCount] = {"gpibReader", "tmgr", "tmgrDBSave", "worker", "tShellCall"};
 
 std::atomic<int> failingRole{-1};
 std::atomic<long> beats[RoleCount];
@@ -133,6 +133,8 @@ const StressCase kStressCases[] = {
     {"tmgrDBSave fails", TmgrDbSave, true, 0, true, {true, true, true}},
     {"ids still 0", Worker, false, 0, true, {false, false, false}},
     {"no event logger yet", Tmgr, true, 0, false, {true, true, true}},
+    // A mistyped call at the kernel shell stops only the shell's call task.
+    {"shell call fails", ShellCall, true, 0, true, {false, false, false}},
 };
 
 TEST_F(AssertTest, SuspendsFeedersRecordsAndStopsTheFailingTask)

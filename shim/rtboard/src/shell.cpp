@@ -23,6 +23,9 @@ struct Shell::Resolved {
 
 namespace {
 
+// The host's lowest mappable address (vm.mmap_min_addr, 64 KiB by default).
+constexpr intptr_t kLowestMappedAddress = 0x10000;
+
 // String arguments live as long as the process: called code may keep the pointer.
 const char* intern(const std::string& text)
 {
@@ -279,6 +282,19 @@ bool Shell::call(const Resolved& target, const ShellCommand& cmd, ShellValue& re
     }
     ShellCallOutcome outcome;
     if (target.kind == Resolved::TypedFunc) {
+        for (size_t k = 0; k < args.size(); ++k) {
+            if (!(target.sym->pointerArgs & (1u << k)) || args[k].kind != ShellValue::Int)
+                continue;
+            // A mistyped number would be followed as an address and end the board.
+            // Nothing is mapped that low, nor at a negative address; zero stays, it
+            // means "none" to many commands.
+            intptr_t v = args[k].i;
+            if (v < 0 || (v != 0 && v < kLowestMappedAddress)) {
+                error(name + ": argument " + std::to_string(k + 1) + " (" + std::to_string(args[k].i) +
+                      ") is not an address");
+                return false;
+            }
+        }
         outcome = shellCallTyped(*target.sym, args);
     } else {
         std::vector<intptr_t> words;

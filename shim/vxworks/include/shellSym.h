@@ -28,10 +28,11 @@ struct ShellSym {
     ShellVarType varType = ShellVarType::Int32;
     bool returnsFloat = false;
     bool returnsVoid = false;
+    uint32_t pointerArgs = 0;   // bit k: parameter k is a pointer
 };
 
 void shellSymRegisterFunc(const char* name, void* fn, ShellInvoker invoker, bool returnsFloat,
-                          bool returnsVoid);
+                          bool returnsVoid, uint32_t pointerArgs = 0);
 void shellSymRegisterVar(const char* name, void* address, ShellVarType type);
 const ShellSym* shellSymFind(const char* name);   // null when not registered
 
@@ -76,11 +77,22 @@ void invoker(void* fn, const std::vector<ShellValue>& args, ShellValue* result)
     call(reinterpret_cast<R (*)(A...)>(fn), args, result, std::index_sequence_for<A...>{});
 }
 
+template <typename... A>
+constexpr uint32_t pointerArgsOf()
+{
+    constexpr bool isPointer[] = {false, std::is_pointer_v<std::remove_cv_t<std::remove_reference_t<A>>>...};
+    uint32_t mask = 0;
+    for (size_t k = 1; k < sizeof isPointer; ++k)
+        if (isPointer[k])
+            mask |= 1u << (k - 1);
+    return mask;
+}
+
 template <typename R, typename... A>
 bool registerFunc(const char* name, R (*f)(A...))
 {
     shellSymRegisterFunc(name, reinterpret_cast<void*>(f), &invoker<R, A...>,
-                         std::is_floating_point_v<R>, std::is_void_v<R>);
+                         std::is_floating_point_v<R>, std::is_void_v<R>, pointerArgsOf<A...>());
     return true;
 }
 

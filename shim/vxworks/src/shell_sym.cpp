@@ -28,7 +28,7 @@ void store(ShellSym sym)
 }  // namespace
 
 void shellSymRegisterFunc(const char* name, void* fn, ShellInvoker invoker, bool returnsFloat,
-                          bool returnsVoid)
+                          bool returnsVoid, uint32_t pointerArgs)
 {
     if (!name || !fn || !invoker) return;
     ShellSym s;
@@ -37,6 +37,7 @@ void shellSymRegisterFunc(const char* name, void* fn, ShellInvoker invoker, bool
     s.invoke = invoker;
     s.returnsFloat = returnsFloat;
     s.returnsVoid = returnsVoid;
+    s.pointerArgs = pointerArgs;
     store(std::move(s));
 }
 
