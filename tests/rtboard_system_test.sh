@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Boots rtboard as run.sh does and checks what it prints: the start-up script runs
-# clean, shell calls answer, mistakes give error lines, a call whose task gets
-# suspended leaves the shell running, and NVRAM survives a restart.
+# clean, shell calls answer (each under its echoed line), lkup finds commands, mistakes
+# give error lines, a call whose task gets suspended leaves the shell running, and
+# NVRAM survives a restart.
 # Usage: rtboard_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TEST_FIRMWARE TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 testfw=$4 tmp=$5
@@ -16,6 +17,13 @@ fail() {
   exit 1
 }
 expect() { grep -qF -- "$1" "$out" || fail "missing line: $1"; }
+answered() {   # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt
+  awk -v line="-> $1" -v text="$2" '
+    $0 == line { inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside && index($0, text) { found = 1 }
+    END { exit !found }' "$out" || fail "no \"$2\" in the answer to: $1"
+}
 board() {   # board NAME ARGS... < input: runs rtboard, output in $work/NAME.out
   out=$work/$1.out
   shift
@@ -49,9 +57,9 @@ sysNvRamSet "SN42", 4, 0x804
 __assert "Assertion failed: probe, file shell, line 1\n"
 i
 INPUT
-table=$(sed -n 's/^-> x = 0x[0-9a-f]*: value = \(-\?[0-9]*\) = .*/\1/p' "$out")
+table=$(sed -n 's/^x = 0x[0-9a-f]*: value = \(-\?[0-9]*\) = .*/\1/p' "$out")
 [ -n "$table" ] || fail "dlReg gave no value"
-expect "-> value = $table = "
+answered 'dlopen("SysTest_Dll", 0)' "value = $table = "
 expect "HorizDelayPosDivisor set to 12.500000"
 expect ": value = 12.5"
 expect "error: undefined symbol: noSuchCommand"
@@ -79,6 +87,36 @@ expect "value = 4.5"
 expect "suspendSelf: task tShellCall"
 expect "value = 6 = 0x6"
 expect "testfw says after the suspended call"
+
+# The README's first steps, from a pipe: each line is echoed after the prompt, above
+# its answer; lkup finds published functions and variables by part of their name.
+board firststeps --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/data" <<'INPUT'
+i
+dbmsShowParam 0x158054
+isdbGetParam 0x158054, -1, -1, 0
+HorizDelayPosDivisor
+lkup "dbmsShow"
+lkup "Override"
+lkup "noSuchName"
+lkup dbms
+help
+exit
+INPUT
+answered "i" "NAME"
+answered "i" "tmgr "
+answered "dbmsShowParam 0x158054" "gpibMgr_address: paramId 0x00158054"
+answered "isdbGetParam 0x158054, -1, -1, 0" "ParamID = 0x158054, index = -1, value = 1"
+answered "HorizDelayPosDivisor" "HorizDelayPosDivisor = 0x"
+[ "$(sed -n '/^-> lkup "dbmsShow"$/{n;p;}' "$out")" = "dbmsShowParam  function" ] ||
+  fail "lkup \"dbmsShow\" did not list dbmsShowParam alone"
+answered 'lkup "Override"' "BoardIdOverride "
+answered 'lkup "Override"' "VideoTriggerOverride "
+answered 'lkup "noSuchName"' 'no published name contains "noSuchName"'
+answered "lkup dbms" "error: lkup takes the text to look for in quotes"
+answered "help" "Built-in commands: i (task list), lkup"
+answered "help" 'lkup "text" lists the published functions and variables'
+expect "-> exit"
 
 # The parameter database started at boot: the shell prints a parameter's definition.
 board dbms --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \

@@ -4,7 +4,9 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstring>
@@ -130,7 +132,9 @@ const char* kHelp =
     "Arguments: 42, -7, 0x1f, 2.5, \"text\\n\", a variable or function name, &name.\n"
     "A call runs in a task of its own; a task that gets suspended (a failed assertion)\n"
     "leaves the shell running. Everything after # is a comment.\n"
-    "Built-in commands: i (task list), help, exit or quit.\n";
+    "Built-in commands: i (task list), lkup \"text\", help, exit or quit.\n"
+    "To find a command: lkup \"text\" lists the published functions and variables\n"
+    "whose names contain the text (lkup \"dbms\").\n";
 
 }  // namespace
 
@@ -210,9 +214,15 @@ const ShellValue* Shell::variable(const std::string& name) const
 
 bool Shell::builtin(const ShellCommand& cmd)
 {
-    if (!cmd.assignTo.empty() || cmd.callSyntax || cmd.head.kind != ShellTerm::Name)
+    if (!cmd.assignTo.empty() || cmd.head.kind != ShellTerm::Name)
         return false;
     const std::string& n = cmd.head.text;
+    if (n == "lkup") {
+        lookUp(cmd);
+        return true;
+    }
+    if (cmd.callSyntax)
+        return false;
     if (n == "i") {
         std::fflush(out_);
         i();
@@ -224,6 +234,27 @@ bool Shell::builtin(const ShellCommand& cmd)
         return true;
     }
     return false;
+}
+
+// Names of the typed symbol table only: those are the ones meant for the shell,
+// where the process's exported symbols would bury them under the C library's.
+void Shell::lookUp(const ShellCommand& cmd)
+{
+    if (cmd.args.size() != 1 || cmd.args[0].kind != ShellTerm::String) {
+        error("lkup takes the text to look for in quotes: lkup \"dbms\"");
+        return;
+    }
+    const std::string& text = cmd.args[0].text;
+    std::vector<const ShellSym*> found = shellSymMatching(text);
+    size_t width = 0;
+    for (const ShellSym* s : found)
+        width = std::max(width, s->name.size());
+    for (const ShellSym* s : found)
+        std::fprintf(out_, "%-*s  %s\n", static_cast<int>(width), s->name.c_str(),
+                     s->invoke ? "function" : "variable");
+    if (found.empty())
+        std::fprintf(out_, "no published name contains \"%s\"\n", text.c_str());
+    std::fflush(out_);
 }
 
 // The value of an argument: literals as written, a variable's value, a function's
@@ -435,6 +466,7 @@ void Shell::serve(FILE* in)
 {
     char* buffer = nullptr;
     size_t capacity = 0;
+    const bool echo = !isatty(fileno(in));
     for (;;) {
         std::fputs("-> ", out_);
         std::fflush(out_);
@@ -446,6 +478,12 @@ void Shell::serve(FILE* in)
         std::string line(buffer, static_cast<size_t>(n));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
+        // A terminal shows what was typed; from a pipe the line would be missing
+        // from the transcript.
+        if (echo) {
+            std::fprintf(out_, "%s\n", line.c_str());
+            std::fflush(out_);
+        }
         if (execute(line) == Result::Exit)
             break;
     }

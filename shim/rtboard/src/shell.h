@@ -20,7 +20,8 @@ public:
     // Every line of the file, each echoed after the prompt; a failing line does not
     // stop the script. Error when the file cannot be read; Exit when a line said so.
     Result runScript(const std::string& path);
-    // Prompts and executes lines from in until end of input or "exit".
+    // Prompts and executes lines from in until end of input or "exit". Lines that do
+    // not come from a terminal are echoed after the prompt, as a script's are.
     void serve(FILE* in);
 
     // A shell variable's value, if it exists (tests).
@@ -31,6 +32,7 @@ private:
 
     Resolved resolve(const std::string& name) const;
     bool builtin(const ShellCommand& cmd);
+    void lookUp(const ShellCommand& cmd);
     bool evaluate(const ShellTerm& term, ShellValue& value);
     bool call(const Resolved& target, const ShellCommand& cmd, ShellValue& result);
     bool assign(const std::string& name, const ShellValue& value);

@@ -3,14 +3,20 @@
 #include "shell.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shellSym.h"
 #include "taskLib.h"
@@ -170,6 +176,83 @@ TEST_F(ShellTest, ScriptGoesOnAfterAFailingLine)
     std::filesystem::remove(script);
 
     EXPECT_EQ(Shell::Result::Error, shell_->runScript((dir / "no_such_script.cmd").string()));
+}
+
+TEST_F(ShellTest, LkupListsPublishedNamesContainingTheText)
+{
+    struct Case {
+        const char* line;
+        const char* listing;
+    } cases[] = {
+        {"lkup \"um\"", "bump        function\nsum3        function\ntaskResume  function\n"},
+        {"lkup(\"um\")", "bump        function\nsum3        function\ntaskResume  function\n"},
+        {"lkup \"unte\"", "counter  variable\n"},
+        {"lkup \"ain\" # gain", "gain  variable\n"},
+        {"lkup \"testfwData\"", "no published name contains \"testfwData\"\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.listing, run(c.line)) << c.line;
+
+    // Every published name, the kernel's own commands among them, in name order.
+    std::istringstream all(run("lkup \"\""));
+    std::vector<std::string> names;
+    std::string name, kind;
+    while (all >> name >> kind) {
+        names.push_back(name);
+        EXPECT_EQ(shellSymFind(name.c_str())->invoke ? "function" : "variable", kind) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* published : {"counter", "gain", "sum3", "taskSuspend", "i"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), published)) << published;
+
+    for (const char* wrong : {"lkup", "lkup um", "lkup \"a\", \"b\"", "lkup 1"}) {
+        std::string text = run(wrong, Shell::Result::Ok);
+        EXPECT_EQ(0u, text.rfind("error: lkup takes the text to look for in quotes", 0)) << wrong << " gave: " << text;
+    }
+    EXPECT_NE(std::string::npos, run("help").find("lkup \"text\" lists the published functions"));
+}
+
+// Reads lines through serve() from in; returns what the shell printed.
+std::string served(FILE* in)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    Shell(out).serve(in);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+TEST_F(ShellTest, LinesFromAPipeAreEchoedAfterThePrompt)
+{
+    std::string input = "sum3 1, 2, 3\n\nlkup \"sum3\"\nexit\nsum3 1, 1, 1\n";
+    FILE* in = fmemopen(input.data(), input.size(), "r");
+    ASSERT_NE(nullptr, in);
+    std::string text = served(in);
+    std::fclose(in);
+    EXPECT_EQ(0u, text.rfind("-> sum3 1, 2, 3\nvalue = 6 = 0x6\n-> \n-> lkup \"sum3\"\nsum3  function\n-> exit\n", 0))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("value = 3")) << "a line after exit ran";
+}
+
+TEST_F(ShellTest, LinesFromATerminalAreNotEchoed)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0) << std::strerror(errno);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0) << std::strerror(errno);
+    const char typed[] = "sum3 1, 2, 3\nexit\n";
+    ASSERT_EQ(static_cast<ssize_t>(sizeof typed - 1), write(master, typed, sizeof typed - 1));
+    FILE* in = fdopen(slave, "r");
+    ASSERT_NE(nullptr, in);
+    std::string text = served(in);
+    std::fclose(in);
+    close(master);
+    EXPECT_EQ("-> value = 6 = 0x6\n-> ", text) << "the terminal already shows what was typed";
 }
 
 TEST(ShellValueText, IntegersAndFloats)

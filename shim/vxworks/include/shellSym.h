@@ -35,6 +35,8 @@ void shellSymRegisterFunc(const char* name, void* fn, ShellInvoker invoker, bool
                           bool returnsVoid, uint32_t pointerArgs = 0);
 void shellSymRegisterVar(const char* name, void* address, ShellVarType type);
 const ShellSym* shellSymFind(const char* name);   // null when not registered
+// Every registered symbol whose name contains the text, in name order.
+std::vector<const ShellSym*> shellSymMatching(const std::string& text);
 
 namespace shellsym_detail {
 template <typename A>

@@ -59,3 +59,14 @@ const ShellSym* shellSymFind(const char* name)
     auto it = r.symbols.find(name);
     return it == r.symbols.end() ? nullptr : &it->second;
 }
+
+std::vector<const ShellSym*> shellSymMatching(const std::string& text)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    std::vector<const ShellSym*> found;
+    for (const auto& [name, sym] : r.symbols)
+        if (name.find(text) != std::string::npos)
+            found.push_back(&sym);
+    return found;
+}

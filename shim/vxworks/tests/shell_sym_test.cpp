@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,37 @@ TEST(ShellSym, VariablesAndUnknownNames)
     // The kernel's own shell commands are there.
     EXPECT_NE(shellSymFind("i"), nullptr);
     EXPECT_NE(shellSymFind("taskResume"), nullptr);
+}
+
+std::vector<std::string> namesMatching(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (const ShellSym* s : shellSymMatching(text))
+        names.push_back(s->name);
+    return names;
+}
+
+TEST(ShellSym, MatchingListsNamesContainingTheTextInOrder)
+{
+    std::vector<std::string> names = namesMatching("Gai");
+    EXPECT_NE(std::find(names.begin(), names.end(), "shellGain"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "shellCounter"), names.end());
+
+    names = namesMatching("shell");
+    std::vector<std::string> ours;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(ours),
+                 [](const std::string& n) { return n == "shellCounter" || n == "shellGain"; });
+    EXPECT_EQ(ours, (std::vector<std::string>{"shellCounter", "shellGain"}));
+
+    std::vector<std::string> all = namesMatching("");
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_NE(std::find(all.begin(), all.end(), "taskResume"), all.end());
+    for (const std::string& n : all)
+        EXPECT_TRUE(n.find("shell") == std::string::npos ||
+                    std::find(names.begin(), names.end(), n) != names.end())
+            << n << " contains the text but was not listed";
+    EXPECT_TRUE(namesMatching("noSuchSymbolAnywhere").empty());
+    EXPECT_TRUE(namesMatching("shellgain").empty()) << "the match is case-sensitive";
 }
 
 }  // namespace
