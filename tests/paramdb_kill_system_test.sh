@@ -68,11 +68,11 @@ now_ms() { date +%s%3N; }
 launch 2
 t0=$(now_ms)
 for _ in $(seq 1 1200); do
-  grep -q "^       value 2 range 0 .. 30\$" "$out" && break
+  grep -q "^       value 2 range 0 .. 30 units" "$out" && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
   sleep 0.05
 done
-grep -q "^       value 2 range 0 .. 30\$" "$out" || fail "the batch did not complete"
+grep -q "^       value 2 range 0 .. 30 units" "$out" || fail "the batch did not complete"
 window_ms=$(( $(now_ms) - t0 + 1000 ))
 kill_board
 committed=2
@@ -85,7 +85,7 @@ for round in $(seq 1 "$rounds"); do
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill_board
   seen=no
-  grep -q "^       value $value range 0 .. 30\$" "$out" && seen=yes
+  grep -q "^       value $value range 0 .. 30 units" "$out" && seen=yes
   "$checker" "$startup/MvlScope.DBF" $(files) >"$work/check.out" 2>&1
   grep -q " valid$" "$work/check.out" || { cat "$work/check.out"; fail "a kill after $delay ms left no valid current-value file"; }
 
@@ -93,7 +93,7 @@ for round in $(seq 1 "$rounds"); do
   timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
 dbmsShowParam 0x158054
 INPUT
-  read=$(sed -n 's/^       value \([0-9]*\) range 0 .. 30$/\1/p' "$out" | tail -n 1)
+  read=$(sed -n 's/^       value \([0-9]*\) range 0 .. 30 units.*$/\1/p' "$out" | tail -n 1)
   [ -n "$read" ] || fail "no value read after the kill"
   if [ "$seen" = yes ]; then
     [ "$read" = "$value" ] || fail "read $read after a kill at $delay ms; the batch setting $value had completed"

@@ -24,8 +24,8 @@ boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup
 # acqMgr_acquisitionQueBurden: a set-up value, 0 from the factory.
 persistent=0x158054
 setup=0x01C94054
-persistentIs() { grep -q "^       value $1 range 0 .. 30\$" "$out"; }
-setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647\$" "$out"; }
+persistentIs() { grep -q "^       value $1 range 0 .. 30 units" "$out"; }
+setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647 units" "$out"; }
 
 # Starts rtboard reading its shell input from a pipe (file descriptor 3).
 start() {
@@ -78,7 +78,7 @@ tmgrQueueLockQueue q, 0
 dbmsShowParam $persistent
 dbmsShowParam $setup
 INPUT
-  wait_for "^       value $1 range 0 .. 30\$"
+  wait_for "^       value $1 range 0 .. 30 units"
   setupIs "$2" || fail "the set-up value did not commit"
 }
 # A whole run whose shell input ends after reading both values.
@@ -127,7 +127,7 @@ persistentIs 9 || fail "the persistent value did not survive the factory set-up"
 # The run above ended with its input. SIGTERM stops the board in an orderly way.
 start sigterm-run
 echo "dbmsShowParam $persistent" >&3
-wait_for "^       value 9 range 0 .. 30\$"
+wait_for "^       value 9 range 0 .. 30 units"
 no_failed_powerup "the end of the shell's input"
 kill -TERM $pid
 wait_end "SIGTERM"
