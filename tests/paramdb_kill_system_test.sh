@@ -33,8 +33,8 @@ round=0
 # killed; the kills spread over it and a second more.
 window_ms=0
 
-# Starts rtboard with a batch that sets the value; the second lock returns once
-# "tmgr" completed the batch, then the value is shown.
+# Starts rtboard with a batch that sets the value; its completion call-back (puts)
+# prints the marker once "tmgr" completed the batch, its save included.
 launch() {
   out=$work/run$round.out
   rm -f "$work/input"
@@ -45,15 +45,13 @@ launch() {
   cat >&3 <<INPUT
 q = 0
 m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "batch$1complete", &q, &m, 1
 p = calloc 1, 8
 memset p, $1, 1
 tmgrReqMessAddRequest m, 0x158054, -1, 4, p
 tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-dbmsShowParam 0x158054
 INPUT
 }
 kill_board() {
@@ -68,11 +66,11 @@ now_ms() { date +%s%3N; }
 launch 2
 t0=$(now_ms)
 for _ in $(seq 1 1200); do
-  grep -q "^       value 2 range 0 .. 30 units" "$out" && break
+  grep -q "batch2complete" "$out" && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
   sleep 0.05
 done
-grep -q "^       value 2 range 0 .. 30 units" "$out" || fail "the batch did not complete"
+grep -q "batch2complete" "$out" || fail "the batch did not complete"
 window_ms=$(( $(now_ms) - t0 + 1000 ))
 kill_board
 committed=2
@@ -85,7 +83,7 @@ for round in $(seq 1 "$rounds"); do
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill_board
   seen=no
-  grep -q "^       value $value range 0 .. 30 units" "$out" && seen=yes
+  grep -q "batch${value}complete" "$out" && seen=yes
   "$checker" "$startup/MvlScope.DBF" $(files) >"$work/check.out" 2>&1
   grep -q " valid$" "$work/check.out" || { cat "$work/check.out"; fail "a kill after $delay ms left no valid current-value file"; }
 

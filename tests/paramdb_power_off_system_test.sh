@@ -58,13 +58,14 @@ wait_end() {
   exec 3>&-
   [ $status -eq 0 ] || fail "rtboard ended with status $status: $1"
 }
-# One batch through a GPIB-like client queue; the second lock returns once "tmgr"
-# has completed the batch (commit and save of the persistent-only value included).
+# One batch through a GPIB-like client queue. Its completion call-back (puts) prints
+# the marker once "tmgr" has completed the batch, the commit and the save of the
+# persistent-only value included.
 set_values() {
   cat >&3 <<INPUT
 q = 0
 m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "batch$1complete", &q, &m, 1
 p = calloc 1, 8
 memset p, $1, 1
 s = calloc 1, 8
@@ -74,12 +75,12 @@ tmgrReqMessAddRequest m, $setup, -1, 4, s
 tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-dbmsShowParam $persistent
-dbmsShowParam $setup
 INPUT
-  wait_for "^       value $1 range 0 .. 30 units"
-  setupIs "$2" || fail "the set-up value did not commit"
+  wait_for "batch$1complete"
+  echo "dbmsShowParam $persistent" >&3
+  echo "dbmsShowParam $setup" >&3
+  wait_for "^       value $2 range -2147483648 .. 2147483647 units"
+  persistentIs "$1" || fail "the persistent value did not commit"
 }
 # A whole run whose shell input ends after reading both values.
 read_run() {
