@@ -25,6 +25,7 @@ void dbmsDbObject::dbmsRecallCurrValNewDB()
         Set(tablePosition(dbmsNvTableToTableType(nv), 0), static_cast<int32_t>(nvTableSize[nv]),
             file.data() + e.offset);
     }
+    checkpointBehindFiles = true;
 
     // Serial number: NVRAM holds the instrument's own; the stored parameter wins once
     // it differs from the factory default.

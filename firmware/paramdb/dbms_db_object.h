@@ -200,6 +200,9 @@ public:
     // next save so the valid one is never the file being rewritten.
     enum dbmsCurrValFileState { dbmsCurrValFilesValid, dbmsCurrValOldDamaged, dbmsCurrValNewDamaged };
     dbmsCurrValFileState currValFileState = dbmsCurrValFilesValid;
+    // From the power-up recall to the first commit the check-point area still holds
+    // the factory values, older than the files: a save then writes nothing.
+    bool checkpointBehindFiles = false;
     // ---- end of transactions and persistent values ----
 
     // ---- typed reads, accessors and absolute sets ----

@@ -41,6 +41,9 @@ int32_t dbmsDbObject::dbmsFindDbStart(FILE** file, int32_t* position)
     for (int32_t n = 0; n < DBMS_MAGIC_SEARCH_LIMIT; ++n) {
         uint8_t byte;
         size_t status = std::fread(&byte, 1, 1, *file);
+        // A file that ends first (an empty one too) has no header, like a damaged one.
+        if (status != 1 && std::feof(*file))
+            return 1;
         SYS_ASSERT(status == 1);
         window = (window << 8) | byte;
         if (window == DBMS_MAGIC) {

@@ -21,6 +21,11 @@ struct CurrValFile {
 // values in memory. The change count stays, so the next commit saves again.
 int32_t dbmsDbObject::dbmsSavePersistentValues()
 {
+    // The files hold the recalled values, the check-point area only the factory
+    // ones (the factory fall-back at power-up saves first): keep the files. What
+    // is pending stays for the commit that follows.
+    if (checkpointBehindFiles)
+        return 0;
     CurrValFile oldFile = {&currValOldFile, currValOldFilename, dbmsCurrValOldDamaged};
     CurrValFile newFile = {&currValNewFile, currValNewFilename, dbmsCurrValNewDamaged};
     CurrValFile order[2] = {oldFile, newFile};

@@ -120,8 +120,11 @@ void dbmsDbObject::dbmsMakeDirtyRamDB()
 
 void dbmsDbObject::selectCurrentValueFiles()
 {
-    bool newValid = currValNewFile && dbmsCheckCrc(&currValNewFile, true, 0) == 0;
-    bool oldValid = currValOldFile && dbmsCheckCrc(&currValOldFile, true, 0) == 0;
+    // Only the CRC check logs; a file with the right CRC fails only on its stamp.
+    bool newCrcRight = currValNewFile && dbmsCheckCrc(&currValNewFile, false, 0) == 0;
+    bool oldCrcRight = currValOldFile && dbmsCheckCrc(&currValOldFile, false, 0) == 0;
+    bool newValid = newCrcRight && dbmsCheckCrc(&currValNewFile, true, 0) == 0;
+    bool oldValid = oldCrcRight && dbmsCheckCrc(&currValOldFile, true, 0) == 0;
 
     if (newValid && !oldValid) {
         if (currValOldFile)
@@ -142,6 +145,12 @@ void dbmsDbObject::selectCurrentValueFiles()
         currValNewFile = openForUpdate(currValNewFilename);
         SYS_ASSERT(currValNewFile != NULL);
     } else if (!newValid && !oldValid) {
+        // A first start has no values to lose and says nothing.
+        if ((newCrcRight && !newValid) || (oldCrcRight && !oldValid))
+            SYS_logMsg("dbmsStart: the current values belong to another definition, "
+                       "values reset to factory\n");
+        else if (currValNewFile || currValOldFile)
+            SYS_logMsg("dbmsStart: no valid current-value file, values reset to factory\n");
         if (currValOldFile)
             closeFile(currValOldFile);
         if (currValNewFile)

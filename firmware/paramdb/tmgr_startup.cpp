@@ -32,6 +32,8 @@ void TmgrStartup()
     SYS_ASSERT(EXIT_SUCCESS == retVal);
     TmgrTaskId = SYS_taskSpawn("tmgr", 0, kTmgrStackBytes, &TmgrTaskInit);
     SYS_ASSERT(ERROR != TmgrTaskId);
+    // From here on an orderly stop of the board goes through "tmgr"'s exit.
+    tmgrAddPowerOffHook();
     SYS_taskDelay(kDbSaveSpawnDelayTicks);
     TmgrDbSaveTaskId = SYS_taskSpawn("tmgrDBSave", 0, kDbSaveStackBytes, &TmgrStartDbSaveProcess);
     SYS_ASSERT(ERROR != TmgrDbSaveTaskId);

@@ -8,3 +8,10 @@ int TmgrHookup(int argument);
 void TmgrStartup();
 // The script's last call; a second call is an assertion.
 void tsComp();
+
+// The board's orderly stop: asks "tmgr" to exit (final save, start marked complete)
+// and waits until it has. -1 when there is no "tmgr", it halted, or it did not stop
+// in time; the status word is then left as it is.
+int tmgrPowerOff();
+// Makes tmgrPowerOff a reboot hook of the board (once).
+void tmgrAddPowerOffHook();

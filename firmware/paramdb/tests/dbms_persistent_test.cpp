@@ -206,6 +206,38 @@ TEST_F(StorePersistence, FactoryRecallResetsSetupValuesOnly)
     EXPECT_EQ(getLLong(dbmsWorkingArea, kCount), 42);
 }
 
+// The start after a failed one: the factory fall-back comes right after the power-up
+// recall, while the check-point area still holds the factory values. Persistent-only
+// values stay the saved ones, in memory and in the files, start after start.
+TEST_F(StorePersistence, FactoryFallBackAtPowerUpKeepsPersistentOnlyValues)
+{
+    commitWith(1, [&] {
+        setLong(kLevel, 9);
+        setString(kName, "kept");
+        setLLong(kCount, 42);
+    });
+    const Bytes saved = cvn();
+    for (int start = 1; start <= 2; ++start) {
+        powerCycle();
+        commitWith(0, [&] {
+            int32_t status = -1;
+            EXPECT_EQ(store->dbmsRecallFactoryFile(&status), 0);
+        });
+        EXPECT_EQ(getLong(dbmsCheckpointArea, kLevel), 9) << start;
+        EXPECT_EQ(getString(dbmsCheckpointArea, kName), "kept") << start;
+        EXPECT_EQ(getLLong(dbmsCheckpointArea, kCount), 7) << start;
+        EXPECT_EQ(cvn(), saved) << start;
+        EXPECT_EQ(cvo(), saved) << start;
+    }
+
+    // Once committed, a save writes what the instrument holds.
+    commitWith(1, [] {});
+    powerCycle();
+    EXPECT_EQ(getLong(dbmsWorkingArea, kLevel), 9);
+    EXPECT_EQ(getString(dbmsWorkingArea, kName), "kept");
+    EXPECT_EQ(getLLong(dbmsWorkingArea, kCount), 7);
+}
+
 TEST_F(StorePersistence, SerialNumberAtPowerUp)
 {
     // Stored value still the factory default: NVRAM's serial number is set.

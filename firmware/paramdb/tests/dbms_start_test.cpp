@@ -160,6 +160,23 @@ TEST_F(StoreStart, FindsTheHeaderOnlyWithinTheFirst128Bytes)
     EXPECT_FALSE(store->dbStarted);
 }
 
+// A definition file that ends before any header is refused like one without a
+// header, an empty one included.
+TEST_F(StoreStart, ShortOrEmptyDefinitionIsRefused)
+{
+    for (size_t length : {size_t(0), size_t(3), size_t(60)}) {
+        installDefinition(Bytes(dbf.begin() + 4, dbf.begin() + 4 + static_cast<long>(length)));
+        auto store = makeStore();
+        int32_t result = -1;
+        // In a task of its own: an assertion there must not stop the test.
+        EXPECT_EQ(runInTask([&] { result = store->dbmsStart(0); }), 0) << length;
+        EXPECT_EQ(result, 1) << length;
+        EXPECT_EQ(store->exitStatus, -124) << length;
+        EXPECT_FALSE(store->dbStarted) << length;
+        EXPECT_FALSE(vxfsExists(kCvn)) << length;
+    }
+}
+
 TEST_F(StoreStart, MissingDefinitionOrInitialisationFails)
 {
     auto store = makeStore();
@@ -239,6 +256,7 @@ TEST_F(StoreStart, RepairsCurrentValueFiles)
         const char* name;
         std::function<void()> prepare;
         Expect expect;
+        bool saysReset = false;   // values that were there are lost
     } cases[] = {
         {"new deleted",
          [&] {
@@ -275,7 +293,13 @@ TEST_F(StoreStart, RepairsCurrentValueFiles)
              writeFile(host(kCvn), damaged);
              writeFile(host(kCvo), Bytes(factory.begin(), factory.begin() + 100));
          },
-         BothFactory},
+         BothFactory, true},
+        {"new empty, old damaged",
+         [&] {
+             writeFile(host(kCvn), {});
+             writeFile(host(kCvo), damaged);
+         },
+         BothFactory, true},
         {"both deleted",
          [&] {
              vxfsRemove(kCvn);
@@ -285,7 +309,12 @@ TEST_F(StoreStart, RepairsCurrentValueFiles)
     };
     for (const Case& c : cases) {
         c.prepare();
+        LogCapture log;
         ASSERT_EQ(startOnce(), 0) << c.name;
+        EXPECT_EQ(contains(log.lines(),
+                           "dbmsStart: no valid current-value file, values reset to factory\n"),
+                  c.saysReset)
+            << c.name;
         Bytes cvn = readFile(host(kCvn));
         Bytes cvo = readFile(host(kCvo));
         switch (c.expect) {
@@ -343,6 +372,8 @@ TEST_F(StoreStart, ValueFilesOfAnotherDefinitionAreReplaced)
     EXPECT_FALSE(vxfsExists("/nvram/Qrs2.DBS"));
     EXPECT_FALSE(store->setupExists[2]);
     EXPECT_TRUE(contains(log.lines(), " removing /nvram/Qrs2.DBS...\n"));
+    EXPECT_TRUE(contains(log.lines(), "dbmsStart: the current values belong to another "
+                                      "definition, values reset to factory\n"));
 }
 
 TEST_F(StoreStart, ValidatesSetupSlots)

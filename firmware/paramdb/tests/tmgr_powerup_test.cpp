@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "paramdb/tmgr_startup.h"
+#include "paramdb/tmgr_task_ids.h"
 #include "tmgr_test_support.h"
 
 using namespace tmgrtest;
@@ -44,8 +45,42 @@ TEST_F(TmgrFixture, AFailedPowerupTransactionHaltsTmgrAndKeepsTheStatus)
     taskDelete(save);
     vxsimTaskWait(save, 5000);
 
+    // An orderly stop of the board does not wait for the halted "tmgr" and leaves
+    // the status as it is.
+    TmgrTaskId = tid;
+    EXPECT_EQ(tmgrPowerOff(), -1);
+    TmgrTaskId = 0;
+    EXPECT_TRUE(DbmsLastPowerupFailed());
+
     // tsComp ran above: a second call is an assertion.
     EXPECT_EQ(storetest::runInTask([] { tsComp(); }), 1);
+}
+
+// The board's orderly stop within the guard time: "tmgr" saves what was committed,
+// marks the start complete and serves nothing more.
+TEST_F(TmgrFixture, PowerOffSavesAndMarksTheStartComplete)
+{
+    startTmgr();
+    const std::string cvn = root.host("/nvram/Qrs5100.CVN");
+    Client client;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    client.send({{kArray, 2, 7}});   // a set-up value: its commit writes nothing
+    ASSERT_TRUE(client.waitDone());
+    const storetest::Bytes before = storetest::readFile(cvn);
+    ASSERT_TRUE(DbmsLastPowerupFailed());
+
+    TmgrTaskId = tid;
+    EXPECT_EQ(tmgrPowerOff(), 0);
+    EXPECT_EQ(tmgrPowerOff(), 0);   // already stopped
+    TmgrTaskId = 0;
+    EXPECT_TRUE(tmgr->hasStopped());
+    EXPECT_FALSE(DbmsLastPowerupFailed());
+    EXPECT_NE(storetest::readFile(cvn), before);
+    EXPECT_EQ(storetest::readFile(cvn), storetest::readFile(root.host("/nvram/Qrs5100.CVO")));
+
+    client.send({{kArray, 2, 8}});
+    EXPECT_FALSE(client.waitDone(300));
+    EXPECT_EQ(checkpoint(kArray, 2), 7);
 }
 
 // The values reach NVRAM only after more than 250 quiet ticks since the last

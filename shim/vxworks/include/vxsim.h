@@ -21,6 +21,10 @@ void vxsimLogSetCapacity(int messages);
 // Holds the log task (test of a full queue) or lets it go on.
 void vxsimLogPause(bool paused);
 
+// Runs the hooks of rebootHookAdd in the calling thread, in the order they were
+// added (rtboard's orderly stop).
+void vxsimRunRebootHooks(int startType);
+
 // Waits until the task has ended, is suspended, or the time-out (ms) passed.
 // Returns 0 ended, 1 suspended, -1 timed out.
 int vxsimTaskWait(TASK_ID tid, int timeoutMs);

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# A short run keeps its settings when the board stops in an orderly way (shell
+# "exit", end of the shell's input, SIGTERM, the end of a --no-shell run): the
+# transaction manager saves the values and the start counts as complete. A start
+# killed within its guard time makes the next start take the factory set-up, while
+# the persistent-only values stay.
+# Usage: paramdb_power_off_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/paramdb-power-off.XXXXXX")
+pid=""
+trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+out=""
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$out" ] && { echo "--- rtboard printed ($out):"; cat "$out"; }
+  exit 1
+}
+boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+
+# gpibMgr_address: persistent only, 1 from the factory, 0 to 30.
+# acqMgr_acquisitionQueBurden: a set-up value, 0 from the factory.
+persistent=0x158054
+setup=0x01C94054
+persistentIs() { grep -q "^       value $1 range 0 .. 30 units" "$out"; }
+setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647 units" "$out"; }
+
+# Starts rtboard reading its shell input from a pipe (file descriptor 3).
+start() {
+  out=$work/$1.out
+  rm -f "$work/input"
+  mkfifo "$work/input"
+  started=$SECONDS
+  "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+  pid=$!
+  exec 3>"$work/input"
+}
+wait_for() {   # pattern: waits until rtboard printed it (up to 120 s)
+  for _ in $(seq 1 1200); do
+    grep -q "$1" "$out" && return 0
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early, waiting for: $1"
+    sleep 0.1
+  done
+  fail "rtboard did not print: $1"
+}
+# Waits for rtboard to end by itself; fails unless it ends with status 0.
+wait_end() {
+  for _ in $(seq 1 1200); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 $pid 2>/dev/null && fail "rtboard did not end: $1"
+  wait $pid
+  local status=$?
+  pid=""
+  exec 3>&-
+  [ $status -eq 0 ] || fail "rtboard ended with status $status: $1"
+}
+# One batch through a GPIB-like client queue. Its completion call-back (puts) prints
+# the marker once "tmgr" has completed the batch, the commit and the save of the
+# persistent-only value included.
+set_values() {
+  cat >&3 <<INPUT
+q = 0
+m = 0
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "batch$1complete", &q, &m, 1
+p = calloc 1, 8
+memset p, $1, 1
+s = calloc 1, 8
+memset s, $2, 1
+tmgrReqMessAddRequest m, $persistent, -1, 4, p
+tmgrReqMessAddRequest m, $setup, -1, 4, s
+tmgrReqMessSetRequestType m, 0
+tmgrQueueLockQueue q, 0
+tmgrQueueSendTransRequest q
+INPUT
+  wait_for "batch$1complete"
+  echo "dbmsShowParam $persistent" >&3
+  echo "dbmsShowParam $setup" >&3
+  wait_for "^       value $2 range -2147483648 .. 2147483647 units"
+  persistentIs "$1" || fail "the persistent value did not commit"
+}
+# A whole run whose shell input ends after reading both values.
+read_run() {
+  out=$work/$1.out
+  timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
+dbmsShowParam $persistent
+dbmsShowParam $setup
+INPUT
+}
+no_failed_powerup() {
+  grep -q "Last powerup failed" "$out" && fail "$1 made the next start a failed power-up"
+  grep -q "values reset to factory" "$out" && fail "$1 lost the current values"
+  return 0
+}
+
+# A run ended with "exit" 2 s after the start.
+start exit-run
+set_values 7 5
+while [ $((SECONDS - started)) -lt 2 ]; do sleep 0.1; done
+echo exit >&3
+wait_end "shell exit"
+
+# The next start recalls both values and knows the last start completed. Its shell
+# input ends, which stops it in an orderly way too.
+read_run after-exit
+persistentIs 7 || fail "the persistent value is not back after exit"
+setupIs 5 || fail "the set-up value is not back after exit"
+no_failed_powerup "exit"
+
+# A run killed 2 s after the start.
+start killed-run
+set_values 9 6
+while [ $((SECONDS - started)) -lt 2 ]; do sleep 0.1; done
+kill -9 $pid
+wait $pid 2>/dev/null
+pid=""
+exec 3>&-
+
+read_run after-kill
+grep -q "TmgrTaskInit: Last powerup failed, going to default setup" "$out" ||
+  fail "the killed start did not count as a failed power-up"
+setupIs 0 || fail "the set-up value is not the factory one after the failed start"
+persistentIs 9 || fail "the persistent value did not survive the factory set-up"
+
+# The run above ended with its input. SIGTERM stops the board in an orderly way.
+start sigterm-run
+echo "dbmsShowParam $persistent" >&3
+wait_for "^       value 9 range 0 .. 30 units"
+no_failed_powerup "the end of the shell's input"
+kill -TERM $pid
+wait_end "SIGTERM"
+
+# A --no-shell run: the script, then the orderly stop.
+out=$work/no-shell.out
+timeout 120 "$rtboard" $(boot) --no-shell >"$out" 2>&1 || fail "rtboard ended with status $?"
+no_failed_powerup "SIGTERM"
+
+read_run after-no-shell
+no_failed_powerup "the end of a --no-shell run"
+persistentIs 9 || fail "the persistent value is lost after the orderly stops"
+setupIs 0 || fail "the set-up value changed over the orderly stops"
+
+echo "paramdb power-off system test passed"
