@@ -129,8 +129,8 @@ expect "value 0 range 0 .. 9223372036854775807"
 
 # The transaction manager at boot: "tmgr" (POSIX priority 129, kernel 126) and
 # "tmgrDBSave" (149, kernel 106) run; the script already called tsComp, so a second
-# call is an assertion. The board ends before the save task marks the start as
-# complete, so the next boot goes to the factory values and says so.
+# call is an assertion, which stops only the shell's call. The end of input stops
+# the board through the power-off path, so the next boot is not a failed power-up.
 board tmgr --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
   --data-root "$work/tmgrdata" <<'INPUT'
 taskDelay 10
@@ -148,6 +148,7 @@ board tmgr2 --firmware "$firmware" --startup-dir "$startup" --script "$startup/s
   --data-root "$work/tmgrdata" <<'INPUT'
 taskDelay 10
 INPUT
-expect "TmgrTaskInit: Last powerup failed, going to default setup"
+expect "-> TmgrStartup"
+grep -q "Last powerup failed" "$out" && fail "an orderly stop was taken for a failed power-up"
 
 echo "rtboard system test passed"
