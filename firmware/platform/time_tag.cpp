@@ -18,6 +18,7 @@ namespace {
 
 double secondsPerTick = -1.0;
 WDOG_ID measuringWatchdog = nullptr;   // never reset once made
+std::atomic<bool> measuringStarted{false};   // by the one caller that makes it
 
 // The watchdog routine runs on another host thread, not between two task
 // instructions as on the board: the seconds per tick are published first and
@@ -82,7 +83,8 @@ void wdtagtimer(_Vx_usr_arg_t step)
 void measurePPCtimebase()
 {
     WDOG_ID wid = nullptr;
-    if (measuringWatchdog == nullptr) {
+    // Two first callers at once: one measures, the other waits for its result.
+    if (!measuringStarted.exchange(true)) {
         wid = wdCreate();
         SYS_ASSERT(wid);
         measuringWatchdog = wid;

@@ -44,7 +44,7 @@ volatile UINT8 acqProcReplyAwaited = 0;
 volatile UINT8 acqProcReplyArrived = 0;
 volatile UINT8 acqProcReplyTimedOut = 0;
 volatile UINT8 acqProcReplyFaulty = 0;
-volatile UINT8 acqProcWriterWaiting = 0;
+std::atomic<UINT8> acqProcWriterWaiting{0};
 volatile UINT8 acqProcPowerUpStatus = 0xFF;
 volatile UINT8 acqProcCommFailed = 0;
 volatile UINT8 acqProcReportMask = 0;

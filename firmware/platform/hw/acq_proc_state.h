@@ -2,6 +2,8 @@
 // its tasks and its callers. The interrupt service runs with interrupts locked;
 // task code changes what the service also touches with intLock held.
 #pragma once
+#include <atomic>
+
 #include "rngLib.h"
 #include "semLib.h"
 #include "vxWorks.h"
@@ -45,7 +47,7 @@ extern volatile UINT8 acqProcReplyAwaited;
 extern volatile UINT8 acqProcReplyArrived;    // the awaited reply was posted
 extern volatile UINT8 acqProcReplyTimedOut;   // the watchdog gave up on it
 extern volatile UINT8 acqProcReplyFaulty;     // malformed or past the reply buffer
-extern volatile UINT8 acqProcWriterWaiting;
+extern std::atomic<UINT8> acqProcWriterWaiting;   // the transmit service reads it on another thread
 extern volatile UINT8 acqProcPowerUpStatus;
 extern volatile UINT8 acqProcCommFailed;
 extern volatile UINT8 acqProcReportMask;

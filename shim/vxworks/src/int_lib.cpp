@@ -1,6 +1,7 @@
 // Interrupt level: one thread runs connected interrupt routines and watchdog routines,
 // one at a time, each holding intLock, which is a process-wide recursive lock. A task
 // holding intLock is therefore never interrupted; a task that blocks lets go of it.
+// A task woken meanwhile leaves its kernel wait only when the routine has returned.
 // Interrupt vectors and levels are the same numbers; every level starts enabled.
 #include "intLib.h"
 
@@ -76,10 +77,15 @@ bool takePendingInterrupt(Interrupts& s, WdFire* fire)
             continue;
         }
         k.intLk = {me, 1};
+        k.routineRunning = true;
+        ++k.routineNumber;
+        k.routineWatchdog = fire.watchdog;
         lk.unlock();
         fire.routine(fire.param);
         lk.lock();
         k.intLk = {};   // also when the routine left a lock of its own unreleased
+        k.routineRunning = false;
+        k.routineWatchdog = nullptr;
         k.lockCv.notify_all();
     }
 }
@@ -87,6 +93,14 @@ bool takePendingInterrupt(Interrupts& s, WdFire* fire)
 }  // namespace
 
 namespace vxk {
+
+void awaitInterruptLevelIdle(KLock& lk)
+{
+    Kernel& k = kernel();
+    if (!k.routineRunning) return;
+    uint64_t running = k.routineNumber;
+    k.lockCv.wait(lk, [&] { return !k.routineRunning || k.routineNumber != running; });
+}
 
 void kickInterruptThread() { kernel().irqCv.notify_all(); }
 

@@ -59,6 +59,11 @@ struct Kernel {
     int nextDefaultName = 1;
     OwnedLock intLk;
     OwnedLock taskLk;
+    // The interrupt-level routine in progress, if any: a number counting routines run,
+    // and the watchdog it belongs to (null for an interrupt routine).
+    bool routineRunning = false;
+    uint64_t routineNumber = 0;
+    const void* routineWatchdog = nullptr;
     std::vector<TASK_HOOK> createHooks;
     std::vector<TASK_HOOK> deleteHooks;
     Clock::time_point start = Clock::now();
@@ -129,6 +134,11 @@ enum class WaitResult { Done, Timeout, Deleted };
 WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_point deadline,
                    BlockKind kind = BlockKind::Pend);
 
+// Kernel lock held. On the board no task runs while an interrupt-level routine does;
+// here the routine's thread goes on running, so a task leaving a kernel wait first waits
+// for the routine in progress, if any, to return (not for routines started later).
+void awaitInterruptLevelIdle(KLock& lk);
+
 // Wakes the interrupt thread (new work, a lock released). Kernel lock held.
 void kickInterruptThread();
 // Starts the interrupt thread once. Kernel lock not held.
@@ -138,6 +148,7 @@ void startInterruptThread();
 struct WdFire {
     void (*routine)(_Vx_usr_arg_t) = nullptr;
     _Vx_usr_arg_t param = 0;
+    const void* watchdog = nullptr;   // null for an interrupt routine
 };
 // Kernel lock held. Disarms and returns the earliest watchdog due at `now`; otherwise
 // false, with *next set to the earliest deadline (time_point::max() when none is armed).

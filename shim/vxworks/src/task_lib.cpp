@@ -26,6 +26,8 @@
 //   intLock is a process-wide recursive lock, so a task holding it is never interrupted.
 //   A task that blocks lets go of its intLock and taskLock and takes them back on return.
 //   The interrupt thread is no task: taskIdSelf() there is 0 and it never blocks.
+//   On the board a routine ends before any task runs: a task leaving a kernel wait
+//   while a routine runs (say the one that woke it) goes on when that routine returns.
 // - taskLock is a recursive lock among the tasks that call it; it cannot hold off
 //   tasks that do not. A task that ends lets go of both locks.
 // - Ticks: 60 per second of CLOCK_MONOTONIC since kernel start; time-outs and delays of
@@ -357,7 +359,10 @@ WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_p
     }
     self->block = BlockKind::None;
     k.stateCv.notify_all();
-    if (r != WaitResult::Deleted) retakeLocks(k, lk, self->thread, held);
+    if (r != WaitResult::Deleted) {
+        awaitInterruptLevelIdle(lk);   // e.g. the routine that woke this task
+        retakeLocks(k, lk, self->thread, held);
+    }
     return r;
 }
 

@@ -1,5 +1,6 @@
 // Watchdog timers: armed with a delay in ticks, served by the interrupt thread, whose
-// routine runs once at interrupt level.
+// routine runs once at interrupt level. wdCancel and wdDelete return when the routine
+// is not running.
 #include "wdLib.h"
 
 #include <unordered_set>
@@ -26,6 +27,14 @@ std::unordered_set<WDOG_ID>& liveWdogs()   // kernel lock
     return *s;
 }
 
+// Watchdogs whose running routine a caller waits out (kernel lock): not run again
+// meanwhile. Ids only, so a watchdog deleted meanwhile is never touched.
+std::unordered_multiset<WDOG_ID>& heldWdogs()
+{
+    static auto* s = new std::unordered_multiset<WDOG_ID>;
+    return *s;
+}
+
 }  // namespace
 
 namespace vxk {
@@ -34,7 +43,7 @@ bool wdTakeDue(Clock::time_point now, WdFire* fire, Clock::time_point* next)
 {
     wdog* first = nullptr;
     for (wdog* wd : liveWdogs()) {
-        if (!wd->armed) continue;
+        if (!wd->armed || heldWdogs().count(wd)) continue;
         if (!first || wd->deadline < first->deadline ||
             (wd->deadline == first->deadline && wd->order < first->order))
             first = wd;
@@ -47,10 +56,30 @@ bool wdTakeDue(Clock::time_point now, WdFire* fire, Clock::time_point* next)
     first->armed = false;
     fire->routine = first->routine;
     fire->param = first->param;
+    fire->watchdog = first;
     return true;
 }
 
 }  // namespace vxk
+
+namespace {
+
+// Kernel lock held, wd live. Waits until wd's routine is not running, as on the board
+// where a task never runs beside a routine; the routine itself (the interrupt thread)
+// does not wait. Meanwhile the routine is not started again, even when it restarted
+// its own watchdog, so a routine that keeps restarting cannot hold the caller off.
+// False when wd was deleted meanwhile.
+bool awaitRoutineOf(KLock& lk, WDOG_ID wd)
+{
+    Kernel& k = kernel();
+    if (atInterruptLevel() || k.routineWatchdog != wd) return true;
+    heldWdogs().insert(wd);
+    k.lockCv.wait(lk, [&] { return k.routineWatchdog != wd; });
+    heldWdogs().erase(heldWdogs().find(wd));
+    return liveWdogs().count(wd) != 0;
+}
+
+}  // namespace
 
 WDOG_ID wdCreate()
 {
@@ -85,7 +114,8 @@ STATUS wdCancel(WDOG_ID wd)
 {
     KLock lk(kernel().m);
     if (!liveWdogs().count(wd)) return fail(S_objLib_OBJ_ID_ERROR);
-    wd->armed = false;
+    if (!awaitRoutineOf(lk, wd)) return fail(S_objLib_OBJ_ID_ERROR);
+    wd->armed = false;   // also when the routine started it again
     return OK;
 }
 
@@ -94,7 +124,9 @@ STATUS wdDelete(WDOG_ID wd)
     if (atInterruptLevel()) return fail(S_intLib_NOT_ISR_CALLABLE);
     {
         KLock lk(kernel().m);
-        if (!liveWdogs().erase(wd)) return fail(S_objLib_OBJ_ID_ERROR);
+        if (!liveWdogs().count(wd)) return fail(S_objLib_OBJ_ID_ERROR);
+        if (!awaitRoutineOf(lk, wd)) return fail(S_objLib_OBJ_ID_ERROR);
+        liveWdogs().erase(wd);
     }
     delete wd;
     return OK;

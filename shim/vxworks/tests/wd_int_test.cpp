@@ -201,4 +201,127 @@ TEST(Interrupt, DisabledLevelHoldsItsInterruptsUntilEnabled)
     EXPECT_TRUE(eventually([] { return simpleRuns == 2; }));
 }
 
+// A routine that hands a task its wakeup and then goes on working, as the board's
+// routines do: the task must not see the routine half done.
+struct Waking {
+    SEM_ID sem = nullptr;
+    MSG_Q_ID q = nullptr;   // set: the wakeup is a message
+    std::atomic<int> word{0};
+    std::atomic<int> seen{-1};
+};
+
+void wakeThenWrite(Waking* w)
+{
+    if (w->q)
+        msgQSend(w->q, "m", 1, NO_WAIT, MSG_PRI_NORMAL);
+    else
+        semGive(w->sem);
+    std::this_thread::sleep_for(30ms);   // the woken task would long have run by now
+    w->word = 1;
+}
+
+void waitThenRead(Waking* w)
+{
+    char m;
+    if (w->q)
+        msgQReceive(w->q, &m, 1, WAIT_FOREVER);
+    else
+        semTake(w->sem, WAIT_FOREVER);
+    w->seen = w->word.load();
+}
+
+TEST(InterruptLevel, TaskWokenByARoutineRunsOnlyAfterTheRoutineReturns)
+{
+    for (bool byWatchdog : {false, true}) {
+        for (bool byMessage : {false, true}) {
+            SCOPED_TRACE(std::string(byWatchdog ? "watchdog" : "interrupt") + " routine, " +
+                         (byMessage ? "message" : "semaphore"));
+            Waking w;
+            w.sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+            if (byMessage) w.q = msgQCreate(2, 4, MSG_Q_FIFO);
+            TASK_ID tid = taskSpawn("tWoken", 100, 0, 0, waitThenRead, reinterpret_cast<intptr_t>(&w));
+            ASSERT_NE(tid, ERROR);
+            ASSERT_TRUE(eventually([&] { return taskIsReady(tid) == FALSE; }));   // waiting
+
+            WDOG_ID wd = nullptr;
+            if (byWatchdog) {
+                wd = wdCreate();
+                ASSERT_EQ(wdStart(wd, 1, wakeThenWrite, reinterpret_cast<intptr_t>(&w)), OK);
+            } else {
+                ASSERT_EQ(intConnect(kVector + 5, wakeThenWrite, reinterpret_cast<intptr_t>(&w)), OK);
+                vxsimRaiseInterrupt(kVector + 5);
+            }
+            EXPECT_EQ(vxsimTaskWait(tid, 5000), 0);
+            EXPECT_EQ(w.seen, 1);
+            ASSERT_TRUE(eventually([&] { return w.word == 1; }));
+            if (wd) wdDelete(wd);
+            if (w.q) msgQDelete(w.q);
+            semDelete(w.sem);
+        }
+    }
+}
+
+struct LongRoutine {
+    WDOG_ID wd = nullptr;
+    std::atomic<int> runs{0};
+    std::atomic<int> finished{0};
+};
+
+// Starts its watchdog again, then takes its time.
+void longRoutine(LongRoutine* r)
+{
+    ++r->runs;
+    wdStart(r->wd, 1, longRoutine, reinterpret_cast<intptr_t>(r));
+    std::this_thread::sleep_for(30ms);
+    ++r->finished;
+}
+
+TEST(Watchdog, CancelAndDeleteReturnOnlyWhenTheRoutineHasReturned)
+{
+    for (bool del : {false, true}) {
+        SCOPED_TRACE(del ? "wdDelete" : "wdCancel");
+        LongRoutine r;
+        r.wd = wdCreate();
+        ASSERT_EQ(wdStart(r.wd, 1, longRoutine, reinterpret_cast<intptr_t>(&r)), OK);
+        ASSERT_TRUE(eventually([&] { return r.runs == 1; }));
+        EXPECT_EQ(del ? wdDelete(r.wd) : wdCancel(r.wd), OK);
+        EXPECT_EQ(r.finished, 1);
+        // The start the routine made meanwhile is gone too.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(r.runs, 1);
+        ASSERT_TRUE(eventually([&] { return r.finished == r.runs; }));
+        if (!del) {
+            EXPECT_EQ(wdDelete(r.wd), OK);
+        }
+    }
+}
+
+struct SelfCancel {
+    WDOG_ID wd = nullptr;
+    std::atomic<int> runs{0};
+    std::atomic<STATUS> cancelled{1};
+    std::atomic<STATUS> deleted{1};
+};
+
+void cancelOwnWatchdog(SelfCancel* r)
+{
+    r->deleted = wdDelete(r->wd);   // not from interrupt level
+    wdStart(r->wd, 1, cancelOwnWatchdog, reinterpret_cast<intptr_t>(r));
+    r->cancelled = wdCancel(r->wd);
+    ++r->runs;
+}
+
+TEST(Watchdog, RoutineCancelsItsOwnWatchdog)
+{
+    SelfCancel r;
+    r.wd = wdCreate();
+    ASSERT_EQ(wdStart(r.wd, 1, cancelOwnWatchdog, reinterpret_cast<intptr_t>(&r)), OK);
+    ASSERT_TRUE(eventually([&] { return r.runs == 1; }));
+    EXPECT_EQ(r.cancelled, OK);
+    EXPECT_EQ(r.deleted, ERROR);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(r.runs, 1);
+    EXPECT_EQ(wdDelete(r.wd), OK);
+}
+
 }  // namespace

@@ -230,16 +230,21 @@ TEST_F(AcqProcProgram, ChipRunningItsProgramDoesNotEnterProgrammingMode)
     EXPECT_EQ(0, updateAcqProcFirmware("unused.hex", nullptr));
 }
 
+// The log task prints to standard output too: the capture takes exactly the log
+// lines of the report, none from before it and none that come later.
 TEST_F(AcqProcProgram, ReportsTheChipType)
 {
+    vxsimLogFlush();
     testing::internal::CaptureStdout();
     EXPECT_EQ(1, reportAcqProcType());
+    vxsimLogFlush();
     EXPECT_EQ("Type ATmega8535 AVR processor found.\n", testing::internal::GetCapturedStdout());
 
     acqprocFlashSimReset(kUnknown);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, reportAcqProcType());
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    vxsimLogFlush();
+    EXPECT_EQ("No AVR processor recognized.\n", testing::internal::GetCapturedStdout());
 }
 
 TEST_F(AcqProcProgram, EepromIsLoadedWhenItDiffers)

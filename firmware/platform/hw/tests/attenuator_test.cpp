@@ -78,9 +78,12 @@ protected:
     {
         acqboardSerialReset();
         *Attenuator.state = 0;
+        initialisedFrom = timetag();
         raxInitializeDevice(&Attenuator);
     }
     void TearDown() override { RaxNormalNotDebugAccess = 0xFFFFFFFFu; }
+
+    UINT64 initialisedFrom = 0;
 };
 
 TEST_F(Attenuator_, InitialisationSetsDcTenTimesOneMegAndDrivesTheRelaysOnce)
@@ -104,7 +107,7 @@ TEST_F(Attenuator_, InitialisationSetsDcTenTimesOneMegAndDrivesTheRelaysOnce)
     EXPECT_EQ("S254=1f", tail[2]) << "50OHMFRC high";
     EXPECT_EQ("S254=f", tail[3]) << "then low";
     EXPECT_EQ(0u, acqboardSerialLatch(ACQBOARD_STROBE_WORD) & 0x20) << "DSTRB5 low";
-    EXPECT_GE(stabilityTimeTag(), timetag() + TIME_BASE_HZ / 200) << "7 ms of relay settling";
+    EXPECT_GE(stabilityTimeTag(), initialisedFrom + TIME_BASE_HZ * 7 / 1000) << "7 ms of relay settling";
 }
 
 TEST_F(Attenuator_, OneChannelsCouplingRedrivesAllFour)
