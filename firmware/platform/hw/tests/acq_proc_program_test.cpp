@@ -236,10 +236,13 @@ TEST_F(AcqProcProgram, ReportsTheChipType)
     EXPECT_EQ(1, reportAcqProcType());
     EXPECT_EQ("Type ATmega8535 AVR processor found.\n", testing::internal::GetCapturedStdout());
 
+    // An unknown chip gets no report; the log says why, and the log task may print
+    // that to standard output at any time.
     acqprocFlashSimReset(kUnknown);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, reportAcqProcType());
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStdout().find("found"));
+    EXPECT_TRUE(logged("No AVR processor recognized."));
 }
 
 TEST_F(AcqProcProgram, EepromIsLoadedWhenItDiffers)
