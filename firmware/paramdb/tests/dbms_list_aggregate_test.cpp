@@ -2,6 +2,8 @@
 // transaction, counts the records cannot hold, and aggregates: read, never set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -263,4 +265,80 @@ TEST_F(ListAccess, AggregatesAreReadAndNeverSet)
     EXPECT_EQ(store->dbmsSetListByIndex(0, kGroup, 0, -1), 1);
     EXPECT_EQ(store->exitStatus, -107);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), store->workingArea));
+}
+
+namespace {
+
+// A list defined with 62 entries and an enumeration of 192 enumerators: the
+// largest counts a record holds.
+class FullLists : public ::testing::Test {
+protected:
+    static constexpr uint32_t kFullLongList = id(1, 29);
+    static constexpr uint32_t kFullEnum = id(2, 28);
+
+    void SetUp() override
+    {
+        std::string source;
+        std::string names;
+        char line[64];
+        for (uint32_t k = 1; k <= DBMS_MAX_ENUM_VALUES; ++k) {
+            std::snprintf(line, sizeof line, "enum E%u 0x%08X\n", k, id(k, 1));
+            source += line;
+            names += (k > 1 ? "," : "") + std::string("E") + std::to_string(k);
+        }
+        std::string values;
+        for (int k = 1; k <= DBMS_MAX_LIST_VALUES; ++k)
+            values += (k > 1 ? "," : "") + std::to_string(k);
+        source += "param f_long 0x00004074 longlist list=" + values + " value=1\n";
+        source += "param f_enum 0x00008070 enum list=" + names + " value=E1\n";
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(source));
+        std::string dir = root.startupDir();
+        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
+        ASSERT_EQ(store->dbmsStart(0x14000), 0);
+    }
+
+    storetest::DataRoot root;
+    std::unique_ptr<dbmsDbObject> store;
+};
+
+}  // namespace
+
+TEST_F(FullLists, SetsOfExactlyTheLargestCountAreTaken)
+{
+    dbmsLongList l;
+    std::memset(&l, 0, sizeof l);
+    l.numValues = DBMS_MAX_LIST_VALUES;
+    l.valueRangeEnd = DBMS_MAX_LIST_VALUES - 1;
+    for (int i = 0; i < DBMS_MAX_LIST_VALUES; ++i)
+        l.values[i] = 100 + i;
+    ASSERT_EQ(store->dbmsSetCurrentList(0, kFullLongList, &l, -1), 0);
+    dbmsLongList back;
+    ASSERT_EQ(store->dbmsGetCurrentList(0, kFullLongList, &back, -1), 0);
+    EXPECT_EQ(back.numValues, DBMS_MAX_LIST_VALUES);
+    EXPECT_EQ(back.values[DBMS_MAX_LIST_VALUES - 1], 100 + DBMS_MAX_LIST_VALUES - 1);
+
+    int32_t count = DBMS_MAX_LIST_VALUES;
+    std::vector<int32_t> longs(DBMS_MAX_LIST_VALUES, 7);
+    const int32_t* pl = longs.data();
+    ASSERT_EQ(store->dbmsSetCurrentListValues(0, kFullLongList, &count, &pl, -1), 0);
+    ASSERT_EQ(store->dbmsGetCurrentList(0, kFullLongList, &back, -1), 0);
+    EXPECT_EQ(back.values[DBMS_MAX_LIST_VALUES - 1], 7);
+
+    // The enumeration's list in reverse order, then its first entry everywhere.
+    dbmsEnumList e;
+    ASSERT_EQ(store->dbmsGetCurrentList(0, kFullEnum, &e, -1), 0);
+    ASSERT_EQ(e.numValues, DBMS_MAX_ENUM_VALUES);
+    std::reverse(e.values, e.values + DBMS_MAX_ENUM_VALUES);
+    ASSERT_EQ(store->dbmsSetCurrentList(0, kFullEnum, &e, -1), 0);
+    dbmsEnumList eback;
+    ASSERT_EQ(store->dbmsGetCurrentList(0, kFullEnum, &eback, -1), 0);
+    EXPECT_EQ(eback.numValues, DBMS_MAX_ENUM_VALUES);
+    EXPECT_EQ(eback.values[0], id(DBMS_MAX_ENUM_VALUES, 1));
+
+    count = DBMS_MAX_ENUM_VALUES;
+    std::vector<uint32_t> ids(DBMS_MAX_ENUM_VALUES, id(5, 1));
+    const uint32_t* pi = ids.data();
+    ASSERT_EQ(store->dbmsSetCurrentListValues(0, kFullEnum, &count, &pi, -1), 0);
+    ASSERT_EQ(store->dbmsGetCurrentList(0, kFullEnum, &eback, -1), 0);
+    EXPECT_EQ(eback.values[DBMS_MAX_ENUM_VALUES - 1], id(5, 1));
 }

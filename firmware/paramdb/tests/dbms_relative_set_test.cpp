@@ -45,6 +45,7 @@ constexpr uint32_t kPseudoText = id(22, 26);
 constexpr uint32_t kSixEnum = id(23, 28);
 constexpr uint32_t kDoubleNeg = id(24, 24);
 constexpr uint32_t kL50At500 = id(25, 21);
+constexpr uint32_t kL60 = id(26, 21);
 
 const char* kSource =
     "enum A 0x00004004\n"
@@ -79,7 +80,8 @@ const char* kSource =
     "param k_ptext 0x00058068 string maxlen=8 attr=0x10000000\n"
     "param k_six 0x0005C070 enum list=A,B,C,D,E,F value=B disable=D\n"
     "param k_dneg 0x00060060 double min=-10 max=10 res=0.001 value=-0.0005\n"
-    "param k_l500 0x00064054 long min=480 max=530 res=1 value=500\n";
+    "param k_l500 0x00064054 long min=480 max=530 res=1 value=500\n"
+    "param k_l60 0x00068054 long min=0 max=60 res=1 value=0\n";
 
 class RelativeSet : public ::testing::Test {
 protected:
@@ -163,6 +165,7 @@ TEST_F(RelativeSet, NumbersStepByResolutionDecadeAndCoarseFactor)
     const StepCase cases[] = {
         {kL1000, false, 0, 3, setRelative, 530, "range above 60: clicks x10, 1000 resolutions: step 1"},
         {kL50, true, 5, 3, setRelative, 8, "range 0..50: no coarse factor"},
+        {kL60, false, 0, 3, setRelative, 3, "range of exactly 60: no coarse factor yet"},
         {kL50At500, false, 0, 3, setRelative, 503, "range 480..530 at 500: no coarse factor"},
         {kL50At500, false, 0, 3, setRelativeFine, 503, "fine"},
         {kLMega, true, 345678, 1, setRelativeFine, 346678, "decade step of 345678 is 1000"},

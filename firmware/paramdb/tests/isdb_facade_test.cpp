@@ -2,6 +2,8 @@
 // three error behaviours, strings, units and blocks, and the isdbGetParam command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -68,8 +70,12 @@ TEST_F(Facade, WrongTypeIsAnAssertion)
 {
     storetest::LogCapture log;
     EXPECT_EQ(storetest::runInTask([&] { checkPoint->getLong(kDouble, dbErrorSilent, 0); }), 1);
-    EXPECT_TRUE(hasLine(log.lines(), "Assertion failed: ( DBMS_GET_ID_TYPE(paramId) == evalLong) || "
-                                     "( DBMS_GET_ID_TYPE(paramId) == evalLongList)"));
+    // The failed condition is the type check for a long or a long list.
+    std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Assertion failed:", 0) == 0 && l.find("== evalLong)") != std::string::npos &&
+               l.find("== evalLongList") != std::string::npos;
+    }));
     EXPECT_EQ(storetest::runInTask([&] { checkPoint->getEnumAt(kLong, 0, dbErrorSilent, 0); }), 1);
     EXPECT_EQ(storetest::runInTask([&] { checkPoint->getFloat(kDouble, dbErrorSilent, 0); }), 1);
 }

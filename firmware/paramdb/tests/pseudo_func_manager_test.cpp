@@ -20,6 +20,7 @@
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_file_format.h"
+#include "paramdb/dbms_typed_access.h"
 #include "semLib.h"
 #include "store_test_support.h"
 
@@ -35,6 +36,7 @@ constexpr uint32_t kSetP = longId(42);       // computed, set function writes X 
 constexpr uint32_t kGetP = longId(43);       // computed, get function also writes X
 constexpr uint32_t kStepP = longId(44);      // computed, pseudo bit: relative steps delegated
 constexpr uint32_t kNoFcnP = longId(45);     // computed, function has only a set record
+constexpr uint32_t kRangeP = longId(46);     // computed value and range, one get per end
 constexpr uint32_t kChain0 = longId(1);      // chain: kChain0 .. kChain0 + 10 keys 1..11
 
 constexpr int32_t kFnChain = 400;
@@ -42,6 +44,8 @@ constexpr int32_t kFnChainEnd = 401;
 constexpr int32_t kFnSetXY = 402;
 constexpr int32_t kFnGetWritesX = 403;
 constexpr int32_t kFnStep = 404;
+constexpr int32_t kFnGetMin = 405;
+constexpr int32_t kFnGetMax = 406;
 
 struct Desc {
     int32_t attribute;
@@ -188,6 +192,23 @@ int32_t stepFn(int32_t n, void**)
     return 0;
 }
 
+// args: the end of the range the function computes.
+int32_t getMinFn(int32_t n, void** args)
+{
+    if (n != 1)
+        return 1;
+    *static_cast<int32_t*>(args[0]) = -50;
+    return 0;
+}
+
+int32_t getMaxFn(int32_t n, void** args)
+{
+    if (n != 1)
+        return 1;
+    *static_cast<int32_t*>(args[0]) = 75;
+    return 0;
+}
+
 SEM_ID blockingStarted = nullptr;
 SEM_ID blockingRelease = nullptr;
 int32_t blockingFn(int32_t n, void** args)
@@ -208,7 +229,8 @@ protected:
     {
         for (const Installed& i : {Installed{kFnChain, chainFn}, Installed{kFnChainEnd, chainEndFn},
                                    Installed{kFnSetXY, setXYFn}, Installed{kFnGetWritesX, getWritesXFn},
-                                   Installed{kFnStep, stepFn}}) {
+                                   Installed{kFnStep, stepFn}, Installed{kFnGetMin, getMinFn},
+                                   Installed{kFnGetMax, getMaxFn}}) {
             saved_.push_back({i.index, dbmsCFunctionJumpTable[i.index]});
             dbmsCFunctionJumpTable[i.index] = i.fn;
         }
@@ -243,6 +265,10 @@ protected:
         addFn("stepp", kStepP, "attr=0x10000000 min=-1000 max=1000 res=1",
               {{dbmsSetFcn, 1, kFnStep, {}, {value(kStepP)}}});
         addFn("nofcn", kNoFcnP, "", {{dbmsSetFcn, 1, kFnSetXY, {value(kX), value(kY)}, {value(kNoFcnP)}}});
+        addFn("rangep", kRangeP, "",
+              {{dbmsGetFcn, 1, kFnChainEnd, {value(kRangeP)}, {longConstant(0)}},
+               {dbmsGetFcn, DBMS_ATTR_CODE_MIN, kFnGetMin, {{DBMS_ATTR_CODE_MIN, kRangeP, -1}}, {}},
+               {dbmsGetFcn, DBMS_ATTR_CODE_MAX, kFnGetMax, {{DBMS_ATTR_CODE_MAX, kRangeP, -1}}, {}}});
 
         Bytes image = compile(source);
         ASSERT_FALSE(image.empty());
@@ -253,7 +279,9 @@ protected:
             int32_t position = 0;
             dbmsDbIdType native = id;
             ASSERT_EQ(store->dbmsGetHdrRecLocation(&native, -1, &position), 0);
-            putBe32(image, size_t(position) + 28, 0);   // value location word of a long
+            putBe32(image, size_t(position) + DBMS_NUM_VALUE_LOC, 0);
+            if (id == kRangeP)
+                putBe32(image, size_t(position) + DBMS_NUM_RANGE_LOC, 0);
         }
         store.reset();
         appendPseudoTables(image, tables);
@@ -390,6 +418,22 @@ TEST_F(PseudoFcnTest, NoRecordForTheKindGives180)
     int32_t v = -5;
     EXPECT_EQ(store->dbmsGetCurrentValue(kWorking, kNoFcnP, &v, -1), 0);
     EXPECT_EQ(store->exitStatus, 180);
+}
+
+// A computed range is read end by end: the read-all asks the minimum's and the
+// maximum's function.
+TEST_F(PseudoFcnTest, ReadAllOfAComputedRangeAsksBothEndsFunctions)
+{
+    for (uint32_t mask : {uint32_t(DBMS_VE_MIN), uint32_t(DBMS_VE_MAX), uint32_t(DBMS_VE_ALL)}) {
+        store->dbmsSetValueEnable(kWorking, mask);
+        dbmsRWLongType r = {-1, -1, -1, -1, "unset"};
+        ASSERT_EQ(store->dbmsGetAll(kWorking, kRangeP, &r, -1, 0), 0) << mask;
+        EXPECT_EQ(r.minValue, -50) << mask;
+        EXPECT_EQ(r.maxValue, 75) << mask;
+        if (mask == DBMS_VE_ALL) {
+            EXPECT_EQ(r.currentValue, 7);
+        }
+    }
 }
 
 // A knob step on a pseudo parameter reaches its set function as set type and clicks.

@@ -73,4 +73,17 @@ TEST(TimeTagTest, MeasuredRateConvertsTagsAndSeconds)
     EXPECT_LT(seconds, 1.0);
 }
 
+// The measurement spans the clock's rate in ticks from the first tag, so the
+// count is a second of the 16.5 MHz time base plus the watchdog's lateness: less
+// than one tick over, where one tick more (a 1.7 % error) never is.
+TEST(TimeTagTest, MeasurementSpansOneSecondOfTicks)
+{
+    ASSERT_TRUE(fwtest::runInTask([] { measurePPCtimebase(); }, 10000));
+    const UINT32 oneSecond = 16500000;
+    const UINT32 oneTick = oneSecond / sysClkRateGet();
+    const UINT32 count = static_cast<UINT32>(ttArray[0]) - static_cast<UINT32>(ttArray[1]);
+    EXPECT_GE(count, oneSecond);
+    EXPECT_LT(count, oneSecond + oneTick);
+}
+
 }  // namespace

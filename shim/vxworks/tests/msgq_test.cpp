@@ -113,6 +113,30 @@ TEST(MsgQ, TimedSendWaitsForRoomAndKeepsOrder)
     msgQDelete(q);
 }
 
+void sendUrgentForever(MSG_Q_ID q, STATUS* result)
+{
+    *result = send(q, "urgent", WAIT_FOREVER, MSG_PRI_URGENT);
+}
+
+// A sender that waited for room keeps its priority: the urgent message goes to the
+// head once the receive has made room.
+TEST(MsgQ, UrgentSendThatWaitedForRoomGoesToTheHead)
+{
+    MSG_Q_ID q = msgQCreate(2, 8, MSG_Q_FIFO);
+    send(q, "a");
+    send(q, "b");
+    STATUS result = 1;
+    TASK_ID tid = taskSpawn("tSendUrg", 100, 0, 0, sendUrgentForever, reinterpret_cast<intptr_t>(q),
+                            reinterpret_cast<intptr_t>(&result));
+    ASSERT_TRUE(eventually([&] { return !taskIsReady(tid); }));
+    EXPECT_EQ(receive(q), "a");
+    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(result, OK);
+    EXPECT_EQ(receive(q), "urgent");
+    EXPECT_EQ(receive(q), "b");
+    msgQDelete(q);
+}
+
 std::atomic<int> receivedLen{-2};
 std::atomic<int> receiveErrno{0};
 char receivedText[32];

@@ -196,6 +196,22 @@ TEST_F(VxfsTest, AWritePastTheDiskCapacityFailsAndKeepsWhatFit)
     EXPECT_TRUE(writeFile("/nvram/small", "!", "ab"));
 }
 
+// A folder takes a block of its own, also the last one free.
+TEST_F(VxfsTest, AFolderTakesOneBlock)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    const auto before = vxfsFreeBytes("/nvram");
+    ASSERT_EQ(vxfsMkdir("/nvram/dir"), 0);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), before - kBlock);
+    ASSERT_TRUE(writeFile("/nvram/dir/x", "x"));
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), before - 2 * kBlock);
+
+    ASSERT_TRUE(writeFile("/nvram/fill", std::string(vxfsFreeBytes("/nvram") - kBlock, 'f')));
+    ASSERT_EQ(vxfsFreeBytes("/nvram"), kBlock);
+    EXPECT_EQ(vxfsMkdir("/nvram/last"), 0);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
+}
+
 TEST_F(VxfsTest, WritersOnTwoThreadsTogetherStayWithinTheCapacity)
 {
     ASSERT_NE(makeNvram(), nullptr);

@@ -28,6 +28,8 @@ const Case kCases[] = {
     {"unknown enumerator in list", "enum A 0x00004004\nparam a_e 0x00004070 enum list=A,B\n", 2, "unknown enumerator B"},
     {"value not in list", "enum A 0x00004004\nparam a_e 0x00004070 enum list=A value=C\n", 2, "value C is not in the list"},
     {"value outside range", "param a_x 0x00004054 long min=0 max=5 value=6\n", 1, "outside min..max"},
+    {"value below range", "param a_x 0x00004054 long min=2 max=5 value=1\n", 1, "outside min..max"},
+    {"double below range", "param a_d 0x00004060 double min=-1.5 max=5 value=-1.75\n", 1, "outside min..max"},
     {"short overflow", "param a_x 0x00004050 short value=40000\n", 1, "out of range"},
     {"string too long", "param a_s 0x00004068 string maxlen=2 value=\"abc\"\n", 1, "longer than maxlen"},
     {"string maxlen over 127", "param a_s 0x00004068 string maxlen=128\n", 1, "out of range"},
@@ -66,6 +68,10 @@ TEST(DbfgenRefusal, TinySourcesAreAccepted) {
                            "tiny", out, error))
         << error;
     EXPECT_TRUE(dbfCompile(std::string("param ") + std::string(63, 'x') + " 0x00004054 long\n", "63", out, error))
+        << error;
+    EXPECT_TRUE(dbfCompile("param a_x 0x00004054 long min=2 max=5 value=2\n"
+                           "param a_y 0x00008054 long min=2 max=5 value=5\n",
+                           "range ends", out, error))
         << error;
 }
 

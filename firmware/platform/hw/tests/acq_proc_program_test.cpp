@@ -240,6 +240,7 @@ TEST_F(AcqProcProgram, ReportsTheChipType)
     vxsimLogFlush();
     EXPECT_EQ("Type ATmega8535 AVR processor found.\n", testing::internal::GetCapturedStdout());
 
+    // An unknown chip gets no report; the log says why.
     acqprocFlashSimReset(kUnknown);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, reportAcqProcType());

@@ -167,47 +167,43 @@ struct InterruptedDrive {
     }
 };
 
-TEST_F(Attenuator_, OverloadDuringALogicalUpdateMakesTheTaskDriveAgainWithOneMeg)
+// An overload while a task drives the relays leaves the drive to the task, which
+// drives once more: a logical update with the channel at 1 MOhm, a coil update
+// with the task's own coils again; either way the channel's termination is 1 MOhm.
+TEST_F(Attenuator_, OverloadDuringATasksDriveMakesTheTaskDriveAgainWithOneMeg)
 {
-    raxWrite(attenuatorRegister(ATTENUATOR_Termination), 0, 1, 1, nullptr);
-    fwtest::LogCapture log;
-    acqboardSerialReset();
-    InterruptedDrive drive([] {
-        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, 0, 1, nullptr);   // channel 1 AC
-    });
-    ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 1));
-    raiseOverload(0x2);
-    raxDbgContinue();
-    ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 2)) << "the task drives a second time";
-    raxControl(gtlRegister(GTL_OVLDIS), 0, 0, 0, 0);
-    raxDbgContinue();
-    EXPECT_EQ(0, vxsimTaskWait(drive.tid, 3000));
-    EXPECT_EQ(0x2u, getOverheatEvents());
-
     const uint32_t c = coil(1, 0, 2);
-    EXPECT_EQ((std::vector<std::vector<uint32_t>>{{coil(1, 0, 1), coil(1, 1, 2), c, c},
-                                                  {coil(1, 0, 1), c, c, c}}),
-              relayLoads())
-        << "the interrupt left the drive to the task, which ends at 1 MOhm";
-}
-
-TEST_F(Attenuator_, OverloadDuringACoilUpdateRepeatsTheTasksCoils)
-{
-    raxWrite(attenuatorRegister(ATTENUATOR_Termination), 0, 1, 1, nullptr);
-    fwtest::LogCapture log;
-    acqboardSerialReset();
-    InterruptedDrive drive([] { raxWrite(attenuatorRegister(ATTENUATOR_AllCoils), 0, 3, 0x55, nullptr); });
-    ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 1));
-    raiseOverload(0x2);
-    raxDbgContinue();
-    ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 2));
-    raxControl(gtlRegister(GTL_OVLDIS), 0, 0, 0, 0);
-    raxDbgContinue();
-    EXPECT_EQ(0, vxsimTaskWait(drive.tid, 3000));
-    EXPECT_EQ(0x2u, getOverheatEvents());
-    const std::vector<uint32_t> coils = {coil(1, 0, 2), coil(1, 1, 2), coil(1, 0, 2), 0x55};
-    EXPECT_EQ((std::vector<std::vector<uint32_t>>{coils, coils}), relayLoads());
-    EXPECT_EQ(0, raxRead(attenuatorRegister(ATTENUATOR_Termination), 0, 1));
+    const std::vector<uint32_t> coils = {c, coil(1, 1, 2), c, 0x55};
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::vector<uint32_t>> loads;
+    } cases[] = {
+        {"logical update: channel 1 AC",
+         [] { raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, 0, 1, nullptr); },
+         {{coil(1, 0, 1), coil(1, 1, 2), c, c}, {coil(1, 0, 1), c, c, c}}},
+        {"coil update: channel 4's coils",
+         [] { raxWrite(attenuatorRegister(ATTENUATOR_AllCoils), 0, 3, 0x55, nullptr); },
+         {coils, coils}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();   // each case on freshly initialised relays
+        raxWrite(attenuatorRegister(ATTENUATOR_Termination), 0, 1, 1, nullptr);   // channel 2
+        fwtest::LogCapture log;
+        acqboardSerialReset();
+        InterruptedDrive drive(k.write);
+        ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 1));
+        raiseOverload(0x2);
+        raxDbgContinue();
+        ASSERT_TRUE(InterruptedDrive::heldAtBreak(log, 2)) << "the task drives a second time";
+        raxControl(gtlRegister(GTL_OVLDIS), 0, 0, 0, 0);
+        raxDbgContinue();
+        EXPECT_EQ(0, vxsimTaskWait(drive.tid, 3000));
+        EXPECT_EQ(0x2u, getOverheatEvents());
+        EXPECT_EQ(k.loads, relayLoads());
+        EXPECT_EQ(0, raxRead(attenuatorRegister(ATTENUATOR_Termination), 0, 1));
+    }
 }
 
 }  // namespace

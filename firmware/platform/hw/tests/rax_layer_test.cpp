@@ -2,8 +2,13 @@
 // device initialisation, on the small test devices.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "acqboard.h"
 #include "platform/hw/bus_access.h"
+#include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_deferral.h"
 #include "platform/tests/run_in_task.h"
 #include "rax_test_devices.h"
@@ -199,6 +204,31 @@ TEST_F(RaxLayer, HostMemoryNamedByBusAddressIsReversedLikeBusWords)
     busMergeField(address + 4, 0xF0, 0x50);
     EXPECT_EQ(0x50u, readFromPCI(address + 4));
     EXPECT_EQ(0x50000000u, ram[1]) << "stored byte-reversed";
+}
+
+// A shadowed register reaches the bus only under the shadow-transfer lock: while
+// another holder keeps it, the writer merges its shadow and then waits.
+TEST_F(RaxLayer, ShadowedWriteWaitsForTheShadowTransferLock)
+{
+    const RaxRegister* reg = gtlRegister(GTL_ATTRLYDAT);
+    const uint32_t word = GTL.map[0].base + 4 * reg->address;
+    raxWrite(reg, 0, 0, 0, nullptr);
+    const uint32_t before = readFromPCI(word);
+
+    ASSERT_EQ(0, vx_sem_wait(RaxShadowTransferSem));
+    std::function<void()> write = [reg] { raxWrite(reg, 0, 0, 0x5A, nullptr); };
+    TASK_ID tid = fwtest::spawnFunction("tShadowWr", &write);
+    ASSERT_NE(ERROR, tid);
+    // The merged shadow shows the writer has reached the transfer.
+    for (int i = 0; i < 10000 && raxLoadSlot(GTL.map[0].shadows, reg->shadowIndex, 1) != 0x5A; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(0x5Au, raxLoadSlot(GTL.map[0].shadows, reg->shadowIndex, 1));
+    EXPECT_EQ(-1, vxsimTaskWait(tid, 200)) << "the write must wait for the lock";
+    EXPECT_EQ(before, readFromPCI(word));
+
+    ASSERT_EQ(0, vx_sem_post(RaxShadowTransferSem));
+    ASSERT_EQ(0, vxsimTaskWait(tid, 30000));
+    EXPECT_EQ(0x5Au, (readFromPCI(word) >> GTL.dataShift) & 0xFF);
 }
 
 }  // namespace
