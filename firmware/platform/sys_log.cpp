@@ -38,23 +38,60 @@ std::string tickPrefix()
     return "'" + std::to_string(tickGet()) + " ";
 }
 
+LOG_ARG wordArg(_Vx_usr_arg_t word)
+{
+    return LOG_ARG{false, word, 0.0};
+}
+
+int queueCheckLogMsg(const char* format, const LOG_ARG args[6])
+{
+    semTake(semQueueCheckLogMsg, WAIT_FOREVER);
+    int result = logMsgTyped(format, args, 6);
+    while (result == ERROR) {
+        taskDelay(1);
+        logMsgTyped("***WARNING *** LOG MESSAGE FAILURE - Resyncing task\n", args, 6);
+        result = logMsgTyped(format, args, 6);
+    }
+    semGive(semQueueCheckLogMsg);
+    return result;
+}
+
 }  // namespace
 
 int SYS_logMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
                _Vx_usr_arg_t a4, _Vx_usr_arg_t a5, _Vx_usr_arg_t a6)
 {
+    const LOG_ARG args[6] = {wordArg(a1), wordArg(a2), wordArg(a3),
+                             wordArg(a4), wordArg(a5), wordArg(a6)};
+    return SYS_logMsgTyped(format, args, 6);
+}
+
+int SYS_logMsgTyped(const char* format, const LOG_ARG* args, int count)
+{
+    SYS_ASSERT(count >= 0 && count <= 6);
     if (logMsgTickPrint == 0)
-        return logMsg(format, a1, a2, a3, a4, a5, a6);
+        return logMsgTyped(format, args, count);
     std::string& slot = nextTickFormatSlot();
     slot = tickPrefix();
     slot += format;
-    return logMsg(slot.c_str(), a1, a2, a3, a4, a5, a6);
+    return logMsgTyped(slot.c_str(), args, count);
 }
 
 int SYS_syncLogMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
                    _Vx_usr_arg_t a4, _Vx_usr_arg_t a5)
 {
-    int printed = 0;   // stored by the log task through the appended "%n"
+    const LOG_ARG args[5] = {wordArg(a1), wordArg(a2), wordArg(a3), wordArg(a4), wordArg(a5)};
+    return SYS_syncLogMsgTyped(format, args, 5);
+}
+
+int SYS_syncLogMsgTyped(const char* format, const LOG_ARG* given, int count)
+{
+    SYS_ASSERT(count >= 0 && count <= 5);
+    LOG_ARG callerArgs[5];
+    for (int k = 0; k < 5; ++k)
+        callerArgs[k] = k < count ? given[k] : LOG_ARG{};
+    // Stored by the log task through the appended "%n" once the line is out.
+    int printed = 0;
 
     char composed[kSyncFormatBytes];
     std::string prefix = logMsgTickPrint != 0 ? tickPrefix() + ">> " : ">> ";
@@ -88,20 +125,20 @@ int SYS_syncLogMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_u
     SYS_ASSERT(conversions <= 6);
 
     // The flag's address takes the position of the "%n" conversion.
-    const _Vx_usr_arg_t callerArgs[5] = {a1, a2, a3, a4, a5};
-    _Vx_usr_arg_t args[6];
+    LOG_ARG args[6];
     for (int position = 1; position <= 6; ++position) {
         if (position < conversions)
             args[position - 1] = callerArgs[position - 1];
         else if (position == conversions)
-            args[position - 1] = reinterpret_cast<_Vx_usr_arg_t>(&printed);
+            args[position - 1] = wordArg(reinterpret_cast<_Vx_usr_arg_t>(&printed));
         else
             args[position - 1] = callerArgs[position - 2];
     }
-    int result = SYS_queueCheckLogMsg(composed, args[0], args[1], args[2], args[3], args[4],
-                                      args[5]);
+    int result = queueCheckLogMsg(composed, args);
 
-    while (std::atomic_ref<int>(printed).load() == 0)
+    // Acquire pairs with the log task's release: the line is out, and neither the
+    // composed format nor the arguments are read again.
+    while (std::atomic_ref<int>(printed).load(std::memory_order_acquire) == 0)
         taskDelay(1);
     return result;
 }
@@ -110,15 +147,9 @@ int SYS_queueCheckLogMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2,
                          _Vx_usr_arg_t a3, _Vx_usr_arg_t a4, _Vx_usr_arg_t a5,
                          _Vx_usr_arg_t a6)
 {
-    semTake(semQueueCheckLogMsg, WAIT_FOREVER);
-    int result = logMsg(format, a1, a2, a3, a4, a5, a6);
-    while (result == ERROR) {
-        taskDelay(1);
-        logMsg("***WARNING *** LOG MESSAGE FAILURE - Resyncing task\n", a1, a2, a3, a4, a5, a6);
-        result = logMsg(format, a1, a2, a3, a4, a5, a6);
-    }
-    semGive(semQueueCheckLogMsg);
-    return result;
+    const LOG_ARG args[6] = {wordArg(a1), wordArg(a2), wordArg(a3),
+                             wordArg(a4), wordArg(a5), wordArg(a6)};
+    return queueCheckLogMsg(format, args);
 }
 
 void semInitForQueueCheckLogMsg()

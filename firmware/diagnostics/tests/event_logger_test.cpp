@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ramDrv.h"
+#include "vxfs.h"
+
 namespace {
 
 // Table-driven CRC-32/MPEG-2, checked against its published check value.
@@ -49,30 +52,37 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        directory = dir.string() + "/";
+        // The log lives on the NVRAM disk, in a data root of the test's own.
+        vxfsResetDevices();
+        vxfsSetDataRoot(dir.string());
+        ASSERT_NE(dosFsMkfs("/nvram", ramDevCreate(nullptr, 512, 254, 254, 0)), nullptr);
+        directory = "/nvram/";
         file = directory + "EVENTLOG.DAT";
+        hostFile = vxfsHostPath(file.c_str());
     }
     void TearDown() override
     {
         delete EventLoggerPtr;
         EventLoggerPtr = nullptr;
+        vxfsResetDevices();
         std::filesystem::remove_all(dir);
     }
 
     std::vector<uint8_t> fileBytes()
     {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(hostFile, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void writeFile(const std::vector<uint8_t>& bytes)
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        std::ofstream out(hostFile, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::filesystem::path dir;
     std::string directory;
-    std::string file;
+    std::string file;       // as the firmware names it
+    std::string hostFile;   // where it lies under the data root
 };
 
 TEST(EventLogCrcTest, ReferenceMatchesTheCheckValue)
@@ -173,7 +183,7 @@ TEST_F(EventLoggerTest, DamagedFileGivesAnEmptyLog)
 TEST_F(EventLoggerTest, AddEventGoesToTheGlobalLoggerAsClientZero)
 {
     EXPECT_EQ(0, addEventToLogAtIndex("before the logger", 5));
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(hostFile));
 
     EventLoggerPtr = new EventLogger(directory.c_str());
     EXPECT_EQ(0, addEventToLogAtIndex("system event", 9));

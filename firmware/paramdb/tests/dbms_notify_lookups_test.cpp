@@ -152,7 +152,7 @@ TEST_F(NotifyLookups, DefinitionChangeListInTheHostsByteOrder)
     putBe32(dbf, toc81 + 8, 2);
     restamp(dbf);
     std::string dir = root.startupDir() + "/patched";
-    std::filesystem::create_directories(dir);
+    ASSERT_EQ(vxfsMkdir(dir.c_str()), 0);
     writeFile(dir + "/MvlScope.DBF", dbf);
     dbmsDbObject patched(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
     ASSERT_EQ(patched.dbmsStart(0x14000), 0);

@@ -229,8 +229,9 @@ TEST_F(SetupSlots, ASaveThatDoesNotFitFailsCleanly)
 }
 
 // The instrument's own definition: the two current-value files, nine NVRAM slots
-// and a full event log on the 254-block NVRAM disk. Whatever does not fit fails
-// cleanly, and the secure erase does not stop on a full disk.
+// and a full event log on the 254-block NVRAM disk, whose DOS layout leaves 244
+// blocks for files. Whatever does not fit fails cleanly, and the secure erase does
+// not stop on a full disk.
 TEST(SetupDiskBudget, RealDefinitionSlotsFitOrFailCleanly)
 {
     storetest::DataRoot root;
@@ -249,9 +250,11 @@ TEST(SetupDiskBudget, RealDefinitionSlotsFitOrFailCleanly)
     auto blocks = [](long bytes) { return (bytes + 511) / 512; };
     long slotBlocks = blocks(store->internalSetupSlotSize);
     long needed = 2 * blocks(store->internalSetupDBSize) + 9 * slotBlocks + blocks(eventLogBytes);
+    const long fileBlocks = 244;
     RecordProperty("blocksNeeded", static_cast<int>(needed));
-    std::printf("current-value files 2 x %ld blocks, slots 9 x %ld, event log %ld: %ld of 254 blocks\n",
-                blocks(store->internalSetupDBSize), slotBlocks, blocks(eventLogBytes), needed);
+    std::printf("current-value files 2 x %ld blocks, slots 9 x %ld, event log %ld: %ld of %ld blocks\n",
+                blocks(store->internalSetupDBSize), slotBlocks, blocks(eventLogBytes), needed,
+                fileBlocks);
 
     int saved = 0;
     for (int slot = 0; slot <= 8; ++slot) {
@@ -275,7 +278,9 @@ TEST(SetupDiskBudget, RealDefinitionSlotsFitOrFailCleanly)
             EXPECT_FALSE(vxfsExists(kNvramSlots[slot]));
         }
     }
-    EXPECT_EQ(saved, needed <= 254 ? 9 : 9 - static_cast<int>((needed - 254 + slotBlocks - 1) / slotBlocks));
+    EXPECT_EQ(saved, needed <= fileBlocks
+                         ? 9
+                         : 9 - static_cast<int>((needed - fileBlocks + slotBlocks - 1) / slotBlocks));
     EXPECT_TRUE(validWithStamp(*store, "/nvram/Qrs5100.CVN"));
     EXPECT_TRUE(validWithStamp(*store, "/nvram/Qrs5100.CVO"));
 

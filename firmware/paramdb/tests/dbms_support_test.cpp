@@ -89,7 +89,7 @@ TEST(DbmsCrc, FileRoutines)
     EXPECT_EQ(crc, 0x55AA55AAu);
 
     // On an open file: leaves it open and positioned after last.
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = vxfsFopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     crc = 0xFFFFFFFF;
     EXPECT_EQ(crc32AddressAddressFp(&f, 2, 10, &crc), 0);

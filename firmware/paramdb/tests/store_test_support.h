@@ -35,15 +35,23 @@ inline Bytes compile(const std::string& source)
     return dbf;
 }
 
-inline Bytes readFile(const std::string& hostPath)
+// A device path ("/startup/x") stands for its file under the data root; a path on no
+// device is the host's.
+inline std::string onHost(const std::string& path)
 {
-    std::ifstream in(hostPath, std::ios::binary);
+    std::string host = vxfsHostPath(path.c_str());
+    return host.empty() ? path : host;
+}
+
+inline Bytes readFile(const std::string& path)
+{
+    std::ifstream in(onHost(path), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void writeFile(const std::string& hostPath, const Bytes& bytes)
+inline void writeFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(onHost(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -119,8 +127,8 @@ inline int runInTask(std::function<void()> fn)
     return r;
 }
 
-// A fresh data root per test with "/nvram" and the boot disk "C:\vxBoot" mounted,
-// and a host folder as the start-up directory.
+// A fresh data root per test with "/nvram", the boot disk "C:\vxBoot" and a volume
+// of its own for the start-up directory mounted: the store opens files on volumes only.
 class DataRoot {
 public:
     DataRoot()
@@ -131,16 +139,17 @@ public:
         root_ = std::filesystem::path(base ? base : "/tmp") /
                 ("pdb" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
         std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "startup");
+        std::filesystem::create_directories(root_);
         vxfsResetDevices();
         vxfsSetDataRoot(root_.string());
         boardsimSetNvramFile("");
         mount("/nvram", 254);
         mount("C:\\vxBoot", 20000);
+        mount("/startup", 20000);
         semInitForQueueCheckLogMsg();
     }
 
-    std::string startupDir() const { return (root_ / "startup").string(); }
+    std::string startupDir() const { return "/startup"; }
     std::string host(const char* devicePath) const { return vxfsHostPath(devicePath); }
 
 private:

@@ -46,8 +46,9 @@ void writeVertPos(WfmFacade* waveform, int16_t position)
 
 void consumeVertSettings(int channel)
 {
-    // The kernel log carries words only and prints a float conversion as 0, as on the
-    // board; the table stays zero in this firmware, so that is also its value.
-    SYS_logMsg("RTL: New position received by channel %d: %f.\n", channel % 4 + 1, 0);
+    int slot = channel % 4;   // negative from the shell: reported as given, read in range
+    float position = chanPositions[slot < 0 ? slot + 4 : slot].position;
+    SYS_logMsg("RTL: New position received by channel %d: %f.\n", slot + 1,
+               static_cast<double>(position));
 }
 SHELL_FUNC(consumeVertSettings);

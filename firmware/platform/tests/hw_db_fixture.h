@@ -32,13 +32,15 @@ inline void startDatabase(int32_t wfmMemSize)
     auto root = std::filesystem::path(base ? base : "/tmp") /
                 ("hwinv" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
     std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "startup");
+    std::filesystem::create_directories(root);
     vxfsResetDevices();
     vxfsSetDataRoot(root.string());
     boardsimSetNvramFile("");
     BLK_DEV* dev = ramDevCreate(nullptr, 512, 254, 254, 0);
     ASSERT_NE(dev, nullptr);
     ASSERT_NE(dosFsMkfs("/nvram", dev), nullptr);
+    // The start-up directory is a volume of its own: the store opens files on volumes only.
+    ASSERT_NE(dosFsMkfs("/startup", ramDevCreate(nullptr, 512, 0, 2000, 0)), nullptr);
     semInitForQueueCheckLogMsg();
 
     std::string source = "database signature=HWINVTST id=HwInvTest version=1.0.1\n"
@@ -49,10 +51,10 @@ inline void startDatabase(int32_t wfmMemSize)
     std::vector<uint8_t> dbf;
     std::string error;
     ASSERT_TRUE(dbfCompile(source, "hwinv", dbf, error)) << error;
-    std::ofstream out(root / "startup" / "MvlScope.DBF", std::ios::binary);
+    std::ofstream out(vxfsHostPath("/startup/MvlScope.DBF"), std::ios::binary);
     out.write(reinterpret_cast<const char*>(dbf.data()), static_cast<std::streamsize>(dbf.size()));
     out.close();
-    ASSERT_EQ(0, TmgrInit((root / "startup").string().c_str()));
+    ASSERT_EQ(0, TmgrInit("/startup"));
 }
 
 // The serial number in the working area.

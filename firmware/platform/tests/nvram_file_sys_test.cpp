@@ -63,7 +63,8 @@ TEST_F(NvramFileSysTest, NewBoardGetsAnEmptyDiskOfTheNvramGeometry)
     EXPECT_EQ(0, pNvRamDiskBlkDev->blkOffset);
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "nvram"));
     EXPECT_TRUE(vxfsListDir("/nvram").empty());
-    EXPECT_EQ(254L * 512, vxfsFreeBytes("/nvram"));
+    // Files get what the boot sector, the two FATs and the root directory leave.
+    EXPECT_EQ(244L * 512, vxfsFreeBytes("/nvram"));
     // The zeroed word of a new board did not count as a finished rebuild: made, then 1.
     EXPECT_EQ(1u, statusWord());
 }
@@ -126,7 +127,7 @@ TEST_F(NvramFileSysTest, DiskOfAnotherGeometryIsRebuilt)
 
     ASSERT_EQ(0, initFileSys());
     EXPECT_FALSE(vxfsExists("/nvram/Qrs1.DBS"));
-    EXPECT_EQ(254L * 512, vxfsFreeBytes("/nvram"));
+    EXPECT_EQ(244L * 512, vxfsFreeBytes("/nvram"));
     EXPECT_EQ(1u, statusWord());
 }
 

@@ -18,7 +18,9 @@
 #include "platform/stop_stress.h"
 #include "platform/sys_log.h"
 #include "remote/commands/slow_tmgr_tick_seen.h"
+#include "ramDrv.h"
 #include "run_in_task.h"
+#include "vxfs.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ _Vx_usr_arg_t stressTask(_Vx_usr_arg_t role, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_u
     }
 }
 
+// A new "/nvram" disk in a data root of the test's own, where the event log lives.
 std::string tempDir()
 {
     const char* base = std::getenv("MVL_TEST_TMP");
@@ -50,7 +53,10 @@ std::string tempDir()
                                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    return dir.string() + "/";
+    vxfsResetDevices();
+    vxfsSetDataRoot(dir.string());
+    EXPECT_NE(dosFsMkfs("/nvram", ramDevCreate(nullptr, 512, 254, 254, 0)), nullptr);
+    return "/nvram/";
 }
 
 class AssertTest : public ::testing::Test {

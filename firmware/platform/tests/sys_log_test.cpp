@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logLib.h"
@@ -77,6 +80,59 @@ TEST_F(SysLogTest, SyncMessageReturnsOnlyAfterThePrint)
     auto lines = log.lines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(">> held 1\n", lines[0]);
+}
+
+// A call with a floating-point argument takes the typed path; in a synchronous
+// message the flag still takes the place of the appended "%n".
+TEST_F(SysLogTest, FloatingPointArgumentsPrintTheirValue)
+{
+    logMsgTickPrint = 0;
+    ASSERT_NE(ERROR, SYS_logMsg("%f\n", 2.5));
+    ASSERT_NE(ERROR, SYS_logMsg("ch %d: %g %s %.1e\n", 3, 0.25f, "ok", 1500.0));
+    ASSERT_TRUE(fwtest::runInTask([] { SYS_syncLogMsg("%d %f %d\n", 1, 2.5, 3); }));
+    logMsgTickPrint = 1;
+    ASSERT_NE(ERROR, SYS_logMsg("tick %f\n", 2.5));
+    auto lines = log.lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ("2.500000\n", lines[0]);
+    EXPECT_EQ("ch 3: 0.25 ok 1.5e+03\n", lines[1]);
+    EXPECT_EQ(">> 1 2.500000 3\n", lines[2]);
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex("'[0-9]+ tick 2\\.500000\n"))) << lines[3];
+}
+
+// The count behind the appended "%n" is stored only once the line is out, so the
+// call never returns before its line. A log device that is now and then slower than
+// a clock tick shows a count stored too early: the caller's next poll would see it.
+TEST_F(SysLogTest, SyncMessageIsOutWhenTheCallReturnsEveryTime)
+{
+    constexpr int kCalls = 2000;
+    std::mutex lock;
+    std::vector<std::string> seen;
+    vxsimLogSetCapture([&](const std::string& line) {
+        if (line.find("|slow") != std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        std::lock_guard<std::mutex> hold(lock);
+        seen.push_back(line);
+    });
+    int early = 0, firstEarly = -1;
+    ASSERT_TRUE(fwtest::runInTask(
+        [&] {
+            for (int k = 0; k < kCalls; ++k) {
+                SYS_syncLogMsg(k % 100 == 1 ? "line %d|slow\n" : "line %d\n", k);
+                std::string mine = "line " + std::to_string(k);
+                std::lock_guard<std::mutex> hold(lock);
+                if (seen.empty() || seen.back().rfind(">> " + mine, 0) != 0) {
+                    if (firstEarly < 0)
+                        firstEarly = k;
+                    ++early;
+                }
+            }
+        },
+        300000));
+    vxsimLogFlush();
+    vxsimLogSetCapture(nullptr);
+    EXPECT_EQ(0, early) << "first returned early: call " << firstEarly;
+    EXPECT_EQ(static_cast<size_t>(kCalls), seen.size());
 }
 
 // A lone "%" at the end pairs with the appended "%n", so the flag would never be

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,10 +17,12 @@
 
 #include "boardsim.h"
 #include "memLib.h"
+#include "ramDrv.h"
 #include "run_in_task.h"
 #include "sysLib.h"
 #include "taskMemLib.h"
 #include "vmLib.h"
+#include "vxfs.h"
 
 namespace {
 
@@ -39,11 +42,30 @@ bool assertsInTask(std::function<void()> fn)
     return suspended;
 }
 
-std::string tempPath(const char* name)
-{
-    const char* base = std::getenv("MVL_TEST_TMP");
-    return std::string(base ? base : "/tmp") + "/" + name + std::to_string(::getpid());
-}
+// The volume "/dump" in a data root of its own: the firmware writes files on volumes only.
+class DumpVolume {
+public:
+    DumpVolume()
+    {
+        const char* base = std::getenv("MVL_TEST_TMP");
+        root_ = std::filesystem::path(base ? base : "/tmp") / ("dump" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        vxfsResetDevices();
+        vxfsSetDataRoot(root_.string());
+        EXPECT_NE(dosFsMkfs("/dump", ramDevCreate(nullptr, 512, 0, 20000, 0)), nullptr);
+    }
+    ~DumpVolume()
+    {
+        vxfsResetDevices();
+        std::filesystem::remove_all(root_);
+    }
+    static std::string path(const char* name) { return std::string("/dump/") + name; }
+    static std::string host(const std::string& path) { return vxfsHostPath(path.c_str()); }
+
+private:
+    std::filesystem::path root_;
+};
 
 TEST(WfmMemBeforeInit, AllocationsAreRefusedWithTheNotInitialisedLine)
 {
@@ -147,9 +169,10 @@ TEST(PixMapCurveDumps, BufferAndFileDumpsPrintTheLowerHalfOfEveryEntry)
     std::vector<uint64_t> curve(PIXMAP_CURVE_ROWS * PIXMAP_CURVE_COLS);
     for (size_t k = 0; k < curve.size(); ++k)
         curve[k] = (uint64_t{0xABCD} << 32) | (k % 1000);
-    std::string dumpName = tempPath("curve_dump");
+    DumpVolume volume;
+    std::string dumpName = volume.path("curve_dump");
     wfmDumpCalvixPixMapCurveBuffer(curve.data(), dumpName.c_str());
-    std::ifstream dump(dumpName);
+    std::ifstream dump(volume.host(dumpName));
     std::vector<std::string> rows;
     for (std::string line; std::getline(dump, line);)
         rows.push_back(line);
@@ -163,26 +186,23 @@ TEST(PixMapCurveDumps, BufferAndFileDumpsPrintTheLowerHalfOfEveryEntry)
     for (size_t k = 0; k < curve.size(); ++k)
         for (int b = 0; b < 8; ++b)
             file[820 + 8 * k + b] = static_cast<unsigned char>(curve[k] >> (56 - 8 * b));
-    std::string inName = tempPath("curve_in");
-    std::ofstream(inName, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                  static_cast<std::streamsize>(file.size()));
-    std::string outName = tempPath("curve_out");
+    std::string inName = volume.path("curve_in");
+    std::ofstream(volume.host(inName), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::string outName = volume.path("curve_out");
     wfmDumpPixMapCurveDataFromFile(inName.c_str(), 1, outName.c_str());
-    std::ifstream text(outName);
+    std::ifstream text(volume.host(outName));
     std::string first;
     std::getline(text, first);
     EXPECT_EQ(0u, first.find("         0          1          2 "));
     EXPECT_EQ(2200u, first.size());
 
     // Without the dump flag or an input, the output stays empty.
-    std::remove(outName.c_str());
+    vxfsRemove(outName.c_str());
     wfmDumpPixMapCurveDataFromFile(inName.c_str(), 0, outName.c_str());
-    std::ifstream empty(outName);
+    std::ifstream empty(volume.host(outName));
     EXPECT_EQ(std::ifstream::traits_type::eof(), empty.peek());
     wfmDumpCalvixPixMapCurveBuffer(curve.data(), nullptr);
-    std::remove(dumpName.c_str());
-    std::remove(inName.c_str());
-    std::remove(outName.c_str());
 }
 
 TEST(TranslateCalvix2Qrs, FindsTheOneDeliveredEntryAndNothingElse)

@@ -12,6 +12,7 @@
 #include "acqproc_flash_sim.h"
 #include "acqproc_sim.h"
 #include "boardsim.h"
+#include "ioLib.h"
 #include "pai_sim.h"
 #include "ramDrv.h"
 #include "vxfs.h"
@@ -161,6 +162,8 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
         error = std::string("cannot make the boot disk ") + kBootDiskName;
         return false;
     }
+    // The board boots from this disk: relative file names resolve onto it.
+    ioDefPathSet(kBootDiskName);
     if (!options.startupDir.empty() && !rtboardCopyStartupFiles(options.startupDir, error))
         return false;
     return true;

@@ -56,6 +56,7 @@ typedef void (*VOIDFUNCPTR)(...);
 #define S_memLib_NOT_ENOUGH_MEMORY   0x110001
 #define S_dosFsLib_DISK_FULL         0x380007
 #define S_ioLib_DEVICE_ERROR         0x0a000a
+#define S_iosLib_DEVICE_NOT_FOUND    0x0d0001
 
 
 int errnoGet();

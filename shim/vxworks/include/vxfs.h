@@ -1,7 +1,10 @@
 // File access for firmware code: paths on kernel devices ("/nvram/x", "C:/vxBoot/x")
-// resolve to files under the data root. Host paths outside any device pass unchanged.
-// Names are matched without regard to case, as on a DOS disk, and a device's
-// capacity is enforced: a write beyond it fails as on a full disk.
+// resolve to files under the data root; relative names ("x", "sub/x") resolve under
+// the I/O system's default path (ioLib.h). A path on no device, or one whose ".."
+// climbs above its device, fails with errno S_iosLib_DEVICE_NOT_FOUND: nothing
+// outside the volumes is ever reached. Names are matched without regard to case, as
+// on a DOS disk, and a device's capacity is enforced: a write beyond it fails as on
+// a full disk.
 #pragma once
 #include <cstdio>
 #include <string>

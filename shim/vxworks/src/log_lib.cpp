@@ -1,10 +1,14 @@
 // The log task. logMsg only queues the format pointer and six words; a separate
 // thread formats them later with its own formatter, because the words are not a
 // va_list and because "%n" must be stored by us (the host C library may refuse it).
-// Float conversions cannot travel as words: they consume one word and print 0.
+// Float conversions cannot travel as words: they consume one word and print 0;
+// logMsgTyped carries doubles as doubles so that they print their value.
+// "%n" counts are stored only after the line is out, with release order: a caller
+// that waits for its count (acquire) may then reuse everything the message named.
 #include "logLib.h"
 #include "vxsim.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,12 +18,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 struct LogRecord {
     const char* format;
-    _Vx_usr_arg_t args[6];
+    LOG_ARG args[6];
 };
 
 // Never destroyed: the log thread may still wait on it while the process exits.
@@ -42,14 +47,22 @@ LogState& state()
     return *s;
 }
 
-class WordArgs {
+class MessageArgs {
 public:
-    explicit WordArgs(const _Vx_usr_arg_t* args) : args_(args) {}
-    _Vx_usr_arg_t next() { return used_ < 6 ? args_[used_++] : 0; }
+    explicit MessageArgs(const LOG_ARG* args) : args_(args) {}
+    LOG_ARG nextArg() { return used_ < 6 ? args_[used_++] : LOG_ARG{}; }
+    _Vx_usr_arg_t next() { return nextArg().word; }
 
 private:
-    const _Vx_usr_arg_t* args_;
+    const LOG_ARG* args_;
     int used_ = 0;
+};
+
+// A "%n" conversion met while formatting, stored once the line is out.
+struct CountStore {
+    std::string length;
+    _Vx_usr_arg_t where;
+    size_t count;
 };
 
 // Appends one conversion formatted by the host with a spec we built ourselves.
@@ -69,30 +82,38 @@ void appendConverted(std::string& out, const std::string& spec, T value)
     out.append(big.data(), n);
 }
 
-void storeCount(const std::string& length, _Vx_usr_arg_t where, size_t count)
+template <typename T>
+void releaseStore(_Vx_usr_arg_t where, size_t count)
 {
-    if (where == 0)
+    std::atomic_ref<T>(*reinterpret_cast<T*>(where)).store(static_cast<T>(count),
+                                                           std::memory_order_release);
+}
+
+void storeCount(const CountStore& c)
+{
+    if (c.where == 0)
         return;
-    if (length == "hh")
-        *reinterpret_cast<signed char*>(where) = static_cast<signed char>(count);
-    else if (length == "h")
-        *reinterpret_cast<short*>(where) = static_cast<short>(count);
-    else if (length == "l")
-        *reinterpret_cast<long*>(where) = static_cast<long>(count);
-    else if (length == "ll" || length == "q" || length == "j")
-        *reinterpret_cast<long long*>(where) = static_cast<long long>(count);
-    else if (length == "z" || length == "t")
-        *reinterpret_cast<ptrdiff_t*>(where) = static_cast<ptrdiff_t>(count);
+    if (c.length == "hh")
+        releaseStore<signed char>(c.where, c.count);
+    else if (c.length == "h")
+        releaseStore<short>(c.where, c.count);
+    else if (c.length == "l")
+        releaseStore<long>(c.where, c.count);
+    else if (c.length == "ll" || c.length == "q" || c.length == "j")
+        releaseStore<long long>(c.where, c.count);
+    else if (c.length == "z" || c.length == "t")
+        releaseStore<ptrdiff_t>(c.where, c.count);
     else
-        *reinterpret_cast<int*>(where) = static_cast<int>(count);
+        releaseStore<int>(c.where, c.count);
 }
 
 constexpr int kMaxField = 4096;   // width and precision beyond this are garbage words
 
-std::string formatWords(const char* fmt, const _Vx_usr_arg_t* words)
+// The text of one message; "%n" conversions are added to counts, not stored.
+std::string formatMessage(const char* fmt, const LOG_ARG* given, std::vector<CountStore>& counts)
 {
     std::string out;
-    WordArgs args(words);
+    MessageArgs args(given);
     const char* p = fmt;
     while (*p) {
         if (*p != '%') {
@@ -163,7 +184,7 @@ std::string formatWords(const char* fmt, const _Vx_usr_arg_t* words)
             out += '%';
             break;
         case 'n':
-            storeCount(length, args.next(), out.size());
+            counts.push_back(CountStore{length, args.next(), out.size()});
             break;
         case 'd':
         case 'i': {
@@ -209,10 +230,11 @@ std::string formatWords(const char* fmt, const _Vx_usr_arg_t* words)
         case 'g':
         case 'G':
         case 'a':
-        case 'A':
-            args.next();   // a double cannot be passed as a word
-            appendConverted(out, spec + conv, 0.0);
+        case 'A': {
+            LOG_ARG a = args.nextArg();   // a word cannot carry a double: it prints 0
+            appendConverted(out, spec + conv, a.isDouble ? a.value : 0.0);
             break;
+        }
         default:   // unknown conversion: print it as written
             out.append(start, p);
             break;
@@ -233,11 +255,15 @@ void logTask()
         auto capture = s.capture;
         hold.unlock();
 
-        std::string text = rec.format ? formatWords(rec.format, rec.args) : std::string();
+        std::vector<CountStore> counts;
+        std::string text = rec.format ? formatMessage(rec.format, rec.args, counts) : std::string();
         std::fwrite(text.data(), 1, text.size(), stream);
         std::fflush(stream);
         if (capture)
             capture(text);
+        // The line is out; from here on nothing of the caller's is read.
+        for (const CountStore& c : counts)
+            storeCount(c);
 
         hold.lock();
         ++s.printed;
@@ -267,20 +293,30 @@ void startLogTask(LogState& s)
 
 }  // namespace
 
-int logMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
-           _Vx_usr_arg_t a4, _Vx_usr_arg_t a5, _Vx_usr_arg_t a6)
+int logMsgTyped(const char* format, const LOG_ARG* args, int count)
 {
-    if (!format)
+    if (!format || count < 0 || count > 6 || (count > 0 && !args))
         return ERROR;
+    LogRecord rec{format, {}};
+    for (int k = 0; k < count; ++k)
+        rec.args[k] = args[k];
     LogState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     startLogTask(s);
     if (s.queue.size() >= s.capacity)
         return ERROR;
-    s.queue.push_back(LogRecord{format, {a1, a2, a3, a4, a5, a6}});
+    s.queue.push_back(rec);
     ++s.queued;
     s.changed.notify_all();
     return static_cast<int>(sizeof(LogRecord));
+}
+
+int logMsg(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
+           _Vx_usr_arg_t a4, _Vx_usr_arg_t a5, _Vx_usr_arg_t a6)
+{
+    const LOG_ARG args[6] = {{false, a1, 0.0}, {false, a2, 0.0}, {false, a3, 0.0},
+                             {false, a4, 0.0}, {false, a5, 0.0}, {false, a6, 0.0}};
+    return logMsgTyped(format, args, 6);
 }
 
 void vxsimLogSetStream(FILE* out)

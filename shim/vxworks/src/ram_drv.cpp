@@ -3,12 +3,14 @@
 // host like NVRAM across a power cycle. A marker file in the folder says that a file
 // system was made there and with which geometry; a mount finds it or fails.
 #include "ramDrv.h"
+#include "ioLib.h"
 #include "vxfs.h"
 #include "vxfs_internal.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -26,6 +28,7 @@ struct VolumeTable {
     std::vector<BLK_DEV*> blkDevs;
     std::set<std::string> failNextMount;   // canonical names
     std::string dataRoot;
+    std::string defaultPath;   // of the I/O system; empty: relative names name nothing
 };
 
 VolumeTable& table()
@@ -130,6 +133,9 @@ DOS_VOL_DESC* enterDevice(const char* name, const std::string& key, const std::s
     d->bytesPerBlk = dev->bd_bytesPerBlk;
     d->blksPerTrack = dev->bd_blksPerTrack;
     d->nBlocks = dev->bd_nBlocks;
+    vxfs::DosLayout layout = vxfs::dosLayout(dev->bd_bytesPerBlk, dev->bd_nBlocks);
+    d->clusters = layout.clusters;
+    d->clusterBytes = static_cast<long long>(layout.blocksPerCluster) * dev->bd_bytesPerBlk;
     d->blkDev = dev;
     return &d->vol;
 }
@@ -180,7 +186,66 @@ Device* findDevice(const char* path, size_t* prefixLen)
     return best;
 }
 
+DosLayout dosLayout(int bytesPerBlk, long long nBlocks)
+{
+    auto blocksFor = [bytesPerBlk](long long bytes) { return (bytes + bytesPerBlk - 1) / bytesPerBlk; };
+    DosLayout l;
+    for (l.blocksPerCluster = 1;; l.blocksPerCluster *= 2) {
+        for (int fatBits : {12, 16}) {
+            l.fatBits = fatBits;
+            l.rootEntries = fatBits == 12 ? 112 : 512;
+            l.rootBlocks = static_cast<int>(blocksFor(32LL * l.rootEntries));
+            // More FAT leaves fewer clusters to map: grow it until it maps them all.
+            l.fatBlocks = 1;
+            for (;;) {
+                long long data = nBlocks - l.reservedBlocks - l.rootBlocks -
+                                 static_cast<long long>(l.fatCopies) * l.fatBlocks;
+                l.clusters = data > 0 ? data / l.blocksPerCluster : 0;
+                long long need = blocksFor(((l.clusters + 2) * fatBits + 7) / 8);
+                if (need <= l.fatBlocks)
+                    break;
+                l.fatBlocks = static_cast<int>(need);
+            }
+            long long limit = fatBits == 12 ? 4084 : 65524;
+            if (l.clusters <= limit)
+                return l;
+        }
+        if (l.blocksPerCluster == 128) {   // beyond FAT16: the most it can map
+            l.clusters = 65524;
+            return l;
+        }
+    }
+}
+
+std::string defaultPath()
+{
+    VolumeTable& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return t.defaultPath;
+}
+
 }  // namespace vxfs
+
+STATUS ioDefPathSet(const char* name)
+{
+    if (!name || !vxfs::findDevice(name, nullptr) || std::strlen(name) >= MAX_FILENAME_LENGTH) {
+        errno = S_iosLib_DEVICE_NOT_FOUND;
+        return ERROR;
+    }
+    VolumeTable& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.defaultPath = name;
+    return OK;
+}
+
+void ioDefPathGet(char* pathname)
+{
+    if (!pathname)
+        return;
+    VolumeTable& t = table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    std::memcpy(pathname, t.defaultPath.c_str(), t.defaultPath.size() + 1);
+}
 
 // The RAM itself is not used: the volume's files live on the host (see above).
 BLK_DEV* ramDevCreate(char* ramAddr, int bytesPerBlk, int blksPerTrack, int nBlocks, int blkOffset)
@@ -275,6 +340,7 @@ void vxfsResetDevices()
     VolumeTable& t = table();
     std::lock_guard<std::mutex> hold(t.lock);
     t.mounted.clear();
+    t.defaultPath.clear();
 }
 
 void vxfsFailNextMount(const char* devName)

@@ -1,9 +1,12 @@
 // File access on the kernel's DOS volumes. A path "<device>/<a>/<b>" resolves to
 // the device's host folder, each component matched without regard to case as on a
-// DOS disk; components that could leave the folder or that DOS forbids are refused.
-// Files open as real FILE* (glibc fopencookie) whose writes count whole blocks per
-// file against the volume's capacity, so a full disk fails a write with ENOSPC.
-// Paths on no device go to the host unchanged.
+// DOS disk; ".." is resolved by name, and components that DOS forbids are refused.
+// A relative name is taken under the I/O system's default path. A path on no
+// device, or one that climbs above its device, is refused as naming no device:
+// firmware never reaches a host file outside the volumes.
+// Files open as real FILE* (glibc fopencookie) whose writes count whole clusters per
+// file against the volume's data area (what the boot sector, FATs and root directory
+// leave), so a full disk fails a write with ENOSPC.
 #include "vxfs.h"
 #include "vxfs_internal.h"
 
@@ -43,7 +46,7 @@ std::string lower(const std::string& s)
 
 bool dosNameOk(const std::string& c)
 {
-    if (c == ".." || lower(c) == vxfs::kMarkerName)
+    if (lower(c) == vxfs::kMarkerName)
         return false;
     for (unsigned char ch : c)
         if (ch < 0x20 || std::strchr("<>:\"|?*", ch))
@@ -68,8 +71,19 @@ std::string matchEntry(const std::string& dir, const std::string& want)
     return found.empty() ? want : found;
 }
 
+// Names no device and starts at no root: "x", "sub/x", "../x" (not "/x", "C:/x").
+bool isRelative(const char* path)
+{
+    if (*path == '/' || *path == '\\')
+        return false;
+    for (const char* p = path; *p && *p != '/' && *p != '\\'; ++p)
+        if (*p == ':')
+            return false;
+    return true;
+}
+
 struct Resolved {
-    enum Kind { Host, OnDevice, Refused } kind = Refused;
+    enum Kind { OnDevice, Refused } kind = Refused;
     vxfs::Device* dev = nullptr;
     std::string host;
     bool isDeviceRoot = false;
@@ -82,20 +96,28 @@ Resolved resolve(const char* path)
         errno = ENOENT;
         return r;
     }
+    std::string full = path;
     size_t prefix = 0;
-    r.dev = vxfs::findDevice(path, &prefix);
+    r.dev = vxfs::findDevice(full.c_str(), &prefix);
+    if (!r.dev && isRelative(path)) {
+        std::string base = vxfs::defaultPath();
+        if (!base.empty()) {
+            full = base + "/" + path;
+            r.dev = vxfs::findDevice(full.c_str(), &prefix);
+        }
+    }
     if (!r.dev) {
-        r.kind = Resolved::Host;
-        r.host = path;
+        errno = S_iosLib_DEVICE_NOT_FOUND;
         return r;
     }
-    std::string current;
+    std::string folder;
     {
         std::lock_guard<std::mutex> hold(r.dev->writeLock);
-        current = r.dev->folder;
+        folder = r.dev->folder;
     }
-    r.isDeviceRoot = true;
-    const char* p = path + prefix;
+    // Host folders of the components so far; the device's own folder first.
+    std::vector<std::string> trail{folder};
+    const char* p = full.c_str() + prefix;
     while (*p) {
         while (*p == '/' || *p == '\\')
             ++p;
@@ -105,27 +127,35 @@ Resolved resolve(const char* path)
         std::string component(start, p);
         if (component.empty() || component == ".")
             continue;
+        if (component == "..") {
+            if (trail.size() == 1) {
+                errno = S_iosLib_DEVICE_NOT_FOUND;
+                return r;
+            }
+            trail.pop_back();
+            continue;
+        }
         if (!dosNameOk(component)) {
             errno = EINVAL;
             return r;
         }
-        current += "/" + matchEntry(current, component);
-        r.isDeviceRoot = false;
+        trail.push_back(trail.back() + "/" + matchEntry(trail.back(), component));
     }
     r.kind = Resolved::OnDevice;
-    r.host = current;
+    r.host = trail.back();
+    r.isDeviceRoot = trail.size() == 1;
     return r;
 }
 
-long long blocksFor(long long bytes, int bytesPerBlk)
+long long clustersFor(long long bytes, long long clusterBytes)
 {
-    return (bytes + bytesPerBlk - 1) / bytesPerBlk;
+    return (bytes + clusterBytes - 1) / clusterBytes;
 }
 
 // Caller holds dev->writeLock.
-long long freeBlocksLocked(const vxfs::Device* dev)
+long long freeClustersLocked(const vxfs::Device* dev)
 {
-    long long free = dev->nBlocks - vxfs::usedBlocks(dev);
+    long long free = dev->clusters - vxfs::usedClusters(dev);
     return free < 0 ? 0 : free;
 }
 
@@ -178,11 +208,11 @@ ssize_t cookieWrite(void* c, const char* buf, size_t size)
         return 0;
     size_t allowed = size;
     long long end = pos + static_cast<long long>(size);
-    long long more = blocksFor(end, dev->bytesPerBlk) - blocksFor(fileSize, dev->bytesPerBlk);
+    long long more = clustersFor(end, dev->clusterBytes) - clustersFor(fileSize, dev->clusterBytes);
     if (more > 0) {
-        long long free = freeBlocksLocked(dev);
+        long long free = freeClustersLocked(dev);
         if (more > free) {
-            long long limit = (blocksFor(fileSize, dev->bytesPerBlk) + free) * dev->bytesPerBlk;
+            long long limit = (clustersFor(fileSize, dev->clusterBytes) + free) * dev->clusterBytes;
             allowed = limit > pos ? static_cast<size_t>(std::min<long long>(limit - pos, size)) : 0;
         }
     }
@@ -246,7 +276,7 @@ bool isFull(const Device* dev)
     return f.full.count(dev->key) != 0;
 }
 
-long long usedBlocks(const Device* dev)
+long long usedClusters(const Device* dev)
 {
     long long used = 0;
     std::error_code ec;
@@ -258,7 +288,7 @@ long long usedBlocks(const Device* dev)
         if (it->is_directory(sec))
             used += 1;
         else if (it->is_regular_file(sec))
-            used += blocksFor(static_cast<long long>(it->file_size(sec)), dev->bytesPerBlk);
+            used += clustersFor(static_cast<long long>(it->file_size(sec)), dev->clusterBytes);
     }
     return used;
 }
@@ -274,8 +304,6 @@ FILE* vxfsFopen(const char* path, const char* mode)
         return nullptr;
     }
     Resolved r = resolve(path);
-    if (r.kind == Resolved::Host)
-        return std::fopen(path, mode);
     if (r.kind == Resolved::Refused)
         return nullptr;
     struct stat st;
@@ -317,7 +345,7 @@ int vxfsRename(const char* from, const char* to)
     Resolved b = resolve(to);
     if (a.kind == Resolved::Refused || b.kind == Resolved::Refused)
         return -1;
-    if (a.kind != b.kind || a.dev != b.dev) {
+    if (a.dev != b.dev) {
         errno = EXDEV;
         return -1;
     }
@@ -326,13 +354,15 @@ int vxfsRename(const char* from, const char* to)
         return -1;
     }
     std::string target = b.host;
-    if (a.kind == Resolved::OnDevice && target == a.host) {
+    if (target == a.host) {
         // Only the case changes: give the entry the name as written.
         const char* tail = to + std::strlen(to);
         const char* start = tail;
         while (start > to && start[-1] != '/' && start[-1] != '\\')
             --start;
-        target = fs::path(a.host).parent_path().string() + "/" + std::string(start, tail);
+        std::string name(start, tail);
+        if (name != "." && name != "..")
+            target = fs::path(a.host).parent_path().string() + "/" + name;
     }
     return std::rename(a.host.c_str(), target.c_str());
 }
@@ -355,20 +385,18 @@ long vxfsFileSize(const char* path)
     return static_cast<long>(st.st_size);
 }
 
-// A folder takes one block of the volume.
+// A folder takes one cluster of the volume.
 int vxfsMkdir(const char* path)
 {
     Resolved r = resolve(path);
     if (r.kind == Resolved::Refused)
         return -1;
-    if (r.kind == Resolved::Host)
-        return ::mkdir(path, 0777);
     if (r.isDeviceRoot) {
         errno = EEXIST;
         return -1;
     }
     std::lock_guard<std::mutex> hold(r.dev->writeLock);
-    if (vxfs::isFull(r.dev) || freeBlocksLocked(r.dev) < 1) {
+    if (vxfs::isFull(r.dev) || freeClustersLocked(r.dev) < 1) {
         errno = ENOSPC;
         return -1;
     }
@@ -421,5 +449,5 @@ long vxfsFreeBytes(const char* devName)
     std::lock_guard<std::mutex> hold(dev->writeLock);
     if (vxfs::isFull(dev))
         return 0;
-    return static_cast<long>(freeBlocksLocked(dev) * dev->bytesPerBlk);
+    return static_cast<long>(freeClustersLocked(dev) * dev->clusterBytes);
 }

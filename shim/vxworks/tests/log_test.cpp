@@ -156,6 +156,37 @@ TEST_F(LogTest, FormatterOverWordArguments)
     EXPECT_EQ(logged("%p", s), pointer);
 }
 
+// Typed arguments: doubles print their value, words keep the word rules.
+TEST_F(LogTest, TypedArgumentsPrintFloatingPointValues)
+{
+    struct Case {
+        const char* fmt;
+        std::vector<LOG_ARG> args;
+        std::string expected;
+    };
+    auto d = [](double v) { return LOG_ARG{true, 0, v}; };
+    auto w = [](intptr_t v) { return LOG_ARG{false, v, 0.0}; };
+    const std::vector<Case> cases = {
+        {"%f", {d(2.5)}, "2.500000"},
+        {"%d: %f.", {w(2), d(-0.125)}, "2: -0.125000."},
+        {"%g|%e|%.2f|%8.3f|%-6g|", {d(0.5), d(1234.5), d(3.14159), d(2.5), d(1.5)},
+         "0.5|1.234500e+03|3.14|   2.500|1.5   |"},
+        {"%s=%G %d", {w(reinterpret_cast<intptr_t>("v")), d(1e-7), w(7)}, "v=1E-07 7"},
+        {"%f %f", {w(5), d(5.0)}, "0.000000 5.000000"},   // a word has no double
+        {"%d", {d(9.0)}, "0"},                            // nor a double a word
+        {"%f %f %f %f %f %f", {d(1), d(2), d(3), d(4), d(5), d(6)},
+         "1.000000 2.000000 3.000000 4.000000 5.000000 6.000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(logMsgTyped(c.fmt, c.args.data(), static_cast<int>(c.args.size())), ERROR);
+        vxsimLogFlush();
+        EXPECT_EQ(lines().back(), c.expected) << c.fmt;
+    }
+    const LOG_ARG seven[7] = {};
+    EXPECT_EQ(logMsgTyped("%d", seven, 7), ERROR);
+    EXPECT_EQ(logMsgTyped("%d", nullptr, 1), ERROR);
+}
+
 TEST_F(LogTest, NullFormatIsRefused)
 {
     EXPECT_EQ(logMsg(nullptr), ERROR);

@@ -1,11 +1,14 @@
 // RAM disks and DOS volumes on host folders: mount and format, persistence across a
-// restart, names without regard to case, capacity in whole blocks, the test switches,
-// the I/O system table and paths that must not leave a device's folder.
+// restart, names without regard to case, capacity of the data area in whole clusters,
+// the test switches, the I/O system table, the default path and paths that must not
+// leave a device's folder.
+#include "ioLib.h"
 #include "ramDrv.h"
 #include "vxfs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,10 @@ namespace {
 
 constexpr int kBlock = 512;
 constexpr int kNvBlocks = 254;
+// What a DOS file system of 254 blocks leaves for files: FAT12 with one cluster per
+// block; boot sector 1, two FATs of 1 block (246 entries of 12 bits = 369 bytes),
+// root directory 112 entries x 32 bytes = 7 blocks.
+constexpr int kNvDataBlocks = kNvBlocks - 1 - 2 * 1 - 7;
 
 class VxfsTest : public ::testing::Test {
 protected:
@@ -87,14 +94,14 @@ TEST_F(VxfsTest, NeverFormattedDiskDoesNotMountAndMkfsMakesItEmpty)
     ASSERT_NE(makeNvram(), nullptr);
     EXPECT_TRUE(fs::is_directory(root_ / "nvram"));
     EXPECT_TRUE(vxfsListDir("/nvram").empty());
-    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvBlocks * kBlock);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvDataBlocks * kBlock);
 
     ASSERT_TRUE(writeFile("/nvram/Qrs0.DBS", "slot"));
     ASSERT_EQ(vxfsMkdir("/nvram/sub"), 0);
     ASSERT_TRUE(writeFile("/nvram/sub/x", "x"));
     ASSERT_NE(makeNvram(), nullptr);
     EXPECT_TRUE(vxfsListDir("/nvram").empty()) << "a new file system is empty";
-    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvBlocks * kBlock);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), kNvDataBlocks * kBlock);
 }
 
 TEST_F(VxfsTest, NvramFilesLandInTheDataRootAndSurviveARestart)
@@ -158,9 +165,9 @@ TEST_F(VxfsTest, AWritePastTheDiskCapacityFailsAndKeepsWhatFit)
     ASSERT_NE(makeNvram(), nullptr);
     // A one-byte file takes a whole block.
     ASSERT_TRUE(writeFile("/nvram/small", "s"));
-    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvBlocks - 1) * kBlock);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvDataBlocks - 1) * kBlock);
 
-    const size_t fits = (kNvBlocks - 1) * kBlock;
+    const size_t fits = (kNvDataBlocks - 1) * kBlock;
     std::string big(fits + 100, 'b');
     FILE* f = vxfsFopen("/nvram/big", "wb");
     ASSERT_NE(f, nullptr);
@@ -192,7 +199,7 @@ TEST_F(VxfsTest, AWritePastTheDiskCapacityFailsAndKeepsWhatFit)
 
     // Removing a file gives its blocks back.
     ASSERT_EQ(vxfsRemove("/nvram/BIG"), 0);
-    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvBlocks - 1) * kBlock);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), (kNvDataBlocks - 1) * kBlock);
     EXPECT_TRUE(writeFile("/nvram/small", "!", "ab"));
 }
 
@@ -228,8 +235,8 @@ TEST_F(VxfsTest, WritersOnTwoThreadsTogetherStayWithinTheCapacity)
     a.join();
     b.join();
     long total = vxfsFileSize("/nvram/a") + vxfsFileSize("/nvram/b");
-    EXPECT_LE(total, kNvBlocks * kBlock);
-    EXPECT_GT(total, (kNvBlocks - 2) * kBlock);
+    EXPECT_LE(total, kNvDataBlocks * kBlock);
+    EXPECT_GT(total, (kNvDataBlocks - 2) * kBlock);
     EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
 }
 
@@ -315,7 +322,7 @@ TEST_F(VxfsTest, FirmwarePathsNeverLeaveTheDeviceFolder)
     EXPECT_EQ(vxfsListDir("/nvram"), std::vector<std::string>{"a"});
 }
 
-TEST_F(VxfsTest, RenameRemoveAndHostPaths)
+TEST_F(VxfsTest, RenameAndRemoveStayOnTheirVolume)
 {
     ASSERT_NE(makeNvram(), nullptr);
     ASSERT_NE(dosFsMkfs("C:/vxBoot", ramDevCreate(nullptr, kBlock, 0, 1000, 0)), nullptr);
@@ -331,15 +338,130 @@ TEST_F(VxfsTest, RenameRemoveAndHostPaths)
     EXPECT_EQ(vxfsRemove("/nvram/B.TXT"), 0);
     EXPECT_EQ(vxfsFileSize("/nvram/b.txt"), -1);
     EXPECT_EQ(vxfsRemove("/nvram/b.txt"), -1);
+}
 
-    // A path on no device is the host's own.
-    std::string host = (root_ / "plain.bin").string();
-    ASSERT_TRUE(writeFile(host.c_str(), "host"));
-    EXPECT_EQ(vxfsHostPath(host.c_str()), host);
-    EXPECT_EQ(hostContents(host), "host");
-    EXPECT_EQ(vxfsFileSize(host.c_str()), 4);
-    EXPECT_EQ(vxfsRemove(host.c_str()), 0);
-    EXPECT_FALSE(fs::exists(host));
+// Every name resolves onto a volume: relative names under the default path, ".." by
+// name within its volume. A path on no device, or one that climbs above its volume,
+// names no device and reaches nothing on the host.
+TEST_F(VxfsTest, PathsResolveOntoAVolumeOrNameNoDevice)
+{
+    ASSERT_NE(makeNvram(), nullptr);
+    ASSERT_NE(dosFsMkfs("C:\\vxBoot", ramDevCreate(nullptr, kBlock, 0, 1000, 0)), nullptr);
+    ASSERT_EQ(vxfsMkdir("C:/vxBoot/sub"), 0);
+    ASSERT_TRUE(writeFile("/nvram/a", "a"));
+    const fs::path boot = root_ / "c_vxboot";
+    const fs::path outside = root_.parent_path() / (root_.filename().string() + ".out");
+    const std::string outsideName = outside.string();
+
+    // No default path yet: a relative name names nothing.
+    errno = 0;
+    EXPECT_EQ(vxfsFopen("profile.data", "w"), nullptr);
+    EXPECT_EQ(errno, S_iosLib_DEVICE_NOT_FOUND);
+    errno = 0;
+    EXPECT_EQ(ioDefPathSet("/etc"), ERROR);
+    EXPECT_EQ(errno, S_iosLib_DEVICE_NOT_FOUND);
+    ASSERT_EQ(ioDefPathSet("C:\\vxBoot"), OK);
+    char current[MAX_FILENAME_LENGTH];
+    ioDefPathGet(current);
+    EXPECT_STREQ(current, "C:\\vxBoot");
+
+    struct Case {
+        const char* path;
+        std::string host;   // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"profile.data", (boot / "profile.data").string()},
+        {"sub/x", (boot / "sub" / "x").string()},
+        {"sub/../y", (boot / "y").string()},
+        {"./z", (boot / "z").string()},
+        {"/nvram/a/../b", (root_ / "nvram" / "b").string()},
+        {"C:/vxBoot/sub/..\\w", (boot / "w").string()},
+        {"/etc/x", ""},
+        {"../x", ""},
+        {"sub/../../x", ""},
+        {"C:/../../x", ""},
+        {"C:/vxBoot/../x", ""},
+        {"/nvram/../../x", ""},
+        {"D:/x", ""},
+        {"\\tmp\\x", ""},
+        {outsideName.c_str(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(vxfsHostPath(c.path), c.host);
+        FILE* f = vxfsFopen(c.path, "w");
+        if (c.host.empty()) {
+            EXPECT_EQ(f, nullptr);
+            errno = 0;
+            EXPECT_EQ(vxfsRemove(c.path), -1);
+            EXPECT_EQ(errno, S_iosLib_DEVICE_NOT_FOUND);
+            EXPECT_EQ(vxfsMkdir(c.path), -1);
+            EXPECT_EQ(vxfsRename("/nvram/a", c.path), -1);
+            EXPECT_TRUE(vxfsExists("/nvram/a"));
+            EXPECT_FALSE(vxfsExists(c.path));
+        } else {
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+            EXPECT_TRUE(fs::exists(c.host));
+        }
+    }
+    // Nothing was made beside the volumes, nor above the data root.
+    std::vector<std::string> top;
+    for (auto& e : fs::directory_iterator(root_))
+        top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"c_vxboot", "nvram"}));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(root_.parent_path() / "x"));
+
+    // A new boot forgets the default path with the devices.
+    vxfsResetDevices();
+    ioDefPathGet(current);
+    EXPECT_STREQ(current, "");
+}
+
+// The boot sector, both FATs and the root directory are no file space; a larger
+// volume maps its data in clusters of several blocks and counts files in them.
+TEST_F(VxfsTest, FileSpaceIsTheDataAreaOfTheDosLayout)
+{
+    struct Case {
+        const char* name;
+        int blocks;
+        long dataBytes;
+        long clusterBytes;
+    };
+    const Case cases[] = {
+        // FAT12: 1 + 2 x 1 + 7 blocks of overhead.
+        {"/nvram", kNvBlocks, 244L * 512, 512},
+        // FAT12: 1 + 2 x 12 (3970 entries of 12 bits) + 7.
+        {"/mid", 4000, 3968L * 512, 512},
+        // FAT16: 1 + 2 x 78 (19813 entries of 16 bits) + 512 entries x 32 bytes = 32.
+        {"/big", 20000, 19811L * 512, 512},
+        // FAT16 of 1 GiB: clusters of 32 blocks; 1 + 2 x 256 + 32 blocks, 65518 clusters.
+        {"/huge", 2 * 1024 * 1024, 65518L * 16384, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(dosFsMkfs(c.name, ramDevCreate(nullptr, kBlock, 0, c.blocks, 0)), nullptr);
+        EXPECT_EQ(vxfsFreeBytes(c.name), c.dataBytes);
+        std::string file = std::string(c.name) + "/one";
+        ASSERT_TRUE(writeFile(file.c_str(), "1"));
+        EXPECT_EQ(vxfsFreeBytes(c.name), c.dataBytes - c.clusterBytes);
+        ASSERT_EQ(vxfsRemove(file.c_str()), 0);
+    }
+
+    // On "/nvram" a file of the whole data area fits exactly; one byte more does not.
+    const std::string exact(244 * 512, 'e');
+    ASSERT_TRUE(writeFile("/nvram/exact", exact));
+    EXPECT_EQ(vxfsFileSize("/nvram/exact"), 244 * 512);
+    EXPECT_EQ(vxfsFreeBytes("/nvram"), 0);
+    EXPECT_FALSE(writeFile("/nvram/exact", "+", "ab"));
+    EXPECT_EQ(vxfsFileSize("/nvram/exact"), 244 * 512);
+    EXPECT_FALSE(writeFile("/nvram/other", "+"));
+    ASSERT_EQ(vxfsRemove("/nvram/exact"), 0);
+    const std::string oneMore(244 * 512 + 1, 'o');
+    EXPECT_FALSE(writeFile("/nvram/over", oneMore));
+    EXPECT_EQ(vxfsFileSize("/nvram/over"), 244 * 512);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Test helpers: Intel-HEX records with their checksums, and HEX files in a folder
-// of the test's own.
+// Test helpers: Intel-HEX records with their checksums, and HEX files on a volume
+// of the test's own (the firmware opens files on volumes only).
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "ramDrv.h"
+#include "vxfs.h"
 
 namespace hextest {
 
@@ -34,7 +37,7 @@ inline std::string record(unsigned address, const std::vector<unsigned>& data, u
 
 inline std::string endOfFile() { return ":00000001FF"; }
 
-// A folder removed with the object.
+// The volume "/hex" in a data root of its own, removed with the object.
 class TempDir {
 public:
     TempDir()
@@ -45,14 +48,21 @@ public:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
+        vxfsResetDevices();
+        vxfsSetDataRoot(path_.string());
+        EXPECT_NE(dosFsMkfs("/hex", ramDevCreate(nullptr, 512, 0, 4096, 0)), nullptr);
     }
-    ~TempDir() { std::filesystem::remove_all(path_); }
+    ~TempDir()
+    {
+        vxfsResetDevices();
+        std::filesystem::remove_all(path_);
+    }
 
-    // Writes the text as it stands and returns the file's path.
+    // Writes the text as it stands and returns the file's path on the volume.
     std::string write(const std::string& name, const std::string& text) const
     {
-        std::string file = (path_ / name).string();
-        std::ofstream(file, std::ios::binary) << text;
+        std::string file = "/hex/" + name;
+        std::ofstream(vxfsHostPath(file.c_str()), std::ios::binary) << text;
         return file;
     }
     // One line per record, each ended by a line feed.

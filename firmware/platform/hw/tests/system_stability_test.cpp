@@ -78,11 +78,15 @@ TEST(VertPosition, ShortPositionsTruncateTowardZeroInSixteenBits)
     EXPECT_EQ(-25536, getShortVertPos(&waveform));
 }
 
-TEST(VertPosition, ConsumeVertSettingsReportsTheChannelNumberModuloFour)
+TEST(VertPosition, ConsumeVertSettingsReportsTheChannelNumberModuloFourAndItsPosition)
 {
     fwtest::LogCapture log;
     consumeVertSettings(5);
-    EXPECT_EQ((std::vector<std::string>{"RTL: New position received by channel 2: 0.000000.\n"}),
+    chanPositions[1].position = 2.5f;
+    consumeVertSettings(1);
+    chanPositions[1].position = 0.0f;
+    EXPECT_EQ((std::vector<std::string>{"RTL: New position received by channel 2: 0.000000.\n",
+                                        "RTL: New position received by channel 2: 2.500000.\n"}),
               log.lines());
 }
 
