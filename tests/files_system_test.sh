@@ -37,7 +37,7 @@ INPUT
 
 # The three refused names answer 256 (the set-up file was not created), the relative
 # one 0; the shell prints one value line per call after the status buffer.
-results=$(sed -n '/^-> status = /,$p' "$out" | sed -n 's/^-> value = \([0-9]*\) = .*/\1/p' | head -4 | tr '\n' ' ')
+results=$(sed -n '/^-> status = /,$p' "$out" | sed -n 's/^\(-> \)\{0,1\}value = \([0-9]*\) = .*/\2/p' | head -4 | tr '\n' ' ')
 [ "$results" = "256 256 256 0 " ] || fail "set-up saves answered: $results"
 [ -f "$(ls -d "$work"/data/*vxboot*)/profile.set" ] || fail "the relative name is not on the boot disk"
 [ "$etcBefore" = yes ] || [ ! -e /etc/x ] || fail "/etc/x was written on the host"
