@@ -65,6 +65,8 @@ struct Kernel {
     std::vector<TASK_HOOK> createHooks;
     std::vector<TASK_HOOK> deleteHooks;
     std::set<std::string> keptNames;       // every task name given out; never shrinks
+    // Deleted faulted tasks: their stacks, never unwound, still refer to them.
+    std::vector<std::shared_ptr<Task>> faultedEnded;
     Clock::time_point start = Clock::now();
 };
 

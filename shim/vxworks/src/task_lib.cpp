@@ -268,6 +268,10 @@ const char* markFaulted(TASK_ID id, int slot, std::shared_ptr<Task>* reap)
 void reapFaulted(const std::shared_ptr<Task>& t)
 {
     endTask(t.get(), true);
+    {
+        KLock lk(kernel().m);
+        kernel().faultedEnded.push_back(t);
+    }
     excReleaseThread(t->faultSlot);
 }
 void setInterruptLevel(bool on) { tlsInterrupt = on; }
