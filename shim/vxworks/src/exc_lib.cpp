@@ -8,12 +8,15 @@
 //
 // The handler runs on the task's alternate signal stack (a stack overflow faults too)
 // and does only async-signal-safe things: it records the fault in a free slot, posts
-// the fault thread and waits on the slot with a raw futex. It never returns into the
-// faulting instruction. The fault thread does what needs locks: marks the task stopped,
-// lets go of its intLock and taskLock, and logs the fault. A faulted task cannot unwind
-// (its stack may be broken), so deleting it runs its end from the deleting thread and
-// then lets the faulted thread leave with the exit system call; its stacks stay mapped.
+// the fault thread and waits on the slot with a raw futex; it never returns into the
+// faulting instruction. (A fault inside the kernel lock ends the process instead.)
+// It lets go of the standard streams if it faulted inside printf. The fault thread
+// does what needs locks: marks the task stopped, lets go of its intLock and taskLock,
+// and logs the fault. A faulted task cannot unwind (its stack
+// may be broken), so deleting it runs its end from the deleting thread and then lets
+// the faulted thread leave with the exit system call; its stacks stay mapped.
 #include <linux/futex.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -84,10 +87,39 @@ void passOn(int sig, siginfo_t* info, void* context)
     if (!info || info->si_code <= 0) raise(sig);
 }
 
+// True when the faulting thread is inside one of the kernel's own critical sections
+// (a bad pointer handed to a call that copies under the kernel lock): the lock stays
+// held for good and nothing could mark the task, so the process ends, as a fault in
+// kernel state does on the board. The owner is the one glibc records in the mutex.
+bool holdsKernelLock()
+{
+    return kernel().m.native_handle()->__data.__owner == static_cast<int>(syscall(SYS_gettid));
+}
+
+// A task that faults inside printf holds the stream's lock for good, and every later
+// write to the stream (the shell's, the log task's) would wait forever: the faulted
+// task lets go of its holds on the standard streams. glibc's stream lock is recursive:
+// {lock word, count, owning thread}.
+void releaseStandardStreams()
+{
+#ifdef __GLIBC__
+    struct StreamLock {
+        int lock;
+        int count;
+        void* owner;
+    };
+    for (FILE* f : {stdout, stderr}) {
+        auto* l = static_cast<StreamLock*>(f->_lock);
+        if (!l || l->owner != reinterpret_cast<void*>(pthread_self())) continue;
+        for (int n = l->count; n > 0; --n) funlockfile(f);
+    }
+#endif
+}
+
 void onFault(int sig, siginfo_t* info, void* context)
 {
     Task* t = spawnedTaskOfThread();
-    if (!t || !info || info->si_code <= 0) {
+    if (!t || !info || info->si_code <= 0 || holdsKernelLock()) {
         passOn(sig, info, context);
         return;
     }
@@ -103,6 +135,7 @@ void onFault(int sig, siginfo_t* info, void* context)
         passOn(sig, info, context);
         return;
     }
+    releaseStandardStreams();
     slot->id = t->id;
     slot->sig = sig;
     slot->address = reinterpret_cast<uintptr_t>(info->si_addr);

@@ -440,6 +440,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
     t->entry = entry;
     const _Vx_usr_arg_t args[10] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10};
     std::copy(args, args + 10, t->args);
+    if (name) t->name = name;   // read outside the kernel lock
 
     Kernel& k = kernel();
     TASK_ID id;
@@ -447,7 +448,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
         KLock lk(k.m);
         id = allocateId(k);
         t->id = id;
-        t->name = name ? name : defaultName(k);
+        if (!name) t->name = defaultName(k);
         k.tasks[id] = t;
     }
 
@@ -583,9 +584,10 @@ const char* taskName(TASK_ID tid)
 TASK_ID taskNameToId(const char* name)
 {
     if (!name) return fail(S_taskLib_NAME_NOT_FOUND);
+    std::string wanted(name);   // a bad pointer faults here, not inside the kernel lock
     KLock lk(kernel().m);
     for (auto& [id, t] : kernel().tasks)
-        if (t->name == name) return id;
+        if (t->name == wanted) return id;
     return fail(S_taskLib_NAME_NOT_FOUND);
 }
 

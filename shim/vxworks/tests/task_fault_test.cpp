@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +86,21 @@ struct LogLines {
     }
 };
 
+// Whether another thread gets the standard streams. The probe is detached, so that a
+// stream left locked fails the test instead of hanging it.
+bool streamsFreeSoon()
+{
+    auto got = std::make_shared<std::atomic<int>>(0);
+    std::thread([got] {
+        flockfile(stdout);
+        flockfile(stderr);
+        *got = 1;
+        funlockfile(stderr);
+        funlockfile(stdout);
+    }).detach();
+    return eventually([&] { return *got == 1; });
+}
+
 std::atomic<long> progress{0};
 std::atomic<bool> stopLoop{false};
 
@@ -96,6 +113,8 @@ void kernelLoop()
 }
 
 void writeNearNull() { *reinterpret_cast<volatile int*>(0x40) = 1; }
+const char* volatile badString = reinterpret_cast<const char*>(0x40);
+void printBadString() { std::printf("%s!\n", badString); }
 
 volatile int recursionLimit = 1 << 30;   // far beyond any stack
 int overflow(int depth)
@@ -135,6 +154,7 @@ TEST(TaskFault, FaultSuspendsOnlyTheFaultingTaskAndIsLogged)
 {
     const FaultCase cases[] = {
         {"tNullWrite", writeNearNull, "SIGSEGV", "at address 0x40,"},
+        {"tPrintf", printBadString, "SIGSEGV", "at address 0x40,"},
         {"tOverflow", overflowStack, "SIGSEGV", nullptr},
         {"tBusError", busError, "SIGBUS", nullptr},
 #if defined(__x86_64__) || defined(__i386__)
@@ -154,6 +174,7 @@ TEST(TaskFault, FaultSuspendsOnlyTheFaultingTaskAndIsLogged)
         ASSERT_NE(tid, ERROR);
         ASSERT_EQ(vxsimTaskWait(tid, 5000), 1);
         EXPECT_TRUE(taskIsSuspended(tid));
+        ASSERT_TRUE(streamsFreeSoon());   // also after a fault inside printf
         EXPECT_EQ(stateOf(listing(), tid), "SUSPEND");
 
         char head[80];
