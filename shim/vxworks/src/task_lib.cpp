@@ -236,6 +236,7 @@ uint64_t threadToken()
 }
 
 bool atInterruptLevel() { return tlsInterrupt; }
+void setInterruptLevel(bool on) { tlsInterrupt = on; }
 
 Task* spawnedTaskOfThread()
 {
@@ -274,7 +275,6 @@ void reapFaulted(const std::shared_ptr<Task>& t)
     }
     excReleaseThread(t->faultSlot);
 }
-void setInterruptLevel(bool on) { tlsInterrupt = on; }
 
 STATUS fail(int error)
 {
