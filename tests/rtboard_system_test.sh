@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Boots rtboard as run.sh does and checks what it prints: the start-up script runs
 # clean, shell calls answer (each under its echoed line), lkup finds commands, mistakes
-# give error lines, a call whose task gets suspended leaves the shell running, and
-# NVRAM survives a restart.
+# give error lines, a call whose task gets suspended or faults leaves the shell
+# running, and NVRAM survives a restart.
 # Usage: rtboard_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TEST_FIRMWARE TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 testfw=$4 tmp=$5
@@ -150,5 +150,37 @@ taskDelay 10
 INPUT
 expect "-> TmgrStartup"
 grep -q "Last powerup failed" "$out" && fail "an orderly stop was taken for a failed power-up"
+
+# A fault in a task suspends that task only and the kernel logs it: on the booted
+# instrument the shell call strlen(NULL) faults in its call task; the shell, "tmgr"
+# and later calls go on.
+board fault --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/faultdata" <<'INPUT'
+strlen 0
+i
+dbmsShowParam 0x4058
+INPUT
+# The log task writes when it runs, so its line may split the shell's prompt and reply.
+faulted=$(sed -n 's/.*strlen: task tShellCall (\(0x[0-9a-f]*\)) suspended, the call did not return$/\1/p' "$out")
+[ -n "$faulted" ] || fail "the faulting call was not reported as a suspended task"
+expect "Exception in task tShellCall ($faulted): SIGSEGV at address 0x0, task suspended"
+grep -qE "^tShellCall +0x[0-9a-f]+ +${faulted#0x} +[0-9]+ +SUSPEND" "$out" ||
+  fail "i does not show the faulted task suspended"
+grep -qE '^tmgr +0x[0-9a-f]+ +[0-9a-f]+ +126 +(READY|PEND|DELAY) ' "$out" || fail "tmgr is not running"
+expect "Acquisition Count: paramId 0x00004058 native"
+
+# A faulted task is deleted like any other, although it never runs again.
+cat >"$work/fault.cmd" <<'SCRIPT'
+faulty = faultInTask
+i
+taskDelete faulty
+i
+testfwSay "after the deletion"
+SCRIPT
+board faultdel --firmware "$testfw" --script "$work/fault.cmd" --data-root "$work/data" --no-shell </dev/null
+expect "Exception in task tFaulty"
+[ "$(grep -cE '^tFaulty +0x[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +SUSPEND' "$out")" -eq 1 ] ||
+  fail "i does not show tFaulty suspended before its deletion, and only then"
+expect "testfw says after the deletion"
 
 echo "rtboard system test passed"

@@ -1,7 +1,8 @@
 // The acquisition-board window for the register layer: the processor's loads and
 // stores of bus words, serialised with the compare-and-swap that stands in for the
 // processor's reservation, so that read-modify-write merges never lose a store.
-// No kernel call is made while the lock is held (task suspension is cooperative).
+// No kernel call is made while the lock is held (task suspension is cooperative);
+// each access is a stop point before the lock, since tasks poll registers in loops.
 #include "acqboard.h"
 
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "demux_dsp_sim.h"
 #include "serial_ports.h"
 #include "sysLib.h"
+#include "vxsim.h"
 
 namespace {
 std::mutex busLock;
@@ -47,6 +49,7 @@ void wireBoard()
 
 UINT32 acqboardBusLoad(UINT32 busAddress)
 {
+    vxsimTaskStopPoint();
     wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     return sysBusRead32(busAddress);
@@ -54,6 +57,7 @@ UINT32 acqboardBusLoad(UINT32 busAddress)
 
 void acqboardBusStore(UINT32 busAddress, UINT32 value)
 {
+    vxsimTaskStopPoint();
     wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     sysBusWrite32(busAddress, value);
@@ -61,6 +65,7 @@ void acqboardBusStore(UINT32 busAddress, UINT32 value)
 
 BOOL acqboardBusCompareAndSwap(UINT32 busAddress, UINT32 expected, UINT32 desired)
 {
+    vxsimTaskStopPoint();
     wireBoard();
     std::lock_guard<std::mutex> hold(busLock);
     if (sysBusRead32(busAddress) != expected)

@@ -5,6 +5,7 @@
 #include "sysLib.h"
 #include "board_regions.h"
 #include "shellSym.h"
+#include "vxsim.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -88,6 +89,7 @@ void boardsimFlushNvram()
 
 STATUS sysNvRamGet(char* buffer, int length, int offset)
 {
+    vxsimTaskStopPoint();   // a task polling NVRAM stops here when asked
     if (!buffer || !inRange(length, offset))
         return ERROR;
     std::memcpy(buffer, image() + offset, length);
@@ -96,6 +98,7 @@ STATUS sysNvRamGet(char* buffer, int length, int offset)
 
 STATUS sysNvRamSet(const char* buffer, int length, int offset)
 {
+    vxsimTaskStopPoint();   // a task polling NVRAM stops here when asked
     if (!buffer || !inRange(length, offset))
         return ERROR;
     std::memcpy(image() + offset, buffer, length);

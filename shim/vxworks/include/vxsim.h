@@ -30,3 +30,6 @@ void vxsimRunRebootHooks(int startType);
 int vxsimTaskWait(TASK_ID tid, int timeoutMs);
 // Number of the live tasks; their ids through vxsimTaskList.
 int vxsimTaskList(TASK_ID* ids, int max);
+// Where a suspension or deletion of the calling task, asked for by another task, takes
+// effect: for the simulated devices a task may spin on. Call it holding no lock.
+void vxsimTaskStopPoint();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Task {
     bool deleteReq = false;
     bool parked = false;           // stopped in suspension
     bool exiting = false;          // unwinding; no further suspension or deletion
+    bool faulted = false;          // stopped for good by a fault (excLib); parked is set
+    int faultSlot = -1;            // excLib's record of the fault, while faulted
     BlockKind block = BlockKind::None;
     int safeCount = 0;
     std::atomic<bool> attention{false};   // suspendReq || deleteReq, read without the lock
@@ -66,6 +69,9 @@ struct Kernel {
     const void* routineWatchdog = nullptr;
     std::vector<TASK_HOOK> createHooks;
     std::vector<TASK_HOOK> deleteHooks;
+    std::set<std::string> keptNames;       // every task name given out; never shrinks
+    // Deleted faulted tasks: their stacks, never unwound, still refer to them.
+    std::vector<std::shared_ptr<Task>> faultedEnded;
     Clock::time_point start = Clock::now();
 };
 
@@ -86,6 +92,35 @@ Task* findTaskLocked(TASK_ID tid, Task* self);
 
 // Suspension and deletion point; called on entry to kernel calls without the lock.
 void checkpoint();
+
+// ---- Task faults (exc_lib.cpp) ----
+// Installs the fault handler and starts the fault thread, once.
+void excInit();
+// The calling thread's alternate signal stack while the object lives, unless the
+// thread already has one (a sanitizer's).
+class AltSignalStack {
+public:
+    AltSignalStack();
+    ~AltSignalStack();
+    AltSignalStack(const AltSignalStack&) = delete;
+    AltSignalStack& operator=(const AltSignalStack&) = delete;
+
+private:
+    void* mem_ = nullptr;
+    size_t size_ = 0;
+};
+// The thread's spawned task, or null; safe in a signal handler.
+Task* spawnedTaskOfThread();
+// Lets the faulted thread behind a fault record end (exit system call, no unwinding).
+void excReleaseThread(int slot);
+
+// ---- task_lib.cpp, for excLib ----
+// The fault thread marks the task faulted: stopped, locks let go. Returns the name to
+// log (kept for the life of the process), or null when the task is no longer known.
+// *reap is set when a deletion is already pending; the caller then calls reapFaulted.
+const char* markFaulted(TASK_ID id, int slot, std::shared_ptr<Task>* reap);
+// Ends a faulted task from another thread: delete hooks, table, then its thread.
+void reapFaulted(const std::shared_ptr<Task>& t);
 
 // Absolute deadline for a tick time-out; time_point::max() for WAIT_FOREVER.
 Clock::time_point deadlineAfterTicks(int ticks);

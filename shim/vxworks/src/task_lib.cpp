@@ -16,11 +16,17 @@
 //   stopped thread. A task that suspends itself stops at once. Suspending another task
 //   sets its flag; the task stops at its next kernel call (each call checks the flag on
 //   entry), and a task blocked in a kernel wait does not return from it while suspended.
-//   A task that loops without kernel calls is not stopped. Inside intLock or taskLock
-//   the stop waits for the unlock, as on the board where no other task can run then.
+//   The busy-wait primitives check too (time base reads, the acquisition-board bus
+//   window, NVRAM access), so a task spinning on them stops; a loop that touches none
+//   of them is not stopped. Until the stop takes effect `i` shows "READY+S". Inside
+//   intLock or taskLock the stop waits for the unlock, as on the board where no other
+//   task can run then.
 // - Deletion of another task works the same way: the task is marked, woken if it waits
 //   or is suspended, and ends (its stack unwinds) at its next kernel call; taskSafe
 //   defers it until taskUnsafe. taskExit and self-deletion end the calling thread only.
+// - A fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE) in a spawned task stops that task for
+//   good and is logged; see exc_lib.cpp. It cannot unwind, so its deletion runs its end
+//   from the deleting thread. Task names handed out stay valid for the process's life.
 // - Interrupt level is one dedicated thread that runs watchdog routines and connected
 //   interrupt routines, one at a time, holding intLock; intContext() is true only there.
 //   intLock is a process-wide recursive lock, so a task holding it is never interrupted.
@@ -179,9 +185,14 @@ extern "C" void* taskTrampoline(void* arg)
     tlsTask = t.get();
     pthread_setname_np(pthread_self(), t->name.substr(0, 15).c_str());
 
+    AltSignalStack faultStack;   // a stack overflow is a fault too
     struct EndGuard {
         Task* t;
-        ~EndGuard() { endTask(t, true); }
+        ~EndGuard()
+        {
+            endTask(t, true);
+            tlsTask = nullptr;   // a fault from here on is no task's
+        }
     } guard{t.get()};
 
     for (TASK_HOOK h : hooks) h(t->id);
@@ -199,10 +210,17 @@ bool stopped(const Task& t)
 
 const char* stateText(const Task& t)
 {
-    if (t.parked || (t.suspendReq && t.block == BlockKind::None)) return "SUSPEND";
+    if (t.parked) return "SUSPEND";
+    if (t.suspendReq && t.block == BlockKind::None) return "READY+S";   // not stopped yet
     if (t.block == BlockKind::Pend) return t.suspendReq ? "PEND+S" : "PEND";
     if (t.block == BlockKind::Delay) return t.suspendReq ? "DELAY+S" : "DELAY";
     return "READY";
+}
+
+// A copy of the name that outlives the task. Kernel lock held.
+const char* keptName(Kernel& k, const std::string& name)
+{
+    return k.keptNames.insert(name).first->c_str();
 }
 
 }  // namespace
@@ -221,6 +239,44 @@ uint64_t threadToken()
 
 bool atInterruptLevel() { return tlsInterrupt; }
 void setInterruptLevel(bool on) { tlsInterrupt = on; }
+
+Task* spawnedTaskOfThread()
+{
+    Task* t = tlsTask;
+    return t && t->spawned ? t : nullptr;
+}
+
+const char* markFaulted(TASK_ID id, int slot, std::shared_ptr<Task>* reap)
+{
+    Kernel& k = kernel();
+    KLock lk(k.m);
+    auto it = k.tasks.find(id);
+    if (it == k.tasks.end()) return nullptr;
+    Task* t = it->second.get();
+    t->faulted = true;
+    t->faultSlot = slot;
+    t->suspendReq = true;
+    updateAttention(t);
+    t->parked = true;
+    // Its intLock and taskLock are part of its stopped context, as on the board.
+    dropLocks(k, t->thread);
+    k.stateCv.notify_all();
+    if (deleting(t)) {
+        t->exiting = true;
+        *reap = it->second;
+    }
+    return keptName(k, t->name);
+}
+
+void reapFaulted(const std::shared_ptr<Task>& t)
+{
+    endTask(t.get(), true);
+    {
+        KLock lk(kernel().m);
+        kernel().faultedEnded.push_back(t);
+    }
+    excReleaseThread(t->faultSlot);
+}
 
 STATUS fail(int error)
 {
@@ -378,6 +434,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
     checkpoint();
     if (atInterruptLevel()) return fail(S_intLib_NOT_ISR_CALLABLE);
     if (!entry) return fail(S_objLib_OBJ_ID_ERROR);
+    excInit();
     if (priority < 0 || priority > 255) return fail(S_taskLib_ILLEGAL_PRIORITY);
 
     auto t = std::make_shared<Task>();
@@ -388,6 +445,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
     t->entry = entry;
     const _Vx_usr_arg_t args[10] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10};
     std::copy(args, args + 10, t->args);
+    if (name) t->name = name;   // read outside the kernel lock
 
     Kernel& k = kernel();
     TASK_ID id;
@@ -395,7 +453,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
         KLock lk(k.m);
         id = allocateId(k);
         t->id = id;
-        t->name = name ? name : defaultName(k);
+        if (!name) t->name = defaultName(k);
         k.tasks[id] = t;
     }
 
@@ -433,6 +491,12 @@ STATUS taskDelete(TASK_ID tid)
     t->deleteReq = true;
     updateAttention(t);
     t->cv.notify_all();
+    if (t->faulted && deleting(t)) {   // it never reaches a kernel call again
+        t->exiting = true;
+        std::shared_ptr<Task> keep = k.tasks[tid];
+        lk.unlock();
+        reapFaulted(keep);
+    }
     return OK;
 }
 
@@ -480,7 +544,8 @@ STATUS taskResume(TASK_ID tid)
         KLock lk(k.m);
         Task* t = findTaskLocked(tid, nullptr);
         if (!t) return fail(S_objLib_OBJ_ID_ERROR);
-        t->suspendReq = false;
+        // A faulted task would only fault again, as on the board: it stays stopped.
+        if (!t->faulted) t->suspendReq = false;
         updateAttention(t);
         t->cv.notify_all();
     }
@@ -518,15 +583,16 @@ const char* taskName(TASK_ID tid)
     Task* self = atInterruptLevel() ? nullptr : currentTask();
     KLock lk(kernel().m);
     Task* t = findTaskLocked(tid, self);
-    return t ? t->name.c_str() : nullptr;
+    return t ? keptName(kernel(), t->name) : nullptr;
 }
 
 TASK_ID taskNameToId(const char* name)
 {
     if (!name) return fail(S_taskLib_NAME_NOT_FOUND);
+    std::string wanted(name);   // a bad pointer faults here, not inside the kernel lock
     KLock lk(kernel().m);
     for (auto& [id, t] : kernel().tasks)
-        if (t->name == name) return id;
+        if (t->name == wanted) return id;
     return fail(S_taskLib_NAME_NOT_FOUND);
 }
 
@@ -704,6 +770,8 @@ int vxsimTaskWait(TASK_ID tid, int timeoutMs)
         }
     }
 }
+
+void vxsimTaskStopPoint() { checkpoint(); }
 
 int vxsimTaskList(TASK_ID* ids, int max)
 {

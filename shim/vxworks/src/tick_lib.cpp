@@ -28,6 +28,7 @@ int sysClkRateGet() { return SYS_CLK_RATE; }
 
 UINT64 vxTimeBase64()
 {
+    vxk::checkpoint();   // tasks spin on it: a suspension or deletion takes effect here
     unsigned __int128 ns = static_cast<unsigned __int128>(nanosSinceStart());
     return static_cast<UINT64>(ns * TIME_BASE_HZ / 1000000000u);
 }

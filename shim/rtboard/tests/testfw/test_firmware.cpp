@@ -6,6 +6,7 @@
 
 #include "shellSym.h"
 #include "taskLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -18,6 +19,14 @@ int suspendSelf()
     return 1;
 }
 int endTask() { taskExit(5); }
+void writeThroughNull() { *static_cast<volatile int*>(nullptr) = 1; }
+// Spawns "tFaulty", which faults at once; returns its id once the fault has stopped it.
+TASK_ID faultInTask()
+{
+    TASK_ID tid = taskSpawn("tFaulty", 100, 0, 0, writeThroughNull);
+    vxsimTaskWait(tid, 5000);
+    return tid;
+}
 double gain = 1.25;
 int counter = 0;
 int bump() { return ++counter; }
@@ -29,6 +38,7 @@ SHELL_FUNC(halfOf);
 SHELL_FUNC(sum3);
 SHELL_FUNC(suspendSelf);
 SHELL_FUNC(endTask);
+SHELL_FUNC(faultInTask);
 SHELL_FUNC(bump);
 SHELL_VAR(gain);
 SHELL_VAR(counter);
