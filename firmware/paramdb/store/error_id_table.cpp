@@ -1,4 +1,4 @@
-#include "diagnostics/error_id_table.h"
+#include "paramdb/error_id_table.h"
 
 #include "platform/sys_assert.h"
 

@@ -1,6 +1,6 @@
 // Error attributes by id: rows at both ends and in the middle of the table, and an
 // id outside it stopping the caller's task with nothing written.
-#include "diagnostics/error_id_table.h"
+#include "paramdb/error_id_table.h"
 
 #include <gtest/gtest.h>
 

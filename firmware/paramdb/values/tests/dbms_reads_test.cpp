@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/error_id_table.h"
+#include "paramdb/error_id_table.h"
 #include "paramdb/dbms_plain_reads.h"
 #include "typed_definition.h"
 
