@@ -9,12 +9,12 @@
 #include "platform/crit_section.h"
 #include "platform/list.h"
 #include "platform/thingie.h"
-#include "task_probe.h"
+#include "run_in_task.h"
 #include <functional>
 
-using taskprobe::LogCapture;
-using taskprobe::runInTask;
-using taskprobe::spawnBody;
+using fwtest::LogCapture;
+using fwtest::runInTaskState;
+using fwtest::spawnFunction;
 
 namespace {
 
@@ -173,7 +173,7 @@ void duplicateWithoutNodeCallback()
     Value a(5), b(5);
     ListNode na(asContent(&a)), nb(asContent(&b));
     SetList list(nullptr);
-    int state = runInTask([&] {
+    int state = runInTaskState([&] {
         list.addNode(&na);
         list.addNode(&nb);
     });
@@ -219,7 +219,7 @@ TEST(Thingie, AsPointerToOtherClassFailsTheAssertion)
 {
     LogCapture log;
     Other o;
-    EXPECT_EQ(1, runInTask([&] { o.asPointerTo(Value::classId); }));
+    EXPECT_EQ(1, runInTaskState([&] { o.asPointerTo(Value::classId); }));
     EXPECT_EQ(1, log.count("Assertion failed: myKind == kind, file "));
 }
 
@@ -237,7 +237,7 @@ TEST(ListLock, OneRecursiveLockForEveryList)
     ASSERT_TRUE(List::mutex->enter());
     first.addNode(&a);    // recursive for the holder
     second.addNode(&b);
-    TASK_ID tid = spawnBody("tOther", &other);
+    TASK_ID tid = spawnFunction("tOther", &other);
     taskDelay(3);
     EXPECT_FALSE(added.load()) << "another list's insertion ran while the lock was held";
     EXPECT_TRUE(List::mutex->leave());
@@ -293,7 +293,7 @@ TEST(ListStress, ConcurrentInsertionAndRemovalKeepInvariants)
     }
     std::vector<TASK_ID> tids;
     for (int t = 0; t < kTasks; ++t) {
-        tids.push_back(spawnBody("tStress", &bodies[t]));
+        tids.push_back(spawnFunction("tStress", &bodies[t]));
     }
     for (TASK_ID tid : tids) {
         ASSERT_EQ(0, vxsimTaskWait(tid, 60000));

@@ -7,10 +7,10 @@
 
 #include "platform/number_set.h"
 #include "platform/number_set_array.h"
-#include "task_probe.h"
+#include "run_in_task.h"
 
-using taskprobe::LogCapture;
-using taskprobe::runInTask;
+using fwtest::LogCapture;
+using fwtest::runInTaskState;
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST(NumberSet, BitzWithoutStorageFailsTheAssertion)
 {
     LogCapture log;
     NumberSet noStorage(8, nullptr);
-    EXPECT_EQ(1, runInTask([&] { noStorage.bitz(); }));
+    EXPECT_EQ(1, runInTaskState([&] { noStorage.bitz(); }));
     EXPECT_EQ(1, log.count("Assertion failed: bitMask != 0, file "));
 }
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <ostream>
 
-#include "task_probe.h"
+#include "run_in_task.h"
 
 // At global scope, beside Point and Rect, so that lookup from the test macros finds them.
 static bool operator==(const Point& a, const Point& b)
@@ -107,7 +107,7 @@ TEST(IntGeometry, PointArithmeticWorksInPlaceAndIntoResults)
 TEST(IntGeometry, DivisionByZeroStopsOnlyTheCaller)
 {
     Point p = {1, 1};
-    EXPECT_EQ(1, taskprobe::runInTask([&] { pt_divByScalar(&p, 0); }));
+    EXPECT_EQ(1, fwtest::runInTaskState([&] { pt_divByScalar(&p, 0); }));
 }
 
 TEST(IntGeometry, RectangleAccessorsAndSetters)

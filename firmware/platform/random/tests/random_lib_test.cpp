@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "task_probe.h"
+#include "run_in_task.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ bool endsTheTask(const std::function<void()>& body, std::string* errors)
 {
     bool pastCall = false;
     testing::internal::CaptureStderr();
-    const int state = taskprobe::runInTask([&] {
+    const int state = fwtest::runInTaskState([&] {
         body();
         pastCall = true;
     });

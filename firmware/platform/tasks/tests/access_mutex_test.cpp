@@ -8,14 +8,14 @@
 #include "platform/access_mutex.h"
 #include "platform/atomic_word.h"
 #include "platform/crit_section.h"
-#include "task_probe.h"
+#include "run_in_task.h"
 #include "taskLib.h"
 #include "vxsim.h"
 #include "wdLib.h"
 
-using taskprobe::LogCapture;
-using taskprobe::runInTask;
-using taskprobe::spawnBody;
+using fwtest::LogCapture;
+using fwtest::runInTaskState;
+using fwtest::spawnFunction;
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(CritSection, NestedEntriesFreeOnlyAtTheOutermostLeave)
     EXPECT_FALSE(section.enter());
     EXPECT_FALSE(section.enter());
     EXPECT_TRUE(section.entered());
-    TASK_ID tid = spawnBody("tWaiter", &other);
+    TASK_ID tid = spawnFunction("tWaiter", &other);
 
     EXPECT_FALSE(section.leave());
     taskDelay(2);
@@ -73,7 +73,7 @@ TEST(CritSection, ExitFreesWhateverTheNesting)
     section.exit();
     EXPECT_FALSE(section.entered());
     std::atomic<bool> took{false};
-    EXPECT_EQ(0, runInTask([&] {
+    EXPECT_EQ(0, runInTaskState([&] {
                   took = section.enter();
                   section.leave();
               }));
@@ -87,8 +87,8 @@ TEST(CritSection, LeaveOrExitByAnotherTaskFailsTheAssertion)
     LogCapture log;
     CritSection section;
     section.enter();
-    EXPECT_EQ(1, runInTask([&] { section.leave(); }));
-    EXPECT_EQ(1, runInTask([&] { section.exit(); }));
+    EXPECT_EQ(1, runInTaskState([&] { section.leave(); }));
+    EXPECT_EQ(1, runInTaskState([&] { section.exit(); }));
     EXPECT_EQ(2, log.count("Assertion failed: taskIdSelf() == protectedTask.load(), file "));
     EXPECT_TRUE(section.entered());
     EXPECT_TRUE(section.leave());
@@ -198,9 +198,9 @@ TEST_F(AccessMutexTest, TasksExcludeEachOther)
             relinquishAccess(handle);
         }
     };
-    TASK_ID a = spawnBody("tA", &body);
-    TASK_ID b = spawnBody("tB", &body);
-    TASK_ID c = spawnBody("tC", &body);
+    TASK_ID a = spawnFunction("tA", &body);
+    TASK_ID b = spawnFunction("tB", &body);
+    TASK_ID c = spawnFunction("tC", &body);
     EXPECT_EQ(0, vxsimTaskWait(a, 20000));
     EXPECT_EQ(0, vxsimTaskWait(b, 20000));
     EXPECT_EQ(0, vxsimTaskWait(c, 20000));

@@ -1,4 +1,5 @@
-// Test helpers: running code in kernel tasks and capturing the kernel log.
+// Test helpers for code that must run in kernel tasks: spawn a body, run it and
+// learn whether it ended or was suspended by a failed assertion; capture the log.
 #pragma once
 #include <functional>
 #include <mutex>
@@ -32,11 +33,26 @@ inline bool runInTask(std::function<void()> fn, int timeoutMs = 5000)
     return tid != ERROR && vxsimTaskWait(tid, timeoutMs) == 0;
 }
 
-// Collects every message the log task prints while it exists.
+// Runs fn in its own task and waits for it: 0 ended, 1 suspended, -1 timed out.
+// A task that did not end (a failed assertion) is deleted afterwards.
+inline int runInTaskState(std::function<void()> fn, int timeoutMs = 5000)
+{
+    TASK_ID tid = spawnFunction("tTest", &fn);
+    int state = vxsimTaskWait(tid, timeoutMs);
+    if (0 != state) {
+        taskDelete(tid);
+        vxsimTaskWait(tid, timeoutMs);
+    }
+    return state;
+}
+
+// Collects every message the log task prints while it exists; messages queued
+// before it are printed, not collected.
 class LogCapture {
 public:
     LogCapture()
     {
+        vxsimLogFlush();
         vxsimLogSetCapture([this](const std::string& line) {
             std::lock_guard<std::mutex> hold(lock_);
             lines_.push_back(line);
@@ -52,6 +68,15 @@ public:
         vxsimLogFlush();
         std::lock_guard<std::mutex> hold(lock_);
         return lines_;
+    }
+    // Messages that contain text.
+    int count(const std::string& text)
+    {
+        int n = 0;
+        for (const std::string& line : lines()) {
+            n += line.find(text) != std::string::npos;
+        }
+        return n;
     }
     void clear()
     {
