@@ -405,3 +405,27 @@ TEST_F(ChangeNotification, RegistrationsMadeDuringADeliveryTakeEffectSafely)
         EXPECT_GE(counts[k - 1].load(), counts[k].load());
     EXPECT_GE(counts[13].load(), 1);
 }
+
+// A destroyed registry (a database object's, when the object goes) leaves the
+// delivery list; the others keep their order.
+TEST_F(ChangeNotification, DestroyedRegistryLeavesTheDeliveryList)
+{
+    auto onList = [] {
+        std::vector<ChangeNotifyRegistry*> out;
+        for (CNotifyRegistryNode* n = cnotGetNextRegistry(nullptr); n != nullptr;
+             n = cnotGetNextRegistry(n))
+            out.push_back(n->registry);
+        return out;
+    };
+    const std::vector<ChangeNotifyRegistry*> before = onList();
+    auto* extra = new ChangeNotifyRegistry(DBMS_CLIENT_UI);
+    cnotAddRegistry(extra);
+    std::vector<ChangeNotifyRegistry*> with = before;
+    with.push_back(extra);
+    EXPECT_EQ(onList(), with);
+    delete extra;
+    EXPECT_EQ(onList(), before);
+    ASSERT_GE(before.size(), 3u);
+    EXPECT_EQ(std::vector<ChangeNotifyRegistry*>(before.end() - 3, before.end()),
+              (std::vector<ChangeNotifyRegistry*>{&mapper, &ui, &gpib}));
+}
