@@ -1,0 +1,67 @@
+// Error attributes by id: rows at both ends and in the middle of the table, and an
+// id outside it stopping the caller's task with nothing written.
+#include "paramdb/error_id_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "taskLib.h"
+#include "vxsim.h"
+
+namespace {
+
+_Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                           _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                           _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    (*reinterpret_cast<std::function<void()>*>(fn))();
+    return 0;
+}
+
+// 0 when fn ended, 1 when its task stopped suspended (a failed assertion).
+int runInTask(std::function<void()> fn)
+{
+    TASK_ID tid = taskSpawn("tErrTable", 100, 0, 64 * 1024, &callFunction,
+                            reinterpret_cast<_Vx_usr_arg_t>(&fn));
+    int r = vxsimTaskWait(tid, 5000);
+    if (r == 1) {
+        taskDelete(tid);
+        vxsimTaskWait(tid, 5000);
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(ErrorIdTable, AttributesOfAnId)
+{
+    struct Row {
+        uint32_t id;
+        int32_t event, severity, category;
+    } rows[] = {
+        {2, 0, 3, 6},        // loading firmware from CD-ROM
+        {3, 2261, 0, 2},
+        {56, 2614, 2, 2},
+        {96, 0, 2, 6},
+        {105, 2370, 1, 2},
+    };
+    for (const Row& r : rows) {
+        int32_t event = -1, severity = -1, category = -1;
+        errSysGetErrorInfo(r.id, &event, &severity, &category);
+        EXPECT_EQ(event, r.event) << r.id;
+        EXPECT_EQ(severity, r.severity) << r.id;
+        EXPECT_EQ(category, r.category) << r.id;
+    }
+}
+
+TEST(ErrorIdTable, UnknownIdIsAnAssertionAndWritesNothing)
+{
+    for (uint32_t id : {0u, 1u, 106u}) {
+        int32_t event = -1, severity = -1, category = -1;
+        EXPECT_EQ(runInTask([&] { errSysGetErrorInfo(id, &event, &severity, &category); }), 1) << id;
+        EXPECT_EQ(event, -1);
+        EXPECT_EQ(severity, -1);
+        EXPECT_EQ(category, -1);
+    }
+}
