@@ -11,14 +11,17 @@ cd "$MVL_BUILD_DIR"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 --repeat until-pass:2
 cd "$OLDPWD"
 
-# Once more with the sanitizers, each in its own build folder: the whole suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the kernel stand-in, the
-# platform and the parameter store under ThreadSanitizer.
-if [ "${MVL_SANITIZERS:-1}" = 0 ]; then
-  exit 0
-fi
-for build in asan:address,undefined tsan:thread; do
-  dir="$MVL_BUILD_DIR-${build%%:*}"
-  mvl_build "$dir" -DMVL_SANITIZE="${build#*:}"
+# Once more with the sanitizers, each in its own build folder: "asan" runs the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the
+# kernel stand-in, the platform and the parameter store under ThreadSanitizer.
+for build in ${MVL_SANITIZERS-asan}; do
+  case "$build" in
+    asan) sanitize=address,undefined ;;
+    tsan) sanitize=thread ;;
+    0) continue ;;
+    *) echo "MVL_SANITIZERS: unknown build '$build'" >&2; exit 2 ;;
+  esac
+  dir="$MVL_BUILD_DIR-$build"
+  mvl_build "$dir" -DMVL_SANITIZE="$sanitize"
   (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 done
