@@ -7,3 +7,19 @@ mvl_install_deps
 mvl_build
 cd "$MVL_BUILD_DIR"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
+cd "$OLDPWD"
+
+# Once more with the sanitizers, each in its own build folder: "asan" runs the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the
+# kernel stand-in, the platform and the parameter store under ThreadSanitizer.
+for build in ${MVL_SANITIZERS-asan}; do
+  case "$build" in
+    asan) sanitize=address,undefined ;;
+    tsan) sanitize=thread ;;
+    0) continue ;;
+    *) echo "MVL_SANITIZERS: unknown build '$build'" >&2; exit 2 ;;
+  esac
+  dir="$MVL_BUILD_DIR-$build"
+  mvl_build "$dir" -DMVL_SANITIZE="$sanitize"
+  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+done

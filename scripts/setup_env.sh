@@ -15,7 +15,11 @@ mvl_install_deps() {
   fi
 }
 
+# mvl_build [FOLDER [CMAKE-OPTION...]]: configures and builds FOLDER
+# (default $MVL_BUILD_DIR).
 mvl_build() {
-  cmake -S . -B "$MVL_BUILD_DIR" -G Ninja >/dev/null
-  cmake --build "$MVL_BUILD_DIR" -j "$(nproc)"
+  local dir="${1:-$MVL_BUILD_DIR}"
+  shift $(($# > 0 ? 1 : 0))
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
 }

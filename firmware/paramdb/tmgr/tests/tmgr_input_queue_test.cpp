@@ -231,6 +231,9 @@ TEST(TmgrRequestMessage, StepsAndListPositionsAreFourByteCounts)
 
 TEST(TmgrRequestMessage, ClearingWithFreeingReleasesTheValuesAndABlocksBytes)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's, whose counters this reads";
+#endif
     // Well below the allocator's mmap threshold, so the bytes count in uordblks.
     const size_t kBlockBytes = 64 * 1024;
     auto fill = [&](TmgrRequestMessage& m) {
