@@ -1,11 +1,11 @@
 # mvl_tests(LIBS ...): one GoogleTest program per *_test.cpp in the calling folder,
 # named <folder-prefix>_<file>, linked with the given libraries. When
-# MVL_TEST_SCOPE lists prefixes, programs of other folders are not built by default
-# and not run.
+# MVL_TEST_SCOPE (a regular expression over prefixes) is set, programs of other
+# folders are not built by default and not run.
 function(mvl_tests)
   cmake_parse_arguments(T "" "PREFIX" "LIBS" ${ARGN})
   set(in_scope TRUE)
-  if(MVL_TEST_SCOPE AND NOT T_PREFIX IN_LIST MVL_TEST_SCOPE)
+  if(MVL_TEST_SCOPE AND NOT T_PREFIX MATCHES "${MVL_TEST_SCOPE}")
     set(in_scope FALSE)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
