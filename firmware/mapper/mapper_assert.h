@@ -1,0 +1,8 @@
+// Assertions of the mapper whose texts other tools and logs know by heart: each
+// carries its one prebuilt message, place included.
+#pragma once
+#include "platform/sys_assert.h"
+
+#define MAPPER_ASSERT(expr, place)                                                        \
+    ((expr) ? static_cast<void>(0)                                                        \
+            : __assert("Assertion failed: " #expr ", file " place "\n"))
