@@ -23,9 +23,10 @@ void AcqConsFuncDataDispatcher::addConsFunc(SchedPriority phase, const int32_t* 
         if (r.consFunc != consFunc)
             continue;
         Registration* tmp = &r;
-        MAPPER_ASSERT(phase == tmp->phase, "../src/acqRtlData.cpp, line 328");
-        MAPPER_ASSERT(ACQ_DISPATCH_MAX_IDS_CONSFUNC >= static_cast<int32_t>(tmp->ids.size()) + numTrigIds,
-                      "../src/acqRtlData.cpp, line 336");
+        MAPPER_ASSERT_AS(phase == tmp->phase, "phase == tmp->data.phase", "../src/acqRtlData.cpp, line 328");
+        MAPPER_ASSERT_AS(ACQ_DISPATCH_MAX_IDS_CONSFUNC >= static_cast<int32_t>(tmp->ids.size()) + numTrigIds,
+                         "ACQ_DISPATCH_MAX_IDS_CONSFUNC >= tmp->data.idCount + numTrigIds",
+                         "../src/acqRtlData.cpp, line 336");
         tmp->ids.insert(tmp->ids.end(), ids, ids + numTrigIds);
         return;
     }
@@ -152,7 +153,7 @@ void AcqConsFuncDataDispatcher::setResetLevel(RtlResetLevels level)
 RtlResetLevels AcqConsFuncDataDispatcher::getResetLevel() const
 {
     const RtlResetLevels level = static_cast<RtlResetLevels>(resetLevel.load());
-    MAPPER_ASSERT(Invalid != level, "../inc/acqRtlData.hpp, line 210");
+    MAPPER_ASSERT_AS(Invalid != level, "Invalid != resetLevel", "../inc/acqRtlData.hpp, line 210");
     return level;
 }
 

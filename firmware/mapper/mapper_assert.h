@@ -6,3 +6,7 @@
 #define MAPPER_ASSERT(expr, place)                                                        \
     ((expr) ? static_cast<void>(0)                                                        \
             : __assert("Assertion failed: " #expr ", file " place "\n"))
+
+// The same with the expression's text given, where the code names it differently.
+#define MAPPER_ASSERT_AS(expr, text, place)                                               \
+    ((expr) ? static_cast<void>(0) : __assert("Assertion failed: " text ", file " place "\n"))

@@ -97,7 +97,8 @@ void* RtlDataList::openDataForRead(int32_t identifier)
 
 void RtlDataList::lock()
 {
-    MAPPER_ASSERT(0 == vx_sem_wait(sem), "../src/mapperClasses.cpp, line 495");
+    if (0 != vx_sem_wait(sem))
+        MAPPER_ASSERT(0, "../src/mapperClasses.cpp, line 495");
 }
 
 void RtlDataList::unlock()
