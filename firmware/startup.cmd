@@ -35,8 +35,18 @@ hwAccount_init
 wfmMemInit 0
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
+# The blocks' net managers: init binds each block's receiving records, hookup its
+# mapper list and the receivers' consumer functions.
+acqNetMgrInit
+utilNetMgrInit
+acqNetMgrHookup
+utilNetMgrHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
+# The blocks' startup: the acquisition dispatcher is optimised before the first
+# mapping run reaches the block.
+acqNetMgrStartup
+utilNetMgrStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # End of the script: tsComp stays the last call.

@@ -1,15 +1,34 @@
-// The mapper's control object: its mapping functions, the (parameter, element)
-// pairs each one depends on, and which of them the last transactions armed.
-// Adding a mapping function registers its pairs for change notification, so the
-// transaction manager tells the mapper when one of them changes.
+// The mapper control: the table of transformers (a mapping function bound to one
+// parameter element and one block's list), armed by the transaction manager's
+// change notices and run, in "tmgr", under one transaction identifier per run.
 #pragma once
 #include <cstdint>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
 
+#include "mapper/rtl_data.h"
 #include "paramdb/change_notify_records.h"
 #include "paramdb/change_notify_registry.h"
+
+typedef void (*MapperMappingFunction)(MapperRtlDataList& list, CNotifyParamRecordType record);
+
+class MapperTransformer {
+public:
+    MapperTransformer(uint32_t paramId, MapperRtlDataList& list, MapperMappingFunction function);
+    MapperTransformer(CNotifyParamRecordType record, MapperRtlDataList& list, MapperMappingFunction function);
+    void execute() { mappingFunction(consumerAggregate, dependentRecord); }
+    CNotifyParamRecordType depID() const { return dependentRecord; }
+    MapperRtlDataList& conAgg() const { return consumerAggregate; }
+
+private:
+    CNotifyParamRecordType dependentRecord;
+    MapperRtlDataList& consumerAggregate;
+    MapperMappingFunction mappingFunction;
+};
+
+constexpr int32_t MAX_RTL_DATA_LISTS = 5;
+constexpr int32_t MAPPER_MAX_TRANSFORMERS = 1300;
+constexpr int32_t MAPPER_MAX_ARMED = 50;
+// The mapper's sequence-tag slot: its value is the running run's identifier.
+constexpr int MAPPER_SEQUENCE_TAG = 1;
 
 class MapperControl {
 public:
@@ -18,38 +37,46 @@ public:
     MapperControl(const MapperControl&) = delete;
     MapperControl& operator=(const MapperControl&) = delete;
 
-    // A mapping function depending on count pairs; returns its index in the table.
-    int32_t addMappingFunction(int32_t count, const CNotifyParamRecordType* dependsOn);
-    // Arms every mapping function that depends on one of the pairs (each once).
-    void armMappingFunctions(int32_t count, const CNotifyParamRecordType* changed);
-
-    int32_t numMappingFunctions() const;
-    bool isArmed(int32_t index) const;
-    // The armed mapping functions in the order they were armed.
-    std::vector<int32_t> armedFunctions() const;
-
-    // In "tmgr" after a transaction's notification: runs the armed mapping
-    // functions once each (all of them, in table order, with the second form)
-    // under one mapper sequence tag, then disarms them (mapper_mapping_run.cpp).
+    // Registers the control as change-notification client 0xC000.
+    void initialize();
+    void addTransformer(MapperTransformer& transformer);
+    int32_t changeNotification(int32_t count, const CNotifyParamRecordType* records);
     void executeMappingFunctions();
     void executeAllMappingFunctions();
+    bool isExecutingAll() const { return executingAll != 0; }
+    void dumptranslist();
+
+    int32_t numTransformers() const { return numEntries; }
+    int32_t listCount() const { return numMapperRtlDataLists; }
+    uint64_t getTransactionId() const { return transactionId; }
 
 private:
-    static uint64_t key(uint32_t paramId, int32_t elem)
-    {
-        return (static_cast<uint64_t>(paramId) << 32) | static_cast<uint32_t>(elem);
-    }
+    struct Entry {
+        uint32_t paramId;
+        int32_t elem;
+        MapperTransformer* transformer;
+        int32_t armed;
+    };
+
+    void beginRun();
+    void endRun();
 
     ChangeNotifyRegistry* registry;
-    // Functions are added by the mapper's own start-up while "tmgr" may arm.
-    mutable std::mutex lock;
-    std::unordered_map<uint64_t, std::vector<int32_t>> dependents;
-    std::vector<bool> armed;
-    std::vector<int32_t> armedOrder;
+    uint64_t transactionId = 1;
+    MapperRtlDataList* lists[MAX_RTL_DATA_LISTS] = {};
+    int32_t numMapperRtlDataLists = 0;
+    Entry table[MAPPER_MAX_TRANSFORMERS] = {};
+    int32_t numEntries = 0;
+    uint8_t changesPending = 0;
+    Entry* armedList[MAPPER_MAX_ARMED] = {};
+    int32_t armedCount = 0;
+    int32_t executingAll = 0;
 };
 
 extern MapperControl* MapperControlPtr;
 
-// The mapper's notification function; clientData is its MapperControl. Returns 0.
-int32_t mapperControlChangeNotification(void* clientData, int32_t count,
-                                        CNotifyParamRecordType* records);
+// The registered notification function; object is the MapperControl. Returns 0.
+int32_t mapperControlChangeNotification(void* object, int32_t count, CNotifyParamRecordType* records);
+// Shell: logs the transformer table of MapperControlPtr.
+void mapperControlDumpTransList(MapperControl* obj);
+void mapperControlDumpTransList();

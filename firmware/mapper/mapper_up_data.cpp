@@ -1,5 +1,6 @@
 #include "mapper/mapper_up_data.h"
 
+#include "mapper/mapper_assert.h"
 #include "mapper/mapper_control.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
@@ -8,7 +9,7 @@
 #include "platform/dl_lib.h"
 #include "platform/sys_assert.h"
 
-MapperUpReceiverSync* MapperUpReceiverSyncPtr = nullptr;
+MapperUpReceiverSync* MapperUpReceiverImmediatePtr = nullptr;
 MapperUpReceiverAsync* MapperUpReceiverSlowPtr = nullptr;
 MapperUpReceiverAsync* MapperUpReceiverFastPtr = nullptr;
 
@@ -58,16 +59,15 @@ int mapperInitialize()
     SYS_ASSERT(TmgrPtr != nullptr);
     MapperControlPtr = new MapperControl(DbmsInterfaceLibPtr->mapperRegistry);
     MapperUpReceiverSlowPtr = nullptr;
-    MapperUpReceiverSyncPtr = new MapperUpReceiverSync();
+    MapperUpReceiverImmediatePtr = new MapperUpReceiverSync();
     MapperUpReceiverSlowPtr = new MapperUpReceiverAsync();
     MapperUpReceiverFastPtr = new MapperUpReceiverAsync();
 
-    SYMTAB_ID mapDll = dlReg("Map_Dll", 4);
-    SYS_ASSERT(NULL != mapDll);
-    int retVal = dlAdd(mapDll, "MapperControlPtr", MapperControlPtr);
-    retVal |= dlAdd(mapDll, "MapperUpReceiverSyncPtr", MapperUpReceiverSyncPtr);
-    retVal |= dlAdd(mapDll, "MapperUpReceiverSlowPtr", MapperUpReceiverSlowPtr);
-    retVal |= dlAdd(mapDll, "MapperUpReceiverFastPtr", MapperUpReceiverFastPtr);
-    SYS_ASSERT(EXIT_SUCCESS == retVal);
+    SYMTAB_ID map_Dll = dlReg("Map_Dll", 4);
+    MAPPER_ASSERT(NULL != map_Dll, "../src/mapperClasses.cpp, line 1762");
+    int returnVal = dlAdd(map_Dll, "MapperUpReceiverImmediatePtr", MapperUpReceiverImmediatePtr);
+    returnVal |= dlAdd(map_Dll, "MapperUpReceiverSlowPtr", MapperUpReceiverSlowPtr);
+    returnVal |= dlAdd(map_Dll, "MapperUpReceiverFastPtr", MapperUpReceiverFastPtr);
+    MAPPER_ASSERT(EXIT_SUCCESS == returnVal, "../src/mapperClasses.cpp, line 1774");
     return 0;
 }

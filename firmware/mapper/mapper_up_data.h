@@ -24,7 +24,7 @@ public:
     TmgrRequestMessage secondMessage{1000};   // filled while the other one is applied
 };
 
-extern MapperUpReceiverSync* MapperUpReceiverSyncPtr;
+extern MapperUpReceiverSync* MapperUpReceiverImmediatePtr;
 extern MapperUpReceiverAsync* MapperUpReceiverSlowPtr;
 extern MapperUpReceiverAsync* MapperUpReceiverFastPtr;
 

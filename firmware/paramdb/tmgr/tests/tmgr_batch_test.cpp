@@ -75,7 +75,7 @@ TEST_F(TmgrFixture, AMetaCommandServesOnlyTheImmediateUpDataQueueUntilOff)
     Client origin, other;
     origin.create(DBMS_CLIENT_GPIB, 500);
     other.create(DBMS_CLIENT_UI, 25);
-    MapperUpReceiverSync* rtl = MapperUpReceiverSyncPtr;
+    MapperUpReceiverSync* rtl = MapperUpReceiverImmediatePtr;
     auto rtlSend = [&](uint32_t id, int32_t elem, int32_t v) {
         rtl->queue->lockQueue(lockWait);
         auto* value = static_cast<int32_t*>(std::malloc(4));   // freed by the receiver

@@ -15,7 +15,7 @@
 
 #include "diagnostics/error_reporter.h"
 #include "mapper/mapper_control.h"
-#include "mapper/mapper_mapping_run.h"
+#include "mapper/rtl_data.h"
 #include "mapper/mapper_up_data.h"
 #include "paramdb/change_notifier.h"
 #include "paramdb/change_notify_registry.h"
@@ -195,12 +195,11 @@ protected:
             r->registerParameter(kLevel, -1);
             r->registerParameter(kArray, 1);
         }
-        CNotifyParamRecordType level{kLevel, -1};
-        CNotifyParamRecordType array1{kArray, 1};
-        levelMapping = MapperControlPtr->addMappingFunction(1, &level);
-        arrayMapping = MapperControlPtr->addMappingFunction(1, &array1);
-        mapperSetMappingAction(levelMapping, &count, &levelMapped);
-        mapperSetMappingAction(arrayMapping, &count, &arrayMapped);
+        current() = this;
+        // Lists and transformers are never freed, as in the firmware.
+        auto* list = new MapperRtlDataList();
+        MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{kLevel, -1}, *list, &count));
+        MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{kArray, 1}, *list, &count));
         for (uint32_t client : {DBMS_CLIENT_GPIB, DBMS_CLIENT_UI})
             ErrorReporterPtr->registerAsInternalReceiver(client, &recordError, this);
         DbmsSetPowerupStatus(DBMS_LAST_POWERUP_SUCCEEDED);
@@ -239,7 +238,16 @@ protected:
         return v.longValue;
     }
 
-    static void count(void* counter) { ++*static_cast<std::atomic<int>*>(counter); }
+    static TmgrFixture*& current()
+    {
+        static TmgrFixture* fixture = nullptr;
+        return fixture;
+    }
+    // The mapping function of both transformers: counts the runs per record.
+    static void count(MapperRtlDataList&, CNotifyParamRecordType record)
+    {
+        ++(record.paramId == kLevel ? current()->levelMapped : current()->arrayMapped);
+    }
     static void recordError(void* argument, uint32_t errorId, int32_t, int32_t, int32_t)
     {
         static_cast<TmgrFixture*>(argument)->errorsSeen.push_back(errorId);
@@ -249,7 +257,6 @@ protected:
     ScriptedTmgr* tmgr = nullptr;
     TASK_ID tid = 0;
     NotifySpy ui, gpib;
-    int32_t levelMapping = -1, arrayMapping = -1;
     std::atomic<int> levelMapped{0}, arrayMapped{0};
     std::vector<uint32_t> errorsSeen;
 };

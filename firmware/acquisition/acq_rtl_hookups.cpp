@@ -1,0 +1,4 @@
+#include "acquisition/acq_rtl_hookups.h"
+
+void rtlHorizHookup() {}
+void rtlTimeSyncHookup() {}

@@ -1,0 +1,5 @@
+#include "trigger/trigger_facade.h"
+
+TriggerFacade* trigger = nullptr;
+
+void rtlAuxTrigHookup() {}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Boots rtboard with the real start-up script and checks the mapper and the block
+# net managers through the shell: the "Map_Dll" receivers, the utility block's
+# calibration and diagnostics defaults, the net-manager and executor tasks, and the
+# transformer dump.
+# Usage: mapper_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/mapper-system.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=$work/boot.out
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- rtboard printed:"
+  cat "$out"
+  exit 1
+}
+answered() {   # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt
+  awk -v line="-> $1" -v text="$2" '
+    $0 == line { inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside && index($0, text) { found = 1 }
+    END { exit !found }' "$out" || fail "no \"$2\" in the answer to: $1"
+}
+value() {   # value LINE: the value the shell printed for LINE
+  awk -v line="-> $1" '$0 == line { getline; print; exit }' "$out"
+}
+
+timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/data" >"$out" 2>&1 <<'INPUT'
+m = dlopen("Map_Dll", 0)
+dlsym m, "MapperUpReceiverImmediatePtr"
+dlsym m, "MapperUpReceiverSlowPtr"
+dlsym m, "MapperUpReceiverFastPtr"
+dlsym m, "MapperUpReceiverSyncPtr"
+printCalDiagValues
+i
+mapperControlDumpTransList
+INPUT
+status=$?
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+grep -q "^error:" "$out" && fail "an error line"
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep -qF -- "-> acqNetMgrStartup" "$out" || fail "the start-up script did not start the blocks"
+
+for name in Immediate Slow Fast; do
+  line="dlsym m, \"MapperUpReceiver${name}Ptr\""
+  v=$(value "$line")
+  case "$v" in
+    "value = 0 "*|"") fail "Map_Dll has no MapperUpReceiver${name}Ptr: $v" ;;
+  esac
+done
+case "$(value 'dlsym m, "MapperUpReceiverSyncPtr"')" in
+  "value = 0 "*) ;;
+  *) fail "Map_Dll still publishes MapperUpReceiverSyncPtr" ;;
+esac
+
+for line in "diagMode       = 0" "calDiagRequest = 0" "selSubsys      = 1" "selArea        = 1" \
+            "selTest        = 1" "selLast        = 1" "clearFailures  = 1" "rsi            = 0"; do
+  answered "printCalDiagValues" "$line"
+done
+answered "i" "aAcqNetMgr"
+answered "i" "aUtilNetMgr"
+answered "i" "aAcqExecutor"
+grep -qF "index	ID	Elem	trans	armed" "$out" || fail "no transformer table header"
+echo "PASS"
