@@ -136,7 +136,8 @@ void busError()
 
 #if defined(__x86_64__) || defined(__i386__)
 volatile int zero = 0;
-void divideByZero() { progress = 100 / zero; }
+// The fault is the point: the undefined-behaviour check must not catch it first.
+__attribute__((no_sanitize("undefined"))) void divideByZero() { progress = 100 / zero; }
 void illegalInstruction() { __builtin_trap(); }
 #endif
 
