@@ -23,9 +23,13 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define UNDER_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define UNDER_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define UNDER_TSAN 1
 #endif
 #endif
 
@@ -242,6 +246,9 @@ TEST(TaskFaultDeathTest, FaultOutsideTasksEndsTheProcess)
 #ifdef UNDER_ASAN
     EXPECT_DEATH(onMainThread(), "AddressSanitizer: SEGV");
     EXPECT_DEATH(atInterruptLevel(), "AddressSanitizer: SEGV");
+#elif defined(UNDER_TSAN)
+    EXPECT_DEATH(onMainThread(), "ThreadSanitizer: SEGV");
+    EXPECT_DEATH(atInterruptLevel(), "ThreadSanitizer: SEGV");
 #else
     EXPECT_EXIT(onMainThread(), testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(atInterruptLevel(), testing::KilledBySignal(SIGSEGV), "");
