@@ -140,7 +140,8 @@ void busError()
 
 #if defined(__x86_64__) || defined(__i386__)
 volatile int zero = 0;
-void divideByZero() { progress = 100 / zero; }
+// The hardware trap is what is tested: UndefinedBehaviorSanitizer must not catch it first.
+__attribute__((no_sanitize("integer-divide-by-zero"))) void divideByZero() { progress = 100 / zero; }
 void illegalInstruction() { __builtin_trap(); }
 #endif
 
