@@ -23,6 +23,8 @@ constexpr UINT8 kSettleReports = 2;
 
 SEM_ID acvsAccessSem = nullptr;
 SEM_ID acvsStableSem = nullptr;
+// Polled by other tasks without the lock: every access is a sequentially consistent
+// atomic_ref operation, which orders them as a full barrier would.
 uint8_t acvsIsStable = 0;
 uint8_t postStabilization = 0;
 uint8_t acvsNeedsInit = 1;
@@ -33,20 +35,17 @@ bool restorationRegistered = false;
 
 bool isStable()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     return std::atomic_ref<uint8_t>(acvsIsStable).load() != 0;
 }
 
 bool isOk2Post()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     return std::atomic_ref<uint8_t>(postStabilization).load() != 0;
 }
 
 void setPostability(uint8_t postable)
 {
     std::atomic_ref<uint8_t>(postStabilization).store(postable);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void changeACVS(int physDacNum, uint32_t value)

@@ -202,10 +202,11 @@ extern "C" void* taskTrampoline(void* arg)
     return nullptr;
 }
 
-// Suspended and no longer running: parked, or blocked in a kernel wait.
+// Suspended and no longer running: parked, or blocked in a kernel wait. A faulted task
+// being deleted stays parked until its end has run, yet is ending, not stopped.
 bool stopped(const Task& t)
 {
-    return t.suspendReq && !deleting(&t) && (t.parked || t.block != BlockKind::None);
+    return t.suspendReq && !t.exiting && !deleting(&t) && (t.parked || t.block != BlockKind::None);
 }
 
 const char* stateText(const Task& t)

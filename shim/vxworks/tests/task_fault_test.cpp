@@ -23,9 +23,13 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define UNDER_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define UNDER_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define UNDER_TSAN 1
 #endif
 #endif
 
@@ -136,8 +140,8 @@ void busError()
 
 #if defined(__x86_64__) || defined(__i386__)
 volatile int zero = 0;
-// The fault is the point: the undefined-behaviour check must not catch it first.
-__attribute__((no_sanitize("undefined"))) void divideByZero() { progress = 100 / zero; }
+// The hardware trap is what is tested: UndefinedBehaviorSanitizer must not catch it first.
+__attribute__((no_sanitize("integer-divide-by-zero"))) void divideByZero() { progress = 100 / zero; }
 void illegalInstruction() { __builtin_trap(); }
 #endif
 
@@ -243,6 +247,9 @@ TEST(TaskFaultDeathTest, FaultOutsideTasksEndsTheProcess)
 #ifdef UNDER_ASAN
     EXPECT_DEATH(onMainThread(), "AddressSanitizer: SEGV");
     EXPECT_DEATH(atInterruptLevel(), "AddressSanitizer: SEGV");
+#elif defined(UNDER_TSAN)
+    EXPECT_DEATH(onMainThread(), "ThreadSanitizer: SEGV");
+    EXPECT_DEATH(atInterruptLevel(), "ThreadSanitizer: SEGV");
 #else
     EXPECT_EXIT(onMainThread(), testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(atInterruptLevel(), testing::KilledBySignal(SIGSEGV), "");

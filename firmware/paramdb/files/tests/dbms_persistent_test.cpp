@@ -82,7 +82,7 @@ TEST_F(StorePersistence, ASaveThatStopsBetweenOrInsideTheFilesLeavesOneValidFile
     ASSERT_TRUE(valid(firstFile));
     ASSERT_TRUE(valid(secondFile));
     ASSERT_EQ(cvo(), secondFile);
-    store.reset();
+    dropStore(store);
 
     // Where the second save stopped, what the files held then, and what comes back.
     auto half = [](Bytes b) { b.resize(b.size() / 2); return b; };
@@ -105,7 +105,7 @@ TEST_F(StorePersistence, ASaveThatStopsBetweenOrInsideTheFilesLeavesOneValidFile
         EXPECT_EQ(getString(dbmsWorkingArea, kName), c.recalled.name) << c.stop;
         EXPECT_TRUE(valid(cvn())) << c.stop;
         EXPECT_TRUE(valid(cvo())) << c.stop;
-        store.reset();
+        dropStore(store);
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(StorePersistence, AFullDiskKeepsTheLastSavedFileAndTheStoreGoesOn)
     EXPECT_EQ(getLong(dbmsWorkingArea, kLevel), 6);
 
     // A power cycle right after the failed save recalls the last saved value.
-    store.reset();
+    dropStore(store);
     writeFile(root.host("/nvram/Qrs5100.CVN"), afterFailure);
     writeFile(root.host("/nvram/Qrs5100.CVO"), Bytes());
     powerCycle();
@@ -177,7 +177,7 @@ TEST_F(StorePersistence, AfterTheNewFileFailedTheNextSaveRewritesItFirst)
     vxfsSetFull("/nvram", false);
     EXPECT_EQ(cvo(), onlyValid);
 
-    store.reset();
+    dropStore(store);
     powerCycle();
     EXPECT_EQ(getLong(dbmsWorkingArea, kLevel), 6);
 }

@@ -283,7 +283,7 @@ protected:
             if (id == kRangeP)
                 putBe32(image, size_t(position) + DBMS_NUM_RANGE_LOC, 0);
         }
-        store.reset();
+        dropStore(store);
         appendPseudoTables(image, tables);
         writeFile(root.startupDir() + "/MvlScope.DBF", image);
         startStore();
@@ -293,7 +293,7 @@ protected:
     void TearDown() override
     {
         DbmsInterfaceLibPtr = nullptr;
-        store.reset();
+        dropStore(store);
         for (const Installed& i : saved_)
             dbmsCFunctionJumpTable[i.index] = i.fn;
     }

@@ -124,18 +124,19 @@ constexpr uint32_t kFactoryWord = 11u << 2;
 class SetupStore : public ::testing::Test {
 protected:
     void SetUp() override { install(definition()); }
+    void TearDown() override { storetest::dropStore(store); }
 
     // A new definition file and a store started on it.
     void install(const std::string& source)
     {
-        store.reset();
+        storetest::dropStore(store);
         storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(source));
         restart();
     }
 
     void restart()
     {
-        store.reset();
+        storetest::dropStore(store);
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);

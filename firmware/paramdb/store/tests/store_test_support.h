@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -102,6 +103,15 @@ private:
     std::mutex lock_;
     std::vector<std::string> lines_;
 };
+
+// Ends a store. Queued log messages may name its file names, which the log task reads
+// only when it prints them: those are printed first.
+template <typename Store>
+void dropStore(std::unique_ptr<Store>& store)
+{
+    vxsimLogFlush();
+    store.reset();
+}
 
 inline _Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
                                   _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,

@@ -37,9 +37,11 @@ protected:
         restart();
     }
 
+    void TearDown() override { dropStore(store); }
+
     void restart()
     {
-        store.reset();
+        dropStore(store);
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);

@@ -19,7 +19,7 @@ using TmgrInitPhase = ValueStore;
 TEST_F(TmgrInitPhase, StartsTheStoreRecallsTheCurrentValuesAndMakesTheViews)
 {
     commitWith(0, [&] { setLong(kLevel, 7); });   // persistent only: saved at commit
-    store.reset();
+    dropStore(store);
 
     ASSERT_EQ(TmgrInit(root.startupDir().c_str()), 0);
     dbmsDbObject* db = DbmsInterfaceLibPtr;

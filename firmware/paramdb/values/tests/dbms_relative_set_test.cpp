@@ -96,7 +96,7 @@ protected:
     // A new store on the same definition: every value back at its factory value.
     void restart()
     {
-        store.reset();
+        storetest::dropStore(store);
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);

@@ -269,7 +269,9 @@ TEST_F(AcqProcLink, ReportsReachTheirHandlersInTheReceiverTask)
 {
     acqprocSimSetProbeCode(2, 0x27);
     acqProcDriver->requestProbeCode(2);
-    ASSERT_TRUE(eventually([] { return theProbeMonitor->probecodeAt(2) == 0x27; }));
+    // The monitor's semaphore tells the code is stored, as it tells the monitor's work.
+    ASSERT_EQ(OK, semTake(theProbeMonitor->changeSemaphore(), 5 * sysClkRateGet()));
+    EXPECT_EQ(0x27, theProbeMonitor->probecodeAt(2));
 
     acqprocSimSend({0x65, 0x42});
     EXPECT_TRUE(logged("Unexpected error returned from '0x5' command: 0x42.\n"));

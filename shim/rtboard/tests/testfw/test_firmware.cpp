@@ -19,8 +19,8 @@ int suspendSelf()
     return 1;
 }
 int endTask() { taskExit(5); }
-// The fault is the point: the undefined-behaviour check must not catch it first.
-__attribute__((no_sanitize("undefined"))) void writeThroughNull() { *static_cast<volatile int*>(nullptr) = 1; }
+// The hardware fault is what is tested: UndefinedBehaviorSanitizer must not catch it first.
+__attribute__((no_sanitize("null"))) void writeThroughNull() { *static_cast<volatile int*>(nullptr) = 1; }
 // Spawns "tFaulty", which faults at once; returns its id once the fault has stopped it.
 TASK_ID faultInTask()
 {
