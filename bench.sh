@@ -13,9 +13,13 @@ MVL_BENCH_BUILD_DIR="${MVL_BENCH_BUILD_DIR:-$PWD/build-bench}"
 
 run_args=(--benchmark_repetitions=5 --benchmark_display_aggregates_only=true
           --benchmark_enable_random_interleaving=true)
+# A failed firmware assertion stops its task rather than the program: a limit turns
+# such a hang into a failure.
+limit=3600
 if [ "${1:-}" = "--quick" ]; then
   shift
   run_args=(--benchmark_repetitions=1 --benchmark_min_time=0.001)
+  limit=600
 fi
 
 cmake -S . -B "$MVL_BENCH_BUILD_DIR" -G Ninja -DMVL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
@@ -27,7 +31,8 @@ trap 'rm -f "$table"' EXIT
 status=0
 for program in bench_paramdb bench_tmgr bench_boot; do
   echo "== $program"
-  MVL_BENCH_TABLE=$table "$MVL_BENCH_BUILD_DIR/bench/$program" "${run_args[@]}" "$@" || status=1
+  MVL_BENCH_TABLE=$table timeout "$limit" "$MVL_BENCH_BUILD_DIR/bench/$program" "${run_args[@]}" "$@" ||
+    { echo "$program failed (status $?)"; status=1; }
 done
 
 echo

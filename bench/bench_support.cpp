@@ -166,16 +166,18 @@ FirmwareDataRoot::FirmwareDataRoot(const std::string& name)
     // Short: the store keeps paths of at most 127 characters.
     root_ = scratchFolder() / (name + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "startup");
-    std::filesystem::copy_file(MVL_DBF_PATH, root_ / "startup" / "MvlScope.DBF");
+    std::filesystem::create_directories(root_);
     vxfsResetDevices();
     vxfsSetDataRoot(root_.string());
     boardsimSetNvramFile("");
-    for (auto [disk, blocks] : {std::pair{"/nvram", 254}, std::pair{"C:\\vxBoot", 20000}}) {
+    // The store opens files on kernel disks only: the definition goes onto a volume.
+    for (auto [disk, blocks] : {std::pair{"/nvram", 254}, std::pair{"C:\\vxBoot", 20000},
+                                std::pair{"/startup", 20000}}) {
         BLK_DEV* dev = ramDevCreate(nullptr, 512, blocks, blocks, 0);
         if (dev == nullptr || dosFsMkfs(disk, dev) == nullptr)
             fatal(std::string("cannot make the disk ") + disk);
     }
+    std::filesystem::copy_file(MVL_DBF_PATH, vxfsHostPath("/startup/MvlScope.DBF"));
     semInitForQueueCheckLogMsg();
     // Gone at the end of the program; a crashed run leaves it in the build folder.
     static std::vector<std::filesystem::path> roots;

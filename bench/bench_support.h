@@ -26,7 +26,7 @@ std::filesystem::path scratchFolder();
 class FirmwareDataRoot {
 public:
     explicit FirmwareDataRoot(const std::string& name);
-    std::string startupDir() const { return (root_ / "startup").string(); }
+    std::string startupDir() const { return "/startup"; }
 
 private:
     std::filesystem::path root_;
