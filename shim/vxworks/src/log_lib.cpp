@@ -65,12 +65,12 @@ struct CountStore {
     size_t count;
 };
 
-// Appends one conversion formatted by the host with a spec we built ourselves.
+// Appends one conversion formatted by the host with a conversion pattern we built ourselves.
 template <typename T>
-void appendConverted(std::string& out, const std::string& spec, T value)
+void appendConverted(std::string& out, const std::string& pattern, T value)
 {
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, pattern.c_str(), value);
     if (n < 0)
         return;
     if (static_cast<size_t>(n) < sizeof small) {
@@ -78,7 +78,7 @@ void appendConverted(std::string& out, const std::string& spec, T value)
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), pattern.c_str(), value);
     out.append(big.data(), n);
 }
 
@@ -173,11 +173,11 @@ std::string formatMessage(const char* fmt, const LOG_ARG* given, std::vector<Cou
             break;
         }
         ++p;
-        std::string spec = "%" + flags;
+        std::string pattern = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            pattern += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            pattern += "." + std::to_string(precision);
         bool wide = !length.empty() && length != "h" && length != "hh";
         switch (conv) {
         case '%':
@@ -195,7 +195,7 @@ std::string formatMessage(const char* fmt, const LOG_ARG* given, std::vector<Cou
                 v = static_cast<short>(v);
             else if (!wide)
                 v = static_cast<int>(v);
-            appendConverted(out, spec + "ll" + conv, v);
+            appendConverted(out, pattern + "ll" + conv, v);
             break;
         }
         case 'u':
@@ -209,19 +209,19 @@ std::string formatMessage(const char* fmt, const LOG_ARG* given, std::vector<Cou
                 v = static_cast<unsigned short>(v);
             else if (!wide)
                 v = static_cast<unsigned int>(v);
-            appendConverted(out, spec + "ll" + conv, v);
+            appendConverted(out, pattern + "ll" + conv, v);
             break;
         }
         case 'c':
-            appendConverted(out, spec + 'c', static_cast<int>(static_cast<unsigned char>(args.next())));
+            appendConverted(out, pattern + 'c', static_cast<int>(static_cast<unsigned char>(args.next())));
             break;
         case 's': {
             const char* s = reinterpret_cast<const char*>(args.next());
-            appendConverted(out, spec + 's', s ? s : "(null)");
+            appendConverted(out, pattern + 's', s ? s : "(null)");
             break;
         }
         case 'p':
-            appendConverted(out, spec + 'p', reinterpret_cast<void*>(args.next()));
+            appendConverted(out, pattern + 'p', reinterpret_cast<void*>(args.next()));
             break;
         case 'f':
         case 'F':
@@ -232,7 +232,7 @@ std::string formatMessage(const char* fmt, const LOG_ARG* given, std::vector<Cou
         case 'a':
         case 'A': {
             LOG_ARG a = args.nextArg();   // a word cannot carry a double: it prints 0
-            appendConverted(out, spec + conv, a.isDouble ? a.value : 0.0);
+            appendConverted(out, pattern + conv, a.isDouble ? a.value : 0.0);
             break;
         }
         default:   // unknown conversion: print it as written
