@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 const float vertBWMantissas[VERT_BW_NUM_MANTISSAS] = {
     1.0f, 1.2f, 1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 5.5f, 6.0f, 7.0f, 8.0f, 9.0f,
@@ -250,3 +251,12 @@ float vertFloatForEnumBW(uint32_t enumerator)
 {
     return vertFloatBWforRange(vertRangeForEnumBW(enumerator));
 }
+
+// The kernel shell reaches every global function.
+SHELL_FUNC(vertBWRangeForFloat);
+SHELL_FUNC(vertEnumForBWRange);
+SHELL_FUNC(vertRangeForEnumBW);
+SHELL_FUNC(vertFloatBWforRange);
+SHELL_FUNC(vertEnumForFloatBW);
+SHELL_FUNC(vertDetentBW);
+SHELL_FUNC(vertFloatForEnumBW);

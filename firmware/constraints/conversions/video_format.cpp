@@ -1,6 +1,7 @@
 #include "constraints/conversions/video_format.h"
 
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -45,3 +46,7 @@ int32_t GetVideoNumLinesForFormat(uint32_t format)
         SYS_ASSERT(0);
     return row->lines;
 }
+
+// The kernel shell reaches every global function.
+SHELL_FUNC(GetVideoHoldTimeForFormat);
+SHELL_FUNC(GetVideoNumLinesForFormat);

@@ -5,6 +5,7 @@
 
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 
 const uint32_t wfmID[MAXWFMS] = {
     WFMch1, WFMch2, WFMch3, WFMch4, WFMmath1, WFMmath2, WFMmath3, WFMmath4,
@@ -104,3 +105,8 @@ const WfmParticularsType* particularsOfWfmEnum(int32_t id)
     SYS_ASSERT(index < MAXWFMS);
     return &WfmParticulars[index];
 }
+
+// The kernel shell reaches every global function.
+SHELL_FUNC(convertStringToWfmEnum);
+SHELL_FUNC(convertIndexToWfmEnum);
+SHELL_FUNC(convertWfmEnumToIndex);
