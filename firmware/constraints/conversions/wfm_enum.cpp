@@ -49,7 +49,8 @@ uint32_t convertStringToWfmEnum(const char* text)
 
 uint32_t convertIndexToWfmEnum(uint32_t wfmIndex)
 {
-    // Signed, so that the check reads as the callers know it.
+    // Widened to a signed value: an index of -1 passed as unsigned fails the same
+    // check, and an unsigned ">= 0" would be a warning.
     int64_t index = wfmIndex;
     SYS_ASSERT(index >= 0 && index < MAXWFMS);
     return wfmID[index];
