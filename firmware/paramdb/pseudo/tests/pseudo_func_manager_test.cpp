@@ -1,10 +1,6 @@
 // Pseudo parameters: get, set and before-set functions reached through the function
-// table, nesting, the pseudo change list and the delegated relative step.
-//
-// The definition generator has no function records yet: the tests compile a small
-// definition and then patch it: the value location word of each computed parameter
-// is set to 0, and tables 52 (function index), 53 (function records), 54 (set
-// descriptors), 55 (input descriptors) and 57 (long constants) are appended.
+// table, nesting, the pseudo change list and the delegated relative step. The test
+// functions are installed at table indexes that the definition's records name.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,6 +33,7 @@ constexpr uint32_t kGetP = longId(43);       // computed, get function also writ
 constexpr uint32_t kStepP = longId(44);      // computed, pseudo bit: relative steps delegated
 constexpr uint32_t kNoFcnP = longId(45);     // computed, function has only a set record
 constexpr uint32_t kRangeP = longId(46);     // computed value and range, one get per end
+constexpr uint32_t kUnbuiltP = longId(47);   // computed by a function not built
 constexpr uint32_t kChain0 = longId(1);      // chain: kChain0 .. kChain0 + 10 keys 1..11
 
 constexpr int32_t kFnChain = 400;
@@ -46,102 +43,7 @@ constexpr int32_t kFnGetWritesX = 403;
 constexpr int32_t kFnStep = 404;
 constexpr int32_t kFnGetMin = 405;
 constexpr int32_t kFnGetMax = 406;
-
-struct Desc {
-    int32_t attribute;
-    uint32_t paramId;
-    int32_t elem;
-};
-
-struct Record {
-    int16_t kind;
-    int16_t attribute;
-    int32_t functionIndex;
-    std::vector<Desc> sets;
-    std::vector<Desc> inputs;
-};
-
-// Function identifier n (n >= 1) holds records[n-1].
-struct PseudoTables {
-    std::vector<std::vector<Record>> functions;
-    std::vector<int32_t> longConstants;
-};
-
-void put16(Bytes& b, int16_t v)
-{
-    b.push_back(uint8_t(uint16_t(v) >> 8));
-    b.push_back(uint8_t(v));
-}
-
-void put32(Bytes& b, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(uint8_t(v >> s));
-}
-
-void setToc(Bytes& image, int table, uint16_t elementSize, uint32_t offset, uint32_t count)
-{
-    dbmsTocEntryType e{};
-    e.flags = DBMS_TBL_PRESENT;
-    e.elementSize = elementSize;
-    e.offset = offset;
-    e.numElements = count;
-    e.encode(image.data() + DBMS_TOC_OFFSET + (table - 1) * DBMS_TOC_ENTRY_SIZE);
-}
-
-void appendTable(Bytes& image, int table, uint16_t elementSize, const Bytes& data, uint32_t count)
-{
-    while (image.size() % 4)
-        image.push_back(0);
-    setToc(image, table, elementSize, uint32_t(image.size()), count);
-    image.insert(image.end(), data.begin(), data.end());
-}
-
-void appendPseudoTables(Bytes& image, const PseudoTables& t)
-{
-    Bytes index, records, sets, inputs, longs;
-    uint32_t recordCount = 0, setCount = 0, inputCount = 0;
-    put32(index, 0);   // identifier index 0: none
-    put32(index, 0);
-    for (const auto& fn : t.functions) {
-        put32(index, uint32_t(fn.size()));
-        put32(index, (recordCount * 24) << 7);
-        for (const Record& r : fn) {
-            put16(records, r.kind);
-            put16(records, r.attribute);
-            put32(records, uint32_t(r.functionIndex));
-            put32(records, uint32_t(r.sets.size()));
-            put32(records, setCount << 7);
-            put32(records, uint32_t(r.inputs.size()));
-            put32(records, inputCount << 7);
-            ++recordCount;
-            for (const Desc& d : r.sets) {
-                put32(sets, uint32_t(d.attribute));
-                put32(sets, d.paramId);
-                put32(sets, uint32_t(d.elem));
-                ++setCount;
-            }
-            for (const Desc& d : r.inputs) {
-                put32(inputs, uint32_t(d.attribute));
-                put32(inputs, d.paramId);
-                put32(inputs, uint32_t(d.elem));
-                ++inputCount;
-            }
-        }
-    }
-    for (int32_t v : t.longConstants)
-        put32(longs, uint32_t(v));
-    appendTable(image, 52, 8, index, uint32_t(t.functions.size() + 1));
-    appendTable(image, 53, 24, records, recordCount);
-    appendTable(image, 54, 12, sets, setCount);
-    appendTable(image, 55, 12, inputs, inputCount);
-    appendTable(image, 57, 4, longs, uint32_t(t.longConstants.size()));
-    putBe32(image, DBMS_HDR_SIZE, uint32_t(image.size()));
-    restamp(image);
-}
-
-constexpr Desc value(uint32_t id) { return {1, id, -1}; }
-constexpr Desc longConstant(uint32_t entry) { return {-1, (entry << 7) | (21u << 2), -1}; }
+constexpr int32_t kFnNotBuilt = 407;
 
 // ---- the test functions ----
 int32_t chainFn(int32_t n, void** args)
@@ -230,61 +132,48 @@ protected:
         for (const Installed& i : {Installed{kFnChain, chainFn}, Installed{kFnChainEnd, chainEndFn},
                                    Installed{kFnSetXY, setXYFn}, Installed{kFnGetWritesX, getWritesXFn},
                                    Installed{kFnStep, stepFn}, Installed{kFnGetMin, getMinFn},
-                                   Installed{kFnGetMax, getMaxFn}}) {
+                                   Installed{kFnGetMax, getMaxFn}, Installed{kFnNotBuilt, nullptr}}) {
             saved_.push_back({i.index, dbmsCFunctionJumpTable[i.index]});
             dbmsCFunctionJumpTable[i.index] = i.fn;
         }
         setXYResult = 0;
         seenSetType = seenClicks = -1;
 
-        // Function identifier n is n << 7; chain element k (key k+1) uses identifier k+1.
-        std::string source = "database signature=TESTSIG id=PseudoDb version=1.0.1\n";
-        PseudoTables tables;
+        // Function identifier n is n << 7; chain element k (key k+1) uses identifier k+1,
+        // and reads element k+1 (the last one the constant 7).
+        std::string source = "database signature=TESTSIG id=PseudoDb version=1.0.1\n"
+                             "const seven long 7\n";
         for (uint32_t k = 0; k <= 10; ++k) {
-            uint32_t id = longId(k + 1);
-            source += "param chain" + std::to_string(k) + " " + hex(id) + " long function=" +
-                      hex((k + 1) << 7) + "\n";
-            Record r{dbmsGetFcn, 1, k == 10 ? kFnChainEnd : kFnChain, {value(id)},
-                     {k == 10 ? longConstant(0) : value(longId(k + 2))}};
-            tables.functions.push_back({r});
-            computed_.push_back(id);
+            std::string name = "chain" + std::to_string(k);
+            source += "param " + name + " " + hex(longId(k + 1)) + " long function=" + hex((k + 1) << 7) + "\n";
+            source += "function " + hex((k + 1) << 7) + " kind=get fn=" +
+                      std::to_string(k == 10 ? kFnChainEnd : kFnChain) + " sets=1:" + name +
+                      " inputs=" + (k == 10 ? std::string("const:seven") : "1:chain" + std::to_string(k + 1)) + "\n";
         }
-        tables.longConstants = {7};
+        uint32_t nextFunction = 12;
         auto addFn = [&](const std::string& name, uint32_t id, const std::string& extra,
-                         std::vector<Record> records) {
-            tables.functions.push_back(records);
-            source += "param " + name + " " + hex(id) + " long function=" +
-                      hex(uint32_t(tables.functions.size()) << 7) + " " + extra + "\n";
-            computed_.push_back(id);
+                         std::vector<std::string> records) {
+            uint32_t fn = nextFunction++ << 7;
+            source += "param " + name + " " + hex(id) + " long function=" + hex(fn) + " " + extra + "\n";
+            for (const std::string& r : records)
+                source += "function " + hex(fn) + " " + r + "\n";
         };
         source += "param x " + hex(kX) + " long value=1 min=-1000 max=1000\n";
         source += "param y " + hex(kY) + " long value=2 min=-1000 max=1000\n";
-        addFn("setp", kSetP, "min=-1000 max=1000",
-              {{dbmsSetFcn, 1, kFnSetXY, {value(kX), value(kY)}, {value(kSetP)}}});
-        addFn("getp", kGetP, "", {{dbmsGetFcn, 1, kFnGetWritesX, {value(kGetP), value(kX)}, {}}});
+        auto fn = [](int32_t index) { return " fn=" + std::to_string(index); };
+        addFn("setp", kSetP, "min=-1000 max=1000", {"kind=set" + fn(kFnSetXY) + " sets=1:x,1:y inputs=1:setp"});
+        addFn("getp", kGetP, "", {"kind=get" + fn(kFnGetWritesX) + " sets=1:getp,1:x"});
         addFn("stepp", kStepP, "attr=0x10000000 min=-1000 max=1000 res=1",
-              {{dbmsSetFcn, 1, kFnStep, {}, {value(kStepP)}}});
-        addFn("nofcn", kNoFcnP, "", {{dbmsSetFcn, 1, kFnSetXY, {value(kX), value(kY)}, {value(kNoFcnP)}}});
+              {"kind=set" + fn(kFnStep) + " inputs=1:stepp"});
+        addFn("nofcn", kNoFcnP, "", {"kind=set" + fn(kFnSetXY) + " sets=1:x,1:y inputs=1:nofcn"});
         addFn("rangep", kRangeP, "",
-              {{dbmsGetFcn, 1, kFnChainEnd, {value(kRangeP)}, {longConstant(0)}},
-               {dbmsGetFcn, DBMS_ATTR_CODE_MIN, kFnGetMin, {{DBMS_ATTR_CODE_MIN, kRangeP, -1}}, {}},
-               {dbmsGetFcn, DBMS_ATTR_CODE_MAX, kFnGetMax, {{DBMS_ATTR_CODE_MAX, kRangeP, -1}}, {}}});
+              {"kind=get" + fn(kFnChainEnd) + " sets=1:rangep inputs=const:seven",
+               "kind=get attr=4" + fn(kFnGetMin) + " sets=4:rangep",
+               "kind=get attr=7" + fn(kFnGetMax) + " sets=7:rangep"});
+        addFn("unbuilt", kUnbuiltP, "", {"kind=get" + fn(kFnNotBuilt) + " sets=1:unbuilt"});
 
         Bytes image = compile(source);
         ASSERT_FALSE(image.empty());
-        // Header positions from a store on the plain image.
-        writeFile(root.startupDir() + "/MvlScope.DBF", image);
-        startStore();
-        for (uint32_t id : computed_) {
-            int32_t position = 0;
-            dbmsDbIdType native = id;
-            ASSERT_EQ(store->dbmsGetHdrRecLocation(&native, -1, &position), 0);
-            putBe32(image, size_t(position) + DBMS_NUM_VALUE_LOC, 0);
-            if (id == kRangeP)
-                putBe32(image, size_t(position) + DBMS_NUM_RANGE_LOC, 0);
-        }
-        dropStore(store);
-        appendPseudoTables(image, tables);
         writeFile(root.startupDir() + "/MvlScope.DBF", image);
         startStore();
         DbmsInterfaceLibPtr = store.get();
@@ -332,7 +221,6 @@ protected:
     static constexpr uint32_t kWorking = 10u << 2;
     DataRoot root;
     std::unique_ptr<dbmsDbObject> store;
-    std::vector<uint32_t> computed_;
     std::vector<Installed> saved_;
 };
 
@@ -418,6 +306,27 @@ TEST_F(PseudoFcnTest, NoRecordForTheKindGives180)
     int32_t v = -5;
     EXPECT_EQ(store->dbmsGetCurrentValue(kWorking, kNoFcnP, &v, -1), 0);
     EXPECT_EQ(store->exitStatus, 180);
+}
+
+// A record naming a function that is not built stops the reading task with a
+// fault line that names the function, never a call through null.
+TEST_F(PseudoFcnTest, FunctionNotBuiltIsAnAssertionNamingIt)
+{
+    LogCapture log;
+    int r = runInTask([&] {
+        int32_t v = 0;
+        store->dbmsGetCurrentValue(kWorking, kUnbuiltP, &v, -1);
+    });
+    EXPECT_EQ(r, 1);
+    const std::string named = "pseudo function " + std::to_string(kFnNotBuilt) + " (" +
+                              DbCFunctionStrings[kFnNotBuilt] + ") is not built";
+    bool reported = false, asserted = false;
+    for (const std::string& line : log.lines()) {
+        reported |= line.find(named) != std::string::npos;
+        asserted |= line.find("Assertion failed: cFunctionInTable") != std::string::npos;
+    }
+    EXPECT_TRUE(reported) << named;
+    EXPECT_TRUE(asserted);
 }
 
 // A computed range is read end by end: the read-all asks the minimum's and the
