@@ -1,8 +1,14 @@
 #include "constraints/pseudo_set_relative.h"
 
-#include "platform/sys_assert.h"
-
-void cfAssertNoRelativeStep()
+CfStepKind cfPendingStep()
 {
-    SYS_ASSERT(DBMS_PSEUDO_SETREL_IN_PROGRESS == directSet);
+    switch (DBMS_PSEUDO_SETREL_IN_PROGRESS) {
+    case directSet: return cfStepDirect;
+    case setRelative:
+    case setRelativeNoWrap: return cfStepCoarse;
+    case setRelativeFine: return cfStepFine;
+    default: return cfStepUnhandled;
+    }
 }
+
+int32_t cfRefuseRelativeStep() { return DBMS_PSEUDO_SETREL_IN_PROGRESS == directSet ? 0 : 1; }

@@ -12,6 +12,16 @@
 #define DBMS_PSEUDO_SETREL_IN_PROGRESS (DbmsInterfaceLibPtr->pseudoFcnMgr->pendingSetType)
 #define DBMS_PSEUDO_SETREL_CLICKS (DbmsInterfaceLibPtr->pseudoFcnMgr->pendingClicks)
 
-// For set functions that take absolute values only: a pending step is a
-// definition error and stops the calling task.
-void cfAssertNoRelativeStep();
+// The pending write as a stepping set function handles it.
+enum CfStepKind : int32_t {
+    cfStepDirect = 0,      // a value
+    cfStepCoarse = 1,      // relative, and relative without wrap
+    cfStepFine = 2,        // relative fine
+    cfStepUnhandled = -1,  // any other type: the set function returns 1
+};
+CfStepKind cfPendingStep();
+
+// For set functions that take absolute values only: 0 for a direct write, 1 when
+// a step is pending; the set function returns it, so a client's step fails the
+// write instead of stopping the task.
+[[nodiscard]] int32_t cfRefuseRelativeStep();

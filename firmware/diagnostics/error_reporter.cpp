@@ -1,5 +1,7 @@
 #include "diagnostics/error_reporter.h"
 
+#include <algorithm>
+
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_error_db.h"
@@ -10,10 +12,15 @@ ErrorReporter* ErrorReporterPtr = nullptr;
 
 ErrorReporter::ErrorReporter() { SYS_ASSERT(DbmsInterfaceLibPtr != nullptr); }
 
-void ErrorReporter::addError(uint32_t errorId)
+int32_t ErrorReporter::addError(uint32_t errorId)
 {
     std::lock_guard<std::mutex> hold(lock);
+    if (std::find(errorQueue.begin(), errorQueue.end(), errorId) != errorQueue.end())
+        return 0;
+    if (errorQueue.size() >= ERR_REP_MAX_QUEUED)
+        return 1;
     errorQueue.push_back(errorId);
+    return 0;
 }
 
 int32_t ErrorReporter::queuedErrors()
@@ -86,7 +93,10 @@ void ErrorReporter::distributeErrors(int32_t clientId)
     }
 }
 
-void ErrRepAddError(ErrorReporter* reporter, uint32_t errorId) { reporter->addError(errorId); }
+int32_t ErrRepAddError(ErrorReporter* reporter, uint32_t errorId)
+{
+    return reporter->addError(errorId);
+}
 
 int32_t ErrRepRegisterAsExternalReceiver(ErrorReporter* reporter, uint32_t clientId,
                                          ErrRepReceiverFn function, void* argument)

@@ -8,6 +8,8 @@
 #include <vector>
 
 constexpr int ERR_REP_MAX_RECEIVERS = 20;
+// Distinct errors one transaction can report.
+constexpr int ERR_REP_MAX_QUEUED = 10;
 
 // Called with the error and its attributes from the parameter database.
 typedef void (*ErrRepReceiverFn)(void* argument, uint32_t errorId, int32_t remoteErrorCode,
@@ -26,7 +28,9 @@ public:
     ErrorReporter(const ErrorReporter&) = delete;
     ErrorReporter& operator=(const ErrorReporter&) = delete;
 
-    void addError(uint32_t errorId);
+    // Queues an error for the end of the transaction: 0 when queued or already
+    // queued (an id is kept once), 1 when ERR_REP_MAX_QUEUED ids wait (dropped).
+    int32_t addError(uint32_t errorId);
     void distributeErrors(int32_t clientId);
     // 0 when registered, 1 when the table is full.
     int32_t registerAsInternalReceiver(uint32_t clientId, ErrRepReceiverFn function, void* argument);
@@ -49,7 +53,7 @@ extern ErrorReporter* ErrorReporterPtr;
 
 // C entry points for modules loaded beside the firmware.
 extern "C" {
-void ErrRepAddError(ErrorReporter* reporter, uint32_t errorId);
+int32_t ErrRepAddError(ErrorReporter* reporter, uint32_t errorId);
 int32_t ErrRepRegisterAsExternalReceiver(ErrorReporter* reporter, uint32_t clientId,
                                          ErrRepReceiverFn function, void* argument);
 }

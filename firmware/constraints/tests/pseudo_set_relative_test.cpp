@@ -1,37 +1,12 @@
-// What a pseudo parameter's set function sees of a pending knob step.
+// What a pseudo parameter's set function sees of a pending knob step, and that a
+// step it does not take fails the write instead of stopping the task.
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "constraints/pseudo_set_relative.h"
 #include "platform/sys_log.h"
-#include "taskLib.h"
-#include "vxsim.h"
+#include "run_in_task.h"
 
 namespace {
-
-_Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                           _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                           _Vx_usr_arg_t, _Vx_usr_arg_t)
-{
-    (*reinterpret_cast<std::function<void()>*>(fn))();
-    return 0;
-}
-
-// 0 when fn ended in its task, 1 when a failed assertion suspended it.
-int runInTask(std::function<void()> fn)
-{
-    TASK_ID tid = taskSpawn("tSetRel", 100, VX_FP_TASK, 64 * 1024, &callFunction,
-                            reinterpret_cast<_Vx_usr_arg_t>(&fn));
-    if (tid == ERROR)
-        return -1;
-    int r = vxsimTaskWait(tid, 5000);
-    if (r == 1) {
-        taskDelete(tid);
-        vxsimTaskWait(tid, 5000);
-    }
-    return r;
-}
 
 class PseudoSetRelative : public ::testing::Test {
 protected:
@@ -58,10 +33,33 @@ TEST_F(PseudoSetRelative, SetFunctionsReadThePendingStep)
     EXPECT_EQ(DBMS_PSEUDO_SETREL_CLICKS, -4);
 }
 
-TEST_F(PseudoSetRelative, AbsoluteOnlySetFunctionStopsOnAPendingStep)
+// Clients send any increment type; none of them stops the task.
+TEST_F(PseudoSetRelative, StepKindsAndTheAbsoluteOnlyRefusal)
 {
-    EXPECT_EQ(runInTask([] { cfAssertNoRelativeStep(); }), 0);
-    db.pseudoFcnMgr->pendingSetType = setRelative;
-    db.pseudoFcnMgr->pendingClicks = 1;
-    EXPECT_EQ(runInTask([] { cfAssertNoRelativeStep(); }), 1);
+    struct Case {
+        int32_t setType;
+        CfStepKind kind;
+        int32_t refusal;
+    } cases[] = {
+        {directSet, cfStepDirect, 0},
+        {setRelative, cfStepCoarse, 1},
+        {setRelativeFine, cfStepFine, 1},
+        {setRelativeNoWrap, cfStepCoarse, 1},
+        {setListIndex, cfStepUnhandled, 1},
+        {7, cfStepUnhandled, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setType);
+        db.pseudoFcnMgr->pendingSetType = c.setType;
+        db.pseudoFcnMgr->pendingClicks = 2;
+        CfStepKind kind = cfStepUnhandled;
+        int32_t refusal = -1;
+        EXPECT_EQ(fwtest::runInTaskState([&] {
+                      kind = cfPendingStep();
+                      refusal = cfRefuseRelativeStep();
+                  }),
+                  0);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(refusal, c.refusal);
+    }
 }

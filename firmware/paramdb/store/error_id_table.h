@@ -1,5 +1,5 @@
 // The error table: for every user-visible error id the remote event number, the
-// severity and the category that selects its receivers. The error reporter and the
+// severity, the category that selects its receivers and the message text. The error reporter and the
 // receivers read these attributes through the parameter database.
 #pragma once
 #include <cstdint>
@@ -8,3 +8,7 @@
 // firmware fault (assertion); the outputs are then left alone.
 void errSysGetErrorInfo(uint32_t errorId, int32_t* remoteErrorCode, int32_t* severity,
                         int32_t* category);
+
+// The message text of the error id ("" where none is entered yet), null for an id
+// missing from the table.
+const char* errSysGetErrorMessage(uint32_t errorId);

@@ -72,10 +72,14 @@ TEST(MsgQ, SendToAFullQueueFailsAtOnceOrAfterItsTimeOut)
     MSG_Q_ID q = msgQCreate(2, 8, MSG_Q_FIFO);
     ASSERT_EQ(send(q, "a"), OK);
     ASSERT_EQ(send(q, "b"), OK);
+    // NO_WAIT never waits a tick: ten refused sends take well under the ten ticks
+    // (over 160 ms) that a tick's wait each would, with room for a loaded machine.
     auto c0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(send(q, "c"), ERROR);
-    EXPECT_EQ(errnoGet(), S_objLib_OBJ_UNAVAILABLE);
-    EXPECT_LT(std::chrono::steady_clock::now() - c0, 10ms);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(send(q, "c"), ERROR);
+        EXPECT_EQ(errnoGet(), S_objLib_OBJ_UNAVAILABLE);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - c0, 100ms);
 
     ULONG t0 = tickGet();
     c0 = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
-// Error attributes by id: rows at both ends and in the middle of the table, and an
-// id outside it stopping the caller's task with nothing written.
+// Error attributes and messages by id: rows at both ends and in the middle of the
+// table, and an id outside it stopping the caller's task with nothing written.
 #include "paramdb/error_id_table.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,32 @@ TEST(ErrorIdTable, AttributesOfAnId)
         EXPECT_EQ(severity, r.severity) << r.id;
         EXPECT_EQ(category, r.category) << r.id;
     }
+}
+
+TEST(ErrorIdTable, MessagesOfTheSetupFileErrorsAndEmptyOnesNotEnteredYet)
+{
+    struct Row {
+        uint32_t id;
+        const char* message;
+    } rows[] = {
+        {44, "Media is full"},
+        {45, "Media is protected"},
+        {48, "File name too long"},
+        {49, "File or directory name not found"},
+        {84, "Setup error; this does not look like a setup file.\r\n"
+             "Usually setup files end with a '.set' suffix."},
+        {85, "Warning! Could not recall all values from external setup."},
+        {2, ""},
+        {46, ""},
+        {105, ""},
+    };
+    for (const Row& r : rows) {
+        const char* message = errSysGetErrorMessage(r.id);
+        ASSERT_NE(message, nullptr) << r.id;
+        EXPECT_STREQ(message, r.message) << r.id;
+    }
+    EXPECT_EQ(errSysGetErrorMessage(1), nullptr);
+    EXPECT_EQ(errSysGetErrorMessage(106), nullptr);
 }
 
 TEST(ErrorIdTable, UnknownIdIsAnAssertionAndWritesNothing)
