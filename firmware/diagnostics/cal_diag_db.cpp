@@ -32,26 +32,26 @@ struct SubsysEntry {
 
 #define CAL_DIAG_LIST(a) a, static_cast<uint32_t>(std::size(a))
 
-const TestEntry kProcMemory[] = {{"DRAMWalk1 ", '1'}, {"DRAMCell", '2'}, {"DRAMMarch ", '3'}, {"NVRAM", '4'}};
-const TestEntry kProcPci[] = {{"Scan Test", '1'}};
-const TestEntry kProcRegisters[] = {{"PAI", '1'}};
-const AreaEntry kProcessor[] = {{"Memory", '1', CAL_DIAG_LIST(kProcMemory)},
+constexpr TestEntry kProcMemory[] = {{"DRAMWalk1 ", '1'}, {"DRAMCell", '2'}, {"DRAMMarch ", '3'}, {"NVRAM", '4'}};
+constexpr TestEntry kProcPci[] = {{"Scan Test", '1'}};
+constexpr TestEntry kProcRegisters[] = {{"PAI", '1'}};
+constexpr AreaEntry kProcessor[] = {{"Memory", '1', CAL_DIAG_LIST(kProcMemory)},
                                 {"PCI Bus", '2', CAL_DIAG_LIST(kProcPci)},
                                 {"Registers", '3', CAL_DIAG_LIST(kProcRegisters)}};
 
-const TestEntry kDsyRegisters[] = {{"Display", '1'}};
-const AreaEntry kDisplay[] = {{"Registers", '1', CAL_DIAG_LIST(kDsyRegisters)}};
+constexpr TestEntry kDsyRegisters[] = {{"Display", '1'}};
+constexpr AreaEntry kDisplay[] = {{"Registers", '1', CAL_DIAG_LIST(kDsyRegisters)}};
 
-const TestEntry kAcqRegisters[] = {{"DAC", '1'},    {"Demux", '2'}, {"Atten", '3'},
+constexpr TestEntry kAcqRegisters[] = {{"DAC", '1'},    {"Demux", '2'}, {"Atten", '3'},
                                    {"Preamp", '4'}, {"PLL", '5'},   {"ADC", '6'}};
-const TestEntry kAcqMemory[] = {{"MemData", '1'}, {"MemAddr", '2'}, {"DataFormat", '3'}, {"MemSpeed", '4'}};
-const TestEntry kAcqModes[] = {{"SubSample", '1'}, {"PeakDetect", '2'}, {"HiRes", '3'}};
-const TestEntry kAcqInterrupt[] = {{"Bit Tests ", '1'}};
-const TestEntry kAcqHfStep[] = {{"PhaseCal", '1'}};
-const TestEntry kAcqVertical[] = {{"50OhmOvld", '1'}, {"ADC Connects ", '2'}};
-const TestEntry kAcqPll[] = {{"Clock Freq", '1'}};
+constexpr TestEntry kAcqMemory[] = {{"MemData", '1'}, {"MemAddr", '2'}, {"DataFormat", '3'}, {"MemSpeed", '4'}};
+constexpr TestEntry kAcqModes[] = {{"SubSample", '1'}, {"PeakDetect", '2'}, {"HiRes", '3'}};
+constexpr TestEntry kAcqInterrupt[] = {{"Bit Tests ", '1'}};
+constexpr TestEntry kAcqHfStep[] = {{"PhaseCal", '1'}};
+constexpr TestEntry kAcqVertical[] = {{"50OhmOvld", '1'}, {"ADC Connects ", '2'}};
+constexpr TestEntry kAcqPll[] = {{"Clock Freq", '1'}};
 // Keys need not follow positions: the sixth and seventh areas have keys 7 and 8.
-const AreaEntry kAcquisition[] = {{"Registers", '1', CAL_DIAG_LIST(kAcqRegisters)},
+constexpr AreaEntry kAcquisition[] = {{"Registers", '1', CAL_DIAG_LIST(kAcqRegisters)},
                                   {"Memory", '2', CAL_DIAG_LIST(kAcqMemory)},
                                   {"Acq Modes", '3', CAL_DIAG_LIST(kAcqModes)},
                                   {"Interrupt", '4', CAL_DIAG_LIST(kAcqInterrupt)},
@@ -59,17 +59,17 @@ const AreaEntry kAcquisition[] = {{"Registers", '1', CAL_DIAG_LIST(kAcqRegisters
                                   {"Vertical", '7', CAL_DIAG_LIST(kAcqVertical)},
                                   {"PLL", '8', CAL_DIAG_LIST(kAcqPll)}};
 
-const TestEntry kTrigRegisters[] = {{"GTL", '1'}, {"BTL", '2'}, {"DTC", '3'}, {"ExtndTrg", '4'}, {"AuxTrig", '5'}};
-const TestEntry kTrigLevelComp[] = {
+constexpr TestEntry kTrigRegisters[] = {{"GTL", '1'}, {"BTL", '2'}, {"DTC", '3'}, {"ExtndTrg", '4'}, {"AuxTrig", '5'}};
+constexpr TestEntry kTrigLevelComp[] = {
     {"LogicComp1 ", '1'}, {"LogicComp2 ", '2'}, {"LogicComp3 ", '3'}, {"LogicComp4 ", '4'}};
-const TestEntry kTrigGtl[] = {{"TICounters", '1'}, {"GTLBigCntrs ", '2'}};
-const TestEntry kTrigSerial[] = {
+constexpr TestEntry kTrigGtl[] = {{"TICounters", '1'}, {"GTLBigCntrs ", '2'}};
+constexpr TestEntry kTrigSerial[] = {
     {"Atten", '1'}, {"Preamp", '2'}, {"DTC", '3'}, {"ExtendedTrg ", '4'}, {"Dacs", '5'}};
-const TestEntry kTrigBtl[] = {{"Ch1Edge", '1'},  {"AfterDBE", '2'}, {"AfterDBT", '3'},
+constexpr TestEntry kTrigBtl[] = {{"Ch1Edge", '1'},  {"AfterDBE", '2'}, {"AfterDBT", '3'},
                               {"Slewrate", '4'}, {"LineTrig", '5'}, {"BTL", '6'}};
-const TestEntry kTrigExtended[] = {{"Glitch", '1'}, {"PulseWidth", '2'}};
-const TestEntry kTrigNibble[] = {{"Bus", '1'}};
-const AreaEntry kTrigger[] = {{"Registers", '1', CAL_DIAG_LIST(kTrigRegisters)},
+constexpr TestEntry kTrigExtended[] = {{"Glitch", '1'}, {"PulseWidth", '2'}};
+constexpr TestEntry kTrigNibble[] = {{"Bus", '1'}};
+constexpr AreaEntry kTrigger[] = {{"Registers", '1', CAL_DIAG_LIST(kTrigRegisters)},
                               {"TrgLvlComp", '2', CAL_DIAG_LIST(kTrigLevelComp)},
                               {"GTL", '3', CAL_DIAG_LIST(kTrigGtl)},
                               {"Serial I/O", '4', CAL_DIAG_LIST(kTrigSerial)},
@@ -77,23 +77,35 @@ const AreaEntry kTrigger[] = {{"Registers", '1', CAL_DIAG_LIST(kTrigRegisters)},
                               {"Extended", '6', CAL_DIAG_LIST(kTrigExtended)},
                               {"Nibble", '7', CAL_DIAG_LIST(kTrigNibble)}};
 
-const TestEntry kMiscGpib[] = {{"Interface", '1'}};
-const TestEntry kMiscFactCal[] = {{"Factory Cal Data", '1'}};
-const TestEntry kMiscSpcCal[] = {{"Cal Data", '1'}};
-const TestEntry kMiscBank2[] = {{"Factory Bank2", '1'}};
-const AreaEntry kMisc[] = {{"GPIB", '1', CAL_DIAG_LIST(kMiscGpib)},
+constexpr TestEntry kMiscGpib[] = {{"Interface", '1'}};
+constexpr TestEntry kMiscFactCal[] = {{"Factory Cal Data", '1'}};
+constexpr TestEntry kMiscSpcCal[] = {{"Cal Data", '1'}};
+constexpr TestEntry kMiscBank2[] = {{"Factory Bank2", '1'}};
+constexpr AreaEntry kMisc[] = {{"GPIB", '1', CAL_DIAG_LIST(kMiscGpib)},
                            {"Factory Cal Integrity", '2', CAL_DIAG_LIST(kMiscFactCal)},
                            {"Cal Integrity (Run Cal)", '3', CAL_DIAG_LIST(kMiscSpcCal)},
                            {"Factory Bank2 Integ", '4', CAL_DIAG_LIST(kMiscBank2)}};
 
-const SubsysEntry kTree[] = {{"Processor", '1', CAL_DIAG_LIST(kProcessor)},
+constexpr SubsysEntry kTree[] = {{"Processor", '1', CAL_DIAG_LIST(kProcessor)},
                              {"Display", '2', CAL_DIAG_LIST(kDisplay)},
                              {"Acquisition", '3', CAL_DIAG_LIST(kAcquisition)},
                              {"Trigger", '4', CAL_DIAG_LIST(kTrigger)},
                              {"Misc", '5', CAL_DIAG_LIST(kMisc)}};
 
 constexpr uint32_t kNumSubsys = static_cast<uint32_t>(std::size(kTree));
-constexpr uint32_t kNumTests = 54;
+
+constexpr uint32_t countTests()
+{
+    uint32_t n = 0;
+    for (const SubsysEntry& s : kTree)
+        for (uint32_t a = 0; a < s.numAreas; ++a)
+            n += s.areas[a].numTests;
+    return n;
+}
+
+// One result record per test of the tree.
+constexpr uint32_t kNumTests = countTests();
+static_assert(kNumTests == 54, "the shipped tree holds 54 tests");
 
 CalDiagResult resultList[kNumTests];
 bool resultListBuilt = false;
