@@ -1,0 +1,189 @@
+// The diagnostics constraints as the instrument's definition binds them, run by the
+// constraint manager on a started store: selections checked against the result
+// tree, requests forced through, a test key refused, the log cleared, the set-up
+// saved before diagnostics.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constraints/diagnostics/diag_constraints.h"
+#include "diagnostics/cal_diag_db.h"
+#include "diagnostics/event_logger.h"
+#include "paramdb/change_list.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_db_object.h"
+#include "store_test_support.h"
+
+using namespace diagenum;
+
+namespace {
+
+constexpr uint32_t kLevelReq = 0x00A08070;          // diag_levelReq
+constexpr uint32_t kLevel = 0x00CAC070;             // diag_level
+constexpr uint32_t kMode = 0x00CB00F0;              // diag_mode
+constexpr uint32_t kSelectArea = 0x00CB4054;        // diag_selectArea
+constexpr uint32_t kSelectLast = 0x00CB8054;        // diag_selectLast
+constexpr uint32_t kSelectSubsystem = 0x00CBC054;   // diag_selectSubsystem
+constexpr uint32_t kSelectTest = 0x00CC0054;        // diag_selectTest
+constexpr uint32_t kTestKey = 0x00CC4068;           // diag_testKey
+constexpr uint32_t kSubsysName = 0x00CF4068;        // diagResp_selectSubsysName
+constexpr uint32_t kAreaName = 0x00CF0068;          // diagResp_selectAreaName
+constexpr uint32_t kTestName = 0x00CF8068;          // diagResp_selectTestName
+constexpr uint32_t kLogEntry = 0x01240068;          // diagErrLog_entry
+constexpr uint32_t kLogIndex = 0x015C0050;          // diagErrLog_entryIndex
+constexpr uint32_t kLogCount = 0x015C4050;          // diagErrLog_numEntries
+constexpr uint32_t kLogClear = 0x01614070;          // diagErrLog_clear
+constexpr uint32_t kSetupSave = 0x00504070;         // setupMgr_save
+constexpr uint32_t kSetupRecall = 0x00500070;       // setupMgr_recall
+constexpr uint32_t kAccess = 0x14000;
+
+class DiagDefinition : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
+        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
+        std::string dir = root.startupDir();
+        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
+        ASSERT_EQ(0, store->dbmsStart(kAccess));
+        ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
+        mgr = std::make_unique<TmgrConstraintMgr>(kAccess, store.get(), &changes);
+        savedLogger = EventLoggerPtr;
+        logger = std::make_unique<EventLogger>("/nvram/");
+        EventLoggerPtr = logger.get();
+        calDiagDBinit();
+        diagDoClearFailures();
+    }
+    void TearDown() override
+    {
+        mgr.reset();
+        EventLoggerPtr = savedLogger;
+        diagDoClearFailures();
+        RecallInProgress = 0;
+    }
+
+    // One transaction's set list, run through the constraints.
+    int32_t set(uint32_t id, int32_t value)
+    {
+        ParamIdAndDataType e{id, -1, 4, &value, directSet};
+        return mgr->evaluateConstraints(0, 0, 255, 1, &e);
+    }
+    int32_t set(uint32_t id, const char* text)
+    {
+        dbmsNString s = {};
+        s.fillWith(text);
+        ParamIdAndDataType e{id, -1, sizeof s, &s, directSet};
+        return mgr->evaluateConstraints(0, 0, 255, 1, &e);
+    }
+    int32_t setShort(uint32_t id, int16_t value)
+    {
+        ParamIdAndDataType e{id, -1, 2, &value, directSet};
+        return mgr->evaluateConstraints(0, 0, 255, 1, &e);
+    }
+    int32_t value(uint32_t id)
+    {
+        int32_t v = -12345;
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &v, -1)) << std::hex << id;
+        return v;
+    }
+    uint32_t enumValue(uint32_t id)
+    {
+        uint32_t v = 0;
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &v, -1)) << std::hex << id;
+        return v;
+    }
+    int16_t shortValue(uint32_t id)
+    {
+        int16_t v = -1;
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &v, -1)) << std::hex << id;
+        return v;
+    }
+    std::string text(uint32_t id)
+    {
+        dbmsNString s = {};
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &s, -1)) << std::hex << id;
+        return std::string(s.chars, static_cast<size_t>(s.numChars));
+    }
+    bool changed(uint32_t id)
+    {
+        std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(out.data());
+        for (const auto& e : out)
+            if (e.paramId == id)
+                return true;
+        return false;
+    }
+
+    storetest::DataRoot root;
+    std::unique_ptr<dbmsDbObject> store;
+    TmgrParameterChangeList changes;
+    std::unique_ptr<TmgrConstraintMgr> mgr;
+    std::unique_ptr<EventLogger> logger;
+    EventLogger* savedLogger = nullptr;
+    int32_t transId = 0;
+};
+
+}  // namespace
+
+TEST_F(DiagDefinition, SubsystemSelectionIsCheckedAndNamed)
+{
+    ASSERT_EQ(DIAGsubsystem, enumValue(kLevel));
+    EXPECT_EQ(1, set(kSelectSubsystem, 6));   // five subsystems
+
+    calDiagDBsetResult(4, 5, 3, CalDiagResult{'F', 1});
+    EXPECT_EQ(0, set(kSelectSubsystem, 4));
+    EXPECT_EQ(4, value(kSelectLast));
+    EXPECT_EQ("Trigger", text(kSubsysName));
+    EXPECT_EQ(5, value(kSelectArea));
+    EXPECT_EQ("BTL", text(kAreaName));
+    EXPECT_EQ(3, value(kSelectTest));
+    EXPECT_EQ("AfterDBT", text(kTestName));
+}
+
+TEST_F(DiagDefinition, LevelRequestReachesTheAreaSelection)
+{
+    EXPECT_EQ(0, set(kSelectSubsystem, 3));
+    EXPECT_EQ(0, set(kLevelReq, static_cast<int32_t>(DIAGarea)));
+    EXPECT_EQ(DIAGarea, enumValue(kLevel));
+    EXPECT_EQ(1, set(kSelectArea, 8));   // the acquisition has seven areas
+    EXPECT_EQ(0, set(kSelectArea, 7));
+    EXPECT_EQ(7, value(kSelectLast));
+    EXPECT_EQ("PLL", text(kAreaName));
+    EXPECT_EQ("Clock Freq", text(kTestName));
+}
+
+TEST_F(DiagDefinition, TestKeyIsCheckedAgainstTheTree)
+{
+    EXPECT_EQ(1, set(kTestKey, "36"));
+    EXPECT_EQ(0, set(kTestKey, "38"));
+    EXPECT_EQ("38", text(kTestKey));
+}
+
+TEST_F(DiagDefinition, ClearingTheLogGivesDoneAndCountZero)
+{
+    ASSERT_EQ(0, logger->addLogEntry(0, 1, "first"));
+    ASSERT_EQ(0, logger->addLogEntry(0, 2, "second"));
+    EXPECT_EQ(2, shortValue(kLogCount));
+    EXPECT_EQ(0, setShort(kLogIndex, 1));
+    EXPECT_EQ("second", text(kLogEntry));
+    EXPECT_EQ(0, setShort(kLogIndex, 5));
+    EXPECT_EQ("", text(kLogEntry));   // past the log
+
+    EXPECT_EQ(0, set(kLogClear, static_cast<int32_t>(START)));
+    EXPECT_EQ(DONE, enumValue(kLogClear));
+    EXPECT_EQ(0, shortValue(kLogIndex));
+    EXPECT_EQ(0, shortValue(kLogCount));
+    EXPECT_TRUE(changed(kLogCount));   // its readers are told
+}
+
+TEST_F(DiagDefinition, DiagnosticModeSavesThenRecallsTheSpcSlot)
+{
+    EXPECT_EQ(0, set(kMode, static_cast<int32_t>(ON)));
+    EXPECT_EQ(SETUPspc, enumValue(kSetupSave));
+    EXPECT_EQ(0, set(kMode, static_cast<int32_t>(OFF)));
+    EXPECT_EQ(SETUPspc, enumValue(kSetupRecall));
+}
