@@ -13,9 +13,6 @@ int32_t zzUnnamedCFunction10(int32_t argCount, void**)
     return argCount + 1000;
 }
 
-// Defined in another object of the firmware that nothing in this program calls.
-void cfAssertNoRelativeStep() __attribute__((weak));
-
 namespace {
 
 TEST(CFunctionTable, NamesFillEveryEntryInStrictByteOrder)
@@ -77,7 +74,13 @@ TEST(CFunctionTable, TestProgramsLinkEveryFirmwareObject)
     // A weak reference never pulls an object out of an archive: unless the test
     // programs take the firmware whole, functions that only the table names would
     // be missing here while libinstfw.so has them.
-    EXPECT_NE(&cfAssertNoRelativeStep, nullptr);
+    // hwAccountBuildVersion is named by the table alone.
+    int index = 0;
+    for (int i = 1; i < DBMS_NUM_CFUNCTIONS; ++i)
+        if (std::strcmp(DbCFunctionStrings[i], "hwAccountBuildVersion") == 0)
+            index = i;
+    ASSERT_NE(0, index);
+    EXPECT_NE(dbmsCFunctionJumpTable[index], nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ constexpr uint32_t kStateChange = 0x016F0070u;
 
 // Table indexes of the test functions.
 enum : int32_t {
-    kFnWriteBack = 401, kFnHeld, kFnMoved, kFnTwoNotices, kFnAgain, kFnForce, kFnFlags,
+    kFnWriteBack = 391, kFnHeld, kFnMoved, kFnTwoNotices, kFnAgain, kFnForce, kFnFlags,
     kFnWriteAndError, kFnRefuse, kFnElevenErrors, kFnRecall, kFnPassA, kFnPassB,
     kFnFirstKind, kFnSecondKind, kFnFill, kFnRow, kFnMany,
 };
@@ -80,24 +80,24 @@ std::string definition()
            "param cv_row 0x00040054 long elems=4 value=1,2,3,4 max=1000 constraint=0x780\n"
            "param cv_labels 0x00044068 string elems=3 value=\"a\",\"b\",\"c\" maxlen=16\n"
            "param cv_many 0x00048054 long constraint=0x800\n"
-           "constraint 0x80 fn=401 priority=20 sets=1:cv_held,1:cv_moved\n"
-           "constraint 0x100 fn=402 priority=30\n"
-           "constraint 0x180 fn=403 priority=30\n"
-           "constraint 0x200 fn=404 priority=90\n"
-           "constraint 0x280 fn=405 priority=10 sets=1:cv_second\n"
-           "constraint 0x300 fn=406 priority=20 force=cv_flags\n"
-           "constraint 0x380 fn=407 priority=30\n"
-           "constraint 0x400 fn=408 priority=10 sets=1:cv_moved\n"
-           "constraint 0x400 fn=409 priority=20\n"
-           "constraint 0x480 fn=410 priority=20\n"
-           "constraint 0x500 fn=411 priority=20\n"
-           "constraint 0x580 fn=412 priority=20 sets=1:cv_pass_b\n"
-           "constraint 0x600 fn=413 priority=30\n"
-           "constraint 0x680 fn=414 priority=20\n"
-           "constraint 0x680 fn=415 priority=20 class=1\n"
-           "constraint 0x700 fn=416 priority=20 sets=73:cv_row,73:cv_labels\n"
-           "constraint 0x780 fn=417 priority=30\n"
-           "constraint 0x800 fn=418 priority=20 inputs=" + many + "\n"
+           "constraint 0x80 fn=391 priority=20 sets=1:cv_held,1:cv_moved\n"
+           "constraint 0x100 fn=392 priority=30\n"
+           "constraint 0x180 fn=393 priority=30\n"
+           "constraint 0x200 fn=394 priority=90\n"
+           "constraint 0x280 fn=395 priority=10 sets=1:cv_second\n"
+           "constraint 0x300 fn=396 priority=20 force=cv_flags\n"
+           "constraint 0x380 fn=397 priority=30\n"
+           "constraint 0x400 fn=398 priority=10 sets=1:cv_moved\n"
+           "constraint 0x400 fn=399 priority=20\n"
+           "constraint 0x480 fn=400 priority=20\n"
+           "constraint 0x500 fn=401 priority=20\n"
+           "constraint 0x580 fn=402 priority=20 sets=1:cv_pass_b\n"
+           "constraint 0x600 fn=403 priority=30\n"
+           "constraint 0x680 fn=404 priority=20\n"
+           "constraint 0x680 fn=405 priority=20 class=1\n"
+           "constraint 0x700 fn=406 priority=20 sets=73:cv_row,73:cv_labels\n"
+           "constraint 0x780 fn=407 priority=30\n"
+           "constraint 0x800 fn=408 priority=20 inputs=" + many + "\n"
            "queue cv_pass_a\n"
            "queue cv_kinds\n";
 }
