@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <regex>
 
 #include "platform/sys_log.h"
 #include "run_in_task.h"
+#include "taskLib.h"
 #include "tickLib.h"
+#include "wdLib.h"
 
 namespace {
 
@@ -74,16 +78,66 @@ TEST(TimeTagTest, MeasuredRateConvertsTagsAndSeconds)
 }
 
 // The measurement spans the clock's rate in ticks from the first tag, so the
-// count is a second of the 16.5 MHz time base plus the watchdog's lateness: less
-// than one tick over, where one tick more (a 1.7 % error) never is.
-TEST(TimeTagTest, MeasurementSpansOneSecondOfTicks)
+// count is at least a second of the 16.5 MHz time base.
+TEST(TimeTagTest, MeasurementSpansAtLeastOneSecond)
 {
     ASSERT_TRUE(fwtest::runInTask([] { measurePPCtimebase(); }, 10000));
-    const UINT32 oneSecond = 16500000;
-    const UINT32 oneTick = oneSecond / sysClkRateGet();
     const UINT32 count = static_cast<UINT32>(ttArray[0]) - static_cast<UINT32>(ttArray[1]);
-    EXPECT_GE(count, oneSecond);
-    EXPECT_LT(count, oneSecond + oneTick);
+    EXPECT_GE(count, 16500000u);
+}
+
+// Whether the second tag waits 60 ticks or 61 cannot be read from the tags on
+// a loaded host (a watchdog fires late by any amount). The kernel fires due
+// watchdogs in deadline order, so a watchdog of ours due half a tick after the
+// 60th finds the second tag taken, and would not after a wait of 61 ticks. Its
+// deadline is known only within the time it took to arm it: an arming that was
+// not bracketed well inside that half tick is done again.
+TEST(TimeTagTest, SecondTagComesSixtyTicksAfterTheFirst)
+{
+    if (ppcTixPerSec != 0)
+        GTEST_SKIP() << "needs a process whose rate is not measured yet";
+    static std::atomic<int> sawSecondTag{-1};
+    WDOG_ID probe = wdCreate();
+    ASSERT_NE(nullptr, probe);
+    std::function<void()> measure = [] { measurePPCtimebase(); };
+    TASK_ID measurer = fwtest::spawnFunction("tMeasure", &measure);
+    ASSERT_EQ(OK, taskIdVerify(measurer));
+    const UINT64 oneTick = 16500000 / sysClkRateGet();
+    bool armed = false;
+    ASSERT_TRUE(fwtest::runInTask(
+        [&] {
+            while (std::atomic_ref<UINT64>(ttArray[1]).load() == 0)
+                taskDelay(1);
+            const UINT64 first = std::atomic_ref<UINT64>(ttArray[1]).load();
+            // Aim at 60.5 ticks after the first tag; a quarter tick either way
+            // covers the measuring watchdog's own arming after its tag.
+            const UINT64 low = first + 60 * oneTick + oneTick / 4;
+            const UINT64 high = first + 61 * oneTick - oneTick / 4;
+            while (!armed && timetag() + oneTick < low) {
+                const UINT64 aim = first + 60 * oneTick + oneTick / 2;
+                const int ticks = static_cast<int>((aim - timetag() + oneTick / 2) / oneTick);
+                const UINT64 before = timetag();
+                wdStart(probe, ticks, [](_Vx_usr_arg_t) {
+                    sawSecondTag = std::atomic_ref<UINT64>(ttArray[0]).load() != 0 ? 1 : 0;
+                }, 0);
+                const UINT64 after = timetag();
+                armed = before + ticks * oneTick >= low && after + ticks * oneTick <= high;
+                if (!armed)
+                    wdCancel(probe);
+            }
+        },
+        10000));
+    ASSERT_TRUE(armed) << "could not arm within the second";
+    ASSERT_TRUE(fwtest::runInTask(
+        [] {
+            while (sawSecondTag.load() < 0)
+                taskDelay(1);
+        },
+        10000));
+    EXPECT_EQ(1, sawSecondTag.load()) << "the second tag came later than 60 ticks";
+    wdDelete(probe);
+    while (taskIdVerify(measurer) == OK)
+        taskDelay(1);
 }
 
 }  // namespace
