@@ -17,6 +17,9 @@ paiInit
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"
+# The up-data queues' senders, bound to the receivers TmgrInit published in
+# "Map_Dll", before any producer sends a value up.
+mapperUpQueuesInit
 # Clients of the transaction manager create their queues once it exists: the
 # host-link proxy, the GPIB system, the repair console's sender.
 proxyInit
