@@ -1,6 +1,6 @@
 #include "executive/upmap_eot.h"
 
-#include "mapper/up_data/up_data_sender.h"
+#include "mapper/up_data_sender.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
-#include "mapper/up_data/db_handshake.h"
+#include "mapper/db_handshake.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_facade.h"

@@ -1,11 +1,11 @@
-#include "mapper/up_data/db_handshake.h"
+#include "mapper/db_handshake.h"
 
 #include <atomic>
 
 #include "mapper/acq_rtl_data.h"
 #include "mapper/mapper_assert.h"
-#include "mapper/up_data/immediate_q_access.h"
-#include "mapper/up_data/up_data_sender.h"
+#include "mapper/immediate_q_access.h"
+#include "mapper/up_data_sender.h"
 #include "paramdb/tmgr_sem_ops.h"
 #include "posixLib.h"
 #include "shellSym.h"

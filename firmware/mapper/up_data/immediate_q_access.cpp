@@ -1,9 +1,9 @@
-#include "mapper/up_data/immediate_q_access.h"
+#include "mapper/immediate_q_access.h"
 
 #include <atomic>
 
 #include "mapper/mapper_assert.h"
-#include "mapper/up_data/up_data_sender.h"
+#include "mapper/up_data_sender.h"
 #include "platform/crit_section.h"
 
 namespace {

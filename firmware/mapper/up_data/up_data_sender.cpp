@@ -1,4 +1,4 @@
-#include "mapper/up_data/up_data_sender.h"
+#include "mapper/up_data_sender.h"
 
 #include "mapper/mapper_assert.h"
 #include "mapper/mapper_up_data.h"
