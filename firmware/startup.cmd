@@ -56,6 +56,7 @@ utilNetMgrHookup
 trevanishMapHookup
 zvhMapHookup
 vertMapHookup
+spcMapHookup
 autosetMapHookup
 timeSyncMapHookup
 horizMapHookup
