@@ -43,6 +43,7 @@ bool hostBlocksUsr1()
 
 struct Seen {
     int blockedMember = -1;       // old mask read back after blocking
+    int childMember = -1;         // in a task the holder spawned
     int handledWhileBlocked = -1;
     int handledAfterUnblock = -1;
     bool hostMaskBlocked = false;
@@ -65,6 +66,15 @@ TEST(SignalMask, Usr1BlockedByOneTaskStaysDeliverableToTheOthers)
             vx_sigprocmask(VX_SIG_BLOCK, nullptr, &old);
             s->blockedMember = vx_sigismember(&old, VX_SIGUSR1);
             s->hostMaskBlocked = hostBlocksUsr1();
+            TASK_ID child = taskSpawn(
+                "tSigChild", 100, 0, 0,
+                +[](Seen* seen) {
+                    vx_sigset_t mine;
+                    vx_sigprocmask(VX_SIG_BLOCK, nullptr, &mine);
+                    seen->childMember = vx_sigismember(&mine, VX_SIGUSR1);
+                },
+                reinterpret_cast<intptr_t>(s));
+            vxsimTaskWait(child, 10000);
             const int before = handledCount.load();
             raise(SIGUSR1);   // pending for this task only
             s->handledWhileBlocked = handledCount.load() - before;
@@ -93,6 +103,7 @@ TEST(SignalMask, Usr1BlockedByOneTaskStaysDeliverableToTheOthers)
     vx_sem_post(othersDone);
     ASSERT_EQ(vxsimTaskWait(holder, 10000), 0);
     EXPECT_EQ(seen.blockedMember, 1);
+    EXPECT_EQ(seen.childMember, 0);   // a new task starts open
     EXPECT_TRUE(seen.hostMaskBlocked);
     EXPECT_EQ(seen.handledWhileBlocked, 0);
     EXPECT_EQ(seen.handledAfterUnblock, 1);
