@@ -102,7 +102,14 @@ TEST_F(UpQueueTest, ASlowBatchEndingWhileTheLastIsAppliedIsDroppedAndItsCopiesFr
     EXPECT_EQ(slow->messageInFlight()->getCurrentListSize(), 1);  // the batch being applied
 
     semGive(batchProceed);
-    ASSERT_TRUE(eventually([&] { return slow->messageInFlight()->getCurrentListSize() == 0; }));
+    // "tmgr" frees the queue after the completion call-back.
+    ASSERT_TRUE(eventually([&] {
+        if (slow->queue->lockQueue(lockNoWait) != 0)
+            return false;
+        slow->queue->unlockQueue();
+        return true;
+    }));
+    EXPECT_EQ(slow->messageInFlight()->getCurrentListSize(), 0);   // its copies freed
     EXPECT_EQ(checkpoint(kLevel), 7);
     EXPECT_EQ(checkpoint(kArray, 0), 1);
 
@@ -115,16 +122,17 @@ TEST_F(UpQueueTest, ASlowBatchEndingWhileTheLastIsAppliedIsDroppedAndItsCopiesFr
 
 TEST_F(UpQueueTest, AFastBatchSentButNotYetTakenIsKeptWhileTheNextIsDropped)
 {
-    // "tmgr" is not running yet: the first batch waits to be taken.
-    sendBatch(UPQ_FAST, kLevel, -1, 4);
+    // "tmgr" is not running yet: the first batch waits to be taken. (Element 2 is
+    // mapped by nothing, so the power-up run is counted alone.)
+    sendBatch(UPQ_FAST, kArray, 2, 4);
     ASSERT_TRUE(MapperUpReceiverFastPtr->queue->requestAvailable());
-    sendBatch(UPQ_FAST, kLevel, -1, 9);
+    sendBatch(UPQ_FAST, kArray, 2, 9);
     EXPECT_EQ(MapperUpReceiverFastPtr->lastBusyTest(), 1);
 
     startTmgr();
-    ASSERT_TRUE(eventually([&] { return checkpoint(kLevel) == 4; }));
+    ASSERT_TRUE(eventually([&] { return checkpoint(kArray, 2) == 4; }));
     ASSERT_TRUE(eventually([&] { return MapperUpReceiverFastPtr->messageInFlight()->getCurrentListSize() == 0; }));
-    EXPECT_EQ(checkpoint(kLevel), 4);
+    EXPECT_EQ(checkpoint(kArray, 2), 4);
     EXPECT_EQ(tmgr->evaluations.load(), 1);
 }
 
