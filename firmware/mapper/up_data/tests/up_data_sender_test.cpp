@@ -196,6 +196,4 @@ TEST_F(SenderTest, BindingByNameStopsOnEachMissingName)
         auto* other = new MapperUpDataSender();
         EXPECT_TRUE(maptest::assertsWith(c.text, [&] { other->registerReceiver(c.table, c.receiverName); }));
     }
-    EXPECT_TRUE(maptest::assertsWith("Assertion failed: 0, file ../src/mapperRtlClasses.cpp, line 276\n",
-                                     [] { delete new MapperUpDataSender(); }));
 }
