@@ -37,6 +37,9 @@ handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, i
 }
 
 boot first <<'INPUT'
+m = dlopen("Map_Dll", 0)
+dlsym m, "mapperUpDataReceiverReceiveData"
+dlsym m, "mapperUpDataReceiverEndOfTransmission"
 isdbGetParam 0xB4054, -1, -1, 0
 acqWaitForDBComplete
 acqWaitForDBComplete
@@ -44,6 +47,13 @@ isdbGetParam 0xB4054, -1, -1, 0
 INPUT
 returned 2
 handshake_reads 0 2
+# The senders were bound through these two names of "Map_Dll".
+for name in mapperUpDataReceiverReceiveData mapperUpDataReceiverEndOfTransmission; do
+  v=$(awk -v line="-> dlsym m, \"$name\"" '$0 == line { getline; print; exit }' "$out")
+  case "$v" in
+    "value = 0 "*|"") fail "Map_Dll has no $name: $v" ;;
+  esac
+done
 
 boot second <<'INPUT'
 isdbGetParam 0xB4054, -1, -1, 0
