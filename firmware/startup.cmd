@@ -17,6 +17,9 @@ paiInit
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"
+# The up-data queues' senders, bound to the receivers TmgrInit published in
+# "Map_Dll", before any producer sends a value up.
+mapperUpQueuesInit
 # Clients of the transaction manager create their queues once it exists: the
 # host-link proxy, the GPIB system, the repair console's sender.
 proxyInit
@@ -35,18 +38,42 @@ hwAccount_init
 wfmMemInit 0
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
+# The acquisition block's mapper area: its list, the map-layer helper and the list's
+# "Map_Dll" entry (TmgrInit made the table), then the map layers' init entries.
+initAcqMapper
+trevanishMapInit
+timeSyncMapInit
+horizMapInit
+trigMapInit
 # The blocks' net managers: init binds each block's receiving records, hookup its
 # mapper list and the receivers' consumer functions.
 acqNetMgrInit
 utilNetMgrInit
 acqNetMgrHookup
 utilNetMgrHookup
+# The map layers declare their items and subscribe their mapping functions before
+# the power-up transaction; then the acquisition list is bound to its net manager.
+trevanishMapHookup
+zvhMapHookup
+vertMapHookup
+spcMapHookup
+autosetMapHookup
+timeSyncMapHookup
+horizMapHookup
+trigMapHookup
+auxTrigMapHookup
+hookupAcqMapper
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 # The blocks' startup: the acquisition dispatcher is optimised before the first
 # mapping run reaches the block.
 acqNetMgrStartup
 utilNetMgrStartup
+startupAcqMapper
+trevanishMapStartup
+timeSyncMapStartup
+horizMapStartup
+trigMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # End of the script: tsComp stays the last call.

@@ -1,13 +1,19 @@
 #include "executors/block_net_managers.h"
 
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
 AcqNetMgr* TheAcqNetMgr = nullptr;
 UtilNetMgr* TheUtilNetMgr = nullptr;
 
-CppNetMgr* AcqNetMgr::initNetMgr() { return acqCppNetMgrInit(this); }
+CppNetMgr* AcqNetMgr::initNetMgr()
+{
+    CppNetMgr* mgr = acqCppNetMgrInit(this);
+    acqModelSupportInit();
+    return mgr;
+}
 
 void AcqNetMgr::hookupNetMgr() { acqCppNetMgrHookup(); }
 

@@ -8,6 +8,7 @@
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/db_handshake.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_facade.h"
@@ -52,6 +53,7 @@ void acqCppNetMgrHookup()
     calStatusMonitorHookup();
     probeMonitorHookup();
     rtlAuxTrigHookup();
+    rtlHandshakeHookup();
     rtlTimeSyncHookup();
     rtlAcquireHookup();
     rtlAutosetHookup();

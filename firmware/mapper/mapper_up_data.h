@@ -1,27 +1,58 @@
 // The mapper's three up-data receivers: the real-time side's results go to the
-// transaction manager through them. The immediate receiver waits for each batch;
+// transaction manager through them, one batch per transaction. The immediate
+// receiver never loses a batch (the next one waits until the last is applied);
 // the slow and fast ones never wait and drop a batch while the last is applied.
 #pragma once
 #include <cstdint>
 
 #include "paramdb/tmgr_input_queue.h"
 #include "paramdb/tmgr_request_message.h"
-#include "semLib.h"
+#include "posixLib.h"
 
-class MapperUpReceiverSync {
+class MapperUpDataReceiver {
 public:
-    MapperUpReceiverSync();
-    TmgrInputQueue* queue = nullptr;
-    TmgrRequestMessage* message = nullptr;
-    SEM_ID batchDone;   // given by the completion call-back
+    virtual ~MapperUpDataReceiver() = default;
+    // Copies the value into the batch being collected.
+    virtual void receiveData(int32_t paramId, int32_t elem, int32_t size, const void* data) = 0;
+    // Ends the batch: submits it (or, on the slow and fast queues, may drop it).
+    virtual void endOfTransmission() = 0;
+    // The transaction manager has applied the submitted batch.
+    virtual void endOfTransaction() = 0;
 };
 
-class MapperUpReceiverAsync {
+class MapperUpReceiverSync : public MapperUpDataReceiver {
 public:
-    MapperUpReceiverAsync();
+    MapperUpReceiverSync();
+    void receiveData(int32_t paramId, int32_t elem, int32_t size, const void* data) override;
+    void endOfTransmission() override;
+    void endOfTransaction() override;
+
     TmgrInputQueue* queue = nullptr;
     TmgrRequestMessage* message = nullptr;
-    TmgrRequestMessage secondMessage{1000};   // filled while the other one is applied
+
+private:
+    // Counting, not owned by a task: a producer takes it to submit and "tmgr"
+    // gives it back when the batch is applied.
+    vx_sem_t lock;
+};
+
+class MapperUpReceiverAsync : public MapperUpDataReceiver {
+public:
+    MapperUpReceiverAsync();
+    void receiveData(int32_t paramId, int32_t elem, int32_t size, const void* data) override;
+    void endOfTransmission() override;
+    void endOfTransaction() override;
+
+    TmgrInputQueue* queue = nullptr;
+    TmgrRequestMessage* currentMessage() const { return messages[current]; }
+    TmgrRequestMessage* messageInFlight() const { return messages[1 - current]; }
+    int32_t lastBusyTest() const { return lastBusy; }
+
+private:
+    // One collects the batch being sent while the other is being applied.
+    TmgrRequestMessage* messages[2] = {};
+    int current = 0;
+    int32_t lastBusy = 0;
 };
 
 extern MapperUpReceiverSync* MapperUpReceiverImmediatePtr;
@@ -30,7 +61,12 @@ extern MapperUpReceiverAsync* MapperUpReceiverFastPtr;
 
 // Init phase, after the transaction manager exists: the mapper control object on
 // the database's mapper registry, the three receivers with their queues, and the
-// table "Map_Dll". Returns 0.
+// table "Map_Dll" with the receivers and the two functions senders call. Returns 0.
 int mapperInitialize();
-// Completion call-back of the three up-data queues (argument: the receiver).
-void mapperUpDataReceiverEndOfTransaction(void* argument);
+
+// The functions a sender is bound to, and the completion call-back of the three
+// queues (argument: the receiver).
+void mapperUpDataReceiverReceiveData(MapperUpDataReceiver* receiver, int32_t paramId, int32_t elem,
+                                     int32_t size, const void* data);
+void mapperUpDataReceiverEndOfTransmission(MapperUpDataReceiver* receiver);
+void mapperUpDataReceiverEndOfTransaction(void* receiver);

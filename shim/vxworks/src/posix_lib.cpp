@@ -1,6 +1,10 @@
-// The kernel's POSIX semaphores and scheduling calls, over kernel semaphores and the
-// task table. POSIX priorities count upwards: POSIX p is kernel priority 255 - p.
+// The kernel's POSIX semaphores, scheduling calls and signal masks, over kernel
+// semaphores, the task table and the threads' own masks. POSIX priorities count
+// upwards: POSIX p is kernel priority 255 - p.
 #include "posixLib.h"
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <cerrno>
 
@@ -98,5 +102,95 @@ int vx_sched_getparam(TASK_ID tid, struct vx_sched_param* param)
 int vx_sched_yield()
 {
     taskDelay(0);
+    return 0;
+}
+
+namespace {
+
+// Kernel signal -> host signal, for the signals tasks are sent.
+struct SignalPair {
+    int kernel;
+    int host;
+};
+constexpr SignalPair kTaskSignals[] = {{VX_SIGUSR1, SIGUSR1}};
+
+int hostSignalOf(int signo)
+{
+    for (const SignalPair& p : kTaskSignals)
+        if (p.kernel == signo)
+            return p.host;
+    return 0;
+}
+
+vx_sigset_t bitOf(int signo) { return 1ull << (signo - 1); }
+
+}  // namespace
+
+int vx_sigemptyset(vx_sigset_t* set)
+{
+    if (!set) {
+        errno = EINVAL;
+        return -1;
+    }
+    *set = 0;
+    return 0;
+}
+
+int vx_sigaddset(vx_sigset_t* set, int signo)
+{
+    if (!set || hostSignalOf(signo) == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    *set |= bitOf(signo);
+    return 0;
+}
+
+int vx_sigismember(const vx_sigset_t* set, int signo)
+{
+    if (!set || hostSignalOf(signo) == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return (*set & bitOf(signo)) != 0 ? 1 : 0;
+}
+
+int vx_sigprocmask(int how, const vx_sigset_t* set, vx_sigset_t* oldset)
+{
+    int hostHow;
+    switch (how) {
+    case VX_SIG_BLOCK: hostHow = SIG_BLOCK; break;
+    case VX_SIG_UNBLOCK: hostHow = SIG_UNBLOCK; break;
+    case VX_SIG_SETMASK: hostHow = SIG_SETMASK; break;
+    default: errno = EINVAL; return -1;
+    }
+    sigset_t hostSet, hostOld;
+    sigemptyset(&hostSet);
+    for (const SignalPair& p : kTaskSignals)
+        if (set && (*set & bitOf(p.kernel)) != 0)
+            sigaddset(&hostSet, p.host);
+    if (set && how == VX_SIG_SETMASK) {
+        // Only the task signals are the kernel's to set; the host's own stay as they are.
+        sigset_t current;
+        pthread_sigmask(SIG_BLOCK, nullptr, &current);
+        for (const SignalPair& p : kTaskSignals)
+            if (!sigismember(&hostSet, p.host))
+                sigdelset(&current, p.host);
+            else
+                sigaddset(&current, p.host);
+        hostSet = current;
+    }
+    // The thread's mask, never the process's: the other tasks keep theirs.
+    int rc = pthread_sigmask(hostHow, set ? &hostSet : nullptr, &hostOld);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    if (oldset) {
+        *oldset = 0;
+        for (const SignalPair& p : kTaskSignals)
+            if (sigismember(&hostOld, p.host) == 1)
+                *oldset |= bitOf(p.kernel);
+    }
     return 0;
 }

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "kernel_internal.h"
+#include "posixLib.h"
 #include "shellSym.h"
 #include "tickLib.h"
 #include "vxsim.h"
@@ -184,6 +185,12 @@ extern "C" void* taskTrampoline(void* arg)
     }
     tlsTask = t.get();
     pthread_setname_np(pthread_self(), t->name.substr(0, 15).c_str());
+    {
+        // A task starts with its signals open, whatever its creator holds back.
+        vx_sigset_t none;
+        vx_sigemptyset(&none);
+        vx_sigprocmask(VX_SIG_SETMASK, &none, nullptr);
+    }
 
     AltSignalStack faultStack;   // a stack overflow is a fault too
     struct EndGuard {

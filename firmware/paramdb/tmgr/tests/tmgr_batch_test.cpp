@@ -77,13 +77,10 @@ TEST_F(TmgrFixture, AMetaCommandServesOnlyTheImmediateUpDataQueueUntilOff)
     other.create(DBMS_CLIENT_UI, 25);
     MapperUpReceiverSync* rtl = MapperUpReceiverImmediatePtr;
     auto rtlSend = [&](uint32_t id, int32_t elem, int32_t v) {
-        rtl->queue->lockQueue(lockWait);
-        auto* value = static_cast<int32_t*>(std::malloc(4));   // freed by the receiver
-        *value = v;
-        ASSERT_EQ(rtl->message->addRequest(id, elem, 4, value, directSet), 0);
-        rtl->message->setRequestType(setReq);
-        rtl->queue->sendTransRequest();
-        ASSERT_EQ(semTake(rtl->batchDone, 5 * sysClkRateGet()), OK);
+        rtl->receiveData(static_cast<int32_t>(id), elem, 4, &v);
+        rtl->endOfTransmission();
+        // With nothing sent, the end waits only for the batch in flight.
+        rtl->endOfTransmission();
     };
 
     origin.sendEnum(kMeta, kEnumOn);

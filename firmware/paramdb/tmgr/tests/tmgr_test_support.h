@@ -167,7 +167,7 @@ class TmgrFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeFile(root.startupDir() + "/MvlScope.DBF", compile(tmgrDefinition()));
+        writeFile(root.startupDir() + "/MvlScope.DBF", compile(definition()));
         {
             // The current-value files of an earlier start.
             std::string dir = root.startupDir();
@@ -219,6 +219,9 @@ protected:
             r->unregisterParameter(kArray, 1);
         }
     }
+
+    // A fixture for more parameters extends the small definition.
+    virtual std::string definition() const { return tmgrDefinition(); }
 
     void startTmgr()
     {

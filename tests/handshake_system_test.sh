@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Boots rtboard with the real start-up script and waits for the database handshake
+# through the shell: acqWaitForDBComplete returns each time and calMgr_handshake
+# counts the handshakes of this boot. The counter starts again at 1 on every boot,
+# so later boots on the same data root must return too, also after a boot that
+# left the value 1.
+# Usage: handshake_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/handshake-system.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- rtboard printed:"
+  cat "$out"
+  exit 1
+}
+boot() {   # boot NAME: runs the shell lines of stdin on the shared data root
+  out=$work/$1.out
+  timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+    --data-root "$work/data" >"$out" 2>&1
+  status=$?
+  [ $status -eq 0 ] || fail "$1: rtboard ended with status $status (a handshake that never returns)"
+  grep -q "Assertion failed" "$out" && fail "$1: an assertion failed"
+  grep -q "^error:" "$out" && fail "$1: an error line"
+}
+returned() {   # returned N: acqWaitForDBComplete came back N times
+  n=$(awk '$0 == "-> acqWaitForDBComplete" { getline; if ($0 ~ /^value = /) n++ } END { print n + 0 }' "$out")
+  [ "$n" -eq "$1" ] || fail "acqWaitForDBComplete returned $n times, not $1"
+}
+handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, in order
+  got=$(grep -o "ParamID = 0xb4054, index = -1, value = -\?[0-9]*" "$out" | sed 's/.*value = //' | tr '\n' ' ')
+  [ "$got" = "$* " ] || fail "calMgr_handshake read [$got], expected [$* ]"
+}
+
+boot first <<'INPUT'
+m = dlopen("Map_Dll", 0)
+dlsym m, "mapperUpDataReceiverReceiveData"
+dlsym m, "mapperUpDataReceiverEndOfTransmission"
+isdbGetParam 0xB4054, -1, -1, 0
+acqWaitForDBComplete
+acqWaitForDBComplete
+isdbGetParam 0xB4054, -1, -1, 0
+INPUT
+returned 2
+handshake_reads 0 2
+# The senders were bound through these two names of "Map_Dll".
+for name in mapperUpDataReceiverReceiveData mapperUpDataReceiverEndOfTransmission; do
+  v=$(awk -v line="-> dlsym m, \"$name\"" '$0 == line { getline; print; exit }' "$out")
+  case "$v" in
+    "value = 0 "*|"") fail "Map_Dll has no $name: $v" ;;
+  esac
+done
+
+boot second <<'INPUT'
+isdbGetParam 0xB4054, -1, -1, 0
+acqWaitForDBComplete
+isdbGetParam 0xB4054, -1, -1, 0
+INPUT
+returned 1
+handshake_reads 0 1
+
+# The last boot ended with 1, the value the first handshake of a boot sends.
+boot third <<'INPUT'
+acqWaitForDBComplete
+isdbGetParam 0xB4054, -1, -1, 0
+INPUT
+returned 1
+handshake_reads 1
+echo "PASS"
