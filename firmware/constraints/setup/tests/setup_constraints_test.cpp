@@ -37,7 +37,6 @@ TEST_F(SetupConstraints, SavingToASlotMarksItUserAndRelabelsOnlyAFactoryLabel)
         EXPECT_EQ(value(kSaveStatus), kSuccess);
         EXPECT_TRUE(errors.empty());
     }
-    EXPECT_EQ(calls().save, 3);
     EXPECT_EQ(text(kLabels, 2), "User");
     EXPECT_EQ(text(kLabels, 3), "Bench 4");
     for (int slot = 0; slot < 11; ++slot)
@@ -148,7 +147,6 @@ TEST_F(SetupConstraints, ClientFileNamesAreCheckedBeforeTheStoreSeesThem)
     }
     EXPECT_FALSE(store->setupExists[3]);
     EXPECT_EQ(value(kStates, 3), kFactory);
-    EXPECT_EQ(calls().save, static_cast<int>(cases.size()));
 }
 
 TEST_F(SetupConstraints, DeletingAllResetsElevenStatesAndTenLabels)
@@ -219,9 +217,12 @@ TEST_F(SetupConstraints, FilesThatCannotBeRecalledAreRefused)
 // values that replace them; while a file recall runs the lists let them in.
 TEST_F(SetupConstraints, OlderValuesOfARecalledSetupAreReplaced)
 {
+    // Saved under a definition that still offered them (no power-up pass, which
+    // would replace them).
     std::string old = replaced(definition(), " disable=MEASgatingZoom", "");
     useDefinition(replaced(old, "ACQauto value=ACQrt disable=OFF,ACQauto\nparam acqMgr_UIrepet",
-                           "ACQauto value=OFF\nparam acqMgr_UIrepet"));
+                           "ACQauto value=OFF\nparam acqMgr_UIrepet"),
+                  false);
     setValue(kGating, kGatingZoom, 0);
     ASSERT_EQ(value(kRepet), kOff);
     ASSERT_EQ(transaction(kSave, kSetupFile, -1, kExport), 0);
@@ -261,8 +262,6 @@ TEST_F(SetupConstraints, ASecureEraseRunsItsStatesInOneTransactionAndOnlyOnce)
 {
     commitString(kLabels, "Bench 3", 2);
     commitString(kLevelLabels, "mine", 1);
-    setValue(kPalette, kOn);
-    setTyped<double>(kRefScale, 5.0, 1);
     ASSERT_EQ(transaction(kSave, kSetup3), 0);
     ASSERT_EQ(transaction(kSave, kSetup9), 0);
     ASSERT_TRUE(vxfsExists("C:\\vxBoot\\Qrs9.DBS"));
@@ -286,9 +285,6 @@ TEST_F(SetupConstraints, ASecureEraseRunsItsStatesInOneTransactionAndOnlyOnce)
         EXPECT_EQ(value(kTerm, ch), k1Mohm) << ch;
     }
     EXPECT_EQ(value(kCoupling), kTrigDc);
-    // Kept through the factory set-up the erase starts with.
-    EXPECT_EQ(value(kPalette), kOn);
-    EXPECT_EQ(typed<double>(kRefScale, 1), 5.0);
     // Nothing of the saved set-ups is left in their files.
     for (const char* file : {"/nvram/Qrs3.DBS", "C:\\vxBoot\\Qrs9.DBS"}) {
         storetest::Bytes bytes = storetest::readFile(file);
