@@ -129,6 +129,30 @@ uint32_t recordRoom(int maxLength) { return (4u + static_cast<uint32_t>(maxLengt
 
 int persistRank(Persist p) { return p == Persist::Only ? 0 : p == Persist::Setup ? 1 : 2; }
 
+// Header fields that hold the location word of an attribute.
+enum Field { kValueField, kRangeField, kResField, kUnitsField, kListField, kResListField, kNoField };
+
+// The store's attribute codes (those it hands to the pseudo-function manager)
+// and the header field each one is read through.
+Field fieldOfAttribute(int type, int attribute) {
+    constexpr int kValue = 1, kMin = 4, kMax = 7, kRes = 10, kUnits = 45;
+    if (attribute == kValue && type != kAggregate) return kValueField;
+    if (type >= kShort && type <= kDouble) {
+        if (attribute == kMin || attribute == kMax) return kRangeField;
+        if (attribute == kRes) return kResField;
+        if (attribute == kUnits) return kUnitsField;
+    } else if (type == kBlock) {
+        if (attribute == kUnits) return kUnitsField;
+    } else if (type >= kLongList) {
+        const int listCode = type == kLongList ? 13 : type == kFloatList ? 25 : 82;
+        const int resListCode = type == kLongList ? 48 : type == kFloatList ? 60 : 94;
+        if (attribute == listCode) return kListField;
+        if (attribute == resListCode) return kResListField;
+        if (attribute == kUnits) return kUnitsField;
+    }
+    return kNoField;
+}
+
 class Builder {
 public:
     explicit Builder(const Definition& def) : def_(def) {}
@@ -137,6 +161,7 @@ public:
         orderParameters();
         orderEnumerators();
         collectAggregateNotifications();
+        collectComputedFields();
         for (int type = kShort; type <= kDoubleList; ++type) buildType(type);
         buildDirectory();
         buildNames();
@@ -161,6 +186,7 @@ private:
     std::map<int, uint32_t> onlyCount_;  // persistent-only header records per type
     std::map<std::pair<const Parameter*, int>, uint32_t> notifyLocation_;
     std::map<std::string, uint32_t> constantLocation_;
+    std::map<const Parameter*, std::set<Field>> computed_;
 
     void orderParameters() {
         for (const Parameter& p : def_.parameters) {
@@ -225,6 +251,26 @@ private:
             }
         }
         t.numElements = static_cast<uint32_t>(t.bytes.size());
+    }
+
+    // The store asks the pseudo-function manager for an attribute only when its
+    // location word is 0: the attributes that the get and set records of a
+    // parameter's function compute get no stored location.
+    void collectComputedFields() {
+        for (const Parameter* p : dirOrder_) {
+            if (p->functionId == 0) continue;
+            for (const FunctionRecord& r : def_.functions) {
+                if (r.id != p->functionId || r.kind == 0) continue;
+                Field f = fieldOfAttribute(p->type, r.attribute);
+                if (f != kNoField) computed_[p].insert(f);
+            }
+        }
+    }
+
+    uint32_t locationOf(const Parameter& p, Field f, int table, uint32_t index) {
+        auto it = computed_.find(&p);
+        if (it != computed_.end() && it->second.count(f)) return 0;
+        return location(table, index, p.type);
     }
 
     void putCommon(std::vector<uint8_t>& b, const Parameter& p, int element) {
@@ -337,10 +383,10 @@ private:
         int type = p.type;
         if (type >= kShort && type <= kDouble) {
             putCommon(h, p, e);
-            put32(h, location(tt.units, index, type));
-            put32(h, location(tt.range, index, type));
-            put32(h, location(tt.value, index, type));
-            put32(h, location(tt.res, index, type));
+            put32(h, locationOf(p, kUnitsField, tt.units, index));
+            put32(h, locationOf(p, kRangeField, tt.range, index));
+            put32(h, locationOf(p, kValueField, tt.value, index));
+            put32(h, locationOf(p, kResField, tt.res, index));
             putText(tables_[tt.units].bytes, p.units, kUnitsLength);
             putNumber(tables_[tt.range].bytes, p.min, type);
             putNumber(tables_[tt.range].bytes, p.max, type);
@@ -351,16 +397,16 @@ private:
             uint32_t offset = static_cast<uint32_t>(v.size());
             putCommon(h, p, e);
             put32(h, static_cast<uint32_t>(p.maxLength));
-            put32(h, location(tt.value, offset, type));
+            put32(h, locationOf(p, kValueField, tt.value, offset));
             put32(v, static_cast<uint32_t>(p.texts[i].size()));
             putText(v, p.texts[i], recordRoom(p.maxLength) - 4);
         } else if (type == kBlock) {
             std::vector<uint8_t>& v = tables_[tt.value].bytes;
             uint32_t offset = static_cast<uint32_t>(v.size());
             putCommon(h, p, e);
-            put32(h, location(tt.units, index, type));
+            put32(h, locationOf(p, kUnitsField, tt.units, index));
             put32(h, static_cast<uint32_t>(p.maxLength));
-            put32(h, location(tt.value, offset, type));
+            put32(h, locationOf(p, kValueField, tt.value, offset));
             putText(tables_[tt.units].bytes, p.units, kUnitsLength);
             put32(v, static_cast<uint32_t>(p.blocks[i].size()));
             std::vector<uint8_t> room(recordRoom(p.maxLength) - 4, 0);
@@ -370,7 +416,7 @@ private:
             std::vector<uint8_t>& l = tables_[tt.range].bytes;
             uint32_t listIndex = static_cast<uint32_t>(l.size() / 4);
             putCommon(h, p, e);
-            put32(h, location(tt.value, index, type));
+            put32(h, locationOf(p, kValueField, tt.value, index));
             put32(h, static_cast<uint32_t>(p.enumList.size()));
             put32(h, location(tt.range, listIndex, type));
             putMasks(h, p, true);
@@ -399,13 +445,13 @@ private:
             put32(h, static_cast<uint32_t>(p.valueList.size()));
             put32(h, static_cast<uint32_t>(p.from));
             put32(h, static_cast<uint32_t>(p.to));
-            put32(h, location(tt.range, listIndex, type));
+            put32(h, locationOf(p, kListField, tt.range, listIndex));
             put32(h, numRes);
             put32(h, 0);
             put32(h, numRes == 0 ? 0u : numRes - 1);
-            put32(h, location(tt.res, resIndex, type));
-            put32(h, location(tt.value, index, type));
-            put32(h, location(tt.units, index, type));
+            put32(h, locationOf(p, kResListField, tt.res, resIndex));
+            put32(h, locationOf(p, kValueField, tt.value, index));
+            put32(h, locationOf(p, kUnitsField, tt.units, index));
             for (const Number& n : p.valueList) putNumber(l, n, type);
             for (const Number& n : p.resList) putNumber(r, n, type);
             putNumber(tables_[tt.value].bytes, p.values[i], type);

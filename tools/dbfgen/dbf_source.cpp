@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "dbf_functions.h"
+
 namespace dbfgen {
 
 namespace {
@@ -499,9 +501,21 @@ std::vector<Descriptor> parseDescriptors(const std::string& raw, bool inputs, in
     return out;
 }
 
+// fn= takes the function's name or its index in the function table.
 int32_t parseFunctionIndex(Fields& f, int lineNo) {
-    if (!f.count("fn")) throw SourceError(lineNo, "missing fn= (function table index)");
-    return static_cast<int32_t>(parseInteger(single(f["fn"], "fn", lineNo), lineNo, 1, kNumFunctions - 1));
+    if (!f.count("fn")) throw SourceError(lineNo, "missing fn= (function name or table index)");
+    std::string text = single(f["fn"], "fn", lineNo);
+    int32_t index;
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
+        index = static_cast<int32_t>(parseInteger(text, lineNo, 1, kNumFunctions - 1));
+    } else {
+        index = functionIndexOf(text);
+        if (index == 0) throw SourceError(lineNo, "unknown function '" + text + "' (not in the function table)");
+    }
+    if (isPlaceholderFunction(index))
+        throw SourceError(lineNo, "function table entry " + std::to_string(index) + " (" + functionNameAt(index) +
+                                      ") holds the place of an unnamed function; no record may bind it");
+    return index;
 }
 
 uint32_t parseRecordId(const std::string& text, const char* what, int lineNo) {

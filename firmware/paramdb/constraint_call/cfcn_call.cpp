@@ -255,6 +255,8 @@ int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, i
     }
     if (functionIndex <= 0 || functionIndex >= DBMS_NUM_CFUNCTIONS ||
         dbmsCFunctionJumpTable[functionIndex] == nullptr) {
+        SYS_logMsg("constraint function %ld (%s) is not built\n", static_cast<_Vx_usr_arg_t>(functionIndex),
+                   reinterpret_cast<_Vx_usr_arg_t>(cfcnFunctionName(functionIndex)));
         SYS_ASSERT(emptyCFunctionEntry);
         return 1;
     }

@@ -545,6 +545,9 @@ int32_t dbmsPseudoFcnMgr::callCFunction(int32_t functionIndex, int32_t argCount)
     // through null.
     bool cFunctionInTable = knownIndex && dbmsCFunctionJumpTable[functionIndex] != nullptr;
     if (!cFunctionInTable) {
+        const char* name = knownIndex ? DbCFunctionStrings[functionIndex] : "?";
+        SYS_logMsg("pseudo function %ld (%s) is not built\n", static_cast<_Vx_usr_arg_t>(functionIndex),
+                   reinterpret_cast<_Vx_usr_arg_t>(name));
         SYS_ASSERT(cFunctionInTable);
         return 1;
     }

@@ -160,6 +160,89 @@ TEST(DbfgenFunctionTables, AbsentWithoutRecords) {
     for (int t = 68; t <= 80; ++t) EXPECT_EQ(r.toc(t).flags, 0u) << t;
 }
 
+TEST(DbfgenFunctionTables, FnTakesAFunctionNameOrIndex) {
+    const char* source =
+        "param p_a 0x00004054 long\n"
+        "constraint 0x80 fn=setupSave priority=10 sets=1:p_a\n"
+        "constraint 0x100 fn=AcqMgrSetRunStopOpcInfo priority=10\n"
+        "constraint 0x180 fn=268 priority=10\n"
+        "function 0x80 kind=get fn=zvhOnlyFeature sets=1:p_a\n";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(dbfCompile(source, "names", bytes, error)) << error;
+    DbfReader r(bytes);
+    auto constraintFn = [&](uint32_t index) {
+        size_t rec = r.toc(69).offset + ((r.u32(r.element(68, index) + 4) >> 7) & 0x1FFFF);
+        return r.u32(rec + 8);
+    };
+    EXPECT_EQ(constraintFn(1), 268u) << "setupSave";
+    EXPECT_EQ(constraintFn(2), 1u) << "the first entry";
+    EXPECT_EQ(constraintFn(3), 268u) << "the same entry by index";
+    size_t rec = r.toc(53).offset + ((r.u32(r.element(52, 1) + 4) >> 7) & 0x1FFFF);
+    EXPECT_EQ(r.u32(rec + 4), 413u) << "the last named entry";
+}
+
+// The store asks the pseudo-function manager only for an attribute whose
+// location word is 0: exactly what a parameter's get and set records compute.
+TEST(DbfgenFunctionTables, ComputedAttributesHaveNoStoredLocation) {
+    const char* source =
+        "enum E_A 0x00004004\n"
+        "param p_v 0x00004054 long function=0x80\n"
+        "param p_r 0x00008060 double function=0x100\n"
+        "param p_s 0x0000C068 string function=0x180\n"
+        "param p_l 0x00010074 longlist elems=2 list=1,2 function=0x200\n"
+        "param p_b 0x0001406C block function=0x280\n"
+        "param p_e 0x00018070 enum list=E_A function=0x300\n"
+        "param p_plain 0x0001C054 long\n"
+        "function 0x80 kind=get fn=1 sets=1:p_v\n"
+        "function 0x100 kind=get attr=4 fn=1 sets=4:p_r\n"
+        "function 0x100 kind=set attr=1 fn=1 sets=1:p_v\n"
+        "function 0x180 kind=get fn=1 sets=1:p_s\n"
+        "function 0x200 kind=get attr=13 fn=1 sets=13:p_l\n"
+        "function 0x200 kind=get attr=45 fn=1 sets=45:p_l\n"
+        "function 0x280 kind=before fn=1 sets=1:p_v\n"
+        "function 0x280 kind=get attr=45 fn=1 sets=45:p_b\n"
+        "function 0x300 kind=set fn=1 sets=1:p_v\n";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(dbfCompile(source, "computed", bytes, error)) << error;
+    DbfReader r(bytes);
+    const struct {
+        const char* what;
+        uint32_t id;
+        int32_t elem;
+        int offset;
+        bool computed;
+    } cases[] = {
+        {"long value", 0x00004054, -1, 28, true},
+        {"long range", 0x00004054, -1, 24, false},
+        {"long units", 0x00004054, -1, 20, false},
+        {"double range, from its minimum", 0x00008060, -1, 24, true},
+        {"double value, from a set record", 0x00008060, -1, 28, true},
+        {"double resolution", 0x00008060, -1, 32, false},
+        {"string value", 0x0000C068, -1, 24, true},
+        {"list's list, element 0", 0x00010074, 0, 32, true},
+        {"list's list, element 1", 0x00010074, 1, 32, true},
+        {"list units", 0x00010074, 1, 56, true},
+        {"list value", 0x00010074, 1, 52, false},
+        {"list resolution list", 0x00010074, 0, 48, false},
+        {"block value: a before-set record computes nothing", 0x0001406C, -1, 28, false},
+        {"block units", 0x0001406C, -1, 20, true},
+        {"enumeration value", 0x00018070, -1, 20, true},
+        {"enumeration list", 0x00018070, -1, 28, false},
+        {"no function", 0x0001C054, -1, 28, false},
+    };
+    for (const auto& c : cases) {
+        auto h = r.header(c.id, c.elem);
+        ASSERT_TRUE(h) << c.what;
+        uint32_t loc = r.u32(*h + static_cast<size_t>(c.offset));
+        if (c.computed)
+            EXPECT_EQ(loc, 0u) << c.what;
+        else
+            EXPECT_NE(loc, 0u) << c.what;
+    }
+}
+
 struct Refusal {
     const char* what;
     std::string line;
@@ -175,6 +258,9 @@ TEST(DbfgenFunctionTables, RefusesWhatTheManagersCannotRun) {
     const Refusal cases[] = {
         {"empty table entry", "constraint 0x80 fn=0 priority=10\n", "out of range"},
         {"past the table", "constraint 0x80 fn=424 priority=10\n", "out of range"},
+        {"unknown function", "constraint 0x80 fn=setupsave priority=10\n", "unknown function 'setupsave'"},
+        {"placeholder by name", "function 0x80 kind=get fn=zzUnnamedCFunction01 sets=1:p_a\n", "unnamed function"},
+        {"placeholder by index", "constraint 0x80 fn=423 priority=10\n", "unnamed function"},
         {"unknown priority", "constraint 0x80 fn=1 priority=11\n", "priority 11"},
         {"class 2", "constraint 0x80 fn=1 priority=10 class=2\n", "out of range"},
         {"identifier bits", "constraint 0x81 fn=1 priority=10\n", "bits 7-23"},

@@ -44,6 +44,10 @@ const Case kCases[] = {
     {"list without entries", "param a_l 0x00004074 longlist\n", 1, "needs list="},
     {"list range", "param a_l 0x00004074 longlist list=1,2 from=1 to=0\n", 1, "from is greater than to"},
     {"bad version", "database version=1.0\n", 1, "major.minor.patch"},
+    {"unknown function", "param a_x 0x00004054 long\nconstraint 0x80 fn=setupSav priority=10\n", 2,
+     "unknown function 'setupSav'"},
+    {"placeholder function", "param a_x 0x00004054 long\n\nfunction 0x80 kind=get fn=zzUnnamedCFunction10 sets=1:a_x\n", 3,
+     "unnamed function"},
 };
 
 TEST(DbfgenRefusal, NamesTheLineAndTheFault) {

@@ -94,12 +94,16 @@ TEST_F(ConstraintCall, ArgumentCountsOutsideOneToSeventyFiveAreAssertions)
 
 TEST_F(ConstraintCall, EmptyTableEntryIsAnAssertionNotACallThroughNull)
 {
-    ASSERT_EQ(dbmsCFunctionJumpTable[kFnNotBuilt], nullptr);
+    install(kFnNotBuilt, nullptr);   // whether or not its function is written by now
     storetest::LogCapture log;
     EXPECT_EQ(storetest::runInTask([&] { runSetList({{kEmpty, 1}}); }), 1);
     EXPECT_EQ(storetest::runInTask([&] { mgr->callCFunction(0, 2); }), 1);
     EXPECT_EQ(storetest::runInTask([&] { mgr->callCFunction(DBMS_NUM_CFUNCTIONS, 2); }), 1);
     EXPECT_TRUE(hasLine(log.lines(), "emptyCFunctionEntry"));
+    // The fault names the missing function.
+    EXPECT_TRUE(hasLine(log.lines(), "constraint function " + std::to_string(kFnNotBuilt) + " (" +
+                                         DbCFunctionStrings[kFnNotBuilt] + ") is not built"));
+    EXPECT_TRUE(hasLine(log.lines(), "constraint function 424 (?) is not built"));
 }
 
 TEST_F(ConstraintCall, BlockOutputIsCheckedAgainstItsLimitBeforeTheWrite)

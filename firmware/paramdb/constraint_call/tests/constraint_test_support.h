@@ -44,7 +44,7 @@ constexpr uint32_t kSetupState = 0x016F0070u;
 // Function indexes of the test functions.
 enum : int32_t {
     kFnEight = 401, kFnPrioLow, kFnPrioHigh, kFnMidA, kFnMidB, kFnChained,
-    kFn1001, kFnLeftOver, kFnLoop, kFnWriteOut, kFnFail, kFnBlock, kFnNotBuilt = 420,
+    kFn1001, kFnLeftOver, kFnLoop, kFnWriteOut, kFnFail, kFnBlock, kFnNotBuilt,
 };
 
 inline std::string definition()
@@ -80,7 +80,7 @@ inline std::string definition()
            "constraint 0x380 fn=409 priority=30 sets=1:loop\n"
            "constraint 0x400 fn=410 priority=10 sets=1:out1\n"
            "constraint 0x400 fn=411 priority=20\n"
-           "constraint 0x480 fn=420 priority=10\n"
+           "constraint 0x480 fn=413 priority=10\n"
            "constraint 0x500 fn=412 priority=10 sets=1:blk\n"
            "queue plain\n";
 }
