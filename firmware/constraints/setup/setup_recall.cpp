@@ -20,6 +20,17 @@ namespace {
 
 constexpr int kInputDefaultsFirst = 12;
 
+// A list need not offer the older values at all (the store asserts on an
+// enumerator its list lacks).
+void enableIfListed(dbmsRWEnumListType* record, uint32_t enumerator, bool on)
+{
+    for (int32_t i = 0; i < record->list.numValues && i < DBMS_MAX_ENUM_VALUES; ++i)
+        if (record->list.values[i] == enumerator) {
+            record->setEnable(enumerator, on);
+            return;
+        }
+}
+
 // The recall's first pass. 0x1001 once the factory values are in.
 int32_t startRecall(uint32_t selector, const dbmsNString& fileName)
 {
@@ -139,23 +150,23 @@ int32_t setupRecall2(int32_t argCount, void** args)
             for (dbmsRWEnumListType* list : standards)
                 for (int32_t i = 0; i < list->list.numValues; ++i)
                     list->setEnable(list->list.values[i], true);
-        gating->setEnable(kGatingZoom, true);
+        enableIfListed(gating, kGatingZoom, true);
         for (dbmsRWEnumListType* mode : modes) {
-            mode->setEnable(kOff, true);
-            mode->setEnable(kAcqAuto, true);
+            enableIfListed(mode, kOff, true);
+            enableIfListed(mode, kAcqAuto, true);
         }
         return 0;
     }
     if (gating->currentValue == kGatingZoom)
         gating->currentValue = kZoom1;
-    gating->setEnable(kGatingZoom, false);
+    enableIfListed(gating, kGatingZoom, false);
     for (dbmsRWEnumListType* mode : modes) {
         if (mode->currentValue == kOff)
             mode->currentValue = kAcqIt;
         else if (mode->currentValue == kAcqAuto)
             mode->currentValue = kAcqEt;
-        mode->setEnable(kOff, false);
-        mode->setEnable(kAcqAuto, false);
+        enableIfListed(mode, kOff, false);
+        enableIfListed(mode, kAcqAuto, false);
     }
     return 0;
 }

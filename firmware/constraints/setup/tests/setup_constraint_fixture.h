@@ -1,5 +1,5 @@
-// A store on a definition with the set-up manager's parameters and constraint
-// records bound as in mvlscope.dbdef, a constraint manager on it, an error
+// A store on a definition with the set-up manager's parameters and the constraint
+// records of mvlscope.dbdef itself, a constraint manager on it, an error
 // reporter whose errors the test collects, and the set-up functions installed in
 // the function table (with call counts); transactions run in a kernel task, as in
 // "tmgr", so that a failed assertion shows as a stopped task.
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "constraints/cfunction_jump_table.h"
 #include "constraints/setup/setup_constraints.h"
+#include "dbf_functions.h"
 #include "diagnostics/error_reporter.h"
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
@@ -51,11 +53,6 @@ constexpr uint32_t kInputR = 0x013E00DC, kTermReq = 0x0056C0F0, kTerm = 0x005640
 constexpr uint32_t kCalState = 0x0006C070, kPalette = 0x00F08070, kRefScale = 0x00B24160;
 constexpr uint32_t kDeletion = 0x014E4070, kGating = 0x007A4170, kRepet = 0x0000C270;
 constexpr uint32_t kUIrepet = 0x01D88170, kCommStandard = 0x01A582F0, kUserValue = 0x00044054;
-
-// Function indexes the test definition names.
-enum : int32_t {
-    kFnSave = 401, kFnRecall, kFnRecall2, kFnDelete, kFnFactoryInit, kFnSecure, kFnSecure2,
-};
 
 inline std::string enumerators()
 {
@@ -134,47 +131,30 @@ inline std::string parameters()
            "param saveRecallWfm_deletionList 0x014E4070 enum elems=4 list=DBMSfalse,DBMStrue value=DBMSfalse\n"
            "param measMgr_gating 0x007A4170 enum elems=9 persist=setup list=MEASgatingOff,MEASgatingCursor,ZOOM1,MEASgatingZoom value=MEASgatingOff disable=MEASgatingZoom\n"
            "param acqMgr_repet 0x0000C270 enum persist=setup list=ACQrt,ACQet,ACQit,OFF,ACQauto value=ACQrt disable=OFF,ACQauto\n"
-           "param acqMgr_UIrepet 0x01D88170 enum list=ACQrt,ACQit,ACQet,OFF,ACQauto value=ACQrt disable=OFF,ACQauto\n"
+           "param acqMgr_UIrepet 0x01D88170 enum list=ACQrt,ACQit,ACQet value=ACQrt\n"
            "param trigMgr_commStandard 0x01A582F0 enum persist=setup list=OFF,ON value=OFF disable=ON\n"
            "param trigMgr_serialStandard 0x01A78270 enum persist=setup list=OFF,ON value=OFF\n"
            "param trigMgr_UIcommStandard 0x01A182F0 enum list=OFF,ON value=OFF\n"
            "param user_value 0x00044054 long persist=setup value=1 max=1000\n";
 }
 
-// The input defaults group as every set-up function binds it.
-#define SETUP_INPUT_DEFAULTS                                                                  \
-    "1:trigMgr_commClockPolarity,1:trigMgr_holdoffBy,1:setupMgr_stateChange,1:calMgr_store," \
-    "73:signalPathMgr_probeInputR,73:signalPathMgr_terminationReq,73:signalPathMgr_termination," \
-    "1:trigMgr_holdoffDefaultTime"
-
-#define SETUP_RECALL_SETS                                                                     \
-    "sets=1:setupMgr_recall,73:setupMgr_status,1:setupMgr_stateChange,1:setupMgr_stateChange," \
-    "1:setupMgr_stateChange,1:setupMgr_filename,1:setupMgr_stateChange,1:setupMgr_stateChange," \
-    "1:setupMgr_stateChange,1:setupMgr_stateChange," SETUP_INPUT_DEFAULTS                     \
-    " inputs=1:setupMgr_filename force=setupMgr_recall,setupMgr_recall"
-
+// The set-up records of the instrument's own definition (the lines after its
+// "Set-up manager constraints" heading up to the next blank line).
 inline std::string records()
 {
-    return "constraint 0xA080 fn=401 priority=20 sets=1:setupMgr_save,73:setupMgr_status,"
-           "1:setupMgr_errorState,73:setupMgr_setupLabels inputs=1:setupMgr_filename\n"
-           "constraint 0xA000 fn=402 priority=10 class=1 " SETUP_RECALL_SETS "\n"
-           "constraint 0xA000 fn=403 priority=20 sets=0:trigMgr_commStandard,0:trigMgr_serialStandard,"
-           "0:trigMgr_UIcommStandard,0:acqMgr_repet,0:acqMgr_UIrepet,0:measMgr_gating[0] "
-           "inputs=1:setupMgr_recall force=setupMgr_recallInProgress\n"
-           "constraint 0x30580 fn=402 priority=15 " SETUP_RECALL_SETS "\n"
-           "constraint 0x9F00 fn=404 priority=20 sets=1:setupMgr_delete,73:setupMgr_status,"
-           "73:setupMgr_setupLabels inputs=1:setupMgr_filename\n"
-           "constraint 0x9F80 fn=405 priority=10 trigger=value sets=1:setupMgr_factoryInit,"
-           "1:calMgr_cvrCalStatus," SETUP_INPUT_DEFAULTS " force=setupMgr_factoryInit\n"
-           "constraint 0xAF00 fn=406 priority=10 sets=1:mvlSecureMgr_makeScopeSecure,73:setupMgr_status,"
-           "73:setupMgr_setupLabels,73:preferenceMgr_trigLevelLabel,73:preferenceMgr_trigLevelValue,"
-           "1:dsyMgr_selectedPalette,73:refMgr_vertScale,73:refMgr_vertOffset,73:refMgr_vertPosition,"
-           SETUP_INPUT_DEFAULTS " inputs=79:preferenceMgr_trigLevelLabel,79:preferenceMgr_trigLevelValue,"
-           "3:dsyMgr_selectedPalette,74:refMgr_vertScale,74:refMgr_vertOffset,74:refMgr_vertPosition "
-           "force=mvlSecureMgr_makeScopeSecure\n"
-           "constraint 0xAF00 fn=407 priority=15 sets=1:mvlSecureMgr_makeScopeSecure,"
-           "73:saveRecallWfm_deletionList force=saveRecallWfm_deletionList\n"
-           "queue setupMgr_recall\n";
+    std::ifstream in(MVL_DBDEF_PATH);
+    std::string line, text;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "# ---- Set-up manager constraints ----")
+            inside = true;
+        else if (inside && line.empty())
+            break;
+        else if (inside && line[0] != '#')
+            text += line + "\n";
+    }
+    EXPECT_NE(text.find("queue setupMgr_recall"), std::string::npos) << MVL_DBDEF_PATH;
+    return text;
 }
 
 inline std::string definition(const std::string& database = "database signature=SETUPCON id=SetupCons version=1.0.1")
@@ -217,13 +197,13 @@ protected:
     {
         // Relative names are on the boot disk, as on the board.
         ASSERT_EQ(ioDefPathSet("C:\\vxBoot"), OK);
-        install(kFnSave, countSave);
-        install(kFnRecall, countRecall);
-        install(kFnRecall2, countRecall2);
-        install(kFnDelete, countDelete);
-        install(kFnFactoryInit, countFactoryInit);
-        install(kFnSecure, countSecure);
-        install(kFnSecure2, countSecure2);
+        install("setupSave", countSave);
+        install("setupRecall", countRecall);
+        install("setupRecall2", countRecall2);
+        install("setupDelete", countDelete);
+        install("setupFactoryInit", countFactoryInit);
+        install("setupMvlSecure", countSecure);
+        install("setupMvlSecure2", countSecure2);
         useDefinition(definition());
     }
 
@@ -234,8 +214,11 @@ protected:
             dbmsCFunctionJumpTable[it->first] = it->second;
     }
 
-    void install(int32_t index, dbmsCFunctionType fn)
+    // In place of the table's own entry, which the wrapper calls.
+    void install(const char* name, dbmsCFunctionType fn)
     {
+        int32_t index = dbfgen::functionIndexOf(name);
+        ASSERT_GT(index, 0) << name;
         saved_.push_back({index, dbmsCFunctionJumpTable[index]});
         dbmsCFunctionJumpTable[index] = fn;
     }
