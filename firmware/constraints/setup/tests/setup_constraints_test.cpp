@@ -313,7 +313,9 @@ TEST_F(SetupConstraints, APowerUpNeverRunsTheSecondPassOfARecall)
     EXPECT_EQ(calls().factoryInit, 0);
 
     useDefinition(definition() + "queue setupMgr_recallInProgress\n", false);
-    EXPECT_EQ(powerUp(), -1);
+    int32_t transId = 0;
+    ASSERT_EQ(store->dbmsBegin(0x14000, &transId), 0);
+    EXPECT_EQ(storetest::runInTask([&] { mgr->evaluateConstraints(1, 0, 0, 0, nullptr); }), 1);
 }
 
 TEST(SetupFileCodes, MapOntoTheErrorsTheyStandFor)
