@@ -54,6 +54,9 @@ tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
 }
+# The completion call-back's line: the shell also echoes the line that names the
+# marker (in quotes) as soon as it reads it, long before the batch is applied.
+completed() { grep -qE "^(-> )?batch$1complete\$" "$out"; }
 kill_board() {
   kill -9 $pid 2>/dev/null
   wait $pid 2>/dev/null
@@ -66,11 +69,11 @@ now_ms() { date +%s%3N; }
 launch 2
 t0=$(now_ms)
 for _ in $(seq 1 1200); do
-  grep -q "batch2complete" "$out" && break
+  completed 2 && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
   sleep 0.05
 done
-grep -q "batch2complete" "$out" || fail "the batch did not complete"
+completed 2 || fail "the batch did not complete"
 window_ms=$(( $(now_ms) - t0 + 1000 ))
 kill_board
 committed=2
@@ -83,7 +86,7 @@ for round in $(seq 1 "$rounds"); do
   sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
   kill_board
   seen=no
-  grep -q "batch${value}complete" "$out" && seen=yes
+  completed $value && seen=yes
   "$checker" "$startup/MvlScope.DBF" $(files) >"$work/check.out" 2>&1
   grep -q " valid$" "$work/check.out" || { cat "$work/check.out"; fail "a kill after $delay ms left no valid current-value file"; }
 

@@ -15,6 +15,11 @@ FILE* vxfsFopen(const char* path, const char* mode);
 int vxfsRemove(const char* path);
 int vxfsRename(const char* from, const char* to);
 bool vxfsExists(const char* path);
+// True when the path names a place on a kernel disk, whether or not a file is
+// there: false for an unmapped drive, a path on no device, a ".." that climbs
+// above its disk's root or a name DOS forbids. Code that opens files named by
+// clients asks this first.
+bool vxfsOnDisk(const char* path);
 long vxfsFileSize(const char* path);          // -1 when missing
 int vxfsMkdir(const char* path);
 std::vector<std::string> vxfsListDir(const char* path);   // file names as stored

@@ -376,6 +376,11 @@ bool vxfsExists(const char* path)
     return ::stat(r.host.c_str(), &st) == 0;
 }
 
+bool vxfsOnDisk(const char* path)
+{
+    return resolve(path).kind == Resolved::OnDevice;
+}
+
 long vxfsFileSize(const char* path)
 {
     Resolved r = resolve(path);

@@ -306,6 +306,7 @@ TEST_F(VxfsTest, FirmwarePathsNeverLeaveTheDeviceFolder)
                              "/nvram/.VXFS-FORMAT", "/nvram/a|b", "/nvram/a/x?"}) {
         EXPECT_EQ(vxfsFopen(path, "w"), nullptr) << path;
         EXPECT_EQ(vxfsHostPath(path), "") << path;
+        EXPECT_FALSE(vxfsOnDisk(path)) << path;
         EXPECT_NE(vxfsMkdir(path), 0) << path;
         EXPECT_FALSE(vxfsExists(path)) << path;
     }
@@ -389,6 +390,7 @@ TEST_F(VxfsTest, PathsResolveOntoAVolumeOrNameNoDevice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(vxfsHostPath(c.path), c.host);
+        EXPECT_EQ(vxfsOnDisk(c.path), !c.host.empty());
         FILE* f = vxfsFopen(c.path, "w");
         if (c.host.empty()) {
             EXPECT_EQ(f, nullptr);

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A set-up saved on the booted instrument: a save to slot 3 sent from the shell
+# through a client queue of "tmgr" makes slot 3 "User" (its label and state) and
+# writes its file; after an orderly stop and a new boot on the same data root the
+# slot is still "User".
+# Usage: setup_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+mkdir -p "$tmp"
+work=$(mktemp -d "$tmp/setup-system.XXXXXX")
+pid=""
+trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+out=""
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
+  exit 1
+}
+boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+# The label of slot 3 (setupMgr_setupLabels element 2) and the state of slot 3
+# (setupMgr_status element 3; SETUPuser 0x2b0004, SETUPfactory 0x2a8004).
+label3="isdbGetParam 0x00490068, 2, 2, 0"
+state3="isdbGetParam 0x00508070, 3, 3, 0"
+after() {   # after LINE: what the shell printed for the last LINE
+  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside { text = text $0 "\n" }
+    END { printf "%s", text }' "$out"
+}
+
+# First boot: setupMgr_save (0x00504070) = SETUP3 (0x0028C004) through a client queue.
+out=$work/first.out
+mkfifo "$work/input"
+"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+pid=$!
+exec 3>"$work/input"
+cat >&3 <<INPUT
+$label3
+$state3
+q = 0
+m = 0
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
+slot = 0x0028C004
+value = calloc 1, 8
+memcpy value, &slot, 4
+tmgrReqMessAddRequest m, 0x00504070, -1, 4, value
+tmgrReqMessSetRequestType m, 0
+tmgrQueueLockQueue q, 0
+tmgrQueueSendTransRequest q
+INPUT
+for _ in $(seq 1 100); do
+  echo "$label3" >&3
+  sleep 0.2
+  after "$label3" | grep -q "^  User$" && break
+  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+done
+echo "$state3" >&3
+echo "exit" >&3
+exec 3>&-
+wait $pid
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep -q "^  Factory$" "$out" || fail "slot 3 was not labelled \"Factory\" from the factory"
+after "$label3" | grep -q "^  User$" || fail "the save did not label slot 3 \"User\""
+after "$state3" | grep -q "value = 0x2b0004" || fail "the save did not make slot 3's state SETUPuser"
+[ -s "$work/data/nvram/Qrs3.DBS" ] || fail "no file of slot 3 on the NVRAM disk"
+
+# Second boot on the same data root.
+out=$work/second.out
+timeout 60 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
+$label3
+$state3
+INPUT
+grep -q "Assertion failed" "$out" && fail "an assertion failed after the restart"
+after "$label3" | grep -q "^  User$" || fail "slot 3's label is not \"User\" after the restart"
+after "$state3" | grep -q "value = 0x2b0004" || fail "slot 3's state is not SETUPuser after the restart"
+echo "set-up system test passed"
