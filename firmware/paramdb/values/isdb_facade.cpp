@@ -77,39 +77,39 @@ int32_t IsdbFacade::getAt(uint32_t paramId, dbmsInOutCurrValueDataType* value,
     return handleError(database->dbmsGet(clientId, paramId, value, elem), behavior);
 }
 
-// One typed value: the identifier's type checked by assertion (the list type for
-// the long, float and double reads), the default on a database error.
+// One typed value, the default on a database error.
 template <typename T>
 T IsdbFacade::valueAt(uint32_t paramId, int32_t elem, dbErrorBehavior behavior, T dflt,
-                      uint32_t type, uint32_t listType, T dbmsInOutCurrValueDataType::*field)
+                      T dbmsInOutCurrValueDataType::*field)
 {
-    SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == type) || ( DBMS_GET_ID_TYPE(paramId) == listType));
     dbmsInOutCurrValueDataType value;
     if (getAt(paramId, &value, behavior, elem) != 0)
         return dflt;
     return value.*field;
 }
 
-#define ISDB_TYPED_GETTERS(T, Name, type, listType, field)                                       \
+// The identifier's type is checked by assertion: the scalar type or its list type
+// (types without a list form name their scalar type twice).
+#define ISDB_TYPED_GETTERS(T, Name, field, type, listType)                                       \
     T IsdbFacade::get##Name(uint32_t paramId, dbErrorBehavior behavior, T dflt)                 \
     {                                                                                           \
-        return valueAt(paramId, DBMS_SCALAR_ELEM, behavior, dflt, type, listType,               \
-                       &dbmsInOutCurrValueDataType::field);                                     \
+        return get##Name##At(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt); \
     }                                                                                           \
     T IsdbFacade::get##Name##At(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,      \
                                 T dflt)                                                         \
     {                                                                                           \
-        return valueAt(paramId, static_cast<int32_t>(elem), behavior, dflt, type, listType,     \
+        SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == type) ||                                      \
+                   ( DBMS_GET_ID_TYPE(paramId) == listType));                                   \
+        return valueAt(paramId, static_cast<int32_t>(elem), behavior, dflt,                     \
                        &dbmsInOutCurrValueDataType::field);                                     \
     }
 
-// Types without a list form name their scalar type twice.
-ISDB_TYPED_GETTERS(double, Double, evalDouble, evalDoubleList, doubleValue)
-ISDB_TYPED_GETTERS(float, Float, evalFloat, evalFloatList, floatValue)
-ISDB_TYPED_GETTERS(uint32_t, Enum, evalEnumList, evalEnumList, enumValue)
-ISDB_TYPED_GETTERS(int16_t, Short, evalShort, evalShort, shortValue)
-ISDB_TYPED_GETTERS(int32_t, Long, evalLong, evalLongList, longValue)
-ISDB_TYPED_GETTERS(int64_t, LongLong, evalLongLong, evalLongLong, llongValue)
+ISDB_TYPED_GETTERS(double, Double, doubleValue, evalDouble, evalDoubleList)
+ISDB_TYPED_GETTERS(float, Float, floatValue, evalFloat, evalFloatList)
+ISDB_TYPED_GETTERS(uint32_t, Enum, enumValue, evalEnumList, evalEnumList)
+ISDB_TYPED_GETTERS(int16_t, Short, shortValue, evalShort, evalShort)
+ISDB_TYPED_GETTERS(int32_t, Long, longValue, evalLong, evalLongList)
+ISDB_TYPED_GETTERS(int64_t, LongLong, llongValue, evalLongLong, evalLongLong)
 #undef ISDB_TYPED_GETTERS
 
 void IsdbFacade::getString(uint32_t paramId, char* buf, uint32_t maxBytes,

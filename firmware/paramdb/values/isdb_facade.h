@@ -112,8 +112,8 @@ private:
     void blockDataAt(uint32_t paramId, int32_t elem, uint8_t* buf, uint32_t len,
                      dbErrorBehavior behavior);
     template <typename T>
-    T valueAt(uint32_t paramId, int32_t elem, dbErrorBehavior behavior, T dflt, uint32_t type,
-              uint32_t listType, T dbmsInOutCurrValueDataType::*field);
+    T valueAt(uint32_t paramId, int32_t elem, dbErrorBehavior behavior, T dflt,
+              T dbmsInOutCurrValueDataType::*field);
 
     dbmsDbObject* database;
     uint32_t clientId;   // the access word of every read
