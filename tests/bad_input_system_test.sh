@@ -6,18 +6,10 @@
 # Usage: bad_input_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/bad-input.XXXXXX")
-pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork bad-input
 out=$work/board.out
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- rtboard printed:"
-  cat "$out"
-  exit 1
-}
 # waitFor TEXT: until the board printed TEXT (fixed string), or fail.
 waitFor() {
   for _ in $(seq 1 600); do

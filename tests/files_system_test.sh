@@ -6,16 +6,9 @@
 # Usage: files_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/files-system.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork files-system
 out=$work/data.out
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
-  exit 1
-}
 
 # rtboard runs in a folder of its own, where a host-relative name would land; a
 # folder "C:" there would catch "C:/../../x" in the work folder.

@@ -12,23 +12,14 @@ rounds=${6:-30}
 seed=${7:-4711}
 RANDOM=$seed
 echo "seed $seed, $rounds rounds"
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/paramdb-kill.XXXXXX")
-pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-out=""
-
-fail() {
-  echo "FAIL (round $round): $*"
-  [ -n "$out" ] && { echo "--- rtboard printed ($out):"; cat "$out"; }
-  exit 1
-}
-boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork paramdb-kill
 files() { echo "$work/data/nvram/Qrs5100.CVN" "$work/data/nvram/Qrs5100.CVO"; }
 
 # gpibMgr_address (0x158054): persistent only, 1 from the factory, 0 to 30.
 committed=1
 round=0
+failWhere="round $round"
 # The time from launch to a completed batch, measured in a first run that is not
 # killed; the kills spread over it and a second more.
 window_ms=0
@@ -80,6 +71,7 @@ committed=2
 echo "kills within ${window_ms} ms of the launch"
 
 for round in $(seq 1 "$rounds"); do
+  failWhere="round $round"
   value=$(( round % 28 + 3 ))   # 3 .. 30, never the value before
   delay=$(( (RANDOM * 32768 + RANDOM) % window_ms ))
   launch $value

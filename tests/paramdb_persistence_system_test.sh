@@ -5,18 +5,8 @@
 # Usage: paramdb_persistence_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/paramdb-persistence.XXXXXX")
-pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-out=""
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
-  exit 1
-}
-boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork paramdb-persistence
 
 # gpibMgr_address (0x158054): a persistent-only long, 1 from the factory, 0 to 30.
 # First boot: a batch setting it to 7 goes through a GPIB-like queue of "tmgr"; its

@@ -7,18 +7,8 @@
 # Usage: paramdb_power_off_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/paramdb-power-off.XXXXXX")
-pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-out=""
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "$out" ] && { echo "--- rtboard printed ($out):"; cat "$out"; }
-  exit 1
-}
-boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork paramdb-power-off
 
 # gpibMgr_address: persistent only, 1 from the factory, 0 to 30.
 # acqMgr_acquisitionQueBurden: a set-up value, 0 from the factory.

@@ -6,24 +6,9 @@
 # Usage: rtboard_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TEST_FIRMWARE TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 testfw=$4 tmp=$5
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/rtboard-system.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-out=""
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
-  exit 1
-}
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork rtboard-system
 expect() { grep -qF -- "$1" "$out" || fail "missing line: $1"; }
-answered() {   # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt
-  awk -v line="-> $1" -v text="$2" '
-    $0 == line { inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside && index($0, text) { found = 1 }
-    END { exit !found }' "$out" || fail "no \"$2\" in the answer to: $1"
-}
 board() {   # board NAME ARGS... < input: runs rtboard, output in $work/NAME.out
   out=$work/$1.out
   shift

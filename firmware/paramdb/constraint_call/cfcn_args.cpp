@@ -244,8 +244,12 @@ int32_t cfcnAddInput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
         int32_t count = 0;
         void* values = nullptr;
         bool typeOk;
-        if (readTypedArray(db, *accessWord, info.area, type, input->paramId, &count, &values, &typeOk) != 0)
-            return typeOk ? 1 : fail(illegal, true);
+        int32_t status = readTypedArray(db, *accessWord, info.area, type, input->paramId, &count,
+                                        &values, &typeOk);
+        if (status != 0) {
+            std::free(values);
+            return typeOk ? status : fail(illegal, true);
+        }
         bool ok = true;
         for (int32_t i = 0; type == 27 && i < count; ++i)
             ok = keep(list, static_cast<dbmsBlock*>(values)[i].data) && ok;
@@ -255,28 +259,38 @@ int32_t cfcnAddInput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
     }
     if (info.field == cfcnFieldArrayRecords) {
         dbmsInOutAllArrayDataType* rec;
-        if (readAllArray(db, *accessWord, info.area, input->paramId, &rec) != 0)
-            return 1;
+        int32_t status = readAllArray(db, *accessWord, info.area, input->paramId, &rec);
+        if (status != 0)
+            return status;
         bool ok = keepAllArrayBuffers(list, type, rec);
         if (cfcnAddArgument(list, rec, nullptr, rec->count) != 0 || !ok)
             return 1;
         return 0;
     }
-    int32_t size = cfcnFieldSize(type, input->attribute);
-    if (size < 0)
+    if (cfcnFieldSize(type, input->attribute) < 0)
         return fail(illegal, false);
     dbmsInOutAllDataType rec;
-    if (cfcnReadParameter(db, accessWord, input->attribute, input->paramId, input->elem, &rec, 0) != 0)
-        return 1;
+    int32_t status =
+        cfcnReadParameter(db, accessWord, input->attribute, input->paramId, input->elem, &rec, 0);
+    if (status != 0)
+        return status;
+    return cfcnAddFieldInput(list, type, input->attribute, &rec);
+}
+
+int32_t cfcnAddFieldInput(CfcnArgList* list, uint32_t type, int32_t attribute,
+                          dbmsInOutAllDataType* rec)
+{
+    int32_t size = cfcnFieldSize(type, attribute);
+    CfcnFieldKind field = cfcnAttrInfo(attribute).field;
     void* arg;
     bool ok = true;
-    if ((type == 26 || type == 27) && (info.field == cfcnFieldValue || info.field == cfcnFieldWhole)) {
-        int32_t room = type == 27 ? rec.blockData.value->length : 0;
-        arg = privateCopy(list, type, info.field, &rec, room, &ok);
+    if ((type == 26 || type == 27) && (field == cfcnFieldValue || field == cfcnFieldWhole)) {
+        int32_t room = type == 27 ? rec->blockData.value->length : 0;
+        arg = privateCopy(list, type, field, rec, room, &ok);
     } else {
-        arg = newCopy(cfcnFieldOf(&rec, type, input->attribute), static_cast<size_t>(size));
+        arg = newCopy(cfcnFieldOf(rec, type, attribute), static_cast<size_t>(size));
     }
-    freeGetterBuffers(type, &rec);
+    freeGetterBuffers(type, rec);
     if (cfcnAddArgument(list, arg, nullptr, -1) != 0 || !ok)
         return 1;
     return 0;
@@ -319,8 +333,12 @@ int32_t cfcnAddOutput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
         int32_t count = 0;
         void* values = nullptr;
         bool typeOk;
-        if (readTypedArray(db, *accessWord, info.area, type, output->paramId, &count, &values, &typeOk) != 0)
-            return 1;
+        int32_t status = readTypedArray(db, *accessWord, info.area, type, output->paramId, &count,
+                                        &values, &typeOk);
+        if (status != 0) {
+            std::free(values);
+            return status;
+        }
         size_t bytes = static_cast<size_t>(count) * elementSize(type);
         void* saved = newCopy(values, bytes);
         bool ok = true;
@@ -343,8 +361,9 @@ int32_t cfcnAddOutput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
     }
     if (info.field == cfcnFieldArrayRecords && info.area == dbmsWorkingArea) {
         dbmsInOutAllArrayDataType* rec;
-        if (readAllArray(db, *accessWord, info.area, output->paramId, &rec) != 0)
-            return 1;
+        int32_t status = readAllArray(db, *accessWord, info.area, output->paramId, &rec);
+        if (status != 0)
+            return status;
         bool ok = keepAllArrayBuffers(list, type, rec);
         dbmsInOutAllArrayDataType* saved =
             static_cast<dbmsInOutAllArrayDataType*>(newCopy(rec, sizeof *rec));
@@ -360,8 +379,10 @@ int32_t cfcnAddOutput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
     if (size < 0 || info.area != dbmsWorkingArea)
         return fail(illegal, false);
     dbmsInOutAllDataType rec;
-    if (cfcnReadParameter(db, accessWord, output->attribute, output->paramId, output->elem, &rec, 0) != 0)
-        return 1;
+    int32_t status =
+        cfcnReadParameter(db, accessWord, output->attribute, output->paramId, output->elem, &rec, 0);
+    if (status != 0)
+        return status;
     void* arg;
     void* saved;
     bool ok = true;

@@ -243,7 +243,8 @@ const char* cfcnFunctionName(int32_t functionIndex)
     return DbCFunctionStrings[functionIndex];
 }
 
-int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, int32_t maxArgs)
+int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, int32_t maxArgs,
+                         const char* kind)
 {
     if (argCount == 0) {
         SYS_ASSERT(tooFewCFcnInputArgs);
@@ -255,7 +256,8 @@ int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, i
     }
     if (functionIndex <= 0 || functionIndex >= DBMS_NUM_CFUNCTIONS ||
         dbmsCFunctionJumpTable[functionIndex] == nullptr) {
-        SYS_logMsg("constraint function %ld (%s) is not built\n", static_cast<_Vx_usr_arg_t>(functionIndex),
+        SYS_logMsg("%s function %ld (%s) is not built\n", reinterpret_cast<_Vx_usr_arg_t>(kind),
+                   static_cast<_Vx_usr_arg_t>(functionIndex),
                    reinterpret_cast<_Vx_usr_arg_t>(cfcnFunctionName(functionIndex)));
         SYS_ASSERT(emptyCFunctionEntry);
         return 1;

@@ -98,13 +98,18 @@ int32_t cfcnReadParameter(dbmsDbObject* db, uint32_t* accessWord, int32_t attrib
                           uint32_t paramId, int32_t elem, dbmsInOutAllDataType* record,
                           unsigned char skipComputed);
 
-// Builders: each appends at list->argCount and advances it. 0, or 1 when a read
-// failed, the list is full, or (cfcnIllegalFails) the attribute is not allowed.
+// Builders: each appends at list->argCount and advances it. 0, the failing read's
+// result, or 1 when the list is full or (cfcnIllegalFails) the attribute is not allowed.
 // An input constant moves into the argument: the descriptor no longer holds it.
 int32_t cfcnAddInput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
                      dbmsInputDescriptorType* input, CfcnIllegalAction illegal);
 int32_t cfcnAddOutput(CfcnArgList* list, dbmsDbObject* db, uint32_t* accessWord,
                       const dbmsSetDescriptorType* output, CfcnIllegalAction illegal);
+// The input argument of a field attribute (cfcnFieldSize not negative) from a record
+// the caller read; the record's string or block buffers are released. 0, or 1 when
+// the list is full.
+int32_t cfcnAddFieldInput(CfcnArgList* list, uint32_t typeCode, int32_t attribute,
+                          dbmsInOutAllDataType* record);
 int32_t cfcnAddForceSet(CfcnArgList* list, dbmsDbObject* db,
                         const dbmsForceSetDescriptorType* forceSet);
 // An argument prepared by the caller (owned by the list from now on).
@@ -121,7 +126,9 @@ void cfcnFreeArgs(CfcnArgList* list, int32_t firstOwned);
 // Calls entry functionIndex with the first argCount arguments. A count of 0 or
 // above maxArgs ("tooFewCFcnInputArgs", "tooManyCFcnInputArgs") and an empty or
 // out-of-range entry are assertions with the result 1; never a call through null.
-int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, int32_t maxArgs);
+// kind ("constraint", "pseudo") names the caller in the fault line.
+int32_t cfcnCallFunction(int32_t functionIndex, int32_t argCount, void** args, int32_t maxArgs,
+                         const char* kind);
 // Name of a function for trace lines ("?" when the table has none).
 const char* cfcnFunctionName(int32_t functionIndex);
 

@@ -538,7 +538,7 @@ int32_t TmgrConstraintMgr::callCFunction(int32_t functionIndex, int32_t argCount
     if (ConstraintTrace != 0 || DbFunctionTrace != 0)
         SYS_syncLogMsg("<----EXECUTING CONSTRAINT---->  %s\n",
                        reinterpret_cast<_Vx_usr_arg_t>(cfcnFunctionName(functionIndex)));
-    return cfcnCallFunction(functionIndex, argCount, args, CFCN_MAX_CONSTRAINT_ARGS);
+    return cfcnCallFunction(functionIndex, argCount, args, CFCN_MAX_CONSTRAINT_ARGS, "constraint");
 }
 
 int32_t TmgrConstraintMgr::outputChanged(uint32_t paramId, int32_t elem, int32_t attribute)

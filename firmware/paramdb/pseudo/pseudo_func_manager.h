@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "paramdb/cfcn_call.h"
 #include "paramdb/dbms_records.h"
 #include "semLib.h"
 
@@ -85,8 +86,6 @@ public:
     int32_t execFunction(FunctionInfoType* info);
     int32_t callCFunction(int32_t functionIndex, int32_t argCount);
     int32_t doDbmsSets(FunctionInfoType* info);
-    void saveStringAndBlockAllArrayPtrs(uint32_t typeCode, dbmsInOutAllArrayDataType* copy,
-                                        dbmsInOutAllArrayDataType* source);
 
     // Releases the running level's arguments and saved pointers (malloc buffers).
     void freeMemory();
@@ -102,8 +101,7 @@ private:
         int32_t attribute;
         int32_t kind;
         dbmsInOutAllDataType* callerRecord;
-        int32_t argCount;
-        int32_t savedPtrCount;
+        CfcnArgList list;   // over the arrays below
         void* savedCopies[DBMS_PSEUDO_MAX_ARGS];
         void* args[DBMS_PSEUDO_MAX_ARGS];
         void* savedPtrs[DBMS_PSEUDO_MAX_SAVED_PTRS];
@@ -114,17 +112,15 @@ private:
                           dbmsInOutAllDataType* record, uint32_t functionId);
     bool isOwnParameter(uint32_t paramId, int32_t elem, int32_t attribute) const;
     uint32_t readAccessWord() const;
-    int32_t readParameter(int32_t attribute, uint32_t paramId, int32_t elem,
-                          dbmsInOutAllDataType* record, void** arrayOut, int32_t* countOut);
-    int32_t addArgument(int32_t* position, void* arg, void* saved, int32_t elemCount);
+    int32_t addArgument(int32_t* position, void* arg);
     int32_t savePointer(void* p);
+    int32_t callerArgument(const dbmsInOutAllDataType* record, bool empty, int32_t* position);
     int32_t ownOutput(int32_t attribute, int32_t* position);
     int32_t otherOutput(int32_t attribute, uint32_t paramId, int32_t elem, int32_t* position);
     int32_t ownInput(int32_t attribute, int32_t* position);
     int32_t otherInput(int32_t attribute, uint32_t paramId, int32_t elem, int32_t* position);
     int32_t writeOwn(int32_t attribute, const void* value);
-    int32_t writeOther(const FunctionInfoType::SetDescriptor& d, void* value, void* saved,
-                       int32_t elemCount, bool* changed);
+    int32_t writeOther(const FunctionInfoType::SetDescriptor& d, int32_t position, bool* changed);
 
     dbmsDbObject* database;
     int32_t depth;

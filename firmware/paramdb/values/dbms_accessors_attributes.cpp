@@ -39,33 +39,21 @@ int32_t getRange(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType
     return status;
 }
 
-template <typename T>
-int32_t getMin(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType id, T* out, int32_t elem)
+// The minimum, maximum or resolution field of a record, by its value-enable bit.
+template <typename Rec>
+auto& fieldOf(Rec& rec, uint32_t bit)
 {
-    typename RecordOf<T>::type rec;
-    int32_t status = readAttributes<T>(db, w, area, id, elem, DBMS_VE_MIN, &rec);
-    if (status == 0)
-        *out = rec.minValue;
-    return status;
+    return bit == DBMS_VE_MIN ? rec.minValue : bit == DBMS_VE_MAX ? rec.maxValue : rec.resolution;
 }
 
 template <typename T>
-int32_t getMax(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType id, T* out, int32_t elem)
+int32_t getField(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType id, T* out,
+                 int32_t elem, uint32_t bit)
 {
     typename RecordOf<T>::type rec;
-    int32_t status = readAttributes<T>(db, w, area, id, elem, DBMS_VE_MAX, &rec);
+    int32_t status = readAttributes<T>(db, w, area, id, elem, bit, &rec);
     if (status == 0)
-        *out = rec.maxValue;
-    return status;
-}
-
-template <typename T>
-int32_t getRes(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType id, T* out, int32_t elem)
-{
-    typename RecordOf<T>::type rec;
-    int32_t status = readAttributes<T>(db, w, area, id, elem, DBMS_VE_RES, &rec);
-    if (status == 0)
-        *out = rec.resolution;
+        *out = fieldOf(rec, bit);
     return status;
 }
 
@@ -76,6 +64,15 @@ int32_t setAttributes(dbmsDbObject* db, uint32_t w, dbmsDbIdType id, int32_t ele
 {
     db->dbmsSetValueEnable(w, mask);
     return db->dbmsSetAll(w, id, rec, elem);
+}
+
+template <typename T>
+int32_t setField(dbmsDbObject* db, uint32_t w, dbmsDbIdType id, const T* value, int32_t elem,
+                 uint32_t bit)
+{
+    typename RecordOf<T>::type rec = {};
+    fieldOf(rec, bit) = *value;
+    return setAttributes<T>(db, w, id, elem, bit, &rec);
 }
 
 // The units bit of a type, 0 for a type without units.
@@ -139,17 +136,17 @@ int32_t getUnits(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType
     int32_t dbmsDbObject::dbmsGet##Area##MinValue(uint32_t accessWord, dbmsDbIdType paramId,    \
                                                   T* out, int32_t elem)                         \
     {                                                                                           \
-        return getMin(this, accessWord, area, paramId, out, elem);                              \
+        return getField(this, accessWord, area, paramId, out, elem, DBMS_VE_MIN);           \
     }                                                                                           \
     int32_t dbmsDbObject::dbmsGet##Area##MaxValue(uint32_t accessWord, dbmsDbIdType paramId,    \
                                                   T* out, int32_t elem)                         \
     {                                                                                           \
-        return getMax(this, accessWord, area, paramId, out, elem);                              \
+        return getField(this, accessWord, area, paramId, out, elem, DBMS_VE_MAX);           \
     }                                                                                           \
     int32_t dbmsDbObject::dbmsGet##Area##Resolution(uint32_t accessWord, dbmsDbIdType paramId,  \
                                                     T* out, int32_t elem)                       \
     {                                                                                           \
-        return getRes(this, accessWord, area, paramId, out, elem);                              \
+        return getField(this, accessWord, area, paramId, out, elem, DBMS_VE_RES);           \
     }
 
 #define DBMS_ATTRIBUTE_SETTERS(T)                                                               \
@@ -164,23 +161,17 @@ int32_t getUnits(dbmsDbObject* db, uint32_t w, dbmsDbFileType area, dbmsDbIdType
     int32_t dbmsDbObject::dbmsSetCurrentMinValue(uint32_t accessWord, dbmsDbIdType paramId,     \
                                                  const T* value, int32_t elem)                  \
     {                                                                                           \
-        RecordOf<T>::type rec = {};                                                             \
-        rec.minValue = *value;                                                                  \
-        return setAttributes<T>(this, accessWord, paramId, elem, DBMS_VE_MIN, &rec);            \
+        return setField(this, accessWord, paramId, value, elem, DBMS_VE_MIN);                   \
     }                                                                                           \
     int32_t dbmsDbObject::dbmsSetCurrentMaxValue(uint32_t accessWord, dbmsDbIdType paramId,     \
                                                  const T* value, int32_t elem)                  \
     {                                                                                           \
-        RecordOf<T>::type rec = {};                                                             \
-        rec.maxValue = *value;                                                                  \
-        return setAttributes<T>(this, accessWord, paramId, elem, DBMS_VE_MAX, &rec);            \
+        return setField(this, accessWord, paramId, value, elem, DBMS_VE_MAX);                   \
     }                                                                                           \
     int32_t dbmsDbObject::dbmsSetCurrentResolution(uint32_t accessWord, dbmsDbIdType paramId,   \
                                                    const T* value, int32_t elem)                \
     {                                                                                           \
-        RecordOf<T>::type rec = {};                                                             \
-        rec.resolution = *value;                                                                \
-        return setAttributes<T>(this, accessWord, paramId, elem, DBMS_VE_RES, &rec);            \
+        return setField(this, accessWord, paramId, value, elem, DBMS_VE_RES);                   \
     }
 
 #define DBMS_ATTRIBUTE_ACCESSORS(T)                          \

@@ -3,6 +3,7 @@
 // caller to use the form of the parameter's type.
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "paramdb/dbms_typed_access.h"
 
@@ -14,43 +15,34 @@ bool isType(dbmsDbIdType id, uint32_t a, uint32_t b)
     return type == a || type == b;
 }
 
+// The field of the value union each value type travels in.
+template <typename T> constexpr auto kSlot = &dbmsInOutCurrValueDataType::shortValue;
+template <> constexpr auto kSlot<int32_t> = &dbmsInOutCurrValueDataType::longValue;
+template <> constexpr auto kSlot<int64_t> = &dbmsInOutCurrValueDataType::llongValue;
+template <> constexpr auto kSlot<float> = &dbmsInOutCurrValueDataType::floatValue;
+template <> constexpr auto kSlot<double> = &dbmsInOutCurrValueDataType::doubleValue;
+template <> constexpr auto kSlot<uint32_t> = &dbmsInOutCurrValueDataType::enumValue;
+
+// The long, float and double forms serve their scalar and list types only.
+template <typename T>
+bool fitsType(dbmsDbIdType id)
+{
+    if constexpr (std::is_same_v<T, int32_t>)
+        return isType(id, evalLong, evalLongList);
+    else if constexpr (std::is_same_v<T, float>)
+        return isType(id, evalFloat, evalFloatList);
+    else if constexpr (std::is_same_v<T, double>)
+        return isType(id, evalDouble, evalDoubleList);
+    else
+        return true;
+}
+
 // Each store returns true when it took over what the read allocated.
-bool store(dbmsDbIdType, const dbmsInOutCurrValueDataType& v, int16_t* out)
+template <typename T>
+bool store(dbmsDbIdType id, const dbmsInOutCurrValueDataType& v, T* out)
 {
-    *out = v.shortValue;
-    return false;
-}
-
-bool store(dbmsDbIdType id, const dbmsInOutCurrValueDataType& v, int32_t* out)
-{
-    if (isType(id, evalLong, evalLongList))
-        *out = v.longValue;
-    return false;
-}
-
-bool store(dbmsDbIdType, const dbmsInOutCurrValueDataType& v, int64_t* out)
-{
-    *out = v.llongValue;
-    return false;
-}
-
-bool store(dbmsDbIdType id, const dbmsInOutCurrValueDataType& v, float* out)
-{
-    if (isType(id, evalFloat, evalFloatList))
-        *out = v.floatValue;
-    return false;
-}
-
-bool store(dbmsDbIdType id, const dbmsInOutCurrValueDataType& v, double* out)
-{
-    if (isType(id, evalDouble, evalDoubleList))
-        *out = v.doubleValue;
-    return false;
-}
-
-bool store(dbmsDbIdType, const dbmsInOutCurrValueDataType& v, uint32_t* out)
-{
-    *out = v.enumValue;
+    if (fitsType<T>(id))
+        *out = v.*kSlot<T>;
     return false;
 }
 
@@ -129,65 +121,26 @@ DBMS_VALUE_GETTERS(uint32_t)
 DBMS_VALUE_GETTERS(dbmsNString)
 DBMS_VALUE_GETTERS(dbmsBlock)
 
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const int16_t* value, int32_t elem)
-{
-    dbmsInOutCurrValueDataType v;
-    v.shortValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
-
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const int32_t* value, int32_t elem)
-{
-    if (!isType(paramId, evalLong, evalLongList)) {
-        exitStatus = DBMS_BAD_TYPE;
-        return 1;
+#define DBMS_VALUE_SETTER(T)                                                                     \
+    int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,        \
+                                              const T* value, int32_t elem)                     \
+    {                                                                                           \
+        if (!fitsType<T>(paramId)) {                                                            \
+            exitStatus = DBMS_BAD_TYPE;                                                         \
+            return 1;                                                                           \
+        }                                                                                       \
+        dbmsInOutCurrValueDataType v;                                                           \
+        v.*kSlot<T> = *value;                                                                   \
+        return dbmsSet(accessWord, paramId, &v, elem);                                          \
     }
-    dbmsInOutCurrValueDataType v;
-    v.longValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
 
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const int64_t* value, int32_t elem)
-{
-    dbmsInOutCurrValueDataType v;
-    v.llongValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
-
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const float* value, int32_t elem)
-{
-    if (!isType(paramId, evalFloat, evalFloatList)) {
-        exitStatus = DBMS_BAD_TYPE;
-        return 1;
-    }
-    dbmsInOutCurrValueDataType v;
-    v.floatValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
-
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const double* value, int32_t elem)
-{
-    if (!isType(paramId, evalDouble, evalDoubleList)) {
-        exitStatus = DBMS_BAD_TYPE;
-        return 1;
-    }
-    dbmsInOutCurrValueDataType v;
-    v.doubleValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
-
-int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
-                                          const uint32_t* value, int32_t elem)
-{
-    dbmsInOutCurrValueDataType v;
-    v.enumValue = *value;
-    return dbmsSet(accessWord, paramId, &v, elem);
-}
+DBMS_VALUE_SETTER(int16_t)
+DBMS_VALUE_SETTER(int32_t)
+DBMS_VALUE_SETTER(int64_t)
+DBMS_VALUE_SETTER(float)
+DBMS_VALUE_SETTER(double)
+DBMS_VALUE_SETTER(uint32_t)
+#undef DBMS_VALUE_SETTER
 
 int32_t dbmsDbObject::dbmsSetCurrentValue(uint32_t accessWord, dbmsDbIdType paramId,
                                           dbmsNString* value, int32_t elem)

@@ -113,29 +113,52 @@ int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFi
     return 0;
 }
 
-int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFileType area,
-                   int32_t n, dbmsNString* values)
+// Strings and blocks: each element from its value table (a block into a buffer of
+// its maximum length rounded up to 4) or from the parameter's function.
+template <typename T>
+int32_t readSizedValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFileType area,
+                        int32_t n, T* values)
 {
+    constexpr bool isString = std::is_same_v<T, dbmsNString>;
     for (int32_t k = 0; k < n; ++k) {
-        int32_t at = position + k * kStringHeaderBytes;
-        uint32_t location = dbmsHeaderWord(db, area, at, DBMS_STR_VALUE_LOC);
-        int32_t maxLength = static_cast<int32_t>(dbmsHeaderWord(db, area, at, DBMS_STR_MAX_LENGTH));
-        dbmsNString& s = values[k];
-        if (location != 0) {
-            const uint8_t* p = db->areaImage(area) +
-                               db->tablePosition(dbmsStringValueTbl, DBMS_LOC_INDEX(location));
-            int32_t length = static_cast<int32_t>(dbmsGetBE32(p));
-            if (length < 0 || length > DBMS_NSTRING_MAX_CHARS - 1)
-                length = DBMS_NSTRING_MAX_CHARS - 1;
-            s.numChars = length;
-            std::memcpy(s.chars, p + 4, static_cast<size_t>(length));
-            s.chars[length] = '\0';
-            continue;
-        }
-        s.numChars = maxLength;
+        int32_t at = position + k * (isString ? kStringHeaderBytes : kBlockHeaderBytes);
+        uint32_t location =
+            dbmsHeaderWord(db, area, at, isString ? DBMS_STR_VALUE_LOC : DBMS_BLK_VALUE_LOC);
+        uint32_t maxLength =
+            dbmsHeaderWord(db, area, at, isString ? DBMS_STR_MAX_LENGTH : DBMS_BLK_MAX_LENGTH);
+        T& v = values[k];
         dbmsInOutAllDataType rec;
         std::memset(&rec, 0, sizeof rec);
-        rec.stringData.value = &s;
+        if constexpr (isString) {
+            if (location != 0) {
+                const uint8_t* p = db->areaImage(area) +
+                                   db->tablePosition(dbmsStringValueTbl, DBMS_LOC_INDEX(location));
+                int32_t length = static_cast<int32_t>(dbmsGetBE32(p));
+                if (length < 0 || length > DBMS_NSTRING_MAX_CHARS - 1)
+                    length = DBMS_NSTRING_MAX_CHARS - 1;
+                v.numChars = length;
+                std::memcpy(v.chars, p + 4, static_cast<size_t>(length));
+                v.chars[length] = '\0';
+                continue;
+            }
+            v.numChars = static_cast<int32_t>(maxLength);
+            rec.stringData.value = &v;
+        } else {
+            uint32_t room = (maxLength + 3u) & ~3u;
+            v.data = static_cast<uint8_t*>(allocate(room));
+            if (location != 0) {
+                const uint8_t* p = db->areaImage(area) +
+                                   db->tablePosition(dbmsBlockValueTbl, DBMS_LOC_INDEX(location));
+                uint32_t length = dbmsGetBE32(p);
+                if (length > room)   // never past the buffer
+                    length = room;
+                v.length = static_cast<int32_t>(length);
+                std::memcpy(v.data, p + 4, length);
+                continue;
+            }
+            v.length = static_cast<int32_t>(maxLength);
+            rec.blockData.value = &v;
+        }
         int32_t status = dbmsCallPseudoFunction(db, id, k, dbmsGetFcn, DBMS_ATTR_CODE_VALUE, &rec,
                                                 dbmsHeaderWord(db, area, at, DBMS_HDR_FUNCTION_ID));
         if (status != 0)
@@ -145,35 +168,15 @@ int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFi
 }
 
 int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFileType area,
+                   int32_t n, dbmsNString* values)
+{
+    return readSizedValues(db, id, position, area, n, values);
+}
+
+int32_t readValues(dbmsDbObject* db, dbmsDbIdType id, int32_t position, dbmsDbFileType area,
                    int32_t n, dbmsBlock* values)
 {
-    for (int32_t k = 0; k < n; ++k) {
-        int32_t at = position + k * kBlockHeaderBytes;
-        uint32_t location = dbmsHeaderWord(db, area, at, DBMS_BLK_VALUE_LOC);
-        uint32_t maxLength = dbmsHeaderWord(db, area, at, DBMS_BLK_MAX_LENGTH);
-        uint32_t room = (maxLength + 3u) & ~3u;
-        dbmsBlock& b = values[k];
-        b.data = static_cast<uint8_t*>(allocate(room));
-        if (location != 0) {
-            const uint8_t* p = db->areaImage(area) +
-                               db->tablePosition(dbmsBlockValueTbl, DBMS_LOC_INDEX(location));
-            uint32_t length = dbmsGetBE32(p);
-            if (length > room)   // never past the buffer
-                length = room;
-            b.length = static_cast<int32_t>(length);
-            std::memcpy(b.data, p + 4, length);
-            continue;
-        }
-        b.length = static_cast<int32_t>(maxLength);
-        dbmsInOutAllDataType rec;
-        std::memset(&rec, 0, sizeof rec);
-        rec.blockData.value = &b;
-        int32_t status = dbmsCallPseudoFunction(db, id, k, dbmsGetFcn, DBMS_ATTR_CODE_VALUE, &rec,
-                                                dbmsHeaderWord(db, area, at, DBMS_HDR_FUNCTION_ID));
-        if (status != 0)
-            return status;
-    }
-    return 0;
+    return readSizedValues(db, id, position, area, n, values);
 }
 
 template <typename T>
@@ -195,10 +198,12 @@ int32_t getTypedArray(dbmsDbObject* db, dbmsDbIdType id, int32_t* count, T** val
     return readValues(db, id, position, areaFrom(area), n, vector);
 }
 
-int32_t getHolderArray(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id,
-                       dbmsInOutCurrValueArrayDataType** out, dbmsDbFileType area)
+// Every element of an array into a new holder (malloc'ed with its records): ready
+// is called once the count is known, read once per element.
+template <typename Holder, typename Ready, typename Read>
+int32_t getWholeArray(dbmsDbObject* db, dbmsDbIdType id, Holder** out, Ready ready, Read read)
 {
-    auto* record = static_cast<dbmsInOutCurrValueArrayDataType*>(allocate(sizeof **out));
+    auto* record = static_cast<Holder*>(allocate(sizeof **out));
     *out = record;
     if (DBMS_IS_HASH_TAG(id)) {
         int32_t status = db->dbmsHashLookup(id, &id);
@@ -208,40 +213,38 @@ int32_t getHolderArray(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id,
     record->count = elementCount(db, id);
     if (record->count < 0)
         return 0;
-    record->values = static_cast<dbmsInOutCurrValueDataType*>(
-        allocate(sizeof(dbmsInOutCurrValueDataType) * static_cast<size_t>(record->count)));
-    uint32_t word = DBMS_AREA_ACCESS_WORD(accessWord, area);
+    using Element = std::remove_pointer_t<decltype(record->values)>;
+    record->values = static_cast<Element*>(
+        allocate(sizeof(Element) * static_cast<size_t>(record->count)));
+    ready();
     for (int32_t i = 0; i < record->count; ++i) {
-        int32_t status = db->dbmsGet(word, id, &record->values[i], i);
+        int32_t status = read(id, &record->values[i], i);
         if (status != 0)
             return status;
     }
     return 0;
 }
 
+int32_t getHolderArray(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id,
+                       dbmsInOutCurrValueArrayDataType** out, dbmsDbFileType area)
+{
+    uint32_t word = DBMS_AREA_ACCESS_WORD(accessWord, area);
+    return getWholeArray(
+        db, id, out, [] {},
+        [&](dbmsDbIdType native, dbmsInOutCurrValueDataType* value, int32_t i) {
+            return db->dbmsGet(word, native, value, i);
+        });
+}
+
 int32_t getAllArray(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id,
                     dbmsInOutAllArrayDataType** out, dbmsDbFileType area)
 {
-    auto* record = static_cast<dbmsInOutAllArrayDataType*>(allocate(sizeof **out));
-    *out = record;
-    if (DBMS_IS_HASH_TAG(id)) {
-        int32_t status = db->dbmsHashLookup(id, &id);
-        if (status != 0)
-            return status;
-    }
-    record->count = elementCount(db, id);
-    if (record->count < 0)
-        return 0;
-    record->values = static_cast<dbmsInOutAllDataType*>(
-        allocate(sizeof(dbmsInOutAllDataType) * static_cast<size_t>(record->count)));
     uint32_t word = DBMS_AREA_ACCESS_WORD(accessWord, area);
-    db->dbmsSetValueEnable(word, DBMS_VE_ALL);
-    for (int32_t i = 0; i < record->count; ++i) {
-        int32_t status = db->dbmsGetAll(word, id, &record->values[i], i, 0);
-        if (status != 0)
-            return status;
-    }
-    return 0;
+    return getWholeArray(
+        db, id, out, [&] { db->dbmsSetValueEnable(word, DBMS_VE_ALL); },
+        [&](dbmsDbIdType native, dbmsInOutAllDataType* record, int32_t i) {
+            return db->dbmsGetAll(word, native, record, i, 0);
+        });
 }
 
 // Element-by-element setters: set collects the elements that changed; the list and

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 #include "paramdb/dbms_absolute_set.h"
 #include "paramdb/dbms_db_object.h"
@@ -96,22 +97,51 @@ bool findInterval(T* value, const L& list, int32_t* interval)
     return false;
 }
 
+// Short and long values: rounded in double precision.
+template <typename T>
+void roundWholeToRes(T* value, T resolution)
+{
+    if (resolution == 0 || resolution == 1)
+        return;
+    SYS_ASSERT(resolution > 0);
+    *value = static_cast<T>(toInt64(roundedMultiple(*value, resolution)));
+}
+
+// Onto a value list: resolution list entry 0 says how. 0: to the resolution of the
+// interval's upper entry; -1: to the nearer end of the interval (long values in
+// double precision); any other: to that resolution.
+template <typename T, typename L>
+void roundToList(dbmsDbObject* db, T* value, const L& list, const L& resList)
+{
+    int32_t i;
+    if (!findInterval(value, list, &i))
+        return;
+    T mode = resList.values[0];
+    T lo = list.values[i];
+    T hi = list.values[i + 1];
+    if (mode == 0) {
+        db->dbmsRoundToRes(value, resList.values[i + 1]);
+    } else if (mode == -1) {
+        using F = std::conditional_t<std::is_integral_v<T>, double, T>;
+        F f = lo <= hi ? static_cast<F>(*value - lo) / static_cast<F>(hi - lo)
+                       : static_cast<F>(lo - *value) / static_cast<F>(lo - hi);
+        T k = static_cast<T>(instfw::floor(f + static_cast<F>(0.5)));
+        *value = lo + k * (hi - lo);
+    } else {
+        db->dbmsRoundToRes(value, mode);
+    }
+}
+
 }  // namespace
 
 void dbmsDbObject::dbmsRoundToRes(int16_t* value, int16_t resolution)
 {
-    if (resolution == 0 || resolution == 1)
-        return;
-    SYS_ASSERT(resolution > 0);
-    *value = static_cast<int16_t>(toInt64(roundedMultiple(*value, resolution)));
+    roundWholeToRes(value, resolution);
 }
 
 void dbmsDbObject::dbmsRoundToRes(int32_t* value, int32_t resolution)
 {
-    if (resolution == 0 || resolution == 1)
-        return;
-    SYS_ASSERT(resolution > 0);
-    *value = static_cast<int32_t>(toInt64(roundedMultiple(*value, resolution)));
+    roundWholeToRes(value, resolution);
 }
 
 void dbmsDbObject::dbmsRoundToRes(int64_t* value, int64_t resolution)
@@ -166,59 +196,17 @@ void dbmsDbObject::dbmsRoundToRange(double* value, double minValue, double maxVa
 
 void dbmsDbObject::dbmsRoundToList(int32_t* value, dbmsLongList list, dbmsLongList resList)
 {
-    int32_t i;
-    if (!findInterval(value, list, &i))
-        return;
-    int32_t mode = resList.values[0];
-    int32_t lo = list.values[i];
-    int32_t hi = list.values[i + 1];
-    if (mode == 0) {
-        dbmsRoundToRes(value, resList.values[i + 1]);
-    } else if (mode == -1) {
-        double f = lo <= hi ? static_cast<double>(*value - lo) / (hi - lo)
-                            : static_cast<double>(lo - *value) / (lo - hi);
-        int32_t k = static_cast<int32_t>(instfw::floor(f + 0.5));
-        *value = lo + k * (hi - lo);
-    } else {
-        dbmsRoundToRes(value, mode);
-    }
+    roundToList(this, value, list, resList);
 }
 
 void dbmsDbObject::dbmsRoundToList(float* value, dbmsFloatList list, dbmsFloatList resList)
 {
-    int32_t i;
-    if (!findInterval(value, list, &i))
-        return;
-    float mode = resList.values[0];
-    float lo = list.values[i];
-    float hi = list.values[i + 1];
-    if (mode == 0.0f) {
-        dbmsRoundToRes(value, resList.values[i + 1]);
-    } else if (mode == -1.0f) {
-        float f = lo <= hi ? (*value - lo) / (hi - lo) : (lo - *value) / (lo - hi);
-        float k = static_cast<float>(instfw::floor(f + 0.5f));
-        *value = lo + k * (hi - lo);
-    } else {
-        dbmsRoundToRes(value, mode);
-    }
+    roundToList(this, value, list, resList);
 }
 
 void dbmsDbObject::dbmsRoundToList(double* value, dbmsDoubleList list, dbmsDoubleList resList)
 {
-    int32_t i;
-    if (!findInterval(value, list, &i))
-        return;
-    double mode = resList.values[0];
-    double lo = list.values[i];
-    double hi = list.values[i + 1];
-    if (mode == 0.0) {
-        dbmsRoundToRes(value, resList.values[i + 1]);
-    } else if (mode == -1.0) {
-        double f = lo <= hi ? (*value - lo) / (hi - lo) : (lo - *value) / (lo - hi);
-        *value = lo + instfw::floor(f + 0.5) * (hi - lo);
-    } else {
-        dbmsRoundToRes(value, mode);
-    }
+    roundToList(this, value, list, resList);
 }
 
 unsigned char dbmsDbObject::dbmsEnumExists(uint32_t enumId, dbmsEnumList list)

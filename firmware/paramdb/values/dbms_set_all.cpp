@@ -3,6 +3,7 @@
 // the absolute set. A new resolution or range can move the stored value as well.
 // Only the working area is written.
 #include <cstring>
+#include <type_traits>
 
 #include "paramdb/dbms_debug.h"
 #include "paramdb/dbms_logger.h"
@@ -79,6 +80,15 @@ int32_t locate(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, int32_t e
     return 0;
 }
 
+// Strings and blocks set what the record holds; the other types start from the
+// element's working record.
+template <typename R>
+constexpr bool kStartsFromWorking = true;
+template <>
+constexpr bool kStartsFromWorking<dbmsRWStringType> = false;
+template <>
+constexpr bool kStartsFromWorking<dbmsRWBlockType> = false;
+
 template <typename R>
 int32_t beginSetAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, int32_t elem,
                     R* record, R dbmsInOutAllDataType::*member, SetAllContext* c, uint32_t* mask,
@@ -97,13 +107,16 @@ int32_t beginSetAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, int3
         *record = scratch->*member;
         return 0;
     }
+    if constexpr (!kStartsFromWorking<R>)
+        return 0;
     return db->dbmsGetAllCurrent(accessWord, c->id, scratch, elem, 1);
 }
 
 template <typename R>
 int32_t setNumericAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
-                      int32_t elem, R dbmsInOutAllDataType::*member)
+                      int32_t elem)
 {
+    constexpr auto member = dbmsRecordOf<R>::member;
     SetAllContext c;
     uint32_t mask;
     dbmsInOutAllDataType scratch;
@@ -191,11 +204,100 @@ bool listFits(int32_t start, int32_t end, int32_t count, int32_t definedCount)
            count >= 0 && count <= definedCount;
 }
 
-template <typename R, typename L>
-int32_t setListAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
-                   int32_t elem, R dbmsInOutAllDataType::*member, int32_t listCode,
-                   int32_t resListCode)
+// One list of a list record (the value list or the resolution list): its count,
+// range and entries, from the header word at countAt on (count, start, end, then
+// the location word).
+template <typename R, typename E, size_t N>
+int32_t putList(const SetAllContext& c, R& s, const R& in, int32_t R::*count, int32_t R::*start,
+                int32_t R::*end, E (R::*entries)[N], int countAt, int32_t code,
+                dbmsInOutAllDataType* scratch)
 {
+    int32_t defined = static_cast<int32_t>(c.factoryWord(countAt));
+    if (!listFits(in.*start, in.*end, in.*count, defined)) {
+        c.db->exitStatus = DBMS_LIST_RANGE;
+        return 1;
+    }
+    s.*count = in.*count;
+    s.*start = in.*start;
+    s.*end = in.*end;
+    std::memcpy(s.*entries, in.*entries, sizeof(E) * N);
+    uint32_t location = c.word(countAt + 12);
+    int32_t status = c.put(location, code, scratch);
+    if (status != 0)
+        return status;
+    if (location != 0) {
+        c.putHeaderWord(countAt, static_cast<uint32_t>(s.*count));
+        c.putHeaderWord(countAt + 4, static_cast<uint32_t>(s.*start));
+        c.putHeaderWord(countAt + 8, static_cast<uint32_t>(s.*end));
+    }
+    return 0;
+}
+
+// A list of a list record in the shape of the list types.
+template <typename L, typename R, typename E, size_t N>
+L listOf(const R& s, int32_t R::*count, int32_t R::*start, int32_t R::*end, E (R::*entries)[N])
+{
+    L list;
+    list.numValues = s.*count;
+    list.valueRangeStart = s.*start;
+    list.valueRangeEnd = s.*end;
+    std::memcpy(list.values, s.*entries, sizeof list.values);
+    return list;
+}
+
+template <typename R>
+int32_t setListAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
+                   int32_t elem)
+{
+    using L = typename dbmsRecordOf<R>::List;
+    SetAllContext c;
+    uint32_t mask;
+    dbmsInOutAllDataType scratch;
+    int32_t status = beginSetAll(db, accessWord, id, elem, record, dbmsRecordOf<R>::member, &c,
+                                 &mask, &scratch);
+    if (status != 0)
+        return status;
+    R& s = scratch.*dbmsRecordOf<R>::member;
+
+    if (mask & DBMS_VE_LIST) {
+        status = putList(c, s, *record, &R::numValues, &R::valueRangeStart, &R::valueRangeEnd,
+                         &R::values, DBMS_LIST_NUM_VALUES, dbmsRecordOf<R>::listCode, &scratch);
+        if (status != 0)
+            return status;
+    }
+    if (mask & DBMS_VE_VALUE) {
+        s.currentValue = record->currentValue;
+        uint32_t location = c.word(DBMS_LIST_VALUE_LOC);
+        if (location != 0)
+            db->dbmsRoundToList(
+                &s.currentValue,
+                listOf<L>(s, &R::numValues, &R::valueRangeStart, &R::valueRangeEnd, &R::values),
+                listOf<L>(s, &R::numResValues, &R::resRangeStart, &R::resRangeEnd, &R::resValues));
+        status = c.put(location, DBMS_ATTR_CODE_VALUE, &scratch);
+        if (status != 0)
+            return status;
+    }
+    if (mask & DBMS_VE_RES_LIST) {
+        status = putList(c, s, *record, &R::numResValues, &R::resRangeStart, &R::resRangeEnd,
+                         &R::resValues, DBMS_LIST_NUM_RES, dbmsRecordOf<R>::resListCode, &scratch);
+        if (status != 0)
+            return status;
+    }
+    if (mask & DBMS_VE_LIST_UNITS) {
+        std::memcpy(s.units, record->units, sizeof s.units);
+        status = c.put(c.word(DBMS_LIST_UNITS_LOC), DBMS_ATTR_CODE_UNITS, &scratch);
+        if (status != 0)
+            return status;
+    }
+    return c.done(&scratch);
+}
+
+// A string or a block: the value cut to the element's maximum length; a block's units.
+template <typename R>
+int32_t setSizedAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
+                    int32_t elem, R dbmsInOutAllDataType::*member)
+{
+    constexpr bool isString = std::is_same_v<R, dbmsRWStringType>;
     SetAllContext c;
     uint32_t mask;
     dbmsInOutAllDataType scratch;
@@ -203,71 +305,29 @@ int32_t setListAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* re
     if (status != 0)
         return status;
     R& s = scratch.*member;
-
-    if (mask & DBMS_VE_LIST) {
-        int32_t defined = static_cast<int32_t>(c.factoryWord(DBMS_LIST_NUM_VALUES));
-        if (!listFits(record->valueRangeStart, record->valueRangeEnd, record->numValues, defined)) {
-            db->exitStatus = DBMS_LIST_RANGE;
-            return 1;
-        }
-        s.numValues = record->numValues;
-        s.valueRangeStart = record->valueRangeStart;
-        s.valueRangeEnd = record->valueRangeEnd;
-        std::memcpy(s.values, record->values, sizeof s.values);
-        uint32_t location = c.word(DBMS_LIST_LIST_LOC);
-        status = c.put(location, listCode, &scratch);
-        if (status != 0)
-            return status;
-        if (location != 0) {
-            c.putHeaderWord(DBMS_LIST_NUM_VALUES, static_cast<uint32_t>(s.numValues));
-            c.putHeaderWord(DBMS_LIST_RANGE_START, static_cast<uint32_t>(s.valueRangeStart));
-            c.putHeaderWord(DBMS_LIST_RANGE_END, static_cast<uint32_t>(s.valueRangeEnd));
-        }
-    }
     if (mask & DBMS_VE_VALUE) {
-        s.currentValue = record->currentValue;
-        uint32_t location = c.word(DBMS_LIST_VALUE_LOC);
-        if (location != 0) {
-            L list, resList;
-            list.numValues = s.numValues;
-            list.valueRangeStart = s.valueRangeStart;
-            list.valueRangeEnd = s.valueRangeEnd;
-            std::memcpy(list.values, s.values, sizeof list.values);
-            resList.numValues = s.numResValues;
-            resList.valueRangeStart = s.resRangeStart;
-            resList.valueRangeEnd = s.resRangeEnd;
-            std::memcpy(resList.values, s.resValues, sizeof resList.values);
-            db->dbmsRoundToList(&s.currentValue, list, resList);
-        }
-        status = c.put(location, DBMS_ATTR_CODE_VALUE, &scratch);
+        s.value = record->value;
+        int32_t maxLength = static_cast<int32_t>(
+            c.word(isString ? DBMS_STR_MAX_LENGTH : DBMS_BLK_MAX_LENGTH));
+        int32_t* length;
+        if constexpr (isString)
+            length = &record->value->numChars;
+        else
+            length = &record->value->length;
+        if (*length > maxLength)
+            *length = maxLength;
+        status = c.put(c.word(isString ? DBMS_STR_VALUE_LOC : DBMS_BLK_VALUE_LOC),
+                       DBMS_ATTR_CODE_VALUE, &scratch);
         if (status != 0)
             return status;
     }
-    if (mask & DBMS_VE_RES_LIST) {
-        int32_t defined = static_cast<int32_t>(c.factoryWord(DBMS_LIST_NUM_RES));
-        if (!listFits(record->resRangeStart, record->resRangeEnd, record->numResValues, defined)) {
-            db->exitStatus = DBMS_LIST_RANGE;
-            return 1;
+    if constexpr (!isString) {
+        if (mask & DBMS_VE_BLOCK_UNITS) {
+            std::memcpy(s.units, record->units, sizeof s.units);
+            status = c.put(c.word(DBMS_BLK_UNITS_LOC), DBMS_ATTR_CODE_UNITS, &scratch);
+            if (status != 0)
+                return status;
         }
-        s.numResValues = record->numResValues;
-        s.resRangeStart = record->resRangeStart;
-        s.resRangeEnd = record->resRangeEnd;
-        std::memcpy(s.resValues, record->resValues, sizeof s.resValues);
-        uint32_t location = c.word(DBMS_LIST_RES_LIST_LOC);
-        status = c.put(location, resListCode, &scratch);
-        if (status != 0)
-            return status;
-        if (location != 0) {
-            c.putHeaderWord(DBMS_LIST_NUM_RES, static_cast<uint32_t>(s.numResValues));
-            c.putHeaderWord(DBMS_LIST_RES_START, static_cast<uint32_t>(s.resRangeStart));
-            c.putHeaderWord(DBMS_LIST_RES_END, static_cast<uint32_t>(s.resRangeEnd));
-        }
-    }
-    if (mask & DBMS_VE_LIST_UNITS) {
-        std::memcpy(s.units, record->units, sizeof s.units);
-        status = c.put(c.word(DBMS_LIST_UNITS_LOC), DBMS_ATTR_CODE_UNITS, &scratch);
-        if (status != 0)
-            return status;
     }
     return c.done(&scratch);
 }
@@ -295,96 +355,33 @@ int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
     return 1;
 }
 
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWShortType* record,
-                                 int32_t elem)
-{
-    return setNumericAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::shortData);
-}
+#define DBMS_TYPED_SET_ALL(R, set)                                                               \
+    int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, R* record,       \
+                                     int32_t elem)                                              \
+    {                                                                                           \
+        return set(this, accessWord, paramId, record, elem);                                    \
+    }
 
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongType* record,
-                                 int32_t elem)
-{
-    return setNumericAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::longData);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLLongType* record,
-                                 int32_t elem)
-{
-    return setNumericAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::llongData);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatType* record,
-                                 int32_t elem)
-{
-    return setNumericAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::floatData);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWDoubleType* record, int32_t elem)
-{
-    return setNumericAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::doubleData);
-}
+DBMS_TYPED_SET_ALL(dbmsRWShortType, setNumericAll)
+DBMS_TYPED_SET_ALL(dbmsRWLongType, setNumericAll)
+DBMS_TYPED_SET_ALL(dbmsRWLLongType, setNumericAll)
+DBMS_TYPED_SET_ALL(dbmsRWFloatType, setNumericAll)
+DBMS_TYPED_SET_ALL(dbmsRWDoubleType, setNumericAll)
+DBMS_TYPED_SET_ALL(dbmsRWLongListType, setListAll)
+DBMS_TYPED_SET_ALL(dbmsRWFloatListType, setListAll)
+DBMS_TYPED_SET_ALL(dbmsRWDoubleListType, setListAll)
+#undef DBMS_TYPED_SET_ALL
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
                                  dbmsRWStringType* record, int32_t elem)
 {
-    SetAllContext c;
-    uint32_t mask;
-    dbmsInOutAllDataType scratch;
-    int32_t status = locate(this, accessWord, paramId, elem, &c, &mask, &scratch);
-    if (status != 0)
-        return status;
-    if (c.word(0) & DBMS_ATTR_CALL_BEFORE_SET) {
-        scratch.stringData = *record;
-        status = dbmsCallPseudoFunction(this, c.id, elem, dbmsBeforeSetFcn, 0, &scratch, c.functionId);
-        if (status != 0)
-            return status;
-        *record = scratch.stringData;
-    }
-    if (mask & DBMS_VE_VALUE) {
-        scratch.stringData.value = record->value;
-        int32_t maxLength = static_cast<int32_t>(c.word(DBMS_STR_MAX_LENGTH));
-        if (record->value->numChars > maxLength)
-            record->value->numChars = maxLength;
-        status = c.put(c.word(DBMS_STR_VALUE_LOC), DBMS_ATTR_CODE_VALUE, &scratch);
-        if (status != 0)
-            return status;
-    }
-    return c.done(&scratch);
+    return setSizedAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::stringData);
 }
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWBlockType* record,
                                  int32_t elem)
 {
-    SetAllContext c;
-    uint32_t mask;
-    dbmsInOutAllDataType scratch;
-    int32_t status = locate(this, accessWord, paramId, elem, &c, &mask, &scratch);
-    if (status != 0)
-        return status;
-    if (c.word(0) & DBMS_ATTR_CALL_BEFORE_SET) {
-        scratch.blockData = *record;
-        status = dbmsCallPseudoFunction(this, c.id, elem, dbmsBeforeSetFcn, 0, &scratch, c.functionId);
-        if (status != 0)
-            return status;
-        *record = scratch.blockData;
-    }
-    if (mask & DBMS_VE_VALUE) {
-        scratch.blockData.value = record->value;
-        int32_t maxLength = static_cast<int32_t>(c.word(DBMS_BLK_MAX_LENGTH));
-        if (record->value->length > maxLength)
-            record->value->length = maxLength;
-        status = c.put(c.word(DBMS_BLK_VALUE_LOC), DBMS_ATTR_CODE_VALUE, &scratch);
-        if (status != 0)
-            return status;
-    }
-    if (mask & DBMS_VE_BLOCK_UNITS) {
-        std::memcpy(scratch.blockData.units, record->units, sizeof scratch.blockData.units);
-        status = c.put(c.word(DBMS_BLK_UNITS_LOC), DBMS_ATTR_CODE_UNITS, &scratch);
-        if (status != 0)
-            return status;
-    }
-    return c.done(&scratch);
+    return setSizedAll(this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::blockData);
 }
 
 int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
@@ -428,28 +425,4 @@ int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
             return status;
     }
     return c.done(&scratch);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWLongListType* record, int32_t elem)
-{
-    return setListAll<dbmsRWLongListType, dbmsLongList>(
-        this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::longListData,
-        DBMS_ATTR_CODE_LONG_LIST, DBMS_ATTR_CODE_LONG_RES_LIST);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWFloatListType* record, int32_t elem)
-{
-    return setListAll<dbmsRWFloatListType, dbmsFloatList>(
-        this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::floatListData,
-        DBMS_ATTR_CODE_FLOAT_LIST, DBMS_ATTR_CODE_FLOAT_RES_LIST);
-}
-
-int32_t dbmsDbObject::dbmsSetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWDoubleListType* record, int32_t elem)
-{
-    return setListAll<dbmsRWDoubleListType, dbmsDoubleList>(
-        this, accessWord, paramId, record, elem, &dbmsInOutAllDataType::doubleListData,
-        DBMS_ATTR_CODE_DOUBLE_LIST, DBMS_ATTR_CODE_DOUBLE_RES_LIST);
 }

@@ -75,6 +75,46 @@ enum {
     DBMS_VE_ALL = 0xFFFFFFFFu,
 };
 
+// The member of the record union that holds each typed record, and for the list
+// records the attribute codes of their value and resolution lists.
+template <typename R> struct dbmsRecordOf;
+template <> struct dbmsRecordOf<dbmsRWShortType> {
+    static constexpr auto member = &dbmsInOutAllDataType::shortData;
+};
+template <> struct dbmsRecordOf<dbmsRWLongType> {
+    static constexpr auto member = &dbmsInOutAllDataType::longData;
+};
+template <> struct dbmsRecordOf<dbmsRWLLongType> {
+    static constexpr auto member = &dbmsInOutAllDataType::llongData;
+};
+template <> struct dbmsRecordOf<dbmsRWFloatType> {
+    static constexpr auto member = &dbmsInOutAllDataType::floatData;
+};
+template <> struct dbmsRecordOf<dbmsRWDoubleType> {
+    static constexpr auto member = &dbmsInOutAllDataType::doubleData;
+};
+template <> struct dbmsRecordOf<dbmsRWEnumListType> {
+    static constexpr auto member = &dbmsInOutAllDataType::enumData;
+};
+template <> struct dbmsRecordOf<dbmsRWLongListType> {
+    using List = dbmsLongList;
+    static constexpr auto member = &dbmsInOutAllDataType::longListData;
+    static constexpr int32_t listCode = DBMS_ATTR_CODE_LONG_LIST;
+    static constexpr int32_t resListCode = DBMS_ATTR_CODE_LONG_RES_LIST;
+};
+template <> struct dbmsRecordOf<dbmsRWFloatListType> {
+    using List = dbmsFloatList;
+    static constexpr auto member = &dbmsInOutAllDataType::floatListData;
+    static constexpr int32_t listCode = DBMS_ATTR_CODE_FLOAT_LIST;
+    static constexpr int32_t resListCode = DBMS_ATTR_CODE_FLOAT_RES_LIST;
+};
+template <> struct dbmsRecordOf<dbmsRWDoubleListType> {
+    using List = dbmsDoubleList;
+    static constexpr auto member = &dbmsInOutAllDataType::doubleListData;
+    static constexpr int32_t listCode = DBMS_ATTR_CODE_DOUBLE_LIST;
+    static constexpr int32_t resListCode = DBMS_ATTR_CODE_DOUBLE_RES_LIST;
+};
+
 // Working (10) and factory (11) when the access word names them, else check-point.
 inline dbmsDbFileType dbmsAreaOf(uint32_t accessWord)
 {

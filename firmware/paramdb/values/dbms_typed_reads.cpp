@@ -25,6 +25,15 @@ int32_t fetch(dbmsDbObject* db, dbmsDbFileType area, dbmsDbIdType id, int32_t el
     return dbmsCallPseudoFunction(db, id, elem, dbmsGetFcn, attribute, all, functionId);
 }
 
+// An attribute that must come: a computed one whose function fails stops the task.
+void fetchRequired(dbmsDbObject* db, dbmsDbFileType area, dbmsDbIdType id, int32_t elem,
+                   uint32_t location, int32_t attribute, unsigned char skipComputed,
+                   dbmsInOutAllDataType* all, uint32_t functionId)
+{
+    if (fetch(db, area, id, elem, location, attribute, skipComputed, all, functionId) != 0)
+        SYS_ASSERT(0);
+}
+
 struct HeaderRef {
     dbmsDbObject* db;
     dbmsDbFileType area;
@@ -45,8 +54,9 @@ int32_t beginReadAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType* id, in
 
 template <typename R>
 int32_t readNumericAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
-                       int32_t elem, unsigned char skip, R dbmsInOutAllDataType::*member)
+                       int32_t elem, unsigned char skip)
 {
+    constexpr auto member = dbmsRecordOf<R>::member;
     HeaderRef h;
     uint32_t mask;
     int32_t status = beginReadAll(db, accessWord, &id, elem, &h, &mask);
@@ -87,9 +97,11 @@ int32_t readNumericAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R
 
 template <typename R>
 int32_t readListAll(dbmsDbObject* db, uint32_t accessWord, dbmsDbIdType id, R* record,
-                    int32_t elem, unsigned char skip, R dbmsInOutAllDataType::*member,
-                    int32_t listCode, int32_t resListCode)
+                    int32_t elem, unsigned char skip)
 {
+    constexpr auto member = dbmsRecordOf<R>::member;
+    constexpr int32_t listCode = dbmsRecordOf<R>::listCode;
+    constexpr int32_t resListCode = dbmsRecordOf<R>::resListCode;
     HeaderRef h;
     uint32_t mask;
     int32_t status = beginReadAll(db, accessWord, &id, elem, &h, &mask);
@@ -246,40 +258,22 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
     return 1;
 }
 
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWShortType* record,
-                                 int32_t elem, unsigned char skipComputed)
-{
-    return readNumericAll(this, accessWord, paramId, record, elem, skipComputed,
-                          &dbmsInOutAllDataType::shortData);
-}
+#define DBMS_TYPED_GET_ALL(R, read)                                                              \
+    int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, R* record,       \
+                                     int32_t elem, unsigned char skipComputed)                  \
+    {                                                                                           \
+        return read(this, accessWord, paramId, record, elem, skipComputed);                     \
+    }
 
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLongType* record,
-                                 int32_t elem, unsigned char skipComputed)
-{
-    return readNumericAll(this, accessWord, paramId, record, elem, skipComputed,
-                          &dbmsInOutAllDataType::longData);
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWLLongType* record,
-                                 int32_t elem, unsigned char skipComputed)
-{
-    return readNumericAll(this, accessWord, paramId, record, elem, skipComputed,
-                          &dbmsInOutAllDataType::llongData);
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWFloatType* record,
-                                 int32_t elem, unsigned char skipComputed)
-{
-    return readNumericAll(this, accessWord, paramId, record, elem, skipComputed,
-                          &dbmsInOutAllDataType::floatData);
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWDoubleType* record, int32_t elem, unsigned char skipComputed)
-{
-    return readNumericAll(this, accessWord, paramId, record, elem, skipComputed,
-                          &dbmsInOutAllDataType::doubleData);
-}
+DBMS_TYPED_GET_ALL(dbmsRWShortType, readNumericAll)
+DBMS_TYPED_GET_ALL(dbmsRWLongType, readNumericAll)
+DBMS_TYPED_GET_ALL(dbmsRWLLongType, readNumericAll)
+DBMS_TYPED_GET_ALL(dbmsRWFloatType, readNumericAll)
+DBMS_TYPED_GET_ALL(dbmsRWDoubleType, readNumericAll)
+DBMS_TYPED_GET_ALL(dbmsRWLongListType, readListAll)
+DBMS_TYPED_GET_ALL(dbmsRWFloatListType, readListAll)
+DBMS_TYPED_GET_ALL(dbmsRWDoubleListType, readListAll)
+#undef DBMS_TYPED_GET_ALL
 
 int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
                                  dbmsRWStringType* record, int32_t elem, unsigned char skipComputed)
@@ -291,15 +285,9 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
         return status;
     dbmsInOutAllDataType all;
     all.stringData = *record;
-    if (mask & DBMS_VE_VALUE) {
-        uint32_t location = h.word(DBMS_STR_VALUE_LOC);
-        if (location != 0)
-            dbmsReadElement(this, h.area, location, &all);
-        else if (!skipComputed &&
-                 dbmsCallPseudoFunction(this, paramId, elem, dbmsGetFcn, DBMS_ATTR_CODE_VALUE, &all,
-                                        h.word(DBMS_HDR_FUNCTION_ID)) != 0)
-            SYS_ASSERT(0);
-    }
+    if (mask & DBMS_VE_VALUE)
+        fetchRequired(this, h.area, paramId, elem, h.word(DBMS_STR_VALUE_LOC), DBMS_ATTR_CODE_VALUE,
+                      skipComputed, &all, h.word(DBMS_HDR_FUNCTION_ID));
     *record = all.stringData;
     return 0;
 }
@@ -324,15 +312,9 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
             return status;
         }
     }
-    if (mask & DBMS_VE_BLOCK_UNITS) {
-        uint32_t location = h.word(DBMS_BLK_UNITS_LOC);
-        if (location != 0)
-            dbmsReadElement(this, h.area, location, &all);
-        else if (!skipComputed &&
-                 dbmsCallPseudoFunction(this, paramId, elem, dbmsGetFcn, DBMS_ATTR_CODE_UNITS, &all,
-                                        fn) != 0)
-            SYS_ASSERT(0);
-    }
+    if (mask & DBMS_VE_BLOCK_UNITS)
+        fetchRequired(this, h.area, paramId, elem, h.word(DBMS_BLK_UNITS_LOC), DBMS_ATTR_CODE_UNITS,
+                      skipComputed, &all, fn);
     *record = all.blockData;
     return 0;
 }
@@ -365,31 +347,6 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
     }
     *record = all.enumData;
     return 0;
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWLongListType* record, int32_t elem, unsigned char skipComputed)
-{
-    return readListAll(this, accessWord, paramId, record, elem, skipComputed,
-                       &dbmsInOutAllDataType::longListData, DBMS_ATTR_CODE_LONG_LIST,
-                       DBMS_ATTR_CODE_LONG_RES_LIST);
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWFloatListType* record, int32_t elem, unsigned char skipComputed)
-{
-    return readListAll(this, accessWord, paramId, record, elem, skipComputed,
-                       &dbmsInOutAllDataType::floatListData, DBMS_ATTR_CODE_FLOAT_LIST,
-                       DBMS_ATTR_CODE_FLOAT_RES_LIST);
-}
-
-int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
-                                 dbmsRWDoubleListType* record, int32_t elem,
-                                 unsigned char skipComputed)
-{
-    return readListAll(this, accessWord, paramId, record, elem, skipComputed,
-                       &dbmsInOutAllDataType::doubleListData, DBMS_ATTR_CODE_DOUBLE_LIST,
-                       DBMS_ATTR_CODE_DOUBLE_RES_LIST);
 }
 
 int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId, dbmsRWAggType* record,

@@ -77,97 +77,40 @@ int32_t IsdbFacade::getAt(uint32_t paramId, dbmsInOutCurrValueDataType* value,
     return handleError(database->dbmsGet(clientId, paramId, value, elem), behavior);
 }
 
-double IsdbFacade::getDouble(uint32_t paramId, dbErrorBehavior behavior, double dflt)
+// One typed value, the default on a database error.
+template <typename T>
+T IsdbFacade::valueAt(uint32_t paramId, int32_t elem, dbErrorBehavior behavior, T dflt,
+                      T dbmsInOutCurrValueDataType::*field)
 {
-    return getDoubleAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
-
-double IsdbFacade::getDoubleAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,
-                               double dflt)
-{
-    SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == evalDouble) ||
-               ( DBMS_GET_ID_TYPE(paramId) == evalDoubleList));
     dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
+    if (getAt(paramId, &value, behavior, elem) != 0)
         return dflt;
-    return value.doubleValue;
+    return value.*field;
 }
 
-float IsdbFacade::getFloat(uint32_t paramId, dbErrorBehavior behavior, float dflt)
-{
-    return getFloatAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
+// The identifier's type is checked by assertion: the scalar type or its list type
+// (types without a list form name their scalar type twice).
+#define ISDB_TYPED_GETTERS(T, Name, field, type, listType)                                       \
+    T IsdbFacade::get##Name(uint32_t paramId, dbErrorBehavior behavior, T dflt)                 \
+    {                                                                                           \
+        return get##Name##At(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt); \
+    }                                                                                           \
+    T IsdbFacade::get##Name##At(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,      \
+                                T dflt)                                                         \
+    {                                                                                           \
+        SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == type) ||                                      \
+                   ( DBMS_GET_ID_TYPE(paramId) == listType));                                   \
+        return valueAt(paramId, static_cast<int32_t>(elem), behavior, dflt,                     \
+                       &dbmsInOutCurrValueDataType::field);                                     \
+    }
 
-float IsdbFacade::getFloatAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior, float dflt)
-{
-    SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == evalFloat) ||
-               ( DBMS_GET_ID_TYPE(paramId) == evalFloatList));
-    dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
-        return dflt;
-    return value.floatValue;
-}
-
-uint32_t IsdbFacade::getEnum(uint32_t paramId, dbErrorBehavior behavior, uint32_t dflt)
-{
-    return getEnumAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
-
-uint32_t IsdbFacade::getEnumAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,
-                               uint32_t dflt)
-{
-    SYS_ASSERT( DBMS_GET_ID_TYPE(paramId) == evalEnumList);
-    dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
-        return dflt;
-    return value.enumValue;
-}
-
-int16_t IsdbFacade::getShort(uint32_t paramId, dbErrorBehavior behavior, int16_t dflt)
-{
-    return getShortAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
-
-int16_t IsdbFacade::getShortAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,
-                               int16_t dflt)
-{
-    SYS_ASSERT( DBMS_GET_ID_TYPE(paramId) == evalShort);
-    dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
-        return dflt;
-    return value.shortValue;
-}
-
-int32_t IsdbFacade::getLong(uint32_t paramId, dbErrorBehavior behavior, int32_t dflt)
-{
-    return getLongAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
-
-int32_t IsdbFacade::getLongAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,
-                              int32_t dflt)
-{
-    SYS_ASSERT(( DBMS_GET_ID_TYPE(paramId) == evalLong) ||
-               ( DBMS_GET_ID_TYPE(paramId) == evalLongList));
-    dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
-        return dflt;
-    return value.longValue;
-}
-
-int64_t IsdbFacade::getLongLong(uint32_t paramId, dbErrorBehavior behavior, int64_t dflt)
-{
-    return getLongLongAt(paramId, static_cast<uint32_t>(DBMS_SCALAR_ELEM), behavior, dflt);
-}
-
-int64_t IsdbFacade::getLongLongAt(uint32_t paramId, uint32_t elem, dbErrorBehavior behavior,
-                                  int64_t dflt)
-{
-    SYS_ASSERT( DBMS_GET_ID_TYPE(paramId) == evalLongLong);
-    dbmsInOutCurrValueDataType value;
-    if (getAt(paramId, &value, behavior, static_cast<int32_t>(elem)) != 0)
-        return dflt;
-    return value.llongValue;
-}
+ISDB_TYPED_GETTERS(double, Double, doubleValue, evalDouble, evalDoubleList)
+ISDB_TYPED_GETTERS(float, Float, floatValue, evalFloat, evalFloatList)
+ISDB_TYPED_GETTERS(uint32_t, Enum, enumValue, evalEnumList, evalEnumList)
+ISDB_TYPED_GETTERS(int16_t, Short, shortValue, evalShort, evalShort)
+ISDB_TYPED_GETTERS(int32_t, Long, longValue, evalLong, evalLongList)
+ISDB_TYPED_GETTERS(int64_t, LongLong, llongValue, evalLongLong, evalLongLong)
+#undef ISDB_TYPED_GETTERS
 
 void IsdbFacade::getString(uint32_t paramId, char* buf, uint32_t maxBytes,
                            dbErrorBehavior behavior, const char* dflt)
@@ -256,18 +199,20 @@ int32_t IsdbFacade::blockAt(uint32_t paramId, int32_t elem, dbmsBlock* out,
 void IsdbFacade::getBlockData(uint32_t paramId, uint8_t* buf, uint32_t len,
                               dbErrorBehavior behavior)
 {
-    dbmsBlock block;
-    getBlock(paramId, &block, behavior);
-    SYS_ASSERT(len <= (Ulong)block.length);
-    std::memcpy(buf, block.data, len);
-    std::free(block.data);
+    blockDataAt(paramId, DBMS_SCALAR_ELEM, buf, len, behavior);
 }
 
 void IsdbFacade::getBlockDataAt(uint32_t paramId, uint32_t elem, uint8_t* buf, uint32_t len,
                                 dbErrorBehavior behavior)
 {
+    blockDataAt(paramId, static_cast<int32_t>(elem), buf, len, behavior);
+}
+
+void IsdbFacade::blockDataAt(uint32_t paramId, int32_t elem, uint8_t* buf, uint32_t len,
+                             dbErrorBehavior behavior)
+{
     dbmsBlock block;
-    getBlockAt(paramId, elem, &block, behavior);
+    blockAt(paramId, elem, &block, behavior);
     SYS_ASSERT(len <= (Ulong)block.length);
     std::memcpy(buf, block.data, len);
     std::free(block.data);

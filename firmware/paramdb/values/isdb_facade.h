@@ -109,6 +109,11 @@ private:
     void stringAt(uint32_t paramId, int32_t elem, char* buf, uint32_t maxBytes,
                   dbErrorBehavior behavior, const char* dflt);
     int32_t blockAt(uint32_t paramId, int32_t elem, dbmsBlock* out, dbErrorBehavior behavior);
+    void blockDataAt(uint32_t paramId, int32_t elem, uint8_t* buf, uint32_t len,
+                     dbErrorBehavior behavior);
+    template <typename T>
+    T valueAt(uint32_t paramId, int32_t elem, dbErrorBehavior behavior, T dflt,
+              T dbmsInOutCurrValueDataType::*field);
 
     dbmsDbObject* database;
     uint32_t clientId;   // the access word of every read

@@ -323,7 +323,7 @@ TEST_F(PseudoFcnTest, FunctionNotBuiltIsAnAssertionNamingIt)
     bool reported = false, asserted = false;
     for (const std::string& line : log.lines()) {
         reported |= line.find(named) != std::string::npos;
-        asserted |= line.find("Assertion failed: cFunctionInTable") != std::string::npos;
+        asserted |= line.find("Assertion failed: emptyCFunctionEntry") != std::string::npos;
     }
     EXPECT_TRUE(reported) << named;
     EXPECT_TRUE(asserted);

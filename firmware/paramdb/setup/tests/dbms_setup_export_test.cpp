@@ -22,10 +22,7 @@ const char* const kExport = "C:\\vxBoot\\user.set";
 
 bool logged(storetest::LogCapture& log, const std::string& text)
 {
-    for (const std::string& line : log.lines())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
+    return log.count(text) > 0;
 }
 
 std::string hex(uint32_t enumerator)
@@ -46,33 +43,7 @@ Entry entry(const Bytes& file, int i)
     return {be32(file, at), be32(file, at + 4), be32(file, at + 8)};
 }
 
-class SetupExport : public SetupStore {
-protected:
-    int32_t save(const char* name)
-    {
-        int32_t status = -1, result = -1;
-        transaction([&] { result = store->dbmsSaveSetupFile(name, &status); });
-        EXPECT_EQ(status, result == 0 ? 0 : store->exitStatus);
-        lastStatus = status;
-        return result;
-    }
-    int32_t recall(const char* name)
-    {
-        int32_t status = -1, result = -1;
-        transaction([&] { result = store->dbmsRecallSetupFile(name, &status); });
-        EXPECT_EQ(status, result);
-        return result;
-    }
-    void userValues(int variant)
-    {
-        transaction([&] {
-            applySetupValues(variant);
-            applyOwnValues(variant);
-        });
-    }
-
-    int32_t lastStatus = 0;
-};
+class SetupExport : public SetupFiles {};
 
 }  // namespace
 

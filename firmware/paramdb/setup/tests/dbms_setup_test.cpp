@@ -30,33 +30,7 @@ bool validWithStamp(dbmsDbObject& db, const char* path)
     return ok;
 }
 
-class SetupSlots : public SetupStore {
-protected:
-    int32_t save(const char* name)
-    {
-        int32_t status = -1, result = -1;
-        transaction([&] { result = store->dbmsSaveSetupFile(name, &status); });
-        EXPECT_EQ(status, result == 0 ? 0 : store->exitStatus);
-        lastStatus = status;
-        return result;
-    }
-    int32_t recall(const char* name)
-    {
-        int32_t status = -1, result = -1;
-        transaction([&] { result = store->dbmsRecallSetupFile(name, &status); });
-        EXPECT_EQ(status, result);
-        return result;
-    }
-    void userValues(int variant)
-    {
-        transaction([&] {
-            applySetupValues(variant);
-            applyOwnValues(variant);
-        });
-    }
-
-    int32_t lastStatus = 0;
-};
+class SetupSlots : public SetupFiles {};
 
 }  // namespace
 

@@ -265,4 +265,35 @@ protected:
     std::unique_ptr<dbmsDbObject> store;
 };
 
+// Saves and recalls of set-up files, each in a transaction, and the user values
+// the tests save.
+class SetupFiles : public SetupStore {
+protected:
+    // The status the save reports is the result, or exitStatus when it failed.
+    int32_t save(const char* name)
+    {
+        int32_t status = -1, result = -1;
+        transaction([&] { result = store->dbmsSaveSetupFile(name, &status); });
+        EXPECT_EQ(status, result == 0 ? 0 : store->exitStatus);
+        lastStatus = status;
+        return result;
+    }
+    int32_t recall(const char* name)
+    {
+        int32_t status = -1, result = -1;
+        transaction([&] { result = store->dbmsRecallSetupFile(name, &status); });
+        EXPECT_EQ(status, result);
+        return result;
+    }
+    void userValues(int variant)
+    {
+        transaction([&] {
+            applySetupValues(variant);
+            applyOwnValues(variant);
+        });
+    }
+
+    int32_t lastStatus = 0;
+};
+
 }  // namespace setuptest

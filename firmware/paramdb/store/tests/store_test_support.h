@@ -19,6 +19,7 @@
 #include "boardsim.h"
 #include "dbf_compiler.h"
 #include "platform/sys_log.h"
+#include "platform/tests/run_in_task.h"
 #include "ramDrv.h"
 #include "taskLib.h"
 #include "vxfs.h"
@@ -77,32 +78,7 @@ inline void restamp(Bytes& b)
     putBe32(b, 20, crc);
 }
 
-// Collects what the kernel's log task prints.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        vxsimLogSetCapture([this](const std::string& line) {
-            std::lock_guard<std::mutex> hold(lock_);
-            lines_.push_back(line);
-        });
-    }
-    ~LogCapture()
-    {
-        vxsimLogFlush();
-        vxsimLogSetCapture(nullptr);
-    }
-    std::vector<std::string> lines()
-    {
-        vxsimLogFlush();
-        std::lock_guard<std::mutex> hold(lock_);
-        return lines_;
-    }
-
-private:
-    std::mutex lock_;
-    std::vector<std::string> lines_;
-};
+using fwtest::LogCapture;
 
 // Ends a store. Queued log messages may name its file names, which the log task reads
 // only when it prints them: those are printed first.
@@ -113,28 +89,11 @@ void dropStore(std::unique_ptr<Store>& store)
     store.reset();
 }
 
-inline _Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                                  _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                                  _Vx_usr_arg_t, _Vx_usr_arg_t)
-{
-    (*reinterpret_cast<std::function<void()>*>(fn))();
-    return 0;
-}
-
-// Runs fn in a kernel task; 0 when it ended, 1 when it stopped suspended (a failed
-// assertion), -1 on time-out. A suspended task is deleted afterwards.
+// Runs fn in a kernel task with room for the store's stack; 0 when it ended, 1 when
+// it stopped suspended (a failed assertion), -1 on time-out.
 inline int runInTask(std::function<void()> fn)
 {
-    TASK_ID tid = taskSpawn("tStoreTest", 100, VX_FP_TASK, 256 * 1024, &callFunction,
-                            reinterpret_cast<_Vx_usr_arg_t>(&fn));
-    if (tid == ERROR)
-        return -1;
-    int r = vxsimTaskWait(tid, 5000);
-    if (r == 1) {
-        taskDelete(tid);
-        vxsimTaskWait(tid, 5000);
-    }
-    return r;
+    return fwtest::runInTaskState(std::move(fn), 5000, 256 * 1024, "tStoreTest");
 }
 
 // A fresh data root per test with "/nvram", the boot disk "C:\vxBoot" and a volume

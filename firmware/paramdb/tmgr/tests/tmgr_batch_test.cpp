@@ -122,7 +122,7 @@ TEST_F(TmgrFixture, ConcurrentClientsHaveEveryBatchAppliedOnceWithoutOverlap)
         });
     std::vector<TASK_ID> tasks;
     for (auto& body : bodies)
-        tasks.push_back(taskSpawn("tClient", 100, VX_FP_TASK, 64 * 1024, &storetest::callFunction,
+        tasks.push_back(taskSpawn("tClient", 100, VX_FP_TASK, 64 * 1024, &fwtest::callFunction,
                                   reinterpret_cast<_Vx_usr_arg_t>(&body)));
     for (TASK_ID t : tasks)
         ASSERT_EQ(vxsimTaskWait(t, 20000), 0);

@@ -78,7 +78,7 @@ public:
               type = manager.getTransactionRequest(selector, &index, &entries, &count);
           })
     {
-        tid = taskSpawn("tReceiver", 90, VX_FP_TASK, 64 * 1024, &storetest::callFunction,
+        tid = taskSpawn("tReceiver", 90, VX_FP_TASK, 64 * 1024, &fwtest::callFunction,
                         reinterpret_cast<_Vx_usr_arg_t>(&body));
     }
     ~Receiver()
@@ -389,7 +389,7 @@ TEST(TmgrInputQueue, TheLockIsHeldFromPickUpUntilTheClientIsComplete)
         callsSeenByClient = done.calls.load();
         client.queue->unlockQueue();
     };
-    TASK_ID clientTask = taskSpawn("tClient", 100, 0, 64 * 1024, &storetest::callFunction,
+    TASK_ID clientTask = taskSpawn("tClient", 100, 0, 64 * 1024, &fwtest::callFunction,
                                    reinterpret_cast<_Vx_usr_arg_t>(&next));
     EXPECT_EQ(vxsimTaskWait(clientTask, 100), -1);
     manager.notifySenderTransComplete(tmgr.index);
@@ -661,13 +661,13 @@ TEST(TmgrQueueTable, ConcurrentClientsHaveEveryBatchAppliedOnceAndWhole)
         }
     };
 
-    TASK_ID tmgrTask = taskSpawn("tmgr", 80, VX_FP_TASK, 64 * 1024, &storetest::callFunction,
+    TASK_ID tmgrTask = taskSpawn("tmgr", 80, VX_FP_TASK, 64 * 1024, &fwtest::callFunction,
                                  reinterpret_cast<_Vx_usr_arg_t>(&tmgrBody));
     std::vector<TASK_ID> clientTasks;
     for (int c = 0; c < kClients; ++c)
-        clientTasks.push_back(taskSpawn("tClient", 100, 0, 64 * 1024, &storetest::callFunction,
+        clientTasks.push_back(taskSpawn("tClient", 100, 0, 64 * 1024, &fwtest::callFunction,
                                         reinterpret_cast<_Vx_usr_arg_t>(&clientBodies[c])));
-    clientTasks.push_back(taskSpawn("tAsync", 100, 0, 64 * 1024, &storetest::callFunction,
+    clientTasks.push_back(taskSpawn("tAsync", 100, 0, 64 * 1024, &fwtest::callFunction,
                                     reinterpret_cast<_Vx_usr_arg_t>(&asyncBody)));
     bool allEnded = true;
     for (TASK_ID t : clientTasks)

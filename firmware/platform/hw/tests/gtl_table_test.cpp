@@ -27,77 +27,45 @@ const RaxRegister* find(std::string_view name)
     return nullptr;
 }
 
-TEST(GtlTable, RowsThatOtherPartsRelyOn)
+// What the serial devices and the trigger code rely on: a register kept in a shadow
+// reads back what was last written to it, whatever was written to the other
+// shadowed registers since. (Registers the co-processor commits are left to its
+// tests; the lines to the IIC and SPI devices and the board identifier are checked
+// through those devices.)
+TEST(GtlTable, ShadowedRegistersKeepTheirOwnValues)
 {
-    // name, word, first bit, width, members, shadow slot, reader kind, writer kind
-    struct Row {
-        const char* name;
-        int word, bit, width, members, slot;
-        unsigned reader, writer;
-        const char* names;
-    } rows[] = {
-        {"BRDID", 248, 0, 4, 1, -1, 1, 1, nullptr},
-        {"DSTRB0", 192, 0, 1, 1, -1, 1, 2, "LO,HI"},
-        {"DSTRB6", 192, 6, 1, 1, -1, 1, 2, "LO,HI"},
-        {"DTCDAT", 200, 0, 8, 1, 5, 3, 4, nullptr},
-        {"SERDTC", 200, 0, 1, 1, -1, 1, 1, nullptr},
-        {"ADCDAT", 201, 0, 8, 1, 1, 3, 4, nullptr},
-        {"ATTRLYDAT", 202, 0, 8, 1, 3, 3, 4, nullptr},
-        {"ATTPREDAT", 203, 0, 8, 1, 2, 3, 4, nullptr},
-        {"DACDAT", 204, 0, 8, 1, 4, 3, 4, nullptr},
-        {"EXTLDAT", 205, 0, 8, 1, 6, 3, 4, nullptr},
-        {"NCVR", 7, 0, 2, 1, 9, 3, 7, "GND,1X,10X,100X"},
-        {"ProbeComp", 7, 6, 1, 1, 9, 3, 7, "1KHz,CVR"},
-        {"OVCHRES", 120, 0, 8, 1, 10, 3, 4, nullptr},
-        {"OVCHLAT", 253, 4, 4, 1, -1, 1, 1, nullptr},
-        {"OVLDIS", 254, 0, 4, 1, -1, 1, 2, nullptr},
-        {"50OHMFRC", 254, 4, 1, 1, -1, 1, 2, "INTERRUPT,NORMAL"},
-        {"50OHMSEL", 254, 5, 1, 1, -1, 1, 2, "OVCH,50OHMFRC"},
-        {"AVRWriteData", 252, 1, 1, 1, -1, 1, 2, "HIGH,LOW"},
-        {"AVRWriteClk", 252, 2, 1, 1, -1, 1, 2, "HIGH,LOW"},
-        {"AVRSpiMode", 252, 0, 1, 1, -1, 1, 2, "MASTER,SLAVE"},
-        {"AVRReset", 252, 3, 1, 1, -1, 1, 2, "RUN,RESET"},
-        {"AVRReadData", 200, 3, 1, 1, -1, 1, 1, "LOW,HIGH"},
-        {"I2CCLK", 249, 0, 1, 1, -1, 1, 2, nullptr},
-        {"I2CDATWR", 249, 1, 1, 1, -1, 1, 2, nullptr},
-        {"I2CDATRD", 249, 2, 1, 1, -1, 1, 1, nullptr},
-        {"ACQINIT", 0x45, 0, 1, 1, -1, 1, 2, "LO,HI"},
-        {"FEDGESEL", 0x45, 5, 2, 1, -1, 1, 2, "LOW,FEDGEWR,REFOSC/8,REFOSC/16"},
-        {"PRECNTR", 0x47, 0, 8, 6, -1, 1, 3, nullptr},
-        {"DELCNTR", 0x6B, 0, 8, 6, -1, 1, 3, nullptr},
-        {"TRIGLITRES", 0x79, 0, 8, 1, 7, 3, 4, nullptr},
-        {"EX2CNTR", 0x93, 0, 8, 4, -1, 1, 3, nullptr},
-        {"LNGAUTOCNTR", 0xA5, 0, 8, 5, -1, 1, 3, nullptr},
-        {"SCLKINVLAT", 0xCF, 0, 6, 1, -1, 1, 2, nullptr},
-        {"FTRIGREG", 0xEE, 0, 1, 1, 8, 3, 4, "NOTHING,FORCETRIG"},
-        {"BTLFORCETRIGADDR", 0xF3, 0, 6, 1, -1, 1, 2, nullptr},
-        {"AUTOTRIGEN", 0xF5, 4, 1, 1, -1, 1, 2, "DISABLE,ENABLE"},
-        {"CLKSEL", 0xF5, 6, 2, 1, -1, 1, 2, "REFOSC,GTLCLK/2,GTLCLK"},
-        {"PKDTFREE", 0xF7, 7, 1, 1, -1, 1, 1, nullptr},
-        {"DRAVOCRESET", 0xF7, 5, 1, 1, -1, 1, 2, "NORMAL,RESET"},
-        {"BW4", 0xFB, 3, 1, 1, -1, 1, 2, nullptr},
-        {"PLLClockRef", 0xFC, 4, 1, 1, -1, 1, 2, "EXTERNAL,INTERNAL"},
-        {"CC_ON", 0x140, 0, 1, 1, -1, 1, 2, nullptr},
-        {"GTLCOMPRESULT", 0x144, 0, 8, 4, -1, 1, 1, nullptr},
-        {"ADDRAM", 0x150, 0, 8, 16, -1, 1, 3, nullptr},
-        {"MULTRAM", 0x160, 0, 8, 32, -1, 1, 3, nullptr},
-        {"CTRLSTR", 0x180, 0, 8, 128, -1, 1, 3, nullptr},
-        {"DIAGTESTREG", 0, 0, 8, 512, -1, 1, 2, nullptr},
+    raxInit();
+    auto pattern = [](const RaxRegister& r, int n) {
+        return static_cast<int32_t>((0x35u + 7u * static_cast<unsigned>(n)) & raxFieldMask(r.width));
     };
-    for (const Row& row : rows) {
-        const RaxRegister* r = find(row.name);
-        ASSERT_NE(nullptr, r) << row.name;
-        EXPECT_EQ(row.word, r->address) << row.name;
-        EXPECT_EQ(row.bit, r->startBit) << row.name;
-        EXPECT_EQ(row.width, r->width) << row.name;
-        EXPECT_EQ(row.members, r->members) << row.name;
-        EXPECT_EQ(row.slot, r->shadowIndex) << row.name;
-        EXPECT_EQ(row.reader, raxReaderKind(r)) << row.name;
-        EXPECT_EQ(row.writer, raxWriterKind(r)) << row.name;
-        if (row.names) {
-            EXPECT_STREQ(row.names, r->mnemonics) << row.name;
-        }
+    // Two names for the same bits of one word are one register: both left out.
+    auto aliased = [](const RaxRegister& r) {
+        for (const RaxRegister& o : GTLRegisters)
+            if (&o != &r && o.address == r.address && o.shadowIndex == r.shadowIndex &&
+                o.startBit < r.startBit + r.width &&
+                r.startBit < o.startBit + o.width)
+                return true;
+        return false;
+    };
+    auto shadowed = [&](const RaxRegister& r) {
+        return r.shadowIndex >= 0 && raxWriterKind(&r) != 7 && !aliased(r);
+    };
+    int n = 0;
+    for (const RaxRegister& r : GTLRegisters) {
+        if (!shadowed(r))
+            continue;
+        for (int m = 0; m < r.members; ++m)
+            raxWrite(&r, 0, m, pattern(r, n++), nullptr);
     }
+    ASSERT_GT(n, 0);
+    n = 0;
+    for (const RaxRegister& r : GTLRegisters) {
+        if (!shadowed(r))
+            continue;
+        for (int m = 0; m < r.members; ++m)
+            EXPECT_EQ(pattern(r, n++), raxRead(&r, 0, m)) << r.name << "[" << m << "]";
+    }
+    // The diagnostics' test register stays out of listings.
     EXPECT_EQ(RAX_HIDDEN, find("DIAGTESTREG")->access & RAX_HIDDEN);
 }
 

@@ -20,9 +20,10 @@ inline _Vx_usr_arg_t callFunction(_Vx_usr_arg_t fn, _Vx_usr_arg_t, _Vx_usr_arg_t
 }
 
 // Spawns a task running fn; fn must outlive the task.
-inline TASK_ID spawnFunction(const char* name, std::function<void()>* fn, int priority = 100)
+inline TASK_ID spawnFunction(const char* name, std::function<void()>* fn, int priority = 100,
+                             size_t stackBytes = 64 * 1024)
 {
-    return taskSpawn(name, priority, VX_FP_TASK, 64 * 1024, &callFunction,
+    return taskSpawn(name, priority, VX_FP_TASK, stackBytes, &callFunction,
                      reinterpret_cast<_Vx_usr_arg_t>(fn));
 }
 
@@ -33,11 +34,14 @@ inline bool runInTask(std::function<void()> fn, int timeoutMs = 5000)
     return tid != ERROR && vxsimTaskWait(tid, timeoutMs) == 0;
 }
 
-// Runs fn in its own task and waits for it: 0 ended, 1 suspended, -1 timed out.
-// A task that did not end (a failed assertion) is deleted afterwards.
-inline int runInTaskState(std::function<void()> fn, int timeoutMs = 5000)
+// Runs fn in its own task and waits for it: 0 ended, 1 suspended, -1 timed out or
+// not spawned. A task that did not end (a failed assertion) is deleted afterwards.
+inline int runInTaskState(std::function<void()> fn, int timeoutMs = 5000,
+                          size_t stackBytes = 64 * 1024, const char* name = "tTest")
 {
-    TASK_ID tid = spawnFunction("tTest", &fn);
+    TASK_ID tid = spawnFunction(name, &fn, 100, stackBytes);
+    if (tid == ERROR)
+        return -1;
     int state = vxsimTaskWait(tid, timeoutMs);
     if (0 != state) {
         taskDelete(tid);
