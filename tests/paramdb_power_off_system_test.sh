@@ -66,7 +66,7 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-  wait_for "batch$1complete"
+  wait_for "^\(-> \)\?batch$1complete$"   # the call-back's line, not the echo of the line naming it
   echo "dbmsShowParam $persistent" >&3
   echo "dbmsShowParam $setup" >&3
   wait_for "^       value $2 range -2147483648 .. 2147483647 units"
