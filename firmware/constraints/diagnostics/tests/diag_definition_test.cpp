@@ -11,10 +11,12 @@
 
 #include "constraints/diagnostics/diag_constraints.h"
 #include "diagnostics/cal_diag_db.h"
+#include "diagnostics/error_reporter.h"
 #include "diagnostics/event_logger.h"
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
 #include "store_test_support.h"
 
 using namespace diagenum;
@@ -38,7 +40,11 @@ constexpr uint32_t kLogCount = 0x015C4050;          // diagErrLog_numEntries
 constexpr uint32_t kLogClear = 0x01614070;          // diagErrLog_clear
 constexpr uint32_t kSetupSave = 0x00504070;         // setupMgr_save
 constexpr uint32_t kSetupRecall = 0x00500070;       // setupMgr_recall
+constexpr uint32_t kSetupStates = 0x00508070;       // setupMgr_state (11 slots, the SPC slot first)
+constexpr uint32_t kSaveStatus = 0x015F4070;        // setupMgr_saveStatus
 constexpr uint32_t kAccess = 0x14000;
+constexpr uint32_t SETUPuser = 0x002B0004;
+constexpr uint32_t SUCCESS = 0x00C28004;
 
 class DiagDefinition : public ::testing::Test {
 protected:
@@ -51,6 +57,9 @@ protected:
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(0, store->dbmsStart(kAccess));
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
+        DbmsInterfaceLibPtr = store.get();
+        reporter = std::make_unique<ErrorReporter>();
+        ErrorReporterPtr = reporter.get();
         mgr = std::make_unique<TmgrConstraintMgr>(kAccess, store.get(), &changes);
         savedLogger = EventLoggerPtr;
         logger = std::make_unique<EventLogger>("/nvram/");
@@ -61,6 +70,9 @@ protected:
     void TearDown() override
     {
         mgr.reset();
+        ErrorReporterPtr = nullptr;
+        reporter.reset();
+        DbmsInterfaceLibPtr = nullptr;
         EventLoggerPtr = savedLogger;
         diagDoClearFailures();
         RecallInProgress = 0;
@@ -123,6 +135,7 @@ protected:
     TmgrParameterChangeList changes;
     std::unique_ptr<TmgrConstraintMgr> mgr;
     std::unique_ptr<EventLogger> logger;
+    std::unique_ptr<ErrorReporter> reporter;
     EventLogger* savedLogger = nullptr;
     int32_t transId = 0;
 };
@@ -182,8 +195,13 @@ TEST_F(DiagDefinition, ClearingTheLogGivesDoneAndCountZero)
 
 TEST_F(DiagDefinition, DiagnosticModeSavesThenRecallsTheSpcSlot)
 {
+    // The set-up constraints run the save and the recall in the same transaction.
     EXPECT_EQ(0, set(kMode, static_cast<int32_t>(ON)));
-    EXPECT_EQ(SETUPspc, enumValue(kSetupSave));
-    EXPECT_EQ(0, set(kMode, static_cast<int32_t>(OFF)));
-    EXPECT_EQ(SETUPspc, enumValue(kSetupRecall));
+    EXPECT_EQ(DONE, enumValue(kSetupSave));
+    EXPECT_EQ(SUCCESS, enumValue(kSaveStatus));
+    uint32_t spcState = 0;
+    ASSERT_EQ(0, store->dbmsGetCurrentValue(40, kSetupStates, &spcState, 0));
+    EXPECT_EQ(SETUPuser, spcState);
+    EXPECT_EQ(0x1000, set(kMode, static_cast<int32_t>(OFF)));
+    EXPECT_EQ(DONE, enumValue(kSetupRecall));
 }
