@@ -101,14 +101,16 @@ protected:
     }
 
     // A task is stopped when its heartbeat no longer advances. Suspension takes
-    // effect at the task's next kernel call, so let that come first.
+    // effect at the task's next kernel call, so let that come first. A running
+    // task may wait for the processor on a loaded host: one that has not
+    // advanced in a second counts as stopped.
     std::array<bool, RoleCount> stoppedTasks()
     {
         taskDelay(2);
         long before[RoleCount];
         for (int r = 0; r < RoleCount; ++r)
             before[r] = beats[r];
-        taskDelay(6);
+        taskDelay(60);
         std::array<bool, RoleCount> result;
         for (int r = 0; r < RoleCount; ++r)
             result[r] = beats[r] == before[r];
