@@ -5,33 +5,15 @@
 # Usage: acq_map_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/acq-map-system.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork acq-map-system
 out=$work/boot.out
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- rtboard printed:"
-  cat "$out"
-  exit 1
-}
-answered() {   # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt
-  awk -v line="-> $1" -v text="$2" '
-    $0 == line { inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside && index($0, text) { found = 1 }
-    END { exit !found }' "$out" || fail "no \"$2\" in the answer to: $1"
-}
-value() {   # value LINE: the value the shell printed for LINE
-  awk -v line="-> $1" '$0 == line { getline; print; exit }' "$out"
-}
 line_of() {   # line_of TEXT: the number of the first line that is exactly TEXT
   grep -nxF -- "$1" "$out" | head -1 | cut -d: -f1
 }
 
-timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
-  --data-root "$work/data" >"$out" 2>&1 <<'INPUT'
+timeout 60 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
 m = dlopen("Map_Dll", 0)
 dlsym m, "AcqMapperRtlDataList"
 downmapHelperShowStats

@@ -7,21 +7,12 @@
 # Usage: handshake_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/handshake-system.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-out=
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork handshake-system
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- rtboard printed:"
-  cat "$out"
-  exit 1
-}
-boot() {   # boot NAME: runs the shell lines of stdin on the shared data root
+run_boot() {   # run_boot NAME: runs the shell lines of stdin on the shared data root
   out=$work/$1.out
-  timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
-    --data-root "$work/data" >"$out" 2>&1
+  timeout 60 "$rtboard" $(boot) >"$out" 2>&1
   status=$?
   [ $status -eq 0 ] || fail "$1: rtboard ended with status $status (a handshake that never returns)"
   grep -q "Assertion failed" "$out" && fail "$1: an assertion failed"
@@ -36,7 +27,7 @@ handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, i
   [ "$got" = "$* " ] || fail "calMgr_handshake read [$got], expected [$* ]"
 }
 
-boot first <<'INPUT'
+run_boot first <<'INPUT'
 m = dlopen("Map_Dll", 0)
 dlsym m, "mapperUpDataReceiverReceiveData"
 dlsym m, "mapperUpDataReceiverEndOfTransmission"
@@ -55,7 +46,7 @@ for name in mapperUpDataReceiverReceiveData mapperUpDataReceiverEndOfTransmissio
   esac
 done
 
-boot second <<'INPUT'
+run_boot second <<'INPUT'
 isdbGetParam 0xB4054, -1, -1, 0
 acqWaitForDBComplete
 isdbGetParam 0xB4054, -1, -1, 0
@@ -64,7 +55,7 @@ returned 1
 handshake_reads 0 1
 
 # The last boot ended with 1, the value the first handshake of a boot sends.
-boot third <<'INPUT'
+run_boot third <<'INPUT'
 acqWaitForDBComplete
 isdbGetParam 0xB4054, -1, -1, 0
 INPUT

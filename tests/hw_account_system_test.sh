@@ -6,29 +6,13 @@
 # Usage: hw_account_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/hw-account-system.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork hw-account-system
 out=$work/boot.out
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- rtboard printed:"
-  cat "$out"
-  exit 1
-}
-answered() {   # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt
-  awk -v line="-> $1" -v text="$2" '
-    $0 == line { inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside && index($0, text) { found = 1 }
-    END { exit !found }' "$out" || fail "no \"$2\" in the answer to: $1"
-}
 
 # Parameters: hwAccount_systemWfmMemSize 0x010380D4, hwAccount_Cpu_ethernetAddr
 # 0x01060068, hwAccount_Acq_boardID 0x0103C054, diag_abort 0x016AC050.
-timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
-  --data-root "$work/data" >"$out" 2>&1 <<'INPUT'
+timeout 60 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
 wfmMemInitialized
 isdbGetParam 0x010380D4, -1, -1, 0
 isdbGetParam 0x01060068, -1, -1, 0

@@ -6,18 +6,8 @@
 # Usage: setup_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
-mkdir -p "$tmp"
-work=$(mktemp -d "$tmp/setup-system.XXXXXX")
-pid=""
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-out=""
-
-fail() {
-  echo "FAIL: $*"
-  [ -n "$out" ] && { echo "--- rtboard printed:"; cat "$out"; }
-  exit 1
-}
-boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork setup-system
 # The label of slot 3 (setupMgr_setupLabels element 2) and the state of slot 3
 # (setupMgr_status element 3; SETUPuser 0x2b0004, SETUPfactory 0x2a8004).
 label3="isdbGetParam 0x00490068, 2, 2, 0"
