@@ -278,7 +278,8 @@ void drainAtExit()
     LogState& s = state();
     std::unique_lock<std::mutex> hold(s.lock);
     unsigned long long target = s.queued;
-    s.changed.wait_for(hold, std::chrono::seconds(2), [&] { return s.paused || s.printed >= target; });
+    // A loaded host can keep the log task from the processor for a while.
+    s.changed.wait_for(hold, std::chrono::seconds(10), [&] { return s.paused || s.printed >= target; });
 }
 
 // Caller holds the lock.
