@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kInputDefaultsFirst = 12;
 
-// A list need not offer the older values at all (the store asserts on an
-// enumerator its list lacks).
-void enableIfListed(dbmsRWEnumListType* record, uint32_t enumerator, bool on)
-{
-    for (int32_t i = 0; i < record->list.numValues && i < DBMS_MAX_ENUM_VALUES; ++i)
-        if (record->list.values[i] == enumerator) {
-            record->setEnable(enumerator, on);
-            return;
-        }
-}
-
 // The recall's first pass. 0x1001 once the factory values are in.
 int32_t startRecall(uint32_t selector, const dbmsNString& fileName)
 {
@@ -150,23 +139,23 @@ int32_t setupRecall2(int32_t argCount, void** args)
             for (dbmsRWEnumListType* list : standards)
                 for (int32_t i = 0; i < list->list.numValues; ++i)
                     list->setEnable(list->list.values[i], true);
-        enableIfListed(gating, kGatingZoom, true);
+        gating->setEnable(kGatingZoom, true);
         for (dbmsRWEnumListType* mode : modes) {
-            enableIfListed(mode, kOff, true);
-            enableIfListed(mode, kAcqAuto, true);
+            mode->setEnable(kOff, true);
+            mode->setEnable(kAcqAuto, true);
         }
         return 0;
     }
     if (gating->currentValue == kGatingZoom)
         gating->currentValue = kZoom1;
-    enableIfListed(gating, kGatingZoom, false);
+    gating->setEnable(kGatingZoom, false);
     for (dbmsRWEnumListType* mode : modes) {
         if (mode->currentValue == kOff)
             mode->currentValue = kAcqIt;
         else if (mode->currentValue == kAcqAuto)
             mode->currentValue = kAcqEt;
-        enableIfListed(mode, kOff, false);
-        enableIfListed(mode, kAcqAuto, false);
+        mode->setEnable(kOff, false);
+        mode->setEnable(kAcqAuto, false);
     }
     return 0;
 }

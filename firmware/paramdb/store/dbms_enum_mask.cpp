@@ -36,9 +36,12 @@ bool getMaskBitFor(const dbmsEnumMaskType* mask, const dbmsEnumList* list, uint3
     return (mask->word[2 - i / 64] >> (i % 64)) & 1ULL;
 }
 
+// Constraints enable by identifier whatever a list offers: an enumerator the
+// list lacks has no bit to change.
 void dbmsEnumList::setEnable(uint32_t enumId, bool on)
 {
-    setMaskBitFor(&enableMask, this, enumId, on);
+    if (positionOf(this, enumId) >= 0)
+        setMaskBitFor(&enableMask, this, enumId, on);
 }
 
 void dbmsEnumList::setGrayout(uint32_t enumId, bool on)

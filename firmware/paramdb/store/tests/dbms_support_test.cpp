@@ -207,6 +207,10 @@ TEST(DbmsSupport, EnumerationMasksByListPosition)
     rec.list.values[140] = 0x00ABC004;
     EXPECT_EQ(runInTask([&] { rec.getEnable(0x00ABC004); }), 1);
     EXPECT_EQ(runInTask([&] { rec.setGrayout(0x00ABC004, true); }), 1);
+    // Enabling one the list lacks changes nothing and goes on.
+    const dbmsEnumMaskType before = rec.list.enableMask;
+    EXPECT_EQ(runInTask([&] { rec.setEnable(0x00ABC004, true); }), 0);
+    EXPECT_EQ(0, std::memcmp(&before, &rec.list.enableMask, sizeof before));
 }
 
 TEST(DbmsSupport, NameTableComparisonsAreUnsigned)
