@@ -4,6 +4,7 @@
 // flag, force-set by setupRecall2 in the re-evaluation) applies the slot or file.
 #include <cstdlib>
 
+#include "constraints/constraint_support.h"
 #include "constraints/setup/setup_constraint_support.h"
 #include "constraints/setup/setup_constraints.h"
 #include "paramdb/change_notify_records.h"
@@ -54,9 +55,11 @@ int32_t startRecall(uint32_t selector, const dbmsNString& fileName)
 int32_t setupRecall(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 23);
-    const int32_t* numberOfTriggeringParameters = static_cast<const int32_t*>(args[0]);
-    SYS_ASSERT(*numberOfTriggeringParameters == 1);
-    const dbmsParameterChangeNoticeType* notice = static_cast<const dbmsParameterChangeNoticeType*>(args[1]);
+    // Both triggers at once (a client's batch writing the recall flag beside the
+    // selector) is not a recall: refused, so "tmgr" goes on.
+    if (cfNoticeCount(args) != 1)
+        return 1;
+    const dbmsParameterChangeNoticeType* notice = cfNotices(args);
     uint32_t* selector = static_cast<uint32_t*>(args[2]);
     const uint32_t* states = static_cast<const uint32_t*>(args[3]);
     const dbmsNString* fileName = static_cast<const dbmsNString*>(args[20]);
@@ -66,7 +69,7 @@ int32_t setupRecall(int32_t argCount, void** args)
     if (notice->paramId == kRecallParam)
         return startRecall(*selector, *fileName);
     if (notice->paramId != kRecallInProgressParam) {
-        SYS_ASSERT(0);
+        CF_UNEXPECTED_NOTICE();
         return 1;
     }
 

@@ -87,6 +87,17 @@ TEST_F(SetupConstraints, ARecallAppliesTheSlotInASecondPassThatRunsOnce)
     EXPECT_EQ(calls().recallNotices, (std::vector<uint32_t>{kRecall, kRecallInProgress}));
 }
 
+// Two notices at once (both triggers queued together) are refused, not a stop.
+TEST_F(SetupConstraints, ARecallWithTwoNoticesAtOnceIsRefused)
+{
+    int32_t count = 2;
+    dbmsParameterChangeNoticeType notices[2] = {{kRecall, -1}, {kRecallInProgress, -1}};
+    void* args[23] = {&count, notices};
+    int32_t result = -1;
+    ASSERT_EQ(0, storetest::runInTask([&] { result = setupRecall(23, args); }));
+    EXPECT_EQ(1, result);
+}
+
 TEST_F(SetupConstraints, RecallingAnEmptySlotWritesTheInputDefaults)
 {
     setValue(kUserValue, 9);
