@@ -361,6 +361,9 @@ TEST_F(CalDefinition, SpcRunSavesAndRecallsTheSpcSetupAroundTheSpcConfiguration)
     EXPECT_EQ(OFF, read<uint32_t>(kMeta));
     EXPECT_EQ(DBMSfalse, read<uint32_t>(kInSpc));
     EXPECT_EQ(normalConfig, horzInstConfig());
+    int32_t date = -1;
+    ASSERT_EQ(1, cc_getLong("CC_FACTORYCALDATE", &date));
+    EXPECT_EQ(0, date) << "a recall must not read calMgr_store, whose read commits the calibration";
 }
 
 // States outside the constraint's list change nothing.
