@@ -32,6 +32,19 @@ initTestSig
 rtlDll = dlReg "Rtl_Dll", 4
 dlAdd rtlDll, "dspWriteShort", dspWriteShort
 dlAdd rtlDll, "dspReadShort", dspReadShort
+# The calibration-constant store by name, for the calibration pseudo parameters.
+dlAdd rtlDll, "cc_getFloat", cc_getFloat
+dlAdd rtlDll, "cc_setFloat", cc_setFloat
+dlAdd rtlDll, "cc_getLong", cc_getLong
+dlAdd rtlDll, "cc_setLong", cc_setLong
+dlAdd rtlDll, "cc_getUWord", cc_getUWord
+dlAdd rtlDll, "cc_setUWord", cc_setUWord
+dlAdd rtlDll, "cc_getWord", cc_getWord
+dlAdd rtlDll, "cc_setWord", cc_setWord
+dlAdd rtlDll, "cc_getBlock", cc_getBlock
+dlAdd rtlDll, "cc_setBlock", cc_setBlock
+dlAdd rtlDll, "cc_getSizeByString", cc_getSizeByString
+dlAdd rtlDll, "cc_extendedCommit", cc_extendedCommit
 # Hardware inventory (it sizes the DSP memories through Rtl_Dll), then the waveform
 # memory sized from it.
 hwAccount_init

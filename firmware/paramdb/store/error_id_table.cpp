@@ -16,7 +16,9 @@ struct ErrorIdRow {
 // them are built.
 const ErrorIdRow ErrorIdTable[] = {
     {2, 0, 3, 6, ""},
-    {3, 2261, 0, 2, ""},
+    {3, 2261, 0, 2,
+     "The 20 minute warmup interval has not\r\nelapsed.  If you perform SPC now, it\r\nmay be invalid due to "
+     "temperature\r\ndrifts during its execution.\r\nAre you sure you want to run SPC now?"},
     {4, 0, 3, 6, ""},
     {5, 0, 0, 6, ""},
     {6, 630, 3, 6, ""},

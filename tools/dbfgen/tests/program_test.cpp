@@ -92,11 +92,11 @@ TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     std::string error;
     ASSERT_TRUE(dbfCompile(readFile(DBDEF_SOURCE), DBDEF_SOURCE, dbf, error)) << error;
     DbfReader r(dbf);
-    EXPECT_EQ(r.toc(62).numElements, 1101u);
+    EXPECT_EQ(r.toc(62).numElements, 1102u);
     EXPECT_EQ(r.toc(63).numElements, 961u);
     struct Count { int header; uint32_t n; };
     const Count perType[] = {{2, 94}, {7, 128}, {27, 14}, {15, 108}, {22, 145}, {35, 76},
-                             {12, 447}, {37, 7}, {42, 1}, {47, 5}};
+                             {12, 448}, {37, 7}, {42, 1}, {47, 5}};
     for (const Count& c : perType) {
         // header records count elements: at least one per parameter
         EXPECT_GE(r.toc(c.header).numElements, c.n) << "header table " << c.header;

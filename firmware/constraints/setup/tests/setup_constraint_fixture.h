@@ -123,7 +123,7 @@ inline std::string parameters()
            "param signalPathMgr_terminationReq 0x0056C0F0 enum elems=4 list=VERT1Mohm,VERT50ohm value=VERT50ohm\n"
            "param signalPathMgr_termination 0x005640F0 enum elems=4 list=VERT50ohm,VERT1Mohm value=VERT50ohm\n"
            "param calMgr_cvrCalStatus 0x0006C070 enum list=CALinitialized,CALrun value=CALrun\n"
-           "param calMgr_store 0x0007C054 long value=0\n"
+           "param optRefRcvrCal_status 0x01B78054 long value=0\n"
            "param dsyMgr_selectedPalette 0x00F08070 enum persist=setup list=OFF,ON value=OFF\n"
            "param refMgr_vertScale 0x00B24160 double elems=4 persist=setup value=1 min=0 max=1000\n"
            "param refMgr_vertOffset 0x00B1C060 double elems=4 persist=setup value=0 min=-100 max=100\n"
