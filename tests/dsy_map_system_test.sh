@@ -32,6 +32,30 @@ mkfifo "$work/input"
 "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
 pid=$!
 exec 3>"$work/input"
+
+# waitFor LINE REGEX MESSAGE: asks LINE until its answer matches (a minute, for a
+# loaded host and the sanitizer build), else fails.
+waitFor() {
+  for _ in $(seq 1 300); do
+    echo "$1" >&3
+    sleep 0.2
+    after "$1" | grep -qE "$2" && return 0
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "$3"
+}
+# send VALUE_VARIABLE PARAMETER: one set through the client queue. The lock waits
+# for the queue's previous batch to complete once "tmgr" has taken it.
+send() {
+  cat >&3 <<INPUT
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, $2, -1, 4, $1
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
+}
+
 cat >&3 <<INPUT
 i
 $syncs
@@ -47,34 +71,16 @@ v2 = calloc 1, 8
 memcpy v2, &off, 4
 v3 = calloc 1, 8
 memcpy v3, &on, 4
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x00124070, -1, 4, v1
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x0048C070, -1, 4, v2
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x0048C070, -1, 4, v3
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-$format
 INPUT
+send v1 0x00124070
+waitFor "$format" "index = -1, value = 0xe0004$" "dsyMgr_format did not become DSYytFormat"
+send v2 0x0048C070
+waitFor "$trigT" "index = -1, value = 0x264004$" "dsyMgr_trigTState did not become OFF"
+# This run can only stamp the display list once the net manager released it.
+send v3 0x0048C070
+waitFor "$trigT" "index = -1, value = 0x268004$" "dsyMgr_trigTState did not become ON again"
 # The power-up run and the two trigger-T sets each reach the display executor.
-for _ in $(seq 1 100); do
-  echo "$syncs" >&3
-  sleep 0.2
-  after "$syncs" | grep -qE "value = ([3-9]|[1-9][0-9]+) " && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
-# A list never released would leave "tmgr" waiting in the third run.
-after "$syncs" | grep -qE "value = ([3-9]|[1-9][0-9]+) " || fail "the display executor did not see three deliveries"
-echo "$trigT" >&3
+waitFor "$syncs" "value = ([3-9]|[1-9][0-9]+) " "the display executor did not see three deliveries"
 echo "i" >&3
 echo "exit" >&3
 exec 3>&-
@@ -98,6 +104,4 @@ done
 
 answered "i" "aDsyNetMgr"
 after "i" | grep -E "^tmgr " | grep -q SUSPEND && fail "tmgr is suspended"
-after "$format" | grep -q "index = -1, value = 0xe0004$" || fail "dsyMgr_format is not DSYytFormat"
-after "$trigT" | grep -q "index = -1, value = 0x268004$" || fail "dsyMgr_trigTState is not ON again"
 echo "PASS"
