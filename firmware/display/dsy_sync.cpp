@@ -91,8 +91,7 @@ void dsySyncTD(int32_t identifier, void* received)
         if ((in->changedTraces & bit) == 0)
             continue;
         in->changedTraces = static_cast<uint16_t>(in->changedTraces & ~bit);
-        if (working->traceState[wfm] != in->traceState[wfm])
-            working->traceState[wfm] = in->traceState[wfm];
+        working->traceState[wfm] = in->traceState[wfm];
     }
     std::memcpy(working->activation, in->activation, sizeof working->activation);
     working->changedTraces = 0;

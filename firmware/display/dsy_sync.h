@@ -29,8 +29,8 @@ void dsySyncingDone();
 // transaction identifier, has none), then dsySyncingDone.
 void dsyExecutorProcessChanges(const int32_t* ids, int32_t count);
 
-// The display's working record of an item of the catalogue (null outside it),
-// zeroed at the net manager's init; what the last sync of the item copied.
+// The display's working record of an item of the catalogue (null outside it):
+// what the last sync of the item copied, zeroed before the first.
 void* dsyWorkingRecord(int32_t identifier);
 // Copies the received record into the item's working record.
 void dsyCopyToWorking(int32_t identifier, const void* received);
