@@ -363,7 +363,9 @@ TEST_F(AcqProcLink, StuckTransmitterIsRestartedByTheWatchdog)
     EXPECT_FALSE(acqProcCommFailure());
     const UINT8 command[3] = {0x13, 7, 0x20};
     issueAcqProcCommand(command, 3);
-    std::this_thread::sleep_for(100ms);
+    // The first byte goes out whenever the sender runs; the rest wait for the
+    // watchdog, a second after it.
+    ASSERT_TRUE(eventually([&] { return acqprocSimReceived().size() > before; }));
     EXPECT_EQ(before + 1, acqprocSimReceived().size());
     ASSERT_EQ(OK, pc87560IntRoute(1, 15, 1));
     // 20 passes of 3 ticks after the last byte the watchdog raises it again.

@@ -6,6 +6,7 @@
 #include "platform/hw/daculator_chain.h"
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/system_stability.h"
+#include "platform/time_tag.h"
 #include "serial_trace.h"
 
 namespace {
@@ -103,9 +104,18 @@ TEST_F(DacChain, CommitSendsTheFirstChangeOfEachChipPerLoadAtLeast400usApart)
 TEST_F(DacChain, ChainIsNotLoadedAgainBeforeItsHoldOff)
 {
     raxSetDaculatorValue(20, 0x900);
+    UINT64 before = timetag();
     EXPECT_EQ(-1, chain->commit());
+    UINT64 after = timetag();
+    // The hold-off runs 400 us from the load; bounds, because a loaded host can
+    // pause the test for longer than that between two calls.
+    ASSERT_NE(0u, ppcTixPerSec);
+    const UINT64 holdOff = static_cast<UINT64>(0.0004f * static_cast<float>(ppcTixPerSec));
+    EXPECT_GE(chain->readyTime, before + holdOff - 1);
+    EXPECT_LE(chain->readyTime, after + holdOff + 1);
+    chain->readyTime = timetag() + ppcTixPerSec;   // a hold-off that cannot run out here
     raxSetDaculatorValue(21, 0x900);
-    EXPECT_EQ(1, chain->commit()) << "within 400 us of the last load";
+    EXPECT_EQ(1, chain->commit()) << "within the hold-off of the last load";
     EXPECT_TRUE(chain->smudges.isPresent(21));
     EXPECT_EQ(1u, chainLoads().size());
     EXPECT_EQ(0, DaculatorChain(theChains[0]).commit()) << "nothing to send";
