@@ -1,5 +1,7 @@
 #include "mapper/dsy_cursor_map.h"
 
+#include "display/records/dsy_cursor_records.h"
+#include "mapper/dsy_map_layers.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 
@@ -12,22 +14,22 @@ SpectralGateRecord* SpectralGateDataRTLPtr = nullptr;
 namespace {
 
 // Only element 0 of the measurement-gate parameters reaches the display.
-constexpr uint32_t MEAS_GATE_ELEMENT = 0;
+constexpr int32_t MEAS_GATE_ELEMENT = 0;
 
 CursorGeneralRecord& general(MapperRtlDataList& list)
 {
-    return *static_cast<CursorGeneralRecord*>(list.openDataForWrite(DSY_CURSOR_GENERAL_ITEM)->getDataPtr());
+    return *dsyMapOpen<CursorGeneralRecord>(list, DSY_CURSOR_GENERAL_ITEM);
 }
 
 CursorPosRecord& positions(MapperRtlDataList& list)
 {
-    return *static_cast<CursorPosRecord*>(list.openDataForWrite(DSY_CURSOR_POS_ITEM)->getDataPtr());
+    return *dsyMapOpen<CursorPosRecord>(list, DSY_CURSOR_POS_ITEM);
 }
 
 // Every spectral-gate function refreshes the math waveform the gates belong to.
 SpectralGateRecord& spectralGates(MapperRtlDataList& list)
 {
-    auto& record = *static_cast<SpectralGateRecord*>(list.openDataForWrite(DSY_SPECTRAL_GATE_ITEM)->getDataPtr());
+    SpectralGateRecord& record = *dsyMapOpen<SpectralGateRecord>(list, DSY_SPECTRAL_GATE_ITEM);
     record.whichMath = dbCheckPoint->getEnum(spectral_gateWhichMath, dbErrorAssert, 0);
     return record;
 }
@@ -36,19 +38,6 @@ uint32_t gateElement(CNotifyParamRecordType record)
 {
     SYS_ASSERT(0 <= record.elem && record.elem < SPECTRAL_GATES);
     return static_cast<uint32_t>(record.elem);
-}
-
-template <typename T>
-T* createItem(MapperRtlDataList& list, int32_t identifier)
-{
-    auto* area = new T{};
-    list.addRtlData(*new MapperRtlData(identifier, area, sizeof(T)));
-    return area;
-}
-
-void addTransformer(MapperRtlDataList& list, uint32_t paramId, int32_t elem, MapperMappingFunction function)
-{
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, elem}, list, function));
 }
 
 }  // namespace
@@ -144,27 +133,27 @@ void spectralGateWidthFunction(MapperRtlDataList& list, CNotifyParamRecordType r
 
 void dsyCursorMapHookup(MapperRtlDataList& list)
 {
-    CursorGeneralDataRTLPtr = createItem<CursorGeneralRecord>(list, DSY_CURSOR_GENERAL_ITEM);
-    CursorPosDataRTLPtr = createItem<CursorPosRecord>(list, DSY_CURSOR_POS_ITEM);
-    SpectralGateDataRTLPtr = createItem<SpectralGateRecord>(list, DSY_SPECTRAL_GATE_ITEM);
+    CursorGeneralDataRTLPtr = dsyMapCreateRecord<CursorGeneralRecord>(list, DSY_CURSOR_GENERAL_ITEM);
+    CursorPosDataRTLPtr = dsyMapCreateRecord<CursorPosRecord>(list, DSY_CURSOR_POS_ITEM);
+    SpectralGateDataRTLPtr = dsyMapCreateRecord<SpectralGateRecord>(list, DSY_SPECTRAL_GATE_ITEM);
 
-    addTransformer(list, cursorMgr_state, -1, &cursorStateFunction);
-    addTransformer(list, cursorMgr_function, -1, &cursorFunctionFunction);
-    addTransformer(list, cursorMgr_source1, -1, &cursorSource1Function);
-    addTransformer(list, cursorMgr_source2, -1, &cursorSource2Function);
-    addTransformer(list, cursorMgr_cursor1HBarPos, -1, &cursor1HBarPosFunction);
-    addTransformer(list, cursorMgr_cursor2HBarPos, -1, &cursor2HBarPosFunction);
-    addTransformer(list, cursorMgr_cursor1VBarPos, -1, &cursor1VBarPosFunction);
-    addTransformer(list, cursorMgr_cursor2VBarPos, -1, &cursor2VBarPosFunction);
-    addTransformer(list, preferenceMgr_cursorTickType, -1, &cursorTickTypeFunction);
-    addTransformer(list, cursorMgr_screenTickType, -1, &cursorScreenTickTypeFunction);
-    addTransformer(list, measMgr_gating, MEAS_GATE_ELEMENT, &measGateStateFunction);
-    addTransformer(list, measMgr_startGate, MEAS_GATE_ELEMENT, &measGateStartPosFunction);
-    addTransformer(list, measMgr_endGate, MEAS_GATE_ELEMENT, &measGateEndPosFunction);
-    addTransformer(list, spectral_gateState, -1, &spectralGateStateFunction);
-    addTransformer(list, spectral_gateSource, -1, &spectralGateSourceFunction);
+    dsyMapSubscribe(list, cursorMgr_state, -1, &cursorStateFunction);
+    dsyMapSubscribe(list, cursorMgr_function, -1, &cursorFunctionFunction);
+    dsyMapSubscribe(list, cursorMgr_source1, -1, &cursorSource1Function);
+    dsyMapSubscribe(list, cursorMgr_source2, -1, &cursorSource2Function);
+    dsyMapSubscribe(list, cursorMgr_cursor1HBarPos, -1, &cursor1HBarPosFunction);
+    dsyMapSubscribe(list, cursorMgr_cursor2HBarPos, -1, &cursor2HBarPosFunction);
+    dsyMapSubscribe(list, cursorMgr_cursor1VBarPos, -1, &cursor1VBarPosFunction);
+    dsyMapSubscribe(list, cursorMgr_cursor2VBarPos, -1, &cursor2VBarPosFunction);
+    dsyMapSubscribe(list, preferenceMgr_cursorTickType, -1, &cursorTickTypeFunction);
+    dsyMapSubscribe(list, cursorMgr_screenTickType, -1, &cursorScreenTickTypeFunction);
+    dsyMapSubscribe(list, measMgr_gating, MEAS_GATE_ELEMENT, &measGateStateFunction);
+    dsyMapSubscribe(list, measMgr_startGate, MEAS_GATE_ELEMENT, &measGateStartPosFunction);
+    dsyMapSubscribe(list, measMgr_endGate, MEAS_GATE_ELEMENT, &measGateEndPosFunction);
+    dsyMapSubscribe(list, spectral_gateState, -1, &spectralGateStateFunction);
+    dsyMapSubscribe(list, spectral_gateSource, -1, &spectralGateSourceFunction);
     for (int32_t e = 0; e < SPECTRAL_GATES; ++e) {
-        addTransformer(list, spectral_gatePosition, e, &spectralGatePosFunction);
-        addTransformer(list, spectral_gateWidth, e, &spectralGateWidthFunction);
+        dsyMapSubscribe(list, spectral_gatePosition, e, &spectralGatePosFunction);
+        dsyMapSubscribe(list, spectral_gateWidth, e, &spectralGateWidthFunction);
     }
 }

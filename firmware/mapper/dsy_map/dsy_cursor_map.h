@@ -1,10 +1,9 @@
-// The cursor and gate layer of the display area: cursor settings, the measurement
-// gate (element 0) and the spectral gates of the math waveforms, in three items of
-// the display list. No change mask: the display compares fields with its copy.
+// The cursor and gate map layer of the display area (items 0x300000-0x300002, 23
+// transformers): cursor settings, the measurement gate (element 0) and the
+// spectral gates of the math waveforms.
 #pragma once
 #include <cstdint>
 
-#include "display/records/cursor_records.h"
 #include "mapper/mapper_control.h"
 
 namespace cursormap {
@@ -29,13 +28,6 @@ constexpr uint32_t spectral_gateWidth = 0x01098060;
 
 constexpr uint32_t ON = 0x00268004;
 }  // namespace cursormap
-
-extern CursorGeneralRecord* CursorGeneralDataRTLPtr;
-extern CursorPosRecord* CursorPosDataRTLPtr;
-extern SpectralGateRecord* SpectralGateDataRTLPtr;
-
-// Creates items 0x300000-0x300002 in list and registers the layer's 23 transformers.
-void dsyCursorMapHookup(MapperRtlDataList& list);
 
 void cursorStateFunction(MapperRtlDataList& list, CNotifyParamRecordType record);
 void cursorFunctionFunction(MapperRtlDataList& list, CNotifyParamRecordType record);

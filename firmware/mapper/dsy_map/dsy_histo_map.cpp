@@ -1,21 +1,18 @@
 #include "mapper/dsy_histo_map.h"
 
+#include "display/records/dsy_histo_mode_record.h"
+#include "mapper/dsy_map_layers.h"
 #include "paramdb/isdb_facade.h"
 
 using namespace histomap;
 
-HistoModeRecord* DsyHistoModeRTLPtr = nullptr;
+DsyHistoModeRecord* DsyHistoModeRTLPtr = nullptr;
 
 namespace {
 
-HistoModeRecord& histo(MapperRtlDataList& list)
+DsyHistoModeRecord& histo(MapperRtlDataList& list)
 {
-    return *static_cast<HistoModeRecord*>(list.openDataForWrite(DSY_HISTO_MODE_ITEM)->getDataPtr());
-}
-
-void addTransformer(MapperRtlDataList& list, uint32_t paramId, MapperMappingFunction function)
-{
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, -1}, list, function));
+    return *dsyMapOpen<DsyHistoModeRecord>(list, DSY_HISTO_MODE_ITEM);
 }
 
 }  // namespace
@@ -68,7 +65,7 @@ void histoSourceFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 // The item is sent even when the zoom is none of the four windows and the number stays.
 void histoZoomFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    HistoModeRecord& record = histo(list);
+    DsyHistoModeRecord& record = histo(list);
     const uint32_t zoom = dbCheckPoint->getEnum(zoomMgr_lastActivatedZoom, dbErrorAssert, 0);
     for (const ZoomWindowNumber& w : ZOOM_WINDOW_NUMBERS)
         if (w.zoom == zoom)
@@ -77,17 +74,16 @@ void histoZoomFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 
 void dsyHistoMapHookup(MapperRtlDataList& list)
 {
-    DsyHistoModeRTLPtr = new HistoModeRecord{};
-    list.addRtlData(*new MapperRtlData(DSY_HISTO_MODE_ITEM, DsyHistoModeRTLPtr, sizeof(HistoModeRecord)));
+    DsyHistoModeRTLPtr = dsyMapCreateRecord<DsyHistoModeRecord>(list, DSY_HISTO_MODE_ITEM);
 
-    addTransformer(list, histogram_display, &histoDisplayFunction);
-    addTransformer(list, histogram_displayState, &histoDisplayStateFunction);
-    addTransformer(list, histogram_size, &histoSizeFunction);
-    addTransformer(list, histogram_state, &histoStateFunction);
-    addTransformer(list, histogram_boxX1Pcnt, &histoX1PcntFunction);
-    addTransformer(list, histogram_boxX2Pcnt, &histoX2PcntFunction);
-    addTransformer(list, histogram_boxY1Pcnt, &histoY1PcntFunction);
-    addTransformer(list, histogram_boxY2Pcnt, &histoY2PcntFunction);
-    addTransformer(list, histogram_source, &histoSourceFunction);
-    addTransformer(list, zoomMgr_lastActivatedZoom, &histoZoomFunction);
+    dsyMapSubscribe(list, histogram_display, -1, &histoDisplayFunction);
+    dsyMapSubscribe(list, histogram_displayState, -1, &histoDisplayStateFunction);
+    dsyMapSubscribe(list, histogram_size, -1, &histoSizeFunction);
+    dsyMapSubscribe(list, histogram_state, -1, &histoStateFunction);
+    dsyMapSubscribe(list, histogram_boxX1Pcnt, -1, &histoX1PcntFunction);
+    dsyMapSubscribe(list, histogram_boxX2Pcnt, -1, &histoX2PcntFunction);
+    dsyMapSubscribe(list, histogram_boxY1Pcnt, -1, &histoY1PcntFunction);
+    dsyMapSubscribe(list, histogram_boxY2Pcnt, -1, &histoY2PcntFunction);
+    dsyMapSubscribe(list, histogram_source, -1, &histoSourceFunction);
+    dsyMapSubscribe(list, zoomMgr_lastActivatedZoom, -1, &histoZoomFunction);
 }

@@ -1,10 +1,9 @@
-// The histogram layer of the display area: whether and how the waveform histogram
-// is shown, its box, its source and the zoom window it follows, in one item of the
-// display list. No change mask.
+// The histogram map layer of the display area (item 0x100003, 10 transformers):
+// whether and how the waveform histogram is shown, its box, its source and the
+// zoom window it follows.
 #pragma once
 #include <cstdint>
 
-#include "display/records/histo_record.h"
 #include "mapper/mapper_control.h"
 
 namespace histomap {
@@ -31,11 +30,6 @@ struct ZoomWindowNumber {
 // Another last activated zoom leaves the number the histogram followed last.
 constexpr ZoomWindowNumber ZOOM_WINDOW_NUMBERS[] = {{ZOOM1, 1}, {ZOOM2, 2}, {ZOOM3, 3}, {ZOOM4, 4}};
 }  // namespace histomap
-
-extern HistoModeRecord* DsyHistoModeRTLPtr;
-
-// Creates item 0x100003 in list and registers the layer's 10 transformers.
-void dsyHistoMapHookup(MapperRtlDataList& list);
 
 void histoDisplayFunction(MapperRtlDataList& list, CNotifyParamRecordType record);
 void histoDisplayStateFunction(MapperRtlDataList& list, CNotifyParamRecordType record);

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "display/records/dsy_zoom_records.h"
+#include "mapper/dsy_map_layers.h"
 #include "mapper/mapper_assert.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
@@ -9,26 +11,26 @@
 using namespace zoommap;
 
 ZoomGeneralRecord* ZoomGeneralDataRTLPtr = nullptr;
-ZoomWaveformRecord* ZoomWaveformDataRTLPtr[ZOOM_WINDOWS * ZOOM_WAVEFORMS] = {};
-ZoomMultiRecord* ZoomMultiDataRTLPtr[ZOOM_WINDOWS] = {};
+ZoomWaveformRecord* ZoomWaveformDataRTLPtr[DSY_ZOOM_WAVEFORM_ITEMS] = {};
+ZoomMultiRecord* ZoomMultiDataRTLPtr[DSY_ZOOM_MULTI_ITEMS] = {};
 
 namespace {
 
-constexpr int32_t WAVEFORM_RECORDS = ZOOM_WINDOWS * ZOOM_WAVEFORMS;
+constexpr int32_t WAVEFORM_RECORDS = DSY_ZOOM_WAVEFORM_ITEMS;
 
 ZoomGeneralRecord& general(MapperRtlDataList& list)
 {
-    return *static_cast<ZoomGeneralRecord*>(list.openDataForWrite(DSY_ZOOM_GENERAL_ITEM)->getDataPtr());
+    return *dsyMapOpen<ZoomGeneralRecord>(list, DSY_ZOOM_GENERAL_ITEM);
 }
 
 ZoomMultiRecord& window(MapperRtlDataList& list, int32_t z)
 {
-    return *static_cast<ZoomMultiRecord*>(list.openDataForWrite(DSY_ZOOM_MULTI_ITEM + z)->getDataPtr());
+    return *dsyMapOpen<ZoomMultiRecord>(list, DSY_ZOOM_MULTI_FIRST_ITEM + z);
 }
 
 ZoomWaveformRecord& waveform(MapperRtlDataList& list, int32_t index)
 {
-    return *static_cast<ZoomWaveformRecord*>(list.openDataForWrite(DSY_ZOOM_WAVEFORM_ITEM + index)->getDataPtr());
+    return *dsyMapOpen<ZoomWaveformRecord>(list, DSY_ZOOM_WAVEFORM_FIRST_ITEM + index);
 }
 
 int32_t windowOf(CNotifyParamRecordType record)
@@ -49,11 +51,6 @@ const Translation* find(const Translation* begin, const Translation* end, uint32
         if (t->enumerator == enumerator)
             return t;
     return nullptr;
-}
-
-void addTransformer(MapperRtlDataList& list, uint32_t paramId, int32_t elem, MapperMappingFunction function)
-{
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, elem}, list, function));
 }
 
 }  // namespace
@@ -143,34 +140,28 @@ void zoomVertPosFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 
 void dsyZoomMapHookup(MapperRtlDataList& list)
 {
-    ZoomGeneralDataRTLPtr = new ZoomGeneralRecord{};
-    list.addRtlData(*new MapperRtlData(DSY_ZOOM_GENERAL_ITEM, ZoomGeneralDataRTLPtr, sizeof(ZoomGeneralRecord)));
-    for (int32_t i = 0; i < WAVEFORM_RECORDS; ++i) {
-        ZoomWaveformDataRTLPtr[i] = new ZoomWaveformRecord{};
-        list.addRtlData(*new MapperRtlData(DSY_ZOOM_WAVEFORM_ITEM + i, ZoomWaveformDataRTLPtr[i],
-                                           sizeof(ZoomWaveformRecord)));
-    }
-    for (int32_t z = 0; z < ZOOM_WINDOWS; ++z) {
-        ZoomMultiDataRTLPtr[z] = new ZoomMultiRecord{};
-        list.addRtlData(*new MapperRtlData(DSY_ZOOM_MULTI_ITEM + z, ZoomMultiDataRTLPtr[z], sizeof(ZoomMultiRecord)));
-    }
+    ZoomGeneralDataRTLPtr = dsyMapCreateRecord<ZoomGeneralRecord>(list, DSY_ZOOM_GENERAL_ITEM);
+    for (int32_t i = 0; i < WAVEFORM_RECORDS; ++i)
+        ZoomWaveformDataRTLPtr[i] = dsyMapCreateRecord<ZoomWaveformRecord>(list, DSY_ZOOM_WAVEFORM_FIRST_ITEM + i);
+    for (int32_t z = 0; z < ZOOM_WINDOWS; ++z)
+        ZoomMultiDataRTLPtr[z] = dsyMapCreateRecord<ZoomMultiRecord>(list, DSY_ZOOM_MULTI_FIRST_ITEM + z);
 
-    addTransformer(list, zoomMgr_state, -1, &zoomStateFunction);
-    addTransformer(list, zoomMgr_graticuleSplit, -1, &zoomWinSizeFunction);
-    addTransformer(list, zoomMgr_scrollSpeed, -1, &zoomScrollSpeedFunction);
-    addTransformer(list, zoomMgr_scrollDirection, -1, &zoomScrollDirectionFunction);
-    addTransformer(list, zoomMgr_scrollState, -1, &zoomScrollStateFunction);
+    dsyMapSubscribe(list, zoomMgr_state, -1, &zoomStateFunction);
+    dsyMapSubscribe(list, zoomMgr_graticuleSplit, -1, &zoomWinSizeFunction);
+    dsyMapSubscribe(list, zoomMgr_scrollSpeed, -1, &zoomScrollSpeedFunction);
+    dsyMapSubscribe(list, zoomMgr_scrollDirection, -1, &zoomScrollDirectionFunction);
+    dsyMapSubscribe(list, zoomMgr_scrollState, -1, &zoomScrollStateFunction);
     for (int32_t z = 0; z < ZOOM_WINDOWS; ++z) {
-        addTransformer(list, zoomMgr_multiState, z, &zoomMultiStateFunction);
-        addTransformer(list, zoomMgr_source, z, &zoomMultiSourceFunction);
-        addTransformer(list, zoomMgr_scrollLock, z, &zoomScrollLockFunction);
+        dsyMapSubscribe(list, zoomMgr_multiState, z, &zoomMultiStateFunction);
+        dsyMapSubscribe(list, zoomMgr_source, z, &zoomMultiSourceFunction);
+        dsyMapSubscribe(list, zoomMgr_scrollLock, z, &zoomScrollLockFunction);
     }
     for (int32_t z = 0; z < ZOOM_WINDOWS; ++z)
-        addTransformer(list, zoomMgr_horzScale, z, &zoomHorzScaleFunction);
+        dsyMapSubscribe(list, zoomMgr_horzScale, z, &zoomHorzScaleFunction);
     for (int32_t z = 0; z < ZOOM_WINDOWS; ++z)
-        addTransformer(list, zoomMgr_horzPos, z, &zoomHorzPosFunction);
+        dsyMapSubscribe(list, zoomMgr_horzPos, z, &zoomHorzPosFunction);
     for (int32_t e = 0; e < WAVEFORM_RECORDS; ++e)
-        addTransformer(list, zoomMgr_vertScale, e, &zoomVertScaleFunction);
+        dsyMapSubscribe(list, zoomMgr_vertScale, e, &zoomVertScaleFunction);
     for (int32_t e = 0; e < WAVEFORM_RECORDS; ++e)
-        addTransformer(list, zoomMgr_vertPos, e, &zoomVertPosFunction);
+        dsyMapSubscribe(list, zoomMgr_vertPos, e, &zoomVertPosFunction);
 }

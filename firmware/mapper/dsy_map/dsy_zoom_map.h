@@ -1,11 +1,10 @@
-// The zoom layer of the display area: the general zoom state and scrolling, per
-// zoom window its state, scroll lock and source, and per window and waveform the
-// horizontal and vertical scales and positions; 53 items of the display list.
-// No change mask.
+// The zoom map layer of the display area (items 0x200000-0x200034, 121
+// transformers): the general zoom state and scrolling, per zoom window its state,
+// scroll lock and source, and per window and waveform the horizontal and vertical
+// scales and positions.
 #pragma once
 #include <cstdint>
 
-#include "display/records/zoom_records.h"
 #include "mapper/mapper_control.h"
 
 namespace zoommap {
@@ -40,13 +39,6 @@ constexpr Translation WINDOW_SIZES[] = {{GRAT5050, 50}, {GRAT2080, 80}, {GRAT100
 // Source index of a zoom window; another value is an internal error.
 constexpr Translation SOURCE_INDEXES[] = {{ZOOMacq, -1}, {ZOOM1, 0}, {ZOOM2, 1}, {ZOOM3, 2}, {ZOOM4, 3}};
 }  // namespace zoommap
-
-extern ZoomGeneralRecord* ZoomGeneralDataRTLPtr;
-extern ZoomWaveformRecord* ZoomWaveformDataRTLPtr[ZOOM_WINDOWS * ZOOM_WAVEFORMS];
-extern ZoomMultiRecord* ZoomMultiDataRTLPtr[ZOOM_WINDOWS];
-
-// Creates items 0x200000-0x200034 in list and registers the layer's 121 transformers.
-void dsyZoomMapHookup(MapperRtlDataList& list);
 
 void zoomStateFunction(MapperRtlDataList& list, CNotifyParamRecordType record);
 void zoomWinSizeFunction(MapperRtlDataList& list, CNotifyParamRecordType record);

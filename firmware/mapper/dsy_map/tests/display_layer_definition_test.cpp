@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/records/dsy_zoom_records.h"
 #include "mapper/dsy_cursor_map.h"
 #include "mapper/dsy_histo_map.h"
 #include "mapper/dsy_zoom_map.h"

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "display_layer_fixture.h"
+#include "display/records/dsy_cursor_records.h"
 #include "mapper/dsy_cursor_map.h"
+#include "mapper/dsy_map_layers.h"
 
 using namespace dsytest;
 using cursormap::cursorMgr_state;

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "display_layer_fixture.h"
+#include "display/records/dsy_histo_mode_record.h"
 #include "mapper/dsy_histo_map.h"
+#include "mapper/dsy_map_layers.h"
 
 using namespace dsytest;
 using namespace histomap;
@@ -31,7 +33,7 @@ TEST_F(HistoMapTest, HookupCreatesOneZeroedItemAndTenTransformers)
     EXPECT_EQ(item->getId(), 0x100003);
     EXPECT_EQ(item->getSize(), 64);
     EXPECT_EQ(item->getDataPtr(), DsyHistoModeRTLPtr);
-    const HistoModeRecord zero{};
+    const DsyHistoModeRecord zero{};
     EXPECT_EQ(std::memcmp(DsyHistoModeRTLPtr, &zero, sizeof zero), 0);
     EXPECT_EQ(control->numTransformers(), 10);
 }
@@ -39,7 +41,7 @@ TEST_F(HistoMapTest, HookupCreatesOneZeroedItemAndTenTransformers)
 TEST_F(HistoMapTest, AFullRunCopiesEveryFieldFromItsParameter)
 {
     EXPECT_EQ(runAll(), std::set<int32_t>{0x100003});
-    const HistoModeRecord& h = *DsyHistoModeRTLPtr;
+    const DsyHistoModeRecord& h = *DsyHistoModeRTLPtr;
     EXPECT_EQ(h.display, 0x00570004u);   // HISTOhoriz
     EXPECT_EQ(h.state, ON);
     EXPECT_EQ(h.displayState, OFF);
@@ -59,7 +61,7 @@ TEST_F(HistoMapTest, EachChangeRewritesItsFieldOnly)
         const char* name;
         std::function<void()> set;
         uint32_t param;
-        std::function<void(HistoModeRecord&)> expect;
+        std::function<void(DsyHistoModeRecord&)> expect;
     };
     const Case cases[] = {
         {"display", [&] { set(histogram_display, -1, HISTOvert); }, histogram_display,
@@ -87,7 +89,7 @@ TEST_F(HistoMapTest, EachChangeRewritesItsFieldOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HistoModeRecord h = *DsyHistoModeRTLPtr;
+        DsyHistoModeRecord h = *DsyHistoModeRTLPtr;
         c.set();
         c.expect(h);
         EXPECT_EQ(change({{c.param, -1}}), std::set<int32_t>{0x100003});

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "display_layer_fixture.h"
+#include "display/records/dsy_zoom_records.h"
 #include "mapper/dsy_zoom_map.h"
+#include "mapper/dsy_map_layers.h"
 
 using namespace dsytest;
 using namespace zoommap;
