@@ -64,7 +64,7 @@ void zoomWinSizeFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
     const Translation* size = find(std::begin(WINDOW_SIZES), std::end(WINDOW_SIZES),
                                    dbCheckPoint->getEnum(zoomMgr_graticuleSplit, dbErrorAssert, 0));
-    general(list).windowSize = (size != nullptr ? size : &WINDOW_SIZES[0])->value;
+    general(list).windowSize = size != nullptr ? size->value : DEFAULT_WINDOW_SIZE;
 }
 
 void zoomScrollStateFunction(MapperRtlDataList& list, CNotifyParamRecordType)

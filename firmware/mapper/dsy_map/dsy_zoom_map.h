@@ -34,8 +34,9 @@ struct Translation {
     uint32_t enumerator;
     int32_t value;
 };
-// Window size in percent of the graticule; another split gives the first entry's 50.
+// Window size in percent of the graticule; another split gives the default.
 constexpr Translation WINDOW_SIZES[] = {{GRAT5050, 50}, {GRAT2080, 80}, {GRAT100, 100}};
+constexpr int32_t DEFAULT_WINDOW_SIZE = 50;
 // Source index of a zoom window; another value is an internal error.
 constexpr Translation SOURCE_INDEXES[] = {{ZOOMacq, -1}, {ZOOM1, 0}, {ZOOM2, 1}, {ZOOM3, 2}, {ZOOM4, 3}};
 }  // namespace zoommap
