@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "mapper/dsy_cursor_map.h"
+#include "mapper/dsy_histo_map.h"
+#include "mapper/dsy_zoom_map.h"
 #include "mapper/mapper_control.h"
 #include "mapper_test_support.h"
 #include "paramdb/dbms_client_name.h"
@@ -34,14 +37,13 @@ constexpr uint32_t HISTOvert = 0x0066C004;
 constexpr uint32_t SCROLLforward = 0x016E8004;
 constexpr uint32_t ZOOMall = 0x0172C004;   // none of the translated zoom values
 
-// Factory values differ from one another and from zero, so that a field written
-// from the wrong parameter shows.
-inline std::string layerDefinition()
+// The layers' parameters and the enumerators they list, but for OFF, ON, WFMch1,
+// WFMch2 and WFMmath3, which a definition that takes them in has already. Factory
+// values differ from one another and from zero, so that a field written from the
+// wrong parameter shows.
+inline std::string layerParameters()
 {
-    return "database signature=DSYTEST id=DsyTest version=1.0.1\n"
-           "enum OFF 0x00264004\n"
-           "enum ON 0x00268004\n"
-           "enum INHIBITED 0x00BF0004\n"
+    return "enum INHIBITED 0x00BF0004\n"
            "enum CURSORhbar 0x0005C004\n"
            "enum CURSORvbar 0x0007C004\n"
            "enum CURSORtrack 0x00074004\n"
@@ -51,11 +53,8 @@ inline std::string layerDefinition()
            "enum CURSORscreen 0x016A4004\n"
            "enum MEASgatingOff 0x00C5C004\n"
            "enum MEASgatingCursor 0x00C58004\n"
-           "enum WFMch1 0x00448004\n"
-           "enum WFMch2 0x0044C004\n"
            "enum WFMmath1 0x00484004\n"
            "enum WFMmath2 0x00488004\n"
-           "enum WFMmath3 0x0048C004\n"
            "enum HISTOhoriz 0x00570004\n"
            "enum HISTOvert 0x0066C004\n"
            "enum SCROLLstop 0x016F0004\n"
@@ -113,6 +112,34 @@ inline std::string layerDefinition()
            "param zoomMgr_horzPos 0x006500DC float elems=4 value=10.0,20.0,30.0,40.0 min=0.0 max=100.0\n"
            "param zoomMgr_vertScale 0x00EA40F8 floatlist elems=48 list=0.5,1.0,2.0,5.0 value=1.0\n"
            "param zoomMgr_vertPos 0x00BAC0E0 double elems=48 value=0.0 min=-100.0 max=100.0\n";
+}
+
+inline std::string layerDefinition()
+{
+    return "database signature=DSYTEST id=DsyTest version=1.0.1\n"
+           "enum OFF 0x00264004\n"
+           "enum ON 0x00268004\n"
+           "enum WFMch1 0x00448004\n"
+           "enum WFMch2 0x0044C004\n"
+           "enum WFMmath3 0x0048C004\n" +
+           layerParameters();
+}
+
+// Every parameter the three layers register with the mapper.
+inline std::vector<uint32_t> layerParameterIds()
+{
+    using namespace cursormap;
+    using namespace histomap;
+    using namespace zoommap;
+    return {cursorMgr_state, cursorMgr_function, cursorMgr_source1, cursorMgr_source2, cursorMgr_cursor1HBarPos,
+            cursorMgr_cursor2HBarPos, cursorMgr_cursor1VBarPos, cursorMgr_cursor2VBarPos,
+            preferenceMgr_cursorTickType, cursorMgr_screenTickType, measMgr_gating, measMgr_startGate,
+            measMgr_endGate, spectral_gateState, spectral_gateSource, spectral_gatePosition, spectral_gateWidth,
+            histogram_display, histogram_state, histogram_displayState, histogram_size, histogram_boxX1Pcnt,
+            histogram_boxX2Pcnt, histogram_boxY1Pcnt, histogram_boxY2Pcnt, histogram_source,
+            zoomMgr_lastActivatedZoom, zoomMgr_state, zoomMgr_graticuleSplit, zoomMgr_scrollState,
+            zoomMgr_scrollSpeed, zoomMgr_scrollDirection, zoomMgr_multiState, zoomMgr_scrollLock, zoomMgr_source,
+            zoomMgr_horzScale, zoomMgr_horzPos, zoomMgr_vertScale, zoomMgr_vertPos};
 }
 
 class DisplayLayerTest : public ::testing::Test {
