@@ -18,6 +18,7 @@
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_meas_anno_record.h"
 #include "display/records/dsy_trig_level_record.h"
+#include "display_layer_fixture.h"
 #include "mapper/dsy_acq_mode_map.h"
 #include "mapper/dsy_map_layers.h"
 #include "mapper/dsy_meas_anno_map.h"
@@ -78,7 +79,20 @@ std::string dsyDefinition()
            "param measMgr_indicatorDetail 0x01E38070 enum list=MEASindicStandard,MEASindicDetailed "
            "value=MEASindicStandard\n"
            "param measMgr_allDisplayState 0x01174070 enum list=OFF,ON value=OFF\n"
-           "param measMgr_measIdxToAnnotate 0x006440D4 long value=-1 min=-1 max=8\n";
+           "param measMgr_measIdxToAnnotate 0x006440D4 long value=-1 min=-1 max=8\n" +
+           dsytest::layerParameters();
+}
+
+// The items of the layers built so far, in identifier order.
+std::vector<int32_t> builtItems()
+{
+    std::vector<int32_t> ids = {DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_HISTO_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
+                                DSY_MEAS_ANNO_ITEM};
+    for (int32_t id = DSY_ZOOM_GENERAL_ITEM; id < DSY_ZOOM_MULTI_FIRST_ITEM + DSY_ZOOM_MULTI_ITEMS; ++id)
+        ids.push_back(id);
+    for (int32_t id : {DSY_CURSOR_GENERAL_ITEM, DSY_CURSOR_POS_ITEM, DSY_SPECTRAL_GATE_ITEM})
+        ids.push_back(id);
+    return ids;
 }
 
 int32_t floatBits(float f) { return std::bit_cast<int32_t>(f); }
@@ -108,6 +122,8 @@ protected:
         TmgrFixture::TearDown();
         // The mapper's registry lives on in the process: leave it as it was.
         for (uint32_t id : registered)
+            DbmsInterfaceLibPtr->mapperRegistry->unregisterParameter(id, -1);
+        for (uint32_t id : dsytest::layerParameterIds())
             DbmsInterfaceLibPtr->mapperRegistry->unregisterParameter(id, -1);
         for (uint32_t id : {dsytrigmap::trigMgr_mainSource, dsytrigmap::trigMgr_mainLevel})
             for (int32_t e = 0; e < 4; ++e)
@@ -187,14 +203,13 @@ protected:
 TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 {
     // Acquisition mode 12, trigger 16 (four elements each of sources and levels),
-    // annotation 3.
-    EXPECT_EQ(layerTransformers, 31);
+    // annotation 3, cursors 23, histogram 10, zoom 121.
+    EXPECT_EQ(layerTransformers, 185);
     std::vector<int32_t> items;
     for (int32_t k = 0; k < DsyMapperRtlDataList.count(); ++k)
         items.push_back(DsyMapperRtlDataList.itemAt(k)->getId());
     // 0x100001 is the trace layer's; the trigger layer writes its trigger-T word.
-    EXPECT_EQ(items, (std::vector<int32_t>{DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
-                                           DSY_MEAS_ANNO_ITEM}));
+    EXPECT_EQ(items, builtItems());
     for (int32_t id : items)
         EXPECT_EQ(DsyMapperRtlDataList.retriveRtlDataElement(id)->getSize(), dsyItemSize(id)) << std::hex << id;
     EXPECT_EQ(DsyMapperRtlDataList.getCppNetMgr(), &TheDsyCppNetMgr);
@@ -217,8 +232,10 @@ TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 
 TEST_F(DsyMapTest, ThePowerUpRunDeliversEveryFieldWithTheFactoryValues)
 {
-    EXPECT_EQ(powerUpIds, (std::vector<int32_t>{0, DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
-                                                DSY_MEAS_ANNO_ITEM}));
+    std::vector<int32_t> expected = {0};
+    for (int32_t id : builtItems())
+        expected.push_back(id);
+    EXPECT_EQ(powerUpIds, expected);
     const auto& acq = working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM);
     EXPECT_EQ(acq.acqType, ACQrt);
     EXPECT_EQ(std::make_tuple(acq.selFrameLive, acq.selFrameRef, acq.refFrame, acq.startFrameLive,
