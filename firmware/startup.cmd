@@ -45,12 +45,18 @@ trevanishMapInit
 timeSyncMapInit
 horizMapInit
 trigMapInit
+# The display area's list in "Map_Dll" and the display transform table; the math
+# area's list.
+dsyMapInit
+mathMapperInit
 # The blocks' net managers: init binds each block's receiving records, hookup its
 # mapper list and the receivers' consumer functions.
 acqNetMgrInit
 utilNetMgrInit
+dsyNetMgrInit
 acqNetMgrHookup
 utilNetMgrHookup
+dsyNetMgrHookup
 # The map layers declare their items and subscribe their mapping functions before
 # the power-up transaction; then the acquisition list is bound to its net manager.
 trevanishMapHookup
@@ -63,12 +69,15 @@ horizMapHookup
 trigMapHookup
 auxTrigMapHookup
 hookupAcqMapper
+# The display list afresh, bound to the display net manager, with its ten layers.
+dsyMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 # The blocks' startup: the acquisition dispatcher is optimised before the first
 # mapping run reaches the block.
 acqNetMgrStartup
 utilNetMgrStartup
+dsyNetMgrStartup
 startupAcqMapper
 trevanishMapStartup
 timeSyncMapStartup

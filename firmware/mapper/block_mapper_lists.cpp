@@ -3,3 +3,4 @@
 // Never destroyed (a list's destructor asserts).
 MapperRtlDataList& AcqMapperRtlDataList = *new MapperRtlDataList();
 MapperRtlDataList& UtilMapperRtlDataList = *new MapperRtlDataList();
+MapperRtlDataList& TheMathMeasRtlDataList = *new MapperRtlDataList();

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "display/dsy_sync.h"
+#include "display/records/dsy_items.h"
+#include "platform/sys_assert.h"
+
 namespace {
 
 constexpr uint32_t ON = 0x00268004;
@@ -31,17 +35,19 @@ MaskTestEngineState& maskTestEngineState()
     return engine;
 }
 
-void dsySyncMaskTestMode(const MaskTestModeData& received)
+void dsySyncMaskTestMode(int32_t identifier, void* received)
 {
-    const bool countingTurnsOn = engine.working.hitCountMode != ON && received.hitCountMode == ON;
-    engine.working = received;
+    SYS_ASSERT(identifier == DSY_MASK_TEST_MODE_ITEM && received != nullptr);
+    const auto& in = *static_cast<const MaskTestModeRecord*>(received);
+    const bool countingTurnsOn = engine.working.hitCountMode != ON && in.hitCountMode == ON;
+    engine.working = in;
     if (countingTurnsOn) {
         resetHitCounts(engine);
         clearHitDisplay(engine);
         upmapCounts(engine);
     }
     // Any new stamp is a reset request, whatever its value.
-    const uint64_t stamp = maskTestResetStamp(received);
+    const uint64_t stamp = maskTestResetStamp(in);
     if (stamp != engine.resetStamp) {
         engine.resetStamp = stamp;
         engine.testRepetition = 0;

@@ -1,15 +1,16 @@
-// The mask test record (display item 0x400000), as the mapper writes it and the
-// display block receives it. Words are in the processor's order; enumerations are
-// the database's enumerator identifiers.
+// The mask test record (item 0x400000): the set-up of a mask test and the
+// hit-count reset stamp, from which the mask test engine decides when a test
+// passes or fails and which actions it takes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-constexpr int32_t MASK_TEST_MODE_ITEM = 0x400000;
+#include "display/records/dsy_items.h"
+
 constexpr int MASK_TEST_DIR_BYTES = 128;   // terminating NUL included
 
-// The reserved words and the tail are never written.
-struct MaskTestModeData {
-    uint32_t testState;
+struct MaskTestModeRecord {
+    uint32_t testState;           // enumerators unless said otherwise
     int32_t numWfmsInTest;
     int32_t failureThreshold;
     float preTestDelay;
@@ -23,7 +24,7 @@ struct MaskTestModeData {
     uint32_t hardcopyOnFailure;
     uint32_t repeatOnCompletion;
     uint32_t bellOnCompletion;
-    uint32_t reserved1;
+    uint32_t reserved1;           // never written by the mapper
     uint32_t srqOnCompletion;
     uint32_t auxOnCompletion;
     uint32_t auxPolarity;
@@ -31,18 +32,19 @@ struct MaskTestModeData {
     uint32_t invertAllowed;
     uint32_t acqRunStop;
     uint32_t hitCountMode;
-    uint32_t resetStamp[2];   // transaction identifier of the last count reset, high word first
+    uint32_t resetStamp[2];       // transaction of the last count reset, high word first
     char saveWfmDir[MASK_TEST_DIR_BYTES];
     int32_t numSamplesInTest;
-    uint32_t reserved2;
+    uint32_t reserved2;           // never written by the mapper
     int32_t sampleFailureThreshold;
-    uint32_t reservedTail;
+    uint32_t reservedTail;        // never written by the mapper
 };
-static_assert(sizeof(MaskTestModeData) == 240, "item 0x400000 size");
+static_assert(sizeof(MaskTestModeRecord) == dsyItemSize(DSY_MASK_TEST_MODE_ITEM), "the catalogue's size");
+static_assert(offsetof(MaskTestModeRecord, resetStamp) == 88, "the stamp after the hit-count mode");
 
-inline uint64_t maskTestResetStamp(const MaskTestModeData& record)
+inline uint64_t maskTestResetStamp(const MaskTestModeRecord& record)
 {
     return (uint64_t(record.resetStamp[0]) << 32) | record.resetStamp[1];
 }
 
-extern MaskTestModeData* MaskTestModeDataRTLPtr;
+extern MaskTestModeRecord* MaskTestModeDataRTLPtr;

@@ -4,40 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/records/dsy_mask_draw_records.h"
+#include "display/records/dsy_autoset_record.h"
+#include "display/records/dsy_mask_boundary_record.h"
+#include "display/records/dsy_mask_define_record.h"
+#include "mapper/dsy_map_layers.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 
 using namespace dsymask;
 
-DsyMaskDefine* DsyMaskDefineRTLPtr = nullptr;
-DsyMaskBoundaryBlock* DsyMaskBndBlkRTLPtr[DSY_MASK_SEGMENTS] = {};
-DsyAutosetData* DsyAutosetRTLPtr = nullptr;
+DsyMaskDefineRecord* DsyMaskDefineRTLPtr = nullptr;
+DsyMaskBoundaryBlock* DsyMaskBndBlkRTLPtr[DSY_MASK_BND_BLK_ITEMS] = {};
+DsyAutosetRecord* DsyAutosetRTLPtr = nullptr;
 
 namespace {
 
-template <typename T>
-T* createItem(MapperRtlDataList& list, int32_t identifier)
+DsyMaskDefineRecord& maskDefine(MapperRtlDataList& list)
 {
-    T* area = new T();   // zeroed: the reserved words stay 0
-    list.addRtlData(*new MapperRtlData(identifier, area, static_cast<int32_t>(sizeof(T))));
-    return area;
-}
-
-void subscribe(MapperRtlDataList& list, uint32_t paramId, int32_t elem, MapperMappingFunction fn)
-{
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, elem}, list, fn));
-}
-
-template <typename T>
-T& openRecord(MapperRtlDataList& list, int32_t identifier)
-{
-    return *static_cast<T*>(list.openDataForWrite(identifier)->getDataPtr());
-}
-
-DsyMaskDefine& maskDefine(MapperRtlDataList& list)
-{
-    return openRecord<DsyMaskDefine>(list, DSY_MASK_DEFINE_ITEM);
+    return *dsyMapOpen<DsyMaskDefineRecord>(list, DSY_MASK_DEFINE_ITEM);
 }
 
 uint32_t enumOf(uint32_t paramId)
@@ -143,8 +127,8 @@ void maskPreVertPositionFunction(MapperRtlDataList& list, CNotifyParamRecordType
 void maskPreBoundPntsFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
     const int32_t s = record.elem;
-    SYS_ASSERT(0 <= s && s < DSY_MASK_SEGMENTS);
-    DsyMaskBoundaryBlock& item = openRecord<DsyMaskBoundaryBlock>(list, DSY_MASK_BOUNDARY_FIRST_ITEM + s);
+    SYS_ASSERT(0 <= s && s < DSY_MASK_BND_BLK_ITEMS);
+    DsyMaskBoundaryBlock& item = *dsyMapOpen<DsyMaskBoundaryBlock>(list, DSY_MASK_BND_BLK_FIRST_ITEM + s);
     dbmsBlock block = {0, nullptr};
     dbCheckPoint->getBlockAt(maskPre_boundaryPoints, static_cast<uint32_t>(s), &block, dbErrorAssert);
     const size_t stored = static_cast<size_t>(std::clamp(block.length, 0, DSY_MASK_BOUNDARY_BLOCK_BYTES));
@@ -158,7 +142,7 @@ void maskPreBoundPntsFunction(MapperRtlDataList& list, CNotifyParamRecordType re
 // autoset starts or ends.
 void autosetStatusFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    DsyAutosetData& autoset = openRecord<DsyAutosetData>(list, DSY_AUTOSET_ITEM);
+    DsyAutosetRecord& autoset = *dsyMapOpen<DsyAutosetRecord>(list, DSY_AUTOSET_ITEM);
     autoset.autosetInProgress = enumOf(autosetMgr_autosetInProgress);
     autoset.horzScale = enumOf(maskAutoset_horzScale);
     autoset.horzPosition = enumOf(maskAutoset_horzPosition);
@@ -195,34 +179,34 @@ void maskUIWinStateFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 
 void dsyMaskDrawMapHookup(MapperRtlDataList& list)
 {
-    DsyMaskDefineRTLPtr = createItem<DsyMaskDefine>(list, DSY_MASK_DEFINE_ITEM);
-    for (int32_t s = 0; s < DSY_MASK_SEGMENTS; ++s)
-        DsyMaskBndBlkRTLPtr[s] = createItem<DsyMaskBoundaryBlock>(list, DSY_MASK_BOUNDARY_FIRST_ITEM + s);
-    DsyAutosetRTLPtr = createItem<DsyAutosetData>(list, DSY_AUTOSET_ITEM);
+    DsyMaskDefineRTLPtr = dsyMapCreateRecord<DsyMaskDefineRecord>(list, DSY_MASK_DEFINE_ITEM);
+    for (int32_t s = 0; s < DSY_MASK_BND_BLK_ITEMS; ++s)
+        DsyMaskBndBlkRTLPtr[s] = dsyMapCreateRecord<DsyMaskBoundaryBlock>(list, DSY_MASK_BND_BLK_FIRST_ITEM + s);
+    DsyAutosetRTLPtr = dsyMapCreateRecord<DsyAutosetRecord>(list, DSY_AUTOSET_ITEM);
 
-    subscribe(list, maskCount_source, -1, &maskSourceFunction);
-    subscribe(list, mask_selection, -1, &maskSelectionFunction);
-    subscribe(list, mask_displayMask, -1, &maskDisplayMaskFunction);
-    subscribe(list, mask_marginMode, -1, &maskMarginModeFunction);
-    subscribe(list, mask_marginPercentage, -1, &maskMarginPctFunction);
-    subscribe(list, mask_invertMask, -1, &maskInvertFunction);
-    subscribe(list, mask_invertAllowed, -1, &maskInvertAllowedFunction);
-    subscribe(list, mask_lockToWfm, -1, &maskLockToWfmFunction);
-    subscribe(list, mask_maskAutoFitMode, -1, &maskAutoFitModeFunction);
-    subscribe(list, mask_maskAutoFitHorz, -1, &maskAutoFitHorzFunction);
-    subscribe(list, mask_maskAutoFitVert, -1, &maskAutoFitVertFunction);
-    subscribe(list, maskPre_horzScale, -1, &maskPreHorzScaleFunction);
-    subscribe(list, maskPre_horzPosition, -1, &maskPreHorzPositionFunction);
-    subscribe(list, horzCmdr_mainTDiv, -1, &maskActHorzScaleFunction);
-    subscribe(list, maskPre_vertScale, -1, &maskPreVertScaleFunction);
-    subscribe(list, maskPre_vertOffset, -1, &maskPreVertOffsetFunction);
-    subscribe(list, maskPre_vertPosition, -1, &maskPreVertPositionFunction);
-    for (int32_t s = 0; s < DSY_MASK_SEGMENTS; ++s)
-        subscribe(list, maskPre_boundaryPoints, s, &maskPreBoundPntsFunction);
-    subscribe(list, autosetMgr_autosetInProgress, -1, &autosetStatusFunction);
-    subscribe(list, maskEdit_selectedSegment, -1, &maskSelectedSegmentFunction);
-    subscribe(list, maskEdit_selectedVertex, -1, &maskSelectedVertexFunction);
-    subscribe(list, mask_highlightHits, -1, &maskHighlightHitsFunction);
-    subscribe(list, mask_filterOption, -1, &maskDsyFilterFunction);
-    subscribe(list, extAppMgr_UIctrlWin, -1, &maskUIWinStateFunction);
+    dsyMapSubscribe(list, maskCount_source, -1, &maskSourceFunction);
+    dsyMapSubscribe(list, mask_selection, -1, &maskSelectionFunction);
+    dsyMapSubscribe(list, mask_displayMask, -1, &maskDisplayMaskFunction);
+    dsyMapSubscribe(list, mask_marginMode, -1, &maskMarginModeFunction);
+    dsyMapSubscribe(list, mask_marginPercentage, -1, &maskMarginPctFunction);
+    dsyMapSubscribe(list, mask_invertMask, -1, &maskInvertFunction);
+    dsyMapSubscribe(list, mask_invertAllowed, -1, &maskInvertAllowedFunction);
+    dsyMapSubscribe(list, mask_lockToWfm, -1, &maskLockToWfmFunction);
+    dsyMapSubscribe(list, mask_maskAutoFitMode, -1, &maskAutoFitModeFunction);
+    dsyMapSubscribe(list, mask_maskAutoFitHorz, -1, &maskAutoFitHorzFunction);
+    dsyMapSubscribe(list, mask_maskAutoFitVert, -1, &maskAutoFitVertFunction);
+    dsyMapSubscribe(list, maskPre_horzScale, -1, &maskPreHorzScaleFunction);
+    dsyMapSubscribe(list, maskPre_horzPosition, -1, &maskPreHorzPositionFunction);
+    dsyMapSubscribe(list, horzCmdr_mainTDiv, -1, &maskActHorzScaleFunction);
+    dsyMapSubscribe(list, maskPre_vertScale, -1, &maskPreVertScaleFunction);
+    dsyMapSubscribe(list, maskPre_vertOffset, -1, &maskPreVertOffsetFunction);
+    dsyMapSubscribe(list, maskPre_vertPosition, -1, &maskPreVertPositionFunction);
+    for (int32_t s = 0; s < DSY_MASK_BND_BLK_ITEMS; ++s)
+        dsyMapSubscribe(list, maskPre_boundaryPoints, s, &maskPreBoundPntsFunction);
+    dsyMapSubscribe(list, autosetMgr_autosetInProgress, -1, &autosetStatusFunction);
+    dsyMapSubscribe(list, maskEdit_selectedSegment, -1, &maskSelectedSegmentFunction);
+    dsyMapSubscribe(list, maskEdit_selectedVertex, -1, &maskSelectedVertexFunction);
+    dsyMapSubscribe(list, mask_highlightHits, -1, &maskHighlightHitsFunction);
+    dsyMapSubscribe(list, mask_filterOption, -1, &maskDsyFilterFunction);
+    dsyMapSubscribe(list, extAppMgr_UIctrlWin, -1, &maskUIWinStateFunction);
 }

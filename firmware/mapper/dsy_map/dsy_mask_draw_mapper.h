@@ -43,7 +43,7 @@ constexpr uint32_t EXTAPPmaskEditHSCW = 0x011B0004;   // editor in the horizonta
 constexpr uint32_t EXTAPPcrisvelt = 0x011B4004;       // editor in the lower-right window
 }  // namespace dsymask
 
-void dsyMaskDrawMapHookup(MapperRtlDataList& list);
+// The hookup dsyMaskDrawMapHookup: mapper/dsy_map_layers.h.
 
 void maskSourceFunction(MapperRtlDataList& list, CNotifyParamRecordType record);
 void maskSelectionFunction(MapperRtlDataList& list, CNotifyParamRecordType record);

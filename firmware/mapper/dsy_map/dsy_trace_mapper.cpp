@@ -1,6 +1,11 @@
 #include "mapper/dsy_trace_mapper.h"
 
-#include "display/records/dsy_trace_records.h"
+#include "display/records/dsy_acq_mode_record.h"
+#include "display/records/dsy_global_modes_record.h"
+#include "display/records/dsy_trace_record.h"
+#include "display/records/dsy_trace_vlimit_record.h"
+#include "display/records/dsy_user_palette_record.h"
+#include "mapper/dsy_map_layers.h"
 #include "mapper/mapper_assert.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
@@ -11,44 +16,26 @@ using namespace dsytrace;
 const uint16_t DsyIndToBPos[16] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080,
                                    0x0100, 0x0200, 0x0400, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000};
 
-DsyTraceData* DsyTraceDataRTLPtr = nullptr;
-DsyGlobalModes* DsyGlobalModesRTLPtr = nullptr;
-DsyTraceVLimitData* DsyTraceVLimitDataRtlPtr = nullptr;
+DsyTraceRecord* DsyTraceDataRTLPtr = nullptr;
+DsyGlobalModesRecord* DsyGlobalModesRTLPtr = nullptr;
+DsyTraceVLimitRecord* DsyTraceVLimitDataRtlPtr = nullptr;
 
 namespace {
 
-DsyUserPalette* userPaletteRTLPtr = nullptr;
+DsyUserPaletteRecord* userPaletteRTLPtr = nullptr;
 
-// The acquisition-mode record of the area: thirteen words, then its change mask.
-constexpr int32_t ACQ_MODE_ITEM = 0x100002;
-constexpr int ACQ_MODE_CHANGE_MASK_WORD = 13;
-constexpr int FIRST_MATH_TRACE = 4;
-constexpr int LAST_MATH_TRACE = 7;
+constexpr uint32_t FIRST_MATH_TRACE = 4;
+constexpr uint32_t LAST_MATH_TRACE = 7;
 constexpr uint16_t MATH_TRACE_BITS = 0x00F0;
 
-// The area is zeroed: reserved words stay 0 whatever the allocator left.
-template <typename T>
-T* createItem(MapperRtlDataList& list, int32_t identifier)
+DsyGlobalModesRecord& globalModes(MapperRtlDataList& list)
 {
-    T* area = new T();
-    list.addRtlData(*new MapperRtlData(identifier, area, static_cast<int32_t>(sizeof(T))));
-    return area;
+    return *dsyMapOpen<DsyGlobalModesRecord>(list, DSY_GLOBAL_MODES_ITEM);
 }
 
-void subscribe(MapperRtlDataList& list, uint32_t paramId, int32_t elem, MapperMappingFunction fn)
+DsyTraceRecord& traces(MapperRtlDataList& list)
 {
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, elem}, list, fn));
-}
-
-template <typename T>
-T& openRecord(MapperRtlDataList& list, int32_t identifier)
-{
-    return *static_cast<T*>(list.openDataForWrite(identifier)->getDataPtr());
-}
-
-DsyGlobalModes& globalModes(MapperRtlDataList& list)
-{
-    return openRecord<DsyGlobalModes>(list, DSY_GLOBAL_MODES_ITEM);
+    return *dsyMapOpen<DsyTraceRecord>(list, DSY_TRACE_ITEM);
 }
 
 uint32_t enumOf(uint32_t paramId)
@@ -71,7 +58,7 @@ uint32_t elementOf(CNotifyParamRecordType record, int32_t count)
     return static_cast<uint32_t>(record.elem);
 }
 
-void mapRefDimCounts(DsyGlobalModes& modes)
+void mapRefDimCounts(DsyGlobalModesRecord& modes)
 {
     for (uint32_t k = 0; k < 4; ++k)
         modes.refImpDimCnt[k] = dbCheckPoint->getLongAt(refMgr_impDimCnt, k, dbErrorAssert, 0);
@@ -137,51 +124,50 @@ void autoBrightFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 
 void traceStateFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
-    const uint32_t e = elementOf(record, DSY_NUM_TRACES);
-    DsyTraceData& traces = openRecord<DsyTraceData>(list, DSY_TRACE_DATA_ITEM);
+    const uint32_t e = elementOf(record, DSY_TRACE_WAVEFORMS);
+    DsyTraceRecord& trace = traces(list);
     // In roll mode the maths may be forbidden: shown off, their settings kept.
     const bool mathsForbidden = enumOf(acqMgr_rollAllowsMathMeasToRun) == DBMSfalse;
     if (mathsForbidden && FIRST_MATH_TRACE <= e && e <= LAST_MATH_TRACE)
-        traces.traceState[e] = OFF;
+        trace.traceState[e] = OFF;
     else
-        traces.traceState[e] = dbCheckPoint->getEnumAt(wfmMgr_state, e, dbErrorAssert, 0);
-    traces.changedTraces |= DsyIndToBPos[e];
-    uint32_t* acqMode = static_cast<uint32_t*>(list.openDataForWrite(ACQ_MODE_ITEM)->getDataPtr());
-    acqMode[ACQ_MODE_CHANGE_MASK_WORD] |= DSY_ACQ_MODE_TRACE_STATE_BIT;
+        trace.traceState[e] = dbCheckPoint->getEnumAt(wfmMgr_state, e, dbErrorAssert, 0);
+    trace.changedTraces |= DsyIndToBPos[e];
+    dsyMapOpen<DsyAcqModeRecord>(list, DSY_ACQ_MODE_ITEM)->changeMask |= DSY_ACQ_CHG_TRACE_STATE;
 }
 
 void rollMathTraceStateFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    DsyTraceData& traces = openRecord<DsyTraceData>(list, DSY_TRACE_DATA_ITEM);
+    DsyTraceRecord& trace = traces(list);
     const bool mathsAllowed = enumOf(acqMgr_rollAllowsMathMeasToRun) == DBMStrue;
     for (uint32_t e = FIRST_MATH_TRACE; e <= LAST_MATH_TRACE; ++e)
-        traces.traceState[e] = mathsAllowed ? dbCheckPoint->getEnumAt(wfmMgr_state, e, dbErrorAssert, 0) : OFF;
-    traces.changedTraces |= MATH_TRACE_BITS;
+        trace.traceState[e] = mathsAllowed ? dbCheckPoint->getEnumAt(wfmMgr_state, e, dbErrorAssert, 0) : OFF;
+    trace.changedTraces |= MATH_TRACE_BITS;
 }
 
 void activeStateFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
     const int32_t e = record.elem;
-    SYS_ASSERT((0 <= e && e < DSY_NUM_TRACES) || e == HISTOGRAM_ACTIVATION_ELEM);
-    const int entry = e == HISTOGRAM_ACTIVATION_ELEM ? DSY_NUM_ACTIVATIONS - 1 : e;
-    openRecord<DsyTraceData>(list, DSY_TRACE_DATA_ITEM).activationState[entry] =
+    SYS_ASSERT((0 <= e && e < DSY_TRACE_WAVEFORMS) || e == HISTOGRAM_ACTIVATION_ELEM);
+    const int entry = e == HISTOGRAM_ACTIVATION_ELEM ? DSY_TRACE_ACTIVATION_ENTRIES - 1 : e;
+    traces(list).activation[entry] =
         dbCheckPoint->getShortAt(wfmMgr_activationState, static_cast<uint32_t>(e), dbErrorAssert, 0);
 }
 
 void wfmIntenFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
     const uint32_t e = elementOf(record, 2);
-    DsyGlobalModes& modes = globalModes(list);
+    DsyGlobalModesRecord& modes = globalModes(list);
     if (e == elementInUse())
-        modes.traceIntensityInUse = dbCheckPoint->getFloatAt(dsyMgr_traceIntensity, e, dbErrorAssert, 0);
+        modes.intensityInUse = dbCheckPoint->getFloatAt(dsyMgr_traceIntensity, e, dbErrorAssert, 0);
     for (uint32_t k = 0; k < 2; ++k)
-        modes.traceIntensity[k] = dbCheckPoint->getFloatAt(dsyMgr_traceIntensity, k, dbErrorAssert, 0);
+        modes.intensity[k] = dbCheckPoint->getFloatAt(dsyMgr_traceIntensity, k, dbErrorAssert, 0);
 }
 
 void paletteFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
     const uint32_t e = elementOf(record, 2);
-    DsyGlobalModes& modes = globalModes(list);
+    DsyGlobalModesRecord& modes = globalModes(list);
     if (e == elementInUse())
         modes.paletteInUse = dbCheckPoint->getEnumAt(dsyMgr_palette, e, dbErrorAssert, 0);
     for (uint32_t k = 0; k < 2; ++k)
@@ -191,7 +177,7 @@ void paletteFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 
 void refUpdateFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    DsyGlobalModes& modes = globalModes(list);
+    DsyGlobalModesRecord& modes = globalModes(list);
     modes.refUpdate = dbCheckPoint->getLong(dsyMgr_refUpdate, dbErrorAssert, 0);
     mapRefDimCounts(modes);
 }
@@ -199,18 +185,18 @@ void refUpdateFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 void hardCopyToggleFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
     const uint32_t v = enumOf(hardcopyMgr_toggle);
-    DsyGlobalModes& modes = globalModes(list);
-    if (v == HARDCOPYready && modes.hardcopyState == DONE) {
+    DsyGlobalModesRecord& modes = globalModes(list);
+    if (v == HARDCOPYready && modes.hardcopyToggle == DONE) {
         // The hard-copy constraint keeps DONE in this case; getting here is a fault.
         SYS_logMsg("DSY Mapping: hardCopyToggleFunction, going ready in done state\n");
         MAPPER_ASSERT(0, "../src/dsyTraceMapper.cpp, line 767");
     }
-    modes.hardcopyState = v;
+    modes.hardcopyToggle = v;
 }
 
 void userPaletteFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 {
-    DsyUserPalette& palette = openRecord<DsyUserPalette>(list, DSY_USER_PALETTE_ITEM);
+    DsyUserPaletteRecord& palette = *dsyMapOpen<DsyUserPaletteRecord>(list, DSY_USER_PALETTE_ITEM);
     int16_t* entries = nullptr;
     switch (record.paramId) {
     case dsyMgr_usrPaletteColorsH: entries = palette.hue; break;
@@ -228,58 +214,58 @@ void userPaletteFunction(MapperRtlDataList& list, CNotifyParamRecordType record)
 // Whichever element changed, all four are read again.
 void maxValidInputFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    DsyTraceVLimitData& limits = openRecord<DsyTraceVLimitData>(list, DSY_TRACE_VLIMIT_ITEM);
-    for (uint32_t k = 0; k < DSY_NUM_CHANNELS; ++k)
+    DsyTraceVLimitRecord& limits = *dsyMapOpen<DsyTraceVLimitRecord>(list, DSY_TRACE_VLIMIT_ITEM);
+    for (uint32_t k = 0; k < DSY_VLIMIT_CHANNELS; ++k)
         limits.maxValidInput[k] = dbCheckPoint->getFloatAt(signalPathMgr_maxValidInput, k, dbErrorAssert, 0);
 }
 
 void minValidInputFunction(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    DsyTraceVLimitData& limits = openRecord<DsyTraceVLimitData>(list, DSY_TRACE_VLIMIT_ITEM);
-    for (uint32_t k = 0; k < DSY_NUM_CHANNELS; ++k)
+    DsyTraceVLimitRecord& limits = *dsyMapOpen<DsyTraceVLimitRecord>(list, DSY_TRACE_VLIMIT_ITEM);
+    for (uint32_t k = 0; k < DSY_VLIMIT_CHANNELS; ++k)
         limits.minValidInput[k] = dbCheckPoint->getFloatAt(signalPathMgr_minValidInput, k, dbErrorAssert, 0);
 }
 
 void dsyTraceMapHookup(MapperRtlDataList& list)
 {
-    DsyGlobalModesRTLPtr = createItem<DsyGlobalModes>(list, DSY_GLOBAL_MODES_ITEM);
-    DsyTraceDataRTLPtr = createItem<DsyTraceData>(list, DSY_TRACE_DATA_ITEM);
+    DsyGlobalModesRTLPtr = dsyMapCreateRecord<DsyGlobalModesRecord>(list, DSY_GLOBAL_MODES_ITEM);
+    DsyTraceDataRTLPtr = dsyMapCreateRecord<DsyTraceRecord>(list, DSY_TRACE_ITEM);
 
-    subscribe(list, dsyMgr_format, -1, &formatFunction);
-    subscribe(list, dsyMgr_interpolationFilter, -1, &interpFunction);
-    subscribe(list, dsyMgr_persistenceTime, -1, &persistenceTimeFunction);
-    subscribe(list, dsyMgr_persistenceReset, -1, &persistenceResetFunction);
-    subscribe(list, dsyMgr_persistence, -1, &persistenceFunction);
-    for (int32_t e = 0; e < DSY_NUM_TRACES; ++e)
-        subscribe(list, wfmMgr_state, e, &traceStateFunction);
-    subscribe(list, acqMgr_rollAllowsMathMeasToRun, -1, &rollMathTraceStateFunction);
-    for (int32_t e = 0; e < DSY_NUM_TRACES; ++e)
-        subscribe(list, wfmMgr_activationState, e, &activeStateFunction);
-    subscribe(list, wfmMgr_activationState, HISTOGRAM_ACTIVATION_ELEM, &activeStateFunction);
-    subscribe(list, dsyMgr_UIstyle, -1, &styleFunction);
+    dsyMapSubscribe(list, dsyMgr_format, -1, &formatFunction);
+    dsyMapSubscribe(list, dsyMgr_interpolationFilter, -1, &interpFunction);
+    dsyMapSubscribe(list, dsyMgr_persistenceTime, -1, &persistenceTimeFunction);
+    dsyMapSubscribe(list, dsyMgr_persistenceReset, -1, &persistenceResetFunction);
+    dsyMapSubscribe(list, dsyMgr_persistence, -1, &persistenceFunction);
+    for (int32_t e = 0; e < DSY_TRACE_WAVEFORMS; ++e)
+        dsyMapSubscribe(list, wfmMgr_state, e, &traceStateFunction);
+    dsyMapSubscribe(list, acqMgr_rollAllowsMathMeasToRun, -1, &rollMathTraceStateFunction);
+    for (int32_t e = 0; e < DSY_TRACE_WAVEFORMS; ++e)
+        dsyMapSubscribe(list, wfmMgr_activationState, e, &activeStateFunction);
+    dsyMapSubscribe(list, wfmMgr_activationState, HISTOGRAM_ACTIVATION_ELEM, &activeStateFunction);
+    dsyMapSubscribe(list, dsyMgr_UIstyle, -1, &styleFunction);
     for (int32_t e = 0; e < 2; ++e)
-        subscribe(list, dsyMgr_traceIntensity, e, &wfmIntenFunction);
-    subscribe(list, dsyMgr_autoBright, -1, &autoBrightFunction);
-    subscribe(list, dsyMgr_gratType, -1, &gratFunction);
+        dsyMapSubscribe(list, dsyMgr_traceIntensity, e, &wfmIntenFunction);
+    dsyMapSubscribe(list, dsyMgr_autoBright, -1, &autoBrightFunction);
+    dsyMapSubscribe(list, dsyMgr_gratType, -1, &gratFunction);
     for (int32_t e = 0; e < 2; ++e)
-        subscribe(list, dsyMgr_palette, e, &paletteFunction);
-    subscribe(list, dsyMgr_mathColor, -1, &mathColorFunction);
-    subscribe(list, dsyMgr_refColor, -1, &refColorFunction);
-    subscribe(list, dsyMgr_refUpdate, -1, &refUpdateFunction);
-    subscribe(list, hardcopyMgr_toggle, -1, &hardCopyToggleFunction);
-    subscribe(list, extAppMgr_grendavik, -1, &gratSizeFunction);
+        dsyMapSubscribe(list, dsyMgr_palette, e, &paletteFunction);
+    dsyMapSubscribe(list, dsyMgr_mathColor, -1, &mathColorFunction);
+    dsyMapSubscribe(list, dsyMgr_refColor, -1, &refColorFunction);
+    dsyMapSubscribe(list, dsyMgr_refUpdate, -1, &refUpdateFunction);
+    dsyMapSubscribe(list, hardcopyMgr_toggle, -1, &hardCopyToggleFunction);
+    dsyMapSubscribe(list, extAppMgr_grendavik, -1, &gratSizeFunction);
 
-    userPaletteRTLPtr = createItem<DsyUserPalette>(list, DSY_USER_PALETTE_ITEM);
+    userPaletteRTLPtr = dsyMapCreateRecord<DsyUserPaletteRecord>(list, DSY_USER_PALETTE_ITEM);
     for (uint32_t p : {dsyMgr_usrPaletteColorsH, dsyMgr_usrPaletteColorsL, dsyMgr_usrPaletteColorsS})
         for (int32_t k = 0; k < DSY_USER_PALETTE_COLORS; ++k)
-            subscribe(list, p, k, &userPaletteFunction);
+            dsyMapSubscribe(list, p, k, &userPaletteFunction);
 }
 
 void dsyTraceVLimitMapHookup(MapperRtlDataList& list)
 {
-    DsyTraceVLimitDataRtlPtr = createItem<DsyTraceVLimitData>(list, DSY_TRACE_VLIMIT_ITEM);
-    for (int32_t k = 0; k < DSY_NUM_CHANNELS; ++k)
-        subscribe(list, signalPathMgr_maxValidInput, k, &maxValidInputFunction);
-    for (int32_t k = 0; k < DSY_NUM_CHANNELS; ++k)
-        subscribe(list, signalPathMgr_minValidInput, k, &minValidInputFunction);
+    DsyTraceVLimitDataRtlPtr = dsyMapCreateRecord<DsyTraceVLimitRecord>(list, DSY_TRACE_VLIMIT_ITEM);
+    for (int32_t k = 0; k < DSY_VLIMIT_CHANNELS; ++k)
+        dsyMapSubscribe(list, signalPathMgr_maxValidInput, k, &maxValidInputFunction);
+    for (int32_t k = 0; k < DSY_VLIMIT_CHANNELS; ++k)
+        dsyMapSubscribe(list, signalPathMgr_minValidInput, k, &minValidInputFunction);
 }

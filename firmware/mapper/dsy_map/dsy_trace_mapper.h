@@ -47,12 +47,10 @@ constexpr uint32_t DONE = 0x000B8004;
 constexpr int32_t HISTOGRAM_ACTIVATION_ELEM = 20;
 }  // namespace dsytrace
 
-// Acquisition-mode change bit that a mapped trace-state change sets.
-constexpr uint32_t DSY_ACQ_MODE_TRACE_STATE_BIT = 0x0100;
+// Waveform index -> its bit of the changed-trace mask.
+extern const uint16_t DsyIndToBPos[16];
 
-// Hookups, with the display area's list.
-void dsyTraceMapHookup(MapperRtlDataList& list);
-void dsyTraceVLimitMapHookup(MapperRtlDataList& list);
+// The hookups dsyTraceMapHookup and dsyTraceVLimitMapHookup: mapper/dsy_map_layers.h.
 
 void formatFunction(MapperRtlDataList& list, CNotifyParamRecordType record);
 void interpFunction(MapperRtlDataList& list, CNotifyParamRecordType record);

@@ -1,17 +1,18 @@
 #include "mapper/mask_test_mapper.h"
 
 #include "display/records/mask_test_mode_record.h"
+#include "mapper/dsy_map_layers.h"
 #include "paramdb/isdb_facade.h"
 
 using namespace masktestmap;
 
-MaskTestModeData* MaskTestModeDataRTLPtr = nullptr;
+MaskTestModeRecord* MaskTestModeDataRTLPtr = nullptr;
 
 namespace {
 
-MaskTestModeData& record(MapperRtlDataList& list)
+MaskTestModeRecord& record(MapperRtlDataList& list)
 {
-    return *static_cast<MaskTestModeData*>(list.openDataForWrite(MASK_TEST_MODE_ITEM)->getDataPtr());
+    return *dsyMapOpen<MaskTestModeRecord>(list, DSY_MASK_TEST_MODE_ITEM);
 }
 
 uint32_t enumOf(uint32_t paramId)
@@ -26,7 +27,7 @@ int32_t longOf(uint32_t paramId)
 
 void subscribe(MapperRtlDataList& list, uint32_t paramId, MapperMappingFunction fn)
 {
-    MapperControlPtr->addTransformer(*new MapperTransformer(CNotifyParamRecordType{paramId, -1}, list, fn));
+    dsyMapSubscribe(list, paramId, -1, fn);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ void maskTestMapSaveTimestampOnFailure(MapperRtlDataList& list, CNotifyParamReco
 // The parameter's length limit (127 characters) keeps the text within the field.
 void maskTestMapSaveWfmDir(MapperRtlDataList& list, CNotifyParamRecordType)
 {
-    MaskTestModeData& r = record(list);
+    MaskTestModeRecord& r = record(list);
     dbCheckPoint->getString(maskCount_saveWfmOnFailureDir, r.saveWfmDir, sizeof r.saveWfmDir, dbErrorAssert, "");
 }
 
@@ -160,16 +161,14 @@ void maskCountMapHitCountMode(MapperRtlDataList& list, CNotifyParamRecordType)
 void maskCountMapCountReset(MapperRtlDataList& list, CNotifyParamRecordType)
 {
     const uint64_t id = list.getTransactionId();
-    MaskTestModeData& r = record(list);
+    MaskTestModeRecord& r = record(list);
     r.resetStamp[0] = static_cast<uint32_t>(id >> 32);
     r.resetStamp[1] = static_cast<uint32_t>(id);
 }
 
 void maskTestMapHookup(MapperRtlDataList& list)
 {
-    MaskTestModeDataRTLPtr = new MaskTestModeData();   // zeroed: the reserved words stay 0
-    list.addRtlData(*new MapperRtlData(MASK_TEST_MODE_ITEM, MaskTestModeDataRTLPtr,
-                                       static_cast<int32_t>(sizeof(MaskTestModeData))));
+    MaskTestModeDataRTLPtr = dsyMapCreateRecord<MaskTestModeRecord>(list, DSY_MASK_TEST_MODE_ITEM);
 
     subscribe(list, maskCount_testState, &maskTestMapTestState);
     subscribe(list, maskCount_numberOfWfmsOnATest, &maskTestMapNumWfmsInTest);

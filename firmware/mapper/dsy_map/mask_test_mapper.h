@@ -35,7 +35,7 @@ constexpr uint32_t maskCount_UserState = 0x017F80F0;
 constexpr uint32_t mask_proxyCountReset = 0x01B0C0F0;
 }  // namespace masktestmap
 
-void maskTestMapHookup(MapperRtlDataList& list);
+// The hookup maskTestMapHookup: mapper/dsy_map_layers.h.
 
 void maskTestMapTestState(MapperRtlDataList& list, CNotifyParamRecordType record);
 void maskTestMapNumWfmsInTest(MapperRtlDataList& list, CNotifyParamRecordType record);

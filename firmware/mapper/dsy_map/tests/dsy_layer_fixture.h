@@ -1,7 +1,8 @@
-// Test support for the display area's layers: the store started on the instrument's
-// own definition, a mapper control with the display list, the layers hooked up and
-// run once in full as at power-up, and commits that report chosen (parameter,
-// element) pairs and run the armed mapping functions in a kernel task.
+// Test support for the trace, vertical-limit, mask drawing and mask test layers: the
+// store started on the instrument's own definition, a mapper control with a display
+// list, the acquisition-mode layer and these layers hooked up and run once in full
+// as at power-up, and commits that report chosen (parameter, element) pairs and run
+// the armed mapping functions in a kernel task.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,9 +15,16 @@
 #include <vector>
 
 #include "dbf_source.h"
-#include "display/records/dsy_mask_draw_records.h"
-#include "display/records/dsy_trace_records.h"
+#include "display/records/dsy_acq_mode_record.h"
+#include "display/records/dsy_autoset_record.h"
+#include "display/records/dsy_global_modes_record.h"
+#include "display/records/dsy_mask_boundary_record.h"
+#include "display/records/dsy_mask_define_record.h"
+#include "display/records/dsy_trace_record.h"
+#include "display/records/dsy_trace_vlimit_record.h"
+#include "display/records/dsy_user_palette_record.h"
 #include "display/records/mask_test_mode_record.h"
+#include "mapper/dsy_map_layers.h"
 #include "mapper/dsy_mask_draw_mapper.h"
 #include "mapper/dsy_trace_mapper.h"
 #include "mapper/mapper_control.h"
@@ -54,12 +62,6 @@ inline uint32_t enumId(const std::string& name)
     return 0;
 }
 
-// The acquisition-mode record that the trace layer ORs its bit into.
-constexpr int32_t ACQ_MODE_ITEM = 0x100002;
-struct AcqModeWords {
-    uint32_t word[14];
-};
-
 class DsyLayerFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +77,7 @@ protected:
         MapperControlPtr = control;
         bridge->initCppNetMgr(process);
         list->registerCppNetMgr(bridge);
-        list->addRtlData(*new MapperRtlData(ACQ_MODE_ITEM, acqMode, sizeof(AcqModeWords)));
+        dsyAcqModeMapHookup(*list);   // the trace layer ORs its bit into this record
         int32_t before = control->numTransformers();
         for (auto hookup : {&dsyTraceMapHookup, &dsyTraceVLimitMapHookup, &dsyMaskDrawMapHookup, &maskTestMapHookup}) {
             hookup(*list);
@@ -146,7 +148,6 @@ protected:
     std::unique_ptr<dbmsDbObject> store;
     std::unique_ptr<IsdbFacade> checkPoint;
     std::vector<int32_t> transformersAdded;   // per hookup, in the order above
-    AcqModeWords* acqMode = new AcqModeWords();
     // Never freed, as in the firmware (list destructors assert).
     MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
     MapperRtlDataList* list = new MapperRtlDataList();

@@ -14,7 +14,7 @@ namespace {
 
 class DsyMaskDrawMap : public DsyLayerFixture {
 protected:
-    DsyMaskDefine& define() { return *DsyMaskDefineRTLPtr; }
+    DsyMaskDefineRecord& define() { return *DsyMaskDefineRTLPtr; }
 
     static std::vector<uint8_t> segment(uint32_t count, float first)
     {
@@ -34,8 +34,8 @@ TEST_F(DsyMaskDrawMap, HookupCreatesEighteenItemsAndThirtyNineTransformers)
 {
     EXPECT_EQ(transformersAdded[2], 39);
     EXPECT_EQ(list->retriveRtlDataElement(DSY_MASK_DEFINE_ITEM)->getDataPtr(), DsyMaskDefineRTLPtr);
-    for (int s = 0; s < DSY_MASK_SEGMENTS; ++s) {
-        RtlData* item = list->retriveRtlDataElement(DSY_MASK_BOUNDARY_FIRST_ITEM + s);
+    for (int s = 0; s < DSY_MASK_BND_BLK_ITEMS; ++s) {
+        RtlData* item = list->retriveRtlDataElement(DSY_MASK_BND_BLK_FIRST_ITEM + s);
         ASSERT_NE(item, nullptr) << s;
         EXPECT_EQ(item->getDataPtr(), DsyMaskBndBlkRTLPtr[s]);
         EXPECT_EQ(item->getSize(), 412);
@@ -61,8 +61,8 @@ TEST_F(DsyMaskDrawMap, ASegmentBlockFillsItsOwnItemWhateverItsStoredLength)
         {"no bytes at all", {}},
         {"two vertices after the full one", segment(2, 7.5f)},
     };
-    std::vector<uint8_t> others[DSY_MASK_SEGMENTS];
-    for (int s = 0; s < DSY_MASK_SEGMENTS; ++s)
+    std::vector<uint8_t> others[DSY_MASK_BND_BLK_ITEMS];
+    for (int s = 0; s < DSY_MASK_BND_BLK_ITEMS; ++s)
         others[s].assign(DsyMaskBndBlkRTLPtr[s]->bytes, DsyMaskBndBlkRTLPtr[s]->bytes + 412);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +72,7 @@ TEST_F(DsyMaskDrawMap, ASegmentBlockFillsItsOwnItemWhateverItsStoredLength)
         std::vector<uint8_t> expected(412, 0);
         std::copy(c.block.begin(), c.block.end(), expected.begin());
         EXPECT_EQ(std::vector<uint8_t>(DsyMaskBndBlkRTLPtr[7]->bytes, DsyMaskBndBlkRTLPtr[7]->bytes + 412), expected);
-        for (int s = 0; s < DSY_MASK_SEGMENTS; ++s) {
+        for (int s = 0; s < DSY_MASK_BND_BLK_ITEMS; ++s) {
             if (s != 7) {
                 EXPECT_EQ(std::vector<uint8_t>(DsyMaskBndBlkRTLPtr[s]->bytes, DsyMaskBndBlkRTLPtr[s]->bytes + 412),
                           others[s])
@@ -87,11 +87,11 @@ TEST_F(DsyMaskDrawMap, AutofitShortsBecomeExactFloats)
     const struct {
         uint32_t param;
         int16_t value;
-        float DsyMaskDefine::*field;
+        float DsyMaskDefineRecord::*field;
     } cases[] = {
-        {mask_maskAutoFitHorz, -3, &DsyMaskDefine::autoFitHorz},
-        {mask_maskAutoFitVert, 32767, &DsyMaskDefine::autoFitVert},
-        {mask_maskAutoFitHorz, -32768, &DsyMaskDefine::autoFitHorz},
+        {mask_maskAutoFitHorz, -3, &DsyMaskDefineRecord::autoFitHorz},
+        {mask_maskAutoFitVert, 32767, &DsyMaskDefineRecord::autoFitVert},
+        {mask_maskAutoFitHorz, -32768, &DsyMaskDefineRecord::autoFitHorz},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -149,7 +149,7 @@ TEST_F(DsyMaskDrawMap, DefinitionFieldsTakeTheCommittedValue)
         {"invert", [&] { set(mask_invertMask, -1, positive); }, [&] { return define().invertMask == positive; }},
         {"invert allowed", [&] { set(mask_invertAllowed, -1, positive); },
          [&] { return define().invertAllowed == positive; },
-         {DSY_MASK_DEFINE_ITEM, MASK_TEST_MODE_ITEM}},   // the mask test carries it too
+         {DSY_MASK_DEFINE_ITEM, DSY_MASK_TEST_MODE_ITEM}},   // the mask test carries it too
         {"lock", [&] { set(mask_lockToWfm, -1, DBMStrue); }, [&] { return define().lockToWfm == DBMStrue; }},
         {"autofit", [&] { set(mask_maskAutoFitMode, -1, ON); }, [&] { return define().autoFitMode == ON; }},
         {"pre h scale", [&] { set(maskPre_horzScale, -1, 2.5e-9); }, [&] { return define().preHorzScale == 2.5e-9; }},

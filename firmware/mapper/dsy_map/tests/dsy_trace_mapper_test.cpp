@@ -19,8 +19,8 @@ const uint32_t DIGsample = enumId("DIGsample");
 
 class DsyTraceMap : public DsyLayerFixture {
 protected:
-    DsyTraceData& traces() { return *DsyTraceDataRTLPtr; }
-    DsyGlobalModes& modes() { return *DsyGlobalModesRTLPtr; }
+    DsyTraceRecord& traces() { return *DsyTraceDataRTLPtr; }
+    DsyGlobalModesRecord& modes() { return *DsyGlobalModesRTLPtr; }
 };
 
 }  // namespace
@@ -29,18 +29,18 @@ TEST_F(DsyTraceMap, HookupCreatesTheItemsAndTransformersAndThePowerUpRunFillsThe
 {
     EXPECT_EQ(transformersAdded[0], 97);   // 43 settings and 54 palette entries
     EXPECT_EQ(transformersAdded[1], 8);
-    for (int32_t item : {DSY_TRACE_DATA_ITEM, DSY_GLOBAL_MODES_ITEM, DSY_TRACE_VLIMIT_ITEM, DSY_USER_PALETTE_ITEM})
+    for (int32_t item : {DSY_TRACE_ITEM, DSY_GLOBAL_MODES_ITEM, DSY_TRACE_VLIMIT_ITEM, DSY_USER_PALETTE_ITEM})
         ASSERT_NE(list->retriveRtlDataElement(item), nullptr) << std::hex << item;
-    EXPECT_EQ(list->retriveRtlDataElement(DSY_TRACE_DATA_ITEM)->getDataPtr(), DsyTraceDataRTLPtr);
+    EXPECT_EQ(list->retriveRtlDataElement(DSY_TRACE_ITEM)->getDataPtr(), DsyTraceDataRTLPtr);
     EXPECT_EQ(list->retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM)->getDataPtr(), DsyGlobalModesRTLPtr);
     EXPECT_EQ(list->retriveRtlDataElement(DSY_TRACE_VLIMIT_ITEM)->getDataPtr(), DsyTraceVLimitDataRtlPtr);
 
     // Factory values: maths forbidden in roll by default, every trace off.
-    for (int e = 0; e < DSY_NUM_TRACES; ++e)
+    for (int e = 0; e < DSY_TRACE_WAVEFORMS; ++e)
         EXPECT_EQ(traces().traceState[e], OFF) << e;
     EXPECT_EQ(traces().changedTraces, 0x0FFF);
-    EXPECT_EQ(modes().traceIntensity[0], 75.0f);
-    EXPECT_EQ(modes().traceIntensityInUse, 75.0f);
+    EXPECT_EQ(modes().intensity[0], 75.0f);
+    EXPECT_EQ(modes().intensityInUse, 75.0f);
     EXPECT_EQ(modes().persistenceResetCount, 1u);
     EXPECT_EQ(modes().reserved1, 0u);
     EXPECT_EQ(modes().reserved2, 0u);
@@ -51,7 +51,7 @@ TEST_F(DsyTraceMap, RollForbidsMathTracesWithoutChangingTheirSettings)
 {
     ASSERT_EQ(dbCheckPoint->getEnum(acqMgr_rollAllowsMathMeasToRun, dbErrorAssert, 0), DBMSfalse);
     traces().changedTraces = 0;
-    acqMode->word[13] = 0;
+    DsyAcqModeRTLPtr->changeMask = 0;
 
     const struct {
         int32_t e;
@@ -64,20 +64,20 @@ TEST_F(DsyTraceMap, RollForbidsMathTracesWithoutChangingTheirSettings)
         bits |= static_cast<uint16_t>(1u << c.e);
         EXPECT_EQ(traces().traceState[c.e], c.mapped);
         EXPECT_EQ(traces().changedTraces, bits);
-        EXPECT_EQ(acqMode->word[13], DSY_ACQ_MODE_TRACE_STATE_BIT);
-        EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_TRACE_DATA_ITEM, ACQ_MODE_ITEM}));
+        EXPECT_EQ(DsyAcqModeRTLPtr->changeMask, DSY_ACQ_CHG_TRACE_STATE);
+        EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_TRACE_ITEM, DSY_ACQ_MODE_ITEM}));
     }
 
     // Allowing the maths restores 4-7 from their settings; the acquisition mask is left alone.
-    acqMode->word[13] = 0;
+    DsyAcqModeRTLPtr->changeMask = 0;
     traces().changedTraces = 0;
     set(acqMgr_rollAllowsMathMeasToRun, -1, DBMStrue);
     EXPECT_EQ(traces().traceState[4], ON);
     EXPECT_EQ(traces().traceState[5], ON);
     EXPECT_EQ(traces().traceState[6], OFF);
     EXPECT_EQ(traces().changedTraces, 0x00F0);
-    EXPECT_EQ(acqMode->word[13], 0u);
-    EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_TRACE_DATA_ITEM}));
+    EXPECT_EQ(DsyAcqModeRTLPtr->changeMask, 0u);
+    EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_TRACE_ITEM}));
 
     // Forbidding them again shows them off.
     set(acqMgr_rollAllowsMathMeasToRun, -1, DBMSfalse);
@@ -95,12 +95,12 @@ TEST_F(DsyTraceMap, ActivationElementsLandInTheirEntriesAndTheHistogramInTheLast
     } cases[] = {{0, 0}, {11, 11}, {20, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elem);
-        int16_t before[DSY_NUM_ACTIVATIONS];
-        std::memcpy(before, traces().activationState, sizeof before);
+        int16_t before[DSY_TRACE_ACTIVATION_ENTRIES];
+        std::memcpy(before, traces().activation, sizeof before);
         const int16_t value = static_cast<int16_t>(1 - before[c.entry]);
         set(wfmMgr_activationState, c.elem, value);
         before[c.entry] = value;
-        EXPECT_EQ(std::memcmp(before, traces().activationState, sizeof before), 0);
+        EXPECT_EQ(std::memcmp(before, traces().activation, sizeof before), 0);
         EXPECT_EQ(traces().changedTraces, 0x0FFF);   // no mask bit
     }
 }
@@ -129,9 +129,9 @@ TEST_F(DsyTraceMap, IntensityAndPaletteInUseFollowTheAcquisitionKind)
         put(horzCmdr_acqMode, -1, c.acqMode);
         set(dsyMgr_traceIntensity, c.elem, c.value);
         elems[c.elem] = c.value;
-        EXPECT_EQ(modes().traceIntensityInUse, c.inUse);
-        EXPECT_EQ(modes().traceIntensity[0], elems[0]);
-        EXPECT_EQ(modes().traceIntensity[1], elems[1]);
+        EXPECT_EQ(modes().intensityInUse, c.inUse);
+        EXPECT_EQ(modes().intensity[0], elems[0]);
+        EXPECT_EQ(modes().intensity[1], elems[1]);
     }
 
     // The palette: element 1 in use with the waveform database, element 0 otherwise.
@@ -193,7 +193,7 @@ TEST_F(DsyTraceMap, SingleValuedFieldsTakeTheCommittedValue)
         {"auto bright on", [&] { set(dsyMgr_autoBright, -1, ON); }, [&] { return modes().autoBright == 1; }},
         {"auto bright off", [&] { set(dsyMgr_autoBright, -1, OFF); }, [&] { return modes().autoBright == 0; }},
         {"hard copy", [&] { set(hardcopyMgr_toggle, -1, HARDCOPYexportStart); },
-         [&] { return modes().hardcopyState == HARDCOPYexportStart; }},
+         [&] { return modes().hardcopyToggle == HARDCOPYexportStart; }},
         {"reference update",
          [&] {
              put(refMgr_impDimCnt, 0, int32_t{2});
@@ -203,7 +203,7 @@ TEST_F(DsyTraceMap, SingleValuedFieldsTakeTheCommittedValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DsyGlobalModes before = modes();
+        const DsyGlobalModesRecord before = modes();
         c.change();
         EXPECT_TRUE(c.mapped());
         EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_GLOBAL_MODES_ITEM}));
@@ -214,7 +214,7 @@ TEST_F(DsyTraceMap, SingleValuedFieldsTakeTheCommittedValue)
 TEST_F(DsyTraceMap, HardCopyGoingReadyFromDoneStopsTheRun)
 {
     set(hardcopyMgr_toggle, -1, DONE);
-    EXPECT_EQ(modes().hardcopyState, DONE);
+    EXPECT_EQ(modes().hardcopyToggle, DONE);
     put(hardcopyMgr_toggle, -1, HARDCOPYready);
     std::memcpy(store->checkpointArea, store->workingArea, store->sizeOfRamDB);
     CNotifyParamRecordType notice{hardcopyMgr_toggle, -1};
@@ -237,12 +237,12 @@ TEST_F(DsyTraceMap, UserPaletteEntriesGoToTheirArrayAndAnotherParameterIsAFault)
         {dsyMgr_usrPaletteColorsS, 0, 99},
     };
     auto* palette =
-        static_cast<DsyUserPalette*>(list->retriveRtlDataElement(DSY_USER_PALETTE_ITEM)->getDataPtr());
+        static_cast<DsyUserPaletteRecord*>(list->retriveRtlDataElement(DSY_USER_PALETTE_ITEM)->getDataPtr());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elem);
-        const DsyUserPalette before = *palette;
+        const DsyUserPaletteRecord before = *palette;
         set(c.param, c.elem, c.value);
-        DsyUserPalette expected = before;
+        DsyUserPaletteRecord expected = before;
         int16_t* arr = c.param == dsyMgr_usrPaletteColorsH   ? expected.hue
                        : c.param == dsyMgr_usrPaletteColorsL ? expected.lightness
                                                              : expected.saturation;

@@ -15,7 +15,7 @@ namespace {
 
 class MaskTestMap : public DsyLayerFixture {
 protected:
-    MaskTestModeData& test() { return *MaskTestModeDataRTLPtr; }
+    MaskTestModeRecord& test() { return *MaskTestModeDataRTLPtr; }
 };
 
 }  // namespace
@@ -23,8 +23,8 @@ protected:
 TEST_F(MaskTestMap, EveryReportedResetAndEveryFullRunStampsTheRunsIdentifier)
 {
     EXPECT_EQ(transformersAdded[3], 25);
-    EXPECT_EQ(list->retriveRtlDataElement(MASK_TEST_MODE_ITEM)->getDataPtr(), MaskTestModeDataRTLPtr);
-    EXPECT_EQ(list->retriveRtlDataElement(MASK_TEST_MODE_ITEM)->getSize(), 240);
+    EXPECT_EQ(list->retriveRtlDataElement(DSY_MASK_TEST_MODE_ITEM)->getDataPtr(), MaskTestModeDataRTLPtr);
+    EXPECT_EQ(list->retriveRtlDataElement(DSY_MASK_TEST_MODE_ITEM)->getSize(), 240);
 
     std::set<uint64_t> stamps = {maskTestResetStamp(test())};
     EXPECT_EQ(maskTestResetStamp(test()), list->getTransactionId());   // the power-up run
@@ -36,7 +36,7 @@ TEST_F(MaskTestMap, EveryReportedResetAndEveryFullRunStampsTheRunsIdentifier)
         EXPECT_EQ(test().resetStamp[0], static_cast<uint32_t>(id >> 32));
         EXPECT_EQ(test().resetStamp[1], static_cast<uint32_t>(id));
         EXPECT_TRUE(stamps.insert(id).second);
-        EXPECT_EQ(fetch(), (std::set<int32_t>{MASK_TEST_MODE_ITEM}));
+        EXPECT_EQ(fetch(), (std::set<int32_t>{DSY_MASK_TEST_MODE_ITEM}));
     }
     // Another setting leaves the stamp; a full run stamps again.
     const uint64_t last = maskTestResetStamp(test());
@@ -80,32 +80,32 @@ TEST_F(MaskTestMap, SetUpFieldsTakeTheCommittedValueAndReservedWordsAreNeverWrit
         uint32_t param;
         std::function<void()> change;
         std::function<bool()> mapped;
-        std::set<int32_t> items = {MASK_TEST_MODE_ITEM};
+        std::set<int32_t> items = {DSY_MASK_TEST_MODE_ITEM};
     };
-    auto enumCase = [&](uint32_t param, uint32_t MaskTestModeData::*field) {
+    auto enumCase = [&](uint32_t param, uint32_t MaskTestModeRecord::*field) {
         return Case{param, [=, this] { set(param, -1, ON); }, [=, this] { return test().*field == ON; }};
     };
     const Case cases[] = {
-        enumCase(maskCount_testState, &MaskTestModeData::testState),
-        enumCase(maskCount_beepOnFailure, &MaskTestModeData::bellOnFailure),
-        enumCase(maskCount_AuxoutOnFailure, &MaskTestModeData::auxOnFailure),
-        enumCase(maskCount_SRQOnFailure, &MaskTestModeData::srqOnFailure),
-        enumCase(maskCount_logDateTimeOnFailure, &MaskTestModeData::logDateTimeOnFailure),
-        enumCase(maskCount_saveWfmOnFailure, &MaskTestModeData::saveWfmOnFailure),
-        enumCase(maskCount_stopOnFailure, &MaskTestModeData::stopAcqOnFailure),
-        enumCase(maskCount_stopOnViolation, &MaskTestModeData::stopAcqOnViolation),
-        enumCase(maskCount_hardcopyOnFailure, &MaskTestModeData::hardcopyOnFailure),
-        enumCase(maskCount_repeatOnCompletion, &MaskTestModeData::repeatOnCompletion),
-        enumCase(maskCount_beepOnCompletion, &MaskTestModeData::bellOnCompletion),
-        enumCase(maskCount_SRQOnCompletion, &MaskTestModeData::srqOnCompletion),
-        enumCase(maskCount_AuxoutOnCompletion, &MaskTestModeData::auxOnCompletion),
-        enumCase(auxOutMgr_auxPolarity, &MaskTestModeData::auxPolarity),
-        enumCase(maskCount_UserState, &MaskTestModeData::hitCountMode),
+        enumCase(maskCount_testState, &MaskTestModeRecord::testState),
+        enumCase(maskCount_beepOnFailure, &MaskTestModeRecord::bellOnFailure),
+        enumCase(maskCount_AuxoutOnFailure, &MaskTestModeRecord::auxOnFailure),
+        enumCase(maskCount_SRQOnFailure, &MaskTestModeRecord::srqOnFailure),
+        enumCase(maskCount_logDateTimeOnFailure, &MaskTestModeRecord::logDateTimeOnFailure),
+        enumCase(maskCount_saveWfmOnFailure, &MaskTestModeRecord::saveWfmOnFailure),
+        enumCase(maskCount_stopOnFailure, &MaskTestModeRecord::stopAcqOnFailure),
+        enumCase(maskCount_stopOnViolation, &MaskTestModeRecord::stopAcqOnViolation),
+        enumCase(maskCount_hardcopyOnFailure, &MaskTestModeRecord::hardcopyOnFailure),
+        enumCase(maskCount_repeatOnCompletion, &MaskTestModeRecord::repeatOnCompletion),
+        enumCase(maskCount_beepOnCompletion, &MaskTestModeRecord::bellOnCompletion),
+        enumCase(maskCount_SRQOnCompletion, &MaskTestModeRecord::srqOnCompletion),
+        enumCase(maskCount_AuxoutOnCompletion, &MaskTestModeRecord::auxOnCompletion),
+        enumCase(auxOutMgr_auxPolarity, &MaskTestModeRecord::auxPolarity),
+        enumCase(maskCount_UserState, &MaskTestModeRecord::hitCountMode),
         {mask_polarityOption, [&] { set(mask_polarityOption, -1, enumId("MASKpolarityBoth")); },
          [&] { return test().polarityOption == enumId("MASKpolarityBoth"); }},
         {mask_invertAllowed, [&] { set(mask_invertAllowed, -1, enumId("MASKpolarityPositive")); },
          [&] { return test().invertAllowed == enumId("MASKpolarityPositive"); },
-         {DSY_MASK_DEFINE_ITEM, MASK_TEST_MODE_ITEM}},   // the mask drawing carries it too
+         {DSY_MASK_DEFINE_ITEM, DSY_MASK_TEST_MODE_ITEM}},   // the mask drawing carries it too
         {maskCount_numberOfWfmsOnATest, [&] { set(maskCount_numberOfWfmsOnATest, -1, int32_t{500}); },
          [&] { return test().numWfmsInTest == 500; }},
         {maskCount_numberOfSamplesOnATest, [&] { set(maskCount_numberOfSamplesOnATest, -1, int32_t{7000}); },

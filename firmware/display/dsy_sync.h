@@ -1,0 +1,39 @@
+// The display executor's change processing: after each fetch of the display list
+// it calls one sync function per changed item, then dsySyncingDone. A sync
+// function takes the item's identifier and the copy the net manager received, and
+// copies the record into the display's working record.
+#pragma once
+#include <cstdint>
+
+void dsySyncAcqMode(int32_t identifier, void* received);
+void dsySyncGM(int32_t identifier, void* received);
+void dsySyncTD(int32_t identifier, void* received);
+void dsySyncTrigLevel(int32_t identifier, void* received);
+void dsySyncCursorGen(int32_t identifier, void* received);
+void dsySyncCursorPos(int32_t identifier, void* received);
+void dsySyncSpectralGates(int32_t identifier, void* received);
+void dsySyncHistoMode(int32_t identifier, void* received);
+void dsySyncMaskParams(int32_t identifier, void* received);
+void dsySyncMaskVertices(int32_t identifier, void* received);
+void dsySyncAutosetStat(int32_t identifier, void* received);
+void dsySyncMaskTestMode(int32_t identifier, void* received);
+void dsySyncTraceVLimit(int32_t identifier, void* received);
+void dsySyncZmGen(int32_t identifier, void* received);
+void dsySyncZmWfm(int32_t identifier, void* received);
+void dsySyncZmMulti(int32_t identifier, void* received);
+void dsySyncAnnotation(int32_t identifier, void* received);
+// After the last sync of a fetch.
+void dsySyncingDone();
+
+// The display executor: the sync function of each identifier (element 0, the
+// transaction identifier, has none), then dsySyncingDone.
+void dsyExecutorProcessChanges(const int32_t* ids, int32_t count);
+
+// The display's working record of an item of the catalogue (null outside it),
+// zeroed at the net manager's init; what the last sync of the item copied.
+void* dsyWorkingRecord(int32_t identifier);
+// Copies the received record into the item's working record.
+void dsyCopyToWorking(int32_t identifier, const void* received);
+
+// Fetches the display executor has finished (dsySyncingDone calls).
+extern volatile int32_t dsySyncingDoneCount;
