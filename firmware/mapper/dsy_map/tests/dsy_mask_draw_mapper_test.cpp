@@ -175,3 +175,21 @@ TEST_F(DsyMaskDrawMap, DefinitionFieldsTakeTheCommittedValue)
     EXPECT_EQ(define().reserved[0], 0u);
     EXPECT_EQ(define().reserved[1], 0u);
 }
+
+// Longer values than the items hold would be cut on their way to the display.
+TEST(DsyMaskDefinition, BoundaryBlocksAndTheSaveDirectoryFitTheirItems)
+{
+    int checked = 0;
+    for (const dbfgen::Parameter& p : definition().parameters) {
+        if (p.name == "maskPre_boundaryPoints") {
+            EXPECT_EQ(p.maxLength, DSY_MASK_BOUNDARY_BLOCK_BYTES);
+            EXPECT_EQ(p.elementCount(), DSY_MASK_BND_BLK_ITEMS);
+            ++checked;
+        }
+        if (p.name == "maskCount_saveWfmOnFailureDir") {
+            EXPECT_LT(p.maxLength, MASK_TEST_DIR_BYTES);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2);
+}
