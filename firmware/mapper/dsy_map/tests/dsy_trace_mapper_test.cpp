@@ -150,11 +150,11 @@ TEST_F(DsyTraceMap, IntensityAndPaletteInUseFollowTheAcquisitionKind)
 TEST_F(DsyTraceMap, EveryReportedPersistenceResetAndEveryFullRunCountsOnce)
 {
     EXPECT_EQ(modes().persistenceResetCount, 1u);
-    set(dsyMgr_persistenceReset, -1, ON);
+    set(dsyMgr_persistenceReset, -1, enumId("START"));
     EXPECT_EQ(modes().persistenceResetCount, 2u);
     commit({{dsyMgr_persistenceReset, -1}});   // reported again, value unchanged
     EXPECT_EQ(modes().persistenceResetCount, 3u);
-    set(dsyMgr_persistenceReset, -1, OFF);
+    set(dsyMgr_persistenceReset, -1, DONE);
     EXPECT_EQ(modes().persistenceResetCount, 4u);
     set(dsyMgr_format, -1, DSYytFormat);   // another setting leaves it
     EXPECT_EQ(modes().persistenceResetCount, 4u);
