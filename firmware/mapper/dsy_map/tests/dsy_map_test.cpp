@@ -22,6 +22,7 @@
 #include "mapper/dsy_map_layers.h"
 #include "mapper/dsy_meas_anno_map.h"
 #include "mapper/dsy_trig_map.h"
+#include "dsy_trace_mask_definition.h"
 #include "mapper_test_support.h"
 #include "tmgr_test_support.h"
 
@@ -36,7 +37,7 @@ constexpr uint32_t WFMch2 = 0x0044C004, WFMmath3 = 0x0048C004, WFMref1 = 0x004A0
 constexpr uint32_t TRIGbarLong = 0x002E0004, AUXtrigSrc = 0x0001C004, MEASindicDetailed = 0x016A8004;
 
 // The parameters the three layers read, with factory values a test can tell apart.
-std::string dsyDefinition()
+std::string dsyOwnDefinition()
 {
     return tmgrDefinition() +
            "enum DBMSfalse 0x008B0004\n"
@@ -79,6 +80,26 @@ std::string dsyDefinition()
            "value=MEASindicStandard\n"
            "param measMgr_allDisplayState 0x01174070 enum list=OFF,ON value=OFF\n"
            "param measMgr_measIdxToAnnotate 0x006440D4 long value=-1 min=-1 max=8\n";
+}
+
+// With the parameters of the trace and mask layers, which the hookup builds too.
+std::string dsyDefinition()
+{
+    const std::string own = dsyOwnDefinition();
+    return own + dsytest::traceAndMaskLayerDefinition(own);
+}
+
+// The items of the layers built so far (histogram, zoom and cursors still empty), in order.
+std::vector<int32_t> builtItems()
+{
+    std::vector<int32_t> ids;
+    for (const DsyItemRange& r : DSY_ITEM_CATALOGUE) {
+        if (r.first == DSY_HISTO_MODE_ITEM || (r.first >= DSY_ZOOM_GENERAL_ITEM && r.first < DSY_MASK_TEST_MODE_ITEM))
+            continue;
+        for (int32_t k = 0; k < r.count; ++k)
+            ids.push_back(r.first + k);
+    }
+    return ids;
 }
 
 int32_t floatBits(float f) { return std::bit_cast<int32_t>(f); }
@@ -187,14 +208,13 @@ protected:
 TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 {
     // Acquisition mode 12, trigger 16 (four elements each of sources and levels),
-    // annotation 3.
-    EXPECT_EQ(layerTransformers, 31);
+    // annotation 3; trace 97, vertical limits 8, mask drawing 39, mask test 25.
+    EXPECT_EQ(layerTransformers, 31 + 169);
     std::vector<int32_t> items;
     for (int32_t k = 0; k < DsyMapperRtlDataList.count(); ++k)
         items.push_back(DsyMapperRtlDataList.itemAt(k)->getId());
     // 0x100001 is the trace layer's; the trigger layer writes its trigger-T word.
-    EXPECT_EQ(items, (std::vector<int32_t>{DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
-                                           DSY_MEAS_ANNO_ITEM}));
+    EXPECT_EQ(items, builtItems());
     for (int32_t id : items)
         EXPECT_EQ(DsyMapperRtlDataList.retriveRtlDataElement(id)->getSize(), dsyItemSize(id)) << std::hex << id;
     EXPECT_EQ(DsyMapperRtlDataList.getCppNetMgr(), &TheDsyCppNetMgr);
@@ -217,15 +237,16 @@ TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 
 TEST_F(DsyMapTest, ThePowerUpRunDeliversEveryFieldWithTheFactoryValues)
 {
-    EXPECT_EQ(powerUpIds, (std::vector<int32_t>{0, DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
-                                                DSY_MEAS_ANNO_ITEM}));
+    std::vector<int32_t> everyBuiltItem = builtItems();
+    everyBuiltItem.insert(everyBuiltItem.begin(), 0);
+    EXPECT_EQ(powerUpIds, everyBuiltItem);
     const auto& acq = working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM);
     EXPECT_EQ(acq.acqType, ACQrt);
     EXPECT_EQ(std::make_tuple(acq.selFrameLive, acq.selFrameRef, acq.refFrame, acq.startFrameLive,
                               acq.startFrameRef, acq.numFramesLive, acq.numFramesRef),
               std::make_tuple(1, 2, 3, 4, 5, 6, 7));
     EXPECT_EQ(acq.refWfm, WFMref1);
-    EXPECT_EQ(acq.changeMask, 0x3EFDu);   // every bit but 0x0002 and the trace layer's 0x0100
+    EXPECT_EQ(acq.changeMask, 0x3FFDu);   // every bit but 0x0002, the trace layer's 0x0100 included
     EXPECT_EQ(DsyAcqModeRTLPtr->changeMask, 0u) << "cleared in the fetch";
 
     const auto& trig = working<DsyTrigLevelRecord>(DSY_TRIG_LEVEL_ITEM);
@@ -322,7 +343,7 @@ TEST_F(DsyMapTest, AMainLevelElementRewritesAllFourLevelsAndSendsOnlyTheTriggerI
 TEST_F(DsyMapTest, TheTriggerTStateIsOffWhileRollForbidsMathAndFollowsItOtherwise)
 {
     set(dsytrigmap::acqMgr_rollAllowsMathMeasToRun, -1, static_cast<int32_t>(DBMSfalse));
-    EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_GLOBAL_MODES_ITEM}));
+    EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_TRACE_ITEM, DSY_GLOBAL_MODES_ITEM}));   // the math traces too
     EXPECT_EQ(working<DsyGlobalModesRecord>(DSY_GLOBAL_MODES_ITEM).trigTState, OFF);
 
     // From the factory ON, through OFF, back to ON.
