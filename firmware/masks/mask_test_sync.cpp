@@ -5,6 +5,9 @@
 #include "display/dsy_sync.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
+#include "shellSym.h"
+
+volatile int32_t maskTestStampResets = 0;
 
 namespace {
 
@@ -50,6 +53,7 @@ void dsySyncMaskTestMode(int32_t identifier, void* received)
     const uint64_t stamp = maskTestResetStamp(in);
     if (stamp != engine.resetStamp) {
         engine.resetStamp = stamp;
+        maskTestStampResets = maskTestStampResets + 1;
         engine.testRepetition = 0;
         engine.wfmsTested = 0;
         engine.failedTests = 0;
@@ -58,3 +62,5 @@ void dsySyncMaskTestMode(int32_t identifier, void* received)
         upmapCounts(engine);
     }
 }
+
+SHELL_VAR(maskTestStampResets);

@@ -23,3 +23,6 @@ struct MaskTestEngineState {
 
 // The engine's state; used in the display executor's task only.
 MaskTestEngineState& maskTestEngineState();
+
+// Resets the engine took from a new reset stamp (shell).
+extern volatile int32_t maskTestStampResets;

@@ -59,6 +59,7 @@ TEST_F(MaskTestSync, ANewStampResetsTestAndCountsAndTheSameStampDoesNot)
     };
     uint32_t resets = 0;
     int32_t numWfms = 100;
+    const int32_t stampResetsBefore = maskTestStampResets;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         countSomething();
@@ -72,6 +73,7 @@ TEST_F(MaskTestSync, ANewStampResetsTestAndCountsAndTheSameStampDoesNot)
         EXPECT_EQ(engine().totalHits, c.resets ? 0u : 17u);
         EXPECT_EQ(engine().hitDisplayClears, resets);
         EXPECT_EQ(engine().countUpmaps, resets);
+        EXPECT_EQ(maskTestStampResets - stampResetsBefore, static_cast<int32_t>(resets));
     }
 }
 
