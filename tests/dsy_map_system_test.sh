@@ -28,6 +28,20 @@ format="isdbGetParam 0x00124070, -1, -1, 0"
 trigT="isdbGetParam 0x0048C070, -1, -1, 0"
 syncs="dsySyncingDoneCount"
 
+# await_syncs N: waits until the display executor has finished N deliveries. A
+# client sends its next set only once "tmgr" has taken the last one (which the
+# delivery shows): a queue locked again before that would be refilled under it.
+await_syncs() {
+  for _ in $(seq 1 100); do
+    echo "$syncs" >&3
+    sleep 0.2
+    n=$(after "$syncs" | sed -nE 's/.*value = ([0-9]+) .*/\1/p' | tail -1)
+    [ -n "$n" ] && [ "$n" -ge "$1" ] && return
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "the display executor did not see $1 deliveries"
+}
+
 mkfifo "$work/input"
 "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
 pid=$!
@@ -47,21 +61,33 @@ v2 = calloc 1, 8
 memcpy v2, &off, 4
 v3 = calloc 1, 8
 memcpy v3, &on, 4
+INPUT
+await_syncs 1
+cat >&3 <<INPUT
 tmgrQueueLockQueue q, 0
 tmgrReqMessClearList m, 0
 tmgrReqMessAddRequest m, 0x00124070, -1, 4, v1
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
+INPUT
+await_syncs 2
+cat >&3 <<INPUT
 tmgrQueueLockQueue q, 0
 tmgrReqMessClearList m, 0
 tmgrReqMessAddRequest m, 0x0048C070, -1, 4, v2
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
+INPUT
+await_syncs 3
+cat >&3 <<INPUT
 tmgrQueueLockQueue q, 0
 tmgrReqMessClearList m, 0
 tmgrReqMessAddRequest m, 0x0048C070, -1, 4, v3
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
+INPUT
+await_syncs 4
+cat >&3 <<INPUT
 tmgrQueueLockQueue q, 0
 $format
 INPUT

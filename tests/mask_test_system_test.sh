@@ -24,6 +24,29 @@ resets="maskTestStampResets"
 syncs="dsySyncingDoneCount"
 window="isdbGetParam 0x01B44070, -1, -1, 0"
 
+# await_syncs N: waits until the display executor has finished N deliveries.
+await_syncs() {
+  for _ in $(seq 1 100); do
+    echo "$syncs" >&3
+    sleep 0.2
+    n=$(after "$syncs" | sed -nE 's/.*value = ([0-9]+) .*/\1/p' | tail -1)
+    [ -n "$n" ] && [ "$n" -ge "$1" ] && return
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "the display executor did not see $1 deliveries"
+}
+# send PARAM VALUE_VARIABLE: one set through the queue. The next may follow only once
+# "tmgr" has taken this one, which the delivery it causes shows.
+send() {
+  cat >&3 <<INPUT
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, $1, -1, 4, $2
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
+}
+
 mkfifo "$work/input"
 "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
 pid=$!
@@ -41,32 +64,16 @@ v2 = calloc 1, 8
 memcpy v2, &done, 4
 v3 = calloc 1, 8
 memcpy v3, &crisvelt, 4
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x01B0C0F0, -1, 4, v1
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x01B0C0F0, -1, 4, v2
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, 0x01B44070, -1, 4, v3
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-tmgrQueueLockQueue q, 0
-$window
 INPUT
-# The power-up run and the three sets each reach the display executor.
-for _ in $(seq 1 100); do
-  echo "$syncs" >&3
-  sleep 0.2
-  after "$syncs" | grep -qE "value = ([4-9]|[1-9][0-9]+) " && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
-after "$syncs" | grep -qE "value = ([4-9]|[1-9][0-9]+) " || fail "the display executor did not see four deliveries"
+# The power-up run, then each set, reach the display executor.
+await_syncs 1
+send 0x01B0C0F0 v1
+await_syncs 2
+send 0x01B0C0F0 v2
+await_syncs 3
+send 0x01B44070 v3
+await_syncs 4
+echo "$window" >&3
 echo "$resets" >&3
 echo "i" >&3
 echo "exit" >&3
