@@ -103,7 +103,8 @@ protected:
     }
     void putBlock(uint32_t id, int32_t elem, std::vector<uint8_t> bytes)
     {
-        dbmsBlock block = {static_cast<int32_t>(bytes.size()), bytes.data()};
+        uint8_t none = 0;   // an empty block still names its bytes
+        dbmsBlock block = {static_cast<int32_t>(bytes.size()), bytes.empty() ? &none : bytes.data()};
         ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &block, elem), 0);
     }
     void putString(uint32_t id, const char* text)
