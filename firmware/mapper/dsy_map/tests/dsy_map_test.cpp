@@ -23,6 +23,7 @@
 #include "mapper/dsy_map_layers.h"
 #include "mapper/dsy_meas_anno_map.h"
 #include "mapper/dsy_trig_map.h"
+#include "dsy_trace_mask_definition.h"
 #include "mapper_test_support.h"
 #include "tmgr_test_support.h"
 
@@ -37,7 +38,7 @@ constexpr uint32_t WFMch2 = 0x0044C004, WFMmath3 = 0x0048C004, WFMref1 = 0x004A0
 constexpr uint32_t TRIGbarLong = 0x002E0004, AUXtrigSrc = 0x0001C004, MEASindicDetailed = 0x016A8004;
 
 // The parameters the three layers read, with factory values a test can tell apart.
-std::string dsyDefinition()
+std::string dsyOwnDefinition()
 {
     return tmgrDefinition() +
            "enum DBMSfalse 0x008B0004\n"
@@ -83,15 +84,20 @@ std::string dsyDefinition()
            dsytest::layerParameters();
 }
 
-// The items of the layers built so far, in identifier order.
+// With the parameters of the trace and mask layers, which the hookup builds too.
+std::string dsyDefinition()
+{
+    const std::string own = dsyOwnDefinition();
+    return own + dsytest::traceAndMaskLayerDefinition(own);
+}
+
+// Every item of the catalogue, in identifier order.
 std::vector<int32_t> builtItems()
 {
-    std::vector<int32_t> ids = {DSY_GLOBAL_MODES_ITEM, DSY_ACQ_MODE_ITEM, DSY_HISTO_MODE_ITEM, DSY_TRIG_LEVEL_ITEM,
-                                DSY_MEAS_ANNO_ITEM};
-    for (int32_t id = DSY_ZOOM_GENERAL_ITEM; id < DSY_ZOOM_MULTI_FIRST_ITEM + DSY_ZOOM_MULTI_ITEMS; ++id)
-        ids.push_back(id);
-    for (int32_t id : {DSY_CURSOR_GENERAL_ITEM, DSY_CURSOR_POS_ITEM, DSY_SPECTRAL_GATE_ITEM})
-        ids.push_back(id);
+    std::vector<int32_t> ids;
+    for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
+        for (int32_t k = 0; k < r.count; ++k)
+            ids.push_back(r.first + k);
     return ids;
 }
 
@@ -203,8 +209,9 @@ protected:
 TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 {
     // Acquisition mode 12, trigger 16 (four elements each of sources and levels),
-    // annotation 3, cursors 23, histogram 10, zoom 121.
-    EXPECT_EQ(layerTransformers, 185);
+    // annotation 3; cursors 23, histogram 10, zoom 121; trace 97, vertical limits 8,
+    // mask drawing 39, mask test 25: the area's 354.
+    EXPECT_EQ(layerTransformers, 354);
     std::vector<int32_t> items;
     for (int32_t k = 0; k < DsyMapperRtlDataList.count(); ++k)
         items.push_back(DsyMapperRtlDataList.itemAt(k)->getId());
@@ -232,17 +239,16 @@ TEST_F(DsyMapTest, HookupBuildsTheLayersItemsZeroedAndPublishesTheLists)
 
 TEST_F(DsyMapTest, ThePowerUpRunDeliversEveryFieldWithTheFactoryValues)
 {
-    std::vector<int32_t> expected = {0};
-    for (int32_t id : builtItems())
-        expected.push_back(id);
-    EXPECT_EQ(powerUpIds, expected);
+    std::vector<int32_t> everyBuiltItem = builtItems();
+    everyBuiltItem.insert(everyBuiltItem.begin(), 0);
+    EXPECT_EQ(powerUpIds, everyBuiltItem);
     const auto& acq = working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM);
     EXPECT_EQ(acq.acqType, ACQrt);
     EXPECT_EQ(std::make_tuple(acq.selFrameLive, acq.selFrameRef, acq.refFrame, acq.startFrameLive,
                               acq.startFrameRef, acq.numFramesLive, acq.numFramesRef),
               std::make_tuple(1, 2, 3, 4, 5, 6, 7));
     EXPECT_EQ(acq.refWfm, WFMref1);
-    EXPECT_EQ(acq.changeMask, 0x3EFDu);   // every bit but 0x0002 and the trace layer's 0x0100
+    EXPECT_EQ(acq.changeMask, 0x3FFDu);   // every bit but 0x0002, the trace layer's 0x0100 included
     EXPECT_EQ(DsyAcqModeRTLPtr->changeMask, 0u) << "cleared in the fetch";
 
     const auto& trig = working<DsyTrigLevelRecord>(DSY_TRIG_LEVEL_ITEM);
@@ -339,7 +345,7 @@ TEST_F(DsyMapTest, AMainLevelElementRewritesAllFourLevelsAndSendsOnlyTheTriggerI
 TEST_F(DsyMapTest, TheTriggerTStateIsOffWhileRollForbidsMathAndFollowsItOtherwise)
 {
     set(dsytrigmap::acqMgr_rollAllowsMathMeasToRun, -1, static_cast<int32_t>(DBMSfalse));
-    EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_GLOBAL_MODES_ITEM}));
+    EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_TRACE_ITEM, DSY_GLOBAL_MODES_ITEM}));   // the math traces too
     EXPECT_EQ(working<DsyGlobalModesRecord>(DSY_GLOBAL_MODES_ITEM).trigTState, OFF);
 
     // From the factory ON, through OFF, back to ON.
