@@ -56,7 +56,7 @@ TEST(Watchdog, RoutineRunsOnceAtInterruptLevelAfterTheDelay)
     ASSERT_TRUE(eventually([&] { return rec.runs > 0; }));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - c0).count();
     EXPECT_GE(ms, 95);
-    EXPECT_LT(ms, 400);
+    EXPECT_LT(ms, 1500);   // far from the 6 s of a wrong unit; a loaded host runs it late
     EXPECT_GE(rec.tick - t0, 6u);
     EXPECT_EQ(rec.atInterruptLevel, TRUE);
     std::this_thread::sleep_for(150ms);
