@@ -103,9 +103,10 @@ TEST(MsgQ, TimedSendWaitsForRoomAndKeepsOrder)
     send(q, "a");
     send(q, "b");
     std::string got;
+    // Timed from before the receiver exists: its 3-tick delay cannot start earlier.
+    auto c0 = std::chrono::steady_clock::now();
     TASK_ID tid = taskSpawn("tRecvLater", 100, 0, 0, receiveAfter, reinterpret_cast<intptr_t>(q),
                             3, reinterpret_cast<intptr_t>(&got));
-    auto c0 = std::chrono::steady_clock::now();
     EXPECT_EQ(send(q, "c", 60), OK);
     auto waited = std::chrono::steady_clock::now() - c0;
     EXPECT_GE(waited, 40ms);
