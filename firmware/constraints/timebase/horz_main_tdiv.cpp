@@ -8,6 +8,7 @@
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "diagnostics/error_reporter.h"
+#include "TBD_MASK_HEADER"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
 
@@ -115,7 +116,7 @@ int32_t horzCmdrSetMainTDiv(int32_t, void** args)
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         switch (notices[i].paramId) {
         case kActivationState:
-            if (uint32_t error = activationError(a, notices[i].elementNumber)) {
+            if (uint32_t error = activationError(a, notices[i].elem)) {
                 ErrorReporterPtr->addError(error);
                 return 1;
             }

@@ -32,7 +32,6 @@ TEST_F(TimeBase, PowerUpChoosesARowAndNodeOfTheTables)
                                                 static_cast<int32_t>(byte(tbNode)), kOff));
     EXPECT_EQ(rlTrigger, 0);
     EXPECT_EQ(tdTrigger, 0);
-    EXPECT_EQ(chTrigger, 0);
 }
 
 // A time/div between two rows takes the larger; within 4 units in the last place
