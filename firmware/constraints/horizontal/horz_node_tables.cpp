@@ -1,0 +1,540 @@
+// The horizontal design data: sample intervals, time/div rows and the four node
+// tables. Every defined node keeps its point spacing, time/div x div / lng, on a
+// pipe sample interval divided by its interleave (real time) or by its
+// equivalent-time factor; rows share their parallel arrays where they are equal.
+#include "constraints/horizontal/horz_cons_utility.h"
+
+const float validSampleIntervals[HC_NUM_SAMPLE_INTERVALS] = {
+    // ns
+    0.4e-9f, 0.8e-9f, 1.6e-9f, 2e-9f, 3.2e-9f, 4e-9f, 6.4e-9f, 8e-9f, 10e-9f, 12.8e-9f, 16e-9f,
+    20e-9f, 32e-9f, 40e-9f, 64e-9f, 80e-9f, 100e-9f, 128e-9f, 160e-9f, 200e-9f, 256e-9f, 320e-9f,
+    400e-9f, 500e-9f, 512e-9f, 800e-9f,
+    // us
+    1e-6f, 1.28e-6f, 1.6e-6f, 2e-6f, 2.048e-6f, 2.5e-6f, 2.56e-6f, 4e-6f, 5e-6f, 5.12e-6f, 8e-6f,
+    10e-6f, 10.24e-6f, 12.5e-6f, 16e-6f, 20e-6f, 25e-6f, 25.6e-6f, 40e-6f, 50e-6f, 51.2e-6f, 80e-6f,
+    100e-6f, 160e-6f, 200e-6f, 400e-6f, 800e-6f,
+    // ms
+    1e-3f, 1.6e-3f, 2e-3f, 4e-3f, 8e-3f, 10e-3f, 16e-3f, 20e-3f, 40e-3f, 80e-3f, 100e-3f, 200e-3f,
+    400e-3f, 800e-3f,
+};
+
+const double timeDivs[HC_MAX_TDIV_SETTINGS] = {
+    200e-12, 250e-12, 500e-12, 1e-9,   1.25e-9, 2e-9,   5e-9,  10e-9,  20e-9,  40e-9,
+    80e-9,   200e-9,  400e-9,  1e-6,   2e-6,    4e-6,   10e-6, 20e-6,  40e-6,  100e-6,
+    200e-6,  400e-6,  1e-3,    2e-3,   4e-3,    10e-3,  20e-3, 40e-3,  100e-3, 200e-3,
+    400e-3,  1.0,     2.0,     4.0,    10.0,    20.0,   40.0,
+};
+
+namespace {
+
+// Parallel arrays: length, key, equivalent-time factor, interleave, divisions,
+// sample-interval index per node; 0xFF keys mark nodes a table lacks.
+const int32_t hconLNG0[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2000000, 4000000, 8000000, 16000000};
+const int32_t hconLNG1[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG2[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2000000, 5000000, 10000000, 16000000};
+const int32_t hconLNG3[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG4[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2000, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG5[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2000, 4000, 10000, 25000, 50000, 100000, 250000, 500000, 1250000, 2000000, 5000000, 10000000, 16000000};
+const int32_t hconLNG6[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 4000, 8000, 25000, 50000, 100000, 200000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG7[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 20000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG8[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 20000, 40000, 100000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG9[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG10[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 200000, 500000, 1250000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG11[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 200000, 400000, 1000000, 2500000, 5000000, 10000000, 16000000};
+const int32_t hconLNG12[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2000000, 4000000, 8000000, 16000000};
+const int32_t hconLNG13[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2000000, 5000000, 10000000, 16000000};
+const int32_t hconLNG14[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2000000, 4000000, 10000000, 16000000};
+const int32_t hconLNG15[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 10000000, 15000000};
+const int32_t hconLNG16[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2500000, 4000000, 8000000, 16000000};
+const int32_t hconLNG17[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 16000000};
+const int32_t hconLNG18[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3125000, 6250000, 12500000};
+const int32_t hconLNG19[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 16000000};
+const int32_t hconLNG20[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 16000000};
+const int32_t hconLNG21[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3125000, 7812500, 15625000};
+const int32_t hconLNG22[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2500000, 4000000, 8000000, 15625000};
+const int32_t hconLNG23[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 2500000, 4000000, 8000000, 16000000};
+const int32_t hconLNG24[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000, 2000000, 4000000, 8000000, 16000000};
+const int32_t hconLNG25[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 15000000};
+const int32_t hconLNG26[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG27[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG28[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG29[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 4000, 10000, 20000, 50000, 100000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG30[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG31[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 20000, 50000, 100000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG32[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG33[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 200000, 500000, 1000000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG34[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2500000, 5000000, 8000000, 0};
+const int32_t hconLNG35[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2000000, 5000000, 8000000, 0};
+const int32_t hconLNG36[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 5000000, 7500000, 0};
+const int32_t hconLNG37[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 0};
+const int32_t hconLNG38[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3125000, 6250000, 0};
+const int32_t hconLNG39[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 0};
+const int32_t hconLNG40[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 8000000, 0};
+const int32_t hconLNG41[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3125000, 7812500, 0};
+const int32_t hconLNG42[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 2500000, 4000000, 8000000, 0};
+const int32_t hconLNG43[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 2500000, 4000000, 8000000, 0};
+const int32_t hconLNG44[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG45[HC_MAX_RLEN_SETTINGS] = {50, 250, 500, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG46[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG47[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 4000, 10000, 20000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG48[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG49[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 20000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG50[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG51[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 100000, 200000, 500000, 1000000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG52[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG53[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1000000, 2000000, 4000000, 0, 0};
+const int32_t hconLNG54[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3750000, 0, 0};
+const int32_t hconLNG55[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 12500, 25000, 50000, 125000, 250000, 500000, 1250000, 2500000, 3125000, 0, 0};
+const int32_t hconLNG56[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1250000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG57[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 2500000, 4000000, 0, 0};
+const int32_t hconLNG58[HC_MAX_RLEN_SETTINGS] = {50, 250, 1000, 2000, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 2500000, 4000000, 0, 0};
+
+const uint8_t hconKEY0[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09};
+const uint8_t hconKEY1[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY2[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY3[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY4[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY5[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09};
+const uint8_t hconKEY6[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY7[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY8[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09};
+const uint8_t hconKEY9[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY10[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY11[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY12[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x0A, 0x09, 0x09, 0x09};
+const uint8_t hconKEY13[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x0A, 0x0A, 0x09, 0x09};
+const uint8_t hconKEY14[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x0A, 0x0A, 0x0A, 0x09};
+const uint8_t hconKEY15[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x0A, 0x0A, 0x0A};
+const uint8_t hconKEY16[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x0A, 0x0A, 0x0A};
+const uint8_t hconKEY17[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0x0A, 0x0A};
+const uint8_t hconKEY18[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0x0A};
+const uint8_t hconKEY19[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY20[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY21[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY22[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY23[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY24[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8};
+const uint8_t hconKEY25[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09};
+const uint8_t hconKEY26[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY27[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09};
+const uint8_t hconKEY28[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY29[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0x09, 0x09};
+const uint8_t hconKEY30[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x0A, 0x09, 0x09, 0x09};
+const uint8_t hconKEY31[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x0A, 0x0A, 0x09, 0x09};
+const uint8_t hconKEY32[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x0A, 0x0A, 0x0A, 0x09};
+const uint8_t hconKEY33[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x0A, 0x0A, 0x0A};
+const uint8_t hconKEY34[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0x0A, 0x0A};
+const uint8_t hconKEY35[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY36[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY37[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY38[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY39[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY40[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY41[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY42[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY43[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY44[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY45[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY46[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x0A, 0x09, 0x09, 0xFF};
+const uint8_t hconKEY47[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x0A, 0x0A, 0x09, 0xFF};
+const uint8_t hconKEY48[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x0A, 0x0A, 0x0A, 0xFF};
+const uint8_t hconKEY49[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x0A, 0x0A, 0x0A, 0xFF};
+const uint8_t hconKEY50[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x0A, 0x0A, 0x0A, 0xFF};
+const uint8_t hconKEY51[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x0A, 0x0A, 0xFF};
+const uint8_t hconKEY52[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0x0A, 0xFF};
+const uint8_t hconKEY53[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xFF};
+const uint8_t hconKEY54[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xFF};
+const uint8_t hconKEY55[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xFF};
+const uint8_t hconKEY56[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xFF};
+const uint8_t hconKEY57[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xC8, 0xFF};
+const uint8_t hconKEY58[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY59[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY60[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY61[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY62[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY63[HC_MAX_RLEN_SETTINGS] = {0x01, 0x01, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY64[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY65[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x01, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY66[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY67[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x01, 0x09, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY68[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0A, 0x09, 0xFF, 0xFF};
+const uint8_t hconKEY69[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x02, 0x0A, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY70[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x02, 0x0A, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY71[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x02, 0x0A, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY72[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x0A, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY73[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x02, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY74[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0x0A, 0xFF, 0xFF};
+const uint8_t hconKEY75[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xFF, 0xFF};
+const uint8_t hconKEY76[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xFF, 0xFF};
+const uint8_t hconKEY77[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xFF, 0xFF};
+const uint8_t hconKEY78[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xFF, 0xFF};
+const uint8_t hconKEY79[HC_MAX_RLEN_SETTINGS] = {0x80, 0x80, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC8, 0xC8, 0xFF, 0xFF};
+
+const int32_t hconETR0[HC_MAX_RLEN_SETTINGS] = {100, 100, 100, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 400000, 800000, 1600000, 3200000};
+const int32_t hconETR1[HC_MAX_RLEN_SETTINGS] = {80, 80, 160, 400, 800, 2000, 4000, 8000, 20000, 40000, 80000, 200000, 400000, 800000, 1600000, 2560000};
+const int32_t hconETR2[HC_MAX_RLEN_SETTINGS] = {40, 40, 80, 200, 400, 1000, 2000, 4000, 10000, 20000, 40000, 100000, 200000, 400000, 800000, 1280000};
+const int32_t hconETR3[HC_MAX_RLEN_SETTINGS] = {20, 20, 40, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 400000, 640000};
+const int32_t hconETR4[HC_MAX_RLEN_SETTINGS] = {16, 16, 32, 80, 160, 400, 800, 1600, 4000, 8000, 16000, 40000, 80000, 160000, 320000, 512000};
+const int32_t hconETR5[HC_MAX_RLEN_SETTINGS] = {10, 10, 20, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 200000, 320000};
+const int32_t hconETR6[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 20, 40, 80, 200, 400, 1000, 2000, 4000, 10000, 16000, 40000, 80000, 128000};
+const int32_t hconETR7[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 40000, 64000};
+const int32_t hconETR8[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 20000, 32000};
+const int32_t hconETR9[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 10, 25, 50, 100, 250, 500, 1250, 2000, 5000, 10000, 16000};
+const int32_t hconETR10[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 25, 25, 50, 100, 250, 625, 1250, 2500, 5000, 8000};
+const int32_t hconETR11[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 10, 25, 50, 100, 250, 500, 1000, 2000, 3200};
+const int32_t hconETR12[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 10, 25, 50, 125, 250, 500, 1000, 1600};
+const int32_t hconETR13[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 20, 50, 100, 200, 400, 640};
+const int32_t hconETR14[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 25, 50, 100, 200, 320};
+const int32_t hconETR15[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 25, 50, 100, 160};
+const int32_t hconETR16[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 16, 32, 64};
+const int32_t hconETR17[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 20, 32};
+const int32_t hconETR18[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10, 16};
+const int32_t hconETR19[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6};
+const int32_t hconETR20[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int32_t hconETR21[HC_MAX_RLEN_SETTINGS] = {4, 4, 4, 20, 40, 80, 200, 400, 1000, 2000, 4000, 10000, 16000, 40000, 80000, 128000};
+const int32_t hconETR22[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 20000, 32000};
+const int32_t hconETR23[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 4, 10, 25, 50, 100, 250, 500, 1250, 2000, 5000, 10000, 16000};
+const int32_t hconETR24[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 4, 25, 25, 50, 100, 250, 625, 1250, 2500, 5000, 8000};
+const int32_t hconETR25[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 4, 10, 25, 50, 100, 250, 500, 1000, 2000, 3200};
+const int32_t hconETR26[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 4, 10, 25, 50, 125, 250, 500, 1000, 1600};
+const int32_t hconETR27[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 4, 10, 20, 50, 100, 200, 400, 640};
+const int32_t hconETR28[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 10, 25, 50, 100, 200, 320};
+const int32_t hconETR29[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 10, 25, 50, 100, 160};
+const int32_t hconETR30[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 8, 16, 32, 64};
+const int32_t hconETR31[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 10, 20, 32};
+const int32_t hconETR32[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 10, 16};
+const int32_t hconETR33[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 16, 6};
+const int32_t hconETR34[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 16};
+const int32_t hconETR35[HC_MAX_RLEN_SETTINGS] = {100, 100, 200, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 1000000, 1600000, 0};
+const int32_t hconETR36[HC_MAX_RLEN_SETTINGS] = {80, 80, 160, 400, 800, 2000, 4000, 8000, 20000, 40000, 80000, 200000, 400000, 800000, 1280000, 0};
+const int32_t hconETR37[HC_MAX_RLEN_SETTINGS] = {40, 40, 80, 200, 400, 1000, 2000, 4000, 10000, 20000, 40000, 100000, 200000, 400000, 640000, 0};
+const int32_t hconETR38[HC_MAX_RLEN_SETTINGS] = {20, 20, 40, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 320000, 0};
+const int32_t hconETR39[HC_MAX_RLEN_SETTINGS] = {16, 16, 32, 80, 160, 400, 800, 1600, 4000, 8000, 16000, 40000, 80000, 160000, 256000, 0};
+const int32_t hconETR40[HC_MAX_RLEN_SETTINGS] = {10, 10, 20, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 160000, 0};
+const int32_t hconETR41[HC_MAX_RLEN_SETTINGS] = {4, 4, 8, 20, 40, 100, 200, 400, 1000, 2000, 4000, 10000, 20000, 40000, 64000, 0};
+const int32_t hconETR42[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 32000, 0};
+const int32_t hconETR43[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 16000, 0};
+const int32_t hconETR44[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 5, 10, 25, 50, 125, 250, 500, 1250, 2500, 5000, 8000, 0};
+const int32_t hconETR45[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 5, 10, 25, 50, 125, 250, 625, 1250, 2500, 4000, 0};
+const int32_t hconETR46[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 5, 10, 25, 50, 100, 250, 500, 1000, 1600, 0};
+const int32_t hconETR47[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 5, 10, 25, 50, 125, 250, 500, 800, 0};
+const int32_t hconETR48[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 5, 10, 20, 50, 100, 200, 320, 0};
+const int32_t hconETR49[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 10, 25, 50, 100, 160, 0};
+const int32_t hconETR50[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 10, 25, 50, 80, 0};
+const int32_t hconETR51[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 10, 20, 32, 0};
+const int32_t hconETR52[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 10, 16, 0};
+const int32_t hconETR53[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5, 8, 0};
+const int32_t hconETR54[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0};
+const int32_t hconETR55[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const int32_t hconETR56[HC_MAX_RLEN_SETTINGS] = {100, 100, 200, 500, 1000, 2500, 5000, 10000, 25000, 50000, 100000, 250000, 500000, 800000, 0, 0};
+const int32_t hconETR57[HC_MAX_RLEN_SETTINGS] = {80, 80, 160, 400, 800, 2000, 4000, 8000, 20000, 40000, 80000, 200000, 400000, 640000, 0, 0};
+const int32_t hconETR58[HC_MAX_RLEN_SETTINGS] = {40, 40, 80, 200, 400, 1000, 2000, 4000, 10000, 20000, 40000, 100000, 200000, 320000, 0, 0};
+const int32_t hconETR59[HC_MAX_RLEN_SETTINGS] = {20, 20, 40, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 160000, 0, 0};
+const int32_t hconETR60[HC_MAX_RLEN_SETTINGS] = {16, 16, 32, 80, 160, 400, 800, 1600, 4000, 8000, 16000, 40000, 80000, 128000, 0, 0};
+const int32_t hconETR61[HC_MAX_RLEN_SETTINGS] = {10, 10, 20, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000, 50000, 80000, 0, 0};
+const int32_t hconETR62[HC_MAX_RLEN_SETTINGS] = {4, 4, 8, 20, 40, 100, 200, 400, 1000, 2000, 4000, 10000, 20000, 32000, 0, 0};
+const int32_t hconETR63[HC_MAX_RLEN_SETTINGS] = {2, 2, 4, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 16000, 0, 0};
+const int32_t hconETR64[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000, 8000, 0, 0};
+const int32_t hconETR65[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 2, 5, 10, 25, 50, 125, 250, 500, 1250, 2500, 4000, 0, 0};
+const int32_t hconETR66[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 2, 5, 10, 25, 50, 125, 250, 625, 1250, 2000, 0, 0};
+const int32_t hconETR67[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 2, 5, 10, 25, 50, 100, 250, 500, 800, 0, 0};
+const int32_t hconETR68[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 2, 5, 10, 25, 50, 125, 250, 400, 0, 0};
+const int32_t hconETR69[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 2, 5, 10, 20, 50, 100, 160, 0, 0};
+const int32_t hconETR70[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 10, 25, 50, 80, 0, 0};
+const int32_t hconETR71[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 10, 25, 40, 0, 0};
+const int32_t hconETR72[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 10, 16, 0, 0};
+const int32_t hconETR73[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 5, 8, 0, 0};
+const int32_t hconETR74[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 0, 0};
+const int32_t hconETR75[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0, 0};
+const int32_t hconETR76[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+
+const uint8_t hconILV0[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV1[HC_MAX_RLEN_SETTINGS] = {4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV2[HC_MAX_RLEN_SETTINGS] = {2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV3[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV4[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV5[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV6[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV7[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV8[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV9[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV10[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1, 1};
+const uint8_t hconILV11[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1, 1};
+const uint8_t hconILV12[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1, 1};
+const uint8_t hconILV13[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1, 1};
+const uint8_t hconILV14[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4, 1};
+const uint8_t hconILV15[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4};
+const uint8_t hconILV16[HC_MAX_RLEN_SETTINGS] = {1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV17[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV18[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV19[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV20[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV21[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV22[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV23[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1};
+const uint8_t hconILV24[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1};
+const uint8_t hconILV25[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
+const uint8_t hconILV26[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1};
+const uint8_t hconILV27[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1};
+const uint8_t hconILV28[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1};
+const uint8_t hconILV29[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV30[HC_MAX_RLEN_SETTINGS] = {2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV31[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV32[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV33[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV34[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV35[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV36[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV37[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 0};
+const uint8_t hconILV38[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 0};
+const uint8_t hconILV39[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 0};
+const uint8_t hconILV40[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 0};
+const uint8_t hconILV41[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 0};
+const uint8_t hconILV42[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0};
+const uint8_t hconILV43[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+
+const float hconDIV0[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f};
+const float hconDIV1[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 8.0f, 8.0f, 8.0f};
+const float hconDIV2[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 8.0f, 8.0f, 10.0f};
+const float hconDIV3[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 8.0f, 10.0f, 10.0f};
+const float hconDIV4[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f};
+const float hconDIV5[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 8.0f, 8.0f, 0.0f};
+const float hconDIV6[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f, 0.0f};
+const float hconDIV7[HC_MAX_RLEN_SETTINGS] = {1.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 8.0f, 0.0f, 0.0f};
+
+const uint8_t hconSI_0[HC_MAX_RLEN_SETTINGS] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_1[HC_MAX_RLEN_SETTINGS] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_2[HC_MAX_RLEN_SETTINGS] = {2, 2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_3[HC_MAX_RLEN_SETTINGS] = {5, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_4[HC_MAX_RLEN_SETTINGS] = {7, 7, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_5[HC_MAX_RLEN_SETTINGS] = {11, 11, 8, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_6[HC_MAX_RLEN_SETTINGS] = {13, 13, 11, 7, 5, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_7[HC_MAX_RLEN_SETTINGS] = {15, 15, 13, 10, 7, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_8[HC_MAX_RLEN_SETTINGS] = {19, 19, 19, 13, 11, 7, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_9[HC_MAX_RLEN_SETTINGS] = {22, 22, 19, 15, 13, 10, 7, 5, 2, 1, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_10[HC_MAX_RLEN_SETTINGS] = {25, 25, 22, 18, 15, 12, 10, 7, 4, 2, 1, 0, 0, 0, 0, 0};
+const uint8_t hconSI_11[HC_MAX_RLEN_SETTINGS] = {29, 29, 26, 22, 19, 15, 13, 11, 7, 5, 3, 1, 0, 0, 0, 0};
+const uint8_t hconSI_12[HC_MAX_RLEN_SETTINGS] = {33, 33, 29, 25, 22, 18, 15, 13, 10, 7, 5, 3, 1, 0, 0, 0};
+const uint8_t hconSI_13[HC_MAX_RLEN_SETTINGS] = {36, 36, 33, 28, 25, 21, 18, 15, 12, 10, 7, 4, 2, 1, 1, 1};
+const uint8_t hconSI_14[HC_MAX_RLEN_SETTINGS] = {41, 41, 37, 33, 29, 25, 22, 19, 15, 13, 11, 7, 5, 4, 4, 4};
+const uint8_t hconSI_15[HC_MAX_RLEN_SETTINGS] = {44, 44, 41, 36, 33, 28, 25, 22, 18, 15, 13, 10, 7, 6, 6, 6};
+const uint8_t hconSI_16[HC_MAX_RLEN_SETTINGS] = {47, 47, 44, 40, 36, 33, 28, 25, 21, 18, 15, 12, 10, 8, 8, 8};
+const uint8_t hconSI_17[HC_MAX_RLEN_SETTINGS] = {50, 50, 48, 44, 41, 36, 33, 29, 25, 22, 19, 15, 13, 12, 12, 12};
+const uint8_t hconSI_18[HC_MAX_RLEN_SETTINGS] = {51, 51, 50, 47, 44, 40, 36, 33, 28, 25, 22, 18, 15, 14, 14, 14};
+const uint8_t hconSI_19[HC_MAX_RLEN_SETTINGS] = {52, 52, 51, 49, 47, 44, 40, 36, 33, 28, 25, 21, 18, 16, 16, 16};
+const uint8_t hconSI_20[HC_MAX_RLEN_SETTINGS] = {55, 55, 53, 51, 50, 47, 44, 41, 36, 33, 29, 25, 22, 21, 20, 20};
+const uint8_t hconSI_21[HC_MAX_RLEN_SETTINGS] = {56, 56, 56, 52, 51, 49, 47, 44, 40, 36, 33, 29, 25, 22, 22, 24};
+const uint8_t hconSI_22[HC_MAX_RLEN_SETTINGS] = {57, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 33, 28, 26, 26, 26};
+const uint8_t hconSI_23[HC_MAX_RLEN_SETTINGS] = {60, 60, 58, 56, 55, 52, 51, 50, 47, 44, 41, 36, 33, 31, 31, 31};
+const uint8_t hconSI_24[HC_MAX_RLEN_SETTINGS] = {61, 61, 60, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 34, 34, 34};
+const uint8_t hconSI_25[HC_MAX_RLEN_SETTINGS] = {62, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 44, 40, 37, 37, 37};
+const uint8_t hconSI_26[HC_MAX_RLEN_SETTINGS] = {64, 64, 63, 61, 60, 57, 56, 55, 52, 51, 50, 47, 44, 42, 42, 42};
+const uint8_t hconSI_27[HC_MAX_RLEN_SETTINGS] = {65, 65, 64, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 45, 45, 45};
+const uint8_t hconSI_28[HC_MAX_RLEN_SETTINGS] = {66, 66, 66, 64, 62, 61, 60, 57, 56, 55, 52, 51, 50, 47, 48, 48};
+const uint8_t hconSI_29[HC_MAX_RLEN_SETTINGS] = {29, 29, 26, 22, 19, 15, 13, 11, 7, 5, 3, 1, 0, 0, 3, 0};
+const uint8_t hconSI_30[HC_MAX_RLEN_SETTINGS] = {33, 33, 29, 25, 22, 18, 15, 13, 10, 7, 5, 3, 1, 0, 0, 3};
+const uint8_t hconSI_31[HC_MAX_RLEN_SETTINGS] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_32[HC_MAX_RLEN_SETTINGS] = {2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_33[HC_MAX_RLEN_SETTINGS] = {19, 19, 16, 13, 11, 7, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t hconSI_34[HC_MAX_RLEN_SETTINGS] = {33, 33, 29, 25, 22, 18, 15, 13, 10, 7, 5, 2, 1, 0, 0, 0};
+const uint8_t hconSI_35[HC_MAX_RLEN_SETTINGS] = {36, 36, 33, 28, 25, 21, 18, 15, 12, 10, 7, 4, 2, 1, 1, 0};
+const uint8_t hconSI_36[HC_MAX_RLEN_SETTINGS] = {41, 41, 37, 33, 29, 25, 22, 19, 15, 13, 11, 7, 5, 4, 4, 0};
+const uint8_t hconSI_37[HC_MAX_RLEN_SETTINGS] = {44, 44, 41, 36, 33, 28, 25, 22, 18, 15, 13, 10, 7, 6, 6, 0};
+const uint8_t hconSI_38[HC_MAX_RLEN_SETTINGS] = {47, 47, 44, 40, 36, 33, 28, 25, 21, 18, 15, 12, 10, 8, 8, 0};
+const uint8_t hconSI_39[HC_MAX_RLEN_SETTINGS] = {50, 50, 48, 44, 41, 36, 33, 29, 25, 22, 19, 15, 13, 12, 12, 0};
+const uint8_t hconSI_40[HC_MAX_RLEN_SETTINGS] = {51, 51, 50, 47, 44, 40, 36, 33, 28, 25, 22, 18, 15, 14, 14, 0};
+const uint8_t hconSI_41[HC_MAX_RLEN_SETTINGS] = {52, 52, 51, 49, 47, 44, 40, 36, 33, 28, 25, 21, 18, 16, 16, 0};
+const uint8_t hconSI_42[HC_MAX_RLEN_SETTINGS] = {55, 55, 53, 51, 50, 47, 44, 41, 36, 33, 29, 25, 22, 21, 20, 0};
+const uint8_t hconSI_43[HC_MAX_RLEN_SETTINGS] = {56, 56, 55, 52, 51, 49, 47, 44, 40, 36, 33, 28, 25, 23, 23, 0};
+const uint8_t hconSI_44[HC_MAX_RLEN_SETTINGS] = {57, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 33, 28, 26, 26, 0};
+const uint8_t hconSI_45[HC_MAX_RLEN_SETTINGS] = {60, 60, 58, 56, 55, 52, 51, 50, 47, 44, 41, 36, 33, 31, 31, 0};
+const uint8_t hconSI_46[HC_MAX_RLEN_SETTINGS] = {61, 61, 60, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 34, 34, 0};
+const uint8_t hconSI_47[HC_MAX_RLEN_SETTINGS] = {62, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 44, 40, 37, 37, 0};
+const uint8_t hconSI_48[HC_MAX_RLEN_SETTINGS] = {64, 64, 63, 61, 60, 57, 56, 55, 52, 51, 50, 47, 44, 42, 42, 0};
+const uint8_t hconSI_49[HC_MAX_RLEN_SETTINGS] = {65, 65, 64, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 45, 45, 0};
+const uint8_t hconSI_50[HC_MAX_RLEN_SETTINGS] = {66, 66, 65, 64, 62, 61, 59, 57, 56, 54, 52, 51, 49, 48, 48, 0};
+const uint8_t hconSI_51[HC_MAX_RLEN_SETTINGS] = {29, 29, 26, 22, 19, 15, 13, 11, 7, 5, 3, 1, 0, 1, 0, 0};
+const uint8_t hconSI_52[HC_MAX_RLEN_SETTINGS] = {36, 36, 33, 28, 25, 21, 18, 15, 12, 10, 7, 4, 2, 1, 0, 0};
+const uint8_t hconSI_53[HC_MAX_RLEN_SETTINGS] = {41, 41, 37, 33, 29, 25, 22, 19, 15, 13, 11, 7, 5, 4, 0, 0};
+const uint8_t hconSI_54[HC_MAX_RLEN_SETTINGS] = {44, 44, 41, 36, 33, 28, 25, 22, 18, 15, 13, 10, 7, 6, 0, 0};
+const uint8_t hconSI_55[HC_MAX_RLEN_SETTINGS] = {47, 47, 44, 40, 36, 33, 28, 25, 21, 18, 15, 12, 10, 8, 0, 0};
+const uint8_t hconSI_56[HC_MAX_RLEN_SETTINGS] = {50, 50, 48, 44, 41, 36, 33, 29, 25, 22, 19, 15, 13, 12, 0, 0};
+const uint8_t hconSI_57[HC_MAX_RLEN_SETTINGS] = {51, 51, 50, 47, 44, 40, 36, 33, 28, 25, 22, 18, 15, 14, 0, 0};
+const uint8_t hconSI_58[HC_MAX_RLEN_SETTINGS] = {52, 52, 51, 49, 47, 44, 40, 36, 33, 28, 25, 21, 18, 16, 0, 0};
+const uint8_t hconSI_59[HC_MAX_RLEN_SETTINGS] = {55, 55, 53, 51, 50, 47, 44, 41, 36, 33, 29, 25, 22, 21, 0, 0};
+const uint8_t hconSI_60[HC_MAX_RLEN_SETTINGS] = {56, 56, 55, 52, 51, 49, 47, 44, 40, 36, 33, 28, 25, 23, 0, 0};
+const uint8_t hconSI_61[HC_MAX_RLEN_SETTINGS] = {57, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 33, 28, 26, 0, 0};
+const uint8_t hconSI_62[HC_MAX_RLEN_SETTINGS] = {60, 60, 58, 56, 55, 52, 51, 50, 47, 44, 41, 36, 33, 31, 0, 0};
+const uint8_t hconSI_63[HC_MAX_RLEN_SETTINGS] = {61, 61, 60, 57, 56, 54, 52, 51, 49, 47, 44, 40, 36, 34, 0, 0};
+const uint8_t hconSI_64[HC_MAX_RLEN_SETTINGS] = {62, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 44, 40, 37, 0, 0};
+const uint8_t hconSI_65[HC_MAX_RLEN_SETTINGS] = {64, 64, 63, 61, 60, 57, 56, 55, 52, 51, 50, 47, 44, 42, 0, 0};
+const uint8_t hconSI_66[HC_MAX_RLEN_SETTINGS] = {65, 65, 64, 62, 61, 59, 57, 56, 54, 52, 51, 49, 47, 45, 0, 0};
+const uint8_t hconSI_67[HC_MAX_RLEN_SETTINGS] = {66, 66, 65, 64, 62, 61, 59, 57, 56, 54, 52, 51, 49, 48, 0, 0};
+
+}  // namespace
+
+const HorzRow pipes4_maxilv4_memory4000000[HC_MAX_TDIV_SETTINGS] = {
+    {hconLNG0, hconKEY0, hconETR0, hconILV0, hconDIV0, hconSI_0},   // 0
+    {hconLNG1, hconKEY1, hconETR1, hconILV0, hconDIV0, hconSI_0},   // 1
+    {hconLNG1, hconKEY2, hconETR2, hconILV0, hconDIV0, hconSI_0},   // 2
+    {hconLNG1, hconKEY3, hconETR3, hconILV0, hconDIV0, hconSI_0},   // 3
+    {hconLNG1, hconKEY3, hconETR4, hconILV0, hconDIV0, hconSI_0},   // 4
+    {hconLNG1, hconKEY4, hconETR5, hconILV0, hconDIV0, hconSI_0},   // 5
+    {hconLNG2, hconKEY5, hconETR6, hconILV1, hconDIV0, hconSI_0},   // 6
+    {hconLNG3, hconKEY6, hconETR7, hconILV2, hconDIV0, hconSI_0},   // 7
+    {hconLNG4, hconKEY7, hconETR8, hconILV3, hconDIV0, hconSI_0},   // 8
+    {hconLNG5, hconKEY8, hconETR9, hconILV4, hconDIV0, hconSI_1},   // 9
+    {hconLNG6, hconKEY9, hconETR10, hconILV5, hconDIV0, hconSI_2},   // 10
+    {hconLNG7, hconKEY10, hconETR11, hconILV6, hconDIV0, hconSI_3},   // 11
+    {hconLNG8, hconKEY11, hconETR12, hconILV7, hconDIV0, hconSI_4},   // 12
+    {hconLNG9, hconKEY12, hconETR13, hconILV8, hconDIV0, hconSI_5},   // 13
+    {hconLNG10, hconKEY13, hconETR14, hconILV9, hconDIV0, hconSI_6},   // 14
+    {hconLNG11, hconKEY14, hconETR15, hconILV10, hconDIV0, hconSI_7},   // 15
+    {hconLNG12, hconKEY15, hconETR16, hconILV11, hconDIV0, hconSI_8},   // 16
+    {hconLNG13, hconKEY16, hconETR17, hconILV12, hconDIV0, hconSI_9},   // 17
+    {hconLNG14, hconKEY17, hconETR18, hconILV13, hconDIV0, hconSI_10},   // 18
+    {hconLNG15, hconKEY18, hconETR19, hconILV14, hconDIV0, hconSI_11},   // 19
+    {hconLNG16, hconKEY19, hconETR20, hconILV15, hconDIV1, hconSI_12},   // 20
+    {hconLNG17, hconKEY19, hconETR20, hconILV15, hconDIV1, hconSI_13},   // 21
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_14},   // 22
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_15},   // 23
+    {hconLNG19, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_16},   // 24
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_17},   // 25
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_18},   // 26
+    {hconLNG20, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_19},   // 27
+    {hconLNG21, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_20},   // 28
+    {hconLNG22, hconKEY20, hconETR20, hconILV15, hconDIV2, hconSI_21},   // 29
+    {hconLNG23, hconKEY20, hconETR20, hconILV15, hconDIV0, hconSI_22},   // 30
+    {hconLNG17, hconKEY21, hconETR20, hconILV15, hconDIV0, hconSI_23},   // 31
+    {hconLNG17, hconKEY21, hconETR20, hconILV15, hconDIV0, hconSI_24},   // 32
+    {hconLNG23, hconKEY22, hconETR20, hconILV15, hconDIV0, hconSI_25},   // 33
+    {hconLNG17, hconKEY23, hconETR20, hconILV15, hconDIV0, hconSI_26},   // 34
+    {hconLNG17, hconKEY23, hconETR20, hconILV15, hconDIV0, hconSI_27},   // 35
+    {hconLNG24, hconKEY24, hconETR20, hconILV15, hconDIV3, hconSI_28},   // 36
+};
+
+const HorzRow pipes4_maxilv2_memory4000000[HC_MAX_TDIV_SETTINGS] = {
+    {hconLNG0, hconKEY0, hconETR0, hconILV0, hconDIV0, hconSI_0},   // 0
+    {hconLNG1, hconKEY1, hconETR1, hconILV0, hconDIV0, hconSI_0},   // 1
+    {hconLNG1, hconKEY2, hconETR2, hconILV0, hconDIV0, hconSI_0},   // 2
+    {hconLNG1, hconKEY3, hconETR3, hconILV0, hconDIV0, hconSI_0},   // 3
+    {hconLNG1, hconKEY3, hconETR4, hconILV0, hconDIV0, hconSI_0},   // 4
+    {hconLNG1, hconKEY4, hconETR5, hconILV0, hconDIV0, hconSI_0},   // 5
+    {hconLNG2, hconKEY25, hconETR21, hconILV0, hconDIV0, hconSI_0},   // 6
+    {hconLNG3, hconKEY6, hconETR7, hconILV2, hconDIV0, hconSI_0},   // 7
+    {hconLNG1, hconKEY26, hconETR22, hconILV16, hconDIV0, hconSI_0},   // 8
+    {hconLNG5, hconKEY27, hconETR23, hconILV17, hconDIV0, hconSI_1},   // 9
+    {hconLNG6, hconKEY28, hconETR24, hconILV18, hconDIV0, hconSI_2},   // 10
+    {hconLNG7, hconKEY29, hconETR25, hconILV19, hconDIV0, hconSI_3},   // 11
+    {hconLNG8, hconKEY10, hconETR26, hconILV20, hconDIV0, hconSI_4},   // 12
+    {hconLNG9, hconKEY30, hconETR27, hconILV21, hconDIV0, hconSI_5},   // 13
+    {hconLNG10, hconKEY31, hconETR28, hconILV22, hconDIV0, hconSI_6},   // 14
+    {hconLNG11, hconKEY32, hconETR29, hconILV23, hconDIV0, hconSI_7},   // 15
+    {hconLNG12, hconKEY33, hconETR30, hconILV24, hconDIV0, hconSI_8},   // 16
+    {hconLNG13, hconKEY15, hconETR31, hconILV25, hconDIV0, hconSI_9},   // 17
+    {hconLNG14, hconKEY16, hconETR32, hconILV26, hconDIV0, hconSI_10},   // 18
+    {hconLNG25, hconKEY34, hconETR33, hconILV27, hconDIV0, hconSI_29},   // 19
+    {hconLNG16, hconKEY18, hconETR34, hconILV28, hconDIV2, hconSI_30},   // 20
+    {hconLNG17, hconKEY19, hconETR20, hconILV15, hconDIV1, hconSI_13},   // 21
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_14},   // 22
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_15},   // 23
+    {hconLNG19, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_16},   // 24
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_17},   // 25
+    {hconLNG18, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_18},   // 26
+    {hconLNG20, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_19},   // 27
+    {hconLNG21, hconKEY19, hconETR20, hconILV15, hconDIV0, hconSI_20},   // 28
+    {hconLNG22, hconKEY20, hconETR20, hconILV15, hconDIV2, hconSI_21},   // 29
+    {hconLNG23, hconKEY20, hconETR20, hconILV15, hconDIV0, hconSI_22},   // 30
+    {hconLNG17, hconKEY21, hconETR20, hconILV15, hconDIV0, hconSI_23},   // 31
+    {hconLNG17, hconKEY21, hconETR20, hconILV15, hconDIV0, hconSI_24},   // 32
+    {hconLNG23, hconKEY22, hconETR20, hconILV15, hconDIV0, hconSI_25},   // 33
+    {hconLNG17, hconKEY23, hconETR20, hconILV15, hconDIV0, hconSI_26},   // 34
+    {hconLNG17, hconKEY23, hconETR20, hconILV15, hconDIV0, hconSI_27},   // 35
+    {hconLNG24, hconKEY24, hconETR20, hconILV15, hconDIV3, hconSI_28},   // 36
+};
+
+const HorzRow pipes2_maxilv2_memory4000000[HC_MAX_TDIV_SETTINGS] = {
+    {hconLNG26, hconKEY35, hconETR35, hconILV29, hconDIV4, hconSI_0},   // 0
+    {hconLNG26, hconKEY35, hconETR36, hconILV29, hconDIV4, hconSI_0},   // 1
+    {hconLNG26, hconKEY36, hconETR37, hconILV29, hconDIV4, hconSI_0},   // 2
+    {hconLNG26, hconKEY37, hconETR38, hconILV29, hconDIV4, hconSI_0},   // 3
+    {hconLNG26, hconKEY37, hconETR39, hconILV29, hconDIV4, hconSI_0},   // 4
+    {hconLNG26, hconKEY38, hconETR40, hconILV29, hconDIV4, hconSI_0},   // 5
+    {hconLNG26, hconKEY39, hconETR41, hconILV29, hconDIV4, hconSI_0},   // 6
+    {hconLNG27, hconKEY40, hconETR42, hconILV30, hconDIV4, hconSI_0},   // 7
+    {hconLNG27, hconKEY41, hconETR43, hconILV29, hconDIV4, hconSI_0},   // 8
+    {hconLNG28, hconKEY42, hconETR44, hconILV31, hconDIV4, hconSI_31},   // 9
+    {hconLNG29, hconKEY43, hconETR45, hconILV32, hconDIV4, hconSI_32},   // 10
+    {hconLNG30, hconKEY44, hconETR46, hconILV33, hconDIV4, hconSI_3},   // 11
+    {hconLNG31, hconKEY45, hconETR47, hconILV34, hconDIV4, hconSI_4},   // 12
+    {hconLNG26, hconKEY46, hconETR48, hconILV35, hconDIV4, hconSI_5},   // 13
+    {hconLNG32, hconKEY47, hconETR49, hconILV36, hconDIV4, hconSI_6},   // 14
+    {hconLNG33, hconKEY48, hconETR50, hconILV37, hconDIV4, hconSI_7},   // 15
+    {hconLNG26, hconKEY49, hconETR51, hconILV38, hconDIV4, hconSI_33},   // 16
+    {hconLNG34, hconKEY50, hconETR52, hconILV39, hconDIV4, hconSI_9},   // 17
+    {hconLNG35, hconKEY51, hconETR53, hconILV40, hconDIV4, hconSI_10},   // 18
+    {hconLNG36, hconKEY52, hconETR54, hconILV41, hconDIV4, hconSI_11},   // 19
+    {hconLNG37, hconKEY53, hconETR55, hconILV42, hconDIV5, hconSI_34},   // 20
+    {hconLNG37, hconKEY53, hconETR55, hconILV42, hconDIV5, hconSI_35},   // 21
+    {hconLNG38, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_36},   // 22
+    {hconLNG38, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_37},   // 23
+    {hconLNG39, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_38},   // 24
+    {hconLNG38, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_39},   // 25
+    {hconLNG38, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_40},   // 26
+    {hconLNG40, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_41},   // 27
+    {hconLNG41, hconKEY53, hconETR55, hconILV42, hconDIV4, hconSI_42},   // 28
+    {hconLNG37, hconKEY54, hconETR55, hconILV42, hconDIV4, hconSI_43},   // 29
+    {hconLNG42, hconKEY54, hconETR55, hconILV42, hconDIV4, hconSI_44},   // 30
+    {hconLNG37, hconKEY55, hconETR55, hconILV42, hconDIV4, hconSI_45},   // 31
+    {hconLNG37, hconKEY55, hconETR55, hconILV42, hconDIV4, hconSI_46},   // 32
+    {hconLNG42, hconKEY56, hconETR55, hconILV42, hconDIV4, hconSI_47},   // 33
+    {hconLNG37, hconKEY57, hconETR55, hconILV42, hconDIV4, hconSI_48},   // 34
+    {hconLNG37, hconKEY57, hconETR55, hconILV42, hconDIV4, hconSI_49},   // 35
+    {hconLNG43, hconKEY57, hconETR55, hconILV42, hconDIV4, hconSI_50},   // 36
+};
+
+const HorzRow pipes1_maxilv1_memory4000000[HC_MAX_TDIV_SETTINGS] = {
+    {hconLNG44, hconKEY58, hconETR56, hconILV43, hconDIV6, hconSI_0},   // 0
+    {hconLNG44, hconKEY58, hconETR57, hconILV43, hconDIV6, hconSI_0},   // 1
+    {hconLNG44, hconKEY59, hconETR58, hconILV43, hconDIV6, hconSI_0},   // 2
+    {hconLNG44, hconKEY60, hconETR59, hconILV43, hconDIV6, hconSI_0},   // 3
+    {hconLNG44, hconKEY60, hconETR60, hconILV43, hconDIV6, hconSI_0},   // 4
+    {hconLNG44, hconKEY61, hconETR61, hconILV43, hconDIV6, hconSI_0},   // 5
+    {hconLNG44, hconKEY62, hconETR62, hconILV43, hconDIV6, hconSI_0},   // 6
+    {hconLNG44, hconKEY63, hconETR63, hconILV43, hconDIV6, hconSI_0},   // 7
+    {hconLNG45, hconKEY64, hconETR64, hconILV43, hconDIV6, hconSI_0},   // 8
+    {hconLNG46, hconKEY64, hconETR65, hconILV43, hconDIV6, hconSI_31},   // 9
+    {hconLNG47, hconKEY65, hconETR66, hconILV43, hconDIV6, hconSI_32},   // 10
+    {hconLNG48, hconKEY66, hconETR67, hconILV43, hconDIV6, hconSI_3},   // 11
+    {hconLNG49, hconKEY67, hconETR68, hconILV43, hconDIV6, hconSI_4},   // 12
+    {hconLNG44, hconKEY68, hconETR69, hconILV43, hconDIV6, hconSI_5},   // 13
+    {hconLNG50, hconKEY69, hconETR70, hconILV43, hconDIV6, hconSI_6},   // 14
+    {hconLNG51, hconKEY70, hconETR71, hconILV43, hconDIV6, hconSI_7},   // 15
+    {hconLNG44, hconKEY71, hconETR72, hconILV43, hconDIV6, hconSI_33},   // 16
+    {hconLNG52, hconKEY72, hconETR73, hconILV43, hconDIV6, hconSI_9},   // 17
+    {hconLNG53, hconKEY73, hconETR74, hconILV43, hconDIV6, hconSI_10},   // 18
+    {hconLNG54, hconKEY74, hconETR75, hconILV43, hconDIV6, hconSI_51},   // 19
+    {hconLNG44, hconKEY75, hconETR76, hconILV43, hconDIV7, hconSI_34},   // 20
+    {hconLNG44, hconKEY75, hconETR76, hconILV43, hconDIV7, hconSI_52},   // 21
+    {hconLNG55, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_53},   // 22
+    {hconLNG55, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_54},   // 23
+    {hconLNG48, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_55},   // 24
+    {hconLNG55, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_56},   // 25
+    {hconLNG55, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_57},   // 26
+    {hconLNG56, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_58},   // 27
+    {hconLNG55, hconKEY75, hconETR76, hconILV43, hconDIV6, hconSI_59},   // 28
+    {hconLNG44, hconKEY76, hconETR76, hconILV43, hconDIV6, hconSI_60},   // 29
+    {hconLNG57, hconKEY76, hconETR76, hconILV43, hconDIV6, hconSI_61},   // 30
+    {hconLNG44, hconKEY77, hconETR76, hconILV43, hconDIV6, hconSI_62},   // 31
+    {hconLNG44, hconKEY77, hconETR76, hconILV43, hconDIV6, hconSI_63},   // 32
+    {hconLNG57, hconKEY78, hconETR76, hconILV43, hconDIV6, hconSI_64},   // 33
+    {hconLNG44, hconKEY79, hconETR76, hconILV43, hconDIV6, hconSI_65},   // 34
+    {hconLNG44, hconKEY79, hconETR76, hconILV43, hconDIV6, hconSI_66},   // 35
+    {hconLNG58, hconKEY79, hconETR76, hconILV43, hconDIV6, hconSI_67},   // 36
+};
+
+const HorzRow* const hconConfig[HC_INST_CONFIG][HC_CHANS_COMBINATIONS] = {
+    {pipes4_maxilv4_memory4000000, pipes2_maxilv2_memory4000000, pipes1_maxilv1_memory4000000},
+    {pipes4_maxilv4_memory4000000, pipes2_maxilv2_memory4000000, pipes1_maxilv1_memory4000000},
+    {pipes4_maxilv2_memory4000000, pipes2_maxilv2_memory4000000, pipes1_maxilv1_memory4000000},
+};
