@@ -40,16 +40,14 @@ echo " $rows " | tr -s ' \n' '  ' | grep -q " $booted " || fail "time/div $boote
 last "$node" | grep -q "value = " || fail "no node block after boot"
 last "$node" | grep -q "value = 0 0 " && fail "the node block is 0 after boot"
 
-# horzCmdr_mainTDiv = 3e-6 (the double's two words, low first on this host).
+# horzCmdr_mainTDiv = 3e-6 (the double's bit pattern in a 64-bit shell variable).
 cat >&3 <<INPUT
 q = 0
 m = 0
 tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
-lo = 0x7110E454
-hi = 0x3EC92A73
+td = 0x3EC92A737110E454
 value = calloc 1, 8
-memcpy value, &lo, 4
-memcpy value + 4, &hi, 4
+memcpy value, &td, 8
 tmgrReqMessAddRequest m, 0x009E4260, -1, 8, value
 tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0

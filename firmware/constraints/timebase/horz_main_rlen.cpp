@@ -142,9 +142,15 @@ int32_t horzCmdrSetMainRLen(int32_t, void** args)
         calculateMaxPossibleRecordLength(a.wfmMemory, a.resourceTable, a.states, 1);
 
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
-    for (int32_t i = 0; i < cfNoticeCount(args); ++i)
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId == kMainRLen || notices[i].paramId == kMainTBnode)
             *a.force = -9;
+        // A client's own record length is a request, as the record-length pseudo
+        // parameter's write would make it.
+        if (notices[i].paramId == kMainRLen && CmgrInitialTriggeringParam == kMainRLen &&
+            !RecallInProgress)
+            rlTrigger = 1;
+    }
 
     if (RecallInProgress) {
         rlTrigger = 1;

@@ -48,7 +48,8 @@ TEST_F(Deskew, KnobStepsFollowThePointSpacing)
         ASSERT_EQ(transaction(kUIdeskew, c.from, 2), 0);
         ASSERT_DOUBLE_EQ(value<double>(kDeskew, 2), c.from);
         ASSERT_EQ(transaction({step(kUIdeskew, c.clicks, c.kind, 2)}), 0);
-        EXPECT_NEAR(value<double>(kDeskew, 2), c.to, 1e-18);
+        // The spacing comes from the single-precision interval table.
+        EXPECT_NEAR(value<double>(kDeskew, 2), c.to, 1e-16);
         EXPECT_DOUBLE_EQ(value<double>(kUIdeskew, 2), value<double>(kDeskew, 2));
         EXPECT_EQ(value<double>(kDeskew, 1), 0.0);
     }

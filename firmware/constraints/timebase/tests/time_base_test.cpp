@@ -172,8 +172,9 @@ TEST_F(TimeBase, OptionsByteFollowsTheAcquisitionSettings)
     }
 }
 
-// The searches take equivalent-time nodes unless the sampling is real time: at
-// 10 us/div, 2,000,000 points are an equivalent-time node.
+// The searches take equivalent-time nodes unless the sampling is real time, though
+// the node block keeps the same options: at 10 us/div, 2,000,000 points are an
+// equivalent-time node.
 TEST_F(TimeBase, RealTimeSamplingLowersAnEquivalentTimeNode)
 {
     ASSERT_EQ(transaction(kTDiv, 10e-6), 0);
@@ -183,13 +184,14 @@ TEST_F(TimeBase, RealTimeSamplingLowersAnEquivalentTimeNode)
 
     ASSERT_EQ(transaction(kRLen, int32_t{2000000}), 0);
     EXPECT_EQ(value<int32_t>(kRLen), horzLength(0, row, 11, kOff));
-    EXPECT_EQ(byte(tbRequestedNode), 12u);
     EXPECT_EQ(byte(tbNode), 11u);
+    EXPECT_EQ(byte(tbOptions), 0x40u);
 
     ASSERT_EQ(transaction(kRepet, kAcqIt), 0);
-    EXPECT_EQ(byte(tbOptions), 0x40u);
+    ASSERT_EQ(transaction(kRLen, int32_t{2000000}), 0);
     EXPECT_EQ(value<int32_t>(kRLen), 2000000);
     EXPECT_EQ(byte(tbNode), 12u);
+    EXPECT_EQ(byte(tbOptions), 0x40u);
 }
 
 // Channel activations the display format or optical filtering forbid, and time
