@@ -8,10 +8,10 @@
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "diagnostics/error_reporter.h"
+#include "masks/mask_selection.h"
+#include "mathmeas/compiler/math_resources.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
-#include "TBD_MATH_HEADER"
-#include "TBD_MASK_HEADER"
 
 using namespace timebase;
 

@@ -8,7 +8,7 @@
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "TBD_MASK_HEADER"
+#include "masks/mask_selection.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
 

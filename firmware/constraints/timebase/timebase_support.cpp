@@ -1,8 +1,8 @@
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
+#include "masks/mask_selection.h"
 #include "paramdb/constraint_manager.h"
-#include "TBD_MASK_HEADER"
 
 using namespace timebase;
 
