@@ -243,3 +243,24 @@ TEST_F(TimeBase, GateWidthThatWouldChangeTheRecordLengthIsRefusedSilently)
     EXPECT_EQ(transaction({set(kGateWidth, 1e-6, 0), set(kRLen, length + 1)}), 0);
     EXPECT_EQ(value<int32_t>(kRLen), length);
 }
+
+// The segmented-frame count is only ever lowered, to what the acquisition memory
+// holds at the record length in use.
+TEST_F(TimeBase, FrameCountIsLoweredToWhatTheMemoryHolds)
+{
+    constexpr uint32_t kFrames = 0x00B180D4, kMaxFrames = 0x01498054;   // trevanish_count, its limit
+    ASSERT_EQ(transaction({set(kFrames, int32_t{2000000000}), set(kAcqMode, kAverage)}), 0);
+    const int32_t limit = value<int32_t>(kMaxFrames);
+    EXPECT_GT(limit, 1);
+    EXPECT_LE(value<int32_t>(kFrames), limit);
+    EXPECT_GT(value<int32_t>(kFrames), 0);
+
+    ASSERT_EQ(transaction({set(kFrames, int32_t{1}), set(kAcqMode, kSample)}), 0);
+    EXPECT_EQ(value<int32_t>(kFrames), 1);
+
+    // Longer records leave room for fewer frames.
+    const int32_t length = value<int32_t>(kRLen);
+    ASSERT_EQ(transaction(kRLen, length * 20), 0);
+    ASSERT_GT(value<int32_t>(kRLen), length);
+    EXPECT_LT(value<int32_t>(kMaxFrames), limit);
+}
