@@ -1,10 +1,11 @@
 // The record-length node of the main time base and what follows from it.
+#include "constraints/timebase/timebase_constraints.h"
+
 #include <algorithm>
 
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/horizontal/zvh_constraint_lib.h"
-#include "constraints/timebase/timebase_constraints.h"
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "diagnostics/error_reporter.h"

@@ -1,10 +1,11 @@
 // The time/div row of the main time base and the channel part of the node block.
+#include "constraints/timebase/timebase_constraints.h"
+
 #include <algorithm>
 
 #include "acquisition/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/horz_cons_utility.h"
-#include "constraints/timebase/timebase_constraints.h"
 #include "constraints/timebase/timebase_internal.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "diagnostics/error_reporter.h"

@@ -1,10 +1,11 @@
 // Trigger-position offsets and the per-channel deskew knob.
+#include "constraints/timebase/timebase_constraints.h"
+
 #include <cmath>
 
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/pseudo_set_relative.h"
-#include "constraints/timebase/timebase_constraints.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/pseudo_func_manager.h"

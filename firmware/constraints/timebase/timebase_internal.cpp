@@ -1,5 +1,6 @@
-#include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/timebase/timebase_internal.h"
+
+#include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/timebase/timebase_ids.h"
 #include "masks/mask_selection.h"
 #include "paramdb/constraint_manager.h"
