@@ -223,6 +223,18 @@ TEST_F(TimeBase, ForbiddenChangesAreRefusedWithTheirError)
         ASSERT_EQ(transaction({set(kFormat, kYt), set(kFilter, kOff)}), 0);
     }
 
+    // A mask recall brings its own channels while optical filtering (and its
+    // record length) is on.
+    constexpr uint32_t kMaskRecall = 0x01790070, kStart = 0x002B4004;
+    ASSERT_EQ(transaction(kTDiv, 5e-9), 0);
+    ASSERT_EQ(transaction(kRLen, int32_t{500}), 0);
+    ASSERT_EQ(value<int32_t>(kRLen), 500);
+    ASSERT_EQ(transaction(kFilter, kOn), 0);
+    EXPECT_EQ(transaction({set(kActivation, kActive, 1), set(kMaskRecall, kStart)}), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(byte(tbNumChannels), 2u);
+    ASSERT_EQ(transaction({set(kFilter, kOff), set(kActivation, kInactive, 1)}), 0);
+
     // In XY mode a channel whose user state is on may come back.
     ASSERT_EQ(transaction({set(kFormat, kXy), set(kWfmState, kOn, 1)}), 0);
     EXPECT_EQ(transaction(kActivation, kActive, 1), 0);
