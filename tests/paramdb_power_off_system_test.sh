@@ -11,9 +11,9 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork paramdb-power-off
 
 # gpibMgr_address: persistent only, 1 from the factory, 0 to 30.
-# acqMgr_acquisitionQueBurden: a set-up value, 0 from the factory.
+# measMgr_statisticWeighting: a set-up value no constraint writes, 0 from the factory.
 persistent=0x158054
-setup=0x01C94054
+setup=0x0079C054
 persistentIs() { grep -q "^       value $1 range 0 .. 30 units" "$out"; }
 setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647 units" "$out"; }
 

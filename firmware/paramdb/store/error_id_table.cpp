@@ -49,8 +49,8 @@ const ErrorIdRow ErrorIdTable[] = {
     {31, 533, 1, 2, ""},
     {32, 590, 1, 2, ""},
     {33, 2360, 1, 2, ""},
-    {34, 2404, 1, 2, ""},
-    {35, 2405, 1, 2, ""},
+    {34, 2404, 1, 2, "XY waveform error; cannot activate channel while in XY mode."},
+    {35, 2405, 1, 2, "XYZ waveform error; cannot activate channel while in XYZ mode."},
     {36, 2403, 1, 2, ""},
     {37, 0, 2, 6, ""},
     {38, 2351, 1, 2, ""},
@@ -74,7 +74,11 @@ const ErrorIdRow ErrorIdTable[] = {
     {56, 2614, 2, 2, ""},
     {57, 2615, 3, 2, ""},
     {58, 2425, 1, 2, ""},
-    {59, 2612, 2, 2, ""},
+    {59, 2612, 2, 2,
+     "The requested operation is not possible while the analyzer (oscilloscope) is\r\n"
+     "performing optical filtering.  Certain system resources such as sample rate and\r\n"
+     "record length are fixed during optical filtering to ensure waveform integrity.\r\n\r\n"
+     "To turn off optical filtering, go to the Masks tab of the Mask Setup control window."},
     {60, 2600, 2, 2, ""},
     {61, 2601, 2, 2, ""},
     {62, 551, 1, 2, ""},

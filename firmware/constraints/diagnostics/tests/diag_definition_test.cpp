@@ -17,6 +17,8 @@
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
+#include "platform/hw_account.h"
 #include "store_test_support.h"
 
 using namespace diagenum;
@@ -58,6 +60,14 @@ protected:
         ASSERT_EQ(0, store->dbmsStart(kAccess));
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
         DbmsInterfaceLibPtr = store.get();
+        // A recall's re-evaluation runs constraints that read through the views, and
+        // the time base's, which need the waveform memory of a board.
+        savedAccount = hwAccount;
+        hwAccount.systemWfmMemSize = 85983232;
+        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
+        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
+        dbDirty = dirty.get();
+        dbCheckPoint = checkPoint.get();
         reporter = std::make_unique<ErrorReporter>();
         ErrorReporterPtr = reporter.get();
         mgr = std::make_unique<TmgrConstraintMgr>(kAccess, store.get(), &changes);
@@ -72,6 +82,8 @@ protected:
         mgr.reset();
         ErrorReporterPtr = nullptr;
         reporter.reset();
+        dbDirty = dbCheckPoint = nullptr;
+        hwAccount = savedAccount;
         DbmsInterfaceLibPtr = nullptr;
         EventLoggerPtr = savedLogger;
         diagDoClearFailures();
@@ -132,6 +144,8 @@ protected:
 
     storetest::DataRoot root;
     std::unique_ptr<dbmsDbObject> store;
+    std::unique_ptr<IsdbFacade> dirty, checkPoint;
+    HwAccountType savedAccount;
     TmgrParameterChangeList changes;
     std::unique_ptr<TmgrConstraintMgr> mgr;
     std::unique_ptr<EventLogger> logger;

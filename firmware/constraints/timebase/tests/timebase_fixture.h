@@ -1,0 +1,171 @@
+// The store on the instrument's own generated definition, with its constraint
+// manager, views and an error reporter whose errors the test collects; the
+// power-up pass has run. Transactions run in a kernel task as in "tmgr", so a
+// failed assertion shows as a stopped task (result -1).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "constraints/horizontal/horz_cons_utility.h"
+#include "constraints/timebase/timebase_constraints.h"
+#include "diagnostics/error_reporter.h"
+#include "paramdb/change_list.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
+#include "platform/hw_account.h"
+#include "store_test_support.h"
+
+namespace tbtest {
+
+// Enumerators.
+constexpr uint32_t kOn = 0x00268004, kOff = 0x00264004;
+constexpr uint32_t kAcqRt = 0x006C0004, kAcqEt = 0x006B0004, kAcqIt = 0x016DC004;
+constexpr uint32_t kSample = 0x000AC004, kAverage = 0x0009C004, kEnvelope = 0x000A0004;
+constexpr uint32_t kHiRes = 0x000A4004, kPkDetect = 0x000A8004, kWfmDB = 0x010F0004;
+constexpr uint32_t kYt = 0x000E0004, kXy = 0x000DC004, kXyz = 0x0058C004;
+constexpr uint32_t kTrue = 0x008B4004, kFalse = 0x008B0004;
+
+// Parameters.
+constexpr uint32_t kTDiv = 0x009E4260, kRLen = 0x009D8054, kNodeBlock = 0x009E0058;
+constexpr uint32_t kActivation = 0x00C14050, kWfmState = 0x003C8070;
+constexpr uint32_t kTrevanishMode = 0x00078070, kRepet = 0x0000C270, kAcqMode = 0x00194170;
+constexpr uint32_t kFormat = 0x00124070, kFilter = 0x01BC80F0;
+constexpr uint32_t kDeskew = 0x00D08160, kUIdeskew = 0x01F30060;
+constexpr uint32_t kQueueDuration = 0x01C980E0, kAvailableAcqLen = 0x01494054;
+constexpr uint32_t kTPos = 0x009E8060, kTrigPosition = 0x009F0060;
+constexpr uint32_t kRestricted = 0x01138070, kGateWidth = 0x01098060;
+constexpr uint32_t kZvhState = 0x01118070;
+
+class TimeBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedAccount = hwAccount;
+        hwAccount.Acq_boardID = 5;   // configuration 0: four pipes interleave
+        hwAccount.systemWfmMemSize = 85983232;
+        horzSPCcontext(0);
+        rlTrigger = tdTrigger = chTrigger = 1;   // as at load
+
+        storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
+        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
+        std::string dir = root.startupDir();
+        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
+        ASSERT_EQ(store->dbmsStart(0x14000), 0);
+        DbmsInterfaceLibPtr = store.get();
+        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
+        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
+        factory.reset(IsdbFacade::createFactoryFacade(store.get()));
+        dbDirty = dirty.get();
+        dbCheckPoint = checkPoint.get();
+        dbFactory = factory.get();
+        reporter = std::make_unique<ErrorReporter>();
+        ErrorReporterPtr = reporter.get();
+        reporter->registerAsInternalReceiver(0x14000, collect, this);
+        mgr = std::make_unique<TmgrConstraintMgr>(0x14000, store.get(), &changes);
+        ASSERT_EQ(run(1, {}), 0);
+        ASSERT_EQ(horzInstConfig(), 0);
+    }
+
+    void TearDown() override
+    {
+        mgr.reset();
+        ErrorReporterPtr = nullptr;
+        reporter.reset();
+        dbDirty = dbCheckPoint = dbFactory = nullptr;
+        dirty.reset();
+        checkPoint.reset();
+        factory.reset();
+        DbmsInterfaceLibPtr = nullptr;
+        storetest::dropStore(store);
+        hwAccount = savedAccount;
+        horzSPCcontext(0);
+    }
+
+    // One set-list entry; the value is copied.
+    struct Set {
+        uint32_t paramId;
+        int32_t elem;
+        std::vector<uint8_t> bytes;
+        DbmsSetCmdType setInfo;
+    };
+    template <typename T>
+    static Set set(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
+        std::memcpy(s.bytes.data(), &value, sizeof(T));
+        return s;
+    }
+    // A knob turn of clicks steps.
+    static Set step(uint32_t paramId, int32_t clicks, DbmsSetCmdType kind, int32_t elem = -1)
+    {
+        Set s = set(paramId, clicks, elem);
+        s.setInfo = kind;
+        return s;
+    }
+
+    // One transaction as "tmgr" runs it (mode 1: the power-up pass): commit, or roll
+    // back on a refusal. The evaluation's result; -1 when the task stopped.
+    int32_t run(int32_t mode, std::vector<Set> sets)
+    {
+        changes.clearList();
+        errors.clear();
+        int32_t transId = 0;
+        EXPECT_EQ(store->dbmsBegin(0x14000, &transId), 0);
+        std::vector<ParamIdAndDataType> entries;
+        for (Set& s : sets)
+            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
+                               s.setInfo});
+        int32_t result = -1;
+        int ended = storetest::runInTask([&] {
+            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0,
+                                              static_cast<int32_t>(entries.size()),
+                                              entries.empty() ? nullptr : entries.data());
+        });
+        if (ended != 0)
+            return -1;
+        if (result == 1 || result == 0x1002)
+            EXPECT_EQ(store->dbmsRollback(0x14000, transId), 0);
+        else
+            EXPECT_EQ(store->dbmsCommit(0x14000, transId, 0), 0);
+        reporter->distributeErrors(0x14000);
+        return result;
+    }
+    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
+    template <typename T>
+    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        return run(0, {set(paramId, value, elem)});
+    }
+
+    template <typename T>
+    T value(uint32_t paramId, int32_t elem = -1)
+    {
+        T v{};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
+        return v;
+    }
+    uint32_t byte(int b) { return horzNodeBlockByte(value<int64_t>(kNodeBlock), b); }
+
+    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
+    {
+        static_cast<TimeBase*>(self)->errors.insert(errorId);
+    }
+
+    storetest::DataRoot root;
+    std::unique_ptr<dbmsDbObject> store;
+    std::unique_ptr<IsdbFacade> dirty, checkPoint, factory;
+    std::unique_ptr<ErrorReporter> reporter;
+    TmgrParameterChangeList changes;
+    std::unique_ptr<TmgrConstraintMgr> mgr;
+    std::set<uint32_t> errors;
+    HwAccountType savedAccount;
+};
+
+}  // namespace tbtest
