@@ -19,6 +19,8 @@
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
+#include "platform/hw_account.h"
 #include "platform/dl_lib.h"
 #include "run_in_task.h"
 #include "store_test_support.h"
@@ -116,6 +118,14 @@ protected:
         ASSERT_EQ(0, store->dbmsStart(kAccess));
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
         DbmsInterfaceLibPtr = store.get();
+        // The SPC set-up recall and the skew runs re-evaluate the time base, which reads
+        // through the views and needs the waveform memory of a board.
+        savedAccount = hwAccount;
+        hwAccount.systemWfmMemSize = 85983232;
+        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
+        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
+        dbDirty = dirty.get();
+        dbCheckPoint = checkPoint.get();
         reporter = std::make_unique<ErrorReporter>();
         ErrorReporterPtr = reporter.get();
         reporter->registerAsInternalReceiver(kClient, &recordError, &errors);
@@ -128,6 +138,8 @@ protected:
         mgr.reset();
         ErrorReporterPtr = nullptr;
         reporter.reset();
+        dbDirty = dbCheckPoint = nullptr;
+        hwAccount = savedAccount;
         DbmsInterfaceLibPtr = nullptr;
         RecallInProgress = 0;
         horzSPCcontext(0);
@@ -189,6 +201,8 @@ protected:
 
     storetest::DataRoot root;
     std::unique_ptr<dbmsDbObject> store;
+    std::unique_ptr<IsdbFacade> dirty, checkPoint;
+    HwAccountType savedAccount;
     TmgrParameterChangeList changes;
     std::unique_ptr<TmgrConstraintMgr> mgr;
     std::unique_ptr<ErrorReporter> reporter;

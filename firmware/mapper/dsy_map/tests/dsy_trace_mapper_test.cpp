@@ -35,9 +35,9 @@ TEST_F(DsyTraceMap, HookupCreatesTheItemsAndTransformersAndThePowerUpRunFillsThe
     EXPECT_EQ(list->retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM)->getDataPtr(), DsyGlobalModesRTLPtr);
     EXPECT_EQ(list->retriveRtlDataElement(DSY_TRACE_VLIMIT_ITEM)->getDataPtr(), DsyTraceVLimitDataRtlPtr);
 
-    // Factory values: maths forbidden in roll by default, every trace off.
+    // Factory values: maths forbidden in roll by default, only channel 1's trace on.
     for (int e = 0; e < DSY_TRACE_WAVEFORMS; ++e)
-        EXPECT_EQ(traces().traceState[e], OFF) << e;
+        EXPECT_EQ(traces().traceState[e], e == 0 ? ON : OFF) << e;
     EXPECT_EQ(traces().changedTraces, 0x0FFF);
     EXPECT_EQ(modes().intensity[0], 75.0f);
     EXPECT_EQ(modes().intensityInUse, 75.0f);
