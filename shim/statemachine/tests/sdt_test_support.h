@@ -42,13 +42,13 @@ public:
     Trace next()
     {
         unsigned char buf[SDT_MAX_RECORD] = {};
-        for (int waited = 0; waited < 20000; waited += 10) {
+        for (int waited = 0; waited < 20000; ++waited) {
             if (msgQReceive(queue_, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT) != ERROR) {
                 auto sig = reinterpret_cast<xSignalNode>(buf);
                 EXPECT_EQ(sig->id, TRACE);
                 return {xGetWord(sig, 5), xGetWord(sig, 6), sig->sender};
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ADD_FAILURE() << "no trace came";
         return {-1, -1, 0};
@@ -90,9 +90,9 @@ inline void send(SDL_PId to, int32_t id, int32_t w5 = 0, int32_t w6 = 0)
 template <typename F>
 bool eventually(F f)
 {
-    for (int waited = 0; waited < 20000; waited += 5) {
+    for (int waited = 0; waited < 20000; ++waited) {
         if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return f();
 }
