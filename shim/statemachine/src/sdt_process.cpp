@@ -569,6 +569,7 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
         auto* d = static_cast<xPrsDescriptor*>(it->second.ptr);
         in->desc = d;
         in->queue = d->queue;
+        in->set = d->set;
         d->inst = in;
         d->task = taskIdSelf();
         r.byTask[d->task] = d;
@@ -577,7 +578,6 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
     in->parent = SDL_NULL;
     in->offspring = SDL_NULL;
     in->sender = pid;
-    in->set = in->desc->set;
     in->type = in->set->type();
     std::snprintf(in->typeName, sizeof in->typeName, "%s", in->type->name());
     in->state = nullptr;

@@ -136,8 +136,8 @@ xPrsDescriptor* xAllocPrsUseMyMemory(const xInstanceSet* set, SDL_PId pid)
     auto it = r.handles.find(pid);
     if (it == r.handles.end() || !it->second.isPid) return nullptr;
     auto* d = static_cast<xPrsDescriptor*>(it->second.ptr);
-    d->set = set;
-    r.live[set].push_back(d);
+    if (!d->set) d->set = set;
+    r.live[d->set].push_back(d);
     return d;
 }
 
