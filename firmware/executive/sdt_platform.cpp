@@ -39,14 +39,4 @@ bool sdtRegisterStaticProcess(const xInstanceSet* set)
     return false;
 }
 
-void sdtSetExecutorDefaultPriority()
-{
-    SYS_ASSERT(felmoraSetPriority(0, SDT_EXECUTOR_PRIORITY) == 0);
-}
-
-void sdtSetNetMgrDefaultPriority()
-{
-    SYS_ASSERT(felmoraSetPriority(0, SDT_NETMGR_PRIORITY) == 0);
-}
-
 TASK_ID getOsTaskId() { return SYS_taskIdSelf(); }

@@ -1,6 +1,5 @@
 // The firmware's side of the state-machine run time: its failure report goes to the
-// platform log and assertion, the static processes are the seven of the start-up,
-// and process tasks set their scheduling priority through the platform wrapper.
+// platform log and assertion, and the static processes are the seven of the start-up.
 #pragma once
 #include "sdt.h"
 #include "taskLib.h"
@@ -15,13 +14,6 @@ extern SdtStaticProcess sdtStaticProcesses[SDT_STATIC_PROCESSES];
 // Enters the set in the static table under its name (one of the seven); false for
 // any other name. A process type registers its set as it is built.
 bool sdtRegisterStaticProcess(const xInstanceSet* set);
-
-// The calling task's priority on the POSIX scale (higher runs first): 105 for an
-// executor, 115 for a net manager; a failure is a failed assertion.
-void sdtSetExecutorDefaultPriority();
-void sdtSetNetMgrDefaultPriority();
-constexpr int SDT_EXECUTOR_PRIORITY = 105;
-constexpr int SDT_NETMGR_PRIORITY = 115;
 
 // The calling task's kernel task id.
 TASK_ID getOsTaskId();

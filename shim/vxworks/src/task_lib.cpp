@@ -801,10 +801,3 @@ SHELL_FUNC(taskDelay);
 SHELL_FUNC(taskIdSelf);
 SHELL_FUNC(taskNameToId);
 SHELL_FUNC(taskPrioritySet);
-// The start-up script and the shell start long-running entries (sdtStart) in tasks of
-// their own and go on.
-SHELL_FUNC_AS("taskSpawn",
-              static_cast<TASK_ID (*)(const char*, int, int, int, TASK_ENTRY, _Vx_usr_arg_t,
-                                      _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                                      _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
-                                      _Vx_usr_arg_t)>(&taskSpawn));
