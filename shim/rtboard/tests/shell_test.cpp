@@ -20,6 +20,7 @@
 
 #include "shellSym.h"
 #include "taskLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -126,6 +127,20 @@ TEST_F(ShellTest, SuspendedOrEndedCallLeavesTheShellRunning)
     EXPECT_NE(std::string::npos, run("y = suspendSelf", Shell::Result::Error).find("suspended"));
     EXPECT_EQ(nullptr, shell_->variable("y")) << "no value came back to assign";
     EXPECT_EQ("value = 3 = 0x3\n", run("sum3 1, 1, 1"));
+}
+
+TEST_F(ShellTest, TaskSpawnReturnsAtOnceWithTheNewTasksId)
+{
+    // The spawned entry stops itself for good; the shell's call has returned by then.
+    std::string text = run("taskSpawn \"tShellSpawn\", 100, 8, 80000, suspendSelf");
+    unsigned tid = 0;
+    ASSERT_EQ(1, std::sscanf(text.c_str(), "value = %*d = 0x%x", &tid)) << text;
+    EXPECT_EQ(1, vxsimTaskWait(static_cast<TASK_ID>(tid), 10000));
+    EXPECT_STREQ("tShellSpawn", taskName(static_cast<TASK_ID>(tid)));
+    int priority = -1;
+    EXPECT_EQ(OK, taskPriorityGet(static_cast<TASK_ID>(tid), &priority));
+    EXPECT_EQ(100, priority);
+    EXPECT_EQ(OK, taskDelete(static_cast<TASK_ID>(tid)));
 }
 
 TEST_F(ShellTest, MistakesGiveAnErrorLine)

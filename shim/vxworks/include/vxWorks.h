@@ -61,3 +61,6 @@ typedef void (*VOIDFUNCPTR)(...);
 
 int errnoGet();
 STATUS errnoSet(int value);
+// The name of an error number (a kernel one by its S_ name, a host one by its
+// description, any other "unknown error"); static text, valid for the process's life.
+const char* errnoText(int number);

@@ -33,3 +33,11 @@ int vxsimTaskList(TASK_ID* ids, int max);
 // Where a suspension or deletion of the calling task, asked for by another task, takes
 // effect: for the simulated devices a task may spin on. Call it holding no lock.
 void vxsimTaskStopPoint();
+
+// The test clock. On: the tick count stops following the host clock and moves only by
+// vxsimClockAdvance; off: it follows the host clock again from where it stands, never
+// going back. tickGet, taskDelay, every kernel time-out and watchdogs follow it (waits
+// that fall due wake); the time base does not. Unused, ticks follow the host clock.
+void vxsimClockManual(bool on);
+// Moves the tick count on by that many ticks.
+void vxsimClockAdvance(ULONG ticks);

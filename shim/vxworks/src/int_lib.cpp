@@ -70,10 +70,9 @@ bool takePendingInterrupt(Interrupts& s, WdFire* fire)
             continue;
         }
         WdFire fire;
-        Clock::time_point next = Clock::time_point::max();
-        if (!takePendingInterrupt(s, &fire) && !wdTakeDue(Clock::now(), &fire, &next)) {
-            if (next == Clock::time_point::max()) k.irqCv.wait(lk);
-            else k.irqCv.wait_until(lk, next);
+        KTime next = kForever;
+        if (!takePendingInterrupt(s, &fire) && !wdTakeDue(kernelNow(), &fire, &next)) {
+            waitKernelTime(k.irqCv, lk, next);
             continue;
         }
         k.intLk = {me, 1};

@@ -122,8 +122,21 @@ const char* markFaulted(TASK_ID id, int slot, std::shared_ptr<Task>* reap);
 // Ends a faulted task from another thread: delete hooks, table, then its thread.
 void reapFaulted(const std::shared_ptr<Task>& t);
 
-// Absolute deadline for a tick time-out; time_point::max() for WAIT_FOREVER.
-Clock::time_point deadlineAfterTicks(int ticks);
+// ---- Kernel time (tick_lib.cpp) ----
+// The clock that ticks, time-outs and watchdogs follow: the host's CLOCK_MONOTONIC
+// since kernel start, unless a test runs it by hand (vxsimClockManual). Counted in
+// 1/60 ns, so that one tick is exactly kTickUnits and a wait of n ticks falls due
+// after exactly n ticks of manual advance.
+using KTime = int64_t;
+constexpr KTime kTickUnits = 1000000000;
+constexpr KTime kForever = INT64_MAX;
+KTime kernelNow();
+// Absolute deadline for a tick time-out; kForever for WAIT_FOREVER.
+KTime deadlineAfterTicks(int ticks);
+// Kernel lock held through lk. Waits on cv until notified or the deadline is due;
+// true when it is due. A change of the clock by hand notifies every task's cv and the
+// interrupt thread's, so waiters see deadlines that a manual advance made due.
+bool waitKernelTime(std::condition_variable& cv, KLock& lk, KTime deadline);
 
 // A task waiting on a kernel object. Lives on the waiting task's stack.
 struct Waiter {
@@ -166,7 +179,7 @@ enum class WaitResult { Done, Timeout, Deleted };
 // while it waits and taken back before it returns; a task suspended meanwhile stays here
 // until resumed. On Timeout and Deleted, w is off its queue. On Deleted the caller
 // releases the lock and calls checkpoint(), which ends the task.
-WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_point deadline,
+WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, KTime deadline,
                    BlockKind kind = BlockKind::Pend);
 
 // Kernel lock held. On the board no task runs while an interrupt-level routine does;
@@ -186,8 +199,8 @@ struct WdFire {
     const void* watchdog = nullptr;   // null for an interrupt routine
 };
 // Kernel lock held. Disarms and returns the earliest watchdog due at `now`; otherwise
-// false, with *next set to the earliest deadline (time_point::max() when none is armed).
-bool wdTakeDue(Clock::time_point now, WdFire* fire, Clock::time_point* next);
+// false, with *next set to the earliest deadline (kForever when none is armed).
+bool wdTakeDue(KTime now, WdFire* fire, KTime* next);
 
 // Sets errno and returns ERROR.
 STATUS fail(int error);

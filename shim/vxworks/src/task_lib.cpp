@@ -38,6 +38,8 @@
 //   tasks that do not. A task that ends lets go of both locks.
 // - Ticks: 60 per second of CLOCK_MONOTONIC since kernel start; time-outs and delays of
 //   n ticks last at least n/60 s. The 16.5 MHz time base comes from the same clock.
+//   A test may run the tick count by hand (vxsimClockManual, vxsimClockAdvance); every
+//   kernel time-out, delay and watchdog follows it, the time base does not.
 #include "taskLib.h"
 
 #include <pthread.h>
@@ -338,13 +340,6 @@ void checkpoint()
     }
 }
 
-Clock::time_point deadlineAfterTicks(int ticks)
-{
-    if (ticks < 0) return Clock::time_point::max();
-    int64_t ns = (static_cast<int64_t>(ticks) * 1000000000 + SYS_CLK_RATE - 1) / SYS_CLK_RATE;
-    return Clock::now() + std::chrono::nanoseconds(ns);
-}
-
 void WaitQueue::push(Waiter* w)
 {
     w->prev = tail_;
@@ -393,7 +388,7 @@ void finishWaiter(Waiter* w, int status, int error)
     w->task->cv.notify_all();
 }
 
-WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_point deadline,
+WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, KTime deadline,
                    BlockKind kind)
 {
     Kernel& k = kernel();
@@ -409,9 +404,7 @@ WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, Clock::time_p
             r = WaitResult::Deleted;
             break;
         }
-        if (deadline == Clock::time_point::max()) {
-            self->cv.wait(lk);
-        } else if (self->cv.wait_until(lk, deadline) == std::cv_status::timeout && !w.done) {
+        if (waitKernelTime(self->cv, lk, deadline) && !w.done) {
             r = WaitResult::Timeout;
             break;
         }
@@ -801,3 +794,9 @@ SHELL_FUNC(taskDelay);
 SHELL_FUNC(taskIdSelf);
 SHELL_FUNC(taskNameToId);
 SHELL_FUNC(taskPrioritySet);
+// The start-up script starts long-running entries (sdtStart) in tasks of their own.
+SHELL_FUNC_AS("taskSpawn",
+              static_cast<TASK_ID (*)(const char*, int, int, int, TASK_ENTRY, _Vx_usr_arg_t,
+                                      _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                                      _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                                      _Vx_usr_arg_t)>(&taskSpawn));

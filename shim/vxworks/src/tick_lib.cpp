@@ -1,8 +1,12 @@
 // The system clock: ticks and the 16.5 MHz time base, both from CLOCK_MONOTONIC
-// counted from kernel start.
+// counted from kernel start. A test may take the tick count over (vxsimClockManual):
+// it then stands still until vxsimClockAdvance moves it, and every kernel wait with a
+// time-out and every watchdog follows it, so paths of thousands of ticks run in
+// milliseconds. The time base always follows the host, so code spinning on it ends.
 #include "tickLib.h"
 
 #include "kernel_internal.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -16,12 +20,92 @@ int64_t nanosSinceStart()
 // Kernel start is when the library is loaded.
 [[maybe_unused]] const bool kernelStarted = (vxk::kernel(), true);
 
+constexpr int64_t kUnitsPerNano = SYS_CLK_RATE;   // kTickUnits per 1e9 ns
+
+vxk::KTime hostNow() { return nanosSinceStart() * kUnitsPerNano; }
+
+// Kernel time by hand. Changed only with the kernel lock held too, so that a task that
+// read it under the kernel lock is waiting before a change notifies it.
+struct ManualClock {
+    std::mutex m;
+    bool manual = false;
+    vxk::KTime frozen = 0;   // kernel time while manual
+    vxk::KTime offset = 0;   // kernel time minus host time otherwise
+};
+
+ManualClock& manualClock()
+{
+    static auto* c = new ManualClock;
+    return *c;
+}
+
+// False until a test first touches the clock: until then kernel time is host time.
+std::atomic<bool> clockTouched{false};
+
+struct ClockReading {
+    bool manual;
+    vxk::KTime now;
+    vxk::KTime offset;
+};
+
+ClockReading readClock()
+{
+    if (!clockTouched.load(std::memory_order_acquire)) return {false, hostNow(), 0};
+    ManualClock& c = manualClock();
+    std::lock_guard<std::mutex> g(c.m);
+    return {c.manual, c.manual ? c.frozen : hostNow() + c.offset, c.offset};
+}
+
+vxk::KTime addSaturated(vxk::KTime a, vxk::KTime b)
+{
+    vxk::KTime sum;
+    return __builtin_add_overflow(a, b, &sum) || sum >= vxk::kForever ? vxk::kForever - 1 : sum;
+}
+
+// Kernel lock held: every waiter looks at its deadline again.
+void notifyClockChange(vxk::Kernel& k)
+{
+    for (auto& entry : k.tasks) entry.second->cv.notify_all();
+    vxk::kickInterruptThread();
+}
+
 }  // namespace
+
+namespace vxk {
+
+KTime kernelNow() { return readClock().now; }
+
+KTime deadlineAfterTicks(int ticks)
+{
+    if (ticks < 0) return kForever;
+    return addSaturated(kernelNow(), static_cast<KTime>(ticks) * kTickUnits);
+}
+
+bool waitKernelTime(std::condition_variable& cv, KLock& lk, KTime deadline)
+{
+    if (deadline == kForever) {
+        cv.wait(lk);
+        return false;
+    }
+    ClockReading r = readClock();
+    if (r.now >= deadline) return true;
+    if (r.manual) {
+        cv.wait(lk);   // a manual advance notifies
+    } else {
+        // The host time at which the deadline falls due, rounded up to a nanosecond.
+        KTime hostDue = deadline - r.offset;
+        int64_t ns = hostDue / kUnitsPerNano + (hostDue % kUnitsPerNano > 0 ? 1 : 0);
+        cv.wait_until(lk, kernel().start + std::chrono::nanoseconds(ns));
+    }
+    return kernelNow() >= deadline;
+}
+
+}  // namespace vxk
 
 ULONG tickGet()
 {
     vxk::checkpoint();
-    return static_cast<ULONG>(nanosSinceStart() * SYS_CLK_RATE / 1000000000);
+    return static_cast<ULONG>(vxk::kernelNow() / vxk::kTickUnits);
 }
 
 int sysClkRateGet() { return SYS_CLK_RATE; }
@@ -38,4 +122,38 @@ void vxTimeBaseGet(UINT32* upper, UINT32* lower)
     UINT64 tb = vxTimeBase64();
     if (upper) *upper = static_cast<UINT32>(tb >> 32);
     if (lower) *lower = static_cast<UINT32>(tb);
+}
+
+void vxsimClockManual(bool on)
+{
+    vxk::Kernel& k = vxk::kernel();
+    vxk::KLock lk(k.m);
+    {
+        ManualClock& c = manualClock();
+        std::lock_guard<std::mutex> g(c.m);
+        if (on && !c.manual) {
+            c.frozen = hostNow() + c.offset;
+            c.manual = true;
+        } else if (!on && c.manual) {
+            c.offset = c.frozen - hostNow();   // goes on from where it stands
+            c.manual = false;
+        }
+        clockTouched.store(true, std::memory_order_release);
+    }
+    notifyClockChange(k);
+}
+
+void vxsimClockAdvance(ULONG ticks)
+{
+    vxk::Kernel& k = vxk::kernel();
+    vxk::KLock lk(k.m);
+    {
+        ManualClock& c = manualClock();
+        std::lock_guard<std::mutex> g(c.m);
+        vxk::KTime step = static_cast<vxk::KTime>(ticks) * vxk::kTickUnits;
+        if (c.manual) c.frozen = addSaturated(c.frozen, step);
+        else c.offset = addSaturated(c.offset, step);
+        clockTouched.store(true, std::memory_order_release);
+    }
+    notifyClockChange(k);
 }

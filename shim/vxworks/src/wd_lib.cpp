@@ -11,7 +11,7 @@ using namespace vxk;
 
 struct wdog {
     bool armed = false;
-    Clock::time_point deadline;
+    KTime deadline = 0;
     uint64_t order = 0;   // earlier start first among equal deadlines
     WD_ROUTINE routine = nullptr;
     _Vx_usr_arg_t param = 0;
@@ -39,7 +39,7 @@ std::unordered_multiset<WDOG_ID>& heldWdogs()
 
 namespace vxk {
 
-bool wdTakeDue(Clock::time_point now, WdFire* fire, Clock::time_point* next)
+bool wdTakeDue(KTime now, WdFire* fire, KTime* next)
 {
     wdog* first = nullptr;
     for (wdog* wd : liveWdogs()) {

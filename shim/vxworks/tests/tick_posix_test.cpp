@@ -1,7 +1,10 @@
 // Clock ticks and the time base, the POSIX semaphores and scheduling calls, and
-// errno per task.
+// errno per task and the texts of error numbers.
 #include "posixLib.h"
 #include "tickLib.h"
+#include "semLib.h"
+#include "msgQLib.h"
+#include "vmLib.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,59 @@ TEST(Errno, EachTaskHasItsOwn)
     EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
     EXPECT_EQ(inTask, 77);
     EXPECT_EQ(errnoGet(), 1234);
+}
+
+TEST(Errno, TextsNameKernelNumbersHostNumbersAndAnyOther)
+{
+    struct Case {
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {S_objLib_OBJ_ID_ERROR, "S_objLib_OBJ_ID_ERROR"},
+        {S_objLib_OBJ_UNAVAILABLE, "S_objLib_OBJ_UNAVAILABLE"},
+        {S_objLib_OBJ_DELETED, "S_objLib_OBJ_DELETED"},
+        {S_objLib_OBJ_TIMEOUT, "S_objLib_OBJ_TIMEOUT"},
+        {S_semLib_NOT_ISR_CALLABLE, "S_semLib_NOT_ISR_CALLABLE"},
+        {S_semLib_INVALID_OPERATION, "S_semLib_INVALID_OPERATION"},
+        {S_msgQLib_INVALID_MSG_LENGTH, "S_msgQLib_INVALID_MSG_LENGTH"},
+        {S_msgQLib_NON_ZERO_TIMEOUT_AT_INT_LEVEL, "S_msgQLib_NON_ZERO_TIMEOUT_AT_INT_LEVEL"},
+        {S_taskLib_NAME_NOT_FOUND, "S_taskLib_NAME_NOT_FOUND"},
+        {S_taskLib_ILLEGAL_PRIORITY, "S_taskLib_ILLEGAL_PRIORITY"},
+        {S_intLib_NOT_ISR_CALLABLE, "S_intLib_NOT_ISR_CALLABLE"},
+        {S_memLib_NOT_ENOUGH_MEMORY, "S_memLib_NOT_ENOUGH_MEMORY"},
+        {S_dosFsLib_DISK_FULL, "S_dosFsLib_DISK_FULL"},
+        {S_ioLib_DEVICE_ERROR, "S_ioLib_DEVICE_ERROR"},
+        {S_iosLib_DEVICE_NOT_FOUND, "S_iosLib_DEVICE_NOT_FOUND"},
+        {S_vmLib_NOT_PAGE_ALIGNED, "S_vmLib_NOT_PAGE_ALIGNED"},
+        {S_vmLib_BAD_STATE_PARAM, "S_vmLib_BAD_STATE_PARAM"},
+        {S_vmLib_ADDR_NOT_MAPPED, "S_vmLib_ADDR_NOT_MAPPED"},
+        {EINVAL, "Invalid argument"},   // the POSIX calls' numbers
+        {ESRCH, "No such process"},
+        {0x7ffe0001, "unknown error"},
+        {-5, "unknown error"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(errnoText(c.number), c.text) << std::hex << c.number;
+
+    // What a failing call leaves, named as it happens.
+    MSG_Q_ID q = msgQCreate(1, 4, MSG_Q_FIFO);
+    ASSERT_EQ(msgQSend(q, "a", 1, NO_WAIT, MSG_PRI_NORMAL), OK);
+    ASSERT_EQ(msgQSend(q, "b", 1, NO_WAIT, MSG_PRI_NORMAL), ERROR);
+    EXPECT_STREQ(errnoText(errnoGet()), "S_objLib_OBJ_UNAVAILABLE");
+    msgQDelete(q);
+    ASSERT_EQ(semGive(nullptr), ERROR);
+    EXPECT_STREQ(errnoText(errnoGet()), "S_objLib_OBJ_ID_ERROR");
+
+    // Static storage: another thread, later, gets the very same texts, so a report
+    // that keeps only the pointer still reads them.
+    const char* kernelText = errnoText(S_objLib_OBJ_TIMEOUT);
+    const char* hostText = errnoText(EINVAL);
+    const char* otherText = errnoText(0x7ffe0001);
+    std::thread([&] {
+        EXPECT_EQ(errnoText(S_objLib_OBJ_TIMEOUT), kernelText);
+        EXPECT_EQ(errnoText(EINVAL), hostText);
+        EXPECT_EQ(errnoText(0x7ffe0001), otherText);
+    }).join();
 }
 
 }  // namespace
