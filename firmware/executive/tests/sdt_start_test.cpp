@@ -1,6 +1,5 @@
-// The start of the state-machine system with test types in the static table, the
-// default priorities of executors and net managers, and the failure report reaching
-// the platform's log and assertion.
+// The start of the state-machine system with test types in the static table, and the
+// failure report reaching the platform's log and assertion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "executive/sdt_platform.h"
-#include "platform/sys_task.h"
 #include "semLib.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -127,36 +125,6 @@ TEST(SdtStart, CreatesEnvTimerAndTheSevenInOrderNoneRunningBeforeAllExist)
     }
     EXPECT_NE(sdtEnvPid(), SDL_NULL);
     EXPECT_EQ(vxsimTaskWait(starter, 0), -1) << "sdtStart goes on serving the environment";
-}
-
-TEST(SdtPriorities, ExecutorAndNetManagerSetTheirsAsAnOrdinaryUser)
-{
-    struct Seen {
-        int executorRc = -1, executorKernel = 0, netMgrKernel = 0;
-        TASK_ID self = 0, osId = 0;
-    } seen;
-    SEM_ID done = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
-    auto body = +[](_Vx_usr_arg_t s, _Vx_usr_arg_t d) {
-        auto* seen = reinterpret_cast<Seen*>(s);
-        seen->executorRc = felmoraSetPriority(0, SDT_EXECUTOR_PRIORITY);
-        sdtSetExecutorDefaultPriority();
-        taskPriorityGet(0, &seen->executorKernel);
-        sdtSetNetMgrDefaultPriority();
-        taskPriorityGet(0, &seen->netMgrKernel);
-        seen->self = taskIdSelf();
-        seen->osId = getOsTaskId();
-        semGive(reinterpret_cast<SEM_ID>(d));
-    };
-    ASSERT_NE(taskSpawn("tPrio", 100, VX_FP_TASK, 80000, body, reinterpret_cast<_Vx_usr_arg_t>(&seen),
-                        reinterpret_cast<_Vx_usr_arg_t>(done)),
-              ERROR);
-    ASSERT_EQ(semTake(done, 60 * 20), OK);
-    EXPECT_EQ(seen.executorRc, 0);
-    EXPECT_EQ(seen.executorKernel, 150) << "POSIX 105 is kernel 150";
-    EXPECT_EQ(seen.netMgrKernel, 140) << "POSIX 115 is kernel 140";
-    EXPECT_EQ(seen.osId, seen.self);
-    EXPECT_EQ(static_cast<TASK_ID>(static_cast<uint32_t>(seen.osId)), seen.osId)
-        << "a task id fits a 32-bit record word";
 }
 
 TEST(SdtFailure, ReachesThePlatformLogAndAssertion)

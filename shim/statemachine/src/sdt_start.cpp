@@ -1,8 +1,6 @@
 // The start of the system (sdtStart), the environment and the failure report.
 #include <cstdio>
 #include <mutex>
-#include <string>
-#include <unordered_map>
 
 #include "logLib.h"
 #include "sdt_internal.h"
@@ -20,21 +18,6 @@ std::atomic<TASK_ENTRY> envBody{nullptr};
 std::atomic<void (*)(xSignalNode)> envOutput{nullptr};
 std::mutex packagesLock;
 std::vector<SdtPackage*>* packages;
-
-// The log task formats later, so the text of an error number stays for good.
-const char* errorText(int error)
-{
-    static std::mutex lock;
-    static auto* texts = new std::unordered_map<int, std::string>;
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = texts->find(error);
-    if (it == texts->end()) {
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(error));
-        it = texts->emplace(error, buf).first;
-    }
-    return it->second.c_str();
-}
 
 int defaultLog(const char* format, _Vx_usr_arg_t a1, _Vx_usr_arg_t a2, _Vx_usr_arg_t a3,
                _Vx_usr_arg_t a4, _Vx_usr_arg_t a5, _Vx_usr_arg_t a6)
@@ -77,7 +60,7 @@ void sdtKernelFailure(const char* step, const char* function, int error)
     taskLock();
     log("Error during %s found in VXWORKS function %s. Error code %s\n",
         reinterpret_cast<_Vx_usr_arg_t>(step), reinterpret_cast<_Vx_usr_arg_t>(function),
-        reinterpret_cast<_Vx_usr_arg_t>(errorText(error)), 0, 0, 0);
+        reinterpret_cast<_Vx_usr_arg_t>(errnoText(error)), 0, 0, 0);
     taskUnlock();
     enterAssertion("Assertion failed: kernel call of the state-machine run time, file "
                    "sdt_start.cpp\n");

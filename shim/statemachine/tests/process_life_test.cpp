@@ -312,6 +312,7 @@ TEST_F(ProcessLife, HundredsOfShortLivedProcessesFreeTheirEntriesAndNeverRepeatA
 struct FailingOutput {
     const char* what;
     int target;   // 0 null pid, 1 a full queue, 2 a stopped process
+    const char* code;
 };
 
 class FailedOutput : public ::testing::TestWithParam<FailingOutput> {
@@ -340,10 +341,9 @@ TEST_P(FailedOutput, IsReportedUnderTheSchedulerLockAndSuspendsTheSender)
     send(sender, O, static_cast<int32_t>(target));
     EXPECT_EQ(col.next().code, 81);
     std::string line = Failures::get().reportOf(tid);
-    const std::string head = "Error during OUTPUT found in VXWORKS function msgQSend. Error code ";
-    EXPECT_EQ(line.substr(0, head.size()), head) << GetParam().what;
-    EXPECT_GT(line.size(), head.size() + 1) << "the error's text follows";
-    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ(line, std::string("Error during OUTPUT found in VXWORKS function msgQSend. Error code ") +
+                        GetParam().code + "\n")
+        << GetParam().what;
     EXPECT_EQ(vxsimTaskWait(tid, 20000), 1) << "the sender is suspended";
     EXPECT_EQ(xQueuedCount(full), GetParam().target == 1 ? SDT_QUEUE_MESSAGES : 0);
     xUnregisterQueue(full);
@@ -351,9 +351,11 @@ TEST_P(FailedOutput, IsReportedUnderTheSchedulerLockAndSuspendsTheSender)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FailedOutput,
-                         ::testing::Values(FailingOutput{"null pid", 0},
-                                           FailingOutput{"250 records waiting", 1},
-                                           FailingOutput{"stopped process", 2}),
+                         ::testing::Values(FailingOutput{"null pid", 0, "S_objLib_OBJ_ID_ERROR"},
+                                           FailingOutput{"250 records waiting", 1,
+                                                         "S_objLib_OBJ_UNAVAILABLE"},
+                                           FailingOutput{"stopped process", 2,
+                                                         "S_objLib_OBJ_ID_ERROR"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
