@@ -78,7 +78,8 @@ TEST(SdtStart, CreatesEnvTimerAndTheSevenInOrderNoneRunningBeforeAllExist)
         staticSets.push_back(new xInstanceSet(n, &staticType));
         ASSERT_TRUE(sdtRegisterStaticProcess(staticSets.back()));
     }
-    EXPECT_FALSE(sdtRegisterStaticProcess(new xInstanceSet("aDsyExecutor", &staticType)));
+    xInstanceSet notStatic("aDsyExecutor", &staticType);
+    EXPECT_FALSE(sdtRegisterStaticProcess(&notStatic));
     sdtRegisterPackage(&package);
 
     // As the shell starts it: a task of its own, which then serves the environment.

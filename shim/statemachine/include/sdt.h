@@ -136,7 +136,9 @@ private:
     const char* name_;
     size_t localsSize_;
     xPrdTransition start_;
-    std::vector<xStateDecl*> states_;
+    // Declarations live as long as the program: no destructor runs under a process
+    // task that still reads them while the program ends.
+    std::vector<xStateDecl*>* states_ = nullptr;
 };
 
 // A process type. varsSize covers the supertype's variables (the derived variables
@@ -164,12 +166,13 @@ private:
     const xProcessType* super_;
     size_t varsSize_;
     xTransition start_ = nullptr;
-    std::vector<xStateDecl*> states_;
     struct Virtual {
         const char* name;
         const xProcedureType* proc;
     };
-    std::vector<Virtual> virtuals_;
+    // Live as long as the program (see xProcedureType).
+    std::vector<xStateDecl*>* states_ = nullptr;
+    std::vector<Virtual>* virtuals_ = nullptr;
 };
 
 // An instance set: the kernel task name of its instances and their type.

@@ -65,20 +65,21 @@ const xStateDecl::Entry* xStateDecl::find(int32_t id) const
 
 namespace {
 
-const xStateDecl* findState(const std::vector<xStateDecl*>& states, const char* name)
+const xStateDecl* findState(const std::vector<xStateDecl*>* states, const char* name)
 {
-    if (!name) return nullptr;
-    for (const xStateDecl* s : states)
+    if (!name || !states) return nullptr;
+    for (const xStateDecl* s : *states)
         if (strcasecmp(s->name(), name) == 0) return s;
     return nullptr;
 }
 
-xStateDecl& declareState(std::vector<xStateDecl*>& states, const char* name)
+xStateDecl& declareState(std::vector<xStateDecl*>*& states, const char* name)
 {
-    for (xStateDecl* s : states)
+    if (!states) states = new std::vector<xStateDecl*>;
+    for (xStateDecl* s : *states)
         if (strcasecmp(s->name(), name) == 0) return *s;
-    states.push_back(new xStateDecl(name));
-    return *states.back();
+    states->push_back(new xStateDecl(name));
+    return *states->back();
 }
 
 }  // namespace
@@ -110,7 +111,8 @@ xStateDecl& xProcessType::state(const char* name) { return declareState(states_,
 
 xProcessType& xProcessType::virtualProcedure(const char* name, const xProcedureType* proc)
 {
-    virtuals_.push_back({name, proc});
+    if (!virtuals_) virtuals_ = new std::vector<Virtual>;
+    virtuals_->push_back({name, proc});
     return *this;
 }
 
@@ -129,17 +131,19 @@ const xStateDecl* xProcessType::findOwnState(const char* name) const
 const xProcedureType* xProcessType::findVirtual(const char* name) const
 {
     for (const xProcessType* t = this; t; t = t->super_)
-        for (const Virtual& v : t->virtuals_)
-            if (strcasecmp(v.name, name) == 0) return v.proc;
+        if (t->virtuals_)
+            for (const Virtual& v : *t->virtuals_)
+                if (strcasecmp(v.name, name) == 0) return v.proc;
     return nullptr;
 }
 
 bool xProcessType::takes(int32_t id) const
 {
     for (const xProcessType* t = this; t; t = t->super_)
-        for (const xStateDecl* s : t->states_)
-            if (const xStateDecl::Entry* e = s->find(id); e && e->action == xAction::Input)
-                return true;
+        if (t->states_)
+            for (const xStateDecl* s : *t->states_)
+                if (const xStateDecl::Entry* e = s->find(id); e && e->action == xAction::Input)
+                    return true;
     return false;
 }
 
