@@ -1,19 +1,18 @@
 #include "executive/exec_records.h"
 
+#include <cstring>
+
 namespace {
 
-void storeWord(uint8_t* at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
+// The processor's byte order, as the run time's record words: records never leave
+// the process.
+void storeWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
 uint32_t loadWord(const uint8_t* at)
 {
-    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
-           static_cast<uint32_t>(at[2]) << 8 | static_cast<uint32_t>(at[3]);
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
 }  // namespace
@@ -40,8 +39,8 @@ bool SignalParamWriter::align8()
 bool SignalParamWriter::putU64(uint64_t value)
 {
     if (!align8() || !room(8)) return false;
-    putWord(static_cast<uint32_t>(value >> 32));
-    putWord(static_cast<uint32_t>(value));
+    std::memcpy(bytes + cursor, &value, sizeof value);
+    cursor += sizeof value;
     return true;
 }
 
@@ -132,8 +131,8 @@ bool SignalParamReader::getU64(uint64_t* value)
         cursor = start;
         return false;
     }
-    uint64_t high = word();
-    *value = high << 32 | word();
+    std::memcpy(value, bytes + cursor, sizeof *value);
+    cursor += sizeof *value;
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The records that travel as signal parameters between executors, net managers, the
 // activity coordinator and the slot manager. Plain values: zero by default, equal when
 // every field and every cell of every array is (cells beyond a count too), copied
-// whole. In a signal record they are laid out byte for byte in the board's order
-// (big-endian 32-bit words) by SignalParamWriter and SignalParamReader.
+// whole. In a signal record they are laid out byte for byte by SignalParamWriter and
+// SignalParamReader, in the processor's byte order like every record word (records
+// never leave the process).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -132,7 +133,8 @@ constexpr size_t kSignalRecordMaxBytes = 940;
 constexpr size_t kSignalParamMaxBytes = kSignalRecordMaxBytes - kSignalHeaderBytes;
 
 // Writes a signal's parameters in declaration order into its parameter bytes (the
-// record from byte 20), each at its full width, big-endian. A parameter holding 64-bit
+// record from byte 20), each at its full width, in the processor's byte order. A
+// parameter holding 64-bit
 // numbers starts at a multiple of 8 bytes from the first parameter byte, after a zero
 // pad word when needed. A write that does not fit fails, and so does every later one.
 class SignalParamWriter {

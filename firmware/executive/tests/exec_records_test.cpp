@@ -20,8 +20,16 @@ SlotReqArray slots(std::initializer_list<WfmSlotIdType> ids)
 
 uint32_t wordAt(const uint8_t* p, size_t at)
 {
-    return static_cast<uint32_t>(p[at]) << 24 | static_cast<uint32_t>(p[at + 1]) << 16 |
-           static_cast<uint32_t>(p[at + 2]) << 8 | p[at + 3];
+    uint32_t value;
+    std::memcpy(&value, p + at, sizeof value);
+    return value;
+}
+
+uint64_t u64At(const uint8_t* p, size_t at)
+{
+    uint64_t value;
+    std::memcpy(&value, p + at, sizeof value);
+    return value;
 }
 
 // Parameters of one signal, written in order: where each starts and where all end.
@@ -179,19 +187,20 @@ TEST(SignalParams, TimeStampsStartAtMultiplesOfEightFromByteTwentyAfterAPadWord)
     }
 }
 
-TEST(SignalParams, FieldsAreBigEndianWordsInTableOrder)
+TEST(SignalParams, FieldsAreProcessorOrderWordsInTableOrder)
 {
+    // The run time reads the same record words (xGetWord): one byte order for both.
     uint8_t p[kSignalParamMaxBytes] = {};
     SignalParamWriter w(p, sizeof p);
     ASSERT_TRUE(w.putInt(7));                                       // slotId of Write
     ASSERT_TRUE(w.put(TimestampStructType(0x0102030405060708ull, 0x1112131415161718ull)));
     ASSERT_TRUE(w.putInt(-2));
-    const uint8_t expected[] = {0, 0, 0, 7, 0, 0, 0, 0,
-                                1, 2, 3, 4, 5, 6, 7, 8,
-                                0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
-                                0xff, 0xff, 0xff, 0xfe};
-    ASSERT_EQ(w.offset(), sizeof expected);
-    EXPECT_EQ(0, std::memcmp(p, expected, sizeof expected));
+    ASSERT_EQ(w.offset(), 28u);
+    EXPECT_EQ(wordAt(p, 0), 7u);
+    EXPECT_EQ(wordAt(p, 4), 0u);   // pad
+    EXPECT_EQ(u64At(p, 8), 0x0102030405060708ull);
+    EXPECT_EQ(u64At(p, 16), 0x1112131415161718ull);
+    EXPECT_EQ(wordAt(p, 24), 0xfffffffeu);
 
     // Lists: the count, then every cell of the array, leftovers included.
     std::memset(p, 0, sizeof p);
@@ -210,7 +219,6 @@ TEST(SignalParams, FieldsAreBigEndianWordsInTableOrder)
     EXPECT_EQ(wordAt(p, 100), 0u);
     EXPECT_EQ(wordAt(p, 104), 1u);
     EXPECT_EQ(wordAt(p, 108), 0x01000000u);
-    EXPECT_EQ(p[108], 1);   // most significant byte first
     EXPECT_EQ(wordAt(p, 112), 1u);
     EXPECT_EQ(wordAt(p, 116), 3u);
     EXPECT_EQ(wordAt(p, 128), 2u);
@@ -305,7 +313,8 @@ TEST(SignalParams, WhatDoesNotFitFailsAndLeavesTheValueAlone)
     EXPECT_FALSE(tight.put(TimestampStructType(1, 2)));
 
     uint8_t bytes[120] = {};
-    bytes[3] = 4;
+    const uint32_t four = 4;
+    std::memcpy(bytes, &four, sizeof four);
     SignalParamReader r(bytes, 20);
     int32_t word = 0;
     ASSERT_TRUE(r.getInt(&word));
