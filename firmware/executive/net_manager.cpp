@@ -1,5 +1,6 @@
 #include "executive/net_manager.h"
 
+#include "executive/sdt_priority.h"
 #include "mapper/cpp_net_mgr.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -9,14 +10,12 @@ namespace {
 
 constexpr int kProcessKernelPriority = 100;
 constexpr int kProcessStackBytes = 80000;
-// Net managers run below their executors (POSIX numbering).
-constexpr int kNetMgrPosixPriority = 115;
 
 _Vx_usr_arg_t netManagerBody(_Vx_usr_arg_t self, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
                              _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
                              _Vx_usr_arg_t, _Vx_usr_arg_t)
 {
-    felmoraSetPriority(0, kNetMgrPosixPriority);
+    sdtSetNetMgrDefaultPriority();
     reinterpret_cast<NetManager*>(self)->run();
     return 0;
 }

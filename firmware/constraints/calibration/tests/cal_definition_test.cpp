@@ -23,6 +23,7 @@
 #include "platform/hw_account.h"
 #include "platform/dl_lib.h"
 #include "run_in_task.h"
+#include "definition_store_fixture.h"
 #include "store_test_support.h"
 
 namespace {
@@ -44,7 +45,6 @@ constexpr uint32_t kMeta = 0x00494070;         // meta_inProgress
 constexpr uint32_t kSetupSave = 0x00504070;    // setupMgr_save
 constexpr uint32_t kSetupRecall = 0x00500070;  // setupMgr_recall
 constexpr uint32_t kSetupStates = 0x00508070;  // setupMgr_status (the SPC slot first)
-constexpr uint32_t kAccess = 0x14000;
 constexpr uint32_t kWorking = 40;
 constexpr uint32_t kClient = 0x5000;
 
@@ -106,44 +106,22 @@ dbmsNString nameOf(const char* text)
     return s;
 }
 
-class CalDefinition : public ::testing::Test {
+class CalDefinition : public deftest::DefinitionStoreTest {
 protected:
     void SetUp() override
     {
-        storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
-        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(0, store->dbmsStart(kAccess));
+        ASSERT_NO_FATAL_FAILURE(openDefinition());
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
-        DbmsInterfaceLibPtr = store.get();
-        // The SPC set-up recall and the skew runs re-evaluate the time base, which reads
-        // through the views and needs the waveform memory of a board.
-        savedAccount = hwAccount;
-        hwAccount.systemWfmMemSize = 85983232;
-        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        dbDirty = dirty.get();
-        dbCheckPoint = checkPoint.get();
-        reporter = std::make_unique<ErrorReporter>();
-        ErrorReporterPtr = reporter.get();
         reporter->registerAsInternalReceiver(kClient, &recordError, &errors);
-        mgr = std::make_unique<TmgrConstraintMgr>(kAccess, store.get(), &changes);
         publishStore();
         cc_toFactory();
     }
     void TearDown() override
     {
-        mgr.reset();
-        ErrorReporterPtr = nullptr;
-        reporter.reset();
-        dbDirty = dbCheckPoint = nullptr;
-        hwAccount = savedAccount;
-        DbmsInterfaceLibPtr = nullptr;
         RecallInProgress = 0;
         horzSPCcontext(0);
         cc_toFactory();
+        closeDefinition();
     }
 
     static void recordError(void* argument, uint32_t errorId, int32_t, int32_t, int32_t)
@@ -199,13 +177,6 @@ protected:
         return false;
     }
 
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> dirty, checkPoint;
-    HwAccountType savedAccount;
-    TmgrParameterChangeList changes;
-    std::unique_ptr<TmgrConstraintMgr> mgr;
-    std::unique_ptr<ErrorReporter> reporter;
     std::vector<uint32_t> errors;
     int32_t transId = 0;
 };

@@ -19,6 +19,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
+#include "definition_store_fixture.h"
 #include "store_test_support.h"
 
 using namespace diagenum;
@@ -44,33 +45,15 @@ constexpr uint32_t kSetupSave = 0x00504070;         // setupMgr_save
 constexpr uint32_t kSetupRecall = 0x00500070;       // setupMgr_recall
 constexpr uint32_t kSetupStates = 0x00508070;       // setupMgr_state (11 slots, the SPC slot first)
 constexpr uint32_t kSaveStatus = 0x015F4070;        // setupMgr_saveStatus
-constexpr uint32_t kAccess = 0x14000;
 constexpr uint32_t SETUPuser = 0x002B0004;
 constexpr uint32_t SUCCESS = 0x00C28004;
 
-class DiagDefinition : public ::testing::Test {
+class DiagDefinition : public deftest::DefinitionStoreTest {
 protected:
     void SetUp() override
     {
-        storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
-        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(0, store->dbmsStart(kAccess));
+        ASSERT_NO_FATAL_FAILURE(openDefinition());
         ASSERT_EQ(0, store->dbmsBegin(kAccess, &transId));
-        DbmsInterfaceLibPtr = store.get();
-        // A recall's re-evaluation runs constraints that read through the views, and
-        // the time base's, which need the waveform memory of a board.
-        savedAccount = hwAccount;
-        hwAccount.systemWfmMemSize = 85983232;
-        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        dbDirty = dirty.get();
-        dbCheckPoint = checkPoint.get();
-        reporter = std::make_unique<ErrorReporter>();
-        ErrorReporterPtr = reporter.get();
-        mgr = std::make_unique<TmgrConstraintMgr>(kAccess, store.get(), &changes);
         savedLogger = EventLoggerPtr;
         logger = std::make_unique<EventLogger>("/nvram/");
         EventLoggerPtr = logger.get();
@@ -79,15 +62,10 @@ protected:
     }
     void TearDown() override
     {
-        mgr.reset();
-        ErrorReporterPtr = nullptr;
-        reporter.reset();
-        dbDirty = dbCheckPoint = nullptr;
-        hwAccount = savedAccount;
-        DbmsInterfaceLibPtr = nullptr;
         EventLoggerPtr = savedLogger;
         diagDoClearFailures();
         RecallInProgress = 0;
+        closeDefinition();
     }
 
     // One transaction's set list, run through the constraints.
@@ -142,14 +120,7 @@ protected:
         return false;
     }
 
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> dirty, checkPoint;
-    HwAccountType savedAccount;
-    TmgrParameterChangeList changes;
-    std::unique_ptr<TmgrConstraintMgr> mgr;
     std::unique_ptr<EventLogger> logger;
-    std::unique_ptr<ErrorReporter> reporter;
     EventLogger* savedLogger = nullptr;
     int32_t transId = 0;
 };

@@ -19,6 +19,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
+#include "definition_store_fixture.h"
 #include "store_test_support.h"
 
 namespace tbtest {
@@ -42,49 +43,22 @@ constexpr uint32_t kTPos = 0x009E8060, kTrigPosition = 0x009F0060;
 constexpr uint32_t kRestricted = 0x01138070, kGateWidth = 0x01098060;
 constexpr uint32_t kZvhState = 0x01118070;
 
-class TimeBase : public ::testing::Test {
+class TimeBase : public deftest::DefinitionStoreTest {
 protected:
     void SetUp() override
     {
-        savedAccount = hwAccount;
+        ASSERT_NO_FATAL_FAILURE(openDefinition());
         hwAccount.Acq_boardID = 5;   // configuration 0: four pipes interleave
-        hwAccount.systemWfmMemSize = 85983232;
         horzSPCcontext(0);
         rlTrigger = tdTrigger = chTrigger = 1;   // as at load
-
-        storetest::Bytes dbf = storetest::readFile(MVL_DBF_PATH);
-        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-        DbmsInterfaceLibPtr = store.get();
-        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        factory.reset(IsdbFacade::createFactoryFacade(store.get()));
-        dbDirty = dirty.get();
-        dbCheckPoint = checkPoint.get();
-        dbFactory = factory.get();
-        reporter = std::make_unique<ErrorReporter>();
-        ErrorReporterPtr = reporter.get();
-        reporter->registerAsInternalReceiver(0x14000, collect, this);
-        mgr = std::make_unique<TmgrConstraintMgr>(0x14000, store.get(), &changes);
+        reporter->registerAsInternalReceiver(kAccess, collect, this);
         ASSERT_EQ(run(1, {}), 0);
         ASSERT_EQ(horzInstConfig(), 0);
     }
 
     void TearDown() override
     {
-        mgr.reset();
-        ErrorReporterPtr = nullptr;
-        reporter.reset();
-        dbDirty = dbCheckPoint = dbFactory = nullptr;
-        dirty.reset();
-        checkPoint.reset();
-        factory.reset();
-        DbmsInterfaceLibPtr = nullptr;
-        storetest::dropStore(store);
-        hwAccount = savedAccount;
+        closeDefinition();
         horzSPCcontext(0);
     }
 
@@ -117,7 +91,7 @@ protected:
         changes.clearList();
         errors.clear();
         int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(0x14000, &transId), 0);
+        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
         std::vector<ParamIdAndDataType> entries;
         for (Set& s : sets)
             entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
@@ -131,10 +105,10 @@ protected:
         if (ended != 0)
             return -1;
         if (result == 1 || result == 0x1002)
-            EXPECT_EQ(store->dbmsRollback(0x14000, transId), 0);
+            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
         else
-            EXPECT_EQ(store->dbmsCommit(0x14000, transId, 0), 0);
-        reporter->distributeErrors(0x14000);
+            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
+        reporter->distributeErrors(kAccess);
         return result;
     }
     int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
@@ -158,14 +132,7 @@ protected:
         static_cast<TimeBase*>(self)->errors.insert(errorId);
     }
 
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> dirty, checkPoint, factory;
-    std::unique_ptr<ErrorReporter> reporter;
-    TmgrParameterChangeList changes;
-    std::unique_ptr<TmgrConstraintMgr> mgr;
     std::set<uint32_t> errors;
-    HwAccountType savedAccount;
 };
 
 }  // namespace tbtest
