@@ -181,11 +181,23 @@ TEST(Creation, FromAPlainTaskTheParentIsNullFromAProcessItIsTheCreator)
     EXPECT_EQ(started.from, creator);
 
     send(creator, K);
-    Collector::Trace created = col.next();
+    // The creator's two traces come in order; the child's start trace may come
+    // before, between or after them, since the child runs at once.
+    std::vector<Collector::Trace> fromCreator;
+    Collector::Trace childStart{-1, -1, 0};
+    for (int k = 0; k < 3; ++k) {
+        Collector::Trace t = col.next();
+        if (t.code == 100)
+            childStart = t;
+        else
+            fromCreator.push_back(t);
+    }
+    ASSERT_EQ(fromCreator.size(), 2u);
+    Collector::Trace created = fromCreator[0];
     EXPECT_EQ(created.code, 50);
     EXPECT_EQ(created.value, 1) << "the creator has the pid at once, as its offspring";
-    SDL_PId child = static_cast<SDL_PId>(col.next().value);
-    Collector::Trace childStart = col.next();
+    EXPECT_EQ(fromCreator[1].code, 51);
+    SDL_PId child = static_cast<SDL_PId>(fromCreator[1].value);
     EXPECT_EQ(childStart.code, 100);
     EXPECT_EQ(childStart.from, child);
     EXPECT_EQ(static_cast<SDL_PId>(childStart.value), creator);

@@ -93,6 +93,11 @@ protected:
         Collector::Trace t = col.next();
         EXPECT_EQ(t.code, 90);
         EXPECT_EQ(t.value, 1) << "the timer is pending";
+        // The timer task takes its time-out from the clock when it waits again after
+        // answering: moving the clock before then would shift the expiry.
+        TASK_ID timerTask = taskNameToId("TimerTask");
+        ASSERT_NE(timerTask, static_cast<TASK_ID>(ERROR));
+        ASSERT_TRUE(eventually([&] { return taskIsReady(timerTask) == FALSE; })) << "the timer task waits";
     }
     Collector col;
     SDL_PId pid = SDL_NULL;
