@@ -16,6 +16,7 @@
 #include "paramdb/tmgr.h"
 #include "paramdb/tmgr_init.h"
 #include "platform/dl_lib.h"
+#include "platform/hw_account.h"
 #include "platform/nvram_status.h"
 #include "semLib.h"
 #include "taskLib.h"
@@ -113,6 +114,8 @@ Tmgr& tmgr()
     static Tmgr* t = [] {
         auto* t = new Tmgr;
         dlLibInit();
+        // The time base's constraints size records from a board's waveform memory.
+        hwAccount.systemWfmMemSize = 85983232;
         if (TmgrInit(t->root.startupDir().c_str()) != 0 || mapperStartup() != 0)
             mvlbench::fatal("the store does not start on the instrument's definition");
         t->targets = pickTargets(DbmsInterfaceLibPtr);
