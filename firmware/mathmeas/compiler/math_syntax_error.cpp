@@ -1,0 +1,3 @@
+#include "mathmeas/compiler/math_syntax_error.h"
+
+int32_t mathmeas_mathSyntaxErrorIndex = 0;
