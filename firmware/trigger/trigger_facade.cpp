@@ -98,6 +98,13 @@ void trigShowItem(int32_t identifier)
     std::printf("%#x: %d deliveries:", static_cast<unsigned>(identifier), static_cast<int>(deliveries));
     for (int32_t i = 0; i < item->size() / 4; ++i)
         std::printf(" %08x", static_cast<unsigned>(words[i]));
+    // Levels and times are floats: the same words read as floats.
+    std::printf("\nas floats:");
+    for (int32_t i = 0; i < item->size() / 4; ++i) {
+        float f;
+        std::memcpy(&f, &words[i], sizeof f);
+        std::printf(" %.4e", static_cast<double>(f));
+    }
     std::printf("\n");
 }
 

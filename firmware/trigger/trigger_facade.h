@@ -25,5 +25,5 @@ void rtlAuxTrigHookup();
 // size bytes) and returns the number of passes that brought it, -1 for an item
 // without a receiver.
 int32_t triggerItemReceived(int32_t identifier, void* record, int32_t size);
-// Shell: an item's deliveries and its record's words in hex.
+// Shell: an item's deliveries and its record's words, in hex and read as floats.
 void trigShowItem(int32_t identifier);
