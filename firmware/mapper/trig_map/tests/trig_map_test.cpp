@@ -48,13 +48,20 @@ std::string definitionSource()
 }
 
 // The lists of the settings other layers decide: the test fixes the enumerators it
-// writes, whatever the definition lists today.
-std::string withList(std::string source, const std::string& name, const std::string& list)
+// writes, whatever the definition lists today (factory value the first of them).
+std::string withList(const std::string& source, const std::string& name, const std::string& list)
 {
-    const std::regex line("(\\nparam " + name + " [^\\n]*) list=\\S+ value=\\S+");
-    EXPECT_TRUE(std::regex_search(source, line)) << "no list of " << name;
-    const std::string first = list.substr(0, list.find(','));
-    return std::regex_replace(source, line, "$1 list=" + list + " value=" + first);
+    const std::string key = "\nparam " + name + " ";
+    const size_t begin = source.find(key);
+    EXPECT_NE(begin, std::string::npos) << "no parameter " << name;
+    if (begin == std::string::npos)
+        return source;
+    const size_t end = source.find('\n', begin + 1);
+    std::string line = source.substr(begin, end - begin);
+    line = std::regex_replace(line, std::regex(" (list|value|disable|gray)=\\S+"), "");
+    const std::string fields = " enum list=" + list + " value=" + list.substr(0, list.find(',')) + " ";
+    line = std::regex_replace(line, std::regex(" enum "), fields, std::regex_constants::format_first_only);
+    return source.substr(0, begin) + line + source.substr(end);
 }
 
 std::string testDefinition()
