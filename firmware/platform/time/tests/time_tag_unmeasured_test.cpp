@@ -38,7 +38,11 @@ TEST(TimeTagUnmeasuredTest, TagdeltaMeasuresFirst)
     ASSERT_NE(0u, ppcTixPerSec);
     EXPECT_EQ(ppcTixPerSec, seenByOther.load());
     EXPECT_DOUBLE_EQ(16500000.0 / ppcTixPerSec, seconds);
-    EXPECT_NEAR(1.0, seconds, 0.05);
+    // The measured second ends when the watchdog routine runs; a loaded host runs
+    // it late, which lengthens the count and so only shortens these seconds. Never
+    // longer than a second beyond the rounding to 100,000 counts.
+    EXPECT_LE(seconds, 1.0 + 50000.0 / 16500000.0);
+    EXPECT_GT(seconds, 0.5);
 }
 
 }  // namespace
