@@ -13,9 +13,6 @@ void autosetMapHookup() {}
 void timeSyncMapInit() {}
 void timeSyncMapHookup() {}
 void timeSyncMapStartup() {}
-void horizMapInit() {}
-void horizMapHookup() {}
-void horizMapStartup() {}
 void trigMapInit() {}
 void trigMapHookup() {}
 void trigMapStartup() {}
@@ -30,9 +27,6 @@ SHELL_FUNC(autosetMapHookup);
 SHELL_FUNC(timeSyncMapInit);
 SHELL_FUNC(timeSyncMapHookup);
 SHELL_FUNC(timeSyncMapStartup);
-SHELL_FUNC(horizMapInit);
-SHELL_FUNC(horizMapHookup);
-SHELL_FUNC(horizMapStartup);
 SHELL_FUNC(trigMapInit);
 SHELL_FUNC(trigMapHookup);
 SHELL_FUNC(trigMapStartup);
