@@ -193,14 +193,15 @@ void horizMapAcquireState(MapperRtlDataList&, CNotifyParamRecordType)
     const int32_t ilvNow = std::max<int32_t>(s.ilvRatio, 1);
     const int32_t magnify = std::clamp<int32_t>(dbCheckPoint->getLong(acqMgr_magIlvRatio, dbErrorAssert, 1), 1,
                                                 std::max<int32_t>(s.maxInterleave / ilvNow, 1));
-    const int32_t minIlv = s.ilvRatio * magnify;
+    const uint32_t type = enumOf(acqMgr_acqType);
+    // Fast raster never applies the multiplier, so it asks for no interleave either.
+    const int32_t minIlv = s.ilvRatio * (type == kAcqZvh ? 1 : magnify);
     const uint32_t zvh = enumOf(acqMgr_zvhState);
     s.interpRatio = 1.0f;
     s.uiStyle = enumOf(dsyMgr_UIstyle);
     s.interpFilter = enumOf(dsyMgr_interpolationFilter);
     s.noSubsampleDeskew = enumOf(tposMgr_subsampleDeskew) == kOn ? 0 : 1;
 
-    const uint32_t type = enumOf(acqMgr_acqType);
     const bool etNode = (horzKey(static_cast<int32_t>(chanComb), s.tdivRow, static_cast<int32_t>(column), zvh) &
                          HC_KEY_ET) != 0;
     if (s.acqMode != kDigWfmDB && (options & HC_OPT_ET) == 0 && etNode) {
