@@ -54,6 +54,7 @@ constexpr uint32_t kMainTBnode = 0x009E0058u;         // horzCmdr_mainTBnode
 constexpr uint32_t kZvhState = 0x01118070u;           // acqMgr_zvhState
 constexpr uint32_t kTimeMultiplier = 0x009F4060u;     // horzCmdr_timeMultiplier
 constexpr uint32_t kTimeUnits = 0x009FC068u;          // horzCmdr_timeUnits
+constexpr uint32_t kMaskRecall = 0x01790070u;         // mask_recall
 
 // Errors.
 constexpr uint32_t kErrOpticalFiltering = 59;

@@ -63,7 +63,9 @@ int32_t acqMgrSetAcqType(int32_t, void** args)
     const uint32_t opticalFiltering = arg<uint32_t>(args, 14);
     const uint32_t displayFormat = arg<uint32_t>(args, 15);
 
-    if (opticalFiltering == kOn && RecallInProgress == 0 && acqMode != kDigWfmDB) {
+    // A mask recall brings the settings its mask needs, as the time base allows it.
+    if (opticalFiltering == kOn && RecallInProgress == 0 && CmgrInitialTriggeringParam != kMaskRecall &&
+        acqMode != kDigWfmDB) {
         ErrorReporterPtr->addError(kErrOpticalFiltering);
         return 1;
     }
