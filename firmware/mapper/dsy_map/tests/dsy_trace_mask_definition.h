@@ -39,7 +39,8 @@ inline std::string traceAndMaskLayerDefinition(const std::string& base)
         "maskCount_stopOnFailure", "maskCount_stopOnViolation", "maskCount_hardcopyOnFailure",
         "maskCount_repeatOnCompletion", "maskCount_beepOnCompletion", "maskCount_SRQOnCompletion",
         "maskCount_AuxoutOnCompletion", "auxOutMgr_auxPolarity", "mask_polarityOption", "acqMgr_runAgg",
-        "acqMgr_runStop", "maskCount_UserState", "mask_proxyCountReset",
+        "acqMgr_runStop", "acqMgr_stopAfter", "acqMgr_lockAcquisitions", "maskCount_UserState",
+        "mask_proxyCountReset",
     };
     std::ifstream in(MVL_DBDEF_SOURCE);
     std::string line, enums, params;
