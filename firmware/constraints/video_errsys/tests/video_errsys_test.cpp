@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "constraints/conversions/video_format.h"
+#include "constraints/pseudo_set_relative.h"
+#include "constraints/video_errsys/video_errsys.h"
+#include "paramdb/pseudo_func_manager.h"
 #include "hostlink/gpib_events.h"
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "timebase_fixture.h"
@@ -71,6 +74,17 @@ TEST_F(VideoErrSys, HoldoffReadsInFieldsAndAClickMovesHalfAField)
 
     ASSERT_EQ(transaction(kHoldoffFields, 4.04f), 0);
     EXPECT_NEAR(value<double>(kHoldoffTime), 4.0 * field, field * 1e-6) << "rounded to the resolution";
+
+    // A list-position write is no knob step: the write fails, "tmgr" goes on.
+    double time = 1.0;
+    uint32_t format = TRIGvideoFormatNTSC;
+    dbmsRWFloatType own{};
+    own.resolution = 0.1f;
+    void* args[] = {&time, &format, &own};
+    DBMS_PSEUDO_SETREL_IN_PROGRESS = setListIndex;
+    EXPECT_EQ(HDtrigMgrVidHoldoffSetPsd(3, args), 1);
+    DBMS_PSEUDO_SETREL_IN_PROGRESS = directSet;
+    EXPECT_EQ(time, 1.0);
 
     ASSERT_EQ(transaction(kVideoFormat, TRIGvideoFormatCustom), 0);
     const double before = value<double>(kHoldoffTime);
