@@ -39,8 +39,7 @@ inline std::string traceAndMaskLayerDefinition(const std::string& base)
         "maskCount_stopOnFailure", "maskCount_stopOnViolation", "maskCount_hardcopyOnFailure",
         "maskCount_repeatOnCompletion", "maskCount_beepOnCompletion", "maskCount_SRQOnCompletion",
         "maskCount_AuxoutOnCompletion", "auxOutMgr_auxPolarity", "mask_polarityOption", "acqMgr_runAgg",
-        "acqMgr_runStop", "acqMgr_stopAfter", "acqMgr_lockAcquisitions", "maskCount_UserState",
-        "mask_proxyCountReset",
+        "acqMgr_runStop", "maskCount_UserState", "mask_proxyCountReset",
     };
     std::ifstream in(MVL_DBDEF_SOURCE);
     std::string line, enums, params;
@@ -65,6 +64,22 @@ inline std::string traceAndMaskLayerDefinition(const std::string& base)
         while (words >> word) {
             if (word.rfind("constraint=", 0) == 0 || word.rfind("function=", 0) == 0)
                 continue;
+            if (word.rfind("members=", 0) == 0) {
+                // An aggregate keeps the members the small definition holds.
+                std::string members;
+                std::istringstream items(word.substr(8));
+                for (std::string m; std::getline(items, m, ',');) {
+                    const std::string bare = m.substr(0, m.find('['));
+                    bool held = base.find("param " + bare + " ") != std::string::npos;
+                    for (const char* n : kNames)
+                        held = held || bare == n;
+                    if (held)
+                        members += (members.empty() ? "" : ",") + m;
+                }
+                if (members.empty())
+                    continue;
+                word = "members=" + members;
+            }
             if (word.rfind("list=", 0) == 0) {
                 std::istringstream items(word.substr(5));
                 for (std::string e; std::getline(items, e, ',');)
