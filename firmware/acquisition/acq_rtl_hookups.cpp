@@ -1,4 +1,91 @@
 #include "acquisition/acq_rtl_hookups.h"
 
-void rtlHorizHookup() {}
+#include <cstdio>
+#include <mutex>
+
+#include "mapper/acq_rtl_data.h"
+#include "shellSym.h"
+
+namespace {
+
+constexpr SchedPriority UPDATE_PRIORITY = 5;
+
+// A receiving record and what the consumer function kept of it: the net manager's
+// copy writes the record, the executor's pass keeps it, other tasks read the kept one.
+template <typename T>
+struct Kept {
+    T record{};
+    T value{};
+    uint32_t deliveries = 0;
+    std::mutex lock;
+
+    void keep()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        value = record;
+        ++deliveries;
+    }
+    HorizReceived<T> read()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return HorizReceived<T>{value, deliveries};
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        record = value = T{};
+        deliveries = 0;
+    }
+};
+
+Kept<HorizAcqState> acqState;
+Kept<uint32_t> acqType;
+Kept<HorizUserUnits> userUnits;
+Kept<HorizTrigPos> trigPos;
+Kept<HorizAverages> averages;
+Kept<HorizRunStop> runStop;
+Kept<HorizOrr> orr;
+Kept<uint8_t> resetEvent;
+
+template <typename T>
+void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function keep)
+{
+    kept.clear();
+    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ACQ, identifier, &kept.record, sizeof kept.record));
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, identifier, new ConsFuncObject(keep));
+}
+
+}  // namespace
+
+void rtlHorizHookup()
+{
+    receiveInto(HORIZ_ACQ_STATE_ITEM, acqState, [] { acqState.keep(); });
+    receiveInto(HORIZ_ACQ_TYPE_ITEM, acqType, [] { acqType.keep(); });
+    receiveInto(HORIZ_USER_UNITS_ITEM, userUnits, [] { userUnits.keep(); });
+    receiveInto(HORIZ_TRIG_POS_ITEM, trigPos, [] { trigPos.keep(); });
+    receiveInto(HORIZ_AVERAGES_ITEM, averages, [] { averages.keep(); });
+    receiveInto(HORIZ_RUN_STOP_ITEM, runStop, [] { runStop.keep(); });
+    receiveInto(HORIZ_ORR_ITEM, orr, [] { orr.keep(); });
+    receiveInto(HORIZ_RESET_EVENT_ITEM, resetEvent, [] { resetEvent.keep(); });
+}
+
 void rtlTimeSyncHookup() {}
+
+HorizReceived<HorizAcqState> horizAcqStateReceived() { return acqState.read(); }
+HorizReceived<uint32_t> horizAcqTypeReceived() { return acqType.read(); }
+HorizReceived<HorizUserUnits> horizUserUnitsReceived() { return userUnits.read(); }
+HorizReceived<HorizTrigPos> horizTrigPosReceived() { return trigPos.read(); }
+HorizReceived<HorizAverages> horizAveragesReceived() { return averages.read(); }
+HorizReceived<HorizRunStop> horizRunStopReceived() { return runStop.read(); }
+HorizReceived<HorizOrr> horizOrrReceived() { return orr.read(); }
+uint32_t horizResetEventsReceived() { return resetEvent.read().deliveries; }
+
+void showHorizRunStop()
+{
+    const HorizReceived<HorizRunStop> r = horizRunStopReceived();
+    std::printf("run state %#x, stop after %#x (%u deliveries), %u reset events\n",
+                static_cast<unsigned>(r.value.runState), static_cast<unsigned>(r.value.stopAfter),
+                static_cast<unsigned>(r.deliveries), static_cast<unsigned>(horizResetEventsReceived()));
+}
+
+SHELL_FUNC(showHorizRunStop);

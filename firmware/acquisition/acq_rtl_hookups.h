@@ -1,7 +1,28 @@
 // The acquisition block's horizontal and time-synchronisation receivers and their
-// consumer functions, created in the block's hookup. Nothing is received here yet:
-// the horizontal and time-synchronisation map layers do not exist.
+// consumer functions, created in the block's hookup. The horizontal receivers keep
+// what arrives until the acquisition engine reads it; the time-synchronisation
+// map layer does not exist yet.
 #pragma once
+#include <cstdint>
+
+#include "acquisition/horiz_records.h"
 
 void rtlHorizHookup();
 void rtlTimeSyncHookup();
+
+// What the block last received of an item, and how many passes brought it.
+template <typename T>
+struct HorizReceived {
+    T value;
+    uint32_t deliveries;
+};
+HorizReceived<HorizAcqState> horizAcqStateReceived();
+HorizReceived<uint32_t> horizAcqTypeReceived();
+HorizReceived<HorizUserUnits> horizUserUnitsReceived();
+HorizReceived<HorizTrigPos> horizTrigPosReceived();
+HorizReceived<HorizAverages> horizAveragesReceived();
+HorizReceived<HorizRunStop> horizRunStopReceived();
+HorizReceived<HorizOrr> horizOrrReceived();
+uint32_t horizResetEventsReceived();
+// Shell: run state, stop-after mode and reset events as received.
+void showHorizRunStop();

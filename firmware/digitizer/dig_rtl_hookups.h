@@ -1,7 +1,17 @@
 // The digitizer's receivers in the acquisition block: acquisition control,
-// segmented acquisition and fast raster. Empty until their map layers exist.
+// segmented acquisition and fast raster. The acquisition-control receivers keep
+// what arrives; the other two map layers do not exist yet.
 #pragma once
+#include <cstdint>
 
 void rtlAcquireHookup();
 void rtlTrevanishHookup();
 void rtlZvhHookup();
+
+// A word of acquisition control as the block last received it.
+struct DigReceivedWord {
+    uint32_t value;
+    uint32_t deliveries;   // passes that brought it
+};
+DigReceivedWord acqCountRequestReceived();   // 0x200006: 1 asks for the count
+DigReceivedWord refOscReceived();            // 0x200007: the source's enumerator

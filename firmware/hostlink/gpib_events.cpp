@@ -5,12 +5,14 @@
 #include "platform/sys_assert.h"
 #include "semLib.h"
 
-namespace {
-
-struct StatusSystem {
+struct GpibParser {
     GpibStatusEventFn function;
     void* argument;
 };
+
+namespace {
+
+typedef GpibParser StatusSystem;
 
 std::mutex statusLock;
 StatusSystem statusSystems[GPIB_MAX_STATUS_SYSTEMS];
@@ -39,6 +41,20 @@ void gpibReportPowerOnEvent()
     }
     for (int k = 0; k < n; ++k)
         copy[k].function(copy[k].argument, GPIB_POWER_ON_EVENT);
+}
+
+GpibParser* gpibGetNextParser(GpibParser* previous)
+{
+    // Entries are never removed, so a parser handed out stays valid.
+    std::lock_guard<std::mutex> hold(statusLock);
+    const int next = previous == nullptr ? 0 : static_cast<int>(previous - statusSystems) + 1;
+    return next < numStatusSystems ? &statusSystems[next] : nullptr;
+}
+
+void gpibReportEvent(GpibParser* parser, int32_t, int32_t eventCode, const char*)
+{
+    if (parser != nullptr)
+        parser->function(parser->argument, eventCode);
 }
 
 void gpibEndOfTransaction(void* argument)

@@ -16,6 +16,14 @@ int gpibRegisterStatusSystem(GpibStatusEventFn function, void* argument);
 // Reports event 401 to every registered status system.
 void gpibReportPowerOnEvent();
 
+// A remote-command parser as events reach it: its registered status system.
+struct GpibParser;
+// The parser after previous (the first for null); null after the last.
+GpibParser* gpibGetNextParser(GpibParser* previous);
+// Queues the event for the parser's client through its status system; the driver
+// and the detail text are not carried further yet.
+void gpibReportEvent(GpibParser* parser, int32_t driver, int32_t eventCode, const char* detail);
+
 // Completion call-backs of the GPIB system's queue and of each GPIB-like
 // channel's queue: the argument is the waiting task's SEM_ID, given here.
 void gpibEndOfTransaction(void* argument);

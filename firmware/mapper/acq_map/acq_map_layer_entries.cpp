@@ -13,9 +13,6 @@ void autosetMapHookup() {}
 void timeSyncMapInit() {}
 void timeSyncMapHookup() {}
 void timeSyncMapStartup() {}
-void horizMapInit() {}
-void horizMapHookup() {}
-void horizMapStartup() {}
 
 SHELL_FUNC(trevanishMapInit);
 SHELL_FUNC(trevanishMapHookup);
@@ -26,6 +23,3 @@ SHELL_FUNC(autosetMapHookup);
 SHELL_FUNC(timeSyncMapInit);
 SHELL_FUNC(timeSyncMapHookup);
 SHELL_FUNC(timeSyncMapStartup);
-SHELL_FUNC(horizMapInit);
-SHELL_FUNC(horizMapHookup);
-SHELL_FUNC(horizMapStartup);

@@ -158,7 +158,9 @@ TEST_F(TimeBase, OptionsByteFollowsTheAcquisitionSettings)
         uint32_t trevanish, repet, mode, options;
     } cases[] = {
         {kOff, kAcqRt, kSample, 0x40},  {kOff, kAcqIt, kSample, 0x40},
-        {kOff, kAcqEt, kSample, 0x42},  {kOff, kAcqRt, kWfmDB, 0x42},
+        // Real-time sampling with the waveform database turns the database off
+        // again (acqZizIRCompatibility), so the database comes with equivalent time.
+        {kOff, kAcqEt, kSample, 0x42},  {kOff, kAcqEt, kWfmDB, 0x42},
         {kOn, kAcqEt, kSample, 0xC0},   {kOff, kAcqRt, kHiRes, 0x48},
         {kOff, kAcqRt, kPkDetect, 0x50}, {kOff, kAcqEt, kEnvelope, 0x52},
         {kOn, kAcqRt, kHiRes, 0xC8},    {kOff, kAcqRt, kAverage, 0x40},

@@ -64,6 +64,22 @@ inline std::string traceAndMaskLayerDefinition(const std::string& base)
         while (words >> word) {
             if (word.rfind("constraint=", 0) == 0 || word.rfind("function=", 0) == 0)
                 continue;
+            if (word.rfind("members=", 0) == 0) {
+                // An aggregate keeps the members the small definition holds.
+                std::string members;
+                std::istringstream items(word.substr(8));
+                for (std::string m; std::getline(items, m, ',');) {
+                    const std::string bare = m.substr(0, m.find('['));
+                    bool held = base.find("param " + bare + " ") != std::string::npos;
+                    for (const char* n : kNames)
+                        held = held || bare == n;
+                    if (held)
+                        members += (members.empty() ? "" : ",") + m;
+                }
+                if (members.empty())
+                    continue;
+                word = "members=" + members;
+            }
             if (word.rfind("list=", 0) == 0) {
                 std::istringstream items(word.substr(5));
                 for (std::string e; std::getline(items, e, ',');)

@@ -1,0 +1,74 @@
+// The horizontal items of the acquisition block: identifiers and record layouts,
+// one definition shared by the horizontal map layer, which writes them, and the
+// block's receivers, which keep what arrives.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t HORIZ_ACQ_STATE_ITEM = 0x200000;     // HorizAcqState
+constexpr int32_t HORIZ_ACQ_TYPE_ITEM = 0x200001;      // enumerator of acqMgr_acqType
+constexpr int32_t HORIZ_USER_UNITS_ITEM = 0x200002;    // HorizUserUnits
+constexpr int32_t HORIZ_TRIG_POS_ITEM = 0x200003;      // HorizTrigPos
+constexpr int32_t HORIZ_AVERAGES_ITEM = 0x200004;      // HorizAverages
+constexpr int32_t HORIZ_RUN_STOP_ITEM = 0x200005;      // HorizRunStop
+constexpr int32_t HORIZ_ACQ_COUNT_ITEM = 0x200006;     // 1 or 0, to the digitizer
+constexpr int32_t HORIZ_REF_OSC_ITEM = 0x200007;       // enumerator, to the digitizer
+constexpr int32_t HORIZ_ORR_ITEM = 0x200008;           // HorizOrr
+constexpr int32_t HORIZ_RESET_EVENT_ITEM = 0x200009;   // one byte, never written
+
+constexpr int HORIZ_CHANNELS = 4;
+
+struct HorizAcqState {
+    uint32_t acqMode;
+    uint32_t chanState[HORIZ_CHANNELS];   // ON / OFF
+    int16_t numChannels;
+    int16_t ilvRatio;
+    int16_t etRatio;
+    int16_t siIndex;
+    int16_t tdivRow;
+    double sampleInterval;
+    int32_t recordLength;
+    int16_t preCharge;
+    int16_t postCharge;
+    int16_t rlRestricted;
+    int32_t maxFrameCount;
+    int32_t queueBurden;
+    float interpRatio;
+    uint32_t uiStyle;
+    uint32_t interpFilter;
+    uint32_t noSubsampleDeskew;
+    int16_t maxInterleave;
+};
+
+struct HorizUserUnits {
+    double timePerDiv;
+    double screenOffset;
+    double sampleInterval;
+    double firstSampleTime;
+    char timeUnits[8];
+    uint32_t samplesPerDisplayPoint;
+    double viewSize;
+    uint32_t persistence;
+};
+
+struct HorizTrigPos {
+    double hrefPercent;
+    double trigPos;
+    double channelDeskew[HORIZ_CHANNELS];
+};
+
+struct HorizAverages {
+    int32_t numAverages;
+    int32_t numEnvelopes;
+    uint32_t acqsPerMaskTest;
+    int32_t samplesPerMaskTest;
+};
+
+struct HorizRunStop {
+    uint32_t runState;
+    uint32_t stopAfter;
+};
+
+constexpr int HORIZ_ORR_WORDS = 7;
+struct HorizOrr {
+    uint32_t word[HORIZ_ORR_WORDS];   // the map writes words 0 and 1
+};
