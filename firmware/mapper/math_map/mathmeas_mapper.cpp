@@ -2,6 +2,7 @@
 // kill merge and the up-map lists.
 #include "mapper/mathmeas_mapper.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -174,11 +175,16 @@ void slotZeroRequest(MapperRtlDataList& list, uint32_t requestParam)
     storeProgram(programItem(list, MATHMEAS_MEAS_CODE_ITEM), programAt(measMgr_parsedExprMeasPtr, 0));
 }
 
-// The block parameter in its big-endian layout, its count bounded to the list's room.
+// The block parameter in its big-endian layout, its count bounded to the list's
+// room. A client may write a shorter block: the bytes it lacks read as zero.
 MathMeas_RTL_KillRequests readKillBlock()
 {
     uint8_t bytes[kKillBlockBytes] = {};
-    dbCheckPoint->getBlockData(mathmeasWfmMgr_KillRequests, bytes, kKillBlockBytes, dbErrorAssert);
+    dbmsBlock block = {};
+    dbCheckPoint->getBlock(mathmeasWfmMgr_KillRequests, &block, dbErrorAssert);
+    if (block.length > 0 && block.data != nullptr)
+        std::memcpy(bytes, block.data, static_cast<size_t>(block.length < kKillBlockBytes ? block.length : kKillBlockBytes));
+    std::free(block.data);
     MathMeas_RTL_KillRequests kills = {};
     const uint16_t count = dbmsGetBE16(bytes);
     kills.count = count > MATHMEAS_MAX_KILLS ? MATHMEAS_MAX_KILLS : count;
