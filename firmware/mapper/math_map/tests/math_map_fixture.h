@@ -44,6 +44,16 @@ inline const dbfgen::Definition& definition()
     return def;
 }
 
+// An enumerator's identifier by its name in the definition.
+inline uint32_t enumIdOf(const std::string& name)
+{
+    for (const dbfgen::Enumerator& e : definition().enumerators)
+        if (e.name == name)
+            return e.id;
+    ADD_FAILURE() << "no enumerator " << name;
+    return 0;
+}
+
 class MathMapFixture : public ::testing::Test {
 protected:
     void SetUp() override
