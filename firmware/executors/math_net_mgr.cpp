@@ -1,5 +1,7 @@
 #include "executors/math_net_mgr.h"
 
+#include <cstdio>
+
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "executors/math_up_mapper.h"
@@ -96,6 +98,25 @@ int mathNetMgrStartup()
     return 0;
 }
 
+void mathNetMgrShow()
+{
+    const MathBlockState& s = mathBlockState;
+    for (int32_t t = 0; t < MATHMEAS_TARGETS; ++t)
+        std::printf("target %2d: runs %d, program 0x%08x, stops %d\n", static_cast<int>(t), s.runs[t] ? 1 : 0,
+                    static_cast<unsigned>(TheMathCppNetMgr.heldHandle(t)), static_cast<int>(s.stopsQueued[t]));
+    for (int32_t k = 0; k < MATHMEAS_MEAS_SLOTS; ++k) {
+        const MathMeas_Environment& e = s.meas[k];
+        std::printf("slot %d: high %.3f, low %.3f, direction %d/%d, cleared %d\n", static_cast<int>(k),
+                    static_cast<double>(e.highRefRelative), static_cast<double>(e.lowRefRelative),
+                    static_cast<int>(e.source.direction), static_cast<int>(e.secondSource.direction),
+                    e.changed ? 1 : 0);
+    }
+    std::printf("histogram: cleared %d; null waveforms %d\n", s.histogram.changed ? 1 : 0,
+                s.global.nullWaveforms ? 1 : 0);
+    std::fflush(stdout);
+}
+
+SHELL_FUNC(mathNetMgrShow);
 SHELL_FUNC(mathNetMgrInit);
 SHELL_FUNC(mathNetMgrHookup);
 SHELL_FUNC(mathNetMgrStartup);

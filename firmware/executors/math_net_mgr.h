@@ -35,6 +35,10 @@ extern MathNetMgr* TheMathNetMgr;
 // The block's work on the identifiers of one delivery (element 0 first).
 void mathNetMgrProcessChanges(const int32_t* ids, int32_t count);
 
+// Shell: per target whether it runs, the program it holds and the stops queued;
+// per measurement slot a few environment fields.
+void mathNetMgrShow();
+
 // Start-up script entries; each returns 0.
 int mathNetMgrInit();
 int mathNetMgrHookup();
