@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -109,11 +110,12 @@ protected:
     }
     uint8_t resourceCell(int row, int column)
     {
-        uint8_t data[8192] = {};
-        dbmsBlock b{0, data};
+        dbmsBlock b{0, nullptr};   // the store hands over a malloc'ed copy
         EXPECT_EQ(store->dbmsGetCurrentValue(36, kResourceTable, &b, -1), 0);
         const int offset = row * 18 + column;
-        return offset < b.length ? data[offset] : 0;
+        const uint8_t cell = offset < b.length && b.data != nullptr ? b.data[offset] : 0;
+        std::free(b.data);
+        return cell;
     }
 
     static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
