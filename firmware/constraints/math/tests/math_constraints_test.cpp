@@ -132,6 +132,31 @@ TEST_F(MathActivation, MathTurnsOnOnlyWithAProgramAndWithoutFastRaster)
     EXPECT_EQ(value<int16_t>(kActivation, 1), 0);
 }
 
+// The program parameter is client-writable: a handle the table does not know is
+// no program, and replacing it destroys nothing.
+TEST_F(MathActivation, ClientWrittenHandleIsNoProgram)
+{
+    int deaths = 0;
+    struct Counted : MathMeas_RTL_Data {
+        explicit Counted(int* d) : d_(d) {}
+        ~Counted() override { ++*d_; }
+        int* d_;
+    };
+    const uint32_t other = mathProgramRegister(new Counted(&deaths));   // another math's program
+    ASSERT_NE(other, 0u);
+    for (int32_t forged : {int32_t{12345}, static_cast<int32_t>(other + 0x10000)}) {
+        SCOPED_TRACE(forged);
+        ASSERT_EQ(transaction({set(kProgram, forged, 0)}), 0);
+        EXPECT_EQ(transaction({set(kWfmState, kOn, 4)}), 1);
+        EXPECT_EQ(errors, std::set<uint32_t>{63});
+        ASSERT_EQ(transaction({text(kExprMath, "CH1", 0)}), 0);   // supersedes the forged handle
+        EXPECT_EQ(deaths, 0);
+        ASSERT_EQ(transaction({text(kExprMath, "", 0)}), 0);
+    }
+    EXPECT_TRUE(mathProgramDestroy(other));
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST_F(MathVertical, SpectralDecibelScaleKeepsTheOffsetAndMovesThePosition)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH1", 0), set(kWfmState, kOn, 4),
