@@ -67,9 +67,11 @@ mathMapperInit
 acqNetMgrInit
 utilNetMgrInit
 dsyNetMgrInit
+mathNetMgrInit
 acqNetMgrHookup
 utilNetMgrHookup
 dsyNetMgrHookup
+mathNetMgrHookup
 # The map layers declare their items and subscribe their mapping functions before
 # the power-up transaction; then the acquisition list is bound to its net manager.
 trevanishMapHookup
@@ -84,6 +86,8 @@ auxTrigMapHookup
 hookupAcqMapper
 # The display list afresh, bound to the display net manager, with its ten layers.
 dsyMapHookup
+# The math list afresh, bound to the math net manager, with its items and functions.
+MathMeasMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 # The blocks' startup: the acquisition dispatcher is optimised before the first
@@ -91,11 +95,13 @@ TmgrHookup 0
 acqNetMgrStartup
 utilNetMgrStartup
 dsyNetMgrStartup
+mathNetMgrStartup
 startupAcqMapper
 trevanishMapStartup
 timeSyncMapStartup
 horizMapStartup
 trigMapStartup
+MathMeasMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # End of the script: tsComp stays the last call.

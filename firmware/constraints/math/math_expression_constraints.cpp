@@ -1,0 +1,184 @@
+#include "constraints/math/math_constraints.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "constraints/constraint_support.h"
+#include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/math_expression.h"
+#include "mathmeas/compiler/math_syntax_error.h"
+#include "mathmeas/compiler/resource_table_dump.h"
+#include "mathmeas/runtime/math_program_handles.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_mem_cleanup.h"
+#include "paramdb/dbms_records.h"
+
+namespace {
+
+constexpr uint32_t kOn = 0x00268004u, kOff = 0x00264004u;
+constexpr uint32_t kTrue = 0x008B4004u, kFalse = 0x008B0004u;
+constexpr uint32_t kDigSample = 0x000AC004u, kDigWfmDB = 0x010F0004u;
+constexpr uint32_t kExprMath = 0x01658068u;   // mathWfmMgr_exprMath
+constexpr uint32_t kActivation = 0x00C14050u; // wfmMgr_activationState
+constexpr int kMaths = 4;
+constexpr int kMathElementFirst = 4;
+constexpr uint32_t kSyntaxError = 68;
+
+template <typename T>
+T* ptr(void** args, int i)
+{
+    return static_cast<T*>(args[i]);
+}
+
+// Handles ride in the cleanup registry's pointers; a handle is never an address.
+void* handleAsPointer(int32_t handle)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+}
+void destroyProgram(void* handle)
+{
+    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+}
+
+// The table must hold every row before a column is written.
+void growResourceTable(dbmsBlock* table)
+{
+    constexpr int32_t size = FIRST_Row_Size * FIRST_Column_Size;
+    if (table->length < size) {
+        std::memset(table->data + (table->length > 0 ? table->length : 0), 0,
+                    size - (table->length > 0 ? table->length : 0));
+        table->length = size;
+    }
+}
+
+}  // namespace
+
+// Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_resourceTable,
+// wfmMgr_activationState (21), wfmMgr_activationCounters,
+// mathMgr_userSpecifiedTheVertUnits (4), mathMgr_userSpecifiedTheHorzUnits (4),
+// mathMgr_calculateVertScaleOffset (4). Inputs: mathWfmMgr_exprMath (4),
+// wfmMgr_state (12), measMgr_displayState (9), histogram_state.
+int32_t mathMgrNewMathString(int32_t, void** args)
+{
+    int32_t* handles = ptr<int32_t>(args, 2);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
+    int16_t* activation = ptr<int16_t>(args, 4);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 5);
+    uint32_t* userVertUnits = ptr<uint32_t>(args, 6);
+    uint32_t* userHorzUnits = ptr<uint32_t>(args, 7);
+    uint32_t* calculateScale = ptr<uint32_t>(args, 8);
+    const dbmsNString* expressions = ptr<const dbmsNString>(args, 9);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 10), ptr<const uint32_t>(args, 11),
+                                *ptr<const uint32_t>(args, 12), activation, counters};
+
+    bool triggered[kMaths] = {};
+    bool byExpression[kMaths] = {};
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const int32_t e = notices[i].elem;
+        if (e < -1 || e >= kMaths) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        for (int m = 0; m < kMaths; ++m) {
+            if (e == -1 || e == m) {
+                triggered[m] = true;
+                byExpression[m] |= notices[i].paramId == kExprMath;
+            }
+        }
+    }
+
+    growResourceTable(table);
+    for (int m = 0; m < kMaths; ++m) {
+        if (!triggered[m])
+            continue;
+        if (byExpression[m]) {
+            userVertUnits[m] = kFalse;
+            userHorzUnits[m] = kFalse;
+            if (!RecallInProgress)
+                calculateScale[m] = kTrue;
+        }
+        char text[sizeof expressions[m].chars + 1] = {};
+        const int32_t n = expressions[m].numChars;
+        std::memcpy(text, expressions[m].chars, n > 0 && n < static_cast<int32_t>(sizeof text) ? n : 0);
+        const int32_t old = handles[m];
+        MathCompileStatus status{};
+        newMathString(m, text, &handles[m], &status, table);
+        if (handles[m] != old) {
+            // The program the committed database does not keep goes: the old one on a
+            // commit, the new one on a refusal; a program the math block adopted stays.
+            registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
+                                              handleAsPointer(handles[m]));
+        }
+        if (status.failed) {
+            mathmeas_mathSyntaxErrorIndex =
+                status.errorPosition - 2 - static_cast<int32_t>(std::strlen(MATH_EXPRESSION_PREFIX));
+            ErrorReporterPtr->addError(status.errorId != 0 ? status.errorId : kSyntaxError);
+            return 1;
+        }
+    }
+    mathRecountResources(view);
+    return 0;
+}
+
+// Outputs: mathWfmMgr_exprMath (4), wfmMgr_state (12), mathWfmMgr_UIexprMath (4).
+int32_t mathMgrNewUIMathString(int32_t, void** args)
+{
+    // One expression per request: a client batch with two cannot say which wins.
+    if (cfNoticeCount(args) != 1)
+        return 1;
+    const int32_t m = cfNotices(args)[0].elem;
+    if (m < 0 || m >= kMaths) {
+        CF_UNEXPECTED_NOTICE();
+        return 1;
+    }
+    dbmsNString* expressions = ptr<dbmsNString>(args, 2);
+    uint32_t* states = ptr<uint32_t>(args, 3);
+    dbmsNString* uiExpressions = ptr<dbmsNString>(args, 4);
+    const dbmsNString& ui = uiExpressions[m];
+    if (ui.numChars <= 0)
+        return 0;
+    expressions[m] = ui;
+    const bool blank = ui.numChars == 1 && ui.chars[0] == ' ';
+    states[kMathElementFirst + m] = blank ? kOff : kOn;
+    uiExpressions[m].fillWith("");
+    return 0;
+}
+
+// Outputs: wfmMgr_activationState (21), wfmMgr_activationCounters,
+// horzCmdr_acqMode, wfmMgr_codeGenOrder. Inputs: wfmMgr_activationState at the
+// check point (21), acqMgr_zvhMode, mathWfmMgr_parsedExprMathPtr (4),
+// wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state.
+int32_t mathMgrSetActivationState(int32_t, void** args)
+{
+    int16_t* activation = ptr<int16_t>(args, 2);
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 3);
+    uint32_t* acqMode = ptr<uint32_t>(args, 4);
+    dbmsBlock* codeGenOrder = ptr<dbmsBlock>(args, 5);
+    const int16_t* checkpoint = ptr<const int16_t>(args, 6);
+    const uint32_t zvhMode = *ptr<const uint32_t>(args, 7);
+    const int32_t* handles = ptr<const int32_t>(args, 8);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 9), ptr<const uint32_t>(args, 10),
+                                ptr<const uint32_t>(args, 11), *ptr<const uint32_t>(args, 12),
+                                activation, counters};
+
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        if (notices[i].paramId != kActivation) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        for (int e = kMathElementFirst; e < kMathElementFirst + kMaths; ++e) {
+            if (notices[i].elem != -1 && notices[i].elem != e)
+                continue;
+            if (*acqMode == kDigWfmDB && activation[e] != 0)
+                *acqMode = kDigSample;
+            if (setMathActivationState(e, view, checkpoint, zvhMode, handles[e - kMathElementFirst],
+                                       codeGenOrder, RecallInProgress) != 0)
+                return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "constraints/constraint_support.h"
+#include "constraints/wfm_manager/wfm_manager_constraints.h"
+#include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_records.h"
+
+namespace {
+
+constexpr uint32_t kOn = 0x00268004u, kOff = 0x00264004u;
+constexpr uint32_t kYt = 0x000E0004u, kXy = 0x000DC004u, kXyz = 0x0058C004u;
+constexpr uint32_t kExplicitInt16 = 0x00754004u;
+constexpr uint32_t kFormat = 0x00124070u;     // dsyMgr_format
+constexpr uint32_t kWfmState = 0x003C8070u;   // wfmMgr_state
+constexpr int kWaveforms = 12;
+constexpr int kChannel4 = 3;
+constexpr int kMathFirst = 4, kRefFirst = 8;
+
+constexpr uint32_t kXyActivation = 34, kXyzChannel4 = 36, kHistogramFormat = 40, kReference = 74;
+
+template <typename T>
+T* ptr(void** args, int i)
+{
+    return static_cast<T*>(args[i]);
+}
+
+// Errors of a refusal; a recall takes the recalled states as they are.
+void refusal(uint32_t errorId)
+{
+    if (!RecallInProgress)
+        ErrorReporterPtr->addError(errorId);
+}
+
+}  // namespace
+
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21), wfmMgr_state
+// (12), dsyMgr_format. Inputs: acqMgr_zvhState, wfmMgr_resourceTable,
+// measMgr_displayState (9), histogram_state, refMgr_impDimCnt (4),
+// refMgr_vertDataFormat (4).
+int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
+{
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 2);
+    int16_t* activation = ptr<int16_t>(args, 3);
+    uint32_t* states = ptr<uint32_t>(args, 4);
+    uint32_t* format = ptr<uint32_t>(args, 5);
+    const uint32_t zvhState = *ptr<const uint32_t>(args, 6);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 7), states, ptr<const uint32_t>(args, 8),
+                                *ptr<const uint32_t>(args, 9), activation, counters};
+    const int32_t* impDimCnt = ptr<const int32_t>(args, 10);
+    const uint32_t* vertDataFormat = ptr<const uint32_t>(args, 11);
+
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        if (notices[i].paramId == kFormat) {
+            if (*format == kXy && zvhState == kOn) {
+                for (int ch = 0; ch < 4 && !RecallInProgress; ++ch) {
+                    if (activation[ch] != 0 && states[ch] == kOff) {
+                        refusal(kXyActivation);
+                        return 1;
+                    }
+                }
+            } else if (*format == kXyz && activation[kChannel4] != 0) {
+                if (mathResourceUsers(view, kChannel4) > 1 || states[kChannel4] == kOff) {
+                    refusal(kXyzChannel4);
+                    return 1;
+                }
+                states[kChannel4] = kOff;
+            }
+            continue;
+        }
+        if (notices[i].paramId != kWfmState) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        const int32_t e = notices[i].elem;
+        if (e < 0 || e >= kWaveforms) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        const bool on = states[e] == kOn;
+        if (*format == kXy) {
+            // Turning off what another function still reads would break the pair.
+            if (!on && mathResourceUsers(view, e) > 0) {
+                refusal(kXyActivation);
+                return 1;
+            }
+            if (e < kMathFirst) {
+                states[e ^ 1] = states[e];
+            } else if (e < kRefFirst) {
+                if (on)
+                    *format = kYt;
+            } else {
+                const int partner = kRefFirst + ((e - kRefFirst) ^ 1);
+                auto pairable = [&](int r) {
+                    return impDimCnt[r - kRefFirst] <= 1 && vertDataFormat[r - kRefFirst] == kExplicitInt16;
+                };
+                if (pairable(e) && pairable(partner)) {
+                    states[partner] = states[e];
+                } else if (on) {
+                    refusal(kReference);
+                    return 1;
+                } else {
+                    states[partner] = kOff;
+                }
+            }
+        } else if (*format == kXyz) {
+            if (e < 3) {
+                for (int ch = 0; ch < 3; ++ch)
+                    states[ch] = states[e];
+            } else if (e >= kRefFirst && on) {
+                refusal(kReference);
+                return 1;
+            }
+        }
+    }
+    mathRecountResources(view);
+    return 0;
+}
+
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21), dsyMgr_format.
+// Inputs: histogram_state, acqMgr_zvhState, wfmMgr_resourceTable, wfmMgr_state
+// (12), measMgr_displayState (9). Force: histogram_state.
+int32_t wfmMgrSetHistoUserState(int32_t, void** args)
+{
+    dbmsBlock* counters = ptr<dbmsBlock>(args, 2);
+    int16_t* activation = ptr<int16_t>(args, 3);
+    uint32_t* format = ptr<uint32_t>(args, 4);
+    const uint32_t histogramState = *ptr<const uint32_t>(args, 5);
+    const uint32_t zvhState = *ptr<const uint32_t>(args, 6);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 7), ptr<const uint32_t>(args, 8),
+                                ptr<const uint32_t>(args, 9), histogramState, activation, counters};
+    set_Histo_UserState(histogramState, view);
+    *ptr<int32_t>(args, 10) = -9;
+    if (histogramState != kOff && zvhState != kOn && *format != kYt) {
+        *format = kYt;
+        ErrorReporterPtr->addError(kHistogramFormat);
+        return 0x100;
+    }
+    return 0;
+}
+
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state.
+int32_t wfmMgrSetMeasUserState(int32_t, void** args)
+{
+    const uint32_t* measStates = ptr<const uint32_t>(args, 6);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 4), ptr<const uint32_t>(args, 5), measStates,
+                                *ptr<const uint32_t>(args, 7), ptr<int16_t>(args, 3),
+                                ptr<dbmsBlock>(args, 2)};
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const int32_t slot = notices[i].elem;
+        if (slot < -1 || slot > 8) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        set_Meas_UserState(slot >= 0 ? measStates[slot] : kOff, slot, view);
+    }
+    return 0;
+}
+
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state. A count a client or a lost update left wrong is rewritten.
+int32_t wfmMgrResourceVerify(int32_t, void** args)
+{
+    const MathResourceView view{ptr<const dbmsBlock>(args, 4), ptr<const uint32_t>(args, 5),
+                                ptr<const uint32_t>(args, 6), *ptr<const uint32_t>(args, 7),
+                                ptr<int16_t>(args, 3), ptr<dbmsBlock>(args, 2)};
+    mathRecountResources(view);
+    return 0;
+}
+
+// Output: wfmMgr_newTransactionCountToRTL.
+int32_t wfmMgrNewTransCountToRTL(int32_t, void** args)
+{
+    *ptr<uint32_t>(args, 2) = 0x008B0004u;   // DBMSfalse
+    return 0;
+}

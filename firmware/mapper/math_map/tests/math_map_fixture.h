@@ -1,0 +1,164 @@
+// Test support for the math area: the store started on the instrument's own
+// definition, a mapper control of the test's own, the math block's bridge on a
+// process whose queue the test reads, the area hooked up and run once in full as
+// at power-up, commits that report chosen (parameter, element) pairs, and the
+// block's fetch and processing driven by the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbf_source.h"
+#include "executors/math_net_mgr.h"
+#include "mapper/mapper_control.h"
+#include "mapper/mathmeas_map_ids.h"
+#include "mapper/mathmeas_mapper.h"
+#include "mapper_test_support.h"
+#include "mathmeas/runtime/math_cpp_net_mgr.h"
+#include "mathmeas/runtime/math_program_handles.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "paramdb/dbms_client_name.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
+#include "store_test_support.h"
+
+namespace mathtest {
+
+inline std::string definitionSource()
+{
+    std::ifstream in(MVL_DBDEF_SOURCE);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline const dbfgen::Definition& definition()
+{
+    static const dbfgen::Definition def = dbfgen::parseDefinition(definitionSource());
+    return def;
+}
+
+// An enumerator's identifier by its name in the definition.
+inline uint32_t enumIdOf(const std::string& name)
+{
+    for (const dbfgen::Enumerator& e : definition().enumerators)
+        if (e.name == name)
+            return e.id;
+    ADD_FAILURE() << "no enumerator " << name;
+    return 0;
+}
+
+class MathMapFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(definitionSource()));
+        std::string dir = root.startupDir();
+        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
+        ASSERT_EQ(store->dbmsStart(0x14000), 0);
+        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
+        dbCheckPoint = checkPoint.get();
+        DbmsInterfaceLibPtr = store.get();
+        MapperControlPtr = control;
+
+        mathBlockState = MathBlockState{};
+        mathCppNetMgrInit(process);
+        mathCppNetMgrHookup();
+        MathMeasCreateMappingFcns = createMappingFcns();
+        const int32_t before = control->numTransformers();
+        MathMeasMapHookup();
+        transformers = control->numTransformers() - before;
+        runAll();
+        powerUpIds = deliver();
+    }
+
+    void TearDown() override
+    {
+        MathMeasCreateMappingFcns = 1;
+        MapperControlPtr = nullptr;
+        dbCheckPoint = nullptr;
+        DbmsInterfaceLibPtr = nullptr;
+    }
+
+    virtual int32_t createMappingFcns() const { return 1; }
+
+    // Working-area writes, as a client's set leaves them; commit() makes them the
+    // committed values.
+    template <typename T>
+    void put(uint32_t id, int32_t elem, T value)
+    {
+        ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &value, elem), 0) << std::hex << id << " " << elem;
+    }
+    void putBlock(uint32_t id, std::vector<uint8_t> bytes)
+    {
+        uint8_t none = 0;
+        dbmsBlock block = {static_cast<int32_t>(bytes.size()), bytes.empty() ? &none : bytes.data()};
+        ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &block, -1), 0);
+    }
+    void commit(std::vector<CNotifyParamRecordType> reported)
+    {
+        std::memcpy(store->checkpointArea, store->workingArea, store->sizeOfRamDB);
+        ASSERT_EQ(mapperControlChangeNotification(control, static_cast<int32_t>(reported.size()), reported.data()), 0);
+        ASSERT_EQ(fwtest::runInTaskState([this] { control->executeMappingFunctions(); }, 30000), 0);
+    }
+    template <typename T>
+    void set(uint32_t id, int32_t elem, T value)
+    {
+        put(id, elem, value);
+        commit({{id, elem}});
+    }
+    void runAll()
+    {
+        ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);
+    }
+
+    // The math block's fetch, release and processing: the identifiers of the items
+    // sent, the transaction identifier left out.
+    std::vector<int32_t> deliver()
+    {
+        process->drain();
+        std::vector<int32_t> all;
+        cppNetMgrGetDataFromMapper(&TheMathCppNetMgr);
+        for (const NetMgrSignal& s : process->drain()) {
+            if (s.kind != NETMGR_SIG_DATA_ELEMENT_SENT)
+                continue;
+            all.push_back(s.identifier);
+            cppNetMgrHandleDataElementSent(&TheMathCppNetMgr, s.identifier, s.size, s.data);
+        }
+        cppNetMgrAllDataReceived(&TheMathCppNetMgr);
+        mathNetMgrProcessChanges(all.data(), static_cast<int32_t>(all.size()));
+        std::vector<int32_t> ids;
+        for (int32_t id : all)
+            if (id != 0)
+                ids.push_back(id);
+        return ids;
+    }
+
+    template <class Record>
+    static Record& item(int32_t id)
+    {
+        return *static_cast<Record*>(TheMathMeasRtlDataList.retriveRtlDataElement(id)->getDataPtr());
+    }
+    template <class Record>
+    static const Record& receivedRecord(int32_t id)
+    {
+        return *static_cast<const Record*>(mathReceivedRecord(id));
+    }
+
+    storetest::DataRoot root;
+    std::unique_ptr<dbmsDbObject> store;
+    std::unique_ptr<IsdbFacade> checkPoint;
+    int32_t transformers = 0;
+    std::vector<int32_t> powerUpIds;
+    // Never freed, as in the firmware (list destructors assert).
+    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
+};
+
+}  // namespace mathtest

@@ -1,0 +1,76 @@
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+
+void MathMeas_Environment_Manager::applyClearTag(uint64_t tag)
+{
+    // A tag of an earlier transaction was taken then; only this one's clears now.
+    if (tag != currentStamp)
+        return;
+    env.clearTag = tag;
+    env.changed = true;
+}
+
+void MathMeas_Environment_Manager::setGlobalEnvironmentInfo(const MathMeas_RTL_Environment* record)
+{
+    env.nullWaveforms = record->mathMayRun == 0;
+    applyClearTag(record->clearTag);
+}
+
+void MathMeas_Environment_Manager::setGlobalHistEnvironmentInfo(const MathMeas_RTL_HistogramEnvironment* record)
+{
+    env.boxTop = record->boxTop;
+    env.boxBottom = record->boxBottom;
+    env.boxLeft = record->boxLeft;
+    env.boxRight = record->boxRight;
+    applyClearTag(record->clearTag);
+}
+
+void MathMeas_Environment_Manager::setGlobalMathEnvironmentInfo(const MathMeas_RTL_MathEnvironment* record)
+{
+    for (int32_t e = 0; e < MATHMEAS_USER_CONSTANTS; ++e)
+        if (env.userConst[e] != record->userConst[e])
+            env.userConst[e] = record->userConst[e];
+}
+
+void MathMeas_Environment_Manager::setGlobalMeasEnvironmentInfo(const MathMeas_RTL_MeasEnvironment* record)
+{
+    env.statisticMode = record->statisticMode;
+    env.statisticWeighting = record->statisticWeighting;
+    env.selFrameLive = record->selFrameLive;
+    env.selFrameRef = record->selFrameRef;
+    env.measIdxToIndicate = record->measIdxToIndicate;
+    env.immedMeasIndicate = record->immedMeasIndicate;
+}
+
+void MathMeas_Environment_Manager::setSpecificMathEnvironmentInfo(const MathMeas_RTL_MathSpecificEnvironment* record)
+{
+    env.numAvgs = record->numAvgs;
+    if (env.averagesDone > env.numAvgs)
+        env.averagesDone = env.numAvgs;
+    env.calculateVertScaleOffset = record->calculateVertScaleOffset;
+    env.vertPosition = record->vertPosition;
+    env.vertScale = record->vertScale;
+    env.horizScale = record->horizScale;
+    env.filterRisetime = record->filterRisetime;
+    env.filterMode = record->filterMode;
+    env.spectral = record->spectral;
+    env.spectral.spectralAutoscale = 0;
+    applyClearTag(record->clearTag);
+}
+
+void MathMeas_Environment_Manager::setSpecificMeasEnvironmentInfo(const MathMeas_RTL_MeasSpecificEnvironment* record)
+{
+    env.gating = record->gating;
+    env.preChargeSize = record->preChargeSize;
+    env.jitterLocation = record->jitterLocation;
+    env.noiseLocation = record->noiseLocation;
+    env.eyeWindow = record->eyeWindow;
+    env.eyeOffset = record->eyeOffset;
+    env.highRefRelative = record->highRefRelative;
+    env.lowRefRelative = record->lowRefRelative;
+    env.highRefAbsolute = record->highRefAbsolute;
+    env.lowRefAbsolute = record->lowRefAbsolute;
+    env.executionInterval = record->executionInterval;
+    env.source = record->source1;
+    env.secondSource = record->source2;
+    applyClearTag(record->clearTag);
+}

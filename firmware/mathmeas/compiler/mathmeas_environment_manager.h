@@ -1,0 +1,69 @@
+// The environment manager of compiled math and measurement programs: it copies
+// the records the math area of the mapper sends into the environment the
+// programs read, and turns a record's clear tag into a clear request when the
+// tag names the transaction being processed.
+#pragma once
+#include <cstdint>
+
+#include "mathmeas/compiler/mathmeas_environment_records.h"
+
+// What the programs of one target (or of all, for the global environment) read.
+struct MathMeas_Environment {
+    bool nullWaveforms = false;   // the math block produces null waveforms
+    bool changed = false;         // set by a clear request; the reader resets it
+    uint64_t clearTag = 0;        // the transaction whose clear request was taken last
+
+    // Global.
+    double userConst[MATHMEAS_USER_CONSTANTS] = {};
+    uint32_t statisticMode = 0;
+    int32_t statisticWeighting = 0;
+    int32_t selFrameLive = 0;
+    int32_t selFrameRef = 0;
+    int32_t measIdxToIndicate = 0;
+    int32_t immedMeasIndicate = 0;
+    double boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
+
+    // A math waveform's.
+    int32_t numAvgs = 0;
+    int32_t averagesDone = 0;   // the running average counter
+    int32_t calculateVertScaleOffset = 0;
+    double vertPosition = 0, vertScale = 0, horizScale = 0;
+    double filterRisetime = 0;
+    uint32_t filterMode = 0;
+    MathMeas_RTL_SpectralParams spectral = {};
+
+    // A measurement's: the record's top-level fields and source 1, and source 2 whole.
+    uint32_t gating = 0;
+    int16_t preChargeSize = 0;
+    int32_t jitterLocation = 0, noiseLocation = 0;
+    float eyeWindow = 0, eyeOffset = 0;
+    float highRefRelative = 0, lowRefRelative = 0, highRefAbsolute = 0, lowRefAbsolute = 0;
+    double executionInterval = 0;
+    MathMeas_RTL_ParamsPerSource source = {};
+    MathMeas_RTL_ParamsPerSource secondSource = {};
+};
+
+class MathMeas_Environment_Manager {
+public:
+    explicit MathMeas_Environment_Manager(MathMeas_Environment& environment) : env(environment) {}
+
+    // The transaction whose changes the math block is processing (the identifier
+    // that came with the delivery); shared by every manager.
+    static void setCurrentTransactionStamp(uint64_t stamp) { currentStamp = stamp; }
+    static uint64_t currentTransactionStamp() { return currentStamp; }
+
+    void setGlobalEnvironmentInfo(const MathMeas_RTL_Environment* record);
+    void setGlobalHistEnvironmentInfo(const MathMeas_RTL_HistogramEnvironment* record);
+    void setGlobalMathEnvironmentInfo(const MathMeas_RTL_MathEnvironment* record);
+    void setGlobalMeasEnvironmentInfo(const MathMeas_RTL_MeasEnvironment* record);
+    void setSpecificMathEnvironmentInfo(const MathMeas_RTL_MathSpecificEnvironment* record);
+    void setSpecificMeasEnvironmentInfo(const MathMeas_RTL_MeasSpecificEnvironment* record);
+
+    MathMeas_Environment& environment() { return env; }
+
+private:
+    void applyClearTag(uint64_t tag);
+
+    static inline uint64_t currentStamp = 0;
+    MathMeas_Environment& env;
+};
