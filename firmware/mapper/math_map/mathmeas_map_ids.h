@@ -121,5 +121,6 @@ inline constexpr uint32_t ZIZirEye = 0x00874084;
 inline constexpr uint32_t ZIZirPulse = 0x00878084;
 inline constexpr uint32_t ACQsingleSeq = 0x00014004;
 inline constexpr uint32_t ACQrun = 0x00660004;
+inline constexpr uint32_t ACQbuttonStop = 0x00004004;
 
 }  // namespace mathmap

@@ -170,7 +170,7 @@ TEST_F(MathEnvironmentMapTest, TheGlobalRecordStampsOnlyAStartingSingleSequenceO
     auto& global = item<MathMeas_RTL_Environment>(MATHMEAS_ENVIRONMENT_ITEM);
     global.clearTag = 0;
     put(acqMgr_rollAllowsMathMeasToRun, -1, DBMStrue);
-    put(acqMgr_stopAfter, -1, ACQrun);
+    put(acqMgr_stopAfter, -1, ACQbuttonStop);
     commit({{acqMgr_runAgg, -1}});
     EXPECT_EQ(global.mathMayRun, 1);
     EXPECT_EQ(global.clearTag, 0u) << "not a single sequence";

@@ -152,6 +152,7 @@ TEST(MathMapDefinition, IdentifiersAreTheDefinitionsOwn)
     CHECK_ENUM(ZIZirPulse)
     CHECK_ENUM(ACQsingleSeq)
     CHECK_ENUM(ACQrun)
+    CHECK_ENUM(ACQbuttonStop)
 #undef CHECK_PARAM
 #undef CHECK_ENUM
 }
