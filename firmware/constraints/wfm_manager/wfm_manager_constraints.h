@@ -27,3 +27,7 @@ int32_t wfmMeasMathStateChanged(int32_t argCount, void** args);
 int32_t wfmMeasMthExpressionChanged(int32_t argCount, void** args);
 int32_t wfmMeasStatisticModeChanged(int32_t argCount, void** args);
 int32_t updateDiagState(int32_t argCount, void** args);
+
+// Non-zero: wfmMgrResourceVerify logs each correction of the counts (set from
+// the kernel shell).
+extern int32_t wfmMgrResourceVerifyLog;

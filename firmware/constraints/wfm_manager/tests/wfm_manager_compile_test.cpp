@@ -13,6 +13,8 @@
 #include "mathmeas/runtime/math_program_handles.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "paramdb/dbms_plain_reads.h"
+#include "platform/sys_log.h"
+#include "run_in_task.h"
 
 namespace mathtest {
 namespace {
@@ -221,6 +223,35 @@ TEST_F(WfmCompile, WaveformsThatAreOffAreGrayedOutInTheSourceLists)
     EXPECT_FALSE(reachable(kMaskCopySource, -1, 1));
     EXPECT_FALSE(reachable(kHistogramSource, -1, 1));
     EXPECT_TRUE(reachable(kHistogramSource, -1, 0));   // channel 1 stays on
+}
+
+TEST_F(WfmCompile, MathTurnedOnGetsASpectralGateTheAcquisitionFills)
+{
+    constexpr uint32_t kGateWidth = 0x01098060, kDuration = 0x00684060, kSampleRate = 0x009C0060;
+    ASSERT_EQ(transaction({set(kDuration, 0.01), set(kSampleRate, 1e9), text(kExprMath, "CH1", 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.002);   // 2e6 / 1e9 below 10 ms
+    EXPECT_EQ(value<double>(kGateWidth, 0), 0.0);            // math 1 stayed off
+
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5), set(kDuration, 0.001)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.001);   // the record's duration
+}
+
+TEST_F(WfmCompile, CorrectedCountsAreLoggedWhenAskedFor)
+{
+    constexpr uint32_t kCounters = 0x00BE806C;
+    semInitForQueueCheckLogMsg();
+    fwtest::LogCapture log;
+    std::vector<uint8_t> wrong(26, 7);
+    ASSERT_EQ(transaction({set(kCounters, dbmsBlock{26, wrong.data()})}), 0);
+    EXPECT_EQ(log.count("Resource Account Correction On MAIN\n"), 0);
+
+    wfmMgrResourceVerifyLog = 1;
+    wrong.assign(26, 5);
+    ASSERT_EQ(transaction({set(kCounters, dbmsBlock{26, wrong.data()})}), 0);
+    wfmMgrResourceVerifyLog = 0;
+    EXPECT_EQ(log.count("Resource Account Correction On MAIN\n"), 1);
 }
 
 TEST_F(WfmCompile, DiagnosticsStateUpdateClearsItself)
