@@ -1,9 +1,16 @@
+#include <algorithm>
+
 #include "constraints/constraint_support.h"
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
+#include "platform/sys_log.h"
+#include "shellSym.h"
+
+int32_t wfmMgrResourceVerifyLog = 0;
+SHELL_VAR(wfmMgrResourceVerifyLog);
 
 namespace {
 
@@ -34,20 +41,24 @@ void refusal(uint32_t errorId)
 }  // namespace
 
 // Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21), wfmMgr_state
-// (12), dsyMgr_format. Inputs: acqMgr_zvhState, wfmMgr_resourceTable,
-// measMgr_displayState (9), histogram_state, refMgr_impDimCnt (4),
-// refMgr_vertDataFormat (4).
+// (12), dsyMgr_format, spectral_gateWidth (4). Inputs: acqMgr_zvhState,
+// wfmMgr_resourceTable, measMgr_displayState (9), histogram_state,
+// refMgr_impDimCnt (4), refMgr_vertDataFormat (4), acqMgr_mainDuration,
+// acqMgr_mainRealSampleRate.
 int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
 {
     dbmsBlock* counters = ptr<dbmsBlock>(args, 2);
     int16_t* activation = ptr<int16_t>(args, 3);
     uint32_t* states = ptr<uint32_t>(args, 4);
     uint32_t* format = ptr<uint32_t>(args, 5);
-    const uint32_t zvhState = *ptr<const uint32_t>(args, 6);
-    const MathResourceView view{ptr<const dbmsBlock>(args, 7), states, ptr<const uint32_t>(args, 8),
-                                *ptr<const uint32_t>(args, 9), activation, counters};
-    const int32_t* impDimCnt = ptr<const int32_t>(args, 10);
-    const uint32_t* vertDataFormat = ptr<const uint32_t>(args, 11);
+    double* gateWidth = ptr<double>(args, 6);
+    const uint32_t zvhState = *ptr<const uint32_t>(args, 7);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 8), states, ptr<const uint32_t>(args, 9),
+                                *ptr<const uint32_t>(args, 10), activation, counters};
+    const int32_t* impDimCnt = ptr<const int32_t>(args, 11);
+    const uint32_t* vertDataFormat = ptr<const uint32_t>(args, 12);
+    const double duration = *ptr<const double>(args, 13);
+    const double sampleRate = *ptr<const double>(args, 14);
 
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
@@ -78,6 +89,9 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
             return 1;
         }
         const bool on = states[e] == kOn;
+        // A math turning on starts with a spectral gate the acquisition can fill.
+        if (on && e >= kMathFirst && e < kRefFirst && !RecallInProgress && sampleRate > 0.0)
+            gateWidth[e - kMathFirst] = std::min(duration, 2000000.0 / sampleRate);
         if (*format == kXy) {
             // Turning off what another function still reads would break the pair.
             if (!on && mathResourceUsers(view, e) > 0) {
@@ -168,7 +182,8 @@ int32_t wfmMgrResourceVerify(int32_t, void** args)
     const MathResourceView view{ptr<const dbmsBlock>(args, 4), ptr<const uint32_t>(args, 5),
                                 ptr<const uint32_t>(args, 6), *ptr<const uint32_t>(args, 7),
                                 ptr<int16_t>(args, 3), ptr<dbmsBlock>(args, 2)};
-    mathRecountResources(view);
+    if (mathRecountResources(view) && wfmMgrResourceVerifyLog != 0)
+        SYS_syncLogMsg("Resource Account Correction On MAIN\n");
     return 0;
 }
 

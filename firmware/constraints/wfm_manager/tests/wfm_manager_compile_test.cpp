@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "constraints/conversions/wfm_enum.h"
+#include "constraints/math/tests/math_fixture.h"
+#include "constraints/wfm_manager/wfm_manager_constraints.h"
+#include "mathmeas/compiler/math_record_length.h"
+#include "mathmeas/compiler/meas_rate.h"
+#include "mathmeas/runtime/math_program_handles.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "paramdb/dbms_plain_reads.h"
+#include "platform/sys_log.h"
+#include "run_in_task.h"
+
+namespace mathtest {
+namespace {
+
+constexpr uint32_t kCodeGenOrder = 0x0090806C, kKillRequests = 0x0090406C;
+constexpr uint32_t kChannelUnits = 0x0066C068, kMathRecordLength = 0x00BF8054;
+constexpr uint32_t kMaxPossibleRLen = 0x00AA8054, kFrameCount = 0x00B180D4, kWfmMemory = 0x010380D4;
+constexpr uint32_t kMainRLen = 0x009D8054;
+constexpr uint32_t kHistogramState = 0x00AA4070, kHistogramFunction = 0x00A90070;
+constexpr uint32_t kHistogramSource = 0x00AA00F0, kHistogramProgram = 0x00B94054;
+constexpr uint32_t kHistoVert = 0x0066C004;
+constexpr uint32_t kLabels = 0x00E8C068;
+constexpr uint32_t kIndicatorImmed = 0x01E3C070, kIdxToAnnotate = 0x006440D4, kIndicators = 0x02F00060;
+constexpr uint32_t kMeasType = 0x00778270, kMeasDisplay = 0x00998070, kStatisticMode = 0x00798070;
+constexpr uint32_t kMeasAmplitude = 0x001D8084, kMeasAll = 0x001D4004;
+constexpr uint32_t kDiagUpdate = 0x00EE0070;
+constexpr uint32_t kUIsource1 = 0x01E54070, kMaskCopySource = 0x0176C0F0;
+
+class WfmCompile : public MathDefinition {
+protected:
+    std::vector<uint8_t> block(uint32_t paramId)
+    {
+        dbmsBlock b{0, nullptr};   // the store hands over a malloc'ed copy
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &b, -1), 0);
+        std::vector<uint8_t> bytes(b.data, b.data + (b.data != nullptr ? b.length : 0));
+        std::free(b.data);
+        return bytes;
+    }
+    std::vector<int32_t> handles()
+    {
+        std::vector<int32_t> h;
+        for (int m = 0; m < 4; ++m)
+            h.push_back(value<int32_t>(kProgram, m));
+        return h;
+    }
+    // Maths 1-3 on: math 1 reads channel 1, math 2 reads math 1, math 3 channel 2.
+    void threeMaths()
+    {
+        ASSERT_EQ(transaction({text(kExprMath, "CH1*2", 0), text(kExprMath, "MATH1+1", 1),
+                               text(kExprMath, "CH2", 2)}),
+                  0);
+        ASSERT_EQ(transaction({set(kWfmState, kOn, 4), set(kWfmState, kOn, 5), set(kWfmState, kOn, 6)}), 0);
+    }
+};
+
+TEST_F(WfmCompile, QueuedMathCompilesAndTheSupersededProgramsGo)
+{
+    ASSERT_NO_FATAL_FAILURE(threeMaths());
+    EXPECT_TRUE(block(kCodeGenOrder).empty());
+    const std::vector<int32_t> before = handles();
+    const int32_t programs = mathProgramCount();
+
+    // A client queues math 2 and math 1 and a byte that names no math.
+    std::vector<uint8_t> queue = {5, 4, 99};
+    ASSERT_EQ(transaction({set(kCodeGenOrder, dbmsBlock{3, queue.data()})}), 0);
+    EXPECT_TRUE(block(kCodeGenOrder).empty());
+    const std::vector<int32_t> after = handles();
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_EQ(mathProgramCount(), programs);   // one program each, the old ones destroyed
+    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(after[1])), nullptr);
+    EXPECT_EQ(mathProgramFind(static_cast<uint32_t>(after[1]))->source(), "MATH2=MATH1+1");
+}
+
+TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
+{
+    struct Case {
+        const char* what;
+        Set change;
+        std::vector<bool> recompiled;   // math 1-3
+    };
+    const Case cases[] = {
+        {"channel 1 units", text(kChannelUnits, "A", 0), {true, true, false}},
+        {"channel 2 units", text(kChannelUnits, "A", 1), {false, false, true}},
+        {"channel 4 units", text(kChannelUnits, "A", 3), {false, false, false}},
+        {"math 1 record length", set(kMathRecordLength, int32_t{10000}, 0), {false, true, false}},
+    };
+    ASSERT_NO_FATAL_FAILURE(threeMaths());
+    for (const Case& c : cases) {
+        const std::vector<int32_t> before = handles();
+        ASSERT_EQ(transaction({c.change}), 0) << c.what;
+        const std::vector<int32_t> after = handles();
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(after[m] != before[m], c.recompiled[m]) << c.what << ", math " << m + 1;
+        EXPECT_TRUE(block(kCodeGenOrder).empty()) << c.what;
+    }
+}
+
+TEST_F(WfmCompile, TargetsThatStopAreKilledBigEndian)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "CH1", 1), set(kWfmState, kOn, 5), set(kHistogramState, kOn)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5), set(kHistogramState, kOff)}), 0);
+    std::vector<uint8_t> expected(80, 0);
+    expected[1] = 2;    // count
+    expected[7] = 6;    // math 2
+    expected[11] = 22;  // the histogram
+    EXPECT_EQ(block(kKillRequests), expected);
+
+    // Nothing stopped: the next list is empty, so the same kill later is a change.
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 1)}), 0);
+    const std::vector<uint8_t> kills = block(kKillRequests);
+    ASSERT_EQ(kills.size(), 80u);
+    EXPECT_EQ(kills[0] << 8 | kills[1], 0);
+}
+
+TEST_F(WfmCompile, LongestRecordLeavesRoomForMath)
+{
+    ASSERT_EQ(transaction({set(kFrameCount, int32_t{10}), set(kWfmState, kOff, 0)}), 0);
+    ASSERT_EQ(transaction({set(kFrameCount, int32_t{10}), text(kExprMath, "CH1+CH2", 0), set(kWfmState, kOn, 4)}), 0);
+    const int64_t memory = value<int32_t>(kWfmMemory);
+    const int64_t frames = std::max(value<int32_t>(kFrameCount), 1);
+    // Channels 1 and 2 (2 bytes each) and math 1 (4 bytes) per point.
+    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, memory / (8 * frames)));
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 4)}), 0);
+    EXPECT_EQ(value<int32_t>(kMaxPossibleRLen), std::min<int64_t>(4000000, memory / (2 * frames)));
+}
+
+TEST_F(WfmCompile, RecordLengthChangeRecompilesMath)
+{
+    const int32_t before = mathRecordLengthPropagations;
+    ASSERT_EQ(transaction({set(kMainRLen, int32_t{10000})}), 0);
+    EXPECT_GT(mathRecordLengthPropagations, before);
+}
+
+TEST_F(WfmCompile, HistogramFunctionAndSource)
+{
+    ASSERT_EQ(transaction({set(kHistogramFunction, kHistoVert)}), 0);
+    const int32_t handle = value<int32_t>(kHistogramProgram);
+    ASSERT_NE(mathProgramFind(static_cast<uint32_t>(handle)), nullptr);
+    EXPECT_EQ(mathProgramFind(static_cast<uint32_t>(handle))->source(), "HISTO=VERTICAL");
+
+    ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(2)), set(kHistogramState, kOn)}), 0);
+    EXPECT_EQ(resourceCell(2, 12), 1);
+    EXPECT_EQ(resourceCell(0, 12), 0);
+    EXPECT_EQ(value<int16_t>(kActivation, 2), 1);   // channel 3 is read by the histogram
+    ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(9))}), 0);
+    EXPECT_EQ(resourceCell(2, 12), 0);
+    EXPECT_EQ(resourceCell(9, 12), 1);
+    EXPECT_EQ(value<int16_t>(kActivation, 2), 0);
+}
+
+// The store already holds labels to their length, so the cut shows only on a
+// direct call with a longer text.
+TEST(WfmLabels, ChangedLabelsAreCutToTheMaximumLength)
+{
+    dbmsNString labels[12] = {};
+    labels[2].fillWith(std::string(40, 'x').c_str());
+    labels[5].fillWith(std::string(40, 'z').c_str());
+    int32_t count = 1;
+    dbmsParameterChangeNoticeType notice{kLabels, 2};
+    int32_t maxLength = 32;
+    void* args[] = {&count, &notice, labels, &maxLength};
+    ASSERT_EQ(wfmMgrWfmLabels(4, args), 0);
+    EXPECT_EQ(labels[2].numChars, 32);
+    EXPECT_EQ(labels[5].numChars, 40);   // not among the changes
+
+    notice.elem = -1;
+    ASSERT_EQ(wfmMgrWfmLabels(4, args), 0);
+    EXPECT_EQ(labels[5].numChars, 32);
+}
+
+TEST_F(WfmCompile, AnnotationResetsTheIndicatorsAndSetsTheRates)
+{
+    ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{2})}), 0);
+    ASSERT_EQ(transaction({set(kIndicatorImmed, kOn)}), 0);
+    EXPECT_EQ(value<int32_t>(kIdxToAnnotate), 0);
+
+    ASSERT_EQ(transaction({set(kMeasDisplay, kOn, 3), set(kMeasDisplay, kOn, 5), set(kMeasType, kMeasAmplitude, 3)}), 0);
+    ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{3})}), 0);
+    EXPECT_EQ(value<uint32_t>(kIndicatorImmed), kOff);
+    for (int v = 0; v < 21; ++v) {
+        if (v != 19) {
+            EXPECT_TRUE(std::isnan(value<double>(kIndicators, v))) << v;
+        }
+    }
+    EXPECT_EQ(value<double>(kIndicators, 19), 0.0);
+    EXPECT_EQ(value<double>(kIndicators, 22), 0.0);   // slot 3 measures
+    EXPECT_EQ(measFastRateSlots, 1u << 3);
+    EXPECT_EQ(measSlowRateSlots, 1u << 5);
+
+    ASSERT_EQ(transaction({set(kIdxToAnnotate, int32_t{4})}), 0);
+    EXPECT_EQ(value<double>(kIndicators, 22), 1.0);   // slot 4 has no measurement
+    EXPECT_EQ(measFastRateSlots, 0u);
+    EXPECT_EQ(measSlowRateSlots, 1u << 3 | 1u << 5);
+
+    // A display change alone leaves the rates; the statistics mode takes it in.
+    ASSERT_EQ(transaction({set(kMeasDisplay, kOff, 5)}), 0);
+    EXPECT_EQ(measSlowRateSlots, 1u << 3 | 1u << 5);
+    ASSERT_EQ(transaction({set(kStatisticMode, kMeasAll)}), 0);
+    EXPECT_EQ(measSlowRateSlots, 1u << 3);
+}
+
+TEST_F(WfmCompile, WaveformsThatAreOffAreGrayedOutInTheSourceLists)
+{
+    auto reachable = [&](uint32_t paramId, int32_t elem, int index) {
+        dbmsInOutAllDataType r;
+        EXPECT_EQ(store->dbmsGetAll(36, paramId, &r, elem, 0), 0);
+        return getMaskBitFor(&r.enumData.list.grayMask, &r.enumData.list, convertIndexToWfmEnum(index));
+    };
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 1)}), 0);
+    EXPECT_TRUE(reachable(kUIsource1, 4, 1));
+    EXPECT_TRUE(reachable(kHistogramSource, -1, 1));
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 1)}), 0);
+    EXPECT_FALSE(reachable(kUIsource1, 4, 1));
+    EXPECT_FALSE(reachable(kMaskCopySource, -1, 1));
+    EXPECT_FALSE(reachable(kHistogramSource, -1, 1));
+    EXPECT_TRUE(reachable(kHistogramSource, -1, 0));   // channel 1 stays on
+}
+
+TEST_F(WfmCompile, MathTurnedOnGetsASpectralGateTheAcquisitionFills)
+{
+    constexpr uint32_t kGateWidth = 0x01098060, kDuration = 0x00684060, kSampleRate = 0x009C0060;
+    ASSERT_EQ(transaction({set(kDuration, 0.01), set(kSampleRate, 1e9), text(kExprMath, "CH1", 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.002);   // 2e6 / 1e9 below 10 ms
+    EXPECT_EQ(value<double>(kGateWidth, 0), 0.0);            // math 1 stayed off
+
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5), set(kDuration, 0.001)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.001);   // the record's duration
+}
+
+TEST_F(WfmCompile, CorrectedCountsAreLoggedWhenAskedFor)
+{
+    constexpr uint32_t kCounters = 0x00BE806C;
+    semInitForQueueCheckLogMsg();
+    fwtest::LogCapture log;
+    std::vector<uint8_t> wrong(26, 7);
+    ASSERT_EQ(transaction({set(kCounters, dbmsBlock{26, wrong.data()})}), 0);
+    EXPECT_EQ(log.count("Resource Account Correction On MAIN\n"), 0);
+
+    wfmMgrResourceVerifyLog = 1;
+    wrong.assign(26, 5);
+    ASSERT_EQ(transaction({set(kCounters, dbmsBlock{26, wrong.data()})}), 0);
+    wfmMgrResourceVerifyLog = 0;
+    EXPECT_EQ(log.count("Resource Account Correction On MAIN\n"), 1);
+}
+
+TEST_F(WfmCompile, DiagnosticsStateUpdateClearsItself)
+{
+    ASSERT_EQ(transaction({set(kDiagUpdate, kOn)}), 0);
+    EXPECT_EQ(value<uint32_t>(kDiagUpdate), kOff);
+}
+
+}  // namespace
+}  // namespace mathtest

@@ -1,0 +1,177 @@
+#include <cstdint>
+#include <cstring>
+
+#include "constraints/constraint_support.h"
+#include "constraints/conversions/wfm_enum.h"
+#include "constraints/wfm_manager/wfm_manager_constraints.h"
+#include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/math_histogram.h"
+#include "mathmeas/compiler/math_record_length.h"
+#include "mathmeas/compiler/math_syntax_error.h"
+#include "mathmeas/runtime/math_program_handles.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_mem_cleanup.h"
+#include "paramdb/dbms_records.h"
+
+namespace {
+
+constexpr uint32_t kHistoVert = 0x0066C004u;
+constexpr uint32_t kSyntaxError = 68;
+constexpr int kMaths = 4;
+
+constexpr uint32_t kChannelUnits = 0x0066C068u;   // signalPathMgr_units
+// The math settings a compiled math depends on (element = math).
+constexpr uint32_t kMathSettings[] = {
+    0x00BF0068u, 0x01644068u, 0x00C04068u, 0x01654068u, 0x00BF8054u, 0x00E58054u, 0x01640070u,
+    0x00B60060u, 0x00B58060u, 0x00B5C060u, 0x00B6C060u, 0x00B78070u, 0x00BDC070u, 0x00B54054u,
+};
+constexpr uint32_t kRefTrevanishCount = 0x00E5C0D4u, kRefVertStorageType = 0x00B90070u;
+constexpr uint32_t kMeasIsStatic = 0x01254070u, kMeasUnits = 0x01754068u;
+constexpr uint32_t kHistogramIsStatic = 0x0168C070u;
+
+template <typename T>
+T* ptr(void** args, int i)
+{
+    return static_cast<T*>(args[i]);
+}
+
+// Handles ride in the cleanup registry's pointers; a handle is never an address.
+void* handleAsPointer(int32_t handle)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+}
+void destroyProgram(void* handle)
+{
+    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+}
+// The program the committed database does not keep goes: the old one on a
+// commit, the new one on a refusal; a program the math block adopted stays.
+void supersede(int32_t old, int32_t now)
+{
+    if (old != now)
+        registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
+                                          handleAsPointer(now));
+}
+
+}  // namespace
+
+// Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_codeGenOrder,
+// wfmMgr_resourceTable. Input: mathWfmMgr_exprMath (4).
+int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
+{
+    int32_t* handles = ptr<int32_t>(args, 2);
+    dbmsBlock* queue = ptr<dbmsBlock>(args, 3);
+    if (queue->length <= 0)
+        return 0;
+    int32_t before[kMaths];
+    std::memcpy(before, handles, sizeof before);
+    MathCompileStatus status{};
+    int32_t failedMath = -1;
+    const int32_t result = compileInCodeGenOrder(queue, ptr<const dbmsNString>(args, 5), handles,
+                                                 ptr<dbmsBlock>(args, 4), &status, &failedMath);
+    for (int m = 0; m < kMaths; ++m)
+        supersede(before[m], handles[m]);
+    if (status.failed) {
+        mathmeas_mathSyntaxErrorIndex =
+            status.errorPosition - 2 - static_cast<int32_t>(std::strlen(MATH_EXPRESSION_PREFIX));
+        ErrorReporterPtr->addError(status.errorId != 0 ? status.errorId : kSyntaxError);
+        return 1;
+    }
+    return result;
+}
+
+// Output: mathmeasWfmMgr_KillRequests. Inputs: wfmMgr_activationState (21), the
+// same at the check point.
+int32_t wfmMgrCalculateKillRequests(int32_t, void** args)
+{
+    calculateKillRequests(ptr<dbmsBlock>(args, 2), ptr<const int16_t>(args, 3), ptr<const int16_t>(args, 4));
+    return 0;
+}
+
+// Output: horzCmdr_maxPossibleRecordLength. Inputs: its minimum and maximum,
+// hwAccount_systemWfmMemSize, wfmMgr_resourceTable, wfmMgr_activationState (21),
+// trevanish_count.
+int32_t wfmMgrCalculateMaxPossRecLen(int32_t, void** args)
+{
+    return setMaxPossibleRecordLength(ptr<int32_t>(args, 2), *ptr<const int32_t>(args, 3),
+                                      *ptr<const int32_t>(args, 4), *ptr<const int32_t>(args, 5),
+                                      ptr<const dbmsBlock>(args, 6), ptr<const int16_t>(args, 7),
+                                      *ptr<const int32_t>(args, 8));
+}
+
+// Output: mathWfmMgr_parsedExprMath (4). Inputs: the same, wfmMgr_resourceTable.
+int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
+{
+    recordLengthChangePropogationInMath(args[2], args[3], 1, args[4]);
+    return 0;
+}
+
+// Output: wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
+// wfmMgr_activationState (21).
+int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
+{
+    dbmsBlock* queue = ptr<dbmsBlock>(args, 2);
+    const dbmsBlock* table = ptr<const dbmsBlock>(args, 3);
+    const int16_t* activation = ptr<const int16_t>(args, 4);
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const uint32_t id = notices[i].paramId;
+        const int32_t e = notices[i].elem;
+        int first = -1, count = 1;   // resource rows [first, first + count)
+        bool math = false;
+        for (uint32_t m : kMathSettings)
+            math |= id == m;
+        if (id == kChannelUnits)
+            first = 0, count = 4;
+        else if (math)
+            first = 4, count = 4;
+        else if (id == kRefTrevanishCount || id == kRefVertStorageType)
+            first = 8, count = 4;
+        else if (id == kMeasIsStatic || id == kMeasUnits)
+            first = 11, count = 9;   // slot k is row 11 + k; slot 0 has no row
+        else if (id == kHistogramIsStatic)
+            first = 20, count = 1;
+        if (first < 0 || e < -1 || e >= count) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        const bool measurement = id == kMeasIsStatic || id == kMeasUnits;
+        for (int k = 0; k < count; ++k) {
+            if ((e != -1 && e != k) || (measurement && k == 0))
+                continue;
+            sourceChangePropogationInMath(first + k, table, activation, queue);
+        }
+    }
+    return 0;
+}
+
+// Output: histogram_parsedExprHistoPtr. Input: histogram_function. Force:
+// histogram_function.
+int32_t wfmMgrNewHistoFunction(int32_t, void** args)
+{
+    int32_t* handle = ptr<int32_t>(args, 2);
+    const int32_t old = *handle;
+    const int32_t failed = newHistoFunction(*ptr<const uint32_t>(args, 3) == kHistoVert, handle);
+    supersede(old, *handle);
+    *ptr<int32_t>(args, 4) = -9;
+    return failed;
+}
+
+// Outputs: wfmMgr_resourceTable, wfmMgr_activationState (21),
+// wfmMgr_activationCounters. Inputs: histogram_source, wfmMgr_state (12),
+// measMgr_displayState (9), histogram_state. Force: histogram_source,
+// wfmMgr_resourceTable, wfmMgr_activationCounters, histogram_parsedExprHistoPtr.
+int32_t wfmMgrNewHistoSource(int32_t, void** args)
+{
+    dbmsBlock* table = ptr<dbmsBlock>(args, 2);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 6), ptr<const uint32_t>(args, 7),
+                                *ptr<const uint32_t>(args, 8), ptr<int16_t>(args, 3), ptr<dbmsBlock>(args, 4)};
+    const uint32_t source = *ptr<const uint32_t>(args, 5);
+    const int row = convertWfmEnumToIndex(source);
+    const int32_t result = new_Histo_ZizIR_MaskC_Source(MATH_HISTOGRAM_ROW, row < 12 ? row : -1, table, view);
+    for (int f = 9; f < 13; ++f)
+        *ptr<int32_t>(args, f) = -9;
+    return result;
+}
