@@ -538,6 +538,7 @@ SDL_PId xCreate(xPrsNode* creator, const xInstanceSet* set, const void* startPar
                             sdtProcessBody, static_cast<_Vx_usr_arg_t>(pid));
     if (tid == ERROR) {
         std::printf(" %s %d \n", set->name(), -1);
+        std::fflush(stdout);
         sdtFail("CREATE", "taskSpawn");
     }
     {
