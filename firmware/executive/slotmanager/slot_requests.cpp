@@ -16,7 +16,7 @@ namespace {
 template <int Size>
 struct Record {
     static_assert(Size <= SDT_MAX_RECORD);
-    uint8_t bytes[Size] = {};
+    alignas(8) uint8_t bytes[Size] = {};
     SignalParamWriter params{bytes + SDT_HEADER_BYTES, Size - SDT_HEADER_BYTES};
 
     Record(int32_t id, SDL_PId sender, SDL_PId receiver)

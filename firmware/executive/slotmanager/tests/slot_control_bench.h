@@ -86,8 +86,10 @@ void recorderTake(xPrsNode* self, xSignalNode sig)
         xStop(self);
         return;
     }
-    if (sig->id == CMD_TIMER)
+    if (sig->id == CMD_TIMER) {
         xSetTimer(self, WITNESS, xGetWord(sig, 5));
+        xTimerActive(self, WITNESS);   // answered once the timer task holds the timer
+    }
     if (sig->id == CMD_CALL) {
         int32_t callId = xGetWord(sig, 5);
         int32_t bytes = xGetWord(sig, 6);
@@ -213,7 +215,7 @@ public:
 private:
     bool receive(Msg* m)
     {
-        uint8_t buf[SDT_MAX_RECORD] = {};
+        alignas(8) uint8_t buf[SDT_MAX_RECORD] = {};
         int n = msgQReceive(queue_, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
         if (n == ERROR) return false;
         auto* h = reinterpret_cast<xSignalHeader*>(buf);
@@ -238,7 +240,7 @@ private:
 // Sends a record from the environment (null sender).
 inline void envSend(SDL_PId to, int32_t id, const std::function<void(SignalParamWriter&)>& fill = {})
 {
-    uint8_t buf[SDT_MAX_RECORD] = {};
+    alignas(8) uint8_t buf[SDT_MAX_RECORD] = {};
     reinterpret_cast<xSignalHeader*>(buf)->id = id;
     SignalParamWriter w(buf + SDT_HEADER_BYTES, sizeof buf - SDT_HEADER_BYTES);
     if (fill) fill(w);
@@ -299,31 +301,30 @@ public:
         EXPECT_EQ(m.id, callId + 1);
         return m;
     }
-    // Moves the test clock by ticks once slot control and the timer task wait, and
-    // returns once every timer due by then has reached slot control and slot control
-    // has handled it: the witness recorder's timer, due last, came back.
+    // Returns once slot control has handled everything sent to it so far: a call of
+    // one of its procedures comes back only after it.
+    void sync(SDL_PId witness)
+    {
+        call(witness, sig::checkSlotPidCall, [](SignalParamWriter& w) {
+            w.putInt(0);
+            w.putWord(0);
+        });
+    }
+    // Moves the test clock by ticks and returns once every timer due by then has
+    // reached slot control and slot control has handled it. The witness recorder's
+    // timer is set after every timer slot control set, and due last; the timer task
+    // has taken them all when the witness's own query of its timer comes back.
     void advance(SDL_PId witness, int ticks)
     {
+        sync(witness);
         envSend(witness, CMD_TIMER, [&](SignalParamWriter& w) { w.putInt(ticks); });
         EXPECT_EQ(a.nextFrom(witness).id, CMD_TIMER);
-        settle();
         vxsimClockAdvance(ticks);
         EXPECT_EQ(a.nextFrom(witness).id, WITNESS);
-        settle();
+        sync(witness);
     }
     // Slot control has failed its assertion.
     bool stopped() { return vxsimTaskWait(scTask, 20000) == 1; }
-    // Slot control and the timer task wait with nothing queued: a timer it set counts
-    // from the present tick.
-    void settle()
-    {
-        TASK_ID timerTask = taskNameToId("TimerTask");
-        ASSERT_TRUE(eventually([&] {
-            return xQueuedCount(sc) == 0 && !taskIsReady(scTask) && xQueuedCount(xTimerServicePid()) == 0 &&
-                   (timerTask == static_cast<TASK_ID>(ERROR) || !taskIsReady(timerTask));
-        }));
-    }
-
     fwtest::LogCapture log;
     Collector a, b;
     WfmFacade waveform;
