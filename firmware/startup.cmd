@@ -51,6 +51,9 @@ hwAccount_init
 wfmMemInit 0
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
+# The slot manager's control process on its own queue (slotMgr_env_mq), before any
+# executor can ask it for a slot.
+slotMgrStart
 # The acquisition block's mapper area: its list, the map-layer helper and the list's
 # "Map_Dll" entry (TmgrInit made the table), then the map layers' init entries.
 initAcqMapper

@@ -10,4 +10,21 @@ public:
 
 private:
     double verticalReference = 0.0;
+
+    // ---- Curve storage: the one block holding the curve buffers of the set, which
+    // the set owns no more than its caller lends it (see wfm_curve_storage.h).
+public:
+    virtual ~WfmFacade() = default;
+    virtual void* getCurveBufferStartPtr() const { return curveStorage; }
+    virtual void* getCurveBufferEndPtr() const { return static_cast<char*>(curveStorage) + curveStorageBytes; }
+    virtual void dataDump() const;
+    void setCurveStorage(void* start, unsigned bytes)
+    {
+        curveStorage = start;
+        curveStorageBytes = start ? bytes : 0;
+    }
+
+private:
+    void* curveStorage = nullptr;
+    unsigned curveStorageBytes = 0;
 };

@@ -325,6 +325,12 @@ void xFreePrs(xPrsDescriptor** d);
 TASK_ID xTaskOfPid(SDL_PId pid);
 // Records waiting in the pid's queue; ERROR for a null or stopped pid.
 int xQueuedCount(SDL_PId pid);
+// The queue behind a pid (null when none): for code outside the processes that
+// posts into a process that never stops.
+MSG_Q_ID xQueueOfPid(SDL_PId pid);
+// A send from outside the processes that waits for room instead of failing; ERROR
+// (errno set) for a null or stopped pid.
+STATUS xSendWaiting(SDL_PId pid, const void* record, size_t size);
 // A plain task's own queue as a pid, so that processes can send to it; unregister
 // before deleting the queue.
 SDL_PId xRegisterQueue(MSG_Q_ID queue);

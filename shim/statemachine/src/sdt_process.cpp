@@ -536,7 +536,11 @@ SDL_PId xCreate(xPrsNode* creator, const xInstanceSet* set, const void* startPar
     SDL_PId pid = sdtRegisterQueue(queue, set, &desc);
     TASK_ID tid = taskSpawn(set->name(), set->priority(), VX_FP_TASK, SDT_PROCESS_STACK,
                             sdtProcessBody, static_cast<_Vx_usr_arg_t>(pid));
-    if (tid == ERROR) sdtFail("CREATE", "taskSpawn");
+    if (tid == ERROR) {
+        std::printf(" %s %d \n", set->name(), -1);
+        std::fflush(stdout);
+        sdtFail("CREATE", "taskSpawn");
+    }
     {
         xRuntime& r = sdtRuntime();
         std::lock_guard<std::mutex> hold(r.m);

@@ -290,6 +290,45 @@ int xQueuedCount(SDL_PId pid)
     return msgQNumMsgs(static_cast<xPrsDescriptor*>(it->second.ptr)->queue);
 }
 
+MSG_Q_ID xQueueOfPid(SDL_PId pid)
+{
+    xRuntime& r = sdtRuntime();
+    std::lock_guard<std::mutex> hold(r.m);
+    auto it = r.handles.find(pid);
+    if (pid == SDL_NULL || it == r.handles.end() || !it->second.isPid) return nullptr;
+    return static_cast<xPrsDescriptor*>(it->second.ptr)->queue;
+}
+
+STATUS xSendWaiting(SDL_PId pid, const void* record, size_t size)
+{
+    xRuntime& r = sdtRuntime();
+    xPrsDescriptor* d = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(r.m);
+        auto it = r.handles.find(pid);
+        if (pid != SDL_NULL && it != r.handles.end() && it->second.isPid) {
+            d = static_cast<xPrsDescriptor*>(it->second.ptr);
+            ++d->users;
+        }
+    }
+    if (!d) {
+        errnoSet(S_objLib_OBJ_ID_ERROR);
+        return ERROR;
+    }
+    // Counted as a user, the queue outlives the wait even when its owner stops.
+    taskSafe();
+    STATUS st = msgQSend(d->queue, static_cast<const char*>(record), static_cast<UINT>(size),
+                         WAIT_FOREVER, MSG_PRI_NORMAL);
+    int err = st == OK ? 0 : errnoGet();
+    {
+        std::lock_guard<std::mutex> hold(r.m);
+        if (--d->users == 0) r.usersCv.notify_all();
+    }
+    taskUnsafe();
+    if (st != OK) errnoSet(err);
+    return st;
+}
+
 SDL_PId xRegisterQueue(MSG_Q_ID queue) { return sdtRegisterQueue(queue, nullptr, nullptr); }
 
 void xUnregisterQueue(SDL_PId pid)

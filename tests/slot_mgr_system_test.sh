@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The slot manager on a booted instrument: the start-up script creates the one
+# "Slot_Control" after the waveform memory, publishes its queue, and it is still
+# waiting for requests 100 ticks later without having stopped.
+# Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork slot-mgr-system
+out=$work/slot-mgr.out
+
+timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
+taskNameToId "Slot_Control"
+slotMgr_env_mq
+i
+taskDelay 100
+i
+INPUT
+status=$?
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+
+grep -q "wfmMemInit: ERROR" "$out" && fail "the waveform memory did not start"
+answered "slotMgrStart" "value = 0"
+# The start-up line comes after the waveform memory and before the store's startup.
+order=$(grep -n -e "^-> wfmMemInit" -e "^-> registerMemPartitionSizes" -e "^-> slotMgrStart" -e "^-> TmgrStartup" "$out" | cut -d' ' -f2 | tr '\n' ' ')
+[ "$order" = "wfmMemInit registerMemPartitionSizes slotMgrStart TmgrStartup " ] || fail "start-up order: $order"
+
+tid=$(value 'taskNameToId "Slot_Control"')
+case "$tid" in
+  "value = -1 "*|"") fail "no Slot_Control task: $tid" ;;
+esac
+queue=$(value "slotMgr_env_mq")
+case "$queue" in
+  "value = 0 "*|"") fail "slotMgr_env_mq is not published: $queue" ;;
+esac
+
+# Each listing shows exactly one Slot_Control, waiting on its queue.
+listings=$(awk '$1 == "Slot_Control" { print $5 }' "$out" | tr '\n' ' ')
+[ "$listings" = "PEND PEND " ] || fail "Slot_Control in the two listings: '$listings'"
+
+for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed"; do
+  grep -qF -- "$text" "$out" && fail "logged: $text"
+done
+echo PASS
