@@ -101,6 +101,16 @@ bool vertDownmapOK(int32_t channel)
     return lutCache[channel].pending != nullptr;
 }
 
+void vertLutCacheClear()
+{
+    for (LutCacheEntry& e : lutCache) {
+        if (e.pending != e.accepted)
+            vertLutBlockFree(e.pending);
+        vertLutBlockFree(e.accepted);
+        e = LutCacheEntry{};
+    }
+}
+
 const VertLutBlock* vertPendingLut(int32_t channel) { return lutCache[channel].pending; }
 const VertLutBlock* vertAcceptedLut(int32_t channel) { return lutCache[channel].accepted; }
 
@@ -219,6 +229,7 @@ void vertMapHookup()
     SYS_ASSERT(downmapHelper != nullptr);
     DownmapHelper& helper = *downmapHelper;
     MapperRtlDataList& list = helper.getList();
+    vertLutCacheClear();
 
     positionsRecord = VertPositionsRecord{};
     list.addRtlData(*new MapperRtlDataWRtlHnsk(VERT_POSITIONS_ITEM, &positionsRecord, sizeof positionsRecord,

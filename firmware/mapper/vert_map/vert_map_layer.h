@@ -43,6 +43,8 @@ void vertDBAcceptNewLut(void* channelPlusOne);
 void vertDBRollbackLut(void* channelPlusOne);
 // Whether the channel's settings are mapped (it has a pending block).
 bool vertDownmapOK(int32_t channel);
+// Frees every cached block: no channel is mapped until its next table.
+void vertLutCacheClear();
 // The channel's pending and accepted blocks (for checks).
 const VertLutBlock* vertPendingLut(int32_t channel);
 const VertLutBlock* vertAcceptedLut(int32_t channel);
