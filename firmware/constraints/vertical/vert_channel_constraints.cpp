@@ -297,8 +297,8 @@ int32_t vertOffsetReqGetPseudo(int32_t, void** args)
 }
 
 // Output: the requested offsets. Inputs: the written value, the offset look-up
-// tables, the attenuations, the wavelength, the gains (volts per division) and the
-// requested offsets' records (their ranges).
+// tables, the attenuations, the wavelength, the gains (volts per division), the
+// minimum requested offset of each element, then the maximum of each.
 int32_t vertOffsetReqSetPseudo(int32_t, void** args)
 {
     const int32_t e = pseudoChannel();
@@ -324,10 +324,10 @@ int32_t vertOffsetReqSetPseudo(int32_t, void** args)
     if (!(step > 0.0))
         return 1;
     const int32_t steps = kind == cfStepCoarse ? clicks * kOffsetCoarseSteps : clicks;
-    const dbmsRWFloatType& range = arr<dbmsInOutAllArrayDataType>(args, 6)->values[e].floatData;
+    const double minimum = *arr<float>(args, 6 + e);
+    const double maximum = *arr<float>(args, 6 + MAXACQWFM + e);
     const double moved = (std::round(offset[e] / step) + steps) * step;
-    offset[e] = static_cast<float>(std::clamp(moved, static_cast<double>(range.minValue),
-                                              static_cast<double>(range.maxValue)));
+    offset[e] = static_cast<float>(std::clamp(moved, minimum, maximum));
     return 0;
 }
 

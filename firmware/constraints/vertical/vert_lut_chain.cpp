@@ -308,7 +308,7 @@ int32_t setOffset(int32_t, void** args)
 int32_t setOffsetMinMax(int32_t, void**) { return 0; }
 
 // Output: the requested gain clicks. Inputs: the written gain, the current clicks,
-// the requested clicks' records twice (minimum and maximum of the element).
+// the minimum click of each element, then the maximum of each.
 int32_t setFloatGain(int32_t, void** args)
 {
     const int32_t e = DbmsInterfaceLibPtr->pseudoFcnMgr->getThisPseudoParamsElem();
@@ -349,8 +349,8 @@ int32_t setFloatGain(int32_t, void** args)
         }
         click = makeGainClick(h, f);
     }
-    const int32_t minimum = arr<dbmsInOutAllArrayDataType>(args, 3)->values[e].longData.minValue;
-    const int32_t maximum = arr<dbmsInOutAllArrayDataType>(args, 4)->values[e].longData.maxValue;
+    const int32_t minimum = *arr<int32_t>(args, 3 + e);
+    const int32_t maximum = *arr<int32_t>(args, 3 + VERT_NUM_CHANNELS + e);
     if (click > maximum)
         click = maximum;
     if (click < minimum)
