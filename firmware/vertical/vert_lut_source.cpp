@@ -75,12 +75,7 @@ void senderBody()
     // The first pass sends every channel.
     pendingChannels.fetch_or((1u << VERT_CHANNELS) - 1);
     for (;;) {
-        const uint32_t channels = pendingChannels.exchange(0);
-        for (int32_t c = 0; c < VERT_CHANNELS; ++c)
-            if (channels & (1u << c)) {
-                vertSendDefaultLut(c);
-                batchesSent.fetch_add(1);
-            }
+        vertServeLutRequests();
         semTake(wakeSender, WAIT_FOREVER);
     }
 }
@@ -162,6 +157,18 @@ int vertLutSourceStartup()
         return -1;
     return SYS_taskSpawn("tVertLut", 0, 0x4000, &senderBody) == -1 ? -1 : 0;
 }
+
+void vertServeLutRequests()
+{
+    const uint32_t channels = pendingChannels.exchange(0);
+    for (int32_t c = 0; c < VERT_CHANNELS; ++c)
+        if (channels & (1u << c)) {
+            vertSendDefaultLut(c);
+            batchesSent.fetch_add(1);
+        }
+}
+
+uint32_t vertLutRequestsPending() { return pendingChannels.load(); }
 
 uint32_t vertLutBatchesSent() { return batchesSent.load(); }
 

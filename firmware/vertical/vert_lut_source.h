@@ -31,5 +31,10 @@ int vertLutSourceStartup();
 // The calling task sends the channel's block as one batch of the immediate queue
 // and returns once it was applied.
 void vertSendDefaultLut(int32_t channel);
-// Batches the sender task has sent.
+// The sender task's work: sends the block of every channel asked for since the
+// last call, each as its own batch.
+void vertServeLutRequests();
+// Bit n: channel n's block is asked for and not sent yet.
+uint32_t vertLutRequestsPending();
+// Batches sent.
 uint32_t vertLutBatchesSent();
