@@ -107,5 +107,8 @@ trigMapStartup
 MathMeasMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
+# The vertical side sends each channel's default look-up-table block up once "tmgr"
+# runs.
+vertLutSourceStartup
 # End of the script: tsComp stays the last call.
 tsComp

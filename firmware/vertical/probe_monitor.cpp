@@ -3,6 +3,7 @@
 #include "platform/hw/acq_proc_link.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "vertical/vert_lut_source.h"
 
 ProbeMonitor* theProbeMonitor = nullptr;
 
@@ -43,6 +44,8 @@ void ProbeMonitor::detectProbecode(int port, int code)
         SYS_logMsg("Ch%d Probe SRQ %sasserted.\n", port + 1,
                    reinterpret_cast<_Vx_usr_arg_t>(serviceRequest_[port] ? "" : "de-"));
 }
+
+void ProbeMonitor::pushNewLUT(int channel) { vertQueueDefaultLut(channel); }
 
 void receiveNewProbecode(UINT8* message)
 {

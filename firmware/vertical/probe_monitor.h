@@ -18,6 +18,9 @@ public:
     // A code arrived for a port (in the co-processor receiver's task). Codes 0-2 mean
     // the identify button is held; 11 after 12 is a service request.
     void detectProbecode(int port, int code);
+    // Pushes a fresh look-up-table block of the channel up to the database (the
+    // path's default block; probes do not change it yet).
+    void pushNewLUT(int channel);
     UINT8 probecodeAt(int port) const { return probecode_[port]; }
     bool idButtonAt(int port) const { return idButton_[port]; }
     bool serviceRequestAt(int port) const { return serviceRequest_[port]; }

@@ -8,7 +8,6 @@ void trevanishMapInit() {}
 void trevanishMapHookup() {}
 void trevanishMapStartup() {}
 void zvhMapHookup() {}
-void vertMapHookup() {}
 void autosetMapHookup() {}
 void timeSyncMapInit() {}
 void timeSyncMapHookup() {}
@@ -18,7 +17,6 @@ SHELL_FUNC(trevanishMapInit);
 SHELL_FUNC(trevanishMapHookup);
 SHELL_FUNC(trevanishMapStartup);
 SHELL_FUNC(zvhMapHookup);
-SHELL_FUNC(vertMapHookup);
 SHELL_FUNC(autosetMapHookup);
 SHELL_FUNC(timeSyncMapInit);
 SHELL_FUNC(timeSyncMapHookup);

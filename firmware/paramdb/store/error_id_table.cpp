@@ -19,30 +19,110 @@ const ErrorIdRow ErrorIdTable[] = {
     {3, 2261, 0, 2,
      "The 20 minute warmup interval has not\r\nelapsed.  If you perform SPC now, it\r\nmay be invalid due to "
      "temperature\r\ndrifts during its execution.\r\nAre you sure you want to run SPC now?"},
-    {4, 0, 3, 6, ""},
-    {5, 0, 0, 6, ""},
+    {4, 0, 3, 6,
+     "Input termination for CH1 has been switched\r\n"
+     "to 1M\xC0" " due to overload.  Reduce input signal\r\n"
+     "level prior to returning to 50\xC0" " termination."},
+    {5, 0, 0, 6,
+     "Calibration data is available for a\r\n"
+     "passive probe whose attenuation\r\n"
+     "factor matches the probe attached\r\n"
+     "to Channel 1.  You may either\r\n"
+     "Ignore the data (but keep it on file),\r\n"
+     "Install the data, or Erase the data."},
     {6, 630, 3, 6, ""},
-    {7, 0, 3, 6, ""},
-    {8, 0, 3, 6, ""},
-    {9, 0, 3, 6, ""},
-    {10, 0, 3, 6, ""},
-    {11, 0, 0, 6, ""},
+    {7, 0, 3, 6,
+     "The combination of accessories\r\n"
+     "attached to CH1 are not compatible\r\n"
+     "with each other."},
+    {8, 0, 3, 6,
+     "The oscilloscope failed to read valid\r\n"
+     "configuration data from the CH1 probe.\r\n"
+     "To retry, detach and reattach the probe\r\n"
+     "or try another channel.  If the problem\r\n"
+     "persists, the probe may require service."},
+    {9, 0, 3, 6,
+     "The probe attached to CH1 requires\r\n"
+     "support features not provided by\r\n"
+     "this oscilloscope."},
+    {10, 0, 3, 6,
+     "Input termination for CH2 has been switched\r\n"
+     "to 1M\xC0" " due to overload.  Reduce input signal\r\n"
+     "level prior to returning to 50\xC0" " termination."},
+    {11, 0, 0, 6,
+     "Calibration data is available for a\r\n"
+     "passive probe whose attenuation\r\n"
+     "factor matches the probe attached\r\n"
+     "to channel 2.  You may either\r\n"
+     "Ignore the data (but keep it on file),\r\n"
+     "Install the data, or Erase the data."},
     {12, 630, 3, 6, ""},
-    {13, 0, 3, 6, ""},
-    {14, 0, 3, 6, ""},
-    {15, 0, 3, 6, ""},
-    {16, 0, 3, 6, ""},
-    {17, 0, 0, 6, ""},
+    {13, 0, 3, 6,
+     "The combination of accessories\r\n"
+     "attached to CH2 are not compatible\r\n"
+     "with each other."},
+    {14, 0, 3, 6,
+     "The oscilloscope failed to read valid\r\n"
+     "configuration data from the CH2 probe.\r\n"
+     "To retry, detach and reattach the probe\r\n"
+     "or try another channel.  If the problem\r\n"
+     "persists, the probe may require service."},
+    {15, 0, 3, 6,
+     "The probe attached to CH2 requires\r\n"
+     "support features not provided by\r\n"
+     "this oscilloscope."},
+    {16, 0, 3, 6,
+     "Input termination for CH3 has been switched\r\n"
+     "to 1M\xC0" " due to overload.  Reduce input signal\r\n"
+     "level prior to returning to 50\xC0" " termination."},
+    {17, 0, 0, 6,
+     "Calibration data is available for a\r\n"
+     "passive probe whose attenuation\r\n"
+     "factor matches the probe attached\r\n"
+     "to channel 3.  You may either\r\n"
+     "Ignore the data (but keep it on file),\r\n"
+     "Install the data, or Erase the data."},
     {18, 630, 3, 6, ""},
-    {19, 0, 3, 6, ""},
-    {20, 0, 3, 6, ""},
-    {21, 0, 3, 6, ""},
-    {22, 0, 3, 6, ""},
-    {23, 0, 0, 6, ""},
+    {19, 0, 3, 6,
+     "The combination of accessories\r\n"
+     "attached to CH3 are not compatible\r\n"
+     "with each other."},
+    {20, 0, 3, 6,
+     "The oscilloscope failed to read valid\r\n"
+     "configuration data from the CH3 probe.\r\n"
+     "To retry, detach and reattach the probe\r\n"
+     "or try another channel.  If the problem\r\n"
+     "persists, the probe may require service."},
+    {21, 0, 3, 6,
+     "The probe attached to CH3 requires\r\n"
+     "support features not provided by\r\n"
+     "this oscilloscope."},
+    {22, 0, 3, 6,
+     "Input termination for CH4 has been switched\r\n"
+     "to 1M\xC0" " due to overload.  Reduce input signal\r\n"
+     "level prior to returning to 50\xC0" " termination."},
+    {23, 0, 0, 6,
+     "Calibration data is available for a\r\n"
+     "passive probe whose attenuation\r\n"
+     "factor matches the probe attached\r\n"
+     "to Channel 4.  You may either\r\n"
+     "Ignore the data (but keep it on file),\r\n"
+     "Install the data, or Erase the data."},
     {24, 630, 3, 6, ""},
-    {25, 0, 3, 6, ""},
-    {26, 0, 3, 6, ""},
-    {27, 0, 3, 6, ""},
+    {25, 0, 3, 6,
+     "The combination of accessories\r\n"
+     "attached to CH4 are not compatible\r\n"
+     "with each other."},
+    {26, 0, 3, 6,
+     "The oscilloscope failed to read valid\r\n"
+     "configuration data from the CH4 probe.\r\n"
+     "To retry, detach and reattach the probe\r\n"
+     "or try another channel.  If the problem\r\n"
+     "persists, the probe may require service."},
+    {27, 0, 3, 6,
+     "The probe attached to CH4 requires\r\n"
+     "support features not provided by\r\n"
+     "this oscilloscope."},
     {28, 2401, 1, 2, ""},
     {29, 190, 3, 2, ""},
     {30, 532, 1, 2, ""},
@@ -66,7 +146,8 @@ const ErrorIdRow ErrorIdTable[] = {
     {48, 259, 2, 2, "File name too long"},
     {49, 256, 3, 2, "File or directory name not found"},
     {50, 2613, 2, 2, ""},
-    {51, 2420, 1, 2, ""},
+    {51, 2420, 1, 2,
+     "The histogram cannot be turned on because the source for the histogram is not allowed."},
     {52, 2321, 1, 2, ""},
     {53, 2297, 1, 2, ""},
     {54, 2610, 2, 2, ""},
@@ -93,8 +174,14 @@ const ErrorIdRow ErrorIdTable[] = {
      "The math waveform cannot be turned on due to a\r\nsyntax error.  Examples include incorrect\r\n"
      "use of operators, parentheses, misspelled\r\nfunctions, and misspelled operands."},
     {69, 2243, 1, 2, ""},
-    {70, 0, 3, 2, ""},
-    {71, 0, 1, 6, ""},
+    {70, 0, 3, 2,
+     "Probe calibration cannot be done\r\n"
+     "unless the status of the Signal Path\r\n"
+     "Compensation operation (SPC) is 'Pass'.\r\n"
+     "Run the SPC routine and then try the\r\n"
+     "probe calibration again."},
+    {71, 0, 1, 6,
+     "Probe change."},
     {72, 0, 1, 2, ""},
     {73, 0, 1, 2, ""},
     {74, 2248, 3, 2, "This reference waveform cannot be activated."},
@@ -106,7 +193,8 @@ const ErrorIdRow ErrorIdTable[] = {
     {80, 2257, 2, 2, ""},
     {81, 2254, 1, 2, ""},
     {82, 2253, 1, 2, ""},
-    {83, 0, 1, 6, ""},
+    {83, 0, 1, 6,
+     "Removal of CH1 OE adaptor has turned off optical Filtering."},
     {84, 2500, 2, 2, "Setup error; this does not look like a setup file.\r\n"
      "Usually setup files end with a '.set' suffix."},
     {85, 2501, 2, 2, "Warning! Could not recall all values from external setup."},
@@ -120,7 +208,11 @@ const ErrorIdRow ErrorIdTable[] = {
     {93, 2472, 2, 2, ""},
     {94, 2470, 2, 2, ""},
     {95, 2471, 2, 2, ""},
-    {96, 0, 2, 6, ""},
+    {96, 0, 2, 6,
+     "When 50\xC0" " termination is applied in AC coupling\r\n"
+     "mode, signals below 200KHz are greatly attenuated.\r\n"
+     "Using 1Megohm termination allows AC coupling to\r\n"
+     "pass signals as low as 10Hz."},
     {97, 0, 2, 2, ""},
     {98, 2430, 1, 2, ""},
     {99, 2402, 3, 2, ""},
