@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -227,15 +229,24 @@ TEST_F(WfmCompile, WaveformsThatAreOffAreGrayedOutInTheSourceLists)
 
 TEST_F(WfmCompile, MathTurnedOnGetsASpectralGateTheAcquisitionFills)
 {
-    constexpr uint32_t kGateWidth = 0x01098060, kDuration = 0x00684060, kSampleRate = 0x009C0060;
-    ASSERT_EQ(transaction({set(kDuration, 0.01), set(kSampleRate, 1e9), text(kExprMath, "CH1", 1)}), 0);
+    // Duration and sample rate are read-outs of the time base: the gate is the
+    // shorter of the record's duration and 2e6 samples at the record's rate.
+    constexpr uint32_t kGateWidth = 0x01098060, kDuration = 0x00684060, kSampleRate = 0x009C0060,
+                       kTimePerDiv = 0x009E4260;
+    auto expectedGate = [&] {
+        return std::min(value<double>(kDuration, -1), 2e6 / value<double>(kSampleRate, -1));
+    };
+    ASSERT_EQ(transaction({set(kTimePerDiv, 1e-6), text(kExprMath, "CH1", 1)}), 0);
     ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
-    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.002);   // 2e6 / 1e9 below 10 ms
-    EXPECT_EQ(value<double>(kGateWidth, 0), 0.0);            // math 1 stayed off
+    const double first = value<double>(kGateWidth, 1);
+    EXPECT_GT(first, 0.0);
+    EXPECT_DOUBLE_EQ(first, expectedGate());
+    EXPECT_EQ(value<double>(kGateWidth, 0), 0.0);   // math 1 stayed off
 
-    ASSERT_EQ(transaction({set(kWfmState, kOff, 5), set(kDuration, 0.001)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5), set(kTimePerDiv, 1e-3)}), 0);
     ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
-    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), 0.001);   // the record's duration
+    EXPECT_DOUBLE_EQ(value<double>(kGateWidth, 1), expectedGate());
+    EXPECT_NE(value<double>(kGateWidth, 1), first);
 }
 
 TEST_F(WfmCompile, CorrectedCountsAreLoggedWhenAskedFor)
