@@ -25,14 +25,18 @@ mkfifo "$work/input"
 pid=$!
 exec 3>"$work/input"
 # The tables come up once "tmgr" runs; ask until all four are there.
+# Asks queued while the board boots are answered one after the other, so the last
+# answer is read once per round: a later look may find the next ask unanswered.
+tables=""
 for _ in $(seq 1 100); do
   echo "$gainLut" >&3
   sleep 0.3
-  [ "$(gainTables | awk '$2 != "0"' | wc -l)" -eq 4 ] && break
+  tables=$(gainTables)
+  [ "$(echo "$tables" | awk '$2 != "0"' | wc -l)" -eq 4 ] && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
-[ "$(gainTables | wc -l)" -eq 4 ] || fail "no answer with the four gain tables"
-gainTables | awk '$2 == "0" { exit 1 }' || fail "a channel has no gain table after boot: $(gainTables | tr '\n' ' ')"
+[ "$(echo "$tables" | grep -c .)" -eq 4 ] || fail "no answer with the four gain tables"
+echo "$tables" | awk '$2 == "0" { exit 1 }' || fail "a channel has no gain table after boot: $(echo "$tables" | tr '\n' ' ')"
 echo "showVertChannels" >&3
 
 # signalPathMgr_externalAttendB[0] = 20.0 (the float's bit pattern).
