@@ -354,8 +354,9 @@ void setPulseForms(dbmsRWEnumListType& forms, uint64_t mask, uint32_t value)
 // and CMI pulse forms.
 int32_t setStdMasksToMaskGroupCode(int32_t, void** args)
 {
-    enum { stdList = 2, formList, clockList, codeArg, amiStd, b3zsStd = 7, b6zsStd = 9, b8zsStd = 11,
-           hdb3Std = 13, cmiStd = 15, mlt3Std = 19, nrzStd = 21, amiForm, cmiForm };
+    // Each remembered standard is followed by its unused list.
+    enum { stdList = 2, formList, clockList, codeArg, amiStd, b3zsStd = 8, b6zsStd = 10, b8zsStd = 12,
+           hdb3Std = 14, cmiStd = 16, mlt3Std = 20, nrzStd = 22, amiForm, cmiForm };
     dbmsRWEnumListType& standards = arg<dbmsRWEnumListType>(args, stdList);
     dbmsRWEnumListType& forms = arg<dbmsRWEnumListType>(args, formList);
     dbmsRWEnumListType& clock = arg<dbmsRWEnumListType>(args, clockList);
