@@ -1,5 +1,111 @@
 #include "trigger/trigger_facade.h"
 
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "mapper/acq_rtl_data.h"
+#include "platform/sys_assert.h"
+#include "shellSym.h"
+#include "trigger/trigger_records.h"
+
 TriggerFacade* trigger = nullptr;
 
-void rtlAuxTrigHookup() {}
+namespace {
+
+constexpr SchedPriority UPDATE_PRIORITY = 5;
+constexpr int32_t MAX_RECORD_BYTES = 32;
+
+// One receiver: the record the net manager's copy writes, and what the consumer
+// function kept of it in the executor's pass, read by other tasks.
+class KeptItem : public ConsFuncObjectInterface {
+public:
+    void hookup(int32_t identifier, int32_t size)
+    {
+        SYS_ASSERT(0 < size && size <= MAX_RECORD_BYTES);
+        id = identifier;
+        bytes = size;
+        std::memset(record, 0, sizeof record);
+        std::memset(kept, 0, sizeof kept);
+        deliveries = 0;
+        TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ASYNC, id, record, bytes));
+        TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, id, this);
+    }
+    void execute() override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::memcpy(kept, record, static_cast<size_t>(bytes));
+        ++deliveries;
+    }
+    int32_t read(void* out, int32_t size)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::memcpy(out, kept, static_cast<size_t>(size < bytes ? size : bytes));
+        return deliveries;
+    }
+    int32_t identifier() const { return id; }
+    int32_t size() const { return bytes; }
+
+private:
+    int32_t id = 0;
+    int32_t bytes = 0;
+    alignas(8) unsigned char record[MAX_RECORD_BYTES] = {};
+    unsigned char kept[MAX_RECORD_BYTES] = {};
+    int32_t deliveries = 0;
+    std::mutex lock;
+};
+
+constexpr int32_t TRIGGER_ITEMS = sizeof triggerItemSizes / sizeof triggerItemSizes[0];
+// Never destroyed: the dispatcher keeps their addresses.
+KeptItem* const triggerItems = new KeptItem[TRIGGER_ITEMS];
+KeptItem* const auxOutputItem = new KeptItem;
+
+KeptItem* find(int32_t identifier)
+{
+    if (identifier == trigitem::auxTrigOutput)
+        return auxOutputItem->size() != 0 ? auxOutputItem : nullptr;
+    for (int32_t i = 0; i < TRIGGER_ITEMS; ++i)
+        if (triggerItems[i].identifier() == identifier)
+            return &triggerItems[i];
+    return nullptr;
+}
+
+}  // namespace
+
+void TriggerFacade::hookup()
+{
+    for (int32_t i = 0; i < TRIGGER_ITEMS; ++i)
+        triggerItems[i].hookup(triggerItemSizes[i].id, triggerItemSizes[i].size);
+}
+
+void rtlAuxTrigHookup() { auxOutputItem->hookup(trigitem::auxTrigOutput, sizeof(uint32_t)); }
+
+int32_t triggerItemReceived(int32_t identifier, void* record, int32_t size)
+{
+    KeptItem* item = find(identifier);
+    return item != nullptr ? item->read(record, size) : -1;
+}
+
+void trigShowItem(int32_t identifier)
+{
+    uint32_t words[MAX_RECORD_BYTES / 4] = {};
+    KeptItem* item = find(identifier);
+    if (item == nullptr) {
+        std::printf("no trigger receiver for %#x\n", static_cast<unsigned>(identifier));
+        return;
+    }
+    const int32_t deliveries = item->read(words, sizeof words);
+    std::printf("%#x: %d deliveries:", static_cast<unsigned>(identifier), static_cast<int>(deliveries));
+    for (int32_t i = 0; i < item->size() / 4; ++i)
+        std::printf(" %08x", static_cast<unsigned>(words[i]));
+    // Levels and times are floats: the same words read as floats.
+    std::printf("\nas floats:");
+    for (int32_t i = 0; i < item->size() / 4; ++i) {
+        float f;
+        std::memcpy(&f, &words[i], sizeof f);
+        std::printf(" %.4e", static_cast<double>(f));
+    }
+    std::printf("\n");
+}
+
+SHELL_FUNC(trigShowItem);

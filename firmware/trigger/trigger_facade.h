@@ -1,13 +1,17 @@
 // The trigger system as the acquisition block starts it: the facade is made at
-// the block's init, hooks up its models and receivers, then starts. The models
-// and receivers come with the trigger map layers; until then the phases are empty.
+// the block's init, hooks up its receivers, then starts. The trigger models and
+// comparators are not built yet: each receiver's consumer function keeps what
+// arrived, for the shell and the tests.
 #pragma once
+#include <cstdint>
 
 class TriggerFacade {
 public:
     TriggerFacade() = default;
     void initializeHW() {}
-    void hookup() {}
+    // Receivers of the items 0x300001-0x30004B at their records' sizes, each with
+    // its consumer function.
+    void hookup();
     void startup() {}
 };
 
@@ -16,3 +20,10 @@ extern TriggerFacade* trigger;
 
 // The auxiliary trigger output receiver (item 0x380000) and its consumer function.
 void rtlAuxTrigHookup();
+
+// What the trigger system last received of an item: copies the record (at most
+// size bytes) and returns the number of passes that brought it, -1 for an item
+// without a receiver.
+int32_t triggerItemReceived(int32_t identifier, void* record, int32_t size);
+// Shell: an item's deliveries and its record's words, in hex and read as floats.
+void trigShowItem(int32_t identifier);

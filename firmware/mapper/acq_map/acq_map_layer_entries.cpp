@@ -16,10 +16,6 @@ void timeSyncMapStartup() {}
 void horizMapInit() {}
 void horizMapHookup() {}
 void horizMapStartup() {}
-void trigMapInit() {}
-void trigMapHookup() {}
-void trigMapStartup() {}
-void auxTrigMapHookup() {}
 
 SHELL_FUNC(trevanishMapInit);
 SHELL_FUNC(trevanishMapHookup);
@@ -33,7 +29,3 @@ SHELL_FUNC(timeSyncMapStartup);
 SHELL_FUNC(horizMapInit);
 SHELL_FUNC(horizMapHookup);
 SHELL_FUNC(horizMapStartup);
-SHELL_FUNC(trigMapInit);
-SHELL_FUNC(trigMapHookup);
-SHELL_FUNC(trigMapStartup);
-SHELL_FUNC(auxTrigMapHookup);

@@ -24,7 +24,3 @@ void timeSyncMapStartup();
 void horizMapInit();
 void horizMapHookup();
 void horizMapStartup();
-void trigMapInit();
-void trigMapHookup();
-void trigMapStartup();
-void auxTrigMapHookup();
