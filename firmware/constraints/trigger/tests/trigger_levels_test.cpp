@@ -223,3 +223,19 @@ TEST_F(TriggerLevels, TriggerBarsFollowTheType)
     EXPECT_NEAR(runt.secondLevel, -0.2f, 1e-6f);
     EXPECT_EQ(runt.source[1], OFF);
 }
+
+// Level reads also run in the remote and host-link reader tasks: under a serial
+// trigger the level follows the data source, and the serial code never leaves NRZ.
+TEST_F(TriggerLevels, SerialLevelsFollowTheDataSourceAndTheCodeStaysNrz)
+{
+    ASSERT_EQ(transaction(signalPathMgr_acqGain, 1.0f, 2), 0);
+    ASSERT_EQ(transaction(trigMgr_serialDataSource, ::WFMch3), 0);
+    ASSERT_EQ(transaction(trigMgr_uiMainType, TRIGserial), 0);
+    ASSERT_EQ(transaction(trigMgr_mainTriggerLevel, 0.3f), 0);
+    ASSERT_EQ(transaction({step(trigMgr_UImainTriggerLevel, 1, setRelativeFine)}), 0);
+    EXPECT_NEAR(value<float>(trigMgr_mainTriggerLevel), 0.32f, 1e-6f);   // channel 3's step, 20 mV
+
+    transaction(trigMgr_serialCode, MASKcodeAMI);
+    EXPECT_EQ(value<uint32_t>(trigMgr_serialCode), MASKcodeNRZ);
+    EXPECT_NEAR(value<float>(trigMgr_UImainTriggerLevel), 0.32f, 1e-6f);
+}
