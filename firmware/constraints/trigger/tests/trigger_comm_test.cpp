@@ -1,6 +1,8 @@
 // Communication and serial trigger settings, the standard lists by line code and
 // the standard-mask fields they read, on the instrument's definition.
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "masks/standard_masks.h"
 #include "platform/hw_account.h"
@@ -176,4 +178,32 @@ TEST_F(TriggerComm, SerialPatternText)
     ASSERT_EQ(transaction(trigMgr_serialPatternFormat, TRIGhex), 0);
     transaction(formatted, nstring("12G4"));
     EXPECT_EQ(text(pattern), "XXXX0000XXXX1X110101111100001001");
+}
+
+// A stored threshold or the serial pattern changed: its user-interface pseudo is
+// announced to the clients too, so that their readouts refresh.
+TEST_F(TriggerComm, StoredSettingsAnnounceTheirPseudos)
+{
+    auto announced = [&] {
+        std::vector<dbmsParameterChangeNoticeType> list(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(list.data());
+        std::set<uint32_t> ids;
+        for (const dbmsParameterChangeNoticeType& n : list)
+            ids.insert(n.paramId);
+        return ids;
+    };
+    ASSERT_EQ(transaction(trigMgr_commAmiHighThreshold, 0.4f), 0);
+    std::set<uint32_t> ids = announced();
+    EXPECT_TRUE(ids.count(trigMgr_UIcommAmiUpperThreshold));
+    EXPECT_FALSE(ids.count(trigMgr_UIcommAmiLowerThreshold));
+
+    ASSERT_EQ(transaction(trigMgr_serialPatternFormat, TRIGhex), 0);
+    EXPECT_TRUE(announced().count(trigMgr_serialFormattedPattern));
+
+    ASSERT_EQ(transaction(trigMgr_commSource, ::WFMch2), 0);
+    ids = announced();
+    for (uint32_t id : {trigMgr_UIcommAmiUpperThreshold, trigMgr_UIcommAmiLowerThreshold,
+                        trigMgr_UIcommMLT3UpperThreshold, trigMgr_UIcommMLT3LowerThreshold,
+                        trigMgr_UIserialClockLevel})
+        EXPECT_TRUE(ids.count(id)) << std::hex << id;
 }
