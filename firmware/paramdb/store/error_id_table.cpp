@@ -183,7 +183,7 @@ const ErrorIdRow ErrorIdTable[] = {
     {71, 0, 1, 6,
      "Probe change."},
     {72, 0, 1, 2, ""},
-    {73, 0, 1, 2, ""},
+    {73, 0, 1, 2, "Clock Recovery: To reacquire lock press trigger level knob."},
     {74, 2248, 3, 2, "This reference waveform cannot be activated."},
     {75, 2249, 3, 2, ""},
     {76, 2256, 2, 2, ""},
@@ -204,10 +204,10 @@ const ErrorIdRow ErrorIdTable[] = {
     {89, 0, 1, 2, ""},
     {90, 0, 1, 2, ""},
     {91, 0, 1, 2, ""},
-    {92, 219, 2, 2, ""},
-    {93, 2472, 2, 2, ""},
-    {94, 2470, 2, 2, ""},
-    {95, 2471, 2, 2, ""},
+    {92, 219, 2, 2, "Trigger delay not available."},
+    {93, 2472, 2, 2, "Trigger error; cannot enter Random holdoff\r\nunless A->B Sequence is set to A Only."},
+    {94, 2470, 2, 2, "Trigger error; cannot enter Random holdoff\r\nunless main type is set to Edge."},
+    {95, 2471, 2, 2, "Trigger error; cannot enter Random holdoff\r\nunless source is set to Channel 1-4."},
     {96, 0, 2, 6,
      "When 50\xC0" " termination is applied in AC coupling\r\n"
      "mode, signals below 200KHz are greatly attenuated.\r\n"

@@ -93,6 +93,9 @@ protected:
         ASSERT_EQ(store->dbmsStart(0x14000), 0);
         checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
         dbCheckPoint = checkPoint.get();
+        // The level pseudos the layer reads look at the working values.
+        dirty.reset(IsdbFacade::createDirtyFacade(store.get()));
+        dbDirty = dirty.get();
         DbmsInterfaceLibPtr = store.get();
         MapperControlPtr = control;
 
@@ -116,6 +119,7 @@ protected:
     {
         MapperControlPtr = nullptr;
         dbCheckPoint = nullptr;
+        dbDirty = nullptr;
         DbmsInterfaceLibPtr = nullptr;
         downmapHelper = nullptr;
     }
@@ -186,7 +190,7 @@ protected:
 
     storetest::DataRoot root;
     std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> checkPoint;
+    std::unique_ptr<IsdbFacade> checkPoint, dirty;
     std::set<int32_t> powerUp;
     // Never freed, as in the firmware (list destructors assert).
     ChangeNotifyRegistry* registry = new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Trigger levels on the booted instrument: with the main edge source on the
+# auxiliary input (sent from the shell through a client queue of "tmgr"), the main
+# level written as 0.37 V reads back 0.4 V and 9 V reads back 8 V, and each change
+# moves the acquisition block's transaction identifier on.
+# Usage: trig_level_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork trig-level-system
+out=$work/board.out
+
+edgeSource=0x00D80070   # trigMgr_mainEdgeSource
+level=0x017100DC        # trigMgr_UImainTriggerLevel
+readLevel="isdbGetParam $level, -1, -1, 0"
+
+last() {   # last LINE: what the shell printed for the last LINE
+  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside { text = text $0 "\n" }
+    END { printf "%s", text }' "$out"
+}
+# ask LINE PATTERN: sends LINE until its answer matches PATTERN (20 s at most).
+ask() {
+  for _ in $(seq 1 100); do
+    echo "$1" >&3
+    sleep 0.2
+    last "$1" | grep -q -- "$2" && return 0
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "no \"$2\" in the answer to: $1"
+}
+transactionId() { last "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
+# change PARAM WORD: one set request of a 4-byte value through the test's queue;
+# waits for the acquisition block to take a new transaction.
+change() {
+  local before
+  ask "getAcqTransactionId" "value = "
+  before=$(transactionId)
+  cat >&3 <<INPUT
+w = $2
+memcpy v, &w, 4
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, $1, -1, 4, v
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
+  for _ in $(seq 1 100); do
+    ask "getAcqTransactionId" "value = "
+    [ "$(transactionId)" != "$before" ] && return 0
+  done
+  fail "setting $1 to $2 did not move the transaction identifier on"
+}
+
+mkfifo "$work/input"
+"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+pid=$!
+exec 3>"$work/input"
+ask "getAcqTransactionId" "value = "
+cat >&3 <<INPUT
+q = 0
+m = 0
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
+v = calloc 1, 4
+INPUT
+
+change $edgeSource 0x0001C004   # AUXtrigSrc
+change $level 0x3EBD70A4        # 0.37 V
+ask "$readLevel" "value = 4.0000e-01"
+change $level 0x41100000        # 9 V
+ask "$readLevel" "value = 8.0000e+00"
+
+echo "exit" >&3
+exec 3>&-
+wait $pid
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+echo "trigger-level system test passed"
