@@ -62,6 +62,8 @@ trigMapInit
 # area's list.
 dsyMapInit
 mathMapperInit
+# The utility area's list in "Map_Dll" and its cal/diag items.
+utilMapInit
 # The blocks' net managers: init binds each block's receiving records, hookup its
 # mapper list and the receivers' consumer functions.
 acqNetMgrInit
@@ -84,6 +86,8 @@ auxTrigMapHookup
 hookupAcqMapper
 # The display list afresh, bound to the display net manager, with its ten layers.
 dsyMapHookup
+# The utility list afresh, bound to the utility net manager, with its two layers.
+utilMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 # The blocks' startup: the acquisition dispatcher is optimised before the first
@@ -96,6 +100,7 @@ trevanishMapStartup
 timeSyncMapStartup
 horizMapStartup
 trigMapStartup
+utilMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # End of the script: tsComp stays the last call.
