@@ -2,7 +2,8 @@
 # The utility mapper area and the waveform transfer settings on the booted
 # instrument: the power-up run passes every utility mapping function and the
 # power-up diagnostics take the mapped mode, and 16 bits per point written through
-# a client queue of "tmgr" make the output byte count read 2.
+# a client queue of "tmgr" make the output byte count read 2; the instrument's
+# disk holds the reference waveforms' folder.
 # Usage: wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -79,4 +80,6 @@ pid=""
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 answered "powerupDiagsShow" "value = 1 "
 grep -q "power-up diagnostics: mode 1, count 0" "$out" || fail "the power-up diagnostics did not take the mapped mode"
+# The instrument's disk "C:" beside the boot disk, with the reference files' folder.
+find "$work/data" -type d -path "*MvlScope/Waveforms" | grep -q . || fail "no C:\\MvlScope\\Waveforms folder in the data root"
 echo "waveform save/recall system test passed"
