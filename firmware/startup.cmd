@@ -65,6 +65,8 @@ trigMapInit
 # area's list.
 dsyMapInit
 mathMapperInit
+# The utility area's list in "Map_Dll" and its cal/diag items.
+utilMapInit
 # The blocks' net managers: init binds each block's receiving records, hookup its
 # mapper list and the receivers' consumer functions.
 acqNetMgrInit
@@ -91,6 +93,8 @@ hookupAcqMapper
 dsyMapHookup
 # The math list afresh, bound to the math net manager, with its items and functions.
 MathMeasMapHookup
+# The utility list afresh, bound to the utility net manager, with its two layers.
+utilMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 # The blocks' startup: the acquisition dispatcher is optimised before the first
@@ -105,6 +109,7 @@ timeSyncMapStartup
 horizMapStartup
 trigMapStartup
 MathMeasMapStartup
+utilMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
 # The vertical side sends each channel's default look-up-table block up once "tmgr"

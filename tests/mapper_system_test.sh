@@ -39,8 +39,9 @@ case "$(value 'dlsym m, "MapperUpReceiverSyncPtr"')" in
   *) fail "Map_Dll still publishes MapperUpReceiverSyncPtr" ;;
 esac
 
+# The power-up mapping run delivers the diagnostic settings' factory values.
 for line in "diagMode       = 0" "calDiagRequest = 0" "selSubsys      = 1" "selArea        = 1" \
-            "selTest        = 1" "selLast        = 1" "clearFailures  = 1" "rsi            = 0"; do
+            "selTest        = 1" "selLast        = 1" "clearFailures  = 0" "rsi            = 0"; do
   answered "printCalDiagValues" "$line"
 done
 answered "i" "aAcqNetMgr"

@@ -162,6 +162,19 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
         error = std::string("cannot make the boot disk ") + kBootDiskName;
         return false;
     }
+    BLK_DEV* instrumentDisk = ramDevCreate(nullptr, kBootDiskBlockSize, kBootDiskBlocksPerTrack, kBootDiskBlocks, 0);
+    if (!instrumentDisk || (!dosFsDevInit(kInstrumentDiskName, instrumentDisk, nullptr) &&
+                            !dosFsMkfs(kInstrumentDiskName, instrumentDisk))) {
+        error = std::string("cannot make the instrument disk ") + kInstrumentDiskName;
+        return false;
+    }
+    // The reference waveform files' folder, made when missing.
+    if (!vxfsExists("C:\\MvlScope"))
+        vxfsMkdir("C:\\MvlScope");
+    if (!vxfsExists(kWaveformFolder) && vxfsMkdir(kWaveformFolder) != 0) {
+        error = std::string("cannot make ") + kWaveformFolder;
+        return false;
+    }
     // The board boots from this disk: relative file names resolve onto it.
     ioDefPathSet(kBootDiskName);
     if (!options.startupDir.empty() && !rtboardCopyStartupFiles(options.startupDir, error))

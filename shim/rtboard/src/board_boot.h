@@ -21,6 +21,10 @@ std::string rtboardDefaultDataRoot();
 
 // The boot disk, as the firmware names it.
 constexpr const char* kBootDiskName = "C:\\vxBoot";
+// The instrument's own disk (reference waveforms and exports); the boot disk stays
+// its own device, the longer name matching first.
+constexpr const char* kInstrumentDiskName = "C:";
+constexpr const char* kWaveformFolder = "C:\\MvlScope\\Waveforms";
 
 // Data root, NVRAM file "<data root>/nvram.img", boot disk with the start-up files.
 bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error);

@@ -1,0 +1,22 @@
+// Reference waveform files: the checksummed byte reads and writes, the label's
+// place in a file and the byte-for-byte copy. A file's last 8 bytes hold the
+// 64-bit sum of its other bytes (big-endian, as the board wrote it).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The byte offset of the 32-byte waveform label in a reference file.
+constexpr long srWfmNumBytesToWfmLabel = 40;
+constexpr size_t srWfmLabelBytes = 32;
+
+// fread/fwrite that add every byte moved to *sum; the count of items moved.
+size_t freadCsumByte(void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum);
+size_t fwriteCsumByte(const void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum);
+
+// Copies a file byte for byte; 0 when done, -1 when either file failed.
+int binFileCopy(const char* from, const char* to);
+
+// The reference files' folder and the path of reference r (1-4); out holds 64.
+constexpr const char* kRefWfmDirectory = "C:\\MvlScope\\Waveforms\\";
+void srWfmRefFilePath(int32_t ref, char* out, size_t outSize);

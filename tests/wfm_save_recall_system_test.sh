@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The utility mapper area and the waveform transfer settings on the booted
+# instrument: the power-up run passes every utility mapping function and the
+# power-up diagnostics take the mapped mode, and 16 bits per point written through
+# a client queue of "tmgr" make the output byte count read 2; the instrument's
+# disk holds the reference waveforms' folder.
+# Usage: wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork wfm-save-recall
+# saveRecallWfm_preOutByteNr (0x010C80F4), saveRecallWfm_preOutBitNr (0x010C4074),
+# saveRecallWfm_source (0x00E6C0F0).
+byteNr="isdbGetParam 0x010C80F4, -1, -1, 0"
+source="isdbGetParam 0x00E6C0F0, -1, -1, 0"
+after() {   # after LINE: what the shell printed for the last LINE
+  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside { text = text $0 "\n" }
+    END { printf "%s", text }' "$out"
+}
+
+# waitFor LINE REGEX MESSAGE: asks LINE until its answer matches (a minute, for a
+# loaded host and the sanitizer build), else fails.
+waitFor() {
+  for _ in $(seq 1 300); do
+    echo "$1" >&3
+    sleep 0.2
+    after "$1" | grep -qE "$2" && return 0
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "$3"
+}
+# send VALUE_VARIABLE PARAMETER: one set through the client queue.
+send() {
+  cat >&3 <<INPUT
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, $2, -1, 4, $1
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
+}
+
+out=$work/board.out
+mkfifo "$work/input"
+"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+pid=$!
+exec 3>"$work/input"
+# Reference 1 (WFMref1 0x4A0004) is a 16-bit integer source whatever the
+# acquisition type, so the byte count follows the bits: 8 -> 1, 16 -> 2.
+cat >&3 <<INPUT
+runPowerupDiags
+powerupDiagsShow
+q = 0
+m = 0
+tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
+ref1 = 0x4A0004
+b8 = 8
+b16 = 16
+v1 = calloc 1, 8
+memcpy v1, &ref1, 4
+v2 = calloc 1, 8
+memcpy v2, &b8, 4
+v3 = calloc 1, 8
+memcpy v3, &b16, 4
+INPUT
+send v1 0x00E6C0F0
+waitFor "$source" "value = 0x4a0004$" "saveRecallWfm_source did not become WFMref1"
+send v2 0x010C4074
+waitFor "$byteNr" "value = 1$" "8 bits per point did not make the byte count 1"
+send v3 0x010C4074
+waitFor "$byteNr" "value = 2$" "16 bits per point did not make the byte count 2"
+echo "exit" >&3
+exec 3>&-
+wait $pid
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+answered "powerupDiagsShow" "value = 1 "
+grep -q "power-up diagnostics: mode 1, count 0" "$out" || fail "the power-up diagnostics did not take the mapped mode"
+# The instrument's disk "C:" beside the boot disk, with the reference files' folder.
+find "$work/data" -type d -path "*MvlScope/Waveforms" | grep -q . || fail "no C:\\MvlScope\\Waveforms folder in the data root"
+echo "waveform save/recall system test passed"
