@@ -82,6 +82,7 @@ private:
     bool fifoEnabled_ = false;
     std::deque<UINT8> rx_, tx_, inbound_;
     bool shifting_ = false;
+    bool delivering_ = false;   // the shifted byte is on its way to the far end
     UINT8 shiftByte_ = 0;
     Clock::time_point shiftDone_{};
     Clock::time_point nextArrival_{};

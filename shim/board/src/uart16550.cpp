@@ -108,7 +108,7 @@ UINT8 Uart16550::read(int reg)
         case UART_MCR: value = mcr_; break;
         case UART_LSR:
             value = static_cast<UINT8>((rx_.empty() ? 0 : 0x01) | (tx_.empty() ? 0x20 : 0) |
-                                       (tx_.empty() && !shifting_ ? 0x40 : 0));
+                                       (tx_.empty() && !shifting_ && !delivering_ ? 0x40 : 0));
             break;
         case UART_MSR: value = 0; break;
         case UART_SCR: value = scr_; break;
@@ -228,7 +228,7 @@ bool Uart16550::interruptLine()
 bool Uart16550::transmitterIdle()
 {
     std::lock_guard<std::mutex> hold(m_);
-    return tx_.empty() && !shifting_;
+    return tx_.empty() && !shifting_ && !delivering_;
 }
 
 size_t Uart16550::unsentToReceiver()
@@ -261,6 +261,7 @@ void Uart16550::lineThread()
         if (shifting_ && now >= shiftDone_) {
             shifting_ = false;
             deliver = true;
+            delivering_ = true;   // the transmitter is empty only once the far end has it
             out = shiftByte_;
         }
         if (!shifting_ && !tx_.empty()) {
@@ -289,6 +290,8 @@ void Uart16550::lineThread()
             if (deliver && sink_)
                 sink_(out);
             lk.lock();
+            if (deliver)
+                delivering_ = false;
             continue;
         }
         Clock::time_point next = Clock::time_point::max();

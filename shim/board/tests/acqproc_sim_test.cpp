@@ -67,6 +67,15 @@ protected:
     }
 
     void drain() { receive(1000, 20ms); }
+
+    // Until the UART has shifted out every byte sent, so the co-processor has had
+    // them all (its link runs on its own thread, late on a loaded host).
+    void awaitSent()
+    {
+        for (int k = 0; k < 20000 && !(sysBusRead8(kUart + UART_LSR) & 0x40); ++k)
+            std::this_thread::sleep_for(100us);
+        ASSERT_TRUE(sysBusRead8(kUart + UART_LSR) & 0x40);
+    }
 };
 
 TEST_F(AcqProcSim, AnswersQueriesAndReportsAsTheProtocolSays)
@@ -133,12 +142,14 @@ TEST_F(AcqProcSim, FaultSettings)
 TEST_F(AcqProcSim, ResetLineSilencesItAndItsReleaseBringsThePowerUpReport)
 {
     send({0x73});
+    awaitSent();
     ASSERT_TRUE(receive(1, 20ms).empty());
     EXPECT_EQ(0x02, acqprocSimReportMask());
     int boots = acqprocSimBoots();
     holdReset(true);
     std::this_thread::sleep_for(10ms);
     send({0xA0});
+    awaitSent();   // heard while the line is held, before it is let go
     EXPECT_TRUE(receive(1, 50ms).empty());
     acqprocSimSetPowerUpStatus(3);
     holdReset(false);
