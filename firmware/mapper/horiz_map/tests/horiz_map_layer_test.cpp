@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "constraints/horizontal/horz_cons_utility.h"
@@ -23,6 +21,7 @@
 #include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
 #include "platform/tests/run_in_task.h"
+#include "instrument_definition_source.h"
 #include "store_test_support.h"
 
 namespace {
@@ -52,14 +51,6 @@ constexpr uint32_t meta_inProgress = 0x00494070;
 constexpr uint32_t horzCmdr_acqStateAgg = 0x02014064, horzCmdr_averageAgg = 0x02018064;
 constexpr uint32_t horzCmdr_userUnitsAgg = 0x0201C064, acqMgr_runAgg = 0x0200C064;
 
-std::string definitionSource()
-{
-    std::ifstream in(MVL_DBDEF_SOURCE);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A node block with the bytes the layer reads.
 int64_t nodeBlock(uint32_t options, uint32_t chanComb, uint32_t row, uint32_t node)
 {
@@ -71,7 +62,7 @@ class HorizMap : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(definitionSource()));
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(storetest::instrumentDefinitionSource()));
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,21 +24,14 @@
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
+#include "instrument_definition_source.h"
 #include "store_test_support.h"
 
 namespace mathtest {
 
-inline std::string definitionSource()
-{
-    std::ifstream in(MVL_DBDEF_SOURCE);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 inline const dbfgen::Definition& definition()
 {
-    static const dbfgen::Definition def = dbfgen::parseDefinition(definitionSource());
+    static const dbfgen::Definition def = dbfgen::parseDefinition(storetest::instrumentDefinitionSource());
     return def;
 }
 
@@ -58,7 +49,7 @@ class MathMapFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(definitionSource()));
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(storetest::instrumentDefinitionSource()));
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
+#include "instrument_definition_source.h"
 #include "store_test_support.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_records.h"
@@ -38,14 +37,6 @@ constexpr uint32_t TRIGhfRej = 0x00324004;
 constexpr uint32_t AUXnegative = 0x00504004;
 constexpr uint32_t AUXswPulse = 0x00E08084;
 constexpr uint32_t TRIGsyncNegative = 0x003B8004;
-
-std::string definitionSource()
-{
-    std::ifstream in(MVL_DBDEF_SOURCE);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lists of the settings other layers decide: the test fixes the enumerators it
 // writes, whatever the definition lists today (factory value the first of them).
@@ -66,7 +57,7 @@ std::string withList(const std::string& source, const std::string& name, const s
 
 std::string testDefinition()
 {
-    std::string s = definitionSource();
+    std::string s = storetest::instrumentDefinitionSource();
     s = withList(s, "trigMgr_mainActualCoupling", "TRIGdc,TRIGac,TRIGhfRej,TRIGlfRej,TRIGnoiseRej");
     s = withList(s, "trigMgr_delayActualCoupling", "TRIGmainTrigger,TRIGdc,TRIGac,TRIGhfRej");
     s = withList(s, "trigMgr_mainSlope", "TRIGslopePositive,TRIGslopeNegative");

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
+#include "instrument_definition_source.h"
 #include "store_test_support.h"
 #include "vertical/cal_underway.h"
 #include "waveform/sr_wfm_flags.h"
@@ -30,17 +29,9 @@ using namespace utilmap;
 
 namespace {
 
-std::string definitionSource()
-{
-    std::ifstream in(MVL_DBDEF_SOURCE);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const dbfgen::Definition& definition()
 {
-    static const dbfgen::Definition def = dbfgen::parseDefinition(definitionSource());
+    static const dbfgen::Definition def = dbfgen::parseDefinition(storetest::instrumentDefinitionSource());
     return def;
 }
 
@@ -48,7 +39,7 @@ class UtilMapTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(definitionSource()));
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(storetest::instrumentDefinitionSource()));
         std::string dir = root.startupDir();
         store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
         ASSERT_EQ(store->dbmsStart(0x14000), 0);
