@@ -83,9 +83,7 @@ for round in $(seq 1 "$rounds"); do
   grep -q " valid$" "$work/check.out" || { cat "$work/check.out"; fail "a kill after $delay ms left no valid current-value file"; }
 
   out=$work/read$round.out
-  timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
-dbmsShowParam 0x158054
-INPUT
+  bootAfterPowerup "dbmsShowParam 0x158054"
   read=$(sed -n 's/^       value \([0-9]*\) range 0 .. 30 units.*$/\1/p' "$out" | tail -n 1)
   [ -n "$read" ] || fail "no value read after the kill"
   if [ "$seen" = yes ]; then

@@ -51,10 +51,7 @@ exec 3>&-
 # Second boot: the power-up recall puts the saved value in the working area and the
 # power-up transaction of "tmgr" commits it.
 out=$work/second.out
-timeout 60 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
-taskDelay 30
-dbmsShowParam 0x158054
-INPUT
+bootAfterPowerup "dbmsShowParam 0x158054"
 grep -q "value 7 range 0 .. 30" "$out" || fail "the saved value is not back after the restart"
 grep -q "TmgrTaskInit: Last powerup failed, going to default setup" "$out" ||
   fail "the killed start did not count as a failed power-up"

@@ -72,13 +72,10 @@ INPUT
   wait_for "^       value $2 range -2147483648 .. 2147483647 units"
   persistentIs "$1" || fail "the persistent value did not commit"
 }
-# A whole run whose shell input ends after reading both values.
+# A whole run whose shell input ends after reading both committed values.
 read_run() {
   out=$work/$1.out
-  timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
-dbmsShowParam $persistent
-dbmsShowParam $setup
-INPUT
+  bootAfterPowerup "dbmsShowParam $persistent" "dbmsShowParam $setup"
 }
 no_failed_powerup() {
   grep -q "Last powerup failed" "$out" && fail "$1 made the next start a failed power-up"

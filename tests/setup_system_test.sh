@@ -60,10 +60,7 @@ after "$state3" | grep -q "value = 0x2b0004" || fail "the save did not make slot
 
 # Second boot on the same data root.
 out=$work/second.out
-timeout 60 "$rtboard" $(boot) >"$out" 2>&1 <<INPUT || fail "rtboard ended with status $?"
-$label3
-$state3
-INPUT
+bootAfterPowerup "$label3" "$state3"
 grep -q "Assertion failed" "$out" && fail "an assertion failed after the restart"
 after "$label3" | grep -q "^  User$" || fail "slot 3's label is not \"User\" after the restart"
 after "$state3" | grep -q "value = 0x2b0004" || fail "slot 3's state is not SETUPuser after the restart"

@@ -36,3 +36,40 @@ answered() {
 value() {
   awk -v line="-> $1" '$0 == line { getline; print; exit }' "$out"
 }
+
+# bootAfterPowerup LINE...: boots the board (output in $out), waits until "tmgr"
+# committed its power-up transaction (the committed values are the factory ones
+# until then), runs the LINEs in its shell and waits for the board to end.
+bootAfterPowerup() {
+  rm -f "$work/input.pu"
+  mkfifo "$work/input.pu"
+  "$rtboard" $(boot) <"$work/input.pu" >"$out" 2>&1 &
+  pid=$!
+  exec 4>"$work/input.pu"
+  local asked=0 answers
+  while :; do
+    echo tmgrPowerupComplete >&4
+    asked=$((asked + 1))
+    for _ in $(seq 1 600); do
+      answers=$(awk '$0 == "-> tmgrPowerupComplete" { getline; n++; if ($0 ~ /^value = 1 /) one = 1 }
+                     END { print n + 0, one + 0 }' "$out")
+      [ "${answers% *}" -ge "$asked" ] && break
+      kill -0 $pid 2>/dev/null || fail "rtboard ended before its power-up transaction completed"
+      sleep 0.1
+    done
+    [ "${answers#* }" = 1 ] && break
+    [ "$asked" -lt 600 ] || fail "the power-up transaction did not complete"
+    sleep 0.1
+  done
+  printf '%s\n' "$@" >&4
+  exec 4>&-
+  for _ in $(seq 1 1200); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 $pid 2>/dev/null && fail "rtboard did not end after its input"
+  wait $pid
+  local status=$?
+  pid=""
+  [ $status -eq 0 ] || fail "rtboard ended with status $status"
+}

@@ -50,7 +50,10 @@ void tsComp()
 
 long topScriptComplete() { return topScriptIsComplete.load(); }
 
+long tmgrPowerupComplete() { return tmgrPowerupTransactionDone.load() ? 1 : 0; }
+
 SHELL_FUNC(TmgrHookup);
 SHELL_FUNC(TmgrStartup);
 SHELL_FUNC(tsComp);
 SHELL_FUNC(topScriptComplete);
+SHELL_FUNC(tmgrPowerupComplete);

@@ -8,6 +8,9 @@ int TmgrHookup(int argument);
 void TmgrStartup();
 // The script's last call; a second call is an assertion.
 void tsComp();
+// 1 once "tmgr" committed its power-up transaction: until then the committed
+// values are the factory ones, whatever the current-value files hold.
+long tmgrPowerupComplete();
 
 // The board's orderly stop: asks "tmgr" to exit (final save, start marked complete)
 // and waits until it has. -1 when there is no "tmgr", it halted, or it did not stop
