@@ -10,8 +10,8 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork bad-input
 out=$work/board.out
 
-# waitFor TEXT: until the board printed TEXT (fixed string), or fail.
-waitFor() {
+# waitPrinted TEXT: until the board printed TEXT (fixed string), or fail.
+waitPrinted() {
   for _ in $(seq 1 600); do
     grep -qF -- "$1" "$out" && return 0
     kill -0 $pid 2>/dev/null || fail "rtboard ended early (waiting for: $1)"
@@ -51,13 +51,13 @@ mkfifo "$work/input"
 pid=$!
 exec 3>"$work/input"
 echo 'printf "=== booted\n"' >&3
-waitFor "=== booted"
+waitPrinted "=== booted"
 n=0
 for c in "${cases[@]}"; do
   printf '%s\nprintf "=== case %d\\n"\n' "${c%%|*}" $n >&3
   n=$((n + 1))
 done
-waitFor "=== case $((n - 1))"
+waitPrinted "=== case $((n - 1))"
 
 # A case's error line lies between the marker before it and its own (markers
 # follow the shell's prompt).
@@ -85,7 +85,7 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-waitFor "NON-fatal paramID (-110) error encountered: param 0x9e3015dd, elem -1"
+waitPrinted "NON-fatal paramID (-110) error encountered: param 0x9e3015dd, elem -1"
 cat >&3 <<'INPUT'
 tmgrQueueLockQueue q, 0
 printf "=== rolled back\n"
@@ -97,8 +97,8 @@ tmgrReqMessAddRequest m, 0x158054, -1, 4, value
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
 INPUT
-waitFor "sendTransRequest: Sent a zero length message"
-waitFor "taken = "
+waitPrinted "sendTransRequest: Sent a zero length message"
+waitPrinted "taken = "
 grep -q "taken = .*: value = 0 = 0x0" "$out" || fail "the empty batch left its queue locked"
 for _ in $(seq 1 100); do
   echo "dbmsShowParam 0x158054" >&3

@@ -13,17 +13,8 @@ out=$work/boot.out
 # calConst_calConstString 0x00BF4068 (a dbmsNString: 32-bit length, 128 characters),
 # calConst_wordConstant 0x00C10050. CC_SPCTEMP starts at its factory value, 20.
 word="isdbGetParam 0x00C10050, -1, -1, 0"
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 # The name's four placeholder bytes become its length.
 cat >&3 <<INPUT
 cc_getSizeByString "CC_PROBECATALOG"
@@ -49,12 +40,7 @@ for _ in $(seq 1 100); do
 done
 echo 'cc_setWord "CC_SPCTEMP", 33' >&3
 echo "$word" >&3
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "^error:" "$out" && fail "an error line"
 

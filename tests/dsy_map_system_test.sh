@@ -12,12 +12,6 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork dsy-map-system
 out=$work/boot.out
 
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 line_of() {   # line_of TEXT: the number of the first line that is exactly TEXT
   grep -nxF -- "$1" "$out" | head -1 | cut -d: -f1
 }
@@ -28,40 +22,11 @@ format="isdbGetParam 0x00124070, -1, -1, 0"
 trigT="isdbGetParam 0x0048C070, -1, -1, 0"
 syncs="dsySyncingDoneCount"
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
-
-# waitFor LINE REGEX MESSAGE: asks LINE until its answer matches (a minute, for a
-# loaded host and the sanitizer build), else fails.
-waitFor() {
-  for _ in $(seq 1 300); do
-    echo "$1" >&3
-    sleep 0.2
-    after "$1" | grep -qE "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "$3"
-}
-# send VALUE_VARIABLE PARAMETER: one set through the client queue. The lock waits
-# for the queue's previous batch to complete once "tmgr" has taken it.
-send() {
-  cat >&3 <<INPUT
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, $2, -1, 4, $1
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-INPUT
-}
-
+startBoard
+openClientQueue
 cat >&3 <<INPUT
 i
 $syncs
-q = 0
-m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
 yt = 0xE0004
 off = 0x264004
 on = 0x268004
@@ -72,22 +37,17 @@ memcpy v2, &off, 4
 v3 = calloc 1, 8
 memcpy v3, &on, 4
 INPUT
-send v1 0x00124070
+sendSet 0x00124070 -1 4 v1
 waitFor "$format" "index = -1, value = 0xe0004$" "dsyMgr_format did not become DSYytFormat"
-send v2 0x0048C070
+sendSet 0x0048C070 -1 4 v2
 waitFor "$trigT" "index = -1, value = 0x264004$" "dsyMgr_trigTState did not become OFF"
 # This run can only stamp the display list once the net manager released it.
-send v3 0x0048C070
+sendSet 0x0048C070 -1 4 v3
 waitFor "$trigT" "index = -1, value = 0x268004$" "dsyMgr_trigTState did not become ON again"
 # The power-up run and the two trigger-T sets each reach the display executor.
 waitFor "$syncs" "value = ([3-9]|[1-9][0-9]+) " "the display executor did not see three deliveries"
 echo "i" >&3
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 

@@ -11,12 +11,6 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork mask-test-system
 out=$work/boot.out
 
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
 # mask_proxyCountReset 0x01B0C0F0 (START 0x2B4004, DONE 0xB8004), extAppMgr_UIctrlWin
 # 0x01B44070 (EXTAPPcrisvelt 0x11B4004).
@@ -35,26 +29,10 @@ await_syncs() {
   done
   fail "the display executor did not see $1 deliveries"
 }
-# send PARAM VALUE_VARIABLE: one set through the queue. The next may follow only once
-# "tmgr" has taken this one, which the delivery it causes shows.
-send() {
-  cat >&3 <<INPUT
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, $1, -1, 4, $2
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-INPUT
-}
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
+openClientQueue
 cat >&3 <<INPUT
-q = 0
-m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
 start = 0x2B4004
 done = 0xB8004
 crisvelt = 0x11B4004
@@ -67,21 +45,16 @@ memcpy v3, &crisvelt, 4
 INPUT
 # The power-up run, then each set, reach the display executor.
 await_syncs 1
-send 0x01B0C0F0 v1
+sendSet 0x01B0C0F0 -1 4 v1
 await_syncs 2
-send 0x01B0C0F0 v2
+sendSet 0x01B0C0F0 -1 4 v2
 await_syncs 3
-send 0x01B44070 v3
+sendSet 0x01B44070 -1 4 v3
 await_syncs 4
 echo "$window" >&3
 echo "$resets" >&3
 echo "i" >&3
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 after "i" | grep -E "^tmgr " | grep -q SUSPEND && fail "tmgr is suspended"

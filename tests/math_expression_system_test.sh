@@ -17,25 +17,16 @@ text() {
     inside && /^  / { t = substr($0, 3) }
     END { printf "%s", t }' "$out"
 }
-last() {
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
 out=$work/board.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 echo "$expr" >&3
 for _ in $(seq 1 100); do
   sleep 0.2
-  last "$expr" | grep -q "ParamID" && break
+  after "$expr" | grep -q "ParamID" && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
-last "$expr" | grep -q "ParamID" || fail "no expression after boot"
+after "$expr" | grep -q "ParamID" || fail "no expression after boot"
 echo "q = 0" >&3
 echo "m = 0" >&3
 echo "tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1" >&3
@@ -69,23 +60,18 @@ sleep 1
 settle "" || fail "\"CH1+\" was taken: $(text "$expr")"
 echo "$program" >&3
 sleep 0.3
-last "$program" | grep -q "^ParamID.*, value = 0$" || fail "a program was stored for \"CH1+\""
+after "$program" | grep -q "^ParamID.*, value = 0$" || fail "a program was stored for \"CH1+\""
 
 send 0x0031484300000003   # "CH1"
 settle "CH1" || fail "\"CH1\" was not taken: $(text "$expr")"
 echo "$program" >&3
 sleep 0.3
-last "$program" | grep -q "^ParamID.*, value = [1-9][0-9]*$" || fail "no program handle for \"CH1\""
+after "$program" | grep -q "^ParamID.*, value = [1-9][0-9]*$" || fail "no program handle for \"CH1\""
 
 send 0x2B31484300000004   # "CH1+" again
 sleep 1
 settle "CH1" || fail "\"CH1+\" replaced \"CH1\": $(text "$expr")"
 
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "math expression system test passed"

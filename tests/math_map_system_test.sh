@@ -11,29 +11,9 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork math-map-system
 out=$work/boot.out
 
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 
-# waitFor LINE REGEX MESSAGE: asks LINE until its answer matches (a minute, for a
-# loaded host and the sanitizer build), else fails.
-waitFor() {
-  for _ in $(seq 1 300); do
-    echo "$1" >&3
-    sleep 0.2
-    after "$1" | grep -qE "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "$3"
-}
 
 # The power-up run stamps a clear request into every measurement record; the block
 # takes it once it has fetched the list.
@@ -62,12 +42,7 @@ INPUT
 waitFor "mathNetMgrShow" "^slot 2: .*direction 1/-1," "the backwards direction did not reach slot 2"
 after "mathNetMgrShow" | grep -qE "^slot 3: .*direction 1/1," || fail "slot 3 changed with slot 2"
 
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "^error:" "$out" && fail "an error line"
 grep -qF -- "-> MathMeasMapHookup" "$out" || fail "the start-up script did not hook the math area up"

@@ -12,10 +12,7 @@ systemTestWork paramdb-persistence
 # First boot: a batch setting it to 7 goes through a GPIB-like queue of "tmgr"; its
 # commit saves the persistent-only value. Then kill the board without an orderly exit.
 out=$work/first.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 cat >&3 <<INPUT
 dbmsShowParam 0x158054
 q = 0

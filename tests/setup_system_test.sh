@@ -12,19 +12,10 @@ systemTestWork setup-system
 # (setupMgr_status element 3; SETUPuser 0x2b0004, SETUPfactory 0x2a8004).
 label3="isdbGetParam 0x00490068, 2, 2, 0"
 state3="isdbGetParam 0x00508070, 3, 3, 0"
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
 # First boot: setupMgr_save (0x00504070) = SETUP3 (0x0028C004) through a client queue.
 out=$work/first.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 cat >&3 <<INPUT
 $label3
 $state3
@@ -46,12 +37,7 @@ for _ in $(seq 1 100); do
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
 echo "$state3" >&3
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "^  Factory$" "$out" || fail "slot 3 was not labelled \"Factory\" from the factory"
 after "$label3" | grep -q "^  User$" || fail "the save did not label slot 3 \"User\""

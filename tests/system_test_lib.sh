@@ -23,6 +23,65 @@ fail() {
 # The options of a boot with the real start-up script and the data root in $work.
 boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" --data-root "$work/data"; }
 
+# startBoard: boots the board with its shell input on descriptor 3 and its output
+# in $out (set $out first).
+startBoard() {
+  rm -f "$work/input"
+  mkfifo "$work/input"
+  "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+  pid=$!
+  exec 3>"$work/input"
+}
+
+# endBoard: ends the shell with "exit", waits for the board and fails unless it
+# ended with status 0.
+endBoard() {
+  echo "exit" >&3
+  exec 3>&-
+  wait $pid
+  local status=$?
+  pid=""
+  [ $status -eq 0 ] || fail "rtboard ended with status $status"
+}
+
+# after LINE: what the shell printed for the last LINE.
+after() {
+  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
+    inside && /^-> / { inside = 0 }
+    inside { text = text $0 "\n" }
+    END { printf "%s", text }' "$out"
+}
+
+# waitFor LINE REGEX [MESSAGE]: asks LINE until its answer matches the extended
+# REGEX (a minute, for a loaded host and the sanitizer build), else fails.
+waitFor() {
+  for _ in $(seq 1 300); do
+    echo "$1" >&3
+    sleep 0.2
+    after "$1" | grep -qE -- "$2" && return 0
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+  done
+  fail "${3:-no \"$2\" in the answer to: $1}"
+}
+
+# openClientQueue: a client queue of "tmgr" in the shell variables q and m.
+openClientQueue() {
+  printf '%s\n' "q = 0" "m = 0" "tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1" >&3
+}
+
+# sendSet PARAMETER ELEMENT SIZE VALUE: one set of SIZE bytes at the shell address
+# VALUE through the client queue; the lock waits until "tmgr" took the queue's
+# previous batch.
+sendSet() {
+  cat >&3 <<INPUT
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, $1, $2, $3, $4
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
+}
+
 # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt.
 answered() {
   awk -v line="-> $1" -v text="$2" '

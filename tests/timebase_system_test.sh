@@ -15,30 +15,21 @@ rows="2.0000e-10 2.5000e-10 5.0000e-10 1.0000e-09 1.2500e-09 2.0000e-09 5.0000e-
   4.0000e-06 1.0000e-05 2.0000e-05 4.0000e-05 1.0000e-04 2.0000e-04 4.0000e-04 1.0000e-03
   2.0000e-03 4.0000e-03 1.0000e-02 2.0000e-02 4.0000e-02 1.0000e-01 2.0000e-01 4.0000e-01
   1.0000e+00 2.0000e+00 4.0000e+00 1.0000e+01 2.0000e+01 4.0000e+01"
-last() {   # last LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
 out=$work/board.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 echo "$node" >&3
 echo "$tdiv" >&3
 for _ in $(seq 1 100); do
   sleep 0.2
-  last "$tdiv" | grep -q "value = " && break
+  after "$tdiv" | grep -q "value = " && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
-booted=$(last "$tdiv" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
+booted=$(after "$tdiv" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
 [ -n "$booted" ] || fail "no time/div after boot"
 echo " $rows " | tr -s ' \n' '  ' | grep -q " $booted " || fail "time/div $booted after boot is no row"
-last "$node" | grep -q "value = " || fail "no node block after boot"
-last "$node" | grep -q "value = 0 0 " && fail "the node block is 0 after boot"
+after "$node" | grep -q "value = " || fail "no node block after boot"
+after "$node" | grep -q "value = 0 0 " && fail "the node block is 0 after boot"
 
 # horzCmdr_mainTDiv = 3e-6 (the double's bit pattern in a 64-bit shell variable).
 cat >&3 <<INPUT
@@ -56,15 +47,10 @@ INPUT
 for _ in $(seq 1 100); do
   echo "$tdiv" >&3
   sleep 0.2
-  last "$tdiv" | grep -q "value = 4.0000e-06" && break
+  after "$tdiv" | grep -q "value = 4.0000e-06" && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-last "$tdiv" | grep -q "value = 4.0000e-06" || fail "3e-6 s/div did not read back as 4e-6"
+after "$tdiv" | grep -q "value = 4.0000e-06" || fail "3e-6 s/div did not read back as 4e-6"
 echo "time-base system test passed"

@@ -14,28 +14,12 @@ edgeSource=0x00D80070   # trigMgr_mainEdgeSource
 level=0x017100DC        # trigMgr_UImainTriggerLevel
 readLevel="isdbGetParam $level, -1, -1, 0"
 
-last() {   # last LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
-# ask LINE PATTERN: sends LINE until its answer matches PATTERN (20 s at most).
-ask() {
-  for _ in $(seq 1 100); do
-    echo "$1" >&3
-    sleep 0.2
-    last "$1" | grep -q -- "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "no \"$2\" in the answer to: $1"
-}
-transactionId() { last "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
+transactionId() { after "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
 # change PARAM WORD: one set request of a 4-byte value through the test's queue;
 # waits for the acquisition block to take a new transaction.
 change() {
   local before
-  ask "getAcqTransactionId" "value = "
+  waitFor "getAcqTransactionId" "value = "
   before=$(transactionId)
   cat >&3 <<INPUT
 w = $2
@@ -47,17 +31,14 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
 INPUT
   for _ in $(seq 1 100); do
-    ask "getAcqTransactionId" "value = "
+    waitFor "getAcqTransactionId" "value = "
     [ "$(transactionId)" != "$before" ] && return 0
   done
   fail "setting $1 to $2 did not move the transaction identifier on"
 }
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
-ask "getAcqTransactionId" "value = "
+startBoard
+waitFor "getAcqTransactionId" "value = "
 cat >&3 <<INPUT
 q = 0
 m = 0
@@ -67,15 +48,10 @@ INPUT
 
 change $edgeSource 0x0001C004   # AUXtrigSrc
 change $level 0x3EBD70A4        # 0.37 V
-ask "$readLevel" "value = 4.0000e-01"
+waitFor "$readLevel" "value = 4\.0000e-01"
 change $level 0x41100000        # 9 V
-ask "$readLevel" "value = 8.0000e+00"
+waitFor "$readLevel" "value = 8\.0000e\+00"
 
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "trigger-level system test passed"

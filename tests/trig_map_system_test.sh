@@ -14,23 +14,7 @@ edgeSource=0x00D80070     # trigMgr_mainEdgeSource
 level=0x017100DC          # trigMgr_UImainTriggerLevel
 AUXtrigSrc=0001c004
 
-last() {   # last LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
-# ask LINE PATTERN: sends LINE until its answer matches PATTERN (20 s at most).
-ask() {
-  for _ in $(seq 1 100); do
-    echo "$1" >&3
-    sleep 0.2
-    last "$1" | grep -q -- "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "no \"$2\" in the answer to: $1"
-}
-transactionId() { last "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
+transactionId() { after "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
 # setWord PARAM WORD: one set request of a 4-byte value through the test's queue.
 setWord() {
   cat >&3 <<INPUT
@@ -47,25 +31,22 @@ INPUT
 # value the database reads back, under a new transaction identifier.
 levelComesDown() {
   local before readback
-  ask "getAcqTransactionId" "value = "
+  waitFor "getAcqTransactionId" "value = "
   before=$(transactionId)
   setWord $level $1
   for _ in $(seq 1 100); do
-    ask "getAcqTransactionId" "value = "
+    waitFor "getAcqTransactionId" "value = "
     [ "$(transactionId)" != "$before" ] && break
   done
   [ "$(transactionId)" != "$before" ] || fail "the level $1 did not move the transaction identifier on"
-  ask "isdbGetParam $level, -1, -1, 0" "value = "
-  readback=$(last "isdbGetParam $level, -1, -1, 0" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
-  ask "trigShowItem 0x30000a" "as floats: $readback"
+  waitFor "isdbGetParam $level, -1, -1, 0" "value = "
+  readback=$(after "isdbGetParam $level, -1, -1, 0" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
+  waitFor "trigShowItem 0x30000a" "as floats: ${readback//+/\\+}"
 }
 
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
-ask "getAcqTransactionId" "value = "
-ask "trigShowItem 0x300019" "1 deliveries"   # the power-up run
+startBoard
+waitFor "getAcqTransactionId" "value = "
+waitFor "trigShowItem 0x300019" "1 deliveries"   # the power-up run
 cat >&3 <<INPUT
 q = 0
 m = 0
@@ -73,22 +54,17 @@ tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
 v = calloc 1, 4
 INPUT
 
-ask "getAcqTransactionId" "value = "
+waitFor "getAcqTransactionId" "value = "
 booted=$(transactionId)
 setWord $edgeSource 0x$AUXtrigSrc
-ask "trigShowItem 0x300019" "2 deliveries: $AUXtrigSrc"
-ask "getAcqTransactionId" "value = "
+waitFor "trigShowItem 0x300019" "2 deliveries: $AUXtrigSrc"
+waitFor "getAcqTransactionId" "value = "
 [ "$(transactionId)" != "$booted" ] || fail "the edge source did not move the transaction identifier on"
 
 levelComesDown 0x3EBD70A4   # 0.37 V
 levelComesDown 0x41100000   # 9 V
-ask "trigShowItem 0x30000a" "3 deliveries"
+waitFor "trigShowItem 0x30000a" "3 deliveries"
 
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "PASS"

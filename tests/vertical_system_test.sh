@@ -10,20 +10,11 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork vertical-system
 gainLut="isdbGetParam 0x00540058, 0, 3, 0"    # signalPathMgr_gainLUT, all four channels
 atten="isdbGetParam 0x0067405C, 0, 0, 0"      # signalPathMgr_externalAtten, channel 1
-last() {   # last LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 # The four elements' values of the last gain-table answer, one a line.
-gainTables() { last "$gainLut" | sed -n 's/.*index = \([0-3]\).*value = \([^ ]*\).*/\1 \2/p'; }
+gainTables() { after "$gainLut" | sed -n 's/.*index = \([0-3]\).*value = \([^ ]*\).*/\1 \2/p'; }
 
 out=$work/board.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 # The tables come up once "tmgr" runs; ask until all four are there.
 # Asks queued while the board boots are answered one after the other, so the last
 # answer is read once per round: a later look may find the next ask unanswered.
@@ -55,16 +46,11 @@ INPUT
 for _ in $(seq 1 100); do
   echo "$atten" >&3
   sleep 0.2
-  last "$atten" | grep -q "value = 10\(\.0*\)\?[ e]" && break
-  last "$atten" | grep -q "value = 1\.0000e+01" && break
+  after "$atten" | grep -q "value = 10\(\.0*\)\?[ e]" && break
+  after "$atten" | grep -q "value = 1\.0000e+01" && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-last "$atten" | grep -Eq "value = (10(\.0*)?|1\.0+e\+01)( |$)" || fail "20 dB did not read back as 10: $(last "$atten")"
+after "$atten" | grep -Eq "value = (10(\.0*)?|1\.0+e\+01)( |$)" || fail "20 dB did not read back as 10: $(after "$atten")"
 echo "vertical system test passed"

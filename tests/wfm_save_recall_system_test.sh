@@ -13,48 +13,16 @@ systemTestWork wfm-save-recall
 # saveRecallWfm_source (0x00E6C0F0).
 byteNr="isdbGetParam 0x010C80F4, -1, -1, 0"
 source="isdbGetParam 0x00E6C0F0, -1, -1, 0"
-after() {   # after LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
 
-# waitFor LINE REGEX MESSAGE: asks LINE until its answer matches (a minute, for a
-# loaded host and the sanitizer build), else fails.
-waitFor() {
-  for _ in $(seq 1 300); do
-    echo "$1" >&3
-    sleep 0.2
-    after "$1" | grep -qE "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "$3"
-}
-# send VALUE_VARIABLE PARAMETER: one set through the client queue.
-send() {
-  cat >&3 <<INPUT
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, $2, -1, 4, $1
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-INPUT
-}
 
 out=$work/board.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
+startBoard
 # Reference 1 (WFMref1 0x4A0004) is a 16-bit integer source whatever the
 # acquisition type, so the byte count follows the bits: 8 -> 1, 16 -> 2.
+openClientQueue
 cat >&3 <<INPUT
 runPowerupDiags
 powerupDiagsShow
-q = 0
-m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
 ref1 = 0x4A0004
 b8 = 8
 b16 = 16
@@ -65,18 +33,13 @@ memcpy v2, &b8, 4
 v3 = calloc 1, 8
 memcpy v3, &b16, 4
 INPUT
-send v1 0x00E6C0F0
+sendSet 0x00E6C0F0 -1 4 v1
 waitFor "$source" "value = 0x4a0004$" "saveRecallWfm_source did not become WFMref1"
-send v2 0x010C4074
+sendSet 0x010C4074 -1 4 v2
 waitFor "$byteNr" "value = 1$" "8 bits per point did not make the byte count 1"
-send v3 0x010C4074
+sendSet 0x010C4074 -1 4 v3
 waitFor "$byteNr" "value = 2$" "16 bits per point did not make the byte count 2"
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 answered "powerupDiagsShow" "value = 1 "
 grep -q "power-up diagnostics: mode 1, count 0" "$out" || fail "the power-up diagnostics did not take the mapped mode"
