@@ -5,15 +5,21 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "diagnostics/error_reporter.h"
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/dbms_set_cmd_type.h"
 #include "paramdb/isdb_facade.h"
+#include "paramdb/tmgr_request_message.h"
 #include "platform/hw_account.h"
 #include "store_test_support.h"
 
@@ -58,6 +64,100 @@ protected:
         storetest::dropStore(store);
         hwAccount = savedAccount;
     }
+
+    // One set-list entry; the value is copied. `owned` is a heap buffer the value
+    // points at (a block or string a client hands over), freed after the transaction.
+    struct Set {
+        uint32_t paramId;
+        int32_t elem;
+        std::vector<uint8_t> bytes;
+        DbmsSetCmdType setInfo;
+        void* owned = nullptr;
+    };
+    template <typename T>
+    static Set set(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
+        std::memcpy(s.bytes.data(), &value, sizeof(T));
+        return s;
+    }
+    static Set text(uint32_t paramId, const char* value, int32_t elem = -1)
+    {
+        dbmsNString s = {};
+        s.fillWith(value);
+        return set(paramId, s, elem);
+    }
+    // A knob turn of clicks steps.
+    static Set step(uint32_t paramId, int32_t clicks, DbmsSetCmdType kind, int32_t elem = -1)
+    {
+        Set s = set(paramId, clicks, elem);
+        s.setInfo = kind;
+        return s;
+    }
+
+    // One transaction as "tmgr" runs it (mode 1: the power-up pass). The
+    // evaluation's result; -1 when the task stopped.
+    int32_t run(int32_t mode, std::vector<Set> sets)
+    {
+        changes.clearList();
+        errors.clear();
+        int32_t transId = 0;
+        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
+        std::vector<ParamIdAndDataType> entries;
+        for (Set& s : sets)
+            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
+                               s.setInfo});
+        int32_t result = -1;
+        int ended = storetest::runInTask([&] {
+            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0,
+                                              static_cast<int32_t>(entries.size()),
+                                              entries.empty() ? nullptr : entries.data());
+        });
+        for (Set& s : sets)
+            std::free(s.owned);
+        if (ended != 0)
+            return -1;
+        if (result == 1 || result == 0x1002)
+            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
+        else
+            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
+        reporter->distributeErrors(kAccess);
+        return result;
+    }
+    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
+    template <typename T>
+    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        return run(0, {set(paramId, value, elem)});
+    }
+
+    template <typename T>
+    T value(uint32_t paramId, int32_t elem = -1)
+    {
+        T v{};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
+        return v;
+    }
+    std::string string(uint32_t paramId, int32_t elem = -1)
+    {
+        dbmsNString s = {};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &s, elem), 0) << std::hex << paramId;
+        return std::string(s.chars, static_cast<size_t>(s.numChars));
+    }
+
+    // The reported error identifiers go into `errors` (cleared by each transaction);
+    // external ones too when asked.
+    void collectErrors(bool external = false)
+    {
+        reporter->registerAsInternalReceiver(kAccess, collect, this);
+        if (external)
+            reporter->registerAsExternalReceiver(kAccess, collect, this);
+    }
+    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
+    {
+        static_cast<DefinitionStoreTest*>(self)->errors.insert(errorId);
+    }
+    std::set<uint32_t> errors;
 
     storetest::DataRoot root;
     std::unique_ptr<dbmsDbObject> store;

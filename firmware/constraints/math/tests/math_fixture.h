@@ -37,77 +37,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openDefinition());
-        reporter->registerAsInternalReceiver(kAccess, collect, this);
+        collectErrors();
         ASSERT_EQ(run(1, {}), 0);
     }
     void TearDown() override { closeDefinition(); }
 
-    struct Set {
-        uint32_t paramId;
-        int32_t elem;
-        std::vector<uint8_t> bytes;
-        DbmsSetCmdType setInfo;
-    };
-    template <typename T>
-    static Set set(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
-        std::memcpy(s.bytes.data(), &value, sizeof(T));
-        return s;
-    }
-    static Set text(uint32_t paramId, const char* value, int32_t elem)
-    {
-        dbmsNString s = {};
-        s.fillWith(value);
-        return set(paramId, s, elem);
-    }
-    static Set step(uint32_t paramId, int32_t clicks, DbmsSetCmdType kind, int32_t elem)
-    {
-        Set s = set(paramId, clicks, elem);
-        s.setInfo = kind;
-        return s;
-    }
-
-    int32_t run(int32_t mode, std::vector<Set> sets)
-    {
-        changes.clearList();
-        errors.clear();
-        int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
-        std::vector<ParamIdAndDataType> entries;
-        for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
-                               s.setInfo});
-        int32_t result = -1;
-        int ended = storetest::runInTask([&] {
-            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0,
-                                              static_cast<int32_t>(entries.size()),
-                                              entries.empty() ? nullptr : entries.data());
-        });
-        if (ended != 0)
-            return -1;
-        if (result == 1 || result == 0x1002)
-            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
-        else
-            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
-        reporter->distributeErrors(kAccess);
-        return result;
-    }
-    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
-
-    template <typename T>
-    T value(uint32_t paramId, int32_t elem = -1)
-    {
-        T v{};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
-        return v;
-    }
-    std::string string(uint32_t paramId, int32_t elem)
-    {
-        dbmsNString s = {};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &s, elem), 0) << std::hex << paramId;
-        return std::string(s.chars, static_cast<size_t>(s.numChars));
-    }
     uint8_t resourceCell(int row, int column)
     {
         dbmsBlock b{0, nullptr};   // the store hands over a malloc'ed copy
@@ -117,12 +51,6 @@ protected:
         std::free(b.data);
         return cell;
     }
-
-    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
-    {
-        static_cast<MathDefinition*>(self)->errors.insert(errorId);
-    }
-    std::set<uint32_t> errors;
 };
 
 }  // namespace mathtest

@@ -51,7 +51,7 @@ protected:
         hwAccount.Acq_boardID = 5;   // configuration 0: four pipes interleave
         horzSPCcontext(0);
         rlTrigger = tdTrigger = chTrigger = 1;   // as at load
-        reporter->registerAsInternalReceiver(kAccess, collect, this);
+        collectErrors();
         ASSERT_EQ(run(1, {}), 0);
         ASSERT_EQ(horzInstConfig(), 0);
     }
@@ -62,77 +62,7 @@ protected:
         horzSPCcontext(0);
     }
 
-    // One set-list entry; the value is copied.
-    struct Set {
-        uint32_t paramId;
-        int32_t elem;
-        std::vector<uint8_t> bytes;
-        DbmsSetCmdType setInfo;
-    };
-    template <typename T>
-    static Set set(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
-        std::memcpy(s.bytes.data(), &value, sizeof(T));
-        return s;
-    }
-    // A knob turn of clicks steps.
-    static Set step(uint32_t paramId, int32_t clicks, DbmsSetCmdType kind, int32_t elem = -1)
-    {
-        Set s = set(paramId, clicks, elem);
-        s.setInfo = kind;
-        return s;
-    }
-
-    // One transaction as "tmgr" runs it (mode 1: the power-up pass): commit, or roll
-    // back on a refusal. The evaluation's result; -1 when the task stopped.
-    int32_t run(int32_t mode, std::vector<Set> sets)
-    {
-        changes.clearList();
-        errors.clear();
-        int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
-        std::vector<ParamIdAndDataType> entries;
-        for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
-                               s.setInfo});
-        int32_t result = -1;
-        int ended = storetest::runInTask([&] {
-            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0,
-                                              static_cast<int32_t>(entries.size()),
-                                              entries.empty() ? nullptr : entries.data());
-        });
-        if (ended != 0)
-            return -1;
-        if (result == 1 || result == 0x1002)
-            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
-        else
-            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
-        reporter->distributeErrors(kAccess);
-        return result;
-    }
-    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
-    template <typename T>
-    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        return run(0, {set(paramId, value, elem)});
-    }
-
-    template <typename T>
-    T value(uint32_t paramId, int32_t elem = -1)
-    {
-        T v{};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
-        return v;
-    }
     uint32_t byte(int b) { return horzNodeBlockByte(value<int64_t>(kNodeBlock), b); }
-
-    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
-    {
-        static_cast<TimeBase*>(self)->errors.insert(errorId);
-    }
-
-    std::set<uint32_t> errors;
 };
 
 }  // namespace tbtest

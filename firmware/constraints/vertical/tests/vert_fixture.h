@@ -113,8 +113,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openDefinition());
         vertLutCacheClear();
         liveAtStart = vertLutLiveBlocks();
-        reporter->registerAsInternalReceiver(kAccess, collect, this);
-        reporter->registerAsExternalReceiver(kAccess, collect, this);   // the channel errors go out only
+        collectErrors(true);   // the channel errors go out only
         ASSERT_EQ(run(1, {}), 0);
     }
     void TearDown() override
@@ -123,80 +122,16 @@ protected:
         closeDefinition();
     }
 
-    struct Set {
-        uint32_t paramId;
-        int32_t elem;
-        std::vector<uint8_t> bytes;
-        DbmsSetCmdType setInfo;
-    };
-    template <typename T>
-    static Set set(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
-        std::memcpy(s.bytes.data(), &value, sizeof(T));
-        return s;
-    }
-    static Set step(uint32_t paramId, int32_t clicks, DbmsSetCmdType kind, int32_t elem)
-    {
-        Set s = set(paramId, clicks, elem);
-        s.setInfo = kind;
-        return s;
-    }
     // A block value; the set list owns a heap copy, as a client's request does.
     static Set block(const std::vector<uint8_t>& bytes, int32_t channel)
     {
         dbmsBlock b{static_cast<int32_t>(bytes.size()), static_cast<uint8_t*>(std::malloc(bytes.size() + 1))};
         std::memcpy(b.data, bytes.data(), bytes.size());
         Set s = set(kVerticalLUT, b, channel);
+        s.owned = b.data;
         return s;
     }
 
-    // One transaction as "tmgr" runs it (mode 1: the power-up pass): commit, or roll
-    // back on a refusal. The evaluation's result; -1 when the task stopped.
-    int32_t run(int32_t mode, std::vector<Set> sets)
-    {
-        changes.clearList();
-        errors.clear();
-        int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
-        std::vector<ParamIdAndDataType> entries;
-        for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(),
-                               s.setInfo});
-        int32_t result = -1;
-        int ended = storetest::runInTask([&] {
-            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0, static_cast<int32_t>(entries.size()),
-                                              entries.empty() ? nullptr : entries.data());
-        });
-        for (Set& s : sets)
-            if (s.paramId == kVerticalLUT) {
-                dbmsBlock b;
-                std::memcpy(&b, s.bytes.data(), sizeof b);
-                std::free(b.data);
-            }
-        if (ended != 0)
-            return -1;
-        if (result == 1 || result == 0x1002)
-            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
-        else
-            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
-        reporter->distributeErrors(kAccess);
-        return result;
-    }
-    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
-    template <typename T>
-    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        return run(0, {set(paramId, value, elem)});
-    }
-
-    template <typename T>
-    T value(uint32_t paramId, int32_t elem = -1)
-    {
-        T v{};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
-        return v;
-    }
     // The element's full record (range, list, masks).
     dbmsInOutAllDataType record(uint32_t paramId, int32_t elem)
     {
@@ -208,12 +143,6 @@ protected:
         return r;
     }
 
-    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
-    {
-        static_cast<VertDefinition*>(self)->errors.insert(errorId);
-    }
-
-    std::set<uint32_t> errors;
     int32_t liveAtStart = 0;
 };
 

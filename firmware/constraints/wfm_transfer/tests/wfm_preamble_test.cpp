@@ -31,46 +31,6 @@ class WfmPreamble : public deftest::DefinitionStoreTest {
 protected:
     void SetUp() override { openDefinition(); }
     void TearDown() override { closeDefinition(); }
-
-    struct Set {
-        uint32_t paramId;
-        int32_t elem;
-        std::vector<uint8_t> bytes;
-    };
-    template <typename T>
-    static Set set(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T))};
-        std::memcpy(s.bytes.data(), &value, sizeof(T));
-        return s;
-    }
-    // One transaction as "tmgr" runs it; its result, -1 when the task stopped.
-    int32_t transaction(std::vector<Set> sets)
-    {
-        changes.clearList();
-        int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
-        std::vector<ParamIdAndDataType> entries;
-        for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), directSet});
-        int32_t result = -1;
-        if (storetest::runInTask([&] {
-                result = mgr->evaluateConstraints(0, 0, 255, static_cast<int32_t>(entries.size()), entries.data());
-            }) != 0)
-            return -1;
-        if (result == 1)
-            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
-        else
-            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
-        return result;
-    }
-    template <typename T>
-    T value(uint32_t paramId, int32_t elem = -1)
-    {
-        T v{};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
-        return v;
-    }
 };
 
 TEST_F(WfmPreamble, PixelMapTransferOfTheFullRange)
