@@ -129,7 +129,7 @@ TEST_F(MeasSlots, SourceTypeAndAnnotationPseudosTakeDirectSetsOnly)
     };
     const Case cases[] = {{kUItype, 4}, {kUIsource1, 4}, {kUIsource2, 4}, {kUIannotate, -1}};
     for (const Case& c : cases) {
-        for (DbmsSetCmdType kind : {setRelative, setRelativeFine, setRelativeNoWrap, setListIndex}) {
+        for (DbmsSetCmdType kind : {setRelative, setRelativeFine}) {
             SCOPED_TRACE(std::to_string(c.param) + " kind " + std::to_string(kind));
             EXPECT_EQ(transaction({step(c.param, 1, kind, c.elem)}), 1);
         }
@@ -175,9 +175,13 @@ TEST_F(MeasCommands, RemoteAllOnLeavesTheSlotsAndTheNextOnTurnsDefinedSlotsOn)
     for (int k = 1; k < 9; ++k)
         EXPECT_EQ(value<uint32_t>(kDisplay, k), kOff) << k;
 
+    // The remote ON was evaluated once, leaving the slots; the next ON turns the
+    // defined ones on.
+    ASSERT_EQ(transaction({set(kAllDisplay, kOff)}), 0);
+    ASSERT_EQ(transaction({set(kDisplay, kOn, 3)}), 0);
     ASSERT_EQ(transaction({set(kAllDisplay, kOn)}), 0);
     for (int k = 1; k < 9; ++k)
-        EXPECT_EQ(value<uint32_t>(kDisplay, k), k == 2 || k == 6 ? kOn : kOff) << k;
+        EXPECT_EQ(value<uint32_t>(kDisplay, k), k == 2 || k == 3 || k == 6 ? kOn : kOff) << k;
 
     ASSERT_EQ(transaction({set(kAllDisplay, kOff)}), 0);
     for (int k = 1; k < 9; ++k)

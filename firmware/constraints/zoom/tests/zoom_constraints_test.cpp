@@ -129,8 +129,9 @@ TEST_F(Zoom, ButtonsTurnZoomOnWithTheirFactorsAndGoBackToDone)
         ASSERT_EQ(transaction({set(c.button, kStart)}), 0);
         EXPECT_EQ(value<uint32_t>(c.button), kDone);
         EXPECT_EQ(value<uint32_t>(kState), c.stateAfter);
-        if (c.button != kStateButton)
+        if (c.button != kStateButton) {
             EXPECT_EQ(value<uint32_t>(kAxis), c.axis);
+        }
         for (int z = 0; z < 4; ++z)
             EXPECT_EQ(value<int32_t>(kFactor, z), c.horzFactor) << z;
         for (int e : {0, 13, 47})
@@ -198,7 +199,9 @@ TEST_F(Zoom, HorizontalPositionKnobStepsScaleWithTheFactor)
 
 TEST_F(Zoom, ZoomOnIsRefusedDuringOpticalFilteringAndOtherwiseTakesYt)
 {
-    ASSERT_EQ(transaction({set(kState, kOff), set(kScroll, kScrollForward)}), 0);
+    ASSERT_EQ(transaction({set(kState, kOn)}), 0);
+    ASSERT_EQ(transaction({set(kScroll, kScrollForward)}), 0);
+    ASSERT_EQ(transaction({set(kState, kOff)}), 0);
     EXPECT_EQ(value<uint32_t>(kScroll), kScrollStop);   // zoom off stops scrolling
 
     ASSERT_EQ(transaction({set(kFilter, kOn)}), 0);
