@@ -49,8 +49,8 @@ tmgrQueueSendTransRequest q
 INPUT
 waitFor "$state" "value = $on\$" || fail "the horizontal button did not turn zoom on"
 waitFor "$button" "value = $done\$" || fail "the button did not go back to DONE"
-waitFor "$factor" "value = " || fail "no horizontal factor of zoom 1"
-f=$(last "$factor" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1)
+waitFor "$factor" "^ParamID.*value = " || fail "no horizontal factor of zoom 1"
+f=$(last "$factor" | sed -n 's/^ParamID.*, value = \([0-9]*\)$/\1/p' | tail -1)
 [ -n "$f" ] && [ "$f" -ge 2 ] || fail "zoom 1's horizontal factor is \"$f\", not at least 2"
 
 echo "exit" >&3
