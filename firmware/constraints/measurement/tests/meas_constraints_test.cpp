@@ -247,6 +247,57 @@ TEST_F(MeasCommands, ImmediateMeasurementNeedsActiveSources)
     EXPECT_EQ(program->source(), "MEAS0=Amplitude(CH1)");
 }
 
+TEST_F(MeasCommands, SnapshotNeedsAnActiveSource)
+{
+    constexpr uint32_t kSnapshot = 0x0046C0F0, kSnapshotActive = 0x00470070;
+    constexpr uint32_t kSnapResults = 0x012E8060, kSnapStrings = 0x01430068;
+    constexpr uint32_t kStartComm = 0x011BC004;
+    ASSERT_EQ(transaction({set(kSource1, kCh3, 0), set(kSnapResults, 1.0, 5)}), 0);
+    EXPECT_EQ(transaction({set(kSnapshot, kStart)}), 1);
+    EXPECT_EQ(value<uint32_t>(kSnapshot), kDone);
+    EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOff);
+    EXPECT_EQ(value<double>(kSnapResults, 5), 1.0);
+
+    ASSERT_EQ(transaction({set(kSource1, kCh1, 0)}), 0);
+    for (uint32_t command : {kStart, kStartComm}) {
+        ASSERT_EQ(transaction({set(kSnapshot, kDone), set(kSnapResults, 1.0, 5)}), 0);
+        EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOff);
+        ASSERT_EQ(transaction({set(kSnapshot, command)}), 0);
+        EXPECT_EQ(value<uint32_t>(kSnapshotActive), kOn);
+        EXPECT_EQ(value<double>(kSnapResults, 5), 9.9e37);
+    }
+    EXPECT_EQ(string(kSnapStrings, 0), "Amplitude");
+    EXPECT_EQ(string(kSnapStrings, 22), "RMS");
+}
+
+TEST_F(MeasCommands, ClearingStatisticsNotifiesTheStatisticsOfEverySlot)
+{
+    constexpr uint32_t kClear = 0x01134070, kMean = 0x0078C060;
+    ASSERT_EQ(transaction({set(kClear, kOn, 3)}), 0);
+    EXPECT_EQ(value<uint32_t>(kClear, 3), kOff);
+    std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
+    changes.getEntries(out.data());
+    std::set<int32_t> notified;
+    for (const auto& e : out) {
+        if (e.paramId == kMean)
+            notified.insert(e.elem);
+    }
+    EXPECT_EQ(notified, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(MeasSlots, SlotChangesNotifyTheUserInterfacesView)
+{
+    ASSERT_EQ(transaction({set(kType, kRise, 6)}), 0);
+    std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
+    changes.getEntries(out.data());
+    std::set<std::pair<uint32_t, int32_t>> notified;
+    for (const auto& e : out)
+        notified.insert({e.paramId, e.elem});
+    for (auto want : {std::pair<uint32_t, int32_t>{kUIString, 5}, {kUItype, 6}, {kUIsource1, 6}, {kUIsource2, 6}})
+        EXPECT_EQ(notified.count(want), 1u) << std::hex << want.first << " " << want.second;
+    EXPECT_EQ(notified.count({kUItype, 5}), 0u);
+}
+
 TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
 {
     constexpr uint32_t kActivation = 0x00C14050, kWfmState = 0x003C8070;
