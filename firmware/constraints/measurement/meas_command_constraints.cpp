@@ -1,9 +1,10 @@
 // The measurement commands and modes: all display states, gating, the immediate
 // and the snapshot measurement, clearing statistics.
+#include "constraints/measurement/meas_constraints.h"
+
 #include <algorithm>
 
 #include "constraints/constraint_support.h"
-#include "constraints/measurement/meas_constraints.h"
 #include "display/zoom_support.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"

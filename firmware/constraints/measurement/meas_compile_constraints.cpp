@@ -1,12 +1,12 @@
 // Compiling a slot when its type, sources or expression change, the user
 // interface's notices of those changes, and what changed activation states make
 // active.
-#include <cmath>
+#include "constraints/measurement/meas_constraints.h"
+
 #include <cstring>
 #include <limits>
 
 #include "constraints/constraint_support.h"
-#include "constraints/measurement/meas_constraints.h"
 #include "diagnostics/error_reporter.h"
 #include "display/meas_indicators.h"
 #include "mathmeas/compiler/meas_activation.h"

@@ -1,10 +1,11 @@
 // The user interface's view of the measurement slots, and one value for a
 // setting of all nine slots.
+#include "constraints/measurement/meas_constraints.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "constraints/constraint_support.h"
-#include "constraints/measurement/meas_constraints.h"
 #include "constraints/pseudo_set_relative.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"

@@ -1,8 +1,9 @@
 // Horizontal positions and factors of the zooms with the measurement gate that
 // follows a zoom, vertical factors, reset factors.
+#include "constraints/zoom/zoom_constraints.h"
+
 #include "constraints/constraint_support.h"
 #include "constraints/pseudo_set_relative.h"
-#include "constraints/zoom/zoom_constraints.h"
 #include "display/zoom_support.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "paramdb/constraint_manager.h"

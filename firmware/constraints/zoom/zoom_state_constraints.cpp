@@ -1,8 +1,9 @@
 // The zoom state and the user interface's zoom buttons.
+#include "constraints/zoom/zoom_constraints.h"
+
 #include <algorithm>
 
 #include "constraints/constraint_support.h"
-#include "constraints/zoom/zoom_constraints.h"
 #include "diagnostics/error_reporter.h"
 #include "display/zoom_support.h"
 #include "paramdb/constraint_manager.h"

@@ -1,7 +1,8 @@
 // Which zoom was activated last, and the zoom-on-zoom tree: chains that end in
 // the acquisition through zooms that are on, re-based when a zoom goes off.
-#include "constraints/constraint_support.h"
 #include "constraints/zoom/zoom_constraints.h"
+
+#include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
 #include "display/zoom_support.h"
 

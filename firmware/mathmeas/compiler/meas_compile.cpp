@@ -1,7 +1,6 @@
 #include "mathmeas/compiler/meas_compile.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
