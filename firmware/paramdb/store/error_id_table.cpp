@@ -218,9 +218,9 @@ const ErrorIdRow ErrorIdTable[] = {
     {99, 2402, 3, 2, ""},
     {100, 2400, 1, 2, ""},
     {101, 2252, 1, 2, ""},
-    {102, 2244, 2, 2, ""},
-    {103, 2371, 2, 2, ""},
-    {104, 2372, 2, 2, ""},
+    {102, 2244, 2, 2, "Reference error; source waveform is not active."},
+    {103, 2371, 2, 2, "Zoom error; Zoom has circular definition."},
+    {104, 2372, 2, 2, "Zoom error; Source zoom is not active."},
     {105, 2370, 1, 2, ""},
 };
 

@@ -1,0 +1,235 @@
+// Compiling a slot when its type, sources or expression change, the user
+// interface's notices of those changes, and what changed activation states make
+// active.
+#include "constraints/measurement/meas_constraints.h"
+
+#include <cstring>
+#include <limits>
+
+#include "constraints/constraint_support.h"
+#include "diagnostics/error_reporter.h"
+#include "display/meas_indicators.h"
+#include "mathmeas/compiler/meas_activation.h"
+#include "mathmeas/compiler/meas_compile.h"
+#include "mathmeas/compiler/resource_table_dump.h"
+#include "mathmeas/runtime/math_program_handles.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/dbms_mem_cleanup.h"
+#include "platform/sys_log.h"
+
+namespace {
+
+constexpr uint32_t kType = 0x00778270u;      // measMgr_type
+constexpr uint32_t kSource1 = 0x0042C070u;   // measMgr_source1
+constexpr uint32_t kSource2 = 0x00430070u;   // measMgr_source2
+constexpr uint32_t kExpr = 0x008AC068u;      // measMgr_exprMeas
+constexpr uint32_t kDisplayState = 0x00998070u;
+constexpr uint32_t kActivation = 0x00C14050u;   // wfmMgr_activationState
+constexpr uint32_t kYt = 0x000E0004u, kXy = 0x000DC004u, kXyz = 0x0058C004u;
+constexpr int32_t kNotMeasured = 14;
+constexpr int kMeasRowFirst = 12, kMeasRowLast = 19, kHistogramRow = 20;
+constexpr uint32_t kXyError = 34, kXyzError = 35;
+
+template <typename T>
+T* ptr(void** args, int i)
+{
+    return static_cast<T*>(args[i]);
+}
+
+// Handles ride in the cleanup registry's pointers; a handle is never an address.
+void* handleAsPointer(int32_t handle)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+}
+void destroyProgram(void* handle)
+{
+    mathProgramDestroy(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+}
+// The program the committed database does not keep goes: the old one on a commit,
+// the new one on a refusal.
+void superseded(int32_t old, int32_t now)
+{
+    if (old != now)
+        registerForAllocatedMemoryCleanup(destroyProgram, handleAsPointer(old), destroyProgram,
+                                          handleAsPointer(now));
+}
+
+// The table must hold every row before a column is written.
+void growResourceTable(dbmsBlock* table)
+{
+    constexpr int32_t size = FIRST_Row_Size * FIRST_Column_Size;
+    if (table->data != nullptr && table->length < size) {
+        const int32_t from = table->length > 0 ? table->length : 0;
+        std::memset(table->data + from, 0, size - from);
+        table->length = size;
+    }
+}
+
+// Slots [first, last] of a notice of `param`; false for another parameter or an
+// element outside the nine.
+bool slotsOf(const dbmsParameterChangeNoticeType& n, uint32_t param, int* first, int* last)
+{
+    if (n.paramId != param || n.elem < -1 || n.elem >= MEAS_SLOTS)
+        return false;
+    *first = n.elem < 0 ? 0 : n.elem;
+    *last = n.elem < 0 ? MEAS_SLOTS - 1 : n.elem;
+    return true;
+}
+
+using Compile = int32_t (*)(const MeasCompileTarget&, uint32_t, uint32_t, uint32_t, MathCompileStatus*);
+
+void resetIndicators(uint32_t type)
+{
+    for (int i = 0; i <= 17; ++i)
+        fMeasIndVals[i] = std::numeric_limits<float>::quiet_NaN();
+    fMeasIndVals[18] = 0.0f;
+    fMeasIndVals[19] = 0.0f;
+    fMeasIndVals[20] = 1.0f;
+    fMeasIndVals[22] = RecallInProgress || type == MEAS_TYPE_NONE ? 1.0f : 0.0f;
+}
+
+// Outputs: measMgr_value (9), measMgr_errorState (9), measMgr_parsedExprMeasPtr
+// (9), wfmMgr_resourceTable, wfmMgr_activationState (21),
+// wfmMgr_activationCounters. Inputs: measMgr_type (9), measMgr_source1 (9),
+// measMgr_source2 (9), wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state, measMgr_measIdxToAnnotate.
+int32_t recompile(void** args, uint32_t param, Compile compile)
+{
+    double* results = ptr<double>(args, 2);
+    int32_t* errorStates = ptr<int32_t>(args, 3);
+    int32_t* handles = ptr<int32_t>(args, 4);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 5);
+    const uint32_t* types = ptr<const uint32_t>(args, 8);
+    const uint32_t* sources1 = ptr<const uint32_t>(args, 9);
+    const uint32_t* sources2 = ptr<const uint32_t>(args, 10);
+    const int32_t annotated = *ptr<const int32_t>(args, 14);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 11), ptr<const uint32_t>(args, 12),
+                                *ptr<const uint32_t>(args, 13), ptr<int16_t>(args, 6), ptr<dbmsBlock>(args, 7)};
+    growResourceTable(table);
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        int first = 0, last = 0;
+        if (!slotsOf(notices[i], param, &first, &last)) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        for (int a = first; a <= last; ++a) {
+            results[a] = MEAS_NO_VALUE;
+            errorStates[a] = kNotMeasured;
+            const int32_t old = handles[a];
+            MathCompileStatus status{};
+            compile(MeasCompileTarget{a, &handles[a], table, &view}, types[a], sources1[a], sources2[a], &status);
+            superseded(old, handles[a]);
+            if (param == kType && a == annotated)
+                resetIndicators(types[a]);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t measMgrNewMeasType(int32_t, void** args) { return recompile(args, kType, newMeasType); }
+int32_t measMgrNewMeasSource1(int32_t, void** args) { return recompile(args, kSource1, newMeasSource1); }
+int32_t measMgrNewMeasSource2(int32_t, void** args) { return recompile(args, kSource2, newMeasSource2); }
+
+// Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
+// wfmMgr_activationState (21), wfmMgr_activationCounters. Inputs:
+// measMgr_exprMeas (9), wfmMgr_state (12), measMgr_displayState (9),
+// histogram_state.
+int32_t measMgrParseExpr(int32_t, void** args)
+{
+    int32_t* handles = ptr<int32_t>(args, 2);
+    dbmsBlock* table = ptr<dbmsBlock>(args, 3);
+    const dbmsNString* expressions = ptr<const dbmsNString>(args, 6);
+    const MathResourceView view{table, ptr<const uint32_t>(args, 7), ptr<const uint32_t>(args, 8),
+                                *ptr<const uint32_t>(args, 9), ptr<int16_t>(args, 4), ptr<dbmsBlock>(args, 5)};
+    growResourceTable(table);
+    MathCompileStatus status{};
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        int first = 0, last = 0;
+        if (!slotsOf(notices[i], kExpr, &first, &last)) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        for (int b = first; b <= last; ++b) {
+            char text[DBMS_NSTRING_MAX_CHARS + 1] = {};
+            const int32_t n = expressions[b].numChars;
+            std::memcpy(text, expressions[b].chars, n > 0 && n <= DBMS_NSTRING_MAX_CHARS ? n : 0);
+            const int32_t old = handles[b];
+            buildMeasExpressionFromString(MeasCompileTarget{b, &handles[b], table, &view}, text, &status);
+            superseded(old, handles[b]);
+            if (status.failed) {
+                SYS_logMsg("MEAS EXPRESSION ERROR - parseMeasExprFn()\n");
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Force: measMgr_UIMeasString (8, element e - 1), measMgr_UItype,
+// measMgr_UIsource1, measMgr_UIsource2 (9 each, element e). Triggers: the
+// slot arrays of type, sources and display state.
+int32_t measMgrForceNotifyPseudos(int32_t, void** args)
+{
+    int32_t* strings = ptr<int32_t>(args, 2);
+    int32_t* others[3] = {ptr<int32_t>(args, 3), ptr<int32_t>(args, 4), ptr<int32_t>(args, 5)};
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const dbmsParameterChangeNoticeType& n = notices[i];
+        int first = 0, last = 0;
+        if (!slotsOf(n, kType, &first, &last) && !slotsOf(n, kSource1, &first, &last) &&
+            !slotsOf(n, kSource2, &first, &last) && !slotsOf(n, kDisplayState, &first, &last)) {
+            cfLogUnexpectedForceNotify(n.paramId);
+            continue;
+        }
+        for (int e = first < 1 ? 1 : first; e <= last; ++e) {
+            strings[e - 1] = -9;
+            for (int32_t* flags : others)
+                flags[e] = -9;
+        }
+    }
+    return 0;
+}
+
+// In/out: wfmMgr_activationState (21). Outputs: dsyMgr_format,
+// wfmMgr_activationCounters. Inputs: wfmMgr_resourceTable, wfmMgr_state (12),
+// measMgr_displayState (9), histogram_state.
+int32_t measHistZizIrMskCSetActState(int32_t, void** args)
+{
+    int16_t* activation = ptr<int16_t>(args, 2);
+    uint32_t* format = ptr<uint32_t>(args, 3);
+    const MathResourceView view{ptr<const dbmsBlock>(args, 5), ptr<const uint32_t>(args, 6),
+                                ptr<const uint32_t>(args, 7), *ptr<const uint32_t>(args, 8), activation,
+                                ptr<dbmsBlock>(args, 4)};
+    const dbmsParameterChangeNoticeType* notices = cfNotices(args);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const dbmsParameterChangeNoticeType& n = notices[i];
+        if (n.paramId != kActivation || n.elem < -1 || n.elem > kHistogramRow) {
+            CF_UNEXPECTED_NOTICE();
+            return 1;
+        }
+        const int first = n.elem < 0 ? kMeasRowFirst : n.elem;
+        const int last = n.elem < 0 ? kHistogramRow : n.elem;
+        for (int e = first < kMeasRowFirst ? kMeasRowFirst : first; e <= last; ++e) {
+            if (e <= kMeasRowLast) {
+                if (*format != kYt && activation[e] != 0)
+                    *format = kYt;
+                set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+                continue;
+            }
+            set_Meas_Histo_ZizIR_MaskC_ActivationState(e, view);
+            if (*format == kXyz && !(activation[0] == activation[1] && activation[1] == activation[2])) {
+                ErrorReporterPtr->addError(kXyzError);
+                return 1;
+            }
+            if (*format == kXy && (activation[0] != activation[1] || activation[2] != activation[3])) {
+                ErrorReporterPtr->addError(kXyError);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}

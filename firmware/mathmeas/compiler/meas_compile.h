@@ -1,0 +1,50 @@
+// Compiling a measurement slot (0 the immediate measurement, 1-8 the displayed
+// ones) into a program of the handle table, and the texts that name one. The
+// least form of a measurement program is its readable text: "MEASk=" and the
+// measurement as measMgrBuildStringExpr writes it, e.g. "MEAS3=Rise(CH2)".
+#pragma once
+#include <cstdint>
+
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/math_expression.h"
+#include "paramdb/dbms_records.h"
+
+#define MEAS_SLOTS 9
+#define MEAS_TYPE_NONE 0x006D4084u   // MEASNone
+
+// What a slot is compiled from, and where its program and its sources go.
+struct MeasCompileTarget {
+    int32_t slot;                    // 0-8
+    int32_t* programHandle;          // handle of the program, 0 for none
+    dbmsBlock* resourceTable;        // null: the table is not written (slot 0 has no column)
+    const MathResourceView* view;    // null: what is in use is not recounted
+};
+
+// Compile the slot from its type and sources. MEASNone compiles to no program.
+// A source that is no waveform (channels, maths, references) fails with the
+// status's error position 0. Slots 1-8 rewrite their column of the resource
+// table: the low nibble of a cell for source 1, the high nibble for source 2 (a
+// measurement of two waveforms only). Returns status->failed.
+int32_t newMeasType(const MeasCompileTarget& target, uint32_t type, uint32_t source1, uint32_t source2,
+                    MathCompileStatus* status);
+int32_t newMeasSource1(const MeasCompileTarget& target, uint32_t type, uint32_t source1, uint32_t source2,
+                       MathCompileStatus* status);
+int32_t newMeasSource2(const MeasCompileTarget& target, uint32_t type, uint32_t source1, uint32_t source2,
+                       MathCompileStatus* status);
+
+// Compile the slot from a text of the form "Name(SRC)" or "Name(SRC1,SRC2)"
+// (names as measMgrBuildStringExpr writes them; case and blanks do not matter).
+// A blank text compiles to no program. On an error the status gives the first
+// character not taken and the previous program stays. Returns status->failed.
+int32_t buildMeasExpressionFromString(const MeasCompileTarget& target, const char* text,
+                                      MathCompileStatus* status);
+
+// The readable text of a measurement ("" for MEASNone or a type this compiler
+// does not know).
+void measMgrBuildStringExpr(dbmsNString* text, uint32_t type, uint32_t source1, uint32_t source2);
+
+// True for the measurements of two waveforms.
+bool measTypeUsesSource2(uint32_t type);
+
+// Resource row (0-11) of a waveform enumerator, -1 for anything else.
+int32_t measSourceRow(uint32_t source);
