@@ -183,6 +183,7 @@ extern "C" void* taskTrampoline(void* arg)
     {
         KLock lk(k.m);
         t->thread = threadToken();
+        t->hostThread = pthread_self();
         hooks = k.createHooks;
     }
     tlsTask = t.get();
@@ -302,6 +303,7 @@ Task* currentTask()
     auto t = std::make_shared<Task>();
     t->spawned = false;
     t->thread = threadToken();
+    t->hostThread = pthread_self();
     t->priority = 100;
     Kernel& k = kernel();
     {
