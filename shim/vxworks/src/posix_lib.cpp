@@ -206,7 +206,7 @@ int vx_kill(TASK_ID tid, int signo)
     vxk::Kernel& k = vxk::kernel();
     vxk::KLock lk(k.m);
     vxk::Task* t = vxk::findTaskLocked(tid, self);
-    if (!t || t->exiting || t->faulted) {
+    if (!t || !t->hostThreadKnown || t->exiting || t->faulted) {
         errno = ESRCH;
         return -1;
     }

@@ -184,6 +184,7 @@ extern "C" void* taskTrampoline(void* arg)
         KLock lk(k.m);
         t->thread = threadToken();
         t->hostThread = pthread_self();
+        t->hostThreadKnown = true;
         hooks = k.createHooks;
     }
     tlsTask = t.get();
@@ -304,6 +305,7 @@ Task* currentTask()
     t->spawned = false;
     t->thread = threadToken();
     t->hostThread = pthread_self();
+    t->hostThreadKnown = true;
     t->priority = 100;
     Kernel& k = kernel();
     {
@@ -476,6 +478,11 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
         KLock lk(k.m);
         k.tasks.erase(id);
         return fail(S_memLib_NOT_ENOUGH_MEMORY);
+    }
+    {
+        KLock lk(k.m);
+        t->hostThread = thread;
+        t->hostThreadKnown = true;
     }
     return id;
 }

@@ -23,16 +23,22 @@ void onUsr1(int)
 }
 
 SEM_ID release;
+std::atomic<int> started{0};
 
-void waiter(_Vx_usr_arg_t, _Vx_usr_arg_t) { semTake(release, WAIT_FOREVER); }
+void waiter(_Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    started.fetch_add(1);
+    semTake(release, WAIT_FOREVER);
+}
 
 TEST(TaskSignal, ReachesOnlyTheNamedTaskAndRefusesWhatItCannotSend)
 {
     release = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
-    TASK_ID a = taskSpawn("tSigA", 100, 0, 8000, reinterpret_cast<TASK_ENTRY>(waiter));
-    TASK_ID b = taskSpawn("tSigB", 100, 0, 8000, reinterpret_cast<TASK_ENTRY>(waiter));
+    TASK_ID a = taskSpawn("tSigA", 100, 0, 8000, waiter);
+    TASK_ID b = taskSpawn("tSigB", 100, 0, 8000, waiter);
     ASSERT_NE(a, ERROR);
     ASSERT_NE(b, ERROR);
+    for (int k = 0; k < 20000 && started.load() < 2; ++k) taskDelay(0);
 
     // No handler: the signal would end the process, so the task is left alone.
     EXPECT_EQ(vx_kill(b, VX_SIGUSR1), 0);
