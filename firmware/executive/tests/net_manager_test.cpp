@@ -246,6 +246,22 @@ TEST_F(NetMgrFixture, OneChangedDatumGivesChangeCountTwoAndAChangeBeforeStartupW
     EXPECT_EQ(collector->next(300).code, -1) << "the change before init was lost";
 }
 
+// A batch carries the transaction id and one id per list item: a list that could
+// fill more than the 200 ids is refused at startup, before any change is lost.
+TEST_F(NetMgrFixture, ABlockListTooLongForOneBatchIsRefusedAtStartup)
+{
+    static Item more[NETMGR_MAX_CHANGED_IDS];
+    for (int32_t k = 1; k < NETMGR_MAX_CHANGED_IDS; ++k)
+        list->addRtlData(*new MapperRtlData(0x51 + k, &more[k], sizeof(Item)));
+    ASSERT_EQ(list->count(), NETMGR_MAX_CHANGED_IDS);
+    fwtest::LogCapture log;
+    SDL_PId nm = xCreate(nullptr, &testNetMgrSet);
+    for (int32_t phase : {sig::systemInit, sig::systemHookup, sig::systemStartup})
+        sendFromEnv(nm, phase);
+    EXPECT_EQ(vxsimTaskWait(xTaskOfPid(nm), 20000), 1);
+    EXPECT_EQ(log.count("netManager: block list of 200 items exceeds a batch of 199 changed data"), 1);
+}
+
 TEST_F(NetMgrFixture, AVirtualProcedureLeftUndefinedAssertsWithItsText)
 {
     struct Case {
