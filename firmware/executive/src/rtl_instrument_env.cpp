@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "executive/src/rtl_signal_bridge.h"
-#include "sdt.h"
 #include "intLib.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "sdt.h"
 #include "shellSym.h"
 
 namespace {

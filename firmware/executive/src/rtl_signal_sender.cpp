@@ -3,11 +3,11 @@
 
 #include "executive/signal_ids.h"
 #include "executive/src/rtl_signal_bridge.h"
-#include "sdt.h"
 #include "platform/fp_mode.h"
 #include "platform/hw/bus_access.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "sdt.h"
 #include "shellSym.h"
 #include "taskLib.h"
 
