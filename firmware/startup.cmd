@@ -67,16 +67,20 @@ dsyMapInit
 mathMapperInit
 # The utility area's list in "Map_Dll" and its cal/diag items.
 utilMapInit
-# The blocks' net managers: init binds each block's receiving records, hookup its
-# mapper list and the receivers' consumer functions.
-acqNetMgrInit
-utilNetMgrInit
-dsyNetMgrInit
-mathNetMgrInit
-acqNetMgrHookup
-utilNetMgrHookup
-dsyNetMgrHookup
-mathNetMgrHookup
+# The state-machine system: the power-up acknowledgement and the signal bridge's
+# queue first, then sdtStart in a task of its own (the script goes on); the system
+# initialisation process acknowledges once it runs.
+initRtlPowerUpAck
+creatRtlSignalingMsgQueue
+taskSpawn "tSdtStart", 100, 8, 80000, sdtStart
+waitForRtlPowerUpAck
+# Init and hookup phases of the blocks' net managers, each acknowledged once all
+# four are through: init binds each block's receiving records, hookup its mapper
+# list and the receivers' consumer functions.
+send_signal_systemInit
+waitForRtlPowerUpAck
+send_signal_systemHookup
+waitForRtlPowerUpAck
 # The map layers declare their items and subscribe their mapping functions before
 # the power-up transaction; then the acquisition list is bound to its net manager.
 trevanishMapHookup
@@ -97,12 +101,10 @@ MathMeasMapHookup
 utilMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
-# The blocks' startup: the acquisition dispatcher is optimised before the first
-# mapping run reaches the block.
-acqNetMgrStartup
-utilNetMgrStartup
-dsyNetMgrStartup
-mathNetMgrStartup
+# The blocks' startup phase: the acquisition dispatcher is optimised and its
+# executor started before the first mapping run reaches the block.
+send_signal_systemStartup
+waitForRtlPowerUpAck
 startupAcqMapper
 trevanishMapStartup
 timeSyncMapStartup

@@ -51,14 +51,14 @@ endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 
-# Init after TmgrInit (which makes "Map_Dll"), the net manager bound before the
-# area's hookup, every hookup before TmgrStartup.
-for v in 'TmgrInit "C:/vxBoot"' dsyMapInit mathMapperInit dsyNetMgrInit dsyNetMgrHookup dsyMapHookup \
-         dsyNetMgrStartup TmgrStartup; do
+# Init after TmgrInit (which makes "Map_Dll"), the net manager bound (its hookup
+# phase) before the area's hookup, every hookup before TmgrStartup.
+for v in 'TmgrInit "C:/vxBoot"' dsyMapInit mathMapperInit send_signal_systemInit send_signal_systemHookup \
+         dsyMapHookup send_signal_systemStartup TmgrStartup; do
   [ -n "$(line_of "-> $v")" ] || fail "the script did not run $v"
 done
 [ "$(line_of '-> TmgrInit "C:/vxBoot"')" -lt "$(line_of '-> dsyMapInit')" ] || fail "dsyMapInit ran before TmgrInit"
-[ "$(line_of '-> dsyNetMgrHookup')" -lt "$(line_of '-> dsyMapHookup')" ] &&
+[ "$(line_of '-> send_signal_systemHookup')" -lt "$(line_of '-> dsyMapHookup')" ] &&
   [ "$(line_of '-> dsyMapHookup')" -lt "$(line_of '-> TmgrStartup')" ] ||
   fail "the display area's hookup is out of order"
 

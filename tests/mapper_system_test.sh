@@ -25,7 +25,7 @@ status=$?
 [ $status -eq 0 ] || fail "rtboard ended with status $status"
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-grep -qF -- "-> acqNetMgrStartup" "$out" || fail "the start-up script did not start the blocks"
+grep -qF -- "-> send_signal_systemStartup" "$out" || fail "the start-up script did not start the blocks"
 
 for name in Immediate Slow Fast; do
   line="dlsym m, \"MapperUpReceiver${name}Ptr\""

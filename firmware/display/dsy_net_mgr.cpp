@@ -9,11 +9,9 @@
 #include "display/records/dsy_items.h"
 #include "mapper/block_mapper_lists.h"
 #include "platform/sys_assert.h"
-#include "shellSym.h"
 
 DsyCppNetMgr& TheDsyCppNetMgr = *new DsyCppNetMgr();
 NetMgrRtlDataList& TheDsyRtlDataList = *new NetMgrRtlDataList();
-DsyNetMgr* TheDsyNetMgr = nullptr;
 
 namespace {
 
@@ -68,35 +66,3 @@ DsyCppNetMgr* dsyCppNetMgrInit(void* processId)
 }
 
 void dsyCppNetMgrHookup() { TheDsyCppNetMgr.hookupCppNetMgr(); }
-
-CppNetMgr* DsyNetMgr::initNetMgr() { return dsyCppNetMgrInit(this); }
-
-void DsyNetMgr::hookupNetMgr() { dsyCppNetMgrHookup(); }
-
-void DsyNetMgr::processChanges(const int32_t* ids, int32_t count) { dsyExecutorProcessChanges(ids, count); }
-
-int dsyNetMgrInit()
-{
-    SYS_ASSERT(TheDsyNetMgr == nullptr);
-    TheDsyNetMgr = new DsyNetMgr();
-    TheDsyNetMgr->runInit();
-    TASK_ID tid = TheDsyNetMgr->spawn();
-    SYS_ASSERT(tid != ERROR);
-    return 0;
-}
-
-int dsyNetMgrHookup()
-{
-    TheDsyNetMgr->hookupNetMgr();
-    return 0;
-}
-
-int dsyNetMgrStartup()
-{
-    TheDsyNetMgr->startupNetMgr();
-    return 0;
-}
-
-SHELL_FUNC(dsyNetMgrInit);
-SHELL_FUNC(dsyNetMgrHookup);
-SHELL_FUNC(dsyNetMgrStartup);

@@ -1,10 +1,9 @@
-// The display block's net manager ("aDsyNetMgr") and its side of the bridge to
-// DsyMapperRtlDataList: a receiving list with the catalogue's identifiers and
-// sizes, and the display executor run after each release.
+// The display block's side of the bridge to DsyMapperRtlDataList: a receiving
+// list with the catalogue's identifiers and sizes. Its net manager ("aDsyNetMgr")
+// lives in executors/display/ and runs the display executor after each release.
 #pragma once
 #include <cstdint>
 
-#include "executive/net_manager.h"
 #include "mapper/cpp_net_mgr.h"
 
 class DsyCppNetMgr : public CppNetMgr {
@@ -19,19 +18,9 @@ public:
     void handleDataElementSent(int32_t identifier, int32_t size, void* data) override;
 };
 
-class DsyNetMgr : public NetManager {
-public:
-    DsyNetMgr() : NetManager("aDsyNetMgr") {}
-    CppNetMgr* initNetMgr() override;
-    void hookupNetMgr() override;
-    void startupNetMgr() override {}
-    void processChanges(const int32_t* ids, int32_t count) override;
-};
-
 // Never destroyed; the block's init constructs them again in place.
 extern DsyCppNetMgr& TheDsyCppNetMgr;
 extern NetMgrRtlDataList& TheDsyRtlDataList;
-extern DsyNetMgr* TheDsyNetMgr;
 
 // The block's phases on the bridge (init builds the receiving list and the
 // working records).
@@ -39,8 +28,3 @@ DsyCppNetMgr* dsyCppNetMgrInit(void* processId);
 void dsyCppNetMgrHookup();
 // The received copy of an item (null outside the catalogue).
 void* dsyReceivedRecord(int32_t identifier);
-
-// Start-up script entries; each returns 0.
-int dsyNetMgrInit();
-int dsyNetMgrHookup();
-int dsyNetMgrStartup();

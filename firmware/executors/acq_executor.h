@@ -16,6 +16,7 @@ public:
     AcqExecutor& operator=(const AcqExecutor&) = delete;
 
     TASK_ID spawn();
+    TASK_ID taskId() const { return tid; }
     // Hands a transaction's changed identifiers over and waits for its pass.
     void processChanges(const int32_t* ids, int32_t count);
     void run();

@@ -7,7 +7,6 @@
 #include "executors/math_up_mapper.h"
 
 MathBlockState mathBlockState;
-MathNetMgr* TheMathNetMgr = nullptr;
 
 namespace {
 
@@ -70,34 +69,6 @@ void mathNetMgrProcessChanges(const int32_t* ids, int32_t count)
     }
 }
 
-CppNetMgr* MathNetMgr::initNetMgr() { return mathCppNetMgrInit(this); }
-
-void MathNetMgr::hookupNetMgr() { mathCppNetMgrHookup(); }
-
-void MathNetMgr::processChanges(const int32_t* ids, int32_t count) { mathNetMgrProcessChanges(ids, count); }
-
-int mathNetMgrInit()
-{
-    SYS_ASSERT(TheMathNetMgr == nullptr);
-    TheMathNetMgr = new MathNetMgr();
-    TheMathNetMgr->runInit();
-    TASK_ID tid = TheMathNetMgr->spawn();
-    SYS_ASSERT(tid != ERROR);
-    return 0;
-}
-
-int mathNetMgrHookup()
-{
-    TheMathNetMgr->hookupNetMgr();
-    return 0;
-}
-
-int mathNetMgrStartup()
-{
-    TheMathNetMgr->startupNetMgr();
-    return 0;
-}
-
 void mathNetMgrShow()
 {
     const MathBlockState& s = mathBlockState;
@@ -117,6 +88,3 @@ void mathNetMgrShow()
 }
 
 SHELL_FUNC(mathNetMgrShow);
-SHELL_FUNC(mathNetMgrInit);
-SHELL_FUNC(mathNetMgrHookup);
-SHELL_FUNC(mathNetMgrStartup);

@@ -1,22 +1,12 @@
-// The math block's net manager ("aMathNetMgr"): after each delivery of
-// TheMathMeasRtlDataList it sets which targets run, queues the kills, hands the
+// The math block's work on each delivery of TheMathMeasRtlDataList, which its
+// net manager ("aMathNetMgr", executors/math/) hands on: it sets which targets run, queues the kills, hands the
 // up-map lists to the up-mapper and the environment records to the environment
 // managers. Programs change hands in the fetch (mathmeas/runtime/math_cpp_net_mgr.h).
 #pragma once
 #include <cstdint>
 
-#include "executive/net_manager.h"
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/runtime/math_cpp_net_mgr.h"
-
-class MathNetMgr : public NetManager {
-public:
-    MathNetMgr() : NetManager("aMathNetMgr") {}
-    CppNetMgr* initNetMgr() override;
-    void hookupNetMgr() override;
-    void startupNetMgr() override {}
-    void processChanges(const int32_t* ids, int32_t count) override;
-};
 
 // What the block's executors read: per target whether it runs and how many
 // stops of its running execution are queued; the environments.
@@ -30,7 +20,6 @@ struct MathBlockState {
 };
 
 extern MathBlockState mathBlockState;
-extern MathNetMgr* TheMathNetMgr;
 
 // The block's work on the identifiers of one delivery (element 0 first).
 void mathNetMgrProcessChanges(const int32_t* ids, int32_t count);
@@ -38,8 +27,3 @@ void mathNetMgrProcessChanges(const int32_t* ids, int32_t count);
 // Shell: per target whether it runs, the program it holds and the stops queued;
 // per measurement slot a few environment fields.
 void mathNetMgrShow();
-
-// Start-up script entries; each returns 0.
-int mathNetMgrInit();
-int mathNetMgrHookup();
-int mathNetMgrStartup();

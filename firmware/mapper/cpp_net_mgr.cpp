@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "executive/net_manager.h"
+#include "executive/src/rtl_signal_bridge.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/mapper_assert.h"
 #include "platform/sys_log.h"

@@ -25,7 +25,7 @@ protected:
     DsyNetMgrTest()
     {
         new (&DsyMapperRtlDataList) MapperRtlDataList();
-        dsyCppNetMgrInit(process);
+        dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
         DsyMapperRtlDataList.registerCppNetMgr(&TheDsyCppNetMgr);
         // The mapper side of every catalogued item, each filled with its own byte.

@@ -1,12 +1,14 @@
-// The block net managers running for real: mapping runs in one task, fetches in
-// the block's net-manager task, consumer-function passes in the executor's task.
+// The acquisition block running for real: mapping runs in one task, fetches in a
+// task playing the block's net manager, consumer-function passes in the executor's
+// task.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "diagnostics/diag_rtl_hookups.h"
-#include "executors/block_net_managers.h"
+#include "executive/tests/bridge_stand_in.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
@@ -61,8 +63,9 @@ protected:
         MapperControlPtr = control;
         list = new MapperRtlDataList();
         list->addRtlData(*new MapperRtlData(kItem, &mapped, sizeof mapped));
-        mgr = new AcqNetMgr();
-        mgr->runInit();
+        mgr = new bridgetest::PullingNetMgr();
+        mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
+        mgr->setProcessChanges(&acqNetMgrProcessChanges);
         receiver = new CheckingReceiver(&received);
         TheAcqRtlDataList.addRtlData(*receiver);
         TheAcqCppNetMgr.hookupCppNetMgr(list);
@@ -80,8 +83,8 @@ protected:
     }
     void start()
     {
-        acqCppNetMgrStartup();
-        executorTid = mgr->executor().spawn();
+        ASSERT_TRUE(acqNetMgrStartupBlock());
+        executorTid = TheAcqExecutor->taskId();
         ASSERT_NE(mgr->spawn(), ERROR);
     }
     void mappingRun()
@@ -93,7 +96,7 @@ protected:
 
     MapperControl* control = nullptr;
     MapperRtlDataList* list = nullptr;
-    AcqNetMgr* mgr = nullptr;
+    bridgetest::PullingNetMgr* mgr = nullptr;
     CheckingReceiver* receiver = nullptr;
     Pair received{};
     TASK_ID executorTid = 0;
@@ -171,8 +174,8 @@ TEST(UtilBlockTest, InitGivesTheCalDiagDefaultsAndTheDiagnosticsDecoder)
 {
     storetest::DataRoot root;
     EventLoggerPtr = new EventLogger("/nvram/");
-    UtilNetMgr mgr;
-    mgr.runInit();
+    bridgetest::BridgeReceiver process;
+    utilCppNetMgrInit(process.pidCell());
     EXPECT_EQ(TheUtilRtlDataList.count(), 10);
     EXPECT_EQ(TheUtilRtlDataList.openDataForRead(0x400001), MappedCalDiagSetting);
     testing::internal::CaptureStdout();

@@ -41,7 +41,7 @@ protected:
     {
         calls().clear();
         MapperControlPtr = control;
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         list->registerCppNetMgr(bridge);
     }
     ~MapperControlTest() override { MapperControlPtr = nullptr; }

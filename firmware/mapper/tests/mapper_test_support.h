@@ -1,4 +1,4 @@
-// Test support for the mapper: a net-manager process whose queue the test reads
+// Test support for the mapper: a net manager whose bridge messages the test reads
 // itself, a block bridge that records what it receives, and assertions run in a
 // task of their own with the log they print.
 #pragma once
@@ -9,30 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "executive/net_manager.h"
+#include "executive/tests/bridge_stand_in.h"
 #include "mapper/cpp_net_mgr.h"
 #include "platform/tests/run_in_task.h"
 
 namespace maptest {
 
-// A process that is never started: the test takes its signals.
-class QueueOnlyNetMgr : public NetManager {
-public:
-    QueueOnlyNetMgr() : NetManager("tQueueOnly") {}
-    CppNetMgr* initNetMgr() override { return nullptr; }
-    void hookupNetMgr() override {}
-    void startupNetMgr() override {}
-    void processChanges(const int32_t*, int32_t) override {}
-
-    std::vector<NetMgrSignal> drain()
-    {
-        std::vector<NetMgrSignal> out;
-        NetMgrSignal s;
-        while (receive(&s, NO_WAIT))
-            out.push_back(s);
-        return out;
-    }
-};
+// A net manager that is never started: the test takes what the bridge posts to it.
+using QueueOnlyNetMgr = bridgetest::BridgeReceiver;
 
 // A block bridge on its own receiving list.
 class RecordingCppNetMgr : public CppNetMgr {

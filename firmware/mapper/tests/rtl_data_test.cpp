@@ -22,7 +22,7 @@ class RtlDataTest : public ::testing::Test {
 protected:
     RtlDataTest()
     {
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         bridge->setRtlDataList(receiving);
         bridge->setMapperRtlDataList(list);
         list->registerCppNetMgr(bridge);

@@ -34,3 +34,8 @@ int vx_sigismember(const vx_sigset_t* set, int signo);
 // how: VX_SIG_BLOCK, VX_SIG_UNBLOCK or VX_SIG_SETMASK; set may be null (only
 // reads the mask into oldset).
 int vx_sigprocmask(int how, const vx_sigset_t* set, vx_sigset_t* oldset);
+// Sends the signal to that task's thread only (0: the calling task). -1 with
+// errno EINVAL for a signal the kernel does not send to tasks, ESRCH for no such
+// task. A task whose signal has no handler is left alone: the host's default
+// would end the whole process, not the task.
+int vx_kill(TASK_ID tid, int signo);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+
 #include "taskLib.h"
 
 namespace vxk {
@@ -32,6 +34,8 @@ struct Task {
     _Vx_usr_arg_t args[10] = {};
     bool spawned = false;          // false: a host thread registered on its first kernel call
     uint64_t thread = 0;           // threadToken() of the thread that runs it
+    pthread_t hostThread{};        // that thread, for the signals sent to the task
+    bool hostThreadKnown = false;  // under the kernel lock, as hostThread
 
     // All below under the kernel lock.
     std::condition_variable cv;    // wakes the task from a kernel wait or from suspension

@@ -194,3 +194,31 @@ int vx_sigprocmask(int how, const vx_sigset_t* set, vx_sigset_t* oldset)
     }
     return 0;
 }
+
+int vx_kill(TASK_ID tid, int signo)
+{
+    const int host = hostSignalOf(signo);
+    if (host == 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    vxk::Task* self = tid == 0 ? vxk::currentTask() : nullptr;
+    vxk::Kernel& k = vxk::kernel();
+    vxk::KLock lk(k.m);
+    vxk::Task* t = vxk::findTaskLocked(tid, self);
+    if (!t || !t->hostThreadKnown || t->exiting || t->faulted) {
+        errno = ESRCH;
+        return -1;
+    }
+    struct sigaction current {};
+    sigaction(host, nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN))
+        return 0;
+    // Under the kernel lock the task's record, and so its thread, still lives.
+    const int rc = pthread_kill(t->hostThread, host);
+    if (rc != 0) {
+        errno = ESRCH;
+        return -1;
+    }
+    return 0;
+}

@@ -183,6 +183,8 @@ extern "C" void* taskTrampoline(void* arg)
     {
         KLock lk(k.m);
         t->thread = threadToken();
+        t->hostThread = pthread_self();
+        t->hostThreadKnown = true;
         hooks = k.createHooks;
     }
     tlsTask = t.get();
@@ -302,6 +304,8 @@ Task* currentTask()
     auto t = std::make_shared<Task>();
     t->spawned = false;
     t->thread = threadToken();
+    t->hostThread = pthread_self();
+    t->hostThreadKnown = true;
     t->priority = 100;
     Kernel& k = kernel();
     {
@@ -474,6 +478,11 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
         KLock lk(k.m);
         k.tasks.erase(id);
         return fail(S_memLib_NOT_ENOUGH_MEMORY);
+    }
+    {
+        KLock lk(k.m);
+        t->hostThread = thread;
+        t->hostThreadKnown = true;
     }
     return id;
 }

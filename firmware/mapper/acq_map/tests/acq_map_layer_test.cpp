@@ -6,7 +6,8 @@
 
 #include <atomic>
 
-#include "executors/block_net_managers.h"
+#include "executive/tests/bridge_stand_in.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/downmap_helper.h"
@@ -80,17 +81,19 @@ protected:
         layerRuns = 0;
         initAcqMapper();
         levelMapHookup();
-        mgr = new AcqNetMgr();
-        mgr->runInit();
+        mgr = new bridgetest::PullingNetMgr();
+        mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
+        mgr->setProcessChanges(&acqNetMgrProcessChanges);
         rtlMapperHelper->receiveDataInto(kItem, &blockRecord, sizeof blockRecord, RTL_RESET_ACQ);
         model->hookup();
         model->subscribeToData(&blockRecord);
         model->hardware->hookup();
-        mgr->hookupNetMgr();
+        acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
         model->activate();   // switched on by the first pass
-        executorTid = mgr->executor().spawn();
+        TheAcqExecutor = new AcqExecutor();
+        executorTid = TheAcqExecutor->spawn();
         ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
     }
@@ -114,7 +117,7 @@ protected:
         return false;
     }
 
-    AcqNetMgr* mgr = nullptr;
+    bridgetest::PullingNetMgr* mgr = nullptr;
     TASK_ID executorTid = 0;
     LevelModel* model = new LevelModel();
 };

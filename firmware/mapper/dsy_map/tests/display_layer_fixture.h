@@ -153,7 +153,7 @@ protected:
         checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
         dbCheckPoint = checkPoint.get();
         MapperControlPtr = control;
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         list->registerCppNetMgr(bridge);
     }
     void TearDown() override

@@ -75,7 +75,7 @@ protected:
         DbmsInterfaceLibPtr = store.get();
 
         MapperControlPtr = control;
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         list->registerCppNetMgr(bridge);
         dsyAcqModeMapHookup(*list);   // the trace layer ORs its bit into this record
         int32_t before = control->numTransformers();

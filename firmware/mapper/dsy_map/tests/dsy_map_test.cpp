@@ -111,7 +111,7 @@ protected:
     {
         TmgrFixture::SetUp();
         dsyMapInit();
-        dsyCppNetMgrInit(process);
+        dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
         const int32_t before = MapperControlPtr->numTransformers();
         dsyMapHookup();

@@ -75,7 +75,7 @@ protected:
 
         MapperControlPtr = control;
         downmapHelper = new DownmapHelper(*list);
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         list->registerCppNetMgr(bridge);
         horizMapHookup();
         ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);

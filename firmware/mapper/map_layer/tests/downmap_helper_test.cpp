@@ -38,7 +38,7 @@ protected:
         mapped = LayerRecord{};
         MapperControlPtr = control;
         helper = new DownmapHelper(*list);
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         bridge->setRtlDataList(receiving);
         bridge->setMapperRtlDataList(list);
         list->registerCppNetMgr(bridge);

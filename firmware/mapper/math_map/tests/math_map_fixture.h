@@ -59,7 +59,7 @@ protected:
         MapperControlPtr = control;
 
         mathBlockState = MathBlockState{};
-        mathCppNetMgrInit(process);
+        mathCppNetMgrInit(process->pidCell());
         mathCppNetMgrHookup();
         MathMeasCreateMappingFcns = createMappingFcns();
         const int32_t before = control->numTransformers();

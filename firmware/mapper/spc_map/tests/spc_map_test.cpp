@@ -7,7 +7,8 @@
 #include <atomic>
 #include <string>
 
-#include "executors/block_net_managers.h"
+#include "executive/tests/bridge_stand_in.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
@@ -82,12 +83,14 @@ protected:
         ASSERT_EQ(mapperUpQueuesInit(), 0);
         initAcqMapper();
         spcMapHookup();
-        mgr = new AcqNetMgr();
-        mgr->runInit();
-        mgr->hookupNetMgr();
+        mgr = new bridgetest::PullingNetMgr();
+        mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
+        mgr->setProcessChanges(&acqNetMgrProcessChanges);
+        acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
-        executorTid = mgr->executor().spawn();
+        TheAcqExecutor = new AcqExecutor();
+        executorTid = TheAcqExecutor->spawn();
         ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
         gpib.create(DBMS_CLIENT_GPIB, 10);
@@ -115,7 +118,7 @@ protected:
         return *static_cast<uint32_t*>(AcqMapperRtlDataList.retriveRtlDataElement(item)->getDataPtr());
     }
 
-    AcqNetMgr* mgr = nullptr;
+    bridgetest::PullingNetMgr* mgr = nullptr;
     TASK_ID executorTid = 0;
     Client gpib;
 };

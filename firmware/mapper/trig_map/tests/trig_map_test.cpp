@@ -96,7 +96,7 @@ protected:
         (new TriggerFacade())->hookup();
         rtlAuxTrigHookup();
         TheAcqConsFuncDataDispatcher.optimize();
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         bridge->setRtlDataList(&TheAcqRtlDataList);
         list->registerCppNetMgr(bridge);
 

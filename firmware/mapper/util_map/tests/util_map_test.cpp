@@ -53,7 +53,7 @@ protected:
         MapperControlPtr = control;
         caldiagMapInit();
         new (&UtilMapperRtlDataList) MapperRtlDataList();
-        bridge->initCppNetMgr(process);
+        bridge->initCppNetMgr(process->pidCell());
         UtilMapperRtlDataList.registerCppNetMgr(bridge);
         saveRecallWfmMapHookup();
         caldiagMapHookup();

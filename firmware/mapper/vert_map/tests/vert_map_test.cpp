@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "executors/block_net_managers.h"
+#include "executive/tests/bridge_stand_in.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
@@ -87,12 +88,14 @@ protected:
         initAcqMapper();
         vertMapHookup();
         spcMapHookup();
-        mgr = new AcqNetMgr();
-        mgr->runInit();
-        mgr->hookupNetMgr();
+        mgr = new bridgetest::PullingNetMgr();
+        mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
+        mgr->setProcessChanges(&acqNetMgrProcessChanges);
+        acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
-        executorTid = mgr->executor().spawn();
+        TheAcqExecutor = new AcqExecutor();
+        executorTid = TheAcqExecutor->spawn();
         ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
         gpib.create(DBMS_CLIENT_GPIB, 10);
@@ -137,7 +140,7 @@ protected:
         return v.floatValue;
     }
 
-    AcqNetMgr* mgr = nullptr;
+    bridgetest::PullingNetMgr* mgr = nullptr;
     TASK_ID executorTid = 0;
     Client gpib;
     int32_t liveAtStart = 0;
