@@ -99,7 +99,7 @@ void cursorTrack(double oldPos, double* newPos, double* c2)
 }
 
 // Outputs: value, units. Inputs: function, source 1, source 2, bar 1 and bar 2
-// positions, acquired readouts 1 and 2, then the vertical block (12).
+// positions, acquired readouts 1 and 2, then the vertical block (21).
 int32_t cursorMgrHBarPosROGetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 9 + kVertBlockArgs);
@@ -145,7 +145,7 @@ int32_t cursorMgrHBarPosROSetPseudo(int32_t argCount, void** args)
 }
 
 // Outputs: value, units. Inputs: function, source 1, source 2, bar 1 and bar 2
-// positions, then the horizontal block (28).
+// positions, then the horizontal block (34).
 int32_t cursorMgrVBarPosROGetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 7 + kHorzBlockArgs);
@@ -164,7 +164,7 @@ int32_t cursorMgrVBarPosROGetPseudo(int32_t argCount, void** args)
 
 // Outputs: bar 1 and bar 2 positions, the measurement gate's start and end.
 // Inputs: the written value, function, track mode, measurement gating, source 1,
-// source 2, then the horizontal block (28).
+// source 2, then the horizontal block (34).
 int32_t cursorMgrVBarPosROSetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 10 + kHorzBlockArgs);

@@ -39,7 +39,7 @@ SrcVertical srcVertical(void** args, int32_t b, uint32_t source)
 const dbmsNString& srcVerticalUnits(void** args, int32_t b, uint32_t source)
 {
     const WfmParticularsType* p = particularsOfWfmEnum(static_cast<int32_t>(source));
-    return arr<dbmsNString>(args, b + 9 + p->wfmClass)[p->number];
+    return in<dbmsNString>(args, b + 9 + 4 * p->wfmClass + p->number);
 }
 
 SrcHorizontal srcHorizontal(void** args, int32_t b, uint32_t source, bool spectralViewIs10)
@@ -70,16 +70,16 @@ SrcHorizontal srcHorizontal(void** args, int32_t b, uint32_t source, bool spectr
         h.duration = 10.0 * arr<double>(args, b + 13)[n];
         computeMath_Href_trigPos(n, reference, offset, &h.reference, &h.offset, baseTypes,
                                  arr<double>(args, b + 15), arr<double>(args, b + 16));
-        h.units = &arr<dbmsNString>(args, b + 17)[n];
+        h.units = &in<dbmsNString>(args, b + 17 + n);
         break;
     }
     default:
-        h.recordLength = arr<int32_t>(args, b + 18)[n];
-        h.viewSize = in<int32_t>(args, b + 19 + n);
-        h.duration = 10.0 * arr<double>(args, b + 23)[n];
-        h.reference = arr<double>(args, b + 24)[n] + arr<double>(args, b + 26)[n] - 50.0;
-        h.offset = arr<double>(args, b + 25)[n];
-        h.units = &arr<dbmsNString>(args, b + 27)[n];
+        h.recordLength = arr<int32_t>(args, b + 21)[n];
+        h.viewSize = in<int32_t>(args, b + 22 + n);
+        h.duration = 10.0 * arr<double>(args, b + 26)[n];
+        h.reference = arr<double>(args, b + 27)[n] + arr<double>(args, b + 29)[n] - 50.0;
+        h.offset = arr<double>(args, b + 28)[n];
+        h.units = &in<dbmsNString>(args, b + 30 + n);
         break;
     }
     return h;

@@ -6,33 +6,34 @@
 
 #include "paramdb/dbms_records.h"
 
-// Vertical block: 12 arguments from `first`.
+// Vertical block: 21 arguments from `first`. Strings come one element each (the
+// pseudo-function manager takes no whole string arrays).
 //   +0..+2  scale: signalPathMgr_gain (float[4]), mathMgr_vertScale, refMgr_vertScale
 //   +3..+5  position: signalPathMgr_position (float[4]), mathMgr_vertPosition, refMgr_vertPosition
 //   +6..+8  offset: signalPathMgr_offset (float[4]), mathMgr_vertOffset, refMgr_vertOffset
-//   +9..+11 units: signalPathMgr_units, mathMgr_vertUnits, refMgr_vertUnits (strings[4])
+//   +9..+20 units: signalPathMgr_units[0..3], mathMgr_vertUnits[0..3], refMgr_vertUnits[0..3]
 // The set functions bind the first 9 only.
-constexpr int32_t kVertBlockArgs = 12;
+constexpr int32_t kVertBlockArgs = 21;
 constexpr int32_t kVertBlockArgsNoUnits = 9;
 
 struct SrcVertical {
     double scale, position, offset;
 };
 SrcVertical srcVertical(void** args, int32_t first, uint32_t source);
-// The source's vertical units from a 12-argument block.
+// The source's vertical units from a whole vertical block.
 const dbmsNString& srcVerticalUnits(void** args, int32_t first, uint32_t source);
 
-// Horizontal block: 28 arguments from `first`.
+// Horizontal block: 34 arguments from `first`.
 //   +0 horzCmdr_mainRLen, +1 acqMgr_mainViewSize, +2 horzCmdr_mainTDiv,
 //   +3 tposMgr_mainDelayMode, +4 horzCmdr_mainTPos, +5 horzCmdr_mainDTPos,
 //   +6 tposMgr_mainDelayHRef, +7 horzCmdr_timeUnits,
 //   +8 mathMgr_recordLength[4], +9..+12 mathMgr_viewSize[0..3], +13 mathMgr_horzTDiv[4],
 //   +14 mathMgr_baseType[4], +15 spectral_centerFreq[4], +16 spectral_freqSpan[4],
-//   +17 mathMgr_horzUnits[4],
-//   +18 refMgr_recordLength[4], +19..+22 refMgr_viewSize[0..3], +23 refMgr_horzTDiv[4],
-//   +24 refMgr_trigPositionDelay[4], +25 refMgr_hRef[4], +26 refMgr_horzPosition[4],
-//   +27 refMgr_horzUnits[4]
-constexpr int32_t kHorzBlockArgs = 28;
+//   +17..+20 mathMgr_horzUnits[0..3],
+//   +21 refMgr_recordLength[4], +22..+25 refMgr_viewSize[0..3], +26 refMgr_horzTDiv[4],
+//   +27 refMgr_trigPositionDelay[4], +28 refMgr_hRef[4], +29 refMgr_horzPosition[4],
+//   +30..+33 refMgr_horzUnits[0..3]
+constexpr int32_t kHorzBlockArgs = 34;
 
 struct SrcHorizontal {
     int32_t recordLength;

@@ -149,7 +149,7 @@ int32_t histogramBoxTop(int32_t argCount, void** args)
 }
 
 // Outputs: value, units. Inputs: the edge, the histogram source, then the
-// horizontal block (28).
+// horizontal block (34).
 int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 4 + kHorzBlockArgs);
@@ -163,7 +163,7 @@ int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
 }
 
 // Output: the edge. Inputs: the written value, box lock, the opposite edge, the
-// histogram source, then the horizontal block (28).
+// histogram source, then the horizontal block (34).
 int32_t histogramBoxSetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 5 + kHorzBlockArgs);
@@ -187,7 +187,7 @@ int32_t histogramBoxSetPseudo(int32_t argCount, void** args)
 }
 
 // Outputs: value, units. Inputs: the edge, the histogram source, then the
-// vertical block (12).
+// vertical block (21).
 int32_t histogramBoxYPosGetPseudo(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 4 + kVertBlockArgs);

@@ -21,7 +21,7 @@ protected:
         CursorTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_NO_FATAL_FAILURE(channel(0, 0.1f, "V"));
+        ASSERT_NO_FATAL_FAILURE(channel(0, 0.5f, "V"));
         ASSERT_NO_FATAL_FAILURE(channel(1, 1.0f, "A"));
         ASSERT_EQ(transaction({set(cursorMgr_source1, ::WFMch1), set(cursorMgr_source2, ::WFMch1),
                                set(cursorMgr_function, CURSORscreen), set(cursorMgr_state, ON)}),
@@ -77,10 +77,10 @@ TEST_F(CursorNotify, DifferencesFollowTheBars)
     struct Case {
         double v1, v2, h1, h2;
         bool inverseNaN, ratioNaN;
-        double dv;   // 0.1 V/div, 8 divisions on 100 %
+        double dv;   // 0.5 V/div, 8 divisions on 100 %
     } cases[] = {
-        {25, 75, 25, 75, false, false, -0.4},
-        {40, 40, 25, 75, true, true, -0.4},
+        {25, 75, 25, 75, false, false, -2.0},
+        {40, 40, 25, 75, true, true, -2.0},
         {40, 40, 30, 30, true, false, 0.0},
     };
     for (const Case& c : cases) {
@@ -96,10 +96,12 @@ TEST_F(CursorNotify, DifferencesFollowTheBars)
         const double ratio = value<double>(cursorMgr_deltaVoverDeltaTReadOut);
         EXPECT_EQ(std::isnan(inverse), c.inverseNaN);
         EXPECT_EQ(std::isnan(ratio), c.ratioNaN);
-        if (!c.inverseNaN)
+        if (!c.inverseNaN) {
             EXPECT_NEAR(inverse, std::fabs(1.0 / dt), 1e-6 / std::fabs(dt));
-        if (c.dv == 0.0 && dt == 0.0)
+        }
+        if (c.dv == 0.0 && dt == 0.0) {
             EXPECT_EQ(ratio, 0.0);
+        }
         EXPECT_EQ(units(cursorMgr_deltaTReadOut), "s");
         EXPECT_EQ(units(cursorMgr_oneOverDeltaTReadOut), "Hz");
         EXPECT_EQ(units(cursorMgr_deltaVoverDeltaTReadOut), "V/s");

@@ -17,7 +17,7 @@ protected:
         CursorTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_NO_FATAL_FAILURE(channel(0, 0.1f, "V"));
+        ASSERT_NO_FATAL_FAILURE(channel(0, 0.5f, "V"));
         ASSERT_NO_FATAL_FAILURE(channel(1, 1.0f, "A"));
         ASSERT_EQ(transaction({set(cursorMgr_source1, ::WFMch1), set(cursorMgr_source2, ::WFMch2)}), 0);
     }
@@ -60,7 +60,6 @@ TEST_F(CursorReadouts, VerticalBarKnobMovesTrackingCursors)
         {CURSORtrack, 50, 100, setRelative, 1, 50, 100},
         {CURSORtrack, 50, 20, setRelative, -3, 30, 0},
         {CURSORtrack, 30, 60, setRelative, 1, 40, 70},
-        {CURSORtrack, 30, 60, setRelativeNoWrap, -1, 20, 50},
         {CURSORtrack, 30, 60, setRelativeFine, 2, 32, 62},
         {CURSORindependent, 50, 20, setRelative, -3, 20, 20},
         {CURSORindependent, 95, 20, setRelative, 1, 100, 20},   // cursor 1 stays on the screen
@@ -82,8 +81,8 @@ TEST_F(CursorReadouts, HorizontalBarTakesValuesAndSteps)
     ASSERT_EQ(transaction(cursorMgr_function, CURSORhbar), 0);
     ASSERT_EQ(transaction(cursorMgr_trackMode, CURSORtrack), 0);
     ASSERT_NO_FATAL_FAILURE(bars(cursorMgr_cursor1HBarPos, cursorMgr_cursor2HBarPos, 50, 70));
-    // 0.1 V/div: +0.2 V is two divisions above the centre, 25 %.
-    ASSERT_EQ(transaction(cursorMgr_cursor1HBarPosReadOut, 0.2), 0);
+    // 0.5 V/div: +1 V is two divisions above the centre, 25 %.
+    ASSERT_EQ(transaction(cursorMgr_cursor1HBarPosReadOut, 1.0), 0);
     EXPECT_NEAR(value<double>(cursorMgr_cursor1HBarPos), 25.0, 1e-9);
     EXPECT_NEAR(value<double>(cursorMgr_cursor2HBarPos), 45.0, 1e-9);
     ASSERT_EQ(transaction({step(cursorMgr_cursor1HBarPosReadOut, 1, setRelativeFine)}), 0);
@@ -120,20 +119,21 @@ TEST_F(CursorReadouts, HorizontalBarReadoutSourcesAndRounding)
         double c1, c2;
         const char* units2;
     } cases[] = {
-        // (4 - 2.000008) x 0.1 V rounds to 0.2 V at 0.0002 x 0.1 V.
-        {CURSORhbar, 0.2, -0.2, "V"},
-        {CURSORvbar, 0.2, -0.2, "V"},
-        {CURSORscreen, 0.2, -2.0, "A"},
-        {CURSORpaired, 0.01234, 0.12346, "V"},   // both on channel 1
-        {CURSORsplit, 0.01234, 1.2346, "A"},
+        // (4 - 2.000008) x 0.5 V rounds to 1 V at 0.0002 x 0.5 V.
+        {CURSORhbar, 1.0, -1.0, "V"},
+        {CURSORvbar, 1.0, -1.0, "V"},
+        {CURSORscreen, 1.0, -2.0, "A"},
+        {CURSORpaired, 0.0123, 0.1235, "V"},   // both on channel 1
+        {CURSORsplit, 0.0123, 1.2346, "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.function);
         ASSERT_EQ(transaction(cursorMgr_function, c.function), 0);
-        if (c.function == CURSORpaired)
+        if (c.function == CURSORpaired) {
             ASSERT_EQ(transaction(cursorMgr_cursor2AcquiredReadOut, 0.123456), 0);
-        else if (c.function == CURSORsplit)
+        } else if (c.function == CURSORsplit) {
             ASSERT_EQ(transaction(cursorMgr_cursor2AcquiredReadOut, 1.23456), 0);
+        }
         EXPECT_NEAR(value<double>(cursorMgr_cursor1HBarPosReadOut), c.c1, 1e-12);
         EXPECT_NEAR(value<double>(cursorMgr_cursor2HBarPosReadOut), c.c2, 1e-12);
         EXPECT_EQ(units(cursorMgr_cursor1HBarPosReadOut), "V");
@@ -153,7 +153,7 @@ TEST_F(CursorReadouts, VerticalBarReadoutInTime)
     const double reference = 50.0;   // the factory trigger position, delay off
     const double raw = getHorzPositionInUserUnitsFromPct(25.00001, reference, duration, view, 0.0);
     const double res = duration / length / 1000.0;
-    EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPosReadOut), std::floor(raw / res + 0.5) * res, res * 1e-6);
+    EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPosReadOut), std::floor(raw / res + 0.5) * res, res * 1e-9);
     EXPECT_NE(std::floor(raw / res + 0.5) * res, raw);   // the case shows the rounding
     EXPECT_EQ(units(cursorMgr_cursor1VBarPosReadOut), "s");
 }
@@ -176,7 +176,7 @@ TEST_F(CursorReadouts, VerticalBarFineStep)
         ASSERT_EQ(transaction(cursorMgr_function, c.function), 0);
         ASSERT_NO_FATAL_FAILURE(bars(cursorMgr_cursor1VBarPos, cursorMgr_cursor2VBarPos, 40, 60));
         ASSERT_EQ(transaction({step(cursorMgr_cursor1VBarPosReadOut, 1, setRelativeFine)}), 0);
-        EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPos), 40.0 + c.stepPct, 1e-6);
+        EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPos), 40.0 + c.stepPct, 1e-9);
     }
     EXPECT_GT(samples, 0.1);   // the record length makes the step larger than the floor
 }

@@ -2,7 +2,9 @@
 // click's gain on the instrument's definition.
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "constraints/conversions/wfm_enum.h"
 #include "constraints/histogram/histogram_constraints.h"
 #include "display/dsy_user_units.h"
 #include "paramdb/pseudo_func_manager.h"
@@ -15,7 +17,6 @@ constexpr uint32_t ON = 0x00268004, OFF = 0x00264004, DONE = 0x000B8004;
 constexpr uint32_t HISTOhoriz = 0x00570004, HISTOvert = 0x0066C004;
 constexpr uint32_t HISTOlimits = 0x00AD8004, HISTOlocation = 0x00ADC004;
 constexpr uint32_t HARDCOPYready = 0x00C2C004, HARDCOPYexportStart = 0x01714004;
-constexpr uint32_t WFMref2 = 0x004A4004;
 
 constexpr uint32_t histogram_boxX1 = 0x001F4260, histogram_boxX1Pcnt = 0x005F8060;
 constexpr uint32_t histogram_boxX2Pcnt = 0x007C0060;
@@ -142,7 +143,7 @@ TEST_F(Histogram, HorizontalEdgeUsesRecordLengthInGetAndViewSizeInSet)
                            set(refMgr_horzTDiv, 1e-6, 1), set(refMgr_horzUnits, nstring("s"), 1)}),
               0);
     ASSERT_EQ(value<int32_t>(refMgr_viewSize, 1), 100);
-    ASSERT_EQ(transaction(histogram_source, WFMref2), 0);
+    ASSERT_EQ(transaction(histogram_source, ::WFMref2), 0);
     ASSERT_NO_FATAL_FAILURE(box(60.3, 75, 25, 75));
     // Get: 10 divisions, the reference at 51 %, rounded to 1e-5 s / 50000 / 1000.
     const double raw = getHorzPositionInUserUnitsFromPct(60.3, 51.0, 1e-5, 10.0, 1.23456789e-9);
@@ -184,8 +185,9 @@ TEST_F(Histogram, HorizontalEdgeStepsStartFromTheOppositeEdgeInLocationMode)
         dbmsNString text[4] = {};
         std::vector<void*> args = {&edge, &written, &lock, &opposite, &source, &rlen, &view, &tdiv, &delay,
                                    &tpos, &dtpos, &delayTime, text, mathLen, &views[0], &views[1], &views[2],
-                                   &views[3], zeros, bases, zeros, zeros, text, refLen, &views[0], &views[1],
-                                   &views[2], &views[3], zeros, zeros, zeros, zeros, text};
+                                   &views[3], zeros, bases, zeros, zeros, &text[0], &text[1], &text[2],
+                                   &text[3], refLen, &views[0], &views[1], &views[2], &views[3], zeros, zeros,
+                                   zeros, zeros, &text[0], &text[1], &text[2], &text[3]};
         store->pseudoFcnMgr->pendingSetType = c.kind;
         store->pseudoFcnMgr->pendingClicks = c.clicks;
         EXPECT_EQ(histogramBoxSetPseudo(static_cast<int32_t>(args.size()), args.data()), c.result);
