@@ -210,6 +210,8 @@ TEST_F(Histogram, VerticalEdgeInUserUnits)
     EXPECT_NEAR(value<double>(histogram_boxY1Pcnt), 65.0, 1e-9);
     ASSERT_EQ(transaction({step(histogram_boxY1, -2, setRelativeFine)}), 0);
     EXPECT_NEAR(value<double>(histogram_boxY1Pcnt), 67.0, 1e-9);
+    EXPECT_NE(transaction({step(histogram_boxY1, 1, setListIndex)}), -1);   // refused, "tmgr" goes on
+    EXPECT_NEAR(value<double>(histogram_boxY1Pcnt), 67.0, 1e-9);
 }
 
 TEST_F(Histogram, HardcopyFileNameAndToggle)
@@ -241,4 +243,45 @@ TEST_F(Histogram, GainRequestReadsTheGainOfItsClick)
     const int32_t click = makeGainClick(-2, 43);
     ASSERT_EQ(transaction(signalPathMgr_gainClick, click, 2), 0);
     EXPECT_FLOAT_EQ(value<float>(signalPathMgr_gainReq, 2), static_cast<float>(gainClickToFloat(click)));
+}
+
+// Which box pseudo parameters a notice re-reads, with reference 2 as the source;
+// nothing while the histogram is not shown.
+TEST(HistogramForceNotify, BoxesByNotice)
+{
+    constexpr uint32_t refMgr_vertScale = 0x00B24160, refMgr_horzPosition = 0x00B00060;
+    constexpr uint32_t mathMgr_vertScale = 0x00B740E0, tposMgr_mainHRef = 0x00D141E0;
+    struct Case {
+        uint32_t display, param;
+        int32_t elem;
+        int32_t x, y, pct;   // the horizontal and vertical flags, the percent edges' flags
+    } cases[] = {
+        {ON, refMgr_vertScale, 1, 0, -9, 0},
+        {ON, refMgr_vertScale, 2, 0, 0, 0},
+        {ON, refMgr_vertScale, -1, 0, -9, 0},
+        {ON, mathMgr_vertScale, 1, 0, 0, 0},
+        {ON, refMgr_recordLength, 1, -9, 0, 0},
+        {ON, tposMgr_mainHRef, -1, -9, 0, 0},
+        {ON, histogram_boxY2Pcnt, -1, 0, -9, 0},
+        {ON, histogram_source, -1, -9, -9, 0},
+        {ON, refMgr_horzPosition, 1, 0, 0, 1},
+        {ON, refMgr_horzPosition, 0, 0, 0, 0},
+        {OFF, histogram_source, -1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.param << " elem " << std::dec << c.elem);
+        int32_t count = 1;
+        dbmsParameterChangeNoticeType notice{c.param, c.elem};
+        uint32_t display = c.display, displayState = ON, source = ::WFMref2;
+        int32_t flags[6] = {};
+        void* args[] = {&count, &notice, &display, &displayState, &source, &flags[0], &flags[1], &flags[2],
+                        &flags[3], &flags[4], &flags[5]};
+        ASSERT_EQ(histogramForceNotifyBoxes(11, args), 0);
+        EXPECT_EQ(flags[0], c.x);
+        EXPECT_EQ(flags[1], c.x);
+        EXPECT_EQ(flags[2], c.y);
+        EXPECT_EQ(flags[3], c.y);
+        EXPECT_EQ(flags[4], c.pct);
+        EXPECT_EQ(flags[5], c.pct);
+    }
 }
