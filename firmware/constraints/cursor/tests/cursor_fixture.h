@@ -2,6 +2,7 @@
 // manager's identifiers and readers of values, units and strings.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/cursor/cursor_ids.h"
@@ -36,6 +37,16 @@ protected:
         unsigned char u[DBMS_UNITS_LEN + 1] = {};
         EXPECT_EQ(store->dbmsGetCurrentUnits(36, id, u, -1), 0) << std::hex << id;
         return reinterpret_cast<const char*>(u);
+    }
+    // Whether the last transaction changed or force-set the parameter.
+    bool changed(uint32_t id)
+    {
+        std::vector<dbmsParameterChangeNoticeType> entries(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(entries.data());
+        for (const dbmsParameterChangeNoticeType& e : entries)
+            if (e.paramId == id)
+                return true;
+        return false;
     }
     static dbmsNString nstring(const char* t)
     {

@@ -126,9 +126,14 @@ TEST_F(CursorNotify, MathScaleNotifiesOnlyItsCursors)
     ASSERT_EQ(transaction(cursorMgr_source1, ::WFMmath2), 0);
     ASSERT_NEAR(value<double>(cursorMgr_deltaVReadOut), -4.0, 1e-9);
     ASSERT_EQ(transaction(mathMgr_vertScaleId, 2.0, 1), 0);
+    EXPECT_TRUE(changed(cursorMgr_cursor1HBarPosReadOut));
+    EXPECT_TRUE(changed(cursorMgr_cursor2HBarPosReadOut));
     EXPECT_NEAR(value<double>(cursorMgr_deltaVReadOut), -8.0, 1e-9);
-    // Math 3 is no source: dV stays as it was computed.
+    // Math 3 is no source: its readouts' clients hear nothing.
     ASSERT_EQ(transaction(mathMgr_vertScaleId, 5.0, 2), 0);
+    EXPECT_TRUE(changed(mathMgr_vertScaleId));
+    EXPECT_FALSE(changed(cursorMgr_cursor1HBarPosReadOut));
+    EXPECT_FALSE(changed(cursorMgr_cursor2HBarPosReadOut));
     EXPECT_NEAR(value<double>(cursorMgr_deltaVReadOut), -8.0, 1e-9);
 }
 
