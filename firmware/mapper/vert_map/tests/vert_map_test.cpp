@@ -66,8 +66,10 @@ std::string verticalDefinition()
                         line.erase(c, line.find(' ', c + 1) - c);
                 }
         if (kind == "constraint" || kind == "function") {
+            // The cursor and histogram readouts also listen to channel settings.
             const unsigned long v = std::stoul(name, nullptr, 16);
-            keep = v >= 0x52600 && v <= 0x53000;
+            keep = v >= 0x52600 && v <= 0x53000 && line.find(" fn=cursorMgr") == std::string::npos &&
+                   line.find(" fn=histogram") == std::string::npos;
         }
         if (kind == "queue")
             keep = name.rfind("signalPathMgr_", 0) == 0;

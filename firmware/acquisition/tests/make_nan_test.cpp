@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "acquisition/make_nan.h"
+
+TEST(MakeNan, AllBitsSet)
+{
+    const double nan = makeDoubleNAN();
+    EXPECT_TRUE(std::isnan(nan));
+    EXPECT_EQ(std::bit_cast<uint64_t>(nan), ~uint64_t{0});
+}
