@@ -1,4 +1,5 @@
 #include "executors/block_net_managers.h"
+#include "executors/save_recall_wfm_executor.h"
 
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
@@ -30,6 +31,8 @@ void AcqNetMgr::processChanges(const int32_t* ids, int32_t count) { acqExecutor.
 CppNetMgr* UtilNetMgr::initNetMgr() { return utilCppNetMgrInit(this); }
 
 void UtilNetMgr::hookupNetMgr() { utilCppNetMgrHookup(); }
+
+void UtilNetMgr::processChanges(const int32_t* ids, int32_t count) { saveRecallWfmExecutor(ids, count); }
 
 namespace {
 

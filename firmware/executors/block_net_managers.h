@@ -19,14 +19,15 @@ private:
 };
 
 // The utility block's executors (calibration, diagnostics, waveform save and
-// recall) read their records themselves; the net manager passes nothing on yet.
+// recall) read their records themselves; the net manager hands each delivery's
+// identifiers to the waveform save/recall executor.
 class UtilNetMgr : public NetManager {
 public:
     UtilNetMgr() : NetManager("aUtilNetMgr") {}
     CppNetMgr* initNetMgr() override;
     void hookupNetMgr() override;
     void startupNetMgr() override {}
-    void processChanges(const int32_t*, int32_t) override {}
+    void processChanges(const int32_t* ids, int32_t count) override;
 };
 
 extern AcqNetMgr* TheAcqNetMgr;
