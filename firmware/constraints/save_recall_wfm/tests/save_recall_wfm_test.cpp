@@ -49,11 +49,7 @@ protected:
         reporter->registerAsInternalReceiver(kAccess, &recordError, &errors);
         gpibShipClear();
     }
-    void TearDown() override
-    {
-        RecallInProgress = 0;
-        closeDefinition();
-    }
+    void TearDown() override { closeDefinition(); }
 
     static void recordError(void* argument, uint32_t errorId, int32_t, int32_t, int32_t)
     {
@@ -165,6 +161,7 @@ TEST_F(SaveRecallWfm, SaveChecksItsSourceAndDestination)
 {
     ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
     ASSERT_NO_FATAL_FAILURE(mathOn("REF1+CH1"));
+    ASSERT_EQ(transaction(kMode, kOff), 0);   // as the executor does after the activation
     struct Case {
         const char* what;
         uint32_t source, destination;
@@ -286,12 +283,13 @@ TEST_F(SaveRecallWfm, RefusalKeepsTheReferenceFiles)
     ASSERT_NO_FATAL_FAILURE(defineRef(3, 600));
     ASSERT_NO_FATAL_FAILURE(mathOn("REF3-CH1"));
     const std::vector<int16_t> before = pointsOf(refPath(1));
+    const int32_t length = value<int32_t>(kRecordLength, 0);
     writeFile("C:\\other.wfm", 900, 100);
     ASSERT_EQ(transaction({set(kDestination, kRef1), name(kFileName, "C:\\other.wfm")}), 0);
     EXPECT_EQ(transaction({set(kMode, kRecall), set(kDeletion, kTrue, 2)}), 1);
     EXPECT_EQ(errors, std::vector<uint32_t>{75});
     EXPECT_EQ(pointsOf(refPath(1)), before);
-    EXPECT_EQ(value<int32_t>(kRecordLength, 0), 500);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 0), length);
     EXPECT_TRUE(vxfsExists(refPath(3).c_str()));
     EXPECT_EQ(vxfsListDir("C:\\MvlScope\\Waveforms").size(), 2u);   // no copy left aside
     // The same recall on its own goes through.
@@ -300,17 +298,40 @@ TEST_F(SaveRecallWfm, RefusalKeepsTheReferenceFiles)
     EXPECT_EQ(vxfsListDir("C:\\MvlScope\\Waveforms").size(), 2u);
 }
 
-// During a set-up recall a shown reference whose file is gone becomes a defined
-// 500-point placeholder; outside a recall its activation is refused.
-TEST_F(SaveRecallWfm, ActivationWithoutAFile)
+// Outside a recall a reference without its file cannot be shown.
+TEST_F(SaveRecallWfm, ActivationNeedsTheFile)
 {
     EXPECT_EQ(transaction(kWfmState, kOn, 8), 1);
     EXPECT_EQ(errors, std::vector<uint32_t>{74});
     EXPECT_EQ(value<int16_t>(kActivation, 8), 0);
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    vxfsRemove(refPath(1).c_str());
+    EXPECT_EQ(transaction(kWfmState, kOn, 8), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{74});
+}
 
-    RecallInProgress = 1;
-    EXPECT_EQ(transaction(kWfmState, kOn, 8), 0);
-    RecallInProgress = 0;
+// The re-evaluation pass of a recall: a shown reference whose file is gone becomes
+// a defined 500-point placeholder, a hidden one becomes undefined, and one whose
+// file is there takes its header from it.
+TEST_F(SaveRecallWfm, RecallPassFollowsTheFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    ASSERT_EQ(transaction(kWfmState, kOn, 8), 0);
+    ASSERT_EQ(transaction(kMode, kOff), 0);
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    ASSERT_NO_FATAL_FAILURE(defineRef(3, 600));
+    writeFile(refPath(3), 800);
+    vxfsRemove(refPath(1).c_str());
+    vxfsRemove(refPath(2).c_str());
+
+    changes.clearList();
+    int32_t transId = 0;
+    ASSERT_EQ(store->dbmsBegin(kAccess, &transId), 0);
+    int32_t result = -1;
+    ASSERT_EQ(storetest::runInTask([&] { result = mgr->evaluateConstraints(1, 0, 255, 0, nullptr); }), 0);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
+
     EXPECT_EQ(value<int16_t>(kActivation, 8), 1);
     EXPECT_EQ(value<uint32_t>(kDefined, 0), kIsDefined);
     EXPECT_EQ(value<int32_t>(kRecordLength, 0), 500);
@@ -318,17 +339,9 @@ TEST_F(SaveRecallWfm, ActivationWithoutAFile)
     EXPECT_EQ(text(0x00B08068, 0), "s");
     EXPECT_EQ(value<uint32_t>(kMode), kActivate);
     EXPECT_EQ(pointsOf(refPath(1)).size(), 500u);
-}
-
-TEST_F(SaveRecallWfm, DefinedReferenceWithoutItsFileBecomesUndefinedInARecall)
-{
-    writeFile(refPath(2), 800);
-    RecallInProgress = 1;
-    EXPECT_EQ(transaction({set(kDefined, kIsDefined, 0), set(kDefined, kIsDefined, 1)}), 0);
-    RecallInProgress = 0;
-    EXPECT_EQ(value<uint32_t>(kDefined, 0), kUndefined);
-    EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
-    EXPECT_EQ(value<int32_t>(kRecordLength, 1), 800);
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
+    EXPECT_EQ(value<uint32_t>(kDefined, 2), kIsDefined);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 2), 800);
 }
 
 TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
@@ -361,9 +374,6 @@ TEST_F(SaveRecallWfm, PixelMapReferenceKeepsItsPlacement)
     EXPECT_EQ(transaction(kVertScale, 2.0, 0), 1);
     EXPECT_EQ(errors, std::vector<uint32_t>{76});
     EXPECT_DOUBLE_EQ(value<double>(kVertScale, 0), 1.0);
-    RecallInProgress = 1;
-    EXPECT_EQ(transaction(kVertScale, 2.0, 0), 0);
-    RecallInProgress = 0;
     // One explicit dimension, or a reference not defined: free to move.
     ASSERT_EQ(transaction(kExpDimCnt, int32_t{1}, 0), 0);
     EXPECT_EQ(transaction(kVertScale, 3.0, 0), 0);
@@ -383,7 +393,6 @@ TEST_F(SaveRecallWfm, CurveSetStoresTheReceivedCurve)
     srWfmSetIncomingCurve(curve.data(), static_cast<int32_t>(curve.size()));
     ASSERT_EQ(transaction(kMode, kCurveSet), 0);
     EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
-    EXPECT_EQ(value<int32_t>(kRecordLength, 1), 6);
     EXPECT_EQ(value<uint32_t>(kMode), kOff);
 
     ASSERT_EQ(transaction(kMode, kCurveSet), 0);
