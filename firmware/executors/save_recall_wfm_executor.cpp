@@ -98,7 +98,11 @@ void save(const Struct_SaveWfmData& request)
     upQueueLongAt(UPQ_IMMEDIATE, saveRecallWfm_dataPtr, index + 1, handle);
     upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_writeWfmToIO, static_cast<int32_t>(DBMStrue));
     upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_mode, static_cast<int32_t>(OFF));
-    closeImmediateQ();   // returns once the transaction has been applied
+    closeImmediateQ();
+    // The write signal reads the set by its handle: it stays until "tmgr" has applied
+    // the batch, which an empty batch after it waits for.
+    openImmediateQ();
+    closeImmediateQ();
     wfmHdrDelete(handle);
     ++srWfmExecutorSaves;
 }
