@@ -3,7 +3,9 @@
 # instrument: the power-up run passes every utility mapping function and the
 # power-up diagnostics take the mapped mode, and 16 bits per point written through
 # a client queue of "tmgr" make the output byte count read 2; the instrument's
-# disk holds the reference waveforms' folder.
+# disk holds the reference waveforms' folder. A save of channel 1 to a file and its
+# recall into reference 1, asked for through the same client queue, leave the file
+# in the reference waveforms' folder and reference 1 defined.
 # Usage: wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -39,6 +41,39 @@ sendSet 0x010C4074 -1 4 v2
 waitFor "$byteNr" "value = 1$" "8 bits per point did not make the byte count 1"
 sendSet 0x010C4074 -1 4 v3
 waitFor "$byteNr" "value = 2$" "16 bits per point did not make the byte count 2"
+
+# Save channel 1 to C:\MvlScope\Waveforms\CH1.WFM: saveRecallWfm_saveDestination
+# (0x00FF0070) WFMfile (0x91C004), saveRecallWfm_filename (0x00E64068, a record of
+# the character count and the characters), saveRecallWfm_mode (0x00E68070) WFMsave
+# (0x924004); the executor answers with the write signal and the mode back to OFF.
+mode="isdbGetParam 0x00E68070, -1, -1, 0"
+defined="isdbGetParam 0x00B80070, 0, 0, 0"
+cat >&3 <<'INPUT'
+toFile = 0x91C004
+v4 = calloc 1, 8
+memcpy v4, &toFile, 4
+name = calloc 1, 132
+sprintf name, "%c%c%c%c%s", 29, 0, 0, 0, "C:\\MvlScope\\Waveforms\\CH1.WFM"
+save = 0x924004
+v5 = calloc 1, 8
+memcpy v5, &save, 4
+recall = 0x920004
+v6 = calloc 1, 8
+memcpy v6, &recall, 4
+INPUT
+sendSet 0x00FF0070 -1 4 v4
+sendSet 0x00E64068 -1 132 name
+sendSet 0x00E68070 -1 4 v5
+waitFor "srWfmExecutorSaves" "value = 1 " "the executor did not save channel 1"
+waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the save"
+saved=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CH1.WFM")
+[ -n "$saved" ] || fail "no CH1.WFM in the data root's reference waveforms folder"
+# Recall it into reference 1 (saveRecallWfm_destination's default, WFMref1).
+sendSet 0x00E68070 -1 4 v6
+waitFor "$defined" "value = 0x670004$" "reference 1 did not become defined"
+waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the recall"
+cmp -s "$saved" "$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CVX_REF1.WFM")" ||
+  fail "reference 1's file is not the saved file"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 answered "powerupDiagsShow" "value = 1 "

@@ -2,6 +2,11 @@
 // the least form the platform needs: the reference point of explicit dimension 0 of
 // record 0, which is the waveform's vertical position.
 #pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "waveform/ref_wfm_header.h"
 
 class WfmFacade {
 public:
@@ -27,4 +32,23 @@ public:
 private:
     void* curveStorage = nullptr;
     unsigned curveStorageBytes = 0;
+
+    // ---- Reference header, source, slot and points of a set that the waveform
+    // save/recall code builds itself (a received curve, a recalled file, a
+    // placeholder reference).
+public:
+    void setSrHeader(const RefWfmHeader& header) { srHeader = header; }
+    const RefWfmHeader& getSrHeader() const { return srHeader; }
+    void setSrSource(uint32_t source) { srSource = source; }
+    uint32_t getSrSource() const { return srSource; }
+    void setSrSlot(int32_t slot) { srSlot = slot; }
+    int32_t getSrSlot() const { return srSlot; }
+    void setSrPoints(std::vector<int16_t> points) { srPoints = std::move(points); }
+    const std::vector<int16_t>& getSrPoints() const { return srPoints; }
+
+private:
+    RefWfmHeader srHeader;
+    uint32_t srSource = 0;
+    int32_t srSlot = 0;
+    std::vector<int16_t> srPoints;
 };

@@ -5,12 +5,14 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_header.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr uint32_t refMgr_acqMode = 0x01C00070;
 constexpr uint32_t refMgr_acqType = 0x00AE0070;
 constexpr uint32_t OFF = 0x00264004;
 constexpr uint32_t WFMdefined = 0x00670004;
+constexpr uint32_t WFMundefined = 0x00774004;
+constexpr uint32_t WFMref1 = 0x004A0004;
+constexpr uint32_t kRefEnumStep = 0x4000;
 constexpr uint32_t DIGwfmDB = 0x010F0004;
 constexpr uint32_t ACQzvh = 0x004E4004;
 constexpr int32_t kFirstRefWaveform = 8;
@@ -113,5 +118,28 @@ int32_t refMgrViewSizeGetPsd(int32_t argCount, void** args)
         *out = (length / density) / 50;
     else
         *out = 10;
+    return 0;
+}
+
+// args: notices; in/out reference states (4); the 23 reference header arrays
+// (RefWfmHeader order) the reader fills.
+int32_t refMgrLoadRefHeaders(int32_t argCount, void** args)
+{
+    SYS_ASSERT(argCount == 3 + kRefHeaderFields);
+    if (!RecallInProgress)
+        return 0;
+    auto* states = static_cast<uint32_t*>(args[2]);
+    const RefHeaderArgs header = RefHeaderArgs::fromArgs(args, 3);
+    for (int32_t r = 0; r < 4; ++r) {
+        if (states[r] != WFMdefined)
+            continue;
+        char path[64];
+        srWfmRefFilePath(r + 1, path, sizeof path);
+        if (saveRecallWfmSetDbParamsFromFile(header, nullptr, WFMref1 + static_cast<uint32_t>(r) * kRefEnumStep,
+                                             path) != 0) {
+            vxfsRemove(path);
+            states[r] = WFMundefined;
+        }
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "executive/signal_ids.h"
 #include "executive/src/net_manager_base.h"
 #include "executive/src/system_init_proc.h"
+#include "executors/save_recall_wfm_executor.h"
 #include "mapper/cpp_net_mgr.h"
 
 namespace {
@@ -17,7 +18,13 @@ void hookup(xPrsNode*, xPrdNode*, xSignalNode) { utilCppNetMgrHookup(); }
 
 void startup(xPrsNode*, xPrdNode*, xSignalNode) {}
 
-void changes(xPrsNode*, xPrdNode*, xSignalNode) {}
+// The calibration and diagnostics executors read their records themselves; the
+// waveform save/recall executor takes each delivery's identifiers.
+void changes(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    const ProcessChangesParams& p = xLocals<ProcessChangesParams>(frame);
+    saveRecallWfmExecutor(&p.changes.dataId[0], p.changes.changeCount);
+}
 
 xProcedureType initProc("initNetMgr", sizeof(InitNetMgrParams), init);
 xProcedureType hookupProc("hookupNetMgr", 0, hookup);

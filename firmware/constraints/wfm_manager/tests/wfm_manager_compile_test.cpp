@@ -153,9 +153,10 @@ TEST_F(WfmCompile, HistogramFunctionAndSource)
     EXPECT_EQ(resourceCell(2, 12), 1);
     EXPECT_EQ(resourceCell(0, 12), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 2), 1);   // channel 3 is read by the histogram
-    ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(9))}), 0);
+    // Channel 4: a reference would have to hold a waveform to become active.
+    ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(3))}), 0);
     EXPECT_EQ(resourceCell(2, 12), 0);
-    EXPECT_EQ(resourceCell(9, 12), 1);
+    EXPECT_EQ(resourceCell(3, 12), 1);
     EXPECT_EQ(value<int16_t>(kActivation, 2), 0);
 }
 

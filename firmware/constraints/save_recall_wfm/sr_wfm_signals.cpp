@@ -1,0 +1,238 @@
+// The executor's write signal, the curve query's steps through the source list,
+// the curve transfer and the placement guard of pixel-map references.
+#include <cstring>
+
+#include "constraints/constraint_support.h"
+#include "constraints/conversions/wfm_enum.h"
+#include "constraints/save_recall_wfm/save_recall_wfm_constraints.h"
+#include "constraints/save_recall_wfm/sr_wfm_files.h"
+#include "constraints/save_recall_wfm/sr_wfm_ids.h"
+#include "diagnostics/error_reporter.h"
+#include "paramdb/constraint_manager.h"
+#include "paramdb/isdb_facade.h"
+#include "platform/sys_assert.h"
+#include "remote/commands/gpib_ship.h"
+#include "waveform/ref_wfm_header.h"
+#include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_facade.h"
+
+using namespace srwfm;
+
+namespace {
+
+constexpr uint32_t kErrMediaFull = 44;   // "Media full"
+constexpr int32_t kHistogramSlot = 22;
+
+void reportError(uint32_t id)
+{
+    if (ErrorReporterPtr != nullptr)
+        ErrorReporterPtr->addError(id);
+}
+
+int32_t refIndexOf(uint32_t wfm)
+{
+    const uint32_t refs[4] = {WFMref1, WFMref2, WFMref3, WFMref4};
+    for (int32_t r = 0; r < 4; ++r)
+        if (wfm == refs[r])
+            return r;
+    return -1;
+}
+
+// The slot of a waveform source (1-12), 22 for the histogram.
+int32_t slotOf(uint32_t wfm)
+{
+    return wfm == MEAShistogram ? kHistogramSlot : static_cast<int32_t>(convertWfmEnumToIndex(wfm)) + 1;
+}
+
+// The set the executor prepared for a slot (dataPtr holds a handle per slot).
+const WfmFacade* preparedSet(const int32_t* dataPtr, int32_t slot)
+{
+    return slot >= 0 && slot < 26 ? wfmHandleLookup(dataPtr[slot]) : nullptr;
+}
+
+}  // namespace
+
+// args: notices; out write signal, first-write flag, done flag, the 23 reference
+// header arrays (RefWfmHeader order), trigger-time offset per waveform (12),
+// last source; in data handles per slot (26); force-set flag (done flag),
+// force-set flags per reference.
+int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
+{
+    SYS_ASSERT(argCount == 33);
+    uint32_t* writeSignal = static_cast<uint32_t*>(args[2]);
+    uint32_t* firstWrite = static_cast<uint32_t*>(args[3]);
+    uint32_t* done = static_cast<uint32_t*>(args[4]);
+    const RefHeaderArgs header = RefHeaderArgs::fromArgs(args, 5);
+    float* timeOffsets = static_cast<float*>(args[28]);
+    uint32_t* lastSource = static_cast<uint32_t*>(args[29]);
+    const int32_t* dataPtr = static_cast<const int32_t*>(args[30]);
+    int32_t* forceDone = static_cast<int32_t*>(args[31]);
+    int32_t* forceRefs = static_cast<int32_t*>(args[32]);
+    if (*writeSignal != kDBMStrue)
+        return 0;
+
+    if (dbDirty->getEnum(saveRecallWfm_source, dbErrorAssert, 0) == MEAShistogram) {
+        const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot);
+        const int32_t length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
+        if (gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0) != 0)
+            return 1;
+        *lastSource = lastWfm_source;
+    } else {
+        // The remote device's curves go through the curve query, never through here;
+        // a client can still ask for it, so the request is refused.
+        if (dbDirty->getEnum(saveRecallWfm_IOdevice, dbErrorAssert, 0) == kWFMgpib)
+            return 1;
+        const uint32_t source = dbDirty->getEnum(saveRecallWfm_saveSource, dbErrorAssert, 0);
+        const uint32_t destination = dbDirty->getEnum(saveRecallWfm_saveDestination, dbErrorAssert, 0);
+        const WfmFacade* written = preparedSet(dataPtr, slotOf(source));
+        if (written == nullptr)
+            return 1;
+        char path[DBMS_NSTRING_MAX_CHARS + 1];
+        const int32_t r = refIndexOf(destination);
+        if (r >= 0) {
+            saveRecallWfmSetDbParamsFromWfmHeader(written, header, r);
+            forceRefs[r] = 1;
+            timeOffsets[8 + r] = static_cast<float>(written->getSrHeader().horzOffset);
+            refPath(r, path);
+            if (keepRefForUndo(r) != 0) {
+                reportError(kErrMediaFull);
+                return 1;
+            }
+        } else if (destination == kWFMfile) {
+            dbmsNString name = {};
+            char text[DBMS_NSTRING_MAX_CHARS + 1] = {};
+            dbDirty->getString(saveRecallWfm_filename, text, sizeof text, dbErrorAssert, "");
+            name.fillWith(text);
+            if (const uint32_t error = checkSaveName(name, path)) {
+                reportError(error);
+                return 1;
+            }
+        } else {
+            return 1;
+        }
+        int32_t result;
+        if (*firstWrite == kDBMStrue) {
+            result = saveWaveformToDisk(written, path, source, kFILEinternal, 0, 500);
+        } else {
+            result = saveWaveformToDisk(written, path, source,
+                                        dbDirty->getEnum(saveRecallWfm_fileFormat, dbErrorAssert, 0),
+                                        dbDirty->getLong(saveRecallWfm_dataStart, dbErrorAssert, 1),
+                                        dbDirty->getLong(saveRecallWfm_dataStop, dbErrorAssert, 1));
+            *firstWrite = kDBMStrue;
+        }
+        if (result != 0) {
+            reportError(kErrMediaFull);
+            return 1;
+        }
+    }
+    *forceDone = 1;
+    *done = kDBMStrue;
+    *writeSignal = kDBMSfalse;
+    return 0;
+}
+
+// args: notices; out mode, send flag, wrapper command, current source, list index
+// (short); in data source list (12); force-set flag (send flag).
+int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
+{
+    SYS_ASSERT(argCount == 9);
+    uint32_t* mode = static_cast<uint32_t*>(args[2]);
+    uint32_t* send = static_cast<uint32_t*>(args[3]);
+    uint32_t* command = static_cast<uint32_t*>(args[4]);
+    uint32_t* source = static_cast<uint32_t*>(args[5]);
+    int16_t* index = static_cast<int16_t*>(args[6]);
+    const uint32_t* list = static_cast<const uint32_t*>(args[7]);
+    int32_t* forceSend = static_cast<int32_t*>(args[8]);
+    switch (*command) {
+    case kOFF:
+        if (dbCheckPoint->getEnum(saveRecallWfm_modeWrapper, dbErrorAssert, 0) == kWFMcurveQuery) {
+            const int32_t next = *index + 1;
+            if (next >= 0 && next < 12 && list[next] != WFMnone) {
+                *index = static_cast<int16_t>(next);
+                *source = list[next];
+                *command = kWFMcurveQuery;   // the next curve goes out
+                return 0;
+            }
+            *source = list[0];
+            *index = 0;
+            *send = kOFF;
+        } else {
+            *mode = kOFF;
+        }
+        *command = kDONE;
+        return 0;
+    case kDONE:
+        return 0;
+    case kWFMcurveQuery:
+        *send = kON;
+        // Force set, not only notify: the transfer hangs on the send flag, which
+        // stays ON from one curve of the list to the next.
+        *forceSend = 1;
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// args: notices; out mode, wrapper command, send flag, a long (not used), sent
+// flag; in source, data handles per slot (26), with-header flag (short);
+// force-set flag (sent flag).
+int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
+{
+    SYS_ASSERT(argCount == 11);
+    const uint32_t* send = static_cast<const uint32_t*>(args[4]);
+    uint32_t* sent = static_cast<uint32_t*>(args[6]);
+    const uint32_t source = *static_cast<const uint32_t*>(args[7]);
+    const int32_t* dataPtr = static_cast<const int32_t*>(args[8]);
+    const int16_t withHeader = *static_cast<const int16_t*>(args[9]);
+    int32_t* forceSent = static_cast<int32_t*>(args[10]);
+    // The send flag's return to OFF at the end of a query triggers this too.
+    if (*send != kON)
+        return 0;
+    const uint16_t index = convertWfmEnumToIndex(source);
+    int32_t length;
+    if (index < 4)
+        length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
+    else if (index < 8)
+        length = dbDirty->getLongAt(mathMgr_recordLength, index - 4u, dbErrorAssert, 0);
+    else if (index < 12)
+        length = dbDirty->getLongAt(refMgr_recordLength, index - 8u, dbErrorAssert, 0);
+    else
+        length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
+    WfmFacade empty;
+    const WfmFacade* set = preparedSet(dataPtr, slotOf(source));
+    if (set == nullptr && index >= 8 && index < 12)
+        set = srWfmRefSlot(index - 8);
+    if (set == nullptr || set->getSrSource() != source) {
+        // Nothing prepared for the source: its record goes out as it is, empty.
+        empty.setSrSource(source);
+        set = &empty;
+    }
+    gpibShipData(set, dbDirty->getEnum(saveRecallWfm_dataEncoding, dbErrorAssert, 0),
+                 dbDirty->getLong(saveRecallWfm_preOutByteNr, dbErrorAssert, 1), length,
+                 dbDirty->getLong(saveRecallWfm_dataStart, dbErrorAssert, 1),
+                 dbDirty->getLong(saveRecallWfm_dataStop, dbErrorAssert, 1), withHeader);
+    *sent = kDBMStrue;
+    *forceSent = -9;
+    return 0;
+}
+
+// args: notices (reference placement, element = reference); in mode, explicit
+// dimension count per reference.
+int32_t saveRecallWfmPosScale(int32_t argCount, void** args)
+{
+    SYS_ASSERT(argCount == 4);
+    const uint32_t mode = *static_cast<const uint32_t*>(args[2]);
+    const int32_t* dimensions = static_cast<const int32_t*>(args[3]);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        const int32_t r = cfNotices(args)[i].elem;
+        if (r < 0 || r > 3 || dimensions[r] <= 1)
+            continue;
+        if (mode == kOFF && RecallInProgress == 0 &&
+            dbDirty->getEnumAt(refMgr_defined, static_cast<uint32_t>(r), dbErrorAssert, 0) == kWFMdefined) {
+            reportError(kErrPixelMapRescale);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,438 @@
+// Waveform save, recall, curve transfer and reference activation on the
+// instrument's generated definition, through real transactions; reference files
+// on an instrument disk "C:".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "definition_store_fixture.h"
+#include "paramdb/dbms_set_cmd_type.h"
+#include "ramDrv.h"
+#include "remote/commands/gpib_ship.h"
+#include "vxfs.h"
+#include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_header.h"
+#include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_facade.h"
+
+namespace {
+
+// Parameters.
+constexpr uint32_t kMode = 0x00E68070, kReadIO = 0x014C4070, kDeletion = 0x014E4070, kWriteIO = 0x00EB4070;
+constexpr uint32_t kWrapper = 0x01828070, kSource = 0x00E6C0F0, kIODevice = 0x00EB0070, kFileName = 0x00E64068;
+constexpr uint32_t kSaveDest = 0x00FF0070, kSaveSource = 0x00FF40F0, kDestination = 0x00E60070;
+constexpr uint32_t kDataSources = 0x01E70070, kDataPtr = 0x00F38054, kReadDone = 0x00F3C070;
+constexpr uint32_t kInProgress = 0x02384070, kSendCurve = 0x02388070;
+constexpr uint32_t kDefined = 0x00B80070, kRecordLength = 0x00B14054, kVertScale = 0x00B24160;
+constexpr uint32_t kExpDimCnt = 0x00B84054, kActivation = 0x00C14050, kWfmState = 0x003C8070;
+constexpr uint32_t kMathExpr = 0x01658068, kDsyFormat = 0x00124070, kExpectedHdr = 0x014E8054;
+// Enumerators.
+constexpr uint32_t kOff = 0x00264004, kOn = 0x00268004, kDone = 0x000B8004;
+constexpr uint32_t kTrue = 0x008B4004, kFalse = 0x008B0004;
+constexpr uint32_t kIsDefined = 0x00670004, kUndefined = 0x00774004;
+constexpr uint32_t kSave = 0x00924004, kRecall = 0x00920004, kCurveSet = 0x00948004, kCurveQuery = 0x00944004;
+constexpr uint32_t kActivate = 0x00AD4004, kFile = 0x0091C004, kGpib = 0x0092C004, kXyz = 0x0058C004;
+constexpr uint32_t kCh1 = 0x00448004, kCh2 = 0x0044C004, kMath1 = 0x00484004;
+constexpr uint32_t kRef1 = 0x004A0004, kRef2 = 0x004A4004, kRef3 = 0x004A8004;
+
+class SaveRecallWfm : public deftest::DefinitionStoreTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openDefinition());
+        BLK_DEV* disk = ramDevCreate(nullptr, 512, 32, 8192, 0);
+        ASSERT_TRUE(dosFsDevInit("C:", disk, nullptr) != nullptr || dosFsMkfs("C:", disk) != nullptr);
+        vxfsMkdir("C:\\MvlScope");
+        vxfsMkdir("C:\\MvlScope\\Waveforms");
+        reporter->registerAsInternalReceiver(kAccess, &recordError, &errors);
+        gpibShipClear();
+    }
+    void TearDown() override { closeDefinition(); }
+
+    static void recordError(void* argument, uint32_t errorId, int32_t, int32_t, int32_t)
+    {
+        static_cast<std::vector<uint32_t>*>(argument)->push_back(errorId);
+    }
+
+    struct Set {
+        uint32_t paramId;
+        int32_t elem;
+        std::vector<uint8_t> bytes;
+    };
+    template <typename T>
+    static Set set(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T))};
+        std::memcpy(s.bytes.data(), &value, sizeof(T));
+        return s;
+    }
+    static Set name(uint32_t paramId, const char* text, int32_t elem = -1)
+    {
+        dbmsNString s = {};
+        s.fillWith(text);
+        return set(paramId, s, elem);
+    }
+    // One transaction as "tmgr" runs it; its result, -1 when the task stopped. The
+    // errors it reported are in errors.
+    int32_t transaction(std::vector<Set> sets)
+    {
+        changes.clearList();
+        errors.clear();
+        int32_t transId = 0;
+        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
+        std::vector<ParamIdAndDataType> entries;
+        for (Set& s : sets)
+            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), directSet});
+        int32_t result = -1;
+        if (storetest::runInTask([&] {
+                result = mgr->evaluateConstraints(0, 0, 255, static_cast<int32_t>(entries.size()), entries.data());
+            }) != 0)
+            return -1;
+        if (result == 1)
+            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
+        else
+            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
+        reporter->distributeErrors(kAccess);
+        return result;
+    }
+    template <typename T>
+    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
+    {
+        return transaction({set(paramId, value, elem)});
+    }
+    template <typename T>
+    T value(uint32_t paramId, int32_t elem = -1)
+    {
+        T v{};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
+        return v;
+    }
+    std::string text(uint32_t paramId, int32_t elem = -1)
+    {
+        const auto s = value<dbmsNString>(paramId, elem);
+        return std::string(s.chars, static_cast<size_t>(s.numChars));
+    }
+
+    static std::string refPath(int ref)
+    {
+        char path[64];
+        srWfmRefFilePath(ref, path, sizeof path);
+        return path;
+    }
+    // A valid reference file of n points (0, 1, ...) at a path on "C:".
+    static void writeFile(const std::string& path, int32_t n, int16_t first = 0)
+    {
+        RefWfmHeader header = srWfmPlaceholderHeader();
+        header.recordLength = n;
+        std::vector<int16_t> points(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            points[static_cast<size_t>(i)] = static_cast<int16_t>(first + i);
+        RefWfmFileInfo info;
+        info.points = n;
+        ASSERT_EQ(srWfmWriteReferenceFile(path.c_str(), info, header, points.data(), n), 0);
+    }
+    static std::vector<int16_t> pointsOf(const std::string& path)
+    {
+        std::vector<int16_t> points;
+        EXPECT_EQ(srWfmReadReferenceFile(path.c_str(), nullptr, nullptr, &points), 0) << path;
+        return points;
+    }
+    // Reference ref (1-4) holds a file of n points and is defined.
+    void defineRef(int ref, int32_t n)
+    {
+        writeFile(refPath(ref), n);
+        ASSERT_EQ(transaction(kDefined, kIsDefined, ref - 1), 0);
+    }
+    // Math 1 is on with that expression.
+    void mathOn(const char* expression)
+    {
+        ASSERT_EQ(transaction({name(kMathExpr, expression, 0)}), 0);
+        ASSERT_EQ(transaction(kWfmState, kOn, 4), 0);
+        ASSERT_EQ(value<int16_t>(kActivation, 4), 1);
+    }
+
+    std::vector<uint32_t> errors;
+};
+
+// Every refused save names its reason; the mode stays OFF and nothing is written.
+TEST_F(SaveRecallWfm, SaveChecksItsSourceAndDestination)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    ASSERT_NO_FATAL_FAILURE(mathOn("REF1+CH1"));
+    ASSERT_EQ(transaction(kMode, kOff), 0);   // as the executor does after the activation
+    struct Case {
+        const char* what;
+        uint32_t source, destination;
+        const char* file;
+        int32_t result;
+        uint32_t error;
+    };
+    const std::string tooLong = "C:\\" + std::string(97, 'a');
+    const Case cases[] = {
+        {"math into a reference its expression reads", kMath1, kRef1, "", 1, 78},
+        {"math into a reference it does not read", kMath1, kRef2, "", 0, 0},
+        {"an inactive source", kCh2, kRef2, "", 1, 102},
+        {"a file of the client's", kCh1, kFile, "C:\\saved.wfm", 0, 0},
+        {"a reference file as the client's file", kCh1, kFile, "C:\\MvlScope\\Waveforms\\cvx_ref2.wfm", 1, 45},
+        {"the database definition", kCh1, kFile, "C:\\MvlScope.DBF", 1, 45},
+        {"a set-up slot file", kCh1, kFile, "C:\\Qrs3.DBS", 1, 45},
+        {"a name of 100 characters", kCh1, kFile, tooLong.c_str(), 1, 48},
+        {"a name on no disk", kCh1, kFile, "Q:\\x.wfm", 1, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(transaction({set(kSaveSource, c.source), set(kSaveDest, c.destination), name(kFileName, c.file)}),
+                  0);
+        EXPECT_EQ(transaction(kMode, kSave), c.result);
+        EXPECT_EQ(errors, c.error ? std::vector<uint32_t>{c.error} : std::vector<uint32_t>{});
+        EXPECT_EQ(value<uint32_t>(kMode), c.result ? kOff : kSave);
+        EXPECT_EQ(value<uint32_t>(kInProgress), c.result ? kOff : kOn);
+        ASSERT_EQ(transaction(kMode, kOff), 0);
+        EXPECT_EQ(value<uint32_t>(kInProgress), kOff);
+    }
+    EXPECT_EQ(pointsOf(refPath(1)).size(), 600u);
+}
+
+// A recall copies the file onto the reference's own, takes its header, shows the
+// reference and leaves the mode in activation; what it refuses changes no file.
+TEST_F(SaveRecallWfm, RecallCopiesIntoTheReferenceAndActivatesIt)
+{
+    writeFile("C:\\kept.wfm", 700, 5);
+    ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, "C:\\kept.wfm")}), 0);
+    ASSERT_EQ(transaction(kMode, kRecall), 0);
+    EXPECT_EQ(pointsOf(refPath(2)), pointsOf("C:\\kept.wfm"));
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 1), 700);
+    EXPECT_EQ(value<uint32_t>(kWfmState, 9), kOn);
+    EXPECT_EQ(value<int16_t>(kActivation, 9), 1);
+    EXPECT_EQ(value<uint32_t>(kMode), kActivate);
+    EXPECT_NE(value<int32_t>(kExpectedHdr, 1), 0);
+    ASSERT_EQ(transaction(kMode, kOff), 0);
+    EXPECT_EQ(value<int32_t>(kExpectedHdr, 1), 0);
+
+    // Another reference's file is a legitimate source; the destination's own is not.
+    ASSERT_EQ(transaction({set(kDestination, kRef1), name(kFileName, refPath(2).c_str())}), 0);
+    ASSERT_EQ(transaction(kMode, kRecall), 0);
+    EXPECT_EQ(pointsOf(refPath(1)).size(), 700u);
+    ASSERT_EQ(transaction(kMode, kOff), 0);
+    struct Case {
+        const char* what;
+        const char* file;
+        uint32_t error;
+    };
+    const std::string own = refPath(2);
+    const Case cases[] = {
+        {"the destination's own file", own.c_str(), 45},
+        {"a missing file", "C:\\gone.wfm", 49},
+        {"the database definition", "C:\\mvlscope.dbf", 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, c.file)}), 0);
+        EXPECT_EQ(transaction(kMode, kRecall), 1);
+        EXPECT_EQ(errors, std::vector<uint32_t>{c.error});
+        EXPECT_EQ(pointsOf(refPath(2)).size(), 700u);
+    }
+    // In the XYZ format no reference can be activated.
+    ASSERT_EQ(transaction(kDsyFormat, kXyz), 0);
+    ASSERT_EQ(value<uint32_t>(kDsyFormat), kXyz);
+    ASSERT_EQ(transaction({set(kDestination, kRef3), name(kFileName, "C:\\kept.wfm")}), 0);
+    EXPECT_EQ(transaction(kMode, kRecall), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{74});
+    EXPECT_FALSE(vxfsExists(refPath(3).c_str()));
+    EXPECT_EQ(value<uint32_t>(kMode), kOff);
+}
+
+TEST_F(SaveRecallWfm, DeletionByTheReferencesUse)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    ASSERT_NO_FATAL_FAILURE(defineRef(3, 600));
+    ASSERT_NO_FATAL_FAILURE(defineRef(4, 600));
+    ASSERT_NO_FATAL_FAILURE(mathOn("REF3*2"));   // Ref 3 active for Math 1 only
+    ASSERT_EQ(value<int16_t>(kActivation, 10), 1);
+    ASSERT_EQ(transaction(kWfmState, kOn, 11), 0);   // Ref 4 shown
+    ASSERT_EQ(value<int16_t>(kActivation, 11), 1);
+
+    // In use by a math: refused, the file stays.
+    EXPECT_EQ(transaction(kDeletion, kTrue, 2), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{75});
+    EXPECT_EQ(value<uint32_t>(kDefined, 2), kIsDefined);
+    EXPECT_TRUE(vxfsExists(refPath(3).c_str()));
+    // Only shown: taken off the display and deleted.
+    EXPECT_EQ(transaction(kDeletion, kTrue, 3), 0);
+    EXPECT_EQ(value<uint32_t>(kWfmState, 11), kOff);
+    EXPECT_EQ(value<uint32_t>(kDefined, 3), kUndefined);
+    EXPECT_FALSE(vxfsExists(refPath(4).c_str()));
+    // Inactive and defined: deleted.
+    EXPECT_EQ(transaction(kDeletion, kTrue, 1), 0);
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
+    EXPECT_FALSE(vxfsExists(refPath(2).c_str()));
+    // Inactive and undefined: only its flag goes back.
+    EXPECT_EQ(transaction(kDeletion, kTrue, 0), 0);
+    EXPECT_EQ(value<uint32_t>(kDeletion, 0), kFalse);
+    EXPECT_EQ(value<uint32_t>(kDefined, 0), kUndefined);
+}
+
+// A refused transaction takes back the reference files it changed: here a recall
+// copies onto Ref 1, then a deletion in the same transaction is refused.
+TEST_F(SaveRecallWfm, RefusalKeepsTheReferenceFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    ASSERT_NO_FATAL_FAILURE(defineRef(3, 600));
+    ASSERT_NO_FATAL_FAILURE(mathOn("REF3-CH1"));
+    const std::vector<int16_t> before = pointsOf(refPath(1));
+    const int32_t length = value<int32_t>(kRecordLength, 0);
+    writeFile("C:\\other.wfm", 900, 100);
+    ASSERT_EQ(transaction({set(kDestination, kRef1), name(kFileName, "C:\\other.wfm")}), 0);
+    EXPECT_EQ(transaction({set(kMode, kRecall), set(kDeletion, kTrue, 2)}), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{75});
+    EXPECT_EQ(pointsOf(refPath(1)), before);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 0), length);
+    EXPECT_TRUE(vxfsExists(refPath(3).c_str()));
+    EXPECT_EQ(vxfsListDir("C:\\MvlScope\\Waveforms").size(), 2u);   // no copy left aside
+    // The same recall on its own goes through.
+    EXPECT_EQ(transaction(kMode, kRecall), 0);
+    EXPECT_EQ(pointsOf(refPath(1)).size(), 900u);
+    EXPECT_EQ(vxfsListDir("C:\\MvlScope\\Waveforms").size(), 2u);
+}
+
+// Outside a recall a reference without its file cannot be shown.
+TEST_F(SaveRecallWfm, ActivationNeedsTheFile)
+{
+    EXPECT_EQ(transaction(kWfmState, kOn, 8), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{74});
+    EXPECT_EQ(value<int16_t>(kActivation, 8), 0);
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    vxfsRemove(refPath(1).c_str());
+    EXPECT_EQ(transaction(kWfmState, kOn, 8), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{74});
+}
+
+// The re-evaluation pass of a recall: a shown reference whose file is gone becomes
+// a defined 500-point placeholder, a hidden one becomes undefined, and one whose
+// file is there takes its header from it.
+TEST_F(SaveRecallWfm, RecallPassFollowsTheFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    ASSERT_EQ(transaction(kWfmState, kOn, 8), 0);
+    ASSERT_EQ(transaction(kMode, kOff), 0);
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    ASSERT_NO_FATAL_FAILURE(defineRef(3, 600));
+    writeFile(refPath(3), 800);
+    vxfsRemove(refPath(1).c_str());
+    vxfsRemove(refPath(2).c_str());
+
+    changes.clearList();
+    int32_t transId = 0;
+    ASSERT_EQ(store->dbmsBegin(kAccess, &transId), 0);
+    int32_t result = -1;
+    ASSERT_EQ(storetest::runInTask([&] { result = mgr->evaluateConstraints(1, 0, 255, 0, nullptr); }), 0);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
+
+    EXPECT_EQ(value<int16_t>(kActivation, 8), 1);
+    EXPECT_EQ(value<uint32_t>(kDefined, 0), kIsDefined);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 0), 500);
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 0), 0.1);
+    EXPECT_EQ(text(0x00B08068, 0), "s");
+    EXPECT_EQ(value<uint32_t>(kMode), kActivate);
+    EXPECT_EQ(pointsOf(refPath(1)).size(), 500u);
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
+    EXPECT_EQ(value<uint32_t>(kDefined, 2), kIsDefined);
+    EXPECT_EQ(value<int32_t>(kRecordLength, 2), 800);
+}
+
+TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
+{
+    ASSERT_EQ(transaction(kDataSources, kCh2, 1), 0);
+    ASSERT_EQ(transaction(kDataSources, kRef2, 2), 0);
+    ASSERT_EQ(value<uint32_t>(kSource), kCh1);
+    ASSERT_EQ(transaction(kWrapper, kCurveQuery), 0);
+    for (uint32_t next : {kCh2, kRef2})
+        ASSERT_EQ(transaction(kWrapper, kOff), 0) << std::hex << next;
+    ASSERT_EQ(transaction(kWrapper, kOff), 0);
+    const std::vector<GpibShipment> sent = gpibShipments();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].source, kCh1);
+    EXPECT_EQ(sent[1].source, kCh2);
+    EXPECT_EQ(sent[2].source, kRef2);
+    EXPECT_EQ(lastWfm_source, kRef2);
+    EXPECT_EQ(value<uint32_t>(kSource), kCh1);
+    EXPECT_EQ(value<uint32_t>(kWrapper), kDone);
+    EXPECT_EQ(value<uint32_t>(kSendCurve), kOff);
+    EXPECT_EQ(value<int16_t>(0x01E74050), 0);
+    // The curve query is the wrapper's: as a mode it is refused, not fatal.
+    EXPECT_EQ(transaction(kMode, kCurveQuery), 1);
+}
+
+TEST_F(SaveRecallWfm, PixelMapReferenceKeepsItsPlacement)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(1, 600));
+    ASSERT_EQ(transaction(kExpDimCnt, int32_t{2}, 0), 0);
+    EXPECT_EQ(transaction(kVertScale, 2.0, 0), 1);
+    EXPECT_EQ(errors, std::vector<uint32_t>{76});
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 0), 1.0);
+    // One explicit dimension, or a reference not defined: free to move.
+    ASSERT_EQ(transaction(kExpDimCnt, int32_t{1}, 0), 0);
+    EXPECT_EQ(transaction(kVertScale, 3.0, 0), 0);
+    ASSERT_EQ(transaction(kExpDimCnt, int32_t{2}, 1), 0);
+    EXPECT_EQ(transaction(kVertScale, 3.0, 1), 0);
+}
+
+// A curve from a client: an undefined destination gets a fresh reference at once;
+// a defined one stores the curve in its file when the read request comes.
+TEST_F(SaveRecallWfm, CurveSetStoresTheReceivedCurve)
+{
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    EXPECT_EQ(transaction(kMode, kCurveSet), 1);   // nothing received yet
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
+
+    const std::vector<int16_t> curve = {3, -4, 5, -6, 7, -8};
+    srWfmSetIncomingCurve(curve.data(), static_cast<int32_t>(curve.size()));
+    ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+    EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
+    EXPECT_EQ(value<uint32_t>(kMode), kOff);
+
+    ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+    EXPECT_EQ(value<uint32_t>(kMode), kCurveSet);
+    ASSERT_EQ(transaction(kReadIO, kTrue), 0);
+    EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
+    EXPECT_EQ(pointsOf(refPath(2)), curve);
+}
+
+// The executor's write signal: the set it prepared goes to the file or reference.
+TEST_F(SaveRecallWfm, WriteSignalWritesThePreparedSet)
+{
+    auto* prepared = new WfmFacade();
+    RefWfmHeader header = srWfmPlaceholderHeader();
+    header.recordLength = 4;
+    header.vertScale = 0.25;
+    prepared->setSrHeader(header);
+    prepared->setSrSource(kCh1);
+    prepared->setSrPoints({10, 20, 30, 40});
+    const int32_t handle = wfmHandleRegister(prepared);
+    ASSERT_EQ(transaction(kDataPtr, handle, 1), 0);
+
+    ASSERT_EQ(transaction({set(kSaveSource, kCh1), set(kSaveDest, kFile), name(kFileName, "C:\\ch1.wfm")}), 0);
+    ASSERT_EQ(transaction(kWriteIO, kTrue), 0);
+    EXPECT_EQ(pointsOf("C:\\ch1.wfm"), (std::vector<int16_t>{10, 20, 30, 40}));
+    EXPECT_EQ(value<uint32_t>(kWriteIO), kFalse);
+    EXPECT_EQ(value<uint32_t>(kReadDone), kTrue);
+
+    ASSERT_EQ(transaction(kSaveDest, kRef3), 0);
+    ASSERT_EQ(transaction(kWriteIO, kTrue), 0);
+    EXPECT_EQ(pointsOf(refPath(3)).size(), 4u);
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 2), 0.25);
+
+    // The remote device is the curve query's; asked for here it is refused.
+    ASSERT_EQ(transaction(kIODevice, kGpib), 0);
+    EXPECT_EQ(transaction(kWriteIO, kTrue), 1);
+    ASSERT_EQ(transaction(kIODevice, 0x00928004u), 0);
+    // A handle the executor no longer holds.
+    wfmHdrDelete(handle);
+    EXPECT_EQ(transaction(kWriteIO, kTrue), 1);
+}
+
+}  // namespace

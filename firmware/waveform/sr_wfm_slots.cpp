@@ -1,0 +1,131 @@
+#include "waveform/sr_wfm_slots.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/sys_assert.h"
+#include "waveform/wfm_facade.h"
+
+namespace {
+
+std::mutex handleLock;
+std::map<int32_t, std::unique_ptr<WfmFacade>>& handles()
+{
+    static auto* table = new std::map<int32_t, std::unique_ptr<WfmFacade>>();
+    return *table;
+}
+int32_t lastHandle = 0;
+
+std::vector<int16_t> incomingCurve;
+bool curveReceived = false;
+
+WfmFacade& refSlot(int32_t ref)
+{
+    SYS_ASSERT(ref >= 0 && ref < 4);
+    static WfmFacade* slots = new WfmFacade[4];
+    return slots[ref];
+}
+
+constexpr int32_t kFirstRefSlot = 9;
+constexpr uint32_t WFMref1 = 0x004A0004u;
+constexpr uint32_t kRefEnumStep = 0x4000u;
+
+}  // namespace
+
+int32_t wfmHandleRegister(WfmFacade* waveform)
+{
+    SYS_ASSERT(waveform != nullptr);
+    std::lock_guard<std::mutex> guard(handleLock);
+    if (lastHandle == INT32_MAX) {
+        delete waveform;
+        return 0;
+    }
+    handles()[++lastHandle].reset(waveform);
+    return lastHandle;
+}
+
+WfmFacade* wfmHandleLookup(int32_t handle)
+{
+    std::lock_guard<std::mutex> guard(handleLock);
+    auto it = handles().find(handle);
+    return it == handles().end() ? nullptr : it->second.get();
+}
+
+void wfmHdrDelete(int32_t handle)
+{
+    std::unique_ptr<WfmFacade> gone;
+    std::lock_guard<std::mutex> guard(handleLock);
+    auto it = handles().find(handle);
+    if (it == handles().end())
+        return;
+    gone = std::move(it->second);
+    handles().erase(it);
+}
+
+int32_t wfmHandleCount()
+{
+    std::lock_guard<std::mutex> guard(handleLock);
+    return static_cast<int32_t>(handles().size());
+}
+
+int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& header, int32_t slot)
+{
+    auto* waveform = new WfmFacade();
+    waveform->setSrHeader(header);
+    waveform->setSrSlot(slot);
+    waveform->setSrSource(WFMref1 + static_cast<uint32_t>(slot - kFirstRefSlot) * kRefEnumStep);
+    waveform->setExplicitDimensionReferencePoint(header.vertPosition);
+    *handle = wfmHandleRegister(waveform);
+    return *handle == 0 ? 1 : 0;
+}
+
+void srWfmSetIncomingCurve(const int16_t* points, int32_t count)
+{
+    incomingCurve.assign(points, points + (count > 0 ? count : 0));
+    curveReceived = true;
+}
+
+int32_t srWfmIncomingCurvePoints() { return curveReceived ? static_cast<int32_t>(incomingCurve.size()) : -1; }
+
+int32_t srWfmCreateCurveReference(const RefHeaderArgs& out, int32_t ref)
+{
+    if (!curveReceived)
+        return 1;
+    RefWfmHeader header = srWfmPlaceholderHeader();
+    header.recordLength = static_cast<int32_t>(incomingCurve.size());
+    out.store(ref, header);
+    return 0;
+}
+
+int32_t srWfmDoCurveSet_cFunc(int32_t ref, const RefWfmHeader& header)
+{
+    if (!curveReceived)
+        return 1;
+    WfmFacade& slot = refSlot(ref);
+    RefWfmHeader stored = header;
+    stored.recordLength = static_cast<int32_t>(incomingCurve.size());
+    slot.setSrHeader(stored);
+    slot.setSrSlot(kFirstRefSlot + ref);
+    slot.setSrSource(WFMref1 + static_cast<uint32_t>(ref) * kRefEnumStep);
+    slot.setSrPoints(std::move(incomingCurve));
+    incomingCurve.clear();
+    curveReceived = false;
+    return 0;
+}
+
+int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path)
+{
+    RefWfmHeader header;
+    std::vector<int16_t> points;
+    if (srWfmReadReferenceFile(path, nullptr, &header, &points) != 0)
+        return 1;
+    WfmFacade& slot = refSlot(ref);
+    slot.setSrHeader(header);
+    slot.setSrSlot(kFirstRefSlot + ref);
+    slot.setSrSource(WFMref1 + static_cast<uint32_t>(ref) * kRefEnumStep);
+    slot.setSrPoints(std::move(points));
+    return 0;
+}
+
+const WfmFacade* srWfmRefSlot(int32_t ref) { return &refSlot(ref); }

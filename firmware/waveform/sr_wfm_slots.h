@@ -1,0 +1,40 @@
+// Waveform sets that the save/recall code keeps by handle, and the reference
+// slots' curves: a 32-bit handle names a set wherever a parameter or a record word
+// carries it (a host pointer never fits there).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "waveform/ref_wfm_header.h"
+
+class WfmFacade;
+
+// Takes ownership of a set and names it; handles are never 0 and never reused.
+int32_t wfmHandleRegister(WfmFacade* waveform);
+// The set of a handle, or null for 0 and unknown handles.
+WfmFacade* wfmHandleLookup(int32_t handle);
+// Forgets a handle and deletes its set; 0 and unknown handles are ignored.
+void wfmHdrDelete(int32_t handle);
+// The number of sets held (tests, leak checks).
+int32_t wfmHandleCount();
+
+// The expected header object of a reference slot (9-12) from a header read from
+// its file: a new set registered by handle. 0, or 1 when no handle is left.
+int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& header, int32_t slot);
+
+// A curve received from a remote client, kept until a curve set takes it.
+void srWfmSetIncomingCurve(const int16_t* points, int32_t count);
+int32_t srWfmIncomingCurvePoints();
+
+// A fresh header for reference ref (0-3) from the received curve, written to the
+// header parameters. 1 when no curve was received.
+int32_t srWfmCreateCurveReference(const RefHeaderArgs& out, int32_t ref);
+// Moves the received curve into reference ref's slot with that header. 1 when no
+// curve was received.
+int32_t srWfmDoCurveSet_cFunc(int32_t ref, const RefWfmHeader& header);
+// Reads a reference file's points into reference ref's slot. 1 when the file
+// cannot be used.
+int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path);
+// The set of reference ref's slot (points and header of what it holds); only
+// "tmgr" changes it.
+const WfmFacade* srWfmRefSlot(int32_t ref);
