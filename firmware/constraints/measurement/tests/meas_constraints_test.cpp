@@ -34,7 +34,7 @@ constexpr uint32_t kExprMeas = 0x008AC068, kMeasProgram = 0x00AAC054;
 constexpr uint32_t kFormat = 0x00124070;
 
 constexpr uint32_t kNone = 0x006D4084, kRise = 0x0025C084, kAmplitude = 0x001D8084, kGain = 0x006F0084;
-constexpr uint32_t kCh1 = 0x00448004, kCh2 = 0x0044C004, kCh3 = 0x00450004, kRef2 = 0x004A4004;
+constexpr uint32_t kCh1 = 0x00448004, kCh2 = 0x0044C004, kCh3 = 0x00450004, kCh4 = 0x00454004;
 constexpr uint32_t kGpibOn = 0x00D14004, kStart = 0x002B4004, kDone = 0x000B8004;
 constexpr uint32_t kGatingOff = 0x00C5C004, kGatingCursor = 0x00C58004, kZoom1 = 0x01704004;
 constexpr uint32_t kCursorVbar = 0x0007C004;
@@ -96,10 +96,10 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     EXPECT_EQ(string(kUIString, 2), "Rise(CH2)");
 
     // A measurement of two waveforms takes source 2 in the high nibble.
-    ASSERT_EQ(transaction({set(kSource2, kRef2, 3), set(kType, kGain, 3)}), 0);
-    EXPECT_EQ(string(kUIString, 2), "Gain(CH2,REF2)");
+    ASSERT_EQ(transaction({set(kSource2, kCh4, 3), set(kType, kGain, 3)}), 0);
+    EXPECT_EQ(string(kUIString, 2), "Gain(CH2,CH4)");
     EXPECT_EQ(resourceCell(1, 6), 0x01);
-    EXPECT_EQ(resourceCell(9, 6), 0x10);
+    EXPECT_EQ(resourceCell(3, 6), 0x10);
 
     const uint32_t before = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3));
     ASSERT_EQ(transaction({set(kSource1, kCh3, 3)}), 0);
@@ -110,7 +110,7 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     ASSERT_EQ(transaction({set(kType, kNone, 3)}), 0);
     EXPECT_EQ(value<int32_t>(kMeasProgram, 3), 0);
     EXPECT_EQ(resourceCell(2, 6), 0x00);
-    EXPECT_EQ(resourceCell(9, 6), 0x00);
+    EXPECT_EQ(resourceCell(3, 6), 0x00);
     EXPECT_EQ(string(kUIString, 2), "");
 }
 
