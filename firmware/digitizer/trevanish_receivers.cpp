@@ -1,10 +1,12 @@
 #include "digitizer/trevanish_receivers.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "digitizer/dig_rtl_hookups.h"
 #include "mapper/acq_rtl_data.h"
+#include "shellSym.h"
 
 ZvhDsyInfo zvhDsyInfo;
 
@@ -79,3 +81,16 @@ DigReceived<TrevanishControlsTable> trevanishTableReceived() { return table.read
 DigReceived<int32_t> trevanishCountReceived() { return count.read(); }
 DigReceived<int32_t> trevanishClockOffsetReceived() { return clockOffset.read(); }
 uint32_t zvhDsyInfoDeliveries() { return zvhDeliveries.load(); }
+
+void showTrevanishReceived()
+{
+    const DigReceived<TrevanishControls> c = trevanishControlsReceived();
+    const DigReceived<int32_t> n = trevanishCountReceived();
+    std::printf("frame count %d (%u deliveries), controls count %d mode %#x (%u deliveries), "
+                "fast raster %u deliveries\n",
+                static_cast<int>(n.value), static_cast<unsigned>(n.deliveries), static_cast<int>(c.value.count),
+                static_cast<unsigned>(c.value.mode), static_cast<unsigned>(c.deliveries),
+                static_cast<unsigned>(zvhDsyInfoDeliveries()));
+}
+
+SHELL_FUNC(showTrevanishReceived);

@@ -18,3 +18,5 @@ DigReceived<int32_t> trevanishCountReceived();
 DigReceived<int32_t> trevanishClockOffsetReceived();
 // The record is zvhDsyInfo itself; this counts the passes that brought it.
 uint32_t zvhDsyInfoDeliveries();
+// Shell: the frame count and controls as received, and the fast-raster deliveries.
+void showTrevanishReceived();
