@@ -366,3 +366,37 @@ TEST_F(Trevanish, TimeStampResultsGoToTheClient)
     ASSERT_EQ(transaction(kTsDone, kFalse), 0);
     EXPECT_EQ(tsQueryResponsesSent(), sent);
 }
+
+// A write kind a set function does not take fails the write, whatever a client sends;
+// the values stay. Frame numbers take direct values and steps, the copies of
+// waveform and tracking direct values only.
+TEST_F(Trevanish, SetFunctionsFailWritesOfKindsTheyDoNotTake)
+{
+    using SetFn = int32_t (*)(int32_t, void**);
+    struct Case {
+        const char* what;
+        SetFn fn;
+        DbmsSetCmdType kind;
+    } cases[] = {
+        {"selected frame, list index", trevanishSelFrameSetPseudo, setListIndex},
+        {"number of frames, list index", trevanishNumFramesSetPseudo, setListIndex},
+        {"first frame, list index", trevanishStartFrameSetPsd, setListIndex},
+        {"reference frame, list index", trevanishRefFrameSetPseudo, setListIndex},
+        {"reference waveform, step", trevanishRefWfmSetPseudo, setRelative},
+        {"tracking, step", trevanishTrackSetPseudo, setRelativeFine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t a = 3, b = 4, d = 5;
+        dbmsRWLongType own{7, 0, 9, 1, ""};
+        uint32_t track = kLive, type = kTrevanish;
+        uint32_t states[12] = {kOn};
+        void* args[] = {&a, &b, &d, &own, &track, &type, states};
+        store->pseudoFcnMgr->pendingSetType = c.kind;
+        store->pseudoFcnMgr->pendingClicks = 1;
+        EXPECT_EQ(c.fn(7, args), 1);
+        store->pseudoFcnMgr->pendingSetType = directSet;
+        store->pseudoFcnMgr->pendingClicks = 0;
+        EXPECT_EQ(std::vector<int32_t>({a, b, d}), std::vector<int32_t>({3, 4, 5}));
+    }
+}
