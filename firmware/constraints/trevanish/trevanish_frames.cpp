@@ -12,6 +12,7 @@
 #include "constraints/pseudo_set_relative.h"
 #include "constraints/trevanish/trevanish_ids.h"
 #include "paramdb/dbms_records.h"
+#include "platform/sys_assert.h"
 
 using namespace trevcons;
 
@@ -116,10 +117,8 @@ int32_t trevanishActivationState(int32_t, void** args)
     auto& pairALimits = arg<dbmsInOutAllArrayDataType>(args, 9);
     int32_t& pairALive = arg<int32_t>(args, 10);
     int32_t& pairARef = arg<int32_t>(args, 11);
-    if (selLimits.count < kWaveforms || pairALimits.count < kWaveforms || pairBLimits.count < kWaveforms) {
-        CF_UNEXPECTED_NOTICE();   // a definition that binds shorter arrays
-        return 1;
-    }
+    // Twelve waveforms each; anything shorter is a definition fault.
+    SYS_ASSERT(selLimits.count >= kWaveforms && pairALimits.count >= kWaveforms && pairBLimits.count >= kWaveforms);
 
     trevanishTrackAdjust(&selRecord.currentValue, &live, &ref, &selLimits, &selRecord,
                          static_cast<const uint32_t*>(args[12]), static_cast<const uint32_t*>(args[13]),
