@@ -46,6 +46,7 @@ Kept<HorizAverages> averages;
 Kept<HorizRunStop> runStop;
 Kept<HorizOrr> orr;
 Kept<uint8_t> resetEvent;
+Kept<int32_t> frameCount;
 
 template <typename T>
 void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function keep)
@@ -67,6 +68,14 @@ void rtlHorizHookup()
     receiveInto(HORIZ_RUN_STOP_ITEM, runStop, [] { runStop.keep(); });
     receiveInto(HORIZ_ORR_ITEM, orr, [] { orr.keep(); });
     receiveInto(HORIZ_RESET_EVENT_ITEM, resetEvent, [] { resetEvent.keep(); });
+
+    // The frame count has one receiver, the digitizer's; the horizontal system
+    // takes its own copy from that record.
+    frameCount.clear();
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, HORIZ_FRAME_COUNT_ITEM, new ConsFuncObject([] {
+        frameCount.record = *static_cast<const int32_t*>(TheAcqRtlDataList.openDataForRead(HORIZ_FRAME_COUNT_ITEM));
+        frameCount.keep();
+    }));
 }
 
 void rtlTimeSyncHookup() {}
@@ -79,6 +88,7 @@ HorizReceived<HorizAverages> horizAveragesReceived() { return averages.read(); }
 HorizReceived<HorizRunStop> horizRunStopReceived() { return runStop.read(); }
 HorizReceived<HorizOrr> horizOrrReceived() { return orr.read(); }
 uint32_t horizResetEventsReceived() { return resetEvent.read().deliveries; }
+HorizReceived<int32_t> horizFrameCountReceived() { return frameCount.read(); }
 
 void showHorizRunStop()
 {

@@ -24,5 +24,6 @@ HorizReceived<HorizAverages> horizAveragesReceived();
 HorizReceived<HorizRunStop> horizRunStopReceived();
 HorizReceived<HorizOrr> horizOrrReceived();
 uint32_t horizResetEventsReceived();
+HorizReceived<int32_t> horizFrameCountReceived();   // 0x250003, read from the digitizer's record
 // Shell: run state, stop-after mode and reset events as received.
 void showHorizRunStop();

@@ -14,6 +14,8 @@ constexpr int32_t HORIZ_ACQ_COUNT_ITEM = 0x200006;     // 1 or 0, to the digitiz
 constexpr int32_t HORIZ_REF_OSC_ITEM = 0x200007;       // enumerator, to the digitizer
 constexpr int32_t HORIZ_ORR_ITEM = 0x200008;           // HorizOrr
 constexpr int32_t HORIZ_RESET_EVENT_ITEM = 0x200009;   // one byte, never written
+// The segmented-frame count (int32_t); its receiver is the digitizer's.
+constexpr int32_t HORIZ_FRAME_COUNT_ITEM = 0x250003;
 
 constexpr int HORIZ_CHANNELS = 4;
 

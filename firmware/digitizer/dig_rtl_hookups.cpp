@@ -44,8 +44,5 @@ void rtlAcquireHookup()
     receiveInto(REF_OSC_ITEM, RTL_RESET_ACQ, refOsc, [] { refOsc.keep(); });
 }
 
-void rtlTrevanishHookup() {}
-void rtlZvhHookup() {}
-
 DigReceivedWord acqCountRequestReceived() { return countRequest.read(); }
 DigReceivedWord refOscReceived() { return refOsc.read(); }

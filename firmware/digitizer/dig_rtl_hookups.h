@@ -1,6 +1,6 @@
 // The digitizer's receivers in the acquisition block: acquisition control,
-// segmented acquisition and fast raster. The acquisition-control receivers keep
-// what arrives; the other two map layers do not exist yet.
+// segmented acquisition and fast raster (the last two in trevanish_receivers.cpp,
+// read through trevanish_receivers.h). The receivers keep what arrives.
 #pragma once
 #include <cstdint>
 

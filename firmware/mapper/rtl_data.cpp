@@ -47,7 +47,9 @@ void NetMgrRtlData::receiveData(int32_t, int32_t incomingSize, void* data)
 {
     MAPPER_ASSERT(incomingSize == dataSize, "../src/netMgrRtlData.cpp, line 105");
     void* source = decode(incomingSize, data);
-    std::memcpy(dataPtr, source, static_cast<size_t>(dataSize));
+    // A receiver may take the mapper's own record as its destination: nothing to copy.
+    if (source != dataPtr)
+        std::memcpy(dataPtr, source, static_cast<size_t>(dataSize));
 }
 
 void* NetMgrRtlData::decode(int32_t sourceSize, void* source)

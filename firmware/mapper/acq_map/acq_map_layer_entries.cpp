@@ -4,19 +4,11 @@
 #include "mapper/acq_mapper.h"
 #include "shellSym.h"
 
-void trevanishMapInit() {}
-void trevanishMapHookup() {}
-void trevanishMapStartup() {}
-void zvhMapHookup() {}
 void autosetMapHookup() {}
 void timeSyncMapInit() {}
 void timeSyncMapHookup() {}
 void timeSyncMapStartup() {}
 
-SHELL_FUNC(trevanishMapInit);
-SHELL_FUNC(trevanishMapHookup);
-SHELL_FUNC(trevanishMapStartup);
-SHELL_FUNC(zvhMapHookup);
 SHELL_FUNC(autosetMapHookup);
 SHELL_FUNC(timeSyncMapInit);
 SHELL_FUNC(timeSyncMapHookup);

@@ -1,0 +1,97 @@
+// The segmented-acquisition and fast-raster receivers: one receiver per item, the
+// horizontal system reading the frame count from the digitizer's record, and the
+// fast-raster record that is its own destination.
+#include <gtest/gtest.h>
+
+#include "acquisition/acq_rtl_hookups.h"
+#include "digitizer/dig_rtl_hookups.h"
+#include "digitizer/trevanish_receivers.h"
+#include "mapper/acq_rtl_data.h"
+#include "mapper/cpp_net_mgr.h"
+
+namespace {
+
+class TrevanishReceivers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        acqCppNetMgrInit(nullptr);
+        rtlHorizHookup();
+        rtlTrevanishHookup();
+        rtlZvhHookup();
+        TheAcqConsFuncDataDispatcher.optimize();
+        TheAcqConsFuncDataDispatcher.transactionCompete();
+    }
+
+    template <typename T>
+    void send(int32_t id, T& value)
+    {
+        TheAcqCppNetMgr.handleDataElementSent(id, sizeof value, &value);
+    }
+
+    static int32_t receiversOf(int32_t id)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < TheAcqRtlDataList.count(); ++i)
+            n += TheAcqRtlDataList.itemAt(i)->getId() == id ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrevanishReceivers, TheFrameCountHasOneReceiverAndReachesDigitizerAndHorizontalSystem)
+{
+    for (int32_t id : {0x250001, 0x250002, 0x250003, 0x250004, 0x280001})
+        EXPECT_EQ(receiversOf(id), 1) << std::hex << id;
+
+    int32_t frames = 4321;
+    send(0x250003, frames);
+    EXPECT_EQ(TheAcqConsFuncDataDispatcher.getResetLevel(), RTL_RESET_ACQ);
+    acqProcessChanges();
+    EXPECT_EQ(trevanishCountReceived().value, 4321);
+    EXPECT_EQ(trevanishCountReceived().deliveries, 1u);
+    EXPECT_EQ(horizFrameCountReceived().value, 4321);
+    EXPECT_EQ(horizFrameCountReceived().deliveries, 1u);
+    EXPECT_EQ(trevanishControlsReceived().deliveries, 0u);
+}
+
+TEST_F(TrevanishReceivers, ControlsTableAndClockOffsetAreKeptWithTheirResetLevels)
+{
+    TrevanishControls controls{0x00268004, 12, 0x004A0004, 3, 4, 5, 0x00A30004, 0x00264004};
+    send(0x250001, controls);
+    acqProcessChanges();
+    const TrevanishControls kept = trevanishControlsReceived().value;
+    EXPECT_EQ(kept.count, 12);
+    EXPECT_EQ(kept.refWfm, 0x004A0004u);
+    EXPECT_EQ(kept.selFrameRef, 5);
+    EXPECT_EQ(kept.track, 0x00A30004u);
+
+    TheAcqConsFuncDataDispatcher.transactionCompete();
+    TrevanishControlsTable table{0x00448004, 2, 8};
+    int32_t offset = -3600;
+    send(0x250002, table);
+    send(0x250004, offset);
+    EXPECT_EQ(TheAcqConsFuncDataDispatcher.getResetLevel(), RTL_RESET_ASYNC) << "time stamps only";
+    acqProcessChanges();
+    EXPECT_EQ(trevanishTableReceived().value.to, 8);
+    EXPECT_EQ(trevanishClockOffsetReceived().value, -3600);
+}
+
+TEST_F(TrevanishReceivers, TheFastRasterRecordArrivesOntoItself)
+{
+    zvhDsyInfo = ZvhDsyInfo{0x00268004, 0x000DC004, 0x000D4004, 0x00264004, 42.5f};
+    send(0x280001, zvhDsyInfo);
+    acqProcessChanges();
+    EXPECT_EQ(zvhDsyInfoDeliveries(), 1u);
+    EXPECT_EQ(zvhDsyInfo.format, 0x000DC004u);
+    EXPECT_FLOAT_EQ(zvhDsyInfo.traceIntensity, 42.5f);
+
+    // From another record it is copied as any other.
+    ZvhDsyInfo other{0x00264004, 0x000E0004, 0x000D4004, 0x00268004, 10.0f};
+    send(0x280001, other);
+    acqProcessChanges();
+    EXPECT_EQ(zvhDsyInfoDeliveries(), 2u);
+    EXPECT_EQ(zvhDsyInfo.format, 0x000E0004u);
+    EXPECT_FLOAT_EQ(zvhDsyInfo.traceIntensity, 10.0f);
+}

@@ -1,0 +1,96 @@
+#include "digitizer/trevanish_receivers.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "digitizer/dig_rtl_hookups.h"
+#include "mapper/acq_rtl_data.h"
+#include "shellSym.h"
+
+ZvhDsyInfo zvhDsyInfo;
+
+namespace {
+
+constexpr SchedPriority UPDATE_PRIORITY = 5;
+
+// The net manager's copy writes the record, the executor's pass keeps it, other
+// tasks read the kept one.
+template <typename T>
+struct Kept {
+    T record{};
+    T value{};
+    uint32_t deliveries = 0;
+    std::mutex lock;
+
+    void keep()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        value = record;
+        ++deliveries;
+    }
+    DigReceived<T> read()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return DigReceived<T>{value, deliveries};
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        record = value = T{};
+        deliveries = 0;
+    }
+};
+
+Kept<TrevanishControls> controls;
+Kept<TrevanishControlsTable> table;
+Kept<int32_t> count;
+Kept<int32_t> clockOffset;
+std::atomic<uint32_t> zvhDeliveries{0};
+
+template <typename T>
+void receiveInto(int32_t identifier, RtlResetLevels level, Kept<T>& kept, ConsFuncObject::Function keep)
+{
+    kept.clear();
+    TheAcqRtlDataList.addRtlData(*new AcqRtlData(level, identifier, &kept.record, sizeof kept.record));
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, identifier, new ConsFuncObject(keep));
+}
+
+}  // namespace
+
+void rtlTrevanishHookup()
+{
+    // The frames change what is acquired; the clock offset only the time stamps.
+    receiveInto(TREVANISH_CONTROLS_ITEM, RTL_RESET_ACQ, controls, [] { controls.keep(); });
+    receiveInto(TREVANISH_TABLE_ITEM, RTL_RESET_ASYNC, table, [] { table.keep(); });
+    receiveInto(TREVANISH_COUNT_ITEM, RTL_RESET_ACQ, count, [] { count.keep(); });
+    receiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, [] { clockOffset.keep(); });
+}
+
+void rtlZvhHookup()
+{
+    zvhDeliveries.store(0);
+    TheAcqRtlDataList.addRtlData(
+        *new AcqRtlData(RTL_RESET_ASYNC, ZVH_DSY_INFO_ITEM, &zvhDsyInfo, sizeof zvhDsyInfo));
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, ZVH_DSY_INFO_ITEM,
+                                             new ConsFuncObject([] { zvhDeliveries.fetch_add(1); }));
+}
+
+DigReceived<TrevanishControls> trevanishControlsReceived() { return controls.read(); }
+DigReceived<TrevanishControlsTable> trevanishTableReceived() { return table.read(); }
+DigReceived<int32_t> trevanishCountReceived() { return count.read(); }
+DigReceived<int32_t> trevanishClockOffsetReceived() { return clockOffset.read(); }
+uint32_t zvhDsyInfoDeliveries() { return zvhDeliveries.load(); }
+
+void showTrevanishReceived()
+{
+    const DigReceived<TrevanishControls> c = trevanishControlsReceived();
+    const DigReceived<int32_t> n = trevanishCountReceived();
+    std::printf("frame count %d (%u deliveries), controls count %d mode %#x (%u deliveries), "
+                "fast raster %u deliveries\n",
+                static_cast<int>(n.value), static_cast<unsigned>(n.deliveries), static_cast<int>(c.value.count),
+                static_cast<unsigned>(c.value.mode), static_cast<unsigned>(c.deliveries),
+                static_cast<unsigned>(zvhDsyInfoDeliveries()));
+}
+
+SHELL_FUNC(showTrevanishReceived);

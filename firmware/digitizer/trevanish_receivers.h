@@ -1,0 +1,22 @@
+// The segmented-acquisition and fast-raster receivers of the acquisition block
+// (rtlTrevanishHookup, rtlZvhHookup in dig_rtl_hookups.h). They keep what arrives
+// until the digitizer reads it.
+#pragma once
+#include <cstdint>
+
+#include "digitizer/trevanish_records.h"
+
+// What the block last received of an item, and how many passes brought it.
+template <typename T>
+struct DigReceived {
+    T value;
+    uint32_t deliveries;
+};
+DigReceived<TrevanishControls> trevanishControlsReceived();
+DigReceived<TrevanishControlsTable> trevanishTableReceived();
+DigReceived<int32_t> trevanishCountReceived();
+DigReceived<int32_t> trevanishClockOffsetReceived();
+// The record is zvhDsyInfo itself; this counts the passes that brought it.
+uint32_t zvhDsyInfoDeliveries();
+// Shell: the frame count and controls as received, and the fast-raster deliveries.
+void showTrevanishReceived();
