@@ -10,9 +10,9 @@
 
 using namespace spectral;
 
-// Outputs: spectral_centerFreq (4). Inputs: spectral_gateLength (4),
-// spectral_freqSpan (4, in/out: bound among the outputs), spectral_lock (4),
-// acqMgr_mainRealSampleRate.
+// Outputs: spectral_centerFreq (4), spectral_gateLength (4, read only: bound among
+// the outputs to keep the argument order), spectral_freqSpan (4). Inputs:
+// spectral_lock (4), acqMgr_mainRealSampleRate.
 int32_t spectralCenterFreq(int32_t, void** args)
 {
     double* centre = arg<double>(args, 2);

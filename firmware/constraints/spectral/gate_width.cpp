@@ -103,7 +103,7 @@ int32_t spectralResBW(int32_t, void** args)
 }
 
 // Output: spectral_gateLength's element. Inputs: spectral_gateWidth (4),
-// acqMgr_mainSampleInterval.
+// acqMgr_displayedSampleInterval (1 / acqMgr_mainRealSampleRate).
 int32_t spectralGateLengthGetPseudo(int32_t, void** args)
 {
     const int32_t e = pseudoMath();
