@@ -18,6 +18,12 @@ constexpr uint32_t kOffset = 0x010B8060u, kOffsetCommand = 0x00E1C070u, kUIOffse
 constexpr uint32_t kUIRefLevel = 0x01D70060u, kRefLevel = 0x010B00E0u;
 constexpr uint32_t kHorzScale = 0x00B60060u, kHorzTDiv = 0x0016C160u;
 constexpr uint32_t kDone = 0x000B8004u, kDbm = 0x00B58004u, kDbv = 0x00B5C004u, kDb = 0x009C8004u;
+constexpr uint32_t kCursorSource1 = 0x01100070u, kCursorFunction = 0x00E700F0u;
+constexpr uint32_t kCursor1ReadOut = 0x00F780E0u, kCursor2ReadOut = 0x00F880E0u;
+constexpr uint32_t kCursor1 = 0x00B10004u, kCursor2 = 0x00B14004u, kHbar = 0x0005C004u, kVbar = 0x0007C004u;
+constexpr uint32_t kWfmCh1 = 0x00448004u, kWfmMath1 = 0x00484004u, kWfmMath2 = 0x00488004u;
+constexpr uint32_t kGateState = 0x00F68070u, kGateSource = 0x00F64054u, kGateMath = 0x016D8070u;
+constexpr uint32_t kFirstSource = 0x013A0054u;
 const std::set<uint32_t> kNone;
 
 class SpectralTransaction : public MathDefinition {
@@ -225,6 +231,48 @@ TEST_F(SpectralTransaction, ReferenceOffsetStaysPositiveAndTakesTheStandardRefer
     ASSERT_EQ(transaction({set(kOffsetCommand, kDbv, 0)}), 0);
     EXPECT_EQ(value<double>(kOffset, 0), 1.0);
     EXPECT_EQ(value<uint32_t>(kOffsetCommand, 0), kDone);
+
+    // A cursor's reading, when the cursor measures this math with horizontal bars.
+    ASSERT_EQ(transaction({set(kCursor1ReadOut, 0.7), set(kCursor2ReadOut, 0.3)}), 0);
+    struct CursorCase {
+        const char* what;
+        uint32_t source;
+        uint32_t function;
+        uint32_t command;
+        double expect;
+    };
+    const CursorCase cursorCases[] = {
+        {"another waveform", kWfmCh1, kHbar, kCursor1, 1.0},
+        {"vertical bars", kWfmMath1, kVbar, kCursor1, 1.0},
+        {"cursor 1", kWfmMath1, kHbar, kCursor1, 0.7},
+        {"cursor 2", kWfmMath1, kHbar, kCursor2, 0.3},
+    };
+    for (const CursorCase& c : cursorCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(transaction({set(kOffset, 1.0, 0), set(kCursorSource1, c.source), set(kCursorFunction, c.function)}), 0);
+        ASSERT_EQ(transaction({set(kOffsetCommand, c.command, 0)}), 0);
+        EXPECT_EQ(value<double>(kOffset, 0), c.expect);
+        EXPECT_EQ(value<uint32_t>(kOffsetCommand, 0), kDone);
+    }
+}
+
+TEST_F(SpectralTransaction, GateIsShownForAShownSpectralMathOnly)
+{
+    ASSERT_EQ(transaction({text(kExprMath, "CH2", 1), set(kFirstSource, 2, 1)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 5)}), 0);
+    EXPECT_EQ(value<uint32_t>(kGateState), kOff);   // math 2 is a time-domain math
+
+    ASSERT_EQ(transaction({set(kBaseType, kSpectralMag, 1)}), 0);
+    EXPECT_EQ(value<uint32_t>(kGateState), kOn);
+    EXPECT_EQ(value<int32_t>(kGateSource), 2);
+    EXPECT_EQ(value<uint32_t>(kGateMath), kWfmMath2);
+
+    // A spectrum of a math shows the gate on that math's own source.
+    ASSERT_EQ(transaction({set(kFirstSource, 3, 0), set(kFirstSource, 5, 1)}), 0);
+    EXPECT_EQ(value<int32_t>(kGateSource), 3);
+
+    ASSERT_EQ(transaction({set(kWfmState, kOff, 5)}), 0);
+    EXPECT_EQ(value<uint32_t>(kGateState), kOff);
 }
 
 TEST_F(SpectralTransaction, KnobStepsMoveReferenceLevelAndOffsetByTheirSteps)
