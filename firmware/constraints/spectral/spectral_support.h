@@ -6,9 +6,9 @@
 
 #include "paramdb/change_notify_records.h"
 
-namespace spectral {
+#define MATHMEAS_NUM_MATH_WFMS 4   // spectral settings: one element per math
 
-#define MATHMEAS_NUM_MATH_WFMS 4
+namespace spectral {
 
 constexpr int kMaths = MATHMEAS_NUM_MATH_WFMS;
 constexpr int kMathWfmFirst = 4;   // math k is waveform k + 4 in the all-waveform arrays
