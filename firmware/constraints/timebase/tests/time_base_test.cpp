@@ -248,13 +248,14 @@ TEST_F(TimeBase, ForbiddenChangesAreRefusedWithTheirError)
 TEST_F(TimeBase, GateWidthThatWouldChangeTheRecordLengthIsRefusedSilently)
 {
     const int32_t length = value<int32_t>(kRLen);
+    const double gate = value<double>(kGateWidth, 0);
     // The gate width last: it is what started the transaction.
-    EXPECT_EQ(transaction({set(kRLen, length + 1), set(kGateWidth, 1e-6, 0)}), 1);
+    EXPECT_EQ(transaction({set(kRLen, length + 1), set(kGateWidth, gate + 1e-6, 0)}), 1);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<int32_t>(kRLen), length);
-    EXPECT_EQ(value<double>(kGateWidth, 0), 0.0);
+    EXPECT_EQ(value<double>(kGateWidth, 0), gate);
 
-    EXPECT_EQ(transaction({set(kGateWidth, 1e-6, 0), set(kRLen, length + 1)}), 0);
+    EXPECT_EQ(transaction({set(kGateWidth, gate + 1e-6, 0), set(kRLen, length + 1)}), 0);
     EXPECT_EQ(value<int32_t>(kRLen), length);
 }
 
