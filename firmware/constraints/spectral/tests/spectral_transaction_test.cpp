@@ -232,8 +232,8 @@ TEST_F(SpectralTransaction, ReferenceOffsetStaysPositiveAndTakesTheStandardRefer
     EXPECT_EQ(value<double>(kOffset, 0), 1.0);
     EXPECT_EQ(value<uint32_t>(kOffsetCommand, 0), kDone);
 
-    // A cursor's reading, when the cursor measures this math with horizontal bars.
-    ASSERT_EQ(transaction({set(kCursor1ReadOut, 0.7), set(kCursor2ReadOut, 0.3)}), 0);
+    // A cursor's reading, when the cursor measures this math with horizontal bars. The
+    // readings are in the source's units, so they are written once the source is chosen.
     struct CursorCase {
         const char* what;
         uint32_t source;
@@ -250,8 +250,9 @@ TEST_F(SpectralTransaction, ReferenceOffsetStaysPositiveAndTakesTheStandardRefer
     for (const CursorCase& c : cursorCases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(transaction({set(kOffset, 1.0, 0), set(kCursorSource1, c.source), set(kCursorFunction, c.function)}), 0);
+        ASSERT_EQ(transaction({set(kCursor1ReadOut, 0.7), set(kCursor2ReadOut, 0.3)}), 0);
         ASSERT_EQ(transaction({set(kOffsetCommand, c.command, 0)}), 0);
-        EXPECT_EQ(value<double>(kOffset, 0), c.expect);
+        EXPECT_NEAR(value<double>(kOffset, 0), c.expect, 1e-9);
         EXPECT_EQ(value<uint32_t>(kOffsetCommand, 0), kDone);
     }
 }

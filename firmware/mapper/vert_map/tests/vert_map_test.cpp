@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -76,7 +77,24 @@ std::string verticalDefinition()
         if (keep)
             out += line + "\n";
     }
-    return out;
+    // A kept parameter whose list was left out names no list here.
+    std::set<unsigned long> lists;
+    std::istringstream kept(out);
+    while (std::getline(kept, line))
+        if (line.rfind("constraint ", 0) == 0)
+            lists.insert(std::stoul(line.substr(11, line.find(' ', 11) - 11), nullptr, 16));
+    std::string trimmed;
+    std::istringstream again(out);
+    while (std::getline(again, line)) {
+        const size_t c = line.find(" constraint=");
+        if (line.rfind("param ", 0) == 0 && c != std::string::npos) {
+            const size_t end = line.find(' ', c + 1);
+            if (!lists.count(std::stoul(line.substr(c + 12, end - c - 12), nullptr, 16)))
+                line.erase(c, end - c);
+        }
+        trimmed += line + "\n";
+    }
+    return trimmed;
 }
 
 class VertMapTest : public TmgrFixture {
