@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "constraints/display/display_constraints.h"
 #include "constraints/display/display_ids.h"
 #include "definition_store_fixture.h"
 #include "diagnostics/error_reporter.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kWfmState = 0x003C8070, kActivation = 0x00C14050, kHistogramS
 constexpr uint32_t kRefDefined = 0x00B80070, kRefImpDimCnt = 0x00FEC054, kRefVertFormat = 0x00B8C070;
 constexpr uint32_t kFilterOption = 0x01BC80F0, kAcqMode = 0x00194170;
 constexpr uint32_t kStopAfter = 0x00014070, kRepet = acqMgr_repet, kIncompatible = zvh_zvhIncompatibleFeatureRequest;
+constexpr uint32_t kZvhState = acqMgr_zvhState, kZvhMode = 0x00934070, kRepetRequested = 0x01D84170;
 constexpr uint32_t kPersistenceReset = 0x01CE0070, kPaletteReset = 0x01C84070, kPaletteH = 0x01C400D0;
 
 // Enumerators beside display_ids.h.
@@ -287,4 +289,93 @@ TEST_F(Display, ResetRequests)
 
     ASSERT_EQ(transaction(kPersistenceReset, START), 0);
     EXPECT_EQ(value<uint32_t>(kPersistenceReset), DONE);
+}
+
+// XYZ needs the fast raster: it starts, and what it cannot run with goes off. An
+// incompatible feature inhibits it (XYZ falls back to XY) until the feature goes;
+// optical filtering refuses it.
+TEST_F(Display, XyzStartsTheFastRasterAndIncompatibleFeaturesInhibitIt)
+{
+    // Stopping the fast raster returns to the requested sampling; real time alone
+    // would keep it off.
+    ASSERT_EQ(transaction(kRepetRequested, ACQet), 0);
+    ASSERT_EQ(transaction(kAcqMode, DIGaverage), 0);
+    ASSERT_EQ(transaction(kFormat, DSYxyzFormat), 0);
+    EXPECT_EQ(value<uint32_t>(kZvhState), ON);
+    EXPECT_EQ(value<uint32_t>(kAcqMode), DIGsample);
+    EXPECT_EQ(value<uint32_t>(kRepet), ACQet);
+    EXPECT_EQ(value<uint32_t>(kStopAfter), ACQbuttonStop);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+
+    ASSERT_EQ(transaction(kStopAfter, ACQsingleSeq), 0);
+    EXPECT_EQ(value<uint32_t>(kZvhState), OFF);
+    EXPECT_EQ(value<uint32_t>(kZvhMode), INHIBITED);
+    EXPECT_EQ(value<uint32_t>(kFormat), DSYxyFormat);
+
+    ASSERT_EQ(transaction(kStopAfter, kAcqRun), 0);
+    EXPECT_EQ(value<uint32_t>(kZvhState), ON);
+    EXPECT_EQ(value<uint32_t>(kZvhMode), OFF);
+
+    EXPECT_EQ(transaction(kFilterOption, ON), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{59});
+    EXPECT_EQ(value<uint32_t>(kFilterOption), OFF);
+}
+
+// The functions no parameter of the definition reaches yet, called as the
+// constraint manager calls them.
+TEST(DisplayDirect, GraticulePaletteAndReferenceUpdate)
+{
+    struct GratCase {
+        uint32_t type;
+        float first, second;
+    } grats[] = {{GRATntsc, 0.143f, -1.76f}, {GRATpal, 0.143f, -1.76f}, {0x0013C004 /* full */, 7.0f, 7.0f}};
+    for (const GratCase& c : grats) {
+        float first[4] = {7, 7, 7, 7}, second[4] = {7, 7, 7, 7};
+        uint32_t type = c.type;
+        int32_t count = 0;
+        void* args[] = {&count, nullptr, first, second, &type};
+        EXPECT_EQ(dsyMgrGratType(5, args), 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(first[i], c.first) << std::hex << c.type;
+            EXPECT_EQ(second[i], c.second) << std::hex << c.type;
+        }
+    }
+
+    struct PaletteCase {
+        uint32_t type, mode;
+        int element;
+    } palettes[] = {{ACQzvh, DIGsample, 1}, {ACQrt, DIGwfmDB, 1}, {ACQrt, DIGsample, 0}, {ACQet, DIGaverage, 0}};
+    for (const PaletteCase& c : palettes) {
+        uint32_t type = c.type, mode = c.mode;
+        int32_t palette[2] = {0, 0}, intensity[2] = {0, 0};
+        int32_t count = 0;
+        void* args[] = {&count, nullptr, &type, &mode, palette, intensity};
+        EXPECT_EQ(dsyMgrSetPaletteAndIntensity(6, args), 0);
+        EXPECT_EQ(palette[c.element], 1);
+        EXPECT_EQ(intensity[c.element], 1);
+        EXPECT_EQ(palette[1 - c.element], 0);
+        EXPECT_EQ(intensity[1 - c.element], 0);
+    }
+
+    // Reference 3 changed: an update only while it is shown.
+    uint32_t states[12];
+    for (uint32_t& s : states)
+        s = OFF;
+    dbmsParameterChangeNoticeType notice{};
+    notice.paramId = 0x00B80070;
+    notice.elem = 2;
+    int32_t count = 1;
+    for (uint32_t shownState : {OFF, ON}) {
+        states[10] = shownState;
+        int32_t force = 0;
+        void* args[] = {&count, &notice, states, &force};
+        EXPECT_EQ(dsyMgrRefUpdate(4, args), 0);
+        EXPECT_EQ(force, shownState == ON ? 1 : 0);
+    }
+    states[10] = OFF;
+    states[8] = ON;   // reference 1 shown, but not the one that changed
+    int32_t force = 0;
+    void* args[] = {&count, &notice, states, &force};
+    EXPECT_EQ(dsyMgrRefUpdate(4, args), 0);
+    EXPECT_EQ(force, 0);
 }
