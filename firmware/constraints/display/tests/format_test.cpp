@@ -47,11 +47,12 @@ protected:
         uint32_t paramId;
         int32_t elem;
         std::vector<uint8_t> bytes;
+        DbmsSetCmdType setInfo = directSet;
     };
     template <typename T>
     static Set set(uint32_t paramId, T value, int32_t elem = -1)
     {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T))};
+        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
         std::memcpy(s.bytes.data(), &value, sizeof(T));
         return s;
     }
@@ -65,7 +66,7 @@ protected:
         EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
         std::vector<ParamIdAndDataType> entries;
         for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), directSet});
+            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), s.setInfo});
         int32_t result = -1;
         const int ended = storetest::runInTask([&] {
             result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0, static_cast<int32_t>(entries.size()),
@@ -190,6 +191,13 @@ TEST_F(Display, XyPairsReferencesOnlyWhenBothFit)
         ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
         EXPECT_EQ(shown(), c.paired ? "oo------oo--" : "oo----------");
     }
+
+    // The fast raster shows no reference in XY, fit or not.
+    ASSERT_EQ(transaction(kFormat, DSYytFormat), 0);
+    ASSERT_EQ(transaction(kZvhState, ON), 0);
+    ASSERT_EQ(show("o-------oo--"), 0);
+    ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
+    EXPECT_EQ(shown(), "oo----------");
 }
 
 // XYZ with channel 2 shown shows channels 1-3 and no reference.
@@ -275,6 +283,13 @@ TEST_F(Display, StylePseudoFollowsTheAcquisitionType)
     EXPECT_EQ(value<uint32_t>(kUIstyle), kVector);
     ASSERT_EQ(transaction(kUIstyle, kIntensified), 0);
     EXPECT_EQ(value<uint32_t>(kStyle), kIntensified);
+    EXPECT_EQ(value<uint32_t>(kStyleET), DSYdotStyle);
+
+    // A knob step moves along the list of styles and reaches the selected one.
+    Set step = set(kUIstyle, int32_t{1});
+    step.setInfo = setRelative;
+    EXPECT_EQ(transaction({step}), 0);
+    EXPECT_EQ(value<uint32_t>(kStyle), kVector);
     EXPECT_EQ(value<uint32_t>(kStyleET), DSYdotStyle);
 }
 
