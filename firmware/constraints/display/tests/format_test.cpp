@@ -27,10 +27,11 @@ constexpr uint32_t kFilterOption = 0x01BC80F0, kAcqMode = 0x00194170;
 constexpr uint32_t kStopAfter = 0x00014070, kRepet = acqMgr_repet, kIncompatible = zvh_zvhIncompatibleFeatureRequest;
 constexpr uint32_t kZvhState = acqMgr_zvhState, kZvhMode = 0x00934070, kRepetRequested = 0x01D84170;
 constexpr uint32_t kPersistenceReset = 0x01CE0070, kPaletteReset = 0x01C84070, kPaletteH = 0x01C400D0;
+constexpr uint32_t kExprMath = 0x01658068;
 
 // Enumerators beside display_ids.h.
 constexpr uint32_t kIntensified = 0x000C8004, kVector = 0x000D8004;
-constexpr uint32_t kUndefined = 0x00774004, kFP32 = 0x00748004, kAcqRun = 0x00660004;
+constexpr uint32_t kUndefined = 0x00774004, kFP32 = 0x00748004;
 
 class Display : public deftest::DefinitionStoreTest {
 protected:
@@ -55,6 +56,12 @@ protected:
         Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
         std::memcpy(s.bytes.data(), &value, sizeof(T));
         return s;
+    }
+    static Set text(uint32_t paramId, const char* value, int32_t elem)
+    {
+        dbmsNString s = {};
+        s.fillWith(value);
+        return set(paramId, s, elem);
     }
 
     // One transaction as "tmgr" runs it: commit, or roll back on a refusal.
@@ -129,6 +136,7 @@ protected:
 // math; back in YT the style and T mark chosen there return.
 TEST_F(Display, XyPairsChannelsAndYtRestoresStyleAndTmark)
 {
+    ASSERT_EQ(transaction({text(kExprMath, "CH1", 0)}), 0);   // a math shows only with a program
     ASSERT_EQ(show("o---o-------"), 0);
     ASSERT_EQ(transaction({set(kStyle, kIntensified), set(kTmark, ON)}), 0);
 
@@ -158,8 +166,11 @@ TEST_F(Display, XyPairsChannelsAndYtRestoresStyleAndTmark)
     ASSERT_EQ(transaction<int16_t>(kActivation, 0, 0), 0);
     ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
     EXPECT_EQ(shown(), "--oo--------");
+    // Channel 2 read by a math is in use; XY takes the math off but shows the
+    // pair it read.
     ASSERT_EQ(transaction(kFormat, DSYytFormat), 0);
-    ASSERT_EQ(transaction<int16_t>(kActivation, 1, 1), 0);
+    ASSERT_EQ(transaction({text(kExprMath, "CH2", 0), set(kWfmState, ON, 4)}), 0);
+    ASSERT_EQ(value<int16_t>(kActivation, 1), 1);
     ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
     EXPECT_EQ(shown(), "oooo--------");
 }
@@ -214,6 +225,34 @@ TEST_F(Display, XyzShowsThreeChannelsAndNoReference)
     EXPECT_EQ(shown(), "ooo---------");
 }
 
+// The waveform manager judges a format request on the waveforms as they were;
+// only then do XY and XYZ switch waveforms on and off (run the other way round,
+// XY would first show channel 3 and so take it).
+TEST_F(Display, FormatRefusalsSeeTheWaveformsBeforeTheFormatRules)
+{
+    // Channel 4 shown and read by a shown math: XYZ cannot take it (error 36).
+    ASSERT_EQ(transaction({text(kExprMath, "CH4", 0), set(kWfmState, ON, 4), set(kWfmState, ON, 3)}), 0);
+    EXPECT_EQ(transaction(kFormat, DSYxyzFormat), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{36});
+    EXPECT_EQ(value<uint32_t>(kFormat), DSYytFormat);
+    EXPECT_EQ(shown(), "o--oo-------");
+    ASSERT_EQ(show("o-----------"), 0);
+
+    // With the fast raster running, XY refuses a channel in use that is not
+    // shown (error 34).
+    ASSERT_EQ(transaction(kZvhState, ON), 0);
+    ASSERT_EQ(transaction<int16_t>(kActivation, 1, 2), 0);
+    EXPECT_EQ(transaction(kFormat, DSYxyFormat), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{34});
+    EXPECT_EQ(value<uint32_t>(kFormat), DSYytFormat);
+    EXPECT_EQ(shown(), "o-----------");
+
+    // Once it is shown, XY pairs it.
+    ASSERT_EQ(transaction(kWfmState, ON, 2), 0);
+    ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
+    EXPECT_EQ(shown(), "oooo--------");
+}
+
 // XY with the histogram active but no fast raster: error 51, the histogram goes
 // off and the format change goes through; optical filtering refuses XY (error 59).
 TEST_F(Display, HistogramAndOpticalFilteringInXy)
@@ -245,7 +284,7 @@ TEST_F(Display, FastRasterIncompatibility)
         uint32_t paramId;
         uint32_t on, off;
     } cases[] = {
-        {"single sequence", kStopAfter, ACQsingleSeq, kAcqRun},
+        {"single sequence", kStopAfter, ACQsingleSeq, ACQbuttonStop},
         {"averaging", kAcqMode, DIGaverage, DIGsample},
         {"real time only", kRepet, ACQrt, ACQet},
         {"optical filtering", kFilterOption, ON, OFF},
@@ -260,12 +299,20 @@ TEST_F(Display, FastRasterIncompatibility)
     }
 
     // A math waveform in use, and a reference in use outside YT.
-    ASSERT_EQ(transaction<int16_t>(kActivation, 1, 5), 0);
+    ASSERT_EQ(transaction({text(kExprMath, "CH2", 1), set(kWfmState, ON, 5)}), 0);
+    EXPECT_EQ(value<int16_t>(kActivation, 5), 1);
     EXPECT_EQ(value<uint32_t>(kIncompatible), ON);
-    ASSERT_EQ(transaction<int16_t>(kActivation, 0, 5), 0);
-    ASSERT_EQ(transaction<int16_t>(kActivation, 1, 9), 0);
+    ASSERT_EQ(transaction(kWfmState, OFF, 5), 0);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+    std::vector<Set> refs = reference(0, WFMdefined, 1, WFMexplicitInt16);
+    for (Set& s : reference(1, WFMdefined, 1, WFMexplicitInt16))
+        refs.push_back(s);
+    ASSERT_EQ(transaction(std::move(refs)), 0);
+    ASSERT_EQ(transaction(kWfmState, ON, 9), 0);
+    ASSERT_EQ(value<int16_t>(kActivation, 9), 1);
     EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
     ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
+    EXPECT_EQ(shown(), "oo------oo--");
     EXPECT_EQ(value<uint32_t>(kIncompatible), ON);
 }
 
@@ -327,7 +374,7 @@ TEST_F(Display, XyzStartsTheFastRasterAndIncompatibleFeaturesInhibitIt)
     EXPECT_EQ(value<uint32_t>(kZvhMode), INHIBITED);
     EXPECT_EQ(value<uint32_t>(kFormat), DSYxyFormat);
 
-    ASSERT_EQ(transaction(kStopAfter, kAcqRun), 0);
+    ASSERT_EQ(transaction(kStopAfter, ACQbuttonStop), 0);
     EXPECT_EQ(value<uint32_t>(kZvhState), ON);
     EXPECT_EQ(value<uint32_t>(kZvhMode), OFF);
 

@@ -222,8 +222,11 @@ TEST_F(TimeBase, ForbiddenChangesAreRefusedWithTheirError)
         EXPECT_EQ(errors, std::set<uint32_t>{c.error});
         EXPECT_EQ(value<int64_t>(kNodeBlock), block);
         EXPECT_EQ(value<double>(kTDiv), tdiv);
-        // XYZ starts the fast raster; it stays on in YT until turned off.
-        ASSERT_EQ(transaction({set(kFormat, kYt), set(kFilter, kOff), set(kZvhState, kOff)}), 0);
+        // XYZ starts the fast raster; it stays on in YT until turned off. XY and
+        // XYZ turn the channels paired with channel 1 on; they go off again.
+        ASSERT_EQ(transaction({set(kFormat, kYt), set(kFilter, kOff), set(kZvhState, kOff), set(kWfmState, kOff, 1),
+                               set(kWfmState, kOff, 2), set(kWfmState, kOff, 3)}),
+                  0);
     }
 
     // A mask recall brings its own channels while optical filtering (and its
