@@ -383,6 +383,26 @@ TEST_F(Display, XyzStartsTheFastRasterAndIncompatibleFeaturesInhibitIt)
     EXPECT_EQ(value<uint32_t>(kFilterOption), OFF);
 }
 
+// The waveform database inhibits the fast raster; leaving it keeps the sampling
+// the fast raster set instead of the requested real time, so it runs again.
+TEST_F(Display, LeavingTheWaveformDatabaseResumesTheFastRaster)
+{
+    ASSERT_EQ(transaction(kFormat, DSYxyzFormat), 0);
+    ASSERT_EQ(value<uint32_t>(kZvhState), ON);
+    ASSERT_EQ(value<uint32_t>(kRepet), ACQet);
+    ASSERT_EQ(value<uint32_t>(kRepetRequested), ACQrt);
+
+    ASSERT_EQ(transaction(kAcqMode, DIGwfmDB), 0);
+    EXPECT_EQ(value<uint32_t>(kZvhState), OFF);
+    EXPECT_EQ(value<uint32_t>(kZvhMode), INHIBITED);
+
+    ASSERT_EQ(transaction(kAcqMode, DIGsample), 0);
+    EXPECT_EQ(value<uint32_t>(kRepet), ACQet);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+    EXPECT_EQ(value<uint32_t>(kZvhState), ON);
+    EXPECT_EQ(value<uint32_t>(kZvhMode), OFF);
+}
+
 // The functions no parameter of the definition reaches yet, called as the
 // constraint manager calls them.
 TEST(DisplayDirect, GraticulePaletteAndReferenceUpdate)
