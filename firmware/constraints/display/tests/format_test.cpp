@@ -403,8 +403,34 @@ TEST_F(Display, LeavingTheWaveformDatabaseResumesTheFastRaster)
     EXPECT_EQ(value<uint32_t>(kZvhMode), OFF);
 }
 
-// The functions no parameter of the definition reaches yet, called as the
-// constraint manager calls them.
+// An acquisition type or mode change announces the palette and intensity of the
+// display in use: element 1 for the fast raster and the waveform database.
+TEST_F(Display, AcquisitionChangesAnnounceThePaletteInUse)
+{
+    constexpr uint32_t kPalette = 0x01BD01F0, kIntensity = 0x01BD40DC;
+    auto announced = [&](uint32_t paramId) {
+        std::vector<dbmsParameterChangeNoticeType> list(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(list.data());
+        std::set<int32_t> elems;
+        for (const dbmsParameterChangeNoticeType& n : list)
+            if (n.paramId == paramId)
+                elems.insert(n.elem);
+        return elems;
+    };
+    ASSERT_EQ(transaction(kAcqMode, DIGwfmDB), 0);
+    EXPECT_EQ(announced(kPalette), std::set<int32_t>{1});
+    EXPECT_EQ(announced(kIntensity), std::set<int32_t>{1});
+    ASSERT_EQ(transaction(kAcqMode, DIGaverage), 0);
+    EXPECT_EQ(announced(kPalette), std::set<int32_t>{0});
+    EXPECT_EQ(announced(kIntensity), std::set<int32_t>{0});
+
+    ASSERT_EQ(transaction(kAcqMode, DIGsample), 0);
+    ASSERT_EQ(transaction(kZvhState, ON), 0);
+    ASSERT_EQ(value<uint32_t>(kAcqType), ACQzvh);
+    EXPECT_EQ(announced(kPalette), std::set<int32_t>{1});
+}
+
+// The functions, called as the constraint manager calls them.
 TEST(DisplayDirect, GraticulePaletteAndReferenceUpdate)
 {
     struct GratCase {
