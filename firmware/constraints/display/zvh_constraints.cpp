@@ -34,9 +34,14 @@ bool commCodeIncompatible(uint32_t triggerType, uint32_t code)
 }  // namespace
 
 // Output: the Zvh-only request. Input: the display format. XYZ needs the fast raster.
+// It takes one notice; a client batch that brings more is refused.
 int32_t zvhOnlyFeature(int32_t, void** args)
 {
-    SYS_ASSERT(cfNoticeCount(args) == 1 && cfNotices(args)[0].paramId == dsyMgr_format);
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i)
+        if (cfNotices(args)[i].paramId != dsyMgr_format)
+            CF_UNEXPECTED_NOTICE();
+    if (cfNoticeCount(args) != 1)
+        return 1;
     *arg<uint32_t>(args, 2) = *arg<uint32_t>(args, 3) == DSYxyzFormat ? ON : OFF;
     return 0;
 }

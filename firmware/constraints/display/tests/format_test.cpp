@@ -298,6 +298,18 @@ TEST_F(Display, FastRasterIncompatibility)
         EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
     }
 
+    // A communication trigger on a code other than NRZ and MLT3.
+    constexpr uint32_t kTriggerType = 0x00DD82F0, kCommCode = 0x019EC1F0, kAmi = 0x00E64004;
+    ASSERT_EQ(transaction(kTriggerType, TRIGcomm), 0);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+    ASSERT_EQ(transaction(kCommCode, kAmi), 0);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), ON);
+    ASSERT_EQ(transaction(kCommCode, MASKcodeMLT3), 0);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+    ASSERT_EQ(transaction(kCommCode, kAmi), 0);
+    ASSERT_EQ(transaction(kTriggerType, TRIGedge), 0);
+    EXPECT_EQ(value<uint32_t>(kIncompatible), OFF);
+
     // A math waveform in use, and a reference in use outside YT.
     ASSERT_EQ(transaction({text(kExprMath, "CH2", 1), set(kWfmState, ON, 5)}), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 5), 1);
@@ -430,9 +442,26 @@ TEST_F(Display, AcquisitionChangesAnnounceThePaletteInUse)
     EXPECT_EQ(announced(kPalette), std::set<int32_t>{1});
 }
 
+// XYZ asks for the fast raster; a second format notice (a client batch) is
+// refused rather than stopping the transaction task.
+TEST(DisplayDirect, FastRasterOnlyFeatureTakesOneFormatNotice)
+{
+    dbmsParameterChangeNoticeType formats[2] = {};
+    formats[0].paramId = formats[1].paramId = dsyMgr_format;
+    formats[0].elem = -1;
+    formats[1].elem = 0;
+    for (int32_t notices : {1, 2}) {
+        uint32_t request = OFF, format = DSYxyzFormat;
+        void* args[] = {&notices, formats, &request, &format};
+        EXPECT_EQ(zvhOnlyFeature(4, args), notices == 1 ? 0 : 1);
+        EXPECT_EQ(request, notices == 1 ? ON : OFF);
+    }
+}
+
 // The functions, called as the constraint manager calls them.
 TEST(DisplayDirect, GraticulePaletteAndReferenceUpdate)
 {
+
     struct GratCase {
         uint32_t type;
         float first, second;
