@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The slot manager on a booted instrument: the start-up script creates the one
 # "Slot_Control" after the waveform memory, publishes its queue, and it is still
-# waiting for requests 100 ticks later without having stopped.
+# waiting for requests 100 ticks later without having stopped. Nothing writes a slot
+# at boot, so no slot or consistent-set process exists and none has logged.
 # Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -11,6 +12,8 @@ out=$work/slot-mgr.out
 
 timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
 taskNameToId "Slot_Control"
+taskNameToId "Slot"
+taskNameToId "Consistent_Set"
 slotMgr_env_mq
 i
 taskDelay 100
@@ -29,6 +32,13 @@ tid=$(value 'taskNameToId "Slot_Control"')
 case "$tid" in
   "value = -1 "*|"") fail "no Slot_Control task: $tid" ;;
 esac
+for name in Slot Consistent_Set; do
+  tid=$(value "taskNameToId \"$name\"")
+  case "$tid" in
+    "value = -1 "*) ;;
+    *) fail "a $name task at boot: $tid" ;;
+  esac
+done
 queue=$(value "slotMgr_env_mq")
 case "$queue" in
   "value = 0 "*|"") fail "slotMgr_env_mq is not published: $queue" ;;
@@ -38,7 +48,9 @@ esac
 listings=$(awk '$1 == "Slot_Control" { print $5 }' "$out" | tr '\n' ' ')
 [ "$listings" = "PEND PEND " ] || fail "Slot_Control in the two listings: '$listings'"
 
-for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed"; do
+for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed" \
+    "Slot:" "ReadSlot:" "WriteSlot:" "WriteSlotDone:" "UpdateTimestampSlot:" "DeleteSlot:" "KillSlot:" \
+    "WriteSlotGrant:" "consistentSet:"; do
   grep -qF -- "$text" "$out" && fail "logged: $text"
 done
 echo PASS

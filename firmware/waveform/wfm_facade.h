@@ -2,6 +2,7 @@
 // the least form the platform needs: the reference point of explicit dimension 0 of
 // record 0, which is the waveform's vertical position.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -51,4 +52,33 @@ private:
     uint32_t srSource = 0;
     int32_t srSlot = 0;
     std::vector<int16_t> srPoints;
+
+    // ---- Waveform set: its waveforms (one, or one per frame of a fast-frame set),
+    // each with a data type and a curve buffer inside the one block the set's owner
+    // lends it, and the slot the set belongs to. A duplicate has the same waveforms
+    // and no buffers; the owner of a duplicate attaches its own block.
+public:
+    struct WaveformRecord {
+        int32_t dataType = 0;   // 0 and 1: kinds that keep no curve
+        uint32_t curveBytes = 0;
+        void* curveBuffer = nullptr;
+        bool holdsData = false;   // the buffer holds samples
+    };
+    void addWaveform(int32_t dataType, uint32_t curveBytes) { waveforms.push_back({dataType, curveBytes}); }
+    int waveformCount() const { return static_cast<int>(waveforms.size()); }
+    const WaveformRecord& waveformRecord(int k) const { return waveforms[static_cast<std::size_t>(k)]; }
+    void setHoldsData(int k, bool holds) { waveforms[static_cast<std::size_t>(k)].holdsData = holds; }
+    int32_t slotId() const { return slotID; }
+    void setSlotId(int32_t id) { slotID = id; }
+    // A new set of the same kind and layout; the caller owns it.
+    virtual WfmFacade* duplicateHeader() const;
+    uint32_t curveBytesTotal() const;
+    // Lays the curve buffers out one after the other in the block; one that does not
+    // fit in the block's bytes gets none.
+    void layOutCurveBuffers(void* block, uint32_t bytes);
+    void markAllCurvesEmpty();
+
+private:
+    std::vector<WaveformRecord> waveforms;
+    int32_t slotID = 0;
 };

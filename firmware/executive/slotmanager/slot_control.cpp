@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "executive/signal_ids.h"
+#include "executive/slotmanager/buffer_set.h"
+#include "executive/slotmanager/rtl_slot.h"
 #include "executive/slotmanager/slot_mgr_types.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "platform/sys_assert.h"
@@ -10,8 +12,8 @@
 #include "platform/wfm_mem.h"
 #include "shellSym.h"
 
-const xInstanceSet* slotMgrRtlSlotSet = nullptr;
-const xInstanceSet* slotMgrBufferSetSet = nullptr;
+const xInstanceSet* slotMgrRtlSlotSet = &rtlSlotSet;
+const xInstanceSet* slotMgrBufferSetSet = &bufferSetSet;
 
 namespace {
 

@@ -19,8 +19,8 @@
 // The process set "Slot_Control".
 extern const xInstanceSet slotControlSet;
 
-// Process sets of the slot and consistent-set processes ("Slot", "Consistent_Set"),
-// entered by their process types; the start-up hands them to slot control.
+// Process sets of the slot and consistent-set processes ("Slot", "Consistent_Set"):
+// the slot process and the consistent set; the start-up hands them to slot control.
 extern const xInstanceSet* slotMgrRtlSlotSet;
 extern const xInstanceSet* slotMgrBufferSetSet;
 

@@ -122,7 +122,8 @@ namespace bufferset {
 bool smEqual(const SlotConsTimeType& a, const SlotConsTimeType& b)
 {
     return a.slotPid == b.slotPid && a.slotId == b.slotId && a.granted == b.granted &&
-           a.cancelled == b.cancelled && a.isStatic == b.isStatic && a.timestamp == b.timestamp;
+           a.cancelled == b.cancelled && a.isStatic == b.isStatic && a.timestamp == b.timestamp &&
+           a.slotIndex == b.slotIndex;
 }
 
 }  // namespace bufferset

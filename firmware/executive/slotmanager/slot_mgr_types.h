@@ -127,6 +127,7 @@ struct SlotConsTimeType {
     int32_t cancelled;
     int32_t isStatic;
     TimestampStructType timestamp;
+    int32_t slotIndex;   // position of slotId in the request's slotIds
 };
 bool smEqual(const SlotConsTimeType& a, const SlotConsTimeType& b);
 
