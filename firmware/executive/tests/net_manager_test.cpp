@@ -196,6 +196,12 @@ struct NetMgrFixture : ::testing::Test {
         list->registerCppNetMgr(bridge);
         env = new exectest::Environment();
     }
+    // The environment's tasks run on; only the record of their ids goes.
+    void TearDown() override
+    {
+        delete env;
+        env = nullptr;
+    }
     SDL_PId startIdle()
     {
         SDL_PId nm = xCreate(nullptr, &testNetMgrSet);

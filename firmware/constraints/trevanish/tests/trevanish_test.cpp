@@ -392,9 +392,12 @@ TEST_F(Trevanish, SetFunctionsFailWritesOfKindsTheyDoNotTake)
         uint32_t track = kLive, type = kTrevanish;
         uint32_t states[12] = {kOn};
         void* args[] = {&a, &b, &d, &own, &track, &type, states};
+        // The number and first frame take (live, reference, record, tracking).
+        void* pairArgs[] = {&a, &b, &own, &track, &type, states, states};
+        const bool pair = c.fn == trevanishNumFramesSetPseudo || c.fn == trevanishStartFrameSetPsd;
         store->pseudoFcnMgr->pendingSetType = c.kind;
         store->pseudoFcnMgr->pendingClicks = 1;
-        EXPECT_EQ(c.fn(7, args), 1);
+        EXPECT_EQ(c.fn(7, pair ? pairArgs : args), 1);
         store->pseudoFcnMgr->pendingSetType = directSet;
         store->pseudoFcnMgr->pendingClicks = 0;
         EXPECT_EQ(std::vector<int32_t>({a, b, d}), std::vector<int32_t>({3, 4, 5}));
