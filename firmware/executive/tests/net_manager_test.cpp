@@ -151,6 +151,7 @@ void onInterrupt(int)
 }
 void armInterruptHandler()
 {
+    interrupts.store(0);
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;
     sigemptyset(&sa.sa_mask);
@@ -167,19 +168,17 @@ bool eventually(const std::function<bool()>& cond, int ms = 20000)
     return cond();
 }
 
-// Moves the test clock ticks - 1 on, checks nothing happened, then tick by tick
-// until it has (the timer counts from when its task took the request, which may
-// be a little after the test saw the cause).
-void advanceTo(int ticks, const std::function<bool()>& happened)
+// Waits until the timer task has taken `sets` set requests in all (a timer counts
+// from there), moves the test clock ticks - 1 on, checks nothing happened, then one
+// tick more.
+void advanceTo(int ticks, const std::function<bool()>& happened, uint32_t sets)
 {
+    ASSERT_TRUE(eventually([&] { return xTimerSetsTaken() >= sets; })) << "the timer is set";
     vxsimClockAdvance(static_cast<ULONG>(ticks - 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(happened()) << "before " << ticks << " ticks";
-    for (int extra = 0; extra < 5 && !happened(); ++extra) {
-        vxsimClockAdvance(1);
-        eventually(happened, 5000);
-    }
-    EXPECT_TRUE(happened()) << "after " << ticks << " ticks";
+    vxsimClockAdvance(1);
+    EXPECT_TRUE(eventually(happened)) << "after " << ticks << " ticks";
 }
 
 struct NetMgrFixture : ::testing::Test {
@@ -299,12 +298,13 @@ TEST_F(NetMgrFixture, ADeafExecutorIsInterruptedAfter50TicksAndLogged100Later)
     SDL_PId deaf = executor(nm, true);
     const TASK_ID tid = xTaskOfPid(deaf);
     fwtest::LogCapture log;
+    const uint32_t sets = xTimerSetsTaken();
     sendFromEnv(nm, T_KILL, {static_cast<int32_t>(deaf), tid});
     ASSERT_EQ(collector->next().code, R_DIE_SEEN);
-    advanceTo(50, [] { return interrupts.load() == 1; });
+    advanceTo(50, [] { return interrupts.load() == 1; }, sets + 1);
     EXPECT_EQ(interrupted[0].load(), tid) << "only the executor's task";
     const char* line = "killExecutorWithTimeout: The executor did not respond to the second die signal.\n";
-    advanceTo(100, [&] { return log.count(line) == 1; });
+    advanceTo(100, [&] { return log.count(line) == 1; }, sets + 2);
     sendFromEnv(nm, sig::updated);
     EXPECT_EQ(collector->next(300).code, -1) << "still waiting";
     sendFromEnv(deaf, T_STOP);
@@ -340,13 +340,14 @@ TEST_F(NetMgrFixture, AKillListInterruptsOnlyTheDeafExecutorAndOnlyWithBruteForc
         interrupts.store(0);
         SDL_PId willing = executor(nm, false), deaf = executor(nm, true);
         const TASK_ID deafTid = xTaskOfPid(deaf);
+        const uint32_t sets = xTimerSetsTaken();
         sendFromEnv(nm, T_KILL_LIST,
                     {brute, 2, static_cast<int32_t>(willing), xTaskOfPid(willing), static_cast<int32_t>(deaf),
                      deafTid});
         EXPECT_EQ(collector->next().code, R_DIE_SEEN);
         EXPECT_EQ(collector->next().code, R_DIE_SEEN);
         if (brute) {
-            advanceTo(50, [] { return interrupts.load() == 1; });
+            advanceTo(50, [] { return interrupts.load() == 1; }, sets + 1);
             EXPECT_EQ(interrupted[0].load(), deafTid);
         } else {
             vxsimClockAdvance(200);

@@ -294,6 +294,9 @@ bool xTimerActive(xPrsNode* self, int32_t timerId);
 // Starts "TimerTask" once (sdtStart does; the first timer of a test does too).
 void xStartTimerService();
 SDL_PId xTimerServicePid();
+// Set requests the timer task has taken so far: a test running the clock by hand
+// waits for its timer to be taken before moving the clock, as expiry counts from there.
+uint32_t xTimerSetsTaken();
 
 // ---- Remote procedures: call id odd (93, 95, 97, 99), reply id call + 1 ----
 // The exporter announces itself; callers find it by call id.

@@ -3,12 +3,14 @@
 // A timer request is a 40-byte record: word 5 the timer's signal id, word 6 the
 // ticks (set), word 7 the owner's request number, echoed in the reply so that a
 // reply left over from an interrupted wait is never taken for the current one.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "sdt_internal.h"
 #include "tickLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct PendingTimer {
 // The timer task's list, by expiry tick (owned by the timer task).
 std::multimap<ULONG, PendingTimer>* timerList;
 MSG_Q_ID timerQueue;
+std::atomic<uint32_t> setsTaken{0};
 
 bool due(ULONG expiry, ULONG now) { return static_cast<int32_t>(expiry - now) <= 0; }
 
@@ -78,13 +81,14 @@ void timerTaskBody(_Vx_usr_arg_t, _Vx_usr_arg_t queueArg)
 {
     auto queue = reinterpret_cast<MSG_Q_ID>(queueArg);
     for (;;) {
-        int timeout = WAIT_FOREVER;
-        if (!timerList->empty()) {
-            auto left = static_cast<int32_t>(timerList->begin()->first - tickGet());
-            timeout = left > 0 ? left : NO_WAIT;
-        }
         auto sig = static_cast<xSignalNode>(xAlloc(SDT_MAX_RECORD));
-        if (msgQReceive(queue, reinterpret_cast<char*>(sig), SDT_MAX_RECORD, timeout) == ERROR) {
+        // Waits until the earliest expiry as an absolute tick: a relative time-out
+        // would be late by however far the clock moved since it was read.
+        int got = timerList->empty()
+                      ? msgQReceive(queue, reinterpret_cast<char*>(sig), SDT_MAX_RECORD, WAIT_FOREVER)
+                      : vxsimMsgQReceiveUntil(queue, reinterpret_cast<char*>(sig), SDT_MAX_RECORD,
+                                              timerList->begin()->first);
+        if (got == ERROR) {
             int error = errnoGet();
             xReleaseSignal(&sig);
             if (error != S_objLib_OBJ_TIMEOUT && error != S_objLib_OBJ_UNAVAILABLE)
@@ -100,6 +104,7 @@ void timerTaskBody(_Vx_usr_arg_t, _Vx_usr_arg_t queueArg)
             removeTimer(owner, timerId);   // setting a set timer sets it anew
             timerList->emplace(tickGet() + static_cast<ULONG>(xGetWord(sig, 6)),
                                PendingTimer{owner, timerId});
+            setsTaken.fetch_add(1);
             break;
         case SDT_TIMER_REMOVE:
             for (auto it = timerList->begin(); it != timerList->end();)
@@ -183,6 +188,8 @@ void xStartTimerService()
             sdtFail("CREATE", "taskSpawn");
     });
 }
+
+uint32_t xTimerSetsTaken() { return setsTaken.load(); }
 
 SDL_PId xTimerServicePid()
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include "vxWorks.h"
 #include "taskLib.h"
+#include "msgQLib.h"
 
 // Runs routine(param) at interrupt level (intContext() true, intLock excluded),
 // as a device raising the interrupt connected to the vector would.
@@ -41,3 +42,6 @@ void vxsimTaskStopPoint();
 void vxsimClockManual(bool on);
 // Moves the tick count on by that many ticks.
 void vxsimClockAdvance(ULONG ticks);
+// msgQReceive waiting until the tick count reaches dueTick (an absolute tick, so a
+// clock that moves between reading it and waiting cannot shift the time-out).
+int vxsimMsgQReceiveUntil(MSG_Q_ID q, char* buffer, UINT maxNBytes, ULONG dueTick);

@@ -2,6 +2,7 @@
 // finding a receiver waiting copies straight into its buffer; a receiver that makes
 // room moves the next waiting sender's message into the queue.
 #include "msgQLib.h"
+#include "vxsim.h"
 
 #include <cstring>
 #include <deque>
@@ -110,7 +111,9 @@ STATUS msgQSend(MSG_Q_ID q, const char* buffer, UINT nBytes, int timeoutTicks, i
     return w.status == ERROR ? fail(w.error) : OK;
 }
 
-int msgQReceive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks)
+namespace {
+
+int receive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks, KTime deadline)
 {
     bool isr = atInterruptLevel();
     if (isr && timeoutTicks != NO_WAIT) return fail(S_msgQLib_NON_ZERO_TIMEOUT_AT_INT_LEVEL);
@@ -138,7 +141,7 @@ int msgQReceive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks)
     Waiter w;
     w.data = buffer;
     w.size = maxNBytes;
-    WaitResult res = blockOn(lk, self, &q->receivers, w, deadlineAfterTicks(timeoutTicks));
+    WaitResult res = blockOn(lk, self, &q->receivers, w, deadline);
     if (res == WaitResult::Deleted) {
         lk.unlock();
         checkpoint();   // ends the task
@@ -146,6 +149,21 @@ int msgQReceive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks)
     }
     if (res == WaitResult::Timeout) return fail(S_objLib_OBJ_TIMEOUT);
     return w.status == ERROR ? fail(w.error) : w.status;
+}
+
+}  // namespace
+
+int msgQReceive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks)
+{
+    // The deadline is taken when the call starts, as the kernel's would be.
+    return receive(q, buffer, maxNBytes, timeoutTicks, deadlineAfterTicks(timeoutTicks));
+}
+
+int vxsimMsgQReceiveUntil(MSG_Q_ID q, char* buffer, UINT maxNBytes, ULONG dueTick)
+{
+    KTime deadline = static_cast<KTime>(dueTick) * kTickUnits;
+    int timeout = kernelNow() >= deadline ? NO_WAIT : WAIT_FOREVER;
+    return receive(q, buffer, maxNBytes, timeout, deadline);
 }
 
 int msgQNumMsgs(MSG_Q_ID q)
