@@ -1,42 +1,16 @@
 #include "acquisition/acq_rtl_hookups.h"
 
 #include <cstdio>
-#include <mutex>
 
-#include "mapper/acq_rtl_data.h"
+#include "mapper/acq_kept_record.h"
 #include "shellSym.h"
 
 namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 
-// A receiving record and what the consumer function kept of it: the net manager's
-// copy writes the record, the executor's pass keeps it, other tasks read the kept one.
 template <typename T>
-struct Kept {
-    T record{};
-    T value{};
-    uint32_t deliveries = 0;
-    std::mutex lock;
-
-    void keep()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        value = record;
-        ++deliveries;
-    }
-    HorizReceived<T> read()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return HorizReceived<T>{value, deliveries};
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        record = value = T{};
-        deliveries = 0;
-    }
-};
+using Kept = AcqKeptRecord<T>;
 
 Kept<HorizAcqState> acqState;
 Kept<uint32_t> acqType;
@@ -51,9 +25,7 @@ Kept<int32_t> frameCount;
 template <typename T>
 void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function keep)
 {
-    kept.clear();
-    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ACQ, identifier, &kept.record, sizeof kept.record));
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, identifier, new ConsFuncObject(keep));
+    acqReceiveInto(identifier, RTL_RESET_ACQ, kept, keep, UPDATE_PRIORITY);
 }
 
 }  // namespace

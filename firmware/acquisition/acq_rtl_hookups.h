@@ -6,16 +6,13 @@
 #include <cstdint>
 
 #include "acquisition/horiz_records.h"
+#include "mapper/acq_received.h"
 
 void rtlHorizHookup();
 void rtlTimeSyncHookup();
 
-// What the block last received of an item, and how many passes brought it.
 template <typename T>
-struct HorizReceived {
-    T value;
-    uint32_t deliveries;
-};
+using HorizReceived = AcqReceived<T>;
 HorizReceived<HorizAcqState> horizAcqStateReceived();
 HorizReceived<uint32_t> horizAcqTypeReceived();
 HorizReceived<HorizUserUnits> horizUserUnitsReceived();

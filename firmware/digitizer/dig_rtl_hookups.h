@@ -4,14 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "mapper/acq_received.h"
+
 void rtlAcquireHookup();
 void rtlTrevanishHookup();
 void rtlZvhHookup();
 
 // A word of acquisition control as the block last received it.
-struct DigReceivedWord {
-    uint32_t value;
-    uint32_t deliveries;   // passes that brought it
-};
+using DigReceivedWord = AcqReceived<uint32_t>;
 DigReceivedWord acqCountRequestReceived();   // 0x200006: 1 asks for the count
 DigReceivedWord refOscReceived();            // 0x200007: the source's enumerator

@@ -2,10 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
 #include "digitizer/dig_rtl_hookups.h"
-#include "mapper/acq_rtl_data.h"
+#include "mapper/acq_kept_record.h"
 #include "shellSym.h"
 
 ZvhDsyInfo zvhDsyInfo;
@@ -14,33 +13,8 @@ namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 
-// The net manager's copy writes the record, the executor's pass keeps it, other
-// tasks read the kept one.
 template <typename T>
-struct Kept {
-    T record{};
-    T value{};
-    uint32_t deliveries = 0;
-    std::mutex lock;
-
-    void keep()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        value = record;
-        ++deliveries;
-    }
-    DigReceived<T> read()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return DigReceived<T>{value, deliveries};
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        record = value = T{};
-        deliveries = 0;
-    }
-};
+using Kept = AcqKeptRecord<T>;
 
 Kept<TrevanishControls> controls;
 Kept<TrevanishControlsTable> table;
@@ -51,9 +25,7 @@ std::atomic<uint32_t> zvhDeliveries{0};
 template <typename T>
 void receiveInto(int32_t identifier, RtlResetLevels level, Kept<T>& kept, ConsFuncObject::Function keep)
 {
-    kept.clear();
-    TheAcqRtlDataList.addRtlData(*new AcqRtlData(level, identifier, &kept.record, sizeof kept.record));
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, identifier, new ConsFuncObject(keep));
+    acqReceiveInto(identifier, level, kept, keep, UPDATE_PRIORITY);
 }
 
 }  // namespace

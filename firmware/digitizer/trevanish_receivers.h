@@ -5,13 +5,10 @@
 #include <cstdint>
 
 #include "digitizer/trevanish_records.h"
+#include "mapper/acq_received.h"
 
-// What the block last received of an item, and how many passes brought it.
 template <typename T>
-struct DigReceived {
-    T value;
-    uint32_t deliveries;
-};
+using DigReceived = AcqReceived<T>;
 DigReceived<TrevanishControls> trevanishControlsReceived();
 DigReceived<TrevanishControlsTable> trevanishTableReceived();
 DigReceived<int32_t> trevanishCountReceived();

@@ -1,45 +1,25 @@
 #include "vertical/vert_rtl_hookups.h"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 
-#include "mapper/acq_rtl_data.h"
+#include "mapper/acq_kept_record.h"
 #include "shellSym.h"
 
 namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 
-// A receiving record and what the consumer function kept of it. The record is
-// written by the net manager's copy; the kept value by the pass, read elsewhere.
-struct KeptWord {
-    uint32_t record = 0;
-    std::atomic<uint32_t> value{0};
-    std::atomic<uint32_t> deliveries{0};
-
-    void keep()
-    {
-        value.store(record);
-        deliveries.fetch_add(1);
-    }
-    VertReceivedWord read() const { return VertReceivedWord{value.load(), deliveries.load()}; }
-};
-
-KeptWord spcCommand, calStatus, coldstart, probeWelcome;
+AcqKeptRecord<uint32_t> spcCommand, calStatus, coldstart, probeWelcome;
 
 void keepSpcCommand() { spcCommand.keep(); }
 void keepCalStatus() { calStatus.keep(); }
 void keepColdstart() { coldstart.keep(); }
 void keepProbeWelcome() { probeWelcome.keep(); }
 
-void receiveInto(int32_t identifier, KeptWord& word, ConsFuncObject::Function keep)
+void receiveInto(int32_t identifier, AcqKeptRecord<uint32_t>& word, ConsFuncObject::Function keep)
 {
-    word.record = 0;
-    word.value.store(0);
-    word.deliveries.store(0);
-    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ASYNC, identifier, &word.record, sizeof word.record));
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, identifier, new ConsFuncObject(keep));
+    acqReceiveInto(identifier, RTL_RESET_ASYNC, word, keep, UPDATE_PRIORITY);
 }
 
 // A record of the vertical items: the receiving copy the net manager writes, and

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mapper/acq_received.h"
 #include "vertical/vert_channel_records.h"
 
 void rtlVertHookup();
@@ -16,10 +17,7 @@ void calStatusMonitorStartup();
 void rtlVertOverdriveStartup();
 
 // A word of the calibration and probe map as the block last received it.
-struct VertReceivedWord {
-    uint32_t value;
-    uint32_t deliveries;   // passes that brought it
-};
+using VertReceivedWord = AcqReceived<uint32_t>;
 VertReceivedWord spcCommandReceived();          // 0x420000
 VertReceivedWord calStatusReceived();           // 0x420001
 VertReceivedWord coldstartReceived();           // 0x420003
