@@ -20,21 +20,34 @@ double stepDivisor(CfStepKind kind, double coarse, double fine)
     return kind == cfStepCoarse ? coarse : kind == cfStepFine ? fine : 0.0;
 }
 
+// Opens a pseudo write on output argument 0: the math element and the step kind.
+// False when the call ends here with *result: a direct write stores the written
+// value (argument 1), a write without a math element is refused.
+bool openStep(void** args, int& e, CfStepKind& kind, int32_t& result)
+{
+    e = pseudoMath();
+    result = 1;
+    if (e < 0)
+        return false;
+    kind = cfPendingStep();
+    if (kind != cfStepDirect)
+        return true;
+    arg<double>(args, 0)[e] = *arg<const double>(args, 1);
+    result = 0;
+    return false;
+}
+
 }  // namespace
 
 // Output: the real value (4). Inputs: the written value (the pseudo's own), not
 // used, the reference value (4).
 int32_t spectralSetRelResBWResPseudo(int32_t, void** args)
 {
-    const int e = pseudoMath();
-    if (e < 0)
-        return 1;
+    int e = 0;
+    CfStepKind kind = cfStepDirect;
+    if (int32_t result = 0; !openStep(args, e, kind, result))
+        return result;
     double* value = arg<double>(args, 0);
-    const CfStepKind kind = cfPendingStep();
-    if (kind == cfStepDirect) {
-        value[e] = *arg<const double>(args, 1);
-        return 0;
-    }
     const double divisor = stepDivisor(kind, 50.0, 500.0);
     if (divisor == 0.0)
         return 1;
@@ -48,15 +61,11 @@ int32_t spectralSetRelResBWResPseudo(int32_t, void** args)
 // Output: the real value (4). Inputs: the written value (the pseudo's own), not used.
 int32_t spectralSetRelSmplRtResPseudo(int32_t, void** args)
 {
-    const int e = pseudoMath();
-    if (e < 0)
-        return 1;
+    int e = 0;
+    CfStepKind kind = cfStepDirect;
+    if (int32_t result = 0; !openStep(args, e, kind, result))
+        return result;
     double* value = arg<double>(args, 0);
-    const CfStepKind kind = cfPendingStep();
-    if (kind == cfStepDirect) {
-        value[e] = *arg<const double>(args, 1);
-        return 0;
-    }
     if (kind != cfStepCoarse && kind != cfStepFine)
         return 1;
     const int32_t clicks = DBMS_PSEUDO_SETREL_CLICKS;
@@ -77,15 +86,11 @@ int32_t spectralSetRelSmplRtResPseudo(int32_t, void** args)
 // Output: spectral_refLevel (4). Inputs: the written value, mathMgr_vertScale (4).
 int32_t spectralRefLevSetPseudo(int32_t, void** args)
 {
-    const int e = pseudoMath();
-    if (e < 0)
-        return 1;
+    int e = 0;
+    CfStepKind kind = cfStepDirect;
+    if (int32_t result = 0; !openStep(args, e, kind, result))
+        return result;
     double* level = arg<double>(args, 0);
-    const CfStepKind kind = cfPendingStep();
-    if (kind == cfStepDirect) {
-        level[e] = *arg<const double>(args, 1);
-        return 0;
-    }
     const double divisor = stepDivisor(kind, 40.0, 200.0);
     if (divisor == 0.0)
         return 1;
@@ -98,15 +103,11 @@ int32_t spectralRefLevSetPseudo(int32_t, void** args)
 // mathMgr_vertScale (4). A step moves the offset by a ratio: x dB per click.
 int32_t spectralRefLevOffsetSetPseudo(int32_t, void** args)
 {
-    const int e = pseudoMath();
-    if (e < 0)
-        return 1;
+    int e = 0;
+    CfStepKind kind = cfStepDirect;
+    if (int32_t result = 0; !openStep(args, e, kind, result))
+        return result;
     double* offset = arg<double>(args, 0);
-    const CfStepKind kind = cfPendingStep();
-    if (kind == cfStepDirect) {
-        offset[e] = *arg<const double>(args, 1);
-        return 0;
-    }
     const double divisor = stepDivisor(kind, 40.0, 200.0);
     if (divisor == 0.0)
         return 1;
