@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/sys_assert.h"
 #include "vxfs.h"
@@ -49,6 +50,13 @@ public:
         bytes.insert(bytes.end(), s, s + n);
         bytes.insert(bytes.end(), width - n, 0);
     }
+    // A header field by its type.
+    void put(uint32_t v) { u32(v); }
+    void put(int32_t v) { i32(v); }
+    void put(int16_t v) { i16(v); }
+    void put(double v) { f64(v); }
+    void put(float v) { f32(v); }
+    void put(const char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
 
 private:
     std::vector<uint8_t>& bytes;
@@ -92,69 +100,78 @@ public:
         out[width] = '\0';
         p += width;
     }
+    // A header field by its type.
+    void get(uint32_t& v) { v = u32(); }
+    void get(int32_t& v) { v = i32(); }
+    void get(int16_t& v) { v = i16(); }
+    void get(double& v) { v = f64(); }
+    void get(float& v) { v = f32(); }
+    void get(char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
 
 private:
     const uint8_t* p;
 };
 
+// Every header field in file and binding order: the header's member and the
+// argument array it is bound to.
+template <typename F>
+void forEachField(F&& f)
+{
+    f(&RefWfmHeader::acqType, &RefHeaderArgs::acqType);
+    f(&RefWfmHeader::baseType, &RefHeaderArgs::baseType);
+    f(&RefWfmHeader::trevanishCount, &RefHeaderArgs::trevanishCount);
+    f(&RefWfmHeader::impDimCnt, &RefHeaderArgs::impDimCnt);
+    f(&RefWfmHeader::horzPosition, &RefHeaderArgs::horzPosition);
+    f(&RefWfmHeader::horzTDiv, &RefHeaderArgs::horzTDiv);
+    f(&RefWfmHeader::trigPositionDelay, &RefHeaderArgs::trigPositionDelay);
+    f(&RefWfmHeader::horzScale, &RefHeaderArgs::horzScale);
+    f(&RefWfmHeader::horzUnits, &RefHeaderArgs::horzUnits);
+    f(&RefWfmHeader::expDimCnt, &RefHeaderArgs::expDimCnt);
+    f(&RefWfmHeader::preCharge, &RefHeaderArgs::preCharge);
+    f(&RefWfmHeader::postCharge, &RefHeaderArgs::postCharge);
+    f(&RefWfmHeader::recordLength, &RefHeaderArgs::recordLength);
+    f(&RefWfmHeader::horzOffset, &RefHeaderArgs::horzOffset);
+    f(&RefWfmHeader::vertDataFormat, &RefHeaderArgs::vertDataFormat);
+    f(&RefWfmHeader::vertOffset, &RefHeaderArgs::vertOffset);
+    f(&RefWfmHeader::vertPosition, &RefHeaderArgs::vertPosition);
+    f(&RefWfmHeader::vertScale, &RefHeaderArgs::vertScale);
+    f(&RefWfmHeader::vertStorageType, &RefHeaderArgs::vertStorageType);
+    f(&RefWfmHeader::vertUnits, &RefHeaderArgs::vertUnits);
+    f(&RefWfmHeader::acqVertOffset, &RefHeaderArgs::acqVertOffset);
+    f(&RefWfmHeader::acqVertPosition, &RefHeaderArgs::acqVertPosition);
+    f(&RefWfmHeader::acqVertScale, &RefHeaderArgs::acqVertScale);
+}
+
 void packHeader(Packer& w, const RefWfmHeader& h)
 {
-    w.u32(h.acqType);
-    w.u32(h.baseType);
-    w.i32(h.trevanishCount);
-    w.i32(h.impDimCnt);
-    w.f64(h.horzPosition);
-    w.f64(h.horzTDiv);
-    w.f64(h.trigPositionDelay);
-    w.f64(h.horzScale);
-    w.text(h.horzUnits, kRefUnitsChars);
-    w.i32(h.expDimCnt);
-    w.i16(h.preCharge);
-    w.i16(h.postCharge);
-    w.i32(h.recordLength);
-    w.f64(h.horzOffset);
-    w.u32(h.vertDataFormat);
-    w.f64(h.vertOffset);
-    w.f64(h.vertPosition);
-    w.f64(h.vertScale);
-    w.u32(h.vertStorageType);
-    w.text(h.vertUnits, kRefUnitsChars);
-    w.f32(h.acqVertOffset);
-    w.f32(h.acqVertPosition);
-    w.f32(h.acqVertScale);
+    forEachField([&](auto field, auto) { w.put(h.*field); });
 }
 
 RefWfmHeader unpackHeader(const uint8_t* bytes)
 {
     Unpacker r(bytes);
     RefWfmHeader h;
-    h.acqType = r.u32();
-    h.baseType = r.u32();
-    h.trevanishCount = r.i32();
-    h.impDimCnt = r.i32();
-    h.horzPosition = r.f64();
-    h.horzTDiv = r.f64();
-    h.trigPositionDelay = r.f64();
-    h.horzScale = r.f64();
-    r.text(h.horzUnits, kRefUnitsChars);
-    h.expDimCnt = r.i32();
-    h.preCharge = r.i16();
-    h.postCharge = r.i16();
-    h.recordLength = r.i32();
-    h.horzOffset = r.f64();
-    h.vertDataFormat = r.u32();
-    h.vertOffset = r.f64();
-    h.vertPosition = r.f64();
-    h.vertScale = r.f64();
-    h.vertStorageType = r.u32();
-    r.text(h.vertUnits, kRefUnitsChars);
-    h.acqVertOffset = r.f32();
-    h.acqVertPosition = r.f32();
-    h.acqVertScale = r.f32();
+    forEachField([&](auto field, auto) { r.get(h.*field); });
     return h;
 }
 
-void copyUnits(char* to, const dbmsNString& from)
+template <typename T>
+void storeField(T& to, const T& from)
+{
+    to = from;
+}
+void storeField(dbmsNString& to, const char (&from)[kRefUnitsChars + 1])
+{
+    to = dbmsNString{};
+    to.fillWith(from);
+}
+
+template <typename T>
+void loadField(T& to, const T& from)
+{
+    to = from;
+}
+void loadField(char (&to)[kRefUnitsChars + 1], const dbmsNString& from)
 {
     const size_t n = static_cast<size_t>(std::clamp<int32_t>(from.numChars, 0, kRefUnitsChars));
     std::memcpy(to, from.chars, n);
@@ -165,76 +182,25 @@ void copyUnits(char* to, const dbmsNString& from)
 
 RefHeaderArgs RefHeaderArgs::fromArgs(void** args, int first)
 {
+    RefHeaderArgs out{};
     void** a = args + first;
-    return RefHeaderArgs{
-        static_cast<uint32_t*>(a[0]),     static_cast<uint32_t*>(a[1]),    static_cast<int32_t*>(a[2]),
-        static_cast<int32_t*>(a[3]),      static_cast<double*>(a[4]),      static_cast<double*>(a[5]),
-        static_cast<double*>(a[6]),       static_cast<double*>(a[7]),      static_cast<dbmsNString*>(a[8]),
-        static_cast<int32_t*>(a[9]),      static_cast<int16_t*>(a[10]),    static_cast<int16_t*>(a[11]),
-        static_cast<int32_t*>(a[12]),     static_cast<double*>(a[13]),     static_cast<uint32_t*>(a[14]),
-        static_cast<double*>(a[15]),      static_cast<double*>(a[16]),     static_cast<double*>(a[17]),
-        static_cast<uint32_t*>(a[18]),    static_cast<dbmsNString*>(a[19]), static_cast<float*>(a[20]),
-        static_cast<float*>(a[21]),       static_cast<float*>(a[22]),
-    };
+    forEachField([&](auto, auto array) {
+        out.*array = static_cast<std::remove_reference_t<decltype(out.*array)>>(*a++);
+    });
+    return out;
 }
 
 void RefHeaderArgs::store(int32_t ref, const RefWfmHeader& h) const
 {
     SYS_ASSERT(ref >= 0 && ref < 4);
-    acqType[ref] = h.acqType;
-    baseType[ref] = h.baseType;
-    trevanishCount[ref] = h.trevanishCount;
-    impDimCnt[ref] = h.impDimCnt;
-    horzPosition[ref] = h.horzPosition;
-    horzTDiv[ref] = h.horzTDiv;
-    trigPositionDelay[ref] = h.trigPositionDelay;
-    horzScale[ref] = h.horzScale;
-    horzUnits[ref] = dbmsNString{};
-    horzUnits[ref].fillWith(h.horzUnits);
-    expDimCnt[ref] = h.expDimCnt;
-    preCharge[ref] = h.preCharge;
-    postCharge[ref] = h.postCharge;
-    recordLength[ref] = h.recordLength;
-    horzOffset[ref] = h.horzOffset;
-    vertDataFormat[ref] = h.vertDataFormat;
-    vertOffset[ref] = h.vertOffset;
-    vertPosition[ref] = h.vertPosition;
-    vertScale[ref] = h.vertScale;
-    vertStorageType[ref] = h.vertStorageType;
-    vertUnits[ref] = dbmsNString{};
-    vertUnits[ref].fillWith(h.vertUnits);
-    acqVertOffset[ref] = h.acqVertOffset;
-    acqVertPosition[ref] = h.acqVertPosition;
-    acqVertScale[ref] = h.acqVertScale;
+    forEachField([&](auto field, auto array) { storeField((this->*array)[ref], h.*field); });
 }
 
 RefWfmHeader RefHeaderArgs::load(int32_t ref) const
 {
     SYS_ASSERT(ref >= 0 && ref < 4);
     RefWfmHeader h;
-    h.acqType = acqType[ref];
-    h.baseType = baseType[ref];
-    h.trevanishCount = trevanishCount[ref];
-    h.impDimCnt = impDimCnt[ref];
-    h.horzPosition = horzPosition[ref];
-    h.horzTDiv = horzTDiv[ref];
-    h.trigPositionDelay = trigPositionDelay[ref];
-    h.horzScale = horzScale[ref];
-    copyUnits(h.horzUnits, horzUnits[ref]);
-    h.expDimCnt = expDimCnt[ref];
-    h.preCharge = preCharge[ref];
-    h.postCharge = postCharge[ref];
-    h.recordLength = recordLength[ref];
-    h.horzOffset = horzOffset[ref];
-    h.vertDataFormat = vertDataFormat[ref];
-    h.vertOffset = vertOffset[ref];
-    h.vertPosition = vertPosition[ref];
-    h.vertScale = vertScale[ref];
-    h.vertStorageType = vertStorageType[ref];
-    copyUnits(h.vertUnits, vertUnits[ref]);
-    h.acqVertOffset = acqVertOffset[ref];
-    h.acqVertPosition = acqVertPosition[ref];
-    h.acqVertScale = acqVertScale[ref];
+    forEachField([&](auto field, auto array) { loadField(h.*field, (this->*array)[ref]); });
     return h;
 }
 
