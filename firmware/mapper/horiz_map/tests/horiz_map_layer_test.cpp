@@ -4,25 +4,13 @@
 // which items travelled.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <set>
-#include <string>
+#include <vector>
 
 #include "constraints/horizontal/horz_cons_utility.h"
-#include "mapper/downmap_helper.h"
+#include "map_layer_fixture.h"
 #include "mapper/horiz_map_layer.h"
-#include "mapper/mapper_control.h"
-#include "mapper_test_support.h"
-#include "paramdb/dbms_client_name.h"
-#include "paramdb/dbms_db_object.h"
-#include "paramdb/dbms_interface_lib_ptr.h"
-#include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
-#include "platform/tests/run_in_task.h"
-#include "instrument_definition_source.h"
-#include "store_test_support.h"
 
 namespace {
 
@@ -58,79 +46,28 @@ int64_t nodeBlock(uint32_t options, uint32_t chanComb, uint32_t row, uint32_t no
                                 uint64_t{node});
 }
 
-class HorizMap : public ::testing::Test {
+class HorizMap : public maptest::MapLayerFixture {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF", storetest::compile(storetest::instrumentDefinitionSource()));
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        dbCheckPoint = checkPoint.get();
-        DbmsInterfaceLibPtr = store.get();
+        startStore();
         hwAccountBoard = hwAccount.Acq_boardID;
         hwAccount.Acq_boardID = 5;   // configuration 0: four pipes interleave
         horzSPCcontext(0);
 
-        MapperControlPtr = control;
-        downmapHelper = new DownmapHelper(*list);
-        bridge->initCppNetMgr(process->pidCell());
-        list->registerCppNetMgr(bridge);
+        connect(*new MapperRtlDataList());
         horizMapHookup();
-        ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);
+        ASSERT_EQ(runAll(), 0);
         fetch();
     }
 
     void TearDown() override
     {
         hwAccount.Acq_boardID = hwAccountBoard;
-        downmapHelper = nullptr;
-        MapperControlPtr = nullptr;
-        dbCheckPoint = nullptr;
-        DbmsInterfaceLibPtr = nullptr;
+        MapLayerFixture::TearDown();
     }
 
-    template <typename T>
-    void put(uint32_t id, T value, int32_t elem = -1)
-    {
-        ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &value, elem), 0) << std::hex << id << " " << elem;
-    }
-
-    // Commits the working values, reports the pairs and runs what they armed; 0 when
-    // the run went through, else the stopped task's state.
-    int commit(std::vector<CNotifyParamRecordType> reported)
-    {
-        // The notifier hands the pairs sorted.
-        std::sort(reported.begin(), reported.end(), [](const CNotifyParamRecordType& a, const CNotifyParamRecordType& b) {
-            return a.paramId != b.paramId ? a.paramId < b.paramId : a.elem < b.elem;
-        });
-        std::memcpy(store->checkpointArea, store->workingArea, store->sizeOfRamDB);
-        EXPECT_EQ(mapperControlChangeNotification(control, static_cast<int32_t>(reported.size()), reported.data()), 0);
-        return fwtest::runInTaskState([this] { control->executeMappingFunctions(); }, 30000);
-    }
-
-    // The block's fetch: the items sent, without the transaction identifier.
-    std::set<int32_t> fetch()
-    {
-        list->getData();
-        list->allDataReceived();
-        std::set<int32_t> sent;
-        for (const NetMgrSignal& s : process->drain())
-            if (s.kind == NETMGR_SIG_DATA_ELEMENT_SENT && s.identifier != 0)
-                sent.insert(s.identifier);
-        return sent;
-    }
-
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> checkPoint;
     int32_t hwAccountBoard = 0;
-    // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
 };
 
 }  // namespace

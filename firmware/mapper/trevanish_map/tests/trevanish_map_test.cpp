@@ -4,25 +4,11 @@
 // task and the block's fetch shows which items travelled.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <set>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "mapper/downmap_helper.h"
-#include "mapper/mapper_control.h"
+#include "map_layer_fixture.h"
 #include "mapper/trevanish_map.h"
-#include "mapper_test_support.h"
-#include "paramdb/dbms_client_name.h"
-#include "paramdb/dbms_db_object.h"
-#include "paramdb/dbms_interface_lib_ptr.h"
-#include "paramdb/isdb_facade.h"
-#include "platform/tests/run_in_task.h"
-#include "instrument_definition_source.h"
-#include "store_test_support.h"
 
 namespace {
 
@@ -44,90 +30,21 @@ constexpr uint32_t dsyMgr_traceIntensity = 0x01BD40DC;
 constexpr uint32_t trevanish_controlsAgg = 0x02024064, trevanish_controlsTableAgg = 0x02028064;
 constexpr uint32_t zvh_dsyZvhAgg = 0x02020064;
 
-class TrevanishMap : public ::testing::Test {
+class TrevanishMap : public maptest::MapLayerFixture {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
-                             storetest::compile(storetest::instrumentDefinitionSource()));
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        dbCheckPoint = checkPoint.get();
-        DbmsInterfaceLibPtr = store.get();
-
-        MapperControlPtr = control;
-        downmapHelper = new DownmapHelper(*list);
-        bridge->initCppNetMgr(process);
-        list->registerCppNetMgr(bridge);
+        startStore();
+        connect(*new MapperRtlDataList());
         trevanishMapInit();
         trevanishMapHookup();
         zvhMapHookup();
         trevanishMapStartup();
-        ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);
+        ASSERT_EQ(runAll(), 0);
         firstRun = fetch();
     }
 
-    void TearDown() override
-    {
-        downmapHelper = nullptr;
-        MapperControlPtr = nullptr;
-        dbCheckPoint = nullptr;
-        DbmsInterfaceLibPtr = nullptr;
-    }
-
-    template <typename T>
-    void put(uint32_t id, T value, int32_t elem = -1)
-    {
-        ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &value, elem), 0) << std::hex << id << " " << elem;
-    }
-
-    // Commits the working values, reports the pairs and runs what they armed; 0 when
-    // the run went through, else the stopped task's state.
-    int commit(std::vector<CNotifyParamRecordType> reported)
-    {
-        std::sort(reported.begin(), reported.end(), [](const CNotifyParamRecordType& a, const CNotifyParamRecordType& b) {
-            return a.paramId != b.paramId ? a.paramId < b.paramId : a.elem < b.elem;
-        });
-        std::memcpy(store->checkpointArea, store->workingArea, store->sizeOfRamDB);
-        EXPECT_EQ(mapperControlChangeNotification(control, static_cast<int32_t>(reported.size()), reported.data()), 0);
-        return fwtest::runInTaskState([this] { control->executeMappingFunctions(); }, 30000);
-    }
-
-    // The block's fetch: the items sent, without the transaction identifier.
-    std::set<int32_t> fetch()
-    {
-        list->getData();
-        list->allDataReceived();
-        std::set<int32_t> sent;
-        for (const NetMgrSignal& s : process->drain())
-            if (s.kind == NETMGR_SIG_DATA_ELEMENT_SENT && s.identifier != 0)
-                sent.insert(s.identifier);
-        return sent;
-    }
-
-    // The members of an aggregate as the definition gathers them.
-    std::vector<std::pair<uint32_t, int32_t>> members(uint32_t aggregate)
-    {
-        dbmsRWAggType agg{};
-        EXPECT_EQ(store->dbmsGetAggregateList(0, aggregate, &agg, -1), 0);
-        std::vector<std::pair<uint32_t, int32_t>> out;
-        for (int32_t i = 0; i < agg.memberCount; ++i)
-            out.emplace_back(agg.members[i].paramId, agg.members[i].elem);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> checkPoint;
     std::set<int32_t> firstRun;
-    // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
 };
 
 }  // namespace
