@@ -146,12 +146,12 @@ int32_t horzCmdrSetMainRLen(int32_t, void** args)
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId == kMainRLen || notices[i].paramId == kMainTBnode)
             *a.force = -9;
-        // A client's own record length is a request, as the record-length pseudo
-        // parameter's write would make it.
-        if (notices[i].paramId == kMainRLen && CmgrInitialTriggeringParam == kMainRLen &&
-            !RecallInProgress)
-            rlTrigger = 1;
     }
+    // A client's own record length is a request, as the record-length pseudo
+    // parameter's write would make it: wherever it stood in the batch, and whichever
+    // of this function's lists runs first.
+    if (CmgrSetByRequest(kMainRLen) && !RecallInProgress)
+        rlTrigger = 1;
 
     if (RecallInProgress) {
         rlTrigger = 1;

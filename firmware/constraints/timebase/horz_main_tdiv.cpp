@@ -132,11 +132,6 @@ int32_t horzCmdrSetMainTDiv(int32_t, void** args)
                 ErrorReporterPtr->addError(kErrOpticalFiltering);
                 return 1;
             }
-            // A client's own time/div is a request, as the time/div pseudo
-            // parameter's write would make it.
-            if (notices[i].paramId == kMainTDiv && CmgrInitialTriggeringParam == kMainTDiv &&
-                !RecallInProgress)
-                tdTrigger = 1;
             break;
         case kRepet:
         case kMainTriggerType:
@@ -147,6 +142,11 @@ int32_t horzCmdrSetMainTDiv(int32_t, void** args)
         }
     }
 
+    // A client's own time/div is a request, as the time/div pseudo parameter's
+    // write would make it: wherever it stood in the batch, and whichever of this
+    // function's lists runs first.
+    if (CmgrSetByRequest(kMainTDiv) && !RecallInProgress)
+        tdTrigger = 1;
     if (RecallInProgress) {
         chTrigger = 1;
         tdTrigger = 1;

@@ -183,6 +183,7 @@ int32_t TmgrConstraintMgr::evaluateConstraints(int32_t mode, int32_t, int32_t, i
                                                ParamIdAndDataType* list)
 {
     int32_t r;
+    cmgrClearRequestedParams();
     if (mode == 0) {
         RecallInProgress = 0;
         if (processSetList(count, list) == 1)

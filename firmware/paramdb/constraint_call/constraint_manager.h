@@ -59,6 +59,11 @@ extern unsigned char PowerupRecallInProgress;
 extern int32_t CmgrLastFailedConstraint;
 extern uint32_t CmgrInitialTriggeringParam;
 extern int32_t CmgrInitialTriggeringElem;
+// True when an entry of the running transaction's set list changed a value of the
+// parameter: a client's own request, wherever it stands in a batch (the initial
+// triggering parameter names only the last such entry).
+bool CmgrSetByRequest(uint32_t paramId);
+void cmgrClearRequestedParams();   // at the start of every transaction
 extern int32_t ConstraintTrace;
 
 // The constraint tables of the definition (factory area).

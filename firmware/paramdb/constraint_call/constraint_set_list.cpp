@@ -1,5 +1,7 @@
 // Set-list mode of the constraint manager: a client's batch applied entry by entry.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "paramdb/change_list.h"
 #include "paramdb/constraint_manager.h"
@@ -32,7 +34,16 @@ int32_t refuse(dbmsDbObject* db, int32_t status, const ParamIdAndDataType& e)
                static_cast<_Vx_usr_arg_t>(e.elem));
     return 1;
 }
+// The parameters the running set list changed; only the transaction task uses it.
+std::vector<uint32_t> requestedParams;
 }  // namespace
+
+void cmgrClearRequestedParams() { requestedParams.clear(); }
+
+bool CmgrSetByRequest(uint32_t paramId)
+{
+    return std::find(requestedParams.begin(), requestedParams.end(), paramId) != requestedParams.end();
+}
 
 int32_t TmgrConstraintMgr::processSetList(int32_t count, ParamIdAndDataType* list)
 {
@@ -100,6 +111,7 @@ int32_t TmgrConstraintMgr::processSetList(int32_t count, ParamIdAndDataType* lis
             SYS_ASSERT(cantUpdateParameterChangeList);
         CmgrInitialTriggeringParam = e.paramId;
         CmgrInitialTriggeringElem = e.elem;
+        requestedParams.push_back(e.paramId);
         if (status == 202)
             processPseudoChangeList();
     }

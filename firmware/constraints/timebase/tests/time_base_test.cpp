@@ -130,6 +130,44 @@ TEST_F(TimeBase, RequestedRecordLengthTakesTheNearestNode)
     EXPECT_EQ(value<uint32_t>(kRestricted), kFalse);
 }
 
+// A client's time/div and record length are requests wherever they stand in its
+// batch, not only as its last entry.
+TEST_F(TimeBase, ARequestAnywhereInTheBatchIsTaken)
+{
+    ASSERT_EQ(transaction(kTDiv, 4e-6), 0);
+    const uint32_t row = byte(tbRow);
+    int32_t lengths[HC_MAX_RLEN_SETTINGS] = {};
+    int32_t first = -1, last = -1;
+    horzLengthList(0, static_cast<int32_t>(row), 0, std::numeric_limits<int32_t>::max(), 0x40, lengths, &first,
+                   &last, 0.0, kOff);
+    ASSERT_GT(last, first + 1);
+
+    // Each batch also moves a deskew, before or after the request.
+    double deskew = 0.0;
+    auto batch = [&](Set request, bool requestFirst) {
+        deskew += 1e-12;
+        return requestFirst ? std::vector<Set>{request, set(kDeskew, deskew, 0)}
+                            : std::vector<Set>{set(kDeskew, deskew, 0), request};
+    };
+    for (bool requestFirst : {true, false}) {
+        SCOPED_TRACE(requestFirst ? "request first" : "request last");
+        const double tdiv = requestFirst ? 10e-6 : 4e-6;
+        ASSERT_NE(value<double>(kTDiv), tdiv);
+        ASSERT_EQ(transaction(batch(set(kTDiv, tdiv), requestFirst)), 0);
+        EXPECT_DOUBLE_EQ(value<double>(kTDiv), tdiv);
+        EXPECT_EQ(byte(tbRequestedRow), byte(tbRow));
+    }
+    ASSERT_EQ(byte(tbRow), row);
+    for (bool requestFirst : {true, false}) {
+        SCOPED_TRACE(requestFirst ? "request first" : "request last");
+        const int32_t wanted = lengths[requestFirst ? first + 1 : first + 2];
+        ASSERT_NE(value<int32_t>(kRLen), wanted);
+        ASSERT_EQ(transaction(batch(set(kRLen, wanted), requestFirst)), 0);
+        EXPECT_EQ(value<int32_t>(kRLen), wanted);
+        EXPECT_EQ(byte(tbRequestedNode), byte(tbNode));
+    }
+}
+
 // The trigger-position bounds of a record: the largest position and its step.
 TEST_F(TimeBase, ThousandPointsGiveTriggerPositionBounds)
 {
