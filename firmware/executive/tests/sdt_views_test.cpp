@@ -126,16 +126,11 @@ TEST(SdtViewsTest, MaskTestMode)
     dir[127] = 'z';   // a byte behind the terminator still belongs to the value
 
     MaskTestMode e = zeroed<MaskTestMode>();
-    uint32_t* words[] = {&e.testState,        nullptr,           nullptr,
-                         nullptr,             &e.bellOnFailure,  &e.auxOnFailure,
-                         &e.srqOnFailure,     &e.logDateTimeOnFailure, &e.saveWfmOnFailure,
-                         &e.stopAcqOnFailure, &e.stopAcqOnViolation,   &e.hardcopyOnFailure,
-                         &e.repeatOnCompletion, &e.bellOnCompletion, &e.reserved1,
-                         &e.srqOnCompletion,  &e.auxOnCompletion, &e.auxPolarity,
-                         &e.polarityOption,   &e.invertAllowed,  &e.acqRunStop,
-                         &e.hitCountMode};
-    for (uint32_t k = 0; k < std::size(words); ++k)
-        if (words[k]) *words[k] = 100 + k;
+    e.testState = 100, e.bellOnFailure = 104, e.auxOnFailure = 105, e.srqOnFailure = 106;
+    e.logDateTimeOnFailure = 107, e.saveWfmOnFailure = 108, e.stopAcqOnFailure = 109;
+    e.stopAcqOnViolation = 110, e.hardcopyOnFailure = 111, e.repeatOnCompletion = 112, e.bellOnCompletion = 113;
+    e.reserved1 = 114, e.srqOnCompletion = 115, e.auxOnCompletion = 116, e.auxPolarity = 117;
+    e.polarityOption = 118, e.invertAllowed = 119, e.acqRunStop = 120, e.hitCountMode = 121;
     e.numWfmsInTest = 101, e.failureThreshold = 102, e.preTestDelay = 1.5f;
     e.resetStamp[0] = 0x12345678, e.resetStamp[1] = 0x9abcdef0;
     std::memcpy(e.saveWfmDir, dir.data(), dir.size());
