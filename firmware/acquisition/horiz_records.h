@@ -2,6 +2,9 @@
 // one definition shared by the horizontal map layer, which writes them, and the
 // block's receivers, which keep what arrives.
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t HORIZ_ACQ_STATE_ITEM = 0x200000;     // HorizAcqState
@@ -39,7 +42,49 @@ struct HorizAcqState {
     uint32_t interpFilter;
     uint32_t noSubsampleDeskew;
     int16_t maxInterleave;
+
+    HorizAcqState() = default;
+    HorizAcqState(uint32_t acqMode, const std::array<uint32_t, HORIZ_CHANNELS>& chanState, int16_t numChannels,
+                  int16_t ilvRatio, int16_t etRatio, int16_t siIndex, int16_t tdivRow, double sampleInterval,
+                  int32_t recordLength, int16_t preCharge, int16_t postCharge, int16_t rlRestricted,
+                  int32_t maxFrameCount, int32_t queueBurden, float interpRatio, uint32_t uiStyle,
+                  uint32_t interpFilter, uint32_t noSubsampleDeskew, int16_t maxInterleave)
+        : acqMode(acqMode),
+          chanState{},
+          numChannels(numChannels),
+          ilvRatio(ilvRatio),
+          etRatio(etRatio),
+          siIndex(siIndex),
+          tdivRow(tdivRow),
+          sampleInterval(sampleInterval),
+          recordLength(recordLength),
+          preCharge(preCharge),
+          postCharge(postCharge),
+          rlRestricted(rlRestricted),
+          maxFrameCount(maxFrameCount),
+          queueBurden(queueBurden),
+          interpRatio(interpRatio),
+          uiStyle(uiStyle),
+          interpFilter(interpFilter),
+          noSubsampleDeskew(noSubsampleDeskew),
+          maxInterleave(maxInterleave)
+    {
+        std::copy(chanState.begin(), chanState.end(), this->chanState);
+    }
+    friend bool operator==(const HorizAcqState&, const HorizAcqState&) = default;
 };
+static_assert(offsetof(HorizAcqState, sampleInterval) == 32 && offsetof(HorizAcqState, maxFrameCount) == 52);
+static_assert(sizeof(HorizAcqState) == 80);
+
+// Item HORIZ_ACQ_TYPE_ITEM as a record: the enumerator of acqMgr_acqType.
+struct HorizAcquireType {
+    uint32_t acqType;
+
+    HorizAcquireType() = default;
+    explicit HorizAcquireType(uint32_t acqType) : acqType(acqType) {}
+    friend bool operator==(const HorizAcquireType&, const HorizAcquireType&) = default;
+};
+static_assert(sizeof(HorizAcquireType) == 4);
 
 struct HorizUserUnits {
     double timePerDiv;

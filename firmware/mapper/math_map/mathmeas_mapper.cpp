@@ -104,7 +104,7 @@ int32_t programRecordCount = 0;
 
 void createProgramItem(MapperRtlDataList& list, int32_t id, int16_t flag)
 {
-    auto* record = new MathMeas_RTL_Data_Pointer{flag, 0, 0};
+    auto* record = new MathMeas_RTL_Data_Pointer{flag, 0};
     list.addRtlData(*new MapperRtlDataWRtlHnsk(id, record, sizeof *record, &record->program));
     programRecords[programRecordCount++] = record;
 }

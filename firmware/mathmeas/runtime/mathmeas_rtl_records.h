@@ -3,6 +3,8 @@
 // Memory records between two tasks of one process: host byte order, each field
 // at its own size's alignment as on the board.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +13,16 @@ struct MathMeas_RTL_Data_Pointer {
     int16_t activationFlag;   // 1: the target runs
     int16_t pad;
     uint32_t program;         // handle of an undelivered compiled program, or 0
+
+    MathMeas_RTL_Data_Pointer() = default;
+    MathMeas_RTL_Data_Pointer(int16_t activationFlag, uint32_t program)
+        : activationFlag(activationFlag), pad(0), program(program)
+    {
+    }
+    friend bool operator==(const MathMeas_RTL_Data_Pointer& a, const MathMeas_RTL_Data_Pointer& b)
+    {
+        return a.activationFlag == b.activationFlag && a.program == b.program;
+    }
 };
 static_assert(offsetof(MathMeas_RTL_Data_Pointer, program) == 4 && sizeof(MathMeas_RTL_Data_Pointer) == 8);
 
@@ -22,6 +34,18 @@ struct MathMeas_RTL_KillRequests {
     uint16_t count;
     uint16_t pad;
     uint32_t slot[MATHMEAS_MAX_KILLS];   // slot identifiers; only the first count mean anything
+
+    MathMeas_RTL_KillRequests() = default;
+    MathMeas_RTL_KillRequests(uint16_t count, const std::array<uint32_t, MATHMEAS_MAX_KILLS>& slot)
+        : count(count), pad(0), slot{}
+    {
+        std::copy(slot.begin(), slot.end(), this->slot);
+    }
+    // Every cell counts, also those beyond the count.
+    friend bool operator==(const MathMeas_RTL_KillRequests& a, const MathMeas_RTL_KillRequests& b)
+    {
+        return a.count == b.count && std::equal(a.slot, a.slot + MATHMEAS_MAX_KILLS, b.slot);
+    }
 };
 static_assert(sizeof(MathMeas_RTL_KillRequests) == 80);
 
@@ -37,6 +61,25 @@ struct MathMeas_RTL_UpMapRequests {
     uint32_t slow[MATHMEAS_MEAS_SLOTS];
 };
 static_assert(offsetof(MathMeas_RTL_UpMapRequests, slowCount) == 40 && sizeof(MathMeas_RTL_UpMapRequests) == 80);
+
+constexpr int32_t MATHMEAS_MAX_CODE_GENERATORS = 80;
+
+// One code block of a compiled program.
+struct MathMeas_RTL_CodeGenInfo {
+    uint16_t usExecutionMode;   // 1 threaded, 2 non-threaded, 0 an empty block
+    uint16_t usDepth;           // code-generator ids in use
+    uint16_t usCodeGeneratorIds[MATHMEAS_MAX_CODE_GENERATORS];
+
+    MathMeas_RTL_CodeGenInfo() = default;
+    MathMeas_RTL_CodeGenInfo(uint16_t usExecutionMode, uint16_t usDepth,
+                             const std::array<uint16_t, MATHMEAS_MAX_CODE_GENERATORS>& usCodeGeneratorIds)
+        : usExecutionMode(usExecutionMode), usDepth(usDepth), usCodeGeneratorIds{}
+    {
+        std::copy(usCodeGeneratorIds.begin(), usCodeGeneratorIds.end(), this->usCodeGeneratorIds);
+    }
+    friend bool operator==(const MathMeas_RTL_CodeGenInfo&, const MathMeas_RTL_CodeGenInfo&) = default;
+};
+static_assert(offsetof(MathMeas_RTL_CodeGenInfo, usCodeGeneratorIds) == 4 && sizeof(MathMeas_RTL_CodeGenInfo) == 164);
 
 // Item identifiers of the math block's list.
 constexpr int32_t MATHMEAS_MATH_CODE_ITEM = 100;       // + math 0..3

@@ -63,6 +63,8 @@ typedef xSignalHeader* xSignalNode;
 void* xAlloc(size_t size);
 // Releases *p and clears it; null is ignored.
 void xFree(void** p);
+// Blocks from xAlloc not released yet; for tests of releases.
+size_t xLiveRecords();
 // A zeroed record with its id set: 20 bytes plus paramBytes.
 xSignalNode xNewSignal(int32_t id, size_t paramBytes);
 void xReleaseSignal(xSignalNode* sig);

@@ -1,6 +1,7 @@
 // Records, the handle table and the pid registry.
 #include <strings.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,8 @@ RecordPrefix* prefixOf(const void* p)
     return reinterpret_cast<RecordPrefix*>(const_cast<char*>(static_cast<const char*>(p))) - 1;
 }
 
+std::atomic<size_t> liveRecords{0};
+
 }  // namespace
 
 void* xAlloc(size_t size)
@@ -28,6 +31,7 @@ void* xAlloc(size_t size)
     auto* pre = static_cast<RecordPrefix*>(std::calloc(1, sizeof(RecordPrefix) + size));
     if (!pre) sdtAssertText("xAlloc: out of memory\n");
     pre->size = size;
+    liveRecords.fetch_add(1, std::memory_order_relaxed);
     return pre + 1;
 }
 
@@ -35,8 +39,11 @@ void xFree(void** p)
 {
     if (!p || !*p) return;
     std::free(prefixOf(*p));
+    liveRecords.fetch_sub(1, std::memory_order_relaxed);
     *p = nullptr;
 }
+
+size_t xLiveRecords() { return liveRecords.load(std::memory_order_relaxed); }
 
 xSignalNode xNewSignal(int32_t id, size_t paramBytes)
 {

@@ -100,8 +100,8 @@ TEST_F(CursorMapTest, AFullRunCopiesEveryFieldFromItsParameter)
         EXPECT_EQ(s.width[e], 41.0 + e);
     }
     EXPECT_EQ(s.gateOn, 1u);
-    for (uint32_t word : s.reserved)
-        EXPECT_EQ(word, 0u);
+    EXPECT_EQ(s.pad, 0u);
+    EXPECT_EQ(s.reserved, 0);
 }
 
 // Each change opens one item and rewrites its own field (and, for the spectral

@@ -22,7 +22,7 @@ TEST(MathMeasEnvironmentManager, AClearTagCountsOnlyForTheTransactionBeingProces
     EXPECT_TRUE(env.changed);
     EXPECT_EQ(env.clearTag, 42u);
 
-    MathMeas_RTL_Environment global = {0, 0, 7, 0, 0};
+    MathMeas_RTL_Environment global = {0, 7, 0};
     manager.setGlobalEnvironmentInfo(&global);
     EXPECT_TRUE(env.nullWaveforms);
     EXPECT_EQ(env.clearTag, 42u) << "tag 7 is not this transaction";
