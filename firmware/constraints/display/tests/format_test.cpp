@@ -11,7 +11,11 @@
 #include "definition_store_fixture.h"
 #include "diagnostics/error_reporter.h"
 #include "paramdb/constraint_manager.h"
+#include "ramDrv.h"
 #include "store_test_support.h"
+#include "vxfs.h"
+#include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_header.h"
 
 using namespace dsyid;
 
@@ -27,7 +31,7 @@ constexpr uint32_t kFilterOption = 0x01BC80F0, kAcqMode = 0x00194170;
 constexpr uint32_t kStopAfter = 0x00014070, kRepet = acqMgr_repet, kIncompatible = zvh_zvhIncompatibleFeatureRequest;
 constexpr uint32_t kZvhState = acqMgr_zvhState, kZvhMode = 0x00934070, kRepetRequested = 0x01D84170;
 constexpr uint32_t kPersistenceReset = 0x01CE0070, kPaletteReset = 0x01C84070, kPaletteH = 0x01C400D0;
-constexpr uint32_t kExprMath = 0x01658068;
+constexpr uint32_t kExprMath = 0x01658068, kZoomState = 0x00BA8070;
 
 // Enumerators beside display_ids.h.
 constexpr uint32_t kIntensified = 0x000C8004, kVector = 0x000D8004;
@@ -38,6 +42,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openDefinition());
+        // The reference files live on the instrument disk.
+        BLK_DEV* disk = ramDevCreate(nullptr, 512, 32, 8192, 0);
+        ASSERT_TRUE(dosFsDevInit("C:", disk, nullptr) != nullptr || dosFsMkfs("C:", disk) != nullptr);
+        vxfsMkdir("C:\\MvlScope");
+        vxfsMkdir("C:\\MvlScope\\Waveforms");
         reporter->registerAsInternalReceiver(kAccess, collect, this);
         reporter->registerAsExternalReceiver(kAccess, collect, this);
         ASSERT_EQ(run(1, {}), 0);
@@ -117,9 +126,19 @@ protected:
             sets.push_back(set(kWfmState, states[w] == 'o' ? ON : OFF, w));
         return transaction(std::move(sets));
     }
-    // A reference as XY pairs it, or not.
+    // A reference (0-3) as XY pairs it, or not. A defined one gets its file:
+    // showing a reference opens it.
     static std::vector<Set> reference(int r, uint32_t defined, int32_t dims, uint32_t format)
     {
+        if (defined == WFMdefined) {
+            char path[64];
+            srWfmRefFilePath(r + 1, path, sizeof path);
+            const RefWfmHeader header = srWfmPlaceholderHeader();
+            std::vector<int16_t> points(static_cast<size_t>(header.recordLength));
+            RefWfmFileInfo info;
+            info.points = header.recordLength;
+            EXPECT_EQ(srWfmWriteReferenceFile(path, info, header, points.data(), info.points), 0) << path;
+        }
         return {set(kRefDefined, defined, r), set(kRefImpDimCnt, dims, r), set(kRefVertFormat, format, r)};
     }
 
@@ -132,16 +151,17 @@ protected:
 
 }  // namespace
 
-// XY pairs channels 1 and 2, and 3 and 4; it draws dots without the T mark and no
-// math; back in YT the style and T mark chosen there return.
+// XY pairs channels 1 and 2, and 3 and 4; it draws dots without the T mark, no
+// math and no zoom; back in YT the style and T mark chosen there return.
 TEST_F(Display, XyPairsChannelsAndYtRestoresStyleAndTmark)
 {
     ASSERT_EQ(transaction({text(kExprMath, "CH1", 0)}), 0);   // a math shows only with a program
     ASSERT_EQ(show("o---o-------"), 0);
-    ASSERT_EQ(transaction({set(kStyle, kIntensified), set(kTmark, ON)}), 0);
+    ASSERT_EQ(transaction({set(kStyle, kIntensified), set(kTmark, ON), set(kZoomState, ON)}), 0);
 
     ASSERT_EQ(transaction(kFormat, DSYxyFormat), 0);
     EXPECT_EQ(shown(), "oo----------");
+    EXPECT_EQ(value<uint32_t>(kZoomState), OFF);
     EXPECT_EQ(value<uint32_t>(kStyle), DSYdotStyle);
     EXPECT_EQ(value<uint32_t>(kStyleSaved), kIntensified);
     EXPECT_EQ(value<uint32_t>(kTmark), OFF);
@@ -214,9 +234,10 @@ TEST_F(Display, XyPairsReferencesOnlyWhenBothFit)
 // XYZ with channel 2 shown shows channels 1-3 and no reference.
 TEST_F(Display, XyzShowsThreeChannelsAndNoReference)
 {
-    std::vector<Set> refs = reference(0, WFMdefined, 1, WFMexplicitInt16);
-    for (Set& s : reference(1, WFMdefined, 1, WFMexplicitInt16))
-        refs.push_back(s);
+    std::vector<Set> refs;
+    for (int r : {0, 1, 3})
+        for (Set& s : reference(r, WFMdefined, 1, WFMexplicitInt16))
+            refs.push_back(s);
     ASSERT_EQ(transaction(std::move(refs)), 0);
     ASSERT_EQ(show("-o------oo-o"), 0);
 
