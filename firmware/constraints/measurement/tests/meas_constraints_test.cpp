@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -298,6 +299,8 @@ TEST_F(MeasSlots, SlotChangesNotifyTheUserInterfacesView)
     EXPECT_EQ(notified.count({kUItype, 5}), 0u);
 }
 
+// Entering XY pairs the channels shown (1 with 2, 3 with 4) and XYZ shows
+// channels 1-3 together, so the histogram finds the channels as its check wants.
 TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
 {
     constexpr uint32_t kActivation = 0x00C14050, kWfmState = 0x003C8070;
@@ -306,16 +309,13 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
         const char* name;
         uint32_t format;
         std::vector<int> channelsOn;
-        int32_t result;
-        std::set<uint32_t> errors;
+        std::string shownAfter;   // channels 1-4 once the format is in place
     };
     const Case cases[] = {
-        {"XY, channel 2 off", kXy, {0}, 1, {34}},
-        {"XY, channels 1 and 2", kXy, {0, 1}, 0, {}},
-        {"XY, channel 3 without 4", kXy, {0, 1, 2}, 1, {34}},
-        {"XYZ, channel 3 off", kXyz, {0, 1}, 1, {35}},
-        {"XYZ, channels 1-3", kXyz, {0, 1, 2}, 0, {}},
-        {"YT", kYt, {0}, 0, {}},
+        {"XY, channel 1 brings channel 2", kXy, {0}, "oo--"},
+        {"XY, channel 3 brings channel 4", kXy, {0, 1, 2}, "oooo"},
+        {"XYZ, channel 1 brings channels 2 and 3", kXyz, {0, 1}, "ooo-"},
+        {"YT", kYt, {0}, "o---"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,8 +325,37 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
         ASSERT_EQ(transaction(states), 0);
         ASSERT_EQ(transaction({set(kFormat, c.format)}), 0);
         ASSERT_EQ(value<uint32_t>(kFormat), c.format);
-        EXPECT_EQ(transaction({set(kActivation, int16_t{1}, 20)}), c.result);
-        EXPECT_EQ(errors, c.errors);
+        std::string shown;
+        for (int ch = 0; ch < 4; ++ch)
+            shown += value<uint32_t>(kWfmState, ch) == kOn ? 'o' : '-';
+        EXPECT_EQ(shown, c.shownAfter);
+        EXPECT_EQ(transaction({set(kActivation, int16_t{1}, 20)}), 0);
+        EXPECT_EQ(errors, std::set<uint32_t>{});
+    }
+
+    // Channels that do not keep the format's pairs (only a state the format rules
+    // never leave, such as a damaged set-up, has them): the histogram refuses.
+    struct Unpaired {
+        uint32_t format;
+        uint32_t error;
+    } unpaired[] = {{kXy, 34}, {kXyz, 35}};
+    for (const Unpaired& u : unpaired) {
+        SCOPED_TRACE(u.error);
+        int16_t activation[21] = {};
+        activation[20] = 1;
+        uint32_t format = u.format, histogramState = kOn;
+        uint32_t states[12], measStates[9];
+        std::fill(std::begin(states), std::end(states), kOff);
+        std::fill(std::begin(measStates), std::end(measStates), kOff);
+        states[0] = kOn;   // channel 1 shown alone
+        dbmsBlock counters{}, table{};
+        dbmsParameterChangeNoticeType notice{kActivation, 20};
+        int32_t count = 1;
+        void* args[] = {&count, &notice, activation, &format, &counters, &table, states, measStates, &histogramState};
+        errors.clear();
+        EXPECT_EQ(measHistZizIrMskCSetActState(9, args), 1);
+        reporter->distributeErrors(kAccess);
+        EXPECT_EQ(errors, std::set<uint32_t>{u.error});
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(TimeBase, ForbiddenChangesAreRefusedWithTheirError)
         Set request;
         uint32_t error;
     } cases[] = {
-        {"XY", kXy, kOff, set(kActivation, kActive, 1), 34},
+        {"XY", kXy, kOff, set(kActivation, kActive, 2), 34},   // channel 2 is paired with 1
         {"XYZ", kXyz, kOff, set(kActivation, kActive, 3), 35},
         {"optical channel", kYt, kOn, set(kActivation, kActive, 2), 59},
         {"optical time/div", kYt, kOn, set(kTDiv, 4e-6), 59},
@@ -260,7 +260,11 @@ TEST_F(TimeBase, ForbiddenChangesAreRefusedWithTheirError)
         EXPECT_EQ(errors, std::set<uint32_t>{c.error});
         EXPECT_EQ(value<int64_t>(kNodeBlock), block);
         EXPECT_EQ(value<double>(kTDiv), tdiv);
-        ASSERT_EQ(transaction({set(kFormat, kYt), set(kFilter, kOff)}), 0);
+        // XYZ starts the fast raster; it stays on in YT until turned off. XY and
+        // XYZ turn the channels paired with channel 1 on; they go off again.
+        ASSERT_EQ(transaction({set(kFormat, kYt), set(kFilter, kOff), set(kZvhState, kOff), set(kWfmState, kOff, 1),
+                               set(kWfmState, kOff, 2), set(kWfmState, kOff, 3)}),
+                  0);
     }
 
     // A mask recall brings its own channels while optical filtering (and its

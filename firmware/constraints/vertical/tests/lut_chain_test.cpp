@@ -93,6 +93,14 @@ TEST_F(LutChain, DefaultBlockRunsTheChainDownToTheOffsetRange)
     ASSERT_EQ(transaction(kGainClickReq, floatToGainClick(2e-3), 1), 0);
     EXPECT_EQ(value<int32_t>(kGainSetting, 1), 0x01000101);
     EXPECT_FLOAT_EQ(record(kOffsetReq, 1).floatData.maxValue, 1.0f);
+
+    // A header without descriptor bits clears the channel's six descriptors.
+    BlockBuilder none(0x01000000);
+    none.add({{bits(1.0f)}});
+    ASSERT_EQ(transaction({block(none.bytes(), 1)}), 0);
+    for (uint32_t lut : {kBandwidthLUT, kCouplingLUT, kGainLUT, kOffsetLUT, kTerminationLUT, kOpticalLUT})
+        EXPECT_EQ(value<int64_t>(lut, 1), 0) << std::hex << lut;
+    EXPECT_EQ(vertPendingLut(1), nullptr);
 }
 
 TEST_F(LutChain, BandwidthPicksTheNearestEntryOnALogScale)

@@ -15,7 +15,7 @@ namespace {
 // Enumerators.
 constexpr uint32_t ON = 0x00268004, OFF = 0x00264004;
 constexpr uint32_t TREVANISHall = 0x00A30004, WFMref2 = 0x004A4004, WFMmath3 = 0x0048C004;
-constexpr uint32_t DSYxyFormat = 0x000DC004, DSYvariable = 0x000D4004;
+constexpr uint32_t DSYxyFormat = 0x000DC004, DSYvariable = 0x000D4004, DSYdotStyle = 0x000C0004;
 
 // Parameters.
 constexpr uint32_t acqMgr_trevanishMode = 0x00078070, trevanish_count = 0x00B180D4;
@@ -128,7 +128,7 @@ TEST_F(TrevanishMap, FastRasterSettingsTakeTheSecondTraceIntensity)
     put(dsyMgr_autoBright, ON);
     put(dsyMgr_format, DSYxyFormat);
     put(dsyMgr_persistence, DSYvariable);
-    put(dsyMgr_style, ON);
+    put(dsyMgr_style, DSYdotStyle);
     put(dsyMgr_traceIntensity, 20.0f, 0);
     put(dsyMgr_traceIntensity, 63.0f, 1);
     ASSERT_EQ(commit({{zvh_dsyZvhAgg, -1}}), 0);
@@ -136,6 +136,6 @@ TEST_F(TrevanishMap, FastRasterSettingsTakeTheSecondTraceIntensity)
     EXPECT_EQ(zvhDsyInfo.autoBright, ON);
     EXPECT_EQ(zvhDsyInfo.format, DSYxyFormat);
     EXPECT_EQ(zvhDsyInfo.persistence, DSYvariable);
-    EXPECT_EQ(zvhDsyInfo.style, ON);
+    EXPECT_EQ(zvhDsyInfo.style, DSYdotStyle);
     EXPECT_FLOAT_EQ(zvhDsyInfo.traceIntensity, 63.0f);
 }
