@@ -627,6 +627,11 @@ TASK_ID cvxProxyStartup(Proxy* proxy)
 int CvxProxyStartup()
 {
     SYS_ASSERT(CvxProxyPtr != nullptr);
+    if (!CvxProxyPtr->getTranslator()->getChannel()->prepareCommunication()) {
+        // The board runs on without its PC.
+        SYS_syncLogMsg("CvxProxy: no channels to the PC, the host link is off\n");
+        return 0;
+    }
     return cvxProxyStartup(CvxProxyPtr) == ERROR ? -1 : 0;
 }
 

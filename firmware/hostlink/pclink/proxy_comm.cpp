@@ -5,6 +5,8 @@
 #include "proxy_format.h"
 #include "shellSym.h"
 #include "sockLib.h"
+#include "tickLib.h"
+#include "taskLib.h"
 
 int32_t connectSystem = 0;
 
@@ -36,18 +38,24 @@ SocketProxyComm::~SocketProxyComm()
         }
 }
 
-bool SocketProxyComm::initilazeCommunication()
+bool SocketProxyComm::prepareCommunication()
 {
     for (int k = 0; k < 3; ++k) {
         if (listenFds[k] >= 0)
             continue;
         listenFds[k] = sockListenTcp(ports[k]);
         if (listenFds[k] < 0) {
-            SYS_logMsg("CvxProxy: cannot listen on port %d\n", static_cast<_Vx_usr_arg_t>(ports[k]));
+            // Printed before the caller goes on, not between later shell answers.
+            SYS_syncLogMsg("CvxProxy: cannot listen on port %d\n", static_cast<_Vx_usr_arg_t>(ports[k]));
             return false;
         }
     }
-    return acceptAll();
+    return true;
+}
+
+bool SocketProxyComm::initilazeCommunication()
+{
+    return prepareCommunication() && acceptAll();
 }
 
 bool SocketProxyComm::acceptAll()
@@ -118,8 +126,10 @@ bool SocketProxyComm::connectionRead(uint8_t* buffer, uint32_t count)
             // The PC closed or reset the connection: the bytes of the broken
             // message are not completed from another peer's stream.
             SYS_logMsg("CvxProxy: the PC went away, waiting for it again\n");
-            if (!reconnectCommunication())
+            if (!reconnectCommunication()) {
                 SYS_logMsg("CvxProxy: cannot take the connections again\n");
+                taskDelay(sysClkRateGet());   // no busy loop while the socket layer fails
+            }
             return false;
         }
         got += static_cast<uint32_t>(r);
@@ -129,9 +139,10 @@ bool SocketProxyComm::connectionRead(uint8_t* buffer, uint32_t count)
 
 int32_t SocketProxyComm::proxyRead(uint8_t* buffer)
 {
-    if (peerGone.load()) {
+    if (peerGone.load() || requestFd < 0) {
         SYS_logMsg("CvxProxy: a send failed, waiting for the PC again\n");
-        reconnectCommunication();
+        if (!reconnectCommunication())
+            taskDelay(sysClkRateGet());
         return PROXY_READ_RECONNECTED;
     }
     if (!connectionRead(buffer, PROXY_HEADER_BYTES))
@@ -141,7 +152,8 @@ int32_t SocketProxyComm::proxyRead(uint8_t* buffer)
         // The stream cannot be trusted past a length like this.
         SYS_logMsg("CvxProxy: body of %lu bytes refused, waiting for the PC again\n",
                    static_cast<_Vx_usr_arg_t>(length));
-        reconnectCommunication();
+        if (!reconnectCommunication())
+            taskDelay(sysClkRateGet());
         return PROXY_READ_RECONNECTED;
     }
     if (length > 0 && !connectionRead(buffer + PROXY_HEADER_BYTES, length))
@@ -208,7 +220,8 @@ bool IoProxyComm::connectionRead(uint8_t* buffer, uint32_t count)
     long bytesRead = dbioRead(readFd, buffer, count);
     if (bytesRead != static_cast<long>(count)) {
         SYS_logMsg("CvxProxy: link device read failed, opening the devices again\n");
-        reconnectCommunication();
+        if (!reconnectCommunication())
+            taskDelay(sysClkRateGet());
         return false;
     }
     return true;

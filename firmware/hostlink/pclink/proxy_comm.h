@@ -29,6 +29,9 @@ public:
     // flag != 0: the event channel. The count written, -1 when the message was
     // dropped (no PC, or the PC went away).
     virtual int32_t proxyWrite(const uint8_t* buffer, uint32_t length, int32_t flag) = 0;
+    // Made in the start-up script's task, so that a transport that cannot be had
+    // is reported at once: false then. The listening sockets for TCP.
+    virtual bool prepareCommunication() { return true; }
     // false when the channels cannot be opened at all.
     virtual bool initilazeCommunication() = 0;
     virtual bool reconnectCommunication() = 0;
@@ -43,6 +46,7 @@ public:
     int32_t proxyRead(uint8_t* buffer) override;
     using ProxyCommInterface::proxyWrite;
     int32_t proxyWrite(const uint8_t* buffer, uint32_t length, int32_t flag) override;
+    bool prepareCommunication() override;
     bool initilazeCommunication() override;
     bool reconnectCommunication() override;
     bool connectionRead(uint8_t* buffer, uint32_t count) override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostlink/pclink/proxy_format.h"
+#include "paramdb/dbms_ids.h"
 
 namespace {
 
@@ -246,4 +247,72 @@ TEST(ProxyFormat, TheWriterStopsAtItsCapacity)
             EXPECT_EQ(b.size, 29996u);
         }
     }
+}
+
+namespace {
+
+// The tags of the chunks directly inside a record, and whether its size word
+// covers exactly the bytes after it.
+std::vector<uint32_t> memberTags(const Bytes& record, bool* sizeFits)
+{
+    std::vector<uint32_t> tags;
+    uint32_t size = proxyGetBE32(record.data() + 4);
+    *sizeFits = size == record.size() - 8;
+    for (size_t p = 8; p + 8 <= record.size();) {
+        tags.push_back(proxyGetBE32(record.data() + p));
+        p += 8 + proxyGetBE32(record.data() + p + 4);
+    }
+    return tags;
+}
+
+}  // namespace
+
+TEST(ProxyFormat, EveryValueTypeHasItsAttributeRecord)
+{
+    static dbmsNString text = {2, "hi"};
+    static uint8_t bytes[3] = {1, 2, 3};
+    static dbmsBlock block = {3, bytes};
+    struct Case {
+        uint32_t paramId;   // its value type in bits 2-6
+        uint32_t recordTag;
+        std::vector<uint32_t> members;
+    };
+    const uint32_t units = UIPROXY_STRING_ID;
+    const Case cases[] = {
+        {20u << 2, UIPROXY_SHORT_INFO_ID, {UIPROXY_INT16_ID, UIPROXY_INT16_ID, UIPROXY_INT16_ID, UIPROXY_INT16_ID, units}},
+        {22u << 2, UIPROXY_LLONG_INFO_ID, {UIPROXY_INT64_ID, UIPROXY_INT64_ID, UIPROXY_INT64_ID, UIPROXY_INT64_ID, units}},
+        {23u << 2, UIPROXY_FLOAT_INFO_ID, {UIPROXY_SFLT_ID, UIPROXY_SFLT_ID, UIPROXY_SFLT_ID, UIPROXY_SFLT_ID, units}},
+        {24u << 2, UIPROXY_DOUBLE_INFO_ID, {UIPROXY_DFLT_ID, UIPROXY_DFLT_ID, UIPROXY_DFLT_ID, UIPROXY_DFLT_ID, units}},
+        {29u << 2, UIPROXY_LONGLIST_INFO_ID, {UIPROXY_INT32_ID, UIPROXY_LONGLIST_ID, UIPROXY_LONGLIST_ID, units}},
+        {30u << 2, UIPROXY_FLOATLIST_INFO_ID, {UIPROXY_SFLT_ID, UIPROXY_FLOATLIST_ID, UIPROXY_FLOATLIST_ID, units}},
+        // A string is its str chunk alone; a block its blk chunk, then the units.
+        {26u << 2, UIPROXY_STRING_ID, {}},
+        {27u << 2, UIPROXY_BLOCK_ID, {}},
+    };
+    for (const Case& c : cases) {
+        dbmsInOutAllDataType r;
+        std::memset(&r, 0, sizeof r);
+        r.stringData.value = &text;
+        if (DBMS_GET_ID_TYPE(c.paramId) == evalBlock)
+            r.blockData.value = &block;
+        uint8_t buf[2048];
+        BufferData b = proxyBufferAt(buf, sizeof buf);
+        ASSERT_TRUE(addAttributeRecord(&b, c.paramId, &r)) << c.paramId;
+        Bytes out = written(b, buf);
+        EXPECT_EQ(proxyGetBE32(out.data()), c.recordTag) << c.paramId;
+        EXPECT_EQ(out.size() % 4, 0u) << c.paramId;
+        if (!c.members.empty()) {
+            bool sizeFits = false;
+            EXPECT_EQ(memberTags(out, &sizeFits), c.members) << c.paramId;
+            EXPECT_TRUE(sizeFits) << c.paramId;
+        }
+    }
+    // The block's record: blk with its three bytes, then an empty units text.
+    dbmsInOutAllDataType r;
+    std::memset(&r, 0, sizeof r);
+    r.blockData.value = &block;
+    uint8_t buf[64];
+    BufferData b = proxyBufferAt(buf, sizeof buf);
+    ASSERT_TRUE(addAttributeRecord(&b, 27u << 2, &r));
+    EXPECT_EQ(written(b, buf), cat({be({0x626C6B00, 8, 3}), Bytes{1, 2, 3, 0}, be({0x73747200, 8, 0, 0})}));
 }
