@@ -360,6 +360,10 @@ TEST_F(ProxyFixture, EventsStayWholeWhileTmgrNotifiesAndTheReaderAnswers)
     comm->takeEvents();
     Client other;
     other.create(DBMS_CLIENT_GPIB, 25);
+    // Each batch of the other client also reports error 10, which goes to every
+    // external receiver.
+    tmgr->duringBatch = [] { ErrorReporterPtr->addError(10); };
+    tmgr->forcedResult = TMGR_CMGR_ERRORS_QUEUED;
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop.load())
@@ -377,8 +381,10 @@ TEST_F(ProxyFixture, EventsStayWholeWhileTmgrNotifiesAndTheReaderAnswers)
         taskDelay(1);
     stop = true;
     reader.join();
+    tmgr->duringBatch = nullptr;
+    tmgr->forcedResult = -1;
     auto events = comm->takeEvents();   // fails on a cut message
-    int xchg = 0, pwre = 0;
+    int xchg = 0, pwre = 0, eevt = 0;
     for (size_t k = 0; k < events.size(); ++k) {
         if (events[k].kind == PROXY_MSG_XCHG) {
             ++xchg;
@@ -386,7 +392,9 @@ TEST_F(ProxyFixture, EventsStayWholeWhileTmgrNotifiesAndTheReaderAnswers)
             EXPECT_EQ(events[k + 1].kind, PROXY_MSG_XNOT) << k;
         }
         pwre += events[k].kind == PROXY_MSG_PWRE;
+        eevt += events[k].kind == PROXY_MSG_EEVT;
     }
     EXPECT_EQ(pwre, 40);
+    EXPECT_EQ(eevt, 40);
     EXPECT_GE(xchg, 40 + 1);   // every gnlv and the changes that were not filtered
 }
