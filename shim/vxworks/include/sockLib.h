@@ -14,7 +14,8 @@ int sockHostLinkPort();
 // every local address. -1 with errno on failure.
 int sockListenTcp(int port);
 // Waits for a connection (an interrupted wait is repeated); the peer's address
-// in *peer. -1 with errno on failure.
+// in *peer. A send on the connection fails when the peer takes nothing for ten
+// seconds. -1 with errno on failure.
 int sockAcceptTcp(int listenFd, uint32_t* peer);
 // True for a loopback address and for every address MVL_HOSTLINK_PEERS lists
 // (IPv4 numbers separated by commas or spaces).

@@ -8,11 +8,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
 
 namespace {
+
+constexpr int kSendTimeoutSeconds = 10;
 
 // The peers MVL_HOSTLINK_PEERS allows beyond loopback; empty when unset.
 bool configuredPeer(uint32_t peer, bool* anyConfigured)
@@ -100,6 +103,10 @@ int sockAcceptTcp(int listenFd, uint32_t* peer)
         if (fd >= 0) {
             int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // A peer that vanished without closing fails a send after a while
+            // instead of holding the sender for good.
+            timeval limit{kSendTimeoutSeconds, 0};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             if (peer != nullptr)
                 *peer = ntohl(a.sin_addr.s_addr);
             return fd;
