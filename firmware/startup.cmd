@@ -21,8 +21,10 @@ TmgrInit "C:/vxBoot"
 # "Map_Dll", before any producer sends a value up.
 mapperUpQueuesInit
 # Clients of the transaction manager create their queues once it exists: the
-# host-link proxy, the GPIB system, the repair console's sender.
-proxyInit
+# host-link proxy, the GPIB system, the repair console's sender. The host link
+# runs over TCP (MVL_HOSTLINK_PORT), not the link devices.
+connectSystem = 1
+CvxProxyInit
 gpibInit
 rsiDataSenderInit
 # Test signal of the simulated acquisitions.
@@ -101,6 +103,7 @@ MathMeasMapHookup
 utilMapHookup
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
+CvxProxyHookup
 # The blocks' startup phase: the acquisition dispatcher is optimised and its
 # executor started before the first mapping run reaches the block.
 send_signal_systemStartup
@@ -114,6 +117,8 @@ MathMeasMapStartup
 utilMapStartup
 # Startup phase: the mapper's change notification, then "tmgr" and "tmgrDBSave".
 TmgrStartup
+# The host link's reader; it answers the PC's power-up request only after tsComp.
+CvxProxyStartup
 # The vertical side sends each channel's default look-up-table block up once "tmgr"
 # runs.
 vertLutSourceStartup
