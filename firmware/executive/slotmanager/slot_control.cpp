@@ -826,12 +826,10 @@ void onKillSlots(xPrsNode* self, xSignalNode)
             continue;
         outputCancelSet(self, set.setPid, ndx);
         includeIn(request.cancelSets, set.readReqId);
+        // As for CancelAllSetReads: a slot winding down still holds the read and hands
+        // it back later, so its cancellation waits for the slot's end.
         forEachListedSlot(set.slotList, [&](WfmSlotIdType id) {
-            SlotPidEntry& entry = entryOf(self, id, "KillSlots");
-            if (entry.slotPid == SDL_NULL)
-                removeFromSlotPendReaderList(self, requester, id, entry, set.readReqId, true);
-            else
-                outputSlotCancel(self, sig::CancelReadSetSlot, entry.slotPid, requester, ndx, &set.readReqId);
+            CancelSetReadPerSlot2(self, requester, id, ndx, set.readReqId);
             return true;
         });
     }
@@ -878,7 +876,9 @@ void settlePendingCancels(xPrsNode* self, WfmSlotIdType slotId, SlotPidEntry& en
     SlotControlVars& v = vars(self);
     while (smLength(entry.pendingCancels) > 0) {
         PendCancelReadObjectPtr c = smTake(entry.pendingCancels);
-        if (!requestAt(v, c->cancelSetRead_ndx).cancelAll) {
+        // A set read is given up with notice also when all reads are cancelled: its
+        // set ends, and answers for it, only once every slot has told it.
+        if (!requestAt(v, c->cancelSetRead_ndx).cancelAll || c->setRead) {
             removeFromSlotPendReaderList(self, c->executorId, slotId, entry, c->readReqId, c->setRead != 0);
             if (!c->setRead)
                 CancelReadSlotDone(self, c->executorId, slotId, c->cancelSetRead_ndx, c->readReqId);

@@ -391,6 +391,54 @@ TEST(SlotCancel, CancellationsQueuedDuringAKillAreSettledByItsSlotKilled)
     b.b.next([](const Msg& m) { return isReply(m, sig::SlotsKilled); });
 }
 
+// A set read of a slot whose process has cleared its id comes back to slot control
+// only at the end of the deletion: cancelling every read of the executor, or killing
+// it, then still tells the set, which otherwise never ends and never answers.
+TEST(SlotCancel, AllReadsCancelledOrKilledWhileASlotWindsDownStillEndTheirSets)
+{
+    for (bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "KillSlots" : "CancelAllSetReads");
+        Bench b;
+        Cancels t(b);
+        SDL_PId s1 = b.create(1), s2 = b.create(2);
+        SlotReqList list = listOf({1, 2});
+        int32_t readReqId = 80;
+        SDL_PId set = t.read(b.b, readReqId, list);
+        EXPECT_EQ(b.a.nextFrom(s1).id, sig::ReadSlot);
+        EXPECT_EQ(b.a.nextFrom(s2).id, sig::ReadSlot);
+        sendDeleteSlot(b.A(), SDL_NULL, 1);
+        EXPECT_EQ(b.a.nextFrom(s1).id, sig::deleteSlotProcess);
+        t.pidsDeleted(s1, 1);
+
+        if (kill)
+            sendKillSlots(b.B(), SDL_NULL);
+        else
+            sendCancelAllSetReads(b.B(), SDL_NULL);
+        t.expectCancel(set, sig::CancelSet, b.B(), 1);
+        t.expectCancel(s2, sig::CancelReadSetSlot, b.B(), 1, readReqId);
+        t.expectCancel(s2, sig::cancelAllReadsSlot, b.B(), 1);
+        // The winding-down slot hands the read back, then ends.
+        envSend(b.sc, sig::pendingReadReturned, [&](SignalParamWriter& w) {
+            w.putInt(1);
+            w.putWord(b.B());
+            w.putWord(set);
+            w.putInt(readReqId);
+            w.put(TimestampStructType(1, 1));
+            w.putInt(0);
+        });
+        t.readSlotCancelled(2, b.B(), 1);
+        t.slotProcessDeleted(1, b.A());
+        b.a.next([](const Msg& m) { return isReply(m, sig::SlotDeleted); });
+        Msg notice = b.a.nextFrom(set);
+        EXPECT_EQ(notice.id, sig::SlotReadCancel);
+        EXPECT_EQ(notice.word(0), 1);
+        t.setCancelled(readReqId, b.B(), 1);
+        b.b.next([kill](const Msg& m) { return isReply(m, kill ? sig::SlotsKilled : sig::AllSetReadsCancelled); });
+        SDL_PId again = b.create(1);
+        b.expectOnlyPing(again, "the cancelled read does not reach the next slot");
+    }
+}
+
 TEST(SlotCancel, WrongAnswersStopSlotControlWithTheirMessage)
 {
     struct Case {
