@@ -408,6 +408,10 @@ WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, KTime deadlin
             r = WaitResult::Deleted;
             break;
         }
+        if (sigBreaksWait(self)) {
+            r = WaitResult::Interrupted;
+            break;
+        }
         if (waitKernelTime(self->cv, lk, deadline) && !w.done) {
             r = WaitResult::Timeout;
             break;
@@ -578,6 +582,7 @@ STATUS taskDelay(int ticks)
     WaitResult r = blockOn(lk, self, nullptr, w, deadlineAfterTicks(ticks), BlockKind::Delay);
     lk.unlock();
     if (r == WaitResult::Deleted) checkpoint();
+    if (r == WaitResult::Interrupted) return fail(EINTR);
     return OK;
 }
 
