@@ -20,6 +20,7 @@
 #include "executive/src/net_manager_base.h"
 #include "mathmeas/runtime/executor_die_signal.h"
 #include "mathmeas/runtime/executor_interruption.h"
+#include "mapper/up_data_sender.h"
 #include "platform/tests/run_in_task.h"
 #include "vxsim.h"
 
@@ -251,6 +252,11 @@ using Seq = std::vector<int32_t>;
 struct ExecutorFixture : ::testing::Test {
     static void SetUpTestSuite()
     {
+        // The timer ends the slow queue's transmission before each slow pass.
+        for (int32_t q : {UPQ_FAST, UPQ_SLOW}) {
+            UpMapperQueues[q] = new MapperUpDataSender();
+            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+        }
         collector = new Collector();
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
