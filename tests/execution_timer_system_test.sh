@@ -19,8 +19,8 @@ status=$?
 id=$(after 'taskNameToId "executionTimer"' | sed -n 's/.*value = \([0-9-]*\).*/\1/p')
 [ -n "$id" ] || fail "no answer to taskNameToId"
 [ "$id" != -1 ] || fail "no task executionTimer"
-# i: NAME ENTRY TID PRI STATUS
-status=$(awk '$1 == "executionTimer" { print $5; exit }' "$out")
+# i: NAME ENTRY TID PRI STATUS (names cut to 12 characters; the id in hex)
+status=$(awk -v tid="$(printf '%x' "$id")" '$3 == tid { print $5; exit }' "$out")
 case "$status" in
   PEND|READY|DELAY) ;;
   *) fail "executionTimer is $status" ;;
