@@ -108,7 +108,9 @@ void onTimerTick(xPrsNode* self, xSignalNode s)
 
 void onDie(xPrsNode* self, xSignalNode)
 {
+    // From here on an interruption finds nothing to resume.
     deleteExecutorSetjmpTableEntries();
+    xClearInterruptResume(self);
     xCallVirtual(self, "stopProc");
     sendToNetMgr(self, sig::stopped);
     xStop(self);
