@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "logLib.h"
 #include "memPartLib.h"
 #include "msgQLib.h"
 #include "posixLib.h"
@@ -42,8 +44,9 @@ void routine(int)
     }
     if (jumper->inHeld)
         jumper->heldViolations.fetch_add(1);
-    // Would never return if the kernel lock were still this task's.
+    // Would never return if the kernel lock or the log's were still this task's.
     msgQNumMsgs(probe);
+    logMsg("jump\n");
     jumper->armed.store(false);
     siglongjmp(jumper->context, 1);
 }
@@ -86,11 +89,14 @@ struct TaskSigFixture : ::testing::Test {
     }
 };
 
-// A task that spends its time in kernel calls and a held section is interrupted
-// again and again; every jump lands outside them, so no lock is left taken and the
-// allocation and release in the held section always pair up.
+// A task that spends its time in kernel calls, the log and a held section is
+// interrupted again and again; every jump lands outside them, so no lock is left
+// taken and the allocation and release in the held section always pair up.
 TEST_F(TaskSigFixture, RepeatedInterruptionsLandOnlyOutsideKernelCallsAndHeldSections)
 {
+    FILE* sink = std::fopen("/dev/null", "w");
+    ASSERT_NE(sink, nullptr);
+    vxsimLogSetStream(sink);
     static char pool[64 * 1024];
     PART_ID part = memPartCreate(pool, sizeof pool);
     MSG_Q_ID q = msgQCreate(10, 4, MSG_Q_FIFO);
@@ -104,6 +110,7 @@ TEST_F(TaskSigFixture, RepeatedInterruptionsLandOnlyOutsideKernelCallsAndHeldSec
         while (!stop.load()) {
             msgQSend(q, word, sizeof word, NO_WAIT, MSG_PRI_NORMAL);
             msgQReceive(q, word, sizeof word, NO_WAIT);
+            logMsg("loop\n");
             VxSigHold hold;
             jumper->inHeld = 1;
             memPartFree(part, static_cast<char*>(memPartAlloc(part, 128)));
@@ -126,6 +133,9 @@ TEST_F(TaskSigFixture, RepeatedInterruptionsLandOnlyOutsideKernelCallsAndHeldSec
     ASSERT_EQ(memPartInfoGet(part, &stats), OK);
     EXPECT_EQ(stats.numBlocksAlloc, 0u) << "no allocation abandoned";
     msgQDelete(q);
+    vxsimLogFlush();
+    vxsimLogSetStream(stdout);
+    std::fclose(sink);
 }
 
 // Each kernel wait of a task that breaks its waits ends for the signal; the object
