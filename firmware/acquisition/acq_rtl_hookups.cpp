@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "acquisition/time_sync_records.h"
 #include "mapper/acq_rtl_data.h"
 #include "shellSym.h"
 
@@ -47,6 +48,8 @@ Kept<HorizRunStop> runStop;
 Kept<HorizOrr> orr;
 Kept<uint8_t> resetEvent;
 Kept<int32_t> frameCount;
+Kept<int32_t> clockOffset;
+Kept<int16_t> timeZone;
 
 template <typename T>
 void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function keep)
@@ -78,7 +81,11 @@ void rtlHorizHookup()
     }));
 }
 
-void rtlTimeSyncHookup() {}
+void rtlTimeSyncHookup()
+{
+    receiveInto(TIME_SYNC_OFFSET_ITEM, clockOffset, [] { clockOffset.keep(); });
+    receiveInto(TIME_SYNC_ZONE_ITEM, timeZone, [] { timeZone.keep(); });
+}
 
 HorizReceived<HorizAcqState> horizAcqStateReceived() { return acqState.read(); }
 HorizReceived<uint32_t> horizAcqTypeReceived() { return acqType.read(); }
@@ -89,6 +96,8 @@ HorizReceived<HorizRunStop> horizRunStopReceived() { return runStop.read(); }
 HorizReceived<HorizOrr> horizOrrReceived() { return orr.read(); }
 uint32_t horizResetEventsReceived() { return resetEvent.read().deliveries; }
 HorizReceived<int32_t> horizFrameCountReceived() { return frameCount.read(); }
+HorizReceived<int32_t> timeSyncOffsetReceived() { return clockOffset.read(); }
+HorizReceived<int16_t> timeSyncZoneReceived() { return timeZone.read(); }
 
 void showHorizRunStop()
 {
