@@ -106,10 +106,13 @@ int32_t realDateTimeValueGetPseudo(int32_t, void** args)
 // In the requested field value (the own record). Knob steps move the stored field.
 int32_t realDateTimeValueSetPseudo(int32_t, void** args)
 {
+    const CfStepKind step = cfPendingStep();
+    if (step == cfStepUnhandled)
+        return 1;
     const FieldRule* rule = ruleOf(thisPseudo());
     SYS_ASSERT(rule != nullptr);
     int32_t& field = DbTimeAggregate.*(rule->field);
-    switch (cfPendingStep()) {
+    switch (step) {
     case cfStepDirect:
         field = clampTo(arg<int16_t>(args, 0), rule->minimum, rule->maximum) - rule->offset;
         break;
