@@ -107,4 +107,14 @@ void showHorizRunStop()
                 static_cast<unsigned>(r.deliveries), static_cast<unsigned>(horizResetEventsReceived()));
 }
 
+void showTimeSyncReceived()
+{
+    const HorizReceived<int32_t> offset = timeSyncOffsetReceived();
+    const HorizReceived<int16_t> zone = timeSyncZoneReceived();
+    std::printf("clock offset %d (%u deliveries), time zone %d (%u deliveries)\n", static_cast<int>(offset.value),
+                static_cast<unsigned>(offset.deliveries), static_cast<int>(zone.value),
+                static_cast<unsigned>(zone.deliveries));
+}
+
 SHELL_FUNC(showHorizRunStop);
+SHELL_FUNC(showTimeSyncReceived);

@@ -29,3 +29,5 @@ HorizReceived<int32_t> timeSyncOffsetReceived();     // 0x450000
 HorizReceived<int16_t> timeSyncZoneReceived();       // 0x450001
 // Shell: run state, stop-after mode and reset events as received.
 void showHorizRunStop();
+// Shell: the clock offset and time zone as received.
+void showTimeSyncReceived();
