@@ -5,8 +5,6 @@
 
 #include "platform/sys_assert.h"
 
-void rtlAutosetHookup() {}
-
 void diag1RegisterWithEventLogger()
 {
     SYS_ASSERT(EventLoggerPtr != nullptr);

@@ -10,8 +10,7 @@ void hookupAcqMapper();
 void startupAcqMapper();
 
 // Entries of the acquisition block's map layers, called by the start-up script.
-// Each layer that is not built yet has them empty; every init and startup entry
-// stays empty.
+// Every init and startup entry stays empty.
 void trevanishMapInit();
 void trevanishMapHookup();
 void trevanishMapStartup();

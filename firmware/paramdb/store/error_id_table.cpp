@@ -150,7 +150,7 @@ const ErrorIdRow ErrorIdTable[] = {
      "The histogram cannot be turned on because the source for the histogram is not allowed."},
     {52, 2321, 1, 2, ""},
     {53, 2297, 1, 2, ""},
-    {54, 2610, 2, 2, ""},
+    {54, 2610, 2, 2, "Autoset for a Mask is not allowed for Math or Ref Waveforms."},
     {55, 2611, 2, 2, ""},
     {56, 2614, 2, 2, ""},
     {57, 2615, 3, 2, ""},

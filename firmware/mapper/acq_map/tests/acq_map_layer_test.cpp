@@ -22,7 +22,7 @@ using namespace tmgrtest;
 
 namespace {
 
-constexpr uint32_t kItem = 0x450001;
+constexpr uint32_t kItem = 0x470000;   // a group no layer of the block uses
 
 struct LevelRecord {
     int32_t level;
