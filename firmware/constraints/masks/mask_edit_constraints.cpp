@@ -42,17 +42,16 @@ void newUserSegment(dbmsBlock& block)
 
 // Outputs: selection, the three saved settings, a fourth ON/OFF, the edit state,
 // selected segment and vertex, the 16 current-mask segments, the user horizontal
-// scale twice and the user vertical scale twice. Inputs: the check-point and the
-// new control window, the user segments. Force: one flag.
+// scale twice and the user vertical scale twice, the 16 user segments. Inputs:
+// the check-point and the new control window. Force: one flag.
 int32_t maskEditModeChange(int32_t, void** args)
 {
     auto* selection = static_cast<uint32_t*>(args[2]);
     auto* segment = static_cast<int16_t*>(args[8]);
     auto* vertex = static_cast<int16_t*>(args[9]);
-    const uint32_t before = *static_cast<const uint32_t*>(args[30]);
-    const uint32_t window = *static_cast<const uint32_t*>(args[31]);
-    const auto* user = static_cast<const dbmsBlock*>(args[32]);
-    auto* force = static_cast<int32_t*>(args[33]);
+    const uint32_t before = *static_cast<const uint32_t*>(args[46]);
+    const uint32_t window = *static_cast<const uint32_t*>(args[47]);
+    auto* force = static_cast<int32_t*>(args[48]);
 
     if (window == EXTAPPnone) {
         for (int32_t i = 0; i < 3; ++i)
@@ -66,7 +65,7 @@ int32_t maskEditModeChange(int32_t, void** args)
     if (*selection != MASKuser) {
         *selection = MASKuser;
         for (int32_t s = 0; s < kMaskSegments; ++s)
-            copyMaskSegment(user[s], blockArg(args, 10, s));
+            copyMaskSegment(blockArg(args, 30, s), blockArg(args, 10, s));
     }
     for (int32_t i = 0; i < 3; ++i) {
         auto* setting = static_cast<uint32_t*>(args[3 + i]);
@@ -90,7 +89,8 @@ int32_t maskEditModeChange(int32_t, void** args)
         *static_cast<double*>(args[27]) = hs;
         *static_cast<float*>(args[28]) = static_cast<float>(vs);
         *static_cast<float*>(args[29]) = static_cast<float>(vs);
-        createNewUserSegment(blockArg(args, 10, 0), hs, vs);
+        createNewUserSegment(blockArg(args, 30, 0), hs, vs);
+        copyMaskSegment(blockArg(args, 30, 0), blockArg(args, 10, 0));
         *segment = 1;
         *vertex = 4;
     }
