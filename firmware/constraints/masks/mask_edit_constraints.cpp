@@ -10,6 +10,7 @@
 #include "constraints/masks/mask_ids.h"
 #include "constraints/pseudo_set_relative.h"
 #include "masks/mask_segments.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
 
 using namespace msk;
@@ -210,10 +211,12 @@ int32_t maskEditDeleteSegment(int32_t, void** args)
     return 0;
 }
 
-// Output: the selected vertex.
+// Output: the selected vertex. Only a client's choice of segment moves the vertex:
+// the editor itself selects a segment together with its vertex.
 int32_t maskEditSelectedSegment(int32_t, void** args)
 {
-    *static_cast<int16_t*>(args[2]) = 1;
+    if (CmgrInitialTriggeringParam == maskEdit_selectedSegment)
+        *static_cast<int16_t*>(args[2]) = 1;
     return 0;
 }
 
@@ -223,6 +226,10 @@ int32_t maskEditSelectedVertexChange(int32_t, void** args)
     auto* vertex = static_cast<int16_t*>(args[2]);
     const int32_t s = *static_cast<const int16_t*>(args[3]);
     const auto* user = static_cast<const dbmsBlock*>(args[4]);
+    // The editor selects the place behind the last vertex itself; only a client's
+    // choice wraps.
+    if (CmgrInitialTriggeringParam != maskEdit_selectedVertex)
+        return 0;
     const int32_t count = inSegments(s) ? maskSegmentCount(user[s - 1]) : 0;
     if (count == 0)
         *vertex = 0;
