@@ -357,9 +357,13 @@ bool started()
 
 }  // namespace
 
+int32_t (*gpibFileQueueHook)(const char*, uint32_t, uint32_t, uint32_t) = nullptr;
+
 int32_t gpibFilePseudoParser(const char* fileName, uint32_t completionParam, uint32_t completionValue,
                              uint32_t statusParam)
 {
+    if (fileName != nullptr && gpibFileQueueHook != nullptr)
+        return gpibFileQueueHook(fileName, completionParam, completionValue, statusParam);
     if (fileName == nullptr || !started())
         return -1;
     FileRequest r = {};

@@ -17,6 +17,11 @@ constexpr int16_t GPIB_FILE_NOT_FOUND = 256;
 int32_t gpibFilePseudoParser(const char* fileName, uint32_t completionParam, uint32_t completionValue,
                              uint32_t statusParam);
 
+// Tests run files without the transaction manager: when set, gpibFilePseudoParser
+// hands its request here instead of to the task and returns what this returns.
+extern int32_t (*gpibFileQueueHook)(const char* fileName, uint32_t completionParam, uint32_t completionValue,
+                                    uint32_t statusParam);
+
 // One parsed command: a set of data (size bytes) on element elem of paramId. A
 // nonzero result stops the run with a parse error.
 typedef int32_t (*GpibFileSink)(void* context, uint32_t paramId, int32_t elem, const void* data, uint32_t size);
