@@ -38,12 +38,28 @@ waitFor "$seg2" "value = 6$" "the second segment of OC1 did not load six vertice
 
 sendSet 0x017D00E8 -1 132 name
 sendSet 0x01794070 -1 4 v2
-waitFor "$save" "value = 0xb8004$" "the save did not complete"
-saved=$(find "$work/data" -type f -iname "USER.MSK")
+# mask_save reads DONE before the save too: the file tells that it ran.
+saved=""
+for _ in $(seq 1 300); do
+  saved=$(find "$work/data" -type f -iname "USER.MSK")
+  [ -n "$saved" ] && grep -q ":MASK:AUTOSET:STANDARD" "$saved" && break
+  sleep 0.2
+done
 [ -n "$saved" ] || fail "no USER.MSK on the instrument's disk"
+waitFor "$save" "value = 0xb8004$" "the save did not complete"
 grep -q ":MASK:AUTOSET:STANDARD" "$saved" || fail "the file lacks its last command"
 
+# The recall's status reads 0 before the run too: a status of 1 first shows that
+# the completion really arrived.
+cat >&3 <<'INPUT'
+st1 = 1
+v3 = calloc 1, 8
+memcpy v3, &st1, 2
+INPUT
+sendSet 0x01BBC050 -1 2 v3
+waitFor "$status" "value = 1$" "mask_recallError did not take 1"
 sendSet 0x01790070 -1 4 v2
+waitFor "$status" "value = 0$" "the recall's status did not come back as 0"
 waitFor "$recall" "value = 0xb8004$" "the recall did not come back to DONE"
 echo "$status" >&3
 echo "i" >&3

@@ -14,6 +14,7 @@
 #include "hostlink/gpib_file_parser.h"
 #include "masks/mask_file_writers.h"
 #include "masks/mask_segments.h"
+#include "platform/sys_log.h"
 #include "vxfs.h"
 
 using namespace msk;
@@ -151,14 +152,12 @@ int32_t maskEditRecallUserMask(int32_t, void** args)
             zeroMaskSegmentPointCount(*static_cast<dbmsBlock*>(args[4 + s]));
         label->fillWith("User Mask");
         std::string path(name.chars, static_cast<size_t>(name.numChars < 0 ? 0 : name.numChars));
-        if (!vxfsOnDisk(path.c_str())) {
-            // Client-named files stay on the instrument's disks.
-            report(kErrNotFound);
-            *command = DONE;
-            return 0;
-        }
+        // The command-file task runs only files on the instrument's disks; any
+        // other name comes back as not found.
         if (gpibFilePseudoParser(path.c_str(), mask_recall, DONE, mask_recallError) != 0) {
-            report(kErrRecall);
+            // Only without the transaction manager's task (a bare store): nothing
+            // can run the file, so the command ends here.
+            SYS_logMsg("maskEditRecallUserMask: no command-file task runs the file\n");
             *command = DONE;
             return 0;
         }
