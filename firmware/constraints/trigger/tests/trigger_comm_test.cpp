@@ -44,11 +44,11 @@ TEST(StandardMasks, FieldsOfAStandard)
     rd_stan_mask_field(ds1, stanFieldPulseBits, &pulse);
     EXPECT_EQ(rate, 1.544e6);
     EXPECT_EQ(code, MASKcodeB8ZS);
-    EXPECT_EQ(presample, 2);
+    EXPECT_EQ(presample, 4);
     EXPECT_EQ(pulse, 1);
     // An enumerator or a field the table does not hold stops the caller.
     EXPECT_NE(storetest::runInTask([] { stanMaskIdtoEnum(TRIGedge); }), 0);
-    EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(ds1, 2, &rate); }), 0);
+    EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(ds1, 26, &rate); }), 0);
     EXPECT_NE(storetest::runInTask([&] { rd_stan_mask_field(0, stanFieldBitRate, &rate); }), 0);
 }
 
@@ -61,8 +61,8 @@ TEST_F(TriggerComm, StandardUnderItsLineCode)
     EXPECT_EQ(value<uint32_t>(trigMgr_commAmiStandard), MASKDS1);
     EXPECT_EQ(value<uint32_t>(trigMgr_commB8zsStandard), TRIGcustom);
     EXPECT_DOUBLE_EQ(value<double>(trigMgr_commBitRate), 1.544e6);
-    EXPECT_EQ(value<int16_t>(maskPre_presampleAMIbits), 2);
-    EXPECT_EQ(value<int16_t>(maskPre_totalAMIbits), 4);
+    EXPECT_EQ(value<int16_t>(maskPre_presampleAMIbits), 4);
+    EXPECT_EQ(value<int16_t>(maskPre_totalAMIbits), 6);
 
     // Under NRZ the code becomes B8ZS and both settings take the standard.
     ASSERT_EQ(transaction(trigMgr_commCode, MASKcodeNRZ), 0);

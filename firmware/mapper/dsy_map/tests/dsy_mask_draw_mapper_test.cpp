@@ -138,19 +138,18 @@ TEST_F(DsyMaskDrawMap, DefinitionFieldsTakeTheCommittedValue)
         std::function<bool()> mapped;
         std::set<int32_t> items = {DSY_MASK_DEFINE_ITEM};
     };
-    const uint32_t MASKuser = enumId("MASKuser"), MASKnone = enumId("MASKnone");
+    const uint32_t MASKuser = enumId("MASKuser");
     const uint32_t positive = enumId("MASKpolarityPositive"), DBMStrue = enumId("DBMStrue");
     const Case cases[] = {
         {"selection", [&] { set(mask_selection, -1, MASKuser); }, [&] { return define().selection == MASKuser; }},
-        {"display", [&] { set(mask_displayMask, -1, MASKnone); }, [&] { return define().displayMask == MASKnone; }},
-        {"margin mode", [&] { set(mask_marginMode, -1, enumId("MASKpolarityNegative")); },
-         [&] { return define().marginMode == enumId("MASKpolarityNegative"); }},
+        {"display", [&] { set(mask_displayMask, -1, ON); }, [&] { return define().displayMask == ON; }},
+        {"margin mode", [&] { set(mask_marginMode, -1, ON); }, [&] { return define().marginMode == ON; }},
         {"margin", [&] { set(mask_marginPercentage, -1, 12.5f); }, [&] { return define().marginPercentage == 12.5f; }},
         {"invert", [&] { set(mask_invertMask, -1, positive); }, [&] { return define().invertMask == positive; }},
-        {"invert allowed", [&] { set(mask_invertAllowed, -1, positive); },
-         [&] { return define().invertAllowed == positive; },
+        {"invert allowed", [&] { set(mask_invertAllowed, -1, DBMStrue); },
+         [&] { return define().invertAllowed == DBMStrue; },
          {DSY_MASK_DEFINE_ITEM, DSY_MASK_TEST_MODE_ITEM}},   // the mask test carries it too
-        {"lock", [&] { set(mask_lockToWfm, -1, DBMStrue); }, [&] { return define().lockToWfm == DBMStrue; }},
+        {"lock", [&] { set(mask_lockToWfm, -1, ON); }, [&] { return define().lockToWfm == ON; }},
         {"autofit", [&] { set(mask_maskAutoFitMode, -1, ON); }, [&] { return define().autoFitMode == ON; }},
         {"pre h scale", [&] { set(maskPre_horzScale, -1, 2.5e-9); }, [&] { return define().preHorzScale == 2.5e-9; }},
         {"time base", [&] { set(horzCmdr_mainTDiv, -1, 2e-6); }, [&] { return define().actHorzScale == 2e-6; }},
@@ -160,8 +159,8 @@ TEST_F(DsyMaskDrawMap, DefinitionFieldsTakeTheCommittedValue)
         {"pre v position", [&] { set(maskPre_vertPosition, -1, 1.5f); },
          [&] { return define().preVertPosition == 1.5f; }},
         {"pre v offset", [&] { set(maskPre_vertOffset, -1, -0.25f); }, [&] { return define().preVertOffset == -0.25f; }},
-        {"segment", [&] { set(maskEdit_selectedSegment, -1, int16_t{-1}); },
-         [&] { return define().selectedSegment == -1; }},
+        {"segment", [&] { set(maskEdit_selectedSegment, -1, int16_t{5}); },
+         [&] { return define().selectedSegment == 5; }},
         {"vertex", [&] { set(maskEdit_selectedVertex, -1, int16_t{12}); },
          [&] { return define().selectedVertex == 12; }},
         {"highlight", [&] { set(mask_highlightHits, -1, ON); }, [&] { return define().highlightHits == ON; }},
