@@ -7,21 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "map_layer_fixture.h"
 #include "mapper/autoset_map.h"
-#include "mapper/downmap_helper.h"
-#include "mapper/mapper_control.h"
-#include "mapper_test_support.h"
-#include "paramdb/dbms_client_name.h"
-#include "paramdb/dbms_db_object.h"
-#include "paramdb/dbms_interface_lib_ptr.h"
-#include "paramdb/isdb_facade.h"
-#include "platform/tests/run_in_task.h"
-#include "instrument_definition_source.h"
-#include "store_test_support.h"
 
 namespace {
 
@@ -36,55 +25,18 @@ constexpr uint32_t trigMgr_mainEdgeSource = 0x00D80070;
 constexpr uint32_t wfmMgr_state = 0x003C8070;
 constexpr uint32_t realDateTime_ppcOffset = 0x01278054, realDateTime_timeZone = 0x0127C050;
 
-class AutosetMap : public ::testing::Test {
+class AutosetMap : public maptest::MapLayerFixture {
 protected:
     void SetUp() override
     {
-        storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
-                             storetest::compile(storetest::instrumentDefinitionSource()));
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-        checkPoint.reset(IsdbFacade::createCheckPointFacade(store.get()));
-        dbCheckPoint = checkPoint.get();
-        DbmsInterfaceLibPtr = store.get();
-
-        MapperControlPtr = control;
-        downmapHelper = new DownmapHelper(*list);
-        bridge->initCppNetMgr(process);
-        list->registerCppNetMgr(bridge);
+        startStore();
+        connect(*new MapperRtlDataList());
         timeSyncMapInit();
         autosetMapHookup();
         timeSyncMapHookup();
         timeSyncMapStartup();
-        ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);
+        ASSERT_EQ(runAll(), 0);
         firstRun = fetch();
-    }
-
-    void TearDown() override
-    {
-        downmapHelper = nullptr;
-        MapperControlPtr = nullptr;
-        dbCheckPoint = nullptr;
-        DbmsInterfaceLibPtr = nullptr;
-    }
-
-    template <typename T>
-    void put(uint32_t id, T value, int32_t elem = -1)
-    {
-        ASSERT_EQ(store->dbmsSetCurrentValue(0, id, &value, elem), 0) << std::hex << id << " " << elem;
-    }
-
-    // Commits the working values, reports the pairs and runs what they armed; 0 when
-    // the run went through, else the stopped task's state.
-    int commit(std::vector<CNotifyParamRecordType> reported)
-    {
-        std::sort(reported.begin(), reported.end(), [](const CNotifyParamRecordType& a, const CNotifyParamRecordType& b) {
-            return a.paramId != b.paramId ? a.paramId < b.paramId : a.elem < b.elem;
-        });
-        std::memcpy(store->checkpointArea, store->workingArea, store->sizeOfRamDB);
-        EXPECT_EQ(mapperControlChangeNotification(control, static_cast<int32_t>(reported.size()), reported.data()), 0);
-        return fwtest::runInTaskState([this] { control->executeMappingFunctions(); }, 30000);
     }
 
     // The block's fetch: the items sent (without the transaction identifier) with
@@ -117,15 +69,7 @@ protected:
             put(wfmMgr_state, ON, ch);
     }
 
-    storetest::DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-    std::unique_ptr<IsdbFacade> checkPoint;
     std::map<int32_t, std::vector<uint8_t>> firstRun;
-    // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
 };
 
 }  // namespace
