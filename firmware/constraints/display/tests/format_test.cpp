@@ -47,69 +47,11 @@ protected:
         ASSERT_TRUE(dosFsDevInit("C:", disk, nullptr) != nullptr || dosFsMkfs("C:", disk) != nullptr);
         vxfsMkdir("C:\\MvlScope");
         vxfsMkdir("C:\\MvlScope\\Waveforms");
-        reporter->registerAsInternalReceiver(kAccess, collect, this);
-        reporter->registerAsExternalReceiver(kAccess, collect, this);
+        collectErrors(true);
         ASSERT_EQ(run(1, {}), 0);
     }
     void TearDown() override { closeDefinition(); }
 
-    struct Set {
-        uint32_t paramId;
-        int32_t elem;
-        std::vector<uint8_t> bytes;
-        DbmsSetCmdType setInfo = directSet;
-    };
-    template <typename T>
-    static Set set(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        Set s{paramId, elem, std::vector<uint8_t>(sizeof(T)), directSet};
-        std::memcpy(s.bytes.data(), &value, sizeof(T));
-        return s;
-    }
-    static Set text(uint32_t paramId, const char* value, int32_t elem)
-    {
-        dbmsNString s = {};
-        s.fillWith(value);
-        return set(paramId, s, elem);
-    }
-
-    // One transaction as "tmgr" runs it: commit, or roll back on a refusal.
-    int32_t run(int32_t mode, std::vector<Set> sets)
-    {
-        changes.clearList();
-        errors.clear();
-        int32_t transId = 0;
-        EXPECT_EQ(store->dbmsBegin(kAccess, &transId), 0);
-        std::vector<ParamIdAndDataType> entries;
-        for (Set& s : sets)
-            entries.push_back({s.paramId, s.elem, static_cast<uint32_t>(s.bytes.size()), s.bytes.data(), s.setInfo});
-        int32_t result = -1;
-        const int ended = storetest::runInTask([&] {
-            result = mgr->evaluateConstraints(mode, 0, mode == 0 ? 255 : 0, static_cast<int32_t>(entries.size()),
-                                              entries.empty() ? nullptr : entries.data());
-        });
-        if (ended != 0)
-            return -1;
-        if (result == 1 || result == 0x1002)
-            EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
-        else
-            EXPECT_EQ(store->dbmsCommit(kAccess, transId, 0), 0);
-        reporter->distributeErrors(kAccess);
-        return result;
-    }
-    int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
-    template <typename T>
-    int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)
-    {
-        return run(0, {set(paramId, value, elem)});
-    }
-    template <typename T>
-    T value(uint32_t paramId, int32_t elem = -1)
-    {
-        T v{};
-        EXPECT_EQ(store->dbmsGetCurrentValue(36, paramId, &v, elem), 0) << std::hex << paramId;
-        return v;
-    }
     // The twelve display states, 'o' for ON and '-' for OFF: channels, math, references.
     std::string shown()
     {
@@ -141,12 +83,6 @@ protected:
         }
         return {set(kRefDefined, defined, r), set(kRefImpDimCnt, dims, r), set(kRefVertFormat, format, r)};
     }
-
-    static void collect(void* self, uint32_t errorId, int32_t, int32_t, int32_t)
-    {
-        static_cast<Display*>(self)->errors.insert(errorId);
-    }
-    std::set<uint32_t> errors;
 };
 
 }  // namespace
