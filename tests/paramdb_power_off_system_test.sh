@@ -114,6 +114,8 @@ persistentIs 9 || fail "the persistent value did not survive the factory set-up"
 
 # The run above ended with its input. SIGTERM stops the board in an orderly way.
 start sigterm-run
+# The committed values are the factory ones until "tmgr" committed its power-up.
+waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
 echo "dbmsShowParam $persistent" >&3
 wait_for "^       value 9 range 0 .. 30 units"
 no_failed_powerup "the end of the shell's input"

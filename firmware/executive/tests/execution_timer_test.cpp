@@ -87,6 +87,8 @@ struct TimerFixture : ::testing::Test {
         taskSuspend(xTaskOfPid(timer));
         eotSink = SDL_NULL;
         vxsimClockManual(false);
+        delete exec;
+        exec = nullptr;
     }
     // Waits until the timer has armed `more` times more since the last call.
     void expectSets(uint32_t more)

@@ -258,7 +258,8 @@ struct ExecutorFixture : ::testing::Test {
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
         }
         collector = new Collector();
-        new exectest::Environment();
+        static exectest::Environment environment;   // its tasks run on for the whole program
+        (void)environment;
         ASSERT_EQ(slotMgrStart(), OK);
         netMgr = xCreate(nullptr, &testNetMgrSet);
         for (int32_t phase : {sig::systemInit, sig::systemHookup, sig::systemStartup})
