@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The slot manager on a booted instrument: the start-up script creates the one
 # "Slot_Control" after the waveform memory, publishes its queue, and it is still
-# waiting for requests 100 ticks later without having stopped. Nothing writes a slot
+# waiting for requests 100 and 600 ticks later without having stopped or logged a
+# cancellation, kill or deletion fault. Nothing writes a slot
 # at boot, so no slot or consistent-set process exists and none has logged.
 # Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -17,6 +18,8 @@ taskNameToId "Consistent_Set"
 slotMgr_env_mq
 i
 taskDelay 100
+i
+taskDelay 600
 i
 INPUT
 status=$?
@@ -46,11 +49,11 @@ esac
 
 # Each listing shows exactly one Slot_Control, waiting on its queue.
 listings=$(awk '$1 == "Slot_Control" { print $5 }' "$out" | tr '\n' ' ')
-[ "$listings" = "PEND PEND " ] || fail "Slot_Control in the two listings: '$listings'"
+[ "$listings" = "PEND PEND PEND " ] || fail "Slot_Control in the two listings: '$listings'"
 
 for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed" \
     "Slot:" "ReadSlot:" "WriteSlot:" "WriteSlotDone:" "UpdateTimestampSlot:" "DeleteSlot:" "KillSlot:" \
-    "WriteSlotGrant:" "consistentSet:"; do
+    "WriteSlotGrant:" "consistentSet:" "SlotKilled:" "Slo_Delete:" "Slot_Delete" "DeleteSlot:"; do
   grep -qF -- "$text" "$out" && fail "logged: $text"
 done
 echo PASS

@@ -700,14 +700,46 @@ void onCancelWriteSlot(xPrsNode* self, xSignalNode sig)
 
 // ---- Deletion.
 
-// Gives the slot's headers and buffers back and has slot control forget the slot;
-// reads still waiting go back to slot control for the slot's next process. Waiting
-// for granted reads to come back is the cancellation work's part.
-void deleteSlot(xPrsNode* self)
+// Reads still waiting at the deletion, and those that come meanwhile, go back to slot
+// control for the slot id's next process; granted reads are waited for, since their
+// readers still use the slot's buffers.
+struct DeleteLocals {
+    DeleteReadPendListType deferredReads;
+    int32_t grantedReads;
+    int32_t bufferReleased;
+};
+
+DeleteLocals& locals(xPrdNode* frame) { return xLocals<DeleteLocals>(frame); }
+
+void deferRead(xPrsNode* self, xPrdNode* frame, SDL_PId executor, SDL_PId setPid, int32_t readReqId,
+               const TimestampStructType& ts)
+{
+    includeIn(locals(frame).deferredReads, DeleteReadPendType{vars(self).slotId, executor, setPid, readReqId, ts});
+}
+
+// The first deferred read, from the last, that matches (any readReqId when all).
+bool takeDeferred(xPrdNode* frame, SDL_PId executor, int32_t readReqId, bool all, DeleteReadPendType* taken)
+{
+    DeleteReadPendListType& list = locals(frame).deferredReads;
+    for (int32_t n = smLength(list); n >= 1; --n) {
+        DeleteReadPendType d = smTake(list, n);
+        if (d.executorId != executor || (!all && d.readReqId != readReqId))
+            continue;
+        deleteFrom(list, d);
+        if (taken)
+            *taken = d;
+        return true;
+    }
+    return false;
+}
+
+// Headers and buffers back, slot control forgets the process; the marker lets what
+// slot control sent before that be handled first.
+void releaseSlot(xPrsNode* self, xPrdNode* frame)
 {
     SlotVars& v = vars(self);
     SlotInfo& s = v.info;
-    bool released = false;
+    bool released = locals(frame).bufferReleased != 0;
     if (s.curHdr) {
         if (s.curHdr == s.writeHdr) {
             s.writeHdr = nullptr;
@@ -739,20 +771,223 @@ void deleteSlot(xPrsNode* self)
     smRelease(s.waitTillConsumedList);
     if (released)
         outputBufferReleased(self);
-    for (int32_t k = smLength(s.readerList); k >= 1; --k) {
-        ReaderObjectPtr r = smTake(s.readerList, k);
-        if (!r->reading)
-            output(self, sig::pendingReadReturned, 40, v.slotControl, [&](SignalParamWriter& w) {
-                w.putInt(v.slotId);
-                w.putWord(r->executorId);
-                w.putWord(r->readerSetId);
-                w.putInt(r->readReqId);
-                w.put(r->timestamp);
-                w.putInt(v.lastTimeout);
-            });
-        std::free(r);
+    xSignalNode flush = xNewSignal(sig::remainingReadsFlush, 0);
+    xOutput(self, &flush, self->self);
+    xPrdNextState(frame, "HandleRemainingReads");
+}
+
+void releaseWhenNoReader(xPrsNode* self, xPrdNode* frame)
+{
+    if (smLength(vars(self).info.readerList) == 0)
+        releaseSlot(self, frame);
+}
+
+void deleteStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    SlotVars& v = vars(self);
+    DeleteLocals& l = locals(frame);
+    l.deferredReads = smSetDefault<DeleteReadPendListType>();
+    for (int32_t n = smLength(v.info.readerList); n >= 1; --n) {
+        ReaderObjectPtr r = smTake(v.info.readerList, n);
+        if (r->reading) {
+            ++l.grantedReads;
+            continue;
+        }
+        deferRead(self, frame, r->executorId, r->readerSetId, r->readReqId, r->timestamp);
+        removeReader(v, r);
     }
-    smRelease(s.readerList);
+    if (l.grantedReads > 0)
+        xPrdNextState(frame, "WaitForAnyReaders");
+    else
+        releaseSlot(self, frame);
+}
+
+void deleteOnReadSlot(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    SignalParamReader r = paramsOf(sig);
+    TimestampStructType ts;
+    uint32_t setPid = 0, executor = 0;
+    int32_t readReqId = 0;
+    r.get(&ts);
+    r.getInt(&vars(self).lastTimeout);
+    r.getWord(&setPid);
+    r.getInt(&readReqId);
+    r.getWord(&executor);
+    deferRead(self, frame, executor, setPid, readReqId, ts);
+}
+
+void deleteOnReadSlotDone(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    SlotVars& v = vars(self);
+    ReaderObjectPtr r = findReader(v, static_cast<SDL_PId>(xGetWord(sig, 5)), xGetWord(sig, 6));
+    if (!r)
+        stopWith("DeleteSlot:  ReadSlotDone: Not Found");
+    if (!r->reading)
+        stopWith("Slo_Delete:  ReadSlotDone:  readReqId match, but reading=false");
+    r->reading = 0;
+    checkForBufferRelease(self, r);
+    removeReader(v, r);
+    releaseWhenNoReader(self, frame);
+}
+
+void deleteOnCancelReads(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    SlotVars& v = vars(self);
+    bool all = sig->id == sig::cancelAllReadsSlot;
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 5));
+    int32_t ndx = xGetWord(sig, 6);
+    int32_t readReqId = all ? 0 : xGetWord(sig, 7);
+    for (int32_t k = 1; k <= smLength(v.info.readerList);) {
+        ReaderObjectPtr r = smTake(v.info.readerList, k);
+        if (r->executorId != executor || (!all && r->readReqId != readReqId)) {
+            ++k;
+            continue;
+        }
+        if (r->reading)
+            checkForBufferRelease(self, r);
+        removeReader(v, r);
+        if (smLength(v.info.readerList) == 0) {
+            outputReadSlotCancelled(self, executor, ndx, readReqId);
+            releaseSlot(self, frame);
+            return;
+        }
+        if (!all) {
+            outputReadSlotCancelled(self, executor, ndx, readReqId);
+            return;
+        }
+    }
+    bool matched = false;
+    while (takeDeferred(frame, executor, readReqId, all, nullptr)) {
+        matched = true;
+        if (!all)
+            break;
+    }
+    if (!all && !matched)
+        stopWith("Slot_Delete:  CancelReadSlot:  did not find mathching reader");
+    outputReadSlotCancelled(self, executor, ndx, readReqId);
+}
+
+void deleteOnCancelReadSetSlot(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    SlotVars& v = vars(self);
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 5));
+    int32_t readReqId = xGetWord(sig, 7);
+    if (ReaderObjectPtr r = findReader(v, executor, readReqId)) {
+        outputSlotId(self, sig::SlotReadCancel, r->readerSetId);
+        if (r->reading) {
+            checkForBufferRelease(self, r);
+            rdrDoneWithBuffer(v, r);
+        }
+        removeReader(v, r);
+        releaseWhenNoReader(self, frame);
+        return;
+    }
+    DeleteReadPendType d{};
+    if (!takeDeferred(frame, executor, readReqId, false, &d))
+        stopWith("DeleteSlot:  CancelReadSetSlot: Set Not Found");
+    outputSlotId(self, sig::SlotReadCancel, d.readerSetId);
+    releaseWhenNoReader(self, frame);
+}
+
+void deleteOnSlotReadGrantCancel(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    SlotVars& v = vars(self);
+    SignalParamReader r = paramsOf(sig);
+    TimestampStructType ts;
+    uint32_t executor = 0;
+    int32_t readReqId = 0;
+    r.get(&ts);
+    r.getWord(&executor);
+    r.getInt(&readReqId);
+    ReaderObjectPtr reader = findReader(v, executor, readReqId);
+    if (!reader)
+        stopWith("DeleteSlot:  SlotReadGrantCancel: Not Found");
+    if (!reader->reading)
+        stopWith("Slot_Delete:  SlotReadGrantCancel:  readReqId match, but reading=false");
+    checkForBufferRelease(self, reader);
+    deferRead(self, frame, reader->executorId, reader->readerSetId, reader->readReqId, ts);
+    removeReader(v, reader);
+    releaseWhenNoReader(self, frame);
+}
+
+void remainingOnCancelAllReads(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 5));
+    while (takeDeferred(frame, executor, 0, true, nullptr)) {
+    }
+    outputReadSlotCancelled(self, executor, xGetWord(sig, 6), 0);
+}
+
+void remainingOnCancelReadSetSlot(xPrsNode* self, xPrdNode* frame, xSignalNode sig)
+{
+    DeleteReadPendType d{};
+    if (!takeDeferred(frame, static_cast<SDL_PId>(xGetWord(sig, 5)), xGetWord(sig, 7), false, &d))
+        stopWith("DeleteSlot:  CancelReadSetSlot_HRR: Set Not Found");
+    outputSlotId(self, sig::SlotReadCancel, d.readerSetId);
+}
+
+void remainingOnFlush(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    SlotVars& v = vars(self);
+    DeleteReadPendListType& list = locals(frame).deferredReads;
+    for (int32_t n = smLength(list); n >= 1; --n) {
+        DeleteReadPendType d = smTake(list, n);
+        output(self, sig::pendingReadReturned, 40, v.slotControl, [&](SignalParamWriter& w) {
+            w.putInt(v.slotId);
+            w.putWord(d.executorId);
+            w.putWord(d.readerSetId);
+            w.putInt(d.readReqId);
+            w.put(d.timestamp);
+            w.putInt(v.lastTimeout);
+        });
+        deleteFrom(list, d);
+    }
+    smRelease(list);
+    xReturn(frame);
+}
+
+void remainingOnSlotReadGrantCancel(xPrsNode*, xPrdNode*, xSignalNode)
+{
+    stopWith("Slot_Delete_HRR:  SlotReadGrantCancel: Remove this assert");
+}
+void remainingOnReadSlotDone(xPrsNode*, xPrdNode*, xSignalNode)
+{
+    stopWith("Slot_Delete_HRR:  SlotReadDone: should not have been received here");
+}
+void remainingOnCancelReadSlot(xPrsNode*, xPrdNode*, xSignalNode)
+{
+    stopWith("Slot_Delete_HRR: CancelReadSlot:  should not be received here");
+}
+
+xProcedureType deleteSlotProc("DeleteSlot", sizeof(DeleteLocals), deleteStart);
+
+const bool deleteSlotDeclared = [] {
+    deleteSlotProc.state("WaitForAnyReaders")
+        .input(sig::ReadSlotDone, deleteOnReadSlotDone)
+        .input(sig::CancelReadSlot, deleteOnCancelReads)
+        .input(sig::cancelAllReadsSlot, deleteOnCancelReads)
+        .input(sig::CancelReadSetSlot, deleteOnCancelReadSetSlot)
+        .input(sig::ReadSlot, deleteOnReadSlot)
+        .input(sig::SlotReadGrantCancel, deleteOnSlotReadGrantCancel)
+        .discardOthers();
+    deleteSlotProc.state("HandleRemainingReads")
+        .input(sig::remainingReadsFlush, remainingOnFlush)
+        .input(sig::ReadSlot, deleteOnReadSlot)
+        .input(sig::cancelAllReadsSlot, remainingOnCancelAllReads)
+        .input(sig::CancelReadSetSlot, remainingOnCancelReadSetSlot)
+        .input(sig::ReadSlotDone, remainingOnReadSlotDone)
+        .input(sig::CancelReadSlot, remainingOnCancelReadSlot)
+        .input(sig::SlotReadGrantCancel, remainingOnSlotReadGrantCancel)
+        .discardOthers();
+    return true;
+}();
+
+// Winds the slot down; returns once every read has been given or handed back.
+void deleteSlot(xPrsNode* self)
+{
+    SlotVars& v = vars(self);
+    xCallProcedure(self, &deleteSlotProc);
+    smRelease(v.info.readerList);
     for (int32_t k = 0; k < v.hdrWordCount; ++k) xReleaseWord(v.hdrWords[k].word);
     std::free(v.hdrWords);
     v.hdrWords = nullptr;

@@ -1,5 +1,6 @@
 #include "executive/slotmanager/slot_control.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "executive/signal_ids.h"
@@ -536,6 +537,388 @@ void onMemoryRetryTimer(xPrsNode* self, xSignalNode)
         restartRetryTimer(self);
 }
 
+// ---- Cancellation and kill.
+
+RemoveAllSetEntry& requestAt(SlotControlVars& v, int32_t ndx) { return smAddress(v.removeRequests, ndx); }
+
+// A new request entry at the next index; its sets start empty.
+RemoveAllSetEntry& openRequest(SlotControlVars& v, SDL_PId executor, bool cancelAll, bool kill)
+{
+    RemoveAllSetEntry& e = requestAt(v, ++v.cancelSetRead_ndx);
+    e.executorId = executor;
+    e.cancelAll = cancelAll ? 1 : 0;
+    e.kill = kill ? 1 : 0;
+    if (kill)
+        e.readsDone = 0;
+    smAssign(e.cancelSets, smSetEmpty<SetOfConsistentSets>(), 0);
+    smAssign(e.cancelSlots, smSetEmpty<SlotSet>(), 0);
+    if (kill)
+        smAssign(e.killSlots, smSetEmpty<SlotSet>(), 0);
+    return e;
+}
+
+// Entries released below the newest stay free until the newest goes too.
+void releaseRequest(SlotControlVars& v, int32_t ndx)
+{
+    requestAt(v, ndx).executorId = SDL_NULL;
+    if (ndx != v.cancelSetRead_ndx)
+        return;
+    do
+        --v.cancelSetRead_ndx;
+    while (v.cancelSetRead_ndx >= 1 && requestAt(v, v.cancelSetRead_ndx).executorId == SDL_NULL);
+}
+
+// For a request settled in the transition that opened it.
+void releaseNewestRequest(SlotControlVars& v)
+{
+    requestAt(v, v.cancelSetRead_ndx).executorId = SDL_NULL;
+    --v.cancelSetRead_ndx;
+}
+
+void outputReply(xPrsNode* self, int32_t id, SDL_PId receiver)
+{
+    xSignalNode sig = xNewSignal(id, 0);
+    xOutput(self, &sig, receiver);
+}
+
+void outputSetReadCancelled(xPrsNode* self, int32_t readReqId, SDL_PId receiver)
+{
+    output(self, sig::SetReadCancelled, 4, receiver, [&](SignalParamWriter& w) { w.putInt(readReqId); });
+}
+
+void outputSlotCancel(xPrsNode* self, int32_t id, SDL_PId receiver, SDL_PId executor, int32_t ndx,
+                      const int32_t* readReqId)
+{
+    output(self, id, readReqId ? 12 : 8, receiver, [&](SignalParamWriter& w) {
+        w.putWord(executor);
+        w.putInt(ndx);
+        if (readReqId)
+            w.putInt(*readReqId);
+    });
+}
+
+void outputCancelSet(xPrsNode* self, SDL_PId setPid, int32_t ndx)
+{
+    output(self, sig::CancelSet, 4, setPid, [&](SignalParamWriter& w) { w.putInt(ndx); });
+}
+
+void queueCancel(SlotPidEntry& entry, SDL_PId executor, int32_t ndx, int32_t readReqId, bool setRead)
+{
+    includeIn(entry.pendingCancels,
+              newPendCancelReadObjectPtr(PendCancelReadObject{executor, ndx, readReqId, setRead ? 1 : 0}));
+}
+
+void removeFromSlotPendReaderList(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, SlotPidEntry& entry,
+                                  int32_t readReqId, bool notify)
+{
+    for (int32_t n = smLength(entry.pendingReaders); n >= 1; --n) {
+        ReaderObjectPtr reader = smTake(entry.pendingReaders, n);
+        if (reader->executorId != executor || reader->readReqId != readReqId)
+            continue;
+        if (notify)
+            outputSlotIdReply(self, sig::SlotReadCancel, slotId, reader->readerSetId);
+        deleteFrom(entry.pendingReaders, reader);
+        std::free(reader);
+    }
+}
+
+void removeAllFromSlotPendReaderList(SDL_PId executor, SlotPidEntry& entry)
+{
+    for (int32_t n = smLength(entry.pendingReaders); n >= 1; --n) {
+        ReaderObjectPtr reader = smTake(entry.pendingReaders, n);
+        if (reader->executorId != executor)
+            continue;
+        deleteFrom(entry.pendingReaders, reader);
+        std::free(reader);
+    }
+}
+
+// A read whose set has granted already.
+void CancelReadPerSlot(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, int32_t ndx, int32_t readReqId)
+{
+    SlotControlVars& v = vars(self);
+    SlotPidEntry& entry = entryOf(self, slotId, "CancelSetRead");
+    if (entry.slotPid != SDL_NULL) {
+        outputSlotCancel(self, sig::CancelReadSlot, entry.slotPid, executor, ndx, &readReqId);
+        includeIn(requestAt(v, ndx).cancelSlots, slotId);
+    } else if (!entry.deleting) {
+        removeFromSlotPendReaderList(self, executor, slotId, entry, readReqId, false);
+    } else {
+        queueCancel(entry, executor, ndx, readReqId, false);
+        includeIn(requestAt(v, ndx).cancelSlots, slotId);
+    }
+}
+
+// The read of a set being cancelled: the set's own answer is awaited.
+void CancelSetReadPerSlot2(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, int32_t ndx,
+                           int32_t readReqId)
+{
+    SlotPidEntry& entry = entryOf(self, slotId, "CancelSetRead");
+    if (entry.slotPid != SDL_NULL)
+        outputSlotCancel(self, sig::CancelReadSetSlot, entry.slotPid, executor, ndx, &readReqId);
+    else if (!entry.deleting)
+        removeFromSlotPendReaderList(self, executor, slotId, entry, readReqId, true);
+    else
+        queueCancel(entry, executor, ndx, readReqId, true);
+}
+
+void CancelAllReadsPerSlot(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, int32_t ndx)
+{
+    SlotControlVars& v = vars(self);
+    SlotPidEntry& entry = entryOf(self, slotId, "CancelAllSetReads");
+    if (entry.slotPid != SDL_NULL) {
+        outputSlotCancel(self, sig::cancelAllReadsSlot, entry.slotPid, executor, ndx, nullptr);
+        includeIn(requestAt(v, ndx).cancelSlots, slotId);
+    } else if (!entry.deleting) {
+        removeAllFromSlotPendReaderList(executor, entry);
+    } else {
+        queueCancel(entry, executor, ndx, 0, false);
+        includeIn(requestAt(v, ndx).cancelSlots, slotId);
+    }
+}
+
+void cancelAllWrites(xPrsNode* self, SDL_PId executor)
+{
+    SlotControlVars& v = vars(self);
+    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) {
+        SlotPidEntry& entry = v.slotPids[num];
+        if (entry.slotPid == SDL_NULL || entry.writerId != executor)
+            continue;
+        outputPidOnly(self, sig::CancelWriteSlot, executor, entry.slotPid);
+        forgetHeldWrite(v, entry, num);
+        forgetHeldUpdate(v, entry, num);
+    }
+}
+
+void killAllSlots(xPrsNode* self, SDL_PId executor)
+{
+    SlotControlVars& v = vars(self);
+    int32_t ndx = v.cancelSetRead_ndx;
+    RemoveAllSetEntry& request = requestAt(v, ndx);
+    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) {
+        SlotPidEntry& entry = v.slotPids[num];
+        if (entry.slotPid == SDL_NULL || entry.writerId != executor)
+            continue;
+        outputSlotCancel(self, sig::KillSlot, entry.slotPid, executor, ndx, nullptr);
+        includeIn(request.killSlots, numToSlotId(num));
+        entry.deleting = 1;
+    }
+    if (smLength(request.killSlots) == 0 && request.readsDone) {
+        outputReply(self, sig::SlotsKilled, executor);
+        releaseNewestRequest(v);
+    }
+}
+
+void finishCancel(xPrsNode* self, SDL_PId executor, int32_t ndx, int32_t readReqId)
+{
+    SlotControlVars& v = vars(self);
+    RemoveAllSetEntry& request = requestAt(v, ndx);
+    if (smLength(request.cancelSets) > 0 || smLength(request.cancelSlots) > 0)
+        return;
+    if (!request.cancelAll) {
+        outputSetReadCancelled(self, readReqId, executor);
+    } else if (!request.kill) {
+        outputReply(self, sig::AllSetReadsCancelled, executor);
+    } else if (smLength(request.killSlots) > 0) {
+        request.readsDone = 1;
+        return;
+    } else {
+        outputReply(self, sig::SlotsKilled, executor);
+    }
+    releaseRequest(v, ndx);
+}
+
+void CancelReadSetDone(xPrsNode* self, SDL_PId executor, int32_t readReqId, int32_t ndx)
+{
+    deleteFrom(requestAt(vars(self), ndx).cancelSets, readReqId);
+    finishCancel(self, executor, ndx, readReqId);
+}
+
+void CancelReadSlotDone(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, int32_t ndx, int32_t readReqId)
+{
+    RemoveAllSetEntry& request = requestAt(vars(self), ndx);
+    if (smIn(slotId, request.cancelSlots))
+        deleteFrom(request.cancelSlots, slotId);
+    finishCancel(self, executor, ndx, readReqId);
+}
+
+void KillSlotDone(xPrsNode* self, SDL_PId executor, WfmSlotIdType slotId, int32_t ndx)
+{
+    SlotControlVars& v = vars(self);
+    RemoveAllSetEntry& request = requestAt(v, ndx);
+    deleteFrom(request.killSlots, slotId);
+    if (smLength(request.killSlots) > 0 || !request.readsDone)
+        return;
+    releaseRequest(v, ndx);
+    outputReply(self, sig::SlotsKilled, executor);
+}
+
+void onCancelSetRead(xPrsNode* self, xSignalNode sig)
+{
+    SlotControlVars& v = vars(self);
+    SignalParamReader r = paramsOf(sig);
+    int32_t readReqId = 0;
+    SlotReqList list;
+    r.getInt(&readReqId);
+    r.get(&list);
+    SDL_PId requester = self->sender;
+    forEachSlot(self, list, "CancelSetRead", [](WfmSlotIdType, SlotPidEntry&) {});
+    RemoveAllSetEntry& request = openRequest(v, requester, false, false);
+    int32_t ndx = v.cancelSetRead_ndx;
+
+    for (int32_t n = smLength(v.readSets); n >= 1; --n) {
+        ReadSetEntry set = smTake(v.readSets, n);
+        if (set.executorId != requester || set.readReqId != readReqId)
+            continue;
+        if (set.slotList.numberOfSlots != list.numberOfSlots)
+            stopWith("Slot_Control:  CancelSetRead received with wrong numberOfSlots  in slotList");
+        outputCancelSet(self, set.setPid, ndx);
+        includeIn(request.cancelSets, readReqId);
+        forEachListedSlot(list, [&](WfmSlotIdType id) {
+            CancelSetReadPerSlot2(self, requester, id, ndx, readReqId);
+            return true;
+        });
+        return;
+    }
+    forEachListedSlot(list, [&](WfmSlotIdType id) {
+        CancelReadPerSlot(self, requester, id, ndx, readReqId);
+        return true;
+    });
+    if (smLength(request.cancelSlots) == 0) {
+        outputSetReadCancelled(self, readReqId, requester);
+        releaseNewestRequest(v);
+    }
+}
+
+void onCancelAllSetReads(xPrsNode* self, xSignalNode)
+{
+    SlotControlVars& v = vars(self);
+    SDL_PId requester = self->sender;
+    RemoveAllSetEntry& request = openRequest(v, requester, true, false);
+    int32_t ndx = v.cancelSetRead_ndx;
+    for (int32_t n = smLength(v.readSets); n >= 1; --n) {
+        ReadSetEntry set = smTake(v.readSets, n);
+        if (set.executorId != requester)
+            continue;
+        outputCancelSet(self, set.setPid, ndx);
+        includeIn(request.cancelSets, set.readReqId);
+        forEachListedSlot(set.slotList, [&](WfmSlotIdType id) {
+            CancelSetReadPerSlot2(self, requester, id, ndx, set.readReqId);
+            return true;
+        });
+    }
+    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) CancelAllReadsPerSlot(self, requester, numToSlotId(num), ndx);
+    if (smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0) {
+        outputReply(self, sig::AllSetReadsCancelled, requester);
+        releaseNewestRequest(v);
+    }
+}
+
+void onKillSlots(xPrsNode* self, xSignalNode)
+{
+    SlotControlVars& v = vars(self);
+    SDL_PId requester = self->sender;
+    RemoveAllSetEntry& request = openRequest(v, requester, true, true);
+    int32_t ndx = v.cancelSetRead_ndx;
+    for (int32_t n = smLength(v.readSets); n >= 1; --n) {
+        ReadSetEntry set = smTake(v.readSets, n);
+        if (set.executorId != requester)
+            continue;
+        outputCancelSet(self, set.setPid, ndx);
+        includeIn(request.cancelSets, set.readReqId);
+        // As for CancelAllSetReads: a slot winding down still holds the read and hands
+        // it back later, so its cancellation waits for the slot's end.
+        forEachListedSlot(set.slotList, [&](WfmSlotIdType id) {
+            CancelSetReadPerSlot2(self, requester, id, ndx, set.readReqId);
+            return true;
+        });
+    }
+    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) {
+        SlotPidEntry& entry = v.slotPids[num];
+        if (entry.slotPid == SDL_NULL) {
+            removeAllFromSlotPendReaderList(requester, entry);
+        } else {
+            outputSlotCancel(self, sig::cancelAllReadsSlot, entry.slotPid, requester, ndx, nullptr);
+            includeIn(request.cancelSlots, numToSlotId(num));
+        }
+    }
+    if (smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0)
+        request.readsDone = 1;
+    cancelAllWrites(self, requester);
+    killAllSlots(self, requester);
+}
+
+void onSetCancelled(xPrsNode* self, xSignalNode sig)
+{
+    int32_t readReqId = xGetWord(sig, 5);
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 6));
+    int32_t ndx = xGetWord(sig, 7);
+    if (requestAt(vars(self), ndx).executorId != executor)
+        stopWith("Slot_Control:  SetCancelled: executorId != cancelSetRead_ndx_executorId");
+    CancelReadSetDone(self, executor, readReqId, ndx);
+}
+
+void onReadSlotCancelled(xPrsNode* self, xSignalNode sig)
+{
+    WfmSlotIdType slotId = xGetWord(sig, 5);
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 6));
+    int32_t ndx = xGetWord(sig, 7);
+    int32_t readReqId = xGetWord(sig, 8);
+    if (requestAt(vars(self), ndx).executorId != executor)
+        stopWith("Slot_Control:  ReadSlotCancelled: wrong executorId");
+    CancelReadSlotDone(self, executor, slotId, ndx, readReqId);
+}
+
+// Cancellations that reached the slot id while its process wound down, in the order
+// they came.
+void settlePendingCancels(xPrsNode* self, WfmSlotIdType slotId, SlotPidEntry& entry)
+{
+    SlotControlVars& v = vars(self);
+    while (smLength(entry.pendingCancels) > 0) {
+        PendCancelReadObjectPtr c = smTake(entry.pendingCancels);
+        // A set read is given up with notice also when all reads are cancelled: its
+        // set ends, and answers for it, only once every slot has told it.
+        if (!requestAt(v, c->cancelSetRead_ndx).cancelAll || c->setRead) {
+            removeFromSlotPendReaderList(self, c->executorId, slotId, entry, c->readReqId, c->setRead != 0);
+            if (!c->setRead)
+                CancelReadSlotDone(self, c->executorId, slotId, c->cancelSetRead_ndx, c->readReqId);
+        } else {
+            removeAllFromSlotPendReaderList(c->executorId, entry);
+            CancelReadSlotDone(self, c->executorId, slotId, c->cancelSetRead_ndx, c->readReqId);
+        }
+        deleteFrom(entry.pendingCancels, c);
+        std::free(c);
+    }
+}
+
+// Cancellations queued while the slot died are settled here too, as at the end of a
+// deletion: no later slotProcessDeleted of the id may come, and the requests that
+// await them would never be answered.
+void onSlotKilled(xPrsNode* self, xSignalNode sig)
+{
+    WfmSlotIdType slotId = xGetWord(sig, 5);
+    auto executor = static_cast<SDL_PId>(xGetWord(sig, 6));
+    int32_t ndx = xGetWord(sig, 7);
+    SlotPidEntry& entry = entryOf(self, slotId, "SlotKilled");
+    entry.deleting = 0;
+    entry.writerId = SDL_NULL;
+    if (requestAt(vars(self), ndx).executorId != executor)
+        stopWith("SlotKilled:  wrong executorId");
+    settlePendingCancels(self, slotId, entry);
+    KillSlotDone(self, executor, slotId, ndx);
+}
+
+void onSlotProcessDeleted(xPrsNode* self, xSignalNode sig)
+{
+    WfmSlotIdType slotId = xGetWord(sig, 5);
+    auto writer = static_cast<SDL_PId>(xGetWord(sig, 6));
+    SlotPidEntry& entry = entryOf(self, slotId, "slotProcessDeleted");
+    entry.deleting = 0;
+    entry.writerId = SDL_NULL;
+    settlePendingCancels(self, slotId, entry);
+    outputSlotIdReply(self, sig::SlotDeleted, slotId, writer);
+}
+
 // ---- Exported procedures.
 
 void onIsConsistentSetActive(xPrsNode* self, xSignalNode call)
@@ -617,6 +1000,13 @@ const bool declared = [] {
         .input(sig::BufferReleased, onBufferReleased)
         .input(sig::memoryRetryTimer, onMemoryRetryTimer)
         .input(sig::pendingReadReturned, onPendingReadReturned)
+        .input(sig::CancelSetRead, onCancelSetRead)
+        .input(sig::CancelAllSetReads, onCancelAllSetReads)
+        .input(sig::KillSlots, onKillSlots)
+        .input(sig::SetCancelled, onSetCancelled)
+        .input(sig::ReadSlotCancelled, onReadSlotCancelled)
+        .input(sig::SlotKilled, onSlotKilled)
+        .input(sig::slotProcessDeleted, onSlotProcessDeleted)
         .input(sig::isConsistentSetActiveCall, onIsConsistentSetActive)
         .input(sig::deleteSlotPidsCall, onDeleteSlotPids)
         .input(sig::removeConsistentSetCall, onRemoveConsistentSet)

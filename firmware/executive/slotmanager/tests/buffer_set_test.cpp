@@ -99,10 +99,11 @@ TEST_F(BufferSet, CancelledBeforeAnyGrantItIgnoresLateGrantsAndEndsWithTheLastSl
 {
     SDL_PId one = create(1, singleBuffered());
     SDL_PId two = create(2, singleBuffered());
+    TASK_ID held = holdEntryOf(b, 15);
     const SlotReqList list = slots({{0, 1}, {1, 2}});
     SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
     TASK_ID setTask = xTaskOfPid(set);
-    direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(3); });
+    direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(1); });
     publish(1, TimestampStructType(1, 1));   // slot 1 grants the cancelled set
     slotHandledAllSoFar(1, one);
     cancelReadSetSlot(one, sc, b.pid(), 1);
@@ -111,12 +112,14 @@ TEST_F(BufferSet, CancelledBeforeAnyGrantItIgnoresLateGrantsAndEndsWithTheLastSl
     cancelReadSetSlot(two, sc, b.pid(), 1);
     ASSERT_TRUE(ended(setTask));
     EXPECT_TRUE(noReadGrantSoFar(b));
+    releaseEntryOf(b, held);
 }
 
 TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
 {
     SDL_PId one = create(1, singleBuffered());
     SDL_PId two = create(2, singleBuffered());
+    TASK_ID held = holdEntryOf(b, 15);
     publish(1, TimestampStructType(1, 1));
     const SlotReqList list = slots({{0, 1}, {1, 2}});
     SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
@@ -132,7 +135,7 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
         w.put(TimestampStructType(1, 1));
     });
     readGrant(b, 1);
-    direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(3); });
+    direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(1); });
     ASSERT_EQ(taskResume(scTask), OK);
 
     cancelReadSetSlot(one, sc, b.pid(), 1);
@@ -140,6 +143,7 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
     EXPECT_EQ(xTaskOfPid(set), setTask) << "it waits for slot 2";
     direct(set, sig::SlotReadCancel, two, [](SignalParamWriter& w) { w.putInt(2); });
     EXPECT_TRUE(ended(setTask));
+    releaseEntryOf(b, held);
 }
 
 // ---- Broken rules. The sets read slots 1 and 2, which have no processes: slot

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -34,6 +35,25 @@ constexpr int32_t CMD_STOP = 952;   // to a recorder: stop
 constexpr int32_t PING = 953;       // to a recorder: report it
 constexpr int32_t CMD_TIMER = 954;  // to a recorder: w5 ticks of its witness timer
 constexpr int32_t WITNESS = 120;    // the recorder's timer
+// To a recorder: w5 the handle of an instance set, w6 parameter bytes, start
+// parameters from w7. The recorder creates an instance, reports its pid (w7 of the
+// report) and plays its parent: it answers the instance's calls of slot control's
+// procedures (a consistent set is always active, a slot id's process cleared) and
+// reports the deleteSlotPids calls.
+constexpr int32_t CMD_CREATE = 955;
+// While holdSlotPidCalls() is set, a recorder keeps a deleteSlotPids call unanswered
+// until CMD_ANSWER_HELD: the calling slot waits and saves what comes meanwhile.
+constexpr int32_t CMD_ANSWER_HELD = 956;
+inline std::atomic<bool>& holdSlotPidCalls()
+{
+    static std::atomic<bool> hold{false};
+    return hold;
+}
+inline xSignalNode& heldCall()
+{
+    static xSignalNode held = nullptr;
+    return held;
+}
 
 constexpr int KIND_REPLY = 0;   // a record slot control sent to the collector itself
 constexpr int KIND_SLOT = 1;
@@ -90,6 +110,31 @@ void recorderTake(xPrsNode* self, xSignalNode sig)
         xSetTimer(self, WITNESS, xGetWord(sig, 5));
         xTimerActive(self, WITNESS);   // answered once the timer task holds the timer
     }
+    if (sig->id == CMD_CREATE) {
+        auto* set = static_cast<const xInstanceSet*>(xWordToPointer(static_cast<uint32_t>(xGetWord(sig, 5))));
+        SDL_PId child = xCreate(self, set, xParams(sig) + 8, static_cast<size_t>(xGetWord(sig, 6)));
+        relay(self, Kind, CMD_CREATE, reinterpret_cast<const uint8_t*>(&child), sizeof child);
+        return;
+    }
+    if (sig->id == CMD_ANSWER_HELD && heldCall()) {
+        xSignalNode reply = xRemoteReply(heldCall());
+        xOutput(self, &reply, heldCall()->sender);
+        xReleaseSignal(&heldCall());
+        return;
+    }
+    if (sig->id == sig::isConsistentSetActiveCall || sig->id == sig::deleteSlotPidsCall) {
+        if (sig->id == sig::deleteSlotPidsCall)
+            relay(self, Kind, sig->id, xParams(sig), xSignalSize(sig) - SDT_HEADER_BYTES);
+        if (sig->id == sig::deleteSlotPidsCall && holdSlotPidCalls()) {
+            heldCall() = xNewSignal(sig->id, xSignalSize(sig) - SDT_HEADER_BYTES);
+            std::memcpy(heldCall(), sig, xSignalSize(sig));
+            return;
+        }
+        xSignalNode reply = xRemoteReply(sig);
+        xPutWord(reply, 5, 1);
+        xOutput(self, &reply, sig->sender);
+        return;
+    }
     if (sig->id == CMD_CALL) {
         int32_t callId = xGetWord(sig, 5);
         int32_t bytes = xGetWord(sig, 6);
@@ -118,7 +163,7 @@ void declareRecorder(xProcessType& t)
     t.start(recorderStart<Kind>);
     xStateDecl& run = t.state("Run");
     for (int32_t id = 1; id < 200; ++id) run.input(id, recorderTake<Kind>);
-    for (int32_t id : {CMD_CALL, CMD_STOP, PING, CMD_TIMER}) run.input(id, recorderTake<Kind>);
+    for (int32_t id : {CMD_CALL, CMD_STOP, PING, CMD_TIMER, CMD_CREATE, CMD_ANSWER_HELD}) run.input(id, recorderTake<Kind>);
 }
 
 inline const xInstanceSet& slotRecorders()
@@ -201,6 +246,16 @@ public:
     Msg nextStart(int kind, int32_t firstWord)
     {
         return next([=](const Msg& m) { return m.kind == kind && m.id == SDT_START && m.word(0) == firstWord; });
+    }
+    // The oldest record kept or waiting, without waiting for one.
+    bool poll(Msg* m)
+    {
+        if (!backlog_.empty()) {
+            *m = backlog_.front();
+            backlog_.pop_front();
+            return true;
+        }
+        return receive(m);
     }
     // Everything received so far (and kept) has no record matching.
     bool noneSoFar(const std::function<bool(const Msg&)>& match)

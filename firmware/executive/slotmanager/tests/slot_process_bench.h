@@ -108,6 +108,8 @@ public:
             TASK_ID task = xTaskOfPid(pid);
             sendDeleteSlot(A(), SDL_NULL, id);
             EXPECT_EQ(vxsimTaskWait(task, 20000), 0) << "slot " << id << " did not end";
+            // Slot control answers into A's queue, which goes with the test.
+            a.next([id](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::SlotDeleted && m.word(0) == id; });
         }
         if (checkMemory) {
             EXPECT_EQ(freeBefore, wfmMemPartFindMax()) << "waveform memory left allocated";
@@ -196,20 +198,37 @@ public:
 
     // Returns once the slot has handled everything sent to it so far, without
     // changing what it holds: a read that can never be granted, taken back again
-    // (its set, cancelled first, ends with the slot's confirmation).
-    void slotHandledAllSoFar(WfmSlotIdType id, SDL_PId slotPid)
+    // through slot control (its set ends with the slot's confirmation).
+    void slotHandledAllSoFar(WfmSlotIdType id, SDL_PId /*slotPid*/)
     {
         const int32_t readReqId = 9000 + witnesses;   // one of its own
         const TimestampStructType newest(~0ull, ~0ull);
-        SDL_PId set = setOf([&] { read(c, readReqId, slot(id), newest); });
+        const SlotReqList list = slot(id);
+        SDL_PId set = setOf([&] { read(c, readReqId, list, newest); });
         TASK_ID setTask = xTaskOfPid(set);
-        direct(set, sig::CancelSet, SDL_NULL, [](SignalParamWriter& w) { w.putInt(0); });
-        direct(slotPid, sig::CancelReadSetSlot, sc, [&](SignalParamWriter& w) {
-            w.putWord(c.pid());
-            w.putInt(0);
-            w.putInt(readReqId);
+        sendCancelSetRead(c.pid(), SDL_NULL, &readReqId, &list);
+        c.next([&](const Msg& m) {
+            return m.kind == KIND_REPLY && m.id == sig::SetReadCancelled && m.word(0) == readReqId;
         });
         ASSERT_TRUE(ended(setTask));
+    }
+
+    // Keeps a request entry of executor e open at slot control until the returned
+    // slot task is resumed: e cancels all its reads (it has none) while one slot of
+    // its own cannot answer. The entry's index is the next one (1 when none is open).
+    // A set cancelled by the test with that index then reports to a live entry.
+    TASK_ID holdEntryOf(Collector& e, WfmSlotIdType id)
+    {
+        SDL_PId pid = create(id, singleBuffered());
+        TASK_ID task = xTaskOfPid(pid);
+        EXPECT_EQ(taskSuspend(task), OK);
+        sendCancelAllSetReads(e.pid(), SDL_NULL);
+        return task;
+    }
+    void releaseEntryOf(Collector& e, TASK_ID held)
+    {
+        EXPECT_EQ(taskResume(held), OK);
+        e.next([](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::AllSetReadsCancelled; });
     }
 
     // A record straight into a process's queue, with the sender word given.
