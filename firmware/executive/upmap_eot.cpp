@@ -4,11 +4,14 @@
 
 namespace {
 
+// The execution timer's task is never interrupted: it locks without holding the
+// interruption signal back.
 void endOfTransmission(int32_t whichQ)
 {
-    upQueueLock(whichQ);
-    UpMapperQueues[whichQ]->sendEot();
-    upQueueUnlock(whichQ);
+    MapperUpDataSender* sender = UpMapperQueues[whichQ];
+    sender->lock(0);
+    sender->sendEot();
+    sender->unlock(0);
 }
 
 }  // namespace

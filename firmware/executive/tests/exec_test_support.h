@@ -40,10 +40,10 @@ public:
                              waited < timeoutMs;
              waited += 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (n < SDT_HEADER_BYTES + 4)
+        if (n < SDT_HEADER_BYTES)
             return {-1, 0, SDL_NULL};
         auto sig = reinterpret_cast<xSignalNode>(buf);
-        return {sig->id, xGetWord(sig, 5), sig->sender};
+        return {sig->id, n >= SDT_HEADER_BYTES + 4 ? xGetWord(sig, 5) : 0, sig->sender};   // a bare record: 0
     }
     int pending() const { return msgQNumMsgs(queue); }
 

@@ -12,6 +12,7 @@
 #include "semLib.h"
 #include "shellSym.h"
 #include "taskMemLib.h"
+#include "taskSigLib.h"
 #include "vMemPartLib.h"
 #include "vmLib.h"
 
@@ -182,6 +183,7 @@ int wfmMemAlloc(UINT32 size, void** result)
         return *result ? 0 : -1;
     }
     int status = -1;
+    VxSigHold signalHold;   // an interrupted executor never leaves the lock taken
     semTake(wfmMemLock, WAIT_FOREVER);
     *result = vMemPartAlloc(wfmMemVirtPartId, size);
     if (*result) {
@@ -244,6 +246,7 @@ int wfmMemFree(void* block)
         if (wfmMemValidityCheck(block) != -1)
             result = memPartFree(wfmMemPhysPartId, static_cast<char*>(block));
     } else {
+        VxSigHold signalHold;
         semTake(wfmMemLock, WAIT_FOREVER);
         long pageSize = vmPageSizeGet();
         auto* header = reinterpret_cast<VMEM_BLOCK_HDR*>(static_cast<char*>(block) - pageSize);

@@ -349,6 +349,13 @@ void xUnregisterQueue(SDL_PId pid);
 // asynchronously, and crosses only the transitions and procedures then active,
 // which must hold nothing with a destructor or a lock across a run-time call.
 void xSetInterruptResume(xPrsNode* self, xTransition resume);
+// The same for an interruption that arrives as the task signal (taskSigLib.h): the
+// task body's resume point is copied into context (size bytes, at least a host
+// sigjmp_buf), to which the signal's routine jumps with siglongjmp from the process's
+// own task. The run time holds the signal back inside its own critical sections, so
+// such a jump leaves none of them half done; the record being consumed, the frames
+// and the states in use are dropped after it.
+void xSetInterruptContext(xPrsNode* self, void* context, size_t size, xTransition resume);
 void xClearInterruptResume(xPrsNode* self);
 // OK when the task is a process with a resume point (it is woken if it waits); ERROR
 // otherwise, with nothing done.

@@ -13,6 +13,13 @@
 #include "msgQLib.h"
 #include "sdt.h"
 #include "semLib.h"
+#include "taskSigLib.h"
+
+// The registry lock, inside a section the task signal's routine never interrupts:
+// a routine that jumps never leaves the lock held.
+struct xRegistryLock : VxSigHold, std::lock_guard<std::mutex> {
+    explicit xRegistryLock(std::mutex& m) : std::lock_guard<std::mutex>(m) {}
+};
 
 // Wakes a process for an interruption; never handed to a state.
 constexpr int32_t SDT_WAKE = 31998;
@@ -41,7 +48,12 @@ struct Instance : xPrsNode {
     // Records whose transitions are running (outer first): released after a jump.
     xSignalNode consuming[64] = {};
     int consumingCount = 0;
-    jmp_buf resumePoint;
+    // A record received and not yet consumed, saved or released: what an
+    // interruption arriving in between leaves behind goes after the jump.
+    xSignalNode inFlight = nullptr;
+    // The receive buffer of the next wait: a wait left by an interruption loses none.
+    xSignalNode rxSpare = nullptr;
+    sigjmp_buf resumePoint;
     std::atomic<xTransition> resume{nullptr};
     std::atomic<bool> interruptReq{false};
 };
@@ -88,6 +100,10 @@ SDL_PId sdtRegisterQueue(MSG_Q_ID queue, const xInstanceSet* set, xPrsDescriptor
 STATUS sdtSend(SDL_PId pid, const void* record, size_t size, int priority, int* error);
 // Receives into a fresh zeroed 940-byte record; reports step/"msgQReceive" on failure.
 xSignalNode sdtReceive(MSG_Q_ID queue, int timeoutTicks, const char* step, const char* function);
+// A process's wait for its next record: the record is the instance's in-flight one
+// until sdtTake (called in a held section) hands it to the caller.
+xSignalNode sdtReceiveFor(Instance* in, const char* step, const char* function);
+void sdtTake(Instance* in, xSignalNode sig);
 // Appends to the save queue.
 void sdtAppendSaved(Instance* in, xSignalNode sig);
 // Drops saved records of the id sent by the process itself (timer records).

@@ -7,6 +7,7 @@
 // the records being consumed hang off the instance and are released after the jump.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -243,28 +244,42 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
         xSignalNode sig = s->sig;
         Decision d = decide(in, frame, sig->id);
         if (d.action == xAction::Input) {
+            VxSigHold hold;
             unlinkSaved(in, s);
+            in->inFlight = sig;   // until the transition takes it
             return choice(sig, d);
         }
         if (d.action == xAction::Discard) {
+            VxSigHold hold;
             unlinkSaved(in, s);
             xReleaseSignal(&sig);
         }
         s = next;
     }
     for (;;) {
-        xSignalNode sig = sdtReceive(in->queue, WAIT_FOREVER, "INPUT", "msgQReceive");
+        // In flight until it is consumed (pushConsuming), saved or released.
+        xSignalNode sig = sdtReceiveFor(in, "INPUT", "msgQReceive");
         if (sig->id == SDT_WAKE || isStrayTimerReply(sig->id)) {
-            xReleaseSignal(&sig);
+            {
+                VxSigHold hold;
+                sdtTake(in, sig);
+                xReleaseSignal(&sig);
+            }
             sdtCheckInterrupt(in);
             continue;
         }
         if (in->interruptReq.load() && in->resume.load()) {   // kept for after the jump
-            sdtAppendSaved(in, sig);
+            {
+                VxSigHold hold;
+                sdtTake(in, sig);
+                sdtAppendSaved(in, sig);
+            }
             sdtCheckInterrupt(in);
         }
         Decision d = decide(in, frame, sig->id);
         if (d.action == xAction::Input) return choice(sig, d);
+        VxSigHold hold;
+        sdtTake(in, sig);
         if (d.action == xAction::Save) sdtAppendSaved(in, sig);
         else xReleaseSignal(&sig);
     }
@@ -272,6 +287,8 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
 
 void pushConsuming(Instance* in, xSignalNode sig)
 {
+    VxSigHold hold;
+    if (in->inFlight == sig) in->inFlight = nullptr;
     if (in->consumingCount == static_cast<int>(sizeof in->consuming / sizeof in->consuming[0]))
         sdtAssertText("state machine: procedures nested too deep\n");
     in->consuming[in->consumingCount++] = sig;
@@ -279,6 +296,7 @@ void pushConsuming(Instance* in, xSignalNode sig)
 
 void popConsuming(Instance* in)
 {
+    VxSigHold hold;
     xSignalNode sig = in->consuming[--in->consumingCount];
     in->consuming[in->consumingCount] = nullptr;
     xReleaseSignal(&sig);
@@ -307,6 +325,14 @@ void freeFrames(Instance* in)
     while (in->prdTop) xReleasePrd(in);
 }
 
+// What a jump out of the transitions leaves behind, and what a stop leaves.
+void freeInFlight(Instance* in)
+{
+    xSignalNode sig = in->inFlight;
+    in->inFlight = nullptr;
+    if (sig) xReleaseSignal(&sig);
+}
+
 void stopProcess(Instance* in)
 {
     // Records still queued, then the saved ones, then the timers.
@@ -318,6 +344,8 @@ void stopProcess(Instance* in)
     xKillSaveQ(in);
     sdtRemoveTimers(in);
     freeFrames(in);
+    freeInFlight(in);
+    xReleaseSignal(&in->rxSpare);
     while (in->consumingCount > 0) popConsuming(in);
     MSG_Q_ID queue = in->queue;
     xPrsDescriptor* desc = in->desc;
@@ -336,6 +364,7 @@ void stopProcess(Instance* in)
 
 void sdtAppendSaved(Instance* in, xSignalNode sig)
 {
+    VxSigHold hold;
     auto* s = static_cast<SavedRecord*>(std::malloc(sizeof(SavedRecord)));
     if (!s) sdtAssertText("state machine: out of memory\n");
     s->sig = sig;
@@ -348,6 +377,7 @@ void sdtAppendSaved(Instance* in, xSignalNode sig)
 
 void sdtPurgeSaved(Instance* in, int32_t id)
 {
+    VxSigHold hold;
     for (SavedRecord* s = in->saveHead; s;) {
         SavedRecord* next = s->next;
         if (s->sig->id == id && s->sig->sender == in->self) {
@@ -372,6 +402,7 @@ void xDiscardSignal(xSignalNode* sig) { xReleaseSignal(sig); }
 
 void xKillSaveQ(xPrsNode* self)
 {
+    VxSigHold hold;
     Instance* in = asInstance(self);
     while (in->saveHead) {
         xSignalNode sig = in->saveHead->sig;
@@ -393,6 +424,23 @@ xInputChoice xInputSignal(xPrsNode* self)
 {
     Instance* in = asInstance(self);
     return inputFor(in, in->prdTop);
+}
+
+xSignalNode sdtReceiveFor(Instance* in, const char* step, const char* function)
+{
+    if (!in->rxSpare) in->rxSpare = static_cast<xSignalNode>(xAlloc(SDT_MAX_RECORD));
+    // The wait is not held: an interruption ends it and jumps as the call returns.
+    while (msgQReceive(in->queue, reinterpret_cast<char*>(in->rxSpare), SDT_MAX_RECORD, WAIT_FOREVER) == ERROR)
+        if (errnoGet() != EINTR) sdtFail(step, function);   // EINTR: the routine did not jump
+    VxSigHold hold;
+    in->inFlight = in->rxSpare;
+    in->rxSpare = nullptr;
+    return in->inFlight;
+}
+
+void sdtTake(Instance* in, xSignalNode sig)
+{
+    if (in->inFlight == sig) in->inFlight = nullptr;
 }
 
 xSignalNode sdtReceive(MSG_Q_ID queue, int timeoutTicks, const char* step, const char* function)
@@ -439,6 +487,7 @@ void xSuperStart(xPrsNode* self, xSignalNode sig, const xProcessType* type)
 
 void xOutput(xPrsNode* self, xSignalNode* sig, SDL_PId receiver)
 {
+    VxSigHold hold;   // sent and released together
     xSignalNode s = *sig;
     s->sender = self ? self->self : SDL_NULL;
     s->receiver = receiver;
@@ -463,6 +512,7 @@ void xOutputCopy(xPrsNode* self, const void* record, size_t size, SDL_PId receiv
 
 xPrdNode* xGetPrd(const xProcedureType* proc)
 {
+    VxSigHold hold;
     auto* f = static_cast<xPrdNode*>(std::calloc(1, sizeof(xPrdNode)));
     if (!f) sdtAssertText("state machine: out of memory\n");
     f->proc = proc;
@@ -472,6 +522,7 @@ xPrdNode* xGetPrd(const xProcedureType* proc)
 
 void xAddPrdCall(xPrsNode* self, xPrdNode* frame)
 {
+    VxSigHold hold;
     Instance* in = asInstance(self);
     frame->caller = in->prdTop;
     in->prdTop = frame;
@@ -480,6 +531,7 @@ void xAddPrdCall(xPrsNode* self, xPrdNode* frame)
 
 void xReleasePrd(xPrsNode* self)
 {
+    VxSigHold hold;
     Instance* in = asInstance(self);
     xPrdNode* f = in->prdTop;
     if (!f) return;
@@ -497,9 +549,13 @@ void xCallProcedure(xPrsNode* self, const xProcedureType* proc, const void* para
     Instance* in = asInstance(self);
     if (paramBytes > proc->localsSize())
         sdtAssertText("xCallProcedure: parameters larger than the locals\n");
-    xPrdNode* frame = xGetPrd(proc);
-    if (paramBytes) std::memcpy(frame->locals, params, paramBytes);
-    xAddPrdCall(in, frame);
+    xPrdNode* frame;
+    {
+        VxSigHold hold;   // the new frame is on the stack before anything can jump
+        frame = xGetPrd(proc);
+        if (paramBytes) std::memcpy(frame->locals, params, paramBytes);
+        xAddPrdCall(in, frame);
+    }
     if (proc->startFn()) proc->startFn()(in, frame, nullptr);
     // A procedure that entered a state waits for input in this task until it returns.
     while (!frame->returned && frame->state) {
@@ -543,7 +599,7 @@ SDL_PId xCreate(xPrsNode* creator, const xInstanceSet* set, const void* startPar
     }
     {
         xRuntime& r = sdtRuntime();
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         desc->task = tid;
     }
     if (semGive(gate) != OK) sdtFail("CREATE", "semGive");
@@ -568,7 +624,7 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
     xRuntime& r = sdtRuntime();
     Instance* const in = new Instance;
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         auto it = r.handles.find(pid);
         if (it == r.handles.end()) {   // its creation failed: nothing to run
             delete in;
@@ -594,9 +650,10 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
 
     if (semTake(sdtStartGate(), WAIT_FOREVER) != OK) sdtFail("OUTPUT", "semTake");
 
-    if (setjmp(in->resumePoint) != 0) {
+    if (sigsetjmp(in->resumePoint, 1) != 0) {
         // Back from an interruption: what the abandoned frames held goes now.
         freeFrames(in);
+        freeInFlight(in);
         while (in->consumingCount > 0) popConsuming(in);
         in->state = nullptr;
         in->stopReq = false;
@@ -615,6 +672,14 @@ void xSetInterruptResume(xPrsNode* self, xTransition resume)
     asInstance(self)->resume.store(resume);
 }
 
+void xSetInterruptContext(xPrsNode* self, void* context, size_t size, xTransition resume)
+{
+    Instance* in = asInstance(self);
+    if (size < sizeof(sigjmp_buf)) sdtAssertText("xSetInterruptContext: context smaller than a jump buffer\n");
+    std::memcpy(context, &in->resumePoint, sizeof(sigjmp_buf));
+    in->resume.store(resume);
+}
+
 void xClearInterruptResume(xPrsNode* self)
 {
     Instance* in = asInstance(self);
@@ -624,7 +689,7 @@ void xClearInterruptResume(xPrsNode* self)
 
 void sdtCheckInterrupt(Instance* in)
 {
-    if (in->interruptReq.exchange(false) && in->resume.load()) longjmp(in->resumePoint, 1);
+    if (in->interruptReq.exchange(false) && in->resume.load()) siglongjmp(in->resumePoint, 1);
 }
 
 STATUS xInterruptTask(TASK_ID tid)
@@ -632,7 +697,7 @@ STATUS xInterruptTask(TASK_ID tid)
     xRuntime& r = sdtRuntime();
     SDL_PId pid;
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         auto it = r.byTask.find(tid);
         if (it == r.byTask.end() || !it->second->inst || !it->second->inst->resume.load())
             return ERROR;

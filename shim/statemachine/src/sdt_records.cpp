@@ -28,6 +28,7 @@ std::atomic<size_t> liveRecords{0};
 
 void* xAlloc(size_t size)
 {
+    VxSigHold hold;
     auto* pre = static_cast<RecordPrefix*>(std::calloc(1, sizeof(RecordPrefix) + size));
     if (!pre) sdtAssertText("xAlloc: out of memory\n");
     pre->size = size;
@@ -38,6 +39,7 @@ void* xAlloc(size_t size)
 void xFree(void** p)
 {
     if (!p || !*p) return;
+    VxSigHold hold;
     std::free(prefixOf(*p));
     liveRecords.fetch_sub(1, std::memory_order_relaxed);
     *p = nullptr;
@@ -97,14 +99,14 @@ uint32_t xPointerToWord(void* p)
 {
     if (!p) return 0;
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     return r.newHandleLocked(false, p);
 }
 
 void* xWordToPointer(uint32_t word)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(word);
     return it == r.handles.end() || it->second.isPid ? nullptr : it->second.ptr;
 }
@@ -112,7 +114,7 @@ void* xWordToPointer(uint32_t word)
 void xReleaseWord(uint32_t word)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(word);
     if (it != r.handles.end() && !it->second.isPid) r.handles.erase(it);
 }
@@ -120,7 +122,7 @@ void xReleaseWord(uint32_t word)
 size_t xHandleCount()
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     return r.handles.size();
 }
 
@@ -130,7 +132,7 @@ SDL_PId sdtRegisterQueue(MSG_Q_ID queue, const xInstanceSet* set, xPrsDescriptor
     d->set = set;
     d->queue = queue;
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     d->pid = r.newHandleLocked(true, d);
     if (desc) *desc = d;
     return d->pid;
@@ -139,7 +141,7 @@ SDL_PId sdtRegisterQueue(MSG_Q_ID queue, const xInstanceSet* set, xPrsDescriptor
 xPrsDescriptor* xAllocPrsUseMyMemory(const xInstanceSet* set, SDL_PId pid)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(pid);
     if (it == r.handles.end() || !it->second.isPid) return nullptr;
     auto* d = static_cast<xPrsDescriptor*>(it->second.ptr);
@@ -154,6 +156,7 @@ void xFreePrs(xPrsDescriptor** dp)
     if (!d) return;
     xRuntime& r = sdtRuntime();
     {
+        VxSigHold signalHold;
         std::unique_lock<std::mutex> hold(r.m);
         r.handles.erase(d->pid);   // no new send finds it
         if (d->set) {
@@ -180,10 +183,11 @@ void xFreePrs(xPrsDescriptor** dp)
 
 STATUS sdtSend(SDL_PId pid, const void* record, size_t size, int priority, int* error)
 {
+    VxSigHold signalHold;   // the count and the release stay together
     xRuntime& r = sdtRuntime();
     xPrsDescriptor* d = nullptr;
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         auto it = r.handles.find(pid);
         if (pid != SDL_NULL && it != r.handles.end() && it->second.isPid) {
             d = static_cast<xPrsDescriptor*>(it->second.ptr);
@@ -200,7 +204,7 @@ STATUS sdtSend(SDL_PId pid, const void* record, size_t size, int priority, int* 
                          NO_WAIT, priority);
     int err = st == OK ? 0 : errnoGet();
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         if (--d->users == 0) r.usersCv.notify_all();
     }
     taskUnsafe();
@@ -211,7 +215,7 @@ STATUS sdtSend(SDL_PId pid, const void* record, size_t size, int priority, int* 
 TASK_ID xTaskOfPid(SDL_PId pid)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(pid);
     if (it == r.handles.end() || !it->second.isPid) return 0;
     return static_cast<xPrsDescriptor*>(it->second.ptr)->task;
@@ -220,7 +224,7 @@ TASK_ID xTaskOfPid(SDL_PId pid)
 SDL_PId xInstanceSet::newest() const
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.live.find(this);
     return it == r.live.end() || it->second.empty() ? SDL_NULL : it->second.back()->pid;
 }
@@ -228,7 +232,7 @@ SDL_PId xInstanceSet::newest() const
 int xInstanceSet::liveCount() const
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.live.find(this);
     return it == r.live.end() ? 0 : static_cast<int>(it->second.size());
 }
@@ -237,7 +241,7 @@ void xConnect(const xInstanceSet* from, const char* fromGate, const xInstanceSet
               std::initializer_list<int32_t> ids)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     r.channels.push_back({from, fromGate, to, std::vector<int32_t>(ids)});
 }
 
@@ -246,7 +250,7 @@ SDL_PId xFindReceiver(int32_t id, const xPrsNode* sender, const char* gate)
     if (!sender) return SDL_NULL;
     if (!gate && sender->type->takes(id)) return sender->self;
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     for (const xRuntime::Channel& c : r.channels) {
         if (c.from != sender->set) continue;
         if (gate && (!c.gate || strcasecmp(gate, c.gate) != 0)) continue;
@@ -266,14 +270,14 @@ SDL_PId xFindReceiver(int32_t id, const xPrsNode* sender, const char* gate)
 void xExportRemote(xPrsNode* self, int32_t callId)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     r.exporters[callId] = self->self;
 }
 
 SDL_PId xRemoteExporter(int32_t callId)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.exporters.find(callId);
     return it == r.exporters.end() ? SDL_NULL : it->second;
 }
@@ -291,7 +295,7 @@ SEM_ID sdtStartGate()
 int xQueuedCount(SDL_PId pid)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(pid);
     if (pid == SDL_NULL || it == r.handles.end() || !it->second.isPid) return ERROR;
     return msgQNumMsgs(static_cast<xPrsDescriptor*>(it->second.ptr)->queue);
@@ -300,18 +304,20 @@ int xQueuedCount(SDL_PId pid)
 MSG_Q_ID xQueueOfPid(SDL_PId pid)
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     auto it = r.handles.find(pid);
     if (pid == SDL_NULL || it == r.handles.end() || !it->second.isPid) return nullptr;
     return static_cast<xPrsDescriptor*>(it->second.ptr)->queue;
 }
 
+// Held whole: a jump out of the wait for room would leave the queue counted as used.
 STATUS xSendWaiting(SDL_PId pid, const void* record, size_t size)
 {
+    VxSigHold signalHold;
     xRuntime& r = sdtRuntime();
     xPrsDescriptor* d = nullptr;
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         auto it = r.handles.find(pid);
         if (pid != SDL_NULL && it != r.handles.end() && it->second.isPid) {
             d = static_cast<xPrsDescriptor*>(it->second.ptr);
@@ -328,7 +334,7 @@ STATUS xSendWaiting(SDL_PId pid, const void* record, size_t size)
                          WAIT_FOREVER, MSG_PRI_NORMAL);
     int err = st == OK ? 0 : errnoGet();
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         if (--d->users == 0) r.usersCv.notify_all();
     }
     taskUnsafe();
@@ -343,7 +349,7 @@ void xUnregisterQueue(SDL_PId pid)
     xPrsDescriptor* d = nullptr;
     {
         xRuntime& r = sdtRuntime();
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         auto it = r.handles.find(pid);
         if (it == r.handles.end() || !it->second.isPid) return;
         d = static_cast<xPrsDescriptor*>(it->second.ptr);

@@ -107,7 +107,7 @@ void sdtRegisterPackage(SdtPackage* package)
 SDL_PId sdtEnvPid()
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     return r.envPid;
 }
 
@@ -125,7 +125,7 @@ void sdtStart()
         sdtFail("CREATE_ENV", "taskSpawn");
     SDL_PId envPid = sdtRegisterQueue(envQueue, nullptr, nullptr);
     {
-        std::lock_guard<std::mutex> hold(r.m);
+        xRegistryLock hold(r.m);
         r.envPid = envPid;
     }
     xSignalHeader envStart{SDT_ENV_START, 0, 0, SDL_NULL, envPid};
@@ -162,7 +162,7 @@ void sdtStart()
                                 sdtProcessBody, static_cast<_Vx_usr_arg_t>(pid));
         if (tid == ERROR) sdtFail("CREATE_STATIC", "taskSpawn");
         {
-            std::lock_guard<std::mutex> hold(r.m);
+            xRegistryLock hold(r.m);
             desc->task = tid;
         }
         xAllocPrsUseMyMemory(set, pid);

@@ -152,7 +152,9 @@ bool askTimerTask(Instance* in, int32_t request, int32_t timerId, bool dropTimer
     int32_t seq = static_cast<int32_t>(++in->requestSeq);
     sendRequest(in, request, timerId, 0, seq, "OUTPUT");
     for (;;) {
-        xSignalNode sig = sdtReceive(in->queue, WAIT_FOREVER, "RESET", "msgQSReceive");
+        xSignalNode sig = sdtReceiveFor(in, "RESET", "msgQSReceive");
+        VxSigHold hold;   // the record is released or saved before anything can jump
+        sdtTake(in, sig);
         bool answer = sig->id == SDT_TIMER_PENDING || sig->id == request;
         if (answer && sig->sender == sdtRuntime().timerPid && xGetWord(sig, 7) == seq) {
             bool pending = sig->id == SDT_TIMER_PENDING;
@@ -180,7 +182,7 @@ void xStartTimerService()
         SDL_PId pid = sdtRegisterQueue(timerQueue, nullptr, nullptr);
         {
             xRuntime& r = sdtRuntime();
-            std::lock_guard<std::mutex> hold(r.m);
+            xRegistryLock hold(r.m);
             r.timerPid = pid;
         }
         if (taskSpawn("TimerTask", SDT_TIMER_PRIORITY, VX_FP_TASK, SDT_TIMER_STACK, timerTaskBody,
@@ -194,12 +196,13 @@ uint32_t xTimerSetsTaken() { return setsTaken.load(); }
 SDL_PId xTimerServicePid()
 {
     xRuntime& r = sdtRuntime();
-    std::lock_guard<std::mutex> hold(r.m);
+    xRegistryLock hold(r.m);
     return r.timerPid;
 }
 
 void xSetTimer(xPrsNode* self, int32_t timerId, int ticks)
 {
+    VxSigHold hold;
     xStartTimerService();
     sendRequest(asInstance(self), SDT_TIMER_SET, timerId, ticks, 0, "OUTPUT");
 }
@@ -236,18 +239,29 @@ xSignalNode xRemoteCall(xPrsNode* self, SDL_PId exporter, int32_t callId, const 
     if (paramBytes) std::memcpy(xParams(call) + 4, params, paramBytes);
     xOutput(self, &call, exporter);
     for (;;) {
-        xSignalNode sig = sdtReceive(in->queue, WAIT_FOREVER, "INPUT", "msgQReceive");
-        if (sig->id == callId + 1) return sig;
+        xSignalNode sig = sdtReceiveFor(in, "INPUT", "msgQReceive");
+        if (sig->id == callId + 1) {
+            sdtTake(in, sig);
+            return sig;
+        }
         if (sig->id == SDT_WAKE) {
-            xReleaseSignal(&sig);
+            {
+                VxSigHold hold;
+                sdtTake(in, sig);
+                xReleaseSignal(&sig);
+            }
             sdtCheckInterrupt(in);
             continue;
         }
-        if (sig->id == SDT_TIMER_PENDING || sig->id == SDT_TIMER_RESET || sig->id == SDT_TIMER_ACTIVE) {
-            xReleaseSignal(&sig);
-            continue;
+        {
+            VxSigHold hold;
+            sdtTake(in, sig);
+            if (sig->id == SDT_TIMER_PENDING || sig->id == SDT_TIMER_RESET || sig->id == SDT_TIMER_ACTIVE) {
+                xReleaseSignal(&sig);
+                continue;
+            }
+            sdtAppendSaved(in, sig);
         }
-        sdtAppendSaved(in, sig);
         sdtCheckInterrupt(in);
     }
 }

@@ -20,7 +20,26 @@
 namespace vxk {
 
 using Clock = std::chrono::steady_clock;   // CLOCK_MONOTONIC
-using KLock = std::unique_lock<std::mutex>;
+
+// Sections the task signal's routine never interrupts (task_sig_lib.cpp): a routine
+// due inside one runs when the outermost ends.
+void sigHoldEnter();
+void sigHoldLeave();
+int sigHoldDepth();
+struct SigHoldScope {
+    SigHoldScope() { sigHoldEnter(); }
+    ~SigHoldScope() { sigHoldLeave(); }
+    SigHoldScope(const SigHoldScope&) = delete;
+    SigHoldScope& operator=(const SigHoldScope&) = delete;
+};
+
+// The kernel lock, held inside such a section: a signal routine that leaves with a
+// jump never abandons the lock or a half-done kernel operation; it runs once the
+// lock is given back.
+class KLock : private SigHoldScope, public std::unique_lock<std::mutex> {
+public:
+    explicit KLock(std::mutex& m) : std::unique_lock<std::mutex>(m) {}
+};
 
 enum class BlockKind { None, Pend, Delay };
 
@@ -48,6 +67,10 @@ struct Task {
     BlockKind block = BlockKind::None;
     int safeCount = 0;
     std::atomic<bool> attention{false};   // suspendReq || deleteReq, read without the lock
+    // The task signal was sent and its routine has not run yet (set under the lock).
+    std::atomic<bool> sigPending{false};
+    // The task's kernel waits end early for a pending task signal (vx_sigwaitbreak).
+    std::atomic<bool> waitBreak{false};
 };
 
 // A recursive lock owned by one thread (intLock, taskLock); under the kernel lock.
@@ -176,13 +199,16 @@ private:
 // Completes a waiter that has been taken off its queue. Kernel lock held.
 void finishWaiter(Waiter* w, int status, int error);
 
-enum class WaitResult { Done, Timeout, Deleted };
+enum class WaitResult { Done, Timeout, Deleted, Interrupted };
 
 // Blocks the calling task (kernel lock held through lk) until another thread finishes w,
 // the deadline passes, or the task is deleted. The task's intLock and taskLock are let go
 // while it waits and taken back before it returns; a task suspended meanwhile stays here
-// until resumed. On Timeout and Deleted, w is off its queue. On Deleted the caller
-// releases the lock and calls checkpoint(), which ends the task.
+// until resumed. On Timeout, Deleted and Interrupted, w is off its queue. On Deleted
+// the caller releases the lock and calls checkpoint(), which ends the task. Interrupted:
+// the task signal is pending for a task that breaks its waits; the caller fails with
+// EINTR and the signal's routine runs as the call gives back the kernel lock.
+
 WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, KTime deadline,
                    BlockKind kind = BlockKind::Pend);
 
@@ -205,6 +231,12 @@ struct WdFire {
 // Kernel lock held. Disarms and returns the earliest watchdog due at `now`; otherwise
 // false, with *next set to the earliest deadline (kForever when none is armed).
 bool wdTakeDue(KTime now, WdFire* fire, KTime* next);
+
+// Kernel lock held, in the waiting task: true (and the routine made due) when the
+// task signal is to end this wait.
+bool sigBreaksWait(Task* self);
+// Kernel lock held: the task signal is on its way to t; wakes t if it waits.
+void sigMarkPending(Task* t);
 
 // Sets errno and returns ERROR.
 STATUS fail(int error);

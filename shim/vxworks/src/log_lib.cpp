@@ -6,6 +6,7 @@
 // "%n" counts are stored only after the line is out, with release order: a caller
 // that waits for its count (acquire) may then reuse everything the message named.
 #include "logLib.h"
+#include "taskSigLib.h"
 #include "vxsim.h"
 
 #include <atomic>
@@ -296,6 +297,7 @@ void startLogTask(LogState& s)
 
 int logMsgTyped(const char* format, const LOG_ARG* args, int count)
 {
+    VxSigHold signalHold;   // a task signal's jump never leaves the log locked
     if (!format || count < 0 || count > 6 || (count > 0 && !args))
         return ERROR;
     LogRecord rec{format, {}};

@@ -4,6 +4,7 @@
 // merged at once. Allocation carves from the end of the first free block large
 // enough, leaving the free block in place on its list. One lock per partition.
 #include "memPartLib.h"
+#include "taskSigLib.h"
 
 #include <cstdint>
 #include <mutex>
@@ -222,6 +223,7 @@ STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize)
 {
     if (!part || !pool)
         return ERROR;
+    VxSigHold signalHold;   // never left half done by a jump
     std::lock_guard<std::mutex> hold(part->lock);
     return part->addSegment(pool, poolSize) ? OK : ERROR;
 }
@@ -236,6 +238,7 @@ void* memPartAlignedAlloc(PART_ID part, unsigned nBytes, unsigned alignment)
 {
     if (!part || (alignment & (alignment - 1)))
         return nullptr;
+    VxSigHold signalHold;   // never left half done by a jump
     std::lock_guard<std::mutex> hold(part->lock);
     return part->alloc(nBytes, alignment < kAlign ? kAlign : alignment);
 }
@@ -244,6 +247,7 @@ STATUS memPartFree(PART_ID part, char* block)
 {
     if (!part || !block)
         return ERROR;
+    VxSigHold signalHold;   // never left half done by a jump
     std::lock_guard<std::mutex> hold(part->lock);
     return part->release(block);
 }
@@ -252,6 +256,7 @@ STATUS memPartInfoGet(PART_ID part, MEM_PART_STATS* stats)
 {
     if (!part || !stats)
         return ERROR;
+    VxSigHold signalHold;   // never left half done by a jump
     std::lock_guard<std::mutex> hold(part->lock);
     *stats = MEM_PART_STATS{};
     for (BlockHdr* f = part->freeList; f; f = f->nextFree) {
@@ -278,6 +283,7 @@ STATUS memPartBlockInfoGet(PART_ID part, char* block, unsigned long* size, BOOL*
 {
     if (!part || !size || !isFree)
         return ERROR;
+    VxSigHold signalHold;   // never left half done by a jump
     std::lock_guard<std::mutex> hold(part->lock);
     BlockHdr* b = part->blockAt(block);
     if (!b || b->size == 0)

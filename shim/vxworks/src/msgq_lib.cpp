@@ -4,6 +4,7 @@
 #include "msgQLib.h"
 #include "vxsim.h"
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -108,6 +109,7 @@ STATUS msgQSend(MSG_Q_ID q, const char* buffer, UINT nBytes, int timeoutTicks, i
         return fail(S_objLib_OBJ_DELETED);
     }
     if (res == WaitResult::Timeout) return fail(S_objLib_OBJ_TIMEOUT);
+    if (res == WaitResult::Interrupted) return fail(EINTR);
     return w.status == ERROR ? fail(w.error) : OK;
 }
 
@@ -148,6 +150,7 @@ int receive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks, KTime de
         return fail(S_objLib_OBJ_DELETED);
     }
     if (res == WaitResult::Timeout) return fail(S_objLib_OBJ_TIMEOUT);
+    if (res == WaitResult::Interrupted) return fail(EINTR);
     return w.status == ERROR ? fail(w.error) : w.status;
 }
 

@@ -214,6 +214,7 @@ int vx_kill(TASK_ID tid, int signo)
     sigaction(host, nullptr, &current);
     if (!(current.sa_flags & SA_SIGINFO) && (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN))
         return 0;
+    vxk::sigMarkPending(t);
     // Under the kernel lock the task's record, and so its thread, still lives.
     const int rc = pthread_kill(t->hostThread, host);
     if (rc != 0) {

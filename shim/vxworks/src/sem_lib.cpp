@@ -88,6 +88,7 @@ STATUS semTake(SEM_ID sem, int timeoutTicks)
         return fail(S_objLib_OBJ_DELETED);
     }
     if (r == WaitResult::Timeout) return fail(S_objLib_OBJ_TIMEOUT);
+    if (r == WaitResult::Interrupted) return fail(EINTR);
     return w.status == OK ? OK : fail(w.error);
 }
 

@@ -34,6 +34,11 @@
 //   The interrupt thread is no task: taskIdSelf() there is 0 and it never blocks.
 //   On the board a routine ends before any task runs: a task leaving a kernel wait
 //   while a routine runs (say the one that woke it) goes on when that routine returns.
+// - The task signal (SIGUSR1, vx_kill) runs its routine, which may jump, only outside
+//   every held section; the kernel lock is always inside one (KLock), so the routine
+//   never abandons it. A task that breaks its waits leaves a kernel wait early when the
+//   signal is pending, as for a deletion, and the routine runs as the call returns
+//   (task_sig_lib.cpp).
 // - taskLock is a recursive lock among the tasks that call it; it cannot hold off
 //   tasks that do not. A task that ends lets go of both locks.
 // - Ticks: 60 per second of CLOCK_MONOTONIC since kernel start; time-outs and delays of
@@ -408,6 +413,10 @@ WaitResult blockOn(KLock& lk, Task* self, WaitQueue* q, Waiter& w, KTime deadlin
             r = WaitResult::Deleted;
             break;
         }
+        if (sigBreaksWait(self)) {
+            r = WaitResult::Interrupted;
+            break;
+        }
         if (waitKernelTime(self->cv, lk, deadline) && !w.done) {
             r = WaitResult::Timeout;
             break;
@@ -578,6 +587,7 @@ STATUS taskDelay(int ticks)
     WaitResult r = blockOn(lk, self, nullptr, w, deadlineAfterTicks(ticks), BlockKind::Delay);
     lk.unlock();
     if (r == WaitResult::Deleted) checkpoint();
+    if (r == WaitResult::Interrupted) return fail(EINTR);
     return OK;
 }
 
