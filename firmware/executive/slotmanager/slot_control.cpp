@@ -833,15 +833,10 @@ void onKillSlots(xPrsNode* self, xSignalNode)
             return true;
         });
     }
-    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) {
-        SlotPidEntry& entry = v.slotPids[num];
-        if (entry.slotPid == SDL_NULL) {
-            removeAllFromSlotPendReaderList(requester, entry);
-        } else {
-            outputSlotCancel(self, sig::cancelAllReadsSlot, entry.slotPid, requester, ndx, nullptr);
-            includeIn(request.cancelSlots, numToSlotId(num));
-        }
-    }
+    // Each slot as for CancelAllSetReads: a slot winding down keeps the requester's
+    // pending reads until its end, where the set reads queued above are given up with
+    // notice to their sets; dropping them here would leave those sets waiting.
+    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) CancelAllReadsPerSlot(self, requester, numToSlotId(num), ndx);
     if (smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0)
         request.readsDone = 1;
     cancelAllWrites(self, requester);
