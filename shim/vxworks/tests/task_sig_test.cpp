@@ -44,9 +44,10 @@ void routine(int)
     }
     if (jumper->inHeld)
         jumper->heldViolations.fetch_add(1);
-    // Would never return if the kernel lock or the log's were still this task's.
+    // Would never return if the kernel lock were still this task's; the loop's next
+    // logMsg shows the same of the log's (the routine runs in a signal handler, where
+    // it allocates nothing).
     msgQNumMsgs(probe);
-    logMsg("jump\n");
     jumper->armed.store(false);
     siglongjmp(jumper->context, 1);
 }
