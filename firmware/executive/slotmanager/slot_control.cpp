@@ -790,12 +790,13 @@ void onCancelSetRead(xPrsNode* self, xSignalNode sig)
     }
 }
 
-void onCancelAllSetReads(xPrsNode* self, xSignalNode)
+// Every set and slot read of the requester, as CancelAllSetReads and KillSlots both
+// cancel them: a slot winding down keeps the requester's pending reads until its end,
+// where the set reads are given up with notice to their sets. True when nothing was
+// involved.
+bool cancelAllReadsOf(xPrsNode* self, SDL_PId requester, RemoveAllSetEntry& request, int32_t ndx)
 {
     SlotControlVars& v = vars(self);
-    SDL_PId requester = self->sender;
-    RemoveAllSetEntry& request = openRequest(v, requester, true, false);
-    int32_t ndx = v.cancelSetRead_ndx;
     for (int32_t n = smLength(v.readSets); n >= 1; --n) {
         ReadSetEntry set = smTake(v.readSets, n);
         if (set.executorId != requester)
@@ -808,7 +809,15 @@ void onCancelAllSetReads(xPrsNode* self, xSignalNode)
         });
     }
     for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) CancelAllReadsPerSlot(self, requester, numToSlotId(num), ndx);
-    if (smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0) {
+    return smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0;
+}
+
+void onCancelAllSetReads(xPrsNode* self, xSignalNode)
+{
+    SlotControlVars& v = vars(self);
+    SDL_PId requester = self->sender;
+    RemoveAllSetEntry& request = openRequest(v, requester, true, false);
+    if (cancelAllReadsOf(self, requester, request, v.cancelSetRead_ndx)) {
         outputReply(self, sig::AllSetReadsCancelled, requester);
         releaseNewestRequest(v);
     }
@@ -819,25 +828,7 @@ void onKillSlots(xPrsNode* self, xSignalNode)
     SlotControlVars& v = vars(self);
     SDL_PId requester = self->sender;
     RemoveAllSetEntry& request = openRequest(v, requester, true, true);
-    int32_t ndx = v.cancelSetRead_ndx;
-    for (int32_t n = smLength(v.readSets); n >= 1; --n) {
-        ReadSetEntry set = smTake(v.readSets, n);
-        if (set.executorId != requester)
-            continue;
-        outputCancelSet(self, set.setPid, ndx);
-        includeIn(request.cancelSets, set.readReqId);
-        // As for CancelAllSetReads: a slot winding down still holds the read and hands
-        // it back later, so its cancellation waits for the slot's end.
-        forEachListedSlot(set.slotList, [&](WfmSlotIdType id) {
-            CancelSetReadPerSlot2(self, requester, id, ndx, set.readReqId);
-            return true;
-        });
-    }
-    // Each slot as for CancelAllSetReads: a slot winding down keeps the requester's
-    // pending reads until its end, where the set reads queued above are given up with
-    // notice to their sets; dropping them here would leave those sets waiting.
-    for (int num = SLOT_MGR_SLOTS - 1; num >= 0; --num) CancelAllReadsPerSlot(self, requester, numToSlotId(num), ndx);
-    if (smLength(request.cancelSets) == 0 && smLength(request.cancelSlots) == 0)
+    if (cancelAllReadsOf(self, requester, request, v.cancelSetRead_ndx))
         request.readsDone = 1;
     cancelAllWrites(self, requester);
     killAllSlots(self, requester);

@@ -132,9 +132,13 @@ void addChunkToOutBuf(BufferData* b, const void* bytes, uint32_t n, uint32_t tag
     }
 }
 
-void addChunkToOutBuf(BufferData* b, const dbmsRWShortType* r)
+namespace {
+
+// A number's record: value, range, resolution and units.
+template <typename Rec>
+void addNumberRecord(BufferData* b, uint32_t id, const Rec* r)
 {
-    Record rec(b, UIPROXY_SHORT_INFO_ID);
+    Record rec(b, id);
     addChunkToOutBuf(b, r->currentValue);
     addChunkToOutBuf(b, r->minValue);
     addChunkToOutBuf(b, r->maxValue);
@@ -142,45 +146,17 @@ void addChunkToOutBuf(BufferData* b, const dbmsRWShortType* r)
     addUnits(b, r->units);
 }
 
-void addChunkToOutBuf(BufferData* b, const dbmsRWLongType* r)
-{
-    Record rec(b, UIPROXY_LONG_INFO_ID);
-    addChunkToOutBuf(b, r->currentValue);
-    addChunkToOutBuf(b, r->minValue);
-    addChunkToOutBuf(b, r->maxValue);
-    addChunkToOutBuf(b, r->resolution);
-    addUnits(b, r->units);
-}
+}  // namespace
 
-void addChunkToOutBuf(BufferData* b, const dbmsRWLLongType* r)
-{
-    Record rec(b, UIPROXY_LLONG_INFO_ID);
-    addChunkToOutBuf(b, r->currentValue);
-    addChunkToOutBuf(b, r->minValue);
-    addChunkToOutBuf(b, r->maxValue);
-    addChunkToOutBuf(b, r->resolution);
-    addUnits(b, r->units);
-}
+void addChunkToOutBuf(BufferData* b, const dbmsRWShortType* r) { addNumberRecord(b, UIPROXY_SHORT_INFO_ID, r); }
 
-void addChunkToOutBuf(BufferData* b, const dbmsRWFloatType* r)
-{
-    Record rec(b, UIPROXY_FLOAT_INFO_ID);
-    addChunkToOutBuf(b, r->currentValue);
-    addChunkToOutBuf(b, r->minValue);
-    addChunkToOutBuf(b, r->maxValue);
-    addChunkToOutBuf(b, r->resolution);
-    addUnits(b, r->units);
-}
+void addChunkToOutBuf(BufferData* b, const dbmsRWLongType* r) { addNumberRecord(b, UIPROXY_LONG_INFO_ID, r); }
 
-void addChunkToOutBuf(BufferData* b, const dbmsRWDoubleType* r)
-{
-    Record rec(b, UIPROXY_DOUBLE_INFO_ID);
-    addChunkToOutBuf(b, r->currentValue);
-    addChunkToOutBuf(b, r->minValue);
-    addChunkToOutBuf(b, r->maxValue);
-    addChunkToOutBuf(b, r->resolution);
-    addUnits(b, r->units);
-}
+void addChunkToOutBuf(BufferData* b, const dbmsRWLLongType* r) { addNumberRecord(b, UIPROXY_LLONG_INFO_ID, r); }
+
+void addChunkToOutBuf(BufferData* b, const dbmsRWFloatType* r) { addNumberRecord(b, UIPROXY_FLOAT_INFO_ID, r); }
+
+void addChunkToOutBuf(BufferData* b, const dbmsRWDoubleType* r) { addNumberRecord(b, UIPROXY_DOUBLE_INFO_ID, r); }
 
 void addChunkToOutBuf(BufferData* b, const dbmsEnumList* r)
 {
