@@ -84,3 +84,18 @@ TEST(CFunctionTable, TestProgramsLinkEveryFirmwareObject)
 }
 
 }  // namespace
+
+namespace {
+
+// Every named function of the table is built: the definition may bind any of them,
+// and a null entry would stop "tmgr" the first time one is called.
+TEST(CFunctionTable, EveryNamedEntryIsBuilt)
+{
+    std::string missing;
+    for (int i = 1; i < DBMS_NUM_CFUNCTIONS; ++i)
+        if (std::strncmp(DbCFunctionStrings[i], "zzUnnamed", 9) != 0 && dbmsCFunctionJumpTable[i] == nullptr)
+            missing += std::to_string(i) + " " + DbCFunctionStrings[i] + "\n";
+    EXPECT_EQ(missing, "");
+}
+
+}  // namespace

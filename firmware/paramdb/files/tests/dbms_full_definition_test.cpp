@@ -36,7 +36,7 @@ protected:
 
 TEST_F(FullDefinition, EveryParameterElementResolves)
 {
-    EXPECT_EQ(store->paramHashTable.size(), 1114u);
+    EXPECT_EQ(store->paramHashTable.size(), 1115u);
     EXPECT_EQ(store->enumHashTable.size(), 961u);
     for (const dbmsHashEntryType& e : store->paramHashTable) {
         int32_t count = 0;
