@@ -7,6 +7,7 @@
 
 #include "constraints/autoset/autoset_constraints.h"
 #include "diagnostics/autoset_changes.h"
+#include "masks/mask_selection.h"
 #include "timebase_fixture.h"
 
 namespace {
@@ -153,6 +154,29 @@ TEST_F(Autoset, VideoRequestsReturnToOffAndAnUnknownRequestIsRefused)
     EXPECT_EQ(autosetExecute(AUTOSET_EXECUTE_ARGS, args.data()), 1);
     EXPECT_EQ(request, kOff);
     EXPECT_TRUE(tableEmpty());
+}
+
+// A mask autoset works on channels only: on a math or reference source it is
+// reported (54) and the request goes back to OFF with nothing changed.
+TEST_F(Autoset, AMaskAutosetOnAMathOrReferenceSourceIsReported)
+{
+    constexpr uint32_t mask_selection = 0x0179C2F0, mask_displayMask = 0x017D4070, maskCount_source = 0x018800F0;
+    constexpr uint32_t MASKOC1 = 0x007FC084, WFMmath1 = 0x00484004, WFMref1 = 0x004A0004;
+    collectErrors();
+    ASSERT_EQ(transaction(mask_selection, MASKOC1), 0);
+    ASSERT_NE(maskEnumIdForAutoset, 0);
+    for (uint32_t source : {WFMmath1, WFMref1}) {
+        channels({0});
+        ASSERT_EQ(transaction({set(maskCount_source, source), set(mask_displayMask, kOn)}), 0);
+        ASSERT_EQ(value<uint32_t>(maskCount_source), source);
+        const double tdivBefore = value<double>(kTDiv);
+        ASSERT_EQ(transaction(kRequest, kOn), 0);
+        EXPECT_EQ(errors.count(54u), 1u) << std::hex << source;
+        EXPECT_EQ(value<uint32_t>(kRequest), kOff);
+        EXPECT_EQ(value<double>(kTDiv), tdivBefore);
+        EXPECT_TRUE(tableEmpty());
+    }
+    maskEnumId = maskEnumIdForAutoset = maskEnumIdForAutosetBackup = 0;
 }
 
 TEST(AutosetBegin, TheKeyStartsAnAutosetAndItsReleaseEndsOnlyAnIdleOne)
