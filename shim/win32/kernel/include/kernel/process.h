@@ -65,7 +65,9 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId
 // Kills the process (SIGKILL); its exit code is then uExitCode.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // STILL_ACTIVE while it runs. A process ended by a signal N other than through
-// TerminateProcess has the code 128 + N.
+// TerminateProcess has the code 128 + N; exit codes pass the host's 8 bits. A
+// process that is no child of the caller (OpenProcess) reports 0 once ended, or the
+// code of the caller's own TerminateProcess.
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 DWORD GetCurrentProcessId();
 [[noreturn]] void ExitProcess(UINT uExitCode);
