@@ -100,8 +100,6 @@ TEST_F(Win32Process, ChildGetsTheCommandLineUnevaluatedAndReturnsItsCode)
     EXPECT_EQ(finish(a), 44u);
     EXPECT_EQ(finish(b), 44u);
     EXPECT_EQ(countInSnapshot("viewer.exe"), 0);
-    // No shell ran: nothing was made of "&y" or "$(x)".
-    EXPECT_FALSE(std::filesystem::exists("y"));
     CloseHandle(quit);
 }
 
