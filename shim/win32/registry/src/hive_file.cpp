@@ -146,8 +146,10 @@ bool File::lockFile() {
 
 bool File::write() {
     std::string text = format(tree_, hiveName_);
-    std::string tmp = path_ + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
+    // One name will do: only the holder of the lock writes it, and a writer that
+    // died halfway leaves nothing the next one does not write over.
+    std::string tmp = path_ + ".new";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = writeAll(fd, text);
     ok = close(fd) == 0 && ok;

@@ -7,9 +7,10 @@
 // error code and leave the thread's last error alone, as on Windows.
 #include "registry/registry.h"
 
+#include "base/errors.h"
+#include "base/settings.h"
 #include "hive_file.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,16 +43,10 @@ uintptr_t nextKey = 0x1000;
 const Path kClasses = {"SOFTWARE", "Classes"};
 
 std::string registryFolder() {
-    const char* dir = std::getenv("MVL_REGISTRY_DIR");
-    if (dir && *dir) return dir;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/mvlscope/registry";
+    return win32::setting("MVL_REGISTRY_DIR", win32::setting("HOME", "/tmp") + "/.config/mvlscope/registry");
 }
 
-bool readOnlySetting() {
-    const char* ro = std::getenv("MVL_REGISTRY_READONLY");
-    return ro && std::strcmp(ro, "1") == 0;
-}
+bool readOnlySetting() { return win32::setting("MVL_REGISTRY_READONLY", "0") == "1"; }
 
 // The hives of the current settings: read at every call, so that the settings
 // of a test take effect without a restart. Caller holds tableMutex.
@@ -108,7 +103,7 @@ bool splitPath(LPCSTR sub, Path& names) {
     }
 }
 
-LONG errorOf(Status s) {
+DWORD errorOf(Status s) {
     switch (s) {
     case Status::ok: return ERROR_SUCCESS;
     case Status::broken: return ERROR_BADDB;
@@ -143,7 +138,7 @@ Path joined(const Path& a, const Path& b) {
 
 // Copies a name with its terminating zero into a buffer of *size characters;
 // *size becomes the name's length.
-LONG copyName(const std::string& name, LPSTR buf, LPDWORD size) {
+DWORD copyName(const std::string& name, LPSTR buf, LPDWORD size) {
     if (!buf || !size) return ERROR_INVALID_PARAMETER;
     if (name.size() + 1 > *size) return ERROR_MORE_DATA;
     std::memcpy(buf, name.c_str(), name.size() + 1);
@@ -153,7 +148,7 @@ LONG copyName(const std::string& name, LPSTR buf, LPDWORD size) {
 
 // The data of a value into a caller's buffer: its size is always given back, the
 // bytes only when they fit.
-LONG copyData(const hive::Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
+DWORD copyData(const hive::Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
     if (data && !size) return ERROR_INVALID_PARAMETER;
     if (type) *type = v.type;
     if (!size) return ERROR_SUCCESS;
@@ -167,8 +162,6 @@ LONG copyData(const hive::Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
 
 }  // namespace
 
-extern "C" {
-
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
@@ -177,7 +170,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY p
     Path sub;
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
     if ((samDesired & kWriteRights) && base.file->readOnly()) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     OpenKey opened{base.file, joined(base.path, sub), samDesired, false};
     Status s = base.file->read([&](const Key& root) {
         if (!keyOf(root, base))
@@ -201,7 +194,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
     Path sub;
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
     OpenKey opened{base.file, joined(base.path, sub), samDesired, base.root && sub.empty()};
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     bool created = false;
     if (base.file->readOnly()) {
         // Only an existing key can be opened, and only for reading.
@@ -240,13 +233,13 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
     OpenKey k;
     if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
     if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = k.file->read([&](const Key& root) {
         const Key* key = keyOf(root, k);
         const hive::Value* v = key ? key->value(lpValueName ? lpValueName : "") : nullptr;
         rc = !key ? ERROR_KEY_DELETED : !v ? ERROR_FILE_NOT_FOUND : copyData(*v, lpType, lpData, lpcbData);
     });
-    return s == Status::ok ? rc : errorOf(s);
+    return static_cast<LONG>(s == Status::ok ? rc : errorOf(s));
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
@@ -255,7 +248,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
     std::vector<uint8_t> data(lpData, lpData + (lpData ? cbData : 0));
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = k.file->change([&](Key& root) {
         Key* key = hive::find(root, k.path);
         if (!key && k.root) key = makePath(root, k.path);
@@ -266,14 +259,14 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
         key->setValue(lpValueName ? lpValueName : "", dwType, std::move(data));
         return true;
     });
-    return s == Status::ok ? rc : errorOf(s);
+    return static_cast<LONG>(s == Status::ok ? rc : errorOf(s));
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     OpenKey k;
     if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
     if (!(k.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = k.file->change([&](Key& root) {
         Key* key = hive::find(root, k.path);
         if (!key)
@@ -282,7 +275,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
             rc = ERROR_FILE_NOT_FOUND;
         return rc == ERROR_SUCCESS;
     });
-    return s == Status::ok ? rc : errorOf(s);
+    return static_cast<LONG>(s == Status::ok ? rc : errorOf(s));
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
@@ -293,7 +286,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
     Path target = joined(base.path, sub);
     if ((sub.empty() && base.root) || target.empty()) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = base.file->change([&](Key& root) {
         Path parentPath(target.begin(), target.end() - 1);
         Key* parent = hive::find(root, parentPath);
@@ -308,7 +301,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
             parent->removeSubkey(target.back());
         return rc == ERROR_SUCCESS;
     });
-    return s == Status::ok ? rc : errorOf(s);
+    return static_cast<LONG>(s == Status::ok ? rc : errorOf(s));
 }
 
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
@@ -316,7 +309,7 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LP
     OpenKey k;
     if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
     if (!(k.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = k.file->read([&](const Key& root) {
         const Key* key = keyOf(root, k);
         if (!key) {
@@ -344,7 +337,7 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     OpenKey k;
     if (!resolve(hKey, k)) return ERROR_INVALID_HANDLE;
     if (!(k.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    LONG rc = ERROR_SUCCESS;
+    DWORD rc = ERROR_SUCCESS;
     Status s = k.file->read([&](const Key& root) {
         const Key* key = keyOf(root, k);
         if (!key) {
@@ -359,7 +352,7 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
         rc = copyName(v.name, lpValueName, lpcchValueName);
         if (rc == ERROR_SUCCESS) rc = copyData(v, lpType, lpData, lpcbData);
     });
-    return s == Status::ok ? rc : errorOf(s);
+    return static_cast<LONG>(s == Status::ok ? rc : errorOf(s));
 }
 
 LONG RegCloseKey(HKEY hKey) {
@@ -367,5 +360,3 @@ LONG RegCloseKey(HKEY hKey) {
     std::lock_guard<std::mutex> g(tableMutex);
     return openKeys.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
-
-}  // extern "C"

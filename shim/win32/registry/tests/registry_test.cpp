@@ -1,6 +1,7 @@
 // The registry calls of the PC programs on a registry folder of each test's own.
 #include "registry_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -11,10 +12,10 @@ std::vector<std::string> subkeyNames(HKEY key) {
     for (DWORD i = 0;; ++i) {
         char name[1025];
         DWORD size = sizeof name;
-        LONG rc = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        EXPECT_EQ(rc, ERROR_SUCCESS);
-        if (rc != ERROR_SUCCESS) break;
+        DWORD code = static_cast<DWORD>(RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr));
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        EXPECT_EQ(code, ERROR_SUCCESS);
+        if (code != ERROR_SUCCESS) break;
         EXPECT_EQ(size, std::strlen(name));
         names.emplace_back(name, size);
     }
@@ -31,14 +32,14 @@ TEST_F(RegistryTest, KeyAndValueNamesMatchWithoutRegardToCase) {
     EXPECT_EQ(query(b, "MODEL").bytes, std::string("TDS7104\0", 8));
 
     HKEY c = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\MORVANTEL\\", 0, KEY_READ, &c), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\MORVANTEL\\", 0, KEY_READ, &c)), ERROR_SUCCESS);
     EXPECT_EQ(query(c, "model").rc, ERROR_SUCCESS);
 
     // One key under its first spelling, beside the classes key every machine has.
     HKEY software = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &software)), ERROR_SUCCESS);
     EXPECT_EQ(subkeyNames(software), (std::vector<std::string>{"Classes", "morvantel"}));
-    for (HKEY k : {a, b, c, software}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+    for (HKEY k : {a, b, c, software}) EXPECT_EQ(rc(RegCloseKey(k)), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, AValueKeepsItsTypeAndExactBytesInTheFile) {
@@ -61,8 +62,8 @@ TEST_F(RegistryTest, AValueKeepsItsTypeAndExactBytesInTheFile) {
     };
     HKEY key = create(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope");
     for (const Case& c : cases)
-        ASSERT_EQ(RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
-                                 static_cast<DWORD>(c.bytes.size())),
+        ASSERT_EQ(rc(RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                                 static_cast<DWORD>(c.bytes.size()))),
                   ERROR_SUCCESS)
             << c.name;
     RegCloseKey(key);
@@ -71,7 +72,7 @@ TEST_F(RegistryTest, AValueKeepsItsTypeAndExactBytesInTheFile) {
     std::string copy = registryDir() + "-copy";
     std::filesystem::copy(registryDir(), copy);
     setenv("MVL_REGISTRY_DIR", copy.c_str(), 1);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &key)), ERROR_SUCCESS);
     for (const Case& c : cases) {
         Read r = query(key, c.name);
         EXPECT_EQ(r.rc, ERROR_SUCCESS) << c.name;
@@ -80,7 +81,7 @@ TEST_F(RegistryTest, AValueKeepsItsTypeAndExactBytesInTheFile) {
     }
     // Type and size without the data.
     DWORD type = 0, size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "PrintLengthInch", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegQueryValueExA(key, "PrintLengthInch", nullptr, &type, nullptr, &size)), ERROR_SUCCESS);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     RegCloseKey(key);
@@ -95,24 +96,30 @@ TEST_F(RegistryTest, ABufferTooSmallGetsMoreDataAndTheSizeNeeded) {
     char buf[64];
     std::memset(buf, 0, sizeof buf);
     DWORD size = 32;
-    EXPECT_EQ(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(rc(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size)), ERROR_MORE_DATA);
     EXPECT_EQ(size, 41u);
     size = 41;
-    EXPECT_EQ(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size)), ERROR_SUCCESS);
     EXPECT_EQ(size, 41u);
     EXPECT_EQ(std::string(buf), model);
-    EXPECT_EQ(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), nullptr),
+    EXPECT_EQ(rc(RegQueryValueExA(key, "Model", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), nullptr)),
               ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+    EXPECT_EQ(rc(RegQueryValueExA(key, "Missing", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size)),
               ERROR_FILE_NOT_FOUND);
 
     // Enumeration: a short name buffer or a short data buffer.
     char name[6];
     DWORD nameSize = sizeof name, dataSize = 32;
-    EXPECT_EQ(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &dataSize),
+    EXPECT_EQ(rc(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &dataSize)),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(dataSize, 41u);
+    nameSize = sizeof name;
+    EXPECT_EQ(rc(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &dataSize)),
               ERROR_SUCCESS);
     EXPECT_EQ(nameSize, 5u);
-    EXPECT_EQ(RegEnumValueA(key, 0, name, &(nameSize = 5), nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(std::string(name), "Model");
+    nameSize = 5;  // no room for the terminating zero
+    EXPECT_EQ(rc(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr)), ERROR_MORE_DATA);
     RegCloseKey(key);
 }
 
@@ -123,7 +130,7 @@ TEST_F(RegistryTest, SubkeysAndValuesEnumerateInTheRegistrysOrder) {
 
     char name[8];
     DWORD size = sizeof name;
-    EXPECT_EQ(RegEnumKeyExA(menu, 1, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(rc(RegEnumKeyExA(menu, 1, name, &size, nullptr, nullptr, nullptr, nullptr)), ERROR_MORE_DATA);
 
     HKEY app = create(menu, "viewer");
     ASSERT_EQ(setString(app, "Type", std::string("COMMANDLINE\0", 12)), ERROR_SUCCESS);
@@ -139,9 +146,9 @@ TEST_F(RegistryTest, SubkeysAndValuesEnumerateInTheRegistrysOrder) {
     for (DWORD i = 0;; ++i) {
         char n[32], data[32];
         DWORD nSize = sizeof n, dSize = sizeof data, type = 0;
-        LONG rc = RegEnumValueA(app, i, n, &nSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dSize);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        ASSERT_EQ(rc, ERROR_SUCCESS);
+        DWORD code = rc(RegEnumValueA(app, i, n, &nSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dSize));
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(code, ERROR_SUCCESS);
         seen.push_back({std::string(n, nSize), type, std::string(data, dSize)});
     }
     ASSERT_EQ(seen.size(), 3u);
@@ -160,34 +167,34 @@ TEST_F(RegistryTest, KeysAreDeletedSubkeysFirstAndTheirHandlesSeeIt) {
     ASSERT_EQ(setDword(held, "dwPid", 4242), ERROR_SUCCESS);
     RegCloseKey(create(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\Imposter\\viewer.exe\\deeper"));
     HKEY imposter = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\Imposter", 0,
-                            KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &imposter),
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\Imposter", 0,
+                            KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &imposter)),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteKeyA(imposter, "viewer.exe"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteKeyA(imposter, "nothing"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegDeleteKeyA(imposter, "viewer.exe\\deeper"), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegDeleteKeyA(imposter, "viewer.exe")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegDeleteKeyA(imposter, "nothing")), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rc(RegDeleteKeyA(imposter, "viewer.exe\\deeper")), ERROR_SUCCESS);
     for (;;) {
         char name[256];
         DWORD size = sizeof name;
-        LONG rc = RegEnumKeyExA(imposter, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        ASSERT_EQ(rc, ERROR_SUCCESS);
-        ASSERT_EQ(RegDeleteKeyA(imposter, name), ERROR_SUCCESS) << name;
+        DWORD code = rc(RegEnumKeyExA(imposter, 0, name, &size, nullptr, nullptr, nullptr, nullptr));
+        if (code == ERROR_NO_MORE_ITEMS) break;
+        ASSERT_EQ(code, ERROR_SUCCESS);
+        ASSERT_EQ(rc(RegDeleteKeyA(imposter, name)), ERROR_SUCCESS) << name;
     }
     EXPECT_EQ(query(held, "dwPid").rc, ERROR_KEY_DELETED);
     EXPECT_EQ(setDword(held, "dwPid", 1), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegCloseKey(held), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegCloseKey(held)), ERROR_SUCCESS);
     RegCloseKey(imposter);
 
     HKEY morvantel = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel", 0, KEY_ALL_ACCESS, &morvantel), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteKeyA(morvantel, "IMPOSTER"), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel", 0, KEY_ALL_ACCESS, &morvantel)), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegDeleteKeyA(morvantel, "IMPOSTER")), ERROR_SUCCESS);
     EXPECT_TRUE(subkeyNames(morvantel).empty());
 
     // Values go one by one.
     ASSERT_EQ(setDword(morvantel, "AccessCheck", 1), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteValueA(morvantel, "accesscheck"), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteValueA(morvantel, "AccessCheck"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rc(RegDeleteValueA(morvantel, "accesscheck")), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegDeleteValueA(morvantel, "AccessCheck")), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(morvantel, "AccessCheck").rc, ERROR_FILE_NOT_FOUND);
     RegCloseKey(morvantel);
 }
@@ -195,27 +202,27 @@ TEST_F(RegistryTest, KeysAreDeletedSubkeysFirstAndTheirHandlesSeeIt) {
 TEST_F(RegistryTest, AHandleDoesWhatItWasOpenedFor) {
     RegCloseKey(create(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope\\Internal"));
     HKEY reader = nullptr, writer = nullptr, missing = reinterpret_cast<HKEY>(0x55);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &reader), ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_SET_VALUE, &writer),
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &reader)), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_SET_VALUE, &writer)),
               ERROR_SUCCESS);
     EXPECT_EQ(setDword(reader, "TRIGLEV", 2), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteValueA(reader, "TRIGLEV"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegDeleteValueA(reader, "TRIGLEV")), ERROR_ACCESS_DENIED);
     HKEY sub = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(reader, "New", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegCreateKeyExA(reader, "internal", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegCreateKeyExA(reader, "New", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr)), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegCreateKeyExA(reader, "internal", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr)), ERROR_SUCCESS);
     RegCloseKey(sub);
     EXPECT_EQ(subkeyNames(reader), std::vector<std::string>{"Internal"});
     EXPECT_EQ(setDword(writer, "TRIGLEV", 2), ERROR_SUCCESS);
     EXPECT_EQ(query(writer, "TRIGLEV").rc, ERROR_ACCESS_DENIED);
     EXPECT_EQ(query(reader, "TRIGLEV").rc, ERROR_SUCCESS);
 
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Nobody", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Nobody", 0, KEY_READ, &sub)), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(sub, nullptr);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\\\Morvantel", 0, KEY_READ, &sub), ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "\\Software", 0, KEY_READ, &sub), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\\\Morvantel", 0, KEY_READ, &sub)), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "\\Software", 0, KEY_READ, &sub)), ERROR_BAD_PATHNAME);
     EXPECT_EQ(query(missing, "x").rc, ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCloseKey(reader), ERROR_SUCCESS);
-    EXPECT_EQ(RegCloseKey(reader), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(rc(RegCloseKey(reader)), ERROR_SUCCESS);
+    EXPECT_EQ(rc(RegCloseKey(reader)), ERROR_INVALID_HANDLE);
     EXPECT_EQ(query(reader, "TRIGLEV").rc, ERROR_INVALID_HANDLE);
     RegCloseKey(writer);
 }
@@ -226,13 +233,13 @@ TEST_F(RegistryTest, ClassesRootIsTheMachinesSoftwareClassesAndTheUserHasAFileOf
     ASSERT_EQ(setString(cls, nullptr, std::string("IWebBrowser2\0", 13)), ERROR_SUCCESS);
     RegCloseKey(cls);
     HKEY viaMachine = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\Classes\\") + iid).c_str(), 0, KEY_READ,
-                            &viaMachine),
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\Classes\\") + iid).c_str(), 0, KEY_READ,
+                            &viaMachine)),
               ERROR_SUCCESS);
     EXPECT_EQ(query(viaMachine, "").bytes, std::string("IWebBrowser2\0", 13));
     RegCloseKey(viaMachine);
     HKEY interfaces = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_READ, &interfaces), ERROR_SUCCESS);
+    ASSERT_EQ(rc(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_READ, &interfaces)), ERROR_SUCCESS);
     EXPECT_EQ(subkeyNames(interfaces), std::vector<std::string>{"{8856F961-340A-11D0-A96B-00C04FD705A2}"});
     RegCloseKey(interfaces);
 
@@ -242,9 +249,9 @@ TEST_F(RegistryTest, ClassesRootIsTheMachinesSoftwareClassesAndTheUserHasAFileOf
     EXPECT_NE(readFile(userFile()).find("OnlyMine"), std::string::npos);
     EXPECT_EQ(readFile(machineFile()).find("OnlyMine"), std::string::npos);
     HKEY other = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000003))), "x", 0,
-                            KEY_READ, &other),
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel", 0, KEY_READ, &other)), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rc(RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000003))), "x", 0,
+                            KEY_READ, &other)),
               ERROR_INVALID_HANDLE);  // HKEY_USERS is not kept
 }
 
@@ -257,22 +264,22 @@ TEST_F(RegistryTest, AReadOnlyRegistryRefusesEveryChangeAndLeavesTheFileAsItWas)
 
     // The start-up's registry check: open with full access, write and delete a value.
     key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_ALL_ACCESS, &key),
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_ALL_ACCESS, &key)),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(key, nullptr);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    EXPECT_EQ(rc(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr)),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, "AccessCheck", 1), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteValueA(HKEY_LOCAL_MACHINE, "AccessCheck"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+    EXPECT_EQ(rc(RegDeleteValueA(HKEY_LOCAL_MACHINE, "AccessCheck")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\New", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr)),
               ERROR_ACCESS_DENIED);
 
     // Reading works, an existing key opens for reading through either call.
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\morvantel\\mvlscope", 0, nullptr, 0, KEY_READ, nullptr,
-                              &key, &disposition),
+    ASSERT_EQ(rc(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\morvantel\\mvlscope", 0, nullptr, 0, KEY_READ, nullptr,
+                              &key, &disposition)),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     EXPECT_EQ(query(key, "Model").bytes, std::string("TDS7104\0", 8));
@@ -288,15 +295,15 @@ TEST_F(RegistryTest, ABrokenHiveFailsEveryCallAndIsNeverRewritten) {
     writeFile(machineFile(), broken);
     testing::internal::CaptureStderr();
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &key), ERROR_BADDB);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    EXPECT_EQ(rc(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, KEY_READ, &key)), ERROR_BADDB);
+    EXPECT_EQ(rc(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr)),
               ERROR_BADDB);
     EXPECT_EQ(setDword(HKEY_LOCAL_MACHINE, "AccessCheck", 1), ERROR_BADDB);
     EXPECT_EQ(query(HKEY_CLASSES_ROOT, "").rc, ERROR_BADDB);
     char name[64];
     DWORD size = sizeof name;
-    EXPECT_EQ(RegEnumKeyExA(HKEY_LOCAL_MACHINE, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_BADDB);
+    EXPECT_EQ(rc(RegEnumKeyExA(HKEY_LOCAL_MACHINE, 0, name, &size, nullptr, nullptr, nullptr, nullptr)), ERROR_BADDB);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(machineFile() + ":3:"), std::string::npos) << log;
     EXPECT_EQ(readFile(machineFile()), broken);
