@@ -1,5 +1,6 @@
 #include "hive_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -119,11 +120,25 @@ Status File::load(bool force) {
                          path_.c_str(), r.line, r.reason.c_str());
         return Status::broken;
     }
+    addBaseKeys();
+    return Status::ok;
+}
+
+void File::addBaseKeys() {
     for (const Path& base : baseKeys_) {
         Key* k = &tree_;
         for (const std::string& n : base) k = &k->makeSubkey(n);
     }
-    return Status::ok;
+}
+
+bool File::isBaseKey(const Path& path) const {
+    for (const Path& base : baseKeys_)
+        for (size_t len = 1; len <= base.size(); ++len)
+            if (path.size() == len && std::equal(path.begin(), path.end(), base.begin(), [](const auto& a, const auto& b) {
+                    return foldName(a) == foldName(b);
+                }))
+                return true;
+    return false;
 }
 
 Status File::read(const std::function<void(const Key&)>& fn) {
@@ -175,9 +190,12 @@ Status File::change(const std::function<bool(Key&)>& fn) {
     // Always reread under the lock: the last writer may have been quicker than
     // the file times can tell.
     Status s = load(true);
-    if (s == Status::ok && fn(tree_) && !write()) {
-        s = Status::writeFailed;
-        loaded_ = false;  // the tree is not what the file holds
+    if (s == Status::ok && fn(tree_)) {
+        addBaseKeys();
+        if (!write()) {
+            s = Status::writeFailed;
+            loaded_ = false;  // the tree is not what the file holds
+        }
     }
     flock(lockFd_, LOCK_UN);
     return s;

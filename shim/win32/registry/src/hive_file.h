@@ -37,6 +37,8 @@ public:
 
     const std::string& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
+    // A base key or a key on the way to one: never deleted.
+    bool isBaseKey(const Path& path) const;
 
     Status read(const std::function<void(const Key&)>& fn);
     // fn returns whether it changed the tree; only then is the file written.
@@ -51,6 +53,7 @@ private:
     };
     static Stamp stampOf(const struct stat& st);
     Status load(bool force);  // mu_ held
+    void addBaseKeys();       // mu_ held
     bool write();             // mu_ and the file lock held
     bool lockFile();
 

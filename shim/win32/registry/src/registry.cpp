@@ -32,7 +32,6 @@ struct OpenKey {
     std::shared_ptr<hive::File> file;
     Path path;
     REGSAM access;
-    bool root;  // a predefined key: always there, never deleted
 };
 
 std::mutex tableMutex;
@@ -71,7 +70,6 @@ bool resolve(HKEY hKey, OpenKey& out) {
         out.file = hKey == HKEY_CURRENT_USER ? h.user : h.machine;
         out.path = hKey == HKEY_CLASSES_ROOT ? kClasses : Path{};
         out.access = KEY_ALL_ACCESS;
-        out.root = true;
         return true;
     }
     auto it = openKeys.find(reinterpret_cast<uintptr_t>(hKey));
@@ -116,13 +114,8 @@ DWORD errorOf(Status s) {
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 // The key of an open handle as the hive now has it; null when it is gone. A
-// predefined key whose path is missing (HKEY_CLASSES_ROOT over a hive without
-// SOFTWARE\Classes) reads as an empty key.
-const Key* keyOf(const Key& root, const OpenKey& k) {
-    static const Key empty;
-    const Key* key = hive::find(root, k.path);
-    return key || !k.root ? key : &empty;
-}
+// predefined key is always there: the hives keep their base keys.
+const Key* keyOf(const Key& root, const OpenKey& k) { return hive::find(root, k.path); }
 
 Key* makePath(Key& root, const Path& path) {
     Key* k = &root;
@@ -171,16 +164,15 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY p
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
     if ((samDesired & kWriteRights) && base.file->readOnly()) return ERROR_ACCESS_DENIED;
     DWORD rc = ERROR_SUCCESS;
-    OpenKey opened{base.file, joined(base.path, sub), samDesired, false};
+    OpenKey opened{base.file, joined(base.path, sub), samDesired};
     Status s = base.file->read([&](const Key& root) {
         if (!keyOf(root, base))
             rc = ERROR_KEY_DELETED;
-        else if (!hive::find(root, opened.path) && !(sub.empty() && base.root))
+        else if (!hive::find(root, opened.path))
             rc = ERROR_FILE_NOT_FOUND;
     });
     if (s != Status::ok) return errorOf(s);
     if (rc != ERROR_SUCCESS) return rc;
-    opened.root = base.root && sub.empty();
     *phkResult = addOpenKey(std::move(opened));
     return ERROR_SUCCESS;
 }
@@ -193,7 +185,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
     if (!resolve(hKey, base)) return ERROR_INVALID_HANDLE;
     Path sub;
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
-    OpenKey opened{base.file, joined(base.path, sub), samDesired, base.root && sub.empty()};
+    OpenKey opened{base.file, joined(base.path, sub), samDesired};
     DWORD rc = ERROR_SUCCESS;
     bool created = false;
     if (base.file->readOnly()) {
@@ -202,7 +194,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
         Status s = base.file->read([&](const Key& root) {
             if (!keyOf(root, base))
                 rc = ERROR_KEY_DELETED;
-            else if (!hive::find(root, opened.path) && !opened.root)
+            else if (!hive::find(root, opened.path))
                 rc = ERROR_ACCESS_DENIED;
         });
         if (s != Status::ok) return errorOf(s);
@@ -212,7 +204,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
                 rc = ERROR_KEY_DELETED;
                 return false;
             }
-            if (hive::find(root, opened.path) || opened.root) return false;
+            if (hive::find(root, opened.path)) return false;
             if (!(base.access & KEY_CREATE_SUB_KEY)) {
                 rc = ERROR_ACCESS_DENIED;
                 return false;
@@ -251,7 +243,6 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     DWORD rc = ERROR_SUCCESS;
     Status s = k.file->change([&](Key& root) {
         Key* key = hive::find(root, k.path);
-        if (!key && k.root) key = makePath(root, k.path);
         if (!key) {
             rc = ERROR_KEY_DELETED;
             return false;
@@ -270,7 +261,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     Status s = k.file->change([&](Key& root) {
         Key* key = hive::find(root, k.path);
         if (!key)
-            rc = k.root ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+            rc = ERROR_KEY_DELETED;
         else if (!key->removeValue(lpValueName ? lpValueName : ""))
             rc = ERROR_FILE_NOT_FOUND;
         return rc == ERROR_SUCCESS;
@@ -285,7 +276,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     Path sub;
     if (!splitPath(lpSubKey, sub)) return ERROR_BAD_PATHNAME;
     Path target = joined(base.path, sub);
-    if ((sub.empty() && base.root) || target.empty()) return ERROR_ACCESS_DENIED;
+    if (target.empty() || base.file->isBaseKey(target)) return ERROR_ACCESS_DENIED;
     DWORD rc = ERROR_SUCCESS;
     Status s = base.file->change([&](Key& root) {
         Path parentPath(target.begin(), target.end() - 1);

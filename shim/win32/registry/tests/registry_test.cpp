@@ -197,6 +197,11 @@ TEST_F(RegistryTest, KeysAreDeletedSubkeysFirstAndTheirHandlesSeeIt) {
     EXPECT_EQ(rc(RegDeleteValueA(morvantel, "AccessCheck")), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(query(morvantel, "AccessCheck").rc, ERROR_FILE_NOT_FOUND);
     RegCloseKey(morvantel);
+
+    // The keys every machine has stay, empty or not.
+    EXPECT_EQ(rc(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "software\\classes")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegDeleteKeyA(HKEY_CLASSES_ROOT, "")), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(rc(RegDeleteKeyA(HKEY_CURRENT_USER, "Software")), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(RegistryTest, AHandleDoesWhatItWasOpenedFor) {
