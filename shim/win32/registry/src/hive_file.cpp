@@ -132,12 +132,10 @@ void File::addBaseKeys() {
 }
 
 bool File::isBaseKey(const Path& path) const {
+    auto same = [](const std::string& a, const std::string& b) { return foldName(a) == foldName(b); };
     for (const Path& base : baseKeys_)
-        for (size_t len = 1; len <= base.size(); ++len)
-            if (path.size() == len && std::equal(path.begin(), path.end(), base.begin(), [](const auto& a, const auto& b) {
-                    return foldName(a) == foldName(b);
-                }))
-                return true;
+        if (!path.empty() && path.size() <= base.size() && std::equal(path.begin(), path.end(), base.begin(), same))
+            return true;
     return false;
 }
 
