@@ -1,0 +1,479 @@
+// CreateFile, ReadFile, WriteFile and the overlapped forms. Files are host files
+// under the drive map; devices are pairs of named pipes (device_folder.h), read
+// without blocking: a synchronous read waits in poll (bounded by the device's
+// read time-out), an overlapped one is handed to the I/O service.
+#include "files/file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device_folder.h"
+#include "drive_map.h"
+#include "file_object.h"
+#include "host_file.h"
+#include "io_service.h"
+
+namespace mvlfiles {
+
+FileObject::~FileObject()
+{
+    if (device && readFd >= 0)
+        abortReads(readFd);
+    if (readFd >= 0)
+        close(readFd);
+    if (writeFd >= 0 && writeFd != readFd)
+        close(writeFd);
+}
+
+namespace {
+
+constexpr ULONG_PTR kStatusPending = 0x103;
+constexpr ULONG_PTR kStatusError = 0xC0000000;   // or'ed with the Win32 error
+
+void complete(LPOVERLAPPED ov, uint32_t error, DWORD bytes)
+{
+    ov->InternalHigh = bytes;
+    std::atomic_ref<ULONG_PTR>(ov->Internal).store(error == 0 ? 0 : (kStatusError | error), std::memory_order_release);
+}
+
+HANDLE openDevice(const std::string& name, DWORD access, DWORD flags)
+{
+    DeviceNode node;
+    if (!deviceNode(name, runtimeFolder(), node) || !peerPresent(node.writePipe)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto f = std::make_shared<FileObject>();
+    f->device = true;
+    f->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
+    f->access = access;
+    f->hostPath = node.readPipe;
+    f->controlFile = node.controlFile;
+    if (access & GENERIC_READ)
+        f->readFd = open(node.readPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (access & GENERIC_WRITE)
+        f->writeFd = open(node.writePipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (((access & GENERIC_READ) && f->readFd < 0) || ((access & GENERIC_WRITE) && f->writeFd < 0)) {
+        // The peer went between the check and the open.
+        SetLastError(errno == ENXIO ? ERROR_FILE_NOT_FOUND : errorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    return newFileHandle(f);
+}
+
+HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
+{
+    std::string path;
+    if (uint32_t e = resolvePath(name, path); e != 0) {
+        SetLastError(e);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st{};
+    bool existed = stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        if ((flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 || disposition == CREATE_NEW) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    if (existed && S_ISDIR(st.st_mode))
+        mode = O_RDONLY | O_DIRECTORY;
+    int create = 0;
+    switch (disposition) {
+    case CREATE_NEW: create = O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: create = O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: create = O_CREAT; break;
+    case TRUNCATE_EXISTING:
+        if ((access & GENERIC_WRITE) == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        create = O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    mode_t perm = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    int fd = open(path.c_str(), mode | create | O_CLOEXEC, perm);
+    if (fd < 0) {
+        int e = errno;
+        SetLastError(e == ENOENT ? missingError(path) : errorFromErrno(e));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto f = std::make_shared<FileObject>();
+    f->readFd = f->writeFd = fd;
+    f->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
+    f->directory = existed && S_ISDIR(st.st_mode);
+    f->access = access;
+    f->hostPath = path;
+    HANDLE h = newFileHandle(f);
+    // Opening over an existing file succeeds and says so.
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);
+    return h;
+}
+
+// Waits until fd is ready for events, or the time-out (ms, -1: none) passes.
+// 1 ready, 0 time-out; -1 when the thread is being ended (its wait is left).
+int waitFd(int fd, short events, int timeoutMs)
+{
+    return waitForDescriptor(fd, events, timeoutMs);
+}
+
+BOOL readDevice(FileObject& f, void* buffer, DWORD size, DWORD& done)
+{
+    uint32_t us = f.readTimeoutUs.load();
+    int timeoutMs = us == 0 ? -1 : static_cast<int>((us + 999) / 1000);
+    for (;;) {
+        ssize_t n = read(f.readFd, buffer, size);
+        if (n > 0) {
+            done = static_cast<DWORD>(n);
+            return TRUE;
+        }
+        if (n == 0) {
+            SetLastError(ERROR_BROKEN_PIPE);
+            return FALSE;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            SetLastError(errorFromErrno(errno));
+            return FALSE;
+        }
+        int w = waitFd(f.readFd, POLLIN, timeoutMs);
+        if (w == 0) {
+            SetLastError(ERROR_SEM_TIMEOUT);
+            return FALSE;
+        }
+        if (w < 0) {
+            SetLastError(ERROR_OPERATION_ABORTED);
+            return FALSE;
+        }
+    }
+}
+
+// A write to a pipe whose reader is gone fails with EPIPE; the SIGPIPE that
+// comes with it is taken here so that it never ends the process.
+ssize_t writeNoSignal(int fd, const void* data, size_t n)
+{
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    ssize_t r = write(fd, data, n);
+    int e = errno;
+    if (r < 0 && e == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
+        timespec zero{0, 0};
+        sigtimedwait(&pipeSet, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = e;
+    return r;
+}
+
+BOOL writeDevice(FileObject& f, const void* buffer, DWORD size, DWORD& done)
+{
+    const char* p = static_cast<const char*>(buffer);
+    done = 0;
+    while (done < size) {
+        ssize_t n = writeNoSignal(f.writeFd, p + done, size - done);
+        if (n > 0) {
+            done += static_cast<DWORD>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitFd(f.writeFd, POLLOUT, -1) < 0) {
+                SetLastError(ERROR_OPERATION_ABORTED);
+                return FALSE;
+            }
+            continue;
+        }
+        SetLastError(errorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+uint64_t overlappedOffset(const OVERLAPPED* ov)
+{
+    return (static_cast<uint64_t>(ov->OffsetHigh) << 32) | ov->Offset;
+}
+
+}  // namespace
+}  // namespace mvlfiles
+
+using namespace mvlfiles;
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE /*templateFile*/)
+{
+    if (name == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (isDeviceName(name)) {
+        if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        return openDevice(name, access, flagsAndAttributes);
+    }
+    return openFile(name, access, disposition, flagsAndAttributes);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED ov)
+{
+    auto f = fileObject(file);
+    if (!f)
+        return FALSE;
+    if (read)
+        *read = 0;
+    if (f->readFd < 0 || f->directory || (f->access & GENERIC_READ) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (f->device && f->overlapped) {
+        if (ov == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        HANDLE event = ov->hEvent;
+        std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusPending);
+        ov->InternalHigh = 0;
+        if (event)
+            ResetEvent(event);
+        ReadResult r = submitRead(f->readFd, size, [buffer, ov, event](uint32_t error, std::vector<char>& data) {
+            std::memcpy(buffer, data.data(), data.size());
+            complete(ov, error, static_cast<DWORD>(data.size()));
+            if (event)
+                SetEvent(event);
+        });
+        if (r.pending) {
+            SetLastError(ERROR_IO_PENDING);
+            return FALSE;
+        }
+        std::memcpy(buffer, r.data.data(), r.data.size());
+        complete(ov, r.error, static_cast<DWORD>(r.data.size()));
+        if (event)
+            SetEvent(event);
+        if (r.error) {
+            SetLastError(r.error);
+            return FALSE;
+        }
+        if (read)
+            *read = static_cast<DWORD>(r.data.size());
+        return TRUE;
+    }
+    DWORD done = 0;
+    BOOL ok = TRUE;
+    if (f->device) {
+        ok = readDevice(*f, buffer, size, done);
+    } else {
+        std::lock_guard<std::mutex> hold(f->lock);
+        ssize_t n = ov ? pread(f->readFd, buffer, size, static_cast<off_t>(overlappedOffset(ov)))
+                       : ::read(f->readFd, buffer, size);
+        if (n < 0) {
+            SetLastError(errorFromErrno(errno));
+            ok = FALSE;
+        } else {
+            done = static_cast<DWORD>(n);
+        }
+    }
+    if (ov) {
+        // An overlapped read at the end of a file reports it.
+        uint32_t error = ok ? (done == 0 && size > 0 && !f->device ? ERROR_HANDLE_EOF : 0) : GetLastError();
+        complete(ov, error, done);
+        if (ov->hEvent)
+            SetEvent(ov->hEvent);
+        if (error) {
+            SetLastError(error);
+            return FALSE;
+        }
+    }
+    if (read)
+        *read = done;
+    return ok;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED ov)
+{
+    auto f = fileObject(file);
+    if (!f)
+        return FALSE;
+    if (written)
+        *written = 0;
+    if (f->writeFd < 0 || f->directory || (f->access & GENERIC_WRITE) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD done = 0;
+    BOOL ok = TRUE;
+    if (f->device) {
+        ok = writeDevice(*f, buffer, size, done);
+    } else {
+        std::lock_guard<std::mutex> hold(f->lock);
+        const char* p = static_cast<const char*>(buffer);
+        uint64_t at = ov ? overlappedOffset(ov) : 0;
+        while (done < size) {
+            ssize_t n = ov ? pwrite(f->writeFd, p + done, size - done, static_cast<off_t>(at + done))
+                           : ::write(f->writeFd, p + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                SetLastError(errorFromErrno(n < 0 ? errno : ENOSPC));
+                ok = FALSE;
+                break;
+            }
+            done += static_cast<DWORD>(n);
+        }
+    }
+    if (ov) {
+        complete(ov, ok ? 0 : GetLastError(), done);
+        if (ov->hEvent)
+            SetEvent(ov->hEvent);
+    }
+    if (written)
+        *written = done;
+    return ok;
+}
+
+BOOL ReadFileEx(HANDLE file, LPVOID buffer, DWORD size, LPOVERLAPPED ov, LPOVERLAPPED_COMPLETION_ROUTINE completion)
+{
+    auto f = fileObject(file);
+    if (!f)
+        return FALSE;
+    if (ov == nullptr || completion == nullptr || f->readFd < 0 || f->directory ||
+        (f->access & GENERIC_READ) == 0) {
+        SetLastError(f->readFd < 0 ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusPending);
+    ov->InternalHigh = 0;
+    // The routine runs on this thread; the bytes reach the buffer there too, so
+    // a thread that ends before its alertable wait leaves its buffer untouched.
+    DWORD thread = GetCurrentThreadId();
+    auto deliver = [buffer, ov, completion](uint32_t error, std::vector<char> data) {
+        std::memcpy(buffer, data.data(), data.size());
+        complete(ov, error, static_cast<DWORD>(data.size()));
+        completion(error, static_cast<DWORD>(data.size()), ov);
+    };
+    if (!f->device) {
+        std::vector<char> data(size);
+        ssize_t n = pread(f->readFd, data.data(), size, static_cast<off_t>(overlappedOffset(ov)));
+        uint32_t error = n < 0 ? errorFromErrno(errno) : (n == 0 && size > 0 ? ERROR_HANDLE_EOF : 0);
+        data.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (error == ERROR_HANDLE_EOF || n < 0) {
+            SetLastError(error);
+            return FALSE;
+        }
+        queueCompletion(thread, [deliver, data]() { deliver(0, data); });
+        return TRUE;
+    }
+    ReadResult r = submitRead(f->readFd, size, [thread, deliver](uint32_t error, std::vector<char>& data) {
+        queueCompletion(thread, [deliver, error, data]() { deliver(error, data); });
+    });
+    if (!r.pending) {
+        if (r.error) {
+            std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusError | r.error);
+            SetLastError(r.error);
+            return FALSE;
+        }
+        queueCompletion(thread, [deliver, data = std::move(r.data)]() { deliver(0, data); });
+    }
+    return TRUE;
+}
+
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED ov, LPDWORD transferred, BOOL wait)
+{
+    if (!fileObject(file))
+        return FALSE;
+    if (ov == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ULONG_PTR status = std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
+    if (status == kStatusPending) {
+        if (!wait || ov->hEvent == nullptr) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        if (WaitForSingleObject(ov->hEvent, INFINITE) != WAIT_OBJECT_0)
+            return FALSE;
+        status = std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
+        if (status == kStatusPending) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+    }
+    if (transferred)
+        *transferred = static_cast<DWORD>(ov->InternalHigh);
+    if (status != 0) {
+        SetLastError(static_cast<DWORD>(status & ~kStatusError));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method)
+{
+    auto f = fileObject(file);
+    if (!f)
+        return INVALID_SET_FILE_POINTER;
+    if (f->device || f->directory) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                                       static_cast<uint32_t>(distance))
+                                : distance;
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    if (whence < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    std::lock_guard<std::mutex> hold(f->lock);
+    off_t at = lseek(f->readFd, static_cast<off_t>(move), whence);
+    if (at < 0) {
+        SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : errorFromErrno(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(at) >> 32);
+    else if (static_cast<uint64_t>(at) > 0xFFFFFFFFull) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    // A position whose low word looks like the failure value says it is none.
+    SetLastError(0);
+    return static_cast<DWORD>(at);
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)
+{
+    auto f = fileObject(file);
+    if (!f)
+        return INVALID_FILE_SIZE;
+    struct stat st{};
+    if (f->device || fstat(f->readFd, &st) != 0) {
+        SetLastError(f->device ? ERROR_INVALID_FUNCTION : errorFromErrno(errno));
+        return INVALID_FILE_SIZE;
+    }
+    auto size = static_cast<uint64_t>(st.st_size);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(0);
+    return static_cast<DWORD>(size);
+}
