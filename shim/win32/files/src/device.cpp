@@ -2,13 +2,17 @@
 // control word, appended as a line to the device's "control" file for its peer.
 #include "files/device.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/errors.h"
+#include "base/last_error.h"
 #include "file_object.h"
 #include "host_file.h"
+#include "kernel/event.h"
 
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID /*out*/, DWORD /*outSize*/,
                      LPDWORD returned, LPOVERLAPPED overlapped)

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "drive_map.h"
+#include "base/settings.h"
 
 namespace mvlfiles {
 namespace {
@@ -74,7 +74,7 @@ bool deviceNode(const std::string& name, const std::string& runtime, DeviceNode&
         if (dev.rfind("DBIO", 0) != 0 || !std::isdigit(static_cast<unsigned char>(dev[4])) ||
             !std::isdigit(static_cast<unsigned char>(dev[5])) || !std::isdigit(static_cast<unsigned char>(dev[6])))
             return false;
-        node.readPipe = node.writePipe = dataRoot() + "/dbios/" + dev;
+        node.readPipe = node.writePipe = win32::dataRoot() + "/dbios/" + dev;
         return true;
     }
     if (name.rfind(kDevicesPrefix, 0) != 0)

@@ -2,6 +2,7 @@
 #include "files/directory.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -11,10 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/errors.h"
+#include "base/last_error.h"
 #include "drive_map.h"
 #include "find_pattern.h"
 #include "find_object.h"
 #include "host_file.h"
+#include "kernel/handle.h"
 
 namespace mvlfiles {
 namespace {
@@ -200,12 +204,12 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    return newFindHandle(find);
+    return win32::handleInsert(find);
 }
 
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data)
 {
-    auto f = findObject(find);
+    auto f = win32::handleObjectAs<FindObject>(find);
     if (!f)
         return FALSE;
     if (data == nullptr) {
@@ -221,7 +225,9 @@ BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data)
 
 BOOL FindClose(HANDLE find)
 {
-    return closeFindHandle(find);
+    if (!win32::handleObjectAs<FindObject>(find))
+        return FALSE;
+    return CloseHandle(find);
 }
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName)
@@ -258,7 +264,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
         return 0;
     }
     // Start from the clock, as the system does, and take the first free number.
-    auto first = static_cast<UINT>(GetTickCount());
+    auto first = static_cast<UINT>(std::chrono::steady_clock::now().time_since_epoch().count() / 1000000);
     for (UINT k = 0; k < 0xFFFF; ++k) {
         UINT n = ((first + k) % 0xFFFF) + 1;
         std::string name = nameOf(n), host;

@@ -4,19 +4,20 @@
 #include "drive_map.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 
+#include "base/errors.h"
+#include "base/settings.h"
+
 namespace mvlfiles {
 namespace {
 
-// Win32 error codes (the values are fixed by the platform).
-constexpr uint32_t kPathNotFound = 3;
-constexpr uint32_t kAccessDenied = 5;
-constexpr uint32_t kInvalidName = 123;
+constexpr uint32_t kPathNotFound = ERROR_PATH_NOT_FOUND;
+constexpr uint32_t kAccessDenied = ERROR_ACCESS_DENIED;
+constexpr uint32_t kInvalidName = ERROR_INVALID_NAME;
 
 std::mutex& cwdLock()
 {
@@ -157,22 +158,10 @@ std::string trimFolder(std::string f)
 
 }  // namespace
 
-std::string dataRoot()
-{
-    if (const char* env = std::getenv("MVL_DATA_ROOT"); env && *env)
-        return trimFolder(env);
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
-        return std::string(state) + "/mvlscope";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/state/mvlscope";
-    return "/tmp/mvlscope";
-}
-
 std::vector<Drive> driveMap()
 {
     std::vector<Drive> drives;
-    const char* env = std::getenv("MVL_DRIVES");
-    std::string text = env ? env : "";
+    std::string text = win32::setting("MVL_DRIVES", "");
     size_t k = 0;
     while (k <= text.size()) {
         size_t end = text.find(';', k);
@@ -194,7 +183,7 @@ std::vector<Drive> driveMap()
         drives.push_back({letter, folder});
     }
     if (std::none_of(drives.begin(), drives.end(), [](const Drive& d) { return d.letter == 'C'; }))
-        drives.push_back({'C', dataRoot()});
+        drives.push_back({'C', trimFolder(win32::dataRoot())});
     std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return drives;
 }
@@ -274,7 +263,7 @@ uint32_t setCurrentDirectory(const char* name)
     if (stat(host.c_str(), &st) != 0)
         return kPathNotFound;
     if (!S_ISDIR(st.st_mode))
-        return 267;   // ERROR_DIRECTORY
+        return ERROR_DIRECTORY;
     std::lock_guard<std::mutex> hold(cwdLock());
     cwdText() = full;
     return kResolveOk;

@@ -17,10 +17,6 @@ struct Drive {
     std::string folder;   // host folder, no trailing '/'
 };
 
-// The data root shared with the instrument: $MVL_DATA_ROOT, else
-// $XDG_STATE_HOME/mvlscope, else ~/.local/state/mvlscope.
-std::string dataRoot();
-
 // The drives of MVL_DRIVES ("C=/srv/scope;D=/media/usb", ';' between entries);
 // C: is the data root unless the setting names it. Bad entries are skipped.
 std::vector<Drive> driveMap();

@@ -1,7 +1,9 @@
 // CreateFile, ReadFile, WriteFile and the overlapped forms. Files are host files
 // under the drive map; devices are pairs of named pipes (device_folder.h), read
-// without blocking: a synchronous read waits in poll (bounded by the device's
-// read time-out), an overlapped one is handed to the I/O service.
+// without blocking: a synchronous read waits in the kernel's wait (bounded by the
+// device's read time-out, left by TerminateThread), an overlapped read with an
+// event goes to the I/O service, and ReadFileEx queues its read on the calling
+// thread, which does it in an alertable wait once the pipe has bytes.
 #include "files/file.h"
 
 #include <atomic>
@@ -14,11 +16,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/errors.h"
+#include "base/last_error.h"
+#include "base/settings.h"
 #include "device_folder.h"
+#include "files/directory.h"
 #include "drive_map.h"
 #include "file_object.h"
 #include "host_file.h"
 #include "io_service.h"
+#include "kernel/completion.h"
+#include "kernel/event.h"
+#include "kernel/handle.h"
+#include "kernel/wait.h"
 
 namespace mvlfiles {
 
@@ -46,7 +56,7 @@ void complete(LPOVERLAPPED ov, uint32_t error, DWORD bytes)
 HANDLE openDevice(const std::string& name, DWORD access, DWORD flags)
 {
     DeviceNode node;
-    if (!deviceNode(name, runtimeFolder(), node) || !peerPresent(node.writePipe)) {
+    if (!deviceNode(name, win32::runtimeDir(), node) || !peerPresent(node.writePipe)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -65,7 +75,7 @@ HANDLE openDevice(const std::string& name, DWORD access, DWORD flags)
         SetLastError(errno == ENXIO ? ERROR_FILE_NOT_FOUND : errorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
-    return newFileHandle(f);
+    return win32::handleInsert(f);
 }
 
 HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
@@ -116,23 +126,24 @@ HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
     f->directory = existed && S_ISDIR(st.st_mode);
     f->access = access;
     f->hostPath = path;
-    HANDLE h = newFileHandle(f);
+    HANDLE h = win32::handleInsert(f);
     // Opening over an existing file succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);
     return h;
 }
 
-// Waits until fd is ready for events, or the time-out (ms, -1: none) passes.
-// 1 ready, 0 time-out; -1 when the thread is being ended (its wait is left).
-int waitFd(int fd, short events, int timeoutMs)
+// Waits until fd is ready for events, or the time-out (ms) passes: 1 ready, 0
+// time-out, -1 failure. TerminateThread ends the calling thread in here.
+int waitFd(int fd, short events, DWORD timeoutMs)
 {
-    return waitForDescriptor(fd, events, timeoutMs);
+    DWORD w = win32::waitForFd(fd, events, timeoutMs, false);
+    return w == WAIT_OBJECT_0 ? 1 : w == WAIT_TIMEOUT ? 0 : -1;
 }
 
 BOOL readDevice(FileObject& f, void* buffer, DWORD size, DWORD& done)
 {
     uint32_t us = f.readTimeoutUs.load();
-    int timeoutMs = us == 0 ? -1 : static_cast<int>((us + 999) / 1000);
+    DWORD timeoutMs = us == 0 ? INFINITE : (us + 999) / 1000;
     for (;;) {
         ssize_t n = read(f.readFd, buffer, size);
         if (n > 0) {
@@ -195,7 +206,7 @@ BOOL writeDevice(FileObject& f, const void* buffer, DWORD size, DWORD& done)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitFd(f.writeFd, POLLOUT, -1) < 0) {
+            if (waitFd(f.writeFd, POLLOUT, INFINITE) < 0) {
                 SetLastError(ERROR_OPERATION_ABORTED);
                 return FALSE;
             }
@@ -355,44 +366,34 @@ BOOL ReadFileEx(HANDLE file, LPVOID buffer, DWORD size, LPOVERLAPPED ov, LPOVERL
     auto f = fileObject(file);
     if (!f)
         return FALSE;
-    if (ov == nullptr || completion == nullptr || f->readFd < 0 || f->directory ||
-        (f->access & GENERIC_READ) == 0) {
-        SetLastError(f->readFd < 0 ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+    if (f->readFd < 0 || f->directory || (f->access & GENERIC_READ) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (ov == nullptr || completion == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusPending);
     ov->InternalHigh = 0;
-    // The routine runs on this thread; the bytes reach the buffer there too, so
-    // a thread that ends before its alertable wait leaves its buffer untouched.
-    DWORD thread = GetCurrentThreadId();
-    auto deliver = [buffer, ov, completion](uint32_t error, std::vector<char> data) {
-        std::memcpy(buffer, data.data(), data.size());
-        complete(ov, error, static_cast<DWORD>(data.size()));
-        completion(error, static_cast<DWORD>(data.size()), ov);
-    };
-    if (!f->device) {
-        std::vector<char> data(size);
-        ssize_t n = pread(f->readFd, data.data(), size, static_cast<off_t>(overlappedOffset(ov)));
-        uint32_t error = n < 0 ? errorFromErrno(errno) : (n == 0 && size > 0 ? ERROR_HANDLE_EOF : 0);
-        data.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        if (error == ERROR_HANDLE_EOF || n < 0) {
-            SetLastError(error);
-            return FALSE;
-        }
-        queueCompletion(thread, [deliver, data]() { deliver(0, data); });
-        return TRUE;
-    }
-    ReadResult r = submitRead(f->readFd, size, [thread, deliver](uint32_t error, std::vector<char>& data) {
-        queueCompletion(thread, [deliver, error, data]() { deliver(error, data); });
+    // The read itself runs on this thread, in its next alertable wait once the
+    // device has bytes (a file's at once): a thread that ends first leaves its
+    // buffer untouched, and the routine never runs anywhere else.
+    off_t offset = static_cast<off_t>(overlappedOffset(ov));
+    win32::queueCompletion(f->device ? f->readFd : -1, [f, buffer, size, ov, completion, offset]() {
+        ssize_t n = f->device ? ::read(f->readFd, buffer, size) : pread(f->readFd, buffer, size, offset);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return false;   // another reader took the bytes: wait on
+        uint32_t error = 0;
+        if (n < 0)
+            error = errorFromErrno(errno);
+        else if (n == 0 && size > 0)
+            error = f->device ? ERROR_BROKEN_PIPE : ERROR_HANDLE_EOF;
+        DWORD bytes = n > 0 ? static_cast<DWORD>(n) : 0;
+        complete(ov, error, bytes);
+        completion(error, bytes, ov);
+        return true;
     });
-    if (!r.pending) {
-        if (r.error) {
-            std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusError | r.error);
-            SetLastError(r.error);
-            return FALSE;
-        }
-        queueCompletion(thread, [deliver, data = std::move(r.data)]() { deliver(0, data); });
-    }
     return TRUE;
 }
 

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "files/file.h"
+#include "kernel/object.h"
 
 namespace mvlfiles {
 
-struct FileObject {
+struct FileObject : win32::KernelObject {
     int readFd = -1;    // files: one descriptor for both directions
     int writeFd = -1;
     bool device = false;
@@ -20,10 +21,14 @@ struct FileObject {
     std::string controlFile;               // devices whose control codes are recorded
     std::atomic<uint32_t> readTimeoutUs{0};   // devices; 0: reads wait as long as it takes
     std::mutex lock;                       // the file position of reads and writes
-    ~FileObject();
+    ~FileObject() override;
+    const char* kind() const override { return "file"; }
 };
 
 // The file object of a handle (null with ERROR_INVALID_HANDLE set).
-std::shared_ptr<FileObject> fileObject(HANDLE handle);
+inline std::shared_ptr<FileObject> fileObject(HANDLE handle)
+{
+    return win32::handleObjectAs<FileObject>(handle);
+}
 
 }  // namespace mvlfiles

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "files/directory.h"
+#include "kernel/object.h"
 
 namespace mvlfiles {
 
-struct FindObject {
+struct FindObject : win32::KernelObject {
     std::string folder;                // host folder searched
     std::vector<std::string> names;    // matching entries
     size_t next = 0;
+    const char* kind() const override { return "find"; }
 };
-
-HANDLE newFindHandle(std::shared_ptr<FindObject> find);
-std::shared_ptr<FindObject> findObject(HANDLE find);   // null with ERROR_INVALID_HANDLE
-BOOL closeFindHandle(HANDLE find);
 
 }  // namespace mvlfiles

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/errors.h"
+#include "base/last_error.h"
 #include "drive_map.h"
 #include "host_file.h"
 #include "profile_text.h"

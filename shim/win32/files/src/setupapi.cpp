@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/last_error.h"
+#include "base/settings.h"
 #include "device_folder.h"
 
 namespace mvlfiles {
@@ -71,7 +74,7 @@ HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, LPCSTR /*enumerator*/, HWND
     std::string text = guidText(*classGuid);
     // Only present instances exist here: a published folder without its peer is
     // an instance that went away.
-    for (const std::string& instance : presentInstances(runtimeFolder(), text))
+    for (const std::string& instance : presentInstances(win32::runtimeDir(), text))
         set->paths.push_back(interfacePath(text, instance));
     SetTable& t = sets();
     std::lock_guard<std::mutex> hold(t.lock);

@@ -16,7 +16,7 @@ constexpr uint32_t kAccessDenied = 5;
 constexpr uint32_t kInvalidName = 123;
 constexpr uint32_t kDirectory = 267;
 
-class DriveMapTest : public ::testing::Test {
+class Win32DriveMap : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,7 +43,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(DriveMapTest, CaseAndSeparatorsNameOneFile)
+TEST_F(Win32DriveMap, CaseAndSeparatorsNameOneFile)
 {
     std::string wfm = (root / "c/MvlScope/waveforms/X.WFM").string();
     EXPECT_EQ(wfm, host("C:\\MvlScope/waveforms\\X.WFM"));
@@ -57,7 +57,7 @@ TEST_F(DriveMapTest, CaseAndSeparatorsNameOneFile)
     EXPECT_EQ((root / "d/a.txt").string(), host("D:\\a.txt"));
 }
 
-TEST_F(DriveMapTest, RefusedNames)
+TEST_F(Win32DriveMap, RefusedNames)
 {
     struct Case {
         const char* name;
@@ -82,7 +82,7 @@ TEST_F(DriveMapTest, RefusedNames)
         host(c.name, c.error);
 }
 
-TEST_F(DriveMapTest, HostPathsAndWildcards)
+TEST_F(Win32DriveMap, HostPathsAndWildcards)
 {
     EXPECT_EQ("/etc/passwd", host("/etc/passwd"));
     std::string path;
@@ -91,7 +91,7 @@ TEST_F(DriveMapTest, HostPathsAndWildcards)
     EXPECT_EQ(kInvalidName, mvlfiles::resolvePath("C:\\mvl*\\x.wfm", path, true));
 }
 
-TEST_F(DriveMapTest, RelativeNamesFollowTheCurrentDirectory)
+TEST_F(Win32DriveMap, RelativeNamesFollowTheCurrentDirectory)
 {
     ASSERT_EQ(0u, mvlfiles::setCurrentDirectory("c:/mvlscope/./WAVEFORMS"));
     EXPECT_EQ("C:\\mvlscope\\WAVEFORMS", mvlfiles::currentDirectory()) << "kept as given, normalised";
@@ -114,7 +114,7 @@ TEST_F(DriveMapTest, RelativeNamesFollowTheCurrentDirectory)
     EXPECT_EQ((root / "c/MvlScope").string(), host("c\\MvlScope"));
 }
 
-TEST(DriveMapDefault, DriveCIsTheDataRoot)
+TEST(Win32DriveMapDefault, DriveCIsTheDataRoot)
 {
     unsetenv("MVL_DRIVES");
     setenv("MVL_DATA_ROOT", "/srv/scope/", 1);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(FindPattern, Table)
+TEST(Win32FindPattern, Table)
 {
     struct Case {
         const char* pattern;

@@ -10,7 +10,12 @@
 
 #include "files/device.h"
 #include "files/file.h"
-#include "KERNEL_HEADERS"
+#include "kernel/event.h"
+#include "kernel/handle.h"
+#include "kernel/thread.h"
+#include "kernel/wait.h"
+#include "base/errors.h"
+#include "base/last_error.h"
 #include "peer_process.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +27,7 @@ constexpr size_t kTotal = 200 * 1024;
 
 unsigned char patternByte(size_t k) { return static_cast<unsigned char>((k * 7 + k / 251) & 0xFF); }
 
-class LinkDeviceTest : public ::testing::Test {
+class Win32LinkDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -90,7 +95,7 @@ DWORD WINAPI ntReader(LPVOID arg)
     return 1;
 }
 
-TEST_F(LinkDeviceTest, NtReaderReceivesEveryByteInOrderAndEndsOnShutdown)
+TEST_F(Win32LinkDevice, NtReaderReceivesEveryByteInOrderAndEndsOnShutdown)
 {
     // The user-interface program makes the shutdown event first.
     HANDLE shutdown = CreateEventA(nullptr, TRUE, FALSE, "MkMESSAGE_SCOPE_SHUTTING_DOWN");
@@ -123,7 +128,7 @@ TEST_F(LinkDeviceTest, NtReaderReceivesEveryByteInOrderAndEndsOnShutdown)
     CloseHandle(shutdown);
 }
 
-TEST_F(LinkDeviceTest, NoPeerIsNoDevice)
+TEST_F(Win32LinkDevice, NoPeerIsNoDevice)
 {
     HANDLE h = CreateFileA("\\\\.\\DBIO009", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(INVALID_HANDLE_VALUE, h);
@@ -145,7 +150,7 @@ TEST_F(LinkDeviceTest, NoPeerIsNoDevice)
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
-TEST_F(LinkDeviceTest, ReadTimeOutFailsWithSemTimeout)
+TEST_F(Win32LinkDevice, ReadTimeOutFailsWithSemTimeout)
 {
     ASSERT_TRUE(startPeer("/dbios/DBIO009", 3));
     HANDLE h = CreateFileA("\\\\.\\DBIO009", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

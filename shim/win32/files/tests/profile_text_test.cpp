@@ -15,7 +15,7 @@ const std::string kFile =
     "[Other]\r\n"
     "series=other\n";
 
-TEST(ProfileText, ValuesAndLists)
+TEST(Win32ProfileText, ValuesAndLists)
 {
     struct Case {
         const char* section;
@@ -41,7 +41,7 @@ TEST(ProfileText, ValuesAndLists)
     EXPECT_EQ((std::vector<std::string>{"Series", "Name"}), mvlfiles::profileKeys(kFile, "printer"));
 }
 
-TEST(ProfileText, WritesKeepEveryOtherLine)
+TEST(Win32ProfileText, WritesKeepEveryOtherLine)
 {
     EXPECT_EQ("; printer set-up\r\n[Printer]\r\nSeries=0\r\nName=\" Thermal \"\r\n;Port=LPT1\r\n\r\n"
               "[Other]\r\nseries=other\r\n",

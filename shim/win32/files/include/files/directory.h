@@ -3,21 +3,9 @@
 // match without regard to case, '\' and '/' are one separator, ".." never leaves
 // a drive, and a name starting with one '/' is a host path as it is.
 #pragma once
-#include "BASE_TYPES_HEADER"
+#include "files/file.h"
 
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
-constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
-constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
-constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
-constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
-constexpr DWORD MAX_PATH = 260;
-
-struct FILETIME {
-    DWORD dwLowDateTime;    // 100 ns ticks since 1601-01-01 UTC
-    DWORD dwHighDateTime;
-};
 
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
@@ -54,3 +42,18 @@ BOOL SetCurrentDirectoryA(LPCSTR name);
 // "C:\WINDOWS\system32" and "C:\WINDOWS"; the folders are made on the host.
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+
+#define GetFileAttributes GetFileAttributesA
+#define SetFileAttributes SetFileAttributesA
+#define CreateDirectory CreateDirectoryA
+#define DeleteFile DeleteFileA
+#define MoveFile MoveFileA
+#define FindFirstFile FindFirstFileA
+#define FindNextFile FindNextFileA
+#define WIN32_FIND_DATA WIN32_FIND_DATAA
+#define LPWIN32_FIND_DATA LPWIN32_FIND_DATAA
+#define GetTempFileName GetTempFileNameA
+#define GetCurrentDirectory GetCurrentDirectoryA
+#define SetCurrentDirectory SetCurrentDirectoryA
+#define GetSystemDirectory GetSystemDirectoryA
+#define GetWindowsDirectory GetWindowsDirectoryA

@@ -2,7 +2,7 @@
 // Names go through the drive map (directory.h); "\\.\DBIOnnn" and the paths that
 // SetupAPI gives open devices (device.h). Handles close with CloseHandle.
 #pragma once
-#include "BASE_TYPES_HEADER"
+#include "base/types.h"
 
 // Access, sharing, disposition and flags of CreateFile.
 constexpr DWORD GENERIC_READ = 0x80000000;
@@ -20,22 +20,20 @@ constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 
+// Attributes: of CreateFile's new files, and of names (directory.h).
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
 // SetFilePointer.
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
-
-struct OVERLAPPED {
-    ULONG_PTR Internal;       // status: pending or the outcome
-    ULONG_PTR InternalHigh;   // bytes moved
-    DWORD Offset;             // file position of the transfer (files only)
-    DWORD OffsetHigh;
-    HANDLE hEvent;            // set when the transfer ends (may be null)
-};
-using LPOVERLAPPED = OVERLAPPED*;
-using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD errorCode, DWORD bytes, LPOVERLAPPED overlapped);
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
@@ -50,3 +48,5 @@ BOOL ReadFileEx(HANDLE file, LPVOID buffer, DWORD size, LPOVERLAPPED overlapped,
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+
+#define CreateFile CreateFileA

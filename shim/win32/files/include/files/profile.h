@@ -1,7 +1,7 @@
 // Private-profile (".ini") files. A file name without a folder lies in the
 // Windows directory; sections and keys match without regard to case.
 #pragma once
-#include "BASE_TYPES_HEADER"
+#include "base/types.h"
 
 // The value (or, for a null section, the section names; for a null key, the
 // section's key names, each ended by a zero, the list by another) copied into
@@ -13,3 +13,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // A null value removes the key, a null key the section. The file is replaced
 // whole (a temporary file and a rename), so a reader never sees half of it.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+#define GetPrivateProfileString GetPrivateProfileStringA
+#define GetPrivateProfileInt GetPrivateProfileIntA
+#define WritePrivateProfileString WritePrivateProfileStringA
