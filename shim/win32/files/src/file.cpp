@@ -1,8 +1,9 @@
 // CreateFile, ReadFile, WriteFile and the overlapped forms. Files are host files
 // under the drive map; devices are pairs of named pipes (device_folder.h), read
 // without blocking: a synchronous read waits in the kernel's wait (bounded by the
-// device's read time-out, left by TerminateThread), an overlapped read with an
-// event goes to the I/O service, and ReadFileEx queues its read on the calling
+// device's read time-out, left by TerminateThread); an overlapped read that
+// cannot complete at once is left pending (io_service.h) and done on the calling
+// thread by GetOverlappedResult; ReadFileEx queues its read on the calling
 // thread, which does it in an alertable wait once the pipe has bytes.
 #include "files/file.h"
 
@@ -35,7 +36,7 @@ namespace mvlfiles {
 FileObject::~FileObject()
 {
     if (device && readFd >= 0)
-        abortReads(readFd);
+        abortPendingReads(readFd);
     if (readFd >= 0)
         close(readFd);
     if (writeFd >= 0 && writeFd != readFd)
@@ -223,6 +224,22 @@ uint64_t overlappedOffset(const OVERLAPPED* ov)
     return (static_cast<uint64_t>(ov->OffsetHigh) << 32) | ov->Offset;
 }
 
+// One read of a device without waiting: false when it has no bytes yet; else
+// the bytes read, or the error (the end of the pipe: its peer is gone).
+bool readNow(int fd, void* buffer, DWORD size, DWORD& done, uint32_t& error)
+{
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+        done = n > 0 ? static_cast<DWORD>(n) : 0;
+        error = n < 0 ? errorFromErrno(errno) : (n == 0 && size > 0 ? ERROR_BROKEN_PIPE : 0);
+        return true;
+    }
+}
+
 }  // namespace
 }  // namespace mvlfiles
 
@@ -261,31 +278,26 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        HANDLE event = ov->hEvent;
         std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusPending);
         ov->InternalHigh = 0;
-        if (event)
-            ResetEvent(event);
-        ReadResult r = submitRead(f->readFd, size, [buffer, ov, event](uint32_t error, std::vector<char>& data) {
-            std::memcpy(buffer, data.data(), data.size());
-            complete(ov, error, static_cast<DWORD>(data.size()));
-            if (event)
-                SetEvent(event);
-        });
-        if (r.pending) {
+        if (ov->hEvent)
+            ResetEvent(ov->hEvent);
+        DWORD done = 0;
+        uint32_t error = 0;
+        if (!readNow(f->readFd, buffer, size, done, error)) {
+            startPendingRead(ov, PendingRead{f->readFd, buffer, size, ov->hEvent});
             SetLastError(ERROR_IO_PENDING);
             return FALSE;
         }
-        std::memcpy(buffer, r.data.data(), r.data.size());
-        complete(ov, r.error, static_cast<DWORD>(r.data.size()));
-        if (event)
-            SetEvent(event);
-        if (r.error) {
-            SetLastError(r.error);
+        complete(ov, error, done);
+        if (ov->hEvent)
+            SetEvent(ov->hEvent);
+        if (error) {
+            SetLastError(error);
             return FALSE;
         }
         if (read)
-            *read = static_cast<DWORD>(r.data.size());
+            *read = done;
         return TRUE;
     }
     DWORD done = 0;
@@ -399,25 +411,34 @@ BOOL ReadFileEx(HANDLE file, LPVOID buffer, DWORD size, LPOVERLAPPED ov, LPOVERL
 
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED ov, LPDWORD transferred, BOOL wait)
 {
-    if (!fileObject(file))
+    auto f = fileObject(file);
+    if (!f)
         return FALSE;
     if (ov == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     ULONG_PTR status = std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
-    if (status == kStatusPending) {
-        if (!wait || ov->hEvent == nullptr) {
-            SetLastError(ERROR_IO_INCOMPLETE);
-            return FALSE;
+    PendingRead pending;
+    if (status == kStatusPending && pendingRead(ov, pending) && pending.fd == f->readFd) {
+        // The pending read is done here, on the thread whose buffer it fills.
+        DWORD done = 0;
+        uint32_t error = 0;
+        while (!readNow(pending.fd, pending.buffer, pending.size, done, error)) {
+            if (!wait) {
+                SetLastError(ERROR_IO_INCOMPLETE);
+                return FALSE;
+            }
+            if (waitFd(pending.fd, POLLIN, INFINITE) < 0)
+                return FALSE;
         }
-        if (WaitForSingleObject(ov->hEvent, INFINITE) != WAIT_OBJECT_0)
-            return FALSE;
+        endPendingRead(ov);
+        complete(ov, error, done);
         status = std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
-        if (status == kStatusPending) {
-            SetLastError(ERROR_IO_INCOMPLETE);
-            return FALSE;
-        }
+    }
+    if (status == kStatusPending) {
+        SetLastError(ERROR_IO_INCOMPLETE);
+        return FALSE;
     }
     if (transferred)
         *transferred = static_cast<DWORD>(ov->InternalHigh);
