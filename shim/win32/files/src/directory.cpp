@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "base/text.h"
 #include "drive_map.h"
 #include "find_pattern.h"
 #include "find_object.h"
@@ -43,10 +44,11 @@ void fillTime(FILETIME& t, uint64_t ticks)
 bool nextMatch(FindObject& find, LPWIN32_FIND_DATAA data)
 {
     while (find.next < find.names.size()) {
-        const std::string& name = find.names[find.next++];
+        const std::string& hostName = find.names[find.next++];
+        std::string name = win32::utf8ToCp1252(hostName);
         HostFileInfo info;
         uint32_t error = 0;
-        if (name.size() >= MAX_PATH || !hostFileInfo(find.folder + "/" + name, info, error))
+        if (name.size() >= MAX_PATH || !hostFileInfo(find.folder + "/" + hostName, info, error))
             continue;   // gone since the listing, or a name no caller could hold
         std::memset(data, 0, sizeof *data);
         data->dwFileAttributes = info.attributes;
@@ -187,7 +189,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     size_t slash = path.find_last_of('/');
     auto find = std::make_shared<FindObject>();
     find->folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::string last = path.substr(slash + 1);
+    std::string last = win32::utf8ToCp1252(path.substr(slash + 1));
     DIR* dir = opendir(find->folder.c_str());
     if (dir == nullptr) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
@@ -195,9 +197,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     }
     bool wild = last.find_first_of("*?") != std::string::npos;
     while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (wild ? patternMatches(last, name) : name == last)
-            find->names.push_back(name);
+        std::string name = win32::utf8ToCp1252(e->d_name);
+        if (wild ? patternMatches(last, name) : sameName(last, name))
+            find->names.push_back(e->d_name);
     }
     closedir(dir);
     if (!nextMatch(*find, data)) {

@@ -1,6 +1,7 @@
 // Win32 names onto host paths. Case is matched against what the host folder
 // holds, one component at a time, so "C:\MvlScope\X.WFM" finds "mvlscope/x.wfm";
 // ".." is taken out by name before any host lookup, so it can never leave a drive.
+// Names are code page 1252 here and UTF-8 on the host.
 #include "drive_map.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "base/errors.h"
 #include "base/settings.h"
+#include "base/text.h"
+#include "find_pattern.h"
 
 namespace mvlfiles {
 namespace {
@@ -50,32 +53,21 @@ bool validComponent(const std::string& c, bool wildcards)
     return true;
 }
 
-// Same name without regard to case (ASCII and the Latin-1 letters of UTF-8
-// host names compare byte-wise apart from ASCII folding).
-bool sameName(const std::string& a, const char* b)
-{
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t k = 0; k < n; ++k)
-        if (upper(a[k]) != upper(b[k]))
-            return false;
-    return true;
-}
-
-// The entry of folder that is component without regard to case: the exact
-// spelling when it exists, else the first match in name order; empty for none.
+// The host entry of folder that is component (code page 1252) without regard to
+// case: the exact spelling when it exists, else the first match in name order;
+// empty for none.
 std::string matchEntry(const std::string& folder, const std::string& component)
 {
+    std::string exact = win32::cp1252ToUtf8(component);
     struct stat st{};
-    if (lstat((folder + "/" + component).c_str(), &st) == 0)
-        return component;
+    if (lstat((folder + "/" + exact).c_str(), &st) == 0)
+        return exact;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return "";
     std::string best;
     while (dirent* e = readdir(dir)) {
-        if (sameName(component, e->d_name) && (best.empty() || best > e->d_name))
+        if (sameName(component, win32::utf8ToCp1252(e->d_name)) && (best.empty() || best > e->d_name))
             best = e->d_name;
     }
     closedir(dir);
@@ -220,7 +212,7 @@ uint32_t resolvePath(const char* name, std::string& hostPath, bool allowWildcard
     if (uint32_t e = absoluteForm(name, drive, rest, host); e != kResolveOk)
         return e;
     if (!host.empty()) {
-        hostPath = host;
+        hostPath = win32::cp1252ToUtf8(host);
         return kResolveOk;
     }
     std::vector<std::string> parts;
@@ -238,7 +230,7 @@ uint32_t resolvePath(const char* name, std::string& hostPath, bool allowWildcard
         std::string found = matching ? matchEntry(path.empty() ? "/" : path, p) : std::string();
         if (found.empty())
             matching = false;
-        path += "/" + (found.empty() ? p : found);
+        path += "/" + (found.empty() ? win32::cp1252ToUtf8(p) : found);
     }
     hostPath = path.empty() ? "/" : path;
     return kResolveOk;

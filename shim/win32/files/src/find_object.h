@@ -12,7 +12,7 @@ namespace mvlfiles {
 
 struct FindObject : win32::KernelObject {
     std::string folder;                // host folder searched
-    std::vector<std::string> names;    // matching entries
+    std::vector<std::string> names;    // matching entries, as the host spells them
     size_t next = 0;
     const char* kind() const override { return "find"; }
 };

@@ -55,6 +55,11 @@ TEST_F(Win32DriveMap, CaseAndSeparatorsNameOneFile)
     // A missing component keeps its spelling, and so does everything after it.
     EXPECT_EQ((root / "c/MvlScope/New/Sub.txt").string(), host("c:\\MVLSCOPE\\New\\Sub.txt"));
     EXPECT_EQ((root / "d/a.txt").string(), host("D:\\a.txt"));
+
+    // Code page 1252 names reach the host as UTF-8, and their letters have case too.
+    fs::create_directories(root / "c/Messung \u00C9t\u00E9");
+    EXPECT_EQ((root / "c/Messung \u00C9t\u00E9").string(), host("C:\\MESSUNG \xC9T\xC9"));
+    EXPECT_EQ((root / "c/Messung \u00C9t\u00E9/\u00B5s.txt").string(), host("C:\\messung \xE9t\xE9\\\xB5s.txt"));
 }
 
 TEST_F(Win32DriveMap, RefusedNames)

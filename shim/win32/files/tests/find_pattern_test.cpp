@@ -29,6 +29,9 @@ TEST(Win32FindPattern, Table)
         {"MVL*.TMP", "mvl1a2b.tmp", true},
         {"x", "X", true},
         {"x", "", false},
+        {"\xC9T\xC9*", "\xE9t\xE9.txt", true},
+        {"\x8A*", "\x9A", true},
+        {"\xF7", "\xD7", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.match, mvlfiles::patternMatches(c.pattern, c.name)) << c.pattern << " ~ " << c.name;
