@@ -411,16 +411,23 @@ BOOL ReadFileEx(HANDLE file, LPVOID buffer, DWORD size, LPOVERLAPPED ov, LPOVERL
 
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED ov, LPDWORD transferred, BOOL wait)
 {
-    auto f = fileObject(file);
-    if (!f)
-        return FALSE;
     if (ov == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     ULONG_PTR status = std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
     PendingRead pending;
-    if (status == kStatusPending && pendingRead(ov, pending) && pending.fd == f->readFd) {
+    bool aborted = false;
+    if (status == kStatusPending && pendingRead(ov, pending, aborted) && aborted) {
+        // Its handle was closed while it waited.
+        endPendingRead(ov);
+        complete(ov, ERROR_OPERATION_ABORTED, 0);
+        status = kStatusError | ERROR_OPERATION_ABORTED;
+    }
+    std::shared_ptr<FileObject> f;
+    if (!aborted && !(f = fileObject(file)))
+        return FALSE;
+    if (status == kStatusPending && !aborted && pending.fd >= 0 && pending.fd == f->readFd) {
         // The pending read is done here, on the thread whose buffer it fills.
         DWORD done = 0;
         uint32_t error = 0;

@@ -3,7 +3,6 @@
 // no memory of the reading thread.
 #include "io_service.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -12,17 +11,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/errors.h"
 #include "kernel/event.h"
 
 namespace mvlfiles {
 namespace {
 
-constexpr ULONG_PTR kStatusError = 0xC0000000;
-
 struct Entry {
     PendingRead read;
     bool signalled = false;   // the event was set for it
+    bool aborted = false;     // its handle was closed
 };
 
 struct Service {
@@ -111,7 +108,7 @@ void startPendingRead(LPOVERLAPPED ov, const PendingRead& read)
     wakeWatcher(s);
 }
 
-bool pendingRead(LPOVERLAPPED ov, PendingRead& read)
+bool pendingRead(LPOVERLAPPED ov, PendingRead& read, bool& aborted)
 {
     Service& s = service();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -119,6 +116,7 @@ bool pendingRead(LPOVERLAPPED ov, PendingRead& read)
     if (it == s.pending.end())
         return false;
     read = it->second.read;
+    aborted = it->second.aborted;
     return true;
 }
 
@@ -134,17 +132,13 @@ void abortPendingReads(int fd)
 {
     Service& s = service();
     std::lock_guard<std::mutex> hold(s.lock);
-    for (auto it = s.pending.begin(); it != s.pending.end();) {
-        if (it->second.read.fd != fd) {
-            ++it;
+    for (auto& [ov, e] : s.pending) {
+        if (e.read.fd != fd || e.aborted)
             continue;
-        }
-        LPOVERLAPPED ov = it->first;
-        ov->InternalHigh = 0;
-        std::atomic_ref<ULONG_PTR>(ov->Internal).store(kStatusError | ERROR_OPERATION_ABORTED);
-        if (it->second.read.event)
-            SetEvent(it->second.read.event);
-        it = s.pending.erase(it);
+        e.aborted = true;
+        e.signalled = true;
+        if (e.read.event)
+            SetEvent(e.read.event);
     }
     wakeWatcher(s);
 }

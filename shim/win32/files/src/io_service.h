@@ -20,12 +20,14 @@ struct PendingRead {
 // Registers ov's read. It belongs to the calling thread: when the thread ends,
 // the read is forgotten, and with it every reference to the thread's buffer.
 void startPendingRead(LPOVERLAPPED ov, const PendingRead& read);
-// The pending read of ov (false: none).
-bool pendingRead(LPOVERLAPPED ov, PendingRead& read);
+// The pending read of ov (false: none); aborted when its handle was closed.
+bool pendingRead(LPOVERLAPPED ov, PendingRead& read, bool& aborted);
 // Forgets ov's read (it completed).
 void endPendingRead(LPOVERLAPPED ov);
-// The handle of fd is closing: its pending reads end with ERROR_OPERATION_ABORTED
-// and their events are set.
+// The handle of fd is closing: its pending reads are aborted and their events
+// set. Their OVERLAPPED records are left alone here (their threads may be
+// ending); GetOverlappedResult reports ERROR_OPERATION_ABORTED on the reading
+// thread.
 void abortPendingReads(int fd);
 
 }  // namespace mvlfiles

@@ -225,4 +225,27 @@ TEST_F(Win32FrontPanel, ReaderGetsPacketsAsSentAndEndsWhenTerminated)
     CloseHandle(reader.chunkArrived);
 }
 
+TEST_F(Win32FrontPanel, ClosingTheHandleAbortsAPendingRead)
+{
+    ASSERT_TRUE(peer.start(PANEL_PEER, {runtime.string()}));
+    DWORD error = 0;
+    HANDLE readHandle = openFrontPanelDevice(0, error, FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(INVALID_HANDLE_VALUE, readHandle) << error;
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    char bytes[9];
+    DWORD n = 0;
+    ASSERT_FALSE(ReadFile(readHandle, bytes, sizeof bytes, &n, &ov));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_IO_PENDING), GetLastError());
+    EXPECT_FALSE(GetOverlappedResult(readHandle, &ov, &n, FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_IO_INCOMPLETE), GetLastError());
+
+    ASSERT_TRUE(CloseHandle(readHandle));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ov.hEvent, 60000));
+    EXPECT_FALSE(GetOverlappedResult(readHandle, &ov, &n, TRUE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_OPERATION_ABORTED), GetLastError());
+    EXPECT_EQ(0u, n);
+    CloseHandle(ov.hEvent);
+}
+
 }  // namespace
