@@ -21,7 +21,6 @@
 #include "base/last_error.h"
 #include "base/settings.h"
 #include "device_folder.h"
-#include "files/directory.h"
 #include "drive_map.h"
 #include "file_object.h"
 #include "host_file.h"
@@ -93,6 +92,11 @@ HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
+    } else if (existed && !S_ISREG(st.st_mode)) {
+        // A pipe or host device under a drive (the link devices lie under C:) is
+        // no file; devices open by their device names.
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
     }
     int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
     if (existed && S_ISDIR(st.st_mode))
@@ -115,7 +119,8 @@ HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
         return INVALID_HANDLE_VALUE;
     }
     mode_t perm = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = open(path.c_str(), mode | create | O_CLOEXEC, perm);
+    // Without waiting, should a pipe have taken the name since the check.
+    int fd = open(path.c_str(), mode | create | O_CLOEXEC | O_NONBLOCK, perm);
     if (fd < 0) {
         int e = errno;
         SetLastError(e == ENOENT ? missingError(path) : errorFromErrno(e));

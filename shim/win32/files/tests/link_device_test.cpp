@@ -145,6 +145,12 @@ TEST_F(Win32LinkDevice, NoPeerIsNoDevice)
     EXPECT_EQ(INVALID_HANDLE_VALUE, h);
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 
+    // Through the drive map the pipe is no file (and opening it, with no writer
+    // left, never waits).
+    h = CreateFileA("C:\\dbios\\DBIO009", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+
     h = CreateFileA("\\\\.\\DBIO0x9", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(INVALID_HANDLE_VALUE, h);
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
