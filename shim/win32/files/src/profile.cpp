@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/errors.h"
@@ -29,6 +30,13 @@ bool profilePath(LPCSTR fileName, std::string& path)
         name = "C:\\WINDOWS\\" + name;
     if (uint32_t e = resolvePath(name.c_str(), path); e != 0) {
         SetLastError(e);
+        return false;
+    }
+    // Only a file (or no file yet): reading a pipe would wait, replacing it would
+    // take a device away.
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     return true;

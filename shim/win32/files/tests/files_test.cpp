@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/errors.h"
@@ -360,6 +361,13 @@ TEST_F(Win32Files, PrivateProfileStrings)
     EXPECT_EQ("[Printer]\r\nSeries=0\r\n", hostText(base / "c/WINDOWS/FtpI644.ini"));
     ASSERT_TRUE(WritePrivateProfileString("Printer", nullptr, nullptr, "FtpI644.ini"));
     EXPECT_EQ("", hostText(base / "c/WINDOWS/FtpI644.ini"));
+
+    // A pipe under the drive is no profile file: nothing waits on it or replaces it.
+    ASSERT_EQ(0, mkfifo((base / "c/pipe.ini").c_str(), 0600));
+    EXPECT_EQ(3u, GetPrivateProfileString("s", "k", "def", value, sizeof value, "C:\\pipe.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "C:\\pipe.ini"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    EXPECT_TRUE(fs::is_fifo(base / "c/pipe.ini"));
 }
 
 }  // namespace
