@@ -197,7 +197,7 @@ private:
         if (!dead)
             return false;
         writeOwner("abandoned");
-        token_->put();
+        token_->putHoldingLock();
         return true;
     }
 
@@ -236,7 +236,7 @@ HANDLE createOrOpen(LPCSTR name, bool create, bool initialOwner)
     }
     auto named = std::make_unique<NamedObject>();
     std::unique_ptr<Token> token;
-    NamedResult r = namedAttach(name, "mutex", "mutex", create, *named, [&](NamedObject& o, bool created) {
+    NamedResult r = namedAttach(name, "mutex", "mutex v1", create, *named, [&](NamedObject& o, bool created) {
         token = std::make_unique<Token>(o.basePath);
         if (!token->valid())
             return false;

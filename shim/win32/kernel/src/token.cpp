@@ -57,6 +57,16 @@ void Token::put()
     }
 }
 
+void Token::putHoldingLock()
+{
+    std::lock_guard lk(m_);
+    if (!present()) {
+        char b = 1;
+        ssize_t n = ::write(wfd_, &b, 1);
+        (void)n;
+    }
+}
+
 void Token::clear()
 {
     std::lock_guard lk(m_);

@@ -24,6 +24,8 @@ public:
 
     // Puts the byte in unless it is there.
     void put();
+    // The same, for a caller that holds the named object's NamedLock already.
+    void putHoldingLock();
     // Takes every byte out.
     void clear();
     // Takes the byte if it is there.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/last_error.h"
@@ -11,6 +12,7 @@
 #include "kernel/event.h"
 #include "kernel/handle.h"
 #include "kernel/thread.h"
+#include "kernel/time.h"
 #include "runtime_fixture.h"
 
 using Win32Wait = Win32Runtime;
@@ -221,4 +223,21 @@ TEST_F(Win32Wait, TerminateThreadEndsABlockedWait)
     EXPECT_TRUE(unwound);
     CloseHandle(t);
     CloseHandle(never);
+}
+
+TEST_F(Win32Wait, LongWaitSleepsInTheKernel)
+{
+    HANDLE ev = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_THREAD, &before);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(WaitForSingleObject(ev, 2000), WAIT_TIMEOUT);
+    ULONGLONG waited = GetTickCount64() - start;
+    ::getrusage(RUSAGE_THREAD, &after);
+    auto us = [](const rusage& r) {
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+    };
+    EXPECT_GE(waited, 2000u);
+    EXPECT_LT(us(after) - us(before), 20000L);
+    CloseHandle(ev);
 }

@@ -73,7 +73,8 @@ using HMODULE = struct HINSTANCE__*;
 using HINSTANCE = HMODULE;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
-using FARPROC = LONG_PTR (*)();
+// void (*)(): the generic function pointer, which casts to any function type cleanly.
+using FARPROC = void (*)();
 
 static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(WCHAR) == 2);
 static_assert(sizeof(HANDLE) == sizeof(void*) && sizeof(WPARAM) == sizeof(void*)
