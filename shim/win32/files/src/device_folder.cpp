@@ -150,26 +150,4 @@ bool publishDevice(const std::string& runtime, const std::string& guidText, cons
     return device.toPc >= 0 && device.fromPc >= 0;
 }
 
-void unpublishDevice(PublishedDevice& device)
-{
-    if (!device.folder.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(device.folder, ec);
-    }
-    for (int* fd : {&device.toPc, &device.fromPc})
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
-}
-
-std::vector<std::string> recordedControls(const PublishedDevice& device)
-{
-    std::vector<std::string> out;
-    std::ifstream in(device.folder + "/control");
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
 }  // namespace mvlfiles

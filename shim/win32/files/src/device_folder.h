@@ -35,6 +35,8 @@ std::vector<std::string> presentInstances(const std::string& runtime, const std:
 std::string interfacePath(const std::string& guidText, const std::string& instance);
 
 // The peer's side: publishes an instance, opening both pipes (false on failure).
+// The instance is present while the peer keeps fromPc open; its end, even by
+// SIGKILL, takes it away.
 struct PublishedDevice {
     int toPc = -1;     // write the device's bytes here
     int fromPc = -1;   // read what the PC wrote here
@@ -42,8 +44,5 @@ struct PublishedDevice {
 };
 bool publishDevice(const std::string& runtime, const std::string& guidText, const std::string& instance,
                    PublishedDevice& device);
-void unpublishDevice(PublishedDevice& device);
-// The control lines the PC recorded ("0x00222004 1": code, first input word).
-std::vector<std::string> recordedControls(const PublishedDevice& device);
 
 }  // namespace mvlfiles

@@ -64,7 +64,6 @@ HANDLE openDevice(const std::string& name, DWORD access, DWORD flags)
     f->device = true;
     f->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
     f->access = access;
-    f->hostPath = node.readPipe;
     f->controlFile = node.controlFile;
     if (access & GENERIC_READ)
         f->readFd = open(node.readPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -131,7 +130,6 @@ HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
     f->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
     f->directory = existed && S_ISDIR(st.st_mode);
     f->access = access;
-    f->hostPath = path;
     HANDLE h = win32::handleInsert(f);
     // Opening over an existing file succeeds and says so.
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);

@@ -17,7 +17,6 @@ struct FileObject : win32::KernelObject {
     bool overlapped = false;
     bool directory = false;
     DWORD access = 0;
-    std::string hostPath;
     std::string controlFile;               // devices whose control codes are recorded
     std::atomic<uint32_t> readTimeoutUs{0};   // devices; 0: reads wait as long as it takes
     std::mutex lock;                       // the file position of reads and writes
