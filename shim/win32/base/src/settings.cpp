@@ -59,7 +59,9 @@ std::vector<std::string> programPath()
 
 std::string dataRoot()
 {
-    return setting("MVL_DATA_ROOT", home() + "/.local/state/mvlscope");
+    // The board's own order, so that C: and the link devices are the board's.
+    const std::string state = setting("XDG_STATE_HOME", home() + "/.local/state");
+    return setting("MVL_DATA_ROOT", state + "/mvlscope");
 }
 
 }  // namespace win32
