@@ -148,6 +148,7 @@ protected:
         block = new MathBlock();
         block->start([] { return eventually([] { return fakeUpMapperSet.liveCount() == 1; }); });
         upMapper = fakeUpMapperSet.newest();
+        EXPECT_EQ(collector->next().code, sig::setTransactionId) << "the up-mapper has the first transaction";
     }
 
     void TearDown() override

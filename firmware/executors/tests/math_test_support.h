@@ -81,7 +81,7 @@ public:
     }
 
     // Creates the net manager and takes it through its phases; returns once the
-    // up-mapper is born (startup done).
+    // up-mapper is born (startup done) and a first transaction has let math run.
     void start(const std::function<bool()>& upMapperBorn)
     {
         netMgr = xCreate(nullptr, &aMathNetMgrSet);
@@ -89,9 +89,10 @@ public:
         exectest::sendFromEnv(netMgr, sig::systemHookup);
         exectest::sendFromEnv(netMgr, sig::systemStartup);
         ASSERT_TRUE(upMapperBorn());
-        // The block's list is the test's from here on.
+        // The block's list is the test's from here on; math may run.
         TheMathCppNetMgr.hookupCppNetMgr(list);
         list->registerCppNetMgr(&TheMathCppNetMgr);
+        run({MATHMEAS_ENVIRONMENT_ITEM}, [this] { items.global.mathMayRun = 1; });
     }
 
     // One mapping run: the writes change items (each written item is sent), then

@@ -138,5 +138,5 @@ void setNullWfm(WfmFacade* targetWfm);
 void mathmeasAutoScaleMathWaveform(uint32_t targetSlot, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr);
 // Asserts that the stack is null.
 void deleteExecutionStack(void* executionStack);
-// Executions the calling task ran so far (tests).
-int32_t mathExecutionsInTask();
+// Executions of programs so far, in every task (tests).
+int32_t mathExecutionCount();

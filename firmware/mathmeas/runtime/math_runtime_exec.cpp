@@ -1,6 +1,7 @@
 // Environment managers, program copies, temporaries and the execution of a
 // program in an executor's task.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
@@ -22,7 +23,7 @@ struct MathMeasPersistentTemps {
 };
 
 namespace {
-thread_local int32_t executionsInTask = 0;
+std::atomic<int32_t> executions{0};
 }  // namespace
 
 // ---- Environment managers ----
@@ -172,7 +173,7 @@ int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t*, const uint32
         out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
     }
     targetWfm->setHoldsData(0, true);
-    ++executionsInTask;
+    ++executions;
     return 0;
 }
 
@@ -200,4 +201,4 @@ void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
 
 void deleteExecutionStack(void* executionStack) { mathmeas_Assert(executionStack == nullptr); }
 
-int32_t mathExecutionsInTask() { return executionsInTask; }
+int32_t mathExecutionCount() { return executions.load(); }
