@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The math block on the booted instrument: the up-mapper "aMathUpMapper" exists as
-# soon as the start-up script is through, at kernel priority 150 (POSIX 105); with
+# soon as the start-up script is through, at kernel priority 150 (POSIX 105); the
+# timed-operations sender is in "Rtl_Dll"; with
 # channel 1 on (its factory state), math 1 defined as "CH1" and switched on
 # through a client queue of "tmgr", the math net manager creates "aMathExecutor".
 # Usage: math_executor_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -20,6 +21,9 @@ case "$(value 'taskNameToId "aMathExecutor"')" in
   "value = -1"*) ;;
   *) fail "a math executor before any math was switched on" ;;
 esac
+# The math block's init entered the timed-operations sender in "Rtl_Dll".
+printf '%s\n' 'rtl = dlopen "Rtl_Dll", 0' 'dlsym rtl, "sendSdlSignalMathMeasDoTimedOps"' >&3
+waitFor 'dlsym rtl, "sendSdlSignalMathMeasDoTimedOps"' "^value = [1-9]" "no sendSdlSignalMathMeasDoTimedOps in Rtl_Dll"
 # i: NAME (cut to 12 characters) ENTRY TID PRI STATUS
 priority=$(awk '$1 == "aMathUpMappe" { p = $4 } END { print p }' "$out")
 [ "$priority" = 150 ] || fail "aMathUpMapper at kernel priority $priority, not 150"

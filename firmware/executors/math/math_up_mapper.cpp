@@ -1,6 +1,5 @@
 #include "executors/math/math_up_mapper.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "executive/signal_ids.h"
