@@ -159,8 +159,8 @@ TEST_F(MathBlockTest, AMathOverChannelOneIsComputedOncePerAcquisitionAndCarriesI
     });
     EXPECT_TRUE(eventually([] { return aMathExecutorSet.liveCount() == 0; }));
     EXPECT_EQ(mathNetMgrTarget(0).inUse, 0);
+    EXPECT_TRUE(eventually([] { return mathNetMgrCodeBlockListsOut() == 0; })) << "given back after the kill";
     EXPECT_NE(mathProgramFind(program), nullptr) << "math 1's program, for its next activation";
-    EXPECT_EQ(mathNetMgrCodeBlockListsOut(), 0);
 
     sendDeleteSlot(writer.pid(), SDL_NULL, 1);
     EXPECT_FALSE(writer.next(sig::SlotDeleted).empty());

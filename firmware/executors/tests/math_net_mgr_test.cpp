@@ -403,9 +403,19 @@ TEST_F(MathNetMgrTest, AnExecutorDeafToDieIsInterruptedAndItsProgramAndListsGoOn
     const uint32_t sets = xTimerSetsTaken();
     define(0, "MATH1=CH2");
     ASSERT_TRUE(eventually([&] { return xTimerSetsTaken() > sets; })) << "the kill timer is set";
+    // The clock moves once the deaf one has had its die.
+    std::vector<Seen> got;
+    for (;;) {
+        const Report r = collector->next();
+        ASSERT_NE(r.code, -1) << "no die reached the deaf executor";
+        got.push_back(Seen{r.code, r.value, setOf(r.from), r.from});
+        if (r.code == DIE && r.from == deaf)
+            break;
+    }
     vxsimClockAdvance(NETMGR_KILL_FIRST_TICKS);
     vxsimClockManual(false);
-    const std::vector<Seen> got = settle();
+    const std::vector<Seen> rest = settle();
+    got.insert(got.end(), rest.begin(), rest.end());
     deafSlot = 0;
     EXPECT_EQ(codes(got, deaf), (Seq{DIE, R_INTERRUPTED}));
     EXPECT_EQ(codes(got, survivor), (Seq{ID, START}));
