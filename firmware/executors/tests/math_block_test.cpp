@@ -152,6 +152,17 @@ TEST_F(MathBlockTest, AMathOverChannelOneIsComputedOncePerAcquisitionAndCarriesI
     EXPECT_EQ(readMath1(first, square), second);
     EXPECT_EQ(mathExecutionCount(), before + 2) << "once per acquisition";
 
+    // The up-mapper takes the measurements to publish (and answers, or the
+    // transaction would not end).
+    block->run({MATHMEAS_UPMAP_ITEM}, [&] {
+        block->items.upMap.slowCount = 2;
+        block->items.upMap.slow[0] = 14;
+        block->items.upMap.slow[1] = 15;
+    });
+    EXPECT_TRUE(eventually([] { return mathUpMapperLast().slowCount == 2; }));
+    EXPECT_EQ(mathUpMapperLast().slow[1], 15u);
+    EXPECT_EQ(mathUpMapperLast().transactionId, block->transactionId);
+
     // Switched off: the executor stops and gives its target slot up.
     block->run({MATHMEAS_KILL_ITEM}, [&] {
         block->items.kills.count = 1;

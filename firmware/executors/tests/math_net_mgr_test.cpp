@@ -340,17 +340,19 @@ TEST_F(MathNetMgrTest, ATargetKilledAndReplacedInOneTransactionDiesOnce)
 }
 
 // Environments go to the executors of their range, one at a time; a specific
-// environment for a target without an executor goes nowhere.
-TEST_F(MathNetMgrTest, EnvironmentsReachTheExecutorsOfTheirRangeOnly)
+// environment for a target without an executor goes nowhere. The up-map lists go
+// to the up-mapper, followed by the changes.
+TEST_F(MathNetMgrTest, EnvironmentsReachTheExecutorsOfTheirRangeOnlyAndUpMapListsTheUpMapper)
 {
     define(0, "MATH1=CH1");
     define(5, "MEAS1=rise(CH1)");
     settle();
     const SDL_PId math = mathNetMgrTarget(0).executorPid, meas = mathNetMgrTarget(5).executorPid;
-    block->run({800, 802, 901, 1001, 1008});
+    block->run({700, 800, 802, 901, 1001, 1008});
     const std::vector<Seen> got = settle();
     EXPECT_EQ(codes(got, math), (Seq{ID, 800, START}));
     EXPECT_EQ(codes(got, meas), (Seq{ID, 800, 802, 1001, START}));
+    EXPECT_EQ(codes(got, upMapper), (Seq{ID, sig::upMapSetup, UPDATE}));
 }
 
 // The mends: a program without code blocks skips only its own item and is given
