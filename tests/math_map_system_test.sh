@@ -2,8 +2,9 @@
 # Boots rtboard with the real start-up script and checks the math and measurement
 # mapper area through the shell: the power-up run passes every math and
 # measurement mapping function with the factory values (no failed assertion), the
-# math block receives it (every measurement and the histogram cleared), and a set
-# sent through a client queue of "tmgr" reaches the block's measurement environment.
+# math block receives it (every measurement record and the histogram record carry
+# the clear request), and a set sent through a client queue of "tmgr" reaches the
+# block's measurement environment.
 # Usage: math_map_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4

@@ -8,3 +8,5 @@ void wfmSetVerticalPosition(WfmFacade* f, double position)
 {
     f->setExplicitDimensionReferencePoint(position);
 }
+
+void wfmSetTransactionId(WfmFacade* f, uint64_t transactionId) { f->setTransactionId(transactionId); }

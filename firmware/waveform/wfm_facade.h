@@ -81,4 +81,12 @@ public:
 private:
     std::vector<WaveformRecord> waveforms;
     int32_t slotID = 0;
+
+    // ---- The settings transaction the set's data were produced under.
+public:
+    uint64_t transactionId() const { return transactionID; }
+    void setTransactionId(uint64_t id) { transactionID = id; }
+
+private:
+    uint64_t transactionID = 0;
 };

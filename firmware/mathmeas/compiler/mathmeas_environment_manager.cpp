@@ -3,7 +3,7 @@
 void MathMeas_Environment_Manager::applyClearTag(uint64_t tag)
 {
     // A tag of an earlier transaction was taken then; only this one's clears now.
-    if (tag != currentStamp)
+    if (tag != (stamp != nullptr ? *stamp : currentStamp))
         return;
     env.clearTag = tag;
     env.changed = true;
@@ -12,6 +12,7 @@ void MathMeas_Environment_Manager::applyClearTag(uint64_t tag)
 void MathMeas_Environment_Manager::setGlobalEnvironmentInfo(const MathMeas_RTL_Environment* record)
 {
     env.nullWaveforms = record->mathMayRun == 0;
+    env.pauseExecutor = record->notWritten != 0;
     applyClearTag(record->clearTag);
 }
 

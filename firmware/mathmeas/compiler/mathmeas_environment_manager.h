@@ -10,6 +10,7 @@
 // What the programs of one target (or of all, for the global environment) read.
 struct MathMeas_Environment {
     bool nullWaveforms = false;   // the math block produces null waveforms
+    bool pauseExecutor = false;   // the executors wait until it is cleared
     bool changed = false;         // set by a clear request; the reader resets it
     uint64_t clearTag = 0;        // the transaction whose clear request was taken last
 
@@ -46,6 +47,11 @@ struct MathMeas_Environment {
 class MathMeas_Environment_Manager {
 public:
     explicit MathMeas_Environment_Manager(MathMeas_Environment& environment) : env(environment) {}
+    // A manager of one executor, whose transaction stamp is its own.
+    MathMeas_Environment_Manager(MathMeas_Environment& environment, const uint64_t* ownStamp)
+        : env(environment), stamp(ownStamp)
+    {
+    }
 
     // The transaction whose changes the math block is processing (the identifier
     // that came with the delivery); shared by every manager.
@@ -66,4 +72,5 @@ private:
 
     static inline uint64_t currentStamp = 0;
     MathMeas_Environment& env;
+    const uint64_t* stamp = nullptr;   // null: the shared stamp
 };

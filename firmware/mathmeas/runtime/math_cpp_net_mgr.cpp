@@ -4,9 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "executive/src/rtl_signal_bridge.h"
 #include "mapper/block_mapper_lists.h"
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "mathmeas/runtime/math_program_handles.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "platform/dl_lib.h"
 #include "platform/sys_assert.h"
 
 MathCppNetMgr& TheMathCppNetMgr = *new MathCppNetMgr();
@@ -85,22 +88,95 @@ void MathCppNetMgr::hookupCppNetMgr()
     setRtlDataList(&TheMathRtlDataList);
 }
 
+MathCppNetMgr::Use* MathCppNetMgr::useOf(uint32_t handle)
+{
+    for (Use& u : uses)
+        if (u.program != nullptr && u.handle == handle)
+            return &u;
+    return nullptr;
+}
+
+MathCppNetMgr::Use* MathCppNetMgr::useOf(const MathMeas_RTL_Data* program)
+{
+    for (Use& u : uses)
+        if (u.program != nullptr && u.program == program)
+            return &u;
+    return nullptr;
+}
+
+// A handle delivered again is the program adopted the first time.
+MathMeas_RTL_Data* MathCppNetMgr::adopt(uint32_t handle)
+{
+    if (Use* u = useOf(handle))
+        return u->program;
+    MathMeas_RTL_Data* program = mathProgramAdopt(handle);
+    if (program == nullptr)
+        return nullptr;
+    for (Use& u : uses)
+        if (u.program == nullptr) {
+            u = Use{handle, program, 0, 0};
+            return program;
+        }
+    SYS_ASSERT(!"more programs than the math block can hold");
+    return nullptr;
+}
+
+void MathCppNetMgr::releaseIfUnused(Use* use)
+{
+    if (use == nullptr || use->held > 0 || use->running > 0)
+        return;
+    mathProgramRelease(use->handle);
+    *use = Use{};
+}
+
+void MathCppNetMgr::addExecutorHold(MathMeas_RTL_Data* program)
+{
+    if (Use* u = useOf(program))
+        ++u->running;
+}
+
+void MathCppNetMgr::dropExecutorHold(MathMeas_RTL_Data* program)
+{
+    Use* u = useOf(program);
+    if (u == nullptr) {
+        delete program;   // never went through the handle table
+        return;
+    }
+    if (u->running > 0)
+        --u->running;
+    releaseIfUnused(u);
+}
+
 void MathCppNetMgr::handleDataElementSent(int32_t identifier, int32_t size, void* data)
 {
     TheMathRtlDataList.receiveData(identifier, size, data);
+    if (identifier == 0) {   // a new transmission: nothing handed over yet
+        for (MathMeas_RTL_Data*& d : delivered)
+            d = nullptr;
+        return;
+    }
     const int32_t target = mathMeasTargetOfItem(identifier);
     if (target < 0)
         return;
     const auto* item = static_cast<const MathMeas_RTL_Data_Pointer*>(data);   // the mapper's record, locked
-    if (item->activationFlag != 1 || item->program == 0 || item->program == held[target])
+    const bool runs = item->activationFlag == 1;
+    delivered[target] = runs ? programs[target] : nullptr;
+    if (item->program == 0)
         return;
-    MathMeas_RTL_Data* program = mathProgramAdopt(item->program);
+    MathMeas_RTL_Data* program = adopt(item->program);
     if (program == nullptr)
-        return;   // gone since it was stored: the target keeps what it runs
-    if (held[target] != 0)
-        mathProgramRelease(held[target]);
+        return;   // gone since it was stored: the target keeps what it has
+    delivered[target] = program;
+    if (!runs || item->program == held[target])
+        return;
+    Use* previous = held[target] != 0 ? useOf(held[target]) : nullptr;
+    ++useOf(item->program)->held;
     held[target] = item->program;
     programs[target] = program;
+    if (previous != nullptr) {
+        --previous->held;
+        releaseIfUnused(previous);
+    }
 }
 
 void* mathReceivedRecord(int32_t identifier)
@@ -113,6 +189,9 @@ void* mathReceivedRecord(int32_t identifier)
 
 MathCppNetMgr* mathCppNetMgrInit(void* processId)
 {
+    SYMTAB_ID rtlDll = dlopen("Rtl_Dll", _Vx_usr_arg_t{0});
+    SYS_ASSERT(rtlDll != nullptr);
+    dlAdd(rtlDll, "sendSdlSignalMathMeasDoTimedOps", reinterpret_cast<void*>(&sendSdlSignalMathMeasDoTimedOps));
     new (&TheMathCppNetMgr) MathCppNetMgr();
     TheMathCppNetMgr.initCppNetMgr(processId);
     new (&TheMathRtlDataList) NetMgrRtlDataList();
@@ -122,3 +201,5 @@ MathCppNetMgr* mathCppNetMgrInit(void* processId)
 }
 
 void mathCppNetMgrHookup() { TheMathCppNetMgr.hookupCppNetMgr(); }
+
+void mathCppNetMgrStartup() {}

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "executors/math_up_mapper.h"
 #include "math_map_fixture.h"
 #include "paramdb/dbms_byte_order.h"
 
@@ -83,7 +82,7 @@ TEST_F(MathHandoverTest, HookupBuildsTheCatalogueWithItsInitialRecords)
     EXPECT_FALSE(sent(powerUpIds, 200));
     set(measMgr_doImmedMeas, -1, START);
     EXPECT_TRUE(sent(deliver(), 200));
-    EXPECT_TRUE(mathBlockState.runs[4]);
+    EXPECT_TRUE(runs(200));
 }
 
 TEST_F(MathAreaWithoutFunctionsTest, SwitchOffBeforeHookupLeavesTheListEmptyButBound)
@@ -110,7 +109,7 @@ TEST_F(MathHandoverTest, TwoDefinitionsBetweenDeliveriesDestroyTheFirstAndDelive
     EXPECT_EQ(TheMathCppNetMgr.heldProgram(0)->source(), "CH2");
     EXPECT_TRUE(mathProgramIsAdopted(second));
     EXPECT_EQ(item<MathMeas_RTL_Data_Pointer>(kMath1Item).program, 0u) << "the handshake cleared the word";
-    EXPECT_TRUE(mathBlockState.runs[0]);
+    EXPECT_TRUE(runs(kMath1Item));
 
     // The same handle written again while its delivery is pending destroys nothing.
     const uint32_t third = newProgram("CH3");
@@ -120,6 +119,43 @@ TEST_F(MathHandoverTest, TwoDefinitionsBetweenDeliveriesDestroyTheFirstAndDelive
     deliver();
     EXPECT_EQ(TheMathCppNetMgr.heldHandle(0), third);
     EXPECT_FALSE(live(second)) << "the block released the program it replaced";
+}
+
+// One owner per program: the block keeps a replaced program while an executor
+// still runs it, and gives it up once, when the net manager is done with it.
+TEST_F(MathHandoverTest, AReplacedProgramLivesUntilItsExecutorIsDoneWithIt)
+{
+    activateMath1(1);
+    const uint32_t running = newProgram("MATH1=CH1");
+    defineMath1(running);
+    deliver();
+    MathMeas_RTL_Data* program = fetchTopologicalExprChangeMapperData(kMath1Item);
+    ASSERT_NE(program, nullptr);
+    mathProgramGivenToExecutor(program);
+
+    const uint32_t newer = newProgram("MATH1=CH2");
+    defineMath1(newer);
+    deliver();
+    EXPECT_EQ(TheMathCppNetMgr.heldHandle(0), newer);
+    EXPECT_TRUE(live(running)) << "its executor has not stopped yet";
+    EXPECT_EQ(program->source(), "MATH1=CH1");
+
+    const int32_t before = mathProgramCount();
+    deleteRTLData(program);
+    EXPECT_FALSE(live(running));
+    EXPECT_EQ(mathProgramCount(), before - 1);
+
+    // The target's current program outlives its executor, for the next activation.
+    MathMeas_RTL_Data* current = fetchTopologicalExprChangeMapperData(kMath1Item);
+    mathProgramGivenToExecutor(current);
+    deleteRTLData(current);
+    EXPECT_TRUE(live(newer));
+    activateMath1(0);
+    deliver();
+    activateMath1(1);
+    deliver();
+    EXPECT_EQ(fetchTopologicalExprChangeMapperData(kMath1Item), current) << "handed over again, not adopted twice";
+    EXPECT_EQ(mathProgramCount(), before - 1);
 }
 
 TEST_F(MathHandoverTest, ADefinitionWhileOffWaitsUntilTheWaveformIsTurnedOn)
@@ -142,7 +178,7 @@ TEST_F(MathHandoverTest, ADefinitionWhileOffWaitsUntilTheWaveformIsTurnedOn)
     EXPECT_TRUE(sent(deliver(), kMath1Item));
     EXPECT_EQ(receivedRecord<MathMeas_RTL_Data_Pointer>(kMath1Item).activationFlag, 0);
     EXPECT_EQ(receivedRecord<MathMeas_RTL_Data_Pointer>(kMath1Item).program, 0u);
-    EXPECT_FALSE(mathBlockState.runs[0]);
+    EXPECT_FALSE(runs(kMath1Item));
 }
 
 TEST_F(MathHandoverTest, ReactivatingADeliveredMathNeitherDestroysNorAdoptsItAgain)
@@ -161,7 +197,7 @@ TEST_F(MathHandoverTest, ReactivatingADeliveredMathNeitherDestroysNorAdoptsItAga
         EXPECT_EQ(item<MathMeas_RTL_Data_Pointer>(kMath1Item).program, 0u) << "an adopted handle is not handed over";
         deliver();
         EXPECT_EQ(receivedRecord<MathMeas_RTL_Data_Pointer>(kMath1Item).activationFlag, 1);
-        EXPECT_TRUE(mathBlockState.runs[0]);
+        EXPECT_TRUE(runs(kMath1Item));
     }
     EXPECT_TRUE(live(program));
     EXPECT_EQ(TheMathCppNetMgr.heldProgram(0), held);
@@ -254,16 +290,16 @@ TEST_F(MathHandoverTest, AClientWrittenKillCountNeverRunsPastTheNineteenEntries)
     EXPECT_EQ(killItem(), (std::vector<uint32_t>{5, 0}));
 }
 
-TEST_F(MathHandoverTest, TheBlockQueuesStopsOnlyForTargetsThatRun)
+TEST_F(MathHandoverTest, TheBlockReadsTheKillsWithTheirTargetsAndPassesOverAnUnknownSlot)
 {
-    activateMath1(1);
-    set(measMgr_snapshot, -1, START);   // slot 0 runs
-    deliver();
     requestKills({5, 6, 13, 99});
     deliver();
-    EXPECT_EQ(mathBlockState.stopsQueued[0], 1) << "math 1 runs";
-    EXPECT_EQ(mathBlockState.stopsQueued[1], 0) << "math 2 does not";
-    EXPECT_EQ(mathBlockState.stopsQueued[4], 1) << "slot 0 always runs";
+    const MathMeas_RTL_KillRequests* kills = fetchKillRequestChangeMapperData();
+    ASSERT_EQ(fetchKillRequestCount(kills), 4);
+    std::vector<int32_t> targets;
+    for (int32_t i = 0; i < 4; ++i)
+        targets.push_back(fetchKillRequestIndex(kills, i));
+    EXPECT_EQ(targets, (std::vector<int32_t>{0, 1, 4, -1})) << "slot 99 names no target";
 }
 
 TEST_F(MathHandoverTest, DisplayedMeasurementsGoOnTheSlowList)
@@ -275,9 +311,10 @@ TEST_F(MathHandoverTest, DisplayedMeasurementsGoOnTheSlowList)
     EXPECT_EQ(std::vector<uint32_t>(up.slow, up.slow + up.slowCount), (std::vector<uint32_t>{15, 18}));
     EXPECT_EQ(up.fastCount, 0);
     deliver();
-    EXPECT_EQ(mathUpMapper.slowCount(), 2);
-    EXPECT_EQ(mathUpMapper.slowSlot(1), 18u);
-    EXPECT_EQ(mathUpMapper.fastCount(), 0);
+    const MathMeas_RTL_UpMapRequests* received = fetchUpMapRequestChangeMapperData();
+    EXPECT_EQ(fetchUpMapRequestCount(received, 2), 2);
+    EXPECT_EQ(fetchUpMapRequest(received, 2, 1), 18u);
+    EXPECT_EQ(fetchUpMapRequestCount(received, 1), 0);
 
     set(measMgr_displayState, 2, OFF);
     EXPECT_EQ(std::vector<uint32_t>(up.slow, up.slow + up.slowCount), (std::vector<uint32_t>{18}));

@@ -2,7 +2,8 @@
 // definition, a mapper control of the test's own, the math block's bridge on a
 // process whose queue the test reads, the area hooked up and run once in full as
 // at power-up, commits that report chosen (parameter, element) pairs, and the
-// block's fetch and processing driven by the test.
+// block's fetch driven by the test, with each delivered environment applied to
+// environment managers of the targets as their executors would apply it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "dbf_source.h"
-#include "executors/math_net_mgr.h"
 #include "mapper/mapper_control.h"
 #include "mapper/mathmeas_map_ids.h"
 #include "mapper/mathmeas_mapper.h"
@@ -20,6 +20,9 @@
 #include "mathmeas/runtime/math_cpp_net_mgr.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/runtime/math_runtime.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "platform/dl_lib.h"
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -58,7 +61,11 @@ protected:
         DbmsInterfaceLibPtr = store.get();
         MapperControlPtr = control;
 
-        mathBlockState = MathBlockState{};
+        if (dlopen("Rtl_Dll", _Vx_usr_arg_t{0}) == nullptr) {
+            ASSERT_NE(dlReg("Rtl_Dll", 4), nullptr);
+        }
+        for (MathMeasEnvMgr*& e : envMgrs)
+            e = createEnvMgr();
         mathCppNetMgrInit(process->pidCell());
         mathCppNetMgrHookup();
         MathMeasCreateMappingFcns = createMappingFcns();
@@ -72,6 +79,8 @@ protected:
     void TearDown() override
     {
         MathMeasCreateMappingFcns = 1;
+        for (MathMeasEnvMgr*& e : envMgrs)
+            deleteEnvMgr(e);
         MapperControlPtr = nullptr;
         dbCheckPoint = nullptr;
         DbmsInterfaceLibPtr = nullptr;
@@ -123,12 +132,43 @@ protected:
             cppNetMgrHandleDataElementSent(&TheMathCppNetMgr, s.identifier, s.size, s.data);
         }
         cppNetMgrAllDataReceived(&TheMathCppNetMgr);
-        mathNetMgrProcessChanges(all.data(), static_cast<int32_t>(all.size()));
+        for (int32_t id : all)
+            applyEnvironment(id);
         std::vector<int32_t> ids;
         for (int32_t id : all)
             if (id != 0)
                 ids.push_back(id);
         return ids;
+    }
+
+    // The targets' environment managers: maths 0-3, measurement slots 4-12, the
+    // histogram 13.
+    const MathMeas_Environment& mathEnv(int32_t m) const { return mathEnvMgrEnvironment(envMgrs[m]); }
+    const MathMeas_Environment& measEnv(int32_t k) const { return mathEnvMgrEnvironment(envMgrs[4 + k]); }
+    const MathMeas_Environment& histoEnv() const { return mathEnvMgrEnvironment(envMgrs[13]); }
+    // The block sees the target of program item id as one to run.
+    static bool runs(int32_t id) { return fetchExecutorState(id) == 1; }
+
+    void applyEnvironment(int32_t id)
+    {
+        auto apply = [&](int32_t first, int32_t count) {
+            for (int32_t t = first; t < first + count; ++t) {
+                setEnvironmentTransactionId(envMgrs[t], TheMathRtlDataList.getTransactionId());
+                setupEnvironments(envMgrs[t], id, mathReceivedRecord(id));
+            }
+        };
+        if (id == MATHMEAS_ENVIRONMENT_ITEM)
+            apply(0, 14);
+        else if (id == MATHMEAS_MATH_ENVIRONMENT_ITEM)
+            apply(0, 4);
+        else if (id == MATHMEAS_MEAS_ENVIRONMENT_ITEM)
+            apply(4, 9);
+        else if (id == MATHMEAS_HISTO_ENVIRONMENT_ITEM)
+            apply(13, 1);
+        else if (id >= MATHMEAS_MATH_SPECIFIC_ITEM && id < MATHMEAS_MATH_SPECIFIC_ITEM + 4)
+            apply(id - MATHMEAS_MATH_SPECIFIC_ITEM, 1);
+        else if (id >= MATHMEAS_MEAS_SPECIFIC_ITEM && id < MATHMEAS_MEAS_SPECIFIC_ITEM + 9)
+            apply(4 + id - MATHMEAS_MEAS_SPECIFIC_ITEM, 1);
     }
 
     template <class Record>
@@ -150,6 +190,7 @@ protected:
     // Never freed, as in the firmware (list destructors assert).
     MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
     maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
+    MathMeasEnvMgr* envMgrs[14] = {};
 };
 
 }  // namespace mathtest

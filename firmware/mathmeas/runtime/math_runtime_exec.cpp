@@ -1,0 +1,204 @@
+// Environment managers, program copies, temporaries and the execution of a
+// program in an executor's task.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/runtime/math_runtime.h"
+#include "mathmeas/runtime/math_runtime_lists.h"
+#include "platform/sys_log.h"
+#include "sdt.h"
+#include "waveform/wfm_facade.h"
+
+struct MathMeasEnvMgr {
+    MathMeas_Environment env;
+    uint64_t transactionId = 0;
+    uint32_t* pid = nullptr;
+};
+
+struct MathMeasPersistentTemps {
+    int32_t initPasses = 0;
+};
+
+namespace {
+std::atomic<int32_t> executions{0};
+}  // namespace
+
+// ---- Environment managers ----
+
+MathMeasEnvMgr* createEnvMgr() { return new MathMeasEnvMgr(); }
+
+void deleteEnvMgr(MathMeasEnvMgr* envMgr) { delete envMgr; }
+
+void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->pid = pidAddress; }
+
+uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr) { return envMgr->pid; }
+
+const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return envMgr->env; }
+
+void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t id, const void* environment)
+{
+    MathMeas_Environment_Manager m(envMgr->env, &envMgr->transactionId);
+    if (id == MATHMEAS_ENVIRONMENT_ITEM)
+        m.setGlobalEnvironmentInfo(static_cast<const MathMeas_RTL_Environment*>(environment));
+    else if (id == MATHMEAS_MATH_ENVIRONMENT_ITEM)
+        m.setGlobalMathEnvironmentInfo(static_cast<const MathMeas_RTL_MathEnvironment*>(environment));
+    else if (id == MATHMEAS_MEAS_ENVIRONMENT_ITEM)
+        m.setGlobalMeasEnvironmentInfo(static_cast<const MathMeas_RTL_MeasEnvironment*>(environment));
+    else if (id == MATHMEAS_HISTO_ENVIRONMENT_ITEM)
+        m.setGlobalHistEnvironmentInfo(static_cast<const MathMeas_RTL_HistogramEnvironment*>(environment));
+    else if (id >= MATHMEAS_MATH_SPECIFIC_ITEM && id < MATHMEAS_MATH_SPECIFIC_ITEM + 4)
+        m.setSpecificMathEnvironmentInfo(static_cast<const MathMeas_RTL_MathSpecificEnvironment*>(environment));
+    else if (id >= MATHMEAS_MEAS_SPECIFIC_ITEM && id < MATHMEAS_MEAS_SPECIFIC_ITEM + MATHMEAS_MEAS_SLOTS)
+        m.setSpecificMeasEnvironmentInfo(static_cast<const MathMeas_RTL_MeasSpecificEnvironment*>(environment));
+    else {
+        SYS_logMsg("Invalid environment mapper id passed to executor - %d\n", id);
+        mathmeas_Assert(0);
+    }
+}
+
+void setEnvironmentTransactionId(MathMeasEnvMgr* envMgr, uint64_t transactionId)
+{
+    envMgr->transactionId = transactionId;
+}
+
+int16_t allowedToRun(const MathMeasEnvMgr* envMgr) { return envMgr->env.pauseExecutor ? 0 : 1; }
+
+int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr) { return envMgr->env.nullWaveforms ? 1 : 0; }
+
+int16_t isTimerControlled(const void*, const MathMeasEnvMgr* envMgr) { return envMgr->env.executionInterval != 0.0; }
+
+int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
+{
+    const double x = envMgr->env.executionInterval;
+    if (x >= 0.3)
+        return 2;
+    if (x >= 0.1)
+        return 1;
+    return x < 0 ? 3 : 0;
+}
+
+// ---- Programs in an executor ----
+
+void* mathmeas_Execution_Init(const MathMeas_RTL_Data* rtlData, MathMeasCodeBlockList*,
+                              MathMeasCodeBlockList* codeBlocks, MathMeasCodeBlockList*)
+{
+    const int32_t count = rtlData->shape().codeBlockCount;
+    mathmeas_Assert(codeBlocks != nullptr && static_cast<int32_t>(codeBlocks->sets.size()) >= count);
+    for (int32_t k = 0; k < count; ++k)
+        codeBlocks->sets[static_cast<size_t>(k)].generated = 1;
+    mathSetTaskCodeBlocks(codeBlocks);
+    return nullptr;
+}
+
+MathMeas_RTL_Data* mathmeas_Cache_MapperData(const MathMeas_RTL_Data* rtlData) { return rtlData->copy(); }
+
+void deleteCache_MapperData(MathMeas_RTL_Data* copy) { delete copy; }
+
+uint32_t fetchTarget(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().target; }
+
+uint16_t fetchNumberOfSources(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().sourceCount; }
+
+uint32_t fetchSource(const MathMeas_RTL_Data* rtlData, int32_t i) { return rtlData->shape().sources[i]; }
+
+uint16_t fetchReadMode(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().readMode; }
+
+uint16_t fetchBufferConsumptionMode(const MathMeas_RTL_Data* rtlData)
+{
+    mathmeas_Assert(rtlData != nullptr);
+    return rtlData->shape().consumptionMode;
+}
+
+MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data*) { return new MathMeasPersistentTemps(); }
+
+void deletePersistentTemps(MathMeasPersistentTemps* temps) { delete temps; }
+
+WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
+{
+    auto* header = new WfmFacade();
+    header->addWaveform(2, 2 * rtlData->shape().targetSamples);
+    header->setSlotId(static_cast<int32_t>(rtlData->shape().target));
+    return header;
+}
+
+void deleteTargetHeader(WfmFacade* header) { delete header; }
+
+void mathmeas_Acq_Init_Execution(int32_t, uint32_t, const int32_t*, const uint32_t*, WfmFacade*, MathMeasEnvMgr*,
+                                 void*, MathMeasCodeBlockList* initCodeBlocks, const MathMeas_RTL_Data*,
+                                 MathMeasPersistentTemps* temps)
+{
+    mathmeas_Assert((initCodeBlocks != nullptr ? initCodeBlocks : mathTaskCodeBlocks()) != nullptr);
+    ++temps->initPasses;
+}
+
+namespace {
+
+// The first waveform's samples of a set, or none.
+const int16_t* samplesOf(const WfmFacade* set, uint32_t* count)
+{
+    *count = 0;
+    if (set == nullptr || set->waveformCount() == 0 || set->waveformRecord(0).curveBuffer == nullptr)
+        return nullptr;
+    *count = set->waveformRecord(0).curveBytes / 2;
+    return static_cast<const int16_t*>(set->waveformRecord(0).curveBuffer);
+}
+
+}  // namespace
+
+int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t*, const uint32_t* sourceWfms, WfmFacade* targetWfm,
+                           MathMeasEnvMgr*, void*, MathMeasCodeBlockList* codeBlocks, const MathMeas_RTL_Data*,
+                           MathMeasPersistentTemps*, int16_t* tempBuffersAllocated)
+{
+    const MathMeasCodeBlockList* blocks = codeBlocks != nullptr ? codeBlocks : mathTaskCodeBlocks();
+    mathmeas_Assert(blocks != nullptr);
+    if (*tempBuffersAllocated == 0)
+        *tempBuffersAllocated = 1;
+    uint32_t length = 0;
+    auto* out = const_cast<int16_t*>(samplesOf(targetWfm, &length));
+    if (out == nullptr)
+        return 0;
+    const int16_t* in[MATHMEAS_MAX_SOURCES] = {};
+    const int32_t sources = std::min(count, MATHMEAS_MAX_SOURCES);
+    for (int32_t k = 1; k <= sources; ++k) {
+        uint32_t n = 0;
+        in[k - 1] = samplesOf(static_cast<const WfmFacade*>(xWordToPointer(sourceWfms[k])), &n);
+        length = std::min(length, n);
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+        int32_t sum = 0;
+        for (int32_t k = 0; k < sources; ++k)
+            sum += in[k][i];
+        out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
+    }
+    targetWfm->setHoldsData(0, true);
+    ++executions;
+    return 0;
+}
+
+void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCodeBlockList* termCodeBlocks,
+                                 const MathMeas_RTL_Data*, MathMeasPersistentTemps*)
+{
+    MathMeasCodeBlockList* list = mathTaskCodeBlocks();
+    mathmeas_Assert(list != nullptr);
+    if (termCodeBlocks != nullptr)
+        list = termCodeBlocks;
+    for (MathMeasCodeBlockSet& set : list->sets)
+        set.generated = 0;
+    mathSetTaskCodeBlocks(nullptr);
+}
+
+void mathmeas_Display_Waveform(int32_t, uint32_t, const int32_t*, int32_t, WfmFacade*, MathMeasEnvMgr*,
+                               const MathMeas_RTL_Data*)
+{
+}
+
+void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
+
+// Auto-scaling belongs to the measurement run time, which the least form has not.
+void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
+
+void deleteExecutionStack(void* executionStack) { mathmeas_Assert(executionStack == nullptr); }
+
+int32_t mathExecutionCount() { return executions.load(); }
