@@ -150,6 +150,17 @@ protected:
         return f;
     }
 
+    // The PC's query parsed to its end: the protocol expects the response.
+    void query(const std::string& text = "*IDN?\n")
+    {
+        send(MSG_DATA, 2, text);
+        for (size_t i = 0; i < text.size(); i++)
+            EXPECT_EQ(next().kind, CharMsgSrun);
+        driver->signalMEPLSrun(MEPLValidQuerySrun);
+        driver->signalMEPLSrun(MEPLEndOfMessageSrun);
+        EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
+    }
+
     DriverMsgSrun next()
     {
         DriverMsgSrun msg;
@@ -166,6 +177,7 @@ protected:
 
 TEST_F(Channel, AResponseWaitsForTheByteRequestAndEndsWithANewLineWithEnd)
 {
+    query();
     driver->putBufCopySrun(std::string(200, 'a').c_str(), 200);
     driver->putBufCopySrun(std::string(60, 'b').c_str(), 60);
     driver->putRMT();
@@ -203,6 +215,7 @@ TEST_F(Channel, AResponseWaitsForTheByteRequestAndEndsWithANewLineWithEnd)
 
 TEST_F(Channel, SmallPiecesGoOutAsOneFrame)
 {
+    query("CH1:SCA?;:ACQ:STATE?\n");
     send(MSG_BRQ, 3);
     driver->putBufCopySrun("1.5E-3", 6);
     driver->putBufCopySrun(";", 1);
@@ -289,13 +302,7 @@ TEST_F(Channel, PushedBackCharactersAndMessagesComeAgain)
 
 TEST_F(Channel, ThePcTakingTheTerminatorEndsTheResponse)
 {
-    send(MSG_DATA, 2, "*IDN?\n");
-    ASSERT_TRUE(eventually([&] { return driver->protocol().snapshot().state == MepeREAD_NOBRQ; }));
-    for (int i = 0; i < 6; i++)
-        next();
-    driver->signalMEPLSrun(MEPLValidQuerySrun);
-    driver->signalMEPLSrun(MEPLEndOfMessageSrun);
-    EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
+    query();
     driver->putBufCopySrun("MVL,4CH", 7);
     driver->putRMT();
     send(MSG_BRQ, 3);
@@ -309,14 +316,6 @@ TEST_F(Channel, ThePcTakingTheTerminatorEndsTheResponse)
 
 TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeEnds)
 {
-    auto query = [&] {
-        for (int i = 0; i < 6; i++)
-            EXPECT_EQ(next().kind, CharMsgSrun);
-        driver->signalMEPLSrun(MEPLValidQuerySrun);
-        driver->signalMEPLSrun(MEPLEndOfMessageSrun);
-        EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
-    };
-    send(MSG_DATA, 2, "*IDN?\n");
     query();
     driver->putBufCopySrun("OLD", 3);
     driver->putRMT();
@@ -338,7 +337,11 @@ TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeE
 
     driver->terminateFlushModeSrun();
     ASSERT_TRUE(eventually([&] { return driver->protocol().snapshot().byteRequest == 1; }));
-    query();
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(next().kind, CharMsgSrun);
+    driver->signalMEPLSrun(MEPLValidQuerySrun);   // byte request first: SEND
+    driver->signalMEPLSrun(MEPLEndOfMessageSrun);
+    EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
     driver->putBufCopySrun("NEW", 3);
     driver->putRMT();
     EXPECT_EQ(take(pcData).payload, "NEW");   // the first data frame since the clear
