@@ -41,6 +41,8 @@ def main():
     wait_for(to_board)
     # Each open waits for the board's end of that pipe.
     out = os.open(to_board, os.O_WRONLY)
+    # The board makes each next pipe once the one before is open.
+    wait_for(os.path.join(folder, "GPIBIO.out"))
     data = os.open(os.path.join(folder, "GPIBIO.out"), os.O_RDONLY)
     wait_for(os.path.join(folder, "GPIBCTL.out"))
     control = os.open(os.path.join(folder, "GPIBCTL.out"), os.O_RDONLY)
