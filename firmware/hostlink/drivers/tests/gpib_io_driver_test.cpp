@@ -348,6 +348,25 @@ TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeE
     EXPECT_EQ(take(pcData).payload, "\n");
 }
 
+TEST_F(Channel, AByteRequestWithNothingAskedIsUnterminatedAndStopEndsADiscardingChannel)
+{
+    send(MSG_BRQ, 3);
+    DriverMsgSrun event;
+    driver->getHighPriorityEventSrun(event, 1);
+    EXPECT_EQ(event.kind, UnterminatedMsgSrun);
+    EXPECT_EQ(driver->protocol().snapshot().state, MepeDONE);
+    EXPECT_EQ(driver->protocol().snapshot().byteRequest, 0);
+
+    // Still discarding, with the PC's end open: the stop ends both tasks anyway.
+    TASK_ID reader = driver->readerTask();
+    TASK_ID writer = driver->writerTask();
+    driver->stop();
+    EXPECT_EQ(vxsimTaskWait(reader, kDeadlineMs), 0);
+    EXPECT_EQ(vxsimTaskWait(writer, kDeadlineMs), 0);
+    driver->getHighPriorityEventSrun(event, 1);
+    EXPECT_EQ(event.kind, EOFMsgSrun);
+}
+
 TEST_F(Channel, TheEndOfThePcsInputStopsTheChannelAndItIsBuiltAgain)
 {
     for (int round = 0; round < 2; round++) {
