@@ -163,6 +163,8 @@ DriverEventWait::DriverEventWait(DriverEvent* first, DriverEvent* second, Driver
         sync.BeginExclusiveAccess();
 }
 
+DriverEventWait::~DriverEventWait() { sync.EndExclusiveAccess(); }
+
 int DriverEventWait::scan()
 {
     for (uint32_t i = 0; i < numEvents; i++)

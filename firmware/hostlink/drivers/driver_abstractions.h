@@ -66,6 +66,10 @@ public:
     DriverEventWait(const DriverEventWait&) = delete;
     DriverEventWait& operator=(const DriverEventWait&) = delete;
 
+    // Gives its wake-up lock back first: the lock is held while nothing is
+    // signalled, and destroying a held lock would wait for it for ever.
+    ~DriverEventWait();
+
     int Wait();
 
 private:

@@ -81,6 +81,10 @@ TEST_F(DriverPrimitives, WaitAnswersTheLowestSignalledEventUntilItIsUnsignalled)
 
 TEST_F(DriverPrimitives, WaitBlocksUntilAnotherTaskSignalsEvenAfterStaleWakeUps)
 {
+    {
+        DriverEvent quiet;
+        DriverEventWait idle(&quiet);   // its wake-up lock is held: destroying it must not wait
+    }
     DriverEvent first, second;
     DriverEventWait wait(&first, &second);
     // A wake-up whose cause is gone: the wait must block again, not answer.
