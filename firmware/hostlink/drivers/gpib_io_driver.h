@@ -4,6 +4,7 @@
 // input entries; "gioWriter" turns queued output into data frames, only while
 // the PC's byte request is pending.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -148,10 +149,11 @@ private:
     DriverEventWait* drainedWait;
     DriverEventWait* opcWait;
 
-    volatile uint8_t discarding = 0;
-    volatile uint8_t terminatingFlush = 0;
-    volatile uint8_t terminatorAcknowledged = 1;
-    volatile uint8_t shutDown = 0;
+    // Single bytes shared by the tasks without a lock.
+    std::atomic<uint8_t> discarding{0};
+    std::atomic<uint8_t> terminatingFlush{0};
+    std::atomic<uint8_t> terminatorAcknowledged{1};
+    std::atomic<uint8_t> shutDown{0};
 
     ExclusiveAccess inputLock;
     ExclusiveAccess deletionLock;
