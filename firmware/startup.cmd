@@ -26,6 +26,8 @@ mapperUpQueuesInit
 connectSystem = 1
 CvxProxyInit
 gpibInit
+# The virtual GPIB channel: its task waits for the PC on the two link devices.
+gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
 rsiDataSenderInit
 # Test signal of the simulated acquisitions.
 initTestSig

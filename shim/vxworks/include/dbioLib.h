@@ -16,3 +16,15 @@ long dbioWrite(int fd, const void* buffer, size_t n);
 int dbioClose(int fd);
 // The host path of a link device under the data root ("" for no such device).
 std::string dbioHostPath(const char* name);
+
+// The virtual GPIB channel's link devices, "/dbios/GPIBIO" (data) and
+// "/dbios/GPIBCTL" (control): two named pipes each in the "dbios" folder,
+// "<device>.in" from the PC and "<device>.out" to the PC, made on first open.
+// Opening one side waits until the PC opens the other end of that pipe, so both
+// ends open in one order: the data device's input, its output, the control output.
+// Reading ends at end of file once the PC closes its end; a write after the PC
+// closed fails with EPIPE (the process ignores SIGPIPE from then on). A descriptor,
+// or -1 (errno ENOENT for a name that is no such device).
+int dbioOpenStream(const char* name, bool forWriting);
+// The host path of one side ("" for no such device).
+std::string dbioStreamHostPath(const char* name, bool forWriting);

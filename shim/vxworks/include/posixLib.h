@@ -4,6 +4,8 @@
 #include "vxWorks.h"
 #include "taskLib.h"
 
+#include <cstddef>
+
 struct vx_sem;
 typedef struct vx_sem* vx_sem_t;
 vx_sem_t vx_sem_open(unsigned initial);
@@ -11,6 +13,33 @@ int vx_sem_wait(vx_sem_t s);
 int vx_sem_trywait(vx_sem_t s);   // -1 and errno EAGAIN when not available
 int vx_sem_post(vx_sem_t s);
 int vx_sem_close(vx_sem_t s);
+
+// Named semaphores and message queues live inside this process: the names are the
+// kernel's, not the host's, so parallel boards and tests never meet, and no host
+// queue limit applies. oflag takes the host's O_CREAT and O_EXCL; an existing name
+// with both is EEXIST, a missing one without O_CREAT ENOENT. A name stays until
+// unlinked, its object until the last close after that.
+vx_sem_t vx_sem_open(const char* name, int oflag, int mode = 0, unsigned value = 0);
+int vx_sem_unlink(const char* name);
+
+struct vx_mq;
+typedef struct vx_mq* vx_mqd_t;   // null on failure
+struct vx_mq_attr {
+    long mq_flags;
+    long mq_maxmsg;    // capacity; 10 when the creator gives no attributes
+    long mq_msgsize;   // largest message; 8192 without attributes
+    long mq_curmsgs;   // messages queued (vx_mq_getattr)
+};
+vx_mqd_t vx_mq_open(const char* name, int oflag, int mode = 0, const vx_mq_attr* attr = nullptr);
+// Blocks while the queue is full. Priority 0 only: the queue is first in, first
+// out (EINVAL for another); EMSGSIZE for a message longer than mq_msgsize.
+int vx_mq_send(vx_mqd_t q, const char* msg, size_t length, unsigned priority);
+// Blocks while the queue is empty; the message's length, or -1 (EMSGSIZE when the
+// buffer is shorter than mq_msgsize). priority may be null.
+long vx_mq_receive(vx_mqd_t q, char* msg, size_t length, unsigned* priority);
+int vx_mq_getattr(vx_mqd_t q, vx_mq_attr* attr);
+int vx_mq_close(vx_mqd_t q);
+int vx_mq_unlink(const char* name);
 
 struct vx_sched_param { int sched_priority; };
 // POSIX priority numbering: 255 - kernel priority.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,19 @@ const char* deviceFile(const char* name)
     if (name == nullptr || std::strncmp(name, prefix, sizeof prefix - 1) != 0)
         return nullptr;
     for (const char* d : kDevices)
+        if (strcasecmp(name + sizeof prefix - 1, d) == 0)
+            return d;
+    return nullptr;
+}
+
+const char* const kStreamDevices[] = {"GPIBIO", "GPIBCTL"};
+
+const char* streamDeviceFile(const char* name)
+{
+    static const char prefix[] = "/dbios/";
+    if (name == nullptr || std::strncmp(name, prefix, sizeof prefix - 1) != 0)
+        return nullptr;
+    for (const char* d : kStreamDevices)
         if (strcasecmp(name + sizeof prefix - 1, d) == 0)
             return d;
     return nullptr;
@@ -81,3 +95,36 @@ long dbioWrite(int fd, const void* buffer, size_t n)
 }
 
 int dbioClose(int fd) { return close(fd); }
+
+std::string dbioStreamHostPath(const char* name, bool forWriting)
+{
+    const char* file = streamDeviceFile(name);
+    if (file == nullptr)
+        return "";
+    return vxfsDataRoot() + "/dbios/" + file + (forWriting ? ".out" : ".in");
+}
+
+int dbioOpenStream(const char* name, bool forWriting)
+{
+    std::string path = dbioStreamHostPath(name, forWriting);
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    mkdir((vxfsDataRoot() + "/dbios").c_str(), 0700);
+    if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
+        return -1;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        errno = ENOENT;
+        return -1;
+    }
+    // A PC that closes its end must cost the board a failed write, not its life.
+    if (forWriting)
+        signal(SIGPIPE, SIG_IGN);
+    for (;;) {
+        int fd = open(path.c_str(), (forWriting ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}

@@ -242,3 +242,10 @@ void sigMarkPending(Task* t);
 STATUS fail(int error);
 
 }  // namespace vxk
+
+// Named POSIX semaphores (posix_names.cpp): a close of a named one only drops a
+// reference; true when s is named, with *destroy set when that was the last one
+// and the name is unlinked. vxSemDestroy ends any semaphore (posix_lib.cpp).
+struct vx_sem;
+bool vxNamedSemClose(struct vx_sem* s, bool* destroy);
+void vxSemDestroy(struct vx_sem* s);

@@ -60,14 +60,23 @@ int vx_sem_post(vx_sem_t s)
     return 0;
 }
 
+void vxSemDestroy(vx_sem_t s)
+{
+    semDelete(s->sem);
+    delete s;
+}
+
 int vx_sem_close(vx_sem_t s)
 {
     if (!s) {
         errno = EINVAL;
         return -1;
     }
-    semDelete(s->sem);
-    delete s;
+    // A named semaphore outlives its close while its name is linked or others hold it.
+    bool destroy = true;
+    if (vxNamedSemClose(s, &destroy) && !destroy)
+        return 0;
+    vxSemDestroy(s);
     return 0;
 }
 

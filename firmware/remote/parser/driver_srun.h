@@ -1,0 +1,132 @@
+// What the remote command parser and its drivers exchange: driver messages, the
+// parser's protocol signals, the status model's register bits, and the generic
+// driver that maps the parser-facing operations onto a driver's own ones. Only
+// what the remote-channel drivers use so far; the parser brings the rest.
+#pragma once
+#include <cstdint>
+
+#include "posixLib.h"
+
+enum MsgTypeSrun : int32_t {
+    NoMsgSrun = 0,               // a plain data entry
+    CharMsgSrun = 1,             // one character in the value
+    EOIMsgSrun = 2,              // END after the last character
+    DevClrMsgSrun = 4,
+    InterruptedMsgSrun = 5,
+    UnterminatedMsgSrun = 6,
+    DeadlockMsgSrun = 8,
+    TriggerMsgSrun = 9,          // group execute trigger
+    EOFMsgSrun = 10,
+    FreeObjMsgSrun = 12,         // the value is an object id
+    ParserIsReadyMsgSrun = 13,
+    RMTMsgSrun = 14,             // response message terminator
+};
+
+// Program-message-terminator style: 0 not set, 1 the drivers' own, 2 also CR.
+enum PMTStyleSrun : int32_t { PMTNotSetSrun = 0, PMTNormalSrun = 1, PMTWithCRSrun = 2 };
+
+// The parser's signal to its driver.
+enum MEPLSignalSrun : int32_t { MEPLEndOfMessageSrun = 0, MEPLValidQuerySrun = 1 };
+
+class DriverMsgSrun {
+public:
+    DriverMsgSrun(MsgTypeSrun kind = NoMsgSrun, PMTStyleSrun style = PMTNotSetSrun,
+                  int32_t value = 0)
+        : kind(kind), style(style), value(value)
+    {
+    }
+    // Kind 12, style 0, carrying the id.
+    void setFreeObjMsg(int32_t id);
+    // The id of a kind-12 message; any other kind is an assertion failure.
+    int32_t getId() const;
+
+    MsgTypeSrun kind;
+    PMTStyleSrun style;
+    int32_t value;   // a character (kind 1) or an object id (kind 12)
+};
+
+class GenericDriverSrun;
+
+// The status model of one command processor. Register 3 is the status byte; a
+// change of the status byte or of its service-request enable mask is reported to
+// the driver (setRegisters) under the handler's lock, so that status frames
+// never interleave.
+class StatusHandlerSrun {
+public:
+    static constexpr int kStatusByte = 3;
+    static constexpr int kServiceRequestEnable = 3;
+    static constexpr int kNumRegisters = 4;
+
+    StatusHandlerSrun();
+    ~StatusHandlerSrun();
+    StatusHandlerSrun(const StatusHandlerSrun&) = delete;
+    StatusHandlerSrun& operator=(const StatusHandlerSrun&) = delete;
+
+    void setBit(int reg, int bit, GenericDriverSrun* driver);
+    void clearBit(int reg, int bit, GenericDriverSrun* driver);
+    // Register 3 (service request enable) only, so far.
+    void setRegisterEnableMask(int reg, uint8_t mask, GenericDriverSrun* driver);
+    uint8_t getRegister(int reg);
+
+private:
+    void change(int reg, int bit, bool set, GenericDriverSrun* driver);
+
+    vx_sem_t lock;
+    uint8_t registers[kNumRegisters] = {};
+    uint8_t serviceRequestEnable = 0;
+};
+
+// Base of the remote-channel drivers. The parser calls the operations of the first
+// group; each maps onto one of the driver's own (…Srun) operations below.
+class GenericDriverSrun {
+public:
+    explicit GenericDriverSrun(void* arg) : arg(arg) {}
+    virtual ~GenericDriverSrun() = default;
+    GenericDriverSrun(const GenericDriverSrun&) = delete;
+    GenericDriverSrun& operator=(const GenericDriverSrun&) = delete;
+
+    virtual void terminateFlushMode() { terminateFlushModeSrun(); }
+    virtual void parserIsReady();
+    virtual void putRMT();
+    virtual PMTStyleSrun pmtStyle() { return pmtStyleSrun(); }
+    virtual void putChr(char c) { putBufCopySrun(&c, 1); }
+    virtual void putBuf(const char* bytes, int32_t length) { putBufSrun(bytes, length); }
+    virtual void putBufCopy(const char* bytes, int32_t length) { putBufCopySrun(bytes, length); }
+    virtual void getHighPriorityEvent(DriverMsgSrun& msg, int block)
+    {
+        getHighPriorityEventSrun(msg, block);
+    }
+    virtual void setRegisters(uint8_t statusByte, uint8_t enableMask)
+    {
+        setRegistersSrun(statusByte, enableMask);
+    }
+    virtual void signalMEPL(MEPLSignalSrun signal) { signalMEPLSrun(signal); }
+    virtual int isICONFmode() { return isICONFmodeSrun(); }
+    virtual void signalOPCSrun() {}
+    virtual void waitOnOPCSrun() {}
+    virtual void getBuffer(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
+                           uint8_t classMask, int raw, DriverMsgSrun& status)
+    {
+        getBufSrun(buffer, size, count, classTable, classMask, raw, status);
+    }
+    virtual void putFreeReq(int32_t id);
+    virtual void nextMsg(DriverMsgSrun& msg) { getMsgSrun(msg); }
+    virtual int pushBack(const DriverMsgSrun& msg) { return putBackMsgSrun(msg); }
+
+    virtual void getMsgSrun(DriverMsgSrun& msg) = 0;
+    virtual void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) = 0;
+    virtual void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
+                            uint8_t classMask, int raw, DriverMsgSrun& status) = 0;
+    virtual void terminateFlushModeSrun() = 0;
+    virtual int putBackMsgSrun(const DriverMsgSrun& msg) = 0;
+    virtual void putBufSrun(const char* bytes, int32_t length) = 0;
+    virtual void putBufCopySrun(const char* bytes, int32_t length) = 0;
+    virtual void sendMsgSrun(const DriverMsgSrun& msg) = 0;
+    virtual void signalMEPLSrun(MEPLSignalSrun signal) = 0;
+    virtual void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) = 0;
+    virtual int isICONFmodeSrun() = 0;
+    virtual PMTStyleSrun pmtStyleSrun() = 0;
+
+protected:
+    void* arg;   // opaque, from the creator
+};
