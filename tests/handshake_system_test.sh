@@ -19,7 +19,7 @@ run_boot() {   # run_boot NAME: runs the shell lines of stdin on the shared data
   grep -q "^error:" "$out" && fail "$1: an error line"
 }
 returned() {   # returned N: acqWaitForDBComplete came back N times
-  n=$(awk '$0 == "-> acqWaitForDBComplete" { getline; if ($0 ~ /^value = /) n++ } END { print n + 0 }' "$out")
+  n=$(answers acqWaitForDBComplete | grep -c '^value = ')
   [ "$n" -eq "$1" ] || fail "acqWaitForDBComplete returned $n times, not $1"
 }
 handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, in order
@@ -40,7 +40,7 @@ returned 2
 handshake_reads 0 2
 # The senders were bound through these two names of "Map_Dll".
 for name in mapperUpDataReceiverReceiveData mapperUpDataReceiverEndOfTransmission; do
-  v=$(awk -v line="-> dlsym m, \"$name\"" '$0 == line { getline; print; exit }' "$out")
+  v=$(value "dlsym m, \"$name\"")
   case "$v" in
     "value = 0 "*|"") fail "Map_Dll has no $name: $v" ;;
   esac

@@ -36,9 +36,9 @@ answered "isdbGetParam 0x0103C054, -1, -1, 0" "value = 7"
 # The simulated board's unit-0 address is 02:00:4D:56:4C:01 in record order.
 answered "isdbGetParam 0x01060068, -1, -1, 0" "01:4c:56:4d:00:02"
 # Reading the abort parameter raises the abort flag and reads 0.
-awk '/^-> calDiagAborted$/ { getline; print; exit }' "$out" | grep -q "value = 0 " ||
+answers calDiagAborted | sed -n 1p | grep -q "value = 0 " ||
   fail "the abort flag was up before the read"
 answered "isdbGetParam 0x016AC050, -1, -1, 0" "value = 0"
-awk '/^-> calDiagAborted$/ { n++; if (n == 2) { getline; print; exit } }' "$out" | grep -q "value = 1 " ||
+answers calDiagAborted | sed -n 2p | grep -q "value = 1 " ||
   fail "reading diag_abort did not abort"
 echo "hardware account system test passed"

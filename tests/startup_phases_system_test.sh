@@ -21,7 +21,7 @@ status=$?
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 
-acks=$(awk '$0 == "-> waitForRtlPowerUpAck" { getline; if (index($0, "value = 0")) n++ } END { print n + 0 }' "$out")
+acks=$(answers waitForRtlPowerUpAck | grep -c '^value = 0 ')
 [ "$acks" = 4 ] || fail "$acks acknowledgements instead of 4"
 for line in send_signal_systemInit send_signal_systemHookup send_signal_systemStartup; do
   grep -qxF -- "-> $line" "$out" || fail "the script did not run $line"

@@ -92,8 +92,21 @@ answered() {
 }
 
 # value LINE: the value the shell printed for LINE.
+# answers LINE: the shell's answer to each run of LINE in $out, one per line: its
+# "value = " line (other tasks may log between the echo and the answer), else the
+# first line after the echo.
+answers() {
+  awk -v line="-> $1" '
+    function flush() { if (open) print (ans != "" ? ans : first); open = 0 }
+    $0 == line { flush(); open = 1; first = ""; ans = ""; next }
+    open && /^-> / { flush(); next }
+    open && ans == "" && /^value = / { ans = $0; next }
+    open && first == "" { first = $0 }
+    END { flush() }' "$out"
+}
+
 value() {
-  awk -v line="-> $1" '$0 == line { getline; print; exit }' "$out"
+  answers "$1" | head -n 1
 }
 
 # bootAfterPowerup LINE...: boots the board (output in $out), waits until "tmgr"
