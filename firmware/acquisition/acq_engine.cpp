@@ -55,6 +55,8 @@ constexpr uint32_t DBMStrue = 0x008B4004;
 constexpr int kDelayEvery = 32;
 
 std::atomic<uint8_t> killPending{0};
+std::atomic<int32_t> engineStarts{0};
+std::atomic<int32_t> engineStops{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
 bool templatesCreated = false;
@@ -120,6 +122,7 @@ bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 void startAcqEngine()
 {
+    ++engineStarts;
     singleSeqComplete = false;
     if (!isAcqRunning())
         startAcqEnable();
@@ -138,6 +141,7 @@ int32_t isAcqEngineDone() { return acqSimEngineDone; }
 
 void sdtAcqEngStopNow()
 {
+    ++engineStops;
     freezeAcq();
     sendSdlSignal_acqHwShutDown();
 }
@@ -200,6 +204,10 @@ void acqFastTimerHandler()
 }
 
 void acqSlowTimerHandler() {}
+
+int32_t acqEngineStartCount() { return engineStarts.load(); }
+
+int32_t acqEngineStopCount() { return engineStops.load(); }
 
 // ---- Creation time ----
 
@@ -357,3 +365,5 @@ void acqUpmapWfmMgr_newTransactionCountToRTL()
 SHELL_FUNC(getMappedAcquireType);
 SHELL_FUNC(getAcqRunState);
 SHELL_FUNC(currTimeOfCreation);
+SHELL_FUNC(acqEngineStartCount);
+SHELL_FUNC(acqEngineStopCount);

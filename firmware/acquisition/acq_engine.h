@@ -87,6 +87,10 @@ void dmuxTimeSync();
 void acqFastTimerHandler();
 void acqSlowTimerHandler();
 
+// Starts and stops of the engine so far (each start one acquisition).
+int32_t acqEngineStartCount();
+int32_t acqEngineStopCount();
+
 // ---- Creation time (a sequence tag of slot 0) ----
 void initTimeOfCreation();
 uint64_t nextTimeOfCreation();
