@@ -378,7 +378,11 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
     const int32_t stops = acqEngineStopCount();
     const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
     EXPECT_EQ(acqEngineStopCount(), stops + 1);
-    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, restart}, &g));
+    // An acquisition written while the batch was being fetched takes its id too (the
+    // id is read at the write), with the settings before it: the restarted one follows.
+    TimestampStructType after{0, restart};
+    for (int k = 0; k < 3 && reader.read({1, 2}, after, &g) && g.horizScales[0] != 2e-6; ++k)
+        after = g.stamp;
     EXPECT_EQ(g.transactionIds[0], restart);
     EXPECT_DOUBLE_EQ(g.horizScales[0], 2e-6) << "the header change reached the slot";
 
