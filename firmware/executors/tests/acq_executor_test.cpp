@@ -300,11 +300,32 @@ protected:
         });
     }
 
+    // Every test but the first two starts here: an executor running channels 1 and 2
+    // in real time (ctest runs each test in a program of its own).
+    static void standardState()
+    {
+        if (aAcqExecutorSet.liveCount() == 0) {
+            firstBatch();
+        } else {
+            mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
+                acqType = ACQ_TYPE_RT;
+                runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+                acqState.chanState[0] = kOn;
+                acqState.chanState[1] = kOn;
+                acqState.chanState[2] = kOff;
+                acqState.chanState[3] = kOff;
+                acqState.rlRestricted = 1;
+            });
+        }
+        ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
+        ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
+    }
+
     static exectest::Environment* env;
 };
 exectest::Environment* AcqExecutorTest::env = nullptr;
 
-// Tests share one net manager and run in this order.
+// The first two tests need the net manager without an executor: run alone, or first.
 
 TEST_F(AcqExecutorTest, DiagnosticsBeforeTheFirstBatchAreReadyAtOnce)
 {
@@ -349,6 +370,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
 
 TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
 {
+    standardState();
     Reader reader;
     Grant last, next;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &last));
@@ -372,6 +394,7 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
 
 TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatchDoesNeither)
 {
+    standardState();
     Reader reader;
     Grant g;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
@@ -402,6 +425,7 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
 
 TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
 {
+    standardState();
     Reader reader;
     Grant g;
     // Switched on: the slot is made in the batch and written by the next acquisition.
@@ -426,6 +450,7 @@ TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
 
 TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
 {
+    standardState();
     Reader reader;
     Grant g;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
@@ -461,6 +486,7 @@ TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
 
 TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReason)
 {
+    standardState();
     Reader reader;
     Grant g;
     clearUpMapped();
@@ -483,6 +509,7 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
 
 TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)
 {
+    standardState();
     const SDL_PId first = aAcqExecutorSet.newest();
     ASSERT_NE(first, SDL_NULL);
     // Unchanged type, and real time to equivalent time: the same executor.
@@ -508,6 +535,7 @@ TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)
 
 TEST_F(AcqExecutorTest, DiagnosticsStopTheExecutorAndTheNextBatchCreatesOne)
 {
+    standardState();
     ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
     const SDL_PId before = aAcqExecutorSet.newest();
     // On, off, on without a batch between: the second start finds no executor and
