@@ -31,12 +31,12 @@ v = calloc 1, 4
 memcpy v, &flag, 4
 INPUT
 sendSet 0x003C8070 1 4 v
-for _ in $(seq 1 300); do
+for _ in $(seq 1 100); do
   [ "$(slotTasks)" -gt "$slotsBefore" ] && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
 done
 [ "$(slotTasks)" -gt "$slotsBefore" ] || fail "no slot task appeared for the channel switched on ($slotsBefore before)"
-for _ in $(seq 1 300); do
+for _ in $(seq 1 100); do
   now=$(counted)
   [ -n "$now" ] && [ "$now" -gt "$countBefore" ] && break
   sleep 0.2
