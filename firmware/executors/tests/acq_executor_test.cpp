@@ -221,6 +221,13 @@ private:
     SDL_PId pid;
 };
 
+// One for the program: its queue lives as long as the slot manager may answer it.
+Reader& theReader()
+{
+    static Reader* reader = new Reader();
+    return *reader;
+}
+
 SDL_PId netMgr = SDL_NULL;
 exectest::Collector* diagRequester = nullptr;
 
@@ -351,7 +358,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
     EXPECT_EQ(statuses[0], ACQstopped);
     EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQbuttonStop}));
 
-    Reader reader;
+    Reader& reader = theReader();
     Grant first, second;
     const int before = wfmGetCount;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first));
@@ -371,7 +378,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
 TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
 {
     standardState();
-    Reader reader;
+    Reader& reader = theReader();
     Grant last, next;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &last));
     for (int32_t* knob : {&acqSimEngineDone, &acqSimEngineFrames}) {
@@ -395,7 +402,7 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
 TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatchDoesNeither)
 {
     standardState();
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
     const int32_t stops = acqEngineStopCount();
@@ -426,7 +433,7 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
 TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
 {
     standardState();
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     // Switched on: the slot is made in the batch and written by the next acquisition.
     const uint64_t on = setChannels({kOn, kOn, kOn, kOff});
@@ -451,7 +458,7 @@ TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
 TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
 {
     standardState();
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
     clearUpMapped();
@@ -487,7 +494,7 @@ TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
 TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReason)
 {
     standardState();
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     clearUpMapped();
     const uint64_t single = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
@@ -527,7 +534,7 @@ TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)
     mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
     ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
     EXPECT_NE(aAcqExecutorSet.newest(), first);
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     ASSERT_TRUE(reader.read({1}, TimestampStructType{}, &g));
     EXPECT_EQ(g.transactionIds[0], transaction);
@@ -551,7 +558,7 @@ TEST_F(AcqExecutorTest, DiagnosticsStopTheExecutorAndTheNextBatchCreatesOne)
     setChannels({kOn, kOff, kOff, kOff});
     ASSERT_EQ(aAcqExecutorSet.liveCount(), 1) << "the batch after diagnostics creates an executor";
     EXPECT_NE(aAcqExecutorSet.newest(), before);
-    Reader reader;
+    Reader& reader = theReader();
     Grant g;
     ASSERT_TRUE(reader.read({1}, TimestampStructType{}, &g));
 }
