@@ -2,8 +2,9 @@
 # The slot manager on a booted instrument: the start-up script creates the one
 # "Slot_Control" after the waveform memory, publishes its queue, and it is still
 # waiting for requests 100 and 600 ticks later without having stopped or logged a
-# cancellation, kill or deletion fault. Nothing writes a slot
-# at boot, so no slot or consistent-set process exists and none has logged.
+# cancellation, kill or deletion fault. The acquisition executor's first batch makes
+# the slot of channel 1 (on from the factory); nothing reads at boot, so no
+# consistent-set process exists, and no slot has logged.
 # Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -35,7 +36,7 @@ tid=$(value 'taskNameToId "Slot_Control"')
 case "$tid" in
   "value = -1 "*|"") fail "no Slot_Control task: $tid" ;;
 esac
-for name in Slot Consistent_Set; do
+for name in Consistent_Set; do
   tid=$(value "taskNameToId \"$name\"")
   case "$tid" in
     "value = -1 "*) ;;
@@ -47,9 +48,14 @@ case "$queue" in
   "value = 0 "*|"") fail "slotMgr_env_mq is not published: $queue" ;;
 esac
 
-# Each listing shows exactly one Slot_Control, waiting on its queue.
+# Each listing shows exactly one Slot_Control; 100 and 600 ticks on it is waiting
+# on its queue (at boot it may still be serving the acquisition executor's first
+# requests).
 listings=$(awk '$1 == "Slot_Control" { print $5 }' "$out" | tr '\n' ' ')
-[ "$listings" = "PEND PEND PEND " ] || fail "Slot_Control in the two listings: '$listings'"
+case "$listings" in
+  *" PEND PEND ") [ "$(echo $listings | wc -w)" = 3 ] || fail "Slot_Control in the listings: '$listings'" ;;
+  *) fail "Slot_Control in the listings: '$listings'" ;;
+esac
 
 for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed" \
     "Slot:" "ReadSlot:" "WriteSlot:" "WriteSlotDone:" "UpdateTimestampSlot:" "DeleteSlot:" "KillSlot:" \

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "acquisition/acq_engine.h"
 #include "acquisition/time_sync_records.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
@@ -35,14 +36,28 @@ void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function kee
 
 void rtlHorizHookup()
 {
-    receiveInto(HORIZ_ACQ_STATE_ITEM, acqState, [] { acqState.keep(); });
+    receiveInto(HORIZ_ACQ_STATE_ITEM, acqState, [] {
+        acqState.keep();
+        const HorizAcqState state = acqState.read().value;
+        acqEngineTakeAcqState(state.chanState, state.rlRestricted);
+    });
     receiveInto(HORIZ_ACQ_TYPE_ITEM, acqType, [] { acqType.keep(); });
-    receiveInto(HORIZ_USER_UNITS_ITEM, userUnits, [] { userUnits.keep(); });
+    receiveInto(HORIZ_USER_UNITS_ITEM, userUnits, [] {
+        userUnits.keep();
+        const HorizUserUnits units = userUnits.read().value;
+        acqEngineTakeUserUnits(units.timePerDiv, units.screenOffset, units.sampleInterval);
+    });
     receiveInto(HORIZ_TRIG_POS_ITEM, trigPos, [] { trigPos.keep(); });
     receiveInto(HORIZ_AVERAGES_ITEM, averages, [] { averages.keep(); });
     receiveInto(HORIZ_RUN_STOP_ITEM, runStop, [] { runStop.keep(); });
     receiveInto(HORIZ_ORR_ITEM, orr, [] { orr.keep(); });
-    receiveInto(HORIZ_RESET_EVENT_ITEM, resetEvent, [] { resetEvent.keep(); });
+    receiveInto(HORIZ_RESET_EVENT_ITEM, resetEvent, [] {
+        resetEvent.keep();
+        // A full reset: every active channel's slot is made anew.
+        for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
+            if (activeChannelList[ch] == ACQ_CHANNEL_ON)
+                chanAttributeList[ch] = 1;
+    });
 
     // The frame count has one receiver, the digitizer's; the horizontal system
     // takes its own copy from that record.
@@ -58,6 +73,9 @@ void rtlTimeSyncHookup()
     receiveInto(TIME_SYNC_OFFSET_ITEM, clockOffset, [] { clockOffset.keep(); });
     receiveInto(TIME_SYNC_ZONE_ITEM, timeZone, [] { timeZone.keep(); });
 }
+
+uint32_t horizAcqTypeArrived() { return acqType.record; }
+HorizRunStop horizRunStopArrived() { return runStop.record; }
 
 HorizReceived<HorizAcqState> horizAcqStateReceived() { return acqState.read(); }
 HorizReceived<uint32_t> horizAcqTypeReceived() { return acqType.read(); }

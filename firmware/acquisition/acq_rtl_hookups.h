@@ -13,6 +13,11 @@ void rtlTimeSyncHookup();
 
 template <typename T>
 using HorizReceived = AcqReceived<T>;
+// What the block's net manager copied in with the batch now being handed over, before
+// the consumer functions keep it: read in the net manager's task or while it waits
+// for the executor.
+uint32_t horizAcqTypeArrived();
+HorizRunStop horizRunStopArrived();
 HorizReceived<HorizAcqState> horizAcqStateReceived();
 HorizReceived<uint32_t> horizAcqTypeReceived();
 HorizReceived<HorizUserUnits> horizUserUnitsReceived();

@@ -9,4 +9,3 @@ void wfmSetVerticalPosition(WfmFacade* f, double position)
     f->setExplicitDimensionReferencePoint(position);
 }
 
-void wfmSetTransactionId(WfmFacade* f, uint64_t transactionId) { f->setTransactionId(transactionId); }

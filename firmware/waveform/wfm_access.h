@@ -7,5 +7,3 @@ class WfmFacade;
 // The waveform's vertical position (explicit dimension 0 of record 0).
 double wfmGetVerticalPosition(const WfmFacade* f);
 void wfmSetVerticalPosition(WfmFacade* f, double position);
-// Stamps the set with the settings transaction its data were produced under.
-void wfmSetTransactionId(WfmFacade* f, uint64_t transactionId);

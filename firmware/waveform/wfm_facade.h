@@ -82,11 +82,37 @@ private:
     std::vector<WaveformRecord> waveforms;
     int32_t slotID = 0;
 
-    // ---- The settings transaction the set's data were produced under.
+    // ---- Stamps and views of an acquired set: which acquisition and which settings
+    // transaction produced the data, how many acquisitions were accumulated into it,
+    // and the user view and scaling it is shown with.
 public:
-    uint64_t transactionId() const { return transactionID; }
-    void setTransactionId(uint64_t id) { transactionID = id; }
+    struct UserView {
+        double horizScale = 0.0;      // seconds per division
+        double horizPosition = 0.0;   // seconds
+        double vertScale = 1.0;       // units per division
+        double vertPosition = 0.0;    // divisions
+        friend bool operator==(const UserView&, const UserView&) = default;
+    };
+    struct Scaling {
+        double xIncrement = 0.0;   // seconds per sample
+        double yScale = 1.0;       // units per count
+        friend bool operator==(const Scaling&, const Scaling&) = default;
+    };
+    uint64_t transactionId() const { return transactionStamp; }
+    void setTransactionId(uint64_t id) { transactionStamp = id; }
+    uint64_t acquisitionCounter() const { return acquisitionStamp; }
+    void setAcquisitionCounter(uint64_t count) { acquisitionStamp = count; }
+    uint32_t accumulatedCount() const { return accumulated; }
+    void setAccumulatedCount(uint32_t count) { accumulated = count; }
+    const UserView& userView() const { return view; }
+    void setUserView(const UserView& v) { view = v; }
+    const Scaling& scaling() const { return scale; }
+    void setScaling(const Scaling& s) { scale = s; }
 
 private:
-    uint64_t transactionID = 0;
+    uint64_t transactionStamp = 0;
+    uint64_t acquisitionStamp = 0;
+    uint32_t accumulated = 0;
+    UserView view;
+    Scaling scale;
 };

@@ -63,3 +63,7 @@ void wfmSetAllCurveBufferPtrs(WfmFacade* header, void* buffer, uint32_t size)
 }
 
 void wfmInitializeAllWaveformBuffersToNull(WfmFacade* header) { header->markAllCurvesEmpty(); }
+
+void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId) { waveform->setTransactionId(transactionId); }
+
+void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count) { waveform->setAcquisitionCounter(count); }

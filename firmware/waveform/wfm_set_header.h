@@ -24,3 +24,7 @@ uint32_t wfmGetSizeOfCurveBufferToAllocateInBytes(const WfmFacade* header);
 void wfmSetAllCurveBufferPtrs(WfmFacade* header, void* buffer, uint32_t size);
 // Marks the set's waveform data empty: no valid samples yet.
 void wfmInitializeAllWaveformBuffersToNull(WfmFacade* header);
+// The stamps of the set behind the header: the settings transaction and the
+// acquisition that produced its data.
+void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId);
+void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count);

@@ -13,6 +13,7 @@
 #include "msgQLib.h"
 #include "platform/sys_assert.h"
 #include "sdt.h"
+#include "semLib.h"
 #include "taskLib.h"
 
 enum NetMgrSignalKind : int32_t {
@@ -137,5 +138,57 @@ private:
     Changes changes;
     TASK_ID tid = 0;
 };
+
+// The acquisition block's consumer-function passes without its executor process: one
+// pass per batch in a task of its own, the caller waiting for it, so receiving and
+// running never overlap.
+class AcqPassTask {
+public:
+    AcqPassTask()
+        : queue(msgQCreate(16, sizeof(Work), MSG_Q_FIFO)), passDone(semBCreate(SEM_Q_FIFO, SEM_EMPTY))
+    {
+        SYS_ASSERT(queue != nullptr && passDone != nullptr);
+    }
+    TASK_ID spawn()
+    {
+        tid = taskSpawn("aAcqExecutor", 100, VX_FP_TASK, 80000, &body, reinterpret_cast<_Vx_usr_arg_t>(this));
+        return tid;
+    }
+    TASK_ID taskId() const { return tid; }
+    void processChanges(const int32_t* ids, int32_t count)
+    {
+        Work work{ids, count};
+        SYS_ASSERT(msgQSend(queue, reinterpret_cast<const char*>(&work), sizeof work, WAIT_FOREVER, MSG_PRI_NORMAL) ==
+                   OK);
+        SYS_ASSERT(semTake(passDone, WAIT_FOREVER) == OK);
+    }
+
+private:
+    struct Work {
+        const int32_t* ids;
+        int32_t count;
+    };
+    static _Vx_usr_arg_t body(_Vx_usr_arg_t self, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                              _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+    {
+        auto* me = reinterpret_cast<AcqPassTask*>(self);
+        Work work;
+        for (;;) {
+            if (msgQReceive(me->queue, reinterpret_cast<char*>(&work), sizeof work, WAIT_FOREVER) !=
+                static_cast<int>(sizeof work))
+                continue;
+            acqProcessChanges();
+            acqTransactionComplete(0);
+            semGive(me->passDone);
+        }
+        return 0;
+    }
+    MSG_Q_ID queue;
+    SEM_ID passDone;
+    TASK_ID tid = 0;
+};
+
+inline AcqPassTask* TheAcqPassTask = nullptr;
+inline void acqPassProcessChanges(const int32_t* ids, int32_t count) { TheAcqPassTask->processChanges(ids, count); }
 
 }  // namespace bridgetest

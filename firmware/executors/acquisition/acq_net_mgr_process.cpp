@@ -1,12 +1,12 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 
+#include "acquisition/acq_engine.h"
 #include "executive/signal_ids.h"
-#include "executive/src/net_manager_base.h"
 #include "executive/src/system_init_proc.h"
+#include "executors/acquisition/acq_executor_process.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
-
-AcqExecutor* TheAcqExecutor = nullptr;
+#include "platform/sys_log.h"
 
 CppNetMgr* acqNetMgrInitBlock(void* pidCell)
 {
@@ -17,58 +17,202 @@ CppNetMgr* acqNetMgrInitBlock(void* pidCell)
 
 void acqNetMgrHookupBlock() { acqCppNetMgrHookup(); }
 
-bool acqNetMgrStartupBlock()
+const xInstanceSet* acqExecutorSetOf(uint32_t acqType)
 {
-    acqCppNetMgrStartup();
-    if (!TheAcqExecutor)
-        TheAcqExecutor = new AcqExecutor();
-    if (TheAcqExecutor->spawn() == ERROR)
-        return false;
-    acqSetCurrentAcqExecutor(TheAcqExecutor);
-    return true;
+    switch (acqType) {
+    case ACQ_TYPE_RT:
+    case ACQ_TYPE_ET:
+        return &aAcqExecutorSet;
+    default:
+        // Roll, fast raster and segmented get theirs when they are built.
+        return nullptr;
+    }
 }
-
-void acqNetMgrProcessChanges(const int32_t* ids, int32_t count) { TheAcqExecutor->processChanges(ids, count); }
 
 namespace {
 
+AcqNetMgrVars& vars(xPrsNode* self) { return xVars<AcqNetMgrVars>(self); }
+
+// ---- Phases ----
 void init(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
-    xVars<NetManagerVars>(self).netMgrId = sig::NETMGR_ACQ;
-    *xLocals<InitNetMgrParams>(frame).cppNetMgr = acqNetMgrInitBlock(netMgrPidCell(self));
+    AcqNetMgrVars& v = vars(self);
+    v.ownPid = self->self;
+    v.netMgrId = sig::NETMGR_ACQ;
+    *xLocals<InitNetMgrParams>(frame).cppNetMgr = acqNetMgrInitBlock(&v.ownPid);
 }
 
 void hookup(xPrsNode*, xPrdNode*, xSignalNode) { acqNetMgrHookupBlock(); }
 
-void startup(xPrsNode*, xPrdNode*, xSignalNode)
+void startup(xPrsNode* self, xPrdNode*, xSignalNode)
 {
-    if (!acqNetMgrStartupBlock())
-        sdtAssert("acqNetMgr: the acquisition executor cannot be started");
+    AcqNetMgrVars& v = vars(self);
+    if (!v.startupDone) {
+        v.startupDone = true;
+        acqCppNetMgrStartup();
+        initTimeOfCreation();
+        acqCreateDefaultWfmHeaderTemplates();
+    }
+    // The next batch creates an executor without stopping one.
+    v.executorAcqType = 0;
 }
 
-void changes(xPrsNode*, xPrdNode* frame, xSignalNode)
+// ---- changeAcqExecutor ----
+struct ChangeLocals {
+    uint32_t newType;
+};
+
+void createExecutor(xPrsNode* self, xPrdNode* frame)
 {
+    AcqNetMgrVars& v = vars(self);
+    const uint32_t type = xLocals<ChangeLocals>(frame).newType;
+    const xInstanceSet* set = acqExecutorSetOf(type);
+    if (!set) {
+        SYS_logMsg("acqNetMgr: no acquisition executor for acquire type 0x%x\n", static_cast<_Vx_usr_arg_t>(type));
+        v.executorAcqType = 0;
+        xReturn(frame);
+        return;
+    }
+    v.executorPid = xCreate(self, set);
+    v.executorAcqType = type;
+    acqSetCurrentAcqExecutor(&v.executorPid);
+    xPrdNextState(frame, "waitForUpdated");
+}
+
+void changeStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    AcqNetMgrVars& v = vars(self);
+    uint32_t type = getMappedAcquireType();
+    if (type == ACQ_TYPE_ET)
+        type = ACQ_TYPE_RT;
+    xLocals<ChangeLocals>(frame).newType = type;
+    if (v.executorAcqType == type)
+        return;
+    if (v.executorAcqType != 0) {
+        setAcqExecutorKillPending(true);
+        xSignalNode die = xNewSignal(sig::die, 0);
+        xOutput(self, &die, v.executorPid);
+        xPrdNextState(frame, "waitForStopped");
+        return;
+    }
+    createExecutor(self, frame);
+}
+
+void changeStopped(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    setAcqExecutorKillPending(false);
+    vars(self).executorAcqType = 0;
+    createExecutor(self, frame);
+}
+
+void changeUpdated(xPrsNode*, xPrdNode* frame, xSignalNode) { xReturn(frame); }
+
+xProcedureType changeAcqExecutorProc("changeAcqExecutor", sizeof(ChangeLocals), changeStart);
+
+// ---- processChanges ----
+void changesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    AcqNetMgrVars& v = vars(self);
+    xCallProcedure(self, &changeAcqExecutorProc);
+    if (v.executorAcqType == 0) {
+        // No executor to run the batch: nothing waits for it.
+        acqTransactionComplete(0);
+        return;
+    }
     const ProcessChangesParams& p = xLocals<ProcessChangesParams>(frame);
-    acqNetMgrProcessChanges(&p.changes.dataId[0], p.changes.changeCount);
+    xSignalNode out = xNewSignal(sig::updateSettings, RtlDataIdChangedType::kBytes);
+    SignalParamWriter w(xParams(out), RtlDataIdChangedType::kBytes);
+    w.put(p.changes);
+    xOutput(self, &out, v.executorPid);
+    xPrdNextState(frame, "waitForUpdatedExecutor");
+}
+
+void changesUpdated(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    acqTransactionComplete(0);
+    xReturn(frame);
+}
+
+// ---- processActCoorRequest ----
+void sendDiagReady(xPrsNode* self)
+{
+    NetMgrList list;
+    list.numberOfNetMgrs = 1;
+    list.netMgrs[0] = sig::NETMGR_ACQ;
+    constexpr size_t bytes = 4 + NetMgrList::kBytes;
+    xSignalNode out = xNewSignal(sig::netAct, bytes);
+    SignalParamWriter w(xParams(out), bytes);
+    w.putInt(sig::DIAG_READY);
+    w.put(list);
+    xOutput(self, &out, xFindReceiver(sig::netAct, self));
+}
+
+void actStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    AcqNetMgrVars& v = vars(self);
+    if (v.actCoorRequest != sig::DIAG_START) {
+        sdtAssert("acqNetMgr: ActNet signal received: NOT DIAG_START");
+        return;
+    }
+    // No executor runs before the first batch, nor after diagnostics until the next:
+    // its pid may name one that has ended.
+    if (v.executorAcqType != 0)
+        killExecutorWithTimeout(self, v.executorPid, 0);
+    sendDiagReady(self);
+    xPrdNextState(frame, "waitForDiagToFinish");
+}
+
+void actNetDuringDiag(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    AcqNetMgrVars& v = vars(self);
+    v.actCoorRequest = xGetWord(s, 5);
+    if (v.actCoorRequest == sig::DIAG_DONE)
+        xCallVirtual(self, "startupNetMgr");
+    else
+        sdtAssert("acqNetMgr: ActNet signal received: NOT DIAG_DONE");
+    xReturn(frame);
 }
 
 xProcedureType initProc("initNetMgr", sizeof(InitNetMgrParams), init);
 xProcedureType hookupProc("hookupNetMgr", 0, hookup);
 xProcedureType startupProc("startupNetMgr", 0, startup);
-xProcedureType changesProc("processChanges", sizeof(ProcessChangesParams), changes);
+xProcedureType changesProc("processChanges", sizeof(ProcessChangesParams), changesStart);
+xProcedureType actProc("processActCoorRequest", 0, actStart);
+
+void netMgrStart(xPrsNode* self, xSignalNode sig)
+{
+    AcqNetMgrVars& v = vars(self);
+    v.ownPid = self->self;
+    v.startupDone = false;
+    v.executorPid = SDL_NULL;
+    v.executorAcqType = 0;
+    xSuperStart(self, sig, &acqNetMgrType);
+}
 
 }  // namespace
 
-xProcessType acqNetMgrType("acqNetMgr", &netManagerType, sizeof(NetManagerVars));
+xProcessType acqNetMgrType("acqNetMgr", &netManagerType, sizeof(AcqNetMgrVars));
 const xInstanceSet aAcqNetMgrSet("aAcqNetMgr", &acqNetMgrType);
 
 namespace {
 
 const bool declared = [] {
-    acqNetMgrType.virtualProcedure("initNetMgr", &initProc)
+    acqNetMgrType.start(netMgrStart)
+        .virtualProcedure("initNetMgr", &initProc)
         .virtualProcedure("hookupNetMgr", &hookupProc)
         .virtualProcedure("startupNetMgr", &startupProc)
-        .virtualProcedure("processChanges", &changesProc);
+        .virtualProcedure("processChanges", &changesProc)
+        .virtualProcedure("processActCoorRequest", &actProc);
+    changesProc.state("waitForUpdatedExecutor")
+        .input(sig::updated, changesUpdated)
+        .save(sig::changeNotify)
+        .save(sig::actNet)
+        .discardOthers();
+    for (const char* state : {"waitForStopped", "waitForUpdated"})
+        changeAcqExecutorProc.state(state).save(sig::changeNotify).save(sig::actNet).discardOthers();
+    changeAcqExecutorProc.state("waitForStopped").input(sig::stopped, changeStopped);
+    changeAcqExecutorProc.state("waitForUpdated").input(sig::updated, changeUpdated);
+    actProc.state("waitForDiagToFinish").input(sig::actNet, actNetDuringDiag).saveOthers();
     netMgrDeclareStatic(&aAcqNetMgrSet, SYSINIT_ACQ_GATE);
     return true;
 }();

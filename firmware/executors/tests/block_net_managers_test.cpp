@@ -1,6 +1,6 @@
 // The acquisition block running for real: mapping runs in one task, fetches in a
-// task playing the block's net manager, consumer-function passes in the executor's
-// task.
+// task playing the block's net manager, consumer-function passes in a task of their
+// own as the executor runs them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,7 +65,7 @@ protected:
         list->addRtlData(*new MapperRtlData(kItem, &mapped, sizeof mapped));
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
-        mgr->setProcessChanges(&acqNetMgrProcessChanges);
+        mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         receiver = new CheckingReceiver(&received);
         TheAcqRtlDataList.addRtlData(*receiver);
         TheAcqCppNetMgr.hookupCppNetMgr(list);
@@ -83,8 +83,10 @@ protected:
     }
     void start()
     {
-        ASSERT_TRUE(acqNetMgrStartupBlock());
-        executorTid = TheAcqExecutor->taskId();
+        acqCppNetMgrStartup();
+        bridgetest::TheAcqPassTask = new bridgetest::AcqPassTask();
+        executorTid = bridgetest::TheAcqPassTask->spawn();
+        ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
     }
     void mappingRun()

@@ -83,7 +83,7 @@ protected:
         levelMapHookup();
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
-        mgr->setProcessChanges(&acqNetMgrProcessChanges);
+        mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         rtlMapperHelper->receiveDataInto(kItem, &blockRecord, sizeof blockRecord, RTL_RESET_ACQ);
         model->hookup();
         model->subscribeToData(&blockRecord);
@@ -92,8 +92,8 @@ protected:
         hookupAcqMapper();
         acqCppNetMgrStartup();
         model->activate();   // switched on by the first pass
-        TheAcqExecutor = new AcqExecutor();
-        executorTid = TheAcqExecutor->spawn();
+        bridgetest::TheAcqPassTask = new bridgetest::AcqPassTask();
+        executorTid = bridgetest::TheAcqPassTask->spawn();
         ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
     }

@@ -110,12 +110,12 @@ protected:
         spcMapHookup();
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
-        mgr->setProcessChanges(&acqNetMgrProcessChanges);
+        mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
-        TheAcqExecutor = new AcqExecutor();
-        executorTid = TheAcqExecutor->spawn();
+        bridgetest::TheAcqPassTask = new bridgetest::AcqPassTask();
+        executorTid = bridgetest::TheAcqPassTask->spawn();
         ASSERT_NE(executorTid, ERROR);
         ASSERT_NE(mgr->spawn(), ERROR);
         gpib.create(DBMS_CLIENT_GPIB, 10);

@@ -37,7 +37,7 @@ protected:
 TEST_F(FullDefinition, EveryParameterElementResolves)
 {
     EXPECT_EQ(store->paramHashTable.size(), 1115u);
-    EXPECT_EQ(store->enumHashTable.size(), 961u);
+    EXPECT_EQ(store->enumHashTable.size(), 962u);
     for (const dbmsHashEntryType& e : store->paramHashTable) {
         int32_t count = 0;
         ASSERT_EQ(store->dbmsGetArrayNumElems(e.hashId, &count), 0) << std::hex << e.hashId;

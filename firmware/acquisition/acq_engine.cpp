@@ -1,0 +1,369 @@
+#include "acquisition/acq_engine.h"
+
+#include <atomic>
+
+#include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/acq_running.h"
+#include "digitizer/acq_strobes.h"
+#include "executive/src/rtl_signal_bridge.h"
+#include "mapper/up_data_sender.h"
+#include "platform/hw/device_table_gtl.h"
+#include "platform/hw/rax_access.h"
+#include "platform/sequence_tag.h"
+#include "platform/sys_assert.h"
+#include "platform/sys_log.h"
+#include "platform/test_signal.h"
+#include "shellSym.h"
+#include "taskLib.h"
+#include "waveform/wfm_facade.h"
+
+uint32_t activeChannelList[ACQ_CHANNELS] = {ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF};
+int32_t chanAttributeList[ACQ_CHANNELS] = {};
+int32_t acqChanToSlotIdConverter[ACQ_CHANNELS] = {};
+AcqLocalWfmHeader acqLocalWfmHeader[ACQ_CHANNELS] = {};
+WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
+AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
+bool rollAcqHwOff = false;
+
+int32_t acqSimEngineDone = 1;
+int32_t acqSimEngineFrames = 1;
+int32_t acqBlockingState = 0;
+
+namespace {
+
+// Parameters and enumerators of the status up-maps.
+constexpr uint32_t acqMgr_acqCount = 0x00004058;
+constexpr uint32_t acqMgr_stopped = 0x00020070;
+constexpr uint32_t acqMgr_runStop = 0x00938070;
+constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
+constexpr uint32_t acqMgr_sequenceComplete = 0x0114C070;
+constexpr uint32_t acqMgr_rollAllowsMathMeasToRun = 0x01360070;
+constexpr uint32_t wfmMgr_newTransactionCountToRTL = 0x0169C070;
+constexpr uint32_t ACQbuttonStop = 0x00004004;
+constexpr uint32_t ACQsingleSeq = 0x00014004;
+constexpr uint32_t ACQrun = 0x00660004;
+constexpr uint32_t ACQstop = 0x00664004;
+constexpr uint32_t ACQzvhing = 0x004E8004;
+constexpr uint32_t ACQrolling = 0x006BC004;
+constexpr uint32_t ACQrunning = 0x006C4004;
+constexpr uint32_t ACQstopped = 0x006C8004;
+constexpr uint32_t ACQpreviewing = 0x00BD0004;
+constexpr uint32_t ACQtrevanishing = 0x00BCC004;
+constexpr uint32_t DBMSfalse = 0x008B0004;
+constexpr uint32_t DBMStrue = 0x008B4004;
+
+constexpr int kDelayEvery = 32;
+
+std::atomic<uint8_t> killPending{0};
+std::atomic<int32_t> engineStarts{0};
+std::atomic<int32_t> engineStops{0};
+std::atomic<int32_t> acqRunning{0};
+uint64_t timeOfCreation = 0;
+bool templatesCreated = false;
+bool singleSeqComplete = false;
+int32_t delayCalls = 0;
+int64_t acqCountStatistic = 0;
+uint32_t lastStatus = ACQstopped;
+bool previewState = false;
+
+bool singleSeqSetUp() { return horizRunStopReceived().value.stopAfter == ACQsingleSeq; }
+
+// The status up-maps bracket their values with the immediate queue's lock, the
+// interruption signal held back meanwhile, and end the transaction at once.
+class ImmediateBatch {
+public:
+    ImmediateBatch() { UpMapperQueues[UPQ_IMMEDIATE]->lock(1); }
+    ~ImmediateBatch()
+    {
+        UpMapperQueues[UPQ_IMMEDIATE]->sendEot();
+        UpMapperQueues[UPQ_IMMEDIATE]->unlock(1);
+    }
+    ImmediateBatch(const ImmediateBatch&) = delete;
+    ImmediateBatch& operator=(const ImmediateBatch&) = delete;
+    void send(uint32_t id, uint32_t value) { UpMapperQueues[UPQ_IMMEDIATE]->sendLong(id, static_cast<int32_t>(value)); }
+    void sendCount() { UpMapperQueues[UPQ_IMMEDIATE]->sendLongLong(acqMgr_acqCount, acqCountStatistic); }
+};
+
+uint32_t runningStatus(uint32_t acqType)
+{
+    switch (acqType) {
+    case ACQ_TYPE_TREVANISH:
+        return ACQtrevanishing;
+    case ACQ_TYPE_ZVH:
+        return ACQzvhing;
+    case ACQ_TYPE_ROLL:
+        return ACQrolling;
+    default:
+        return ACQrunning;
+    }
+}
+
+}  // namespace
+
+// ---- Acquire type and run state ----
+
+uint32_t getMappedAcquireType()
+{
+    const uint32_t type = horizAcqTypeArrived();
+    return type == 0 ? ACQ_TYPE_RT : type;
+}
+
+bool getMappedAcquireRunState() { return horizRunStopArrived().runState == ACQrun; }
+
+int32_t getTimebaseRunStopState() { return horizRunStopReceived().value.runState == ACQrun ? 1 : 0; }
+
+int32_t getAcqRunState() { return acqRunning.load(); }
+
+void setAcqExecutorKillPending(bool pending) { killPending.store(pending ? 1 : 0); }
+
+bool isAcqExecutorKillPending() { return killPending.load() != 0; }
+
+// ---- Engine ----
+
+void startAcqEngine()
+{
+    ++engineStarts;
+    singleSeqComplete = false;
+    if (!isAcqRunning())
+        startAcqEnable();
+    sendSdlSignal_inputAvailable();
+    taskDelay(0);
+}
+
+void startAcqEnable()
+{
+    // Releasing the acquisition init of the trigger logic starts acquiring.
+    raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, 0, nullptr);
+    taskDelay(0);
+}
+
+int32_t isAcqEngineDone() { return acqSimEngineDone; }
+
+void sdtAcqEngStopNow()
+{
+    ++engineStops;
+    freezeAcq();
+    sendSdlSignal_acqHwShutDown();
+}
+
+int32_t prepareToMove()
+{
+    const int32_t frames = acqSimEngineFrames;
+    if (frames > 0) {
+        ++acqCountStatistic;
+        if (singleSeqSetUp())
+            singleSeqComplete = true;
+    }
+    return frames;
+}
+
+void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
+{
+    const uint32_t type = getMappedAcquireType();
+    if (type != ACQ_TYPE_RT && type != ACQ_TYPE_TREVANISH && type != ACQ_TYPE_ET) {
+        SYS_logMsg("moveAcqToSlot: acquire type 0x%x cannot be moved\n", static_cast<_Vx_usr_arg_t>(type));
+        SYS_ASSERT(false);
+    }
+    auto* start = static_cast<int16_t*>(waveform->getCurveBufferStartPtr());
+    auto* end = static_cast<int16_t*>(waveform->getCurveBufferEndPtr());
+    if (start == nullptr || end <= start)
+        return;
+    // Each channel its own stretch of the test signal.
+    wfmGet(start, static_cast<int32_t>(end - start), channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
+    if (waveform->waveformCount() > 0)
+        waveform->setHoldsData(0, true);
+    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
+}
+
+bool continueAcquisition() { return !(singleSeqSetUp() && singleSeqComplete); }
+
+bool continueBlockingAcquisition() { return acqBlockingState == 2; }
+
+void delayAcqProcess()
+{
+    if (delayCalls++ % kDelayEvery == 0)
+        taskDelay(1);
+}
+
+void acqSdtWaitForStability() {}
+
+void dmuxTimeSync() {}
+
+void acqExecutorAssert()
+{
+    SYS_syncLogMsg("AcqExecutor Assert\n");
+    SYS_ASSERT(false);
+    for (;;)
+        taskSuspend(0);
+}
+
+void acqFastTimerHandler()
+{
+    UpMapperQueues[UPQ_FAST]->lock(1);
+    UpMapperQueues[UPQ_FAST]->unlock(1);
+}
+
+void acqSlowTimerHandler() {}
+
+int32_t acqEngineStartCount() { return engineStarts.load(); }
+
+int32_t acqEngineStopCount() { return engineStops.load(); }
+
+// ---- Creation time ----
+
+void initTimeOfCreation() { timeOfCreation = newSequenceTag(0); }
+
+uint64_t nextTimeOfCreation()
+{
+    timeOfCreation = newSequenceTag(0);
+    return timeOfCreation;
+}
+
+uint64_t currTimeOfCreation() { return timeOfCreation; }
+
+// ---- Header templates ----
+
+void acqCreateDefaultWfmHeaderTemplates()
+{
+    if (templatesCreated) {
+        SYS_logMsg("acqTemplatesCreated == 0\n");
+        SYS_ASSERT(false);
+    }
+    templatesCreated = true;
+    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
+        acqChanToSlotIdConverter[ch] = ch + 1;
+        auto* header = new WfmFacade();
+        header->addWaveform(2, ACQ_RECORD_POINTS * sizeof(int16_t));   // 16-bit samples
+        header->setSlotId(ch + 1);
+        acqLocalWfmHeader[ch] = AcqLocalWfmHeader{ACQ_HEADER_UNCHANGED, header};
+    }
+}
+
+int32_t getHeaderChangeFlag(int32_t channel) { return acqLocalWfmHeader[channel].headerChangeFlag; }
+
+void setHeaderChangeFlag(int32_t channel, int32_t value) { acqLocalWfmHeader[channel].headerChangeFlag = value; }
+
+int32_t getAnyHeaderChange()
+{
+    int32_t any = 0;
+    for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
+        if (activeChannelList[ch] == ACQ_CHANNEL_ON)
+            any |= acqLocalWfmHeader[ch].headerChangeFlag;
+    return any;
+}
+
+void moveUserViewToSlot(int32_t channel, WfmFacade* waveform)
+{
+    AcqLocalWfmHeader& local = acqLocalWfmHeader[channel];
+    if (local.headerChangeFlag == ACQ_HEADER_UNCHANGED)
+        return;
+    waveform->setAccumulatedCount(0);
+    if (local.header)
+        waveform->setUserView(local.header->userView());
+    local.headerChangeFlag = ACQ_HEADER_VIEW_WRITTEN;
+}
+
+void moveScalingInfoToSlot(int32_t channel, WfmFacade* waveform)
+{
+    AcqLocalWfmHeader& local = acqLocalWfmHeader[channel];
+    if (local.headerChangeFlag != ACQ_HEADER_UNCHANGED && local.header)
+        waveform->setScaling(local.header->scaling());
+    local.headerChangeFlag = ACQ_HEADER_UNCHANGED;
+}
+
+void acqEngineTakeAcqState(const uint32_t* chanState, int16_t rlRestricted)
+{
+    for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
+        mainTimeBase.chanState[ch] = chanState[ch];
+    mainTimeBase.rlRestricted = rlRestricted;
+}
+
+void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampleInterval)
+{
+    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
+        WfmFacade* header = acqLocalWfmHeader[ch].header;
+        if (!header)
+            continue;
+        WfmFacade::UserView view = header->userView();
+        view.horizScale = timePerDiv;
+        view.horizPosition = screenOffset;
+        header->setUserView(view);
+        WfmFacade::Scaling scaling = header->scaling();
+        scaling.xIncrement = sampleInterval;
+        header->setScaling(scaling);
+        acqLocalWfmHeader[ch].headerChangeFlag = ACQ_HEADER_CHANGED;
+    }
+}
+
+// ---- Status up-maps ----
+
+void upMapAcqRunning()
+{
+    acqRunning.store(1);
+    const uint32_t type = getMappedAcquireType();
+    const uint32_t status = runningStatus(type);
+    {
+        ImmediateBatch batch;
+        batch.send(acqMgr_acqStatus, status);
+        if (type == ACQ_TYPE_ROLL)
+            batch.send(acqMgr_rollAllowsMathMeasToRun, DBMSfalse);
+    }
+    lastStatus = status;
+    previewState = false;
+}
+
+void upMapAcqRunningForInit()
+{
+    upMapAcqRunning();
+    if (getMappedAcquireType() == ACQ_TYPE_ROLL && singleSeqSetUp())
+        sendSdlSignal_acqRun();
+}
+
+void upMapWhyStop(int32_t buttonStop)
+{
+    {
+        ImmediateBatch batch;
+        batch.send(acqMgr_stopped, buttonStop != 0 ? ACQbuttonStop : ACQsingleSeq);
+        batch.send(acqMgr_acqStatus, ACQstopped);
+        if (getMappedAcquireType() == ACQ_TYPE_ROLL) {
+            batch.send(acqMgr_rollAllowsMathMeasToRun, DBMStrue);
+            acqCountStatistic = 1;
+        }
+        batch.sendCount();
+    }
+    lastStatus = ACQstopped;
+    previewState = false;
+}
+
+void upMapAcqPreview(bool on)
+{
+    if (getMappedAcquireType() == ACQ_TYPE_ZVH || previewState == on)
+        return;
+    previewState = on;
+    ImmediateBatch batch;
+    batch.send(acqMgr_acqStatus, on ? ACQpreviewing : lastStatus);
+    acqCountStatistic = 0;
+    batch.sendCount();
+}
+
+void issueAcqOPC()
+{
+    acqRunning.store(0);
+    if (!getTimebaseRunStopState())
+        return;
+    ImmediateBatch batch;
+    batch.send(acqMgr_sequenceComplete, DBMStrue);
+    batch.send(acqMgr_runStop, ACQstop);
+}
+
+void acqUpmapWfmMgr_newTransactionCountToRTL()
+{
+    ImmediateBatch batch;
+    batch.send(wfmMgr_newTransactionCountToRTL, DBMStrue);
+}
+
+SHELL_FUNC(getMappedAcquireType);
+SHELL_FUNC(getAcqRunState);
+SHELL_FUNC(currTimeOfCreation);
+SHELL_FUNC(acqEngineStartCount);
+SHELL_FUNC(acqEngineStopCount);

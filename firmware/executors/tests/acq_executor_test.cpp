@@ -1,0 +1,566 @@
+// The acquisition net manager and its executor running for real: the test plays the
+// acquisition block's mapping runs (its own items in the block's mapper list), the
+// execution timer, the slot manager on the program's waveform memory, the signal
+// bridge and the activity coordinator run as the start-up makes them. A reading
+// executor (a plain queue with a pid) takes the channel slots through the slot
+// manager; the up-mapped values are taken from the immediate up-data queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "acquisition/acq_engine.h"
+#include "acquisition/horiz_records.h"
+#include "exec_test_support.h"
+#include "executive/signal_ids.h"
+#include "executive/slotmanager/slot_control.h"
+#include "executive/slotmanager/slot_requests.h"
+#include "executive/src/execution_timer.h"
+#include "executors/acquisition/acq_executor_process.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
+#include "hw_db_fixture.h"
+#include "mapper/acq_rtl_data.h"
+#include "mapper/block_mapper_lists.h"
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/up_data_sender.h"
+#include "platform/test_signal.h"
+#include "platform/wfm_mem.h"
+#include "tickLib.h"
+#include "taskLib.h"
+#include "waveform/wfm_facade.h"
+
+using exectest::sendFromEnv;
+
+namespace {
+
+constexpr uint32_t kOn = ACQ_CHANNEL_ON;
+constexpr uint32_t kOff = ACQ_CHANNEL_OFF;
+constexpr uint32_t ACQrun = 0x00660004;
+constexpr uint32_t ACQstop = 0x00664004;
+constexpr uint32_t ACQbuttonStop = 0x00004004;
+constexpr uint32_t ACQsingleSeq = 0x00014004;
+constexpr uint32_t ACQrunning = 0x006C4004;
+constexpr uint32_t ACQstopped = 0x006C8004;
+constexpr uint32_t ACQpreviewing = 0x00BD0004;
+constexpr uint32_t DBMStrue = 0x008B4004;
+constexpr uint32_t acqMgr_stopped = 0x00020070;
+constexpr uint32_t acqMgr_runStop = 0x00938070;
+constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
+constexpr uint32_t acqMgr_sequenceComplete = 0x0114C070;
+
+bool eventually(const std::function<bool()>& cond, int ms = 20000)
+{
+    for (int k = 0; k < ms / 2; ++k) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cond();
+}
+
+// ---- What goes up the immediate queue, one entry per value.
+struct UpValue {
+    uint32_t id;
+    int64_t value;
+};
+std::mutex upLock;
+std::vector<UpValue> upValues;
+
+void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
+{
+    int64_t v = 0;
+    if (size == 4) {
+        int32_t w;
+        std::memcpy(&w, data, 4);
+        v = w;
+    } else if (size == 8) {
+        std::memcpy(&v, data, 8);
+    }
+    std::lock_guard<std::mutex> hold(upLock);
+    upValues.push_back({static_cast<uint32_t>(paramId), v});
+}
+
+// The values of one parameter, in order, since the last clear.
+std::vector<int64_t> upMapped(uint32_t id)
+{
+    std::lock_guard<std::mutex> hold(upLock);
+    std::vector<int64_t> out;
+    for (const UpValue& u : upValues)
+        if (u.id == id)
+            out.push_back(u.value);
+    return out;
+}
+void clearUpMapped()
+{
+    std::lock_guard<std::mutex> hold(upLock);
+    upValues.clear();
+}
+int64_t lastStatus()
+{
+    const std::vector<int64_t> s = upMapped(acqMgr_acqStatus);
+    return s.empty() ? 0 : s.back();
+}
+
+// ---- The block's mapper side: the test's items and its mapping runs.
+HorizAcqState acqState{};
+uint32_t acqType = 0;
+HorizUserUnits userUnits{};
+HorizRunStop runStop{};
+uint8_t resetEvent = 0;
+uint64_t transaction = 0x1000;
+std::atomic<uint64_t> lastPass{0};
+
+void notePass() { lastPass = getAcqTransactionId(); }
+
+// One mapping run writing the items named; returns its transaction id once the
+// executor has applied the batch (its net manager completed the transaction).
+// Without an executor no consumer function runs: the completion alone then counts.
+uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {},
+                    bool executorRuns = true)
+{
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    write();
+    for (int32_t id : items)
+        list.openDataForWrite(id);
+    list.updateTransactionId(++transaction);
+    const uint64_t id = transaction;
+    list.consumeChanges();   // under the lock, as the mapper's run ends
+    list.unlock();
+    EXPECT_TRUE(eventually([id, executorRuns] {
+        return (executorRuns ? lastPass.load() : getAcqTransactionId()) == id &&
+               TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
+    })) << "batch " << id << " not applied";
+    return id;
+}
+
+uint64_t setChannels(std::initializer_list<uint32_t> states, int16_t rlRestricted = 1, bool executorRuns = true)
+{
+    return mappingRun(
+        {HORIZ_ACQ_STATE_ITEM},
+        [&] {
+            int ch = 0;
+            for (uint32_t s : states)
+                acqState.chanState[ch++] = s;
+            acqState.rlRestricted = rlRestricted;
+        },
+        executorRuns);
+}
+
+// ---- A reading executor: a queue with a pid.
+struct Grant {
+    TimestampStructType stamp;
+    std::vector<uint64_t> transactionIds;
+    std::vector<uint64_t> counters;
+    std::vector<double> horizScales;
+};
+
+class Reader {
+public:
+    Reader() : queue(msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO)), pid(xRegisterQueue(queue)) {}
+    // Reads the slots as one set, newer than `after`; false when no grant came.
+    bool read(std::initializer_list<WfmSlotIdType> ids, const TimestampStructType& after, Grant* out,
+              int timeoutMs = 20000)
+    {
+        SlotReqList list;
+        int cell = 0;
+        for (WfmSlotIdType id : ids) {
+            list.slotIds[static_cast<size_t>(cell++)] = id;
+            ++list.numberOfSlots;
+        }
+        const int32_t reqId = 100;
+        sendRead(pid, SDL_NULL, &reqId, &list, &after, 99999900);
+        unsigned char buf[SDT_MAX_RECORD];
+        for (int waited = 0; waited < timeoutMs; waited += 2) {
+            const int n = msgQReceive(queue, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
+            if (n < SDT_HEADER_BYTES) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            auto* sig = reinterpret_cast<xSignalNode>(buf);
+            if (sig->id != sig::ReadGrant)
+                continue;
+            SignalParamReader r(xParams(sig), static_cast<size_t>(n - SDT_HEADER_BYTES));
+            int32_t got = 0;
+            SlotDataList data;
+            r.getInt(&got);
+            r.get(&out->stamp);
+            r.get(&data);
+            out->transactionIds.clear();
+            out->counters.clear();
+            out->horizScales.clear();
+            for (int k = 0; k < data.numberOfEntries; ++k) {
+                auto* w = static_cast<WfmFacade*>(xWordToPointer(data.slotData[static_cast<size_t>(k)]));
+                out->transactionIds.push_back(w ? w->transactionId() : 0);
+                out->counters.push_back(w ? w->acquisitionCounter() : 0);
+                out->horizScales.push_back(w ? w->userView().horizScale : 0);
+            }
+            sendReadDoneList(pid, SDL_NULL, &reqId, &list);
+            return true;
+        }
+        // Nothing came: the read is withdrawn (a grant crossing it is the slots' to
+        // take back).
+        sendCancelSetRead(pid, SDL_NULL, &reqId, &list);
+        for (int waited = 0; waited < 20000; waited += 2) {
+            const int n = msgQReceive(queue, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
+            if (n >= SDT_HEADER_BYTES && reinterpret_cast<xSignalNode>(buf)->id == sig::SetReadCancelled)
+                break;
+            if (n < SDT_HEADER_BYTES)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+private:
+    MSG_Q_ID queue;
+    SDL_PId pid;
+};
+
+// One for the program: its queue lives as long as the slot manager may answer it.
+Reader& theReader()
+{
+    static Reader* reader = new Reader();
+    return *reader;
+}
+
+SDL_PId netMgr = SDL_NULL;
+exectest::Collector* diagRequester = nullptr;
+
+// A request from the diagnostics side to the activity coordinator.
+void diagRequest(SDL_PId coordinator, int32_t request)
+{
+    unsigned char buf[SDT_MAX_RECORD] = {};
+    auto* sig = reinterpret_cast<xSignalNode>(buf);
+    sig->id = sig::netAct;
+    sig->sender = diagRequester->pid();
+    sig->receiver = coordinator;
+    NetMgrList list;
+    list.numberOfNetMgrs = 1;
+    list.netMgrs[0] = sig::NETMGR_ACQ;
+    SignalParamWriter w(xParams(sig), SDT_MAX_RECORD - SDT_HEADER_BYTES);
+    w.putInt(request);
+    w.put(list);
+    ASSERT_EQ(xSendWaiting(coordinator, buf, SDT_HEADER_BYTES + w.offset()), OK);
+}
+
+class AcqExecutorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hwtest::startDatabase(4 << 20);
+        wfmMemInit(0);
+        ASSERT_NE(wfmMemInitialized, 0);
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
+            UpMapperQueues[q] = new MapperUpDataSender();
+            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+        }
+        UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
+        diagRequester = new exectest::Collector();
+        env = new exectest::Environment();
+        ASSERT_EQ(slotMgrStart(), OK);
+        xCreate(nullptr, &executionTimerSet);
+
+        MapperRtlDataList& list = AcqMapperRtlDataList;
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
+        list.addRtlData(*new MapperRtlData(HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits));
+        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
+        list.addRtlData(*new MapperRtlData(HORIZ_RESET_EVENT_ITEM, &resetEvent, sizeof resetEvent));
+        netMgr = xCreate(nullptr, &aAcqNetMgrSet);
+        sendFromEnv(netMgr, sig::systemInit);
+        sendFromEnv(netMgr, sig::systemHookup);
+        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_RUN_STOP_ITEM) >= 0; }));
+        // Hooked up: a consumer function of the test's own notes each pass.
+        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,
+                               HORIZ_RESET_EVENT_ITEM};
+        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 5, new ConsFuncObject(&notePass));
+        list.registerCppNetMgr(&TheAcqCppNetMgr);   // as the mapper area's hookup does
+        sendFromEnv(netMgr, sig::systemStartup);
+        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
+        // The templates come just before the registration with the coordinator.
+        ASSERT_TRUE(eventually([] { return xQueuedCount(env->coordinator) == 0 && xQueuedCount(netMgr) == 0; }));
+        taskDelay(sysClkRateGet() / 5);
+    }
+
+    void SetUp() override
+    {
+        acqSimEngineDone = 1;
+        acqSimEngineFrames = 1;
+    }
+
+    // The first batch (or the first after diagnostics): runs with channels 1 and 2.
+    static void firstBatch()
+    {
+        mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
+            acqType = ACQ_TYPE_RT;
+            runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+            acqState.chanState[0] = kOn;
+            acqState.chanState[1] = kOn;
+            acqState.chanState[2] = kOff;
+            acqState.chanState[3] = kOff;
+            acqState.rlRestricted = 1;
+        });
+    }
+
+    // Every test but the first two starts here: an executor running channels 1 and 2
+    // in real time (ctest runs each test in a program of its own).
+    static void standardState()
+    {
+        if (aAcqExecutorSet.liveCount() == 0) {
+            firstBatch();
+        } else {
+            mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
+                acqType = ACQ_TYPE_RT;
+                runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+                acqState.chanState[0] = kOn;
+                acqState.chanState[1] = kOn;
+                acqState.chanState[2] = kOff;
+                acqState.chanState[3] = kOff;
+                acqState.rlRestricted = 1;
+            });
+        }
+        ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
+        ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
+    }
+
+    static exectest::Environment* env;
+};
+exectest::Environment* AcqExecutorTest::env = nullptr;
+
+// The first two tests need the net manager without an executor: run alone, or first.
+
+TEST_F(AcqExecutorTest, DiagnosticsBeforeTheFirstBatchAreReadyAtOnce)
+{
+    diagRequest(env->coordinator, sig::DIAG_START);
+    const exectest::Report ready = diagRequester->next();
+    EXPECT_EQ(ready.code, sig::actNet);
+    EXPECT_EQ(ready.value, sig::DIAG_READY);
+    diagRequest(env->coordinator, sig::DIAG_DONE);
+    EXPECT_EQ(aAcqExecutorSet.liveCount(), 0);
+}
+
+TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWritesEveryChannelWithOneStamp)
+{
+    EXPECT_EQ(aAcqExecutorSet.liveCount(), 0) << "no executor before the first batch";
+    clearUpMapped();
+    firstBatch();
+    ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
+    EXPECT_NE(xTaskOfPid(aAcqExecutorSet.newest()), 0);
+    // Not running at its start, mapped run: stopped by the user, then its own acqRun.
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
+    const std::vector<int64_t> statuses = upMapped(acqMgr_acqStatus);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], ACQstopped);
+    EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQbuttonStop}));
+
+    Reader& reader = theReader();
+    Grant first, second;
+    const int before = wfmGetCount;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first));
+    ASSERT_EQ(first.counters.size(), 2u);
+    EXPECT_EQ(first.transactionIds[0], transaction);
+    EXPECT_EQ(first.transactionIds[1], transaction);
+    EXPECT_EQ(first.counters[0], first.counters[1]) << "one stamp for every channel";
+    ASSERT_TRUE(reader.read({1, 2}, first.stamp, &second));
+    EXPECT_GT(second.counters[0], first.counters[0]) << "creation times rise strictly";
+    EXPECT_EQ(second.counters[0], second.counters[1]);
+    // The WriteList's stamp is the last count plus one; the headers the creation time.
+    EXPECT_EQ(second.stamp.acquisitionCounter, first.counters[0] + 1);
+    EXPECT_EQ(second.stamp.transactionId, transaction);
+    EXPECT_GE(wfmGetCount - before, 2) << "both channels of an acquisition moved";
+}
+
+TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant last, next;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &last));
+    for (int32_t* knob : {&acqSimEngineDone, &acqSimEngineFrames}) {
+        *knob = 0;
+        // The acquisitions written before: the one read next and the one waiting for it.
+        for (int k = 0; k < 2; ++k)
+            reader.read({1, 2}, last.stamp, &last, 300);
+        const int moved = wfmGetCount;
+        const int32_t starts = acqEngineStartCount();
+        ASSERT_TRUE(eventually([&] { return acqEngineStartCount() > starts + 3; })) << "acquisitions go on";
+        EXPECT_EQ(wfmGetCount, moved) << "nothing written";
+        Grant none;
+        EXPECT_FALSE(reader.read({1, 2}, last.stamp, &none, 300));
+        *knob = 1;
+        ASSERT_TRUE(reader.read({1, 2}, last.stamp, &next));
+        EXPECT_GT(next.stamp.acquisitionCounter, last.counters[0] + 1) << "the inputs without data counted";
+        last = next;
+    }
+}
+
+TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatchDoesNeither)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
+    const int32_t stops = acqEngineStopCount();
+    const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
+    EXPECT_EQ(acqEngineStopCount(), stops + 1);
+    // An acquisition written while the batch was being fetched takes its id too (the
+    // id is read at the write), with the settings before it: the restarted one follows.
+    TimestampStructType after{0, restart};
+    for (int k = 0; k < 3 && reader.read({1, 2}, after, &g) && g.horizScales[0] != 2e-6; ++k)
+        after = g.stamp;
+    EXPECT_EQ(g.transactionIds[0], restart);
+    EXPECT_DOUBLE_EQ(g.horizScales[0], 2e-6) << "the header change reached the slot";
+
+    // A batch of no acquisition datum is asynchronous: no stop, and the slots take
+    // its transaction id with the next acquisition.
+    const int32_t stopsBefore = acqEngineStopCount();
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    list.updateTransactionId(++transaction);
+    list.consumeChanges();
+    list.unlock();
+    const uint64_t async = transaction;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, async}, &g));
+    EXPECT_EQ(g.transactionIds[0], async);
+    EXPECT_EQ(acqEngineStopCount(), stopsBefore);
+}
+
+TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    // Switched on: the slot is made in the batch and written by the next acquisition.
+    const uint64_t on = setChannels({kOn, kOn, kOn, kOff});
+    ASSERT_TRUE(reader.read({1, 2, 3}, TimestampStructType{0, on}, &g));
+    EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{on, on, on}));
+    EXPECT_EQ(activeChannelList[2], kOn);
+
+    // Off with the record length free: the slot stays until the next input with data.
+    acqSimEngineDone = 0;   // no usable input meanwhile
+    const uint64_t off = setChannels({kOn, kOn, kOff, kOff}, 0);
+    EXPECT_EQ(activeChannelList[2], kOn) << "kept until the next usable input";
+    acqSimEngineDone = 1;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, off}, &g));
+    EXPECT_EQ(activeChannelList[2], kOff) << "reconciled by the input";
+
+    // Off with the record length restricted: deleted in the batch.
+    setChannels({kOn, kOn, kOn, kOff});
+    setChannels({kOn, kOn, kOff, kOff}, 1);
+    EXPECT_EQ(activeChannelList[2], kOff);
+}
+
+TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
+    clearUpMapped();
+    sendSdlSignal_acqPause();
+    // The pause waits behind a write waiting for its reader.
+    for (int k = 0; k < 20 && lastStatus() != ACQstopped; ++k)
+        reader.read({1, 2}, g.stamp, &g, 300);
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
+    EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQbuttonStop}));
+    const int32_t starts = acqEngineStartCount();
+
+    // Stopped with a header change: the preview follows and writes the view only.
+    clearUpMapped();
+    const uint64_t stop = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
+    const uint64_t view = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 5e-3; });
+    ASSERT_GT(view, stop);
+    Grant preview;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, view}, &preview));
+    EXPECT_EQ(preview.transactionIds[0], view);
+    EXPECT_DOUBLE_EQ(preview.horizScales[0], 5e-3);
+    EXPECT_TRUE(eventually([] { return lastStatus() == ACQpreviewing; }));
+    EXPECT_EQ(acqEngineStartCount(), starts) << "nothing acquired while paused";
+    sendSdlSignal_acqPause();   // a second pause does nothing
+
+    // Run again.
+    mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQbuttonStop}; });
+    sendSdlSignal_acqRun();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
+    ASSERT_TRUE(reader.read({1, 2}, preview.stamp, &g));
+    EXPECT_GT(acqEngineStartCount(), starts);
+}
+
+TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReason)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    clearUpMapped();
+    const uint64_t single = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, single}, &g));
+    ASSERT_TRUE(eventually([] { return !upMapped(acqMgr_stopped).empty(); }));
+    EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQsingleSeq}));
+    EXPECT_EQ(upMapped(acqMgr_sequenceComplete), (std::vector<int64_t>{DBMStrue}));
+    EXPECT_EQ(upMapped(acqMgr_runStop), (std::vector<int64_t>{ACQstop}));
+    EXPECT_EQ(lastStatus(), ACQstopped);
+    const int32_t starts = acqEngineStartCount();
+    Grant none;
+    EXPECT_FALSE(reader.read({1, 2}, g.stamp, &none, 300)) << "no acquisition after the sequence";
+    EXPECT_EQ(acqEngineStartCount(), starts);
+    // Back to run, by the user.
+    mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQbuttonStop}; });
+    sendSdlSignal_acqRun();
+    ASSERT_TRUE(reader.read({1, 2}, g.stamp, &g));
+}
+
+TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)
+{
+    standardState();
+    const SDL_PId first = aAcqExecutorSet.newest();
+    ASSERT_NE(first, SDL_NULL);
+    // Unchanged type, and real time to equivalent time: the same executor.
+    setChannels({kOn, kOn, kOff, kOff});
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_ET; });
+    EXPECT_EQ(aAcqExecutorSet.newest(), first);
+    EXPECT_EQ(aAcqExecutorSet.liveCount(), 1);
+    // A type whose executor is not built: the old one stops, none follows, and the
+    // batches after it are completed without one.
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_ROLL; }, false);
+    EXPECT_TRUE(eventually([] { return aAcqExecutorSet.liveCount() == 0; }));
+    setChannels({kOn, kOff, kOff, kOff}, 1, false);
+    EXPECT_FALSE(isAcqExecutorKillPending());
+    // Back to real time: a new executor makes its slots anew.
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
+    ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
+    EXPECT_NE(aAcqExecutorSet.newest(), first);
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1}, TimestampStructType{}, &g));
+    EXPECT_EQ(g.transactionIds[0], transaction);
+}
+
+TEST_F(AcqExecutorTest, DiagnosticsStopTheExecutorAndTheNextBatchCreatesOne)
+{
+    standardState();
+    ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
+    const SDL_PId before = aAcqExecutorSet.newest();
+    // On, off, on without a batch between: the second start finds no executor and
+    // answers at once.
+    for (int round = 0; round < 2; ++round) {
+        diagRequest(env->coordinator, sig::DIAG_START);
+        const exectest::Report ready = diagRequester->next();
+        EXPECT_EQ(ready.code, sig::actNet) << round;
+        EXPECT_EQ(ready.value, sig::DIAG_READY) << round;
+        EXPECT_EQ(aAcqExecutorSet.liveCount(), 0) << round;
+        diagRequest(env->coordinator, sig::DIAG_DONE);
+    }
+    setChannels({kOn, kOff, kOff, kOff});
+    ASSERT_EQ(aAcqExecutorSet.liveCount(), 1) << "the batch after diagnostics creates an executor";
+    EXPECT_NE(aAcqExecutorSet.newest(), before);
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1}, TimestampStructType{}, &g));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The acquisition executor on the booted instrument: the power-up transaction's batch
+# of changes creates "aAcqExecutor", which with the factory run setting reports the
+# acquisition running; a channel switched on through a client queue of "tmgr" gets
+# its slot task and the acquisitions fill it from the test signal.
+# Usage: acq_executor_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork acq-executor
+status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
+on=0x00268004 running=0x006c4004
+
+out=$work/board.out
+startBoard
+waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor after the first batch"
+waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
+after "$status" | grep -q "acqMgr_acqStatus" || fail "dbmsShowParam did not name acqMgr_acqStatus"
+
+slotTasks() { echo "i" >&3; sleep 0.5; after "i" | grep -c "Slot" || true; }
+counted() { echo "wfmGetCount" >&3; sleep 0.3; after "wfmGetCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
+slotsBefore=$(slotTasks)
+countBefore=$(counted)
+[ -n "$countBefore" ] || fail "no wfmGetCount"
+
+# wfmMgr_state element 1 (channel 2) := ON
+openClientQueue
+cat >&3 <<INPUT
+flag = $on
+v = calloc 1, 4
+memcpy v, &flag, 4
+INPUT
+sendSet 0x003C8070 1 4 v
+for _ in $(seq 1 100); do
+  [ "$(slotTasks)" -gt "$slotsBefore" ] && break
+  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+done
+[ "$(slotTasks)" -gt "$slotsBefore" ] || fail "no slot task appeared for the channel switched on ($slotsBefore before)"
+for _ in $(seq 1 100); do
+  now=$(counted)
+  [ -n "$now" ] && [ "$now" -gt "$countBefore" ] && break
+  sleep 0.2
+done
+[ -n "$now" ] && [ "$now" -gt "$countBefore" ] || fail "wfmGetCount did not grow ($countBefore -> $now)"
+
+endBoard
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep -q "AcqExecutor Assert" "$out" && fail "the acquisition executor asserted"
+echo "acquisition executor system test passed (wfmGetCount $countBefore -> $now)"
