@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "user/message.h"
+TEST(Queue, Builds) {}
