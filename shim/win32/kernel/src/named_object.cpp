@@ -77,8 +77,21 @@ std::string readAll(int fd)
 
 NamedObject::~NamedObject()
 {
-    if (objFd >= 0)
-        ::close(objFd);
+    if (objFd < 0)
+        return;
+    ::close(objFd);
+    // The last holder removes the object's files, so that the runtime folder does
+    // not keep the bytes of ended mappings. Under the guard no one attaches meanwhile.
+    Guard guard;
+    std::string objPath = basePath + ".obj";
+    int fd = ::open(objPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (const char* ext : {".fifo", ".map", ".owner", ".lock", ".obj"})
+            ::unlink((basePath + ext).c_str());
+    }
+    ::close(fd);
 }
 
 NamedResult namedAttach(const std::string& name, const std::string& kind, const std::string& meta,

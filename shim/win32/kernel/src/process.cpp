@@ -202,11 +202,10 @@ std::vector<std::string> splitCommandLine(const std::string& line)
     std::vector<std::string> args;
     size_t i = 0;
     auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t'; };
-    while (i < line.size() && blank(i))
-        ++i;
-    if (i >= line.size())
+    if (line.empty())
         return args;
-    // The program name: quotes group, backslashes are plain.
+    // The program name: quotes group, backslashes are plain. A line that starts
+    // with a blank has an empty program name (the program came apart from it).
     std::string prog;
     bool quoted = false;
     for (; i < line.size(); ++i) {

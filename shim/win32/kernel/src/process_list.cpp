@@ -20,8 +20,15 @@ namespace win32 {
 
 namespace {
 
-std::mutex registerMutex;
-std::vector<std::string> registeredIn;  // runtime folders this process entered
+std::mutex registerMutex;  // constant-initialised: usable from the load-time entry
+
+// The runtime folders this process entered (made on first use, since the load-time
+// entry may run before the file's other initialisers).
+std::vector<std::string>& registeredIn()
+{
+    static std::vector<std::string> v;
+    return v;
+}
 
 std::string selfExeName()
 {
@@ -98,7 +105,7 @@ void registerProcess()
 {
     std::string dir = runtimeDir() + "/procs";
     std::lock_guard lk(registerMutex);
-    for (const auto& r : registeredIn)
+    for (const auto& r : registeredIn())
         if (r == dir)
             return;
     ::mkdir(dir.c_str(), 0700);
@@ -115,7 +122,7 @@ void registerProcess()
         return;
     }
     // The descriptor stays open (and locked) for the life of the process.
-    registeredIn.push_back(dir);
+    registeredIn().push_back(dir);
 }
 
 std::vector<ProcessEntry> listProcesses()

@@ -150,10 +150,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_RO
     }
     // The id is the host's thread id, known once the thread runs; a handle-derived
     // id would not match GetCurrentThreadId in the thread.
-    while (obj->tid == 0 && !obj->ended.present())
-        ::sched_yield();
-    if (lpThreadId != nullptr)
+    if (lpThreadId != nullptr) {
+        while (obj->tid == 0 && !obj->ended.present())
+            ::sched_yield();
         *lpThreadId = obj->tid;
+    }
     return handleInsert(obj);
 }
 

@@ -108,6 +108,9 @@ TEST_F(Win32Peers, NamedMappingSharesItsBytes)
     EXPECT_TRUE(UnmapViewOfFile(p));
     CloseHandle(h);
     CloseHandle(stop);
+    // The last holder gone, the runtime folder keeps none of its bytes.
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "objects" / "SvISIMapFile.map"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "objects" / "SvISIMapFile.obj"));
 }
 
 TEST_F(Win32Peers, SetSystemTimeMovesOnlyTheRuntimeClock)

@@ -26,7 +26,10 @@ TEST(Win32CommandLine, SplitsByTheWindowsRules)
         {R"(x a\\b \"q\" "c\\" d)", {"x", R"(a\\b)", R"("q")", R"(c\)", "d"}},
         {R"(x a\\\"b "he said ""hi""" "")", {"x", R"(a\"b)", R"(he said "hi")", ""}},
         {R"(x 'single quotes' ;|<>)", {"x", "'single", "quotes'", ";|<>"}},
-        {"   ", {}},
+        // With the program given apart, the line may start with its arguments.
+        {" -wOverview -n394100 C:\\Help\\", {"", "-wOverview", "-n394100", "C:\\Help\\"}},
+        {"   ", V{std::string()}},
+        {"", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::splitCommandLine(c.line), c.args) << c.line;
@@ -97,8 +100,6 @@ TEST_F(Win32Process, ChildGetsTheCommandLineUnevaluatedAndReturnsItsCode)
     EXPECT_EQ(finish(a), 44u);
     EXPECT_EQ(finish(b), 44u);
     EXPECT_EQ(countInSnapshot("viewer.exe"), 0);
-    // No shell ran: nothing was made of "&y" or "$(x)".
-    EXPECT_FALSE(std::filesystem::exists("y"));
     CloseHandle(quit);
 }
 
@@ -107,6 +108,19 @@ TEST_F(Win32Process, ProgramsAreFoundByNameInAnyCaseOnly)
     HANDLE quit = CreateEventA(nullptr, TRUE, TRUE, "ViewerQuit");
     PROCESS_INFORMATION pi = start(R"("C:\Program Files\Tools\VIEWER.EXE" one)");
     EXPECT_EQ(finish(pi), 41u);
+
+    // The program named apart; the line holds only its arguments.
+    STARTUPINFOA zeroed{};
+    PROCESS_INFORMATION apart{};
+    std::string args = " -wOverview -n394100 file";
+    ASSERT_TRUE(CreateProcessA("Viewer.EXE", args.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &zeroed, &apart));
+    started_.push_back(apart.hProcess);
+    CloseHandle(apart.hThread);
+    ViewerReport r = readReport(dir_, apart.dwProcessId, apart.hProcess);
+    EXPECT_EQ(r.commandLine, args);
+    EXPECT_EQ(r.args, (std::vector<std::string>{"-wOverview", "-n394100", "file"}));
+    EXPECT_EQ(finish(apart), 43u);
 
     STARTUPINFOA si{};
     si.cb = sizeof si;

@@ -124,14 +124,20 @@ TEST_F(Win32Time, FileTimesAndSystemTimesConvert)
 
 TEST_F(Win32Time, TickCountWrapsIn32Bits)
 {
-    // Moved to just before the wrap; differences in DWORD stay right across it.
-    DWORD before = GetTickCount();
-    win32::setTickCountOffset(0xFFFFFFFFu - before - 5);
+    // Moved to a second before the wrap; a DWORD difference stays right across it.
+    win32::setTickCountOffset(0u - GetTickCount() - 1000u);
     DWORD start = GetTickCount();
-    Sleep(30);
-    DWORD end = GetTickCount();
+    ULONGLONG start64 = GetTickCount64();
+    EXPECT_GT(start, 0xFFFF0000u);
+    DWORD end = start;
+    ULONGLONG end64 = start64;
+    while (end >= start) {
+        Sleep(100);
+        end64 = GetTickCount64();  // read before end: the span it gives is never longer
+        end = GetTickCount();
+    }
     win32::setTickCountOffset(0);
-    EXPECT_GT(start, 0xFFFFFF00u);
-    EXPECT_LT(end, start);  // wrapped
-    EXPECT_GE(end - start, 30u);
+    EXPECT_LT(end, 0x10000000u);  // wrapped
+    EXPECT_GE(static_cast<ULONGLONG>(end - start), end64 - start64);
+    EXPECT_LT(end - start, 60000u);
 }

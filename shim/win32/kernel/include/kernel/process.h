@@ -79,7 +79,7 @@ LPWSTR GetCommandLineW();
 namespace win32 {
 
 // The Windows rules for one command line: argv[0] ends at the first blank outside
-// quotes, without escapes; later arguments treat 2n backslashes before a quote as n
+// quotes, without escapes (empty when the line starts with a blank); later arguments treat 2n backslashes before a quote as n
 // and the quote as a delimiter, 2n+1 as n and a literal quote, and "" inside quotes
 // as a literal quote.
 std::vector<std::string> splitCommandLine(const std::string& line);
