@@ -1,0 +1,181 @@
+// Command targets with message maps, windows, threads and the application.
+#pragma once
+
+#include "mfc/string.h"
+#include "kernel/thread.h"
+#include "user/window.h"
+
+#define WM_KICKIDLE 0x036A
+
+class CCmdTarget;
+using AFX_PMSG = void (CCmdTarget::*)();
+
+enum AfxSig : UINT {
+    AfxSig_end,
+    AfxSig_lwl,      // LRESULT (WPARAM, LPARAM)
+    AfxSig_vwl,      // void (WPARAM, LPARAM): thread messages
+    AfxSig_timer,    // void (UINT_PTR)
+    AfxSig_create,   // int (LPCREATESTRUCT)
+    AfxSig_vv,       // void ()
+};
+
+// The handler, read as the member its signature names.
+union AfxHandler {
+    AFX_PMSG pfn;
+    LRESULT (CCmdTarget::*lwl)(WPARAM, LPARAM);
+    void (CCmdTarget::*vwl)(WPARAM, LPARAM);
+    void (CCmdTarget::*timer)(UINT_PTR);
+    int (CCmdTarget::*create)(LPCREATESTRUCT);
+    void (CCmdTarget::*vv)();
+};
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    const UINT* pnRegistered;  // for registered messages: the variable holding the number
+    AfxSig nSig;
+    AfxHandler handler;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+public:
+    // Runs the handler of the map chain for msg; FALSE when none has one.
+    BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+};
+
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }    \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                      \
+    {                                                                                    \
+        using ThisClass = theClass;                                                      \
+        using TheBaseClass = baseClass;                                                  \
+        static const AFX_MSGMAP_ENTRY entries[] = {
+#define END_MESSAGE_MAP()                                                    \
+    {0, nullptr, AfxSig_end, {nullptr}}};                                      \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
+    return &map;                                                             \
+    }
+
+#define AFX_PMSG_OF(member, type, fn) {.member = static_cast<type>(&ThisClass::fn)}
+#define ON_MESSAGE(message, fn) \
+    {message, nullptr, AfxSig_lwl, AFX_PMSG_OF(lwl, LRESULT (CCmdTarget::*)(WPARAM, LPARAM), fn)},
+#define ON_REGISTERED_MESSAGE(nMessageVariable, fn) \
+    {0xC000, &nMessageVariable, AfxSig_lwl, AFX_PMSG_OF(lwl, LRESULT (CCmdTarget::*)(WPARAM, LPARAM), fn)},
+#define ON_THREAD_MESSAGE(message, fn) \
+    {message, nullptr, AfxSig_vwl, AFX_PMSG_OF(vwl, void (CCmdTarget::*)(WPARAM, LPARAM), fn)},
+#define ON_REGISTERED_THREAD_MESSAGE(nMessageVariable, fn) \
+    {0xC000, &nMessageVariable, AfxSig_vwl, AFX_PMSG_OF(vwl, void (CCmdTarget::*)(WPARAM, LPARAM), fn)},
+#define ON_WM_TIMER() {WM_TIMER, nullptr, AfxSig_timer, AFX_PMSG_OF(timer, void (CCmdTarget::*)(UINT_PTR), OnTimer)},
+#define ON_WM_CREATE() \
+    {WM_CREATE, nullptr, AfxSig_create, AFX_PMSG_OF(create, int (CCmdTarget::*)(LPCREATESTRUCT), OnCreate)},
+#define ON_WM_DESTROY() {WM_DESTROY, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnDestroy)},
+#define ON_WM_CLOSE() {WM_CLOSE, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnClose)},
+
+class CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+public:
+    CWnd() = default;
+    ~CWnd() override;
+
+    // Makes the window on the calling thread (a class of the framework's own when
+    // lpszClassName is null); its messages go through this object's message map.
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x,
+                          int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                          LPVOID lpParam = nullptr);
+    virtual BOOL DestroyWindow();
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    static CWnd* FromHandlePermanent(HWND hWnd);
+
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+    BOOL ShowWindow(int nCmdShow);
+    void SetWindowText(LPCSTR lpszString);
+    void GetWindowText(CString& rString) const;
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called after the last message; a window that owns itself deletes itself here.
+    virtual void PostNcDestroy() {}
+    void OnClose();
+
+    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+using AFX_THREADPROC = UINT (*)(LPVOID);
+
+class CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+public:
+    CWinThread() = default;
+    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam) : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
+    ~CWinThread() override;
+
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+    DWORD ResumeThread();
+    BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    virtual BOOL InitInstance();
+    // The message loop: OnIdle(0), (1), ... while it answers TRUE and nothing waits;
+    // after a message (but WM_TIMER), and after WM_KICKIDLE, from 0 again.
+    virtual int Run();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    virtual BOOL PumpMessage();
+    virtual BOOL OnIdle(LONG lCount);
+    virtual BOOL IsIdleMessage(MSG* pMsg);
+    virtual int ExitInstance();
+
+    HANDLE m_hThread = nullptr;
+    DWORD m_nThreadID = 0;
+    CWnd* m_pMainWnd = nullptr;
+    BOOL m_bAutoDelete = TRUE;
+    AFX_THREADPROC m_pfnThreadProc = nullptr;
+    LPVOID m_pThreadParams = nullptr;
+    MSG m_msgCur{};
+};
+
+// A worker thread running pfnThreadProc, or a user-interface thread of a class
+// made by IMPLEMENT_DYNCREATE (InitInstance, Run, ExitInstance).
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = 0, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = 0, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+CWinThread* AfxGetThread();
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    // The command line after the program name and the blanks behind it, byte for byte.
+    LPSTR m_lpCmdLine = nullptr;
+    LPCSTR m_pszAppName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+};
+
+CWinApp* AfxGetApp();
+// The program entry: the one CWinApp object's InitInstance, then Run, or
+// ExitInstance when InitInstance fails. The mfcmain library's main calls it.
+int AfxWinMain();

@@ -1,0 +1,401 @@
+// Message maps, CWnd on the framework's window procedure, threads and the
+// application.
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "kernel/handle.h"
+#include "kernel/process.h"
+#include "kernel/thread.h"
+#include "kernel/wait.h"
+#include "mfc/wnd.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, nullptr, AfxSig_end, {nullptr}}};
+    static const AFX_MSGMAP map = {nullptr, entries};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
+
+BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            UINT id = e->pnRegistered ? *e->pnRegistered : e->nMessage;
+            if (id != msg || (e->pnRegistered && id == 0))
+                continue;
+            LRESULT r = 0;
+            switch (e->nSig) {
+            case AfxSig_lwl:
+                r = (this->*e->handler.lwl)(wParam, lParam);
+                break;
+            case AfxSig_vwl:
+                (this->*e->handler.vwl)(wParam, lParam);
+                break;
+            case AfxSig_timer:
+                (this->*e->handler.timer)(wParam);
+                break;
+            case AfxSig_create:
+                r = (this->*e->handler.create)(
+                    reinterpret_cast<LPCREATESTRUCT>(lParam));
+                break;
+            case AfxSig_vv: (this->*e->handler.vv)(); break;
+            case AfxSig_end: break;
+            }
+            if (pResult != nullptr)
+                *pResult = r;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace {
+
+std::mutex wndMutex;
+std::map<HWND, CWnd*> wndMap;
+thread_local CWnd* creating = nullptr;
+thread_local CWinThread* currentThread = nullptr;
+CWinApp* theApp = nullptr;
+
+const char* frameworkClass()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = AfxWndProc;
+        wc.lpszClassName = "AfxWnd";
+        RegisterClassA(&wc);
+    });
+    return "AfxWnd";
+}
+
+}  // namespace
+
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* w = CWnd::FromHandlePermanent(hWnd);
+    if (w == nullptr && creating != nullptr) {
+        w = creating;
+        creating = nullptr;
+        w->m_hWnd = hWnd;
+        std::lock_guard lock(wndMutex);
+        wndMap[hWnd] = w;
+    }
+    if (w == nullptr)
+        return DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    LRESULT r = w->WindowProc(nMsg, wParam, lParam);
+    if (nMsg == WM_NCDESTROY) {
+        {
+            std::lock_guard lock(wndMutex);
+            wndMap.erase(hWnd);
+        }
+        w->m_hWnd = nullptr;
+        w->PostNcDestroy();
+    }
+    return r;
+}
+
+CWnd::~CWnd()
+{
+    if (m_hWnd != nullptr) {
+        std::lock_guard lock(wndMutex);
+        wndMap.erase(m_hWnd);
+    }
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hWnd)
+{
+    std::lock_guard lock(wndMutex);
+    auto it = wndMap.find(hWnd);
+    return it == wndMap.end() ? nullptr : it->second;
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
+{
+    LPCSTR cls = lpszClassName;
+    if (cls == nullptr) {
+        cls = frameworkClass();
+    } else {
+        WNDCLASSA wc;
+        if (!GetClassInfoA(nullptr, cls, &wc)) {
+            wc = WNDCLASSA{};
+            wc.lpfnWndProc = AfxWndProc;
+            wc.lpszClassName = cls;
+            RegisterClassA(&wc);
+        }
+    }
+    creating = this;
+    HWND h = CreateWindowExA(dwExStyle, cls, lpszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
+                             nIDorHMenu, nullptr, lpParam);
+    creating = nullptr;
+    if (h != nullptr && m_hWnd == nullptr) {
+        // A class of the caller's own with its own procedure: subclass it.
+        m_hWnd = h;
+        std::lock_guard lock(wndMutex);
+        wndMap[h] = this;
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc));
+    }
+    return h != nullptr;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    return m_hWnd != nullptr && ::DestroyWindow(m_hWnd);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = 0;
+    if (OnMessage(message, wParam, lParam, &r))
+        return r;
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+void CWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessageA(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
+{
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow)
+{
+    return ::ShowWindow(m_hWnd, nCmdShow);
+}
+
+void CWnd::SetWindowText(LPCSTR lpszString)
+{
+    ::SetWindowTextA(m_hWnd, lpszString);
+}
+
+void CWnd::GetWindowText(CString& rString) const
+{
+    char buf[1024];
+    ::GetWindowTextA(m_hWnd, buf, sizeof buf);
+    rString = buf;
+}
+
+CWinThread::~CWinThread()
+{
+    if (m_hThread != nullptr)
+        CloseHandle(m_hThread);
+}
+
+namespace {
+
+DWORD threadEntry(LPVOID p)
+{
+    auto* t = static_cast<CWinThread*>(p);
+    currentThread = t;
+    int code;
+    if (t->m_pfnThreadProc != nullptr) {
+        code = static_cast<int>(t->m_pfnThreadProc(t->m_pThreadParams));
+    } else {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // the queue, before anyone posts
+        code = t->InitInstance() ? t->Run() : t->ExitInstance();
+    }
+    currentThread = nullptr;
+    if (t->m_bAutoDelete)
+        delete t;
+    return static_cast<DWORD>(code);
+}
+
+}  // namespace
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, threadEntry, this, dwCreateFlags, &m_nThreadID);
+    return m_hThread != nullptr;
+}
+
+DWORD CWinThread::ResumeThread()
+{
+    return ::ResumeThread(m_hThread);
+}
+
+BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
+}
+
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
+
+BOOL CWinThread::OnIdle(LONG)
+{
+    return FALSE;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg)
+{
+    // A timer tick is no reason to run idle processing again.
+    return pMsg->message != WM_TIMER;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+BOOL CWinThread::PumpMessage()
+{
+    if (!GetMessageA(&m_msgCur, nullptr, 0, 0))
+        return FALSE;
+    if (m_msgCur.message == WM_KICKIDLE || PreTranslateMessage(&m_msgCur))
+        return TRUE;
+    if (m_msgCur.hwnd == nullptr) {
+        OnMessage(m_msgCur.message, m_msgCur.wParam, m_msgCur.lParam, nullptr);
+        return TRUE;
+    }
+    TranslateMessage(&m_msgCur);
+    DispatchMessageA(&m_msgCur);
+    return TRUE;
+}
+
+int CWinThread::Run()
+{
+    BOOL idle = TRUE;
+    LONG idleCount = 0;
+    MSG m;
+    for (;;) {
+        while (idle && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!OnIdle(idleCount++))
+                idle = FALSE;
+        }
+        do {
+            if (!PumpMessage())
+                return ExitInstance();
+            if (IsIdleMessage(&m_msgCur)) {
+                idle = TRUE;
+                idleCount = 0;
+            }
+        } while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    }
+}
+
+int CWinThread::ExitInstance()
+{
+    return static_cast<int>(m_msgCur.message == WM_QUIT ? m_msgCur.wParam : 0);
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    auto* t = new CWinThread(pfnThreadProc, pParam);
+    if (!t->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
+        delete t;
+        return nullptr;
+    }
+    SetThreadPriority(t->m_hThread, nPriority);
+    if (!(dwCreateFlags & CREATE_SUSPENDED))
+        t->ResumeThread();
+    return t;
+}
+
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    CObject* o = pThreadClass ? pThreadClass->CreateObject() : nullptr;
+    auto* t = o && o->IsKindOf(RUNTIME_CLASS(CWinThread)) ? static_cast<CWinThread*>(o) : nullptr;
+    if (t == nullptr) {
+        delete o;
+        return nullptr;
+    }
+    if (!t->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
+        delete t;
+        return nullptr;
+    }
+    SetThreadPriority(t->m_hThread, nPriority);
+    if (!(dwCreateFlags & CREATE_SUSPENDED))
+        t->ResumeThread();
+    return t;
+}
+
+CWinThread* AfxGetThread()
+{
+    return currentThread != nullptr ? currentThread : theApp;
+}
+
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
+{
+    m_bAutoDelete = FALSE;
+    theApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+CWinApp* AfxGetApp()
+{
+    return theApp;
+}
+
+int AfxWinMain()
+{
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return 1;
+    // After the program name (quoted or not) and the blanks behind it.
+    LPSTR line = GetCommandLineA();
+    LPSTR p = line;
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"')
+            ++p;
+        if (*p == '"')
+            ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t')
+            ++p;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    app->m_lpCmdLine = p;
+    app->m_nThreadID = GetCurrentThreadId();
+    currentThread = app;
+    if (app->m_pszAppName == nullptr)
+        app->m_pszAppName = "";
+    return app->InitInstance() ? app->Run() : app->ExitInstance();
+}

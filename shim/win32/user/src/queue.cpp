@@ -1,0 +1,784 @@
+// Message queues: posted messages, sends between threads, WM_QUIT, timers made
+// when the queue is read, the thread keyboard hook, and the waits, which are one
+// poll over the queue's epoll descriptor (its wake-up, timer and cross-process
+// endpoint, and the sockets and other descriptors watched on the thread).
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "base/last_error.h"
+#include "base/settings.h"
+#include "kernel/completion.h"
+#include "kernel/thread.h"
+#include "kernel/time.h"
+#include "kernel/wait.h"
+#include "user/watch.h"
+#include "user_internal.h"
+
+namespace win32::user {
+
+namespace {
+
+std::mutex queuesMutex;
+std::map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+
+thread_local bool inHookChain = false;
+thread_local size_t hookPos = 0;
+
+struct QueueHolder {
+    std::shared_ptr<ThreadQueue> q;
+    ~QueueHolder()
+    {
+        if (q)
+            q->end();
+    }
+};
+thread_local QueueHolder holder;
+
+bool inRange(UINT m, UINT min, UINT max)
+{
+    return (min == 0 && max == 0) || (m >= min && m <= max);
+}
+
+bool isChildOf(HWND parent, HWND h)
+{
+    for (int depth = 0; h != nullptr && depth < 64; ++depth) {
+        auto w = findLocal(h);
+        if (!w)
+            return false;
+        if (w->parent == parent)
+            return true;
+        h = w->parent;
+    }
+    return false;
+}
+
+bool hwndMatches(HWND filter, HWND h)
+{
+    if (filter == nullptr)
+        return true;
+    if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)))
+        return h == nullptr;
+    return h == filter || isChildOf(filter, h);
+}
+
+bool isKey(UINT m)
+{
+    return m >= WM_KEYFIRST && m <= WM_KEYLAST;
+}
+
+LRESULT callHooks(ThreadQueue& q, int code, WPARAM w, LPARAM l)
+{
+    std::vector<HOOKPROC> hooks;
+    {
+        std::lock_guard lock(q.m);
+        hooks = q.hooks;
+    }
+    if (hooks.empty() || inHookChain)
+        return 0;
+    inHookChain = true;
+    hookPos = 0;
+    LRESULT r = hooks.front()(code, w, l);
+    inHookChain = false;
+    return r;
+}
+
+}  // namespace
+
+long long nowMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void logLine(const std::string& text)
+{
+    std::fprintf(stderr, "win32 user [%d]: %s\n", static_cast<int>(::getpid()), text.c_str());
+}
+
+ThreadQueue::ThreadQueue(DWORD id) : tid(id)
+{
+    wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epFd = ::epoll_create1(EPOLL_CLOEXEC);
+    timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    frameFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    for (int fd : {wakeFd, timerFd, frameFd}) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        ::epoll_ctl(epFd, EPOLL_CTL_ADD, fd, &ev);
+    }
+}
+
+ThreadQueue::~ThreadQueue()
+{
+    for (int fd : {wakeFd, epFd, timerFd, frameFd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void ThreadQueue::wake()
+{
+    uint64_t one = 1;
+    ssize_t n = ::write(wakeFd, &one, sizeof one);
+    (void)n;
+}
+
+void ThreadQueue::pump()
+{
+    uint64_t v;
+    ssize_t n = ::read(wakeFd, &v, sizeof v);
+    n = ::read(timerFd, &v, sizeof v);
+    (void)n;
+    readFrames(*this);
+    epoll_event evs[16];
+    int k = ::epoll_wait(epFd, evs, 16, 0);
+    for (int i = 0; i < k; ++i) {
+        int fd = evs[i].data.fd;
+        auto it = watches.find(fd);
+        if (it == watches.end())
+            continue;
+        short re = 0;
+        if (evs[i].events & EPOLLIN)
+            re |= POLLIN;
+        if (evs[i].events & EPOLLOUT)
+            re |= POLLOUT;
+        if (evs[i].events & EPOLLPRI)
+            re |= POLLPRI;
+        if (evs[i].events & EPOLLERR)
+            re |= POLLERR;
+        if (evs[i].events & EPOLLHUP)
+            re |= POLLHUP;
+        auto ready = it->second.ready;  // the routine may drop its own watch
+        ready(re);
+    }
+}
+
+bool ThreadQueue::hasInput(UINT mask)
+{
+    std::lock_guard lock(m);
+    if (quit)
+        return true;
+    if ((mask & QS_SENDMESSAGE) && !sent.empty())
+        return true;
+    if (mask & (QS_POSTMESSAGE | QS_KEY)) {
+        for (auto& q : posted) {
+            bool key = isKey(q.msg.message);
+            if (((key && (mask & QS_KEY)) || (!key && (mask & QS_POSTMESSAGE)))
+                && hwndMatches(waitHwnd, q.msg.hwnd) && inRange(q.msg.message, waitMin, waitMax))
+                return true;
+        }
+    }
+    if ((mask & QS_TIMER) && inRange(WM_TIMER, waitMin, waitMax)) {
+        long long now = nowMs();
+        for (auto& t : timers) {
+            if (t.due <= now && hwndMatches(waitHwnd, t.hwnd))
+                return true;
+        }
+    }
+    return false;
+}
+
+Acquire ThreadQueue::acquire()
+{
+    pump();
+    return hasInput(waitMask) || sessionEndRequested() ? Acquire::Taken : Acquire::NotReady;
+}
+
+bool ThreadQueue::post(const MSG& msg, bool foreign)
+{
+    {
+        std::lock_guard lock(m);
+        if (!alive)
+            return false;
+        posted.push_back({msg, foreign});
+    }
+    wake();
+    return true;
+}
+
+bool ThreadQueue::pushSent(const std::shared_ptr<Sent>& s)
+{
+    {
+        std::lock_guard lock(m);
+        if (!alive)
+            return false;
+        sent.push_back(s);
+    }
+    wake();
+    return true;
+}
+
+void ThreadQueue::serveSent()
+{
+    for (;;) {
+        std::shared_ptr<Sent> s;
+        {
+            std::lock_guard lock(m);
+            if (sent.empty())
+                return;
+            s = sent.front();
+            sent.pop_front();
+        }
+        bool prevForeign = foreignCurrent;
+        foreignCurrent = s->foreign;
+        ++sendDepth;
+        LRESULT r = deliver(s->hwnd, s->msg, s->wParam, s->lParam);
+        --sendDepth;
+        foreignCurrent = prevForeign;
+        if (s->sender) {
+            s->result = r;
+            s->done = true;
+            s->sender->wake();
+        } else {
+            sendFrame(s->replyPid, s->replyTid, Reply, nullptr, 0, 0, r, s->serial);
+        }
+    }
+}
+
+void ThreadQueue::armTimer()
+{
+    long long now = nowMs();
+    long long next = 0;
+    {
+        std::lock_guard lock(m);
+        for (auto& t : timers) {
+            if (t.due > now && (next == 0 || t.due < next))
+                next = t.due;
+        }
+    }
+    itimerspec its{};
+    if (next != 0) {
+        its.it_value.tv_sec = next / 1000;
+        its.it_value.tv_nsec = (next % 1000) * 1000000;
+    }
+    ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
+}
+
+void ThreadQueue::addWatch(int fd, short events, std::function<void(short)> ready)
+{
+    watches[fd] = {events, std::move(ready)};
+    epoll_event ev{};
+    ev.events = static_cast<uint32_t>(events);
+    ev.data.fd = fd;
+    if (::epoll_ctl(epFd, EPOLL_CTL_ADD, fd, &ev) != 0)
+        ::epoll_ctl(epFd, EPOLL_CTL_MOD, fd, &ev);
+}
+
+void ThreadQueue::modWatch(int fd, short events)
+{
+    auto it = watches.find(fd);
+    if (it == watches.end())
+        return;
+    it->second.events = events;
+    epoll_event ev{};
+    ev.events = static_cast<uint32_t>(events);
+    ev.data.fd = fd;
+    ::epoll_ctl(epFd, EPOLL_CTL_MOD, fd, &ev);
+}
+
+void ThreadQueue::delWatch(int fd)
+{
+    if (watches.erase(fd) != 0)
+        ::epoll_ctl(epFd, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void ThreadQueue::end()
+{
+    std::deque<std::shared_ptr<Sent>> pending;
+    {
+        std::lock_guard lock(m);
+        alive = false;
+        pending.swap(sent);
+        posted.clear();
+        timers.clear();
+    }
+    for (auto& s : pending) {
+        if (s->sender) {
+            s->done = true;
+            s->sender->wake();
+        } else {
+            sendFrame(s->replyPid, s->replyTid, Reply, nullptr, 0, 0, 0, s->serial);
+        }
+    }
+    destroyThreadWindows(tid);
+    {
+        std::lock_guard lock(queuesMutex);
+        queues.erase(tid);
+    }
+    ::unlink(framePath.c_str());
+    handleRemove(handle);
+}
+
+std::shared_ptr<ThreadQueue> currentQueue()
+{
+    if (!holder.q) {
+        auto q = std::make_shared<ThreadQueue>(GetCurrentThreadId());
+        q->handle = handleInsert(q);
+        {
+            std::lock_guard lock(queuesMutex);
+            queues[q->tid] = q;
+        }
+        holder.q = q;
+        watchProcessEvents(*q);
+    }
+    return holder.q;
+}
+
+std::shared_ptr<ThreadQueue> queueOf(DWORD tid)
+{
+    std::lock_guard lock(queuesMutex);
+    auto it = queues.find(tid);
+    return it == queues.end() ? nullptr : it->second.lock();
+}
+
+namespace {
+
+bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
+{
+    const bool remove = (flags & PM_REMOVE) != 0;
+    q.pump();
+    if (sessionEndRequested())
+        endSession();
+    q.serveSent();
+    for (;;) {
+        Queued found{};
+        bool ok = false;
+        {
+            std::lock_guard lock(q.m);
+            for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+                if (hwndMatches(h, it->msg.hwnd) && inRange(it->msg.message, min, max)) {
+                    found = *it;
+                    if (remove)
+                        q.posted.erase(it);
+                    ok = true;
+                    break;
+                }
+            }
+        }
+        if (!ok)
+            break;
+        if (isKey(found.msg.message)
+            && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
+            && remove)
+            continue;  // the hook keeps it from the window
+        *out = found.msg;
+        q.foreignCurrent = found.foreign;
+        return TRUE;
+    }
+    {
+        std::lock_guard lock(q.m);
+        if (q.quit) {
+            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), {0, 0}};
+            if (remove)
+                q.quit = false;
+            q.foreignCurrent = false;
+            return TRUE;
+        }
+    }
+    if (!inRange(WM_TIMER, min, max))
+        return FALSE;
+    bool fired = false;
+    {
+        std::lock_guard lock(q.m);
+        long long now = nowMs();
+        for (auto& t : q.timers) {
+            if (t.due <= now && hwndMatches(h, t.hwnd)) {
+                *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), GetTickCount(), {0, 0}};
+                // One WM_TIMER however long it was not read; the next is a period
+                // after this one.
+                if (remove)
+                    t.due = now + t.period;
+                fired = true;
+                break;
+            }
+        }
+    }
+    if (fired) {
+        q.armTimer();
+        q.foreignCurrent = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Waits for queue input of mask (matching the filter) or one of the handles.
+DWORD waitQueue(ThreadQueue& q, DWORD n, const HANDLE* hs, BOOL all, DWORD ms, UINT mask, HWND h,
+                UINT min, UINT max)
+{
+    q.waitMask = mask;
+    q.waitHwnd = h;
+    q.waitMin = min;
+    q.waitMax = max;
+    std::vector<HANDLE> v(hs, hs + n);
+    v.push_back(q.handle);
+    static const bool logLong = setting("MVL_LONG_WAIT_LOG", "0") != "0";
+    long long start = logLong ? nowMs() : 0;
+    DWORD r = WaitForMultipleObjectsEx(static_cast<DWORD>(v.size()), v.data(), all, ms, FALSE);
+    if (logLong && q.ownsWindows) {
+        long long took = nowMs() - start;
+        if (took > 5000)
+            logLine("thread " + std::to_string(q.tid) + " with windows waited " + std::to_string(took)
+                    + " ms");
+    }
+    q.waitMask = QS_ALLINPUT;
+    q.waitHwnd = nullptr;
+    q.waitMin = q.waitMax = 0;
+    return r;
+}
+
+}  // namespace
+
+}  // namespace win32::user
+
+using namespace win32;
+using namespace win32::user;
+
+namespace win32 {
+
+bool messageIsForeign()
+{
+    return currentQueue()->foreignCurrent;
+}
+
+void watchFd(int fd, short events, std::function<void(short)> ready)
+{
+    currentQueue()->addWatch(fd, events, std::move(ready));
+}
+
+void setWatchEvents(int fd, short events)
+{
+    currentQueue()->modWatch(fd, events);
+}
+
+void unwatchFd(int fd)
+{
+    currentQueue()->delWatch(fd);
+}
+
+void wakeQueueOfThread(DWORD threadId)
+{
+    if (auto q = queueOf(threadId))
+        q->wake();
+}
+
+}  // namespace win32
+
+BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (auto q = queueOf(idThread)) {
+        if (q->post(MSG{nullptr, Msg, wParam, lParam, GetTickCount(), {0, 0}}, false))
+            return TRUE;
+    } else if (sendFrame(0, idThread, PostToThread, nullptr, Msg, wParam, lParam, 0)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == nullptr)
+        return PostThreadMessageA(GetCurrentThreadId(), Msg, wParam, lParam);
+    if (hWnd == HWND_BROADCAST) {
+        for (auto& rw : runtimeWindows())
+            PostMessageA(rw.hwnd, Msg, wParam, lParam);
+        return TRUE;
+    }
+    if (auto w = findLocal(hWnd)) {
+        auto q = queueOf(w->tid);
+        if (q && q->post(MSG{hWnd, Msg, wParam, lParam, GetTickCount(), {0, 0}}, false))
+            return TRUE;
+    } else {
+        RemoteWindow rw;
+        if (remoteWindow(hWnd, rw)
+            && sendFrame(rw.pid, rw.tid, PostToWindow, hWnd, Msg, wParam, lParam, 0))
+            return TRUE;
+    }
+    logLine("post of message " + std::to_string(Msg) + " to a handle that names no window dropped");
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == HWND_BROADCAST) {
+        for (auto& rw : runtimeWindows())
+            SendMessageA(rw.hwnd, Msg, wParam, lParam);
+        return 0;
+    }
+    auto w = findLocal(hWnd);
+    if (!w) {
+        RemoteWindow rw;
+        if (remoteWindow(hWnd, rw))
+            return sendRemote(rw, Msg, wParam, lParam);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    DWORD self = GetCurrentThreadId();
+    if (w->tid == self) {
+        auto q = currentQueue();
+        bool prev = q->foreignCurrent;
+        q->foreignCurrent = false;
+        LRESULT r = deliver(hWnd, Msg, wParam, lParam);
+        q->foreignCurrent = prev;
+        return r;
+    }
+    auto target = queueOf(w->tid);
+    auto q = currentQueue();
+    auto s = std::make_shared<Sent>();
+    s->hwnd = hWnd;
+    s->msg = Msg;
+    s->wParam = wParam;
+    s->lParam = lParam;
+    s->sender = q;
+    if (!target || !target->pushSent(s))
+        return 0;
+    // Serve the sends to this thread meanwhile: two threads sending to each other
+    // from their handlers both get through.
+    while (!s->done) {
+        q->pump();
+        q->serveSent();
+        if (s->done)
+            break;
+        win32::waitForFd(q->epFd, POLLIN, INFINITE, false);
+    }
+    return s->result;
+}
+
+BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    return peekImpl(*currentQueue(), lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg);
+}
+
+BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
+{
+    auto q = currentQueue();
+    for (;;) {
+        if (peekImpl(*q, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE))
+            return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+        if (waitQueue(*q, 0, nullptr, FALSE, INFINITE, QS_ALLINPUT, hWnd, wMsgFilterMin, wMsgFilterMax)
+            == WAIT_FAILED)
+            return -1;
+    }
+}
+
+BOOL WaitMessage()
+{
+    auto q = currentQueue();
+    return waitQueue(*q, 0, nullptr, FALSE, INFINITE, QS_ALLINPUT, nullptr, 0, 0) != WAIT_FAILED;
+}
+
+DWORD GetQueueStatus(UINT flags)
+{
+    auto q = currentQueue();
+    q->pump();
+    DWORD r = 0;
+    for (UINT bit : {QS_POSTMESSAGE, QS_KEY, QS_TIMER, QS_SENDMESSAGE}) {
+        if ((flags & bit) && q->hasInput(bit))
+            r |= bit;
+    }
+    return r;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                DWORD dwMilliseconds, DWORD dwWakeMask)
+{
+    if (nCount >= MAXIMUM_WAIT_OBJECTS || (nCount > 0 && pHandles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    auto q = currentQueue();
+    q->pump();
+    q->serveSent();
+    return waitQueue(*q, nCount, pHandles, fWaitAll, dwMilliseconds, dwWakeMask, nullptr, 0, 0);
+}
+
+BOOL TranslateMessage(const MSG* lpMsg)
+{
+    // No keyboard layout: keys stay keys; WM_CHAR comes only when posted.
+    return lpMsg != nullptr && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN);
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg)
+{
+    if (lpMsg == nullptr)
+        return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
+        auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+        // A foreign WM_TIMER's lParam is no procedure of ours.
+        if (!currentQueue()->foreignCurrent)
+            proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+        return 0;
+    }
+    if (lpMsg->hwnd == nullptr)
+        return 0;
+    auto w = findLocal(lpMsg->hwnd);
+    if (!w) {
+        logLine("message " + std::to_string(lpMsg->message) + " for a window that no longer exists dropped");
+        return 0;
+    }
+    if (w->tid != GetCurrentThreadId())
+        return 0;
+    return deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+VOID PostQuitMessage(int nExitCode)
+{
+    auto q = currentQueue();
+    {
+        std::lock_guard lock(q->m);
+        q->quit = true;
+        q->quitCode = nExitCode;
+    }
+    q->wake();
+}
+
+BOOL InSendMessage()
+{
+    return currentQueue()->sendDepth > 0;
+}
+
+LONG GetMessageTime()
+{
+    return static_cast<LONG>(GetTickCount());
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    std::shared_ptr<ThreadQueue> q;
+    if (hWnd != nullptr) {
+        auto w = findLocal(hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        q = queueOf(w->tid);
+    } else {
+        q = currentQueue();
+    }
+    if (!q)
+        return 0;
+    if (uElapse < 10)
+        uElapse = 10;
+    static std::atomic<UINT_PTR> nextId{0x7FF0};
+    UINT_PTR id = nIDEvent;
+    {
+        std::lock_guard lock(q->m);
+        bool replaced = false;
+        if (hWnd == nullptr && nIDEvent == 0)
+            id = ++nextId;
+        for (auto& t : q->timers) {
+            if (t.hwnd == hWnd && t.id == id) {
+                t = Timer{hWnd, id, uElapse, lpTimerFunc, nowMs() + uElapse};
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            q->timers.push_back(Timer{hWnd, id, uElapse, lpTimerFunc, nowMs() + uElapse});
+    }
+    if (q->tid == GetCurrentThreadId())
+        q->armTimer();
+    else
+        q->wake();
+    return hWnd == nullptr ? id : (nIDEvent == 0 ? 1 : nIDEvent);
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    std::shared_ptr<ThreadQueue> q;
+    if (hWnd != nullptr) {
+        auto w = findLocal(hWnd);
+        q = w ? queueOf(w->tid) : nullptr;
+    } else {
+        q = currentQueue();
+    }
+    if (!q)
+        return FALSE;
+    std::lock_guard lock(q->m);
+    for (auto it = q->timers.begin(); it != q->timers.end(); ++it) {
+        if (it->hwnd == hWnd && it->id == uIDEvent) {
+            q->timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+namespace {
+
+std::mutex hooksMutex;
+std::map<HHOOK, std::pair<DWORD, HOOKPROC>> hookTable;
+std::uintptr_t nextHook = 0x100;
+
+}  // namespace
+
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
+{
+    // Only the thread's own keyboard hook: system-wide hooks are not part of this platform.
+    if (idHook != WH_KEYBOARD || lpfn == nullptr
+        || (dwThreadId != 0 && dwThreadId != GetCurrentThreadId())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto q = currentQueue();
+    HHOOK h;
+    {
+        std::lock_guard lock(hooksMutex);
+        h = reinterpret_cast<HHOOK>(nextHook++);
+        hookTable[h] = {q->tid, lpfn};
+    }
+    std::lock_guard lock(q->m);
+    q->hooks.insert(q->hooks.begin(), lpfn);
+    return h;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hhk)
+{
+    std::pair<DWORD, HOOKPROC> entry;
+    {
+        std::lock_guard lock(hooksMutex);
+        auto it = hookTable.find(hhk);
+        if (it == hookTable.end())
+            return FALSE;
+        entry = it->second;
+        hookTable.erase(it);
+    }
+    if (auto q = queueOf(entry.first)) {
+        std::lock_guard lock(q->m);
+        for (auto it = q->hooks.begin(); it != q->hooks.end(); ++it) {
+            if (*it == entry.second) {
+                q->hooks.erase(it);
+                break;
+            }
+        }
+    }
+    return TRUE;
+}
+
+LRESULT CallNextHookEx(HHOOK, int nCode, WPARAM wParam, LPARAM lParam)
+{
+    auto q = currentQueue();
+    HOOKPROC next = nullptr;
+    {
+        std::lock_guard lock(q->m);
+        if (hookPos + 1 < q->hooks.size())
+            next = q->hooks[hookPos + 1];
+    }
+    if (next == nullptr)
+        return 0;
+    ++hookPos;
+    LRESULT r = next(nCode, wParam, lParam);
+    --hookPos;
+    return r;
+}

@@ -1,0 +1,192 @@
+// The state behind the message queues and windows of one process.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/object.h"
+#include "user/message.h"
+#include "user/window.h"
+
+namespace win32::user {
+
+class ThreadQueue;
+
+struct Queued {
+    MSG msg;
+    bool foreign;
+};
+
+// A send waiting for the receiving thread. A send from another process is
+// answered by a reply frame to replyPid/replyTid.
+struct Sent {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool foreign = false;
+    std::shared_ptr<ThreadQueue> sender;
+    long replyPid = 0;
+    DWORD replyTid = 0;
+    std::uint64_t serial = 0;
+    std::atomic<bool> done{false};
+    LRESULT result = 0;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    long long due;  // monotonic ms
+};
+
+struct Watch {
+    short events;
+    std::function<void(short)> ready;
+};
+
+class ThreadQueue : public KernelObject {
+public:
+    explicit ThreadQueue(DWORD tid);
+    ~ThreadQueue() override;
+
+    int waitFd() const override { return epFd; }
+    Acquire acquire() override;
+    const char* kind() const override { return "message queue"; }
+
+    // Owner thread: reads its descriptors, turning them into queued input.
+    void pump();
+    // Owner thread: whether input for the filter waits (after pump()).
+    bool hasInput(UINT mask);
+    void wake();
+    // Any thread: false once the thread has ended.
+    bool post(const MSG& m, bool foreign);
+    bool pushSent(const std::shared_ptr<Sent>& s);
+    // Owner thread: serves every waiting send.
+    void serveSent();
+    void armTimer();
+    void addWatch(int fd, short events, std::function<void(short)> ready);
+    void modWatch(int fd, short events);
+    void delWatch(int fd);
+    void end();
+
+    const DWORD tid;
+    HANDLE handle = nullptr;
+    int wakeFd = -1;
+    int epFd = -1;
+    int timerFd = -1;
+    int frameFd = -1;  // the cross-process endpoint
+    std::string framePath;
+
+    std::mutex m;
+    std::deque<Queued> posted;
+    std::deque<std::shared_ptr<Sent>> sent;
+    bool quit = false;
+    int quitCode = 0;
+    bool alive = true;
+    std::vector<Timer> timers;
+    std::vector<HOOKPROC> hooks;
+    std::map<int, Watch> watches;  // owner thread only
+
+    // The filter of the wait in progress.
+    UINT waitMask = QS_ALLINPUT;
+    HWND waitHwnd = nullptr;
+    UINT waitMin = 0;
+    UINT waitMax = 0;
+    bool foreignCurrent = false;
+    int sendDepth = 0;
+    bool ownsWindows = false;
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> currentQueue();
+// The queue of a thread of this process, or null.
+std::shared_ptr<ThreadQueue> queueOf(DWORD tid);
+
+long long nowMs();
+void logLine(const std::string& text);
+
+struct WindowClass {
+    ATOM atom;
+    std::string name;
+    WNDPROC proc;
+    UINT style;
+    int wndExtra;
+    HINSTANCE instance;
+};
+
+struct Window {
+    HWND hwnd;
+    std::shared_ptr<WindowClass> cls;
+    WNDPROC proc;
+    DWORD tid;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    bool messageOnly = false;
+    HWND lastPopup = nullptr;
+    std::string text;
+    std::vector<HWND> children;
+    int fileFd = -1;  // the runtime entry of a top-level window, locked while it lives
+    bool destroying = false;
+};
+
+// This process's window, or null.
+std::shared_ptr<Window> findLocal(HWND h);
+std::vector<std::shared_ptr<Window>> localWindows();
+// Names compared without case, in code page 1252.
+std::string foldCase(const char* s);
+// Calls the window procedure on the calling (owner) thread.
+LRESULT deliver(HWND h, UINT msg, WPARAM w, LPARAM l);
+void destroyThreadWindows(DWORD tid);
+
+// The runtime's entries of top-level windows.
+HWND allocateHandle();
+int publishWindow(const Window& w);
+void updatePublished(const Window& w);
+void unpublishWindow(Window& w);
+struct RemoteWindow {
+    HWND hwnd;
+    long pid;
+    DWORD tid;
+    std::string cls;
+    std::string title;
+};
+// Every live top-level window of the runtime; stale entries are removed.
+std::vector<RemoteWindow> runtimeWindows();
+bool remoteWindow(HWND h, RemoteWindow& out);
+
+// Frames between processes.
+enum FrameKind : std::uint32_t { PostToWindow = 1, PostToThread = 2, SendToWindow = 3, Reply = 4 };
+bool sendFrame(long pid, DWORD tid, FrameKind kind, HWND h, UINT msg, WPARAM w, LPARAM l,
+               std::uint64_t serial);
+void readFrames(ThreadQueue& q);
+std::string framePathOf(long pid, DWORD tid);
+// Binds the thread's endpoint in the runtime folder.
+void bindEndpoint(ThreadQueue& q);
+LRESULT sendRemote(const RemoteWindow& rw, UINT msg, WPARAM w, LPARAM l);
+void deliverReply(std::uint64_t serial, LRESULT result);
+
+// Process-wide descriptors every queue watches: SIGTERM and the runtime clock.
+void watchProcessEvents(ThreadQueue& q);
+bool sessionEndRequested();
+void endSession();
+
+// Messages the platform handles itself when a window of another thread or process
+// is asked about (the procedure never sees them).
+inline constexpr UINT kShowWindow = 0x03F0;
+inline constexpr UINT kIsIconic = 0x03F1;
+inline constexpr UINT kSetForeground = 0x03F2;
+inline constexpr UINT kLastActivePopup = 0x03F3;
+
+}  // namespace win32::user
