@@ -243,7 +243,7 @@ IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CResourceException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
-IMPLEMENT_DYNAMIC(CMemFile, CObject)
+IMPLEMENT_DYNAMIC(CMemFile, CFile)
 
 BOOL CException::copyMessage(const CString& text, LPSTR out, UINT max) const
 {

@@ -1,9 +1,13 @@
 // The framework core: strings in code page 1252, collections, run-time classes,
-// exceptions, the memory file, message maps, the idle loop and the program entry.
+// exceptions, disk and memory files, message maps, the idle loop and the program entry.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../../kernel/tests/runtime_fixture.h"
 #include "../../user/tests/watchdog.h"
@@ -11,6 +15,7 @@
 #include "kernel/event.h"
 #include "mfc/collections.h"
 #include "mfc/exceptions.h"
+#include "mfc/file.h"
 #include "mfc/memfile.h"
 #include "mfc/sync.h"
 #include "mfc/wnd.h"
@@ -108,6 +113,66 @@ class CNotMade : public CObject {
 IMPLEMENT_DYNAMIC(CNotMade, CObject)
 
 namespace {
+
+// A file on drive C: (a folder of this test): a missing one throws with the
+// not-found cause, a written one reads back whole through the same interface a
+// memory file has.
+TEST(MfcFile, DiskFilesThrowTheirCauseAndReadBackWhatWasWritten)
+{
+    const char* tmp = std::getenv("MVL_TEST_TMP");
+    const std::filesystem::path root =
+        std::filesystem::path(tmp ? tmp : "/tmp") / ("mfc-file-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "c" / "Dir");
+    std::filesystem::create_directories(root / "c" / "x");
+    ::setenv("MVL_DRIVES", ("C=" + (root / "c").string()).c_str(), 1);
+
+    try {
+        CFile missing("C:\\x\\y.dat", CFile::modeRead);
+        ADD_FAILURE() << "no exception";
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(e->m_lOsError, static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(e->m_strFileName, "C:\\x\\y.dat");
+        e->Delete();
+    }
+    CFile quiet;
+    CFileException why;
+    EXPECT_FALSE(quiet.Open("C:\\dir\\none.wfm", CFile::modeRead | CFile::typeBinary, &why));
+    EXPECT_EQ(why.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(quiet.Open("C:\\nodir\\none.wfm", CFile::modeRead, &why));
+    EXPECT_EQ(why.m_cause, CFileException::badPath);
+
+    std::string data(70000, 'a');
+    data[69999] = '\xB5';
+    CMemFile memory;
+    for (CFile* f : {static_cast<CFile*>(nullptr), static_cast<CFile*>(&memory)}) {
+        CFile disk;
+        if (f == nullptr) {
+            ASSERT_TRUE(disk.Open("c:/DIR/Out.WFM", CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
+            f = &disk;
+        }
+        f->Write(data.data(), 40000);
+        f->Write(data.data() + 40000, 30000);
+        EXPECT_EQ(f->GetLength(), 70000u);
+        EXPECT_EQ(f->Seek(-1, CFile::end), 69999u);
+        f->Close();
+    }
+    EXPECT_EQ(std::filesystem::file_size(root / "c" / "Dir" / "Out.WFM"), 70000u);
+
+    CFile in("C:\\Dir\\out.wfm", CFile::modeRead | CFile::shareDenyWrite);
+    std::string back(80000, '\0');
+    EXPECT_EQ(in.Read(back.data(), 80000), 70000u);
+    back.resize(70000);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(in.Read(back.data(), 10), 0u);
+    in.SeekToBegin();
+    EXPECT_EQ(in.GetPosition(), 0u);
+    in.Close();
+
+    ::unsetenv("MVL_DRIVES");
+    std::filesystem::remove_all(root);
+}
 
 TEST(MfcObject, RunTimeClassesCreateAndKnowTheirKind)
 {

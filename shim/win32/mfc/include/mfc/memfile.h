@@ -3,27 +3,24 @@
 
 #include <vector>
 
-#include "mfc/exceptions.h"
+#include "mfc/file.h"
 
-class CMemFile : public CObject {
+class CMemFile : public CFile {
     DECLARE_DYNAMIC(CMemFile)
 public:
-    enum SeekPosition { begin = 0, current = 1, end = 2 };
-
     explicit CMemFile(UINT nGrowBytes = 1024) : grow_(nGrowBytes == 0 ? 1024 : nGrowBytes) {}
 
-    UINT Read(void* lpBuf, UINT nCount);
-    void Write(const void* lpBuf, UINT nCount);
+    UINT Read(void* lpBuf, UINT nCount) override;
+    void Write(const void* lpBuf, UINT nCount) override;
     // Throws CFileException(badSeek) before the start.
-    ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
-    void SeekToBegin() { Seek(0, begin); }
-    ULONGLONG SeekToEnd() { return Seek(0, end); }
-    ULONGLONG GetLength() const { return size_; }
-    ULONGLONG GetPosition() const { return pos_; }
+    ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
+    ULONGLONG GetLength() const override { return size_; }
+    ULONGLONG GetPosition() const override { return pos_; }
     void SetLength(ULONGLONG n);
     // The room held now: a multiple of the block size.
     SIZE_T GetBufferSize() const { return buf_.size(); }
-    void Close() {}
+    void Close() override {}
+    void Abort() override {}
 
 private:
     void reserve(ULONGLONG n);
