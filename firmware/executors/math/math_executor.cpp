@@ -638,6 +638,196 @@ void firstStartExecution(xPrsNode* self, xSignalNode) { resume(self); }
 void firstDie(xPrsNode* self, xSignalNode) { stopping(self); }
 void firstViolation(xPrsNode*, xSignalNode) { violation(); }
 
+// Sources of the grant just kept, for the run time.
+void sourcesOfGrant(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = v.readGrantData.numberOfEntries;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+}
+void initExecution(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    mathmeas_Acq_Init_Execution(v.sourceCount, v.targetSlot, v.sourceSlotIds, v.sourceWfms, v.targetHeader, v.envMgr,
+                                v.executionStack, v.initCodeBlocks, v.rtlDataCopy, v.persistentTemps);
+}
+
+// ---- mathImmediateExecutor: one execution per request, under a time-out ----
+
+// The one execution is over: the net manager may kill the executor, which reads
+// no more (timerControlled keeps nextReadCycleSetUp from reading).
+void immedFinish(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    xSignalNode out = xNewSignal(sig::executorFinished, 4);
+    xPutWord(out, 5, static_cast<int32_t>(v.targetSlot));
+    xOutput(self, &out, v.netMgr);
+    v.timerControlled = 1;
+}
+
+void immedNextReadCycleSetUp(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.timerControlled == 1)
+        return;
+    xResetTimer(self, sig::immedReadTimeout);
+    xSetTimer(self, sig::immedReadTimeout, MATH_IMMED_READ_TIMEOUT_TICKS);
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+}
+
+void immedProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.staticMode == 1) {
+        v.targetTimestamp = TimestampStructType{1, v.transactionId};
+    } else {
+        const TimestampStructType& g = v.readGrantTimestamp;
+        TimestampStructType& r = v.requestedTimestamp;
+        r.acquisitionCounter = g.acquisitionCounter;
+        if (r.transactionId < g.transactionId) {
+            signalReadDones(self);
+            return;
+        }
+        v.targetTimestamp = g;
+    }
+    sourcesOfGrant(self);
+    xCallProcedure(self, &setupTargetAndExecuteProc);
+}
+
+// stopSlotUse: the termination runs on the target as its own slot holds it; the
+// target's read is given back before the slots are killed.
+struct ImmedStopLocals {
+    SlotReqList programSources;   // those a read mode of 2 registered
+};
+void immedStopSlotUse(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    // Stopped before it had its program: no target slot to read.
+    if (v.rtlDataCopy == nullptr) {
+        xReturn(frame);
+        return;
+    }
+    xLocals<ImmedStopLocals>(frame).programSources = v.sourceSlots;
+    v.sourceSlots = SlotReqList{};
+    v.sourceSlots.numberOfSlots = 1;
+    v.sourceSlots.slotIds[1] = static_cast<int32_t>(v.targetSlot);
+    const TimestampStructType none{};
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &none, MATH_EXEC_READ_TIMEOUT_WORD);
+    xPrdNextState(frame, "WaitForTargetRead");
+}
+void immedTargetRead(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    MathExecVars& v = vars(self);
+    keepGrant(self, s);
+    v.targetWfm = static_cast<WfmFacade*>(xWordToPointer(v.readGrantData.slotData[1]));
+    mathmeas_Acq_Term_Execution(v.targetWfm, v.envMgr, v.executionStack, v.termCodeBlocks, v.rtlDataCopy,
+                                v.persistentTemps);
+    signalReadDones(self);
+    if (v.readMode == 2)
+        sendUnregisterReadAllBuffers(self->self, SDL_NULL, &xLocals<ImmedStopLocals>(frame).programSources);
+    xReturn(frame);
+}
+
+void immedInfoStartExecution(xPrsNode* self, xSignalNode) { toNetMgr(self, sig::startAck); }
+void immedFirstGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    sourcesOfGrant(self);
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+void immedTimeout(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = 0;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+    initExecution(self);
+    mathmeas_TimeoutOfImmedOrSnap(v.envMgr);
+    if (v.readOutstanding) {
+        sendCancelSetRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots);
+        xNextState(self, "waitForImmedCancel");
+        return;
+    }
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+void immedFirstStartExecution(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.requestedTimestamp = TimestampStructType{0, v.transactionId};
+    sendUpdateTimestamp(self->self, SDL_NULL, v.targetSlot, &v.requestedTimestamp);
+    nextReadCycleSetUp(self);
+    toNetMgr(self, sig::startAck);
+}
+void immedReadCancelled(xPrsNode* self, xSignalNode)
+{
+    vars(self).readOutstanding = 0;
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+// A grant that crossed the cancel: kept, not executed (the cancel gives it back).
+void immedCrossedGrant(xPrsNode* self, xSignalNode s) { keepGrant(self, s); }
+
+// ---- mathStaticExecutor: one execution per startExecution ----
+
+void staticNextReadCycleSetUp(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.sourceSlots.numberOfSlots == 0) {
+        toSelf(self, sig::executeWithoutRead);
+        return;
+    }
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+}
+void staticProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.targetTimestamp = TimestampStructType{1, v.transactionId};
+    sourcesOfGrant(self);
+    xCallProcedure(self, &setupTargetAndExecuteProc);
+}
+void staticProcessData(xPrsNode* self, xSignalNode) { xCallVirtual(self, "processData"); }
+void staticStartExecution(xPrsNode* self, xSignalNode)
+{
+    nextReadCycleSetUp(self);
+    toNetMgr(self, sig::startAck);
+}
+void staticInfoGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    xCallVirtual(self, "processData");
+}
+void staticFirstGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    sourcesOfGrant(self);
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    xNextState(self, "WaitForInfo");
+}
+void staticFirstWithoutRead(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = 0;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    xNextState(self, "WaitForInfo");
+}
+
+xProcedureType immedNextReadCycleSetUpProc("nextReadCycleSetUp", 0, immedNextReadCycleSetUp);
+xProcedureType immedProcessMathDataProc("processMathData", 0, immedProcessMathData);
+xProcedureType immedStopSlotUseProc("stopSlotUse", sizeof(ImmedStopLocals), immedStopSlotUse);
+xProcedureType staticNextReadCycleSetUpProc("nextReadCycleSetUp", 0, staticNextReadCycleSetUp);
+xProcedureType staticProcessMathDataProc("processMathData", 0, staticProcessMathData);
+
 }  // namespace
 
 xProcessType mathExecutorType("mathExecutor", &readWriteExecutorType, sizeof(MathExecVars));
@@ -746,6 +936,31 @@ const bool declared = [] {
         .input(sig::MathMeasDoTimedOps, flushDrop)
         .input(sig::execTimerTick, flushTick)
         .saveOthers();
+
+    mathImmediateExecutorType.virtualProcedure("nextReadCycleSetUp", &immedNextReadCycleSetUpProc)
+        .virtualProcedure("processMathData", &immedProcessMathDataProc)
+        .virtualProcedure("stopSlotUse", &immedStopSlotUseProc);
+    mathImmediateExecutorType.state("WaitForInfo").input(sig::startExecution, immedInfoStartExecution);
+    mathImmediateExecutorType.state("WaitForFirstRead")
+        .input(sig::ReadGrant, immedFirstGrant)
+        .input(sig::immedReadTimeout, immedTimeout)
+        .input(sig::startExecution, immedFirstStartExecution);
+    mathImmediateExecutorType.state("waitForImmedCancel")
+        .input(sig::SetReadCancelled, immedReadCancelled)
+        .input(sig::ReadGrant, immedCrossedGrant)
+        .saveOthers();
+    immedStopSlotUseProc.state("WaitForTargetRead").input(sig::ReadGrant, immedTargetRead).saveOthers();
+
+    mathStaticExecutorType.virtualProcedure("nextReadCycleSetUp", &staticNextReadCycleSetUpProc)
+        .virtualProcedure("processMathData", &staticProcessMathDataProc);
+    mathStaticExecutorType.state("WaitForInfo")
+        .input(sig::executeWithoutRead, staticProcessData)
+        .input(sig::startExecution, staticStartExecution)
+        .input(sig::ReadGrant, staticInfoGrant);
+    mathStaticExecutorType.state("WaitForFirstRead")
+        .input(sig::ReadGrant, staticFirstGrant)
+        .input(sig::executeWithoutRead, staticFirstWithoutRead)
+        .input(sig::startExecution, staticStartExecution);
 
     for (const xInstanceSet* set : {&aMathExecutorSet, &aMathImmedExecutorSet, &aMathStaticExecutorSet}) {
         xConnect(set, "M1", &aMathNetMgrSet, {sig::executorBorn, sig::updated, sig::stopped});

@@ -97,6 +97,12 @@ int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr);
 int16_t isTimerControlled(const void* ignored, const MathMeasEnvMgr* envMgr);
 // The interval x's class: 2 when x >= 0.3, 1 when x >= 0.1, 3 when x < 0, else 0.
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr);
+// An immediate or snapshot read was not granted in time: the manager is reset to
+// its base environment and the time-out result is published (the least form has
+// no measurement run time to publish it; it counts the time-outs).
+void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr);
+// Time-outs of immediate or snapshot reads so far, in every task (tests).
+int32_t mathTimeoutCount();
 
 // ---- Programs in an executor ----
 struct MathMeasPersistentTemps;
