@@ -188,18 +188,123 @@ void flushDone(xPrsNode* self, xPrdNode* frame, xSignalNode)
 xProcedureType unregisterFromTimerProc("unregisterFromTimer", 0, unregisterStart);
 void unregisterFromTimer(xPrsNode* self) { xCallProcedure(self, &unregisterFromTimerProc); }
 
-// processTimer, the path of an execution interval of 0: no timer, a read after
-// every grant. Timed execution (a non-zero interval) comes with the timed
-// procedures; until then such a program is not read (nextReadCycleSetUp).
+// timedOperations: one read and execution of the sources, for a tick of the
+// execution timer (listId) or on the executor's own account (listId 0).
+void updateSettingsToSelf(xPrsNode* self, const RtlDataIdChangedType& changes)
+{
+    xSignalNode out = xNewSignal(sig::updateSettings, RtlDataIdChangedType::kBytes);
+    SignalParamWriter(xParams(out), RtlDataIdChangedType::kBytes).put(changes);
+    xOutput(self, &out, self->self);
+}
+void timedStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+    v.newerTransactionSeen = 0;
+    xPrdNextState(frame, "WaitForRead");
+}
+// The timed operation is over: a tick is acknowledged after it.
+void timedEnd(xPrsNode* self, xPrdNode* frame)
+{
+    MathExecVars& v = vars(self);
+    if (v.intervalClass != 3 && v.ownTimedOperation != 1) {
+        const int32_t listId = xLocals<ExecTimedOperationsParams>(frame).listId;
+        if (listId == 0) {
+            violation();
+            xReturn(frame);
+            return;
+        }
+        executorSendTimerAck(self, listId);
+        if (v.newerTransactionSeen == 1) {
+            unregisterFromTimer(self);
+            v.newerTransactionSeen = 0;
+        }
+    }
+    v.ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedGrant(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    keepGrant(self, s);
+    xCallVirtual(self, "processMathData");
+    timedEnd(self, frame);
+}
+void timedDie(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    toSelf(self, sig::die);
+    timedEnd(self, frame);
+}
+// Signals that end the timed operation unfinished; they are handled afresh in
+// the state that called it.
+void timedChanges(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    takeChanges(self, s);
+    updateSettingsToSelf(self, vars(self).changedIds);
+    vars(self).ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedStartExecution(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    toSelf(self, sig::startExecution);
+    vars(self).ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedTransactionId(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    MathExecVars& v = vars(self);
+    v.transactionId = transactionIdOf(s);
+    transactionIdToSelf(self, v.transactionId);
+    v.ownTimedOperation = 0;
+    xReturn(frame);
+}
+void processEnvironmentChanges(xPrsNode* self);
+void timedEnvironment(xPrsNode* self, xPrdNode*, xSignalNode s)
+{
+    keepEnvironment(self, s);
+    processEnvironmentChanges(self);
+}
+void busyTick(xPrsNode* self, xPrdNode*, xSignalNode s);
+void dropSignal(xPrsNode*, xPrdNode*, xSignalNode);
+xProcedureType timedOperationsProc("timedOperations", sizeof(ExecTimedOperationsParams), timedStart);
+void timedOperations(xPrsNode* self, int32_t listId)
+{
+    ExecTimedOperationsParams p{listId};
+    xCallVirtual(self, "timedOperations", &p, sizeof p);
+}
+
+// processTimer: on or off the execution timer as the environment's interval
+// asks. Interval class 0 (0 < x < 0.1) is the user's time between measurements,
+// which the settings allow: it runs as class 1 instead of stopping the executor.
 void processTimer(xPrsNode* self)
 {
     MathExecVars& v = vars(self);
     v.timerControlled = isTimerControlled(nullptr, v.envMgr);
     v.intervalClass = mathmeasTimerInterval(v.envMgr);
-    if (v.timerControlled != 1)
+    if (v.timerControlled == 1 && v.intervalClass == 0)
+        v.intervalClass = 1;
+    if (v.timerControlled != 1) {
         unregisterFromTimer(self);
-    v.previousTimerControlled = 0;
-    v.previousIntervalClass = 0;
+    } else {
+        if (v.previousTimerControlled == 1) {
+            if (v.previousIntervalClass == v.intervalClass) {
+                v.ownTimedOperation = 1;
+                timedOperations(self, 0);
+                v.previousTimerControlled = v.timerControlled;
+                v.previousIntervalClass = v.intervalClass;
+                return;
+            }
+            unregisterFromTimer(self);
+        }
+        if (v.intervalClass == 1 || v.intervalClass == 2) {
+            v.ownTimedOperation = 1;
+            timedOperations(self, 0);
+            throughGate(self, sig::execTimerRegister, "T1",
+                        v.intervalClass == 1 ? sig::EXEC_TIMER_FAST_LIST : sig::EXEC_TIMER_SLOW_LIST, true);
+        }
+    }
+    v.previousTimerControlled = v.timerControlled;
+    v.previousIntervalClass = v.intervalClass;
 }
 
 // pauseTheExecutor: waits in Pause until an environment lets the executor run.
@@ -588,10 +693,8 @@ void infoEnvironment(xPrsNode* self, xSignalNode s)
 void infoTimedOps(xPrsNode* self, xSignalNode)
 {
     MathExecVars& v = vars(self);
-    if (v.intervalClass == 3 && v.previousTimerControlled != 0) {
-        ExecTimedOperationsParams p{0};
-        xCallVirtual(self, "timedOperations", &p, sizeof p);
-    }
+    if (v.intervalClass == 3 && v.previousTimerControlled != 0)
+        timedOperations(self, 0);
 }
 void infoTransactionId(xPrsNode* self, xSignalNode s)
 {
@@ -849,7 +952,8 @@ const bool declared = [] {
         .virtualProcedure("nextReadCycleSetUp", &nextReadCycleSetUpProc)
         .virtualProcedure("processData", &processDataProc)
         .virtualProcedure("processMathData", &processMathDataProc)
-        .virtualProcedure("processTransaction", &processTransactionProc);
+        .virtualProcedure("processTransaction", &processTransactionProc)
+        .virtualProcedure("timedOperations", &timedOperationsProc);
     mathExecutorType.state("WaitForInfo")
         .input(sig::setMathEnvironment, infoEnvironment)
         .input(sig::MathMeasDoTimedOps, infoTimedOps)
@@ -930,6 +1034,16 @@ const bool declared = [] {
     stopProcProc.state("WaitForDeadSlots")
         .input(sig::SlotsKilled, stopSlotsKilled)
         .input(sig::setTransactionId, stopTransactionId);
+    timedOperationsProc.state("WaitForRead")
+        .input(sig::ReadGrant, timedGrant)
+        .input(sig::die, timedDie)
+        .input(sig::updateSettings, timedChanges)
+        .input(sig::startExecution, timedStartExecution)
+        .input(sig::setTransactionId, timedTransactionId)
+        .input(sig::setMathEnvironment, timedEnvironment)
+        .input(sig::MathMeasDoTimedOps, dropSignal)
+        .input(sig::execTimerTick, busyTick)
+        .discardOthers();
     unregisterFromTimerProc.state("waitForUnregisterAck").input(sig::execTimerUnregistered, unregisterAck).saveOthers();
     unregisterFromTimerProc.state("flushingTheToilet")
         .input(sig::timerFlushMarker, flushDone)

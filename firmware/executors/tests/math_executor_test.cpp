@@ -185,6 +185,11 @@ protected:
                     grantTarget();   // an immediate executor reads its target back
             }
             sendSlotsKilled(exec);
+            // One on a timer list leaves it before it stops.
+            for (exectest::Report r = collector->next(); r.code != -1 && r.code != sig::stopped;
+                 r = collector->next())
+                if (r.code == sig::execTimerUnregister)
+                    sendBare(exec, sig::execTimerUnregistered);
             EXPECT_EQ(vxsimTaskWait(task, 20000), 0);
         }
         EXPECT_EQ(nextRequest(100).id, -1) << "no request left over";
@@ -541,8 +546,9 @@ TEST_F(MathExecutorTest, AStaticExecutorExecutesOncePerStartExecution)
             EXPECT_EQ(report(), sig::startAck);
             sendWriteGrant(exec, &target, 5);
             EXPECT_EQ(nextRequestId(), sig::WriteDone);
-            if (c.reads)
+            if (c.reads) {
                 EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
+            }
             EXPECT_EQ(nextRequest(200).id, -1) << "no further read";
             EXPECT_EQ(mathExecutionCount(), before + round + 1);
         }
@@ -552,4 +558,195 @@ TEST_F(MathExecutorTest, AStaticExecutorExecutesOncePerStartExecution)
         program = nullptr;
         codeBlocks = nullptr;
     }
+}
+
+// ---- Timer-controlled execution ----
+
+namespace {
+
+MathMeas_RTL_MeasSpecificEnvironment intervalOf(double seconds)
+{
+    MathMeas_RTL_MeasSpecificEnvironment e{};
+    e.executionInterval = seconds;
+    return e;
+}
+
+}  // namespace
+
+class MathTimedExecutorTest : public MathExecutorTest {
+protected:
+    // A math executor whose environment has the interval, through its first
+    // grant and write (WaitForFirstRead to WaitForInfo).
+    void startTimed(MathMeas_RTL_MeasSpecificEnvironment& env)
+    {
+        create(aMathExecutorSet, "MATH1=CH1", 5, {{1001, &env}});
+        sendBare(exec, sig::startExecution);
+        ASSERT_EQ(nextRequestId(), sig::Read);
+        ASSERT_EQ(report(), sig::startAck);
+        written(TimestampStructType(1, T));
+    }
+    // A grant executed into the target, which is given back with the sources.
+    void written(const TimestampStructType& stamp)
+    {
+        grant(stamp);
+        ASSERT_EQ(nextRequestId(), sig::Write);
+        sendWriteGrant(exec, &target, 5);
+        ASSERT_EQ(nextRequestId(), sig::WriteDone);
+        ASSERT_EQ(nextRequestId(), sig::ReadDoneList);
+    }
+    // One timed read and its execution.
+    void timedRead(const TimestampStructType& stamp)
+    {
+        const Request read = nextRequest();
+        ASSERT_EQ(read.id, sig::Read);
+        EXPECT_EQ(read.stampAfterList().transactionId, T);
+        written(stamp);
+    }
+    exectest::Report timerReport()
+    {
+        const exectest::Report r = collector->next();
+        return r;
+    }
+    void tick(int32_t listId) { toExec(exec, sig::execTimerTick, [&](xSignalNode s) { xPutWord(s, 5, listId); }, 4); }
+};
+
+// The interval classes: 0.0 reads after every grant, off the timer; class 1 runs
+// on ticks of list 1000, class 2 on list 2000, each tick acknowledged after its
+// timed operation; class 3 runs one unacknowledged timed operation per
+// MathMeasDoTimedOps. An interval below 0.1 s runs as class 1.
+TEST_F(MathTimedExecutorTest, EachIntervalClassRunsOnItsSourceOfTimedOperations)
+{
+    struct Case {
+        double seconds;
+        int32_t listId;   // 0: off the timer; -1: MathMeasDoTimedOps
+    };
+    for (const Case& c : {Case{0.0, 0}, Case{0.2, 1000}, Case{0.05, 1000}, Case{0.5, 2000}, Case{-1.0, -1}}) {
+        SCOPED_TRACE(c.seconds);
+        MathMeas_RTL_MeasSpecificEnvironment env = intervalOf(c.seconds);
+        startTimed(env);
+        if (c.listId == 0) {
+            EXPECT_EQ(nextRequestId(), sig::Read) << "the next read follows the grant";
+            EXPECT_EQ(collector->pending(), 0) << "no timer request";
+        } else if (c.listId > 0) {
+            timedRead(TimestampStructType(2, T));   // the first timed operation, at once
+            const exectest::Report reg = timerReport();
+            EXPECT_EQ(reg.code, sig::execTimerRegister);
+            EXPECT_EQ(reg.value, c.listId);
+            EXPECT_EQ(nextRequest(100).id, -1) << "no read between ticks";
+            tick(c.listId);
+            timedRead(TimestampStructType(3, T));
+            const exectest::Report ack = timerReport();
+            EXPECT_EQ(ack.code, sig::execTimerAck);
+            EXPECT_EQ(ack.value, c.listId);
+        } else {
+            EXPECT_EQ(nextRequest(100).id, -1) << "class 3 waits for a request";
+            sendBare(exec, sig::MathMeasDoTimedOps);
+            timedRead(TimestampStructType(2, T));
+            sendBare(exec, sig::MathMeasDoTimedOps);
+            timedRead(TimestampStructType(3, T));
+            EXPECT_EQ(nextRequest(100).id, -1);
+            EXPECT_EQ(collector->pending(), 0) << "nothing registered, nothing acknowledged";
+        }
+        // Leaving: off the timer list (class 1 and 2) before the slots die.
+        const TASK_ID task = xTaskOfPid(exec);
+        sendBare(exec, sig::die);
+        ASSERT_EQ(nextRequestId(), sig::KillSlots);
+        sendSlotsKilled(exec);
+        if (c.listId > 0) {
+            const exectest::Report off = timerReport();
+            EXPECT_EQ(off.code, sig::execTimerUnregister);
+            EXPECT_EQ(off.value, c.listId);
+            sendBare(exec, sig::execTimerUnregistered);
+        }
+        EXPECT_EQ(report(), sig::stopped);
+        EXPECT_EQ(vxsimTaskWait(task, 20000), 0);
+        exec = SDL_NULL;
+        TearDown();
+        program = nullptr;
+        codeBlocks = nullptr;
+    }
+}
+
+// startExecution with the class unchanged gives one timed operation at once and
+// no new registration; a changed class takes the executor off its list, drops
+// the ticks queued before the flush unacknowledged, runs once and registers on
+// the new list.
+TEST_F(MathTimedExecutorTest, AChangedClassUnregistersFlushesRunsOnceAndRegistersAgain)
+{
+    MathMeas_RTL_MeasSpecificEnvironment env = intervalOf(0.2);
+    startTimed(env);
+    timedRead(TimestampStructType(2, T));
+    ASSERT_EQ(timerReport().code, sig::execTimerRegister);
+
+    sendBare(exec, sig::startExecution);
+    EXPECT_EQ(report(), sig::startAck);
+    timedRead(TimestampStructType(3, T));
+    EXPECT_EQ(nextRequest(100).id, -1);
+    EXPECT_EQ(collector->pending(), 0) << "neither registered again nor acknowledged";
+
+    MathMeas_RTL_MeasSpecificEnvironment slower = intervalOf(0.5);
+    sendEnvironment(exec, 1001, &slower);
+    EXPECT_EQ(report(), sig::envAck);
+    sendBare(exec, sig::startExecution);
+    EXPECT_EQ(report(), sig::startAck);
+    const exectest::Report off = timerReport();
+    EXPECT_EQ(off.code, sig::execTimerUnregister);
+    EXPECT_EQ(off.value, 1000);
+    tick(1000);   // queued before the flush: dropped
+    sendBare(exec, sig::MathMeasDoTimedOps);
+    sendBare(exec, sig::execTimerUnregistered);
+    timedRead(TimestampStructType(4, T));
+    const exectest::Report on = timerReport();
+    EXPECT_EQ(on.code, sig::execTimerRegister);
+    EXPECT_EQ(on.value, 2000);
+    EXPECT_EQ(nextRequest(100).id, -1) << "the dropped tick and request read nothing";
+    EXPECT_EQ(collector->pending(), 0) << "the dropped tick is not acknowledged";
+}
+
+// A tick during the target's write or during a timed read is acknowledged at
+// once and runs nothing; a grant of a newer transaction ends the timed
+// operation unexecuted: its tick is acknowledged and the executor leaves the
+// timer until the next startExecution.
+TEST_F(MathTimedExecutorTest, BusyTicksAreAcknowledgedAtOnceAndANewerGrantLeavesTheTimer)
+{
+    MathMeas_RTL_MeasSpecificEnvironment env = intervalOf(0.2);
+    startTimed(env);
+    timedRead(TimestampStructType(2, T));
+    ASSERT_EQ(timerReport().code, sig::execTimerRegister);
+
+    tick(1000);
+    ASSERT_EQ(nextRequestId(), sig::Read);
+    tick(1000);   // during the timed read
+    exectest::Report busy = timerReport();
+    EXPECT_EQ(busy.code, sig::execTimerAck);
+    grant(TimestampStructType(3, T));
+    ASSERT_EQ(nextRequestId(), sig::Write);
+    tick(1000);   // during the write
+    busy = timerReport();
+    EXPECT_EQ(busy.code, sig::execTimerAck);
+    EXPECT_EQ(busy.value, 1000);
+    sendWriteGrant(exec, &target, 5);
+    EXPECT_EQ(nextRequestId(), sig::WriteDone);
+    EXPECT_EQ(nextRequestId(), sig::ReadDoneList);
+    EXPECT_EQ(timerReport().code, sig::execTimerAck) << "the tick of the operation";
+    EXPECT_EQ(nextRequest(100).id, -1) << "the busy ticks ran nothing";
+
+    const int32_t before = mathExecutionCount();
+    tick(1000);
+    ASSERT_EQ(nextRequestId(), sig::Read);
+    grant(TimestampStructType(4, T + 1));
+    EXPECT_EQ(nextRequestId(), sig::ReadDoneList) << "released unexecuted";
+    EXPECT_EQ(timerReport().code, sig::execTimerAck);
+    const exectest::Report off = timerReport();
+    EXPECT_EQ(off.code, sig::execTimerUnregister);
+    sendBare(exec, sig::execTimerUnregistered);
+    EXPECT_EQ(nextRequest(200).id, -1);
+    EXPECT_EQ(mathExecutionCount(), before);
+
+    sendBare(exec, sig::startExecution);
+    EXPECT_EQ(report(), sig::startAck);
+    timedRead(TimestampStructType(5, T));
+    const exectest::Report on = timerReport();
+    EXPECT_EQ(on.code, sig::execTimerRegister) << "back on the timer";
+    EXPECT_EQ(on.value, 1000);
 }
