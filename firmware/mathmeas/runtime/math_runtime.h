@@ -144,5 +144,13 @@ void setNullWfm(WfmFacade* targetWfm);
 void mathmeasAutoScaleMathWaveform(uint32_t targetSlot, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr);
 // Asserts that the stack is null.
 void deleteExecutionStack(void* executionStack);
+
+// ---- Results to the database ----
+// The measurement result waveform of slot slotId (13-21), a handle in cells[1] of a
+// read grant's data, published at the measurement's element under the queue's lock
+// with the interruption signal held back: its value (9.9e37 when not a normal
+// number) and error state; Fast on up-data queue 1, Slow on queue 2.
+void mathmeasUpMapFast(uint32_t slotId, const uint32_t* cells);
+void mathmeasUpMapSlow(uint32_t slotId, const uint32_t* cells);
 // Executions of programs so far, in every task (tests).
 int32_t mathExecutionCount();
