@@ -188,18 +188,123 @@ void flushDone(xPrsNode* self, xPrdNode* frame, xSignalNode)
 xProcedureType unregisterFromTimerProc("unregisterFromTimer", 0, unregisterStart);
 void unregisterFromTimer(xPrsNode* self) { xCallProcedure(self, &unregisterFromTimerProc); }
 
-// processTimer, the path of an execution interval of 0: no timer, a read after
-// every grant. Timed execution (a non-zero interval) comes with the timed
-// procedures; until then such a program is not read (nextReadCycleSetUp).
+// timedOperations: one read and execution of the sources, for a tick of the
+// execution timer (listId) or on the executor's own account (listId 0).
+void updateSettingsToSelf(xPrsNode* self, const RtlDataIdChangedType& changes)
+{
+    xSignalNode out = xNewSignal(sig::updateSettings, RtlDataIdChangedType::kBytes);
+    SignalParamWriter(xParams(out), RtlDataIdChangedType::kBytes).put(changes);
+    xOutput(self, &out, self->self);
+}
+void timedStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+    v.newerTransactionSeen = 0;
+    xPrdNextState(frame, "WaitForRead");
+}
+// The timed operation is over: a tick is acknowledged after it.
+void timedEnd(xPrsNode* self, xPrdNode* frame)
+{
+    MathExecVars& v = vars(self);
+    if (v.intervalClass != 3 && v.ownTimedOperation != 1) {
+        const int32_t listId = xLocals<ExecTimedOperationsParams>(frame).listId;
+        if (listId == 0) {
+            violation();
+            xReturn(frame);
+            return;
+        }
+        executorSendTimerAck(self, listId);
+        if (v.newerTransactionSeen == 1) {
+            unregisterFromTimer(self);
+            v.newerTransactionSeen = 0;
+        }
+    }
+    v.ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedGrant(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    keepGrant(self, s);
+    xCallVirtual(self, "processMathData");
+    timedEnd(self, frame);
+}
+void timedDie(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    toSelf(self, sig::die);
+    timedEnd(self, frame);
+}
+// Signals that end the timed operation unfinished; they are handled afresh in
+// the state that called it.
+void timedChanges(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    takeChanges(self, s);
+    updateSettingsToSelf(self, vars(self).changedIds);
+    vars(self).ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedStartExecution(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    toSelf(self, sig::startExecution);
+    vars(self).ownTimedOperation = 0;
+    xReturn(frame);
+}
+void timedTransactionId(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    MathExecVars& v = vars(self);
+    v.transactionId = transactionIdOf(s);
+    transactionIdToSelf(self, v.transactionId);
+    v.ownTimedOperation = 0;
+    xReturn(frame);
+}
+void processEnvironmentChanges(xPrsNode* self);
+void timedEnvironment(xPrsNode* self, xPrdNode*, xSignalNode s)
+{
+    keepEnvironment(self, s);
+    processEnvironmentChanges(self);
+}
+void busyTick(xPrsNode* self, xPrdNode*, xSignalNode s);
+void dropSignal(xPrsNode*, xPrdNode*, xSignalNode);
+xProcedureType timedOperationsProc("timedOperations", sizeof(ExecTimedOperationsParams), timedStart);
+void timedOperations(xPrsNode* self, int32_t listId)
+{
+    ExecTimedOperationsParams p{listId};
+    xCallVirtual(self, "timedOperations", &p, sizeof p);
+}
+
+// processTimer: on or off the execution timer as the environment's interval
+// asks. Interval class 0 (0 < x < 0.1) is the user's time between measurements,
+// which the settings allow: it runs as class 1 instead of stopping the executor.
 void processTimer(xPrsNode* self)
 {
     MathExecVars& v = vars(self);
     v.timerControlled = isTimerControlled(nullptr, v.envMgr);
     v.intervalClass = mathmeasTimerInterval(v.envMgr);
-    if (v.timerControlled != 1)
+    if (v.timerControlled == 1 && v.intervalClass == 0)
+        v.intervalClass = 1;
+    if (v.timerControlled != 1) {
         unregisterFromTimer(self);
-    v.previousTimerControlled = 0;
-    v.previousIntervalClass = 0;
+    } else {
+        if (v.previousTimerControlled == 1) {
+            if (v.previousIntervalClass == v.intervalClass) {
+                v.ownTimedOperation = 1;
+                timedOperations(self, 0);
+                v.previousTimerControlled = v.timerControlled;
+                v.previousIntervalClass = v.intervalClass;
+                return;
+            }
+            unregisterFromTimer(self);
+        }
+        if (v.intervalClass == 1 || v.intervalClass == 2) {
+            v.ownTimedOperation = 1;
+            timedOperations(self, 0);
+            throughGate(self, sig::execTimerRegister, "T1",
+                        v.intervalClass == 1 ? sig::EXEC_TIMER_FAST_LIST : sig::EXEC_TIMER_SLOW_LIST, true);
+        }
+    }
+    v.previousTimerControlled = v.timerControlled;
+    v.previousIntervalClass = v.intervalClass;
 }
 
 // pauseTheExecutor: waits in Pause until an environment lets the executor run.
@@ -588,10 +693,8 @@ void infoEnvironment(xPrsNode* self, xSignalNode s)
 void infoTimedOps(xPrsNode* self, xSignalNode)
 {
     MathExecVars& v = vars(self);
-    if (v.intervalClass == 3 && v.previousTimerControlled != 0) {
-        ExecTimedOperationsParams p{0};
-        xCallVirtual(self, "timedOperations", &p, sizeof p);
-    }
+    if (v.intervalClass == 3 && v.previousTimerControlled != 0)
+        timedOperations(self, 0);
 }
 void infoTransactionId(xPrsNode* self, xSignalNode s)
 {
@@ -638,6 +741,196 @@ void firstStartExecution(xPrsNode* self, xSignalNode) { resume(self); }
 void firstDie(xPrsNode* self, xSignalNode) { stopping(self); }
 void firstViolation(xPrsNode*, xSignalNode) { violation(); }
 
+// Sources of the grant just kept, for the run time.
+void sourcesOfGrant(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = v.readGrantData.numberOfEntries;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+}
+void initExecution(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    mathmeas_Acq_Init_Execution(v.sourceCount, v.targetSlot, v.sourceSlotIds, v.sourceWfms, v.targetHeader, v.envMgr,
+                                v.executionStack, v.initCodeBlocks, v.rtlDataCopy, v.persistentTemps);
+}
+
+// ---- mathImmediateExecutor: one execution per request, under a time-out ----
+
+// The one execution is over: the net manager may kill the executor, which reads
+// no more (timerControlled keeps nextReadCycleSetUp from reading).
+void immedFinish(xPrsNode* self)
+{
+    MathExecVars& v = vars(self);
+    xSignalNode out = xNewSignal(sig::executorFinished, 4);
+    xPutWord(out, 5, static_cast<int32_t>(v.targetSlot));
+    xOutput(self, &out, v.netMgr);
+    v.timerControlled = 1;
+}
+
+void immedNextReadCycleSetUp(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.timerControlled == 1)
+        return;
+    xResetTimer(self, sig::immedReadTimeout);
+    xSetTimer(self, sig::immedReadTimeout, MATH_IMMED_READ_TIMEOUT_TICKS);
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+}
+
+void immedProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.staticMode == 1) {
+        v.targetTimestamp = TimestampStructType{1, v.transactionId};
+    } else {
+        const TimestampStructType& g = v.readGrantTimestamp;
+        TimestampStructType& r = v.requestedTimestamp;
+        r.acquisitionCounter = g.acquisitionCounter;
+        if (r.transactionId < g.transactionId) {
+            signalReadDones(self);
+            return;
+        }
+        v.targetTimestamp = g;
+    }
+    sourcesOfGrant(self);
+    xCallProcedure(self, &setupTargetAndExecuteProc);
+}
+
+// stopSlotUse: the termination runs on the target as its own slot holds it; the
+// target's read is given back before the slots are killed.
+struct ImmedStopLocals {
+    SlotReqList programSources;   // those a read mode of 2 registered
+};
+void immedStopSlotUse(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    // Stopped before it had its program: no target slot to read.
+    if (v.rtlDataCopy == nullptr) {
+        xReturn(frame);
+        return;
+    }
+    xLocals<ImmedStopLocals>(frame).programSources = v.sourceSlots;
+    v.sourceSlots = SlotReqList{};
+    v.sourceSlots.numberOfSlots = 1;
+    v.sourceSlots.slotIds[1] = static_cast<int32_t>(v.targetSlot);
+    const TimestampStructType none{};
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &none, MATH_EXEC_READ_TIMEOUT_WORD);
+    xPrdNextState(frame, "WaitForTargetRead");
+}
+void immedTargetRead(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    MathExecVars& v = vars(self);
+    keepGrant(self, s);
+    v.targetWfm = static_cast<WfmFacade*>(xWordToPointer(v.readGrantData.slotData[1]));
+    mathmeas_Acq_Term_Execution(v.targetWfm, v.envMgr, v.executionStack, v.termCodeBlocks, v.rtlDataCopy,
+                                v.persistentTemps);
+    signalReadDones(self);
+    if (v.readMode == 2)
+        sendUnregisterReadAllBuffers(self->self, SDL_NULL, &xLocals<ImmedStopLocals>(frame).programSources);
+    xReturn(frame);
+}
+
+void immedInfoStartExecution(xPrsNode* self, xSignalNode) { toNetMgr(self, sig::startAck); }
+void immedFirstGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    sourcesOfGrant(self);
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+void immedTimeout(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = 0;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+    initExecution(self);
+    mathmeas_TimeoutOfImmedOrSnap(v.envMgr);
+    if (v.readOutstanding) {
+        sendCancelSetRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots);
+        xNextState(self, "waitForImmedCancel");
+        return;
+    }
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+void immedFirstStartExecution(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.requestedTimestamp = TimestampStructType{0, v.transactionId};
+    sendUpdateTimestamp(self->self, SDL_NULL, v.targetSlot, &v.requestedTimestamp);
+    nextReadCycleSetUp(self);
+    toNetMgr(self, sig::startAck);
+}
+void immedReadCancelled(xPrsNode* self, xSignalNode)
+{
+    vars(self).readOutstanding = 0;
+    immedFinish(self);
+    xNextState(self, "WaitForInfo");
+}
+// A grant that crossed the cancel: kept, not executed (the cancel gives it back).
+void immedCrossedGrant(xPrsNode* self, xSignalNode s) { keepGrant(self, s); }
+
+// ---- mathStaticExecutor: one execution per startExecution ----
+
+void staticNextReadCycleSetUp(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    if (v.sourceSlots.numberOfSlots == 0) {
+        toSelf(self, sig::executeWithoutRead);
+        return;
+    }
+    sendRead(self->self, SDL_NULL, &v.readReqId, &v.sourceSlots, &v.requestedTimestamp, MATH_EXEC_READ_TIMEOUT_WORD);
+    v.readOutstanding = 1;
+}
+void staticProcessMathData(xPrsNode* self, xPrdNode*, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.targetTimestamp = TimestampStructType{1, v.transactionId};
+    sourcesOfGrant(self);
+    xCallProcedure(self, &setupTargetAndExecuteProc);
+}
+void staticProcessData(xPrsNode* self, xSignalNode) { xCallVirtual(self, "processData"); }
+void staticStartExecution(xPrsNode* self, xSignalNode)
+{
+    nextReadCycleSetUp(self);
+    toNetMgr(self, sig::startAck);
+}
+void staticInfoGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    xCallVirtual(self, "processData");
+}
+void staticFirstGrant(xPrsNode* self, xSignalNode s)
+{
+    keepGrant(self, s);
+    sourcesOfGrant(self);
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    xNextState(self, "WaitForInfo");
+}
+void staticFirstWithoutRead(xPrsNode* self, xSignalNode)
+{
+    MathExecVars& v = vars(self);
+    v.sourceCount = 0;
+    v.sourceSlotIds = v.sourceSlots.slotIds.cells.data();
+    v.sourceWfms = v.readGrantData.slotData.cells.data();
+    initExecution(self);
+    xCallVirtual(self, "processData");
+    xNextState(self, "WaitForInfo");
+}
+
+xProcedureType immedNextReadCycleSetUpProc("nextReadCycleSetUp", 0, immedNextReadCycleSetUp);
+xProcedureType immedProcessMathDataProc("processMathData", 0, immedProcessMathData);
+xProcedureType immedStopSlotUseProc("stopSlotUse", sizeof(ImmedStopLocals), immedStopSlotUse);
+xProcedureType staticNextReadCycleSetUpProc("nextReadCycleSetUp", 0, staticNextReadCycleSetUp);
+xProcedureType staticProcessMathDataProc("processMathData", 0, staticProcessMathData);
+
 }  // namespace
 
 xProcessType mathExecutorType("mathExecutor", &readWriteExecutorType, sizeof(MathExecVars));
@@ -659,7 +952,8 @@ const bool declared = [] {
         .virtualProcedure("nextReadCycleSetUp", &nextReadCycleSetUpProc)
         .virtualProcedure("processData", &processDataProc)
         .virtualProcedure("processMathData", &processMathDataProc)
-        .virtualProcedure("processTransaction", &processTransactionProc);
+        .virtualProcedure("processTransaction", &processTransactionProc)
+        .virtualProcedure("timedOperations", &timedOperationsProc);
     mathExecutorType.state("WaitForInfo")
         .input(sig::setMathEnvironment, infoEnvironment)
         .input(sig::MathMeasDoTimedOps, infoTimedOps)
@@ -740,12 +1034,47 @@ const bool declared = [] {
     stopProcProc.state("WaitForDeadSlots")
         .input(sig::SlotsKilled, stopSlotsKilled)
         .input(sig::setTransactionId, stopTransactionId);
+    timedOperationsProc.state("WaitForRead")
+        .input(sig::ReadGrant, timedGrant)
+        .input(sig::die, timedDie)
+        .input(sig::updateSettings, timedChanges)
+        .input(sig::startExecution, timedStartExecution)
+        .input(sig::setTransactionId, timedTransactionId)
+        .input(sig::setMathEnvironment, timedEnvironment)
+        .input(sig::MathMeasDoTimedOps, dropSignal)
+        .input(sig::execTimerTick, busyTick)
+        .discardOthers();
     unregisterFromTimerProc.state("waitForUnregisterAck").input(sig::execTimerUnregistered, unregisterAck).saveOthers();
     unregisterFromTimerProc.state("flushingTheToilet")
         .input(sig::timerFlushMarker, flushDone)
         .input(sig::MathMeasDoTimedOps, flushDrop)
         .input(sig::execTimerTick, flushTick)
         .saveOthers();
+
+    mathImmediateExecutorType.virtualProcedure("nextReadCycleSetUp", &immedNextReadCycleSetUpProc)
+        .virtualProcedure("processMathData", &immedProcessMathDataProc)
+        .virtualProcedure("stopSlotUse", &immedStopSlotUseProc);
+    mathImmediateExecutorType.state("WaitForInfo").input(sig::startExecution, immedInfoStartExecution);
+    mathImmediateExecutorType.state("WaitForFirstRead")
+        .input(sig::ReadGrant, immedFirstGrant)
+        .input(sig::immedReadTimeout, immedTimeout)
+        .input(sig::startExecution, immedFirstStartExecution);
+    mathImmediateExecutorType.state("waitForImmedCancel")
+        .input(sig::SetReadCancelled, immedReadCancelled)
+        .input(sig::ReadGrant, immedCrossedGrant)
+        .saveOthers();
+    immedStopSlotUseProc.state("WaitForTargetRead").input(sig::ReadGrant, immedTargetRead).saveOthers();
+
+    mathStaticExecutorType.virtualProcedure("nextReadCycleSetUp", &staticNextReadCycleSetUpProc)
+        .virtualProcedure("processMathData", &staticProcessMathDataProc);
+    mathStaticExecutorType.state("WaitForInfo")
+        .input(sig::executeWithoutRead, staticProcessData)
+        .input(sig::startExecution, staticStartExecution)
+        .input(sig::ReadGrant, staticInfoGrant);
+    mathStaticExecutorType.state("WaitForFirstRead")
+        .input(sig::ReadGrant, staticFirstGrant)
+        .input(sig::executeWithoutRead, staticFirstWithoutRead)
+        .input(sig::startExecution, staticStartExecution);
 
     for (const xInstanceSet* set : {&aMathExecutorSet, &aMathImmedExecutorSet, &aMathStaticExecutorSet}) {
         xConnect(set, "M1", &aMathNetMgrSet, {sig::executorBorn, sig::updated, sig::stopped});

@@ -6,9 +6,13 @@
 // and each new transaction id, starts it, pauses and resumes it through the
 // environment, and kills it.
 //
-// mathImmediateExecutor ("aMathImmedExecutor") and mathStaticExecutor
-// ("aMathStaticExecutor") derive from it; they redefine nothing yet, so they run
-// as a mathExecutor.
+// mathImmediateExecutor ("aMathImmedExecutor") derives from it for the immediate
+// measurement: it stamps its target with each request's transaction, reads once
+// under a time-out, executes once (or publishes the time-out result) and reports
+// executorFinished, after which its net manager kills it. mathStaticExecutor
+// ("aMathStaticExecutor") runs a program without live sources once per
+// startExecution, without any read when it has no sources. Neither runs on the
+// execution timer.
 #pragma once
 #include <cstdint>
 
@@ -25,3 +29,5 @@ extern const xInstanceSet aMathStaticExecutorSet;
 constexpr int32_t MATH_EXEC_READ_REQ_ID = 42;
 // The time-out word every reader passes with a read.
 constexpr int32_t MATH_EXEC_READ_TIMEOUT_WORD = 99999900;
+// Clock ticks an immediate executor waits for its grant.
+constexpr int MATH_IMMED_READ_TIMEOUT_TICKS = 3200;

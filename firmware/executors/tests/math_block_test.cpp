@@ -1,15 +1,22 @@
 // The math block end to end: the real math net manager, up-mapper and math
-// executor, the real slot manager on the program's waveform memory, and the test
-// as the acquisition writing channel 1 and as a reader of the math target.
+// executor, the real slot manager on the program's waveform memory, the real
+// execution timer ending the transmissions of up-data queues whose values the
+// test keeps as the database would, and the test as the acquisition writing
+// channel 1 and as a reader of the math target.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "executive/slotmanager/slot_control.h"
 #include "executive/slotmanager/slot_requests.h"
+#include "executive/src/execution_timer.h"
 #include "executors/math/math_executor.h"
 #include "executors/math/math_up_mapper.h"
+#include "mapper/up_data_sender.h"
 #include "math_test_support.h"
 #include "slot_process_bench.h"
 #include "waveform/wfm_facade.h"
@@ -58,12 +65,79 @@ private:
 
 constexpr uint32_t kSamples = 1024;
 
+// The database's side of the fast and slow up-data queues: values received
+// become committed at their queue's end of transmission.
+struct UpDataDatabase {
+    using Key = std::pair<uint32_t, int32_t>;   // parameter, element
+    std::mutex lock;
+    std::map<Key, double> received[QUEUEQTY];
+    std::map<Key, double> committed;
+
+    static void receive(int32_t q, int32_t paramId, int32_t elem, int32_t size, const void* data)
+    {
+        double value = 0;
+        if (size == 8)
+            std::memcpy(&value, data, 8);
+        else if (size == 4) {
+            int32_t word = 0;
+            std::memcpy(&word, data, 4);
+            value = word;
+        }
+        std::lock_guard<std::mutex> hold(the().lock);
+        the().received[q][{static_cast<uint32_t>(paramId), elem}] = value;
+    }
+    static void endOfTransmission(int32_t q)
+    {
+        std::lock_guard<std::mutex> hold(the().lock);
+        for (const auto& [key, value] : the().received[q])
+            the().committed[key] = value;
+        the().received[q].clear();
+    }
+    bool committedValue(uint32_t paramId, int32_t elem, double* value)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto it = committed.find({paramId, elem});
+        if (it == committed.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    static UpDataDatabase& the()
+    {
+        static UpDataDatabase db;
+        return db;
+    }
+};
+
+void startUpDataQueues()
+{
+    UpMapperQueues[UPQ_FAST] = new MapperUpDataSender();
+    UpMapperQueues[UPQ_FAST]->registerReceiveData(
+        [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
+            UpDataDatabase::receive(UPQ_FAST, id, elem, size, data);
+        });
+    UpMapperQueues[UPQ_FAST]->registerEndOfTransmission(
+        [](MapperUpDataReceiver*) { UpDataDatabase::endOfTransmission(UPQ_FAST); });
+    UpMapperQueues[UPQ_SLOW] = new MapperUpDataSender();
+    UpMapperQueues[UPQ_SLOW]->registerReceiveData(
+        [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
+            UpDataDatabase::receive(UPQ_SLOW, id, elem, size, data);
+        });
+    UpMapperQueues[UPQ_SLOW]->registerEndOfTransmission(
+        [](MapperUpDataReceiver*) { UpDataDatabase::endOfTransmission(UPQ_SLOW); });
+}
+
+constexpr uint32_t kMeasValue = 0x007A8060;        // measMgr_value
+constexpr uint32_t kMeasErrorState = 0x00730054;   // measMgr_errorState
+
 class MathBlockTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         slotproc::startWaveformMemory();
         ASSERT_EQ(slotMgrStart(), OK);
+        startUpDataQueues();
+        xCreate(nullptr, &executionTimerSet);
         block = new MathBlock();
         block->start([] { return eventually([] { return aMathUpMapperSet.liveCount() == 1; }); });
     }
@@ -84,6 +158,14 @@ protected:
         for (uint32_t i = 0; i < set->waveformRecord(0).curveBytes / 2; ++i)
             samples[i] = sample(i);
         sendWriteDone(writer.pid(), SDL_NULL, 1);
+    }
+
+    void createChannel1()
+    {
+        channel.addWaveform(2, 2 * kSamples);
+        const CreateSlotOptionsType options(0, 1, 0, 0);
+        sendCreateSlot(writer.pid(), SDL_NULL, 1, &channel, &options);
+        ASSERT_FALSE(writer.next(sig::SlotCreated).empty());
     }
 
     // Reads math 1's target, newer than the stamp; checks every sample and
@@ -121,6 +203,7 @@ protected:
 
     static MathBlock* block;
     Party writer, reader;
+    WfmFacade channel;   // channel 1's slot, as the acquisition executor creates it
 };
 MathBlock* MathBlockTest::block = nullptr;
 
@@ -131,12 +214,7 @@ int16_t square(uint32_t i) { return static_cast<int16_t>((i / 64) % 2 ? 3000 : -
 
 TEST_F(MathBlockTest, AMathOverChannelOneIsComputedOncePerAcquisitionAndCarriesItsStamp)
 {
-    // Channel 1's slot, as the acquisition executor creates it.
-    WfmFacade channel;
-    channel.addWaveform(2, 2 * kSamples);
-    const CreateSlotOptionsType options(0, 1, 0, 0);
-    sendCreateSlot(writer.pid(), SDL_NULL, 1, &channel, &options);
-    ASSERT_FALSE(writer.next(sig::SlotCreated).empty());
+    createChannel1();
 
     const uint32_t program = newProgram("MATH1=CH1");
     block->run({100}, [&] { block->items.programs[0] = MathMeas_RTL_Data_Pointer{1, program}; });
@@ -175,4 +253,28 @@ TEST_F(MathBlockTest, AMathOverChannelOneIsComputedOncePerAcquisitionAndCarriesI
 
     sendDeleteSlot(writer.pid(), SDL_NULL, 1);
     EXPECT_FALSE(writer.next(sig::SlotDeleted).empty());
+}
+
+// A measurement on the slow up-map list: its executor writes its result slot
+// from channel 1, the up-mapper reads it at a slow tick and publishes it, and
+// the value is committed with the slow queue's next end of transmission.
+TEST_F(MathBlockTest, AMeasurementOnTheSlowListIsCommittedAtTheSlowEndOfTransmission)
+{
+    createChannel1();
+    const uint32_t program = newProgram("MEAS1=CH1");
+    block->run({201, MATHMEAS_UPMAP_ITEM}, [&] {
+        block->items.programs[5] = MathMeas_RTL_Data_Pointer{1, program};
+        block->items.upMap.slowCount = 1;
+        block->items.upMap.slow[0] = 14;
+    });
+    const uint64_t transaction = block->transactionId;
+    ASSERT_TRUE(eventually([] { return aMathExecutorSet.liveCount() == 1; }));
+    acquire(TimestampStructType(1, transaction), ramp);
+    double value = 0;
+    EXPECT_TRUE(eventually([&] { return UpDataDatabase::the().committedValue(kMeasValue, 1, &value); }))
+        << "measurement 1's value committed";
+    EXPECT_EQ(value, ramp(0)) << "the least run time's value: the result's first sample";
+    double state = -1;
+    EXPECT_TRUE(UpDataDatabase::the().committedValue(kMeasErrorState, 1, &state));
+    EXPECT_EQ(state, 0) << "measured";
 }

@@ -97,6 +97,12 @@ int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr);
 int16_t isTimerControlled(const void* ignored, const MathMeasEnvMgr* envMgr);
 // The interval x's class: 2 when x >= 0.3, 1 when x >= 0.1, 3 when x < 0, else 0.
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr);
+// An immediate or snapshot read was not granted in time: the manager is reset to
+// its base environment and the time-out result is published (the least form has
+// no measurement run time to publish it; it counts the time-outs).
+void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr);
+// Time-outs of immediate or snapshot reads so far, in every task (tests).
+int32_t mathTimeoutCount();
 
 // ---- Programs in an executor ----
 struct MathMeasPersistentTemps;
@@ -138,5 +144,13 @@ void setNullWfm(WfmFacade* targetWfm);
 void mathmeasAutoScaleMathWaveform(uint32_t targetSlot, WfmFacade* targetWfm, MathMeasEnvMgr* envMgr);
 // Asserts that the stack is null.
 void deleteExecutionStack(void* executionStack);
+
+// ---- Results to the database ----
+// The measurement result waveform of slot slotId (13-21), a handle in cells[1] of a
+// read grant's data, published at the measurement's element under the queue's lock
+// with the interruption signal held back: its value (9.9e37 when not a normal
+// number) and error state; Fast on up-data queue 1, Slow on queue 2.
+void mathmeasUpMapFast(uint32_t slotId, const uint32_t* cells);
+void mathmeasUpMapSlow(uint32_t slotId, const uint32_t* cells);
 // Executions of programs so far, in every task (tests).
 int32_t mathExecutionCount();

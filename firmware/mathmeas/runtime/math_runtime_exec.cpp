@@ -24,6 +24,7 @@ struct MathMeasPersistentTemps {
 
 namespace {
 std::atomic<int32_t> executions{0};
+std::atomic<int32_t> timeouts{0};
 }  // namespace
 
 // ---- Environment managers ----
@@ -79,6 +80,14 @@ int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
         return 1;
     return x < 0 ? 3 : 0;
 }
+
+void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr)
+{
+    mathmeas_Assert(envMgr != nullptr);
+    ++timeouts;
+}
+
+int32_t mathTimeoutCount() { return timeouts.load(); }
 
 // ---- Programs in an executor ----
 
