@@ -264,7 +264,10 @@ void applyItems(xPrsNode* self, xPrdNode* frame)
             }
             continue;
         }
-        mathmeas_Assert(program != nullptr);
+        // On with no program (a measurement switched on without a type): nothing
+        // to run, the items after it still apply.
+        if (program == nullptr)
+            continue;
         l.targetIndex = fetchTargetIndex(program);
         l.codeBlockCount = fetchCodeBlockCount(program);
         if (l.codeBlockCount == 0) {
@@ -328,7 +331,8 @@ void upMapperTransactionAck(xPrsNode* self, xPrdNode* frame, xSignalNode)
             }
         } else if (isProgram(id) && fetchExecutorState(id) == 1) {
             MathMeas_RTL_Data* program = fetchTopologicalExprChangeMapperData(id);
-            mathmeas_Assert(program != nullptr);
+            if (program == nullptr)
+                continue;
             const int32_t index = fetchTargetIndex(program);
             if (v.targets[index].inUse) {
                 mathmeas_Assert(fetchExecutorMode(program) != 1);

@@ -389,6 +389,23 @@ TEST_F(MathNetMgrTest, AProgramWithoutCodeBlocksSkipsOnlyItsItemAndStaleFinished
     EXPECT_EQ(mathNetMgrTarget(0).inUse, 1);
 }
 
+// An item switched on without a program (a measurement without a type) is
+// skipped like an empty one; the net manager goes on and the next item applies.
+TEST_F(MathNetMgrTest, AnItemOnWithoutAProgramIsSkipped)
+{
+    const uint32_t full = newProgram("MATH2=CH2");
+    block->run({100, 101}, [&] {
+        block->items.programs[0] = MathMeas_RTL_Data_Pointer{1, 0};
+        block->items.programs[1] = MathMeas_RTL_Data_Pointer{1, full};
+    });
+    settle();
+    EXPECT_EQ(mathNetMgrTarget(0).inUse, 0);
+    EXPECT_EQ(mathNetMgrTarget(1).inUse, 1) << "the next item still applies";
+    define(0, "MATH1=CH3");
+    settle();
+    EXPECT_EQ(mathNetMgrTarget(0).inUse, 1) << "the net manager still serves batches";
+}
+
 // A replaced executor that ignores die: the list kill interrupts it after 50
 // ticks; the survivor's acknowledgement that came during the kill is counted
 // after it; the lists and the program of the killed one are given back once; a
