@@ -468,20 +468,23 @@ void Shell::serve(FILE* in)
     size_t capacity = 0;
     const bool echo = !isatty(fileno(in));
     for (;;) {
-        std::fputs("-> ", out_);
-        std::fflush(out_);
+        // A terminal gets its prompt before the line is typed. From a pipe the
+        // prompt and the line go out together after the read, so that another
+        // task's log line can never fall between them in the transcript.
+        if (!echo) {
+            std::fputs("-> ", out_);
+            std::fflush(out_);
+        }
         ssize_t n = getline(&buffer, &capacity, in);
         if (n < 0) {
-            std::fputc('\n', out_);
+            std::fputs(echo ? "-> \n" : "\n", out_);
             break;
         }
         std::string line(buffer, static_cast<size_t>(n));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
-        // A terminal shows what was typed; from a pipe the line would be missing
-        // from the transcript.
         if (echo) {
-            std::fprintf(out_, "%s\n", line.c_str());
+            std::fprintf(out_, "-> %s\n", line.c_str());
             std::fflush(out_);
         }
         if (execute(line) == Result::Exit)

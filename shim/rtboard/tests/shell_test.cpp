@@ -252,6 +252,47 @@ TEST_F(ShellTest, LinesFromAPipeAreEchoedAfterThePrompt)
     EXPECT_EQ(std::string::npos, text.find("value = 3")) << "a line after exit ran";
 }
 
+// From a pipe nothing of a line's transcript is written before the line is read:
+// another task logging while the shell waits can never split "-> " from its line.
+TEST_F(ShellTest, APipedLineGoesOutWithItsPromptAfterTheRead)
+{
+    struct Source {
+        std::string input;
+        size_t at = 0;
+        char** outText;
+        size_t* outSize;
+        std::vector<std::string> seenAtRead;
+    };
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    Source src{"sum3 1, 2, 3\nsum3 2, 2, 2\n", 0, &buffer, &size, {}};
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* dst, size_t n) -> ssize_t {
+        auto* s = static_cast<Source*>(c);
+        s->seenAtRead.emplace_back(*s->outText ? std::string(*s->outText, *s->outSize) : std::string());
+        if (s->at >= s->input.size())
+            return 0;
+        // One line per read, as a pipe delivers it.
+        size_t end = s->input.find('\n', s->at) + 1;
+        size_t len = std::min(n, end - s->at);
+        std::memcpy(dst, s->input.data() + s->at, len);
+        s->at += len;
+        return static_cast<ssize_t>(len);
+    };
+    FILE* in = fopencookie(&src, "r", io);
+    ASSERT_NE(nullptr, in);
+    Shell(out).serve(in);
+    std::fclose(in);
+    std::fclose(out);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ("-> sum3 1, 2, 3\nvalue = 6 = 0x6\n-> sum3 2, 2, 2\nvalue = 6 = 0x6\n-> \n", text);
+    ASSERT_EQ(src.seenAtRead.size(), 3u);
+    for (const std::string& seen : src.seenAtRead)
+        EXPECT_TRUE(seen.empty() || seen.back() == '\n') << "waiting after: '" << seen << "'";
+}
+
 TEST_F(ShellTest, LinesFromATerminalAreNotEchoed)
 {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
