@@ -274,6 +274,9 @@ protected:
         netMgr = xCreate(nullptr, &aAcqNetMgrSet);
         sendFromEnv(netMgr, sig::systemInit);
         sendFromEnv(netMgr, sig::systemHookup);
+        // The init phase builds the block's list in place: look at it only once the
+        // hookup signal is taken, which is after the init phase has ended.
+        ASSERT_TRUE(eventually([] { return xQueuedCount(netMgr) == 0; }));
         ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_RUN_STOP_ITEM) >= 0; }));
         // Hooked up: a consumer function of the test's own notes each pass.
         const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,

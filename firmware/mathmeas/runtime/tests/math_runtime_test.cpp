@@ -10,6 +10,7 @@
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/runtime/math_runtime_lists.h"
 #include "sdt.h"
 #include "waveform/wfm_facade.h"
 
@@ -129,6 +130,7 @@ TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget
     deleteTargetHeader(target);
     deleteCodeBlockList(pool, blocks);
     EXPECT_EQ(mathCodeBlockListsOut(pool), 0);
+    delete pool;   // the net manager's lives as long as the board
 }
 
 }  // namespace
