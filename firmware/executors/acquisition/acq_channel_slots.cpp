@@ -98,7 +98,7 @@ void processPreviewStart(xPrsNode* self, xPrdNode*, xSignalNode)
     if (n == 0 || result != 0) {
         --v.execTimestamp.acquisitionCounter;
     } else {
-        v.execTimestamp.transactionId = getAcqTransactionId();
+        v.execTimestamp.transactionId = v.appliedTransactionId;   // as an acquisition's
         for (int32_t k = n - 1; k >= 0; --k) {
             const int32_t channel = v.grantedChannels[k];
             WfmFacade* waveform = v.grantedWaveforms[k];

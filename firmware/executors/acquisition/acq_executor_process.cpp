@@ -70,7 +70,8 @@ void initializationStart(xPrsNode* self, xPrdNode*, xSignalNode)
     v.previewTimerActive = false;
     v.heldGrantCount = 0;
     v.createSlotOptions = CreateSlotOptionsType(1, 0, 1, 0);
-    v.execTimestamp.transactionId = getAcqTransactionId();
+    v.appliedTransactionId = getAcqTransactionId();
+    v.execTimestamp.transactionId = v.appliedTransactionId;
     v.execTimestamp.acquisitionCounter = currTimeOfCreation();
     dmuxTimeSync();
     for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
@@ -119,7 +120,10 @@ void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
         if (!asyncOnly)
             callVirtual(self, "stopAcqHw");
     }
-    p.stamp->transactionId = getAcqTransactionId();
+    // The net manager hands on one batch at a time and waits for this pass: its
+    // list holds this batch's id now.
+    v.appliedTransactionId = getAcqTransactionId();
+    p.stamp->transactionId = v.appliedTransactionId;
     acqProcessChanges();
     int32_t anyHeader = getAnyHeaderChange();
     bool ping = false;
@@ -212,7 +216,11 @@ void processInputStart(xPrsNode* self, xPrdNode*, xSignalNode)
                 v.channelReconcilePending = false;
             }
             ++v.execTimestamp.acquisitionCounter;
-            v.execTimestamp.transactionId = getAcqTransactionId();
+            // Not the list's id: a batch fetched meanwhile but not yet applied would
+            // stamp data of the settings before it, and a grant of that id cancelled
+            // by the batch would leave the slot holding it, so that the batch's own
+            // acquisitions wait for a reader as a repeat of the same transaction.
+            v.execTimestamp.transactionId = v.appliedTransactionId;
             int32_t n = 0;
             bool granted = false;
             if (v.heldGrantCount > 0) {
@@ -232,7 +240,7 @@ void processInputStart(xPrsNode* self, xPrdNode*, xSignalNode)
                 // The written headers carry the creation time; the WriteList's stamp
                 // was the count before it.
                 v.execTimestamp.acquisitionCounter = nextTimeOfCreation();
-                v.execTimestamp.transactionId = getAcqTransactionId();
+                v.execTimestamp.transactionId = v.appliedTransactionId;
                 for (int32_t k = n - 1; k >= 0; --k) {
                     AcqSlotWriteParams w{v.grantedWaveforms[k], acqChannelSlotId(v.grantedChannels[k])};
                     xCallVirtual(self, "writeSlotData", &w, sizeof w);
@@ -579,6 +587,7 @@ void acqExecutorSetDefaults(xPrsNode* self)
     v.firstChangeSet = true;
     v.slowTimerRegistered = false;
     v.heldGrantCount = 0;
+    v.appliedTransactionId = 0;
     v.createSlotOptions = CreateSlotOptionsType{};
     v.ownPid = self->self;
     v.previewDelayStopped = ACQ_PREVIEW_DELAY_STOPPED;

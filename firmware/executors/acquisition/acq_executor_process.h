@@ -32,6 +32,10 @@ struct AcqExecutorVars : ExecutorVars {
     bool firstChangeSet;
     bool slowTimerRegistered;
     int32_t heldGrantCount;
+    // The transaction of the settings the consumer functions last applied: what the
+    // acquisitions and previews are stamped with. The net manager's list may already
+    // hold the id of a batch it is still handing on.
+    uint64_t appliedTransactionId;
     CreateSlotOptionsType createSlotOptions;
     SDL_PId ownPid;
     int32_t previewDelayStopped;

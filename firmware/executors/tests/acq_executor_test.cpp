@@ -411,8 +411,8 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
     const int32_t stops = acqEngineStopCount();
     const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
     EXPECT_EQ(acqEngineStopCount(), stops + 1);
-    // An acquisition written while the batch was being fetched takes its id too (the
-    // id is read at the write), with the settings before it: the restarted one follows.
+    // Acquisitions written while the batch was being fetched keep the id before it;
+    // the restarted one takes the batch's.
     TimestampStructType after{0, restart};
     for (int k = 0; k < 3 && reader.read({1, 2}, after, &g) && g.horizScales[0] != 2e-6; ++k)
         after = g.stamp;
@@ -431,6 +431,35 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, async}, &g));
     EXPECT_EQ(g.transactionIds[0], async);
     EXPECT_EQ(acqEngineStopCount(), stopsBefore);
+}
+
+TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTransactionId)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
+    const uint64_t applied = transaction;
+    ASSERT_EQ(g.transactionIds[0], applied);
+    // The net manager has fetched the next batch (its list holds the new id) and not
+    // yet handed it to the executor, which goes on acquiring meanwhile.
+    const uint64_t fetched = ++transaction;
+    TheAcqRtlDataList.updateTransactionId(fetched);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(reader.read({1, 2}, g.stamp, &g)) << k;
+        EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{applied, applied})) << k;
+        EXPECT_EQ(g.stamp.transactionId, applied) << k;
+    }
+    // Had a write request of the fetched id been granted, the batch's cancellation
+    // would leave the slot at that id and the batch's own acquisitions, of the same
+    // id, would wait for a reader as repeats. The batch's acquisitions come without
+    // any read asking for them.
+    TheAcqRtlDataList.updateTransactionId(applied);
+    const int moved = wfmGetCount;
+    const uint64_t batch = setChannels({kOn, kOn, kOn, kOff});
+    EXPECT_TRUE(eventually([&] { return wfmGetCount >= moved + 3; })) << "the batch's acquisition is written";
+    ASSERT_TRUE(reader.read({1, 2, 3}, TimestampStructType{0, batch}, &g));
+    EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{batch, batch, batch}));
 }
 
 TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
