@@ -162,16 +162,19 @@ TEST_F(Win32LinkDevice, ReadTimeOutFailsWithSemTimeout)
     HANDLE h = CreateFileA("\\\\.\\DBIO009", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_FLAG_NO_BUFFERING | FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD timeout = 500000;
+    // What the peer sends comes as soon as it is there, however long the time-out
+    // (the peer says "ready" before it writes, so a short one could run out on a
+    // loaded machine before the bytes arrive).
+    DWORD timeout = 60000000;
     ASSERT_TRUE(DeviceIoControl(h, 0x222048, &timeout, sizeof timeout, nullptr, 0, nullptr, nullptr));
-
-    // What the peer sent comes at once, however long the time-out.
     unsigned char buf[16];
     DWORD n = 0;
     ASSERT_TRUE(ReadFile(h, buf, 3, &n, nullptr));
     ASSERT_EQ(3u, n);
     EXPECT_EQ(patternByte(2), buf[2]);
 
+    timeout = 500000;
+    ASSERT_TRUE(DeviceIoControl(h, 0x222048, &timeout, sizeof timeout, nullptr, 0, nullptr, nullptr));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ReadFile(h, buf, sizeof buf, &n, nullptr));
     auto waited = std::chrono::steady_clock::now() - start;

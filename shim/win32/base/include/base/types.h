@@ -71,6 +71,14 @@ using PHANDLE = HANDLE*;
 using LPHANDLE = HANDLE*;
 using HMODULE = struct HINSTANCE__*;
 using HINSTANCE = HMODULE;
+using HWND = struct HWND__*;
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 // void (*)(): the generic function pointer, which casts to any function type cleanly.

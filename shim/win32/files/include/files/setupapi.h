@@ -4,16 +4,6 @@
 #pragma once
 #include "base/types.h"
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-using HWND = struct HWND__*;
 
 using HDEVINFO = void*;
 

@@ -6,8 +6,6 @@
 
 #include "base/types.h"
 
-using HWND = struct HWND__*;
-
 struct POINT {
     LONG x;
     LONG y;
