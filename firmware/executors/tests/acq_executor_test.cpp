@@ -314,19 +314,7 @@ protected:
     // in real time (ctest runs each test in a program of its own).
     static void standardState()
     {
-        if (aAcqExecutorSet.liveCount() == 0) {
-            firstBatch();
-        } else {
-            mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
-                acqType = ACQ_TYPE_RT;
-                runStop = HorizRunStop{ACQrun, ACQbuttonStop};
-                acqState.chanState[0] = kOn;
-                acqState.chanState[1] = kOn;
-                acqState.chanState[2] = kOff;
-                acqState.chanState[3] = kOff;
-                acqState.rlRestricted = 1;
-            });
-        }
+        firstBatch();   // the same batch whether or not an executor runs already
         ASSERT_EQ(aAcqExecutorSet.liveCount(), 1);
         ASSERT_TRUE(eventually([] { return lastStatus() == ACQrunning; }));
     }
