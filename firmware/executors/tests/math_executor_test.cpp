@@ -688,8 +688,13 @@ TEST_F(MathTimedExecutorTest, AChangedClassUnregistersFlushesRunsOnceAndRegister
     sendEnvironment(exec, 1001, &slower);
     EXPECT_EQ(report(), sig::envAck);
     sendBare(exec, sig::startExecution);
-    EXPECT_EQ(report(), sig::startAck);
-    const exectest::Report off = timerReport();
+    // The acknowledgement and the timer request travel different routes: they
+    // arrive in either order.
+    const exectest::Report first = timerReport();
+    const exectest::Report second = timerReport();
+    const bool offFirst = first.code == sig::execTimerUnregister;
+    const exectest::Report& off = offFirst ? first : second;
+    EXPECT_EQ((offFirst ? second : first).code, sig::startAck);
     EXPECT_EQ(off.code, sig::execTimerUnregister);
     EXPECT_EQ(off.value, 1000);
     tick(1000);   // queued before the flush: dropped
