@@ -10,19 +10,21 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork mapper-system
 out=$work/boot.out
 
-timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
-  --data-root "$work/data" >"$out" 2>&1 <<'INPUT'
+startBoard
+cat >&3 <<'INPUT'
 m = dlopen("Map_Dll", 0)
 dlsym m, "MapperUpReceiverImmediatePtr"
 dlsym m, "MapperUpReceiverSlowPtr"
 dlsym m, "MapperUpReceiverFastPtr"
 dlsym m, "MapperUpReceiverSyncPtr"
-printCalDiagValues
-i
-mapperControlDumpTransList
 INPUT
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+# The power-up mapping run delivers the diagnostic settings' factory values; the
+# shell may ask before it has run (the factory clear-failures value differs from the
+# receiver's initial one).
+waitFor "printCalDiagValues" "clearFailures  = 0" "the power-up mapping run did not deliver the diagnostic settings"
+waitFor "i" "aAcqExecutor" "no acquisition executor after the first batch"
+echo "mapperControlDumpTransList" >&3
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -qF -- "-> send_signal_systemStartup" "$out" || fail "the start-up script did not start the blocks"
@@ -39,13 +41,11 @@ case "$(value 'dlsym m, "MapperUpReceiverSyncPtr"')" in
   *) fail "Map_Dll still publishes MapperUpReceiverSyncPtr" ;;
 esac
 
-# The power-up mapping run delivers the diagnostic settings' factory values.
 for line in "diagMode       = 0" "calDiagRequest = 0" "selSubsys      = 1" "selArea        = 1" \
             "selTest        = 1" "selLast        = 1" "clearFailures  = 0" "rsi            = 0"; do
-  answered "printCalDiagValues" "$line"
+  after "printCalDiagValues" | grep -qF -- "$line" || fail "no \"$line\" in the last answer to printCalDiagValues"
 done
-answered "i" "aAcqNetMgr"
-answered "i" "aUtilNetMgr"
-answered "i" "aAcqExecutor"
+after "i" | grep -q "aAcqNetMgr" || fail "no aAcqNetMgr task"
+after "i" | grep -q "aUtilNetMgr" || fail "no aUtilNetMgr task"
 grep -qF "index	ID	Elem	trans	armed" "$out" || fail "no transformer table header"
 echo "PASS"
