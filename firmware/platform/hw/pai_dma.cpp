@@ -294,77 +294,70 @@ void paiDmaTimeout(_Vx_usr_arg_t channelAndPhase)
     generalPaiDmaAbort(channel);
 }
 
-int paiDmaFromDemuxLinear(void* address, int count, int wait)
+namespace {
+
+// One transfer on a channel: the flag marks the channel busy until a waited transfer
+// ends or the start fails; an unwaited one is cleared by its completion.
+int runPaiDma(volatile int& active, int channel, int linked, int tee, void* address, int count, int wait)
+{
+    active = 1;
+    int result = generalPaiDma(channel, linked, tee, address, count, wait);
+    if (wait || result != 0)
+        active = 0;
+    return result;
+}
+
+int dmaFromDemux(int linked, void* address, int count, int wait)
 {
     SYS_ASSERT(!paiDIMActive);
     ++paiEvtCounts[A_RUN];
     if (paiBActive)
         ++paiEvtCounts[A_WHILE_B];
-    paiAActive = 1;
-    int result = generalPaiDma(PAI_DMA_A, 0, 0, address, count, wait);
-    if (wait || result != 0)
-        paiAActive = 0;
-    return result;
+    return runPaiDma(paiAActive, PAI_DMA_A, linked, 0, address, count, wait);
 }
 
-int paiDmaFromDemuxLinked(void* address, int count, int wait)
-{
-    SYS_ASSERT(!paiDIMActive);
-    ++paiEvtCounts[A_RUN];
-    if (paiBActive)
-        ++paiEvtCounts[A_WHILE_B];
-    paiAActive = 1;
-    int result = generalPaiDma(PAI_DMA_A, 1, 0, address, count, wait);
-    if (wait || result != 0)
-        paiAActive = 0;
-    return result;
-}
-
-int paiDmaFromDemuxLinearWithTee(void* address, int count, int wait)
+int dmaFromDemuxWithTee(int linked, void* address, int count, int wait)
 {
     SYS_ASSERT(!paiAActive);
     SYS_ASSERT(!paiBActive);
     ++paiEvtCounts[DIM_RUN];
-    paiDIMActive = 1;
-    int result = generalPaiDma(PAI_DMA_A, 0, 1, address, count, wait);
-    if (wait || result != 0)
-        paiDIMActive = 0;
-    return result;
+    return runPaiDma(paiDIMActive, PAI_DMA_A, linked, 1, address, count, wait);
+}
+
+void countDmaToDsy()
+{
+    SYS_ASSERT(!paiBActive);
+    SYS_ASSERT(!paiDIMActive);
+    ++paiEvtCounts[B_RUN];
+    if (paiAActive)
+        ++paiEvtCounts[B_WHILE_A];
+}
+
+}  // namespace
+
+int paiDmaFromDemuxLinear(void* address, int count, int wait) { return dmaFromDemux(0, address, count, wait); }
+
+int paiDmaFromDemuxLinked(void* address, int count, int wait) { return dmaFromDemux(1, address, count, wait); }
+
+int paiDmaFromDemuxLinearWithTee(void* address, int count, int wait)
+{
+    return dmaFromDemuxWithTee(0, address, count, wait);
 }
 
 int paiDmaFromDemuxLinkedWithTee(void* address, int count, int wait)
 {
-    SYS_ASSERT(!paiBActive);
-    SYS_ASSERT(!paiAActive);
-    ++paiEvtCounts[DIM_RUN];
-    paiDIMActive = 1;
-    int result = generalPaiDma(PAI_DMA_A, 1, 1, address, count, wait);
-    if (wait || result != 0)
-        paiDIMActive = 0;
-    return result;
+    return dmaFromDemuxWithTee(1, address, count, wait);
 }
 
 int paiDmaToDsyLinear(void* address, int count, int wait)
 {
-    SYS_ASSERT(!paiBActive);
-    SYS_ASSERT(!paiDIMActive);
-    ++paiEvtCounts[B_RUN];
-    if (paiAActive)
-        ++paiEvtCounts[B_WHILE_A];
-    paiBActive = 1;
-    int result = generalPaiDma(PAI_DMA_B, 0, 0, address, count, wait);
-    if (wait || result != 0)
-        paiBActive = 0;
-    return result;
+    countDmaToDsy();
+    return runPaiDma(paiBActive, PAI_DMA_B, 0, 0, address, count, wait);
 }
 
 int paiDmaToDsyLinked(void* address, int count, int wait)
 {
-    SYS_ASSERT(!paiBActive);
-    SYS_ASSERT(!paiDIMActive);
-    ++paiEvtCounts[B_RUN];
-    if (paiAActive)
-        ++paiEvtCounts[B_WHILE_A];
+    countDmaToDsy();
     paiBActive = 1;
     // The display takes the first points of a list that starts on a page boundary or
     // in the last word of a page; the transfer carries the rest.
@@ -374,10 +367,7 @@ int paiDmaToDsyLinked(void* address, int count, int wait)
         address = static_cast<UINT16*>(address) + moved;
         count -= moved;
     }
-    int result = generalPaiDma(PAI_DMA_B, 1, 0, address, count, wait);
-    if (wait || result != 0)
-        paiBActive = 0;
-    return result;
+    return runPaiDma(paiBActive, PAI_DMA_B, 1, 0, address, count, wait);
 }
 
 void paiAbortDmaToDsy()
