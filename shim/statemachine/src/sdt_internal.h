@@ -31,6 +31,10 @@ struct xPrsDescriptor {
     TASK_ID task = 0;
     struct Instance* inst = nullptr;     // set by the task at entry
     int users = 0;                       // sends in progress (registry lock)
+    // Given once when the process may run its start transition. Each process has
+    // its own: with one counting gate for all, a process created elsewhere could
+    // hand its token to a static process before every static one exists.
+    SEM_ID startGate = nullptr;
 };
 
 // The instance: what the task keeps of its process. Only its own task touches it,
@@ -90,8 +94,8 @@ struct xRuntime {
 
 // Never destroyed: tasks may use it while the process ends.
 xRuntime& sdtRuntime();
-// The start gate, made on first use.
-SEM_ID sdtStartGate();
+// Opens a process's start gate (once).
+void sdtOpenStartGate(xPrsDescriptor* d);
 
 // Registers a queue as a pid (with a descriptor of the set, which may be null).
 SDL_PId sdtRegisterQueue(MSG_Q_ID queue, const xInstanceSet* set, xPrsDescriptor** desc);

@@ -582,7 +582,6 @@ SDL_PId xCreate(xPrsNode* creator, const xInstanceSet* set, const void* startPar
 {
     if (paramBytes > static_cast<size_t>(SDT_MAX_RECORD - SDT_HEADER_BYTES - 4))
         sdtAssertText("xCreate: start parameters larger than the start record\n");
-    SEM_ID gate = sdtStartGate();
     auto start = static_cast<xSignalNode>(xAlloc(SDT_MAX_RECORD));
     start->id = SDT_START;
     start->sender = creator ? creator->self : SDL_NULL;
@@ -602,7 +601,7 @@ SDL_PId xCreate(xPrsNode* creator, const xInstanceSet* set, const void* startPar
         xRegistryLock hold(r.m);
         desc->task = tid;
     }
-    if (semGive(gate) != OK) sdtFail("CREATE", "semGive");
+    sdtOpenStartGate(desc);
     xAllocPrsUseMyMemory(set, pid);
     xPutWord(start, 5, static_cast<int32_t>(xPointerToWord(desc)));
     if (paramBytes) std::memcpy(xParams(start) + 4, startParams, paramBytes);
@@ -623,6 +622,7 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
     auto pid = static_cast<SDL_PId>(pidArg);
     xRuntime& r = sdtRuntime();
     Instance* const in = new Instance;
+    SEM_ID startGate = nullptr;
     {
         xRegistryLock hold(r.m);
         auto it = r.handles.find(pid);
@@ -635,6 +635,7 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
         in->queue = d->queue;
         in->set = d->set;
         d->inst = in;
+        startGate = d->startGate;
         d->task = taskIdSelf();
         r.byTask[d->task] = d;
     }
@@ -648,7 +649,7 @@ void sdtProcessBody(_Vx_usr_arg_t pidArg)
     in->vars = xAlloc(in->type->varsSize() ? in->type->varsSize() : 1);
     in->taskId = taskIdSelf();
 
-    if (semTake(sdtStartGate(), WAIT_FOREVER) != OK) sdtFail("OUTPUT", "semTake");
+    if (semTake(startGate, WAIT_FOREVER) != OK) sdtFail("OUTPUT", "semTake");
 
     if (sigsetjmp(in->resumePoint, 1) != 0) {
         // Back from an interruption: what the abandoned frames held goes now.

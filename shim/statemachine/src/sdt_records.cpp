@@ -131,6 +131,8 @@ SDL_PId sdtRegisterQueue(MSG_Q_ID queue, const xInstanceSet* set, xPrsDescriptor
     auto* d = new xPrsDescriptor;
     d->set = set;
     d->queue = queue;
+    d->startGate = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    if (!d->startGate) sdtFail("CREATE", "semBCreate");
     xRuntime& r = sdtRuntime();
     xRegistryLock hold(r.m);
     d->pid = r.newHandleLocked(true, d);
@@ -177,6 +179,7 @@ void xFreePrs(xPrsDescriptor** dp)
         // A send in progress still uses the queue; the caller deletes it next.
         r.usersCv.wait(hold, [d] { return d->users == 0; });
     }
+    if (d->startGate) semDelete(d->startGate);
     delete d;
     *dp = nullptr;
 }
@@ -282,14 +285,9 @@ SDL_PId xRemoteExporter(int32_t callId)
     return it == r.exporters.end() ? SDL_NULL : it->second;
 }
 
-SEM_ID sdtStartGate()
+void sdtOpenStartGate(xPrsDescriptor* d)
 {
-    static SEM_ID gate = [] {
-        SEM_ID g = semCCreate(SEM_Q_FIFO, 0);
-        if (!g) sdtFail("CREATE", "semCCreate");
-        return g;
-    }();
-    return gate;
+    if (semGive(d->startGate) != OK) sdtFail("CREATE", "semGive");
 }
 
 int xQueuedCount(SDL_PId pid)

@@ -1,6 +1,7 @@
 // The start of the system (sdtStart), the environment and the failure report.
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "logLib.h"
 #include "sdt_internal.h"
@@ -114,10 +115,7 @@ SDL_PId sdtEnvPid()
 void sdtStart()
 {
     xRuntime& r = sdtRuntime();
-    // 1. The start gate.
-    SEM_ID gate = sdtStartGate();
-
-    // 2. The environment: its queue, "EnvTask", its start record.
+    // 1. The environment: its queue, "EnvTask", its start record.
     MSG_Q_ID envQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
     if (!envQueue) sdtFail("CREATE_ENV", "msgQCreate");
     if (taskSpawn("EnvTask", SDT_ENV_PRIORITY, VX_FP_TASK, SDT_PROCESS_STACK, envTaskBody, 0,
@@ -133,10 +131,10 @@ void sdtStart()
                  MSG_PRI_NORMAL) != OK)
         sdtFail("CREATE_ENV", "msgQSend");
 
-    // 3. The timer service.
+    // 2. The timer service.
     xStartTimerService();
 
-    // 4. The packages of data types, once each.
+    // 3. The packages of data types, once each.
     {
         std::vector<SdtPackage*> list;
         {
@@ -146,8 +144,9 @@ void sdtStart()
         for (SdtPackage* p : list) sdtInitPackage(p);
     }
 
-    // 5. The static processes, in table order; none runs before step 6.
+    // 4. The static processes, in table order; none runs before step 5.
     int created = 0;
+    std::vector<xPrsDescriptor*> gated;
     for (int k = 0; k < staticCount; ++k) {
         const xInstanceSet* set = staticTable[k].set;
         if (!set) continue;
@@ -173,15 +172,16 @@ void sdtStart()
             errnoSet(error);
             sdtFail("CREATE_STATIC", "msgQSend");
         }
+        gated.push_back(desc);
         ++created;
         if (staticCreated) *staticCreated = created;
     }
 
-    // 6. All exist: open the gate once per process.
-    for (int k = 0; k < created; ++k)
-        if (semGive(gate) != OK) sdtFail("userInit", "semGive");
+    // 5. All exist: open each one's gate.
+    for (xPrsDescriptor* d : gated)
+        if (semGive(d->startGate) != OK) sdtFail("userInit", "semGive");
 
-    // 7. Serve the environment's queue for ever.
+    // 6. Serve the environment's queue for ever.
     for (;;) {
         xSignalNode sig = sdtReceive(envQueue, WAIT_FOREVER, "INPUT", "msgQReceive");
         if (sig->id != SDT_ENV_START)
