@@ -17,10 +17,20 @@ waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor a
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
 after "$status" | grep -q "acqMgr_acqStatus" || fail "dbmsShowParam did not name acqMgr_acqStatus"
 
-slotTasks() { echo "i" >&3; sleep 0.5; after "i" | grep -c "Slot" || true; }
-counted() { echo "wfmGetCount" >&3; sleep 0.3; after "wfmGetCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
-slotsBefore=$(slotTasks)
-countBefore=$(counted)
+slotTasks() {   # slots := the number of slot tasks in a fresh task list
+  ask "i"
+  slots=$(grep -c "Slot" <<<"$answer")
+}
+counted() {   # count := wfmGetCount, asked afresh
+  ask "wfmGetCount"
+  count=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer")
+}
+moreSlots() { slotTasks; [ "$slots" -gt "$slotsBefore" ]; }
+countGrew() { counted; [ -n "$count" ] && [ "$count" -gt "$countBefore" ]; }
+slotTasks
+slotsBefore=$slots
+counted
+countBefore=$count
 [ -n "$countBefore" ] || fail "no wfmGetCount"
 
 # wfmMgr_state element 1 (channel 2) := ON
@@ -31,19 +41,10 @@ v = calloc 1, 4
 memcpy v, &flag, 4
 INPUT
 sendSet 0x003C8070 1 4 v
-for _ in $(seq 1 100); do
-  [ "$(slotTasks)" -gt "$slotsBefore" ] && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
-[ "$(slotTasks)" -gt "$slotsBefore" ] || fail "no slot task appeared for the channel switched on ($slotsBefore before)"
-for _ in $(seq 1 100); do
-  now=$(counted)
-  [ -n "$now" ] && [ "$now" -gt "$countBefore" ] && break
-  sleep 0.2
-done
-[ -n "$now" ] && [ "$now" -gt "$countBefore" ] || fail "wfmGetCount did not grow ($countBefore -> $now)"
+waitUntil "no slot task appeared for the channel switched on ($slotsBefore before)" moreSlots
+waitUntil "wfmGetCount did not grow ($countBefore -> $count)" countGrew
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "AcqExecutor Assert" "$out" && fail "the acquisition executor asserted"
-echo "acquisition executor system test passed (wfmGetCount $countBefore -> $now)"
+echo "acquisition executor system test passed (wfmGetCount $countBefore -> $count)"

@@ -11,10 +11,15 @@ systemTestWork acquisition-system
 runStop="isdbGetParam 0x00938070, -1, -1, 0"     # acqMgr_runStop
 count="isdbGetParam 0x01560168, -1, -1, 0"       # acqMgr_UIacqCount
 acqRun=0x660004 acqStop=0x664004
-transactionId() {   # the acquisition block's transaction identifier, asked afresh
-  echo "getAcqTransactionId" >&3
-  sleep 0.3
-  after "getAcqTransactionId" | sed -n 's/.*value = \([0-9-]*\).*/\1/p'
+transactionId() {   # now := the acquisition block's transaction identifier, asked afresh
+  ask "getAcqTransactionId"
+  now=$(sed -n 's/.*value = \([0-9-]*\).*/\1/p' <<<"$answer")
+}
+# movedFrom ID: the acquisition block's transaction identifier is no longer ID (the
+# mapping run that delivers a commit comes after the commit).
+movedFrom() {
+  transactionId
+  [ -n "$now" ] && [ "$now" != "$1" ]
 }
 pressRunStop() { sendSet 0x00060070 -1 4 on; }   # acqMgr_FPrunStop = ON
 
@@ -30,18 +35,19 @@ flag = 0x00268004
 on = calloc 1, 4
 memcpy on, &flag, 4
 INPUT
-first=$(transactionId)
+transactionId
+first=$now
 [ -n "$first" ] || fail "no transaction identifier of the acquisition block"
 
 pressRunStop
 waitFor "$runStop" "value = $acqStop" "Run/Stop did not stop the acquisition"
-stopped=$(transactionId)
-[ "$stopped" != "$first" ] || fail "the stop did not reach the acquisition block ($first)"
+waitUntil "the stop did not reach the acquisition block ($first)" movedFrom "$first"
+stopped=$now
 
 pressRunStop
 waitFor "$runStop" "value = $acqRun" "a second Run/Stop did not run the acquisition"
-running=$(transactionId)
-[ "$running" != "$stopped" ] || fail "the run did not reach the acquisition block ($stopped)"
+waitUntil "the run did not reach the acquisition block ($stopped)" movedFrom "$stopped"
+running=$now
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -10,16 +10,6 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork bad-input
 out=$work/board.out
 
-# waitPrinted TEXT: until the board printed TEXT (fixed string), or fail.
-waitPrinted() {
-  for _ in $(seq 1 600); do
-    grep -qF -- "$1" "$out" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early (waiting for: $1)"
-    sleep 0.1
-  done
-  fail "never printed: $1"
-}
-
 # Each bad line with the error it must give. gpibMgr_address is 0x158054 (a
 # persistent-only long scalar, 1 from the factory); 0x158055 and 0x158053 are its
 # neighbours in native form, 0x154054 the dictionary key below it;
@@ -100,12 +90,7 @@ INPUT
 waitPrinted "sendTransRequest: Sent a zero length message"
 waitPrinted "taken = "
 grep -q "taken = .*: value = 0 = 0x0" "$out" || fail "the empty batch left its queue locked"
-for _ in $(seq 1 100); do
-  echo "dbmsShowParam 0x158054" >&3
-  grep -q "value 7 range 0 .. 30" "$out" && break
-  sleep 0.2
-done
-grep -q "value 7 range 0 .. 30" "$out" || fail "the set after the bad input did not commit"
+waitFor "dbmsShowParam 0x158054" "value 7 range 0 \.\. 30" "the set after the bad input did not commit"
 rolledBack=$(sed -n '/=== rolled back$/,$p' "$out" | grep -m1 "value [0-9]* range")
 grep -q "value 1 range 0 .. 30" <<<"$rolledBack" || fail "the bad batch was not rolled back: $rolledBack"
 

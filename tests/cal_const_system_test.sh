@@ -32,12 +32,7 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-for _ in $(seq 1 100); do
-  echo "$word" >&3
-  sleep 0.2
-  after "$word" | grep -q "index = -1, value = 20$" && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
+waitFor "$word" "index = -1, value = 20$" "calConst_wordConstant did not read CC_SPCTEMP's factory value"
 echo 'cc_setWord "CC_SPCTEMP", 33' >&3
 echo "$word" >&3
 endBoard

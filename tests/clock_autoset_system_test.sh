@@ -17,10 +17,8 @@ waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not com
 waitFor "showTimeSyncReceived" "clock offset 0 \([1-9]" "the power-up mapping did not reach the time-synchronisation receivers"
 
 # Shorts of 2 bytes and a long of 4, each from its own buffer; one transaction each.
+openClientQueue
 cat >&3 <<INPUT
-q = 0
-m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
 v = 13
 a = calloc 1, 4
 memcpy a, &v, 2

@@ -54,13 +54,9 @@ taskLines gpibIoTask | awk '$4 != 123 { exit 1 }' || fail "gpibIoTask is not at 
 
 disconnect 1
 # The end of the PC's input stops both tasks; the task waits for the next PC.
-for _ in $(seq 1 300); do
-  echo "i" >&3
-  sleep 0.2
-  after "i" | grep -q "^gpibIoTask " && ! after "i" | grep -qE "^gio(Reader|Writer) " && break
-done
-after "i" | grep -qE "^gio(Reader|Writer) " && fail "the channel's tasks outlived the PC"
-after "i" | grep -q "^gpibIoTask " || fail "gpibIoTask ended with the PC"
+channelTasksGone() { ask "i"; ! grep -qE "^gio(Reader|Writer) " <<<"$answer"; }
+waitUntil "the channel's tasks outlived the PC" channelTasksGone
+grep -q "^gpibIoTask " <<<"$answer" || fail "gpibIoTask ended with the PC"
 
 connect 2
 waitFor "plqio ioDriver" "GPIB Low Priority Input Queue - Number of messages: 1" \

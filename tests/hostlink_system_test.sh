@@ -38,13 +38,14 @@ export MVL_HOSTLINK_PORT=$port
 out=$work/first.out
 startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
-echo "dbmsShowParam 0x158054" >&3
+ask "dbmsShowParam 0x158054"
 $client tcp "$port" first >"$work/pc1.out" 2>&1 || { cat "$work/pc1.out"; fail "first PC"; }
 shown=$(awk '/^value /{print $2; exit}' "$work/pc1.out")
-grep -q "gpibMgr_address.*value $shown range\|value $shown range" "$out" ||
+grep -q "gpibMgr_address.*value $shown range\|value $shown range" <<<"$answer" ||
   fail "the get answered $shown, not what dbmsShowParam printed"
 grep -qx "unanswered before pwra" "$work/pc1.out" || fail "a request before pwra was answered"
-grep -q "Proxy::startup:Error:got unexpected message." "$out" || fail "the early request was not logged"
+# A log line: the log task prints it when it runs.
+waitPrinted "Proxy::startup:Error:got unexpected message." "the early request was not logged"
 grep -qx "set status 0" "$work/pc1.out" || fail "the set did not answer 0"
 grep -qx "notified 7" "$work/pc1.out" || fail "no xchg 1 / xnot with 7"
 grep -qx "pwre again" "$work/pc1.out" || fail "a second pwra got no pwre"

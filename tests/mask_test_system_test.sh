@@ -18,17 +18,14 @@ resets="maskTestStampResets"
 syncs="dsySyncingDoneCount"
 window="isdbGetParam 0x01B44070, -1, -1, 0"
 
-# await_syncs N: waits until the display executor has finished N deliveries.
-await_syncs() {
-  for _ in $(seq 1 100); do
-    echo "$syncs" >&3
-    sleep 0.2
-    n=$(after "$syncs" | sed -nE 's/.*value = ([0-9]+) .*/\1/p' | tail -1)
-    [ -n "$n" ] && [ "$n" -ge "$1" ] && return
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  fail "the display executor did not see $1 deliveries"
+# synced N: the display executor has finished N deliveries, asked afresh.
+synced() {
+  ask "$syncs"
+  n=$(sed -nE 's/.*value = ([0-9]+) .*/\1/p' <<<"$answer" | tail -1)
+  [ -n "$n" ] && [ "$n" -ge "$1" ]
 }
+# await_syncs N: waits until the display executor has finished N deliveries.
+await_syncs() { waitUntil "the display executor did not see $1 deliveries" synced "$1"; }
 
 startBoard
 openClientQueue

@@ -25,21 +25,12 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-for _ in $(seq 1 50); do
-  echo "dbmsShowParam 0x158054" >&3
-  grep -q "value 7 range" "$out" && break
-  sleep 0.2
-done
-cat >&3 <<INPUT
-dbmsShowParam 0x158054
-INPUT
-for _ in $(seq 1 300); do
-  grep -q "value 7 range" "$out" && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  sleep 0.1
-done
+waitFor "dbmsShowParam 0x158054" "value 7 range" "the set did not commit"
 grep -q "value 1 range 0 .. 30" "$out" || fail "gpibMgr_address did not start from its factory value"
-grep -q "value 7 range" "$out" || fail "the set did not commit"
+# The commit shows the value before it has saved it; "tmgr" holds the queue until
+# the batch is complete, so the lock is the end of the save.
+ask "tmgrQueueLockQueue q, 0"
+grep -q "^value = 0 " <<<"$answer" || fail "the queue's lock answered: $answer"
 kill -9 $pid
 wait $pid 2>/dev/null
 pid=""

@@ -116,17 +116,27 @@ expect "value 0 range 0 .. 9223372036854775807"
 # "tmgrDBSave" (149, kernel 106) run; the script already called tsComp, so a second
 # call is an assertion, which stops only the shell's call. The end of input stops
 # the board through the power-off path, so the next boot is not a failed power-up.
-board tmgr --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
-  --data-root "$work/tmgrdata" <<'INPUT'
-taskDelay 10
-i
-tsComp
-INPUT
+# Each task sets its own priority when it first runs, which may be after the shell
+# lists the tasks.
+out=$work/tmgr.out
+rm -f "$work/input"
+mkfifo "$work/input"
+timeout 60 "$rtboard" --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \
+  --data-root "$work/tmgrdata" <"$work/input" >"$out" 2>&1 &
+pid=$!
+exec 3>"$work/input"
+echo "taskDelay 10" >&3
+waitFor i '^tmgr +0x[0-9a-f]+ +[0-9a-f]+ +126 ' "no task tmgr at priority 129"
+waitFor i '^tmgrDBSave +0x[0-9a-f]+ +[0-9a-f]+ +106 ' "no task tmgrDBSave at priority 149"
+echo "tsComp" >&3
+exec 3>&-
+wait $pid
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
 expect "-> TmgrHookup 0"
 expect "-> TmgrStartup"
 expect "-> tsComp"
-grep -Eq '^tmgr +0x[0-9a-f]+ +[0-9a-f]+ +126 ' "$out" || fail "no task tmgr at priority 129"
-grep -Eq '^tmgrDBSave +0x[0-9a-f]+ +[0-9a-f]+ +106 ' "$out" || fail "no task tmgrDBSave at priority 149"
 expect "Assertion failed: FALSE == topScriptIsComplete"
 grep -q "Last powerup failed" "$out" && fail "the first start took the factory values"
 board tmgr2 --firmware "$firmware" --startup-dir "$startup" --script "$startup/startup.cmd" \

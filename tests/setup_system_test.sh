@@ -30,17 +30,11 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-for _ in $(seq 1 100); do
-  echo "$label3" >&3
-  sleep 0.2
-  after "$label3" | grep -q "^  User$" && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
+waitFor "$label3" "^  User$" "the save did not label slot 3 \"User\""
 echo "$state3" >&3
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "^  Factory$" "$out" || fail "slot 3 was not labelled \"Factory\" from the factory"
-after "$label3" | grep -q "^  User$" || fail "the save did not label slot 3 \"User\""
 after "$state3" | grep -q "value = 0x2b0004" || fail "the save did not make slot 3's state SETUPuser"
 [ -s "$work/data/nvram/Qrs3.DBS" ] || fail "no file of slot 3 on the NVRAM disk"
 

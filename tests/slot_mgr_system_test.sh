@@ -12,19 +12,20 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork slot-mgr-system
 out=$work/slot-mgr.out
 
-timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
+startBoard
+cat >&3 <<'INPUT'
 taskNameToId "Slot_Control"
 taskNameToId "Slot"
 taskNameToId "Consistent_Set"
 slotMgr_env_mq
 i
-taskDelay 100
-i
-taskDelay 600
-i
 INPUT
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+# The power-up transaction runs after the script: the acquisition executor's first
+# batch, which Slot_Control serves, may come after the shell's first lines. The two
+# later listings count from the slot it made.
+waitFor 'taskNameToId "Slot"' "^value = [1-9]" "no slot of channel 1 after the acquisition executor's first batch"
+printf '%s\n' "taskDelay 100" i "taskDelay 600" i >&3
+endBoard
 
 grep -q "wfmMemInit: ERROR" "$out" && fail "the waveform memory did not start"
 answered "slotMgrStart" "value = 0"

@@ -11,13 +11,16 @@ systemTestWork startup-phases
 out=$work/phases.out
 
 names="EnvTask TimerTask activityCoordinator executionTimer aMathNetMgr aAcqNetMgr aUtilNetMgr aDsyNetMgr"
+startBoard
+# The process stops right after its last acknowledgement, which lets the script go
+# on: the shell may ask before it has stopped.
+waitFor 'taskNameToId "sysInitializationProc"' "^value = -1" "sysInitializationProc still runs"
 {
-  for n in $names sysInitializationProc; do echo "taskNameToId \"$n\""; done
+  for n in $names; do echo "taskNameToId \"$n\""; done
   echo i
   echo acqHwPresent
-} | timeout 120 "$rtboard" $(boot) >"$out" 2>&1
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+} >&3
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 
@@ -32,10 +35,6 @@ for n in $names; do
     "value = -1"*|"") fail "no task $n" ;;
   esac
 done
-case "$(value 'taskNameToId "sysInitializationProc"')" in
-  "value = -1"*) ;;
-  *) fail "sysInitializationProc still runs" ;;
-esac
 
 # i: NAME ENTRY TID PRI STATUS
 priority() { awk -v n="$1" '$1 == n { print $4; exit }' "$out"; }

@@ -52,27 +52,74 @@ after() {
     END { printf "%s", text }' "$out"
 }
 
-# waitFor LINE REGEX [MESSAGE]: asks LINE until its answer matches the extended
-# REGEX (a minute, for a loaded host and the sanitizer build), else fails.
-waitFor() {
-  for _ in $(seq 1 300); do
-    echo "$1" >&3
-    sleep 0.2
-    after "$1" | grep -qE -- "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
+# ask LINE: sends LINE to the shell and sets $answer to its whole answer. A comment
+# line of its own follows LINE; once the shell echoed it, LINE has been answered
+# (an earlier answer, or one still being printed, is never taken for it). Waits a
+# minute at most.
+ask() {
+  local mark="# answered $BASHPID.$(date +%s%N)" start=$SECONDS
+  printf '%s\n%s\n' "$1" "$mark" >&3
+  until grep -qxF -- "-> $mark" "$out"; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $1)"
+    [ $((SECONDS - start)) -lt 60 ] || fail "no answer to: $1"
+    sleep 0.05
   done
-  fail "${3:-no \"$2\" in the answer to: $1}"
+  answer=$(awk -v line="-> $1" -v mark="-> $mark" '$0 == mark { printf "%s", text; exit }
+    $0 == line { text = ""; inside = 1; next }
+    inside { text = text $0 "\n" }' "$out")
 }
 
-# openClientQueue: a client queue of "tmgr" in the shell variables q and m.
-openClientQueue() {
-  printf '%s\n' "q = 0" "m = 0" "tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1" >&3
+# waitUntil MESSAGE COMMAND...: runs COMMAND until it succeeds (a minute, for a loaded
+# host and the sanitizer build), else fails with MESSAGE.
+waitUntil() {
+  local message=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
+    [ $((SECONDS - start)) -lt 60 ] || fail "$message"
+    sleep 0.2
+  done
 }
+
+# answerMatches LINE REGEX: asks LINE; its answer matches the extended REGEX.
+answerMatches() {
+  ask "$1"
+  grep -qE -- "$2" <<<"$answer"
+}
+
+# waitFor LINE REGEX [MESSAGE]: asks LINE until its answer matches the extended
+# REGEX, else fails.
+waitFor() {
+  waitUntil "${3:-no \"$2\" in the answer to: $1}" answerMatches "$1" "$2"
+}
+
+# printed TEXT: the board has printed TEXT (a fixed string) somewhere.
+printed() { grep -qF -- "$1" "$out"; }
+
+# waitPrinted TEXT [MESSAGE]: waits until the board printed TEXT, e.g. a log line of
+# another task, which the log task writes when it runs.
+waitPrinted() {
+  waitUntil "${2:-never printed: $1}" printed "$1"
+}
+
+# openClientQueue: a client queue of "tmgr" in the shell variables q and m. Its
+# completion call-back prints "client batch complete" after each batch.
+openClientQueue() {
+  clientBatches=0
+  printf '%s\n' "q = 0" "m = 0" \
+    'tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "client batch complete", &q, &m, 1' >&3
+}
+
+# clientBatchesComplete: "tmgr" completed every batch sent through the client queue.
+clientBatchesComplete() { [ "$(grep -cx "client batch complete" "$out")" -ge "$clientBatches" ]; }
 
 # sendSet PARAMETER ELEMENT SIZE VALUE: one set of SIZE bytes at the shell address
-# VALUE through the client queue; the lock waits until "tmgr" took the queue's
-# previous batch.
+# VALUE through the client queue; returns once "tmgr" completed the batch. The lock
+# alone would not do: between a send and the moment "tmgr" takes the batch the
+# queue is free, and a second send then is refused with a failed assertion.
 sendSet() {
+  [ -n "${clientBatches:-}" ] || fail "sendSet needs the client queue of openClientQueue"
+  clientBatches=$((clientBatches + 1))
   cat >&3 <<INPUT
 tmgrQueueLockQueue q, 0
 tmgrReqMessClearList m, 0
@@ -80,6 +127,7 @@ tmgrReqMessAddRequest m, $1, $2, $3, $4
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
 INPUT
+  waitUntil "\"tmgr\" did not complete the batch setting $1" clientBatchesComplete
 }
 
 # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt.

@@ -18,18 +18,16 @@ rows="2.0000e-10 2.5000e-10 5.0000e-10 1.0000e-09 1.2500e-09 2.0000e-09 5.0000e-
 
 out=$work/board.out
 startBoard
-echo "$node" >&3
-echo "$tdiv" >&3
-for _ in $(seq 1 100); do
-  sleep 0.2
-  after "$tdiv" | grep -q "value = " && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
-booted=$(after "$tdiv" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
+# The committed values are the factory ones until "tmgr" committed its power-up.
+waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+ask "$node"
+nodeAnswer=$answer
+ask "$tdiv"
+booted=$(sed -n 's/.*value = \([^ ]*\).*/\1/p' <<<"$answer")
 [ -n "$booted" ] || fail "no time/div after boot"
 echo " $rows " | tr -s ' \n' '  ' | grep -q " $booted " || fail "time/div $booted after boot is no row"
-after "$node" | grep -q "value = " || fail "no node block after boot"
-after "$node" | grep -q "value = 0 0 " && fail "the node block is 0 after boot"
+grep -q "value = " <<<"$nodeAnswer" || fail "no node block after boot"
+grep -q "value = 0 0 " <<<"$nodeAnswer" && fail "the node block is 0 after boot"
 
 # horzCmdr_mainTDiv = 3e-6 (the double's bit pattern in a 64-bit shell variable).
 cat >&3 <<INPUT
@@ -44,13 +42,7 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-for _ in $(seq 1 100); do
-  echo "$tdiv" >&3
-  sleep 0.2
-  after "$tdiv" | grep -q "value = 4.0000e-06" && break
-  kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-done
+waitFor "$tdiv" "value = 4\.0000e-06" "3e-6 s/div did not read back as 4e-6"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-after "$tdiv" | grep -q "value = 4.0000e-06" || fail "3e-6 s/div did not read back as 4e-6"
 echo "time-base system test passed"

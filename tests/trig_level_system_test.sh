@@ -15,6 +15,8 @@ level=0x017100DC        # trigMgr_UImainTriggerLevel
 readLevel="isdbGetParam $level, -1, -1, 0"
 
 transactionId() { after "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
+# movedFrom ID: a fresh answer gives a transaction identifier other than ID.
+movedFrom() { waitFor "getAcqTransactionId" "value = "; [ "$(transactionId)" != "$1" ]; }
 # change PARAM WORD: one set request of a 4-byte value through the test's queue;
 # waits for the acquisition block to take a new transaction.
 change() {
@@ -30,11 +32,7 @@ tmgrReqMessAddRequest m, $1, -1, 4, v
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
 INPUT
-  for _ in $(seq 1 100); do
-    waitFor "getAcqTransactionId" "value = "
-    [ "$(transactionId)" != "$before" ] && return 0
-  done
-  fail "setting $1 to $2 did not move the transaction identifier on"
+  waitUntil "setting $1 to $2 did not move the transaction identifier on" movedFrom "$before"
 }
 
 startBoard

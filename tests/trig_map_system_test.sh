@@ -15,6 +15,8 @@ level=0x017100DC          # trigMgr_UImainTriggerLevel
 AUXtrigSrc=0001c004
 
 transactionId() { after "getAcqTransactionId" | sed -n 's/.*value = \([0-9]*\).*/\1/p' | tail -1; }
+# movedFrom ID: a fresh answer gives a transaction identifier other than ID.
+movedFrom() { waitFor "getAcqTransactionId" "value = "; [ "$(transactionId)" != "$1" ]; }
 # setWord PARAM WORD: one set request of a 4-byte value through the test's queue.
 setWord() {
   cat >&3 <<INPUT
@@ -34,11 +36,7 @@ levelComesDown() {
   waitFor "getAcqTransactionId" "value = "
   before=$(transactionId)
   setWord $level $1
-  for _ in $(seq 1 100); do
-    waitFor "getAcqTransactionId" "value = "
-    [ "$(transactionId)" != "$before" ] && break
-  done
-  [ "$(transactionId)" != "$before" ] || fail "the level $1 did not move the transaction identifier on"
+  waitUntil "the level $1 did not move the transaction identifier on" movedFrom "$before"
   waitFor "isdbGetParam $level, -1, -1, 0" "value = "
   readback=$(after "isdbGetParam $level, -1, -1, 0" | sed -n 's/.*value = \([^ ]*\).*/\1/p')
   waitFor "trigShowItem 0x30000a" "as floats: ${readback//+/\\+}"
@@ -58,8 +56,7 @@ waitFor "getAcqTransactionId" "value = "
 booted=$(transactionId)
 setWord $edgeSource 0x$AUXtrigSrc
 waitFor "trigShowItem 0x300019" "2 deliveries: $AUXtrigSrc"
-waitFor "getAcqTransactionId" "value = "
-[ "$(transactionId)" != "$booted" ] || fail "the edge source did not move the transaction identifier on"
+waitUntil "the edge source did not move the transaction identifier on" movedFrom "$booted"
 
 levelComesDown 0x3EBD70A4   # 0.37 V
 levelComesDown 0x41100000   # 9 V

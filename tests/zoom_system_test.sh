@@ -11,28 +11,9 @@ state="isdbGetParam 0x00BA8070, -1, -1, 0"     # zoomMgr_state
 button="isdbGetParam 0x01070070, -1, -1, 0"    # zoomMgr_UIhorzButton
 factor="isdbGetParam 0x00E940F4, 0, 0, 0"      # zoomMgr_horzScale[0]
 on=0x268004 off=0x264004 done=0xb8004
-last() {   # last LINE: what the shell printed for the last LINE
-  awk -v line="-> $1" '$0 == line { text = ""; inside = 1; next }
-    inside && /^-> / { inside = 0 }
-    inside { text = text $0 "\n" }
-    END { printf "%s", text }' "$out"
-}
-waitFor() {   # waitFor LINE TEXT: asks LINE until its answer holds TEXT
-  for _ in $(seq 1 100); do
-    echo "$1" >&3
-    sleep 0.2
-    last "$1" | grep -q -- "$2" && return 0
-    kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  done
-  return 1
-}
-
 out=$work/board.out
-mkfifo "$work/input"
-"$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
-pid=$!
-exec 3>"$work/input"
-waitFor "$state" "value = $off\$" || fail "zoom is not off after boot"
+startBoard
+waitFor "$state" "value = $off\$" "zoom is not off after boot"
 
 # zoomMgr_UIhorzButton = START (0x002B4004).
 cat >&3 <<INPUT
@@ -47,17 +28,12 @@ tmgrReqMessSetRequestType m, 0
 tmgrQueueLockQueue q, 0
 tmgrQueueSendTransRequest q
 INPUT
-waitFor "$state" "value = $on\$" || fail "the horizontal button did not turn zoom on"
-waitFor "$button" "value = $done\$" || fail "the button did not go back to DONE"
-waitFor "$factor" "^ParamID.*value = " || fail "no horizontal factor of zoom 1"
-f=$(last "$factor" | sed -n 's/^ParamID.*, value = \([0-9]*\)$/\1/p' | tail -1)
+waitFor "$state" "value = $on\$" "the horizontal button did not turn zoom on"
+waitFor "$button" "value = $done\$" "the button did not go back to DONE"
+waitFor "$factor" "^ParamID.*value = " "no horizontal factor of zoom 1"
+f=$(after "$factor" | sed -n 's/^ParamID.*, value = \([0-9]*\)$/\1/p' | tail -1)
 [ -n "$f" ] && [ "$f" -ge 2 ] || fail "zoom 1's horizontal factor is \"$f\", not at least 2"
 
-echo "exit" >&3
-exec 3>&-
-wait $pid
-status=$?
-pid=""
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "zoom system test passed"
