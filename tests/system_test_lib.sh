@@ -166,19 +166,22 @@ bootAfterPowerup() {
   "$rtboard" $(boot) <"$work/input.pu" >"$out" 2>&1 &
   pid=$!
   exec 4>"$work/input.pu"
-  local asked=0 answers
+  # Two minutes at most (a loaded host, the sanitizer build): a start that stops on
+  # the way must fail the test, not hang it until its time limit.
+  local asked=0 answers deadline=$((SECONDS + 120))
   while :; do
     echo tmgrPowerupComplete >&4
     asked=$((asked + 1))
-    for _ in $(seq 1 600); do
+    while :; do
       answers=$(awk '$0 == "-> tmgrPowerupComplete" { getline; n++; if ($0 ~ /^value = 1 /) one = 1 }
                      END { print n + 0, one + 0 }' "$out")
       [ "${answers% *}" -ge "$asked" ] && break
       kill -0 $pid 2>/dev/null || fail "rtboard ended before its power-up transaction completed"
+      [ $SECONDS -lt $deadline ] || fail "the shell did not answer tmgrPowerupComplete within two minutes"
       sleep 0.1
     done
     [ "${answers#* }" = 1 ] && break
-    [ "$asked" -lt 600 ] || fail "the power-up transaction did not complete"
+    [ $SECONDS -lt $deadline ] || fail "the power-up transaction did not complete within two minutes"
     sleep 0.1
   done
   printf '%s\n' "$@" >&4

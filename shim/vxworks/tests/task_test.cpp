@@ -20,8 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Upper bound of every wait for a task (ms): it only limits a broken run, and a
+// loaded host (or the sanitizer build) can take seconds to schedule a task.
+constexpr int kBound = 30000;
+
 template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 2000ms)
+bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(kBound))
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
@@ -60,7 +64,7 @@ TEST(Task, SpawnPassesTenArgumentsAndKeepsNameAndPriority)
                             9, -10);
     ASSERT_NE(tid, ERROR);
     EXPECT_GE(tid, 0x10000);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 0);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(seenArgs[k], k + 1);
     EXPECT_EQ(seenArgs[9], -10);
     EXPECT_EQ(seenSelf.load(), tid);
@@ -97,8 +101,8 @@ TEST(Task, SpawnPassesTenArgumentsAndKeepsNameAndPriority)
     EXPECT_NE(std::find(ids, ids + std::min(n, 64), named), ids + std::min(n, 64));
 
     stopLoop = true;
-    EXPECT_EQ(vxsimTaskWait(named, 2000), 0);
-    EXPECT_EQ(vxsimTaskWait(unnamed, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(named, kBound), 0);
+    EXPECT_EQ(vxsimTaskWait(unnamed, kBound), 0);
 }
 
 STATUS hostStopResults[2];
@@ -121,7 +125,7 @@ TEST(Task, HostThreadGetsAnIdOnFirstUse)
     EXPECT_EQ(taskIdVerify(other), ERROR);   // gone with its thread
     // Other tasks may not stop or end a host thread.
     TASK_ID t = taskSpawn("tHostStop", 100, 0, 0, stopHost, self);
-    ASSERT_EQ(vxsimTaskWait(t, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(t, kBound), 0);
     EXPECT_EQ(hostStopResults[0], ERROR);
     EXPECT_EQ(hostStopResults[1], ERROR);
     EXPECT_EQ(taskIdVerify(self), OK);
@@ -136,7 +140,7 @@ TEST(Task, SuspendedTaskMakesNoProgressUntilResumed)
 
     ASSERT_EQ(taskSuspend(tid), OK);
     EXPECT_TRUE(taskIsSuspended(tid));
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 1);
     long frozen = progress;
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(progress, frozen);
@@ -147,7 +151,7 @@ TEST(Task, SuspendedTaskMakesNoProgressUntilResumed)
     EXPECT_TRUE(eventually([&] { return progress > frozen + 100; }));
 
     stopLoop = true;
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
 }
 
 std::atomic<int> stage{0};
@@ -164,15 +168,15 @@ TEST(Task, SelfSuspensionStopsAtOnce)
 {
     stage = 0;
     TASK_ID tid = taskSpawn("tSelf", 100, 0, 0, suspendSelfTwice);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 1);
     EXPECT_EQ(stage, 1);
     taskResume(tid);
     ASSERT_TRUE(eventually([] { return stage == 2; }));
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 1);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(stage, 2);
     taskResume(tid);
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(stage, 3);
 }
 
@@ -195,7 +199,7 @@ TEST(Task, TaskBlockedInAWaitDoesNotReturnWhileSuspended)
     EXPECT_EQ(tookSem, 0);
     EXPECT_EQ(semTake(sem, NO_WAIT), ERROR);   // it was handed to the suspended task
     taskResume(tid);
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(tookSem, 1);
     semDelete(sem);
 }
@@ -229,18 +233,18 @@ TEST(Task, DeleteEndsAnotherTaskAtItsNextKernelCall)
     ASSERT_TRUE(eventually([&] { return !taskIsReady(blocked); }));
 
     EXPECT_EQ(taskDelete(looping), OK);
-    EXPECT_EQ(vxsimTaskWait(looping, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(looping, kBound), 0);
     EXPECT_EQ(unwound, 1);   // its stack unwound
     EXPECT_EQ(deletedByHook, looping);
     EXPECT_EQ(taskDelete(blocked), OK);
-    EXPECT_EQ(vxsimTaskWait(blocked, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(blocked, kBound), 0);
     EXPECT_EQ(deletedByHook, blocked);
 
     // A suspended task is deleted as well.
     TASK_ID parked = taskSpawn("tDelPark", 100, 0, 0, suspendSelfTwice);
-    ASSERT_EQ(vxsimTaskWait(parked, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(parked, kBound), 1);
     EXPECT_EQ(taskDelete(parked), OK);
-    EXPECT_EQ(vxsimTaskWait(parked, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(parked, kBound), 0);
     EXPECT_EQ(taskDelete(parked), ERROR);
     EXPECT_EQ(taskDeleteHookDelete(recordDelete), OK);
     EXPECT_EQ(taskDeleteHookDelete(recordDelete), ERROR);
@@ -269,7 +273,7 @@ TEST(Task, TaskExitEndsOnlyTheCallingTask)
     int reached = 0;
     TASK_ID tid = taskSpawn("tExit", 100, 0, 0, exitingTask, reinterpret_cast<intptr_t>(&unwound),
                             reinterpret_cast<intptr_t>(&reached));
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(reached, 1);
     EXPECT_EQ(afterExit, 0);
     EXPECT_EQ(unwound, 1);
@@ -277,7 +281,7 @@ TEST(Task, TaskExitEndsOnlyTheCallingTask)
     EXPECT_TRUE(eventually([&] { return progress > before + 100; }));   // others go on
     EXPECT_EQ(taskIdVerify(bystander), OK);
     stopLoop = true;
-    EXPECT_EQ(vxsimTaskWait(bystander, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(bystander, kBound), 0);
 }
 
 TEST(Task, DelayLastsTheTicksAndZeroYields)
@@ -317,13 +321,13 @@ TEST(Task, CreateHookRunsInTheNewTaskBeforeItsEntry)
 {
     ASSERT_EQ(taskCreateHookAdd(recordCreate), OK);
     TASK_ID tid = taskSpawn("tHooked", 100, 0, 0, nothing);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(createdSeenByHook, tid);
     EXPECT_EQ(hookRanIn, tid);
     EXPECT_EQ(taskCreateHookDelete(recordCreate), OK);
     createdSeenByHook = 0;
     tid = taskSpawn("tUnhooked", 100, 0, 0, nothing);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(createdSeenByHook, 0);
 }
 
@@ -344,7 +348,7 @@ TEST(Task, TaskSafeDefersDeletion)
     EXPECT_EQ(taskDelete(tid), OK);
     EXPECT_EQ(vxsimTaskWait(tid, 100), -1);   // still running its delays
     phase = 2;
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(phase, 2);
 }
 
@@ -373,9 +377,9 @@ TEST(Task, TaskLockIsLetGoWhileTheHolderBlocks)
     ASSERT_TRUE(eventually([&] { return a == 1 && !taskIsReady(ta); }));
     TASK_ID tb = taskSpawn("tLockB", 100, 0, 0, lockAndGive, reinterpret_cast<intptr_t>(sem),
                            reinterpret_cast<intptr_t>(&b));
-    EXPECT_EQ(vxsimTaskWait(tb, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tb, kBound), 0);
     EXPECT_EQ(b, 10);
-    EXPECT_EQ(vxsimTaskWait(ta, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(ta, kBound), 0);
     EXPECT_EQ(a, 2);
     // The lock is free again.
     EXPECT_EQ(taskLock(), OK);
@@ -389,7 +393,7 @@ TEST(Task, ListingShowsTasksAndStates)
     stopLoop = false;
     TASK_ID tid = taskSpawn("tListed", 42, 0, 0, kernelLoop);
     taskSuspend(tid);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 1);
     testing::internal::CaptureStdout();
     i();
     std::string out = testing::internal::GetCapturedStdout();
@@ -400,7 +404,7 @@ TEST(Task, ListingShowsTasksAndStates)
     EXPECT_NE(out.find(tidText), std::string::npos);
     stopLoop = true;
     taskResume(tid);
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
 }
 
 // Whether another thread gets intLock and taskLock. The probe is detached, so that a
@@ -442,13 +446,13 @@ TEST(Task, SuspensionWaitsForIntUnlockSoTheLockIsNeverLeftHeld)
     ASSERT_EQ(taskSuspend(tid), OK);
     EXPECT_EQ(vxsimTaskWait(tid, 50), -1);   // still inside its critical section
     phase = 2;
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 1);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 1);
     EXPECT_EQ(phase, 2);   // stopped in intUnlock, after letting go of the lock
     EXPECT_TRUE(locksFreeSoon());   // the stopped task holds nothing
     taskResume(tid);
     EXPECT_TRUE(eventually([&] { return phase == 3; }));
     stopLoop = true;
-    EXPECT_EQ(vxsimTaskWait(tid, 2000), 0);
+    EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
 }
 
 void exitHoldingLocks()
@@ -461,7 +465,7 @@ void exitHoldingLocks()
 TEST(Task, EndingTaskLetsGoOfItsLocks)
 {
     TASK_ID tid = taskSpawn("tExitLocked", 100, 0, 0, exitHoldingLocks);
-    ASSERT_EQ(vxsimTaskWait(tid, 2000), 0);
+    ASSERT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_TRUE(locksFreeSoon());
 }
 
