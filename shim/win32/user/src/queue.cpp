@@ -20,6 +20,8 @@
 #include "kernel/thread.h"
 #include "kernel/time.h"
 #include "kernel/wait.h"
+#include "user/input.h"
+#include "user/paint.h"
 #include "user/watch.h"
 #include "user_internal.h"
 
@@ -166,6 +168,9 @@ void ThreadQueue::pump()
 
 bool ThreadQueue::hasInput(UINT mask)
 {
+    if ((mask & QS_PAINT) && inRange(WM_PAINT, waitMin, waitMax)
+        && waitHwnd != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && paintWaiting(tid, waitHwnd) != nullptr)
+        return true;
     std::lock_guard lock(m);
     if (quit)
         return true;
@@ -202,6 +207,18 @@ bool ThreadQueue::post(const MSG& msg, bool foreign)
         if (!alive)
             return false;
         posted.push_back({msg, foreign});
+    }
+    wake();
+    return true;
+}
+
+bool ThreadQueue::postInput(const MSG& msg, UINT hitTest)
+{
+    {
+        std::lock_guard lock(m);
+        if (!alive)
+            return false;
+        posted.push_back({msg, false, hitTest});
     }
     wake();
     return true;
@@ -372,6 +389,11 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)
             continue;  // the hook keeps it from the window
+        if (remove)
+            noteInputTaken(found.msg);
+        if (remove && found.hitTest != 0)
+            deliver(found.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(found.msg.hwnd),
+                    MAKELONG(found.hitTest, found.msg.message));
         *out = found.msg;
         q.foreignCurrent = found.foreign;
         return TRUE;
@@ -384,6 +406,17 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
                 q.quit = false;
             q.foreignCurrent = false;
             return TRUE;
+        }
+    }
+    // WM_PAINT stays until the window is validated.
+    if (inRange(WM_PAINT, min, max)) {
+        HWND filter = h == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) ? nullptr : h;
+        if (h != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+            if (HWND p = paintWaiting(q.tid, filter)) {
+                *out = MSG{p, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+                q.foreignCurrent = false;
+                return TRUE;
+            }
         }
     }
     if (!inRange(WM_TIMER, min, max))
@@ -584,7 +617,7 @@ DWORD GetQueueStatus(UINT flags)
     auto q = currentQueue();
     q->pump();
     DWORD r = 0;
-    for (UINT bit : {QS_POSTMESSAGE, QS_KEY, QS_TIMER, QS_SENDMESSAGE}) {
+    for (UINT bit : {QS_POSTMESSAGE, QS_KEY, QS_TIMER, QS_SENDMESSAGE, QS_PAINT}) {
         if ((flags & bit) && q->hasInput(bit))
             r |= bit;
     }
@@ -604,10 +637,49 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     return waitQueue(*q, nCount, pHandles, fWaitAll, dwMilliseconds, dwWakeMask, nullptr, 0, 0);
 }
 
+namespace {
+
+// A US keyboard layout: the character of a key with the shift and control state
+// at the time, or 0.
+char charOf(UINT vk)
+{
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl)
+            return static_cast<char>(vk - 'A' + 1);
+        return static_cast<char>(shift ? vk : vk + 32);
+    }
+    if (ctrl)
+        return 0;
+    if (vk >= '0' && vk <= '9')
+        return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_TAB: return '\t';
+    case VK_BACK: return '\b';
+    case VK_ESCAPE: return 0x1B;
+    case VK_OEM_PERIOD: return shift ? '>' : '.';
+    case VK_OEM_COMMA: return shift ? '<' : ',';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_PLUS: return shift ? '+' : '=';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 BOOL TranslateMessage(const MSG* lpMsg)
 {
-    // No keyboard layout: keys stay keys; WM_CHAR comes only when posted.
-    return lpMsg != nullptr && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN);
+    if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    char c = charOf(static_cast<UINT>(lpMsg->wParam));
+    if (c != 0) {
+        UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        PostMessageA(lpMsg->hwnd, msg, static_cast<unsigned char>(c), lpMsg->lParam);
+    }
+    return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* lpMsg)

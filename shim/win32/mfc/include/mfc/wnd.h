@@ -3,7 +3,7 @@
 
 #include "mfc/string.h"
 #include "kernel/thread.h"
-#include "user/window.h"
+#include "user/paint.h"
 
 #define WM_KICKIDLE 0x036A
 
@@ -17,7 +17,11 @@ enum AfxSig : UINT {
     AfxSig_timer,    // void (UINT_PTR)
     AfxSig_create,   // int (LPCREATESTRUCT)
     AfxSig_vv,       // void ()
+    AfxSig_bD,       // BOOL (CDC*)
+    AfxSig_vwii,     // void (UINT, int, int)
 };
+
+class CDC;
 
 // The handler, read as the member its signature names.
 union AfxHandler {
@@ -27,6 +31,8 @@ union AfxHandler {
     void (CCmdTarget::*timer)(UINT_PTR);
     int (CCmdTarget::*create)(LPCREATESTRUCT);
     void (CCmdTarget::*vv)();
+    BOOL (CCmdTarget::*bD)(CDC*);
+    void (CCmdTarget::*vwii)(UINT, int, int);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -83,6 +89,10 @@ protected:                                        \
 #define ON_WM_CREATE() \
     {WM_CREATE, nullptr, AfxSig_create, AFX_PMSG_OF(create, int (CCmdTarget::*)(LPCREATESTRUCT), OnCreate)},
 #define ON_WM_DESTROY() {WM_DESTROY, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnDestroy)},
+#define ON_WM_PAINT() {WM_PAINT, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnPaint)},
+#define ON_WM_ERASEBKGND() \
+    {WM_ERASEBKGND, nullptr, AfxSig_bD, AFX_PMSG_OF(bD, BOOL (CCmdTarget::*)(CDC*), OnEraseBkgnd)},
+#define ON_WM_SIZE() {WM_SIZE, nullptr, AfxSig_vwii, AFX_PMSG_OF(vwii, void (CCmdTarget::*)(UINT, int, int), OnSize)},
 #define ON_WM_CLOSE() {WM_CLOSE, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnClose)},
 
 class CWnd : public CCmdTarget {
@@ -107,6 +117,34 @@ public:
     BOOL ShowWindow(int nCmdShow);
     void SetWindowText(LPCSTR lpszString);
     void GetWindowText(CString& rString) const;
+
+    // Geometry and painting.
+    void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
+    void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
+    void ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
+    void ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
+    void ClientToScreen(LPRECT lpRect) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE)
+    {
+        ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+    }
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+    {
+        return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
+    }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
+    void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+    void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+    {
+        return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgnUpdate, flags);
+    }
 
     HWND m_hWnd = nullptr;
 
