@@ -20,6 +20,8 @@ bool writeRows(std::FILE* f, const unsigned char* rgb, int w, int h)
     png_init_io(png, f);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Unfiltered rows: a capture is read back by simple tools.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y)
         png_write_row(png, rgb + static_cast<size_t>(y) * w * 3);

@@ -9,6 +9,7 @@
 #include "base/last_error.h"
 #include "base/settings.h"
 #include "kernel/thread.h"
+#include "user/display_sink.h"
 #include "user/paint.h"
 #include "user_internal.h"
 
@@ -291,6 +292,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             paintNonClient(*w);
         invalidate(*w, nullptr, true, true);
     }
+    displayChanged(hWnd);
     return TRUE;
 }
 

@@ -1,11 +1,13 @@
 // The paint cycle: update rectangles per window, WM_PAINT when the queue is empty,
 // BeginPaint/EndPaint, window and screen DCs, and composing the screen.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "base/errors.h"
 #include "base/last_error.h"
 #include "kernel/thread.h"
+#include "user/display_sink.h"
 #include "user/paint.h"
 #include "user_internal.h"
 
@@ -189,11 +191,12 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
     return ps->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps)
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps)
 {
     if (ps == nullptr)
         return FALSE;
     DeleteDC(ps->hdc);
+    displayChanged(hWnd);
     return TRUE;
 }
 
@@ -252,11 +255,27 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 namespace {
 
 std::mutex screenMutex;
+std::atomic<DisplaySink*> sink{nullptr};
 std::shared_ptr<gdi::Surface> screen;
 
 }  // namespace
 
 namespace win32 {
+
+void setDisplaySink(DisplaySink* s)
+{
+    sink = s;
+}
+
+void displayChanged(HWND hwnd)
+{
+    DisplaySink* s = sink.load();
+    if (s == nullptr)
+        return;
+    auto w = findLocal(hwnd);
+    auto top = w ? topOf(w) : nullptr;
+    s->topLevelChanged(top ? top->hwnd : hwnd);
+}
 
 std::shared_ptr<gdi::Surface> composeScreen()
 {
@@ -329,9 +348,12 @@ HDC GetDC(HWND hWnd)
     return gdi::createSurfaceDC(top->surface, clientOriginInTop(*w), visibleClient(*w));
 }
 
-int ReleaseDC(HWND, HDC hDC)
+int ReleaseDC(HWND hWnd, HDC hDC)
 {
-    return DeleteDC(hDC) ? 1 : 0;
+    int r = DeleteDC(hDC) ? 1 : 0;
+    if (hWnd != nullptr)
+        displayChanged(hWnd);
+    return r;
 }
 
 DWORD GetSysColor(int nIndex)

@@ -20,6 +20,7 @@
 #include "kernel/thread.h"
 #include "kernel/time.h"
 #include "kernel/wait.h"
+#include "user/display_sink.h"
 #include "user/input.h"
 #include "user/paint.h"
 #include "user/watch.h"
@@ -250,7 +251,9 @@ void ThreadQueue::serveSent()
         bool prevForeign = foreignCurrent;
         foreignCurrent = s->foreign;
         ++sendDepth;
+        ++busy;
         LRESULT r = deliver(s->hwnd, s->msg, s->wParam, s->lParam);
+        --busy;
         --sendDepth;
         foreignCurrent = prevForeign;
         if (s->sender) {
@@ -499,6 +502,28 @@ void unwatchFd(int fd)
     currentQueue()->delWatch(fd);
 }
 
+bool allQueuesIdle()
+{
+    std::vector<std::shared_ptr<ThreadQueue>> all;
+    {
+        std::lock_guard lock(queuesMutex);
+        for (auto& [tid, wq] : queues) {
+            if (auto q = wq.lock())
+                all.push_back(q);
+        }
+    }
+    for (auto& q : all) {
+        {
+            std::lock_guard lock(q->m);
+            if (!q->posted.empty() || !q->sent.empty() || q->busy.load() != 0)
+                return false;
+        }
+        if (paintWaiting(q->tid, nullptr) != nullptr)
+            return false;
+    }
+    return true;
+}
+
 void wakeQueueOfThread(DWORD threadId)
 {
     if (auto q = queueOf(threadId))
@@ -675,9 +700,19 @@ BOOL TranslateMessage(const MSG* lpMsg)
     if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return FALSE;
     char c = charOf(static_cast<UINT>(lpMsg->wParam));
-    if (c != 0) {
+    auto w = findLocal(lpMsg->hwnd);
+    if (c != 0 && w) {
+        // The character is the next message taken, before keys typed after it.
         UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-        PostMessageA(lpMsg->hwnd, msg, static_cast<unsigned char>(c), lpMsg->lParam);
+        if (auto q = queueOf(w->tid)) {
+            {
+                std::lock_guard lock(q->m);
+                q->posted.push_front({MSG{lpMsg->hwnd, msg, static_cast<unsigned char>(c), lpMsg->lParam,
+                                          lpMsg->time, lpMsg->pt},
+                                      false});
+            }
+            q->wake();
+        }
     }
     return TRUE;
 }
@@ -702,7 +737,11 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
     }
     if (w->tid != GetCurrentThreadId())
         return 0;
-    return deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    auto q = currentQueue();
+    ++q->busy;
+    LRESULT r = deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    --q->busy;
+    return r;
 }
 
 VOID PostQuitMessage(int nExitCode)

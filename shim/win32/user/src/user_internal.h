@@ -106,6 +106,7 @@ public:
     bool foreignCurrent = false;
     int sendDepth = 0;
     bool ownsWindows = false;
+    std::atomic<int> busy{0};  // a message or send being handled (for allQueuesIdle)
 };
 
 // The calling thread's queue, made on first use.

@@ -9,6 +9,7 @@
 #include "base/last_error.h"
 #include "kernel/process.h"
 #include "kernel/thread.h"
+#include "user/display_sink.h"
 #include "user/input.h"
 #include "user/paint.h"
 #include "user_internal.h"
@@ -160,6 +161,8 @@ void destroyTree(HWND h, bool sendMessages)
     if (w->style & WS_VISIBLE)
         exposeParent(*w);
     removeWindow(h);
+    if (w->parent == nullptr)
+        displayChanged(h);
 }
 
 }  // namespace
@@ -713,6 +716,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     } else if (!show && wasVisible) {
         exposeParent(*w);
     }
+    displayChanged(hWnd);
     return wasVisible;
 }
 

@@ -206,6 +206,10 @@ TEST_F(InputTest, TypedKeysGiveKeyDownAndCharactersToTheFocus)
     }
     EXPECT_EQ((std::vector<WPARAM>{'1', '2', VK_TAB}), downs);
     EXPECT_EQ((std::vector<WPARAM>{'1', '2', '\t'}), chars);
+    // Each character comes right after its key, before the keys typed after it.
+    ASSERT_GE(recs.size(), 4u);
+    EXPECT_EQ(WM_KEYDOWN, recs[0].msg);
+    EXPECT_EQ(WM_CHAR, recs[1].msg);
     EXPECT_EQ(0, GetKeyState(VK_TAB) & 0x8000);
 
     // Shift and Alt change what is made.
