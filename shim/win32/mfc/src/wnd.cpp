@@ -65,6 +65,24 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
                 (this->*e->handler.vwii)(static_cast<UINT>(wParam), static_cast<SHORT>(LOWORD(lParam)),
                                          static_cast<SHORT>(HIWORD(lParam)));
                 break;
+            case AfxSig_vwp:
+                (this->*e->handler.vwp)(static_cast<UINT>(wParam), CPoint(lParam));
+                break;
+            case AfxSig_bwsp:
+                r = (this->*e->handler.bwsp)(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
+                                             CPoint(lParam));
+                break;
+            case AfxSig_vwww:
+                (this->*e->handler.vwww)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+                break;
+            case AfxSig_vW:
+                (this->*e->handler.vW)(CWnd::FromHandlePermanent(
+                    reinterpret_cast<HWND>(msg == WM_CAPTURECHANGED ? static_cast<WPARAM>(lParam) : wParam)));
+                break;
+            case AfxSig_bWww:
+                r = (this->*e->handler.bWww)(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)),
+                                             LOWORD(lParam), HIWORD(lParam));
+                break;
             case AfxSig_end: break;
             }
             if (pResult != nullptr)
