@@ -170,7 +170,7 @@ def headless(workdir, fx):
     return ws
 
 
-def drive(fx, click, move, wheel_shift, type_keys):
+def drive(fx, click, double_click, move, wheel_shift, type_keys):
     """The same input through either path; checks the fixture's messages."""
     mark = len(fx.lines())
     click(127, 119)
@@ -178,8 +178,9 @@ def drive(fx, click, move, wheel_shift, type_keys):
     got = fx.since(mark)
     i = got.index("child WM_SETCURSOR 1 513") if "child WM_SETCURSOR 1 513" in got else -1
     check(i >= 0 and "child WM_LBUTTONDOWN 1 7 9" in got[i + 1:], "set-cursor then button down: %s" % got)
+    # Two clicks in one go (within the double-click time however loaded the machine).
     mark = len(fx.lines())
-    click(127, 119)
+    double_click(127, 119)
     fx.idle()
     check("child WM_LBUTTONDBLCLK 1 7 9" in fx.since(mark), "double click: %s" % fx.since(mark))
     # Right click takes the capture; a move outside still reaches the child.
@@ -217,6 +218,10 @@ def socket_input(fx):
     def click(x, y, button=1):
         fx.ask("click %d %d %d" % ({1: 0, 3: 1, 2: 2}[button], x, y))
 
+    def double_click(x, y):
+        click(x, y)
+        click(x, y)
+
     def move(x, y):
         fx.ask("move %d %d" % (x, y))
 
@@ -229,7 +234,7 @@ def socket_input(fx):
         for vk in (49, 50, 9):
             fx.ask("key %d down" % vk)
             fx.ask("key %d up" % vk)
-    return click, move, wheel_shift, type_keys
+    return click, double_click, move, wheel_shift, type_keys
 
 
 def main():
@@ -299,6 +304,9 @@ def main():
                 xdo("mousemove", str(x), str(y))
                 xdo("click", str(button))
 
+            def double_click(x, y):
+                xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "60", "1")
+
             def move(x, y):
                 xdo("mousemove", str(x), str(y))
 
@@ -311,7 +319,7 @@ def main():
             def type_keys():
                 xdo("type", "12")
                 xdo("key", "Tab")
-            drive(fx, click, move, wheel_shift, type_keys)
+            drive(fx, click, double_click, move, wheel_shift, type_keys)
         finally:
             if fx is not None:
                 fx.stop()
