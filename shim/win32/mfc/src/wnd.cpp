@@ -10,6 +10,8 @@
 #include "kernel/wait.h"
 #include "mfc/wnd.h"
 
+#include "mfc/gdi.h"
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -51,6 +53,36 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
                     reinterpret_cast<LPCREATESTRUCT>(lParam));
                 break;
             case AfxSig_vv: (this->*e->handler.vv)(); break;
+            case AfxSig_bD: {
+                // A DC of the platform's, borrowed for the call.
+                CDC dc;
+                dc.Attach(reinterpret_cast<HDC>(wParam));
+                r = (this->*e->handler.bD)(&dc);
+                dc.Detach();
+                break;
+            }
+            case AfxSig_vwii:
+                (this->*e->handler.vwii)(static_cast<UINT>(wParam), static_cast<SHORT>(LOWORD(lParam)),
+                                         static_cast<SHORT>(HIWORD(lParam)));
+                break;
+            case AfxSig_vwp:
+                (this->*e->handler.vwp)(static_cast<UINT>(wParam), CPoint(lParam));
+                break;
+            case AfxSig_bwsp:
+                r = (this->*e->handler.bwsp)(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
+                                             CPoint(lParam));
+                break;
+            case AfxSig_vwww:
+                (this->*e->handler.vwww)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+                break;
+            case AfxSig_vW:
+                (this->*e->handler.vW)(CWnd::FromHandlePermanent(
+                    reinterpret_cast<HWND>(msg == WM_CAPTURECHANGED ? static_cast<WPARAM>(lParam) : wParam)));
+                break;
+            case AfxSig_bWww:
+                r = (this->*e->handler.bWww)(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)),
+                                             LOWORD(lParam), HIWORD(lParam));
+                break;
             case AfxSig_end: break;
             }
             if (pResult != nullptr)
@@ -398,4 +430,14 @@ int AfxWinMain()
     if (app->m_pszAppName == nullptr)
         app->m_pszAppName = "";
     return app->InitInstance() ? app->Run() : app->ExitInstance();
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const
+{
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(lpRect), 2);
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const
+{
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2);
 }

@@ -20,6 +20,9 @@
 #include "kernel/thread.h"
 #include "kernel/time.h"
 #include "kernel/wait.h"
+#include "user/display_sink.h"
+#include "user/input.h"
+#include "user/paint.h"
 #include "user/watch.h"
 #include "user_internal.h"
 
@@ -166,6 +169,9 @@ void ThreadQueue::pump()
 
 bool ThreadQueue::hasInput(UINT mask)
 {
+    if ((mask & QS_PAINT) && inRange(WM_PAINT, waitMin, waitMax)
+        && waitHwnd != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && paintWaiting(tid, waitHwnd) != nullptr)
+        return true;
     std::lock_guard lock(m);
     if (quit)
         return true;
@@ -207,6 +213,18 @@ bool ThreadQueue::post(const MSG& msg, bool foreign)
     return true;
 }
 
+bool ThreadQueue::postInput(const MSG& msg, UINT hitTest)
+{
+    {
+        std::lock_guard lock(m);
+        if (!alive)
+            return false;
+        posted.push_back({msg, false, hitTest});
+    }
+    wake();
+    return true;
+}
+
 bool ThreadQueue::pushSent(const std::shared_ptr<Sent>& s)
 {
     {
@@ -233,7 +251,9 @@ void ThreadQueue::serveSent()
         bool prevForeign = foreignCurrent;
         foreignCurrent = s->foreign;
         ++sendDepth;
+        ++busy;
         LRESULT r = deliver(s->hwnd, s->msg, s->wParam, s->lParam);
+        --busy;
         --sendDepth;
         foreignCurrent = prevForeign;
         if (s->sender) {
@@ -372,6 +392,11 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)
             continue;  // the hook keeps it from the window
+        if (remove)
+            noteInputTaken(found.msg);
+        if (remove && found.hitTest != 0)
+            deliver(found.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(found.msg.hwnd),
+                    MAKELONG(found.hitTest, found.msg.message));
         *out = found.msg;
         q.foreignCurrent = found.foreign;
         return TRUE;
@@ -384,6 +409,17 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
                 q.quit = false;
             q.foreignCurrent = false;
             return TRUE;
+        }
+    }
+    // WM_PAINT stays until the window is validated.
+    if (inRange(WM_PAINT, min, max)) {
+        HWND filter = h == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) ? nullptr : h;
+        if (h != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+            if (HWND p = paintWaiting(q.tid, filter)) {
+                *out = MSG{p, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+                q.foreignCurrent = false;
+                return TRUE;
+            }
         }
     }
     if (!inRange(WM_TIMER, min, max))
@@ -464,6 +500,28 @@ void setWatchEvents(int fd, short events)
 void unwatchFd(int fd)
 {
     currentQueue()->delWatch(fd);
+}
+
+bool allQueuesIdle()
+{
+    std::vector<std::shared_ptr<ThreadQueue>> all;
+    {
+        std::lock_guard lock(queuesMutex);
+        for (auto& [tid, wq] : queues) {
+            if (auto q = wq.lock())
+                all.push_back(q);
+        }
+    }
+    for (auto& q : all) {
+        {
+            std::lock_guard lock(q->m);
+            if (!q->posted.empty() || !q->sent.empty() || q->busy.load() != 0)
+                return false;
+        }
+        if (paintWaiting(q->tid, nullptr) != nullptr)
+            return false;
+    }
+    return true;
 }
 
 void wakeQueueOfThread(DWORD threadId)
@@ -584,7 +642,7 @@ DWORD GetQueueStatus(UINT flags)
     auto q = currentQueue();
     q->pump();
     DWORD r = 0;
-    for (UINT bit : {QS_POSTMESSAGE, QS_KEY, QS_TIMER, QS_SENDMESSAGE}) {
+    for (UINT bit : {QS_POSTMESSAGE, QS_KEY, QS_TIMER, QS_SENDMESSAGE, QS_PAINT}) {
         if ((flags & bit) && q->hasInput(bit))
             r |= bit;
     }
@@ -604,10 +662,59 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     return waitQueue(*q, nCount, pHandles, fWaitAll, dwMilliseconds, dwWakeMask, nullptr, 0, 0);
 }
 
+namespace {
+
+// A US keyboard layout: the character of a key with the shift and control state
+// at the time, or 0.
+char charOf(UINT vk)
+{
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl)
+            return static_cast<char>(vk - 'A' + 1);
+        return static_cast<char>(shift ? vk : vk + 32);
+    }
+    if (ctrl)
+        return 0;
+    if (vk >= '0' && vk <= '9')
+        return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_TAB: return '\t';
+    case VK_BACK: return '\b';
+    case VK_ESCAPE: return 0x1B;
+    case VK_OEM_PERIOD: return shift ? '>' : '.';
+    case VK_OEM_COMMA: return shift ? '<' : ',';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_PLUS: return shift ? '+' : '=';
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 BOOL TranslateMessage(const MSG* lpMsg)
 {
-    // No keyboard layout: keys stay keys; WM_CHAR comes only when posted.
-    return lpMsg != nullptr && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN);
+    if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    char c = charOf(static_cast<UINT>(lpMsg->wParam));
+    auto w = findLocal(lpMsg->hwnd);
+    if (c != 0 && w) {
+        // The character is the next message taken, before keys typed after it.
+        UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        if (auto q = queueOf(w->tid)) {
+            {
+                std::lock_guard lock(q->m);
+                q->posted.push_front({MSG{lpMsg->hwnd, msg, static_cast<unsigned char>(c), lpMsg->lParam,
+                                          lpMsg->time, lpMsg->pt},
+                                      false});
+            }
+            q->wake();
+        }
+    }
+    return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* lpMsg)
@@ -630,7 +737,11 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
     }
     if (w->tid != GetCurrentThreadId())
         return 0;
-    return deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    auto q = currentQueue();
+    ++q->busy;
+    LRESULT r = deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    --q->busy;
+    return r;
 }
 
 VOID PostQuitMessage(int nExitCode)

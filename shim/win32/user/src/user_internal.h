@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/surface.h"
 #include "kernel/object.h"
 #include "user/message.h"
 #include "user/window.h"
@@ -21,6 +22,7 @@ class ThreadQueue;
 struct Queued {
     MSG msg;
     bool foreign;
+    UINT hitTest = 0;  // input under the pointer: WM_SETCURSOR goes first when it is taken
 };
 
 // A send waiting for the receiving thread. A send from another process is
@@ -68,6 +70,7 @@ public:
     void wake();
     // Any thread: false once the thread has ended.
     bool post(const MSG& m, bool foreign);
+    bool postInput(const MSG& m, UINT hitTest);
     bool pushSent(const std::shared_ptr<Sent>& s);
     // Owner thread: serves every waiting send.
     void serveSent();
@@ -103,6 +106,7 @@ public:
     bool foreignCurrent = false;
     int sendDepth = 0;
     bool ownsWindows = false;
+    std::atomic<int> busy{0};  // a message or send being handled (for allQueuesIdle)
 };
 
 // The calling thread's queue, made on first use.
@@ -120,6 +124,8 @@ struct WindowClass {
     UINT style;
     int wndExtra;
     HINSTANCE instance;
+    HANDLE background = nullptr;
+    HANDLE cursor = nullptr;
 };
 
 struct Window {
@@ -139,7 +145,33 @@ struct Window {
     std::vector<HWND> children;
     int fileFd = -1;  // the runtime entry of a top-level window, locked while it lives
     bool destroying = false;
+    RECT rect{0, 0, 0, 0};             // screen (top-level) or parent client pixels
+    std::vector<RECT> update;          // client pixels waiting to be painted
+    bool eraseWaiting = false;
+    std::shared_ptr<gdi::Surface> surface;  // a top-level window's pixels
 };
+
+// Geometry (callers hold no lock; these take windowsMutex themselves).
+std::recursive_mutex& windowsLock();
+// The client rectangle within the window's own rectangle (0, 0 at its top-left).
+RECT clientArea(const Window& w);
+// The window's rectangle and client origin in its top-level window's pixels.
+RECT rectInTop(const Window& w);
+POINT clientOriginInTop(const Window& w);
+std::shared_ptr<Window> topOf(std::shared_ptr<Window> w);
+// Visible here and in every ancestor.
+bool reallyVisible(const Window& w);
+// What of the client area shows, in top-level pixels: children and the siblings
+// above the window and its ancestors are cut away.
+std::vector<RECT> visibleClient(const Window& w);
+void subtractRect(std::vector<RECT>& rs, const RECT& cut);
+// Frame and caption into the top-level surface.
+void paintNonClient(Window& w);
+
+// The paint cycle.
+void invalidate(Window& w, const RECT* clientRect, bool erase, bool children);
+// A window of the thread that waits to be painted (matching the filter), or null.
+HWND paintWaiting(DWORD tid, HWND filter);
 
 // This process's window, or null.
 std::shared_ptr<Window> findLocal(HWND h);
@@ -188,5 +220,11 @@ inline constexpr UINT kShowWindow = 0x03F0;
 inline constexpr UINT kIsIconic = 0x03F1;
 inline constexpr UINT kSetForeground = 0x03F2;
 inline constexpr UINT kLastActivePopup = 0x03F3;
+inline constexpr UINT kActivate = 0x03F4;
+
+// Input: a destroyed window drops its capture, focus and activation.
+void noteDestroyed(HWND h);
+// GetKeyState follows the key and button messages a thread takes.
+void noteInputTaken(const MSG& m);
 
 }  // namespace win32::user

@@ -9,6 +9,9 @@
 #include "base/last_error.h"
 #include "kernel/process.h"
 #include "kernel/thread.h"
+#include "user/display_sink.h"
+#include "user/input.h"
+#include "user/paint.h"
 #include "user_internal.h"
 
 namespace win32::user {
@@ -23,6 +26,37 @@ ATOM nextAtom = 0xC000;
 HWND foreground = nullptr;
 
 }  // namespace
+
+std::recursive_mutex& windowsLock()
+{
+    return windowsMutex;
+}
+
+// Moves h within its siblings (children of its parent, or this process's top-level
+// windows): after names the sibling it goes below; HWND_TOP, HWND_BOTTOM.
+void restack(HWND h, HWND after)
+{
+    std::lock_guard lock(windowsMutex);
+    auto w = findLocal(h);
+    if (!w)
+        return;
+    std::vector<HWND>* list = &topOrder;
+    if (auto p = findLocal(w->parent))
+        list = &p->children;
+    auto& v = *list;
+    auto it = std::find(v.begin(), v.end(), h);
+    if (it == v.end())
+        return;
+    v.erase(it);
+    if (after == HWND_TOP || after == HWND_TOPMOST) {
+        v.insert(v.begin(), h);
+    } else if (after == HWND_BOTTOM || after == HWND_NOTOPMOST) {
+        v.push_back(h);
+    } else {
+        auto a = std::find(v.begin(), v.end(), after);
+        v.insert(a == v.end() ? v.begin() : a + 1, h);
+    }
+}
 
 std::string foldCase(const char* s)
 {
@@ -65,6 +99,15 @@ std::shared_ptr<Window> ownWindow(HWND h)
     return w;
 }
 
+// What a child covered shows again in its parent.
+void exposeParent(const Window& w)
+{
+    if (auto p = findLocal(w.parent)) {
+        RECT r = w.rect;
+        invalidate(*p, &r, true, true);
+    }
+}
+
 void removeWindow(HWND h)
 {
     std::shared_ptr<Window> w;
@@ -83,6 +126,7 @@ void removeWindow(HWND h)
         if (foreground == h)
             foreground = nullptr;
     }
+    noteDestroyed(h);
     if (auto q = queueOf(w->tid)) {
         std::lock_guard lock(q->m);
         auto& ts = q->timers;
@@ -114,7 +158,11 @@ void destroyTree(HWND h, bool sendMessages)
         destroyTree(k, sendMessages);
     if (sendMessages)
         deliver(h, WM_NCDESTROY, 0, 0);
+    if (w->style & WS_VISIBLE)
+        exposeParent(*w);
     removeWindow(h);
+    if (w->parent == nullptr)
+        displayChanged(h);
 }
 
 }  // namespace
@@ -150,6 +198,7 @@ LRESULT deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case kIsIconic: return IsIconic(h);
     case kSetForeground: return SetForegroundWindow(h);
     case kLastActivePopup: return reinterpret_cast<LRESULT>(GetLastActivePopup(h));
+    case kActivate: return reinterpret_cast<LRESULT>(SetActiveWindow(h));
     default: break;
     }
     WNDPROC proc = w->proc;
@@ -189,7 +238,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* c)
         return 0;
     }
     auto cls = std::make_shared<WindowClass>(
-        WindowClass{nextAtom++, c->lpszClassName, c->lpfnWndProc, c->style, c->cbWndExtra, c->hInstance});
+        WindowClass{nextAtom++, c->lpszClassName, c->lpfnWndProc, c->style, c->cbWndExtra, c->hInstance,
+                    c->hbrBackground, c->hCursor});
     classes[key] = cls;
     return cls->atom;
 }
@@ -223,7 +273,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR lpClassName, WNDCLASSA* out)
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *out = WNDCLASSA{c->style, c->proc, 0, c->wndExtra, c->instance, nullptr, nullptr, nullptr, nullptr,
+    *out = WNDCLASSA{c->style, c->proc, 0, c->wndExtra, c->instance, nullptr, c->cursor, c->background, nullptr,
                      c->name.c_str()};
     return TRUE;
 }
@@ -267,6 +317,15 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->text = lpWindowName ? lpWindowName : "";
     if (parent != nullptr)
         w->id = reinterpret_cast<LONG_PTR>(hMenu);
+    if (X == CW_USEDEFAULT)
+        X = Y = 0;
+    if (nWidth == CW_USEDEFAULT) {
+        nWidth = GetSystemMetrics(SM_CXSCREEN) / 2;
+        nHeight = GetSystemMetrics(SM_CYSCREEN) / 2;
+    }
+    w->rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
+    if (parent == nullptr && !messageOnly)
+        w->surface = std::make_shared<gdi::Surface>(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
     HWND h = w->hwnd;
     {
         std::lock_guard lock(windowsMutex);
@@ -292,6 +351,11 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         destroyTree(h, true);
         return nullptr;
     }
+    if (dwStyle & WS_VISIBLE) {
+        if (w->surface)
+            paintNonClient(*w);
+        invalidate(*w, nullptr, true, true);
+    }
     return h;
 }
 
@@ -308,9 +372,42 @@ BOOL DestroyWindow(HWND hWnd)
     return TRUE;
 }
 
-LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM lParam)
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     switch (Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps) != nullptr)
+            EndPaint(hWnd, &ps);
+        else
+            ValidateRect(hWnd, nullptr);
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        // The parent decides first; then the class cursor in the client area.
+        auto w = findLocal(hWnd);
+        if (!w)
+            return FALSE;
+        if (w->parent != nullptr && SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        if (LOWORD(lParam) == HTCLIENT) {
+            SetCursor(static_cast<HCURSOR>(w->cls->cursor != nullptr ? w->cls->cursor : LoadCursorA(nullptr, IDC_ARROW)));
+            return TRUE;
+        }
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        return FALSE;
+    }
+    case WM_ERASEBKGND: {
+        auto w = findLocal(hWnd);
+        if (!w || w->cls->background == nullptr)
+            return 0;
+        // A class brush may be a system colour index plus one.
+        auto v = reinterpret_cast<std::uintptr_t>(w->cls->background);
+        HBRUSH brush = v <= 31 ? GetSysColorBrush(static_cast<int>(v) - 1) : static_cast<HBRUSH>(w->cls->background);
+        RECT r;
+        GetClientRect(hWnd, &r);
+        return FillRect(reinterpret_cast<HDC>(wParam), &r, brush) ? 1 : 0;
+    }
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_QUERYENDSESSION: return TRUE;
@@ -610,16 +707,23 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
         else if (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL)
             w->style &= ~static_cast<DWORD>(WS_MINIMIZE);
     }
-    // No screen: the procedure learns of the change through WM_SHOWWINDOW, the
-    // command in lParam.
+    // The command in lParam: the peer programs of other processes learn of it so.
     deliver(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, nCmdShow);
+    if (show && !wasVisible) {
+        if (w->surface)
+            paintNonClient(*w);
+        invalidate(*w, nullptr, true, true);
+    } else if (!show && wasVisible) {
+        exposeParent(*w);
+    }
+    displayChanged(hWnd);
     return wasVisible;
 }
 
 BOOL IsWindowVisible(HWND hWnd)
 {
     auto w = findLocal(hWnd);
-    return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    return w && reallyVisible(*w) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hWnd)

@@ -3,7 +3,9 @@
 
 #include "mfc/string.h"
 #include "kernel/thread.h"
-#include "user/window.h"
+#include "mfc/gdi.h"
+#include "user/input.h"
+#include "user/paint.h"
 
 #define WM_KICKIDLE 0x036A
 
@@ -17,7 +19,17 @@ enum AfxSig : UINT {
     AfxSig_timer,    // void (UINT_PTR)
     AfxSig_create,   // int (LPCREATESTRUCT)
     AfxSig_vv,       // void ()
+    AfxSig_bD,       // BOOL (CDC*)
+    AfxSig_vwii,     // void (UINT, int, int)
+    AfxSig_vwp,      // void (UINT, CPoint): mouse
+    AfxSig_bwsp,     // BOOL (UINT, short, CPoint): wheel
+    AfxSig_vwww,     // void (UINT, UINT, UINT): keys and characters
+    AfxSig_vW,       // void (CWnd*): focus, capture
+    AfxSig_bWww,     // BOOL (CWnd*, UINT, UINT): cursor
 };
+
+class CDC;
+class CWnd;
 
 // The handler, read as the member its signature names.
 union AfxHandler {
@@ -27,6 +39,13 @@ union AfxHandler {
     void (CCmdTarget::*timer)(UINT_PTR);
     int (CCmdTarget::*create)(LPCREATESTRUCT);
     void (CCmdTarget::*vv)();
+    BOOL (CCmdTarget::*bD)(CDC*);
+    void (CCmdTarget::*vwii)(UINT, int, int);
+    void (CCmdTarget::*vwp)(UINT, CPoint);
+    BOOL (CCmdTarget::*bwsp)(UINT, short, CPoint);
+    void (CCmdTarget::*vwww)(UINT, UINT, UINT);
+    void (CCmdTarget::*vW)(CWnd*);
+    BOOL (CCmdTarget::*bWww)(CWnd*, UINT, UINT);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -83,6 +102,33 @@ protected:                                        \
 #define ON_WM_CREATE() \
     {WM_CREATE, nullptr, AfxSig_create, AFX_PMSG_OF(create, int (CCmdTarget::*)(LPCREATESTRUCT), OnCreate)},
 #define ON_WM_DESTROY() {WM_DESTROY, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnDestroy)},
+#define ON_WM_PAINT() {WM_PAINT, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnPaint)},
+#define ON_WM_ERASEBKGND() \
+    {WM_ERASEBKGND, nullptr, AfxSig_bD, AFX_PMSG_OF(bD, BOOL (CCmdTarget::*)(CDC*), OnEraseBkgnd)},
+#define ON_WM_SIZE() {WM_SIZE, nullptr, AfxSig_vwii, AFX_PMSG_OF(vwii, void (CCmdTarget::*)(UINT, int, int), OnSize)},
+#define AFX_MOUSE_ENTRY(msg, fn) {msg, nullptr, AfxSig_vwp, AFX_PMSG_OF(vwp, void (CCmdTarget::*)(UINT, CPoint), fn)},
+#define ON_WM_MOUSEMOVE() AFX_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() AFX_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() AFX_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() AFX_MOUSE_ENTRY(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() AFX_MOUSE_ENTRY(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_MBUTTONDOWN() AFX_MOUSE_ENTRY(WM_MBUTTONDOWN, OnMButtonDown)
+#define ON_WM_MBUTTONUP() AFX_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
+#define ON_WM_MOUSEWHEEL() \
+    {WM_MOUSEWHEEL, nullptr, AfxSig_bwsp, AFX_PMSG_OF(bwsp, BOOL (CCmdTarget::*)(UINT, short, CPoint), OnMouseWheel)},
+#define AFX_KEY_ENTRY(msg, fn) \
+    {msg, nullptr, AfxSig_vwww, AFX_PMSG_OF(vwww, void (CCmdTarget::*)(UINT, UINT, UINT), fn)},
+#define ON_WM_KEYDOWN() AFX_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
+#define ON_WM_KEYUP() AFX_KEY_ENTRY(WM_KEYUP, OnKeyUp)
+#define ON_WM_CHAR() AFX_KEY_ENTRY(WM_CHAR, OnChar)
+#define ON_WM_SYSKEYDOWN() AFX_KEY_ENTRY(WM_SYSKEYDOWN, OnSysKeyDown)
+#define ON_WM_SETFOCUS() {WM_SETFOCUS, nullptr, AfxSig_vW, AFX_PMSG_OF(vW, void (CCmdTarget::*)(CWnd*), OnSetFocus)},
+#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, nullptr, AfxSig_vW, AFX_PMSG_OF(vW, void (CCmdTarget::*)(CWnd*), OnKillFocus)},
+#define ON_WM_CAPTURECHANGED() \
+    {WM_CAPTURECHANGED, nullptr, AfxSig_vW, AFX_PMSG_OF(vW, void (CCmdTarget::*)(CWnd*), OnCaptureChanged)},
+#define ON_WM_SETCURSOR() \
+    {WM_SETCURSOR, nullptr, AfxSig_bWww, AFX_PMSG_OF(bWww, BOOL (CCmdTarget::*)(CWnd*, UINT, UINT), OnSetCursor)},
 #define ON_WM_CLOSE() {WM_CLOSE, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnClose)},
 
 class CWnd : public CCmdTarget {
@@ -107,6 +153,43 @@ public:
     BOOL ShowWindow(int nCmdShow);
     void SetWindowText(LPCSTR lpszString);
     void GetWindowText(CString& rString) const;
+
+    // Focus, capture and the wait cursor. A window the framework does not know
+    // answers null.
+    CWnd* SetFocus() { return FromHandlePermanent(::SetFocus(m_hWnd)); }
+    static CWnd* GetFocus() { return FromHandlePermanent(::GetFocus()); }
+    CWnd* SetCapture() { return FromHandlePermanent(::SetCapture(m_hWnd)); }
+    static CWnd* GetCapture() { return FromHandlePermanent(::GetCapture()); }
+    CWnd* GetParent() const { return FromHandlePermanent(::GetParent(m_hWnd)); }
+    CWnd* ChildWindowFromPoint(POINT point) const { return FromHandlePermanent(::ChildWindowFromPoint(m_hWnd, point)); }
+
+    // Geometry and painting.
+    void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
+    void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
+    void ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
+    void ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
+    void ClientToScreen(LPRECT lpRect) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE)
+    {
+        ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+    }
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+    {
+        return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
+    }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
+    void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+    void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+    {
+        return ::RedrawWindow(m_hWnd, lpRectUpdate, hrgnUpdate, flags);
+    }
 
     HWND m_hWnd = nullptr;
 
@@ -176,6 +259,17 @@ public:
 };
 
 CWinApp* AfxGetApp();
+
+// The wait cursor while the object lives; the cursor before it comes back after.
+class CWaitCursor {
+public:
+    CWaitCursor() : m_old(::SetCursor(::LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { ::SetCursor(m_old); }
+    void Restore() { ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT)); }
+
+private:
+    HCURSOR m_old;
+};
 // The program entry: the one CWinApp object's InitInstance, then Run, or
 // ExitInstance when InitInstance fails. The mfcmain library's main calls it.
 int AfxWinMain();

@@ -4,12 +4,7 @@
 // kernel objects given to MsgWaitForMultipleObjects.
 #pragma once
 
-#include "base/types.h"
-
-struct POINT {
-    LONG x;
-    LONG y;
-};
+#include "base/geometry.h"
 
 struct MSG {
     HWND hwnd;

@@ -1,0 +1,277 @@
+// The display thread: SDL2 on the X server named by DISPLAY. Window changes arrive
+// as SDL user events (SDL_PushEvent is safe from any thread), so the thread that
+// initialised SDL is the only one calling it otherwise.
+#include <SDL.h>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "display/display.h"
+#include "display_internal.h"
+#include "user/display_sink.h"
+#include "user/input.h"
+#include "user/paint.h"
+
+namespace win32::display {
+
+namespace {
+
+std::atomic<bool> running{false};
+std::atomic<Uint32> changeEvent{0};
+std::mutex startMutex;
+std::thread thread;
+
+struct Shown {
+    SDL_Window* window;
+    RECT rect;
+};
+
+UINT vkOf(SDL_Keycode k)
+{
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<UINT>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<UINT>('0' + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<UINT>(VK_F1 + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    default: return 0;
+    }
+}
+
+SDL_SystemCursor cursorOf(int shape)
+{
+    switch (shape) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// Brings the SDL windows in line with the visible top-level windows.
+void sync(std::map<HWND, Shown>& shown)
+{
+    std::set<HWND> live;
+    for (HWND h : localTopLevels()) {
+        if (!IsWindowVisible(h))
+            continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        int w = r.right - r.left;
+        int hgt = r.bottom - r.top;
+        if (w <= 0 || hgt <= 0)
+            continue;
+        live.insert(h);
+        auto it = shown.find(h);
+        if (it == shown.end()) {
+            char title[256] = "";
+            GetWindowTextA(h, title, sizeof title);
+            SDL_Window* win = SDL_CreateWindow(title, r.left, r.top, w, hgt, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+            if (win == nullptr)
+                continue;
+            it = shown.emplace(h, Shown{win, r}).first;
+        } else if (!EqualRect(&it->second.rect, &r)) {
+            SDL_SetWindowPosition(it->second.window, r.left, r.top);
+            SDL_SetWindowSize(it->second.window, w, hgt);
+            it->second.rect = r;
+        }
+        auto pixels = captureWindow(h);
+        SDL_Surface* dst = SDL_GetWindowSurface(it->second.window);
+        if (!pixels || dst == nullptr)
+            continue;
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(pixels->pixels.data(), pixels->width, pixels->height,
+                                                             32, pixels->width * 4, SDL_PIXELFORMAT_RGB888);
+        if (src != nullptr) {
+            SDL_BlitSurface(src, nullptr, dst, nullptr);
+            SDL_FreeSurface(src);
+            SDL_UpdateWindowSurface(it->second.window);
+        }
+    }
+    for (auto it = shown.begin(); it != shown.end();) {
+        if (live.count(it->first) == 0) {
+            SDL_DestroyWindow(it->second.window);
+            it = shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+HWND topOfSdl(const std::map<HWND, Shown>& shown, Uint32 id)
+{
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    for (auto& [h, s] : shown) {
+        if (s.window == w)
+            return h;
+    }
+    return nullptr;
+}
+
+void loop()
+{
+    std::map<HWND, Shown> shown;
+    std::map<int, SDL_Cursor*> cursors;
+    int cursorShown = 0;
+    POINT last{0, 0};
+    for (;;) {
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, 50) == 0) {
+            // Cursor changes arrive without an event.
+        } else if (ev.type == SDL_QUIT) {
+            break;
+        } else if (ev.type == changeEvent.load()) {
+            SDL_Event more;
+            while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, changeEvent.load(), changeEvent.load()) > 0) {
+            }
+            sync(shown);
+        } else if (ev.type == injectedEvent()) {
+            auto* e = static_cast<InputEvent*>(ev.user.data1);
+            handleInput(*e);
+            delete e;
+        } else {
+            auto screenOf = [&](Uint32 id, int x, int y) {
+                HWND h = topOfSdl(shown, id);
+                RECT r{0, 0, 0, 0};
+                if (h != nullptr)
+                    GetWindowRect(h, &r);
+                return POINT{r.left + x, r.top + y};
+            };
+            switch (ev.type) {
+            case SDL_MOUSEMOTION:
+                last = screenOf(ev.motion.windowID, ev.motion.x, ev.motion.y);
+                handleInput(InputEvent{InputEvent::Move, last.x, last.y});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                last = screenOf(ev.button.windowID, ev.button.x, ev.button.y);
+                int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                InputEvent e{InputEvent::Button, last.x, last.y};
+                e.button = b;
+                e.down = ev.type == SDL_MOUSEBUTTONDOWN;
+                handleInput(e);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                InputEvent e{InputEvent::Wheel, last.x, last.y};
+                e.delta = ev.wheel.y * WHEEL_DELTA;
+                handleInput(e);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                InputEvent e{InputEvent::Key};
+                e.vk = vkOf(ev.key.keysym.sym);
+                e.down = ev.type == SDL_KEYDOWN;
+                if (e.vk != 0)
+                    handleInput(e);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    sync(shown);
+                break;
+            default: break;
+            }
+        }
+        int shape = currentCursorShape();
+        if (shape != cursorShown) {
+            auto& c = cursors[shape];
+            if (c == nullptr)
+                c = SDL_CreateSystemCursor(cursorOf(shape));
+            if (c != nullptr)
+                SDL_SetCursor(c);
+            cursorShown = shape;
+        }
+    }
+}
+
+}  // namespace
+
+bool onScreen()
+{
+    return running.load();
+}
+
+bool startDisplayThread()
+{
+    static bool failed = false;  // tried once without success: headless from then on
+    std::lock_guard lock(startMutex);
+    if (running)
+        return true;
+    if (failed)
+        return false;
+    const char* d = std::getenv("DISPLAY");
+    if (d == nullptr || *d == 0)
+        return false;
+    std::atomic<int> state{0};
+    thread = std::thread([&state] {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "win32 display: SDL cannot start: %s\n", SDL_GetError());
+            state = 2;
+            return;
+        }
+        Uint32 first = SDL_RegisterEvents(2);
+        changeEvent = first;
+        setInjectedEvent(first + 1);
+        running = true;
+        state = 1;
+        loop();
+        running = false;
+        SDL_Quit();
+    });
+    while (state.load() == 0)
+        std::this_thread::yield();
+    if (state.load() == 2) {
+        thread.join();
+        failed = true;
+        return false;
+    }
+    thread.detach();
+    return true;
+}
+
+void postChange()
+{
+    if (!running && !startDisplayThread())
+        return;
+    SDL_Event ev{};
+    ev.type = changeEvent.load();
+    SDL_PushEvent(&ev);
+}
+
+}  // namespace win32::display

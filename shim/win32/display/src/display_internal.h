@@ -1,0 +1,22 @@
+// Between the display thread, the test socket and the library's start.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/types.h"
+
+namespace win32::display {
+
+// Starts SDL's thread when DISPLAY names a server; false without one.
+bool startDisplayThread();
+// Tells the display thread to bring its windows up to date.
+void postChange();
+// The SDL event type carrying an injected InputEvent (0 before SDL starts).
+std::uint32_t injectedEvent();
+void setInjectedEvent(std::uint32_t type);
+// This process's top-level windows, hidden ones included.
+std::vector<HWND> localTopLevels();
+void startTestSocket();
+
+}  // namespace win32::display

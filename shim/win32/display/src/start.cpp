@@ -1,0 +1,27 @@
+// The display module installs itself when its library loads.
+#include "display/display.h"
+#include "display_internal.h"
+#include "user/display_sink.h"
+
+namespace win32::display {
+
+namespace {
+
+class Sink : public DisplaySink {
+public:
+    void topLevelChanged(HWND) override { postChange(); }
+};
+
+struct Start {
+    Start()
+    {
+        static Sink sink;
+        setDisplaySink(&sink);
+        startTestSocket();
+    }
+};
+Start start;
+
+}  // namespace
+
+}  // namespace win32::display

@@ -1,0 +1,241 @@
+// The test socket (MVL_TEST_SOCKET, a Unix-socket path; off when unset): one line
+// per command, one answer each. Commands:
+//   windows                      every window: handle class "text" id l t r b visible enabled, then "end"
+//   move X Y | down B X Y | up B X Y | click B X Y | wheel DELTA X Y | key VK down|up
+//   idle [MS]                    waits until every queue is empty with nothing to paint
+//   save screen|HWND PATH        a PNG of the screen or a window
+// Input goes as SDL events when SDL runs (the path of real input), else straight to
+// the same handler. The socket is the owner's only (mode 0600).
+#include <SDL.h>
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "base/settings.h"
+#include "display/display.h"
+#include "display_internal.h"
+#include "gdi/surface.h"
+#include "kernel/process.h"
+#include "kernel/thread.h"
+#include "user/display_sink.h"
+#include "user/paint.h"
+
+namespace win32::display {
+
+namespace {
+
+std::atomic<std::uint32_t> injectedType{0};
+
+void deliverInput(const InputEvent& e)
+{
+    std::uint32_t type = injectedType.load();
+    if (onScreen() && type != 0) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.user.data1 = new InputEvent(e);
+        if (SDL_PushEvent(&ev) == 1)
+            return;
+        delete static_cast<InputEvent*>(ev.user.data1);
+    }
+    handleInput(e);
+}
+
+BOOL CALLBACK collect(HWND h, LPARAM l)
+{
+    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    return TRUE;
+}
+
+std::string describe(HWND h)
+{
+    char cls[128] = "";
+    char text[256] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    GetWindowTextA(h, text, sizeof text);
+    RECT r{};
+    GetWindowRect(h, &r);
+    char line[600];
+    std::snprintf(line, sizeof line, "%llx %s \"%s\" %d %d %d %d %d %d %d",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h)), cls, text, GetDlgCtrlID(h),
+                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                  static_cast<int>(r.bottom), IsWindowVisible(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0);
+    return line;
+}
+
+bool waitIdle(int ms)
+{
+    // Idle twice in a row, a little apart: a message just taken is not yet busy.
+    int seen = 0;
+    for (int waited = 0; waited <= ms; waited += 10) {
+        seen = allQueuesIdle() ? seen + 1 : 0;
+        if (seen >= 3)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+void serve(int listener)
+{
+    for (;;) {
+        int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            continue;
+        std::string buf;
+        char chunk[512];
+        for (;;) {
+            ssize_t n = ::read(c, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            buf.append(chunk, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = buf.find('\n')) != std::string::npos) {
+                std::string line = buf.substr(0, nl);
+                buf.erase(0, nl + 1);
+                std::string answer = testCommand(line) + "\n";
+                ssize_t w = ::write(c, answer.data(), answer.size());
+                (void)w;
+            }
+        }
+        ::close(c);
+    }
+}
+
+}  // namespace
+
+std::uint32_t injectedEvent()
+{
+    return injectedType.load();
+}
+
+void setInjectedEvent(std::uint32_t type)
+{
+    injectedType = type;
+}
+
+std::vector<HWND> localTopLevels()
+{
+    std::vector<HWND> all;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&all));
+    std::vector<HWND> mine;
+    for (HWND h : all) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == GetCurrentProcessId())
+            mine.push_back(h);
+    }
+    return mine;
+}
+
+std::string testCommand(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd == "windows") {
+        std::string out;
+        for (HWND t : localTopLevels()) {
+            out += describe(t) + "\n";
+            std::vector<HWND> kids;
+            EnumChildWindows(t, collect, reinterpret_cast<LPARAM>(&kids));
+            for (HWND k : kids)
+                out += describe(k) + "\n";
+        }
+        return out + "end";
+    }
+    if (cmd == "move" || cmd == "down" || cmd == "up" || cmd == "click") {
+        int b = 0;
+        int x = 0;
+        int y = 0;
+        if (cmd != "move" && !(in >> b))
+            return "error button expected";
+        if (!(in >> x >> y) || b < 0 || b > 2)
+            return "error bad arguments";
+        if (cmd == "move") {
+            deliverInput(InputEvent{InputEvent::Move, x, y});
+            return "ok";
+        }
+        InputEvent e{InputEvent::Button, x, y};
+        e.button = b;
+        if (cmd != "up") {
+            e.down = true;
+            deliverInput(e);
+        }
+        if (cmd != "down") {
+            e.down = false;
+            deliverInput(e);
+        }
+        return "ok";
+    }
+    if (cmd == "wheel") {
+        InputEvent e{InputEvent::Wheel};
+        if (!(in >> e.delta >> e.x >> e.y))
+            return "error bad arguments";
+        deliverInput(e);
+        return "ok";
+    }
+    if (cmd == "key") {
+        InputEvent e{InputEvent::Key};
+        std::string dir;
+        if (!(in >> e.vk >> dir) || (dir != "down" && dir != "up") || e.vk == 0 || e.vk > 0xFF)
+            return "error bad arguments";
+        e.down = dir == "down";
+        deliverInput(e);
+        return "ok";
+    }
+    if (cmd == "idle") {
+        int ms = 10000;
+        in >> ms;
+        return waitIdle(ms) ? "ok" : "error still busy";
+    }
+    if (cmd == "save") {
+        std::string what;
+        std::string path;
+        if (!(in >> what >> path))
+            return "error bad arguments";
+        std::shared_ptr<gdi::Surface> s;
+        if (what == "screen") {
+            s = composeScreen();
+        } else {
+            unsigned long long v = std::strtoull(what.c_str(), nullptr, 16);
+            s = captureWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v)));
+        }
+        if (!s)
+            return "error no such window";
+        return gdi::writePng(*s, path) ? "ok" : "error cannot write " + path;
+    }
+    return "error unknown command";
+}
+
+void startTestSocket()
+{
+    std::string path = setting("MVL_TEST_SOCKET", "");
+    if (path.empty())
+        return;
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "win32 display: test socket path too long: %s\n", path.c_str());
+        return;
+    }
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ::unlink(path.c_str());
+    mode_t old = ::umask(0177);
+    bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(s, 4) == 0;
+    ::umask(old);
+    if (!ok) {
+        std::fprintf(stderr, "win32 display: test socket %s cannot be opened\n", path.c_str());
+        ::close(s);
+        return;
+    }
+    std::thread(serve, s).detach();
+}
+
+}  // namespace win32::display

@@ -1,0 +1,378 @@
+// The paint cycle: update rectangles per window, WM_PAINT when the queue is empty,
+// BeginPaint/EndPaint, window and screen DCs, and composing the screen.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "base/errors.h"
+#include "base/last_error.h"
+#include "kernel/thread.h"
+#include "user/display_sink.h"
+#include "user/paint.h"
+#include "user_internal.h"
+
+namespace win32::user {
+
+namespace {
+
+RECT boundsOf(const std::vector<RECT>& rs)
+{
+    RECT b{0, 0, 0, 0};
+    for (const RECT& r : rs)
+        UnionRect(&b, &b, &r);
+    return b;
+}
+
+RECT clientBounds(const Window& w)
+{
+    RECT c = clientArea(w);
+    return RECT{0, 0, c.right - c.left, c.bottom - c.top};
+}
+
+std::shared_ptr<Window> ownOrFail(HWND h)
+{
+    auto w = findLocal(h);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+}  // namespace
+
+void invalidate(Window& w, const RECT* clientRect, bool erase, bool children)
+{
+    RECT all = clientBounds(w);
+    RECT r = all;
+    if (clientRect != nullptr && !IntersectRect(&r, clientRect, &all))
+        return;
+    bool added = false;
+    std::vector<HWND> kids;
+    {
+        std::lock_guard lock(windowsLock());
+        // Rectangles already covered add nothing; the rest are kept as they come.
+        std::vector<RECT> rest{r};
+        for (const RECT& u : w.update)
+            subtractRect(rest, u);
+        if (!rest.empty()) {
+            w.update.insert(w.update.end(), rest.begin(), rest.end());
+            added = true;
+        }
+        if (erase)
+            w.eraseWaiting = true;
+        if (children)
+            kids = w.children;
+    }
+    for (HWND k : kids) {
+        auto c = findLocal(k);
+        if (!c)
+            continue;
+        RECT cr = r;
+        RECT area = clientArea(*c);
+        OffsetRect(&cr, -(c->rect.left + area.left), -(c->rect.top + area.top));
+        invalidate(*c, &cr, erase, true);
+    }
+    if (added) {
+        if (auto q = queueOf(w.tid))
+            q->wake();
+    }
+}
+
+HWND paintWaiting(DWORD tid, HWND filter)
+{
+    // Parents before their children, so a child paints over a fresh background.
+    std::vector<std::shared_ptr<Window>> order;
+    for (auto& t : localWindows()) {
+        std::vector<std::shared_ptr<Window>> stack{t};
+        while (!stack.empty()) {
+            auto w = stack.back();
+            stack.pop_back();
+            order.push_back(w);
+            std::lock_guard lock(windowsLock());
+            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+                if (auto c = findLocal(*it))
+                    stack.push_back(c);
+            }
+        }
+    }
+    for (auto& w : order) {
+        if (w->tid != tid || !reallyVisible(*w))
+            continue;
+        if (filter != nullptr && w->hwnd != filter)
+            continue;
+        std::lock_guard lock(windowsLock());
+        if (!w->update.empty())
+            return w->hwnd;
+    }
+    return nullptr;
+}
+
+}  // namespace win32::user
+
+using namespace win32;
+using namespace win32::user;
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
+{
+    if (hWnd == nullptr) {
+        for (auto& t : localWindows())
+            invalidate(*t, nullptr, bErase, true);
+        return TRUE;
+    }
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    invalidate(*w, lpRect, bErase, !(w->style & WS_CLIPCHILDREN));
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
+{
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    std::lock_guard lock(windowsLock());
+    if (lpRect == nullptr) {
+        w->update.clear();
+    } else {
+        subtractRect(w->update, *lpRect);
+    }
+    if (w->update.empty())
+        w->eraseWaiting = false;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
+{
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    std::lock_guard lock(windowsLock());
+    RECT b = boundsOf(w->update);
+    if (lpRect != nullptr)
+        *lpRect = b;
+    return !IsRectEmpty(&b);
+}
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps)
+{
+    auto w = ownOrFail(hWnd);
+    if (!w || ps == nullptr)
+        return nullptr;
+    auto top = topOf(w);
+    if (!top || !top->surface) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    std::vector<RECT> update;
+    bool erase;
+    {
+        std::lock_guard lock(windowsLock());
+        update.swap(w->update);
+        erase = w->eraseWaiting;
+        w->eraseWaiting = false;
+    }
+    POINT o = clientOriginInTop(*w);
+    // Drawing reaches only what waited to be painted and shows.
+    std::vector<RECT> clip;
+    for (const RECT& v : visibleClient(*w)) {
+        for (RECT u : update) {
+            OffsetRect(&u, o.x, o.y);
+            RECT i;
+            if (IntersectRect(&i, &v, &u))
+                clip.push_back(i);
+        }
+    }
+    *ps = PAINTSTRUCT{};
+    ps->hdc = gdi::createSurfaceDC(top->surface, o, std::move(clip));
+    ps->rcPaint = boundsOf(update);
+    ps->fErase = TRUE;
+    if (erase)
+        ps->fErase = deliver(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) == 0;
+    return ps->hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps)
+{
+    if (ps == nullptr)
+        return FALSE;
+    DeleteDC(ps->hdc);
+    displayChanged(hWnd);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    bool waiting;
+    {
+        std::lock_guard lock(windowsLock());
+        waiting = !w->update.empty();
+    }
+    if (waiting && reallyVisible(*w))
+        deliver(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
+{
+    if (hrgnUpdate != nullptr) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    if (hWnd == nullptr) {
+        for (auto& t : localWindows())
+            RedrawWindow(t->hwnd, lprcUpdate, nullptr, flags | RDW_ALLCHILDREN);
+        return TRUE;
+    }
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    bool children = (flags & RDW_ALLCHILDREN) != 0
+        || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+    if (flags & RDW_INVALIDATE)
+        invalidate(*w, lprcUpdate, (flags & RDW_ERASE) != 0, children);
+    if (flags & RDW_FRAME)
+        paintNonClient(*topOf(w));
+    if (flags & RDW_VALIDATE)
+        ValidateRect(hWnd, lprcUpdate);
+    if (flags & RDW_UPDATENOW) {
+        UpdateWindow(hWnd);
+        if (children) {
+            std::vector<HWND> kids;
+            {
+                std::lock_guard lock(windowsLock());
+                kids = w->children;
+            }
+            for (HWND k : kids)
+                RedrawWindow(k, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+    }
+    return TRUE;
+}
+
+namespace {
+
+std::mutex screenMutex;
+std::atomic<DisplaySink*> sink{nullptr};
+std::shared_ptr<gdi::Surface> screen;
+
+}  // namespace
+
+namespace win32 {
+
+void setDisplaySink(DisplaySink* s)
+{
+    sink = s;
+}
+
+void displayChanged(HWND hwnd)
+{
+    DisplaySink* s = sink.load();
+    if (s == nullptr)
+        return;
+    auto w = findLocal(hwnd);
+    auto top = w ? topOf(w) : nullptr;
+    s->topLevelChanged(top ? top->hwnd : hwnd);
+}
+
+std::shared_ptr<gdi::Surface> composeScreen()
+{
+    int sw = GetSystemMetrics(SM_CXSCREEN);
+    int sh = GetSystemMetrics(SM_CYSCREEN);
+    std::lock_guard lock(screenMutex);
+    if (!screen)
+        screen = std::make_shared<gdi::Surface>(sw, sh);
+    auto tops = localWindows();
+    std::stable_partition(tops.begin(), tops.end(),
+                          [](const std::shared_ptr<Window>& t) { return (t->exStyle & WS_EX_TOPMOST) != 0; });
+    std::lock_guard slock(screen->lock);
+    std::fill(screen->pixels.begin(), screen->pixels.end(), 0);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        auto& t = *it;
+        if (!t->surface || !(t->style & WS_VISIBLE) || t->messageOnly)
+            continue;
+        std::lock_guard tl(t->surface->lock);
+        for (int y = 0; y < t->surface->height; ++y) {
+            int sy = t->rect.top + y;
+            if (sy < 0 || sy >= sh)
+                continue;
+            for (int x = 0; x < t->surface->width; ++x) {
+                int sx = t->rect.left + x;
+                if (sx >= 0 && sx < sw)
+                    screen->row(sy)[sx] = t->surface->row(y)[x];
+            }
+        }
+    }
+    return screen;
+}
+
+std::shared_ptr<gdi::Surface> captureWindow(HWND hWnd)
+{
+    auto w = findLocal(hWnd);
+    if (!w)
+        return nullptr;
+    auto top = topOf(w);
+    if (!top || !top->surface)
+        return nullptr;
+    RECT r = rectInTop(*w);
+    auto out = std::make_shared<gdi::Surface>(r.right - r.left, r.bottom - r.top);
+    std::lock_guard lock(top->surface->lock);
+    for (int y = 0; y < out->height; ++y)
+        for (int x = 0; x < out->width; ++x) {
+            int sx = r.left + x;
+            int sy = r.top + y;
+            if (sx >= 0 && sy >= 0 && sx < top->surface->width && sy < top->surface->height)
+                out->row(y)[x] = top->surface->row(sy)[sx];
+        }
+    return out;
+}
+
+}  // namespace win32
+
+HDC GetDC(HWND hWnd)
+{
+    if (hWnd == nullptr) {
+        auto s = composeScreen();
+        return gdi::createSurfaceDC(s, POINT{0, 0}, {RECT{0, 0, s->width, s->height}});
+    }
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return nullptr;
+    auto top = topOf(w);
+    if (!top || !top->surface) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return gdi::createSurfaceDC(top->surface, clientOriginInTop(*w), visibleClient(*w));
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC)
+{
+    int r = DeleteDC(hDC) ? 1 : 0;
+    if (hWnd != nullptr)
+        displayChanged(hWnd);
+    return r;
+}
+
+DWORD GetSysColor(int nIndex)
+{
+    switch (nIndex) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNFACE: return RGB(192, 192, 192);
+    default: return RGB(192, 192, 192);
+    }
+}
+
+HBRUSH GetSysColorBrush(int nIndex)
+{
+    static std::mutex m;
+    static std::map<int, HBRUSH> brushes;
+    std::lock_guard lock(m);
+    auto& b = brushes[nIndex];
+    if (b == nullptr)
+        b = CreateSolidBrush(GetSysColor(nIndex));
+    return b;
+}
