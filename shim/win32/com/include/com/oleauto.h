@@ -19,6 +19,7 @@ using DISPID = LONG;
 using MEMBERID = DISPID;
 using LCID = DWORD;
 using DATE = double;
+using OLE_COLOR = DWORD;
 struct IDispatch;
 struct ITypeInfo;
 struct ITypeLib;
