@@ -23,6 +23,7 @@ struct PType {
     VARTYPE vt = VT_EMPTY;  // a scalar, VT_VARIANT, VT_UNKNOWN/VT_DISPATCH, VT_SAFEARRAY or VT_PTR
     IID iid = IID_IUnknown;  // of an interface pointer
     std::unique_ptr<PType> inner;  // of VT_PTR and VT_SAFEARRAY
+    bool object = false;  // a user-defined interface: only its pointer is a value
 
     // The VARIANT type of a value of this type.
     VARTYPE variantType() const
@@ -36,10 +37,20 @@ HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out)
 {
     switch (td.vt) {
     case VT_PTR:
-    case VT_SAFEARRAY:
+    case VT_SAFEARRAY: {
+        auto inner = std::make_unique<PType>();
+        HRESULT hr = resolve(ti, *td.lptdesc, *inner);
+        if (FAILED(hr)) return hr;
+        if (td.vt == VT_PTR && inner->object) {
+            // A pointer to a user-defined interface is an interface pointer.
+            out = std::move(*inner);
+            out.object = false;
+            return S_OK;
+        }
         out.vt = td.vt;
-        out.inner = std::make_unique<PType>();
-        return resolve(ti, *td.lptdesc, *out.inner);
+        out.inner = std::move(inner);
+        return S_OK;
+    }
     case VT_USERDEFINED: {
         ITypeInfo* ref = nullptr;
         HRESULT hr = ti->GetRefTypeInfo(td.hreftype, &ref);
@@ -57,6 +68,7 @@ HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out)
         case TKIND_DISPATCH:
             out.vt = (a->wTypeFlags & TYPEFLAG_FDISPATCHABLE) ? VT_DISPATCH : VT_UNKNOWN;
             out.iid = a->guid;
+            out.object = true;
             break;
         default:
             hr = DISP_E_BADVARTYPE;
