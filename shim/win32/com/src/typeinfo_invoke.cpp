@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "com/errorinfo.h"
 #include "typelib_internal.h"
 #include "variant_internal.h"
 
@@ -363,7 +364,23 @@ HRESULT TypeInfoObject::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DI
     HRESULT callResult = S_OK;
     if (retType.vt == VT_ERROR) {
         callResult = ret.scode;
-        if (FAILED(callResult)) return callResult;
+        // A failing method is an exception of the call, described by the error
+        // object the method left on the thread, if any.
+        if (FAILED(callResult)) {
+            if (pExcepInfo) {
+                std::memset(pExcepInfo, 0, sizeof(EXCEPINFO));
+                pExcepInfo->scode = callResult;
+                IErrorInfo* info = nullptr;
+                if (GetErrorInfo(0, &info) == S_OK) {
+                    info->GetSource(&pExcepInfo->bstrSource);
+                    info->GetDescription(&pExcepInfo->bstrDescription);
+                    info->GetHelpFile(&pExcepInfo->bstrHelpFile);
+                    info->GetHelpContext(&pExcepInfo->dwHelpContext);
+                    info->Release();
+                }
+            }
+            return DISP_E_EXCEPTION;
+        }
     }
     for (Arg& a : args) {
         if (!a.writeBack) continue;

@@ -127,7 +127,7 @@ bool splitModule(const std::string& path, std::string& module, unsigned& id)
         module = path.substr(0, slash);
         id = static_cast<unsigned>(std::stoul(path.substr(slash + 1)));
     }
-    return endsWithNoCase(module, ".dll") || endsWithNoCase(module, ".exe");
+    return endsWithNoCase(module, ".dll") || endsWithNoCase(module, ".exe") || endsWithNoCase(module, ".so");
 }
 
 std::string versionKey(WORD major, WORD minor)

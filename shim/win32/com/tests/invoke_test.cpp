@@ -265,8 +265,17 @@ TEST_F(InvokeTest, PropertiesPutAndGetAndTheCalleesFailurePassesThrough)
     EXPECT_EQ(result.bstrVal[6], u'\u00B5');
     EXPECT_EQ(win32::ansiFromBstr(result.bstrVal), "probe \xB5");
     VariantClear(&result);
-    EXPECT_EQ(call(1, DISPATCH_PROPERTYPUT, {text("")}, nullptr), E_INVALIDARG);
-    EXPECT_EQ(call(0x60020008, DISPATCH_METHOD, {}, nullptr), E_FAIL);
+    // The callee's failure is an exception of the call with its HRESULT.
+    VARIANT arg = text("");
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{&arg, &put, 1, 1};
+    EXCEPINFO excep;
+    EXPECT_EQ(ti_->Invoke(static_cast<ISample*>(&obj_), 1, DISPATCH_PROPERTYPUT, &dp, nullptr, &excep, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(excep.scode, E_INVALIDARG);
+    EXPECT_EQ(excep.bstrDescription, nullptr) << "no error object was set";
+    VariantClear(&arg);
+    EXPECT_EQ(call(0x60020008, DISPATCH_METHOD, {}, nullptr), DISP_E_EXCEPTION);
 }
 
 TEST_F(InvokeTest, CallsThatCannotBeMadeAreRefused)

@@ -1,11 +1,70 @@
 // The compiler-support classes: _com_ptr_t (a counted interface pointer that
 // queries on assignment from another interface), _bstr_t (a shared BSTR with code
-// page 1252 conversions) and the _COM_SMARTPTR_TYPEDEF the IDL headers use.
+// page 1252 conversions), _com_error (an HRESULT with its error object) and the
+// _COM_SMARTPTR_TYPEDEF the IDL headers use.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "com/dispatch.h"
+#include "com/errorinfo.h"
+
+class _bstr_t {
+public:
+    _bstr_t() = default;
+    // Narrow text is code page 1252.
+    _bstr_t(const char* s);
+    _bstr_t(const OLECHAR* s);
+    // fCopy false adopts the BSTR.
+    _bstr_t(BSTR s, bool fCopy);
+    const OLECHAR* w() const;
+    operator const OLECHAR*() const { return w(); }
+    operator const char*() const;
+    BSTR GetBSTR() const { return data_ ? data_->wide : nullptr; }
+    BSTR copy() const;
+    unsigned length() const;
+    bool operator==(const _bstr_t& o) const;
+    bool operator!=(const _bstr_t& o) const { return !(*this == o); }
+    _bstr_t& operator+=(const _bstr_t& o);
+    bool operator!() const { return length() == 0; }
+
+private:
+    struct Data {
+        BSTR wide = nullptr;
+        std::string narrow;
+        bool narrowMade = false;
+        ~Data();
+    };
+    std::shared_ptr<Data> data_;
+};
+
+// An HRESULT with the error object that came with it (owned).
+class _com_error {
+public:
+    explicit _com_error(HRESULT hr, IErrorInfo* perrinfo = nullptr, bool fAddRef = false);
+    _com_error(const _com_error& o);
+    _com_error& operator=(const _com_error& o);
+    ~_com_error();
+    HRESULT Error() const { return hr_; }
+    // Empty when there is no error object.
+    _bstr_t Description() const;
+    _bstr_t Source() const;
+    ::GUID GUID() const;
+    IErrorInfo* ErrorInfo() const;  // AddRef'd, or null
+    // The system's text of the HRESULT (code page 1252).
+    const char* ErrorMessage() const;
+
+private:
+    HRESULT hr_;
+    IErrorInfo* info_ = nullptr;
+};
+
+// Throws _com_error; with the thread's error object when punk says (through
+// ISupportErrorInfo) that riid sets it.
+[[noreturn]] void _com_issue_error(HRESULT hr);
+[[noreturn]] void _com_issue_errorex(HRESULT hr, IUnknown* punk, REFIID riid);
 
 template <class I>
 class _com_ptr_t {
