@@ -15,9 +15,15 @@ CComModule::CComModule()
 HRESULT CComModule::Init(_ATL_OBJMAP_ENTRY* p, HINSTANCE h, const GUID*)
 {
     m_pObjMap = p;
-    // Without DllMain a module learns its handle from an address inside it.
-    m_hInst = h ? h : win32::moduleOfAddress(this);
+    m_hInst = h;
     return S_OK;
+}
+
+HINSTANCE CComModule::GetModuleInstance()
+{
+    // Without DllMain a module learns its handle from an address inside it.
+    if (!m_hInst) m_hInst = win32::moduleOfAddress(this);
+    return m_hInst;
 }
 
 void CComModule::Term()
@@ -58,16 +64,17 @@ std::string modulePath(HINSTANCE h)
 
 HRESULT CComModule::UpdateRegistryFromResource(UINT nID, BOOL bRegister)
 {
-    HRSRC r = FindResourceA(m_hInst, MAKEINTRESOURCEA(nID), "REGISTRY");
+    HINSTANCE h = GetModuleInstance();
+    HRSRC r = FindResourceA(h, MAKEINTRESOURCEA(nID), "REGISTRY");
     if (!r) return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
-    const char* data = static_cast<const char*>(LockResource(LoadResource(m_hInst, r)));
-    std::string script(data, SizeofResource(m_hInst, r));
-    return atl::runRegistryScript(script, modulePath(m_hInst), bRegister != FALSE);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(h, r)));
+    std::string script(data, SizeofResource(h, r));
+    return atl::runRegistryScript(script, modulePath(h), bRegister != FALSE);
 }
 
 HRESULT CComModule::GetTypeLib(ITypeLib** pptl)
 {
-    std::u16string path = win32::widen(modulePath(m_hInst));
+    std::u16string path = win32::widen(modulePath(GetModuleInstance()));
     return LoadTypeLib(path.c_str(), pptl);
 }
 
@@ -76,7 +83,7 @@ HRESULT CComModule::RegisterTypeLib()
     ITypeLib* tl = nullptr;
     HRESULT hr = GetTypeLib(&tl);
     if (FAILED(hr)) return hr;
-    std::u16string path = win32::widen(modulePath(m_hInst));
+    std::u16string path = win32::widen(modulePath(GetModuleInstance()));
     hr = ::RegisterTypeLib(tl, path.c_str(), nullptr);
     tl->Release();
     return hr;

@@ -273,9 +273,10 @@ public:
     LONG Lock();
     LONG Unlock();
     LONG GetLockCount() const { return m_nLockCnt; }
-    HINSTANCE GetModuleInstance() const { return m_hInst; }
-    HINSTANCE GetResourceInstance() const { return m_hInst; }
-    HINSTANCE GetTypeLibInstance() const { return m_hInst; }
+    // Found from an address in the module on first use (there is no DllMain).
+    HINSTANCE GetModuleInstance();
+    HINSTANCE GetResourceInstance() { return GetModuleInstance(); }
+    HINSTANCE GetTypeLibInstance() { return GetModuleInstance(); }
     HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
     // The classes' registry scripts, then (bRegTypeLib) the module's type library:
     // one that cannot be registered gives SELFREG_E_TYPELIB.

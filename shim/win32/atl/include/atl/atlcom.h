@@ -289,10 +289,10 @@ public:
     }
     // The description is the module's string resource nID.
     static HRESULT Error(UINT nID, const IID& iid = GUID_NULL, HRESULT hRes = 0,
-                         HINSTANCE hInst = _pModule->GetResourceInstance())
+                         HINSTANCE hInst = nullptr)
     {
         CComBSTR desc;
-        desc.LoadString(hInst, nID);
+        desc.LoadString(hInst ? hInst : _pModule->GetResourceInstance(), nID);
         return Error(desc.m_str ? static_cast<LPCOLESTR>(desc.m_str) : u"", iid, hRes);
     }
 };
