@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: package installation and the build.
 MVL_BUILD_DIR="${MVL_BUILD_DIR:-$PWD/build}"
-MVL_PACKAGES="cmake ninja-build g++ ccache python3 libgtest-dev libgmock-dev libbenchmark-dev"
+MVL_PACKAGES="cmake ninja-build g++ ccache python3 libgtest-dev libgmock-dev libbenchmark-dev libffi-dev"
 
 mvl_install_deps() {
   local missing=()
