@@ -43,6 +43,7 @@ struct InterfaceId<IUnknown> {
 };
 }  // namespace win32
 #define __uuidof(T) (::win32::InterfaceId<std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<T>>>>::value)
+// Used at global scope, after the interface.
 #define WIN32_DECLARE_IID(T, iid)         \
     namespace win32 {                     \
     template <>                           \
