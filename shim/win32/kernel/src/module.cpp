@@ -50,6 +50,11 @@ void* mainHandle()
 
 std::string findLibrary(const std::string& name)
 {
+    // A host path (as GetModuleFileName gives it) names the file itself.
+    if (!name.empty() && name[0] == '/') {
+        std::string host = cp1252ToUtf8(name);
+        return ::access(host.c_str(), R_OK) == 0 ? host : std::string();
+    }
     std::string base = cp1252ToUtf8(dropSuffix(baseName(name), ".dll"));
     if (base.empty())
         return {};

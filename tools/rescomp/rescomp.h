@@ -1,0 +1,29 @@
+// The resource compiler: a module's readable .rsrc file into C++ source that
+// enters the module's resource table when it loads.
+//   [strings]          101 = "text"   (code page 1252; \" and \\ escaped)
+//   [typelib]          1 = "file.idl" (compiled with the IDL compiler)
+//   [registry]         100 = "file.rgs" (a registrar script, read as it stands)
+// File names are relative to the .rsrc file; '#' starts a comment line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rescomp {
+
+struct Resource {
+    std::string type;  // "#6", "TYPELIB", "REGISTRY"
+    unsigned id = 0;
+    std::vector<unsigned char> data;
+};
+
+struct Result {
+    std::vector<Resource> resources;
+    std::vector<std::string> inputs;  // every file read, for the build's dependencies
+};
+
+// False with "file:line: error: ..." for the first fault.
+bool compile(const std::string& path, Result& out, std::string& error);
+std::string source(const Result& r);
+
+}  // namespace rescomp
