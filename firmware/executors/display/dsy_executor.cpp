@@ -1,5 +1,7 @@
 #include "executors/display/dsy_executor.h"
 
+#include <cstdio>
+
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
@@ -396,16 +398,28 @@ void initializationStart(xPrsNode* self, xPrdNode*, xSignalNode)
     sendSelf(self, sig::dsyNextCycle);
 }
 
-void processChangesStart(xPrsNode*, xPrdNode* frame, xSignalNode)
+// The debug line: the stamp before (counter, transaction), the new transaction
+// and the transaction the sets were last requested under, each in two halves.
+void traceNewTransaction(const DsyExecutorVars& v, const TimestampStructType& before, uint64_t now)
+{
+    auto hi = [](uint64_t x) { return static_cast<unsigned long>(x >> 32); };
+    auto lo = [](uint64_t x) { return static_cast<unsigned long>(x & 0xFFFFFFFFu); };
+    char line[160];
+    std::snprintf(line, sizeof line, "DsyExec: new transactionId: processChanges: %x%x%lx%lx trId=%lx%lx %x%x",
+                  static_cast<unsigned>(hi(before.acquisitionCounter)), static_cast<unsigned>(lo(before.acquisitionCounter)),
+                  hi(before.transactionId), lo(before.transactionId), hi(now), lo(now),
+                  static_cast<unsigned>(hi(v.lastTransactionSeen)), static_cast<unsigned>(lo(v.lastTransactionSeen)));
+    SYS_syncLogMsg("%s\n", reinterpret_cast<_Vx_usr_arg_t>(line));
+}
+
+void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     const ExecProcessChangesParams& p = xLocals<ExecProcessChangesParams>(frame);
     dsyPreviewCancelTimer();
+    const TimestampStructType before = *p.stamp;
     p.stamp->transactionId = getDsyTransactionId();
-    if (slotLogDebug) {
-        const uint64_t t = p.stamp->transactionId;
-        SYS_logMsg("DsyExec: new transactionId: processChanges: %x%x%lx%lx trId=%lx%lx %x%x\n",
-                   static_cast<_Vx_usr_arg_t>(t >> 32), static_cast<_Vx_usr_arg_t>(t & 0xFFFFFFFFu), 0, 0, 0, 0);
-    }
+    if (slotLogDebug)
+        traceNewTransaction(vars(self), before, p.stamp->transactionId);
     dsyExecApplyChanges(&p.changes.dataId[0], p.changes.changeCount);
 }
 
