@@ -1,7 +1,7 @@
-// The display executor's change processing: after each fetch of the display list
-// it calls one sync function per changed item, then dsySyncingDone. A sync
-// function takes the item's identifier and the copy the net manager received, and
-// copies the record into the display's working record.
+// The display's settings syncs: the display executor calls one per changed item
+// of a fetch, then dsySyncingDone. A sync function takes the item's identifier and
+// the copy the net manager received, copies the record into the display's working
+// record and records its call (dsy_draw.h).
 #pragma once
 #include <cstdint>
 
@@ -24,10 +24,6 @@ void dsySyncZmMulti(int32_t identifier, void* received);
 void dsySyncAnnotation(int32_t identifier, void* received);
 // After the last sync of a fetch.
 void dsySyncingDone();
-
-// The display executor: the sync function of each identifier (element 0, the
-// transaction identifier, has none), then dsySyncingDone.
-void dsyExecutorProcessChanges(const int32_t* ids, int32_t count);
 
 // The display's working record of an item of the catalogue (null outside it):
 // what the last sync of the item copied, zeroed before the first.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/dsy_draw.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
@@ -41,6 +42,7 @@ MaskTestEngineState& maskTestEngineState()
 void dsySyncMaskTestMode(int32_t identifier, void* received)
 {
     SYS_ASSERT(identifier == DSY_MASK_TEST_MODE_ITEM && received != nullptr);
+    dsyRecordCall("dsySyncMaskTestMode", identifier);
     const auto& in = *static_cast<const MaskTestModeRecord*>(received);
     const bool countingTurnsOn = engine.working.hitCountMode != ON && in.hitCountMode == ON;
     engine.working = in;

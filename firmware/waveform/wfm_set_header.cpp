@@ -47,6 +47,8 @@ void wfmHdrDelete(WfmFacade* header) { delete header; }
 
 void wfmSetSlotID(WfmFacade* header, WfmSlotIdType slotId) { header->setSlotId(slotId); }
 
+WfmSlotIdType wfmGetSlotID(const WfmFacade* header) { return header->slotId(); }
+
 int wfmIsBufferNeeded(const WfmFacade* header)
 {
     if (header->waveformCount() == 0)

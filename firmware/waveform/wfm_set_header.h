@@ -28,3 +28,5 @@ void wfmInitializeAllWaveformBuffersToNull(WfmFacade* header);
 // acquisition that produced its data.
 void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId);
 void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count);
+// The slot id of the set behind the header.
+WfmSlotIdType wfmGetSlotID(const WfmFacade* header);

@@ -8,6 +8,8 @@
 
 constexpr int DSY_TRACE_WAVEFORMS = 12;
 constexpr int DSY_TRACE_ACTIVATION_ENTRIES = 13;   // entry 12: the histogram (element 20)
+// The trace state of a displayed trace (the enumerator ON).
+constexpr uint32_t DSY_TRACE_STATE_ON = 0x00268004;
 
 struct DsyTraceRecord {
     uint32_t traceState[DSY_TRACE_WAVEFORMS];       // enumerators

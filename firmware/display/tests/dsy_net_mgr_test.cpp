@@ -10,6 +10,8 @@
 
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "executors/display/dsy_executor.h"
+#include "executors/display/dsy_net_mgr_process.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trace_record.h"
@@ -17,6 +19,14 @@
 #include "mapper_test_support.h"
 
 namespace {
+
+// What the display net manager and then its executor do with a fetched batch.
+void applyBatch(std::vector<int32_t> ids)
+{
+    const auto count = static_cast<int32_t>(ids.size());
+    dsyNetMgrApplyOwnChanges(ids.data(), count);
+    dsyExecApplyChanges(ids.data(), count);
+}
 
 constexpr uint8_t patternOf(int32_t id) { return static_cast<uint8_t>(0x11 + dsyItemIndex(id)); }
 
@@ -60,7 +70,7 @@ protected:
                 cppNetMgrHandleDataElementSent(&TheDsyCppNetMgr, s.identifier, s.size, s.data);
             }
         cppNetMgrAllDataReceived(&TheDsyCppNetMgr);
-        dsyExecutorProcessChanges(ids.data(), static_cast<int32_t>(ids.size()));
+        applyBatch(ids);
         return ids;
     }
     static void* mapperArea(int32_t id) { return DsyMapperRtlDataList.retriveRtlDataElement(id)->getDataPtr(); }
@@ -151,7 +161,7 @@ TEST_F(DsyNetMgrTest, TheAcquisitionModeMaskIsClearedInTheFetchNotInTheSync)
     write({DSY_ACQ_MODE_ITEM}, [](int32_t, void* area) {
         static_cast<DsyAcqModeRecord*>(area)->changeMask |= DSY_ACQ_CHG_REF_WFM;
     });
-    dsyExecutorProcessChanges(ids.data(), static_cast<int32_t>(ids.size()));
+    applyBatch(ids);
     const auto* working = static_cast<const DsyAcqModeRecord*>(dsyWorkingRecord(DSY_ACQ_MODE_ITEM));
     EXPECT_EQ(working->changeMask, DSY_ACQ_CHG_SEL_WFM);
     EXPECT_EQ(working->selWfm, 0x0044C004u);

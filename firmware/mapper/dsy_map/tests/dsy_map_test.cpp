@@ -13,6 +13,8 @@
 
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "executors/display/dsy_executor.h"
+#include "executors/display/dsy_net_mgr_process.h"
 #include "display/dsy_tx_fields.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
@@ -30,6 +32,14 @@
 using namespace tmgrtest;
 
 namespace {
+
+// What the display net manager and then its executor do with a fetched batch.
+void applyBatch(std::vector<int32_t> ids)
+{
+    const auto count = static_cast<int32_t>(ids.size());
+    dsyNetMgrApplyOwnChanges(ids.data(), count);
+    dsyExecApplyChanges(ids.data(), count);
+}
 
 constexpr uint32_t DBMSfalse = 0x008B0004, DBMStrue = 0x008B4004;
 constexpr uint32_t OFF = 0x00264004, ON = 0x00268004;
@@ -158,7 +168,7 @@ protected:
     }
     void execute(const std::vector<int32_t>& ids)
     {
-        dsyExecutorProcessChanges(ids.data(), static_cast<int32_t>(ids.size()));
+        applyBatch(ids);
     }
     std::vector<int32_t> deliver()
     {

@@ -1,0 +1,230 @@
+#include "display/dsy_draw.h"
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "display/dsy_net_mgr.h"
+#include "display/dsy_sync.h"
+#include "display/records/dsy_items.h"
+#include "platform/sys_assert.h"
+#include "shellSym.h"
+#include "taskLib.h"
+#include "tickLib.h"
+#include "waveform/wfm_facade.h"
+#include "wdLib.h"
+
+volatile int32_t dsyWfmSetsDrawn = 0;
+volatile int32_t dsyFrameEndCount = 0;
+volatile int32_t dsyPreviewExpiredCount = 0;
+
+namespace {
+
+constexpr int kTraceSlots = 12;
+constexpr int kHistogramIndex = 21;
+constexpr int32_t kHistogramSlot = 22;
+
+std::atomic<int32_t> traceOn[kTraceSlots + 1];   // the last one: the histogram
+std::atomic<int32_t> chanListChanged{0};
+std::atomic<int32_t> mathListChanged{0};
+std::atomic<int32_t> histoListChanged{0};
+
+std::mutex recordLock;
+std::deque<DsyDrawnSet> drawn;
+std::deque<DsyCall> calls;
+
+WDOG_ID previewWatchdog = nullptr;
+
+std::atomic<int32_t>& traceFlag(int32_t slotIndex)
+{
+    SYS_ASSERT((0 <= slotIndex && slotIndex < kTraceSlots) || slotIndex == kHistogramIndex);
+    return traceOn[slotIndex == kHistogramIndex ? kTraceSlots : slotIndex];
+}
+
+int32_t testAndClear(std::atomic<int32_t>& flag) { return flag.exchange(0) != 0 ? 1 : 0; }
+
+void previewExpired(_Vx_usr_arg_t) { dsyPreviewExpiredCount = dsyPreviewExpiredCount + 1; }
+
+}  // namespace
+
+void dsyRecordCall(const char* entry, int32_t identifier)
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    calls.push_back({entry, identifier});
+    if (calls.size() > DSY_CALLS_KEPT)
+        calls.pop_front();
+}
+
+std::vector<DsyDrawnSet> dsyDrawnSets()
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    return {drawn.begin(), drawn.end()};
+}
+
+std::vector<DsyCall> dsyCalls()
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    return {calls.begin(), calls.end()};
+}
+
+int32_t dsyCallCount(const char* entry)
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    int32_t n = 0;
+    for (const DsyCall& c : calls)
+        if (std::strcmp(c.entry, entry) == 0)
+            ++n;
+    return n;
+}
+
+int32_t dsyShowRepeatedDraws()
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    std::set<std::tuple<int32_t, uint64_t, uint64_t>> seen;
+    int32_t repeated = 0;
+    for (const DsyDrawnSet& set : drawn)
+        for (const DsyDrawnWaveform& w : set.waveforms)
+            if (!seen.insert({w.slotId, w.transactionId, w.acquisitionCounter}).second)
+                ++repeated;
+    return repeated;
+}
+
+void dsyClearRecords()
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    drawn.clear();
+    calls.clear();
+}
+
+// ---- Start, exit, phases ----
+void dsyCppNetMgrStartup()
+{
+    dsyRecordCall("dsyCppNetMgrStartup");
+    TheDsyCppNetMgr.startupCppNetMgr();
+}
+
+void dsyInitialization()
+{
+    dsyRecordCall("dsyInitialization");
+    // The first settings pass asks for the live set.
+    chanListChanged = 1;
+    if (previewWatchdog == nullptr)
+        previewWatchdog = wdCreate();
+    SYS_ASSERT(previewWatchdog != nullptr);
+}
+
+void dsyTraceInit() { dsyRecordCall("dsyTraceInit"); }
+void dsyInit() { dsyRecordCall("dsyInit"); }
+
+void dsyPreviewStartTimer()
+{
+    dsyRecordCall("dsyPreviewStartTimer");
+    if (previewWatchdog != nullptr)
+        wdStart(previewWatchdog, static_cast<int>(sysClkRateGet() * 0.045) + 1, previewExpired, 0);
+}
+
+void dsyPreviewCancelTimer()
+{
+    dsyRecordCall("dsyPreviewCancelTimer");
+    if (previewWatchdog != nullptr)
+        wdCancel(previewWatchdog);
+}
+
+uint64_t getDsyTransactionId() { return TheDsyRtlDataList.getTransactionId(); }
+
+// ---- Settings applied by the net manager ----
+void dsyRepositionCursors()
+{
+    dsyRecordCall("dsyRepositionCursors");
+    dsyCopyToWorking(DSY_CURSOR_POS_ITEM, dsyReceivedRecord(DSY_CURSOR_POS_ITEM));
+}
+
+void dsyUpdateUserPaletteColors()
+{
+    dsyRecordCall("dsyUpdateUserPaletteColors");
+    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, dsyReceivedRecord(DSY_USER_PALETTE_ITEM));
+}
+
+// ---- Traces ----
+int32_t dsyTraceIsOn(int32_t slotIndex, int32_t) { return traceFlag(slotIndex).load() != 0 ? 1 : 0; }
+
+void dsySetTraceOn(int32_t slotIndex, bool on)
+{
+    if (traceFlag(slotIndex).exchange(on ? 1 : 0) == (on ? 1 : 0))
+        return;
+    if (slotIndex < 4)
+        chanListChanged = 1;
+    else if (slotIndex < 8)
+        mathListChanged = 1;
+    else if (slotIndex == kHistogramIndex)
+        histoListChanged = 1;
+}
+
+int32_t changesInChanList() { return testAndClear(chanListChanged); }
+int32_t changesInMathList() { return testAndClear(mathListChanged); }
+int32_t changesInHistoList() { return testAndClear(histoListChanged); }
+
+int32_t dsyGroupOfGrant(const WfmFacade* waveform)
+{
+    if (waveform == nullptr)
+        return -1;
+    const int32_t slot = waveform->slotId();
+    if (1 <= slot && slot <= 4)
+        return 0;
+    if (5 <= slot && slot <= 8)
+        return 1;
+    if (9 <= slot && slot <= 12)
+        return 2;
+    return slot == kHistogramSlot ? 3 : -1;
+}
+
+// ---- Drawing ----
+int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms)
+{
+    DsyDrawnSet set;
+    for (int32_t k = 0; k < count; ++k) {
+        const WfmFacade* w = waveforms[k];
+        DsyDrawnWaveform d{w->slotId(), w->transactionId(), w->acquisitionCounter(), 0, 0};
+        if (w->waveformCount() > 0) {
+            const WfmFacade::WaveformRecord& r = w->waveformRecord(0);
+            if (r.holdsData && r.curveBuffer != nullptr && r.curveBytes >= sizeof(int16_t)) {
+                d.samples = static_cast<int32_t>(r.curveBytes / sizeof(int16_t));
+                std::memcpy(&d.firstSample, r.curveBuffer, sizeof d.firstSample);
+            }
+        }
+        set.waveforms.push_back(d);
+    }
+    {
+        std::lock_guard<std::mutex> hold(recordLock);
+        drawn.push_back(std::move(set));
+        if (drawn.size() > DSY_DRAWN_SETS_KEPT)
+            drawn.pop_front();
+        calls.push_back({"dsyProcessWfmSet", count});
+        if (calls.size() > DSY_CALLS_KEPT)
+            calls.pop_front();
+    }
+    dsyWfmSetsDrawn = dsyWfmSetsDrawn + 1;
+    return 0;
+}
+
+void dsyPrepRefPlane() { dsyRecordCall("dsyPrepRefPlane"); }
+
+void dsyLiveFrameEndHook()
+{
+    dsyFrameEndCount = dsyFrameEndCount + 1;
+    taskDelay(1);
+}
+
+void dsySyncFastTimer() { dsyRecordCall("dsySyncFastTimer"); }
+void dsySyncSlowTimer() { dsyRecordCall("dsySyncSlowTimer"); }
+
+int32_t dsyZVHActive() { return 0; }
+
+SHELL_VAR(dsyWfmSetsDrawn);
+SHELL_VAR(dsyFrameEndCount);
+SHELL_VAR(dsyPreviewExpiredCount);
+SHELL_FUNC(dsyTraceIsOn);
+SHELL_FUNC(dsyShowRepeatedDraws);

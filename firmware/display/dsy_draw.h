@@ -1,0 +1,81 @@
+// What the display executor and the display net manager call of the display code:
+// the start and exit, the trace-on and list-changed flags, the set-drawing entry,
+// the pass hooks and the timer work. The trace engine is not part of the firmware
+// yet: drawing a set records it (slot ids, stamps, samples), and every entry below
+// records its call in the display's call log, which the shell and tests read.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class WfmFacade;
+
+// ---- Start, exit, phases ----
+void dsyCppNetMgrStartup();
+void dsyInitialization();
+void dsyTraceInit();
+void dsyInit();
+// The acquisition-preview watchdog: (clock rate x 0.045) + 1 ticks.
+void dsyPreviewStartTimer();
+void dsyPreviewCancelTimer();
+// The transaction of the display block's received list.
+uint64_t getDsyTransactionId();
+
+// ---- Settings applied by the net manager itself ----
+void dsyRepositionCursors();
+void dsyUpdateUserPaletteColors();
+
+// ---- Traces ----
+// 1 when the trace of slot index + 1 is displayed (index 0-11, or 21 the histogram;
+// any other index fails an assertion).
+int32_t dsyTraceIsOn(int32_t slotIndex, int32_t unused);
+// Sets the trace-on flag of slot index + 1; a change of a channel, math or histogram
+// trace sets the list-changed flag of its group. The trace sync calls it with the
+// trace states it receives.
+void dsySetTraceOn(int32_t slotIndex, bool on);
+// Test and clear of the list-changed flags.
+int32_t changesInChanList();
+int32_t changesInMathList();
+int32_t changesInHistoList();
+// 0 channel, 1 math, 2 reference, 3 histogram, -1 other (by the set's slot id).
+int32_t dsyGroupOfGrant(const WfmFacade* waveform);
+
+// ---- Drawing ----
+// Draws one granted set; returns 0.
+int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms);
+void dsyPrepRefPlane();
+// End of a drawn pass: waits one clock tick.
+void dsyLiveFrameEndHook();
+void dsySyncFastTimer();
+void dsySyncSlowTimer();
+// Nonzero while a fast-raster frame is in progress (never, until fast raster draws).
+int32_t dsyZVHActive();
+
+// ---- What the display recorded ----
+struct DsyDrawnWaveform {
+    int32_t slotId;
+    uint64_t transactionId;
+    uint64_t acquisitionCounter;
+    int32_t samples;       // samples the set's first waveform holds (0: none)
+    int16_t firstSample;   // its first sample, 0 when it holds none
+};
+struct DsyDrawnSet {
+    std::vector<DsyDrawnWaveform> waveforms;
+};
+struct DsyCall {
+    const char* entry;    // the entry's name
+    int32_t identifier;   // the data id of a sync entry, else 0
+};
+// The sets drawn, oldest first (the last DSY_DRAWN_SETS_KEPT of them), and the
+// calls (the last DSY_CALLS_KEPT); the counts cover every one since the start.
+constexpr int DSY_DRAWN_SETS_KEPT = 256;
+constexpr int DSY_CALLS_KEPT = 1024;
+std::vector<DsyDrawnSet> dsyDrawnSets();
+std::vector<DsyCall> dsyCalls();
+int32_t dsyCallCount(const char* entry);
+void dsyClearRecords();
+void dsyRecordCall(const char* entry, int32_t identifier = 0);
+// Waveforms among the kept drawn sets whose slot and stamps an earlier kept set
+// drew already (0: every acquisition drawn once).
+int32_t dsyShowRepeatedDraws();
+extern volatile int32_t dsyWfmSetsDrawn;
+extern volatile int32_t dsyFrameEndCount;

@@ -1,0 +1,501 @@
+// The display executor with the test as its net manager (a driver process that
+// creates it and reports what it sends back), as the execution timer (a process
+// that reports each request and answers each unregistration) and as the slot
+// manager (the test reads the slot manager's queue and answers each request
+// itself). The test clock stands still: each pass of the executor waits in the
+// frame-end hook until the test moves the clock on, so the test decides what the
+// executor finds queued between two passes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/dsy_draw.h"
+#include "display/dsy_net_mgr.h"
+#include "executive/signal_ids.h"
+#include "executive/slotmanager/slot_requests.h"
+#include "executive/src/rtl_signal_bridge.h"
+#include "executive/tests/exec_test_support.h"
+#include "executors/display/dsy_executor.h"
+#include "taskLib.h"
+#include "vxsim.h"
+#include "waveform/wfm_facade.h"
+
+using exectest::Collector;
+
+namespace {
+
+constexpr int32_t T_CREATE = 800;
+constexpr uint64_t T1 = 0x700000010ull;
+constexpr uint64_t T2 = 0x700000020ull;
+
+Collector* netMgrReports;
+Collector* timerReports;
+
+// ---- The net manager: creates the executor, reports what it sends back.
+void driverCreate(xPrsNode* self, xSignalNode) { xCreate(self, &aDsyExecutorSet); }
+void driverReport(xPrsNode* self, xSignalNode s) { exectest::report(self, netMgrReports->pid(), s->id, 0); }
+xProcessType driverType("dsyExecTestDriver", nullptr, 0);
+const xInstanceSet driverSet("aDsyExecDriver", &driverType);
+
+// ---- The execution timer: reports each request with its list id; answers an
+// unregistration.
+void timerReport(xPrsNode* self, xSignalNode s)
+{
+    exectest::report(self, timerReports->pid(), s->id, xGetWord(s, 5));
+    if (s->id == sig::execTimerUnregister) {
+        xSignalNode done = xNewSignal(sig::execTimerUnregistered, 0);
+        xOutput(self, &done, self->sender);
+    }
+}
+xProcessType fakeTimerType("dsyExecTestTimer", nullptr, 0);
+const xInstanceSet fakeTimerSet("aDsyExecTimer", &fakeTimerType);
+
+const bool declared = [] {
+    xStateDecl& idle = driverType.state("Idle");
+    idle.input(T_CREATE, driverCreate);
+    for (int32_t id : {sig::executorBorn, sig::updated, sig::stopped})
+        idle.input(id, driverReport);
+    driverType.start([](xPrsNode* self, xSignalNode) { xNextState(self, "Idle"); });
+    xStateDecl& timing = fakeTimerType.state("Timing");
+    for (int32_t id : {sig::execTimerRegister, sig::execTimerUnregister, sig::execTimerAck})
+        timing.input(id, timerReport);
+    fakeTimerType.start([](xPrsNode* self, xSignalNode) { xNextState(self, "Timing"); });
+    // No display net manager and no execution timer run in this program.
+    xConnect(&aDsyExecutorSet, "M1", &driverSet, {sig::executorBorn, sig::updated, sig::stopped});
+    xConnect(&aDsyExecutorSet, "T1", &fakeTimerSet,
+             {sig::execTimerRegister, sig::execTimerUnregister, sig::execTimerAck});
+    return true;
+}();
+
+// ---- The slot manager's queue, read by the test.
+struct Request {
+    int32_t id = -1;
+    int32_t readReqId = 0;
+    SlotReqList slots;
+    TimestampStructType stamp;
+    int32_t timeout = 0;
+
+    std::vector<int32_t> slotIds() const
+    {
+        std::vector<int32_t> out;
+        forEachListedSlot(slots, [&out](WfmSlotIdType id) {
+            out.push_back(id);
+            return true;
+        });
+        return out;
+    }
+};
+
+MSG_Q_ID slotQueue = nullptr;
+
+Request decode(const unsigned char* buf, int n)
+{
+    Request req;
+    auto* sig = reinterpret_cast<xSignalNode>(const_cast<unsigned char*>(buf));
+    req.id = sig->id;
+    SignalParamReader r(buf + SDT_HEADER_BYTES, static_cast<size_t>(n - SDT_HEADER_BYTES));
+    switch (req.id) {
+    case sig::Read:
+        r.getInt(&req.readReqId);
+        r.get(&req.slots);
+        r.get(&req.stamp);
+        r.getInt(&req.timeout);
+        break;
+    case sig::CancelSetRead:
+    case sig::ReadDoneList:
+        r.getInt(&req.readReqId);
+        r.get(&req.slots);
+        break;
+    case sig::RegisterReadAllBuffers:
+    case sig::UnregisterReadAllBuffers:
+        r.get(&req.slots);
+        break;
+    default:
+        break;
+    }
+    return req;
+}
+
+// The next request; id -1 when none came within the milliseconds.
+Request nextRequest(int timeoutMs = 20000)
+{
+    unsigned char buf[SDT_MAX_RECORD];
+    for (int waited = 0; waited <= timeoutMs; waited += 2) {
+        const int n = msgQReceive(slotQueue, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
+        if (n >= SDT_HEADER_BYTES)
+            return decode(buf, n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+bool eventually(const std::function<bool()>& cond, int ms = 20000)
+{
+    for (int k = 0; k < ms / 2; ++k) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cond();
+}
+
+// ---- Waveform sets the test grants; they live as long as the program.
+uint32_t waveformHandle(int32_t slot, uint64_t counter, uint64_t transaction)
+{
+    auto* w = new WfmFacade();
+    w->setSlotId(slot);
+    w->setAcquisitionCounter(counter);
+    w->setTransactionId(transaction);
+    return xPointerToWord(w);
+}
+
+struct Drawn {
+    std::vector<int32_t> slots;
+    uint64_t counter;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+std::vector<Drawn> drawnSets()
+{
+    std::vector<Drawn> out;
+    for (const DsyDrawnSet& s : dsyDrawnSets()) {
+        Drawn d{{}, s.waveforms.empty() ? 0 : s.waveforms[0].acquisitionCounter};
+        for (const DsyDrawnWaveform& w : s.waveforms)
+            d.slots.push_back(w.slotId);
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<std::string> callsNamed(std::initializer_list<const char*> names)
+{
+    std::vector<std::string> out;
+    for (const DsyCall& c : dsyCalls())
+        for (const char* n : names)
+            if (std::strcmp(c.entry, n) == 0)
+                out.push_back(c.entry);
+    return out;
+}
+
+class DsyExecutorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        netMgrReports = new Collector();
+        timerReports = new Collector();
+        slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
+        slotMgr_env_mq = slotQueue;
+        static SDL_PId cell = SDL_NULL;
+        dsyCppNetMgrInit(&cell);
+        vxsimClockManual(true);
+        driver = xCreate(nullptr, &driverSet);
+        xCreate(nullptr, &fakeTimerSet);
+    }
+
+    // Creates the executor and takes its start: read-all for the channel slots, both
+    // timer lists, born and updated, and the first pass waiting in its frame end.
+    void start()
+    {
+        dsyClearRecords();
+        exectest::sendFromEnv(driver, T_CREATE);
+        ASSERT_EQ(netMgrReports->next().code, sig::executorBorn);
+        ASSERT_EQ(netMgrReports->next().code, sig::updated);
+        exec = aDsyExecutorSet.newest();
+        ASSERT_NE(exec, SDL_NULL);
+        const Request all = nextRequest();
+        ASSERT_EQ(all.id, sig::RegisterReadAllBuffers);
+        EXPECT_EQ(all.slotIds(), (std::vector<int32_t>{1, 2, 3, 4}));
+        const exectest::Report fast = timerReports->next();
+        const exectest::Report slow = timerReports->next();
+        EXPECT_EQ(fast.code, sig::execTimerRegister);
+        EXPECT_EQ(fast.value, sig::EXEC_TIMER_FAST_LIST);
+        EXPECT_EQ(slow.code, sig::execTimerRegister);
+        EXPECT_EQ(slow.value, sig::EXEC_TIMER_SLOW_LIST);
+        ASSERT_TRUE(eventually([this] { return dsyFrameEndCount >= 1 && blocked(); }));
+        EXPECT_TRUE(dsyExecInitialized());
+    }
+
+    // The executor's task blocked: right after its frame end counted a pass, only
+    // the frame end's one-tick wait blocks it.
+    bool blocked() const { return taskIsReady(taskNameToId(const_cast<char*>("aDsyExecutor"))) == FALSE; }
+
+    // Ends the frame-end wait of the pass counted last, once the executor waits in it.
+    void tick()
+    {
+        const int32_t frames = dsyFrameEndCount;
+        ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount == frames && blocked(); }));
+        vxsimClockAdvance(1);
+    }
+
+    // Lets the pass that waits in its frame end finish; returns once the next pass
+    // waits there, after everything queued before it was served.
+    void pass()
+    {
+        const int32_t before = dsyFrameEndCount;
+        tick();
+        ASSERT_TRUE(eventually([this, before] { return dsyFrameEndCount > before && blocked(); }));
+    }
+
+    // A settings batch under a transaction (the ids after the transaction's 0).
+    void settings(uint64_t transaction, std::initializer_list<int32_t> ids = {})
+    {
+        TheDsyRtlDataList.updateTransactionId(transaction);
+        RtlDataIdChangedType changes;
+        changes.dataId[0] = 0;
+        changes.changeCount = 1;
+        for (int32_t id : ids)
+            changes.dataId[static_cast<size_t>(changes.changeCount++)] = id;
+        alignas(8) unsigned char buf[SDT_MAX_RECORD] = {};
+        auto* s = reinterpret_cast<xSignalNode>(buf);
+        s->id = sig::updateSettings;
+        s->receiver = exec;
+        SignalParamWriter w(xParams(s), RtlDataIdChangedType::kBytes);
+        w.put(changes);
+        ASSERT_EQ(xSendWaiting(exec, buf, SDT_HEADER_BYTES + RtlDataIdChangedType::kBytes), OK);
+    }
+
+    // A settings batch served between two passes, answered with updated.
+    void settingsPass(uint64_t transaction, std::initializer_list<int32_t> ids = {})
+    {
+        settings(transaction, ids);
+        pass();
+        ASSERT_EQ(netMgrReports->next().code, sig::updated);
+    }
+
+    void grant(int32_t readReqId, uint64_t counter, uint64_t transaction, std::initializer_list<int32_t> slots)
+    {
+        SlotDataList data;
+        for (int32_t slot : slots)
+            data.slotData[static_cast<size_t>(data.numberOfEntries++)] = waveformHandle(slot, counter, transaction);
+        const TimestampStructType stamp(counter, transaction);
+        sendReadGrant(exec, &readReqId, &stamp, &data);
+    }
+
+    void cancelled(int32_t readReqId) { sendSetReadCancelled(exec, &readReqId); }
+
+    static void expectRead(const Request& r, int32_t readReqId, std::vector<int32_t> slots,
+                           const TimestampStructType& stamp)
+    {
+        EXPECT_EQ(r.id, sig::Read);
+        EXPECT_EQ(r.readReqId, readReqId);
+        EXPECT_EQ(r.slotIds(), slots);
+        EXPECT_EQ(r.stamp, stamp);
+        EXPECT_EQ(r.timeout, DSY_READ_TIMEOUT_WORD);
+    }
+
+    static void expectRequest(const Request& r, int32_t id, int32_t readReqId, std::vector<int32_t> slots)
+    {
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.readReqId, readReqId);
+        EXPECT_EQ(r.slotIds(), slots);
+    }
+
+    static bool noRequest() { return nextRequest(300).id == -1; }
+
+    static SDL_PId driver;
+    SDL_PId exec = SDL_NULL;
+};
+SDL_PId DsyExecutorTest::driver = SDL_NULL;
+
+TEST_F(DsyExecutorTest, WithNoTraceDisplayedNoReadGoesOutAndEachPassOnlyEndsItsFrame)
+{
+    start();
+    settingsPass(T1, {0x100000});
+    for (int k = 0; k < 3; ++k)
+        pass();
+    EXPECT_TRUE(noRequest());
+    EXPECT_TRUE(drawnSets().empty());
+    EXPECT_EQ(callsNamed({"dsyInitialization", "dsyTraceInit", "dsySyncTD", "dsySyncingDone"}),
+              (std::vector<std::string>{"dsyInitialization", "dsyTraceInit", "dsySyncTD", "dsySyncingDone"}));
+}
+
+TEST_F(DsyExecutorTest, EachLiveGrantIsDrawnOnceReleasedAtOnceAndReadAgainNewerUnderTheTransaction)
+{
+    start();
+    dsySetTraceOn(2, true);   // channel 3
+    dsySetTraceOn(4, true);   // math 1
+    dsySetTraceOn(0, true);   // channel 1
+    settingsPass(T1);
+    expectRead(nextRequest(), 100, {1, 3, 5}, TimestampStructType(0, T1));
+
+    for (uint64_t counter : {7u, 9u, 15u}) {
+        grant(100, counter, T1, {1, 3, 5});
+        pass();
+        expectRequest(nextRequest(), sig::ReadDoneList, 100, {1, 3, 5});
+        expectRead(nextRequest(), 100, {1, 3, 5}, TimestampStructType(counter, T1));
+    }
+    // A pass with nothing granted draws nothing and asks nothing.
+    pass();
+    EXPECT_TRUE(noRequest());
+    EXPECT_EQ(drawnSets(), (std::vector<Drawn>{{{1, 3, 5}, 7}, {{1, 3, 5}, 9}, {{1, 3, 5}, 15}}));
+
+    // A new transaction re-reads from its start, cancelling the pending read.
+    settings(T2);
+    tick();
+    expectRequest(nextRequest(), sig::CancelSetRead, 100, {1, 3, 5});
+    cancelled(100);
+    expectRead(nextRequest(), 100, {1, 3, 5}, TimestampStructType(0, T2));
+    EXPECT_EQ(netMgrReports->next().code, sig::updated);
+}
+
+TEST_F(DsyExecutorTest, ATraceTurnedOnCancelsThePendingLiveReadAndAGrantCrossingTheCancelIsDropped)
+{
+    start();
+    dsySetTraceOn(4, true);    // math 1
+    dsySetTraceOn(8, true);    // reference 1
+    dsySetTraceOn(21, true);   // the histogram
+    settingsPass(T1);
+    expectRead(nextRequest(), 100, {5}, TimestampStructType(0, T1));
+    expectRead(nextRequest(), 103, {22}, TimestampStructType(0, T1));
+    exectest::sendFromEnv(exec, sig::ReqStaticWfms);
+    pass();
+    expectRead(nextRequest(), 102, {9}, TimestampStructType(0, T1));
+
+    // Channel 2 on under the same transaction: the list-changed flag re-requests.
+    const int32_t frames = dsyFrameEndCount;
+    dsySetTraceOn(1, true);
+    settings(T1);
+    tick();
+    expectRequest(nextRequest(), sig::CancelSetRead, 100, {5});
+    // While the cancel is under way: the live grant that crossed it, and the static
+    // grant of the pending reference read.
+    grant(100, 3, T1, {5});
+    grant(102, 4, T1, {9});
+    cancelled(100);
+    expectRead(nextRequest(), 100, {2, 5}, TimestampStructType(0, T1));
+    expectRequest(nextRequest(), sig::CancelSetRead, 103, {22});
+    cancelled(103);
+    expectRead(nextRequest(), 103, {22}, TimestampStructType(0, T1));
+    ASSERT_EQ(netMgrReports->next().code, sig::updated);
+
+    // The next pass draws the stored static grant, never the crossed live one.
+    ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+    pass();
+    expectRequest(nextRequest(), sig::ReadDoneList, 102, {9});
+    EXPECT_TRUE(noRequest());
+    EXPECT_EQ(drawnSets(), (std::vector<Drawn>{{{9}, 4}}));
+}
+
+TEST_F(DsyExecutorTest, StaticRequestsReadOncePerTransactionAndAStaticGrantIsDrawnAtOnce)
+{
+    start();
+    dsySetTraceOn(10, true);   // reference 3
+    dsySetTraceOn(8, true);    // reference 1
+    settingsPass(T1);
+    EXPECT_TRUE(noRequest()) << "references are read only on request";
+
+    exectest::sendFromEnv(exec, sig::ReqStaticWfms);
+    exectest::sendFromEnv(exec, sig::ReqStaticWfms);
+    pass();
+    expectRead(nextRequest(), 102, {9, 11}, TimestampStructType(0, T1));
+    EXPECT_TRUE(noRequest()) << "a second request under the same transaction sends no read";
+
+    // The grant, then a settings batch behind it: the grant is drawn when it is
+    // taken, after the reference plane was cleared and before the batch.
+    dsyClearRecords();
+    grant(102, 5, T1, {9, 11});
+    settings(T1);
+    pass();
+    ASSERT_EQ(netMgrReports->next().code, sig::updated);
+    expectRequest(nextRequest(), sig::ReadDoneList, 102, {9, 11});
+    EXPECT_EQ(callsNamed({"dsyPrepRefPlane", "dsyProcessWfmSet", "dsySyncingDone"}),
+              (std::vector<std::string>{"dsyPrepRefPlane", "dsyProcessWfmSet", "dsySyncingDone"}));
+    EXPECT_EQ(drawnSets(), (std::vector<Drawn>{{{9, 11}, 5}}));
+
+    // Drawn, so not pending: a new transaction's request reads again from its start.
+    settingsPass(T2);
+    exectest::sendFromEnv(exec, sig::ReqStaticWfms);
+    pass();
+    expectRead(nextRequest(), 102, {9, 11}, TimestampStructType(0, T2));
+}
+
+TEST_F(DsyExecutorTest, EveryTimerTickIsAnsweredWithItsOwnListId)
+{
+    start();
+    struct Case {
+        int32_t listId;
+        const char* work;   // the display entry the tick runs, if any
+    };
+    for (const Case& c : {Case{1000, "dsySyncFastTimer"}, Case{2000, "dsySyncSlowTimer"}, Case{7, nullptr}}) {
+        const int32_t fastBefore = dsyCallCount("dsySyncFastTimer");
+        const int32_t slowBefore = dsyCallCount("dsySyncSlowTimer");
+        exectest::sendFromEnv(exec, sig::execTimerTick, {c.listId});
+        pass();
+        const exectest::Report ack = timerReports->next();
+        EXPECT_EQ(ack.code, sig::execTimerAck) << c.listId;
+        EXPECT_EQ(ack.value, c.listId);
+        const bool fast = c.work != nullptr && std::strcmp(c.work, "dsySyncFastTimer") == 0;
+        const bool slow = c.work != nullptr && std::strcmp(c.work, "dsySyncSlowTimer") == 0;
+        EXPECT_EQ(dsyCallCount("dsySyncFastTimer"), fastBefore + (fast ? 1 : 0)) << c.listId;
+        EXPECT_EQ(dsyCallCount("dsySyncSlowTimer"), slowBefore + (slow ? 1 : 0)) << c.listId;
+    }
+}
+
+TEST_F(DsyExecutorTest, TheStopLeavesBothListsAndReadAllKillsTheSlotsThenReinitialisesTheDisplay)
+{
+    start();
+    dsyClearRecords();
+    exectest::sendFromEnv(exec, sig::die);
+    tick();
+    const exectest::Report fast = timerReports->next();
+    EXPECT_EQ(fast.code, sig::execTimerUnregister);
+    EXPECT_EQ(fast.value, sig::EXEC_TIMER_FAST_LIST);
+    const exectest::Report slow = timerReports->next();
+    EXPECT_EQ(slow.code, sig::execTimerUnregister);
+    EXPECT_EQ(slow.value, sig::EXEC_TIMER_SLOW_LIST);
+    const Request all = nextRequest();
+    EXPECT_EQ(all.id, sig::UnregisterReadAllBuffers);
+    EXPECT_EQ(all.slotIds(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(nextRequest().id, sig::KillSlots);
+
+    // A tick while the slots die is not answered, and the stop goes on.
+    exectest::sendFromEnv(exec, sig::execTimerTick, {1000});
+    EXPECT_TRUE(dsyExecInitialized());
+    sendSlotsKilled(exec);
+    ASSERT_TRUE(eventually([this] { return !dsyExecInitialized() && blocked(); }));
+    EXPECT_EQ(dsyCallCount("dsyInit"), 0) << "re-initialised before its 2-tick wait";
+    vxsimClockAdvance(1);
+    EXPECT_EQ(netMgrReports->next(300).code, -1) << "stopped after one tick of its 2-tick wait";
+    vxsimClockAdvance(1);
+    EXPECT_EQ(netMgrReports->next().code, sig::stopped);
+    EXPECT_EQ(dsyCallCount("dsyInit"), 1);
+    EXPECT_TRUE(eventually([] { return aDsyExecutorSet.liveCount() == 0; }));
+    EXPECT_EQ(timerReports->next(300).code, -1) << "the tick queued during the stop was answered";
+}
+
+TEST_F(DsyExecutorTest, AModeChangeDuringAPassLetsThePassCycleGoOn)
+{
+    start();
+    dsySetTraceOn(0, true);
+    settingsPass(T1);
+    expectRead(nextRequest(), 100, {1}, TimestampStructType(0, T1));
+
+    // A batch that cancels the live read keeps the executor waiting for the cancel
+    // with the next cycle's signal kept; the mode change arrives behind it, so it
+    // is taken once the pass has been prepared.
+    dsySetTraceOn(2, true);
+    settings(T1);
+    tick();
+    expectRequest(nextRequest(), sig::CancelSetRead, 100, {1});
+    const int32_t frames = dsyFrameEndCount;
+    exectest::sendFromEnv(exec, sig::dsy_modeChange);
+    cancelled(100);
+    expectRead(nextRequest(), 100, {1, 3}, TimestampStructType(0, T1));
+    ASSERT_EQ(netMgrReports->next().code, sig::updated);
+    EXPECT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }))
+        << "the pass cycle stopped";
+
+    // And it goes on drawing.
+    grant(100, 2, T1, {1, 3});
+    pass();
+    expectRequest(nextRequest(), sig::ReadDoneList, 100, {1, 3});
+    expectRead(nextRequest(), 100, {1, 3}, TimestampStructType(2, T1));
+}
+
+}  // namespace
