@@ -99,35 +99,56 @@ uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<vo
     return id;
 }
 
+// Slot 1 as read so far: each write waits until the last one was read (previews
+// write too), so whatever waits for the executor reads slot 1 meanwhile.
+TimestampStructType seen{};
+void readSlot(int timeoutMs)
+{
+    Grant g;
+    while (acqtest::theSlotReader().read({1}, seen, &g, timeoutMs))
+        seen = g.stamp;
+}
+bool whileReading(const std::function<bool()>& cond)
+{
+    return eventually([&cond] {
+        readSlot(20);
+        return cond();
+    });
+}
+
 // The board's frames: the nth armed since the reset, and being acquired.
 bool frameArmed(int nth)
 {
-    return eventually([nth] { return acqTriggerSimFramesArmed() >= nth && acqTriggerSimArmed(); });
+    return whileReading([nth] { return acqTriggerSimFramesArmed() >= nth && acqTriggerSimArmed(); });
 }
 // Completes n frames, each once the engine armed it; the engine then arms the next
 // frame of the series, or the next series once the executor moved this one.
 void completeFrames(int n)
 {
     for (int k = 0; k < n; ++k) {
-        ASSERT_TRUE(eventually([] { return acqTriggerSimArmed(); })) << "no frame armed";
+        ASSERT_TRUE(whileReading([] { return acqTriggerSimArmed(); })) << "no frame armed";
         const int armed = acqTriggerSimFramesArmed();
         ASSERT_TRUE(acqTriggerSimTrigger());
-        ASSERT_TRUE(eventually([armed] { return acqTriggerSimFramesArmed() > armed; })) << "no frame after it";
+        ASSERT_TRUE(whileReading([armed] { return acqTriggerSimFramesArmed() > armed; })) << "no frame after it";
     }
-}
-
-// Reads whatever slot 1 offers newer than the stamp (each write waits until the
-// last one was read); returns the newest stamp.
-TimestampStructType drain(TimestampStructType after)
-{
-    Grant g;
-    while (acqtest::theSlotReader().read({1}, after, &g, 300))
-        after = g.stamp;
-    return after;
 }
 
 // Records moved from the engine into the slots so far (each move fills one).
 int moves() { return wfmGetCount; }
+// Reads slot 1 until n records were moved in all, and then what they wrote.
+bool movedTo(int n)
+{
+    if (!whileReading([n] { return moves() >= n; }))
+        return false;
+    readSlot(300);
+    return true;
+}
+// What slot 1 offers now, read; the moves so far.
+int settled()
+{
+    readSlot(300);
+    return moves();
+}
 
 class AcqTrevanishExecutorTest : public ::testing::Test {
 protected:
@@ -192,24 +213,20 @@ TEST_F(AcqTrevanishExecutorTest, TheSegmentedTypeRunsItsExecutorWhichMovesEachCo
     segmentedRunning();
     EXPECT_EQ(aAcqExecutorSet.liveCount(), 0);
     EXPECT_NE(xTaskOfPid(aAcqTrevanishexecutorSet.newest()), 0);
-    TimestampStructType seen = drain(TimestampStructType{});
-    const int before = moves();
+    const int before = settled();
     // Frames one after another: two of three move nothing yet.
     completeFrames(2);
     EXPECT_EQ(acqEngineFrames(), 2);
-    seen = drain(seen);
-    EXPECT_EQ(moves(), before) << "a series is moved only when complete";
+    EXPECT_EQ(settled(), before) << "a series is moved only when complete";
     completeFrames(1);
-    Grant g;
-    ASSERT_TRUE(acqtest::theSlotReader().read({1}, seen, &g));
-    EXPECT_EQ(g.transactionIds[0], transaction);
-    EXPECT_EQ(moves(), before + 1);
+    ASSERT_TRUE(movedTo(before + 1));
+    EXPECT_EQ(seen.transactionId, transaction);
+    const uint64_t first = seen.acquisitionCounter;
     // The next series follows.
     completeFrames(3);
-    Grant next;
-    ASSERT_TRUE(acqtest::theSlotReader().read({1}, g.stamp, &next));
-    EXPECT_GT(next.counters[0], g.counters[0]);
-    EXPECT_EQ(moves(), before + 2);
+    ASSERT_TRUE(movedTo(before + 2));
+    EXPECT_GT(seen.acquisitionCounter, first);
+    EXPECT_EQ(settled(), before + 2);
 
     // Back to real time: the segmented executor stops, the real-time one runs.
     mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
@@ -221,7 +238,6 @@ TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAre
 {
     segmentedRunning();
     completeFrames(3);
-    TimestampStructType seen = drain(TimestampStructType{});
     // A pause while the setting still runs: the engine stops at once.
     completeFrames(1);
     sendSdlSignal_acqPause();
@@ -237,22 +253,17 @@ TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAre
     // Two frames, the third in progress: the pause ends the series with two.
     completeFrames(2);
     ASSERT_TRUE(frameArmed(armedBefore + 3));
-    seen = drain(seen);
-    const int before = moves();
+    const int before = settled();
     sendSdlSignal_acqPause();
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     EXPECT_EQ(acqEngineFrames(), 2) << "the frame in progress is not counted";
     EXPECT_FALSE(acqTriggerSimArmed());
-    seen = drain(seen);
-    EXPECT_EQ(moves(), before) << "paused: the frames wait for the next run";
+    EXPECT_EQ(settled(), before) << "paused: the frames wait for the next run";
 
     // The next run moves them before anything else is acquired.
     const int armed = acqTriggerSimFramesArmed();
     sendSdlSignal_acqRun();
-    EXPECT_TRUE(eventually([&] {
-        seen = drain(seen);
-        return moves() == before + 1;
-    }));
+    EXPECT_TRUE(movedTo(before + 1));
     EXPECT_TRUE(frameArmed(armed + 1)) << "the next series starts after the move";
 }
 
@@ -278,13 +289,9 @@ TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFram
     });
     ASSERT_EQ(aAcqTrevanishexecutorSet.liveCount(), 1);
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
-    TimestampStructType seen = drain(TimestampStructType{});
-    const int before = moves();
+    const int before = settled();
     completeFrames(3);
-    EXPECT_TRUE(eventually([&] {
-        seen = drain(seen);
-        return moves() == before + 1;
-    }));
+    EXPECT_TRUE(movedTo(before + 1));
 }
 
 TEST_F(AcqTrevanishExecutorTest, ARestartWhileTheSettingRunsStopsAtOnceAndMovesNothingOfTheSeries)
@@ -292,21 +299,16 @@ TEST_F(AcqTrevanishExecutorTest, ARestartWhileTheSettingRunsStopsAtOnceAndMovesN
     segmentedRunning();
     completeFrames(3);
     completeFrames(2);
-    TimestampStructType seen = drain(TimestampStructType{});
-    const int before = moves();
+    const int before = settled();
     const int32_t stops = acqEngineStopCount();
     const int armed = acqTriggerSimFramesArmed();
     const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
     EXPECT_EQ(acqEngineStopCount(), stops + 1);
     ASSERT_TRUE(frameArmed(armed + 1)) << "restarted";
     EXPECT_EQ(acqEngineFrames(), 0);
-    seen = drain(seen);
-    EXPECT_EQ(moves(), before) << "the two frames of the stopped series were not moved";
+    EXPECT_EQ(settled(), before) << "the two frames of the stopped series were not moved";
     completeFrames(3);
-    EXPECT_TRUE(eventually([&] {
-        seen = drain(seen);
-        return moves() == before + 1;
-    }));
+    EXPECT_TRUE(movedTo(before + 1));
     EXPECT_EQ(seen.transactionId, restart);
 }
 
