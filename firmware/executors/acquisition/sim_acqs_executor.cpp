@@ -1,5 +1,7 @@
 #include "executors/acquisition/sim_acqs_executor.h"
 
+#include <algorithm>
+
 #include "acquisition/acq_engine.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
@@ -96,7 +98,8 @@ void actOnChanges(xPrsNode* self, xPrdNode* frame)
     SimAcqExecutorVars& v = vars(self);
     ChangesLocals& l = xLocals<ChangesLocals>(frame);
     const RtlDataIdChangedType& changes = l.params.changes;
-    while (l.next < changes.changeCount) {
+    const int32_t count = std::min<int32_t>(changes.changeCount, static_cast<int32_t>(RtlDataIdArrayType::kCells));
+    while (l.next < count) {
         const int32_t id = changes.dataId[static_cast<size_t>(l.next++)];
         if (id == kAcqStateId) {
             sendDeleteSlot(self->self, SDL_NULL, kSlot);
