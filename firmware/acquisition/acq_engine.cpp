@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "acquisition/acq_engine_task.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_running.h"
 #include "digitizer/acq_strobes.h"
@@ -58,6 +59,9 @@ std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> engineStarts{0};
 std::atomic<int32_t> engineStops{0};
 std::atomic<int32_t> acqRunning{0};
+// The last start went to the engine task (segmented acquisitions); the others are
+// started and reported at once.
+std::atomic<bool> useAcqEngine{false};
 uint64_t timeOfCreation = 0;
 bool templatesCreated = false;
 bool singleSeqComplete = false;
@@ -124,6 +128,13 @@ void startAcqEngine()
 {
     ++engineStarts;
     singleSeqComplete = false;
+    if (getMappedAcquireType() == ACQ_TYPE_TREVANISH) {
+        useAcqEngine = true;
+        acqengine::startSeries(horizFrameCountReceived().value);
+        taskDelay(0);
+        return;
+    }
+    useAcqEngine = false;
     if (!isAcqRunning())
         startAcqEnable();
     sendSdlSignal_inputAvailable();
@@ -137,18 +148,34 @@ void startAcqEnable()
     taskDelay(0);
 }
 
-int32_t isAcqEngineDone() { return acqSimEngineDone; }
+int32_t isAcqEngineDone()
+{
+    if (useAcqEngine)
+        return acqengine::done() ? 1 : 0;
+    return acqSimEngineDone;
+}
 
 void sdtAcqEngStopNow()
 {
     ++engineStops;
+    if (acqengine::requestStop(1))
+        return;   // the engine freezes and reports the shutdown
+    freezeAcq();
+    sendSdlSignal_acqHwShutDown();
+}
+
+void sdtAcqEngTrevanishStop()
+{
+    ++engineStops;
+    if (acqengine::requestStop(2))
+        return;   // the engine reports the shutdown, then the frames so far
     freezeAcq();
     sendSdlSignal_acqHwShutDown();
 }
 
 int32_t prepareToMove()
 {
-    const int32_t frames = acqSimEngineFrames;
+    const int32_t frames = useAcqEngine ? acqengine::takeFrames() : acqSimEngineFrames;
     if (frames > 0) {
         ++acqCountStatistic;
         if (singleSeqSetUp())
@@ -222,6 +249,8 @@ uint64_t nextTimeOfCreation()
 uint64_t currTimeOfCreation() { return timeOfCreation; }
 
 // ---- Header templates ----
+
+bool acqWfmHeaderTemplatesExist() { return templatesCreated; }
 
 void acqCreateDefaultWfmHeaderTemplates()
 {

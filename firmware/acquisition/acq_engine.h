@@ -1,6 +1,8 @@
 // The acquisition engine as the acquisition executors use it, in its least form:
-// no engine task, so a start runs the simulated board and reports the input at
-// once, and a move fills the record from the simulated test signal. Beside it the
+// with the segmented acquire type a start goes to the engine task, which acquires
+// the series' frames on the board and reports them when complete; otherwise a start
+// runs the simulated board and reports the input at once. A move fills the record
+// from the simulated test signal. Beside it the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
 //
@@ -76,6 +78,10 @@ void startAcqEngine();
 void startAcqEnable();
 int32_t isAcqEngineDone();
 void sdtAcqEngStopNow();
+// Segmented stop: an engine acquiring a series ends it (the frame in progress not
+// counted), posts acqHwShutDown and then inputAvailable for the frames completed so
+// far; otherwise acqHwShutDown is posted at once.
+void sdtAcqEngTrevanishStop();
 int32_t prepareToMove();
 void moveAcqToSlot(int32_t channel, WfmFacade* waveform);
 bool continueAcquisition();
@@ -87,6 +93,8 @@ void dmuxTimeSync();
 void acqFastTimerHandler();
 void acqSlowTimerHandler();
 
+// Frames of the segmented series under way or last completed (the engine task's).
+int32_t acqEngineFrames();
 // Starts and stops of the engine so far (each start one acquisition).
 int32_t acqEngineStartCount();
 int32_t acqEngineStopCount();
@@ -99,6 +107,7 @@ uint64_t currTimeOfCreation();
 // ---- Header templates ----
 // Once: slot ids 1 to 4 and a default template per channel; a second call asserts.
 void acqCreateDefaultWfmHeaderTemplates();
+bool acqWfmHeaderTemplatesExist();
 int32_t getHeaderChangeFlag(int32_t channel);
 void setHeaderChangeFlag(int32_t channel, int32_t value);
 int32_t getAnyHeaderChange();

@@ -4,6 +4,7 @@
 #include "executive/signal_ids.h"
 #include "executive/src/system_init_proc.h"
 #include "executors/acquisition/acq_executor_process.h"
+#include "executors/acquisition/acq_trevanish_executor.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_log.h"
@@ -23,8 +24,10 @@ const xInstanceSet* acqExecutorSetOf(uint32_t acqType)
     case ACQ_TYPE_RT:
     case ACQ_TYPE_ET:
         return &aAcqExecutorSet;
+    case ACQ_TYPE_TREVANISH:
+        return &aAcqTrevanishexecutorSet;
     default:
-        // Roll, fast raster and segmented get theirs when they are built.
+        // Roll and fast raster get theirs when they are built.
         return nullptr;
     }
 }

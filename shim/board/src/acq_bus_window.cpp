@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "acq_trigger_sim.h"
 #include "acqboard_internal.h"
 #include "acqboard_registers.h"
 #include "demux_dsp_sim.h"
@@ -44,6 +45,7 @@ void wireBoard()
     acqboardSerialInstall();
     acqboardRegistersInstall();
     demuxDspSimInstall();
+    acqTriggerSimInstall();
 }
 }  // namespace
 

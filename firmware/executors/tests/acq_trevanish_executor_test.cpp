@@ -1,0 +1,315 @@
+// The segmented acquisition executor running for real under the acquisition net
+// manager: the test plays the block's mapping runs, and the trigger of the simulated
+// board (each frame completes when the test says so), while the acquisition engine's
+// task acquires the frames of each series through the PAI's acquisition-done
+// interrupt. A reading executor takes channel slot 1 through the slot manager.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "acq_slot_reader.h"
+#include "acq_trigger_sim.h"
+#include "acquisition/acq_engine.h"
+#include "acquisition/horiz_records.h"
+#include "exec_test_support.h"
+#include "executive/signal_ids.h"
+#include "executive/slotmanager/slot_control.h"
+#include "executive/src/execution_timer.h"
+#include "executive/src/rtl_signal_bridge.h"
+#include "executors/acquisition/acq_executor_process.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
+#include "executors/acquisition/acq_trevanish_executor.h"
+#include "hw_db_fixture.h"
+#include "mapper/acq_rtl_data.h"
+#include "mapper/block_mapper_lists.h"
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/up_data_sender.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
+#include "platform/test_signal/test_signal.h"
+#include "platform/wfm_mem.h"
+#include "sysLib.h"
+#include "taskLib.h"
+
+using acqtest::eventually;
+using acqtest::Grant;
+using exectest::sendFromEnv;
+
+namespace {
+
+constexpr uint32_t kOn = ACQ_CHANNEL_ON;
+constexpr uint32_t kOff = ACQ_CHANNEL_OFF;
+constexpr uint32_t ACQrun = 0x00660004;
+constexpr uint32_t ACQstop = 0x00664004;
+constexpr uint32_t ACQbuttonStop = 0x00004004;
+constexpr uint32_t ACQstopped = 0x006C8004;
+constexpr uint32_t ACQtrevanishing = 0x00BCC004;
+constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
+
+// ---- What goes up the immediate queue: the acquisition status values.
+std::mutex upLock;
+std::vector<int64_t> statuses;
+
+void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
+{
+    if (static_cast<uint32_t>(paramId) != acqMgr_acqStatus || size != 4)
+        return;
+    int32_t w;
+    std::memcpy(&w, data, 4);
+    std::lock_guard<std::mutex> hold(upLock);
+    statuses.push_back(w);
+}
+int64_t lastStatus()
+{
+    std::lock_guard<std::mutex> hold(upLock);
+    return statuses.empty() ? 0 : statuses.back();
+}
+
+// ---- The block's mapper side: the test's items and its mapping runs.
+HorizAcqState acqState{};
+uint32_t acqType = 0;
+HorizUserUnits userUnits{};
+HorizRunStop runStop{};
+int32_t frameCount = 1;
+uint64_t transaction = 0x1000;
+std::atomic<uint64_t> lastPass{0};
+
+void notePass() { lastPass = getAcqTransactionId(); }
+
+// One mapping run writing the items named; returns its transaction id once the
+// executor has applied the batch.
+uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {})
+{
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    write();
+    for (int32_t id : items)
+        list.openDataForWrite(id);
+    list.updateTransactionId(++transaction);
+    const uint64_t id = transaction;
+    list.consumeChanges();
+    list.unlock();
+    EXPECT_TRUE(eventually([id] {
+        return lastPass.load() == id && TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
+    })) << "batch " << id << " not applied";
+    return id;
+}
+
+// Slot 1 as read so far: each write waits until the last one was read (previews
+// write too), so whatever waits for the executor reads slot 1 meanwhile.
+TimestampStructType seen{};
+void readSlot(int timeoutMs)
+{
+    Grant g;
+    while (acqtest::theSlotReader().read({1}, seen, &g, timeoutMs))
+        seen = g.stamp;
+}
+bool whileReading(const std::function<bool()>& cond)
+{
+    return eventually([&cond] {
+        readSlot(20);
+        return cond();
+    });
+}
+
+// The board's frames: the nth armed since the reset, and being acquired.
+bool frameArmed(int nth)
+{
+    return whileReading([nth] { return acqTriggerSimFramesArmed() >= nth && acqTriggerSimArmed(); });
+}
+// Completes n frames, each once the engine armed it; the engine then arms the next
+// frame of the series, or the next series once the executor moved this one.
+void completeFrames(int n)
+{
+    for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(whileReading([] { return acqTriggerSimArmed(); })) << "no frame armed";
+        const int armed = acqTriggerSimFramesArmed();
+        ASSERT_TRUE(acqTriggerSimTrigger());
+        ASSERT_TRUE(whileReading([armed] { return acqTriggerSimFramesArmed() > armed; })) << "no frame after it";
+    }
+}
+
+// Records moved from the engine into the slots so far (each move fills one).
+int moves() { return wfmGetCount; }
+// Reads slot 1 until n records were moved in all, and then what they wrote.
+bool movedTo(int n)
+{
+    if (!whileReading([n] { return moves() >= n; }))
+        return false;
+    readSlot(300);
+    return true;
+}
+// What slot 1 offers now, read; the moves so far.
+int settled()
+{
+    readSlot(300);
+    return moves();
+}
+
+class AcqTrevanishExecutorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hwtest::startDatabase(4 << 20);
+        wfmMemInit(0);
+        ASSERT_NE(wfmMemInitialized, 0);
+        paiSimInstall();
+        paiSimReset();
+        paiInit();
+        acqTriggerSimReset();
+        acqTriggerSimSetAutoFrames(false);
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
+            UpMapperQueues[q] = new MapperUpDataSender();
+            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+        }
+        UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
+        new exectest::Environment();
+        ASSERT_EQ(slotMgrStart(), OK);
+        xCreate(nullptr, &executionTimerSet);
+
+        MapperRtlDataList& list = AcqMapperRtlDataList;
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
+        list.addRtlData(*new MapperRtlData(HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits));
+        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
+        list.addRtlData(*new MapperRtlData(HORIZ_FRAME_COUNT_ITEM, &frameCount, sizeof frameCount));
+        const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
+        sendFromEnv(netMgr, sig::systemInit);
+        sendFromEnv(netMgr, sig::systemHookup);
+        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
+        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,
+                               HORIZ_FRAME_COUNT_ITEM};
+        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 5, new ConsFuncObject(&notePass));
+        list.registerCppNetMgr(&TheAcqCppNetMgr);
+        sendFromEnv(netMgr, sig::systemStartup);
+        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
+        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+    }
+
+    // A segmented executor running channel 1 with series of three frames.
+    static void segmentedRunning()
+    {
+        mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM, HORIZ_FRAME_COUNT_ITEM}, [] {
+            acqType = ACQ_TYPE_TREVANISH;
+            runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+            frameCount = 3;
+            acqState.chanState[0] = kOn;
+            for (int ch = 1; ch < ACQ_CHANNELS; ++ch)
+                acqState.chanState[ch] = kOff;
+            acqState.rlRestricted = 1;
+        });
+        ASSERT_EQ(aAcqTrevanishexecutorSet.liveCount(), 1);
+        ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
+    }
+};
+
+TEST_F(AcqTrevanishExecutorTest, TheSegmentedTypeRunsItsExecutorWhichMovesEachCompletedSeries)
+{
+    segmentedRunning();
+    EXPECT_EQ(aAcqExecutorSet.liveCount(), 0);
+    EXPECT_NE(xTaskOfPid(aAcqTrevanishexecutorSet.newest()), 0);
+    const int before = settled();
+    // Frames one after another: two of three move nothing yet.
+    completeFrames(2);
+    EXPECT_EQ(acqEngineFrames(), 2);
+    EXPECT_EQ(settled(), before) << "a series is moved only when complete";
+    completeFrames(1);
+    ASSERT_TRUE(movedTo(before + 1));
+    EXPECT_EQ(seen.transactionId, transaction);
+    const uint64_t first = seen.acquisitionCounter;
+    // The next series follows.
+    completeFrames(3);
+    ASSERT_TRUE(movedTo(before + 2));
+    EXPECT_GT(seen.acquisitionCounter, first);
+    EXPECT_EQ(settled(), before + 2);
+
+    // Back to real time: the segmented executor stops, the real-time one runs.
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
+    EXPECT_TRUE(eventually([] { return aAcqTrevanishexecutorSet.liveCount() == 0; }));
+    EXPECT_EQ(aAcqExecutorSet.liveCount(), 1);
+}
+
+TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAreMovedAfterTheNextRun)
+{
+    segmentedRunning();
+    completeFrames(3);
+    // A pause while the setting still runs: the engine stops at once.
+    completeFrames(1);
+    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
+    EXPECT_EQ(acqEngineFrames(), 0) << "a stop now keeps no frames";
+    // Paused, the setting goes to stop; then a run with the setting still at stop.
+    mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
+    const int armedBefore = acqTriggerSimFramesArmed();
+    sendSdlSignal_acqRun();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
+    ASSERT_TRUE(frameArmed(armedBefore + 1));
+
+    // Two frames, the third in progress: the pause ends the series with two.
+    completeFrames(2);
+    ASSERT_TRUE(frameArmed(armedBefore + 3));
+    const int before = settled();
+    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
+    EXPECT_EQ(acqEngineFrames(), 2) << "the frame in progress is not counted";
+    EXPECT_FALSE(acqTriggerSimArmed());
+    EXPECT_EQ(settled(), before) << "paused: the frames wait for the next run";
+
+    // The next run moves them before anything else is acquired.
+    const int armed = acqTriggerSimFramesArmed();
+    sendSdlSignal_acqRun();
+    EXPECT_TRUE(movedTo(before + 1));
+    EXPECT_TRUE(frameArmed(armed + 1)) << "the next series starts after the move";
+}
+
+TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFramesEvenWithTheSettingAtStop)
+{
+    segmentedRunning();
+    mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
+    completeFrames(1);
+    sendSdlSignal_acqPause();   // the setting at stop: a segmented stop keeping one frame
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
+    ASSERT_EQ(getAcqRunState(), 0);
+    EXPECT_EQ(acqEngineFrames(), 1);
+    // Replaced while paused with the frame kept: the stop of die takes the immediate
+    // branch, which forgets it, so the next segmented executor acquires again.
+    const int32_t stops = acqEngineStopCount();
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
+    ASSERT_TRUE(eventually([] { return aAcqTrevanishexecutorSet.liveCount() == 0; }));
+    EXPECT_EQ(acqEngineStopCount(), stops + 1);
+    EXPECT_EQ(acqEngineFrames(), 0);
+    mappingRun({HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
+        acqType = ACQ_TYPE_TREVANISH;
+        runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+    });
+    ASSERT_EQ(aAcqTrevanishexecutorSet.liveCount(), 1);
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
+    const int before = settled();
+    completeFrames(3);
+    EXPECT_TRUE(movedTo(before + 1));
+}
+
+TEST_F(AcqTrevanishExecutorTest, ARestartWhileTheSettingRunsStopsAtOnceAndMovesNothingOfTheSeries)
+{
+    segmentedRunning();
+    completeFrames(3);
+    completeFrames(2);
+    const int before = settled();
+    const int32_t stops = acqEngineStopCount();
+    const int armed = acqTriggerSimFramesArmed();
+    const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
+    EXPECT_EQ(acqEngineStopCount(), stops + 1);
+    ASSERT_TRUE(frameArmed(armed + 1)) << "restarted";
+    EXPECT_EQ(acqEngineFrames(), 0);
+    EXPECT_EQ(settled(), before) << "the two frames of the stopped series were not moved";
+    completeFrames(3);
+    EXPECT_TRUE(movedTo(before + 1));
+    EXPECT_EQ(seen.transactionId, restart);
+}
+
+}  // namespace
