@@ -186,6 +186,7 @@ def drive(fx, click, double_click, move, wheel_shift, type_keys):
     # Right click takes the capture; a move outside still reaches the child.
     mark = len(fx.lines())
     click(127, 119, button=3)
+    fx.idle()   # the child takes the capture when it handles the button, not when it is pressed
     move(105, 85)
     fx.idle()
     check("child WM_MOUSEMOVE 0 -15 -25" in fx.since(mark), "captured move: %s" % fx.since(mark))

@@ -367,6 +367,10 @@ namespace {
 bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
 {
     const bool remove = (flags & PM_REMOVE) != 0;
+    {
+        std::lock_guard lock(q.m);
+        q.holding = false;   // back at the queue: what it took before is done
+    }
     q.pump();
     if (sessionEndRequested())
         endSession();
@@ -379,8 +383,10 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
             for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
                 if (hwndMatches(h, it->msg.hwnd) && inRange(it->msg.message, min, max)) {
                     found = *it;
-                    if (remove)
+                    if (remove) {
                         q.posted.erase(it);
+                        q.holding = true;
+                    }
                     ok = true;
                     break;
                 }
@@ -452,6 +458,10 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
 DWORD waitQueue(ThreadQueue& q, DWORD n, const HANDLE* hs, BOOL all, DWORD ms, UINT mask, HWND h,
                 UINT min, UINT max)
 {
+    {
+        std::lock_guard lock(q.m);
+        q.holding = false;
+    }
     q.waitMask = mask;
     q.waitHwnd = h;
     q.waitMin = min;
@@ -515,7 +525,7 @@ bool allQueuesIdle()
     for (auto& q : all) {
         {
             std::lock_guard lock(q->m);
-            if (!q->posted.empty() || !q->sent.empty() || q->busy.load() != 0)
+            if (!q->posted.empty() || !q->sent.empty() || q->busy.load() != 0 || q->holding)
                 return false;
         }
         if (paintWaiting(q->tid, nullptr) != nullptr)

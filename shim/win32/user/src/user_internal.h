@@ -107,6 +107,9 @@ public:
     int sendDepth = 0;
     bool ownsWindows = false;
     std::atomic<int> busy{0};  // a message or send being handled (for allQueuesIdle)
+    // A message taken off the queue and the thread not back at its queue yet: it is
+    // being handled even before it reaches DispatchMessage (guarded by m).
+    bool holding = false;
 };
 
 // The calling thread's queue, made on first use.
