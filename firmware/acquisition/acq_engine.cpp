@@ -186,7 +186,10 @@ int32_t prepareToMove()
 
 void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
 {
-    const uint32_t type = getMappedAcquireType();
+    // The type this acquisition was made with: the one the executor applied, not
+    // one that a newer batch brought the net manager meanwhile.
+    const uint32_t applied = horizAcqTypeReceived().value;
+    const uint32_t type = applied == 0 ? ACQ_TYPE_RT : applied;
     if (type != ACQ_TYPE_RT && type != ACQ_TYPE_TREVANISH && type != ACQ_TYPE_ET) {
         SYS_logMsg("moveAcqToSlot: acquire type 0x%x cannot be moved\n", static_cast<_Vx_usr_arg_t>(type));
         SYS_ASSERT(false);

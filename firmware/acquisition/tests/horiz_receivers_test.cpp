@@ -5,9 +5,13 @@
 
 #include <cstring>
 
+#include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
+#include "taskLib.h"
+#include "vxsim.h"
+#include "waveform/wfm_facade.h"
 
 namespace {
 
@@ -74,4 +78,25 @@ TEST_F(HorizReceivers, EachItemIsKeptWholeInThePassThatFollows)
     EXPECT_EQ(horizResetEventsReceived(), 2u) << "each delivery is an event";
     EXPECT_EQ(horizRunStopReceived().deliveries, 2u);
     EXPECT_EQ(horizRunStopReceived().value.runState, 0x00664004u);
+}
+
+namespace {
+
+WfmFacade unbufferedWaveform;   // no curve buffer: the move has nothing to fill
+void moveIntoUnbuffered() { moveAcqToSlot(0, &unbufferedWaveform); }
+
+}  // namespace
+
+TEST_F(HorizReceivers, AMoveTakesTheAcquireTypeTheExecutorAppliedNotOneJustArrived)
+{
+    deliver(HORIZ_ACQ_TYPE_ITEM, ACQ_TYPE_RT);
+    acqProcessChanges();
+    // A newer batch brings roll to the net manager while the executor still moves
+    // what it acquired in real time.
+    deliver(HORIZ_ACQ_TYPE_ITEM, ACQ_TYPE_ROLL);
+    ASSERT_EQ(getMappedAcquireType(), ACQ_TYPE_ROLL);
+    ASSERT_EQ(horizAcqTypeReceived().value, ACQ_TYPE_RT);
+    TASK_ID mover = taskSpawn("tMove", 100, 0, 0, moveIntoUnbuffered);
+    ASSERT_NE(mover, ERROR);
+    EXPECT_EQ(vxsimTaskWait(mover, 30000), 0) << "the move stopped on the acquire type";
 }
