@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "variant_internal.h"
 
 namespace {
 
@@ -18,37 +19,7 @@ VARTYPE& vartypeOf(SAFEARRAY* psa)
 }
 
 // Bytes per element, 0 for a type an array cannot hold.
-ULONG elementSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_R8:
-        return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(void*);
-    case VT_DECIMAL:
-        return sizeof(DECIMAL);
-    case VT_VARIANT:
-        return sizeof(VARIANT);
-    default:
-        return 0;
-    }
-}
+ULONG elementSize(VARTYPE vt) { return static_cast<ULONG>(win32::com::valueSize(vt)); }
 
 USHORT featuresOf(VARTYPE vt)
 {
