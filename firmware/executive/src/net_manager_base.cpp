@@ -360,6 +360,19 @@ void killExecListWithTimeout(xPrsNode* self, const ExecIdList& list)
     xCallProcedure(self, &killExecListProc, &params, sizeof params);
 }
 
+void netMgrSendDiagReady(xPrsNode* self, int32_t netMgrId)
+{
+    NetMgrList list;
+    list.numberOfNetMgrs = 1;
+    list.netMgrs[0] = netMgrId;
+    constexpr size_t bytes = 4 + NetMgrList::kBytes;
+    xSignalNode out = xNewSignal(sig::netAct, bytes);
+    SignalParamWriter w(xParams(out), bytes);
+    w.putInt(sig::DIAG_READY);
+    w.put(list);
+    xOutput(self, &out, xFindReceiver(sig::netAct, self));
+}
+
 void netMgrDeclareStatic(const xInstanceSet* set, const char* sysInitGate)
 {
     xConnect(&sysInitializationProcSet, sysInitGate, set, {sig::systemInit, sig::systemHookup, sig::systemStartup});

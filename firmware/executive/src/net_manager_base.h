@@ -56,6 +56,9 @@ extern int32_t killExecListDebug;
 void getAllRtlData(xPrsNode* self, CppNetMgr* cppNetMgr, RtlDataIdChangedType* changedIds);
 void killExecutorWithTimeout(xPrsNode* self, SDL_PId executor, int32_t osTaskId);
 void killExecListWithTimeout(xPrsNode* self, const ExecIdList& list);
+// Tells the activity coordinator that this net manager (its id in the net-manager
+// list) is ready for diagnostics.
+void netMgrSendDiagReady(xPrsNode* self, int32_t netMgrId);
 
 // A static net manager set: its channels from the system initialisation process's
 // gate (the phases), to that process (phaseComplete) and to the activity

@@ -137,18 +137,7 @@ void changesUpdated(xPrsNode*, xPrdNode* frame, xSignalNode)
 }
 
 // ---- processActCoorRequest ----
-void sendDiagReady(xPrsNode* self)
-{
-    NetMgrList list;
-    list.numberOfNetMgrs = 1;
-    list.netMgrs[0] = sig::NETMGR_ACQ;
-    constexpr size_t bytes = 4 + NetMgrList::kBytes;
-    xSignalNode out = xNewSignal(sig::netAct, bytes);
-    SignalParamWriter w(xParams(out), bytes);
-    w.putInt(sig::DIAG_READY);
-    w.put(list);
-    xOutput(self, &out, xFindReceiver(sig::netAct, self));
-}
+void sendDiagReady(xPrsNode* self) { netMgrSendDiagReady(self, sig::NETMGR_ACQ); }
 
 void actStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {

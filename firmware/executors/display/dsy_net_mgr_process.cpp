@@ -74,18 +74,7 @@ void changesActNet(xPrsNode* self, xPrdNode* frame, xSignalNode s)
 }
 
 // ---- processActCoorRequest ----
-void sendDiagReady(xPrsNode* self)
-{
-    NetMgrList list;
-    list.numberOfNetMgrs = 1;
-    list.netMgrs[0] = sig::NETMGR_DSY;
-    constexpr size_t bytes = 4 + NetMgrList::kBytes;
-    xSignalNode out = xNewSignal(sig::netAct, bytes);
-    SignalParamWriter w(xParams(out), bytes);
-    w.putInt(sig::DIAG_READY);
-    w.put(list);
-    xOutput(self, &out, xFindReceiver(sig::netAct, self));
-}
+void sendDiagReady(xPrsNode* self) { netMgrSendDiagReady(self, sig::NETMGR_DSY); }
 
 void actStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
