@@ -86,17 +86,20 @@ protected:
     // Creates the executor and takes its reports of birth and of the set-up.
     void create()
     {
+        setsDue = xTimerSetsTaken() + 1;   // the pacing of the set-up
         executor = xCreate(nullptr, &aSimAcqExecutorSet);
         EXPECT_EQ(collector->next().code, sig::executorBorn);
         EXPECT_EQ(collector->next().code, sig::updated);
     }
 
-    // One tick once the executor has taken its timer.
+    // One tick once the timer service has taken every pacing the executor set so far
+    // (the set-up's, one per acquisition, one per batch): a clock moved before the
+    // latest one is taken would leave that one due a tick later, never reached.
     void tick()
     {
-        ASSERT_TRUE(eventually([this] { return xTimerSetsTaken() > setsSeen; })) << "pacing timer not set";
-        setsSeen = xTimerSetsTaken();
+        ASSERT_TRUE(eventually([this] { return xTimerSetsTaken() >= setsDue; })) << "pacing timer not set";
         vxsimClockAdvance(1);
+        ++setsDue;   // the acquisition restarts the pacing
     }
 
     // The next waveform newer than the last read one.
@@ -125,6 +128,7 @@ protected:
         std::vector<int32_t> words{static_cast<int32_t>(ids.size())};
         words.insert(words.end(), ids.begin(), ids.end());
         sendBatch(words);
+        ++setsDue;   // the batch restarts the pacing
         EXPECT_EQ(collector->next().code, sig::updated);
     }
     void sendBatch(const std::vector<int32_t>& words)
@@ -141,7 +145,7 @@ protected:
 
     static Collector* collector;
     SDL_PId executor = SDL_NULL;
-    uint32_t setsSeen = 0;
+    uint32_t setsDue = 0;
     TimestampStructType last{};
 };
 Collector* SimAcqsExecutorTest::collector = nullptr;
