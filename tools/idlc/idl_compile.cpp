@@ -198,9 +198,9 @@ private:
         }
     }
 
-    win32::typelib::TypeSpec spec(const Type& t) const
+    win32::typelib::TypeChain chainOf(const Type& t) const
     {
-        win32::typelib::TypeSpec s;
+        win32::typelib::TypeChain s;
         int pointers = t.pointers;
         uint16_t base;
         uint32_t ref = 0;
@@ -210,7 +210,7 @@ private:
             {"OLE_COLOR", VT_UI4_}, {"HRESULT", VT_HRESULT_}, {"void", VT_VOID_}, {"BYTE", VT_UI1_},
             {"unsigned char", VT_UI1_}, {"DWORD", VT_UI4_}, {"unsigned long", VT_UI4_}};
         if (t.name == "SAFEARRAY") {
-            win32::typelib::TypeSpec e = spec(*t.elem);
+            win32::typelib::TypeChain e = chainOf(*t.elem);
             s.chain.assign(pointers, VT_PTR_);
             s.chain.push_back(VT_SAFEARRAY_);
             s.chain.insert(s.chain.end(), e.chain.begin(), e.chain.end());
@@ -270,7 +270,7 @@ private:
             e.name = a.name;
             e.doc = doc(a.attrs);
             e.guid = optionalUuid(a.attrs, a.line);
-            e.alias = spec(a.type);
+            e.alias = chainOf(a.type);
             if (hasAttribute(a.attrs, "hidden")) e.flags |= TF_FHIDDEN;
             break;
         }
@@ -395,7 +395,7 @@ private:
                                             + std::to_string(it->second.line) + ")"};
             }
             seen.insert({f.memid, {f.invkind, m.name, m.line}});
-            f.ret = spec(m.ret);
+            f.ret = chainOf(m.ret);
             if (!itf.dispinterface && f.ret.chain != std::vector<uint16_t>{VT_HRESULT_})
                 throw Fault{m.line, "method '" + m.name + "' of an interface must return HRESULT"};
             for (size_t k = 0; k < m.params.size(); ++k) {
@@ -403,7 +403,7 @@ private:
                 checkAttributes(p.attrs, p.line);
                 win32::typelib::Param q;
                 q.name = p.name;
-                q.type = spec(p.type);
+                q.type = chainOf(p.type);
                 if (hasAttribute(p.attrs, "in")) q.flags |= PF_IN;
                 if (hasAttribute(p.attrs, "out")) q.flags |= PF_OUT;
                 if (hasAttribute(p.attrs, "lcid")) q.flags |= PF_LCID;

@@ -34,7 +34,7 @@ public:
         u16(g.Data3);
         for (BYTE b : g.Data4) u8(b);
     }
-    void type(const TypeSpec& t)
+    void type(const TypeChain& t)
     {
         u8(static_cast<uint8_t>(t.chain.size()));
         for (uint16_t vt : t.chain) u16(vt);
@@ -83,9 +83,9 @@ public:
         for (BYTE& b : g.Data4) b = u8();
         return g;
     }
-    TypeSpec type()
+    TypeChain type()
     {
-        TypeSpec t;
+        TypeChain t;
         uint8_t n = u8();
         for (uint8_t i = 0; i < n && ok_; ++i) t.chain.push_back(u16());
         t.ref = u32();
@@ -256,7 +256,7 @@ bool read(const uint8_t* data, size_t size, Library& lib, std::string& error)
         if (ref & kImportedRef) return ((ref >> 16) & 0x7FFF) < out.imports.size();
         return ref < out.types.size();
     };
-    auto typeOk = [&](const TypeSpec& s) { return !s.chain.empty() && (s.chain.back() != 29 || refOk(s.ref)); };
+    auto typeOk = [&](const TypeChain& s) { return !s.chain.empty() && (s.chain.back() != 29 || refOk(s.ref)); };
     for (const TypeEntry& t : out.types) {
         bool good = t.kind != 6 || typeOk(t.alias);
         good = good && (t.alias.chain.empty() || typeOk(t.alias));

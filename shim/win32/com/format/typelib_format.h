@@ -21,7 +21,7 @@ namespace win32::typelib {
 inline constexpr uint32_t kImportedRef = 0x80000000u;
 inline constexpr uint16_t kFormatVersion = 1;
 
-struct TypeSpec {
+struct TypeChain {
     std::vector<uint16_t> chain;  // e.g. VT_PTR, VT_SAFEARRAY, VT_R8
     uint32_t ref = 0;             // the VT_USERDEFINED type at the chain's end
 };
@@ -29,7 +29,7 @@ struct TypeSpec {
 struct Param {
     std::string name;
     uint16_t flags = 0;  // PARAMFLAG_*
-    TypeSpec type;
+    TypeChain type;
 };
 
 struct Func {
@@ -40,7 +40,7 @@ struct Func {
     uint16_t slot = 0;     // vtable slot
     std::string name;
     std::string doc;
-    TypeSpec ret;
+    TypeChain ret;
     std::vector<Param> params;
 };
 
@@ -64,7 +64,7 @@ struct TypeEntry {
     uint16_t major = 0;
     uint16_t minor = 0;
     uint16_t vtableSlots = 0;  // slots of the whole table, base included
-    TypeSpec alias;
+    TypeChain alias;
     std::vector<EnumValue> values;
     std::vector<Func> funcs;
     std::vector<ImplType> impls;

@@ -46,18 +46,18 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-void buildTypeDesc(const typelib::TypeSpec& spec, TYPEDESC& out)
+void buildTypeDesc(const typelib::TypeChain& type, TYPEDESC& out)
 {
     TYPEDESC* cur = &out;
-    for (size_t i = 0; i < spec.chain.size(); ++i) {
+    for (size_t i = 0; i < type.chain.size(); ++i) {
         std::memset(cur, 0, sizeof(TYPEDESC));
-        cur->vt = spec.chain[i];
+        cur->vt = type.chain[i];
         if (cur->vt == VT_PTR || cur->vt == VT_SAFEARRAY) {
-            if (i + 1 == spec.chain.size()) break;  // damaged chain; reader refuses these
+            if (i + 1 == type.chain.size()) break;  // damaged chain; reader refuses these
             cur->lptdesc = new TYPEDESC{};
             cur = cur->lptdesc;
         } else if (cur->vt == VT_USERDEFINED) {
-            cur->hreftype = spec.ref;
+            cur->hreftype = type.ref;
         }
     }
 }

@@ -97,7 +97,7 @@ private:
 // The platform's own library of IUnknown and IDispatch ("stdole2.tlb").
 ITypeLib* stdOleLibrary();
 // A new TYPEDESC chain for a type of the library (free with freeTypeDesc).
-void buildTypeDesc(const typelib::TypeSpec& spec, TYPEDESC& out);
+void buildTypeDesc(const typelib::TypeChain& type, TYPEDESC& out);
 void freeTypeDesc(TYPEDESC& desc);
 
 // Names compare without regard to case (ASCII and code page 1252 letters).

@@ -15,7 +15,7 @@ namespace win32::com {
 
 namespace {
 
-typelib::TypeSpec simple(uint16_t vt)
+typelib::TypeChain simple(uint16_t vt)
 {
     return {{vt}, 0};
 }

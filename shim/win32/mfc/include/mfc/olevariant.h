@@ -1,4 +1,4 @@
-// The framework's OLE pieces the programs use: COleVariant (a VARIANT that frees
+// The framework's OLE parts the programs use: COleVariant (a VARIANT that frees
 // itself; narrow text is code page 1252), COleException and AfxOleInit.
 #pragma once
 
