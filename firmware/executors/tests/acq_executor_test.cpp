@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
@@ -53,15 +54,7 @@ constexpr uint32_t acqMgr_runStop = 0x00938070;
 constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
 constexpr uint32_t acqMgr_sequenceComplete = 0x0114C070;
 
-bool eventually(const std::function<bool()>& cond, int ms = 20000)
-{
-    for (int k = 0; k < ms / 2; ++k) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
+using acqtest::eventually;
 
 // ---- What goes up the immediate queue, one entry per value.
 struct UpValue {
@@ -152,81 +145,10 @@ uint64_t setChannels(std::initializer_list<uint32_t> states, int16_t rlRestricte
         executorRuns);
 }
 
-// ---- A reading executor: a queue with a pid.
-struct Grant {
-    TimestampStructType stamp;
-    std::vector<uint64_t> transactionIds;
-    std::vector<uint64_t> counters;
-    std::vector<double> horizScales;
-};
-
-class Reader {
-public:
-    Reader() : queue(msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO)), pid(xRegisterQueue(queue)) {}
-    // Reads the slots as one set, newer than `after`; false when no grant came.
-    bool read(std::initializer_list<WfmSlotIdType> ids, const TimestampStructType& after, Grant* out,
-              int timeoutMs = 20000)
-    {
-        SlotReqList list;
-        int cell = 0;
-        for (WfmSlotIdType id : ids) {
-            list.slotIds[static_cast<size_t>(cell++)] = id;
-            ++list.numberOfSlots;
-        }
-        const int32_t reqId = 100;
-        sendRead(pid, SDL_NULL, &reqId, &list, &after, 99999900);
-        unsigned char buf[SDT_MAX_RECORD];
-        for (int waited = 0; waited < timeoutMs; waited += 2) {
-            const int n = msgQReceive(queue, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
-            if (n < SDT_HEADER_BYTES) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            auto* sig = reinterpret_cast<xSignalNode>(buf);
-            if (sig->id != sig::ReadGrant)
-                continue;
-            SignalParamReader r(xParams(sig), static_cast<size_t>(n - SDT_HEADER_BYTES));
-            int32_t got = 0;
-            SlotDataList data;
-            r.getInt(&got);
-            r.get(&out->stamp);
-            r.get(&data);
-            out->transactionIds.clear();
-            out->counters.clear();
-            out->horizScales.clear();
-            for (int k = 0; k < data.numberOfEntries; ++k) {
-                auto* w = static_cast<WfmFacade*>(xWordToPointer(data.slotData[static_cast<size_t>(k)]));
-                out->transactionIds.push_back(w ? w->transactionId() : 0);
-                out->counters.push_back(w ? w->acquisitionCounter() : 0);
-                out->horizScales.push_back(w ? w->userView().horizScale : 0);
-            }
-            sendReadDoneList(pid, SDL_NULL, &reqId, &list);
-            return true;
-        }
-        // Nothing came: the read is withdrawn (a grant crossing it is the slots' to
-        // take back).
-        sendCancelSetRead(pid, SDL_NULL, &reqId, &list);
-        for (int waited = 0; waited < 20000; waited += 2) {
-            const int n = msgQReceive(queue, reinterpret_cast<char*>(buf), sizeof buf, NO_WAIT);
-            if (n >= SDT_HEADER_BYTES && reinterpret_cast<xSignalNode>(buf)->id == sig::SetReadCancelled)
-                break;
-            if (n < SDT_HEADER_BYTES)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
-private:
-    MSG_Q_ID queue;
-    SDL_PId pid;
-};
-
-// One for the program: its queue lives as long as the slot manager may answer it.
-Reader& theReader()
-{
-    static Reader* reader = new Reader();
-    return *reader;
-}
+// ---- A reading executor: the shared slot reader.
+using acqtest::Grant;
+using Reader = acqtest::SlotReader;
+Reader& theReader() { return acqtest::theSlotReader(); }
 
 SDL_PId netMgr = SDL_NULL;
 exectest::Collector* diagRequester = nullptr;

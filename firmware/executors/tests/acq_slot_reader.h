@@ -32,6 +32,7 @@ struct Grant {
     TimestampStructType stamp;
     std::vector<uint64_t> transactionIds;
     std::vector<uint64_t> counters;
+    std::vector<double> horizScales;
 };
 
 class SlotReader {
@@ -66,10 +67,12 @@ public:
             r.get(&data);
             out->transactionIds.clear();
             out->counters.clear();
+            out->horizScales.clear();
             for (int k = 0; k < data.numberOfEntries; ++k) {
                 auto* w = static_cast<WfmFacade*>(xWordToPointer(data.slotData[static_cast<size_t>(k)]));
                 out->transactionIds.push_back(w ? w->transactionId() : 0);
                 out->counters.push_back(w ? w->acquisitionCounter() : 0);
+                out->horizScales.push_back(w ? w->userView().horizScale : 0);
                 if (look && w)
                     look(w);
             }
