@@ -3,8 +3,8 @@
 # "Slot_Control" after the waveform memory, publishes its queue, and it is still
 # waiting for requests 100 and 600 ticks later without having stopped or logged a
 # cancellation, kill or deletion fault. The acquisition executor's first batch makes
-# the slot of channel 1 (on from the factory); nothing reads at boot, so no
-# consistent-set process exists, and no slot has logged.
+# the slot of channel 1 (on from the factory), which the display executor then
+# reads (each read's consistent set comes and goes), and no slot has logged.
 # Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -16,7 +16,6 @@ startBoard
 cat >&3 <<'INPUT'
 taskNameToId "Slot_Control"
 taskNameToId "Slot"
-taskNameToId "Consistent_Set"
 slotMgr_env_mq
 i
 INPUT
@@ -37,13 +36,6 @@ tid=$(value 'taskNameToId "Slot_Control"')
 case "$tid" in
   "value = -1 "*|"") fail "no Slot_Control task: $tid" ;;
 esac
-for name in Consistent_Set; do
-  tid=$(value "taskNameToId \"$name\"")
-  case "$tid" in
-    "value = -1 "*) ;;
-    *) fail "a $name task at boot: $tid" ;;
-  esac
-done
 queue=$(value "slotMgr_env_mq")
 case "$queue" in
   "value = 0 "*|"") fail "slotMgr_env_mq is not published: $queue" ;;
