@@ -494,7 +494,8 @@ TEST_F(AcqExecutorTest, DiagnosticsStopTheExecutorAndTheNextBatchCreatesOne)
         const exectest::Report ready = diagRequester->next();
         EXPECT_EQ(ready.code, sig::actNet) << round;
         EXPECT_EQ(ready.value, sig::DIAG_READY) << round;
-        EXPECT_EQ(aAcqExecutorSet.liveCount(), 0) << round;
+        // The executor's last signal goes out just before its process ends.
+        EXPECT_TRUE(eventually([] { return aAcqExecutorSet.liveCount() == 0; })) << round;
         diagRequest(env->coordinator, sig::DIAG_DONE);
     }
     setChannels({kOn, kOff, kOff, kOff});

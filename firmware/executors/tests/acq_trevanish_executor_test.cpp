@@ -211,7 +211,7 @@ protected:
 TEST_F(AcqTrevanishExecutorTest, TheSegmentedTypeRunsItsExecutorWhichMovesEachCompletedSeries)
 {
     segmentedRunning();
-    EXPECT_EQ(aAcqExecutorSet.liveCount(), 0);
+    EXPECT_TRUE(eventually([] { return aAcqExecutorSet.liveCount() == 0; }));
     EXPECT_NE(xTaskOfPid(aAcqTrevanishexecutorSet.newest()), 0);
     const int before = settled();
     // Frames one after another: two of three move nothing yet.
