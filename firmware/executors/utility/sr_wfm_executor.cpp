@@ -314,7 +314,11 @@ void getReadGrantCancelled(xPrsNode* self, xPrdNode* frame, xSignalNode)
     srWfmClearAllReadRequests();
     v.readRequested = 0;
     updateRefTransId(self, v.destSkipped);
-    sendPendingRead(self, *xLocals<ReadLocals>(frame).set);
+    // A grant that crossed the cancellation was copied into the set with its own
+    // stamp; the read goes again under the current transaction.
+    srWfmCSetInfo& set = *xLocals<ReadLocals>(frame).set;
+    set.timeStamp = TimestampStructType(0, v.transactionId);
+    sendPendingRead(self, set);
     xPrdNextState(frame, "waitForReadGrant");
 }
 
