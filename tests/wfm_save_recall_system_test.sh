@@ -64,7 +64,7 @@ INPUT
 sendSet 0x00FF0070 -1 4 v4
 sendSet 0x00E64068 -1 132 name
 sendSet 0x00E68070 -1 4 v5
-waitFor "srWfmExecutorSaves" "value = 1 " "the executor did not save channel 1"
+waitFor "srWfmUpMapSaves" "value = 1 " "the executor did not save channel 1"
 waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the save"
 saved=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CH1.WFM")
 [ -n "$saved" ] || fail "no CH1.WFM in the data root's reference waveforms folder"

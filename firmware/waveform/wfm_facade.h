@@ -47,11 +47,23 @@ public:
     void setSrPoints(std::vector<int16_t> points) { srPoints = std::move(points); }
     const std::vector<int16_t>& getSrPoints() const { return srPoints; }
 
+    // A reference's record: static (no longer live), the slot its data came from,
+    // and whether it still holds a preview.
+    bool isStaticSet() const { return staticSet; }
+    void makeStatic() { staticSet = true; }
+    int32_t sourceSlotId() const { return sourceSlot; }
+    void setSourceSlotId(int32_t slot) { sourceSlot = slot; }
+    bool isPreviewed() const { return previewed; }
+    void setPreviewed(bool p) { previewed = p; }
+
 private:
     RefWfmHeader srHeader;
     uint32_t srSource = 0;
     int32_t srSlot = 0;
     std::vector<int16_t> srPoints;
+    bool staticSet = false;
+    int32_t sourceSlot = 0;
+    bool previewed = false;
 
     // ---- Waveform set: its waveforms (one, or one per frame of a fast-frame set),
     // each with a data type and a curve buffer inside the one block the set's owner

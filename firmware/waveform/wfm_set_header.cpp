@@ -69,3 +69,9 @@ void wfmInitializeAllWaveformBuffersToNull(WfmFacade* header) { header->markAllC
 void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId) { waveform->setTransactionId(transactionId); }
 
 void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count) { waveform->setAcquisitionCounter(count); }
+
+void wfmMakeWfmSetStatic(WfmFacade* waveform) { waveform->makeStatic(); }
+
+void wfmSetSourceSlotID(WfmFacade* waveform, WfmSlotIdType slotId) { waveform->setSourceSlotId(slotId); }
+
+void wfmMakeWfmNotPreviewed(WfmFacade* waveform) { waveform->setPreviewed(false); }

@@ -30,3 +30,8 @@ void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId);
 void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count);
 // The slot id of the set behind the header.
 WfmSlotIdType wfmGetSlotID(const WfmFacade* header);
+// A record of a reference: marked static (no longer live), the slot its data came
+// from, and a previewed record turned into a normal one.
+void wfmMakeWfmSetStatic(WfmFacade* waveform);
+void wfmSetSourceSlotID(WfmFacade* waveform, WfmSlotIdType slotId);
+void wfmMakeWfmNotPreviewed(WfmFacade* waveform);

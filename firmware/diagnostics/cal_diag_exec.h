@@ -1,0 +1,28 @@
+// The utility block's entries into calibration and diagnostics: the checks of the
+// diagnostic mode (utility item 0x400000) and request (0x400001) items, and the
+// manager that the diagnostic executor runs in its own task.
+#pragma once
+#include <cstdint>
+
+// 1: the mode item is 1 and currentMode is false (switched on); 2: the item is 0
+// and currentMode is true (switched off; the hardware is set up for normal use
+// again first); else 0. Asserts when the item is missing.
+int32_t calDiagExecCheckRequest(uint8_t currentMode);
+// 1 when the request item's first word is nonzero, else 0.
+int32_t calDiagExecCheckRequest2();
+// The result database, the first time only.
+void calDiagExecInitialize();
+// 0x400000: the manager starts (mode 1) or ends; 0x400001: the request goes to the
+// manager; any other id: nothing.
+void calDiagExecProcessChange(int32_t dataId);
+// Runs the manager on the pending request and up-maps the results; returns when
+// the run is over.
+void calDiagExecProcessInput();
+
+// What the manager did (the shell, tests).
+extern int32_t calDiagManagerActive;     // between calDiagManagerInit and calDiagManagerExit
+extern int32_t calDiagManagerRuns;       // runs of calDiagManager
+extern int32_t calDiagLastRequest;       // the request word of the last run
+extern int32_t calDiagPendingRequest;    // handed over by calDiagUpdateNetData
+extern int32_t calDiagHwReinits;         // diagInitHwAfterDiags2 calls
+extern int32_t calDiagResultsUpMapped;   // calDiagUpMapFinalResults calls
