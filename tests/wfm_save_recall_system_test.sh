@@ -5,7 +5,8 @@
 # a client queue of "tmgr" make the output byte count read 2; the instrument's
 # disk holds the reference waveforms' folder. A save of channel 1 to a file and its
 # recall into reference 1, asked for through the same client queue, leave the file
-# in the reference waveforms' folder and reference 1 defined.
+# in the reference waveforms' folder and reference 1 defined; its trace switched off
+# and on, the display draws its slot.
 # Usage: wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -74,6 +75,23 @@ waitFor "$defined" "value = 0x670004$" "reference 1 did not become defined"
 waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the recall"
 cmp -s "$saved" "$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CVX_REF1.WFM")" ||
   fail "reference 1's file is not the saved file"
+# The recall switched reference 1's trace on (wfmMgr_state element 8) before its
+# slot was made; switched off and on again, the display asks for its static
+# waveforms again and draws slot 9 (the recall does not fill its points yet).
+waitFor "dsyTraceIsOn 8, 0" "value = 1" "the recall did not switch reference 1's trace on"
+cat >&3 <<'INPUT'
+traceOff = 0x00264004
+v7 = calloc 1, 8
+memcpy v7, &traceOff, 4
+traceOn = 0x00268004
+v8 = calloc 1, 8
+memcpy v8, &traceOn, 4
+INPUT
+sendSet 0x003C8070 8 4 v7
+waitFor "dsyTraceIsOn 8, 0" "value = 0" "the display never took reference 1's trace as off"
+sendSet 0x003C8070 8 4 v8
+waitFor "dsyTraceIsOn 8, 0" "value = 1" "the display never took reference 1's trace as on"
+waitFor "dsyDrawnSamplesOfSlot 9" "value = [0-9]" "the display did not draw reference 1"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 answered "powerupDiagsShow" "value = 1 "

@@ -10,6 +10,7 @@
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_items.h"
+#include "executive/src/rtl_signal_bridge.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "taskLib.h"
@@ -19,6 +20,8 @@
 
 volatile int32_t dsyWfmSetsDrawn = 0;
 volatile int32_t dsyFrameEndCount = 0;
+volatile int32_t dsyStaticWfmsReqd = 0;
+volatile int32_t dsyStaticRedrawsSent = 0;
 volatile int32_t dsyPreviewExpiredCount = 0;
 
 namespace {
@@ -31,6 +34,7 @@ std::atomic<int32_t> traceOn[kTraceSlots + 1];   // the last one: the histogram
 std::atomic<int32_t> chanListChanged{0};
 std::atomic<int32_t> mathListChanged{0};
 std::atomic<int32_t> histoListChanged{0};
+std::atomic<int32_t> refOnOffChanged{0};
 
 std::mutex recordLock;
 std::deque<DsyDrawnSet> drawn;
@@ -159,8 +163,26 @@ void dsySetTraceOn(int32_t slotIndex, bool on)
         chanListChanged = 1;
     else if (slotIndex < 8)
         mathListChanged = 1;
+    else if (slotIndex < kTraceSlots)
+        refOnOffChanged = 1;
     else if (slotIndex == kHistogramIndex)
         histoListChanged = 1;
+}
+
+void dsyReqStaticWfmRedraw() { dsyStaticWfmsReqd = 1; }
+
+void dsyCommitStaticWfmRedraw()
+{
+    bool refOn = false;
+    for (int index = 8; index < kTraceSlots; ++index)
+        refOn = refOn || traceOn[index].load() != 0;
+    const bool requested = dsyStaticWfmsReqd != 0;
+    const bool switched = refOnOffChanged.exchange(0) != 0;
+    dsyStaticWfmsReqd = 0;
+    if ((requested && refOn) || switched) {
+        sendSdlSignalReqStaticWfms();
+        dsyStaticRedrawsSent = dsyStaticRedrawsSent + 1;
+    }
 }
 
 int32_t changesInChanList() { return testAndClear(chanListChanged); }
@@ -210,6 +232,16 @@ int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms)
     return 0;
 }
 
+int32_t dsyDrawnSamplesOfSlot(int32_t slotId)
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    for (auto set = drawn.rbegin(); set != drawn.rend(); ++set)
+        for (const DsyDrawnWaveform& w : set->waveforms)
+            if (w.slotId == slotId)
+                return w.samples;
+    return -1;
+}
+
 void dsyPrepRefPlane() { dsyRecordCall("dsyPrepRefPlane"); }
 
 void dsyLiveFrameEndHook()
@@ -225,6 +257,9 @@ int32_t dsyZVHActive() { return 0; }
 
 SHELL_VAR(dsyWfmSetsDrawn);
 SHELL_VAR(dsyFrameEndCount);
+SHELL_VAR(dsyStaticWfmsReqd);
+SHELL_VAR(dsyStaticRedrawsSent);
+SHELL_FUNC(dsyDrawnSamplesOfSlot);
 SHELL_VAR(dsyPreviewExpiredCount);
 SHELL_FUNC(dsyTraceIsOn);
 SHELL_FUNC(dsyShowRepeatedDraws);

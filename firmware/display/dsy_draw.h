@@ -36,6 +36,12 @@ void dsySetTraceOn(int32_t slotIndex, bool on);
 int32_t changesInChanList();
 int32_t changesInMathList();
 int32_t changesInHistoList();
+// Static redraw: the settings syncs request one when a change affects the reference
+// traces; the end of a batch of settings commits it, sending the display executor a
+// redraw request when one was requested and a reference trace is on, or when a
+// reference trace was switched on or off since the last commit.
+void dsyReqStaticWfmRedraw();
+void dsyCommitStaticWfmRedraw();
 // 0 channel, 1 math, 2 reference, 3 histogram, -1 other (by the set's slot id).
 int32_t dsyGroupOfGrant(const WfmFacade* waveform);
 
@@ -77,5 +83,10 @@ void dsyRecordCall(const char* entry, int32_t identifier = 0);
 // Waveforms among the kept drawn sets whose slot and stamps an earlier kept set
 // drew already (0: every acquisition drawn once).
 int32_t dsyShowRepeatedDraws();
+// The samples of the newest kept drawn waveform of a slot (-1: none kept).
+int32_t dsyDrawnSamplesOfSlot(int32_t slotId);
 extern volatile int32_t dsyWfmSetsDrawn;
 extern volatile int32_t dsyFrameEndCount;
+extern volatile int32_t dsyStaticWfmsReqd;
+// Redraw requests sent to the display executor.
+extern volatile int32_t dsyStaticRedrawsSent;

@@ -141,6 +141,7 @@ void dsySyncAnnotation(int32_t identifier, void* received)
 void dsySyncingDone()
 {
     dsyRecordCall("dsySyncingDone");
+    dsyCommitStaticWfmRedraw();
     dsySyncingDoneCount = dsySyncingDoneCount + 1;
 }
 
