@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "mapping_run.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
@@ -134,23 +135,7 @@ protected:
     // A mapping run writing the items; returns once the net manager fetched them.
     void run(const std::vector<int32_t>& changed)
     {
-        ASSERT_TRUE(fwtest::runInTask([&] {
-            MapperRtlDataList& list = DsyMapperRtlDataList;
-            list.lock();
-            list.updateTransactionId(++transactionId);
-            for (int32_t id : changed)
-                list.openDataForWrite(id);
-            list.consumeChanges();
-            list.unlock();
-            for (;;) {
-                list.lock();
-                const bool fetched = list.getNotifyCount() == 0;
-                list.unlock();
-                if (fetched)
-                    break;
-                taskDelay(0);
-            }
-        }, 20000));
+        ASSERT_TRUE(exectest::mappingRun(DsyMapperRtlDataList, ++transactionId, changed));
     }
 
     void diagRequest(int32_t request)

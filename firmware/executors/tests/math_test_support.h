@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "mapping_run.h"
 #include "executive/signal_ids.h"
 #include "executive/tests/exec_test_support.h"
 #include "executors/math/math_net_mgr_process.h"
@@ -99,26 +100,7 @@ public:
     // the net manager is notified; returns once it has fetched them.
     void run(const std::vector<int32_t>& changed, const std::function<void()>& write = {})
     {
-        ASSERT_TRUE(fwtest::runInTask([&] {
-            list->lock();
-            list->updateTransactionId(++transactionId);
-            if (write)
-                write();
-            for (int32_t id : changed)
-                list->openDataForWrite(id);
-            list->consumeChanges();
-            list->unlock();
-            // Fetched once the block has released the list after it: a later run is
-            // a transmission of its own.
-            for (;;) {
-                list->lock();
-                const bool fetched = list->getNotifyCount() == 0;
-                list->unlock();
-                if (fetched)
-                    break;
-                taskDelay(0);   // the test clock may stand still
-            }
-        }, 20000));
+        ASSERT_TRUE(exectest::mappingRun(*list, ++transactionId, changed, write));
     }
 
     MapperItems items;

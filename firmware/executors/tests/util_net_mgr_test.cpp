@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "mapping_run.h"
 #include "diagnostics/cal_diag_exec.h"
 #include "diagnostics/event_logger.h"
 #include "executive/signal_ids.h"
@@ -95,24 +96,7 @@ protected:
     // A mapping run writing the items; returns once the net manager fetched them.
     void run(const std::function<void()>& write, std::initializer_list<int32_t> changed)
     {
-        ASSERT_TRUE(fwtest::runInTask([&] {
-            MapperRtlDataList& list = UtilMapperRtlDataList;
-            list.lock();
-            list.updateTransactionId(++transaction);
-            write();
-            for (int32_t id : changed)
-                list.openDataForWrite(id);
-            list.consumeChanges();
-            list.unlock();
-            for (;;) {
-                list.lock();
-                const bool fetched = list.getNotifyCount() == 0;
-                list.unlock();
-                if (fetched)
-                    break;
-                taskDelay(0);
-            }
-        }, 20000));
+        ASSERT_TRUE(exectest::mappingRun(UtilMapperRtlDataList, ++transaction, changed, write));
     }
 
     // The save/recall executor has the batch whose mode word is `marker`.
