@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "dialog_format.h"
+#include "dialog_styles.h"
 #include "idl_compile.h"
 
 namespace rescomp {
@@ -49,50 +52,244 @@ bool unquote(const std::string& s, std::string& out)
 
 }  // namespace
 
-bool compile(const std::string& path, Result& out, std::string& error)
+namespace {
+
+// Splits at commas outside quotes; each piece trimmed.
+std::vector<std::string> splitFields(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quoted && c == '\\' && i + 1 < s.size()) {
+            cur += c;
+            cur += s[++i];
+            continue;
+        }
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            out.push_back(trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(trim(cur));
+    return out;
+}
+
+bool parseNumber(const std::string& text, long& v)
+{
+    try {
+        size_t used;
+        v = std::stol(text, &used, 0);
+        return used == text.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// "A | B | 0x10": style names and numbers; "hidden" sets hidden.
+bool parseStyles(const std::string& text, std::uint32_t& style, bool& hidden, std::string& bad)
+{
+    std::string word;
+    std::string all;
+    for (char c : text) all += c == '|' ? ' ' : c;
+    std::istringstream words(all);
+    while (words >> word) {
+        long n;
+        std::uint32_t v;
+        if (parseNumber(word, n)) {
+            style |= static_cast<std::uint32_t>(n);
+        } else if (word == "hidden") {
+            hidden = true;
+        } else if (rescomp::styleValue(word, v)) {
+            style |= v;
+        } else {
+            bad = word;
+            return false;
+        }
+    }
+    return true;
+}
+
+struct DialogBuild {
+    win32::dialogformat::Template t;
+    std::map<unsigned, int> ids;  // control id -> line
+    int line = 0;
+    unsigned id = 0;
+};
+
+struct State {
+    Result& out;
+    std::map<std::string, std::map<unsigned, int>> seen;  // type -> id -> line
+    std::vector<std::string> open;  // files being read, against include loops
+    std::string error;
+};
+
+bool finishDialog(State& st, DialogBuild& d)
+{
+    Resource r;
+    r.type = "#5";
+    r.id = d.id;
+    r.data = win32::dialogformat::write(d.t);
+    st.out.resources.push_back(std::move(r));
+    return true;
+}
+
+bool compileFile(State& st, const std::string& path)
 {
     std::string text;
     if (!readFile(path, text)) {
-        error = path + ":0: error: cannot read the file";
+        st.error = path + ":0: error: cannot read the file";
         return false;
     }
-    out.inputs.push_back(path);
+    for (const std::string& o : st.open)
+        if (o == path) {
+            st.error = path + ":0: error: the file includes itself";
+            return false;
+        }
+    st.open.push_back(path);
+    st.out.inputs.push_back(path);
     std::filesystem::path dir = std::filesystem::path(path).parent_path();
     auto fail = [&](int line, const std::string& message) {
-        error = path + ":" + std::to_string(line) + ": error: " + message;
+        st.error = path + ":" + std::to_string(line) + ": error: " + message;
         return false;
+    };
+    auto claim = [&](const std::string& type, unsigned long id, int n) {
+        auto [it, fresh] = st.seen[type].emplace(static_cast<unsigned>(id), n);
+        if (!fresh)
+            return fail(n, "duplicate " + type + " id " + std::to_string(id) + " (also on line "
+                               + std::to_string(it->second) + ")");
+        return true;
     };
     std::istringstream lines(text);
     std::string line, section;
-    std::map<std::string, std::map<unsigned, int>> seen;  // section -> id -> line
+    std::unique_ptr<DialogBuild> dialog;
     for (int n = 1; std::getline(lines, line); ++n) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("include ", 0) == 0 || line.rfind("include\t", 0) == 0) {
+            std::string name;
+            if (!unquote(trim(line.substr(8)), name)) return fail(n, "expected 'include \"file.rsrc\"'");
+            if (dialog && !finishDialog(st, *dialog)) return false;
+            dialog.reset();
+            std::string inc = (dir / name).string();
+            if (!std::filesystem::exists(inc)) return fail(n, "included file not found: " + name);
+            if (!compileFile(st, inc)) return false;
+            section.clear();
+            continue;
+        }
         if (line.front() == '[') {
             if (line.back() != ']') return fail(n, "bad section line");
-            section = line.substr(1, line.size() - 2);
+            if (dialog && !finishDialog(st, *dialog)) return false;
+            dialog.reset();
+            section = trim(line.substr(1, line.size() - 2));
+            if (section.rfind("dialog", 0) == 0) {
+                long id;
+                std::string idText = trim(section.substr(6));
+                if (idText.empty() || !parseNumber(idText, id) || id < 1 || id > 0xFFFF)
+                    return fail(n, "expected '[dialog ID]'");
+                if (!claim("dialog", static_cast<unsigned long>(id), n)) return false;
+                dialog = std::make_unique<DialogBuild>();
+                dialog->id = static_cast<unsigned>(id);
+                dialog->line = n;
+                dialog->t.style = rescomp::kPopup | rescomp::kVisible;
+                section = "dialog";
+                continue;
+            }
             if (section != "strings" && section != "typelib" && section != "registry")
                 return fail(n, "unknown section '" + section + "'");
             continue;
         }
         if (section.empty()) return fail(n, "an entry outside a section");
         size_t eq = line.find('=');
-        if (eq == std::string::npos) return fail(n, "expected 'id = \"...\"'");
-        std::string idText = trim(line.substr(0, eq));
+        if (eq == std::string::npos) return fail(n, "expected 'key = value'");
+        std::string key = trim(line.substr(0, eq));
+        std::string rest = trim(line.substr(eq + 1));
+        if (section == "dialog") {
+            auto& t = dialog->t;
+            std::vector<std::string> f = splitFields(rest);
+            if (key == "size") {
+                long v[4];
+                if (f.size() != 4) return fail(n, "expected 'size = x, y, cx, cy'");
+                for (int k = 0; k < 4; ++k)
+                    if (!parseNumber(f[static_cast<size_t>(k)], v[k]) || v[k] < -32768 || v[k] > 32767)
+                        return fail(n, "bad number '" + f[static_cast<size_t>(k)] + "'");
+                t.x = static_cast<std::int16_t>(v[0]);
+                t.y = static_cast<std::int16_t>(v[1]);
+                t.cx = static_cast<std::int16_t>(v[2]);
+                t.cy = static_cast<std::int16_t>(v[3]);
+            } else if (key == "font") {
+                long pt;
+                if (f.size() != 2 || !unquote(f[0], t.font) || !parseNumber(f[1], pt) || pt < 1 || pt > 255)
+                    return fail(n, "expected 'font = \"face\", points'");
+                t.pointSize = static_cast<std::uint16_t>(pt);
+                t.style |= rescomp::kSetFont;
+            } else if (key == "caption") {
+                if (!unquote(rest, t.caption)) return fail(n, "expected a quoted text");
+                t.style |= rescomp::kCaption;
+            } else if (key == "style" || key == "exstyle") {
+                std::uint32_t v = 0;
+                bool hidden = false;
+                std::string bad;
+                if (!parseStyles(rest, v, hidden, bad)) return fail(n, "unknown style '" + bad + "'");
+                if (key == "style") {
+                    // A given style replaces the default popup form; visible stays unless hidden.
+                    t.style = v | (hidden ? 0 : rescomp::kVisible) | (t.style & (rescomp::kSetFont | rescomp::kCaption));
+                } else {
+                    t.exStyle = v;
+                }
+            } else if (key == "control") {
+                // id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
+                if (f.size() < 7 || f.size() > 9)
+                    return fail(n, "expected 'control = id, kind, \"text\", x, y, cx, cy [, styles [, exstyles]]'");
+                win32::dialogformat::Item item;
+                long id;
+                if (!parseNumber(f[0], id) || id < -1 || id > 0xFFFF) return fail(n, "bad control id '" + f[0] + "'");
+                item.id = static_cast<std::uint16_t>(id);
+                if (id != -1 && id != 0xFFFF) {
+                    auto [it, fresh] = dialog->ids.emplace(static_cast<unsigned>(id), n);
+                    if (!fresh)
+                        return fail(n, "duplicate control id " + std::to_string(id) + " (also on line "
+                                           + std::to_string(it->second) + ")");
+                }
+                std::uint32_t kindStyle = 0;
+                if (!rescomp::controlKind(f[1], item.className, kindStyle))
+                    return fail(n, "unknown control kind '" + f[1] + "'");
+                if (!unquote(f[2], item.text)) return fail(n, "expected a quoted control text");
+                long v[4];
+                for (int k = 0; k < 4; ++k)
+                    if (!parseNumber(f[static_cast<size_t>(3 + k)], v[k]) || v[k] < -32768 || v[k] > 32767)
+                        return fail(n, "bad number '" + f[static_cast<size_t>(3 + k)] + "'");
+                item.x = static_cast<std::int16_t>(v[0]);
+                item.y = static_cast<std::int16_t>(v[1]);
+                item.cx = static_cast<std::int16_t>(v[2]);
+                item.cy = static_cast<std::int16_t>(v[3]);
+                item.style = rescomp::kChild | rescomp::kVisible | kindStyle;
+                std::string bad;
+                bool hidden = false;
+                if (f.size() > 7 && !parseStyles(f[7], item.style, hidden, bad)) return fail(n, "unknown style '" + bad + "'");
+                if (f.size() > 8 && !parseStyles(f[8], item.exStyle, hidden, bad)) return fail(n, "unknown style '" + bad + "'");
+                if (hidden) item.style &= ~rescomp::kVisible;
+                t.items.push_back(std::move(item));
+            } else {
+                return fail(n, "unknown dialog entry '" + key + "'");
+            }
+            continue;
+        }
         std::string value;
-        if (!unquote(trim(line.substr(eq + 1)), value)) return fail(n, "expected a quoted text");
+        if (!unquote(rest, value)) return fail(n, "expected a quoted text");
         unsigned long id;
         try {
             size_t used;
-            id = std::stoul(idText, &used, 0);
-            if (used != idText.size() || id > 0xFFFF) throw std::invalid_argument(idText);
+            id = std::stoul(key, &used, 0);
+            if (used != key.size() || id > 0xFFFF) throw std::invalid_argument(key);
         } catch (const std::exception&) {
-            return fail(n, "bad id '" + idText + "'");
+            return fail(n, "bad id '" + key + "'");
         }
-        auto [it, fresh] = seen[section].emplace(static_cast<unsigned>(id), n);
-        if (!fresh)
-            return fail(n, "duplicate " + section + " id " + std::to_string(id) + " (also on line "
-                               + std::to_string(it->second) + ")");
+        if (!claim(section, id, n)) return false;
         Resource r;
         r.id = static_cast<unsigned>(id);
         if (section == "strings") {
@@ -105,21 +302,35 @@ bool compile(const std::string& path, Result& out, std::string& error)
             win32::typelib::Library lib;
             idlc::Error e;
             if (!idlc::compileFile(idl, parsed, lib, e)) {
-                error = e.text();
+                st.error = e.text();
                 return false;
             }
-            out.inputs.push_back(idl);
+            st.out.inputs.push_back(idl);
             r.type = "TYPELIB";
             r.data = win32::typelib::write(lib);
         } else {
             std::string script = (dir / value).string();
             std::string body;
             if (!readFile(script, body)) return fail(n, "registry script not found: " + value);
-            out.inputs.push_back(script);
+            st.out.inputs.push_back(script);
             r.type = "REGISTRY";
             r.data.assign(body.begin(), body.end());
         }
-        out.resources.push_back(std::move(r));
+        st.out.resources.push_back(std::move(r));
+    }
+    if (dialog && !finishDialog(st, *dialog)) return false;
+    st.open.pop_back();
+    return true;
+}
+
+}  // namespace
+
+bool compile(const std::string& path, Result& out, std::string& error)
+{
+    State st{out, {}, {}, {}};
+    if (!compileFile(st, path)) {
+        error = st.error;
+        return false;
     }
     return true;
 }

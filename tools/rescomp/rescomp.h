@@ -3,6 +3,11 @@
 //   [strings]          101 = "text"   (code page 1252; \" and \\ escaped)
 //   [typelib]          1 = "file.idl" (compiled with the IDL compiler)
 //   [registry]         100 = "file.rgs" (a registrar script, read as it stands)
+//   [dialog 300]       size = x, y, cx, cy (dialog units); font = "Mvl", 10;
+//                      caption = "..."; style = WS_POPUP | ...; exstyle = ...;
+//                      control = id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
+//                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
+//   include "other.rsrc" (its resources join this file's)
 // File names are relative to the .rsrc file; '#' starts a comment line.
 #pragma once
 

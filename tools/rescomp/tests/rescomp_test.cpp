@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "dialog_format.h"
+#include "rescomp.h"
+
 namespace {
 
 struct Outcome {
@@ -72,6 +75,15 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
         {"quote", "[strings]\n101 = unquoted\n", "quote.rsrc:2", "expected a quoted text"},
         {"badid", "[strings]\nten = \"x\"\n", "badid.rsrc:2", "bad id 'ten'"},
         {"idlfault", "[typelib]\n1 = \"bad.idl\"\n", "bad.idl:3", "unknown type 'Gadget'"},
+        {"dupctl", "[dialog 5]\ncontrol = 7, edit, \"\", 0, 0, 9, 9\ncontrol = 7, button, \"B\", 0, 0, 9, 9\n",
+         "dupctl.rsrc:3", "duplicate control id 7 (also on line 2)"},
+        {"kind", "[dialog 5]\n\ncontrol = 7, gadget, \"\", 0, 0, 9, 9\n", "kind.rsrc:3", "unknown control kind 'gadget'"},
+        {"style", "[dialog 5]\nstyle = WS_POPUP | WS_SPARKLE\n", "style.rsrc:2", "unknown style 'WS_SPARKLE'"},
+        {"fields", "[dialog 5]\ncontrol = 7, edit, \"\", 0, 0\n", "fields.rsrc:2",
+         "expected 'control = id, kind, \"text\", x, y, cx, cy [, styles [, exstyles]]'"},
+        {"dupdlg", "[dialog 5]\n[dialog 5]\n", "dupdlg.rsrc:2", "duplicate dialog id 5 (also on line 1)"},
+        {"noinc", "include \"gone.rsrc\"\n", "noinc.rsrc:1", "included file not found: gone.rsrc"},
+        {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +115,49 @@ TEST_F(RescompTest, TableHoldsEachResourceAndTheDependenciesAreListed)
     std::string deps((std::istreambuf_iterator<char>(dep)), std::istreambuf_iterator<char>());
     EXPECT_NE(deps.find("good.idl"), std::string::npos);
     EXPECT_NE(deps.find("server.rgs"), std::string::npos);
+}
+
+TEST_F(RescompTest, DialogTemplatesReadBackWithTheirControls)
+{
+    write("ids.rsrc", "[strings]\n7 = \"shared\"\n");
+    std::string rsrc = write("dlg.rsrc",
+                             "include \"ids.rsrc\"\n"
+                             "[dialog 201]\nsize = 0, 0, 129, 90\nfont = \"Mvl\", 9\n"
+                             "style = WS_POPUP | WS_BORDER | DS_CENTER\nexstyle = WS_EX_TOPMOST\n"
+                             "control = 203, static, \"Please wait, \\\"now\\\"\", 5, 10, 119, 30, SS_CENTER\n"
+                             "control = 204, radio, \"R\", 1, 2, 3, 4, WS_TABSTOP | WS_GROUP | hidden\n"
+                             "control = -1, static, \"a\", 0, 0, 1, 1\ncontrol = -1, static, \"b\", 0, 0, 1, 1\n"
+                             "control = 205, \"MyClass\", \"\", 0, 0, 1, 1, 0x5, WS_EX_CLIENTEDGE\n");
+    rescomp::Result r;
+    std::string error;
+    ASSERT_TRUE(rescomp::compile(rsrc, r, error)) << error;
+    ASSERT_EQ(r.resources.size(), 2u);
+    EXPECT_EQ(r.resources[0].type, "#6");  // the included file's string
+    const rescomp::Resource& d = r.resources[1];
+    EXPECT_EQ(d.type, "#5");
+    EXPECT_EQ(d.id, 201u);
+    win32::dialogformat::Template t;
+    ASSERT_TRUE(win32::dialogformat::read(d.data.data(), d.data.size(), t));
+    EXPECT_EQ(t.cx, 129);
+    EXPECT_EQ(t.cy, 90);
+    EXPECT_EQ(t.font, "Mvl");
+    EXPECT_EQ(t.pointSize, 9);
+    EXPECT_EQ(t.style, 0x80000000u | 0x00800000u | 0x800u | 0x10000000u | 0x40u);  // visible, font set
+    EXPECT_EQ(t.exStyle, 0x8u);
+    ASSERT_EQ(t.items.size(), 5u);
+    EXPECT_EQ(t.items[0].className, "Static");
+    EXPECT_EQ(t.items[0].text, "Please wait, \"now\"");
+    EXPECT_EQ(t.items[0].style, 0x40000000u | 0x10000000u | 0x1u);
+    EXPECT_EQ(t.items[1].style, 0x40000000u | 0x9u | 0x00010000u | 0x00020000u);  // hidden: no WS_VISIBLE
+    EXPECT_EQ(t.items[2].id, 0xFFFF);
+    EXPECT_EQ(t.items[4].className, "MyClass");
+    EXPECT_EQ(t.items[4].style & 0xFFFFu, 0x5u);
+    EXPECT_EQ(t.items[4].exStyle, 0x200u);
+    // A cut or foreign block is refused.
+    EXPECT_FALSE(win32::dialogformat::read(d.data.data(), d.data.size() - 1, t));
+    std::vector<std::uint8_t> other = d.data;
+    other[5] = 9;  // another version
+    EXPECT_FALSE(win32::dialogformat::read(other.data(), other.size(), t));
 }
 
 }  // namespace
