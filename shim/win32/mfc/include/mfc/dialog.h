@@ -1,0 +1,145 @@
+// Dialogs of the framework: CDialog (modal and modeless), data exchange between
+// member variables and controls, the control classes, message boxes and the
+// resource handle.
+#pragma once
+
+#include "controls/controls.h"
+#include "mfc/wnd.h"
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+    // The control of that id (the one a failure then points the user to).
+    HWND PrepareCtrl(int nIDC);
+    // Stops the exchange: UpdateData answers FALSE and the focus goes to the control.
+    [[noreturn]] void Fail();
+
+    BOOL m_bSaveAndValidate;  // TRUE: controls to variables
+    CWnd* m_pDlgWnd;
+    HWND m_hWndLastControl = nullptr;
+};
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+// nIDC: the first radio button of the group; value: the checked one's index, -1 for none.
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
+
+class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    CDialog() = default;
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+
+    // Modeless; the template comes from the resource handle's module.
+    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // Runs until EndDialog; the owner is disabled meanwhile. -1 without a template.
+    virtual INT_PTR DoModal();
+    void EndDialog(int nResult);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    UINT m_nIDTemplate = 0;
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    DECLARE_MESSAGE_MAP()
+
+    friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+class CStatic : public CWnd {
+public:
+    HBITMAP SetBitmap(HBITMAP hBitmap)
+    {
+        return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+    }
+    HBITMAP GetBitmap() { return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0)); }
+};
+
+class CButton : public CWnd {
+public:
+    int GetCheck() { return static_cast<int>(SendMessage(BM_GETCHECK)); }
+    void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck)); }
+    UINT GetState() { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
+};
+
+class CEdit : public CWnd {
+public:
+    void GetSel(int& nStartChar, int& nEndChar)
+    {
+        DWORD a = 0, b = 0;
+        SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        nStartChar = static_cast<int>(a);
+        nEndChar = static_cast<int>(b);
+    }
+    void SetSel(int nStartChar, int nEndChar, BOOL = FALSE)
+    {
+        SendMessage(EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+    }
+    void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE)
+    {
+        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
+    }
+    void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
+    BOOL SetTabStops(int nTabStops, const int* rgTabStops)
+    {
+        return static_cast<BOOL>(SendMessage(EM_SETTABSTOPS, static_cast<WPARAM>(nTabStops),
+                                             reinterpret_cast<LPARAM>(rgTabStops)));
+    }
+    void ScrollCaret() { SendMessage(EM_SCROLLCARET); }
+    int GetLineCount() { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
+};
+
+class CComboBox : public CWnd {
+public:
+    int AddString(LPCSTR s) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
+    int InsertString(int i, LPCSTR s)
+    {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s)));
+    }
+    int DeleteString(UINT i) { return static_cast<int>(SendMessage(CB_DELETESTRING, i)); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int GetCount() { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
+    int GetCurSel() { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
+    int SetCurSel(int i) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i))); }
+    void GetLBText(int i, CString& s);
+    DWORD_PTR GetItemData(int i) { return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(i))); }
+    int SetItemData(int i, DWORD_PTR d)
+    {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(d)));
+    }
+    int FindStringExact(int after, LPCSTR s)
+    {
+        return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(after), reinterpret_cast<LPARAM>(s)));
+    }
+    int SelectString(int after, LPCSTR s)
+    {
+        return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(after), reinterpret_cast<LPARAM>(s)));
+    }
+    BOOL GetDroppedState() { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
+    void ShowDropDown(BOOL bShow = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShow); }
+};
+
+// A message box over the main window (or the active one), captioned with the
+// application's name.
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// Where dialogs, strings and pictures are looked up: the program unless set.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE hInstResource);
