@@ -7,6 +7,9 @@
 #include <memory>
 #include <sstream>
 
+#include <png.h>
+
+#include "bitmap_format.h"
 #include "dialog_format.h"
 #include "dialog_styles.h"
 #include "idl_compile.h"
@@ -114,6 +117,31 @@ bool parseStyles(const std::string& text, std::uint32_t& style, bool& hidden, st
     return true;
 }
 
+// A PNG file as 0xAARRGGBB pixels.
+bool readPng(const std::string& path, win32::bitmapformat::Picture& out, std::string& why)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        why = image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;  // bytes B G R A: a little-endian 0xAARRGGBB word
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        why = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i]) | (static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8)
+            | (static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16) | (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
+    return true;
+}
+
 struct DialogBuild {
     win32::dialogformat::Template t;
     std::map<unsigned, int> ids;  // control id -> line
@@ -199,7 +227,7 @@ bool compileFile(State& st, const std::string& path)
                 section = "dialog";
                 continue;
             }
-            if (section != "strings" && section != "typelib" && section != "registry")
+            if (section != "strings" && section != "typelib" && section != "registry" && section != "bitmap")
                 return fail(n, "unknown section '" + section + "'");
             continue;
         }
@@ -308,6 +336,15 @@ bool compileFile(State& st, const std::string& path)
             st.out.inputs.push_back(idl);
             r.type = "TYPELIB";
             r.data = win32::typelib::write(lib);
+        } else if (section == "bitmap") {
+            std::string file = (dir / value).string();
+            win32::bitmapformat::Picture picture;
+            std::string why;
+            if (!std::filesystem::exists(file)) return fail(n, "PNG file not found: " + value);
+            if (!readPng(file, picture, why)) return fail(n, "cannot read the PNG file " + value + ": " + why);
+            st.out.inputs.push_back(file);
+            r.type = "#2";
+            r.data = win32::bitmapformat::write(picture);
         } else {
             std::string script = (dir / value).string();
             std::string body;

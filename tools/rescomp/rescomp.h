@@ -7,6 +7,7 @@
 //                      caption = "..."; style = WS_POPUP | ...; exstyle = ...;
 //                      control = id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
 //                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
+//   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
 //   include "other.rsrc" (its resources join this file's)
 // File names are relative to the .rsrc file; '#' starts a comment line.
 #pragma once

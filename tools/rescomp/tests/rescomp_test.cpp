@@ -83,6 +83,8 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
          "expected 'control = id, kind, \"text\", x, y, cx, cy [, styles [, exstyles]]'"},
         {"dupdlg", "[dialog 5]\n[dialog 5]\n", "dupdlg.rsrc:2", "duplicate dialog id 5 (also on line 1)"},
         {"noinc", "include \"gone.rsrc\"\n", "noinc.rsrc:1", "included file not found: gone.rsrc"},
+        {"nopng", "[bitmap]\n1 = \"gone.png\"\n", "nopng.rsrc:2", "PNG file not found: gone.png"},
+        {"badpng", "[bitmap]\n\n3 = \"server.rgs\"\n", "badpng.rsrc:3", "cannot read the PNG file server.rgs"},
         {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
     };
     for (const Case& c : cases) {

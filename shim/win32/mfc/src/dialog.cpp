@@ -8,15 +8,21 @@
 #include <vector>
 
 #include "mfc/dialog.h"
+#include "mfc/resource.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 namespace {
 
-HINSTANCE resourceHandle = nullptr;
-
 // Thrown by CDataExchange::Fail, caught by UpdateData.
 struct ExchangeFailed {};
+
+// The template's module along the resource chain.
+HINSTANCE templateModule(UINT id)
+{
+    HINSTANCE h = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_DIALOG);
+    return h != nullptr ? h : AfxGetResourceHandle();
+}
 
 HWND ownerFor(CWnd* parent)
 {
@@ -52,14 +58,14 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
     m_nIDTemplate = nIDTemplate;
     if (pParentWnd != nullptr)
         m_pParentWnd = pParentWnd;
-    HWND h = ::CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), ownerFor(m_pParentWnd),
+    HWND h = ::CreateDialogParamA(templateModule(m_nIDTemplate), MAKEINTRESOURCEA(m_nIDTemplate), ownerFor(m_pParentWnd),
                                   AfxDlgProc, reinterpret_cast<LPARAM>(this));
     return h != nullptr;
 }
 
 INT_PTR CDialog::DoModal()
 {
-    return ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), ownerFor(m_pParentWnd),
+    return ::DialogBoxParamA(templateModule(m_nIDTemplate), MAKEINTRESOURCEA(m_nIDTemplate), ownerFor(m_pParentWnd),
                              AfxDlgProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -292,17 +298,6 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 {
     char text[1024];
-    if (::LoadStringA(AfxGetResourceHandle(), nIDPrompt, text, sizeof text) == 0)
-        text[0] = 0;
+    AfxLoadString(nIDPrompt, text, sizeof text);
     return AfxMessageBox(text, nType, nIDHelp);
-}
-
-HINSTANCE AfxGetResourceHandle()
-{
-    return resourceHandle;
-}
-
-void AfxSetResourceHandle(HINSTANCE hInstResource)
-{
-    resourceHandle = hInstResource;
 }

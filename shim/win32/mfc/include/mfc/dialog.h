@@ -37,7 +37,7 @@ public:
     CDialog() = default;
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
-    // Modeless; the template comes from the resource handle's module.
+    // Modeless; the template comes from the resource chain (mfc/resource.h).
     virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     // Runs until EndDialog; the owner is disabled meanwhile. -1 without a template.
     virtual INT_PTR DoModal();
@@ -139,7 +139,3 @@ public:
 // application's name.
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
-
-// Where dialogs, strings and pictures are looked up: the program unless set.
-HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE hInstResource);
