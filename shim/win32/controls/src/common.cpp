@@ -29,6 +29,9 @@ struct Classes {
         add(WC_BUTTONA, buttonProc, 0);
         add(WC_EDITA, editProc, 0);
         add(WC_COMBOBOXA, comboProc, 0);
+        add(WC_SCROLLBARA, scrollBarProc, 0);
+        add(WC_TABCONTROLA, tabProc, 0);
+        add(WC_LISTVIEWA, listViewProc, 0);
         add(WC_DIALOG, DefDlgProcA, 0);
     }
 } classes;
@@ -57,6 +60,17 @@ void notifyParent(HWND ctl, UINT code)
     HWND parent = GetParent(ctl);
     if (parent)
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ctl), code), reinterpret_cast<LPARAM>(ctl));
+}
+
+LRESULT notifyCode(HWND ctl, UINT code, NMHDR* hdr)
+{
+    NMHDR own{};
+    if (!hdr) hdr = &own;
+    hdr->hwndFrom = ctl;
+    hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(ctl));
+    hdr->code = code;
+    HWND parent = GetParent(ctl);
+    return parent ? SendMessageA(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr)) : 0;
 }
 
 HBRUSH controlColors(HWND ctl, HDC dc, UINT msg)

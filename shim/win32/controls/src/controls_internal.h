@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "controls/commctrl.h"
 #include "controls/controls.h"
 #include "user/input.h"
 
@@ -30,6 +31,11 @@ LRESULT CALLBACK staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
+// WM_NOTIFY of code to the control's parent; the parent's answer.
+LRESULT notifyCode(HWND ctl, UINT code, NMHDR* hdr = nullptr);
 
 // Per-window state of a control class, made on first use, gone with the window.
 template <class S>

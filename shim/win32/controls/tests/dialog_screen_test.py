@@ -156,6 +156,11 @@ def check_capture(fx, workdir):
 
 def socket_press(fx):
     def press(k):
+        if k in ("Return", "Escape"):
+            # The dialog closes on the key going down and the program ends: the
+            # answers may never come.
+            fx.conn.sendall(("key %d down\nkey %d up\n" % (VK[k], VK[k])).encode())
+            return
         fx.ask("key %d down" % VK[k])
         fx.ask("key %d up" % VK[k])
     return press

@@ -12,6 +12,7 @@
 
 #include "../../user/tests/watchdog.h"
 #include "base/geometry.h"
+#include "controls/commctrl.h"
 #include "controls/controls.h"
 #include "gdi/surface.h"
 #include "user/display_sink.h"
@@ -617,6 +618,160 @@ TEST(MessageBoxTest, YesNoAnswersFromClicksAndIgnoresEscape)
         EXPECT_TRUE(IsWindowEnabled(owner));
     }
     DestroyWindow(owner);
+}
+
+// Lists: what the parent of the list, tab control and scroll bar is told.
+struct ListLog {
+    std::vector<UINT> drawn;  // itemID of each WM_DRAWITEM
+    std::vector<UINT> drawnSelected;
+    int measured = 0;
+    std::vector<UINT> notes;  // WM_NOTIFY codes
+    std::vector<int> scrolls;  // WM_VSCROLL codes
+    std::vector<int> scrollPos;
+};
+ListLog* listLog = nullptr;
+
+INT_PTR CALLBACK listProc(HWND, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_MEASUREITEM:
+        ++listLog->measured;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = 10;
+        return TRUE;
+    case WM_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        listLog->drawn.push_back(di->itemID);
+        if (di->itemState & ODS_SELECTED) listLog->drawnSelected.push_back(di->itemID);
+        EXPECT_EQ(di->rcItem.bottom - di->rcItem.top, 10);
+        EXPECT_EQ(di->itemData, 100u + di->itemID);
+        return TRUE;
+    }
+    case WM_NOTIFY: listLog->notes.push_back(reinterpret_cast<NMHDR*>(lp)->code); return TRUE;
+    case WM_VSCROLL:
+        listLog->scrolls.push_back(LOWORD(wp));
+        listLog->scrollPos.push_back(static_cast<short>(HIWORD(wp)));
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+class ListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        listLog = &log;
+        dlg = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(304), nullptr, listProc, 0);
+        ASSERT_NE(dlg, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(dlg);
+        listLog = nullptr;
+    }
+    ListLog log;
+    HWND dlg = nullptr;
+};
+
+TEST_F(ListsTest, OwnerDrawnReportDrawsEachVisibleRowOnce)
+{
+    HWND list = GetDlgItem(dlg, 140);
+    LVCOLUMNA col{LVCF_WIDTH, 0, 100, nullptr, 0, 0};
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+    for (int k = 0; k < 20; ++k) {
+        std::string text = "row " + std::to_string(k);
+        LVITEMA item{LVIF_TEXT | LVIF_PARAM, k, 0, 0, 0, text.data(), 0, 0, 100 + k};
+        EXPECT_EQ(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), k);
+    }
+    ShowWindow(dlg, SW_SHOW);
+    paintNow();
+    RECT r;
+    GetClientRect(list, &r);
+    UINT visible = static_cast<UINT>((r.bottom + 9) / 10);
+    ASSERT_LT(visible, 20u);
+    std::vector<UINT> want;
+    for (UINT k = 0; k < visible; ++k) want.push_back(k);
+    EXPECT_EQ(log.drawn, want);
+    EXPECT_EQ(log.measured, 1);
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0), r.bottom / 10);
+
+    // A click selects a row (told to the parent); scrolled down, the rows drawn start at the top one.
+    log.drawn.clear();
+    log.notes.clear();
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 25));
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(log.notes, (std::vector<UINT>{LVN_ITEMCHANGED, NM_CLICK}));
+    SendMessageA(list, LVM_ENSUREVISIBLE, 19, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    paintNow();
+    int top = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+    EXPECT_EQ(top, 20 - r.bottom / 10);
+    ASSERT_FALSE(log.drawn.empty());
+    EXPECT_EQ(log.drawn.front(), static_cast<UINT>(top));
+    EXPECT_EQ(log.drawn.back(), 19u);
+    char text[16];
+    LVITEMA get{LVIF_TEXT, 0, 0, 0, 0, text, sizeof text, 0, 0};
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMTEXTA, 7, reinterpret_cast<LPARAM>(&get)), 5);
+    EXPECT_STREQ(text, "row 7");
+}
+
+TEST_F(ListsTest, TabControlTellsItsParentOfTheChosenTab)
+{
+    HWND tab = GetDlgItem(dlg, 141);
+    for (const char* name : {"Channel", "Math", "Ref"}) {
+        TCITEMA item{TCIF_TEXT, 0, 0, const_cast<LPSTR>(name), 0, 0, 0};
+        SendMessageA(tab, TCM_INSERTITEMA, 99, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 0);
+    RECT second;
+    ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+    SendMessageA(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.left + 3, second.top + 3));
+    EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(log.notes, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    SendMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 2);
+    SendMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);  // no tab beyond the last
+    EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(log.notes.size(), 4u);
+    // The program's own choice is no user's: nothing told.
+    EXPECT_EQ(SendMessageA(tab, TCM_SETCURSEL, 0, 0), 2);
+    EXPECT_EQ(log.notes.size(), 4u);
+}
+
+TEST_F(ListsTest, ScrollBarKeepsItsPositionInRangeAndTellsWhatWasAsked)
+{
+    HWND bar = GetDlgItem(dlg, 142);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &si, TRUE), 91);  // the last page starts at 91
+    SCROLLINFO got{sizeof got, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &got));
+    EXPECT_EQ(got.nPos, 91);
+    EXPECT_EQ(got.nPage, 10u);
+    EXPECT_EQ(got.nMax, 100);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, -5, TRUE), 91);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+    EXPECT_EQ(SetScrollInfo(bar, SB_HORZ, &si, TRUE), 0);  // no window scroll bars here
+
+    RECT r;
+    GetClientRect(bar, &r);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom - 2));  // the lower arrow
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom - 2));
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));  // the track below the thumb
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom / 2));
+    EXPECT_EQ(log.scrolls, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);  // the parent moves it, not the bar
+
+    // Dragging the thumb to the bottom: tracking positions, then the last one.
+    log.scrolls.clear();
+    log.scrollPos.clear();
+    int arrow = r.right;
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, arrow + 2));
+    SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom));
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom));
+    EXPECT_EQ(log.scrolls, (std::vector<int>{SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+    ASSERT_EQ(log.scrollPos.size(), 3u);
+    EXPECT_EQ(log.scrollPos[0], 91);
+    EXPECT_EQ(log.scrollPos[1], 91);
 }
 
 }  // namespace
