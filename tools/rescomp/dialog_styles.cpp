@@ -22,6 +22,7 @@ bool styleValue(const std::string& name, std::uint32_t& value)
         {"ES_LEFT", 0x0u}, {"ES_CENTER", 0x1u}, {"ES_RIGHT", 0x2u}, {"ES_MULTILINE", 0x4u},
         {"ES_AUTOVSCROLL", 0x40u}, {"ES_AUTOHSCROLL", 0x80u}, {"ES_NOHIDESEL", 0x100u}, {"ES_READONLY", 0x800u},
         {"ES_WANTRETURN", 0x1000u}, {"ES_NUMBER", 0x2000u},
+        {"ACS_CENTER", 0x1u}, {"ACS_TRANSPARENT", 0x2u}, {"ACS_AUTOPLAY", 0x4u},
         {"SBS_HORZ", 0x0u}, {"SBS_VERT", 0x1u},
         {"LVS_REPORT", 0x1u}, {"LVS_SINGLESEL", 0x4u}, {"LVS_SHOWSELALWAYS", 0x8u}, {"LVS_OWNERDRAWFIXED", 0x400u},
         {"LVS_NOCOLUMNHEADER", 0x4000u},

@@ -227,7 +227,8 @@ bool compileFile(State& st, const std::string& path)
                 section = "dialog";
                 continue;
             }
-            if (section != "strings" && section != "typelib" && section != "registry" && section != "bitmap")
+            if (section != "strings" && section != "typelib" && section != "registry" && section != "bitmap"
+                && section != "animation")
                 return fail(n, "unknown section '" + section + "'");
             continue;
         }
@@ -308,7 +309,14 @@ bool compileFile(State& st, const std::string& path)
             continue;
         }
         std::string value;
-        if (!unquote(rest, value)) return fail(n, "expected a quoted text");
+        long frames = 0;
+        if (section == "animation") {
+            std::vector<std::string> f = splitFields(rest);
+            if (f.size() != 2 || !unquote(f[0], value) || !parseNumber(f[1], frames) || frames < 1 || frames > 0xFFFF)
+                return fail(n, "expected 'id = \"strip.png\", frames'");
+        } else if (!unquote(rest, value)) {
+            return fail(n, "expected a quoted text");
+        }
         unsigned long id;
         try {
             size_t used;
@@ -336,15 +344,26 @@ bool compileFile(State& st, const std::string& path)
             st.out.inputs.push_back(idl);
             r.type = "TYPELIB";
             r.data = win32::typelib::write(lib);
-        } else if (section == "bitmap") {
+        } else if (section == "bitmap" || section == "animation") {
             std::string file = (dir / value).string();
             win32::bitmapformat::Picture picture;
             std::string why;
             if (!std::filesystem::exists(file)) return fail(n, "PNG file not found: " + value);
             if (!readPng(file, picture, why)) return fail(n, "cannot read the PNG file " + value + ": " + why);
             st.out.inputs.push_back(file);
-            r.type = "#2";
-            r.data = win32::bitmapformat::write(picture);
+            if (section == "bitmap") {
+                r.type = "#2";
+                r.data = win32::bitmapformat::write(picture);
+            } else {
+                // The strip's frames side by side: its width splits evenly.
+                if (picture.width % static_cast<std::uint32_t>(frames) != 0)
+                    return fail(n, "the strip's width " + std::to_string(picture.width) + " is no multiple of "
+                                       + std::to_string(frames) + " frames");
+                r.type = "ANIMATION";
+                r.data = {static_cast<std::uint8_t>(frames >> 8), static_cast<std::uint8_t>(frames)};
+                auto body = win32::bitmapformat::write(picture);
+                r.data.insert(r.data.end(), body.begin(), body.end());
+            }
         } else {
             std::string script = (dir / value).string();
             std::string body;

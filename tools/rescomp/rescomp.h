@@ -8,6 +8,7 @@
 //                      control = id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
 //                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
 //   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
+//   [animation]        122 = "strip.png", 8 (frames side by side: u16 count, then the picture)
 //   include "other.rsrc" (its resources join this file's)
 // File names are relative to the .rsrc file; '#' starts a comment line.
 #pragma once

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "dialog_format.h"
+#include "gdi/gdi.h"
 #include "rescomp.h"
 
 namespace {
@@ -85,6 +87,7 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
         {"noinc", "include \"gone.rsrc\"\n", "noinc.rsrc:1", "included file not found: gone.rsrc"},
         {"nopng", "[bitmap]\n1 = \"gone.png\"\n", "nopng.rsrc:2", "PNG file not found: gone.png"},
         {"badpng", "[bitmap]\n\n3 = \"server.rgs\"\n", "badpng.rsrc:3", "cannot read the PNG file server.rgs"},
+        {"frames", "[animation]\n122 = \"x.png\"\n", "frames.rsrc:2", "expected 'id = \"strip.png\", frames'"},
         {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
     };
     for (const Case& c : cases) {
@@ -160,6 +163,46 @@ TEST_F(RescompTest, DialogTemplatesReadBackWithTheirControls)
     std::vector<std::uint8_t> other = d.data;
     other[5] = 9;  // another version
     EXPECT_FALSE(win32::dialogformat::read(other.data(), other.size(), t));
+}
+
+// Width and height from a PNG file's header.
+bool pngSize(const std::string& path, unsigned& w, unsigned& h)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    return true;
+}
+
+TEST_F(RescompTest, RenderDrawsTheDialogAtItsComputedSize)
+{
+    std::string rsrc = write("view.rsrc",
+                             "[dialog 7]\nsize = 0, 0, 100, 50\nfont = \"Mvl\", 10\ncaption = \"View\"\n"
+                             "style = WS_POPUP | WS_CAPTION\n"
+                             "control = 1, defbutton, \"OK\", 25, 30, 50, 14, WS_TABSTOP\n");
+    Outcome r = rescomp("--render " + rsrc + " 7 " + dir_ + "/view.png");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // Dialog units of "Mvl" 10 (13 pixels) at 96 dpi, then the one-pixel frame and the caption.
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Mvl");
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SIZE s{};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
+    DeleteDC(dc);
+    DeleteObject(font);
+    unsigned bx = static_cast<unsigned>((s.cx / 26 + 1) / 2), by = static_cast<unsigned>(tm.tmHeight);
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir_ + "/view.png", w, h));
+    EXPECT_EQ(w, (100 * bx + 2) / 4 + 2);
+    EXPECT_EQ(h, (50 * by + 4) / 8 + 2 + 18);
+
+    Outcome none = rescomp("--render " + rsrc + " 8 " + dir_ + "/none.png");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.output.find("no dialog 8"), std::string::npos) << none.output;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ struct Classes {
         add(WC_SCROLLBARA, scrollBarProc, 0);
         add(WC_TABCONTROLA, tabProc, 0);
         add(WC_LISTVIEWA, listViewProc, 0);
+        add(RICHEDIT_CLASSA, richEditProc, 0);
+        add(ANIMATE_CLASSA, animateProc, 0);
         add(WC_DIALOG, DefDlgProcA, 0);
     }
 } classes;

@@ -23,6 +23,8 @@ struct EditState {
     int firstLine = 0;
     bool focused = false;
     std::vector<int> tabStops;  // dialog units; empty: every 32
+    bool rich = false;  // a rich edit: its own background, no colour question
+    COLORREF background = RGB(255, 255, 255);
 };
 StateMap<EditState> states;
 
@@ -244,8 +246,14 @@ void paint(HWND h)
     RECT r;
     GetClientRect(h, &r);
     bool greyed = (style & ES_READONLY) || !IsWindowEnabled(h);
-    HBRUSH b = controlColors(h, dc, greyed ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-    FillRect(dc, &r, b);
+    if (s->rich) {
+        HBRUSH own = CreateSolidBrush(s->background);
+        FillRect(dc, &r, own);
+        DeleteObject(own);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    } else {
+        FillRect(dc, &r, controlColors(h, dc, greyed ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT));
+    }
     COLORREF textColor = GetTextColor(dc);
     HGDIOBJ oldFont = SelectObject(dc, fontOf(h));
     SetBkMode(dc, TRANSPARENT);
@@ -427,6 +435,36 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_NCDESTROY: states.erase(h); return DefWindowProcA(h, msg, wp, lp);
     default: return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK richEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto s = states.get(h);
+    s->rich = true;
+    switch (msg) {
+    case EM_EXGETSEL: {
+        auto* range = reinterpret_cast<CHARRANGE*>(lp);
+        if (range) {
+            range->cpMin = selMin(*s);
+            range->cpMax = selMax(*s);
+        }
+        return 0;
+    }
+    case EM_EXSETSEL: {
+        auto* range = reinterpret_cast<const CHARRANGE*>(lp);
+        if (!range) return 0;
+        editProc(h, EM_SETSEL, static_cast<WPARAM>(static_cast<INT_PTR>(range->cpMin)), range->cpMax);
+        return selMax(*s);
+    }
+    case EM_EXLIMITTEXT: return editProc(h, EM_LIMITTEXT, static_cast<WPARAM>(lp), 0);
+    case EM_SETBKGNDCOLOR: {
+        COLORREF old = s->background;
+        s->background = wp ? GetSysColor(COLOR_WINDOW) : static_cast<COLORREF>(lp);
+        InvalidateRect(h, nullptr, TRUE);
+        return static_cast<LRESULT>(old);
+    }
+    default: return editProc(h, msg, wp, lp);
     }
 }
 

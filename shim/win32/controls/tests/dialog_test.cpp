@@ -3,6 +3,7 @@
 // pictures, edit operations and message boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -494,9 +495,57 @@ TEST(EditControl, SelectionReplaceLimitAndReadOnly)
     DestroyWindow(h);
 }
 
+int editColourQuestions = 0;
+int richColourQuestions = 0;
+HWND richEdit = nullptr;
+INT_PTR CALLBACK countingProc(HWND, UINT msg, WPARAM, LPARAM lp)
+{
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) {
+        if (reinterpret_cast<HWND>(lp) == richEdit) ++richColourQuestions;
+        if (msg == WM_CTLCOLOREDIT) ++editColourQuestions;
+    }
+    return FALSE;
+}
+
+TEST(EditControl, PlainRichEditHasItsOwnGroundAndRangeSelection)
+{
+    HWND h = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(303), nullptr, countingProc, 0);
+    ASSERT_NE(h, nullptr);
+    HWND rich = CreateWindowExA(0, RICHEDIT_CLASSA, "abc", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 200, 5, 70, 16, h,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(rich, nullptr);
+    richEdit = rich;
+    SendMessageA(rich, WM_SETFONT, SendMessageA(h, WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(rich, EM_SETBKGNDCOLOR, 0, RGB(39, 78, 117));
+    CHARRANGE set{1, 3};
+    SendMessageA(rich, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&set));
+    CHARRANGE got{};
+    SendMessageA(rich, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.cpMin, 1);
+    EXPECT_EQ(got.cpMax, 3);
+    SendMessageA(rich, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("Z"));
+    char text[8];
+    GetWindowTextA(rich, text, sizeof text);
+    EXPECT_STREQ(text, "aZ");
+    ShowWindow(h, SW_SHOW);
+    editColourQuestions = 0;
+    richColourQuestions = 0;
+    paintNow();
+    auto cap = win32::captureWindow(h);
+    RECT r = inCapture(h, rich);
+    int ground = countPixels(*cap, r, 0x274E75);
+    int ink = countPixels(*cap, r, 0x000000);
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(ground + ink, (r.right - r.left) * (r.bottom - r.top));
+    EXPECT_GE(editColourQuestions, 1);  // the plain edit 132 asks; the rich edit does not
+    EXPECT_EQ(richColourQuestions, 0);
+    DestroyWindow(h);
+}
+
 // A busy box: modal over its owner, closed from its timer handler while posted
 // messages keep reaching the owner and injected clicks do not.
 struct Busy {
+    std::atomic<int> framesSeen{0};  // distinct frame colours the driver saw
     std::atomic<int> ownerPosts{0};
     std::atomic<int> ownerClicks{0};
     std::atomic<int> ticks{0};
@@ -521,7 +570,7 @@ INT_PTR CALLBACK busyProc(HWND h, UINT msg, WPARAM wp, LPARAM)
         return TRUE;
     case WM_TIMER:
         ++busy->ticks;
-        if (busy->ownerPosts >= 3) {
+        if (busy->ownerPosts >= 3 && busy->framesSeen >= 2) {
             KillTimer(h, 1);
             EndDialog(h, 77);
         }
@@ -561,6 +610,24 @@ TEST(BusyBox, StaysModalWhileMessagesArriveAndClosesFromItsTimer)
             win32::injectMouseButton(0, false, p);
             PostMessageA(owner, WM_APP, 0, 0);
         }
+        // The animation plays meanwhile: its centre shows two frames' colours in turn.
+        HWND anim = GetDlgItem(b.box.load(), 202);
+        std::vector<std::uint32_t> seen;
+        EXPECT_TRUE(waitFor([&] {
+            RECT ar = inCapture(b.box.load(), anim);
+            auto cap = win32::captureWindow(b.box.load());
+            if (!cap) return false;
+            std::uint32_t c = cap->row((ar.top + ar.bottom) / 2)[(ar.left + ar.right) / 2];
+            if (c != 0x274E75 && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+            return seen.size() >= 2;
+        }));
+        for (std::uint32_t c : seen) EXPECT_TRUE(c == 0xFF0000 || c == 0x00FF00 || c == 0x0000FF || c == 0xFFFFFF) << c;
+        // Each frame's transparent corner shows the box's ground.
+        RECT ar = inCapture(b.box.load(), anim);
+        auto cap = win32::captureWindow(b.box.load());
+        ASSERT_TRUE(cap);
+        EXPECT_EQ(cap->row(ar.top + (ar.bottom - ar.top - 8) / 2)[ar.left + (ar.right - ar.left - 8) / 2], 0x274E75u);
+        b.framesSeen = static_cast<int>(seen.size());
     });
     INT_PTR r = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(201), owner, busyProc, 0);
     driver.join();

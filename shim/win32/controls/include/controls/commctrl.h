@@ -196,5 +196,34 @@ struct MEASUREITEMSTRUCT {
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 
+// Plain rich edit: the edit control's text and keys, its own background colour
+// (no WM_CTLCOLOREDIT), and the range forms of the selection and limit.
+#define RICHEDIT_CLASSA "RichEdit20A"
+#define EM_EXGETSEL (WM_USER + 52)
+#define EM_EXLIMITTEXT (WM_USER + 53)
+#define EM_EXSETSEL (WM_USER + 55)
+#define EM_SETBKGNDCOLOR (WM_USER + 67)
+struct CHARRANGE {
+    LONG cpMin;
+    LONG cpMax;
+};
+
+// Animation: the frames of a module's animation resource (a PNG strip compiled
+// by tools/rescomp), played on a timer; ACS_TRANSPARENT shows the parent's static
+// colour through transparent pixels.
+#define ANIMATE_CLASSA "SysAnimate32"
+#define RT_ANIMATION "ANIMATION"
+#define ACS_CENTER 0x0001
+#define ACS_TRANSPARENT 0x0002
+#define ACS_AUTOPLAY 0x0004
+#define ACM_OPENA (WM_USER + 100)
+#define ACM_PLAY (WM_USER + 101)
+#define ACM_STOP (WM_USER + 102)
+#define ACM_ISPLAYING (WM_USER + 104)
+#define ACN_START 1
+#define ACN_STOP 2
+// The time one frame shows, in milliseconds.
+#define ANIMATE_FRAME_MS 100
+
 // The classes exist once the library is loaded; this call is kept for callers.
 void InitCommonControls();

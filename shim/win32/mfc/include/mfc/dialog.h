@@ -3,6 +3,7 @@
 // resource handle.
 #pragma once
 
+#include "controls/commctrl.h"
 #include "controls/controls.h"
 #include "mfc/wnd.h"
 
@@ -133,6 +134,140 @@ public:
     }
     BOOL GetDroppedState() { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
     void ShowDropDown(BOOL bShow = TRUE) { SendMessage(CB_SHOWDROPDOWN, bShow); }
+};
+
+class CScrollBar : public CWnd {
+public:
+    BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE)
+    {
+        ::SetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo, bRedraw);
+        return TRUE;
+    }
+    BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL)
+    {
+        lpScrollInfo->fMask = nMask;
+        return ::GetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo);
+    }
+    int SetScrollPos(int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, nPos, bRedraw); }
+    int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+    void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE)
+    {
+        ::SetScrollRange(m_hWnd, SB_CTL, nMinPos, nMaxPos, bRedraw);
+    }
+};
+
+class CTabCtrl : public CWnd {
+public:
+    LONG InsertItem(int nItem, LPCSTR lpszItem)
+    {
+        TCITEMA item{TCIF_TEXT, 0, 0, const_cast<LPSTR>(lpszItem), 0, 0, 0};
+        return static_cast<LONG>(SendMessage(TCM_INSERTITEMA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    }
+    int GetItemCount() { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }
+    int GetCurSel() { return static_cast<int>(SendMessage(TCM_GETCURSEL)); }
+    int SetCurSel(int nItem) { return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(nItem))); }
+    BOOL DeleteAllItems() { return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS)); }
+    BOOL GetItemRect(int nItem, LPRECT lpRect)
+    {
+        return static_cast<BOOL>(SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect)));
+    }
+    void AdjustRect(BOOL bLarger, LPRECT lpRect) { SendMessage(TCM_ADJUSTRECT, bLarger, reinterpret_cast<LPARAM>(lpRect)); }
+};
+
+class CListCtrl : public CWnd {
+public:
+    int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = 0, int nWidth = -1)
+    {
+        LVCOLUMNA c{LVCF_TEXT | (nWidth >= 0 ? LVCF_WIDTH : 0u), nFormat, nWidth, const_cast<LPSTR>(lpszColumnHeading), 0, nCol};
+        return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&c)));
+    }
+    int InsertItem(int nItem, LPCSTR lpszItem)
+    {
+        LVITEMA item{LVIF_TEXT, nItem, 0, 0, 0, const_cast<LPSTR>(lpszItem), 0, 0, 0};
+        return static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    }
+    BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText)
+    {
+        LVITEMA item{LVIF_TEXT, nItem, nSubItem, 0, 0, const_cast<LPSTR>(lpszText), 0, 0, 0};
+        return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    }
+    CString GetItemText(int nItem, int nSubItem)
+    {
+        char buf[512];
+        LVITEMA item{LVIF_TEXT, nItem, nSubItem, 0, 0, buf, sizeof buf, 0, 0};
+        int n = static_cast<int>(SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+        return CString(buf, n);
+    }
+    BOOL SetItemData(int nItem, DWORD_PTR dwData)
+    {
+        LVITEMA item{LVIF_PARAM, nItem, 0, 0, 0, nullptr, 0, 0, static_cast<LPARAM>(dwData)};
+        return static_cast<BOOL>(SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    }
+    DWORD_PTR GetItemData(int nItem)
+    {
+        LVITEMA item{LVIF_PARAM, nItem, 0, 0, 0, nullptr, 0, 0, 0};
+        SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return static_cast<DWORD_PTR>(item.lParam);
+    }
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask)
+    {
+        LVITEMA item{LVIF_STATE, nItem, 0, nState, nMask, nullptr, 0, 0, 0};
+        return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    }
+    int GetNextItem(int nItem, int nFlags)
+    {
+        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), nFlags));
+    }
+    int GetItemCount() { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
+    BOOL DeleteItem(int nItem) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(nItem))); }
+    BOOL DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
+    BOOL EnsureVisible(int nItem, BOOL) { return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem))); }
+    int GetTopIndex() { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+    BOOL SetColumnWidth(int nCol, int cx)
+    {
+        return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), cx));
+    }
+};
+
+class CRichEditCtrl : public CWnd {
+public:
+    void GetSel(CHARRANGE& cr) { SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&cr)); }
+    void SetSel(CHARRANGE& cr) { SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr)); }
+    void SetSel(long nStartChar, long nEndChar)
+    {
+        CHARRANGE cr{static_cast<LONG>(nStartChar), static_cast<LONG>(nEndChar)};
+        SetSel(cr);
+    }
+    void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE)
+    {
+        SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
+    }
+    void LimitText(long nChars = 0) { SendMessage(EM_EXLIMITTEXT, 0, nChars); }
+    BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
+    COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr)
+    {
+        return static_cast<COLORREF>(SendMessage(EM_SETBKGNDCOLOR, bSysColor, static_cast<LPARAM>(cr)));
+    }
+    int GetLineCount() { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
+};
+
+class CAnimateCtrl : public CWnd {
+public:
+    // The animation resource of the module given (the program when null).
+    BOOL Open(UINT nID, HINSTANCE hInst = nullptr)
+    {
+        return static_cast<BOOL>(SendMessage(ACM_OPENA, reinterpret_cast<WPARAM>(hInst),
+                                             reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(nID))));
+    }
+    BOOL Play(UINT nFrom, UINT nTo, UINT nRep)
+    {
+        return static_cast<BOOL>(SendMessage(ACM_PLAY, nRep == static_cast<UINT>(-1) ? static_cast<WPARAM>(-1) : nRep,
+                                             MAKELPARAM(nFrom, nTo)));
+    }
+    BOOL Stop() { return static_cast<BOOL>(SendMessage(ACM_STOP)); }
+    BOOL Close() { return static_cast<BOOL>(SendMessage(ACM_OPENA, 0, 0)); }
+    BOOL IsPlaying() { return static_cast<BOOL>(SendMessage(ACM_ISPLAYING)); }
 };
 
 // A message box over the main window (or the active one), captioned with the
