@@ -34,6 +34,7 @@ struct Classes {
         add(WC_LISTVIEWA, listViewProc, 0);
         add(RICHEDIT_CLASSA, richEditProc, 0);
         add(ANIMATE_CLASSA, animateProc, 0);
+        add(TOOLTIPS_CLASSA, toolTipProc, 0);
         add(WC_DIALOG, DefDlgProcA, 0);
     }
 } classes;

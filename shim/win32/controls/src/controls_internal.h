@@ -36,6 +36,7 @@ LRESULT CALLBACK tabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK richEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK animateProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK toolTipProc(HWND, UINT, WPARAM, LPARAM);
 // WM_NOTIFY of code to the control's parent; the parent's answer.
 LRESULT notifyCode(HWND ctl, UINT code, NMHDR* hdr = nullptr);
 

@@ -841,4 +841,48 @@ TEST_F(ListsTest, ScrollBarKeepsItsPositionInRangeAndTellsWhatWasAsked)
     EXPECT_EQ(log.scrollPos[1], 91);
 }
 
+TEST(ToolTip, ShowsWhenThePointerRestsOnTheToolAndGoesOnAClick)
+{
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.lpszClassName = "TipOwner";
+    RegisterClassA(&c);
+    HWND owner = CreateWindowExA(0, "TipOwner", "tips", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND tool = CreateWindowExA(0, WC_BUTTONA, "Apply", WS_CHILD | WS_VISIBLE, 20, 20, 80, 24, owner, nullptr,
+                                nullptr, nullptr);
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(tip, nullptr);
+    TOOLINFOA ti{sizeof ti, TTF_IDISHWND | TTF_SUBCLASS, owner, reinterpret_cast<UINT_PTR>(tool), {}, nullptr,
+                 const_cast<LPSTR>("Apply the settings"), 0};
+    ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+    // Runs this thread's messages until the tip shows or hides as wanted.
+    auto pumpUntil = [&](bool visible) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (static_cast<bool>(IsWindowVisible(tip)) != visible) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return true;
+    };
+    win32::injectMouseMove(POINT{40, 30});
+    ASSERT_TRUE(pumpUntil(true));
+    char text[32];
+    GetWindowTextA(tip, text, sizeof text);
+    EXPECT_STREQ(text, "Apply the settings");
+    RECT r;
+    GetWindowRect(tip, &r);
+    EXPECT_GT(r.top, 30);  // below the pointer
+    win32::injectMouseButton(0, true, POINT{40, 30});
+    ASSERT_TRUE(pumpUntil(false));
+    win32::injectMouseButton(0, false, POINT{40, 30});
+    DestroyWindow(tip);
+    DestroyWindow(owner);
+}
+
 }  // namespace

@@ -225,5 +225,33 @@ struct CHARRANGE {
 // The time one frame shows, in milliseconds.
 #define ANIMATE_FRAME_MS 100
 
+// Tool tips: a pop-up with a tool's text, shown when the pointer rests on the tool
+// (TTF_SUBCLASS: the tip watches the tool's mouse messages itself) and hidden when
+// it leaves or a button goes down.
+#define TOOLTIPS_CLASSA "tooltips_class32"
+#define TTS_ALWAYSTIP 0x01
+#define TTF_IDISHWND 0x0001
+#define TTF_SUBCLASS 0x0010
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOLA (WM_USER + 4)
+#define TTM_DELTOOLA (WM_USER + 5)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_UPDATETIPTEXTA (WM_USER + 12)
+#define TTM_POP (WM_USER + 28)
+#define TTDT_INITIAL 3
+struct TOOLINFOA {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+};
+using TOOLINFO = TOOLINFOA;
+#define TTM_ADDTOOL TTM_ADDTOOLA
+
 // The classes exist once the library is loaded; this call is kept for callers.
 void InitCommonControls();

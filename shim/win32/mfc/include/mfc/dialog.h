@@ -270,6 +270,29 @@ public:
     BOOL IsPlaying() { return static_cast<BOOL>(SendMessage(ACM_ISPLAYING)); }
 };
 
+class CToolTipCtrl : public CWnd {
+public:
+    // A tip owned by pParentWnd's window.
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0)
+    {
+        HWND h = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, "", WS_POPUP | dwStyle, 0, 0, 0, 0,
+                                   pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, nullptr, nullptr);
+        return h != nullptr && SubclassWindow(h);
+    }
+    // The tool is the whole window; the tip watches its mouse messages.
+    BOOL AddTool(CWnd* pWnd, LPCSTR lpszText)
+    {
+        TOOLINFOA ti{sizeof ti, TTF_IDISHWND | TTF_SUBCLASS, ::GetParent(pWnd->m_hWnd),
+                     reinterpret_cast<UINT_PTR>(pWnd->m_hWnd), {}, nullptr, const_cast<LPSTR>(lpszText), 0};
+        if (ti.hwnd == nullptr) ti.hwnd = pWnd->m_hWnd;
+        return static_cast<BOOL>(SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+    }
+    void Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, bActivate); }
+    void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_INITIAL, static_cast<LPARAM>(nDelay)); }
+    int GetToolCount() { return static_cast<int>(SendMessage(TTM_GETTOOLCOUNT)); }
+    void Pop() { SendMessage(TTM_POP); }
+};
+
 // A message box over the main window (or the active one), captioned with the
 // application's name.
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
