@@ -11,6 +11,7 @@
 
 #include "bitmap_format.h"
 #include "dialog_format.h"
+#include "menu_format.h"
 #include "dialog_styles.h"
 #include "idl_compile.h"
 
@@ -142,6 +143,53 @@ bool readPng(const std::string& path, win32::bitmapformat::Picture& out, std::st
     return true;
 }
 
+// A menu being read: the levels open (the top one first) and the lines of their pop-ups.
+struct MenuBuild {
+    unsigned id = 0;
+    std::vector<win32::menuformat::Item> top;
+    std::vector<std::vector<win32::menuformat::Item>*> open;
+    std::vector<int> popupLines;
+};
+
+struct AccelBuild {
+    unsigned id = 0;
+    std::vector<win32::menuformat::Accel> table;
+    std::map<std::pair<std::uint16_t, std::uint16_t>, int> seen;  // (flags, key) -> line
+};
+
+// Item flags: "grayed", "checked".
+bool itemFlags(const std::string& text, std::uint16_t& flags, std::string& bad)
+{
+    std::string w;
+    std::string all;
+    for (char c : text) all += c == '|' ? ' ' : c;
+    std::istringstream in(all);
+    while (in >> w) {
+        if (w == "grayed") flags |= win32::menuformat::kGrayed;
+        else if (w == "checked") flags |= win32::menuformat::kChecked;
+        else {
+            bad = w;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool virtualKey(const std::string& name, std::uint16_t& key)
+{
+    static const std::map<std::string, std::uint16_t> keys = {
+        {"VK_BACK", 0x08}, {"VK_TAB", 0x09}, {"VK_RETURN", 0x0D}, {"VK_ESCAPE", 0x1B}, {"VK_SPACE", 0x20},
+        {"VK_PRIOR", 0x21}, {"VK_NEXT", 0x22}, {"VK_END", 0x23}, {"VK_HOME", 0x24}, {"VK_LEFT", 0x25},
+        {"VK_UP", 0x26}, {"VK_RIGHT", 0x27}, {"VK_DOWN", 0x28}, {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
+        {"VK_F1", 0x70}, {"VK_F2", 0x71}, {"VK_F3", 0x72}, {"VK_F4", 0x73}, {"VK_F5", 0x74}, {"VK_F6", 0x75},
+        {"VK_F7", 0x76}, {"VK_F8", 0x77}, {"VK_F9", 0x78}, {"VK_F10", 0x79}, {"VK_F11", 0x7A}, {"VK_F12", 0x7B},
+    };
+    auto it = keys.find(name);
+    if (it == keys.end()) return false;
+    key = it->second;
+    return true;
+}
+
 struct DialogBuild {
     win32::dialogformat::Template t;
     std::map<unsigned, int> ids;  // control id -> line
@@ -164,6 +212,24 @@ bool finishDialog(State& st, DialogBuild& d)
     r.data = win32::dialogformat::write(d.t);
     st.out.resources.push_back(std::move(r));
     return true;
+}
+
+void finishMenu(State& st, MenuBuild& m)
+{
+    Resource r;
+    r.type = "#4";
+    r.id = m.id;
+    r.data = win32::menuformat::writeMenu(m.top);
+    st.out.resources.push_back(std::move(r));
+}
+
+void finishAccel(State& st, AccelBuild& a)
+{
+    Resource r;
+    r.type = "#9";
+    r.id = a.id;
+    r.data = win32::menuformat::writeAccelerators(a.table);
+    st.out.resources.push_back(std::move(r));
 }
 
 bool compileFile(State& st, const std::string& path)
@@ -195,14 +261,28 @@ bool compileFile(State& st, const std::string& path)
     std::istringstream lines(text);
     std::string line, section;
     std::unique_ptr<DialogBuild> dialog;
+    std::unique_ptr<MenuBuild> menu;
+    std::unique_ptr<AccelBuild> accel;
+    // Ends the menu, accelerator table or dialog being read; false for a pop-up left open.
+    auto finishBlock = [&]() {
+        if (dialog) finishDialog(st, *dialog);
+        dialog.reset();
+        if (menu) {
+            if (!menu->popupLines.empty()) return fail(menu->popupLines.back(), "a pop-up without its 'end'");
+            finishMenu(st, *menu);
+        }
+        menu.reset();
+        if (accel) finishAccel(st, *accel);
+        accel.reset();
+        return true;
+    };
     for (int n = 1; std::getline(lines, line); ++n) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
         if (line.rfind("include ", 0) == 0 || line.rfind("include\t", 0) == 0) {
             std::string name;
             if (!unquote(trim(line.substr(8)), name)) return fail(n, "expected 'include \"file.rsrc\"'");
-            if (dialog && !finishDialog(st, *dialog)) return false;
-            dialog.reset();
+            if (!finishBlock()) return false;
             std::string inc = (dir / name).string();
             if (!std::filesystem::exists(inc)) return fail(n, "included file not found: " + name);
             if (!compileFile(st, inc)) return false;
@@ -211,9 +291,27 @@ bool compileFile(State& st, const std::string& path)
         }
         if (line.front() == '[') {
             if (line.back() != ']') return fail(n, "bad section line");
-            if (dialog && !finishDialog(st, *dialog)) return false;
-            dialog.reset();
+            if (!finishBlock()) return false;
             section = trim(line.substr(1, line.size() - 2));
+            for (const char* block : {"menu", "accelerators"}) {
+                std::string b = block;
+                if (section.rfind(b + " ", 0) != 0) continue;
+                long id;
+                if (!parseNumber(trim(section.substr(b.size())), id) || id < 1 || id > 0xFFFF)
+                    return fail(n, "expected '[" + b + " ID]'");
+                if (!claim(b, static_cast<unsigned long>(id), n)) return false;
+                if (b == "menu") {
+                    menu = std::make_unique<MenuBuild>();
+                    menu->id = static_cast<unsigned>(id);
+                    menu->open.push_back(&menu->top);
+                } else {
+                    accel = std::make_unique<AccelBuild>();
+                    accel->id = static_cast<unsigned>(id);
+                }
+                section = b;
+                break;
+            }
+            if (section == "menu" || section == "accelerators") continue;
             if (section.rfind("dialog", 0) == 0) {
                 long id;
                 std::string idText = trim(section.substr(6));
@@ -233,10 +331,83 @@ bool compileFile(State& st, const std::string& path)
             continue;
         }
         if (section.empty()) return fail(n, "an entry outside a section");
+        if (section == "menu" && (line == "separator" || line == "end")) {
+            if (line == "separator") {
+                win32::menuformat::Item sep;
+                sep.flags = win32::menuformat::kSeparator;
+                menu->open.back()->push_back(sep);
+            } else {
+                if (menu->popupLines.empty()) return fail(n, "'end' without a pop-up");
+                menu->open.pop_back();
+                menu->popupLines.pop_back();
+            }
+            continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string::npos) return fail(n, "expected 'key = value'");
         std::string key = trim(line.substr(0, eq));
         std::string rest = trim(line.substr(eq + 1));
+        if (section == "menu") {
+            std::vector<std::string> f = splitFields(rest);
+            win32::menuformat::Item item;
+            std::string bad;
+            if (key == "popup") {
+                if (f.size() > 2 || !unquote(f[0], item.text)) return fail(n, "expected 'popup = \"text\" [, flags]'");
+                if (f.size() == 2 && !itemFlags(f[1], item.flags, bad)) return fail(n, "unknown menu flag '" + bad + "'");
+                item.flags |= win32::menuformat::kPopup;
+                auto& level = *menu->open.back();
+                level.push_back(std::move(item));
+                menu->open.push_back(&level.back().items);
+                menu->popupLines.push_back(n);
+            } else if (key == "item") {
+                long id;
+                if (f.size() < 2 || f.size() > 3 || !parseNumber(f[0], id) || id < 1 || id > 0xFFFF
+                    || !unquote(f[1], item.text))
+                    return fail(n, "expected 'item = id, \"text\" [, flags]'");
+                if (f.size() == 3 && !itemFlags(f[2], item.flags, bad)) return fail(n, "unknown menu flag '" + bad + "'");
+                item.id = static_cast<std::uint16_t>(id);
+                menu->open.back()->push_back(std::move(item));
+            } else {
+                return fail(n, "unknown menu entry '" + key + "'");
+            }
+            continue;
+        }
+        if (section == "accelerators") {
+            // key = "O" | VK_F1 | 0x41, command, flags
+            std::vector<std::string> f = splitFields(rest);
+            if (key != "key" || f.size() < 2 || f.size() > 3)
+                return fail(n, "expected 'key = \"K\" or VK_..., command [, VIRTKEY | SHIFT | CONTROL | ALT]'");
+            win32::menuformat::Accel a;
+            std::string ch;
+            long number;
+            if (unquote(f[0], ch) && ch.size() == 1) {
+                a.key = static_cast<unsigned char>(ch[0]);
+            } else if (parseNumber(f[0], number) && number > 0 && number <= 0xFF) {
+                a.key = static_cast<std::uint16_t>(number);
+            } else if (!virtualKey(f[0], a.key)) {
+                return fail(n, "unknown key '" + f[0] + "'");
+            }
+            long cmd;
+            if (!parseNumber(f[1], cmd) || cmd < 1 || cmd > 0xFFFF) return fail(n, "bad command id '" + f[1] + "'");
+            a.cmd = static_cast<std::uint16_t>(cmd);
+            if (f.size() == 3) {
+                std::string all;
+                for (char c : f[2]) all += c == '|' ? ' ' : c;
+                std::istringstream words(all);
+                std::string w;
+                while (words >> w) {
+                    if (w == "VIRTKEY") a.flags |= win32::menuformat::kVirtKey;
+                    else if (w == "SHIFT") a.flags |= win32::menuformat::kShift;
+                    else if (w == "CONTROL") a.flags |= win32::menuformat::kControl;
+                    else if (w == "ALT") a.flags |= win32::menuformat::kAlt;
+                    else return fail(n, "unknown accelerator flag '" + w + "'");
+                }
+            }
+            auto [it, fresh] = accel->seen.emplace(std::make_pair(a.flags, a.key), n);
+            if (!fresh) return fail(n, "the same key as on line " + std::to_string(it->second));
+            accel->table.push_back(a);
+            continue;
+        }
         if (section == "dialog") {
             auto& t = dialog->t;
             std::vector<std::string> f = splitFields(rest);
@@ -374,7 +545,7 @@ bool compileFile(State& st, const std::string& path)
         }
         st.out.resources.push_back(std::move(r));
     }
-    if (dialog && !finishDialog(st, *dialog)) return false;
+    if (!finishBlock()) return false;
     st.open.pop_back();
     return true;
 }

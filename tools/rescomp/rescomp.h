@@ -9,6 +9,9 @@
 //                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
 //   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
 //   [animation]        122 = "strip.png", 8 (frames side by side: u16 count, then the picture)
+//   [menu 128]         popup = "&File" [, grayed | checked] ... end; item = 101, "&Open" [, flags];
+//                      separator (menu_format.h)
+//   [accelerators 128] key = "O" or VK_F1 or 0x41, 101 [, VIRTKEY | SHIFT | CONTROL | ALT]
 //   include "other.rsrc" (its resources join this file's)
 // File names are relative to the .rsrc file; '#' starts a comment line.
 #pragma once

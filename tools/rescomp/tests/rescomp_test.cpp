@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_format.h"
+#include "menu_format.h"
 #include "gdi/gdi.h"
 #include "rescomp.h"
 
@@ -88,6 +89,12 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
         {"nopng", "[bitmap]\n1 = \"gone.png\"\n", "nopng.rsrc:2", "PNG file not found: gone.png"},
         {"badpng", "[bitmap]\n\n3 = \"server.rgs\"\n", "badpng.rsrc:3", "cannot read the PNG file server.rgs"},
         {"frames", "[animation]\n122 = \"x.png\"\n", "frames.rsrc:2", "expected 'id = \"strip.png\", frames'"},
+        {"popup", "[menu 1]\npopup = \"&File\"\nitem = 5, \"&Open\"\n[strings]\n", "popup.rsrc:2", "a pop-up without its 'end'"},
+        {"end", "[menu 1]\nitem = 5, \"&Open\"\nend\n", "end.rsrc:3", "'end' without a pop-up"},
+        {"mflag", "[menu 1]\nitem = 5, \"&Open\", shiny\n", "mflag.rsrc:2", "unknown menu flag 'shiny'"},
+        {"samekey", "[accelerators 1]\nkey = VK_F1, 5, VIRTKEY\nkey = 0x70, 6, VIRTKEY\n", "samekey.rsrc:3",
+         "the same key as on line 2"},
+        {"vk", "[accelerators 1]\nkey = VK_SPARKLE, 5\n", "vk.rsrc:2", "unknown key 'VK_SPARKLE'"},
         {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
     };
     for (const Case& c : cases) {
@@ -203,6 +210,47 @@ TEST_F(RescompTest, RenderDrawsTheDialogAtItsComputedSize)
     Outcome none = rescomp("--render " + rsrc + " 8 " + dir_ + "/none.png");
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.output.find("no dialog 8"), std::string::npos) << none.output;
+}
+
+TEST_F(RescompTest, MenusAndAcceleratorsReadBack)
+{
+    std::string rsrc = write("frame.rsrc",
+                             "[menu 128]\npopup = \"&File\"\nitem = 101, \"&Open...\\tCtrl+O\"\nseparator\n"
+                             "popup = \"&Recent\", grayed\nitem = 110, \"one\"\nend\nitem = 102, \"E&xit\"\nend\n"
+                             "popup = \"&Help\"\nitem = 103, \"&About\", checked\nend\n"
+                             "[accelerators 128]\nkey = \"O\", 101, VIRTKEY | CONTROL\nkey = VK_F1, 103, VIRTKEY\n"
+                             "key = \"o\", 101\n");
+    rescomp::Result r;
+    std::string error;
+    ASSERT_TRUE(rescomp::compile(rsrc, r, error)) << error;
+    ASSERT_EQ(r.resources.size(), 2u);
+    EXPECT_EQ(r.resources[0].type, "#4");
+    EXPECT_EQ(r.resources[1].type, "#9");
+    namespace mf = win32::menuformat;
+    std::vector<mf::Item> menu;
+    ASSERT_TRUE(mf::readMenu(r.resources[0].data.data(), r.resources[0].data.size(), menu));
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].text, "&File");
+    EXPECT_EQ(menu[0].flags, mf::kPopup);
+    ASSERT_EQ(menu[0].items.size(), 4u);
+    EXPECT_EQ(menu[0].items[0].text, "&Open...\tCtrl+O");
+    EXPECT_EQ(menu[0].items[0].id, 101);
+    EXPECT_EQ(menu[0].items[1].flags, mf::kSeparator);
+    EXPECT_EQ(menu[0].items[2].flags, mf::kPopup | mf::kGrayed);
+    ASSERT_EQ(menu[0].items[2].items.size(), 1u);
+    EXPECT_EQ(menu[0].items[2].items[0].id, 110);
+    EXPECT_EQ(menu[0].items[3].id, 102);  // after the nested pop-up, back on the File level
+    EXPECT_EQ(menu[1].items[0].flags, mf::kChecked);
+    std::vector<mf::Accel> keys;
+    ASSERT_TRUE(mf::readAccelerators(r.resources[1].data.data(), r.resources[1].data.size(), keys));
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].key, 'O');
+    EXPECT_EQ(keys[0].flags, mf::kVirtKey | mf::kControl);
+    EXPECT_EQ(keys[1].key, 0x70);
+    EXPECT_EQ(keys[1].cmd, 103);
+    EXPECT_EQ(keys[2].key, 'o');  // a character, not a virtual key: its own entry
+    std::vector<std::uint8_t> cut(r.resources[0].data.begin(), r.resources[0].data.end() - 3);
+    EXPECT_FALSE(mf::readMenu(cut.data(), cut.size(), menu));
 }
 
 }  // namespace
