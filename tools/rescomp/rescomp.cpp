@@ -326,7 +326,7 @@ bool compileFile(State& st, const std::string& path)
                 continue;
             }
             if (section != "strings" && section != "typelib" && section != "registry" && section != "bitmap"
-                && section != "animation")
+                && section != "animation" && section != "icon")
                 return fail(n, "unknown section '" + section + "'");
             continue;
         }
@@ -481,7 +481,13 @@ bool compileFile(State& st, const std::string& path)
         }
         std::string value;
         long frames = 0;
-        if (section == "animation") {
+        long keyColour = -1;
+        if (section == "icon") {
+            std::vector<std::string> f = splitFields(rest);
+            if (f.empty() || f.size() > 2 || !unquote(f[0], value)
+                || (f.size() == 2 && (!parseNumber(f[1], keyColour) || keyColour < 0 || keyColour > 0xFFFFFF)))
+                return fail(n, "expected 'id = \"icon.png\" [, 0xRRGGBB left out]'");
+        } else if (section == "animation") {
             std::vector<std::string> f = splitFields(rest);
             if (f.size() != 2 || !unquote(f[0], value) || !parseNumber(f[1], frames) || frames < 1 || frames > 0xFFFF)
                 return fail(n, "expected 'id = \"strip.png\", frames'");
@@ -515,7 +521,7 @@ bool compileFile(State& st, const std::string& path)
             st.out.inputs.push_back(idl);
             r.type = "TYPELIB";
             r.data = win32::typelib::write(lib);
-        } else if (section == "bitmap" || section == "animation") {
+        } else if (section == "bitmap" || section == "animation" || section == "icon") {
             std::string file = (dir / value).string();
             win32::bitmapformat::Picture picture;
             std::string why;
@@ -524,6 +530,13 @@ bool compileFile(State& st, const std::string& path)
             st.out.inputs.push_back(file);
             if (section == "bitmap") {
                 r.type = "#2";
+                r.data = win32::bitmapformat::write(picture);
+            } else if (section == "icon") {
+                // The mask: the PNG's alpha, or every pixel of the colour left out.
+                if (keyColour >= 0)
+                    for (std::uint32_t& v : picture.pixels)
+                        if ((v & 0xFFFFFFu) == static_cast<std::uint32_t>(keyColour)) v &= 0xFFFFFFu;
+                r.type = "#14";
                 r.data = win32::bitmapformat::write(picture);
             } else {
                 // The strip's frames side by side: its width splits evenly.

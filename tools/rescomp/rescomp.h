@@ -8,6 +8,7 @@
 //                      control = id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
 //                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
 //   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
+//   [icon]             1 = "file.png" [, 0xFF00FF] (mask: alpha, or that colour left out)
 //   [animation]        122 = "strip.png", 8 (frames side by side: u16 count, then the picture)
 //   [menu 128]         popup = "&File" [, grayed | checked] ... end; item = 101, "&Open" [, flags];
 //                      separator (menu_format.h)

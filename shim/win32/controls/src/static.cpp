@@ -1,6 +1,9 @@
 // The static control: text (left, centred, right, wrapped), a sunken frame, and a
 // bitmap drawn at its own size.
+#include <cstdlib>
+
 #include "controls_internal.h"
+#include "resources/image.h"
 #include "user/paint.h"
 
 namespace win32::controls {
@@ -25,7 +28,12 @@ void paint(HWND h)
     HBRUSH b = controlColors(h, dc, WM_CTLCOLORSTATIC);
     FillRect(dc, &r, b);
     DWORD type = style & SS_TYPEMASK;
-    if ((type == SS_BITMAP || type == SS_ICON) && s->image) {
+    SIZE iconSize{};
+    if (type == SS_ICON && s->image && win32::iconSize(static_cast<HICON>(s->image), iconSize)) {
+        bool centre = (style & SS_CENTERIMAGE) != 0;
+        DrawIcon(dc, centre ? (r.right - iconSize.cx) / 2 : 0, centre ? (r.bottom - iconSize.cy) / 2 : 0,
+                 static_cast<HICON>(s->image));
+    } else if (type == SS_BITMAP && s->image) {
         BITMAP bm{};
         if (GetObjectA(s->image, sizeof bm, &bm)) {
             HDC mem = CreateCompatibleDC(dc);
@@ -57,6 +65,17 @@ LRESULT CALLBACK staticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     LRESULT result = 0;
     if (commonMessage(h, msg, wp, lp, result)) return result;
     switch (msg) {
+    case WM_CREATE: {
+        // A template's picture static names its resource by its text: "#N".
+        auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+        DWORD type = static_cast<DWORD>(cs->style) & SS_TYPEMASK;
+        if ((type == SS_ICON || type == SS_BITMAP) && cs->lpszName && cs->lpszName[0] == '#') {
+            LPCSTR name = MAKEINTRESOURCEA(std::atoi(cs->lpszName + 1));
+            states.get(h)->image = type == SS_ICON ? static_cast<HGDIOBJ>(LoadIconA(cs->hInstance, name))
+                                                   : static_cast<HGDIOBJ>(LoadBitmapA(cs->hInstance, name));
+        }
+        return 0;
+    }
     case WM_PAINT: paint(h); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT:

@@ -408,6 +408,15 @@ TEST(ControlPaint, StaticTakesTheParentsColoursAndSwapsPictures)
     EXPECT_EQ(countPixels(*cap, pr, 0xFF0000), 48);
     EXPECT_EQ(countPixels(*cap, RECT{pr.left, pr.top, pr.left + 8, pr.top + 6}, 0xFF0000), 48);
     EXPECT_EQ(SendMessageA(pic, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bm));
+
+    // An icon static names its icon by its text; the mask lets the parent's ground through.
+    HWND icon = CreateWindowExA(0, WC_STATICA, "#1", WS_CHILD | WS_VISIBLE | SS_ICON, 200, 40, 40, 12, h, nullptr,
+                                nullptr, nullptr);
+    paintNow();
+    cap = win32::captureWindow(h);
+    RECT ir = inCapture(h, icon);
+    EXPECT_EQ(countPixels(*cap, ir, 0xFF0000), 63);  // the first 8 x 8 cell but its corner
+    EXPECT_EQ(cap->row(ir.top)[ir.left], 0x274E75u);
     DestroyWindow(h);
     DeleteObject(bm);
     DeleteObject(blue);

@@ -21,9 +21,19 @@ HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName)
 
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
-    if (type != IMAGE_BITMAP || (fuLoad & LR_LOADFROMFILE)) {
+    if ((type != IMAGE_BITMAP && type != IMAGE_ICON) || (fuLoad & LR_LOADFROMFILE)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
+    }
+    if (type == IMAGE_ICON) {
+        HICON icon = LoadIconA(hInst, name);
+        SIZE size{};
+        if (icon && win32::iconSize(icon, size) && ((cx != 0 && cx != size.cx) || (cy != 0 && cy != size.cy))) {
+            DestroyIcon(icon);
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return icon;
     }
     HBITMAP b = LoadBitmapA(hInst, name);
     if (!b) return nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/last_error.h"
 #include "base/errors.h"
@@ -48,7 +50,8 @@ TEST(Pictures, LoadedAtTheirOwnSizeFromTheProgram)
     } refused[] = {
         {MAKEINTRESOURCEA(2), IMAGE_BITMAP, 0, 0, ERROR_RESOURCE_NAME_NOT_FOUND},
         {MAKEINTRESOURCEA(1), IMAGE_BITMAP, 8, 0, ERROR_INVALID_PARAMETER},
-        {MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, ERROR_NOT_SUPPORTED},
+        {MAKEINTRESOURCEA(1), IMAGE_CURSOR, 0, 0, ERROR_NOT_SUPPORTED},
+        {MAKEINTRESOURCEA(1), IMAGE_ICON, 4, 0, ERROR_INVALID_PARAMETER},
         {"C:\\red.bmp", IMAGE_BITMAP, 0, LR_LOADFROMFILE, ERROR_NOT_SUPPORTED},
     };
     for (const Refused& r : refused) {
@@ -57,6 +60,37 @@ TEST(Pictures, LoadedAtTheirOwnSizeFromTheProgram)
         EXPECT_EQ(GetLastError(), r.error);
     }
     EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(2)), nullptr);
+}
+
+TEST(Pictures, IconsDrawOnlyTheirOpaquePixels)
+{
+    std::vector<std::uint32_t> white(6 * 6, 0xFFFFFF);
+    HBITMAP canvas = CreateBitmap(6, 6, 1, 32, white.data());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    HICON alpha = LoadIconA(nullptr, MAKEINTRESOURCEA(1));
+    auto keyed = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(2), IMAGE_ICON, 0, 0, 0));
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_TRUE(DrawIcon(dc, 1, 1, alpha));
+    EXPECT_TRUE(DrawIcon(dc, 1, 3, keyed));
+    std::string seen;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) seen += GetPixel(dc, x, y) == RGB(0, 0, 255) ? 'B' : GetPixel(dc, x, y) == RGB(255, 255, 255) ? '.' : '?';
+    EXPECT_EQ(seen, "......"
+                    ".BB..."
+                    ".B...."
+                    "......"
+                    "......"
+                    "......");
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(3)), nullptr);
+    EXPECT_TRUE(DestroyIcon(alpha));
+    EXPECT_FALSE(DestroyIcon(alpha));
+    EXPECT_FALSE(DrawIcon(dc, 0, 0, alpha));
+    DestroyIcon(keyed);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(canvas);
 }
 
 TEST(ResourceChain, ProgramFirstThenTheExtensionModule)

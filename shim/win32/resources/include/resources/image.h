@@ -6,6 +6,9 @@
 #include "kernel/resource.h"
 
 #define RT_BITMAP MAKEINTRESOURCEA(2)
+#define RT_GROUP_ICON MAKEINTRESOURCEA(14)
+
+using HICON = struct HICON__*;
 
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
@@ -20,9 +23,25 @@
 // A bitmap of the resource's own size; null (ERROR_RESOURCE_NAME_NOT_FOUND) when
 // the module has none of that name.
 HBITMAP LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
-// IMAGE_BITMAP only (a DIB section is the same 32-bit bitmap here); cx and cy other
-// than 0 must be the picture's size. Files (LR_LOADFROMFILE) are not read.
+// IMAGE_BITMAP (a DIB section is the same 32-bit bitmap here) or IMAGE_ICON; cx and
+// cy other than 0 must be the picture's size. Files (LR_LOADFROMFILE) are not read.
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
+// An icon compiled from a PNG file: its pixels and its mask (transparent where the
+// PNG's alpha is below half, or where it had the colour rescomp was told to leave
+// out). Null (ERROR_RESOURCE_NAME_NOT_FOUND) when the module has none of that name.
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+// Draws the icon's opaque pixels with their top-left corner at (x, y).
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+BOOL DestroyIcon(HICON hIcon);
+
+#define LoadIcon LoadIconA
 #define LoadBitmap LoadBitmapA
+
+namespace win32 {
+
+// The icon's size; false for no icon.
+bool iconSize(HICON hIcon, SIZE& size);
+
+}  // namespace win32
 #define LoadImage LoadImageA
