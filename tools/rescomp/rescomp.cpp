@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <cstdlib>
 #include <sstream>
 
 #include <png.h>
@@ -12,6 +13,7 @@
 #include "bitmap_format.h"
 #include "dialog_format.h"
 #include "menu_format.h"
+#include "property_bag.h"
 #include "dialog_styles.h"
 #include "idl_compile.h"
 
@@ -190,9 +192,61 @@ bool virtualKey(const std::string& name, std::uint16_t& key)
     return true;
 }
 
+// An ActiveX item's control: its properties (name -> VARTYPE) from its IDL.
+struct ActiveXItem {
+    size_t item;  // index into the template's items
+    std::string control;
+    std::map<std::string, std::uint16_t> properties;
+    std::vector<win32::propertybag::Property> bag;
+};
+
+// The VARTYPE a persisted property of that IDL type takes; 0 for none.
+std::uint16_t persistedType(const idlc::Type& t)
+{
+    if (t.pointers != 0) return 0;
+    if (t.name == "BSTR") return win32::propertybag::kBstr;
+    if (t.name == "long" || t.name == "int" || t.name == "LONG" || t.name == "OLE_COLOR") return win32::propertybag::kI4;
+    if (t.name == "short") return win32::propertybag::kI2;
+    if (t.name == "double") return win32::propertybag::kR8;
+    if (t.name == "float") return win32::propertybag::kR4;
+    if (t.name == "VARIANT_BOOL") return win32::propertybag::kBool;
+    return 0;
+}
+
+// The coclass's default interface's properties (put or get forms) from the IDL.
+bool controlProperties(const idlc::Idl& idl, const std::string& name, std::string& clsid,
+                       std::map<std::string, std::uint16_t>& props)
+{
+    for (const idlc::Coclass& c : idl.coclasses) {
+        if (c.name != name) continue;
+        const std::string* uuid = idlc::findAttribute(c.attrs, "uuid");
+        if (!uuid) return false;
+        clsid = "{" + *uuid + "}";
+        for (const idlc::CoclassMember& m : c.members) {
+            if (!idlc::hasAttribute(m.attrs, "default") || idlc::hasAttribute(m.attrs, "source")) continue;
+            for (const idlc::Interface& i : idl.interfaces) {
+                if (i.name != m.name) continue;
+                for (const idlc::Method& f : i.methods) {
+                    if (f.params.empty()) continue;
+                    idlc::Type t = f.params.back().type;
+                    if (idlc::hasAttribute(f.attrs, "propput")) {
+                        props[f.name] = persistedType(t);
+                    } else if (idlc::hasAttribute(f.attrs, "propget") && t.pointers == 1 && !props.count(f.name)) {
+                        t.pointers = 0;
+                        props[f.name] = persistedType(t);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 struct DialogBuild {
     win32::dialogformat::Template t;
     std::map<unsigned, int> ids;  // control id -> line
+    std::map<unsigned, ActiveXItem> activex;  // by control id
     int line = 0;
     unsigned id = 0;
 };
@@ -206,6 +260,7 @@ struct State {
 
 bool finishDialog(State& st, DialogBuild& d)
 {
+    for (auto& [id, x] : d.activex) d.t.items[x.item].data = win32::propertybag::write(x.bag);
     Resource r;
     r.type = "#5";
     r.id = d.id;
@@ -441,6 +496,87 @@ bool compileFile(State& st, const std::string& path)
                 } else {
                     t.exStyle = v;
                 }
+            } else if (key == "activex") {
+                // id, "file.idl", "Coclass", x, y, cx, cy [, styles [, exstyles]]
+                if (f.size() < 7 || f.size() > 9)
+                    return fail(n, "expected 'activex = id, \"file.idl\", \"Control\", x, y, cx, cy [, styles [, exstyles]]'");
+                long id;
+                if (!parseNumber(f[0], id) || id < 1 || id > 0xFFFF) return fail(n, "bad control id '" + f[0] + "'");
+                auto [seenAt, fresh] = dialog->ids.emplace(static_cast<unsigned>(id), n);
+                if (!fresh)
+                    return fail(n, "duplicate control id " + std::to_string(id) + " (also on line "
+                                       + std::to_string(seenAt->second) + ")");
+                std::string idlName, control;
+                if (!unquote(f[1], idlName) || !unquote(f[2], control)) return fail(n, "expected quoted IDL file and control names");
+                std::string idlPath = (dir / idlName).string();
+                if (!std::filesystem::exists(idlPath)) return fail(n, "IDL file not found: " + idlName);
+                idlc::Idl parsed;
+                win32::typelib::Library lib;
+                idlc::Error e;
+                if (!idlc::compileFile(idlPath, parsed, lib, e)) {
+                    st.error = e.text();
+                    return false;
+                }
+                st.out.inputs.push_back(idlPath);
+                ActiveXItem x;
+                x.control = control;
+                win32::dialogformat::Item item;
+                if (!controlProperties(parsed, control, item.className, x.properties))
+                    return fail(n, "no control '" + control + "' in " + idlName);
+                item.id = static_cast<std::uint16_t>(id);
+                long v[4];
+                for (int k = 0; k < 4; ++k)
+                    if (!parseNumber(f[static_cast<size_t>(3 + k)], v[k]) || v[k] < -32768 || v[k] > 32767)
+                        return fail(n, "bad number '" + f[static_cast<size_t>(3 + k)] + "'");
+                item.x = static_cast<std::int16_t>(v[0]);
+                item.y = static_cast<std::int16_t>(v[1]);
+                item.cx = static_cast<std::int16_t>(v[2]);
+                item.cy = static_cast<std::int16_t>(v[3]);
+                item.style = rescomp::kChild | rescomp::kVisible;
+                std::string bad;
+                bool hidden = false;
+                if (f.size() > 7 && !parseStyles(f[7], item.style, hidden, bad)) return fail(n, "unknown style '" + bad + "'");
+                if (f.size() > 8 && !parseStyles(f[8], item.exStyle, hidden, bad)) return fail(n, "unknown style '" + bad + "'");
+                if (hidden) item.style &= ~rescomp::kVisible;
+                x.item = t.items.size();
+                t.items.push_back(std::move(item));
+                dialog->activex[static_cast<unsigned>(id)] = std::move(x);
+            } else if (key == "property") {
+                // id, "Name", value: a persisted property of that ActiveX item
+                long id;
+                std::string name;
+                if (f.size() != 3 || !parseNumber(f[0], id) || !unquote(f[1], name))
+                    return fail(n, "expected 'property = id, \"Name\", value'");
+                auto xi = dialog->activex.find(static_cast<unsigned>(id));
+                if (xi == dialog->activex.end()) return fail(n, "control " + f[0] + " is no activex item of this dialog");
+                ActiveXItem& x = xi->second;
+                auto pi = x.properties.find(name);
+                if (pi == x.properties.end() || pi->second == 0)
+                    return fail(n, "unknown property '" + name + "' of " + x.control);
+                for (const auto& have : x.bag)
+                    if (have.name == name) return fail(n, "property '" + name + "' given twice");
+                win32::propertybag::Property prop;
+                prop.name = name;
+                prop.type = pi->second;
+                const std::string& value = f[2];
+                bool ok = false;
+                if (prop.type == win32::propertybag::kBstr) {
+                    ok = unquote(value, prop.text);
+                } else if (prop.type == win32::propertybag::kBool) {
+                    ok = value == "true" || value == "false";
+                    prop.integer = value == "true" ? -1 : 0;
+                } else if (prop.type == win32::propertybag::kR4 || prop.type == win32::propertybag::kR8) {
+                    char* end = nullptr;
+                    prop.real = std::strtod(value.c_str(), &end);
+                    ok = !value.empty() && value[0] != '"' && end && *end == 0;
+                } else {
+                    long number;
+                    ok = parseNumber(value, number)
+                        && (prop.type == win32::propertybag::kI4 || (number >= -32768 && number <= 32767));
+                    prop.integer = static_cast<std::int32_t>(number);
+                }
+                if (!ok) return fail(n, "property '" + name + "' of " + x.control + " takes another type than " + value);
+                x.bag.push_back(std::move(prop));
             } else if (key == "control") {
                 // id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
                 if (f.size() < 7 || f.size() > 9)

@@ -7,6 +7,9 @@
 //                      caption = "..."; style = WS_POPUP | ...; exstyle = ...;
 //                      control = id, kind, "text", x, y, cx, cy [, styles [, exstyles]]
 //                      (kinds: dialog_styles.h; the style "hidden" leaves WS_VISIBLE out)
+//                      activex = id, "file.idl", "Coclass", x, y, cx, cy [, styles [, exstyles]]
+//                      property = id, "Name", value (a property of the coclass's default
+//                      interface; stored as the item's property bag, property_bag.h)
 //   [bitmap]           1 = "file.png" (RGBA pixels, bitmap_format.h)
 //   [icon]             1 = "file.png" [, 0xFF00FF] (mask: alpha, or that colour left out)
 //   [animation]        122 = "strip.png", 8 (frames side by side: u16 count, then the picture)

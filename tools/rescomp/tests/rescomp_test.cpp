@@ -1,6 +1,7 @@
 // The resource compiler stops the build on a faulty .rsrc, naming file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "dialog_format.h"
 #include "menu_format.h"
+#include "property_bag.h"
 #include "gdi/gdi.h"
 #include "rescomp.h"
 
@@ -51,6 +53,19 @@ protected:
               "    HRESULT A([in] Gadget g);\n"
               "  };\n};\n");
         write("server.rgs", "HKCR\n{\n    X = s 'y'\n}\n");
+        write("view.idl",
+              "[uuid(22222222-0000-0000-0000-000000000010)] library V {\n"
+              "  importlib(\"stdole2.tlb\");\n"
+              "  [object, uuid(22222222-0000-0000-0000-000000000011), dual] interface IView : IDispatch {\n"
+              "    [id(1), propput] HRESULT Caption([in] BSTR v);\n"
+              "    [id(1), propget] HRESULT Caption([out, retval] BSTR* v);\n"
+              "    [id(2), propput] HRESULT Count([in] long v);\n"
+              "    [id(3), propget] HRESULT Gain([out, retval] double* v);\n"
+              "    [id(4), propput] HRESULT Shown([in] VARIANT_BOOL v);\n"
+              "    [id(5)] HRESULT Reset();\n"
+              "  };\n"
+              "  [uuid(22222222-0000-0000-0000-000000000012)] coclass ScopeView { [default] interface IView; };\n"
+              "};\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string write(const std::string& name, const std::string& text)
@@ -95,6 +110,18 @@ TEST_F(RescompTest, FaultsNameTheFileAndLine)
         {"samekey", "[accelerators 1]\nkey = VK_F1, 5, VIRTKEY\nkey = 0x70, 6, VIRTKEY\n", "samekey.rsrc:3",
          "the same key as on line 2"},
         {"vk", "[accelerators 1]\nkey = VK_SPARKLE, 5\n", "vk.rsrc:2", "unknown key 'VK_SPARKLE'"},
+        {"axprop", "[dialog 5]\nactivex = 9, \"view.idl\", \"ScopeView\", 0, 0, 9, 9\nproperty = 9, \"Colour\", 3\n",
+         "axprop.rsrc:3", "unknown property 'Colour' of ScopeView"},
+        {"axtype", "[dialog 5]\nactivex = 9, \"view.idl\", \"ScopeView\", 0, 0, 9, 9\nproperty = 9, \"Count\", \"many\"\n",
+         "axtype.rsrc:3", "property 'Count' of ScopeView takes another type than \"many\""},
+        {"axdup", "[dialog 5]\ncontrol = 9, edit, \"\", 0, 0, 9, 9\nactivex = 9, \"view.idl\", \"ScopeView\", 0, 0, 9, 9\n",
+         "axdup.rsrc:3", "duplicate control id 9 (also on line 2)"},
+        {"axidl", "[dialog 5]\nactivex = 9, \"gone.idl\", \"ScopeView\", 0, 0, 9, 9\n", "axidl.rsrc:2",
+         "IDL file not found: gone.idl"},
+        {"axclass", "[dialog 5]\nactivex = 9, \"view.idl\", \"Scope\", 0, 0, 9, 9\n", "axclass.rsrc:2",
+         "no control 'Scope' in view.idl"},
+        {"axnot", "[dialog 5]\ncontrol = 9, edit, \"\", 0, 0, 9, 9\nproperty = 9, \"Count\", 3\n", "axnot.rsrc:3",
+         "control 9 is no activex item of this dialog"},
         {"font", "[dialog 5]\nfont = Mvl, 10\n", "font.rsrc:2", "expected 'font = \"face\", points'"},
     };
     for (const Case& c : cases) {
@@ -251,6 +278,39 @@ TEST_F(RescompTest, MenusAndAcceleratorsReadBack)
     EXPECT_EQ(keys[2].key, 'o');  // a character, not a virtual key: its own entry
     std::vector<std::uint8_t> cut(r.resources[0].data.begin(), r.resources[0].data.end() - 3);
     EXPECT_FALSE(mf::readMenu(cut.data(), cut.size(), menu));
+}
+
+TEST_F(RescompTest, ActiveXItemsCarryTheirPersistedProperties)
+{
+    std::string rsrc = write("ax.rsrc",
+                             "[dialog 6]\nsize = 0, 0, 100, 50\n"
+                             "activex = 9, \"view.idl\", \"ScopeView\", 1, 2, 60, 40, WS_TABSTOP\n"
+                             "property = 9, \"Caption\", \"Ch 1\"\nproperty = 9, \"Count\", -3\n"
+                             "property = 9, \"Gain\", 2.5\nproperty = 9, \"Shown\", true\n");
+    rescomp::Result r;
+    std::string error;
+    ASSERT_TRUE(rescomp::compile(rsrc, r, error)) << error;
+    win32::dialogformat::Template t;
+    ASSERT_EQ(r.resources.size(), 1u);
+    ASSERT_TRUE(win32::dialogformat::read(r.resources[0].data.data(), r.resources[0].data.size(), t));
+    ASSERT_EQ(t.items.size(), 1u);
+    EXPECT_EQ(t.items[0].className, "{22222222-0000-0000-0000-000000000012}");
+    EXPECT_EQ(t.items[0].style, 0x40000000u | 0x10000000u | 0x00010000u);
+    std::vector<win32::propertybag::Property> bag;
+    ASSERT_TRUE(win32::propertybag::read(t.items[0].data.data(), t.items[0].data.size(), bag));
+    ASSERT_EQ(bag.size(), 4u);
+    EXPECT_EQ(bag[0].name, "Caption");
+    EXPECT_EQ(bag[0].type, win32::propertybag::kBstr);
+    EXPECT_EQ(bag[0].text, "Ch 1");
+    EXPECT_EQ(bag[1].type, win32::propertybag::kI4);
+    EXPECT_EQ(bag[1].integer, -3);
+    EXPECT_EQ(bag[2].type, win32::propertybag::kR8);  // known from its get form only
+    EXPECT_EQ(bag[2].real, 2.5);
+    EXPECT_EQ(bag[3].type, win32::propertybag::kBool);
+    EXPECT_EQ(bag[3].integer, -1);
+    // A bag cut short is refused.
+    EXPECT_FALSE(win32::propertybag::read(t.items[0].data.data(), t.items[0].data.size() - 1, bag));
+    EXPECT_NE(std::find(r.inputs.begin(), r.inputs.end(), dir_ + "/view.idl"), r.inputs.end());
 }
 
 }  // namespace
