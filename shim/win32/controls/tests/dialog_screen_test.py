@@ -122,10 +122,14 @@ def dialog_of(fx):
 
 def fill_in(fx, press):
     """End, three back-spaces, "12", Tab to the radio group, Up to "Two", two Tabs
-    to the combo box, "B"; the queue is idle after each key, so the next key goes
-    to the control that has the focus then."""
+    to the combo box, "B". Each key is taken by the dialog's thread (the fixture
+    says so) and the queues are idle before the next one, so the next key goes to
+    the control that has the focus then."""
     for k in ["End", "BackSpace", "BackSpace", "BackSpace", "1", "2", "Tab", "Up", "Tab", "Tab", "b"]:
+        up = "key %d up" % VK[k]
+        before = fx.lines().count(up)
         press(k)
+        wait_for(lambda: fx.lines().count(up) > before, "the dialog taking key " + k)
         fx.idle()
 
 

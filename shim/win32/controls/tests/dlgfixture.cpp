@@ -1,6 +1,7 @@
 // A program for the dialog screen tests: runs the framework's test dialog (300)
 // modal and writes what it returned and what data exchange gave:
-// "result <n> text=<...> radio=<n> check=<n> combo=<...>". "ready" comes first.
+// "result <n> text=<...> radio=<n> check=<n> combo=<...>". "ready" comes first, and
+// "key <vk> down|up" for each key message the dialog's thread takes from its queue.
 #include <cstdio>
 
 #include "mfc/dialog.h"
@@ -33,10 +34,20 @@ protected:
     }
 };
 
+LRESULT CALLBACK keyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) {
+        std::printf("key %d %s\n", static_cast<int>(wParam), (lParam & 0x80000000) ? "up" : "down");
+        std::fflush(stdout);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 int main()
 {
+    SetWindowsHookExA(WH_KEYBOARD, keyHook, nullptr, GetCurrentThreadId());
     std::printf("ready\n");
     std::fflush(stdout);
     TestDialog dlg;
