@@ -1,13 +1,32 @@
 // rescomp FILE.rsrc -o OUT.cpp [-d DEPFILE]: a fault is printed as
 // "file:line: error: ..." and the exit status is 1.
+// rescomp --render FILE.rsrc DIALOG_ID OUT.png: the dialog drawn into a PNG file, by
+// the program rescomp_render beside this one (so the compiler itself needs no
+// windows).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "rescomp.h"
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--render") == 0) {
+        std::string self(4096, '\0');
+        ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+        if (n <= 0) {
+            std::fprintf(stderr, "rescomp: cannot find its own folder\n");
+            return 2;
+        }
+        self.resize(static_cast<size_t>(n));
+        std::string render = self.substr(0, self.rfind('/') + 1) + "rescomp_render";
+        argv[1] = render.data();
+        ::execv(render.c_str(), argv + 1);
+        std::fprintf(stderr, "rescomp: cannot run %s\n", render.c_str());
+        return 2;
+    }
     const char* input = nullptr;
     const char* output = nullptr;
     const char* depfile = nullptr;

@@ -222,11 +222,6 @@ void CString::Format(LPCSTR fmt, ...)
     s_ = std::move(out);
 }
 
-BOOL CString::LoadString(UINT)
-{
-    return FALSE;
-}
-
 LPSTR CString::GetBuffer(int minLength)
 {
     if (minLength > GetLength())

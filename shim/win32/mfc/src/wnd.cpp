@@ -35,7 +35,12 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
             UINT id = e->pnRegistered ? *e->pnRegistered : e->nMessage;
-            if (id != msg || (e->pnRegistered && id == 0))
+            // The colour questions share one entry; the control type is their offset.
+            UINT asked = msg >= 0x0132 && msg <= 0x0138 ? AFX_WM_CTLCOLOR : msg;
+            if (id != asked || (e->pnRegistered && id == 0))
+                continue;
+            if (e->nSig == AfxSig_cmd
+                && (HIWORD(wParam) != e->nCode || (msg == WM_COMMAND && LOWORD(wParam) != e->nID)))
                 continue;
             LRESULT r = 0;
             switch (e->nSig) {
@@ -83,6 +88,18 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
                 r = (this->*e->handler.bWww)(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)),
                                              LOWORD(lParam), HIWORD(lParam));
                 break;
+            case AfxSig_cmd: (this->*e->handler.vv)(); break;
+            case AfxSig_ctlcolor:
+            case AfxSig_ctlcolorReflect: {
+                CDC dc;
+                dc.Attach(reinterpret_cast<HDC>(wParam));
+                r = e->nSig == AfxSig_ctlcolor
+                    ? reinterpret_cast<LRESULT>((this->*e->handler.ctlcolor)(
+                          &dc, CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)), msg - 0x0132))
+                    : reinterpret_cast<LRESULT>((this->*e->handler.ctlcolorReflect)(&dc, static_cast<UINT>(lParam)));
+                dc.Detach();
+                break;
+            }
             case AfxSig_end: break;
             }
             if (pResult != nullptr)
@@ -134,6 +151,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
             wndMap.erase(hWnd);
         }
         w->m_hWnd = nullptr;
+        w->m_pfnSuper = nullptr;
         w->PostNcDestroy();
     }
     return r;
@@ -191,14 +209,78 @@ BOOL CWnd::DestroyWindow()
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT r = 0;
+    bool colour = message >= 0x0132 && message <= 0x0138;
+    CWnd* child = (message == WM_COMMAND || colour) && lParam != 0
+        ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+    // A control's notification goes back to the control first; a colour question
+    // only when this window has no answer of its own.
+    if (message == WM_COMMAND && child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        return r;
     if (OnMessage(message, wParam, lParam, &r))
+        return r;
+    if (colour && child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
         return r;
     return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_pfnSuper != nullptr)
+        return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND)
+        return OnMessage(WM_REFLECT_BASE + WM_COMMAND, wParam, lParam, pResult);
+    if (message >= 0x0132 && message <= 0x0138) {
+        LRESULT r = 0;
+        if (!OnMessage(WM_REFLECT_BASE + AFX_WM_CTLCOLOR, wParam, message - 0x0132, &r) || r == 0)
+            return FALSE;
+        *pResult = r;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    if (hWnd == nullptr || m_hWnd != nullptr || FromHandlePermanent(hWnd) != nullptr)
+        return FALSE;
+    m_hWnd = hWnd;
+    {
+        std::lock_guard lock(wndMutex);
+        wndMap[hWnd] = this;
+    }
+    m_pfnSuper = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    if (pParent == nullptr)
+        return FALSE;
+    for (HWND c = ::GetWindow(pParent->m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (static_cast<UINT>(::GetDlgCtrlID(c)) == nID)
+            return SubclassWindow(c);
+    return FALSE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    HWND h = m_hWnd;
+    if (h == nullptr || m_pfnSuper == nullptr)
+        return nullptr;
+    SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    {
+        std::lock_guard lock(wndMutex);
+        wndMap.erase(h);
+    }
+    m_pfnSuper = nullptr;
+    m_hWnd = nullptr;
+    return h;
 }
 
 void CWnd::OnClose()

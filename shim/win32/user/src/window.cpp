@@ -412,6 +412,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_SETTEXT: return SetWindowTextA(hWnd, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: return GetWindowTextA(hWnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return GetWindowTextLengthA(hWnd);
     default: return 0;
     }

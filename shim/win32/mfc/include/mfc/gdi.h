@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mfc/string.h"
+#include "resources/image.h"  // LoadBitmap is LoadBitmapA here as in every caller
 #include "user/paint.h"
 
 class CWnd;
@@ -104,6 +105,8 @@ public:
 class CBitmap : public CGdiObject {
 public:
     BOOL CreateCompatibleBitmap(class CDC* pDC, int nWidth, int nHeight);
+    // From the resource chain (mfc/resource.h): the program, then the extension modules.
+    BOOL LoadBitmap(UINT nIDResource);
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "kernel/resource.h"  // LoadString is LoadStringA here as in every caller
 #include "mfc/object.h"
 
 class CString {
@@ -84,7 +85,8 @@ public:
     int Replace(LPCSTR oldText, LPCSTR newText);
     // printf formats; the bytes of the arguments pass unchanged.
     void Format(LPCSTR fmt, ...);
-    // No string resources yet: FALSE, and the string stays as it was.
+    // The string along the resource chain (mfc/resource.h); FALSE, the string as it
+    // was, when no module has it.
     BOOL LoadString(UINT nID);
     LPSTR GetBuffer(int minLength);
     void ReleaseBuffer(int newLength = -1);

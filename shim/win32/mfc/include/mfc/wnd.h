@@ -26,6 +26,9 @@ enum AfxSig : UINT {
     AfxSig_vwww,     // void (UINT, UINT, UINT): keys and characters
     AfxSig_vW,       // void (CWnd*): focus, capture
     AfxSig_bWww,     // BOOL (CWnd*, UINT, UINT): cursor
+    AfxSig_cmd,      // void (): WM_COMMAND of nID (to nLastID) with nCode, or its reflection
+    AfxSig_ctlcolor, // HBRUSH (CDC*, CWnd*, UINT): WM_CTLCOLOR*
+    AfxSig_ctlcolorReflect,  // HBRUSH (CDC*, UINT): a WM_CTLCOLOR* reflected to the control
 };
 
 class CDC;
@@ -46,6 +49,8 @@ union AfxHandler {
     void (CCmdTarget::*vwww)(UINT, UINT, UINT);
     void (CCmdTarget::*vW)(CWnd*);
     BOOL (CCmdTarget::*bWww)(CWnd*, UINT, UINT);
+    HBRUSH (CCmdTarget::*ctlcolor)(CDC*, CWnd*, UINT);
+    HBRUSH (CCmdTarget::*ctlcolorReflect)(CDC*, UINT);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -53,6 +58,8 @@ struct AFX_MSGMAP_ENTRY {
     const UINT* pnRegistered;  // for registered messages: the variable holding the number
     AfxSig nSig;
     AfxHandler handler;
+    UINT nCode = 0;  // commands: the notification code
+    UINT nID = 0;    // commands: the control or command id
 };
 
 struct AFX_MSGMAP {
@@ -131,6 +138,29 @@ protected:                                        \
     {WM_SETCURSOR, nullptr, AfxSig_bWww, AFX_PMSG_OF(bWww, BOOL (CCmdTarget::*)(CWnd*, UINT, UINT), OnSetCursor)},
 #define ON_WM_CLOSE() {WM_CLOSE, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), OnClose)},
 
+// Commands and control notifications (WM_COMMAND), and their reflection to the
+// control that sent them (its own map's ON_CONTROL_REFLECT entries answer first).
+#define WM_REFLECT_BASE 0xBC00
+#define AFX_WM_CTLCOLOR 0x0019
+#define ON_CONTROL(code, id, fn) \
+    {WM_COMMAND, nullptr, AfxSig_cmd, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), fn), code, id},
+#define ON_COMMAND(id, fn) ON_CONTROL(0, id, fn)
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
+#define ON_EN_SETFOCUS(id, fn) ON_CONTROL(EN_SETFOCUS, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_CLOSEUP(id, fn) ON_CONTROL(CBN_CLOSEUP, id, fn)
+#define ON_CONTROL_REFLECT(code, fn) \
+    {WM_REFLECT_BASE + WM_COMMAND, nullptr, AfxSig_cmd, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), fn), code, 0},
+#define ON_WM_CTLCOLOR()                                                                                  \
+    {AFX_WM_CTLCOLOR, nullptr, AfxSig_ctlcolor,                                                        \
+     AFX_PMSG_OF(ctlcolor, HBRUSH (CCmdTarget::*)(CDC*, CWnd*, UINT), OnCtlColor)},
+#define ON_WM_CTLCOLOR_REFLECT()                                                                          \
+    {WM_REFLECT_BASE + AFX_WM_CTLCOLOR, nullptr, AfxSig_ctlcolorReflect,                               \
+     AFX_PMSG_OF(ctlcolorReflect, HBRUSH (CCmdTarget::*)(CDC*, UINT), CtlColor)},
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -145,6 +175,12 @@ public:
     virtual BOOL DestroyWindow();
     HWND GetSafeHwnd() const { return m_hWnd; }
     static CWnd* FromHandlePermanent(HWND hWnd);
+    // Attaches this object to a window made elsewhere: its messages come through
+    // this object's map first, then go to the window's own procedure.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    HWND UnsubclassWindow();
+    int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -196,9 +232,15 @@ public:
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A notification its parent reflects back (WM_COMMAND or WM_CTLCOLOR* of this
+    // control); TRUE when this object's map handled it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // Called after the last message; a window that owns itself deletes itself here.
     virtual void PostNcDestroy() {}
     void OnClose();
+
+    // The window's procedure before SubclassWindow (DefWindowProc goes there).
+    WNDPROC m_pfnSuper = nullptr;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
