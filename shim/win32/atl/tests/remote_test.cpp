@@ -22,7 +22,9 @@
 #include "base/text.h"
 #include "com/comdef.h"
 #include "kernel/process.h"
+#include "kernel/thread.h"
 #include "kernel/wait.h"
+#include "registry/registry.h"
 #include "remote_test.h"
 #include "user/message.h"
 
@@ -62,7 +64,7 @@ bool waitUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
-class RemoteTest : public ::testing::Test {
+class RemoteComTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -252,7 +254,7 @@ void CALLBACK countTick(HWND, UINT, UINT_PTR, DWORD)
 
 }  // namespace
 
-TEST_F(RemoteTest, LocalServerRunsInItsOwnProcessAndServesASecondClient)
+TEST_F(RemoteComTest, LocalServerRunsInItsOwnProcessAndServesASecondClient)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -273,7 +275,7 @@ TEST_F(RemoteTest, LocalServerRunsInItsOwnProcessAndServesASecondClient)
     EXPECT_NE(self, pid);
 }
 
-TEST_F(RemoteTest, ActivationFailures)
+TEST_F(RemoteComTest, ActivationFailures)
 {
     // A class nobody registered fails at once.
     const CLSID unknown = {0x5E7A0000, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0xC0, 0xFF}};
@@ -301,7 +303,7 @@ TEST_F(RemoteTest, ActivationFailures)
     CComPtr<IRemoteTest> other = create();
 }
 
-TEST_F(RemoteTest, RegisterAndUnregisterThroughTheCommandLine)
+TEST_F(RemoteComTest, RegisterAndUnregisterThroughTheCommandLine)
 {
     std::string registry = folder_ + "/fresh";
     std::filesystem::create_directories(registry);
@@ -324,7 +326,7 @@ TEST_F(RemoteTest, RegisterAndUnregisterThroughTheCommandLine)
     EXPECT_FALSE(registered());
 }
 
-TEST_F(RemoteTest, CallbacksNestWhileTheClientKeepsItsTimer)
+TEST_F(RemoteComTest, CallbacksNestWhileTheClientKeepsItsTimer)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -347,7 +349,7 @@ TEST_F(RemoteTest, CallbacksNestWhileTheClientKeepsItsTimer)
     EXPECT_GE(timerTicks, 2);
 }
 
-TEST_F(RemoteTest, ArgumentsCrossUnchanged)
+TEST_F(RemoteComTest, ArgumentsCrossUnchanged)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -541,7 +543,7 @@ TEST_F(RemoteTest, ArgumentsCrossUnchanged)
     VariantClear(&inner);
 }
 
-TEST_F(RemoteTest, ErrorInformationReachesTheClient)
+TEST_F(RemoteComTest, ErrorInformationReachesTheClient)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -556,7 +558,7 @@ TEST_F(RemoteTest, ErrorInformationReachesTheClient)
     EXPECT_EQ(server->Fail(1), S_OK);
 }
 
-TEST_F(RemoteTest, EventsArriveOnceOnTheClientThread)
+TEST_F(RemoteComTest, EventsArriveOnceOnTheClientThread)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -582,7 +584,7 @@ TEST_F(RemoteTest, EventsArriveOnceOnTheClientThread)
     EXPECT_EQ(sink.refs, 1u);
 }
 
-TEST_F(RemoteTest, BusyServerAnswersRetryLater)
+TEST_F(RemoteComTest, BusyServerAnswersRetryLater)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -605,7 +607,7 @@ TEST_F(RemoteTest, BusyServerAnswersRetryLater)
     CoRegisterMessageFilter(nullptr, nullptr);
 }
 
-TEST_F(RemoteTest, ProxyOnAnotherThreadIsRefused)
+TEST_F(RemoteComTest, ProxyOnAnotherThreadIsRefused)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -619,7 +621,7 @@ TEST_F(RemoteTest, ProxyOnAnotherThreadIsRefused)
     EXPECT_EQ(server->get_Pid(&pid), S_OK);
 }
 
-TEST_F(RemoteTest, KilledClientIsReleasedInTheServer)
+TEST_F(RemoteComTest, KilledClientIsReleasedInTheServer)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -654,7 +656,7 @@ TEST_F(RemoteTest, KilledClientIsReleasedInTheServer)
     ::pclose(client);
 }
 
-TEST_F(RemoteTest, KilledServerFailsThePendingCall)
+TEST_F(RemoteComTest, KilledServerFailsThePendingCall)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -679,7 +681,7 @@ TEST_F(RemoteTest, KilledServerFailsThePendingCall)
     EXPECT_LT(msSince(start), 100);
 }
 
-TEST_F(RemoteTest, SlowCallLosesNothingAndTheClientStaysResponsive)
+TEST_F(RemoteComTest, SlowCallLosesNothingAndTheClientStaysResponsive)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -697,7 +699,7 @@ TEST_F(RemoteTest, SlowCallLosesNothingAndTheClientStaysResponsive)
     EXPECT_EQ(server->get_Pid(&pid), S_OK);
 }
 
-TEST_F(RemoteTest, RemoteActivationIsOffUnlessConfigured)
+TEST_F(RemoteComTest, RemoteActivationIsOffUnlessConfigured)
 {
     COSERVERINFO info{0, const_cast<LPWSTR>(u"127.0.0.1"), nullptr, 0};
     MULTI_QI qi{&IID_IRemoteTest, nullptr, S_OK};
@@ -718,7 +720,7 @@ TEST_F(RemoteTest, RemoteActivationIsOffUnlessConfigured)
     two[1].pItf->Release();
 }
 
-TEST_F(RemoteTest, NonDualInterfaceDoesNotCross)
+TEST_F(RemoteComTest, NonDualInterfaceDoesNotCross)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
@@ -728,7 +730,7 @@ TEST_F(RemoteTest, NonDualInterfaceDoesNotCross)
     EXPECT_EQ(p, nullptr);
 }
 
-TEST_F(RemoteTest, MalformedFramesCloseOnlyThatConnection)
+TEST_F(RemoteComTest, MalformedFramesCloseOnlyThatConnection)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);

@@ -311,6 +311,17 @@ void Connection::serve(uint32_t callId, Reader& r)
         }
     }
     SetErrorInfo(0, nullptr);
+    // Releases made while serving go out after the reply, which may name the objects.
+    deferred_.emplace_back();
+    struct Flush {
+        Connection* c;
+        ~Flush()
+        {
+            auto list = std::move(c->deferred_.back());
+            c->deferred_.pop_back();
+            for (auto& [id, n] : list) c->sendReleaseNow(id, n);
+        }
+    } flush{this};
     hr = dispatch(object, op, r, w);
     if (dead_) return;
     Writer reply;
@@ -388,12 +399,22 @@ HRESULT Connection::call(uint32_t object, Op op, const std::string& args, std::s
 void Connection::sendRelease(uint32_t object, uint32_t count)
 {
     if (dead_ || count == 0) return;
+    if (GetCurrentThreadId() == thread_ && !deferred_.empty()) {
+        deferred_.back().emplace_back(object, count);
+        return;
+    }
+    sendReleaseNow(object, count);
+}
+
+void Connection::sendReleaseNow(uint32_t object, uint32_t count)
+{
+    if (dead_) return;
     Writer w;
     w.u32(count);
     sendFrame(FrameRelease, object, w.out);
 }
 
-uint32_t Connection::lend(IUnknown* p)
+uint32_t Connection::lend(IUnknown* p, const IID& iid)
 {
     if (dead_) return 0;  // nobody will release it
     auto it = lentIds_.find(p);
@@ -404,15 +425,16 @@ uint32_t Connection::lend(IUnknown* p)
     }
     uint32_t id = nextLent_++;
     p->AddRef();
-    lent_[id] = {p, 1};
+    lent_[id] = {p, 1, iid};
     lentIds_[p] = id;
     return id;
 }
 
-void Connection::forget(uint32_t object)
+void Connection::forget(uint32_t object, Proxy* proxy)
 {
     std::lock_guard lk(importLock_);
-    imports_.erase(object);
+    auto it = imports_.find(object);
+    if (it != imports_.end() && it->second == proxy) imports_.erase(it);
 }
 
 }  // namespace win32::com

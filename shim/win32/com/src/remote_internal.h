@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "com/connection.h"
 #include "com/objbase.h"
@@ -54,13 +55,13 @@ public:
     void sendRelease(uint32_t object, uint32_t count);
 
     // Lending: the number under which the peer reaches p (one more reference).
-    uint32_t lend(IUnknown* p);
+    uint32_t lend(IUnknown* p, const IID& iid);
     // An object reference read from a frame: a new reference (a proxy, or our own object).
     IUnknown* take(Reader& r, const IID& iid);
-    void putObject(Writer& w, IUnknown* p);
+    void putObject(Writer& w, IUnknown* p, const IID& iid = IID_NULL);
     ObjectCodec codec();
 
-    void forget(uint32_t object);  // a proxy's end
+    void forget(uint32_t object, Proxy* proxy);  // a proxy's end
     bool dead() const { return dead_.load(); }
     DWORD thread() const { return thread_; }
     const std::string& peer() const { return peer_; }
@@ -72,6 +73,7 @@ private:
     void serve(uint32_t callId, Reader& r);
     HRESULT dispatch(uint32_t object, Op op, Reader& r, Writer& w);
     void sendFrame(FrameKind kind, uint32_t id, const std::string& body);
+    void sendReleaseNow(uint32_t object, uint32_t count);
 
     int fd_;
     DWORD thread_;
@@ -84,10 +86,12 @@ private:
     struct Lent {
         IUnknown* p;
         uint32_t refs;
+        IID iid;  // what p was lent as, when known
     };
     std::map<uint32_t, Lent> lent_;
     std::map<IUnknown*, uint32_t> lentIds_;
     uint32_t nextLent_ = 1;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> deferred_;  // releases per call being served
     std::mutex importLock_;
     std::map<uint32_t, Proxy*> imports_;
 };

@@ -219,13 +219,17 @@ public:
     uint32_t id() const { return id_; }
     Connection* connection() const { return conn_.get(); }
     void addRemote() { ++remoteRefs_; }
+    bool answersLocally(const IID& riid) const
+    {
+        bool dispatchable = kind_ == Kind::Dispatch || kind_ == Kind::Dual;
+        return riid == IID_IUnknown || riid == iid_ || (riid == IID_IDispatch && dispatchable);
+    }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
-        bool dispatchable = kind_ == Kind::Dispatch || kind_ == Kind::Dual;
-        if (riid == IID_IUnknown || riid == iid_ || (riid == IID_IDispatch && dispatchable)) {
+        if (answersLocally(riid)) {
             AddRef();
             *ppv = pointer();
             return S_OK;
@@ -252,7 +256,7 @@ public:
                 std::lock_guard lk(proxiesLock);
                 proxyByPointer().erase(pointer());
             }
-            conn_->forget(id_);
+            conn_->forget(id_, this);
             conn_->sendRelease(id_, remoteRefs_);
             delete this;
         }
@@ -688,7 +692,7 @@ HRESULT makeProxy(const std::shared_ptr<Connection>& c, uint32_t object, const I
 
 // Object references in frames: 0 none, 1 the sender's object (lent), 2 the
 // receiver's own object coming back.
-void Connection::putObject(Writer& w, IUnknown* p)
+void Connection::putObject(Writer& w, IUnknown* p, const IID& iid)
 {
     if (!p) {
         w.u8(0);
@@ -704,7 +708,7 @@ void Connection::putObject(Writer& w, IUnknown* p)
         }
     }
     w.u8(1);
-    w.u32(lend(p));
+    w.u32(lend(p, iid));
 }
 
 IUnknown* Connection::take(Reader& r, const IID& iid)
@@ -720,15 +724,22 @@ IUnknown* Connection::take(Reader& r, const IID& iid)
         return static_cast<IUnknown*>(q);
     }
     if (tag != 1 || id == 0) throw BadFrame("object reference");
+    Proxy* known = nullptr;
     {
         std::lock_guard lk(importLock_);
         auto it = imports_.find(id);
-        if (it != imports_.end()) {
-            it->second->addRemote();
-            void* q = nullptr;
-            it->second->QueryInterface(iid, &q);
-            return static_cast<IUnknown*>(q);
+        if (it != imports_.end() && it->second->answersLocally(iid)) {
+            known = it->second;
+            known->AddRef();
         }
+    }
+    if (known) {
+        // The peer lent it once more: that reference goes back with this proxy's end.
+        known->addRemote();
+        void* q = nullptr;
+        known->QueryInterface(iid, &q);
+        known->Release();
+        return static_cast<IUnknown*>(q);
     }
     void* q = nullptr;
     if (FAILED(makeProxy(shared_from_this(), id, iid, &q))) {
@@ -747,7 +758,7 @@ IUnknown* Connection::take(Reader& r, const IID& iid)
 ObjectCodec Connection::codec()
 {
     ObjectCodec c;
-    c.put = [this](Writer& w, IUnknown* p, VARTYPE) { putObject(w, p); };
+    c.put = [this](Writer& w, IUnknown* p, VARTYPE vt) { putObject(w, p, vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown); };
     c.get = [this](Reader& r, VARTYPE vt) { return take(r, vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown); };
     return c;
 }
@@ -764,7 +775,7 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
         HRESULT hr = cls->QueryInterface(iid, &q);
         cls->Release();
         if (FAILED(hr)) return hr;
-        putObject(w, static_cast<IUnknown*>(q));
+        putObject(w, static_cast<IUnknown*>(q), iid);
         static_cast<IUnknown*>(q)->Release();
         return S_OK;
     }
@@ -776,11 +787,22 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
         IUnknown* p;
         ~Hold() { p->Release(); }
     } hold{target};
-    auto lendResult = [&](HRESULT hr, void* q) {
+    // The pointer as the interface it was lent for (a connection point of ATL answers
+    // only its object's interfaces to QueryInterface), or what QueryInterface gives.
+    const IID lentAs = it->second.iid;
+    auto as = [&](const IID& want, void** out) {
+        if (lentAs == want) {
+            target->AddRef();
+            *out = target;
+            return S_OK;
+        }
+        return target->QueryInterface(want, out);
+    };
+    auto lendResult = [&](HRESULT hr, void* q, const IID& iid) {
         if (FAILED(hr)) return hr;
         auto* u = static_cast<IUnknown*>(q);
         if (!u) return E_NOINTERFACE;
-        putObject(w, u);
+        putObject(w, u, iid);
         u->Release();
         return S_OK;
     };
@@ -788,21 +810,22 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
     case OpQueryInterface: {
         IID iid = r.guid();
         void* q = nullptr;
-        return lendResult(target->QueryInterface(iid, &q), q);
+        HRESULT hr = target->QueryInterface(iid, &q);  // before q is read
+        return lendResult(hr, q, iid);
     }
     case OpCreateInstance: {
         IID iid = r.guid();
         IClassFactory* f = nullptr;
-        if (FAILED(target->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&f)))) return E_NOINTERFACE;
+        if (FAILED(as(IID_IClassFactory, reinterpret_cast<void**>(&f)))) return E_NOINTERFACE;
         void* q = nullptr;
         HRESULT hr = f->CreateInstance(nullptr, iid, &q);
         f->Release();
-        return lendResult(hr, q);
+        return lendResult(hr, q, iid);
     }
     case OpLockServer: {
         BOOL lock = r.u8() != 0;
         IClassFactory* f = nullptr;
-        if (FAILED(target->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&f)))) return E_NOINTERFACE;
+        if (FAILED(as(IID_IClassFactory, reinterpret_cast<void**>(&f)))) return E_NOINTERFACE;
         HRESULT hr = f->LockServer(lock);
         f->Release();
         return hr;
@@ -810,18 +833,18 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
     case OpFindConnectionPoint: {
         IID iid = r.guid();
         IConnectionPointContainer* c = nullptr;
-        if (FAILED(target->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&c))))
+        if (FAILED(as(IID_IConnectionPointContainer, reinterpret_cast<void**>(&c))))
             return E_NOINTERFACE;
         IConnectionPoint* cp = nullptr;
         HRESULT hr = c->FindConnectionPoint(iid, &cp);
         c->Release();
-        return lendResult(hr, cp);
+        return lendResult(hr, cp, IID_IConnectionPoint);
     }
     case OpGetConnectionInterface:
     case OpAdvise:
     case OpUnadvise: {
         IConnectionPoint* cp = nullptr;
-        if (FAILED(target->QueryInterface(IID_IConnectionPoint, reinterpret_cast<void**>(&cp)))) return E_NOINTERFACE;
+        if (FAILED(as(IID_IConnectionPoint, reinterpret_cast<void**>(&cp)))) return E_NOINTERFACE;
         HRESULT hr = E_UNEXPECTED;
         if (op == OpGetConnectionInterface) {
             IID iid = GUID_NULL;
@@ -847,7 +870,7 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
         throw BadFrame("operation " + std::to_string(op));
     }
     IDispatch* disp = nullptr;
-    if (FAILED(target->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)))) return E_NOINTERFACE;
+    if (FAILED(as(IID_IDispatch, reinterpret_cast<void**>(&disp)))) return E_NOINTERFACE;
     struct HoldDisp {
         IDispatch* p;
         ~HoldDisp() { p->Release(); }
