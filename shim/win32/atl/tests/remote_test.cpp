@@ -131,7 +131,8 @@ public:
     // Every one of the 27 properties, by vtable, against what the server filled in.
     HRESULT readAll(IRemoteData* d, LONG depth)
     {
-        auto expectLong = [&](HRESULT hr, LONG v, int n) {
+        // The value is read through a reference: the call runs before it is looked at.
+        auto expectLong = [&](HRESULT hr, const auto& v, int n) {
             if (FAILED(hr)) return hr;
             if (v != depth * 100 + n) mismatches.push_back(n);
             return S_OK;
@@ -343,7 +344,7 @@ TEST_F(RemoteComTest, CallbacksNestWhileTheClientKeepsItsTimer)
     KillTimer(nullptr, timer);
     EXPECT_EQ(sink->order, (std::vector<int>{1, 2, 3, -3, -2, -1}));
     EXPECT_EQ(sink->reads, 3 * 27);
-    EXPECT_TRUE(sink->mismatches.empty());
+    EXPECT_TRUE(sink->mismatches.empty()) << ::testing::PrintToString(sink->mismatches);
     for (DWORD t : sink->threads) EXPECT_EQ(t, GetCurrentThreadId());
     // Three waits of 150 ms at least: the 100 ms timer fired while the calls waited.
     EXPECT_GE(timerTicks, 2);

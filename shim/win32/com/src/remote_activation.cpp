@@ -188,6 +188,7 @@ HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv)
     w.guid(clsid);
     w.guid(riid);
     std::string out;
+    Connection::ReplyScope scope(*conn);
     HRESULT hr = conn->call(0, OpClassObject, w.out, out);
     if (FAILED(hr)) return hr;
     try {
@@ -237,6 +238,7 @@ HRESULT remoteInstance(const CLSID& clsid, const std::string& host, const IID& r
     w.guid(clsid);
     w.guid(IID_IClassFactory);
     std::string out;
+    Connection::ReplyScope scope(*conn);
     HRESULT hr = conn->call(0, OpClassObject, w.out, out);
     if (FAILED(hr)) {
         conn->close("");

@@ -272,13 +272,10 @@ void Connection::handle(const std::string& frame)
         uint32_t count = r.u32();
         auto it = lent_.find(id);
         if (it == lent_.end() || count == 0 || count > it->second.refs) throw BadFrame("release of no object");
-        it->second.refs -= count;
-        IUnknown* p = it->second.p;
-        if (it->second.refs == 0) {
-            lentIds_.erase(p);
-            lent_.erase(it);
-        }
-        for (uint32_t k = 0; k < count; ++k) p->Release();
+        if (replyScopes_ > 0)
+            heldReleases_.emplace_back(id, count);
+        else
+            release(id, count);
         return;
     }
     case FrameCall:
@@ -412,6 +409,26 @@ void Connection::sendReleaseNow(uint32_t object, uint32_t count)
     Writer w;
     w.u32(count);
     sendFrame(FrameRelease, object, w.out);
+}
+
+void Connection::release(uint32_t object, uint32_t count)
+{
+    auto it = lent_.find(object);
+    if (it == lent_.end() || count > it->second.refs) return;
+    it->second.refs -= count;
+    IUnknown* p = it->second.p;
+    if (it->second.refs == 0) {
+        lentIds_.erase(p);
+        lent_.erase(it);
+    }
+    for (uint32_t k = 0; k < count; ++k) p->Release();
+}
+
+void Connection::applyHeldReleases()
+{
+    auto held = std::move(heldReleases_);
+    heldReleases_.clear();
+    for (auto& [id, n] : held) release(id, n);
 }
 
 uint32_t Connection::lend(IUnknown* p, const IID& iid)

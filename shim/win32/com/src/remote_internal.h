@@ -54,6 +54,17 @@ public:
     HRESULT call(uint32_t object, Op op, const std::string& args, std::string& out);
     void sendRelease(uint32_t object, uint32_t count);
 
+    // While one lives, the peer's releases are kept back: a reply may name an object
+    // the peer released right after sending it, and the reply is read after the call.
+    struct ReplyScope {
+        explicit ReplyScope(Connection& c) : c_(c.shared_from_this()) { ++c_->replyScopes_; }
+        ~ReplyScope()
+        {
+            if (--c_->replyScopes_ == 0) c_->applyHeldReleases();
+        }
+        std::shared_ptr<Connection> c_;
+    };
+
     // Lending: the number under which the peer reaches p (one more reference).
     uint32_t lend(IUnknown* p, const IID& iid);
     // An object reference read from a frame: a new reference (a proxy, or our own object).
@@ -74,6 +85,8 @@ private:
     HRESULT dispatch(uint32_t object, Op op, Reader& r, Writer& w);
     void sendFrame(FrameKind kind, uint32_t id, const std::string& body);
     void sendReleaseNow(uint32_t object, uint32_t count);
+    void release(uint32_t object, uint32_t count);
+    void applyHeldReleases();
 
     int fd_;
     DWORD thread_;
@@ -92,6 +105,8 @@ private:
     std::map<IUnknown*, uint32_t> lentIds_;
     uint32_t nextLent_ = 1;
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> deferred_;  // releases per call being served
+    int replyScopes_ = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> heldReleases_;
     std::mutex importLock_;
     std::map<uint32_t, Proxy*> imports_;
 };

@@ -239,6 +239,7 @@ public:
         Writer w;
         w.guid(riid);
         std::string out;
+        Connection::ReplyScope scope(*conn_);  // releases wait until the reply is read
         HRESULT hr = conn_->call(id_, OpQueryInterface, w.out, out);
         if (FAILED(hr)) return hr;
         Reader r(out.data(), out.size());
@@ -392,6 +393,7 @@ private:
         Writer w;
         w.guid(arg);
         std::string out;
+        Connection::ReplyScope scope(*conn_);  // releases wait until the reply is read
         HRESULT hr = conn_->call(id_, op, w.out, out);
         if (FAILED(hr)) return hr;
         Reader r(out.data(), out.size());
@@ -473,6 +475,7 @@ HRESULT Proxy::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags, DISPP
     }
     w.u8(pVarResult ? 1 : 0);
     std::string out;
+    Connection::ReplyScope scope(*conn_);  // releases wait until the reply is read
     HRESULT hr = conn_->call(id_, OpInvoke, w.out, out);
     if (pVarResult) VariantInit(pVarResult);
     if (out.empty()) return hr;
