@@ -626,23 +626,20 @@ TEST_F(RemoteComTest, KilledClientIsReleasedInTheServer)
 {
     CComPtr<IRemoteTest> server = create();
     ASSERT_TRUE(server);
-    FILE* client = ::popen((std::string(REMOTE_CLIENT) + " hold; echo").c_str(), "r");
+    FILE* client = ::popen((std::string(REMOTE_CLIENT) + " hold").c_str(), "r");
     ASSERT_TRUE(client);
     char line[128] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, client));
-    int pid = 0;
+    int pid = 0, clientPid = 0;
     unsigned hr = 1;
-    ASSERT_EQ(std::sscanf(line, "ready %d 0x%X", &pid, &hr), 2) << line;
+    ASSERT_EQ(std::sscanf(line, "ready %d 0x%X %d", &pid, &hr, &clientPid), 3) << line;
     EXPECT_EQ(hr, 0u);
     LONG live = 0, held = 0;
     ASSERT_EQ(server->get_Live(&live), S_OK);
     ASSERT_EQ(server->get_Held(&held), S_OK);
     EXPECT_EQ(live, 2);
     EXPECT_EQ(held, 1);
-    // The client program is the shell's child: find it by its parent.
-    std::string kids = runProgram("pgrep -f '" + std::string(REMOTE_CLIENT) + " hold'");
-    int clientPid = std::atoi(kids.c_str());
-    ASSERT_GT(clientPid, 0) << kids;
+    EXPECT_EQ(pid, killAtEnd_.front());  // the same server process
     ASSERT_EQ(::kill(clientPid, SIGKILL), 0);
     auto killed = Clock::now();
     EXPECT_TRUE(waitUntil(

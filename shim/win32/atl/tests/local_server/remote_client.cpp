@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "hold") == 0) {
         static Sink sink;
         hr = server->Hold(&sink);
-        std::printf("ready %d 0x%08X\n", static_cast<int>(pid), static_cast<unsigned>(hr));
+        std::printf("ready %d 0x%08X %d\n", static_cast<int>(pid), static_cast<unsigned>(hr), static_cast<int>(::getpid()));
         std::fflush(stdout);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
