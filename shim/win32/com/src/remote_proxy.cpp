@@ -143,7 +143,9 @@ void** dualTable(const IID& iid)
         FUNCDESC* fd = nullptr;
         if (FAILED(ti->GetFuncDesc(i, &fd))) break;
         size_t slot = static_cast<size_t>(fd->oVft) / sizeof(void*);
+        static auto* methods = new std::vector<Method*>;  // kept with the tables they serve
         auto* m = new Method;
+        methods->push_back(m);
         m->memid = fd->memid;
         m->flags = static_cast<WORD>(fd->invkind);
         m->params.resize(static_cast<size_t>(fd->cParams));
@@ -162,7 +164,6 @@ void** dualTable(const IID& iid)
             || ffi_prep_cif(&m->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(m->types.size()), &ffi_type_sint32,
                             m->types.data()) != FFI_OK) {
             ok = false;
-            delete m;
             break;
         }
         m->closure = static_cast<ffi_closure*>(ffi_closure_alloc(sizeof(ffi_closure), &m->code));
