@@ -3,13 +3,17 @@
 // built from its type information (libffi closures turn each method into an
 // Invoke), and the callee's ITypeInfo::Invoke calls the real vtable. The few
 // system interfaces that cross have fixed proxies.
+#include <cxxabi.h>
 #include <ffi.h>
+
+#include <typeinfo>
 
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "com/errorinfo.h"
 #include "kernel/thread.h"
 #include "registry/registry.h"
@@ -116,8 +120,10 @@ HRESULT faceInvoke(Face* f, DISPID id, REFIID riid, LCID l, WORD flags, DISPPARA
 void** dualTable(const IID& iid)
 {
     static std::mutex m;
-    static std::map<GUID, void**, bool (*)(const GUID&, const GUID&)> tables(
+    // Never destroyed: proxies may outlive the static objects at exit.
+    static auto* tablesOf = new std::map<GUID, void**, bool (*)(const GUID&, const GUID&)>(
         [](const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
+    auto& tables = *tablesOf;
     std::lock_guard lk(m);
     auto it = tables.find(iid);
     if (it != tables.end()) return it->second;
@@ -129,7 +135,18 @@ void** dualTable(const IID& iid)
     WORD funcs = a->cFuncs;
     ti->ReleaseTypeAttr(a);
     if (slots < 7) slots = 7;
-    auto** table = new void*[slots]();
+    // Like a compiler's vtable, the slots follow the offset to the top and the type
+    // information (the interface by its name, derived from IDispatch), so that
+    // run-time type checks of calls through the interface see its type.
+    auto** block = new void*[slots + 2]();
+    auto** table = block + 2;
+    BSTR name = nullptr;
+    ti->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+    std::string text = narrow(std::u16string(bstrView(name)));
+    SysFreeString(name);
+    auto* mangled = new std::string(std::to_string(text.size()) + text);  // kept with the table
+    block[1] = new __cxxabiv1::__si_class_type_info(mangled->c_str(),
+                                                    static_cast<const __cxxabiv1::__class_type_info*>(&typeid(IDispatch)));
     table[0] = reinterpret_cast<void*>(&faceQueryInterface);
     table[1] = reinterpret_cast<void*>(&faceAddRef);
     table[2] = reinterpret_cast<void*>(&faceRelease);
@@ -178,7 +195,7 @@ void** dualTable(const IID& iid)
         comLog("interface " + guidText(iid) + " has a method that cannot cross processes");
         return nullptr;  // what was made stays: a few bytes per interface
     }
-    tables[iid] = table;
+    tables[iid] = block + 2;  // the block is found again from its table
     return table;
 }
 
