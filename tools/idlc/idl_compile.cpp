@@ -208,7 +208,8 @@ private:
             {"short", VT_I2_}, {"long", VT_I4_}, {"int", VT_INT_}, {"float", VT_R4_}, {"double", VT_R8_},
             {"BSTR", VT_BSTR_}, {"VARIANT", VT_VARIANT_}, {"VARIANT_BOOL", VT_BOOL_}, {"BOOL", VT_I4_},
             {"OLE_COLOR", VT_UI4_}, {"HRESULT", VT_HRESULT_}, {"void", VT_VOID_}, {"BYTE", VT_UI1_},
-            {"unsigned char", VT_UI1_}, {"DWORD", VT_UI4_}, {"unsigned long", VT_UI4_}};
+            {"unsigned char", VT_UI1_}, {"DWORD", VT_UI4_}, {"unsigned long", VT_UI4_}, {"char", 16},
+            {"unsigned short", 18}, {"SCODE", 10}, {"DECIMAL", 14}};
         if (t.name == "SAFEARRAY") {
             win32::typelib::TypeChain e = chainOf(*t.elem);
             s.chain.assign(pointers, VT_PTR_);

@@ -24,7 +24,7 @@ std::string cppType(const Type& t)
 {
     static const std::map<std::string, std::string> kNames = {
         {"short", "SHORT"}, {"long", "LONG"}, {"int", "INT"}, {"float", "FLOAT"}, {"double", "DOUBLE"},
-        {"unsigned char", "BYTE"}, {"unsigned long", "ULONG"}};
+        {"unsigned char", "BYTE"}, {"unsigned long", "ULONG"}, {"char", "CHAR"}, {"unsigned short", "USHORT"}};
     std::string base;
     if (t.name == "SAFEARRAY")
         base = "SAFEARRAY*";

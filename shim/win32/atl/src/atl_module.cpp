@@ -4,6 +4,8 @@
 
 #include "atl/atlcom.h"
 #include "base/text.h"
+#include "kernel/thread.h"
+#include "user/message.h"
 
 CComModule* _pModule = nullptr;
 
@@ -38,7 +40,46 @@ LONG CComModule::Lock()
 
 LONG CComModule::Unlock()
 {
-    return __atomic_sub_fetch(&m_nLockCnt, 1, __ATOMIC_SEQ_CST);
+    LONG n = __atomic_sub_fetch(&m_nLockCnt, 1, __ATOMIC_SEQ_CST);
+    if (n == 0 && m_bLocalServer) PostThreadMessageA(dwThreadID, WM_QUIT, 0, 0);
+    return n;
+}
+
+HRESULT CComModule::RegisterClassObjects(DWORD dwClsContext, DWORD dwFlags)
+{
+    dwThreadID = GetCurrentThreadId();
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pclsid; ++e) {
+        IUnknown* cf = nullptr;
+        HRESULT hr = e->pfnGetClassObject(reinterpret_cast<void*>(e->pfnCreateInstance), IID_IUnknown,
+                                          reinterpret_cast<void**>(&cf));
+        if (FAILED(hr)) return hr;
+        // A class object of a local server does not hold the module: clients lock it.
+        __atomic_sub_fetch(&m_nLockCnt, 1, __ATOMIC_SEQ_CST);
+        hr = CoRegisterClassObject(*e->pclsid, cf, dwClsContext, dwFlags, &e->dwRegister);
+        if (FAILED(hr)) {
+            __atomic_add_fetch(&m_nLockCnt, 1, __ATOMIC_SEQ_CST);
+            cf->Release();
+            return hr;
+        }
+        e->pCF = cf;
+    }
+    m_bLocalServer = true;
+    return S_OK;
+}
+
+HRESULT CComModule::RevokeClassObjects()
+{
+    m_bLocalServer = false;
+    for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pclsid; ++e) {
+        if (e->dwRegister) CoRevokeClassObject(e->dwRegister);
+        e->dwRegister = 0;
+        if (e->pCF) {
+            __atomic_add_fetch(&m_nLockCnt, 1, __ATOMIC_SEQ_CST);  // given back by its end
+            e->pCF->Release();
+            e->pCF = nullptr;
+        }
+    }
+    return S_OK;
 }
 
 HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)

@@ -10,6 +10,7 @@
 #include "com/oleauto.h"
 #include "kernel/module.h"
 #include "registry/registry.h"
+#include "remote_internal.h"
 #include "user/message.h"
 
 namespace {
@@ -96,10 +97,12 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (apartment.inits == 0) return CO_E_NOTINITIALIZED;
-    if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     std::string key = "CLSID\\" + win32::guidText(rclsid);
-    std::string module = queryDefault(key + "\\InprocServer32");
-    if (module.empty()) return REGDB_E_CLASSNOTREG;
+    std::string module = (dwClsContext & CLSCTX_INPROC_SERVER) ? queryDefault(key + "\\InprocServer32") : "";
+    if (module.empty()) {
+        if (dwClsContext & CLSCTX_LOCAL_SERVER) return win32::com::localClassObject(rclsid, riid, ppv);
+        return REGDB_E_CLASSNOTREG;
+    }
     HMODULE h = serverModule(module);
     if (!h) return CO_E_DLLNOTFOUND;
     auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(h, "DllGetClassObject"));
@@ -173,4 +176,33 @@ HRESULT OleRun(LPUNKNOWN pUnknown)
     HRESULT hr = runnable->Run(nullptr);
     runnable->Release();
     return hr;
+}
+
+HRESULT CoCreateInstanceEx(REFCLSID rclsid, IUnknown* punkOuter, DWORD dwClsCtx, COSERVERINFO* pServerInfo,
+                           DWORD dwCount, MULTI_QI* pResults)
+{
+    if (!pResults || dwCount == 0) return E_INVALIDARG;
+    for (DWORD i = 0; i < dwCount; ++i) {
+        pResults[i].pItf = nullptr;
+        pResults[i].hr = E_NOINTERFACE;
+    }
+    IUnknown* first = nullptr;
+    HRESULT hr;
+    if (pServerInfo && pServerInfo->pwszName && pServerInfo->pwszName[0] && (dwClsCtx & CLSCTX_REMOTE_SERVER))
+        hr = win32::com::remoteInstance(rclsid, win32::narrow(pServerInfo->pwszName), *pResults[0].pIID,
+                                        reinterpret_cast<void**>(&first));
+    else
+        hr = CoCreateInstance(rclsid, punkOuter, dwClsCtx, *pResults[0].pIID, reinterpret_cast<void**>(&first));
+    if (FAILED(hr)) {
+        for (DWORD i = 0; i < dwCount; ++i) pResults[i].hr = hr;
+        return hr;
+    }
+    pResults[0].pItf = first;
+    pResults[0].hr = S_OK;
+    DWORD got = 1;
+    for (DWORD i = 1; i < dwCount; ++i) {
+        pResults[i].hr = first->QueryInterface(*pResults[i].pIID, reinterpret_cast<void**>(&pResults[i].pItf));
+        if (SUCCEEDED(pResults[i].hr)) ++got;
+    }
+    return got == dwCount ? S_OK : CO_S_NOTALLINTERFACES;
 }

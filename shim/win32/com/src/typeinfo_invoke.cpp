@@ -3,8 +3,6 @@
 // of the parameter's own type are handed over as they are (the callee writes the
 // caller's storage); others go through a cell that is converted back for [out]
 // and [in, out] parameters. The [retval] parameter fills the result.
-#include <ffi.h>
-
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,25 +12,9 @@
 #include "com/errorinfo.h"
 #include "typelib_internal.h"
 #include "variant_internal.h"
+#include "typeinfo_params.h"
 
 namespace win32::com {
-
-namespace {
-
-// A parameter type with the user-defined types resolved.
-struct PType {
-    VARTYPE vt = VT_EMPTY;  // a scalar, VT_VARIANT, VT_UNKNOWN/VT_DISPATCH, VT_SAFEARRAY or VT_PTR
-    IID iid = IID_IUnknown;  // of an interface pointer
-    std::unique_ptr<PType> inner;  // of VT_PTR and VT_SAFEARRAY
-    bool object = false;  // a user-defined interface: only its pointer is a value
-
-    // The VARIANT type of a value of this type.
-    VARTYPE variantType() const
-    {
-        if (vt == VT_SAFEARRAY) return static_cast<VARTYPE>(VT_ARRAY | (inner->vt == VT_PTR ? VARTYPE(VT_EMPTY) : inner->vt));
-        return vt;
-    }
-};
 
 HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out)
 {
@@ -95,10 +77,10 @@ HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out)
     }
 }
 
-ffi_type kDecimalType;
-ffi_type kVariantType;
-ffi_type* kDecimalElems[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
-ffi_type* kVariantElems[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
+static ffi_type kDecimalType;
+static ffi_type kVariantType;
+static ffi_type* kDecimalElems[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
+static ffi_type* kVariantElems[] = {&ffi_type_uint64, &ffi_type_uint64, nullptr};
 
 void initStructTypes()
 {
@@ -154,6 +136,8 @@ ffi_type* ffiTypeOf(const PType& t)
         return nullptr;
     }
 }
+
+namespace {
 
 // Where a value of type t sits in a VARIANT cell.
 void* valueAddress(VARIANT& cell, const PType& t)

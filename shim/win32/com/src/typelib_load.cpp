@@ -1,6 +1,7 @@
 // Loading type libraries (files, modules' TYPELIB resources, the platform's
 // stdole) and their registration under HKEY_CLASSES_ROOT.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -84,18 +85,27 @@ typelib::Library stdOleModel()
     return lib;
 }
 
+bool isOwnProgram(const std::string& path)
+{
+    char self[4096];
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    return n > 0 && n < sizeof self && path == std::string(self, n);
+}
+
 // The bytes of a module's TYPELIB resource; the module is loaded for the read
 // when it is not loaded already.
 bool moduleTypeLibrary(const std::string& module, unsigned id, std::vector<uint8_t>& bytes)
 {
-    HMODULE h = LoadLibraryA(module.c_str());
+    // A program (a local server registering itself) reads its own resources.
+    bool self = isOwnProgram(module);
+    HMODULE h = self ? GetModuleHandleA(nullptr) : LoadLibraryA(module.c_str());
     if (!h) return false;
     HRSRC r = FindResourceA(h, MAKEINTRESOURCEA(id), "TYPELIB");
     if (r) {
         auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(h, r)));
         bytes.assign(data, data + SizeofResource(h, r));
     }
-    FreeLibrary(h);
+    if (!self) FreeLibrary(h);
     return r != nullptr;
 }
 
@@ -127,7 +137,8 @@ bool splitModule(const std::string& path, std::string& module, unsigned& id)
         module = path.substr(0, slash);
         id = static_cast<unsigned>(std::stoul(path.substr(slash + 1)));
     }
-    return endsWithNoCase(module, ".dll") || endsWithNoCase(module, ".exe") || endsWithNoCase(module, ".so");
+    return endsWithNoCase(module, ".dll") || endsWithNoCase(module, ".exe") || endsWithNoCase(module, ".so")
+           || isOwnProgram(module);
 }
 
 std::string versionKey(WORD major, WORD minor)
@@ -264,8 +275,22 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
     std::string libid = win32::guidText(m.libid);
     std::string key = "TypeLib\\" + libid + "\\" + versionKey(m.major, m.minor);
     std::string version = versionKey(m.major, m.minor);
+    std::string path = win32::narrow(szFullPath);
+    if (isOwnProgram(path)) {
+        // Other processes cannot load a program to read its resources: a program
+        // registering itself leaves its type library as a file beside the registry.
+        std::vector<uint8_t> bytes;
+        if (!moduleTypeLibrary(path, 1, bytes)) return TYPE_E_CANTLOADLIBRARY;
+        std::string dir = win32::registryFolderPath() + "/typelibs";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        path = dir + "/" + libid + "-" + version + ".tlb";
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return TYPE_E_REGISTRYACCESS;
+    }
     bool ok = setText(HKEY_CLASSES_ROOT, key, "", m.doc.empty() ? m.name : m.doc) == 0
-              && setText(HKEY_CLASSES_ROOT, key + "\\0\\win32", "", win32::narrow(szFullPath)) == 0
+              && setText(HKEY_CLASSES_ROOT, key + "\\0\\win32", "", path) == 0
               && setText(HKEY_CLASSES_ROOT, key + "\\FLAGS", "", std::to_string(m.flags)) == 0
               && setText(HKEY_CLASSES_ROOT, key + "\\HELPDIR", "", szHelpDir ? win32::narrow(szHelpDir) : "") == 0;
     for (const win32::typelib::TypeEntry& t : m.types) {

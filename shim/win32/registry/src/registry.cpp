@@ -155,6 +155,11 @@ DWORD copyData(const hive::Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
 
 }  // namespace
 
+std::string win32::registryFolderPath()
+{
+    return registryFolder();
+}
+
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;

@@ -259,11 +259,13 @@ struct _ATL_OBJMAP_ENTRY {
     HRESULT (*pfnUpdateRegistry)(BOOL bRegister);
     HRESULT (*pfnGetClassObject)(void* pfnCreate, REFIID riid, LPVOID* ppv);
     HRESULT (*pfnCreateInstance)(void* pv, REFIID riid, LPVOID* ppv);
+    DWORD dwRegister;  // of a local server's registered class object
+    IUnknown* pCF;
 };
 #define BEGIN_OBJECT_MAP(x) static _ATL_OBJMAP_ENTRY x[] = {
 #define OBJECT_ENTRY(clsid, class) \
-    {&clsid, class ::UpdateRegistry, class ::_ClassFactoryCreatorClass::CreateInstance, class ::_CreatorClass::CreateInstance},
-#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr}};
+    {&clsid, class ::UpdateRegistry, class ::_ClassFactoryCreatorClass::CreateInstance, class ::_CreatorClass::CreateInstance, 0, nullptr},
+#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr, 0, nullptr}};
 
 class CComModule {
 public:
@@ -278,6 +280,11 @@ public:
     HINSTANCE GetResourceInstance() { return GetModuleInstance(); }
     HINSTANCE GetTypeLibInstance() { return GetModuleInstance(); }
     HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+    // A local server's class objects (CoRegisterClassObject) on the calling thread,
+    // which becomes the server's main thread: the last Unlock posts WM_QUIT to it.
+    // The class objects themselves do not keep the server running.
+    HRESULT RegisterClassObjects(DWORD dwClsContext, DWORD dwFlags);
+    HRESULT RevokeClassObjects();
     // The classes' registry scripts, then (bRegTypeLib) the module's type library:
     // one that cannot be registered gives SELFREG_E_TYPELIB.
     HRESULT RegisterServer(BOOL bRegTypeLib = FALSE, const CLSID* pCLSID = nullptr);
@@ -292,6 +299,8 @@ public:
     _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
     HINSTANCE m_hInst = nullptr;
     LONG m_nLockCnt = 0;
+    DWORD dwThreadID = 0;
+    bool m_bLocalServer = false;
 };
 
 // The module of this server; set by its CComModule (one per module).

@@ -40,8 +40,12 @@ void CoUninitialize();
 HRESULT OleInitialize(LPVOID pvReserved);
 void OleUninitialize();
 
-// In-process servers only here (CLSCTX_INPROC_SERVER); the library stays loaded
-// until CoFreeUnusedLibraries finds that its DllCanUnloadNow answers S_OK.
+// An in-process server (HKCR\CLSID\{clsid}\InprocServer32) stays loaded until
+// CoFreeUnusedLibraries finds that its DllCanUnloadNow answers S_OK. A local server
+// (CLSCTX_LOCAL_SERVER, or CLSCTX_ALL without an in-process one) is the program of
+// LocalServer32, started with "-Embedding" unless one of its processes has the class
+// registered; its objects stay in its process and are reached through proxies.
+// The wait for the registration is MVL_COM_ACTIVATION_TIMEOUT seconds (30).
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 void CoFreeUnusedLibraries();
@@ -59,3 +63,58 @@ using LPFNCANUNLOADNOW = HRESULT (*)();
 
 #define SELFREG_E_TYPELIB (static_cast<HRESULT>(0x80040200))
 #define SELFREG_E_CLASS (static_cast<HRESULT>(0x80040201))
+
+enum REGCLS { REGCLS_SINGLEUSE = 0, REGCLS_MULTIPLEUSE = 1, REGCLS_MULTI_SEPARATE = 2, REGCLS_SUSPENDED = 4 };
+
+// Makes a class object reachable from other processes (CLSCTX_LOCAL_SERVER); its
+// calls arrive through the calling thread's message loop.
+HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags, LPDWORD lpdwRegister);
+HRESULT CoRevokeClassObject(DWORD dwRegister);
+
+struct COSERVERINFO {
+    DWORD dwReserved1;
+    LPWSTR pwszName;
+    void* pAuthInfo;
+    DWORD dwReserved2;
+};
+struct MULTI_QI {
+    const IID* pIID;
+    IUnknown* pItf;
+    HRESULT hr;
+};
+// CLSCTX_REMOTE_SERVER with a host name reaches the activation listener of that
+// host (MVL_COM_TCP on its side) at the port of this side's MVL_COM_TCP; without that
+// setting it fails with RPC_S_SERVER_UNAVAILABLE and connects nowhere.
+HRESULT CoCreateInstanceEx(REFCLSID rclsid, IUnknown* punkOuter, DWORD dwClsCtx, COSERVERINFO* pServerInfo,
+                           DWORD dwCount, MULTI_QI* pResults);
+
+// Calls between apartments: the answers of a thread's message filter.
+enum SERVERCALL { SERVERCALL_ISHANDLED = 0, SERVERCALL_REJECTED = 1, SERVERCALL_RETRYLATER = 2 };
+enum PENDINGMSG { PENDINGMSG_CANCELCALL = 0, PENDINGMSG_WAITNOPROCESS = 1, PENDINGMSG_WAITDEFPROCESS = 2 };
+enum CALLTYPE {
+    CALLTYPE_TOPLEVEL = 1,
+    CALLTYPE_NESTED = 2,
+    CALLTYPE_ASYNC = 3,
+    CALLTYPE_TOPLEVEL_CALLPENDING = 4,
+    CALLTYPE_ASYNC_CALLPENDING = 5,
+};
+struct INTERFACEINFO {
+    IUnknown* pUnk;
+    IID iid;
+    WORD wMethod;
+};
+using LPINTERFACEINFO = INTERFACEINFO*;
+using HTASK = DWORD;
+
+struct IMessageFilter : IUnknown {
+    virtual DWORD HandleInComingCall(DWORD dwCallType, HTASK htaskCaller, DWORD dwTickCount,
+                                     LPINTERFACEINFO lpInterfaceInfo) = 0;
+    virtual DWORD RetryRejectedCall(HTASK htaskCallee, DWORD dwTickCount, DWORD dwRejectType) = 0;
+    virtual DWORD MessagePending(HTASK htaskCallee, DWORD dwTickCount, DWORD dwPendingType) = 0;
+};
+using LPMESSAGEFILTER = IMessageFilter*;
+WIN32_DECLARE_IID(IMessageFilter, IID_IMessageFilter)
+
+// The calling thread's filter (null removes it); the previous one goes to
+// *lplpMessageFilter (counted) when that is given.
+HRESULT CoRegisterMessageFilter(LPMESSAGEFILTER lpMessageFilter, LPMESSAGEFILTER* lplpMessageFilter);

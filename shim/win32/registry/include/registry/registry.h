@@ -8,6 +8,8 @@
 // gives ERROR_BADDB. The calls return their error code and leave the last error.
 #pragma once
 
+#include <string>
+
 #include "base/errors.h"
 #include "base/types.h"
 
@@ -89,3 +91,8 @@ LONG RegCloseKey(HKEY hKey);
 #define RegDeleteKey RegDeleteKeyA
 #define RegEnumKeyEx RegEnumKeyExA
 #define RegEnumValue RegEnumValueA
+
+namespace win32 {
+// The registry folder of the current settings (MVL_REGISTRY_DIR).
+std::string registryFolderPath();
+}  // namespace win32
