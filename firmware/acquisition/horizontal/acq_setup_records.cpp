@@ -1,0 +1,4 @@
+#include "acquisition/acq_setup_records.h"
+
+AcqSetup acqSetup = {};
+TimebaseSetup tSetup = {};
