@@ -24,6 +24,8 @@ calcTIscaleFactor 800.0, 800.0
 fudgeTImin
 fudgeTImax
 btlHack
+acqDmaMode
+acqDmafPtr
 INPUT
 status=$?
 [ $status -eq 0 ] || fail "rtboard ended with status $status"
@@ -46,4 +48,8 @@ answered "calcTIscaleFactor 800.0, 800.0" "value = 32767"
 answered fudgeTImin "value = 1"
 answered fudgeTImax "value = -1.5"
 answered btlHack "value = 20 "
+# The digitizer's set-up made the transfer lock and both bounce buffers.
+grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
+answered acqDmaMode "value = 0 "
+answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
 echo "acquisition trigger position system test passed"

@@ -5,8 +5,6 @@
 #include "platform/hw/rax_access.h"
 #include "shellSym.h"
 
-// Until the time base names the trigger demultiplexer, index 0 reads demux A
-// through the broadcast window.
 int16_t isAcqRunning()
 {
     return static_cast<int16_t>(raxRead(demuxRegister(DEMUX_GO), tSetup.trigDemuxIndex[0], 0));
