@@ -19,6 +19,8 @@ paiInit
 raxInitializeDevices 0
 # The digitizer side: the acquisition-memory transfer lock and bounce buffers.
 digitizerSetup
+# The acquisition engine's parameters at their power-on values.
+acqEngInit
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"

@@ -26,6 +26,9 @@ fudgeTImax
 btlHack
 acqDmaMode
 acqDmafPtr
+use_acq_engine
+acqEngDemuxControllingAcquisitions
+framesInEachDemux 10
 INPUT
 status=$?
 [ $status -eq 0 ] || fail "rtboard ended with status $status"
@@ -52,4 +55,9 @@ answered btlHack "value = 20 "
 grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
 answered acqDmaMode "value = 0 "
 answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
+# The engine's parameters at power-on: one-splat engine, demux A governs, no dealing.
+grep -qF -- "-> acqEngInit" "$out" || fail "the start-up script did not initialise the engine's parameters"
+answered use_acq_engine "value = 2 "
+answered acqEngDemuxControllingAcquisitions "value = 1 "
+answered "framesInEachDemux 10" "value = 10 "
 echo "acquisition trigger position system test passed"
