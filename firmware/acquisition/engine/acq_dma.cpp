@@ -19,7 +19,7 @@
 int32_t acqDmaMode = ACQDMA_INACTIVE;
 int32_t pseudo_acq_dma = 0;
 uint16_t* acqDmafPtr[2] = {nullptr, nullptr};
-int32_t acqDmaIdlePolls = 50000;
+int32_t acqDmaIdlePolls = 250000;
 
 namespace {
 

@@ -14,7 +14,7 @@ constexpr int32_t ACQDMA_CHUNK_WORDS = 6000;
 extern int32_t acqDmaMode;
 extern int32_t pseudo_acq_dma;   // non-zero: programmed reads instead of DMA
 extern uint16_t* acqDmafPtr[2];  // bounce buffers of mode 2
-// 20-microsecond polls of a busy DMA channel before a mode-2 piece fails (1 s).
+// 20-microsecond polls of a busy DMA channel before a mode-2 piece fails (5 s).
 extern int32_t acqDmaIdlePolls;
 
 // Once, from the digitizer's set-up: the lock and the bounce buffers.

@@ -56,7 +56,7 @@ protected:
     {
         paiSimHoldRequests(0, false);
         pseudo_acq_dma = 0;
-        acqDmaIdlePolls = 50000;
+        acqDmaIdlePolls = 250000;
     }
 };
 
