@@ -14,6 +14,13 @@ nvram_initFileSys
 # register layer is up.
 acqProcInstall
 paiInit
+# Every device of the register layer from its table (the DAC chain, the trigger
+# and demultiplexer registers at their power-on values).
+raxInitializeDevices 0
+# The digitizer side: the acquisition-memory transfer lock and bounce buffers.
+digitizerSetup
+# The acquisition engine's parameters at their power-on values.
+acqEngInit
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"

@@ -8,14 +8,13 @@
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/rax_access.h"
 #include "platform/sequence_tag.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "platform/test_signal.h"
 #include "shellSym.h"
 #include "taskLib.h"
+#include "trigger/trigger_logic.h"
 #include "waveform/wfm_facade.h"
 
 uint32_t activeChannelList[ACQ_CHANNELS] = {ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF};
@@ -143,8 +142,9 @@ void startAcqEngine()
 
 void startAcqEnable()
 {
-    // Releasing the acquisition init of the trigger logic starts acquiring.
-    raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, 0, nullptr);
+    // The acquisition init pulse of the trigger logic re-arms it; acquiring starts
+    // when the line is released.
+    resetTriggerLogic();
     taskDelay(0);
 }
 

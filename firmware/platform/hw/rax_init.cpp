@@ -35,6 +35,7 @@ void raxInit()
     raxInitRegisterLib();
 }
 SHELL_FUNC(raxInit);
+SHELL_FUNC(raxInitializeDevices);
 
 uint32_t raxGetValueFromList(const void* list, int n, int widthCode)
 {

@@ -2,7 +2,8 @@
 // bus: four digitizers DIGA-DIGD with 16-bit registers in the low half of 1024 bus
 // words each, and a broadcast window DIGALL whose stores reach all four (its loads
 // read DIGA). Words 0-4 hold shadowed control words, 5-41 status, 42-90 the
-// whole-word registers and 91-154 the other controls. Word 31 carries the reset
+// whole-word registers and 91-154 the other controls; 155-157 whole-word registers
+// whose words the DMA transfer window took. Word 31 carries the reset
 // pulses (PWUPRST is bit 2). Words 0x10-0x16 are served by the DSP simulation
 // (demux_dsp_sim.h): DSPCTRL (0x10, bit 0 resets the DSP), the port DSPPD (0x11)
 // and STATUS (0x16, GO is bit 2).
@@ -76,10 +77,10 @@
     R(BREGROLL, 51, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
     R(BRUSKBY, 6, 15, 1, 1, -1, RO, NONE, 0, "")                    \
     R(BSTATUS, 7, 0, 1, 1, -1, RO, NONE, 0, "")                     \
-    R(BUFBASE1MSBS, 52, 0, 16, 1, -1, FULL, INIT0, 0, "")           \
+    R(BUFBASE1MSBS, 156, 0, 16, 1, -1, FULL, INIT0, 0, "")          \
     R(BUFBASE1REG, 53, 0, 16, 1, -1, FULL, INIT0, 0, "")            \
     R(BUFFER0, 54, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
-    R(BUFFER0MSBS, 55, 0, 16, 1, -1, FULL, INIT0, 0, "")            \
+    R(BUFFER0MSBS, 157, 0, 16, 1, -1, FULL, INIT0, 0, "")           \
     R(BUFFSTOP, 56, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
     R(BUFSPERBANK, 100, 0, 8, 1, -1, DIRECT, INIT, 0x4, "")         \
     R(BUFSTOPM, 57, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
@@ -133,7 +134,7 @@
     R(DFACTLSBS, 66, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(DFACTMSBS, 67, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(DIAGCACHEPC, 12, 0, 16, 1, -1, RO, NONE, 0, "")               \
-    R(DIAGREG, 68, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
+    R(DIAGREG, 155, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
     R(DIAGVALUELSB, 13, 0, 16, 1, -1, RO, NONE, 0, "")              \
     R(DIAGVALUEMSB, 14, 0, 16, 1, -1, RO, NONE, 0, "")              \
     R(DIFFIS0, 111, 0, 1, 1, -1, DIRECT, INIT0, 0, "")              \
@@ -156,19 +157,19 @@
     R(DMABUFFEREMPTY, 10, 8, 1, 1, -1, RO, NONE, 0, "")             \
     R(DMABUFFERFULL, 10, 9, 1, 1, -1, RO, NONE, 0, "")              \
     R(DMACLKSEL, 113, 2, 8, 1, -1, DIRECT, NONE, 0, "")             \
-    R(DMACOUNT, 15, 0, 16, 1, -1, RO, NONE, 0, "")                  \
-    R(DMACOUNTMSBS, 23, 0, 16, 1, -1, RO, NONE, 0, "")              \
-    R(DMADATA, 69, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
+    R(DMACOUNT, 71, 0, 16, 1, -1, FULL, NONE, 0, "")                \
+    R(DMACOUNTMSBS, 70, 0, 7, 1, -1, DIRECT, NONE, 0, "")           \
+    R(DMADATA, 52, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(DMADIAGVALUE1, 24, 0, 16, 1, -1, RO, NONE, 0, "")             \
     R(DMADIAGVALUE2, 25, 0, 16, 1, -1, RO, NONE, 0, "")             \
-    R(DMAEMPTY, 10, 10, 1, 1, -1, RO, NONE, 0, "")                  \
+    R(DMAEMPTY, 55, 4, 1, 1, -1, RO, NONE, 0, "")                   \
     R(DMAFULL, 10, 11, 1, 1, -1, RO, NONE, 0, "")                   \
     R(DMAMODE, 114, 0, 8, 1, -1, DIRECT, NONE, 0, "")               \
     R(DMARANDO, 114, 8, 8, 1, -1, DIRECT, NONE, 0, "")              \
     R(DMARANDTIMEDOUT, 10, 12, 1, 1, -1, RO, NONE, 0, "")           \
     R(DMAREQUEST, 115, 0, 1, 1, -1, DIRECT, NONE, 0, "")            \
-    R(DMASTART, 70, 0, 16, 1, -1, FULL, NONE, 0, "")                \
-    R(DMASTARTMSBS, 71, 0, 16, 1, -1, FULL, NONE, 0, "")            \
+    R(DMASTART, 69, 0, 16, 1, -1, FULL, NONE, 0, "")                \
+    R(DMASTARTMSBS, 68, 0, 10, 1, -1, DIRECT, NONE, 0, "")          \
     R(DMASTATE, 26, 0, 4, 1, -1, RO, NONE, 0, "")                   \
     R(DMASTATEMPTY, 26, 4, 1, 1, -1, RO, NONE, 0, "")               \
     R(DMASTATUS, 26, 5, 1, 1, -1, RO, NONE, 0, "")                  \
@@ -182,8 +183,8 @@
     R(DMX5STATE, 27, 8, 4, 1, -1, RO, NONE, 0, "")                  \
     R(DMX6STATE, 27, 12, 4, 1, -1, RO, NONE, 0, "")                 \
     R(DMX7STATE, 28, 0, 4, 1, -1, RO, NONE, 0, "")                  \
-    R(DNTRLV, 115, 3, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(DNTRLV_POS, 115, 4, 8, 1, -1, DIRECT, NONE, 0, "")            \
+    R(DNTRLV, 64, 11, 2, 1, -1, DIRECT, NONE, 0, "")                \
+    R(DNTRLV_POS, 64, 13, 3, 1, -1, DIRECT, NONE, 0, "")            \
     R(DNTRLV_POS_GRP, 116, 0, 8, 1, -1, DIRECT, NONE, 0, "")        \
     R(DOINGANULL, 116, 8, 1, 1, -1, DIRECT, NONE, 0, "")            \
     R(DOTINT, 117, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \

@@ -1,0 +1,11 @@
+// Latched trigger status of the trigger logic and the acquisition side's note of
+// auto-triggered acquisitions.
+#pragma once
+#include <cstdint>
+
+// Non-zero once an acquisition was auto-triggered or forced; the acquisition side
+// ORs its flags in, the trigger system clears it after reading.
+extern int16_t triggerSystemAutoTriggerLatch;
+
+// Clears the GTL status latches (TRIGLITRES := 0xFF).
+void triggerStatusReset();

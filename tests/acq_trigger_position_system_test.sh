@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Boots rtboard with the real start-up script and checks what the trigger-position
+# side shows on the running instrument: the register layer's devices are
+# initialised at boot (the DAC chain holds its power-on values), the interpolator
+# controls write the slow-ramp DACs from the calibration constants and select the
+# calibration entry, and the shared interpolator scaling answers from the shell.
+# Usage: acq_trigger_position_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork acq-trigger-position-system
+out=$work/boot.out
+
+# 0x006C0004 is ACQrt: the normal calibration set, main interpolator.
+timeout 90 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
+raxDbgRead "DAC/TrigLevel[0]"
+raxDbgRead "DAC/TISlowRamp[1]"
+tiCalVals
+setTIcontrols 0x006C0004, 1
+raxDbgRead "DAC/TISlowRamp[1]"
+tiCalVals
+cc_acqTICons
+calcTIscaleFactor 800.0, 800.0
+fudgeTImin
+fudgeTImax
+btlHack
+acqDmaMode
+acqDmafPtr
+use_acq_engine
+acqEngDemuxControllingAcquisitions
+framesInEachDemux 10
+INPUT
+status=$?
+[ $status -eq 0 ] || fail "rtboard ended with status $status"
+grep -q "^error:" "$out" && fail "an error line"
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep -qF -- "-> raxInitializeDevices 0" "$out" || fail "the start-up script did not initialise the devices"
+
+answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2048 = 0x800}"
+# Power-on slow ramp, then the (uncalibrated, zero) constant written over it.
+ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out")
+echo "$ramps" | sed -n 1p | grep -qF "{1600 = 0x640}" || fail "the slow ramp was not at its power-on value"
+echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
+answers tiCalVals | sed -n 1p | grep -q "value = 0 " || fail "an entry was selected before the controls were set"
+# Entry (0, 1) lies one entry (48 bytes) past the start of the table.
+base=$(answers cc_acqTICons | sed -n 's/^cc_acqTICons = \(0x[0-9a-f]*\):.*/\1/p')
+[ -n "$base" ] || fail "no address of cc_acqTICons"
+selected=$(answers tiCalVals | sed -n 2p | sed -n 's/.*= \(0x[0-9a-f]*\)$/\1/p')
+[ $((selected)) -eq $((base + 48)) ] || fail "tiCalVals $selected is not entry (0, 1) of $base"
+answered "calcTIscaleFactor 800.0, 800.0" "value = 32767"
+answered fudgeTImin "value = 1"
+answered fudgeTImax "value = -1.5"
+answered btlHack "value = 20 "
+# The digitizer's set-up made the transfer lock and both bounce buffers.
+grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
+answered acqDmaMode "value = 0 "
+answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
+# The engine's parameters at power-on: one-splat engine, demux A governs, no dealing.
+grep -qF -- "-> acqEngInit" "$out" || fail "the start-up script did not initialise the engine's parameters"
+answered use_acq_engine "value = 2 "
+answered acqEngDemuxControllingAcquisitions "value = 1 "
+answered "framesInEachDemux 10" "value = 10 "
+echo "acquisition trigger position system test passed"
