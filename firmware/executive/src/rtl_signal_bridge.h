@@ -61,6 +61,9 @@ void send_signal_endOfData(void* pidCell);
 int send_signal_systemInit();
 int send_signal_systemHookup();
 int send_signal_systemStartup();
+// A signal without parameters to the process `receiver`, in the order of
+// everything else posted through the bridge.
+void sendSdlSignalToPid(int32_t id, uint32_t receiver);
 void sendSdlSignal_acqPause();
 void sendSdlSignal_acqHwShutDown();
 void sendSdlSignal_acqRun();
@@ -74,6 +77,10 @@ void sendSdlSignal_dsyDIMDone();
 void sendSdlSignal_dsyReadyForDIMStart();
 void sendSdlSignal_zvhDsyAbort();
 void sendSdlSignal_zvhAcqAborted();
+// Post to the display executor only while it is registered (checked and posted
+// under the lock dsyExecExit takes); false: not posted.
+bool sendSdlSignal_zvhDsyAbortIfDsy();
+bool sendSdlSignal_dsyReadyForDIMStartIfDsy();
 void sendSdlSignal_dsy_modeChange();
 void sendSdlSignalMathMeasDoTimedOps(void* pidCell);
 
