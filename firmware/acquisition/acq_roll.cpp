@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
@@ -152,8 +153,12 @@ void moveAcqToSlotRoll(int32_t channel, WfmFacade* waveform)
     if (from >= size)
         return;
     count = std::min(count, size - from);
-    if (count > 0)
-        wfmGet(start + from, count, channel * (Signal::kRecordPeriod / ACQ_CHANNELS) + from);
+    if (count > 0) {
+        // The signal goes on from the record's start: the new points are its tail.
+        std::vector<int16_t> record(static_cast<size_t>(from + count));
+        wfmGet(record.data(), from + count, channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
+        std::memcpy(start + from, record.data() + from, static_cast<size_t>(count) * sizeof(int16_t));
+    }
     if (waveform->waveformCount() > 0)
         waveform->setHoldsData(0, true);
     waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
