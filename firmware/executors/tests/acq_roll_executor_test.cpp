@@ -272,13 +272,21 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
     sendSdlSignal_acqRun();   // a single sequence, which pauses itself at once
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS; }));
     const size_t statuses = statusCount();
-    records.clear();   // a new record
-    recordFilled = 0;
-    portion(200, 200);
-    portion(250, 450);
+    // Portions while pausing, the slots read meanwhile (a write waits for its reader).
+    auto deliver = [this](int32_t points, int32_t unfilled) {
+        rollSimDeliver(points);
+        ASSERT_TRUE(eventually([this, unfilled] {
+            acqtest::Grant g;
+            if (acqtest::theSlotReader().read({1, 2}, seen, &g, 20))
+                seen = g.stamp;
+            return rollUnfilledPoints() == unfilled;
+        })) << unfilled << " points left unfilled";
+    };
+    deliver(200, 300);
+    deliver(250, 50);
     EXPECT_EQ(statusCount(), statuses) << "nothing reported before the record is full";
     EXPECT_TRUE(rollHwRunning());
-    portion(80, 500);   // the last 30 points are beyond the record
+    deliver(80, 0);   // the last 30 points are beyond the record
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     EXPECT_FALSE(rollHwRunning());
     EXPECT_EQ(upMapped(acqMgr_stopped).back(), ACQsingleSeq) << "a completed single sequence";
