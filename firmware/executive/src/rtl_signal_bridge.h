@@ -61,9 +61,6 @@ void send_signal_endOfData(void* pidCell);
 int send_signal_systemInit();
 int send_signal_systemHookup();
 int send_signal_systemStartup();
-// A signal without parameters to the process `receiver`, in the order of
-// everything else posted through the bridge.
-void sendSdlSignalToPid(int32_t id, uint32_t receiver);
 void sendSdlSignal_acqPause();
 void sendSdlSignal_acqHwShutDown();
 void sendSdlSignal_acqRun();

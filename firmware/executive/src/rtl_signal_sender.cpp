@@ -96,8 +96,6 @@ int send_signal_systemStartup()
     return 0;
 }
 
-void sendSdlSignalToPid(int32_t id, uint32_t receiver) { post(id, static_cast<SDL_PId>(receiver)); }
-
 void sendSdlSignal_acqPause() { post(sig::acqPause, acqReceiver()); }
 void sendSdlSignal_acqHwShutDown() { post(sig::acqHwShutDown, acqReceiver()); }
 void sendSdlSignal_acqRun() { post(sig::acqRun, acqReceiver()); }

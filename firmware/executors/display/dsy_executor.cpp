@@ -542,12 +542,12 @@ void stopSlotUseStart(xPrsNode* self, xPrdNode*, xSignalNode) { xCallVirtual(sel
 // The stop: the slots killed (everything else kept for later), a fast-raster frame
 // in progress aborted, then the bridge forgets the executor and the display
 // hardware starts afresh. Once the bridge has forgotten it, the fast-raster code
-// answers its aborts itself; one it posted before then is still answered here: the
-// marker goes the bridge's way, behind everything posted to this executor.
+// answers its aborts itself; one already queued here is still answered before the
+// end marker.
 void finishStop(xPrsNode* self, xPrdNode* frame)
 {
     dsyExecExit();
-    sendSdlSignalToPid(sig::dsyAbortFlushEnd, self->self);
+    sendSelf(self, sig::dsyAbortFlushEnd);
     xPrdNextState(frame, "WaitForStopFlush");
 }
 
