@@ -182,6 +182,8 @@ protected:
         sendFromEnv(netMgr, sig::systemInit);
         sendFromEnv(netMgr, sig::systemHookup);
         ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+        // The hookup registers its consumer functions in the net manager's task.
+        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
         const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM};
         TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 3, new ConsFuncObject(&notePass));
         list.registerCppNetMgr(&TheAcqCppNetMgr);
