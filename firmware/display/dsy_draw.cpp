@@ -253,8 +253,6 @@ void dsyLiveFrameEndHook()
 void dsySyncFastTimer() { dsyRecordCall("dsySyncFastTimer"); }
 void dsySyncSlowTimer() { dsyRecordCall("dsySyncSlowTimer"); }
 
-int32_t dsyZVHActive() { return 0; }
-
 SHELL_VAR(dsyWfmSetsDrawn);
 SHELL_VAR(dsyFrameEndCount);
 SHELL_VAR(dsyStaticWfmsReqd);

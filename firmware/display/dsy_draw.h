@@ -53,8 +53,7 @@ void dsyPrepRefPlane();
 void dsyLiveFrameEndHook();
 void dsySyncFastTimer();
 void dsySyncSlowTimer();
-// Nonzero while a fast-raster frame is in progress (never, until fast raster draws).
-int32_t dsyZVHActive();
+// The fast-raster frame entries (dsyZVHActive among them) are in dsy_zvh.h.
 
 // ---- What the display recorded ----
 struct DsyDrawnWaveform {

@@ -12,7 +12,8 @@ constexpr UINT32 DSY_BUS_BASE = 0x80100400;
 constexpr UINT32 DSY_INTR_MASK_WORD = 0x03;
 constexpr UINT32 DSY_TRACE_DATA_WORD = 0x76;
 
-// Display interrupt handler (interrupt level): acknowledges and masks every source.
+// Display interrupt handler (interrupt level): acknowledges and masks every source;
+// the end of a display-image transfer (source 0x40) is reported as dsyDIMDone.
 void dsyIntrHdlr();
 
 // Writes the first 2 samples (4 when samples is 4-byte aligned; fewer when count is

@@ -74,6 +74,10 @@ void sendSdlSignal_dsyDIMDone();
 void sendSdlSignal_dsyReadyForDIMStart();
 void sendSdlSignal_zvhDsyAbort();
 void sendSdlSignal_zvhAcqAborted();
+// Post to the display executor only while it is registered (checked and posted
+// under the lock dsyExecExit takes); false: not posted.
+bool sendSdlSignal_zvhDsyAbortIfDsy();
+bool sendSdlSignal_dsyReadyForDIMStartIfDsy();
 void sendSdlSignal_dsy_modeChange();
 void sendSdlSignalMathMeasDoTimedOps(void* pidCell);
 

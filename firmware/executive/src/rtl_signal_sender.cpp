@@ -1,5 +1,6 @@
 // The bridge's senders and the registrations of the running executors.
 #include <atomic>
+#include <mutex>
 
 #include "executive/signal_ids.h"
 #include "executive/src/rtl_signal_bridge.h"
@@ -21,6 +22,9 @@ std::atomic<bool> acqRegistered{false};
 std::atomic<SDL_PId> acqExecPid{SDL_NULL};
 std::atomic<bool> dsyRegistered{false};
 std::atomic<SDL_PId> dsyExecPid{SDL_NULL};
+// Held across a check of the display's registration and the post that depends on
+// it, and by dsyExecExit: nothing is posted to a display that has gone.
+std::mutex dsyExitLock;
 
 constexpr uint32_t kTestRegister = 0x801050C0;
 constexpr uint32_t kCompanionRegister = 0x801050CC;
@@ -157,7 +161,29 @@ void initDsyExecPId(SDL_PId* pidCell)
     dsyRegistered.store(true);
 }
 
-void dsyExecExit() { dsyRegistered.store(false); }
+void dsyExecExit()
+{
+    std::lock_guard<std::mutex> hold(dsyExitLock);
+    dsyRegistered.store(false);
+}
+
+bool sendSdlSignal_zvhDsyAbortIfDsy()
+{
+    std::lock_guard<std::mutex> hold(dsyExitLock);
+    if (!dsyRegistered.load())
+        return false;
+    post(sig::zvhDsyAbort, dsyExecPid.load());
+    return true;
+}
+
+bool sendSdlSignal_dsyReadyForDIMStartIfDsy()
+{
+    std::lock_guard<std::mutex> hold(dsyExitLock);
+    if (!dsyRegistered.load())
+        return false;
+    post(sig::dsyReadyForDIMStart, dsyExecPid.load());
+    return true;
+}
 
 bool dsyExecInitialized() { return dsyRegistered.load(); }
 

@@ -175,8 +175,10 @@ void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
         acqUpmapWfmMgr_newTransactionCountToRTL();
 }
 
+}  // namespace
+
 // ---- processInput ----
-int32_t requestWriteGrants(xPrsNode* self)
+int32_t acqRequestWriteGrants(xPrsNode* self)
 {
     AcqExecutorVars& v = acqVars(self);
     int32_t n = 0;
@@ -197,6 +199,10 @@ int32_t requestWriteGrants(xPrsNode* self)
     }
     return n;
 }
+
+namespace {
+
+int32_t requestWriteGrants(xPrsNode* self) { return acqRequestWriteGrants(self); }
 
 void processInputStart(xPrsNode* self, xPrdNode*, xSignalNode)
 {

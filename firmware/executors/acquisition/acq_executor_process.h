@@ -100,3 +100,6 @@ extern xProcedureType acqCreateChanSlotProc;
 // Helpers of both files.
 AcqExecutorVars& acqVars(xPrsNode* self);
 void acqCallWaitForAllWriteGrants(xPrsNode* self, int32_t count, int32_t* result);
+// One WriteList, stamped with the executor's stamp, for the channels ON in
+// activeChannelList (each marked writeRequested); sets headerChanged; the count.
+int32_t acqRequestWriteGrants(xPrsNode* self);

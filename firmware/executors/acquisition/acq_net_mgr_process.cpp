@@ -4,7 +4,9 @@
 #include "executive/signal_ids.h"
 #include "executive/src/system_init_proc.h"
 #include "executors/acquisition/acq_executor_process.h"
+#include "executors/acquisition/acq_roll_executor.h"
 #include "executors/acquisition/acq_trevanish_executor.h"
+#include "executors/acquisition/acq_zvh_executor.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_log.h"
@@ -26,8 +28,11 @@ const xInstanceSet* acqExecutorSetOf(uint32_t acqType)
         return &aAcqExecutorSet;
     case ACQ_TYPE_TREVANISH:
         return &aAcqTrevanishexecutorSet;
+    case ACQ_TYPE_ROLL:
+        return &aAcqRollExecutorSet;
+    case ACQ_TYPE_ZVH:
+        return &aAcqZvhExecutorSet;
     default:
-        // Roll and fast raster get theirs when they are built.
         return nullptr;
     }
 }

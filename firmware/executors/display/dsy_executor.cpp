@@ -5,6 +5,8 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_zvh.h"
+#include "acquisition/acq_engine.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/src/execution_timer.h"
@@ -213,21 +215,34 @@ void processStaticGrantList(xPrsNode* self)
     s.grantList.numberOfEntries = 0;
 }
 
-// A fast-raster frame's share of the pass and its abort come with the fast-raster
-// executor's procedures; a type without them runs none.
-void callIfDefined(xPrsNode* self, const char* name, const void* params = nullptr, size_t size = 0)
-{
-    if (self->type->findVirtual(name) != nullptr)
-        xCallVirtual(self, name, params, size);
-}
+// ---- The fast-raster frame: processZvh and the abort dsySdtAbortZVH ----
+struct AbortParams {
+    int32_t reason;
+};
 
+// The abort with its reason, then the answer the acquisition side waits for.
 void abortZvh(xPrsNode* self, int32_t reason)
 {
-    callIfDefined(self, "dsySdtAbortZVH", &reason, sizeof reason);
-    sendSdlSignal_zvhDsyAborted();
+    AbortParams p{reason};
+    xCallVirtual(self, "dsySdtAbortZVH", &p, sizeof p);
+    dsySendAcqZVHDsyAborted();
 }
 
-void workLiveWfms(xPrsNode* self)
+void abortStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    sendSelf(self, sig::dsyAbortFlushEnd);
+    xPrdNextState(frame, "dsyAbortFlush");
+}
+// Handshake signals queued ahead of the marker start or finish nothing.
+void abortDropHandshake(xPrsNode*, xPrdNode*, xSignalNode) {}
+void abortFlushEnd(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    dsyAbortDIM(static_cast<int16_t>(xLocals<AbortParams>(frame).reason & 0xFFFF));
+    xReturn(frame);
+}
+
+// Steps 1 to 3 of a pass: the live, static and histogram sets that are ready.
+void workReadySets(xPrsNode* self)
 {
     CSetInfo& live = setOf(self, DSY_GROUP_LIVE);
     if (cSetReady(live)) {
@@ -241,8 +256,72 @@ void workLiveWfms(xPrsNode* self)
         processGrantList(self, histo);
         reqNextCSet(self, histo);
     }
+}
+
+void zvhStart(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    if (getTimebaseRunStopState() == 0)
+        return;
+    dsySetupForZVH();
+    xPrdNextState(frame, "waitingOnAcqZVH");
+}
+
+void zvhReady(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    dsyStartDIM();
+    dsyWasteMicroseconds();
+    xPrdNextState(frame, "waitingOnDIMDone");
+}
+
+void zvhAbortWaitingOnAcq(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    abortZvh(self, 1);
+    xReturn(frame);
+}
+
+// Applied by the executor base once the pass is back in WaitForInfo.
+void zvhUpdateSettings(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    DsyExecutorVars& v = vars(self);
+    SignalParamReader r(xParams(s), xSignalSize(s) - SDT_HEADER_BYTES);
+    v.changedIds = RtlDataIdChangedType{};
+    r.get(&v.changedIds);
+    xSignalNode again = xNewSignal(sig::updateSettings, RtlDataIdChangedType::kBytes);
+    SignalParamWriter w(xParams(again), RtlDataIdChangedType::kBytes);
+    w.put(v.changedIds);
+    xOutput(self, &again, self->self);
+    xReturn(frame);
+}
+
+// The frame's transfer is not started; the next pass starts the handshake again.
+void zvhReadGrant(xPrsNode* self, xPrdNode* frame, xSignalNode s)
+{
+    takeGrant(self, s);
+    storeCSetInfo(self);
+    workReadySets(self);
+    xReturn(frame);
+}
+
+void zvhDIMDone(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    dsySendAcqInputAvailable();
+    xReturn(frame);
+}
+
+void zvhAbortWaitingOnDIM(xPrsNode* self, xPrdNode* frame, xSignalNode)
+{
+    abortZvh(self, 0);
+    xReturn(frame);
+}
+
+xProcedureType processZvhProc("processZvh", 0, zvhStart);
+xProcedureType dsySdtAbortZVHProc("dsySdtAbortZVH", sizeof(AbortParams), abortStart);
+
+void workLiveWfms(xPrsNode* self)
+{
+    workReadySets(self);
     if (dsyZVHActive())
-        callIfDefined(self, "processZvh");
+        xCallVirtual(self, "processZvh");
 }
 
 // ---- cancelReissue ----
@@ -462,13 +541,14 @@ void stopSlotUseStart(xPrsNode* self, xPrdNode*, xSignalNode) { xCallVirtual(sel
 
 // The stop: the slots killed (everything else kept for later), a fast-raster frame
 // in progress aborted, then the bridge forgets the executor and the display
-// hardware starts afresh.
-void finishStop(xPrdNode* frame)
+// hardware starts afresh. Once the bridge has forgotten it, the fast-raster code
+// answers its aborts itself; one already queued here is still answered before the
+// end marker.
+void finishStop(xPrsNode* self, xPrdNode* frame)
 {
     dsyExecExit();
-    taskDelay(2);
-    dsyInit();
-    xReturn(frame);
+    sendSelf(self, sig::dsyAbortFlushEnd);
+    xPrdNextState(frame, "WaitForStopFlush");
 }
 
 void stopProcStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
@@ -478,19 +558,37 @@ void stopProcStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
     xPrdNextState(frame, "WaitForDeadSlots");
 }
 
-void stopProcSlotsKilled(xPrsNode*, xPrdNode* frame, xSignalNode)
+void stopProcSlotsKilled(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     if (dsyZVHActive()) {
         xPrdNextState(frame, "WaitForZvhDsyAbort");
         return;
     }
-    finishStop(frame);
+    finishStop(self, frame);
 }
 
 void stopProcZvhAbort(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
-    abortZvh(self, 3);
-    finishStop(frame);
+    AbortParams p{3};
+    xCallVirtual(self, "dsySdtAbortZVH", &p, sizeof p);
+    // Forgotten before the answer: the acquisition side's next abort is answered
+    // by the fast-raster code, never posted to an executor that has gone.
+    dsyExecExit();
+    dsySendAcqZVHDsyAborted();
+    finishStop(self, frame);
+}
+
+void stopFlushAbort(xPrsNode*, xPrdNode*, xSignalNode)
+{
+    dsyAbortDIM(3);
+    dsySendAcqZVHDsyAborted();
+}
+
+void stopFlushEnd(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    taskDelay(2);
+    dsyInit();
+    xReturn(frame);
 }
 
 xProcedureType dieProcProc("dieProc", 0, dieProcStart);
@@ -594,7 +692,9 @@ const bool declared = [] {
         .virtualProcedure("setUpSteadyState", &setUpSteadyStateProc)
         .virtualProcedure("stopProc", &stopProcProc)
         .virtualProcedure("timedOperations", &timedOperationsProc)
-        .virtualProcedure("stopSlotUse", &stopSlotUseProc);
+        .virtualProcedure("stopSlotUse", &stopSlotUseProc)
+        .virtualProcedure("processZvh", &processZvhProc)
+        .virtualProcedure("dsySdtAbortZVH", &dsySdtAbortZVHProc);
     // nextCycleSetUp, processInput and enterSteadyState stay the Executor's.
 
     dsyExecutorIIType.state("WaitForInfo")
@@ -632,6 +732,25 @@ const bool declared = [] {
     dieProcProc.state("waitForUnregisterSlowAck").input(sig::execTimerUnregistered, dieProcUnregistered).saveOthers();
     stopProcProc.state("WaitForDeadSlots").input(sig::SlotsKilled, stopProcSlotsKilled).saveOthers();
     stopProcProc.state("WaitForZvhDsyAbort").input(sig::zvhDsyAbort, stopProcZvhAbort).saveOthers();
+    stopProcProc.state("WaitForStopFlush")
+        .input(sig::zvhDsyAbort, stopFlushAbort)
+        .input(sig::dsyAbortFlushEnd, stopFlushEnd)
+        .saveOthers();
+    processZvhProc.state("waitingOnAcqZVH")
+        .input(sig::dsyReadyForDIMStart, zvhReady)
+        .input(sig::zvhDsyAbort, zvhAbortWaitingOnAcq)
+        .input(sig::updateSettings, zvhUpdateSettings)
+        .input(sig::ReadGrant, zvhReadGrant)
+        .saveOthers();
+    processZvhProc.state("waitingOnDIMDone")
+        .input(sig::dsyDIMDone, zvhDIMDone)
+        .input(sig::zvhDsyAbort, zvhAbortWaitingOnDIM)
+        .saveOthers();
+    dsySdtAbortZVHProc.state("dsyAbortFlush")
+        .input(sig::dsyReadyForDIMStart, abortDropHandshake)
+        .input(sig::dsyDIMDone, abortDropHandshake)
+        .input(sig::dsyAbortFlushEnd, abortFlushEnd)
+        .saveOthers();
 
     xConnect(&aDsyExecutorSet, "M1", &aDsyNetMgrSet, {sig::executorBorn, sig::updated, sig::stopped});
     xConnect(&aDsyExecutorSet, "T1", &executionTimerSet,

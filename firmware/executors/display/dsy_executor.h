@@ -7,7 +7,11 @@
 //
 // The pass cycle: dsyNextCycle in WaitForInfo posts dsyPrepped and enters
 // WaitForPrepped, where dsyPrepped draws what was granted (workLiveWfms), runs the
-// frame-end hook (one tick) and posts dsyNextCycle again.
+// frame-end hook (one tick) and posts dsyNextCycle again. While a fast-raster frame
+// is in progress the pass ends with processZvh, the display's share of the frame
+// handshake with "aAcqZvhExecutor" (set-up, transfer start on dsyReadyForDIMStart,
+// inputAvailable on dsyDIMDone); every zvhDsyAbort is answered with one
+// zvhDsyAborted after dsySdtAbortZVH (reasons 0-3).
 #pragma once
 #include <cstdint>
 

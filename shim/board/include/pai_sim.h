@@ -29,7 +29,10 @@
 // trace data port (display word 0x76 at 0x80100400; the low 16 bits, low byte first,
 // as a DMA would have carried them). The display's interrupt line (pending bit 24)
 // is its interrupt status word 0x03: high byte pending sources, low byte mask (1 =
-// masked); writing clears the pending sources written as 1 and sets the mask.
+// masked); writing clears the pending sources written as 1 and sets the mask. In the
+// display-image mode (channel A control bit 15) the end of a channel B transfer makes
+// display source 0x40 pending, once per transfer, also when the mode is set after
+// the transfer ended.
 #pragma once
 #include <vector>
 

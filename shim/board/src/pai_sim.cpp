@@ -26,6 +26,8 @@ constexpr UINT32 kDisplayLatch = 1u << 27;
 constexpr UINT32 kRun = 1u << 0, kReset = 1u << 1, kLinked = 1u << 2, kTee = 1u << 7;
 constexpr UINT32 kPgAborted = 1u << 12, kAborted = 1u << 13;
 constexpr UINT32 kCountMask = 0x0FFFFFFFu;
+constexpr UINT32 kDimNoStop = 1u << 15;   // channel A control: the display-image mode
+constexpr UINT8 kDsyImageDone = 0x40;     // display source: an image transfer ended
 constexpr UINT32 kChunk = 0x10000;
 constexpr int kEnableWord = 0, kCalibWord = 1, kPageSizeWord = 6, kReadbackWord = 240;
 
@@ -56,6 +58,7 @@ struct Chip {
     std::vector<UINT8> display;
     UINT8 dsyPending = 0;   // display interrupt sources
     UINT8 dsyMask = 0;
+    bool imageDoneRaised = false;   // for the channel B transfer that ended last
 
     void powerOn()
     {
@@ -74,6 +77,7 @@ struct Chip {
         display.clear();
         dsyPending = 0;
         dsyMask = 0;
+        imageDoneRaised = false;
     }
 };
 
@@ -90,6 +94,12 @@ Chip& chip()
 // Under the lock: whether an enabled source newly became pending.
 bool interruptRises(Chip& c)
 {
+    // In the display-image mode the display reports the end of the transfer to it,
+    // once per transfer, also when the mode is set after the transfer ended.
+    if ((c.regs[4] & kDimNoStop) && (c.pending & kDmaBDone) && !c.ch[1].active && !c.imageDoneRaised) {
+        c.dsyPending |= kDsyImageDone;
+        c.imageDoneRaised = true;
+    }
     if (c.dsyPending & ~c.dsyMask)
         c.pending |= kDisplayBit;
     else
@@ -137,6 +147,8 @@ void startChannel(Chip& c, Channel& k)
     if ((control & kLinked) && k.pageLeft == 0)
         k.pageLeft = (c.regs[kPageSizeWord] & 0xFFFF) * 4;
     c.pending &= ~k.doneBit;
+    if (&k == &c.ch[1])
+        c.imageDoneRaised = false;
     k.active = true;
     if (k.left == 0)
         finish(c, k);

@@ -1,0 +1,282 @@
+// The fast-raster acquisition executor running for real under the acquisition net
+// manager; the test plays the block's mapping runs and the display executor (a
+// queue registered with the signal bridge as the display): it answers each
+// zvhDsyAbort with zvhDsyAborted and ends each frame that dsyReadyForDIMStart
+// announces with inputAvailable, as the display's transfer end would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <functional>
+#include <vector>
+
+#include "acq_slot_reader.h"
+#include "acquisition/acq_engine.h"
+#include "acquisition/horiz_records.h"
+#include "digitizer/zvh_raster.h"
+#include "exec_test_support.h"
+#include "executive/signal_ids.h"
+#include "executive/slotmanager/slot_control.h"
+#include "executive/src/execution_timer.h"
+#include "executive/src/rtl_signal_bridge.h"
+#include "executors/acquisition/acq_net_mgr_process.h"
+#include "executors/acquisition/acq_zvh_executor.h"
+#include "hw_db_fixture.h"
+#include "mapper/acq_rtl_data.h"
+#include "mapper/block_mapper_lists.h"
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/up_data_sender.h"
+#include "platform/hw/zvh_hw.h"
+#include "platform/wfm_mem.h"
+
+using acqtest::eventually;
+using exectest::Collector;
+using exectest::sendFromEnv;
+
+namespace {
+
+constexpr uint32_t kOn = ACQ_CHANNEL_ON;
+constexpr uint32_t kOff = ACQ_CHANNEL_OFF;
+constexpr uint32_t ACQrun = 0x00660004;
+constexpr uint32_t ACQbuttonStop = 0x00004004;
+
+HorizAcqState acqState{};
+uint32_t acqType = 0;
+HorizRunStop runStop{};
+uint64_t transaction = 0x3000;
+std::atomic<uint64_t> lastPass{0};
+
+void notePass() { lastPass = getAcqTransactionId(); }
+
+void mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write)
+{
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    write();
+    for (int32_t id : items)
+        list.openDataForWrite(id);
+    list.updateTransactionId(++transaction);
+    const uint64_t id = transaction;
+    list.consumeChanges();
+    list.unlock();
+    EXPECT_TRUE(eventually([id] {
+        return lastPass.load() == id && TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
+    })) << "batch " << id << " not applied";
+}
+
+Collector* display;
+SDL_PId displayCell = SDL_NULL;
+
+// The display's side, in a thread of its own: every message is recorded; while
+// autoAnswer is set each zvhDsyAbort is answered at once.
+std::mutex seenLock;
+std::vector<int32_t> displaySaw;
+std::atomic<bool> autoAnswer{true};
+
+void displayLoop()
+{
+    for (;;) {
+        const exectest::Report r = display->next(100);
+        if (r.code == -1)
+            continue;
+        {
+            std::lock_guard<std::mutex> hold(seenLock);
+            displaySaw.push_back(r.code);
+        }
+        if (r.code == sig::zvhDsyAbort && autoAnswer)
+            sendSdlSignal_zvhDsyAborted();
+    }
+}
+
+size_t sawCount()
+{
+    std::lock_guard<std::mutex> hold(seenLock);
+    return displaySaw.size();
+}
+// What the display saw from message `from` on.
+std::vector<int32_t> sawSince(size_t from)
+{
+    std::lock_guard<std::mutex> hold(seenLock);
+    return std::vector<int32_t>(displaySaw.begin() + static_cast<std::ptrdiff_t>(std::min(from, displaySaw.size())),
+                                displaySaw.end());
+}
+// Waits for the display's next message after `*from` and moves `*from` past it.
+int32_t nextSeen(size_t* from)
+{
+    if (!eventually([from] { return sawCount() > *from; }))
+        return -1;
+    std::lock_guard<std::mutex> hold(seenLock);
+    return displaySaw[(*from)++];
+}
+
+class AcqZvhExecutorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        hwtest::startDatabase(4 << 20);
+        wfmMemInit(0);
+        ASSERT_NE(wfmMemInitialized, 0);
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
+            UpMapperQueues[q] = new MapperUpDataSender();
+            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
+        }
+        new exectest::Environment();
+        ASSERT_EQ(slotMgrStart(), OK);
+        xCreate(nullptr, &executionTimerSet);
+        display = new Collector();
+        displayCell = display->pid();
+        std::thread(displayLoop).detach();
+
+        MapperRtlDataList& list = AcqMapperRtlDataList;
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
+        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
+        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
+        const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
+        sendFromEnv(netMgr, sig::systemInit);
+        sendFromEnv(netMgr, sig::systemHookup);
+        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+        // The hookup registers its consumer functions in the net manager's task.
+        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
+        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM};
+        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 3, new ConsFuncObject(&notePass));
+        list.registerCppNetMgr(&TheAcqCppNetMgr);
+        sendFromEnv(netMgr, sig::systemStartup);
+        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
+        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+    }
+
+    // The display takes part (manual transfers), and a fast-raster run with channel 1
+    // on has started: its first handshake answered and the first frame announced.
+    void SetUp() override
+    {
+        zvhManualXfer = 1;
+        initDsyExecPId(&displayCell);
+        startRun();
+    }
+
+    void startRun()
+    {
+        autoAnswer = true;
+        const int32_t toDisplay = zvhAbortsSentToDisplay();
+        mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
+            acqType = ACQ_TYPE_ZVH;
+            runStop = HorizRunStop{ACQrun, ACQbuttonStop};
+            acqState.chanState[0] = kOn;
+            for (int ch = 1; ch < ACQ_CHANNELS; ++ch)
+                acqState.chanState[ch] = kOff;
+        });
+        ASSERT_EQ(aAcqZvhExecutorSet.liveCount(), 1);
+        exec = aAcqZvhExecutorSet.newest();
+        ASSERT_TRUE(eventually([this] { return zvhHwRastersRunning() && xQueuedCount(exec) == 0; }));
+        EXPECT_GT(zvhAbortsSentToDisplay(), toDisplay);
+        ASSERT_TRUE(eventually([] {
+            const std::vector<int32_t> all = sawSince(0);
+            return !all.empty() && all.back() == sig::dsyReadyForDIMStart;
+        })) << "no frame announced";
+        cursor = sawCount();
+    }
+
+    void TearDown() override
+    {
+        autoAnswer = true;
+        mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
+        EXPECT_TRUE(eventually([] { return aAcqZvhExecutorSet.liveCount() == 0; }));
+        zvhManualXfer = 1;
+    }
+
+    // Ends the announced frame; returns the display's next message. The batch's
+    // second start may still be under way when the run is taken as started, and its
+    // handshake drops an input: the frame is then ended again.
+    int32_t frame()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            // A written bitmap is read, or the next write would wait for a reader.
+            acqtest::Grant g;
+            if (acqtest::theSlotReader().read({1}, readSeen, &g, 20))
+                readSeen = g.stamp;
+            sendSdlSignal_inputAvailable();
+            if (eventually([this] { return sawCount() > cursor; }, 2000))
+                return nextSeen(&cursor);
+        }
+        return -1;
+    }
+
+    size_t cursor = 0;
+    TimestampStructType readSeen{};
+    SDL_PId exec = SDL_NULL;
+};
+
+TEST_F(AcqZvhExecutorTest, EveryFrameIsAnnouncedAgainAndOnlyEveryThirdBufferIsWrittenIntoTheSlot)
+{
+    const int32_t due = zvhDueBuffers();
+    const int32_t moves = zvhBitmapMoves();
+    std::vector<int32_t> dueAfter;
+    for (int k = 0; k < 9; ++k) {
+        ASSERT_EQ(frame(), sig::dsyReadyForDIMStart) << "frame " << k;
+        ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
+        dueAfter.push_back(zvhDueBuffers() - due);
+    }
+    // The first buffer of the run is buffer 0: the third, sixth and ninth are due.
+    EXPECT_EQ(dueAfter, (std::vector<int32_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+    ASSERT_TRUE(eventually([moves] { return zvhBitmapMoves() == moves + 3; })) << "one channel, three bitmaps";
+    acqtest::Grant g;
+    ASSERT_TRUE(acqtest::theSlotReader().read({1}, readSeen, &g));
+    EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{transaction}));
+}
+
+TEST_F(AcqZvhExecutorTest, AnAbortFromTheAcquisitionSideRestartsTheRunThroughTheHandshake)
+{
+    sendSdlSignal_zvhAcqAbort();
+    EXPECT_EQ(nextSeen(&cursor), sig::zvhAcqAborted) << "the display hears of it";
+    EXPECT_EQ(nextSeen(&cursor), sig::zvhDsyAbort);
+    EXPECT_EQ(nextSeen(&cursor), sig::dsyReadyForDIMStart) << "started again";
+    EXPECT_TRUE(zvhHwRastersRunning());
+    EXPECT_EQ(frame(), sig::dsyReadyForDIMStart) << "frames go on";
+}
+
+TEST_F(AcqZvhExecutorTest, WithoutManualTransfersOrADisplayTheFastRasterCodeAnswersEveryAbortItself)
+{
+    for (bool manual : {false, true}) {
+        zvhManualXfer = manual ? 1 : 0;
+        if (manual)
+            dsyExecExit();
+        const int32_t here = zvhAbortsAnsweredHere();
+        const size_t seenBefore = sawCount();
+        // A restart: the batch's stop and start handshakes.
+        mappingRun({HORIZ_ACQ_STATE_ITEM}, [] { acqState.chanState[1] = acqState.chanState[1] == kOn ? kOff : kOn; });
+        EXPECT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
+        EXPECT_GE(zvhAbortsAnsweredHere(), here + 2) << (manual ? "no display" : "manual off");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(sawCount(), seenBefore) << "nothing reached the display";
+        initDsyExecPId(&displayCell);
+    }
+}
+
+TEST_F(AcqZvhExecutorTest, DieAbortsTheRunSwitchesTheModeOffAndCompletesASecondHandshakeBeforeTheSlotsAreKilled)
+{
+    ASSERT_TRUE(zvhEnabled());
+    autoAnswer = false;
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    acqType = ACQ_TYPE_RT;
+    list.openDataForWrite(HORIZ_ACQ_TYPE_ITEM);
+    list.updateTransactionId(++transaction);
+    list.consumeChanges();
+    list.unlock();
+    ASSERT_EQ(nextSeen(&cursor), sig::zvhDsyAbort) << "the first handshake";
+    EXPECT_TRUE(zvhHwRastersRunning()) << "no raster stops before the display answered";
+    sendSdlSignal_zvhDsyAborted();
+    ASSERT_EQ(nextSeen(&cursor), sig::zvhDsyAbort) << "the second handshake";
+    EXPECT_FALSE(zvhHwRastersRunning());
+    EXPECT_FALSE(zvhEnabled());
+    EXPECT_EQ(aAcqZvhExecutorSet.liveCount(), 1) << "waits for the answer";
+    sendSdlSignal_zvhDsyAborted();
+    EXPECT_TRUE(eventually([] { return aAcqZvhExecutorSet.liveCount() == 0; }));
+    EXPECT_TRUE(eventually([] { return lastPass.load() == transaction; }));
+}
+
+}  // namespace
