@@ -6,7 +6,8 @@
 # is full. The fast-raster mode switched on makes it "aAcqZvhExecutor", which reports
 # ACQzvhing; the display executor and it then run the frame handshake: each frame's
 # display-image transfer ends in the display interrupt, and every third buffer is
-# written into the slot. Switched off, the real-time executor is back.
+# written into the slot. Diagnostics switched on and off twice stop and bring back
+# both executors. Switched off, the real-time executor is back.
 # Usage: acq_roll_zvh_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -20,7 +21,8 @@ startBoard
 waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor after the first batch"
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
 
-number() { echo "$1" >&3; sleep 0.3; after "$1" | sed -n 's/.*value = \(-\{0,1\}[0-9]*\).*/\1/p'; }
+# number LINE: the value of LINE's answer.
+number() { ask "$1"; sed -n 's/.*value = \(-\{0,1\}[0-9]*\).*/\1/p' <<<"$answer" | head -n 1; }
 
 openClientQueue
 # Channel 1 on (wfmMgr_state element 1), so that the executors have a slot to write.
@@ -65,6 +67,39 @@ waitFor 'taskNameToId "aAcqExecutor"' "value = -1" "the real-time executor still
 # Frames: transfers start and end in the display interrupt; bitmaps are written.
 waitFor "dsyDIMEnds" "value = [1-9][0-9]" "fewer than 10 display-image transfers ended"
 waitFor "zvhBitmapMoves" "value = [1-9]" "no bitmap was written into the slot"
+# Every third buffer was written (the one restart at the start begins the cycle of
+# three anew); the buffers are counted first, so frames ending meanwhile only add
+# to the frame count.
+due=$(number zvhDueBuffers)
+ends=$(number dsyDIMEnds)
+[ -n "$ends" ] && [ -n "$due" ] || fail "no frame counts"
+[ "$due" -ge 1 ] && [ $((due * 3)) -le $((ends + 3)) ] || fail "$due buffers written for $ends frames"
+
+# ---- Diagnostics during fast raster, twice: diag_mode (0x00CB00F0) on stops both
+# executors (the display's stop completes the abort handshake with the running
+# rasters); off, the display executor is back at once and the fast-raster executor
+# with the next batch (channel 1 set again), and frames run again.
+cat >&3 <<INPUT
+dOn = calloc 1, 4
+memcpy dOn, &flag, 4
+offWord = $off
+dOff = calloc 1, 4
+memcpy dOff, &offWord, 4
+INPUT
+framesSince() { local now; now=$(number dsyDIMEnds); [ -n "$now" ] && [ "$now" -gt "$1" ]; }
+for round in 1 2; do
+  failWhere="diagnostics round $round"
+  sendSet 0x00CB00F0 -1 4 dOn
+  waitFor 'taskNameToId "aAcqZvhExecutor"' "value = -1" "the fast-raster executor runs in diagnostic mode"
+  waitFor 'taskNameToId "aDsyExecutor"' "value = -1" "the display executor runs in diagnostic mode"
+  sendSet 0x00CB00F0 -1 4 dOff
+  waitFor 'taskNameToId "aDsyExecutor"' "value = [1-9]" "the display executor is not back after diagnostics"
+  sendSet 0x003C8070 1 4 w
+  waitFor 'taskNameToId "aAcqZvhExecutor"' "value = [1-9]" "the fast-raster executor is not back after diagnostics"
+  before=$(number dsyDIMEnds)
+  waitUntil "no frame after diagnostics" framesSince "$before"
+done
+failWhere=""
 
 # ---- Off again: the real-time executor is back, and no abort went unanswered (the
 # fast-raster executor ended, which it does only after its last handshake).
@@ -77,11 +112,6 @@ waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "the real-time executor is
 waitFor 'taskNameToId "aAcqZvhExecutor"' "value = -1" "the fast-raster executor still runs"
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning again"
 waitFor "dsyZVHActive" "value = 0 " "the rasters still run"
-# Every third buffer was written (a restart begins the cycle of three anew).
-ends=$(number dsyDIMEnds)
-due=$(number zvhDueBuffers)
-[ -n "$ends" ] && [ -n "$due" ] || fail "no frame counts"
-[ "$due" -ge 1 ] && [ $((due * 3)) -le $((ends + 3)) ] || fail "$due buffers written for $ends frames"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
