@@ -1,5 +1,7 @@
 // The drop-down list combo box: items with their data, kept sorted with CBS_SORT,
 // one selected; arrows and letters choose, F4 or a click opens and closes the list.
+// The open list is a pop-up below the box; the box holds the mouse capture while it
+// is open, so a click on a row chooses it and a click anywhere else closes it.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,6 +25,9 @@ struct ComboState {
     int cur = -1;
     bool dropped = false;
     bool focused = false;
+    HWND list = nullptr;  // the open list's pop-up
+    int rowHeight = 1;
+    int hot = -1;         // the row under the pointer
 };
 StateMap<ComboState> states;
 
@@ -31,6 +36,7 @@ void select(HWND h, ComboState& s, int index)
     s.cur = index >= 0 && index < static_cast<int>(s.items.size()) ? index : -1;
     SetWindowTextA(h, s.cur >= 0 ? s.items[static_cast<size_t>(s.cur)].text.c_str() : "");
     InvalidateRect(h, nullptr, TRUE);
+    if (s.list) InvalidateRect(s.list, nullptr, TRUE);
 }
 
 void choose(HWND h, ComboState& s, int index)
@@ -44,8 +50,78 @@ void showList(HWND h, ComboState& s, bool show)
 {
     if (s.dropped == show) return;
     s.dropped = show;
-    notifyParent(h, show ? CBN_DROPDOWN : CBN_CLOSEUP);
+    if (show) {
+        notifyParent(h, CBN_DROPDOWN);  // the parent may still fill the list
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, fontOf(h));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        s.rowHeight = std::max<int>(1, tm.tmHeight + 2);
+        s.hot = -1;
+        RECT r;
+        GetWindowRect(h, &r);
+        int rows = std::max<int>(1, static_cast<int>(s.items.size()));
+        s.list = CreateWindowExA(WS_EX_TOPMOST, kComboListClass, "", WS_POPUP, r.left, r.bottom, r.right - r.left,
+                                 rows * s.rowHeight + 2, h, nullptr, nullptr, nullptr);
+        if (s.list) {
+            SetWindowLongPtrA(s.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
+            SetWindowPos(s.list, HWND_TOPMOST, r.left, r.bottom, r.right - r.left, rows * s.rowHeight + 2,
+                         SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            SetCapture(h);
+        }
+    } else {
+        HWND list = s.list;
+        s.list = nullptr;
+        if (GetCapture() == h) ReleaseCapture();
+        if (list) DestroyWindow(list);
+        notifyParent(h, CBN_CLOSEUP);
+    }
     InvalidateRect(h, nullptr, TRUE);
+}
+
+// The open list's row under a point of the box's client area; -1 outside the list.
+int rowAt(HWND h, const ComboState& s, LPARAM lp)
+{
+    if (!s.list) return -1;
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ClientToScreen(h, &p);
+    RECT r;
+    GetWindowRect(s.list, &r);
+    if (!PtInRect(&r, p)) return -1;
+    int k = (p.y - r.top - 1) / s.rowHeight;
+    return k >= 0 && k < static_cast<int>(s.items.size()) ? k : -1;
+}
+
+void paintList(HWND list)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(list, &ps);
+    if (!dc) return;
+    HWND box = reinterpret_cast<HWND>(GetWindowLongPtrA(list, GWLP_USERDATA));
+    RECT r;
+    GetClientRect(list, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    if (IsWindow(box)) {
+        auto s = states.get(box);
+        HGDIOBJ oldFont = SelectObject(dc, fontOf(box));
+        SetBkMode(dc, TRANSPARENT);
+        int marked = s->hot >= 0 ? s->hot : s->cur;
+        for (size_t k = 0; k < s->items.size(); ++k) {
+            RECT row{r.left + 1, r.top + 1 + static_cast<int>(k) * s->rowHeight, r.right - 1,
+                     r.top + 1 + static_cast<int>(k + 1) * s->rowHeight};
+            bool on = static_cast<int>(k) == marked;
+            if (on) FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            SetTextColor(dc, on ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT));
+            const std::string& text = s->items[k].text;
+            TextOutA(dc, row.left + 2, row.top + 1, text.data(), static_cast<int>(text.size()));
+        }
+        SelectObject(dc, oldFont);
+    }
+    HBRUSH frame = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FrameRect(dc, &r, frame);
+    EndPaint(list, &ps);
 }
 
 int findExact(const ComboState& s, int after, const char* text)
@@ -109,6 +185,15 @@ void paint(HWND h)
 }
 
 }  // namespace
+
+LRESULT CALLBACK comboListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: paintList(h); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProcA(h, msg, wp, lp);
+    }
+}
 
 LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -229,9 +314,42 @@ LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_LBUTTONDOWN:
-        SetFocus(h);
-        showList(h, *s, !s->dropped);
+        if (!s->dropped) {
+            SetFocus(h);
+            showList(h, *s, true);
+        } else if (rowAt(h, *s, lp) < 0) {
+            showList(h, *s, false);  // on the box itself or outside: closed unchanged
+        }
         return 0;
+    case WM_MOUSEMOVE: {
+        int k = rowAt(h, *s, lp);
+        if (s->dropped && k >= 0 && k != s->hot) {
+            s->hot = k;
+            InvalidateRect(s->list, nullptr, TRUE);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        int k = rowAt(h, *s, lp);  // the button let go on a row chooses it
+        if (s->dropped && k >= 0) {
+            choose(h, *s, k);
+            notifyParent(h, CBN_SELENDOK);
+            showList(h, *s, false);
+        }
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (s->dropped && reinterpret_cast<HWND>(lp) != h) showList(h, *s, false);
+        return 0;
+    case WM_DESTROY:
+        if (s->list) {
+            HWND list = s->list;
+            s->list = nullptr;
+            s->dropped = false;
+            if (GetCapture() == h) ReleaseCapture();
+            DestroyWindow(list);
+        }
+        return DefWindowProcA(h, msg, wp, lp);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         s->focused = msg == WM_SETFOCUS;

@@ -29,6 +29,7 @@ struct Classes {
         add(WC_BUTTONA, buttonProc, 0);
         add(WC_EDITA, editProc, 0);
         add(WC_COMBOBOXA, comboProc, 0);
+        add(kComboListClass, comboListProc, 0);
         add(WC_SCROLLBARA, scrollBarProc, 0);
         add(WC_TABCONTROLA, tabProc, 0);
         add(WC_LISTVIEWA, listViewProc, 0);

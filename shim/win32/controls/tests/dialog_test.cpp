@@ -84,6 +84,7 @@ struct Answers {
     bool check = false;
     std::string combo = "C";
     std::atomic<HWND> dialog{nullptr};
+    std::vector<UINT> comboNotes;  // the combo box's notifications, in order
 };
 
 INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -103,6 +104,7 @@ INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         a->dialog = h;
         return TRUE;
     case WM_COMMAND:
+        if (LOWORD(wp) == 106) a->comboNotes.push_back(HIWORD(wp));
         if (LOWORD(wp) == IDOK) {
             char buf[64];
             GetDlgItemTextA(h, 101, buf, sizeof buf);
@@ -172,6 +174,61 @@ TEST_F(DialogTest, TypedAnswersReturnWithEnterAndStayWithEscape)
         EXPECT_EQ(a.radio, c.radio);
         EXPECT_EQ(a.combo, c.combo);
         EXPECT_FALSE(a.check);
+    }
+}
+
+void clickAtPoint(POINT p)
+{
+    win32::injectMouseMove(p);
+    win32::injectMouseButton(0, true, p);
+    win32::injectMouseButton(0, false, p);
+    settle();
+}
+
+TEST_F(DialogTest, ComboListOpensOnAClickAndAClickOnARowChoosesIt)
+{
+    struct Case {
+        const char* name;
+        int row;  // the sorted row clicked, or -1: a click on the dialog beside the list
+        std::string combo;
+        std::vector<UINT> notes;
+    } cases[] = {
+        {"row", 1, "B", {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}},
+        {"outside", -1, "C", {CBN_SETFOCUS, CBN_DROPDOWN, CBN_CLOSEUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers a;
+        HWND list = nullptr;
+        bool openedDropped = false, closedDropped = true;
+        RECT listRect{}, boxRect{};
+        INT_PTR r = runModal(300, a, [&](HWND dlg) {
+            HWND box = GetDlgItem(dlg, 106);
+            clickAt(box);
+            settle();
+            list = FindWindowA("ComboLBox", nullptr);
+            if (!list) return;
+            openedDropped = SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            GetWindowRect(list, &listRect);
+            GetWindowRect(box, &boxRect);
+            int rowHeight = (listRect.bottom - listRect.top - 2) / 3;
+            POINT p = c.row >= 0 ? POINT{(listRect.left + listRect.right) / 2, listRect.top + 1 + rowHeight * c.row + rowHeight / 2}
+                                 : POINT{listRect.right + 10, listRect.top + 5};
+            clickAtPoint(p);
+            closedDropped = SendMessageA(box, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            press(VK_RETURN);
+        });
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(openedDropped);
+        EXPECT_FALSE(closedDropped);
+        EXPECT_FALSE(IsWindow(list));  // the pop-up goes with the closing
+        EXPECT_EQ(listRect.top, boxRect.bottom);  // right below the box, as wide
+        EXPECT_EQ(listRect.right - listRect.left, boxRect.right - boxRect.left);
+        EXPECT_EQ(r, IDOK);
+        EXPECT_EQ(a.combo, c.combo);
+        std::vector<UINT> notes = a.comboNotes;
+        notes.erase(std::remove(notes.begin(), notes.end(), static_cast<UINT>(CBN_KILLFOCUS)), notes.end());
+        EXPECT_EQ(notes, c.notes);
     }
 }
 

@@ -93,6 +93,61 @@ TEST(Pictures, IconsDrawOnlyTheirOpaquePixels)
     DeleteObject(canvas);
 }
 
+TEST(Pictures, IconsStretchWithDrawIconExAndTheWarningSignIsTheSystems)
+{
+    std::vector<std::uint32_t> white(12 * 12, 0xFFFFFF);
+    HBITMAP canvas = CreateBitmap(12, 12, 1, 32, white.data());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    auto seen = [&](int w, int h) {
+        std::string s;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                s += c == RGB(0, 0, 255) ? 'B' : c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? 'k' : c == RGB(255, 204, 0) ? 'y' : '?';
+            }
+        return s;
+    };
+    // The 2 x 2 icon (one pixel transparent) at twice its size, each pixel a 2 x 2 block.
+    HICON alpha = LoadIconA(nullptr, MAKEINTRESOURCEA(1));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_TRUE(DrawIconEx(dc, 0, 0, alpha, 4, 4, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(seen(5, 5), "BBBB."
+                          "BBBB."
+                          "BB..."
+                          "BB..."
+                          ".....");
+    DestroyIcon(alpha);
+
+    // The warning sign, as a readout draws it: 10 x 11, a yellow triangle edged in black.
+    HICON warning = LoadIconA(nullptr, IDI_WARNING);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_WARNING), warning);  // one shared handle
+    EXPECT_TRUE(DestroyIcon(warning));
+    SIZE size{};
+    ASSERT_TRUE(win32::iconSize(warning, size));  // still there
+    EXPECT_EQ(size.cx, 32);
+    RECT all{0, 0, 12, 12};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(DrawIconEx(dc, 1, 1, warning, 10, 11, 0, nullptr, DI_NORMAL));
+    std::string sign = seen(12, 12);
+    EXPECT_EQ(sign.substr(0, 12), "............");  // nothing outside the box (rows 1-11, columns 1-10)
+    for (int y = 0; y < 12; ++y) {
+        EXPECT_EQ(sign[static_cast<size_t>(y) * 12], '.') << y;
+        EXPECT_EQ(sign[static_cast<size_t>(y) * 12 + 11], '.') << y;
+    }
+    EXPECT_EQ(sign.substr(11 * 12 + 1, 10), "kkkkkkkkkk");  // the base
+    EXPECT_EQ(sign[1 * 12 + 1], '.');                      // the corners beside the apex are clear
+    EXPECT_EQ(sign[1 * 12 + 10], '.');
+    EXPECT_NE(sign.find('y'), std::string::npos);
+    EXPECT_EQ(sign.find('?'), std::string::npos);
+    // No other system icon is there.
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(32516)), nullptr);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(canvas);
+}
+
 TEST(ResourceChain, ProgramFirstThenTheExtensionModule)
 {
     CString s("unchanged");

@@ -14,6 +14,11 @@ using HICON = struct HICON__*;
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 
+// The system's warning sign, for a null module with no icon of that id.
+#define IDI_WARNING MAKEINTRESOURCEA(32515)
+#define IDI_EXCLAMATION IDI_WARNING
+#define DI_NORMAL 0x0003
+
 #define LR_DEFAULTCOLOR 0x0000
 #define LR_LOADFROMFILE 0x0010
 #define LR_DEFAULTSIZE 0x0040
@@ -33,6 +38,10 @@ HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT 
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 // Draws the icon's opaque pixels with their top-left corner at (x, y).
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+// The same, stretched to cx x cy (0: the icon's own size); the step, brush and
+// flags are not used here (icons are single pictures, drawn as with DI_NORMAL).
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 BOOL DestroyIcon(HICON hIcon);
 
 #define LoadIcon LoadIconA
