@@ -12,7 +12,7 @@ IMPLEMENT_DYNAMIC(COleMessageFilter, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleObjectFactory, CCmdTarget)
 
 // The COM face of the filter; its lifetime is the owner's, so counting is nominal.
-struct COleMessageFilter::Filter : IMessageFilter {
+struct COleMessageFilter::Filter final : IMessageFilter {
     explicit Filter(COleMessageFilter* o) : owner(o) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
@@ -59,7 +59,11 @@ BOOL COleMessageFilter::Register()
 void COleMessageFilter::Revoke()
 {
     if (!m_bRegistered) return;
-    CoRegisterMessageFilter(nullptr, nullptr);
+    // A filter registered after ours stays.
+    IMessageFilter* current = nullptr;
+    CoRegisterMessageFilter(nullptr, &current);
+    if (current && current != m_filter) CoRegisterMessageFilter(current, nullptr);
+    if (current) current->Release();
     m_bRegistered = FALSE;
 }
 
@@ -88,7 +92,7 @@ DWORD COleMessageFilter::OnHandleIncomingCall(DWORD dwCallType, HTASK, DWORD, LP
 
 DWORD COleMessageFilter::OnRetryRejectedCall(HTASK, DWORD dwElapsed, DWORD dwRejectType)
 {
-    if (dwRejectType == SERVERCALL_REJECTED) return DWORD(-1);
+    if (dwRejectType == SERVERCALL_REJECTED || m_nRetryReply == DWORD(-1)) return DWORD(-1);
     // Retried at once at first; with no busy dialog to ask, a call that keeps being
     // refused is then retried at the configured delay.
     if (dwElapsed < m_nRetryReply) return 0;
@@ -154,7 +158,7 @@ BOOL AfxOleGetUserCtrl()
     return userCtrl ? TRUE : FALSE;
 }
 
-struct COleObjectFactory::Factory : IClassFactory {
+struct COleObjectFactory::Factory final : IClassFactory {
     explicit Factory(COleObjectFactory* o) : owner(o) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {

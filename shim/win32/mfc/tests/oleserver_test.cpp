@@ -99,6 +99,17 @@ TEST_F(MfcOleServerTest, FilterAnswersIncomingCallsByBusyStateAndCallType)
 
     filter.Revoke();
     EXPECT_EQ(registeredFilter(), nullptr);
+
+    // Revoking leaves a filter that replaced ours in place.
+    ASSERT_TRUE(filter.Register());
+    COleMessageFilter later;
+    ASSERT_TRUE(later.Register());
+    IMessageFilter* theirs = registeredFilter();
+    EXPECT_NE(theirs, f);
+    filter.Revoke();
+    EXPECT_EQ(registeredFilter(), theirs);
+    later.Revoke();
+    EXPECT_EQ(registeredFilter(), nullptr);
 }
 
 TEST_F(MfcOleServerTest, FilterRetriesRejectedCallsAndHoldsInputWhileACallWaits)
@@ -120,6 +131,10 @@ TEST_F(MfcOleServerTest, FilterRetriesRejectedCallsAndHoldsInputWhileACallWaits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(f->RetryRejectedCall(0, c.elapsed, c.rejectType), c.answer) << c.elapsed << " " << c.rejectType;
+    filter.SetRetryReply(DWORD(-1));
+    EXPECT_EQ(f->RetryRejectedCall(0, 0, SERVERCALL_RETRYLATER), DWORD(-1));
+    filter.SetRetryReply(0);
+    EXPECT_EQ(f->RetryRejectedCall(0, 60000, SERVERCALL_RETRYLATER), 0u);
 
     // Input waits for the call's end; the runtime is told not to run it.
     ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER + 5, 0, 0));
