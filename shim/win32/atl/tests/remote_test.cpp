@@ -2,7 +2,9 @@
 // arguments, errors, events, message filters, threads and dead peers.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -716,6 +718,105 @@ TEST_F(RemoteComTest, RemoteActivationIsOffUnlessConfigured)
     EXPECT_EQ(two[1].hr, S_OK);
     two[0].pItf->Release();
     two[1].pItf->Release();
+}
+
+// A loopback port nobody listens at (just released by the kernel).
+int freeLoopbackPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool loopbackPortOpen(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return open;
+}
+
+pid_t startListener()
+{
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(COM_LISTENER), nullptr};
+    if (posix_spawn(&pid, COM_LISTENER, nullptr, nullptr, argv, environ) != 0) return 0;
+    return pid;
+}
+
+HRESULT createOnHost(const char16_t* host, IRemoteTest** out)
+{
+    COSERVERINFO info{0, const_cast<LPWSTR>(host), nullptr, 0};
+    MULTI_QI qi{&IID_IRemoteTest, nullptr, S_OK};
+    HRESULT hr = CoCreateInstanceEx(CLSID_RemoteTest, nullptr, CLSCTX_REMOTE_SERVER, &info, 1, &qi);
+    *out = static_cast<IRemoteTest*>(qi.pItf);
+    return hr;
+}
+
+TEST_F(RemoteComTest, ActivationListenerServesListedPeersOnly)
+{
+    int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::string where = "127.0.0.1:" + std::to_string(port);
+
+    // Unset: the listener opens nothing and ends.
+    unsetenv("MVL_COM_TCP");
+    pid_t off = startListener();
+    ASSERT_GT(off, 0);
+    int status = -1;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(off, &status, WNOHANG) == off; }, 10000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(loopbackPortOpen(port));
+
+    // Set with the default peers: loopback is served; the object lives in the server.
+    setenv("MVL_COM_TCP", where.c_str(), 1);
+    unsetenv("MVL_COM_TCP_PEERS");
+    pid_t listener = startListener();
+    ASSERT_GT(listener, 0);
+    killAtEnd_.push_back(listener);
+    ASSERT_TRUE(waitUntil([&] { return loopbackPortOpen(port); }, 10000));
+    IRemoteTest* remote = nullptr;
+    ASSERT_EQ(createOnHost(u"127.0.0.1", &remote), S_OK);
+    ASSERT_NE(remote, nullptr);
+    LONG pid = 0;
+    EXPECT_EQ(remote->get_Pid(&pid), S_OK);
+    killAtEnd_.push_back(pid);
+    EXPECT_NE(pid, static_cast<LONG>(::getpid()));
+    EXPECT_NE(pid, static_cast<LONG>(listener));
+    // The same server answers a local client.
+    CComPtr<IRemoteTest> local = create();
+    ASSERT_TRUE(local);
+    LONG localPid = 0;
+    local->get_Pid(&localPid);
+    EXPECT_EQ(localPid, pid);
+    remote->Release();
+    ::kill(listener, SIGKILL);
+    ::waitpid(listener, nullptr, 0);
+
+    // A peer outside the list is refused.
+    setenv("MVL_COM_TCP_PEERS", "10.200.0.1, 10.200.0.2", 1);
+    listener = startListener();
+    ASSERT_GT(listener, 0);
+    killAtEnd_.push_back(listener);
+    ASSERT_TRUE(waitUntil([&] { return loopbackPortOpen(port); }, 10000));
+    remote = nullptr;
+    EXPECT_EQ(createOnHost(u"127.0.0.1", &remote), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(remote, nullptr);
+    ::kill(listener, SIGKILL);
+    ::waitpid(listener, nullptr, 0);
+    unsetenv("MVL_COM_TCP_PEERS");
 }
 
 TEST_F(RemoteComTest, NonDualInterfaceDoesNotCross)

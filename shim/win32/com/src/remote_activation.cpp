@@ -145,6 +145,40 @@ IUnknown* registeredClassObject(const CLSID& clsid)
     return nullptr;
 }
 
+int classServerSocket(const CLSID& clsid, HRESULT& hr)
+{
+    std::string path = classSocket(clsid);
+    int fd = connectTo(path);
+    if (fd >= 0) return fd;
+    std::string command = localServerCommand(clsid);
+    if (command.empty()) {
+        hr = REGDB_E_CLASSNOTREG;
+        return -1;
+    }
+    command += " -Embedding";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        comLog("cannot start the server of " + guidText(clsid) + ": " + command);
+        hr = CO_E_SERVER_EXEC_FAILURE;
+        return -1;
+    }
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(activationTimeout() * 1000);
+    while ((fd = connectTo(path)) < 0) {
+        if (GetTickCount64() >= deadline || WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+    }
+    CloseHandle(pi.hProcess);
+    if (pi.hThread && pi.hThread != pi.hProcess) CloseHandle(pi.hThread);
+    if (fd < 0) {
+        comLog("the server of " + guidText(clsid) + " did not register its class");
+        hr = CO_E_SERVER_EXEC_FAILURE;
+    }
+    return fd;
+}
+
 HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv)
 {
     if (!canCross(riid)) return E_NOINTERFACE;
@@ -155,31 +189,9 @@ HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv)
         if (conn && conn->dead()) conn.reset();
     }
     if (!conn) {
-        int fd = connectTo(path);
-        if (fd < 0) {
-            std::string command = localServerCommand(clsid);
-            if (command.empty()) return REGDB_E_CLASSNOTREG;
-            command += " -Embedding";
-            STARTUPINFOA si{};
-            si.cb = sizeof si;
-            PROCESS_INFORMATION pi{};
-            std::vector<char> line(command.begin(), command.end());
-            line.push_back(0);
-            if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-                comLog("cannot start the server of " + guidText(clsid) + ": " + command);
-                return CO_E_SERVER_EXEC_FAILURE;
-            }
-            ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(activationTimeout() * 1000);
-            while ((fd = connectTo(path)) < 0) {
-                if (GetTickCount64() >= deadline || WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
-            }
-            CloseHandle(pi.hProcess);
-            if (pi.hThread && pi.hThread != pi.hProcess) CloseHandle(pi.hThread);
-            if (fd < 0) {
-                comLog("the server of " + guidText(clsid) + " did not register its class");
-                return CO_E_SERVER_EXEC_FAILURE;
-            }
-        }
+        HRESULT hr = S_OK;
+        int fd = classServerSocket(clsid, hr);
+        if (fd < 0) return hr;
         conn = std::make_shared<Connection>(fd, GetCurrentThreadId(), "server of " + guidText(clsid));
         conn->start();
         connections[path] = conn;
@@ -242,7 +254,8 @@ HRESULT remoteInstance(const CLSID& clsid, const std::string& host, const IID& r
     HRESULT hr = conn->call(0, OpClassObject, w.out, out);
     if (FAILED(hr)) {
         conn->close("");
-        return hr;
+        // A listener that refused us or could not activate the class ends the connection.
+        return hr == RPC_E_DISCONNECTED ? RPC_S_SERVER_UNAVAILABLE : hr;
     }
     IClassFactory* factory = nullptr;
     try {

@@ -117,6 +117,9 @@ HRESULT makeProxy(const std::shared_ptr<Connection>& c, uint32_t object, const I
 // registered type library); logs the IID when it cannot.
 bool canCross(const IID& iid);
 
+// A socket connected to the class's server, starting LocalServer32 with "-Embedding"
+// when nobody listens; -1 with hr set when there is none.
+int classServerSocket(const CLSID& clsid, HRESULT& hr);
 // Connects to the class's registered server (starting it when allowed and needed).
 HRESULT localClassObject(const CLSID& clsid, const IID& riid, void** ppv);
 // An object of the class made by the activation listener of host (MVL_COM_TCP).

@@ -188,8 +188,3 @@ VARIANT COleVariant::Detach()
     vt = VT_EMPTY;
     return out;
 }
-
-BOOL AfxOleInit()
-{
-    return SUCCEEDED(OleInitialize(nullptr));
-}

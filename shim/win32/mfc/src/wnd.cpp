@@ -9,6 +9,7 @@
 #include "kernel/thread.h"
 #include "kernel/wait.h"
 #include "mfc/wnd.h"
+#include "mfc/oleserver.h"
 
 #include "mfc/gdi.h"
 
@@ -511,7 +512,9 @@ int AfxWinMain()
     currentThread = app;
     if (app->m_pszAppName == nullptr)
         app->m_pszAppName = "";
-    return app->InitInstance() ? app->Run() : app->ExitInstance();
+    int rc = app->InitInstance() ? app->Run() : app->ExitInstance();
+    if (AfxOleGetMessageFilter()) AfxOleTerm();
+    return rc;
 }
 
 void CWnd::ClientToScreen(LPRECT lpRect) const

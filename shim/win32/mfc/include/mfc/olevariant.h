@@ -47,5 +47,6 @@ public:
     operator const VARIANT*() const { return this; }
 };
 
-// Makes the calling thread an OLE apartment; FALSE when it cannot be.
+// Makes the calling thread an OLE apartment with the framework's message filter
+// (mfc/oleserver.h); FALSE when it cannot be.
 BOOL AfxOleInit();
