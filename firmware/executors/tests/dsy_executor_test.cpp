@@ -7,6 +7,7 @@
 // executor finds queued between two passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -15,13 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/horiz_records.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_zvh.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "executive/tests/exec_test_support.h"
 #include "executors/display/dsy_executor.h"
+#include "mapper/acq_rtl_data.h"
+#include "platform/hw/zvh_hw.h"
 #include "taskLib.h"
 #include "vxsim.h"
 #include "waveform/wfm_facade.h"
@@ -196,6 +202,14 @@ protected:
         vxsimClockManual(true);
         driver = xCreate(nullptr, &driverSet);
         xCreate(nullptr, &fakeTimerSet);
+        // The display's answers to the acquisition side go through the bridge
+        // queue, which the test reads (no "EnvTask" runs here).
+        creatRtlSignalingMsgQueue();
+        static SDL_PId acqCell = xRegisterQueue(msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO));
+        initAcqExecPid(&acqCell);
+        // The acquisition's run state as the display reads it.
+        rtlHorizHookup();
+        TheAcqConsFuncDataDispatcher.optimize();
     }
 
     // Creates the executor and takes its start: read-all for the channel slots, both
@@ -297,6 +311,29 @@ protected:
     }
 
     static bool noRequest() { return nextRequest(300).id == -1; }
+
+public:
+    static void setRunStateFor(uint32_t state)
+    {
+        HorizRunStop rs{state, 0x00004004};
+        TheAcqRtlDataList.receiveData(HORIZ_RUN_STOP_ITEM, sizeof rs, &rs);
+        TheAcqConsFuncDataDispatcher.runConsFuncs();
+    }
+
+protected:
+    // The signal ids posted to the bridge since the last call, oldest first.
+    static std::vector<int32_t> bridgePosts()
+    {
+        std::vector<int32_t> out;
+        RtlSignalMessage m;
+        while (msgQReceive(rtlInEnvQueue(), reinterpret_cast<char*>(&m), sizeof m, NO_WAIT) >= RTL_MSG_HEADER_BYTES)
+            out.push_back(static_cast<int32_t>(m.signalId));
+        return out;
+    }
+    static int countOf(const std::vector<int32_t>& ids, int32_t id)
+    {
+        return static_cast<int>(std::count(ids.begin(), ids.end(), id));
+    }
 
     static SDL_PId driver;
     SDL_PId exec = SDL_NULL;
@@ -496,6 +533,144 @@ TEST_F(DsyExecutorTest, AModeChangeDuringAPassLetsThePassCycleGoOn)
     pass();
     expectRequest(nextRequest(), sig::ReadDoneList, 100, {1, 3});
     expectRead(nextRequest(), 100, {1, 3}, TimestampStructType(2, T1));
+}
+
+// ---- The fast-raster frame ----
+
+constexpr uint32_t RUN_STATE_RUN = 0x00660004;
+constexpr uint32_t RUN_STATE_STOP = 0x00664004;
+
+// The rasters off and the acquisition stopped again whatever the test's outcome.
+struct ZvhRun {
+    ZvhRun(bool rasters, uint32_t runState)
+    {
+        if (rasters)
+            zvhHwStartRasters();
+        else
+            zvhHwKillRasters();
+        DsyExecutorTest::setRunStateFor(runState);
+    }
+    ~ZvhRun()
+    {
+        zvhHwKillRasters();
+        DsyExecutorTest::setRunStateFor(RUN_STATE_STOP);
+    }
+};
+
+TEST_F(DsyExecutorTest, EveryFastRasterAbortIsAnsweredOnceWithTheReasonOfTheStateItMet)
+{
+    start();
+    dsySetTraceOn(0, true);
+    settingsPass(T1);
+    expectRead(nextRequest(), 100, {1}, TimestampStructType(0, T1));
+    bridgePosts();
+
+    struct Case {
+        const char* state;
+        int32_t reason;
+        // Brings the executor to the state with the abort queued there; returns
+        // once the pass after the abort waits in its frame end.
+        std::function<void()> drive;
+    };
+    const Case cases[] = {
+        {"WaitForInfo", 3,
+         [this] {
+             exectest::sendFromEnv(exec, sig::zvhDsyAbort);
+             pass();
+         }},
+        // A live read cancelled holds the next cycle's signal, so the abort sent
+        // during the cancel is taken once the pass has been prepared.
+        {"WaitForPrepped", 2,
+         [this] {
+             dsySetTraceOn(2, true);
+             settings(T1);
+             tick();
+             expectRequest(nextRequest(), sig::CancelSetRead, 100, {1});
+             const int32_t frames = dsyFrameEndCount;
+             exectest::sendFromEnv(exec, sig::zvhDsyAbort);
+             cancelled(100);
+             expectRead(nextRequest(), 100, {1, 3}, TimestampStructType(0, T1));
+             ASSERT_EQ(netMgrReports->next().code, sig::updated);
+             ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+         }},
+        {"waitingOnAcqZVH", 1,
+         [this] {
+             ZvhRun run(true, RUN_STATE_RUN);
+             const int32_t setups = dsyZvhSetups();
+             const int32_t frames = dsyFrameEndCount;
+             tick();
+             ASSERT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
+             EXPECT_EQ(dsyFrameEndCount, frames) << "the pass went on without waiting for the acquisition";
+             exectest::sendFromEnv(exec, sig::zvhDsyAbort);
+             ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+         }},
+        {"waitingOnDIMDone", 0,
+         [this] {
+             ZvhRun run(true, RUN_STATE_RUN);
+             const int32_t starts = dsyDIMStarts();
+             const int32_t frames = dsyFrameEndCount;
+             tick();
+             exectest::sendFromEnv(exec, sig::dsyReadyForDIMStart);
+             ASSERT_TRUE(eventually([this, starts] { return dsyDIMStarts() == starts + 1 && blocked(); }));
+             EXPECT_EQ(dsyFrameEndCount, frames) << "the pass went on without waiting for the transfer";
+             exectest::sendFromEnv(exec, sig::zvhDsyAbort);
+             ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const int32_t aborts = dsyDIMAborts();
+        c.drive();
+        // One more pass: a second answer would be posted by now.
+        pass();
+        EXPECT_EQ(countOf(bridgePosts(), sig::zvhDsyAborted), 1);
+        EXPECT_EQ(dsyDIMAborts(), aborts + 1);
+        EXPECT_EQ(dsyDIMLastAbortReason(), c.reason);
+    }
+}
+
+TEST_F(DsyExecutorTest, AReadyForTransferQueuedBeforeAnAbortIsDroppedAndStartsNoTransfer)
+{
+    start();
+    // Rasters running but the acquisition stopped: the passes go on without a frame.
+    ZvhRun run(true, RUN_STATE_STOP);
+    pass();
+    bridgePosts();
+    const int32_t starts = dsyDIMStarts();
+    exectest::sendFromEnv(exec, sig::dsyReadyForDIMStart);
+    exectest::sendFromEnv(exec, sig::zvhDsyAbort);
+    pass();
+    EXPECT_EQ(countOf(bridgePosts(), sig::zvhDsyAborted), 1);
+    EXPECT_EQ(dsyDIMLastAbortReason(), 3);
+
+    // The next frame waits for a fresh announcement: the dropped one starts nothing.
+    setRunStateFor(RUN_STATE_RUN);
+    const int32_t setups = dsyZvhSetups();
+    tick();
+    ASSERT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
+    EXPECT_EQ(dsyDIMStarts(), starts);
+    exectest::sendFromEnv(exec, sig::dsyReadyForDIMStart);
+    EXPECT_TRUE(eventually([starts] { return dsyDIMStarts() == starts + 1; }));
+
+    // Its end lets the frame finish, answered with inputAvailable.
+    const int32_t frames = dsyFrameEndCount;
+    exectest::sendFromEnv(exec, sig::dsyDIMDone);
+    ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+    EXPECT_EQ(countOf(bridgePosts(), sig::inputAvailable), 1);
+}
+
+TEST_F(DsyExecutorTest, NoFastRasterSetUpWhileTheAcquisitionIsStopped)
+{
+    start();
+    ZvhRun run(true, RUN_STATE_STOP);
+    const int32_t setups = dsyZvhSetups();
+    for (int k = 0; k < 3; ++k)
+        pass();
+    EXPECT_EQ(dsyZvhSetups(), setups);
+
+    setRunStateFor(RUN_STATE_RUN);
+    tick();
+    EXPECT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
 }
 
 }  // namespace
