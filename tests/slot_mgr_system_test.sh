@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The slot manager on a booted instrument: the start-up script creates the one
 # "Slot_Control" after the waveform memory, publishes its queue, and it is still
-# waiting for requests 100 and 600 ticks later without having stopped or logged a
-# cancellation, kill or deletion fault. The acquisition executor's first batch makes
-# the slot of channel 1 (on from the factory), which the display executor then
-# reads (each read's consistent set comes and goes), and no slot has logged.
+# there 100 and 600 ticks later, serving the acquisitions, without having stopped
+# or logged a cancellation, kill or deletion fault. The acquisition executor's
+# first batch makes the slot of channel 1 (on from the factory), which the display
+# executor then reads (each read's consistent set comes and goes), and no slot has
+# logged.
 # Usage: slot_mgr_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -23,7 +24,12 @@ INPUT
 # batch, which Slot_Control serves, may come after the shell's first lines. The two
 # later listings count from the slot it made.
 waitFor 'taskNameToId "Slot"' "^value = [1-9]" "no slot of channel 1 after the acquisition executor's first batch"
-printf '%s\n' "taskDelay 100" i "taskDelay 600" i >&3
+printf '%s\n' "taskDelay 100" i >&3
+ask wfmGetCount
+before=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+printf '%s\n' "taskDelay 600" i >&3
+ask wfmGetCount
+later=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
 endBoard
 
 grep -q "wfmMemInit: ERROR" "$out" && fail "the waveform memory did not start"
@@ -41,14 +47,16 @@ case "$queue" in
   "value = 0 "*|"") fail "slotMgr_env_mq is not published: $queue" ;;
 esac
 
-# Each listing shows exactly one Slot_Control; 100 and 600 ticks on it is waiting
-# on its queue (at boot it may still be serving the acquisition executor's first
-# requests).
+# Each listing shows exactly one Slot_Control, waiting on its queue or serving the
+# acquisition executor's writes (it grants every acquisition, so it may be busy at
+# any time); it keeps serving: acquisitions go on between the two later listings.
 listings=$(awk '$1 == "Slot_Control" { print $5 }' "$out" | tr '\n' ' ')
-case "$listings" in
-  *" PEND PEND ") [ "$(echo $listings | wc -w)" = 3 ] || fail "Slot_Control in the listings: '$listings'" ;;
-  *) fail "Slot_Control in the listings: '$listings'" ;;
-esac
+[ "$(echo $listings | wc -w)" = 3 ] || fail "Slot_Control in the listings: '$listings'"
+for state in $listings; do
+  case "$state" in PEND|READY) ;; *) fail "Slot_Control in the listings: '$listings'" ;; esac
+done
+[ -n "$before" ] && [ -n "$later" ] && [ "$later" -gt "$before" ] ||
+  fail "no acquisition written between the later listings (wfmGetCount $before -> $later)"
 
 for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed" \
     "Slot:" "ReadSlot:" "WriteSlot:" "WriteSlotDone:" "UpdateTimestampSlot:" "DeleteSlot:" "KillSlot:" \
