@@ -57,7 +57,9 @@ void markStatus(RegisterFile& file, const Row (&rows)[N])
 }
 
 std::mutex fileLock;   // every register file
-std::vector<RegisterFile> files;   // Dsy, BTL, DIGA-DIGD; fixed once installed
+// Dsy, BTL, DIGA-DIGD; fixed once installed. Never destroyed: firmware tasks may
+// still reach the registers while the process exits.
+std::vector<RegisterFile>& files = *new std::vector<RegisterFile>;
 
 constexpr size_t kDiga = 2;
 
