@@ -62,7 +62,9 @@ struct UpValue {
     int64_t value;
 };
 std::mutex upLock;
-std::vector<UpValue> upValues;
+// Never destroyed: the executor tasks outlive main and may still report while the
+// process exits.
+std::vector<UpValue>& upValues = *new std::vector<UpValue>();
 
 void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
 {

@@ -52,7 +52,9 @@ constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
 
 // ---- What goes up the immediate queue: status and stop reason, in order.
 std::mutex upLock;
-std::vector<std::pair<uint32_t, int64_t>> upValues;
+// Never destroyed: the executor tasks outlive main and may still report while the
+// process exits.
+std::vector<std::pair<uint32_t, int64_t>>& upValues = *new std::vector<std::pair<uint32_t, int64_t>>();
 
 void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
 {

@@ -52,7 +52,9 @@ constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
 
 // ---- What goes up the immediate queue: the acquisition status values.
 std::mutex upLock;
-std::vector<int64_t> statuses;
+// Never destroyed: the executor tasks outlive main and may still report while the
+// process exits.
+std::vector<int64_t>& statuses = *new std::vector<int64_t>();
 
 void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
 {

@@ -73,7 +73,9 @@ SDL_PId displayCell = SDL_NULL;
 // The display's side, in a thread of its own: every message is recorded; while
 // autoAnswer is set each zvhDsyAbort is answered at once.
 std::mutex seenLock;
-std::vector<int32_t> displaySaw;
+// Never destroyed: the executor tasks outlive main and may still report while the
+// process exits.
+std::vector<int32_t>& displaySaw = *new std::vector<int32_t>();
 std::atomic<bool> autoAnswer{true};
 
 void displayLoop()

@@ -33,7 +33,9 @@ constexpr uint32_t saveRecallWfm_mode = 0x00E68070;
 
 // ---- The immediate up-queue ----
 std::mutex upLock;
-std::vector<std::pair<uint32_t, int32_t>> upValues;   // parameter, value
+// Never destroyed: the executor tasks outlive main and may still report while the
+// process exits.
+std::vector<std::pair<uint32_t, int32_t>>& upValues = *new std::vector<std::pair<uint32_t, int32_t>>();   // parameter, value
 void takeUpValue(MapperUpDataReceiver*, int32_t paramId, int32_t, int32_t size, const void* data)
 {
     int32_t v = 0;
