@@ -646,15 +646,13 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
         s.dma[k].active = false;
         showDmaEmpty(s, k);
     }
-    if (word == kIntReg.word) {
-        // Writing the done bit 1, or the whole register 0, takes the report back.
-        const uint32_t done = kAcqDoneInt.mask();
-        if ((after & done) || (after & kIntReg.mask()) == 0) {
-            s.doneLatched = false;
-            if (after & done)
-                demuxFieldSet(k, kAcqDoneInt, 0);
-        }
+    // Writing the done bit 1, or the whole interrupt register 0, takes the report back.
+    if (word == kAcqDoneInt.word && (after & kAcqDoneInt.mask())) {
+        s.doneLatched = false;
+        demuxFieldSet(k, kAcqDoneInt, 0);
     }
+    if (word == kIntReg.word && (after & kIntReg.mask()) == 0)
+        s.doneLatched = false;
     if (rose(kSem2Int, 1) && s.seqOn && !s.seqEnded && !s.abortPending) {
         s.abortPending = true;
         s.abortTick = tickGet();
