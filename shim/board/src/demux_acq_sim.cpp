@@ -713,6 +713,24 @@ void dspWasReset(int demux)
         s.seqOn = false;
 }
 
+uint32_t gtlStatusMask(uint32_t busAddress)
+{
+    switch (busAddress) {
+    case kTiCountWords:
+    case kTiCountWords + 8:
+        return 0xFF;
+    case kTiCountWords + 4:
+    case kTiCountWords + 12:
+        return 0x1F;
+    case kFreeRunWord:
+        return 1u << 3;
+    case kAutoTrigWord:
+        return 1u << 7;
+    default:
+        return 0;
+    }
+}
+
 void acqSideInstall()
 {
     static std::once_flag once;

@@ -72,6 +72,9 @@ uint32_t demuxStatus(int demux);                   // STATUS as the processor re
 void dspProgramStarted(int demux, int program);    // command 0x0500
 void dspWasReset(int demux);                       // DSPCTRL reset pulse
 void acqSideInstall();
+// Bits of the trigger logic's words that the acquisition side drives (interpolator
+// counts, free running, latched auto trigger).
+uint32_t gtlStatusMask(uint32_t busAddress);
 // After a processor store into a demultiplexer word, with the lock released: tells
 // the PAI what the store changed (the done line, a DMA window opened).
 void afterDemuxStore();

@@ -212,7 +212,7 @@ UINT32 acqboardRegistersStatusMask(UINT32 busAddress)
     std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
     uint32_t word = 0;
     RegisterFile* f = fileAt(busAddress, &word);
-    return f ? f->statusMask[word] : 0;
+    return f ? f->statusMask[word] : acqboard::gtlStatusMask(busAddress);
 }
 
 namespace acqboard {
