@@ -30,8 +30,10 @@
 #define DEMUX_ACQ_SIM_TI_FULL_SCALE 800
 #define DEMUX_ACQ_SIM_BTL_BASE_SAMPLES 64
 
-// Power-on state of the acquisition side: no frame armed, counters 0, frames
-// trigger by themselves, default trigger points, all frames normal, no faults.
+// Power-on state of the acquisition side: memories cleared and DSPs reset
+// (demuxDspSimReset), no frame armed, counters 0, frames trigger by themselves,
+// default trigger points, all frames normal, no faults; the done report follows
+// ACQDONE_INTEN. Register files keep what was stored.
 void demuxAcqSimReset();
 // On (default): an armed frame triggers and completes after frameMicroseconds of
 // host time. Off: only demuxAcqSimTrigger completes it.
@@ -43,7 +45,9 @@ bool demuxAcqSimTrigger();
 // Default: the frame's middle sample, fraction 0.
 void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction);
 enum class DemuxFrameKind { Normal, Auto, Forced, Metastable };
-// Metastable: PMS non-zero with PKDTFREE 0 for that frame, once.
+// Auto: PKDTFREE and FREERUNR 1. Forced: latched as a normal frame (the firmware
+// knows it forced it). Metastable: PMS non-zero with PKDTFREE 0 for that frame, once
+// (program 10 arms it again when R1 26 is non-zero, else accepts it).
 void demuxAcqSimSetFrameKind(int frame, DemuxFrameKind kind);
 // The done interrupt of that frame never comes (-1: none withheld).
 void demuxAcqSimWithholdDoneInterrupt(int frame);

@@ -798,7 +798,12 @@ auto withSide(F f)
 
 }  // namespace
 
-void demuxAcqSimReset() { resetSide(false); }
+void demuxAcqSimReset()
+{
+    demuxDspSimInstall();
+    demuxDspSimReset();   // the acquisition memories and the DSPs too
+    resetSide(false);
+}
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)
 {
