@@ -164,8 +164,8 @@ bool doneWanted(const Side& s)
 // Tells the PAI what the board decided; never with the demux lock held.
 void syncDoneLine()
 {
-    static std::mutex applying;   // decision and telling in one order
-    std::lock_guard<std::mutex> serial(applying);
+    static auto* applying = new std::mutex;   // decision and telling in one order; outlives exit
+    std::lock_guard<std::mutex> serial(*applying);
     bool want;
     {
         Hold hold(lock());

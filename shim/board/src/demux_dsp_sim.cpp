@@ -1,6 +1,7 @@
 // Simulated demultiplexer DSPs behind the DSPCTRL and DSPPD words (demux_dsp_sim.h).
 #include "demux_dsp_sim.h"
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -168,7 +169,9 @@ struct Dsp {
     }
 };
 
-Dsp dsps[4];
+// Never destroyed: the board's frame clock and firmware tasks may still reach the
+// DSPs while the process exits.
+std::array<Dsp, 4>& dsps = *new std::array<Dsp, 4>;
 
 void number() { for (int k = 0; k < 4; ++k) dsps[k].k = k; }
 std::once_flag installed;
