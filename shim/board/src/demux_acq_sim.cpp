@@ -639,8 +639,12 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
     auto fell = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && !(after & (bits << f.bit)) && (before & (bits << f.bit));
     };
-    if (rose(kRastCtrl, kRastTpos))
+    if (rose(kRastCtrl, kRastTpos) && s.p10[k].program == 10) {
         armProgram10(s, k);
+        // The DSP takes the operation: the next one rises again even when the
+        // firmware's copy of the word still has the bit.
+        demuxFieldSet(k, kRastCtrl, (after & kRastCtrl.mask() & ~(kRastTpos << kRastCtrl.bit)) >> kRastCtrl.bit);
+    }
     if (rose(kRastCtrl, kRastDma)) {
         openDma(s, k);
         wakePai = true;
