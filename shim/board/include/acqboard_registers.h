@@ -16,4 +16,6 @@ void acqboardRegistersInstall();
 // Status bits of the word at the bus address (register bit order); only the bits of
 // read-only registers show.
 void acqboardRegistersSetStatus(UINT32 busAddress, UINT32 status);
+// The mask also names the trigger-logic bits the acquisition side drives
+// (demux_acq_sim.h).
 UINT32 acqboardRegistersStatusMask(UINT32 busAddress);

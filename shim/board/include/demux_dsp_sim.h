@@ -19,6 +19,8 @@ void demuxDspSimSetMemSize(int demux, uint32_t bytes);
 uint16_t demuxDspSimPeek(int demux, uint32_t byteAddress);
 uint32_t demuxDspSimRegister(int demux, int reg);
 int demuxDspSimResetCount(int demux);    // reset pulses seen
+int demuxDspSimSyncCount(int demux);     // sync pulses seen (DSPCTRL bit 1)
+uint32_t demuxDspSimR1(int demux, int r);   // R1 register 0-63 (24 bits)
 void demuxDspSimSetRunning(int demux, bool running);   // the GO status bit
 // Power-up state: memories cleared, registers 0, default sizes, not running.
 void demuxDspSimReset();

@@ -2,6 +2,10 @@
 // meet inside the board simulation.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "vxWorks.h"
 
 namespace acqboard {
 
@@ -18,5 +22,15 @@ bool iicDataLine();
 // A 1, 2 or 4-byte access at offset (0-3) of a little-endian 32-bit register.
 uint32_t laneRead(uint32_t reg, uint32_t offset, int size);
 uint32_t laneWrite(uint32_t reg, uint32_t offset, int size, uint32_t value);
+
+}  // namespace acqboard
+
+namespace acqboard {
+
+// Where channel A of the PAI takes its bytes once the back door's data are used up:
+// the source appends at most `most` bytes. Called under the PAI's lock.
+void paiSetChannelASource(std::function<void(std::vector<UINT8>& bytes, size_t most)> source);
+// Lets a channel waiting for data look again. Never call it holding the board's lock.
+void paiWake();
 
 }  // namespace acqboard

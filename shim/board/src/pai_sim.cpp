@@ -5,9 +5,11 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "acqboard_internal.h"
 #include "boardsim.h"
 #include "vMemLib.h"
 
@@ -80,6 +82,12 @@ struct Chip {
         imageDoneRaised = false;
     }
 };
+
+std::function<void(std::vector<UINT8>&, size_t)>& channelASource()
+{
+    static auto* source = new std::function<void(std::vector<UINT8>&, size_t)>;
+    return *source;
+}
 
 Chip& chip()
 {
@@ -213,6 +221,13 @@ bool nextPiece(Chip& c, Channel& k, UINT32* bytes)
         n = k.pageLeft;
     if (&k == &c.ch[0]) {
         size_t have = c.acqData.size() - c.acqPos;
+        if (have < n && channelASource()) {
+            // The back door's bytes first, then the demultiplexers' DMA window.
+            c.acqData.erase(c.acqData.begin(), c.acqData.begin() + static_cast<std::ptrdiff_t>(c.acqPos));
+            c.acqPos = 0;
+            channelASource()(c.acqData, n - have);
+            have = c.acqData.size();
+        }
         if (have < n)
             n = static_cast<UINT32>(have);
     }
@@ -471,3 +486,17 @@ int paiSimInterruptsRaised()
     std::lock_guard<std::mutex> hold(c.m);
     return c.raised;
 }
+
+namespace acqboard {
+
+void paiSetChannelASource(std::function<void(std::vector<UINT8>& bytes, size_t most)> source)
+{
+    withChip([&](Chip&) { channelASource() = std::move(source); });
+}
+
+void paiWake()
+{
+    withChip([](Chip&) {});
+}
+
+}  // namespace acqboard

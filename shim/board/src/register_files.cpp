@@ -11,6 +11,7 @@
 #include "acqboard_dsy_regs.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
+#include "demux_board.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ void markStatus(RegisterFile& file, const Row (&rows)[N])
     }
 }
 
-std::mutex fileLock;   // every register file
 // Dsy, BTL, DIGA-DIGD; fixed once installed. Never destroyed: firmware tasks may
 // still reach the registers while the process exits.
 std::vector<RegisterFile>& files = *new std::vector<RegisterFile>;
@@ -80,31 +80,60 @@ RegisterFile* fileAt(uint32_t busAddress, uint32_t* word)
 }
 
 // The files' words from firstWord on; `offset` counts from there.
+// Index of a digitizer's file, or -1.
+int demuxOf(size_t index) { return index >= kDiga && index < kDiga + 4 ? static_cast<int>(index - kDiga) : -1; }
+
+uint32_t loadWord(size_t index, uint32_t word)
+{
+    uint32_t value = 0;
+    const int demux = demuxOf(index);
+    if (demux >= 0 && acqboard::demuxLoad(demux, word, &value))
+        return value;
+    return files[index].read(word);
+}
+
+void storeWord(size_t index, uint32_t word, uint32_t offset, int size, uint32_t value)
+{
+    uint32_t& w = files[index].latch[word];
+    const uint32_t before = w;
+    w = acqboard::laneWrite(w, offset, size, value);
+    const int demux = demuxOf(index);
+    if (demux >= 0)
+        acqboard::demuxStored(demux, word, before, w);
+}
+
 BoardsimDevice fileDevice(size_t index, uint32_t firstWord)
 {
     return {[index, firstWord](uint32_t offset, int size) {
-                std::lock_guard<std::mutex> hold(fileLock);
-                return acqboard::laneRead(files[index].read(firstWord + offset / 4), offset, size);
+                std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+                return acqboard::laneRead(loadWord(index, firstWord + offset / 4), offset, size);
             },
             [index, firstWord](uint32_t offset, int size, uint32_t value) {
-                std::lock_guard<std::mutex> hold(fileLock);
-                uint32_t& w = files[index].latch[firstWord + offset / 4];
-                w = acqboard::laneWrite(w, offset, size, value);
+                {
+                    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+                    storeWord(index, firstWord + offset / 4, offset, size, value);
+                }
+                if (demuxOf(index) >= 0)
+                    acqboard::afterDemuxStore();
             }};
 }
 
 BoardsimDevice broadcastDevice(uint32_t firstWord)
 {
     return {[firstWord](uint32_t offset, int size) {
-                std::lock_guard<std::mutex> hold(fileLock);
-                return acqboard::laneRead(files[kDiga].read(firstWord + offset / 4), offset, size);
+                std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+                uint32_t value = 0;
+                if (!acqboard::demuxLoad(-1, firstWord + offset / 4, &value))
+                    value = files[kDiga].read(firstWord + offset / 4);
+                return acqboard::laneRead(value, offset, size);
             },
             [firstWord](uint32_t offset, int size, uint32_t value) {
-                std::lock_guard<std::mutex> hold(fileLock);
-                for (size_t k = kDiga; k < kDiga + 4; ++k) {
-                    uint32_t& w = files[k].latch[firstWord + offset / 4];
-                    w = acqboard::laneWrite(w, offset, size, value);
+                {
+                    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+                    for (size_t k = kDiga; k < kDiga + 4; ++k)
+                        storeWord(k, firstWord + offset / 4, offset, size, value);
                 }
+                acqboard::afterDemuxStore();
             }};
 }
 
@@ -145,7 +174,7 @@ void acqboardRegistersInstall()
 {
     std::call_once(installed, [] {
         {
-            std::lock_guard<std::mutex> hold(fileLock);
+            std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
             files.emplace_back(ACQBOARD_DSY_BASE, ACQBOARD_DSY_WORDS);
             markStatus(files.back(), dsyRows);
             files.emplace_back(ACQBOARD_BTL_BASE, ACQBOARD_BTL_WORDS);
@@ -165,7 +194,7 @@ void acqboardRegistersInstall()
 void acqboardRegistersSetStatus(UINT32 busAddress, UINT32 status)
 {
     acqboardRegistersInstall();
-    std::lock_guard<std::mutex> hold(fileLock);
+    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
     uint32_t word = 0;
     if (RegisterFile* f = fileAt(busAddress, &word)) {
         if (f == &files[kDiga] && busAddress >= ACQBOARD_DEMUX_BROADCAST) {
@@ -180,8 +209,57 @@ void acqboardRegistersSetStatus(UINT32 busAddress, UINT32 status)
 UINT32 acqboardRegistersStatusMask(UINT32 busAddress)
 {
     acqboardRegistersInstall();
-    std::lock_guard<std::mutex> hold(fileLock);
+    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
     uint32_t word = 0;
     RegisterFile* f = fileAt(busAddress, &word);
-    return f ? f->statusMask[word] : 0;
+    return f ? f->statusMask[word] : acqboard::gtlStatusMask(busAddress);
 }
+
+namespace acqboard {
+
+std::recursive_mutex& demuxLock()
+{
+    static auto* lock = new std::recursive_mutex;   // outlives firmware tasks at exit
+    return *lock;
+}
+
+uint32_t demuxWordRead(int demux, uint32_t word)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::recursive_mutex> hold(demuxLock());
+    return files[kDiga + (demux & 3)].read(word);
+}
+
+uint32_t demuxFieldGet(int demux, FieldPlace f, uint32_t member)
+{
+    return (demuxWordRead(demux, f.word + member) & f.mask()) >> f.bit;
+}
+
+void demuxFieldSet(int demux, FieldPlace f, uint32_t value, uint32_t member)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::recursive_mutex> hold(demuxLock());
+    RegisterFile& file = files[kDiga + (demux & 3)];
+    const uint32_t bits = (value << f.bit) & f.mask();
+    file.latch[f.word + member] = (file.latch[f.word + member] & ~f.mask()) | bits;
+    file.status[f.word + member] = (file.status[f.word + member] & ~f.mask()) | bits;
+}
+
+uint32_t btlFieldGet(FieldPlace f)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::recursive_mutex> hold(demuxLock());
+    return (files[1].read(f.word) & f.mask()) >> f.bit;
+}
+
+void btlFieldSet(FieldPlace f, uint32_t value)
+{
+    acqboardRegistersInstall();
+    std::lock_guard<std::recursive_mutex> hold(demuxLock());
+    RegisterFile& file = files[1];
+    const uint32_t bits = (value << f.bit) & f.mask();
+    file.latch[f.word] = (file.latch[f.word] & ~f.mask()) | bits;
+    file.status[f.word] = (file.status[f.word] & ~f.mask()) | bits;
+}
+
+}  // namespace acqboard

@@ -1,0 +1,62 @@
+// The acquisition side of the simulated board's four demultiplexers, as seen from a
+// test or the shell: how frames trigger (by themselves or on request), where each
+// frame's trigger point lies, which frames are auto-triggered, forced or
+// metastable, and a few faults (a withheld done interrupt, a DSP slow to answer
+// the abort request, a DMA window that never drains or stays busy). Memory peeks
+// and pokes reach the demultiplexers' acquisition memories (16-bit words).
+//
+// Frames. The processor arms one frame by releasing the acquisition init line (GTL
+// word 0x45 bit 0 low) after writing the gate start and stop (AGSTART*/AGSTOP*,
+// 32-byte blocks); frame n of a cycle is the one whose gate starts at 1024 + n x the
+// frame size. The completed frame fills each demultiplexer's memory between its
+// gate addresses from the board's input (channel k on demultiplexer k, 8-bit samples,
+// two per word, the earlier sample in the high byte), latches the trigger registers,
+// sets STATUS bits 0 and 1, clears GO, and reports acquisition done on the PAI
+// (acquisition-board status bits 4-7 low, its interrupt) while ACQDONE_INTEN is set.
+// Writing INT_REG 0 or ACQDONE_INT 1, or raising the init line, takes it back.
+// DSP program 10, once started and armed by the trigger-position raster operation,
+// runs the whole sequence of frames itself while the init line is released.
+//
+// Trigger timing, in sample intervals: the latched address is the trigger sample's
+// byte, the BTL count and the interpolator count carry the fraction. The firmware
+// gets the sample and fraction back (within one interpolator count; a fraction is
+// kept at least one count from 0 and 1) with: BTL step one sample, BTL base time
+// DEMUX_ACQ_SIM_BTL_BASE_SAMPLES samples, no post-trigger time, the interpolator
+// calibrated to full scale DEMUX_ACQ_SIM_TI_FULL_SCALE, zero offset 0, gain 32767,
+// one byte per point, no decimation interleave, no skew.
+#pragma once
+#include <cstdint>
+
+#define DEMUX_ACQ_SIM_TI_FULL_SCALE 800
+#define DEMUX_ACQ_SIM_BTL_BASE_SAMPLES 64
+
+// Power-on state of the acquisition side: memories cleared and DSPs reset
+// (demuxDspSimReset), no frame armed, counters 0, frames trigger by themselves,
+// default trigger points, all frames normal, no faults; the done report follows
+// ACQDONE_INTEN. Register files keep what was stored.
+void demuxAcqSimReset();
+// On (default): an armed frame triggers and completes after frameMicroseconds of
+// host time. Off: only demuxAcqSimTrigger completes it.
+void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds = 2000);
+// Completes the frame armed now; false when none is armed.
+bool demuxAcqSimTrigger();
+// Where frame `frame` (0-based, counted from the start of the acquisition cycle)
+// triggers: the sample inside the frame and the fraction of a sample (0 <= f < 1).
+// Default: the frame's middle sample, fraction 0.
+void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction);
+enum class DemuxFrameKind { Normal, Auto, Forced, Metastable };
+// Auto: PKDTFREE and FREERUNR 1. Forced: latched as a normal frame (the firmware
+// knows it forced it). Metastable: PMS non-zero with PKDTFREE 0 for that frame, once
+// (program 10 arms it again when R1 26 is non-zero, else accepts it).
+void demuxAcqSimSetFrameKind(int frame, DemuxFrameKind kind);
+// The done interrupt of that frame never comes (-1: none withheld).
+void demuxAcqSimWithholdDoneInterrupt(int frame);
+// The DSP answers the abort request only after this many kernel ticks.
+void demuxAcqSimSetAbortLagTicks(int ticks);
+void demuxAcqSimSetDmaEmptyStuck(bool stuck);   // DMAEMPTY stays set: the window never reports data
+void demuxAcqSimSetDmaBusyStuck(bool stuck);    // the DMA window stays busy: channel A gets no data
+uint16_t demuxAcqSimPeek(int demux, uint32_t byteAddress);   // demux 0-3
+void demuxAcqSimPoke(int demux, uint32_t byteAddress, uint16_t value);
+// Frames the board completed since the reset (a rejected metastable frame of
+// program 10 is not one).
+int demuxAcqSimFramesAcquired();

@@ -1,0 +1,933 @@
+// The acquisition side of the simulated demultiplexers: frames armed by the trigger
+// logic's acquisition init line (GTL word 0x45 bit 0) or run by DSP program 10,
+// trigger latching, the STATUS bits, the done interrupt on the PAI, the DMA window
+// and the trigger logic's status words. Everything is under the board's demux lock;
+// the PAI is told only with that lock released.
+#include "demux_acq_sim.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "acq_trigger_sim.h"
+#include "acqboard.h"
+#include "acqboard_internal.h"
+#include "acqboard_registers.h"
+#include "boardsim.h"
+#include "demux_board.h"
+#include "demux_dsp_sim.h"
+#include "pai_sim.h"
+#include "shellSym.h"
+#include "tickLib.h"
+
+using acqboard::btlField;
+using acqboard::demuxField;
+using acqboard::FieldPlace;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kAcqInitWord = ACQBOARD_GTL_BASE + 4 * 0x45;
+constexpr uint32_t kTiCountWords = ACQBOARD_GTL_BASE + 4 * 0x40;   // MTICOUNTL, H, DTICOUNTL, H
+constexpr uint32_t kFreeRunWord = ACQBOARD_GTL_BASE + 4 * 0x84;    // FREERUNR bit 3
+constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE bit 7
+constexpr UINT8 kAcqDoneBits = 0xF0;                               // PAI status, active low
+constexpr int kPaiStatusWord = 240;
+
+constexpr FieldPlace kAgStartMsb = demuxField("AGSTARTMSB");
+constexpr FieldPlace kAgStartLsb = demuxField("AGSTARTLSB");
+constexpr FieldPlace kAgStopMsb = demuxField("AGSTOPMSB");
+constexpr FieldPlace kAgStopLsb = demuxField("AGSTOPLSB");
+constexpr FieldPlace kAgMsb = demuxField("AGMSB");
+constexpr FieldPlace kAgLsb = demuxField("AGLSB");
+constexpr FieldPlace kDcntr = demuxField("DCNTR");
+constexpr FieldPlace kDstate = demuxField("DSTATE");
+constexpr FieldPlace kTimestamp = demuxField("TIMESTAMP");
+constexpr FieldPlace kIntReg = demuxField("INT_REG");
+constexpr FieldPlace kAcqDoneInt = demuxField("ACQDONE_INT");
+constexpr FieldPlace kAcqDoneIntEn = demuxField("ACQDONE_INTEN");
+constexpr FieldPlace kSem2Int = demuxField("SEM2_INT");
+constexpr FieldPlace kRastCtrl = demuxField("RASTCTRL");
+constexpr FieldPlace kDmaStartMsbs = demuxField("DMASTARTMSBS");
+constexpr FieldPlace kDmaStart = demuxField("DMASTART");
+constexpr FieldPlace kDmaCountMsbs = demuxField("DMACOUNTMSBS");
+constexpr FieldPlace kDmaCount = demuxField("DMACOUNT");
+constexpr FieldPlace kDmaData = demuxField("DMADATA");
+constexpr FieldPlace kDmaEmpty = demuxField("DMAEMPTY");
+constexpr FieldPlace kPms = btlField("PMS");
+constexpr FieldPlace kMainBtlBits = btlField("MAINBTLBITS");
+constexpr FieldPlace kDelayBtlBits = btlField("DELAYBTLBITS");
+
+constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
+constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
+
+// STATUS bits the board drives.
+constexpr uint32_t kPointAvailable = 1u << 0;
+constexpr uint32_t kAcqOff = 1u << 1;
+constexpr uint32_t kGo = 1u << 2;
+constexpr uint32_t kSequenceDone = 1u << 4;
+constexpr uint32_t kNoFrameYet = 1u << 6;
+
+// The trigger timing model (demux_acq_sim.h): base 64 samples, interpolator 800 counts.
+constexpr int kTiFullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
+constexpr double kPi = 3.14159265358979323846;
+
+struct FrameSpec {
+    int32_t sample = -1;   // -1: the frame's middle
+    double fraction = 0.0;
+    DemuxFrameKind kind = DemuxFrameKind::Normal;
+};
+
+struct Program10 {
+    int program = -1;   // the program the DSP runs
+    bool armed = false;
+    int place = 0;
+    uint32_t frames = 0;   // frames of the sequence it takes part in (R1 25 + 1)
+    uint32_t frameSize = 0, tposArray = 0, firstStart = 0, firstStop = 0, pmsMask = 0;
+    bool governs = false;
+    uint32_t taken = 0;   // its frames acquired in this sequence
+};
+
+struct DmaWindow {
+    bool active = false;
+    uint32_t next = 0;   // word address
+    uint32_t left = 0;   // words
+};
+
+struct Side {
+    std::condition_variable_any cv;
+    uint32_t acqCtrl = 1;   // GTL word 0x45; the init line is high at power-up
+    bool legacyReports = true;
+    bool autoFrames = true;
+    std::chrono::microseconds frameTime{2000};
+    unsigned generation = 0;   // each arming its own, so a stale timer completes nothing
+    Clock::time_point since;   // of the frame being acquired
+    bool armed = false;        // a single frame is being acquired
+    bool doneLatched = false;
+    bool doneWithheld = false;
+    int framesDone = 0;
+    int framesArmed = 0;
+    int frameInCycle = 0;   // of the frame armed now
+    std::map<int, FrameSpec> specs;
+    int withheld = -1;
+    int abortLagTicks = 0;
+    bool dmaEmptyStuck = false, dmaBusyStuck = false;
+    uint32_t status[4] = {};
+    DmaWindow dma[4];
+    Program10 p10[4];
+    bool seqOn = false;     // a program-10 sequence is armed
+    bool seqEnded = false;
+    int seqFrame = 0;       // next frame of the sequence
+    int seqPlaces = 1;
+    bool abortPending = false;
+    ULONG abortTick = 0;
+    uint32_t tiCount = 0, btlBits = 0;
+    bool autoTrigLatched = false, freeRunning = false;
+    uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
+    Clock::time_point epoch = Clock::now();
+    bool threadStarted = false;
+    bool paiWanted = false;   // the done line as last decided
+};
+
+Side& side()
+{
+    static auto* s = new Side;   // outlives the board thread
+    return *s;
+}
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+std::recursive_mutex& lock() { return acqboard::demuxLock(); }
+
+bool released(const Side& s) { return (s.acqCtrl & 1) == 0; }
+
+uint32_t fieldValue(int demux, FieldPlace f, uint32_t member = 0) { return acqboard::demuxFieldGet(demux, f, member); }
+
+// ---- the done line on the PAI --------------------------------------------------
+
+bool anyDoneEnable()
+{
+    for (int k = 0; k < 4; ++k)
+        if (fieldValue(k, kAcqDoneIntEn))
+            return true;
+    return false;
+}
+
+bool doneWanted(const Side& s)
+{
+    return s.doneLatched && !s.doneWithheld && (s.legacyReports || anyDoneEnable());
+}
+
+// Tells the PAI what the board decided; never with the demux lock held.
+void syncDoneLine()
+{
+    static auto* applying = new std::mutex;   // decision and telling in one order; outlives exit
+    std::lock_guard<std::mutex> serial(*applying);
+    bool want;
+    {
+        Hold hold(lock());
+        want = doneWanted(side());
+        side().paiWanted = want;
+    }
+    const auto status = static_cast<UINT8>(paiSimRegister(kPaiStatusWord) & 0xFF);
+    paiSimSetAcqBoardStatus(want ? static_cast<UINT8>(status & ~kAcqDoneBits)
+                                 : static_cast<UINT8>(status | kAcqDoneBits));
+    paiSimSetAcqBoardInterrupt(want);
+}
+
+// ---- the board's input and trigger latching ------------------------------------
+
+// Channel k of the input, t samples after the trigger: a sine of its own period.
+uint8_t inputSample(int k, int64_t t)
+{
+    const double period = 50.0 + 25.0 * k;
+    const double v = 128.0 + 96.0 * std::sin(2.0 * kPi * static_cast<double>(t) / period);
+    return static_cast<uint8_t>(std::lround(v));
+}
+
+void fillFrame(int k, uint32_t start, uint32_t bytes, int32_t triggerSample)
+{
+    for (uint32_t b = 0; b + 1 < bytes; b += 2) {
+        const int64_t t = static_cast<int64_t>(b) - triggerSample;
+        acqboard::dspMemWrite(k, start + b,
+                              static_cast<uint16_t>(inputSample(k, t) << 8 | inputSample(k, t + 1)));
+    }
+}
+
+FrameSpec specOf(Side& s, int frame)
+{
+    auto it = s.specs.find(frame);
+    return it == s.specs.end() ? FrameSpec{} : it->second;
+}
+
+// The trigger point as the latched registers give it back (demux_acq_sim.h): the
+// address is the trigger sample, the BTL count 1 and the interpolator count
+// 800 x (1 - fraction) make up the fraction (at least one count either side).
+struct Latch {
+    uint32_t address;
+    uint32_t btl, ti;
+    uint16_t stamp[3];
+};
+
+Latch latchFor(Side& s, uint32_t start, uint32_t bytes, const FrameSpec& spec)
+{
+    int32_t sample = spec.sample < 0 ? static_cast<int32_t>(bytes / 2) : spec.sample;
+    if (sample >= static_cast<int32_t>(bytes))
+        sample = static_cast<int32_t>(bytes) - 1;
+    long counts = std::lround((1.0 - spec.fraction) * kTiFullScale);
+    counts = std::min<long>(std::max<long>(counts, 1), kTiFullScale - 1);
+    Latch l{};
+    l.address = start + static_cast<uint32_t>(sample);
+    l.btl = 1;
+    l.ti = static_cast<uint32_t>(counts);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - s.epoch).count();
+    const uint64_t stamp = static_cast<uint64_t>(ns / 64) & 0xFFFFFFFFFFFFull;
+    l.stamp[0] = static_cast<uint16_t>(stamp >> 32);
+    l.stamp[1] = static_cast<uint16_t>(stamp >> 16);
+    l.stamp[2] = static_cast<uint16_t>(stamp);
+    return l;
+}
+
+void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
+{
+    acqboard::demuxFieldSet(k, kAgMsb, l.address >> 16);
+    acqboard::demuxFieldSet(k, kAgLsb, l.address & 0xFFFF);
+    acqboard::demuxFieldSet(k, kDcntr, 0, 0);
+    acqboard::demuxFieldSet(k, kDcntr, 0, 1);
+    acqboard::demuxFieldSet(k, kDstate, 0);
+    for (uint32_t m = 0; m < 3; ++m)
+        acqboard::demuxFieldSet(k, kTimestamp, l.stamp[m], m);
+    acqboard::btlFieldSet(kMainBtlBits, l.btl);
+    acqboard::btlFieldSet(kDelayBtlBits, l.btl);
+    acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
+    s.tiCount = l.ti;
+    s.btlBits = l.btl;
+    s.autoTrigLatched = kind == DemuxFrameKind::Auto;
+    s.freeRunning = kind == DemuxFrameKind::Auto;
+}
+
+uint32_t gateStart(int k) { return (fieldValue(k, kAgStartMsb) << 16 | fieldValue(k, kAgStartLsb)) * 32; }
+uint32_t gateStop(int k) { return (fieldValue(k, kAgStopMsb) << 16 | fieldValue(k, kAgStopLsb)) * 32; }
+
+// Frame of the cycle a per-frame arming acquires, from where its gate lies: frame n
+// of the engine's layout starts at 1024 + n x frame size.
+int frameOfGate()
+{
+    const uint32_t start = gateStart(0), stop = gateStop(0);
+    if (stop < start || start < 1024)
+        return 0;
+    return static_cast<int>((start - 1024) / (stop - start + 32));
+}
+
+// ---- per-frame acquisition --------------------------------------------------
+
+void arm(Side& s)
+{
+    s.armed = true;
+    s.since = Clock::now();
+    ++s.generation;
+    ++s.framesArmed;
+    s.frameInCycle = frameOfGate();
+    for (uint32_t& st : s.status)
+        st = (st & ~(kPointAvailable | kAcqOff)) | kGo;
+    s.cv.notify_all();
+}
+
+// Completes the armed frame of that generation (any when 0); false when none is.
+bool completeFrame(Side& s, unsigned generation)
+{
+    if (!s.armed || (generation != 0 && generation != s.generation))
+        return false;
+    const int frame = s.frameInCycle;
+    FrameSpec spec = specOf(s, frame);
+    const uint32_t start = gateStart(0);
+    const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
+    const Latch l = latchFor(s, start, bytes, spec);
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t kStart = gateStart(k);
+        const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
+        fillFrame(k, kStart, kBytes, static_cast<int32_t>(l.address - start));
+        latchTrigger(s, k, l, spec.kind);
+        s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
+    }
+    if (spec.kind == DemuxFrameKind::Metastable)
+        s.specs[frame].kind = DemuxFrameKind::Normal;   // once
+    s.armed = false;
+    s.doneLatched = true;
+    s.doneWithheld = frame == s.withheld;
+    ++s.framesDone;
+    return true;
+}
+
+// ---- program 10 ------------------------------------------------------------
+
+uint32_t framesOfPlace(const Program10& p, int places)
+{
+    return p.frames > static_cast<uint32_t>(p.place) ? (p.frames - p.place + places - 1) / places : 0;
+}
+
+bool governed(const Side& s, int k)
+{
+    bool anyGoverns = false;
+    for (const Program10& p : s.p10)
+        anyGoverns |= p.armed && p.governs;
+    return s.p10[k].armed && (s.p10[k].governs || !anyGoverns);
+}
+
+void endSequence(Side& s)
+{
+    s.seqEnded = true;
+    for (int k = 0; k < 4; ++k) {
+        if (governed(s, k))
+            s.status[k] |= kSequenceDone;
+        acqboard::demuxFieldSet(k, kSem2Int, 0);   // the DSP took the abort request
+    }
+    s.abortPending = false;
+    s.cv.notify_all();
+}
+
+// The abort is answered once its lag has passed on the kernel clock.
+void answerAbort(Side& s)
+{
+    if (s.seqOn && !s.seqEnded && s.abortPending &&
+        static_cast<long>(tickGet() - s.abortTick) >= s.abortLagTicks)
+        endSequence(s);
+}
+
+bool sequenceRuns(Side& s)
+{
+    answerAbort(s);
+    return s.seqOn && !s.seqEnded && released(s);
+}
+
+void writeElement(int k, uint32_t address, const Latch& l)
+{
+    const uint16_t words[10] = {static_cast<uint16_t>(l.address >> 16),
+                                static_cast<uint16_t>(l.address & 0xFFFF),
+                                0,
+                                0,
+                                0,
+                                static_cast<uint16_t>(l.btl & 0xFF),   // reserved byte 0, BTL bits
+                                static_cast<uint16_t>(l.ti & 0x1FFF),  // count high, low
+                                l.stamp[0],
+                                l.stamp[1],
+                                l.stamp[2]};
+    for (int w = 0; w < 10; ++w)
+        acqboard::dspMemWrite(k, address + 2 * w, words[w]);
+}
+
+// Acquires the next frame of the sequence on the DSPs whose place it is.
+bool sequenceFrame(Side& s)
+{
+    if (!sequenceRuns(s))
+        return false;
+    const int f = s.seqFrame;
+    FrameSpec spec = specOf(s, f);
+    bool rejected = false;
+    bool any = false;
+    for (const Program10& p : s.p10) {
+        if (p.armed && p.place == f % s.seqPlaces && static_cast<uint32_t>(f) < p.frames) {
+            any = true;
+            rejected |= spec.kind == DemuxFrameKind::Metastable && p.pmsMask != 0;
+        }
+    }
+    if (spec.kind == DemuxFrameKind::Metastable)
+        s.specs[f].kind = DemuxFrameKind::Normal;   // once
+    if (!any) {
+        endSequence(s);
+        return false;
+    }
+    if (rejected)
+        return true;   // the DSP arms the same frame again
+    for (int k = 0; k < 4; ++k) {
+        Program10& p = s.p10[k];
+        if (!p.armed || p.place != f % s.seqPlaces || static_cast<uint32_t>(f) >= p.frames)
+            continue;
+        const uint32_t j = static_cast<uint32_t>(f / s.seqPlaces);
+        const uint32_t start = p.firstStart + j * p.frameSize;
+        const uint32_t bytes = p.firstStop + 32 - p.firstStart;
+        const Latch l = latchFor(s, start, bytes, spec);
+        fillFrame(k, start, bytes, static_cast<int32_t>(l.address - start));
+        latchTrigger(s, k, l, spec.kind);
+        writeElement(k, p.tposArray + j * 20, l);
+        acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
+        ++p.taken;
+    }
+    ++s.framesDone;
+    ++s.seqFrame;
+    for (int k = 0; k < 4; ++k)
+        if (s.p10[k].armed)
+            s.status[k] &= ~kNoFrameYet;
+    bool done = true;
+    for (int k = 0; k < 4; ++k)
+        if (governed(s, k) && s.p10[k].taken < framesOfPlace(s.p10[k], s.seqPlaces))
+            done = false;
+    if (done)
+        endSequence(s);
+    return true;
+}
+
+int32_t signed24(uint32_t v) { return static_cast<int32_t>(v << 8) >> 8; }
+
+// The trigger-position raster operation arms the program on that DSP.
+void armProgram10(Side& s, int k)
+{
+    Program10& p = s.p10[k];
+    if (p.program != 10)
+        return;
+    if (!s.seqOn || s.seqEnded) {
+        s.seqOn = true;
+        s.seqEnded = false;
+        s.seqFrame = 0;
+        s.abortPending = false;
+        for (Program10& q : s.p10)
+            q.armed = false;
+    }
+    s.seqPlaces = static_cast<int>(acqboard::dspRegisterValue(k, 0x21) & 0xFFFFFF) + 1;
+    p.armed = true;
+    p.place = s.seqPlaces - 1 - signed24(acqboard::dspRegisterValue(k, 0x22) & 0xFFFFFF);
+    if (p.place < 0 || p.place >= s.seqPlaces)
+        p.armed = false;   // no place in this sequence
+    p.frames = acqboard::dspR1Value(k, 25) + 1;
+    p.frameSize = acqboard::dspR1Value(k, 20);
+    p.tposArray = acqboard::dspR1Value(k, 22);
+    p.firstStart = acqboard::dspR1Value(k, 23);
+    p.firstStop = acqboard::dspR1Value(k, 24);
+    p.pmsMask = acqboard::dspR1Value(k, 26);
+    p.governs = acqboard::dspR1Value(k, 30) == 1;
+    p.taken = 0;
+    s.status[k] = (s.status[k] & ~kSequenceDone) | kNoFrameYet;
+    acqboard::demuxFieldSet(k, kSem2Int, 0);
+    s.since = Clock::now();
+    s.cv.notify_all();
+}
+
+// ---- the board's clock --------------------------------------------------------
+
+// Frames that trigger by themselves: one frame time after arming (or after the
+// sequence's previous frame).
+void frameClock()
+{
+    Side& s = side();
+    std::unique_lock<std::recursive_mutex> lk(lock());
+    for (;;) {
+        s.cv.wait(lk, [&] { return s.autoFrames && (s.armed || sequenceRuns(s)); });
+        const unsigned generation = s.generation;
+        const auto due = s.since + s.frameTime;
+        if (s.cv.wait_until(lk, due, [&] { return !s.autoFrames || s.generation != generation; }))
+            continue;
+        bool tell = false;
+        if (s.armed) {
+            tell = completeFrame(s, generation);
+        } else if (sequenceFrame(s)) {
+            s.since = Clock::now();
+        }
+        if (tell) {
+            lk.unlock();
+            syncDoneLine();
+            lk.lock();
+        }
+    }
+}
+
+void startClock(Side& s)
+{
+    if (!s.threadStarted && s.autoFrames) {
+        s.threadStarted = true;
+        std::thread(frameClock).detach();
+    }
+}
+
+// ---- the acquisition init line ----------------------------------------------
+
+// A store into GTL word 0x45; true when the done line must be told.
+bool storeAcqCtrl(uint32_t value)
+{
+    Side& s = side();
+    Hold hold(lock());
+    const uint32_t old = s.acqCtrl;
+    s.acqCtrl = value;
+    if (value & 1) {
+        if (!(old & 1)) {
+            // The freeze stops a frame in progress and clears its report.
+            for (uint32_t& st : s.status)
+                st = (st & ~kGo) | (s.armed ? kAcqOff : 0u);
+            s.armed = false;
+            ++s.generation;
+            s.doneLatched = false;
+            s.cv.notify_all();
+            return true;
+        }
+        return false;
+    }
+    if (old & 1) {
+        if (s.seqOn && !s.seqEnded) {
+            s.since = Clock::now();
+            ++s.generation;
+            for (int k = 0; k < 4; ++k)
+                if (s.p10[k].armed)
+                    s.status[k] |= kGo;
+        } else {
+            arm(s);
+        }
+        startClock(s);
+        s.cv.notify_all();
+    }
+    return false;
+}
+
+BoardsimDevice acqCtrlDevice()
+{
+    return {[](uint32_t offset, int size) {
+                Hold hold(lock());
+                return acqboard::laneRead(side().acqCtrl, offset, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                uint32_t word;
+                {
+                    Hold hold(lock());
+                    word = acqboard::laneWrite(side().acqCtrl, offset, size, value);
+                }
+                if (storeAcqCtrl(word))
+                    syncDoneLine();
+            }};
+}
+
+// Interpolator counts (words 0x40-0x43), the free-running bit (0x84 bit 3) and the
+// latched auto trigger (0xF7 bit 7); the other bits keep what is stored.
+BoardsimDevice tiCountDevice()
+{
+    return {[](uint32_t offset, int size) {
+                Hold hold(lock());
+                const Side& s = side();
+                const uint32_t word = offset / 4;
+                const uint32_t count = (word & 1) ? (s.tiCount >> 8) & 0x1F : s.tiCount & 0xFF;
+                return acqboard::laneRead((s.latchTi[word] & ~0xFFu) | count, offset & 3, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Hold hold(lock());
+                uint32_t& w = side().latchTi[offset / 4];
+                w = acqboard::laneWrite(w, offset & 3, size, value);
+            }};
+}
+
+BoardsimDevice bitDevice(uint32_t Side::*latch, uint32_t bit, bool Side::*flag)
+{
+    return {[=](uint32_t offset, int size) {
+                Hold hold(lock());
+                const Side& s = side();
+                return acqboard::laneRead(((s.*latch) & ~bit) | ((s.*flag) ? bit : 0u), offset, size);
+            },
+            [=](uint32_t offset, int size, uint32_t value) {
+                Hold hold(lock());
+                side().*latch = acqboard::laneWrite(side().*latch, offset, size, value);
+            }};
+}
+
+// ---- the DMA window -------------------------------------------------------------
+
+void showDmaEmpty(Side& s, int k)
+{
+    const bool empty = s.dmaEmptyStuck || !(s.dma[k].active && s.dma[k].left > 0);
+    acqboard::demuxFieldSet(k, kDmaEmpty, empty ? 1 : 0);
+}
+
+void openDma(Side& s, int k)
+{
+    DmaWindow& d = s.dma[k];
+    d.active = true;
+    d.next = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
+    d.left = fieldValue(k, kDmaCountMsbs) << 16 | fieldValue(k, kDmaCount);
+    showDmaEmpty(s, k);
+}
+
+uint16_t nextDmaWord(Side& s, int k)
+{
+    DmaWindow& d = s.dma[k];
+    const uint16_t w = acqboard::dspMemRead(k, 2 * d.next);
+    ++d.next;
+    --d.left;
+    showDmaEmpty(s, k);
+    return w;
+}
+
+int windowFeeding(const Side& s)
+{
+    for (int k = 0; k < 4; ++k)
+        if (s.dma[k].active && s.dma[k].left > 0)
+            return k;
+    return -1;
+}
+
+void feedChannelA(std::vector<UINT8>& bytes, size_t most)
+{
+    Side& s = side();
+    Hold hold(lock());
+    const int k = windowFeeding(s);
+    if (k < 0 || s.dmaBusyStuck)
+        return;
+    for (size_t n = most / 2; n > 0 && s.dma[k].left > 0; --n) {
+        // Words as the processor reads them, in its own byte order.
+        const uint16_t w = nextDmaWord(s, k);
+        UINT8 b[2];
+        std::memcpy(b, &w, 2);
+        bytes.push_back(b[0]);
+        bytes.push_back(b[1]);
+    }
+}
+
+bool wakePai = false;   // a window opened under the lock; told after it
+
+}  // namespace
+
+// ---- hooks ------------------------------------------------------------------------
+
+namespace acqboard {
+
+void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
+{
+    Side& s = side();
+    auto rose = [&](FieldPlace f, uint32_t bits) {
+        return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
+    };
+    auto fell = [&](FieldPlace f, uint32_t bits) {
+        return word == f.word && !(after & (bits << f.bit)) && (before & (bits << f.bit));
+    };
+    if (rose(kRastCtrl, kRastTpos))
+        armProgram10(s, k);
+    if (rose(kRastCtrl, kRastDma)) {
+        openDma(s, k);
+        wakePai = true;
+    }
+    if (fell(kRastCtrl, kRastDma)) {
+        s.dma[k].active = false;
+        showDmaEmpty(s, k);
+    }
+    // Writing the done bit 1, or the whole interrupt register 0, takes the report back.
+    if (word == kAcqDoneInt.word && (after & kAcqDoneInt.mask())) {
+        s.doneLatched = false;
+        demuxFieldSet(k, kAcqDoneInt, 0);
+    }
+    if (word == kIntReg.word && (after & kIntReg.mask()) == 0)
+        s.doneLatched = false;
+    if (rose(kSem2Int, 1) && s.seqOn && !s.seqEnded && !s.abortPending) {
+        s.abortPending = true;
+        s.abortTick = tickGet();
+        answerAbort(s);
+    }
+}
+
+bool demuxLoad(int demux, uint32_t word, uint32_t* value)
+{
+    Side& s = side();
+    if (word != kDmaData.word)
+        return false;
+    const int k = demux >= 0 ? demux : windowFeeding(s);
+    if (k < 0 || !s.dma[k].active || s.dma[k].left == 0)
+        return false;
+    *value = (demuxWordRead(k, word) & ~kDmaData.mask()) | (nextDmaWord(s, k) << kDmaData.bit);
+    return true;
+}
+
+void afterDemuxStore()
+{
+    bool wake;
+    {
+        Hold hold(lock());
+        wake = wakePai;
+        wakePai = false;
+    }
+    if (wake)
+        paiWake();
+    syncDoneLine();
+}
+
+uint32_t demuxStatus(int demux)
+{
+    Side& s = side();
+    Hold hold(lock());
+    answerAbort(s);
+    return s.status[demux & 3];
+}
+
+void dspProgramStarted(int demux, int program)
+{
+    Hold hold(lock());
+    Program10& p = side().p10[demux & 3];
+    p.program = program;
+    p.armed = false;
+}
+
+void dspWasReset(int demux)
+{
+    Side& s = side();
+    Hold hold(lock());
+    s.p10[demux & 3].armed = false;
+    bool any = false;
+    for (const Program10& p : s.p10)
+        any |= p.armed;
+    if (!any)
+        s.seqOn = false;
+}
+
+uint32_t gtlStatusMask(uint32_t busAddress)
+{
+    switch (busAddress) {
+    case kTiCountWords:
+    case kTiCountWords + 8:
+        return 0xFF;
+    case kTiCountWords + 4:
+    case kTiCountWords + 12:
+        return 0x1F;
+    case kFreeRunWord:
+        return 1u << 3;
+    case kAutoTrigWord:
+        return 1u << 7;
+    default:
+        return 0;
+    }
+}
+
+void acqSideInstall()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        boardsimAttachDevice(kAcqInitWord, 4, acqCtrlDevice());
+        boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());
+        boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
+        boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
+        paiSetChannelASource(feedChannelA);
+    });
+}
+
+}  // namespace acqboard
+
+// ---- back doors ---------------------------------------------------------------------
+
+namespace {
+
+void resetSide(bool legacyReports)
+{
+    acqboardRegistersInstall();
+    demuxDspSimInstall();
+    {
+        Side& s = side();
+        Hold hold(lock());
+        s.acqCtrl = 1;
+        s.legacyReports = legacyReports;
+        s.autoFrames = true;
+        s.frameTime = std::chrono::microseconds(2000);
+        ++s.generation;
+        s.armed = false;
+        s.doneLatched = false;
+        s.doneWithheld = false;
+        s.framesDone = s.framesArmed = 0;
+        s.frameInCycle = 0;
+        s.specs.clear();
+        s.withheld = -1;
+        s.abortLagTicks = 0;
+        s.dmaEmptyStuck = s.dmaBusyStuck = false;
+        for (int k = 0; k < 4; ++k) {
+            s.status[k] = 0;
+            s.dma[k] = DmaWindow{};
+            s.p10[k] = Program10{};
+            showDmaEmpty(s, k);
+        }
+        s.seqOn = s.seqEnded = s.abortPending = false;
+        s.seqFrame = 0;
+        s.seqPlaces = 1;
+        s.tiCount = s.btlBits = 0;
+        s.autoTrigLatched = s.freeRunning = false;
+        s.epoch = Clock::now();
+        s.cv.notify_all();
+    }
+    syncDoneLine();
+}
+
+template <typename F>
+auto withSide(F f)
+{
+    acqboardRegistersInstall();
+    demuxDspSimInstall();
+    Hold hold(lock());
+    return f(side());
+}
+
+}  // namespace
+
+void demuxAcqSimReset()
+{
+    demuxDspSimInstall();
+    demuxDspSimReset();   // the acquisition memories and the DSPs too
+    resetSide(false);
+}
+
+void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)
+{
+    withSide([&](Side& s) {
+        s.autoFrames = on;
+        s.frameTime = std::chrono::microseconds(frameMicroseconds);
+        if (s.armed || s.seqOn)
+            startClock(s);
+        s.cv.notify_all();
+    });
+}
+
+bool demuxAcqSimTrigger()
+{
+    const bool done = withSide([](Side& s) {
+        if (s.armed)
+            return completeFrame(s, 0);
+        return sequenceFrame(s);
+    });
+    syncDoneLine();
+    return done;
+}
+
+void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction)
+{
+    withSide([&](Side& s) {
+        s.specs[frame].sample = sample;
+        s.specs[frame].fraction = fraction;
+    });
+}
+
+void demuxAcqSimSetFrameKind(int frame, DemuxFrameKind kind)
+{
+    withSide([&](Side& s) { s.specs[frame].kind = kind; });
+}
+
+void demuxAcqSimWithholdDoneInterrupt(int frame)
+{
+    withSide([&](Side& s) { s.withheld = frame; });
+}
+
+void demuxAcqSimSetAbortLagTicks(int ticks)
+{
+    withSide([&](Side& s) { s.abortLagTicks = ticks; });
+}
+
+void demuxAcqSimSetDmaEmptyStuck(bool stuck)
+{
+    withSide([&](Side& s) {
+        s.dmaEmptyStuck = stuck;
+        for (int k = 0; k < 4; ++k)
+            showDmaEmpty(s, k);
+    });
+}
+
+void demuxAcqSimSetDmaBusyStuck(bool stuck)
+{
+    withSide([&](Side& s) { s.dmaBusyStuck = stuck; });
+    acqboard::paiWake();
+}
+
+uint16_t demuxAcqSimPeek(int demux, uint32_t byteAddress)
+{
+    demuxDspSimInstall();
+    return acqboard::dspMemRead(demux, byteAddress);
+}
+
+void demuxAcqSimPoke(int demux, uint32_t byteAddress, uint16_t value)
+{
+    demuxDspSimInstall();
+    acqboard::dspMemWrite(demux, byteAddress, value);
+}
+
+int demuxAcqSimFramesAcquired()
+{
+    return withSide([](Side& s) { return s.framesDone; });
+}
+
+// ---- for the earlier trigger-sequencing back door ----------------------------------
+
+namespace acqboard {
+
+void acqSideReset(bool legacyReports) { resetSide(legacyReports); }
+
+bool acqSideArmed()
+{
+    return withSide([](Side& s) { return s.armed; });
+}
+
+int acqSideFramesArmed()
+{
+    return withSide([](Side& s) { return s.framesArmed; });
+}
+
+bool acqSideCompleteFrame()
+{
+    const bool done = withSide([](Side& s) { return completeFrame(s, 0); });
+    syncDoneLine();
+    return done;
+}
+
+}  // namespace acqboard
+
+namespace {
+// Shell forms: whole-number arguments only.
+void demuxAcqSimSetFrameKindOf(int frame, int kind)
+{
+    demuxAcqSimSetFrameKind(frame, static_cast<DemuxFrameKind>(kind & 3));
+}
+void demuxAcqSimSetTriggerPointOf(int frame, int sample, int fractionOf800)
+{
+    demuxAcqSimSetTriggerPoint(frame, sample, fractionOf800 / 800.0);
+}
+}  // namespace
+
+SHELL_FUNC(demuxAcqSimReset);
+SHELL_FUNC(demuxAcqSimSetAutoFrames);
+SHELL_FUNC(demuxAcqSimTrigger);
+SHELL_FUNC_AS("demuxAcqSimSetFrameKind", &demuxAcqSimSetFrameKindOf);
+SHELL_FUNC_AS("demuxAcqSimSetTriggerPoint", &demuxAcqSimSetTriggerPointOf);
+SHELL_FUNC(demuxAcqSimWithholdDoneInterrupt);
+SHELL_FUNC(demuxAcqSimSetAbortLagTicks);
+SHELL_FUNC(demuxAcqSimSetDmaEmptyStuck);
+SHELL_FUNC(demuxAcqSimSetDmaBusyStuck);
+SHELL_FUNC(demuxAcqSimPeek);
+SHELL_FUNC(demuxAcqSimPoke);
+SHELL_FUNC(demuxAcqSimFramesAcquired);

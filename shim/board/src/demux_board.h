@@ -1,0 +1,88 @@
+// Internal: the demultiplexers' register files, their DSPs and the acquisition side
+// of the simulated board, as they reach one another. All of it lives under one lock;
+// the hooks below are called with it held and must not call the PAI.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+
+#include "acqboard_btl_regs.h"
+#include "acqboard_demux_regs.h"
+
+namespace acqboard {
+
+std::recursive_mutex& demuxLock();
+
+// Where a field of the register rows sits; found by its name so that the rows may
+// move a field without the board following by hand.
+struct FieldPlace {
+    uint32_t word, bit, width, members;
+    constexpr uint32_t mask() const { return (width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1) << bit; }
+};
+
+namespace rows {
+struct Named {
+    std::string_view name;
+    FieldPlace place;
+};
+#define ACQBOARD_NAMED_ROW(name, word, bit, width, members, slot, kind, attributes, initial, names) \
+    Named{#name, FieldPlace{word, bit, width, members}},
+inline constexpr Named demux[] = {ACQBOARD_DEMUX_REGISTERS(ACQBOARD_NAMED_ROW)};
+inline constexpr Named btl[] = {ACQBOARD_BTL_REGISTERS(ACQBOARD_NAMED_ROW)};
+#undef ACQBOARD_NAMED_ROW
+
+template <size_t N>
+constexpr FieldPlace find(const Named (&table)[N], std::string_view name)
+{
+    for (const Named& n : table)
+        if (n.name == name)
+            return n.place;
+    throw "no register row of that name";   // a compile-time error in constant evaluation
+}
+}  // namespace rows
+
+constexpr FieldPlace demuxField(std::string_view name) { return rows::find(rows::demux, name); }
+constexpr FieldPlace btlField(std::string_view name) { return rows::find(rows::btl, name); }
+
+// Register files (register_files.cpp). demux 0-3. A field set by the board shows in
+// both the latch and the status bits, so it reads back whatever kind the row has.
+uint32_t demuxWordRead(int demux, uint32_t word);
+uint32_t demuxFieldGet(int demux, FieldPlace f, uint32_t member = 0);
+void demuxFieldSet(int demux, FieldPlace f, uint32_t value, uint32_t member = 0);
+uint32_t btlFieldGet(FieldPlace f);
+void btlFieldSet(FieldPlace f, uint32_t value);
+
+// Told every store the processor makes into a demultiplexer register file (the
+// broadcast window tells each of the four), with the word before and after.
+void demuxStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+// Asked first on every load of a demultiplexer register word (demux -1: the
+// broadcast window); true when the acquisition side answers it.
+bool demuxLoad(int demux, uint32_t word, uint32_t* value);
+
+// DSPs (demux_dsp_sim.cpp), for the acquisition side.
+uint16_t dspMemRead(int demux, uint32_t byteAddress);
+void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
+uint32_t dspRegisterValue(int demux, int reg);
+uint32_t dspR1Value(int demux, int r);
+void dspSetR1(int demux, int r, uint32_t value);
+bool dspGoOverride(int demux);   // demuxDspSimSetRunning
+
+// The acquisition side (demux_acq_sim.cpp), for the DSPs.
+uint32_t demuxStatus(int demux);                   // STATUS as the processor reads it
+void dspProgramStarted(int demux, int program);    // command 0x0500
+void dspWasReset(int demux);                       // DSPCTRL reset pulse
+void acqSideInstall();
+// Bits of the trigger logic's words that the acquisition side drives (interpolator
+// counts, free running, latched auto trigger).
+uint32_t gtlStatusMask(uint32_t busAddress);
+// After a processor store into a demultiplexer word, with the lock released: tells
+// the PAI what the store changed (the done line, a DMA window opened).
+void afterDemuxStore();
+// The earlier trigger-sequencing back door (acq_trigger_sim.h). Its reset makes the
+// done report independent of the firmware's done-interrupt enable.
+void acqSideReset(bool legacyReports);
+bool acqSideArmed();
+int acqSideFramesArmed();
+bool acqSideCompleteFrame();
+
+}  // namespace acqboard
