@@ -96,8 +96,14 @@ uint32_t valueLimit(const RaxRegister* reg)
     return reg->width >= 32 ? 0xFFFFFFFFu : 1u << reg->width;
 }
 
-// The digitizers' DSP port: a read returns what the DSP sends, not what was written.
-bool isPort(const RaxRegister* reg) { return reg == demuxRegister(DEMUX_DSPPD); }
+// Reads that answer what the board did with a store: the digitizers' DSP port
+// returns what the DSP sends; the acquisition-done bit, alone or in the whole
+// interrupt register, is taken back by writing it 1 (it reads 0).
+bool isPort(const RaxRegister* reg)
+{
+    return reg == demuxRegister(DEMUX_DSPPD) || reg == demuxRegister(DEMUX_ACQDONE_INT) ||
+           reg == demuxRegister(DEMUX_INT_REG);
+}
 
 // The DSP words (0x10-0x16) of the broadcast window take stores only; their loads
 // read all ones.
