@@ -124,6 +124,7 @@ struct Side {
     int seqFrame = 0;       // next frame of the sequence
     int seqPlaces = 1;
     bool abortPending = false;
+    bool abortTaken = false;   // the request bit reads 0 until the next sequence
     ULONG abortTick = 0;
     uint32_t tiCount = 0, btlBits = 0;
     bool autoTrigLatched = false, freeRunning = false;
@@ -326,6 +327,7 @@ void endSequence(Side& s)
         acqboard::demuxFieldSet(k, kSem2Int, 0);   // the DSP took the abort request
     }
     s.abortPending = false;
+    s.abortTaken = true;
     s.cv.notify_all();
 }
 
@@ -439,6 +441,7 @@ void armProgram10(Side& s, int k)
     p.pmsMask = acqboard::dspR1Value(k, 26);
     p.governs = acqboard::dspR1Value(k, 30) == 1;
     p.taken = 0;
+    s.abortTaken = false;
     s.status[k] = (s.status[k] & ~kSequenceDone) | kNoFrameYet;
     acqboard::demuxFieldSet(k, kSem2Int, 0);
     s.since = Clock::now();
@@ -636,8 +639,12 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
     auto fell = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && !(after & (bits << f.bit)) && (before & (bits << f.bit));
     };
-    if (rose(kRastCtrl, kRastTpos))
+    if (rose(kRastCtrl, kRastTpos) && s.p10[k].program == 10) {
         armProgram10(s, k);
+        // The DSP takes the operation: the next one rises again even when the
+        // firmware's copy of the word still has the bit.
+        demuxFieldSet(k, kRastCtrl, (after & kRastCtrl.mask() & ~(kRastTpos << kRastCtrl.bit)) >> kRastCtrl.bit);
+    }
     if (rose(kRastCtrl, kRastDma)) {
         openDma(s, k);
         wakePai = true;
@@ -658,6 +665,10 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
         s.abortTick = tickGet();
         answerAbort(s);
     }
+    // A store reaching the other demultiplexers after the DSPs took the request
+    // (the broadcast window) does not set it again.
+    if (word == kSem2Int.word && s.abortTaken && (after & kSem2Int.mask()))
+        demuxFieldSet(k, kSem2Int, 0);
 }
 
 bool demuxLoad(int demux, uint32_t word, uint32_t* value)
@@ -776,7 +787,7 @@ void resetSide(bool legacyReports)
             s.p10[k] = Program10{};
             showDmaEmpty(s, k);
         }
-        s.seqOn = s.seqEnded = s.abortPending = false;
+        s.seqOn = s.seqEnded = s.abortPending = s.abortTaken = false;
         s.seqFrame = 0;
         s.seqPlaces = 1;
         s.tiCount = s.btlBits = 0;

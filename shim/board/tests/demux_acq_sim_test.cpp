@@ -355,8 +355,9 @@ void armSequence(int places, const int order[4], int governs, UINT32 frames, UIN
     for (int k = 0; k < 4; ++k)
         dspReg(k, 0x22, static_cast<UINT32>(places - order[k] - 1) & 0xFFFFFF);
     dspReg(kAll, 0x1F, 5911);
-    set(kAll, kRast, get(0, kRast) & ~0x8000u);
-    set(kAll, kRast, get(0, kRast) | 0x8000u);   // the trigger-position raster operation
+    // The trigger-position raster operation, written whole from the firmware's copy
+    // of the word, which still has the bit from the last sequence.
+    busStore(demuxAddress(kAll, kRast.word), 0x8000u << kRast.bit);
     acqInit(true);
     acqInit(false);
 }
