@@ -96,8 +96,23 @@ uint32_t valueLimit(const RaxRegister* reg)
     return reg->width >= 32 ? 0xFFFFFFFFu : 1u << reg->width;
 }
 
-// The digitizers' DSP port: a read returns what the DSP sends, not what was written.
-bool isPort(const RaxRegister* reg) { return reg == demuxRegister(DEMUX_DSPPD); }
+// Reads that answer what the board did with a store: the digitizers' DSP port
+// returns what the DSP sends; the acquisition-done bit, alone or in the whole
+// interrupt register, is taken back by writing it 1 (it reads 0).
+bool isPort(const RaxRegister* reg)
+{
+    return reg == demuxRegister(DEMUX_DSPPD) || reg == demuxRegister(DEMUX_ACQDONE_INT) ||
+           reg == demuxRegister(DEMUX_INT_REG);
+}
+
+// The DSP words (0x10-0x16) of the broadcast window take stores only; their loads
+// read all ones.
+bool isBroadcastDspWord(const RaxRegister* reg, int instance)
+{
+    return reg->device == &DEMUX && instance == 0 &&
+           reg->address >= ACQBOARD_DEMUX_DSP_FIRST_WORD &&
+           reg->address < ACQBOARD_DEMUX_DSP_FIRST_WORD + ACQBOARD_DEMUX_DSP_WORDS;
+}
 
 int32_t asRead(const RaxRegister* reg, uint32_t value)
 {
@@ -117,14 +132,28 @@ TEST_F(DeviceTables, EveryRegisterIsFoundByNameAndReadsBackWhatWasWritten)
                 continue;
             const uint32_t limit = valueLimit(reg);
             for (int i = 0; i < dev->instanceQty; ++i) {
+                if (isBroadcastDspWord(reg, i))
+                    continue;
                 for (int m = 0; m < reg->members; ++m) {
                     const int32_t before = raxRead(reg, i, m);
+                    // A whole word or a hidden overlay over read-only fields (BTL words
+                    // 24-31, DMAEMPTY under RASTEVENTW) keeps their status.
+                    const uint32_t word = raxMapOf(reg, i).base + 4 * (reg->address + m);
+                    const unsigned reader = raxReaderKind(reg);
+                    const bool fromBus = reader == 1 || reader == 2 || reader == 11 || reader == 12;
+                    const uint32_t status =
+                        fromBus ? (acqboardRegistersStatusMask(word) >> reg->startBit) &
+                                      raxFieldMask(reg->width)
+                                : 0;
                     const uint32_t first = (0xA5u + 7u * m + 3u * i) % limit;
                     const uint32_t second = (first + 1 + limit / 2) % limit;
                     for (uint32_t value : {first, second}) {
                         raxWrite(reg, i, m, static_cast<int32_t>(value), nullptr);
                         const int32_t expected =
-                            raxWriterKind(reg) == 1 ? before : asRead(reg, value);
+                            raxWriterKind(reg) == 1
+                                ? before
+                                : asRead(reg, (static_cast<uint32_t>(before) & status) |
+                                                  (value & ~status));
                         ASSERT_EQ(expected, raxRead(reg, i, m))
                             << dev->name << "[" << i << "]/" << reg->name << "[" << m << "]";
                     }
@@ -149,7 +178,7 @@ TEST_F(DeviceTables, ReadOnlyRegistersOfTheBusDevicesReadTheBoardsStatus)
         int instance;
         uint32_t status;
     } cases[] = {
-        {demuxRegister(DEMUX_VERSION), 3, 0x0207},
+        {demuxRegister(DEMUX_AGLSB), 3, 0x0207},
         {demuxRegister(DEMUX_FIFOEMPTY), 1, 0xFFFF},
         {dsyRegister(DSY_PTAFifoEmp), 0, 0xFFFF},
         {btlRegister(BTL_STATUSREG), 0, 0x5A},

@@ -19,6 +19,8 @@
 #include "digitizer/dsp_port.h"
 #include "hw_db_fixture.h"
 #include "platform/dl_lib.h"
+#include "platform/hw/bus_access.h"
+#include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_dsy.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -311,7 +313,8 @@ TEST_F(HwAccount, AsicRevisionsAreTheDisplayAndDemultiplexerRegistersAsRead)
 {
     acqboardRegistersInstall();
     raxWrite(dsyRegister(DSY_DGMask), 0, 0, 0x1234, nullptr);
-    acqboardRegistersSetStatus(0x80104000 + 4 * 40, 0x0307);   // VERSION of DIGA
+    const RaxRegister* version = demuxRegister(DEMUX_VERSION);
+    storeToPCI(raxMapOf(version, 1).base + 4 * version->address, 0x0307);   // DIGA's word
     probeDsy_ASICRevision();
     probeAcq_demuxASICRevision();
     EXPECT_EQ(0x1234, hwAccount.Dsy_ASICRevision);
