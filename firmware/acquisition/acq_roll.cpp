@@ -10,6 +10,8 @@
 #include "acquisition/acq_rtl_hookups.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
 #include "platform/test_signal.h"
 #include "shellSym.h"
@@ -223,6 +225,16 @@ void sendAcqPauseIfSingleSeq()
 {
     if (singleSeqSetUp())
         sendSdlSignal_acqPause();
+}
+
+void disableAcqIntrsFromAllDemuxs()
+{
+    for (int didx = 1; didx <= 4; ++didx) {
+        raxWrite(demuxRegister(DEMUX_PTAVAIL_INT), didx, 0, 1, nullptr);
+        raxWrite(demuxRegister(DEMUX_ACQDONE_INT), didx, 0, 1, nullptr);
+        raxWrite(demuxRegister(DEMUX_PTAVAIL_INTEN), didx, 0, 0, nullptr);
+        raxWrite(demuxRegister(DEMUX_ACQDONE_INTEN), didx, 0, 0, nullptr);
+    }
 }
 
 int32_t rollUnfilledPoints()

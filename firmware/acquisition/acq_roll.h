@@ -32,6 +32,9 @@ void rollAcqShutDownNow();
 int32_t rollAcqShutDownIfWfmFilled();
 void rollHandleAcqPauseRequest();
 void sendAcqPauseIfSingleSeq();
+// For demultiplexers 1-4 in turn: PTAVAIL_INT := 1, ACQDONE_INT := 1 (clearing any
+// pending request), then both enables 0.
+void disableAcqIntrsFromAllDemuxs();
 
 // Points of the roll record not yet filled, and the points the last update took
 // (per channel they are the same: the demultiplexers deliver in step).

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "digitizer/dsp_programs.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
+#include "platform/hw/rax_readers.h"
 #include "platform/sys_assert.h"
 #include "platform/time_tag.h"
 #include "shellSym.h"
+#include "taskLib.h"
 
 int pdWait = 5;
 SHELL_VAR(pdWait);
@@ -18,6 +21,10 @@ constexpr int kRegAddress = 0x1800;
 constexpr int kRegCount = 0x1900;
 constexpr int kCmdMemWrite = 0x0900;
 constexpr int kCmdMemRead = 0x0B00;
+constexpr int kCmdR1Write = 0x0D00;
+constexpr int kCmdR1Read = 0x0E00;
+constexpr int kR1Qty = 64;
+constexpr int kFinishRounds = 3;
 
 void portWait() { wasteMicroseconds(static_cast<UINT32>(pdWait)); }
 
@@ -50,6 +57,13 @@ void dspInit(int mask)
     writeSelected(mask, DEMUX_DSPCTRL, 0);
 }
 
+void dspSync(int mask)
+{
+    writeSelected(mask, DEMUX_DSPCTRL, 2);
+    portWait();
+    writeSelected(mask, DEMUX_DSPCTRL, 0);
+}
+
 void toPd(int mask, int word)
 {
     writeSelected(mask, DEMUX_DSPPD, static_cast<uint32_t>(word) & 0xFFFF);
@@ -60,6 +74,60 @@ void dspRegSet(int mask, int regWord, UINT32 value)
 {
     toPd(mask, regWord | static_cast<int>((value >> 16) & 0xFF));
     toPd(mask, static_cast<int>(value & 0xFFFF));
+}
+
+void dspCommand(int mask, int word)
+{
+    toPd(mask, word & 0xFF00);
+}
+
+void dspR1Set(int mask, int r, UINT32 value)
+{
+    SYS_ASSERT(r >= 0 && r < kR1Qty);
+    toPd(mask, kCmdR1Write);
+    toPd(mask, r);
+    toPd(mask, static_cast<int>((value >> 16) & 0xFF));
+    toPd(mask, static_cast<int>(value & 0xFFFF));
+}
+
+UINT32 dspR1Get(int id, int r)
+{
+    SYS_ASSERT(r >= 0 && r < kR1Qty);
+    int index = demuxIndex(id);
+    toPd(id, kCmdR1Read);
+    toPd(id, r);
+    uint32_t high = static_cast<uint32_t>(raxRead(demuxRegister(DEMUX_DSPPD), index + 1, 0)) & 0xFF;
+    portWait();
+    uint32_t low = static_cast<uint32_t>(raxRead(demuxRegister(DEMUX_DSPPD), index + 1, 0)) & 0xFFFF;
+    return high << 16 | low;
+}
+
+void dspLoadNamedProgToAcqMem(int mask, int prog)
+{
+    SYS_ASSERT(prog >= 0 && prog < DSP_PROG_QTY);
+    DspProgImage image = dspProgImage(prog);
+    dspRegSet(mask, kRegAddress, 0);
+    dspRegSet(mask, kRegCount, static_cast<UINT32>(image.count));
+    toPd(mask, kCmdMemWrite);
+    for (int k = 0; k < image.count; ++k)
+        toPd(mask, image.words[k]);
+}
+
+STATUS wait4DSPsToFinish(int mask)
+{
+    for (int round = 0; round < kFinishRounds; ++round) {
+        bool busy = false;
+        // DSPCTRL's shadow holds what was written; the status is on the bus word.
+        for (int k = 0; k < 4; ++k)
+            if ((mask & (1 << k)) &&
+                (raxReadDirect(demuxRegister(DEMUX_DSPCTRL), k + 1, 0) & 0xFFFF) != 0)
+                busy = true;
+        if (!busy)
+            return OK;
+        if (round + 1 < kFinishRounds)
+            taskDelay(1);
+    }
+    return ERROR;
 }
 
 void dspInitForProgLoad(int mask)
@@ -107,6 +175,12 @@ int dspReadShort(int id, UINT32 address)
 
 SHELL_FUNC(dspInit);
 SHELL_FUNC(toPd);
+SHELL_FUNC(dspSync);
+SHELL_FUNC(dspCommand);
+SHELL_FUNC(dspR1Set);
+SHELL_FUNC(dspR1Get);
+SHELL_FUNC(dspLoadNamedProgToAcqMem);
+SHELL_FUNC(wait4DSPsToFinish);
 SHELL_FUNC(dspRegSet);
 SHELL_FUNC(dspInitForProgLoad);
 SHELL_FUNC(dspWriteShort);

@@ -35,8 +35,8 @@
     R(ACQACT, 5, 0, 1, 1, -1, RO, NONE, 0, "")                      \
     R(ACQADDRDECODE, 91, 11, 1, 1, -1, DIRECT, INIT0, 0, "")        \
     R(ACQBUSY, 5, 1, 1, 1, -1, RO, NONE, 0, "")                     \
-    R(ACQDONE_INT, 5, 2, 1, 1, -1, RO, NONE, 0, "")                 \
-    R(ACQDONE_INTEN, 91, 12, 1, 1, -1, DIRECT, INIT0, 0, "")        \
+    R(ACQDONE_INT, 23, 1, 1, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(ACQDONE_INTEN, 23, 9, 1, 1, -1, DIRECT, INIT0, 0, "")        \
     R(ACQINITWIDTH, 92, 0, 8, 1, -1, DIRECT, INIT, 0x3, "")         \
     R(ACQINTIGN, 92, 8, 1, 1, -1, DIRECT, INIT0, 0, "")             \
     R(ACQMACHDIAG, 93, 0, 8, 1, -1, DIRECT, INIT0, 0, "")           \
@@ -259,7 +259,7 @@
     R(INPUTCONFIG, 122, 3, 8, 1, -1, DIRECT, INIT, 0x1, "")         \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(INTVCNT, 73, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
-    R(INT_REG, 74, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
+    R(INT_REG, 23, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(INVNONZPIX, 122, 12, 1, 1, -1, DIRECT, NONE, 0, "")           \
     R(KNOWNPMS, 30, 0, 16, 1, -1, RO, NONE, 0, "")                  \
     R(LITTLEVALUE, 123, 0, 8, 1, -1, DIRECT, NONE, 0, "")           \
@@ -319,8 +319,8 @@
     R(PRESCALEVAL, 80, 0, 16, 1, -1, FULL, INIT, 0x1, "")           \
     R(PRIEN, 133, 10, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(PTAVAIL, 34, 0, 1, 1, -1, RO, NONE, 0, "")                    \
-    R(PTAVAIL_INT, 34, 1, 1, 1, -1, RO, NONE, 0, "")                \
-    R(PTAVAIL_INTEN, 133, 11, 1, 1, -1, DIRECT, NONE, 0, "")        \
+    R(PTAVAIL_INT, 23, 0, 1, 1, -1, DIRECT, NONE, 0, "")                \
+    R(PTAVAIL_INTEN, 23, 8, 1, 1, -1, DIRECT, NONE, 0, "")        \
     R(PTOP, 133, 12, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(PUSH, 133, 13, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(PWUPRST, 31, 2, 1, 1, -1, DIRECT, NONE, 0, "")                \
@@ -373,14 +373,14 @@
     R(SEM, 141, 8, 8, 1, -1, DIRECT, NONE, 0, "")                   \
     R(SEM0_INT, 36, 2, 1, 1, -1, RO, NONE, 0, "")                   \
     R(SEM0_INTEN, 142, 0, 1, 1, -1, DIRECT, NONE, 0, "")            \
-    R(SEM1_INT, 36, 3, 1, 1, -1, RO, NONE, 0, "")                   \
+    R(SEM1_INT, 23, 4, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(SEM1_INTEN, 142, 1, 1, 1, -1, DIRECT, NONE, 0, "")            \
-    R(SEM2_INT, 36, 4, 1, 1, -1, RO, NONE, 0, "")                   \
+    R(SEM2_INT, 23, 5, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(SEM2_INTEN, 142, 2, 1, 1, -1, DIRECT, NONE, 0, "")            \
     R(SEM3_INT, 36, 5, 1, 1, -1, RO, NONE, 0, "")                   \
     R(SEM3_INTEN, 142, 3, 1, 1, -1, DIRECT, NONE, 0, "")            \
-    R(SEM4_INT, 36, 6, 1, 1, -1, RO, NONE, 0, "")                   \
-    R(SEM4_INTEN, 142, 4, 1, 1, -1, DIRECT, NONE, 0, "")            \
+    R(SEM4_INT, 23, 7, 1, 1, -1, DIRECT, NONE, 0, "")                   \
+    R(SEM4_INTEN, 23, 15, 1, 1, -1, DIRECT, NONE, 0, "")            \
     R(SEQMAPINROLL, 142, 5, 1, 1, -1, DIRECT, NONE, 0, "")          \
     R(SHFTVAL, 87, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(SHIPZEROPIX, 142, 6, 1, 1, -1, DIRECT, NONE, 0, "")           \
