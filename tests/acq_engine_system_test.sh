@@ -30,18 +30,28 @@ countBefore=$count
 [ -n "$countBefore" ] || fail "no wfmGetCount"
 waitUntil "acquisitions do not go on with the one-splat engine ($countBefore -> $count)" countGrew
 
-ask "freezeAcq"
-ask "whyDontAcqGo"
+# The per-frame engine chosen but not yet prepared: its starts do nothing, so once
+# the one-splat cycle under way has ended no cycle releases the acquisition init
+# line again after the freeze.
+ask "use_acq_engine = 1"
+waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+# A start that read the engine kind just before the change may still run one cycle:
+# freeze and ask again until the freeze holds.
+frozenAndStuck() {
+  ask "freezeAcq"
+  ask "whyDontAcqGo"
+  grep -qxF "  ACQINIT   (1) Acquisition is stuck in reset or turned OFF" <<<"$answer"
+}
+waitUntil "whyDontAcqGo did not name the stuck acquisition init after freezeAcq" frozenAndStuck
 for heading in "Demux:" "BTL:" "GTL:"; do
   grep -qxF "$heading" <<<"$answer" || fail "whyDontAcqGo printed no $heading"
 done
-grep -qxF "  ACQINIT   (1) Acquisition is stuck in reset or turned OFF" <<<"$answer" ||
-  fail "whyDontAcqGo did not name the stuck acquisition init"
 
-# The per-frame engine: chosen from the shell and prepared anew.
-ask "use_acq_engine = 1"
+# The per-frame engine prepared; the executor, still waiting for the input of the
+# start that did nothing, gets it from one start by hand and acquires on.
 ask "acqEngPrepareForStart 15"
 waitFor 'taskNameToId "acqEngine"' "value = [1-9]" "no acqEngine task after the preparation"
+ask "startAcqEngine"
 ask "i"
 grep -qE "^acqEngine .* 150 " <<<"$answer" || fail "i does not list acqEngine at priority 150"
 counted

@@ -204,22 +204,20 @@ int32_t acqEngineStopCount() { return executorStops.load(); }
 
 namespace acqeng {
 
+// The cycle's signals are posted under the lock too: a stop that finds the cycle
+// done must post its shutdown after them, never between the state change and them.
 int32_t endCycle()
 {
     std::lock_guard<std::mutex> hold(cycleLock());
     const int32_t request = acqEngineStopFlag.exchange(0);
     acqEngineState.store(ACQ_ENG_DONE);
-    return request;
-}
-
-void postEnding(int32_t request)
-{
     if (request == ACQ_ENG_STOP_KEEP_FRAMES)
         keptFramesPending.store(true);
     if (request != 0)
         sendSdlSignal_acqHwShutDown();
     if (request == 0 || request == ACQ_ENG_STOP_KEEP_FRAMES)
         sendSdlSignal_inputAvailable();
+    return request;
 }
 
 }  // namespace acqeng

@@ -112,11 +112,9 @@ int32_t acqEngStat(int32_t id);
 namespace acqeng {
 // Element store of the per-frame engine (7900 elements) and its frame bound.
 AcqEngTrigPosElement* frameArray();
-// The end of a cycle: under the lock, state done and the stop request taken and
-// cleared; returns the request the cycle ends with.
+// The end of a cycle: under the lock, state done, the stop request taken and
+// cleared, and the cycle's signals posted; returns the request it ended with.
 int32_t endCycle();
-// Posts the signals of a cycle ending with that stop request.
-void postEnding(int32_t request);
 void spawnFrameTask();
 void spawnSplatTask();
 bool frameTaskReady();

@@ -77,7 +77,7 @@ void runCycle()
             setTIautoTrigFlag(static_cast<int16_t>(flags));
     }
     freezeAcq();
-    acqeng::postEnding(acqeng::endCycle());
+    acqeng::endCycle();
 }
 
 void frameTask()

@@ -156,7 +156,7 @@ void runCycle()
         freezeAcq();
         syncAndReset();
         disableAcqInitDravoc();
-        acqeng::postEnding(acqeng::endCycle());
+        acqeng::endCycle();
         return;
     }
 
@@ -199,9 +199,8 @@ void runCycle()
     acqEngClearSemaphores(c);
     finishedAcq(acquired);
     setTIautoTrigFlag(static_cast<int16_t>(readAutoTrigFlag() | getForceTrigFlag()));
-    const int32_t request = acqeng::endCycle();
     syncAndReset();
-    acqeng::postEnding(request);
+    acqeng::endCycle();
 }
 
 void splatTask()
