@@ -97,11 +97,11 @@ bool engineIdle()
 }
 
 // The signals of a cycle after its ending, all of them.
-std::vector<int> endingOf(int count)
+std::vector<int> endingOf(int count, int timeoutMs = 20000)
 {
     std::vector<int> seen;
     for (int k = 0; k < count; ++k)
-        seen.push_back(nextSignal());
+        seen.push_back(nextSignal(timeoutMs));
     EXPECT_TRUE(engineIdle());
     EXPECT_EQ(pendingSignals(), 0) << "a signal more than the ending";
     return seen;
@@ -287,12 +287,23 @@ TEST_F(AcqEngine, TheRecordsGiveEachFramesTriggerSampleAndFraction)
 TEST_F(AcqEngine, TheFrameEngineArmsAMetastableFrameAgain)
 {
     prepare(1, 3, true);
+    demuxAcqSimSetAutoFrames(false);
     demuxAcqSimSetFrameKind(1, DemuxFrameKind::Metastable);
-    const int before = demuxAcqSimFramesAcquired();
     startAcqEngine();
+    // At least four triggers for three frames: the metastable one is taken once more
+    // (a frame its restart armed may also be taken before the frame is armed again).
+    int triggers = 0;
+    while (pendingSignals() == 0 && triggers < 10) {
+        bool triggered = false;
+        ASSERT_TRUE(eventually([&triggered] {
+            triggered = demuxAcqSimTrigger();
+            return triggered || pendingSignals() > 0;
+        }));
+        triggers += triggered ? 1 : 0;
+    }
+    EXPECT_GE(triggers, 4);
     EXPECT_EQ(endingOf(1), (std::vector<int>{kInput}));
     EXPECT_EQ(acqEngGetAcquiredFrameCount(0), 3);
-    EXPECT_EQ(demuxAcqSimFramesAcquired() - before, 4) << "the metastable frame taken once more";
 }
 
 // After the first frame each wait for a done interrupt is bounded: 3 ticks while
@@ -390,11 +401,12 @@ TEST_F(AcqEngine, TheFrameEngineNeverAcquiresBeyondItsElementStore)
     prepare(1, 8000, true);
     demuxAcqSimSetAutoFrames(true, 1);
     LogCapture log;
+    constexpr int kLongCycleMs = 200000;   // 7900 frames, also under the sanitizers
     startAcqEngine();
-    EXPECT_EQ(endingOf(1), (std::vector<int>{kInput}));
+    EXPECT_EQ(endingOf(1, kLongCycleMs), (std::vector<int>{kInput}));
     EXPECT_EQ(acqEngGetAcquiredFrameCount(0), ACQ_ENG_MAX_FRAMES);
     startAcqEngine();
-    EXPECT_EQ(endingOf(1), (std::vector<int>{kInput}));
+    EXPECT_EQ(endingOf(1, kLongCycleMs), (std::vector<int>{kInput}));
     EXPECT_EQ(log.count("acquiring 7900"), 1);
 }
 
