@@ -32,8 +32,8 @@ waitFor "$status" "value enumerator $trevanishing" "the acquisition status is no
 waitFor 'taskNameToId "aAcqExecutor"' "value = -1" "the real-time executor still runs in the segmented mode"
 # The engine task acquires the series' frames; a channel switched on (wfmMgr_state
 # element 1) gets its slot, and the series are moved into the slots.
-waitFor 'taskNameToId "tAcqEngine"' "value = [1-9]" "no engine task"
-waitFor "acqEngineFrames" "value = [1-9]" "the engine acquired no frame"
+waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "no engine task"
+waitFor "acqEngGetAcquiredFrameCount 0" "value = [1-9]" "the engine acquired no frame"
 countBefore=$(counted)
 [ -n "$countBefore" ] || fail "no wfmGetCount"
 cat >&3 <<INPUT

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "acquisition/acq_engine_task.h"
+#include "acquisition/acq_eng_params.h"
+#include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
-#include "acquisition/acq_running.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -14,7 +14,6 @@
 #include "platform/test_signal.h"
 #include "shellSym.h"
 #include "taskLib.h"
-#include "trigger/trigger_logic.h"
 #include "waveform/wfm_facade.h"
 
 uint32_t activeChannelList[ACQ_CHANNELS] = {ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF};
@@ -25,7 +24,6 @@ WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
 AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
-int32_t acqSimEngineDone = 1;
 int32_t acqSimEngineFrames = 1;
 int32_t acqBlockingState = 0;
 
@@ -55,12 +53,7 @@ constexpr uint32_t DBMStrue = 0x008B4004;
 constexpr int kDelayEvery = 32;
 
 std::atomic<uint8_t> killPending{0};
-std::atomic<int32_t> engineStarts{0};
-std::atomic<int32_t> engineStops{0};
 std::atomic<int32_t> acqRunning{0};
-// The last start went to the engine task (segmented acquisitions); the others are
-// started and reported at once.
-std::atomic<bool> useAcqEngine{false};
 uint64_t timeOfCreation = 0;
 bool templatesCreated = false;
 bool singleSeqComplete = false;
@@ -123,59 +116,13 @@ bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 // ---- Engine ----
 
-void startAcqEngine()
-{
-    ++engineStarts;
-    singleSeqComplete = false;
-    if (getMappedAcquireType() == ACQ_TYPE_TREVANISH) {
-        useAcqEngine = true;
-        acqengine::startSeries(horizFrameCountReceived().value);
-        taskDelay(0);
-        return;
-    }
-    useAcqEngine = false;
-    if (!isAcqRunning())
-        startAcqEnable();
-    sendSdlSignal_inputAvailable();
-    taskDelay(0);
-}
-
-void startAcqEnable()
-{
-    // The acquisition init pulse of the trigger logic re-arms it; acquiring starts
-    // when the line is released.
-    resetTriggerLogic();
-    taskDelay(0);
-}
-
-int32_t isAcqEngineDone()
-{
-    if (useAcqEngine)
-        return acqengine::done() ? 1 : 0;
-    return acqSimEngineDone;
-}
-
-void sdtAcqEngStopNow()
-{
-    ++engineStops;
-    if (acqengine::requestStop(1))
-        return;   // the engine freezes and reports the shutdown
-    freezeAcq();
-    sendSdlSignal_acqHwShutDown();
-}
-
-void sdtAcqEngTrevanishStop()
-{
-    ++engineStops;
-    if (acqengine::requestStop(2))
-        return;   // the engine reports the shutdown, then the frames so far
-    freezeAcq();
-    sendSdlSignal_acqHwShutDown();
-}
-
+// The frame checks in their least form: the frames the engine acquired (one
+// without an engine) are all usable, unless acqSimEngineFrames is 0.
 int32_t prepareToMove()
 {
-    const int32_t frames = useAcqEngine ? acqengine::takeFrames() : acqSimEngineFrames;
+    int32_t frames = use_acq_engine == 1 || use_acq_engine == 2 ? acqEngTakeKeptFrames() : 1;
+    if (acqSimEngineFrames == 0)
+        frames = 0;
     if (frames > 0) {
         ++acqCountStatistic;
         if (singleSeqSetUp())
@@ -234,10 +181,6 @@ void acqFastTimerHandler()
 }
 
 void acqSlowTimerHandler() {}
-
-int32_t acqEngineStartCount() { return engineStarts.load(); }
-
-int32_t acqEngineStopCount() { return engineStops.load(); }
 
 // ---- Creation time ----
 
@@ -332,6 +275,7 @@ void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampl
 void upMapAcqRunning()
 {
     acqRunning.store(1);
+    singleSeqComplete = false;
     const uint32_t type = getMappedAcquireType();
     const uint32_t status = runningStatus(type);
     {
@@ -397,5 +341,3 @@ void acqUpmapWfmMgr_newTransactionCountToRTL()
 SHELL_FUNC(getMappedAcquireType);
 SHELL_FUNC(getAcqRunState);
 SHELL_FUNC(currTimeOfCreation);
-SHELL_FUNC(acqEngineStartCount);
-SHELL_FUNC(acqEngineStopCount);

@@ -1,8 +1,6 @@
-// The acquisition engine as the acquisition executors use it, in its least form:
-// with the segmented acquire type a start goes to the engine task, which acquires
-// the series' frames on the board and reports them when complete; otherwise a start
-// runs the simulated board and reports the input at once. A move fills the record
-// from the simulated test signal. Beside it the
+// What the acquisition executors use around the acquisition engine
+// (acq_engine_core.h): the frame checks in their least form, the move, which fills
+// the record from the simulated test signal, the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
 //
@@ -10,6 +8,8 @@
 // functions of the acquisition block run in it too), so no lock guards them.
 #pragma once
 #include <cstdint>
+
+#include "acquisition/acq_engine_core.h"
 
 class WfmFacade;
 
@@ -53,9 +53,8 @@ extern WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS];
 extern AcqMainTimeBase mainTimeBase;
 extern bool rollAcqHwOff;
 
-// What the least engine answers in place of the board (tests set them): the done
-// status of an input (1 at load) and the frames a move finds usable (1 at load).
-extern int32_t acqSimEngineDone;
+// The frame checks' least form (tests set it): 0 makes every input unusable (1 at
+// load).
 extern int32_t acqSimEngineFrames;
 // The blocking state of the acquisition set-up: 2 while a blocking acquisition goes on.
 extern int32_t acqBlockingState;
@@ -73,15 +72,7 @@ int32_t getAcqRunState();
 void setAcqExecutorKillPending(bool pending);
 bool isAcqExecutorKillPending();
 
-// ---- Engine ----
-void startAcqEngine();
-void startAcqEnable();
-int32_t isAcqEngineDone();
-void sdtAcqEngStopNow();
-// Segmented stop: an engine acquiring a series ends it (the frame in progress not
-// counted), posts acqHwShutDown and then inputAvailable for the frames completed so
-// far; otherwise acqHwShutDown is posted at once.
-void sdtAcqEngTrevanishStop();
+// ---- Around the engine ----
 int32_t prepareToMove();
 void moveAcqToSlot(int32_t channel, WfmFacade* waveform);
 bool continueAcquisition();
@@ -92,12 +83,6 @@ void dmuxTimeSync();
 [[noreturn]] void acqExecutorAssert();
 void acqFastTimerHandler();
 void acqSlowTimerHandler();
-
-// Frames of the segmented series under way or last completed (the engine task's).
-int32_t acqEngineFrames();
-// Starts and stops of the engine so far (each start one acquisition).
-int32_t acqEngineStartCount();
-int32_t acqEngineStopCount();
 
 // ---- Creation time (a sequence tag of slot 0) ----
 void initTimeOfCreation();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/timebase_engine.h"
 #include "acquisition/time_sync_records.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
@@ -65,6 +66,15 @@ void rtlHorizHookup()
     TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, HORIZ_FRAME_COUNT_ITEM, new ConsFuncObject([] {
         frameCount.record = *static_cast<const int32_t*>(TheAcqRtlDataList.openDataForRead(HORIZ_FRAME_COUNT_ITEM));
         frameCount.keep();
+    }));
+
+    // After the records of the batch are kept: the engine is set up for the next
+    // cycle (the timebase's part; the fast raster has no engine).
+    const int32_t engineItems[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_FRAME_COUNT_ITEM};
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, engineItems, 3, new ConsFuncObject([] {
+        const uint32_t type = acqType.read().value == 0 ? ACQ_TYPE_RT : acqType.read().value;
+        if (type != ACQ_TYPE_ZVH)
+            horizModeUpdateAcqEngine(type == ACQ_TYPE_TREVANISH, frameCount.read().value);
     }));
 }
 

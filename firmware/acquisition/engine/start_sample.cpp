@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "acquisition/acq_eng_params.h"
+#include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/ti_limits.h"
 #include "platform/hw/device_table_btl.h"
@@ -86,7 +88,13 @@ void trigHwRead(int32_t, AcqTrigPosRecord* record)
         record->timeStamp[k] = demuxRead(DEMUX_TIMESTAMP, k);
 }
 
-void acqEngTrigHwRead(int32_t frame, AcqTrigPosRecord* record) { trigHwRead(frame, record); }
+void acqEngTrigHwRead(int32_t frame, AcqTrigPosRecord* record)
+{
+    if (use_acq_engine == 1 || use_acq_engine == 2)
+        acqEngGetTrigPosInfo(frame, record);
+    else
+        trigHwRead(frame, record);
+}
 
 int32_t startGet(const AcqTrigPosRecord* r) { return static_cast<int32_t>((r->frameStart << 5) & 0xFFFFE0); }
 

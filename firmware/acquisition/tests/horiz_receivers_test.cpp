@@ -8,6 +8,8 @@
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "mapper/acq_rtl_data.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
 #include "mapper/cpp_net_mgr.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -19,6 +21,8 @@ class HorizReceivers : public ::testing::Test {
 protected:
     HorizReceivers()
     {
+        raxInit();   // the engine set-up after each batch writes the registers
+        hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         acqCppNetMgrInit(nullptr);
         rtlHorizHookup();
         TheAcqConsFuncDataDispatcher.optimize();

@@ -8,6 +8,8 @@
 #include "digitizer/trevanish_receivers.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ class TrevanishReceivers : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        raxInit();   // the engine set-up after each batch writes the registers
+        hwAccount.Acq_memActual = 0x800000;
         acqCppNetMgrInit(nullptr);
         rtlHorizHookup();
         rtlTrevanishHookup();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "acq_slot_reader.h"
+#include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
@@ -24,7 +25,10 @@
 #include "executive/src/execution_timer.h"
 #include "executors/acquisition/acq_executor_process.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
+#include "demux_acq_sim.h"
 #include "hw_db_fixture.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
@@ -177,6 +181,8 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
+        raxInit();   // the engine set-up after each batch writes the registers
+        hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
@@ -216,8 +222,9 @@ protected:
 
     void SetUp() override
     {
-        acqSimEngineDone = 1;
         acqSimEngineFrames = 1;
+        use_acq_engine = 2;
+        demuxAcqSimSetAutoFrames(true);
     }
 
     // The first batch (or the first after diagnostics): runs with channels 1 and 2.
@@ -296,8 +303,23 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
     Reader& reader = theReader();
     Grant last, next;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &last));
-    for (int32_t* knob : {&acqSimEngineDone, &acqSimEngineFrames}) {
-        *knob = 0;
+    // Unusable: without an engine an input whose frame never triggers (the done test
+    // fails), and an input the frame checks reject.
+    struct Unusable {
+        std::function<void()> on, off;
+    } unusable[] = {{[] {
+                         // The engine's cycle under way ends first, its frames still coming.
+                         use_acq_engine = 0;
+                         ASSERT_TRUE(eventually([] { return acqEngineState.load() != ACQ_ENG_RUNNING; }));
+                         demuxAcqSimSetAutoFrames(false);
+                     },
+                     [] {
+                         use_acq_engine = 2;
+                         demuxAcqSimSetAutoFrames(true);
+                     }},
+                    {[] { acqSimEngineFrames = 0; }, [] { acqSimEngineFrames = 1; }}};
+    for (const Unusable& u : unusable) {
+        u.on();
         // The acquisitions written before: the one read next and the one waiting for it.
         for (int k = 0; k < 2; ++k)
             reader.read({1, 2}, last.stamp, &last, 300);
@@ -307,7 +329,7 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
         EXPECT_EQ(wfmGetCount, moved) << "nothing written";
         Grant none;
         EXPECT_FALSE(reader.read({1, 2}, last.stamp, &none, 300));
-        *knob = 1;
+        u.off();
         ASSERT_TRUE(reader.read({1, 2}, last.stamp, &next));
         EXPECT_GT(next.stamp.acquisitionCounter, last.counters[0] + 1) << "the inputs without data counted";
         last = next;
@@ -386,10 +408,10 @@ TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
     EXPECT_EQ(activeChannelList[2], kOn);
 
     // Off with the record length free: the slot stays until the next input with data.
-    acqSimEngineDone = 0;   // no usable input meanwhile
+    acqSimEngineFrames = 0;   // no usable input meanwhile
     const uint64_t off = setChannels({kOn, kOn, kOff, kOff}, 0);
     EXPECT_EQ(activeChannelList[2], kOn) << "kept until the next usable input";
-    acqSimEngineDone = 1;
+    acqSimEngineFrames = 1;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, off}, &g));
     EXPECT_EQ(activeChannelList[2], kOff) << "reconciled by the input";
 

@@ -1,8 +1,7 @@
 // The segmented acquisition executor running for real under the acquisition net
 // manager: the test plays the block's mapping runs, and the trigger of the simulated
-// board (each frame completes when the test says so), while the acquisition engine's
-// task acquires the frames of each series through the PAI's acquisition-done
-// interrupt. A reading executor takes channel slot 1 through the slot manager.
+// board (each frame completes when the test says so), while the acquisition engine
+// (one-splat) acquires the frames of each series on the board's demultiplexers. A reading executor takes channel slot 1 through the slot manager.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,8 +11,8 @@
 #include <vector>
 
 #include "acq_slot_reader.h"
-#include "acq_trigger_sim.h"
 #include "acquisition/acq_engine.h"
+#include "demux_acq_sim.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
@@ -24,6 +23,8 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_trevanish_executor.h"
 #include "hw_db_fixture.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
@@ -118,22 +119,17 @@ bool whileReading(const std::function<bool()>& cond)
     });
 }
 
-// The board's frames: the nth armed since the reset, and being acquired.
-bool frameArmed(int nth)
-{
-    return whileReading([nth] { return acqTriggerSimFramesArmed() >= nth && acqTriggerSimArmed(); });
-}
-// Completes n frames, each once the engine armed it; the engine then arms the next
-// frame of the series, or the next series once the executor moved this one.
+// Completes n frames, each once the board armed it; the engine's DSPs then take the
+// next frame of the series, or the next series once the executor moved this one.
 void completeFrames(int n)
 {
     for (int k = 0; k < n; ++k) {
-        ASSERT_TRUE(whileReading([] { return acqTriggerSimArmed(); })) << "no frame armed";
-        const int armed = acqTriggerSimFramesArmed();
-        ASSERT_TRUE(acqTriggerSimTrigger());
-        ASSERT_TRUE(whileReading([armed] { return acqTriggerSimFramesArmed() > armed; })) << "no frame after it";
+        const int done = demuxAcqSimFramesAcquired();
+        ASSERT_TRUE(whileReading([] { return demuxAcqSimTrigger(); })) << "no frame armed";
+        ASSERT_TRUE(whileReading([done] { return demuxAcqSimFramesAcquired() > done; })) << "the frame not taken";
     }
 }
+bool engineRunning() { return acqEngineState.load() == ACQ_ENG_RUNNING; }
 
 // Records moved from the engine into the slots so far (each move fills one).
 int moves() { return wfmGetCount; }
@@ -157,13 +153,15 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
+        raxInit();   // the engine set-up after each batch writes the registers
+        hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
         paiSimInstall();
         paiSimReset();
         paiInit();
-        acqTriggerSimReset();
-        acqTriggerSimSetAutoFrames(false);
+        demuxAcqSimReset();
+        demuxAcqSimSetAutoFrames(false);
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
@@ -216,9 +214,10 @@ TEST_F(AcqTrevanishExecutorTest, TheSegmentedTypeRunsItsExecutorWhichMovesEachCo
     EXPECT_TRUE(eventually([] { return aAcqExecutorSet.liveCount() == 0; }));
     EXPECT_NE(xTaskOfPid(aAcqTrevanishexecutorSet.newest()), 0);
     const int before = settled();
+    const int frames = demuxAcqSimFramesAcquired();
     // Frames one after another: two of three move nothing yet.
     completeFrames(2);
-    EXPECT_EQ(acqEngineFrames(), 2);
+    EXPECT_EQ(demuxAcqSimFramesAcquired(), frames + 2);
     EXPECT_EQ(settled(), before) << "a series is moved only when complete";
     completeFrames(1);
     ASSERT_TRUE(movedTo(before + 1));
@@ -242,31 +241,31 @@ TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAre
     completeFrames(3);
     // A pause while the setting still runs: the engine stops at once.
     completeFrames(1);
+    const int moved = settled();
     sendSdlSignal_acqPause();
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
-    EXPECT_EQ(acqEngineFrames(), 0) << "a stop now keeps no frames";
+    EXPECT_EQ(settled(), moved) << "a stop now keeps no frames";
     // Paused, the setting goes to stop; then a run with the setting still at stop.
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
-    const int armedBefore = acqTriggerSimFramesArmed();
     sendSdlSignal_acqRun();
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
-    ASSERT_TRUE(frameArmed(armedBefore + 1));
+    ASSERT_TRUE(whileReading(engineRunning));
 
     // Two frames, the third in progress: the pause ends the series with two.
     completeFrames(2);
-    ASSERT_TRUE(frameArmed(armedBefore + 3));
     const int before = settled();
     sendSdlSignal_acqPause();
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
-    EXPECT_EQ(acqEngineFrames(), 2) << "the frame in progress is not counted";
-    EXPECT_FALSE(acqTriggerSimArmed());
+    EXPECT_EQ(acqEngGetAcquiredFrameCount(0), 2) << "the frame in progress is not counted";
+    EXPECT_FALSE(engineRunning());
     EXPECT_EQ(settled(), before) << "paused: the frames wait for the next run";
 
     // The next run moves them before anything else is acquired.
-    const int armed = acqTriggerSimFramesArmed();
+    const int32_t starts = acqEngineStartCount();
     sendSdlSignal_acqRun();
     EXPECT_TRUE(movedTo(before + 1));
-    EXPECT_TRUE(frameArmed(armed + 1)) << "the next series starts after the move";
+    EXPECT_TRUE(whileReading([starts] { return acqEngineStartCount() > starts && engineRunning(); }))
+        << "the next series starts after the move";
 }
 
 TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFramesEvenWithTheSettingAtStop)
@@ -277,14 +276,13 @@ TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFram
     sendSdlSignal_acqPause();   // the setting at stop: a segmented stop keeping one frame
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     ASSERT_EQ(getAcqRunState(), 0);
-    EXPECT_EQ(acqEngineFrames(), 1);
+    EXPECT_EQ(acqEngGetAcquiredFrameCount(0), 1);
     // Replaced while paused with the frame kept: the stop of die takes the immediate
     // branch, which forgets it, so the next segmented executor acquires again.
     const int32_t stops = acqEngineStopCount();
     mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
     ASSERT_TRUE(eventually([] { return aAcqTrevanishexecutorSet.liveCount() == 0; }));
     EXPECT_EQ(acqEngineStopCount(), stops + 1);
-    EXPECT_EQ(acqEngineFrames(), 0);
     mappingRun({HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
         acqType = ACQ_TYPE_TREVANISH;
         runStop = HorizRunStop{ACQrun, ACQbuttonStop};
@@ -292,7 +290,9 @@ TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFram
     ASSERT_EQ(aAcqTrevanishexecutorSet.liveCount(), 1);
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
     const int before = settled();
-    completeFrames(3);
+    completeFrames(2);
+    EXPECT_EQ(settled(), before) << "the kept frame was forgotten, not moved";
+    completeFrames(1);
     EXPECT_TRUE(movedTo(before + 1));
 }
 
@@ -303,11 +303,11 @@ TEST_F(AcqTrevanishExecutorTest, ARestartWhileTheSettingRunsStopsAtOnceAndMovesN
     completeFrames(2);
     const int before = settled();
     const int32_t stops = acqEngineStopCount();
-    const int armed = acqTriggerSimFramesArmed();
+    const int32_t starts = acqEngineStartCount();
     const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 2e-6; });
     EXPECT_EQ(acqEngineStopCount(), stops + 1);
-    ASSERT_TRUE(frameArmed(armed + 1)) << "restarted";
-    EXPECT_EQ(acqEngineFrames(), 0);
+    ASSERT_TRUE(whileReading([starts] { return acqEngineStartCount() > starts && engineRunning(); }))
+        << "restarted";
     EXPECT_EQ(settled(), before) << "the two frames of the stopped series were not moved";
     completeFrames(3);
     EXPECT_TRUE(movedTo(before + 1));

@@ -25,6 +25,8 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_zvh_executor.h"
 #include "hw_db_fixture.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
@@ -119,6 +121,8 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
+        raxInit();   // the engine set-up after each batch writes the registers
+        hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
