@@ -8,43 +8,41 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork demux-acq-board-system
-out=$work/boot.out
+out=$work/board.out
+startBoard
+# The booted instrument acquires on its own: first let the one-splat cycle under way
+# end and leave the engine with nothing to run (the per-frame engine was never
+# prepared), so that nothing but this test touches the demultiplexers.
+waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+ask "use_acq_engine = 1"
+waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 
-timeout 90 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
-demuxAcqSimPoke 1, 0x2000, 0x1234
-demuxAcqSimPeek 1, 0x2000
-dspReadShort 2, 0x2000
-toPd 2, 0x0D00
-toPd 2, 21
-toPd 2, 0x12
-toPd 2, 0x3456
-toPd 2, 0x0E00
-toPd 2, 21
-raxDbgRead "DEMUX[DIGB]/DSPPD"
-raxDbgRead "DEMUX[DIGB]/DSPPD"
-demuxAcqSimSetAutoFrames 0, 2000
-freezeAcq
-demuxAcqSimFramesAcquired
-resetTriggerLogic
-demuxAcqSimTrigger
-demuxAcqSimTrigger
-demuxAcqSimFramesAcquired
-INPUT
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+ask "demuxAcqSimPoke 1, 0x2000, 0x1234"
+ask "demuxAcqSimPeek 1, 0x2000"
+grep -q "value = 4660 " <<<"$answer" || fail "the poked word: $answer"
+ask "dspReadShort 2, 0x2000"
+grep -q "value = 4660 " <<<"$answer" || fail "the word through the DSP port: $answer"
+for word in 0x0D00 21 0x12 0x3456 0x0E00 21; do ask "toPd 2, $word"; done
+ask 'raxDbgRead "DEMUX[DIGB]/DSPPD"'
+grep -qF "0x12}" <<<"$answer" || fail "the R1 value's high part: $answer"
+ask 'raxDbgRead "DEMUX[DIGB]/DSPPD"'
+grep -qF "0x3456}" <<<"$answer" || fail "the R1 value's low part: $answer"
+
+framesNow() { ask "demuxAcqSimFramesAcquired"; frames=$(sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer"); }
+ask "demuxAcqSimSetAutoFrames 0, 2000"
+ask "freezeAcq"
+framesNow
+before=$frames
+ask "resetTriggerLogic"
+ask "demuxAcqSimTrigger"
+grep -q "value = 1 " <<<"$answer" || fail "no frame armed by the reset: $answer"
+ask "demuxAcqSimTrigger"
+grep -q "value = 0 " <<<"$answer" || fail "a second frame without arming: $answer"
+framesNow
+[ -n "$before" ] && [ -n "$frames" ] || fail "no frame counts"
+[ $((frames - before)) -eq 1 ] || fail "frames $before then $frames"
+
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-
-answered "demuxAcqSimPeek 1, 0x2000" "value = 4660 "
-answered "dspReadShort 2, 0x2000" "value = 4660 "
-dsppd=$(grep -F "DEMUX[DIGB]/DSPPD:" "$out")
-echo "$dsppd" | sed -n 1p | grep -qF "0x12}" || fail "the R1 value's high part: $dsppd"
-echo "$dsppd" | sed -n 2p | grep -qF "0x3456}" || fail "the R1 value's low part: $dsppd"
-before=$(answers demuxAcqSimFramesAcquired | sed -n 1p | sed -n 's/^value = \([0-9]*\) .*/\1/p')
-after=$(answers demuxAcqSimFramesAcquired | sed -n 2p | sed -n 's/^value = \([0-9]*\) .*/\1/p')
-[ -n "$before" ] && [ -n "$after" ] || fail "no frame counts"
-triggers=$(answers demuxAcqSimTrigger | tr '\n' ' ')
-[ "$(answers demuxAcqSimTrigger | sed -n 1p | cut -d' ' -f3)" = 1 ] || fail "no frame armed by the reset: $triggers"
-[ "$(answers demuxAcqSimTrigger | sed -n 2p | cut -d' ' -f3)" = 0 ] || fail "a second frame without arming: $triggers"
-[ $((after - before)) -eq 1 ] || fail "frames $before then $after"
 echo "PASS"
