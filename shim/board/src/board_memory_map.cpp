@@ -26,7 +26,9 @@ struct Region {
 };
 
 constexpr int kMaxRegions = 80;
-Region regions[kMaxRegions];
+// Never destroyed: board threads and firmware tasks may still reach the bus while
+// the process exits.
+Region* const regions = new Region[kMaxRegions];
 std::atomic<int> regionCount{0};
 std::mutex appendLock;
 std::once_flag defaultsMade;
