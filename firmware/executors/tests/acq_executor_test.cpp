@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "acq_mapping_run.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
@@ -59,6 +60,10 @@ constexpr uint32_t acqMgr_acqStatus = 0x009A8070;
 constexpr uint32_t acqMgr_sequenceComplete = 0x0114C070;
 
 using acqtest::eventually;
+using acqtest::lastPass;
+using acqtest::mappingRun;
+using acqtest::notePass;
+using acqtest::transaction;
 
 // ---- What goes up the immediate queue, one entry per value.
 struct UpValue {
@@ -111,32 +116,7 @@ uint32_t acqType = 0;
 HorizUserUnits userUnits{};
 HorizRunStop runStop{};
 uint8_t resetEvent = 0;
-uint64_t transaction = 0x1000;
-std::atomic<uint64_t> lastPass{0};
 
-void notePass() { lastPass = getAcqTransactionId(); }
-
-// One mapping run writing the items named; returns its transaction id once the
-// executor has applied the batch (its net manager completed the transaction).
-// Without an executor no consumer function runs: the completion alone then counts.
-uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {},
-                    bool executorRuns = true)
-{
-    MapperRtlDataList& list = AcqMapperRtlDataList;
-    list.lock();
-    write();
-    for (int32_t id : items)
-        list.openDataForWrite(id);
-    list.updateTransactionId(++transaction);
-    const uint64_t id = transaction;
-    list.consumeChanges();   // under the lock, as the mapper's run ends
-    list.unlock();
-    EXPECT_TRUE(eventually([id, executorRuns] {
-        return (executorRuns ? lastPass.load() : getAcqTransactionId()) == id &&
-               TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
-    })) << "batch " << id << " not applied";
-    return id;
-}
 
 uint64_t setChannels(std::initializer_list<uint32_t> states, int16_t rlRestricted = 1, bool executorRuns = true)
 {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "acq_mapping_run.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_roll.h"
@@ -37,6 +38,10 @@
 #include "vxsim.h"
 
 using acqtest::eventually;
+using acqtest::lastPass;
+using acqtest::mappingRun;
+using acqtest::notePass;
+using acqtest::transaction;
 using acqtest::Grant;
 using exectest::sendFromEnv;
 
@@ -88,27 +93,7 @@ size_t statusCount() { return upMapped(acqMgr_acqStatus).size(); }
 HorizAcqState acqState{};
 uint32_t acqType = 0;
 HorizRunStop runStop{};
-uint64_t transaction = 0x2000;
-std::atomic<uint64_t> lastPass{0};
 
-void notePass() { lastPass = getAcqTransactionId(); }
-
-uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write)
-{
-    MapperRtlDataList& list = AcqMapperRtlDataList;
-    list.lock();
-    write();
-    for (int32_t id : items)
-        list.openDataForWrite(id);
-    list.updateTransactionId(++transaction);
-    const uint64_t id = transaction;
-    list.consumeChanges();
-    list.unlock();
-    EXPECT_TRUE(eventually([id] {
-        return lastPass.load() == id && TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
-    })) << "batch " << id << " not applied";
-    return id;
-}
 
 // The samples of each waveform of a grant, slot by slot.
 struct Samples {

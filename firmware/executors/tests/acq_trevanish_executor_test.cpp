@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "acq_mapping_run.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "demux_acq_sim.h"
@@ -37,6 +38,10 @@
 #include "taskLib.h"
 
 using acqtest::eventually;
+using acqtest::lastPass;
+using acqtest::mappingRun;
+using acqtest::notePass;
+using acqtest::transaction;
 using acqtest::Grant;
 using exectest::sendFromEnv;
 
@@ -78,29 +83,7 @@ uint32_t acqType = 0;
 HorizUserUnits userUnits{};
 HorizRunStop runStop{};
 int32_t frameCount = 1;
-uint64_t transaction = 0x1000;
-std::atomic<uint64_t> lastPass{0};
 
-void notePass() { lastPass = getAcqTransactionId(); }
-
-// One mapping run writing the items named; returns its transaction id once the
-// executor has applied the batch.
-uint64_t mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write = [] {})
-{
-    MapperRtlDataList& list = AcqMapperRtlDataList;
-    list.lock();
-    write();
-    for (int32_t id : items)
-        list.openDataForWrite(id);
-    list.updateTransactionId(++transaction);
-    const uint64_t id = transaction;
-    list.consumeChanges();
-    list.unlock();
-    EXPECT_TRUE(eventually([id] {
-        return lastPass.load() == id && TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
-    })) << "batch " << id << " not applied";
-    return id;
-}
 
 // Slot 1 as read so far: each write waits until the last one was read (previews
 // write too), so whatever waits for the executor reads slot 1 meanwhile.

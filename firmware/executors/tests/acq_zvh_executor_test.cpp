@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "acq_mapping_run.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/horiz_records.h"
@@ -35,6 +36,10 @@
 #include "platform/wfm_mem.h"
 
 using acqtest::eventually;
+using acqtest::lastPass;
+using acqtest::mappingRun;
+using acqtest::notePass;
+using acqtest::transaction;
 using exectest::Collector;
 using exectest::sendFromEnv;
 
@@ -48,26 +53,7 @@ constexpr uint32_t ACQbuttonStop = 0x00004004;
 HorizAcqState acqState{};
 uint32_t acqType = 0;
 HorizRunStop runStop{};
-uint64_t transaction = 0x3000;
-std::atomic<uint64_t> lastPass{0};
 
-void notePass() { lastPass = getAcqTransactionId(); }
-
-void mappingRun(std::initializer_list<int32_t> items, const std::function<void()>& write)
-{
-    MapperRtlDataList& list = AcqMapperRtlDataList;
-    list.lock();
-    write();
-    for (int32_t id : items)
-        list.openDataForWrite(id);
-    list.updateTransactionId(++transaction);
-    const uint64_t id = transaction;
-    list.consumeChanges();
-    list.unlock();
-    EXPECT_TRUE(eventually([id] {
-        return lastPass.load() == id && TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC;
-    })) << "batch " << id << " not applied";
-}
 
 Collector* display;
 SDL_PId displayCell = SDL_NULL;
