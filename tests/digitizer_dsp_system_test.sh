@@ -9,38 +9,42 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork digitizer-dsp-system
-out=$work/boot.out
+out=$work/board.out
+startBoard
+# The booted instrument acquires on its own: let the one-splat cycle under way end and
+# leave the engine with nothing to run (the per-frame engine was never prepared), so
+# that only this test drives the DSPs and the strobes.
+waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+ask "use_acq_engine = 1"
+waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 
-timeout 90 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
-dspR1Set 15, 22, 0x123456
-dspR1Get 8, 22
-dspSync 15
-dspR1Get 8, 22
-dspLoadNamedProgToAcqMem 2, 10
-dspReadShort 2, 0
-dspReadShort 2, 2
-dspCommand 15, 0x500
-wait4DSPsToFinish 15
-freezeAcq
-raxDbgRead "GTL/ACQINIT"
-startHastlume
-raxDbgRead "GTL/HASTLUMEEN"
-raxDbgRead "GTL/ACQINIT"
-gtlIIcompOn
-raxDbgRead "GTL/CC_ON"
-INPUT
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+ask "dspR1Set 15, 22, 0x123456"
+ask "dspR1Get 8, 22"
+grep -q "value = 1193046 = 0x123456" <<<"$answer" || fail "R1 22 of demux D: $answer"
+ask "dspSync 15"
+ask "dspR1Get 8, 22"
+grep -q "value = 1193046 = 0x123456" <<<"$answer" || fail "R1 22 of demux D after a sync: $answer"
+ask "dspLoadNamedProgToAcqMem 2, 10"
+ask "dspReadShort 2, 0"
+grep -q "value = -10832 " <<<"$answer" || fail "the image mark 0xD5B0: $answer"
+ask "dspReadShort 2, 2"
+grep -q "value = 10 " <<<"$answer" || fail "the program number: $answer"
+ask "dspCommand 15, 0x500"
+ask "wait4DSPsToFinish 15"
+grep -q "value = 0 " <<<"$answer" || fail "the DSPs did not finish: $answer"
+ask "freezeAcq"
+ask 'raxDbgRead "GTL/ACQINIT"'
+grep -qF "GTL/ACQINIT: {1 = 0x1 = HI}" <<<"$answer" || fail "ACQINIT after the freeze: $answer"
+ask "startHastlume"
+ask 'raxDbgRead "GTL/HASTLUMEEN"'
+grep -qF "GTL/HASTLUMEEN: {1 = 0x1 = ENABLE}" <<<"$answer" || fail "the fast-acquisition enable is off: $answer"
+ask 'raxDbgRead "GTL/ACQINIT"'
+grep -qF "GTL/ACQINIT: {0 = 0x0 = LO}" <<<"$answer" || fail "ACQINIT after the start: $answer"
+ask "gtlIIcompOn"
+ask 'raxDbgRead "GTL/CC_ON"'
+grep -qF "GTL/CC_ON: {1 = 0x1 = ON}" <<<"$answer" || fail "the compensation engine is off: $answer"
+
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-
-[ "$(answers "dspR1Get 8, 22" | tr '\n' ' ')" = "value = 1193046 = 0x123456 value = 1193046 = 0x123456 " ] ||
-  fail "R1 22 of demux D, before and after a sync: $(answers "dspR1Get 8, 22" | tr '\n' ' ')"
-answered "dspReadShort 2, 0" "value = -10832 "   # the image mark 0xD5B0
-answered "dspReadShort 2, 2" "value = 10 "
-answered "wait4DSPsToFinish 15" "value = 0 "
-[ "$(grep -F "GTL/ACQINIT:" "$out" | tr '\n' ' ')" = "GTL/ACQINIT: {1 = 0x1 = HI}  GTL/ACQINIT: {0 = 0x0 = LO}  " ] ||
-  fail "ACQINIT after the freeze, then after the start: $(grep -F "GTL/ACQINIT:" "$out" | tr '\n' ' ')"
-printed "GTL/HASTLUMEEN: {1 = 0x1 = ENABLE}" || fail "the fast-acquisition enable is off"
-printed "GTL/CC_ON: {1 = 0x1 = ON}" || fail "the compensation engine is off"
 echo "PASS"
