@@ -350,6 +350,10 @@ TEST_F(RemoteComTest, CallbacksNestWhileTheClientKeepsItsTimer)
     for (DWORD t : sink->threads) EXPECT_EQ(t, GetCurrentThreadId());
     // Three waits of 150 ms at least: the 100 ms timer fired while the calls waited.
     EXPECT_GE(timerTicks, 2);
+    // The server gives back its references to the sink through this thread's
+    // messages: pump until only ours is left, or the sink outlives the test.
+    server.Release();
+    EXPECT_TRUE(waitUntil([sink] { return sink->m_dwRef == 1; }, 10000)) << "the server kept the sink";
 }
 
 TEST_F(RemoteComTest, ArgumentsCrossUnchanged)
