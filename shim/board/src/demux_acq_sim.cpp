@@ -76,7 +76,7 @@ constexpr uint32_t kNoFrameYet = 1u << 6;
 constexpr int kTiFullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
 constexpr double kPi = 3.14159265358979323846;
 
-struct FrameSpec {
+struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
     double fraction = 0.0;
     DemuxFrameKind kind = DemuxFrameKind::Normal;
@@ -112,7 +112,7 @@ struct Side {
     int framesDone = 0;
     int framesArmed = 0;
     int frameInCycle = 0;   // of the frame armed now
-    std::map<int, FrameSpec> specs;
+    std::map<int, FramePlan> plans;
     int withheld = -1;
     int abortLagTicks = 0;
     bool dmaEmptyStuck = false, dmaBusyStuck = false;
@@ -198,10 +198,10 @@ void fillFrame(int k, uint32_t start, uint32_t bytes, int32_t triggerSample)
     }
 }
 
-FrameSpec specOf(Side& s, int frame)
+FramePlan planOf(Side& s, int frame)
 {
-    auto it = s.specs.find(frame);
-    return it == s.specs.end() ? FrameSpec{} : it->second;
+    auto it = s.plans.find(frame);
+    return it == s.plans.end() ? FramePlan{} : it->second;
 }
 
 // The trigger point as the latched registers give it back (demux_acq_sim.h): the
@@ -213,12 +213,12 @@ struct Latch {
     uint16_t stamp[3];
 };
 
-Latch latchFor(Side& s, uint32_t start, uint32_t bytes, const FrameSpec& spec)
+Latch latchFor(Side& s, uint32_t start, uint32_t bytes, const FramePlan& plan)
 {
-    int32_t sample = spec.sample < 0 ? static_cast<int32_t>(bytes / 2) : spec.sample;
+    int32_t sample = plan.sample < 0 ? static_cast<int32_t>(bytes / 2) : plan.sample;
     if (sample >= static_cast<int32_t>(bytes))
         sample = static_cast<int32_t>(bytes) - 1;
-    long counts = std::lround((1.0 - spec.fraction) * kTiFullScale);
+    long counts = std::lround((1.0 - plan.fraction) * kTiFullScale);
     counts = std::min<long>(std::max<long>(counts, 1), kTiFullScale - 1);
     Latch l{};
     l.address = start + static_cast<uint32_t>(sample);
@@ -283,19 +283,19 @@ bool completeFrame(Side& s, unsigned generation)
     if (!s.armed || (generation != 0 && generation != s.generation))
         return false;
     const int frame = s.frameInCycle;
-    FrameSpec spec = specOf(s, frame);
+    FramePlan plan = planOf(s, frame);
     const uint32_t start = gateStart(0);
     const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
-    const Latch l = latchFor(s, start, bytes, spec);
+    const Latch l = latchFor(s, start, bytes, plan);
     for (int k = 0; k < 4; ++k) {
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(k, kStart, kBytes, static_cast<int32_t>(l.address - start));
-        latchTrigger(s, k, l, spec.kind);
+        latchTrigger(s, k, l, plan.kind);
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
     }
-    if (spec.kind == DemuxFrameKind::Metastable)
-        s.specs[frame].kind = DemuxFrameKind::Normal;   // once
+    if (plan.kind == DemuxFrameKind::Metastable)
+        s.plans[frame].kind = DemuxFrameKind::Normal;   // once
     s.armed = false;
     s.doneLatched = true;
     s.doneWithheld = frame == s.withheld;
@@ -367,17 +367,17 @@ bool sequenceFrame(Side& s)
     if (!sequenceRuns(s))
         return false;
     const int f = s.seqFrame;
-    FrameSpec spec = specOf(s, f);
+    FramePlan plan = planOf(s, f);
     bool rejected = false;
     bool any = false;
     for (const Program10& p : s.p10) {
         if (p.armed && p.place == f % s.seqPlaces && static_cast<uint32_t>(f) < p.frames) {
             any = true;
-            rejected |= spec.kind == DemuxFrameKind::Metastable && p.pmsMask != 0;
+            rejected |= plan.kind == DemuxFrameKind::Metastable && p.pmsMask != 0;
         }
     }
-    if (spec.kind == DemuxFrameKind::Metastable)
-        s.specs[f].kind = DemuxFrameKind::Normal;   // once
+    if (plan.kind == DemuxFrameKind::Metastable)
+        s.plans[f].kind = DemuxFrameKind::Normal;   // once
     if (!any) {
         endSequence(s);
         return false;
@@ -391,9 +391,9 @@ bool sequenceFrame(Side& s)
         const uint32_t j = static_cast<uint32_t>(f / s.seqPlaces);
         const uint32_t start = p.firstStart + j * p.frameSize;
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
-        const Latch l = latchFor(s, start, bytes, spec);
+        const Latch l = latchFor(s, start, bytes, plan);
         fillFrame(k, start, bytes, static_cast<int32_t>(l.address - start));
-        latchTrigger(s, k, l, spec.kind);
+        latchTrigger(s, k, l, plan.kind);
         writeElement(k, p.tposArray + j * 20, l);
         acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
         ++p.taken;
@@ -777,7 +777,7 @@ void resetSide(bool legacyReports)
         s.doneWithheld = false;
         s.framesDone = s.framesArmed = 0;
         s.frameInCycle = 0;
-        s.specs.clear();
+        s.plans.clear();
         s.withheld = -1;
         s.abortLagTicks = 0;
         s.dmaEmptyStuck = s.dmaBusyStuck = false;
@@ -841,14 +841,14 @@ bool demuxAcqSimTrigger()
 void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction)
 {
     withSide([&](Side& s) {
-        s.specs[frame].sample = sample;
-        s.specs[frame].fraction = fraction;
+        s.plans[frame].sample = sample;
+        s.plans[frame].fraction = fraction;
     });
 }
 
 void demuxAcqSimSetFrameKind(int frame, DemuxFrameKind kind)
 {
-    withSide([&](Side& s) { s.specs[frame].kind = kind; });
+    withSide([&](Side& s) { s.plans[frame].kind = kind; });
 }
 
 void demuxAcqSimWithholdDoneInterrupt(int frame)
