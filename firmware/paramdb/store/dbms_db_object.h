@@ -3,6 +3,7 @@
 // files and the bookkeeping around them. It has no lock: the transaction manager's
 // task is its only writer and callers serialise their use.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -80,7 +81,8 @@ public:
 
     // Status.
     int32_t exitStatus;
-    dbmsCmdType currentCmdInProgress;
+    // Every read stores its code here too, and reads come from any task.
+    std::atomic<dbmsCmdType> currentCmdInProgress;
     bool dbInitialized;
     bool dbStarted;
     bool dbmsTransactionInProgress;
