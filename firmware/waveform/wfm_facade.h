@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,51 @@ public:
 private:
     std::vector<WaveformRecord> waveforms;
     int32_t slotID = 0;
+
+    // ---- Dimension scales: explicit dimension 0 is the vertical axis of a record
+    // (units per sample code); implicit dimension 0 is time, implicit dimension 1 the
+    // vertical axis of a waveform-database map.
+public:
+    static constexpr int kDimensions = 2;
+    double getExplicitDimensionScale(int dim, int /*wfm*/) const { return explicitScale[dimIndex(dim)]; }
+    void setExplicitDimensionScale(double value, int dim, int /*wfm*/) { explicitScale[dimIndex(dim)] = value; }
+    double getImplicitDimensionScale(int dim, int /*wfm*/) const { return implicitScale[dimIndex(dim)]; }
+    void setImplicitDimensionScale(double value, int dim, int /*wfm*/) { implicitScale[dimIndex(dim)] = value; }
+
+private:
+    static int dimIndex(int dim) { return dim == 1 ? 1 : 0; }
+    double explicitScale[kDimensions] = {1.0, 1.0};
+    double implicitScale[kDimensions] = {1.0, 1.0};
+
+    // ---- Frame time stamps: whole Greenwich seconds and the fraction of a second
+    // per frame (record of the set); a frame never stamped has a NaN fraction.
+public:
+    void setTimeStampGmtSeconds(int32_t seconds, int frame, int /*dim*/) { stampOf(frame).gmtSec = seconds; }
+    void setTimeStampFractionalSeconds(double fraction, int frame, int /*dim*/) { stampOf(frame).fracSec = fraction; }
+    int32_t getTimeStampGmtSeconds(int frame, int /*dim*/) const
+    {
+        return frame >= 0 && static_cast<std::size_t>(frame) < frameStamps.size() ? frameStamps[static_cast<std::size_t>(frame)].gmtSec : 0;
+    }
+    double getTimeStampFractionalSeconds(int frame, int /*dim*/) const
+    {
+        return frame >= 0 && static_cast<std::size_t>(frame) < frameStamps.size()
+                   ? frameStamps[static_cast<std::size_t>(frame)].fracSec
+                   : std::numeric_limits<double>::quiet_NaN();
+    }
+
+private:
+    struct FrameStamp {
+        int32_t gmtSec = 0;
+        double fracSec = std::numeric_limits<double>::quiet_NaN();
+    };
+    FrameStamp& stampOf(int frame)
+    {
+        const std::size_t k = frame > 0 ? static_cast<std::size_t>(frame) : 0;
+        if (k >= frameStamps.size())
+            frameStamps.resize(k + 1);
+        return frameStamps[k];
+    }
+    std::vector<FrameStamp> frameStamps;
 
     // ---- Stamps and views of an acquired set: which acquisition and which settings
     // transaction produced the data, how many acquisitions were accumulated into it,
