@@ -10,6 +10,13 @@
 
 #include "waveform/ref_wfm_header.h"
 
+// Equivalent time's new-bins array: a count and one byte per bin, set when the
+// bin was filled by the current acquisition.
+struct WfmETBins {
+    int32_t numBins = 0;
+    uint8_t* binsFilled = nullptr;
+};
+
 class WfmFacade {
 public:
     double getExplicitDimensionReferencePoint() const { return verticalReference; }
@@ -173,4 +180,50 @@ private:
     uint32_t accumulated = 0;
     UserView view;
     Scaling scale;
+    // ---- Acquisition state: the curve state word (WfmCurveStateFlags), how many
+    // acquisitions were accumulated and how many the accumulation aims at, the sweep
+    // mode, and the frames a segmented acquisition actually acquired. The
+    // accumulated count is the one accumulatedCount() reads.
+public:
+    uint32_t getCurveState(int /*curve*/ = 0, int /*wfm*/ = 0) const { return curveState; }
+    void setCurveState(uint32_t word, int /*curve*/ = 0, int /*wfm*/ = 0) { curveState = word; }
+    int getSweepMode() const { return sweepMode; }
+    void setSweepMode(int mode) { sweepMode = mode; }
+    uint32_t getAccumulatedWfmCnt(int /*wfm*/ = 0) const { return accumulated; }
+    void setAccumulatedWfmCnt(uint32_t count, int /*wfm*/ = 0) { accumulated = count; }
+    uint32_t getTargetAccumulationCnt(int /*wfm*/ = 0) const { return targetAccumulation; }
+    void setTargetAccumulationCnt(uint32_t count, int /*wfm*/ = 0) { targetAccumulation = count; }
+    int32_t getNumberOfAcquiredTrevanishs() const { return acquiredFrames; }
+    void setNumberOfAcquiredTrevanishs(int32_t frames) { acquiredFrames = frames; }
+
+    // Equivalent time's new-bins array (null until created).
+    void createETBinsArray(int32_t bins)
+    {
+        etBinsStore.assign(bins > 0 ? static_cast<std::size_t>(bins) : 0, 0);
+        etBinsCreated = true;
+    }
+    void removeETBinsArray()
+    {
+        etBinsStore.clear();
+        etBins = WfmETBins{};
+        etBinsCreated = false;
+    }
+    // The pointer is taken afresh each time, so a copied set points at its own bins.
+    WfmETBins* getETBinsFilled()
+    {
+        if (!etBinsCreated)
+            return nullptr;
+        etBins.numBins = static_cast<int32_t>(etBinsStore.size());
+        etBins.binsFilled = etBinsStore.data();
+        return &etBins;
+    }
+
+private:
+    uint32_t curveState = 0;
+    int sweepMode = 0;
+    uint32_t targetAccumulation = 0;
+    int32_t acquiredFrames = 0;
+    std::vector<uint8_t> etBinsStore;
+    WfmETBins etBins;
+    bool etBinsCreated = false;
 };
