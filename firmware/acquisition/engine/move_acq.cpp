@@ -277,6 +277,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
 #endif
     auto* record = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(wfm));
     const uint32_t stride = wfmGetCurveBufferSizeInBytes(wfm);
+    const auto* curveEnd = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
     const bool interp = tSetup.interpOn != 0;
     const int32_t points = interp ? static_cast<int32_t>(std::ceil(tSetup.acqRecordPoints / tSetup.fInterpRatio)) +
                                         2 * acqInterpParams.precharge + 3
@@ -362,6 +363,9 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         if (frameFailed(f))
             continue;
 #endif
+        // A frame the slot has no room for is not moved.
+        if (record == nullptr || reinterpret_cast<const char*>(record) + 2 * static_cast<std::ptrdiff_t>(points) > curveEnd)
+            break;
         countTriggersProcessed(channel);
         digQueueStartStopRegisters(15, trig.frameStart, trig.frameStop);
         acqWfmDmaSetup(mode, 0, f, a / bytesPerPoint, points, digMapForFrame(f, channel));
