@@ -93,6 +93,15 @@ void copyDataAndReplaceNullsFloat(const float* src, float* dst, int32_t n)
     repair(src, dst, n, 0.0f, [](float s) { return isNAN(s) != 0; }, fillLineFloat);
 }
 
-void replaceNulls(int16_t* dst, int16_t a, int16_t b, int16_t count) { fillLine(dst, a, b, count); }
+// A negative count (a run too long for 16 bits) would write before dst.
+void replaceNulls(int16_t* dst, int16_t a, int16_t b, int16_t count)
+{
+    if (count >= 0)
+        fillLine(dst, a, b, count);
+}
 
-void replaceNullsFloat(float* dst, float a, float b, int16_t count) { fillLineFloat(dst, a, b, count); }
+void replaceNullsFloat(float* dst, float a, float b, int16_t count)
+{
+    if (count >= 0)
+        fillLineFloat(dst, a, b, count);
+}

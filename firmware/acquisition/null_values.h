@@ -24,6 +24,6 @@ double hexToDouble(uint32_t high, uint32_t low);
 void copyDataAndReplaceNulls(const int16_t* src, int16_t* dst, int32_t n);
 void copyDataAndReplaceNullsFloat(const float* src, float* dst, int32_t n);
 // dst[0] .. dst[count - 1] = a + (b - a) / count * k (16-bit: truncated toward zero),
-// dst[count] = b.
+// dst[count] = b. A negative count writes nothing.
 void replaceNulls(int16_t* dst, int16_t a, int16_t b, int16_t count);
 void replaceNullsFloat(float* dst, float a, float b, int16_t count);

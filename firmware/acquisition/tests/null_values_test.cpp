@@ -119,4 +119,12 @@ TEST(NullValues, LinearFillWritesCountPlusOneSamples)
     float f[4] = {0, 0, 0, 99};
     replaceNullsFloat(f, 1.0f, 2.0f, 2);
     EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{1.0f, 1.5f, 2.0f, 99.0f}));
+
+    // A count that wrapped negative writes nothing, neither before dst nor at it.
+    int16_t guarded[3] = {5, 6, 7};
+    replaceNulls(guarded + 1, 1, 2, -3);
+    replaceNullsFloat(f + 1, 1.0f, 2.0f, -1);
+    EXPECT_EQ(std::vector<int16_t>(guarded, guarded + 3), (std::vector<int16_t>{5, 6, 7}));
+    EXPECT_EQ(f[0], 1.0f);
+    EXPECT_EQ(f[1], 1.5f);
 }
