@@ -15,3 +15,4 @@ void triggerStatusReset()
 
 SHELL_VAR(triggerSystemAutoTriggerLatch);
 SHELL_FUNC(triggerStatusReset);
+SHELL_FUNC(trigLastAcqAutoTriggered);
