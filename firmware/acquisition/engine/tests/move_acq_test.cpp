@@ -284,7 +284,9 @@ TEST_F(MoveAcq, SegmentedAcquisitionCountsItsFramesAndLeavesTheRestNull)
     for (int32_t f = 1; f < 4; ++f) {
         EXPECT_EQ(slot.frame(f, kPoints), std::vector<int16_t>(kPoints, -32768)) << f;
         EXPECT_EQ(wfmGetTToffset(&slot.wfm, f, 0), 0.0);
+        EXPECT_TRUE(std::isnan(slot.wfm.getTimeStampFractionalSeconds(f, 0))) << f;
     }
+    EXPECT_FALSE(std::isnan(slot.wfm.getTimeStampFractionalSeconds(0, 0))) << "the acquired frame is stamped";
     EXPECT_EQ(acqStats.trigTimeOffset[0], 0.0f);
     EXPECT_EQ(upMapped, (std::vector<std::pair<int32_t, int32_t>>{{0x014F0054, 1}})) << "the acquired frames";
     acquire(slot, std::vector<int16_t>(kPoints, 9));
