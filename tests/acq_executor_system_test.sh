@@ -21,8 +21,8 @@ slotTasks() {   # slots := the number of slot tasks in a fresh task list
   ask "i"
   slots=$(grep -c "Slot" <<<"$answer")
 }
-counted() {   # count := wfmGetCount, asked afresh
-  ask "wfmGetCount"
+counted() {   # count := acqEngineStartCount (acquisitions started), asked afresh
+  ask "acqEngineStartCount"
   count=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer")
 }
 moreSlots() { slotTasks; [ "$slots" -gt "$slotsBefore" ]; }
@@ -31,7 +31,7 @@ slotTasks
 slotsBefore=$slots
 counted
 countBefore=$count
-[ -n "$countBefore" ] || fail "no wfmGetCount"
+[ -n "$countBefore" ] || fail "no acqEngineStartCount"
 
 # wfmMgr_state element 1 (channel 2) := ON
 openClientQueue
@@ -42,9 +42,9 @@ memcpy v, &flag, 4
 INPUT
 sendSet 0x003C8070 1 4 v
 waitUntil "no slot task appeared for the channel switched on ($slotsBefore before)" moreSlots
-waitUntil "wfmGetCount did not grow ($countBefore -> $count)" countGrew
+waitUntil "acqEngineStartCount did not grow ($countBefore -> $count)" countGrew
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "AcqExecutor Assert" "$out" && fail "the acquisition executor asserted"
-echo "acquisition executor system test passed (wfmGetCount $countBefore -> $count)"
+echo "acquisition executor system test passed (starts $countBefore -> $count)"

@@ -5,13 +5,15 @@
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/acq_setup_records.h"
+#include "acquisition/move_acq.h"
+#include "acquisition/time_stamp.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
 #include "platform/sequence_tag.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
-#include "platform/test_signal.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
@@ -24,7 +26,6 @@ WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
 AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
-int32_t acqSimEngineFrames = 1;
 int32_t acqBlockingState = 0;
 
 namespace {
@@ -55,8 +56,6 @@ constexpr int kDelayEvery = 32;
 std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
-bool templatesCreated = false;
-bool singleSeqComplete = false;
 int32_t delayCalls = 0;
 int64_t acqCountStatistic = 0;
 uint32_t lastStatus = ACQstopped;
@@ -116,43 +115,7 @@ bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 // ---- Engine ----
 
-// The frame checks in their least form: the frames the engine acquired (one
-// without an engine) are all usable, unless acqSimEngineFrames is 0.
-int32_t prepareToMove()
-{
-    int32_t frames = use_acq_engine == 1 || use_acq_engine == 2 ? acqEngTakeKeptFrames() : 1;
-    if (acqSimEngineFrames == 0)
-        frames = 0;
-    if (frames > 0) {
-        ++acqCountStatistic;
-        if (singleSeqSetUp())
-            singleSeqComplete = true;
-    }
-    return frames;
-}
-
-void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
-{
-    // The type this acquisition was made with: the one the executor applied, not
-    // one that a newer batch brought the net manager meanwhile.
-    const uint32_t applied = horizAcqTypeReceived().value;
-    const uint32_t type = applied == 0 ? ACQ_TYPE_RT : applied;
-    if (type != ACQ_TYPE_RT && type != ACQ_TYPE_TREVANISH && type != ACQ_TYPE_ET) {
-        SYS_logMsg("moveAcqToSlot: acquire type 0x%x cannot be moved\n", static_cast<_Vx_usr_arg_t>(type));
-        SYS_ASSERT(false);
-    }
-    auto* start = static_cast<int16_t*>(waveform->getCurveBufferStartPtr());
-    auto* end = static_cast<int16_t*>(waveform->getCurveBufferEndPtr());
-    if (start == nullptr || end <= start)
-        return;
-    // Each channel its own stretch of the test signal.
-    wfmGet(start, static_cast<int32_t>(end - start), channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
-    if (waveform->waveformCount() > 0)
-        waveform->setHoldsData(0, true);
-    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
-}
-
-bool continueAcquisition() { return !(singleSeqSetUp() && singleSeqComplete); }
+bool continueAcquisition() { return !(singleSeqSetUp() && acqSetup.sequenceComplete != 0); }
 
 bool continueBlockingAcquisition() { return acqBlockingState == 2; }
 
@@ -180,7 +143,12 @@ void acqFastTimerHandler()
     UpMapperQueues[UPQ_FAST]->unlock(1);
 }
 
-void acqSlowTimerHandler() {}
+void acqSlowTimerHandler()
+{
+    // The trigger status up-map's result goes here once the trigger system sends it;
+    // the synchronisation check does not use it.
+    acqSyncTimeStampEval(0);
+}
 
 // ---- Creation time ----
 
@@ -195,24 +163,6 @@ uint64_t nextTimeOfCreation()
 uint64_t currTimeOfCreation() { return timeOfCreation; }
 
 // ---- Header templates ----
-
-bool acqWfmHeaderTemplatesExist() { return templatesCreated; }
-
-void acqCreateDefaultWfmHeaderTemplates()
-{
-    if (templatesCreated) {
-        SYS_logMsg("acqTemplatesCreated == 0\n");
-        SYS_ASSERT(false);
-    }
-    templatesCreated = true;
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
-        acqChanToSlotIdConverter[ch] = ch + 1;
-        auto* header = new WfmFacade();
-        header->addWaveform(2, ACQ_RECORD_POINTS * sizeof(int16_t));   // 16-bit samples
-        header->setSlotId(ch + 1);
-        acqLocalWfmHeader[ch] = AcqLocalWfmHeader{ACQ_HEADER_UNCHANGED, header};
-    }
-}
 
 int32_t getHeaderChangeFlag(int32_t channel) { return acqLocalWfmHeader[channel].headerChangeFlag; }
 
@@ -275,7 +225,7 @@ void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampl
 void upMapAcqRunning()
 {
     acqRunning.store(1);
-    singleSeqComplete = false;
+    acqSetup.sequenceComplete = 0;
     const uint32_t type = getMappedAcquireType();
     const uint32_t status = runningStatus(type);
     {
@@ -304,6 +254,8 @@ void upMapWhyStop(int32_t buttonStop)
         if (getMappedAcquireType() == ACQ_TYPE_ROLL) {
             batch.send(acqMgr_rollAllowsMathMeasToRun, DBMStrue);
             acqCountStatistic = 1;
+        } else {
+            acqCountStatistic = static_cast<int64_t>(acqStats.acqCount);   // the movers count
         }
         batch.sendCount();
     }

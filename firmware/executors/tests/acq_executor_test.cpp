@@ -18,6 +18,8 @@
 #include "acq_slot_reader.h"
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_trig_aborter.h"
+#include "acquisition/frame_checks.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
@@ -34,7 +36,10 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
-#include "platform/test_signal.h"
+#include "acq_timebase_for_moves.h"
+#include "acquisition/acq_dma.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
 #include "platform/wfm_mem.h"
 #include "tickLib.h"
 #include "taskLib.h"
@@ -110,6 +115,23 @@ int64_t lastStatus()
     return s.empty() ? 0 : s.back();
 }
 
+// ---- A frame aborter that rejects every frame while the test asks it to: the way
+// to make inputs unusable. Registered once before the executor exists, so that the
+// executor's task alone reads the list.
+class RejectingAborter : public virtual IAcqAborter {
+public:
+    void hookup() override {}
+    void activate() override {}
+    void deactivate() override {}
+    void update() override {}
+    void modelChanged() override {}
+    IImplementor* asDispatched() override { return this; }
+    int framePasses(int) override { return rejecting.load() ? 0 : 1; }
+    int operator==(const IAcqAborter& other) const override { return this == &other ? 1 : 0; }
+    std::atomic<bool> rejecting{false};
+};
+RejectingAborter& rejecter = *new RejectingAborter();
+
 // ---- The block's mapper side: the test's items and its mapping runs.
 HorizAcqState acqState{};
 uint32_t acqType = 0;
@@ -161,10 +183,16 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
+        addAcqAborter(&rejecter);
         raxInit();   // the engine set-up after each batch writes the registers
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
+        paiSimInstall();   // the moves read acquisition memory through the PAI
+        paiSimReset();
+        paiInit();
+        acqWfmDmaInit();
+        acqtest::setUpTimebaseForMoves();
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
@@ -202,7 +230,7 @@ protected:
 
     void SetUp() override
     {
-        acqSimEngineFrames = 1;
+        rejecter.rejecting = false;
         use_acq_engine = 2;
         demuxAcqSimSetAutoFrames(true);
     }
@@ -262,7 +290,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
 
     Reader& reader = theReader();
     Grant first, second;
-    const int before = wfmGetCount;
+    const uint64_t before = acqtest::framesMoved();
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first));
     ASSERT_EQ(first.counters.size(), 2u);
     EXPECT_EQ(first.transactionIds[0], transaction);
@@ -274,7 +302,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
     // The WriteList's stamp is the last count plus one; the headers the creation time.
     EXPECT_EQ(second.stamp.acquisitionCounter, first.counters[0] + 1);
     EXPECT_EQ(second.stamp.transactionId, transaction);
-    EXPECT_GE(wfmGetCount - before, 2) << "both channels of an acquisition moved";
+    EXPECT_GE(acqtest::framesMoved() - before, 2u) << "both channels of an acquisition moved";
 }
 
 TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
@@ -297,16 +325,16 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
                          use_acq_engine = 2;
                          demuxAcqSimSetAutoFrames(true);
                      }},
-                    {[] { acqSimEngineFrames = 0; }, [] { acqSimEngineFrames = 1; }}};
+                    {[] { rejecter.rejecting = true; }, [] { rejecter.rejecting = false; }}};
     for (const Unusable& u : unusable) {
         u.on();
         // The acquisitions written before: the one read next and the one waiting for it.
         for (int k = 0; k < 2; ++k)
             reader.read({1, 2}, last.stamp, &last, 300);
-        const int moved = wfmGetCount;
+        const uint64_t moved = acqtest::framesMoved();
         const int32_t starts = acqEngineStartCount();
         ASSERT_TRUE(eventually([&] { return acqEngineStartCount() > starts + 3; })) << "acquisitions go on";
-        EXPECT_EQ(wfmGetCount, moved) << "nothing written";
+        EXPECT_EQ(acqtest::framesMoved(), moved) << "nothing written";
         Grant none;
         EXPECT_FALSE(reader.read({1, 2}, last.stamp, &none, 300));
         u.off();
@@ -369,9 +397,9 @@ TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTr
     // id, would wait for a reader as repeats. The batch's acquisitions come without
     // any read asking for them.
     TheAcqRtlDataList.updateTransactionId(applied);
-    const int moved = wfmGetCount;
+    const uint64_t moved = acqtest::framesMoved();
     const uint64_t batch = setChannels({kOn, kOn, kOn, kOff});
-    EXPECT_TRUE(eventually([&] { return wfmGetCount >= moved + 3; })) << "the batch's acquisition is written";
+    EXPECT_TRUE(eventually([&] { return acqtest::framesMoved() >= moved + 3; })) << "the batch's acquisition is written";
     ASSERT_TRUE(reader.read({1, 2, 3}, TimestampStructType{0, batch}, &g));
     EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{batch, batch, batch}));
 }
@@ -388,10 +416,10 @@ TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
     EXPECT_EQ(activeChannelList[2], kOn);
 
     // Off with the record length free: the slot stays until the next input with data.
-    acqSimEngineFrames = 0;   // no usable input meanwhile
+    rejecter.rejecting = true;   // no usable input meanwhile
     const uint64_t off = setChannels({kOn, kOn, kOff, kOff}, 0);
     EXPECT_EQ(activeChannelList[2], kOn) << "kept until the next usable input";
-    acqSimEngineFrames = 1;
+    rejecter.rejecting = false;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, off}, &g));
     EXPECT_EQ(activeChannelList[2], kOff) << "reconciled by the input";
 
