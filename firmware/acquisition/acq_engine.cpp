@@ -5,6 +5,7 @@
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -24,7 +25,6 @@ WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
 AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
-int32_t acqSimEngineFrames = 1;
 int32_t acqBlockingState = 0;
 
 namespace {
@@ -56,7 +56,6 @@ std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
 bool templatesCreated = false;
-bool singleSeqComplete = false;
 int32_t delayCalls = 0;
 int64_t acqCountStatistic = 0;
 uint32_t lastStatus = ACQstopped;
@@ -116,21 +115,6 @@ bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 // ---- Engine ----
 
-// The frame checks in their least form: the frames the engine acquired (one
-// without an engine) are all usable, unless acqSimEngineFrames is 0.
-int32_t prepareToMove()
-{
-    int32_t frames = use_acq_engine == 1 || use_acq_engine == 2 ? acqEngTakeKeptFrames() : 1;
-    if (acqSimEngineFrames == 0)
-        frames = 0;
-    if (frames > 0) {
-        ++acqCountStatistic;
-        if (singleSeqSetUp())
-            singleSeqComplete = true;
-    }
-    return frames;
-}
-
 void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
 {
     // The type this acquisition was made with: the one the executor applied, not
@@ -150,9 +134,18 @@ void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
     if (waveform->waveformCount() > 0)
         waveform->setHoldsData(0, true);
     waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
+    // One acquisition counted per cycle, at its first channel; a single sequence is
+    // complete with its first acquisition.
+    int32_t firstChannel = 0;
+    while (firstChannel < ACQ_CHANNELS - 1 && activeChannelList[firstChannel] != ACQ_CHANNEL_ON)
+        ++firstChannel;
+    if (channel == firstChannel)
+        ++acqCountStatistic;
+    if (singleSeqSetUp())
+        acqSetup.sequenceComplete = 1;
 }
 
-bool continueAcquisition() { return !(singleSeqSetUp() && singleSeqComplete); }
+bool continueAcquisition() { return !(singleSeqSetUp() && acqSetup.sequenceComplete != 0); }
 
 bool continueBlockingAcquisition() { return acqBlockingState == 2; }
 
@@ -275,7 +268,7 @@ void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampl
 void upMapAcqRunning()
 {
     acqRunning.store(1);
-    singleSeqComplete = false;
+    acqSetup.sequenceComplete = 0;
     const uint32_t type = getMappedAcquireType();
     const uint32_t status = runningStatus(type);
     {

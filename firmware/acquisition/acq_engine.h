@@ -1,5 +1,5 @@
 // What the acquisition executors use around the acquisition engine
-// (acq_engine_core.h): the frame checks in their least form, the move, which fills
+// (acq_engine_core.h; the frame checks are in frame_checks.h): the move, which fills
 // the record from the simulated test signal, the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
@@ -53,9 +53,6 @@ extern WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS];
 extern AcqMainTimeBase mainTimeBase;
 extern bool rollAcqHwOff;
 
-// The frame checks' least form (tests set it): 0 makes every input unusable (1 at
-// load).
-extern int32_t acqSimEngineFrames;
 // The blocking state of the acquisition set-up: 2 while a blocking acquisition goes on.
 extern int32_t acqBlockingState;
 
@@ -73,7 +70,6 @@ void setAcqExecutorKillPending(bool pending);
 bool isAcqExecutorKillPending();
 
 // ---- Around the engine ----
-int32_t prepareToMove();
 void moveAcqToSlot(int32_t channel, WfmFacade* waveform);
 bool continueAcquisition();
 bool continueBlockingAcquisition();
