@@ -14,6 +14,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/move_et_acq.h"
+#include "acquisition/move_zizir.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr uint32_t DIGsample = 0x000AC004;
 constexpr uint32_t DIGaverage = 0x0009C004;
 constexpr uint32_t DIGenvelope = 0x000A0004;
+constexpr uint32_t DIGwfmDB = 0x010F0004;
 constexpr uint32_t kFilledField = 0x03000000;
 
 class BoardEnvironment : public ::testing::Environment {
@@ -571,4 +573,69 @@ TEST_F(EtMoverOnBoard, RandomPhaseTriggersFillEveryBinAndCompleteTheSequence)
         const int32_t cycle = lastCycleOfBin[static_cast<size_t>(at % 10)];
         ASSERT_EQ(100 * cycle + at / 10, slot[static_cast<size_t>(at)]) << at;
     }
+}
+
+TEST_F(EtMoverOnBoard, DatabaseCyclesCountTheirSamplesAndAccumulateOneWaveformPerEtRatioFrames)
+{
+    tSetup.etRatio = 4;
+    tSetup.acqRecordPoints = 2000;
+    tSetup.recLength = 2000;
+    tSetup.viewSize = 10.0;
+    const int32_t points = 2000 / 4 + 3;
+    acqSetup.acqType = ACQ_TYPE_ET;
+    acqSetup.acqMode = DIGwfmDB;
+    acqSetup.singleSequence = 1;
+    acqSetup.wfmDBsampleTarget = 1 << 30;
+    acqSetup.accumResetRequest = 1;
+    local_.setTargetAccumulationCnt(10);
+    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8, 0x0100000000000000u);   // big-endian 1 in every cell
+    waveform_.setCurveStorage(map.data(), WFMDB_MAP_BYTES);
+    // All samples 0: upper byte 0, row 99 of the columns they reach.
+    auto cycle = [&](double fraction) {
+        acquire(fraction);
+        offer(std::vector<int16_t>(static_cast<size_t>(points), 0));
+        moveETacqToSlot(0, &waveform_);
+        ASSERT_EQ(0u, paiSimAcqDataLeft());
+    };
+    const double fractions[] = {0.1, 0.35, 0.6, 0.85};
+    for (int k = 0; k < 4; ++k) {
+        cycle(fractions[k]);
+        EXPECT_EQ(k == 3 ? 1u : 0u, waveform_.getAccumulatedWfmCnt()) << k;
+    }
+    EXPECT_EQ(nullptr, waveform_.getETBinsFilled());   // the database keeps no new-bins array
+    // The reset pass cleared the map; every count since is one counted sample.
+    uint64_t total = 0;
+    for (size_t cell = 0; cell < map.size(); ++cell) {
+        const uint64_t v = __builtin_bswap64(map[cell]);
+        if (v != 0) {
+            ASSERT_EQ(99u, cell % WFMDB_ROWS) << cell;
+        }
+        total += v;
+    }
+    EXPECT_GT(zizIRSampleCnt[0], 0u);
+    EXPECT_EQ(zizIRSampleCnt[0], total);
+
+    // Reaching the sample target completes the single sequence: one waveform more.
+    acqSetup.wfmDBsampleTarget = static_cast<int32_t>(zizIRSampleCnt[0]) + 1;
+    cycle(0.1);
+    EXPECT_EQ(1, acqSetup.sequenceComplete);
+    EXPECT_EQ(2u, waveform_.getAccumulatedWfmCnt());
+}
+
+TEST_F(EtMoverOnBoard, DatabaseSlotOfAnotherSizeStopsTheTask)
+{
+    tSetup.etRatio = 4;
+    tSetup.acqRecordPoints = 2000;
+    tSetup.recLength = 2000;
+    tSetup.viewSize = 10.0;
+    acqSetup.acqType = ACQ_TYPE_ET;
+    acqSetup.acqMode = DIGwfmDB;
+    acqSetup.accumResetRequest = 1;
+    std::vector<uint64_t> map(WFMDB_MAP_BYTES / 8 + 1);
+    waveform_.setCurveStorage(map.data(), WFMDB_MAP_BYTES + 8);
+    acquire(0.5);
+    LogCapture log;
+    EXPECT_EQ(1, runInTaskState([&] { moveETacqToSlot(0, &waveform_); }));
+    EXPECT_EQ(1, log.count("Assertion failed: lEndPtr == wfmGetCurveBufferEndPtr(wfmPtr), file ../src/moveETacq.cpp, "
+                           "line 1138\n"));
 }
