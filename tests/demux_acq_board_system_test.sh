@@ -2,7 +2,8 @@
 # Boots rtboard with the real start-up script and drives the simulated board's
 # demultiplexers from the shell: a word poked into acquisition memory is what the DSP
 # reads back through its port, an R1 register keeps its 24-bit value, and a frame
-# armed by the trigger logic's reset completes on request and is counted.
+# armed by the trigger logic's reset completes on request and is counted, and the
+# back door's pattern, time-stamp counter and auto trigger are what that frame latched.
 # Usage: demux_acq_board_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -41,6 +42,34 @@ grep -q "value = 0 " <<<"$answer" || fail "a second frame without arming: $answe
 framesNow
 [ -n "$before" ] && [ -n "$frames" ] || fail "no frame counts"
 [ $((frames - before)) -eq 1 ] || fail "frames $before then $frames"
+
+# The back door's frame set-up: channel 1's pattern (sample t after the trigger is
+# 16 + t), the trigger at sample 100, the frame's time-stamp counter, an auto trigger.
+ask "demuxAcqSimSetPattern 1, 16, 1, 0"
+for f in 0 1 2 3; do ask "demuxAcqSimSetFrameTimeStamp $f, 0x123456789abc"; done
+for f in 0 1 2 3; do ask "demuxAcqSimSetTriggerPoint $f, 100, 400"; done
+ask "demuxAcqSimSetAutoTriggeredCycles 1"
+ask "freezeAcq"
+ask "resetTriggerLogic"
+ask "demuxAcqSimTrigger"
+grep -q "value = 1 " <<<"$answer" || fail "no frame for the pattern: $answer"
+ask 'raxDbgRead "DEMUX[DIGB]/AGSTARTLSB"'
+gate=$(sed -n 's/.*AGSTARTLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+ask 'raxDbgRead "DEMUX[DIGB]/AGLSB"'
+trig=$(sed -n 's/.*AGLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+[ -n "$gate" ] && [ -n "$trig" ] || fail "no gate or trigger address"
+[ "$trig" -eq $((gate * 32 + 100)) ] || fail "trigger at $trig in the frame at block $gate"
+# Samples 16 and 17 at the trigger, 15 just before it (the low byte of the word before).
+ask "demuxAcqSimPeek 1, $trig"
+grep -q "value = 4113 " <<<"$answer" || fail "the pattern at the trigger: $answer"
+ask "demuxAcqSimPeek 1, $((trig - 2))"
+grep -q "value = 3599 " <<<"$answer" || fail "the pattern before the trigger: $answer"
+ask 'raxDbgRead "DEMUX[DIGB]/TIMESTAMP"'
+for w in "\[0\]: {39612 " "\[1\]: {22136 " "\[2\]: {4660 "; do
+  grep -q "TIMESTAMP$w" <<<"$answer" || fail "the time stamp, least significant word first: $answer"
+done
+ask "readAutoTrigFlag"
+grep -q "value = 1 " <<<"$answer" || fail "the auto trigger of an auto-triggered cycle: $answer"
 
 endBoard
 grep -q "^error:" "$out" && fail "an error line"

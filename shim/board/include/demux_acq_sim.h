@@ -17,6 +17,18 @@
 // DSP program 10, once started and armed by the trigger-position raster operation,
 // runs the whole sequence of frames itself while the init line is released.
 //
+// Samples. By default channel k's input is a sine of its own period (offset binary,
+// middle 128). A pattern replaces it: sample t (t samples after the trigger, negative
+// before it) of frame f is the low byte of base + frameStep x f + step x t. A frame is
+// circular memory: the acquisition goes on until the post-trigger samples are in (by
+// default to the frame's last byte), and the samples before the trigger that do not
+// fit below it lie at the frame's end. The DMA window with WORDEN BYTE delivers one
+// sample per address in the high byte of a word and wraps from the queue's last byte
+// (AGSTOP block end) to its first (AGSTART); with WORDEN WORD it delivers the words.
+//
+// Time stamps: each frame latches a 48-bit counter of 64 ns (TIMESTAMP element 0 the
+// least significant 16 bits), counted from the reset unless set for that frame.
+//
 // Trigger timing, in sample intervals: the latched address is the trigger sample's
 // byte, the BTL count and the interpolator count carry the fraction. The firmware
 // gets the sample and fraction back (within one interpolator count; a fraction is
@@ -57,6 +69,19 @@ void demuxAcqSimSetDmaEmptyStuck(bool stuck);   // DMAEMPTY stays set: the windo
 void demuxAcqSimSetDmaBusyStuck(bool stuck);    // the DMA window stays busy: channel A gets no data
 uint16_t demuxAcqSimPeek(int demux, uint32_t byteAddress);   // demux 0-3
 void demuxAcqSimPoke(int demux, uint32_t byteAddress, uint16_t value);
+// Channel 0-3 (-1: all) takes the pattern described above; cleared by the reset.
+void demuxAcqSimSetPattern(int channel, int32_t base, int32_t step, int32_t frameStep);
+void demuxAcqSimClearPatterns();   // back to the sines
+// Samples acquired after the trigger (-1: to the frame's end, the default).
+void demuxAcqSimSetPostTriggerSamples(int32_t samples);
+// The counter frame `frame` latches (-1: the running clock again).
+void demuxAcqSimSetFrameTimeStamp(int frame, int64_t counts);
+// On: every frame triggers as an auto trigger (as DemuxFrameKind::Auto).
+void demuxAcqSimSetAutoTriggeredCycles(bool on);
+// On: every frame without a trigger point of its own triggers at a phase drawn
+// uniformly from [0, 1) by a generator seeded with `seed` (the same seed, the same
+// phases).
+void demuxAcqSimSetRandomPhases(bool on, uint32_t seed);
 // Frames the board completed since the reset (a rejected metastable frame of
 // program 10 is not one).
 int demuxAcqSimFramesAcquired();

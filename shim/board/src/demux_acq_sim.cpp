@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "acq_trigger_sim.h"
@@ -58,6 +59,7 @@ constexpr FieldPlace kDmaCountMsbs = demuxField("DMACOUNTMSBS");
 constexpr FieldPlace kDmaCount = demuxField("DMACOUNT");
 constexpr FieldPlace kDmaData = demuxField("DMADATA");
 constexpr FieldPlace kDmaEmpty = demuxField("DMAEMPTY");
+constexpr FieldPlace kWordEn = demuxField("WORDEN");
 constexpr FieldPlace kPms = btlField("PMS");
 constexpr FieldPlace kMainBtlBits = btlField("MAINBTLBITS");
 constexpr FieldPlace kDelayBtlBits = btlField("DELAYBTLBITS");
@@ -79,7 +81,16 @@ constexpr double kPi = 3.14159265358979323846;
 struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
     double fraction = 0.0;
+    bool pointSet = false;   // the fraction was given: no random phase for this frame
     DemuxFrameKind kind = DemuxFrameKind::Normal;
+    int64_t stamp = -1;   // latched time-stamp counter; -1: the board's running clock
+};
+
+// A channel's injected samples: base + frameStep x frame + step x t (8 bits,
+// two's complement), t samples after the trigger.
+struct Pattern {
+    bool on = false;
+    int32_t base = 0, step = 0, frameStep = 0;
 };
 
 struct Program10 {
@@ -94,8 +105,10 @@ struct Program10 {
 
 struct DmaWindow {
     bool active = false;
-    uint32_t next = 0;   // word address
-    uint32_t left = 0;   // words
+    bool bytes = false;   // WORDEN BYTE: one sample per address, in the word's high byte
+    uint32_t next = 0;    // word address (byte address in byte mode)
+    uint32_t left = 0;    // words
+    uint32_t gateFirst = 0, gateLast = 0;   // byte mode wraps inside the queue's frame
 };
 
 struct Side {
@@ -132,6 +145,11 @@ struct Side {
     Clock::time_point epoch = Clock::now();
     bool threadStarted = false;
     bool paiWanted = false;   // the done line as last decided
+    Pattern pattern[4];
+    int32_t postSamples = -1;   // samples acquired after the trigger; -1: to the frame's end
+    bool autoCycles = false;    // every frame auto-triggered
+    bool randomPhases = false;
+    std::mt19937 phaseRng;
 };
 
 Side& side()
@@ -189,12 +207,32 @@ uint8_t inputSample(int k, int64_t t)
     return static_cast<uint8_t>(std::lround(v));
 }
 
-void fillFrame(int k, uint32_t start, uint32_t bytes, int32_t triggerSample)
+uint8_t sampleAt(const Side& s, int k, int frame, int64_t t)
 {
+    const Pattern& p = s.pattern[k];
+    if (!p.on)
+        return inputSample(k, t);
+    const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
+    return static_cast<uint8_t>(v & 0xFF);
+}
+
+// The frame is circular memory: the acquisition runs until postSamples after the
+// trigger, so the samples before the trigger that do not fit below it lie at the
+// frame's end (a record starting before the frame's first byte wraps there).
+void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample)
+{
+    const int64_t length = bytes;
+    int64_t last = length - 1 - triggerSample;   // the latest sample's t
+    if (s.postSamples >= 0 && s.postSamples < last)
+        last = s.postSamples;
+    auto timeOf = [&](int64_t x) {
+        const int64_t t = x - triggerSample;
+        return t <= last ? t : t - length;
+    };
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const int64_t t = static_cast<int64_t>(b) - triggerSample;
-        acqboard::dspMemWrite(k, start + b,
-                              static_cast<uint16_t>(inputSample(k, t) << 8 | inputSample(k, t + 1)));
+        const uint8_t hi = sampleAt(s, k, frame, timeOf(b));
+        const uint8_t lo = sampleAt(s, k, frame, timeOf(b + 1));
+        acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
 
@@ -202,6 +240,26 @@ FramePlan planOf(Side& s, int frame)
 {
     auto it = s.plans.find(frame);
     return it == s.plans.end() ? FramePlan{} : it->second;
+}
+
+uint64_t clockCounts(const Side& s)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - s.epoch).count();
+    return static_cast<uint64_t>(ns / 64) & 0xFFFFFFFFFFFFull;
+}
+
+// What the frame that triggers now is: its phase drawn once for all demultiplexers,
+// its counter, auto-triggered when the cycles are.
+FramePlan framePlan(Side& s, int frame)
+{
+    FramePlan plan = planOf(s, frame);
+    if (s.randomPhases && !plan.pointSet)
+        plan.fraction = std::uniform_real_distribution<double>(0.0, 1.0)(s.phaseRng);
+    if (plan.stamp < 0)
+        plan.stamp = static_cast<int64_t>(clockCounts(s));
+    if (s.autoCycles)
+        plan.kind = DemuxFrameKind::Auto;
+    return plan;
 }
 
 // The trigger point as the latched registers give it back (demux_acq_sim.h): the
@@ -213,7 +271,7 @@ struct Latch {
     uint16_t stamp[3];
 };
 
-Latch latchFor(Side& s, uint32_t start, uint32_t bytes, const FramePlan& plan)
+Latch latchFor(uint32_t start, uint32_t bytes, const FramePlan& plan)
 {
     int32_t sample = plan.sample < 0 ? static_cast<int32_t>(bytes / 2) : plan.sample;
     if (sample >= static_cast<int32_t>(bytes))
@@ -224,11 +282,11 @@ Latch latchFor(Side& s, uint32_t start, uint32_t bytes, const FramePlan& plan)
     l.address = start + static_cast<uint32_t>(sample);
     l.btl = 1;
     l.ti = static_cast<uint32_t>(counts);
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - s.epoch).count();
-    const uint64_t stamp = static_cast<uint64_t>(ns / 64) & 0xFFFFFFFFFFFFull;
-    l.stamp[0] = static_cast<uint16_t>(stamp >> 32);
+    // Element 0 the least significant 16 bits of the 48-bit counter.
+    const uint64_t stamp = static_cast<uint64_t>(plan.stamp) & 0xFFFFFFFFFFFFull;
+    l.stamp[0] = static_cast<uint16_t>(stamp);
     l.stamp[1] = static_cast<uint16_t>(stamp >> 16);
-    l.stamp[2] = static_cast<uint16_t>(stamp);
+    l.stamp[2] = static_cast<uint16_t>(stamp >> 32);
     return l;
 }
 
@@ -283,14 +341,14 @@ bool completeFrame(Side& s, unsigned generation)
     if (!s.armed || (generation != 0 && generation != s.generation))
         return false;
     const int frame = s.frameInCycle;
-    FramePlan plan = planOf(s, frame);
+    const FramePlan plan = framePlan(s, frame);
     const uint32_t start = gateStart(0);
     const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
-    const Latch l = latchFor(s, start, bytes, plan);
+    const Latch l = latchFor(start, bytes, plan);
     for (int k = 0; k < 4; ++k) {
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
-        fillFrame(k, kStart, kBytes, static_cast<int32_t>(l.address - start));
+        fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start));
         latchTrigger(s, k, l, plan.kind);
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
     }
@@ -367,7 +425,7 @@ bool sequenceFrame(Side& s)
     if (!sequenceRuns(s))
         return false;
     const int f = s.seqFrame;
-    FramePlan plan = planOf(s, f);
+    const FramePlan plan = framePlan(s, f);
     bool rejected = false;
     bool any = false;
     for (const Program10& p : s.p10) {
@@ -391,8 +449,8 @@ bool sequenceFrame(Side& s)
         const uint32_t j = static_cast<uint32_t>(f / s.seqPlaces);
         const uint32_t start = p.firstStart + j * p.frameSize;
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
-        const Latch l = latchFor(s, start, bytes, plan);
-        fillFrame(k, start, bytes, static_cast<int32_t>(l.address - start));
+        const Latch l = latchFor(start, bytes, plan);
+        fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start));
         latchTrigger(s, k, l, plan.kind);
         writeElement(k, p.tposArray + j * 20, l);
         acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
@@ -582,6 +640,9 @@ void openDma(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
     d.active = true;
+    d.bytes = fieldValue(k, kWordEn) == 0;
+    d.gateFirst = gateStart(k);
+    d.gateLast = gateStop(k) + 31;
     d.next = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
     d.left = fieldValue(k, kDmaCountMsbs) << 16 | fieldValue(k, kDmaCount);
     showDmaEmpty(s, k);
@@ -590,8 +651,15 @@ void openDma(Side& s, int k)
 uint16_t nextDmaWord(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
-    const uint16_t w = acqboard::dspMemRead(k, 2 * d.next);
-    ++d.next;
+    uint16_t w;
+    if (d.bytes) {
+        const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
+        w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
+        d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
+    } else {
+        w = acqboard::dspMemRead(k, 2 * d.next);
+        ++d.next;
+    }
     --d.left;
     showDmaEmpty(s, k);
     return w;
@@ -793,6 +861,10 @@ void resetSide(bool legacyReports)
         s.tiCount = s.btlBits = 0;
         s.autoTrigLatched = s.freeRunning = false;
         s.epoch = Clock::now();
+        for (Pattern& p : s.pattern)
+            p = Pattern{};
+        s.postSamples = -1;
+        s.autoCycles = s.randomPhases = false;
         s.cv.notify_all();
     }
     syncDoneLine();
@@ -843,6 +915,7 @@ void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction)
     withSide([&](Side& s) {
         s.plans[frame].sample = sample;
         s.plans[frame].fraction = fraction;
+        s.plans[frame].pointSet = true;
     });
 }
 
@@ -891,6 +964,46 @@ void demuxAcqSimPoke(int demux, uint32_t byteAddress, uint16_t value)
 int demuxAcqSimFramesAcquired()
 {
     return withSide([](Side& s) { return s.framesDone; });
+}
+
+void demuxAcqSimSetPattern(int channel, int32_t base, int32_t step, int32_t frameStep)
+{
+    withSide([&](Side& s) {
+        for (int k = 0; k < 4; ++k)
+            if (channel < 0 || channel == k)
+                s.pattern[k] = Pattern{true, base, step, frameStep};
+    });
+}
+
+void demuxAcqSimClearPatterns()
+{
+    withSide([](Side& s) {
+        for (Pattern& p : s.pattern)
+            p = Pattern{};
+    });
+}
+
+void demuxAcqSimSetPostTriggerSamples(int32_t samples)
+{
+    withSide([&](Side& s) { s.postSamples = samples < 0 ? -1 : samples; });
+}
+
+void demuxAcqSimSetFrameTimeStamp(int frame, int64_t counts)
+{
+    withSide([&](Side& s) { s.plans[frame].stamp = counts < 0 ? -1 : counts & 0xFFFFFFFFFFFFll; });
+}
+
+void demuxAcqSimSetAutoTriggeredCycles(bool on)
+{
+    withSide([&](Side& s) { s.autoCycles = on; });
+}
+
+void demuxAcqSimSetRandomPhases(bool on, uint32_t seed)
+{
+    withSide([&](Side& s) {
+        s.randomPhases = on;
+        s.phaseRng.seed(seed);
+    });
 }
 
 // ---- for the earlier trigger-sequencing back door ----------------------------------
@@ -942,3 +1055,9 @@ SHELL_FUNC(demuxAcqSimSetDmaBusyStuck);
 SHELL_FUNC(demuxAcqSimPeek);
 SHELL_FUNC(demuxAcqSimPoke);
 SHELL_FUNC(demuxAcqSimFramesAcquired);
+SHELL_FUNC(demuxAcqSimSetPattern);
+SHELL_FUNC(demuxAcqSimClearPatterns);
+SHELL_FUNC(demuxAcqSimSetPostTriggerSamples);
+SHELL_FUNC(demuxAcqSimSetFrameTimeStamp);
+SHELL_FUNC(demuxAcqSimSetAutoTriggeredCycles);
+SHELL_FUNC(demuxAcqSimSetRandomPhases);

@@ -190,7 +190,7 @@ TEST_F(DemuxAcqSim, TimestampCountsAtSixtyFourNanosecondsAndFreezeStopsTheFrame)
     gate(1024, 1024 + 768 - 32);
     auto stamp = [] {
         const FieldPlace ts = demuxField("TIMESTAMP");
-        return static_cast<uint64_t>(get(0, ts, 0)) << 32 | get(0, ts, 1) << 16 | get(0, ts, 2);
+        return static_cast<uint64_t>(get(0, ts, 2)) << 32 | get(0, ts, 1) << 16 | get(0, ts, 0);
     };
     acqInit(false);
     const auto before = std::chrono::steady_clock::now();
@@ -463,6 +463,7 @@ TEST_F(DemuxAcqSim, AbortRequestEndsTheSequenceAfterTheDspsLag)
 // same window feeds the PAI's channel A; the stuck back doors hold it.
 TEST_F(DemuxAcqSim, DmaWindowServesProgrammedReadsAndChannelA)
 {
+    set(1, demuxField("WORDEN"), 1);   // whole words
     for (UINT32 w = 0; w < 64; ++w)
         demuxAcqSimPoke(1, 0x20000 + 2 * w, static_cast<UINT16>(0x1100 + w));
     auto open = [](UINT32 startWord, UINT32 count) {
