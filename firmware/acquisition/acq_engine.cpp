@@ -6,13 +6,13 @@
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_setup_records.h"
+#include "acquisition/move_acq.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
 #include "platform/sequence_tag.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
-#include "platform/test_signal.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
@@ -55,9 +55,7 @@ constexpr int kDelayEvery = 32;
 std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
-bool templatesCreated = false;
 int32_t delayCalls = 0;
-int64_t acqCountStatistic = 0;
 uint32_t lastStatus = ACQstopped;
 bool previewState = false;
 
@@ -76,7 +74,7 @@ public:
     ImmediateBatch(const ImmediateBatch&) = delete;
     ImmediateBatch& operator=(const ImmediateBatch&) = delete;
     void send(uint32_t id, uint32_t value) { UpMapperQueues[UPQ_IMMEDIATE]->sendLong(id, static_cast<int32_t>(value)); }
-    void sendCount() { UpMapperQueues[UPQ_IMMEDIATE]->sendLongLong(acqMgr_acqCount, acqCountStatistic); }
+    void sendCount() { UpMapperQueues[UPQ_IMMEDIATE]->sendLongLong(acqMgr_acqCount, static_cast<int64_t>(acqStats.acqCount)); }
 };
 
 uint32_t runningStatus(uint32_t acqType)
@@ -114,36 +112,6 @@ void setAcqExecutorKillPending(bool pending) { killPending.store(pending ? 1 : 0
 bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 // ---- Engine ----
-
-void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
-{
-    // The type this acquisition was made with: the one the executor applied, not
-    // one that a newer batch brought the net manager meanwhile.
-    const uint32_t applied = horizAcqTypeReceived().value;
-    const uint32_t type = applied == 0 ? ACQ_TYPE_RT : applied;
-    if (type != ACQ_TYPE_RT && type != ACQ_TYPE_TREVANISH && type != ACQ_TYPE_ET) {
-        SYS_logMsg("moveAcqToSlot: acquire type 0x%x cannot be moved\n", static_cast<_Vx_usr_arg_t>(type));
-        SYS_ASSERT(false);
-    }
-    auto* start = static_cast<int16_t*>(waveform->getCurveBufferStartPtr());
-    auto* end = static_cast<int16_t*>(waveform->getCurveBufferEndPtr());
-    if (start == nullptr || end <= start)
-        return;
-    // Each channel its own stretch of the test signal.
-    wfmGet(start, static_cast<int32_t>(end - start), channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
-    if (waveform->waveformCount() > 0)
-        waveform->setHoldsData(0, true);
-    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
-    // One acquisition counted per cycle, at its first channel; a single sequence is
-    // complete with its first acquisition.
-    int32_t firstChannel = 0;
-    while (firstChannel < ACQ_CHANNELS - 1 && activeChannelList[firstChannel] != ACQ_CHANNEL_ON)
-        ++firstChannel;
-    if (channel == firstChannel)
-        ++acqCountStatistic;
-    if (singleSeqSetUp())
-        acqSetup.sequenceComplete = 1;
-}
 
 bool continueAcquisition() { return !(singleSeqSetUp() && acqSetup.sequenceComplete != 0); }
 
@@ -188,24 +156,6 @@ uint64_t nextTimeOfCreation()
 uint64_t currTimeOfCreation() { return timeOfCreation; }
 
 // ---- Header templates ----
-
-bool acqWfmHeaderTemplatesExist() { return templatesCreated; }
-
-void acqCreateDefaultWfmHeaderTemplates()
-{
-    if (templatesCreated) {
-        SYS_logMsg("acqTemplatesCreated == 0\n");
-        SYS_ASSERT(false);
-    }
-    templatesCreated = true;
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
-        acqChanToSlotIdConverter[ch] = ch + 1;
-        auto* header = new WfmFacade();
-        header->addWaveform(2, ACQ_RECORD_POINTS * sizeof(int16_t));   // 16-bit samples
-        header->setSlotId(ch + 1);
-        acqLocalWfmHeader[ch] = AcqLocalWfmHeader{ACQ_HEADER_UNCHANGED, header};
-    }
-}
 
 int32_t getHeaderChangeFlag(int32_t channel) { return acqLocalWfmHeader[channel].headerChangeFlag; }
 
@@ -296,7 +246,7 @@ void upMapWhyStop(int32_t buttonStop)
         batch.send(acqMgr_acqStatus, ACQstopped);
         if (getMappedAcquireType() == ACQ_TYPE_ROLL) {
             batch.send(acqMgr_rollAllowsMathMeasToRun, DBMStrue);
-            acqCountStatistic = 1;
+            acqStats.acqCount = 1;
         }
         batch.sendCount();
     }
@@ -311,7 +261,7 @@ void upMapAcqPreview(bool on)
     previewState = on;
     ImmediateBatch batch;
     batch.send(acqMgr_acqStatus, on ? ACQpreviewing : lastStatus);
-    acqCountStatistic = 0;
+    acqStats.acqCount = 0;
     batch.sendCount();
 }
 
