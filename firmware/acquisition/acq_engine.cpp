@@ -57,7 +57,6 @@ std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
 int32_t delayCalls = 0;
-int64_t acqCountStatistic = 0;
 uint32_t lastStatus = ACQstopped;
 bool previewState = false;
 
@@ -76,7 +75,7 @@ public:
     ImmediateBatch(const ImmediateBatch&) = delete;
     ImmediateBatch& operator=(const ImmediateBatch&) = delete;
     void send(uint32_t id, uint32_t value) { UpMapperQueues[UPQ_IMMEDIATE]->sendLong(id, static_cast<int32_t>(value)); }
-    void sendCount() { UpMapperQueues[UPQ_IMMEDIATE]->sendLongLong(acqMgr_acqCount, acqCountStatistic); }
+    void sendCount() { UpMapperQueues[UPQ_IMMEDIATE]->sendLongLong(acqMgr_acqCount, static_cast<int64_t>(acqStats.acqCount)); }
 };
 
 uint32_t runningStatus(uint32_t acqType)
@@ -253,9 +252,7 @@ void upMapWhyStop(int32_t buttonStop)
         batch.send(acqMgr_acqStatus, ACQstopped);
         if (getMappedAcquireType() == ACQ_TYPE_ROLL) {
             batch.send(acqMgr_rollAllowsMathMeasToRun, DBMStrue);
-            acqCountStatistic = 1;
-        } else {
-            acqCountStatistic = static_cast<int64_t>(acqStats.acqCount);   // the movers count
+            acqStats.acqCount = 1;
         }
         batch.sendCount();
     }
@@ -270,7 +267,7 @@ void upMapAcqPreview(bool on)
     previewState = on;
     ImmediateBatch batch;
     batch.send(acqMgr_acqStatus, on ? ACQpreviewing : lastStatus);
-    acqCountStatistic = 0;
+    acqStats.acqCount = 0;
     batch.sendCount();
 }
 

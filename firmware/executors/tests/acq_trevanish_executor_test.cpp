@@ -296,9 +296,12 @@ TEST_F(AcqTrevanishExecutorTest, ARestartWhileTheSettingRunsStopsAtOnceAndMovesN
     ASSERT_TRUE(whileReading([starts] { return acqEngineStartCount() > starts && engineRunning(); }))
         << "restarted";
     EXPECT_EQ(settled(), before) << "the two frames of the stopped series were not moved";
+    EXPECT_NE(seen.transactionId, restart) << "nothing written with the new settings yet";
     completeFrames(3);
-    EXPECT_TRUE(movedTo(before + 1));
-    EXPECT_EQ(seen.transactionId, restart);
+    // The series of the new settings is written; its header change is a preview,
+    // which starts the acquisition count again after the move counted it.
+    EXPECT_TRUE(whileReading([restart] { return seen.transactionId == restart; }));
+    EXPECT_EQ(0, moves());
 }
 
 }  // namespace
