@@ -11,7 +11,6 @@
 #include "platform/sequence_tag.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
-#include "platform/test_signal.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
@@ -55,7 +54,6 @@ constexpr int kDelayEvery = 32;
 std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
-bool templatesCreated = false;
 bool singleSeqComplete = false;
 int32_t delayCalls = 0;
 int64_t acqCountStatistic = 0;
@@ -131,27 +129,6 @@ int32_t prepareToMove()
     return frames;
 }
 
-void moveAcqToSlot(int32_t channel, WfmFacade* waveform)
-{
-    // The type this acquisition was made with: the one the executor applied, not
-    // one that a newer batch brought the net manager meanwhile.
-    const uint32_t applied = horizAcqTypeReceived().value;
-    const uint32_t type = applied == 0 ? ACQ_TYPE_RT : applied;
-    if (type != ACQ_TYPE_RT && type != ACQ_TYPE_TREVANISH && type != ACQ_TYPE_ET) {
-        SYS_logMsg("moveAcqToSlot: acquire type 0x%x cannot be moved\n", static_cast<_Vx_usr_arg_t>(type));
-        SYS_ASSERT(false);
-    }
-    auto* start = static_cast<int16_t*>(waveform->getCurveBufferStartPtr());
-    auto* end = static_cast<int16_t*>(waveform->getCurveBufferEndPtr());
-    if (start == nullptr || end <= start)
-        return;
-    // Each channel its own stretch of the test signal.
-    wfmGet(start, static_cast<int32_t>(end - start), channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
-    if (waveform->waveformCount() > 0)
-        waveform->setHoldsData(0, true);
-    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
-}
-
 bool continueAcquisition() { return !(singleSeqSetUp() && singleSeqComplete); }
 
 bool continueBlockingAcquisition() { return acqBlockingState == 2; }
@@ -195,24 +172,6 @@ uint64_t nextTimeOfCreation()
 uint64_t currTimeOfCreation() { return timeOfCreation; }
 
 // ---- Header templates ----
-
-bool acqWfmHeaderTemplatesExist() { return templatesCreated; }
-
-void acqCreateDefaultWfmHeaderTemplates()
-{
-    if (templatesCreated) {
-        SYS_logMsg("acqTemplatesCreated == 0\n");
-        SYS_ASSERT(false);
-    }
-    templatesCreated = true;
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
-        acqChanToSlotIdConverter[ch] = ch + 1;
-        auto* header = new WfmFacade();
-        header->addWaveform(2, ACQ_RECORD_POINTS * sizeof(int16_t));   // 16-bit samples
-        header->setSlotId(ch + 1);
-        acqLocalWfmHeader[ch] = AcqLocalWfmHeader{ACQ_HEADER_UNCHANGED, header};
-    }
-}
 
 int32_t getHeaderChangeFlag(int32_t channel) { return acqLocalWfmHeader[channel].headerChangeFlag; }
 

@@ -1,6 +1,5 @@
 // What the acquisition executors use around the acquisition engine
-// (acq_engine_core.h): the frame checks in their least form, the move, which fills
-// the record from the simulated test signal, the
+// (acq_engine_core.h): the frame checks in their least form, the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
 //
@@ -74,7 +73,6 @@ bool isAcqExecutorKillPending();
 
 // ---- Around the engine ----
 int32_t prepareToMove();
-void moveAcqToSlot(int32_t channel, WfmFacade* waveform);
 bool continueAcquisition();
 bool continueBlockingAcquisition();
 void delayAcqProcess();
@@ -90,7 +88,8 @@ uint64_t nextTimeOfCreation();
 uint64_t currTimeOfCreation();
 
 // ---- Header templates ----
-// Once: slot ids 1 to 4 and a default template per channel; a second call asserts.
+// Once (engine/acq_local_headers.cpp): slot ids 1 to 4 and a default template per
+// channel; a second call asserts.
 void acqCreateDefaultWfmHeaderTemplates();
 bool acqWfmHeaderTemplatesExist();
 int32_t getHeaderChangeFlag(int32_t channel);

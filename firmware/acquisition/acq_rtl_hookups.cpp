@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_setup_records.h"
 #include "acquisition/timebase_engine.h"
 #include "acquisition/time_sync_records.h"
 #include "mapper/acq_kept_record.h"
@@ -73,6 +74,8 @@ void rtlHorizHookup()
     const int32_t engineItems[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_FRAME_COUNT_ITEM};
     TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, engineItems, 3, new ConsFuncObject([] {
         const uint32_t type = acqType.read().value == 0 ? ACQ_TYPE_RT : acqType.read().value;
+        // The type the next cycle is acquired with, which the movers dispatch on.
+        acqSetup.acqType = type;
         if (type != ACQ_TYPE_ZVH)
             horizModeUpdateAcqEngine(type == ACQ_TYPE_TREVANISH, frameCount.read().value);
     }));

@@ -9,3 +9,27 @@ void wfmSetVerticalPosition(WfmFacade* f, double position)
     f->setExplicitDimensionReferencePoint(position);
 }
 
+
+uint32_t wfmGetCurveBufferSizeInBytes(const WfmFacade* w) { return w->getCurveBufferSizeInBytes(); }
+int32_t wfmGetRecordLength(const WfmFacade* w) { return w->getRecordLength(); }
+uint32_t wfmGetCurvePreChargeOffsetInBytes(const WfmFacade* w) { return w->getCurvePreChargeOffsetInBytes(); }
+void wfmSetCurvePreChargeOffsetInBytes(WfmFacade* w, uint32_t bytes) { w->setCurvePreChargeOffsetInBytes(bytes); }
+uint32_t wfmGetCurveDataOffsetInBytes(const WfmFacade* w) { return w->getCurveDataOffsetInBytes(); }
+void wfmSetCurveDataOffsetInBytes(WfmFacade* w, uint32_t bytes) { w->setCurveDataOffsetInBytes(bytes); }
+uint32_t wfmGetPostChargeStartOffsetInBytes(const WfmFacade* w) { return w->getPostChargeStartOffsetInBytes(); }
+void wfmSetPostChargeStartOffsetInBytes(WfmFacade* w, uint32_t bytes) { w->setPostChargeStartOffsetInBytes(bytes); }
+void wfmSetPostChargeStopAndExtraMemInBytes(WfmFacade* w, uint32_t stop, uint32_t extra)
+{
+    w->setPostChargeStopAndExtraMemInBytes(stop, extra);
+}
+double wfmGetTToffset(const WfmFacade* w, int curve, int wfm) { return w->getTToffset(curve, wfm); }
+void wfmSetTToffset(WfmFacade* w, int curve, int wfm, double offset) { w->setTToffset(offset, curve, wfm); }
+void wfmGetCurveStateFlags(const WfmFacade* w, uint32_t* word, int curve, int wfm) { *word = w->getCurveState(curve, wfm); }
+void wfmSetCurveStateFlags(WfmFacade* w, const uint32_t* word, int curve, int wfm) { w->setCurveState(*word, curve, wfm); }
+void wfmSetAccumulatedWfmCnt(WfmFacade* w, int wfm, uint32_t count) { w->setAccumulatedWfmCnt(count, wfm); }
+double wfmGetExplicitDimensionScale(const WfmFacade* w, int dim, int wfm) { return w->getExplicitDimensionScale(dim, wfm); }
+double wfmGetExplicitDimensionOffset(const WfmFacade* w, int dim, int wfm) { return w->getExplicitDimensionOffset(dim, wfm); }
+int32_t wfmGetExplicitDimensionStorageType(const WfmFacade* w, int dim, int wfm)
+{
+    return w->getExplicitDimensionStorageType(dim, wfm);
+}

@@ -10,6 +10,17 @@
 
 #include "waveform/ref_wfm_header.h"
 
+// Data types of a waveform: a sample vector, a waveform-database pixel map.
+constexpr int32_t WFMDATA_VECTOR = 2;
+constexpr int32_t WFMDATA_PIXMAP = 5;
+
+// Equivalent time's new-bins array: a count and one byte per bin, set when the
+// bin was filled by the current acquisition.
+struct WfmETBins {
+    int32_t numBins = 0;
+    uint8_t* binsFilled = nullptr;
+};
+
 class WfmFacade {
 public:
     double getExplicitDimensionReferencePoint() const { return verticalReference; }
@@ -173,4 +184,165 @@ private:
     uint32_t accumulated = 0;
     UserView view;
     Scaling scale;
+    // ---- Acquisition state: the curve state word (WfmCurveStateFlags), how many
+    // acquisitions were accumulated and how many the accumulation aims at, the sweep
+    // mode, and the frames a segmented acquisition actually acquired. The
+    // accumulated count is the one accumulatedCount() reads.
+public:
+    // Per curve (frame of the set).
+    uint32_t getCurveState(int curve = 0, int /*wfm*/ = 0) const
+    {
+        return curve >= 0 && static_cast<std::size_t>(curve) < curveStates.size() ? curveStates[static_cast<std::size_t>(curve)] : 0;
+    }
+    void setCurveState(uint32_t word, int curve = 0, int /*wfm*/ = 0) { perCurve(curveStates, curve, 0u) = word; }
+    int getSweepMode() const { return sweepMode; }
+    void setSweepMode(int mode) { sweepMode = mode; }
+    uint32_t getAccumulatedWfmCnt(int /*wfm*/ = 0) const { return accumulated; }
+    void setAccumulatedWfmCnt(uint32_t count, int /*wfm*/ = 0) { accumulated = count; }
+    uint32_t getTargetAccumulationCnt(int /*wfm*/ = 0) const { return targetAccumulation; }
+    void setTargetAccumulationCnt(uint32_t count, int /*wfm*/ = 0) { targetAccumulation = count; }
+    int32_t getNumberOfAcquiredTrevanishs() const { return acquiredFrames; }
+    void setNumberOfAcquiredTrevanishs(int32_t frames) { acquiredFrames = frames; }
+
+    // Equivalent time's new-bins array (null until created).
+    void createETBinsArray(int32_t bins)
+    {
+        etBinsStore.assign(bins > 0 ? static_cast<std::size_t>(bins) : 0, 0);
+        etBinsCreated = true;
+    }
+    void removeETBinsArray()
+    {
+        etBinsStore.clear();
+        etBins = WfmETBins{};
+        etBinsCreated = false;
+    }
+    // The pointer is taken afresh each time, so a copied set points at its own bins.
+    WfmETBins* getETBinsFilled()
+    {
+        if (!etBinsCreated)
+            return nullptr;
+        etBins.numBins = static_cast<int32_t>(etBinsStore.size());
+        etBins.binsFilled = etBinsStore.data();
+        return &etBins;
+    }
+
+private:
+    template <typename T>
+    static T& perCurve(std::vector<T>& values, int curve, T initial)
+    {
+        const std::size_t k = curve > 0 ? static_cast<std::size_t>(curve) : 0;
+        if (k >= values.size())
+            values.resize(k + 1, initial);
+        return values[k];
+    }
+    std::vector<uint32_t> curveStates;
+    int sweepMode = 0;
+    uint32_t targetAccumulation = 0;
+    int32_t acquiredFrames = 0;
+    std::vector<uint8_t> etBinsStore;
+    WfmETBins etBins;
+    bool etBinsCreated = false;
+    // ---- Curves of an acquired set: per curve (frame) the trigger-to-first-sample
+    // offset in samples; the curve data layout (a pre-charge lead-in, then the
+    // record proper, then post-charge); the kind of set (vector, segmented frames,
+    // waveform-database pixel map) and the live persistence of a pixel map.
+public:
+    double getTToffset(int curve = 0, int /*wfm*/ = 0) const
+    {
+        return curve >= 0 && static_cast<std::size_t>(curve) < ttOffsets.size() ? ttOffsets[static_cast<std::size_t>(curve)] : 0.0;
+    }
+    void setTToffset(double offset, int curve = 0, int /*wfm*/ = 0) { perCurve(ttOffsets, curve, 0.0) = offset; }
+    uint32_t getCurvePreChargeOffsetInBytes() const { return preChargeBytes; }
+    void setCurvePreChargeOffsetInBytes(uint32_t bytes) { preChargeBytes = bytes; }
+    uint32_t getCurveDataOffsetInBytes() const { return dataOffsetBytes; }
+    void setCurveDataOffsetInBytes(uint32_t bytes) { dataOffsetBytes = bytes; }
+    uint32_t getPostChargeStartOffsetInBytes() const { return postChargeStartBytes; }
+    void setPostChargeStartOffsetInBytes(uint32_t bytes) { postChargeStartBytes = bytes; }
+    void setPostChargeStopAndExtraMemInBytes(uint32_t stop, uint32_t extra)
+    {
+        postChargeStopBytes = stop;
+        extraMemBytes = extra;
+    }
+    // Bytes of one curve: the first waveform's buffer, or the whole storage of a set
+    // that lists none.
+    uint32_t getCurveBufferSizeInBytes() const
+    {
+        return waveforms.empty() ? curveStorageBytes : waveforms.front().curveBytes;
+    }
+    // Points of the record proper: implicit dimension 0's size.
+    int32_t getRecordLength() const { return implicitSize; }
+
+    enum class SetType { YTvector, Trevanish, ZizIrPixMap };
+    SetType getWaveformSetType() const { return setType; }
+    void makeWaveformSetTypeYTvector() { setType = SetType::YTvector; }
+    void makeWaveformSetTypeZizIrPixMap() { setType = SetType::ZizIrPixMap; }
+    void makeWaveformSetTypeTrevanish(int32_t frames)
+    {
+        setType = SetType::Trevanish;
+        setNumberOfTrevanishs(frames, 0);
+    }
+    int32_t getNumberOfTrevanishs() const { return trevanishFrames; }
+    void setNumberOfTrevanishs(int32_t frames, int /*wfm*/) { trevanishFrames = frames; }
+    bool isLivePersistent() const { return livePersistent; }
+    void setLivePersistent(bool persistent) { livePersistent = persistent; }
+
+private:
+    std::vector<double> ttOffsets;
+    uint32_t preChargeBytes = 0;
+    uint32_t dataOffsetBytes = 0;
+    uint32_t postChargeStartBytes = 0;
+    uint32_t postChargeStopBytes = 0;
+    uint32_t extraMemBytes = 0;
+    SetType setType = SetType::YTvector;
+    int32_t trevanishFrames = 1;
+    bool livePersistent = false;
+
+    // ---- Header fields the acquisition's header templates set: the vertical
+    // (explicit) dimension's storage, format, resolution and special values, the
+    // record's base type, the time (implicit) dimension's size and reference point,
+    // and the data spacing.
+public:
+    void createSingleWfmList(int32_t dataType, uint32_t curveBytes)
+    {
+        waveforms.clear();
+        addWaveform(dataType, curveBytes);
+    }
+    int32_t getExplicitDimensionStorageType(int /*dim*/, int /*wfm*/) const { return explicitStorageType; }
+    void setExplicitDimensionStorageType(int32_t type, int /*dim*/, int /*wfm*/) { explicitStorageType = type; }
+    int32_t getExplicitDimensionFormat(int /*dim*/, int /*wfm*/) const { return explicitFormat; }
+    void setExplicitDimensionFormat(int32_t format, int /*dim*/, int /*wfm*/) { explicitFormat = format; }
+    double getExplicitDimensionResolution(int /*dim*/, int /*wfm*/) const { return explicitResolution; }
+    void setExplicitDimensionResolution(double value, int /*dim*/, int /*wfm*/) { explicitResolution = value; }
+    double getExplicitDimensionOffset(int /*dim*/, int /*wfm*/) const { return explicitOffset; }
+    void setExplicitDimensionOffset(double value, int /*dim*/, int /*wfm*/) { explicitOffset = value; }
+    int32_t getNullValue() const { return nullValue; }
+    void setNullValue(int32_t value) { nullValue = value; }
+    int32_t getOverRangeValue() const { return overRangeValue; }
+    void setOverRangeValue(int32_t value) { overRangeValue = value; }
+    int32_t getUnderRangeValue() const { return underRangeValue; }
+    void setUnderRangeValue(int32_t value) { underRangeValue = value; }
+    int32_t getBaseType() const { return baseType; }
+    void setBaseType(int32_t type) { baseType = type; }
+    int32_t getImplicitDimensionSize(int /*dim*/, int /*wfm*/) const { return implicitSize; }
+    void setImplicitDimensionSize(int32_t points, int /*dim*/, int /*wfm*/) { implicitSize = points; }
+    double getImplicitDimensionReferencePoint(int /*dim*/, int /*wfm*/) const { return implicitReference; }
+    void setImplicitDimensionReferencePoint(double value, int /*dim*/, int /*wfm*/) { implicitReference = value; }
+    double getDataSpacing() const { return dataSpacing; }
+    void setDataSpacing(double spacing) { dataSpacing = spacing; }
+    uint64_t getTransactionStamp() const { return transactionStamp; }
+    void setTransactionStamp(uint64_t stamp) { transactionStamp = stamp; }
+    uint64_t getAcquisitionCounter() const { return acquisitionStamp; }
+
+private:
+    int32_t explicitStorageType = 0;
+    int32_t explicitFormat = 0;
+    double explicitResolution = 0.0;
+    double explicitOffset = 0.0;
+    int32_t nullValue = -32768;
+    int32_t overRangeValue = 32767;
+    int32_t underRangeValue = -32767;
+    int32_t baseType = 0;
+    int32_t implicitSize = 0;
+    double implicitReference = 0.0;
+    double dataSpacing = 1.0;
 };

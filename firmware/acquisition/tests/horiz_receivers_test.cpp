@@ -7,6 +7,7 @@
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/move_acq.h"
 #include "mapper/acq_rtl_data.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
@@ -86,7 +87,7 @@ TEST_F(HorizReceivers, EachItemIsKeptWholeInThePassThatFollows)
 
 namespace {
 
-WfmFacade unbufferedWaveform;   // no curve buffer: the move has nothing to fill
+WfmFacade unbufferedWaveform;   // no digitizer set up for it: the move has nothing to fill
 void moveIntoUnbuffered() { moveAcqToSlot(0, &unbufferedWaveform); }
 
 }  // namespace

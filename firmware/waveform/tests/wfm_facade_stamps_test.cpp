@@ -37,4 +37,36 @@ TEST(WfmFacadeStamps, ExplicitAndImplicitScalesAreKeptPerDimension)
     EXPECT_EQ(w.getImplicitDimensionScale(1, 0), -0.04);
 }
 
+TEST(WfmFacadeAccumulation, EtBinsArrayIsAbsentUntilCreatedAndEachCopyOwnsItsBins)
+{
+    WfmFacade w;
+    EXPECT_EQ(w.getETBinsFilled(), nullptr);
+    w.createETBinsArray(20);
+    WfmETBins* bins = w.getETBinsFilled();
+    ASSERT_NE(bins, nullptr);
+    EXPECT_EQ(bins->numBins, 20);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(bins->binsFilled[k], 0) << k;
+    bins->binsFilled[19] = 1;
+
+    WfmFacade* copy = w.duplicateHeader();
+    WfmETBins* copied = copy->getETBinsFilled();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied->binsFilled, w.getETBinsFilled()->binsFilled);
+    EXPECT_EQ(copied->binsFilled[19], 1);
+    delete copy;
+
+    w.removeETBinsArray();
+    EXPECT_EQ(w.getETBinsFilled(), nullptr);
+}
+
+TEST(WfmFacadeAccumulation, AccumulatedCountIsTheOneTheSetReports)
+{
+    WfmFacade w;
+    w.setAccumulatedWfmCnt(3);
+    EXPECT_EQ(w.accumulatedCount(), 3u);
+    w.setAccumulatedCount(5);
+    EXPECT_EQ(w.getAccumulatedWfmCnt(), 5u);
+}
+
 }  // namespace
