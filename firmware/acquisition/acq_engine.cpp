@@ -5,6 +5,7 @@
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/time_stamp.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -157,7 +158,12 @@ void acqFastTimerHandler()
     UpMapperQueues[UPQ_FAST]->unlock(1);
 }
 
-void acqSlowTimerHandler() {}
+void acqSlowTimerHandler()
+{
+    // The trigger status up-map's result goes here once the trigger system sends it;
+    // the synchronisation check does not use it.
+    acqSyncTimeStampEval(0);
+}
 
 // ---- Creation time ----
 

@@ -11,7 +11,7 @@ int fuzzyFloatCompare(float a, float b)
     int64_t diff = static_cast<int64_t>(pa) - static_cast<int64_t>(pb);
     if (diff >= -4 && diff <= 3)
         return 0;
-    return a >= b ? 1 : -1;
+    return a < b ? -1 : 1;   // an unordered pair (a NaN) counts as greater
 }
 
 int fuzzyDoubleCompare(double a, double b)
@@ -23,5 +23,5 @@ int fuzzyDoubleCompare(double a, double b)
     __int128 diff = static_cast<__int128>(pa) - static_cast<__int128>(pb);
     if (diff >= -4 && diff <= 3)
         return 0;
-    return a >= b ? 1 : -1;
+    return a < b ? -1 : 1;   // an unordered pair (a NaN) counts as greater
 }

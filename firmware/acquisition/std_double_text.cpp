@@ -17,8 +17,10 @@ int printStdDouble(char* buffer, double x)
     if (x == 0.0)
         return std::snprintf(buffer, kBufferSize, "%.*f", kDecimals, 0.0);
     const double a = std::fabs(x);
-    if (!std::isfinite(x))
-        return std::snprintf(buffer, kBufferSize, "%.*f", kDecimals, x);
+    if (std::isnan(x))
+        return std::snprintf(buffer, kBufferSize, "NaN");   // whatever its sign bit
+    if (std::isinf(x))
+        return std::snprintf(buffer, kBufferSize, x > 0 ? "Inf" : "-Inf");
     const double lg = std::log10(a);
     if (fuzzyDoubleCompare(a, 1.0) == -1) {
         const int e = 3 * ((static_cast<int>(std::floor(lg)) + 1) / 3) - 3;

@@ -8,10 +8,12 @@
 #include "shellSym.h"
 
 ZvhDsyInfo zvhDsyInfo;
+TrevanishAcqData trevanishAcqData;
 
 namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
+constexpr SchedPriority CLOCK_OFFSET_PRIORITY = 0;
 
 template <typename T>
 using Kept = AcqKeptRecord<T>;
@@ -36,7 +38,10 @@ void rtlTrevanishHookup()
     receiveInto(TREVANISH_CONTROLS_ITEM, RTL_RESET_ACQ, controls, [] { controls.keep(); });
     receiveInto(TREVANISH_TABLE_ITEM, RTL_RESET_ASYNC, table, [] { table.keep(); });
     receiveInto(TREVANISH_COUNT_ITEM, RTL_RESET_ACQ, count, [] { count.keep(); });
-    receiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, [] { clockOffset.keep(); });
+    // The offset lands in the kept record, not in trevanishAcqData: the executor's task
+    // alone, which computes the time stamps, writes the synchronisation record.
+    acqReceiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, consumeTrevanishPpcOffset,
+                   CLOCK_OFFSET_PRIORITY);
 }
 
 void rtlZvhHookup()
@@ -46,6 +51,13 @@ void rtlZvhHookup()
         *new AcqRtlData(RTL_RESET_ASYNC, ZVH_DSY_INFO_ITEM, &zvhDsyInfo, sizeof zvhDsyInfo));
     TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, ZVH_DSY_INFO_ITEM,
                                              new ConsFuncObject([] { zvhDeliveries.fetch_add(1); }));
+}
+
+void consumeTrevanishPpcOffset()
+{
+    clockOffset.keep();
+    trevanishAcqData.ppcOffset = clockOffset.read().value;
+    trevanishAcqData.syncRequest = 1;
 }
 
 DigReceived<TrevanishControls> trevanishControlsReceived() { return controls.read(); }

@@ -13,6 +13,9 @@ DigReceived<TrevanishControls> trevanishControlsReceived();
 DigReceived<TrevanishControlsTable> trevanishTableReceived();
 DigReceived<int32_t> trevanishCountReceived();
 DigReceived<int32_t> trevanishClockOffsetReceived();
+// Consumer of the clock offset (priority 0): takes it into trevanishAcqData and
+// requests a new time-stamp synchronisation.
+void consumeTrevanishPpcOffset();
 // The record is zvhDsyInfo itself; this counts the passes that brought it.
 uint32_t zvhDsyInfoDeliveries();
 // Shell: the frame count and controls as received, and the fast-raster deliveries.

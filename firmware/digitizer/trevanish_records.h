@@ -35,6 +35,16 @@ struct ZvhDsyInfo {
     float traceIntensity;   // dsyMgr_traceIntensity, element 1
 };
 
+// The time stamps' synchronisation: the offset item's value and the reference pair
+// the real-time move takes when a synchronisation is requested.
+struct TrevanishAcqData {
+    int32_t ppcOffset;      // seconds added to the processor's clock for GMT (item 0x250004)
+    int32_t syncGmtSec;     // GMT seconds at the last synchronisation
+    uint64_t syncCounter;   // the 48-bit trigger time-stamp counter then
+    int16_t syncRequest;    // 1: synchronise at the next move; 0: synchronised
+};
+extern TrevanishAcqData trevanishAcqData;
+
 // The fast-raster display settings: the map layer's record and, the same object,
 // the fast-raster receiver's destination.
 extern ZvhDsyInfo zvhDsyInfo;

@@ -1,16 +1,14 @@
 #include "masks/mask_file_writers.h"
 
-// The instrument's engineering text lives with the acquisition services; until
-// they are linked in, a text with the same precision stands in.
-int32_t printStdDouble(double value, char* buffer) __attribute__((weak));
+#include "acquisition/std_double_text.h"
 
 void maskRealText(double value, char* buffer, size_t size)
 {
-    if (printStdDouble != nullptr && size >= 32) {
-        printStdDouble(value, buffer);
+    if (size >= 32) {
+        printStdDouble(buffer, value);
         return;
     }
-    std::snprintf(buffer, size, "%.7E", value);
+    std::snprintf(buffer, size, "%.7E", value);   // a buffer too small for the standard text
 }
 
 int fWMaskNR3GPIB(FILE* file, const char* header, const char* terminator, double value)

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "acquisition/fuzzy_compare.h"
+#include "acquisition/make_nan.h"
+#include "acquisition/null_values.h"
 
 namespace {
 
@@ -57,4 +59,25 @@ TEST(FuzzyCompare, OrderOfDistantValues)
     int64_t bits = std::numeric_limits<int64_t>::max();
     std::memcpy(&nanHigh, &bits, sizeof bits);
     EXPECT_NE(fuzzyDoubleCompare(nanHigh, -0.0), 0);
+}
+
+TEST(FuzzyCompare, UnorderedPairsCountAsGreater)
+{
+    const float fnan = makeNAN();
+    const double dnan = makeDoubleNAN();
+    const double quiet = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double a, b;
+        int expected;
+    } cases[] = {
+        {dnan, 1.0, 1},  {1.0, dnan, 1},   {quiet, -1e300, 1}, {-1e300, quiet, 1},
+        {dnan, dnan, 0},   // the same pattern
+        {makeDoublePINF(), 1.0, 1}, {makeDoubleNINF(), 1.0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fuzzyDoubleCompare(c.a, c.b), c.expected) << c.a << " against " << c.b;
+    EXPECT_EQ(fuzzyFloatCompare(fnan, 1.0f), 1);
+    EXPECT_EQ(fuzzyFloatCompare(1.0f, fnan), 1);
+    EXPECT_EQ(fuzzyFloatCompare(std::numeric_limits<float>::quiet_NaN(), -5.0f), 1);
+    EXPECT_EQ(fuzzyFloatCompare(fnan, fnan), 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 TEST(StdDoubleText, EngineeringFormsWithFourDecimals)
@@ -17,6 +18,9 @@ TEST(StdDoubleText, EngineeringFormsWithFourDecimals)
         {1.0, "1.0000"},       {12.34, "12.3400"},       {123.456, "123.4560"},   {999.0, "999.0000"},
         {999.5, "999.5000E+0"}, {1000.0, "1.0000E+3"},   {1234.5, "1.2345E+3"},   {1500.0, "1.5000E+3"},
         {-2.5e9, "-2.5000E+9"}, {1e-12, "1.0000E-12"},
+        // No logarithm to scale by: a fixed text, whatever the NaN's sign bit.
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"}, {-std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Inf"}, {-std::numeric_limits<double>::infinity(), "-Inf"},
     };
     for (const auto& c : cases) {
         char buffer[32];

@@ -82,6 +82,24 @@ TEST_F(TrevanishReceivers, ControlsTableAndClockOffsetAreKeptWithTheirResetLevel
     EXPECT_EQ(trevanishClockOffsetReceived().value, -3600);
 }
 
+TEST_F(TrevanishReceivers, EachClockOffsetRequestsATimeStampSynchronisation)
+{
+    const TrevanishAcqData saved = trevanishAcqData;
+    trevanishAcqData = TrevanishAcqData{0, 1000, 55, 0};
+    for (int32_t offset : {7200, 7200, -18000}) {
+        send(0x250004, offset);
+        EXPECT_EQ(trevanishAcqData.syncRequest, 0) << "not before the consumer pass";
+        acqProcessChanges();
+        EXPECT_EQ(trevanishAcqData.ppcOffset, offset);
+        EXPECT_EQ(trevanishAcqData.syncRequest, 1) << "also when the offset is unchanged";
+        EXPECT_EQ(trevanishAcqData.syncGmtSec, 1000) << "the synchronisation itself waits for the move";
+        EXPECT_EQ(trevanishAcqData.syncCounter, 55u);
+        trevanishAcqData.syncRequest = 0;   // as the next move would
+        TheAcqConsFuncDataDispatcher.transactionCompete();
+    }
+    trevanishAcqData = saved;
+}
+
 TEST_F(TrevanishReceivers, TheFastRasterRecordArrivesOntoItself)
 {
     zvhDsyInfo = ZvhDsyInfo{0x00268004, 0x000DC004, 0x000D4004, 0x00264004, 42.5f};
