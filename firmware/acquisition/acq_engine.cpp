@@ -6,6 +6,7 @@
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/time_stamp.h"
+#include "acquisition/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -24,7 +25,6 @@ WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
 AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
-int32_t acqSimEngineFrames = 1;
 int32_t acqBlockingState = 0;
 
 namespace {
@@ -55,7 +55,6 @@ constexpr int kDelayEvery = 32;
 std::atomic<uint8_t> killPending{0};
 std::atomic<int32_t> acqRunning{0};
 uint64_t timeOfCreation = 0;
-bool singleSeqComplete = false;
 int32_t delayCalls = 0;
 int64_t acqCountStatistic = 0;
 uint32_t lastStatus = ACQstopped;
@@ -115,22 +114,7 @@ bool isAcqExecutorKillPending() { return killPending.load() != 0; }
 
 // ---- Engine ----
 
-// The frame checks in their least form: the frames the engine acquired (one
-// without an engine) are all usable, unless acqSimEngineFrames is 0.
-int32_t prepareToMove()
-{
-    int32_t frames = use_acq_engine == 1 || use_acq_engine == 2 ? acqEngTakeKeptFrames() : 1;
-    if (acqSimEngineFrames == 0)
-        frames = 0;
-    if (frames > 0) {
-        ++acqCountStatistic;
-        if (singleSeqSetUp())
-            singleSeqComplete = true;
-    }
-    return frames;
-}
-
-bool continueAcquisition() { return !(singleSeqSetUp() && singleSeqComplete); }
+bool continueAcquisition() { return !(singleSeqSetUp() && acqSetup.sequenceComplete != 0); }
 
 bool continueBlockingAcquisition() { return acqBlockingState == 2; }
 
@@ -240,7 +224,7 @@ void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampl
 void upMapAcqRunning()
 {
     acqRunning.store(1);
-    singleSeqComplete = false;
+    acqSetup.sequenceComplete = 0;
     const uint32_t type = getMappedAcquireType();
     const uint32_t status = runningStatus(type);
     {

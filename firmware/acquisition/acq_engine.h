@@ -1,5 +1,5 @@
 // What the acquisition executors use around the acquisition engine
-// (acq_engine_core.h): the frame checks in their least form, the
+// (acq_engine_core.h; the frame checks are in frame_checks.h): the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
 //
@@ -52,9 +52,6 @@ extern WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS];
 extern AcqMainTimeBase mainTimeBase;
 extern bool rollAcqHwOff;
 
-// The frame checks' least form (tests set it): 0 makes every input unusable (1 at
-// load).
-extern int32_t acqSimEngineFrames;
 // The blocking state of the acquisition set-up: 2 while a blocking acquisition goes on.
 extern int32_t acqBlockingState;
 
@@ -72,7 +69,6 @@ void setAcqExecutorKillPending(bool pending);
 bool isAcqExecutorKillPending();
 
 // ---- Around the engine ----
-int32_t prepareToMove();
 bool continueAcquisition();
 bool continueBlockingAcquisition();
 void delayAcqProcess();

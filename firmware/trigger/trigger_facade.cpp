@@ -8,6 +8,7 @@
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_records.h"
+#include "trigger/trigger_status.h"
 
 TriggerFacade* trigger = nullptr;
 
@@ -76,6 +77,11 @@ void TriggerFacade::hookup()
 {
     for (int32_t i = 0; i < TRIGGER_ITEMS; ++i)
         triggerItems[i].hookup(triggerItemSizes[i].id, triggerItemSizes[i].size);
+}
+
+uint32_t TriggerFacade::getLastStatus() const
+{
+    return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
 }
 
 void rtlAuxTrigHookup() { auxOutputItem->hookup(trigitem::auxTrigOutput, sizeof(uint32_t)); }

@@ -13,6 +13,13 @@ public:
     // its consumer function.
     void hookup();
     void startup() {}
+
+    // Trigger status enumerators.
+    static constexpr uint32_t TRIGauto = 0x002DC004u;
+    static constexpr uint32_t TRIGtriggered = 0x00AB0004u;
+    // The trigger status of the last acquisition: TRIGauto when the trigger logic
+    // latched an auto trigger for it, else TRIGtriggered.
+    uint32_t getLastStatus() const;
 };
 
 // Made by the acquisition block's init; null before.

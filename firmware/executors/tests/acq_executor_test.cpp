@@ -18,6 +18,8 @@
 #include "acq_slot_reader.h"
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_trig_aborter.h"
+#include "acquisition/frame_checks.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
@@ -110,6 +112,23 @@ int64_t lastStatus()
     return s.empty() ? 0 : s.back();
 }
 
+// ---- A frame aborter that rejects every frame while the test asks it to: the way
+// to make inputs unusable. Registered once before the executor exists, so that the
+// executor's task alone reads the list.
+class RejectingAborter : public virtual IAcqAborter {
+public:
+    void hookup() override {}
+    void activate() override {}
+    void deactivate() override {}
+    void update() override {}
+    void modelChanged() override {}
+    IImplementor* asDispatched() override { return this; }
+    int framePasses(int) override { return rejecting.load() ? 0 : 1; }
+    int operator==(const IAcqAborter& other) const override { return this == &other ? 1 : 0; }
+    std::atomic<bool> rejecting{false};
+};
+RejectingAborter& rejecter = *new RejectingAborter();
+
 // ---- The block's mapper side: the test's items and its mapping runs.
 HorizAcqState acqState{};
 uint32_t acqType = 0;
@@ -161,6 +180,7 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
+        addAcqAborter(&rejecter);
         raxInit();   // the engine set-up after each batch writes the registers
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
@@ -202,7 +222,7 @@ protected:
 
     void SetUp() override
     {
-        acqSimEngineFrames = 1;
+        rejecter.rejecting = false;
         use_acq_engine = 2;
         demuxAcqSimSetAutoFrames(true);
     }
@@ -297,7 +317,7 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
                          use_acq_engine = 2;
                          demuxAcqSimSetAutoFrames(true);
                      }},
-                    {[] { acqSimEngineFrames = 0; }, [] { acqSimEngineFrames = 1; }}};
+                    {[] { rejecter.rejecting = true; }, [] { rejecter.rejecting = false; }}};
     for (const Unusable& u : unusable) {
         u.on();
         // The acquisitions written before: the one read next and the one waiting for it.
@@ -388,10 +408,10 @@ TEST_F(AcqExecutorTest, ChannelSlotsAreAddedAndDeletedAsTheRecordLengthAllows)
     EXPECT_EQ(activeChannelList[2], kOn);
 
     // Off with the record length free: the slot stays until the next input with data.
-    acqSimEngineFrames = 0;   // no usable input meanwhile
+    rejecter.rejecting = true;   // no usable input meanwhile
     const uint64_t off = setChannels({kOn, kOn, kOff, kOff}, 0);
     EXPECT_EQ(activeChannelList[2], kOn) << "kept until the next usable input";
-    acqSimEngineFrames = 1;
+    rejecter.rejecting = false;
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, off}, &g));
     EXPECT_EQ(activeChannelList[2], kOff) << "reconciled by the input";
 

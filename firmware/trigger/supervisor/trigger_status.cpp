@@ -6,6 +6,8 @@
 
 int16_t triggerSystemAutoTriggerLatch = 0;
 
+int32_t trigLastAcqAutoTriggered() { return raxRead(gtlRegister(GTL_PKDTFREE), 0, 0) != 0 ? 1 : 0; }
+
 void triggerStatusReset()
 {
     raxWrite(gtlRegister(GTL_TRIGLITRES), 0, 0, 0xFF, nullptr);
@@ -13,3 +15,4 @@ void triggerStatusReset()
 
 SHELL_VAR(triggerSystemAutoTriggerLatch);
 SHELL_FUNC(triggerStatusReset);
+SHELL_FUNC(trigLastAcqAutoTriggered);

@@ -9,3 +9,7 @@ extern int16_t triggerSystemAutoTriggerLatch;
 
 // Clears the GTL status latches (TRIGLITRES := 0xFF).
 void triggerStatusReset();
+
+// 1 when the trigger logic latched that the last acquisition was auto-triggered
+// (GTL PKDTFREE), else 0. The latch holds until the next arm.
+int32_t trigLastAcqAutoTriggered();
