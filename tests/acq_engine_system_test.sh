@@ -20,14 +20,14 @@ grep -qE "^acqEngineOne .* 150 " <<<"$answer" || fail "i does not list acqEngine
 ask 'raxDbgRead "DAC/TrigLevel[0]"'
 grep -q "2048" <<<"$answer" || fail "DAC/TrigLevel[0] does not answer 2048: $answer"
 
-counted() {   # count := wfmGetCount, asked afresh
-  ask "wfmGetCount"
+counted() {   # count := the executor's engine starts, asked afresh
+  ask "acqEngineStartCount"
   count=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer")
 }
 countGrew() { counted; [ -n "$count" ] && [ "$count" -gt "$countBefore" ]; }
 counted
 countBefore=$count
-[ -n "$countBefore" ] || fail "no wfmGetCount"
+[ -n "$countBefore" ] || fail "no acqEngineStartCount"
 waitUntil "acquisitions do not go on with the one-splat engine ($countBefore -> $count)" countGrew
 
 # The per-frame engine chosen but not yet prepared: its starts do nothing, so once
