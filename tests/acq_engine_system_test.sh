@@ -20,7 +20,7 @@ grep -qE "^acqEngineOne .* 150 " <<<"$answer" || fail "i does not list acqEngine
 ask 'raxDbgRead "DAC/TrigLevel[0]"'
 grep -q "2048" <<<"$answer" || fail "DAC/TrigLevel[0] does not answer 2048: $answer"
 
-counted() {   # count := the executor's engine starts, asked afresh
+counted() {   # count := acqEngineStartCount (acquisitions started), asked afresh
   ask "acqEngineStartCount"
   count=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer")
 }

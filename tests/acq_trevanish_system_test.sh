@@ -17,7 +17,8 @@ startBoard
 waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor after the first batch"
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
 
-counted() { echo "wfmGetCount" >&3; sleep 0.3; after "wfmGetCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
+# A series is moved before the engine starts the next: the starts count the moves.
+counted() { echo "acqEngineStartCount" >&3; sleep 0.3; after "acqEngineStartCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
 
 # acqMgr_trevanishMode := ON
 openClientQueue
@@ -35,7 +36,7 @@ waitFor 'taskNameToId "aAcqExecutor"' "value = -1" "the real-time executor still
 waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "no engine task"
 waitFor "acqEngGetAcquiredFrameCount 0" "value = [1-9]" "the engine acquired no frame"
 countBefore=$(counted)
-[ -n "$countBefore" ] || fail "no wfmGetCount"
+[ -n "$countBefore" ] || fail "no acqEngineStartCount"
 cat >&3 <<INPUT
 flag = $on
 w = calloc 1, 4
@@ -62,4 +63,4 @@ waitFor "$status" "value enumerator $running" "the acquisition status is not ACQ
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "AcqExecutor Assert" "$out" && fail "an acquisition executor asserted"
-echo "segmented acquisition executor system test passed (wfmGetCount $countBefore -> $now)"
+echo "segmented acquisition executor system test passed (starts $countBefore -> $now)"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The display executor on the booted instrument: the display net manager creates
 # "aDsyExecutor" in its startup phase; channel 1 and its trace switched on through a
-# client queue of "tmgr" make the acquisitions of the test signal reach slot 1 and
-# the display draw them: between two reads a second apart both the acquisitions
-# (wfmGetCount) and the drawn sets (dsyWfmSetsDrawn) have moved on, and the display
+# client queue of "tmgr" make the acquisitions reach slot 1 and the display draw
+# them: between two reads a second apart both the acquisitions
+# (acqEngineStartCount) and the drawn sets (dsyWfmSetsDrawn) have moved on, and the display
 # has drawn no acquisition twice.
 # Usage: dsy_executor_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -40,13 +40,13 @@ read1() {
   answers "$1" | grep "value = " | tail -n 1 | sed -n 's/.*value = \([0-9]*\).*/\1/p'
 }
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-wfm1=$(read1 wfmGetCount)
+wfm1=$(read1 acqEngineStartCount)
 drawn1=$(read1 dsyWfmSetsDrawn)
 echo "taskDelay 60" >&3
-wfm2=$(read1 wfmGetCount)
+wfm2=$(read1 acqEngineStartCount)
 drawn2=$(read1 dsyWfmSetsDrawn)
 [ -n "$wfm1" ] && [ -n "$wfm2" ] && [ -n "$drawn1" ] && [ -n "$drawn2" ] || fail "no counts ($wfm1 $wfm2 $drawn1 $drawn2)"
-[ "$wfm2" -gt "$wfm1" ] || fail "wfmGetCount did not keep rising ($wfm1 -> $wfm2)"
+[ "$wfm2" -gt "$wfm1" ] || fail "acqEngineStartCount did not keep rising ($wfm1 -> $wfm2)"
 [ "$drawn2" -gt "$drawn1" ] || fail "dsyWfmSetsDrawn did not keep rising ($drawn1 -> $drawn2)"
 # Each drawn set is an acquisition of its own: the display never draws one twice.
 waitFor "dsyShowRepeatedDraws" "value = 0" "the display drew an acquisition twice"
@@ -54,4 +54,4 @@ waitFor "dsyShowRepeatedDraws" "value = 0" "the display drew an acquisition twic
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "dsy:" "$out" && fail "the display executor stopped on a check"
-echo "display executor system test passed (wfmGetCount $wfm1 -> $wfm2, sets drawn $drawn1 -> $drawn2)"
+echo "display executor system test passed (acquisitions $wfm1 -> $wfm2, sets drawn $drawn1 -> $drawn2)"

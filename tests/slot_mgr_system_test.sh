@@ -25,10 +25,10 @@ INPUT
 # later listings count from the slot it made.
 waitFor 'taskNameToId "Slot"' "^value = [1-9]" "no slot of channel 1 after the acquisition executor's first batch"
 printf '%s\n' "taskDelay 100" i >&3
-ask wfmGetCount
+ask acqEngineStartCount
 before=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
 printf '%s\n' "taskDelay 600" i >&3
-ask wfmGetCount
+ask acqEngineStartCount
 later=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
 endBoard
 
@@ -56,7 +56,7 @@ for state in $listings; do
   case "$state" in PEND|READY) ;; *) fail "Slot_Control in the listings: '$listings'" ;; esac
 done
 [ -n "$before" ] && [ -n "$later" ] && [ "$later" -gt "$before" ] ||
-  fail "no acquisition written between the later listings (wfmGetCount $before -> $later)"
+  fail "no acquisition between the later listings (acqEngineStartCount $before -> $later)"
 
 for text in "Slot_Control:" "Error during" "process not created" " Slot -1 " "Assertion failed" \
     "Slot:" "ReadSlot:" "WriteSlot:" "WriteSlotDone:" "UpdateTimestampSlot:" "DeleteSlot:" "KillSlot:" \

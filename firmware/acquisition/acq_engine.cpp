@@ -5,8 +5,9 @@
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_rtl_hookups.h"
-#include "acquisition/time_stamp.h"
 #include "acquisition/acq_setup_records.h"
+#include "acquisition/move_acq.h"
+#include "acquisition/time_stamp.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -253,6 +254,8 @@ void upMapWhyStop(int32_t buttonStop)
         if (getMappedAcquireType() == ACQ_TYPE_ROLL) {
             batch.send(acqMgr_rollAllowsMathMeasToRun, DBMStrue);
             acqCountStatistic = 1;
+        } else {
+            acqCountStatistic = static_cast<int64_t>(acqStats.acqCount);   // the movers count
         }
         batch.sendCount();
     }

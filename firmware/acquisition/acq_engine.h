@@ -1,5 +1,6 @@
 // What the acquisition executors use around the acquisition engine
-// (acq_engine_core.h; the frame checks are in frame_checks.h): the
+// (acq_engine_core.h; the frame checks are in frame_checks.h, the movers in
+// move_acq.h): the
 // run state, the mapped acquire type, the channel header templates and the data the
 // acquisition executors share (one instance each, indexed by channel 0 to 3).
 //

@@ -12,11 +12,14 @@
 #include "acquisition/acq_interp.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/acq_trig_pos.h"
+#include "acquisition/frame_checks.h"
 #include "acquisition/hires_scale.h"
+#include "acquisition/make_nan.h"
 #include "acquisition/move_et_acq.h"
 #include "acquisition/move_zizir.h"
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
+#include "acquisition/time_stamp.h"
 #include "digitizer/acq_frames_report.h"
 #include "digitizer/dig_queue.h"
 #include "platform/sys_assert.h"
@@ -25,13 +28,6 @@
 #include "waveform/wfm_access.h"
 #include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
-#if MOVE_ACQ_TIME_STAMPS
-#include "acquisition/make_nan.h"
-#include "acquisition/time_stamp.h"
-#endif
-#if MOVE_ACQ_FRAME_CHECKS
-#include "acquisition/frame_checks.h"
-#endif
 
 AcqStats acqStats = {};
 uint32_t rtTrigCnt[MOVE_CHANNELS] = {};
@@ -80,12 +76,7 @@ void drainTransfer(int32_t left)
 
 void stampNull(WfmFacade* wfm, int frame)
 {
-#if MOVE_ACQ_TIME_STAMPS
     wfm->setTimeStampFractionalSeconds(static_cast<double>(makeNAN()), frame, 0);
-#else
-    (void)wfm;
-    (void)frame;
-#endif
 }
 
 }  // namespace
@@ -272,11 +263,10 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     // A channel no digitizer acquires (the timebase has not set it up) has no record.
     if (digMapForFrame(0, channel)[0] == 0 || tSetup.siVal == 0.0f)
         return;
-#if MOVE_ACQ_TIME_STAMPS
     acqSyncTimeStamp(frames);
-#endif
     auto* record = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(wfm));
     const uint32_t stride = wfmGetCurveBufferSizeInBytes(wfm);
+    const auto* curveEnd = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
     const bool interp = tSetup.interpOn != 0;
     const int32_t points = interp ? static_cast<int32_t>(std::ceil(tSetup.acqRecordPoints / tSetup.fInterpRatio)) +
                                         2 * acqInterpParams.precharge + 3
@@ -358,10 +348,11 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         }
         if (ebitsDebug != 0)
             a &= ~15;
-#if MOVE_ACQ_FRAME_CHECKS
         if (frameFailed(f))
             continue;
-#endif
+        // A frame the slot has no room for is not moved.
+        if (record == nullptr || reinterpret_cast<const char*>(record) + 2 * static_cast<std::ptrdiff_t>(points) > curveEnd)
+            break;
         countTriggersProcessed(channel);
         digQueueStartStopRegisters(15, trig.frameStart, trig.frameStop);
         acqWfmDmaSetup(mode, 0, f, a / bytesPerPoint, points, digMapForFrame(f, channel));
@@ -442,11 +433,9 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
             }
             wfmSetTToffset(wfm, u, 0, offset);
             acqStats.trigTimeOffset[channel] = static_cast<float>(offset);
-#if MOVE_ACQ_TIME_STAMPS
             TimeStamp stamp{};
             calcTimeStamp(&trig, &stamp, ptTime);
             wfmSetTimeStamp(wfm, &stamp, static_cast<unsigned short>(u));
-#endif
             record = reinterpret_cast<int16_t*>(reinterpret_cast<char*>(record) + stride);
         }
         if (u < wfm->waveformCount())

@@ -36,7 +36,10 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
-#include "platform/test_signal.h"
+#include "acq_timebase_for_moves.h"
+#include "acquisition/acq_dma.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
 #include "platform/wfm_mem.h"
 #include "tickLib.h"
 #include "taskLib.h"
@@ -185,6 +188,11 @@ protected:
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
+        paiSimInstall();   // the moves read acquisition memory through the PAI
+        paiSimReset();
+        paiInit();
+        acqWfmDmaInit();
+        acqtest::setUpTimebaseForMoves();
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
@@ -282,7 +290,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
 
     Reader& reader = theReader();
     Grant first, second;
-    const int before = wfmGetCount;
+    const uint64_t before = acqtest::framesMoved();
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first));
     ASSERT_EQ(first.counters.size(), 2u);
     EXPECT_EQ(first.transactionIds[0], transaction);
@@ -294,7 +302,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
     // The WriteList's stamp is the last count plus one; the headers the creation time.
     EXPECT_EQ(second.stamp.acquisitionCounter, first.counters[0] + 1);
     EXPECT_EQ(second.stamp.transactionId, transaction);
-    EXPECT_GE(wfmGetCount - before, 2) << "both channels of an acquisition moved";
+    EXPECT_GE(acqtest::framesMoved() - before, 2u) << "both channels of an acquisition moved";
 }
 
 TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
@@ -323,10 +331,10 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
         // The acquisitions written before: the one read next and the one waiting for it.
         for (int k = 0; k < 2; ++k)
             reader.read({1, 2}, last.stamp, &last, 300);
-        const int moved = wfmGetCount;
+        const uint64_t moved = acqtest::framesMoved();
         const int32_t starts = acqEngineStartCount();
         ASSERT_TRUE(eventually([&] { return acqEngineStartCount() > starts + 3; })) << "acquisitions go on";
-        EXPECT_EQ(wfmGetCount, moved) << "nothing written";
+        EXPECT_EQ(acqtest::framesMoved(), moved) << "nothing written";
         Grant none;
         EXPECT_FALSE(reader.read({1, 2}, last.stamp, &none, 300));
         u.off();
@@ -389,9 +397,9 @@ TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTr
     // id, would wait for a reader as repeats. The batch's acquisitions come without
     // any read asking for them.
     TheAcqRtlDataList.updateTransactionId(applied);
-    const int moved = wfmGetCount;
+    const uint64_t moved = acqtest::framesMoved();
     const uint64_t batch = setChannels({kOn, kOn, kOn, kOff});
-    EXPECT_TRUE(eventually([&] { return wfmGetCount >= moved + 3; })) << "the batch's acquisition is written";
+    EXPECT_TRUE(eventually([&] { return acqtest::framesMoved() >= moved + 3; })) << "the batch's acquisition is written";
     ASSERT_TRUE(reader.read({1, 2, 3}, TimestampStructType{0, batch}, &g));
     EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{batch, batch, batch}));
 }

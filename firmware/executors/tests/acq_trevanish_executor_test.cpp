@@ -32,7 +32,8 @@
 #include "mapper/up_data_sender.h"
 #include "pai_sim.h"
 #include "platform/hw/pai.h"
-#include "platform/test_signal/test_signal.h"
+#include "acq_timebase_for_moves.h"
+#include "acquisition/acq_dma.h"
 #include "platform/wfm_mem.h"
 #include "sysLib.h"
 #include "taskLib.h"
@@ -114,8 +115,9 @@ void completeFrames(int n)
 }
 bool engineRunning() { return acqEngineState.load() == ACQ_ENG_RUNNING; }
 
-// Records moved from the engine into the slots so far (each move fills one).
-int moves() { return wfmGetCount; }
+// Records moved from the engine into the slot so far: the slot holds one frame, so
+// each move fills it with the first frame of its series.
+int moves() { return static_cast<int>(acqtest::framesMoved()); }
 // Reads slot 1 until n records were moved in all, and then what they wrote.
 bool movedTo(int n)
 {
@@ -143,8 +145,10 @@ protected:
         paiSimInstall();
         paiSimReset();
         paiInit();
+        acqWfmDmaInit();
         demuxAcqSimReset();
         demuxAcqSimSetAutoFrames(false);
+        acqtest::setUpTimebaseForMoves();
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});

@@ -1,0 +1,41 @@
+// What the timebase writes before a cycle so that the real-time mover moves records
+// from the simulated board: a sample interval, the trigger interpolator's
+// calibration matching the board, 16-bit points without interleave, and the
+// digitizer acquiring each channel. The mover counts every frame it moves
+// (acqStats.acqCount, the channel taken as the first of its cycle while no reset
+// pass has counted the channels).
+#pragma once
+#include <cstdint>
+
+#include "acquisition/acq_setup_records.h"
+#include "acquisition/move_acq.h"
+#include "acquisition/ti_limits.h"
+#include "demux_acq_sim.h"
+
+namespace acqtest {
+
+inline void setUpTimebaseForMoves()
+{
+    tSetup.siVal = 2.5e-10f;
+    const double s = tSetup.siVal;
+    tSetup.btlStep = s;
+    tSetup.btlTimeBase = DEMUX_ACQ_SIM_BTL_BASE_SAMPLES * s;
+    tSetup.bytesPerPoint = 2;
+    tSetup.decimation = 1;
+    tSetup.deciIlvRatio = 1;
+    tSetup.ilvRatio = 1;
+    for (int ch = 0; ch < TSETUP_CHANNELS; ++ch)
+        tSetup.chanDemuxIds[ch][0] = 1 << ch;
+    for (auto& set : cc_acqTICons)
+        for (TiCalEntry& e : set) {
+            e = TiCalEntry{};
+            e.fullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
+            e.gain = 32767;
+        }
+    assignTIcalScaling(0, 0);
+}
+
+// Frames moved into slots so far.
+inline uint64_t framesMoved() { return acqStats.acqCount; }
+
+}  // namespace acqtest
