@@ -2,7 +2,9 @@
 # The acquisition executor on the booted instrument: the power-up transaction's batch
 # of changes creates "aAcqExecutor", which with the factory run setting reports the
 # acquisition running; a channel switched on through a client queue of "tmgr" gets
-# its slot task and the acquisitions fill it from the test signal.
+# its slot task and the executor goes on starting acquisition cycles and moving them:
+# until the timebase sets up the channels' digitizers and sample interval, the mover
+# leaves the slots untouched, and nothing asserts.
 # Usage: acq_executor_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -21,7 +23,7 @@ slotTasks() {   # slots := the number of slot tasks in a fresh task list
   ask "i"
   slots=$(grep -c "Slot" <<<"$answer")
 }
-counted() {   # count := acqEngineStartCount (acquisitions started), asked afresh
+counted() {   # count := the executor's engine starts, asked afresh
   ask "acqEngineStartCount"
   count=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer")
 }
@@ -42,9 +44,12 @@ memcpy v, &flag, 4
 INPUT
 sendSet 0x003C8070 1 4 v
 waitUntil "no slot task appeared for the channel switched on ($slotsBefore before)" moreSlots
-waitUntil "acqEngineStartCount did not grow ($countBefore -> $count)" countGrew
+# Cycles after the switch: the executor takes and moves each one.
+counted
+countBefore=$count
+waitUntil "no more acquisition cycles ($countBefore -> $count)" countGrew
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "AcqExecutor Assert" "$out" && fail "the acquisition executor asserted"
-echo "acquisition executor system test passed (starts $countBefore -> $count)"
+echo "acquisition executor system test passed (engine starts $countBefore -> $count)"

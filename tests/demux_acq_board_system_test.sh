@@ -3,7 +3,8 @@
 # demultiplexers from the shell: a word poked into acquisition memory is what the DSP
 # reads back through its port, an R1 register keeps its 24-bit value, and a frame
 # armed by the trigger logic's reset completes on request and is counted, and the
-# back door's pattern, time-stamp counter and auto trigger are what that frame latched.
+# back door's pattern, time-stamp counter and auto trigger are what that frame latched;
+# seeded random trigger phases repeat with their seed.
 # Usage: demux_acq_board_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -70,6 +71,35 @@ for w in "\[0\]: {39612 " "\[1\]: {22136 " "\[2\]: {4660 "; do
 done
 ask "readAutoTrigFlag"
 grep -q "value = 1 " <<<"$answer" || fail "the auto trigger of an auto-triggered cycle: $answer"
+
+# Seeded random phases: the interpolator counts of three frames, the same again after
+# the same seed, others after another seed.
+tiCounts() {   # phases := the interpolator counts of three frames triggered now
+  phases=""
+  for n in 1 2 3; do
+    ask "freezeAcq"
+    ask "resetTriggerLogic"
+    ask "demuxAcqSimTrigger"
+    grep -q "value = 1 " <<<"$answer" || fail "no frame for a random phase: $answer"
+    ask 'raxDbgRead "GTL/MTICOUNTH"'
+    local high=$(sed -n 's/.*MTICOUNTH: {\([0-9]*\) .*/\1/p' <<<"$answer")
+    ask 'raxDbgRead "GTL/MTICOUNTL"'
+    local low=$(sed -n 's/.*MTICOUNTL: {\([0-9]*\) .*/\1/p' <<<"$answer")
+    [ -n "$high" ] && [ -n "$low" ] || fail "no interpolator count: $answer"
+    phases="$phases $((high * 256 + low))"
+  done
+}
+ask "demuxAcqSimReset"
+ask "demuxAcqSimSetAutoFrames 0, 2000"
+ask "demuxAcqSimSetRandomPhases 1, 5"
+tiCounts
+first=$phases
+ask "demuxAcqSimSetRandomPhases 1, 5"
+tiCounts
+[ "$phases" = "$first" ] || fail "the same seed, other phases: $first then $phases"
+ask "demuxAcqSimSetRandomPhases 1, 6"
+tiCounts
+[ "$phases" != "$first" ] || fail "another seed, the same phases: $phases"
 
 endBoard
 grep -q "^error:" "$out" && fail "an error line"

@@ -24,7 +24,8 @@
 // default to the frame's last byte), and the samples before the trigger that do not
 // fit below it lie at the frame's end. The DMA window with WORDEN BYTE delivers one
 // sample per address in the high byte of a word and wraps from the queue's last byte
-// (AGSTOP block end) to its first (AGSTART); with WORDEN WORD it delivers the words.
+// (AGSTOP block end) to its first (AGSTART); with WORDEN WORD, its power-up value, it
+// delivers the words.
 //
 // Time stamps: each frame latches a 48-bit counter of 64 ns (TIMESTAMP element 0 the
 // least significant 16 bits), counted from the reset unless set for that frame.

@@ -179,9 +179,12 @@ void acqboardRegistersInstall()
             markStatus(files.back(), dsyRows);
             files.emplace_back(ACQBOARD_BTL_BASE, ACQBOARD_BTL_WORDS);
             markStatus(files.back(), btlRows);
+            // Transfers start in word mode (WORDEN's initial value, WORD).
+            constexpr acqboard::FieldPlace wordEn = acqboard::demuxField("WORDEN");
             for (uint32_t k = 0; k < 4; ++k) {
                 files.emplace_back(ACQBOARD_DIGA_BASE + 0x1000 * k, ACQBOARD_DEMUX_WORDS);
                 markStatus(files.back(), demuxRows);
+                files.back().latch[wordEn.word] |= wordEn.mask();
             }
         }
         for (size_t k = 0; k < files.size(); ++k)

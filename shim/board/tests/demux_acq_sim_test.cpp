@@ -463,7 +463,6 @@ TEST_F(DemuxAcqSim, AbortRequestEndsTheSequenceAfterTheDspsLag)
 // same window feeds the PAI's channel A; the stuck back doors hold it.
 TEST_F(DemuxAcqSim, DmaWindowServesProgrammedReadsAndChannelA)
 {
-    set(1, demuxField("WORDEN"), 1);   // whole words
     for (UINT32 w = 0; w < 64; ++w)
         demuxAcqSimPoke(1, 0x20000 + 2 * w, static_cast<UINT16>(0x1100 + w));
     auto open = [](UINT32 startWord, UINT32 count) {

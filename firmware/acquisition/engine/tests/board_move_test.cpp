@@ -1,0 +1,211 @@
+// The real-time mover on the simulated board, end to end: the engine acquires frames
+// whose samples the board's back door injects, and each frame lands in its slot as
+// its channel's pattern from the trigger-aligned start, also when the start lies
+// before the frame and wraps to its end, and when the transfer comes in 6000-word
+// pieces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "acquisition/acq_dma.h"
+#include "acquisition/acq_eng_params.h"
+#include "acquisition/acq_engine.h"
+#include "acquisition/acq_engine_core.h"
+#include "acquisition/acq_setup_records.h"
+#include "acquisition/move_acq.h"
+#include "acquisition/ti_limits.h"
+#include "acquisition/timebase_engine.h"
+#include "demux_acq_sim.h"
+#include "executive/signal_ids.h"
+#include "executive/src/rtl_signal_bridge.h"
+#include "pai_sim.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/pai.h"
+#include "platform/hw/rax_access.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw_account.h"
+#include "taskLib.h"
+#include "waveform/wfm_facade.h"
+
+namespace {
+
+constexpr uint32_t DIGsample = 0x000AC004;
+constexpr uint32_t DIGaverage = 0x0009C004;
+
+class BoardEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        raxInit();
+        paiSimInstall();
+        paiSimReset();
+        paiInit();
+        demuxAcqSimReset();
+        hwAccount.Acq_memActual = 0x800000;
+        ASSERT_EQ(creatRtlSignalingMsgQueue(), 0);
+        static uint32_t executor = 79;
+        initAcqExecPid(&executor);
+        acqEngInit();
+        acqWfmDmaInit();
+        acqCreateDefaultWfmHeaderTemplates();
+    }
+};
+const auto* environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+
+bool eventually(const std::function<bool()>& cond, int timeoutMs = 20000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 2) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return cond();
+}
+
+bool cycleEnded()
+{
+    RtlSignalMessage m{};
+    const bool got = eventually([&] {
+        return msgQReceive(rtlInEnvQueue(), reinterpret_cast<char*>(&m), sizeof m, NO_WAIT) > 0;
+    });
+    if (!got || m.signalId != static_cast<uint32_t>(sig::inputAvailable))
+        return false;
+    ackAcqInputAvail();
+    return eventually([] {
+        const TASK_ID tid = taskNameToId(use_acq_engine == 1 ? "acqEngine" : "acqEngineOneSplat");
+        return acqEngineState.load() != ACQ_ENG_RUNNING && (tid == ERROR || !taskIsReady(tid));
+    });
+}
+
+// 8-bit sample v as a byte-mode transfer delivers it: in the high byte.
+int16_t asDelivered(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>((v & 0xFF) << 8)); }
+
+// A slot of frames curves of points samples each.
+struct Slot {
+    Slot(int32_t points, int32_t frames) : storage(static_cast<size_t>(points) * static_cast<size_t>(frames), 0x1234)
+    {
+        for (int32_t f = 0; f < frames; ++f)
+            wfm.addWaveform(WFMDATA_VECTOR, static_cast<uint32_t>(points) * 2);
+        wfm.layOutCurveBuffers(storage.data(), static_cast<uint32_t>(storage.size() * 2));
+        wfm.setCurveStorage(storage.data(), static_cast<unsigned>(storage.size() * 2));
+    }
+    std::vector<int16_t> storage;
+    WfmFacade wfm;
+};
+
+class BoardMove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedT_ = tSetup;
+        savedA_ = acqSetup;
+        // The board's timing (demux_acq_sim.h); channel k on demultiplexer k.
+        tSetup.siVal = 1e-9f;
+        tSetup.btlStep = tSetup.siVal;
+        tSetup.btlTimeBase = DEMUX_ACQ_SIM_BTL_BASE_SAMPLES * tSetup.siVal;
+        tSetup.postTTime = 0;
+        tSetup.bytesPerPoint = 1;
+        tSetup.decimation = 1;
+        tSetup.deciIlvRatio = 1;
+        tSetup.ilvRatio = 1;
+        tSetup.tiSelect = 0;
+        tSetup.frameDemuxCount = 0;
+        tSetup.interpOn = 0;
+        tSetup.hiResScale = 0;
+        for (int k = 0; k < 4; ++k) {
+            tSetup.chanSkew[k] = 0;
+            tSetup.chanDemuxIds[k][0] = 1 << k;
+            for (int d = 1; d < 4; ++d)
+                tSetup.chanDemuxIds[k][d] = 0;
+        }
+        for (TiCalEntry& e : cc_acqTICons[0]) {
+            e.fullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
+            e.zeroOffset = 0;
+            e.gain = 32767;
+        }
+        assignTIcalScaling(0, 0);
+        pseudo_acq_dma = 0;
+        // Eight-bit samples: the digitizers' transfers one byte per sample.
+        raxWrite(demuxRegister(DEMUX_WORDEN), 0, 0, 0, nullptr);
+        acqSetup = AcqSetup{};
+        acqSetup.acqType = ACQ_TYPE_RT;
+    }
+    void TearDown() override
+    {
+        raxWrite(demuxRegister(DEMUX_WORDEN), 0, 0, 1, nullptr);
+        demuxAcqSimReset();
+        tSetup = savedT_;
+        acqSetup = savedA_;
+    }
+
+private:
+    TimebaseSetup savedT_{};
+    AcqSetup savedA_{};
+};
+
+}  // namespace
+
+TEST_F(BoardMove, EachFrameLandsInItsSlotAsItsPatternFromTheTriggerAlignedStart)
+{
+    struct Case {
+        const char* what;
+        int engine;
+        uint32_t mode;
+        int32_t queueBytes, points, pre, post;
+        std::vector<int32_t> triggers;   // trigger sample of each frame
+    } cases[] = {
+        {"frames of the per-frame engine", 1, DIGsample, 768, 500, 100, -1, {300, 150, 120}},
+        {"frames of the one-splat engine", 2, DIGsample, 768, 500, 100, -1, {200, 101, 250, 260}},
+        {"starts before their frames wrap to the frames' ends", 2, DIGsample, 768, 500, 100, 420, {20, 60, 99}},
+        {"a first average in 6000-word pieces across the wrap", 1, DIGaverage, 16000, 12000, 3000, 8999, {1000}},
+        {"a first average of 15000 samples", 2, DIGaverage, 16000, 15000, 2000, -1, {2000}},
+    };
+    const struct {
+        int32_t base, step, frameStep;
+    } pattern[4] = {{10, 1, 40}, {-60, 3, 7}, {0, -1, 100}, {77, 5, -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        demuxAcqSimReset();
+        demuxAcqSimSetAutoFrames(true, 200);
+        for (int k = 0; k < 4; ++k)
+            demuxAcqSimSetPattern(k, pattern[k].base, pattern[k].step, pattern[k].frameStep);
+        demuxAcqSimSetPostTriggerSamples(c.post);
+        const auto frames = static_cast<int32_t>(c.triggers.size());
+        for (int32_t f = 0; f < frames; ++f)
+            demuxAcqSimSetTriggerPoint(f, c.triggers[static_cast<size_t>(f)], 0.5);
+        tSetup.preTTime = (c.pre + 0.25) * tSetup.siVal;
+        tSetup.acqRecordPoints = c.points;
+        tSetup.sampleQueueLength = c.queueBytes;
+        use_acq_engine = c.engine;
+        horizModeUpdateAcqEngine(true, frames);
+        acqSetup.acqMode = c.mode;
+        acqSetup.averageCount = 4;
+        acqSetup.accumResetRequest = 1;
+        startAcqEngine();
+        ASSERT_TRUE(cycleEnded());
+        ASSERT_EQ(frames, acqEngGetAcquiredFrameCount(0));
+
+        for (int k : {0, 3}) {
+            Slot slot(c.points, frames);
+            moveAcqToSlot(k, &slot.wfm);
+            // An average merges every frame into one record: its first acquisition is frame 0.
+            const int32_t moved = c.mode == DIGsample ? frames : 1;
+            for (int32_t f = 0; f < moved; ++f) {
+                SCOPED_TRACE(testing::Message() << "channel " << k << " frame " << f);
+                int mismatches = 0;
+                for (int32_t i = 0; i < c.points && mismatches < 5; ++i) {
+                    const int64_t v = pattern[k].base + int64_t{pattern[k].frameStep} * f +
+                                      int64_t{pattern[k].step} * (i - c.pre);
+                    const int16_t got = slot.storage[static_cast<size_t>(f) * c.points + i];
+                    if (got != asDelivered(v)) {
+                        ++mismatches;
+                        ADD_FAILURE() << "sample " << i << ": " << got << ", expected " << asDelivered(v);
+                    }
+                }
+            }
+        }
+    }
+}
