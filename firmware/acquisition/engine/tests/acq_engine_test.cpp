@@ -17,6 +17,7 @@
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
 #include "acquisition/timebase_engine.h"
+#include "board_engine_env.h"
 #include "demux_acq_sim.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/dsp_port.h"
@@ -41,31 +42,11 @@ constexpr int kShutDown = sig::acqHwShutDown;
 
 class EngineEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        raxInit();
-        paiSimInstall();
-        paiSimReset();
-        paiInit();
-        demuxAcqSimReset();
-        hwAccount.Acq_memActual = 0x800000;
-        ASSERT_EQ(creatRtlSignalingMsgQueue(), 0);
-        static uint32_t executor = 77;
-        initAcqExecPid(&executor);
-        acqEngInit();
-    }
+    void SetUp() override { boardtest::setUpBoardEngine(77, false); }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
-bool eventually(const std::function<bool()>& cond, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
+using boardtest::eventually;
 
 // The next signal posted within the time (-1: none); an inputAvailable is
 // acknowledged as the executor does.

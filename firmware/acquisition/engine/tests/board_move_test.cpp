@@ -18,6 +18,7 @@
 #include "acquisition/move_acq.h"
 #include "acquisition/ti_limits.h"
 #include "acquisition/timebase_engine.h"
+#include "board_engine_env.h"
 #include "demux_acq_sim.h"
 #include "executive/signal_ids.h"
 #include "executive/src/rtl_signal_bridge.h"
@@ -39,49 +40,15 @@ class BoardEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        raxInit();
-        paiSimInstall();
-        paiSimReset();
-        paiInit();
-        demuxAcqSimReset();
-        hwAccount.Acq_memActual = 0x800000;
-        ASSERT_EQ(creatRtlSignalingMsgQueue(), 0);
-        static uint32_t executor = 79;
-        initAcqExecPid(&executor);
-        acqEngInit();
-        acqWfmDmaInit();
+        boardtest::setUpBoardEngine(79, true);
         acqCreateDefaultWfmHeaderTemplates();
     }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
 
-bool eventually(const std::function<bool()>& cond, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 2) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
-
-bool cycleEnded()
-{
-    RtlSignalMessage m{};
-    const bool got = eventually([&] {
-        return msgQReceive(rtlInEnvQueue(), reinterpret_cast<char*>(&m), sizeof m, NO_WAIT) > 0;
-    });
-    if (!got || m.signalId != static_cast<uint32_t>(sig::inputAvailable))
-        return false;
-    ackAcqInputAvail();
-    return eventually([] {
-        const TASK_ID tid = taskNameToId(use_acq_engine == 1 ? "acqEngine" : "acqEngineOneSplat");
-        return acqEngineState.load() != ACQ_ENG_RUNNING && (tid == ERROR || !taskIsReady(tid));
-    });
-}
-
-// 8-bit sample v as a byte-mode transfer delivers it: in the high byte.
-int16_t asDelivered(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>((v & 0xFF) << 8)); }
+using boardtest::asDelivered;
+using boardtest::cycleEnded;
+using boardtest::eventually;
 
 // A slot of frames curves of points samples each.
 struct Slot {
