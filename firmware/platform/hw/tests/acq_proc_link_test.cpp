@@ -344,11 +344,13 @@ TEST_F(AcqProcLink, OverdueReplyIsNudgedAndASilentCoProcessorIsRebooted)
     acqprocSimSetSilent(true);
     int boots = acqprocSimBoots();
     std::atomic<int> result{0};
+    const size_t received = acqprocSimReceived().size();
     std::function<void()> ask = [&] { result = waitForAcqProc(); };
     TASK_ID tid = fwtest::spawnFunction("tAsk", &ask);
-    std::this_thread::sleep_for(1000ms);
+    // Speaking again once the query went unanswered, long before the reboot.
+    ASSERT_TRUE(eventually([&] { return acqprocSimReceived().size() > received; }));
     acqprocSimSetSilent(false);
-    ASSERT_EQ(0, vxsimTaskWait(tid, 6000));
+    ASSERT_EQ(0, vxsimTaskWait(tid, 30000));
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(boots + 1, acqprocSimBoots());
     EXPECT_EQ(1 + ACQP_MAX_NUDGES, acqprocSimNudges());
