@@ -51,24 +51,30 @@ struct StartArgs {
 thread_local std::shared_ptr<ThreadObject> self;
 
 // Signals the thread object however the thread ends: return, ExitThread or
-// TerminateThread (both unwind through here).
-struct EndGuard {
-    ThreadObject& obj;
+// TerminateThread (both unwind through here). It is the thread's first thread-local
+// object, so it is destroyed last: a waiter on the thread never runs alongside the
+// thread's own clean-up (its message queue, sockets, COM state), which at process
+// exit would meet the statics being destroyed.
+struct EndSignal {
+    std::shared_ptr<ThreadObject> obj;
     DWORD code = 0;
-    ~EndGuard()
+    ~EndSignal()
     {
-        ThreadControl& c = *obj.control;
-        obj.finish(c.terminate ? c.terminateCode.load() : code);
+        if (!obj)
+            return;
+        ThreadControl& c = *obj->control;
+        obj->finish(c.terminate ? c.terminateCode.load() : code);
     }
 };
+thread_local EndSignal endSignal;
 
 void* threadMain(void* p)
 {
     std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(p));
+    endSignal.obj = args->obj;
     self = args->obj;
     threadState().control = self->control;
     self->tid = static_cast<DWORD>(::syscall(SYS_gettid));
-    EndGuard guard{*self};
     // A suspended thread waits for ResumeThread (or its termination) first.
     auto started = [&]() -> std::optional<DWORD> {
         if (self->started.present())
@@ -77,7 +83,7 @@ void* threadMain(void* p)
     };
     auto fds = [&](std::vector<pollfd>& v) { v.push_back({self->started.fd(), POLLIN, 0}); };
     waitLoop(INFINITE, false, started, fds);
-    guard.code = args->fn(args->param);
+    endSignal.code = args->fn(args->param);
     return nullptr;
 }
 
