@@ -5,7 +5,9 @@
 // pieces.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "taskLib.h"
+#include "mapper/up_data_sender.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -36,12 +39,22 @@ namespace {
 constexpr uint32_t DIGsample = 0x000AC004;
 constexpr uint32_t DIGaverage = 0x0009C004;
 
+constexpr int32_t kAcquiredFramesParameter = 0x014F0054;
+std::atomic<int32_t> framesUpMapped{-1};
+
 class BoardEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         boardtest::setUpBoardEngine(79, true);
         acqCreateDefaultWfmHeaderTemplates();
+        UpMapperQueues[UPQ_IMMEDIATE] = new MapperUpDataSender();
+        UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+        UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
+            [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
+                if (id == kAcquiredFramesParameter && size == 4)
+                    framesUpMapped = *static_cast<const int32_t*>(data);
+            });
     }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
@@ -175,4 +188,54 @@ TEST_F(BoardMove, EachFrameLandsInItsSlotAsItsPatternFromTheTriggerAlignedStart)
             }
         }
     }
+}
+
+TEST_F(BoardMove, ASegmentedSeriesStoppedAfterSevenOfTenFramesLeavesTheOthersNullWithoutStamps)
+{
+    constexpr int32_t kAsked = 10, kTaken = 7, kPoints = 500, kPre = 100;
+    demuxAcqSimReset();
+    demuxAcqSimSetAutoFrames(false);
+    demuxAcqSimSetPattern(1, 5, 2, 30);
+    tSetup.preTTime = (kPre + 0.25) * tSetup.siVal;
+    tSetup.acqRecordPoints = kPoints;
+    tSetup.sampleQueueLength = 768;
+    use_acq_engine = 1;
+    horizModeUpdateAcqEngine(true, kAsked);
+    ASSERT_EQ(tSetup.curFrameCount, kAsked);
+    acqSetup.acqType = ACQ_TYPE_TREVANISH;
+    acqSetup.acqMode = DIGsample;
+    startAcqEngine();
+    for (int32_t f = 0; f < kTaken; ++f) {
+        ASSERT_TRUE(eventually([] { return demuxAcqSimTrigger(); })) << "frame " << f << " not armed";
+        ASSERT_TRUE(eventually([f] { return demuxAcqSimFramesAcquired() == f + 1; }));
+    }
+    sdtAcqEngTrevanishStop();
+    // The stop ends the series: a shutdown, then the input of the frames kept.
+    RtlSignalMessage m{};
+    ASSERT_TRUE(eventually([&] {
+        return msgQReceive(rtlInEnvQueue(), reinterpret_cast<char*>(&m), sizeof m, NO_WAIT) > 0 &&
+               m.signalId == static_cast<uint32_t>(sig::inputAvailable);
+    }));
+    ackAcqInputAvail();
+    ASSERT_EQ(acqEngGetAcquiredFrameCount(0), kTaken);
+
+    Slot slot(kPoints, kAsked);
+    framesUpMapped = -1;
+    moveAcqToSlot(1, &slot.wfm);
+    EXPECT_EQ(slot.wfm.getNumberOfAcquiredTrevanishs(), kTaken);
+    EXPECT_EQ(framesUpMapped.load(), kTaken);
+    for (int32_t f = 0; f < kAsked; ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        const int16_t* frame = &slot.storage[static_cast<size_t>(f) * kPoints];
+        int mismatches = 0;
+        for (int32_t i = 0; i < kPoints && mismatches < 3; ++i) {
+            const int16_t expected = f < kTaken ? asDelivered(5 + 30 * f + 2 * (i - kPre)) : int16_t{-32768};
+            if (frame[i] != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "sample " << i << ": " << frame[i] << ", expected " << expected;
+            }
+        }
+        EXPECT_EQ(std::isnan(slot.wfm.getTimeStampFractionalSeconds(f, 0)), f >= kTaken);
+    }
+    EXPECT_EQ(acqEngTakeKeptFrames(), kTaken);
 }
