@@ -304,6 +304,9 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
     const int32_t frames = use_acq_engine != 0 ? acqEngGetAcquiredFrameCount(0) : 1;
     if (frames == 0)
         return;
+    // Until the timebase has set the channel and its bins up there is no record.
+    if (digMapForFrame(0, channel)[0] == 0 || tSetup.siVal == 0.0f || tSetup.etRatio < 1)
+        return;
     etUseFrame.mask = 1;
     etUseFrame.word = 0;
     const int32_t ratio = tSetup.etRatio;

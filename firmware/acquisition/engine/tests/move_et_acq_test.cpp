@@ -169,6 +169,32 @@ TEST_F(EtMover, SequenceCompletesWhenTheScoreOfTheModeIsReached)
     }
 }
 
+TEST_F(EtMover, WithoutTheTimebasesSetUpTheSlotIsLeftUntouched)
+{
+    use_acq_engine = 0;
+    tSetup.acqRecordPoints = 8;
+    std::vector<int16_t> storage(8, 0x1234);
+    WfmFacade slot;
+    slot.addWaveform(WFMDATA_VECTOR, 16);
+    slot.layOutCurveBuffers(storage.data(), 16);
+    slot.setCurveStorage(storage.data(), 16);
+    struct Case {
+        const char* what;
+        int16_t etRatio;
+        int32_t demux;
+    } cases[] = {{"no bins", 0, 1}, {"no digitizer", 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSetup.etRatio = c.etRatio;
+        tSetup.chanDemuxIds[0][0] = c.demux;
+        acqSetup.acqMode = DIGsample;
+        acqSetup.accumResetRequest = 1;
+        moveETacqToSlot(0, &slot);
+        EXPECT_EQ(storage, std::vector<int16_t>(8, 0x1234));
+        EXPECT_EQ(acqSetup.accumResetRequest, 1) << "no reset pass ran";
+    }
+}
+
 TEST_F(EtMover, BinIsTheWholePartOfThePositionAndTheTopPositionIsTheLastBin)
 {
     struct Case {
