@@ -150,19 +150,9 @@ TEST_F(BoardAcqData, EachFramesRecordIsItsChannelsPatternFromTheTriggerAlignedSt
          {500}},
         {"wrap across the pieces", 1, 16000, 12000, 3000, 8999, {1000}, ACQDMA_DOUBLE_BUFFERED, {6000, 6000}},
     };
-    const struct {
-        int32_t base, step, frameStep;
-    } pattern[4] = {{10, 1, 40}, {-60, 3, 7}, {0, -1, 100}, {77, 5, -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        demuxAcqSimReset();
-        demuxAcqSimSetAutoFrames(true, 200);
-        for (int k = 0; k < 4; ++k)
-            demuxAcqSimSetPattern(k, pattern[k].base, pattern[k].step, pattern[k].frameStep);
-        demuxAcqSimSetPostTriggerSamples(c.post);
-        const auto frames = static_cast<int32_t>(c.triggers.size());
-        for (int32_t f = 0; f < frames; ++f)
-            demuxAcqSimSetTriggerPoint(f, c.triggers[static_cast<size_t>(f)], 0.5);
+        const int32_t frames = boardtest::armPatternedFrames(c.triggers, c.post);
         tSetup.preTTime = (c.pre + 0.25) * tSetup.siVal;
         ASSERT_TRUE(acquire(c.engine, frames, c.queueBytes));
         for (int32_t f = 0; f < frames; ++f) {
@@ -173,8 +163,7 @@ TEST_F(BoardAcqData, EachFramesRecordIsItsChannelsPatternFromTheTriggerAlignedSt
                 ASSERT_EQ(static_cast<size_t>(c.points), t.samples.size());
                 int mismatches = 0;
                 for (int32_t i = 0; i < c.points && mismatches < 5; ++i) {
-                    const int64_t v = pattern[k].base + int64_t{pattern[k].frameStep} * f +
-                                      int64_t{pattern[k].step} * (i - c.pre);
+                    const int64_t v = boardtest::patternValue(k, f, i, c.pre);
                     if (t.samples[static_cast<size_t>(i)] != asDelivered(v)) {
                         ++mismatches;
                         ADD_FAILURE() << "sample " << i << ": " << t.samples[static_cast<size_t>(i)]

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "acquisition/acq_dma.h"
 #include "acquisition/acq_engine_core.h"
@@ -70,5 +71,34 @@ inline bool cycleEnded()
 
 // 8-bit sample v as a byte-mode transfer delivers it: in the high byte.
 inline int16_t asDelivered(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>((v & 0xFF) << 8)); }
+
+// The channels' injected samples: sample i of frame f of channel k, counted from the
+// trigger, is the low byte of base + frameStep * f + step * i.
+struct BoardPattern {
+    int32_t base, step, frameStep;
+};
+inline constexpr BoardPattern kBoardPatterns[4] = {{10, 1, 40}, {-60, 3, 7}, {0, -1, 100}, {77, 5, -3}};
+
+// Fresh board with the patterns, frames triggering by themselves at the given
+// trigger samples (phase 0.5) and post post-trigger samples; returns the frames.
+inline int32_t armPatternedFrames(const std::vector<int32_t>& triggers, int32_t post)
+{
+    demuxAcqSimReset();
+    demuxAcqSimSetAutoFrames(true, 200);
+    for (int k = 0; k < 4; ++k)
+        demuxAcqSimSetPattern(k, kBoardPatterns[k].base, kBoardPatterns[k].step, kBoardPatterns[k].frameStep);
+    demuxAcqSimSetPostTriggerSamples(post);
+    const auto frames = static_cast<int32_t>(triggers.size());
+    for (int32_t f = 0; f < frames; ++f)
+        demuxAcqSimSetTriggerPoint(f, triggers[static_cast<size_t>(f)], 0.5);
+    return frames;
+}
+
+// Record sample i of frame f of channel k when the record starts pre samples before
+// the trigger.
+inline int64_t patternValue(int k, int32_t f, int32_t i, int32_t pre)
+{
+    return kBoardPatterns[k].base + int64_t{kBoardPatterns[k].frameStep} * f + int64_t{kBoardPatterns[k].step} * (i - pre);
+}
 
 }  // namespace boardtest

@@ -143,19 +143,9 @@ TEST_F(BoardMove, EachFrameLandsInItsSlotAsItsPatternFromTheTriggerAlignedStart)
         {"a first average in 6000-word pieces across the wrap", 1, DIGaverage, 16000, 12000, 3000, 8999, {1000}},
         {"a first average of 15000 samples", 2, DIGaverage, 16000, 15000, 2000, -1, {2000}},
     };
-    const struct {
-        int32_t base, step, frameStep;
-    } pattern[4] = {{10, 1, 40}, {-60, 3, 7}, {0, -1, 100}, {77, 5, -3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        demuxAcqSimReset();
-        demuxAcqSimSetAutoFrames(true, 200);
-        for (int k = 0; k < 4; ++k)
-            demuxAcqSimSetPattern(k, pattern[k].base, pattern[k].step, pattern[k].frameStep);
-        demuxAcqSimSetPostTriggerSamples(c.post);
-        const auto frames = static_cast<int32_t>(c.triggers.size());
-        for (int32_t f = 0; f < frames; ++f)
-            demuxAcqSimSetTriggerPoint(f, c.triggers[static_cast<size_t>(f)], 0.5);
+        const int32_t frames = boardtest::armPatternedFrames(c.triggers, c.post);
         tSetup.preTTime = (c.pre + 0.25) * tSetup.siVal;
         tSetup.acqRecordPoints = c.points;
         tSetup.sampleQueueLength = c.queueBytes;
@@ -177,8 +167,7 @@ TEST_F(BoardMove, EachFrameLandsInItsSlotAsItsPatternFromTheTriggerAlignedStart)
                 SCOPED_TRACE(testing::Message() << "channel " << k << " frame " << f);
                 int mismatches = 0;
                 for (int32_t i = 0; i < c.points && mismatches < 5; ++i) {
-                    const int64_t v = pattern[k].base + int64_t{pattern[k].frameStep} * f +
-                                      int64_t{pattern[k].step} * (i - c.pre);
+                    const int64_t v = boardtest::patternValue(k, f, i, c.pre);
                     const int16_t got = slot.storage[static_cast<size_t>(f) * c.points + i];
                     if (got != asDelivered(v)) {
                         ++mismatches;
