@@ -5,7 +5,6 @@
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/timebase_engine.h"
-#include "acquisition/time_sync_records.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
 
@@ -25,8 +24,6 @@ Kept<HorizRunStop> runStop;
 Kept<HorizOrr> orr;
 Kept<uint8_t> resetEvent;
 Kept<int32_t> frameCount;
-Kept<int32_t> clockOffset;
-Kept<int16_t> timeZone;
 
 template <typename T>
 void receiveInto(int32_t identifier, Kept<T>& kept, ConsFuncObject::Function keep)
@@ -81,12 +78,6 @@ void rtlHorizHookup()
     }));
 }
 
-void rtlTimeSyncHookup()
-{
-    receiveInto(TIME_SYNC_OFFSET_ITEM, clockOffset, [] { clockOffset.keep(); });
-    receiveInto(TIME_SYNC_ZONE_ITEM, timeZone, [] { timeZone.keep(); });
-}
-
 uint32_t horizAcqTypeArrived() { return acqType.record; }
 HorizRunStop horizRunStopArrived() { return runStop.record; }
 
@@ -99,8 +90,6 @@ HorizReceived<HorizRunStop> horizRunStopReceived() { return runStop.read(); }
 HorizReceived<HorizOrr> horizOrrReceived() { return orr.read(); }
 uint32_t horizResetEventsReceived() { return resetEvent.read().deliveries; }
 HorizReceived<int32_t> horizFrameCountReceived() { return frameCount.read(); }
-HorizReceived<int32_t> timeSyncOffsetReceived() { return clockOffset.read(); }
-HorizReceived<int16_t> timeSyncZoneReceived() { return timeZone.read(); }
 
 void showHorizRunStop()
 {
@@ -110,14 +99,4 @@ void showHorizRunStop()
                 static_cast<unsigned>(r.deliveries), static_cast<unsigned>(horizResetEventsReceived()));
 }
 
-void showTimeSyncReceived()
-{
-    const HorizReceived<int32_t> offset = timeSyncOffsetReceived();
-    const HorizReceived<int16_t> zone = timeSyncZoneReceived();
-    std::printf("clock offset %d (%u deliveries), time zone %d (%u deliveries)\n", static_cast<int>(offset.value),
-                static_cast<unsigned>(offset.deliveries), static_cast<int>(zone.value),
-                static_cast<unsigned>(zone.deliveries));
-}
-
 SHELL_FUNC(showHorizRunStop);
-SHELL_FUNC(showTimeSyncReceived);
