@@ -27,6 +27,20 @@ struct WfmCurveStateFlags {
     }
     // Field k = 0..3, 0 being bits 31-30.
     uint32_t field(int k) const { return (word >> (30 - 2 * k)) & 3u; }
+    void setField(int k, uint32_t value)
+    {
+        const int shift = 30 - 2 * k;
+        word = (word & ~(3u << shift)) | (value & 3u) << shift;
+    }
+    // The fields by name: over range, under range, valid data, null samples.
+    uint32_t flagOver() const { return field(0); }
+    uint32_t flagUnder() const { return field(1); }
+    uint32_t flagValid() const { return field(2); }
+    uint32_t flagNulls() const { return field(3); }
+    void setFlagOver(uint32_t v) { setField(0, v); }
+    void setFlagUnder(uint32_t v) { setField(1, v); }
+    void setFlagValid(uint32_t v) { setField(2, v); }
+    void setFlagNulls(uint32_t v) { setField(3, v); }
 
     friend bool operator==(const WfmCurveStateFlags& a, const WfmCurveStateFlags& b)
     {
