@@ -109,26 +109,6 @@ void ScopeData::assignUpdateSpecsFrom(const ScopeData& src, uint32_t oldCount, c
     copyUpdateSpecsFrom(src, missingText, nullptr);
 }
 
-namespace {
-
-// One owned slot assigned like the records' parts: both filled, the target takes
-// the source's values; only the source, the target gets a copy; only the target,
-// it is released and emptied.
-template <typename T>
-void assignSlot(T*& target, const T* source)
-{
-    if (source && target)
-        *target = *source;
-    else if (source)
-        target = new T(*source);
-    else if (target) {
-        delete target;
-        target = nullptr;
-    }
-}
-
-}  // namespace
-
 void ScopeData::copyImplicitDimsFrom(const ScopeData& src)
 {
     for (unsigned k = 0; k < kMaxImplicitDims; ++k)

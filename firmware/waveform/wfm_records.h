@@ -104,6 +104,22 @@ protected:
     void assignEtBinsFrom(const ScopeData& src);
     void releaseUpdateSpecs();
     void dumpRoot() const;
+
+    // One owned slot assigned like the records' parts: both filled, the target
+    // takes the source's values; only the source, the target gets a copy; only the
+    // target, it is released and emptied.
+    template <typename T>
+    static void assignSlot(T*& target, const T* source)
+    {
+        if (source && target)
+            *target = *source;
+        else if (source)
+            target = new T(*source);
+        else if (target) {
+            delete target;
+            target = nullptr;
+        }
+    }
 };
 
 class VList : public ScopeData {

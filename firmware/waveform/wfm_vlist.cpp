@@ -7,23 +7,6 @@
 
 using wfmdump::trace;
 
-namespace {
-
-template <typename T>
-void assignSlot(T*& target, const T* source)
-{
-    if (source && target)
-        *target = *source;
-    else if (source)
-        target = new T(*source);
-    else if (target) {
-        delete target;
-        target = nullptr;
-    }
-}
-
-}  // namespace
-
 VList::VList(WfmDataType dataType) : wfmBase(new Base)
 {
     type = dataType;
