@@ -163,19 +163,6 @@ WfmSlotIdType srWfmConvertSlotID(uint32_t code)
     return 1;
 }
 
-WfmSlotIdType slotIdFromDbWfmEnum(uint32_t code)
-{
-    const WfmSlotIdType slot = slotOfCode(code);
-    SYS_ASSERT(slot != 0);
-    return slot;
-}
-
-WfmSlotIdType slotIdFromIdAndNumber(int32_t type, int32_t number)
-{
-    SYS_ASSERT(type >= 1 && type <= 3 && number >= 1 && number <= 4);
-    return (type - 1) * 4 + number;
-}
-
 int32_t srWfmCnvrtDbWfmEnumToZeroIndexByType(uint32_t code)
 {
     const WfmSlotIdType slot = slotOfCode(code);

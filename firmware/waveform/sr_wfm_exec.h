@@ -38,10 +38,6 @@ uint64_t srWfmGetTransactionId();
 // ---- Slot ids of waveform codes ----
 // Channel, math, reference or histogram code; warns and gives 1 for any other.
 WfmSlotIdType srWfmConvertSlotID(uint32_t code);
-// The same; asserts on an unrecognised code.
-WfmSlotIdType slotIdFromDbWfmEnum(uint32_t code);
-// Type 1 channel, 2 math, 3 reference; number 1-4.
-WfmSlotIdType slotIdFromIdAndNumber(int32_t type, int32_t number);
 // Zero-based index within the code's type (reference 1 gives 0); -1 when unknown.
 int32_t srWfmCnvrtDbWfmEnumToZeroIndexByType(uint32_t code);
 
