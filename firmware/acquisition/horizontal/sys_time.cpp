@@ -84,8 +84,10 @@ void rtlTimeSyncHookup()
 {
     auto* syncConsumer = new ConsFuncObject(consumeTimeSyncData);
     auto* zoneConsumer = new ConsFuncObject(consumeTimeZoneData);
-    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ACQ, TIME_SYNC_OFFSET_ITEM, &rtlTimeSync, sizeof rtlTimeSync));
-    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ACQ, TIME_SYNC_ZONE_ITEM, &rtlTimeZone, sizeof rtlTimeZone));
+    TheAcqRtlDataList.addRtlData(
+        *new AcqRtlData(RTL_RESET_ACQ, TIME_SYNC_OFFSET_ITEM, &rtlTimeSync, sizeof rtlTimeSync));
+    TheAcqRtlDataList.addRtlData(
+        *new AcqRtlData(RTL_RESET_ACQ, TIME_SYNC_ZONE_ITEM, &rtlTimeZone, sizeof rtlTimeZone));
     TheAcqConsFuncDataDispatcher.addConsFunc(0, TIME_SYNC_OFFSET_ITEM, syncConsumer);
     TheAcqConsFuncDataDispatcher.addConsFunc(0, TIME_SYNC_ZONE_ITEM, zoneConsumer);
 }

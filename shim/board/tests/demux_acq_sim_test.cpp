@@ -205,7 +205,8 @@ TEST_F(DemuxAcqSim, TimestampCountsTheBoardsClockAndFreezeStopsTheFrame)
     const uint64_t second = stamp();
     constexpr uint64_t kRate = DEMUX_CLOCK_SIM_COUNTS_PER_SECOND;
     EXPECT_GE(second - first, kRate / 500);
-    EXPECT_LE(second - first, static_cast<uint64_t>(std::chrono::nanoseconds(elapsed).count()) * kRate / 1000000000 + 1);
+    const auto elapsedNs = static_cast<uint64_t>(std::chrono::nanoseconds(elapsed).count());
+    EXPECT_LE(second - first, elapsedNs * kRate / 1000000000 + 1);
 
     // The freeze ends an armed frame: nothing to trigger, GO off.
     acqInit(true);
