@@ -278,7 +278,7 @@ int64_t postSamplesOf(const Side& s, int k)
     uint64_t high = 0;
     for (int m = kPostCounterBytes - 1; m >= 0; --m)
         high = high << 8 | (s.postCounter[m] & 0xFF);
-    const uint64_t units = (high << 4 | fieldValue(k, kMainPostNibble)) + 1;
+    const uint64_t units = (high << 4 | acqboard::btlFieldGet(kMainPostNibble)) + 1;
     const uint64_t limit = static_cast<uint64_t>(INT64_MAX) / kPostCounterUnit;
     if (units > limit)
         return -1;

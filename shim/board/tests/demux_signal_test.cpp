@@ -210,7 +210,7 @@ TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
                 EXPECT_EQ((last + 1 - static_cast<int32_t>(kBytes)) & 0xFF, samples[k][kTrigger + last + 1])
                     << "the oldest sample follows it";
             }
-            EXPECT_EQ((kTrigger + last + 1 - static_cast<int32_t>(kBytes)) & 0xFF, samples[k][0]);
+            EXPECT_EQ(0xFF, samples[k][kTrigger - 1]) << "the sample before the trigger in place";
         }
     }
 
