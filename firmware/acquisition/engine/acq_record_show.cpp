@@ -33,7 +33,8 @@ int acqShowRecord(int channel, int frame)
         return -1;
     }
     const auto* samples = reinterpret_cast<const int16_t*>(start + offset);
-    std::printf("record of channel %d frame %d: %d points\n", channel, frame, static_cast<int>(points));
+    std::printf("record of channel %d frame %d: %d points, %d of them pre-charge\n", channel, frame,
+                static_cast<int>(points), static_cast<int>(tSetup.preChargePoints));
     for (int32_t k = 0; k < points; ++k)
         std::printf("%d%c", samples[k], (k % 16 == 15 || k + 1 == points) ? '\n' : ' ');
     return points;
