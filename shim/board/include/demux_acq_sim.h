@@ -31,8 +31,10 @@
 // samples after the trigger, negative before it) of frame f is the low byte of base +
 // frameStep x f + step x t; a step is one level before the trigger and another from
 // the triggering sample on. A frame is circular memory: the acquisition goes on until
-// the post-trigger samples are in, and the samples before the trigger that do not fit
-// below it lie at the frame's end. The post-trigger samples are the back door's
+// the post-trigger samples are in, each byte keeping the latest sample written there
+// (post-trigger samples past the frame's end wrap to its start), and the samples
+// before the trigger that do not fit below it lie at the frame's end. The
+// post-trigger samples are the back door's
 // number when set, else what the main post-trigger counter spans once stored since
 // the reset (GTL MPTCNTR words 0x53-0x58, BTL MPT the low nibble: count + 1 units of
 // 64 ns, rounded up to whole samples at D), else up to the frame's last byte. The DMA window with WORDEN BYTE delivers one

@@ -285,19 +285,19 @@ int64_t postSamplesOf(const Side& s, int k)
     return static_cast<int64_t>((units * kPostCounterUnit + d - 1) / d);
 }
 
-// The frame is circular memory: the acquisition runs until postSamples after the
-// trigger, so the samples before the trigger that do not fit below it lie at the
-// frame's end (a record starting before the frame's first byte wraps there).
+// The frame is circular memory and the acquisition runs until the post-trigger
+// samples are in: each byte holds the latest sample written there, so post-trigger
+// samples beyond the frame's end wrap to its start over the oldest ones. Without a
+// post-trigger number the acquisition ends at the frame's last byte, and the samples
+// before the trigger that do not fit below it lie at the frame's end.
 void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample)
 {
     const int64_t length = bytes;
-    int64_t last = length - 1 - triggerSample;   // the latest sample's t
     const int64_t post = postSamplesOf(s, k);
-    if (post >= 0 && post < last)
-        last = post;
+    const int64_t last = post >= 0 ? post : length - 1 - triggerSample;   // the latest sample's t
     auto timeOf = [&](int64_t x) {
-        const int64_t t = x - triggerSample;
-        return t <= last ? t : t - length;
+        const int64_t d = ((x - triggerSample) % length + length) % length;
+        return d <= last ? d + length * ((last - d) / length) : d - length;
     };
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
         const uint8_t hi = sampleAt(s, k, frame, timeOf(b));

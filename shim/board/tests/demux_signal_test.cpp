@@ -170,12 +170,13 @@ TEST_F(DemuxSignal, DecimationPlacesTheSamplesOnTheContinuousSine)
 }
 
 // The main post-trigger counter (count + 1 units of 64 ns, low nibble in the BTL)
-// ends the acquisition that many samples after the trigger, rounded up; the samples
-// past it in the circular frame are the oldest ones, from before the trigger.
+// ends the acquisition that many samples after the trigger, rounded up. The frame is
+// circular: the last sample acquired lies (trigger + post) modulo the frame's length,
+// and the oldest sample still there follows it.
 TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
 {
-    constexpr UINT32 kBytes = 800;
-    constexpr int32_t kTrigger = 200;
+    constexpr int64_t kBytes = 800;
+    constexpr int64_t kTrigger = 200;
     demuxAcqSimSetPattern(kAll, 0, 1, 0);   // sample t is t's low byte
     decimation(8);
     EXPECT_EQ(-1, demuxAcqSimPostTriggerSamples(0)) << "no counter stored since the reset";
@@ -183,13 +184,14 @@ TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
     struct Case {
         UINT32 factor, nibble;
         UINT32 counter[6];   // MPTCNTR bytes, least significant first
-        int32_t post;
+        int64_t post;
     } cases[] = {
-        {8, 4, {0}, 100},             // 5 x 64 ns at 3.2 ns
-        {3, 0, {0}, 54},              // 64 ns at 1.2 ns: 53.3 rounded up
-        {16, 0xF, {1}, 320},          // 32 x 64 ns at 6.4 ns
-        {1, 0, {0, 1}, 655520},       // 4097 x 64 ns: past the frame's end
-        {2, 0xF, {0xFF, 0xFF, 0xFF, 0x0F}, -1},   // what a zero length writes: beyond any frame
+        {8, 4, {0}, 100},      // 5 x 64 ns at 3.2 ns
+        {3, 0, {0}, 54},       // 64 ns at 1.2 ns: 53.3 rounded up
+        {16, 0xF, {1}, 320},   // 32 x 64 ns at 6.4 ns
+        {32, 0xB, {8}, 700},   // 0x8B + 1 = 140 x 64 ns at 12.8 ns: past the frame's end
+        {1, 0, {0, 1}, 655520},                                // 4097 x 64 ns: laps of the frame
+        {2, 0xF, {0xFF, 0xFF, 0xFF, 0x0F}, 343597383680LL},    // what a zero length writes: 2^32 units
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << " expected " << c.post);
@@ -197,20 +199,15 @@ TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
         setBtl(btlField("MPT"), c.nibble);
         for (UINT32 m = 0; m < 6; ++m)
             busStore(kGtl + 4 * (0x53 + m), c.counter[m]);
-        const int32_t post = demuxAcqSimPostTriggerSamples(0);
-        if (c.post >= 0)
-            EXPECT_EQ(c.post, post);
-        else
-            EXPECT_GT(post, static_cast<int32_t>(kBytes));
+        EXPECT_EQ(std::min<int64_t>(c.post, INT32_MAX), demuxAcqSimPostTriggerSamples(0));
         const auto samples = acquire(kBytes, kTrigger);
-        const int32_t last = std::min<int32_t>(c.post < 0 ? INT32_MAX : c.post, kBytes - 1 - kTrigger);
+        const int64_t lastAt = (kTrigger + c.post) % kBytes;
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(last & 0xFF, samples[k][kTrigger + last]) << "the last sample acquired";
-            if (kTrigger + last + 1 < static_cast<int32_t>(kBytes)) {
-                EXPECT_EQ((last + 1 - static_cast<int32_t>(kBytes)) & 0xFF, samples[k][kTrigger + last + 1])
-                    << "the oldest sample follows it";
+            EXPECT_EQ(c.post & 0xFF, samples[k][lastAt]) << "the last sample acquired";
+            EXPECT_EQ((c.post + 1 - kBytes) & 0xFF, samples[k][(lastAt + 1) % kBytes]) << "the oldest follows it";
+            if (c.post < kBytes - kTrigger) {
+                EXPECT_EQ(0xFF, samples[k][kTrigger - 1]) << "the sample before the trigger in place";
             }
-            EXPECT_EQ(0xFF, samples[k][kTrigger - 1]) << "the sample before the trigger in place";
         }
     }
 
