@@ -14,7 +14,7 @@ year="isdbGetParam 0x014880D0, -1, -1, 0"    # time_year
 out=$work/board.out
 startBoard
 waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
-waitFor "showTimeSyncReceived" "clock offset 0 \([1-9]" "the power-up mapping did not reach the time-synchronisation receivers"
+waitFor "showSysTime" "winOffset 0 \([1-9]" "the power-up mapping did not reach the time-synchronisation receivers"
 
 # Shorts of 2 bytes and a long of 4, each from its own buffer; one transaction each.
 openClientQueue
@@ -34,7 +34,7 @@ waitFor "$month" ", value = 12$" "time_month written 13 does not read 12"
 sendSet 0x014880D0 -1 2 b
 waitFor "$year" ", value = 2037$" "time_year written 2040 does not read 2037"
 sendSet 0x01278054 -1 4 c
-waitFor "showTimeSyncReceived" "clock offset 3600 " "the new clock offset did not reach the block"
+waitFor "showSysTime" "winOffset 3600 " "the new clock offset did not reach the block"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

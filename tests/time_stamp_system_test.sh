@@ -17,7 +17,7 @@ field() { sed -n "s/.*$1 \(-\{0,1\}[0-9]*\).*/\1/p" <<<"$syncLine"; }
 out=$work/board.out
 startBoard
 waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
-waitFor "showTimeSyncReceived" "clock offset 0 \([1-9]" "the power-up mapping did not reach the acquisition block"
+waitFor "showSysTime" "winOffset 0 \([1-9]" "the power-up mapping did not reach the acquisition block"
 
 # Synchronised now, against the power-up offset (again, should its delivery come
 # after the first synchronisation).

@@ -126,8 +126,6 @@ void delayAcqProcess()
 
 void acqSdtWaitForStability() {}
 
-void dmuxTimeSync() {}
-
 void acqExecutorAssert()
 {
     SYS_syncLogMsg("AcqExecutor Assert\n");

@@ -74,7 +74,6 @@ bool continueAcquisition();
 bool continueBlockingAcquisition();
 void delayAcqProcess();
 void acqSdtWaitForStability();
-void dmuxTimeSync();
 [[noreturn]] void acqExecutorAssert();
 void acqFastTimerHandler();
 void acqSlowTimerHandler();

@@ -1,7 +1,6 @@
-// The acquisition block's horizontal and time-synchronisation receivers and their
-// consumer functions, created in the block's hookup. The horizontal receivers keep
-// what arrives until the acquisition engine reads it, the time-synchronisation
-// receivers the clock offset and time zone (time_sync_records.h).
+// The acquisition block's horizontal receivers and their consumer functions, created
+// in the block's hookup. They keep what arrives until the acquisition engine reads it.
+// The time-synchronisation receivers are sys_time's.
 #pragma once
 #include <cstdint>
 
@@ -27,9 +26,5 @@ HorizReceived<HorizRunStop> horizRunStopReceived();
 HorizReceived<HorizOrr> horizOrrReceived();
 uint32_t horizResetEventsReceived();
 HorizReceived<int32_t> horizFrameCountReceived();   // 0x250003, read from the digitizer's record
-HorizReceived<int32_t> timeSyncOffsetReceived();     // 0x450000
-HorizReceived<int16_t> timeSyncZoneReceived();       // 0x450001
 // Shell: run state, stop-after mode and reset events as received.
 void showHorizRunStop();
-// Shell: the clock offset and time zone as received.
-void showTimeSyncReceived();

@@ -5,6 +5,7 @@
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/src/execution_timer.h"
 #include "acquisition/frame_checks.h"
+#include "acquisition/sys_time.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/cpp_net_mgr.h"

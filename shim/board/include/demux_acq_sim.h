@@ -42,8 +42,8 @@
 // (AGSTOP block end) to its first (AGSTART); with WORDEN WORD, its power-up value, it
 // delivers the words.
 //
-// Time stamps: each frame latches a 48-bit counter of 64 ns (TIMESTAMP element 0 the
-// least significant 16 bits), counted from the reset unless set for that frame.
+// Time stamps: each frame latches the board's 48-bit counter (demux_clock_sim.h;
+// TIMESTAMP element 0 the least significant 16 bits) unless one is set for it.
 //
 // Trigger timing, in sample intervals: the latched address is the trigger sample's
 // byte, the BTL count and the interpolator count carry the fraction. The firmware

@@ -162,7 +162,6 @@ struct Side {
     uint32_t tiCount = 0, btlBits = 0;
     bool autoTrigLatched = false, freeRunning = false;
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
-    Clock::time_point epoch = Clock::now();
     bool threadStarted = false;
     bool paiWanted = false;   // the done line as last decided
     Pattern pattern[4];         // by channel
@@ -312,11 +311,7 @@ FramePlan planOf(Side& s, int frame)
     return it == s.plans.end() ? FramePlan{} : it->second;
 }
 
-uint64_t clockCounts(const Side& s)
-{
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - s.epoch).count();
-    return static_cast<uint64_t>(ns / 64) & 0xFFFFFFFFFFFFull;
-}
+uint64_t clockCounts(const Side&) { return acqboard::demuxClockNow(); }
 
 // What the frame that triggers now is: its phase drawn once for all demultiplexers,
 // its counter, auto-triggered when the cycles are.
@@ -787,6 +782,7 @@ namespace acqboard {
 void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
+    demuxClockStored(word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
     };
@@ -967,7 +963,7 @@ void resetSide(bool legacyReports)
         s.seqPlaces = 1;
         s.tiCount = s.btlBits = 0;
         s.autoTrigLatched = s.freeRunning = false;
-        s.epoch = Clock::now();
+        acqboard::demuxClockReset();
         for (Pattern& p : s.pattern)
             p = Pattern{};
         s.postSamples = -1;

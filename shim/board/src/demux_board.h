@@ -59,6 +59,12 @@ void demuxStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 // broadcast window); true when the acquisition side answers it.
 bool demuxLoad(int demux, uint32_t word, uint32_t* value);
 
+// The time-stamp counters (demux_clock_sim.cpp): the counter now (48 bits), back to
+// 0 at the reset; told every store to latch the counters on the strobe.
+uint64_t demuxClockNow();
+void demuxClockReset();
+void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
+
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);

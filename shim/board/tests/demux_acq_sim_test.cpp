@@ -13,6 +13,7 @@
 #include "../src/demux_board.h"
 #include "acq_trigger_sim.h"
 #include "acqboard.h"
+#include "demux_clock_sim.h"
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "sysLib.h"
@@ -185,7 +186,7 @@ TEST_F(DemuxAcqSim, ArmedFrameLatchesItsTriggerPointAndStatus)
     EXPECT_EQ(0u, btl(btlField("PMS")));
 }
 
-TEST_F(DemuxAcqSim, TimestampCountsAtSixtyFourNanosecondsAndFreezeStopsTheFrame)
+TEST_F(DemuxAcqSim, TimestampCountsTheBoardsClockAndFreezeStopsTheFrame)
 {
     gate(1024, 1024 + 768 - 32);
     auto stamp = [] {
@@ -202,8 +203,9 @@ TEST_F(DemuxAcqSim, TimestampCountsAtSixtyFourNanosecondsAndFreezeStopsTheFrame)
     ASSERT_TRUE(demuxAcqSimTrigger());
     const auto elapsed = std::chrono::steady_clock::now() - before;
     const uint64_t second = stamp();
-    EXPECT_GE(second - first, 2000000u / 64);
-    EXPECT_LE(second - first, static_cast<uint64_t>(std::chrono::nanoseconds(elapsed).count()) / 64 + 1);
+    constexpr uint64_t kRate = DEMUX_CLOCK_SIM_COUNTS_PER_SECOND;
+    EXPECT_GE(second - first, kRate / 500);
+    EXPECT_LE(second - first, static_cast<uint64_t>(std::chrono::nanoseconds(elapsed).count()) * kRate / 1000000000 + 1);
 
     // The freeze ends an armed frame: nothing to trigger, GO off.
     acqInit(true);

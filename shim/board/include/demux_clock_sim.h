@@ -1,0 +1,21 @@
+// The demultiplexers' 48-bit time-stamp counters on the simulated board. They count
+// DEMUX_CLOCK_SIM_COUNTS_PER_SECOND per second of host time from the board's reset
+// (demuxAcqSimReset) and wrap at 2^48. A completed frame latches them into TIMESTAMP
+// (demux_acq_sim.h); so does the strobe: FGO (word 0x1F bit 5) falling while RUNIGN
+// (bit 6) is IGNORE, on any demultiplexer, latches all four at once (element 0 the
+// least significant 16 bits).
+#pragma once
+#include <cstdint>
+
+#define DEMUX_CLOCK_SIM_COUNTS_PER_SECOND 15624999
+
+// The counters read `counts` (48 bits) now and count on from there; the reset
+// undoes it.
+void demuxClockSimSetCounter(int64_t counts);
+// The counter now.
+int64_t demuxClockSimCounter();
+// Demultiplexer 0-3 latches its counter `counts` ahead of the board's on a strobe,
+// as counters started apart would (0 after the reset).
+void demuxClockSimSetSpread(int demux, int64_t counts);
+// Strobes seen since the reset.
+int demuxClockSimStrobes();

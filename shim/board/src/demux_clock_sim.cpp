@@ -1,0 +1,106 @@
+// The demultiplexers' time-stamp counters and the strobe that latches them. The
+// counter is host time since the reset scaled to the counter's rate, plus a base the
+// back door sets; all of it under the board's demux lock.
+#include "demux_clock_sim.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "demux_board.h"
+#include "shellSym.h"
+
+using acqboard::demuxField;
+using acqboard::FieldPlace;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kMask = 0xFFFFFFFFFFFFull;
+constexpr uint64_t kRate = DEMUX_CLOCK_SIM_COUNTS_PER_SECOND;
+constexpr FieldPlace kTimestamp = demuxField("TIMESTAMP");
+constexpr FieldPlace kGo = demuxField("FGO");
+constexpr FieldPlace kRunIgnore = demuxField("RUNIGN");
+
+struct CounterState {
+    Clock::time_point epoch = Clock::now();
+    uint64_t base = 0;
+    uint64_t spread[4] = {};
+    int strobes = 0;
+};
+
+CounterState& state()
+{
+    static auto* c = new CounterState;   // outlives the board's threads
+    return *c;
+}
+
+uint64_t countsSince(Clock::time_point epoch)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
+    const uint64_t n = ns < 0 ? 0 : static_cast<uint64_t>(ns);
+    return n / 1000000000u * kRate + n % 1000000000u * kRate / 1000000000u;
+}
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+
+}  // namespace
+
+namespace acqboard {
+
+uint64_t demuxClockNow()
+{
+    const CounterState& c = state();
+    return (c.base + countsSince(c.epoch)) & kMask;
+}
+
+void demuxClockReset()
+{
+    state() = CounterState{};
+}
+
+void demuxClockStored(uint32_t word, uint32_t before, uint32_t after)
+{
+    if (word != kGo.word || !(before & kGo.mask()) || (after & kGo.mask()) || !(after & kRunIgnore.mask()))
+        return;
+    CounterState& c = state();
+    ++c.strobes;
+    const uint64_t now = demuxClockNow();
+    for (int k = 0; k < 4; ++k) {
+        const uint64_t latched = (now + c.spread[k]) & kMask;
+        for (uint32_t m = 0; m < 3; ++m)
+            demuxFieldSet(k, kTimestamp, static_cast<uint16_t>(latched >> (16 * m)), m);
+    }
+}
+
+}  // namespace acqboard
+
+void demuxClockSimSetCounter(int64_t counts)
+{
+    Hold hold(acqboard::demuxLock());
+    CounterState& c = state();
+    c.base = (static_cast<uint64_t>(counts) - countsSince(c.epoch)) & kMask;
+}
+
+int64_t demuxClockSimCounter()
+{
+    Hold hold(acqboard::demuxLock());
+    return static_cast<int64_t>(acqboard::demuxClockNow());
+}
+
+void demuxClockSimSetSpread(int demux, int64_t counts)
+{
+    Hold hold(acqboard::demuxLock());
+    state().spread[demux & 3] = static_cast<uint64_t>(counts);
+}
+
+int demuxClockSimStrobes()
+{
+    Hold hold(acqboard::demuxLock());
+    return state().strobes;
+}
+
+SHELL_FUNC(demuxClockSimSetCounter);
+SHELL_FUNC(demuxClockSimCounter);
+SHELL_FUNC(demuxClockSimSetSpread);
+SHELL_FUNC(demuxClockSimStrobes);
