@@ -252,12 +252,13 @@ uint8_t inputSample(int ch, int64_t t, int64_t d)
     return static_cast<uint8_t>(std::lround(v));
 }
 
-uint8_t sampleAt(const Side& s, int k, int frame, int64_t t)
+// Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it.
+uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t)
 {
     const int ch = s.channelOf[k];
     const Pattern& p = s.pattern[ch];
     if (!p.on)
-        return inputSample(ch, t, decimationOf(k));
+        return inputSample(ch, t, d);
     if (p.isStep)
         return t < 0 ? p.low : p.high;
     const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
@@ -298,9 +299,10 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         const int64_t d = ((x - triggerSample) % length + length) % length;
         return d <= last ? d + length * ((last - d) / length) : d - length;
     };
+    const int64_t d = decimationOf(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = sampleAt(s, k, frame, timeOf(b));
-        const uint8_t lo = sampleAt(s, k, frame, timeOf(b + 1));
+        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b));
+        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1));
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
