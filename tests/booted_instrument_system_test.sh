@@ -105,9 +105,9 @@ checkPosition() {   # PERCENT FRAME
     fail "at $1 % frame $2: the trigger is at sample $first, not near $want (pre-charge $precharge, length $length)"
 }
 for p in 10 90; do
-  case $p in 10) bits=0x4024000000000000 ;; 90) bits=0x4056800000000000 ;; esac
+  case $p in 10) bits=0x4024000000000000 shown="1\.0000e\+01" ;; 90) bits=0x4056800000000000 shown="9\.0000e\+01" ;; esac
   setDouble $tpos $bits
-  waitFor "isdbGetParam $tpos, -1, -1, 0" "value = ${p}\.0" "trigger position $p % was not taken"
+  waitFor "isdbGetParam $tpos, -1, -1, 0" "value = $shown" "trigger position $p % was not taken"
   acquireOnce
   readRecord 0
   checkPosition $p 0
@@ -116,7 +116,7 @@ done
 # A segmented series of 3 frames: each frame's trigger at 10 %.
 setDouble $tpos 0x4024000000000000
 setEnum 0x00078070 -1 $on   # acqMgr_trevanishMode := ON
-ask "e = 3"
+printf '%s\n' "e = 3" "memcpy ev, &e, 4" >&3
 sendSet 0x00B180D4 -1 4 ev   # trevanish_count := 3
 acquireOnce
 for f in 0 1 2; do
@@ -127,10 +127,10 @@ done
 # The external reference (the factory source) lost and locked again.
 ask "acqprocSimReportReference 0"
 grep -q "value = 1 " <<<"$answer" || fail "the clock reference reports are off: $answer"
-waitFor "isdbGetParam 0x0184C0F0, -1, -1, 0" "value = 0x00d24004|value = 13778948 " "referenceOscMgr_state is not REFOSClost"
+waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d24004" "referenceOscMgr_state is not REFOSClost"
 waitPrinted "Warning! External reference signal no longer detected." "no warning of the lost reference"
 ask "acqprocSimReportReference 1"
-waitFor "isdbGetParam 0x0184C0F0, -1, -1, 0" "value = 0x00d20004|value = 13762564 " "referenceOscMgr_state is not REFOSClocked"
+waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d20004" "referenceOscMgr_state is not REFOSClocked"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
