@@ -100,6 +100,8 @@ void upMapAcqRunningForInit();
 void upMapWhyStop(int32_t buttonStop);
 void upMapAcqPreview(bool on);
 void issueAcqOPC();
+// The acquisition count set to 0 and sent up, completing a pending count request.
+void resetToZeroAndUpmapAcqCount();
 void acqUpmapWfmMgr_newTransactionCountToRTL();
 
 // The horizontal receivers' consumer functions hand their records on here.

@@ -4,13 +4,33 @@
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
-#include "acquisition/timebase_engine.h"
+#include "acquisition/acq_eng_params.h"
+#include "acquisition/acq_engine_core.h"
+#include "acquisition/timebase.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
 
 namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
+
+// Until the horizontal modes size the queue: a record of 500 16-bit points in
+// whole 32-byte blocks, one frame or the segmented count, then the timebase's
+// engine set-up (segmented: metastable acquisitions accepted, no time-out).
+void modeUpdateAcqEngine(bool segmented, int32_t frames)
+{
+    if (tSetup.acqRecordPoints == 0)
+        tSetup.acqRecordPoints = 500;
+    if (tSetup.sampleQueueLength <= 0)
+        tSetup.sampleQueueLength = (500 * 2 + 31) / 32 * 32;
+    TheTimebase.updateAcqQueueSize(tSetup.sampleQueueLength, ACQ_ENG_MAX_FRAMES);
+    tSetup.curFrameCount = segmented && frames > 0 ? frames : 1;
+    TheTimebase.updateTimebaseAcqEngine();
+    if (segmented) {
+        acqEngAcceptMetaStableAcqs(15, 1);
+        acqEngSetTimeout(ACQ_ENG_OFF, 0, 0);
+    }
+}
 
 template <typename T>
 using Kept = AcqKeptRecord<T>;
@@ -74,7 +94,7 @@ void rtlHorizHookup()
         // The type the next cycle is acquired with, which the movers dispatch on.
         acqSetup.acqType = type;
         if (type != ACQ_TYPE_ZVH)
-            horizModeUpdateAcqEngine(type == ACQ_TYPE_TREVANISH, frameCount.read().value);
+            modeUpdateAcqEngine(type == ACQ_TYPE_TREVANISH, frameCount.read().value);
     }));
 }
 
