@@ -23,7 +23,6 @@ int32_t chanAttributeList[ACQ_CHANNELS] = {};
 int32_t acqChanToSlotIdConverter[ACQ_CHANNELS] = {};
 AcqLocalWfmHeader acqLocalWfmHeader[ACQ_CHANNELS] = {};
 WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
-AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
 int32_t acqBlockingState = 0;
@@ -193,13 +192,6 @@ void moveScalingInfoToSlot(int32_t channel, WfmFacade* waveform)
     if (local.headerChangeFlag != ACQ_HEADER_UNCHANGED && local.header)
         waveform->setScaling(local.header->scaling());
     local.headerChangeFlag = ACQ_HEADER_UNCHANGED;
-}
-
-void acqEngineTakeAcqState(const uint32_t* chanState, int16_t rlRestricted)
-{
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
-        mainTimeBase.chanState[ch] = chanState[ch];
-    mainTimeBase.rlRestricted = rlRestricted;
 }
 
 void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampleInterval)

@@ -4,6 +4,7 @@
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
+#include "acquisition/horiz_selector.h"
 #include "acquisition/timebase_engine.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
@@ -37,8 +38,7 @@ void rtlHorizHookup()
 {
     receiveInto(HORIZ_ACQ_STATE_ITEM, acqState, [] {
         acqState.keep();
-        const HorizAcqState state = acqState.read().value;
-        acqEngineTakeAcqState(state.chanState, state.rlRestricted);
+        mainTimeBase = acqState.read().value;
     });
     receiveInto(HORIZ_ACQ_TYPE_ITEM, acqType, [] { acqType.keep(); });
     receiveInto(HORIZ_USER_UNITS_ITEM, userUnits, [] {
