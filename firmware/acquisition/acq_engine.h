@@ -95,6 +95,3 @@ void upMapWhyStop(int32_t buttonStop);
 void upMapAcqPreview(bool on);
 void issueAcqOPC();
 void acqUpmapWfmMgr_newTransactionCountToRTL();
-
-// The horizontal receivers' consumer functions hand their records on here.
-void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampleInterval);

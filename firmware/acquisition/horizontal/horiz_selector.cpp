@@ -1,6 +1,7 @@
 #include "acquisition/horiz_selector.h"
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/horiz_modes.h"
 #include "platform/log/sys_assert.h"
 
 HorizSelector* HorizSystem = nullptr;
@@ -72,3 +73,17 @@ void HorizSelector::updateTrigPos() { current->updateTrigPos(); }
 void HorizSelector::updateAverages() { current->updateAverages(); }
 void HorizSelector::updateUserUnits() { current->updateUserUnits(); }
 void HorizSelector::updateAcqEngine() { current->updateAcqEngine(); }
+
+void HorizSelector::updateZvhDsyInfo()
+{
+    auto* zvh = dynamic_cast<ZvhHorizType*>(getSubtype(ACQ_TYPE_ZVH));
+    SYS_ASSERT(zvh != nullptr);
+    zvh->updateZvhDsyInfo();
+}
+
+void HorizSelector::updateORR()
+{
+    auto* rt = dynamic_cast<RtHorizType*>(getSubtype(ACQ_TYPE_RT));
+    SYS_ASSERT(rt != nullptr);
+    rt->updateORR();
+}
