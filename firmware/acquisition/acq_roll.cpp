@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "acquisition/acq_engine.h"
-#include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/device_table_demux.h"
@@ -24,7 +24,6 @@ int32_t rollSimAutoPortions = 1;
 
 namespace {
 
-constexpr uint32_t ACQsingleSeq = 0x00014004;
 constexpr int kCopyTaskPriority = 100;
 constexpr int kCopyTaskStack = 2000;
 
@@ -42,7 +41,7 @@ std::atomic<bool> copyFlag{false};
 std::atomic<bool> copyTaskRunning{false};
 std::atomic<uint32_t> copyTaskGeneration{0};
 
-bool singleSeqSetUp() { return horizRunStopReceived().value.stopAfter == ACQsingleSeq; }
+bool singleSeqSetUp() { return acqSetup.singleSequence != 0; }
 
 // Under the lock: post PtAvail when the FIFO holds points and the last portion was
 // copied; the next portion waits until then.

@@ -419,4 +419,51 @@ private:
     double tbHorizRef = 50.0;
     double tbTriggerDelay = 0.0;
     WfmSizes tbSizes;
+
+    // ---- Fast-raster pixmap headers: the display format and buffer sizes of a
+    // pixmap set, and the vertical axis's user view (scale, point density).
+public:
+    int32_t getPixMapDisplayFormat() const { return pixDisplayFormat; }
+    void setPixMapDisplayFormat(int32_t format) { pixDisplayFormat = format; }
+    struct PixMapBufferSizes {
+        int32_t dataType = 0;
+        int32_t rows = 0;
+        int32_t columns = 0;
+        int32_t frames = 0;
+    };
+    const PixMapBufferSizes& getPixMapBufferSizeValues() const { return pixSizes; }
+    void setPixMapBufferSizeValues(int32_t dataType, int32_t rows, int32_t columns, int32_t frames)
+    {
+        pixSizes = PixMapBufferSizes{dataType, rows, columns, frames};
+    }
+    double getExplicitDimensionUserViewScale(int /*dim*/, int /*wfm*/) const { return pixExplicitViewScale; }
+    void setExplicitDimensionUserViewScale(double value, int /*dim*/, int /*wfm*/) { pixExplicitViewScale = value; }
+    int32_t getExplicitDimensionUserViewPointDensity(int /*dim*/, int /*wfm*/) const { return pixExplicitViewDensity; }
+    void setExplicitDimensionUserViewPointDensity(int32_t value, int /*dim*/, int /*wfm*/)
+    {
+        pixExplicitViewDensity = value;
+    }
+    // The set's waveforms become pixel maps, keeping their buffer sizes.
+    void makePixMapWaveforms()
+    {
+        setType = SetType::ZizIrPixMap;
+        for (WaveformRecord& w : waveforms)
+            w.dataType = WFMDATA_PIXMAP;
+    }
+
+private:
+    int32_t pixDisplayFormat = 0;
+    PixMapBufferSizes pixSizes;
+    double pixExplicitViewScale = 1.0;
+    int32_t pixExplicitViewDensity = 1;
 };
+
+// A new pixmap set shaped after a vector header (null when out of memory); the
+// caller owns it.
+inline WfmFacade* createPixMapWaveformFromYTvector(const WfmFacade* yt)
+{
+    WfmFacade* pix = yt->duplicateHeader();
+    if (pix != nullptr)
+        pix->makePixMapWaveforms();
+    return pix;
+}
