@@ -44,9 +44,14 @@ framesNow
 [ -n "$before" ] && [ -n "$frames" ] || fail "no frame counts"
 [ $((frames - before)) -eq 1 ] || fail "frames $before then $frames"
 
-# The back door's frame set-up: channel 1's pattern (sample t after the trigger is
+# The back door's frame set-up: a pattern (sample t after the trigger is
 # 16 + t), the trigger at sample 100, the frame's time-stamp counter, an auto trigger.
-ask "demuxAcqSimSetPattern 1, 16, 1, 0"
+# The pattern goes on the channel demultiplexer B digitizes (the connection the
+# booted timebase chose).
+ask "demuxAcqSimChannelOf 1"
+channelB=$(sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer")
+[ -n "$channelB" ] || fail "no channel of demultiplexer B: $answer"
+ask "demuxAcqSimSetPattern $channelB, 16, 1, 0"
 for f in 0 1 2 3; do ask "demuxAcqSimSetFrameTimeStamp $f, 0x123456789abc"; done
 for f in 0 1 2 3; do ask "demuxAcqSimSetTriggerPoint $f, 100, 400"; done
 ask "demuxAcqSimSetAutoTriggeredCycles 1"

@@ -4,10 +4,11 @@
 
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine_core.h"
-#include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_setup_records.h"
+#include "acquisition/horiz_selector.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/time_stamp.h"
+#include "acquisition/timebase.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
@@ -23,7 +24,6 @@ int32_t chanAttributeList[ACQ_CHANNELS] = {};
 int32_t acqChanToSlotIdConverter[ACQ_CHANNELS] = {};
 AcqLocalWfmHeader acqLocalWfmHeader[ACQ_CHANNELS] = {};
 WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS] = {};
-AcqMainTimeBase mainTimeBase = {{ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF, ACQ_CHANNEL_OFF}, 0};
 bool rollAcqHwOff = false;
 
 int32_t acqBlockingState = 0;
@@ -60,7 +60,7 @@ int32_t delayCalls = 0;
 uint32_t lastStatus = ACQstopped;
 bool previewState = false;
 
-bool singleSeqSetUp() { return horizRunStopReceived().value.stopAfter == ACQsingleSeq; }
+bool singleSeqSetUp() { return acqSetup.singleSequence != 0; }
 
 // The status up-maps bracket their values with the immediate queue's lock, the
 // interruption signal held back meanwhile, and end the transaction at once.
@@ -98,13 +98,12 @@ uint32_t runningStatus(uint32_t acqType)
 
 uint32_t getMappedAcquireType()
 {
-    const uint32_t type = horizAcqTypeArrived();
-    return type == 0 ? ACQ_TYPE_RT : type;
+    return mainHorizAcquireType == 0 ? ACQ_TYPE_RT : mainHorizAcquireType;
 }
 
-bool getMappedAcquireRunState() { return horizRunStopArrived().runState == ACQrun; }
+bool getMappedAcquireRunState() { return mainHorizRunStop.runState == ACQrun; }
 
-int32_t getTimebaseRunStopState() { return horizRunStopReceived().value.runState == ACQrun ? 1 : 0; }
+int32_t getTimebaseRunStopState() { return returnAcquireRunStopState(); }
 
 int32_t getAcqRunState() { return acqRunning.load(); }
 
@@ -191,30 +190,6 @@ void moveScalingInfoToSlot(int32_t channel, WfmFacade* waveform)
     if (local.headerChangeFlag != ACQ_HEADER_UNCHANGED && local.header)
         waveform->setScaling(local.header->scaling());
     local.headerChangeFlag = ACQ_HEADER_UNCHANGED;
-}
-
-void acqEngineTakeAcqState(const uint32_t* chanState, int16_t rlRestricted)
-{
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
-        mainTimeBase.chanState[ch] = chanState[ch];
-    mainTimeBase.rlRestricted = rlRestricted;
-}
-
-void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampleInterval)
-{
-    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
-        WfmFacade* header = acqLocalWfmHeader[ch].header;
-        if (!header)
-            continue;
-        WfmFacade::UserView view = header->userView();
-        view.horizScale = timePerDiv;
-        view.horizPosition = screenOffset;
-        header->setUserView(view);
-        WfmFacade::Scaling scaling = header->scaling();
-        scaling.xIncrement = sampleInterval;
-        header->setScaling(scaling);
-        acqLocalWfmHeader[ch].headerChangeFlag = ACQ_HEADER_CHANGED;
-    }
 }
 
 // ---- Status up-maps ----

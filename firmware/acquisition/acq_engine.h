@@ -39,18 +39,11 @@ struct AcqLocalWfmHeader {
     WfmFacade* header;   // the channel's template: every channel slot is made from it
 };
 
-// What the executors read of the acquisition-state datum (0x200000).
-struct AcqMainTimeBase {
-    uint32_t chanState[ACQ_CHANNELS];   // ON or OFF
-    int16_t rlRestricted;               // 1: the main record length is restricted
-};
-
 extern uint32_t activeChannelList[ACQ_CHANNELS];
 extern int32_t chanAttributeList[ACQ_CHANNELS];
 extern int32_t acqChanToSlotIdConverter[ACQ_CHANNELS];
 extern AcqLocalWfmHeader acqLocalWfmHeader[ACQ_CHANNELS];
 extern WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS];
-extern AcqMainTimeBase mainTimeBase;
 extern bool rollAcqHwOff;
 
 // The blocking state of the acquisition set-up: 2 while a blocking acquisition goes on.
@@ -100,8 +93,6 @@ void upMapAcqRunningForInit();
 void upMapWhyStop(int32_t buttonStop);
 void upMapAcqPreview(bool on);
 void issueAcqOPC();
+// The acquisition count set to 0 and sent up, completing a pending count request.
+void resetToZeroAndUpmapAcqCount();
 void acqUpmapWfmMgr_newTransactionCountToRTL();
-
-// The horizontal receivers' consumer functions hand their records on here.
-void acqEngineTakeAcqState(const uint32_t* chanState, int16_t rlRestricted);
-void acqEngineTakeUserUnits(double timePerDiv, double screenOffset, double sampleInterval);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "acquisition/acq_engine.h"
-#include "acquisition/acq_rtl_hookups.h"
+#include "acquisition/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/device_table_demux.h"
@@ -24,7 +24,6 @@ int32_t rollSimAutoPortions = 1;
 
 namespace {
 
-constexpr uint32_t ACQsingleSeq = 0x00014004;
 constexpr int kCopyTaskPriority = 100;
 constexpr int kCopyTaskStack = 2000;
 
@@ -42,7 +41,7 @@ std::atomic<bool> copyFlag{false};
 std::atomic<bool> copyTaskRunning{false};
 std::atomic<uint32_t> copyTaskGeneration{0};
 
-bool singleSeqSetUp() { return horizRunStopReceived().value.stopAfter == ACQsingleSeq; }
+bool singleSeqSetUp() { return acqSetup.singleSequence != 0; }
 
 // Under the lock: post PtAvail when the FIFO holds points and the last portion was
 // copied; the next portion waits until then.
@@ -235,6 +234,16 @@ void disableAcqIntrsFromAllDemuxs()
         raxWrite(demuxRegister(DEMUX_PTAVAIL_INTEN), didx, 0, 0, nullptr);
         raxWrite(demuxRegister(DEMUX_ACQDONE_INTEN), didx, 0, 0, nullptr);
     }
+}
+
+void recallHWSettingsThenExitRoll()
+{
+    for (int didx = 1; didx <= 4; ++didx) {
+        raxWrite(demuxRegister(DEMUX_RUNIGN), didx, 0, 0, nullptr);   // OR
+        raxWrite(demuxRegister(DEMUX_FGO), didx, 0, 0, nullptr);
+    }
+    for (int didx = 1; didx <= 4; ++didx)
+        raxWrite(demuxRegister(DEMUX_BREGROLL), didx, 0, 0, nullptr);   // DISABLE
 }
 
 int32_t rollUnfilledPoints()

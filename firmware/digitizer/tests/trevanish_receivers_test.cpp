@@ -3,7 +3,6 @@
 // fast-raster record that is its own destination.
 #include <gtest/gtest.h>
 
-#include "acquisition/acq_rtl_hookups.h"
 #include "digitizer/dig_rtl_hookups.h"
 #include "digitizer/trevanish_receivers.h"
 #include "mapper/acq_rtl_data.h"
@@ -20,7 +19,6 @@ protected:
         raxInit();   // the engine set-up after each batch writes the registers
         hwAccount.Acq_memActual = 0x800000;
         acqCppNetMgrInit(nullptr);
-        rtlHorizHookup();
         rtlTrevanishHookup();
         rtlZvhHookup();
         TheAcqConsFuncDataDispatcher.optimize();
@@ -44,7 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TrevanishReceivers, TheFrameCountHasOneReceiverAndReachesDigitizerAndHorizontalSystem)
+TEST_F(TrevanishReceivers, TheFrameCountHasOneReceiverAndReachesTheDigitizer)
 {
     for (int32_t id : {0x250001, 0x250002, 0x250003, 0x250004, 0x280001})
         EXPECT_EQ(receiversOf(id), 1) << std::hex << id;
@@ -56,8 +54,6 @@ TEST_F(TrevanishReceivers, TheFrameCountHasOneReceiverAndReachesDigitizerAndHori
     EXPECT_EQ(trevanishCount, 4321);
     EXPECT_EQ(trevanishCountReceived().value, 4321);
     EXPECT_EQ(trevanishCountReceived().deliveries, 1u);
-    EXPECT_EQ(horizFrameCountReceived().value, 4321);
-    EXPECT_EQ(horizFrameCountReceived().deliveries, 1u);
     EXPECT_EQ(trevanishControlsReceived().deliveries, 0u);
 }
 

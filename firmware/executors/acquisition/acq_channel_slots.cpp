@@ -3,6 +3,7 @@
 // keeping them current without a new acquisition: the preview writes a changed user
 // view into the data already in the slots, the time-stamp update gives them the
 // newest transaction id.
+#include "acquisition/horiz_selector.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executors/acquisition/acq_executor_process.h"

@@ -1,5 +1,6 @@
 #include "executors/acquisition/acq_executor_process.h"
 
+#include "acquisition/horiz_selector.h"
 #include "acquisition/move_acq.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"

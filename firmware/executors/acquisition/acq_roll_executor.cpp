@@ -2,6 +2,7 @@
 
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_roll.h"
+#include "acquisition/horiz_selector.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/src/execution_timer.h"

@@ -45,6 +45,11 @@ int acqprocSimDacValue(int dac);   // last value of command 1, -1 if none
 
 // Bytes sent to the firmware as they are (reports, malformed frames).
 void acqprocSimSend(const std::vector<UINT8>& bytes);
+// The external sample-clock reference was lost (0) or is locked (non-zero): a clock
+// reference report (kind 12, one byte: 0xC0 lost, 0xC1 locked), sent only while
+// report kind 1 is switched on and the co-processor is neither silent nor held in
+// reset. Returns 1 when the report went out, else 0.
+int acqprocSimReportReference(int locked);
 // The next `times` queries of this command number are answered 0xE0 + command, status.
 void acqprocSimAnswerWithStatus(int command, UINT8 status, int times);
 // The next query is answered with these bytes instead.

@@ -17,12 +17,27 @@
 // DSP program 10, once started and armed by the trigger-position raster operation,
 // runs the whole sequence of frames itself while the init line is released.
 //
-// Samples. By default channel k's input is a sine of its own period (offset binary,
-// middle 128). A pattern replaces it: sample t (t samples after the trigger, negative
-// before it) of frame f is the low byte of base + frameStep x f + step x t. A frame is
-// circular memory: the acquisition goes on until the post-trigger samples are in (by
-// default to the frame's last byte), and the samples before the trigger that do not
-// fit below it lie at the frame's end. The DMA window with WORDEN BYTE delivers one
+// Channels. Demultiplexer k digitizes channel k until a load of the PLL and A/D
+// converter chain after the reset carries track/hold multiplexer codes other than
+// the converters' power-up ones (MUXD 2, the others 0); from then on the codes decide: demultiplexer A digitizes the channel of
+// converter element 0's MUXC, B of element 0's MUXA, C of element 1's MUXC and D of
+// element 1's MUXA (code c: channel c + 1).
+//
+// Samples. By default a channel's input is a sine (offset binary, middle 128) that is
+// continuous in time: a demultiplexer samples it every D x 0.4 ns, D its decimation
+// factor (DFACTMSBS:DFACTLSBS; half of it with DECIMODE PEAK), and channel k's period
+// is (50 + 25 k) samples at D = 50, so halving D doubles the period in samples. While
+// D is 0 the period is (50 + 25 k) samples. A pattern replaces the sine: sample t (t
+// samples after the trigger, negative before it) of frame f is the low byte of base +
+// frameStep x f + step x t; a step is one level before the trigger and another from
+// the triggering sample on. A frame is circular memory: the acquisition goes on until
+// the post-trigger samples are in, each byte keeping the latest sample written there
+// (post-trigger samples past the frame's end wrap to its start), and the samples
+// before the trigger that do not fit below it lie at the frame's end. The
+// post-trigger samples are the back door's
+// number when set, else what the main post-trigger counter spans once stored since
+// the reset (GTL MPTCNTR words 0x53-0x58, BTL MPT the low nibble: count + 1 units of
+// 64 ns, rounded up to whole samples at D), else up to the frame's last byte. The DMA window with WORDEN BYTE delivers one
 // sample per address in the high byte of a word and wraps from the queue's last byte
 // (AGSTOP block end) to its first (AGSTART); with WORDEN WORD, its power-up value, it
 // delivers the words.
@@ -73,6 +88,15 @@ void demuxAcqSimPoke(int demux, uint32_t byteAddress, uint16_t value);
 // Channel 0-3 (-1: all) takes the pattern described above; cleared by the reset.
 void demuxAcqSimSetPattern(int channel, int32_t base, int32_t step, int32_t frameStep);
 void demuxAcqSimClearPatterns();   // back to the sines
+// Channel 0-3 (-1: all) becomes a step: `low` before the trigger, `high` from the
+// triggering sample on (8-bit levels); cleared like a pattern.
+void demuxAcqSimSetStep(int channel, int low, int high);
+// The channel (0-3) demultiplexer `demux` digitizes now.
+int demuxAcqSimChannelOf(int demux);
+// The decimation factor the demultiplexer samples with (0: none programmed).
+uint32_t demuxAcqSimDecimation(int demux);
+// Samples the demultiplexer acquires after the trigger (-1: to the frame's end).
+int32_t demuxAcqSimPostTriggerSamples(int demux);
 // Samples acquired after the trigger (-1: to the frame's end, the default).
 void demuxAcqSimSetPostTriggerSamples(int32_t samples);
 // The counter frame `frame` latches (-1: the running clock again).

@@ -18,6 +18,7 @@
 #include "boardsim.h"
 #include "board_regions.h"
 #include "pc87560.h"
+#include "shellSym.h"
 #include "sysLib.h"
 #include "uart16550.h"
 #include "vxsim.h"
@@ -376,6 +377,15 @@ void acqprocSimSend(const std::vector<UINT8>& bytes)
     uart->send(bytes.data(), bytes.size());
 }
 
+int acqprocSimReportReference(int locked)
+{
+    const bool on = withCoproc([](CoProcessor& c) { return (c.reportMask & 2) && !c.silent && !c.inReset; });
+    if (!on)
+        return 0;
+    acqprocSimSend({static_cast<UINT8>(locked ? 0xC1 : 0xC0)});
+    return 1;
+}
+
 void acqprocSimAnswerWithStatus(int command, UINT8 status, int times)
 {
     withCoproc([&](CoProcessor& c) { c.statusAnswers[command & 15] = {status, times}; });
@@ -420,3 +430,5 @@ void acqprocSimSetProbeBusByte(int port, UINT8 value)
 {
     withCoproc([&](CoProcessor& c) { c.busBytes[port & 3] = value; });
 }
+
+SHELL_FUNC(acqprocSimReportReference);

@@ -5,10 +5,13 @@
 // the PAI is told only with that lock released.
 #include "demux_acq_sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <thread>
@@ -36,6 +39,10 @@ constexpr uint32_t kAcqInitWord = ACQBOARD_GTL_BASE + 4 * 0x45;
 constexpr uint32_t kTiCountWords = ACQBOARD_GTL_BASE + 4 * 0x40;   // MTICOUNTL, H, DTICOUNTL, H
 constexpr uint32_t kFreeRunWord = ACQBOARD_GTL_BASE + 4 * 0x84;    // FREERUNR bit 3
 constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE bit 7
+// The main post-trigger counter MPTCNTR: six byte elements, least significant first,
+// one GTL word each; its low nibble is the BTL's MPT. Unit 64 ns.
+constexpr uint32_t kMainPostCounterWords = ACQBOARD_GTL_BASE + 4 * 0x53;
+constexpr int kPostCounterBytes = 6;
 constexpr UINT8 kAcqDoneBits = 0xF0;                               // PAI status, active low
 constexpr int kPaiStatusWord = 240;
 
@@ -63,6 +70,10 @@ constexpr FieldPlace kWordEn = demuxField("WORDEN");
 constexpr FieldPlace kPms = btlField("PMS");
 constexpr FieldPlace kMainBtlBits = btlField("MAINBTLBITS");
 constexpr FieldPlace kDelayBtlBits = btlField("DELAYBTLBITS");
+constexpr FieldPlace kMainPostNibble = btlField("MPT");
+constexpr FieldPlace kDfactLsbs = demuxField("DFACTLSBS");
+constexpr FieldPlace kDfactMsbs = demuxField("DFACTMSBS");
+constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
 
 constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
 constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
@@ -78,6 +89,13 @@ constexpr uint32_t kNoFrameYet = 1u << 6;
 constexpr int kTiFullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
 constexpr double kPi = 3.14159265358979323846;
 
+// Time on the board's input in units of the fastest sample interval, 0.4 ns: a
+// decimation factor D puts sample t at t x D. Channel k's sine has a period of
+// (50 + 25 k) samples at D = 50 (20 ns a sample): 1 us for channel 1.
+constexpr int64_t kSineReferenceDecimation = 50;
+constexpr int64_t kPostCounterUnit = 160;   // 64 ns in 0.4 ns
+constexpr uint32_t kDeciPeak = 1;           // DECIMODE PEAK: the factor is twice D
+
 struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
     double fraction = 0.0;
@@ -87,10 +105,12 @@ struct FramePlan {
 };
 
 // A channel's injected samples: base + frameStep x frame + step x t (8 bits,
-// two's complement), t samples after the trigger.
+// two's complement), t samples after the trigger; or a step at the trigger.
 struct Pattern {
     bool on = false;
     int32_t base = 0, step = 0, frameStep = 0;
+    bool isStep = false;   // low before the trigger, high from the triggering sample on
+    uint8_t low = 0, high = 0;
 };
 
 struct Program10 {
@@ -144,8 +164,15 @@ struct Side {
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
     bool threadStarted = false;
     bool paiWanted = false;   // the done line as last decided
-    Pattern pattern[4];
+    Pattern pattern[4];         // by channel
     int32_t postSamples = -1;   // samples acquired after the trigger; -1: to the frame's end
+    // The firmware's main post-trigger counter; used once stored since the reset.
+    uint32_t postCounter[kPostCounterBytes] = {};
+    bool postCounterStored = false;
+    // Channel each demultiplexer digitizes: channel k on demultiplexer k until the
+    // converters' multiplexers select anything but channel 1 after the reset.
+    bool muxFollowed = false;
+    int channelOf[4] = {0, 1, 2, 3};
     bool autoCycles = false;    // every frame auto-triggered
     bool randomPhases = false;
     std::mt19937 phaseRng;
@@ -198,39 +225,84 @@ void syncDoneLine()
 
 // ---- the board's input and trigger latching ------------------------------------
 
-// Channel k of the input, t samples after the trigger: a sine of its own period.
-uint8_t inputSample(int k, int64_t t)
+// The decimation factor demultiplexer k samples with (0 while none is programmed).
+int64_t decimationOf(int k)
 {
-    const double period = 50.0 + 25.0 * k;
-    const double v = 128.0 + 96.0 * std::sin(2.0 * kPi * static_cast<double>(t) / period);
+    const int64_t d = static_cast<int64_t>(fieldValue(k, kDfactMsbs)) << 16 | fieldValue(k, kDfactLsbs);
+    if (fieldValue(k, kDeciMode) == kDeciPeak)
+        return std::max<int64_t>(d / 2, 1);
+    return d;
+}
+
+// Channel ch of the input, sample t after the trigger at decimation d: a sine of its
+// own period in time; without a decimation factor, of (50 + 25 ch) samples.
+uint8_t inputSample(int ch, int64_t t, int64_t d)
+{
+    double phase;
+    if (d == 0) {
+        phase = static_cast<double>(t) / (50.0 + 25.0 * ch);
+    } else {
+        const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
+        int64_t x = (t % period) * (d % period) % period;   // t x d in one period, exactly
+        if (x < 0)
+            x += period;
+        phase = static_cast<double>(x) / static_cast<double>(period);
+    }
+    const double v = 128.0 + 96.0 * std::sin(2.0 * kPi * phase);
     return static_cast<uint8_t>(std::lround(v));
 }
 
-uint8_t sampleAt(const Side& s, int k, int frame, int64_t t)
+// Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it.
+uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t)
 {
-    const Pattern& p = s.pattern[k];
+    const int ch = s.channelOf[k];
+    const Pattern& p = s.pattern[ch];
     if (!p.on)
-        return inputSample(k, t);
+        return inputSample(ch, t, d);
+    if (p.isStep)
+        return t < 0 ? p.low : p.high;
     const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
     return static_cast<uint8_t>(v & 0xFF);
 }
 
-// The frame is circular memory: the acquisition runs until postSamples after the
-// trigger, so the samples before the trigger that do not fit below it lie at the
-// frame's end (a record starting before the frame's first byte wraps there).
+// Samples demultiplexer k acquires after the trigger: the back door's number, else
+// what the main post-trigger counter (count + 1 units of 64 ns) spans at its
+// decimation, else -1 (to the frame's end).
+int64_t postSamplesOf(const Side& s, int k)
+{
+    if (s.postSamples >= 0)
+        return s.postSamples;
+    const int64_t d = decimationOf(k);
+    if (!s.postCounterStored || d == 0)
+        return -1;
+    uint64_t high = 0;
+    for (int m = kPostCounterBytes - 1; m >= 0; --m)
+        high = high << 8 | (s.postCounter[m] & 0xFF);
+    const uint64_t units = (high << 4 | acqboard::btlFieldGet(kMainPostNibble)) + 1;
+    const uint64_t limit = static_cast<uint64_t>(INT64_MAX) / kPostCounterUnit;
+    if (units > limit)
+        return -1;
+    return static_cast<int64_t>((units * kPostCounterUnit + d - 1) / d);
+}
+
+// The frame is circular memory and the acquisition runs until the post-trigger
+// samples are in: each byte holds the latest sample written there, so post-trigger
+// samples beyond the frame's end wrap to its start over the oldest ones. Without a
+// post-trigger number the acquisition ends at the frame's last byte, and the samples
+// before the trigger that do not fit below it lie at the frame's end.
 void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample)
 {
     const int64_t length = bytes;
-    int64_t last = length - 1 - triggerSample;   // the latest sample's t
-    if (s.postSamples >= 0 && s.postSamples < last)
-        last = s.postSamples;
+    const int64_t post = postSamplesOf(s, k);
+    const int64_t last = post >= 0 ? post : length - 1 - triggerSample;   // the latest sample's t
     auto timeOf = [&](int64_t x) {
-        const int64_t t = x - triggerSample;
-        return t <= last ? t : t - length;
+        const int64_t d = ((x - triggerSample) % length + length) % length;
+        return d <= last ? d + length * ((last - d) / length) : d - length;
     };
+    const int64_t d = decimationOf(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = sampleAt(s, k, frame, timeOf(b));
-        const uint8_t lo = sampleAt(s, k, frame, timeOf(b + 1));
+        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b));
+        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1));
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
@@ -623,6 +695,22 @@ BoardsimDevice bitDevice(uint32_t Side::*latch, uint32_t bit, bool Side::*flag)
             }};
 }
 
+// The main post-trigger counter's bytes (GTL words 0x53-0x58, bits 0-7).
+BoardsimDevice postCounterDevice()
+{
+    return {[](uint32_t offset, int size) {
+                Hold hold(lock());
+                return acqboard::laneRead(side().postCounter[offset / 4], offset & 3, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Hold hold(lock());
+                Side& s = side();
+                uint32_t& w = s.postCounter[offset / 4];
+                w = acqboard::laneWrite(w, offset & 3, size, value);
+                s.postCounterStored = true;
+            }};
+}
+
 // ---- the DMA window -------------------------------------------------------------
 
 void showDmaEmpty(Side& s, int k)
@@ -788,6 +876,26 @@ void dspWasReset(int demux)
         s.seqOn = false;
 }
 
+void converterWordsLoaded(uint32_t element0, uint32_t element1)
+{
+    // MUXA bits 13-14, MUXB 15-16, MUXC 17-18, MUXD 19-20: code c selects channel c + 1.
+    // Demultiplexer A takes element 0's MUXC, B its MUXA, C element 1's MUXC, D its MUXA
+    // (each with the neighbour of the same channel). The converters' power-up word
+    // 0x100000 has MUXD 2 and the others 0, which no connection writes.
+    constexpr uint32_t kMuxBits = 0xFFu << 13;
+    constexpr uint32_t kPowerUpMux = 0x100000u & kMuxBits;
+    auto code = [](uint32_t word, int bit) { return static_cast<int>((word >> bit) & 3); };
+    Hold hold(lock());
+    Side& s = side();
+    if (!s.muxFollowed && (element0 & kMuxBits) == kPowerUpMux && (element1 & kMuxBits) == kPowerUpMux)
+        return;
+    s.muxFollowed = true;
+    s.channelOf[0] = code(element0, 17);
+    s.channelOf[1] = code(element0, 13);
+    s.channelOf[2] = code(element1, 17);
+    s.channelOf[3] = code(element1, 13);
+}
+
 uint32_t gtlStatusMask(uint32_t busAddress)
 {
     switch (busAddress) {
@@ -814,6 +922,7 @@ void acqSideInstall()
         boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());
         boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
         boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
+        boardsimAttachDevice(kMainPostCounterWords, 4 * kPostCounterBytes, postCounterDevice());
         paiSetChannelASource(feedChannelA);
     });
 }
@@ -860,6 +969,11 @@ void resetSide(bool legacyReports)
         for (Pattern& p : s.pattern)
             p = Pattern{};
         s.postSamples = -1;
+        std::fill(std::begin(s.postCounter), std::end(s.postCounter), 0u);
+        s.postCounterStored = false;
+        s.muxFollowed = false;
+        for (int k = 0; k < 4; ++k)
+            s.channelOf[k] = k;
         s.autoCycles = s.randomPhases = false;
         s.cv.notify_all();
     }
@@ -971,6 +1085,37 @@ void demuxAcqSimSetPattern(int channel, int32_t base, int32_t step, int32_t fram
     });
 }
 
+void demuxAcqSimSetStep(int channel, int low, int high)
+{
+    withSide([&](Side& s) {
+        for (int k = 0; k < 4; ++k) {
+            if (channel < 0 || channel == k) {
+                s.pattern[k] = Pattern{};
+                s.pattern[k].on = s.pattern[k].isStep = true;
+                s.pattern[k].low = static_cast<uint8_t>(low);
+                s.pattern[k].high = static_cast<uint8_t>(high);
+            }
+        }
+    });
+}
+
+int demuxAcqSimChannelOf(int demux)
+{
+    return withSide([&](Side& s) { return s.channelOf[demux & 3]; });
+}
+
+int32_t demuxAcqSimPostTriggerSamples(int demux)
+{
+    return withSide([&](Side& s) {
+        return static_cast<int32_t>(std::min<int64_t>(postSamplesOf(s, demux & 3), INT32_MAX));
+    });
+}
+
+uint32_t demuxAcqSimDecimation(int demux)
+{
+    return withSide([&](Side&) { return static_cast<uint32_t>(decimationOf(demux & 3)); });
+}
+
 void demuxAcqSimClearPatterns()
 {
     withSide([](Side& s) {
@@ -1053,6 +1198,10 @@ SHELL_FUNC(demuxAcqSimPoke);
 SHELL_FUNC(demuxAcqSimFramesAcquired);
 SHELL_FUNC(demuxAcqSimSetPattern);
 SHELL_FUNC(demuxAcqSimClearPatterns);
+SHELL_FUNC(demuxAcqSimSetStep);
+SHELL_FUNC(demuxAcqSimChannelOf);
+SHELL_FUNC(demuxAcqSimPostTriggerSamples);
+SHELL_FUNC(demuxAcqSimDecimation);
 SHELL_FUNC(demuxAcqSimSetPostTriggerSamples);
 SHELL_FUNC(demuxAcqSimSetFrameTimeStamp);
 SHELL_FUNC(demuxAcqSimSetAutoTriggeredCycles);

@@ -84,6 +84,10 @@ uint32_t gtlStatusMask(uint32_t busAddress);
 // After a processor store into a demultiplexer word, with the lock released: tells
 // the PAI what the store changed (the done line, a DMA window opened).
 void afterDemuxStore();
+// A load of the PLL and A/D converter chain carried these converter words
+// (serial_ports.cpp); their track/hold multiplexer codes say which channel each
+// demultiplexer digitizes. Called without any board lock held.
+void converterWordsLoaded(uint32_t element0, uint32_t element1);
 // The earlier trigger-sequencing back door (acq_trigger_sim.h). Its reset makes the
 // done report independent of the firmware's done-interrupt enable.
 void acqSideReset(bool legacyReports);

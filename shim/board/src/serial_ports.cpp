@@ -9,6 +9,7 @@
 #include "acqboard.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
+#include "demux_board.h"
 
 
 namespace {
@@ -18,6 +19,12 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kFirstPort = 200;
 constexpr uint32_t kLastPort = 205;
 constexpr size_t kTraceLimit = 1 << 20;
+// The PLL and A/D converter chain: a load is the last 63 bits shifted into port 201
+// (PLL word, converter word 1, converter word 0, 21 bits each, most significant bit
+// first) when strobe bit 3 rises.
+constexpr uint32_t kChainPort = 201;
+constexpr uint32_t kChainStrobe = 1u << 3;
+constexpr size_t kChainWordBits = 21;
 
 std::mutex portLock;   // everything below
 
@@ -27,6 +34,7 @@ struct State {
     int comparatorLevel = 0;
     std::vector<AcqboardSerialEvent> trace;
     Clock::time_point epoch = Clock::now();
+    std::vector<uint8_t> chain;   // bits shifted into the chain since its last load
 } state;
 
 uint64_t now()
@@ -42,6 +50,8 @@ void record(uint32_t word, uint32_t reg)
     uint64_t t = now();
     if (isPort(word)) {
         uint8_t bit = (reg >> 7) & 1;
+        if (word == kChainPort && state.chain.size() < kTraceLimit)
+            state.chain.push_back(bit);
         if (!state.trace.empty() && state.trace.back().word == word) {
             state.trace.back().bits.push_back(bit);
             state.trace.back().nanos = t;
@@ -55,6 +65,26 @@ void record(uint32_t word, uint32_t reg)
         state.overloads = 0;
     if (state.trace.size() < kTraceLimit)
         state.trace.push_back({word, reg, {}, t});
+}
+
+// The converter words of the load the strobe makes; false when fewer than a whole
+// chain of bits came since the last load.
+bool takeChainLoad(uint32_t converters[2])
+{
+    std::vector<uint8_t> bits;
+    bits.swap(state.chain);
+    if (bits.size() < 3 * kChainWordBits)
+        return false;
+    auto word = [&](size_t first) {
+        uint32_t v = 0;
+        for (size_t k = first; k < first + kChainWordBits; ++k)
+            v = (v << 1) | bits[k];
+        return v;
+    };
+    const size_t pll = bits.size() - 3 * kChainWordBits;
+    converters[1] = word(pll + kChainWordBits);
+    converters[0] = word(pll + 2 * kChainWordBits);
+    return true;
 }
 
 uint32_t readWord(uint32_t word)
@@ -76,10 +106,20 @@ BoardsimDevice watchedWord(uint32_t word)
                 return acqboard::laneRead(readWord(word), offset, size);
             },
             [word](uint32_t offset, int size, uint32_t value) {
-                std::lock_guard<std::mutex> hold(portLock);
-                uint32_t reg = acqboard::laneWrite(state.latch[word], offset, size, value);
-                state.latch[word] = reg;
-                record(word, reg);
+                uint32_t converters[2];
+                bool loaded = false;
+                {
+                    std::lock_guard<std::mutex> hold(portLock);
+                    const uint32_t old = state.latch[word];
+                    uint32_t reg = acqboard::laneWrite(old, offset, size, value);
+                    state.latch[word] = reg;
+                    record(word, reg);
+                    if (word == ACQBOARD_STROBE_WORD && (reg & kChainStrobe) && !(old & kChainStrobe))
+                        loaded = takeChainLoad(converters);
+                }
+                // Told with the port lock released: the demultiplexers have their own.
+                if (loaded)
+                    acqboard::converterWordsLoaded(converters[0], converters[1]);
             }};
 }
 
@@ -110,6 +150,7 @@ void acqboardSerialReset()
     install();
     std::lock_guard<std::mutex> hold(portLock);
     state.trace.clear();
+    state.chain.clear();
     state.overloads = 0;
     state.epoch = Clock::now();
 }

@@ -160,6 +160,29 @@ TEST_F(AcqProcSim, ResetLineSilencesItAndItsReleaseBringsThePowerUpReport)
     EXPECT_EQ((Bytes{0xF1, 0x59}), receive(2));
 }
 
+// The clock reference report (kind 12: 0xC0 lost, 0xC1 locked) goes out only while
+// report kind 1 is switched on.
+TEST_F(AcqProcSim, ClockReferenceReportsFollowTheirSwitch)
+{
+    auto maskBecomes = [](UINT8 mask) {
+        for (int k = 0; k < 2000 && acqprocSimReportMask() != mask; ++k)
+            std::this_thread::sleep_for(1ms);
+        return acqprocSimReportMask() == mask;
+    };
+    EXPECT_EQ(0, acqprocSimReportReference(0));
+    EXPECT_TRUE(receive(1, 50ms).empty());
+    send({0x73});
+    ASSERT_TRUE(maskBecomes(0x02));
+    EXPECT_EQ(1, acqprocSimReportReference(0));
+    EXPECT_EQ((Bytes{0xC0}), receive(1));
+    EXPECT_EQ(1, acqprocSimReportReference(5));
+    EXPECT_EQ((Bytes{0xC1}), receive(1));
+    send({0x72});
+    ASSERT_TRUE(maskBecomes(0x00));
+    EXPECT_EQ(0, acqprocSimReportReference(1));
+    EXPECT_TRUE(receive(1, 50ms).empty());
+}
+
 TEST_F(AcqProcSim, RoutedUartRaisesItsVector)
 {
     ASSERT_EQ(OK, intConnect(15, countInterrupt, 0));

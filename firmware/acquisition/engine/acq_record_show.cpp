@@ -1,0 +1,43 @@
+// A service dump of what the movers last wrote into a channel's slot: one frame of
+// the record, sample codes as stored, for reading an acquisition from the shell.
+#include "acquisition/acq_record_show.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "acquisition/acq_engine.h"
+#include "acquisition/acq_setup_records.h"
+#include "shellSym.h"
+#include "waveform/wfm_access.h"
+#include "waveform/wfm_curve_storage.h"
+#include "waveform/wfm_facade.h"
+
+int acqShowRecord(int channel, int frame)
+{
+    if (channel < 0 || channel >= ACQ_CHANNELS || frame < 0) {
+        std::printf("acqShowRecord: no channel %d frame %d\n", channel, frame);
+        return -1;
+    }
+    const WfmFacade* wfm = currentChanWfmHdrPtr[channel];
+    const int32_t points = tSetup.acqRecordPoints;
+    if (!wfm || points <= 0) {
+        std::printf("acqShowRecord: channel %d has no record\n", channel);
+        return -1;
+    }
+    const auto* start = static_cast<const char*>(wfmGetCurveBufferStartPtr(wfm));
+    const auto* end = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
+    const uint64_t stride = wfmGetCurveBufferSizeInBytes(wfm);
+    const uint64_t offset = stride * static_cast<uint64_t>(frame);
+    if (!start || offset + 2u * static_cast<uint64_t>(points) > static_cast<uint64_t>(end - start)) {
+        std::printf("acqShowRecord: channel %d has no frame %d\n", channel, frame);
+        return -1;
+    }
+    const auto* samples = reinterpret_cast<const int16_t*>(start + offset);
+    std::printf("record of channel %d frame %d: %d points, %d of them pre-charge\n", channel, frame,
+                static_cast<int>(points), static_cast<int>(tSetup.preChargePoints));
+    for (int32_t k = 0; k < points; ++k)
+        std::printf("%d%c", samples[k], (k % 16 == 15 || k + 1 == points) ? '\n' : ' ');
+    return points;
+}
+
+SHELL_FUNC(acqShowRecord);

@@ -1,0 +1,260 @@
+// What the demultiplexers put into a frame, as the digitizer set-up programs them
+// through the bus: the decimation factor places the samples on the time-continuous
+// input, the main post-trigger counter ends the acquisition, and the track/hold
+// multiplexer codes of the converter chain choose the channel of each demultiplexer.
+#include "demux_acq_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "../src/demux_board.h"
+#include "acq_trigger_sim.h"
+#include "acqboard.h"
+#include "demux_dsp_sim.h"
+#include "pai_sim.h"
+#include "serial_ports.h"
+#include "vxsim.h"
+
+namespace {
+
+using acqboard::btlField;
+using acqboard::demuxField;
+using acqboard::FieldPlace;
+
+constexpr UINT32 kGtl = ACQBOARD_GTL_BASE;
+constexpr int kAll = -1;
+constexpr UINT32 kFrameStart = 1024;
+
+UINT32 swap(UINT32 v) { return __builtin_bswap32(v); }
+UINT32 busLoad(UINT32 a) { return swap(acqboardBusLoad(a)); }
+void busStore(UINT32 a, UINT32 v) { acqboardBusStore(a, swap(v)); }
+
+UINT32 demuxAddress(int demux, UINT32 word)
+{
+    return (demux == kAll ? ACQBOARD_DEMUX_BROADCAST : ACQBOARD_DIGA_BASE + 0x1000u * demux) + 4 * word;
+}
+
+void set(int demux, FieldPlace f, UINT32 value)
+{
+    const UINT32 a = demuxAddress(demux == kAll ? 0 : demux, f.word);
+    const UINT32 word = (busLoad(a) & ~f.mask()) | ((value << f.bit) & f.mask());
+    busStore(demuxAddress(demux, f.word), word);
+}
+
+void setBtl(FieldPlace f, UINT32 value)
+{
+    const UINT32 a = ACQBOARD_BTL_BASE + 4 * f.word;
+    busStore(a, (busLoad(a) & ~f.mask()) | ((value << f.bit) & f.mask()));
+}
+
+void acqInit(bool high) { busStore(kGtl + 4 * 0x45, high ? 1 : 0); }
+
+void decimation(UINT32 factor, UINT32 mode = 0)
+{
+    set(kAll, demuxField("DFACTLSBS"), factor & 0xFFFF);
+    set(kAll, demuxField("DFACTMSBS"), factor >> 16);
+    set(kAll, demuxField("DECIMODE"), mode);
+}
+
+// Acquires one frame of `bytes` with the trigger at `trigger` and returns each
+// demultiplexer's samples in address order.
+std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
+{
+    const FieldPlace startMsb = demuxField("AGSTARTMSB"), startLsb = demuxField("AGSTARTLSB");
+    const FieldPlace stopMsb = demuxField("AGSTOPMSB"), stopLsb = demuxField("AGSTOPLSB");
+    const UINT32 first = kFrameStart / 32, last = (kFrameStart + bytes - 32) / 32;
+    set(kAll, startMsb, first >> 16);
+    set(kAll, startLsb, first & 0xFFFF);
+    set(kAll, stopMsb, last >> 16);
+    set(kAll, stopLsb, last & 0xFFFF);
+    demuxAcqSimSetTriggerPoint(0, trigger, 0.0);
+    acqInit(true);
+    acqInit(false);
+    EXPECT_TRUE(demuxAcqSimTrigger());
+    acqInit(true);
+    std::vector<std::vector<int>> samples(4);
+    for (int k = 0; k < 4; ++k)
+        for (UINT32 b = 0; b < bytes; ++b) {
+            const UINT16 pair = demuxAcqSimPeek(k, (kFrameStart + b) & ~1u);
+            samples[k].push_back((b & 1) ? pair & 0xFF : pair >> 8);
+        }
+    return samples;
+}
+
+// Mean distance between the rising crossings of the middle; 0 with fewer than two.
+double period(const std::vector<int>& v)
+{
+    int first = -1, last = -1, crossings = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (v[i - 1] < 128 && v[i] >= 128) {
+            if (first < 0)
+                first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : static_cast<double>(last - first) / (crossings - 1);
+}
+
+// One load of the PLL and converter chain: 21 bits each of the PLL word, converter
+// word 1 and converter word 0, most significant first, then the load strobe.
+void loadChain(UINT32 element0, UINT32 element1)
+{
+    for (UINT32 word : {0u, element1, element0})
+        for (int b = 20; b >= 0; --b)
+            busStore(kGtl + 4 * 201, ((word >> b) & 1) << 7);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 8);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 0);
+}
+
+// A converter word with multiplexer codes (channel - 1) for MUXA..MUXD; the power-up
+// word 0x100000 is converter(0, 0, 0, 2).
+UINT32 converter(UINT32 a, UINT32 b, UINT32 c, UINT32 d) { return a << 13 | b << 15 | c << 17 | d << 19; }
+
+class DemuxSignal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vxsimClockManual(false);
+        acqboardSerialReset();
+        demuxDspSimReset();
+        demuxAcqSimReset();
+        demuxAcqSimSetAutoFrames(false);
+        paiSimReset();
+        acqInit(true);
+        decimation(0);
+    }
+    void TearDown() override { acqInit(true); }
+};
+
+}  // namespace
+
+// The sine is continuous in time: each demultiplexer's period in samples is its
+// channel's period in time over D x 0.4 ns, so halving D doubles it; the peak-detect
+// factor is twice D; without a factor the old per-sample periods hold.
+TEST_F(DemuxSignal, DecimationPlacesTheSamplesOnTheContinuousSine)
+{
+    struct Case {
+        UINT32 factor, mode;
+        double periods[4];   // demultiplexers A-D (channels 1-4)
+    } cases[] = {
+        {50, 0, {50, 75, 100, 125}},
+        {25, 0, {100, 150, 200, 250}},
+        {100, 0, {25, 37.5, 50, 62.5}},
+        {100, 1, {50, 75, 100, 125}},
+        {0, 0, {50, 75, 100, 125}},
+        // 67500 = 27 periods of channel 1 and 18 of channel 2: each of their samples
+        // lies at the same phase (the factor's high half counts).
+        {67500, 0, {0, 0, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " mode " << c.mode);
+        decimation(c.factor, c.mode);
+        EXPECT_EQ(c.mode == 1 ? c.factor / 2 : c.factor, demuxAcqSimDecimation(2));
+        const auto samples = acquire(4096, 1000);
+        for (int k = 0; k < 4; ++k) {
+            if (c.periods[k] < 0)
+                continue;
+            if (c.periods[k] == 0) {
+                // A whole number of periods per sample: every sample the same.
+                for (int v : samples[k])
+                    ASSERT_EQ(samples[k][0], v) << "demux " << k;
+                continue;
+            }
+            EXPECT_NEAR(c.periods[k], period(samples[k]), 0.5) << "demux " << k;
+        }
+    }
+}
+
+// The main post-trigger counter (count + 1 units of 64 ns, low nibble in the BTL)
+// ends the acquisition that many samples after the trigger, rounded up. The frame is
+// circular: the last sample acquired lies (trigger + post) modulo the frame's length,
+// and the oldest sample still there follows it.
+TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
+{
+    constexpr int64_t kBytes = 800;
+    constexpr int64_t kTrigger = 200;
+    demuxAcqSimSetPattern(kAll, 0, 1, 0);   // sample t is t's low byte
+    decimation(8);
+    EXPECT_EQ(-1, demuxAcqSimPostTriggerSamples(0)) << "no counter stored since the reset";
+
+    struct Case {
+        UINT32 factor, nibble;
+        UINT32 counter[6];   // MPTCNTR bytes, least significant first
+        int64_t post;
+    } cases[] = {
+        {8, 4, {0}, 100},      // 5 x 64 ns at 3.2 ns
+        {3, 0, {0}, 54},       // 64 ns at 1.2 ns: 53.3 rounded up
+        {16, 0xF, {1}, 320},   // 32 x 64 ns at 6.4 ns
+        {32, 0xB, {8}, 700},   // 0x8B + 1 = 140 x 64 ns at 12.8 ns: past the frame's end
+        {1, 0, {0, 1}, 655520},                                // 4097 x 64 ns: laps of the frame
+        {2, 0xF, {0xFF, 0xFF, 0xFF, 0x0F}, 343597383680LL},    // what a zero length writes: 2^32 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " expected " << c.post);
+        decimation(c.factor);
+        setBtl(btlField("MPT"), c.nibble);
+        for (UINT32 m = 0; m < 6; ++m)
+            busStore(kGtl + 4 * (0x53 + m), c.counter[m]);
+        EXPECT_EQ(std::min<int64_t>(c.post, INT32_MAX), demuxAcqSimPostTriggerSamples(0));
+        const auto samples = acquire(kBytes, kTrigger);
+        const int64_t lastAt = (kTrigger + c.post) % kBytes;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(c.post & 0xFF, samples[k][lastAt]) << "the last sample acquired";
+            EXPECT_EQ((c.post + 1 - kBytes) & 0xFF, samples[k][(lastAt + 1) % kBytes]) << "the oldest follows it";
+            if (c.post < kBytes - kTrigger) {
+                EXPECT_EQ(0xFF, samples[k][kTrigger - 1]) << "the sample before the trigger in place";
+            }
+        }
+    }
+
+    demuxAcqSimSetPostTriggerSamples(10);
+    EXPECT_EQ(10, demuxAcqSimPostTriggerSamples(0)) << "the back door's number comes first";
+}
+
+// Channel k on demultiplexer k until a chain load carries codes other than the
+// power-up ones; then demultiplexer A follows element 0's MUXC, B its MUXA, C element 1's MUXC and
+// D its MUXA, whatever they select; the board's reset goes back to k on k.
+TEST_F(DemuxSignal, MultiplexerCodesChooseTheChannelOfEachDemultiplexer)
+{
+    struct Load {
+        const char* what;
+        UINT32 element0, element1;
+        int channels[4];
+    } loads[] = {
+        {"power-up words", converter(0, 0, 0, 2), converter(0, 0, 0, 2), {0, 1, 2, 3}},
+        {"one digitizer per channel", converter(0, 0, 2, 2), converter(1, 1, 3, 3), {2, 0, 3, 1}},
+        {"channel 1 on all four", converter(0, 0, 0, 0), converter(0, 0, 0, 0), {0, 0, 0, 0}},
+        {"channels 3 and 4 in pairs", converter(2, 2, 2, 2), converter(3, 3, 3, 3), {2, 2, 3, 3}},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(l.what);
+        loadChain(l.element0, l.element1);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(l.channels[k], demuxAcqSimChannelOf(k)) << "demux " << k;
+    }
+
+    // The samples follow: channel 3 a step at the trigger, now on demultiplexers A and B.
+    demuxAcqSimSetStep(2, 10, 200);
+    const auto samples = acquire(1024, 300);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(10, samples[k][0]);
+        EXPECT_EQ(10, samples[k][299]) << "low up to the sample before the trigger";
+        EXPECT_EQ(200, samples[k][300]) << "high from the triggering sample on";
+        EXPECT_EQ(200, samples[k][1023]);
+    }
+    EXPECT_NEAR(125, period(samples[2]), 0.5) << "channel 4's sine";
+
+    // The reset goes back to k on k; the first connection after it is followed even
+    // when it is channel 1 alone.
+    demuxAcqSimReset();
+    loadChain(converter(0, 0, 0, 2), converter(0, 0, 0, 2));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(k, demuxAcqSimChannelOf(k)) << "after the reset, demux " << k;
+    loadChain(converter(0, 0, 0, 0), converter(0, 0, 0, 0));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(0, demuxAcqSimChannelOf(k)) << "channel 1 alone, demux " << k;
+}
