@@ -94,4 +94,6 @@ void upMapAcqRunningForInit();
 void upMapWhyStop(int32_t buttonStop);
 void upMapAcqPreview(bool on);
 void issueAcqOPC();
+// The acquisition count set to 0 and sent up, completing a pending count request.
+void resetToZeroAndUpmapAcqCount();
 void acqUpmapWfmMgr_newTransactionCountToRTL();

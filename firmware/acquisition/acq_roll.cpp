@@ -236,6 +236,16 @@ void disableAcqIntrsFromAllDemuxs()
     }
 }
 
+void recallHWSettingsThenExitRoll()
+{
+    for (int didx = 1; didx <= 4; ++didx) {
+        raxWrite(demuxRegister(DEMUX_RUNIGN), didx, 0, 0, nullptr);   // OR
+        raxWrite(demuxRegister(DEMUX_FGO), didx, 0, 0, nullptr);
+    }
+    for (int didx = 1; didx <= 4; ++didx)
+        raxWrite(demuxRegister(DEMUX_BREGROLL), didx, 0, 0, nullptr);   // DISABLE
+}
+
 int32_t rollUnfilledPoints()
 {
     std::lock_guard<std::mutex> hold(rollLock);

@@ -27,6 +27,9 @@ void updateRollInfoForAllChannels();
 void moveAcqToSlotRoll(int32_t channel, WfmFacade* waveform);
 void setCopiedToSlot();
 void stopAcqNow();
+// Leaving roll: the demultiplexers' run-ignore and go strobes back to normal
+// acquisitions and their roll registers disabled.
+void recallHWSettingsThenExitRoll();
 void rollShutDownAcqHw();
 void rollAcqShutDownNow();
 int32_t rollAcqShutDownIfWfmFilled();

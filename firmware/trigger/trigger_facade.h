@@ -20,6 +20,11 @@ public:
     // The trigger status of the last acquisition: TRIGauto when the trigger logic
     // latched an auto trigger for it, else TRIGtriggered.
     uint32_t getLastStatus() const;
+    // The selected trigger type's time skew in seconds and the time interpolator
+    // it uses (0 main, 1 delayed); no type model is selected yet: the main event's
+    // edge without skew.
+    double timeSkew() const { return 0.0; }
+    int32_t timeInterpolator() const { return 0; }
 };
 
 // Made by the acquisition block's init; null before.

@@ -36,3 +36,8 @@ int32_t wfmGetExplicitDimensionStorageType(const WfmFacade* w, int dim, int wfm)
 // Storage types of the vertical dimension.
 constexpr int32_t EXPLICIT_SAMPLE = 0;
 constexpr int32_t EXPLICIT_MIN_MAX = 1;   // (minimum, maximum) pairs
+constexpr int32_t EXPLICIT_COLUMN_ORDER = 5;   // waveform-database map, column by column
+// Sweep modes of a waveform set.
+constexpr int SWEEP_ROLL = 0;
+constexpr int SWEEP_SAMPLE = 1;
+constexpr int SWEEP_ET = 2;

@@ -345,6 +345,80 @@ private:
     int32_t implicitSize = 0;
     double implicitReference = 0.0;
     double dataSpacing = 1.0;
+    // ---- Timebase header fields: the time axis (implicit dimension 0) as the
+    // timebase writes it into the acquisition's local headers, the user view of the
+    // time axis, the horizontal reference and trigger delay, and the record's sizes.
+public:
+    double getImplicitDimensionOffset(int /*dim*/, int /*wfm*/) const { return tbImplicitOffset; }
+    void setImplicitDimensionOffset(double value, int /*dim*/, int /*wfm*/) { tbImplicitOffset = value; }
+    const char* getImplicitDimensionUnits(int /*dim*/, int /*wfm*/) const { return tbImplicitUnits; }
+    void setImplicitDimensionUnits(const char* units, int /*dim*/, int /*wfm*/) { copyUnits(tbImplicitUnits, units); }
+    double getImplicitDimensionMinExtent(int /*dim*/, int /*wfm*/) const { return tbMinExtent; }
+    void setImplicitDimensionMinExtent(double value, int /*dim*/, int /*wfm*/) { tbMinExtent = value; }
+    double getImplicitDimensionMaxExtent(int /*dim*/, int /*wfm*/) const { return tbMaxExtent; }
+    void setImplicitDimensionMaxExtent(double value, int /*dim*/, int /*wfm*/) { tbMaxExtent = value; }
+    double getImplicitDimensionResolution(int /*dim*/, int /*wfm*/) const { return tbResolution; }
+    void setImplicitDimensionResolution(double value, int /*dim*/, int /*wfm*/) { tbResolution = value; }
+    double getImplicitDimensionUserViewScale(int /*dim*/, int /*wfm*/) const { return tbViewScale; }
+    void setImplicitDimensionUserViewScale(double value, int /*dim*/, int /*wfm*/) { tbViewScale = value; }
+    double getImplicitDimensionUserViewOffset(int /*dim*/, int /*wfm*/) const { return tbViewOffset; }
+    void setImplicitDimensionUserViewOffset(double value, int /*dim*/, int /*wfm*/) { tbViewOffset = value; }
+    const char* getImplicitDimensionUserViewUnits(int /*dim*/, int /*wfm*/) const { return tbViewUnits; }
+    void setImplicitDimensionUserViewUnits(const char* units, int /*dim*/, int /*wfm*/) { copyUnits(tbViewUnits, units); }
+    int32_t getImplicitDimensionUserViewPointDensity(int /*dim*/, int /*wfm*/) const { return tbViewDensity; }
+    void setImplicitDimensionUserViewPointDensity(int32_t value, int /*dim*/, int /*wfm*/) { tbViewDensity = value; }
+    double getHorizontalReference() const { return tbHorizRef; }
+    void setHorizontalReference(double percent) { tbHorizRef = percent; }
+    double getTriggerDelay() const { return tbTriggerDelay; }
+    void setTriggerDelay(double seconds) { tbTriggerDelay = seconds; }
+    // The record's layout in 16-bit points: extra lead-in bytes, then pre-charge,
+    // record and post-charge points, then extra bytes after them.
+    struct WfmSizes {
+        int32_t format = 0;
+        int32_t preCharge = 0;
+        int32_t recordLength = 0;
+        int32_t postCharge = 0;
+        uint32_t extraAfter = 0;
+        uint32_t extraBefore = 0;
+    };
+    const WfmSizes& getWfmSizes() const { return tbSizes; }
+    void setWfmSizesAndOffsets(int32_t format, int32_t pre, int32_t length, int32_t post, uint32_t extraAfter,
+                               uint32_t extraBefore)
+    {
+        tbSizes = WfmSizes{format, pre, length, post, extraAfter, extraBefore};
+        const uint32_t point = sizeof(int16_t);
+        implicitSize = length;
+        preChargeBytes = extraBefore;
+        dataOffsetBytes = extraBefore + static_cast<uint32_t>(pre) * point;
+        postChargeStartBytes = dataOffsetBytes + static_cast<uint32_t>(length) * point;
+        const uint32_t curve = postChargeStartBytes + static_cast<uint32_t>(post) * point + extraAfter;
+        if (waveforms.empty())
+            addWaveform(WFMDATA_VECTOR, curve);
+        else
+            waveforms.front().curveBytes = curve;
+    }
+
+private:
+    static constexpr std::size_t kUnitsRoom = 20;
+    static void copyUnits(char (&to)[kUnitsRoom], const char* from)
+    {
+        std::size_t n = 0;
+        for (; from && n + 1 < kUnitsRoom && from[n] != '\0'; ++n)
+            to[n] = from[n];
+        to[n] = '\0';
+    }
+    double tbImplicitOffset = 0.0;
+    char tbImplicitUnits[kUnitsRoom] = "s";
+    double tbMinExtent = 0.0;
+    double tbMaxExtent = 0.0;
+    double tbResolution = 0.0;
+    double tbViewScale = 0.0;
+    double tbViewOffset = 0.0;
+    char tbViewUnits[kUnitsRoom] = "s";
+    int32_t tbViewDensity = 1;
+    double tbHorizRef = 50.0;
+    double tbTriggerDelay = 0.0;
+    WfmSizes tbSizes;
 
     // ---- Fast-raster pixmap headers: the display format and buffer sizes of a
     // pixmap set, and the vertical axis's user view (scale, point density).

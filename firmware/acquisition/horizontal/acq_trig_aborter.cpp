@@ -10,7 +10,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/frame_checks.h"
 #include "acquisition/hires_scale.h"
-#include "acquisition/real_trigger_offset.h"
+#include "acquisition/timebase.h"
 #include "acquisition/start_sample.h"
 #include "digitizer/dig_queue.h"
 #include "mapper/dispatched_implementor.h"
@@ -177,7 +177,7 @@ int AcqTrigAborter::triggerExaminer(int32_t channel, WfmFacade*, double start, d
     double fraction = 0;
     const int32_t base = relativeStartSampleFind(&record, f, &fraction, 1, tSetup.chanSkew[channel]);
     const int32_t first = truncToInt((base + fraction) * tSetup.ilvRatio);
-    const int32_t toTrigger = -truncToInt(getRealTriggerOffset() / si);
+    const int32_t toTrigger = -truncToInt(TheTimebase.getRealTriggerOffset() / si);
     const int32_t et = acqSetup.acqType == ACQ_TYPE_ET ? tSetup.etRatio : 1;
     int32_t p = truncToInt(static_cast<float>(tSetup.preChargePoints) / (static_cast<float>(et) * tSetup.fInterpRatio)) +
                 toTrigger + s0;

@@ -43,6 +43,58 @@ public:
     double getRealTriggerOffset() const;
     int32_t returnCalculatedFrameCount() const;
     int32_t returnRtEtframeSizeRatio() const;
+
+    // Read access for the shell and the tests.
+    uint32_t getAcqType() const { return acqType; }
+    int32_t getResetPending() const { return resetPending; }
+    int16_t getTrigRecordSpace() const { return trigRecordSpace; }
+    int32_t getAvailableMemory() const { return availableMemory; }
+    uint32_t getHwMode() const { return hwMode; }
+    int16_t getBytesPerPoint() const { return bytesPerPoint; }
+    uint16_t getChannelMask() const { return channelMask; }
+    int32_t getHeaderUpdatePending() const { return headerUpdatePending; }
+    int32_t getMaxQueueFrames() const { return maxQueueFrames; }
+    uint32_t getLastAcqMode() const { return lastAcqMode; }
+    int32_t getFramesPerAcq() const { return framesPerAcq; }
+    int32_t getAdditionalQueSize() const { return additionalQueSize; }
+    double getHorizontalReference() const { return horizRef; }
+    double getTrigPositionTime() const { return trigPosTime; }
+    double getSampleInterval() const { return sampleInterval; }
+    double getScale() const { return scale; }
+    double getUserViewOffset() const { return userViewOffset; }
+    int32_t getPointDensity() const { return pointDensity; }
+    const char* getUnits() const { return units; }
+
+private:
+    uint32_t acqType;
+    uint32_t runStopState = 0;
+    int32_t resetPending = 0;
+    int32_t calculatedFrameCount = 0;
+    double firstSampleTime = 0.0;
+    double userViewOffset = 0.0;
+    double sampleInterval = 0.0;
+    double scale = 0.0;
+    char units[20] = {};
+    int32_t pointDensity = 0;
+    double horizRef = 0.0;
+    double trigPosTime = 0.0;
+    int32_t availableMemory = 0;
+    int16_t trigRecordSpace = 0;
+    uint32_t hwMode = 0;
+    int32_t hwRecordPoints = 0;
+    int32_t frameSizeRatio = 1;
+    int32_t additionalQueSize = 0;
+    int16_t bitResolution = 8;
+    int16_t bytesPerPoint = 1;
+    uint16_t channelMask = 1;
+    int32_t headerUpdatePending = 1;
+    int32_t maxQueueFrames = 1;
+    uint32_t lastAcqMode = 0;
+    int32_t lastRecordLength = 0;
+    int16_t lastPreCharge = 0;
+    int16_t lastPostCharge = 0;
+    int32_t framesPerAcq = 1;
+    int16_t lastInterpFlag = 0;
 };
 extern Timebase TheTimebase;
 
@@ -51,6 +103,13 @@ void changeClockReference(uint32_t ref);
 // Co-processor report kind 12 (clock reference): byte 0 is 0 when the external
 // reference is lost.
 void pllChanged(unsigned char* message);
+// Interleave ratio 1, 2, 4, 8: skew of the interleaved digitizers (seconds), and of
+// decimated interleaving (sample intervals).
+extern const double ilvSkews[4];
+extern const double deciIlvSkews[4];
+// Debugging aid: sends horzCmdr_mainRecLength := length as one transaction.
 void downMapRecordLength(int32_t length);
+// The first byte of the last clock-reference report.
+extern uint8_t debugExtRef;
 extern int32_t extraDemuxOffsetDbg;
 extern int32_t EnableTrevanishRollingBrusk;

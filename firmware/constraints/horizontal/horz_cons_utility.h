@@ -7,11 +7,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/hw/sample_intervals.h"
+
 #define HC_MAX_TDIV_SETTINGS 37    // time/div rows 0-36
 #define HC_MAX_RLEN_SETTINGS 16    // record-length nodes 0-15 per row
 #define HC_INST_CONFIG 3           // instrument configurations
 #define HC_CHANS_COMBINATIONS 3    // 0: four pipes per channel, 1: two, 2: one
-#define HC_NUM_SAMPLE_INTERVALS 67
+#define HC_NUM_SAMPLE_INTERVALS NUM_SAMPLE_INTERVALS
 // MAXWFMS (12 waveforms) is constraints/conversions/wfm_enum.h's.
 
 // Key bits of a node.
@@ -52,8 +54,6 @@ struct HorzRow {
     const uint8_t* si;
 };
 
-// Sample intervals of one pipe in seconds, ascending.
-extern const float validSampleIntervals[HC_NUM_SAMPLE_INTERVALS];
 // Seconds per division of each row.
 extern const double timeDivs[HC_MAX_TDIV_SETTINGS];
 

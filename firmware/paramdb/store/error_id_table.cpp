@@ -132,7 +132,7 @@ const ErrorIdRow ErrorIdTable[] = {
     {34, 2404, 1, 2, "XY waveform error; cannot activate channel while in XY mode."},
     {35, 2405, 1, 2, "XYZ waveform error; cannot activate channel while in XYZ mode."},
     {36, 2403, 1, 2, "Cannot enter XYZ mode because Channel 4 is active (in use)."},
-    {37, 0, 2, 6, ""},
+    {37, 0, 2, 6, "Warning! External reference signal no longer detected."},
     {38, 2351, 1, 2, ""},
     {39, 2352, 1, 2, ""},
     {40, 2322, 1, 2, "Histogram warning; turning histogram on turned other features off."},

@@ -16,7 +16,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
-#include "acquisition/timebase_engine.h"
+#include "timebase_engine_step.h"
 #include "board_engine_env.h"
 #include "demux_acq_sim.h"
 #include "digitizer/acq_strobes.h"
@@ -105,7 +105,7 @@ protected:
     static void prepare(int engine, int32_t frames, bool segmented = false)
     {
         use_acq_engine = engine;
-        horizModeUpdateAcqEngine(segmented, frames);
+        acqtest::timebaseEngineStep(segmented, frames);
         ASSERT_TRUE(engineIdle());
     }
 };

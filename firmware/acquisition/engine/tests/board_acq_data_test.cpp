@@ -17,7 +17,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
-#include "acquisition/timebase_engine.h"
+#include "timebase_engine_step.h"
 #include "board_engine_env.h"
 #include "demux_acq_sim.h"
 #include "digitizer/dig_queue.h"
@@ -122,7 +122,7 @@ protected:
     {
         use_acq_engine = engine;
         tSetup.sampleQueueLength = queueBytes;
-        horizModeUpdateAcqEngine(true, frames);
+        acqtest::timebaseEngineStep(true, frames);
         startAcqEngine();
         return cycleEnded();
     }

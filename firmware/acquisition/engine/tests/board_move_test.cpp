@@ -19,7 +19,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/ti_limits.h"
-#include "acquisition/timebase_engine.h"
+#include "timebase_engine_step.h"
 #include "board_engine_env.h"
 #include "demux_acq_sim.h"
 #include "executive/signal_ids.h"
@@ -150,7 +150,7 @@ TEST_F(BoardMove, EachFrameLandsInItsSlotAsItsPatternFromTheTriggerAlignedStart)
         tSetup.acqRecordPoints = c.points;
         tSetup.sampleQueueLength = c.queueBytes;
         use_acq_engine = c.engine;
-        horizModeUpdateAcqEngine(true, frames);
+        acqtest::timebaseEngineStep(true, frames);
         acqSetup.acqMode = c.mode;
         acqSetup.averageCount = 4;
         acqSetup.accumResetRequest = 1;
@@ -189,7 +189,7 @@ TEST_F(BoardMove, ASegmentedSeriesStoppedAfterSevenOfTenFramesLeavesTheOthersNul
     tSetup.acqRecordPoints = kPoints;
     tSetup.sampleQueueLength = 768;
     use_acq_engine = 1;
-    horizModeUpdateAcqEngine(true, kAsked);
+    acqtest::timebaseEngineStep(true, kAsked);
     ASSERT_EQ(tSetup.curFrameCount, kAsked);
     acqSetup.acqType = ACQ_TYPE_TREVANISH;
     acqSetup.acqMode = DIGsample;

@@ -16,7 +16,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/acq_trig_aborter.h"
 #include "acquisition/frame_checks.h"
-#include "acquisition/real_trigger_offset.h"
+#include "acquisition/timebase.h"
 #include "acquisition/start_sample.h"
 #include "acquisition/ti_limits.h"
 #include "demux_acq_sim.h"
@@ -35,6 +35,9 @@ using fwtest::LogCapture;
 using fwtest::runInTaskState;
 
 namespace {
+
+// The first-sample time as the user units bring it to the timebase.
+void setFirstSampleTime(double seconds) { TheTimebase.updateWaveformUnits("s", 1, seconds, 0.0, 1e-9, 1e-8); }
 
 constexpr uint32_t WFMch1 = 0x00448004u;
 constexpr uint32_t kOtherMode = 0;   // any mode but the waveform database
@@ -123,7 +126,7 @@ protected:
         acqSetup.acqMode = kOtherMode;
         use_acq_engine = 0;   // the trigger record comes from the latched registers
         pseudo_acq_dma = 1;
-        setRealTriggerOffset(0.0);
+        setFirstSampleTime(0.0);
         header_.setExplicitDimensionScale(CODE_VOLTS, 0, 0);   // 1 V/div
         acqLocalWfmHeader[0].header = &header_;
         trigger = &facade_;
@@ -143,7 +146,7 @@ protected:
         use_acq_engine = savedEngine_;
         acqLocalWfmHeader[0] = savedHeader_;
         trigger = nullptr;
-        setRealTriggerOffset(0.0);
+        setFirstSampleTime(0.0);
     }
 
     // Acquires frame 0 with its trigger at sample `trigger` of the frame, then fills
@@ -263,9 +266,9 @@ TEST_F(TrigAborterBoard, TheWindowFollowsTheFirstSampleTimeAndWrapsIntoTheFrame)
     poke(user_.s0 + 5, kBad);
     EXPECT_EQ(1, aborter_.framePasses(0));
     // The record starts 5 samples before the trigger: the window moves 5 on.
-    setRealTriggerOffset(-5.0 * kSi);
+    setFirstSampleTime(-5.0 * kSi);
     EXPECT_EQ(0, aborter_.framePasses(0));
-    setRealTriggerOffset(0.0);
+    setFirstSampleTime(0.0);
 
     // A trigger near the frame's end: the window's start lies beyond it and is read
     // one frame length earlier, at the frame's beginning.
