@@ -41,7 +41,6 @@ constexpr uint32_t DSYytFormat = 0x000E0004;
 constexpr uint32_t ACQsingleSeq = 0x00014004;
 constexpr uint32_t ACQrun = 0x00660004;
 
-constexpr int32_t kColumnOrderStorage = 5;   // EXPLICIT_COLUMN_ORDER
 constexpr int32_t kXYNode = 13;
 constexpr int32_t kXYRecordLength = 500;
 constexpr double kXYSpacing = 2e-07;
@@ -310,6 +309,7 @@ void ZvhHorizType::updateTrigPos()
         zvhTimePerDivAndAcqMode(kXYNode, DIGsample, mask, tSetup.sampleQueueLength, 0);
     }
     TheTimebase.resetAcqDataAccumulation(1);
+    zvhSetTimeInterpolator(trigger->timeInterpolator());
     if (zvhDebug != 0)
         std::printf("queueLength: %ld  post: %e  pre:  %e  si: %e skew: %e\n",
                     static_cast<long>(tSetup.sampleQueueLength), tSetup.postTTime, tSetup.preTTime,
@@ -354,7 +354,7 @@ void ZvhHorizType::zvhTransformFields(const WfmFacade* yt, WfmFacade* pix)
 {
     const double ytScale = yt->getImplicitDimensionScale(0, 0);
     const auto ytSize = static_cast<uint32_t>(yt->getImplicitDimensionSize(0, 0));
-    pix->setExplicitDimensionStorageType(kColumnOrderStorage, 0, 0);
+    pix->setExplicitDimensionStorageType(EXPLICIT_COLUMN_ORDER, 0, 0);
     pix->setPixMapDisplayFormat(1);
     pix->setImplicitDimensionScale(ytScale * ytSize / 500, 0, 0);
     pix->setExplicitDimensionScale(1.0, 0, 0);
@@ -532,7 +532,7 @@ void RollHorizType::activate()
     queueState();
 }
 
-void RollHorizType::deactivate() {}
+void RollHorizType::deactivate() { recallHWSettingsThenExitRoll(); }
 
 void RollHorizType::updateStartStop()
 {

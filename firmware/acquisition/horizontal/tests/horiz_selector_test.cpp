@@ -17,13 +17,17 @@
 #include "acquisition/timebase.h"
 #include "digitizer/trevanish_records.h"
 #include "digitizer/zvh_raster.h"
+#include "executive/src/rtl_signal_bridge.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
 #include "digitizer/dig_rtl_hookups.h"
+#include "platform/hw/daculator_chain.h"
 #include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 #include "platform/hw_account.h"
 #include "platform/tasks/tests/run_in_task.h"
+#include "trigger/trigger_facade.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -60,6 +64,14 @@ protected:
     HorizModes()
     {
         raxInit();
+        initSysWaiter();   // the interpolator controls are DACs
+        initDaculator(theChains, 1);
+        if (trigger == nullptr)
+            trigger = new TriggerFacade();
+        // Run and pause go to an executor that is never there.
+        creatRtlSignalingMsgQueue();
+        static uint32_t executor = 77;
+        initAcqExecPid(&executor);
         hwAccount.Acq_memActual = 0x800000;
         acqCppNetMgrInit(nullptr);
         if (!acqWfmHeaderTemplatesExist())
