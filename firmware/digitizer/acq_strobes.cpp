@@ -1,8 +1,13 @@
 #include "digitizer/acq_strobes.h"
 
+#include "acquisition/acq_dma.h"
+#include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/gtl_comp.h"
+#include "platform/hw/device_table_btl.h"
+#include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_gtl.h"
+#include "platform/hw/device_table_pll.h"
 #include "platform/hw/rax_access.h"
 #include "shellSym.h"
 
@@ -34,11 +39,61 @@ void startHastlume()
     writeGtl(GTL_ACQINIT, 0);
 }
 
-// Of the digitizer defaults only what stands without the demultiplexer register
-// table: every DSP stopped by a reset pulse.
+namespace {
+
+constexpr uint32_t kSample = 0x000AC004;
+constexpr double kFastestInterval = 0.4e-9;
+constexpr double kDefaultTrigSamples = 250.0;
+constexpr uint32_t kDefaultQueueStop = 0x17F8;
+
+int32_t setupDigNotYetCalled = 1;
+
+void writeBtl(BtlRegisterIndex reg, int32_t value) { raxWrite(btlRegister(reg), 0, 0, value, nullptr); }
+
+void writeDemux(DemuxRegisterIndex reg, int32_t instance, int32_t value)
+{
+    raxWrite(demuxRegister(reg), instance, 0, value, nullptr);
+}
+
+void initPllLock() { raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0, nullptr); }
+
+}  // namespace
+
+// Every DSP stopped by a reset pulse, then the digitizers' default acquisition set-up.
 void setupDigSupervisor()
 {
     dspInit(15);
+    if (setupDigNotYetCalled) {
+        initPllLock();
+        // The boot's digitizer set-up may have made the transfer buffers already.
+        if (acqDmafPtr[0] == nullptr)
+            acqWfmDmaInit();
+    }
+    writeBtl(BTL_TICLK, 1);
+    writeBtl(BTL_PCCLK, 2);
+    writeBtl(BTL_GFTCLK, 0);
+    writeBtl(BTL_RESETCLK, 1);
+    digAcqMode(15, kSample);
+    digSampleInterval(15, 0, kSample, 1);
+    digPreTrig(15, kDefaultTrigSamples, kFastestInterval);
+    digPostTrig(15, kDefaultTrigSamples, kFastestInterval);
+    digInterleaveAndAddressing(0);
+    for (int32_t k = 1; k <= 4; ++k)
+        writeDemux(DEMUX_A17EN, k, 1);
+    for (int32_t mask : {1, 2, 4, 8})
+        digQueueStartAndQueueStop(mask, 0, kDefaultQueueStop);
+    for (int32_t k = 1; k <= 4; ++k) {
+        writeDemux(DEMUX_DELAYA, k, 3);
+        writeDemux(DEMUX_DELAYB, k, 3);
+    }
+    writeDemux(DEMUX_DEMUXINREG, 0, 0xFF);
+    for (int32_t k = 1; k <= 4; ++k)
+        writeDemux(DEMUX_INPUTCONFIG, k, 1);
+    writeBtl(BTL_MPTSRC, 1);
+    writeBtl(BTL_DPTSRC, 1);
+    writeDemux(DEMUX_RAMEDGEDA_REG, 0, 0x550);
+    writeDemux(DEMUX_RAMEDGEWE_REG, 0, 0xFFF);
+    setupDigNotYetCalled = 0;
 }
 
 SHELL_FUNC(freezeAcq);

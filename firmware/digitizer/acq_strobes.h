@@ -6,5 +6,9 @@
 void freezeAcq();
 // Starts the fast acquisition: ACQINIT := HI, HASTLUMEEN := ENABLE, ACQINIT := LO.
 void startHastlume();
-// Puts the digitizers into their default state; callers' arguments are ignored.
+// Puts the digitizers into their default state: DSPs reset, sample mode at the
+// fastest interval, 250 samples before and after the trigger, no interleave, queue
+// 0-0x17F8 on each demultiplexer, nominal coarse delays, the fixed input and memory
+// timing words. The first call also zeroes the PLL tweak and makes the acquisition
+// transfer buffers unless they exist. Callers' arguments are ignored.
 void setupDigSupervisor();

@@ -9,6 +9,7 @@
 
 ZvhDsyInfo zvhDsyInfo;
 TrevanishAcqData trevanishAcqData;
+int32_t trevanishCount = 0;
 
 namespace {
 
@@ -37,7 +38,15 @@ void rtlTrevanishHookup()
     // The frames change what is acquired; the clock offset only the time stamps.
     receiveInto(TREVANISH_CONTROLS_ITEM, RTL_RESET_ACQ, controls, [] { controls.keep(); });
     receiveInto(TREVANISH_TABLE_ITEM, RTL_RESET_ASYNC, table, [] { table.keep(); });
-    receiveInto(TREVANISH_COUNT_ITEM, RTL_RESET_ACQ, count, [] { count.keep(); });
+    // The frame count is its own record, which the horizontal system reads in the same
+    // pass; the kept copy only counts the deliveries.
+    count.clear();
+    TheAcqRtlDataList.addRtlData(
+        *new AcqRtlData(RTL_RESET_ACQ, TREVANISH_COUNT_ITEM, &trevanishCount, sizeof trevanishCount));
+    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, TREVANISH_COUNT_ITEM, new ConsFuncObject([] {
+                                                 count.record = trevanishCount;
+                                                 count.keep();
+                                             }));
     // The offset lands in the kept record, not in trevanishAcqData: the executor's task
     // alone, which computes the time stamps, writes the synchronisation record.
     acqReceiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, consumeTrevanishPpcOffset,

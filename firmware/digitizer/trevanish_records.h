@@ -45,6 +45,9 @@ struct TrevanishAcqData {
 };
 extern TrevanishAcqData trevanishAcqData;
 
+// Frames of a segmented acquisition: the record of item 0x250003 itself.
+extern int32_t trevanishCount;
+
 // The fast-raster display settings: the map layer's record and, the same object,
 // the fast-raster receiver's destination.
 extern ZvhDsyInfo zvhDsyInfo;

@@ -53,6 +53,7 @@ TEST_F(TrevanishReceivers, TheFrameCountHasOneReceiverAndReachesDigitizerAndHori
     send(0x250003, frames);
     EXPECT_EQ(TheAcqConsFuncDataDispatcher.getResetLevel(), RTL_RESET_ACQ);
     acqProcessChanges();
+    EXPECT_EQ(trevanishCount, 4321);
     EXPECT_EQ(trevanishCountReceived().value, 4321);
     EXPECT_EQ(trevanishCountReceived().deliveries, 1u);
     EXPECT_EQ(horizFrameCountReceived().value, 4321);

@@ -10,6 +10,11 @@
 // 2). Words 0x10-0x16 are served by the DSP simulation (demux_dsp_sim.h): DSPCTRL
 // (0x10, bit 0 resets the DSP), the port DSPPD (0x11) and STATUS (0x16, GO is bit 2);
 // its other words latch what is stored (PHASEREG is 0x13).
+// The digitizer set-up fields: DECIMODE (word 0 bits 0-1) and DNTRLV_POS_GRP (bits
+// 11-15, DNTRLV and DNTRLV_POS written as one), ACQADDRDECODE (word 1 whole, its low
+// 3 bits read as NTRLV_POS), the decimation factor DFACTMSBS/DFACTLSBS (0x0E/0x0F),
+// SHFTVAL (0x12), RUNSELECT and the coarse delays DELAYA/DELAYB (0x13 bits 6, 8-10,
+// 11-13), the memory edges (0x14, 0x15), DEMUXINREG (0x1B) and A17EN (0x1C bit 10).
 // Whole-word registers (DECIREG, FORMATCTRL, INT_REG, DIAGREG, DMAMODE, RASTEVENTW,
 // STATUS) contain the fields on their word.
 //
@@ -32,13 +37,13 @@
 #define ACQBOARD_DEMUX_DSP_WORDS 7
 
 #define ACQBOARD_DEMUX_REGISTERS(R) \
-    R(A17EN, 91, 0, 1, 1, -1, DIRECT, INIT0, 0, "")                    \
+    R(A17EN, 28, 10, 1, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(A18FORCE, 91, 1, 1, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(A2_0, 91, 2, 8, 1, -1, DIRECT, INIT0, 0, "")                     \
     R(ACCTIMER, 182, 0, 16, 1, -1, FULL, INIT0, 0, "")                 \
     R(ACQABORT, 91, 10, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(ACQACT, 160, 0, 1, 1, -1, RO, NONE, 0, "")                       \
-    R(ACQADDRDECODE, 1, 0, 1, 1, -1, DIRECT, INIT0, 0, "")             \
+    R(ACQADDRDECODE, 1, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(ACQBUSY, 160, 1, 1, 1, -1, RO, NONE, 0, "")                      \
     R(ACQDONE_INT, 23, 1, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(ACQDONE_INTEN, 23, 9, 1, 1, -1, DIRECT, INIT0, 0, "")            \
@@ -127,17 +132,17 @@
     R(DCNTRMSB, 63, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(DECIBYTESSAVED, 107, 8, 8, 1, -1, DIRECT, INIT0, 0, "")          \
     R(DECIDATAACCTEST, 108, 0, 8, 1, -1, DIRECT, INIT0, 0, "")         \
-    R(DECIMODE, 108, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(DECIMODE, 0, 0, 2, 1, -1, DIRECT, INIT0, 0, "SUBSAMPLE,PEAK,HIRES") \
     R(DECIREG, 0, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
     R(DECTST, 109, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
-    R(DELAYA, 109, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
-    R(DELAYB, 110, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
+    R(DELAYA, 19, 8, 3, 1, -1, DIRECT, INIT0, 0, "")                   \
+    R(DELAYB, 19, 11, 3, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(DEMUXCOUNT, 166, 0, 16, 1, -1, RO, NONE, 0, "")                  \
     R(DEMUXDECAYS, 110, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
-    R(DEMUXINREG, 65, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
+    R(DEMUXINREG, 27, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
     R(DEMUXINRESET, 31, 1, 1, 1, -1, DIRECT, NONE, 0, "")              \
-    R(DFACTLSBS, 15, 0, 16, 1, -1, RO, NONE, 0, "")                    \
-    R(DFACTMSBS, 14, 0, 16, 1, -1, RO, NONE, 0, "")                    \
+    R(DFACTLSBS, 15, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
+    R(DFACTMSBS, 14, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
     R(DIAGCACHEPC, 167, 0, 16, 1, -1, RO, NONE, 0, "")                 \
     R(DIAGREG, 31, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
     R(DIAGVALUELSB, 13, 0, 16, 1, -1, RO, NONE, 0, "")                 \
@@ -183,14 +188,14 @@
     R(DMAXFERRUNNING, 171, 6, 1, 1, -1, RO, NONE, 0, "")               \
     R(DMX1STATE, 171, 7, 4, 1, -1, RO, NONE, 0, "")                    \
     R(DMX2STATE, 171, 11, 4, 1, -1, RO, NONE, 0, "")                   \
-    R(DMX3STATE, 27, 0, 4, 1, -1, RO, NONE, 0, "")                     \
-    R(DMX4STATE, 27, 4, 4, 1, -1, RO, NONE, 0, "")                     \
-    R(DMX5STATE, 27, 8, 4, 1, -1, RO, NONE, 0, "")                     \
-    R(DMX6STATE, 27, 12, 4, 1, -1, RO, NONE, 0, "")                    \
+    R(DMX3STATE, 186, 0, 4, 1, -1, RO, NONE, 0, "")                    \
+    R(DMX4STATE, 186, 4, 4, 1, -1, RO, NONE, 0, "")                    \
+    R(DMX5STATE, 186, 8, 4, 1, -1, RO, NONE, 0, "")                    \
+    R(DMX6STATE, 186, 12, 4, 1, -1, RO, NONE, 0, "")                   \
     R(DMX7STATE, 172, 0, 4, 1, -1, RO, NONE, 0, "")                    \
     R(DNTRLV, 0, 11, 2, 1, -1, DIRECT, NONE, 0, "")                    \
     R(DNTRLV_POS, 0, 13, 3, 1, -1, DIRECT, NONE, 0, "")                \
-    R(DNTRLV_POS_GRP, 116, 0, 8, 1, -1, DIRECT, NONE, 0, "")           \
+    R(DNTRLV_POS_GRP, 0, 11, 5, 1, -1, DIRECT, NONE, 0, "")            \
     R(DOINGANULL, 116, 8, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(DOTINT, 117, 0, 8, 1, -1, DIRECT, NONE, 0, "")                   \
     R(DOTMODE, 117, 8, 8, 1, -1, DIRECT, NONE, 0, "")                  \
@@ -293,7 +298,7 @@
     R(NOLAPRASTSTR, 127, 12, 1, 1, -1, DIRECT, NONE, 0, "")            \
     R(NOTCLIP, 127, 13, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(NOTRAGIDLE, 174, 6, 1, 1, -1, RO, NONE, 0, "")                   \
-    R(NTRLV_POS, 128, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
+    R(NTRLV_POS, 1, 0, 3, 1, -1, DIRECT, NONE, 0, "")                  \
     R(ODSTATE, 174, 7, 4, 1, -1, RO, NONE, 0, "")                      \
     R(OFFEVENXY, 128, 8, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(OFFODDXY, 128, 9, 1, 1, -1, DIRECT, NONE, 0, "")                 \
@@ -336,8 +341,8 @@
     R(RAGSTART1, 133, 15, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(RAGSTOP, 135, 0, 1, 1, -1, DIRECT, NONE, 0, "")                  \
     R(RAMCONFIG, 28, 0, 16, 1, -1, FULL, INIT, 0x1, "")                \
-    R(RAMEDGEDA_REG, 183, 0, 16, 1, -1, FULL, NONE, 0, "")             \
-    R(RAMEDGEWE_REG, 82, 0, 16, 1, -1, FULL, NONE, 0, "")              \
+    R(RAMEDGEDA_REG, 20, 0, 12, 1, -1, FULL, NONE, 0, "")              \
+    R(RAMEDGEWE_REG, 21, 0, 12, 1, -1, FULL, NONE, 0, "")              \
     R(RASTACTIVE, 176, 5, 1, 1, -1, RO, NONE, 0, "")                   \
     R(RASTATE, 176, 6, 4, 1, -1, RO, NONE, 0, "")                      \
     R(RASTBASE, 83, 0, 16, 1, -1, FULL, NONE, 0, "")                   \
@@ -370,7 +375,7 @@
     R(RUN, 138, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(RUNCKSEL, 138, 1, 8, 1, -1, DIRECT, NONE, 0, "")                 \
     R(RUNIGN, 31, 6, 1, 1, -1, DIRECT, NONE, 0, "OR,IGNORE")           \
-    R(RUNSELECT, 139, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
+    R(RUNSELECT, 19, 6, 1, 1, -1, DIRECT, NONE, 0, "SEL_RUNM,SEL_RUND") \
     R(RVCCODE, 139, 8, 8, 1, -1, DIRECT, NONE, 0, "")                  \
     R(SDPBNKSW, 140, 0, 8, 1, -1, DIRECT, NONE, 0, "")                 \
     R(SELAEVEN, 140, 8, 8, 1, -1, DIRECT, NONE, 0, "")                 \
@@ -387,7 +392,7 @@
     R(SEM4_INT, 23, 7, 1, 1, -1, DIRECT, NONE, 0, "")                  \
     R(SEM4_INTEN, 23, 15, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(SEQMAPINROLL, 142, 5, 1, 1, -1, DIRECT, NONE, 0, "")             \
-    R(SHFTVAL, 87, 0, 16, 1, -1, FULL, NONE, 0, "")                    \
+    R(SHFTVAL, 18, 0, 5, 1, -1, DIRECT, NONE, 0, "")                   \
     R(SHIPZEROPIX, 142, 6, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(SLOTMACHINESTATE, 178, 7, 4, 1, -1, RO, NONE, 0, "")             \
     R(SMPINVST, 2, 1, 2, 1, -1, DIRECT, NONE, 0, "NONE,BY2,BY4,BY8")   \

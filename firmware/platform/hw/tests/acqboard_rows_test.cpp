@@ -29,12 +29,16 @@ bool holds(const RaxRegister& whole, const RaxRegister& part)
            part.startBit + part.width <= whole.width && !isShadowed(whole) && !isShadowed(part);
 }
 
-// Overlaps the map documents by name: the BTL's MISC1 and MISC2 are FORCEHOLOAD's bits.
+// Overlaps the map documents by name: the BTL's MISC1 and MISC2 are FORCEHOLOAD's bits;
+// the demultiplexers' DNTRLV_POS_GRP is DNTRLV and DNTRLV_POS written as one field.
 bool documentedAlias(const RaxRegister& a, const RaxRegister& b)
 {
     auto is = [](const RaxRegister& r, const char* n) { return std::strcmp(r.name, n) == 0; };
-    return (is(a, "FORCEHOLOAD") && (is(b, "MISC1") || is(b, "MISC2"))) ||
-           (is(b, "FORCEHOLOAD") && (is(a, "MISC1") || is(a, "MISC2")));
+    auto pair = [&](const char* whole, const char* part1, const char* part2) {
+        return (is(a, whole) && (is(b, part1) || is(b, part2))) ||
+               (is(b, whole) && (is(a, part1) || is(a, part2)));
+    };
+    return pair("FORCEHOLOAD", "MISC1", "MISC2") || pair("DNTRLV_POS_GRP", "DNTRLV", "DNTRLV_POS");
 }
 
 // Pairs of registers of one table whose bits overlap on a word without the map
@@ -136,8 +140,20 @@ TEST(AcqBoardRows, TheAcquisitionFieldsSitWhereTheHardwareHasThem)
         {demuxRegister(DEMUX_AGLSB), 0x09, 0, 16, 1, true, nullptr},
         {demuxRegister(DEMUX_DCNTR), 0x0A, 0, 16, 2, true, nullptr},
         {demuxRegister(DEMUX_DSTATE), 0x0C, 0, 16, 1, true, nullptr},
-        {demuxRegister(DEMUX_DFACTMSBS), 0x0E, 0, 16, 1, true, nullptr},
-        {demuxRegister(DEMUX_DFACTLSBS), 0x0F, 0, 16, 1, true, nullptr},
+        {demuxRegister(DEMUX_DFACTMSBS), 0x0E, 0, 16, 1, false, nullptr},
+        {demuxRegister(DEMUX_DFACTLSBS), 0x0F, 0, 16, 1, false, nullptr},
+        {demuxRegister(DEMUX_DECIMODE), 0x00, 0, 2, 1, false, "SUBSAMPLE,PEAK,HIRES"},
+        {demuxRegister(DEMUX_DNTRLV_POS_GRP), 0x00, 11, 5, 1, false, nullptr},
+        {demuxRegister(DEMUX_ACQADDRDECODE), 0x01, 0, 16, 1, false, nullptr},
+        {demuxRegister(DEMUX_NTRLV_POS), 0x01, 0, 3, 1, false, nullptr},
+        {demuxRegister(DEMUX_SHFTVAL), 0x12, 0, 5, 1, false, nullptr},
+        {demuxRegister(DEMUX_RUNSELECT), 0x13, 6, 1, 1, false, "SEL_RUNM,SEL_RUND"},
+        {demuxRegister(DEMUX_DELAYA), 0x13, 8, 3, 1, false, nullptr},
+        {demuxRegister(DEMUX_DELAYB), 0x13, 11, 3, 1, false, nullptr},
+        {demuxRegister(DEMUX_RAMEDGEDA_REG), 0x14, 0, 12, 1, false, nullptr},
+        {demuxRegister(DEMUX_RAMEDGEWE_REG), 0x15, 0, 12, 1, false, nullptr},
+        {demuxRegister(DEMUX_DEMUXINREG), 0x1B, 0, 16, 1, false, nullptr},
+        {demuxRegister(DEMUX_A17EN), 0x1C, 10, 1, 1, false, nullptr},
         {demuxRegister(DEMUX_DSPCTRL), 0x10, 0, 16, 1, false, nullptr},
         {demuxRegister(DEMUX_DSPPD), 0x11, 0, 16, 1, false, nullptr},
         {demuxRegister(DEMUX_STATUS), 0x16, 0, 9, 1, true, nullptr},

@@ -274,7 +274,10 @@ TEST_F(HwAccount, AcquisitionMemoryIsTheLargestDspMemoryAndUnequalSizesAreLogged
         fwtest::LogCapture log;
         probeAcq_memActual();
         EXPECT_EQ(0x800000, hwAccount.Acq_memActual);
-        EXPECT_TRUE(log.lines().empty());
+        // Nothing logged but the PLL frequency, which the digitizers' first default
+        // set-up programs.
+        for (const std::string& line : log.lines())
+            EXPECT_NE(std::string::npos, line.find("Setting PLL to ")) << line;
         // Every DSP was reset and prepared for a program load.
         for (int k = 0; k < 4; ++k) {
             EXPECT_GE(demuxDspSimResetCount(k), 2);
