@@ -30,11 +30,13 @@
 #include "platform/hw_account.h"
 #include "sdt.h"
 #include "trigger/trigger_facade.h"
+#include "waveform/wfm_access.h"
+#include "waveform/wfm_facade.h"
 
 namespace {
 
 constexpr uint32_t DIGsample = 0x000AC004, DIGpkDetect = 0x000A8004, DIGhiRes = 0x000A4004;
-constexpr uint32_t DIGenvelope = 0x000A0004, DIGaverage = 0x0009C004;
+constexpr uint32_t DIGenvelope = 0x000A0004, DIGaverage = 0x0009C004, DIGwfmDB = 0x010F0004;
 constexpr uint32_t ACQrun = 0x00660004, ACQstop = 0x00664004, ACQsingleSeq = 0x00014004;
 constexpr uint32_t ACQrunStopAfterNone = 0x00010004;   // any stop-after but single sequence
 constexpr uint32_t REFOSClocked = 0x00D20004, REFOSClost = 0x00D24004;
@@ -297,6 +299,150 @@ TEST_F(TimebaseTest, ModeChannelMaskAndTriggerPlacementCases)
         EXPECT_EQ(tSetup.acqRecordPoints, c.N);
         EXPECT_EQ(tSetup.recLength, c.N);
     }
+}
+
+// ---- Queue sizes: whole 128-byte blocks per frame, the trigger record's room, at
+// least 768 bytes when interleaved, and how many equivalent-time frames one
+// real-time frame holds.
+
+TEST_F(TimebaseTest, QueueSizeAndFrameSizeRatioCases)
+{
+    hwAccount.Acq_memActual = 0x800000;
+    TheTimebase.startup();   // trigger-record space 383
+    struct Case {
+        const char* what;
+        int32_t N;
+        int16_t et, R, bpp;
+        int32_t burden;
+        int32_t bytes, ratio;
+    };
+    const Case cases[] = {
+        {"500 points in 7 blocks", 500, 1, 1, 1, 0, 896, 1},
+        {"equivalent time 10 takes every 9th point and 256 more", 500, 10, 1, 1, 0, 768, 1},
+        {"interleaved by 2: at least 768", 100, 1, 2, 1, 0, 768, 1},
+        {"2 bytes a point", 5000, 1, 1, 2, 0, 10880, 1},
+        {"the queue burden shares the interleave", 500, 1, 2, 1, 1000, 1280, 1},
+        {"a real-time frame holds 43 equivalent-time frames", 50000, 100, 1, 1, 0, 1152, 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheTimebase.updateAdditionalQueSize(c.burden);
+        EXPECT_EQ(TheTimebase.recordQueSize(c.N, 0, 0, c.et, c.R, c.bpp), c.bytes);
+        EXPECT_EQ(TheTimebase.returnRtEtframeSizeRatio(), c.ratio);
+    }
+    TheTimebase.updateAcqQueueSize(1152, 10);
+    EXPECT_EQ(TheTimebase.getMaxQueueFrames(), 430);
+    EXPECT_EQ(tSetup.sampleQueueLength, 1152);
+    TheTimebase.updateAdditionalQueSize(0);
+}
+
+TEST_F(TimebaseTest, FramesInAPeriodAreAtLeastOneAndAtMostTheMaximum)
+{
+    EXPECT_EQ(TheTimebase.calcFramesPossibleInTimePeriod(100, 1e-3, 0.01), 1) << "a period shorter than a record";
+    EXPECT_EQ(TheTimebase.calcFramesPossibleInTimePeriod(100, 1e-6, 0.01), 100);
+    EXPECT_EQ(TheTimebase.calcFramesPossibleInTimePeriod(1000, 1e-6, 0.01), 833);
+    EXPECT_EQ(TheTimebase.calcFramesPossibleInTimePeriod(50, 1e-6, 0.01), 50);
+    EXPECT_EQ(TheTimebase.returnCalculatedFrameCount(), 50);
+}
+
+// ---- The local headers' horizontal fields.
+
+class TimebaseHeaders : public TimebaseTest {
+protected:
+    void SetUp() override
+    {
+        TimebaseTest::SetUp();
+        for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
+            saved_[ch] = acqLocalWfmHeader[ch];
+            acqLocalWfmHeader[ch] = AcqLocalWfmHeader{0, &headers_[ch]};
+            activeChannelList[ch] = ch == 1 ? ACQ_CHANNEL_ON : ACQ_CHANNEL_OFF;
+            chanAttributeList[ch] = 0;
+        }
+    }
+    void TearDown() override
+    {
+        for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
+            acqLocalWfmHeader[ch] = saved_[ch];
+    }
+
+    // A record of N points, the trigger at 10 % of it, with the given mode.
+    void setUp(uint32_t type, uint32_t mode, int32_t N, int32_t density)
+    {
+        const double deskew[4] = {0, 0, 0, 0};
+        TheTimebase.updateAcqType(type);
+        TheTimebase.updateSampleInterval(mode, 3, 1, 1, 1.0f);
+        TheTimebase.updateWaveformUnits("s", density, -2e-7, 1e-7, 2e-9, 2e-7);
+        TheTimebase.updateTrigPosition(deskew, 0.0, 10, 2e-9, N, 0, 0, 1, 1, 0.0);
+    }
+
+    WfmFacade headers_[ACQ_CHANNELS];
+    AcqLocalWfmHeader saved_[ACQ_CHANNELS]{};
+};
+
+TEST_F(TimebaseHeaders, SampleRecordsGetTheirTimeAxisAndViewAndOnlyActiveChannelsAreMarked)
+{
+    setUp(ACQ_TYPE_RT, DIGsample, 1000, 2);
+    ASSERT_EQ(TheTimebase.getHeaderUpdatePending(), 1);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(TheTimebase.getHeaderUpdatePending(), 0);
+    for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
+        SCOPED_TRACE(ch);
+        const WfmFacade& w = headers_[ch];
+        EXPECT_EQ(chanAttributeList[ch], ch == 1 ? 1 : 0);
+        EXPECT_EQ(acqLocalWfmHeader[ch].headerChangeFlag, 1);
+        EXPECT_EQ(w.getSweepMode(), SWEEP_SAMPLE);
+        EXPECT_EQ(w.getExplicitDimensionStorageType(0, 0), EXPLICIT_SAMPLE);
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionScale(0, 0), 2e-9);
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionOffset(0, 0), -2e-7);
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionMaxExtent(0, 0), -2e-7 + 999 * 2e-9);
+        EXPECT_STREQ(w.getImplicitDimensionUnits(0, 0), "s");
+        EXPECT_EQ(w.getRecordLength(), 1000);
+        EXPECT_DOUBLE_EQ(w.getHorizontalReference(), 10.0);
+        EXPECT_DOUBLE_EQ(w.getImplicitDimensionUserViewScale(0, 0), 2e-7);
+        EXPECT_EQ(w.getImplicitDimensionUserViewPointDensity(0, 0), 2);
+        EXPECT_EQ(w.getTargetAccumulationCnt(), 1u);
+    }
+}
+
+TEST_F(TimebaseHeaders, WaveformDatabaseHeadersAndTheWayBack)
+{
+    acqSetup.wfmDBcount = 7;
+    // 1000 / 2 = 500 points to a column: above 499, one.
+    setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 2);
+    EXPECT_EQ(headers_[0].getWaveformSetType(), WfmFacade::SetType::ZizIrPixMap);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(headers_[0].getExplicitDimensionStorageType(0, 0), EXPLICIT_COLUMN_ORDER);
+    EXPECT_EQ(headers_[0].getTargetAccumulationCnt(), 7u);
+    EXPECT_DOUBLE_EQ(headers_[0].getImplicitDimensionScale(0, 0), 2 * 2e-9);
+    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 1);
+    // 1000 / 4 = 250 points to a column.
+    setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 4);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 250);
+
+    // Leaving the database in real time restores the vector headers.
+    headers_[2].setNullValue(0);
+    setUp(ACQ_TYPE_RT, DIGenvelope, 1000, 4);
+    EXPECT_EQ(headers_[2].getWaveformSetType(), WfmFacade::SetType::YTvector);
+    EXPECT_EQ(headers_[2].getNullValue(), -32768);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(headers_[2].getExplicitDimensionStorageType(0, 0), EXPLICIT_MIN_MAX);
+
+    // Leaving it in the fast raster does not.
+    setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 4);
+    setUp(ACQ_TYPE_ZVH, DIGsample, 1000, 4);
+    EXPECT_EQ(headers_[2].getWaveformSetType(), WfmFacade::SetType::ZizIrPixMap);
+}
+
+TEST_F(TimebaseHeaders, SweepModesByAcquisitionType)
+{
+    setUp(ACQ_TYPE_ET, DIGsample, 500, 1);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(headers_[0].getSweepMode(), SWEEP_ET);
+    setUp(ACQ_TYPE_ROLL, DIGsample, 500, 1);
+    TheTimebase.updateAcqWfmHeader();
+    EXPECT_EQ(headers_[0].getSweepMode(), SWEEP_ROLL);
+    EXPECT_DOUBLE_EQ(wfmGetTToffset(&headers_[0], 0, 0), 1.0);
 }
 
 // ---- Clock reference.
