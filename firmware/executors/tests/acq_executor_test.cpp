@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_eng_params.h"
@@ -133,7 +134,7 @@ public:
 RejectingAborter& rejecter = *new RejectingAborter();
 
 // ---- The block's mapper side: the test's items and its mapping runs.
-HorizAcqState acqState{};
+HorizAcqState acqState = acqtest::consistentAcqState({ACQ_CHANNEL_ON, ACQ_CHANNEL_ON});
 uint32_t acqType = 0;
 HorizUserUnits userUnits{};
 HorizRunStop runStop{};
@@ -145,9 +146,7 @@ uint64_t setChannels(std::initializer_list<uint32_t> states, int16_t rlRestricte
     return mappingRun(
         {HORIZ_ACQ_STATE_ITEM},
         [&] {
-            int ch = 0;
-            for (uint32_t s : states)
-                acqState.chanState[ch++] = s;
+            acqtest::setChannelStates(acqState, states);
             acqState.rlRestricted = rlRestricted;
         },
         executorRuns);
@@ -184,7 +183,7 @@ protected:
     {
         hwtest::startDatabase(4 << 20);
         addAcqAborter(&rejecter);
-        raxInit();   // the engine set-up after each batch writes the registers
+        acqtest::initTimebaseHardware();   // the engine set-up after each batch writes the registers
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
@@ -241,10 +240,7 @@ protected:
         mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
             acqType = ACQ_TYPE_RT;
             runStop = HorizRunStop{ACQrun, ACQbuttonStop};
-            acqState.chanState[0] = kOn;
-            acqState.chanState[1] = kOn;
-            acqState.chanState[2] = kOff;
-            acqState.chanState[3] = kOff;
+            acqtest::setChannelStates(acqState, {kOn, kOn, kOff, kOff});
             acqState.rlRestricted = 1;
         });
     }

@@ -150,7 +150,7 @@ protected:
     static void SetUpTestSuite()
     {
         hwtest::startDatabase(4 << 20);
-        raxInit();   // the engine set-up after each batch writes the registers
+        acqtest::initTimebaseHardware();   // the engine set-up after each batch writes the registers
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);

@@ -11,8 +11,20 @@
 #include "acquisition/move_acq.h"
 #include "acquisition/ti_limits.h"
 #include "demux_acq_sim.h"
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 
 namespace acqtest {
+
+// The registers and the DAC chains the timebase writes after each batch (the
+// interpolator controls are DACs whose loads wait for the acquisitions to settle).
+inline void initTimebaseHardware()
+{
+    raxInit();
+    initSysWaiter();
+    initDaculator(theChains, 1);
+}
 
 inline void setUpTimebaseForMoves()
 {
