@@ -136,7 +136,7 @@ RejectingAborter& rejecter = *new RejectingAborter();
 // ---- The block's mapper side: the test's items and its mapping runs.
 HorizAcqState acqState = acqtest::consistentAcqState({ACQ_CHANNEL_ON, ACQ_CHANNEL_ON});
 uint32_t acqType = 0;
-HorizUserUnits userUnits{};
+HorizUserUnits userUnits = acqtest::consistentUserUnits(acqState);
 HorizRunStop runStop{};
 uint8_t resetEvent = 0;
 

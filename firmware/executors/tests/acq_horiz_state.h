@@ -47,4 +47,18 @@ inline HorizAcqState consistentAcqState(std::initializer_list<uint32_t> states, 
     return s;
 }
 
+// The user units of a record shown at `timePerDiv` over ten divisions.
+inline HorizUserUnits consistentUserUnits(const HorizAcqState& s, double timePerDiv = 1e-6)
+{
+    HorizUserUnits u{};
+    u.timePerDiv = timePerDiv;
+    u.sampleInterval = s.sampleInterval;
+    u.screenOffset = -5.0 * timePerDiv;
+    u.firstSampleTime = u.screenOffset;
+    u.timeUnits[0] = 's';
+    u.samplesPerDisplayPoint = 1;
+    u.viewSize = s.recordLength;
+    return u;
+}
+
 }  // namespace acqtest

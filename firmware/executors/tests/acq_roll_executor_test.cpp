@@ -12,7 +12,9 @@
 #include <mutex>
 #include <vector>
 
+#include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
+#include "acq_timebase_for_moves.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_roll.h"
@@ -90,7 +92,7 @@ int64_t lastStatus()
 size_t statusCount() { return upMapped(acqMgr_acqStatus).size(); }
 
 // ---- The block's mapper side.
-HorizAcqState acqState{};
+HorizAcqState acqState = acqtest::consistentAcqState({ACQ_CHANNEL_ON});
 uint32_t acqType = 0;
 HorizRunStop runStop{};
 

@@ -32,6 +32,7 @@
 #include "mapper/up_data_sender.h"
 #include "pai_sim.h"
 #include "platform/hw/pai.h"
+#include "acq_horiz_state.h"
 #include "acq_timebase_for_moves.h"
 #include "acquisition/acq_dma.h"
 #include "platform/wfm_mem.h"
@@ -79,7 +80,7 @@ int64_t lastStatus()
 }
 
 // ---- The block's mapper side: the test's items and its mapping runs.
-HorizAcqState acqState{};
+HorizAcqState acqState = acqtest::consistentAcqState({ACQ_CHANNEL_ON});
 uint32_t acqType = 0;
 HorizUserUnits userUnits{};
 HorizRunStop runStop{};

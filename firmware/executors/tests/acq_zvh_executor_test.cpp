@@ -13,7 +13,9 @@
 #include <functional>
 #include <vector>
 
+#include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
+#include "acq_timebase_for_moves.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/horiz_records.h"
@@ -50,7 +52,7 @@ constexpr uint32_t kOff = ACQ_CHANNEL_OFF;
 constexpr uint32_t ACQrun = 0x00660004;
 constexpr uint32_t ACQbuttonStop = 0x00004004;
 
-HorizAcqState acqState{};
+HorizAcqState acqState = acqtest::consistentAcqState({ACQ_CHANNEL_ON});
 uint32_t acqType = 0;
 HorizRunStop runStop{};
 
