@@ -190,6 +190,7 @@ protected:
             for (int ch = 1; ch < ACQ_CHANNELS; ++ch)
                 acqState.chanState[ch] = kOff;
             acqState.rlRestricted = 1;
+            acqState.maxFrameCount = 16;   // the frames the memory holds at this record length
         });
         ASSERT_EQ(aAcqTrevanishexecutorSet.liveCount(), 1);
         ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
