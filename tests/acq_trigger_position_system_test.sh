@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Boots rtboard with the real start-up script and checks what the trigger-position
 # side shows on the running instrument: the register layer's devices are
-# initialised at boot (the DAC chain holds its power-on values), the interpolator
-# controls write the slow-ramp DACs from the calibration constants and select the
+# initialised at boot, the booted timebase has set the interpolator controls, which
+# write the slow-ramp DACs from the calibration constants and select the
 # calibration entry, and the shared interpolator scaling answers from the shell.
 # Usage: acq_trigger_position_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -16,6 +16,8 @@ timeout 90 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
 raxDbgRead "DAC/TrigLevel[0]"
 raxDbgRead "DAC/TISlowRamp[1]"
 tiCalVals
+raxDbgSetDac "TISlowRamp[1]", 0.5, 0
+raxDbgRead "DAC/TISlowRamp[1]"
 setTIcontrols 0x006C0004, 1
 raxDbgRead "DAC/TISlowRamp[1]"
 tiCalVals
@@ -37,11 +39,14 @@ grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -qF -- "-> raxInitializeDevices 0" "$out" || fail "the start-up script did not initialise the devices"
 
 answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2048 = 0x800}"
-# Power-on slow ramp, then the (uncalibrated, zero) constant written over it.
+# The booted timebase has already set the controls: the (uncalibrated, zero)
+# constant over the power-on ramp and an entry selected. A value put on the ramp
+# from the shell is then overwritten by setTIcontrols.
 ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out")
-echo "$ramps" | sed -n 1p | grep -qF "{1600 = 0x640}" || fail "the slow ramp was not at its power-on value"
-echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
-answers tiCalVals | sed -n 1p | grep -q "value = 0 " || fail "an entry was selected before the controls were set"
+echo "$ramps" | sed -n 1p | grep -qF "{0 = 0x0}" || fail "the booted timebase did not set the slow ramp"
+echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" && fail "the slow ramp did not take the shell's value"
+echo "$ramps" | sed -n 3p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
+answers tiCalVals | sed -n 1p | grep -q "value = 0 " && fail "no entry selected at boot"
 # Entry (0, 1) lies one entry (48 bytes) past the start of the table.
 base=$(answers cc_acqTICons | sed -n 's/^cc_acqTICons = \(0x[0-9a-f]*\):.*/\1/p')
 [ -n "$base" ] || fail "no address of cc_acqTICons"
@@ -55,9 +60,10 @@ answered btlHack "value = 20 "
 grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
 answered acqDmaMode "value = 0 "
 answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
-# The engine's parameters at power-on: one-splat engine, demux A governs, no dealing.
+# The engine's parameters: one-splat engine; the booted timebase's set-up hands
+# control to demux B, the one its track/hold connection digitizes with; no dealing.
 grep -qF -- "-> acqEngInit" "$out" || fail "the start-up script did not initialise the engine's parameters"
 answered use_acq_engine "value = 2 "
-answered acqEngDemuxControllingAcquisitions "value = 1 "
+answered acqEngDemuxControllingAcquisitions "value = 2 "
 answered "framesInEachDemux 10" "value = 10 "
 echo "acquisition trigger position system test passed"

@@ -31,15 +31,14 @@ o = 3600
 c = calloc 1, 4
 memcpy c, &o, 4
 INPUT
+sent=$(date +%s)
 sendSet 0x01278054 -1 4 c
 waitFor "showTimeStampSync" "ppcOffset 3600 " "the new offset did not reach the time stamps"
 syncState
-if [ "$(field syncRequest)" != 1 ]; then
-  # A move may already have synchronised: then against the new offset.
-  skew=$(( $(field syncGmtSec) - $(date +%s) - 3600 ))
-  [ $skew -ge -120 ] && [ $skew -le 5 ] || fail "the new offset requested no synchronisation: $syncLine"
-fi
 before=$(date +%s)
+# A move may already have synchronised, against the new offset, any time after it
+# was sent; the shell's call then finds no request and keeps that synchronisation.
+[ "$(field syncRequest)" = 1 ] || before=$sent
 ask "acqSyncTimeStamp 0"
 syncState
 after=$(date +%s)
