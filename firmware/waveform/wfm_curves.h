@@ -1,5 +1,5 @@
 // Per-frame parts of a waveform record: the curve description (where a curve
-// buffer lies and what is known of its samples) and the update specification
+// buffer lies and what is known of its samples) and the update record
 // (the frame's offset, trigger time offset and trigger time stamp).
 #pragma once
 #include <cstdint>

@@ -40,7 +40,7 @@ PixMap& PixMap::operator=(const PixMap& src)
     trace("PixMap op = entered...\n");
     const uint32_t oldSpecs = updateSpecCnt;
     copyHeaderFrom(src);
-    // Update specifications are reused entry by entry; a list of another length is
+    // Update records are reused entry by entry; a list of another length is
     // rebuilt, starting with every entry empty.
     if (oldSpecs != updateSpecCnt) {
         const uint32_t newSpecs = updateSpecCnt;

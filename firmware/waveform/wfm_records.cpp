@@ -226,10 +226,10 @@ void ScopeData::dumpRoot() const
     wfmdump::lu(label, "accumulatedWfmCnt", accumulatedWfmCnt);
     wfmdump::lu(label, "tgtAccumulationCnt", tgtAccumulationCnt);
     for (uint32_t k = 0; k < updateSpecCnt; ++k) {
-        const WfmUpdateSpec* spec = updateSpecPtr ? updateSpecPtr[k] : nullptr;
-        wfmdump::listEntry(label, "updateSpecPtr", k, spec);
-        if (spec)
-            spec->dataDump();
+        const WfmUpdateSpec* update = updateSpecPtr ? updateSpecPtr[k] : nullptr;
+        wfmdump::listEntry(label, "updateSpecPtr", k, update);
+        if (update)
+            update->dataDump();
     }
     for (unsigned k = 0; k < kMaxImplicitDims; ++k) {
         const ImplicitDimension* dim = k < impDimRefCnt ? impDimPtr[k] : nullptr;
@@ -292,7 +292,7 @@ ManifestConstant::ManifestConstant(double v) : value(v)
 
 ManifestConstant::ManifestConstant(const ManifestConstant& src) : Scalar(src), value(src.value)
 {
-    // A constant owns no parts; a stray update specification is copied, not shared.
+    // A constant owns no parts; a stray update record is copied, not shared.
     copyUpdateSpecsFrom(src, nullptr, nullptr);
 }
 

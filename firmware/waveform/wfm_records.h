@@ -1,10 +1,10 @@
 // The waveform records: one per waveform of a waveform set, rooted in ScopeData.
 // A record describes its waveform completely except for the samples, which lie in
 // curve buffers it only points into; copying a record never copies samples. A
-// record owns its parts (dimensions, update specifications, bases, curve
+// record owns its parts (dimensions, update records, bases, curve
 // descriptions, ET bin flags) and releases them with itself.
 //
-// Counts and indexes of update specifications and curves are 32-bit: a segmented
+// Counts and indexes of update records and curves are 32-bit: a segmented
 // acquisition holds one of each per frame, and its frame count may exceed 65,535.
 #pragma once
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
     virtual void createExplicitDimension();
     virtual void dataDump() const;
 
-    // Called once, on a record without update specifications.
+    // Called once, on a record without update records.
     void setNumberOfUpdateSpecs(uint32_t count);
     WfmUpdateSpec* specPtrGet(uint32_t index) const;
     // Null for an empty slot; 4 or more is an assertion failure.
@@ -93,10 +93,10 @@ protected:
     ScopeData(const ScopeData& src);
 
     void copyHeaderFrom(const ScopeData& src);
-    // Copies of the source's update specifications; missingText is the assertion
+    // Copies of the source's update records; missingText is the assertion
     // for an entry the count promises, missingTrace its trace line (or null).
     void copyUpdateSpecsFrom(const ScopeData& src, const char* missingText, const char* missingTrace);
-    // Releases the target's oldCount update specifications and copies the source's.
+    // Releases the target's oldCount update records and copies the source's.
     void assignUpdateSpecsFrom(const ScopeData& src, uint32_t oldCount, const char* missingText);
     void copyImplicitDimsFrom(const ScopeData& src);
     void assignImplicitDimsFrom(const ScopeData& src);
@@ -239,7 +239,7 @@ public:
 class PixMap : public ScopeData {
 public:
     PixMap();
-    // One update specification, count implicit dimensions each with its base, and
+    // One update record, count implicit dimensions each with its base, and
     // the explicit dimension with its curve description.
     PixMap(DisplayFormat format, unsigned short count);
     PixMap(const PixMap& src);

@@ -27,7 +27,7 @@ public:
     // A mixed set of count empty places; type must be WFMSET_MIXED.
     WfmSet(WfmSetType type, uint32_t count);
     // A segmented-acquisition set: one vector record with one curve description and
-    // one update specification per frame (frames are counted in 32 bits).
+    // one update record per frame (frames are counted in 32 bits).
     explicit WfmSet(uint32_t frames);
     WfmSet(const WfmSet& src);
     WfmSet& operator=(const WfmSet& src);

@@ -125,7 +125,7 @@ TEST(WfmRecordAsserts, EachFailureLogsItsOwnTextAndSuspendsTheCaller)
          kSuspended,
          {"Assertion in VList cp const: curveList[0] == NULL.\n",
           "Assertion failed: 0, file ../src/WFM_Header, line 571\n"}},
-        {"vector copy of a missing update specification",
+        {"vector copy of a missing update record",
          [] {
              static std::unique_ptr<VList> v = vector1();
              delete v->updateSpecPtr[0];
@@ -136,7 +136,7 @@ TEST(WfmRecordAsserts, EachFailureLogsItsOwnTextAndSuspendsTheCaller)
          kSuspended,
          {"Assertion in VList cp const: updateSpecList[0] == NULL.\n",
           "Assertion failed: 0, file ../src/WFM_Header, line 590\n"}},
-        {"measurement copy of a missing update specification",
+        {"measurement copy of a missing update record",
          [] {
              static Measurement m;
              m.setNumberOfUpdateSpecs(2);
@@ -145,7 +145,7 @@ TEST(WfmRecordAsserts, EachFailureLogsItsOwnTextAndSuspendsTheCaller)
              m.clone();
          },
          kSuspended, {"Assertion failed: 0, file ../src/WFM_Header, line 2299\n"}},
-        {"root assignment of a missing update specification",
+        {"root assignment of a missing update record",
          [] {
              static Measurement from, to;
              from.setNumberOfUpdateSpecs(1);
@@ -154,7 +154,7 @@ TEST(WfmRecordAsserts, EachFailureLogsItsOwnTextAndSuspendsTheCaller)
              to = from;
          },
          kSuspended, {"Assertion failed: 0, file ../src/WFM_Header, line 199\n"}},
-        {"vector assignment of a missing update specification",
+        {"vector assignment of a missing update record",
          [] {
              static std::unique_ptr<VList> from = vector1();
              static VList to(WFMDATA_VECTOR);

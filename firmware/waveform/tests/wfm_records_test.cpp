@@ -298,7 +298,7 @@ TEST(WfmRecords, AssignmentReusesFilledSlotsAndRebuildsCurves)
     source.reset();
     EXPECT_EQ(target.specPtrGet(2)->triggerTimeStamp.gmtSec, 7);
 
-    // The pixel map keeps its update specification entries when the counts agree.
+    // The pixel map keeps its update record entries when the counts agree.
     PixMap from(DSY_FORMAT_YT, 1);
     from.specPtrGet(0)->ttOffset = 0.75;
     PixMap to(DSY_FORMAT_XY, 3);
@@ -349,9 +349,9 @@ TEST(WfmRecords, NewPartsStartAtTheirDefaults)
     EXPECT_EQ(explicitDim.format, EXPLICIT_INT16);
     EXPECT_EQ(explicitDim.storageType, EXPLICIT_SAMPLE);
 
-    WfmUpdateSpec spec;
-    EXPECT_EQ(spec.triggerTimeStamp.gmtSec, 0);
-    EXPECT_TRUE(std::isnan(spec.triggerTimeStamp.fracSec));
+    WfmUpdateSpec update;
+    EXPECT_EQ(update.triggerTimeStamp.gmtSec, 0);
+    EXPECT_TRUE(std::isnan(update.triggerTimeStamp.fracSec));
 
     Gate gate;
     EXPECT_EQ(gate.start, 0.0);
@@ -449,7 +449,7 @@ TEST(WfmRecords, CountersCarryIntoTheHighWord)
 }
 
 // A segmented record may hold more than 65,535 frames: every frame keeps a curve
-// description and an update specification of its own.
+// description and an update record of its own.
 TEST(WfmRecords, SegmentedRecordsHoldACurveAndSpecPerFrameBeyondSixteenBits)
 {
     for (uint32_t frames : {65535u, 65536u, 100000u}) {

@@ -37,7 +37,7 @@ Parts partsOf(const ScopeData& r)
 {
     Parts p{r.getNumberOfUpdateSpecs(), r.getNumberOfImplicitDimensions(), 0, 0, 0};
     for (uint32_t k = 0; k < p.specs; ++k)
-        EXPECT_NE(r.specPtrGet(k), nullptr) << "update specification " << k;
+        EXPECT_NE(r.specPtrGet(k), nullptr) << "update record " << k;
     for (unsigned short k = 0; k < ScopeData::kMaxImplicitDims; ++k)
         EXPECT_EQ(r.implicitDimGet(k) != nullptr, k < p.impDims) << "implicit dimension " << k;
     if (auto* v = dynamic_cast<const VList*>(&r)) {
@@ -100,7 +100,7 @@ TEST(WfmSet, DefaultSetIsInvalidAndEmpty)
     EXPECT_EQ(set.sourceSlot, 0);
 }
 
-TEST(WfmSet, SegmentedSetHasOneCurveAndUpdateSpecificationPerFrame)
+TEST(WfmSet, SegmentedSetHasOneCurveAndUpdateRecordPerFrame)
 {
     for (uint32_t frames : {0u, 1u, 5u}) {
         SCOPED_TRACE("frames " + std::to_string(frames));
@@ -119,7 +119,7 @@ TEST(WfmSet, SegmentedSetHasOneCurveAndUpdateSpecificationPerFrame)
     }
 }
 
-// Walks every frame: each has its own curve description and update specification,
+// Walks every frame: each has its own curve description and update record,
 // whose offsets and stamp can be written and read back.
 void expectEveryFrameWhole(const ScopeData& record, uint32_t frames, uint32_t salt)
 {
@@ -143,7 +143,7 @@ void expectEveryFrameWhole(const ScopeData& record, uint32_t frames, uint32_t sa
         const WfmUpdateSpec* u = v.specPtrGet(k);
         ASSERT_EQ(c->dataStart, k ^ salt) << "frame " << k << " shares its curve description";
         ASSERT_EQ(c->endOfCurveBuffer, k);
-        ASSERT_EQ(u->offset, k ^ salt) << "frame " << k << " shares its update specification";
+        ASSERT_EQ(u->offset, k ^ salt) << "frame " << k << " shares its update record";
         ASSERT_EQ(u->triggerTimeStamp.gmtSec, static_cast<int32_t>(k));
         ASSERT_TRUE(seen.insert(c).second && seen.insert(u).second) << "frame " << k;
     }

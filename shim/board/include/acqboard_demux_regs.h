@@ -5,7 +5,7 @@
 // (gate start/stop 0x04-0x07, latched address 0x08/0x09), the trigger latches
 // (DCNTR, DSTATE, TIMESTAMP), DECIREG, FORMATCTRL, INT_REG (0x17) and the DMA window
 // (0x33-0x37, 0x44-0x47); RASTCTRL is 0x56, VERSION 0x72. The status, raster and
-// format registers no acquisition Part places sit on words 0x80 and up, each group
+// format registers the acquisition code does not place sit on words 0x80 and up, each group
 // on a word of its own. Word 0x1F (DIAGREG) carries the reset pulses (PWUPRST is bit
 // 2). Words 0x10-0x16 are served by the DSP simulation (demux_dsp_sim.h): DSPCTRL
 // (0x10, bit 0 resets the DSP), the port DSPPD (0x11) and STATUS (0x16, GO is bit 2);

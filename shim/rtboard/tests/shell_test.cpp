@@ -201,7 +201,7 @@ TEST_F(ShellTest, LkupListsPublishedNamesContainingTheText)
     } cases[] = {
         {"lkup \"um\"", "bump        function\nsum3        function\ntaskResume  function\n"},
         {"lkup(\"um\")", "bump        function\nsum3        function\ntaskResume  function\n"},
-        {"lkup \"unte\"", "counter  variable\n"},
+        {"lkup \"counte\"", "counter  variable\n"},
         {"lkup \"ain\" # gain", "gain  variable\n"},
         {"lkup \"testfwData\"", "no published name contains \"testfwData\"\n"},
     };

@@ -277,7 +277,7 @@ int xSaveQLength(const xPrsNode* self);
 // The id of the n-th saved record (0 oldest), -1 past the end.
 int32_t xSavedId(const xPrsNode* self, int n);
 
-// The next signal as Part of the input rules decides, with its transition; waits for
+// The next signal as part of the input rules decides, with its transition; waits for
 // ever. Used by the task body and by procedures with states.
 struct xInputChoice {
     xSignalNode sig;
