@@ -594,6 +594,14 @@ void Timebase::updateAcqWfmHeader()
         w->setImplicitDimensionUserViewPointDensity(pointDensity, 0, 0);
         w->setHorizontalReference(horizRef);
         w->setTriggerDelay(trigPosTime);
+        // The slot move copies the set's view and scaling, so they follow the units.
+        WfmFacade::UserView view = w->userView();
+        view.horizScale = scale;
+        view.horizPosition = userViewOffset;
+        w->setUserView(view);
+        WfmFacade::Scaling scaling = w->scaling();
+        scaling.xIncrement = sampleInterval;
+        w->setScaling(scaling);
     }
     headerUpdatePending = 0;
 }

@@ -10,6 +10,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/ti_limits.h"
+#include "acqproc_sim.h"
 #include "demux_acq_sim.h"
 #include "platform/hw/daculator_chain.h"
 #include "platform/hw/rax_init.h"
@@ -18,9 +19,11 @@
 namespace acqtest {
 
 // The registers and the DAC chains the timebase writes after each batch (the
-// interpolator controls are DACs whose loads wait for the acquisitions to settle).
+// interpolator controls are DACs whose loads wait for the acquisitions to settle),
+// and the co-processor its clock-reference changes talk to.
 inline void initTimebaseHardware()
 {
+    acqprocSimInstall();
     raxInit();
     initSysWaiter();
     initDaculator(theChains, 1);
