@@ -3,14 +3,17 @@
 # timebase's start-up up-maps the record burden (594) and the trigger-record size
 # (20); a time/div set through a client queue of "tmgr" reaches the simulated
 # digitizers' decimation factor, and halving the sample interval doubles the period
-# of the board's sine in an acquired record.
+# of the board's sine in an acquired record; a trigger position of 10 % or 90 % puts
+# the triggering sample of a step on the board's input at that point of the record,
+# in every frame of a segmented series; the external reference reported lost and
+# locked again reaches referenceOscMgr_state.
 # Usage: booted_instrument_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork booted-instrument
 status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
-on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004
+on=0x00268004 stopped=0x006c8004 run=0x00660004 stop=0x00664004 single=0x00014004
 
 out=$work/board.out
 startBoard
@@ -29,7 +32,7 @@ setDouble() {   # PARAMETER BIT-PATTERN (of the double)
   printf '%s\n' "d = $2" "memcpy dv, &d, 8" >&3
   sendSet "$1" -1 8 dv
 }
-tdiv=0x009E4260 runStop=0x00938070
+tdiv=0x009E4260 tpos=0x009E8060 href=0x00D141E0 runStop=0x00938070
 
 # One sequence at a time, all four channels on (one digitizer each, no interleave).
 setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
@@ -56,6 +59,7 @@ readRecord() {
   ask "acqShowRecord 0, $1"
   grep -q "^record of channel 0 frame $1: " <<<"$answer" || fail "no record of frame $1: $answer"
   points=$(sed -n 's/^record of channel 0 frame [0-9]*: \([0-9]*\) points, \([0-9]*\) .*/\1/p' <<<"$answer")
+  precharge=$(sed -n 's/^record of channel 0 frame [0-9]*: [0-9]* points, \([0-9]*\) .*/\1/p' <<<"$answer")
   samples=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; print int(v / 256) } }' <<<"$answer")
   [ "$(wc -l <<<"$samples")" -eq "$points" ] || fail "frame $1: $(wc -l <<<"$samples") codes for $points points"
 }
@@ -84,6 +88,52 @@ done
 # Channel 1's sine has a period of 1 us: 2500 over the factor, in samples.
 awk -v a="${period[4]}" -v b="${period[2]}" 'BEGIN { exit !(a > 2 && b > 1.9 * a && b < 2.1 * a) }' ||
   fail "the period went from ${period[4]} to ${period[2]} samples when the sample interval halved"
+
+# A step at the trigger on channel 1: the first high sample lies at the trigger
+# position of the record (after its pre-charge).
+ask "demuxAcqSimSetStep 0, 10, 200"
+stepAt() {   # first := the index of the first high code of $samples
+  first=$(awk '$1 >= 128 { print NR - 1; exit }' <<<"$samples")
+  [ -n "$first" ] || fail "no high sample in the record"
+  awk '$1 < 128 { low = 1 } NR - 1 >= f && $1 < 128 { bad = 1 } END { exit !(low && !bad) }' f="$first" <<<"$samples" ||
+    fail "not one step in the record (first high code at $first)"
+}
+checkPosition() {   # PERCENT FRAME
+  local want=$((precharge + length * $1 / 100))
+  stepAt
+  [ $((first - want)) -le 2 ] && [ $((want - first)) -le 2 ] ||
+    fail "at $1 % frame $2: the trigger is at sample $first, not near $want (pre-charge $precharge, length $length)"
+}
+# The trigger's time from the reference point is 0; the horizontal reference (the
+# knob's horizontal position, in percent) places it in the record.
+setDouble $tpos 0x0000000000000000
+waitFor "isdbGetParam $tpos, -1, -1, 0" "value = 0\.0000e\+00" "trigger position time 0 was not taken"
+for p in 10 90; do
+  case $p in 10) bits=0x4024000000000000 shown="1\.0000e\+01" ;; 90) bits=0x4056800000000000 shown="9\.0000e\+01" ;; esac
+  setDouble $href $bits
+  waitFor "isdbGetParam $href, -1, -1, 0" "value = $shown" "horizontal position $p % was not taken"
+  acquireOnce
+  readRecord 0
+  checkPosition $p 0
+done
+
+# A segmented series of 3 frames: each frame's trigger at 10 %.
+setDouble $href 0x4024000000000000
+setEnum 0x00078070 -1 $on   # acqMgr_trevanishMode := ON
+printf '%s\n' "e = 3" "memcpy ev, &e, 4" >&3
+sendSet 0x00B180D4 -1 4 ev   # trevanish_count := 3
+acquireOnce
+for f in 0 1 2; do
+  readRecord $f
+  checkPosition 10 $f
+done
+
+# The external reference (the factory source) lost and locked again.
+ask "acqprocSimReportReference 0"
+grep -q "value = 1 " <<<"$answer" || fail "the clock reference reports are off: $answer"
+waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d24004" "referenceOscMgr_state is not REFOSClost"
+ask "acqprocSimReportReference 1"
+waitFor "dbmsShowParam 0x0184C0F0" "value enumerator 0x00d20004" "referenceOscMgr_state is not REFOSClocked"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -4,16 +4,19 @@
 
 namespace {
 
+constexpr SchedPriority REQUEST_PRIORITY = 0;
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 constexpr int32_t ACQ_COUNT_REQUEST_ITEM = 0x200006;
 constexpr int32_t REF_OSC_ITEM = 0x200007;
 
 AcqKeptRecord<uint32_t> countRequest, refOsc;
+RefOscHandler refOscHandler = nullptr;
 
-void receiveInto(int32_t identifier, RtlResetLevels level, AcqKeptRecord<uint32_t>& word,
-                 ConsFuncObject::Function keep)
+void consumeRefOscChange()
 {
-    acqReceiveInto(identifier, level, word, keep, UPDATE_PRIORITY);
+    refOsc.keep();
+    if (refOscHandler != nullptr)
+        refOscHandler(refOsc.read().value);
 }
 
 }  // namespace
@@ -21,9 +24,12 @@ void receiveInto(int32_t identifier, RtlResetLevels level, AcqKeptRecord<uint32_
 void rtlAcquireHookup()
 {
     // Asking for the count changes nothing of the acquisition; the reference clock does.
-    receiveInto(ACQ_COUNT_REQUEST_ITEM, RTL_RESET_ASYNC, countRequest, [] { countRequest.keep(); });
-    receiveInto(REF_OSC_ITEM, RTL_RESET_ACQ, refOsc, [] { refOsc.keep(); });
+    acqReceiveInto(ACQ_COUNT_REQUEST_ITEM, RTL_RESET_ASYNC, countRequest, [] { countRequest.keep(); },
+                   REQUEST_PRIORITY);
+    acqReceiveInto(REF_OSC_ITEM, RTL_RESET_ACQ, refOsc, consumeRefOscChange, UPDATE_PRIORITY);
 }
+
+void setRefOscHandler(RefOscHandler handler) { refOscHandler = handler; }
 
 DigReceivedWord acqCountRequestReceived() { return countRequest.read(); }
 DigReceivedWord refOscReceived() { return refOsc.read(); }

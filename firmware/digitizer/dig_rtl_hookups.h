@@ -14,3 +14,8 @@ void rtlZvhHookup();
 using DigReceivedWord = AcqReceived<uint32_t>;
 DigReceivedWord acqCountRequestReceived();   // 0x200006: 1 asks for the count
 DigReceivedWord refOscReceived();            // 0x200007: the source's enumerator
+
+// Who switches the sample-clock reference when 0x200007 arrives: the timebase, which
+// builds on the digitizer and installs itself at its hookup.
+using RefOscHandler = void (*)(uint32_t source);
+void setRefOscHandler(RefOscHandler handler);

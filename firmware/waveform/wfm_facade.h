@@ -432,9 +432,23 @@ public:
         int32_t frames = 0;
     };
     const PixMapBufferSizes& getPixMapBufferSizeValues() const { return pixSizes; }
+    // The map's curve is rows x columns samples of the format (0 INT16, 1 INT32,
+    // 2 UINT32, 3 UINT64, 4 FP32, 5 FP64), without pre- or post-charge.
     void setPixMapBufferSizeValues(int32_t dataType, int32_t rows, int32_t columns, int32_t frames)
     {
+        static constexpr uint32_t kSampleBytes[] = {2, 4, 4, 8, 4, 8};
         pixSizes = PixMapBufferSizes{dataType, rows, columns, frames};
+        if (dataType < 0 || dataType > 5 || rows < 0 || columns < 0)
+            return;
+        const uint32_t bytes = static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
+                               kSampleBytes[dataType];
+        preChargeBytes = 0;
+        dataOffsetBytes = 0;
+        postChargeStartBytes = bytes;
+        if (waveforms.empty())
+            addWaveform(WFMDATA_PIXMAP, bytes);
+        else
+            waveforms.front().curveBytes = bytes;
     }
     double getExplicitDimensionUserViewScale(int /*dim*/, int /*wfm*/) const { return pixExplicitViewScale; }
     void setExplicitDimensionUserViewScale(double value, int /*dim*/, int /*wfm*/) { pixExplicitViewScale = value; }

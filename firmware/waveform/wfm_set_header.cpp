@@ -21,6 +21,9 @@ uint32_t WfmFacade::curveBytesTotal() const
 {
     uint32_t total = 0;
     for (const WaveformRecord& w : waveforms) total += w.curveBytes;
+    // A segmented set keeps one curve per frame, one after the other.
+    if (setType == SetType::Trevanish && trevanishFrames > 1)
+        total *= static_cast<uint32_t>(trevanishFrames);
     return total;
 }
 

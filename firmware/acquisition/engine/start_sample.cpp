@@ -138,6 +138,11 @@ double tiTimeGet(const AcqTrigPosRecord* r)
     const int32_t c = ((r->tiCountHigh << 8) & 0x1F00) | r->tiCountLow;
     trackTIlimits(static_cast<unsigned>(c));
     const int32_t fullScale = tiCalVals->fullScale;
+    // Until the interpolator is calibrated its count means nothing: take the middle of
+    // the BTL step rather than divide by a zero full scale (a NaN trigger position
+    // would place the record anywhere).
+    if (fullScale <= 0)
+        return -0.5 * tSetup.btlStep;
     int64_t x = static_cast<int64_t>(c - tiCalVals->zeroOffset) * tiCalVals->gain / 32767;
     if (x < -20)
         x = -20;

@@ -51,7 +51,12 @@
 // kept at least one count from 0 and 1) with: BTL step one sample, BTL base time
 // DEMUX_ACQ_SIM_BTL_BASE_SAMPLES samples, no post-trigger time, the interpolator
 // calibrated to full scale DEMUX_ACQ_SIM_TI_FULL_SCALE, zero offset 0, gain 32767,
-// one byte per point, no decimation interleave, no skew.
+// one byte per point, no decimation interleave, no skew. Once a decimation factor is
+// set the board keeps real time instead (sample interval D x 0.4 ns): the latched
+// address is where the acquisition stopped (the post-trigger samples after the
+// trigger), the BTL base and step are 64 ns and 3.2 ns, the interpolator is
+// uncalibrated and the trigger reaches the latch 85.9 ns after its edge, as the
+// booted firmware's timebase expects.
 #pragma once
 #include <cstdint>
 

@@ -402,6 +402,30 @@ void arm(Side& s)
     s.cv.notify_all();
 }
 
+// With a decimation factor set the board runs on its real clock (one sample every
+// D x 0.4 ns) and latches where the acquisition stopped: the post-trigger samples
+// after the trigger, less the address pipeline's 62 bytes, with the BTL count 1
+// (64 ns - 3.2 ns). An interpolator without calibration gives half a BTL step. The
+// trigger reaches the latch 85.9 ns after its edge is in the samples. The whole
+// samples of these times move the address, the rest is the fraction.
+Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint32_t bytes)
+{
+    const int64_t d = decimationOf(k);
+    if (d == 0 || bytes == 0)
+        return trigger;
+    const int64_t post = std::max<int64_t>(postSamplesOf(s, k), 0);
+    const double si = 0.4e-9 * static_cast<double>(d);
+    const double btlTime = 6.4e-8 - 3.2e-9 - 1.6e-9;
+    const double pathDelay = 8.59e-8;
+    const auto whole = static_cast<int64_t>(std::floor((btlTime + pathDelay) / si));
+    const int64_t length = bytes;
+    const int64_t at = static_cast<int64_t>(trigger.address - start) + post + whole + 2 - 64;
+    Latch l = trigger;
+    l.address = start + static_cast<uint32_t>((at % length + length) % length);
+    l.btl = 1;
+    return l;
+}
+
 // Completes the armed frame of that generation (any when 0); false when none is.
 bool completeFrame(Side& s, unsigned generation)
 {
@@ -416,7 +440,7 @@ bool completeFrame(Side& s, unsigned generation)
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start));
-        latchTrigger(s, k, l, plan.kind);
+        latchTrigger(s, k, stopLatch(s, k, l, start, bytes), plan.kind);
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
     }
     if (plan.kind == DemuxFrameKind::Metastable)
@@ -518,8 +542,9 @@ bool sequenceFrame(Side& s)
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
         const Latch l = latchFor(start, bytes, plan);
         fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start));
-        latchTrigger(s, k, l, plan.kind);
-        writeElement(k, p.tposArray + j * 20, l);
+        const Latch latched = stopLatch(s, k, l, start, bytes);
+        latchTrigger(s, k, latched, plan.kind);
+        writeElement(k, p.tposArray + j * 20, latched);
         acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
         ++p.taken;
     }

@@ -136,6 +136,21 @@ TEST_F(StartSample, InterpolatorCountsAreClampedTwentyBeyondTheCalibratedSpan)
     EXPECT_EQ(3, tiCalVals->sampleCount);   // each count tracked
 }
 
+// An interpolator not yet calibrated (full scale 0, as at load) gives the middle of
+// the BTL step, so the trigger position stays a number.
+TEST_F(StartSample, AnUncalibratedInterpolatorGivesTheMiddleOfTheStepNotNaN)
+{
+    tiCalVals->fullScale = 0;
+    AcqTrigPosRecord r = record(0);
+    r.tiCountLow = 200;
+    EXPECT_DOUBLE_EQ(-0.5 * tSetup.btlStep, tiTimeGet(&r));
+    double fraction = -1;
+    relativeTrigPos(&r, &fraction, 0.0);
+    EXPECT_FALSE(std::isnan(fraction));
+    EXPECT_GE(fraction, 0.0);
+    EXPECT_LE(fraction, 1.0);
+}
+
 // With postTTime -1 the trigger point is the latched address's block + 30 plus its
 // offset (low five bits | 0x20): latched 2016 -> 2078, 1024 -> 1086, 2017 -> 2079.
 TEST_F(StartSample, StartWrapsIntoTheFrameAndPeakDetectKeepsPairsAligned)
