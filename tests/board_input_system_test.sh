@@ -59,8 +59,13 @@ for f in 0 1 2 3; do ask "demuxAcqSimSetTriggerPoint $f, 100, 0"; done
 ask "freezeAcq"
 ask "resetTriggerLogic"
 expect "demuxAcqSimTrigger" 1
+# The board runs on its real clock: the latch holds where the acquisition stopped,
+# the back door tells where the trigger is.
 ask 'raxDbgRead "DEMUX[DIGA]/AGLSB"'
-trig=$(sed -n 's/.*AGLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+latched=$(sed -n 's/.*AGLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+ask "demuxAcqSimTriggerAddress 0"
+trig=$(sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer")
+[ -n "$latched" ] && [ "$latched" != "$trig" ] || fail "the latch holds the trigger sample $trig, not the stop" 
 ask 'raxDbgRead "DEMUX[DIGA]/AGSTARTLSB"'
 gate=$(sed -n 's/.*AGSTARTLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
 [ -n "$trig" ] && [ -n "$gate" ] || fail "no trigger or gate address"

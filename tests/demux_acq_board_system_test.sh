@@ -61,8 +61,13 @@ ask "demuxAcqSimTrigger"
 grep -q "value = 1 " <<<"$answer" || fail "no frame for the pattern: $answer"
 ask 'raxDbgRead "DEMUX[DIGB]/AGSTARTLSB"'
 gate=$(sed -n 's/.*AGSTARTLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+# The board runs on its real clock: the latch holds where the acquisition stopped,
+# the back door tells where the trigger is.
 ask 'raxDbgRead "DEMUX[DIGB]/AGLSB"'
-trig=$(sed -n 's/.*AGLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+latched=$(sed -n 's/.*AGLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
+ask "demuxAcqSimTriggerAddress 1"
+trig=$(sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer")
+[ -n "$latched" ] && [ "$latched" != "$trig" ] || fail "the latch holds the trigger sample $trig, not the stop" 
 [ -n "$gate" ] && [ -n "$trig" ] || fail "no gate or trigger address"
 [ "$trig" -eq $((gate * 32 + 100)) ] || fail "trigger at $trig in the frame at block $gate"
 # Samples 16 and 17 at the trigger, 15 just before it (the low byte of the word before).

@@ -2,12 +2,19 @@
 // of the acquisition, the reference oscillator restarts it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "digitizer/dig_rtl_hookups.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
 
+namespace {
+std::vector<uint32_t> switchedTo;
+}  // namespace
+
 TEST(DigReceivers, CountRequestAndReferenceOscillatorAreKeptWithTheirResetLevels)
 {
+    setRefOscHandler([](uint32_t source) { switchedTo.push_back(source); });
     acqCppNetMgrInit(nullptr);
     rtlAcquireHookup();
     TheAcqConsFuncDataDispatcher.optimize();
@@ -27,4 +34,6 @@ TEST(DigReceivers, CountRequestAndReferenceOscillatorAreKeptWithTheirResetLevels
     acqProcessChanges();
     EXPECT_EQ(refOscReceived().value, source);
     EXPECT_EQ(acqCountRequestReceived().deliveries, 1u);
+    // Only the reference item switches the clock, once per delivery, to what arrived.
+    EXPECT_EQ(switchedTo, (std::vector<uint32_t>{source}));
 }

@@ -102,6 +102,9 @@ int demuxAcqSimChannelOf(int demux);
 uint32_t demuxAcqSimDecimation(int demux);
 // Samples the demultiplexer acquires after the trigger (-1: to the frame's end).
 int32_t demuxAcqSimPostTriggerSamples(int demux);
+// Where the last frame's triggering sample lies in demultiplexer `demux`'s memory
+// (the latch holds it only without a decimation factor).
+uint32_t demuxAcqSimTriggerAddress(int demux);
 // Samples acquired after the trigger (-1: to the frame's end, the default).
 void demuxAcqSimSetPostTriggerSamples(int32_t samples);
 // The counter frame `frame` latches (-1: the running clock again).

@@ -160,6 +160,7 @@ struct Side {
     bool abortTaken = false;   // the request bit reads 0 until the next sequence
     ULONG abortTick = 0;
     uint32_t tiCount = 0, btlBits = 0;
+    uint32_t triggerAddress[4] = {};   // the last frame's triggering sample, per demultiplexer
     bool autoTrigLatched = false, freeRunning = false;
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
     bool threadStarted = false;
@@ -441,6 +442,7 @@ bool completeFrame(Side& s, unsigned generation)
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start));
         latchTrigger(s, k, stopLatch(s, k, l, start, bytes), plan.kind);
+        s.triggerAddress[k] = l.address;
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
     }
     if (plan.kind == DemuxFrameKind::Metastable)
@@ -545,6 +547,7 @@ bool sequenceFrame(Side& s)
         const Latch latched = stopLatch(s, k, l, start, bytes);
         latchTrigger(s, k, latched, plan.kind);
         writeElement(k, p.tposArray + j * 20, latched);
+        s.triggerAddress[k] = l.address;
         acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
         ++p.taken;
     }
@@ -1136,6 +1139,11 @@ int32_t demuxAcqSimPostTriggerSamples(int demux)
     });
 }
 
+uint32_t demuxAcqSimTriggerAddress(int demux)
+{
+    return withSide([&](Side& s) { return s.triggerAddress[demux & 3]; });
+}
+
 uint32_t demuxAcqSimDecimation(int demux)
 {
     return withSide([&](Side&) { return static_cast<uint32_t>(decimationOf(demux & 3)); });
@@ -1227,6 +1235,7 @@ SHELL_FUNC(demuxAcqSimSetStep);
 SHELL_FUNC(demuxAcqSimChannelOf);
 SHELL_FUNC(demuxAcqSimPostTriggerSamples);
 SHELL_FUNC(demuxAcqSimDecimation);
+SHELL_FUNC(demuxAcqSimTriggerAddress);
 SHELL_FUNC(demuxAcqSimSetPostTriggerSamples);
 SHELL_FUNC(demuxAcqSimSetFrameTimeStamp);
 SHELL_FUNC(demuxAcqSimSetAutoTriggeredCycles);
