@@ -263,8 +263,9 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
     sendSdlSignal_acqPause();   // free-running: stopped at once
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     EXPECT_FALSE(rollHwRunning());
+    // Run with a single sequence: the timebase sends the run, and the single sequence
+    // pauses itself at once.
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    sendSdlSignal_acqRun();   // a single sequence, which pauses itself at once
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS; }));
     const size_t statuses = statusCount();
     // Portions while pausing, the slots read meanwhile (a write waits for its reader).
@@ -289,8 +290,11 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
 
 TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
 {
+    // The timebase's run with a single sequence restarts the roll, which pauses itself
+    // at once: the first pause.
+    const size_t statuses = statusCount();
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([statuses] { return statusCount() > statuses && lastStatus() == ACQrolling; }));
     ASSERT_TRUE(eventually([] { return rollHwRunning(); }));
     portion(60, 60);
     EXPECT_EQ(lastStatus(), ACQrolling) << "pausing until the record is full";
