@@ -22,12 +22,15 @@ namespace acqtest {
 
 // The registers and the DAC chains the timebase writes after each batch (the
 // interpolator controls are DACs whose loads wait for the acquisitions to settle),
-// and the co-processor its clock-reference changes talk to.
+// and the co-processor its clock-reference changes talk to. Every device starts at
+// its power-on values, as the start-up leaves it: the sample-clock set-up reads the
+// synthesiser's reference divider back.
 inline void initTimebaseHardware()
 {
     acqprocSimInstall();
     raxInit();
     initSysWaiter();
+    raxInitializeDevices(false);
     initDaculator(theChains, 1);
 }
 
