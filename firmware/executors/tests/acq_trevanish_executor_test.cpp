@@ -268,7 +268,14 @@ TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAre
 TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFramesEvenWithTheSettingAtStop)
 {
     segmentedRunning();
+    // Running with the setting at stop: the setting goes to stop while paused (a
+    // stop batch while running is itself the timebase's pause), then a run.
+    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
+    sendSdlSignal_acqRun();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
+    ASSERT_TRUE(whileReading(engineRunning));
     completeFrames(1);
     sendSdlSignal_acqPause();   // the setting at stop: a segmented stop keeping one frame
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
