@@ -225,8 +225,10 @@ protected:
     {
         Samples s;
         const size_t n = static_cast<size_t>(filled);
-        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, n](const Samples& r) {
-            if (r.perSlot.size() != 2)
+        // Until the roll has taken the points too: a portion's points can reach the
+        // roll after the record read holds what the check accepts.
+        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, n, filled](const Samples& r) {
+            if (r.perSlot.size() != 2 || rollUnfilledPoints() != ACQ_RECORD_POINTS - filled)
                 return false;
             for (size_t k = 0; k < 2; ++k) {
                 const std::vector<int16_t> empty(r.perSlot[k].size(), 0);
