@@ -37,6 +37,7 @@
 #include "platform/test_signal/test_signal.h"
 #include "platform/wfm_mem.h"
 #include "sdt.h"
+#include "taskLib.h"
 #include "vxsim.h"
 
 using acqtest::eventually;
@@ -201,8 +202,13 @@ protected:
         ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling; }));
         ASSERT_TRUE(eventually([] { return rollHwRunning() && rollCopyTaskRunning(); }));
         ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
-        ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
+        // The timebase's run signal of the batch restarts the roll once more.
+        ASSERT_TRUE(eventually([this] { return executorIdle(); }));
+        ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
     }
+
+    // The executor has served everything sent to it: nothing queued, its task waiting.
+    bool executorIdle() const { return xQueuedCount(exec) == 0 && taskIsReady(xTaskOfPid(exec)) == FALSE; }
 
     // Back to real time: the roll executor stops, the next test starts a new one.
     void TearDown() override
@@ -268,7 +274,9 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
     // Run with a single sequence: the timebase sends the run, and the single sequence
     // pauses itself at once.
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS; }));
+    ASSERT_TRUE(eventually([this] {
+        return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS && executorIdle();
+    }));
     const size_t statuses = statusCount();
     // Portions while pausing, the slots read meanwhile (a write waits for its reader).
     auto deliver = [this](int32_t points, int32_t unfilled) {
@@ -296,7 +304,9 @@ TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
     // at once: the first pause.
     const size_t statuses = statusCount();
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    ASSERT_TRUE(eventually([statuses] { return statusCount() > statuses && lastStatus() == ACQrolling; }));
+    ASSERT_TRUE(eventually([this, statuses] {
+        return statusCount() > statuses && lastStatus() == ACQrolling && executorIdle();
+    }));
     ASSERT_TRUE(eventually([] { return rollHwRunning(); }));
     portion(60, 60);
     EXPECT_EQ(lastStatus(), ACQrolling) << "pausing until the record is full";
