@@ -20,12 +20,12 @@ uint32_t wfmGetPostChargeStartOffsetInBytes(const WfmFacade* w) { return w->getP
 void wfmSetPostChargeStartOffsetInBytes(WfmFacade* w, uint32_t bytes) { w->setPostChargeStartOffsetInBytes(bytes); }
 void wfmSetPostChargeStopAndExtraMemInBytes(WfmFacade* w, uint32_t stop, uint32_t extra)
 {
-    w->setPostChargeStopAndExtraMemInBytes(stop, extra);
+    w->setPostChargeStopOffsetInBytes(stop, extra, 0, 0);
 }
-double wfmGetTToffset(const WfmFacade* w, int curve, int wfm) { return w->getTToffset(curve, wfm); }
-void wfmSetTToffset(WfmFacade* w, int curve, int wfm, double offset) { w->setTToffset(offset, curve, wfm); }
-void wfmGetCurveStateFlags(const WfmFacade* w, uint32_t* word, int curve, int wfm) { *word = w->getCurveState(curve, wfm); }
-void wfmSetCurveStateFlags(WfmFacade* w, const uint32_t* word, int curve, int wfm) { w->setCurveState(*word, curve, wfm); }
+double wfmGetTToffset(const WfmFacade* w, int curve, int wfm) { return w->getTTOffset(curve, wfm); }
+void wfmSetTToffset(WfmFacade* w, int curve, int wfm, double offset) { w->setTTOffset(offset, curve, wfm); }
+void wfmGetCurveStateFlags(const WfmFacade* w, uint32_t* word, int curve, int wfm) { *word = w->getCurveState(curve, wfm).word; }
+void wfmSetCurveStateFlags(WfmFacade* w, const uint32_t* word, int curve, int wfm) { w->setCurveState(WfmCurveStateFlags::fromWord(*word), curve, wfm); }
 void wfmSetAccumulatedWfmCnt(WfmFacade* w, int wfm, uint32_t count) { w->setAccumulatedWfmCnt(count, wfm); }
 double wfmGetExplicitDimensionScale(const WfmFacade* w, int dim, int wfm) { return w->getExplicitDimensionScale(dim, wfm); }
 double wfmGetExplicitDimensionOffset(const WfmFacade* w, int dim, int wfm) { return w->getExplicitDimensionOffset(dim, wfm); }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "waveform/wfm_record_types.h"
+
 class WfmFacade;
 
 // The waveform's vertical position (explicit dimension 0 of record 0).
@@ -32,7 +34,3 @@ void wfmSetAccumulatedWfmCnt(WfmFacade* w, int wfm, uint32_t count);
 double wfmGetExplicitDimensionScale(const WfmFacade* w, int dim, int wfm);
 double wfmGetExplicitDimensionOffset(const WfmFacade* w, int dim, int wfm);
 int32_t wfmGetExplicitDimensionStorageType(const WfmFacade* w, int dim, int wfm);
-
-// Storage types of the vertical dimension.
-constexpr int32_t EXPLICIT_SAMPLE = 0;
-constexpr int32_t EXPLICIT_MIN_MAX = 1;   // (minimum, maximum) pairs

@@ -10,7 +10,7 @@ WfmFacade* WfmFacade::duplicateHeader() const
     if (!copy)
         return nullptr;
     copy->setCurveStorage(nullptr, 0);
-    for (WaveformRecord& w : copy->waveforms) {
+    for (WaveformRecord& w : copy->kept.waveforms) {
         w.curveBuffer = nullptr;
         w.holdsData = false;
     }
@@ -20,14 +20,14 @@ WfmFacade* WfmFacade::duplicateHeader() const
 uint32_t WfmFacade::curveBytesTotal() const
 {
     uint32_t total = 0;
-    for (const WaveformRecord& w : waveforms) total += w.curveBytes;
+    for (const WaveformRecord& w : kept.waveforms) total += w.curveBytes;
     return total;
 }
 
 void WfmFacade::layOutCurveBuffers(void* block, uint32_t bytes)
 {
     uint32_t used = 0;
-    for (WaveformRecord& w : waveforms) {
+    for (WaveformRecord& w : kept.waveforms) {
         bool fits = block && w.curveBytes <= bytes - used;
         w.curveBuffer = fits ? static_cast<char*>(block) + used : nullptr;
         if (fits)
@@ -38,7 +38,7 @@ void WfmFacade::layOutCurveBuffers(void* block, uint32_t bytes)
 
 void WfmFacade::markAllCurvesEmpty()
 {
-    for (WaveformRecord& w : waveforms) w.holdsData = false;
+    for (WaveformRecord& w : kept.waveforms) w.holdsData = false;
 }
 
 WfmFacade* wfmHdrDuplicate(const WfmFacade* header) { return header ? header->duplicateHeader() : nullptr; }

@@ -277,7 +277,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         moveRTreset(channel);
         if (acqSetup.acqType == ACQ_TYPE_RT) {
             wfm->removeETBinsArray();
-            wfm->setSweepMode(1);
+            wfm->setSweepMode(SWEEP_SAMPLE);
         }
     }
     if (++rtChannelInSet > rtTotalChanInSet)
@@ -308,7 +308,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     int32_t mode = ACQDMA_DIRECT;
     if (isMergingMode(acqMode)) {
         mode = ACQDMA_DOUBLE_BUFFERED;
-        wfm->setCurveState((wfm->getCurveState(0) & ~0x0E000000u) | 0x01000000u, 0);
+        wfm->setCurveState(WfmCurveStateFlags::fromWord((wfm->getCurveState(0).word & ~0x0E000000u) | 0x01000000u), 0);
         wfmSetTToffset(wfm, 0, 0, 0.0);
         acqStats.trigTimeOffset[channel] = 0.0f;
         stampNull(wfm, 0);
@@ -425,7 +425,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         }
 
         if (!isMergingMode(acqMode)) {
-            wfm->setCurveState(kAcquiredState, u);
+            wfm->setCurveState(WfmCurveStateFlags::fromWord(kAcquiredState), u);
             double offset = tt;
             if (interp) {
                 const double scaled = tt * tSetup.fInterpRatio;

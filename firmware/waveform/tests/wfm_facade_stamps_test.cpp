@@ -40,24 +40,24 @@ TEST(WfmFacadeStamps, ExplicitAndImplicitScalesAreKeptPerDimension)
 TEST(WfmFacadeAccumulation, EtBinsArrayIsAbsentUntilCreatedAndEachCopyOwnsItsBins)
 {
     WfmFacade w;
-    EXPECT_EQ(w.getETBinsFilled(), nullptr);
+    EXPECT_EQ(w.getETBinsFilled().binsFilled, nullptr);
     w.createETBinsArray(20);
-    WfmETBins* bins = w.getETBinsFilled();
+    WfmETBins* bins = &w.getETBinsFilled();
     ASSERT_NE(bins, nullptr);
-    EXPECT_EQ(bins->numBins, 20);
+    EXPECT_EQ(bins->numBins, 20u);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(bins->binsFilled[k], 0) << k;
     bins->binsFilled[19] = 1;
 
     WfmFacade* copy = w.duplicateHeader();
-    WfmETBins* copied = copy->getETBinsFilled();
+    WfmETBins* copied = &copy->getETBinsFilled();
     ASSERT_NE(copied, nullptr);
-    EXPECT_NE(copied->binsFilled, w.getETBinsFilled()->binsFilled);
+    EXPECT_NE(copied->binsFilled, w.getETBinsFilled().binsFilled);
     EXPECT_EQ(copied->binsFilled[19], 1);
     delete copy;
 
     w.removeETBinsArray();
-    EXPECT_EQ(w.getETBinsFilled(), nullptr);
+    EXPECT_EQ(w.getETBinsFilled().binsFilled, nullptr);
 }
 
 TEST(WfmFacadeAccumulation, AccumulatedCountIsTheOneTheSetReports)

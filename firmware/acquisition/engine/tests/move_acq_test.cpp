@@ -155,7 +155,7 @@ TEST_F(MoveAcq, RealTimeAndSegmentedTypesMoveTheSampledRecordIntoTheSlot)
         Slot slot(kPoints);
         acquire(slot, samples);
         EXPECT_EQ(slot.frame(0, kPoints), samples) << std::hex << type;
-        EXPECT_EQ(slot.wfm.getCurveState(0), kAcquired);
+        EXPECT_EQ(slot.wfm.getCurveState(0).word, kAcquired);
         // A segmented acquisition leaves the channel's statistic at 0.
         EXPECT_EQ(acqStats.trigTimeOffset[0],
                   type == ACQ_TYPE_RT ? static_cast<float>(wfmGetTToffset(&slot.wfm, 0, 0)) : 0.0f);
@@ -182,7 +182,7 @@ TEST_F(MoveAcq, NoAcquiredFrameOrNoDigitizerLeavesTheSlotUntouched)
         offer(std::vector<int16_t>(kPoints, 7));
         moveAcqToSlot(0, &slot.wfm);
         EXPECT_EQ(slot.storage, before) << c.what;
-        EXPECT_EQ(slot.wfm.getCurveState(0), 0u) << c.what;
+        EXPECT_EQ(slot.wfm.getCurveState(0).word, 0u) << c.what;
         EXPECT_EQ(slot.wfm.getAccumulatedWfmCnt(), 0u) << c.what;
     }
 }
@@ -435,7 +435,7 @@ TEST(AcqLocalHeaders, TemplatesAreMadeOnceWithTheRealTimeLeadIn)
         EXPECT_EQ(h->getImplicitDimensionSize(0, 0), 500);
         EXPECT_EQ(h->getImplicitDimensionScale(0, 0), 4e-9);
         EXPECT_EQ(h->getImplicitDimensionReferencePoint(0, 0), 50.0);
-        EXPECT_EQ(h->getCurveState(0), WfmCurveStateFlags(2, 2, 1, 0).word);
+        EXPECT_EQ(h->getCurveState(0).word, WfmCurveStateFlags(2, 2, 1, 0).word);
         EXPECT_EQ(h->getCurvePreChargeOffsetInBytes(), 1600u);
         EXPECT_EQ(h->getCurveBufferSizeInBytes(), 1600u + 500 * 2) << "the lead-in, then the record";
     }

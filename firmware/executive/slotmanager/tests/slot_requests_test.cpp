@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "executive/signal_ids.h"
@@ -309,12 +310,16 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     EXPECT_NE(withoutOffset, expected) << "the offset shows in the samples";
 
     // The dump switch works once.
-    fwtest::LogCapture log;
+    // The set's dump goes to the console, one "setType" line per dump.
+    testing::internal::CaptureStdout();
     dumpHeaderDebug = 1;
     writeGeneratedWfmData(&waveform, 0);
     EXPECT_EQ(dumpHeaderDebug, 0);
     writeGeneratedWfmData(&waveform, 0);
-    EXPECT_EQ(log.count("wfmDataDump: waveform"), 1);
+    const std::string dumped = testing::internal::GetCapturedStdout();
+    size_t dumps = 0;
+    for (size_t at = dumped.find("setType =="); at != std::string::npos; at = dumped.find("setType ==", at + 1)) ++dumps;
+    EXPECT_EQ(dumps, 1u);
 }
 
 }  // namespace
