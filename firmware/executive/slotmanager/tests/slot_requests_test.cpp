@@ -81,7 +81,7 @@ TEST_F(SlotRequests, EachRecordHasItsSizeAndWords)
     const TimestampStructType ts(0x1122334455667788ull, 0x99aabbccddeeff01ull);
     const int32_t readReqId = 42;
     const CreateSlotOptionsType options(1, 0, 1, 0);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -200,7 +200,7 @@ TEST(SlotReplies, RepliesCarryTheEnvironmentAndTheirWords)
     data.slotData[3] = 0xabc;
     data.slotData[17] = 0xdef;
     const int32_t readReqId = 100;
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -290,7 +290,7 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     constexpr int kStorageBytes = 1000;
     constexpr int16_t kGuard = 0x5a5a;
     std::vector<int16_t> storage(kStorageBytes / 2 + 4, kGuard);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
     waveform.setCurveStorage(storage.data(), kStorageBytes);
 
     // The noise starts at a random place: the same seed gives the same one.
