@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "waveform/wfm_record_types.h"
+
 class WfmFacade;
 
 // The waveform's vertical position (explicit dimension 0 of record 0).
@@ -33,11 +35,6 @@ double wfmGetExplicitDimensionScale(const WfmFacade* w, int dim, int wfm);
 double wfmGetExplicitDimensionOffset(const WfmFacade* w, int dim, int wfm);
 int32_t wfmGetExplicitDimensionStorageType(const WfmFacade* w, int dim, int wfm);
 
-// Storage types of the vertical dimension.
-constexpr int32_t EXPLICIT_SAMPLE = 0;
-constexpr int32_t EXPLICIT_MIN_MAX = 1;   // (minimum, maximum) pairs
-constexpr int32_t EXPLICIT_COLUMN_ORDER = 5;   // waveform-database map, column by column
-// Sweep modes of a waveform set.
-constexpr int SWEEP_ROLL = 0;
-constexpr int SWEEP_SAMPLE = 1;
-constexpr int SWEEP_ET = 2;
+// A new single pixel-map set with the header of the vector set f; its buffer layout
+// and storage are the caller's. The caller owns it.
+WfmFacade* createPixMapWaveformFromYTvector(const WfmFacade* f);

@@ -1,48 +1,6 @@
 #include "waveform/wfm_set_header.h"
 
-#include <new>
-
 #include "waveform/wfm_facade.h"
-
-WfmFacade* WfmFacade::duplicateHeader() const
-{
-    auto* copy = new (std::nothrow) WfmFacade(*this);
-    if (!copy)
-        return nullptr;
-    copy->setCurveStorage(nullptr, 0);
-    for (WaveformRecord& w : copy->waveforms) {
-        w.curveBuffer = nullptr;
-        w.holdsData = false;
-    }
-    return copy;
-}
-
-uint32_t WfmFacade::curveBytesTotal() const
-{
-    uint32_t total = 0;
-    for (const WaveformRecord& w : waveforms) total += w.curveBytes;
-    // A segmented set keeps one curve per frame, one after the other.
-    if (setType == SetType::Trevanish && trevanishFrames > 1)
-        total *= static_cast<uint32_t>(trevanishFrames);
-    return total;
-}
-
-void WfmFacade::layOutCurveBuffers(void* block, uint32_t bytes)
-{
-    uint32_t used = 0;
-    for (WaveformRecord& w : waveforms) {
-        bool fits = block && w.curveBytes <= bytes - used;
-        w.curveBuffer = fits ? static_cast<char*>(block) + used : nullptr;
-        if (fits)
-            used += w.curveBytes;
-    }
-    setCurveStorage(block, bytes);
-}
-
-void WfmFacade::markAllCurvesEmpty()
-{
-    for (WaveformRecord& w : waveforms) w.holdsData = false;
-}
 
 WfmFacade* wfmHdrDuplicate(const WfmFacade* header) { return header ? header->duplicateHeader() : nullptr; }
 
@@ -73,8 +31,8 @@ void wfmSetTransactionId(WfmFacade* waveform, uint64_t transactionId) { waveform
 
 void wfmSetAcquisitionCounter(WfmFacade* waveform, uint64_t count) { waveform->setAcquisitionCounter(count); }
 
-void wfmMakeWfmSetStatic(WfmFacade* waveform) { waveform->makeStatic(); }
+void wfmMakeWfmSetStatic(WfmFacade* waveform) { waveform->makeWfmSetStatic(); }
 
-void wfmSetSourceSlotID(WfmFacade* waveform, WfmSlotIdType slotId) { waveform->setSourceSlotId(slotId); }
+void wfmSetSourceSlotID(WfmFacade* waveform, WfmSlotIdType slotId) { waveform->setWaveformSourceSlot(slotId); }
 
 void wfmMakeWfmNotPreviewed(WfmFacade* waveform) { waveform->setPreviewed(false); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "executive/signal_ids.h"
@@ -80,7 +81,7 @@ TEST_F(SlotRequests, EachRecordHasItsSizeAndWords)
     const TimestampStructType ts(0x1122334455667788ull, 0x99aabbccddeeff01ull);
     const int32_t readReqId = 42;
     const CreateSlotOptionsType options(1, 0, 1, 0);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -199,7 +200,7 @@ TEST(SlotReplies, RepliesCarryTheEnvironmentAndTheirWords)
     data.slotData[3] = 0xabc;
     data.slotData[17] = 0xdef;
     const int32_t readReqId = 100;
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -289,7 +290,7 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     constexpr int kStorageBytes = 1000;
     constexpr int16_t kGuard = 0x5a5a;
     std::vector<int16_t> storage(kStorageBytes / 2 + 4, kGuard);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
     waveform.setCurveStorage(storage.data(), kStorageBytes);
 
     // The noise starts at a random place: the same seed gives the same one.
@@ -309,12 +310,16 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     EXPECT_NE(withoutOffset, expected) << "the offset shows in the samples";
 
     // The dump switch works once.
-    fwtest::LogCapture log;
+    // The set's dump goes to the console, one "setType" line per dump.
+    testing::internal::CaptureStdout();
     dumpHeaderDebug = 1;
     writeGeneratedWfmData(&waveform, 0);
     EXPECT_EQ(dumpHeaderDebug, 0);
     writeGeneratedWfmData(&waveform, 0);
-    EXPECT_EQ(log.count("wfmDataDump: waveform"), 1);
+    const std::string dumped = testing::internal::GetCapturedStdout();
+    size_t dumps = 0;
+    for (size_t at = dumped.find("setType =="); at != std::string::npos; at = dumped.find("setType ==", at + 1)) ++dumps;
+    EXPECT_EQ(dumps, 1u);
 }
 
 }  // namespace
