@@ -15,7 +15,6 @@
 #include "platform/wfm_mem.h"
 #include "slot_control_bench.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 namespace slotproc {
