@@ -455,7 +455,10 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         upMapAcqFrames(u);
         acqStats.trigTimeOffset[channel] = 0.0f;
         auto* frame = static_cast<char*>(wfmGetCurveBufferStartPtr(wfm)) + static_cast<std::size_t>(stride) * u;
-        const auto* end = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
+        // The frames lie one after the other: the last one's end bounds them all.
+        const uint32_t buffers = wfm->getNumberOfWaveformBuffers(0);
+        const auto* end =
+            static_cast<const char*>(buffers != 0 ? wfmGetNthCurveBufferEndPtr(wfm, buffers - 1, 0) : nullptr);
         for (int32_t f = u; f < tSetup.curFrameCount; ++f, frame += stride) {
             if (frame + stride <= end)
                 std::fill(reinterpret_cast<int16_t*>(frame), reinterpret_cast<int16_t*>(frame + stride), kNull);

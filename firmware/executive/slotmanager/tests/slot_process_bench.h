@@ -97,7 +97,7 @@ public:
         ASSERT_EQ(slotMgrBufferSetSet, &bufferSetSet);
         freeBefore = wfmMemPartFindMax();
         sc = slotControlCreate(slotMgrRtlSlotSet, slotMgrBufferSetSet);
-        channel.addWaveform(2, kCurveBytes);
+        setWaveformSizeAndOffsets(&channel, EXPLICIT_INT16, 0, kCurveBytes / 2, 0, 0, 0, 0, 0);
     }
 
     void TearDown() override
@@ -252,7 +252,7 @@ public:
 
     fwtest::LogCapture log;
     Collector a, b, c;
-    WfmFacade channel;
+    WfmFacade channel{WFMDATA_VECTOR, 1};
     MemoryHog hog;
     SDL_PId sc = SDL_NULL;
     int freeBefore = 0;
