@@ -323,10 +323,10 @@ TEST(WfmAccessSets, DuplicateDebugLinesNameTheWayTaken)
         std::vector<std::string> lines;
     } rows[] = {
         {segmented.get(),
-         {">> ### wfmHdrDuplicate: creating a trevanish set.\n", ">> ### TREVANISH creation with 2 frames.\n",
-          ">> ### wfmHdrDuplicate: copying data from src to new wfm hdr.\n"}},
-        {pixMap.get(), {">> ### wfmHdrDuplicate: calling the normal copy constructor for PixMap or ZizIR waveform.\n"}},
-        {vector.get(), {">> ### wfmHdrDuplicate: calling the normal copy constructor.\n"}},
+         {"### wfmHdrDuplicate: creating a trevanish set.\n", "### TREVANISH creation with 2 frames.\n",
+          "### wfmHdrDuplicate: copying data from src to new wfm hdr.\n"}},
+        {pixMap.get(), {"### wfmHdrDuplicate: calling the normal copy constructor for PixMap or ZizIR waveform.\n"}},
+        {vector.get(), {"### wfmHdrDuplicate: calling the normal copy constructor.\n"}},
     };
     for (const Row& r : rows) {
         for (int debug : {0, 1}) {
@@ -334,12 +334,7 @@ TEST(WfmAccessSets, DuplicateDebugLinesNameTheWayTaken)
             WFM_FACADE_DEBUG = debug;
             Set copy(wfmHdrDuplicate(r.set));
             WFM_FACADE_DEBUG = 0;
-            const std::vector<std::string> lines = log.lines();
-            for (const std::string& line : r.lines) {
-                int n = 0;
-                for (const std::string& l : lines) n += l == line;
-                EXPECT_EQ(n, debug) << line;
-            }
+            for (const std::string& line : r.lines) EXPECT_EQ(log.count(line), debug) << line;
         }
     }
 }
@@ -539,7 +534,7 @@ TEST(WfmAccessFields, SegmentedFunctionsReachTheFrameAsked)
     EXPECT_EQ(out, in);
 
     f->setPostChargeStopOffsetInBytes(40, 2, 0, 0);
-    f->setPostChargeStopOffsetInBytes(50, 0, 0, 0);   // the waveform index selects the one record
+    f->setPostChargeStopOffsetInBytes(50, 0, 0, 0);
     EXPECT_EQ(wfmGetNthCurveBufferSizeInBytes(f, 0), 50u);
     EXPECT_EQ(wfmGetCurveBufferSizeInBytes(f), 50u);
 
