@@ -328,7 +328,7 @@ void srWfmUpMapSaveWfm(int32_t, WfmFacade* source)
     ++srWfmUpMapSaves;
     srWfmUpMaps.saveSource = source;
     const WfmSlotIdType slot = wfmGetSlotID(source);
-    auto* copy = new WfmFacade();
+    auto* copy = new WfmFacade(WFMDATA_VECTOR, 1);
     RefWfmHeader header = source->getSrPoints().empty() ? srWfmPlaceholderHeader() : source->getSrHeader();
     std::vector<int16_t> points = pointsOf(source);
     header.recordLength = static_cast<int32_t>(points.size());

@@ -29,6 +29,8 @@ class ScopeData;
 class VList;
 class PixMap;
 class Measurement;
+class ManifestConstant;
+class Scalar;
 class ImplicitDimension;
 class ExplicitDimension;
 class UserView;
@@ -365,27 +367,59 @@ public:
     static uint32_t bytesPerSample(ExpFormatType format);
 
 private:
+    friend class WfmFacadeTestAccess;
+
     WfmSet* waveformSetPtr;
 
-    // ---- Below: the least form's members still used by callers.
+    // Record and part selection; each fails with an assertion rather than hand out
+    // a record or part that is not there or not of the kind asked for.
+    ScopeData* record(uint32_t w) const;
+    VList* vectorRecord(uint32_t w) const;
+    PixMap* pixMapRecord(uint32_t w) const;
+    Measurement* measurementRecord(uint32_t w) const;
+    ManifestConstant* constantRecord(uint32_t w) const;
+    Scalar* scalarRecord(uint32_t w) const;
+    ImplicitDimension* implicitDim(unsigned short d, uint32_t w) const;
+    ExplicitDimension* explicitDim(unsigned short d, uint32_t w) const;
+    ::UserView* implicitView(unsigned short d, uint32_t w) const;
+    ::UserView* explicitView(unsigned short d, uint32_t w) const;
+    Curve* curve(uint32_t c, uint32_t w) const;
+    WfmUpdateSpec* updateSpec(uint32_t u, uint32_t w) const;
+    Base* base(uint32_t w, unsigned short b) const;
+    Gate* gate(unsigned short g, uint32_t w) const;
+    bool stampIndexValid(uint32_t u) const;
 
-    // ---- Curve storage: the one block holding the curve buffers of the set, which
-    // the set owns no more than its caller lends it (see wfm_curve_storage.h).
+    enum class RangeCell { NValue, OverRange, UnderRange, HighRange, LowRange };
+    uint32_t& rangeCell(RangeCell which, unsigned short d, uint32_t w) const;
+    void setCell16(RangeCell which, short v, unsigned short d, uint32_t w);
+    void setCell32(RangeCell which, int32_t v, unsigned short d, uint32_t w);
+    void setCellFP(RangeCell which, float v, unsigned short d, uint32_t w);
+    short getCell16(RangeCell which, unsigned short d, uint32_t w) const;
+    int32_t getCell32(RangeCell which, unsigned short d, uint32_t w) const;
+    float getCellFP(RangeCell which, unsigned short d, uint32_t w) const;
+
+    uint32_t curveSampleBytes(uint32_t c, uint32_t w) const;
+    void fillWithNullValue(uint32_t c, uint32_t w, bool absolute);
+    // Deletes the set and takes set in its place.
+    void replaceSet(WfmSet* set);
+    // Hands the set over to the caller and takes replacement in its place.
+    WfmSet* takeSet(WfmSet* replacement);
+    // Curve 0 of record w holds curveBytes bytes (16-bit points for a vector).
+    void layOutWaveform(uint32_t w, uint32_t curveBytes);
+    bool recordZeroKeepsCurve() const;
+
+    // ---- Forms the save/recall, slot, math and display code use, kept over the set.
 public:
-    virtual void* getCurveBufferStartPtr() const { return kept.curveStorage; }
-    virtual void* getCurveBufferEndPtr() const { return static_cast<char*>(kept.curveStorage) + kept.curveStorageBytes; }
-    void setCurveStorage(void* start, unsigned bytes)
-    {
-        kept.curveStorage = start;
-        kept.curveStorageBytes = start ? bytes : 0;
-    }
+    // Start and end of curve 0's storage (null when record 0 keeps no curve).
+    void* getCurveBufferStartPtr() const;
+    void* getCurveBufferEndPtr() const;
+    // Places curve 0 of record 0 at start, bytes long.
+    void setCurveStorage(void* start, unsigned bytes);
+    uint32_t getCurveBufferSizeInBytes() const;
 
-private:
-
-    // ---- Reference header, source, slot and points of a set that the waveform
+    // Reference header, source, slot and points of a set that the waveform
     // save/recall code builds itself (a received curve, a recalled file, a
     // placeholder reference).
-public:
     void setSrHeader(const RefWfmHeader& header) { kept.srHeader = header; }
     const RefWfmHeader& getSrHeader() const { return kept.srHeader; }
     void setSrSource(uint32_t source) { kept.srSource = source; }
@@ -394,35 +428,27 @@ public:
     int32_t getSrSlot() const { return kept.srSlot; }
     void setSrPoints(std::vector<int16_t> points) { kept.srPoints = std::move(points); }
     const std::vector<int16_t>& getSrPoints() const { return kept.srPoints; }
-
-    // A reference's record: static (no longer live), the slot its data came from,
-    // and whether it still holds a preview.
-    bool isStaticSet() const { return kept.staticSet; }
-    void makeStatic() { kept.staticSet = true; }
-    int32_t sourceSlotId() const { return kept.sourceSlot; }
-    void setSourceSlotId(int32_t slot) { kept.sourceSlot = slot; }
     bool isPreviewed() const { return kept.previewed; }
     void setPreviewed(bool p) { kept.previewed = p; }
 
-private:
-
-    // ---- Waveform set: its kept.waveforms (one, or one per frame of a fast-frame set),
-    // each with a data type and a curve buffer inside the one block the set's owner
-    // lends it, and the slot the set belongs to. A duplicate has the same kept.waveforms
-    // and no buffers; the owner of a duplicate attaches its own block.
-public:
+    // The set as a list of waveforms, each with its kind, its curve 0 and whether
+    // that curve holds samples. addWaveform gives an empty set its one record of the
+    // kind, and a set with records one more record (the set becomes a mixed set);
+    // a curve of bytes bytes holds bytes / 2 16-bit points.
     struct WaveformRecord {
         int32_t dataType = 0;   // 0 and 1: kinds that keep no curve
         uint32_t curveBytes = 0;
         void* curveBuffer = nullptr;
         bool holdsData = false;   // the buffer holds samples
     };
-    void addWaveform(int32_t dataType, uint32_t curveBytes) { kept.waveforms.push_back({dataType, curveBytes}); }
-    int waveformCount() const { return static_cast<int>(kept.waveforms.size()); }
-    const WaveformRecord& waveformRecord(int k) const { return kept.waveforms[static_cast<std::size_t>(k)]; }
-    void setHoldsData(int k, bool holds) { kept.waveforms[static_cast<std::size_t>(k)].holdsData = holds; }
-    int32_t slotId() const { return kept.slotID; }
-    void setSlotId(int32_t id) { kept.slotID = id; }
+    void addWaveform(int32_t dataType, uint32_t curveBytes);
+    // A single set of one record of the kind with a curve of curveBytes bytes.
+    void createSingleWfmList(int32_t dataType, uint32_t curveBytes);
+    int waveformCount() const;
+    WaveformRecord waveformRecord(int k) const;
+    void setHoldsData(int k, bool holds);
+    int32_t slotId() const { return getWfmSetSlotID(); }
+    void setSlotId(int32_t id) { setWfmSetSlotID(id); }
     // A new set of the same kind and layout; the caller owns it.
     virtual WfmFacade* duplicateHeader() const;
     uint32_t curveBytesTotal() const;
@@ -431,10 +457,7 @@ public:
     void layOutCurveBuffers(void* block, uint32_t bytes);
     void markAllCurvesEmpty();
 
-private:
-
-    // ---- Stamps and views of an acquired set.
-public:
+    // Stamps and views of an acquired set.
     struct UserView {
         double horizScale = 0.0;      // seconds per division
         double horizPosition = 0.0;   // seconds
@@ -447,101 +470,28 @@ public:
         double yScale = 1.0;       // units per count
         friend bool operator==(const Scaling&, const Scaling&) = default;
     };
-    uint64_t transactionId() const { return kept.transactionStamp; }
-    void setTransactionId(uint64_t id) { kept.transactionStamp = id; }
-    uint64_t acquisitionCounter() const { return kept.acquisitionStamp; }
-    uint32_t accumulatedCount() const { return kept.accumulated; }
-    void setAccumulatedCount(uint32_t count) { kept.accumulated = count; }
+    uint64_t transactionId() const { return getTransactionStamp(); }
+    void setTransactionId(uint64_t id) { setTransactionStamp(id); }
+    uint64_t acquisitionCounter() const { return getAcquisitionCounter(); }
+    uint32_t accumulatedCount() const { return getAccumulatedWfmCnt(0); }
+    void setAccumulatedCount(uint32_t count) { setAccumulatedWfmCnt(count, 0); }
     const UserView& userView() const { return kept.view; }
     void setUserView(const UserView& v) { kept.view = v; }
     const Scaling& scaling() const { return kept.scale; }
     void setScaling(const Scaling& s) { kept.scale = s; }
+    bool isLivePersistent() const { return isWfmSetLivePersistent(); }
+    void setLivePersistent(bool persistent);
 
 private:
-
-    // ---- Acquisition state kept by the least form.
-public:
-    uint32_t getCurveBufferSizeInBytes() const
-    {
-        return kept.waveforms.empty() ? kept.curveStorageBytes : kept.waveforms.front().curveBytes;
-    }
-    bool isLivePersistent() const { return kept.livePersistent; }
-    void setLivePersistent(bool persistent) { kept.livePersistent = persistent; }
-    void createSingleWfmList(int32_t dataType, uint32_t curveBytes)
-    {
-        kept.waveforms.clear();
-        addWaveform(dataType, curveBytes);
-    }
-    int32_t getNullValue() const { return kept.nullValue; }
-    void setNullValue(int32_t value) { kept.nullValue = value; }
-    int32_t getOverRangeValue() const { return kept.overRangeValue; }
-    void setOverRangeValue(int32_t value) { kept.overRangeValue = value; }
-    int32_t getUnderRangeValue() const { return kept.underRangeValue; }
-    void setUnderRangeValue(int32_t value) { kept.underRangeValue = value; }
-
-private:
-    template <typename T>
-    static T& perCurve(std::vector<T>& values, uint32_t curve, T initial)
-    {
-        const std::size_t k = curve;
-        if (k >= values.size())
-            values.resize(k + 1, initial);
-        return values[k];
-    }
-    struct FrameStamp {
-        int32_t gmtSec = 0;
-        double fracSec = std::numeric_limits<double>::quiet_NaN();
-    };
-    static constexpr int kDimensions = 2;
-    static int dimIndex(int dim) { return dim == 1 ? 1 : 0; }
-private:
-    // State of the least form, copied whole with the facade.
+    // Copied whole with the facade.
     struct KeptState {
-        bool staticSet = false;
-        void* curveStorage = nullptr;
-        unsigned curveStorageBytes = 0;
         RefWfmHeader srHeader;
         uint32_t srSource = 0;
         int32_t srSlot = 0;
         std::vector<int16_t> srPoints;
-        int32_t sourceSlot = 0;
         bool previewed = false;
-        std::vector<WaveformRecord> waveforms;
-        int32_t slotID = 0;
-        uint64_t transactionStamp = 0;
-        uint64_t acquisitionStamp = 0;
-        uint32_t accumulated = 0;
+        std::vector<bool> holds;
         UserView view;
         Scaling scale;
-        std::vector<FrameStamp> frameStamps;
-        double verticalReference = 0.0;
-        double explicitScale[kDimensions] = {1.0, 1.0};
-        double implicitScale[kDimensions] = {1.0, 1.0};
-        std::vector<uint32_t> curveStates;
-        SweepMode sweepMode = SWEEP_ROLL;
-        uint32_t targetAccumulation = 0;
-        uint32_t acquiredFrames = 0;
-        std::vector<uint8_t> etBinsStore;
-        WfmETBins etBins;
-        bool etBinsCreated = false;
-        std::vector<double> ttOffsets;
-        uint32_t preChargeBytes = 0;
-        uint32_t dataOffsetBytes = 0;
-        uint32_t postChargeStartBytes = 0;
-        uint32_t postChargeStopBytes = 0;
-        uint32_t extraMemBytes = 0;
-        uint32_t trevanishFrames = 1;
-        bool livePersistent = false;
-        ExpStorageType explicitStorageType = EXPLICIT_SAMPLE;
-        ExpFormatType explicitFormat = EXPLICIT_INT16;
-        double explicitResolution = 0.0;
-        double explicitOffset = 0.0;
-        int32_t nullValue = -32768;
-        int32_t overRangeValue = 32767;
-        int32_t underRangeValue = -32767;
-        BaseType baseType = BASE_TIME;
-        uint32_t implicitSize = 0;
-        double implicitReference = 0.0;
-        uint32_t dataSpacing = 1;
     } kept;
 };

@@ -34,9 +34,9 @@ void acqCreateDefaultWfmHeaderTemplates()
         acqLocalWfmHeader[ch] = AcqLocalWfmHeader{ACQ_HEADER_UNCHANGED, header};
         header->setExplicitDimensionStorageType(EXPLICIT_SAMPLE, 0, 0);
         header->setExplicitDimensionFormat(EXPLICIT_INT16, 0, 0);
-        header->setNullValue(-32768);
-        header->setOverRangeValue(32767);
-        header->setUnderRangeValue(-32767);
+        header->setNValueINT16(-32768, 0, 0);
+        header->setOverRangeINT16(32767, 0, 0);
+        header->setUnderRangeINT16(-32767, 0, 0);
         header->setExplicitDimensionScale(0.001, 0, 0);
         header->setExplicitDimensionResolution(1e-6, 0, 0);
         header->setBaseType(BASE_TIME);

@@ -423,14 +423,18 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
                 ebitsDebug = 0;
         }
 
+        // Frame u's curve and update specification, when the set has one per frame.
+        const bool frameInSet = static_cast<uint32_t>(u) < wfm->getNumberOfWaveformBuffers(0);
         if (!isMergingMode(acqMode)) {
-            wfm->setCurveState(WfmCurveStateFlags::fromWord(kAcquiredState), u);
+            if (frameInSet)
+                wfm->setCurveState(WfmCurveStateFlags::fromWord(kAcquiredState), u);
             double offset = tt;
             if (interp) {
                 const double scaled = tt * tSetup.fInterpRatio;
                 offset = scaled - std::floor(scaled);
             }
-            wfmSetTToffset(wfm, offset, u, 0);
+            if (frameInSet)
+                wfmSetTToffset(wfm, offset, u, 0);
             acqStats.trigTimeOffset[channel] = static_cast<float>(offset);
             TimeStamp stamp{};
             calcTimeStamp(&trig, &stamp, ptTime);
@@ -462,7 +466,8 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         for (int32_t f = u; f < tSetup.curFrameCount; ++f, frame += stride) {
             if (frame + stride <= end)
                 std::fill(reinterpret_cast<int16_t*>(frame), reinterpret_cast<int16_t*>(frame + stride), kNull);
-            wfmSetTToffset(wfm, 0.0, f, 0);
+            if (static_cast<uint32_t>(f) < buffers)
+                wfmSetTToffset(wfm, 0.0, f, 0);
             stampNull(wfm, f);
         }
     }

@@ -169,9 +169,10 @@ int32_t useETtriggerBin(int32_t channel, uint32_t* curveState, WfmETBins* newBin
 
     const bool database = acqSetup.acqMode == DIGwfmDB;
     if (!database) {
-        if (!autoTrig && bin >= newBins->numBins)
+        const auto binIndex = static_cast<uint32_t>(bin);
+        if (!autoTrig && binIndex >= newBins->numBins)
             __assert("Assertion failed: bin < newBins->numBins, file ../src/moveETacq.cpp, line 562\n");
-        if (bin < newBins->numBins)
+        if (binIndex < newBins->numBins)
             newBins->binsFilled[bin] = 1;
     }
     if (etChannelInSet == 1)

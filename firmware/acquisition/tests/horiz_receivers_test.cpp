@@ -87,7 +87,7 @@ TEST_F(HorizReceivers, EachItemIsKeptWholeInThePassThatFollows)
 
 namespace {
 
-WfmFacade unbufferedWaveform;   // no digitizer set up for it: the move has nothing to fill
+WfmFacade unbufferedWaveform(WFMDATA_VECTOR, 1);   // no digitizer set up for it: the move has nothing to fill
 void moveIntoUnbuffered() { moveAcqToSlot(0, &unbufferedWaveform); }
 
 }  // namespace

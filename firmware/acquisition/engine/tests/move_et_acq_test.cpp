@@ -115,7 +115,7 @@ protected:
         return useETtriggerBin(channel, &state_, &waveform_.getETBinsFilled(), frame, bin + phase);
     }
 
-    WfmFacade waveform_;
+    WfmFacade waveform_{WFMDATA_VECTOR, 1};
     std::vector<int16_t> record_;
     uint32_t state_ = 0;
 
@@ -497,7 +497,7 @@ protected:
         ASSERT_TRUE(demuxAcqSimTrigger());
     }
 
-    WfmFacade local_;
+    WfmFacade local_{WFMDATA_VECTOR, 1};
 
 private:
     int32_t savedEngine_ = 0;

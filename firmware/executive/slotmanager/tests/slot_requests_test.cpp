@@ -82,7 +82,7 @@ TEST_F(SlotRequests, EachRecordHasItsSizeAndWords)
     const TimestampStructType ts(0x1122334455667788ull, 0x99aabbccddeeff01ull);
     const int32_t readReqId = 42;
     const CreateSlotOptionsType options(1, 0, 1, 0);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -201,7 +201,7 @@ TEST(SlotReplies, RepliesCarryTheEnvironmentAndTheirWords)
     data.slotData[3] = 0xabc;
     data.slotData[17] = 0xdef;
     const int32_t readReqId = 100;
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
