@@ -18,9 +18,6 @@ bool isPixMapKind(WfmDataType kind) { return kind == WFMDATA_PIXMAP || kind == W
 
 _Vx_usr_arg_t word(const void* p) { return static_cast<_Vx_usr_arg_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// The curve buffers of waveform wfm; the count of the first record's kind.
-uint32_t curveBuffersOf(const WfmFacade* f, uint32_t wfm) { return f->getNumberOfWaveformBuffers(wfm); }
-
 }  // namespace
 
 WfmFacade* wfmCreateWaveformSet(WfmSetType setKind, WfmDataType recordKind, unsigned short explicitCount,
@@ -72,7 +69,7 @@ void wfmSetAllCurveBufferPtrs(WfmFacade* f, void* start, uint32_t size)
         SYS_syncLogMsg("maxPointer ==  %8lx\n", static_cast<_Vx_usr_arg_t>(limit));
     const uint32_t waveforms = f->getNumberOfWaveformsInSet();
     for (uint32_t i = 0; i < waveforms; ++i) {
-        const uint32_t curves = curveBuffersOf(f, i);
+        const uint32_t curves = f->getNumberOfWaveformBuffers(i);
         for (uint32_t c = 0; c < curves; ++c) {
             f->setBegOfCurveStorage(reinterpret_cast<void*>(p), c, i);
             if (debugOn())
@@ -100,7 +97,7 @@ uint32_t wfmGetSizeOfCurveBufferToAllocateInBytes(const WfmFacade* f)
     uint32_t bytes = 0;
     const uint32_t waveforms = f->getNumberOfWaveformsInSet();
     for (uint32_t i = 0; i < waveforms; ++i) {
-        const uint32_t curves = curveBuffersOf(f, i);
+        const uint32_t curves = f->getNumberOfWaveformBuffers(i);
         for (uint32_t c = 0; c < curves; ++c) bytes += f->getEndOfCurveBufferOffsetInBytes(c, i);
     }
     return bytes;
@@ -117,15 +114,8 @@ bool wfmIsBufferNeeded(const WfmFacade* f)
 
 uint32_t wfmGetRecordLength(const WfmFacade* f)
 {
-    uint32_t bytesPerSample = 0;
-    switch (f->getExplicitDimensionFormat(0, 0)) {
-    case EXPLICIT_INT16: bytesPerSample = 2; break;
-    case EXPLICIT_INT32:
-    case EXPLICIT_UINT32:
-    case EXPLICIT_FP32: bytesPerSample = 4; break;
-    case EXPLICIT_UINT64:
-    case EXPLICIT_FP64: bytesPerSample = 8; break;
-    default:
+    const uint32_t bytesPerSample = WfmFacade::bytesPerSample(f->getExplicitDimensionFormat(0, 0));
+    if (bytesPerSample == 0) {
         if (debugOn())
             SYS_syncLogMsg("***ERROR: Bad divisor assignment\n");
         SYS_ASSERT(bytesPerSample != 0);

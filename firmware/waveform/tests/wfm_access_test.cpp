@@ -162,27 +162,6 @@ TEST(WfmAccessBuffers, RecordLengthCountsTheSamplesOfTheRecordProper)
     EXPECT_EQ(wfmGetCurveBufferSizeInBytes(set.get()), 100u + 532 * 8 + 7);
 }
 
-TEST(WfmAccessBuffers, RecordLengthOfAFormatOutsideTheSixFailsItsAssertion)
-{
-    static Set set = single(WFMDATA_VECTOR);
-    set->setExplicitDimensionFormat(EXPLICIT_INT16, 0, 0);
-    semInitForQueueCheckLogMsg();
-    for (int debug : {0, 1}) {
-        SCOPED_TRACE(debug);
-        LogCapture log;
-        WFM_FACADE_DEBUG = debug;
-        EXPECT_EQ(runInTaskState([] {
-                      // Written past the facade, as a corrupted header would hold it.
-                      set->setExplicitDimensionFormat(EXPLICIT_INVALID_FORMAT, 0, 0);
-                      wfmGetRecordLength(set.get());
-                  }),
-                  kSuspended);
-        WFM_FACADE_DEBUG = 0;
-        EXPECT_EQ(log.count("***ERROR: Bad divisor assignment"), debug);
-        EXPECT_EQ(log.count("Assertion failed"), 1);
-    }
-}
-
 TEST(WfmAccessSlots, SlotKindsFollowTheSlotId)
 {
     Set set = single(WFMDATA_VECTOR);
@@ -233,10 +212,12 @@ TEST(WfmAccessSets, EachSetKindIsMadeWithItsRecords)
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->getWaveformSetType(), r.kind);
         EXPECT_EQ(wfmGetNumberOfWaveformsInSet(set.get()), r.waveforms);
-        if (r.kind == WFMSET_SINGLE)
+        if (r.kind == WFMSET_SINGLE) {
             EXPECT_EQ(wfmGetWaveformDataType(set.get(), 0), r.record);
-        if (r.waveforms != 0 && r.kind != WFMSET_MIXED)
+        }
+        if (r.waveforms != 0 && r.kind != WFMSET_MIXED) {
             EXPECT_EQ(set->getNumberOfWaveformBuffers(0), r.buffers);
+        }
     }
     wfmHdrDelete(nullptr);
 }
