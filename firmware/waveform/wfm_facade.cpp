@@ -339,7 +339,13 @@ uint32_t WfmFacade::getNumberOfWaveformBuffers(uint32_t w) const
     switch (record(0)->typeGet()) {
     case WFMDATA_SCALAR_MEAS:
     case WFMDATA_SCALAR_CONST: return 0;
-    case WFMDATA_VECTOR: return vectorRecord(w)->curveRefCnt;
+    case WFMDATA_VECTOR: {
+        // In a mixed set whose records differ in kind, another kind counts as its own.
+        const ScopeData* r = record(w);
+        if (const auto* v = dynamic_cast<const VList*>(r))
+            return v->curveRefCnt;
+        return dynamic_cast<const PixMap*>(r) ? 1 : 0;
+    }
     case WFMDATA_PIXMAP:
     case WFMDATA_ZIZIR: return 1;
     default:

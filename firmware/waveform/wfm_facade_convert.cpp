@@ -202,6 +202,7 @@ void WfmFacade::initializeAllWaveformBuffersToNull()
         const uint32_t curves = getNumberOfWaveformBuffers(i);
         for (uint32_t k = 0; k < curves; ++k) initializeWaveformBufferToNull(k, i);
     }
+    markAllCurvesEmpty();
 }
 
 void WfmFacade::initializeWaveformToNULL()

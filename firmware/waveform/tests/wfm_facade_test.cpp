@@ -225,6 +225,11 @@ TEST(WfmFacadeSet, BuffersPerKindAndTheLiveAndPersistentState)
     EXPECT_EQ(WfmFacade(WFMDATA_PIXMAP, 1).getNumberOfWaveformBuffers(0), 1u);
     EXPECT_EQ(WfmFacade(WFMDATA_VECTOR, 2).getNumberOfWaveformBuffers(0), 2u);
     EXPECT_EQ(WfmFacade(6u).getNumberOfWaveformBuffers(0), 6u);
+    WfmFacade mixed(WFMSET_MIXED, 2u);
+    mixed.addWaveformToMixedWfmList(WFMDATA_VECTOR, 0, 2, 1);
+    mixed.addWaveformToMixedWfmList(WFMDATA_PIXMAP, 1, 1, 2);
+    EXPECT_EQ(mixed.getNumberOfWaveformBuffers(0), 2u);
+    EXPECT_EQ(mixed.getNumberOfWaveformBuffers(1), 1u) << "a pixmap among vector records";
 
     WfmFacade f(WFMDATA_VECTOR, 1);
     f.makeWfmSetLivePersistent();
