@@ -14,7 +14,7 @@
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_facade.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 int32_t srWfmWriteRequestList[SR_WFM_REFS] = {};
 WfmFacade* srWfmWriteGrantList[SR_WFM_REFS] = {};

@@ -9,7 +9,6 @@
 #include "acquisition/acq_setup_records.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 int acqShowRecord(int channel, int frame)

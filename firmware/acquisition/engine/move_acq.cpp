@@ -26,7 +26,6 @@
 #include "platform/sys_log.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 AcqStats acqStats = {};
@@ -317,7 +316,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     if (isMergingMode(acqMode)) {
         mode = ACQDMA_DOUBLE_BUFFERED;
         wfm->setCurveState(WfmCurveStateFlags::fromWord((wfm->getCurveState(0).word & ~0x0E000000u) | 0x01000000u), 0);
-        wfmSetTToffset(wfm, 0, 0, 0.0);
+        wfmSetTToffset(wfm, 0.0, 0, 0);
         acqStats.trigTimeOffset[channel] = 0.0f;
         stampNull(wfm, 0);
     } else if (interp || deskewed) {
@@ -443,7 +442,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
                 offset = scaled - std::floor(scaled);
             }
             if (frameInSet)
-                wfmSetTToffset(wfm, u, 0, offset);
+                wfmSetTToffset(wfm, offset, u, 0);
             acqStats.trigTimeOffset[channel] = static_cast<float>(offset);
             TimeStamp stamp{};
             calcTimeStamp(&trig, &stamp, ptTime);
@@ -473,7 +472,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
             if (frame + stride <= end)
                 std::fill(reinterpret_cast<int16_t*>(frame), reinterpret_cast<int16_t*>(frame + stride), kNull);
             if (static_cast<uint32_t>(f) < wfm->getNumberOfWaveformBuffers(0))
-                wfmSetTToffset(wfm, f, 0, 0.0);
+                wfmSetTToffset(wfm, 0.0, f, 0);
             stampNull(wfm, f);
         }
     }

@@ -21,7 +21,6 @@
 #include "platform/sys_log.h"
 #include "trigger/supervisor/trigger_status.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -348,7 +347,7 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
         zizIRAccumFrames[channel] = 0;
     }
 
-    wfmSetTToffset(waveform, 0, 0, 0.0);
+    wfmSetTToffset(waveform, 0.0, 0, 0);
     int32_t used = 0;
     for (int32_t f = 0; f < frames; ++f) {
         AcqTrigPosRecord trig{};

@@ -588,7 +588,7 @@ void Timebase::updateAcqWfmHeader()
             const uint32_t postBytes = static_cast<uint32_t>(lastPostCharge) * sizeof(int16_t);
             wfmSetPostChargeStopAndExtraMemInBytes(w, wfmGetPostChargeStartOffsetInBytes(w) + postBytes,
                                                    4 * kRollPageSizeInBytes);
-            wfmSetTToffset(w, 0, 0, 1.0);
+            wfmSetTToffset(w, 1.0, 0, 0);
         }
         w->setImplicitDimensionUserViewScale(scale, 0, 0);
         w->setImplicitDimensionUserViewUnits(units, 0, 0);

@@ -12,6 +12,7 @@
 #include "executive/slotmanager/slot_requests.h"
 #include "platform/test_signal.h"
 #include "run_in_task.h"
+#include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -291,7 +292,8 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     constexpr int16_t kGuard = 0x5a5a;
     std::vector<int16_t> storage(kStorageBytes / 2 + 4, kGuard);
     WfmFacade waveform(WFMDATA_VECTOR, 1);
-    waveform.setCurveStorage(storage.data(), kStorageBytes);
+    setWaveformSizeAndOffsets(&waveform, EXPLICIT_INT16, 0, kStorageBytes / 2, 0, 0, 0, 0, 0);
+    wfmSetAllCurveBufferPtrs(&waveform, storage.data(), kStorageBytes);
 
     // The noise starts at a random place: the same seed gives the same one.
     std::vector<int16_t> expected(kStorageBytes / 2);
