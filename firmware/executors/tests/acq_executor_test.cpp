@@ -286,8 +286,12 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
 
     Reader& reader = theReader();
     Grant first, second;
-    const uint64_t before = acqtest::framesMoved();
-    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first));
+    // The mover marks each record it fills; a preview or an empty write fills none.
+    int filled = 0;
+    const auto countFilled = [&filled](WfmFacade* w) {
+        filled += w->waveformCount() > 0 && w->waveformRecord(0).holdsData ? 1 : 0;
+    };
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &first, 20000, countFilled));
     ASSERT_EQ(first.counters.size(), 2u);
     EXPECT_EQ(first.transactionIds[0], transaction);
     EXPECT_EQ(first.transactionIds[1], transaction);
@@ -298,7 +302,7 @@ TEST_F(AcqExecutorTest, TheFirstBatchCreatesTheExecutorWhichPausesThenRunsAndWri
     // The WriteList's stamp is the last count plus one; the headers the creation time.
     EXPECT_EQ(second.stamp.acquisitionCounter, first.counters[0] + 1);
     EXPECT_EQ(second.stamp.transactionId, transaction);
-    EXPECT_GE(acqtest::framesMoved() - before, 2u) << "both channels of an acquisition moved";
+    EXPECT_EQ(filled, 2) << "both channels of an acquisition moved";
 }
 
 TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
@@ -327,10 +331,10 @@ TEST_F(AcqExecutorTest, AnUnusableInputWritesNothingButAdvancesTheCount)
         // The acquisitions written before: the one read next and the one waiting for it.
         for (int k = 0; k < 2; ++k)
             reader.read({1, 2}, last.stamp, &last, 300);
-        const uint64_t moved = acqtest::framesMoved();
+        const uint64_t written = acqtest::lastWrittenCreation();
         const int32_t starts = acqEngineStartCount();
         ASSERT_TRUE(eventually([&] { return acqEngineStartCount() > starts + 3; })) << "acquisitions go on";
-        EXPECT_EQ(acqtest::framesMoved(), moved) << "nothing written";
+        EXPECT_EQ(acqtest::lastWrittenCreation(), written) << "nothing written";
         Grant none;
         EXPECT_FALSE(reader.read({1, 2}, last.stamp, &none, 300));
         u.off();
@@ -393,9 +397,13 @@ TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTr
     // id, would wait for a reader as repeats. The batch's acquisitions come without
     // any read asking for them.
     TheAcqRtlDataList.updateTransactionId(applied);
-    const uint64_t moved = acqtest::framesMoved();
+    // The last read lets one acquisition more be written, which nobody reads: the
+    // next one waits for a reader, so nothing is written until the batch comes.
+    ASSERT_TRUE(eventually([&] { return acqtest::lastWrittenCreation() > g.counters[0]; }));
+    const uint64_t written = acqtest::lastWrittenCreation();
     const uint64_t batch = setChannels({kOn, kOn, kOn, kOff});
-    EXPECT_TRUE(eventually([&] { return acqtest::framesMoved() >= moved + 3; })) << "the batch's acquisition is written";
+    EXPECT_TRUE(eventually([&] { return acqtest::lastWrittenCreation() > written; }))
+        << "the batch's acquisition is written";
     ASSERT_TRUE(reader.read({1, 2, 3}, TimestampStructType{0, batch}, &g));
     EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{batch, batch, batch}));
 }

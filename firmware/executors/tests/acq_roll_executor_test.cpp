@@ -37,6 +37,7 @@
 #include "platform/test_signal/test_signal.h"
 #include "platform/wfm_mem.h"
 #include "sdt.h"
+#include "taskLib.h"
 #include "vxsim.h"
 
 using acqtest::eventually;
@@ -201,8 +202,13 @@ protected:
         ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling; }));
         ASSERT_TRUE(eventually([] { return rollHwRunning() && rollCopyTaskRunning(); }));
         ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
-        ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
+        // The timebase's run signal of the batch restarts the roll once more.
+        ASSERT_TRUE(eventually([this] { return executorIdle(); }));
+        ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
     }
+
+    // The executor has served everything sent to it: nothing queued, its task waiting.
+    bool executorIdle() const { return xQueuedCount(exec) == 0 && taskIsReady(xTaskOfPid(exec)) == FALSE; }
 
     // Back to real time: the roll executor stops, the next test starts a new one.
     void TearDown() override
@@ -225,8 +231,10 @@ protected:
     {
         Samples s;
         const size_t n = static_cast<size_t>(filled);
-        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, n](const Samples& r) {
-            if (r.perSlot.size() != 2)
+        // Until the roll has taken the points too: a portion's points can reach the
+        // roll after the record read holds what the check accepts.
+        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, n, filled](const Samples& r) {
+            if (r.perSlot.size() != 2 || rollUnfilledPoints() != ACQ_RECORD_POINTS - filled)
                 return false;
             for (size_t k = 0; k < 2; ++k) {
                 const std::vector<int16_t> empty(r.perSlot[k].size(), 0);
@@ -263,9 +271,12 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
     sendSdlSignal_acqPause();   // free-running: stopped at once
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     EXPECT_FALSE(rollHwRunning());
+    // Run with a single sequence: the timebase sends the run, and the single sequence
+    // pauses itself at once.
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    sendSdlSignal_acqRun();   // a single sequence, which pauses itself at once
-    ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS; }));
+    ASSERT_TRUE(eventually([this] {
+        return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS && executorIdle();
+    }));
     const size_t statuses = statusCount();
     // Portions while pausing, the slots read meanwhile (a write waits for its reader).
     auto deliver = [this](int32_t points, int32_t unfilled) {
@@ -289,8 +300,13 @@ TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndSt
 
 TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
 {
+    // The timebase's run with a single sequence restarts the roll, which pauses itself
+    // at once: the first pause.
+    const size_t statuses = statusCount();
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
-    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([this, statuses] {
+        return statusCount() > statuses && lastStatus() == ACQrolling && executorIdle();
+    }));
     ASSERT_TRUE(eventually([] { return rollHwRunning(); }));
     portion(60, 60);
     EXPECT_EQ(lastStatus(), ACQrolling) << "pausing until the record is full";

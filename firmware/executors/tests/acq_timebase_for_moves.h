@@ -1,12 +1,14 @@
 // What the timebase writes before a cycle so that the real-time mover moves records
 // from the simulated board: a sample interval, the trigger interpolator's
 // calibration matching the board, 16-bit points without interleave, and the
-// digitizer acquiring each channel. The mover counts every frame it moves
-// (acqStats.acqCount, the channel taken as the first of its cycle while no reset
-// pass has counted the channels).
+// digitizer acquiring each channel. The acquisition count the mover keeps
+// (acqStats.acqCount) is the one shown to the user: the reset pass after a batch
+// and the end of a preview start it again, so it tells nothing about what was
+// written since; the creation time of the last acquisition written does.
 #pragma once
 #include <cstdint>
 
+#include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/ti_limits.h"
@@ -20,12 +22,15 @@ namespace acqtest {
 
 // The registers and the DAC chains the timebase writes after each batch (the
 // interpolator controls are DACs whose loads wait for the acquisitions to settle),
-// and the co-processor its clock-reference changes talk to.
+// and the co-processor its clock-reference changes talk to. Every device starts at
+// its power-on values, as the start-up leaves it: the sample-clock set-up reads the
+// synthesiser's reference divider back.
 inline void initTimebaseHardware()
 {
     acqprocSimInstall();
     raxInit();
     initSysWaiter();
+    raxInitializeDevices(false);
     initDaculator(theChains, 1);
 }
 
@@ -50,7 +55,8 @@ inline void setUpTimebaseForMoves()
     assignTIcalScaling(0, 0);
 }
 
-// Frames moved into slots so far.
-inline uint64_t framesMoved() { return acqStats.acqCount; }
+// The creation time of the last acquisition written into the slots: a new one with
+// each written acquisition, none with a preview.
+inline uint64_t lastWrittenCreation() { return currTimeOfCreation(); }
 
 }  // namespace acqtest

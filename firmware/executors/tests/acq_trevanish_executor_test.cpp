@@ -88,13 +88,21 @@ int32_t frameCount = 1;
 
 
 // Slot 1 as read so far: each write waits until the last one was read (previews
-// write too), so whatever waits for the executor reads slot 1 meanwhile.
+// write too), so whatever waits for the executor reads slot 1 meanwhile. A moved
+// series carries a new creation time; a preview shows the record already there.
 TimestampStructType seen{};
+uint64_t newestCreation = 0;
+int movesRead = 0;
 void readSlot(int timeoutMs)
 {
     Grant g;
-    while (acqtest::theSlotReader().read({1}, seen, &g, timeoutMs))
+    while (acqtest::theSlotReader().read({1}, seen, &g, timeoutMs)) {
         seen = g.stamp;
+        if (g.counters[0] > newestCreation) {
+            newestCreation = g.counters[0];
+            ++movesRead;
+        }
+    }
 }
 bool whileReading(const std::function<bool()>& cond)
 {
@@ -116,9 +124,9 @@ void completeFrames(int n)
 }
 bool engineRunning() { return acqEngineState.load() == ACQ_ENG_RUNNING; }
 
-// Records moved from the engine into the slot so far: the slot holds one frame, so
-// each move fills it with the first frame of its series.
-int moves() { return static_cast<int>(acqtest::framesMoved()); }
+// Records moved from the engine into the slot and read so far: the slot holds one
+// frame, so each move fills it with the first frame of its series.
+int moves() { return movesRead; }
 // Reads slot 1 until n records were moved in all, and then what they wrote.
 bool movedTo(int n)
 {
@@ -260,7 +268,14 @@ TEST_F(AcqTrevanishExecutorTest, StoppedByTheSettingTheSeriesEndsAndItsFramesAre
 TEST_F(AcqTrevanishExecutorTest, AStopAlreadyUpMappedAsStoppedForgetsTheKeptFramesEvenWithTheSettingAtStop)
 {
     segmentedRunning();
+    // Running with the setting at stop: the setting goes to stop while paused (a
+    // stop batch while running is itself the timebase's pause), then a run.
+    sendSdlSignal_acqPause();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQstop, ACQbuttonStop}; });
+    sendSdlSignal_acqRun();
+    ASSERT_TRUE(eventually([] { return lastStatus() == ACQtrevanishing; }));
+    ASSERT_TRUE(whileReading(engineRunning));
     completeFrames(1);
     sendSdlSignal_acqPause();   // the setting at stop: a segmented stop keeping one frame
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));

@@ -156,6 +156,7 @@ protected:
     {
         autoAnswer = true;
         const int32_t toDisplay = zvhAbortsSentToDisplay();
+        const size_t before = sawCount();
         mappingRun({HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM}, [] {
             acqType = ACQ_TYPE_ZVH;
             runStop = HorizRunStop{ACQrun, ACQbuttonStop};
@@ -167,9 +168,16 @@ protected:
         exec = aAcqZvhExecutorSet.newest();
         ASSERT_TRUE(eventually([this] { return zvhHwRastersRunning() && xQueuedCount(exec) == 0; }));
         EXPECT_GT(zvhAbortsSentToDisplay(), toDisplay);
-        ASSERT_TRUE(eventually([] {
-            const std::vector<int32_t> all = sawSince(0);
-            return !all.empty() && all.back() == sig::dsyReadyForDIMStart;
+        // The timebase's run signal of the batch restarts the run through one more
+        // handshake, which may follow the first frame's announcement: settled once
+        // every abort sent has reached the display and a frame is announced after it.
+        ASSERT_TRUE(eventually([this, toDisplay, before] {
+            if (xQueuedCount(exec) != 0)
+                return false;
+            const int32_t sent = zvhAbortsSentToDisplay() - toDisplay;
+            const std::vector<int32_t> all = sawSince(before);
+            const auto aborts = std::count(all.begin(), all.end(), sig::zvhDsyAbort);
+            return aborts == sent && !all.empty() && all.back() == sig::dsyReadyForDIMStart;
         })) << "no frame announced";
         cursor = sawCount();
     }

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "acq_horiz_state.h"
+#include "acq_timebase_for_moves.h"
+#include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/horiz_records.h"
 #include "display/dsy_draw.h"
@@ -27,6 +30,9 @@
 #include "executive/tests/exec_test_support.h"
 #include "executors/display/dsy_executor.h"
 #include "mapper/acq_rtl_data.h"
+#include "mapper/up_data_sender.h"
+#include "platform/hw_account.h"
+#include "trigger/trigger_facade.h"
 #include "platform/hw/zvh_hw.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -199,7 +205,6 @@ protected:
         slotMgr_env_mq = slotQueue;
         static SDL_PId cell = SDL_NULL;
         dsyCppNetMgrInit(&cell);
-        vxsimClockManual(true);
         driver = xCreate(nullptr, &driverSet);
         xCreate(nullptr, &fakeTimerSet);
         // The display's answers to the acquisition side go through the bridge
@@ -207,9 +212,26 @@ protected:
         creatRtlSignalingMsgQueue();
         static SDL_PId acqCell = xRegisterQueue(msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO));
         initAcqExecPid(&acqCell);
-        // The acquisition's run state as the display reads it.
+        // The acquisition's run state as the display reads it: the timebase's, set by
+        // the horizontal system in the fast-raster type from a consistent state record.
+        acqtest::initTimebaseHardware();
+        hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
+            UpMapperQueues[q] = new MapperUpDataSender();
+            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
+        }
+        acqCreateDefaultWfmHeaderTemplates();
+        trigger = new TriggerFacade();
+        trigger->initializeHW();
         rtlHorizHookup();
         TheAcqConsFuncDataDispatcher.optimize();
+        uint32_t fastRaster = ACQ_TYPE_ZVH;
+        HorizAcqState state = acqtest::consistentAcqState({ACQ_CHANNEL_ON});
+        TheAcqRtlDataList.receiveData(HORIZ_ACQ_TYPE_ITEM, sizeof fastRaster, &fastRaster);
+        TheAcqRtlDataList.receiveData(HORIZ_ACQ_STATE_ITEM, sizeof state, &state);
+        TheAcqConsFuncDataDispatcher.runConsFuncs();
+        vxsimClockManual(true);
     }
 
     // Creates the executor and takes its start: read-all for the channel slots, both
