@@ -14,7 +14,7 @@
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_facade.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 int32_t srWfmWriteRequestList[SR_WFM_REFS] = {};
 WfmFacade* srWfmWriteGrantList[SR_WFM_REFS] = {};
@@ -328,7 +328,7 @@ void srWfmUpMapSaveWfm(int32_t, WfmFacade* source)
     ++srWfmUpMapSaves;
     srWfmUpMaps.saveSource = source;
     const WfmSlotIdType slot = wfmGetSlotID(source);
-    auto* copy = new WfmFacade();
+    auto* copy = new WfmFacade(WFMDATA_VECTOR, 1);
     RefWfmHeader header = source->getSrPoints().empty() ? srWfmPlaceholderHeader() : source->getSrHeader();
     std::vector<int16_t> points = pointsOf(source);
     header.recordLength = static_cast<int32_t>(points.size());

@@ -71,7 +71,7 @@ int32_t wfmHandleCount()
 
 int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& header, int32_t slot)
 {
-    auto* waveform = new WfmFacade();
+    auto* waveform = new WfmFacade(WFMDATA_VECTOR, 1);
     waveform->setSrHeader(header);
     waveform->setSrSlot(slot);
     waveform->setSrSource(WFMref1 + static_cast<uint32_t>(slot - kFirstRefSlot) * kRefEnumStep);

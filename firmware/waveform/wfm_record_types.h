@@ -66,6 +66,12 @@ enum WfmCurveFlag : uint32_t {
     WFM_CURVEFLAG_MAYBE = 2,
 };
 
+// Equivalent-time bins of a record: the bin count and one fill flag byte per bin.
+struct WfmETBins {
+    uint32_t numBins = 0;
+    uint8_t* binsFilled = nullptr;
+};
+
 // Kind of checksum over a curve; the records only store it.
 typedef int32_t CurveCheckType;
 

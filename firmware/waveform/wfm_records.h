@@ -81,10 +81,8 @@ public:
     uint16_t spare[7] = {};
     double expansion[4] = {};
     // Equivalent-time bins: one fill flag byte per bin, owned.
-    struct ETBins {
-        uint32_t numBins = 0;
-        uint8_t* binsFilled = nullptr;
-    } etBins;
+    using ETBins = WfmETBins;
+    ETBins etBins;
 
 protected:
     ScopeData();

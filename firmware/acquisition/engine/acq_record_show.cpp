@@ -9,7 +9,6 @@
 #include "acquisition/acq_setup_records.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 int acqShowRecord(int channel, int frame)
@@ -24,15 +23,16 @@ int acqShowRecord(int channel, int frame)
         std::printf("acqShowRecord: channel %d has no record\n", channel);
         return -1;
     }
-    const auto* start = static_cast<const char*>(wfmGetCurveBufferStartPtr(wfm));
-    const auto* end = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
-    const uint64_t stride = wfmGetCurveBufferSizeInBytes(wfm);
-    const uint64_t offset = stride * static_cast<uint64_t>(frame);
-    if (!start || offset + 2u * static_cast<uint64_t>(points) > static_cast<uint64_t>(end - start)) {
+    // A segmented set keeps each frame in its own curve.
+    const auto f = static_cast<uint32_t>(frame);
+    const bool inSet = f < wfm->getNumberOfWaveformBuffers(0);
+    const auto* start = inSet ? static_cast<const char*>(wfm->getBegOfCurveStorage(f, 0)) : nullptr;
+    const auto* end = inSet ? static_cast<const char*>(wfm->getEndOfCurveStorage(f, 0)) : nullptr;
+    if (!start || !end || 2u * static_cast<uint64_t>(points) > static_cast<uint64_t>(end - start)) {
         std::printf("acqShowRecord: channel %d has no frame %d\n", channel, frame);
         return -1;
     }
-    const auto* samples = reinterpret_cast<const int16_t*>(start + offset);
+    const auto* samples = reinterpret_cast<const int16_t*>(start);
     std::printf("record of channel %d frame %d: %d points, %d of them pre-charge\n", channel, frame,
                 static_cast<int>(points), static_cast<int>(tSetup.preChargePoints));
     for (int32_t k = 0; k < points; ++k)

@@ -26,7 +26,6 @@
 #include "platform/sys_log.h"
 #include "shellSym.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 AcqStats acqStats = {};
@@ -77,6 +76,14 @@ void drainTransfer(int32_t left)
 void stampNull(WfmFacade* wfm, int frame)
 {
     wfm->setTimeStampFractionalSeconds(static_cast<double>(makeNAN()), frame, 0);
+}
+
+// End of the set's last curve: a segmented set's frames lie one after the other in
+// its curves, so a frame fits when it ends there.
+const char* curveStorageEnd(const WfmFacade* wfm)
+{
+    const uint32_t curves = wfm->getNumberOfWaveformBuffers(0);
+    return static_cast<const char*>(curves > 1 ? wfm->getEndOfCurveStorage(curves - 1, 0) : wfmGetCurveBufferEndPtr(wfm));
 }
 
 }  // namespace
@@ -266,7 +273,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     acqSyncTimeStamp(frames);
     auto* record = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(wfm));
     const uint32_t stride = wfmGetCurveBufferSizeInBytes(wfm);
-    const auto* curveEnd = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
+    const char* curveEnd = curveStorageEnd(wfm);
     const bool interp = tSetup.interpOn != 0;
     const int32_t points = interp ? static_cast<int32_t>(std::ceil(tSetup.acqRecordPoints / tSetup.fInterpRatio)) +
                                         2 * acqInterpParams.precharge + 3
@@ -277,7 +284,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         moveRTreset(channel);
         if (acqSetup.acqType == ACQ_TYPE_RT) {
             wfm->removeETBinsArray();
-            wfm->setSweepMode(1);
+            wfm->setSweepMode(SWEEP_SAMPLE);
         }
     }
     if (++rtChannelInSet > rtTotalChanInSet)
@@ -308,8 +315,8 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     int32_t mode = ACQDMA_DIRECT;
     if (isMergingMode(acqMode)) {
         mode = ACQDMA_DOUBLE_BUFFERED;
-        wfm->setCurveState((wfm->getCurveState(0) & ~0x0E000000u) | 0x01000000u, 0);
-        wfmSetTToffset(wfm, 0, 0, 0.0);
+        wfm->setCurveState(WfmCurveStateFlags::fromWord((wfm->getCurveState(0).word & ~0x0E000000u) | 0x01000000u), 0);
+        wfmSetTToffset(wfm, 0.0, 0, 0);
         acqStats.trigTimeOffset[channel] = 0.0f;
         stampNull(wfm, 0);
     } else if (interp || deskewed) {
@@ -424,14 +431,18 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
                 ebitsDebug = 0;
         }
 
+        // Frame u's curve and update specification, when the set has one per frame.
+        const bool frameInSet = static_cast<uint32_t>(u) < wfm->getNumberOfWaveformBuffers(0);
         if (!isMergingMode(acqMode)) {
-            wfm->setCurveState(kAcquiredState, u);
+            if (frameInSet)
+                wfm->setCurveState(WfmCurveStateFlags::fromWord(kAcquiredState), u);
             double offset = tt;
             if (interp) {
                 const double scaled = tt * tSetup.fInterpRatio;
                 offset = scaled - std::floor(scaled);
             }
-            wfmSetTToffset(wfm, u, 0, offset);
+            if (frameInSet)
+                wfmSetTToffset(wfm, offset, u, 0);
             acqStats.trigTimeOffset[channel] = static_cast<float>(offset);
             TimeStamp stamp{};
             calcTimeStamp(&trig, &stamp, ptTime);
@@ -456,11 +467,12 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         upMapAcqFrames(u);
         acqStats.trigTimeOffset[channel] = 0.0f;
         auto* frame = static_cast<char*>(wfmGetCurveBufferStartPtr(wfm)) + static_cast<std::size_t>(stride) * u;
-        const auto* end = static_cast<const char*>(wfmGetCurveBufferEndPtr(wfm));
+        const char* end = curveStorageEnd(wfm);
         for (int32_t f = u; f < tSetup.curFrameCount; ++f, frame += stride) {
             if (frame + stride <= end)
                 std::fill(reinterpret_cast<int16_t*>(frame), reinterpret_cast<int16_t*>(frame + stride), kNull);
-            wfmSetTToffset(wfm, f, 0, 0.0);
+            if (static_cast<uint32_t>(f) < wfm->getNumberOfWaveformBuffers(0))
+                wfmSetTToffset(wfm, 0.0, f, 0);
             stampNull(wfm, f);
         }
     }

@@ -21,7 +21,6 @@
 #include "platform/sys_log.h"
 #include "trigger/supervisor/trigger_status.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -93,11 +92,10 @@ void etChanInSet()
 
 WfmETBins* resetNewETbins(WfmFacade* waveform)
 {
-    WfmETBins* newBins = waveform->getETBinsFilled();
-    if (newBins == nullptr || newBins->numBins != tSetup.etRatio) {
+    WfmETBins* newBins = &waveform->getETBinsFilled();
+    if (newBins->binsFilled == nullptr || newBins->numBins != static_cast<uint32_t>(tSetup.etRatio)) {
         waveform->removeETBinsArray();
-        waveform->createETBinsArray(tSetup.etRatio);
-        newBins = waveform->getETBinsFilled();
+        newBins = &waveform->createETBinsArray(static_cast<uint32_t>(tSetup.etRatio));
     }
     if (newBins == nullptr || newBins->binsFilled == nullptr)
         __assert("Assertion failed: newBins->binsFilled != 0, file ../src/moveETacq.cpp, line 347\n");
@@ -171,9 +169,10 @@ int32_t useETtriggerBin(int32_t channel, uint32_t* curveState, WfmETBins* newBin
 
     const bool database = acqSetup.acqMode == DIGwfmDB;
     if (!database) {
-        if (!autoTrig && bin >= newBins->numBins)
+        const auto binIndex = static_cast<uint32_t>(bin);
+        if (!autoTrig && binIndex >= newBins->numBins)
             __assert("Assertion failed: bin < newBins->numBins, file ../src/moveETacq.cpp, line 562\n");
-        if (bin < newBins->numBins)
+        if (binIndex < newBins->numBins)
             newBins->binsFilled[bin] = 1;
     }
     if (etChannelInSet == 1)
@@ -313,12 +312,12 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
     const int32_t points = static_cast<int32_t>(static_cast<uint32_t>(tSetup.acqRecordPoints) /
                                                 static_cast<uint32_t>(ratio)) + 3;
     int16_t* record = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(waveform));
-    uint32_t curveState = waveform->getCurveState();
+    uint32_t curveState = waveform->getCurveState().word;
 
     if (acqSetup.accumResetRequest != 0) {
         moveETreset(channel, record);
         curveState &= ~CURVE_ACCUM_FIELDS;
-        waveform->setSweepMode(2);
+        waveform->setSweepMode(SWEEP_ET);
     }
     const bool database = acqSetup.acqMode == DIGwfmDB;
     WfmETBins* newBins = database ? nullptr : resetNewETbins(waveform);
@@ -348,7 +347,7 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
         zizIRAccumFrames[channel] = 0;
     }
 
-    wfmSetTToffset(waveform, 0, 0, 0.0);
+    wfmSetTToffset(waveform, 0.0, 0, 0);
     int32_t used = 0;
     for (int32_t f = 0; f < frames; ++f) {
         AcqTrigPosRecord trig{};
@@ -424,7 +423,7 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
     }
     if (etChannelInSet == etTotalChanInSet && acqSetup.accumResetRequest == 0)
         calTIlimits(800, 9000);
-    waveform->setCurveState(curveState);
+    waveform->setCurveState(WfmCurveStateFlags::fromWord(curveState));
     if (moveAcqDebug > 0)
         SYS_logMsg("  tossed %ld  usedCnt %ld \n", static_cast<long>(frames - used), static_cast<long>(used));
 }

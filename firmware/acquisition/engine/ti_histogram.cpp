@@ -11,7 +11,7 @@
 #include "acquisition/move_et_acq.h"
 #include "acquisition/start_sample.h"
 #include "shellSym.h"
-#include "waveform/wfm_curve_storage.h"
+#include "waveform/wfm_access.h"
 
 namespace {
 

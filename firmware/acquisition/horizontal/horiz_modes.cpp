@@ -141,7 +141,7 @@ void setPixMapSizesIfDatabase()
         return;
     for (int c = 0; c < ACQ_CHANNELS; ++c)
         if (WfmFacade* h = acqLocalWfmHeader[c].header)
-            h->setPixMapBufferSizeValues(3, 200, 500, 1);
+            h->setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 1);
 }
 
 WfmFacade* localHeader(int c)
@@ -256,7 +256,7 @@ void ZvhHorizType::activate()
         delete zvhLocalWfmHeader[c];
         WfmFacade* pix = createPixMapWaveformFromYTvector(yt);
         SYS_ASSERT(pix != nullptr);
-        pix->setPixMapBufferSizeValues(3, 200, 500, 1);
+        pix->setPixMapBufferSizeValues(EXPLICIT_UINT64, 200, 500, 1);
         zvhTransformFields(yt, pix);
         zvhLocalWfmHeader[c] = pix;
     }
@@ -355,7 +355,7 @@ void ZvhHorizType::zvhTransformFields(const WfmFacade* yt, WfmFacade* pix)
     const double ytScale = yt->getImplicitDimensionScale(0, 0);
     const auto ytSize = static_cast<uint32_t>(yt->getImplicitDimensionSize(0, 0));
     pix->setExplicitDimensionStorageType(EXPLICIT_COLUMN_ORDER, 0, 0);
-    pix->setPixMapDisplayFormat(1);
+    pix->setPixMapDisplayFormat(DSY_FORMAT_YT, 0);
     pix->setImplicitDimensionScale(ytScale * ytSize / 500, 0, 0);
     pix->setExplicitDimensionScale(1.0, 0, 0);
     pix->setExplicitDimensionOffset(0.0, 0, 0);

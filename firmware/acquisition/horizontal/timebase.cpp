@@ -216,9 +216,9 @@ void Timebase::restoreLocalHdr(uint32_t newMode)
         h->makeWaveformSetTypeYTvector();
         vertUpdateInputTransform(ch);
         vertUpdateDisplayTransform(ch);
-        h->setNullValue(-32768);
-        h->setOverRangeValue(32767);
-        h->setUnderRangeValue(-32767);
+        h->setNValueINT16(-32768, 0, 0);
+        h->setOverRangeINT16(32767, 0, 0);
+        h->setUnderRangeINT16(-32767, 0, 0);
         h->setExplicitDimensionStorageType(EXPLICIT_SAMPLE, 0, 0);
         h->setTargetAccumulationCnt(1);
     }
@@ -517,7 +517,7 @@ void Timebase::updateAcqQueueSize(int32_t bytes, int32_t maxFrames)
 
 void Timebase::updateAcqWfmHeader()
 {
-    int sweep = SWEEP_SAMPLE;
+    SweepMode sweep = SWEEP_SAMPLE;
     switch (acqType) {
     case ACQ_TYPE_ROLL:
         sweep = SWEEP_ROLL;
@@ -533,7 +533,7 @@ void Timebase::updateAcqWfmHeader()
     default:
         __assert("Assertion failed: unknown acquisition type, file ../src/timebase.cpp\n");
     }
-    int32_t storage = EXPLICIT_SAMPLE;
+    ExpStorageType storage = EXPLICIT_SAMPLE;
     uint32_t target = 1;
     double implicitScale = sampleInterval;
     switch (lastAcqMode) {
@@ -578,22 +578,24 @@ void Timebase::updateAcqWfmHeader()
         w->setImplicitDimensionMinExtent(firstSampleTime, 0, 0);
         w->setImplicitDimensionMaxExtent(firstSampleTime + (lastRecordLength - 1) * sampleInterval, 0, 0);
         w->setImplicitDimensionResolution(sampleInterval, 0, 0);
-        w->setDataSpacing(1.0);
+        w->setDataSpacing(1, 0, 0);
         w->setImplicitDimensionReferencePoint(trigPosTime, 0, 0);
         w->setTargetAccumulationCnt(target);
-        w->setWfmSizesAndOffsets(0, lastPreCharge, lastRecordLength, lastPostCharge, extraAfter, extraBefore);
+        w->setWaveformSizeAndOffsets(EXPLICIT_INT16, static_cast<uint32_t>(lastPreCharge),
+                                     static_cast<uint32_t>(lastRecordLength), static_cast<uint32_t>(lastPostCharge),
+                                     extraAfter, extraBefore, 0, 0);
         if (acqType == ACQ_TYPE_ROLL) {
             const uint32_t postBytes = static_cast<uint32_t>(lastPostCharge) * sizeof(int16_t);
             wfmSetPostChargeStopAndExtraMemInBytes(w, wfmGetPostChargeStartOffsetInBytes(w) + postBytes,
                                                    4 * kRollPageSizeInBytes);
-            wfmSetTToffset(w, 0, 0, 1.0);
+            wfmSetTToffset(w, 1.0, 0, 0);
         }
         w->setImplicitDimensionUserViewScale(scale, 0, 0);
         w->setImplicitDimensionUserViewUnits(units, 0, 0);
         w->setImplicitDimensionUserViewOffset(userViewOffset, 0, 0);
-        w->setImplicitDimensionUserViewPointDensity(pointDensity, 0, 0);
-        w->setHorizontalReference(horizRef);
-        w->setTriggerDelay(trigPosTime);
+        w->setImpDimUserViewPointDensity(static_cast<uint32_t>(pointDensity), 0, 0);
+        w->setHorizontalReference(horizRef, 0, 0);
+        w->setTriggerDelay(trigPosTime, 0, 0);
         // The slot move copies the set's view and scaling, so they follow the units.
         WfmFacade::UserView view = w->userView();
         view.horizScale = scale;

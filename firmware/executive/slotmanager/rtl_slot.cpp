@@ -8,7 +8,7 @@
 #include "executive/slotmanager/slot_stamps.h"
 #include "platform/sys_log.h"
 #include "platform/wfm_mem.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 namespace rtlslot {
 namespace {

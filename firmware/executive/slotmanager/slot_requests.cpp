@@ -5,7 +5,7 @@
 #include "executive/signal_ids.h"
 #include "platform/test_signal.h"
 #include "shellSym.h"
-#include "waveform/wfm_curve_storage.h"
+#include "waveform/wfm_access.h"
 
 MSG_Q_ID slotMgr_env_mq = nullptr;
 int dumpHeaderDebug = 0;

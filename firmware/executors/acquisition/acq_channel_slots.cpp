@@ -8,7 +8,7 @@
 #include "executive/slotmanager/slot_requests.h"
 #include "executors/acquisition/acq_executor_process.h"
 #include "mapper/cpp_net_mgr.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 namespace {
 

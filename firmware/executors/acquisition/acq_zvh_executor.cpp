@@ -10,7 +10,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mathmeas/runtime/executor_interruption.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 namespace {
 

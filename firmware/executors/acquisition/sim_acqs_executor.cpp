@@ -9,7 +9,7 @@
 #include "mapper/cpp_net_mgr.h"
 #include "platform/hw/vert_position.h"
 #include "platform/test_signal/test_signal.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/sys_log.h"
 #include "shellSym.h"
 #include "taskLib.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 int32_t slotLogDebug = 0;
 

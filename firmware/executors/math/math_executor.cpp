@@ -8,7 +8,7 @@
 #include "mathmeas/runtime/executor_fp.h"
 #include "mathmeas/runtime/executor_interruption.h"
 #include "mathmeas/runtime/math_runtime.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 
 namespace {
 

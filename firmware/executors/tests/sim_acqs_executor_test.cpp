@@ -22,7 +22,6 @@
 #include "platform/wfm_mem.h"
 #include "vxsim.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 
 using acqtest::eventually;
 using acqtest::Grant;

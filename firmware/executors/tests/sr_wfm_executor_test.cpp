@@ -314,7 +314,7 @@ TEST_F(SrWfmExecutorTest, RecallIntoReferences2And4WritesSlots10And12AndHoldsThe
     for (WfmFacade* r : {&rec10, &rec12}) {
         EXPECT_EQ(r->transactionId(), transaction);
         EXPECT_EQ(r->acquisitionCounter(), 10u);
-        EXPECT_TRUE(r->isStaticSet());
+        EXPECT_TRUE(r->isWfmSetStatic());
     }
     // The grants are held: a list without save/recall ids updates no reference.
     deliver({0x400000});
@@ -382,8 +382,8 @@ TEST_F(SrWfmExecutorTest, SaveIntoAnActiveReferenceRecreatesItsSlotFromTheSource
     answerWrite(10, 10, &saved);
     EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
     EXPECT_EQ(std::vector<int16_t>(savedPoints, savedPoints + 4), std::vector<int16_t>(points, points + 4));
-    EXPECT_TRUE(saved.isStaticSet());
-    EXPECT_EQ(saved.sourceSlotId(), 1);
+    EXPECT_TRUE(saved.isWfmSetStatic());
+    EXPECT_EQ(saved.getWaveformSourceSlot(), 1);
     EXPECT_EQ(saved.transactionId(), 200u);
     EXPECT_EQ(saved.acquisitionCounter(), 10u);
     EXPECT_EQ(srWfmUpMaps.saves, 1);

@@ -11,7 +11,7 @@
 #include "shellSym.h"
 #include "waveform/sr_wfm_exec.h"
 #include "waveform/sr_wfm_slots.h"
-#include "waveform/wfm_set_header.h"
+#include "waveform/wfm_access.h"
 #include "waveform/wfm_slot_interface.h"
 
 int32_t saveWfmDbgSDTFlag = 0;

@@ -65,10 +65,13 @@ using boardtest::eventually;
 
 // A slot of frames curves of points samples each.
 struct Slot {
-    Slot(int32_t points, int32_t frames) : storage(static_cast<size_t>(points) * static_cast<size_t>(frames), 0x1234)
+    Slot(int32_t points, int32_t frames)
+        : storage(static_cast<size_t>(points) * static_cast<size_t>(frames), 0x1234),
+          wfm(frames > 1 ? WfmFacade(static_cast<uint32_t>(frames)) : WfmFacade(WFMDATA_VECTOR, 1))
     {
         for (int32_t f = 0; f < frames; ++f)
-            wfm.addWaveform(WFMDATA_VECTOR, static_cast<uint32_t>(points) * 2);
+            wfm.setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, static_cast<uint32_t>(points), 0, 0, 0,
+                                          static_cast<uint32_t>(f), 0);
         wfm.layOutCurveBuffers(storage.data(), static_cast<uint32_t>(storage.size() * 2));
         wfm.setCurveStorage(storage.data(), static_cast<unsigned>(storage.size() * 2));
     }

@@ -68,13 +68,20 @@ void offer(const std::vector<int16_t>& samples)
     paiSimSetAcqData(bytes);
 }
 
+// A single vector set, or a segmented set of frames frames.
+WfmFacade setOf(int32_t frames)
+{
+    return frames > 1 ? WfmFacade(static_cast<uint32_t>(frames)) : WfmFacade(WFMDATA_VECTOR, 1);
+}
+
 // A slot of frames curves of points samples each, filled with fill.
 struct Slot {
     Slot(int32_t points, int32_t frames = 1, int16_t fill = 0x1234)
-        : storage(static_cast<size_t>(points) * static_cast<size_t>(frames), fill)
+        : storage(static_cast<size_t>(points) * static_cast<size_t>(frames), fill), wfm(setOf(frames))
     {
         for (int32_t f = 0; f < frames; ++f)
-            wfm.addWaveform(WFMDATA_VECTOR, static_cast<uint32_t>(points) * 2);
+            wfm.setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, static_cast<uint32_t>(points), 0, 0, 0,
+                                          static_cast<uint32_t>(f), 0);
         wfm.layOutCurveBuffers(storage.data(), static_cast<uint32_t>(storage.size() * 2));
         wfm.setCurveStorage(storage.data(), static_cast<unsigned>(storage.size() * 2));
     }
@@ -155,7 +162,7 @@ TEST_F(MoveAcq, RealTimeAndSegmentedTypesMoveTheSampledRecordIntoTheSlot)
         Slot slot(kPoints);
         acquire(slot, samples);
         EXPECT_EQ(slot.frame(0, kPoints), samples) << std::hex << type;
-        EXPECT_EQ(slot.wfm.getCurveState(0), kAcquired);
+        EXPECT_EQ(slot.wfm.getCurveState(0).word, kAcquired);
         // A segmented acquisition leaves the channel's statistic at 0.
         EXPECT_EQ(acqStats.trigTimeOffset[0],
                   type == ACQ_TYPE_RT ? static_cast<float>(wfmGetTToffset(&slot.wfm, 0, 0)) : 0.0f);
@@ -179,10 +186,11 @@ TEST_F(MoveAcq, NoAcquiredFrameOrNoDigitizerLeavesTheSlotUntouched)
         c.arrange();
         Slot slot(kPoints);
         const std::vector<int16_t> before = slot.storage;
+        const uint32_t stateBefore = slot.wfm.getCurveState(0).word;
         offer(std::vector<int16_t>(kPoints, 7));
         moveAcqToSlot(0, &slot.wfm);
         EXPECT_EQ(slot.storage, before) << c.what;
-        EXPECT_EQ(slot.wfm.getCurveState(0), 0u) << c.what;
+        EXPECT_EQ(slot.wfm.getCurveState(0).word, stateBefore) << c.what;
         EXPECT_EQ(slot.wfm.getAccumulatedWfmCnt(), 0u) << c.what;
     }
 }
@@ -427,15 +435,15 @@ TEST(AcqLocalHeaders, TemplatesAreMadeOnceWithTheRealTimeLeadIn)
         EXPECT_EQ(acqLocalWfmHeader[ch].headerChangeFlag, 0);
         EXPECT_EQ(acqChanToSlotIdConverter[ch], ch + 1);
         EXPECT_EQ(h->slotId(), ch + 1);
-        EXPECT_EQ(h->getNullValue(), -32768);
-        EXPECT_EQ(h->getOverRangeValue(), 32767);
-        EXPECT_EQ(h->getUnderRangeValue(), -32767);
+        EXPECT_EQ(h->getNValueINT16(0, 0), -32768);
+        EXPECT_EQ(h->getOverRangeINT16(0, 0), 32767);
+        EXPECT_EQ(h->getUnderRangeINT16(0, 0), -32767);
         EXPECT_EQ(h->getExplicitDimensionScale(0, 0), 0.001);
         EXPECT_EQ(h->getExplicitDimensionResolution(0, 0), 1e-6);
         EXPECT_EQ(h->getImplicitDimensionSize(0, 0), 500);
         EXPECT_EQ(h->getImplicitDimensionScale(0, 0), 4e-9);
         EXPECT_EQ(h->getImplicitDimensionReferencePoint(0, 0), 50.0);
-        EXPECT_EQ(h->getCurveState(0), WfmCurveStateFlags(2, 2, 1, 0).word);
+        EXPECT_EQ(h->getCurveState(0).word, WfmCurveStateFlags(2, 2, 1, 0).word);
         EXPECT_EQ(h->getCurvePreChargeOffsetInBytes(), 1600u);
         EXPECT_EQ(h->getCurveBufferSizeInBytes(), 1600u + 500 * 2) << "the lead-in, then the record";
     }
@@ -452,9 +460,8 @@ TEST(AcqLocalHeaders, InitializeZeroesTheRecordProperOnly)
     std::vector<int16_t> buffer(10, 5);
     WfmFacade w;
     w.addWaveform(WFMDATA_VECTOR, 20);
+    w.setWaveformSizeAndOffsets(EXPLICIT_INT16, 2, 6, 2, 0, 0, 0, 0);
     w.setCurveStorage(buffer.data(), 20);
-    w.setCurveDataOffsetInBytes(4);
-    w.setImplicitDimensionSize(6, 0, 0);
     initializeShortIntWfmData(&w);
     EXPECT_EQ(buffer, (std::vector<int16_t>{5, 5, 0, 0, 0, 0, 0, 0, 5, 5}));
 }

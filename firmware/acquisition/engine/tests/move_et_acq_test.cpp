@@ -112,10 +112,10 @@ protected:
     // One acquisition of channel 0 in frame 0 at bin + phase.
     int32_t hit(int32_t bin, double phase = 0.5, int32_t channel = 0, int32_t frame = 0)
     {
-        return useETtriggerBin(channel, &state_, waveform_.getETBinsFilled(), frame, bin + phase);
+        return useETtriggerBin(channel, &state_, &waveform_.getETBinsFilled(), frame, bin + phase);
     }
 
-    WfmFacade waveform_;
+    WfmFacade waveform_{WFMDATA_VECTOR, 1};
     std::vector<int16_t> record_;
     uint32_t state_ = 0;
 
@@ -204,8 +204,8 @@ TEST_F(EtMover, BinIsTheWholePartOfThePositionAndTheTopPositionIsTheLastBin)
     } cases[] = {{20, 20.0, 19}, {20, 19.999, 19}, {20, 0.001, 0}, {10, 3.5, 3}, {10, 10.0, 9}};
     for (const Case& c : cases) {
         startSequence(DIGsample, c.etRatio);
-        EXPECT_EQ(c.bin, useETtriggerBin(0, &state_, waveform_.getETBinsFilled(), 0, c.position)) << c.position;
-        EXPECT_EQ(1, waveform_.getETBinsFilled()->binsFilled[c.bin]);
+        EXPECT_EQ(c.bin, useETtriggerBin(0, &state_, &waveform_.getETBinsFilled(), 0, c.position)) << c.position;
+        EXPECT_EQ(1, waveform_.getETBinsFilled().binsFilled[c.bin]);
     }
 }
 
@@ -497,7 +497,7 @@ protected:
         ASSERT_TRUE(demuxAcqSimTrigger());
     }
 
-    WfmFacade local_;
+    WfmFacade local_{WFMDATA_VECTOR, 1};
 
 private:
     int32_t savedEngine_ = 0;
@@ -516,7 +516,7 @@ TEST_F(EtMoverOnBoard, CyclesFillTheirBinsUntilTheSequenceCompletes)
     local_.setTargetAccumulationCnt(4);
     std::vector<int16_t> slot(200, 1);
     waveform_.setCurveStorage(slot.data(), static_cast<unsigned>(slot.size() * 2));
-    waveform_.setCurveState(0xAF000000u);
+    waveform_.setCurveState(WfmCurveStateFlags::fromWord(0xAF000000u));
 
     // A trigger at fraction f lies at position (1 - f) x etRatio: bins in a scrambled order.
     const int32_t order[] = {3, 7, 0, 9, 5, 1, 8, 2, 6, 4};
@@ -539,13 +539,13 @@ TEST_F(EtMoverOnBoard, CyclesFillTheirBinsUntilTheSequenceCompletes)
                 }
             }
         }
-        const WfmETBins* newBins = waveform_.getETBinsFilled();
+        const WfmETBins* newBins = &waveform_.getETBinsFilled();
         ASSERT_NE(nullptr, newBins);
         ASSERT_EQ(10, newBins->numBins);
         for (int32_t b = 0; b < 10; ++b)
             EXPECT_EQ(b == bin ? 1 : 0, newBins->binsFilled[b]) << b;
         EXPECT_EQ(std::min<uint32_t>(4, static_cast<uint32_t>(k + 1)), waveform_.getAccumulatedWfmCnt());
-        EXPECT_EQ((k == 9 ? 0xA1000000u : 0xA0000000u), waveform_.getCurveState());
+        EXPECT_EQ((k == 9 ? 0xA1000000u : 0xA0000000u), waveform_.getCurveState().word);
     }
     EXPECT_EQ(1, acqSetup.sequenceComplete);
     for (int32_t at = 0; at < 100; ++at)
@@ -575,7 +575,7 @@ TEST_F(EtMoverOnBoard, RandomPhaseTriggersFillEveryBinAndCompleteTheSequence)
             words[static_cast<size_t>(w)] = static_cast<int16_t>(100 * cycles + w);
         offer(words);
         moveETacqToSlot(0, &waveform_);
-        const WfmETBins* newBins = waveform_.getETBinsFilled();
+        const WfmETBins* newBins = &waveform_.getETBinsFilled();
         int32_t filled = 0;
         for (int32_t b = 0; b < 10; ++b) {
             if (newBins->binsFilled[b] != 0) {
@@ -594,7 +594,7 @@ TEST_F(EtMoverOnBoard, RandomPhaseTriggersFillEveryBinAndCompleteTheSequence)
     demuxAcqSimSetRandomPhases(false, 0);
     ASSERT_EQ(1, acqSetup.sequenceComplete) << cycles << " cycles";
     EXPECT_LT(moved, cycles);   // the phase check did reject frames
-    EXPECT_EQ(0x01000000u, waveform_.getCurveState() & kFilledField);
+    EXPECT_EQ(0x01000000u, waveform_.getCurveState().word & kFilledField);
     for (int32_t at = 0; at < 200; ++at) {
         const int32_t cycle = lastCycleOfBin[static_cast<size_t>(at % 10)];
         ASSERT_EQ(100 * cycle + at / 10, slot[static_cast<size_t>(at)]) << at;
@@ -628,7 +628,7 @@ TEST_F(EtMoverOnBoard, DatabaseCyclesCountTheirSamplesAndAccumulateOneWaveformPe
         cycle(fractions[k]);
         EXPECT_EQ(k == 3 ? 1u : 0u, waveform_.getAccumulatedWfmCnt()) << k;
     }
-    EXPECT_EQ(nullptr, waveform_.getETBinsFilled());   // the database keeps no new-bins array
+    EXPECT_EQ(nullptr, waveform_.getETBinsFilled().binsFilled);   // the database keeps no new-bins array
     // The reset pass cleared the map; every count since is one counted sample.
     uint64_t total = 0;
     for (size_t cell = 0; cell < map.size(); ++cell) {

@@ -248,7 +248,8 @@ TEST_F(HorizModes, FastRasterXYPlacesA500PointRecordAtHalfWithA700ByteQueue)
     batch(ACQ_TYPE_ZVH, acqState(DIGsample, {ON, ON, OFF, OFF}, 1, 1, 1000));
     EXPECT_EQ(tSetup.ilvRatio, 2) << "two channels on row 0";
     ASSERT_NE(zvhLocalWfmHeader[0], nullptr) << "pixmap headers exist while the mode is active";
-    EXPECT_EQ(zvhLocalWfmHeader[0]->getPixMapBufferSizeValues().columns, 500);
+    EXPECT_EQ(zvhLocalWfmHeader[0]->getImplicitDimensionSize(0, 0), 500u) << "columns";
+    EXPECT_EQ(zvhLocalWfmHeader[0]->getImplicitDimensionSize(1, 0), 200u) << "rows";
 
     zvhDsyInfo.format = DSYxyFormat;
     deliver(ZVH_DSY_INFO_ITEM, zvhDsyInfo);
@@ -316,8 +317,8 @@ TEST_F(HorizModes, SegmentedFramesBeyondTheMaximumStopTheTask)
 {
     trevanishCount = 20;
     batch(ACQ_TYPE_TREVANISH, acqState(DIGsample, {ON, OFF, OFF, OFF}, 1, 1, 1000));
-    EXPECT_EQ(acqLocalWfmHeader[0].header->getWaveformSetType(), WfmFacade::SetType::Trevanish);
-    EXPECT_EQ(acqLocalWfmHeader[0].header->getNumberOfTrevanishs(), 20);
+    EXPECT_EQ(acqLocalWfmHeader[0].header->getWaveformSetType(), WFMSET_TREVANISH);
+    EXPECT_EQ(acqLocalWfmHeader[0].header->getNumberOfTrevanishs(0), 20u);
     const std::pair<int32_t, int32_t> frames20{0x014F0054, 20}, framesNone{0x014F0054, -1};
     EXPECT_NE(std::find(upMapped.begin(), upMapped.end(), frames20), upMapped.end());
     EXPECT_EQ(acqSetup.wfmDBsampleTarget, 0) << "no averages arrived yet";
@@ -331,6 +332,6 @@ TEST_F(HorizModes, SegmentedFramesBeyondTheMaximumStopTheTask)
     EXPECT_EQ(1, log.count("Assertion failed: trevanishCount <= t.maxFrameCount"));
 
     batch(ACQ_TYPE_RT, acqState(DIGsample, {ON, OFF, OFF, OFF}, 1, 1, 1000));
-    EXPECT_EQ(acqLocalWfmHeader[0].header->getWaveformSetType(), WfmFacade::SetType::YTvector);
+    EXPECT_EQ(acqLocalWfmHeader[0].header->getWaveformSetType(), WFMSET_SINGLE);
     EXPECT_NE(std::find(upMapped.begin(), upMapped.end(), framesNone), upMapped.end());
 }

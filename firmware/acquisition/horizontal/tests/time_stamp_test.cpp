@@ -189,7 +189,7 @@ TEST_F(TimeStamps, DifferencesTakeTheSignOfTheSeconds)
 
 TEST_F(TimeStamps, StoredPerFrameOnTheWaveform)
 {
-    WfmFacade wfm;
+    WfmFacade wfm(4u);   // a segmented set of four frames
     const TimeStamp in{1047000000, 0.375};
     wfmSetTimeStamp(&wfm, &in, 3);
     TimeStamp out{};

@@ -375,7 +375,8 @@ protected:
         TheTimebase.updateTrigPosition(deskew, 0.0, 10, 2e-9, N, 0, 0, 1, 1, 0.0);
     }
 
-    WfmFacade headers_[ACQ_CHANNELS];
+    // The channels' local headers are single vector sets, as the acquisition makes them.
+    WfmFacade headers_[ACQ_CHANNELS]{{WFMDATA_VECTOR, 1}, {WFMDATA_VECTOR, 1}, {WFMDATA_VECTOR, 1}, {WFMDATA_VECTOR, 1}};
     AcqLocalWfmHeader saved_[ACQ_CHANNELS]{};
 };
 
@@ -395,11 +396,13 @@ TEST_F(TimebaseHeaders, SampleRecordsGetTheirTimeAxisAndViewAndOnlyActiveChannel
         EXPECT_DOUBLE_EQ(w.getImplicitDimensionScale(0, 0), 2e-9);
         EXPECT_DOUBLE_EQ(w.getImplicitDimensionOffset(0, 0), -2e-7);
         EXPECT_DOUBLE_EQ(w.getImplicitDimensionMaxExtent(0, 0), -2e-7 + 999 * 2e-9);
-        EXPECT_STREQ(w.getImplicitDimensionUnits(0, 0), "s");
-        EXPECT_EQ(w.getRecordLength(), 1000);
-        EXPECT_DOUBLE_EQ(w.getHorizontalReference(), 10.0);
+        char units[MAX_UNITS_LENGTH];
+        w.getImplicitDimensionUnits(units, 0, 0);
+        EXPECT_STREQ(units, "s");
+        EXPECT_EQ(w.getRecordLength(), 1000u);
+        EXPECT_DOUBLE_EQ(w.getHorizontalReference(0, 0), 10.0);
         EXPECT_DOUBLE_EQ(w.getImplicitDimensionUserViewScale(0, 0), 2e-7);
-        EXPECT_EQ(w.getImplicitDimensionUserViewPointDensity(0, 0), 2);
+        EXPECT_EQ(w.getImplicitDimensionUserViewPointDensity(0, 0), 2u);
         EXPECT_EQ(w.getTargetAccumulationCnt(), 1u);
     }
 }
@@ -409,29 +412,31 @@ TEST_F(TimebaseHeaders, WaveformDatabaseHeadersAndTheWayBack)
     acqSetup.wfmDBcount = 7;
     // 1000 / 2 = 500 points to a column: above 499, one.
     setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 2);
-    EXPECT_EQ(headers_[0].getWaveformSetType(), WfmFacade::SetType::ZizIrPixMap);
+    EXPECT_EQ(headers_[0].getWaveformDataType(0), WFMDATA_ZIZIR);
     TheTimebase.updateAcqWfmHeader();
     EXPECT_EQ(headers_[0].getExplicitDimensionStorageType(0, 0), EXPLICIT_COLUMN_ORDER);
     EXPECT_EQ(headers_[0].getTargetAccumulationCnt(), 7u);
     EXPECT_DOUBLE_EQ(headers_[0].getImplicitDimensionScale(0, 0), 2 * 2e-9);
-    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 1);
+    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 1u);
     // 1000 / 4 = 250 points to a column.
     setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 4);
     TheTimebase.updateAcqWfmHeader();
-    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 250);
+    EXPECT_EQ(headers_[0].getImplicitDimensionUserViewPointDensity(0, 0), 250u);
 
     // Leaving the database in real time restores the vector headers.
-    headers_[2].setNullValue(0);
+    headers_[2].setNValueINT16(0, 0, 0);
     setUp(ACQ_TYPE_RT, DIGenvelope, 1000, 4);
-    EXPECT_EQ(headers_[2].getWaveformSetType(), WfmFacade::SetType::YTvector);
-    EXPECT_EQ(headers_[2].getNullValue(), -32768);
+    EXPECT_EQ(headers_[2].getWaveformDataType(0), WFMDATA_VECTOR);
+    EXPECT_EQ(headers_[2].getNValueINT16(0, 0), -32768);
+    EXPECT_EQ(headers_[2].getOverRangeINT16(0, 0), 32767);
+    EXPECT_EQ(headers_[2].getUnderRangeINT16(0, 0), -32767);
     TheTimebase.updateAcqWfmHeader();
     EXPECT_EQ(headers_[2].getExplicitDimensionStorageType(0, 0), EXPLICIT_MIN_MAX);
 
     // Leaving it in the fast raster does not.
     setUp(ACQ_TYPE_RT, DIGwfmDB, 1000, 4);
     setUp(ACQ_TYPE_ZVH, DIGsample, 1000, 4);
-    EXPECT_EQ(headers_[2].getWaveformSetType(), WfmFacade::SetType::ZizIrPixMap);
+    EXPECT_EQ(headers_[2].getWaveformDataType(0), WFMDATA_ZIZIR);
 }
 
 TEST_F(TimebaseHeaders, SweepModesByAcquisitionType)

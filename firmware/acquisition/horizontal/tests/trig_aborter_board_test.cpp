@@ -180,7 +180,8 @@ protected:
 
     WindowUser user_;
     AcqTrigAborter aborter_;
-    WfmFacade header_;
+    // Has both vertical scales: explicit dimension 0 and the database's implicit dimension 1.
+    WfmFacade header_{WFMDATA_ZIZIR, 1};
     TriggerFacade facade_;
     int32_t start_ = 0;
 

@@ -27,7 +27,7 @@ TEST_F(BufferSet, AnswersWithEachHeaderInTheCellOfItsRequestPosition)
         WfmFacade* expected = cell == 5 ? one : cell == 2 ? two : nullptr;
         EXPECT_EQ(g.hdr(cell), expected) << "cell " << cell;
     }
-    EXPECT_EQ(g.hdr(5)->slotId(), 1);
+    EXPECT_EQ(wfmGetSlotID(g.hdr(5)), 1);
     readDone(b, 4, list);
 }
 
@@ -79,8 +79,8 @@ TEST_F(BufferSet, StaticSlotMatchesAnyAcquisitionAndTheAnswerTakesTheOthersCount
     read(b, 1, list, TimestampStructType(3, 5));
     ReadGrantMsg g = readGrant(b, 1);
     EXPECT_TRUE(g.ts == TimestampStructType(7, 5));
-    EXPECT_EQ(g.hdr(0)->slotId(), 9);
-    EXPECT_EQ(g.hdr(1)->slotId(), 1);
+    EXPECT_EQ(wfmGetSlotID(g.hdr(0)), 9);
+    EXPECT_EQ(wfmGetSlotID(g.hdr(1)), 1);
     readDone(b, 1, list);
 }
 

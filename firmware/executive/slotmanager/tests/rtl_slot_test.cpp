@@ -61,7 +61,7 @@ TEST_F(RtlSlot, SingleBufferWriteWaitsForItsReadersAndNewerReadsWaitForTheWrite)
     create(1, singleBuffered());
     WfmFacade* hdr = publish(1, TimestampStructType(1, 5));
     ASSERT_NE(hdr, nullptr);
-    EXPECT_EQ(hdr->slotId(), 1);
+    EXPECT_EQ(wfmGetSlotID(hdr), 1);
     EXPECT_NE(wfmGetCurveBufferStartPtr(hdr), nullptr);
     read(b, 1, slot(1), TimestampStructType());
     read(c, 1, slot(1), TimestampStructType());
@@ -345,9 +345,9 @@ protected:
     void SetUp() override
     {
         SlotProcessTest::SetUp();
-        small.addWaveform(2, 512);
+        setWaveformSizeAndOffsets(&small, EXPLICIT_INT16, 0, 256, 0, 0, 0, 0, 0);
     }
-    WfmFacade small;
+    WfmFacade small{WFMDATA_VECTOR, 1};
 };
 
 TEST_F(RtlSlotStops, WithTheirMessages)

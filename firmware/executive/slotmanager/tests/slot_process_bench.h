@@ -15,7 +15,6 @@
 #include "platform/wfm_mem.h"
 #include "slot_control_bench.h"
 #include "waveform/wfm_access.h"
-#include "waveform/wfm_curve_storage.h"
 #include "waveform/wfm_facade.h"
 
 namespace slotproc {
@@ -98,7 +97,7 @@ public:
         ASSERT_EQ(slotMgrBufferSetSet, &bufferSetSet);
         freeBefore = wfmMemPartFindMax();
         sc = slotControlCreate(slotMgrRtlSlotSet, slotMgrBufferSetSet);
-        channel.addWaveform(2, kCurveBytes);
+        setWaveformSizeAndOffsets(&channel, EXPLICIT_INT16, 0, kCurveBytes / 2, 0, 0, 0, 0, 0);
     }
 
     void TearDown() override
@@ -253,7 +252,7 @@ public:
 
     fwtest::LogCapture log;
     Collector a, b, c;
-    WfmFacade channel;
+    WfmFacade channel{WFMDATA_VECTOR, 1};
     MemoryHog hog;
     SDL_PId sc = SDL_NULL;
     int freeBefore = 0;

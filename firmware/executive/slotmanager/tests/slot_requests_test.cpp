@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "platform/test_signal.h"
 #include "run_in_task.h"
+#include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -80,7 +82,7 @@ TEST_F(SlotRequests, EachRecordHasItsSizeAndWords)
     const TimestampStructType ts(0x1122334455667788ull, 0x99aabbccddeeff01ull);
     const int32_t readReqId = 42;
     const CreateSlotOptionsType options(1, 0, 1, 0);
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -199,7 +201,7 @@ TEST(SlotReplies, RepliesCarryTheEnvironmentAndTheirWords)
     data.slotData[3] = 0xabc;
     data.slotData[17] = 0xdef;
     const int32_t readReqId = 100;
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
 
     struct Case {
         const char* name;
@@ -289,8 +291,9 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     constexpr int kStorageBytes = 1000;
     constexpr int16_t kGuard = 0x5a5a;
     std::vector<int16_t> storage(kStorageBytes / 2 + 4, kGuard);
-    WfmFacade waveform;
-    waveform.setCurveStorage(storage.data(), kStorageBytes);
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
+    setWaveformSizeAndOffsets(&waveform, EXPLICIT_INT16, 0, kStorageBytes / 2, 0, 0, 0, 0, 0);
+    wfmSetAllCurveBufferPtrs(&waveform, storage.data(), kStorageBytes);
 
     // The noise starts at a random place: the same seed gives the same one.
     std::vector<int16_t> expected(kStorageBytes / 2);
@@ -309,12 +312,16 @@ TEST(GeneratedWfmData, FillsTheCurveStorageWithTheTestSignalAndOffset)
     EXPECT_NE(withoutOffset, expected) << "the offset shows in the samples";
 
     // The dump switch works once.
-    fwtest::LogCapture log;
+    // The set's dump goes to the console, one "setType" line per dump.
+    testing::internal::CaptureStdout();
     dumpHeaderDebug = 1;
     writeGeneratedWfmData(&waveform, 0);
     EXPECT_EQ(dumpHeaderDebug, 0);
     writeGeneratedWfmData(&waveform, 0);
-    EXPECT_EQ(log.count("wfmDataDump: waveform"), 1);
+    const std::string dumped = testing::internal::GetCapturedStdout();
+    size_t dumps = 0;
+    for (size_t at = dumped.find("setType =="); at != std::string::npos; at = dumped.find("setType ==", at + 1)) ++dumps;
+    EXPECT_EQ(dumps, 1u);
 }
 
 }  // namespace

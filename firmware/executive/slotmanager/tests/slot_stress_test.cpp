@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         SlotProcessTest::SetUp();
-        small.addWaveform(2, 2048);
+        setWaveformSizeAndOffsets(&small, EXPLICIT_INT16, 0, 1024, 0, 0, 0, 0, 0);
     }
 
     WfmSlotIdType ownId(int e, int k) const { return static_cast<WfmSlotIdType>(e * kSlotsEach + k + 1); }
@@ -242,7 +242,7 @@ protected:
     }
 
     std::mt19937 rng{20261214};
-    WfmFacade small;
+    WfmFacade small{WFMDATA_VECTOR, 1};
     uint64_t transaction = 0;
     int32_t readReqIds = 0;
     int requests = 0;   // each waits for one answer

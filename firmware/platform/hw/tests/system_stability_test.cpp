@@ -71,7 +71,7 @@ TEST(VertPosition, ShortPositionsTruncateTowardZeroInSixteenBits)
     }
     chanPositions[2].position = 0.0f;
 
-    WfmFacade waveform;
+    WfmFacade waveform(WFMDATA_VECTOR, 1);
     writeVertPos(&waveform, -300);
     EXPECT_EQ(-300.0, wfmGetVerticalPosition(&waveform));
     wfmSetVerticalPosition(&waveform, -2.7);
