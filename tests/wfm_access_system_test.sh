@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The waveform functions on the booted instrument: the shell makes a single vector
 # set, lays out its curve, asks its sizes, lends it a block of curve storage and
-# dumps it; a block too small is reported and fails its assertion in the call's own
+# dumps it through the immediate log; a block too small is reported and fails its assertion in the call's own
 # task, which stays suspended while the shell goes on; a previewed waveform becomes
 # normal; segmented sets are duplicated with their frames.
 # Usage: wfm_access_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -34,10 +34,18 @@ ask "wfmGetCurveBufferStartPtr h"
 ask "wfmGetCurveBufferEndPtr h"
 [ "$(number)" = "$((block + 1064))" ] || fail "the curve does not end 1064 bytes on: $answer"
 
-# The set's dump: the set's lines, then its vector record's.
+# The set's dump: the set's lines, then its vector record's, each a line of the
+# immediate log (">> " in front), all written before the call returns.
 ask "wfmDataDump h"
-waitPrinted "WFMSET_SINGLE" "the dump did not name the set's kind"
-waitPrinted "WFMDATA_VECTOR" "the dump did not name the record's kind"
+dumpLine() { printf '>> %15s %20s == %15s' "$@"; }
+grep -qxF -- "$(dumpLine WFM_FACADE setType WFMSET_SINGLE)" <<<"$answer" ||
+  fail "the dump did not name the set's kind in the log: $answer"
+grep -qxF -- "$(dumpLine SCOPEDATA type WFMDATA_VECTOR)" <<<"$answer" ||
+  fail "the dump did not name the record's kind in the log: $answer"
+grep -qxF -- "$(dumpLine Curve stateFlags.flagValid WFM_CURVEFLAG_NO)" <<<"$answer" ||
+  fail "the dump did not list the record's curve in the log: $answer"
+unlogged=$(grep -F " == " <<<"$answer" | grep -v "^>> ")
+[ -z "$unlogged" ] || fail "dump lines outside the immediate log: $unlogged"
 
 # One byte short: the report names curve 0 of waveform 0 and the limit, the call's
 # task is suspended and the shell answers the next line.

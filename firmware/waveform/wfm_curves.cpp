@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "acquisition/make_nan.h"
 #include "platform/sys_log.h"
@@ -97,11 +98,11 @@ void Curve::printWaveformData(ExpFormatType format) const
     case EXPLICIT_UINT64:
     case EXPLICIT_FP64:
         if (on)
-            std::printf("ERROR: 64-bit values are not supported\n");
+            wfmdump::line("ERROR: 64-bit values are not supported\n");
         return;
     default:
         if (on)
-            std::printf("ERROR: waveform data format not recognized\n");
+            wfmdump::line("ERROR: waveform data format not recognized\n");
         return;
     }
     // Integer lines only while the switch is on; floating-point values always.
@@ -110,39 +111,45 @@ void Curve::printWaveformData(ExpFormatType format) const
         return;
     const auto* at = static_cast<const unsigned char*>(begOfStorage);
     const auto* end = static_cast<const unsigned char*>(endOfStorage);
+    // Five values make one log line; a last line of fewer goes out without its end.
+    std::string text;
     unsigned n = 0;
     for (; at < end && static_cast<std::size_t>(end - at) >= step; at += step) {
+        char value[40];
         switch (format) {
         case EXPLICIT_INT16: {
             int16_t v;
             std::memcpy(&v, at, sizeof v);
-            std::printf("%15d", static_cast<int>(v));
+            std::snprintf(value, sizeof value, "%15d", static_cast<int>(v));
             break;
         }
         case EXPLICIT_INT32: {
             int32_t v;
             std::memcpy(&v, at, sizeof v);
-            std::printf("%15ld", static_cast<long>(v));
+            std::snprintf(value, sizeof value, "%15ld", static_cast<long>(v));
             break;
         }
         case EXPLICIT_UINT32: {
             uint32_t v;
             std::memcpy(&v, at, sizeof v);
-            std::printf("%15lu", static_cast<unsigned long>(v));
+            std::snprintf(value, sizeof value, "%15lu", static_cast<unsigned long>(v));
             break;
         }
         default: {
             float v;
             std::memcpy(&v, at, sizeof v);
-            char text[40];
-            std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-            std::printf("%15s", text);
+            std::snprintf(value, sizeof value, "%15s", wfmdump::Dbl(static_cast<double>(v)).text);
             break;
         }
         }
-        if (++n % 5 == 0)
-            std::printf("\n");
+        text += value;
+        if (++n % 5 == 0) {
+            wfmdump::line("%s\n", text.c_str());
+            text.clear();
+        }
     }
+    if (!text.empty())
+        wfmdump::line("%s", text.c_str());
 }
 
 // ---- WfmTriggerTimeStamp, WfmUpdateSpec

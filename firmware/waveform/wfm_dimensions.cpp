@@ -120,18 +120,16 @@ void Dimension::dataDump(const char* prefix) const
     const char* label = "DIMENSION";
     auto textLine = [&](const char* name, const char* value) {
         if (wfmdump::on())
-            std::printf("%s %s %17s == %15s\n", prefix, label, name, value);
+            wfmdump::line("%s %s %17s == %15s\n", prefix, label, name, value);
     };
     auto dblLine = [&](const char* name, double value) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%g", value);
-        std::printf("%s %s %17s == %15s\n", prefix, label, name, text);
+        wfmdump::line("%s %s %17s == %15s\n", prefix, label, name, wfmdump::Dbl(value).text);
     };
     textLine("type", dimensionTypeName(type));
     dblLine("dimScale", dimScale);
     dblLine("offset", offset);
     if (wfmdump::on())
-        std::printf("%s %s %17s == %15lu\n", prefix, label, "size", static_cast<unsigned long>(size));
+        wfmdump::line("%s %s %17s == %15lu\n", prefix, label, "size", static_cast<unsigned long>(size));
     char unitsText[MAX_UNITS_LENGTH + 1] = {};
     std::memcpy(unitsText, units.data(), MAX_UNITS_LENGTH);
     textLine("units", unitsText);
@@ -141,7 +139,7 @@ void Dimension::dataDump(const char* prefix) const
     dblLine("refPnt", refPnt);
     if (userViewPtr) {
         if (wfmdump::on())
-            std::printf("%s %s %17s == %15lx\n", prefix, label, "userViewPtr", wfmdump::addr(userViewPtr));
+            wfmdump::line("%s %s %17s == %15lx\n", prefix, label, "userViewPtr", wfmdump::addr(userViewPtr));
         userViewPtr->dataDump();
     } else {
         textLine("userViewPtr", "NULL");
@@ -204,7 +202,7 @@ void ExplicitDimension::dataDump() const
             uint16_t v;
             std::memcpy(&v, &c.cell, sizeof v);
             if (wfmdump::on())
-                std::printf("%15s %20s == %15x\n", label, c.name, static_cast<unsigned>(v));
+                wfmdump::line("%15s %20s == %15x\n", label, c.name, static_cast<unsigned>(v));
         }
         break;
     case EXPLICIT_INT32:
@@ -212,12 +210,12 @@ void ExplicitDimension::dataDump() const
     case EXPLICIT_FP32:
         for (const auto& c : cells)
             if (wfmdump::on())
-                std::printf("%15s %20s == %15lx\n", label, c.name, static_cast<unsigned long>(c.cell));
+                wfmdump::line("%15s %20s == %15lx\n", label, c.name, static_cast<unsigned long>(c.cell));
         break;
     case EXPLICIT_UINT64:
     case EXPLICIT_FP64:
         if (wfmdump::on())
-            std::printf("This format has no over/under/low/highRange values...\n");
+            wfmdump::line("This format has no over/under/low/highRange values...\n");
         break;
     default:
         std::fflush(stdout);

@@ -25,13 +25,13 @@ void MeasEnvironment::dataDump() const
                           FP_EXC_ENABLE_XE));
     setFpRoundMode(savedRound);
 
-    std::printf("    MEASENVIRONMENT\n");
+    wfmdump::line("    MEASENVIRONMENT\n");
     auto floatLine = [](const char* name, float v) {
         char text[80];
         std::snprintf(text, sizeof text, "     %31s  %g", name, static_cast<double>(v));
-        std::printf("%s\n", text);
+        wfmdump::line("%s\n", text);
     };
-    auto intLine = [](const char* name, long v) { std::printf("     %31s  %ld\n", name, v); };
+    auto intLine = [](const char* name, long v) { wfmdump::line("     %31s  %ld\n", name, v); };
     floatLine("highAbsolute", highAbsolute);
     floatLine("lowAbsolute", lowAbsolute);
     floatLine("refLevel", refLevel);
@@ -58,9 +58,9 @@ void MeasEnvironment::dataDump() const
             std::snprintf(number, sizeof number, "%d", k);
             name = number;
         }
-        std::printf("%24s    measQual %12d   measValue %g\n", name, static_cast<int>(measQual[k]), measValue[k]);
+        wfmdump::line("%24s    measQual %12d   measValue %s\n", name, static_cast<int>(measQual[k]),
+                      wfmdump::Dbl(measValue[k]).text);
     }
-    std::fflush(stdout);
 
     setFpExc(savedExc);
     setFpRoundMode(savedRound);

@@ -242,10 +242,10 @@ void ScopeData::dumpRoot() const
         return;
     if (etBins.numBins != 0 && etBins.binsFilled) {
         for (uint32_t k = 0; k < etBins.numBins; ++k)
-            std::printf("%15s %17s[%d] == %15u\n", label, "etBins.binsFilled", static_cast<int>(k),
-                        static_cast<unsigned>(etBins.binsFilled[k]));
+            wfmdump::line("%15s %17s[%d] == %15u\n", label, "etBins.binsFilled", static_cast<int>(k),
+                          static_cast<unsigned>(etBins.binsFilled[k]));
     } else {
-        std::printf("%15s %20s: NO BINS TO REPORT.\n", label, "etBins.binsFilled");
+        wfmdump::line("%15s %20s: NO BINS TO REPORT.\n", label, "etBins.binsFilled");
     }
 }
 
@@ -274,7 +274,7 @@ void Scalar::dataDump() const
     if (wfmdump::on()) {
         char text[MAX_UNITS_LENGTH + 1] = {};
         std::memcpy(text, units.data(), MAX_UNITS_LENGTH);
-        std::printf("%15s %20s == %25s\n", "SCALAR", "units", text);
+        wfmdump::line("%15s %20s == %25s\n", "SCALAR", "units", text);
     }
 }
 
@@ -355,7 +355,7 @@ void Measurement::dataDump() const
     wfmdump::lu(label, "statsMode", statsMode);
     wfmdump::lu(label, "statsWeight", statsWeight);
     for (unsigned g = 0; g < kGates; ++g) {
-        std::printf("GATE %d:\n", static_cast<int>(g));
+        wfmdump::line("GATE %d:\n", static_cast<int>(g));
         gate[g].dataDump();
     }
 }

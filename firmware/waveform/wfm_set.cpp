@@ -6,6 +6,7 @@
 
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "waveform/wfm_dump_lines.h"
 #include "waveform/wfm_records.h"
 #include "waveform/wfm_slot_interface.h"
 
@@ -56,19 +57,19 @@ void dumpSlot(const char* name, WfmSlotIdType slot)
 {
     if (static_cast<uint32_t>(slot) > static_cast<uint32_t>(WFM_SLOT_ID_LAST)) {
         // Not a slot: the dump reports it rather than stopping the caller.
-        std::printf("***** ERROR: Value not in enumeration\n");
+        wfmdump::line("***** ERROR: Value not in enumeration\n");
         return;
     }
     WfmSlotType type = WFM_SLOT_NONE;
     int32_t number = 0;
     slotIdToIdAndNumber(slot, &type, &number);
     if (type < WFM_SLOT_NONE || type > WFM_SLOT_MAX)
-        std::printf("***** ERROR: Value not in enumeration\n");
+        wfmdump::line("***** ERROR: Value not in enumeration\n");
     else if (type == WFM_SLOT_NONE)
-        std::printf("%15s %20s == %15s\n", "WFM_FACADE", name, kSlotTypeNames[type]);
+        wfmdump::line("%15s %20s == %15s\n", "WFM_FACADE", name, kSlotTypeNames[type]);
     else
-        std::printf("%15s %20s == %15s%lu\n", "WFM_FACADE", name, kSlotTypeNames[type],
-                    static_cast<unsigned long>(number));
+        wfmdump::line("%15s %20s == %15s%lu\n", "WFM_FACADE", name, kSlotTypeNames[type],
+                      static_cast<unsigned long>(number));
 }
 
 unsigned long addressOf(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }
@@ -287,51 +288,51 @@ void WfmSet::dataDump() const
     if (switched)
         WFM_HDR_DEBUG = 1;
 
-    std::printf("%15s %20s == %15s\n", "WFM_FACADE", "setType", setTypeName(setType));
-    std::printf("%15s %20s == %15lu\n", "WFM_FACADE", "wfmCnt", static_cast<unsigned long>(wfmCnt));
-    std::printf("%15s %20s == %8lx%8lx\n", "WFM_FACADE", "acquisitionCounter",
-                static_cast<unsigned long>(acquisitionCounter >> 32),
-                static_cast<unsigned long>(acquisitionCounter & 0xFFFFFFFFu));
-    std::printf("%15s %20s == %8lx%8lx\n", "WFM_FACADE", "transactionStamp",
-                static_cast<unsigned long>(transactionStamp >> 32),
-                static_cast<unsigned long>(transactionStamp & 0xFFFFFFFFu));
+    wfmdump::line("%15s %20s == %15s\n", "WFM_FACADE", "setType", setTypeName(setType));
+    wfmdump::line("%15s %20s == %15lu\n", "WFM_FACADE", "wfmCnt", static_cast<unsigned long>(wfmCnt));
+    wfmdump::line("%15s %20s == %8lx%8lx\n", "WFM_FACADE", "acquisitionCounter",
+                  static_cast<unsigned long>(acquisitionCounter >> 32),
+                  static_cast<unsigned long>(acquisitionCounter & 0xFFFFFFFFu));
+    wfmdump::line("%15s %20s == %8lx%8lx\n", "WFM_FACADE", "transactionStamp",
+                  static_cast<unsigned long>(transactionStamp >> 32),
+                  static_cast<unsigned long>(transactionStamp & 0xFFFFFFFFu));
     dumpSlot("slotID", slotID);
     dumpSlot("sourceSlot", sourceSlot);
-    std::printf("%15s %20s == %15s\n", "WfmSet", "isStatic", isStatic ? "STATIC" : "LIVE");
-    std::printf("%15s %20s == %15s\n", "WfmSet", "isPersistent", isPersistent ? "PERSISTENT" : "NON-PERSISTENT");
+    wfmdump::line("%15s %20s == %15s\n", "WfmSet", "isStatic", isStatic ? "STATIC" : "LIVE");
+    wfmdump::line("%15s %20s == %15s\n", "WfmSet", "isPersistent", isPersistent ? "PERSISTENT" : "NON-PERSISTENT");
 
     switch (setType) {
     case WFMSET_SINGLE:
     case WFMSET_TREVANISH:
         if (wfmList.single) {
-            std::printf("%15s %20s == %15lx\n", "WfmSet", "wfmList", addressOf(wfmList.single));
+            wfmdump::line("%15s %20s == %15lx\n", "WfmSet", "wfmList", addressOf(wfmList.single));
             wfmList.single->dataDump();
         } else {
-            std::printf("%15s %20s == %15s\n", "WfmSet", "wfmList", "NULL");
+            wfmdump::line("%15s %20s == %15s\n", "WfmSet", "wfmList", "NULL");
         }
         break;
     case WFMSET_MIXED:
         if (!wfmList.multiple) {
-            std::printf("%15s %20s == %15s\n", "WfmSet", "wfmList", "NULL");
+            wfmdump::line("%15s %20s == %15s\n", "WfmSet", "wfmList", "NULL");
             break;
         }
         for (uint32_t k = 0; k < wfmCnt; ++k) {
             const ScopeData* record = heldRecord(k);
             const unsigned long place = k;
             if (!record) {
-                std::printf("%15s %17s[%lu] == %15s\n", "WfmSet", "wfmList.multiple", place, "NULL");
+                wfmdump::line("%15s %17s[%lu] == %15s\n", "WfmSet", "wfmList.multiple", place, "NULL");
                 continue;
             }
-            std::printf("%15s %17s[%lu] == %15lx\n", "WfmSet", "wfmList.multiple", place, addressOf(record));
-            std::printf("\n\t*****\n\t*****\n\t\tBEGIN: PRINTING DATA FOR wfmList.multiple[%lu]\n\t*****\n\t*****\n",
-                        place);
+            wfmdump::line("%15s %17s[%lu] == %15lx\n", "WfmSet", "wfmList.multiple", place, addressOf(record));
+            wfmdump::line("\n\t*****\n\t*****\n\t\tBEGIN: PRINTING DATA FOR wfmList.multiple[%lu]\n\t*****\n\t*****\n",
+                          place);
             record->dataDump();
-            std::printf("\n\t*****\n\t*****\n\t\tEND: PRINTING DATA FOR wfmList.multiple[%lu]\n\t*****\n\t*****\n",
-                        place);
+            wfmdump::line("\n\t*****\n\t*****\n\t\tEND: PRINTING DATA FOR wfmList.multiple[%lu]\n\t*****\n\t*****\n",
+                          place);
         }
         break;
     case WFMSET_INVALID:
-        std::printf("%15s %20s == %15s\n", "WfmSet", "wfmList", "WFMSET_INVALID");
+        wfmdump::line("%15s %20s == %15s\n", "WfmSet", "wfmList", "WFMSET_INVALID");
         break;
     default:
         // The switch is given back before the caller is stopped.
@@ -340,7 +341,6 @@ void WfmSet::dataDump() const
         std::fflush(stdout);
         __assert("Assertion failed: 0, file ../src/WFM_Set, line 791\n");
     }
-    std::fflush(stdout);
     if (switched)
         WFM_HDR_DEBUG = 0;
 }

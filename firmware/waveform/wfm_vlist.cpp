@@ -168,7 +168,7 @@ void VList::dataDump() const
     wfmdump::lu(label, "numAcquiredTrevanishs", numAcquiredTrevanishs);
     if (wfmBase) {
         if (wfmdump::on())
-            std::printf("%15s %20s = %15lx\n", "VList", "wfmBase (ptr)", wfmdump::addr(wfmBase));
+            wfmdump::line("%15s %20s = %15lx\n", "VList", "wfmBase (ptr)", wfmdump::addr(wfmBase));
         wfmBase->dataDump();
     } else {
         wfmdump::text("VList", "wfmBase (ptr)", "NULL");
@@ -181,7 +181,7 @@ void VList::dataDump() const
     }
     if (curveRefCnt == 0 || !curveList) {
         if (wfmdump::on())
-            std::printf("%15s %17s == %15s\n", "VList", "curveList", "NULL");
+            wfmdump::line("%15s %17s == %15s\n", "VList", "curveList", "NULL");
         return;
     }
     for (uint32_t k = 0; k < curveRefCnt; ++k) {

@@ -1,6 +1,6 @@
-// The records' dumps: which lines the debug switch lets through, the line forms,
-// the sample formats, the measurement environment's listing with floating-point
-// exceptions masked, and the trace lines of copies.
+// The records' dumps, one immediate log line each: which lines the debug switch
+// lets through, the line forms, the sample formats, the measurement environment's
+// listing with floating-point exceptions masked, and the trace lines of copies.
 #include "waveform/wfm_records.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,25 +18,33 @@
 
 namespace {
 
-// What fn writes to standard output with the debug switch at debug.
-std::string printed(int debug, const std::function<void()>& fn)
+// A dump of some hundred lines takes a kernel tick a line.
+constexpr int kDumpMs = 120000;
+
+// The messages fn writes to the log, run in a task of its own with the debug
+// switch at debug.
+std::vector<std::string> logged(int debug, const std::function<void()>& fn)
 {
+    static const bool logReady = (semInitForQueueCheckLogMsg(), true);
+    (void)logReady;
+    fwtest::LogCapture log;
     WFM_HDR_DEBUG = debug;
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
+    const int state = fwtest::runInTaskState(fn, kDumpMs);
     WFM_HDR_DEBUG = 0;
-    return out;
+    EXPECT_EQ(state, 0) << "the dump did not end";
+    return log.lines();
 }
 
-std::vector<std::string> linesOf(const std::string& text)
+// The dump's lines: each message must be one line with the log's ">> " in front,
+// which is taken off.
+std::vector<std::string> dumpLines(int debug, const std::function<void()>& fn)
 {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line + "\n");
+    for (const std::string& message : logged(debug, fn)) {
+        const bool oneLine = message.rfind(">> ", 0) == 0 && message.find('\n') == message.size() - 1;
+        EXPECT_TRUE(oneLine) << "not one line of the immediate log: \"" << message << "\"";
+        lines.push_back(message.rfind(">> ", 0) == 0 ? message.substr(3) : message);
+    }
     return lines;
 }
 
@@ -72,7 +79,7 @@ TEST(WfmRecordDumps, MeasurementWithTheSwitchOffWritesOnlyItsFloatingPointLinesA
     m.setMeasStdDev(0.25);
     m.setMeasMean(0.5);
     m.gate[1] = Gate(0.2, 0.8);
-    const std::vector<std::string> off = linesOf(printed(0, [&] { m.dataDump(); }));
+    const std::vector<std::string> off = dumpLines(0, [&] { m.dataDump(); });
 
     const std::vector<std::string> head = {field("Measurement", "value", "1.5"),
                                            field("Measurement", "min", "-1"),
@@ -96,7 +103,7 @@ TEST(WfmRecordDumps, MeasurementWithTheSwitchOffWritesOnlyItsFloatingPointLinesA
     for (const char* absent : {"validity", "count", "statsMode", "SCOPEDATA", "units", "SCALAR"})
         EXPECT_EQ(countContaining(off, absent), 0) << absent;
 
-    const std::vector<std::string> on = linesOf(printed(1, [&] { m.dataDump(); }));
+    const std::vector<std::string> on = dumpLines(1, [&] { m.dataDump(); });
     EXPECT_EQ(countContaining(on, fmt("%15s %20s == %15ld\n", "Measurement", "validity", 3L)), 1);
     EXPECT_EQ(countContaining(on, fmt("%15s %20s == %25s\n", "SCALAR", "units", "V")), 1);
     EXPECT_EQ(countContaining(on, field("SCOPEDATA", "type", "WFMDATA_SCALAR_MEAS")), 1);
@@ -108,7 +115,7 @@ TEST(WfmRecordDumps, EnvironmentListsEveryResultByNameOrNumber)
     MeasEnvironment env;
     env.measQual[131] = -2;
     env.measValue[131] = 0.125;
-    const std::vector<std::string> lines = linesOf(printed(0, [&] { env.dataDump(); }));
+    const std::vector<std::string> lines = dumpLines(0, [&] { env.dataDump(); });
     ASSERT_EQ(lines.size(), 1u + 19u + MEAS_INDEX_COUNT);
     EXPECT_EQ(lines[0], "    MEASENVIRONMENT\n");
     EXPECT_EQ(lines[1], fmt("     %31s  %g\n", "highAbsolute", 6.0));
@@ -124,25 +131,27 @@ TEST(WfmRecordDumps, EnvironmentListsEveryResultByNameOrNumber)
 
 TEST(WfmRecordDumps, EnvironmentDumpLeavesTheFloatingPointSettingsAsFound)
 {
-    const UINT32 mode0 = getFpExcMode(), exc0 = getFpExc();
+    // The settings belong to the task, so they are made and read in the dumping task.
     struct Setting {
         UINT32 mode, enables, round;
     };
     for (Setting s : {Setting{0, 0, 0}, Setting{FP_EXC_MODE_MASK, 0xF8 | FP_NON_IEEE_NI, 1},
                       Setting{0x800, FP_EXC_ENABLE_ZE, 3}}) {
-        setFpExcMode(s.mode);
-        setFpExc(s.enables);
-        setFpRoundMode(s.round);
-        const UINT32 mode = getFpExcMode(), exc = getFpExc(), round = getFpRoundMode();
-        MeasEnvironment env;
-        printed(0, [&] { env.dataDump(); });
-        EXPECT_EQ(getFpExcMode(), mode);
-        EXPECT_EQ(getFpExc(), exc);
-        EXPECT_EQ(getFpRoundMode(), round);
+        SCOPED_TRACE(s.mode);
+        UINT32 before[3] = {}, after[3] = {};
+        const std::vector<std::string> lines = dumpLines(0, [&] {
+            setFpExcMode(s.mode);
+            setFpExc(s.enables);
+            setFpRoundMode(s.round);
+            before[0] = getFpExcMode(), before[1] = getFpExc(), before[2] = getFpRoundMode();
+            MeasEnvironment env;
+            env.dataDump();
+            after[0] = getFpExcMode(), after[1] = getFpExc(), after[2] = getFpRoundMode();
+        });
+        EXPECT_EQ(lines.size(), 1u + 19u + MEAS_INDEX_COUNT);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(after[k], before[k]) << "setting " << k;
     }
-    setFpExc(exc0);
-    setFpRoundMode(exc0 & FP_ROUND_MASK);
-    setFpExcMode(mode0);
 }
 
 TEST(WfmRecordDumps, ExplicitDimensionWritesItsValueCellsInTheSampleFormat)
@@ -174,7 +183,7 @@ TEST(WfmRecordDumps, ExplicitDimensionWritesItsValueCellsInTheSampleFormat)
         d.format = c.format;
         d.nValue = 0xABCD8000u;
         d.lowRange = 0x12347FFFu;
-        const std::vector<std::string> lines = linesOf(printed(1, [&] { d.dataDump(); }));
+        const std::vector<std::string> lines = dumpLines(1, [&] { d.dataDump(); });
         for (const std::string& p : c.present)
             EXPECT_EQ(countContaining(lines, p), 1) << p;
         for (const std::string& a : c.absent)
@@ -192,13 +201,13 @@ TEST(WfmRecordDumps, DimensionAndCurveIntegerLinesNeedTheSwitch)
     d.sizeSet(500);
     d.unitsSet("s");
     d.spacing = 2;
-    const std::vector<std::string> off = linesOf(printed(0, [&] { d.dataDump(); }));
+    const std::vector<std::string> off = dumpLines(0, [&] { d.dataDump(); });
     // dimScale, offset, min, max, resolution, refPnt; the view's three; trigDelay, hRef.
     EXPECT_EQ(off.size(), 11u);
     EXPECT_EQ(countContaining(off, fmt("%s %s %17s == %15s\n", "IMPLICIT", "DIMENSION", "dimScale", "4e-09")), 1);
     EXPECT_EQ(countContaining(off, field("IMP_DIMENSION", "hRef", "50")), 1);
     EXPECT_EQ(countContaining(off, field("USER_VIEW", "dsyFocusPoint", "50")), 1);
-    const std::vector<std::string> on = linesOf(printed(1, [&] { d.dataDump(); }));
+    const std::vector<std::string> on = dumpLines(1, [&] { d.dataDump(); });
     EXPECT_EQ(countContaining(on, fmt("%s %s %17s == %15lu\n", "IMPLICIT", "DIMENSION", "size", 500ul)), 1);
     EXPECT_EQ(countContaining(on, fmt("%s %s %17s == %15s\n", "IMPLICIT", "DIMENSION", "type", "DIMENSION_IMPLICIT")),
               1);
@@ -207,20 +216,20 @@ TEST(WfmRecordDumps, DimensionAndCurveIntegerLinesNeedTheSwitch)
               1);
     EXPECT_EQ(countContaining(on, fmt("%15s %20s == %15lu\n", "IMP_DIMENSION", "spacing", 2ul)), 1);
     d.userViewSet(nullptr);
-    EXPECT_EQ(countContaining(linesOf(printed(1, [&] { d.dataDump(); })),
+    EXPECT_EQ(countContaining(dumpLines(1, [&] { d.dataDump(); }),
                               fmt("%s %s %17s == %15s\n", "IMPLICIT", "DIMENSION", "userViewPtr", "NULL")),
               1);
 
     Curve c;
-    EXPECT_EQ(printed(0, [&] { c.dataDump(); }), "");
-    std::vector<std::string> lines = linesOf(printed(1, [&] { c.dataDump(); }));
+    EXPECT_TRUE(logged(0, [&] { c.dataDump(); }).empty());
+    std::vector<std::string> lines = dumpLines(1, [&] { c.dataDump(); });
     EXPECT_EQ(countContaining(lines, "curveStateSet"), 0);
     EXPECT_EQ(countContaining(lines, field("Curve", "stateFlags.flagOver", "WFM_CURVEFLAG_MAYBE")), 1);
     EXPECT_EQ(countContaining(lines, field("Curve", "stateFlags.flagValid", "WFM_CURVEFLAG_NO")), 1);
     EXPECT_EQ(countContaining(lines, field("Curve", "stateFlags.flagNulls", "WFM_CURVEFLAG_YES")), 1);
     c.curveStateSet = 1;
     c.stateFlags.setFlagUnder(3);
-    lines = linesOf(printed(1, [&] { c.dataDump(); }));
+    lines = dumpLines(1, [&] { c.dataDump(); });
     EXPECT_EQ(countContaining(lines, field("Curve", "curveStateSet", "TRUE")), 1);
     EXPECT_EQ(countContaining(lines, field("Curve", "stateFlags.flagUnder", "State flag value not recognized!")), 1);
 }
@@ -231,39 +240,43 @@ TEST(WfmRecordDumps, PrintWaveformDataListsFiveSamplesALine)
     const int32_t longs[] = {-7, 8};
     const uint32_t unsignedLongs[] = {4000000000u};
     const float floats[] = {0.5f, 1.5f};
+    const float floats5[] = {0.5f, 1.5f, -2.0f, 1e10f, std::nanf("")};
     struct Case {
         const char* what;
         ExpFormatType format;
         const void* begin;
         std::size_t bytes;
         int debug;
-        std::string expected;
+        std::vector<std::string> expected;   // the log messages
     };
+    // Each line of five is one message; a last line of fewer has no line end.
     const Case cases[] = {
         {"int16 on", EXPLICIT_INT16, shorts, sizeof shorts, 1,
-         fmt("%15d%15d%15d%15d%15d\n%15d", 1, -2, 3, -4, 5, 6)},
-        {"int16 off", EXPLICIT_INT16, shorts, sizeof shorts, 0, ""},
-        {"int32 on", EXPLICIT_INT32, longs, sizeof longs, 1, fmt("%15ld%15ld", -7L, 8L)},
-        {"uint32 on", EXPLICIT_UINT32, unsignedLongs, sizeof unsignedLongs, 1, fmt("%15lu", 4000000000ul)},
-        {"fp32 off", EXPLICIT_FP32, floats, sizeof floats, 0, fmt("%15s%15s", "0.5", "1.5")},
-        {"fp64 on", EXPLICIT_FP64, floats, sizeof floats, 1, "ERROR: 64-bit values are not supported\n"},
-        {"fp64 off", EXPLICIT_FP64, floats, sizeof floats, 0, ""},
+         {">> " + fmt("%15d%15d%15d%15d%15d\n", 1, -2, 3, -4, 5), ">> " + fmt("%15d", 6)}},
+        {"int16 off", EXPLICIT_INT16, shorts, sizeof shorts, 0, {}},
+        {"int32 on", EXPLICIT_INT32, longs, sizeof longs, 1, {">> " + fmt("%15ld%15ld", -7L, 8L)}},
+        {"uint32 on", EXPLICIT_UINT32, unsignedLongs, sizeof unsignedLongs, 1, {">> " + fmt("%15lu", 4000000000ul)}},
+        {"fp32 off", EXPLICIT_FP32, floats, sizeof floats, 0, {">> " + fmt("%15s%15s", "0.5", "1.5")}},
+        {"fp32 five", EXPLICIT_FP32, floats5, sizeof floats5, 0,
+         {">> " + fmt("%15s%15s%15s%15s%15s\n", "0.5", "1.5", "-2", "1e+10", "nan")}},
+        {"fp64 on", EXPLICIT_FP64, floats, sizeof floats, 1, {">> ERROR: 64-bit values are not supported\n"}},
+        {"fp64 off", EXPLICIT_FP64, floats, sizeof floats, 0, {}},
         {"invalid on", EXPLICIT_INVALID_FORMAT, floats, sizeof floats, 1,
-         "ERROR: waveform data format not recognized\n"},
+         {">> ERROR: waveform data format not recognized\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Curve curve;
         curve.begOfStorage = const_cast<void*>(c.begin);
         curve.endOfStorage = static_cast<char*>(curve.begOfStorage) + c.bytes;
-        EXPECT_EQ(printed(c.debug, [&] { curve.printWaveformData(c.format); }), c.expected);
+        EXPECT_EQ(logged(c.debug, [&] { curve.printWaveformData(c.format); }), c.expected);
     }
 }
 
 TEST(WfmRecordDumps, VectorDumpListsItsPartsWithTheSwitchOn)
 {
     VList v(WFMDATA_VECTOR);
-    std::vector<std::string> lines = linesOf(printed(1, [&] { v.dataDump(); }));
+    std::vector<std::string> lines = dumpLines(1, [&] { v.dataDump(); });
     EXPECT_EQ(countContaining(lines, fmt("%15s %20s = %15lx\n", "VList", "wfmBase (ptr)",
                                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v.wfmBase)))),
               1);
@@ -277,7 +290,7 @@ TEST(WfmRecordDumps, VectorDumpListsItsPartsWithTheSwitchOn)
     v.setCurveRefCnt(2);
     v.etBins.numBins = 2;
     v.etBins.binsFilled = new uint8_t[2]{0, 1};
-    lines = linesOf(printed(1, [&] { v.dataDump(); }));
+    lines = dumpLines(1, [&] { v.dataDump(); });
     EXPECT_EQ(countContaining(lines, fmt("%15s %17s[%u] == %15lx\n", "VList", "curveList", 1u,
                                          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(v.curvePtrGet(1))))),
               1);
@@ -292,7 +305,7 @@ TEST(WfmRecordDumps, VectorDumpListsItsPartsWithTheSwitchOn)
 
     PixMap p(DSY_FORMAT_XY, 2);
     p.setMaxValue(0x100000002ull);
-    lines = linesOf(printed(1, [&] { p.dataDump(); }));
+    lines = dumpLines(1, [&] { p.dataDump(); });
     EXPECT_EQ(countContaining(lines, field("PixMap", "displayFormat", "DSY_FORMAT_XY")), 1);
     EXPECT_EQ(countContaining(lines, fmt("%15s %20s == %8lx%8lx\n", "PixMap", "maxValue", 1ul, 2ul)), 1);
     EXPECT_EQ(countContaining(lines, fmt("%15s %17s[%u] == %15s\n", "PixMap", "baseList", 2u, "NULL")), 1);

@@ -1,15 +1,19 @@
 // Waveform sets: the parts each kind holds, deep copies and assignment with their
-// reuse rules, the list operations and their assertions, the set's dump, and
-// segmented sets of more frames than 16 bits count, walked frame by frame.
+// reuse rules, the list operations and their assertions, the set's dump through
+// the immediate log, and segmented sets of more frames than 16 bits count, walked
+// frame by frame.
 #include "waveform/wfm_set.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/sys_log.h"
 #include "run_in_task.h"
@@ -389,31 +393,62 @@ TEST(WfmSet, ImpossibleKindsAndTypesSuspendTheCallerWithTheirAssertion)
     EXPECT_EQ(target.wfmListPtrGet(0), nullptr);
 }
 
-std::string dumpOf(const WfmSet& set)
+// The messages the set's dump writes to the log, dumped in a task of its own as
+// the shell's call would be; a set dump takes a kernel tick a line.
+std::vector<std::string> dumpOf(const WfmSet& set)
 {
-    testing::internal::CaptureStdout();
-    set.dataDump();
-    return testing::internal::GetCapturedStdout();
+    static const bool logReady = (semInitForQueueCheckLogMsg(), true);
+    (void)logReady;
+    LogCapture log;
+    EXPECT_EQ(runInTaskState([&] { set.dataDump(); }, 120000), 0) << "the dump did not end";
+    return log.lines();
+}
+
+std::string joined(const std::vector<std::string>& messages)
+{
+    std::string text;
+    for (const std::string& m : messages)
+        text += m;
+    return text;
 }
 
 // The dump with the switch off writes what it writes with the switch on.
 void expectWholeDumpSwitchOff(const WfmSet& set, const std::string& what)
 {
     ASSERT_EQ(WFM_HDR_DEBUG, 0);
-    const std::string off = dumpOf(set);
+    const std::vector<std::string> off = dumpOf(set);
     EXPECT_EQ(WFM_HDR_DEBUG, 0) << what << ": the switch was left on";
     WFM_HDR_DEBUG = 1;
-    const std::string on = dumpOf(set);
+    const std::vector<std::string> on = dumpOf(set);
     WFM_HDR_DEBUG = 0;
     EXPECT_EQ(off, on) << what;
 }
 
-bool hasLine(const std::string& dump, const std::string& line) { return dump.find(line + "\n") != std::string::npos; }
+// The dump wrote text as one message of the immediate log: ">> " in front.
+bool hasMessage(const std::vector<std::string>& dump, const std::string& text)
+{
+    return std::find(dump.begin(), dump.end(), ">> " + text) != dump.end();
+}
+bool hasLine(const std::vector<std::string>& dump, const std::string& line) { return hasMessage(dump, line + "\n"); }
+
+int countContaining(const std::vector<std::string>& dump, const std::string& text)
+{
+    return static_cast<int>(std::count_if(dump.begin(), dump.end(),
+                                          [&](const std::string& m) { return m.find(text) != std::string::npos; }));
+}
 
 std::string line(const char* label, const char* name, const char* value)
 {
     char text[120];
     std::snprintf(text, sizeof text, "%15s %20s == %15s", label, name, value);
+    return text;
+}
+
+std::string banner(const char* edge, unsigned long place)
+{
+    char text[120];
+    std::snprintf(text, sizeof text, "\n\t*****\n\t*****\n\t\t%s: PRINTING DATA FOR wfmList.multiple[%lu]\n\t*****\n\t*****\n",
+                  edge, place);
     return text;
 }
 
@@ -425,26 +460,35 @@ TEST(WfmSet, DumpWritesEveryLineAndLeavesTheSwitchOff)
     set.acquisitionCounterSet(0x100000002ull);
     set.isStatic = 1;
     expectWholeDumpSwitchOff(set, "single set");
-    const std::string dump = dumpOf(set);
-    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "setType", "WFMSET_SINGLE"))) << dump;
-    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "slotID", "WFM_SLOT_MATH") + "4")) << dump;
-    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "sourceSlot", "WFM_SLOT_NONE"))) << dump;
-    EXPECT_TRUE(hasLine(dump, "     WFM_FACADE   acquisitionCounter ==        1       2")) << dump;
-    EXPECT_TRUE(hasLine(dump, line("WfmSet", "isStatic", "STATIC"))) << dump;
-    EXPECT_TRUE(hasLine(dump, line("WfmSet", "isPersistent", "NON-PERSISTENT"))) << dump;
-    // The record's integer lines, which it writes only with the switch on.
-    EXPECT_NE(dump.find("updateSpecCnt"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("numFrames"), std::string::npos) << dump;
+    const std::vector<std::string> dump = dumpOf(set);
+    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "setType", "WFMSET_SINGLE"))) << joined(dump);
+    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "slotID", "WFM_SLOT_MATH") + "4")) << joined(dump);
+    EXPECT_TRUE(hasLine(dump, line("WFM_FACADE", "sourceSlot", "WFM_SLOT_NONE"))) << joined(dump);
+    EXPECT_TRUE(hasLine(dump, "     WFM_FACADE   acquisitionCounter ==        1       2")) << joined(dump);
+    EXPECT_TRUE(hasLine(dump, line("WfmSet", "isStatic", "STATIC"))) << joined(dump);
+    EXPECT_TRUE(hasLine(dump, line("WfmSet", "isPersistent", "NON-PERSISTENT"))) << joined(dump);
+    // The set's lines come first, then the record's, whose integer lines it writes
+    // only with the switch on.
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.front(), ">> " + line("WFM_FACADE", "setType", "WFMSET_SINGLE") + "\n");
+    EXPECT_EQ(countContaining(dump, "updateSpecCnt"), 1) << joined(dump);
+    EXPECT_EQ(countContaining(dump, "numFrames"), 1) << joined(dump);
+    for (const std::string& m : dump)
+        EXPECT_EQ(m.rfind(">> ", 0), 0u) << "a dump line outside the immediate log: " << m;
 
     auto mixed = mixedWithEmptyMiddle();
     expectWholeDumpSwitchOff(*mixed, "mixed set");
-    const std::string list = dumpOf(*mixed);
-    EXPECT_NE(list.find("BEGIN: PRINTING DATA FOR wfmList.multiple[0]"), std::string::npos) << list;
-    EXPECT_NE(list.find("END: PRINTING DATA FOR wfmList.multiple[2]"), std::string::npos) << list;
-    EXPECT_EQ(list.find("PRINTING DATA FOR wfmList.multiple[1]"), std::string::npos) << list;
+    const std::vector<std::string> list = dumpOf(*mixed);
+    // Each banner is one message of its own around its record's lines.
+    EXPECT_TRUE(hasMessage(list, banner("BEGIN", 0))) << joined(list);
+    EXPECT_TRUE(hasMessage(list, banner("END", 2))) << joined(list);
+    EXPECT_EQ(countContaining(list, "PRINTING DATA FOR wfmList.multiple[1]"), 0) << joined(list);
+    const auto begin0 = std::find(list.begin(), list.end(), ">> " + banner("BEGIN", 0));
+    const auto end0 = std::find(list.begin(), list.end(), ">> " + banner("END", 0));
+    EXPECT_LT(begin0 + 1, end0) << "no record lines between the banners";
     char empty[80];
     std::snprintf(empty, sizeof empty, "%15s %17s[%lu] == %15s", "WfmSet", "wfmList.multiple", 1ul, "NULL");
-    EXPECT_TRUE(hasLine(list, empty)) << list;
+    EXPECT_TRUE(hasLine(list, empty)) << joined(list);
 
     EXPECT_TRUE(hasLine(dumpOf(WfmSet()), line("WfmSet", "wfmList", "WFMSET_INVALID")));
     WfmSet offTable;
