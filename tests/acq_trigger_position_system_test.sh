@@ -12,9 +12,12 @@ systemTestWork acq-trigger-position-system
 out=$work/boot.out
 
 # 0x006C0004 is ACQrt: the normal calibration set, main interpolator.
-timeout 90 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
-raxDbgRead "DAC/TrigLevel[0]"
-raxDbgRead "DAC/TISlowRamp[1]"
+startBoard
+ask 'raxDbgRead "DAC/TrigLevel[0]"'
+# The timebase sets the controls in the acquisition's task once the start-up
+# script has run: the (uncalibrated, zero) constant over the power-on ramp.
+waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{0 = 0x0\}" "the booted timebase did not set the slow ramp"
+cat >&3 <<'INPUT'
 tiCalVals
 raxDbgSetDac "TISlowRamp[1]", 0.5, 0
 raxDbgRead "DAC/TISlowRamp[1]"
@@ -32,20 +35,18 @@ use_acq_engine
 acqEngDemuxControllingAcquisitions
 framesInEachDemux 10
 INPUT
-status=$?
-[ $status -eq 0 ] || fail "rtboard ended with status $status"
+ask "framesInEachDemux 10"
+endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -qF -- "-> raxInitializeDevices 0" "$out" || fail "the start-up script did not initialise the devices"
 
 answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2048 = 0x800}"
-# The booted timebase has already set the controls: the (uncalibrated, zero)
-# constant over the power-on ramp and an entry selected. A value put on the ramp
-# from the shell is then overwritten by setTIcontrols.
-ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out")
-echo "$ramps" | sed -n 1p | grep -qF "{0 = 0x0}" || fail "the booted timebase did not set the slow ramp"
-echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" && fail "the slow ramp did not take the shell's value"
-echo "$ramps" | sed -n 3p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
+# A value put on the ramp from the shell is then overwritten by setTIcontrols (the
+# last two reads; the booted set-up was waited for above, with an entry selected).
+ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out" | tail -n 2)
+echo "$ramps" | sed -n 1p | grep -qF "{0 = 0x0}" && fail "the slow ramp did not take the shell's value"
+echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
 answers tiCalVals | sed -n 1p | grep -q "value = 0 " && fail "no entry selected at boot"
 # Entry (0, 1) lies one entry (48 bytes) past the start of the table.
 base=$(answers cc_acqTICons | sed -n 's/^cc_acqTICons = \(0x[0-9a-f]*\):.*/\1/p')

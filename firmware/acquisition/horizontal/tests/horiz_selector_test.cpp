@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "acqproc_sim.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_setup_records.h"
@@ -63,6 +64,9 @@ class HorizModes : public ::testing::Test {
 protected:
     HorizModes()
     {
+        // The clock-reference switch talks to the co-processor: without it the link's
+        // transmitter would stay stuck and its watchdog would stop the process.
+        acqprocSimInstall();
         raxInit();
         initSysWaiter();   // the interpolator controls are DACs
         initDaculator(theChains, 1);
