@@ -70,8 +70,6 @@ protected:
         raxInit();
         initSysWaiter();   // the interpolator controls are DACs
         initDaculator(theChains, 1);
-        if (trigger == nullptr)
-            trigger = new TriggerFacade();
         // Run and pause go to an executor that is never there.
         creatRtlSignalingMsgQueue();
         static uint32_t executor = 77;
@@ -184,7 +182,9 @@ private:
 TEST_F(HorizModes, SelectorSwitchesModesAndForwardsToTheCurrentOne)
 {
     std::vector<std::string> log;
-    auto* selector = new HorizSelector();   // never destroyed, as in the firmware
+    // Never destroyed, as in the firmware; kept where the leak checker sees it.
+    static HorizSelector* selector = nullptr;
+    selector = new HorizSelector();
     RecordingMode a("a", &log), b("b", &log);
     selector->addSubtype(0x11, &a);
     EXPECT_EQ(mainHorizAcquireType, 0x11u) << "the first registered type becomes the mapped one";
@@ -201,7 +201,8 @@ TEST_F(HorizModes, SelectorSwitchesModesAndForwardsToTheCurrentOne)
 TEST_F(HorizModes, SelectorStopsOnImpossibleStates)
 {
     fwtest::LogCapture log;
-    auto* selector = new HorizSelector();
+    static HorizSelector* selector = nullptr;   // never destroyed, as in the firmware
+    selector = new HorizSelector();
     RecordingMode m("m", nullptr);
     EXPECT_EQ(1, fwtest::runInTaskState([selector] { selector->getAcqEngineId(); }));
     EXPECT_EQ(1, log.count("Assertion failed: acqEngineId != 0"));
