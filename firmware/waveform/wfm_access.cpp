@@ -90,8 +90,8 @@ void wfmSetSweepMode(WfmFacade* f, SweepMode mode) { f->setSweepMode(mode, 0, 0)
 SweepMode wfmGetSweepMode(const WfmFacade* f) { return f->getSweepMode(0, 0); }
 void wfmSetBaseType(WfmFacade* f, BaseType type) { f->setBaseType(type, 0, 0); }
 BaseType wfmGetBaseType(const WfmFacade* f) { return f->getBaseType(0, 0); }
-void wfmSetTToffset(WfmFacade* f, double offset, uint32_t spec, uint32_t wfm) { f->setTTOffset(offset, spec, wfm); }
-double wfmGetTToffset(const WfmFacade* f, uint32_t spec, uint32_t wfm) { return f->getTTOffset(spec, wfm); }
+void wfmSetTToffset(WfmFacade* f, double offset, uint32_t update, uint32_t wfm) { f->setTTOffset(offset, update, wfm); }
+double wfmGetTToffset(const WfmFacade* f, uint32_t update, uint32_t wfm) { return f->getTTOffset(update, wfm); }
 
 // ---- Dimensions and user views.
 

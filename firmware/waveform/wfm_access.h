@@ -90,8 +90,8 @@ void wfmSetSweepMode(WfmFacade* f, SweepMode mode);
 SweepMode wfmGetSweepMode(const WfmFacade* f);
 void wfmSetBaseType(WfmFacade* f, BaseType type);
 BaseType wfmGetBaseType(const WfmFacade* f);
-void wfmSetTToffset(WfmFacade* f, double offset, uint32_t spec, uint32_t wfm);
-double wfmGetTToffset(const WfmFacade* f, uint32_t spec, uint32_t wfm);
+void wfmSetTToffset(WfmFacade* f, double offset, uint32_t update, uint32_t wfm);
+double wfmGetTToffset(const WfmFacade* f, uint32_t update, uint32_t wfm);
 // By the slot id: 1-4, 5-8, 9-12, 13-21.
 bool wfmIsSlotAChannel(const WfmFacade* f);
 bool wfmIsSlotAMath(const WfmFacade* f);

@@ -195,10 +195,10 @@ Curve* WfmFacade::curve(uint32_t c, uint32_t w) const
 
 WfmUpdateSpec* WfmFacade::updateSpec(uint32_t u, uint32_t w) const
 {
-    WfmUpdateSpec* spec = record(w)->specPtrGet(u);
-    if (spec == nullptr)
+    WfmUpdateSpec* update = record(w)->specPtrGet(u);
+    if (update == nullptr)
         __assert("Assertion failed: updateSpec[u] != NULL, file ../src/WFM_Facade, part selection\n");
-    return spec;
+    return update;
 }
 
 Base* WfmFacade::base(uint32_t w, unsigned short b) const
@@ -438,7 +438,7 @@ uint32_t WfmFacade::getPostChargeStopOffsetInBytes(uint32_t c, uint32_t w) const
 void WfmFacade::setEndOfCurveBufferOffsetInBytes(uint32_t v, uint32_t c, uint32_t w) { curve(c, w)->endOfCurveBuffer = v; }
 uint32_t WfmFacade::getEndOfCurveBufferOffsetInBytes(uint32_t c, uint32_t w) const { return curve(c, w)->endOfCurveBuffer; }
 
-// ---------------------------------------------------------------- update specifications
+// ---------------------------------------------------------------- update records
 
 void WfmFacade::setRealPointOffset(uint32_t v, uint32_t u, uint32_t w) { updateSpec(u, w)->offset = v; }
 uint32_t WfmFacade::getRealPointOffset(uint32_t u, uint32_t w) const { return updateSpec(u, w)->offset; }

@@ -1,6 +1,6 @@
 // The waveform facade: the one object through which firmware code reads and
 // writes a waveform set (the records, their dimensions, user views, curves, bases,
-// update specifications and gates). The facade owns its set.
+// update records and gates). The facade owns its set.
 //
 // Record selection: an operation with a waveform index w works on the mixed set's
 // record w, or on the one record of any other set whatever w is. Operations
@@ -9,7 +9,7 @@
 // an assertion and reads or writes nothing.
 //
 // Argument order: a setter's new value first, then the part index (dimension,
-// curve, update specification, gate), the waveform index last; base accessors
+// curve, update record, gate), the waveform index last; base accessors
 // take the waveform index before the base index.
 #pragma once
 #include <cstddef>

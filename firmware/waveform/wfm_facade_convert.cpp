@@ -378,7 +378,7 @@ void WfmFacade::copyDataForSpecialDuplication(const WfmFacade* src)
         setExplicitDimensionUserViewPointDensity(src->getExplicitDimensionUserViewPointDensity(0, 0), 0, 0);
     }
 
-    // 7. Curve 0 and update specification 0.
+    // 7. Curve 0 and update record 0.
     setCurveState(src->getCurveState(0, 0), 0, 0);
     setCurveCheckSumType(src->getCurveCheckSumType(0, 0), 0, 0);
     setCurvePreChargeOffsetInBytes(src->getCurvePreChargeOffsetInBytes(0, 0), 0, 0);

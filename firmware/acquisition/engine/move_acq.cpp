@@ -431,7 +431,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
                 ebitsDebug = 0;
         }
 
-        // Frame u's curve and update specification, when the set has one per frame.
+        // Frame u's curve and update record, when the set has one per frame.
         const bool frameInSet = static_cast<uint32_t>(u) < wfm->getNumberOfWaveformBuffers(0);
         if (!isMergingMode(acqMode)) {
             if (frameInSet)

@@ -105,7 +105,7 @@ TEST(WfmFacadeRangeCells, ThreeViewsOfOneCellAndFiveSeparateCells)
     EXPECT_EQ(f.getOverRangeINT16(0, 0), -2);
 }
 
-TEST(WfmFacadeStamps, AnIndexAtTheUpdateSpecificationCountIsIgnored)
+TEST(WfmFacadeStamps, AnIndexAtTheUpdateRecordCountIsIgnored)
 {
     WfmFacade f(3u);
     f.setTimeStampGmtSeconds(100, 2, 0);
