@@ -57,9 +57,10 @@ answered "calcTIscaleFactor 800.0, 800.0" "value = 32767"
 answered fudgeTImin "value = 1"
 answered fudgeTImax "value = -1.5"
 answered btlHack "value = 20 "
-# The digitizer's set-up made the transfer lock and both bounce buffers.
+# The digitizer's set-up made the transfer lock and both bounce buffers. The booted
+# instrument acquires, so a transfer may be under way when the mode is asked.
 grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
-answered acqDmaMode "value = 0 "
+answers acqDmaMode | grep -qE "value = [012] " || fail "acqDmaMode is not a transfer mode"
 answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
 # The engine's parameters: one-splat engine; the booted timebase's set-up hands
 # control to demux B, the one its track/hold connection digitizes with; no dealing.
