@@ -33,7 +33,8 @@
 #include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
 
-Timebase TheTimebase;
+// Lives for ever: acquisition tasks may still use it while the process ends.
+Timebase& TheTimebase = *new Timebase();
 int32_t extraDemuxOffsetDbg = 0;
 uint8_t debugExtRef = 0;
 

@@ -96,7 +96,7 @@ private:
     int32_t framesPerAcq = 1;
     int16_t lastInterpFlag = 0;
 };
-extern Timebase TheTimebase;
+extern Timebase& TheTimebase;
 
 int32_t returnAcquireRunStopState();
 void changeClockReference(uint32_t ref);

@@ -34,6 +34,8 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
 #include "platform/test_signal/test_signal.h"
 #include "platform/wfm_mem.h"
 #include "sdt.h"
@@ -157,6 +159,11 @@ protected:
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
+        // Each test ends back in real time, whose acquisitions the executor moves
+        // through the PAI until the process ends.
+        paiSimInstall();
+        paiSimReset();
+        paiInit();
         setupTestSig();
         rollSimAutoPortions = 0;
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
