@@ -212,9 +212,10 @@ TEST_F(BoardInterp, DeskewedSineIsShiftedByTheFraction)
         const int32_t first = c.ratio > 1.0f ? acqInterpGetOutputStartIndex(&unused, 800, 1.0,
                                                                             acqInterpArgs.acqSkewFrac[1], c.ratio)
                                              : p;
-        if (c.ratio < 1.1f)
+        if (c.ratio < 1.1f) {
             for (int32_t i = 0; i < p; ++i)
                 EXPECT_EQ(std::lround(sine(i)), slot.storage[static_cast<size_t>(i)]) << what << " lead-in " << i;
+        }
         const Errors e = compare(slot.storage, first, span, p, c.ratio, shift, D);
         EXPECT_EQ(0, e.untouched) << what;
         EXPECT_LT(e.elsewhere, c.tolerance) << what;

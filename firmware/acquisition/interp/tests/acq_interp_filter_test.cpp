@@ -273,11 +273,13 @@ TEST_F(Deskew, DeskewedRecordFollowsTheShiftedSine)
         EXPECT_EQ(0x1234, out[static_cast<size_t>(c.points)]) << what << ": more points than L per D inputs";
         EXPECT_NE(0x1234, out[static_cast<size_t>(c.points) - 1]) << what;
         EXPECT_LT(worstError(out, c.points, c.ratio, shift), c.tolerance) << what;
-        if (k == 0 && c.ratio > 1.0f)
-            for (int32_t m = 0; m < c.points; m += static_cast<int32_t>(P->interpFactor))
+        if (k == 0 && c.ratio > 1.0f) {
+            for (int32_t m = 0; m < c.points; m += static_cast<int32_t>(P->interpFactor)) {
                 EXPECT_NEAR(w[static_cast<size_t>(P->precharge + m / P->interpFactor * P->decimateByFractInterp)],
                             out[static_cast<size_t>(m)], 1)
                     << what << " real sample at " << m;
+            }
+        }
     }
 }
 
