@@ -15,6 +15,8 @@
 
 namespace {
 constexpr int32_t DSYsincFilter = 0x000D0004;
+// The board's rand() ranged 0 to 32767; the host's is wider.
+int32_t boardRand() { return std::rand() & 0x7FFF; }
 constexpr int32_t DSYintensifiedRealStyle = 0x000C8004;
 constexpr int16_t kDefaultSegments = 10;
 constexpr int kSmallTableFloats = 32000 / static_cast<int>(sizeof(float));
@@ -234,7 +236,7 @@ void moveAcqInterp(WfmFacade* wfm, int32_t pntsToProcess, int32_t channel, int32
     int32_t done = 0;
     if (acqMode == INTERP_DIGaverage) {
         p->rtTrigCnt = count;
-        p->dither = count != 0 ? (std::rand() / 32767.0 - 0.5) * count : 1.0;
+        p->dither = count != 0 ? (boardRand() / 32767.0 - 0.5) * count : 1.0;
         moveSamplingDataThenDoInterp(dst, pntsToProcess, channel, acqMode, p, ratio, tfraction);
         done = averageCountDone(channel);
     } else if (acqMode == INTERP_DIGenvelope) {
@@ -300,7 +302,7 @@ void averageWfms(const int16_t* src, int16_t* dst, int32_t n, uint32_t N)
     if (N == 0)
         return;
     const double w = N;
-    const double dither = (std::rand() / 32767.0 - 0.5) * w;
+    const double dither = (boardRand() / 32767.0 - 0.5) * w;
     for (int32_t i = 0; i < n; ++i)
         dst[i] = roundedAverage((dst[i] * w + dither + src[i] - dst[i]) / w);
 }

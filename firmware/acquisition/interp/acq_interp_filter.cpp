@@ -17,6 +17,8 @@
 
 namespace {
 constexpr int32_t DSYsincFilter = 0x000D0004;
+// The board's rand() ranged 0 to 32767; the host's is wider.
+int32_t boardRand() { return std::rand() & 0x7FFF; }
 constexpr uint32_t ACQrt = 0x006C0004;
 }  // namespace
 
@@ -451,7 +453,7 @@ void moveAcqInterpFilter(WfmFacade* wfm, int32_t pntsToProcess, int32_t channel,
     int32_t done = 0;
     if (acqMode == INTERP_DIGaverage) {
         P->rtTrigCnt = count;
-        P->dither = count != 0 ? (std::rand() / 32767.0 - 0.5) * count : 1.0;
+        P->dither = count != 0 ? (boardRand() / 32767.0 - 0.5) * count : 1.0;
         moveSamplingDataThenDoInterpFilter(dst, pntsToProcess, channel, acqMode, P, ratio, tfraction);
         done = averageCountDone(channel);
     } else if (acqMode == INTERP_DIGenvelope) {

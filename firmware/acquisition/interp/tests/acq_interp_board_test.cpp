@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ constexpr int32_t DSYlinearFilter = 0x000CC004;
 constexpr int32_t DSYvectorStyle = 0x000D8004;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kAmplitude = 12000.0, kPeriod = 50.3;
-constexpr int16_t kUntouched = 0x1234;
+// The null sample: the kernels clamp to +-32767 and never write it.
+constexpr int16_t kUntouched = INT16_MIN;
 const int32_t kDemuxA[4] = {1, 0, 0, 0};
 
 class BoardEnvironment : public ::testing::Environment {
@@ -271,10 +273,12 @@ TEST_F(BoardInterp, AverageMergesTheSecondAcquisitionAndEndsTheFrames)
         EXPECT_EQ(static_cast<uint32_t>(count[a]), acqInterpArgs.rtTrigCnt);
         for (int32_t m = 800; m < 800 + 400; ++m) {
             const int16_t v = slot.storage[static_cast<size_t>(m)];
+            // Within a count of truncation of the constant; the second merged with weight 2
+            // and a dither of at most one count.
             if (a == 0)
-                ASSERT_EQ(100, v) << "first acquisition, point " << m;
+                ASSERT_TRUE(v >= 99 && v <= 100) << "first acquisition, point " << m << ": " << v;
             else
-                ASSERT_TRUE(v >= 149 && v <= 151) << "merged with weight 2 (dither within one count): " << v;
+                ASSERT_TRUE(v >= 148 && v <= 151) << "merged with weight 2, point " << m << ": " << v;
         }
         acqWfmDmaStop();
     }

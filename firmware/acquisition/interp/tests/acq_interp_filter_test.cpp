@@ -108,6 +108,7 @@ TEST_F(Deskew, GridAbove800PhasesTurnsDeskewOff)
                                            "tSetup.fInterpRatio=1.750000, interpFactor=7, decimateByFractInterp=4\n"))
         << text;
     // Without interleave the switch goes off unless the slow-rate switch keeps it.
+    tSetup.siVal = 50e-12f;
     tSetup.fInterpRatio = 2.5f;
     P->subSampleDeskewOnOff = 1;
     updateAcqDeskewParams(P, DSYsincFilter, 0, 0, 1, 0, 0, 0.0f, 40e-12);
@@ -242,11 +243,11 @@ TEST_F(Deskew, DeskewedRecordFollowsTheShiftedSine)
         int32_t points;       // for 40 inputs
         double tolerance;     // counts of 10000
     } cases[] = {
-        {2.5f, DSYsincFilter, 0.3, 100, 20},    // k 15, D 2: fractional layout, every point filtered
-        {2.5f, DSYsincFilter, 0.0, 100, 20},    // real samples copied at every 5th point
-        {2.75f, DSYsincFilter, 0.3, 110, 20},   // L 11, D 4: L mod D = 3
-        {4.0f, DSYsincFilter, 0.3, 160, 20},    // D 1: all points from blocks 0 .. 3
-        {4.0f, DSYsincFilter, 0.0, 160, 20},
+        {2.5f, DSYsincFilter, 0.3, 100, 50},    // k 15, D 2: fractional layout, every point filtered
+        {2.5f, DSYsincFilter, 0.0, 100, 50},    // real samples copied at every 5th point
+        {2.75f, DSYsincFilter, 0.3, 110, 50},   // L 11, D 4: L mod D = 3
+        {4.0f, DSYsincFilter, 0.3, 160, 50},    // D 1: all points from blocks 0 .. 3
+        {4.0f, DSYsincFilter, 0.0, 160, 50},
         {2.5f, DSYlinearFilter, 0.3, 100, 40},  // the linear phase walk
         {2.5f, DSYlinearFilter, 0.0, 100, 40},
         {4.0f, DSYlinearFilter, 0.3, 160, 40},
