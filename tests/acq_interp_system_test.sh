@@ -64,10 +64,17 @@ expectL=$(number "l")
   fail "ratio $ratio: L $L, D $D, but findIntDivisorFromFloat gives $expectL, $expectD"
 [ "$L" -gt 1 ] || fail "ratio $ratio does not interpolate (L $L)"
 
-# Acquisitions go on through the interpolating mover: it sets the record's output
-# length per kernel call.
-waitFor "printInterpParams &acqInterpArgs" " interpParams->outputLength= [1-9]" \
-  "the interpolating mover never ran"
+# Acquisitions go on through an interpolating mover: with two digitizers
+# interleaved the sub-sample deskew is allowed, so the deskew filter's mover
+# interpolates (it points the filter record's output into the slot); otherwise the
+# acquisition mover sets the record's output length.
+moverRan() {
+  ask "printInterpFilterParams acqDeskewParams"
+  grep -qE "^ Params->outputPtr= 0x[1-9a-f]" <<<"$answer" && return 0
+  ask "printInterpParams &acqInterpArgs"
+  grep -qE "^ interpParams->outputLength= [1-9]" <<<"$answer"
+}
+waitUntil "no interpolating mover ran" moverRan
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -q "overrun the bridge" "$out" && fail "the mover's bridge overran"

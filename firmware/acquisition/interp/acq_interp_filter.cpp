@@ -190,6 +190,11 @@ double setupForSubSampleDeskew(int channel, double userSkew, double subIvaltPos,
         const int16_t L = P->interpFactor, S = P->filterSegments, Lmax = P->deskewMaxInterpFactor;
         float* table = P->chanSinxFilter[channel];
         if (P->isScrambledCoefs != 0) {
+            if (sinxScrambleDebug != 0) {
+                std::printf("sinx deskew table, channel %d: L %d, S %d, Lmax %d, index %d, D %d\n", channel, L, S,
+                            Lmax, index, P->decimateByFractInterp);
+                sinxScrambleDebug = 0;
+            }
             if (table != nullptr && L * S + Lmax * S / 2 + 1 <= acqSinxFilterFloats) {
                 computeSinxCoeffs_allModes(table, L, S, 1, 1, Lmax, static_cast<int16_t>(index), P->isInterpolating,
                                            P->decimateByFractInterp, P->filterCoefFactor);
@@ -334,6 +339,10 @@ void deskewByLinearInterp(InterpFilterParams* P, int channel)
     int16_t* acc = P->prevDataPtr;
     int16_t* toggle = &P->envToggle;
     const bool average = P->acqMode == INTERP_DIGaverage, envelope = P->acqMode == INTERP_DIGenvelope;
+    if (smallSkewDebug != 0) {
+        std::printf("linear deskew, channel %d: k %d of N %d, L %d, D %d, Lmax %d\n", channel, k, N, L, D, Lmax);
+        smallSkewDebug = 0;
+    }
 
     if (P->isInterpolating == 0) {
         if (average)
@@ -386,6 +395,12 @@ void doAcqInterpFilter(int16_t* input, int16_t* output, int32_t inputLength, int
                        int32_t channel)
 {
     const uint32_t count = getRtTrigCounts(channel);
+    if (doAcqInterpDeskewDebug != 0) {
+        std::printf("doAcqInterpFilter: channel %d, %ld inputs, mode 0x%lx, count %lu, skew index %d\n",
+                    static_cast<int>(channel), static_cast<long>(inputLength), static_cast<unsigned long>(acqMode),
+                    static_cast<unsigned long>(count), P->indexToSkewedPoint[channel]);
+        doAcqInterpDeskewDebug = 0;
+    }
     P->inputLength = inputLength;
     P->inputPtr = input;
     if (acqMode == INTERP_DIGenvelope && count > 1) {

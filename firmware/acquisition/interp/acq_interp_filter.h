@@ -61,6 +61,8 @@ extern int16_t tempInterpFilterBuf[ACQ_BRIDGE_SAMPLES];
 extern int32_t subSampleDeskewAtSlowRate_Debug;   // keeps deskew on at non-interleaved rates
 extern int32_t coefsPrintDebug;                   // channel + 1 whose table is printed after its design
 extern int32_t extraInputDebug;                   // shifts the linear kernels' input (0 .. precharge - 1)
+// One-shot traces (each prints once, then resets itself): the filter call, the
+// sin(x)/x table design, the linear deskew kernel's skew.
 extern int32_t doAcqInterpDeskewDebug, sinxScrambleDebug, smallSkewDebug;
 
 // Once, from the digitizer's set-up: the tables, then the defaults.
