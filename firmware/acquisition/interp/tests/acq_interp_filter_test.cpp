@@ -362,7 +362,7 @@ TEST_F(Deskew, FirIsCentredOnEachSample)
     std::vector<int16_t> src(20, 0);
     src[10] = 100;   // an impulse at 10; the ramp checks the DC gain
     const float coefs[3] = {1.0f, 2.0f, 3.0f};
-    std::vector<float> scratch(16), out(14);
+    std::vector<float> scratch(18), out(14);   // count + taps - 1 of the widest filter
     filterFIR(14, src.data() + 3, scratch.data(), out.data(), 3, coefs);
     // out[m] = 1 x src[m + 1] + 2 x src[m] + 3 x src[m - 1] (from src + 3).
     for (int m = 0; m < 14; ++m)
