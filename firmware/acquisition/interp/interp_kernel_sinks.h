@@ -22,6 +22,8 @@ inline int16_t toSample(float y)
 inline int16_t averagedSample(double value, int16_t old, double N, double dither)
 {
     double a = averageThisPoint(value, old, N, dither);
+    if (std::isnan(a))
+        return old;   // a weight of 0 has no average
     // Rounding away from zero can pass the 16-bit range by one count.
     a = a > 32767.0 ? 32767.0 : (a < -32767.0 ? -32767.0 : a);
     return static_cast<int16_t>(a);
