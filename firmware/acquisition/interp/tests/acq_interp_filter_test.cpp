@@ -23,7 +23,7 @@ constexpr int32_t DSYlinearFilter = 0x000CC004;
 constexpr uint32_t ACQrt = 0x006C0004, ACQet = 0x006B0004;
 constexpr double kPi = 3.14159265358979323846;
 
-class Deskew : public ::testing::Test {
+class AcqDeskew : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,7 +64,7 @@ private:
     AcqSetup savedA_;
 };
 
-TEST_F(Deskew, UpdateDerivesTheFineGrid)
+TEST_F(AcqDeskew, UpdateDerivesTheFineGrid)
 {
     struct Case {
         double timePerSample;
@@ -96,7 +96,7 @@ TEST_F(Deskew, UpdateDerivesTheFineGrid)
     }
 }
 
-TEST_F(Deskew, GridAbove800PhasesTurnsDeskewOff)
+TEST_F(AcqDeskew, GridAbove800PhasesTurnsDeskewOff)
 {
     testing::internal::CaptureStdout();
     InterpFilterParams* P = grid(400e-12, 1.75f, DSYlinearFilter);
@@ -119,7 +119,7 @@ TEST_F(Deskew, GridAbove800PhasesTurnsDeskewOff)
     EXPECT_EQ(1, P->subSampleDeskewOnOff);
 }
 
-TEST_F(Deskew, SkewSplitsIntoWholeSamplesAndAFraction)
+TEST_F(AcqDeskew, SkewSplitsIntoWholeSamplesAndAFraction)
 {
     const double tps = 50e-12;
     struct Case {
@@ -143,7 +143,7 @@ TEST_F(Deskew, SkewSplitsIntoWholeSamplesAndAFraction)
     EXPECT_EQ(0, acqDeskewParams->indexWasNeg[2]);
 }
 
-TEST_F(Deskew, FractionBecomesTheTablesPhaseOffset)
+TEST_F(AcqDeskew, FractionBecomesTheTablesPhaseOffset)
 {
     const double tps = 50e-12;
     InterpFilterParams* P = grid(tps, 2.5f);
@@ -171,7 +171,7 @@ TEST_F(Deskew, FractionBecomesTheTablesPhaseOffset)
     EXPECT_EQ(0, P->indexToSkewedPoint[3]);
 }
 
-TEST_F(Deskew, KeptPointsCountTheBlocksOfEachInputInterval)
+TEST_F(AcqDeskew, KeptPointsCountTheBlocksOfEachInputInterval)
 {
     struct Case {
         int16_t L, D, Lmax, k;
@@ -194,7 +194,7 @@ TEST_F(Deskew, KeptPointsCountTheBlocksOfEachInputInterval)
     }
 }
 
-TEST_F(Deskew, DeskewIsAllowedForRealTimeSampleAndAverage)
+TEST_F(AcqDeskew, DeskewIsAllowedForRealTimeSampleAndAverage)
 {
     struct Case {
         uint32_t type, mode;
@@ -233,7 +233,7 @@ double worstError(const std::vector<int16_t>& out, int32_t count, double ratio, 
     return worst;
 }
 
-TEST_F(Deskew, DeskewedRecordFollowsTheShiftedSine)
+TEST_F(AcqDeskew, DeskewedRecordFollowsTheShiftedSine)
 {
     const double tps = 50e-12;
     struct Case {
@@ -284,7 +284,7 @@ TEST_F(Deskew, DeskewedRecordFollowsTheShiftedSine)
     }
 }
 
-TEST_F(Deskew, AveragingFractionalLinearDeskewUsesThePlainOnesScale)
+TEST_F(AcqDeskew, AveragingFractionalLinearDeskewUsesThePlainOnesScale)
 {
     const double tps = 50e-12;
     InterpFilterParams* P = grid(tps, 2.5f, DSYlinearFilter);
@@ -303,7 +303,7 @@ TEST_F(Deskew, AveragingFractionalLinearDeskewUsesThePlainOnesScale)
         EXPECT_NEAR(plain[m], averaged[m], 1) << m;
 }
 
-TEST_F(Deskew, MergingKernelsAverageAndEnvelopeEveryPoint)
+TEST_F(AcqDeskew, MergingKernelsAverageAndEnvelopeEveryPoint)
 {
     const double tps = 50e-12;
     struct Case {
@@ -342,7 +342,7 @@ TEST_F(Deskew, MergingKernelsAverageAndEnvelopeEveryPoint)
     }
 }
 
-TEST_F(Deskew, ScrambledSumsAreClampedShortOfTheNull)
+TEST_F(AcqDeskew, ScrambledSumsAreClampedShortOfTheNull)
 {
     std::vector<float> table(10, 0.0f);
     table[4] = 2.0f;
@@ -357,7 +357,7 @@ TEST_F(Deskew, ScrambledSumsAreClampedShortOfTheNull)
     }
 }
 
-TEST_F(Deskew, FirIsCentredOnEachSample)
+TEST_F(AcqDeskew, FirIsCentredOnEachSample)
 {
     std::vector<int16_t> src(20, 0);
     src[10] = 100;   // an impulse at 10; the ramp checks the DC gain
