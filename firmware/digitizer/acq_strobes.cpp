@@ -1,6 +1,8 @@
 #include "digitizer/acq_strobes.h"
 
 #include "acquisition/acq_dma.h"
+#include "acquisition/acq_interp.h"
+#include "acquisition/acq_interp_filter.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/gtl_comp.h"
@@ -65,9 +67,12 @@ void setupDigSupervisor()
     dspInit(15);
     if (setupDigNotYetCalled) {
         initPllLock();
-        // The boot's digitizer set-up may have made the transfer buffers already.
+        // The boot's digitizer set-up may have made the transfer buffers and the
+        // deskew tables already.
         if (acqDmafPtr[0] == nullptr)
             acqWfmDmaInit();
+        if (acqSinxFilter[0] == nullptr)
+            initForAcqDeskewInterp();
     }
     writeBtl(BTL_TICLK, 1);
     writeBtl(BTL_PCCLK, 2);

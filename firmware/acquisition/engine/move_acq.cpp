@@ -10,6 +10,7 @@
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_interp.h"
+#include "acquisition/acq_interp_filter.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/acq_trig_pos.h"
 #include "acquisition/frame_checks.h"
@@ -276,7 +277,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
     const char* curveEnd = curveStorageEnd(wfm);
     const bool interp = tSetup.interpOn != 0;
     const int32_t points = interp ? static_cast<int32_t>(std::ceil(tSetup.acqRecordPoints / tSetup.fInterpRatio)) +
-                                        2 * acqInterpParams.precharge + 3
+                                        2 * acqInterpParams->precharge + 3
                                   : tSetup.acqRecordPoints;
     const uint32_t acqMode = acqSetup.acqMode;
 
@@ -311,7 +312,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         zizIRSampleCnt[channel] = 0;
     }
 
-    const bool deskewed = deskewParams.indexToSkewedPoint[channel] != 0 && isSubSampleDeskewAllowed() == 1;
+    const bool deskewed = acqDeskewParams->indexToSkewedPoint[channel] != 0 && isSubSampleDeskewAllowed() == 1;
     int32_t mode = ACQDMA_DIRECT;
     if (isMergingMode(acqMode)) {
         mode = ACQDMA_DOUBLE_BUFFERED;
@@ -342,14 +343,15 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         double tt = 1.0 - (x - a);
 
         if (acqSetup.acqType == ACQ_TYPE_RT && tSetup.fInterpRatio > 1.0f &&
-            (deskewParams.subSampleDeskewOnOff == 0 || useMoveAcqInterp == 1)) {
-            int32_t dropOne = 0;
-            acqInterpGetOutputStartIndex(kLeadInPoints, tt, deskewParams.acqSkewFrac[channel], &dropOne);
+            (acqDeskewParams->subSampleDeskewOnOff == 0 || acqDeskewParams->useMoveAcqInterp == 1)) {
+            int16_t dropOne = 0;
+            acqInterpGetOutputStartIndex(&dropOne, kLeadInPoints, tt, acqInterpParams->acqSkewFrac[channel],
+                                         tSetup.fInterpRatio);
             if (dropOne) {
                 AcqTrigPosRecord copy = trig;
                 a = getDmaStartAddress(channel, &copy, f, ilv, &tt, tSetup.siVal / ilv);
             }
-        } else if (isSubSampleDeskewAllowed() && deskewParams.indexWasNeg[channel] != 0) {
+        } else if (isSubSampleDeskewAllowed() && acqDeskewParams->indexWasNeg[channel] != 0) {
             AcqTrigPosRecord copy = trig;
             a = getDmaStartAddress(channel, &copy, f, ilv, &tt, tSetup.siVal / ilv);
         }
@@ -379,16 +381,21 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
         }
 
         bool last = false;
+        // The interpolating movers end the frames early (frame index = frames) once an
+        // average or envelope is complete.
+        frameIndex = f;
         if (interp) {
-            if (isSubSampleDeskewAllowed() != 0 && useMoveAcqInterp == 0)
-                moveAcqInterpFilter(wfm, points, channel, acqMode, &acqInterpParams, &framesUsed, &frameIndex,
-                                    tSetup.fInterpRatio, tt, frames);
+            if (isSubSampleDeskewAllowed() != 0 && acqDeskewParams->useMoveAcqInterp == 0)
+                moveAcqInterpFilter(wfm, points, channel, static_cast<int32_t>(acqMode), acqDeskewParams,
+                                    &framesUsed, &frameIndex, frames, tSetup.fInterpRatio, tt);
             else
-                moveAcqInterp(wfm, points, channel, acqMode, &acqInterpParams, &framesUsed, &frameIndex,
-                              tSetup.fInterpRatio, tt, frames);
+                moveAcqInterp(wfm, points, channel, static_cast<int32_t>(acqMode), acqInterpParams, &framesUsed,
+                              &frameIndex, frames, tSetup.fInterpRatio, tt);
+            last = frameIndex == frames;
         } else if (deskewed) {
-            moveAcqInterpFilter(wfm, points, channel, acqMode, &deskewParams, &framesUsed, &frameIndex,
-                                tSetup.fInterpRatio, tt, frames);
+            moveAcqInterpFilter(wfm, points, channel, static_cast<int32_t>(acqMode), acqDeskewParams, &framesUsed,
+                                &frameIndex, frames, tSetup.fInterpRatio, tt);
+            last = frameIndex == frames;
         } else {
             switch (acqMode) {
             case DIGenvelope:

@@ -8,7 +8,7 @@
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_interp.h"
-#include "acquisition/acq_interp_params.h"
+#include "acquisition/acq_interp_filter.h"
 #include "acquisition/acq_roll.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/timebase.h"
@@ -154,7 +154,8 @@ WfmFacade* localHeader(int c)
 void updateInterpParams(float ratio)
 {
     const HorizAcqState& t = mainTimeBase;
-    updateAcqInterpParams(t.interpFilter, t.uiStyle, t.acqMode, t.ilvRatio,
+    updateAcqInterpParams(acqInterpParams, static_cast<int32_t>(t.interpFilter), static_cast<int32_t>(t.uiStyle),
+                          static_cast<int32_t>(t.acqMode), t.ilvRatio,
                           static_cast<int16_t>(filterSegmentsDbg & 0xFFFF), ratio);
 }
 
@@ -205,12 +206,12 @@ void RtHorizType::updateTrigPos()
     updateWaveformUnits();
     updateInterpParams(t.interpRatio);
     setSubSampleDeskewOnOff(static_cast<int32_t>(t.noSubsampleDeskew));
-    initAcqDeskewParams();
+    initAcqDeskewParams(acqDeskewParams);
     if (getSubSampleDeskewOnOff() == 1) {
-        updateAcqDeskewParams(t.interpFilter, t.uiStyle, t.acqMode, t.ilvRatio,
-                              static_cast<int16_t>(filterSegmentsDbg & 0xFFFF), t.interpRatio,
-                              mainHorizTrigPos.channelDeskew, s);
-        if (useMoveAcqInterp == 1)
+        updateAcqDeskewParams(acqDeskewParams, static_cast<int32_t>(t.interpFilter), static_cast<int32_t>(t.uiStyle),
+                              static_cast<int32_t>(t.acqMode), t.ilvRatio,
+                              static_cast<int16_t>(filterSegmentsDbg & 0xFFFF), 0, t.interpRatio, s);
+        if (acqDeskewParams->useMoveAcqInterp == 1)
             updateInterpParams(t.interpRatio);
     } else {
         updateInterpParams(t.interpRatio);

@@ -9,7 +9,7 @@
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_engine_core.h"
 #include "acquisition/acq_interp.h"
-#include "acquisition/acq_interp_params.h"
+#include "acquisition/acq_interp_filter.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/start_sample.h"
@@ -419,7 +419,7 @@ void Timebase::updateTrigPosition(const double deskew[4], double tp, double h, d
     double T = h / (100 - q1) * N - (tp + k) / s + pre;
     int32_t m = 0;
     if (tSetup.interpOn != 0) {
-        m = acqInterpParams.precharge;
+        m = acqInterpParams->precharge;
         T += (m + 1) * static_cast<double>(tSetup.fInterpRatio);
     }
     const int32_t z = (acqSetup.acqType == ACQ_TYPE_ZVH && N <= 1000 && s > 7.99e-10 && s < 8.01e-10 &&
@@ -463,7 +463,7 @@ void Timebase::updateTrigPosition(const double deskew[4], double tp, double h, d
             const double n = std::trunc(x);
             tSetup.chanSkew[c] = r - n * q;
             digSkewAdjust(tSetup.chanDemuxIds[c], &residual, 0.0);
-            updateAcqInterpParam_acqSkewFrac(c, x - n);
+            updateAcqInterpParam_acqSkewFrac(acqInterpParams, c, static_cast<float>(x - n));
         } else {
             digSkewAdjust(tSetup.chanDemuxIds[c], &residual, 0.0);
             tSetup.chanSkew[c] = r - deskew[c] - verticalTimeSkew(c);
@@ -694,7 +694,7 @@ void Timebase::startup()
     availableMemory = hwAccount.Acq_memActual - acqEngReservedAcqMemory();
     // 2 x 64 ns over the single-precision finest interval is 319.99..., so 319.
     trigRecordSpace = static_cast<int16_t>(static_cast<int32_t>(2 * 6.4e-08 / validSampleIntervals[0]) + 64);
-    initAcqInterp();
+    initAcqInterp(&acqInterpArgs);
     upQueueLock(UPQ_IMMEDIATE);
     MapperUpDataSender* q = UpMapperQueues[UPQ_IMMEDIATE];
     q->sendShort(acqMgr_sizeOfAcqTrigSpec, static_cast<int16_t>(acqEngSizeOfTrigPosElement()));
