@@ -1,0 +1,3 @@
+#include "vertical/vert_install.h"
+
+void vertInstall() {}
