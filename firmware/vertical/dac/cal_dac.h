@@ -30,10 +30,6 @@ struct DACHANDLE {
     const DacParts* parts;      // a shared parent's parts, else null
 };
 
-// In place of a deferred-write list: record the setting, write no hardware.
-inline RaxDeferredList* const VERT_RECORD_ONLY = reinterpret_cast<RaxDeferredList*>(intptr_t{1});
-inline bool vertRecordOnly(RaxDeferredList* list) { return list == VERT_RECORD_ONLY; }
-
 constexpr float CAL_DAC_LIMIT = 0.9990234375f;   // 1023/1024 of full scale
 
 extern const DACHANDLE CoarseDac;
@@ -41,12 +37,9 @@ extern const DACHANDLE FineDac;
 extern const DACHANDLE BalanceDac;
 extern const DACHANDLE VarigainDac;
 
-extern CCTAG CoarseDacScaling;
-extern CCTAG FineDacScaling;
-extern CCTAG BalanceDacScaling;
-
-// Read by the compensation's sanity check.
-extern float vertSPCsanityGainTap;
+extern const CCTAG CoarseDacScaling;
+extern const CCTAG FineDacScaling;
+extern const CCTAG BalanceDacScaling;
 
 // Clamps and writes the fraction of full scale; returns the fraction achieved.
 float calSetDac(const DACHANDLE* handle, int channel, RaxDeferredList* deferList, const char* prefix,
