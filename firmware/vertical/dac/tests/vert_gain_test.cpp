@@ -23,7 +23,7 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new vtest::BoardEn
 int32_t varigainCode(int ch) { return raxRead(regOfDac(&VarigainDac), 0, ch); }
 int32_t codeFor(float fraction) { return raxQuantizeDacValue(regOfDac(&VarigainDac), fraction); }
 
-class Varigain : public ::testing::Test {
+class Trimmer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -35,7 +35,7 @@ protected:
     static constexpr int channel = 2;
 };
 
-TEST_F(Varigain, TrimGainsMapThroughTheCalibratedBreakpoints)
+TEST_F(Trimmer, TrimGainsMapThroughTheCalibratedBreakpoints)
 {
     const float gains[8] = {0.40f, 0.46f, 0.52f, 0.60f, 0.76f, 0.90f, 1.02f, 1.10f};
     for (int k = 0; k < 8; ++k) {
@@ -66,7 +66,7 @@ TEST_F(Varigain, TrimGainsMapThroughTheCalibratedBreakpoints)
     EXPECT_EQ(codeFor(0.25f), varigainCode(channel));
 }
 
-TEST_F(Varigain, TheTrimGainMakesUpTheRequestedVoltsPerDivision)
+TEST_F(Trimmer, TheTrimGainMakesUpTheRequestedVoltsPerDivision)
 {
     // A 10X probe; 1 MOhm, DC, 10X attenuation, 20 mV step, full bandwidth, not inverted.
     ProbeConfigBehavior* behaviors = new ProbeConfigBehavior[1];
@@ -104,7 +104,7 @@ TEST_F(Varigain, TheTrimGainMakesUpTheRequestedVoltsPerDivision)
     installProbeDescription(nullptr, channel);
 }
 
-TEST_F(Varigain, DrivenToItsLimitsForTheCalibrations)
+TEST_F(Trimmer, DrivenToItsLimitsForTheCalibrations)
 {
     varigainRecords[channel].imbalance = 0.3f;
     EXPECT_FLOAT_EQ(1.12f, driveVarigainToLimit(channel, 1, nullptr));
