@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/vert_cal_tables.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -100,3 +101,7 @@ int calConstantIsInvalid(const CCTAG* tag, int row)
 }
 
 void blankString(char* buffer, int length) { std::memset(buffer, 0, static_cast<size_t>(length)); }
+
+SHELL_FUNC(resetCalconstant);
+SHELL_FUNC(calConstantIsInvalid);
+SHELL_FUNC(blankString);

@@ -7,6 +7,8 @@
 #include "platform/hw/device_table_attenuator.h"
 #include "platform/hw/device_table_preamp.h"
 #include "vertical/cal_const_desc.h"
+#include "vertical/cal_dac.h"
+#include "vertical/generator.h"
 #include "vertical/probe_desc.h"
 
 const int32_t defaultIndexMap[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -72,15 +74,15 @@ vertSelectableStage AttenuatorImbalance = {
 
 VertGeneratorStage Offsetter = {
     {{{"Offsetter", flags(0, 0, 0, 0, 0, 0, 0, 1), 0, STAGE_OFFSETTER, 5, 0x40, defaultIndexMap}}},
-    nullptr, GEN_TARGET_COMBINER, &InvertBiasEntries[0], 0};
+    &InvertInputBiaser, GEN_TARGET_COMBINER, &InvertBiasEntries[0], 0};
 
 VertGeneratorStage Positioner = {
     {{{"Positioner", flags(0, 0, 0, 0, 0, 0, 0, 1), 0, STAGE_POSITIONER, 6, 0x40, defaultIndexMap}}},
-    nullptr, GEN_TARGET_COMBINER, &InvertBiasEntries[CHANNELMAX], 1};
+    &InvertInputBiaser, GEN_TARGET_COMBINER, &InvertBiasEntries[CHANNELMAX], 1};
 
 VertBalancerStage Balancer = {
     {{{"Balancer", flags(0, 0, 0, 0, 0, 0, 0, 0), 0, STAGE_BALANCER, 7, 0x04, defaultIndexMap}}},
-    nullptr, 4, 11};
+    &BalanceDac, 4, 11};
 
 vertSelectableStage StepGain = {
     {{{"Stepgain", flags(1, 1, 1, 0, 1, 1, 0, 0), 0, STAGE_STEPGAIN, 8, 0x96, defaultIndexMap}}},
@@ -90,7 +92,7 @@ vertSelectableStage StepGain = {
 VertVarigainStage Varigain = {
     {{{{"Varigain", flags(1, 1, 0, 1, 0, 0, 1, 0), 0, STAGE_VARIGAIN, 9, 0x96, defaultIndexMap}}},
      varigainRecord, sizeof(VertVarigainRecord), &InitVarigainValues},
-    nullptr, 1.12f, &VarigainTable, &VarigainImbalTable, &VarigainSlope, &VarigainIntercept};
+    &VarigainDac, 1.12f, &VarigainTable, &VarigainImbalTable, &VarigainSlope, &VarigainIntercept};
 
 vertSelectableStage Bandwidth = {
     {{{"Bandwidth", flags(1, 1, 1, 0, 0, 0, 0, 0), 0, STAGE_BANDWIDTH, 10, 0x06, defaultIndexMap}}},

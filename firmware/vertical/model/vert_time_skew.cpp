@@ -1,5 +1,6 @@
 #include "vertical/vert_time_skew.h"
 
+#include "platform/sys_assert.h"
 #include "vertical/vert_signal_path.h"
 
 const GainRange gainRanges[GAIN_RANGES] = {
@@ -15,4 +16,10 @@ const uint8_t attenRangeOffsets[3] = {6, 3, 0};
 const double timeSkewTable[GAIN_RANGES] = {2.26e-10, 1.3e-10, 2.4e-11, -3e-12, 9e-12,  0.0,
                                            1.85e-10, 2.05e-10, 1.97e-10, 2.4e-10, 2.4e-10, 2.4e-10};
 
-double verticalTimeSkew(int channel) { return timeSkewTable[pathOfChannel(channel)->state->gainRange]; }
+// Reads the path record directly: the timebase asks before and after the paths
+// are installed, and the record holds the operating state from load.
+double verticalTimeSkew(int channel)
+{
+    SYS_ASSERT(channel >= 0 && channel < CHANNELMAX);
+    return timeSkewTable[Paths[channel].state->gainRange];
+}
