@@ -60,20 +60,21 @@ setVertical() {   # VOLTS/DIV OFFSET
   printf '%s\n' "requestVoltsPerDiv 0, $1" "setOffset 0, 0, $2" "refreshPath 0, 0" >&3
 }
 
-# 0.2 V/div: the 0.6 V sine spans 3 divisions, 75 codes, each way.
-setVertical 0.2 0.0
+# The stages keep their power-on settings (10X, 50 mV): 0.5 V/div leaves the
+# varigain at 1. The 0.6 V sine spans 1.2 divisions, 30 codes, each way.
+setVertical 0.5 0.0
 acquire
 read -r amplitude middle <<<"$span"
-near "$amplitude" 75 1.5 "amplitude $amplitude at 0.2 V/div, not 75 codes"
+near "$amplitude" 30 1.5 "amplitude $amplitude at 0.5 V/div, not 30 codes"
 near "$middle" 128 1.5 "the trace's middle is at $middle, not 128"
-setVertical 0.4 0.0
+setVertical 1.0 0.0
 acquire
 read -r halved middle4 <<<"$span"
 near "$halved" "$(awk -v a="$amplitude" 'BEGIN { print a / 2 }')" 1 \
-  "amplitude $halved at 0.4 V/div is not half of $amplitude"
+  "amplitude $halved at 1 V/div is not half of $amplitude"
 
-# One division of offset (0.2 V at 0.2 V/div) pulls the trace down 25 codes.
-setVertical 0.2 0.2
+# One division of offset (0.5 V at 0.5 V/div) pulls the trace down 25 codes.
+setVertical 0.5 0.5
 acquire
 read -r amplitude2 shifted <<<"$span"
 near "$shifted" "$(awk -v m="$middle" 'BEGIN { print m - 25 }')" 1 "the offset moved the middle to $shifted from $middle"
@@ -83,7 +84,8 @@ printf '%s\n' "frontEndSimSetErrors 0, 0.1, 1.0, 0.0" >&3
 acquire
 read -r amplitude3 middle3 <<<"$span"
 near "$amplitude3" "$(awk -v a="$amplitude2" 'BEGIN { print a * 1.1 }')" 1 "gain error: $amplitude3 from $amplitude2"
-near "$middle3" "$(awk -v m="$shifted" 'BEGIN { print m + 25 }')" 1 "offset error: $middle3 from $shifted"
+# The gain error scales the offset's division too; the offset error adds 25 codes.
+near "$middle3" "$(awk -v m="$shifted" 'BEGIN { print 128 + (m - 128) * 1.1 + 25 }')" 1 "offset error: $middle3 from $shifted"
 printf '%s\n' "frontEndSimSetErrors 0, 0.0, 0.0, 0.0" >&3
 
 # The event log's entries, counted through its reader.

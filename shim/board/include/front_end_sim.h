@@ -7,8 +7,9 @@
 //
 // Until the firmware programs the front end, i.e. while a channel's attenuator coil
 // byte and preamplifier gain/bandwidth byte are both at their power-on values (never
-// loaded, or 0x81: DC, 10X, 1 MOhm; 0x16: 50 mV, full bandwidth), the channel gives
-// the board's plain sine (middle 128, amplitude 96). From then on, in volts and
+// loaded, or 0x81: DC, 10X, 1 MOhm; 0x16: 50 mV, full bandwidth) and its varigain DAC
+// still holds the chain's power-on value 0x800, the channel gives the board's plain
+// sine (middle 128, amplitude 96). From then on, in volts and
 // divisions (25 codes of 8 bits, 6400 of the firmware's 16-bit codes, a division;
 // middle 128; clipped to 0..255):
 //   coupling    ground (or no path) 0; AC, DC and CAL the input (the calibrator is

@@ -19,6 +19,7 @@ constexpr unsigned kDacStrobe = 1u << 6;
 
 constexpr uint8_t kPowerOnCoils = 0x81;      // DC, 10X, 1 MOhm
 constexpr uint8_t kPowerOnGainBandwidth = 0x16;   // 50 mV, full bandwidth
+constexpr uint16_t kDacMidScale = 0x800;   // the chain's power-on value
 constexpr double kCodesPerDivision = 25.0;
 constexpr double kPlainAmplitude = 96.0;
 
@@ -66,7 +67,7 @@ struct FrontEnd {
     void resetDacs()
     {
         for (uint16_t& v : dac)
-            v = 0x800;
+            v = kDacMidScale;
     }
 } fe;
 
@@ -97,10 +98,12 @@ void loadDacChain()
     }
 }
 
-bool programmed(const Channel& c)
+bool programmed(int ch)
 {
+    const Channel& c = fe.ch[ch];
     return (c.coilsLoaded && c.coils != kPowerOnCoils) ||
-           (c.gainBandwidthLoaded && c.gainBandwidth != kPowerOnGainBandwidth);
+           (c.gainBandwidthLoaded && c.gainBandwidth != kPowerOnGainBandwidth) ||
+           fe.dac[kVarigainIndex[ch]] != kDacMidScale;
 }
 
 // Attenuation index and coupling of a coil byte; false for ground or no path.
@@ -119,7 +122,7 @@ bool signalPath(uint8_t coils, int* attenuation)
 bool isProgrammed(int ch)
 {
     std::lock_guard<std::mutex> hold(fe.m);
-    return programmed(fe.ch[ch]);
+    return programmed(ch);
 }
 
 // Asked only of a programmed channel (asking installs the co-processor), and outside
@@ -136,7 +139,7 @@ int coarseCode(int ch)
 double divisions(int ch, double s, int coarse, bool* plain)
 {
     const Channel& c = fe.ch[ch];
-    *plain = !programmed(c);
+    *plain = !programmed(ch);
     if (*plain)
         return s * kPlainAmplitude / kCodesPerDivision;
     int attenuation = 0;
@@ -175,7 +178,7 @@ void frontEndSimSetErrors(int ch, double gainError, double offsetError, double v
 int frontEndSimProgrammed(int ch)
 {
     std::lock_guard<std::mutex> hold(fe.m);
-    return programmed(fe.ch[ch & 3]) ? 1 : 0;
+    return programmed(ch & 3) ? 1 : 0;
 }
 
 double frontEndSimDivisions(int ch, double s)

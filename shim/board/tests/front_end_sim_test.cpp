@@ -80,17 +80,19 @@ TEST_F(FrontEnd, PowerOnLoadsKeepThePlainSine)
     }
     loadRelays({0x81, 0x81, 0x81, 0x81});
     loadPreamps({0x16, 0x16, 0x16, 0x16}, 0x5555);
+    loadDac(60, 0x900);   // channel 1's balance DAC
     frontEndSimSetErrors(0, 0.5, 1.0, 0.1);   // not programmed: no effect
     EXPECT_EQ(0, frontEndSimProgrammed(0));
     EXPECT_EQ(128 - 96, acqboard::frontEndSample(0, -1.0));
+    loadDac(63, 0x900);   // its varigain: programmed
+    EXPECT_EQ(1, frontEndSimProgrammed(0));
 }
 
 TEST_F(FrontEnd, StagesScaleTheInput)
 {
-    // Varigain at fraction 0.53 (gain 1.0) on every channel.
+    // Channel 3's varigain at fraction 0.53 (gain 1.0).
     const UINT32 unity = 2048 + 1085;   // 0.5298 of full scale
-    for (int idx : {63, 59, 55, 51})
-        loadDac(idx, unity);
+    loadDac(55, unity);
     const double g = (1085.0 / 2048.0 + 0.67) / 1.2;
     struct Case {
         UINT32 coils, gbw, invert;

@@ -51,7 +51,7 @@ public:
         ASSERT_TRUE(eventually([] { return (acqprocSimReportMask() & 4) != 0; }));
         char dir[] = "/tmp/vertical-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir));
-        EventLoggerPtr = new EventLogger(dir);
+        EventLoggerPtr = new EventLogger((std::string(dir) + "/").c_str());
         theProbeMonitor = new ProbeMonitor;
         vertCalTablesReset();
     }

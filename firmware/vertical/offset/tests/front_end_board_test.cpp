@@ -36,8 +36,10 @@ protected:
         (void)installed;
         ch = GetParam();
         frontEndSimSetErrors(ch, 0.0, 0.0, 0.0);
-        // DC coupled at 0.2 V per division, no offset, centred.
+        // DC coupled, 10X and 20 mV at 0.2 V per division, no offset, centred.
         setStageKind(STAGE_COUPLER, ch, COUPLING_DC, nullptr);
+        setStageKind(STAGE_ATTENUATION, ch, ATTEN_10X, nullptr);
+        setStageKind(STAGE_STEPGAIN, ch, 4, nullptr);
         setOffset(ch, nullptr, 0.0f);
         setPosition(ch, 0.0f);
         show(0.2f);
