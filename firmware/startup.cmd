@@ -60,6 +60,9 @@ dlAdd rtlDll, "cc_extendedCommit", cc_extendedCommit
 # memory sized from it.
 hwAccount_init
 wfmMemInit 0
+# The vertical signal paths, once the devices are initialised and the inventory
+# is known: uncalibrated constants, each channel in its operating state.
+vertInstall
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
 # The slot manager's control process on its own queue (slotMgr_env_mq), before any

@@ -52,3 +52,18 @@ void receiveNewProbecode(UINT8* message)
     SYS_ASSERT(theProbeMonitor);
     theProbeMonitor->detectProbecode(message[0], message[1]);
 }
+
+void monopolizeProbeCharacteristics()
+{
+    SYS_ASSERT(theProbeMonitor);
+    theProbeMonitor->probeCharacteristics().enter();
+}
+
+void relinquishProbeCharacteristics()
+{
+    SYS_ASSERT(theProbeMonitor);
+    theProbeMonitor->probeCharacteristics().leave();
+}
+
+void accessProbeData() { monopolizeProbeCharacteristics(); }
+void closeProbeData() { relinquishProbeCharacteristics(); }

@@ -2,6 +2,7 @@
 // of each probe port, the identify buttons and service requests, and the semaphore
 // that wakes the monitor's work on every change.
 #pragma once
+#include "platform/tasks/crit_section.h"
 #include "semLib.h"
 #include "vxWorks.h"
 
@@ -25,15 +26,25 @@ public:
     bool idButtonAt(int port) const { return idButton_[port]; }
     bool serviceRequestAt(int port) const { return serviceRequest_[port]; }
     SEM_ID changeSemaphore() const { return changeSemaphore_; }
+    // Held (recursively, per task) while vertical tables or paths are computed from
+    // the probes' characteristics, so that probe records are not swapped meanwhile.
+    CritSection& probeCharacteristics() { return probeCharacteristics_; }
 
 private:
     UINT8 probecode_[PROBE_PORTS];
     UINT8 idButton_[PROBE_PORTS] = {};
     UINT8 serviceRequest_[PROBE_PORTS] = {};
     SEM_ID changeSemaphore_;
+    CritSection probeCharacteristics_;
 };
 
 extern ProbeMonitor* theProbeMonitor;
 
 // Handler of report kind 9: byte 0 the port, byte 1 the code.
 void receiveNewProbecode(UINT8* message);
+
+// Enter and leave the probe-characteristics section; the monitor must exist.
+void monopolizeProbeCharacteristics();
+void relinquishProbeCharacteristics();
+void accessProbeData();
+void closeProbeData();

@@ -5,6 +5,7 @@
 
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
+#include "vertical/probe_monitor.h"
 
 namespace {
 
@@ -119,7 +120,12 @@ void calStatusMonitorHookup()
     receiveInto(0x420003, coldstart, &keepColdstart);
 }
 
-void probeMonitorHookup() { receiveInto(0x400200, probeWelcome, &keepProbeWelcome); }
+void probeMonitorHookup()
+{
+    if (!theProbeMonitor)
+        theProbeMonitor = new ProbeMonitor;
+    receiveInto(0x400200, probeWelcome, &keepProbeWelcome);
+}
 
 void calStatusMonitorStartup() {}
 void rtlVertOverdriveStartup() {}

@@ -4,6 +4,7 @@
 // and the trigger logic's status words. Everything is under the board's demux lock;
 // the PAI is told only with that lock released.
 #include "demux_acq_sim.h"
+#include "front_end_sim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -236,7 +237,8 @@ int64_t decimationOf(int k)
 }
 
 // Channel ch of the input, sample t after the trigger at decimation d: a sine of its
-// own period in time; without a decimation factor, of (50 + 25 ch) samples.
+// own period in time (without a decimation factor, of (50 + 25 ch) samples) through
+// the channel's front end.
 uint8_t inputSample(int ch, int64_t t, int64_t d)
 {
     double phase;
@@ -249,8 +251,7 @@ uint8_t inputSample(int ch, int64_t t, int64_t d)
             x += period;
         phase = static_cast<double>(x) / static_cast<double>(period);
     }
-    const double v = 128.0 + 96.0 * std::sin(2.0 * kPi * phase);
-    return static_cast<uint8_t>(std::lround(v));
+    return acqboard::frontEndSample(ch, std::sin(2.0 * kPi * phase));
 }
 
 // Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it.

@@ -10,6 +10,7 @@
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "demux_board.h"
+#include "front_end_sim.h"
 
 
 namespace {
@@ -50,6 +51,7 @@ void record(uint32_t word, uint32_t reg)
     uint64_t t = now();
     if (isPort(word)) {
         uint8_t bit = (reg >> 7) & 1;
+        acqboard::frontEndPortBit(word, bit);
         if (word == kChainPort && state.chain.size() < kTraceLimit)
             state.chain.push_back(bit);
         if (!state.trace.empty() && state.trace.back().word == word) {
@@ -114,6 +116,8 @@ BoardsimDevice watchedWord(uint32_t word)
                     uint32_t reg = acqboard::laneWrite(old, offset, size, value);
                     state.latch[word] = reg;
                     record(word, reg);
+                    if (word == ACQBOARD_STROBE_WORD)
+                        acqboard::frontEndStrobeStore(old, reg);
                     if (word == ACQBOARD_STROBE_WORD && (reg & kChainStrobe) && !(old & kChainStrobe))
                         loaded = takeChainLoad(converters);
                 }

@@ -1,0 +1,59 @@
+// The analog front end of the simulated board's four channels: what the firmware
+// loaded into the attenuator relays, the preamplifiers, the DAC chain and the
+// co-processor's analog control voltages turns the board's input into A/D codes.
+//
+// Input. Each channel's input is the board's sine (demux_acq_sim.h) with an
+// amplitude of FRONT_END_SIM_INPUT_VOLTS volts.
+//
+// Until the firmware programs the front end, i.e. while a channel's attenuator coil
+// byte and preamplifier gain/bandwidth byte are both at their power-on values (never
+// loaded, or 0x81: DC, 10X, 1 MOhm; 0x16: 50 mV, full bandwidth) and its varigain DAC
+// still holds the chain's power-on value 0x800, the channel gives the board's plain
+// sine (middle 128, amplitude 96). From then on, in volts and
+// divisions (25 codes of 8 bits, 6400 of the firmware's 16-bit codes, a division;
+// middle 128; clipped to 0..255):
+//   coupling    ground (or no path) 0; AC, DC and CAL the input (the calibrator is
+//               not modelled: CAL carries the input too);
+//   at the offset injection point
+//               v = input x termination (1.0) x attenuator (100X 0.01, 10X 0.1, 1X 1)
+//                   - coarse x 1.58 - fine x 0.086 - balance x 0.107,
+//               each DAC as its fraction of full scale (code - 2048) / 2048: the
+//               coarse offset from the co-processor's analog control voltage 1 + ch,
+//               the fine offset, balance and varigain from the DAC chain;
+//   varigain    g = (fraction + 0.67) / 1.2 + varigain error;
+//   divisions   v x g x invert (+1 or -1) / step sensitivity (1, 2, 5, 10, 20, 50 mV
+//               for gain codes 0-4 and 6) x (1 + gain error) + offset error.
+// Bandwidth limits and the HF adjust DAC do not change a sine this slow.
+//
+// Wiring (bits are shifted most significant first): the relays take the last 32 bits
+// shifted into GTL word 202 (channel 1's coil byte first) when word 192 is stored with
+// strobe bit 5 low; the preamplifiers of channels 1 and 3 take the last 16 bits of
+// word 203 (channel 3's byte first) when strobe bit 1 rises, channels 2 and 4 on bit
+// 2; the preamplifier outputs (invert = bit 3 of each channel's nibble, channel 1 in
+// the low nibble) follow the last 16 bits of word 203; the DAC chain takes the last
+// 64 bits of word 204 (chip 0's command word first) when strobe bit 6 rises, each
+// word carrying the chip channel in bits 15-12 and the chip code in bits 11-0.
+#pragma once
+
+#define FRONT_END_SIM_INPUT_VOLTS 0.6
+
+// Forgets what was loaded (every channel back to the plain sine) and every error.
+void frontEndSimReset();
+// Back door: errors of channel ch (0-3) while it is programmed. gainError is relative
+// (0.02: 2 % more gain), offsetError in divisions at the A/D (positive: up),
+// varigainError added to the varigain's gain.
+void frontEndSimSetErrors(int ch, double gainError, double offsetError, double varigainError);
+// 1 when channel ch follows the programmed front end, else 0.
+int frontEndSimProgrammed(int ch);
+// The A/D input of channel ch in divisions from the middle, for an input sine value s
+// (-1 to 1); the plain sine's (s x 96 / 25) while not programmed.
+double frontEndSimDivisions(int ch, double s);
+
+namespace acqboard {
+// From the shift-register ports (under their lock): one bit shifted into a port, and
+// a store to the strobe word.
+void frontEndPortBit(unsigned word, unsigned bit);
+void frontEndStrobeStore(unsigned oldValue, unsigned newValue);
+// The 8-bit sample of channel ch for an input sine value s.
+unsigned char frontEndSample(int ch, double s);
+}  // namespace acqboard

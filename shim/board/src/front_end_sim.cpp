@@ -1,0 +1,247 @@
+// The channels' analog front end (front_end_sim.h).
+#include "front_end_sim.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "acqproc_sim.h"
+#include "shellSym.h"
+
+namespace {
+
+constexpr unsigned kRelayPort = 202;
+constexpr unsigned kPreampPort = 203;
+constexpr unsigned kDacPort = 204;
+constexpr unsigned kPreampPairStrobe[2] = {1u << 1, 1u << 2};
+constexpr unsigned kRelayStrobe = 1u << 5;
+constexpr unsigned kDacStrobe = 1u << 6;
+
+constexpr uint8_t kPowerOnCoils = 0x81;      // DC, 10X, 1 MOhm
+constexpr uint8_t kPowerOnGainBandwidth = 0x16;   // 50 mV, full bandwidth
+constexpr uint16_t kDacMidScale = 0x800;   // the chain's power-on value
+constexpr double kCodesPerDivision = 25.0;
+constexpr double kPlainAmplitude = 96.0;
+
+// Relay coil bytes by attenuation (100X, 10X, 1X), termination (1 MOhm, 50 Ohm) and
+// coupling (ground, AC, DC, CAL).
+constexpr uint8_t kCoils[3][2][4] = {
+    {{0x04, 0x54, 0x14, 0x04}, {0x04, 0x74, 0x34, 0x04}},
+    {{0x04, 0xC1, 0x81, 0x01}, {0x04, 0xE1, 0xA1, 0x01}},
+    {{0x04, 0x4A, 0x0A, 0x08}, {0x04, 0x6A, 0x2A, 0x08}},
+};
+constexpr double kAttenuation[3] = {0.01, 0.1, 1.0};
+// Step sensitivity (volts per division) by preamplifier gain code; 5 is not wired.
+constexpr double kSensitivity[8] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.05, 0.05};
+
+// DAC chain value index (chip x 16 + chip channel) of each channel's DACs.
+constexpr int kFineIndex[4] = {61, 57, 53, 49};
+constexpr int kBalanceIndex[4] = {60, 56, 52, 48};
+constexpr int kVarigainIndex[4] = {63, 59, 55, 51};
+constexpr int kCoarseAcvs = 1;   // + channel
+
+constexpr double kCoarseVolts = 1.58;
+constexpr double kFineVolts = 0.086;
+constexpr double kBalanceVolts = 0.107;
+
+struct Port {
+    uint64_t bits = 0;          // the last 64 bits shifted, the latest in bit 0
+    uint64_t count = 0;         // bits ever shifted
+    uint64_t countAtLoad = 0;   // at the last load taken from it
+};
+
+struct Channel {
+    bool coilsLoaded = false;
+    uint8_t coils = kPowerOnCoils;
+    bool gainBandwidthLoaded = false;
+    uint8_t gainBandwidth = kPowerOnGainBandwidth;
+    double gainError = 0.0, offsetError = 0.0, varigainError = 0.0;
+};
+
+struct FrontEnd {
+    std::mutex m;
+    Port relays, preamps, dacs;
+    Channel ch[4];
+    uint16_t dac[64];
+    FrontEnd() { resetDacs(); }
+    void resetDacs()
+    {
+        for (uint16_t& v : dac)
+            v = kDacMidScale;
+    }
+} fe;
+
+Port* portOf(unsigned word)
+{
+    switch (word) {
+    case kRelayPort: return &fe.relays;
+    case kPreampPort: return &fe.preamps;
+    case kDacPort: return &fe.dacs;
+    default: return nullptr;
+    }
+}
+
+double fraction(uint32_t code) { return (static_cast<double>(code & 0xFFF) - 2048.0) / 2048.0; }
+
+// The chip code of a DAC value: v for v >= 0x800, else 0x800 - v.
+uint16_t valueOfChipCode(uint32_t code)
+{
+    code &= 0xFFF;
+    return static_cast<uint16_t>(code >= 0x800 ? code : 0x800 - code);
+}
+
+void loadDacChain()
+{
+    for (int chip = 0; chip < 4; ++chip) {
+        const auto word = static_cast<uint32_t>(fe.dacs.bits >> (16 * (3 - chip)) & 0xFFFF);
+        fe.dac[chip * 16 + (word >> 12)] = valueOfChipCode(word);
+    }
+}
+
+bool programmed(int ch)
+{
+    const Channel& c = fe.ch[ch];
+    return (c.coilsLoaded && c.coils != kPowerOnCoils) ||
+           (c.gainBandwidthLoaded && c.gainBandwidth != kPowerOnGainBandwidth) ||
+           fe.dac[kVarigainIndex[ch]] != kDacMidScale;
+}
+
+// Attenuation index and coupling of a coil byte; false for ground or no path.
+bool signalPath(uint8_t coils, int* attenuation)
+{
+    for (int a = 0; a < 3; ++a)
+        for (int t = 0; t < 2; ++t)
+            for (int c = 1; c < 4; ++c)
+                if (kCoils[a][t][c] == coils && coils != kCoils[a][t][0]) {
+                    *attenuation = a;
+                    return true;
+                }
+    return false;
+}
+
+bool isProgrammed(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    return programmed(ch);
+}
+
+// Asked only of a programmed channel (asking installs the co-processor), and outside
+// our lock: the co-processor has its own.
+int coarseCode(int ch)
+{
+    if (!isProgrammed(ch))
+        return 0x800;
+    const int v = acqprocSimDacValue(kCoarseAcvs + ch);
+    return v < 0 ? 0x800 : v;
+}
+
+// Divisions for input value s; plain is set while the channel is not programmed.
+double divisions(int ch, double s, int coarse, bool* plain)
+{
+    const Channel& c = fe.ch[ch];
+    *plain = !programmed(ch);
+    if (*plain)
+        return s * kPlainAmplitude / kCodesPerDivision;
+    int attenuation = 0;
+    const double input = signalPath(c.coils, &attenuation) ? FRONT_END_SIM_INPUT_VOLTS * s : 0.0;
+    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
+                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
+                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
+    const double v = input * 1.0 * kAttenuation[attenuation] - bias;
+    const double g = (fraction(fe.dac[kVarigainIndex[ch]]) + 0.67) / 1.2 + c.varigainError;
+    const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
+    const double invert = (outputs >> (4 * ch + 3) & 1) ? -1.0 : 1.0;
+    const double sensitivity = kSensitivity[c.gainBandwidth & 7];
+    return v * g * invert / sensitivity * (1.0 + c.gainError) + c.offsetError;
+}
+
+}  // namespace
+
+void frontEndSimReset()
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    fe.relays = fe.preamps = fe.dacs = Port{};
+    for (Channel& c : fe.ch)
+        c = Channel{};
+    fe.resetDacs();
+}
+
+void frontEndSimSetErrors(int ch, double gainError, double offsetError, double varigainError)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.gainError = gainError;
+    c.offsetError = offsetError;
+    c.varigainError = varigainError;
+}
+
+int frontEndSimProgrammed(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    return programmed(ch & 3) ? 1 : 0;
+}
+
+double frontEndSimDivisions(int ch, double s)
+{
+    const int coarse = coarseCode(ch & 3);
+    std::lock_guard<std::mutex> hold(fe.m);
+    bool plain = false;
+    return divisions(ch & 3, s, coarse, &plain);
+}
+
+namespace acqboard {
+
+void frontEndPortBit(unsigned word, unsigned bit)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Port* p = portOf(word);
+    if (p == nullptr)
+        return;
+    p->bits = p->bits << 1 | (bit & 1);
+    ++p->count;
+}
+
+void frontEndStrobeStore(unsigned oldValue, unsigned newValue)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    const unsigned rising = newValue & ~oldValue;
+    for (int pair = 0; pair < 2; ++pair) {
+        Port& p = fe.preamps;
+        if ((rising & kPreampPairStrobe[pair]) && p.count >= 16) {
+            // Channels 1/3 on the first strobe, 2/4 on the second; the higher one first.
+            Channel& first = fe.ch[pair + 2];
+            Channel& second = fe.ch[pair];
+            first.gainBandwidth = static_cast<uint8_t>(p.bits >> 8);
+            second.gainBandwidth = static_cast<uint8_t>(p.bits);
+            first.gainBandwidthLoaded = second.gainBandwidthLoaded = true;
+        }
+    }
+    if ((rising & kDacStrobe) && fe.dacs.count - fe.dacs.countAtLoad >= 64) {
+        loadDacChain();
+        fe.dacs.countAtLoad = fe.dacs.count;
+    }
+    if (!(newValue & kRelayStrobe) && fe.relays.count >= 32 && fe.relays.count != fe.relays.countAtLoad) {
+        for (int k = 0; k < 4; ++k) {
+            fe.ch[k].coils = static_cast<uint8_t>(fe.relays.bits >> (8 * (3 - k)));
+            fe.ch[k].coilsLoaded = true;
+        }
+        fe.relays.countAtLoad = fe.relays.count;
+    }
+}
+
+unsigned char frontEndSample(int ch, double s)
+{
+    const int coarse = coarseCode(ch & 3);
+    std::lock_guard<std::mutex> hold(fe.m);
+    bool plain = false;
+    const double d = divisions(ch & 3, s, coarse, &plain);
+    if (plain)
+        return static_cast<unsigned char>(std::lround(128.0 + kPlainAmplitude * s));
+    const double code = std::round(128.0 + kCodesPerDivision * d);
+    return static_cast<unsigned char>(code < 0.0 ? 0.0 : code > 255.0 ? 255.0 : code);
+}
+
+}  // namespace acqboard
+
+SHELL_FUNC(frontEndSimSetErrors);
+SHELL_FUNC(frontEndSimProgrammed);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The booted instrument's vertical paths: the start-up script installs them without
+# a failed assertion; through the shell, doubling channel 1's volts per division
+# halves the amplitude of its acquired record, an offset of one division moves the
+# trace down 25 codes (6400 of 16 bits), the board's injected gain and offset errors
+# show in full on the uncalibrated channel, and an offset beyond the offset DAC pair
+# is logged on every refresh but enters the event log once.
+# Usage: vertical_paths_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork vertical-paths
+status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
+on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004
+
+out=$work/board.out
+startBoard
+waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+grep -qx -- "-> vertInstall" "$out" || fail "the start-up script did not run vertInstall"
+printed "Assertion failed" && fail "an assertion failed during the boot"
+
+openClientQueue
+printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" "entry = calloc 1, 88" >&3
+setEnum() {     # PARAMETER ELEMENT ENUMERATOR
+  printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
+  sendSet "$1" "$2" 4 ev
+}
+tdiv=0x009E4260 runStop=0x00938070
+setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
+for element in 1 2 3; do setEnum 0x003C8070 $element $on; done   # wfmMgr_state
+# 4 us/div: channel 1's sine (1 us) has many periods in a record.
+printf '%s\n' "d = 0x3ED0C6F7A0B5ED8D" "memcpy dv, &d, 8" >&3
+sendSet $tdiv -1 8 dv
+waitFor "isdbGetParam $tdiv, -1, -1, 0" "value = 4\.0000e-06" "time/div 4e-6 was not taken"
+
+number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
+starts() { ask "acqEngineStartCount"; number; }
+stoppedAfter() {
+  local now
+  now=$(starts)
+  [ -n "$now" ] && [ "$now" -gt "$1" ] && answerMatches "$status" "value enumerator $stopped"
+}
+# span := "amplitude middle" of channel 1's record of one single sequence, in 8-bit
+# codes: half the distance between the extreme samples, and their mean.
+acquire() {
+  local before
+  before=$(starts)
+  setEnum $runStop -1 $run
+  waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
+  ask "acqShowRecord 0, 0"
+  grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
+  span=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c = int(v / 256)
+                 if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c } }
+              END { printf "%.1f %.1f\n", (hi - lo) / 2, (hi + lo) / 2 }' <<<"$answer")
+}
+near() {   # A B TOLERANCE MESSAGE
+  awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }' || fail "$4"
+}
+setVertical() {   # VOLTS/DIV OFFSET
+  printf '%s\n' "requestVoltsPerDiv 0, $1" "setOffset 0, 0, $2" "refreshPath 0, 0" >&3
+}
+
+# The stages keep their power-on settings (10X, 50 mV): 0.5 V/div leaves the
+# varigain at 1. The 0.6 V sine spans 1.2 divisions, 30 codes, each way.
+setVertical 0.5 0.0
+acquire
+read -r amplitude middle <<<"$span"
+near "$amplitude" 30 1.5 "amplitude $amplitude at 0.5 V/div, not 30 codes"
+near "$middle" 128 1.5 "the trace's middle is at $middle, not 128"
+setVertical 1.0 0.0
+acquire
+read -r halved middle4 <<<"$span"
+near "$halved" "$(awk -v a="$amplitude" 'BEGIN { print a / 2 }')" 1 \
+  "amplitude $halved at 1 V/div is not half of $amplitude"
+
+# One division of offset (0.5 V at 0.5 V/div) pulls the trace down 25 codes.
+setVertical 0.5 0.5
+acquire
+read -r amplitude2 shifted <<<"$span"
+near "$shifted" "$(awk -v m="$middle" 'BEGIN { print m - 25 }')" 1 "the offset moved the middle to $shifted from $middle"
+
+# The board's back door: 10 % more gain and one division up show in full.
+printf '%s\n' "frontEndSimSetErrors 0, 0.1, 1.0, 0.0" >&3
+acquire
+read -r amplitude3 middle3 <<<"$span"
+near "$amplitude3" "$(awk -v a="$amplitude2" 'BEGIN { print a * 1.1 }')" 1 "gain error: $amplitude3 from $amplitude2"
+# The gain error scales the offset's division too; the offset error adds 25 codes.
+near "$middle3" "$(awk -v m="$shifted" 'BEGIN { print 128 + (m - 128) * 1.1 + 25 }')" 1 "offset error: $middle3 from $shifted"
+printf '%s\n' "frontEndSimSetErrors 0, 0.0, 0.0, 0.0" >&3
+
+# The event log's entries, counted through its reader.
+logEntries() {
+  local n=0
+  ask "EveLogFirstLogEntry EventLoggerPtr, entry"
+  while grep -q "^value = 0 " <<<"$answer"; do
+    n=$((n + 1))
+    ask "EveLogNextLogEntry EventLoggerPtr, entry"
+  done
+  echo $n
+}
+overranged="driveDualOffset: Fine DAC #1 overranged."
+entries=$(logEntries)
+[ "$(grep -cxF "$overranged" "$out")" -eq 0 ] || fail "overranged before any offset beyond the pair"
+ask "setOffset 0, 0, 1000.0"
+ask "refreshPath 0, 0"
+waitUntil "no overrange line after 1000 V of offset" printed "$overranged"
+ask "setOffset 0, 0, -1000.0"
+ask "refreshPath 0, 0"
+waitUntil "the second overrange was not logged" eval '[ "$(grep -cxF "$overranged" "$out")" -ge 2 ]'
+[ "$(logEntries)" -eq $((entries + 1)) ] || fail "the event log did not gain exactly one entry (had $entries)"
+# The last entry (the reader's last copy) is the overrange.
+printf '%s\n' "text = calloc 1, 128" "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128" >&3
+ask "puts text"
+grep -qF "$overranged" <<<"$answer" || fail "the event log's last entry is not the overrange: $answer"
+printed "Assertion failed" && fail "an assertion failed"
+
+endBoard
+echo "vertical paths system test passed (amplitudes $amplitude and $halved codes, middles $middle and $shifted)"
