@@ -5,14 +5,12 @@
 #pragma once
 #include <cstdint>
 
+struct DtcStateInfo;
 struct RaxDeferralNode;
 
-// Codes these operations take: database enumerators of the definition and the
-// trigger system's own event, class and source codes.
+// Codes these operations take besides the events and the edge class: database
+// enumerators of the definition and the trigger system's own source codes.
 namespace trigcode {
-constexpr int32_t EVENT_MAIN = 45;
-constexpr int32_t EVENT_DELAYED = 46;
-constexpr int32_t CLASS_EDGE = 47;
 constexpr int32_t FEDGE_SOURCE = 1043822;   // the GTL's fast-edge generator
 constexpr int32_t LOGIC_SETUP_HOLD = 1334;
 
@@ -37,23 +35,7 @@ constexpr int32_t TRIGlogic = 0x008D0004;
 constexpr int32_t TRIGpattern = 0x008E8004;
 }  // namespace trigcode
 
-// The comparators' programmed state; in a request a field of 0 keeps the stored one.
-struct DtcStateInfo {
-    int32_t mainSource;
-    int32_t mainCoupling;
-    int32_t delayedSource;
-    int32_t delayedCoupling;
-    int32_t trigClass;
-    int32_t logicClass;
-};
-
-extern DtcStateInfo dtcStateInfo;
-
-// Resets dtcStateInfo to channel 1, DC on both events, edge class, pattern logic.
-int32_t initializeDtcState(int32_t passThrough);
-void clearDtcStateInfo(DtcStateInfo* request);
-void loadStateInfo(DtcStateInfo* copy);
-DtcStateInfo* setDtcPtr();
+// dtcStateInfo and its initialisers are the supervisor's (trig_supervisor.h).
 // Merges the request's non-zero fields into dtcStateInfo (then clears the request)
 // and programs all four comparators and the BW bits from the merged state.
 void sigCompHwAction(DtcStateInfo* request);
