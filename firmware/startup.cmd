@@ -17,6 +17,8 @@ paiInit
 # Every device of the register layer from its table (the DAC chain, the trigger
 # and demultiplexer registers at their power-on values).
 raxInitializeDevices 0
+# The trigger hardware at its power-on state, once the devices are initialised.
+initializeTriggerHW
 # The digitizer side: the acquisition-memory transfer lock and bounce buffers.
 digitizerSetup
 # The acquisition engine's parameters at their power-on values.

@@ -7,6 +7,7 @@
 #include "mapper/acq_rtl_data.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
+#include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_status.h"
 
@@ -32,10 +33,22 @@ public:
         TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ASYNC, id, record, bytes));
         TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, id, this);
     }
+    // An item the trigger models receive into their own record: this one only
+    // keeps a copy of what arrived.
+    void observe(int32_t identifier, int32_t size, const void* modelRecord)
+    {
+        SYS_ASSERT(0 < size && size <= MAX_RECORD_BYTES && modelRecord != nullptr);
+        id = identifier;
+        bytes = size;
+        source = modelRecord;
+        std::memset(kept, 0, sizeof kept);
+        deliveries = 0;
+        TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, id, this);
+    }
     void execute() override
     {
         std::lock_guard<std::mutex> hold(lock);
-        std::memcpy(kept, record, static_cast<size_t>(bytes));
+        std::memcpy(kept, source != nullptr ? source : record, static_cast<size_t>(bytes));
         ++deliveries;
     }
     int32_t read(void* out, int32_t size)
@@ -51,6 +64,7 @@ private:
     int32_t id = 0;
     int32_t bytes = 0;
     alignas(8) unsigned char record[MAX_RECORD_BYTES] = {};
+    const void* source = nullptr;
     unsigned char kept[MAX_RECORD_BYTES] = {};
     int32_t deliveries = 0;
     std::mutex lock;
@@ -75,8 +89,31 @@ KeptItem* find(int32_t identifier)
 
 void TriggerFacade::hookup()
 {
-    for (int32_t i = 0; i < TRIGGER_ITEMS; ++i)
-        triggerItems[i].hookup(triggerItemSizes[i].id, triggerItemSizes[i].size);
+    trigFactory = new CvxTriggerFactory();
+    trigFactory->hookup();
+    for (int32_t i = 0; i < TRIGGER_ITEMS; ++i) {
+        const int32_t id = triggerItemSizes[i].id;
+        if (CvxTriggerFactory::ownsItem(id))
+            triggerItems[i].observe(id, triggerItemSizes[i].size, trigFactory->recordOf(id));
+        else
+            triggerItems[i].hookup(id, triggerItemSizes[i].size);
+    }
+}
+
+void TriggerFacade::startup()
+{
+    if (trigFactory != nullptr)
+        trigFactory->startup();
+}
+
+double TriggerFacade::timeSkew() const
+{
+    return trigFactory != nullptr ? trigFactory->mainEvent->timeSkew() : 0.0;
+}
+
+int32_t TriggerFacade::timeInterpolator() const
+{
+    return trigFactory != nullptr ? trigFactory->mainEvent->timeInterpolator() : 0;
 }
 
 uint32_t TriggerFacade::getLastStatus() const

@@ -1,7 +1,7 @@
 // The trigger system as the acquisition block starts it: the facade is made at
-// the block's init, hooks up its receivers, then starts. The trigger models and
-// comparators are not built yet: each receiver's consumer function keeps what
-// arrived, for the shell and the tests.
+// the block's init, hooks up its receivers, then starts. The edge path's items
+// go to the trigger models (trigger/trigger_factory.h); the other items' receivers
+// keep what arrived, for the shell and the tests, as do copies of the models'.
 #pragma once
 #include <cstdint>
 
@@ -9,10 +9,11 @@ class TriggerFacade {
 public:
     TriggerFacade() = default;
     void initializeHW() {}
-    // Receivers of the items 0x300001-0x30004B at their records' sizes, each with
-    // its consumer function.
+    // The trigger factory with its models, then receivers of the other items
+    // 0x300001-0x30004B at their records' sizes, each with its consumer function.
     void hookup();
-    void startup() {}
+    // Switches the events' trigger types on.
+    void startup();
 
     // Trigger status enumerators.
     static constexpr uint32_t TRIGauto = 0x002DC004u;
@@ -20,11 +21,10 @@ public:
     // The trigger status of the last acquisition: TRIGauto when the trigger logic
     // latched an auto trigger for it, else TRIGtriggered.
     uint32_t getLastStatus() const;
-    // The selected trigger type's time skew in seconds and the time interpolator
-    // it uses (0 main, 1 delayed); no type model is selected yet: the main event's
-    // edge without skew.
-    double timeSkew() const { return 0.0; }
-    int32_t timeInterpolator() const { return 0; }
+    // The main event's selected trigger type's time skew in seconds and the time
+    // interpolator it uses (0 main, 1 delayed); before hookup no skew, main.
+    double timeSkew() const;
+    int32_t timeInterpolator() const;
 };
 
 // Made by the acquisition block's init; null before.
