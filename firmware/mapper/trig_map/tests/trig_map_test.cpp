@@ -17,6 +17,7 @@
 #include "mapper/acq_rtl_data.h"
 #include "mapper/downmap_helper.h"
 #include "mapper/mapper_control.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "mapper/trig_map_layer.h"
 #include "mapper_test_support.h"
 #include "paramdb/dbms_client_name.h"
@@ -93,6 +94,7 @@ protected:
         // The acquisition block's receiving side, as its init and hookup make it.
         new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
         new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
+        acqModelSupportInit();   // the trigger models' subscriptions
         (new TriggerFacade())->hookup();
         rtlAuxTrigHookup();
         TheAcqConsFuncDataDispatcher.optimize();

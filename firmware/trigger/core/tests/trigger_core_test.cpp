@@ -1,0 +1,380 @@
+// Trigger type models in the acquisition executor's pass: activation and changes
+// reach the implementor and the trigger change notice in the same pass, a type
+// switch turns the old implementor off before the new one is on and updated,
+// inactive models ignore their records, level models lease comparators by their
+// rule and move the level DAC, init-50 sends the held level up; the comparator's
+// volts-to-fraction formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
+#include "mapper/up_data_sender.h"
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/device_table_dac.h"
+#include "platform/hw/rax_access.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
+#include "platform/tests/run_in_task.h"
+#include "trigger/edge_type.h"
+#include "trigger/trigger_codes.h"
+#include "trigger/trigger_facade.h"
+#include "trigger/trigger_factory.h"
+#include "trigger/trigger_level.h"
+
+using namespace trigenum;
+using Events = std::vector<std::string>;
+
+namespace {
+
+std::vector<std::string>& events()
+{
+    static std::vector<std::string> e;
+    return e;
+}
+
+// An edge implementor that notes what the pass asked of it and what it read.
+class RecordingEdge : public EdgeImplementor {
+public:
+    explicit RecordingEdge(std::string n) : name(std::move(n)) {}
+    double timeSkew() override { return getModel()->getTimeSkew(); }
+    int32_t timeInterpolator() override { return 0; }
+
+protected:
+    void doActivate() override { events().push_back(name + ":on"); }
+    void doDeactivate() override { events().push_back(name + ":off"); }
+    void doUpdate() override
+    {
+        IEdgeTypeModel* m = getModel();
+        char text[96];
+        std::snprintf(text, sizeof text, "%s:update %d %x %x %x", name.c_str(),
+                      static_cast<int>(m->asAbstractTriggerType()->getSequenceId()), m->getSource(),
+                      m->getCoupling(), m->getSlope());
+        events().push_back(text);
+    }
+
+private:
+    std::string name;
+};
+
+// Stands where the horizontal system's trigger-position consumer is registered.
+struct NoticeCounter : ConsFuncObjectInterface {
+    void execute() override { ++runs; }
+    int runs = 0;
+};
+
+struct UpValue {
+    int32_t id;
+    float value;
+};
+std::mutex upLock;
+std::vector<UpValue> upValues;
+constexpr int32_t kEot = -1;
+
+void installUpQueues()
+{
+    static bool made = false;
+    if (made)
+        return;
+    for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW})
+        UpMapperQueues[q] = new MapperUpDataSender();
+    UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
+        [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
+            float f = 0;
+            if (size == 4)
+                std::memcpy(&f, data, 4);
+            std::lock_guard<std::mutex> hold(upLock);
+            upValues.push_back({id, f});
+        });
+    UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {
+        std::lock_guard<std::mutex> hold(upLock);
+        upValues.push_back({kEot, 0});
+    });
+    made = true;
+}
+
+std::vector<UpValue> upTaken()
+{
+    std::lock_guard<std::mutex> hold(upLock);
+    std::vector<UpValue> all;
+    all.swap(upValues);
+    return all;
+}
+
+int32_t dac(DacRegisterIndex reg, int element) { return raxRead(dacRegister(reg), 0, element); }
+
+class TriggerModelTest : public ::testing::Test {
+protected:
+    TriggerModelTest()
+    {
+        static bool registers = false;
+        if (!registers) {
+            raxInit();
+            initSysWaiter();
+            initDaculator(theChains, 1);
+            registers = true;
+        }
+        installUpQueues();
+        upTaken();
+        events().clear();
+        acqCppNetMgrInit(nullptr);
+        acqModelSupportInit();
+        TheAcqConsFuncDataDispatcher.addConsFunc(5, TRIGGER_CHANGE_NOTICE, notices);
+    }
+
+    // The records of one edge use, received as the given items.
+    struct EdgeRecords {
+        AnEnumInfo source{WFMch1};
+        TriggerEdgeInfo edge{TRIGdc, TRIGslopePositive};
+        AFloatInfo level{0.0f};
+    };
+    void receiveInto(EdgeRecords& r, int32_t sourceId, int32_t edgeId, int32_t levelId)
+    {
+        rtlMapperHelper->receiveDataInto(sourceId, &r.source, sizeof r.source, RTL_RESET_ACQ);
+        rtlMapperHelper->receiveDataInto(edgeId, &r.edge, sizeof r.edge, RTL_RESET_ACQ);
+        rtlMapperHelper->receiveDataInto(levelId, &r.level, sizeof r.level, RTL_RESET_ASYNC);
+    }
+    static EdgeTypeModel* edgeModel(EdgeRecords& r, int32_t rule, const char* name)
+    {
+        auto* model = new EdgeTypeModel();
+        model->attachToSource(&r.source);
+        model->attachToInfo(&r.edge);
+        auto* level = new TriggerLevelModel(rule);
+        level->attachToSource(&r.source);
+        level->attachToLevel(&r.level);
+        model->setLevelModel(level);
+        model->setEdgeImplementor(new RecordingEdge(name));
+        return model;
+    }
+    void warehouse()
+    {
+        rtlMapperHelper->receiveDataInto(trigitem::ch1TriggerInfo + 2, &channels[2], sizeof channels[2], RTL_RESET_ACQ);
+        trigCompWarehouse = new TriggerCompWarehouse(channels);
+        trigCompWarehouse->hookup();
+    }
+
+    // The acquisition executor's pass, in a task as the executor runs it; what
+    // the implementors saw in it.
+    Events pass()
+    {
+        events().clear();
+        notices->runs = 0;
+        EXPECT_EQ(fwtest::runInTaskState([] { TheAcqConsFuncDataDispatcher.runConsFuncs(); }), 0);
+        return events();
+    }
+    template <typename T>
+    void receive(int32_t identifier, T value)
+    {
+        TheAcqCppNetMgr.handleDataElementSent(identifier, sizeof value, &value);
+    }
+
+    NoticeCounter* notices = new NoticeCounter();   // the dispatcher keeps it
+    static inline ChannelTriggerInfo channels[4] = {
+        {0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f},
+        {0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f},
+        {0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f},
+        {0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f},
+    };
+};
+
+}  // namespace
+
+TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublishesTheTriggerChange)
+{
+    static EdgeRecords r;
+    static AnEnumInfo type{TRIGedge};
+    receiveInto(r, trigitem::mainEdgeSource, trigitem::mainEdge, trigitem::mainTriggerLevel);
+    rtlMapperHelper->receiveDataInto(trigitem::mainTriggerType, &type, sizeof type, RTL_RESET_ACQ);
+    warehouse();
+    EdgeTypeModel* model = edgeModel(r, TRIG_ALLOC_MAIN, "edge");
+    auto* selector = new TriggerTypeSelector(&type.value);
+    selector->addSubtype(TRIGedge, model);
+    auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
+    static AnEnumInfo init50;
+    rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
+    event->hookup(&init50);
+    TheAcqConsFuncDataDispatcher.optimize();
+
+    channels[2] = {1.0f, 0.4f, 0.25f, 0, 1.0f, 1.0f};
+    r.source.value = WFMch3;
+    r.edge = {TRIGdc, TRIGslopeNegative};
+    r.level.level = 0.5f;
+    event->activate();
+    EXPECT_EQ(pass(), (Events{"edge:on", "edge:update 45 450004 2ec004 3ac004"}));
+    EXPECT_GE(notices->runs, 1) << "the timebase must place the trigger again";
+    EXPECT_EQ(model->levelModel()->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN));
+    // 0.1 * ((0.5 - 0.25) / 0.4 + 1) + 0.5 = 0.6625 of 4095; channel 3 is element 1.
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2712);
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(notices->runs, 0);
+
+    // A source or edge change reprograms; a level change alone moves only the DAC.
+    receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGac, TRIGslopePositive});
+    EXPECT_EQ(pass(), (Events{"edge:update 45 450004 2d4004 3b0004"}));
+    EXPECT_GE(notices->runs, 1);
+    // AC coupling blocks offset and position: 0.1 * 0.5 / 0.4 + 0.5.
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2559);
+    receive(trigitem::mainTriggerLevel, AFloatInfo{-0.5f});
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 1535);
+    // The channel's gain moves the comparator too.
+    receive(trigitem::ch1TriggerInfo + 2, ChannelTriggerInfo{1.0f, 1.0f, 0.25f, 0, 1.0f, 1.0f});
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2047 - 205);
+
+    EXPECT_EQ(event->timeSkew(), 0.0);
+    EXPECT_EQ(event->timeInterpolator(), 0);
+}
+
+TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheNewIsOnAndUpdated)
+{
+    static EdgeRecords a, b;
+    static AnEnumInfo type{TRIGedge};
+    receiveInto(a, trigitem::mainEdgeSource, trigitem::mainEdge, trigitem::mainTriggerLevel);
+    receiveInto(b, trigitem::delayEdgeSource, trigitem::delayEdge, trigitem::delayTriggerLevel);
+    rtlMapperHelper->receiveDataInto(trigitem::mainTriggerType, &type, sizeof type, RTL_RESET_ACQ);
+    warehouse();
+    EdgeTypeModel* first = edgeModel(a, TRIG_ALLOC_MAIN, "first");
+    EdgeTypeModel* second = edgeModel(b, TRIG_ALLOC_MAIN, "second");
+    auto* selector = new TriggerTypeSelector(&type.value);
+    selector->addSubtype(TRIGedge, first);
+    selector->addSubtype(TRIGpulse, second);
+    selector->addUnbuiltCode(TRIGvideoType);
+    auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
+    static AnEnumInfo init50;
+    rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
+    event->hookup(&init50);
+    TheAcqConsFuncDataDispatcher.optimize();
+    event->activate();
+    pass();
+    CvxComparator* mainComparator = trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN);
+    ASSERT_EQ(first->levelModel()->leased(), mainComparator);
+
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGpulse});
+    EXPECT_EQ(pass(), (Events{"first:off", "second:on", "second:update 45 448004 2ec004 3b0004"}));
+    EXPECT_GE(notices->runs, 1);
+    EXPECT_EQ(selector->selected(), second);
+    EXPECT_EQ(first->levelModel()->leased(), nullptr);
+    EXPECT_EQ(second->levelModel()->leased(), mainComparator);
+
+    // A type without a model selects none (logged); the next type comes on again.
+    fwtest::LogCapture log;
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGvideoType});
+    EXPECT_EQ(pass(), (Events{"second:off"}));
+    EXPECT_EQ(selector->selected(), nullptr);
+    EXPECT_EQ(log.count("has no model"), 1);
+    EXPECT_EQ(event->timeSkew(), 0.0);
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
+    EXPECT_EQ(pass(), (Events{"first:on", "first:update 45 448004 2ec004 3b0004"}));
+}
+
+TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplementorNorItsComparator)
+{
+    static EdgeRecords r;
+    receiveInto(r, trigitem::mainEdgeSource, trigitem::mainEdge, trigitem::mainTriggerLevel);
+    warehouse();
+    EdgeTypeModel* model = edgeModel(r, TRIG_ALLOC_MAIN, "edge");
+    auto* event = new TriggerEvent(TRIG_SEQ_MAIN, model);
+    static AnEnumInfo init50;
+    rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
+    event->hookup(&init50);
+    TheAcqConsFuncDataDispatcher.optimize();
+
+    raxWrite(dacRegister(DAC_TrigLevel), 0, 0, 1234, nullptr);
+    receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch2});
+    receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGac, TRIGslopeNegative});
+    receive(trigitem::mainTriggerLevel, AFloatInfo{3.0f});
+    receive(trigitem::mainTriggerInit50, AnEnumInfo{1});
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(notices->runs, 0);
+    EXPECT_EQ(model->levelModel()->leased(), nullptr);
+    EXPECT_EQ(dac(DAC_TrigLevel, 0), 1234);
+    EXPECT_TRUE(upTaken().empty());
+
+    // Switched on and off in one pass: the implementor never sees it.
+    event->activate();
+    event->deactivate();
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(model->levelModel()->leased(), nullptr);
+    EXPECT_EQ(dac(DAC_TrigLevel, 0), 1234);
+}
+
+TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50SendsTheDelayedLevel)
+{
+    auto* facade = new TriggerFacade();
+    facade->hookup();
+    TheAcqConsFuncDataDispatcher.optimize();
+    ASSERT_NE(trigFactory, nullptr);
+    EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
+    trigFactory->mainTriggerType.value = TRIGedge;
+    facade->startup();
+    receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
+    receive(trigitem::ch1TriggerInfo + 3, ChannelTriggerInfo{0.0f, 2.0f, 0.0f, 0, 1.0f, 1.0f});
+    receive(trigitem::delayTriggerLevel, AFloatInfo{1.5f});
+    pass();
+
+    TriggerLevelModel* delayed = trigFactory->delayEdgeModel->levelModel();
+    TriggerLevelModel* main = trigFactory->mainEdgeModel->levelModel();
+    EXPECT_EQ(delayed->getAllocationRule(), TRIG_ALLOC_DELAYED);
+    ASSERT_EQ(delayed->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED));
+    EXPECT_EQ(delayed->leased()->sequenceId(), TRIG_SEQ_DELAYED);
+    EXPECT_EQ(main->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN));
+    // 0.1 * 1.5 / 2 + 0.5 on the delayed comparator of channels 3 and 4.
+    EXPECT_EQ(dac(DAC_TrigDelayLevel, 1), 2354);
+    EXPECT_EQ(facade->timeInterpolator(), 0);
+    EXPECT_EQ(trigFactory->delayedEvent->timeInterpolator(), 1);
+
+    struct Case {
+        const char* what;
+        int32_t item;
+        uint32_t sentAs;
+        float level;
+    } cases[] = {
+        {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 1.5f},
+        {"main", trigitem::mainTriggerInit50, trigMgr_mainTriggerLevel, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        receive(c.item, AnEnumInfo{1});
+        pass();
+        const std::vector<UpValue> sent = upTaken();
+        ASSERT_EQ(sent.size(), 2u) << "one level and the end of the batch";
+        EXPECT_EQ(sent[0].id, static_cast<int32_t>(c.sentAs));
+        EXPECT_EQ(sent[0].value, c.level);
+        EXPECT_EQ(sent[1].id, kEot);
+    }
+}
+
+TEST(CvxComparatorTest, TheLevelInVoltsBecomesAFractionOfTheLevelDac)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float level;
+        uint32_t source;
+        uint32_t coupling;
+        ChannelTriggerInfo channel;   // position, gain, offset, bandwidth, probe, attenuation
+        double fraction;
+    } cases[] = {
+        {"1 V/div, centred", 0.5f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 0.55},
+        {"offset and position count in DC", 1.0f, WFMch2, TRIGdc, {2, 0.5f, 0.5f, 0, 1, 1}, 0.8},
+        {"AC blocks offset and position", 1.0f, WFMch2, TRIGac, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
+        {"LF reject blocks them too", 1.0f, WFMch2, TRIGlfRej, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
+        {"probe gain and attenuation scale the division", 5.0f, WFMch3, TRIGdc, {0, 0.1f, 0, 0, 10, 5}, 0.6},
+        {"aux is read at 1 V/div", -2.0f, AUXtrigSrc, TRIGdc, {3, 0.01f, 7, 0, 1, 1}, 0.3},
+        {"gain 0 is mid-scale", 1.0f, WFMch4, TRIGdc, {1, 0, 0, 0, 1, 1}, 0.5},
+        {"a NaN level counts as 0", nan, WFMch1, TRIGdc, {1, 1, 0, 0, 1, 1}, 0.6},
+        {"beyond the screen is left to the DAC's saturation", 10.0f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(CvxComparator::levelFraction(c.level, c.source, c.coupling, &c.channel), c.fraction, 1e-6);
+    }
+}
