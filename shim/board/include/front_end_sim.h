@@ -56,4 +56,6 @@ void frontEndPortBit(unsigned word, unsigned bit);
 void frontEndStrobeStore(unsigned oldValue, unsigned newValue);
 // The 8-bit sample of channel ch for an input sine value s.
 unsigned char frontEndSample(int ch, double s);
+// The DAC chain's value at index chip x 16 + chip channel (power-on 0x800).
+unsigned short frontEndDacValue(int index);
 }  // namespace acqboard

@@ -6,8 +6,15 @@
 #include "demux_acq_sim.h"
 #include "demux_board.h"
 #include "demux_dsp_sim.h"
+#include "trigger_board.h"
 
-void acqTriggerSimInstall() { demuxDspSimInstall(); }
+// The trigger model's own GTL words come with it; it places each frame's trigger
+// (trigger_sim.h) through the acquisition side's frame completion.
+void acqTriggerSimInstall()
+{
+    demuxDspSimInstall();
+    acqboard::triggerSimInstall();
+}
 
 void acqTriggerSimReset() { acqboard::acqSideReset(true); }
 

@@ -27,6 +27,7 @@
 #include "pai_sim.h"
 #include "shellSym.h"
 #include "tickLib.h"
+#include "trigger_board.h"
 
 using acqboard::btlField;
 using acqboard::demuxField;
@@ -103,6 +104,9 @@ struct FramePlan {
     bool pointSet = false;   // the fraction was given: no random phase for this frame
     DemuxFrameKind kind = DemuxFrameKind::Normal;
     int64_t stamp = -1;   // latched time-stamp counter; -1: the board's running clock
+    // Where the trigger model put the trigger after the input's origin (0.4 ns units);
+    // the trigger sample is the sample at or before it.
+    double triggerTime = 0.0;
 };
 
 // A channel's injected samples: base + frameStep x frame + step x t (8 bits,
@@ -254,13 +258,18 @@ uint8_t inputSample(int ch, int64_t t, int64_t d)
     return acqboard::frontEndSample(ch, std::sin(2.0 * kPi * phase));
 }
 
-// Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it.
-uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t)
+// The sampling interval at decimation d in 0.4 ns units (without a factor, the
+// interval that makes channel k's period 50 + 25 k samples).
+double sampleUnits(int64_t d) { return d == 0 ? static_cast<double>(kSineReferenceDecimation) : static_cast<double>(d); }
+
+// Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it;
+// the input's origin lies `shift` samples before the trigger sample.
+uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift)
 {
     const int ch = s.channelOf[k];
     const Pattern& p = s.pattern[ch];
     if (!p.on)
-        return inputSample(ch, t, d);
+        return inputSample(ch, t + shift, d);
     if (p.isStep)
         return t < 0 ? p.low : p.high;
     const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
@@ -292,7 +301,8 @@ int64_t postSamplesOf(const Side& s, int k)
 // samples beyond the frame's end wrap to its start over the oldest ones. Without a
 // post-trigger number the acquisition ends at the frame's last byte, and the samples
 // before the trigger that do not fit below it lie at the frame's end.
-void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample)
+void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample,
+               double triggerTime)
 {
     const int64_t length = bytes;
     const int64_t post = postSamplesOf(s, k);
@@ -302,9 +312,10 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         return d <= last ? d + length * ((last - d) / length) : d - length;
     };
     const int64_t d = decimationOf(k);
+    const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b));
-        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1));
+        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b), shift);
+        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1), shift);
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
@@ -329,6 +340,31 @@ FramePlan framePlan(Side& s, int frame)
     if (s.autoCycles)
         plan.kind = DemuxFrameKind::Auto;
     return plan;
+}
+
+// The trigger model's say on the frame (trigger_sim.h): its trigger time and the
+// fraction that follows from it, or an auto trigger when it found no trigger. A
+// trigger point or random phase set through the back door keeps the frame's data
+// and fraction as they were.
+void applyTriggerModel(Side& s, FramePlan& plan, uint32_t bytes)
+{
+    unsigned patterned = 0;
+    for (int ch = 0; ch < 4; ++ch)
+        if (s.pattern[ch].on)
+            patterned |= 1u << ch;
+    const double unit = sampleUnits(decimationOf(0));
+    const acqboard::TriggerPlacement placed = acqboard::triggerPlaceFrame(unit, bytes, patterned);
+    if (!placed.modelled)
+        return;
+    if (placed.autoTriggered) {
+        if (plan.kind == DemuxFrameKind::Normal)
+            plan.kind = DemuxFrameKind::Auto;
+        return;
+    }
+    if (plan.pointSet || s.randomPhases)
+        return;
+    plan.triggerTime = placed.time;
+    plan.fraction = placed.time / unit - std::floor(placed.time / unit);
 }
 
 // The trigger point as the latched registers give it back (demux_acq_sim.h): the
@@ -434,14 +470,15 @@ bool completeFrame(Side& s, unsigned generation)
     if (!s.armed || (generation != 0 && generation != s.generation))
         return false;
     const int frame = s.frameInCycle;
-    const FramePlan plan = framePlan(s, frame);
+    FramePlan plan = framePlan(s, frame);
     const uint32_t start = gateStart(0);
     const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
+    applyTriggerModel(s, plan, bytes);
     const Latch l = latchFor(start, bytes, plan);
     for (int k = 0; k < 4; ++k) {
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
-        fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start));
+        fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
         latchTrigger(s, k, stopLatch(s, k, l, start, bytes), plan.kind);
         s.triggerAddress[k] = l.address;
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
@@ -519,13 +556,15 @@ bool sequenceFrame(Side& s)
     if (!sequenceRuns(s))
         return false;
     const int f = s.seqFrame;
-    const FramePlan plan = framePlan(s, f);
+    FramePlan plan = framePlan(s, f);
     bool rejected = false;
     bool any = false;
+    uint32_t frameBytes = 0;
     for (const Program10& p : s.p10) {
         if (p.armed && p.place == f % s.seqPlaces && static_cast<uint32_t>(f) < p.frames) {
             any = true;
             rejected |= plan.kind == DemuxFrameKind::Metastable && p.pmsMask != 0;
+            frameBytes = p.firstStop + 32 - p.firstStart;
         }
     }
     if (plan.kind == DemuxFrameKind::Metastable)
@@ -536,6 +575,7 @@ bool sequenceFrame(Side& s)
     }
     if (rejected)
         return true;   // the DSP arms the same frame again
+    applyTriggerModel(s, plan, frameBytes);
     for (int k = 0; k < 4; ++k) {
         Program10& p = s.p10[k];
         if (!p.armed || p.place != f % s.seqPlaces || static_cast<uint32_t>(f) >= p.frames)
@@ -544,7 +584,7 @@ bool sequenceFrame(Side& s)
         const uint32_t start = p.firstStart + j * p.frameSize;
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
         const Latch l = latchFor(start, bytes, plan);
-        fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start));
+        fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
         const Latch latched = stopLatch(s, k, l, start, bytes);
         latchTrigger(s, k, latched, plan.kind);
         writeElement(k, p.tposArray + j * 20, latched);

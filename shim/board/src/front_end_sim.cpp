@@ -241,6 +241,12 @@ unsigned char frontEndSample(int ch, double s)
     return static_cast<unsigned char>(code < 0.0 ? 0.0 : code > 255.0 ? 255.0 : code);
 }
 
+unsigned short frontEndDacValue(int index)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    return fe.dac[index & 63];
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(frontEndSimSetErrors);

@@ -11,6 +11,7 @@
 #include "boardsim.h"
 #include "demux_board.h"
 #include "front_end_sim.h"
+#include "trigger_board.h"
 
 
 namespace {
@@ -52,6 +53,7 @@ void record(uint32_t word, uint32_t reg)
     if (isPort(word)) {
         uint8_t bit = (reg >> 7) & 1;
         acqboard::frontEndPortBit(word, bit);
+        acqboard::triggerPortBit(word, bit);
         if (word == kChainPort && state.chain.size() < kTraceLimit)
             state.chain.push_back(bit);
         if (!state.trace.empty() && state.trace.back().word == word) {
@@ -116,8 +118,10 @@ BoardsimDevice watchedWord(uint32_t word)
                     uint32_t reg = acqboard::laneWrite(old, offset, size, value);
                     state.latch[word] = reg;
                     record(word, reg);
-                    if (word == ACQBOARD_STROBE_WORD)
+                    if (word == ACQBOARD_STROBE_WORD) {
                         acqboard::frontEndStrobeStore(old, reg);
+                        acqboard::triggerStrobeStore(old, reg);
+                    }
                     if (word == ACQBOARD_STROBE_WORD && (reg & kChainStrobe) && !(old & kChainStrobe))
                         loaded = takeChainLoad(converters);
                 }

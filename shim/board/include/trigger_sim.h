@@ -1,0 +1,87 @@
+// The simulated board's trigger model: what the firmware programmed into the trigger
+// window (BTL words 0-31, GTL words 0x40 and up at 0x80101000), the trigger
+// comparators (DTC chips, loaded through GTL word 200 on strobe DSTRB0), the level DACs
+// of the DAC chain and the extended trigger logic decides where each acquisition
+// triggers, and the back door below observes it.
+//
+// Sources. BTL MSRC (main) and DTRIGSRC (delayed) with bit 2 set select an event line:
+// EVNT1/EVNT3 from chips 0/2 (main), EVNT2/EVNT4 from chips 1/3 (delayed), bit 1 the
+// inverted line (falling edges). A chip's OutputSource picks channel 1 or 2 (chips 0,
+// 1) or 3 or 4 (chips 2, 3); OFF gives no events. Without bit 2, MEVNTHSRC/DEVNTHSRC
+// AUX/NOTAUX and LINE/NOTLINE select the aux or line input. Anything else (runt, the
+// fast edge, logic classes) is not modelled: such frames trigger as auto triggers.
+//
+// Levels. Chip 0/2 compare with TrigLevel 0/1, chips 1/3 with TrigDelayLevel 0/1: code
+// c puts the level at (c / 4095 - 0.5) x 10 divisions of the channel's A/D input
+// (front_end_sim.h), taken to the nearest A/D code (25 codes a division), so the
+// power-on 2048 and the firmware's 2047 both sit on the signal's middle. A chip with
+// Filter LFR (AC or low-frequency reject) compares without the signal's offset. The
+// aux input compares in volts with TrigLevel 2 inverted (level fraction (4095 - c) /
+// 4095, 1 V a division); the line input fires at its rising or falling zero crossing.
+//
+// Timing, in the board's 0.4 ns units. The main-event logic runs freely: it fires on
+// a source edge at least the holdoff (HOBT count x 3.2 ns) after its previous event,
+// so a holdoff longer than the source's period skips edges. An acquisition takes the
+// first main event once armed; the next one is armed a frame (its bytes at its
+// sampling interval) after its trigger. With RUNMSRC RUND the delayed event triggers
+// the acquisition: DENSRC EODBE fires on the N-th delayed-source edge after the main
+// event (N = DBEX3 + DBECNTR x 16, at least 1); otherwise the delay is 16 ns + (DBTX +
+// DBTCNTR x 16) x 3.2 ns, after which DMODE RUNS fires at once and TRIGGERABLE on the
+// next delayed-source edge. Each frame's input starts every channel's sine in phase at
+// the main source's reference crossing before the main event; the acquisition's
+// trigger sample is the sample at or before its trigger, the fraction the rest. With
+// the power-on routing, a level on the middle and the positive slope that is where
+// the board has always triggered.
+//
+// The model takes over from the first comparator load after the reset; until then
+// (and for frames whose trigger point or random phase a test set, or whose source
+// channel carries a pattern) frames trigger as before. FTRIGREG (GTL 0xEE) written with
+// bit 0 set completes the armed frame at once as a forced trigger; TRIGLITRES (GTL
+// 0x79) clears the bits it is written with from the latched status (GTL 0x44:
+// MTRIGPK, DTRIGPK, MTIDONE, DTIDONE, MTRIG, DTRIG set by the events).
+#pragma once
+#include <cstdint>
+
+// Sources of the back door.
+#define TRIGGER_SIM_AUX 4
+#define TRIGGER_SIM_LINE 5
+
+// Power-on state: no comparator loaded (the model idle), counters 0, status clear, the
+// aux input without signal, the line at 50 Hz.
+void triggerSimReset();
+// Input of the aux (4) or line (5) source: a sine of that period (seconds), amplitude
+// and offset (volts; the line's amplitude and offset are not compared). Channels 0-3
+// carry the board's sine through their front end (demux_acq_sim.h, front_end_sim.h);
+// for them the call returns -1 and changes nothing, else 0.
+int triggerSimSetInput(int source, double periodSeconds, double amplitude, double offset);
+// Any trigger-window word (BTL 0-31, GTL 0x40-0xFF) in register bit order, read and
+// written as the processor does.
+uint32_t triggerSimRegister(int word);
+void triggerSimSetRegister(int word, uint32_t value);
+// What comparator chip 0-3 was loaded with: Schmitt bit 0, Filter bits 1-2,
+// OutputSource bits 3-4; -1 while never loaded.
+int triggerSimComparator(int chip);
+// The DAC chain's value at its index (chip x 16 + chip channel).
+int triggerSimDac(int chainIndex);
+// The last byte shifted into the extended trigger logic (GTL word 205), -1: none.
+int triggerSimExtl();
+// 1 once the model places the triggers.
+int triggerSimActive();
+// Main events fired, and edges of the main source seen (taken or held off), since
+// the reset; the time between the last two main events (seconds; 0 before two).
+int64_t triggerSimMainEvents();
+int64_t triggerSimMainSourceEdges();
+double triggerSimMainInterval();
+// Phase of the main source at the last main event, in thousandths of its period
+// (-250 to 749: 0 the rising middle crossing, 500 the falling one).
+int triggerSimMainPhase();
+// Delayed events fired since the reset; of the last one, the time after its main
+// event (seconds) and the delayed-source edges from the main event to it.
+int64_t triggerSimDelayedEvents();
+double triggerSimLastDelay();
+int64_t triggerSimLastDelayEdges();
+// Frames the model triggered, frames it found no trigger for (auto triggers), and
+// forced triggers, since the reset.
+int64_t triggerSimAcqTriggers();
+int64_t triggerSimAutoTriggers();
+int64_t triggerSimForcedTriggers();

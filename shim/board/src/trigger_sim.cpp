@@ -1,0 +1,629 @@
+// The trigger model of the simulated board (trigger_sim.h). Register reads happen
+// before the model's lock is taken: the register files and the acquisition side have
+// their own lock, which is always taken first.
+#include "trigger_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "acqboard.h"
+#include "acqboard_internal.h"
+#include "boardsim.h"
+#include "demux_acq_sim.h"
+#include "demux_board.h"
+#include "front_end_sim.h"
+#include "shellSym.h"
+#include "sysLib.h"
+#include "trigger_board.h"
+
+using acqboard::btlField;
+using acqboard::FieldPlace;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kUnit = 0.4e-9;               // the board's time unit, seconds
+constexpr double kTiClock = 8.0;               // 3.2 ns in units
+constexpr double kDelayPipeline = 40.0;        // 16 ns in units
+constexpr double kPlainSampleUnits = 50.0;     // a sample without a decimation factor
+constexpr int64_t kSineReference = 50;         // channel k's period: 50 x (50 + 25 k) units
+constexpr double kCodesPerDivision = 25.0;
+constexpr double kEdgeTolerance = 1e-6;        // of a period: edges this close are one
+
+constexpr unsigned kComparatorPort = 200;
+constexpr unsigned kExtlPort = 205;
+constexpr unsigned kComparatorStrobe = 1u << 0;
+
+constexpr uint32_t kStatusWord = 0x44;
+constexpr uint32_t kLatchResetWord = 0x79;
+constexpr uint32_t kForceWord = 0xEE;
+constexpr uint32_t kDbeCounterWord = 0x5F;
+constexpr uint32_t kDbtCounterWord = 0x65;
+
+// GTL status bits (word 0x44).
+constexpr uint32_t kMainStatus = 1u << 1 | 1u << 3 | 1u << 6;      // MTRIGPK, MTIDONE, MTRIG
+constexpr uint32_t kDelayedStatus = 1u << 2 | 1u << 4 | 1u << 7;   // DTRIGPK, DTIDONE, DTRIG
+
+// DAC chain indices of the level DACs.
+constexpr int kTrigLevel[4] = {32, 34, 28, 29};
+constexpr int kTrigDelayLevel[2] = {33, 35};
+
+constexpr FieldPlace kMsrc = btlField("MSRC");
+constexpr FieldPlace kDtrigSrc = btlField("DTRIGSRC");
+constexpr FieldPlace kMevntHsrc = btlField("MEVNTHSRC");
+constexpr FieldPlace kDevntHsrc = btlField("DEVNTHSRC");
+constexpr FieldPlace kRunMsrc = btlField("RUNMSRC");
+constexpr FieldPlace kDenSrc = btlField("DENSRC");
+constexpr FieldPlace kDmode = btlField("DMODE");
+constexpr FieldPlace kDbtx = btlField("DBTX");
+constexpr FieldPlace kDbex3 = btlField("DBEX3");
+constexpr FieldPlace kHobt = btlField("HOBT");
+constexpr FieldPlace kMisc3 = btlField("MISC3");
+
+constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
+constexpr uint32_t kDenEvents = 2;   // EODBE
+constexpr uint32_t kDmodeTriggerable = 1;
+
+struct Chip {
+    bool loaded = false;
+    unsigned schmitt = 0, filter = 0, output = 0;   // OutputSource: 0 OFF, 1 INPUT1, 2 INPUT2
+};
+
+struct Sine {
+    double period;   // units
+    double amplitude, offset;
+};
+
+struct Model {
+    std::mutex m;
+    bool installed = false;
+    uint64_t comparatorBits = 0;
+    uint64_t comparatorCount = 0;   // bits since the last strobe
+    int extl = -1;
+    Chip chip[4];
+    bool active = false;
+    Sine aux{2500.0, 0.0, 0.0};
+    Sine line{0.02 / kUnit, 0.0, 0.0};
+    uint32_t status = 0;
+    bool forcePending = false;
+    // The free-running main-event logic and the acquisitions, in absolute units.
+    double nextArm = 0.0;
+    bool haveMain = false;
+    double lastMain = 0.0;
+    int64_t mainEvents = 0, mainEdges = 0;
+    double mainInterval = 0.0;
+    int mainPhase = 0;
+    int64_t delayedEvents = 0, lastDelayEdges = 0;
+    double lastDelay = 0.0;
+    int64_t acqTriggers = 0, autoTriggers = 0, forced = 0;
+};
+
+Model& model()
+{
+    static auto* m = new Model;   // board threads may reach it while the process exits
+    return *m;
+}
+
+using Hold = std::lock_guard<std::mutex>;
+
+// ---- the comparator chips -------------------------------------------------------
+
+// A chip's control byte as the chip takes it: bit 7 output on, bit 2 INPUT2 (inverted
+// on the delayed chips 1 and 3, which carry bit 1), bits 3-4 the filter, bit 5 the
+// Schmitt trigger.
+Chip decodeChip(unsigned byte, bool delayedPair)
+{
+    if (delayedPair)
+        byte ^= 0x04;
+    Chip c;
+    c.loaded = true;
+    c.schmitt = (byte >> 5) & 1;
+    c.filter = (byte >> 3) & 3;
+    c.output = (byte & 0x80) ? ((byte & 0x04) ? 2 : 1) : 0;
+    return c;
+}
+
+// A load is the last 16 bits shifted in before DSTRB0 rises: the far chip's byte (2 or
+// 3) first, then the near one's (0 or 1); bit 1 of both says which pair. Fewer bits
+// (the comparator read-back) or bytes of different pairs load nothing.
+void loadComparators(Model& md)
+{
+    if (md.comparatorCount < 16)
+        return;
+    const unsigned far = static_cast<unsigned>(md.comparatorBits >> 8) & 0xFF;
+    const unsigned near = static_cast<unsigned>(md.comparatorBits) & 0xFF;
+    const unsigned pair = (near >> 1) & 1;
+    if (((far >> 1) & 1) != pair)
+        return;
+    md.chip[pair] = decodeChip(near, pair != 0);
+    md.chip[pair + 2] = decodeChip(far, pair != 0);
+    md.active = true;
+}
+
+// ---- registers ------------------------------------------------------------------
+
+uint32_t windowWord(uint32_t word) { return __builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * word)); }
+
+// A row of a long counter: its BTL nibble and six GTL bytes.
+double longCount(uint32_t nibble, uint32_t firstByteWord)
+{
+    double n = 0.0;
+    for (int k = 5; k >= 0; --k)
+        n = n * 256.0 + static_cast<double>(windowWord(firstByteWord + static_cast<uint32_t>(k)) & 0xFF);
+    return n * 16.0 + static_cast<double>(nibble & 0xF);
+}
+
+struct Registers {
+    uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3;
+    double holdoff;          // units
+    double delayTime;        // units
+    double delayEvents;
+    uint16_t trigLevel[4], trigDelayLevel[2];
+    double slope[4], offset[4];   // channel A/D input in divisions: slope x s + offset
+};
+
+// Read without the model's lock (the register files take the demux lock).
+Registers readRegisters()
+{
+    Registers r{};
+    r.msrc = acqboard::btlFieldGet(kMsrc);
+    r.dtrigSrc = acqboard::btlFieldGet(kDtrigSrc);
+    r.mevntHsrc = acqboard::btlFieldGet(kMevntHsrc);
+    r.devntHsrc = acqboard::btlFieldGet(kDevntHsrc);
+    r.runDelayed = acqboard::btlFieldGet(kRunMsrc);
+    r.denSrc = acqboard::btlFieldGet(kDenSrc);
+    r.dmode = acqboard::btlFieldGet(kDmode);
+    r.misc3 = acqboard::btlFieldGet(kMisc3);
+    double hold = 0.0;
+    for (int k = 7; k >= 0; --k) {
+        const FieldPlace e{kHobt.word + static_cast<uint32_t>(k), kHobt.bit, kHobt.width, 1};
+        hold = hold * 64.0 + acqboard::btlFieldGet(e);
+    }
+    r.holdoff = hold * kTiClock;
+    r.delayTime = kDelayPipeline + longCount(acqboard::btlFieldGet(kDbtx), kDbtCounterWord) * kTiClock;
+    r.delayEvents = longCount(acqboard::btlFieldGet(kDbex3), kDbeCounterWord);
+    for (int k = 0; k < 4; ++k)
+        r.trigLevel[k] = acqboard::frontEndDacValue(kTrigLevel[k]);
+    for (int k = 0; k < 2; ++k)
+        r.trigDelayLevel[k] = acqboard::frontEndDacValue(kTrigDelayLevel[k]);
+    for (int ch = 0; ch < 4; ++ch) {
+        r.offset[ch] = frontEndSimDivisions(ch, 0.0);
+        r.slope[ch] = frontEndSimDivisions(ch, 1.0) - r.offset[ch];
+    }
+    return r;
+}
+
+// ---- sources and edges -------------------------------------------------------------
+
+// A periodic source: its period and the phase (periods, in [-0.25, 0.75)) of the
+// edges the event logic takes.
+struct Edges {
+    bool valid = false;
+    double period = 0.0;
+    double phase = 0.0;
+    int channel = -1;
+    bool patterned = false;   // a pattern replaces the source channel's input
+};
+
+// Phase of the edge where a sine of that amplitude and offset crosses the level,
+// rising or falling; none when it never crosses.
+Edges crossing(double amplitude, double offset, double level, bool falling, double period)
+{
+    Edges e;
+    if (amplitude == 0.0 || period <= 0.0)
+        return e;
+    const double y = (level - offset) / amplitude;
+    if (y < -1.0 || y > 1.0)
+        return e;
+    const double a = std::asin(y);
+    const bool rising = amplitude > 0.0 ? !falling : falling;   // of the sine itself
+    double phase = (rising ? a : kPi - a) / (2.0 * kPi);
+    if (phase >= 0.75)
+        phase -= 1.0;
+    e.valid = true;
+    e.period = period;
+    e.phase = phase;
+    return e;
+}
+
+double levelDivisions(uint16_t code)
+{
+    const double div = (static_cast<double>(code) / 4095.0 - 0.5) * 10.0;
+    return std::round(div * kCodesPerDivision) / kCodesPerDivision;   // to the A/D code
+}
+
+// The source an event selects: event 0 main, 1 delayed.
+Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patterned)
+{
+    const uint32_t src = event == 0 ? r.msrc : r.dtrigSrc;
+    const uint32_t hsrc = event == 0 ? r.mevntHsrc : r.devntHsrc;
+    if (src & 4) {
+        if (r.misc3)
+            return {};   // the fast-edge calibration source is not modelled
+        const int chipIndex = (event == 0 ? 0 : 1) + ((src & 1) ? 2 : 0);
+        const Chip& c = md.chip[chipIndex];
+        if (!c.loaded || c.output == 0)
+            return {};
+        const int ch = (chipIndex >= 2 ? 2 : 0) + (c.output == 2 ? 1 : 0);
+        if (patterned & (1u << ch)) {
+            Edges none;
+            none.patterned = true;
+            return none;
+        }
+        const uint16_t code = event == 0 ? r.trigLevel[chipIndex >= 2 ? 1 : 0] : r.trigDelayLevel[chipIndex >= 2 ? 1 : 0];
+        const bool acCoupled = c.filter == 1;   // LFR: the comparator loses the offset
+        Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(code), (src & 2) != 0,
+                           static_cast<double>(kSineReference * (50 + 25 * ch)));
+        e.channel = ch;
+        return e;
+    }
+    if (hsrc == kHsrcAux || hsrc == kHsrcNotAux) {
+        const double fraction = static_cast<double>(4095 - std::min<int>(r.trigLevel[2], 4095)) / 4095.0;
+        return crossing(md.aux.amplitude, md.aux.offset, (fraction - 0.5) * 10.0, hsrc == kHsrcNotAux,
+                        md.aux.period);
+    }
+    if (hsrc == kHsrcLine || hsrc == kHsrcNotLine)
+        return crossing(1.0, 0.0, 0.0, hsrc == kHsrcNotLine, md.line.period);
+    return {};
+}
+
+double edgeIndex(const Edges& e, double t) { return t / e.period - e.phase; }
+
+// The first edge at or after t.
+double firstEdgeFrom(const Edges& e, double t)
+{
+    return (std::ceil(edgeIndex(e, t) - kEdgeTolerance) + e.phase) * e.period;
+}
+
+// Edges in (a, b].
+int64_t edgesBetween(const Edges& e, double a, double b)
+{
+    return static_cast<int64_t>(std::floor(edgeIndex(e, b) + kEdgeTolerance) -
+                                std::floor(edgeIndex(e, a) + kEdgeTolerance));
+}
+
+// The main event the acquisition armed at md.nextArm takes, counting the events and
+// edges of the free-running logic up to it.
+double nextMainEvent(Model& md, const Edges& e, double holdoff)
+{
+    const double arm = md.nextArm;
+    const double step = std::max(1.0, std::ceil(holdoff / e.period - kEdgeTolerance)) * e.period;
+    double first;
+    if (md.haveMain)
+        first = firstEdgeFrom(e, md.lastMain + std::max(holdoff, e.period * 1e-3));
+    else
+        first = firstEdgeFrom(e, arm);
+    double events = 0.0;
+    if (first < arm)
+        events = std::ceil((arm - first) / step - kEdgeTolerance);
+    const double main = first + events * step;
+    md.mainEvents += static_cast<int64_t>(events) + 1;
+    if (md.haveMain) {
+        md.mainEdges += edgesBetween(e, md.lastMain, main);
+        md.mainInterval = events > 0.0 ? step : first - md.lastMain;
+    } else {
+        md.mainEdges += edgesBetween(e, arm - e.period * 1e-3, main);
+    }
+    md.haveMain = true;
+    md.lastMain = main;
+    md.mainPhase = static_cast<int>(std::lround(e.phase * 1000.0));
+    return main;
+}
+
+// The delayed event after a main event at `mainAt` (the frame's own time line); false
+// when the delayed source gives none.
+bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, double* at)
+{
+    int64_t edges = 0;
+    if (r.denSrc == kDenEvents) {
+        if (!b.valid)
+            return false;
+        const double n = std::max(1.0, r.delayEvents);
+        *at = firstEdgeFrom(b, mainAt + b.period * 1e-3) + (n - 1.0) * b.period;
+        edges = static_cast<int64_t>(n);
+    } else if (r.dmode == kDmodeTriggerable) {
+        if (!b.valid)
+            return false;
+        *at = firstEdgeFrom(b, mainAt + r.delayTime);
+        edges = edgesBetween(b, mainAt, *at);
+    } else {
+        *at = mainAt + r.delayTime;
+        edges = b.valid ? edgesBetween(b, mainAt, *at) : 0;
+    }
+    ++md.delayedEvents;
+    md.lastDelay = *at - mainAt;
+    md.lastDelayEdges = edges;
+    return true;
+}
+
+}  // namespace
+
+namespace acqboard {
+
+void triggerPortBit(unsigned word, unsigned bit)
+{
+    Model& md = model();
+    Hold hold(md.m);
+    if (word == kComparatorPort) {
+        md.comparatorBits = md.comparatorBits << 1 | (bit & 1);
+        ++md.comparatorCount;
+    } else if (word == kExtlPort) {
+        md.extl = ((md.extl < 0 ? 0 : md.extl) << 1 | static_cast<int>(bit & 1)) & 0xFF;
+    }
+}
+
+void triggerStrobeStore(unsigned oldValue, unsigned newValue)
+{
+    if (!(newValue & kComparatorStrobe) || (oldValue & kComparatorStrobe))
+        return;
+    Model& md = model();
+    Hold hold(md.m);
+    loadComparators(md);
+    md.comparatorCount = 0;
+}
+
+TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned patterned)
+{
+    Model& md = model();
+    {
+        Hold hold(md.m);
+        if (!md.active)
+            return {};
+    }
+    const Registers r = readRegisters();
+    Hold hold(md.m);
+    TriggerPlacement p;
+    p.modelled = true;
+    const double span = static_cast<double>(frameBytes) * unit;
+    if (md.forcePending) {
+        md.forcePending = false;
+        ++md.forced;
+        md.nextArm += span;
+        return p;
+    }
+    const Edges a = sourceEdges(md, r, 0, patterned);
+    if (a.patterned)
+        return {};   // the pattern decides, as before the model
+    if (!a.valid) {
+        p.autoTriggered = true;
+        ++md.autoTriggers;
+        md.nextArm += span;
+        return p;
+    }
+    const double main = nextMainEvent(md, a, r.holdoff);
+    md.status |= kMainStatus;
+    // The frame's time line starts at the main source's reference crossing.
+    const double mainAt = a.phase * a.period;
+    double triggerAt = mainAt;
+    if (r.runDelayed) {
+        if (!delayedEvent(md, r, sourceEdges(md, r, 1, patterned), mainAt, &triggerAt)) {
+            p.autoTriggered = true;
+            ++md.autoTriggers;
+            md.nextArm = main + span;
+            return p;
+        }
+        md.status |= kDelayedStatus;
+    }
+    ++md.acqTriggers;
+    md.nextArm = main + (triggerAt - mainAt) + span;
+    p.time = triggerAt;
+    return p;
+}
+
+}  // namespace acqboard
+
+// ---- the model's GTL words ------------------------------------------------------------
+
+namespace {
+
+BoardsimDevice statusDevice()
+{
+    return {[](uint32_t offset, int size) {
+                Hold hold(model().m);
+                return acqboard::laneRead(model().status, offset, size);
+            },
+            [](uint32_t, int, uint32_t) {}};
+}
+
+BoardsimDevice latchResetDevice()
+{
+    static uint32_t latch = 0;
+    return {[](uint32_t offset, int size) {
+                Hold hold(model().m);
+                return acqboard::laneRead(latch, offset, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Model& md = model();
+                Hold hold(md.m);
+                latch = acqboard::laneWrite(latch, offset, size, value);
+                md.status &= ~(latch & 0xFF);
+            }};
+}
+
+BoardsimDevice forceDevice()
+{
+    static uint32_t latch = 0;
+    return {[](uint32_t offset, int size) {
+                Hold hold(model().m);
+                return acqboard::laneRead(latch, offset, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Model& md = model();
+                bool force;
+                {
+                    Hold hold(md.m);
+                    latch = acqboard::laneWrite(latch, offset, size, value);
+                    force = (latch & 1) != 0;   // every store of FORCETRIG forces one
+                    if (force)
+                        md.forcePending = true;
+                }
+                // Outside the model's lock: the acquisition side takes its own first.
+                if (force && !demuxAcqSimTrigger()) {
+                    Hold hold(md.m);
+                    md.forcePending = false;
+                }
+            }};
+}
+
+}  // namespace
+
+namespace acqboard {
+
+void triggerSimInstall()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kStatusWord, 4, statusDevice());
+        boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kLatchResetWord, 4, latchResetDevice());
+        boardsimAttachDevice(ACQBOARD_GTL_BASE + 4 * kForceWord, 4, forceDevice());
+    });
+}
+
+}  // namespace acqboard
+
+// ---- back door --------------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+auto withModel(F f)
+{
+    acqboard::triggerSimInstall();
+    Model& md = model();
+    Hold hold(md.m);
+    return f(md);
+}
+
+}  // namespace
+
+void triggerSimReset()
+{
+    withModel([](Model& md) {
+        md.comparatorBits = md.comparatorCount = 0;
+        md.extl = -1;
+        for (Chip& c : md.chip)
+            c = Chip{};
+        md.active = false;
+        md.aux = Sine{2500.0, 0.0, 0.0};
+        md.line = Sine{0.02 / kUnit, 0.0, 0.0};
+        md.status = 0;
+        md.forcePending = false;
+        md.nextArm = 0.0;
+        md.haveMain = false;
+        md.lastMain = md.mainInterval = md.lastDelay = 0.0;
+        md.mainEvents = md.mainEdges = md.delayedEvents = md.lastDelayEdges = 0;
+        md.mainPhase = 0;
+        md.acqTriggers = md.autoTriggers = md.forced = 0;
+    });
+}
+
+int triggerSimSetInput(int source, double periodSeconds, double amplitude, double offset)
+{
+    if (source != TRIGGER_SIM_AUX && source != TRIGGER_SIM_LINE)
+        return -1;
+    return withModel([&](Model& md) {
+        Sine& s = source == TRIGGER_SIM_AUX ? md.aux : md.line;
+        s = Sine{periodSeconds / kUnit, amplitude, offset};
+        return 0;
+    });
+}
+
+uint32_t triggerSimRegister(int word)
+{
+    return __builtin_bswap32(acqboardBusLoad(ACQBOARD_GTL_BASE + 4 * static_cast<uint32_t>(word & 0xFF)));
+}
+
+void triggerSimSetRegister(int word, uint32_t value)
+{
+    acqboardBusStore(ACQBOARD_GTL_BASE + 4 * static_cast<uint32_t>(word & 0xFF), __builtin_bswap32(value));
+}
+
+int triggerSimComparator(int chip)
+{
+    return withModel([&](Model& md) {
+        const Chip& c = md.chip[chip & 3];
+        return c.loaded ? static_cast<int>(c.schmitt | c.filter << 1 | c.output << 3) : -1;
+    });
+}
+
+int triggerSimDac(int chainIndex) { return acqboard::frontEndDacValue(chainIndex & 63); }
+
+int triggerSimExtl()
+{
+    return withModel([](Model& md) { return md.extl; });
+}
+
+int triggerSimActive()
+{
+    return withModel([](Model& md) { return md.active ? 1 : 0; });
+}
+
+int64_t triggerSimMainEvents()
+{
+    return withModel([](Model& md) { return md.mainEvents; });
+}
+
+int64_t triggerSimMainSourceEdges()
+{
+    return withModel([](Model& md) { return md.mainEdges; });
+}
+
+double triggerSimMainInterval()
+{
+    return withModel([](Model& md) { return md.mainInterval * kUnit; });
+}
+
+int triggerSimMainPhase()
+{
+    return withModel([](Model& md) { return md.mainPhase; });
+}
+
+int64_t triggerSimDelayedEvents()
+{
+    return withModel([](Model& md) { return md.delayedEvents; });
+}
+
+double triggerSimLastDelay()
+{
+    return withModel([](Model& md) { return md.lastDelay * kUnit; });
+}
+
+int64_t triggerSimLastDelayEdges()
+{
+    return withModel([](Model& md) { return md.lastDelayEdges; });
+}
+
+int64_t triggerSimAcqTriggers()
+{
+    return withModel([](Model& md) { return md.acqTriggers; });
+}
+
+int64_t triggerSimAutoTriggers()
+{
+    return withModel([](Model& md) { return md.autoTriggers; });
+}
+
+int64_t triggerSimForcedTriggers()
+{
+    return withModel([](Model& md) { return md.forced; });
+}
+
+SHELL_FUNC(triggerSimReset);
+SHELL_FUNC(triggerSimSetInput);
+SHELL_FUNC(triggerSimRegister);
+SHELL_FUNC(triggerSimSetRegister);
+SHELL_FUNC(triggerSimComparator);
+SHELL_FUNC(triggerSimDac);
+SHELL_FUNC(triggerSimExtl);
+SHELL_FUNC(triggerSimActive);
+SHELL_FUNC(triggerSimMainEvents);
+SHELL_FUNC(triggerSimMainSourceEdges);
+SHELL_FUNC(triggerSimMainInterval);
+SHELL_FUNC(triggerSimMainPhase);
+SHELL_FUNC(triggerSimDelayedEvents);
+SHELL_FUNC(triggerSimLastDelay);
+SHELL_FUNC(triggerSimLastDelayEdges);
+SHELL_FUNC(triggerSimAcqTriggers);
+SHELL_FUNC(triggerSimAutoTriggers);
+SHELL_FUNC(triggerSimForcedTriggers);
