@@ -76,6 +76,9 @@ void TriggerTypeSelector::addUnbuiltCode(uint32_t unbuiltCode)
 
 ITriggerType* TriggerTypeSelector::lookup(uint32_t wanted)
 {
+    // Switched on at startup, before the first delivery: the code comes with it.
+    if (wanted == 0)
+        return nullptr;
     for (int32_t i = 0; i < subtypeCount; ++i)
         if (codes[i] == wanted)
             return subtypes[i];

@@ -236,7 +236,7 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
 TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheNewIsOnAndUpdated)
 {
     static EdgeRecords a, b;
-    static AnEnumInfo type{TRIGedge};
+    static AnEnumInfo type{0};
     receiveInto(a, trigitem::mainEdgeSource, trigitem::mainEdge, trigitem::mainTriggerLevel);
     receiveInto(b, trigitem::delayEdgeSource, trigitem::delayEdge, trigitem::delayTriggerLevel);
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerType, &type, sizeof type, RTL_RESET_ACQ);
@@ -252,8 +252,12 @@ TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheN
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
     event->hookup(&init50);
     TheAcqConsFuncDataDispatcher.optimize();
+    // Switched on before the first delivery: no type yet, the delivery brings it.
     event->activate();
-    pass();
+    EXPECT_EQ(pass(), Events{});
+    EXPECT_EQ(selector->selected(), nullptr);
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
+    EXPECT_EQ(pass(), (Events{"first:on", "first:update 45 448004 2ec004 3b0004"}));
     CvxComparator* mainComparator = trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN);
     ASSERT_EQ(first->levelModel()->leased(), mainComparator);
 
