@@ -22,10 +22,13 @@
 #include "trigger/trig_sup_lock.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_logic.h"
+#include "trig_test_board.h"
 
 using fwtest::spawnFunction;
 
 namespace {
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new trigtest::BoardEnvironment);
 
 int32_t btlWord(int k) { return raxRead(btlRegister(BTL_ALLBTLREGS), 0, k); }
 void setBtlWord(int k, int32_t v) { raxWrite(btlRegister(BTL_ALLBTLREGS), 0, k, v, nullptr); }
@@ -39,7 +42,6 @@ int32_t dac(DacRegisterIndex r, int member) { return raxRead(dacRegister(r), 0, 
 
 class TrigSupervisor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { raxInit(); }
     // Words 0-23 each hold a distinct pattern, so any stray write shows.
     static void fillBtl()
     {
