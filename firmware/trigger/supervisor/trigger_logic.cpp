@@ -4,6 +4,8 @@
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
 #include "shellSym.h"
+#include "trigger/trig_sup_lock.h"
+#include "trigger/trig_supervisor.h"
 
 void strobeAcqInit()
 {
@@ -13,8 +15,10 @@ void strobeAcqInit()
 
 void resetTriggerLogic()
 {
-    // The register layer keeps the BTL shadow in step with the write.
-    raxWrite(btlRegister(BTL_FORCETRIG), 0, 0, 0, nullptr);
+    TrigSupervisorLock hold;
+    // The GTL's copy of word 8 loses the force bit with the BTL, or its next
+    // auto trigger would force again.
+    writeBtlWord8Field(btlRegister(BTL_FORCETRIG), 0, 14, 8);
     strobeAcqInit();
 }
 
