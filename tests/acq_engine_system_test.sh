@@ -18,7 +18,7 @@ ask "i"
 # The task list shows twelve characters of a name.
 grep -qE "^acqEngineOne .* 150 " <<<"$answer" || fail "i does not list acqEngineOneSplat at priority 150"
 ask 'raxDbgRead "DAC/TrigLevel[0]"'
-grep -q "2048" <<<"$answer" || fail "DAC/TrigLevel[0] does not answer 2048: $answer"
+grep -q "2047" <<<"$answer" || fail "DAC/TrigLevel[0] does not answer the trigger supervisor's 2047: $answer"
 
 counted() {   # count := acqEngineStartCount (acquisitions started), asked afresh
   ask "acqEngineStartCount"

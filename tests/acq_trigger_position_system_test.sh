@@ -41,7 +41,7 @@ grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 grep -qF -- "-> raxInitializeDevices 0" "$out" || fail "the start-up script did not initialise the devices"
 
-answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2048 = 0x800}"
+answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2047 = 0x7ff}"   # the trigger supervisor's mid-scale
 # A value put on the ramp from the shell is then overwritten by setTIcontrols (the
 # last two reads; the booted set-up was waited for above, with an entry selected).
 ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out" | tail -n 2)
