@@ -17,11 +17,15 @@
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
-#include "platform/hw/daculator_chain.h"
+#include "acqproc_sim.h"
+#include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
+#include "platform/hw/device_table_dtc.h"
+#include "platform/hw/device_table_gtl.h"
+#include "platform/hw/device_table_preamp.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
-#include "platform/hw/system_stability.h"
+#include "serial_trace.h"
 #include "platform/tests/run_in_task.h"
 #include "trigger/edge_type.h"
 #include "trigger/trigger_codes.h"
@@ -114,11 +118,14 @@ class TriggerModelTest : public ::testing::Test {
 protected:
     TriggerModelTest()
     {
+        // The devices the edge implementor and the comparators program.
         static bool registers = false;
         if (!registers) {
-            raxInit();
-            initSysWaiter();
-            initDaculator(theChains, 1);
+            hwtest::prepareBoard();
+            acqprocSimInstall();
+            acqprocSimReset();
+            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
+                raxRequireInitOf(device);
             registers = true;
         }
         installUpQueues();
@@ -300,7 +307,8 @@ TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplemento
     EXPECT_EQ(notices->runs, 0);
     EXPECT_EQ(model->levelModel()->leased(), nullptr);
     EXPECT_EQ(dac(DAC_TrigLevel, 0), 1234);
-    EXPECT_TRUE(upTaken().empty());
+    for (const UpValue& v : upTaken())   // the event's batch may end empty
+        EXPECT_EQ(v.id, kEot) << "an inactive level model sent a level";
 
     // Switched on and off in one pass: the implementor never sees it.
     event->activate();
