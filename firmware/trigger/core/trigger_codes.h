@@ -21,6 +21,9 @@ constexpr uint32_t TRIGlogic = 0x008D0004u;
 constexpr uint32_t TRIGpulse = 0x008EC004u;
 constexpr uint32_t TRIGcomm = 0x00E3C004u;
 constexpr uint32_t TRIGvideoType = 0x003DC004u;
+// Init-50 requests: DONE is none; START and TRIGstep1 ask for one.
+constexpr uint32_t DONE = 0x000B8004u;
+constexpr uint32_t START = 0x002B4004u;
 // Levels sent up after an init-50.
 constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405Cu;
 constexpr uint32_t trigMgr_delayedTriggerLevel = 0x00D6005Cu;

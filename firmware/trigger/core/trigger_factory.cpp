@@ -110,8 +110,8 @@ void CvxTriggerFactory::hookup()
                                          static_cast<unsigned long>(sizeOfItem(item.id)), item.level);
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
     trigCompWarehouse->hookup();
-    mainEvent->hookup(&mainTriggerInit50);
-    delayedEvent->hookup(&delayedTriggerInit50);
+    mainEvent->hookup(&mainTriggerInit50.value);
+    delayedEvent->hookup(&delayedTriggerInit50.value);
 }
 
 void CvxTriggerFactory::startup()

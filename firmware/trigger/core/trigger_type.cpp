@@ -149,8 +149,9 @@ TriggerEvent::TriggerEvent(int32_t sequenceId, ITriggerType* typeArg) : sequence
     type->setOwner(this);
 }
 
-void TriggerEvent::hookup(void* init50Record)
+void TriggerEvent::hookup(uint32_t* init50Record)
 {
+    request = init50Record;
     type->hookup();
     auto* caller = new CommandCaller<TriggerEvent>(this, &TriggerEvent::init50);
     rtlMapperHelper->subscribeToData(init50Record, caller, TRIGGER_INIT50_PRIORITY);
@@ -158,6 +159,9 @@ void TriggerEvent::hookup(void* init50Record)
 
 void TriggerEvent::init50()
 {
+    // Every delivery runs this, the power-up run's DONE too: only a request moves levels.
+    if (*request == 0 || *request == trigenum::DONE)
+        return;
     openImmediateQ();
     type->doInit50();
     closeImmediateQ();

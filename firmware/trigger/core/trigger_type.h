@@ -144,8 +144,9 @@ public:
     TriggerEvent(int32_t sequenceId, ITriggerType* type);
     int32_t getSequenceId() const { return sequence; }
     ITriggerType* getType() const { return type; }
-    // Hooks up the type tree and the init-50 consumer on the request's record.
-    void hookup(void* init50Record);
+    // Hooks up the type tree and the init-50 consumer on the request's record; a
+    // request runs when it arrives as anything but DONE.
+    void hookup(uint32_t* init50Record);
     void activate() { type->activate(); }
     void deactivate() { type->deactivate(); }
     void init50();
@@ -155,6 +156,7 @@ public:
 private:
     int32_t sequence;
     ITriggerType* type;
+    const uint32_t* request = nullptr;
 };
 
 constexpr SchedPriority TRIGGER_INIT50_PRIORITY = 7;

@@ -206,7 +206,7 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50);
+    event->hookup(&init50.value);
     TheAcqConsFuncDataDispatcher.optimize();
 
     channels[2] = {1.0f, 0.4f, 0.25f, 0, 1.0f, 1.0f};
@@ -257,7 +257,7 @@ TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheN
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50);
+    event->hookup(&init50.value);
     TheAcqConsFuncDataDispatcher.optimize();
     // Switched on before the first delivery: no type yet, the delivery brings it.
     event->activate();
@@ -295,14 +295,14 @@ TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplemento
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, model);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50);
+    event->hookup(&init50.value);
     TheAcqConsFuncDataDispatcher.optimize();
 
     raxWrite(dacRegister(DAC_TrigLevel), 0, 0, 1234, nullptr);
     receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch2});
     receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGac, TRIGslopeNegative});
     receive(trigitem::mainTriggerLevel, AFloatInfo{3.0f});
-    receive(trigitem::mainTriggerInit50, AnEnumInfo{1});
+    receive(trigitem::mainTriggerInit50, AnEnumInfo{START});
     EXPECT_EQ(pass(), Events{});
     EXPECT_EQ(notices->runs, 0);
     EXPECT_EQ(model->levelModel()->leased(), nullptr);
@@ -354,7 +354,10 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        receive(c.item, AnEnumInfo{1});
+        receive(c.item, AnEnumInfo{DONE});   // as the power-up run brings it: no request
+        pass();
+        EXPECT_TRUE(upTaken().empty());
+        receive(c.item, AnEnumInfo{START});
         pass();
         const std::vector<UpValue> sent = upTaken();
         ASSERT_EQ(sent.size(), 2u) << "one level and the end of the batch";
