@@ -3,6 +3,10 @@
 // lock that keeps two tasks' sequences apart.
 #include <gtest/gtest.h>
 
+#include "acqboard_btl_regs.h"
+#include "acqboard_registers.h"
+#include "demux_acq_sim.h"
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -294,7 +298,11 @@ TEST_F(TrigSupervisor, DumpsPrintRegistersInTheirFormats)
         << out;
     EXPECT_NE(std::string::npos, out.find(" 15: 00000000 (Rc + WaitOnPtD)\n"));
 
-    // At power-up no PMS bit is latched and no interpolator has counted.
+    // At power-up no PMS bit is latched and no interpolator has counted (the earlier
+    // tests' acquisition-init pulses let the board acquire: back to power-on).
+    demuxAcqSimReset();
+    for (UINT32 word : {28u, 29u})   // the main and delayed edge bits it latched
+        acqboardRegistersSetStatus(ACQBOARD_BTL_BASE + 4 * word, 0);
     testing::internal::CaptureStdout();
     trigDbgBtlBits();
     EXPECT_EQ("       Btl Bits    Ti     Btl pms: none\n"
