@@ -380,8 +380,10 @@ TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTr
     standardState();
     Reader& reader = theReader();
     Grant g;
-    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
+    // An acquisition of the applied batch (one armed before it may still be moving:
+    // the board's trigger waits for the signal's edge).
     const uint64_t applied = transaction;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, applied}, &g));
     ASSERT_EQ(g.transactionIds[0], applied);
     // The net manager has fetched the next batch (its list holds the new id) and not
     // yet handed it to the executor, which goes on acquiring meanwhile.
