@@ -36,8 +36,10 @@ ask 'raxDbgWrite "GTL/FORCETRIGSHADOW", 63'
 ask 'raxDbgWrite "EXTL/ExtendedTriggerLogic[0]", 0'
 ask 'raxDbgWrite "DAC/MainTrigHysteresis[0]", 100'
 ask "setupTrigSupervisor"
+# DRAVOCCTRLREG and PRECNTR are not read here: the running acquisition engine and
+# digitizer set-up write them every cycle (the unit tests check their power-on values).
 reads "BTL/BTLCLKREG" 21 "BTL/MSRC" 4 "BTL/MISC1" 1 "BTL/HOBT[0]" 14 "BTL/HOBT[1]" 1 \
-  "GTL/BW1" 1 "GTL/BW3" 1 "GTL/DRAVOCCTRLREG" 192 "GTL/PRECNTR[0]" 128 \
+  "GTL/BW1" 1 "GTL/BW3" 1 \
   "EXTL/ExtendedTriggerLogic[0]" 2 "DAC/MainTrigHysteresis[0]" 2250 "DAC/ETLFast[0]" 800 \
   "DAC/AuxBias" 512 "DAC/TrigLevel[0]" 2047
 word8Shadowed

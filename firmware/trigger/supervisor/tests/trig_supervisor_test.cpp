@@ -3,8 +3,11 @@
 // lock that keeps two tasks' sequences apart.
 #include <gtest/gtest.h>
 
+#include "acqboard_btl_regs.h"
+#include "acqboard_registers.h"
+#include "demux_acq_sim.h"
+
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -295,27 +298,16 @@ TEST_F(TrigSupervisor, DumpsPrintRegistersInTheirFormats)
         << out;
     EXPECT_NE(std::string::npos, out.find(" 15: 00000000 (Rc + WaitOnPtD)\n"));
 
-    // The status bits are the board's; the dump joins each interpolator count
-    // from its two registers.
-    auto lineOf = [](const char* label, BtlRegisterIndex bits, GtlRegisterIndex low,
-                     GtlRegisterIndex high, GtlRegisterIndex meta) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%s    %02x      %04x  %s\n", label,
-                      static_cast<unsigned>(raxRead(btlRegister(bits), 0, 0)),
-                      static_cast<unsigned>(gtl(low) | gtl(high) << 8),
-                      gtl(meta) ? "Metastable" : "");
-        return std::string(line);
-    };
-    const int32_t pms = raxRead(btlRegister(BTL_STATUSREG), 0, 0) & 7;
-    std::string pmsText = pms == 0 ? "none\n" : "";
-    if (pms & 4) pmsText += "pms2 ";
-    if (pms & 2) pmsText += "pms1 ";
-    if (pms != 0) pmsText += pms & 1 ? "pms0\n" : "\n";
+    // At power-up no PMS bit is latched and no interpolator has counted (the earlier
+    // tests' acquisition-init pulses let the board acquire: back to power-on).
+    demuxAcqSimReset();
+    for (UINT32 word : {28u, 29u})   // the main and delayed edge bits it latched
+        acqboardRegistersSetStatus(ACQBOARD_BTL_BASE + 4 * word, 0);
     testing::internal::CaptureStdout();
     trigDbgBtlBits();
-    EXPECT_EQ("       Btl Bits    Ti     Btl pms: " + pmsText +
-                  lineOf(" Main:", BTL_MAINBTLBITS, GTL_MTICOUNTL, GTL_MTICOUNTH, GTL_MMETADET) +
-                  lineOf("Delay:", BTL_DELAYBTLBITS, GTL_DTICOUNTL, GTL_DTICOUNTH, GTL_DMETADET),
+    EXPECT_EQ("       Btl Bits    Ti     Btl pms: none\n"
+              " Main:    00      0000  \n"
+              "Delay:    00      0000  \n",
               testing::internal::GetCapturedStdout());
 }
 
