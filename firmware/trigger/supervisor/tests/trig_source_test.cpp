@@ -33,6 +33,7 @@ protected:
         for (int chip = 0; chip < 4; ++chip) {
             raxWrite(dtcRegister(DTC_OutputSource), 0, chip, 0, nullptr);
             raxWrite(dtcRegister(DTC_Filter), 0, chip, 0, nullptr);
+            raxWrite(dtcRegister(DTC_Schmitt), 0, chip, 0, nullptr);
         }
         setBtl(BTL_MTRIGCTRL, 0);
         setBtl(BTL_DTRIGSRC, 0);
@@ -138,7 +139,8 @@ TEST_F(TrigSource, ChannelsRouteThroughTheirEventsChipsOnly)
     EXPECT_EQ(static_cast<uint32_t>(WFMch2), dtcStateInfo.delayedSource);
     for (int ch = 0; ch < 4; ++ch) {
         EXPECT_EQ(1, raxRead(preampRegister(PREAMP_Pipe2), 0, ch)) << ch;
-        EXPECT_EQ(1, dtc(DTC_Schmitt, ch)) << ch;
+        // The comparator of each channel selected so far (1, 2, 3) is active.
+        EXPECT_EQ(ch < 3 ? 1 : 0, dtc(DTC_Schmitt, ch)) << ch;
     }
 
     // A class other than edge drops the event-line bit, the slope bit stays.
