@@ -77,7 +77,6 @@ struct Sine {
 
 struct Model {
     std::mutex m;
-    bool installed = false;
     uint64_t comparatorBits = 0;
     uint64_t comparatorCount = 0;   // bits since the last strobe
     int extl = -1;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "acqboard.h"
@@ -107,16 +108,25 @@ void gtlCount(UINT32 firstWord, uint64_t bytes)
         store(firstWord + k, static_cast<UINT32>(bytes >> (8 * k)) & 0xFF);
 }
 
+void demuxSet(const char* name, UINT32 value)
+{
+    const FieldPlace f = demuxField(name);
+    const UINT32 a = ACQBOARD_DEMUX_BROADCAST + 4 * f.word;
+    busStore(a, (busLoad(ACQBOARD_DIGA_BASE + 4 * f.word) & ~f.mask()) | ((value << f.bit) & f.mask()));
+}
+
 // Frame 0 of a cycle: gate, release the init line, complete it, freeze.
 void gate()
 {
-    const UINT32 words[4] = {0, kFrameStart / 32, 0, (kFrameStart + kFrameBytes - 32) / 32};
-    const char* names[4] = {"AGSTARTMSB", "AGSTARTLSB", "AGSTOPMSB", "AGSTOPLSB"};
-    for (int k = 0; k < 4; ++k) {
-        const FieldPlace f = demuxField(names[k]);
-        const UINT32 a = ACQBOARD_DEMUX_BROADCAST + 4 * f.word;
-        busStore(a, (busLoad(ACQBOARD_DIGA_BASE + 4 * f.word) & ~f.mask()) | ((words[k] << f.bit) & f.mask()));
-    }
+    demuxSet("AGSTARTMSB", 0);
+    demuxSet("AGSTARTLSB", kFrameStart / 32);
+    demuxSet("AGSTOPMSB", 0);
+    demuxSet("AGSTOPLSB", (kFrameStart + kFrameBytes - 32) / 32);
+}
+void decimation(UINT32 d)
+{
+    demuxSet("DFACTLSBS", d & 0xFFFF);
+    demuxSet("DFACTMSBS", d >> 16);
 }
 void acqInit(bool high) { store(0x45, high ? 1 : 0); }
 bool acquireFrame()
@@ -155,6 +165,7 @@ protected:
         acqboardSerialReset();
         triggerSimReset();
         dacs.assign(64, 0x800);
+        decimation(0);
         for (UINT32 w = 0; w < 24; ++w)
             store(w, 0);
         for (UINT32 w = 0x5F; w < 0x6B; ++w)
@@ -224,28 +235,57 @@ TEST_F(TriggerSim, LevelAndSlopeOfTheSelectedSourcePlaceTheTrigger)
         {"ch4 on EVNT3 rising", kEvnt3, {OFF, DC}, {INPUT2, DC}, kTrigLevel1, kAmplitude / 2, 3, 83},
         {"ch3 on EVNT3 LFR falling", kEvnt3 | 2, {OFF, DC}, {INPUT1, LFR}, kTrigLevel1, 0.0, 2, 500},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        triggerSimReset();
-        btlSet(kMsrc, c.msrc);
-        loadComparators({c.chip0, {INPUT1, DC}, c.chip2, {OFF, DC}});
-        setDac(c.levelDac, levelCode(c.levelDivisions));
-        ASSERT_TRUE(acquireFrame());
-        EXPECT_EQ(triggerSimAcqTriggers(), 1);
-        EXPECT_EQ(triggerSimMainPhase(), c.phase);
-        EXPECT_FALSE(autoTriggered());
-        // Channel k is on demultiplexer k; the level in 8-bit codes.
-        const double level = 128.0 + 25.0 * c.levelDivisions;
-        const int at = triggerSample(c.channel), next = triggerSample(c.channel, 1);
-        const bool falling = (c.msrc & 2) != 0;
-        EXPECT_LE(falling ? next : at, level + 1.0) << at << " " << next;
-        EXPECT_GE(falling ? at : next, level - 1.0) << at << " " << next;
-        // The fraction the interpolator latched is where between the two the crossing lies.
-        const double fraction = 1.0 - interpolatorCount() / 800.0;
-        const double rising = std::asin(c.levelDivisions / kAmplitude) / (2.0 * M_PI);
-        const double crossing = (falling ? 0.5 - rising : rising) * (50 + 25 * c.channel);
-        EXPECT_NEAR(fraction, crossing - std::floor(crossing), 0.01);
+    // Without a decimation factor (50 units a sample) and at 10 ns a sample.
+    for (UINT32 d : {0u, 25u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(d ? " at 10 ns" : ""));
+            decimation(d);
+            triggerSimReset();
+            btlSet(kMsrc, c.msrc);
+            loadComparators({c.chip0, {INPUT1, DC}, c.chip2, {OFF, DC}});
+            setDac(c.levelDac, levelCode(c.levelDivisions));
+            ASSERT_TRUE(acquireFrame());
+            EXPECT_EQ(triggerSimAcqTriggers(), 1);
+            EXPECT_EQ(triggerSimMainPhase(), c.phase);
+            EXPECT_FALSE(autoTriggered());
+            // Channel k is on demultiplexer k; the level in 8-bit codes.
+            const double level = 128.0 + 25.0 * c.levelDivisions;
+            const int at = triggerSample(c.channel), next = triggerSample(c.channel, 1);
+            const bool falling = (c.msrc & 2) != 0;
+            EXPECT_LE(falling ? next : at, level + 1.0) << at << " " << next;
+            EXPECT_GE(falling ? at : next, level - 1.0) << at << " " << next;
+            // The fraction the interpolator latched is where between the two the crossing lies.
+            const double fraction = 1.0 - interpolatorCount() / 800.0;
+            const double rising = std::asin(c.levelDivisions / kAmplitude) / (2.0 * M_PI);
+            const double samplesPerPeriod = (50 + 25 * c.channel) * 50.0 / (d ? d : 50);
+            const double crossing = (falling ? 0.5 - rising : rising) * samplesPerPeriod;
+            EXPECT_NEAR(fraction, crossing - std::floor(crossing), 0.01);
+        }
     }
+}
+
+// A programmed channel with an offset: the DC-coupled comparator sees it, the AC (LFR)
+// one compares without it.
+TEST_F(TriggerSim, LowFrequencyRejectComparesWithoutTheOffset)
+{
+    setDac(63, 0x801);   // channel 1's varigain moves: the channel follows its front end
+    frontEndSimSetErrors(0, 0.0, 0.3, 0.0);
+    const double offset = frontEndSimDivisions(0, 0.0);
+    const double amplitude = frontEndSimDivisions(0, 1.0) - offset;
+    ASSERT_NEAR(offset, 0.3, 0.05);
+    ASSERT_GT(amplitude, offset);
+    struct Case {
+        Filter filter;
+        double phase;
+    } cases[] = {{DC, std::asin(-offset / amplitude) / (2.0 * M_PI)}, {LFR, 0.0}, {HFR, std::asin(-offset / amplitude) / (2.0 * M_PI)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        loadComparators({{INPUT1, c.filter}, {INPUT1, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, 2048);
+        ASSERT_TRUE(acquireFrame());
+        EXPECT_EQ(triggerSimMainPhase(), std::lround(c.phase * 1000.0));
+    }
+    frontEndSimSetErrors(0, 0.0, 0.0, 0.0);
 }
 
 // No trigger: a level beyond the signal, the chip's output off, or an aux input without
