@@ -25,8 +25,7 @@ void writeGtl(GtlRegisterIndex index, int32_t value, int member = 0)
 // Busy loop the hardware needs between strobes; it must not sleep.
 void spin(int32_t iterations)
 {
-    for (volatile int32_t i = 0; i < iterations; ++i) {
-    }
+    for (int32_t i = 0; i < iterations; ++i) asm volatile("" ::: "memory");
 }
 
 constexpr int32_t BTLCLK_POWER_ON = 21;   // TICLK BTLCLK/4, PCCLK TICLK/10, RESETCLK

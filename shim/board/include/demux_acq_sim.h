@@ -75,7 +75,9 @@ void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds = 2000);
 bool demuxAcqSimTrigger();
 // Where frame `frame` (0-based, counted from the start of the acquisition cycle)
 // triggers: the sample inside the frame and the fraction of a sample (0 <= f < 1).
-// Default: the frame's middle sample, fraction 0.
+// Default: the frame's middle sample, fraction 0; once the board's trigger model
+// places the triggers (trigger_sim.h), the fraction and the input's phase follow the
+// trigger it finds, unless a point is set here or the phases are random.
 void demuxAcqSimSetTriggerPoint(int frame, int32_t sample, double fraction);
 enum class DemuxFrameKind { Normal, Auto, Forced, Metastable };
 // Auto: PKDTFREE and FREERUNR 1. Forced: latched as a normal frame (the firmware

@@ -77,7 +77,6 @@ struct Sine {
 
 struct Model {
     std::mutex m;
-    bool installed = false;
     uint64_t comparatorBits = 0;
     uint64_t comparatorCount = 0;   // bits since the last strobe
     int extl = -1;
@@ -366,8 +365,16 @@ void triggerStrobeStore(unsigned oldValue, unsigned newValue)
 TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned patterned)
 {
     Model& md = model();
+    const double span = static_cast<double>(frameBytes) * unit;
     {
         Hold hold(md.m);
+        if (md.forcePending) {
+            // Forced: the frame triggers where the board puts it, no event fired.
+            md.forcePending = false;
+            ++md.forced;
+            md.nextArm += span;
+            return {};
+        }
         if (!md.active)
             return {};
     }
@@ -375,13 +382,6 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
-    const double span = static_cast<double>(frameBytes) * unit;
-    if (md.forcePending) {
-        md.forcePending = false;
-        ++md.forced;
-        md.nextArm += span;
-        return p;
-    }
     const Edges a = sourceEdges(md, r, 0, patterned);
     if (a.patterned)
         return {};   // the pattern decides, as before the model

@@ -176,6 +176,7 @@ TEST_F(TrigCounters, LongCounterRowsWriteOnlyTheirRegisters)
     fwtest::LogCapture log;
     setupLongCounterUsing(5, 30, 0x31);
     EXPECT_EQ((Bytes{3, 0, 0, 0, 0, 0}), gtlBytes(GTL_DELCNTR));
+    EXPECT_EQ(1, log.count("Attempt to write to read-only BTL/LSBDELTA register"));
 
     // Rows and byte indices off the set write nothing.
     fillGtl(GTL_DBECNTR, 0x55);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 #include "platform/tests/run_in_task.h"
 #include "trig_test_board.h"
@@ -34,6 +36,7 @@ protected:
         for (int chip = 0; chip < 4; ++chip) {
             raxWrite(dtcRegister(DTC_OutputSource), 0, chip, 0, nullptr);
             raxWrite(dtcRegister(DTC_Filter), 0, chip, 0, nullptr);
+            raxWrite(dtcRegister(DTC_Schmitt), 0, chip, 0, nullptr);
         }
         setBtl(BTL_MTRIGCTRL, 0);
         setBtl(BTL_DTRIGSRC, 0);
@@ -139,7 +142,8 @@ TEST_F(TrigSource, ChannelsRouteThroughTheirEventsChipsOnly)
     EXPECT_EQ(static_cast<uint32_t>(WFMch2), dtcStateInfo.delayedSource);
     for (int ch = 0; ch < 4; ++ch) {
         EXPECT_EQ(1, raxRead(preampRegister(PREAMP_Pipe2), 0, ch)) << ch;
-        EXPECT_EQ(1, dtc(DTC_Schmitt, ch)) << ch;
+        // The comparator of each channel selected so far (1, 2, 3) is active.
+        EXPECT_EQ(ch < 3 ? 1 : 0, dtc(DTC_Schmitt, ch)) << ch;
     }
 
     // A class other than edge drops the event-line bit, the slope bit stays.
@@ -250,28 +254,81 @@ TEST_F(TrigSource, SlopeBitSurvivesSelectingTheSourceAgain)
     EXPECT_EQ(5, btl(BTL_MSRC));
 }
 
+// A task's slope change and coupling change, started while the test holds the
+// supervisor lock for a sequence of its own: neither writes nor reads its register
+// before that sequence ends, so the sequence's changes survive.
+TEST_F(TrigSource, SequencesWaitForOneUnderWay)
+{
+    auto waitBlocked = [](TASK_ID tid) {
+        for (int i = 0; i < 500 && taskIsReady(tid); ++i)
+            taskDelay(1);
+        return !taskIsReady(tid);
+    };
+    std::atomic<bool> slopeDone{false}, couplingDone{false};
+    std::function<void()> slope = [&] {
+        selectSlopeForTrigger(MAIN, TRIGslopeNegative, WFMch1);
+        slopeDone = true;
+    };
+    std::function<void()> coupling = [&] {
+        selectCouplingForTrigger(TRIGac, MAIN);
+        couplingDone = true;
+    };
+    TASK_ID ts, tc;
+    {
+        TrigSupervisorLock hold;
+        ts = fwtest::spawnFunction("tSlope", &slope);
+        tc = fwtest::spawnFunction("tCoupling", &coupling);
+        ASSERT_TRUE(waitBlocked(ts));
+        ASSERT_TRUE(waitBlocked(tc));
+        EXPECT_FALSE(slopeDone);
+        EXPECT_FALSE(couplingDone) << "the DTC state merge ran inside another sequence";
+        // The sequence under way moves the main event to channel 3.
+        DtcStateInfo request{};
+        request.mainSource = static_cast<uint32_t>(WFMch3);
+        selectDtcSourceForTrig(MAIN, WFMch3);
+        sigCompHwAction(&request);
+        EXPECT_EQ(5, btl(BTL_MSRC));
+    }
+    ASSERT_EQ(0, vxsimTaskWait(ts, 5000));
+    ASSERT_EQ(0, vxsimTaskWait(tc, 5000));
+    EXPECT_EQ(7, btl(BTL_MSRC)) << "NOTEVNT3: the slope change kept the channel pair";
+    expectShadowFollowsWord8();
+    EXPECT_EQ(0, gtl(GTL_BW3)) << "AC on the main channel 3";
+    EXPECT_EQ(1, gtl(GTL_BW1));
+    EXPECT_EQ(1, dtc(DTC_Filter, 2)) << "LFR on chip 2";
+}
+
 // Two tasks changing the main source field and the DTC state at once: every
 // read-modify-write of MSRC with its shadow, and every merge with its comparator
 // load, is one sequence, so no change is lost and the shadow follows word 8.
 TEST_F(TrigSource, TwoTasksChangingSourcesAndCouplingsLoseNothing)
 {
-    constexpr int kRounds = 300;
+    // Slope (bit 1) and channel pair (bit 0) of MSRC, each task its own bit; a lost
+    // update leaves a bit that its task did not set last.
+    constexpr int kFieldRounds = 20000;
+    constexpr int kCouplingRounds = 100;
     std::function<void()> slopes = [] {
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < kFieldRounds; ++i)
             selectSlopeForTrigger(MAIN, (i & 1) ? TRIGslopePositive : TRIGslopeNegative, WFMch1);
+        for (int i = 0; i < kCouplingRounds; ++i)
             selectCouplingForTrigger((i & 1) ? TRIGhfRej : TRIGdc, DELAYED);
-        }
     };
     std::function<void()> sources = [] {
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < kFieldRounds; ++i) {
             selectDtcSourceForTrig(MAIN, (i & 1) ? WFMch3 : WFMch1);
-            selectCouplingForTrigger((i & 1) ? TRIGlfRej : TRIGdc, MAIN);
+            if (((i >> 1) & 1023) == 0 && (i & 1)) {
+                // Mid-run checks: this task's own bit is what it just set.
+                if ((raxRead(btlRegister(BTL_MSRC), 0, 0) & 1) != 1)
+                    ADD_FAILURE() << "channel pair bit lost in round " << i;
+            }
         }
+        for (int i = 0; i < kCouplingRounds; ++i)
+            selectCouplingForTrigger((i & 1) ? TRIGlfRej : TRIGdc, MAIN);
     };
     TASK_ID a = fwtest::spawnFunction("tSlopes", &slopes);
     TASK_ID b = fwtest::spawnFunction("tSources", &sources);
-    ASSERT_EQ(0, vxsimTaskWait(a, 20000));
-    ASSERT_EQ(0, vxsimTaskWait(b, 20000));
+    ASSERT_EQ(0, vxsimTaskWait(a, 60000));
+    ASSERT_EQ(0, vxsimTaskWait(b, 60000));
 
     EXPECT_EQ(5, btl(BTL_MSRC)) << "EVNT3, positive slope";
     expectShadowFollowsWord8();

@@ -1,0 +1,489 @@
+// The board's trigger model driven through the bus as the firmware drives it: the
+// comparator chips and the DAC chain loaded through their shift-register ports, the
+// BTL and GTL words stored, frames armed and completed; the acquired samples, the
+// latched registers and the back door show where each frame triggered.
+#include "trigger_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acqboard.h"
+#include "acqboard_btl_regs.h"
+#include "demux_acq_sim.h"
+#include "front_end_sim.h"
+#include "serial_ports.h"
+#include "../src/demux_board.h"
+
+namespace {
+
+using acqboard::btlField;
+using acqboard::demuxField;
+using acqboard::FieldPlace;
+
+constexpr UINT32 kGtl = ACQBOARD_GTL_BASE;
+constexpr UINT32 kFrameStart = 1024;
+constexpr UINT32 kFrameBytes = 768;
+constexpr UINT32 kTriggerByte = kFrameStart + kFrameBytes / 2;   // the board's default trigger sample
+
+UINT32 busLoad(UINT32 a) { return __builtin_bswap32(acqboardBusLoad(a)); }
+void busStore(UINT32 a, UINT32 v) { acqboardBusStore(a, __builtin_bswap32(v)); }
+UINT32 word(UINT32 w) { return busLoad(kGtl + 4 * w); }
+void store(UINT32 w, UINT32 v) { busStore(kGtl + 4 * w, v); }
+
+void btlSet(FieldPlace f, UINT32 value, UINT32 member = 0)
+{
+    const UINT32 w = f.word + member;
+    store(w, (word(w) & ~f.mask()) | ((value << f.bit) & f.mask()));
+}
+
+// Shift-register ports: one bit a store, most significant first, strobes low then high.
+void shiftByte(UINT32 port, unsigned byte)
+{
+    for (int b = 7; b >= 0; --b)
+        acqboardBusStore(kGtl + 4 * port, ((byte >> b) & 1) ? 0x80000000u : 0u);
+}
+void pulseStrobe(unsigned bit)
+{
+    const UINT32 latch = word(ACQBOARD_STROBE_WORD);
+    store(ACQBOARD_STROBE_WORD, latch & ~(1u << bit));
+    store(ACQBOARD_STROBE_WORD, latch | (1u << bit));
+}
+
+// A comparator chip's control byte: output on (bit 7), INPUT2 (bit 2), the filter (bits
+// 3-4), the Schmitt trigger (bit 5); 0x30 off. The delayed chips' bytes carry bit 1 and
+// an inverted bit 2.
+enum Output { OFF, INPUT1, INPUT2 };
+enum Filter { DC, LFR, HFR };
+struct ChipSetting {
+    Output output;
+    Filter filter;
+};
+unsigned chipByte(ChipSetting c, bool delayedPair)
+{
+    unsigned b = c.output == OFF ? 0x30 : 0x80 | (c.output == INPUT2 ? 4 : 0) | c.filter << 3 | 1 << 5;
+    return delayedPair ? (b | 2) ^ 4 : b;
+}
+void loadComparators(const ChipSetting (&chips)[4])
+{
+    for (int pair = 0; pair < 2; ++pair) {
+        shiftByte(200, chipByte(chips[pair + 2], pair != 0));
+        shiftByte(200, chipByte(chips[pair], pair != 0));
+        pulseStrobe(0);
+    }
+}
+
+// The DAC chain: four chips, chip 0's command word first, each the chip channel in bits
+// 15-12 and the chip code; the other chips repeat their channel 0.
+std::vector<unsigned> dacs(64, 0x800);
+unsigned chipCode(unsigned v)
+{
+    v &= 0xFFF;
+    if (v == 0)
+        v = 1;
+    return v <= 0x7FF ? 0x800 - v : v;
+}
+void setDac(int index, unsigned value)
+{
+    dacs[index] = value;
+    for (int chip = 0; chip < 4; ++chip) {
+        const int channel = chip == index / 16 ? index % 16 : 0;
+        const unsigned w = static_cast<unsigned>(channel) << 12 | chipCode(dacs[chip * 16 + channel]);
+        shiftByte(204, w >> 8);
+        shiftByte(204, w & 0xFF);
+    }
+    pulseStrobe(6);
+}
+constexpr int kTrigLevel0 = 32, kTrigLevel1 = 34, kTrigLevelAux = 28, kTrigDelayLevel0 = 33;
+
+// A level code for a level in A/D divisions of a channel (1 V a division on aux).
+unsigned levelCode(double divisions) { return static_cast<unsigned>(std::lround((divisions / 10.0 + 0.5) * 4095.0)); }
+
+void gtlCount(UINT32 firstWord, uint64_t bytes)
+{
+    for (UINT32 k = 0; k < 6; ++k)
+        store(firstWord + k, static_cast<UINT32>(bytes >> (8 * k)) & 0xFF);
+}
+
+void demuxSet(const char* name, UINT32 value)
+{
+    const FieldPlace f = demuxField(name);
+    const UINT32 a = ACQBOARD_DEMUX_BROADCAST + 4 * f.word;
+    busStore(a, (busLoad(ACQBOARD_DIGA_BASE + 4 * f.word) & ~f.mask()) | ((value << f.bit) & f.mask()));
+}
+
+// Frame 0 of a cycle: gate, release the init line, complete it, freeze.
+void gate()
+{
+    demuxSet("AGSTARTMSB", 0);
+    demuxSet("AGSTARTLSB", kFrameStart / 32);
+    demuxSet("AGSTOPMSB", 0);
+    demuxSet("AGSTOPLSB", (kFrameStart + kFrameBytes - 32) / 32);
+}
+void decimation(UINT32 d)
+{
+    demuxSet("DFACTLSBS", d & 0xFFFF);
+    demuxSet("DFACTMSBS", d >> 16);
+}
+void acqInit(bool high) { store(0x45, high ? 1 : 0); }
+bool acquireFrame()
+{
+    acqInit(false);
+    const bool done = demuxAcqSimTrigger();
+    acqInit(true);
+    return done;
+}
+
+// The sample of demultiplexer k at byte address a.
+int sampleAt(int k, UINT32 a)
+{
+    const uint16_t w = demuxAcqSimPeek(k, a & ~1u);
+    return (a & 1) ? w & 0xFF : w >> 8;
+}
+int triggerSample(int k, int after = 0) { return sampleAt(k, demuxAcqSimTriggerAddress(k) + after); }
+UINT32 interpolatorCount() { return (word(0x41) & 0x1F) << 8 | (word(0x40) & 0xFF); }
+bool autoTriggered() { return (word(0xF7) >> 7) & 1; }
+
+const FieldPlace kMsrc = btlField("MSRC"), kDtrigSrc = btlField("DTRIGSRC");
+const FieldPlace kMevntHsrc = btlField("MEVNTHSRC"), kHobt = btlField("HOBT");
+const FieldPlace kRunMsrc = btlField("RUNMSRC"), kDenSrc = btlField("DENSRC"), kDmode = btlField("DMODE");
+const FieldPlace kDbtx = btlField("DBTX"), kDbex3 = btlField("DBEX3");
+
+constexpr UINT32 kEvnt1 = 4, kEvnt3 = 5, kNotEvnt1 = 6, kEvnt2 = 4;
+constexpr ChipSetting kPowerOnRouting[4] = {{INPUT1, DC}, {INPUT1, DC}, {OFF, DC}, {OFF, DC}};
+
+class TriggerSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demuxAcqSimReset();
+        demuxAcqSimSetAutoFrames(false);
+        frontEndSimReset();
+        acqboardSerialReset();
+        triggerSimReset();
+        dacs.assign(64, 0x800);
+        decimation(0);
+        for (UINT32 w = 0; w < 24; ++w)
+            store(w, 0);
+        for (UINT32 w = 0x5F; w < 0x6B; ++w)
+            store(w, 0);
+        btlSet(kMsrc, kEvnt1);
+        acqInit(true);
+        gate();
+    }
+    void TearDown() override
+    {
+        acqInit(true);
+        triggerSimReset();
+    }
+    // The main source channel 1 on chip 0 with the power-on routing.
+    void powerOnTrigger()
+    {
+        loadComparators(kPowerOnRouting);
+        setDac(kTrigLevel0, 2047);
+    }
+};
+
+}  // namespace
+
+// Until a comparator load the board triggers where it always has; the power-on routing
+// with the middle level and the positive slope triggers there too.
+TEST_F(TriggerSim, PowerOnProgrammingKeepsTheBoardsTriggerPlacement)
+{
+    ASSERT_TRUE(acquireFrame());
+    const int before[3] = {triggerSample(0), triggerSample(0, 1), triggerSample(1, 7)};
+    const UINT32 countBefore = interpolatorCount();
+    EXPECT_EQ(triggerSimActive(), 0);
+    EXPECT_EQ(triggerSimAcqTriggers(), 0);
+
+    powerOnTrigger();
+    ASSERT_TRUE(acquireFrame());
+    EXPECT_EQ(triggerSimActive(), 1);
+    EXPECT_EQ(triggerSimAcqTriggers(), 1);
+    EXPECT_EQ(triggerSimMainPhase(), 0);
+    EXPECT_EQ(demuxAcqSimTriggerAddress(0), kTriggerByte);
+    EXPECT_EQ(triggerSample(0), before[0]);
+    EXPECT_EQ(triggerSample(0, 1), before[1]);
+    EXPECT_EQ(triggerSample(1, 7), before[2]);
+    EXPECT_EQ(interpolatorCount(), countBefore);
+    EXPECT_FALSE(autoTriggered());
+}
+
+// Level and slope of the selected source move where the acquisition triggers: the
+// acquired source channel crosses the level between the trigger sample and the next.
+TEST_F(TriggerSim, LevelAndSlopeOfTheSelectedSourcePlaceTheTrigger)
+{
+    // The plain channel: 96 codes of amplitude, 25 codes a division.
+    constexpr double kAmplitude = 96.0 / 25.0;
+    struct Case {
+        const char* what;
+        UINT32 msrc;
+        ChipSetting chip0, chip2;
+        int levelDac;
+        double levelDivisions;
+        int channel;
+        int phase;   // thousandths of the source's period
+    } cases[] = {
+        {"ch1 rising middle", kEvnt1, {INPUT1, DC}, {OFF, DC}, kTrigLevel0, 0.0, 0, 0},
+        {"ch1 falling middle", kNotEvnt1, {INPUT1, DC}, {OFF, DC}, kTrigLevel0, 0.0, 0, 500},
+        {"ch1 rising half up", kEvnt1, {INPUT1, DC}, {OFF, DC}, kTrigLevel0, kAmplitude / 2, 0, 83},
+        {"ch1 falling half up", kNotEvnt1, {INPUT1, DC}, {OFF, DC}, kTrigLevel0, kAmplitude / 2, 0, 417},
+        {"ch2 rising half down", kEvnt1, {INPUT2, DC}, {OFF, DC}, kTrigLevel0, -kAmplitude / 2, 1, -83},
+        {"ch4 on EVNT3 rising", kEvnt3, {OFF, DC}, {INPUT2, DC}, kTrigLevel1, kAmplitude / 2, 3, 83},
+        {"ch3 on EVNT3 LFR falling", kEvnt3 | 2, {OFF, DC}, {INPUT1, LFR}, kTrigLevel1, 0.0, 2, 500},
+    };
+    // Without a decimation factor (50 units a sample) and at 10 ns a sample.
+    for (UINT32 d : {0u, 25u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + std::string(d ? " at 10 ns" : ""));
+            decimation(d);
+            triggerSimReset();
+            btlSet(kMsrc, c.msrc);
+            loadComparators({c.chip0, {INPUT1, DC}, c.chip2, {OFF, DC}});
+            setDac(c.levelDac, levelCode(c.levelDivisions));
+            ASSERT_TRUE(acquireFrame());
+            EXPECT_EQ(triggerSimAcqTriggers(), 1);
+            EXPECT_EQ(triggerSimMainPhase(), c.phase);
+            EXPECT_FALSE(autoTriggered());
+            // Channel k is on demultiplexer k; the level in 8-bit codes.
+            const double level = 128.0 + 25.0 * c.levelDivisions;
+            const int at = triggerSample(c.channel), next = triggerSample(c.channel, 1);
+            const bool falling = (c.msrc & 2) != 0;
+            EXPECT_LE(falling ? next : at, level + 1.0) << at << " " << next;
+            EXPECT_GE(falling ? at : next, level - 1.0) << at << " " << next;
+            // The fraction the interpolator latched is where between the two the crossing lies.
+            const double fraction = 1.0 - interpolatorCount() / 800.0;
+            const double rising = std::asin(c.levelDivisions / kAmplitude) / (2.0 * M_PI);
+            const double samplesPerPeriod = (50 + 25 * c.channel) * 50.0 / (d ? d : 50);
+            const double crossing = (falling ? 0.5 - rising : rising) * samplesPerPeriod;
+            EXPECT_NEAR(fraction, crossing - std::floor(crossing), 0.01);
+        }
+    }
+}
+
+// A programmed channel with an offset: the DC-coupled comparator sees it, the AC (LFR)
+// one compares without it.
+TEST_F(TriggerSim, LowFrequencyRejectComparesWithoutTheOffset)
+{
+    setDac(63, 0x801);   // channel 1's varigain moves: the channel follows its front end
+    frontEndSimSetErrors(0, 0.0, 0.3, 0.0);
+    const double offset = frontEndSimDivisions(0, 0.0);
+    const double amplitude = frontEndSimDivisions(0, 1.0) - offset;
+    ASSERT_NEAR(offset, 0.3, 0.05);
+    ASSERT_GT(amplitude, offset);
+    struct Case {
+        Filter filter;
+        double phase;
+    } cases[] = {{DC, std::asin(-offset / amplitude) / (2.0 * M_PI)}, {LFR, 0.0}, {HFR, std::asin(-offset / amplitude) / (2.0 * M_PI)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        loadComparators({{INPUT1, c.filter}, {INPUT1, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, 2048);
+        ASSERT_TRUE(acquireFrame());
+        EXPECT_EQ(triggerSimMainPhase(), std::lround(c.phase * 1000.0));
+    }
+    frontEndSimSetErrors(0, 0.0, 0.0, 0.0);
+}
+
+// No trigger: a level beyond the signal, the chip's output off, or an aux input without
+// a signal give auto-triggered frames at the board's own placement.
+TEST_F(TriggerSim, SourceWithoutCrossingGivesAutoTriggers)
+{
+    struct Case {
+        const char* what;
+        UINT32 msrc, mevnthsrc;
+        ChipSetting chip0;
+        double level;
+    } cases[] = {
+        {"level above the signal", kEvnt1, 0, {INPUT1, DC}, 4.5},
+        {"output off", kEvnt1, 0, {OFF, DC}, 0.0},
+        {"aux without signal", 0, 10, {INPUT1, DC}, 0.0},
+        {"runt source", 0, 0, {INPUT1, DC}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        btlSet(kMsrc, c.msrc);
+        btlSet(kMevntHsrc, c.mevnthsrc);
+        loadComparators({c.chip0, {INPUT1, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, levelCode(c.level));
+        ASSERT_TRUE(acquireFrame());
+        EXPECT_TRUE(autoTriggered());
+        EXPECT_EQ(triggerSimAutoTriggers(), 1);
+        EXPECT_EQ(triggerSimAcqTriggers(), 0);
+        EXPECT_EQ(triggerSimMainEvents(), 0);
+        EXPECT_EQ(demuxAcqSimTriggerAddress(0), kTriggerByte);
+    }
+}
+
+// The aux input compares in volts with its inverted DAC; the line fires on its zero
+// crossings.
+TEST_F(TriggerSim, AuxAndLineSources)
+{
+    loadComparators(kPowerOnRouting);
+    ASSERT_EQ(triggerSimSetInput(TRIGGER_SIM_AUX, 2e-6, 2.0, 0.0), 0);
+    EXPECT_EQ(triggerSimSetInput(0, 1e-6, 1.0, 0.0), -1);
+    btlSet(kMsrc, 0);
+    struct Case {
+        UINT32 hsrc;
+        double volts;
+        int phase;
+    } cases[] = {{10, 1.0, 83}, {14, 1.0, 417}, {10, -1.0, -83}, {9, 3.0, 0}, {13, 0.0, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hsrc);
+        btlSet(kMevntHsrc, c.hsrc);
+        setDac(kTrigLevelAux, 4095 - levelCode(c.volts));
+        ASSERT_TRUE(acquireFrame());
+        EXPECT_FALSE(autoTriggered());
+        EXPECT_EQ(triggerSimMainPhase(), c.phase);
+    }
+}
+
+// The main-event logic fires on a source edge at least the holdoff after its previous
+// event: a holdoff longer than the period skips edges.
+TEST_F(TriggerSim, HoldoffLongerThanThePeriodSkipsEdges)
+{
+    struct Case {
+        uint64_t counts;   // of 3.2 ns
+        int64_t step;      // periods of channel 1 (1 us) between main events
+    } cases[] = {{78, 1}, {312, 1}, {313, 2}, {782, 3}, {3125, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts);
+        triggerSimReset();
+        powerOnTrigger();
+        for (UINT32 k = 0; k < 8; ++k)
+            btlSet(kHobt, static_cast<UINT32>(c.counts >> (6 * k)) & 63, k);
+        for (int f = 0; f < 4; ++f)
+            ASSERT_TRUE(acquireFrame());
+        const int64_t events = triggerSimMainEvents();
+        EXPECT_GT(events, 4);
+        EXPECT_NEAR(triggerSimMainInterval(), c.step * 1e-6, 1e-12);
+        EXPECT_EQ(triggerSimMainSourceEdges(), 1 + c.step * (events - 1));
+        EXPECT_EQ(triggerSimAcqTriggers(), 4);
+        EXPECT_EQ(triggerSimMainPhase(), 0);
+    }
+}
+
+// With the delayed trigger on, the delayed event triggers the acquisition: after a time
+// (at once or on the next delayed-source edge) or on the N-th delayed-source edge.
+// The delayed source is channel 2 (1.5 us), the main one channel 1 at its rising middle.
+TEST_F(TriggerSim, DelayedEventByTimeAndByEvents)
+{
+    struct Case {
+        const char* what;
+        UINT32 densrc, dmode;
+        uint64_t count;   // delay counter: nibble + bytes x 16
+        double delay;     // seconds after the main event
+        int64_t edges;
+    } cases[] = {
+        {"by time, triggerable", 1, 1, 307, 1.5e-6, 1},
+        {"by time, runs", 1, 0, 307, 16e-9 + 307 * 3.2e-9, 0},
+        {"after time, runs", 0, 0, 0, 16e-9, 0},
+        {"by time past two edges", 1, 1, 1000, 4.5e-6, 3},
+        {"by 3 events", 2, 0, 3, 4.5e-6, 3},
+        {"by 0 events", 2, 0, 0, 1.5e-6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        loadComparators({{INPUT1, DC}, {INPUT2, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, 2048);
+        setDac(kTrigDelayLevel0, 2048);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kRunMsrc, 1);
+        btlSet(kDenSrc, c.densrc);
+        btlSet(kDmode, c.dmode);
+        btlSet(c.densrc == 2 ? kDbex3 : kDbtx, c.count & 0xF);
+        gtlCount(c.densrc == 2 ? 0x5F : 0x65, c.count >> 4);
+        store(0x79, 0xFF);
+        ASSERT_TRUE(acquireFrame());
+        EXPECT_EQ(triggerSimDelayedEvents(), 1);
+        EXPECT_NEAR(triggerSimLastDelay(), c.delay, 1e-12);
+        EXPECT_EQ(triggerSimLastDelayEdges(), c.edges);
+        EXPECT_EQ(word(0x44) & 0xFE, 0xDEu);   // main and delayed latched
+        // The acquisition triggered at the delayed event: channel 1 (50 samples a
+        // period) is where the delay puts it.
+        const double samples = c.delay / 20e-9;
+        const double fraction = 1.0 - interpolatorCount() / 800.0;
+        EXPECT_NEAR(fraction, samples - std::floor(samples), 0.01);
+        const double expected = 128.0 + 96.0 * std::sin(2.0 * M_PI * std::floor(samples) / 50.0);
+        EXPECT_NEAR(triggerSample(0), expected, 1.0);
+    }
+    // Main only again: no delayed event.
+    btlSet(kRunMsrc, 0);
+    ASSERT_TRUE(acquireFrame());
+    EXPECT_EQ(triggerSimDelayedEvents(), 1);
+}
+
+// Delayed by events with a delayed source that never crosses: no trigger.
+TEST_F(TriggerSim, DelayedSourceWithoutEdgesGivesAutoTrigger)
+{
+    loadComparators({{INPUT1, DC}, {OFF, DC}, {OFF, DC}, {OFF, DC}});
+    btlSet(kDtrigSrc, kEvnt2);
+    btlSet(kRunMsrc, 1);
+    btlSet(kDenSrc, 2);
+    ASSERT_TRUE(acquireFrame());
+    EXPECT_TRUE(autoTriggered());
+    EXPECT_EQ(triggerSimMainEvents(), 1);
+    EXPECT_EQ(triggerSimDelayedEvents(), 0);
+}
+
+// FTRIGREG completes the armed frame at once as a forced trigger; nothing when none
+// is armed. TRIGLITRES clears the status bits it is written with.
+TEST_F(TriggerSim, ForceAndLatchReset)
+{
+    powerOnTrigger();
+    store(0xEE, 1);
+    EXPECT_EQ(triggerSimForcedTriggers(), 0);
+    EXPECT_EQ(demuxAcqSimFramesAcquired(), 0);
+
+    acqInit(false);
+    store(0xEE, 1);
+    acqInit(true);
+    EXPECT_EQ(demuxAcqSimFramesAcquired(), 1);
+    EXPECT_EQ(triggerSimForcedTriggers(), 1);
+    EXPECT_EQ(triggerSimMainEvents(), 0);
+    EXPECT_EQ(word(0x44), 0u);
+
+    ASSERT_TRUE(acquireFrame());
+    EXPECT_EQ(word(0x44), 0x4Au);   // MTRIGPK, MTIDONE, MTRIG
+    store(0x79, 0x40);
+    EXPECT_EQ(word(0x44), 0x0Au);
+    store(0x79, 0xFF);
+    EXPECT_EQ(word(0x44), 0u);
+}
+
+// The comparator chips take only whole loads of one pair; the read-back's lone bits
+// load nothing. The extended trigger logic keeps the last byte shifted in.
+TEST_F(TriggerSim, ComparatorLoadsAndExtendedLogicByte)
+{
+    EXPECT_EQ(triggerSimComparator(0), -1);
+    EXPECT_EQ(triggerSimExtl(), -1);
+    loadComparators({{INPUT2, LFR}, {INPUT1, HFR}, {OFF, DC}, {INPUT2, DC}});
+    const int expected[4] = {1 | 1 << 1 | 2 << 3, 1 | 2 << 1 | 1 << 3, -2, 1 | 0 << 1 | 2 << 3};
+    for (int chip : {0, 1, 3})
+        EXPECT_EQ(triggerSimComparator(chip), expected[chip]) << chip;
+    EXPECT_EQ(triggerSimComparator(2) >> 3, 0);   // off
+
+    // The read-back: strobe low, one bit, strobe high; then a byte without a strobe.
+    store(ACQBOARD_STROBE_WORD, word(ACQBOARD_STROBE_WORD) & ~1u);
+    acqboardBusStore(kGtl + 4 * 200, 0);
+    store(ACQBOARD_STROBE_WORD, word(ACQBOARD_STROBE_WORD) | 1u);
+    shiftByte(200, 0x03);
+    for (int chip : {0, 1, 3})
+        EXPECT_EQ(triggerSimComparator(chip), expected[chip]) << chip;
+    // A mixed-pair load is refused too.
+    shiftByte(200, chipByte({INPUT1, DC}, true));
+    shiftByte(200, chipByte({INPUT1, DC}, false));
+    pulseStrobe(0);
+    EXPECT_EQ(triggerSimComparator(0), expected[0]);
+
+    shiftByte(205, 0x5A);
+    shiftByte(205, 0x02);
+    EXPECT_EQ(triggerSimExtl(), 2);
+    triggerSimSetRegister(0x46, 0x44);
+    EXPECT_EQ(triggerSimRegister(0x46), 0x44u);
+}
