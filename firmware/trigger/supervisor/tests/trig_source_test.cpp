@@ -31,7 +31,6 @@ class TrigSource : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        initDTCs();   // the power-on comparators: every channel's Schmitt active
         initializeDtcState(0);
         for (int chip = 0; chip < 4; ++chip) {
             raxWrite(dtcRegister(DTC_OutputSource), 0, chip, 0, nullptr);
