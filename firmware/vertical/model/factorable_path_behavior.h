@@ -2,6 +2,7 @@
 // trait per constraint of the context's order, the six signal-limit traits, the
 // hardware that the route drives and its figure of merit.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,8 @@ private:
     float safetyScale;
 };
 
-// One behaviour per distinct set of traits; owns its behaviours.
+// One behaviour per distinct set of traits; owns its behaviours, except a subset,
+// which names behaviours its source list owns.
 class FactorablePBList {
 public:
     FactorablePBList() = default;
@@ -64,7 +66,9 @@ public:
     // Takes b. An equal behaviour with other hardware gives way to a strictly
     // better b; otherwise b is destroyed.
     void add(FactorablePathBehavior* b);
-    // This list := the source's behaviours whose slot i holds that very trait.
+    // This list := the source's behaviours whose slot i holds that very trait (a
+    // signal-limit trait: whose limit slot of its name holds it). They stay the
+    // source's: the source must outlive this list's use of them.
     void subset(const FactorablePBList& source, uint32_t i, const VertTrait* trait);
     void deleteNodes();
 
@@ -73,4 +77,5 @@ public:
 
 private:
     std::vector<FactorablePathBehavior*> nodes;
+    bool owns = true;
 };

@@ -415,13 +415,15 @@ TEST(PathBehavior, HardwareDriversAreNumberedByTheChannelsIdentities)
 
 class ProbeNominals : public testing::Test {
 protected:
+    // The description is swapped in directly: installing one refreshes the
+    // channel's signal path, which these tests do not build.
     void SetUp() override
     {
-        auto* description = new ProbeDesc{new ProbeConfigBehavior[2]{DefaultProbeInfo, DefaultProbeInfo}, 0, 2, 0, 0};
-        installProbeDescription(description, kChannel);
+        saved = probeDescriptions[kChannel];
+        probeDescriptions[kChannel] = &description;
         context.channel = kChannel;
     }
-    void TearDown() override { installProbeDescription(nullptr, kChannel); }
+    void TearDown() override { probeDescriptions[kChannel] = saved; }
 
     // A 10X probe route with its own offset and a 400 MHz filter.
     PathBehavior probeRoute()
@@ -438,6 +440,9 @@ protected:
     ProbeConfigBehavior& record(int bank) { return probeDescriptions[kChannel]->behaviors[bank]; }
 
     static constexpr int kChannel = 2;
+    ProbeConfigBehavior banks[2] = {DefaultProbeInfo, DefaultProbeInfo};
+    ProbeDesc description{banks, 0, 2, 0, 0};
+    ProbeDesc* saved = nullptr;
     VertChannelContext context;
 };
 
