@@ -123,8 +123,9 @@ TEST(VertTrait, TableEntryOfEachKind)
         // A copy owns its own payload and is equal to the original.
         const VertTrait copy(c.trait);
         EXPECT_TRUE(copy == c.trait);
-        if (c.trait.isScale())
+        if (c.trait.isScale()) {
             EXPECT_NE(copy.scaleFactor(), c.trait.scaleFactor());
+        }
     }
     Scale flat = kUnity;
     flat.top = 0.0f;
