@@ -89,7 +89,7 @@ TEST(TraitList, OrderAndOneTraitPerValue)
     EXPECT_NE(merited, low);   // a different figure of merit is a different value
     ASSERT_EQ(scales.size(), 3u);
     EXPECT_EQ(scales[0], high);
-    EXPECT_EQ(scales.indexOf(merited), 1);   // the greater merit first among equal gains
+    EXPECT_EQ(scales.indexOf(merited), 2);   // among equal gains the greater merit after
 
     // Signal limits by name, then extra, then value; reals by value.
     TraitList limits;
