@@ -10,10 +10,11 @@
 
 // The value of a step (clamped to -63 .. 63).
 double oneTwoFiveFor(int32_t step);
-// The step at or just below x; x a hair below a 1-2-5 value still takes that value.
-int32_t fastOneTwoFive(double x);
+// The step at or just below x; x a few parts per million below a 1-2-5 value still
+// takes that value. Single precision, as the gains are.
+int32_t fastOneTwoFive(float x);
 // fastOneTwoFive of x clamped to 1e-21 .. 1e21.
-int32_t whichOneTwoFive(double x);
+int32_t whichOneTwoFive(float x);
 
 // Fine clicks that fill a step: 150 from a 2 (up to the 5), else 100.
 int32_t clixInRange(int32_t step);

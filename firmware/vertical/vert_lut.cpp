@@ -121,8 +121,8 @@ std::vector<VertLUT::PointOfInterest> VertLUT::pointsOfInterest(
         }
     }
     SYS_ASSERT(0.0f < maxVperDiv);
-    const float lowest = static_cast<float>(
-        reference * 0.05 / oneTwoFiveFor(whichOneTwoFive(static_cast<double>(maxVperDiv) * reference * 1.005) + 1));
+    const int32_t leastSensitiveStep = whichOneTwoFive(static_cast<float>(double{maxVperDiv} * reference * 1.005));
+    const auto lowest = static_cast<float>(reference * 0.05 / oneTwoFiveFor(leastSensitiveStep + 1));
 
     auto add = [&points](float gain, int32_t i, int32_t lowerEnd) {
         auto at = std::upper_bound(points.begin(), points.end(), gain,

@@ -4,6 +4,7 @@
 // Routes hold element pointers they do not own: elements live as long as the
 // accessory whose description made them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     void clear();
 
     int length() const { return static_cast<int>(elements.size()); }
-    KvElement* at(int index) const { return elements[static_cast<size_t>(index)]; }
+    KvElement* at(int index) const { return elements[static_cast<std::size_t>(index)]; }
     const std::vector<KvElement*>& getElements() const { return elements; }
     int32_t valid = 1;
 
@@ -96,7 +97,7 @@ public:
     void clear();
 
     int routeCount() const { return static_cast<int>(networkRoutes.size()); }
-    KvERoute* route(int index) const { return networkRoutes[static_cast<size_t>(index)]; }
+    KvERoute* route(int index) const { return networkRoutes[static_cast<std::size_t>(index)]; }
 
 private:
     std::vector<KvERoute*> networkRoutes;

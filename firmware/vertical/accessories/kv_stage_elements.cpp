@@ -9,7 +9,7 @@
 #include "vertical/vert_stage.h"
 
 KvstageSetter::KvstageSetter(int ch, vertSelectableStage& st, int set, KvSS_purpose p, const char* text)
-    : channel(ch), stage(st), setting(set), purpose(p), label(text == nullptr ? "" : text)
+    : channel(ch), selectedStage(st), setting(set), purpose(p), label(text == nullptr ? "" : text)
 {
 }
 
@@ -31,7 +31,7 @@ void KvstageSetter::updatePathBehavior(PathBehavior& pb)
     pb.addHardwareDriver(this);
 }
 
-void KvstageSetter::updateHardware() { setStage(&stage, channel, setting, &vertDeferList); }
+void KvstageSetter::updateHardware() { setStage(&selectedStage, channel, setting, &vertDeferList); }
 
 KvprobeModelChanger::KvprobeModelChanger(int ch, int rec) : channel(ch), record(rec) {}
 

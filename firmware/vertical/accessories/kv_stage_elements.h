@@ -30,14 +30,14 @@ public:
     void updateHardware() override;
 
     int getChannel() const { return channel; }
-    vertSelectableStage& getStage() const { return stage; }
+    vertSelectableStage& getStage() const { return selectedStage; }
     int getSetting() const { return setting; }
     KvSS_purpose getPurpose() const { return purpose; }
     const char* getLabel() const { return label.c_str(); }
 
 private:
     int channel;
-    vertSelectableStage& stage;
+    vertSelectableStage& selectedStage;
     int setting;
     KvSS_purpose purpose;
     std::string label;

@@ -78,7 +78,7 @@ TEST(OneTwoFive, ValuesBetweenStepsTakeTheStepBelow)
         int32_t step;
     } cases[] = {
         {0.0499999, -4},   // a hair below 0.05 is lifted onto it
-        {0.0499, -5},      {0.07, -4},   {0.1, -3},   {1.9999, 1},   {4.99, 1},
+        {0.0499, -5},      {0.07, -4},   {0.1, -3},   {1.9999, 0},   {4.99, 1},
         {999.0, 8},        {0.0, -63},
     };
     for (const Case& c : cases)

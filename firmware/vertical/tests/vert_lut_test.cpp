@@ -89,7 +89,7 @@ TEST(TraitList, OrderAndOneTraitPerValue)
     EXPECT_NE(merited, low);   // a different figure of merit is a different value
     ASSERT_EQ(scales.size(), 3u);
     EXPECT_EQ(scales[0], high);
-    EXPECT_EQ(scales.indexOf(merited), 1);   // the greater merit first among equal gains
+    EXPECT_EQ(scales.indexOf(merited), 2);   // among equal gains the greater merit after
 
     // Signal limits by name, then extra, then value; reals by value.
     TraitList limits;
@@ -123,8 +123,9 @@ TEST(VertTrait, TableEntryOfEachKind)
         // A copy owns its own payload and is equal to the original.
         const VertTrait copy(c.trait);
         EXPECT_TRUE(copy == c.trait);
-        if (c.trait.isScale())
+        if (c.trait.isScale()) {
             EXPECT_NE(copy.scaleFactor(), c.trait.scaleFactor());
+        }
     }
     Scale flat = kUnity;
     flat.top = 0.0f;

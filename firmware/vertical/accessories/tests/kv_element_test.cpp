@@ -204,10 +204,12 @@ TEST(KvElementFactory, EveryTagGivesAnElementOfItsKind)
             EXPECT_EQ(0, config->getNumBytes());
             EXPECT_TRUE(config->getPartitions().empty());
         }
-        if (kind == Timed)
+        if (kind == Timed) {
             EXPECT_EQ(nullptr, static_cast<KvTimedSequenceSetting*>(e.get())->getSteps());
-        if (kind == Unknown)
+        }
+        if (kind == Unknown) {
             EXPECT_TRUE(static_cast<KvUnknownElement*>(e.get())->parameterBytes().empty());
+        }
     }
 }
 
@@ -326,10 +328,11 @@ TEST(KvTimedSequence, KeepsStepsOnlyWhenTheTextHoldsExactlyThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text == nullptr ? "null" : c.text);
         KvTimedSequenceSetting t(0x40, 0x0F, c.count, c.text);
-        if (c.kept == nullptr)
+        if (c.kept == nullptr) {
             EXPECT_EQ(nullptr, t.getSteps());
-        else
+        } else {
             EXPECT_STREQ(c.kept, t.getSteps());
+        }
     }
 }
 
