@@ -7,14 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "constraints/conversions/vert_bandwidth.h"
+#include "vertical/factorable_path_behavior.h"
 #include "vertical/gain_merit.h"
 #include "vertical/kv_stage_elements.h"
 #include "vertical/mvl_connect_tags.h"
 #include "vertical/probe_desc.h"
 #include "vertical/vert_channel_context.h"
+#include "vertical/vert_trait.h"
 
 namespace {
 
@@ -479,6 +482,164 @@ TEST_F(ProbeNominals, ABankTheDescriptionDoesNotHoldIsNotWritten)
         probeRoute().storeProbeNominals(bank);
     EXPECT_EQ(0, std::memcmp(before, probeDescriptions[kChannel]->behaviors, sizeof before));
     EXPECT_FALSE(probeDescriptions[kChannel]->flags & PROBE_BANKS_IN_USE);
+}
+
+}  // namespace
+
+namespace {
+
+// Routes reduced in the standard constraint order (bandwidth, coupling,
+// termination, scale, signal limits), their traits kept in one list per slot.
+class Factorable : public testing::Test {
+protected:
+    FactorablePathBehavior* reduce(const PathBehavior& pb, uint32_t count = 5)
+    {
+        return new FactorablePathBehavior(pb, count, kStandardOrder, lists);
+    }
+    // A route that an accessory stage filters and couples.
+    PathBehavior route(int32_t coupling, double corner = 20e6)
+    {
+        PathBehavior pb(&context);
+        pb.imposeUpperBWlimit(corner, 0);
+        pb.imposeCoupling(coupling, 0);
+        pb.declareTermination(VERT_TERM_HIGH_Z);
+        return pb;
+    }
+
+    static constexpr uint32_t kStandardOrder[5] = {1, 2, 5, 3, 4};
+    TraitList bandwidth, coupling, termination, scale, limits, orr;
+    TraitList* lists[6] = {&bandwidth, &coupling, &termination, &scale, &limits, &orr};
+    VertChannelContext context;
+};
+
+TEST_F(Factorable, OneTraitPerConstraintKind)
+{
+    PathBehavior pb = route(1);
+    pb.accumulateScaleFactor(0.1f);
+    pb.markProbePartComplete();
+    pb.accumulateScaleFactor(2.0f);
+    pb.injectOffset(1.0f, -1.0f, 1.0f);
+    pb.imposeDynamicRange(-4.0f, 4.0f);
+    pb.setSafetyLimits(50.0f);
+    const std::unique_ptr<FactorablePathBehavior> f(reduce(pb));
+
+    EXPECT_FLOAT_EQ(0.01f, f->getSafetyScale());
+    ASSERT_TRUE(f->trait(0) && f->trait(0)->isFloat());
+    EXPECT_FLOAT_EQ(vertDetentBW(20e6), f->trait(0)->real());
+    EXPECT_EQ(static_cast<int32_t>(VERTac), f->trait(1)->id());
+    EXPECT_EQ(static_cast<int32_t>(VERT1Mohm), f->trait(2)->id());
+    ASSERT_TRUE(f->trait(3) && f->trait(3)->isScale());
+    EXPECT_FLOAT_EQ(0.2f, f->trait(3)->scaleFactor()->nominalScale);
+    EXPECT_FLOAT_EQ(0.01f, f->trait(3)->scaleFactor()->safetyScale);
+    EXPECT_EQ(nullptr, f->trait(4));   // signal limits have slots of their own
+
+    struct Limit {
+        float value;
+        int32_t extra;
+    } expected[VERT_SIG_LIMITS] = {{-5.0f, 0}, {5.0f, 0}, {2.5e-4f, 0}, {-20.0f, 0}, {20.0f, 0}, {0.1f, -1}};
+    for (int name = 0; name < VERT_SIG_LIMITS; ++name) {
+        SCOPED_TRACE(name);
+        const VertTrait* t = f->sigLimit(name);
+        ASSERT_TRUE(t && t->isSigLimits());
+        EXPECT_EQ(name, t->sigLimits()->name);
+        EXPECT_FLOAT_EQ(expected[name].value, t->sigLimits()->value);
+        EXPECT_EQ(expected[name].extra, t->sigLimits()->extra);
+        EXPECT_NE(-1, limits.indexOf(t));
+    }
+
+    // The first channel's order with the optical receiver; no limit gives no safety scale.
+    const uint32_t orrOrder[6] = {1, 2, 5, 6, 3, 4};
+    const std::unique_ptr<FactorablePathBehavior> o(new FactorablePathBehavior(route(0), 6, orrOrder, lists));
+    EXPECT_EQ(static_cast<int32_t>(OFF), o->trait(3)->id());
+    EXPECT_EQ(0.0f, o->getSafetyScale());
+}
+
+TEST_F(Factorable, EqualRoutesShareTheListsTraits)
+{
+    const std::unique_ptr<FactorablePathBehavior> a(reduce(route(1))), b(reduce(route(1))), dc(reduce(route(0)));
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(a->trait(i), b->trait(i)) << i;
+    for (int name = 0; name < VERT_SIG_LIMITS; ++name)
+        EXPECT_EQ(a->sigLimit(name), b->sigLimit(name)) << name;
+    EXPECT_TRUE(*a == *b);
+    EXPECT_FALSE(*a == *dc);
+    EXPECT_EQ(a->trait(0), dc->trait(0));
+    EXPECT_EQ(2u, coupling.size());
+    EXPECT_EQ(1u, bandwidth.size());
+}
+
+TEST_F(Factorable, EqualTraitSetsKeepOneBehaviour)
+{
+    KvopticalRefReceiver first(false), second(false);
+    enum Merit { kLower, kSame, kHigher };
+    struct Case {
+        const char* name;
+        bool sameHardware;
+        Merit merit;
+        bool laterWins;
+    } cases[] = {
+        {"same hardware, better merit", true, kHigher, false},
+        {"other hardware, better merit", false, kHigher, true},
+        {"other hardware, same merit", false, kSame, false},
+        {"other hardware, worse merit", false, kLower, false},
+    };
+    // The scale trait carries the merit; without it in the order, equal trait sets can differ in merit.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathBehavior early = route(1), late = route(1);
+        early.imposeUpperBWlimit(1e9, 2);
+        late.imposeUpperBWlimit(1e9, c.merit == kHigher ? 1 : c.merit == kSame ? 2 : 3);
+        early.addHardwareDriver(&first);
+        late.addHardwareDriver(c.sameHardware ? &first : &second);
+
+        FactorablePBList list;
+        FactorablePathBehavior* a = reduce(early, 3);
+        FactorablePathBehavior* b = reduce(late, 3);
+        list.add(a);
+        list.add(b);
+        ASSERT_EQ(1u, list.size());
+        EXPECT_EQ(c.laterWins ? b : a, list[0]);
+    }
+
+    // Behaviours that differ in a trait are both kept, in the order added.
+    FactorablePBList list;
+    FactorablePathBehavior* ac = reduce(route(1));
+    FactorablePathBehavior* dc = reduce(route(0));
+    list.add(ac);
+    list.add(dc);
+    ASSERT_EQ(2u, list.size());
+    EXPECT_EQ(ac, list[0]);
+    EXPECT_EQ(dc, list[1]);
+}
+
+TEST_F(Factorable, SubsetNamesTheSourcesBehavioursHoldingATrait)
+{
+    FactorablePBList source;
+    FactorablePathBehavior* wideAc = reduce(route(1, 200e6));
+    FactorablePathBehavior* narrowAc = reduce(route(1, 20e6));
+    FactorablePathBehavior* narrowDc = reduce(route(0, 20e6));
+    for (FactorablePathBehavior* b : {wideAc, narrowAc, narrowDc})
+        source.add(b);
+
+    FactorablePBList subset;
+    subset.subset(source, 1, wideAc->trait(1));   // AC coupling
+    ASSERT_EQ(2u, subset.size());
+    EXPECT_EQ(wideAc, subset[0]);
+    EXPECT_EQ(narrowAc, subset[1]);
+
+    subset.subset(source, 0, narrowDc->trait(0));   // the 20 MHz corner
+    ASSERT_EQ(2u, subset.size());
+    EXPECT_EQ(narrowAc, subset[0]);
+    EXPECT_EQ(narrowDc, subset[1]);
+
+    // A signal-limit trait is looked up in its own slot, whatever the index.
+    subset.subset(source, 4, wideAc->sigLimit(VERT_SIGLIM_MAX_INPUT));
+    EXPECT_EQ(3u, subset.size());
+
+    // The subset never destroys what the source owns.
+    subset.deleteNodes();
+    EXPECT_EQ(3u, source.size());
+    EXPECT_EQ(wideAc->trait(1), narrowAc->trait(1));
 }
 
 }  // namespace
