@@ -6,7 +6,7 @@
 #include "acquisition/fuzzy_compare.h"
 #include "constraints/conversions/vert_bandwidth.h"
 #include "platform/log/sys_assert.h"
-#include "vertical/accessories/mvl_connect_tags.h"
+#include "vertical/mvl_connect_tags.h"
 #include "vertical/gain_merit.h"
 #include "vertical/probe_desc.h"
 #include "vertical/vert_channel_context.h"
