@@ -1,16 +1,27 @@
-// Gain clicks: a gain as a 32-bit word, the signed coarse index into the 1-2-5
-// sequence in the high half (index 0 is 1.0, -3 is 0.1) and the fine steps above
-// that coarse value, in percent of it, in the low half. Signed comparison of two
+// The 1-2-5 sequence and gain clicks.
+//
+// A step number n names powersOfThousands[(n + 63) / 9] * {1, 2, 5, 10, ... 500}[(n + 63) % 9]:
+// step 0 is 1.0, step 3 is 10, step -9 is 0.001; steps run from -63 to 63.
+// A gain click is a gain as a 32-bit word: the signed step in the high half, the fine
+// clicks above that step, in percent of it, in the low half. Signed comparison of two
 // words orders them by gain.
 #pragma once
 #include <cstdint>
 
-// Fine steps that fill the coarse step above the index: 150 from a 2, else 100.
-int32_t clixInRange(int32_t coarseIndex);
+// The value of a step (clamped to -63 .. 63).
+double oneTwoFiveFor(int32_t step);
+// The step at or just below x; x a few parts per million below a 1-2-5 value still
+// takes that value. Single precision, as the gains are.
+int32_t fastOneTwoFive(float x);
+// fastOneTwoFive of x clamped to 1e-21 .. 1e21.
+int32_t whichOneTwoFive(float x);
+
+// Fine clicks that fill a step: 150 from a 2 (up to the 5), else 100.
+int32_t clixInRange(int32_t step);
 // The word of a gain (clamped to 1e-21 .. 1e21); a gain 0.2 % below a 1-2-5 value
-// still takes that value's coarse index.
+// still takes that value's step.
 int32_t floatToGainClick(double gain);
-// (1 + fine / 100) times the 1-2-5 value of the coarse index (clamped to -63 .. 63).
+// (fine + 100) percent of the step's value.
 double gainClickToFloat(int32_t click);
 
 // The halves of a word and the word of two halves.

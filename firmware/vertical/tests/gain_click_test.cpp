@@ -1,6 +1,8 @@
 // Gain clicks against the 1-2-5 sequence written out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "vertical/gain_click.h"
 
 TEST(GainClick, WordsAndGainsOfTheSequence)
@@ -49,4 +51,52 @@ TEST(GainClick, ExtremesAreClamped)
     EXPECT_EQ(floatToGainClick(0.0), floatToGainClick(1e-21));
     EXPECT_EQ(gainClickCoarse(floatToGainClick(1e30)), gainClickCoarse(floatToGainClick(1e21)));
     EXPECT_DOUBLE_EQ(gainClickToFloat(makeGainClick(100, 0)), gainClickToFloat(makeGainClick(63, 0)));
+}
+
+TEST(OneTwoFive, StepsValuesAndClamping)
+{
+    struct Case {
+        int32_t step;
+        double value;
+    } cases[] = {
+        {0, 1.0},     {-9, 0.001},  {1, 2.0},     {2, 5.0},    {3, 10.0},   {-1, 0.5},
+        {-4, 0.05},   {9, 1000.0},  {63, 1e21},   {-63, 1e-21}, {64, 1e21},  {-64, 1e-21},
+        {1000, 1e21}, {-1000, 1e-21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_DOUBLE_EQ(oneTwoFiveFor(c.step), c.value);
+        // Each value finds its own step back (clamped steps find the end step).
+        EXPECT_EQ(fastOneTwoFive(c.value), std::clamp(c.step, -63, 63));
+    }
+}
+
+TEST(OneTwoFive, ValuesBetweenStepsTakeTheStepBelow)
+{
+    struct Case {
+        double x;
+        int32_t step;
+    } cases[] = {
+        {0.0499999, -4},   // a hair below 0.05 is lifted onto it
+        {0.0499, -5},      {0.07, -4},   {0.1, -3},   {1.9999, 0},   {4.99, 1},
+        {999.0, 8},        {0.0, -63},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fastOneTwoFive(c.x), c.step) << c.x;
+    // whichOneTwoFive clamps first: beyond the ends it gives the end steps.
+    EXPECT_EQ(whichOneTwoFive(0.0), -63);
+    EXPECT_EQ(whichOneTwoFive(1e30), 63);
+    EXPECT_EQ(whichOneTwoFive(0.07), -4);
+}
+
+TEST(OneTwoFive, GainClicksOfTheFiftyMillivoltStepAndFineRanges)
+{
+    const int32_t click = floatToGainClick(0.05);
+    EXPECT_EQ(gainClickCoarse(click), -4);
+    EXPECT_EQ(gainClickFine(click), 0);
+    EXPECT_DOUBLE_EQ(gainClickToFloat(click), 0.05);
+    for (int32_t step : {-2, 1, 4})
+        EXPECT_EQ(clixInRange(step), 150) << step;
+    for (int32_t step : {-3, -1, 0, 2, 3})
+        EXPECT_EQ(clixInRange(step), 100) << step;
 }

@@ -93,6 +93,15 @@ TEST(Vclut, EnablesOfAListAreExactlyTheTablesEnumerators)
     VCLUT(vertLutValue(0, vertLutBlockHandle(block, 1))).setEnablesOfEnumList(&list);
     EXPECT_EQ(list.enableMask.word[2], 0x4u);   // VERTbwFull is not in the list: no bit
     EXPECT_EQ(list.grayMask.word[2], 0x4u);
+
+    // A code listed twice marks its last position only; the upper words are cleared.
+    list.numValues = 4;
+    list.values[3] = VERTgnd;
+    list.enableMask.word[0] = list.grayMask.word[1] = 0x10;
+    VCLUT(vertLutValue(0, vertLutBlockHandle(block, 1))).setEnablesOfEnumList(&list);
+    EXPECT_EQ(list.enableMask.word[2], 0x8u);
+    EXPECT_EQ(list.enableMask.word[0], 0u);
+    EXPECT_EQ(list.grayMask.word[1], 0u);
     vertLutBlockFree(block);
 }
 

@@ -1,0 +1,3 @@
+#include "vertical/vert_defer_list.h"
+
+RaxDeferredList vertDeferList = nullptr;
