@@ -2,6 +2,7 @@
 
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
+#include "trigger/trigger_factory.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ int32_t CvxEdgeImplementor::timeInterpolator() { return eventOf(getModel()) == T
 
 void CvxEdgeImplementor::doUpdate()
 {
+    if (!trigHardwareReady)
+        return;
     IEdgeTypeModel* model = getModel();
     const int32_t event = eventOf(model);
     const auto source = static_cast<int32_t>(model->getSource());
@@ -26,5 +29,7 @@ void CvxEdgeImplementor::doUpdate()
 
 void CvxEdgeImplementor::doDeactivate()
 {
+    if (!trigHardwareReady)
+        return;
     selectCouplingForTrigger(static_cast<int32_t>(trigenum::TRIGdc), eventOf(getModel()));
 }

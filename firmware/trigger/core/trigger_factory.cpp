@@ -120,6 +120,12 @@ void CvxTriggerFactory::startup()
     delayedEvent->activate();
 }
 
-void initializeTriggerHW() { setupTrigSupervisor(); }
+bool trigHardwareReady = false;
+
+void initializeTriggerHW()
+{
+    setupTrigSupervisor();
+    trigHardwareReady = true;
+}
 
 SHELL_FUNC(initializeTriggerHW);

@@ -44,5 +44,7 @@ public:
 // The factory of the running firmware (made by the trigger facade's hookup); null before.
 extern CvxTriggerFactory* trigFactory;
 
-// The trigger hardware's power-on programming.
+// The trigger hardware's power-on programming. Until it has run, the implementors
+// and comparators program nothing (a block started without the trigger hardware).
 void initializeTriggerHW();
+extern bool trigHardwareReady;

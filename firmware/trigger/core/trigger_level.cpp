@@ -7,6 +7,7 @@
 #include "platform/sys_assert.h"
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
+#include "trigger/trigger_factory.h"
 
 TriggerCompWarehouse* trigCompWarehouse = nullptr;
 
@@ -139,6 +140,8 @@ void CvxComparator::update(ITriggerLevel* holderArg)
     programmed = holderArg->getLevel();
     const double fraction =
         levelFraction(programmed, source, holderArg->getCoupling(), &channels[channelIndex(source)]);
+    if (!trigHardwareReady)
+        return;
     setLevelForSource(static_cast<int32_t>(source), sequence, fraction);
 }
 

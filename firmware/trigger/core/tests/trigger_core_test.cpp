@@ -126,6 +126,7 @@ protected:
             acqprocSimReset();
             for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
                 raxRequireInitOf(device);
+            trigHardwareReady = true;   // the devices the power-on programming needs are up
             registers = true;
         }
         installUpQueues();
