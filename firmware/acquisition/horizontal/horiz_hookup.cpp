@@ -2,6 +2,7 @@
 // block's data list, their consumers and the five modes.
 #include "acquisition/acq_rtl_hookups.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "acquisition/acq_engine.h"
@@ -30,8 +31,24 @@ void addConsumer(SchedPriority priority, int32_t id, ConsFuncObject::Function fn
 }  // namespace
 
 void consumeTimebaseResetAll() { TheTimebase.resetAll(); }
-void consumeHorizAcquireStateData() { HorizSystem->updateState(); }
+namespace {
+// The trigger events switch on at the block's startup and announce a change before
+// any horizontal state may have arrived: there is no record to place the trigger in
+// yet, and the state's own pass places it when it comes.
+std::atomic<bool> horizStateArrived{false};
+}  // namespace
+
+void consumeHorizAcquireStateData()
+{
+    horizStateArrived = true;
+    HorizSystem->updateState();
+}
 void consumeHorizTrigPosData() { HorizSystem->updateTrigPos(); }
+void consumeTriggerChange()
+{
+    if (horizStateArrived)
+        HorizSystem->updateTrigPos();
+}
 void consumeHorizUserUnitsData() { HorizSystem->updateUserUnits(); }
 void consumeHorizAcquireTypeData() { HorizSystem->updateAcquireType(); }
 void consumeHorizAveragesData() { HorizSystem->updateAverages(); }
@@ -64,7 +81,7 @@ void rtlHorizHookup()
     addConsumer(0, HORIZ_RUN_STOP_ITEM, consumeHorizStartStopData);
     addConsumer(5, HORIZ_ORR_ITEM, consumeHorizORR);
     HorizSystem->setAcqEngineId(TheAcqConsFuncDataDispatcher.addConsFunc(6, new ConsFuncObject(consumeHorizAcqEngine)));
-    addConsumer(5, TRIGGER_CHANGE_ITEM, consumeHorizTrigPosData);
+    addConsumer(5, TRIGGER_CHANGE_ITEM, consumeTriggerChange);
     addConsumer(5, HORIZ_FRAME_COUNT_ITEM, consumeHorizTrigPosData);
 
     // The fast-raster display item is the digitizer's (its receiver comes later in the
