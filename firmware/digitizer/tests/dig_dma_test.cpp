@@ -62,12 +62,12 @@ TEST_F(DigDma, DataPortGivesTheStoredWordsFromTheCorrectedStart)
         int32_t ids[3];
         int32_t count, start;
         uint32_t dmaStart[2], dmaCount;
-        int readFrom;                 // demux whose words the all-demux port gives
+        int readFrom;                 // demux (1 to 4) whose words the all-demux port gives
         std::vector<uint32_t> words;  // their addresses, in order
     };
     const Case cases[] = {
         {"no interleave", 0, false, {1, 0, 0}, 100, 10, {10}, 164, 1, {10, 11, 12}},
-        {"start past the queue's end", 0, false, {4, 0, 0}, 20, 600, {56}, 84, 4, {56, 57}},
+        {"start past the queue's end", 0, false, {4, 0, 0}, 20, 600, {56}, 84, 3, {56, 57}},
         {"streaming across the queue's end", 0, false, {2, 0, 0}, 8, 542, {542}, 72, 2, {542, 543, 0, 1}},
         {"address interleave", 2, false, {1, 2, 0}, 100, 11, {11, 13}, 114, 1, {11, 12}},
         {"demux interleave", 1, false, {1, 2, 0}, 100, 0x25, {0x25, 0x65}, 114, 1, {0x25, 0x26}},

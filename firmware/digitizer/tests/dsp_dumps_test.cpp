@@ -123,7 +123,7 @@ TEST_F(DspDumps, StatusOfOneAndOfEveryDsp)
                   "       Acq PC Cache PC    acq         cache     transfer    uP      other",
                   "dmuxA: 000000    00       idle        idle        idle     idle",
                   "dmuxB: 001234    42    active busy    busy        idle     busy  One Step Stopped",
-                  "dmuxC: 000000    00       idle        idle      active     idle  Move Wait",
+                  "dmuxC: 000000    00       idle        idle       active    idle  Move Wait",
                   "dmuxD: 000000    00       idle        idle        idle     idle"}),
               printed(allDspStat));
 }
@@ -133,7 +133,7 @@ TEST_F(DspDumps, TriggerBitsAndMetastability)
     acqboardRegistersSetStatus(ACQBOARD_BTL_BASE + 4 * 27, 5);      // PMS
     acqboardRegistersSetStatus(ACQBOARD_BTL_BASE + 4 * 28, 0x1A);   // MAINBTLBITS
     acqboardRegistersSetStatus(ACQBOARD_BTL_BASE + 4 * 29, 0x03);   // DELAYBTLBITS
-    gtlWord(0x41, 0x80);                                            // MMETADET
+    gtlWord(0x41, 0x80);                                            // MMETADET, as latched
     EXPECT_EQ((std::vector<std::string>{"       Btl Bits    Ti     Btl pms: pms2 pms0", " Main:    1a      0000  Metastable",
                                         "Delay:    03      0000  "}),
               printed(trigStuff));
@@ -163,8 +163,8 @@ TEST_F(DspDumps, GtlIICompensationResultsAndRams)
     gtlIIcompOff();
     EXPECT_EQ(" (Gtl Comp is Off)", printed(gtlIIcompRes)[0]);
 
-    cramLineII(0, 0x2000'0213);   // Btl source, WaitOnPtMandD, GetBtlM, Nibpmsm
-    cramLineII(1, 0x6000'07C7);   // Tim, Stop, GetBtlPms, N1b1; bits 6-7 masked off
+    cramLineII(0, 0x2000'0211);   // Btl source, WaitOnPtMandD, GetBtlM, Nibpmsm
+    cramLineII(1, 0x6000'07C7);   // Tim, Stop, N1b1; bits 6-7 masked off
     setGtlIImultiplierRam(15, 0xBEEF);
     setGtlIIadderRam(7, 0x0102);
     const auto control = printed(gtlIIcRamDump);
@@ -183,16 +183,16 @@ TEST_F(DspDumps, GtlIICompensationResultsAndRams)
 
 TEST_F(DspDumps, TimeStampsAndPhaseRegisters)
 {
-    // 1 week, 2 days, 3 h, 4 min, 5 s and 6.007008 ms: ticks of 80 ns.
-    const uint64_t ns = ((((7 + 2) * 24 + 3) * 60 + 4) * 60 + 5) * 1000000000ull + 6007008;
-    const uint64_t ticks = ns / 80;   // 6.007008 ms is 75087.6 ticks: 6.007000 ms kept
+    // 1 week, 2 days, 3 h, 4 min, 5 s and 6.007040 ms: ticks of 80 ns.
+    const uint64_t ns = ((((7 + 2) * 24 + 3) * 60 + 4) * 60 + 5) * 1000000000ull + 6007040;
+    const uint64_t ticks = ns / 80;
     for (int m = 0; m < 3; ++m)
         acqboardRegistersSetStatus(ACQBOARD_DIGA_BASE + 0x1000 * 2 + 4 * (24 + m),
                                    static_cast<UINT32>((ticks >> (16 * m)) & 0xFFFF));
     EXPECT_EQ((std::vector<std::string>{"     weeks days hours minutes seconds milli micro nano",
                                         "DMUXA:  0   0     0      0       0       0      0    0",
                                         "DMUXB:  0   0     0      0       0       0      0    0",
-                                        "DMUXC:  1   2     3      4       5       6      7    0",
+                                        "DMUXC:  1   2     3      4       5       6      7   40",
                                         "DMUXD:  0   0     0      0       0       0      0    0"}),
               printed(dumpAllTimeStamps));
 

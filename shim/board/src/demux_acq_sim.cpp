@@ -701,8 +701,11 @@ BoardsimDevice tiCountDevice()
                 Hold hold(lock());
                 const Side& s = side();
                 const uint32_t word = offset / 4;
+                // The high words carry 5 count bits; bits 5-7 (MMETADET, DMETADET in
+                // bit 7) read as stored.
+                const uint32_t bits = (word & 1) ? 0x1Fu : 0xFFu;
                 const uint32_t count = (word & 1) ? (s.tiCount >> 8) & 0x1F : s.tiCount & 0xFF;
-                return acqboard::laneRead((s.latchTi[word] & ~0xFFu) | count, offset & 3, size);
+                return acqboard::laneRead((s.latchTi[word] & ~bits) | count, offset & 3, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
                 Hold hold(lock());
