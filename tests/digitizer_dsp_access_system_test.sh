@@ -20,7 +20,7 @@ waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 # The inventory sized every DSP memory through Rtl_Dll at boot: 8 MiB, all equal.
 grep -q "ERROR: memory sizes" "$out" && fail "the DSP memory test at boot"
 ask "isdbGetParam 0x01048054, -1, -1, 0"
-grep -q "value = 8388608 " <<<"$answer" || fail "the acquisition memory found at boot: $answer"
+grep -q "value = 8388608$" <<<"$answer" || fail "the acquisition memory found at boot: $answer"
 
 # Demux C's coarse delay moved away (the list {4, 0} in a shell variable), then the
 # default state.
