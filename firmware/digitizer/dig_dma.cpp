@@ -8,6 +8,7 @@
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -135,3 +136,6 @@ int32_t acqDmaXXX(uint16_t* buffer, int32_t count)
         buffer[k] = static_cast<uint16_t>(raxRead(demuxRegister(DEMUX_DMADATA), 0, 0));
     return count;
 }
+
+SHELL_FUNC(digDmaSetup);
+SHELL_FUNC(acqDmaXXX);
