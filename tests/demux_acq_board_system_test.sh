@@ -24,7 +24,8 @@ ask "demuxAcqSimPeek 1, 0x2000"
 grep -q "value = 4660 " <<<"$answer" || fail "the poked word: $answer"
 ask "dspReadShort 2, 0x2000"
 grep -q "value = 4660 " <<<"$answer" || fail "the word through the DSP port: $answer"
-for word in 0x0D00 21 0x12 0x3456 0x0E00 21; do ask "toPd 2, $word"; done
+# R1 entry 21 through the pointer register 0x1F: written at P1, read at P2.
+for word in 0x1F00 0x1515 0x2412 0x3456 0x1F00 21 0xA400; do ask "toPd 2, $word"; done
 ask 'raxDbgRead "DEMUX[DIGB]/DSPPD"'
 grep -qF "0x12}" <<<"$answer" || fail "the R1 value's high part: $answer"
 ask 'raxDbgRead "DEMUX[DIGB]/DSPPD"'

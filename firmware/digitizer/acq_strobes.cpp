@@ -6,6 +6,7 @@
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/gtl_comp.h"
+#include "digitizer/raster_ops.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_gtl.h"
@@ -34,6 +35,16 @@ void freezeAcq()
     }
 }
 
+void startAnAcq()
+{
+    writeGtl(GTL_HASTLUMEEN, 0);
+    writeGtl(GTL_ACQINIT, 1);
+    zvhWait();
+    writeGtl(GTL_ACQINIT, 0);
+}
+
+void enableHastlume() { writeGtl(GTL_HASTLUMEEN, 1); }
+
 void startHastlume()
 {
     writeGtl(GTL_ACQINIT, 1);
@@ -57,16 +68,19 @@ void writeDemux(DemuxRegisterIndex reg, int32_t instance, int32_t value)
     raxWrite(demuxRegister(reg), instance, 0, value, nullptr);
 }
 
-void initPllLock() { raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0, nullptr); }
-
 }  // namespace
+
+int32_t doingPhaseCal = 0;
+
+void initPllLock() { raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0, nullptr); }
 
 // Every DSP stopped by a reset pulse, then the digitizers' default acquisition set-up.
 void setupDigSupervisor()
 {
     dspInit(15);
-    if (setupDigNotYetCalled) {
+    if (setupDigNotYetCalled || doingPhaseCal)
         initPllLock();
+    if (setupDigNotYetCalled) {
         // The boot's digitizer set-up may have made the transfer buffers and the
         // deskew tables already.
         if (acqDmafPtr[0] == nullptr)
@@ -101,6 +115,20 @@ void setupDigSupervisor()
     setupDigNotYetCalled = 0;
 }
 
+void setupDigSupervisorForPhaseCal()
+{
+    doingPhaseCal = 1;
+    setupDigSupervisor();
+    doingPhaseCal = 0;
+}
+
+void horzSetDefault() { setupDigSupervisor(); }
+
 SHELL_FUNC(freezeAcq);
+SHELL_FUNC(startAnAcq);
+SHELL_FUNC(enableHastlume);
+SHELL_FUNC(setupDigSupervisorForPhaseCal);
+SHELL_FUNC(horzSetDefault);
+SHELL_FUNC(initPllLock);
 SHELL_FUNC(startHastlume);
 SHELL_FUNC(setupDigSupervisor);

@@ -2,6 +2,8 @@
 
 #include "shellSym.h"
 
+const int32_t demuxBits[5] = {15, 1, 2, 4, 8};
+
 int32_t xlateDigIdToIndex(int32_t id)
 {
     for (int32_t index = 1; index <= 16; ++index)
@@ -10,7 +12,7 @@ int32_t xlateDigIdToIndex(int32_t id)
     return 0;
 }
 
-int32_t xlateIndexToDigId(int32_t index) { return index >= 1 && index <= 16 ? 1 << (index - 1) : 0; }
+int32_t xlateIndexToDigId(int32_t index) { return index >= 1 && index <= 16 ? 1 << (index - 1) : 15; }
 
 int32_t getBeginLoop(int32_t mask)
 {
@@ -30,3 +32,5 @@ int32_t getEndLoop(int32_t mask)
 
 SHELL_FUNC(xlateDigIdToIndex);
 SHELL_FUNC(xlateIndexToDigId);
+SHELL_FUNC(getBeginLoop);
+SHELL_FUNC(getEndLoop);

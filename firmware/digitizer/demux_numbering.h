@@ -3,9 +3,12 @@
 #pragma once
 #include <cstdint>
 
+// Selection bit of each demultiplexer by index; entry 0 is the all-demux mask 15.
+extern const int32_t demuxBits[5];
+
 // 1 for id 1, 2 for 2, 3 for 4 ... 16 for 0x8000; 0 for anything else.
 int32_t xlateDigIdToIndex(int32_t id);
-// The inverse: index 1 to 16 to its id; 0 for anything else.
+// The inverse: index 1 to 16 to its id; 15 (all four demultiplexers) for anything else.
 int32_t xlateIndexToDigId(int32_t index);
 // First and last index (1 to 4) whose id bit is in the mask; 1 for an empty mask.
 int32_t getBeginLoop(int32_t mask);

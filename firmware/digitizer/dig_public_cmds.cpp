@@ -9,6 +9,7 @@
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
 #include "platform/log/sys_assert.h"
+#include "trigger/trigger_logic.h"
 #include "shellSym.h"
 
 // Out arguments may be null (a shell call without an address): the value is dropped.
@@ -25,8 +26,6 @@ constexpr uint32_t kOff = 0x00264004;
 constexpr uint32_t kExternal = 0x00D18004;
 constexpr int32_t kFormatWord = 5111;
 constexpr int32_t kFormatByte = 5112;
-
-constexpr int32_t demuxBits[5] = {15, 1, 2, 4, 8};
 
 constexpr int kSampleIntervals = 67;
 
@@ -136,20 +135,6 @@ uint32_t wordPattern(double w)
     return static_cast<uint32_t>(static_cast<int32_t>(w));
 }
 
-void crackDouble_To_2Longs(uint32_t* high, uint32_t* low, double value)
-{
-    const double h = std::trunc(value / 4294967296.0);
-    *high = wordPattern(h);
-    *low = wordPattern(std::trunc(value - h * 4294967296.0));
-}
-
-void shiftRightULLW(uint32_t* high, uint32_t* low, int n)
-{
-    const uint64_t v = (static_cast<uint64_t>(*high) << 32 | *low) >> n;
-    *high = static_cast<uint32_t>(v >> 32);
-    *low = static_cast<uint32_t>(v);
-}
-
 // Six byte elements, least significant first: the low word, then two bytes of the high.
 void writeCounterBytes(GtlRegisterIndex reg, uint32_t high, uint32_t low)
 {
@@ -157,6 +142,28 @@ void writeCounterBytes(GtlRegisterIndex reg, uint32_t high, uint32_t low)
         raxWrite(gtlRegister(reg), 0, e, static_cast<int32_t>((low >> (8 * e)) & 0xFF), nullptr);
     raxWrite(gtlRegister(reg), 0, 4, static_cast<int32_t>(high & 0xFF), nullptr);
     raxWrite(gtlRegister(reg), 0, 5, static_cast<int32_t>((high >> 8) & 0xFF), nullptr);
+}
+
+bool validSampleInterval(int32_t siIndex) { return siIndex >= 0 && siIndex < kSampleIntervals; }
+
+}  // namespace
+
+void crackDouble_To_2Longs(uint32_t* high, uint32_t* low, double value)
+{
+    if (high == nullptr || low == nullptr)
+        return;
+    const double h = std::trunc(value / 4294967296.0);
+    *high = wordPattern(h);
+    *low = wordPattern(std::trunc(value - h * 4294967296.0));
+}
+
+void shiftRightULLW(uint32_t* high, uint32_t* low, int32_t n)
+{
+    if (high == nullptr || low == nullptr)
+        return;
+    const uint64_t v = (static_cast<uint64_t>(*high) << 32 | *low) >> (n & 31);
+    *high = static_cast<uint32_t>(v >> 32);
+    *low = static_cast<uint32_t>(v);
 }
 
 void setPreTrigCntValue(double count)
@@ -168,6 +175,8 @@ void setPreTrigCntValue(double count)
 }
 
 // A post-trigger count is 4 + 48 bits: the low nibble in the BTL, the rest in the GTL.
+namespace {
+
 void setPostTrigCntValue(BtlRegisterIndex nibble, GtlRegisterIndex counter, double count)
 {
     uint32_t high = 0;
@@ -178,9 +187,11 @@ void setPostTrigCntValue(BtlRegisterIndex nibble, GtlRegisterIndex counter, doub
     writeCounterBytes(counter, high, low);
 }
 
-bool validSampleInterval(int32_t siIndex) { return siIndex >= 0 && siIndex < kSampleIntervals; }
-
 }  // namespace
+
+void setMPostTrigCntValue(double count) { setPostTrigCntValue(BTL_MPT, GTL_MPTCNTR, count); }
+
+void setDPostTrigCntValue(double count) { setPostTrigCntValue(BTL_DPT, GTL_DPTCNTR, count); }
 
 void digDataFormat(int32_t mask, int32_t code)
 {
@@ -286,8 +297,8 @@ double digPostTrig(int32_t, double lengthSamples, double interval)
 {
     SYS_ASSERT(interval > 0.0);
     const double n = ceilCount(lengthSamples * interval / kPostTrigUnit);
-    setPostTrigCntValue(BTL_MPT, GTL_MPTCNTR, n - 1);
-    setPostTrigCntValue(BTL_DPT, GTL_DPTCNTR, n - 1);
+    setMPostTrigCntValue(n - 1);
+    setDPostTrigCntValue(n - 1);
     return ceilCount(n * kPostTrigUnit / interval);
 }
 
@@ -345,6 +356,62 @@ void returnHiResScaleFactor(int32_t siIndex, int32_t* factor)
         *factor = hiResScaleFactors[siIndex];
 }
 
+void digTrigSel(int32_t mask)
+{
+    forEachSelected(mask, [](int32_t k) {
+        writeDemux(DEMUX_RUNSELECT, k, 0);
+        writeDemux(DEMUX_BREGROLL, k, 0);
+    });
+}
+
+int32_t digMaskAcqDn(int32_t arg) { return arg; }
+
+int32_t digUnMaskAcqDn(int32_t arg) { return arg; }
+
+void startAcq() { strobeAcqInit(); }
+
+void acqDemuxRamp()
+{
+    for (int32_t k = 1; k <= 4; ++k)
+        writeDemux(DEMUX_DIAGREG, k, (raxRead(demuxRegister(DEMUX_DIAGREG), k, 0) | 0x80) & 0xFFFF);
+}
+
+void acqDemuxNormal()
+{
+    for (int32_t k = 1; k <= 4; ++k)
+        writeDemux(DEMUX_DIAGREG, k, raxRead(demuxRegister(DEMUX_DIAGREG), k, 0) & 0xFF7F);
+}
+
+int32_t closeToFloatTableValue(const float* table, int32_t n, int32_t i, float* difference,
+                               int32_t* direction, float x)
+{
+    float d = x - table[i];
+    int32_t dir = 0;
+    int32_t result = 0;
+    if (d < 0) {
+        if (i > 0 && d > table[i - 1] - table[i]) {
+            result = 1;
+            if (x - table[i - 1] < -d) {
+                dir = -1;
+                d = x - table[i - 1];
+            }
+        }
+    } else if (i <= n && d < table[i + 1] - table[i]) {
+        result = 1;
+        if (x - table[i + 1] > -d) {
+            dir = 1;
+            d = x - table[i + 1];
+        }
+    }
+    if (difference)
+        *difference = d;
+    if (direction)
+        *direction = dir;
+    return result;
+}
+
+int32_t imawind() { return 1; }
+
 void setPllRef(uint32_t ref)
 {
     raxWrite(gtlRegister(GTL_PLLClockRef), 0, 0, ref == kExternal ? 0 : 1, nullptr);
@@ -366,6 +433,19 @@ SHELL_FUNC(returnHiResScaleFactor);
 SHELL_FUNC(returnDeciInterleaveModes);
 SHELL_FUNC(digInterleaveAndAddressing);
 SHELL_FUNC(returnDeciInterleaveRatio);
+SHELL_FUNC(digTrigSel);
+SHELL_FUNC(digMaskAcqDn);
+SHELL_FUNC(digUnMaskAcqDn);
+SHELL_FUNC(startAcq);
+SHELL_FUNC(setPreTrigCntValue);
+SHELL_FUNC(setMPostTrigCntValue);
+SHELL_FUNC(setDPostTrigCntValue);
+SHELL_FUNC(crackDouble_To_2Longs);
+SHELL_FUNC(shiftRightULLW);
+SHELL_FUNC(acqDemuxRamp);
+SHELL_FUNC(acqDemuxNormal);
+SHELL_FUNC(closeToFloatTableValue);
+SHELL_FUNC(imawind);
 SHELL_FUNC(setPllRef);
 SHELL_FUNC(getPllRef);
 SHELL_VAR(phaseCalSkewAdj);

@@ -2,6 +2,7 @@
 
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -27,3 +28,5 @@ void digQueueStartStopRegisters(int32_t mask, uint32_t start, uint32_t stop)
         if (mask & (1 << k))
             writeQueue(k + 1, start, stop);
 }
+
+SHELL_FUNC(digQueueStartStopRegisters);

@@ -1,44 +1,53 @@
 #include "digitizer/dsp_programs.h"
 
-#include "platform/sys_assert.h"
+#include <array>
+#include <cstddef>
 
 namespace {
 
-// The simulated DSPs run a program by its number (the image header); the bodies
-// only mark the program.
-
-constexpr uint16_t kProg0[] = {DSP_PROG_MARK, 0, 2, 0x0000, 0x0F00};
-constexpr uint16_t kProg1[] = {DSP_PROG_MARK, 1, 2, 0x0001, 0x0F00};
-constexpr uint16_t kProg2[] = {DSP_PROG_MARK, 2, 2, 0x0002, 0x0F00};
-constexpr uint16_t kProg3[] = {DSP_PROG_MARK, 3, 2, 0x0003, 0x0F00};
-constexpr uint16_t kProg4[] = {DSP_PROG_MARK, 4, 2, 0x0004, 0x0F00};
-constexpr uint16_t kProg5[] = {DSP_PROG_MARK, 5, 2, 0x0005, 0x0F00};
-constexpr uint16_t kProg6[] = {DSP_PROG_MARK, 6, 2, 0x0006, 0x0F00};
-constexpr uint16_t kProg7[] = {DSP_PROG_MARK, 7, 2, 0x0007, 0x0F00};
-constexpr uint16_t kProg8[] = {DSP_PROG_MARK, 8, 2, 0x0008, 0x0F00};
-constexpr uint16_t kProg9[] = {DSP_PROG_MARK, 9, 2, 0x0009, 0x0F00};
-// One-splat engine: frame loop over R1 20-26 and 30, trigger record per frame,
-// count in R1 35, sequence-done status.
-constexpr uint16_t kProg10[] = {DSP_PROG_MARK, 10, 6, 0x000A, 0x1420, 0x1521, 0x1622, 0x2335, 0x0F00};
-constexpr uint16_t kProg11[] = {DSP_PROG_MARK, 11, 2, 0x000B, 0x0F00};
-
-template <int N>
-constexpr DspProgImage imageOf(const uint16_t (&words)[N])
+// Segment words: the mark at the head of a program's first segment, then filler
+// that differs by program, segment and word, so that a load that lands wrong shows.
+template <size_t N>
+constexpr std::array<uint16_t, N> segmentWords(uint16_t prog, uint16_t segment, bool head)
 {
-    static_assert(N >= 3);
-    return {words, N};
+    std::array<uint16_t, N> w{};
+    for (size_t i = 0; i < N; ++i)
+        w[i] = static_cast<uint16_t>((prog << 12) ^ (segment << 9) ^ (i * 0x9E3u) ^ 0x5A5u);
+    if (head && N >= 3) {
+        w[0] = DSP_PROG_MARK;
+        w[1] = prog;
+        w[2] = static_cast<uint16_t>(N - 3);
+    }
+    return w;
 }
 
-constexpr DspProgImage kImages[DSP_PROG_QTY] = {
-    imageOf(kProg0), imageOf(kProg1), imageOf(kProg2),  imageOf(kProg3),
-    imageOf(kProg4), imageOf(kProg5), imageOf(kProg6),  imageOf(kProg7),
-    imageOf(kProg8), imageOf(kProg9), imageOf(kProg10), imageOf(kProg11),
-};
+template <uint16_t Prog, uint16_t Segment, size_t N>
+constexpr std::array<uint16_t, N> kWords = segmentWords<N>(Prog, Segment, Segment == 0);
+
+template <uint16_t Prog, uint16_t Segment, uint32_t Address, size_t N>
+constexpr DspSegment kSegment{Address, N, kWords<Prog, Segment, N>.data()};
 
 }  // namespace
 
-DspProgImage dspProgImage(int prog)
-{
-    SYS_ASSERT(prog >= 0 && prog < DSP_PROG_QTY);
-    return kImages[prog];
-}
+const DspSegment* const rtTimeScaleAllSegs[] = {&kSegment<0, 0, 0, 400>, nullptr};
+const DspSegment* const etTimeScaleAllSegs[] = {&kSegment<1, 0, 0, 283>, nullptr};
+const DspSegment* const pkDetTimeScaleAllSegs[] = {&kSegment<2, 0, 0, 391>, nullptr};
+const DspSegment* const rtMaxPixAllSegs[] = {&kSegment<3, 0, 0, 164>, nullptr};
+const DspSegment* const etMaxPixAllSegs[] = {&kSegment<4, 0, 0, 249>, nullptr};
+const DspSegment* const pkDetMaxPixAllSegs[] = {&kSegment<5, 0, 0, 177>, nullptr};
+const DspSegment* const xyDiagProgAllSegs[] = {&kSegment<6, 0, 0, 31>, nullptr};
+const DspSegment* const xyMaxPixAllSegs[] = {&kSegment<7, 0, 0, 106>, nullptr};
+const DspSegment* const dspForTrigNibDiagAllSegs[] = {&kSegment<8, 0, 0, 16>, nullptr};
+const DspSegment* const rtMaxPixRollingAllSegs[] = {&kSegment<9, 0, 0, 164>, nullptr};
+const DspSegment* const acqEngineAllSegs[] = {&kSegment<10, 0, 0, 337>, nullptr};
+const DspSegment* const dspTestCodeAllSegs[] = {
+    &kSegment<DSP_TEST_PROG_NUMBER, 0, 0x0, 13>,   &kSegment<DSP_TEST_PROG_NUMBER, 1, 0x1E, 2>,
+    &kSegment<DSP_TEST_PROG_NUMBER, 2, 0x86, 610>, &kSegment<DSP_TEST_PROG_NUMBER, 3, 0x54E, 1>,
+    &kSegment<DSP_TEST_PROG_NUMBER, 4, 0x550, 1>,  &kSegment<DSP_TEST_PROG_NUMBER, 5, 0x558, 2377>,
+    nullptr};
+
+const DspProgram dspProgList[INVALID_DSP_PROG] = {
+    rtTimeScaleAllSegs, etTimeScaleAllSegs, pkDetTimeScaleAllSegs, rtMaxPixAllSegs,
+    etMaxPixAllSegs,    pkDetMaxPixAllSegs, xyDiagProgAllSegs,     xyMaxPixAllSegs,
+    dspForTrigNibDiagAllSegs, rtMaxPixRollingAllSegs, acqEngineAllSegs,
+};

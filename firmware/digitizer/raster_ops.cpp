@@ -48,27 +48,6 @@ void rastKill(int32_t mask)
     });
 }
 
-void digDmaSetup(const int32_t* idMap, int32_t count, int32_t start)
-{
-    int32_t mask = 0;
-    for (int k = 0; k < 4 && idMap[k] != 0; ++k)
-        mask |= idMap[k];
-    forMask(mask, [count, start](int instance) {
-        raxWrite(demuxRegister(DEMUX_DMACOUNTMSBS), instance, 0, (count >> 16) & 0x7F, nullptr);
-        raxWrite(demuxRegister(DEMUX_DMACOUNT), instance, 0, count & 0xFFFF, nullptr);
-        raxWrite(demuxRegister(DEMUX_DMASTARTMSBS), instance, 0, (start >> 16) & 0x3FF, nullptr);
-        raxWrite(demuxRegister(DEMUX_DMASTART), instance, 0, start & 0xFFFF, nullptr);
-    });
-    startDma(mask);
-}
-
-int32_t acqDmaXXX(uint16_t* buffer, int32_t count)
-{
-    for (int32_t k = 0; k < count; ++k)
-        buffer[k] = static_cast<uint16_t>(raxRead(demuxRegister(DEMUX_DMADATA), 0, 0));
-    return count;
-}
-
 SHELL_FUNC(zvhWait);
 SHELL_FUNC(startDma);
 SHELL_FUNC(callTpos);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "digitizer/demux_numbering.h"
+#include "digitizer/dig_public_cmds.h"
 #include "digitizer/raster_ops.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/pai.h"
@@ -34,6 +35,8 @@ int32_t chunk = 0;
 int32_t filled[2] = {0, 0};
 int16_t readIndex = 0;
 int16_t writeIndex = 0;
+// The demultiplexers' DMA set-up found a data port with nothing to give.
+bool setupEmpty = false;
 
 // Waits, bounded, for the channel to go idle. The channel's own watchdog covers a
 // started transfer; a channel that stays busy beyond it would otherwise hang the
@@ -133,11 +136,15 @@ void acqWfmDmaSetup(int32_t mode, int32_t, int32_t, int32_t start, int32_t count
         filled[0] = filled[1] = 0;
         readIndex = writeIndex = 0;
     }
-    digDmaSetup(digIdMap, count, start);
+    setupEmpty = digDmaSetup(digIdMap, count, start) != OK;
 }
 
 int32_t acqWfmDmaGet(void* target)
 {
+    if (setupEmpty && acqDmaMode != ACQDMA_INACTIVE) {
+        setupEmpty = false;
+        return failPiece("the DMA stays empty");
+    }
     int32_t piece = 0;
     switch (acqDmaMode) {
     case ACQDMA_DIRECT:

@@ -24,7 +24,7 @@ void acqWfmDmaInit();
 void acqWfmDmaSetup(int32_t mode, int32_t, int32_t, int32_t start, int32_t count, const int32_t* digIdMap);
 // The next piece: mode 1 fills the caller's buffer (target is a uint16_t*), mode 2
 // stores the address of a bounce buffer in target (a uint16_t**). Returns its words;
-// 0 when the channel failed.
+// 0 when the channel failed or the set-up found a demultiplexer's DMA empty.
 int32_t acqWfmDmaGet(void* target);
 // Ends the transfer: stops the raster operations, mode inactive, releases the lock.
 void acqWfmDmaStop();

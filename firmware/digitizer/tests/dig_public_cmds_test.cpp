@@ -12,6 +12,8 @@
 #include "acquisition/acq_dma.h"
 #include "demux_dsp_sim.h"
 #include "digitizer/acq_strobes.h"
+#include "digitizer/demux_numbering.h"
+#include "platform/hw/device_table_pll.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_gtl.h"
@@ -321,6 +323,109 @@ TEST_F(DigPublicCmds, PllReferenceIsTheGtlClockReferenceBit)
     EXPECT_EQ(0.0f, phaseCalSkewAdj);
 }
 
+TEST_F(DigPublicCmds, MaskLoopBoundsAndIdentifierTranslations)
+{
+    struct Case {
+        int32_t mask, begin, end;
+    };
+    for (const Case& c : {Case{6, 2, 3}, Case{0, 1, 1}, Case{15, 1, 4}, Case{8, 4, 4}, Case{0x30, 1, 1}, Case{9, 1, 4}}) {
+        EXPECT_EQ(c.begin, getBeginLoop(c.mask)) << c.mask;
+        EXPECT_EQ(c.end, getEndLoop(c.mask)) << c.mask;
+    }
+    struct Id {
+        int32_t id, index;
+    };
+    for (const Id& c : {Id{1, 1}, Id{8, 4}, Id{0x8000, 16}, Id{3, 0}, Id{0, 0}, Id{0x10000, 0}})
+        EXPECT_EQ(c.index, xlateDigIdToIndex(c.id)) << c.id;
+    for (const Id& c : {Id{1, 1}, Id{8, 4}, Id{0x8000, 16}, Id{15, 0}, Id{15, 17}, Id{15, -1}})
+        EXPECT_EQ(c.id, xlateIndexToDigId(c.index)) << c.index;
+    EXPECT_EQ((std::vector<int32_t>{15, 1, 2, 4, 8}), std::vector<int32_t>(demuxBits, demuxBits + 5));
+}
+
+TEST_F(DigPublicCmds, TriggerSelectionRampAndTheSmallCommands)
+{
+    for (int k = 1; k <= 4; ++k) {
+        raxWrite(demuxRegister(DEMUX_RUNSELECT), k, 0, 1, nullptr);
+        raxWrite(demuxRegister(DEMUX_BREGROLL), k, 0, 1, nullptr);
+        raxWrite(demuxRegister(DEMUX_DIAGREG), k, 0, 0x1234, nullptr);
+    }
+    digTrigSel(1 | 4);
+    for (int k = 1; k <= 4; ++k) {
+        const int32_t expected = k == 1 || k == 3 ? 0 : 1;
+        EXPECT_EQ(expected, demux(DEMUX_RUNSELECT, k)) << k;
+        EXPECT_EQ(expected, demux(DEMUX_BREGROLL, k)) << k;
+    }
+    acqDemuxRamp();
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(0x12B4, demux(DEMUX_DIAGREG, k)) << k;
+    acqDemuxNormal();
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(0x1234, demux(DEMUX_DIAGREG, k)) << k;
+    EXPECT_EQ(-7, digMaskAcqDn(-7));
+    EXPECT_EQ(42, digUnMaskAcqDn(42));
+    EXPECT_EQ(1, imawind());
+
+    raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, 1, nullptr);
+    startAcq();
+    EXPECT_EQ(0, raxRead(gtlRegister(GTL_ACQINIT), 0, 0)) << "the strobe ends low";
+}
+
+TEST_F(DigPublicCmds, CountersSplitIntoWordsAndShiftAsUnsigned)
+{
+    struct Case {
+        double value;
+        uint32_t high, low;
+    };
+    const Case cases[] = {{0, 0, 0},           {-1, 0, 0xFFFFFFFFu},          {4294967296.0, 1, 0},
+                          {3e9, 0, 3000000000u}, {12500000000000.0, 2910, 1645168640u}};
+    for (const Case& c : cases) {
+        uint32_t high = 9;
+        uint32_t low = 9;
+        crackDouble_To_2Longs(&high, &low, c.value);
+        EXPECT_EQ(c.high, high) << c.value;
+        EXPECT_EQ(c.low, low) << c.value;
+    }
+    uint32_t high = 0x80000001u;
+    uint32_t low = 0x00000010u;
+    shiftRightULLW(&high, &low, 4);
+    EXPECT_EQ(0x08000000u, high);
+    EXPECT_EQ(0x10000001u, low);
+
+    setPreTrigCntValue(0x0102030405);
+    EXPECT_EQ((std::vector<int32_t>{5, 4, 3, 2, 1, 0}), counterBytes(GTL_PRECNTR));
+    setDPostTrigCntValue(0x123);
+    EXPECT_EQ(3, btl(BTL_DPT));
+    EXPECT_EQ(bytesOf(0x12), counterBytes(GTL_DPTCNTR));
+}
+
+TEST_F(DigPublicCmds, TableNeighbourOfAValue)
+{
+    const float table[] = {1.0f, 2.0f, 4.0f, 8.0f};
+    struct Case {
+        int32_t i;
+        float x;
+        int32_t result, direction;
+        float difference;
+    };
+    const Case cases[] = {
+        {1, 1.9f, 1, 0, -0.1f},   // below entry 1, nearer to it
+        {1, 1.2f, 1, -1, 0.2f},   // nearer to entry 0
+        {1, 0.5f, 0, 0, -1.5f},   // below the lower neighbour
+        {0, 0.5f, 0, 0, -0.5f},   // no lower neighbour
+        {1, 2.5f, 1, 0, 0.5f},
+        {1, 3.5f, 1, 1, -0.5f},   // nearer to entry 2
+        {1, 4.5f, 0, 0, 2.5f},    // above the upper neighbour
+        {2, 5.0f, 0, 0, 1.0f},    // i beyond the limit n = 1
+    };
+    for (const Case& c : cases) {
+        float difference = 99.0f;
+        int32_t direction = 99;
+        EXPECT_EQ(c.result, closeToFloatTableValue(table, 1, c.i, &difference, &direction, c.x)) << c.i << " " << c.x;
+        EXPECT_EQ(c.direction, direction) << c.i << " " << c.x;
+        EXPECT_NEAR(c.difference, difference, 1e-6) << c.i << " " << c.x;
+    }
+}
+
 TEST_F(DigPublicCmds, DefaultStateOfTheDigitizers)
 {
     for (int k = 1; k <= 4; ++k) {
@@ -374,6 +479,17 @@ TEST_F(DigPublicCmds, DefaultStateOfTheDigitizers)
     setupDigSupervisor();
     EXPECT_EQ(buffer, acqDmafPtr[0]);
     EXPECT_EQ(1, log.count("Setting PLL to "));
+
+    // The phase calibration zeroes the tweak on every call; the other forms do not.
+    raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0x55, nullptr);
+    horzSetDefault();
+    EXPECT_EQ(0x55, raxRead(pllRegister(PLL_SampleClockTweak), 0, 0));
+    setupDigSupervisorForPhaseCal();
+    EXPECT_EQ(0, raxRead(pllRegister(PLL_SampleClockTweak), 0, 0));
+    EXPECT_EQ(0, doingPhaseCal);
+    raxWrite(pllRegister(PLL_SampleClockTweak), 0, 0, 0x55, nullptr);
+    setupDigSupervisor();
+    EXPECT_EQ(0x55, raxRead(pllRegister(PLL_SampleClockTweak), 0, 0));
     EXPECT_EQ(0, log.count("Assertion failed"));
 }
 

@@ -1,5 +1,5 @@
 // The DSP calls on the simulated demultiplexers: sync against reset pulses, R1
-// registers of 24 bits per DSP, the stored program images as they land in
+// entries of 24 bits per DSP, the stored program images as they land in
 // acquisition memory, and the wait for idle DSPs across kernel ticks, giving up
 // after three rounds on a DSP that stays busy.
 #include "digitizer/dsp_port.h"
@@ -95,30 +95,33 @@ TEST_F(DspCommands, R1RegistersHold24BitsPerDsp)
     }
 }
 
-TEST_F(DspCommands, ProgramImagesLandAtAddressZeroOfTheSelectedDsps)
+TEST_F(DspCommands, ProgramImagesLandAtTheirSegmentsOfTheSelectedDsps)
 {
-    for (int prog = 0; prog < DSP_PROG_QTY; ++prog) {
-        const DspProgImage image = dspProgImage(prog);
-        ASSERT_GE(image.count, 4) << prog;
-        EXPECT_EQ(DSP_PROG_MARK, image.words[0]) << prog;
-        EXPECT_EQ(prog, image.words[1]);
-        EXPECT_EQ(image.count - 3, image.words[2]) << prog;
+    for (int prog = 0; prog < INVALID_DSP_PROG; ++prog) {
+        const DspSegment* head = dspProgList[prog][0];
+        ASSERT_NE(nullptr, head) << prog;
+        EXPECT_EQ(0u, head->address) << prog;
+        EXPECT_EQ(DSP_PROG_MARK, head->words[0]) << prog;
+        EXPECT_EQ(prog, head->words[1]);
+        EXPECT_EQ(head->length - 3, head->words[2]) << prog;
+        EXPECT_EQ(nullptr, dspProgList[prog][1]) << prog;
     }
     dspLoadNamedProgToAcqMem(2, 3);
     dspLoadNamedProgToAcqMem(5, DSP_PROG_ACQ_ENGINE_ALL_SEGS);
-    const DspProgImage ten = dspProgImage(DSP_PROG_ACQ_ENGINE_ALL_SEGS);
+    const DspSegment& ten = *acqEngineAllSegs[0];
+    ASSERT_EQ(337u, ten.length);
     for (int k : {0, 2})
-        for (int w = 0; w < ten.count; ++w)
-            EXPECT_EQ(ten.words[w], demuxDspSimPeek(k, 2 * w)) << k << " word " << w;
+        for (uint32_t w = 0; w < ten.length; ++w)
+            ASSERT_EQ(ten.words[w], demuxDspSimPeek(k, 2 * w)) << k << " word " << w;
     EXPECT_EQ(3, demuxDspSimPeek(1, 2));   // B got program 3 only
     EXPECT_EQ(0, demuxDspSimPeek(3, 0));
 }
 
-TEST_F(DspCommands, ProgramNumbersAbove11FailTheAssertion)
+TEST_F(DspCommands, ProgramNamesFrom11OnFailTheAssertion)
 {
     fwtest::LogCapture log;
-    EXPECT_EQ(1, fwtest::runInTaskState([] { dspLoadNamedProgToAcqMem(1, 12); }));
-    EXPECT_EQ(1, log.count("Assertion failed: prog >= 0 && prog < DSP_PROG_QTY"));
+    EXPECT_EQ(1, fwtest::runInTaskState([] { dspLoadNamedProgToAcqMem(1, 11); }));
+    EXPECT_EQ(1, log.count("Assertion failed: ((0 <= progName) && (progName < INVALID_DSP_PROG))"));
     EXPECT_EQ(0, demuxDspSimPeek(0, 0));
 }
 

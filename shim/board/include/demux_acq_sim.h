@@ -37,10 +37,12 @@
 // post-trigger samples are the back door's
 // number when set, else what the main post-trigger counter spans once stored since
 // the reset (GTL MPTCNTR words 0x53-0x58, BTL MPT the low nibble: count + 1 units of
-// 64 ns, rounded up to whole samples at D), else up to the frame's last byte. The DMA window with WORDEN BYTE delivers one
-// sample per address in the high byte of a word and wraps from the queue's last byte
-// (AGSTOP block end) to its first (AGSTART); with WORDEN WORD, its power-up value, it
-// delivers the words.
+// 64 ns, rounded up to whole samples at D), else up to the frame's last byte. A
+// started DMA (raster operation 0x80) delivers DMACOUNT words from sample address
+// DMASTART and wraps from the queue's last sample address (AGSTOP block end) to its
+// first (AGSTART): with WORDEN BYTE one sample per byte address in the high byte of a
+// word, with WORDEN WORD, its power-up value, the words at word addresses. DMAEMPTY
+// reads 1 while no word is left (or the back door keeps it set).
 //
 // Time stamps: each frame latches the board's 48-bit counter (demux_clock_sim.h;
 // TIMESTAMP element 0 the least significant 16 bits) unless one is set for it.

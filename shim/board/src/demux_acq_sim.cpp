@@ -131,9 +131,9 @@ struct Program10 {
 struct DmaWindow {
     bool active = false;
     bool bytes = false;   // WORDEN BYTE: one sample per address, in the word's high byte
-    uint32_t next = 0;    // word address (byte address in byte mode)
+    uint32_t next = 0;    // sample address: a word's (a byte's in byte mode)
     uint32_t left = 0;    // words
-    uint32_t gateFirst = 0, gateLast = 0;   // byte mode wraps inside the queue's frame
+    uint32_t gateFirst = 0, gateLast = 0;   // the queue's first and last sample address: it wraps
 };
 
 struct Side {
@@ -741,8 +741,11 @@ BoardsimDevice tiCountDevice()
                 Hold hold(lock());
                 const Side& s = side();
                 const uint32_t word = offset / 4;
+                // The high words carry 5 count bits; bits 5-7 (MMETADET, DMETADET in
+                // bit 7) read as stored.
+                const uint32_t bits = (word & 1) ? 0x1Fu : 0xFFu;
                 const uint32_t count = (word & 1) ? (s.tiCount >> 8) & 0x1F : s.tiCount & 0xFF;
-                return acqboard::laneRead((s.latchTi[word] & ~0xFFu) | count, offset & 3, size);
+                return acqboard::laneRead((s.latchTi[word] & ~bits) | count, offset & 3, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
                 Hold hold(lock());
@@ -809,8 +812,9 @@ uint16_t nextDmaWord(Side& s, int k)
         w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else {
+        // A word is a sample: the queue's sample addresses are word addresses.
         w = acqboard::dspMemRead(k, 2 * d.next);
-        ++d.next;
+        d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     }
     --d.left;
     showDmaEmpty(s, k);

@@ -19,13 +19,30 @@ constexpr uint32_t kPortWord = 0x11;    // DSPPD
 constexpr uint32_t kStatusWord = 0x16;
 constexpr uint32_t kWords = 7;          // 0x10 to 0x16; the others latch
 constexpr uint32_t kDefaultMem = 0x800000;
+constexpr int kRegisters = 128;
+constexpr int kR1Entries = 64;
+constexpr int kCacheLines = 256;
+constexpr uint32_t kValueBits = 0xFFFFFF;
+constexpr uint32_t kTagBits = 0x3000000;
+constexpr int kPointerReg = 0x1F;
+constexpr int kR1DataReg = 0x24;
+constexpr int kAddressReg = 0x18;
+constexpr int kCountReg = 0x19;
+constexpr uint32_t kStatusBits = 0x1FF8;     // bits 3 to 12
+constexpr uint32_t kProcessorBusy = 1u << 9;
+
+struct CacheLine {
+    uint16_t word = 0;
+    uint32_t value = 0;
+};
 
 struct Dsp {
     uint32_t memBytes = kDefaultMem;
     std::unordered_map<uint32_t, uint16_t> mem;   // by word index; absent = 0
-    uint32_t regs[128] = {};
-    uint32_t r1[64] = {};
-    enum { Idle, RegValue, MemWrite, R1Number, R1High, R1Low, R1Query } state = Idle;
+    uint32_t regs[kRegisters] = {};
+    uint32_t r1[kR1Entries] = {};                 // 24 bits and the tag
+    CacheLine cache[kCacheLines];
+    enum { Idle, RegValue, MemWrite } state = Idle;
     int k = 0;   // which demultiplexer
     int syncs = 0;
     bool busy = false;      // a program start reports busy until the kernel clock ticks
@@ -37,36 +54,37 @@ struct Dsp {
     std::deque<uint16_t> out;
     uint16_t port = 0;
     uint32_t latches[kWords] = {};
+    uint32_t status = 0;
     int resets = 0;
     bool running = false;
+    bool silent = false;
 
     uint32_t wordIndex(uint32_t byteAddress) const { return (byteAddress >> 1) & (memBytes / 2 - 1); }
+
+    void queue32(uint32_t v)
+    {
+        out.push_back(static_cast<uint16_t>(v >> 16));
+        out.push_back(static_cast<uint16_t>(v));
+    }
+
+    int p1() const { return static_cast<int>((regs[kPointerReg] >> 8) & 0xFF) % kR1Entries; }
+    int p2() const { return static_cast<int>(regs[kPointerReg] & 0xFF) % kR1Entries; }
+
+    void setRegister(int r, uint32_t v)
+    {
+        if (r == kR1DataReg)
+            r1[p1()] = v & kValueBits;   // a processor's value carries no tag
+        regs[r] = v & kValueBits;
+    }
+
+    uint32_t registerValue(int r) const { return r == kR1DataReg ? r1[p2()] : regs[r]; }
 
     void portWrite(uint16_t w)
     {
         port = w;
         switch (state) {
-        case R1Number:
-            reg = w & 63;
-            state = R1High;
-            return;
-        case R1High:
-            high = w & 0xFF;
-            state = R1Low;
-            return;
-        case R1Low:
-            r1[reg] = (high << 16) | w;
-            state = Idle;
-            return;
-        case R1Query: {
-            uint32_t v = r1[w & 63];
-            out.push_back(static_cast<uint16_t>((v >> 16) & 0xFF));
-            out.push_back(static_cast<uint16_t>(v));
-            state = Idle;
-            return;
-        }
         case RegValue:
-            regs[reg] = (high << 16) | w;
+            setRegister(reg, (high << 16) | w);
             state = Idle;
             return;
         case MemWrite:
@@ -78,26 +96,26 @@ struct Dsp {
         case Idle:
             break;
         }
-        if (w & 0x8000) {
-            uint32_t v = regs[(w >> 8) & 0x7F];
-            out.push_back(static_cast<uint16_t>(v >> 16));
-            out.push_back(static_cast<uint16_t>(v));
+        // A new transaction: an answer nobody read is gone.
+        out.clear();
+        if ((w & 0xE000) == 0xE000) {
+            const CacheLine& c = cache[(w & 0x1FE0) >> 5];
+            out.push_back(c.word);
+            queue32(c.value);
+        } else if (w & 0x8000) {
+            queue32(registerValue((w >> 8) & 0x7F));
         } else if (w == 0x0500) {
             startProgram();
-        } else if (w == 0x0D00) {
-            state = R1Number;
-        } else if (w == 0x0E00) {
-            state = R1Query;
+        } else if (w == 0x0E00 || w == 0x0F00) {
+            // Taken: they frame an R1 dump.
         } else if (w == 0x0900) {
-            address = regs[0x18];
-            count = regs[0x19] & 0xFFFF;
+            address = regs[kAddressReg];
+            count = regs[kCountReg] & 0xFFFF;
             state = count ? MemWrite : Idle;
         } else if (w == 0x0B00) {
-            uint32_t a = regs[0x18];
-            for (uint32_t n = regs[0x19] & 0xFFFF; n; --n, a += 2) {
-                auto it = mem.find(wordIndex(a));
-                out.push_back(it == mem.end() ? 0 : it->second);
-            }
+            uint32_t a = regs[kAddressReg];
+            for (uint32_t n = regs[kCountReg] & 0xFFFF; n; --n, a += 2)
+                out.push_back(word(a));
         } else {
             reg = (w >> 8) & 0x7F;
             high = w & 0xFF;
@@ -122,7 +140,7 @@ struct Dsp {
 
     uint16_t portRead()
     {
-        if (!out.empty()) {
+        if (!silent && !out.empty()) {
             port = out.front();
             out.pop_front();
         }
@@ -146,12 +164,16 @@ struct Dsp {
 
     void write(uint32_t word, uint32_t v)
     {
-        if (word == kFirstWord)
+        if (word == kFirstWord) {
             control(v);
-        else if (word == kPortWord)
-            portWrite(static_cast<uint16_t>(v));
-        else
+        } else if (word == kPortWord) {
+            if (silent)
+                port = static_cast<uint16_t>(v);
+            else
+                portWrite(static_cast<uint16_t>(v));
+        } else {
             latches[word - kFirstWord] = v;
+        }
     }
 
     uint32_t read(uint32_t word)
@@ -159,7 +181,7 @@ struct Dsp {
         if (word == kFirstWord) {
             if (busy && tickGet() != busyTick)
                 busy = false;
-            return busy ? 1u : 0u;
+            return (status & kStatusBits) | (busy ? kProcessorBusy : 0u);
         }
         if (word == kPortWord)
             return portRead();
@@ -172,6 +194,8 @@ struct Dsp {
 // Never destroyed: the board's frame clock and firmware tasks may still reach the
 // DSPs while the process exits.
 std::array<Dsp, 4>& dsps = *new std::array<Dsp, 4>;
+// Stores to DSPCTRL and DSPPD while recording, with their register instance.
+std::vector<DemuxDspSimStore>& stores = *new std::vector<DemuxDspSimStore>;
 
 void number() { for (int k = 0; k < 4; ++k) dsps[k].k = k; }
 std::once_flag installed;
@@ -185,6 +209,14 @@ uint32_t lanes(uint32_t reg, uint32_t offset, int size, bool extract, uint32_t v
     return (reg & ~(mask << shift)) | ((value & mask) << shift);
 }
 
+bool recording = false;
+
+void record(int instance, uint32_t word, uint32_t whole)
+{
+    if (recording && (word == kFirstWord || word == kPortWord))
+        stores.push_back({instance, static_cast<int>(word), static_cast<uint16_t>(whole)});
+}
+
 BoardsimDevice device(int k)
 {
     return {[k](uint32_t offset, int size) {
@@ -195,6 +227,7 @@ BoardsimDevice device(int k)
                 std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
                 uint32_t word = kFirstWord + offset / 4;
                 uint32_t whole = size >= 4 ? value : lanes(dsps[k].latches[word - kFirstWord], offset, size, false, value);
+                record(k + 1, word, whole);
                 dsps[k].write(word, whole);
             }};
 }
@@ -205,6 +238,7 @@ BoardsimDevice broadcast()
             [](uint32_t offset, int size, uint32_t value) {
                 std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
                 uint32_t word = kFirstWord + offset / 4;
+                record(0, word, size >= 4 ? value : lanes(dsps[0].latches[word - kFirstWord], offset, size, false, value));
                 for (Dsp& d : dsps) {
                     uint32_t whole = size >= 4 ? value : lanes(d.latches[word - kFirstWord], offset, size, false, value);
                     d.write(word, whole);
@@ -213,6 +247,13 @@ BoardsimDevice broadcast()
 }
 
 Dsp& at(int demux) { return dsps[demux & 3]; }
+
+template <typename F>
+auto locked(F f)
+{
+    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+    return f();
+}
 
 }  // namespace
 
@@ -229,93 +270,130 @@ void demuxDspSimInstall()
 
 void demuxDspSimSetMemSize(int demux, uint32_t bytes)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    at(demux).memBytes = bytes;
+    // A power of two of at least one word, so that the address mask stays inside.
+    uint32_t size = 2;
+    while (size < bytes && size < 0x80000000u)
+        size <<= 1;
+    locked([&] { at(demux).memBytes = size; });
 }
 
 uint16_t demuxDspSimPeek(int demux, uint32_t byteAddress)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    Dsp& d = at(demux);
-    auto it = d.mem.find(d.wordIndex(byteAddress));
-    return it == d.mem.end() ? 0 : it->second;
+    return locked([&] { return at(demux).word(byteAddress); });
+}
+
+void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value)
+{
+    locked([&] {
+        Dsp& d = at(demux);
+        d.mem[d.wordIndex(byteAddress)] = value;
+    });
 }
 
 uint32_t demuxDspSimRegister(int demux, int reg)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    return at(demux).regs[reg & 0x7F];
+    return locked([&] { return at(demux).regs[reg & 0x7F]; });
+}
+
+void demuxDspSimSetRegister(int demux, int reg, uint32_t value)
+{
+    locked([&] { at(demux).regs[reg & 0x7F] = value & kValueBits; });
 }
 
 int demuxDspSimResetCount(int demux)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    return at(demux).resets;
+    return locked([&] { return at(demux).resets; });
 }
 
 int demuxDspSimSyncCount(int demux)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    return at(demux).syncs;
+    return locked([&] { return at(demux).syncs; });
 }
 
 uint32_t demuxDspSimR1(int demux, int r)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    return at(demux).r1[r & 63];
+    return locked([&] { return at(demux).r1[r & 63]; });
+}
+
+void demuxDspSimSetR1(int demux, int r, uint32_t value, int tag)
+{
+    locked([&] { at(demux).r1[r & 63] = (value & kValueBits) | ((static_cast<uint32_t>(tag) << 24) & kTagBits); });
+}
+
+void demuxDspSimSetCacheLine(int demux, int line, uint16_t word, uint32_t value)
+{
+    locked([&] { at(demux).cache[line & 0xFF] = {word, value}; });
+}
+
+void demuxDspSimSetStatus(int demux, uint32_t bits)
+{
+    locked([&] { at(demux).status = bits & kStatusBits; });
 }
 
 void demuxDspSimSetRunning(int demux, bool running)
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    at(demux).running = running;
+    locked([&] { at(demux).running = running; });
+}
+
+void demuxDspSimSetSilent(int demux, bool silent)
+{
+    locked([&] { at(demux).silent = silent; });
+}
+
+std::vector<DemuxDspSimStore> demuxDspSimStores()
+{
+    return locked([] { return stores; });
+}
+
+void demuxDspSimRecordStores(bool on)
+{
+    locked([on] {
+        recording = on;
+        stores.clear();
+    });
 }
 
 void demuxDspSimReset()
 {
-    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-    for (Dsp& d : dsps)
-        d = Dsp{};
-    number();
+    locked([] {
+        for (Dsp& d : dsps)
+            d = Dsp{};
+        stores.clear();
+        recording = false;
+        number();
+    });
 }
 
 namespace acqboard {
 
 uint16_t dspMemRead(int demux, uint32_t byteAddress)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    return at(demux).word(byteAddress);
+    return locked([&] { return at(demux).word(byteAddress); });
 }
 
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    Dsp& d = at(demux);
-    d.mem[d.wordIndex(byteAddress)] = value;
+    demuxDspSimPoke(demux, byteAddress, value);
 }
 
 uint32_t dspRegisterValue(int demux, int reg)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    return at(demux).regs[reg & 0x7F];
+    return demuxDspSimRegister(demux, reg);
 }
 
 uint32_t dspR1Value(int demux, int r)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    return at(demux).r1[r & 63];
+    return locked([&] { return at(demux).r1[r & 63] & kValueBits; });
 }
 
 void dspSetR1(int demux, int r, uint32_t value)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    at(demux).r1[r & 63] = value & 0xFFFFFF;
+    locked([&] { at(demux).r1[r & 63] = value & kValueBits; });
 }
 
 bool dspGoOverride(int demux)
 {
-    std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    return at(demux).running;
+    return locked([&] { return at(demux).running; });
 }
 
 }  // namespace acqboard

@@ -67,17 +67,17 @@ void dspReg(int demux, int reg, UINT32 value)
     port(demux, static_cast<UINT32>(reg) << 8 | ((value >> 16) & 0xFF));
     port(demux, value & 0xFFFF);
 }
+// R1 entry r through the pointer register 0x1F: P1 selects what register 0x24
+// writes, P2 what it reads.
 void r1Set(int demux, int r, UINT32 value)
 {
-    port(demux, 0x0D00);
-    port(demux, static_cast<UINT32>(r));
-    port(demux, (value >> 16) & 0xFF);
-    port(demux, value & 0xFFFF);
+    dspReg(demux, 0x1F, static_cast<UINT32>(r << 8 | r));
+    dspReg(demux, 0x24, value);
 }
 UINT32 r1Get(int demux, int r)
 {
-    port(demux, 0x0E00);
-    port(demux, static_cast<UINT32>(r));
+    dspReg(demux, 0x1F, static_cast<UINT32>(r));
+    port(demux, 0xA400);
     const UINT32 high = portRead(demux) & 0xFF;
     return high << 16 | portRead(demux);
 }

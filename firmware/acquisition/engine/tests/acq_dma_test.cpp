@@ -10,6 +10,7 @@
 #include "acqboard_demux_regs.h"
 #include "acqboard_registers.h"
 #include "acquisition/acq_dma.h"
+#include "digitizer/dig_queue.h"
 #include "pai_sim.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/pai.h"
@@ -70,9 +71,11 @@ TEST_F(AcqDma, DoubleBufferedPiecesAreChunksOfTheRecordInOrder)
     } cases[] = {{15000, {6000, 6000, 3000}}, {6000, {6000}}, {100, {100}}};
     for (const Case& c : cases) {
         const std::vector<uint16_t> words = offerWords(c.count, static_cast<uint16_t>(c.count));
+        // A queue that holds the start; the demultiplexer counts 64 words beyond the record.
+        digQueueStartStopRegisters(15, 0, 0x3FF);
         acqWfmDmaSetup(ACQDMA_DOUBLE_BUFFERED, 0, 0, 0x400, c.count, kDemuxA);
         EXPECT_EQ(0x400, raxRead(demuxRegister(DEMUX_DMASTART), 1, 0));
-        EXPECT_EQ(c.count & 0xFFFF, raxRead(demuxRegister(DEMUX_DMACOUNT), 1, 0));
+        EXPECT_EQ((c.count + 64) & 0xFFFF, raxRead(demuxRegister(DEMUX_DMACOUNT), 1, 0));
         std::vector<uint16_t> got;
         std::vector<int32_t> pieces;
         for (size_t k = 0; k < c.pieces.size(); ++k) {

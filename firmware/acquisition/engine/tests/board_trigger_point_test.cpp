@@ -130,12 +130,7 @@ TEST_F(BoardTriggerPoint, ProgramTenElementsGiveBackTheTriggerPoint)
         demuxAcqSimSetTriggerPoint(p.frame, p.sample, p.fraction);
     const uint32_t frames = sizeof kPoints / sizeof kPoints[0];
     const uint32_t tpos = 0x7FFFFE - frames * 20;
-    auto r1 = [](int r, uint32_t v) {
-        toPd(15, 0x0D00);
-        toPd(15, r);
-        toPd(15, static_cast<int>((v >> 16) & 0xFF));
-        toPd(15, static_cast<int>(v & 0xFFFF));
-    };
+    auto r1 = [](int r, uint32_t v) { dspR1Set(15, r, v); };
     const int image[] = {0xD5B0, 10, 1, 0};
     dspRegSet(15, 0x1800, 0);
     dspRegSet(15, 0x1900, 4);
