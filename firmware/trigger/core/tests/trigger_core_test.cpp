@@ -321,7 +321,9 @@ TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplemento
 
 TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50SendsTheDelayedLevel)
 {
-    auto* facade = new TriggerFacade();
+    // Lives as long as the dispatcher that keeps its receivers.
+    static TriggerFacade facadeObject;
+    auto* facade = &facadeObject;
     facade->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
     ASSERT_NE(trigFactory, nullptr);
