@@ -105,18 +105,24 @@ waitUntil "a positive slope did not reach MSRC" slopePositive
 eventsPass 3
 waitUntil "the positive slope did not bring the board's trigger back" phaseBelow 100
 
+# counts: "EVENTS EDGES" of the board's main events and source edges, read together.
+counts() {
+  ask triggerSimShowMainCounts
+  sed -n 's/.*main events \([0-9]*\), source edges \([0-9]*\).*/\1 \2/p' <<<"$answer" | head -n 1
+}
+
 # Holdoff: with the shortest one every edge of the source fires; with one of 2.5
 # periods the board skips to every third edge.
 ask "setHoldoffTime 1.6e-9"
 eventsPass 3
 period=$(num triggerSimMainInterval)
 awk -v p="$period" 'BEGIN { exit !(p > 0) }' || fail "no period between main events ($period)"
-edges0=$(num triggerSimMainSourceEdges) events0=$(num triggerSimMainEvents)
 ask "setHoldoffTime $(awk -v p="$period" 'BEGIN { printf "%.6g", 2.5 * p }')"
 eventsPass 3
-edges1=$(num triggerSimMainSourceEdges) events1=$(num triggerSimMainEvents)
+read -r events1 edges1 <<<"$(counts)"
 eventsPass 4
-edges2=$(num triggerSimMainSourceEdges) events2=$(num triggerSimMainEvents)
+read -r events2 edges2 <<<"$(counts)"
+[ -n "$edges1" ] && [ -n "$edges2" ] || fail "triggerSimShowMainCounts printed no counts"
 interval=$(num triggerSimMainInterval)
 awk -v i="$interval" -v p="$period" 'BEGIN { r = i / p; exit !(r > 2.9 && r < 3.1) }' ||
   fail "with a holdoff of 2.5 periods main events are $interval s apart (period $period)"

@@ -71,6 +71,9 @@ int triggerSimActive();
 // the reset; the time between the last two main events (seconds; 0 before two).
 int64_t triggerSimMainEvents();
 int64_t triggerSimMainSourceEdges();
+// Both counters taken together, printed as "main events N, source edges M" (the
+// acquisition keeps placing frames between two separate reads); returns 0.
+int triggerSimShowMainCounts();
 double triggerSimMainInterval();
 // Phase of the main source at the last main event, in thousandths of its period
 // (-250 to 749: 0 the rising middle crossing, 500 the falling one).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "acqboard.h"
@@ -569,6 +570,19 @@ int64_t triggerSimMainSourceEdges()
     return withModel([](Model& md) { return md.mainEdges; });
 }
 
+int triggerSimShowMainCounts()
+{
+    int64_t events = 0, edges = 0;
+    withModel([&](Model& md) {
+        events = md.mainEvents;
+        edges = md.mainEdges;
+        return 0;
+    });
+    std::printf("main events %lld, source edges %lld\n", static_cast<long long>(events),
+                static_cast<long long>(edges));
+    return 0;
+}
+
 double triggerSimMainInterval()
 {
     return withModel([](Model& md) { return md.mainInterval * kUnit; });
@@ -619,6 +633,7 @@ SHELL_FUNC(triggerSimExtl);
 SHELL_FUNC(triggerSimActive);
 SHELL_FUNC(triggerSimMainEvents);
 SHELL_FUNC(triggerSimMainSourceEdges);
+SHELL_FUNC(triggerSimShowMainCounts);
 SHELL_FUNC(triggerSimMainInterval);
 SHELL_FUNC(triggerSimMainPhase);
 SHELL_FUNC(triggerSimDelayedEvents);
