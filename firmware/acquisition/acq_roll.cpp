@@ -82,6 +82,7 @@ void loadRollInfoStruct()
 {
     // The point-available interrupt reaches the roll records from now on.
     intSvcPointAvail = ptAvailIntrHdlr;
+    setUpRollRecords();
     std::lock_guard<std::mutex> hold(rollLock);
     // Roll mode on: the demultiplexers' rasters are killed and the record starts empty.
     fifoPoints = 0;

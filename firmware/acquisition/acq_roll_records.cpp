@@ -5,11 +5,16 @@
 
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/engine/hires_scale.h"
+#include "acquisition/horiz_records.h"
+#include "acquisition/horizontal/horiz_selector.h"
+#include "digitizer/demux_numbering.h"
 #include "digitizer/raster_ops.h"
 #include "display/dsy_acq_reset.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "logLib.h"
+#include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_demux.h"
+#include "platform/hw/device_table_gtl.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
@@ -89,6 +94,66 @@ void computeRollResolution(uint32_t d, int32_t recordPoints, int32_t activeChann
     else if (r > 400)
         r = 400;
     rollResolutionInSamples = d > 49999999u ? 10 : r;
+}
+
+void setupHWEnableRollMode()
+{
+    for (RollInfo& ri : rollInfo) {
+        ri.agStart = 0;
+        ri.agStop = 0x3FFF;
+    }
+    wr(DEMUX_AGSTARTLSB, 0, 0);
+    wr(DEMUX_AGSTARTMSB, 0, 0);
+    wr(DEMUX_AGSTOPLSB, 0, 0x3FFF);
+    wr(DEMUX_AGSTOPMSB, 0, 0);
+    raxWrite(btlRegister(BTL_FORCETRIG), 0, 0, 0, nullptr);   // NORMAL
+    for (int32_t didx = 1; didx <= 4; ++didx) {
+        wr(DEMUX_RUNIGN, didx, 1);   // IGNORE
+        wr(DEMUX_FGO, didx, 1);
+    }
+    for (int32_t didx = 1; didx <= 4; ++didx)
+        wr(DEMUX_BREGROLL, didx, 1);   // ENABLE
+    const uint32_t d = (static_cast<uint32_t>(rd(DEMUX_DFACTMSBS, 2)) & 0xFFFF) << 16 |
+                       (static_cast<uint32_t>(rd(DEMUX_DFACTLSBS, 2)) & 0xFFFF);
+    rollFastSampling = d < sampleInterval_fastRoll ? 1 : 0;
+    if (rollUsesFifo() == 1) {
+        disablePtAvailIntrFromAllDemuxs();
+        computeRollResolution(d, tSetup.acqRecordPoints, mainTimeBase.numChannels);
+    } else {
+        enablePtAvailIntrFromAllDemuxs();
+    }
+}
+
+void setUpRollRecords()
+{
+    rastKill(15);
+    raxWrite(gtlRegister(GTL_ACQAMINITEN), 0, 0, 0, nullptr);   // DISABLE
+    raxWrite(gtlRegister(GTL_DRAVOCRESET), 0, 0, 1, nullptr);   // RESET
+    setupHWEnableRollMode();
+    for (RollInfo& ri : rollInfo) {
+        const uint32_t start = ri.agStart, stop = ri.agStop;
+        ri = RollInfo{};
+        ri.agStart = start;
+        ri.agStop = stop;
+        ri.newRecord = 1;
+        ri.lastAg = start;
+        ri.dmaStart = start * 32u;
+        ri.lastAgAndOffset = static_cast<int32_t>(start * 32u);
+    }
+    if (rollUsesFifo() == 1) {
+        initRollAcqInfo();
+        initRollFifoInfo();
+        disablePtAvailIntrFromAllDemuxs();
+    } else if (rollFastSampling == 0) {
+        enablePtAvailIntrFromAllDemuxs();
+    }
+    rollUnfillsInWfm = tSetup.acqRecordPoints;
+    for (int32_t c = 0; c < 4; ++c) {
+        int32_t last = 0;
+        for (int32_t i = 0; i < TSETUP_DEMUX_IDS && tSetup.chanDemuxIds[c][i] != 0; ++i)
+            last = tSetup.chanDemuxIds[c][i];
+        rollInfo[c].didx = last != 0 ? xlateDigIdToIndex(last) : 0;
+    }
 }
 
 int32_t updateRollInfoStructForChannelReading(int32_t ch, uint32_t v)

@@ -81,6 +81,11 @@ int32_t rollUsesFifo();
 // channels; sets rollFactor and rollResolutionInSamples.
 void computeRollResolution(uint32_t d, int32_t recordPoints, int32_t activeChannels);
 
+// Set-up: the demultiplexers into roll (ring bounds, run-ignore, go strobe, B-register
+// roll), the path and the FIFO resolution; then the channel records from tSetup.
+void setupHWEnableRollMode();
+void setUpRollRecords();
+
 // Counting: from a reading v (the address generator) for one channel.
 int32_t updateRollInfoStructForChannelReading(int32_t ch, uint32_t v);
 int32_t updateRollInfoStructForChannel(int32_t ch);

@@ -13,6 +13,10 @@
 #include "acqboard_registers.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "msgQLib.h"
+#include "acquisition/horizontal/horiz_selector.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/pai.h"
+#include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "waveform/wfm_facade.h"
 
@@ -274,6 +278,70 @@ TEST_F(RollRecords, SingleSequenceShutsDownOnlyOnceTheRecordIsFull)
     EXPECT_EQ(-200, rollUnfillsInWfm);
     EXPECT_EQ(0, rollAcqShutDownIfWfmFilled());
     EXPECT_TRUE(rollAcqHwOff);
+}
+
+int32_t demux(DemuxRegisterIndex r, int32_t didx) { return raxRead(demuxRegister(r), didx, 0); }
+
+TEST_F(RollRecords, SetUpPutsTheDemuxesIntoRollAndLeavingRollTakesThemOut)
+{
+    struct Case {
+        uint32_t d;
+        int32_t fast, resolution;
+    } cases[] = {{1000, 1, 40}, {60000000, 1, 10}, {100000000, 0, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        raxWrite(demuxRegister(DEMUX_DFACTMSBS), 2, 0, static_cast<int32_t>(c.d >> 16), nullptr);
+        raxWrite(demuxRegister(DEMUX_DFACTLSBS), 2, 0, static_cast<int32_t>(c.d & 0xFFFF), nullptr);
+        tSetup = TimebaseSetup{};
+        tSetup.acqRecordPoints = 500;
+        tSetup.chanDemuxIds[0][0] = 1;
+        tSetup.chanDemuxIds[0][1] = 4;   // channel 0 interleaved: the last id acquires
+        tSetup.chanDemuxIds[2][0] = 2;
+        mainTimeBase.numChannels = 2;
+        rollResolutionInSamples = 40;
+        for (int32_t didx = 1; didx <= 4; ++didx)
+            raxWrite(demuxRegister(DEMUX_PTAVAIL_INTEN), didx, 0, 1, nullptr);
+        setUpRollRecords();
+        EXPECT_EQ(c.fast, rollFastSampling);
+        EXPECT_EQ(c.resolution, rollResolutionInSamples);
+        EXPECT_EQ(500, rollUnfillsInWfm);
+        EXPECT_EQ(3, rollInfo[0].didx);
+        EXPECT_EQ(0, rollInfo[1].didx);
+        EXPECT_EQ(2, rollInfo[2].didx);
+        EXPECT_EQ(0x3FFFu, rollInfo[2].agStop);
+        EXPECT_EQ(1, rollInfo[2].newRecord);
+        for (int32_t didx = 1; didx <= 4; ++didx) {
+            SCOPED_TRACE(didx);
+            EXPECT_EQ(1, demux(DEMUX_RUNIGN, didx));
+            EXPECT_EQ(1, demux(DEMUX_FGO, didx));
+            EXPECT_EQ(1, demux(DEMUX_BREGROLL, didx));
+            EXPECT_EQ(0x3FFF, demux(DEMUX_AGSTOPLSB, didx));
+            EXPECT_EQ(c.fast ? 0 : 1, demux(DEMUX_PTAVAIL_INTEN, didx)) << "interrupts only off the FIFO path";
+        }
+        recallHWSettingsThenExitRoll();
+        for (int32_t didx = 1; didx <= 4; ++didx) {
+            EXPECT_EQ(0, demux(DEMUX_RUNIGN, didx));
+            EXPECT_EQ(0, demux(DEMUX_FGO, didx));
+            EXPECT_EQ(0, demux(DEMUX_BREGROLL, didx));
+        }
+    }
+    raxWrite(demuxRegister(DEMUX_DFACTMSBS), 2, 0, 0, nullptr);
+    raxWrite(demuxRegister(DEMUX_DFACTLSBS), 2, 0, 0, nullptr);
+}
+
+TEST_F(RollRecords, ThePointAvailableInterruptPostsAndStaysOffUntilTheMovesAreDone)
+{
+    rollFastSampling = 0;   // B-register path: interrupts announce the samples
+    loadRollInfoStruct();
+    EXPECT_EQ(intSvcPointAvail, &ptAvailIntrHdlr) << "installed at roll set-up";
+    enablePtAvailIntrFromAllDemuxs();
+    rollFastSampling = 0;
+    posted();
+    intSvcPointAvail();
+    EXPECT_EQ(1, posted());
+    for (int32_t didx = 1; didx <= 4; ++didx)
+        EXPECT_EQ(0, demux(DEMUX_PTAVAIL_INTEN, didx));
+    stopAcqNow();
 }
 
 }  // namespace
