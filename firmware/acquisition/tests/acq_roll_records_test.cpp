@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/acq_engine.h"
 #include "acquisition/acq_roll.h"
 #include "acquisition/acq_roll_records.h"
 #include "acquisition/acq_setup_records.h"
@@ -221,25 +222,25 @@ TEST_F(RollRecords, HandOverPublishesTheBucketToAnotherCore)
     constexpr int kBuckets = 2000;
     std::atomic<bool> done{false};
     std::thread copySide([&] {
-        int handed = 0;
-        while (handed < kBuckets)
-            if (rollFifoTake(41 + handed % 7))
-                ++handed;
+        for (int handed = 0; handed < kBuckets; ++handed) {
+            while (rollFifoInfo.copiedToSlot.load(std::memory_order_acquire) == 0) {
+            }
+            if (!rollFifoTake(41 + handed % 7))
+                return;
+        }
         done = true;
     });
-    int taken = 0;
     int32_t expectStart = 0;
-    while (taken < kBuckets) {
-        if (rollFifoInfo.copiedToSlot.load(std::memory_order_acquire) != 0)
-            continue;
-        EXPECT_EQ(expectStart, rollFifoInfo.readStartIndex.load());
-        EXPECT_GT(rollFifoInfo.samplesInBucket.load(), 40);
+    for (int taken = 0; taken < kBuckets; ++taken) {
+        while (rollFifoInfo.copiedToSlot.load(std::memory_order_acquire) != 0) {
+        }
+        ASSERT_EQ(expectStart, rollFifoInfo.readStartIndex.load()) << taken;
+        ASSERT_EQ(41 + taken % 7, rollFifoInfo.samplesInBucket.load()) << taken;
         int signals = 0;
         while (signals == 0)   // posted just after the hand-over
             signals = posted();
-        EXPECT_EQ(1, signals);
+        ASSERT_EQ(1, signals);
         expectStart ^= 4096;
-        ++taken;
         rollFifoInfo.copiedToSlot.store(1, std::memory_order_release);
     }
     copySide.join();
