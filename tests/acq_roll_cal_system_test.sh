@@ -24,7 +24,7 @@ demuxBits() {
   for inst in DIGB DIGC DIGD; do
     for reg in RUNIGN FGO BREGROLL; do
       ask "raxDbgRead \"DEMUX[$inst]/$reg\""
-      grep -qF "= $1}" <<<"$answer" || return 1
+      grep -qE "= $1( = [A-Z]+)?\}" <<<"$answer" || return 1
     done
   done
 }
