@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acquisition/acq_dma.h"
+#include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/cal_acquire.h"
