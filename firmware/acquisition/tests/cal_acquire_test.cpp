@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "acquisition/acq_dma.h"
+#include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/cal_acquire.h"
+#include "acquisition/ti_limits.h"
 #include "demux_acq_sim.h"
 #include "demux_dsp_sim.h"
 #include "digitizer/track_hold.h"
@@ -28,6 +31,7 @@
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "run_in_task.h"
+#include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
 #include "waveform/wfm_facade.h"
 
@@ -39,6 +43,7 @@ namespace {
 
 constexpr uint32_t kFrameStart = 1024;   // bytes
 constexpr uint32_t kFrameBytes = 4096;
+const float kSi = std::ldexp(1.0f, -30);
 constexpr uint32_t kFrameStop = kFrameStart + kFrameBytes - 1;
 
 class BoardEnvironment : public ::testing::Environment {
@@ -56,18 +61,15 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironme
 
 void acqInit(int level) { raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, level, nullptr); }
 
-// A connection mode in which channel c is digitized by the digitizer with id 1 << c
-// alone for channels 0 and 1 (the board's power-on routing).
-int32_t plainConnection()
+// The demultiplexer (0-3) whose memory a channel's first digitizer reads in a mode.
+int demuxOf(int32_t connection, int32_t channel)
 {
-    for (int32_t k = 0; k < 25; ++k) {
-        int32_t a[4], b[4];
-        genDigMapping(k, 0, a);
-        genDigMapping(k, 1, b);
-        if (a[0] == 1 && a[1] == 0 && b[0] == 2 && b[1] == 0)
-            return k;
-    }
-    return -1;
+    int32_t map[4];
+    genDigMapping(connection, channel, map);
+    int d = 0;
+    while (d < 4 && map[0] != (1 << d))
+        ++d;
+    return d;
 }
 
 class CalAcquireBoard : public ::testing::Test {
@@ -79,8 +81,23 @@ protected:
         for (int c = 0; c < ACQ_CHANNELS; ++c)
             savedHeader_[c] = acqLocalWfmHeader[c];
         tSetup = TimebaseSetup{};
+        tSetup.siVal = kSi;
+        tSetup.btlStep = kSi;
+        tSetup.btlTimeBase = DEMUX_ACQ_SIM_BTL_BASE_SAMPLES * static_cast<double>(kSi);
+        tSetup.decimation = 1;
+        tSetup.deciIlvRatio = 1;
+        tSetup.fInterpRatio = 1;
         tSetup.bytesPerPoint = 1;
         tSetup.ilvRatio = 1;
+        for (auto& set : cc_acqTICons) {
+            for (TiCalEntry& e : set) {
+                e = TiCalEntry{};
+                e.fullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
+                e.gain = 32767;
+            }
+        }
+        assignTIcalScaling(0, 0);
+        trigger = &facade_;
         tSetup.acqRecordPoints = 1000;
         tSetup.trigDemuxIndex[0] = 1;
         tSetup.trigDemuxId[0] = 1;
@@ -104,6 +121,7 @@ protected:
         demuxAcqSimSetAutoFrames(true);
         tSetup = savedT_;
         use_acq_engine = savedEngine_;
+        trigger = nullptr;
         for (int c = 0; c < ACQ_CHANNELS; ++c)
             acqLocalWfmHeader[c] = savedHeader_[c];
     }
@@ -115,6 +133,7 @@ protected:
     }
 
     WfmFacade header_{WFMDATA_ZIZIR, 1};
+    TriggerFacade facade_;
 
 private:
     TimebaseSetup savedT_{};
@@ -143,11 +162,11 @@ TEST_F(CalAcquireBoard, AnAcquisitionEndsDoneOrAtItsTimeLimit)
 
 TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)
 {
-    const int32_t k = plainConnection();
-    ASSERT_GE(k, 0);
+    const int32_t k = 0;   // four channels, one digitizer each
+    ASSERT_NE(demuxOf(k, 0), demuxOf(k, 1));
     ASSERT_EQ(0, calAcquire(1, 1000));
-    fillDemux(0, 0x1111);
-    fillDemux(1, 0x2222);
+    fillDemux(demuxOf(k, 0), 0x1111);
+    fillDemux(demuxOf(k, 1), 0x2222);
     bool ok = runInTask([&] {
         const int16_t* mine = calGetWfmFromChan(0, k, 1, 1, nullptr);
         ASSERT_NE(nullptr, mine);
@@ -169,16 +188,13 @@ TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)
 
 TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
 {
-    const int32_t k = plainConnection();
-    ASSERT_GE(k, 0);
     for (int32_t points : {1000, 6001}) {
         SCOPED_TRACE(points);
         tSetup.acqRecordPoints = points;
         if (points > 2000) {
             // The frame must hold the record.
-            const int32_t first = kFrameStart / 32, last = (kFrameStart + 16384 - 32) / 32;
+            const int32_t last = (kFrameStart + 16384 - 32) / 32;
             raxWrite(demuxRegister(DEMUX_AGSTOPLSB), 0, 0, last & 0xFFFF, nullptr);
-            (void)first;
         }
         ASSERT_EQ(0, calAcquire(1, 1000));
         const int16_t level[4] = {640, -1280, 3200, 0};
@@ -195,7 +211,6 @@ TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
         EXPECT_DOUBLE_EQ(0.0, meanDivs[4]);    // id 8
         EXPECT_DOUBLE_EQ((0.1 - 0.2) / 2, calGetMeanFromAtoD(0x05));
         EXPECT_DOUBLE_EQ(0.0, calGetMeanFromAtoD(0));
-        (void)k;
     }
 }
 
