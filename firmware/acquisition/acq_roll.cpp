@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_roll_records.h"
 #include "acquisition/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/device_table_demux.h"
+#include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
 #include "platform/test_signal.h"
@@ -24,7 +26,6 @@ int32_t rollSimAutoPortions = 1;
 
 namespace {
 
-constexpr int kCopyTaskPriority = 100;
 constexpr int kCopyTaskStack = 2000;
 
 // One lock for the roll state: the copy task and the executor's task share it.
@@ -33,7 +34,6 @@ bool hwRunning = false;
 bool pointIntsEnabled = false;
 bool copied = true;            // the last portion was copied into the slots
 int32_t fifoPoints = 0;        // delivered, not yet taken
-int32_t unfilled = 0;          // of the roll record
 int32_t newPoints = 0;         // taken by the last update
 int32_t filled = 0;
 bool newRecord[ACQ_CHANNELS] = {};
@@ -80,12 +80,15 @@ void copyBregsData(uint32_t generation)
 
 void loadRollInfoStruct()
 {
+    // The point-available interrupt reaches the roll records from now on.
+    intSvcPointAvail = ptAvailIntrHdlr;
+    setUpRollRecords();
     std::lock_guard<std::mutex> hold(rollLock);
     // Roll mode on: the demultiplexers' rasters are killed and the record starts empty.
     fifoPoints = 0;
     newPoints = 0;
     filled = 0;
-    unfilled = ACQ_RECORD_POINTS;
+    rollUnfillsInWfm = ACQ_RECORD_POINTS;
     for (bool& n : newRecord)
         n = true;
     rollAcqHwOff = false;
@@ -105,7 +108,7 @@ void copyBregsDataStart()
         return;
     const uint32_t generation = ++copyTaskGeneration;
     copyTaskRunning = true;
-    const TASK_ID tid = taskSpawn("copyBregsData", kCopyTaskPriority, VX_FP_TASK, kCopyTaskStack, &copyBregsData,
+    const TASK_ID tid = taskSpawn("copyBregsData", copyBregsTaskPriority, VX_FP_TASK, kCopyTaskStack, &copyBregsData,
                                   static_cast<_Vx_usr_arg_t>(generation));
     SYS_ASSERT(tid != ERROR);
 }
@@ -122,11 +125,11 @@ void turnOffCopyBregsTaskRunning()
 void updateRollInfoForAllChannels()
 {
     std::lock_guard<std::mutex> hold(rollLock);
-    const int32_t take = std::min(fifoPoints, unfilled);
+    const int32_t take = std::min(fifoPoints, rollUnfillsInWfm);
     fifoPoints = 0;   // points beyond a full record are dropped
     newPoints = take;
     filled += take;
-    unfilled -= take;
+    rollUnfillsInWfm -= take;
 }
 
 void moveAcqToSlotRoll(int32_t channel, WfmFacade* waveform)
@@ -205,7 +208,7 @@ void rollAcqShutDownNow()
 
 int32_t rollAcqShutDownIfWfmFilled()
 {
-    if (rollUnfilledPoints() > 0)
+    if (rollUnfilledPoints() > 0)   // a single sequence goes on until the record is full
         return 1;
     rollShutDownAcqHw();
     sendSdlSignal_acqHwShutDown();
@@ -249,7 +252,7 @@ void recallHWSettingsThenExitRoll()
 int32_t rollUnfilledPoints()
 {
     std::lock_guard<std::mutex> hold(rollLock);
-    return unfilled;
+    return rollUnfillsInWfm;
 }
 
 int32_t rollNewPoints()
