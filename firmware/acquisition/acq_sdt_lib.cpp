@@ -126,6 +126,8 @@ void copyUnits(void (WfmFacade::*get)(char*, unsigned short, uint32_t) const, co
 
 bool isDatabaseSet(const WfmFacade* w) { return w->getWaveformDataType(kWfm) == WFMDATA_ZIZIR; }
 
+// Null until the net manager's start-up has made the templates; the flag cycle goes
+// on without copies meanwhile.
 WfmFacade* localHeaderOf(int32_t channel)
 {
     SYS_ASSERT(channel >= 0 && channel < ACQ_CHANNELS);
@@ -382,18 +384,18 @@ void moveUserViewToSlot(int32_t channel, WfmFacade* waveform)
     AcqLocalWfmHeader& entry = acqLocalWfmHeader[channel];
     if (entry.headerChangeFlag == ACQ_HEADER_UNCHANGED)
         return;
-    const WfmFacade* local = localHeaderOf(channel);
     clearAccumAcqCount(waveform);
-    moveHorizUserViewToSlot(local, waveform);
-    moveVertUserViewToSlot(local, waveform);
+    if (const WfmFacade* local = localHeaderOf(channel)) {
+        moveHorizUserViewToSlot(local, waveform);
+        moveVertUserViewToSlot(local, waveform);
+    }
     entry.headerChangeFlag = ACQ_HEADER_VIEW_WRITTEN;
 }
 
 void moveScalingInfoToSlot(int32_t channel, WfmFacade* waveform)
 {
     AcqLocalWfmHeader& entry = acqLocalWfmHeader[channel];
-    if (entry.headerChangeFlag != ACQ_HEADER_UNCHANGED) {
-        const WfmFacade* local = localHeaderOf(channel);
+    if (const WfmFacade* local = localHeaderOf(channel); local && entry.headerChangeFlag != ACQ_HEADER_UNCHANGED) {
         moveHorizScalingInfoToSlot(local, waveform);
         moveVertScalingInfoToSlot(local, waveform, TheTimebase.getBitResolution());
     }
@@ -405,17 +407,17 @@ void moveZvhUserViewToSlot(int32_t channel, WfmFacade* waveform)
     AcqLocalWfmHeader& entry = acqLocalWfmHeader[channel];
     if (entry.headerChangeFlag == ACQ_HEADER_UNCHANGED)
         return;
-    const WfmFacade* local = localHeaderOf(channel);
-    moveHorizUserViewToSlot(local, waveform);
-    moveZvhVertUserViewToSlot(local, waveform);
+    if (const WfmFacade* local = localHeaderOf(channel)) {
+        moveHorizUserViewToSlot(local, waveform);
+        moveZvhVertUserViewToSlot(local, waveform);
+    }
     entry.headerChangeFlag = ACQ_HEADER_VIEW_WRITTEN;
 }
 
 void moveZvhScalingInfoToSlot(int32_t channel, WfmFacade* waveform)
 {
     AcqLocalWfmHeader& entry = acqLocalWfmHeader[channel];
-    if (entry.headerChangeFlag != ACQ_HEADER_UNCHANGED) {
-        const WfmFacade* local = localHeaderOf(channel);
+    if (const WfmFacade* local = localHeaderOf(channel); local && entry.headerChangeFlag != ACQ_HEADER_UNCHANGED) {
         const WfmFacade* zvh = zvhLocalWfmHeader[channel];
         SYS_ASSERT(zvh != nullptr);
         moveZvhHorizScalingInfoToSlot(local, waveform);

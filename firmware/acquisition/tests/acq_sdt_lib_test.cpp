@@ -2,7 +2,9 @@
 // header-change flag cycle and the field-by-field header copies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "diagnostics/autoset_opc_mask.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/horiz_map_layer.h"
+#include "run_in_task.h"
+#include "trigger/trigger_facade.h"
+#include "vxsim.h"
 #include "mapper/up_data_sender.h"
 #include "waveform/wfm_facade.h"
 #include "waveform/wfm_record_types.h"
@@ -50,6 +55,7 @@ struct Sent {
 };
 constexpr Sent kEot{0, 0, 0.0};
 std::vector<Sent> sent;
+std::vector<Sent> sentSlow;
 
 Sent v(uint32_t id, double value, int32_t elem = -1) { return {id, elem, value}; }
 
@@ -77,6 +83,14 @@ public:
             sent.push_back({static_cast<uint32_t>(id), elem, value});
         });
         UpMapperQueues[UPQ_IMMEDIATE] = q;
+        auto* slow = new MapperUpDataSender();
+        slow->registerEndOfTransmission([](MapperUpDataReceiver*) { sentSlow.push_back(kEot); });
+        slow->registerReceiveData([](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t, const void* data) {
+            int32_t x;
+            std::memcpy(&x, data, 4);
+            sentSlow.push_back({static_cast<uint32_t>(id), elem, static_cast<double>(static_cast<uint32_t>(x))});
+        });
+        UpMapperQueues[UPQ_SLOW] = slow;
         // The timebase's run and stop post to the executor, which is not running here.
         static uint32_t pid = 1;
         initAcqExecPid(&pid);
@@ -219,6 +233,49 @@ TEST_F(AcqSdtLib, BlockingAcquisitionWaitsForTheBatchesOnlyInResetStateTwo)
     rtl_meta_inProgress = OFF;
 }
 
+TEST_F(AcqSdtLib, TriggerStatusGoesUpTheSlowQueueAndIsSaveOnceStopped)
+{
+    constexpr uint32_t trigMgr_status = 0x01298070;
+    TriggerFacade facade;
+    sentSlow.clear();
+    EXPECT_EQ(facade.upMapTriggerStatus(ACQstopped), TriggerFacade::TRIGsave);
+    const uint32_t running = facade.upMapTriggerStatus(ACQrunning);
+    EXPECT_EQ(running, facade.getLastStatus());
+    EXPECT_EQ(sentSlow, (std::vector<Sent>{v(trigMgr_status, TriggerFacade::TRIGsave), kEot,
+                                           v(trigMgr_status, running), kEot}));
+    EXPECT_TRUE(sent.empty()) << "nothing on the immediate queue";
+}
+
+// No other test here calls delayAcqProcess, so its counter starts at 0.
+TEST(DelayAcqProcess, YieldsOneTickOnTheFirstCallAndEveryThirtySecondAfter)
+{
+    vxsimClockManual(true);
+    std::atomic<int> done{0};
+    std::function<void()> body = [&done] {
+        for (int call = 1; call <= 70; ++call) {
+            delayAcqProcess();
+            done.store(call);
+        }
+    };
+    TASK_ID tid = fwtest::spawnFunction("tDelayAcq", &body);
+    ASSERT_NE(tid, ERROR);
+    std::vector<int> yieldedOn;
+    // The task is not ready only while it waits out a tick; each advance lets it go on.
+    while (done.load() < 70) {
+        if (taskIsReady(tid)) {
+            std::this_thread::yield();
+            continue;
+        }
+        yieldedOn.push_back(done.load() + 1);
+        vxsimClockAdvance(1);
+        while (!taskIsReady(tid) && done.load() < 70 && done.load() + 1 == yieldedOn.back())
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(vxsimTaskWait(tid, 5000), 0);
+    vxsimClockManual(false);
+    EXPECT_EQ(yieldedOn, (std::vector<int>{1, 33, 65}));
+}
+
 // ---- Header copies ----
 
 class HeaderCopy : public AcqSdtLib {
@@ -296,6 +353,35 @@ TEST_F(HeaderCopy, VerticalResolutionIsTheScaleTimesTheUnusedBitsOfTheSampleWord
         moveVertScalingInfoToSlot(&local, &slot, c.bits);
         EXPECT_DOUBLE_EQ(slot.getExplicitDimensionResolution(0, 0), 0.004 * c.factor) << c.bits << " bits";
     }
+}
+
+TEST_F(HeaderCopy, DatabaseSetsExchangeTheVerticalAxisThroughImplicitDimensionOne)
+{
+    WfmFacade dbLocal{WFMDATA_ZIZIR, 1};
+    WfmFacade dbSlot{WFMDATA_ZIZIR, 1};
+    dbLocal.setImplicitDimensionUserViewScale(0.2, 1, 0);
+    dbLocal.setImplicitDimensionUserViewOffset(-0.4, 1, 0);
+    dbLocal.setImplicitDimensionReferencePoint(0.5, 1, 0);
+    dbLocal.setImplicitDimensionScale(0.008, 1, 0);
+    dbLocal.setImplicitDimensionOffset(0.6, 1, 0);
+    const double resolutionBefore = dbSlot.getExplicitDimensionResolution(0, 0);
+
+    // Each pair of kinds: where the vertical user view comes from and goes to.
+    moveVertUserViewToSlot(&dbLocal, &dbSlot);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionUserViewScale(1, 0), 0.2);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionUserViewOffset(1, 0), -0.4);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionReferencePoint(1, 0), 0.5);
+    moveVertUserViewToSlot(&dbLocal, &slot);
+    EXPECT_DOUBLE_EQ(slot.getExplicitDimensionUserViewScale(0, 0), 0.2);
+    EXPECT_DOUBLE_EQ(slot.getExplicitDimensionReferencePoint(0, 0), 0.5);
+    moveVertUserViewToSlot(&local, &dbSlot);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionUserViewScale(1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionUserViewOffset(1, 0), 0.125);
+
+    moveVertScalingInfoToSlot(&dbLocal, &dbSlot, 8);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionScale(1, 0), 0.008);
+    EXPECT_DOUBLE_EQ(dbSlot.getImplicitDimensionOffset(1, 0), 0.6);
+    EXPECT_DOUBLE_EQ(dbSlot.getExplicitDimensionResolution(0, 0), resolutionBefore) << "no explicit resolution";
 }
 
 TEST_F(HeaderCopy, ZvhScalesHorizontallyToFiveHundredColumnsAndMapsTheVerticalToTheRaster)
