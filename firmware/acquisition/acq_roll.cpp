@@ -24,21 +24,22 @@ namespace {
 constexpr int kCopyTaskStack = 2000;
 
 // The copy task's decision to end and its running mark are one step against a start
-// request. Each spawned task carries its generation: a task whose running mark was
-// taken from it (a stop of slot use) ends at its next look, so that a start after it
-// never leaves two tasks filling the FIFO.
+// request. The task spawned last is the copy task: one whose running mark was taken
+// from it (a stop of slot use) ends at its next look, so that a start after it never
+// leaves two tasks filling the FIFO.
 std::mutex copyTaskLock;
-uint32_t copyTaskGeneration = 0;
+TASK_ID copyTaskId = 0;
 
-void copyBregsDataTask(uint32_t generation)
+void copyBregsDataTask()
 {
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(copyTaskLock);
-            if (generation != copyTaskGeneration)
+            if (taskIdSelf() != copyTaskId)
                 return;
             if (copyBregsDataFlag.load() == 0) {
                 copyBregsTaskRunning = 0;
+                copyTaskId = 0;
                 return;
             }
             copyBregsTaskRunning = 1;
@@ -69,11 +70,10 @@ void copyBregsDataStart()
     copyBregsDataFlag = 1;
     if (copyBregsTaskRunning.load() != 0)
         return;
-    const uint32_t generation = ++copyTaskGeneration;
-    const TASK_ID tid = SYS_taskSpawn("copyBregsData", 0, kCopyTaskStack, &copyBregsDataTask,
-                                      static_cast<_Vx_usr_arg_t>(generation));
+    const TASK_ID tid = SYS_taskSpawn("copyBregsData", 0, kCopyTaskStack, &copyBregsDataTask);
     SYS_ASSERT(tid != ERROR);
     taskPrioritySet(tid, copyBregsTaskPriority);
+    copyTaskId = tid;
     copyBregsTaskRunning = 1;
 }
 
@@ -83,7 +83,7 @@ void turnOffCopyBregsTaskRunning()
 {
     std::lock_guard<std::mutex> hold(copyTaskLock);
     copyBregsTaskRunning = 0;
-    ++copyTaskGeneration;
+    copyTaskId = 0;
 }
 
 int32_t updateRollInfoForAllChannels()

@@ -417,11 +417,12 @@ TEST_F(RollOnBoard, TheDmaPathMovesWholeBlocksOfTheRingIntoTheSlot)
     enableFifo = 0;
     startRoll();
     ASSERT_EQ(0, isUsingFifo());
-    Slot slot;
+    Slot slot, slot3;
     demuxRollSimAdvance(100);   // blocks 0-2 complete, block 3 being written
     EXPECT_EQ(64, updateRollInfoForAllChannels()) << "two blocks; the one written last stays";
     EXPECT_EQ(static_cast<int32_t>(kPoints) - 64, rollUnfillsInWfm);
     moveAcqToSlotRoll(0, &slot.wfm);
+    moveAcqToSlotRoll(3, &slot3.wfm);
     const uint32_t end = slot.wfm.getPostChargeStartOffsetInBytes() + 32;
     EXPECT_EQ(32u + 2 * kPoints + 128, slot.wfm.getPostChargeStartOffsetInBytes());
     for (int32_t t = 0; t < 64; ++t)
@@ -432,9 +433,12 @@ TEST_F(RollOnBoard, TheDmaPathMovesWholeBlocksOfTheRingIntoTheSlot)
     demuxRollSimAdvance(60);   // 160: block 5 being written
     EXPECT_EQ(64, updateRollInfoForAllChannels());
     moveAcqToSlotRoll(0, &slot.wfm);
+    moveAcqToSlotRoll(3, &slot3.wfm);
     const uint32_t end2 = slot.wfm.getPostChargeStartOffsetInBytes() + 32;
-    for (int32_t t = 0; t < 128; ++t)
+    for (int32_t t = 0; t < 128; ++t) {
         ASSERT_EQ(demuxRollSimWord(0, t), slot.word(end2 - 256 + 2 * t)) << t;
+        ASSERT_EQ(demuxRollSimWord(3, t), slot3.word(end2 - 256 + 2 * t)) << t;
+    }
 }
 
 TEST_F(RollOnBoard, AStartRequestAlwaysLeavesARunningCopyTask)
