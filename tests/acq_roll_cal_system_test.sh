@@ -74,7 +74,7 @@ ask "readAcqMemToFile 1, 0, 64"
 grep -q "didx=1, startAddr= 0x0, counts = 0x3f" <<<"$answer" || fail "no read header: $answer"
 memFile=$(find "$work/data" -iname acqMemData | head -n 1)
 [ -n "$memFile" ] || fail "no acqMemData under the data root"
-[ "$(grep -o '0x[0-9a-f]*' "$memFile" | tail -n +4 | wc -l)" = 63 ] || fail "acqMemData does not hold 63 words"
+[ "$(grep -o '0x[0-9a-f]*' "$memFile" | tail -n +3 | wc -l)" = 63 ] || fail "acqMemData does not hold 63 words"
 
 # ---- Interrupt path: stopped, the FIFO off, run again: no copy task, the
 # point-available interrupts bring the samples.

@@ -182,3 +182,5 @@ void recallHWSettingsThenExitRoll()
     for (int32_t didx = 1; didx <= 4; ++didx)
         demuxWrite(DEMUX_BREGROLL, didx, 0);   // DISABLE
 }
+
+SHELL_FUNC(isUsingFifo);
