@@ -21,6 +21,7 @@
 #include "acquisition/cal_acquire.h"
 #include "acquisition/ti_limits.h"
 #include "demux_acq_sim.h"
+#include "demux_cal_sim.h"
 #include "demux_dsp_sim.h"
 #include "digitizer/track_hold.h"
 #include "pai_sim.h"
@@ -158,6 +159,24 @@ TEST_F(CalAcquireBoard, AnAcquisitionEndsDoneOrAtItsTimeLimit)
     demuxAcqSimSetAutoFrames(true, 1000);
     EXPECT_EQ(0, calAcqTrigger());
     EXPECT_EQ(0, calAcqForceTrigger());
+}
+
+TEST_F(CalAcquireBoard, AForcedAcquisitionTriesOnceMoreAfterATimeOut)
+{
+    struct Case {
+        int refusedArmings;
+        int32_t result;
+        int timedOutMs;   // the attempts that waited out their second
+    } cases[] = {{1, 0, 1000}, {2, -1, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedArmings);
+        demuxCalSimRefuseForces(c.refusedArmings);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.result, calAcqForceTrigger());
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(c.timedOutMs));
+        demuxCalSimRefuseForces(0);
+        acqInit(1);
+    }
 }
 
 TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)

@@ -93,6 +93,8 @@ void converterWordsLoaded(uint32_t element0, uint32_t element1);
 void acqSideReset(bool legacyReports);
 bool acqSideArmed();
 int acqSideFramesArmed();
+// True while the calibration back door refuses forced triggers (demux_cal_sim.h).
+bool calForceRefused();
 bool acqSideCompleteFrame();
 
 // For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line
