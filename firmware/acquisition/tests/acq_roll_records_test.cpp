@@ -12,13 +12,18 @@
 #include "acquisition/acq_roll_records.h"
 #include "acquisition/acq_setup_records.h"
 #include "acqboard_registers.h"
+#include "demux_acq_sim.h"
+#include "demux_roll_sim.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "msgQLib.h"
 #include "acquisition/horizontal/horiz_selector.h"
 #include "platform/hw/device_table_demux.h"
+#include "platform/hw/device_table_gtl.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
+#include "pai_sim.h"
+#include "taskLib.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -56,6 +61,7 @@ protected:
     {
         raxInit();
         acqboardRegistersInstall();
+        paiSimInstall();
         static uint32_t executor = 77;
         initAcqExecPid(&executor);
         creatRtlSignalingMsgQueue();
@@ -277,8 +283,11 @@ TEST_F(RollRecords, SingleSequenceShutsDownOnlyOnceTheRecordIsFull)
     handOver(0, 300, 0);
     updateRollInfoStructForAllChannelsWithFifo();
     EXPECT_EQ(-200, rollUnfillsInWfm);
+    posted();
     EXPECT_EQ(0, rollAcqShutDownIfWfmFilled());
     EXPECT_TRUE(rollAcqHwOff);
+    EXPECT_EQ(1, posted()) << "acqHwShutDown";
+    EXPECT_EQ(1, raxRead(gtlRegister(GTL_ACQINIT), 0, 0)) << "the acquisition init line raised";
 }
 
 int32_t demux(DemuxRegisterIndex r, int32_t didx) { return raxRead(demuxRegister(r), didx, 0); }
@@ -343,6 +352,123 @@ TEST_F(RollRecords, ThePointAvailableInterruptPostsAndStaysOffUntilTheMovesAreDo
     for (int32_t didx = 1; didx <= 4; ++didx)
         EXPECT_EQ(0, demux(DEMUX_PTAVAIL_INTEN, didx));
     stopAcqNow();
+}
+
+// The roll records on the simulated board's roll: the ring advanced by hand, every
+// channel a ramp. Channel 0 on demultiplexer 1, channel 3 on demultiplexer 4.
+class RollOnBoard : public RollRecords {
+protected:
+    void SetUp() override
+    {
+        RollRecords::SetUp();
+        demuxAcqSimReset();
+        demuxRollSimSetAutoAdvance(false);
+        demuxAcqSimSetPattern(-1, 1, 1, 0);
+        raxWrite(demuxRegister(DEMUX_DFACTMSBS), 2, 0, 0, nullptr);
+        raxWrite(demuxRegister(DEMUX_DFACTLSBS), 2, 0, 1000, nullptr);   // fast
+        tSetup = TimebaseSetup{};
+        tSetup.acqRecordPoints = static_cast<int32_t>(kPoints);
+        tSetup.chanDemuxIds[0][0] = 1;
+        tSetup.chanDemuxIds[3][0] = 8;
+        mainTimeBase.numChannels = 2;
+    }
+    void TearDown() override
+    {
+        stopAcqNow();
+        recallHWSettingsThenExitRoll();
+        enableFifo = 1;
+        demuxAcqSimReset();
+        raxWrite(demuxRegister(DEMUX_DFACTLSBS), 2, 0, 0, nullptr);
+        RollRecords::TearDown();
+    }
+    // Set-up, then the acquisition init line released: the demultiplexers roll.
+    static void startRoll()
+    {
+        loadRollInfoStruct();
+        raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, 0, nullptr);   // LO
+        ASSERT_TRUE(demuxRollSimRolling(0));
+    }
+};
+
+TEST_F(RollOnBoard, TheFifoTakesTheBanksNewestSamplesInOrderAndAStalledCopyLeavesNulls)
+{
+    startRoll();
+    ASSERT_EQ(1, isUsingFifo());
+    rollResolutionInSamples = 400;   // no hand-over here
+    for (int poll = 0; poll < 3; ++poll) {
+        demuxRollSimAdvance(16);
+        writeBregsDataToFifo();
+    }
+    for (int32_t t = 0; t < 48; ++t)
+        ASSERT_EQ(demuxRollSimWord(0, t), rollFifo[0][t]) << t;
+    EXPECT_EQ(demuxRollSimWord(3, 47), rollFifo[3][47]);
+    // The copy task stalled for 20 samples: the bank holds only the newest 16.
+    demuxRollSimAdvance(20);
+    writeBregsDataToFifo();
+    EXPECT_EQ(68, rollFifoInfo.writeCurrentIndex.load());
+    for (int32_t t = 48; t < 52; ++t)
+        EXPECT_EQ(0x8000, rollFifo[0][t]) << t;
+    for (int32_t t = 52; t < 68; ++t)
+        EXPECT_EQ(demuxRollSimWord(0, t), rollFifo[0][t]) << t;
+}
+
+TEST_F(RollOnBoard, TheDmaPathMovesWholeBlocksOfTheRingIntoTheSlot)
+{
+    enableFifo = 0;
+    startRoll();
+    ASSERT_EQ(0, isUsingFifo());
+    Slot slot, slot3;
+    demuxRollSimAdvance(100);   // blocks 0-2 complete, block 3 being written
+    EXPECT_EQ(64, updateRollInfoForAllChannels()) << "two blocks; the one written last stays";
+    EXPECT_EQ(static_cast<int32_t>(kPoints) - 64, rollUnfillsInWfm);
+    moveAcqToSlotRoll(0, &slot.wfm);
+    moveAcqToSlotRoll(3, &slot3.wfm);
+    const uint32_t end = slot.wfm.getPostChargeStartOffsetInBytes() + 32;
+    EXPECT_EQ(32u + 2 * kPoints + 128, slot.wfm.getPostChargeStartOffsetInBytes());
+    for (int32_t t = 0; t < 64; ++t)
+        ASSERT_EQ(demuxRollSimWord(0, t), slot.word(end - 128 + 2 * t)) << t;
+    EXPECT_EQ(0x8000, slot.word(end - 130));
+    EXPECT_EQ(1, raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), 2, 0)) << "demultiplexer 2 re-enabled";
+    // The next cycle goes on where this one stopped.
+    demuxRollSimAdvance(60);   // 160: block 5 being written
+    EXPECT_EQ(64, updateRollInfoForAllChannels());
+    moveAcqToSlotRoll(0, &slot.wfm);
+    moveAcqToSlotRoll(3, &slot3.wfm);
+    const uint32_t end2 = slot.wfm.getPostChargeStartOffsetInBytes() + 32;
+    for (int32_t t = 0; t < 128; ++t) {
+        ASSERT_EQ(demuxRollSimWord(0, t), slot.word(end2 - 256 + 2 * t)) << t;
+        ASSERT_EQ(demuxRollSimWord(3, t), slot3.word(end2 - 256 + 2 * t)) << t;
+    }
+}
+
+TEST_F(RollOnBoard, AStartRequestAlwaysLeavesARunningCopyTask)
+{
+    // Starts falling anywhere on the task's decision to end: each leaves a task.
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        copyBregsDataStart();
+        turnOffCopyBregsDataFlag();
+        taskDelay(round % 3);
+        copyBregsDataStart();
+        taskDelay(2);
+        ASSERT_EQ(1, copyBregsTaskRunning.load());
+        ASSERT_NE(ERROR, taskNameToId("copyBregsData")) << "marked running, but no task";
+    }
+    // A stop of slot use takes the mark: the next start spawns a task of its own and
+    // the old one ends, so that one task fills the FIFO.
+    const TASK_ID old = taskNameToId("copyBregsData");
+    turnOffCopyBregsTaskRunning();
+    copyBregsDataStart();
+    for (int k = 0; k < 100 && taskIdVerify(old) == OK; ++k)
+        taskDelay(1);
+    EXPECT_EQ(ERROR, taskIdVerify(old));
+    const TASK_ID fresh = taskNameToId("copyBregsData");
+    EXPECT_NE(ERROR, fresh);
+    EXPECT_NE(old, fresh);
+    turnOffCopyBregsDataFlag();
+    for (int k = 0; k < 100 && copyBregsTaskRunning.load() != 0; ++k)
+        taskDelay(1);
+    EXPECT_EQ(0, copyBregsTaskRunning.load());
 }
 
 }  // namespace

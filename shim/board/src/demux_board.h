@@ -108,4 +108,26 @@ struct ConverterView {
 ConverterView converterViewOf(int demux);
 bool acqSideCompleteFrame();
 
+// For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line
+// is released, the decimation factor demultiplexer k samples with, and sample t of
+// its input at decimation d (the sine, or a pattern's base + step x t).
+bool acqInitReleased();
+int64_t demuxDecimation(int k);
+uint8_t rollInputSample(int k, int64_t t, int64_t d);
+// Tells the PAI the acquisition-board lines (done bits, point available); never with
+// the demux lock held.
+void syncAcqBoardLines();
+
+// The roll model (demux_roll_sim.cpp), called with the lock held.
+void rollReset();
+// Any demultiplexer has BREGROLL ENABLE and FGO 1: a release of the init line rolls
+// rather than arming a frame.
+bool rollWanted();
+// The init line, BREGROLL or FGO changed: demultiplexers start or stop rolling.
+void rollReevaluate();
+void rollStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+bool rollLoad(int demux, uint32_t word, uint32_t* value);
+// A point-available interrupt is latched on a demultiplexer whose PTAVAIL_INTEN is set.
+bool rollPointAvailWanted();
+
 }  // namespace acqboard
