@@ -501,8 +501,11 @@ void disablePtAvailIntrFromAllDemuxs()
 
 void ptAvailIntrHdlr()
 {
-    sendSdlSignalPtAvail();
+    // Off before the signal: interrupt level here is a thread beside the tasks, and an
+    // executor that took the signal and enabled the interrupts again after its moves
+    // must not have them switched off behind it.
     disablePtAvailIntrFromAllDemuxs();
+    sendSdlSignalPtAvail();
     if (interruptDbg != 0 && rollDebug != 0)
         for (int32_t didx = 1; didx <= 4; ++didx)
             logMsg(" demux didx= %ld, STATUS = 0x%lx, INT_REG=0x%lx\n", didx, rd(DEMUX_STATUS, didx),
