@@ -23,6 +23,7 @@ waitFor "$status" "value enumerator $running" "the acquisition status is not ACQ
 
 # number LINE: the value of LINE's answer.
 number() { ask "$1"; sed -n 's/.*value = \(-\{0,1\}[0-9]*\).*/\1/p' <<<"$answer" | head -n 1; }
+ask "demuxRollSimSetDecimation 2500000"   # the board rolls 1000 samples a second
 
 openClientQueue
 # Channel 1 on (wfmMgr_state element 1), so that the executors have a slot to write.
@@ -44,8 +45,9 @@ waitFor 'taskNameToId "aAcqRollExecutor"' "value = [1-9]" "no roll executor at 1
 waitFor "$status" "value enumerator $rolling" "the acquisition status is not ACQrolling"
 waitFor 'taskNameToId "aAcqExecutor"' "value = -1" "the real-time executor still runs in roll mode"
 waitFor 'taskNameToId "copyBregsData"' "value = [1-9]" "no copy task in roll mode"
-# The portions fill the record: its unfilled points go down to 0.
-waitFor "rollUnfilledPoints" "value = 0 " "the roll record was never filled"
+# The portions fill the record: its unfilled points go down to 0 or below.
+filled() { local n; n=$(number rollUnfillsInWfm); [ -n "$n" ] && [ "$n" -le 0 ]; }
+waitUntil "the roll record was never filled" filled
 
 # ---- Back to real time at 1 us/div, then fast raster: acqMgr_zvhState := ON.
 cat >&3 <<INPUT

@@ -1,8 +1,8 @@
 // What the acquisition executors use around the acquisition engine
 // (acq_engine_core.h; the frame checks are in frame_checks.h, the movers in
-// move_acq.h): the
-// run state, the mapped acquire type, the channel header templates and the data the
-// acquisition executors share (one instance each, indexed by channel 0 to 3).
+// move_acq.h): the channel header templates and the data the acquisition executors
+// share (one instance each, indexed by channel 0 to 3). The run state, the status
+// up-maps and the header copies are in acq_sdt_lib.h.
 //
 // The executors' task is the only writer of the shared arrays (the consumer
 // functions of the acquisition block run in it too), so no lock guards them.
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "acquisition/acq_engine_core.h"
+#include "acquisition/acq_sdt_lib.h"
 
 class WfmFacade;
 
@@ -46,53 +47,8 @@ extern AcqLocalWfmHeader acqLocalWfmHeader[ACQ_CHANNELS];
 extern WfmFacade* currentChanWfmHdrPtr[ACQ_CHANNELS];
 extern bool rollAcqHwOff;
 
-// The blocking state of the acquisition set-up: 2 while a blocking acquisition goes on.
-extern int32_t acqBlockingState;
-
-// ---- Acquire type and run state ----
-// The acquire type the horizontal system now uses, as mapped (ACQrt until another
-// is chosen).
-uint32_t getMappedAcquireType();
-// True when the mapped run/stop setting is ACQrun.
-bool getMappedAcquireRunState();
-// The time base's run/stop state as the consumer functions applied it: 1 run, 0 stop.
-int32_t getTimebaseRunStopState();
-// The running flag: set by upMapAcqRunning(ForInit), cleared by issueAcqOPC.
-int32_t getAcqRunState();
-void setAcqExecutorKillPending(bool pending);
-bool isAcqExecutorKillPending();
-
-// ---- Around the engine ----
-bool continueAcquisition();
-bool continueBlockingAcquisition();
-void delayAcqProcess();
-void acqSdtWaitForStability();
-[[noreturn]] void acqExecutorAssert();
-void acqFastTimerHandler();
-void acqSlowTimerHandler();
-
-// ---- Creation time (a sequence tag of slot 0) ----
-void initTimeOfCreation();
-uint64_t nextTimeOfCreation();
-uint64_t currTimeOfCreation();
-
 // ---- Header templates ----
 // Once (engine/acq_local_headers.cpp): slot ids 1 to 4 and a default template per
 // channel; a second call asserts.
 void acqCreateDefaultWfmHeaderTemplates();
 bool acqWfmHeaderTemplatesExist();
-int32_t getHeaderChangeFlag(int32_t channel);
-void setHeaderChangeFlag(int32_t channel, int32_t value);
-int32_t getAnyHeaderChange();
-void moveUserViewToSlot(int32_t channel, WfmFacade* waveform);
-void moveScalingInfoToSlot(int32_t channel, WfmFacade* waveform);
-
-// ---- Status up-maps, each one transaction on the immediate up-data queue ----
-void upMapAcqRunning();
-void upMapAcqRunningForInit();
-void upMapWhyStop(int32_t buttonStop);
-void upMapAcqPreview(bool on);
-void issueAcqOPC();
-// The acquisition count set to 0 and sent up, completing a pending count request.
-void resetToZeroAndUpmapAcqCount();
-void acqUpmapWfmMgr_newTransactionCountToRTL();

@@ -1,198 +1,135 @@
 #include "acquisition/acq_roll.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "acquisition/acq_engine.h"
+#include "acquisition/acq_roll_records.h"
 #include "acquisition/acq_setup_records.h"
-#include "digitizer/acq_strobes.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/device_table_demux.h"
+#include "platform/hw/device_table_gtl.h"
+#include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
-#include "platform/test_signal.h"
+#include "platform/sys_task.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
 
-int32_t rollSimPortionPoints = 25;
-int32_t rollSimPortionTicks = 2;
-int32_t rollSimAutoPortions = 1;
+std::atomic<int32_t> copyBregsDataFlag{0};
+std::atomic<int32_t> copyBregsTaskRunning{0};
 
 namespace {
 
-constexpr int kCopyTaskPriority = 100;
 constexpr int kCopyTaskStack = 2000;
 
-// One lock for the roll state: the copy task and the executor's task share it.
-std::mutex rollLock;
-bool hwRunning = false;
-bool pointIntsEnabled = false;
-bool copied = true;            // the last portion was copied into the slots
-int32_t fifoPoints = 0;        // delivered, not yet taken
-int32_t unfilled = 0;          // of the roll record
-int32_t newPoints = 0;         // taken by the last update
-int32_t filled = 0;
-bool newRecord[ACQ_CHANNELS] = {};
-std::atomic<bool> copyFlag{false};
-std::atomic<bool> copyTaskRunning{false};
-std::atomic<uint32_t> copyTaskGeneration{0};
+// The copy task's decision to end and its running mark are one step against a start
+// request. The task spawned last is the copy task: one whose running mark was taken
+// from it (a stop of slot use) ends at its next look, so that a start after it never
+// leaves two tasks filling the FIFO.
+std::mutex copyTaskLock;
+TASK_ID copyTaskId = 0;
 
-bool singleSeqSetUp() { return acqSetup.singleSequence != 0; }
-
-// Under the lock: post PtAvail when the FIFO holds points and the last portion was
-// copied; the next portion waits until then.
-bool takePostLocked()
-{
-    if (!copied || fifoPoints == 0 || !pointIntsEnabled)
-        return false;
-    copied = false;
-    return true;
-}
-
-// The copy task: portions while its flag is set; an older task whose mark was
-// cleared and renewed ends too.
-void copyBregsData(uint32_t generation)
+void copyBregsDataTask()
 {
     for (;;) {
-        taskDelay(rollSimPortionTicks > 0 ? rollSimPortionTicks : 1);
-        bool post = false;
         {
-            std::lock_guard<std::mutex> hold(rollLock);
-            if (!copyFlag.load() || copyTaskGeneration.load() != generation) {
-                if (copyTaskGeneration.load() == generation)
-                    copyTaskRunning = false;
+            std::lock_guard<std::mutex> hold(copyTaskLock);
+            if (taskIdSelf() != copyTaskId)
+                return;
+            if (copyBregsDataFlag.load() == 0) {
+                copyBregsTaskRunning = 0;
+                copyTaskId = 0;
                 return;
             }
-            if (rollSimAutoPortions && hwRunning)
-                fifoPoints += std::max<int32_t>(rollSimPortionPoints, 0);
-            post = takePostLocked();
+            copyBregsTaskRunning = 1;
         }
-        if (post)
-            sendSdlSignalPtAvail();
+        writeBregsDataToFifo();
+        taskDelay(1);
     }
 }
+
+void demuxWrite(DemuxRegisterIndex r, int32_t didx, int32_t value) { raxWrite(demuxRegister(r), didx, 0, value, nullptr); }
 
 }  // namespace
 
 void loadRollInfoStruct()
 {
-    std::lock_guard<std::mutex> hold(rollLock);
-    // Roll mode on: the demultiplexers' rasters are killed and the record starts empty.
-    fifoPoints = 0;
-    newPoints = 0;
-    filled = 0;
-    unfilled = ACQ_RECORD_POINTS;
-    for (bool& n : newRecord)
-        n = true;
+    // The point-available interrupt reaches the roll records from now on.
+    intSvcPointAvail = ptAvailIntrHdlr;
+    paiEnableInterrupt(PAI_INT_ACQ_BOARD);
+    setUpRollRecords();
     rollAcqHwOff = false;
-    copied = true;
-    // With the FIFO the copy task posts; point-available interrupts stay off.
-    pointIntsEnabled = true;
-    hwRunning = true;
 }
 
-bool isUsingFifo() { return true; }
+int32_t isUsingFifo() { return rollUsesFifo(); }
 
 void copyBregsDataStart()
 {
-    std::lock_guard<std::mutex> hold(rollLock);
-    copyFlag = true;
-    if (copyTaskRunning.load())
+    std::lock_guard<std::mutex> hold(copyTaskLock);
+    copyBregsDataFlag = 1;
+    if (copyBregsTaskRunning.load() != 0)
         return;
-    const uint32_t generation = ++copyTaskGeneration;
-    copyTaskRunning = true;
-    const TASK_ID tid = taskSpawn("copyBregsData", kCopyTaskPriority, VX_FP_TASK, kCopyTaskStack, &copyBregsData,
-                                  static_cast<_Vx_usr_arg_t>(generation));
+    const TASK_ID tid = SYS_taskSpawn("copyBregsData", 0, kCopyTaskStack, &copyBregsDataTask);
     SYS_ASSERT(tid != ERROR);
+    taskPrioritySet(tid, copyBregsTaskPriority);
+    copyTaskId = tid;
+    copyBregsTaskRunning = 1;
 }
 
-void turnOffCopyBregsDataFlag() { copyFlag = false; }
+void turnOffCopyBregsDataFlag() { copyBregsDataFlag = 0; }
 
 void turnOffCopyBregsTaskRunning()
 {
-    std::lock_guard<std::mutex> hold(rollLock);
-    copyTaskRunning = false;
-    ++copyTaskGeneration;   // a task still in its delay ends at its next look
+    std::lock_guard<std::mutex> hold(copyTaskLock);
+    copyBregsTaskRunning = 0;
+    copyTaskId = 0;
 }
 
-void updateRollInfoForAllChannels()
+int32_t updateRollInfoForAllChannels()
 {
-    std::lock_guard<std::mutex> hold(rollLock);
-    const int32_t take = std::min(fifoPoints, unfilled);
-    fifoPoints = 0;   // points beyond a full record are dropped
-    newPoints = take;
-    filled += take;
-    unfilled -= take;
+    return isUsingFifo() == 1 ? updateRollInfoStructForAllChannelsWithFifo() : updateRollInfoStructForAllChannels();
 }
 
 void moveAcqToSlotRoll(int32_t channel, WfmFacade* waveform)
 {
-    int32_t from = 0;
-    int32_t count = 0;
-    bool restart = false;
-    {
-        std::lock_guard<std::mutex> hold(rollLock);
-        count = newPoints;
-        from = filled - newPoints;
-        restart = newRecord[channel];
-        newRecord[channel] = false;
+    SYS_ASSERT(channel >= 0 && channel < 4 && waveform != nullptr);
+    RollInfo& ri = rollInfo[channel];
+    ri.wfmHdrPtr = waveform;
+    if (ri.newRecord != 0)
+        startRollRecord(channel, waveform);
+    int32_t n = ri.minSamplesToMove;
+    if (n * bytesPerSample >= rollMemSizeInBytes) {
+        // The rest of the batch is skipped: only its remainder fits the slide.
+        n = ((n * bytesPerSample) % rollMemSizeInBytes) / bytesPerSample;
+        adjustRollInfo(channel, n);
     }
-    auto* start = static_cast<int16_t*>(waveform->getCurveBufferStartPtr());
-    auto* end = static_cast<int16_t*>(waveform->getCurveBufferEndPtr());
-    if (start == nullptr || end <= start)
+    if (n == 0) {
+        enablePtAvailIntrFromAllDemuxs();
         return;
-    const int32_t size = static_cast<int32_t>(end - start);
-    if (restart) {
-        // A new record starts the waveform afresh: nothing rolled yet.
-        std::memset(start, 0, static_cast<size_t>(size) * sizeof(int16_t));
-        waveform->setAccumulatedCount(0);
     }
-    if (from >= size)
-        return;
-    count = std::min(count, size - from);
-    if (count > 0) {
-        // The signal goes on from the record's start: the new points are its tail.
-        std::vector<int16_t> record(static_cast<size_t>(from + count));
-        wfmGet(record.data(), from + count, channel * (Signal::kRecordPeriod / ACQ_CHANNELS));
-        std::memcpy(start + from, record.data() + from, static_cast<size_t>(count) * sizeof(int16_t));
-    }
+    moveAcqThenRoll(channel);
     if (waveform->waveformCount() > 0)
         waveform->setHoldsData(0, true);
-    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
 }
 
 void setCopiedToSlot()
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> hold(rollLock);
-        copied = true;
-        // Points that came meanwhile are the next portion.
-        post = copyFlag.load() && takePostLocked();
-    }
-    if (post)
-        sendSdlSignalPtAvail();
+    if (isUsingFifo() == 1)
+        rollFifoInfo.copiedToSlot.store(1, std::memory_order_release);
+    else
+        enablePtAvailIntrFromAllDemuxs();
 }
 
 void stopAcqNow()
 {
-    freezeAcq();
-    std::lock_guard<std::mutex> hold(rollLock);
-    hwRunning = false;
-    pointIntsEnabled = false;
-    copyFlag = false;
+    raxWrite(gtlRegister(GTL_ACQINIT), 0, 0, 1, nullptr);   // HI
+    copyBregsDataFlag = 0;
 }
 
 void rollShutDownAcqHw()
 {
-    {
-        std::lock_guard<std::mutex> hold(rollLock);
-        pointIntsEnabled = false;
-    }
+    disablePtAvailIntrFromAllDemuxs();
     stopAcqNow();
     rollAcqHwOff = true;
 }
@@ -205,7 +142,7 @@ void rollAcqShutDownNow()
 
 int32_t rollAcqShutDownIfWfmFilled()
 {
-    if (rollUnfilledPoints() > 0)
+    if (rollUnfillsInWfm > 0)   // a single sequence goes on until the record is full
         return 1;
     rollShutDownAcqHw();
     sendSdlSignal_acqHwShutDown();
@@ -214,7 +151,7 @@ int32_t rollAcqShutDownIfWfmFilled()
 
 void rollHandleAcqPauseRequest()
 {
-    if (singleSeqSetUp())
+    if (acqSetup.singleSequence != 0)
         rollAcqShutDownIfWfmFilled();
     else
         rollAcqShutDownNow();
@@ -222,67 +159,28 @@ void rollHandleAcqPauseRequest()
 
 void sendAcqPauseIfSingleSeq()
 {
-    if (singleSeqSetUp())
+    if (acqSetup.singleSequence != 0)
         sendSdlSignal_acqPause();
 }
 
 void disableAcqIntrsFromAllDemuxs()
 {
-    for (int didx = 1; didx <= 4; ++didx) {
-        raxWrite(demuxRegister(DEMUX_PTAVAIL_INT), didx, 0, 1, nullptr);
-        raxWrite(demuxRegister(DEMUX_ACQDONE_INT), didx, 0, 1, nullptr);
-        raxWrite(demuxRegister(DEMUX_PTAVAIL_INTEN), didx, 0, 0, nullptr);
-        raxWrite(demuxRegister(DEMUX_ACQDONE_INTEN), didx, 0, 0, nullptr);
+    for (int32_t didx = 1; didx <= 4; ++didx) {
+        demuxWrite(DEMUX_PTAVAIL_INT, didx, 1);
+        demuxWrite(DEMUX_ACQDONE_INT, didx, 1);
+        demuxWrite(DEMUX_PTAVAIL_INTEN, didx, 0);
+        demuxWrite(DEMUX_ACQDONE_INTEN, didx, 0);
     }
 }
 
 void recallHWSettingsThenExitRoll()
 {
-    for (int didx = 1; didx <= 4; ++didx) {
-        raxWrite(demuxRegister(DEMUX_RUNIGN), didx, 0, 0, nullptr);   // OR
-        raxWrite(demuxRegister(DEMUX_FGO), didx, 0, 0, nullptr);
+    for (int32_t didx = 1; didx <= 4; ++didx) {
+        demuxWrite(DEMUX_RUNIGN, didx, 0);   // OR
+        demuxWrite(DEMUX_FGO, didx, 0);
     }
-    for (int didx = 1; didx <= 4; ++didx)
-        raxWrite(demuxRegister(DEMUX_BREGROLL), didx, 0, 0, nullptr);   // DISABLE
+    for (int32_t didx = 1; didx <= 4; ++didx)
+        demuxWrite(DEMUX_BREGROLL, didx, 0);   // DISABLE
 }
 
-int32_t rollUnfilledPoints()
-{
-    std::lock_guard<std::mutex> hold(rollLock);
-    return unfilled;
-}
-
-int32_t rollNewPoints()
-{
-    std::lock_guard<std::mutex> hold(rollLock);
-    return newPoints;
-}
-
-bool rollHwRunning()
-{
-    std::lock_guard<std::mutex> hold(rollLock);
-    return hwRunning;
-}
-
-bool rollCopyTaskRunning() { return copyTaskRunning.load(); }
-
-void rollSimDeliver(int32_t points)
-{
-    {
-        std::lock_guard<std::mutex> hold(rollLock);
-        fifoPoints += std::max<int32_t>(points, 0);
-    }
-    sendSdlSignalPtAvail();
-}
-
-int32_t rollFifoPoints()
-{
-    std::lock_guard<std::mutex> hold(rollLock);
-    return fifoPoints;
-}
-
-SHELL_FUNC(rollUnfilledPoints);
-SHELL_FUNC(rollSimDeliver);
-SHELL_VAR(rollSimPortionPoints);
-SHELL_VAR(rollSimPortionTicks);
-SHELL_VAR(rollSimAutoPortions);
+SHELL_FUNC(isUsingFifo);

@@ -1,54 +1,46 @@
-// Roll mode of the acquisition engine in its least form: the board's roll hardware is
-// a simulated point source. While roll mode runs, the copy task "copyBregsData"
-// takes a portion of new points from the demultiplexers into the FIFO every few
-// ticks and posts PtAvail through the signal bridge whenever the last portion has
-// been copied into the slots. The roll executor takes the points into the
-// per-channel roll records (updateRollInfoForAllChannels), moves them into its
-// slots (moveAcqToSlotRoll) and re-arms the FIFO (setCopiedToSlot). The record
-// fills from its start; once full, a single sequence ends.
+// Roll mode as the roll executor drives it: set-up, the copy task "copyBregsData"
+// that fills the software FIFO from the B-register banks, counting the new samples,
+// the moves into the channel slots, pause and shut-down, and the demultiplexers
+// given back on leaving roll. The records behind it are acq_roll_records.h.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class WfmFacade;
 
-// The simulated source: points per portion and ticks between portions; with
-// rollSimAutoPortions 0 the copy task delivers nothing and tests deliver through
-// rollSimDeliver.
-extern int32_t rollSimPortionPoints;
-extern int32_t rollSimPortionTicks;
-extern int32_t rollSimAutoPortions;
+// 1 while the copy task is to keep running; 1 while the copy task exists.
+extern std::atomic<int32_t> copyBregsDataFlag;
+extern std::atomic<int32_t> copyBregsTaskRunning;
 
+// Installs ptAvailIntrHdlr in the point-available hook, then sets the roll records,
+// the demultiplexers and the path up from the timebase's set-up.
 void loadRollInfoStruct();
-bool isUsingFifo();
+// enableFifo on fast acquisitions, else 0; the FIFO path is a result of 1.
+int32_t isUsingFifo();
+// Starts the copy task, or lets the running one go on; a start always leaves a
+// running copy task, also one that falls on the old task's decision to end.
 void copyBregsDataStart();
 void turnOffCopyBregsDataFlag();
 void turnOffCopyBregsTaskRunning();
-void updateRollInfoForAllChannels();
+// Counts the new samples of every channel; 0: nothing to move. The result is the
+// fourth channel's count (-1 when that channel is not acquired).
+int32_t updateRollInfoForAllChannels();
 void moveAcqToSlotRoll(int32_t channel, WfmFacade* waveform);
+// After the moves of a cycle: the FIFO bucket is free again, or the point-available
+// interrupts are enabled again.
 void setCopiedToSlot();
-void stopAcqNow();
-// Leaving roll: the demultiplexers' run-ignore and go strobes back to normal
-// acquisitions and their roll registers disabled.
-void recallHWSettingsThenExitRoll();
-void rollShutDownAcqHw();
-void rollAcqShutDownNow();
-int32_t rollAcqShutDownIfWfmFilled();
-void rollHandleAcqPauseRequest();
 void sendAcqPauseIfSingleSeq();
+void rollHandleAcqPauseRequest();
+// 1 while the record is not full (nothing done); else the hardware stops, acqHwShutDown
+// is posted and 0 returned.
+int32_t rollAcqShutDownIfWfmFilled();
+void rollAcqShutDownNow();
+void rollShutDownAcqHw();
+// GTL ACQINIT := HI and the copy task told to end.
+void stopAcqNow();
+// Leaving roll: the demultiplexers' run-ignore and go strobe back to normal
+// acquisitions, then their B-register roll disabled.
+void recallHWSettingsThenExitRoll();
 // For demultiplexers 1-4 in turn: PTAVAIL_INT := 1, ACQDONE_INT := 1 (clearing any
 // pending request), then both enables 0.
 void disableAcqIntrsFromAllDemuxs();
-
-// Points of the roll record not yet filled, and the points the last update took
-// (per channel they are the same: the demultiplexers deliver in step).
-int32_t rollUnfilledPoints();
-int32_t rollNewPoints();
-// True while the roll hardware acquires (loaded and not stopped).
-bool rollHwRunning();
-// True while the copy task runs (its running mark).
-bool rollCopyTaskRunning();
-// The demultiplexers deliver `points` new points (kept in the FIFO until taken),
-// then PtAvail is posted as the point-available interrupt would.
-void rollSimDeliver(int32_t points);
-// Points delivered and not yet taken into the roll records.
-int32_t rollFifoPoints();

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "mapper/acq_rtl_data.h"
+#include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_factory.h"
@@ -119,6 +120,19 @@ int32_t TriggerFacade::timeInterpolator() const
 uint32_t TriggerFacade::getLastStatus() const
 {
     return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
+}
+
+uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus)
+{
+    constexpr uint32_t trigMgr_status = 0x01298070;
+    constexpr uint32_t ACQstopped = 0x006C8004;
+    const uint32_t status = acqStatus == ACQstopped ? TRIGsave : getLastStatus();
+    MapperUpDataSender* q = UpMapperQueues[UPQ_SLOW];
+    q->lock(1);
+    q->sendLong(trigMgr_status, static_cast<int32_t>(status));
+    q->sendEot();
+    q->unlock(1);
+    return status;
 }
 
 void rtlAuxTrigHookup() { auxOutputItem->hookup(trigitem::auxTrigOutput, sizeof(uint32_t)); }

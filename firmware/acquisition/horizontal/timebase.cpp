@@ -597,14 +597,6 @@ void Timebase::updateAcqWfmHeader()
         w->setImpDimUserViewPointDensity(static_cast<uint32_t>(pointDensity), 0, 0);
         w->setHorizontalReference(horizRef, 0, 0);
         w->setTriggerDelay(trigPosTime, 0, 0);
-        // The slot move copies the set's view and scaling, so they follow the units.
-        WfmFacade::UserView view = w->userView();
-        view.horizScale = scale;
-        view.horizPosition = userViewOffset;
-        w->setUserView(view);
-        WfmFacade::Scaling scaling = w->scaling();
-        scaling.xIncrement = sampleInterval;
-        w->setScaling(scaling);
     }
     headerUpdatePending = 0;
 }

@@ -59,7 +59,7 @@ void startRoll()
 {
     loadRollInfoStruct();
     startAcqEnable();
-    if (isUsingFifo())
+    if (isUsingFifo() == 1)
         startBregsTimer();
 }
 

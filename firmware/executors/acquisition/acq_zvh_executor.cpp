@@ -1,7 +1,7 @@
 #include "executors/acquisition/acq_zvh_executor.h"
 
 #include "acquisition/acq_engine.h"
-#include "acquisition/acq_zvh_views.h"
+#include "acquisition/acq_sdt_lib.h"
 #include "digitizer/zvh_raster.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"

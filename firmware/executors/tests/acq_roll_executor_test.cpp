@@ -1,8 +1,8 @@
 // The roll acquisition executor running for real under the acquisition net manager:
-// the test plays the block's mapping runs and the demultiplexers' roll points
-// (rollSimDeliver: points into the FIFO, then PtAvail as the interrupt would post
-// it); the copy task runs but delivers nothing itself. A reading executor takes the
-// channel slots through the slot manager.
+// the test plays the block's mapping runs and the simulated board's roll (its ring
+// advanced by hand, every channel a ramp); the demultiplexers announce samples with
+// the point-available interrupt and the moves read the ring by programmed DMA. A
+// reading executor takes the channel slots through the slot manager.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/acq_roll.h"
+#include "acquisition/acq_roll_records.h"
 #include "acquisition/horiz_records.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
@@ -34,6 +35,8 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
+#include "demux_acq_sim.h"
+#include "demux_roll_sim.h"
 #include "pai_sim.h"
 #include "platform/hw/pai.h"
 #include "platform/test_signal/test_signal.h"
@@ -103,6 +106,7 @@ HorizRunStop runStop{};
 // The samples of each waveform of a grant, slot by slot.
 struct Samples {
     std::vector<std::vector<int16_t>> perSlot;
+    std::vector<uint32_t> postCharge;   // post-charge start of each, in bytes
     TimestampStructType stamp;
 };
 
@@ -119,6 +123,7 @@ bool readUntil(std::initializer_list<WfmSlotIdType> ids, TimestampStructType* af
             auto* a = static_cast<int16_t*>(w->getCurveBufferStartPtr());
             auto* b = static_cast<int16_t*>(w->getCurveBufferEndPtr());
             s.perSlot.emplace_back(a, b);
+            s.postCharge.push_back(w->getPostChargeStartOffsetInBytes());
         };
         if (!acqtest::theSlotReader().read(ids, *after, &g, 200, look))
             continue;
@@ -131,23 +136,21 @@ bool readUntil(std::initializer_list<WfmSlotIdType> ids, TimestampStructType* af
     return false;
 }
 
-// The test signal's noise is new at every move, so a record is checked by its shape:
-// the points rolled before stay as they were, the new ones hold the signal (not all
-// zero), and the rest of the record is still empty.
-bool rolledOn(const std::vector<int16_t>& before, size_t filledBefore, const std::vector<int16_t>& now, size_t filled)
+// Samples moved from the ring so far when the generator stands at `written`: whole
+// blocks of 32 but the one being written (every portion brings two blocks or more).
+int32_t movedAt(int64_t written) { return static_cast<int32_t>(32 * (written / 32 - 1)); }
+
+// A roll record holds the `moved` samples of its demultiplexer's ring in order, ending
+// where the post-charge ends, with nulls before them (the first move nulled the buffer).
+bool holdsRing(const std::vector<int16_t>& words, uint32_t postCharge, int demux, int32_t moved)
 {
-    if (now.size() < filled || before.size() != now.size())
+    const int64_t end = (postCharge + 32) / 2;
+    if (end > static_cast<int64_t>(words.size()) || end - moved < 1)
         return false;
-    for (size_t k = 0; k < filledBefore; ++k)
-        if (now[k] != before[k])
+    for (int32_t t = 0; t < moved; ++t)
+        if (static_cast<uint16_t>(words[static_cast<size_t>(end - moved + t)]) != demuxRollSimWord(demux, t))
             return false;
-    bool signal = false;
-    for (size_t k = filledBefore; k < filled; ++k)
-        signal |= now[k] != 0;
-    for (size_t k = filled; k < now.size(); ++k)
-        if (now[k] != 0)
-            return false;
-    return signal || filled == filledBefore;
+    return static_cast<uint16_t>(words[static_cast<size_t>(end - moved - 1)]) == 0x8000;
 }
 
 class AcqRollExecutorTest : public ::testing::Test {
@@ -165,10 +168,14 @@ protected:
         paiSimReset();
         paiInit();
         setupTestSig();
-        rollSimAutoPortions = 0;
+        // The interrupt paths: the samples come by programmed DMA at move time.
+        enableFifo = 0;
+        demuxAcqSimSetPattern(-1, 1, 1, 0);
+        demuxRollSimSetAutoAdvance(false);
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
         }
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();
@@ -207,11 +214,15 @@ protected:
         ASSERT_EQ(aAcqRollExecutorSet.liveCount(), 1);
         exec = aAcqRollExecutorSet.newest();
         ASSERT_TRUE(eventually([] { return lastStatus() == ACQrolling; }));
-        ASSERT_TRUE(eventually([] { return rollHwRunning() && rollCopyTaskRunning(); }));
-        ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
         // The timebase's run signal of the batch restarts the roll once more.
-        ASSERT_TRUE(eventually([this] { return executorIdle(); }));
-        ASSERT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS);
+        ASSERT_TRUE(eventually([this] { return executorIdle() && demuxRollSimRolling(0); }));
+        ASSERT_EQ(0, isUsingFifo());
+        ASSERT_EQ(1, rollFastSampling);
+        for (int ch = 0; ch < 2; ++ch) {
+            ASSERT_GT(rollInfo[ch].didx, 0) << ch;
+            demux[ch] = rollInfo[ch].didx - 1;
+        }
+        ASSERT_EQ(0, demuxRollSimSamples(demux[0])) << "an empty ring";
     }
 
     // The executor has served everything sent to it: nothing queued, its task waiting.
@@ -223,85 +234,76 @@ protected:
         vxsimClockManual(false);
         mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_RT; });
         EXPECT_TRUE(eventually([] { return aAcqRollExecutorSet.liveCount() == 0; }));
-        EXPECT_FALSE(rollCopyTaskRunning());
+        EXPECT_FALSE(demuxRollSimRolling(0)) << "the demultiplexers left roll";
     }
 
-    // Delivers a portion and reads channels 1 and 2 until their records hold `filled`
-    // points, the earlier ones unchanged.
-    void portion(int32_t points, int32_t filled)
+    // The ring advances by `samples`; channels 1 and 2 are read until their records
+    // hold what was moved by then.
+    void portion(int32_t samples)
     {
-        rollSimDeliver(points);
-        expectRecords(filled);
+        written += samples;
+        demuxRollSimAdvance(samples);
+        expectRecords(movedAt(written));
     }
 
-    void expectRecords(int32_t filled)
+    void expectRecords(int32_t moved)
     {
         Samples s;
-        const size_t n = static_cast<size_t>(filled);
-        // Until the roll has taken the points too: a portion's points can reach the
-        // roll after the record read holds what the check accepts.
-        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, n, filled](const Samples& r) {
-            if (r.perSlot.size() != 2 || rollUnfilledPoints() != ACQ_RECORD_POINTS - filled)
+        ASSERT_TRUE(readUntil({1, 2}, &seen, &s, [this, moved](const Samples& r) {
+            if (r.perSlot.size() != 2)
                 return false;
-            for (size_t k = 0; k < 2; ++k) {
-                const std::vector<int16_t> empty(r.perSlot[k].size(), 0);
-                if (!rolledOn(k < records.size() ? records[k] : empty, recordFilled, r.perSlot[k], n))
+            for (size_t k = 0; k < 2; ++k)
+                if (!holdsRing(r.perSlot[k], r.postCharge[k], demux[k], moved))
                     return false;
-            }
             return true;
-        })) << "the records do not hold " << filled << " points";
-        records = s.perSlot;
-        recordFilled = n;
-        EXPECT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS - filled);
+        })) << "the records do not hold the " << moved << " samples moved";
     }
 
+    int demux[2] = {0, 0};
+    int64_t written = 0;
     SDL_PId exec = SDL_NULL;
     TimestampStructType seen{};
-    std::vector<std::vector<int16_t>> records;
-    size_t recordFilled = 0;
 };
 
-TEST_F(AcqRollExecutorTest, EachPortionIsWrittenIntoBothSlotsUnderOneStampAndTheRecordFillsFromItsStart)
+TEST_F(AcqRollExecutorTest, EachPortionIsWrittenIntoBothSlotsUnderOneStampAndTheRecordRollsOn)
 {
-    portion(40, 40);
+    portion(100);
     const TimestampStructType first = seen;
     EXPECT_EQ(first.transactionId, transaction);
-    portion(30, 70);
+    portion(70);
     EXPECT_GT(seen.acquisitionCounter, first.acquisitionCounter) << "each portion its own stamp";
     EXPECT_EQ(seen.transactionId, transaction);
     EXPECT_EQ(lastStatus(), ACQrolling) << "a free-running roll goes on";
+    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
 }
 
 TEST_F(AcqRollExecutorTest, ASingleSequencePausesAtOnceWritesOnWhilePausingAndStopsWhenTheRecordIsFull)
 {
-    portion(100, 100);
+    portion(100);
     sendSdlSignal_acqPause();   // free-running: stopped at once
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
-    EXPECT_FALSE(rollHwRunning());
+    EXPECT_TRUE(rollAcqHwOff);
+    EXPECT_FALSE(demuxRollSimRolling(demux[0]));
     // Run with a single sequence: the timebase sends the run, and the single sequence
-    // pauses itself at once.
+    // pauses itself at once; the ring starts again.
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
     ASSERT_TRUE(eventually([this] {
-        return lastStatus() == ACQrolling && rollUnfilledPoints() == ACQ_RECORD_POINTS && executorIdle();
+        return lastStatus() == ACQrolling && executorIdle() && demuxRollSimRolling(demux[0]);
     }));
+    ASSERT_EQ(0, demuxRollSimSamples(demux[0]));
+    written = 0;
     const size_t statuses = statusCount();
-    // Portions while pausing, the slots read meanwhile (a write waits for its reader).
-    auto deliver = [this](int32_t points, int32_t unfilled) {
-        rollSimDeliver(points);
-        ASSERT_TRUE(eventually([this, unfilled] {
-            acqtest::Grant g;
-            if (acqtest::theSlotReader().read({1, 2}, seen, &g, 20))
-                seen = g.stamp;
-            return rollUnfilledPoints() == unfilled;
-        })) << unfilled << " points left unfilled";
-    };
-    deliver(200, 300);
-    deliver(250, 50);
+    portion(200);   // written while pausing
     EXPECT_EQ(statusCount(), statuses) << "nothing reported before the record is full";
-    EXPECT_TRUE(rollHwRunning());
-    deliver(80, 0);   // the last 30 points are beyond the record
+    EXPECT_FALSE(rollAcqHwOff);
+    // Past the record's end: the last portion completes it and the roll stops.
+    const int32_t points = tSetup.acqRecordPoints;
+    const int64_t full = 32 * ((points + 31) / 32 + 1);
+    demuxRollSimAdvance(static_cast<int32_t>(full - written));
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
-    EXPECT_FALSE(rollHwRunning());
+    EXPECT_TRUE(rollAcqHwOff);
+    EXPECT_LE(rollUnfillsInWfm, 0);
+    EXPECT_FALSE(demuxRollSimRolling(demux[0])) << "the acquisition init line raised";
     EXPECT_EQ(upMapped(acqMgr_stopped).back(), ACQsingleSeq) << "a completed single sequence";
 }
 
@@ -312,53 +314,60 @@ TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
     const size_t statuses = statusCount();
     mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
     ASSERT_TRUE(eventually([this, statuses] {
-        return statusCount() > statuses && lastStatus() == ACQrolling && executorIdle();
+        return statusCount() > statuses && lastStatus() == ACQrolling && executorIdle() &&
+               demuxRollSimRolling(demux[0]);
     }));
-    ASSERT_TRUE(eventually([] { return rollHwRunning(); }));
-    portion(60, 60);
+    ASSERT_EQ(0, demuxRollSimSamples(demux[0]));
+    portion(100);
     EXPECT_EQ(lastStatus(), ACQrolling) << "pausing until the record is full";
     sendSdlSignal_acqPause();
     ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
-    EXPECT_FALSE(rollHwRunning());
-    EXPECT_EQ(rollUnfilledPoints(), ACQ_RECORD_POINTS - 60);
+    EXPECT_TRUE(rollAcqHwOff);
+    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
 }
 
-TEST_F(AcqRollExecutorTest, APointAvailableWhileGrantsAreAwaitedIsDroppedAndItsPointsComeWithTheNextPortion)
+TEST_F(AcqRollExecutorTest, SamplesArrivingWhileGrantsAreAwaitedComeWithALaterPortion)
 {
-    portion(50, 50);
+    portion(100);
     // The reader keeps the slots: the next portion's grants wait.
     Grant held;
     ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
     seen = held.stamp;
-    rollSimDeliver(20);
-    ASSERT_TRUE(eventually([] { return rollFifoPoints() == 0; })) << "the portion's points taken";
-    rollSimDeliver(15);   // its PtAvail meets the grant wait
+    const uint32_t sets = xTimerSetsTaken();
+    written += 40;
+    demuxRollSimAdvance(40);
+    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+    written += 60;
+    demuxRollSimAdvance(60);   // the interrupts stay off until the moves are done
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
     acqtest::theSlotReader().release();
-    expectRecords(85);   // the dropped portion's points come with the next one
-    EXPECT_EQ(rollFifoPoints(), 0);
+    // However the moves and the next interrupt meet, every sample is in the record
+    // once the next portion is.
+    portion(64);
+    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
 }
 
 TEST_F(AcqRollExecutorTest, AReaderHoldingASlotTooLongStopsTheRollSilentlyAndTheNextUserStopIsReported)
 {
-    portion(50, 50);
+    portion(100);
     Grant held;
     ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
     vxsimClockManual(true);
     const uint32_t sets = xTimerSetsTaken();
-    rollSimDeliver(20);
+    demuxRollSimAdvance(40);
     ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the write time-out was never set";
     vxsimClockAdvance(ROLL_CANCEL_WRITE_DELAY - 1);
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
-    EXPECT_TRUE(rollHwRunning()) << "not yet";
+    EXPECT_FALSE(rollAcqHwOff) << "not yet";
     const size_t statuses = statusCount();
     vxsimClockAdvance(1);
-    ASSERT_TRUE(eventually([] { return !rollHwRunning(); })) << "the roll did not stop";
+    ASSERT_TRUE(eventually([] { return rollAcqHwOff; })) << "the roll did not stop";
     vxsimClockManual(false);
     acqtest::theSlotReader().release();
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
     EXPECT_EQ(statusCount(), statuses) << "no stop reason for the executor's own stop";
     EXPECT_EQ(lastStatus(), ACQrolling);
+    EXPECT_FALSE(demuxRollSimRolling(demux[0]));
 
     // The user's stop after it is reported.
     sendSdlSignal_acqPause();

@@ -72,7 +72,7 @@ public:
                 auto* w = static_cast<WfmFacade*>(xWordToPointer(data.slotData[static_cast<size_t>(k)]));
                 out->transactionIds.push_back(w ? w->transactionId() : 0);
                 out->counters.push_back(w ? w->acquisitionCounter() : 0);
-                out->horizScales.push_back(w ? w->userView().horizScale : 0);
+                out->horizScales.push_back(w ? w->getImplicitDimensionUserViewScale(0, 0) : 0);
                 if (look && w)
                     look(w);
             }

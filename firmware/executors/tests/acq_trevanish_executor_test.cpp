@@ -161,6 +161,7 @@ protected:
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
         }
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();

@@ -137,6 +137,7 @@ protected:
         for (int32_t q : {UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
+            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
         }
         UpMapperQueues[UPQ_FAST]->registerReceiveData(
             [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {

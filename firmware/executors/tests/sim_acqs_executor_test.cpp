@@ -108,7 +108,7 @@ protected:
             if (!look)
                 return;
             look->vertPosition = wfmGetVerticalPosition(w);
-            look->horizScale = w->userView().horizScale;
+            look->horizScale = w->getImplicitDimensionUserViewScale(0, 0);
             auto* start = static_cast<int16_t*>(wfmGetCurveBufferStartPtr(w));
             auto* end = static_cast<int16_t*>(wfmGetCurveBufferEndPtr(w));
             double sum = 0;
@@ -244,9 +244,7 @@ TEST_F(SimAcqsExecutorTest, AStopAndABatchArrivingWhileSlotOneIsMadeAnewAreServe
 TEST_F(SimAcqsExecutorTest, TemplatesMadeBeforeAreUsedAsTheyAre)
 {
     acqCreateDefaultWfmHeaderTemplates();   // as the acquisition net manager's start-up does
-    WfmFacade::UserView view = acqLocalWfmHeader[0].header->userView();
-    view.horizScale = 4e-3;
-    acqLocalWfmHeader[0].header->setUserView(view);
+    acqLocalWfmHeader[0].header->setImplicitDimensionUserViewScale(4e-3, 0, 0);
     WfmFacade* made = acqLocalWfmHeader[0].header;
     create();
     EXPECT_EQ(acqLocalWfmHeader[0].header, made);

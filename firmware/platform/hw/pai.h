@@ -43,7 +43,8 @@ void paiTargetStatusIntHdlr();
 // Handler slots of the acquisition-board interrupt (status bits active low), filled
 // by other subsystems; each default logs "<label> interrupt called with no handler!".
 // Status bit 0: intSvcOverload50Ohm; bits 4-7 (the four acquisitions done):
-// intSvcAcqDone; bit 2: intSvcGTLPointAvail. intSvcPointAvail has no status bit.
+// intSvcAcqDone; bit 2: intSvcGTLPointAvail; bit 1 (active high, the demultiplexers'
+// point-available interrupt ORed, the bit the board leaves free): intSvcPointAvail.
 using PaiIntHandler = void (*)();
 extern PaiIntHandler intSvcOverload50Ohm;
 extern PaiIntHandler intSvcAcqDone;

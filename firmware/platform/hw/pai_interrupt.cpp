@@ -115,6 +115,8 @@ void paiIntHandler()
                 intSvcAcqDone();
             if (x & 4)
                 intSvcGTLPointAvail();
+            if (x & 2)
+                intSvcPointAvail();
             ++runs[0];
         }
         if (pending & kDisplayBit) {

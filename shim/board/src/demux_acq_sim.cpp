@@ -46,6 +46,7 @@ constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE b
 constexpr uint32_t kMainPostCounterWords = ACQBOARD_GTL_BASE + 4 * 0x53;
 constexpr int kPostCounterBytes = 6;
 constexpr UINT8 kAcqDoneBits = 0xF0;                               // PAI status, active low
+constexpr UINT8 kPointAvailBit = 0x02;                             // PAI status, active high
 constexpr int kPaiStatusWord = 240;
 
 constexpr FieldPlace kAgStartMsb = demuxField("AGSTARTMSB");
@@ -217,16 +218,18 @@ void syncDoneLine()
 {
     static auto* applying = new std::mutex;   // decision and telling in one order; outlives exit
     std::lock_guard<std::mutex> serial(*applying);
-    bool want;
+    bool want, point;
     {
         Hold hold(lock());
         want = doneWanted(side());
+        point = acqboard::rollPointAvailWanted();
         side().paiWanted = want;
     }
-    const auto status = static_cast<UINT8>(paiSimRegister(kPaiStatusWord) & 0xFF);
-    paiSimSetAcqBoardStatus(want ? static_cast<UINT8>(status & ~kAcqDoneBits)
-                                 : static_cast<UINT8>(status | kAcqDoneBits));
-    paiSimSetAcqBoardInterrupt(want);
+    auto status = static_cast<UINT8>(paiSimRegister(kPaiStatusWord) & 0xFF);
+    status = want ? static_cast<UINT8>(status & ~kAcqDoneBits) : static_cast<UINT8>(status | kAcqDoneBits);
+    status = point ? static_cast<UINT8>(status | kPointAvailBit) : static_cast<UINT8>(status & ~kPointAvailBit);
+    paiSimSetAcqBoardStatus(status);
+    paiSimSetAcqBoardInterrupt(want || point);
 }
 
 // ---- the board's input and trigger latching ------------------------------------
@@ -313,9 +316,10 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     };
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
+    const acqboard::ConverterView converters = acqboard::converterViewOf(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b), shift);
-        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1), shift);
+        const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
+        const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
@@ -689,6 +693,7 @@ bool storeAcqCtrl(uint32_t value)
     s.acqCtrl = value;
     if (value & 1) {
         if (!(old & 1)) {
+            acqboard::rollReevaluate();
             // The freeze stops a frame in progress and clears its report.
             for (uint32_t& st : s.status)
                 st = (st & ~kGo) | (s.armed ? kAcqOff : 0u);
@@ -701,6 +706,11 @@ bool storeAcqCtrl(uint32_t value)
         return false;
     }
     if (old & 1) {
+        if (acqboard::rollWanted()) {
+            // The demultiplexers roll instead of acquiring a frame.
+            acqboard::rollReevaluate();
+            return false;
+        }
         if (s.seqOn && !s.seqEnded) {
             s.since = Clock::now();
             ++s.generation;
@@ -858,6 +868,7 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
     demuxClockStored(word, before, after);
+    rollStored(k, word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
     };
@@ -899,6 +910,8 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 bool demuxLoad(int demux, uint32_t word, uint32_t* value)
 {
     Side& s = side();
+    if (demux >= 0 && rollLoad(demux, word, value))
+        return true;
     if (word != kDmaData.word)
         return false;
     const int k = demux >= 0 ? demux : windowFeeding(s);
@@ -1048,6 +1061,7 @@ void resetSide(bool legacyReports)
         for (int k = 0; k < 4; ++k)
             s.channelOf[k] = k;
         s.autoCycles = s.randomPhases = false;
+        acqboard::rollReset();
         s.cv.notify_all();
     }
     syncDoneLine();
@@ -1069,6 +1083,7 @@ void demuxAcqSimReset()
     demuxDspSimInstall();
     demuxDspSimReset();   // the acquisition memories and the DSPs too
     resetSide(false);
+    acqboard::calSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)
@@ -1230,6 +1245,14 @@ void demuxAcqSimSetRandomPhases(bool on, uint32_t seed)
 namespace acqboard {
 
 void acqSideReset(bool legacyReports) { resetSide(legacyReports); }
+
+bool acqInitReleased() { return released(side()); }
+
+int64_t demuxDecimation(int k) { return decimationOf(k & 3); }
+
+uint8_t rollInputSample(int k, int64_t t, int64_t d) { return sampleAt(side(), k & 3, d, 0, t, 0); }
+
+void syncAcqBoardLines() { syncDoneLine(); }
 
 bool acqSideArmed()
 {

@@ -93,6 +93,41 @@ void converterWordsLoaded(uint32_t element0, uint32_t element1);
 void acqSideReset(bool legacyReports);
 bool acqSideArmed();
 int acqSideFramesArmed();
+// True while the calibration back door refuses forced triggers (demux_cal_sim.h).
+bool calForceRefused();
+// The calibration back doors back to none (demuxAcqSimReset).
+void calSimReset();
+// The A/D converters of a demultiplexer as its INPUTCONFIG and their offsets make
+// them now (demux_cal_sim.h), taken once per frame: sample(0, code) is what the
+// converter writing a word's high byte makes of an input code, sample(1, code) the
+// one writing its low byte.
+struct ConverterView {
+    int offset[2] = {0, 0};
+    uint8_t sample(int half, uint8_t code) const;
+};
+ConverterView converterViewOf(int demux);
 bool acqSideCompleteFrame();
+
+// For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line
+// is released, the decimation factor demultiplexer k samples with, and sample t of
+// its input at decimation d (the sine, or a pattern's base + step x t).
+bool acqInitReleased();
+int64_t demuxDecimation(int k);
+uint8_t rollInputSample(int k, int64_t t, int64_t d);
+// Tells the PAI the acquisition-board lines (done bits, point available); never with
+// the demux lock held.
+void syncAcqBoardLines();
+
+// The roll model (demux_roll_sim.cpp), called with the lock held.
+void rollReset();
+// Any demultiplexer has BREGROLL ENABLE and FGO 1: a release of the init line rolls
+// rather than arming a frame.
+bool rollWanted();
+// The init line, BREGROLL or FGO changed: demultiplexers start or stop rolling.
+void rollReevaluate();
+void rollStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+bool rollLoad(int demux, uint32_t word, uint32_t* value);
+// A point-available interrupt is latched on a demultiplexer whose PTAVAIL_INTEN is set.
+bool rollPointAvailWanted();
 
 }  // namespace acqboard

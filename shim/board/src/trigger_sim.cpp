@@ -451,11 +451,13 @@ BoardsimDevice forceDevice()
             },
             [](uint32_t offset, int size, uint32_t value) {
                 Model& md = model();
+                // Before the model's lock: the acquisition side's lock comes first.
+                const bool refused = acqboard::calForceRefused();
                 bool force;
                 {
                     Hold hold(md.m);
                     latch = acqboard::laneWrite(latch, offset, size, value);
-                    force = (latch & 1) != 0;   // every store of FORCETRIG forces one
+                    force = (latch & 1) != 0 && !refused;   // every store of FORCETRIG forces one
                     if (force)
                         md.forcePending = true;
                 }

@@ -329,13 +329,14 @@ TEST_F(Pai, AcquisitionBoardStatusBitsAreActiveLowAndReachTheirSlots)
     ASSERT_EQ(0, paiEnableInterrupt(PAI_INT_ACQ_BOARD));
     struct Case {
         UINT8 status;
-        int overload, acqDone, gtl;
+        int overload, acqDone, gtl, pointAvail;
     } cases[] = {
-        {0xF4, 1, 0, 0},   // bit 0 reads 0: overload
-        {0xF1, 0, 0, 1},   // bit 0 reads 1, bit 2 reads 0: GTL point available only
-        {0xE5, 0, 1, 0},   // an acquisition done (bit 4 low)
-        {0x07, 0, 1, 0},   // all four done; bit 1 is active high and served by nobody
-        {0xE0, 1, 1, 1},   // everything at once, in one pass
+        {0xF4, 1, 0, 0, 0},   // bit 0 reads 0: overload
+        {0xF1, 0, 0, 1, 0},   // bit 0 reads 1, bit 2 reads 0: GTL point available only
+        {0xE5, 0, 1, 0, 0},   // an acquisition done (bit 4 low)
+        {0x07, 0, 1, 0, 1},   // all four done; bit 1 is active high: demultiplexer point available
+        {0xF7, 0, 0, 0, 1},   // demultiplexer point available alone
+        {0xE0, 1, 1, 1, 0},   // everything at once, in one pass
     };
     for (const Case& c : cases) {
         overloads = acqDones = pointAvails = gtlPointAvails = 0;
@@ -347,7 +348,7 @@ TEST_F(Pai, AcquisitionBoardStatusBitsAreActiveLowAndReachTheirSlots)
         EXPECT_EQ(c.overload, overloads.load()) << int(c.status);
         EXPECT_EQ(c.acqDone, acqDones.load()) << int(c.status);
         EXPECT_EQ(c.gtl, gtlPointAvails.load()) << int(c.status);
-        EXPECT_EQ(0, pointAvails.load());
+        EXPECT_EQ(c.pointAvail, pointAvails.load()) << int(c.status);
         EXPECT_EQ(1u, paiGet(PAIBASE_AcqBdIntEnable));
     }
     paiSimSetAcqBoardStatus(0xF5);

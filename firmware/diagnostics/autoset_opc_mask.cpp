@@ -1,0 +1,3 @@
+#include "diagnostics/autoset_opc_mask.h"
+
+uint8_t maskAutoset_ignore_AcqOPC = 0;
