@@ -37,10 +37,9 @@ FILE* srfdopen(int fd, const char* mode, void** bufferHolder);
 // Returns the result of the close.
 int srfclose(FILE* stream, void** bufferHolder);
 
-// Shell tests of the waveform header objects; they print to the console.
+// Shell tests of the waveform header objects (published to the shell); they print
+// to the console and leave nothing behind.
 intptr_t wfmTest_initWfmBufferVectorYT(intptr_t format, intptr_t recordLength, intptr_t initialValue);
 intptr_t wfmTest_ImpDimAnyYT(intptr_t dataType, intptr_t displayFormat);
 intptr_t reportSizeOfCurveObject();
 intptr_t reportSizeOfWfmUpdateSpecObject();
-// Publishes the shell tests to the kernel shell.
-void srFileIoPublishShellCommands();
