@@ -206,9 +206,15 @@ wfmStaticFileHdrInfo* srWfmBuildFileInfoStruct(wfmStaticFileHdrInfo* info, const
 {
     *info = wfmStaticFileHdrInfo{};
     const uint32_t n = extraFrames(set);
-    const uint32_t curveBytes = set->getWaveformSetType() == WFMSET_TREVANISH
-                                    ? wfmGetSizeOfCurveBufferToAllocateInBytes(set)
-                                    : wfmGetPostChargeStopOffsetInBytes(set) - wfmGetCurvePreChargeOffsetInBytes(set);
+    // A segmented set writes frames 0..N only: the count covers just those, so it
+    // stays true when fewer frames were acquired than the set holds.
+    uint32_t curveBytes = 0;
+    if (set->getWaveformSetType() == WFMSET_TREVANISH) {
+        for (uint32_t f = 0; f <= n; ++f)
+            curveBytes += set->getEndOfCurveBufferOffsetInBytes(f, 0);
+    } else {
+        curveBytes = wfmGetPostChargeStopOffsetInBytes(set) - wfmGetCurvePreChargeOffsetInBytes(set);
+    }
     info->byteCount = kWfmRefHeaderBytes + 63 + 54 * n + curveBytes + kWfmChecksumBytes;
     uint8_t digits = 1;
     for (uint32_t v = info->byteCount / 10; v != 0; v /= 10)
