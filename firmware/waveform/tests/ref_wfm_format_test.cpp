@@ -528,8 +528,9 @@ TEST_F(RefWfmFormat, FuzzCorpusIsRefusedOrRecalledWithinTheFile)
             m.resize(rng() % m.size());
         overwrite("C:\\fz.wfm", m);
         auto r = recall("C:\\fz.wfm");
-        if (r != nullptr && r->getWaveformSetType() == WFMSET_TREVANISH)
+        if (r != nullptr && r->getWaveformSetType() == WFMSET_TREVANISH) {
             EXPECT_LE(r->getNumberOfAcquiredTrevanishs(0), 4u);
+        }
     }
 }
 
