@@ -584,6 +584,21 @@ uint64_t srWfmRecallTrevanishDataToWfmHdr(WfmFacade* set, uint32_t n, FILE* stre
         for (uint32_t f = 0; f < n && good; ++f)
             sum += readFields(&curves[f], curveFields(), stream, little, &good);
     }
+    if (good && n > 0) {
+        // Frames 0..n must fill the curve block between the records and the checksum.
+        uint64_t frameBytes = set->getEndOfCurveBufferOffsetInBytes(0, 0);
+        for (const FrameCurve& c : curves) {
+            good = good && c.preCharge <= c.data && c.data <= c.postStart && c.postStart <= c.postStop &&
+                   c.postStop <= c.end;
+            frameBytes += c.end;
+        }
+        const long here = std::ftell(stream);
+        long size = -1;
+        if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0)
+            size = std::ftell(stream);
+        good = good && here >= 0 && std::fseek(stream, here, SEEK_SET) == 0 &&
+               static_cast<uint64_t>(here) + frameBytes + kWfmChecksumBytes == static_cast<uint64_t>(size);
+    }
     if (good) {
         for (uint32_t f = 1; f <= n; ++f) {
             const FrameSpec& s = specs[f - 1];
@@ -619,6 +634,26 @@ int32_t srWfmCheckFileLayout(const wfmStaticFileHdrInfo& info, long fileSize)
     if (info.curveBufferOffset != curveOffset || curveOffset + kWfmChecksumBytes > size)
         return -1;
     return static_cast<uint64_t>(info.byteCount) + 15 == size ? 0 : -1;
+}
+
+int32_t srWfmCheckCurveBytes(const wfmStaticFileHdrInfo& info, const referenceWaveformHeader& hdr, long fileSize)
+{
+    if (!(hdr.preChargeStart <= hdr.dataStart && hdr.dataStart <= hdr.postChargeStart &&
+          hdr.postChargeStart <= hdr.postChargeStop && hdr.postChargeStop <= hdr.endOfCurveBuffer))
+        return -1;
+    if (hdr.exp[0].format > EXPLICIT_FP64 ||
+        WfmFacade::bytesPerSample(static_cast<ExpFormatType>(hdr.exp[0].format)) != info.bytesPerPoint)
+        return -1;
+    const int64_t curveBytes = static_cast<int64_t>(fileSize) - info.curveBufferOffset - kWfmChecksumBytes;
+    if (curveBytes < 0)
+        return -1;
+    // A single record's block is exactly the rebased curve; a segmented set's frame 0
+    // comes first and the frame records account for the rest.
+    if (hdr.setType == WFMSET_TREVANISH && info.numExtraFrames > 0)
+        return hdr.endOfCurveBuffer <= curveBytes ? 0 : -1;
+    return hdr.preChargeStart == 0 || hdr.setType == WFMSET_TREVANISH
+               ? (hdr.endOfCurveBuffer == curveBytes ? 0 : -1)
+               : -1;
 }
 
 int32_t srWfmCreateExpectedHdrFromFile(WfmFacade** out, const referenceWaveformHeader& hdr, uint32_t maxFrames)

@@ -116,13 +116,19 @@ int32_t srWfmFileIsBigEndian(FILE* stream);
 // set; a failed read must not be used.
 uint64_t srWfmRecallFileHdrInfo(wfmStaticFileHdrInfo* info, FILE* stream, bool* ok = nullptr);
 uint64_t srWfmRecallReferenceHeader(referenceWaveformHeader* hdr, FILE* stream, bool* ok = nullptr);
-// Hands frames 1..n to the set only when every record was read and the set has
-// those frames; a refused read leaves the set unchanged.
+// Hands frames 1..n to the set only when every record was read, the set has
+// those frames, each frame's offsets are ordered and frames 0..n fill the file's
+// curve block exactly; a refused read leaves the set unchanged.
 uint64_t srWfmRecallTrevanishDataToWfmHdr(WfmFacade* set, uint32_t n, FILE* stream, bool* ok = nullptr);
 
 // Checks a read information block against the file's size: the flag, the
 // version, the header size, N and the curve offset. 0 when consistent, else -1.
 int32_t srWfmCheckFileLayout(const wfmStaticFileHdrInfo& info, long fileSize);
+
+// Checks a read header's curve offsets against the curve bytes the file holds:
+// ordered offsets, a sample width that fits the format, and a curve block (a
+// single record's, or a segmented set's frame 0) within the file. 0 or -1.
+int32_t srWfmCheckCurveBytes(const wfmStaticFileHdrInfo& info, const referenceWaveformHeader& hdr, long fileSize);
 
 // Makes the set a reference header describes: 0 with *out a new set (the
 // caller's), 1 when the header describes no set that can be recalled. Frame counts

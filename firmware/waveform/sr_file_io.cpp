@@ -174,6 +174,11 @@ intptr_t wfmTest_initWfmBufferVectorYT(intptr_t format, intptr_t recordLength, i
     set->setWaveformSizeAndOffsets(fmt, 16, points, 16, 0, 0, 0, 0);
     const size_t bytes = static_cast<size_t>(points) * bytesPerPoint;
     auto* storage = static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+    if (storage == nullptr) {
+        delete set;
+        std::printf("*** EXITING wfmTest_initWaveformBuffer...\n");
+        return 0;
+    }
     set->setBegOfCurveStorage(storage, 0, 0);
     set->setEndOfCurveStorage(storage + bytes, 0, 0);
     // The fill writes the record's null value: the initial value becomes it.

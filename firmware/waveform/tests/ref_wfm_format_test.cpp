@@ -131,7 +131,8 @@ protected:
         if (ok && srWfmCheckFileVersion(f) == 1 && srWfmCheckFileLayout(info, vxfsFileSize(path)) == 0) {
             srWfmRecallReferenceHeader(&hdr, f, &ok);
             WfmFacade* expected = nullptr;
-            if (ok && srWfmCreateExpectedHdrFromFile(&expected, hdr, info.numExtraFrames + 1) == 0) {
+            if (ok && srWfmCheckCurveBytes(info, hdr, vxfsFileSize(path)) == 0 &&
+                srWfmCreateExpectedHdrFromFile(&expected, hdr, info.numExtraFrames + 1) == 0) {
                 // The set that holds the frames, as the slot manager makes it.
                 result.reset(wfmHdrDuplicate(expected));
                 delete expected;
@@ -503,6 +504,11 @@ TEST_F(RefWfmFormat, FuzzCorpusIsRefusedOrRecalledWithinTheFile)
     add("set type 7", [&](auto& b) { put32(b, 78, 7); });
     add("segmented pixmap", [&](auto& b) { put32(b, 122, WFMDATA_PIXMAP); });
     add("curve format 9", [&](auto& b) { put32(b, 238, 9); });
+    add("curve format wider than the samples", [&](auto& b) { put32(b, 238, EXPLICIT_FP64); });
+    add("frame 0 past the file", [&](auto& b) { put32(b, 816, 0x00100000); });
+    add("frame 0 offsets out of order", [&](auto& b) { put32(b, 804, 2000); });
+    add("frame 2 longer than its share", [&](auto& b) { put32(b, 820 + 3 * 24 + 30 + 26, 1066); });
+    add("frame 3 offsets out of order", [&](auto& b) { put32(b, 820 + 3 * 24 + 2 * 30 + 10, 1100); });
     for (const Case& c : corpus) {
         SCOPED_TRACE(c.name);
         overwrite("C:\\fz.wfm", c.bytes);
