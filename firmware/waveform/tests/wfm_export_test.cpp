@@ -15,6 +15,7 @@
 #include "hw_db_fixture.h"
 #include "paramdb/isdb_facade.h"
 #include "ramDrv.h"
+#include "run_in_task.h"
 #include "vxfs.h"
 #include "waveform/wfm_export.h"
 #include "wfm_export_test_support.h"
@@ -170,7 +171,11 @@ TEST_F(WfmExport, FrameSettingOfZeroExportsTheFirstFrame)
     // The frame settings' default is 0: the export reads frame 0, not a frame before it.
     Wave w = exporttest::vectorWave<int16_t>(EXPLICIT_INT16, 3, 2, 0, ramp16);
     w.build("");
-    ASSERT_EQ(save(FILEmathcad, w, "C:\\MvlScope\\Waveforms\\first.dat", 1, 3), 1);
+    // A frame before the first would stop the task on the facade's assertion.
+    int32_t result = 0;
+    ASSERT_EQ(fwtest::runInTaskState([&] { result = save(FILEmathcad, w, "C:\\MvlScope\\Waveforms\\first.dat", 1, 3); }),
+              0);
+    ASSERT_EQ(result, 1);
     EXPECT_EQ(textOf("C:\\MvlScope\\Waveforms\\first.dat"), "        0.25\n        5.25\n       10.25\n");
     EXPECT_EQ(textOf("C:\\MvlScope\\Waveforms\\first_hdr.dat"), "3\n0.001\n0\n") << "rows 0 to 2, one frame";
 }
