@@ -5,24 +5,6 @@
 #include "platform/sys_assert.h"
 #include "vxfs.h"
 
-size_t freadCsumByte(void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum)
-{
-    const size_t done = std::fread(buffer, size, count, file);
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    for (size_t i = 0; i < done * size; ++i)
-        *sum += bytes[i];
-    return done;
-}
-
-size_t fwriteCsumByte(const void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum)
-{
-    const size_t done = std::fwrite(buffer, size, count, file);
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    for (size_t i = 0; i < done * size; ++i)
-        *sum += bytes[i];
-    return done;
-}
-
 int binFileCopy(const char* from, const char* to)
 {
     FILE* in = vxfsFopen(from, "rb");

@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-// The byte offset of the 32-byte waveform label in a reference file.
-constexpr long srWfmNumBytesToWfmLabel = 40;
-constexpr size_t srWfmLabelBytes = 32;
+#include "waveform/sr_file_io.h"
 
-// fread/fwrite that add every byte moved to *sum; the count of items moved.
-size_t freadCsumByte(void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum);
-size_t fwriteCsumByte(const void* buffer, size_t size, size_t count, FILE* file, uint64_t* sum);
+// The byte offset of the 32-byte waveform label in a reference file.
+inline long srWfmNumBytesToWfmLabel() { return 40; }
+constexpr size_t srWfmLabelBytes = 32;
 
 // Copies a file byte for byte; 0 when done, -1 when either file failed.
 int binFileCopy(const char* from, const char* to);

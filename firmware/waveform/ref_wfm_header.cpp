@@ -250,12 +250,13 @@ int32_t srWfmWriteReferenceFile(const char* path, const RefWfmFileInfo& info, co
     FILE* file = vxfsFopen(path, "wb");
     if (file == nullptr)
         return -1;
-    uint64_t sum = 0;
-    bool ok = fwriteCsumByte(bytes.data(), 1, bytes.size(), file, &sum) == bytes.size();
+    uint32_t sum[2] = {};
+    bool ok = fwriteCsumByte(bytes.data(), 1, bytes.size(), file, sum, 0) == bytes.size();
     uint8_t raw[8];
+    uint64_t total = srCsumValue(sum);
     for (int i = 7; i >= 0; --i) {
-        raw[i] = static_cast<uint8_t>(sum);
-        sum >>= 8;
+        raw[i] = static_cast<uint8_t>(total);
+        total >>= 8;
     }
     ok = ok && std::fwrite(raw, 1, sizeof raw, file) == sizeof raw;
     ok = std::fclose(file) == 0 && ok;
@@ -287,8 +288,8 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
     if (file == nullptr)
         return -1;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    uint64_t sum = 0;
-    const bool read = freadCsumByte(bytes.data(), 1, bytes.size() - 8, file, &sum) == bytes.size() - 8 &&
+    uint32_t sum[2] = {};
+    const bool read = freadCsumByte(bytes.data(), 1, bytes.size() - 8, file, sum, 0) == bytes.size() - 8 &&
                       std::fread(bytes.data() + bytes.size() - 8, 1, 8, file) == 8;
     std::fclose(file);
     if (!read || std::memcmp(bytes.data(), kMarker, sizeof kMarker) != 0)
@@ -296,7 +297,7 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
     uint64_t stored = 0;
     for (size_t i = bytes.size() - 8; i < bytes.size(); ++i)
         stored = (stored << 8) | bytes[i];
-    if (stored != sum)
+    if (stored != srCsumValue(sum))
         return -1;
     Unpacker r(bytes.data() + sizeof kMarker);
     RefWfmFileInfo fileInfo;

@@ -44,22 +44,22 @@ bool rewriteLabel(FILE* file, const char* label)
     uint8_t oldLabel[srWfmLabelBytes];
     uint8_t newLabel[srWfmLabelBytes] = {};
     std::memcpy(newLabel, label, srWfmLabelBytes);
-    uint64_t oldSum = 0, newSum = 0;
-    if (std::fseek(file, srWfmNumBytesToWfmLabel, SEEK_SET) != 0 ||
-        freadCsumByte(oldLabel, 1, sizeof oldLabel, file, &oldSum) != sizeof oldLabel ||
-        std::fseek(file, srWfmNumBytesToWfmLabel, SEEK_SET) != 0 ||
-        fwriteCsumByte(newLabel, 1, sizeof newLabel, file, &newSum) != sizeof newLabel)
+    uint32_t oldSum[2] = {}, newSum[2] = {};
+    if (std::fseek(file, srWfmNumBytesToWfmLabel(), SEEK_SET) != 0 ||
+        freadCsumByte(oldLabel, 1, sizeof oldLabel, file, oldSum, 0) != sizeof oldLabel ||
+        std::fseek(file, srWfmNumBytesToWfmLabel(), SEEK_SET) != 0 ||
+        fwriteCsumByte(newLabel, 1, sizeof newLabel, file, newSum, 0) != sizeof newLabel)
         return false;
     // The checksum: the last 8 bytes, big-endian.
     uint8_t raw[8];
     if (std::fseek(file, -8, SEEK_END) != 0 || std::fread(raw, 1, sizeof raw, file) != sizeof raw)
         return false;
-    if (std::ftell(file) < srWfmNumBytesToWfmLabel + static_cast<long>(srWfmLabelBytes) + 8)
+    if (std::ftell(file) < srWfmNumBytesToWfmLabel() + static_cast<long>(srWfmLabelBytes) + 8)
         return false;   // the label would overlap the checksum
     uint64_t checksum = 0;
     for (uint8_t b : raw)
         checksum = (checksum << 8) | b;
-    checksum += newSum - oldSum;
+    checksum += srCsumValue(newSum) - srCsumValue(oldSum);
     for (int i = 7; i >= 0; --i) {
         raw[i] = static_cast<uint8_t>(checksum);
         checksum >>= 8;

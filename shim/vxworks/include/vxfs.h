@@ -12,6 +12,15 @@
 #include "vxWorks.h"
 
 FILE* vxfsFopen(const char* path, const char* mode);
+// Descriptor-level access on the same disks: vxfsOpen takes open(2) flags
+// (O_RDWR | O_CREAT | O_TRUNC ...) and gives a descriptor, or -1. vxfsFdopen makes
+// a stream over it that keeps the disk's capacity and full-disk switch; the stream
+// then owns the descriptor (null and the descriptor still open when it fails, or
+// when the descriptor did not come from vxfsOpen). vxfsClose closes a descriptor
+// no stream has taken.
+int vxfsOpen(const char* path, int flags, int mode);
+FILE* vxfsFdopen(int fd, const char* mode);
+int vxfsClose(int fd);
 int vxfsRemove(const char* path);
 int vxfsRename(const char* from, const char* to);
 bool vxfsExists(const char* path);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -265,6 +266,18 @@ bool parseMode(const char* mode, int* flags, std::string* cookieMode)
     return true;
 }
 
+// Descriptors vxfsOpen handed out and no stream has taken yet, with their disks.
+struct OpenDescriptors {
+    std::mutex lock;
+    std::map<int, vxfs::Device*> devices;
+};
+
+OpenDescriptors& openDescriptors()
+{
+    static auto* d = new OpenDescriptors;
+    return *d;
+}
+
 }  // namespace
 
 namespace vxfs {
@@ -324,6 +337,64 @@ FILE* vxfsFopen(const char* path, const char* mode)
         errno = e;
     }
     return f;
+}
+
+int vxfsOpen(const char* path, int flags, int mode)
+{
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return -1;
+    struct stat st;
+    if (r.isDeviceRoot || (::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        errno = EISDIR;
+        return -1;
+    }
+    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return -1;
+    OpenDescriptors& d = openDescriptors();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.devices[fd] = r.dev;
+    return fd;
+}
+
+FILE* vxfsFdopen(int fd, const char* mode)
+{
+    int flags = 0;
+    std::string cookieMode;
+    if (!parseMode(mode, &flags, &cookieMode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    OpenDescriptors& d = openDescriptors();
+    std::lock_guard<std::mutex> hold(d.lock);
+    auto it = d.devices.find(fd);
+    if (it == d.devices.end()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    // The descriptor keeps its own open flags; a mode never truncates it again.
+    const int fdFlags = ::fcntl(fd, F_GETFL);
+    auto* ck = new Cookie{fd, it->second, fdFlags >= 0 && (fdFlags & O_APPEND) != 0};
+    cookie_io_functions_t io{cookieRead, cookieWrite, cookieSeek, cookieClose};
+    FILE* f = fopencookie(ck, cookieMode.c_str(), io);
+    if (!f) {
+        delete ck;
+        return nullptr;
+    }
+    d.devices.erase(it);
+    return f;
+}
+
+int vxfsClose(int fd)
+{
+    OpenDescriptors& d = openDescriptors();
+    std::lock_guard<std::mutex> hold(d.lock);
+    if (d.devices.erase(fd) == 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::close(fd);
 }
 
 int vxfsRemove(const char* path)
