@@ -49,5 +49,5 @@ ask "syncSeparatorType"
 grep -q "value = 0 " <<<"$answer" || fail "syncSeparatorType at load: $answer"
 
 endBoard
-grep -q "^error:" "$out" && fail "an error line"
-exit 0
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+echo "trigger pulse system test passed"

@@ -1,6 +1,5 @@
 #include "trigger/trig_video.h"
 
-#include "constraints/conversions/video_format.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_iic.h"
@@ -20,7 +19,7 @@ namespace {
 constexpr int32_t kLtrigm = 3, kOption = 8, kNotOption = 12;
 constexpr int32_t kRunm = 0, kRund = 1, kMthbt = 0;
 
-uint32_t fmt(int32_t format) { return static_cast<uint32_t>(format); }
+int32_t fmt(int32_t format) { return format; }
 bool isInterlaced1080(int32_t f)
 {
     return fmt(f) == TRIGvideoFormat1080i50 || fmt(f) == TRIGvideoFormat1080i60 ||

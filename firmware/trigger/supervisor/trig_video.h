@@ -5,6 +5,17 @@
 #include <cstdint>
 
 namespace trigcode {
+constexpr int32_t TRIGvideoFormat1080sf24 = 0x00EDC004;
+constexpr int32_t TRIGvideoFormat1080i50 = 0x00EE0004;
+constexpr int32_t TRIGvideoFormat1080i60 = 0x00EE4004;
+constexpr int32_t TRIGvideoFormat1080p24 = 0x00EE8004;
+constexpr int32_t TRIGvideoFormat1080p25 = 0x00EEC004;
+constexpr int32_t TRIGvideoFormat480p = 0x00EF0004;
+constexpr int32_t TRIGvideoFormat720p = 0x00EF4004;
+constexpr int32_t TRIGvideoFormatCustom = 0x00EF8004;
+constexpr int32_t TRIGvideoFormatNTSC = 0x00EFC004;
+constexpr int32_t TRIGvideoFormatPAL = 0x00F00004;
+constexpr int32_t TRIGvideoFormatSECAM = 0x00F04004;
 constexpr int32_t TRIGvideoScanRate1 = 0x00F34004;
 constexpr int32_t TRIGvideoScanRate2 = 0x00F38004;
 constexpr int32_t TRIGvideoScanRate3 = 0x00F3C004;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "constraints/conversions/video_format.h"
 #include "platform/hw/device_table_iic.h"
 #include "trig_test_board.h"
 #include "trigger/trig_source.h"
@@ -20,7 +19,7 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironme
 constexpr int32_t kOption = 8, kNotOption = 12;
 
 int32_t iic(IicRegisterIndex r) { return raxRead(iicRegister(r), 0, 0); }
-int32_t f(uint32_t format) { return static_cast<int32_t>(format); }
+int32_t f(int32_t format) { return format; }
 
 class TrigVideo : public ::testing::Test {
 protected:
@@ -36,7 +35,7 @@ protected:
 TEST_F(TrigVideo, LinesGiveSeparatorEventPolarityAndCount)
 {
     struct Case {
-        uint32_t format;
+        int32_t format;
         int32_t scanType, line;
         int32_t event, slope, count;
     } cases[] = {
@@ -71,7 +70,7 @@ TEST_F(TrigVideo, FieldsGiveSeparatorEventAndPolarity)
 {
     struct Case {
         int32_t on, field;
-        uint32_t format;
+        int32_t format;
         int32_t event, slope;
     } cases[] = {
         {TRIGvideoOnField, TRIGvideoOnFieldAll, TRIGvideoFormatNTSC, 2, 0},
@@ -110,7 +109,7 @@ TEST_F(TrigVideo, ScanRateCodesOfBothSeparators)
         EXPECT_EQ(customGennum[k], dac(DAC_TrigLevel, 0)) << k;
     }
     struct Case {
-        uint32_t format;
+        int32_t format;
         int32_t gennum;
     } cases[] = {
         {TRIGvideoFormatNTSC, 3067},    {TRIGvideoFormatSECAM, 2998},   {TRIGvideoFormat480p, 2171},
