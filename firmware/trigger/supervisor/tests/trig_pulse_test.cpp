@@ -168,10 +168,12 @@ TEST_F(TrigPulse, EitherPolarityTimeoutIsCorrectedBeforeLoading)
 TEST_F(TrigPulse, EitherTimeoutRoutesTheSecondComparatorAndKeepsTheMsrcChannelBits)
 {
     setBtl(BTL_MSRC, 6);
-    selectTimeoutTimePolarity(WFMch3, TRIGeither, 5e-7);
+    selectTimeoutTimePolarity(WFMch2, TRIGeither, 5e-7);
     EXPECT_EQ(2, btl(BTL_MSRC));
     EXPECT_EQ(2, btl(BTL_EVENTD));
     EXPECT_EQ(3, btl(BTL_EVNTDWIDTH));
+    EXPECT_EQ(4, btl(BTL_DTRIGSRC)) << "EVNT2";
+    selectTimeoutTimePolarity(WFMch4, TRIGeither, 5e-7);
     EXPECT_EQ(5, btl(BTL_DTRIGSRC)) << "EVNT4";
 }
 
@@ -296,9 +298,9 @@ TEST_F(TrigPulse, DiagnosticLogicOperationsUseChangeSets)
         EXPECT_EQ(c.word, word);
         EXPECT_EQ(c.mask, mask);
         EXPECT_EQ(c.bits, bits);
-        setBtl(BTL_ALLBTLREGS, 0xFF, c.word);
+        setBtl(BTL_ALLBTLREGS, 0x3F, c.word);   // six-bit words
         selectBooleanValueForLogicInput(c.input, c.channel, c.event);
-        EXPECT_EQ((0xFF & ~c.mask) | c.bits, btl(BTL_ALLBTLREGS, c.word));
+        EXPECT_EQ((0x3F & ~c.mask) | c.bits, btl(BTL_ALLBTLREGS, c.word));
     }
     selectLogicFunction(TRIGnand, 46);
     EXPECT_EQ(1, btl(BTL_ALLBTLREGS, 6) & 1);

@@ -8,6 +8,7 @@
 #include "platform/hw/device_table_iic.h"
 #include "trig_test_board.h"
 #include "trigger/trig_source.h"
+#include "trigger/trig_supervisor.h"
 
 using namespace trigcode;
 using namespace trigtest;
