@@ -346,6 +346,8 @@ SHELL_FUNC(holdoffComplete);
 SHELL_FUNC(waitForEptho);
 SHELL_FUNC(triggersWithinFor);
 SHELL_FUNC(setAutoTrigger);
+SHELL_FUNC(setGtlIIshortAutoTimer);
+SHELL_FUNC(setGtlIIlongAutoTimer);
 SHELL_FUNC(readTriggerSystemAutoTriggerLatch);
 SHELL_FUNC(useDoPeriod);
 SHELL_VAR(watchCaseTimer);
