@@ -173,7 +173,7 @@ TEST_F(TrigStatus, AutoTimersHoldWhole32nsUnitsLeastSignificantByteFirst)
     const Case cases[] = {
         {1e-3, {0x12, 0x7A, 0, 0, 0}},
         {31.9e-9, {0, 0, 0, 0, 0}},
-        {10.0, {0x00, 0x35, 0x0C, 0x13, 0}},   // 312500000 units
+        {10.0, {0x20, 0x5F, 0xA0, 0x12, 0}},   // 312500000 units
         {0.0, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
