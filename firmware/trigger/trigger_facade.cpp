@@ -121,7 +121,10 @@ uint32_t TriggerFacade::getLastStatus() const
     return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
 }
 
-void rtlAuxTrigHookup() { auxOutputItem->hookup(trigitem::auxTrigOutput, sizeof(uint32_t)); }
+void trigObserveAuxOutput(const void* record)
+{
+    auxOutputItem->observe(trigitem::auxTrigOutput, sizeof(uint32_t), record);
+}
 
 int32_t triggerItemReceived(int32_t identifier, void* record, int32_t size)
 {
