@@ -252,8 +252,11 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         }
         const uint16_t code = event == 0 ? r.trigLevel[chipIndex >= 2 ? 1 : 0] : r.trigDelayLevel[chipIndex >= 2 ? 1 : 0];
         const bool acCoupled = c.filter == 1;   // LFR: the comparator loses the offset
+        double period = static_cast<double>(kSineReference * (50 + 25 * ch));
+        if (!acqboard::triggerChannelInput(ch, &period))
+            return {};
         Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(code), (src & 2) != 0,
-                           static_cast<double>(kSineReference * (50 + 25 * ch)));
+                           period);
         e.channel = ch;
         return e;
     }
@@ -409,6 +412,29 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     md.nextArm = main + (triggerAt - mainAt) + span;
     p.time = triggerAt;
     return p;
+}
+
+SequenceEvents triggerSequenceEvents()
+{
+    const Registers r = readRegisters();
+    Model& md = model();
+    Hold hold(md.m);
+    SequenceEvents ev;
+    if (!md.active)
+        return ev;
+    const Edges a = sourceEdges(md, r, 0, 0);
+    if (!a.valid)
+        return ev;
+    ev.main = true;
+    ev.mainAt = a.phase * a.period;
+    // The delayed event as a frame would take it, its back-door counts left alone.
+    const int64_t events = md.delayedEvents, edges = md.lastDelayEdges;
+    const double delay = md.lastDelay;
+    ev.delayed = delayedEvent(md, r, sourceEdges(md, r, 1, 0), ev.mainAt, &ev.delayedAt);
+    md.delayedEvents = events;
+    md.lastDelayEdges = edges;
+    md.lastDelay = delay;
+    return ev;
 }
 
 }  // namespace acqboard
