@@ -11,6 +11,7 @@
 #include "boardsim.h"
 #include "demux_board.h"
 #include "shellSym.h"
+#include "sysLib.h"
 #include "trigger_board.h"
 #include "trigger_sim.h"
 
@@ -87,13 +88,14 @@ void triggerStatusAcqInit()
         count = static_cast<uint64_t>(std::llround((ev.delayedAt - ev.mainAt) / kTiClock));
     btlFieldSet(kLsbDelta, static_cast<uint32_t>(count & 0xF));
     btlFieldSet(kMainOrDelay, 0);
+    // Plain bus stores: this runs inside the bus window's compare-and-swap of ACQINIT.
     // Bytes 0-2 carry count bits 4-27, bytes 3-5 the multiples of 2^28.
     const uint64_t high = count >> 28;
     const uint32_t bytes[6] = {static_cast<uint32_t>(count >> 4) & 0xFF, static_cast<uint32_t>(count >> 12) & 0xFF,
                                static_cast<uint32_t>(count >> 20) & 0xFF, static_cast<uint32_t>(high) & 0xFF,
                                static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
     for (uint32_t k = 0; k < 6; ++k)
-        acqboardBusStore(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+        sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
 }
 
 }  // namespace acqboard
