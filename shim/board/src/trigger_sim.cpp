@@ -16,6 +16,7 @@
 #include "shellSym.h"
 #include "sysLib.h"
 #include "trigger_board.h"
+#include "trigger_pulse_board.h"
 
 using acqboard::btlField;
 using acqboard::FieldPlace;
@@ -61,6 +62,7 @@ constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
 
+constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
 constexpr uint32_t kDmodeTriggerable = 1;
@@ -382,10 +384,16 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
             return {};
     }
     const Registers r = readRegisters();
+    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
-    const Edges a = sourceEdges(md, r, 0, patterned);
+    Edges a = sourceEdges(md, r, 0, patterned);
+    if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {   // pulse classes (trigger_pulse_sim.h)
+        const PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
+        const PulseEvents q = triggerPulseEvents(source, md.extl, timers);
+        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
+    }
     if (a.patterned)
         return {};   // the pattern decides, as before the model
     if (!a.valid) {
