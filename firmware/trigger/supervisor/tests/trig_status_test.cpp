@@ -28,6 +28,7 @@ struct ScriptedWords {
     std::mutex m;
     std::map<uint32_t, uint32_t> value;
     std::map<uint32_t, int> reads;
+    std::map<uint32_t, bool> fixed;   // scripted: the board's own stores leave it alone
 };
 ScriptedWords& scripted()
 {
@@ -50,6 +51,8 @@ void attachScripted(uint32_t firstWord, uint32_t words)
                               ScriptedWords& s = scripted();
                               std::lock_guard<std::mutex> hold(s.m);
                               const uint32_t w = firstWord + offset / 4;
+                              if (s.fixed[w])
+                                  return;
                               const uint32_t shift = 8 * (offset & 3);
                               const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
                               s.value[w] = (s.value[w] & ~(mask << shift)) | ((v & mask) << shift);
@@ -76,11 +79,13 @@ protected:
         std::lock_guard<std::mutex> hold(scripted().m);
         scripted().value.clear();
         scripted().reads.clear();
+        scripted().fixed.clear();
     }
     static void script(uint32_t word, uint32_t v)
     {
         std::lock_guard<std::mutex> hold(scripted().m);
         scripted().value[word] = v;
+        scripted().fixed[word] = true;
     }
     static int readsOf(uint32_t word)
     {
