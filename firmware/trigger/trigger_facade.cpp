@@ -135,7 +135,10 @@ uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus)
     return status;
 }
 
-void rtlAuxTrigHookup() { auxOutputItem->hookup(trigitem::auxTrigOutput, sizeof(uint32_t)); }
+void trigObserveAuxOutput(const void* record)
+{
+    auxOutputItem->observe(trigitem::auxTrigOutput, sizeof(uint32_t), record);
+}
 
 int32_t triggerItemReceived(int32_t identifier, void* record, int32_t size)
 {

@@ -34,7 +34,10 @@ public:
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;
 
-// The auxiliary trigger output receiver (item 0x380000) and its consumer function.
+// Keeps copies of the auxiliary output's setting record (item 0x380000) as it is
+// delivered; the output's own hookup (rtlAuxTrigHookup) calls it.
+void trigObserveAuxOutput(const void* record);
+// The output's hookup (supervisor/aux_trig_out.h), run by the net manager's hookup.
 void rtlAuxTrigHookup();
 
 // What the trigger system last received of an item: copies the record (at most

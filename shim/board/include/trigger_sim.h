@@ -10,6 +10,8 @@
 // 1) or 3 or 4 (chips 2, 3); OFF gives no events. Without bit 2, MEVNTHSRC/DEVNTHSRC
 // AUX/NOTAUX and LINE/NOTLINE select the aux or line input. Anything else (runt, the
 // fast edge, logic classes) is not modelled: such frames trigger as auto triggers.
+// With MEVNTHSRC EVNTE the extended trigger logic qualifies the source's pulses
+// (trigger_pulse_sim.h).
 //
 // Levels. Chip 0/2 compare with TrigLevel 0/1, chips 1/3 with TrigDelayLevel 0/1: code
 // c puts the level at (c / 4095 - 0.5) x 10 divisions of the channel's A/D input

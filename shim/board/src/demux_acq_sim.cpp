@@ -733,13 +733,16 @@ BoardsimDevice acqCtrlDevice()
                 return acqboard::laneRead(side().acqCtrl, offset, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
-                uint32_t word;
+                uint32_t word, old;
                 {
                     Hold hold(lock());
+                    old = side().acqCtrl;
                     word = acqboard::laneWrite(side().acqCtrl, offset, size, value);
                 }
                 if (storeAcqCtrl(word))
                     syncDoneLine();
+                if ((old & 1) && !(word & 1))
+                    acqboard::triggerStatusAcqInit();
             }};
 }
 

@@ -21,6 +21,21 @@ struct TriggerPlacement {
 // (bit k) whose input a pattern replaces.
 TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned patterned);
 
+// The events of one trigger sequence as the model sees them now, counting nothing
+// (trigger_status_sim.cpp): the main event's and the delayed event's times (0.4 ns
+// units), each only when it comes.
+struct SequenceEvents {
+    bool main = false, delayed = false;
+    double mainAt = 0.0, delayedAt = 0.0;
+};
+SequenceEvents triggerSequenceEvents();
+// The period (0.4 ns units) of channel 0-3 as the trigger logic sees it: the board's
+// own when no period was set through the back door; false for a channel set never to
+// trigger.
+bool triggerChannelInput(int channel, double* periodUnits);
+// The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
+void triggerStatusAcqInit();
+
 // Puts the model's GTL words (status, latch reset, force) on the bus (once).
 void triggerSimInstall();
 

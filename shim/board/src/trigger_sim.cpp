@@ -17,6 +17,7 @@
 #include "shellSym.h"
 #include "sysLib.h"
 #include "trigger_board.h"
+#include "trigger_pulse_board.h"
 
 using acqboard::btlField;
 using acqboard::FieldPlace;
@@ -62,6 +63,7 @@ constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
 
+constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
 constexpr uint32_t kDmodeTriggerable = 1;
@@ -253,8 +255,11 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         }
         const uint16_t code = event == 0 ? r.trigLevel[chipIndex >= 2 ? 1 : 0] : r.trigDelayLevel[chipIndex >= 2 ? 1 : 0];
         const bool acCoupled = c.filter == 1;   // LFR: the comparator loses the offset
+        double period = static_cast<double>(kSineReference * (50 + 25 * ch));
+        if (!acqboard::triggerChannelInput(ch, &period))
+            return {};
         Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(code), (src & 2) != 0,
-                           static_cast<double>(kSineReference * (50 + 25 * ch)));
+                           period);
         e.channel = ch;
         return e;
     }
@@ -380,10 +385,16 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
             return {};
     }
     const Registers r = readRegisters();
+    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
-    const Edges a = sourceEdges(md, r, 0, patterned);
+    Edges a = sourceEdges(md, r, 0, patterned);
+    if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {   // pulse classes (trigger_pulse_sim.h)
+        const PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
+        const PulseEvents q = triggerPulseEvents(source, md.extl, timers);
+        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
+    }
     if (a.patterned)
         return {};   // the pattern decides, as before the model
     if (!a.valid) {
@@ -410,6 +421,29 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     md.nextArm = main + (triggerAt - mainAt) + span;
     p.time = triggerAt;
     return p;
+}
+
+SequenceEvents triggerSequenceEvents()
+{
+    const Registers r = readRegisters();
+    Model& md = model();
+    Hold hold(md.m);
+    SequenceEvents ev;
+    if (!md.active)
+        return ev;
+    const Edges a = sourceEdges(md, r, 0, 0);
+    if (!a.valid)
+        return ev;
+    ev.main = true;
+    ev.mainAt = a.phase * a.period;
+    // The delayed event as a frame would take it, its back-door counts left alone.
+    const int64_t events = md.delayedEvents, edges = md.lastDelayEdges;
+    const double delay = md.lastDelay;
+    ev.delayed = delayedEvent(md, r, sourceEdges(md, r, 1, 0), ev.mainAt, &ev.delayedAt);
+    md.delayedEvents = events;
+    md.lastDelayEdges = edges;
+    md.lastDelay = delay;
+    return ev;
 }
 
 }  // namespace acqboard

@@ -1,0 +1,19 @@
+// The status side of the simulated board's trigger model (trigger_sim.h): at the end
+// of each ACQINIT pulse the sequence runs at once. The holdoff ends (BTL EPTHO and
+// COUNTERDIAG bit 4 set), the main event sets MUT and the delayed event DUT when the
+// model finds them, PMS reads 0, and the main-to-delayed delta counter (LSBDELTA,
+// MAINORDELAY MAINFIRST, GTL DELCNTR bytes) holds the time between them in 3.2 ns TI
+// clocks, to the nearest clock. Nothing changes while the model is idle (no
+// comparator loaded since the reset).
+#pragma once
+
+// Back door: channel 0-3's input period as the trigger logic sees it (seconds; 0 or
+// less: the board's own sine again); -1 for another channel.
+int triggerStatusSimSetPeriod(int channel, double periodSeconds);
+// Back door: channel 0-3 never triggers (on != 0) or triggers again; -1 for another
+// channel.
+int triggerStatusSimSilence(int channel, int on);
+// Sequences run (ACQINIT pulses seen while the model places triggers) since the reset.
+int triggerStatusSimSequences();
+// Back to the board's own periods, every channel triggering, no sequence counted.
+void triggerStatusSimReset();

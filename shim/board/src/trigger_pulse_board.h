@@ -1,0 +1,32 @@
+// Internal: how the trigger model (trigger_sim.cpp) asks the pulse qualification
+// (trigger_pulse_sim.cpp) for the main events of a pulse class.
+#pragma once
+
+namespace acqboard {
+
+// The two extended timers, seconds.
+struct PulseTimers {
+    double t1 = 0.0, t2 = 0.0;
+};
+// Reads the timers' DACs and counters: register locks, so call it before the
+// trigger model's lock.
+PulseTimers triggerPulseTimers();
+
+// The main source as the edge logic sees it: its channel, whether its sine crosses
+// the level and, if so, its period (0.4 ns units) and the phase (periods) of the
+// selected slope's edges; whether that slope is the falling one.
+struct PulseSource {
+    int channel;
+    bool crosses;
+    double period, phase;
+    bool falling;
+};
+// The main events the extended logic's control byte and timers let through: their
+// period and phase as for the plain edges, or none (valid false).
+struct PulseEvents {
+    bool valid = false;
+    double period = 0.0, phase = 0.0;
+};
+PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers);
+
+}  // namespace acqboard

@@ -1,0 +1,144 @@
+// The trigger model's status words (trigger_status_sim.h). The model's lock is never
+// held here while a register is written: the register files take the demux lock.
+#include "trigger_status_sim.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "acqboard.h"
+#include "acqboard_internal.h"
+#include "boardsim.h"
+#include "demux_board.h"
+#include "shellSym.h"
+#include "sysLib.h"
+#include "trigger_board.h"
+#include "trigger_sim.h"
+
+using acqboard::btlField;
+using acqboard::FieldPlace;
+
+namespace {
+
+constexpr double kUnit = 0.4e-9;      // the board's time unit, seconds
+constexpr double kTiClock = 8.0;      // 3.2 ns in units
+constexpr uint32_t kDelCounterWord = 0x6B;
+
+constexpr FieldPlace kCounterDiag = btlField("COUNTERDIAG");
+constexpr FieldPlace kLsbDelta = btlField("LSBDELTA");
+constexpr FieldPlace kMainOrDelay = btlField("MAINORDELAY");
+constexpr FieldPlace kPms = btlField("PMS");
+constexpr FieldPlace kEptho = btlField("EPTHO");
+constexpr FieldPlace kMut = btlField("MUT");
+constexpr FieldPlace kDut = btlField("DUT");
+
+struct Inputs {
+    std::mutex m;
+    double period[4] = {0.0, 0.0, 0.0, 0.0};   // units; 0: the board's own
+    bool silent[4] = {false, false, false, false};
+    int sequences = 0;
+};
+
+Inputs& inputs()
+{
+    static auto* in = new Inputs;   // board threads may reach it while the process exits
+    return *in;
+}
+
+using Hold = std::lock_guard<std::mutex>;
+
+}  // namespace
+
+namespace acqboard {
+
+bool triggerChannelInput(int channel, double* periodUnits)
+{
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    const int ch = channel & 3;
+    if (in.silent[ch])
+        return false;
+    if (in.period[ch] > 0.0)
+        *periodUnits = in.period[ch];
+    return true;
+}
+
+void triggerStatusAcqInit()
+{
+    const SequenceEvents ev = triggerSequenceEvents();
+    if (!ev.main && !ev.delayed) {
+        // An idle model leaves the words alone; an active one without a main edge
+        // still ends its holdoff.
+        if (!triggerSimActive())
+            return;
+    }
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        ++in.sequences;
+    }
+    const uint32_t diag = btlFieldGet(kCounterDiag);
+    btlFieldSet(kCounterDiag, diag | 0x10);
+    btlFieldSet(kPms, 0);
+    btlFieldSet(kEptho, 1);
+    btlFieldSet(kMut, ev.main ? 1 : 0);
+    btlFieldSet(kDut, ev.delayed ? 1 : 0);
+    uint64_t count = 0;
+    if (ev.main && ev.delayed && ev.delayedAt > ev.mainAt)
+        count = static_cast<uint64_t>(std::llround((ev.delayedAt - ev.mainAt) / kTiClock));
+    btlFieldSet(kLsbDelta, static_cast<uint32_t>(count & 0xF));
+    btlFieldSet(kMainOrDelay, 0);
+    // Plain bus stores: this runs inside the bus window's compare-and-swap of ACQINIT.
+    // Bytes 0-2 carry count bits 4-27, bytes 3-5 the multiples of 2^28.
+    const uint64_t high = count >> 28;
+    const uint32_t bytes[6] = {static_cast<uint32_t>(count >> 4) & 0xFF, static_cast<uint32_t>(count >> 12) & 0xFF,
+                               static_cast<uint32_t>(count >> 20) & 0xFF, static_cast<uint32_t>(high) & 0xFF,
+                               static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
+    for (uint32_t k = 0; k < 6; ++k)
+        sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+}
+
+}  // namespace acqboard
+
+int triggerStatusSimSetPeriod(int channel, double periodSeconds)
+{
+    if (channel < 0 || channel > 3)
+        return -1;
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    in.period[channel] = periodSeconds > 0.0 ? periodSeconds / kUnit : 0.0;
+    return 0;
+}
+
+int triggerStatusSimSilence(int channel, int on)
+{
+    if (channel < 0 || channel > 3)
+        return -1;
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    in.silent[channel] = on != 0;
+    return 0;
+}
+
+int triggerStatusSimSequences()
+{
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    return in.sequences;
+}
+
+void triggerStatusSimReset()
+{
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    for (int k = 0; k < 4; ++k) {
+        in.period[k] = 0.0;
+        in.silent[k] = false;
+    }
+    in.sequences = 0;
+}
+
+SHELL_FUNC(triggerStatusSimSetPeriod);
+SHELL_FUNC(triggerStatusSimSilence);
+SHELL_FUNC(triggerStatusSimSequences);
+SHELL_FUNC(triggerStatusSimReset);
