@@ -72,8 +72,9 @@ void ProbeMonitor::selectStage0Accessory(int channel)
 
 void ProbeMonitor::selectEndAccessory(int channel)
 {
-    // The chain ends at the accessory on the port until cascades are followed.
-    selectStage0Accessory(channel);
+    VertChannelContext* context = contexts[channel];
+    if (context != nullptr && context->accessory != nullptr)
+        context->endAccessory()->accessThisAccessory();
 }
 
 void vertRequestFreshLUT(int32_t channel)

@@ -4,71 +4,17 @@
 #include "mapper/up_data_sender.h"
 #include "platform/inventory/hw_account.h"
 #include "platform/sys_assert.h"
+#include "vertical/kv_element_kinds.h"
 #include "vertical/kv_stage_elements.h"
 #include "vertical/path_behavior.h"
 #include "vertical/vert_stage.h"
 
 namespace {
 
-// The accessory element kinds the front end is made of.
-class KvInputResistance : public KvElement {
-public:
-    explicit KvInputResistance(double ohms) : resistance(ohms) {}
-    MvlConnectTags getTag() const override { return kvTagInputResistance; }
-    // Declares a termination only for an accessory behind another one.
-    void updatePathBehavior(PathBehavior&) override {}
-
-private:
-    double resistance;
-};
-
-class KvCoupling : public KvElement {
-public:
-    explicit KvCoupling(int32_t m) : mode(m) {}
-    MvlConnectTags getTag() const override { return kvTagCoupling; }
-    void updatePathBehavior(PathBehavior& pb) override { pb.imposeCoupling(mode, stage()); }
-    bool inhibitsCalibration() const override { return mode != 0; }
-
-private:
-    int32_t mode;
-};
-
-class KvScale : public KvElement {
-public:
-    explicit KvScale(double f) : factor(f) {}
-    MvlConnectTags getTag() const override { return kvTagScale; }
-    void updatePathBehavior(PathBehavior& pb) override { pb.accumulateScaleFactor(static_cast<float>(factor)); }
-
-private:
-    double factor;
-};
-
-class KvOffsetInjector : public KvElement {
-public:
-    KvOffsetInjector(double g, double first, double second) : gain(g), firstLimit(first), secondLimit(second) {}
-    MvlConnectTags getTag() const override { return kvTagOffsetInjector; }
-    void updatePathBehavior(PathBehavior& pb) override
-    {
-        pb.injectOffset(static_cast<float>(gain), static_cast<float>(secondLimit), static_cast<float>(firstLimit));
-    }
-
-private:
-    double gain, firstLimit, secondLimit;
-};
-
-class KvLowpass : public KvElement {
-public:
-    explicit KvLowpass(double hz) : upper(hz) {}
-    MvlConnectTags getTag() const override { return kvTagLowpass; }
-    void updatePathBehavior(PathBehavior& pb) override { pb.imposeUpperBWlimit(upper, stage()); }
-
-private:
-    double upper;
-};
-
 constexpr uint32_t signalPathMgr_ac50 = 0x00830070;
 constexpr uint32_t AC50on = 0x00CAC004;
-constexpr int32_t kAcCouplingMode = 1, kGroundCouplingMode = 3;
+constexpr auto kAcCouplingMode = static_cast<KvCouplingMode>(1);
+constexpr auto kGroundCouplingMode = static_cast<KvCouplingMode>(3);
 
 KvERoute* routes[CHANNELMAX] = {};
 int counts[CHANNELMAX] = {};

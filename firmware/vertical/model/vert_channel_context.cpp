@@ -13,6 +13,7 @@
 #include "platform/inventory/hw_account.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "vertical/attached_accessory.h"
 #include "vertical/factorable_path_behavior.h"
 #include "vertical/internal_model.h"
 #include "vertical/path_behavior.h"
@@ -87,6 +88,14 @@ VertChannelContext::VertChannelContext(uint32_t ch)
         traitLists.push_back(std::make_unique<TraitList>());
 }
 
+AttachedAccessory* VertChannelContext::endAccessory() const
+{
+    AttachedAccessory* a = accessory;
+    while (a != nullptr && a->input() != nullptr)
+        a = a->input();
+    return a;
+}
+
 VertChannelContext::~VertChannelContext()
 {
     for (VertLUT* t : registeredTables)
@@ -113,8 +122,17 @@ void VertChannelContext::buildAvailablePaths()
 {
     hardwareElementCount = 0;
     availableRoutes.clear();
-    // Accessories on the port add their routes ahead of the front end's once they
-    // describe them; until then the channel's own route is the only one.
+    // From the accessory at the probe tip towards the instrument.
+    AttachedAccessory* a = endAccessory();
+    for (; a != nullptr; a = a->host()) {
+        KvENetwork& routes = a->getNetwork();
+        if (routes.routeCount() == 0) {
+            availableRoutes.clear();
+            break;
+        }
+        hardwareElementCount += static_cast<uint32_t>(a->numHardwareOutputElements());
+        availableRoutes.addNetwork(&routes);
+    }
     setProbeCalRecordNumbers();
     int internalCount = 0;
     const KvERoute* internal = getInternalModel(static_cast<int>(channel), &internalCount);
@@ -294,7 +312,7 @@ void VertChannelContext::prepareTables()
         const KvERoute* route = availableRoutes.route(r);
         PathBehavior pb(this);
         pb.initialize();
-        pb.declareTermination(VERT_TERM_NONE);
+        pb.declareTermination(accessory != nullptr ? endAccessory()->getTermPreference() : VERT_TERM_NONE);
         for (KvElement* e : route->getElements())
             e->updatePathBehavior(pb);
         if (!route->valid || !pb.isValid())
@@ -461,7 +479,7 @@ float VertChannelContext::publishedInputResistance() const
     // own selectable termination does not make one.
     if (accessory == nullptr)
         return -1.0f;
-    float r = -1.0f;
+    float r = endAccessory()->inputR();
     for (uint32_t i = 0; i < constraintCount; ++i)
         if (constraintOrder[i] == VERT_CONSTRAINT_TERMINATION && traitLists[i]->size() > 1)
             r = kSelectableTermination;
@@ -566,9 +584,10 @@ void VertChannelContext::applySetting(int32_t setting, RaxDeferredList* deferLis
 
 void VertChannelContext::probeCCSetup()
 {
-    // The file is named after the accessory; without one there is nothing to name.
-    if (calFileNameOutdated && accessory != nullptr)
+    if (calFileNameOutdated && accessory != nullptr) {
+        calFiler.setFileName(endAccessory()->calModel());
         calFileNameOutdated = 0;
+    }
 }
 
 bool VertChannelContext::probeCCExists() { return calFiler.exists(); }

@@ -73,6 +73,8 @@ struct VertChannelContext {
     // Publishes a composed block with the input resistance and waits for the
     // database; a block over maxBytes is logged and the empty table goes up instead.
     void publishDatabaseBlock(const std::vector<uint32_t>& words, int32_t maxBytes);
+    // The accessory at the probe tip (the end of the chain), or null.
+    AttachedAccessory* endAccessory() const;
     // The probe input resistance published with the tables.
     float publishedInputResistance() const;
 
