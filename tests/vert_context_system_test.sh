@@ -88,10 +88,11 @@ acquire() {
                  if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c } }
               END { printf "%.1f\n", (hi - lo) / 2 }' <<<"$answer")
 }
+gainIs() { [ "$(shown 0x0053405C 0)" = "$1" ]; }   # signalPathMgr_gain of channel 1
 voltsPerDiv() {   # FLOAT-BITS VALUE-SHOWN
   printf '%s\n' "b = $1" "memcpy v, &b, 4" >&3
   sendSet $gainReq 0 4 v
-  waitUntil "channel 1 did not take $2 V/div" eval '[ "$(shown 0x0053405C 0)" = "$2" ]'
+  waitUntil "channel 1 did not take $2 V/div" gainIs "$2"
 }
 voltsPerDiv 0x3F000000 0.5
 acquire
