@@ -1,6 +1,15 @@
 #include "vertical/probe_monitor.h"
 
+#include <atomic>
+
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_ids.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
 #include "platform/hw/acq_proc_link.h"
+#include "shellSym.h"
+#include "taskLib.h"
+#include "vertical/attached_accessory.h"
+#include "vertical/vert_channel_context.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "vertical/vert_lut_source.h"
@@ -9,6 +18,8 @@ ProbeMonitor* theProbeMonitor = nullptr;
 
 namespace {
 
+constexpr uint32_t realDateTime_newWinGMTtime = 0x01274054;
+constexpr uint32_t kRtlCheckpointWord = 0x10000;   // client RTL, check-point area
 constexpr int kProbeCodeReport = 9;
 constexpr int kServiceRequestCode = 11;
 constexpr int kServiceRequestArmed = 12;
@@ -45,7 +56,48 @@ void ProbeMonitor::detectProbecode(int port, int code)
                    reinterpret_cast<_Vx_usr_arg_t>(serviceRequest_[port] ? "" : "de-"));
 }
 
-void ProbeMonitor::pushNewLUT(int channel) { vertQueueDefaultLut(channel); }
+void ProbeMonitor::pushNewLUT(int channel)
+{
+    const int maxAcqWfm = PROBE_PORTS;
+    SYS_ASSERT(maxAcqWfm > channel);
+    vertQueueDefaultLut(channel);
+}
+
+void ProbeMonitor::selectStage0Accessory(int channel)
+{
+    VertChannelContext* context = contexts[channel];
+    if (context != nullptr && context->accessory != nullptr)
+        context->accessory->accessThisAccessory();
+}
+
+void ProbeMonitor::selectEndAccessory(int channel)
+{
+    VertChannelContext* context = contexts[channel];
+    if (context != nullptr && context->accessory != nullptr)
+        context->endAccessory()->accessThisAccessory();
+}
+
+void vertRequestFreshLUT(int32_t channel)
+{
+    if (theProbeMonitor != nullptr)
+        theProbeMonitor->pushNewLUT(channel);
+}
+
+void waitForUIReady()
+{
+    static std::atomic<bool> ready{false};
+    while (!ready.load()) {
+        int32_t gmt = 0;
+        if (DbmsInterfaceLibPtr != nullptr &&
+            DbmsInterfaceLibPtr->dbmsGetCheckpointValue(kRtlCheckpointWord, realDateTime_newWinGMTtime, &gmt,
+                                                         DBMS_SCALAR_ELEM) != 0)
+            gmt = 0;
+        if (gmt != 0)
+            ready.store(true);
+        else
+            taskDelay(60);
+    }
+}
 
 void receiveNewProbecode(UINT8* message)
 {
@@ -67,3 +119,4 @@ void relinquishProbeCharacteristics()
 
 void accessProbeData() { monopolizeProbeCharacteristics(); }
 void closeProbeData() { relinquishProbeCharacteristics(); }
+SHELL_FUNC(vertRequestFreshLUT);

@@ -2,6 +2,8 @@
 // of each probe port, the identify buttons and service requests, and the semaphore
 // that wakes the monitor's work on every change.
 #pragma once
+#include <cstdint>
+
 #include "platform/tasks/crit_section.h"
 #include "semLib.h"
 #include "vxWorks.h"
@@ -19,9 +21,18 @@ public:
     // A code arrived for a port (in the co-processor receiver's task). Codes 0-2 mean
     // the identify button is held; 11 after 12 is a service request.
     void detectProbecode(int port, int code);
-    // Pushes a fresh look-up-table block of the channel up to the database (the
-    // path's default block; probes do not change it yet).
+    // Asks for a rebuild of the channel's look-up tables (0-3); the look-up-table
+    // task rebuilds them through the vertical agent. Never waits.
     void pushNewLUT(int channel);
+    // The probe bus and the accessories of a chain need no selecting on this
+    // instrument: the hooks do nothing.
+    void takeControlOfMvlConnect() {}
+    void releaseControlOfMvlConnect() {}
+    void setPrimaryCascadeToLocal() {}
+    void setPrimaryCascadeToRemote() {}
+    void selectStage0Accessory(int channel);
+    void selectEndAccessory(int channel);
+    void initProbeCatalog() {}
     UINT8 probecodeAt(int port) const { return probecode_[port]; }
     bool idButtonAt(int port) const { return idButton_[port]; }
     bool serviceRequestAt(int port) const { return serviceRequest_[port]; }
@@ -48,3 +59,8 @@ void monopolizeProbeCharacteristics();
 void relinquishProbeCharacteristics();
 void accessProbeData();
 void closeProbeData();
+
+// Returns once the user interface has said it is up (realDateTime_newWinGMTtime
+// not 0 in the check-point database, polled every 60 ticks); only the first call
+// waits.
+void waitForUIReady();

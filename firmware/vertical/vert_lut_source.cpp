@@ -13,6 +13,8 @@
 #include "shellSym.h"
 #include "vertical/probe_monitor.h"
 #include "vertical/vclut.h"
+#include "vertical/vert_agent.h"
+#include "vertical/vert_channel_context.h"
 
 namespace {
 
@@ -132,15 +134,6 @@ void vertSendDefaultLut(int32_t channel)
     closeImmediateQ();
 }
 
-void vertRequestFreshLUT(int32_t channel)
-{
-    SYS_ASSERT(0 <= channel && channel < VERT_CHANNELS);
-    if (theProbeMonitor != nullptr)
-        theProbeMonitor->pushNewLUT(channel);
-    else
-        vertQueueDefaultLut(channel);
-}
-
 void vertQueueDefaultLut(int32_t channel)
 {
     pendingChannels.fetch_or(1u << channel);
@@ -161,9 +154,12 @@ int vertLutSourceStartup()
 void vertServeLutRequests()
 {
     const uint32_t channels = pendingChannels.exchange(0);
-    for (int32_t c = 0; c < VERT_CHANNELS; ++c)
+    for (int32_t c = VERT_CHANNELS - 1; c >= 0; --c)
         if (channels & (1u << c)) {
-            vertSendDefaultLut(c);
+            if (contexts[c] != nullptr && theVertAgent != nullptr)
+                theVertAgent->installChannelLUT(c);
+            else
+                vertSendDefaultLut(c);
             batchesSent.fetch_add(1);
         }
 }
@@ -173,5 +169,4 @@ uint32_t vertLutRequestsPending() { return pendingChannels.load(); }
 uint32_t vertLutBatchesSent() { return batchesSent.load(); }
 
 SHELL_FUNC(vertLutSourceStartup);
-SHELL_FUNC(vertRequestFreshLUT);
 SHELL_FUNC(vertLutBatchesSent);

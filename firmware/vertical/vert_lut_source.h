@@ -1,7 +1,8 @@
-// The vertical system's side of the look-up-table chain as this board has it: every
-// channel's path described by one default block (layout in vclut.h), sent up to
-// signalPathMgr_verticalLUT through the immediate queue at start and whenever the
-// map layer asks for a fresh table; and the optical services of the channels.
+// The vertical system's side of the look-up-table chain: the task that rebuilds a
+// channel's tables from its context and sends them up to signalPathMgr_verticalLUT
+// at start and whenever a fresh table is asked for; a fixed default block (layout
+// in vclut.h) for a channel the vertical system has no context of; and the optical
+// services of the channels.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -18,12 +19,12 @@ int32_t loopbackAttachedToCh1();
 // termination, gain, offset).
 std::vector<uint8_t> vertDefaultLutBlock(int32_t channel);
 
-// Asks for a fresh table of the channel (0-3): the probe monitor pushes it when it
-// exists, else the sender task of this side sends the default block. Never waits,
-// so "tmgr" may ask from inside a transaction.
+// Asks for a fresh table of the channel (0-3) through the probe monitor when it
+// exists, else nothing. Never waits, so "tmgr" may ask from inside a transaction.
 void vertRequestFreshLUT(int32_t channel);
-// The sender task sends the channel's block (at once when it runs, else first
-// thing when it starts).
+// The sender task rebuilds the channel's tables (at once when it runs, else first
+// thing when it starts). Never waits, so "tmgr" may ask from inside a transaction
+// (the rebuild waits for the database).
 void vertQueueDefaultLut(int32_t channel);
 // Start-up entry once "tmgr" runs: the sender task, which sends every channel's
 // block first. Returns 0, -1 when the task could not be made.
@@ -31,8 +32,9 @@ int vertLutSourceStartup();
 // The calling task sends the channel's block as one batch of the immediate queue
 // and returns once it was applied.
 void vertSendDefaultLut(int32_t channel);
-// The sender task's work: sends the block of every channel asked for since the
-// last call, each as its own batch.
+// The sender task's work, channel 4 first: every channel asked for since the last
+// call is rebuilt through the vertical agent (the default block when the channel
+// has no context), each as its own batches.
 void vertServeLutRequests();
 // Bit n: channel n's block is asked for and not sent yet.
 uint32_t vertLutRequestsPending();

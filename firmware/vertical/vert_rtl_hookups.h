@@ -1,14 +1,52 @@
 // The vertical system's receivers in the acquisition block (calibration status,
 // probes, signal-path calibration, channels) and their start-up actions. The
-// calibration and probe receivers keep what arrives until the calibration task,
-// the probe monitor and the status monitor act on it.
+// channel, position, units and gain-policy consumers turn delivered settings into
+// table-entry applications, volts per division, offsets, positions and path
+// refreshes; the commit consumer, registered once for every vertical item, writes
+// the deferred registers and the transforms once per delivery. The calibration and
+// probe receivers keep what arrives until the calibration task, the probe monitor
+// and the status monitor act on it.
 #pragma once
 #include <cstdint>
 
 #include "mapper/acq_received.h"
+#include "platform/spawnable.h"
 #include "vertical/vert_channel_records.h"
 
+// Bit 0: trace table-driven settings, commits and gain-policy changes.
+extern int32_t VertSliverDebug;
+
+// Registers the vertical items and their consumers (the records start at external
+// attenuation 1.0, offset 0.0, 0.1 V/div) and the calibration log's decoder.
 void rtlVertHookup();
+void consumeVertSynchDataOfChannel(int32_t channel);
+void consumePositionData();
+void consumeVertUnitsData();
+void rtlVertCommit();
+// A noisy-gain policy command; rebuilds every channel's tables in a task of its own.
+void changeNoisiness();
+uint32_t vertNoiseChangersStarted();
+
+float getChannelAcqScale(int32_t channel);
+float getChannelExternAtten(int32_t channel);
+
+// What the channel's transforms are computed from.
+struct VertTransformInputs {
+    float acqVoltsPerDiv;
+    float displayVoltsPerDiv;
+    float offset;
+    float acqPosition;       // divisions
+    float displayPosition;
+    char units[13];
+};
+VertTransformInputs vertTransformInputs(int32_t channel);
+
+// Rebuilds all tables, then tells the database the command is done.
+class NoiseChanger : public Spawnable {
+public:
+    NoiseChanger();
+    void run() override;
+};
 void rtlSpcHookup();
 void calStatusMonitorHookup();
 void probeMonitorHookup();

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <string>
 
 #include "platform/log/sys_assert.h"
+#include "taskLib.h"
+#include "tickLib.h"
 #include "vertical/attached_accessory.h"
+#include "vertical/kv_checksum_block.h"
+#include "vertical/kv_element_kinds.h"
 #include "vertical/kv_rom_read_config.h"
 #include "vertical/path_behavior.h"
 
@@ -27,12 +31,12 @@ T* iterateAfter(const std::vector<T*>& list, const T* previous)
     return *it;
 }
 
-// Sleeps in the calling task for delay units of 10 ms.
+// Sleeps in the calling task for delay units of 10 ms, through the kernel's
+// clock: whole ticks, rounded up so that the wait is never shorter.
 void sleepTenMillis(int delay)
 {
-    timespec t{delay / 100, static_cast<long>(delay % 100) * 10'000'000L};
-    while (nanosleep(&t, &t) != 0) {
-    }
+    const int ticks = (delay * sysClkRateGet() + 99) / 100;
+    taskDelay(ticks);
 }
 
 }  // namespace
@@ -67,18 +71,80 @@ int KvElement::stage() const
 KvElement* KvElement::make(MvlConnectTags tag)
 {
     switch (tag) {
+    case kvTagInstrumentInstance:
+        return new KvInstrumentInstance;
     case kvTagElementsRequiringSupport:
         return new KvElementsRequiringSupport;
+    case kvTagMvlprobeIdentify:
+        return new KvMvlprobeIdentify;
     case kvTagTimedSequenceSetting:
         return new KvTimedSequenceSetting;
+    case kvTagIOExpander:
+        return new KvIOExpander;
+    case kvTagScale:
+        return new KvScale;
+    case kvTagInputTransducer:
+        return new KvInputTransducer;
+    case kvTagInsertDelay:
+        return new KvInsertDelay;
+    case kvTagLowpass:
+        return new KvLowpass;
+    case kvTagPostCompensation1:
+        return new KvPostCompensation1;
+    case kvTagInputResistance:
+        return new KvInputResistance;
+    case kvTagInputCapacitance:
+        return new KvInputCapacitance;
+    case kvTagOffsetInjector:
+        return new KvOffsetInjector;
+    case kvTagDynamicRange:
+        return new KvDynamicRange;
+    case kvTagMaxOperRange:
+        return new KvMaxOperRange;
+    case kvTagMaxNondestructRange:
+        return new KvMaxNondestructRange;
+    case kvTagCoupling:
+        return new KvCoupling;
     case kvTagPathSwitch:
         return new KvPathSwitch;
+    case kvTagScaleMinMax:
+        return new KvScaleMinMax;
+    case kvTagCurrentDraw:
+        return new KvCurrentDraw;
     case kvTagRomReadConfig:
         return new KvRomReadConfig;
+    case kvTagPotSetting:
+        return new KvPotSetting;
+    case kvTagPostCompensation:
+        return new KvPostCompensation;
+    case kvTagCalBreakoutAdapter:
+        return new KvCalBreakoutAdapter;
+    case kvTagCascadeCapable:
+        return new KvCascadeCapable;
     default:
         // Tags 6 and 36 stay unknown on purpose: no description creates them.
+        // The enumeration kinds (11, 14, 15) are not built yet.
         return new KvUnknownElement(tag);
     }
+}
+
+bool KvElement::parseFrom(KvChecksumBlock* block, int length)
+{
+    const int end = block->getCursor() + length;
+    const bool ok = parseParametersFrom(block, length);
+    // Parameters a newer writer appended are skipped.
+    while (block->getCursor() < end)
+        block->readByte();
+    return ok && block->getCursor() == end && !block->readFailed();
+}
+
+void KvElement::writeBytesTo(KvChecksumBlock* block)
+{
+    const int start = block->getCursor();
+    block->writeByte(0);
+    block->writeInt(getTag());
+    writeTo(block);
+    block->writeSizeAt(start, block->getCursor() - start);
 }
 
 // Routes.
@@ -222,6 +288,42 @@ KvPathBranch* KvPathSwitch::branchIterate(KvPathBranch* previous)
     return iterateAfter(branches, previous);
 }
 
+bool KvPathSwitch::parseParametersFrom(KvChecksumBlock* block, int length)
+{
+    const int end = block->getCursor() + length;
+    const int count = block->readInt();
+    for (int i = 0; i < count; ++i) {
+        if (block->readFailed() || block->getCursor() >= end)
+            return false;
+        const int branchStart = block->getCursor();
+        const int branchLength = block->readInt();
+        const int branchEnd = branchStart + branchLength;
+        if (block->readFailed() || branchEnd > end)
+            return false;
+        auto* branch = new KvPathBranch;
+        add(branch);
+        while (block->getCursor() < branchEnd) {
+            KvElement* e = nullptr;
+            if (block->extractElement(branchEnd - block->getCursor(), &e) < 0)
+                return false;
+            branch->add(e);
+        }
+    }
+    return block->getCursor() <= end;
+}
+
+void KvPathSwitch::writeTo(KvChecksumBlock* block)
+{
+    block->writeInt(static_cast<int>(branches.size()));
+    for (KvPathBranch* b : branches) {
+        const int start = block->getCursor();
+        block->writeByte(0);
+        for (KvElement* e = b->elementIterate(nullptr); e != nullptr; e = b->elementIterate(e))
+            e->writeBytesTo(block);
+        block->writeSizeAt(start, block->getCursor() - start);
+    }
+}
+
 // Support rules.
 KvElementsRequiringSupport::KvElementsRequiringSupport() { tags.reserve(kInitialCapacity); }
 
@@ -232,7 +334,34 @@ bool KvElementsRequiringSupport::supportIsRequired(MvlConnectTags tag) const
 
 void KvElementsRequiringSupport::add(int32_t tag) { tags.push_back(tag); }
 
+bool KvElementsRequiringSupport::parseParametersFrom(KvChecksumBlock* block, int length)
+{
+    const int end = block->getCursor() + length;
+    while (block->getCursor() < end && !block->readFailed())
+        tags.push_back(block->readInt());
+    return block->getCursor() <= end;
+}
+
+void KvElementsRequiringSupport::writeTo(KvChecksumBlock* block)
+{
+    for (int32_t tag : tags)
+        block->writeInt(tag);
+}
+
 KvUnknownElement::KvUnknownElement(int32_t t) : tag(t) { bytes.reserve(kInitialCapacity); }
+
+bool KvUnknownElement::parseParametersFrom(KvChecksumBlock* block, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes.push_back(block->readByte());
+    return true;
+}
+
+void KvUnknownElement::writeTo(KvChecksumBlock* block)
+{
+    for (uint8_t b : bytes)
+        block->writeByte(b);
+}
 
 // Timed sequences.
 KvTimedSequenceSetting::KvTimedSequenceSetting() = default;
@@ -249,6 +378,45 @@ KvTimedSequenceSetting::KvTimedSequenceSetting(uint8_t dev, uint8_t m, int stepC
 KvTimedSequenceSetting::~KvTimedSequenceSetting() { delete[] steps; }
 
 void KvTimedSequenceSetting::updatePathBehavior(PathBehavior& pb) { pb.addHardwareDriver(this); }
+
+bool KvTimedSequenceSetting::parseParametersFrom(KvChecksumBlock* block, int length)
+{
+    const int end = block->getCursor() + length;
+    device = block->readByte();
+    mask = block->readByte();
+    std::string text;
+    int count = 0;
+    while (block->getCursor() < end && !block->readFailed()) {
+        // The steps' work area holds kMaxSteps; a longer sequence is refused
+        // rather than cut, so that nothing the accessory asks for is dropped.
+        if (++count > kMaxSteps)
+            return false;
+        const int value = block->readByte();
+        const int delay = std::min(block->readInt(), 255);
+        char step[5];
+        std::snprintf(step, sizeof step, "%.02X%.02X", value, delay);
+        text += step;
+    }
+    delete[] steps;
+    steps = nullptr;
+    if (!text.empty()) {
+        steps = new char[text.size() + 1];
+        std::memcpy(steps, text.c_str(), text.size() + 1);
+    }
+    return block->getCursor() <= end;
+}
+
+void KvTimedSequenceSetting::writeTo(KvChecksumBlock* block)
+{
+    block->writeByte(device);
+    block->writeByte(mask);
+    initParameterScan();
+    int value = 0, delay = 0;
+    while (getNextParameters(&value, &delay)) {
+        block->writeByte(static_cast<uint8_t>(value));
+        block->writeInt(delay);
+    }
+}
 
 void KvTimedSequenceSetting::initParameterScan()
 {

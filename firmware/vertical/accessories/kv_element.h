@@ -47,6 +47,12 @@ public:
     // known kind gives an unknown element that keeps the tag.
     static KvElement* make(MvlConnectTags tag);
 
+    // The record level: parses the parameters of a record of that many
+    // parameter bytes at the block's cursor, skipping what the kind leaves
+    // unread; writes the whole record (size, tag, parameters) at the cursor.
+    bool parseFrom(KvChecksumBlock* block, int length);
+    void writeBytesTo(KvChecksumBlock* block);
+
     // The accessory's cascade stage, -1 without an accessory (internal elements).
     int stage() const;
     AttachedAccessory* getAccessory() const { return accessory; }
@@ -128,6 +134,8 @@ public:
     bool branchedSignalPath() const override { return true; }
 
     void add(KvPathBranch* branch);
+    bool parseParametersFrom(KvChecksumBlock* block, int length) override;
+    void writeTo(KvChecksumBlock* block) override;
 
 private:
     std::vector<KvPathBranch*> branches;
@@ -142,6 +150,9 @@ public:
     bool supportIsRequired(MvlConnectTags tag) const override;
 
     void add(int32_t tag);
+    bool parseParametersFrom(KvChecksumBlock* block, int length) override;
+    void writeTo(KvChecksumBlock* block) override;
+    const std::vector<int32_t>& getTags() const { return tags; }
 
 private:
     std::vector<int32_t> tags;
@@ -153,6 +164,8 @@ public:
     explicit KvUnknownElement(int32_t tag);
     MvlConnectTags getTag() const override { return static_cast<MvlConnectTags>(tag); }
     bool supported() const override { return false; }
+    bool parseParametersFrom(KvChecksumBlock* block, int length) override;
+    void writeTo(KvChecksumBlock* block) override;
 
     const std::vector<uint8_t>& parameterBytes() const { return bytes; }
 
@@ -164,8 +177,10 @@ private:
 // Drives a run of values onto some bits of an I/O expander in the accessory,
 // waiting after each, whenever a route through it is applied. Steps are kept as
 // text: two upper-case hex digits of value, two of delay (10 ms units) per step.
+// A record of more steps than kMaxSteps is refused.
 class KvTimedSequenceSetting : public KvElement {
 public:
+    static constexpr int kMaxSteps = 129;
     KvTimedSequenceSetting();
     // Keeps the steps only when the text holds exactly stepCount steps.
     KvTimedSequenceSetting(uint8_t device, uint8_t mask, int stepCount, const char* steps);
@@ -177,6 +192,8 @@ public:
     void updatePathBehavior(PathBehavior& pb) override;
     bool outputsToHardware() const override { return true; }
     void updateHardware() override;
+    bool parseParametersFrom(KvChecksumBlock* block, int length) override;
+    void writeTo(KvChecksumBlock* block) override;
 
     void initParameterScan();
     bool getNextParameters(int* value, int* delay);

@@ -78,6 +78,7 @@ public:
     // The element at the position, or null at or beyond the list's length.
     KvElement* element(int position) const;
     int length() const { return static_cast<int>(elements.size()); }
+    void clear() { elements.clear(); }
 
 private:
     std::vector<KvElement*> elements;

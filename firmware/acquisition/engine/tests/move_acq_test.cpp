@@ -432,13 +432,14 @@ TEST(AcqLocalHeaders, TemplatesAreMadeOnceWithTheRealTimeLeadIn)
     for (int ch = 0; ch < ACQ_CHANNELS; ++ch) {
         const WfmFacade* h = acqLocalWfmHeader[ch].header;
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(acqLocalWfmHeader[ch].headerChangeFlag, 0);
+        // The vertical transforms of the hookup's 0.1 V/div are written in.
+        EXPECT_EQ(acqLocalWfmHeader[ch].headerChangeFlag, 1);
         EXPECT_EQ(acqChanToSlotIdConverter[ch], ch + 1);
         EXPECT_EQ(h->slotId(), ch + 1);
         EXPECT_EQ(h->getNValueINT16(0, 0), -32768);
         EXPECT_EQ(h->getOverRangeINT16(0, 0), 32767);
         EXPECT_EQ(h->getUnderRangeINT16(0, 0), -32767);
-        EXPECT_EQ(h->getExplicitDimensionScale(0, 0), 0.001);
+        EXPECT_DOUBLE_EQ(h->getExplicitDimensionScale(0, 0), double(0.1f) * 1.5625e-4);
         EXPECT_EQ(h->getExplicitDimensionResolution(0, 0), 1e-6);
         EXPECT_EQ(h->getImplicitDimensionSize(0, 0), 500);
         EXPECT_EQ(h->getImplicitDimensionScale(0, 0), 4e-9);

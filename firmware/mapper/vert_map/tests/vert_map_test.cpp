@@ -23,12 +23,29 @@
 #include "tmgr_test_support.h"
 #include "vertical/gain_click.h"
 #include "vertical/vclut.h"
+#include "vertical/vert_signal_path.h"
+#include "vertical_board_env.h"
 #include "vertical/vert_lut_source.h"
 #include "vertical/vert_rtl_hookups.h"
 
 using namespace tmgrtest;
 
 namespace {
+
+// The vertical consumers refresh the channels' paths on the board in the pass;
+// without channel contexts the tables are the default blocks.
+struct VertPathsEnvironment : vtest::BoardEnvironment {
+    void SetUp() override
+    {
+        vtest::BoardEnvironment::SetUp();
+        installPaths();
+        for (int channel = 0; channel < 4; ++channel) {
+            resetChannelCalconstants(channel);
+            loadOperatingState(channel);
+        }
+    }
+};
+const auto* environment = ::testing::AddGlobalTestEnvironment(new VertPathsEnvironment);
 
 constexpr uint32_t kGainLUT = 0x00540058, kOffset = 0x0054C05C, kOffsetReq = 0x0055405C;
 constexpr uint32_t kPosition = 0x0055805C, kGainClickReq = 0x0053C054, kCouplingReq = 0x0052C070;

@@ -1,0 +1,61 @@
+// An accessory whose behaviour comes from its description memory. The image
+// level (parse and write the description's blocks), the elements' access to the
+// accessory's own IIC hardware and the cascade element are here; reading the
+// memory and building the routes come with the accessory's attach.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "vertical/attached_accessory.h"
+
+class KvChecksumBlock;
+
+class KvAccessory : public AttachedAccessory {
+public:
+    // Shadow of one IIC output device's register.
+    struct KvShadowMemory {
+        static constexpr int kNotWritten = 0xFFFF;
+        uint8_t device;   // IIC address, bit 0 clear
+        int value = kNotWritten;
+    };
+
+    KvAccessory(AccessoryPort* port, int stage);
+    ~KvAccessory() override;
+
+    bool isKvAccessory() const override { return true; }
+    const char* name() const override { return "KvAccessory"; }
+    int numHardwareOutputElements() const override { return hardwareOutputElements; }
+    int gpibStage() const override { return stageNumber; }
+    void addCascadeElement(KvCascadeCapable* element) override { cascadeElement = element; }
+    void outputCmd(uint8_t device, uint8_t first, uint8_t second) override;
+    // Masked write through the device's shadow; written only on a change.
+    void IOControl(uint8_t device, uint8_t mask, uint8_t value) override;
+    void scheduleValidPathCheck() override { validPathsOutdated = 1; }
+    bool areValidPathsOutdated() const override { return validPathsOutdated != 0; }
+
+    // The image level. parseFrom replaces the blocks with those of the image;
+    // false (and the accessory invalid) on a bad block. writeTo writes every
+    // block and a closing 0 byte; returns the index of that byte.
+    bool parseFrom(uint8_t* image, int size);
+    int writeTo(uint8_t* image, int maxSize);
+    // Starts a description in memory: a configuration block for that memory
+    // size, then an empty block that add fills.
+    void initializeToSize(int memorySize);
+    void add(KvElement* element);
+
+    KvShadowMemory& findShadow(uint8_t device);
+    KvCascadeCapable* getCascadeElement() const { return cascadeElement; }
+    const std::vector<KvChecksumBlock*>& getBlocks() const { return blocks; }
+    KvChecksumBlock* getCurrentBlock() const { return currentBlock; }
+
+private:
+    void deleteBlocks();
+
+    std::vector<KvShadowMemory> shadowRegisters;
+    int32_t validPathsOutdated = 0;
+    int32_t hardwareOutputElements = 0;
+    KvCascadeCapable* cascadeElement = nullptr;
+    KvChecksumBlock* currentBlock = nullptr;
+    std::vector<KvChecksumBlock*> blocks;
+    int32_t stageNumber = 1;
+};
