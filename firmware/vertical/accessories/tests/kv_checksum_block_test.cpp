@@ -149,7 +149,7 @@ TEST(KvFormat, BlocksParseOrAreRefusedWithTheirReason)
         {"checksum off", {0x02, 0xA7}, -1, 0, "KvChecksumBlock::parseFrom not a level3 block."},
         {"size zero", {0x00, 0xAA}, -1, 0, "KvChecksumBlock::parseFrom blockSize is zero."},
         {"size beyond the image", {0x09, 0xA6}, -1, 0,
-         "KvChecksumBlock::parseFrom blockSize 9 is wrong, size is 2."},
+         "KvChecksumBlock::parseFrom blockSize 9 is wrong, size is 5."},
         {"configuration block", block(record(49, {0xFF})), 5, 1, nullptr},
         {"record past the checksum byte", block({0x05, 16, 0, 0, 0x20}), -1, 0,
          "KvChecksumBlock::parseFrom element parse problem."},
@@ -158,14 +158,16 @@ TEST(KvFormat, BlocksParseOrAreRefusedWithTheirReason)
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        // The block starts after three bytes of something else.
+        // The block starts after three bytes of something else; the limit
+        // counts them.
         Bytes image = cat({Bytes{1, 2, 3}, c.bytes});
         KvChecksumBlock b;
         LogCapture log;
         const int result = b.parseFrom(image.data(), 3, static_cast<int>(image.size()));
         EXPECT_EQ(c.result < 0 ? -1 : c.result + 3, result);
-        if (c.result >= 0)
+        if (c.result >= 0) {
             EXPECT_EQ(c.elements, b.elementCount());
+        }
         if (c.message != nullptr)
             EXPECT_EQ(1, log.count(c.message)) << testing::PrintToString(log.lines());
         else
@@ -215,7 +217,8 @@ TEST(KvFormat, ParameterRulesOfTheKinds)
         LogCapture log;
         const int result = b.parseFrom(image.data(), 0, static_cast<int>(image.size()));
         EXPECT_EQ(c.valid ? static_cast<int>(image.size()) : -1, result);
-        EXPECT_EQ(c.valid ? 0 : 1, log.count("KvChecksumBlock::extractElement element parse problem"));
+        // A record inside a path switch fails the switch's record too.
+        EXPECT_EQ(c.valid, log.count("KvChecksumBlock::extractElement element parse problem") == 0);
     }
 }
 
@@ -237,7 +240,7 @@ TEST(KvFormat, ParsedValuesAndWhatTheWriterGivesBack)
         {"nondestructive range with its lower limit", record(28, cat({Bytes{0, 0, 0x20, 0x41}, {0, 0, 0x20, 0xC1}})), {}},
         {"operating range with minus the first", record(27, cat({Bytes{0, 0, 0x20, 0x41}, {0, 0, 0x20, 0xC1}})),
          record(27, {0, 0, 0x20, 0x41})},
-        {"nested switch", record(34, cat({Bytes{2, 1}, Bytes{8}, record(34, cat({Bytes{1, 4}, record(75, {})})), record(75, {})})), {}},
+        {"nested switch", record(34, cat({Bytes{2, 1}, Bytes{9}, record(34, cat({Bytes{1, 3}, record(75, {})})), record(75, {})})), {}},
         {"configuration of two devices", record(49, {0xFF, 0xA2, 0xFF}), {}},
     };
     for (const Case& c : cases) {
