@@ -106,3 +106,22 @@ void KvAccessory::add(KvElement* element)
     SYS_ASSERT(currentBlock != nullptr);
     currentBlock->addElement(element);
 }
+
+void KvAccessory::getElementList()
+{
+    if (currentBlock == nullptr)
+        return;
+    for (KvElement* e = currentBlock->elementIterate(nullptr); e != nullptr;
+         e = currentBlock->elementIterate(e))
+        addElementToList(e);
+}
+
+void KvAccessory::addElementToList(KvElement* element)
+{
+    addAccessoryElement(element);
+    if (!element->branchedSignalPath())
+        return;
+    for (KvPathBranch* b = element->branchIterate(nullptr); b != nullptr; b = element->branchIterate(b))
+        for (KvElement* e = b->elementIterate(nullptr); e != nullptr; e = b->elementIterate(e))
+            addElementToList(e);
+}

@@ -42,6 +42,9 @@ public:
     // size, then an empty block that add fills.
     void initializeToSize(int memorySize);
     void add(KvElement* element);
+    // Lists the current block's elements on the accessory, each path switch
+    // followed at once by its branches' elements, depth first.
+    void getElementList();
 
     KvShadowMemory& findShadow(uint8_t device);
     KvCascadeCapable* getCascadeElement() const { return cascadeElement; }
@@ -50,6 +53,7 @@ public:
 
 private:
     void deleteBlocks();
+    void addElementToList(KvElement* element);
 
     std::vector<KvShadowMemory> shadowRegisters;
     int32_t validPathsOutdated = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/tests/run_in_task.h"
 #include "vertical/attached_accessory.h"
+#include "vertical/kv_element_kinds.h"
 #include "vertical/kv_rom_read_config.h"
 #include "vertical/path_behavior.h"
 #include "vertical/vert_channel_context.h"
@@ -226,7 +227,7 @@ public:
 
 TEST(KvElementBase, SlotsKeepTheirBaseBehaviour)
 {
-    KvRomReadConfig e;   // overrides no slot
+    KvCalBreakoutAdapter e;   // overrides no slot
     EXPECT_EQ(-1, e.stage());
     EXPECT_FALSE(e.outputsToHardware());
     EXPECT_FALSE(e.inhibitsCalibration());
