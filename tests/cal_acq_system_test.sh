@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots rtboard with the real start-up script and takes calibration acquisitions from
-# the shell: with the acquisitions frozen, testAcqPeakToPeak forces one acquisition,
+# the shell: with the acquisitions frozen and frames completing only when forced,
+# testAcqPeakToPeak forces one acquisition,
 # reads channel 1's record from acquisition memory and prints its extremes in volts,
 # the power-on sine clipped below; the forced acquisition leaves the
 # trigger source normal again. Steady levels from the board's back door give their
@@ -22,6 +23,9 @@ waitFor "getAcqTransactionId" "value = "
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
 ask "freezeAcq"
+# Frames complete only on a trigger the firmware forces: a frame that ended by itself
+# first would leave nothing to force.
+ask "demuxAcqSimSetAutoFrames 0"
 
 # report LINE: runs testAcqPeakToPeak LINE and sets min, max and status from its report.
 report() {
@@ -53,7 +57,9 @@ report 0
 awk -v lo="$low" -v hi="$max" 'BEGIN { d = lo + hi; if (d < 0) d = -d; m = hi < 0 ? -hi : hi
   exit !(lo * hi < 0 && d <= 0.02 * m) }' ||
   fail "the levels 64 and 192 did not give opposite extremes ($low, $max)"
+
 ask "demuxAcqSimClearPatterns"
+ask "demuxAcqSimSetAutoFrames 1"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -25,12 +25,15 @@
 #include "demux_dsp_sim.h"
 #include "digitizer/track_hold.h"
 #include "pai_sim.h"
+#include "platform/hw/daculator_chain.h"
 #include "platform/hw/device_table_btl.h"
+#include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 #include "run_in_task.h"
 #include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
@@ -52,6 +55,8 @@ public:
     void SetUp() override
     {
         raxInit();
+        initSysWaiter();   // the converters' offsets are DACs of the chain
+        initDaculator(theChains, 1);
         paiSimInstall();
         paiSimReset();
         paiInit();
@@ -231,6 +236,46 @@ TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
         EXPECT_DOUBLE_EQ((0.1 - 0.2) / 2, calGetMeanFromAtoD(0x05));
         EXPECT_DOUBLE_EQ(0.0, calGetMeanFromAtoD(0));
     }
+}
+
+TEST_F(CalAcquireBoard, ConverterMeansFollowTheirDigOffsetAndTheInputLevel)
+{
+    // A steady level per channel, below the middle code so the records stay positive.
+    const int level[4] = {20, 40, 60, 80};
+    for (int ch = 0; ch < 4; ++ch)
+        demuxAcqSimSetStep(ch, level[ch], level[ch]);
+    // Each converter's DAC and back-door offsets in 8-bit codes; the two converters of
+    // a digitizer differ, so a pass that read the wrong one shows.
+    const int32_t dac[CAL_ATOD_COUNT] = {0x800, 0xA00, 0x600, 0x800, 0x900, 0x800, 0x800, 0x700};
+    const int backDoor[CAL_ATOD_COUNT] = {0, 0, 0, 5, 0, -3, 0, 0};
+    for (int e = 0; e < CAL_ATOD_COUNT; ++e) {
+        raxWrite(dacRegister(DAC_DigOffset), 0, e, dac[e], nullptr);
+        demuxCalSimSetAtoDOffset(e, backDoor[e]);
+    }
+    const int32_t configBefore = raxRead(demuxRegister(DEMUX_INPUTCONFIG), 2, 0);
+    // One 8-bit sample a word, as the timebase sets the demultiplexers for such records.
+    raxWrite(demuxRegister(DEMUX_WORDEN), 0, 0, 0, nullptr);
+    struct Board {
+        int demux;
+        int first, second;   // its converters
+    } boards[] = {{0, 2, 3}, {1, 0, 1}, {2, 6, 7}, {3, 4, 5}};
+    bool done = runInTask([] { EXPECT_EQ(0, calAcqMeanValues()); });
+    ASSERT_TRUE(done);
+    for (const Board& b : boards) {
+        SCOPED_TRACE(b.demux);
+        const int ch = demuxAcqSimChannelOf(b.demux);
+        for (int atod : {b.first, b.second}) {
+            const int codes = (dac[atod] - 0x800) / 32 + backDoor[atod];
+            ASSERT_EQ(codes, demuxCalSimAtoDOffset(atod)) << "the board did not take the converter's offset";
+            // 8-bit codes in the high byte, 6400 of the record's codes a division.
+            EXPECT_DOUBLE_EQ((level[ch] + codes) * 256 / 6400.0, meanDivs[atod]) << atod;
+        }
+    }
+    EXPECT_EQ(configBefore, raxRead(demuxRegister(DEMUX_INPUTCONFIG), 2, 0));
+    for (int e = 0; e < CAL_ATOD_COUNT; ++e)
+        raxWrite(dacRegister(DAC_DigOffset), 0, e, 0x800, nullptr);
+    raxWrite(demuxRegister(DEMUX_WORDEN), 0, 0, 1, nullptr);
+    demuxAcqSimClearPatterns();
 }
 
 TEST_F(CalAcquireBoard, ChannelsAndConvertersMapBothWays)

@@ -1,6 +1,20 @@
 // Calibration features of the simulated board, as seen from a test or the shell.
+//
+// A/D converters. Each demultiplexer digitizes with two converters, numbered 0-7 on
+// the board: A has 2 and 3, B 0 and 1, C 6 and 7, D 4 and 5 (its first and second).
+// The demultiplexer's INPUTCONFIG decides which converter writes each sample: 3 the
+// first converter every sample, 0 the second every sample, any other value (1 at
+// power-up) both in turn, the first the earlier sample of a word (its high byte).
+// A converter adds its offset to what it digitizes: (DigOffset element - 0x800) / 32
+// codes of 8 bits, DigOffset being the DAC chain's element of the same number (0x800
+// at power-on), plus the back door's offset below; the sum is clipped to 0..255.
 #pragma once
 
 // The forced triggers (GTL FTRIGREG) of the next `armings` frames the processor
 // arms are ignored: those frames wait for a trigger of their own. 0 ends it.
 void demuxCalSimRefuseForces(int armings);
+// Back door: converter `atod` (0-7; -1 all) adds `codes` 8-bit codes besides its
+// DigOffset. Cleared by demuxAcqSimReset, like the refused forces.
+void demuxCalSimSetAtoDOffset(int atod, int codes);
+// The offset converter `atod` (0-7) adds now, in 8-bit codes (DAC and back door).
+int demuxCalSimAtoDOffset(int atod);

@@ -316,9 +316,10 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     };
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
+    const acqboard::ConverterView converters = acqboard::converterViewOf(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = sampleAt(s, k, d, frame, timeOf(b), shift);
-        const uint8_t lo = sampleAt(s, k, d, frame, timeOf(b + 1), shift);
+        const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
+        const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
@@ -1082,6 +1083,7 @@ void demuxAcqSimReset()
     demuxDspSimInstall();
     demuxDspSimReset();   // the acquisition memories and the DSPs too
     resetSide(false);
+    acqboard::calSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)

@@ -95,6 +95,17 @@ bool acqSideArmed();
 int acqSideFramesArmed();
 // True while the calibration back door refuses forced triggers (demux_cal_sim.h).
 bool calForceRefused();
+// The calibration back doors back to none (demuxAcqSimReset).
+void calSimReset();
+// The A/D converters of a demultiplexer as its INPUTCONFIG and their offsets make
+// them now (demux_cal_sim.h), taken once per frame: sample(0, code) is what the
+// converter writing a word's high byte makes of an input code, sample(1, code) the
+// one writing its low byte.
+struct ConverterView {
+    int offset[2] = {0, 0};
+    uint8_t sample(int half, uint8_t code) const;
+};
+ConverterView converterViewOf(int demux);
 bool acqSideCompleteFrame();
 
 // For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line

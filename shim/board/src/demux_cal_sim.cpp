@@ -1,4 +1,6 @@
-// Calibration features of the simulated board: a back door that makes forced
+// Calibration features of the simulated board (demux_cal_sim.h): which of a
+// demultiplexer's two A/D converters writes each sample, each converter's offset
+// from its DigOffset DAC and the back door, and a back door that makes forced
 // triggers fail for a number of armed frames, so that a calibration's retry after a
 // time-out can be seen.
 #include "demux_cal_sim.h"
@@ -6,6 +8,7 @@
 #include <atomic>
 
 #include "demux_board.h"
+#include "front_end_sim.h"
 #include "shellSym.h"
 
 namespace {
@@ -13,12 +16,40 @@ namespace {
 // The last arming whose forces are refused (-1: none).
 std::atomic<int> refuseThrough{-1};
 
+constexpr int kConverters = 8;
+// Converters of demultiplexers A-D: first, second.
+constexpr int kConverterOf[4][2] = {{2, 3}, {0, 1}, {6, 7}, {4, 5}};
+// DAC chain index (chip x 16 + chip channel) of DigOffset element 0-7.
+constexpr int kDigOffsetChainIndex[kConverters] = {16, 18, 20, 22, 0, 2, 4, 6};
+constexpr int kDacMiddle = 0x800;
+constexpr int kDacStepsPerCode = 32;
+constexpr unsigned kFirstOnly = 3;
+constexpr unsigned kSecondOnly = 0;
+constexpr acqboard::FieldPlace kInputConfig = acqboard::demuxField("INPUTCONFIG");
+
+std::atomic<int> backDoorOffset[kConverters];
+
+int offsetOf(int atod)
+{
+    const int dac = acqboard::frontEndDacValue(kDigOffsetChainIndex[atod]);
+    return (dac - kDacMiddle) / kDacStepsPerCode + backDoorOffset[atod].load();
+}
+
 }  // namespace
 
 void demuxCalSimRefuseForces(int armings)
 {
     refuseThrough = armings > 0 ? acqboard::acqSideFramesArmed() + armings : -1;
 }
+
+void demuxCalSimSetAtoDOffset(int atod, int codes)
+{
+    for (int i = 0; i < kConverters; ++i)
+        if (atod == -1 || atod == i)
+            backDoorOffset[i] = codes;
+}
+
+int demuxCalSimAtoDOffset(int atod) { return atod >= 0 && atod < kConverters ? offsetOf(atod) : 0; }
 
 namespace acqboard {
 
@@ -28,6 +59,31 @@ bool calForceRefused()
     return last >= 0 && acqSideFramesArmed() <= last;
 }
 
+void calSimReset()
+{
+    refuseThrough = -1;
+    demuxCalSimSetAtoDOffset(-1, 0);
+}
+
+ConverterView converterViewOf(int demux)
+{
+    ConverterView v;
+    const unsigned config = demuxFieldGet(demux, kInputConfig);
+    const int first = kConverterOf[demux & 3][0];
+    const int second = kConverterOf[demux & 3][1];
+    v.offset[0] = offsetOf(config == kSecondOnly ? second : first);
+    v.offset[1] = offsetOf(config == kFirstOnly ? first : second);
+    return v;
+}
+
+uint8_t ConverterView::sample(int half, uint8_t code) const
+{
+    const int v = code + offset[half & 1];
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(demuxCalSimRefuseForces);
+SHELL_FUNC(demuxCalSimSetAtoDOffset);
+SHELL_FUNC(demuxCalSimAtoDOffset);

@@ -97,12 +97,12 @@ uint32_t valueLimit(const RaxRegister* reg)
 }
 
 // Reads that answer what the board did with a store: the digitizers' DSP port
-// returns what the DSP sends; the acquisition-done bit, alone or in the whole
-// interrupt register, is taken back by writing it 1 (it reads 0).
+// returns what the DSP sends; the acquisition-done and point-available bits, alone
+// or in the whole interrupt register, are taken back by writing them 1 (they read 0).
 bool isPort(const RaxRegister* reg)
 {
     return reg == demuxRegister(DEMUX_DSPPD) || reg == demuxRegister(DEMUX_ACQDONE_INT) ||
-           reg == demuxRegister(DEMUX_INT_REG);
+           reg == demuxRegister(DEMUX_PTAVAIL_INT) || reg == demuxRegister(DEMUX_INT_REG);
 }
 
 // The DSP words (0x10-0x16) of the broadcast window take stores only; their loads
