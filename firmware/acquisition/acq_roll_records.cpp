@@ -11,6 +11,7 @@
 #include "digitizer/raster_ops.h"
 #include "display/dsy_acq_reset.h"
 #include "executive/src/rtl_signal_bridge.h"
+#include "intLib.h"
 #include "logLib.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_demux.h"
@@ -479,12 +480,22 @@ bool rollFifoTake(int32_t n)
 
 void writeBregsDataToFifo() { rollFifoTake(getMinSamplesForAllChannels()); }
 
-void enablePtAvailIntrFromDemux(int32_t didx) { wr(DEMUX_PTAVAIL_INTEN, didx, 1); }
+// The enables run with interrupts locked out: the handler (a thread beside the tasks
+// here) then switches the interrupts off and signals as one step against them, as
+// interrupt level does on the board.
+void enablePtAvailIntrFromDemux(int32_t didx)
+{
+    const int key = intLock();
+    wr(DEMUX_PTAVAIL_INTEN, didx, 1);
+    intUnlock(key);
+}
 
 void enablePtAvailIntrFromAllDemuxs()
 {
+    const int key = intLock();
     for (int32_t didx = 1; didx <= 4; ++didx)
-        enablePtAvailIntrFromDemux(didx);
+        wr(DEMUX_PTAVAIL_INTEN, didx, 1);
+    intUnlock(key);
 }
 
 void disablePtAvailIntrFromDemux(int32_t didx)

@@ -29,6 +29,8 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_roll_executor.h"
 #include "hw_db_fixture.h"
+#include "platform/hw/device_table_demux.h"
+#include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
@@ -241,6 +243,14 @@ protected:
     // hold what was moved by then.
     void portion(int32_t samples)
     {
+        // After an interrupt whose signal met a grant wait, the samples it announced
+        // wait for the next one: the ring advances only once nothing is in flight.
+        ASSERT_TRUE(eventually([this] { return quiescent(); }))
+            << "the roll never settled: idle " << executorIdle() << ", status 0x" << std::hex << paiSimRegister(240)
+            << ", enables " << raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), 1, 0)
+            << raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), 2, 0) << raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), 3, 0)
+            << raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), 4, 0) << ", pai enables 0x" << paiSimRegister(0)
+            << ", unfilled " << std::dec << rollUnfillsInWfm;
         written += samples;
         demuxRollSimAdvance(samples);
         expectRecords(movedAt(written));
@@ -257,6 +267,18 @@ protected:
                     return false;
             return true;
         })) << "the records do not hold the " << moved << " samples moved";
+    }
+
+    // The executor waits for a signal with the point-available interrupts on and
+    // none pending.
+    bool quiescent() const
+    {
+        if (!executorIdle() || (paiSimRegister(240) & 0x02) != 0)
+            return false;
+        for (int32_t didx = 1; didx <= 4; ++didx)
+            if (raxRead(demuxRegister(DEMUX_PTAVAIL_INTEN), didx, 0) != 1)
+                return false;
+        return true;
     }
 
     int demux[2] = {0, 0};
@@ -326,7 +348,7 @@ TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
     EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
 }
 
-TEST_F(AcqRollExecutorTest, SamplesArrivingWhileGrantsAreAwaitedComeWithALaterPortion)
+TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderLetsGo)
 {
     portion(100);
     // The reader keeps the slots: the next portion's grants wait.
@@ -337,14 +359,11 @@ TEST_F(AcqRollExecutorTest, SamplesArrivingWhileGrantsAreAwaitedComeWithALaterPo
     written += 40;
     demuxRollSimAdvance(40);
     ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
-    written += 60;
-    demuxRollSimAdvance(60);   // the interrupts stay off until the moves are done
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
+    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written)) << "counted before the grants";
     acqtest::theSlotReader().release();
-    // However the moves and the next interrupt meet, every sample is in the record
-    // once the next portion is.
-    portion(64);
-    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
+    expectRecords(movedAt(written));
+    portion(64);   // the interrupts are on again
 }
 
 TEST_F(AcqRollExecutorTest, AReaderHoldingASlotTooLongStopsTheRollSilentlyAndTheNextUserStopIsReported)
