@@ -2,8 +2,10 @@
 # Boots rtboard with the real start-up script and waits for the database handshake
 # through the shell: acqWaitForDBComplete returns each time and calMgr_handshake
 # counts the handshakes of this boot. The counter starts again at 1 on every boot,
-# so later boots on the same data root must return too, also after a boot that
-# left the value 1.
+# so later boots on the same data root must return too. The channels' table
+# publishing waits for the database as well, in a task of its own, so the boot's
+# own handshakes may land between two reads: a read is at least the one before
+# plus the calls made since.
 # Usage: handshake_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -22,9 +24,12 @@ returned() {   # returned N: acqWaitForDBComplete came back N times
   n=$(answers acqWaitForDBComplete | grep -c '^value = ')
   [ "$n" -eq "$1" ] || fail "acqWaitForDBComplete returned $n times, not $1"
 }
-handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, in order
+handshake_reads() {   # handshake_reads V...: the values isdbGetParam printed, in order, are at least V...
   got=$(grep -o "ParamID = 0xb4054, index = -1, value = -\?[0-9]*" "$out" | sed 's/.*value = //' | tr '\n' ' ')
-  [ "$got" = "$* " ] || fail "calMgr_handshake read [$got], expected [$* ]"
+  awk -v got="$got" -v want="$*" 'BEGIN { n = split(got, g, " "); m = split(want, w, " ")
+    if (n != m) exit 1
+    for (i = 1; i <= n; ++i) { if (g[i] < w[i] || (i > 1 && g[i] - g[i - 1] < w[i] - w[i - 1])) exit 1 }
+  }' || fail "calMgr_handshake read [$got], expected at least [$* ] with the same steps"
 }
 
 run_boot first <<'INPUT'

@@ -60,8 +60,13 @@ setVertical() {   # VOLTS/DIV OFFSET
   printf '%s\n' "requestVoltsPerDiv 0, $1" "setOffset 0, 0, $2" "refreshPath 0, 0" >&3
 }
 
-# The stages keep their power-on settings (10X, 50 mV): 0.5 V/div leaves the
-# varigain at 1. The 0.6 V sine spans 1.2 divisions, 30 codes, each way.
+# The channel takes 0.5 V/div as a user sets it: its tables choose the stages
+# (10X, 50 mV) for the direct requests below, and 0.5 V/div leaves the varigain at
+# 1. The 0.6 V sine spans 1.2 divisions, 30 codes, each way.
+printf '%s\n' "v = calloc 1, 4" "b = 0x3F000000" "memcpy v, &b, 4" >&3
+sendSet 0x0066405C 0 4 v   # signalPathMgr_gainReq of channel 1
+gainIs() { ask "dbmsShowParam 0x0053405C"; awk '$1 == "[0]" { n = 1; next } n { print $2; exit }' <<<"$answer" | grep -qx "0.5"; }
+waitUntil "channel 1 did not take 0.5 V/div" gainIs
 setVertical 0.5 0.0
 acquire
 read -r amplitude middle <<<"$span"
