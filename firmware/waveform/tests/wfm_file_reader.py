@@ -59,7 +59,7 @@ HEADER = [
     ("preChargeStart", "I", 800), ("dataStart", "I", 804), ("postChargeStart", "I", 808),
     ("postChargeStop", "I", 812), ("endOfCurve", "I", 816),
 ]
-SPEC = [("realPointOffset", "I"), ("ttOffset", "d"), ("fracSeconds", "d"), ("gmtSeconds", "I")]
+FRAME_STAMP_FIELDS = [("realPointOffset", "I"), ("ttOffset", "d"), ("fracSeconds", "d"), ("gmtSeconds", "I")]
 CURVE = [("state", "I"), ("checkType", "I"), ("checkValue", "H"), ("preCharge", "I"), ("data", "I"),
          ("postStart", "I"), ("postStop", "I"), ("end", "I")]
 SAMPLE = {0: "h", 1: "i", 2: "I", 3: "Q", 4: "f", 5: "d"}
@@ -124,16 +124,16 @@ def check(path, expect_path):
         elif got != want:
             fail("%s = %r, not %r" % (name, got, want))
     at = 820
-    specs, curves = [], []
+    stamps, curves = [], []
     for _ in range(n):
-        specs.append(dict(zip([s[0] for s in SPEC], struct.unpack_from(">" + "".join(s[1] for s in SPEC), data, at))))
+        stamps.append(dict(zip([s[0] for s in FRAME_STAMP_FIELDS], struct.unpack_from(">" + "".join(s[1] for s in FRAME_STAMP_FIELDS), data, at))))
         at += 24
     for _ in range(n):
         curves.append(dict(zip([c[0] for c in CURVE], struct.unpack_from(">" + "".join(c[1] for c in CURVE), data, at))))
         at += 30
     for k, want in enumerate(exp.get("frames", [])):
         for name, v in want.items():
-            got = specs[k][name] if name in specs[k] else curves[k][name]
+            got = stamps[k][name] if name in stamps[k] else curves[k][name]
             if got != v:
                 fail("frame %d %s = %r, not %r" % (k + 1, name, got, v))
     if at != info["curveOffset"]:
