@@ -723,6 +723,10 @@ void frameClock()
             changed = s.cv.wait_until(lk, due, [&] { return !s.autoFrames || s.generation != generation; });
             if (changed)
                 break;
+            if (!s.armed && !sequenceRuns(s)) {
+                changed = true;   // completed through the back door meanwhile
+                break;
+            }
             const auto needs = frameNeeds(s);
             const auto now = Clock::now();
             if (needs && s.since + *needs <= now)
