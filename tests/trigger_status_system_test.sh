@@ -3,7 +3,7 @@
 # the shell: the auxiliary output's gate frozen and thawed, the short auto-trigger
 # timer's bytes, an unknown status type, the period of channel 1 measured after the
 # board's back door set it, and acquisitions that keep completing with the auto
-# trigger on while channel 1 never triggers.
+# trigger on while channel 1 never triggers, and stop while it is off.
 # Usage: trigger_status_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -58,6 +58,18 @@ ask "setAutoTrigger 0x268004"
 expectRead "GTL/AUTOTRIGEN" 1
 frames=$(num demuxAcqSimFramesAcquired)
 waitUntil "no acquisitions completed with the auto trigger on" advanced demuxAcqSimFramesAcquired "$frames" 3
+
+# Auto trigger off: the armed frame waits for a trigger that never comes (a frame
+# already completing may still land); on again, the frames complete on the auto timer.
+ask "setAutoTrigger 0"
+expectRead "GTL/AUTOTRIGEN" 0
+sleep 0.3
+frames=$(num demuxAcqSimFramesAcquired)
+sleep 0.5
+[ "$(num demuxAcqSimFramesAcquired)" = "$frames" ] || fail "acquisitions completed with the auto trigger off"
+ask "setAutoTrigger 0x268004"
+expectRead "GTL/AUTOTRIGEN" 1
+waitUntil "no acquisitions completed with the auto trigger on again" advanced demuxAcqSimFramesAcquired "$frames" 3
 ask "triggerStatusSimReset"
 
 endBoard

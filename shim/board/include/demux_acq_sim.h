@@ -71,10 +71,19 @@
 // ACQDONE_INTEN. Register files keep what was stored.
 void demuxAcqSimReset();
 // On (default): an armed frame triggers and completes after frameMicroseconds of
-// host time. Off: only demuxAcqSimTrigger completes it.
+// host time (a frame without a trigger as demuxAcqSimElapse tells). Off: only
+// demuxAcqSimTrigger and demuxAcqSimElapse complete it.
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds = 2000);
-// Completes the frame armed now; false when none is armed.
+// Completes the frame armed now (or the sequence's next); false when none is armed, or
+// when the frame finds no trigger and the auto trigger (GTL AUTOTRIGEN) is disabled.
 bool demuxAcqSimTrigger();
+// With the frames off: advances the time of the frame being acquired and completes it
+// when it is due: one frame time after arming when it finds a trigger; without one,
+// when the auto timer runs out (the short timer SHAUTOCNTR while the trigger runs free,
+// else the long one LNGAUTOCNTR, never sooner than a frame time), and never with the
+// auto trigger disabled. True when a frame completed. The auto trigger is enabled and
+// both timers are 0 at power-up.
+bool demuxAcqSimElapse(int microseconds);
 // Where frame `frame` (0-based, counted from the start of the acquisition cycle)
 // triggers: the sample inside the frame and the fraction of a sample (0 <= f < 1).
 // Default: the frame's middle sample, fraction 0; once the board's trigger model

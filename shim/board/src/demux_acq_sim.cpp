@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -41,6 +42,12 @@ constexpr uint32_t kAcqInitWord = ACQBOARD_GTL_BASE + 4 * 0x45;
 constexpr uint32_t kTiCountWords = ACQBOARD_GTL_BASE + 4 * 0x40;   // MTICOUNTL, H, DTICOUNTL, H
 constexpr uint32_t kFreeRunWord = ACQBOARD_GTL_BASE + 4 * 0x84;    // FREERUNR bit 3
 constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE bit 7
+constexpr uint32_t kAutoEnableWord = ACQBOARD_GTL_BASE + 4 * 0xF5;  // AUTOTRIGEN bit 4
+constexpr uint32_t kAutoEnable = 1u << 4;
+// The auto timers, 40 bits of 32 ns each, least significant byte first: the short
+// one (SHAUTOCNTR) in words 0xA0-0xA4, the long one (LNGAUTOCNTR) in 0xA5-0xA9.
+constexpr uint32_t kAutoTimerWords = ACQBOARD_GTL_BASE + 4 * 0xA0;
+constexpr int kAutoTimerBytes = 5;
 // The main post-trigger counter MPTCNTR: six byte elements, least significant first,
 // one GTL word each; its low nibble is the BTL's MPT. Unit 64 ns.
 constexpr uint32_t kMainPostCounterWords = ACQBOARD_GTL_BASE + 4 * 0x53;
@@ -181,6 +188,10 @@ struct Side {
     bool muxFollowed = false;
     int channelOf[4] = {0, 1, 2, 3};
     bool autoCycles = false;    // every frame auto-triggered
+    // GTL word 0xF5; the auto trigger is enabled at power-up.
+    uint32_t autoControl = kAutoEnable;
+    uint32_t autoTimer[2 * kAutoTimerBytes] = {};
+    Clock::duration elapsed{};   // of the frame being acquired, as the back door advanced it
     bool randomPhases = false;
     std::mt19937 phaseRng;
 };
@@ -350,12 +361,18 @@ FramePlan framePlan(Side& s, int frame)
 // fraction that follows from it, or an auto trigger when it found no trigger. A
 // trigger point or random phase set through the back door keeps the frame's data
 // and fraction as they were.
-void applyTriggerModel(Side& s, FramePlan& plan, uint32_t bytes)
+unsigned patternedChannels(const Side& s)
 {
     unsigned patterned = 0;
     for (int ch = 0; ch < 4; ++ch)
         if (s.pattern[ch].on)
             patterned |= 1u << ch;
+    return patterned;
+}
+
+void applyTriggerModel(Side& s, FramePlan& plan, uint32_t bytes)
+{
+    const unsigned patterned = patternedChannels(s);
     const double unit = sampleUnits(decimationOf(0));
     const acqboard::TriggerPlacement placed = acqboard::triggerPlaceFrame(unit, bytes, patterned);
     if (!placed.modelled)
@@ -436,6 +453,7 @@ void arm(Side& s)
 {
     s.armed = true;
     s.since = Clock::now();
+    s.elapsed = {};
     ++s.generation;
     ++s.framesArmed;
     s.frameInCycle = frameOfGate();
@@ -643,13 +661,55 @@ void armProgram10(Side& s, int k)
     s.status[k] = (s.status[k] & ~kSequenceDone) | kNoFrameYet;
     acqboard::demuxFieldSet(k, kSem2Int, 0);
     s.since = Clock::now();
+    s.elapsed = {};
     s.cv.notify_all();
 }
 
 // ---- the board's clock --------------------------------------------------------
 
+// ---- the auto trigger ----------------------------------------------------------
+
+// The auto timer that runs for a frame: the short one while the trigger runs free
+// (the last frame was auto-triggered), the long one otherwise.
+Clock::duration autoTime(const Side& s)
+{
+    const uint32_t* bytes = s.autoTimer + (s.freeRunning ? 0 : kAutoTimerBytes);
+    uint64_t units = 0;
+    for (int i = kAutoTimerBytes - 1; i >= 0; --i)
+        units = units << 8 | (bytes[i] & 0xFF);
+    return std::chrono::nanoseconds(units * 32);
+}
+
+// How long after its arming (or the sequence's previous frame) the next frame
+// completes: one frame time when it finds a trigger (or the board places it); without
+// one, when the auto timer runs out, and never with the auto trigger disabled.
+std::optional<Clock::duration> frameNeeds(const Side& s)
+{
+    const Clock::duration frame = s.frameTime;
+    if (s.autoCycles || !acqboard::triggerFrameFindsNoTrigger(patternedChannels(s)))
+        return frame;
+    if (!(s.autoControl & kAutoEnable))
+        return std::nullopt;
+    return std::max(frame, autoTime(s));
+}
+
+// Completes the frame acquired now: the armed one or the sequence's next; true when
+// the done line must be told.
+bool acquireNext(Side& s, unsigned generation)
+{
+    if (s.armed)
+        return completeFrame(s, generation);
+    if (sequenceFrame(s)) {
+        s.since = Clock::now();
+        s.elapsed = {};
+    }
+    return false;
+}
+
 // Frames that trigger by themselves: one frame time after arming (or after the
-// sequence's previous frame).
+// sequence's previous frame), a frame without a trigger when the auto timer runs out.
+// A frame that waits is looked at again every frame time: an edge, a force or the
+// auto trigger enabled ends its wait.
 void frameClock()
 {
     Side& s = side();
@@ -657,15 +717,25 @@ void frameClock()
     for (;;) {
         s.cv.wait(lk, [&] { return s.autoFrames && (s.armed || sequenceRuns(s)); });
         const unsigned generation = s.generation;
-        const auto due = s.since + s.frameTime;
-        if (s.cv.wait_until(lk, due, [&] { return !s.autoFrames || s.generation != generation; }))
-            continue;
-        bool tell = false;
-        if (s.armed) {
-            tell = completeFrame(s, generation);
-        } else if (sequenceFrame(s)) {
-            s.since = Clock::now();
+        auto due = s.since + s.frameTime;
+        bool changed = false;
+        for (;;) {
+            changed = s.cv.wait_until(lk, due, [&] { return !s.autoFrames || s.generation != generation; });
+            if (changed)
+                break;
+            if (!s.armed && !sequenceRuns(s)) {
+                changed = true;   // completed through the back door meanwhile
+                break;
+            }
+            const auto needs = frameNeeds(s);
+            const auto now = Clock::now();
+            if (needs && s.since + *needs <= now)
+                break;
+            due = needs ? std::min(s.since + *needs, now + s.frameTime) : now + s.frameTime;
         }
+        if (changed)
+            continue;
+        const bool tell = acquireNext(s, generation);
         if (tell) {
             lk.unlock();
             syncDoneLine();
@@ -713,6 +783,7 @@ bool storeAcqCtrl(uint32_t value)
         }
         if (s.seqOn && !s.seqEnded) {
             s.since = Clock::now();
+            s.elapsed = {};
             ++s.generation;
             for (int k = 0; k < 4; ++k)
                 if (s.p10[k].armed)
@@ -777,6 +848,37 @@ BoardsimDevice bitDevice(uint32_t Side::*latch, uint32_t bit, bool Side::*flag)
             [=](uint32_t offset, int size, uint32_t value) {
                 Hold hold(lock());
                 side().*latch = acqboard::laneWrite(side().*latch, offset, size, value);
+            }};
+}
+
+// The word of the auto-trigger enable (GTL 0xF5) and the auto timers' bytes (0xA0-0xA9),
+// which decide when a frame without a trigger completes.
+BoardsimDevice autoWordsDevice(uint32_t Side::*word)
+{
+    return {[=](uint32_t offset, int size) {
+                Hold hold(lock());
+                return acqboard::laneRead(side().*word, offset, size);
+            },
+            [=](uint32_t offset, int size, uint32_t value) {
+                Hold hold(lock());
+                Side& s = side();
+                s.*word = acqboard::laneWrite(s.*word, offset, size, value);
+                s.cv.notify_all();
+            }};
+}
+
+BoardsimDevice autoTimerDevice()
+{
+    return {[](uint32_t offset, int size) {
+                Hold hold(lock());
+                return acqboard::laneRead(side().autoTimer[offset / 4], offset & 3, size);
+            },
+            [](uint32_t offset, int size, uint32_t value) {
+                Hold hold(lock());
+                Side& s = side();
+                uint32_t& w = s.autoTimer[offset / 4];
+                w = acqboard::laneWrite(w, offset & 3, size, value);
+                s.cv.notify_all();
             }};
 }
 
@@ -1012,6 +1114,8 @@ void acqSideInstall()
         boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
         boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
         boardsimAttachDevice(kMainPostCounterWords, 4 * kPostCounterBytes, postCounterDevice());
+        boardsimAttachDevice(kAutoEnableWord, 4, autoWordsDevice(&Side::autoControl));
+        boardsimAttachDevice(kAutoTimerWords, 4 * 2 * kAutoTimerBytes, autoTimerDevice());
         paiSetChannelASource(feedChannelA);
     });
 }
@@ -1064,6 +1168,9 @@ void resetSide(bool legacyReports)
         for (int k = 0; k < 4; ++k)
             s.channelOf[k] = k;
         s.autoCycles = s.randomPhases = false;
+        s.autoControl = kAutoEnable;
+        std::fill(std::begin(s.autoTimer), std::end(s.autoTimer), 0u);
+        s.elapsed = {};
         acqboard::rollReset();
         s.cv.notify_all();
     }
@@ -1103,8 +1210,30 @@ void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)
 bool demuxAcqSimTrigger()
 {
     const bool done = withSide([](Side& s) {
+        if (!s.armed && !sequenceRuns(s))
+            return false;
+        if (!frameNeeds(s))
+            return false;   // no trigger and the auto trigger off
         if (s.armed)
             return completeFrame(s, 0);
+        return sequenceFrame(s);
+    });
+    syncDoneLine();
+    return done;
+}
+
+bool demuxAcqSimElapse(int microseconds)
+{
+    const bool done = withSide([&](Side& s) {
+        if (!s.armed && !sequenceRuns(s))
+            return false;
+        s.elapsed += std::chrono::microseconds(microseconds);
+        const auto needs = frameNeeds(s);
+        if (!needs || s.elapsed < *needs)
+            return false;
+        if (s.armed)
+            return completeFrame(s, 0);
+        s.elapsed = {};
         return sequenceFrame(s);
     });
     syncDoneLine();
@@ -1310,4 +1439,5 @@ SHELL_FUNC(demuxAcqSimTriggerAddress);
 SHELL_FUNC(demuxAcqSimSetPostTriggerSamples);
 SHELL_FUNC(demuxAcqSimSetFrameTimeStamp);
 SHELL_FUNC(demuxAcqSimSetAutoTriggeredCycles);
+SHELL_FUNC(demuxAcqSimElapse);
 SHELL_FUNC(demuxAcqSimSetRandomPhases);

@@ -20,6 +20,10 @@ struct TriggerPlacement {
 // interval (0.4 ns units), `frameBytes` the frame's length, `patterned` the channels
 // (bit k) whose input a pattern replaces.
 TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned patterned);
+// Whether the frame that completes next would find no trigger (an auto trigger, when
+// the auto trigger is enabled), counting nothing; false for a forced frame and while
+// the board places the trigger itself.
+bool triggerFrameFindsNoTrigger(unsigned patterned);
 
 // The events of one trigger sequence as the model sees them now, counting nothing
 // (trigger_status_sim.cpp): the main event's and the delayed event's times (0.4 ns

@@ -342,9 +342,53 @@ bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, 
     return true;
 }
 
+// The main source's edges, the pulse classes applied (trigger_pulse_sim.h).
+Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
+{
+    Edges a = sourceEdges(md, r, 0, patterned);
+    if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {
+        const acqboard::PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
+        const acqboard::PulseEvents q = acqboard::triggerPulseEvents(source, md.extl, timers);
+        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
+    }
+    return a;
+}
+
+// Whether the delayed event comes after a main event at `mainAt`, its counts left alone.
+bool delayedEventComes(Model& md, const Registers& r, const Edges& b, double mainAt, double* at)
+{
+    const int64_t events = md.delayedEvents, edges = md.lastDelayEdges;
+    const double delay = md.lastDelay;
+    const bool comes = delayedEvent(md, r, b, mainAt, at);
+    md.delayedEvents = events;
+    md.lastDelayEdges = edges;
+    md.lastDelay = delay;
+    return comes;
+}
+
 }  // namespace
 
 namespace acqboard {
+
+bool triggerFrameFindsNoTrigger(unsigned patterned)
+{
+    Model& md = model();
+    {
+        Hold hold(md.m);
+        if (md.forcePending || !md.active)
+            return false;
+    }
+    const Registers r = readRegisters();
+    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    Hold hold(md.m);
+    const Edges a = mainSourceEdges(md, r, timers, patterned);
+    if (a.patterned)
+        return false;
+    if (!a.valid)
+        return true;
+    double at = 0.0;
+    return r.runDelayed && !delayedEventComes(md, r, sourceEdges(md, r, 1, patterned), a.phase * a.period, &at);
+}
 
 void triggerPortBit(unsigned word, unsigned bit)
 {
@@ -389,12 +433,7 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
-    Edges a = sourceEdges(md, r, 0, patterned);
-    if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {   // pulse classes (trigger_pulse_sim.h)
-        const PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
-        const PulseEvents q = triggerPulseEvents(source, md.extl, timers);
-        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
-    }
+    const Edges a = mainSourceEdges(md, r, timers, patterned);
     if (a.patterned)
         return {};   // the pattern decides, as before the model
     if (!a.valid) {
@@ -437,12 +476,7 @@ SequenceEvents triggerSequenceEvents()
     ev.main = true;
     ev.mainAt = a.phase * a.period;
     // The delayed event as a frame would take it, its back-door counts left alone.
-    const int64_t events = md.delayedEvents, edges = md.lastDelayEdges;
-    const double delay = md.lastDelay;
-    ev.delayed = delayedEvent(md, r, sourceEdges(md, r, 1, 0), ev.mainAt, &ev.delayedAt);
-    md.delayedEvents = events;
-    md.lastDelayEdges = edges;
-    md.lastDelay = delay;
+    ev.delayed = delayedEventComes(md, r, sourceEdges(md, r, 1, 0), ev.mainAt, &ev.delayedAt);
     return ev;
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acqboard.h"
@@ -486,4 +488,106 @@ TEST_F(TriggerSim, ComparatorLoadsAndExtendedLogicByte)
     EXPECT_EQ(triggerSimExtl(), 2);
     triggerSimSetRegister(0x46, 0x44);
     EXPECT_EQ(triggerSimRegister(0x46), 0x44u);
+}
+
+// A frame that finds no trigger completes when the auto timer runs out: the long timer
+// from a triggered (or power-on) state, the short one once the trigger runs free; it is
+// latched auto-triggered and free running. With the auto trigger disabled it waits
+// until forced, however long it waits; a frame with a trigger does not wait for it.
+TEST_F(TriggerSim, FrameWithoutTriggerWaitsForTheAutoTimer)
+{
+    constexpr UINT32 kAutoEnableWord = 0xF5, kShortTimer = 0xA0, kLongTimer = 0xA5;
+    auto timer = [](UINT32 first, uint64_t microseconds) {
+        const uint64_t units = microseconds * 1000 / 32;
+        for (UINT32 i = 0; i < 5; ++i)
+            store(first + i, static_cast<UINT32>(units >> (8 * i)) & 0xFF);
+    };
+    auto freeRunning = [] { return (word(0x84) >> 3) & 1; };
+    // Microseconds from arming until the frame completes; -1 when not within `limit`.
+    auto completesAfter = [](int limit) {
+        const int before = demuxAcqSimFramesAcquired();
+        acqInit(false);
+        int waited = 0;
+        bool done = false;
+        while (!done && waited < limit) {
+            done = demuxAcqSimElapse(100);
+            waited += 100;
+        }
+        acqInit(true);
+        EXPECT_EQ(demuxAcqSimFramesAcquired(), before + (done ? 1 : 0));
+        return done ? waited : -1;
+    };
+    EXPECT_EQ(word(kAutoEnableWord) & 0x10, 0x10u);   // enabled at power-up
+    timer(kShortTimer, 3000);
+    timer(kLongTimer, 7000);
+    loadComparators(kPowerOnRouting);
+    setDac(kTrigLevel0, levelCode(4.5));   // above the signal: no edge
+
+    EXPECT_EQ(completesAfter(20000), 7000);
+    EXPECT_TRUE(autoTriggered());
+    EXPECT_EQ(freeRunning(), 1u);
+    EXPECT_EQ(completesAfter(20000), 3000);
+    EXPECT_TRUE(autoTriggered());
+    EXPECT_EQ(triggerSimAutoTriggers(), 2);
+
+    // Timers below a frame time: the frame time.
+    timer(kShortTimer, 500);
+    EXPECT_EQ(completesAfter(20000), 2000);
+
+    store(kAutoEnableWord, word(kAutoEnableWord) & ~0x10u);
+    EXPECT_EQ(completesAfter(200000), -1);
+    acqInit(false);
+    EXPECT_FALSE(demuxAcqSimTrigger());
+    const int before = demuxAcqSimFramesAcquired();
+    store(0xEE, 1);   // force
+    acqInit(true);
+    EXPECT_EQ(demuxAcqSimFramesAcquired(), before + 1);
+    EXPECT_EQ(triggerSimForcedTriggers(), 1);
+    EXPECT_EQ(triggerSimAutoTriggers(), 3);
+
+    // An edge completes the frame after a frame time, auto trigger on or off.
+    setDac(kTrigLevel0, 2047);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        store(kAutoEnableWord, (word(kAutoEnableWord) & ~0x10u) | (on ? 0x10u : 0u));
+        EXPECT_EQ(completesAfter(20000), 2000);
+        EXPECT_FALSE(autoTriggered());
+        EXPECT_EQ(freeRunning(), 0u);
+    }
+}
+
+// On the board's own clock the wait for the auto timer is host time: a frame without
+// a trigger is not done before the timer ran out, and not at all with the auto trigger
+// off until a force.
+TEST_F(TriggerSim, FramesOnTheBoardsClockWaitForTheAutoTimer)
+{
+    using std::chrono::steady_clock;
+    loadComparators(kPowerOnRouting);
+    setDac(kTrigLevel0, levelCode(4.5));
+    const uint64_t units = 30000 * 1000 / 32;   // 30 ms on the long timer
+    for (UINT32 i = 0; i < 5; ++i)
+        store(0xA5 + i, static_cast<UINT32>(units >> (8 * i)) & 0xFF);
+    demuxAcqSimSetAutoFrames(true, 500);
+    auto waitForFrames = [](int n) {
+        const auto limit = steady_clock::now() + std::chrono::seconds(10);
+        while (demuxAcqSimFramesAcquired() < n && steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return demuxAcqSimFramesAcquired() >= n;
+    };
+    const auto armed = steady_clock::now();
+    acqInit(false);
+    ASSERT_TRUE(waitForFrames(1));
+    EXPECT_GE(steady_clock::now() - armed, std::chrono::milliseconds(30));
+    acqInit(true);
+    EXPECT_TRUE(autoTriggered());
+
+    store(0xF5, word(0xF5) & ~0x10u);
+    acqInit(false);
+    // Many frame times pass without a frame; the force ends the wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(demuxAcqSimFramesAcquired(), 1);
+    store(0xEE, 1);
+    EXPECT_TRUE(waitForFrames(2));
+    acqInit(true);
+    demuxAcqSimSetAutoFrames(false);
 }

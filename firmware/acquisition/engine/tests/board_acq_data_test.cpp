@@ -1,8 +1,8 @@
 // What the simulated board writes into the frames the engine acquires, read back by
 // the firmware's own readers: each channel's injected samples from the record's
 // trigger-aligned start (across the 6000-word pieces and across the wrap of a frame's
-// circular memory), the frames' time-stamp counters, seeded random trigger phases and
-// auto-triggered cycles.
+// circular memory), the frames' time-stamp counters, seeded random trigger phases,
+// auto-triggered cycles and frames that wait for the board's auto timer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +30,9 @@
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "taskLib.h"
+#include "acqboard.h"
+#include "serial_ports.h"
+#include "trigger_sim.h"
 
 namespace {
 
@@ -262,4 +265,70 @@ TEST_F(BoardAcqData, AutoTriggeredCyclesShowAsAutoTriggered)
             EXPECT_EQ(on ? 1 : 0, readCurAutoTrig()) << on;
         }
     }
+}
+
+namespace {
+
+void gtlStore(uint32_t word, uint32_t value) { acqboardBusStore(ACQBOARD_GTL_BASE + 4 * word, __builtin_bswap32(value)); }
+uint32_t gtlLoad(uint32_t word) { return __builtin_bswap32(acqboardBusLoad(ACQBOARD_GTL_BASE + 4 * word)); }
+
+// Every comparator's output off, loaded through the shift-register port as the
+// trigger system loads them, and the main event on channel 1's edges (BTL MSRC EVNT1,
+// no special source, not delayed): the board's trigger model then finds no edge.
+void comparatorsOff()
+{
+    gtlStore(8, (gtlLoad(8) & ~7u) | 4);
+    gtlStore(3, gtlLoad(3) & ~(0xFu << 2));
+    gtlStore(12, gtlLoad(12) & ~(1u << 5));
+    for (int pair = 0; pair < 2; ++pair) {
+        for (unsigned byte : {0x30u | (pair ? 6u : 0u), 0x30u | (pair ? 6u : 0u)})
+            for (int b = 7; b >= 0; --b)
+                acqboardBusStore(ACQBOARD_GTL_BASE + 4 * 200, ((byte >> b) & 1) ? 0x80000000u : 0u);
+        const uint32_t latch = gtlLoad(ACQBOARD_STROBE_WORD);
+        gtlStore(ACQBOARD_STROBE_WORD, latch & ~1u);
+        gtlStore(ACQBOARD_STROBE_WORD, latch | 1u);
+    }
+}
+
+// The short (0xA0) or long (0xA5) auto timer in milliseconds: 40 bits of 32 ns.
+void autoTimer(uint32_t firstWord, int milliseconds)
+{
+    const uint64_t units = static_cast<uint64_t>(milliseconds) * 1000000 / 32;
+    for (uint32_t i = 0; i < 5; ++i)
+        gtlStore(firstWord + i, static_cast<uint32_t>(units >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+// With no edge the board's frames complete on its auto timer, auto-triggered. The
+// per-frame engine takes the long time-out for a cycle that starts with the trigger
+// triggered and the short one of 3 ticks for a cycle that starts free running: an auto
+// timer of 600 ms fits in 200 ticks but not in 3, so the free-running cycle ends after
+// its first frame.
+TEST_F(BoardAcqData, FramesWithoutTriggerCompleteOnTheAutoTimer)
+{
+    struct ModelIdleAfter {
+        ~ModelIdleAfter() { triggerSimReset(); }
+    } idleAfter;
+    comparatorsOff();
+    ASSERT_EQ(triggerSimActive(), 1);
+    autoTimer(0xA0, 600);
+    autoTimer(0xA5, 10);
+    auto cycle = [] {
+        use_acq_engine = 1;
+        tSetup.sampleQueueLength = 768;
+        acqtest::timebaseEngineStep(true, 3);
+        acqEngSetTimeout(ACQ_ENG_ON, 200, 3);
+        startAcqEngine();
+        return cycleEnded();
+    };
+    ASSERT_EQ(readCurAutoTrig(), 0);
+    ASSERT_TRUE(cycle());
+    EXPECT_EQ(acqEngGetAcquiredFrameCount(0), 3);
+    EXPECT_EQ(readAutoTrigFlag(), 1);
+    EXPECT_EQ(readCurAutoTrig(), 1);
+
+    ASSERT_TRUE(cycle());
+    EXPECT_EQ(acqEngGetAcquiredFrameCount(0), 1);
+    EXPECT_EQ(readAutoTrigFlag(), 1);
 }
