@@ -127,6 +127,7 @@ void setUpSteadyStateStart(xPrsNode*, xPrdNode*, xSignalNode)
 // ---- processInput: one portion ----
 struct PortionLocals {
     int32_t outstanding;
+    bool pointsMet;   // a point-available signal came while the grants were awaited
 };
 
 void processInputStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
@@ -136,6 +137,7 @@ void processInputStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
     v.execTimestamp.transactionId = v.appliedTransactionId;
     PortionLocals& l = xLocals<PortionLocals>(frame);
     l.outstanding = acqRequestWriteGrants(self);
+    l.pointsMet = false;
     updateRollInfoForAllChannels();
     if (l.outstanding == 0) {
         setCopiedToSlot();
@@ -164,6 +166,11 @@ void portionGrant(xPrsNode* self, xPrdNode* frame, xSignalNode s)
     v.writeRequested[channel] = 0;
     if (l.outstanding <= 0) {
         setCopiedToSlot();
+        // Off the FIFO path the handler has already acknowledged the points of a signal
+        // met in the wait: nothing announces them again, so the next portion is asked
+        // for here.
+        if (l.pointsMet)
+            sendSelf(self, sig::PtAvail);
         xReturn(frame);
         return;
     }
@@ -183,8 +190,8 @@ void portionTimeout(xPrsNode* self, xPrdNode* frame, xSignalNode)
     xReturn(frame);
 }
 
-// Its points stay in the FIFO and come with the next portion.
-void portionDropPtAvail(xPrsNode*, xPrdNode*, xSignalNode) {}
+// Not taken now: its points come with the next portion, which the last grant asks for.
+void portionDropPtAvail(xPrsNode*, xPrdNode* frame, xSignalNode) { xLocals<PortionLocals>(frame).pointsMet = true; }
 
 void shutDownForDie(xPrsNode* self, xPrdNode* frame)
 {

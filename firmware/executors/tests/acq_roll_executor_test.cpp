@@ -366,6 +366,32 @@ TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderL
     portion(64);   // the interrupts are on again
 }
 
+// The first channel's move re-enables demultiplexer 2 while the second grant is still
+// awaited: its latched point interrupts, the handler acknowledges every latch and its
+// signal meets the grant wait. No sample follows, yet the portion is written.
+TEST_F(AcqRollExecutorTest, PointsAcknowledgedWhileTheLastGrantIsAwaitedAreWrittenWithoutAFurtherSample)
+{
+    portion(100);
+    Grant held;
+    ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
+    seen = held.stamp;
+    const uint32_t sets = xTimerSetsTaken();
+    written += 40;
+    demuxRollSimAdvance(40);
+    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+    written += 60;
+    demuxRollSimAdvance(60);   // latched with the interrupts off
+    ASSERT_TRUE(eventually([this] { return executorIdle(); }));
+    const int raised = paiSimInterruptsRaised();
+    acqtest::theSlotReader().release({1});
+    ASSERT_TRUE(eventually([this, raised] {
+        return paiSimInterruptsRaised() > raised && (paiSimRegister(240) & 0x02) == 0 && executorIdle();
+    })) << "the first move did not let the latched point interrupt";
+    acqtest::theSlotReader().release({2});
+    expectRecords(movedAt(written));
+    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
+}
+
 TEST_F(AcqRollExecutorTest, AReaderHoldingASlotTooLongStopsTheRollSilentlyAndTheNextUserStopIsReported)
 {
     portion(100);

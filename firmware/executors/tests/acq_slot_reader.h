@@ -94,6 +94,15 @@ public:
     // Gives back a grant kept by read(..., hold).
     void release() { sendReadDoneList(pid, SDL_NULL, &kReqId, &list); }
 
+    // Gives back some of the slots of a grant kept by read(..., hold).
+    void release(std::initializer_list<WfmSlotIdType> ids)
+    {
+        SlotReqList some{};
+        for (WfmSlotIdType id : ids)
+            some.slotIds[static_cast<size_t>(some.numberOfSlots++)] = id;
+        sendReadDoneList(pid, SDL_NULL, &kReqId, &some);
+    }
+
 private:
     static constexpr int32_t kReqId = 100;
     MSG_Q_ID queue;
