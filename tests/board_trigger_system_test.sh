@@ -62,6 +62,7 @@ ask "triggerSimSetRegister 8, $(( (word8 & ~7) | 4 ))"
 eventsPass 3
 
 # The engine idle and frames completed only on request.
+stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
 ask "demuxAcqSimSetAutoFrames 0, 2000"

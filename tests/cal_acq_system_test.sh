@@ -20,6 +20,7 @@ num() {
 
 startBoard
 waitFor "getAcqTransactionId" "value = "
+stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
 ask "freezeAcq"

@@ -12,10 +12,13 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork demux-acq-board-system
 out=$work/board.out
 startBoard
-# The booted instrument acquires on its own: first let the one-splat cycle under way
-# end and leave the engine with nothing to run (the per-frame engine was never
-# prepared), so that nothing but this test touches the demultiplexers.
+# The booted instrument acquires on its own: stop it (a setting the boot still
+# delivers would otherwise start the per-frame engine again), let the one-splat
+# cycle under way end and leave the engine with nothing to run (the per-frame
+# engine was never prepared), so that nothing but this test touches the
+# demultiplexers.
 waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+stopAcquisitions
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 

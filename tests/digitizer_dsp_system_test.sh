@@ -15,6 +15,7 @@ startBoard
 # leave the engine with nothing to run (the per-frame engine was never prepared), so
 # that only this test drives the DSPs and the strobes.
 waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 

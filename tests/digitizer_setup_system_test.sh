@@ -14,6 +14,7 @@ startBoard
 # The booted instrument acquires on its own: let the one-splat cycle under way end and
 # leave the engine with nothing to run, so that only this test sets the digitizers up.
 waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
 

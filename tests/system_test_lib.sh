@@ -130,6 +130,17 @@ INPUT
   waitUntil "\"tmgr\" did not complete the batch setting $1" clientBatchesComplete
 }
 
+# stopAcquisitions: acqMgr_runStop set to ACQstop through a client queue and
+# acqMgr_acqStatus showing ACQstopped (or ACQpreviewing, when a setting the boot
+# still delivers changes the stopped record): no executor start arms the board
+# afterwards.
+stopAcquisitions() {
+  [ -n "${clientBatches:-}" ] || openClientQueue
+  printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
+  sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
+  waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
+}
+
 # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt.
 answered() {
   awk -v line="-> $1" -v text="$2" '
