@@ -256,6 +256,19 @@ protected:
         expectRecords(movedAt(written));
     }
 
+    // A reader keeps both slots and the ring advances by 40: the executor counts the
+    // portion and then waits for its write grants.
+    void portionWhileTheSlotsAreHeld()
+    {
+        Grant held;
+        ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
+        seen = held.stamp;
+        const uint32_t sets = xTimerSetsTaken();
+        written += 40;
+        demuxRollSimAdvance(40);
+        ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+    }
+
     void expectRecords(int32_t moved)
     {
         Samples s;
@@ -352,13 +365,7 @@ TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderL
 {
     portion(100);
     // The reader keeps the slots: the next portion's grants wait.
-    Grant held;
-    ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
-    seen = held.stamp;
-    const uint32_t sets = xTimerSetsTaken();
-    written += 40;
-    demuxRollSimAdvance(40);
-    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+    ASSERT_NO_FATAL_FAILURE(portionWhileTheSlotsAreHeld());
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
     EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written)) << "counted before the grants";
     acqtest::theSlotReader().release();
@@ -372,13 +379,7 @@ TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderL
 TEST_F(AcqRollExecutorTest, PointsAcknowledgedWhileTheLastGrantIsAwaitedAreWrittenWithoutAFurtherSample)
 {
     portion(100);
-    Grant held;
-    ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
-    seen = held.stamp;
-    const uint32_t sets = xTimerSetsTaken();
-    written += 40;
-    demuxRollSimAdvance(40);
-    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+    ASSERT_NO_FATAL_FAILURE(portionWhileTheSlotsAreHeld());
     written += 60;
     demuxRollSimAdvance(60);   // latched with the interrupts off
     ASSERT_TRUE(eventually([this] { return executorIdle(); }));

@@ -851,32 +851,18 @@ BoardsimDevice bitDevice(uint32_t Side::*latch, uint32_t bit, bool Side::*flag)
             }};
 }
 
-// The word of the auto-trigger enable (GTL 0xF5) and the auto timers' bytes (0xA0-0xA9),
-// which decide when a frame without a trigger completes.
-BoardsimDevice autoWordsDevice(uint32_t Side::*word)
+// Words of the side that decide when a frame without a trigger completes: the
+// auto-trigger enable (GTL 0xF5) and the auto timers' bytes (0xA0-0xA9).
+BoardsimDevice autoWordsDevice(uint32_t* (*words)(Side&))
 {
     return {[=](uint32_t offset, int size) {
                 Hold hold(lock());
-                return acqboard::laneRead(side().*word, offset, size);
+                return acqboard::laneRead(words(side())[offset / 4], offset & 3, size);
             },
             [=](uint32_t offset, int size, uint32_t value) {
                 Hold hold(lock());
                 Side& s = side();
-                s.*word = acqboard::laneWrite(s.*word, offset, size, value);
-                s.cv.notify_all();
-            }};
-}
-
-BoardsimDevice autoTimerDevice()
-{
-    return {[](uint32_t offset, int size) {
-                Hold hold(lock());
-                return acqboard::laneRead(side().autoTimer[offset / 4], offset & 3, size);
-            },
-            [](uint32_t offset, int size, uint32_t value) {
-                Hold hold(lock());
-                Side& s = side();
-                uint32_t& w = s.autoTimer[offset / 4];
+                uint32_t& w = words(s)[offset / 4];
                 w = acqboard::laneWrite(w, offset & 3, size, value);
                 s.cv.notify_all();
             }};
@@ -1114,8 +1100,9 @@ void acqSideInstall()
         boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
         boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
         boardsimAttachDevice(kMainPostCounterWords, 4 * kPostCounterBytes, postCounterDevice());
-        boardsimAttachDevice(kAutoEnableWord, 4, autoWordsDevice(&Side::autoControl));
-        boardsimAttachDevice(kAutoTimerWords, 4 * 2 * kAutoTimerBytes, autoTimerDevice());
+        boardsimAttachDevice(kAutoEnableWord, 4, autoWordsDevice([](Side& s) { return &s.autoControl; }));
+        boardsimAttachDevice(kAutoTimerWords, 4 * 2 * kAutoTimerBytes,
+                             autoWordsDevice([](Side& s) { return s.autoTimer; }));
         paiSetChannelASource(feedChannelA);
     });
 }
