@@ -15,6 +15,11 @@ std::map<int32_t, std::unique_ptr<WfmFacade>>& handles()
     static auto* table = new std::map<int32_t, std::unique_ptr<WfmFacade>>();
     return *table;
 }
+std::map<int32_t, WfmFacade*>& borrowed()
+{
+    static auto* table = new std::map<int32_t, WfmFacade*>();
+    return *table;
+}
 int32_t lastHandle = 0;
 
 std::vector<int16_t> incomingCurve;
@@ -45,17 +50,34 @@ int32_t wfmHandleRegister(WfmFacade* waveform)
     return lastHandle;
 }
 
+int32_t wfmHandleBorrow(WfmFacade* waveform)
+{
+    SYS_ASSERT(waveform != nullptr);
+    std::lock_guard<std::mutex> guard(handleLock);
+    for (const auto& [handle, set] : borrowed())
+        if (set == waveform)
+            return handle;
+    if (lastHandle == INT32_MAX)
+        return 0;
+    borrowed()[++lastHandle] = waveform;
+    return lastHandle;
+}
+
 WfmFacade* wfmHandleLookup(int32_t handle)
 {
     std::lock_guard<std::mutex> guard(handleLock);
     auto it = handles().find(handle);
-    return it == handles().end() ? nullptr : it->second.get();
+    if (it != handles().end())
+        return it->second.get();
+    auto lent = borrowed().find(handle);
+    return lent == borrowed().end() ? nullptr : lent->second;
 }
 
 void wfmHdrDelete(int32_t handle)
 {
     std::unique_ptr<WfmFacade> gone;
     std::lock_guard<std::mutex> guard(handleLock);
+    borrowed().erase(handle);
     auto it = handles().find(handle);
     if (it == handles().end())
         return;

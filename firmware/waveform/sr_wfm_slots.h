@@ -15,6 +15,10 @@ int32_t wfmHandleRegister(WfmFacade* waveform);
 WfmFacade* wfmHandleLookup(int32_t handle);
 // Forgets a handle and deletes its set; 0 and unknown handles are ignored.
 void wfmHdrDelete(int32_t handle);
+// Names a set that stays its owner's (a slot's set handed up through a 32-bit
+// database word); the same set keeps its handle. wfmHdrDelete forgets it without
+// deleting the set.
+int32_t wfmHandleBorrow(WfmFacade* waveform);
 // The number of sets held (tests, leak checks).
 int32_t wfmHandleCount();
 
