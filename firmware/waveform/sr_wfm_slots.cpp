@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -151,3 +152,18 @@ int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path)
 }
 
 const WfmFacade* srWfmRefSlot(int32_t ref) { return &refSlot(ref); }
+
+int32_t srWfmRefSlotPointCount(int32_t ref)
+{
+    return ref >= 0 && ref < 4 ? static_cast<int32_t>(refSlot(ref).getSrPoints().size()) : -1;
+}
+
+int32_t srWfmRefSlotPoint(int32_t ref, int32_t k)
+{
+    if (ref < 0 || ref >= 4 || k < 0 || k >= srWfmRefSlotPointCount(ref))
+        return INT32_MIN;
+    return refSlot(ref).getSrPoints()[static_cast<size_t>(k)];
+}
+
+SHELL_FUNC(srWfmRefSlotPointCount);
+SHELL_FUNC(srWfmRefSlotPoint);

@@ -42,3 +42,7 @@ int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path);
 // The set of reference ref's slot (points and header of what it holds); only
 // "tmgr" changes it.
 const WfmFacade* srWfmRefSlot(int32_t ref);
+// Shell diagnostics: the points reference ref's slot holds, and point k of them
+// (INT32_MIN past the end).
+int32_t srWfmRefSlotPointCount(int32_t ref);
+int32_t srWfmRefSlotPoint(int32_t ref, int32_t k);
