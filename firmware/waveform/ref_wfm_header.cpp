@@ -319,7 +319,7 @@ int32_t srWfmRecallReferenceHeader(RefWfmHeader* header, FILE* file)
     if (ok)
         srWfmRecallReferenceHeader(&hdr, file, &ok);
     RefWfmHeader out;
-    if (!ok || srWfmRefHeaderFromFileFields(info, hdr, &out) != 0)
+    if (!ok || srWfmRefHeaderFromFileFields(info, hdr, &out, 1) != 0)
         return -1;
     *header = out;
     return 0;
@@ -349,7 +349,7 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
     }
     std::fclose(file);
     RefWfmHeader out;
-    if (!ok || srWfmCheckCurveBytes(fileInfo, hdr, size) != 0 || srWfmRefHeaderFromFileFields(fileInfo, hdr, &out) != 0)
+    if (!ok || srWfmCheckCurveBytes(fileInfo, hdr, size) != 0 || srWfmRefHeaderFromFileFields(fileInfo, hdr, &out, 1) != 0)
         return -1;
     uint64_t sum = 0;
     for (size_t i = 0; i + 8 < bytes.size(); ++i)
@@ -413,7 +413,7 @@ void saveRecallWfmSetDbParamsFromWfmHeader(const WfmFacade* waveform, const RefH
         referenceWaveformHeader hdr{};
         saveWfmBuildFileReferenceHdr(&hdr, waveform);
         RefWfmHeader header;
-        if (srWfmRefHeaderFromFileFields(info, hdr, &header) == 0) {
+        if (srWfmRefHeaderFromFileFields(info, hdr, &header, 1) == 0) {
             out.store(ref, header);
             return;
         }

@@ -78,7 +78,6 @@ constexpr uint32_t BASEspectralMag = 0x00AF4004;
 constexpr uint32_t BASEspectralPhase = 0x00AF8004;
 
 // Limits of the reference settings a recalled file feeds.
-constexpr int64_t kMinRecordLength = 500;
 constexpr int64_t kMaxRecordLength = 4000000;
 constexpr double kMinVertScale = 1e-12;
 constexpr double kMaxVertScale = 1e12;
@@ -401,7 +400,7 @@ int32_t binFileCopy(const char* from, const char* to)
 }
 
 uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const referenceWaveformHeader& hdr,
-                                      RefWfmHeader* out)
+                                      RefWfmHeader* out, int64_t minLength)
 {
     (void)info;
     RefWfmHeader r;
@@ -430,7 +429,7 @@ uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const re
         const int64_t pre = (hdr.dataStart - hdr.preChargeStart) / width;
         const int64_t post = (hdr.postChargeStop - hdr.postChargeStart) / width;
         const int64_t length = static_cast<int64_t>(hdr.imp[0].size) - pre - post;
-        if (pre > INT16_MAX || post > INT16_MAX || length < kMinRecordLength || length > kMaxRecordLength) {
+        if (pre > INT16_MAX || post > INT16_MAX || length < minLength || length > kMaxRecordLength) {
             SYS_logMsg("recall: record length %lld (charges %lld, %lld) out of range\n",
                        static_cast<long long>(length), static_cast<long long>(pre), static_cast<long long>(post));
             return kErrNotARefFile;
@@ -442,7 +441,7 @@ uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const re
         const bool zizir = hdr.dataType == WFMDATA_ZIZIR;
         const uint32_t acq = zizir ? sweepCode(hdr.base[0].sweepMode) : ACQzvh;
         const uint64_t length = static_cast<uint64_t>(hdr.imp[0].size) * hdr.imp[1].size;
-        if (acq == 0 || length < static_cast<uint64_t>(kMinRecordLength) ||
+        if (acq == 0 || length < static_cast<uint64_t>(std::max<int64_t>(minLength, 1)) ||
             length > static_cast<uint64_t>(kMaxRecordLength)) {
             SYS_logMsg("recall: pixel map of %llu points or sweep mode %u refused\n",
                        static_cast<unsigned long long>(length), hdr.base[0].sweepMode);

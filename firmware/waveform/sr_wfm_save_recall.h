@@ -56,9 +56,12 @@ extern int32_t srWfmLastCopyChunks[3];
 // settings' limits). 0; else the error to report: 49 the file cannot be opened,
 // 77 not a reference file or values the settings cannot take.
 uint32_t srWfmRefHeaderFromWfmFile(const char* path, RefWfmHeader* out, wfmStaticFileHdrInfo* info = nullptr);
-// The same from a read information block and header.
+// The same from a read information block and header; minLength is the shortest
+// record taken (the reference settings' 500; a file read back for its points
+// alone may hold fewer).
+constexpr int64_t SR_WFM_MIN_REF_RECORD = 500;
 uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const referenceWaveformHeader& hdr,
-                                      RefWfmHeader* out);
+                                      RefWfmHeader* out, int64_t minLength = SR_WFM_MIN_REF_RECORD);
 
 // Reloads the reference slots' curves at activation (mode WFMactivation): for
 // each reference r whose slot set sets[9 + r] exists, its file's curve into the
