@@ -15,108 +15,11 @@
 
 namespace {
 
-constexpr char kMarker[8] = {'M', 'V', 'L', 'R', 'E', 'F', '0', '1'};
 constexpr uint32_t WFMref1 = 0x004A0004u;
 constexpr uint32_t WFMref4 = 0x004AC004u;
 constexpr int32_t kMaxPoints = 16000000;
 
-// Big-endian field writer and reader over a byte buffer.
-class Packer {
-public:
-    explicit Packer(std::vector<uint8_t>& out) : bytes(out) {}
-    void u32(uint32_t v)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<uint8_t>(v >> shift));
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void i16(int16_t v)
-    {
-        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void f64(double v)
-    {
-        uint64_t raw;
-        std::memcpy(&raw, &v, sizeof raw);
-        u32(static_cast<uint32_t>(raw >> 32));
-        u32(static_cast<uint32_t>(raw));
-    }
-    void f32(float v)
-    {
-        uint32_t raw;
-        std::memcpy(&raw, &v, sizeof raw);
-        u32(raw);
-    }
-    void text(const char* s, size_t width)
-    {
-        const size_t n = std::min(std::strlen(s), width);
-        bytes.insert(bytes.end(), s, s + n);
-        bytes.insert(bytes.end(), width - n, 0);
-    }
-    // A header field by its type.
-    void put(uint32_t v) { u32(v); }
-    void put(int32_t v) { i32(v); }
-    void put(int16_t v) { i16(v); }
-    void put(double v) { f64(v); }
-    void put(float v) { f32(v); }
-    void put(const char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
-
-private:
-    std::vector<uint8_t>& bytes;
-};
-
-class Unpacker {
-public:
-    explicit Unpacker(const uint8_t* in) : p(in) {}
-    uint32_t u32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | *p++;
-        return v;
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    int16_t i16()
-    {
-        const uint16_t v = static_cast<uint16_t>((p[0] << 8) | p[1]);
-        p += 2;
-        return static_cast<int16_t>(v);
-    }
-    double f64()
-    {
-        const uint64_t hi = u32();
-        const uint64_t raw = (hi << 32) | u32();
-        double v;
-        std::memcpy(&v, &raw, sizeof v);
-        return v;
-    }
-    float f32()
-    {
-        const uint32_t raw = u32();
-        float v;
-        std::memcpy(&v, &raw, sizeof v);
-        return v;
-    }
-    void text(char* out, size_t width)
-    {
-        std::memcpy(out, p, width);
-        out[width] = '\0';
-        p += width;
-    }
-    // A header field by its type.
-    void get(uint32_t& v) { v = u32(); }
-    void get(int32_t& v) { v = i32(); }
-    void get(int16_t& v) { v = i16(); }
-    void get(double& v) { v = f64(); }
-    void get(float& v) { v = f32(); }
-    void get(char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
-
-private:
-    const uint8_t* p;
-};
-
-// Every header field in file and binding order: the header's member and the
+// Every header field in binding order: the header's member and the
 // argument array it is bound to.
 template <typename F>
 void forEachField(F&& f)
@@ -144,19 +47,6 @@ void forEachField(F&& f)
     f(&RefWfmHeader::acqVertOffset, &RefHeaderArgs::acqVertOffset);
     f(&RefWfmHeader::acqVertPosition, &RefHeaderArgs::acqVertPosition);
     f(&RefWfmHeader::acqVertScale, &RefHeaderArgs::acqVertScale);
-}
-
-void packHeader(Packer& w, const RefWfmHeader& h)
-{
-    forEachField([&](auto field, auto) { w.put(h.*field); });
-}
-
-RefWfmHeader unpackHeader(const uint8_t* bytes)
-{
-    Unpacker r(bytes);
-    RefWfmHeader h;
-    forEachField([&](auto field, auto) { r.get(h.*field); });
-    return h;
 }
 
 template <typename T>
