@@ -72,12 +72,12 @@ protected:
     // guard behind it all one pattern.
     void makeSet(uint32_t n)
     {
-        set = std::make_unique<WfmFacade>(WFMDATA_VECTOR, 1);
-        set->setWaveformSizeAndOffsets(EXPLICIT_INT16, kPre, n, kPost, 0, 0, 0, 0);
-        const uint32_t bytes = set->getEndOfCurveBufferOffsetInBytes(0, 0);
+        wfm = std::make_unique<WfmFacade>(WFMDATA_VECTOR, 1);
+        wfm->setWaveformSizeAndOffsets(EXPLICIT_INT16, kPre, n, kPost, 0, 0, 0, 0);
+        const uint32_t bytes = wfm->getEndOfCurveBufferOffsetInBytes(0, 0);
         storage.assign(bytes + kGuard, kPattern);
-        set->setBegOfCurveStorage(storage.data(), 0, 0);
-        set->setEndOfCurveStorage(storage.data() + bytes, 0, 0);
+        wfm->setBegOfCurveStorage(storage.data(), 0, 0);
+        wfm->setEndOfCurveStorage(storage.data() + bytes, 0, 0);
     }
     int16_t point(uint32_t index) const   // 0-based point of the record
     {
@@ -97,12 +97,12 @@ protected:
     }
     int32_t curveSet(uint32_t destination = kRef1)
     {
-        const int32_t result = srWfmDoCurveSet_cFunc(kCurveSet, destination, settings, writeState, set.get());
+        const int32_t result = srWfmDoCurveSet_cFunc(kCurveSet, destination, settings, writeState, wfm.get());
         reporter->distributeErrors(kAccess);
         return result;
     }
 
-    std::unique_ptr<WfmFacade> set;
+    std::unique_ptr<WfmFacade> wfm;
     std::vector<uint8_t> storage;
     int32_t recordLength[4] = {};
     double horzScale[4] = {}, horzTDiv[4] = {}, horzPosition[4] = {}, trigDelay[4] = {};
@@ -128,9 +128,11 @@ TEST_F(CurveSet, PointsPastTheRecordAreCutAndNothingElseChanges)
     for (uint32_t k = 0; k < 501; ++k)
         ASSERT_EQ(point(9499 + k), 100 + 3 * static_cast<int32_t>(k)) << k;
     const size_t first = kPre * 2 + 9499 * 2, last = first + 501 * 2;
-    for (size_t i = 0; i < storage.size(); ++i)
-        if (i < first || i >= last)
+    for (size_t i = 0; i < storage.size(); ++i) {
+        if (i < first || i >= last) {
             ASSERT_EQ(storage[i], before[i]) << "byte " << i << " outside the points read";
+        }
+    }
 
     // Header: A = 9,499 points after the trigger at 1 ns.
     EXPECT_DOUBLE_EQ(horzScale[0], 1e-9);
@@ -141,9 +143,9 @@ TEST_F(CurveSet, PointsPastTheRecordAreCutAndNothingElseChanges)
     EXPECT_DOUBLE_EQ(vertScale[0], 0.01 * 6400);
     EXPECT_EQ(storageType[0], kSample);
     EXPECT_STREQ(horzUnits[0].chars, "s");
-    EXPECT_DOUBLE_EQ(set->getImplicitDimensionOffset(0, 0), -9499e-9);
-    EXPECT_EQ(set->getImplicitDimensionUserViewPointDensity(0, 0), 20u);
-    EXPECT_DOUBLE_EQ(set->getExplicitDimensionScale(0, 0), 0.01);
+    EXPECT_DOUBLE_EQ(wfm->getImplicitDimensionOffset(0, 0), -9499e-9);
+    EXPECT_EQ(wfm->getImplicitDimensionUserViewPointDensity(0, 0), 20u);
+    EXPECT_DOUBLE_EQ(wfm->getExplicitDimensionScale(0, 0), 0.01);
 }
 
 TEST_F(CurveSet, AnnouncingMorePointsThanSentWritesOnlyWhatCame)
@@ -178,8 +180,8 @@ TEST_F(CurveSet, PositiveOneByteDataIsCentredAndScaled)
     EXPECT_EQ(point(1), 72 * 256);
     EXPECT_EQ(point(2), -128 * 256);
     // A code is worth Y multiplier volts on the set, the Y zero at the centre.
-    EXPECT_DOUBLE_EQ(set->getExplicitDimensionScale(0, 0) * 256, 0.04);
-    EXPECT_DOUBLE_EQ(set->getExplicitDimensionOffset(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(wfm->getExplicitDimensionScale(0, 0) * 256, 0.04);
+    EXPECT_DOUBLE_EQ(wfm->getExplicitDimensionOffset(0, 0), 0.5);
 }
 
 TEST_F(CurveSet, AsciiCurveStopsAtTheLineEnd)
