@@ -500,6 +500,34 @@ uint32_t srWfmRefHeaderFromWfmFile(const char* path, RefWfmHeader* out, wfmStati
         srWfmRecallReferenceHeader(&hdr, in.file, &ok);
     if (!ok)
         return kErrNotARefFile;
+    // A damaged file is no reference: the layout must fit the file and the byte
+    // sum must be the stored one.
+    if (std::fseek(in.file, 0, SEEK_END) != 0)
+        return kErrNotARefFile;
+    const long size = std::ftell(in.file);
+    if (size < static_cast<long>(kWfmChecksumBytes) || srWfmCheckFileLayout(info, size) != 0 ||
+        srWfmCheckCurveBytes(info, hdr, size) != 0 || std::fseek(in.file, 0, SEEK_SET) != 0)
+        return kErrNotARefFile;
+    uint64_t sum = 0;
+    uint8_t chunk[4096];
+    long left = size - static_cast<long>(kWfmChecksumBytes);
+    while (left > 0) {
+        const size_t n = std::fread(chunk, 1, std::min<size_t>(sizeof chunk, static_cast<size_t>(left)), in.file);
+        if (n == 0)
+            return kErrNotARefFile;
+        for (size_t k = 0; k < n; ++k)
+            sum += chunk[k];
+        left -= static_cast<long>(n);
+    }
+    uint8_t raw[8];
+    if (std::fread(raw, 1, sizeof raw, in.file) != sizeof raw)
+        return kErrNotARefFile;
+    const bool little = info.byteOrder == kWfmFlagLittleEndian;
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i)
+        stored = stored << 8 | raw[little ? 7 - i : i];
+    if (stored != sum)
+        return kErrNotARefFile;
     if (infoOut != nullptr)
         *infoOut = info;
     return srWfmRefHeaderFromFileFields(info, hdr, out);

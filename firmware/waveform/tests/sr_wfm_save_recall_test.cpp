@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "definition_store_fixture.h"
+#include "diagnostics/event_logger.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "mapper/util_map/util_map.h"
@@ -24,6 +25,7 @@
 #include "waveform/sr_wfm_exec.h"
 #include "waveform/sr_wfm_flags.h"
 #include "waveform/sr_wfm_save_recall.h"
+#include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -48,6 +50,7 @@ OwnedSet vectorSet(ExpFormatType format, uint32_t points, uint32_t pre = 16, uin
     s.set->setWaveformSizeAndOffsets(format, pre, points, post, 0, 0, 0, 0);
     s.set->setAccumulatedWfmCnt(1, 0);
     s.set->setWfmSetSlotID(1);
+    s.set->setExplicitDimensionScale(1.0 / 6400.0, 0, 0);   // 1 unit per division
     auto& block = s.storage.emplace_back(s.set->getEndOfCurveBufferOffsetInBytes(0, 0) + kGuard, 0xA5);
     s.set->setBegOfCurveStorage(block.data(), 0, 0);
     s.set->setEndOfCurveStorage(block.data() + block.size() - kGuard, 0, 0);
@@ -235,10 +238,10 @@ TEST_F(SrWfmSaveRecall, PathsAreBoundedAsAWhole)
 TEST_F(SrWfmSaveRecall, SavedChannelGivesItsReferenceSettings)
 {
     OwnedSet s = vectorSet(EXPLICIT_INT16, 1000);
-    s.set->setExplicitDimensionScale(1.0 / 6400.0, 0, 0);
     uint32_t mode = WFMgatingOff;
     double start = 0, end = 0;
-    ASSERT_NE(saveWaveformToDisk(s.set.get(), "C:\\MvlScope\\Waveforms\\CH1.WFM", WFMch1, &start, &end, &mode,
+    // The result is the checksum's high word: 0 for a file this small.
+    EXPECT_EQ(saveWaveformToDisk(s.set.get(), "C:\\MvlScope\\Waveforms\\CH1.WFM", WFMch1, &start, &end, &mode,
                                  0x00110004, 0, 0),
               0u);
     RefWfmHeader r;
@@ -255,7 +258,6 @@ TEST_F(SrWfmSaveRecall, SavedChannelGivesItsReferenceSettings)
 TEST_F(SrWfmSaveRecall, RecalledHeaderValuesOutsideTheSettingsAreRefused)
 {
     OwnedSet s = vectorSet(EXPLICIT_INT16, 1000);
-    s.set->setExplicitDimensionScale(1.0 / 6400.0, 0, 0);
     wfmStaticFileHdrInfo info;
     srWfmBuildFileInfoStruct(&info, s.set.get(), 0);
     referenceWaveformHeader good{};
@@ -340,8 +342,9 @@ TEST_F(SrWfmActivation, OneChangedChecksumBitCancelsOnlyThatReference)
         for (int r = 0; r < 4; ++r) {
             EXPECT_EQ(done[r], 1u);
             EXPECT_EQ(state[r], r == 2 ? WFMwriteCancel : WFMwriteDone) << "format " << format << " ref " << r;
-            if (r != 2)
+            if (r != 2) {
                 EXPECT_TRUE(sameCurve(r)) << "format " << format << " ref " << r;
+            }
         }
     }
 }
@@ -485,28 +488,6 @@ TEST_F(SrWfmBook, SlotsWithoutWaveformIndexNeverIndexTheLists)
         EXPECT_EQ(saveRecallCurrentReadGrantList[k], 0) << k;
 }
 
-TEST_F(SrWfmBook, ReferenceUpdateIdCopiesOnlyItsReference)
-{
-    saveRecallWfmExecInitialize();
-    auto& data = *static_cast<Struct_refUpdateData*>(TheUtilRtlDataList.openDataForRead(0x300002));
-    data = Struct_refUpdateData(1.5, 0.25, 30.0, 1);
-    saveRecallWfmExecProcessChange(0x300002);
-    EXPECT_EQ(srWfmRefUpdateRecord(2).vertPosition, 1.5);
-    EXPECT_EQ(srWfmRefUpdateRecord(2).vertScale, 0.25);
-    EXPECT_EQ(srWfmRefUpdateRecord(2).horzPosition, 30.0);
-    EXPECT_EQ(updateRefRtlPtr, &srWfmRefUpdateRecord(2));
-    for (int r : {0, 1, 3})
-        EXPECT_EQ(srWfmRefUpdateRecord(r).vertScale, 0.0) << r;
-
-    // Applied to a vector set: the explicit user view, the focus point.
-    OwnedSet s = vectorSet(EXPLICIT_INT16, 500);
-    s.set->setExplicitDimensionReferencePoint(0.5, 0, 0);
-    processRefSlot(s.set.get(), 0x300002);
-    EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewScale(0, 0), 0.25);
-    EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewOffset(0, 0), 1.5 - 0.5 / 0.25);
-    EXPECT_DOUBLE_EQ(s.set->getImplicitDimensionUserViewDsyFocusPoint(0, 0), 30.0);
-}
-
 // ---- Up-maps ----
 
 std::vector<std::pair<uint32_t, int32_t>>* upSeen = nullptr;
@@ -563,6 +544,36 @@ TEST_F(SrWfmUpMaps, CurveQueryOfAHistogramAsksForIoOthersToggleGpib)
     ASSERT_EQ(transaction({set(toGpib, static_cast<uint32_t>(DBMSfalse))}), 0);
     srWfmUpMapCrvQuery(0, s.set.get());
     EXPECT_EQ(last(toGpib), DBMStrue);
+}
+
+TEST_F(SrWfmUpMaps, ReferenceUpdateIdCopiesOnlyItsReference)
+{
+    static bool made = false;
+    if (!made) {
+        if (EventLoggerPtr == nullptr)
+            EventLoggerPtr = new EventLogger("/nvram/");
+        static void* cell = nullptr;
+        utilCppNetMgrInit(&cell);
+        made = true;
+    }
+    saveRecallWfmExecInitialize();
+    auto& data = *static_cast<Struct_refUpdateData*>(TheUtilRtlDataList.openDataForRead(0x300002));
+    data = Struct_refUpdateData(1.5, 0.25, 30.0, 1);
+    saveRecallWfmExecProcessChange(0x300002);
+    EXPECT_EQ(srWfmRefUpdateRecord(2).vertPosition, 1.5);
+    EXPECT_EQ(srWfmRefUpdateRecord(2).vertScale, 0.25);
+    EXPECT_EQ(srWfmRefUpdateRecord(2).horzPosition, 30.0);
+    EXPECT_EQ(updateRefRtlPtr, &srWfmRefUpdateRecord(2));
+    for (int r : {0, 1, 3})
+        EXPECT_EQ(srWfmRefUpdateRecord(r).vertScale, 0.0) << r;
+
+    // Applied to a vector set: the explicit user view, the focus point.
+    OwnedSet s = vectorSet(EXPLICIT_INT16, 500);
+    s.set->setExplicitDimensionReferencePoint(0.5, 0, 0);
+    processRefSlot(s.set.get(), 0x300002);
+    EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewScale(0, 0), 0.25);
+    EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewOffset(0, 0), 1.5 - 0.5 / 0.25);
+    EXPECT_DOUBLE_EQ(s.set->getImplicitDimensionUserViewDsyFocusPoint(0, 0), 30.0);
 }
 
 }  // namespace
