@@ -1,6 +1,7 @@
 #include "waveform/sr_wfm_exec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -160,6 +161,9 @@ bool isVectorOrPixmap(const WfmFacade* set)
 
 TimeStamp frameStamp(WfmFacade* set, int32_t frame)
 {
+    // A set without a record has no frames: no stamp to give.
+    if (set->getNumberOfWaveformsInSet() == 0 || set->getWaveformSetType() == WFMSET_INVALID)
+        return TimeStamp{0, std::nan("")};
     return TimeStamp{set->getTimeStampGmtSeconds(static_cast<uint32_t>(frame), 0),
                      set->getTimeStampFractionalSeconds(static_cast<uint32_t>(frame), 0)};
 }

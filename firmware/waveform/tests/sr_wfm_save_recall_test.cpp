@@ -491,6 +491,7 @@ TEST_F(SrWfmBook, SlotsWithoutWaveformIndexNeverIndexTheLists)
 // ---- Up-maps ----
 
 std::vector<std::pair<uint32_t, int32_t>>* upSeen = nullptr;
+std::vector<std::pair<uint32_t, double>>* upSeenDoubles = nullptr;
 
 class SrWfmUpMaps : public SrWfmSaveRecall {
 protected:
@@ -506,11 +507,17 @@ protected:
             made = true;
         }
         upSeen = &seen;
+        upSeenDoubles = &doubles;
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
             [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
                 int32_t v = 0;
                 if (size == 4)
                     std::memcpy(&v, data, 4);
+                if (size == 8) {
+                    double d = 0;
+                    std::memcpy(&d, data, 8);
+                    upSeenDoubles->emplace_back(static_cast<uint32_t>(id), d);
+                }
                 (void)elem;
                 upSeen->emplace_back(static_cast<uint32_t>(id), v);
             });
@@ -523,7 +530,44 @@ protected:
         return -1;
     }
     std::vector<std::pair<uint32_t, int32_t>> seen;
+    std::vector<std::pair<uint32_t, double>> doubles;
 };
+
+TEST_F(SrWfmUpMaps, TimeStampQueriesUpMapTheFramesStampOrTheirDifference)
+{
+    constexpr uint32_t done = 0x0145C070, gmt = 0x001BC054, frac = 0x001B8060;
+    constexpr uint32_t between = 0x00B68004, frame = 0x00B70004, selected = 0x00B7C004, delta = 0x00B6C004;
+    OwnedSet a = trevanishSet(4);
+    for (uint32_t f = 0; f < 4; ++f) {
+        a.set->setTimeStampGmtSeconds(1000 + static_cast<int32_t>(f) * 10, f, 0);
+        a.set->setTimeStampFractionalSeconds(0.25 * f, f, 0);
+    }
+    struct Case {
+        uint32_t kind;
+        int32_t gmt;
+        double fraction;
+    };
+    // Frames A = 3, B = 1, selected 2.
+    const Case cases[] = {{frame, 1030, 0.75}, {selected, 1020, 0.5}, {between, 20, 0.5}};
+    for (const Case& c : cases) {
+        seen.clear();
+        doubles.clear();
+        tsQueryOneSrcQuery(a.set.get(), c.kind, 3, 1, 2, 0);
+        EXPECT_EQ(last(done), 0x008B4004) << c.kind;
+        EXPECT_EQ(last(gmt), c.gmt) << c.kind;
+        ASSERT_FALSE(doubles.empty());
+        EXPECT_EQ(doubles.back().first, frac);
+        EXPECT_DOUBLE_EQ(doubles.back().second, c.fraction) << c.kind;
+    }
+    OwnedSet b = trevanishSet(2);
+    b.set->setTimeStampGmtSeconds(990, 1, 0);
+    b.set->setTimeStampFractionalSeconds(0.5, 1, 0);
+    doubles.clear();
+    tsQueryTwoSrcQuery(a.set.get(), b.set.get(), delta, 0, 1);   // 1000.0 - 990.5
+    EXPECT_EQ(last(gmt), 9);
+    ASSERT_FALSE(doubles.empty());
+    EXPECT_DOUBLE_EQ(doubles.back().second, 0.5);
+}
 
 TEST_F(SrWfmUpMaps, CurveQueryOfAHistogramAsksForIoOthersToggleGpib)
 {
