@@ -590,7 +590,8 @@ TEST_F(SrWfmUpMaps, CurveQueryOfAHistogramAsksForIoOthersToggleGpib)
     EXPECT_EQ(last(toGpib), DBMStrue);
 }
 
-TEST_F(SrWfmUpMaps, ReferenceUpdateIdCopiesOnlyItsReference)
+// The utility block's records, as its net manager keeps them.
+void utilityBlockData()
 {
     static bool made = false;
     if (!made) {
@@ -600,6 +601,11 @@ TEST_F(SrWfmUpMaps, ReferenceUpdateIdCopiesOnlyItsReference)
         utilCppNetMgrInit(&cell);
         made = true;
     }
+}
+
+TEST_F(SrWfmUpMaps, ReferenceUpdateIdCopiesOnlyItsReference)
+{
+    utilityBlockData();
     saveRecallWfmExecInitialize();
     auto& data = *static_cast<Struct_refUpdateData*>(TheUtilRtlDataList.openDataForRead(0x300002));
     data = Struct_refUpdateData(1.5, 0.25, 30.0, 1);
@@ -618,6 +624,50 @@ TEST_F(SrWfmUpMaps, ReferenceUpdateIdCopiesOnlyItsReference)
     EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewScale(0, 0), 0.25);
     EXPECT_DOUBLE_EQ(s.set->getExplicitDimensionUserViewOffset(0, 0), 1.5 - 0.5 / 0.25);
     EXPECT_DOUBLE_EQ(s.set->getImplicitDimensionUserViewDsyFocusPoint(0, 0), 30.0);
+}
+
+TEST_F(SrWfmUpMaps, RecalledSetMustFitItsDestinationsSettings)
+{
+    constexpr uint32_t impDimCnt = 0x00FEC054, recordLength = 0x00B14054, vertDataFormat = 0x00B8C070,
+                       vertStorageType = 0x00B90070;
+    constexpr uint32_t WFMref3 = 0x004A8004, WFMfile = 0x0091C004;
+    constexpr uint32_t FP32 = 0x00748004, UInt64 = 0x0076C004, Int32 = 0x00758004, VertHist = 0x00770004,
+                       Sample = 0x00764004;
+    utilityBlockData();
+    auto& mode = *static_cast<Struct_SaveWfmData*>(TheUtilRtlDataList.openDataForRead(0x200000));
+    OwnedSet vector = vectorSet(EXPLICIT_INT16, 600);
+    OwnedSet pixmap{std::make_unique<WfmFacade>(WFMDATA_PIXMAP, 1), {}};
+    struct Case {
+        const char* what;
+        const WfmFacade* set;
+        int32_t dims, length;
+        uint32_t format, storage;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"16-bit vector of the reference's length", vector.set.get(), 1, 600, WFMexplicitInt16, Sample, 0},
+        {"float vector", vector.set.get(), 1, 600, FP32, Sample, 0},
+        {"other record length", vector.set.get(), 1, 700, WFMexplicitInt16, Sample, 1},
+        {"64-bit counts of a histogram", vector.set.get(), 1, 600, UInt64, VertHist, 0},
+        {"64-bit samples", vector.set.get(), 1, 600, UInt64, Sample, 1},
+        {"32-bit integers", vector.set.get(), 1, 600, Int32, Sample, 1},
+        {"pixel map for a vector reference", pixmap.set.get(), 1, 600, WFMexplicitInt16, Sample, 1},
+        {"vector for a pixel-map reference", vector.set.get(), 2, 600, WFMexplicitInt16, Sample, 1},
+        {"no dimensions", vector.set.get(), 0, 600, WFMexplicitInt16, Sample, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(transaction({set(impDimCnt, c.dims, 2), set(recordLength, c.length, 2),
+                               set(vertDataFormat, c.format, 2), set(vertStorageType, c.storage, 2)}),
+                  0)
+            << c.what;
+        mode = Struct_SaveWfmData{};
+        mode.destinations[0] = WFMref3;
+        saveRecallWfmExecProcessChange(0x200000);
+        EXPECT_EQ(refHdrSanityCheck(c.set), c.expected) << c.what;
+        mode.destinations[0] = WFMfile;
+        saveRecallWfmExecProcessChange(0x200000);
+        EXPECT_EQ(refHdrSanityCheck(c.set), 0) << c.what << " (to a file)";
+    }
 }
 
 }  // namespace
