@@ -14,6 +14,7 @@
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_format.h"
 #include "waveform/sr_file_io.h"
@@ -322,3 +323,5 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     }
     return 0;
 }
+
+SHELL_FUNC(srWfmCreateCurveReference);

@@ -229,3 +229,5 @@ intptr_t gpibCurveInputFeedRamp(intptr_t count, intptr_t first, intptr_t step, i
 
 SHELL_FUNC(gpibCurveInputFeedText);
 SHELL_FUNC(gpibCurveInputFeedRamp);
+SHELL_FUNC(gpibCurveInputPending);
+SHELL_FUNC(gpibCurveInputClear);
