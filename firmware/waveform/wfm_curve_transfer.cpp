@@ -28,6 +28,7 @@ constexpr uint32_t kPreInBinFmt = 0x01564070, kPreInByteOrder = 0x01570070, kPre
 constexpr uint32_t kPreInPtFmt = 0x01578070, kPreInXIncr = 0x01594060, kPreInXZero = 0x01BD8060;
 constexpr uint32_t kPreInPtOff = 0x016A0058, kPreInYMult = 0x01584060, kPreInYOff = 0x01588060;
 constexpr uint32_t kPreInYZero = 0x01590060, kPreInXUnit = 0x01580068, kPreInYUnit = 0x0158C068;
+constexpr uint32_t kRefRecordLength = 0x00B14054;   // refMgr_recordLength
 
 // Enumerators.
 constexpr uint32_t kRpBinary = 0x0095C004;
@@ -53,6 +54,14 @@ int32_t refIndexOf(uint32_t destination)
         return -1;
     const uint32_t r = (destination - kWFMref1) / kRefStep;
     return r < 4 ? static_cast<int32_t>(r) : -1;
+}
+
+int32_t recordLengthOf(int32_t r, int32_t given)
+{
+    if (given >= 0)
+        return given;
+    SYS_ASSERT(dbCheckPoint != nullptr);
+    return dbCheckPoint->getLongAt(kRefRecordLength, static_cast<uint32_t>(r), dbErrorLog, 0);
 }
 
 void copyUnits(char* to, const char* from)
@@ -97,6 +106,8 @@ uint32_t srWfmCheckCurveInPreamble(const WfmCurveInPreamble& pre, int32_t record
     if (pre.byteNr != 1 && pre.byteNr != 2 && pre.byteNr != 4)
         return kErrReference;
     if (pre.ptFmt != kPtFmtY && pre.ptFmt != kPtFmtEnv)
+        return kErrReference;
+    if (pre.byteNr != 4 && pre.yMult == 0.0)
         return kErrReference;
     if (pre.xIncr == 0.0 || !std::isfinite(pre.xIncr) || !std::isfinite(pre.xZero) || !std::isfinite(pre.yMult) ||
         !std::isfinite(pre.yOff) || !std::isfinite(pre.yZero))
@@ -262,6 +273,7 @@ uint32_t srWfmBuildExpectedCrvSetHdr(WfmFacade** out, uint32_t destination, int3
     *out = nullptr;
     const int32_t r = refIndexOf(destination);
     SYS_ASSERT(r >= 0);
+    recordLength = recordLengthOf(r, recordLength);
     WfmCurveInPreamble pre;
     srWfmReadCurveInPreamble(&pre);
     if (const uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength))
@@ -274,6 +286,7 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
 {
     const int32_t r = refIndexOf(destination);
     SYS_ASSERT(r >= 0);
+    recordLength = recordLengthOf(r, recordLength);
     WfmCurveInPreamble pre;
     srWfmReadCurveInPreamble(&pre);
     if (const uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength))

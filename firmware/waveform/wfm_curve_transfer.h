@@ -36,7 +36,8 @@ void srWfmReadCurveInPreamble(WfmCurveInPreamble* out);
 // 0 when a curve set may use the preamble on a reference of that record length;
 // else the error to report (start below 1 or past the record, no points, 8 bytes
 // per point, a pixel-map or unknown point format, an X increment or record
-// length of 0). Nothing is reported here.
+// length of 0, a Y multiplier of 0 on integer data: a vertical scale of 0).
+// Nothing is reported here.
 uint32_t srWfmCheckCurveInPreamble(const WfmCurveInPreamble& pre, int32_t recordLength);
 
 // The reference settings a curve set writes: each pointer is the whole
@@ -76,15 +77,17 @@ void srWfmSetupWfmHeaderForCurveSet(WfmFacade* set, int32_t ref, int32_t recordL
 int32_t srWfmCurveLevelsPerDiv(int32_t byteNr);
 
 // The set a new reference (destination WFMref1-4) expects from the check-point
-// preamble, with the reference's record length: a one-waveform vector set, INT16
-// for 1 or 2 bytes per point, FP32 for 4. 0 with *out a new set (the caller's),
-// or the error of a preamble that cannot be taken (*out null).
-uint32_t srWfmBuildExpectedCrvSetHdr(WfmFacade** out, uint32_t destination, int32_t recordLength);
+// preamble, with the reference's record length (-1: its check-point
+// refMgr_recordLength): a one-waveform vector set, INT16 for 1 or 2 bytes per
+// point, FP32 for 4. 0 with *out a new set (the caller's), or the error of a
+// preamble that cannot be taken (*out null).
+uint32_t srWfmBuildExpectedCrvSetHdr(WfmFacade** out, uint32_t destination, int32_t recordLength = -1);
 
 // A curve set straight into a reference file: the expected set's information
 // block and header, then the curve from the remote input, then the checksum.
-// 0 when written; else the error (the file is removed).
-uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32_t recordLength);
+// recordLength -1: the reference's check-point refMgr_recordLength. 0 when
+// written; else the error (the file is removed).
+uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32_t recordLength = -1);
 
 // The remote-control input's curve reader (with the remote commands): reads one
 // curve block and writes at most pointsToRead points from point start (1-based)
