@@ -17,6 +17,7 @@
 #include "shellSym.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_format.h"
+#include "waveform/ref_wfm_header.h"
 #include "waveform/sr_file_io.h"
 #include "waveform/wfm_facade.h"
 
@@ -186,6 +187,23 @@ void srWfmSetupWfmHeaderForCurveSet(WfmFacade* set, int32_t ref, int32_t recordL
     set->setAccumulatedWfmCnt(1, 0);
     if (set->getWfmUpdateSpecCnt(0) > 0)
         set->setTTOffset(pre.xZero / xi, 0, 0);
+}
+
+CurveSetRefSettings srWfmCurveSetSettingsOf(const RefHeaderArgs& h)
+{
+    CurveSetRefSettings s;
+    s.recordLength = h.recordLength;
+    s.horzScale = h.horzScale;
+    s.horzTDiv = h.horzTDiv;
+    s.horzUnits = h.horzUnits;
+    s.horzPosition = h.horzPosition;
+    s.trigPositionDelay = h.trigPositionDelay;
+    s.vertStorageType = h.vertStorageType;
+    s.vertOffset = h.vertOffset;
+    s.vertPosition = h.vertPosition;
+    s.vertScale = h.vertScale;
+    s.vertUnits = h.vertUnits;
+    return s;
 }
 
 int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSetRefSettings& ref,

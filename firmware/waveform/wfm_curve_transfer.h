@@ -8,6 +8,7 @@
 
 class WfmFacade;
 struct dbmsNString;
+struct RefHeaderArgs;
 
 constexpr int32_t kWfmCurveUnitsChars = 16;
 
@@ -58,6 +59,10 @@ struct CurveSetRefSettings {
     dbmsNString* vertUnitsShort = nullptr;   // first 9 characters of the vertical units
     double* ttOffset = nullptr;              // the reference's TT offset (X zero / X increment)
 };
+
+// The curve set's settings among the reference header parameters a constraint
+// binds (no TT offset, no short units).
+CurveSetRefSettings srWfmCurveSetSettingsOf(const RefHeaderArgs& header);
 
 // A curve set into reference destination (WFMref1-4) of the set granted for it:
 // header and settings from the preamble, then the curve from the remote input;
