@@ -62,6 +62,7 @@ setDouble 0x01594060 0x0
 answerMatches "gpibCurveInputFeedRamp 5, 1, 1, 2, 1" "^value = 14 " || fail "feeding the curve: $answer"
 answerMatches "$create" "^value = 77 " || fail "the preamble with X increment 0 was not refused: $answer"
 [ "$(md5sum <"$file")" = "$before" ] || fail "the refused curve set changed the file"
+answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the refused command's block was left waiting: $answer"
 
 endBoard
 echo "curve reference system test passed"

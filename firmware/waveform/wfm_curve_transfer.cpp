@@ -65,6 +65,15 @@ int32_t recordLengthOf(int32_t r, int32_t given)
     return dbCheckPoint->getLongAt(kRefRecordLength, static_cast<uint32_t>(r), dbErrorLog, 0);
 }
 
+// A refused command's curve block is read and dropped: the next command must not
+// take it for its own.
+void dropCurveBlock(const WfmCurveInPreamble& pre)
+{
+    if (pre.byteNr >= 1 && pre.byteNr <= 8)
+        gpibReadCurveData(nullptr, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr, 0,
+                          pre.numPoints, 1, nullptr);
+}
+
 void copyUnits(char* to, const char* from)
 {
     std::strncpy(to, from, kWfmCurveUnitsChars);
@@ -225,6 +234,7 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
         SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes)\n",
                    r + 1, pre.start, pre.numPoints, pre.byteNr);
         reportError(error);
+        dropCurveBlock(pre);
         return 1;
     }
     const int32_t levels = srWfmCurveLevelsPerDiv(pre.byteNr);
@@ -307,10 +317,13 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     recordLength = recordLengthOf(r, recordLength);
     WfmCurveInPreamble pre;
     srWfmReadCurveInPreamble(&pre);
-    if (const uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength))
+    uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength);
+    if (error == 0 && (path == nullptr || *path == '\0'))
+        error = kErrFileNotFound;
+    if (error != 0) {
+        dropCurveBlock(pre);
         return error;
-    if (path == nullptr || *path == '\0')
-        return kErrFileNotFound;
+    }
     std::unique_ptr<WfmFacade> set(buildExpectedSet(pre, r, recordLength));
     // The curve buffer in memory, all null, before the received points go in.
     std::vector<uint8_t> storage(set->getEndOfCurveBufferOffsetInBytes(0, 0));
@@ -326,6 +339,7 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
             vxfsClose(fd);
             vxfsRemove(path);
         }
+        dropCurveBlock(pre);
         return kErrFileNotFound;
     }
     wfmStaticFileHdrInfo info;
@@ -337,9 +351,12 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     srCsumAdd(checksum, srWfmWriteRefFileInfoToDisk(&info, stream, &ok));
     srCsumAdd(checksum, srWfmWriteRefHdrInfoToDisk(&hdr, stream, &ok));
     const int32_t pointsToRead = std::min(pre.numPoints, recordLength - pre.start + 1);
-    const int32_t read = ok ? gpibReadCurveData(set.get(), stream, pre.encoding, pre.binFmt, pre.byteOrder,
-                                                pre.byteNr, pointsToRead, pre.numPoints, pre.start, checksum)
-                            : -2;
+    int32_t read = -2;
+    if (ok)
+        read = gpibReadCurveData(set.get(), stream, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr,
+                                 pointsToRead, pre.numPoints, pre.start, checksum);
+    else
+        dropCurveBlock(pre);
     ok = ok && read != -2;
     const uint64_t sum = srCsumValue(checksum);
     uint8_t raw[8];

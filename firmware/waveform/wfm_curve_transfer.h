@@ -68,7 +68,7 @@ CurveSetRefSettings srWfmCurveSetSettingsOf(const RefHeaderArgs& header);
 // header and settings from the preamble, then the curve from the remote input;
 // writeState[r] = WFMwriteDone. 0 when done; 1 when refused (the preamble does
 // not fit, see srWfmCheckCurveInPreamble; the error is reported, nothing is
-// changed). mode must be WFMcurveSet.
+// changed; the client's curve block is dropped). mode must be WFMcurveSet.
 int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSetRefSettings& ref,
                               uint32_t* writeState, WfmFacade* set);
 
@@ -98,8 +98,10 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
 // curve block and writes at most pointsToRead points from point start (1-based)
 // on, into the set's curve (file null) or, with a file, the set's whole curve
 // buffer big-endian into the file, adding the bytes to checksum. Points the
-// client sends beyond pointsToRead are read and dropped. 0 when a block was
-// read; -1 when none was there or it was malformed (what was read stays).
+// client sends beyond pointsToRead are read and dropped; with a null set the
+// whole block is (a refused command's data never waits for the next one). 0 when
+// a block was read; -1 when none was there or it was malformed (what was read
+// stays); -2 when the file did not take the curve.
 int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_t binFmt, uint32_t byteOrder,
                           int32_t byteNr, int32_t pointsToRead, int32_t announced, int32_t start,
                           uint32_t checksum[2]);

@@ -161,6 +161,21 @@ TEST_F(CurveSet, AnnouncingMorePointsThanSentWritesOnlyWhatCame)
     EXPECT_TRUE(std::equal(storage.begin(), storage.begin() + kPre * 2, before.begin()));
 }
 
+TEST_F(CurveSet, StorageShorterThanItsLayoutBoundsTheWrite)
+{
+    makeSet(10000);
+    // The slot's storage ends 100 points into the data, whatever the layout says.
+    const size_t end = kPre * 2 + 100 * 2;
+    wfm->setEndOfCurveStorage(storage.data() + end, 0, 0);
+    const std::vector<uint8_t> before = storage;
+    ASSERT_EQ(preamble(200, 1, 2, kRi), 0);
+    ASSERT_GT(gpibCurveInputFeedRamp(200, 1, 1, 2, 1), 0);
+    ASSERT_EQ(curveSet(), 0);
+    EXPECT_EQ(point(99), 100);
+    EXPECT_TRUE(std::equal(storage.begin() + static_cast<std::ptrdiff_t>(end), storage.end(),
+                           before.begin() + static_cast<std::ptrdiff_t>(end)));
+}
+
 TEST_F(CurveSet, PositiveOneByteDataIsCentredAndScaled)
 {
     makeSet(500);
@@ -232,6 +247,7 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
             continue;
         EXPECT_EQ(curveSet(), 1);
         EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
+        EXPECT_EQ(gpibCurveInputPending(), 0u);   // the refused command's block does not wait
         errors.clear();
         EXPECT_EQ(writeState[0], kWriteNone);
         EXPECT_EQ(horzScale[0], 0.0);
