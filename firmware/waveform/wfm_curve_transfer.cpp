@@ -14,8 +14,10 @@
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_format.h"
+#include "waveform/ref_wfm_header.h"
 #include "waveform/sr_file_io.h"
 #include "waveform/wfm_facade.h"
 
@@ -27,6 +29,7 @@ constexpr uint32_t kPreInBinFmt = 0x01564070, kPreInByteOrder = 0x01570070, kPre
 constexpr uint32_t kPreInPtFmt = 0x01578070, kPreInXIncr = 0x01594060, kPreInXZero = 0x01BD8060;
 constexpr uint32_t kPreInPtOff = 0x016A0058, kPreInYMult = 0x01584060, kPreInYOff = 0x01588060;
 constexpr uint32_t kPreInYZero = 0x01590060, kPreInXUnit = 0x01580068, kPreInYUnit = 0x0158C068;
+constexpr uint32_t kRefRecordLength = 0x00B14054;   // refMgr_recordLength
 
 // Enumerators.
 constexpr uint32_t kRpBinary = 0x0095C004;
@@ -52,6 +55,23 @@ int32_t refIndexOf(uint32_t destination)
         return -1;
     const uint32_t r = (destination - kWFMref1) / kRefStep;
     return r < 4 ? static_cast<int32_t>(r) : -1;
+}
+
+int32_t recordLengthOf(int32_t r, int32_t given)
+{
+    if (given >= 0)
+        return given;
+    SYS_ASSERT(dbCheckPoint != nullptr);
+    return dbCheckPoint->getLongAt(kRefRecordLength, static_cast<uint32_t>(r), dbErrorLog, 0);
+}
+
+// A refused command's curve block is read and dropped: the next command must not
+// take it for its own.
+void dropCurveBlock(const WfmCurveInPreamble& pre)
+{
+    if (pre.byteNr >= 1 && pre.byteNr <= 8)
+        gpibReadCurveData(nullptr, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr, 0,
+                          pre.numPoints, 1, nullptr);
 }
 
 void copyUnits(char* to, const char* from)
@@ -96,6 +116,8 @@ uint32_t srWfmCheckCurveInPreamble(const WfmCurveInPreamble& pre, int32_t record
     if (pre.byteNr != 1 && pre.byteNr != 2 && pre.byteNr != 4)
         return kErrReference;
     if (pre.ptFmt != kPtFmtY && pre.ptFmt != kPtFmtEnv)
+        return kErrReference;
+    if (pre.byteNr != 4 && pre.yMult == 0.0)
         return kErrReference;
     if (pre.xIncr == 0.0 || !std::isfinite(pre.xIncr) || !std::isfinite(pre.xZero) || !std::isfinite(pre.yMult) ||
         !std::isfinite(pre.yOff) || !std::isfinite(pre.yZero))
@@ -176,6 +198,23 @@ void srWfmSetupWfmHeaderForCurveSet(WfmFacade* set, int32_t ref, int32_t recordL
         set->setTTOffset(pre.xZero / xi, 0, 0);
 }
 
+CurveSetRefSettings srWfmCurveSetSettingsOf(const RefHeaderArgs& h)
+{
+    CurveSetRefSettings s;
+    s.recordLength = h.recordLength;
+    s.horzScale = h.horzScale;
+    s.horzTDiv = h.horzTDiv;
+    s.horzUnits = h.horzUnits;
+    s.horzPosition = h.horzPosition;
+    s.trigPositionDelay = h.trigPositionDelay;
+    s.vertStorageType = h.vertStorageType;
+    s.vertOffset = h.vertOffset;
+    s.vertPosition = h.vertPosition;
+    s.vertScale = h.vertScale;
+    s.vertUnits = h.vertUnits;
+    return s;
+}
+
 int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSetRefSettings& ref,
                               uint32_t* writeState, WfmFacade* set)
 {
@@ -195,6 +234,7 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
         SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes)\n",
                    r + 1, pre.start, pre.numPoints, pre.byteNr);
         reportError(error);
+        dropCurveBlock(pre);
         return 1;
     }
     const int32_t levels = srWfmCurveLevelsPerDiv(pre.byteNr);
@@ -261,6 +301,7 @@ uint32_t srWfmBuildExpectedCrvSetHdr(WfmFacade** out, uint32_t destination, int3
     *out = nullptr;
     const int32_t r = refIndexOf(destination);
     SYS_ASSERT(r >= 0);
+    recordLength = recordLengthOf(r, recordLength);
     WfmCurveInPreamble pre;
     srWfmReadCurveInPreamble(&pre);
     if (const uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength))
@@ -273,12 +314,16 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
 {
     const int32_t r = refIndexOf(destination);
     SYS_ASSERT(r >= 0);
+    recordLength = recordLengthOf(r, recordLength);
     WfmCurveInPreamble pre;
     srWfmReadCurveInPreamble(&pre);
-    if (const uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength))
+    uint32_t error = srWfmCheckCurveInPreamble(pre, recordLength);
+    if (error == 0 && (path == nullptr || *path == '\0'))
+        error = kErrFileNotFound;
+    if (error != 0) {
+        dropCurveBlock(pre);
         return error;
-    if (path == nullptr || *path == '\0')
-        return kErrFileNotFound;
+    }
     std::unique_ptr<WfmFacade> set(buildExpectedSet(pre, r, recordLength));
     // The curve buffer in memory, all null, before the received points go in.
     std::vector<uint8_t> storage(set->getEndOfCurveBufferOffsetInBytes(0, 0));
@@ -294,6 +339,7 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
             vxfsClose(fd);
             vxfsRemove(path);
         }
+        dropCurveBlock(pre);
         return kErrFileNotFound;
     }
     wfmStaticFileHdrInfo info;
@@ -305,9 +351,12 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     srCsumAdd(checksum, srWfmWriteRefFileInfoToDisk(&info, stream, &ok));
     srCsumAdd(checksum, srWfmWriteRefHdrInfoToDisk(&hdr, stream, &ok));
     const int32_t pointsToRead = std::min(pre.numPoints, recordLength - pre.start + 1);
-    const int32_t read = ok ? gpibReadCurveData(set.get(), stream, pre.encoding, pre.binFmt, pre.byteOrder,
-                                                pre.byteNr, pointsToRead, pre.numPoints, pre.start, checksum)
-                            : -2;
+    int32_t read = -2;
+    if (ok)
+        read = gpibReadCurveData(set.get(), stream, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr,
+                                 pointsToRead, pre.numPoints, pre.start, checksum);
+    else
+        dropCurveBlock(pre);
     ok = ok && read != -2;
     const uint64_t sum = srCsumValue(checksum);
     uint8_t raw[8];
@@ -322,3 +371,5 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     }
     return 0;
 }
+
+SHELL_FUNC(srWfmCreateCurveReference);

@@ -160,13 +160,15 @@ int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_
                           int32_t byteNr, int32_t pointsToRead, int32_t announced, int32_t start,
                           uint32_t checksum[2])
 {
-    if (set == nullptr || byteNr < 1 || byteNr > 8 || start < 1)
+    if (byteNr < 1 || byteNr > 8 || start < 1)
         return -1;
     std::vector<double> items;
     if (!takeBlock(encoding, binFmt, byteOrder, byteNr, &items)) {
         SYS_logMsg("gpibReadCurveData: no curve block (%d points announced)\n", announced);
         return -1;
     }
+    if (set == nullptr)
+        return 0;   // the block of a refused command: read and dropped
     auto* base = static_cast<uint8_t*>(set->getBegOfCurveStorage(0, 0));
     const ExpFormatType format = set->getExplicitDimensionFormat(0, 0);
     const uint32_t width = WfmFacade::bytesPerSample(format);
@@ -177,6 +179,11 @@ int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_
     n = std::max<int64_t>(0, std::min<int64_t>(n, recordLength - (start - 1)));
     if (base != nullptr) {
         uint8_t* first = base + set->getCurveDataOffsetInBytes(0, 0) + static_cast<uint64_t>(start - 1) * width;
+        // Nor past the storage the set was given, should its layout claim more.
+        if (const auto* end = static_cast<const uint8_t*>(set->getEndOfCurveStorage(0, 0))) {
+            const int64_t room = end > first ? static_cast<int64_t>((end - first) / width) : 0;
+            n = std::min(n, room);
+        }
         for (int64_t k = 0; k < n; ++k) {
             uint8_t* at = first + static_cast<uint64_t>(k) * width;
             if (format == EXPLICIT_INT16) {
@@ -229,3 +236,5 @@ intptr_t gpibCurveInputFeedRamp(intptr_t count, intptr_t first, intptr_t step, i
 
 SHELL_FUNC(gpibCurveInputFeedText);
 SHELL_FUNC(gpibCurveInputFeedRamp);
+SHELL_FUNC(gpibCurveInputPending);
+SHELL_FUNC(gpibCurveInputClear);

@@ -161,6 +161,21 @@ TEST_F(CurveSet, AnnouncingMorePointsThanSentWritesOnlyWhatCame)
     EXPECT_TRUE(std::equal(storage.begin(), storage.begin() + kPre * 2, before.begin()));
 }
 
+TEST_F(CurveSet, StorageShorterThanItsLayoutBoundsTheWrite)
+{
+    makeSet(10000);
+    // The slot's storage ends 100 points into the data, whatever the layout says.
+    const size_t end = kPre * 2 + 100 * 2;
+    wfm->setEndOfCurveStorage(storage.data() + end, 0, 0);
+    const std::vector<uint8_t> before = storage;
+    ASSERT_EQ(preamble(200, 1, 2, kRi), 0);
+    ASSERT_GT(gpibCurveInputFeedRamp(200, 1, 1, 2, 1), 0);
+    ASSERT_EQ(curveSet(), 0);
+    EXPECT_EQ(point(99), 100);
+    EXPECT_TRUE(std::equal(storage.begin() + static_cast<std::ptrdiff_t>(end), storage.end(),
+                           before.begin() + static_cast<std::ptrdiff_t>(end)));
+}
+
 TEST_F(CurveSet, PositiveOneByteDataIsCentredAndScaled)
 {
     makeSet(500);
@@ -205,14 +220,15 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
     struct Row {
         const char* what;
         int32_t points, start, byteNr, recordLength;
-        double xIncr;
+        double xIncr, yMult;
     } rows[] = {
-        {"start below 1", 10, 0, 2, 10000, 1e-9},
-        {"start past the record", 10, 10001, 2, 10000, 1e-9},
-        {"no points", 0, 1, 2, 10000, 1e-9},
-        {"8 bytes a point", 10, 1, 8, 10000, 1e-9},
-        {"X increment 0", 10, 1, 2, 10000, 0.0},
-        {"record length 0", 10, 1, 2, 0, 1e-9},
+        {"start below 1", 10, 0, 2, 10000, 1e-9, 0.01},
+        {"start past the record", 10, 10001, 2, 10000, 1e-9, 0.01},
+        {"no points", 0, 1, 2, 10000, 1e-9, 0.01},
+        {"8 bytes a point", 10, 1, 8, 10000, 1e-9, 0.01},
+        {"X increment 0", 10, 1, 2, 10000, 0.0, 0.01},
+        {"record length 0", 10, 1, 2, 0, 1e-9, 0.01},
+        {"Y multiplier 0", 10, 1, 1, 10000, 1e-9, 0.0},
     };
     makeSet(10000);
     const std::vector<uint8_t> before = storage;
@@ -220,6 +236,7 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
         SCOPED_TRACE(row.what);
         recordLength[0] = row.recordLength;
         ASSERT_EQ(preamble(row.points, row.start < 1 ? 1 : row.start, row.byteNr, kRi, kMsb, row.xIncr), 0);
+        ASSERT_EQ(transaction({set(kYMult, row.yMult)}), 0);
         gpibCurveInputClear();
         ASSERT_GT(gpibCurveInputFeedRamp(10, 1, 1, 2, 1), 0);
         WfmCurveInPreamble pre;
@@ -230,6 +247,7 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
             continue;
         EXPECT_EQ(curveSet(), 1);
         EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
+        EXPECT_EQ(gpibCurveInputPending(), 0u);   // the refused command's block does not wait
         errors.clear();
         EXPECT_EQ(writeState[0], kWriteNone);
         EXPECT_EQ(horzScale[0], 0.0);
@@ -265,6 +283,14 @@ TEST_F(CurveSet, ExpectedSetFollowsTheBytesPerPoint)
             EXPECT_EQ(expected->getUnderRangeINT16(0, 0), -32767);
         }
     }
+    // Without a length given, the reference's own record length.
+    constexpr uint32_t kRefRecordLength = 0x00B14054;
+    ASSERT_EQ(transaction({set(kRefRecordLength, int32_t{1500}, 1)}), 0);
+    WfmFacade* fromSetting = nullptr;
+    ASSERT_EQ(srWfmBuildExpectedCrvSetHdr(&fromSetting, kRef2), 0u);
+    std::unique_ptr<WfmFacade> ownedFromSetting(fromSetting);
+    EXPECT_EQ(fromSetting->getRecordLength(0, 0), 1500u);
+
     ASSERT_EQ(preamble(500, 1, 8, kRi), 0);
     WfmFacade* expected = reinterpret_cast<WfmFacade*>(1);
     EXPECT_EQ(srWfmBuildExpectedCrvSetHdr(&expected, kRef1, 2000), kErrReference);
