@@ -240,6 +240,15 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
     const int32_t levels = srWfmCurveLevelsPerDiv(pre.byteNr);
     const int32_t pointsToRead = std::min(pre.numPoints, setLength - pre.start + 1);
 
+    // The curve first: a command without its block changes nothing (the header
+    // does not depend on the points).
+    if (gpibReadCurveData(set, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr, pointsToRead,
+                          pre.numPoints, pre.start, nullptr) != 0) {
+        SYS_logMsg("srWfmDoCurveSet_cFunc: no curve block for reference %d\n", r + 1);
+        reportError(kErrReference);
+        return 1;
+    }
+
     const double oldScale = ref.vertScale ? ref.vertScale[r] : 0.0;
     const double oldPosition = ref.vertPosition ? ref.vertPosition[r] : 0.0;
     const double oldOffset = ref.vertOffset ? ref.vertOffset[r] : 0.0;
@@ -263,12 +272,6 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
         set->setExplicitDimensionUserViewOffset(viewOffset, 0, 0);
     }
 
-    if (gpibReadCurveData(set, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr, pointsToRead,
-                          pre.numPoints, pre.start, nullptr) != 0) {
-        SYS_logMsg("srWfmDoCurveSet_cFunc: no curve block for reference %d\n", r + 1);
-        reportError(kErrReference);
-        return 1;
-    }
     writeState[r] = kWFMwriteDone;
     return 0;
 }

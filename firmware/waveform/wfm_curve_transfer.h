@@ -67,8 +67,9 @@ CurveSetRefSettings srWfmCurveSetSettingsOf(const RefHeaderArgs& header);
 // A curve set into reference destination (WFMref1-4) of the set granted for it:
 // header and settings from the preamble, then the curve from the remote input;
 // writeState[r] = WFMwriteDone. 0 when done; 1 when refused (the preamble does
-// not fit, see srWfmCheckCurveInPreamble; the error is reported, nothing is
-// changed; the client's curve block is dropped). mode must be WFMcurveSet.
+// not fit, see srWfmCheckCurveInPreamble, or no curve block came; the error is
+// reported, nothing is changed; the client's curve block is dropped). mode must
+// be WFMcurveSet.
 int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSetRefSettings& ref,
                               uint32_t* writeState, WfmFacade* set);
 

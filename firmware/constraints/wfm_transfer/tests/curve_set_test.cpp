@@ -259,6 +259,16 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
     ASSERT_EQ(preamble(10, 600, 2, kRi), 0);
     EXPECT_EQ(curveSet(), 1);
     EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
+
+    // A good preamble whose command brought no curve block changes nothing either.
+    ASSERT_EQ(preamble(10, 1, 2, kRi), 0);
+    gpibCurveInputClear();
+    const std::vector<uint8_t> shorter = storage;
+    EXPECT_EQ(curveSet(), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
+    EXPECT_EQ(writeState[0], kWriteNone);
+    EXPECT_EQ(horzScale[0], 0.0);
+    EXPECT_EQ(storage, shorter);
 }
 
 TEST_F(CurveSet, ExpectedSetFollowsTheBytesPerPoint)
