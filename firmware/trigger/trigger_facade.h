@@ -34,19 +34,15 @@ public:
     static void beginInit50(uint32_t changeLevels);
 };
 
-// The set-level-to-50% handshake (ON / OFF enumerators): beginInit50 sets the mask
-// request ON and change-levels as asked; the trigger event clears both after its
-// init-50 and marks the level range ready. The comparators' init-50 fills the
-// level range in volts from the search's range (fractions of the level DAC).
+// The set-level-to-50% handshake (ON / OFF enumerators, 0 at load): beginInit50
+// sets the mask request ON and change-levels as asked; the trigger event sets
+// change-levels OFF after its init-50 and, after a mask request, marks the level
+// range ready (1) and clears the request. The level searches read both.
 constexpr uint32_t TRIG_IPC_ON = 0x00268004u;
 constexpr uint32_t TRIG_IPC_OFF = 0x00264004u;
 extern uint32_t triggerIPCmaskRequest;
 extern uint32_t triggerIPCchangeLevels;
 extern uint32_t triggerIPClevelRangeReady;
-extern float triggerIPCrangeMin;
-extern float triggerIPCrangeMax;
-extern float triggerIPClevelMin;
-extern float triggerIPClevelMax;
 
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;
