@@ -22,7 +22,8 @@ public:
     // Mean of four peaks in counts of 1/4096; a spread of 16 counts or more fails.
     virtual double findAveragePeak(int32_t flag);
     virtual int32_t trigId() { return 45; }
-    // Clears passing for the rest of the object's life and logs the text.
+    // Clears passing for the rest of the object's life; the text (a literal: the log
+    // task prints it later) goes to the log.
     virtual void fail(const char* text);
 
     // 1 when the record was filled, 0 when a search failed or the window did not move.
