@@ -8,6 +8,7 @@
 #include "trigger/cvx_logic_implementors.h"
 #include "trigger/cvx_pulse_implementors.h"
 #include "trigger/edge_type.h"
+#include "trigger/logic_comparators.h"
 #include "trigger/logic_types.h"
 #include "trigger/pulse_types.h"
 #include "trigger/video_impl.h"
@@ -340,6 +341,7 @@ void CvxTriggerFactory::hookup()
         rtlMapperHelper->receiveDataInto(static_cast<unsigned long>(item.id), recordOf(item.id),
                                          static_cast<unsigned long>(sizeOfItem(item.id)), item.level);
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
+    trigMakeLogicComparators(channelInfo);
     trigCompWarehouse->hookup();
     mainEvent->hookup(&mainTriggerInit50.value);
     delayedEvent->hookup(&delayedTriggerInit50.value);

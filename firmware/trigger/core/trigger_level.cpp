@@ -8,6 +8,7 @@
 #include "diagnostics/cal_const_store.h"
 #include "platform/sys_assert.h"
 #include "trigger/level_search.h"
+#include "trigger/logic_comparators.h"
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
@@ -317,13 +318,14 @@ CvxComparator* TriggerCompWarehouse::comparatorFor(int32_t rule)
     case TRIG_ALLOC_DELAYED:
         return &delayedComparator;
     default:
-        return nullptr;   // the logic comparators are not built
+        return nullptr;   // the logic comparators go by channel (trigLogicComparator)
     }
 }
 
 CvxComparator* TriggerCompWarehouse::lease(int32_t rule, ITriggerLevel* holder)
 {
-    CvxComparator* comparator = comparatorFor(rule);
+    CvxComparator* comparator =
+        rule == TRIG_ALLOC_LOGIC ? trigLogicComparator(holder->getSource()) : comparatorFor(rule);
     if (comparator == nullptr)
         return nullptr;
     if (comparator->holder != nullptr && comparator->holder != holder)
@@ -340,6 +342,8 @@ void TriggerCompWarehouse::giveBack(CvxComparator* comparator, ITriggerLevel* ho
 
 bool TriggerCompWarehouse::fits(const CvxComparator* comparator, int32_t rule) const
 {
+    if (rule == TRIG_ALLOC_LOGIC)   // bound to its channel: the sources are constants
+        return trigIsLogicComparator(comparator);
     return comparator != nullptr && comparator == const_cast<TriggerCompWarehouse*>(this)->comparatorFor(rule);
 }
 
@@ -348,4 +352,9 @@ void TriggerCompWarehouse::channelsChanged()
     for (CvxComparator* comparator : {&mainComparator, &delayedComparator})
         if (comparator->holder != nullptr)
             comparator->update(comparator->holder);
+    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
+        CvxComparator* comparator = trigLogicComparator(source);
+        if (comparator != nullptr && comparator->holder != nullptr)
+            comparator->update(comparator->holder);
+    }
 }

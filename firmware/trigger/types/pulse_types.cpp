@@ -51,7 +51,7 @@ void PulseSingleLevelModel::doEarlyDeactivate()
 void PulseSingleLevelModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
-    level->doDataChanged();
+    static_cast<RtlModel*>(level)->doDataChanged();
 }
 
 void PulseSingleLevelModel::doInit50() { level->doInit50(); }
@@ -169,7 +169,7 @@ void PTTypeModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
     refreshAllocationRule();
-    level->doDataChanged();
+    static_cast<RtlModel*>(level)->doDataChanged();
 }
 
 // ---- transition: a record change also re-checks both thresholds
@@ -190,6 +190,6 @@ void PNTypeModel::setPulseImplementor(IPNImplementor* impl)
 void PNTypeModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
-    high->doDataChanged();
-    low->doDataChanged();
+    static_cast<RtlModel*>(high)->doDataChanged();
+    static_cast<RtlModel*>(low)->doDataChanged();
 }

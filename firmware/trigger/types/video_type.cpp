@@ -63,7 +63,7 @@ void VideoModel::doEarlyDeactivate()
 void VideoModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
-    level->doDataChanged();
+    static_cast<RtlModel*>(level)->doDataChanged();
 }
 
 int32_t VideoModel::printInfo()
