@@ -66,10 +66,13 @@ public:
     void setLevel(int32_t percent);
     CvxComparator* leased() const { return comparator; }
 
+    // Re-checks the lease and reprograms the comparator (active or not: the type
+    // models call it from their own reactions).
+    void doDataChanged() override;
+
 protected:
     void doEarlyActivate() override;
     void doEarlyDeactivate() override;
-    void doDataChanged() override;
 
 private:
     void lease();
