@@ -48,6 +48,7 @@ void PulseSingleLevelModel::doEarlyDeactivate()
     level->deactivate();
 }
 
+// The level models' own reaction, run directly: the type decides when they re-check.
 void PulseSingleLevelModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
@@ -155,7 +156,7 @@ void PTTypeModel::setPulseImplementor(IPTImplementor* impl)
 
 void PTTypeModel::refreshAllocationRule()
 {
-    level->setAllocationRule(IPTTypeModel::getPolarity() == TRIGeither ? TRIG_ALLOC_DELAYED : TRIG_ALLOC_MAIN);
+    level->setAllocationRule(static_cast<IPTTypeModel*>(this)->getPolarity() == TRIGeither ? TRIG_ALLOC_DELAYED : TRIG_ALLOC_MAIN);
 }
 
 void PTTypeModel::doEarlyActivate()
