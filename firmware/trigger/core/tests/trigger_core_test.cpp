@@ -2,7 +2,7 @@
 // reach the implementor and the trigger change notice in the same pass, a type
 // switch turns the old implementor off before the new one is on and updated,
 // inactive models ignore their records, level models lease comparators by their
-// rule and move the level DAC, init-50 sends the held level up; the comparator's
+// rule and move the level DAC, init-50 sends the searched level up; the comparator's
 // volts-to-fraction formula.
 #include <gtest/gtest.h>
 
@@ -352,7 +352,9 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         uint32_t sentAs;
         float level;
     } cases[] = {
-        {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 1.5f},
+        // The board's trigger model is idle here: nothing triggers, the searches span
+        // the whole level DAC and its middle is 0 V on both channels' scales.
+        {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 0.0f},
         {"main", trigitem::mainTriggerInit50, trigMgr_mainTriggerLevel, 0.0f},
     };
     for (const Case& c : cases) {
