@@ -102,8 +102,9 @@ void TriggerLevelModel::doInit50()
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = getSequenceId();
     level->level = comparator->fiftyPercentLevel(sequence, getSource());
-    // The search left slope and routing its own way: the type programs them again.
-    owner->dataChanged();
+    // The search left slope and routing its own way: the type programs them again,
+    // at once (this runs at priority 7, after the pass's updates).
+    owner->reprogramHardware();
     const int32_t type = getTypeId();
     if (type != TRIG_TYPE_EDGE && static_cast<uint32_t>(type) != trigenum::TRIGvideoType && levelsMasked())
         return;
@@ -119,7 +120,7 @@ void TriggerLevelModel::setLevel(int32_t percent)
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = allocationRule == TRIG_ALLOC_DELAYED ? TRIG_SEQ_DELAYED : TRIG_SEQ_MAIN;
     level->level = comparator->percentLevel(sequence, getSource(), percent);
-    owner->dataChanged();
+    owner->reprogramHardware();
     if (levelsMasked())
         return;
     uint32_t id = trigenum::trigMgr_mainTriggerLevel;

@@ -143,6 +143,12 @@ protected:
     }
 };
 
+// Stands where the horizontal system's trigger-position consumer is registered.
+struct NoticeCounter : ConsFuncObjectInterface {
+    void execute() override { ++runs; }
+    int runs = 0;
+};
+
 class TriggerTypesTest : public ::testing::Test {
 protected:
     TriggerTypesTest()
@@ -162,6 +168,7 @@ protected:
         events().clear();
         acqCppNetMgrInit(nullptr);
         acqModelSupportInit();
+        TheAcqConsFuncDataDispatcher.addConsFunc(5, TRIGGER_CHANGE_NOTICE, new NoticeCounter());
     }
     ~TriggerTypesTest() override { trigHardwareReady = true; }
 
@@ -438,8 +445,9 @@ TEST_F(TriggerTypesTest, ChannelInputsComeFromTheCommonAndPatternRecordsAndChann
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
         EXPECT_EQ(f->patternModel->getChanInput(c.channel), c.pattern);
-        if (c.channel != WFMch4)
+        if (c.channel != WFMch4) {
             EXPECT_EQ(f->stateModel->getChanInput(c.channel), c.pattern);
+        }
     }
     EXPECT_EQ(f->stateModel->getClockPolarity(), TRIGslopeNegative);
 
@@ -455,7 +463,11 @@ TEST_F(TriggerTypesTest, ChannelInputsComeFromTheCommonAndPatternRecordsAndChann
 
 TEST_F(TriggerTypesTest, TheVideoLevelLeasesTheDelayedSetAsADcFallingEdgeAndInit50SendsTheMainLevel)
 {
-    CvxTriggerFactory* f = factory(TRIGvideoType);
+    // Chosen after start-up, as a user does: the video level takes the delayed
+    // comparator from the delayed edge.
+    CvxTriggerFactory* f = factory(TRIGedge);
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGvideoType});
+    EXPECT_EQ(pass(), 0);
     TriggerLevelModel* level = f->videoModel->levelModel();
     EXPECT_EQ(level->getAllocationRule(), TRIG_ALLOC_DELAYED);
     EXPECT_EQ(level->leased(), delayedSet());
