@@ -102,9 +102,11 @@ void TriggerLevelModel::doInit50()
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = getSequenceId();
     level->level = comparator->fiftyPercentLevel(sequence, getSource());
-    // The search left slope and routing its own way: the type programs them again,
-    // at once (this runs at priority 7, after the pass's updates).
+    // The search left the routing its own way: the type programs it again, at once
+    // (this runs at priority 7, after the pass's updates).
     owner->reprogramHardware();
+    if (!levelsMasked())
+        comparator->update(this);
     const int32_t type = getTypeId();
     if (type != TRIG_TYPE_EDGE && static_cast<uint32_t>(type) != trigenum::TRIGvideoType && levelsMasked())
         return;
@@ -123,6 +125,7 @@ void TriggerLevelModel::setLevel(int32_t percent)
     owner->reprogramHardware();
     if (levelsMasked())
         return;
+    comparator->update(this);
     uint32_t id = trigenum::trigMgr_mainTriggerLevel;
     if (getTypeId() != TRIG_TYPE_EDGE)
         id = allocationRule == TRIG_ALLOC_DELAYED ? trigMgr_commAmiHighThreshold : trigMgr_commAmiLowThreshold;
@@ -223,11 +226,22 @@ float CvxComparator::searched(int32_t sequenceId, uint32_t source, int32_t perce
     const auto src = static_cast<int32_t>(source);
     const double fraction =
         percent == 50 ? setLevelTo50Percent(src, sequenceId) : setLevelToPercent(src, sequenceId, percent);
+    restoreAfterSearch(sequenceId, src);
     if (triggerIPCmaskRequest == levelcode::ON) {
         triggerIPClevelMin = static_cast<float>(fractionToVolts(triggerIPCrangeMin, source, programmedCoupling));
         triggerIPClevelMax = static_cast<float>(fractionToVolts(triggerIPCrangeMax, source, programmedCoupling));
     }
     return static_cast<float>(fractionToVolts(fraction, source, programmedCoupling));
+}
+
+void CvxComparator::restoreAfterSearch(int32_t sequenceId, int32_t source)
+{
+    // The search left the slope at its last pass; nothing below init-50's priority
+    // may run in this pass, so the holder's slope goes back here. The routing stays
+    // the edge routing the search set, as the edge-like types have it.
+    if (holder == nullptr)
+        return;
+    selectSlopeForTrigger(sequenceId, static_cast<int32_t>(holder->getSlope()), source);
 }
 
 // ---- calibration constants

@@ -95,7 +95,8 @@ public:
     void update(ITriggerLevel* holder);
     // The level (volts) midway between the extremes the level searches find on the
     // source, or at percent between them. The searches own the trigger hardware
-    // while they run; the holder's type programs it again afterwards. Without the
+    // while they run; the holder's slope and routing are put back after them (the
+    // level model programs the new level). Without the
     // trigger hardware the level last programmed. With a mask client's request the
     // range also goes to triggerIPClevelMin/Max.
     float fiftyPercentLevel(int32_t sequenceId, uint32_t source);
@@ -126,6 +127,7 @@ public:
 
 private:
     bool storeHyst(const char* key, float value) const;
+    void restoreAfterSearch(int32_t sequenceId, int32_t source);
     float searched(int32_t sequenceId, uint32_t source, int32_t percent);
 
     int32_t sequence;

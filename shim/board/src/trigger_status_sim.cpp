@@ -37,6 +37,7 @@ struct Inputs {
     double period[4] = {0.0, 0.0, 0.0, 0.0};   // units; 0: the board's own
     bool silent[4] = {false, false, false, false};
     int sequences = 0;
+    bool armed = false;   // an ACQINIT pulse armed the logic since the reset
 };
 
 Inputs& inputs()
@@ -76,6 +77,7 @@ void triggerStatusAcqInit()
         Inputs& in = inputs();
         Hold hold(in.m);
         ++in.sequences;
+        in.armed = true;
     }
     const uint32_t diag = btlFieldGet(kCounterDiag);
     btlFieldSet(kCounterDiag, diag | 0x10);
@@ -96,6 +98,25 @@ void triggerStatusAcqInit()
                                static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
     for (uint32_t k = 0; k < 6; ++k)
         sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+}
+
+void triggerStatusLevelsChanged()
+{
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        if (!in.armed)
+            return;
+    }
+    if (!triggerSimActive())
+        return;
+    // The armed logic latches an event as soon as the new levels let the source
+    // cross them; an event already latched stays.
+    const SequenceEvents ev = triggerSequenceEvents();
+    if (ev.main && btlFieldGet(kMut) == 0)
+        btlFieldSet(kMut, 1);
+    if (ev.delayed && btlFieldGet(kDut) == 0)
+        btlFieldSet(kDut, 1);
 }
 
 }  // namespace acqboard
@@ -136,6 +157,7 @@ void triggerStatusSimReset()
         in.silent[k] = false;
     }
     in.sequences = 0;
+    in.armed = false;
 }
 
 SHELL_FUNC(triggerStatusSimSetPeriod);

@@ -11,6 +11,7 @@
 #include "trig_test_board.h"
 #include "trigger/comp_calibrator.h"
 #include "trigger/level_search.h"
+#include "trigger/trig_counters.h"
 #include "trigger/trig_source.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger_sim.h"
@@ -60,6 +61,7 @@ TEST_F(LevelSearchBoard, SearchesEndAtTheExtremesOfWhatTriggers)
     EXPECT_DOUBLE_EQ(findMinMaxPeak(1, trigcode::LINEtrigSrc, 45), kTop);
     // A silenced channel never triggers.
     ASSERT_EQ(triggerStatusSimSilence(0, 1), 0);
+    selectSourceForTrigger(trigcode::WFMch1, 45, 47);
     EXPECT_DOUBLE_EQ(searchForLevel(trigcode::TRIGslopePositive, trigcode::WFMch1, 45), kBottom);
     EXPECT_DOUBLE_EQ(searchForLevel(trigcode::TRIGslopeNegative, trigcode::WFMch1, 45), kTop);
 }
@@ -83,6 +85,13 @@ TEST_F(LevelSearchBoard, SearchesFindTheChannelsExtremesOnEitherEvent)
         const double bottom = extremeFraction(c.channel, -1.0);
         ASSERT_GT(top - bottom, 0.3);   // a signal worth searching
         selectSourceForTrigger(c.source, c.event, 47);
+        if (c.event == 46) {
+            // The delayed event comes after a main one: main on the same channel's middle.
+            selectSourceForTrigger(c.source, 45, 47);
+            selectSlopeForTrigger(45, trigcode::TRIGslopePositive, c.source);
+            setLevelForSource(c.source, 45, 0.5);
+            selectDelayTrigTypeUsage(trigcode::TRIGdelayByTime, trigcode::USAGE_CALIBRATION);
+        }
         EXPECT_NEAR(searchForLevel(trigcode::TRIGslopePositive, c.source, c.event), top, kAdCode);
         EXPECT_NEAR(searchForLevel(trigcode::TRIGslopeNegative, c.source, c.event), bottom, kAdCode);
         EXPECT_NEAR(findMinMaxPeak(1, c.source, c.event), top, kAdCode);
