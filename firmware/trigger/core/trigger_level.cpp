@@ -102,6 +102,9 @@ void TriggerLevelModel::doInit50()
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = getSequenceId();
     level->level = comparator->fiftyPercentLevel(sequence, getSource());
+    // The search left the routing its own way: the type programs it again, at once
+    // (this runs at priority 7, after the pass's updates).
+    owner->reprogramHardware();
     if (!levelsMasked())
         comparator->update(this);
     const int32_t type = getTypeId();
@@ -119,6 +122,7 @@ void TriggerLevelModel::setLevel(int32_t percent)
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = allocationRule == TRIG_ALLOC_DELAYED ? TRIG_SEQ_DELAYED : TRIG_SEQ_MAIN;
     level->level = comparator->percentLevel(sequence, getSource(), percent);
+    owner->reprogramHardware();
     if (levelsMasked())
         return;
     comparator->update(this);

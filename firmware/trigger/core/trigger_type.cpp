@@ -30,6 +30,12 @@ void AbstractTriggerType::hookup()
     wrapper->hookup();
 }
 
+void AbstractTriggerType::reprogramHardware()
+{
+    if (isActive())
+        implementor->update();
+}
+
 int32_t AbstractTriggerType::getSequenceId() const
 {
     SYS_ASSERT(owner != nullptr);

@@ -54,6 +54,9 @@ public:
     void deactivate() override { RtlModel::deactivate(); }
     int32_t getSequenceId() const;
     TriggerEvent* getOwner() const { return owner; }
+    // Runs the implementor's update now, not through the wrapper: for the init-50
+    // pass (priority 7), when a level search has left the trigger hardware its own way.
+    void reprogramHardware();
 
 protected:
     void doEarlyActivate() override;

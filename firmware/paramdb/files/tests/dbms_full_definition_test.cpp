@@ -127,8 +127,7 @@ TEST_F(FullDefinition, TriggerSelectorSettingsTakeOnlyTheCodesOfTheirTrees)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dbmsDbIdType param = 0;
-        ASSERT_EQ(store->dbmsDbmsIdLookup(c.param, &param), 0);
+        const dbmsDbIdType param = c.param;
         for (uint32_t code : c.listed) {
             dbmsInOutCurrValueDataType v;
             v.enumValue = code;

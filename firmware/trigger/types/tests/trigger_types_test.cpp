@@ -143,6 +143,12 @@ protected:
     }
 };
 
+// Stands where the horizontal system's trigger-position consumer is registered.
+struct NoticeCounter : ConsFuncObjectInterface {
+    void execute() override { ++runs; }
+    int runs = 0;
+};
+
 class TriggerTypesTest : public ::testing::Test {
 protected:
     TriggerTypesTest()
@@ -162,6 +168,7 @@ protected:
         events().clear();
         acqCppNetMgrInit(nullptr);
         acqModelSupportInit();
+        TheAcqConsFuncDataDispatcher.addConsFunc(5, TRIGGER_CHANGE_NOTICE, new NoticeCounter());
     }
     ~TriggerTypesTest() override { trigHardwareReady = true; }
 
@@ -375,6 +382,44 @@ TEST_F(TriggerTypesTest, Init50MovesTheMainLevelUnderGlitchWidthAndTimeoutAndNot
     }
 }
 
+// A mask client's request (beginInit50) keeps a pulse type's level where it is
+// unless it asks to change levels; the edge family always sends. The event ends
+// the handshake: change-levels off, the range marked ready, the request cleared.
+TEST_F(TriggerTypesTest, AMaskedInit50SendsOnlyWhenItMayChangeTheLevelsOrTheTypeIsAnEdge)
+{
+    factory(TRIGpulse);
+    trigHardwareReady = false;
+    receive(trigitem::mainTriggerLevel, AFloatInfo{0.5f});
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF) << "hooking the events up clears the handshake";
+    struct Case {
+        uint32_t mainType;
+        uint32_t changeLevels;
+        bool sends;
+    } cases[] = {
+        {TRIGpulse, TRIG_IPC_OFF, false},
+        {TRIGpulse, TRIG_IPC_ON, true},
+        {TRIGedge, TRIG_IPC_OFF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainType == TRIGedge ? "edge" : c.changeLevels == TRIG_IPC_ON ? "glitch, change" : "glitch");
+        receive(trigitem::mainTriggerType, AnEnumInfo{c.mainType});
+        EXPECT_EQ(pass(), 0);
+        TriggerFacade::beginInit50(c.changeLevels);
+        EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_ON);
+        EXPECT_EQ(triggerIPCchangeLevels, c.changeLevels);
+        EXPECT_EQ(triggerIPClevelRangeReady, 0u);
+        EXPECT_EQ(init50().size(), c.sends ? 1u : 0u);
+        EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF);
+        EXPECT_EQ(triggerIPCchangeLevels, TRIG_IPC_OFF);
+        EXPECT_EQ(triggerIPClevelRangeReady, 1u);
+    }
+    // Without a mask request the pulse type sends as always.
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGpulse});
+    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(init50().size(), 1u);
+}
+
 // ---- logic
 
 TEST_F(TriggerTypesTest, LogicThresholdsFollowTheirTypeAndStayOnTheirChannelsComparators)
@@ -438,8 +483,9 @@ TEST_F(TriggerTypesTest, ChannelInputsComeFromTheCommonAndPatternRecordsAndChann
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
         EXPECT_EQ(f->patternModel->getChanInput(c.channel), c.pattern);
-        if (c.channel != WFMch4)
+        if (c.channel != WFMch4) {
             EXPECT_EQ(f->stateModel->getChanInput(c.channel), c.pattern);
+        }
     }
     EXPECT_EQ(f->stateModel->getClockPolarity(), TRIGslopeNegative);
 
@@ -455,7 +501,11 @@ TEST_F(TriggerTypesTest, ChannelInputsComeFromTheCommonAndPatternRecordsAndChann
 
 TEST_F(TriggerTypesTest, TheVideoLevelLeasesTheDelayedSetAsADcFallingEdgeAndInit50SendsTheMainLevel)
 {
-    CvxTriggerFactory* f = factory(TRIGvideoType);
+    // Chosen after start-up, as a user does: the video level takes the delayed
+    // comparator from the delayed edge.
+    CvxTriggerFactory* f = factory(TRIGedge);
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGvideoType});
+    EXPECT_EQ(pass(), 0);
     TriggerLevelModel* level = f->videoModel->levelModel();
     EXPECT_EQ(level->getAllocationRule(), TRIG_ALLOC_DELAYED);
     EXPECT_EQ(level->leased(), delayedSet());
