@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "acqboard.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "demux_board.h"
+#include "front_end_sim.h"
 #include "shellSym.h"
 #include "sysLib.h"
 #include "trigger_board.h"
@@ -38,6 +40,7 @@ struct Inputs {
     bool silent[4] = {false, false, false, false};
     int sequences = 0;
     bool armed = false;   // an ACQINIT pulse armed the logic since the reset
+    uint16_t triggerDacs[10] = {};   // the trigger DACs at the last chain load
 };
 
 Inputs& inputs()
@@ -102,10 +105,17 @@ void triggerStatusAcqInit()
 
 void triggerStatusLevelsChanged()
 {
+    // Only loads that move a trigger level or hysteresis DAC (chain 28-29, 32-39).
+    static const int kTriggerDacs[] = {28, 29, 32, 33, 34, 35, 36, 37, 38, 39};
+    uint16_t now[10];
+    for (int k = 0; k < 10; ++k)
+        now[k] = frontEndDacValue(kTriggerDacs[k]);
     {
         Inputs& in = inputs();
         Hold hold(in.m);
-        if (!in.armed)
+        const bool moved = std::memcmp(now, in.triggerDacs, sizeof now) != 0;
+        std::memcpy(in.triggerDacs, now, sizeof now);
+        if (!in.armed || !moved)
             return;
     }
     if (!triggerSimActive())

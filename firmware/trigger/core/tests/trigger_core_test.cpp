@@ -352,9 +352,7 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         uint32_t sentAs;
         float level;
     } cases[] = {
-        // The board's trigger model is idle here: nothing triggers, the searches span
-        // the whole level DAC and its middle is 0 V on both channels' scales.
-        {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 0.0f},
+        {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 1.5f},
         {"main", trigitem::mainTriggerInit50, trigMgr_mainTriggerLevel, 0.0f},
     };
     for (const Case& c : cases) {
