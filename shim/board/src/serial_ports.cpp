@@ -26,6 +26,7 @@ constexpr size_t kTraceLimit = 1 << 20;
 // first) when strobe bit 3 rises.
 constexpr uint32_t kChainPort = 201;
 constexpr uint32_t kChainStrobe = 1u << 3;
+constexpr uint32_t kDacChainStrobe = 1u << 6;   // the DAC chain loads (front_end_sim.h)
 constexpr size_t kChainWordBits = 21;
 
 std::mutex portLock;   // everything below
@@ -112,6 +113,7 @@ BoardsimDevice watchedWord(uint32_t word)
             [word](uint32_t offset, int size, uint32_t value) {
                 uint32_t converters[2];
                 bool loaded = false;
+                bool dacsLoaded = false;
                 {
                     std::lock_guard<std::mutex> hold(portLock);
                     const uint32_t old = state.latch[word];
@@ -121,6 +123,7 @@ BoardsimDevice watchedWord(uint32_t word)
                     if (word == ACQBOARD_STROBE_WORD) {
                         acqboard::frontEndStrobeStore(old, reg);
                         acqboard::triggerStrobeStore(old, reg);
+                        dacsLoaded = (reg & kDacChainStrobe) && !(old & kDacChainStrobe);
                     }
                     if (word == ACQBOARD_STROBE_WORD && (reg & kChainStrobe) && !(old & kChainStrobe))
                         loaded = takeChainLoad(converters);
@@ -128,6 +131,8 @@ BoardsimDevice watchedWord(uint32_t word)
                 // Told with the port lock released: the demultiplexers have their own.
                 if (loaded)
                     acqboard::converterWordsLoaded(converters[0], converters[1]);
+                if (dacsLoaded)
+                    acqboard::triggerStatusLevelsChanged();
             }};
 }
 
