@@ -15,6 +15,7 @@ struct CCTAG;
 struct DACHANDLE;
 struct VertStage;
 class ThreadServer;
+class CharBuf;
 
 constexpr int MAX_CALCONTEXT_FRAGMENTS = 10;
 constexpr float CAL_ONSCREEN_DIVS = 4.8f;
@@ -98,7 +99,7 @@ public:
     // ---- Context, steps, errors ----
     void appendLogstring(const char* text);
     void removeLogstring();
-    void catContext(class CharBuf& buffer) const;
+    void catContext(CharBuf& buffer) const;
     void incrementStep(uint32_t n);
     void noteCalError(const char* text);
     void dbgMessage(const char* text);
@@ -166,5 +167,7 @@ bool SPC_testSwitchForIndex(uint32_t switchIndex, uint32_t index);
 // Phrase codes expanded into plain text (at most size bytes with the NUL).
 void calExpandPhrases(const char* text, char* out, int size);
 
-// Retries of one calibration measurement before it counts as a calibration error.
-constexpr int32_t VERT_CAL_ACQUIRE_TRIES = 20;
+// Attempts of one calibration acquisition before it counts as a calibration error
+// (a developer switch; each failed attempt waits out its time limit).
+constexpr int32_t VERT_CAL_ACQUIRE_TRIES = 10;
+extern int32_t vertCalAcquireTries;
