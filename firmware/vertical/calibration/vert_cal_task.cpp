@@ -456,7 +456,7 @@ void VertCalTask::measureDacScaling(const DACHANDLE* dac, float inputVolts, floa
     }
     const float scale = value[0] == value[1] ? 3.0e33f : (delivered[0] - delivered[1]) / (value[0] - value[1]);
     if (!(scale <= nom * 1.1f && scale >= nom / 1.1f)) {
-        char text[72];
+        char text[112];
         std::snprintf(text, sizeof text, CAL_PH_SCALING_OF "%.20s is %6.4f Nom is %6.4f", dac->name,
                       static_cast<double>(scale), static_cast<double>(nom));
         noteCalError(text);
@@ -519,7 +519,9 @@ void VertCalTask::noteCalError(const char* text)
         std::snprintf(head, sizeof head, CAL_PH_SPC_ERROR "%ld" CAL_PH_AT_STEP "%lx: ", static_cast<long>(index_),
                       static_cast<unsigned long>(step_));
         compressedMessage.append(head);
-        compressedMessage.append(text);
+        // A text longer than the entry's room is cut: a scaling of 3.0e33 alone
+        // prints 39 digits.
+        compressedMessage.append(text, compressedMessage.spaceRemaining() - 1);
         SYS_ASSERT(!compressedMessage.isFull());
         addCalLogEntry(static_cast<uint16_t>(index_), compressedMessage.text);
         compressedMessage.initialize();
