@@ -20,15 +20,18 @@ extern float cvrFullscaleRanges[3];
 extern const uint32_t dbCalStatusEnums[4];
 
 // Marks the constant at address changed; called before the constant is written.
+// Addresses outside the constants above are ignored.
 void cc_statFlagUpdate(const void* address);
-// Initialises the store: flag 1 (cold start) puts bank 16 back to its factory
-// values, otherwise restores it from its saved copy. Returns 0.
+// Whether the constant at address was marked since its bank was last saved.
+bool cc_isMarkedChanged(const void* address);
+// Initialises the store: every bank back to its saved copy (the factory values
+// until the first save). flag 1 marks a cold start. Returns 0.
 int32_t cc_init(int32_t flag);
-// Bank 16 saved to, restored from its saved copy; other banks hold nothing here.
-// Asserts 0 <= bank < 18. Return 0.
+// Bank 16 saved to, restored from its saved copy (saving clears its marks);
+// the other banks hold nothing here. Assert 0 <= bank < 18. Return 0.
 int32_t cc_saveIDBank(int32_t bank);
 int32_t cc_restoreIDBank(int32_t bank);
-// How many constants were marked changed and how many bank-16 saves happened
-// since start (diagnostics).
-uint32_t cc_changedMarks();
+// Saves of the bank since start (diagnostics).
 uint32_t cc_bankSaves(int32_t bank);
+// Tests: bank 16 and its saved copy back to the factory values, marks cleared.
+void cc_statusBankToFactory();
