@@ -37,6 +37,7 @@
 #include "run_in_task.h"
 #include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
+#include "vertical/vert_cal_task.h"
 #include "waveform/wfm_facade.h"
 
 using fwtest::LogCapture;
@@ -182,6 +183,51 @@ TEST_F(CalAcquireBoard, AForcedAcquisitionTriesOnceMoreAfterATimeOut)
         demuxCalSimRefuseForces(0);
         acqInit(1);
     }
+}
+
+// A board that never completes must not hold a calibration for ever: the retries are
+// bounded, each failure is reported, and the calibration task records the error.
+TEST_F(CalAcquireBoard, MeanAcquisitionsAreRetriedABoundedNumberOfTimes)
+{
+    struct Case {
+        int refusedArmings;
+        int32_t result;
+        int failures;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {100, -1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedArmings);
+        demuxCalSimRefuseForces(c.refusedArmings);
+        int failures = 0;
+        EXPECT_EQ(c.result, calAcqMeanValuesRetried(3, [](void* n) { ++*static_cast<int*>(n); }, &failures));
+        EXPECT_EQ(c.failures, failures);
+        demuxCalSimRefuseForces(0);
+        acqInit(1);
+    }
+
+    class Probe : public VertSingleThread {
+    public:
+        Probe() : VertSingleThread("tProbeCalTest", 0) {}
+        void run() override {}
+    };
+    const int32_t savedTries = vertCalAcquireTries;
+    vertCalAcquireTries = 2;
+    demuxCalSimRefuseForces(100);
+    LogCapture log;
+    float m = 0.0f;
+    uint32_t failed = 0;
+    ASSERT_TRUE(runInTask([&] {
+        auto* task = new Probe;
+        m = task->measureDivs();
+        failed = task->channelFailures();
+        delete task;
+    }, 10000));
+    demuxCalSimRefuseForces(0);
+    acqInit(1);
+    vertCalAcquireTries = savedTries;
+    EXPECT_TRUE(std::isnan(m));
+    EXPECT_EQ(1u, failed);
+    EXPECT_EQ(2, log.count("Acquire failure ..In thread Idle."));
+    EXPECT_EQ(1, log.count("Acquire failure after 2 tries"));
 }
 
 TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)

@@ -110,7 +110,7 @@ int32_t VertCalTask::calAcquire()
     if (calAcqMeanValuesRetried(vertCalAcquireTries, &logAcquireFailure, this) == 0)
         return 0;
     char text[64];
-    std::snprintf(text, sizeof text, "Acquire failure after %ld tries", static_cast<long>(vertCalAcquireTries));
+    std::snprintf(text, sizeof text, "Acquire failure after %ld tries ", static_cast<long>(vertCalAcquireTries));
     noteCalError(text);
     return -1;
 }
