@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 uint16_t internalCalStatus = 1;
 uint16_t cvrCalStatus = 1;
@@ -147,3 +148,14 @@ void cc_statusBankToFactory()
     for (bool& m : marked)
         m = false;
 }
+
+SHELL_VAR(internalCalStatus);
+SHELL_VAR(cvrCalStatus);
+SHELL_VAR(freqCalStatus);
+SHELL_VAR(pulseTriggerCalStatus);
+SHELL_VAR(spcTemperature);
+SHELL_VAR(spcCalDate);
+SHELL_FUNC(cc_init);
+SHELL_FUNC(cc_saveIDBank);
+SHELL_FUNC(cc_restoreIDBank);
+SHELL_FUNC(cc_bankSaves);
