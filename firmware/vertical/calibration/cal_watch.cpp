@@ -12,6 +12,7 @@
 #include "shellSym.h"
 #include "sysLib.h"
 #include "taskLib.h"
+#include "tickLib.h"
 #include "vertical/vert_signal_path.h"
 
 CalStatusMonitor* theCSM = nullptr;
