@@ -84,3 +84,5 @@ SHELL_FUNC_AS("vCalResume", &vertDbgCalResume);
 SHELL_FUNC(vertDbgMeasure);
 SHELL_FUNC_AS("vDbgCalMeasure", &vertDbgMeasure);
 SHELL_FUNC(vertDbgMeasureChan);
+SHELL_FUNC(SPC_testSwitchForMask);
+SHELL_FUNC(SPC_testSwitchForIndex);

@@ -13,13 +13,19 @@
 #include <vector>
 
 #include "../../dac/tests/vertical_board_env.h"
+#include "front_end_sim.h"
 #include "platform/hw/dac_normalize.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_deferral.h"
 #include "vertical/cal_const_desc.h"
 #include "vertical/cal_dac.h"
+#include "vertical/cvr_driver.h"
+#include "vertical/generator.h"
 #include "vertical/spc_state.h"
 #include "vertical/vert_cal_debug.h"
+#include "vertical/vert_gain.h"
+#include "vertical/vert_install.h"
+#include "vertical/vert_signal_path.h"
 
 namespace {
 
@@ -325,6 +331,51 @@ TEST_F(VertCalTaskTest, ScalingMeasurementsStoreAPlausibleScaleAndRejectEqualNul
         << text;
     EXPECT_TRUE(std::isnan(diagGetActual(&FineDacScaling, 1, 0))) << "nothing stored";
     EXPECT_EQ(0, dead.contextDepth());
+}
+
+// A channel of the simulated front end in CAL coupling, measured at its A/D input
+// after the task's register writes are committed.
+class FrontEndTask : public ModelTask {
+public:
+    explicit FrontEndTask(uint32_t channel) : ModelTask(channel) {}
+    float measureDivs() override
+    {
+        ++measurements;
+        flushRegisters();
+        setFloat(static_cast<float>(frontEndSimDivisions(static_cast<int>(index()), 0.0)));
+        return getFloat();
+    }
+};
+
+TEST_F(VertCalTaskTest, OnTheSimulatedFrontEndTheSearchesNullTheCvr)
+{
+    static bool installed = (vertInstall(), true);
+    (void)installed;
+    const int ch = 1;
+    setStageKind(STAGE_COUPLER, ch, COUPLING_CAL, nullptr);
+    setStageKind(STAGE_ATTENUATION, ch, ATTEN_1X, nullptr);
+    setStageKind(STAGE_STEPGAIN, ch, 4, nullptr);
+    setOffset(ch, nullptr, 0.0f);
+    setPosition(ch, 0.0f);
+    requestVoltsPerDiv(ch, 0.02f);
+    refreshPaths(1 << ch);
+    const float delivered = setCVR(0.05f);   // 2.5 divisions: off the beam-finding window
+    ASSERT_NEAR(0.05f, delivered, 0.001f);
+
+    FrontEndTask task(ch);
+    ASSERT_GT(std::fabs(task.measure()), 2.0f);
+    const float x = task.onscreenDacValue(&FineDac, -1.0f, 1);
+    ASSERT_FALSE(std::isnan(x));
+    EXPECT_LT(std::fabs(frontEndSimDivisions(ch, 0.0)), 2.0);
+    const float y = task.dacValueToAchieve(&FineDac, -0.02f / 0.086f, x, 0.0f);
+    ASSERT_FALSE(std::isnan(y));
+    EXPECT_LT(std::fabs(frontEndSimDivisions(ch, 0.0)), 0.03);
+    EXPECT_NEAR(0.05f / 0.086f, y, 0.01f) << "the fine DAC nulls the CVR";
+    EXPECT_EQ(0u, task.channelFailures());
+
+    setCVR(0.0f);
+    setStageKind(STAGE_COUPLER, ch, COUPLING_DC, nullptr);
+    refreshPaths(1 << ch);
 }
 
 }  // namespace
