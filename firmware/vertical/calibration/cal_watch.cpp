@@ -44,6 +44,7 @@ constexpr int32_t kNoTemperature = -400;
 int32_t lastPublishedDegrees = kNoTemperature;
 
 AcqKeptRecord<uint32_t> pelmResults, coldstart;
+CalStatusMonitor* started = nullptr;   // the monitor whose task runs
 
 void sendEnum(uint32_t id, uint32_t value)
 {
@@ -198,7 +199,11 @@ void calStatusMonitorHookup()
 
 void calStatusMonitorStartup()
 {
-    SYS_ASSERT(0 != theCSM);
+    // Blocks brought up without the monitor's hookup (tests of other blocks) have
+    // nothing to start; a repeated start-up keeps the one task.
+    if (theCSM == nullptr || started == theCSM)
+        return;
+    started = theCSM;
     theCSM->start(128, 8080);
 }
 

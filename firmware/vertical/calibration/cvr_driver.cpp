@@ -17,7 +17,10 @@ const uint8_t cvrAttenRanges[4] = {3, 2, 1, 0};
 
 namespace {
 
-constexpr float kHeadroom = 1.024f;   // the DAC's full scale over the range's nominal end
+// The DAC's full scale is 1.024 times the range's nominal end; 1 / 1.024 is exact
+// in binary, so a request at a range's end writes exactly 0.9765625.
+constexpr double kHeadroom = 1.024;
+constexpr float kInverseHeadroom = 0.9765625f;
 constexpr float kMaxVolts = 10.0f;
 
 float setting = 0.0f;
@@ -26,12 +29,23 @@ float previousMagnitude = 0.0f;
 
 }  // namespace
 
+namespace {
+
+// Volts at the DAC's full scale on a range (computed in double so that the
+// delivered volts print as requested).
+double fullScaleOf(int32_t range)
+{
+    return range == CVR_RANGE_GND ? 0.0 : static_cast<double>(cvrFullscaleRanges[range]) * kHeadroom;
+}
+
+}  // namespace
+
 float selectCVRRange(int32_t range)
 {
     SYS_ASSERT(range >= 0 && range <= CVR_RANGE_GND);
     raxWrite(gtlRegister(GTL_NCVR), 0, 0, cvrAttenRanges[range], nullptr);
     setting = CVR_SETTING_CHANGING;
-    return range == CVR_RANGE_GND ? 0.0f : cvrFullscaleRanges[range] * kHeadroom;
+    return static_cast<float>(fullScaleOf(range));
 }
 
 float setCVR(float volts)
@@ -49,20 +63,19 @@ float setCVR(float volts)
         range = 0;
         while (range < 2 && a > cvrRangeMagnitudes[range])
             ++range;
-        x = (a / cvrRangeMagnitudes[range]) / kHeadroom;
+        x = (a / cvrRangeMagnitudes[range]) * kInverseHeadroom;
     }
     float achieved = 0.0f;
-    float fullscale = 0.0f;
     if (x < previousMagnitude) {
         // Shrinking: lower the DAC before a range switch can amplify it.
         achieved = raxSetDac(dacRegister(DAC_CVR), 0, x * sign, nullptr);
-        fullscale = selectCVRRange(range);
+        selectCVRRange(range);
     } else {
-        fullscale = selectCVRRange(range);
+        selectCVRRange(range);
         achieved = raxSetDac(dacRegister(DAC_CVR), 0, x * sign, nullptr);
     }
     previousMagnitude = x;
-    output = achieved * fullscale;
+    output = static_cast<float>(achieved * fullScaleOf(range));
     setting = a * sign;
     return output;
 }

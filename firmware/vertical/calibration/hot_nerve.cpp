@@ -1,5 +1,7 @@
 #include "vertical/hot_nerve.h"
 
+#include <atomic>
+
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data_sender.h"
 #include "platform/hw/attenuator_relays.h"
@@ -37,5 +39,8 @@ void FiftyOhmNerve::run()
 
 void rtlVertOverdriveStartup()
 {
-    (new FiftyOhmNerve)->start(128, 8080);
+    // One watcher for the life of the system, however often the block starts up.
+    static std::atomic<bool> started{false};
+    if (!started.exchange(true))
+        (new FiftyOhmNerve)->start(128, 8080);
 }

@@ -12,6 +12,7 @@
 #include "cal_source_sim.h"
 #include "diagnostics/cal_statuses.h"
 #include "front_end_sim.h"
+#include "platform/hw/acq_proc_link.h"
 #include "platform/hw/dac_normalize.h"
 #include "platform/hw/device_table_attenuator.h"
 #include "platform/hw/rax_access.h"
@@ -23,13 +24,26 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new vtest::BoardEn
 
 constexpr int kGnd = 0, k1X = 1, k10X = 2, k100X = 3;   // the board's range codes
 
+// The range goes to the co-processor without an answer: an alive query behind it
+// returns once the co-processor has taken every byte before it.
+void settle() { ASSERT_EQ(1, waitForAcqProc()); }
+
+float setAndSettle(float volts)
+{
+    const float delivered = setCVR(volts);
+    settle();
+    return delivered;
+}
+
 // The co-processor commands of one call: 'D' the CVR's control voltage, 'R' the
 // attenuator (range) byte, in the order they went out.
 template <typename F>
 std::string writeOrder(F call)
 {
+    settle();
     const size_t before = acqprocSimCommands().size();
     call();
+    settle();
     std::string order;
     const auto all = acqprocSimCommands();
     for (size_t k = before; k < all.size(); ++k) {
@@ -49,7 +63,7 @@ protected:
         cc_statusBankToFactory();
         cvrSimSetAccuracyError(0.0);
         cvrResetState();
-        setCVR(0.0);
+        setAndSettle(0.0f);
     }
 };
 
@@ -73,7 +87,7 @@ TEST_F(CvrDriver, EachRequestTakesTheSmallestRangeThatHoldsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        const float delivered = setCVR(c.request);
+        const float delivered = setAndSettle(c.request);
         EXPECT_NEAR(c.delivered, delivered, 2e-3f * std::fabs(c.delivered) + 1e-6f);
         EXPECT_FLOAT_EQ(c.setting, getCVRsetting());
         EXPECT_FLOAT_EQ(delivered, getCVRoutput());
@@ -98,7 +112,7 @@ TEST_F(CvrDriver, TheDacMovesFirstOnlyWhenItsMagnitudeShrinks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
-        setCVR(c.from);
+        setAndSettle(c.from);
         EXPECT_EQ(c.order, writeOrder([&] { setCVR(c.to); }));
     }
 }
@@ -108,8 +122,10 @@ TEST_F(CvrDriver, SelectingARangeMarksTheSettingAndGivesItsCalibratedFullScale)
     cvrFullscaleRanges[1] = 1.01f;
     EXPECT_FLOAT_EQ(1.01f * 1.024f, selectCVRRange(1));
     EXPECT_FLOAT_EQ(CVR_SETTING_CHANGING, getCVRsetting());
+    settle();
     EXPECT_EQ(k10X, cvrSimRangeCode());
     EXPECT_FLOAT_EQ(0.0f, selectCVRRange(CVR_RANGE_GND));
+    settle();
     EXPECT_EQ(kGnd, cvrSimRangeCode());
     // The calibrated full scale decides what a request reports as delivered.
     EXPECT_NEAR(0.5f * 1.01f, setCVR(0.5f), 1e-3f);
@@ -121,24 +137,26 @@ TEST_F(CvrDriver, ACalCoupledChannelAndTheProbeCompensationOutputSeeTheCvr)
     raxWrite(attenuatorRegister(ATTENUATOR_Gain), 0, 0, 2, nullptr);       // 1X
     raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, 0, 3, nullptr);   // CAL
     ASSERT_EQ(1, frontEndSimProgrammed(0));
-    setCVR(0.0f);
+    setAndSettle(0.0f);
     const double zero = frontEndSimDivisions(0, 0.7);
-    setCVR(0.02f);
-    const double step = frontEndSimDivisions(0, 0.7) - zero;
-    EXPECT_NE(0.0, step);
-    EXPECT_DOUBLE_EQ(zero + step, frontEndSimDivisions(0, -0.3)) << "DC: the board's sine does not reach it";
-    setCVR(0.04f);
-    EXPECT_NEAR(2.0 * step, frontEndSimDivisions(0, 0.7) - zero, 1e-3 * std::fabs(step));
+    const double first = setAndSettle(0.02f);
+    const double perVolt = (frontEndSimDivisions(0, 0.7) - zero) / first;
+    EXPECT_NE(0.0, perVolt);
+    EXPECT_DOUBLE_EQ(zero + perVolt * first, frontEndSimDivisions(0, -0.3)) << "DC: the board's sine does not reach it";
+    const double second = setAndSettle(0.04f);
+    EXPECT_NEAR(perVolt * second, frontEndSimDivisions(0, 0.7) - zero, 1e-6);
     // An inaccurate reference shows at the channel, not in what the driver reports.
     cvrSimSetAccuracyError(0.01);
-    EXPECT_NEAR(2.02 * step, frontEndSimDivisions(0, 0.7) - zero, 1e-3 * std::fabs(step));
+    EXPECT_NEAR(1.01 * perVolt * second, frontEndSimDivisions(0, 0.7) - zero, 1e-6);
     cvrSimSetAccuracyError(0.0);
     raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, 0, 2, nullptr);   // DC
 
     selectProbeComp(0);
+    settle();
     EXPECT_EQ(1, probeCompSimCarriesCvr());
-    EXPECT_NEAR(0.04, probeCompSimVolts(0.0), 1e-5);
+    EXPECT_NEAR(second, probeCompSimVolts(0.0), 1e-6);
     selectProbeComp(1);
+    settle();
     EXPECT_EQ(0, probeCompSimCarriesCvr());
     EXPECT_DOUBLE_EQ(PROBE_COMP_SIM_SQUARE_VOLTS, probeCompSimVolts(0.0001));
     EXPECT_DOUBLE_EQ(0.0, probeCompSimVolts(0.0006));
