@@ -22,10 +22,11 @@ vert1M=0x00410004
 startBoard
 waitUntil "no power-up transaction" answerMatches "tmgrPowerupComplete" "value = 1 "
 
-# The two tasks at priority 128.
+# The two tasks set scheduling priority 128, which "i" lists as kernel priority
+# 255 - 128 = 127.
 ask "i"
 for task in CalWatch HotNerve; do
-  grep -qE "^ *$task .* 128 " <<<"$answer" || fail "no $task at priority 128 in: $answer"
+  grep -qE "^ *$task .* 127 " <<<"$answer" || fail "no $task at scheduling priority 128 in: $answer"
 done
 
 waitFor "$internal" "$warmUp" "calMgr_internalCalStatus is not CALwarmUp"
@@ -33,7 +34,9 @@ waitFor "$internal" "$warmUp" "calMgr_internalCalStatus is not CALwarmUp"
 # The CVR from the shell; the board delivers what the driver reports.
 ask 'dbgSetCVR "0.1"'
 grep -qx "Delivered 0.100000 volts." <<<"$answer" || fail "dbgSetCVR \"0.1\" answered: $answer"
-answerMatches "cvrSimVolts" "value = 0\.1(000|999)" || fail "the board's CVR is not 0.1 V: $answer"
+ask "cvrSimVolts"
+volts=$(sed -n 's/^value = \([-+0-9.eE]*\).*/\1/p' <<<"$answer" | head -n 1)
+awk -v v="$volts" 'BEGIN { exit !(v > 0.0999 && v < 0.1001) }' || fail "the board's CVR is not 0.1 V: $answer"
 ask 'dbgSetCVR "x"'
 grep -qx "I couldn't parse that string." <<<"$answer" || fail "dbgSetCVR \"x\" answered: $answer"
 ask 'dbgSetCVR "-12"'
