@@ -32,11 +32,9 @@ namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 
-AcqKeptRecord<uint32_t> spcCommand, calStatus, coldstart, probeWelcome;
+AcqKeptRecord<uint32_t> spcCommand, probeWelcome;
 
 void keepSpcCommand() { spcCommand.keep(); }
-void keepCalStatus() { calStatus.keep(); }
-void keepColdstart() { coldstart.keep(); }
 void keepProbeWelcome() { probeWelcome.keep(); }
 
 void receiveInto(int32_t identifier, AcqKeptRecord<uint32_t>& word, ConsFuncObject::Function keep)
@@ -366,12 +364,6 @@ void showVertChannels()
 
 void rtlSpcHookup() { receiveInto(0x420000, spcCommand, &keepSpcCommand); }
 
-void calStatusMonitorHookup()
-{
-    receiveInto(0x420001, calStatus, &keepCalStatus);
-    receiveInto(0x420003, coldstart, &keepColdstart);
-}
-
 void probeMonitorHookup()
 {
     if (!theProbeMonitor)
@@ -379,12 +371,7 @@ void probeMonitorHookup()
     receiveInto(0x400200, probeWelcome, &keepProbeWelcome);
 }
 
-void calStatusMonitorStartup() {}
-void rtlVertOverdriveStartup() {}
-
 VertReceivedWord spcCommandReceived() { return spcCommand.read(); }
-VertReceivedWord calStatusReceived() { return calStatus.read(); }
-VertReceivedWord coldstartReceived() { return coldstart.read(); }
 VertReceivedWord probeWelcomeReceived() { return probeWelcome.read(); }
 
 void showVertCalWords()

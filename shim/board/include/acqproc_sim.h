@@ -12,6 +12,7 @@
 //   10 alive query: 0xF1, 0x59
 //   14 probe code request: report 0x90 + port, the port's code
 //   1  DAC value: kept; a settle report 0xD0 follows while report kind 2 is on
+//   2  CVR attenuator byte: kept (cal_source_sim.h turns it into the CVR output)
 //   0xF0 nudge: a reply that was held back (acqprocSimHoldReplies) is sent now
 // While the reset line (GTL word 252 bit 3) is held it hears nothing and says nothing;
 // a few milliseconds after the line is released it sends its power-up report
@@ -42,6 +43,7 @@ int acqprocSimBoots();        // releases of the reset line
 UINT8 acqprocSimReportMask(); // bit k: report kind k switched on
 std::vector<UINT8> acqprocSimProbeBusWrites(int port);   // data bytes of command 4
 int acqprocSimDacValue(int dac);   // last value of command 1, -1 if none
+int acqprocSimCvrAttenByte();      // last byte of command 2 (CVR attenuator), -1 if none
 
 // Bytes sent to the firmware as they are (reports, malformed frames).
 void acqprocSimSend(const std::vector<UINT8>& bytes);

@@ -12,8 +12,8 @@
 // sine (middle 128, amplitude 96). From then on, in volts and
 // divisions (25 codes of 8 bits, 6400 of the firmware's 16-bit codes, a division;
 // middle 128; clipped to 0..255):
-//   coupling    ground (or no path) 0; AC, DC and CAL the input (the calibrator is
-//               not modelled: CAL carries the input too);
+//   coupling    ground (or no path) 0; AC and DC the input; CAL the calibration
+//               voltage reference's DC output (cal_source_sim.h);
 //   at the offset injection point
 //               v = input x termination (1.0) x attenuator (100X 0.01, 10X 0.1, 1X 1)
 //                   - coarse x 1.58 - fine x 0.086 - balance x 0.107,

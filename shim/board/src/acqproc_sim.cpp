@@ -57,6 +57,7 @@ struct CoProcessor {
     std::array<UINT8, kPorts> busBytes{};
     std::array<std::vector<UINT8>, kPorts> busWrites;
     std::array<int, kDacs> dac{};
+    int cvrAtten = -1;   // the last byte of command 2, -1 before one came
 
     void powerOn()
     {
@@ -67,6 +68,7 @@ struct CoProcessor {
         for (auto& w : busWrites)
             w.clear();
         dac.fill(-1);
+        cvrAtten = -1;
         received.clear();
         commands.clear();
         command.clear();
@@ -153,6 +155,9 @@ std::vector<UINT8> answer(CoProcessor& c, const std::vector<UINT8>& cmd)
     case 1:
         c.dac[cmd[1] % kDacs] = cmd[2] << 4 | (cmd[0] & 15);
         return (c.reportMask & 4) ? std::vector<UINT8>{0xD0} : std::vector<UINT8>{};
+    case 2:
+        c.cvrAtten = cmd[1];
+        return {};
     case 4:
         c.busWrites[port].insert(c.busWrites[port].end(), cmd.begin() + 3, cmd.end());
         return queryReply(c, 4, {0xE4, 0x00});
@@ -369,6 +374,11 @@ std::vector<UINT8> acqprocSimProbeBusWrites(int port)
 int acqprocSimDacValue(int dac)
 {
     return withCoproc([dac](CoProcessor& c) { return dac >= 0 && dac < kDacs ? c.dac[dac] : -1; });
+}
+
+int acqprocSimCvrAttenByte()
+{
+    return withCoproc([](CoProcessor& c) { return c.cvrAtten; });
 }
 
 void acqprocSimSend(const std::vector<UINT8>& bytes)

@@ -86,6 +86,7 @@ protected:
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
+        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
@@ -240,8 +241,12 @@ TEST_F(SpcChainTest, SeveralProducerTasksLoseNoImmediateValue)
         ASSERT_EQ(vxsimTaskWait(t, 60000), 0);
 
     EXPECT_EQ(finished.load(), kProducers);
-    // One transaction per batch and per handshake; every value of element 1 notified.
-    EXPECT_EQ(tmgr->evaluations.load(), kProducers * kBatches + kProducers * (kBatches / 5));
+    // One transaction per batch and per handshake, and the status monitor's start-up
+    // batch (its task runs on its own time); every value of element 1 notified.
+    const int expected = kProducers * kBatches + kProducers * (kBatches / 5) + 1;
+    for (int k = 0; k < 10000 && tmgr->evaluations.load() < expected; ++k)
+        taskDelay(1);
+    EXPECT_EQ(tmgr->evaluations.load(), expected);
     size_t elem1 = 0;
     for (const auto& delivery : ui.deliveries)
         for (const CNotifyParamRecordType& r : delivery)
