@@ -61,12 +61,13 @@ Bytes cat(Bytes a, const Bytes& b)
     return a;
 }
 
+// The invalidation lines printed while attaching; "" when attached. (The log
+// task may print its lines on the same output meanwhile.)
 std::string attachOutcome(AttachedAccessory& a)
 {
     testing::internal::CaptureStdout();
     const bool ok = a.attach();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    return ok ? "" : printed;
+    return ok ? "" : probetest::invalidationLines(testing::internal::GetCapturedStdout());
 }
 
 TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)

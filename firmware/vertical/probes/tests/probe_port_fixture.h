@@ -88,4 +88,19 @@ inline Bytes level2Record(const Level2& r)
     return out;
 }
 
+// The "invalidated because" lines of printed text.
+inline std::string invalidationLines(const std::string& printed)
+{
+    std::string out;
+    size_t at = 0;
+    while ((at = printed.find("Channel ", at)) != std::string::npos) {
+        const size_t end = printed.find('\n', at);
+        const std::string line = printed.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        if (line.find(" invalidated because ") != std::string::npos)
+            out += line;
+        at += line.size();
+    }
+    return out;
+}
+
 }  // namespace probetest
