@@ -77,6 +77,8 @@ void ProbeMonitor::selectEndAccessory(int channel)
         context->endAccessory()->accessThisAccessory();
 }
 
+void ProbeMonitor::reportProbeProblem(int, uint32_t) {}
+
 void vertRequestFreshLUT(int32_t channel)
 {
     if (theProbeMonitor != nullptr)

@@ -34,6 +34,8 @@ public:
     void selectEndAccessory(int channel);
     void initProbeCatalog() {}
     UINT8 probecodeAt(int port) const { return probecode_[port]; }
+    UINT8 interruptAt(int port) const { return interruptState_[port]; }
+    void reportProbeProblem(int channel, uint32_t problem);
     bool idButtonAt(int port) const { return idButton_[port]; }
     bool serviceRequestAt(int port) const { return serviceRequest_[port]; }
     SEM_ID changeSemaphore() const { return changeSemaphore_; }
@@ -44,6 +46,7 @@ public:
 private:
     UINT8 probecode_[PROBE_PORTS];
     UINT8 idButton_[PROBE_PORTS] = {};
+    UINT8 interruptState_[PROBE_PORTS] = {};
     UINT8 serviceRequest_[PROBE_PORTS] = {};
     SEM_ID changeSemaphore_;
     CritSection probeCharacteristics_;
