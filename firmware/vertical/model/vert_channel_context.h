@@ -122,7 +122,9 @@ struct VertChannelContext {
     uint8_t noTable = 0;
     uint8_t emptyTableSent = 0;
     uint32_t sequenceCounter = 0;   // 6 bits
-    AttachedAccessory* accessory = nullptr;   // the chain on the port; not owned
+    // The chain on the port: made and destroyed by accessoryChanged, never by the
+    // context's destructor (tests hand in accessories of their own).
+    AttachedAccessory* accessory = nullptr;
     uint8_t calFileNameOutdated = 0;
     uint8_t askBeforeUsingStoredCal = 0;
     uint8_t installStoredCal = 0;
