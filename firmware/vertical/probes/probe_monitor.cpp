@@ -380,6 +380,11 @@ void ProbeMonitor::consumeProbeEnumerations()
         taskStarted_ = true;
         start(kPriority, kStackSize);
     }
+    recallSettings();
+}
+
+void ProbeMonitor::recallSettings()
+{
     for (int channel = PROBE_PORTS - 1; channel >= 0; --channel) {
         KvEnumeration* list[kMaxRecalledEnums];
         KvEnumRemote::listEnumerations(channel, list, kMaxRecalledEnums);

@@ -48,6 +48,9 @@ public:
     void servicePorts();
     // Handles 0x400180 (recalled settings) and 0x400200 (calibration-constant commands).
     void consumeProbeEnumerations();
+    // The recall itself: the attached accessories' enumerations take the recalled
+    // values, every other entry is kept and published again.
+    void recallSettings();
     void consumeProbeWelcome();
 
     void accessConfiguration() { semTake(configurationLock_, WAIT_FOREVER); }

@@ -212,13 +212,19 @@ TEST_F(KvEnumChain, QueriesWalkFromTheFarEnd)
     EXPECT_STREQ("Gain1 G1", storage[0]);
     EXPECT_STREQ("Filter1 Off", storage[1]);
 
-    KvEnumeration* list[4];
-    enumeration(near, 0)->setEnumPending(1);
-    KvEnumRemote::listEnumerations(0, list, 4);
+    KvEnumeration* list[8];
+    KvEnumRemote::listEnumerations(0, list, 4);   // room for three
     EXPECT_EQ(enumeration(tip, 0), list[0]);
-    EXPECT_EQ(enumeration(near, 0), list[2]);   // only three fit: the tip's three
-    EXPECT_EQ(0, enumeration(near, 0)->enumerationNumber());
+    EXPECT_EQ(enumeration(tip, 2), list[2]);
     EXPECT_EQ(nullptr, list[3]);
+    // Listing resets the pending values: a commit then takes the first value.
+    enumeration(near, 1)->setEnum(1);
+    enumeration(near, 1)->setEnumPending(1);
+    KvEnumRemote::listEnumerations(0, list, 8);
+    EXPECT_EQ(enumeration(near, 1), list[4]);
+    EXPECT_EQ(nullptr, list[5]);
+    list[4]->commit();
+    EXPECT_EQ(0, enumeration(near, 1)->enumerationNumber());
 }
 
 TEST_F(KvEnumChain, OneAccessoryAnswersWithoutStageDigit)
