@@ -136,14 +136,15 @@ int coarseCode(int ch)
 }
 
 // Divisions for input value s; plain is set while the channel is not programmed.
-double divisions(int ch, double s, int coarse, bool* plain)
+double divisions(int ch, double s, int coarse, double probeAttenuation, bool* plain)
 {
     const Channel& c = fe.ch[ch];
     *plain = !programmed(ch);
     if (*plain)
         return s * kPlainAmplitude / kCodesPerDivision;
     int attenuation = 0;
-    const double input = signalPath(c.coils, &attenuation) ? FRONT_END_SIM_INPUT_VOLTS * s : 0.0;
+    // The signal at the probe tip reaches the input divided by the probe.
+    const double input = signalPath(c.coils, &attenuation) ? FRONT_END_SIM_INPUT_VOLTS * s / probeAttenuation : 0.0;
     const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
                         fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
                         fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
@@ -184,9 +185,10 @@ int frontEndSimProgrammed(int ch)
 double frontEndSimDivisions(int ch, double s)
 {
     const int coarse = coarseCode(ch & 3);
+    const double probe = acqprocSimProbeAttenuation(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    return divisions(ch & 3, s, coarse, &plain);
+    return divisions(ch & 3, s, coarse, probe, &plain);
 }
 
 namespace acqboard {
@@ -232,9 +234,10 @@ void frontEndStrobeStore(unsigned oldValue, unsigned newValue)
 unsigned char frontEndSample(int ch, double s)
 {
     const int coarse = coarseCode(ch & 3);
+    const double probe = acqprocSimProbeAttenuation(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    const double d = divisions(ch & 3, s, coarse, &plain);
+    const double d = divisions(ch & 3, s, coarse, probe, &plain);
     if (plain)
         return static_cast<unsigned char>(std::lround(128.0 + kPlainAmplitude * s));
     const double code = std::round(128.0 + kCodesPerDivision * d);
