@@ -8,8 +8,6 @@
 #include "taskLib.h"
 #include "vertical/probe_monitor.h"
 
-int regressionHush = 0;
-
 namespace ProbeIIC {
 
 bool automatedTestInProgress = false;

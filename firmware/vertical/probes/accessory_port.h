@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// Developer switch: non-zero quiets the routine probe log lines.
-extern int regressionHush;
-
 // IIC device address of the accessory memory.
 constexpr uint8_t PROBE_ROM_DEVICE = 0xA0;
 

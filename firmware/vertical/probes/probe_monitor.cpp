@@ -8,6 +8,7 @@
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data_sender.h"
 #include "vertical/vert_signal_path.h"
+#include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_ids.h"
 #include "platform/hw/acq_proc_driver.h"
