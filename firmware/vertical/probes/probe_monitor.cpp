@@ -8,6 +8,7 @@
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data_sender.h"
 #include "vertical/vert_signal_path.h"
+#include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_ids.h"
 #include "platform/hw/acq_proc_driver.h"
@@ -26,7 +27,6 @@
 #include "vertical/vert_lut_source.h"
 
 ProbeMonitor* theProbeMonitor = nullptr;
-int32_t regressionHush = 0;
 
 namespace {
 
@@ -536,7 +536,6 @@ void showProbeMonitor()
     std::fflush(stdout);
 }
 
-SHELL_VAR(regressionHush);
 SHELL_FUNC(vertRequestFreshLUT);
 SHELL_FUNC(reportMvlConnectInterrupts);
 SHELL_FUNC(showProbeMonitor);
