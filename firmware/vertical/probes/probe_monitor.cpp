@@ -27,7 +27,6 @@
 #include "vertical/vert_lut_source.h"
 
 ProbeMonitor* theProbeMonitor = nullptr;
-int32_t regressionHush = 0;
 
 namespace {
 
@@ -537,7 +536,6 @@ void showProbeMonitor()
     std::fflush(stdout);
 }
 
-SHELL_VAR(regressionHush);
 SHELL_FUNC(vertRequestFreshLUT);
 SHELL_FUNC(reportMvlConnectInterrupts);
 SHELL_FUNC(showProbeMonitor);

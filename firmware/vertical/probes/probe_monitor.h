@@ -136,8 +136,6 @@ private:
 };
 
 extern ProbeMonitor* theProbeMonitor;
-// Developer switch: non-zero hushes the probe log lines automated runs would flood.
-extern int32_t regressionHush;
 
 // Creates the monitor when there is none and hooks it up (acquisition block hookup).
 void probeMonitorHookup();
