@@ -22,6 +22,7 @@
 #include "vertical/kv_enum.h"
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_lut_source.h"
+#include "vertical/vert_signal_path.h"
 #include "vertical/tests/vert_up_record.h"
 #include "vertical_board_env.h"
 
@@ -165,6 +166,7 @@ protected:
         acqModelSupportInit();
         rtlHandshakeHookup();
         verttest::installRecordingUpQueues();
+        installPaths();   // the tables are built over the signal paths
         previous = theProbeMonitor;
         monitor = new ProbeMonitor;
         theProbeMonitor = monitor;
