@@ -47,14 +47,19 @@ Bytes describe(Fill fill)
 }
 
 // Attaches a description accessory to port 0 holding the memory; the printed
-// invalidation line, "" when attached.
-std::string attachFrom(const Bytes& memory, std::unique_ptr<KvAccessory>& a, int stage = 0)
+// invalidation line, "" when attached. An attach expected to fail runs without
+// a monitor to post its problem to (a cascade needs the monitor's codes).
+std::string attachFrom(const Bytes& memory, std::unique_ptr<KvAccessory>& a, int stage = 0, bool failing = false)
 {
     probetest::plug(0, memory, 12);
     static AccessoryPort port(0);
     a = std::make_unique<KvAccessory>(&port, stage);
     testing::internal::CaptureStdout();
-    const bool ok = a->attach();
+    bool ok = false;
+    if (failing)
+        probetest::withoutProblemPosting([&] { ok = a->attach(); });
+    else
+        ok = a->attach();
     const std::string printed = probetest::invalidationLines(testing::internal::GetCapturedStdout());
     EXPECT_EQ(ok, printed.empty()) << printed;
     return printed;
@@ -97,7 +102,7 @@ TEST(KvAccessoryAttach, UnusableMemoriesAreRefusedWithTheirReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<KvAccessory> a;
-        EXPECT_EQ(std::string("Channel 1 KvAccessory invalidated because ") + c.reason + "\n", attachFrom(c.memory, a));
+        EXPECT_EQ(std::string("Channel 1 KvAccessory invalidated because ") + c.reason + "\n", attachFrom(c.memory, a, 0, true));
         EXPECT_FALSE(a->isValid());
     }
 }
@@ -133,7 +138,7 @@ TEST(KvAccessoryAttach, TheLastBlockDescribesTheAccessory)
     Bytes spoiled = image;
     spoiled[configLength + 3] ^= 0x40;
     std::unique_ptr<KvAccessory> b;
-    EXPECT_NE("", attachFrom(spoiled, b));
+    EXPECT_NE("", attachFrom(spoiled, b, 0, true));
 }
 
 // Stand-ins for the enumeration elements: one joins its accessory and takes

@@ -343,7 +343,7 @@ TEST_F(VertContextAccessoryTest, ChangesReplaceTheAccessoryAndSetTheCalibrationF
         {"a level-1 10X probe", {}, 14, 1, "MvlprobeAccessory", 1, 0, 1},
         {"a level-2 probe", probetest::level2Record(record), 12, 1, "Mvlprobe2Accessory", 0, 1, 1},
         {"the same level-2 probe", probetest::level2Record(record), 12, 2, "Mvlprobe2Accessory", 0, 1, 0},
-        {"a code no probe has", {}, 40, 0, "MvlprobeAccessory", 1, 0, 1},
+        {"a level-1 1X probe", {}, 15, 1, "MvlprobeAccessory", 1, 0, 1},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);

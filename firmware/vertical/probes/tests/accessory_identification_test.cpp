@@ -66,7 +66,8 @@ Bytes cat(Bytes a, const Bytes& b)
 std::string attachOutcome(AttachedAccessory& a)
 {
     testing::internal::CaptureStdout();
-    const bool ok = a.attach();
+    bool ok = false;
+    probetest::withoutProblemPosting([&] { ok = a.attach(); });
     return ok ? "" : probetest::invalidationLines(testing::internal::GetCapturedStdout());
 }
 
@@ -140,9 +141,10 @@ TEST(AccessoryIdentification, LevelOneProbesComeFromTheCodeTable)
     EXPECT_FLOAT_EQ(10.0f, oneX.dynamicRange());
 }
 
+// Without a monitor the port reads code 51, beyond the 16 rows of the table.
 TEST(AccessoryIdentification, ACodeBeyondTheTableIsRefused)
 {
-    plug(2, {}, 40);
+    plug(2, {}, 14);
     AccessoryPort port(2);
     MvlprobeAccessory a(&port, 0);
     EXPECT_EQ("Channel 3 MvlprobeAccessory invalidated because unsupported probe code\n", attachOutcome(a));

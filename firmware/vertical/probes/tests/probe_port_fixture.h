@@ -88,6 +88,17 @@ inline Bytes level2Record(const Level2& r)
     return out;
 }
 
+// Runs fn with no probe monitor to post attach problems to: posting one waits
+// for a user interface, which no unit test has. The port codes read 51 then.
+template <typename Fn>
+void withoutProblemPosting(Fn fn)
+{
+    ProbeMonitor* monitor = theProbeMonitor;
+    theProbeMonitor = nullptr;
+    fn();
+    theProbeMonitor = monitor;
+}
+
 // The "invalidated because" lines of printed text.
 inline std::string invalidationLines(const std::string& printed)
 {
