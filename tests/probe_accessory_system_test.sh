@@ -21,14 +21,15 @@ waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not comp
 # shown PARAMETER CHANNEL: the value dbmsShowParam shows for the channel's element.
 shown() {
   ask "dbmsShowParam $1"
-  awk -v e="[$2]" '$1 == e { next_is = 1; next } next_is { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]*/, ""); print; exit }' \
-    <<<"$answer" | tr -d '"'
+  awk -v e="[$2]" '$1 == e { n = 1; next }
+    n { if (match($0, /"[^"]*"/)) print substr($0, RSTART + 1, RLENGTH - 2); else print $2; exit }' <<<"$answer"
 }
 shownIs() { [ "$(shown "$1" "$2")" = "$3" ]; }
-# block CHANNEL: the channel's published table block as the shell dumps it.
+# block CHANNEL: the channel's published table block as the shell dumps it: the
+# words after the header (whose sequence counter every publication advances).
 block() {
   ask "isdbGetParam $verticalLUT, $1, $1, 0"
-  sed -n '/BLOCK length/,$p' <<<"$answer"
+  grep -E '^[[:space:]]+(0x)?[0-9a-f]+: ' <<<"$answer" | sed -E 's/^[[:space:]]+(0x)?[0-9a-f]+: //; 1s/^[0-9a-f]+ ?//'
 }
 monitorListed() { ask "i"; grep -E "Probe Mgr +.* 128 " <<<"$answer" >/dev/null; }
 waitUntil "no task \"Probe Mgr\" at priority 128 in the task list" monitorListed

@@ -222,8 +222,11 @@ void consumeVertSynchDataOfChannel(int32_t channel)
     const bool locked = theProbeMonitor != nullptr;
     if (locked)
         monopolizeProbeCharacteristics();
-    if (r.changeWord & kChangedAccessory)
+    if (r.changeWord & kChangedAccessory) {
         vertInvalidateChannelCache(channel);
+        if (contexts[channel] != nullptr)
+            contexts[channel]->refreshAccessory();
+    }
     accumulationMask |= bit;
     for (int i = 0; i < 4; ++i)
         if (r.changeWord & (1u << i)) {

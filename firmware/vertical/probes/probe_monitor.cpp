@@ -378,7 +378,8 @@ void ProbeMonitor::consumeProbeEnumerations()
         return;
     if (!taskStarted_) {
         taskStarted_ = true;
-        start(kPriority, kStackSize);
+        // Spawnable sets a POSIX priority (255 - kernel priority).
+        start(255 - kPriority, kStackSize);
     }
     recallSettings();
 }

@@ -334,6 +334,37 @@ TEST(AccessoryIdentification, NoAccessoryCouplesTheChannelOff)
     EXPECT_EQ(1, a.getNumberOfPaths());
 }
 
+// The first byte counts once two consecutive reads agree; one that keeps
+// changing, or a failed read, gives 0 and identification by code alone.
+TEST(AccessoryPort, TheFirstByteIsReadUntilItSettles)
+{
+    const Bytes record = level2Record({});
+    const struct {
+        const char* what;
+        int unstableReads, failedQueries;
+        int byte1;
+        const char* kind;
+    } cases[] = {
+        {"settled", 0, 0, record[0], "Mvlprobe2Accessory"},
+        {"settles after a few reads", 4, 0, record[0], "Mvlprobe2Accessory"},
+        {"never settles", 60, 0, 0, "MvlprobeAccessory"},
+        {"read fails", 0, 1, 0, "MvlprobeAccessory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plug(2, record, 14);
+        AccessoryPort port(2);
+        acqprocSimUnstableFirstByte(2, c.unstableReads);
+        acqprocSimFailProbeReads(2, 3 * c.failedQueries);   // every attempt of the query
+        EXPECT_EQ(c.byte1, port.readByte1());
+        acqprocSimUnstableFirstByte(2, c.unstableReads);
+        acqprocSimFailProbeReads(2, 3 * c.failedQueries);
+        std::unique_ptr<AttachedAccessory> a(AttachedAccessory::makeNew(&port, 0));
+        EXPECT_STREQ(c.kind, a->name());
+        acqprocSimUnstableFirstByte(2, 0);
+    }
+}
+
 TEST(ProbeIIC, MessagesAndTheirResults)
 {
     acqprocSimSetProbeRom(1, Bytes(2048, 0x5A));
