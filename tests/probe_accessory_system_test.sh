@@ -21,16 +21,20 @@ waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not comp
 # shown PARAMETER CHANNEL: the value dbmsShowParam shows for the channel's element.
 shown() {
   ask "dbmsShowParam $1"
-  awk -v e="[$2]" '$1 == e { next_is = 1; next } next_is { sub(/^[[:space:]]*[^[:space:]]+[[:space:]]*/, ""); print; exit }' \
-    <<<"$answer" | tr -d '"'
+  awk -v e="[$2]" '$1 == e { next_is = 1; next }
+    next_is { if (match($0, /"[^"]*"/)) print substr($0, RSTART + 1, RLENGTH - 2); else print $2; exit }' <<<"$answer"
 }
 shownIs() { [ "$(shown "$1" "$2")" = "$3" ]; }
-# block CHANNEL: the channel's published table block as the shell dumps it.
+# block CHANNEL: the channel's published table block as the shell dumps it, without
+# the header's sequence counter (its first byte).
 block() {
   ask "isdbGetParam $verticalLUT, $1, $1, 0"
-  sed -n '/BLOCK length/,$p' <<<"$answer"
+  sed -n 's/.*BLOCK length \([0-9]*\).*/length \1/p; /^[[:space:]]*\(0x[0-9a-f]*\|[0-9]*\): /p' <<<"$answer" |
+    sed '2s/: ../: /'
 }
-monitorListed() { ask "i"; grep -E "Probe Mgr +.* 128 " <<<"$answer" >/dev/null; }
+# Spawned tasks set their priority as POSIX priorities (128), which the kernel's list
+# shows as 255 - 128.
+monitorListed() { ask "i"; grep -E "^Probe Mgr +0x[0-9a-f]+ +[0-9a-f]+ +127 " <<<"$answer" >/dev/null; }
 waitUntil "no task \"Probe Mgr\" at priority 128 in the task list" monitorListed
 
 # Every port got its first pass: no probe anywhere.
