@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "acqproc_sim.h"
 #include "vertical/accessory_port.h"
 #include "vertical/kv_accessory.h"
 #include "vertical/kv_checksum_block.h"
@@ -16,8 +17,11 @@
 #include "vertical/probe_monitor.h"
 #include "vertical/vert_channel_context.h"
 #include "kv_format_fixture.h"
+#include "vertical_board_env.h"
 
 namespace {
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new vtest::BoardEnvironment);
 
 TEST(KvEnumeration, TextRules)
 {
@@ -246,6 +250,42 @@ TEST_F(KvEnumChain, OneAccessoryAnswersWithoutStageDigit)
     EXPECT_EQ(1, KvEnumRemote::probeQuery(0, "GAIN", text, sizeof text));
     EXPECT_STREQ("Gain X1", text);
     EXPECT_EQ(nullptr, KvEnumRemote::findKvEnumeration(1, "Gain"));   // nothing on channel 2
+}
+
+// The button reads its input port on the simulated bus: it acts on the edge into
+// its active level, and without wrapping it stays on the last value.
+TEST_F(KvEnumChain, NextButtonStepsOnTheEdgeWithoutWrapping)
+{
+    acqprocSimSetProbeRom(0, {0x05});   // the memory answers: the accessory is there
+    KvAccessory* a = plug({"Gain:X1,X10"});
+    KvEnumeration* gain = enumeration(a, 0);
+    KvEnumNextButton button(0, 0x42, 0x50);   // bit 0, active high, forward, no wrap
+    button.setAccessory(a);
+    ASSERT_EQ(1u, a->getInterruptServiceElements().size());
+    struct Step {
+        int input;
+        bool level, handled;
+        int value;
+        bool pathCheck;
+    } steps[] = {
+        {0x00, true, true, 0, false},    // inactive, as last seen
+        {0x01, true, true, 1, true},     // pressed: X1 -> X10
+        {0x01, true, true, 1, false},    // still held
+        {0x00, true, true, 1, false},    // released
+        {0x01, true, true, 1, false},    // pressed on the last value: stays, no change
+        {0x00, false, false, 1, false},  // a low line is not the button's
+    };
+    for (const Step& s : steps) {
+        a->setPathValidity();
+        acqprocSimSetIicByte(0, 0x42, s.input);
+        EXPECT_EQ(s.handled, button.interruptHandler(s.level)) << s.input;
+        EXPECT_EQ(s.value, gain->enumerationNumber()) << s.input;
+        EXPECT_EQ(s.pathCheck, a->areValidPathsOutdated()) << s.input;
+    }
+    EXPECT_STREQ("Gain1 X10", theProbeMonitor->persistentSettings(0));
+    acqprocSimFailProbeReads(0, 1);
+    EXPECT_FALSE(button.interruptHandler(true));   // an unreadable input is not handled
+    acqprocSimSetProbeRom(0, {});
 }
 
 }  // namespace
