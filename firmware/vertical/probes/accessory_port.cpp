@@ -4,11 +4,12 @@
 
 #include "platform/hw/acq_proc_driver.h"
 #include "platform/hw/acq_proc_link.h"
+#include "shellSym.h"
 #include "tickLib.h"
 #include "taskLib.h"
 #include "vertical/probe_monitor.h"
 
-int regressionHush = 0;
+int32_t regressionHush = 0;
 
 namespace ProbeIIC {
 
@@ -145,3 +146,4 @@ void AccessoryPort::addAccessoryNameAndNumber(const char* model, const char* ser
         serialNumbers += "=>";
     serialNumbers += serial;
 }
+SHELL_VAR(regressionHush);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// Developer switch: non-zero quiets the routine probe log lines.
-extern int regressionHush;
+// Developer switch: non-zero hushes the probe log lines automated runs would flood.
+extern int32_t regressionHush;
 
 // IIC device address of the accessory memory.
 constexpr uint8_t PROBE_ROM_DEVICE = 0xA0;

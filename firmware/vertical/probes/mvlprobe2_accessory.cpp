@@ -7,6 +7,7 @@
 #include "vertical/accessory_port.h"
 #include "vertical/kv_checksum_block.h"
 #include "vertical/kv_element_kinds.h"
+#include "vertical/probe_monitor.h"
 
 namespace {
 

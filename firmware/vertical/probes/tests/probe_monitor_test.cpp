@@ -173,6 +173,7 @@ protected:
         acqModelSupportInit();
         rtlHandshakeHookup();
         verttest::installRecordingUpQueues();
+        installPaths();   // the tables are built over the signal paths
         previous = theProbeMonitor;
         monitor = new ProbeMonitor;
         theProbeMonitor = monitor;
