@@ -177,10 +177,6 @@ protected:
         previous = theProbeMonitor;
         monitor = new ProbeMonitor;
         theProbeMonitor = monitor;
-        static bool pathsInstalled = false;
-        if (!pathsInstalled)
-            installPaths();   // the hookup initialises them
-        pathsInstalled = true;
         monitor->hookup();
         TheAcqConsFuncDataDispatcher.optimize();
         verttest::upTaken();
