@@ -31,7 +31,7 @@ block() {
   ask "isdbGetParam $verticalLUT, $1, $1, 0"
   grep -E '^[[:space:]]+(0x)?[0-9a-f]+: ' <<<"$answer" | sed -E 's/^[[:space:]]+(0x)?[0-9a-f]+: //; 1s/^[0-9a-f]+ ?//'
 }
-monitorListed() { ask "i"; grep -E "Probe Mgr +.* 128 " <<<"$answer" >/dev/null; }
+monitorListed() { ask "i"; grep -E "^Probe Mgr +0x[0-9a-f]+ +[0-9a-f]+ +128 " <<<"$answer" >/dev/null; }
 waitUntil "no task \"Probe Mgr\" at priority 128 in the task list" monitorListed
 
 # Every port got its first pass: no probe anywhere.

@@ -343,8 +343,9 @@ bool ProbeMonitor::addKeyValTo(char* string, const char* key, const char* value,
     // Recalled set-up text can hold anything: an entry that can never fit is
     // dropped instead of stopping the task that delivers it.
     if (!(maxAppend > 0)) {
-        SYS_logMsg("Probe setting '%s %s' is too long to keep.\n", reinterpret_cast<_Vx_usr_arg_t>(key),
-                   reinterpret_cast<_Vx_usr_arg_t>(value));
+        // Printed before returning: the texts may not outlive the call.
+        SYS_syncLogMsg("Probe setting '%s %s' is too long to keep.\n", reinterpret_cast<_Vx_usr_arg_t>(key),
+                       reinterpret_cast<_Vx_usr_arg_t>(value));
         return false;
     }
     string[room] = '\0';
@@ -401,7 +402,10 @@ void ProbeMonitor::recallSettings()
             const char* comma = std::strchr(valueStart, ',');
             const char* valueEnd = comma != nullptr ? comma : valueStart + std::strlen(valueStart);
             if (blank == nullptr || valueEnd == valueStart) {
-                SYS_logMsg("Missing value for recalled probe enum '%s'.\n", reinterpret_cast<_Vx_usr_arg_t>(key));
+                // The log task prints later: the key is kept where it lives on.
+                std::memcpy(missingKey_[channel], key, sizeof key);
+                SYS_logMsg("Missing value for recalled probe enum '%s'.\n",
+                           reinterpret_cast<_Vx_usr_arg_t>(missingKey_[channel]));
                 break;
             }
             char value[PROBE_SETTINGS_CHARS] = {};

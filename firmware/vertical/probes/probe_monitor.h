@@ -109,6 +109,7 @@ private:
     UINT8 serviceRequest_[PROBE_PORTS] = {};
     char recalled_[PROBE_PORTS][PROBE_SETTINGS_CHARS] = {};
     char persistent_[PROBE_PORTS][PROBE_SETTINGS_CHARS] = {};
+    char missingKey_[PROBE_PORTS][PROBE_SETTINGS_CHARS] = {};
     int settingsToSend_ = 0;
     int32_t calConstantCommands_ = 0;
     UINT8 probecode_[PROBE_PORTS];

@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "acqproc_sim.h"
 #include "vertical/accessory_port.h"
 #include "vertical/kv_accessory.h"
 #include "vertical/kv_checksum_block.h"
 #include "vertical/kv_enum_remote.h"
 #include "vertical/probe_monitor.h"
 #include "vertical/vert_channel_context.h"
+#include "kv_format_fixture.h"
+#include "vertical_board_env.h"
 
 namespace {
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new vtest::BoardEnvironment);
 
 TEST(KvEnumeration, TextRules)
 {
@@ -76,37 +81,48 @@ TEST(KvEnumeration, RemoteNameMatching)
     EXPECT_STREQ("", name);
 }
 
-// The three records survive a write and a parse through the factory.
+// The three records as the format lays them out, written and parsed back through
+// the factory.
 TEST(KvEnumeration, RecordsRoundTrip)
 {
-    KvEnumeration e(0, "Gain:X1,X10");
-    KvEnumAssertion a(3, 1);
-    KvEnumNextButton b(2, 0x42, 0x15);   // bit 5, active high, no wrap, backwards
-    std::vector<KvElement*> originals = {&e, &a, &b};
-    for (KvElement* original : originals) {
-        uint8_t image[64] = {};
-        KvChecksumBlock writer;
-        writer.setImage(image);
-        original->writeBytesTo(&writer);
-        KvChecksumBlock reader;
-        reader.setImage(image);
-        KvElement* parsed = nullptr;
-        ASSERT_GT(reader.extractElement(writer.getCursor(), &parsed), 0) << original->getTag();
-        ASSERT_NE(nullptr, parsed);
-        EXPECT_EQ(original->getTag(), parsed->getTag());
-        EXPECT_EQ(original->enumerationID(), parsed->enumerationID());
-        EXPECT_EQ(original->enumerationAssertion(), parsed->enumerationAssertion());
-        if (auto* pe = dynamic_cast<KvEnumeration*>(parsed))
-            EXPECT_EQ("Gain:X1,X10", pe->assembleString());
-        if (auto* pa = dynamic_cast<KvEnumAssertion*>(parsed))
-            EXPECT_EQ(1, pa->enumerationNumber());
-        if (auto* pb = dynamic_cast<KvEnumNextButton*>(parsed)) {
-            EXPECT_EQ(0x15, pb->assembleFlags());
-            EXPECT_EQ(0x42, pb->getDevice());
-        }
-        delete parsed;
+    using kvtest::Bytes;
+    const std::string text = "Gain:X1,X10";
+    Bytes enumText(text.begin(), text.end());
+    enumText.push_back(0);
+    struct Case {
+        KvElement* element;
+        Bytes parameters;
+    } cases[] = {
+        {new KvEnumeration(0, "Gain:X1,X10"), enumText},
+        {new KvEnumAssertion(3, 1), {3, 1}},
+        {new KvEnumNextButton(2, 0x42, 0x15), {2, 0x42, 0x15}},   // bit 5, active high, backwards, no wrap
+    };
+    for (const Case& c : cases) {
+        const Bytes image = kvtest::block(kvtest::record(static_cast<uint8_t>(c.element->getTag()), c.parameters));
+        KvChecksumBlock written;
+        written.addElement(c.element);
+        Bytes out(64, 0xEE);
+        out.resize(static_cast<size_t>(written.writeTo(out.data(), 0, 64)));
+        EXPECT_EQ(image, out) << c.element->getTag();
+
+        Bytes copy = image;
+        KvChecksumBlock parsed;
+        ASSERT_EQ(static_cast<int>(copy.size()), parsed.parseFrom(copy.data(), 0, static_cast<int>(copy.size())));
+        KvElement* e = parsed.elementIterate(nullptr);
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(c.element->getTag(), e->getTag());
+        EXPECT_EQ(c.element->enumerationID(), e->enumerationID());
+        EXPECT_EQ(c.element->enumerationNumber(), e->enumerationNumber());
+        Bytes again(64, 0xEE);
+        again.resize(static_cast<size_t>(parsed.writeTo(again.data(), 0, 64)));
+        EXPECT_EQ(image, again) << c.element->getTag();
     }
     EXPECT_EQ(0x61, KvEnumNextButton().assembleFlags());   // bit 0, active high, steps forward, wraps
+    // A description record without a value list is refused.
+    const Bytes noColon{'G', 'a', 'i', 'n', 0};
+    Bytes bad = kvtest::block(kvtest::record(kvTagEnumeration, noColon));
+    KvChecksumBlock refused;
+    EXPECT_EQ(-1, refused.parseFrom(bad.data(), 0, static_cast<int>(bad.size())));
 }
 
 // A channel whose chain is built in memory: one description accessory per stage,
@@ -234,6 +250,42 @@ TEST_F(KvEnumChain, OneAccessoryAnswersWithoutStageDigit)
     EXPECT_EQ(1, KvEnumRemote::probeQuery(0, "GAIN", text, sizeof text));
     EXPECT_STREQ("Gain X1", text);
     EXPECT_EQ(nullptr, KvEnumRemote::findKvEnumeration(1, "Gain"));   // nothing on channel 2
+}
+
+// The button reads its input port on the simulated bus: it acts on the edge into
+// its active level, and without wrapping it stays on the last value.
+TEST_F(KvEnumChain, NextButtonStepsOnTheEdgeWithoutWrapping)
+{
+    acqprocSimSetProbeRom(0, {0x05});   // the memory answers: the accessory is there
+    KvAccessory* a = plug({"Gain:X1,X10"});
+    KvEnumeration* gain = enumeration(a, 0);
+    KvEnumNextButton button(0, 0x42, 0x50);   // bit 0, active high, forward, no wrap
+    button.setAccessory(a);
+    ASSERT_EQ(1u, a->getInterruptServiceElements().size());
+    struct Step {
+        int input;
+        bool level, handled;
+        int value;
+        bool pathCheck;
+    } steps[] = {
+        {0x00, true, true, 0, false},    // inactive, as last seen
+        {0x01, true, true, 1, true},     // pressed: X1 -> X10
+        {0x01, true, true, 1, false},    // still held
+        {0x00, true, true, 1, false},    // released
+        {0x01, true, true, 1, false},    // pressed on the last value: stays, no change
+        {0x00, false, false, 1, false},  // a low line is not the button's
+    };
+    for (const Step& s : steps) {
+        a->setPathValidity();
+        acqprocSimSetIicByte(0, 0x42, s.input);
+        EXPECT_EQ(s.handled, button.interruptHandler(s.level)) << s.input;
+        EXPECT_EQ(s.value, gain->enumerationNumber()) << s.input;
+        EXPECT_EQ(s.pathCheck, a->areValidPathsOutdated()) << s.input;
+    }
+    EXPECT_STREQ("Gain1 X10", theProbeMonitor->persistentSettings(0));
+    acqprocSimFailProbeReads(0, 1);
+    EXPECT_FALSE(button.interruptHandler(true));   // an unreadable input is not handled
+    acqprocSimSetProbeRom(0, {});
 }
 
 }  // namespace

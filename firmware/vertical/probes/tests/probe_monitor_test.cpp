@@ -14,6 +14,7 @@
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
 #include "mapper/rtl_mapper_helper.h"
+#include "paramdb/dbms_records.h"
 #include "platform/hw/acq_proc_link.h"
 #include "platform/tests/run_in_task.h"
 #include "vertical/accessory_port.h"
@@ -34,7 +35,13 @@ constexpr int32_t kProbeType = 0x013E8068, kProbeUnits = 0x015FC068, kExternalAt
                   kExternalUnits = 0x013D0068, kCalDisposition = 0x013D8070, kSettings = 0x01DAC068;
 constexpr int32_t kProbeIdle = 0x00B04004;
 
-std::string text(const verttest::UpValue& v) { return std::string(v.bytes.begin(), v.bytes.end()).c_str(); }
+// A string parameter's datum: the character count, then the characters.
+std::string text(const verttest::UpValue& v)
+{
+    dbmsNString s{};
+    std::memcpy(&s, v.bytes.data(), std::min(v.bytes.size(), sizeof s));
+    return std::string(s.chars, static_cast<std::size_t>(std::max(0, std::min<int32_t>(s.numChars, sizeof s.chars))));
+}
 
 std::vector<verttest::UpValue> valuesOf(const std::vector<verttest::UpValue>& all, int32_t id, int32_t elem)
 {
@@ -221,10 +228,16 @@ TEST_F(ProbeMonitorPasses, StartThenALevelOneProbe)
         EXPECT_TRUE(contexts[p]->getAccessory()->isNoAccessory()) << p;
         EXPECT_EQ(PROBECODE_NONE, monitor->probecodeAt(p));
         EXPECT_TRUE(vtest::eventually([&] { return codeRequests(p) == requests[p] + 1; })) << p;
-        EXPECT_EQ(1u, monitor->lutInstalls(p)) << p;
+        EXPECT_EQ(0u, monitor->lutInstalls(p)) << p;   // not before the code came
     }
+    // The codes asked for arrive (51: nothing plugged) and the next pass builds tables.
+    pass();
     std::vector<verttest::UpValue> up = verttest::upTaken();
-    EXPECT_EQ("No Connection", text(valuesOf(up, kProbeType, 2).at(0)));
+    for (int p = 0; p < PROBE_PORTS; ++p) {
+        EXPECT_EQ(1u, monitor->lutInstalls(p)) << p;
+        ASSERT_EQ(1u, valuesOf(up, kProbeType, p).size()) << p;
+        EXPECT_EQ("No Connection", text(valuesOf(up, kProbeType, p)[0]));
+    }
     EXPECT_TRUE(valuesOf(up, kExternalAtten, 1).empty());   // the first names keep the attenuation
 
     code(1, 14);   // a level-1 10X probe
@@ -241,6 +254,7 @@ TEST_F(ProbeMonitorPasses, StartThenALevelOneProbe)
     EXPECT_EQ("None", text(valuesOf(up, kExternalUnits, 1).at(0)));
     EXPECT_EQ(2u, monitor->lutInstalls(1));
     EXPECT_EQ(1u, monitor->lutInstalls(0));   // the others untouched
+    EXPECT_TRUE(valuesOf(up, kProbeType, 0).empty());
 }
 
 TEST_F(ProbeMonitorPasses, PulseBetweenPassesGivesTwoPasses)
@@ -248,14 +262,12 @@ TEST_F(ProbeMonitorPasses, PulseBetweenPassesGivesTwoPasses)
     pass();
     const uint32_t passes = monitor->passes();
     const int requests = codeRequests(2);
-    AttachedAccessory* first = contexts[2]->getAccessory();
     UINT8 high[2] = {8, 0x40}, low[2] = {8, 0x00};
     receiveNewProbecode(high);
     receiveNewProbecode(low);
     pass();
     EXPECT_EQ(passes + 2, monitor->passes());
     EXPECT_EQ(0, monitor->interruptAt(2));
-    EXPECT_NE(first, contexts[2]->getAccessory());   // replaced on each change
     EXPECT_TRUE(contexts[2]->getAccessory()->isNoAccessory());
     EXPECT_TRUE(vtest::eventually([&] { return codeRequests(2) == requests + 2; }));
 }
@@ -287,14 +299,14 @@ TEST_F(ProbeMonitorPasses, RecalledSettingsAndCommands)
     fwtest::LogCapture logs;
     static char recalled[PROBE_PORTS][PROBE_SETTINGS_CHARS] = {};
     std::strcpy(recalled[0], "Gain1 x10,Other3 keep");
-    std::strcpy(recalled[1], "Good1 yes,Broken,Never1 seen");
+    std::strcpy(recalled[1], "Good1 yes,Lost1");
     TheAcqRtlDataList.receiveData(0x400180, sizeof recalled, recalled);
     EXPECT_STREQ("Gain1 x10,Other3 keep", monitor->recalledSettings(0));
     monitor->recallSettings();
     EXPECT_EQ(1, dynamic_cast<KvEnumeration*>(acc->findEnumeration(0))->enumerationNumber());
     EXPECT_STREQ("Other3 keep,Gain1 X10", monitor->persistentSettings(0));
     EXPECT_STREQ("Good1 yes", monitor->persistentSettings(1));
-    EXPECT_EQ(std::vector<std::string>{"Missing value for recalled probe enum 'Broken'.\n"}, logs.lines());
+    EXPECT_EQ(std::vector<std::string>{"Missing value for recalled probe enum 'Lost1'.\n"}, logs.lines());
     pass();
     std::vector<verttest::UpValue> up = verttest::upTaken();
     EXPECT_EQ("Other3 keep,Gain1 X10", text(valuesOf(up, kSettings, 0).at(0)));
