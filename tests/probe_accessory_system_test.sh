@@ -34,8 +34,14 @@ block() {
 monitorListed() { ask "i"; grep -E "^Probe Mgr +0x[0-9a-f]+ +[0-9a-f]+ +128 " <<<"$answer" >/dev/null; }
 waitUntil "no task \"Probe Mgr\" at priority 128 in the task list" monitorListed
 
-# Every port got its first pass: no probe anywhere.
+# Every port got its first pass: a bare input reads as a 1X probe. Channel 2's
+# code then goes (no code: nothing usable attached).
+waitUntil "channel 2 was not published as a bare input" shownIs $probeType 1 "1X"
+printf '%s\n' "acqprocSimPlugCode 1, 51" >&3
 waitUntil "channel 2 was not published as without probe" shownIs $probeType 1 "No Connection"
+# The monitor publishes the names before the table: wait until its pass is over.
+monitorIdle() { ask "showProbeMonitor"; grep -q "passes [0-9]*, idle" <<<"$answer"; }
+waitUntil "the probe monitor did not finish its pass" monitorIdle
 before=$(block 1)
 [ -n "$before" ] || fail "channel 2 has no table block"
 

@@ -43,7 +43,7 @@ void acqprocSimInstall();
 Uart16550& acqprocSimUart();
 
 // Forgets the logs and every fault setting; ROMs, codes and bus bytes return to
-// their power-on contents (ROMs all 0xFF, codes 51, bus bytes 0xFF).
+// their power-on contents (ROMs all 0xFF, codes 15: a bare input reads as a 1X probe, bus bytes 0xFF).
 void acqprocSimReset();
 
 // What the co-processor heard: every byte, and the framed commands, oldest first.

@@ -42,6 +42,7 @@ constexpr int kRomLastDevice = 0x57;
 constexpr UINT8 kInterruptReport = 0x98;
 constexpr int kProbeReportKind = 0;
 constexpr int kNoProbeCode = 51;
+constexpr UINT8 kBareInputCode = 15;   // an input without a probe reads as a 1X probe
 constexpr UINT8 kReadFailStatus = 0x10;   // accepted without data: the read fails, no reboot
 
 // Read by the front end for every sample: kept outside the co-processor's lock.
@@ -84,7 +85,7 @@ struct CoProcessor {
     {
         for (auto& r : roms)
             r.assign(kRomBytes, 0xFF);
-        codes.fill(51);
+        codes.fill(kBareInputCode);
         busBytes.fill(0xFF);
         for (auto& w : busWrites)
             w.clear();

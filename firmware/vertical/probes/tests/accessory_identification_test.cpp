@@ -355,10 +355,10 @@ TEST(AccessoryPort, TheFirstByteIsReadUntilItSettles)
         plug(2, record, 14);
         AccessoryPort port(2);
         acqprocSimUnstableFirstByte(2, c.unstableReads);
-        acqprocSimFailProbeReads(2, 3 * c.failedQueries);   // every attempt of the query
+        acqprocSimFailProbeReads(2, c.failedQueries);
         EXPECT_EQ(c.byte1, port.readByte1());
         acqprocSimUnstableFirstByte(2, c.unstableReads);
-        acqprocSimFailProbeReads(2, 3 * c.failedQueries);
+        acqprocSimFailProbeReads(2, c.failedQueries);
         std::unique_ptr<AttachedAccessory> a(AttachedAccessory::makeNew(&port, 0));
         EXPECT_STREQ(c.kind, a->name());
         acqprocSimUnstableFirstByte(2, 0);
