@@ -194,7 +194,7 @@ TEST_F(AcqProcSim, AccessoryDevicesLinesAndFaults)
         acqprocSimSetProbeRom(0, c.rom);
         acqprocSimPlugCode(0, c.code);
         EXPECT_EQ((Bytes{0x90, static_cast<UINT8>(c.code)}), receive(2));
-        EXPECT_NEAR(c.attenuation, acqprocSimProbeAttenuation(0), 1e-6) << c.code;   // scales are singles
+        EXPECT_NEAR(c.attenuation, acqprocSimProbeAttenuation(0), 1e-6 * c.attenuation) << c.code;   // single floats
     }
     acqprocSimPlugCode(0, 1);   // the identify button leaves the probe as it is
     EXPECT_DOUBLE_EQ(2.0, acqprocSimProbeAttenuation(0));
