@@ -129,7 +129,9 @@ void ProbeMonitor::hookup()
         *new AcqRtlData(RTL_RESET_ACQ, PROBE_SETTINGS_ITEM, &recalled_[0][0], sizeof recalled_));
     TheAcqConsFuncDataDispatcher.addConsFunc(PROBE_CONSUMER_PRIORITY, PROBE_SETTINGS_ITEM,
                                              new ConsFuncObject(&consumeProbeSettings));
-    initializeSignalPaths();
+    // A block hooked up without the vertical install has no paths to initialise.
+    if (vertSignalPaths != nullptr)
+        initializeSignalPaths();
 }
 
 void ProbeMonitor::detectProbecode(int port, int code)
