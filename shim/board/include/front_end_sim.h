@@ -2,8 +2,9 @@
 // loaded into the attenuator relays, the preamplifiers, the DAC chain and the
 // co-processor's analog control voltages turns the board's input into A/D codes.
 //
-// Input. Each channel's input is the board's sine (demux_acq_sim.h) with an
-// amplitude of FRONT_END_SIM_INPUT_VOLTS volts.
+// Input. Each channel's probe tip sees the board's sine (demux_acq_sim.h) with an
+// amplitude of FRONT_END_SIM_INPUT_VOLTS volts; the input gets it divided by the
+// attenuation of the probe plugged into the port (acqproc_sim.h, 1 without one).
 //
 // Until the firmware programs the front end, i.e. while a channel's attenuator coil
 // byte and preamplifier gain/bandwidth byte are both at their power-on values (never

@@ -129,6 +129,7 @@ bool signalPath(uint8_t coils, int* attenuation, int* coupling)
 struct CoprocInputs {
     int coarse = 0x800;
     double cvr = 0.0;
+    double probe = 1.0;
 };
 CoprocInputs coprocInputs(int ch)
 {
@@ -141,6 +142,7 @@ CoprocInputs coprocInputs(int ch)
         calCoupled = signalPath(fe.ch[ch].coils, &attenuation, &coupling) && coupling == kCalCoupling;
     }
     CoprocInputs in;
+    in.probe = acqprocSimProbeAttenuation(ch);
     if (!isProgrammed)
         return in;
     const int v = acqprocSimDacValue(kCoarseAcvs + ch);
@@ -150,9 +152,9 @@ CoprocInputs coprocInputs(int ch)
     return in;
 }
 
-// Divisions for input value s, cvr the calibrator's volts; plain is set while the
-// channel is not programmed.
-double divisions(int ch, double s, int coarse, double cvr, bool* plain)
+// Divisions for input value s, cvr the calibrator's volts, probe the plugged
+// probe's attenuation; plain is set while the channel is not programmed.
+double divisions(int ch, double s, int coarse, double cvr, double probe, bool* plain)
 {
     const Channel& c = fe.ch[ch];
     *plain = !programmed(ch);
@@ -161,8 +163,10 @@ double divisions(int ch, double s, int coarse, double cvr, bool* plain)
     int attenuation = 0;
     int coupling = 0;
     double input = 0.0;
+    // The signal at the probe tip reaches the input divided by the probe; the
+    // calibrator is inside, behind it.
     if (signalPath(c.coils, &attenuation, &coupling))
-        input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s;
+        input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
     const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
                         fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
                         fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
@@ -205,7 +209,7 @@ double frontEndSimDivisions(int ch, double s)
     const CoprocInputs in = coprocInputs(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    return divisions(ch & 3, s, in.coarse, in.cvr, &plain);
+    return divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
 }
 
 namespace acqboard {
@@ -253,7 +257,7 @@ unsigned char frontEndSample(int ch, double s)
     const CoprocInputs in = coprocInputs(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    const double d = divisions(ch & 3, s, in.coarse, in.cvr, &plain);
+    const double d = divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
     if (plain)
         return static_cast<unsigned char>(std::lround(128.0 + kPlainAmplitude * s));
     const double code = std::round(128.0 + kCodesPerDivision * d);
