@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The booted instrument's probe ports: the probe monitor task "Probe Mgr" runs at
-# priority 128 once the power-up settings reached it. A level-1 10X probe plugged
+# scheduling priority 128 (kernel priority 255 - 128 = 127 in "i") once the power-up settings reached it. A level-1 10X probe plugged
 # into channel 1 through the simulated co-processor is published as probe type
 # "10X" in volts; a probe with a description memory plugged into channel 2 is
 # published with its model and serial number and gives the channel a new table;
@@ -31,8 +31,8 @@ block() {
   ask "isdbGetParam $verticalLUT, $1, $1, 0"
   grep -E '^[[:space:]]+(0x)?[0-9a-f]+: ' <<<"$answer" | sed -E 's/^[[:space:]]+(0x)?[0-9a-f]+: //; 1s/^[0-9a-f]+ ?//'
 }
-monitorListed() { ask "i"; grep -E "^Probe Mgr +0x[0-9a-f]+ +[0-9a-f]+ +128 " <<<"$answer" >/dev/null; }
-waitUntil "no task \"Probe Mgr\" at priority 128 in the task list" monitorListed
+monitorListed() { ask "i"; grep -E "^Probe Mgr +0x[0-9a-f]+ +[0-9a-f]+ +127 " <<<"$answer" >/dev/null; }
+waitUntil "no task \"Probe Mgr\" at scheduling priority 128 in the task list" monitorListed
 
 # Every port got its first pass: a bare input reads as a 1X probe. Channel 2's
 # code then goes (no code: nothing usable attached).

@@ -381,8 +381,7 @@ void ProbeMonitor::consumeProbeEnumerations()
         return;
     if (!taskStarted_) {
         taskStarted_ = true;
-        // Spawnable sets a POSIX priority (255 - kernel priority).
-        start(255 - kPriority, kStackSize);
+        start(kPriority, kStackSize);
     }
     recallSettings();
 }

@@ -90,6 +90,8 @@ public:
     // mapper delivered (copies as delivered, with their counts).
     uint32_t passes() const { return passes_; }
     uint32_t lutInstalls(int channel) const { return lutInstalls_[channel]; }
+    // A table rebuild was asked for the channel and its pass has not run yet.
+    bool lutRequestPending(int channel) const { return lutRequested_[channel] != lutInstalled_[channel]; }
     const char* recalledSettings(int channel) const { return recalled_[channel]; }
     uint32_t settingsDeliveries() const { return settingsDeliveries_; }
     int32_t deliveredCommands() const { return deliveredCommands_; }

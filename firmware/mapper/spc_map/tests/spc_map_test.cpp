@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -308,13 +310,24 @@ TEST_F(SpcChainTest, ProbeWelcomeBitsAndStatusCodesPerField)
     EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{0, 1}));
     EXPECT_EQ(calStatusReceived(), (VertReceivedWord{0x010101, 1}));
 
+    // The probe monitor carries a command out and publishes the channel's disposition
+    // idle again, which the database delivers as one more (cleared) word.
+    // The monitor's publication goes up and comes down again after the command's
+    // own delivery: wait for it.
+    auto deliveredAfterIdle = [this](uint32_t deliveries) {
+        for (int tries = 0; tries < 300 && probeWelcomeReceived().deliveries < deliveries; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waitDown();
+        }
+        return probeWelcomeReceived();
+    };
     set(signalPathMgr_probeCalDisposition, 1, PROBEinstall);
     waitDown();
-    EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{2u << 2, 2}));
+    EXPECT_EQ(deliveredAfterIdle(3), (VertReceivedWord{0, 3}));
     EXPECT_EQ(mapperWord(SPC_PROBE_WELCOME_ITEM), 0u);
     set(signalPathMgr_probeCalDisposition, 3, PROBEerase);
     waitDown();
-    EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{3u << 6, 3}));   // channel 1 was cleared
+    EXPECT_EQ(deliveredAfterIdle(5), (VertReceivedWord{0, 5}));
 
     const struct {
         uint32_t param, value, word;
