@@ -1,6 +1,7 @@
 // A probe port on the simulated co-processor: memory images built by hand, the
 // port's code set through the probe monitor, and the link to reach them.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,7 +33,7 @@ inline void installLink()
 inline void plug(int port, const Bytes& memory, int code)
 {
     Bytes rom(2048, 0xFF);
-    std::memcpy(rom.data(), memory.data(), memory.size());
+    std::copy(memory.begin(), memory.end(), rom.begin());
     acqprocSimSetProbeRom(port, rom);
     theProbeMonitor->detectProbecode(port, code);
 }
