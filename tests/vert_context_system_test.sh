@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The booted instrument's channel contexts: after boot every channel publishes the
-# probe input resistance -1 (no accessory) and a look-up-table block of its own
-# front end, with the standard constraint order 0x43521 in its header, from which
+# probe input resistance 9.91e37 (a bare input reads as a 1X probe, whose
+# termination is left to the user) and a look-up-table block of its own front end, with the standard constraint order 0x43521 in its header, from which
 # the constraint functions choose every channel's gain table; no block is too big
 # for its parameter. A volts/div request sent through a client queue of "tmgr"
 # reaches the channel through its consumers: doubling it halves the amplitude of
@@ -27,9 +27,9 @@ shown() {
 }
 inputsPublished() {
   local c
-  for c in 0 1 2 3; do [ "$(shown $probeInputR $c)" = "-1" ] || return 1; done
+  for c in 0 1 2 3; do [ "$(shown $probeInputR $c)" = "9.90999953e+37" ] || return 1; done
 }
-waitUntil "signalPathMgr_probeInputR is not -1 on every channel" inputsPublished
+waitUntil "signalPathMgr_probeInputR is not 9.91e37 on every channel" inputsPublished
 # header CHANNEL: the first word of the channel's block, "" when it is one word only.
 header() {
   ask "isdbGetParam $verticalLUT, $1, $1, 0"

@@ -248,6 +248,17 @@ int32_t calAcqMeanValues()
     return 0;
 }
 
+int32_t calAcqMeanValuesRetried(int32_t tries, void (*onFailure)(void* context), void* context)
+{
+    for (int32_t n = 0; n < tries; ++n) {
+        if (calAcqMeanValues() != -1)
+            return 0;
+        if (onFailure != nullptr)
+            onFailure(context);
+    }
+    return -1;
+}
+
 double calGetMeanFromAtoD(int32_t mask)
 {
     double sum = 0.0;

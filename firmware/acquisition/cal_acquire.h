@@ -58,6 +58,10 @@ int16_t* calGetWfmFromChan(int32_t chan, int32_t connection, int32_t ratio, int3
 double getMeanDivs(const int16_t* samples, int32_t count);
 int32_t calReadMeanValues(int32_t pass);
 int32_t calAcqMeanValues();
+// At most tries attempts of calAcqMeanValues, calling onFailure(context) after each
+// failed one: 0 once one succeeds, -1 when all failed (a board that never completes
+// must not hold a calibration for ever).
+int32_t calAcqMeanValuesRetried(int32_t tries, void (*onFailure)(void* context), void* context);
 double calGetMeanFromAtoD(int32_t mask);
 void meanDivsReset();
 void meanDivsAvg(int32_t count);

@@ -14,6 +14,21 @@
 
 TriggerFacade* trigger = nullptr;
 
+uint32_t triggerIPCmaskRequest = 0;
+uint32_t triggerIPCchangeLevels = 0;
+uint32_t triggerIPClevelRangeReady = 0;
+
+void TriggerFacade::beginInit50(uint32_t changeLevels)
+{
+    triggerIPCmaskRequest = TRIG_IPC_ON;
+    triggerIPCchangeLevels = changeLevels == TRIG_IPC_ON ? TRIG_IPC_ON : TRIG_IPC_OFF;
+    triggerIPClevelRangeReady = 0;
+}
+
+SHELL_VAR(triggerIPCmaskRequest);
+SHELL_VAR(triggerIPCchangeLevels);
+SHELL_VAR(triggerIPClevelRangeReady);
+
 namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;

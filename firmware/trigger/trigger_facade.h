@@ -29,7 +29,20 @@ public:
     // interpolator it uses (0 main, 1 delayed); before hookup no skew, main.
     double timeSkew() const;
     int32_t timeInterpolator() const;
+    // Before a set-level-to-50% request of a client: the request masks the
+    // communication thresholds unless changeLevels is ON.
+    static void beginInit50(uint32_t changeLevels);
 };
+
+// The set-level-to-50% handshake (ON / OFF enumerators, 0 at load): beginInit50
+// sets the mask request ON and change-levels as asked; the trigger event sets
+// change-levels OFF after its init-50 and, after a mask request, marks the level
+// range ready (1) and clears the request. The level searches read both.
+constexpr uint32_t TRIG_IPC_ON = 0x00268004u;
+constexpr uint32_t TRIG_IPC_OFF = 0x00264004u;
+extern uint32_t triggerIPCmaskRequest;
+extern uint32_t triggerIPCchangeLevels;
+extern uint32_t triggerIPClevelRangeReady;
 
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;

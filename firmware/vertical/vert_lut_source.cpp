@@ -86,7 +86,6 @@ void senderBody()
 
 float getWavelengthMultiplier(uint32_t, int32_t) { return 1.0f; }
 
-int32_t loopbackAttachedToCh1() { return 0; }
 
 std::vector<uint8_t> vertDefaultLutBlock(int32_t channel)
 {

@@ -12,7 +12,7 @@ constexpr uint32_t signalPathMgr_verticalLUT_ID = 0x006F006C;
 
 // Attenuation multiplier of an optical input: 1.0 for every input of this board.
 float getWavelengthMultiplier(uint32_t wavelength, int32_t channel);
-// Non-zero when the optical loopback adaptor is on channel 1 (never on this board).
+// Non-zero when channel 1 carries a loopback accessory.
 int32_t loopbackAttachedToCh1();
 
 // The channel's default block, big-endian (flags 0x01; chain bandwidth, coupling,

@@ -32,12 +32,9 @@ namespace {
 
 constexpr SchedPriority UPDATE_PRIORITY = 5;
 
-AcqKeptRecord<uint32_t> spcCommand, calStatus, coldstart, probeWelcome;
+AcqKeptRecord<uint32_t> spcCommand;
 
 void keepSpcCommand() { spcCommand.keep(); }
-void keepCalStatus() { calStatus.keep(); }
-void keepColdstart() { coldstart.keep(); }
-void keepProbeWelcome() { probeWelcome.keep(); }
 
 void receiveInto(int32_t identifier, AcqKeptRecord<uint32_t>& word, ConsFuncObject::Function keep)
 {
@@ -77,7 +74,6 @@ struct KeptRecord {
 KeptRecord<VertChannelRecord> channels[4];
 KeptRecord<VertPositionsRecord> positions;
 KeptRecord<VertUnitsRecord> units;
-KeptRecord<VertProbeSettingsRecord> probeSettings;
 KeptRecord<uint32_t> noisePolicy;
 
 constexpr SchedPriority CHANNEL_PRIORITY = 4;
@@ -173,8 +169,6 @@ void keepPolicyAndConsume()
     changeNoisiness();
 }
 
-void keepProbeSettings() { probeSettings.keep(0); }
-
 template <typename Record>
 void receive(int32_t identifier, KeptRecord<Record>& kept)
 {
@@ -212,11 +206,6 @@ void rtlVertHookup()
                                              new ConsFuncObject(&keepPositionsAndConsume));
     commitIds[4] = VERT_POSITIONS_ITEM;
     TheAcqConsFuncDataDispatcher.addConsFunc(COMMIT_PRIORITY, commitIds, 5, new ConsFuncObject(&rtlVertCommit));
-    // The probe settings texts are only kept for the probe monitor.
-    probeSettings.reset();
-    receive(VERT_PROBE_SETTINGS_ITEM, probeSettings);
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, VERT_PROBE_SETTINGS_ITEM,
-                                             new ConsFuncObject(&keepProbeSettings));
     if (EventLoggerPtr != nullptr)
         EventLoggerPtr->registerWithLogger(kCalLogClient, &calLogConversion);
     transformMask = accumulationMask = 0;
@@ -231,8 +220,11 @@ void consumeVertSynchDataOfChannel(int32_t channel)
     const bool locked = theProbeMonitor != nullptr;
     if (locked)
         monopolizeProbeCharacteristics();
-    if (r.changeWord & kChangedAccessory)
+    if (r.changeWord & kChangedAccessory) {
         vertInvalidateChannelCache(channel);
+        if (contexts[channel] != nullptr)
+            contexts[channel]->refreshAccessory();
+    }
     accumulationMask |= bit;
     for (int i = 0; i < 4; ++i)
         if (r.changeWord & (1u << i)) {
@@ -346,7 +338,16 @@ VertTransformInputs vertTransformInputs(int32_t channel)
 VertReceived<VertChannelRecord> vertChannelReceived(int32_t channel) { return channels[channel].read(); }
 VertReceived<VertPositionsRecord> vertPositionsReceived() { return positions.read(); }
 VertReceived<VertUnitsRecord> vertUnitsReceived() { return units.read(); }
-VertReceived<VertProbeSettingsRecord> vertProbeSettingsReceived() { return probeSettings.read(); }
+VertReceived<VertProbeSettingsRecord> vertProbeSettingsReceived()
+{
+    VertReceived<VertProbeSettingsRecord> r{};
+    if (theProbeMonitor == nullptr)
+        return r;
+    for (int32_t c = 0; c < 4; ++c)
+        std::memcpy(r.record.settings[c], theProbeMonitor->recalledSettings(c), sizeof r.record.settings[c]);
+    r.deliveries = theProbeMonitor->settingsDeliveries();
+    return r;
+}
 VertReceived<uint32_t> vertNoisePolicyReceived() { return noisePolicy.read(); }
 
 void showVertChannels()
@@ -366,26 +367,14 @@ void showVertChannels()
 
 void rtlSpcHookup() { receiveInto(0x420000, spcCommand, &keepSpcCommand); }
 
-void calStatusMonitorHookup()
-{
-    receiveInto(0x420001, calStatus, &keepCalStatus);
-    receiveInto(0x420003, coldstart, &keepColdstart);
-}
-
-void probeMonitorHookup()
-{
-    if (!theProbeMonitor)
-        theProbeMonitor = new ProbeMonitor;
-    receiveInto(0x400200, probeWelcome, &keepProbeWelcome);
-}
-
-void calStatusMonitorStartup() {}
-void rtlVertOverdriveStartup() {}
-
 VertReceivedWord spcCommandReceived() { return spcCommand.read(); }
-VertReceivedWord calStatusReceived() { return calStatus.read(); }
-VertReceivedWord coldstartReceived() { return coldstart.read(); }
-VertReceivedWord probeWelcomeReceived() { return probeWelcome.read(); }
+VertReceivedWord probeWelcomeReceived()
+{
+    if (theProbeMonitor == nullptr)
+        return VertReceivedWord{0, 0};
+    return VertReceivedWord{static_cast<uint32_t>(theProbeMonitor->deliveredCommands()),
+                            theProbeMonitor->commandDeliveries()};
+}
 
 void showVertCalWords()
 {

@@ -1,16 +1,18 @@
-// The vertical system's receivers in the acquisition block (calibration status,
-// probes, signal-path calibration, channels) and their start-up actions. The
+// The vertical system's receivers in the acquisition block (probes, signal-path
+// calibration, channels) and their start-up actions. The
 // channel, position, units and gain-policy consumers turn delivered settings into
 // table-entry applications, volts per division, offsets, positions and path
 // refreshes; the commit consumer, registered once for every vertical item, writes
 // the deferred registers and the transforms once per delivery. The calibration and
-// probe receivers keep what arrives until the calibration task, the probe monitor
-// and the status monitor act on it.
+// probe receivers keep what arrives until the calibration task and the probe
+// monitor act on it; the status monitor (cal_watch.h) has its own.
 #pragma once
 #include <cstdint>
 
 #include "mapper/acq_received.h"
 #include "platform/spawnable.h"
+#include "vertical/cal_watch.h"   // the status monitor's hookup, start-up and items
+#include "vertical/hot_nerve.h"
 #include "vertical/vert_channel_records.h"
 
 // Bit 0: trace table-driven settings, commits and gain-policy changes.
@@ -48,17 +50,11 @@ public:
     void run() override;
 };
 void rtlSpcHookup();
-void calStatusMonitorHookup();
 void probeMonitorHookup();
-// After the dispatcher is optimised.
-void calStatusMonitorStartup();
-void rtlVertOverdriveStartup();
 
 // A word of the calibration and probe map as the block last received it.
 using VertReceivedWord = AcqReceived<uint32_t>;
 VertReceivedWord spcCommandReceived();          // 0x420000
-VertReceivedWord calStatusReceived();           // 0x420001
-VertReceivedWord coldstartReceived();           // 0x420003
 VertReceivedWord probeWelcomeReceived();        // 0x400200
 // Shell: prints the four.
 void showVertCalWords();

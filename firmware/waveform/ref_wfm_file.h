@@ -12,7 +12,8 @@
 inline long srWfmNumBytesToWfmLabel() { return 40; }
 constexpr size_t srWfmLabelBytes = 32;
 
-// Copies a file byte for byte; 0 when done, -1 when either file failed.
+// Copies a file byte for byte; 0 when done, -1 when either file failed (the
+// error reported, a partial copy removed). Defined with the save procedures.
 int binFileCopy(const char* from, const char* to);
 
 // The reference files' folder and the path of reference r (1-4); out holds 64.

@@ -2,117 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "platform/sys_assert.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_format.h"
+#include "waveform/sr_wfm_save_recall.h"
+#include "diagnostics/error_reporter.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
 
-constexpr char kMarker[8] = {'M', 'V', 'L', 'R', 'E', 'F', '0', '1'};
 constexpr uint32_t WFMref1 = 0x004A0004u;
 constexpr uint32_t WFMref4 = 0x004AC004u;
 constexpr int32_t kMaxPoints = 16000000;
 
-// Big-endian field writer and reader over a byte buffer.
-class Packer {
-public:
-    explicit Packer(std::vector<uint8_t>& out) : bytes(out) {}
-    void u32(uint32_t v)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<uint8_t>(v >> shift));
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void i16(int16_t v)
-    {
-        bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    void f64(double v)
-    {
-        uint64_t raw;
-        std::memcpy(&raw, &v, sizeof raw);
-        u32(static_cast<uint32_t>(raw >> 32));
-        u32(static_cast<uint32_t>(raw));
-    }
-    void f32(float v)
-    {
-        uint32_t raw;
-        std::memcpy(&raw, &v, sizeof raw);
-        u32(raw);
-    }
-    void text(const char* s, size_t width)
-    {
-        const size_t n = std::min(std::strlen(s), width);
-        bytes.insert(bytes.end(), s, s + n);
-        bytes.insert(bytes.end(), width - n, 0);
-    }
-    // A header field by its type.
-    void put(uint32_t v) { u32(v); }
-    void put(int32_t v) { i32(v); }
-    void put(int16_t v) { i16(v); }
-    void put(double v) { f64(v); }
-    void put(float v) { f32(v); }
-    void put(const char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
-
-private:
-    std::vector<uint8_t>& bytes;
-};
-
-class Unpacker {
-public:
-    explicit Unpacker(const uint8_t* in) : p(in) {}
-    uint32_t u32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | *p++;
-        return v;
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    int16_t i16()
-    {
-        const uint16_t v = static_cast<uint16_t>((p[0] << 8) | p[1]);
-        p += 2;
-        return static_cast<int16_t>(v);
-    }
-    double f64()
-    {
-        const uint64_t hi = u32();
-        const uint64_t raw = (hi << 32) | u32();
-        double v;
-        std::memcpy(&v, &raw, sizeof v);
-        return v;
-    }
-    float f32()
-    {
-        const uint32_t raw = u32();
-        float v;
-        std::memcpy(&v, &raw, sizeof v);
-        return v;
-    }
-    void text(char* out, size_t width)
-    {
-        std::memcpy(out, p, width);
-        out[width] = '\0';
-        p += width;
-    }
-    // A header field by its type.
-    void get(uint32_t& v) { v = u32(); }
-    void get(int32_t& v) { v = i32(); }
-    void get(int16_t& v) { v = i16(); }
-    void get(double& v) { v = f64(); }
-    void get(float& v) { v = f32(); }
-    void get(char (&units)[kRefUnitsChars + 1]) { text(units, kRefUnitsChars); }
-
-private:
-    const uint8_t* p;
-};
-
-// Every header field in file and binding order: the header's member and the
+// Every header field in binding order: the header's member and the
 // argument array it is bound to.
 template <typename F>
 void forEachField(F&& f)
@@ -140,19 +47,6 @@ void forEachField(F&& f)
     f(&RefWfmHeader::acqVertOffset, &RefHeaderArgs::acqVertOffset);
     f(&RefWfmHeader::acqVertPosition, &RefHeaderArgs::acqVertPosition);
     f(&RefWfmHeader::acqVertScale, &RefHeaderArgs::acqVertScale);
-}
-
-void packHeader(Packer& w, const RefWfmHeader& h)
-{
-    forEachField([&](auto field, auto) { w.put(h.*field); });
-}
-
-RefWfmHeader unpackHeader(const uint8_t* bytes)
-{
-    Unpacker r(bytes);
-    RefWfmHeader h;
-    forEachField([&](auto field, auto) { r.get(h.*field); });
-    return h;
 }
 
 template <typename T>
@@ -233,47 +127,91 @@ RefWfmHeader srWfmPlaceholderHeader()
     return h;
 }
 
+namespace {
+
+constexpr uint32_t ACQet = 0x006B0004u;
+constexpr uint32_t ACQroll = 0x006B8004u;
+constexpr uint32_t BASEtime = 0x00AF0004u;
+constexpr uint32_t kBaseStep = 0x4000u;
+// Channels, math and references, by zero-based save index.
+constexpr uint32_t kSourceCodes[12] = {0x00448004, 0x0044C004, 0x00450004, 0x00454004, 0x00484004, 0x00488004,
+                                       0x0048C004, 0x006AC004, 0x004A0004, 0x004A4004, 0x004A8004, 0x004AC004};
+
+// A one-record INT16 vector set over points that a reference header describes.
+std::unique_ptr<WfmFacade> setOfHeader(const RefWfmHeader& h, std::vector<int16_t>& points)
+{
+    auto set = std::make_unique<WfmFacade>(WFMDATA_VECTOR, 1);
+    const auto count = static_cast<uint32_t>(points.size());
+    set->setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, count, 0, 0, 0, 0, 0);
+    set->setBegOfCurveStorage(points.data(), 0, 0);
+    set->setEndOfCurveStorage(points.data() + points.size(), 0, 0);
+    set->setAccumulatedWfmCnt(1, 0);
+    const double scale = h.vertScale / 6400.0;
+    set->setExplicitDimensionScale(scale, 0, 0);
+    set->setExplicitDimensionReferencePoint(h.vertOffset, 0, 0);
+    set->setExplicitDimensionUserViewOffset(h.vertScale != 0.0 ? h.vertPosition - h.vertOffset / h.vertScale : 0.0,
+                                           0, 0);
+    set->setExplicitDimensionUnits(h.vertUnits, 0, 0);
+    set->setImplicitDimensionScale(h.horzScale, 0, 0);
+    set->setImplicitDimensionOffset(h.horzOffset, 0, 0);
+    set->setImplicitDimensionUserViewScale(h.horzTDiv, 0, 0);
+    set->setTriggerDelay(h.trigPositionDelay, 0, 0);
+    set->setImplicitDimensionUnits(h.horzUnits, 0, 0);
+    const uint32_t base = h.baseType >= BASEtime ? (h.baseType - BASEtime) / kBaseStep : 0;
+    set->setBaseType(static_cast<BaseType>(base < 3 ? base : 0), 0, 0);
+    set->setSweepMode(h.acqType == ACQroll ? SWEEP_ROLL : h.acqType == ACQet ? SWEEP_ET : SWEEP_SAMPLE, 0, 0);
+    return set;
+}
+
+// Whether a set lays out real samples the file writer can take.
+bool holdsLaidOutCurve(const WfmFacade* set)
+{
+    if (set->getNumberOfWaveformsInSet() == 0 || set->getWaveformDataType(0) != WFMDATA_VECTOR ||
+        set->getExplicitDimensionCount(0) == 0 || set->getCurveBufferStartPtr() == nullptr)
+        return false;
+    const uint64_t storage = static_cast<const char*>(set->getCurveBufferEndPtr()) -
+                             static_cast<const char*>(set->getCurveBufferStartPtr());
+    return set->getPostChargeStopOffsetInBytes(0, 0) <= storage &&
+           WfmFacade::bytesPerSample(set->getExplicitDimensionFormat(0, 0)) != 0;
+}
+
+int32_t writeSet(const WfmFacade* set, const char* path, uint32_t source)
+{
+    uint32_t index = 0;
+    for (uint32_t k = 0; k < 12; ++k)
+        if (kSourceCodes[k] == source)
+            index = k;
+    wfmStaticFileHdrInfo info;
+    srWfmBuildFileInfoStruct(&info, set, static_cast<int32_t>(index));
+    referenceWaveformHeader hdr{};
+    saveWfmBuildFileReferenceHdr(&hdr, set);
+    return srWfmSaveWaveformInBinaryFormat(&info, &hdr, set, path) != 0 ? 0 : -1;
+}
+
+}  // namespace
+
 int32_t srWfmWriteReferenceFile(const char* path, const RefWfmFileInfo& info, const RefWfmHeader& header,
                                 const int16_t* points, int32_t count)
 {
-    std::vector<uint8_t> bytes(kMarker, kMarker + sizeof kMarker);
-    Packer w(bytes);
-    w.u32(info.source);
-    for (uint32_t word : info.timeStamp)
-        w.u32(word);
-    w.i32(count);
-    bytes.resize(kRefHeaderOffset, 0);   // reserved words and a blank label
-    packHeader(w, header);
-    SYS_ASSERT(bytes.size() == kRefHeaderOffset + kRefHeaderBytes);
-    for (int32_t i = 0; i < count; ++i)
-        w.i16(points[i]);
-    FILE* file = vxfsFopen(path, "wb");
-    if (file == nullptr)
-        return -1;
-    uint32_t sum[2] = {};
-    bool ok = fwriteCsumByte(bytes.data(), 1, bytes.size(), file, sum, 0) == bytes.size();
-    uint8_t raw[8];
-    uint64_t total = srCsumValue(sum);
-    for (int i = 7; i >= 0; --i) {
-        raw[i] = static_cast<uint8_t>(total);
-        total >>= 8;
-    }
-    ok = ok && std::fwrite(raw, 1, sizeof raw, file) == sizeof raw;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        vxfsRemove(path);
-        return -1;
-    }
-    return 0;
+    std::vector<int16_t> copy(points, points + std::max(count, 0));
+    const std::unique_ptr<WfmFacade> set = setOfHeader(header, copy);
+    return writeSet(set.get(), path, info.source);
 }
 
 int32_t srWfmRecallReferenceHeader(RefWfmHeader* header, FILE* file)
 {
-    uint8_t bytes[kRefHeaderOffset + kRefHeaderBytes];
-    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes ||
-        std::memcmp(bytes, kMarker, sizeof kMarker) != 0)
+    if (std::fseek(file, 0, SEEK_SET) != 0 || srWfmCheckFileVersion(file) != 1)
         return -1;
-    *header = unpackHeader(bytes + kRefHeaderOffset);
+    wfmStaticFileHdrInfo info;
+    referenceWaveformHeader hdr{};
+    bool ok = true;
+    srWfmRecallFileHdrInfo(&info, file, &ok);
+    if (ok)
+        srWfmRecallReferenceHeader(&hdr, file, &ok);
+    RefWfmHeader out;
+    if (!ok || srWfmRefHeaderFromFileFields(info, hdr, &out, 1) != 0)
+        return -1;
+    *header = out;
     return 0;
 }
 
@@ -281,42 +219,58 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
                                std::vector<int16_t>* points)
 {
     const long size = vxfsFileSize(path);
-    constexpr long kFixed = kRefHeaderOffset + static_cast<long>(kRefHeaderBytes) + 8;
-    if (size < kFixed || size > kFixed + 2L * kMaxPoints)
+    constexpr long kFixed = static_cast<long>(kWfmFileInfoBytes + kWfmRefHeaderBytes + kWfmChecksumBytes);
+    if (size < kFixed || size > kFixed + 8L * kMaxPoints)
         return -1;
     FILE* file = vxfsFopen(path, "rb");
     if (file == nullptr)
         return -1;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    uint32_t sum[2] = {};
-    const bool read = freadCsumByte(bytes.data(), 1, bytes.size() - 8, file, sum, 0) == bytes.size() - 8 &&
-                      std::fread(bytes.data() + bytes.size() - 8, 1, 8, file) == 8;
-    std::fclose(file);
-    if (!read || std::memcmp(bytes.data(), kMarker, sizeof kMarker) != 0)
-        return -1;
-    uint64_t stored = 0;
-    for (size_t i = bytes.size() - 8; i < bytes.size(); ++i)
-        stored = (stored << 8) | bytes[i];
-    if (stored != srCsumValue(sum))
-        return -1;
-    Unpacker r(bytes.data() + sizeof kMarker);
-    RefWfmFileInfo fileInfo;
-    fileInfo.source = r.u32();
-    for (uint32_t& word : fileInfo.timeStamp)
-        word = r.u32();
-    fileInfo.points = r.i32();
-    if (fileInfo.points < 0 || static_cast<long>(fileInfo.points) * 2 != size - kFixed)
-        return -1;
-    if (info != nullptr)
-        *info = fileInfo;
-    if (header != nullptr)
-        *header = unpackHeader(bytes.data() + kRefHeaderOffset);
-    if (points != nullptr) {
-        points->resize(static_cast<size_t>(fileInfo.points));
-        Unpacker p(bytes.data() + kRefHeaderOffset + kRefHeaderBytes);
-        for (int16_t& v : *points)
-            v = p.i16();
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    wfmStaticFileHdrInfo fileInfo;
+    referenceWaveformHeader hdr{};
+    bool ok = read && srWfmCheckFileVersion(file) == 1;
+    if (ok) {
+        std::fseek(file, 0, SEEK_SET);
+        srWfmRecallFileHdrInfo(&fileInfo, file, &ok);
+        ok = ok && srWfmCheckFileLayout(fileInfo, size) == 0;
+        if (ok)
+            srWfmRecallReferenceHeader(&hdr, file, &ok);
     }
+    std::fclose(file);
+    RefWfmHeader out;
+    if (!ok || srWfmCheckCurveBytes(fileInfo, hdr, size) != 0 || srWfmRefHeaderFromFileFields(fileInfo, hdr, &out, 1) != 0)
+        return -1;
+    uint64_t sum = 0;
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        sum += bytes[i];
+    uint64_t stored = 0;
+    const bool little = fileInfo.byteOrder == kWfmFlagLittleEndian;
+    for (size_t i = 0; i < 8; ++i)
+        stored = stored << 8 | bytes[bytes.size() - 8 + (little ? 7 - i : i)];
+    if (stored != sum)
+        return -1;
+    if (points != nullptr) {
+        // The record's own points: from the data start to the post-charge start,
+        // 16-bit samples only.
+        if (hdr.exp[0].format != EXPLICIT_INT16)
+            return -1;
+        const uint64_t first = fileInfo.curveBufferOffset + hdr.dataStart - hdr.preChargeStart;
+        const uint64_t last = fileInfo.curveBufferOffset + hdr.postChargeStart - hdr.preChargeStart;
+        if (last > bytes.size() - 8 || first > last)
+            return -1;
+        points->resize(static_cast<size_t>((last - first) / 2));
+        for (size_t k = 0; k < points->size(); ++k) {
+            const uint8_t* p = bytes.data() + first + 2 * k;
+            (*points)[k] = static_cast<int16_t>(little ? p[1] << 8 | p[0] : p[0] << 8 | p[1]);
+        }
+    }
+    if (info != nullptr) {
+        *info = RefWfmFileInfo{};
+        info->points = out.recordLength;
+    }
+    if (header != nullptr)
+        *header = out;
     return 0;
 }
 
@@ -324,20 +278,36 @@ int32_t saveRecallWfmSetDbParamsFromFile(const RefHeaderArgs& out, uint32_t* tim
                                          const char* path)
 {
     SYS_ASSERT(source >= WFMref1 && source <= WFMref4);
-    RefWfmFileInfo info;
     RefWfmHeader header;
-    if (srWfmReadReferenceFile(path, &info, &header, nullptr) != 0)
+    // A recalled file is outside input: refused (with its error) unless every
+    // value fits the reference's settings.
+    if (const uint32_t error = srWfmRefHeaderFromWfmFile(path, &header)) {
+        if (ErrorReporterPtr != nullptr)
+            ErrorReporterPtr->addError(error);
         return 1;
+    }
     const auto ref = static_cast<int32_t>((source - WFMref1) / (0x004A4004u - WFMref1));
     out.store(ref, header);
     if (timeStamp != nullptr)
-        std::memcpy(timeStamp, info.timeStamp, sizeof info.timeStamp);
+        std::memset(timeStamp, 0, 4 * sizeof(uint32_t));
     return 0;
 }
 
 void saveRecallWfmSetDbParamsFromWfmHeader(const WfmFacade* waveform, const RefHeaderArgs& out, int32_t ref)
 {
     SYS_ASSERT(waveform != nullptr);
+    // A set with its own samples gives the settings its file will give when recalled.
+    if (holdsLaidOutCurve(waveform)) {
+        wfmStaticFileHdrInfo info;
+        srWfmBuildFileInfoStruct(&info, waveform, 0);
+        referenceWaveformHeader hdr{};
+        saveWfmBuildFileReferenceHdr(&hdr, waveform);
+        RefWfmHeader header;
+        if (srWfmRefHeaderFromFileFields(info, hdr, &header, 1) == 0) {
+            out.store(ref, header);
+            return;
+        }
+    }
     out.store(ref, waveform->getSrHeader());
 }
 
@@ -346,6 +316,8 @@ int32_t saveWaveformToDisk(const WfmFacade* waveform, const char* path, uint32_t
 {
     if (waveform == nullptr)
         return -1;
+    if (holdsLaidOutCurve(waveform))
+        return writeSet(waveform, path, source);
     const std::vector<int16_t>& all = waveform->getSrPoints();
     const int32_t total = static_cast<int32_t>(all.size());
     const int32_t first = std::clamp(firstPoint, 1, std::max(total, 1));

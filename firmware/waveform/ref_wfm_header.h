@@ -1,15 +1,7 @@
-// The reference waveform file in its least form, and the reference header that
-// travels between a file, the reference parameters and a waveform set.
-//
-// File layout (big-endian, as the board writes it):
-//   0   "MVLREF01" (8 bytes)
-//   8   source enumerator, 4 time-stamp words          (20 bytes)
-//   28  point count                                     (4 bytes)
-//   32  reserved                                        (8 bytes)
-//   40  waveform label                                  (32 bytes, srWfmNumBytesToWfmLabel)
-//   72  reference header (kRefHeaderBytes, field order of RefWfmHeader)
-//   ... points, 16-bit signed each
-//   last 8 bytes: 64-bit sum of every byte before them
+// The reference header that travels between a reference file, the reference
+// parameters and a waveform set, and the reference files in the save/recall
+// code's terms: each file is a saved waveform file (see ref_wfm_format.h): a
+// 16-bit vector record described by the header, its points and the byte sum.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +42,6 @@ struct RefWfmHeader {
     float acqVertScale = 1.0f;
 };
 
-constexpr size_t kRefHeaderBytes = 144;
-constexpr long kRefHeaderOffset = 72;
 constexpr int32_t kRefHeaderFields = 23;
 
 // The reference header parameters as a constraint receives them: one pointer per
@@ -97,13 +87,14 @@ struct RefWfmFileInfo {
     int32_t points = 0;
 };
 
-// Writes a reference file: information, a blank label, the header, the points and
-// the checksum. 0 when done, -1 on any write fault (a partial file is removed).
+// Writes a reference file of the points as the header describes them. 0 when
+// done, -1 on any write fault (no file is left).
 int32_t srWfmWriteReferenceFile(const char* path, const RefWfmFileInfo& info, const RefWfmHeader& header,
                                 const int16_t* points, int32_t count);
-// Reads the header of an open reference file (after checking its marker); 0 or -1.
+// Reads the header of an open reference file (after checking its version); 0 or -1.
 int32_t srWfmRecallReferenceHeader(RefWfmHeader* header, FILE* file);
-// Reads a whole reference file and checks its marker, size and checksum; 0 or -1.
+// Reads a whole reference file and checks its version, layout and checksum; the
+// points of a 16-bit record. 0 or -1.
 int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHeader* header,
                                std::vector<int16_t>* points);
 

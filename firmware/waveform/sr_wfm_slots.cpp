@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -13,6 +14,11 @@ std::mutex handleLock;
 std::map<int32_t, std::unique_ptr<WfmFacade>>& handles()
 {
     static auto* table = new std::map<int32_t, std::unique_ptr<WfmFacade>>();
+    return *table;
+}
+std::map<int32_t, WfmFacade*>& borrowed()
+{
+    static auto* table = new std::map<int32_t, WfmFacade*>();
     return *table;
 }
 int32_t lastHandle = 0;
@@ -45,17 +51,34 @@ int32_t wfmHandleRegister(WfmFacade* waveform)
     return lastHandle;
 }
 
+int32_t wfmHandleBorrow(WfmFacade* waveform)
+{
+    SYS_ASSERT(waveform != nullptr);
+    std::lock_guard<std::mutex> guard(handleLock);
+    for (const auto& [handle, set] : borrowed())
+        if (set == waveform)
+            return handle;
+    if (lastHandle == INT32_MAX)
+        return 0;
+    borrowed()[++lastHandle] = waveform;
+    return lastHandle;
+}
+
 WfmFacade* wfmHandleLookup(int32_t handle)
 {
     std::lock_guard<std::mutex> guard(handleLock);
     auto it = handles().find(handle);
-    return it == handles().end() ? nullptr : it->second.get();
+    if (it != handles().end())
+        return it->second.get();
+    auto lent = borrowed().find(handle);
+    return lent == borrowed().end() ? nullptr : lent->second;
 }
 
 void wfmHdrDelete(int32_t handle)
 {
     std::unique_ptr<WfmFacade> gone;
     std::lock_guard<std::mutex> guard(handleLock);
+    borrowed().erase(handle);
     auto it = handles().find(handle);
     if (it == handles().end())
         return;
@@ -129,3 +152,18 @@ int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path)
 }
 
 const WfmFacade* srWfmRefSlot(int32_t ref) { return &refSlot(ref); }
+
+int32_t srWfmRefSlotPointCount(int32_t ref)
+{
+    return ref >= 0 && ref < 4 ? static_cast<int32_t>(refSlot(ref).getSrPoints().size()) : -1;
+}
+
+int32_t srWfmRefSlotPoint(int32_t ref, int32_t k)
+{
+    if (ref < 0 || ref >= 4 || k < 0 || k >= srWfmRefSlotPointCount(ref))
+        return INT32_MIN;
+    return refSlot(ref).getSrPoints()[static_cast<size_t>(k)];
+}
+
+SHELL_FUNC(srWfmRefSlotPointCount);
+SHELL_FUNC(srWfmRefSlotPoint);

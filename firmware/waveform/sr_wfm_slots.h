@@ -15,6 +15,10 @@ int32_t wfmHandleRegister(WfmFacade* waveform);
 WfmFacade* wfmHandleLookup(int32_t handle);
 // Forgets a handle and deletes its set; 0 and unknown handles are ignored.
 void wfmHdrDelete(int32_t handle);
+// Names a set that stays its owner's (a slot's set handed up through a 32-bit
+// database word); the same set keeps its handle. wfmHdrDelete forgets it without
+// deleting the set.
+int32_t wfmHandleBorrow(WfmFacade* waveform);
 // The number of sets held (tests, leak checks).
 int32_t wfmHandleCount();
 
@@ -38,3 +42,7 @@ int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path);
 // The set of reference ref's slot (points and header of what it holds); only
 // "tmgr" changes it.
 const WfmFacade* srWfmRefSlot(int32_t ref);
+// Shell diagnostics: the points reference ref's slot holds, and point k of them
+// (INT32_MIN past the end).
+int32_t srWfmRefSlotPointCount(int32_t ref);
+int32_t srWfmRefSlotPoint(int32_t ref, int32_t k);

@@ -37,6 +37,8 @@
 #include "run_in_task.h"
 #include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
+#include "vertical/thread_server.h"
+#include "vertical/vert_cal_task.h"
 #include "waveform/wfm_facade.h"
 
 using fwtest::LogCapture;
@@ -182,6 +184,84 @@ TEST_F(CalAcquireBoard, AForcedAcquisitionTriesOnceMoreAfterATimeOut)
         demuxCalSimRefuseForces(0);
         acqInit(1);
     }
+}
+
+// A board that never completes must not hold a calibration for ever: the retries are
+// bounded, each failure is reported, and the calibration task records the error.
+TEST_F(CalAcquireBoard, MeanAcquisitionsAreRetriedABoundedNumberOfTimes)
+{
+    struct Case {
+        int refusedArmings;
+        int32_t result;
+        int failures;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {100, -1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedArmings);
+        demuxCalSimRefuseForces(c.refusedArmings);
+        int failures = 0;
+        EXPECT_EQ(c.result, calAcqMeanValuesRetried(3, [](void* n) { ++*static_cast<int*>(n); }, &failures));
+        EXPECT_EQ(c.failures, failures);
+        demuxCalSimRefuseForces(0);
+        acqInit(1);
+    }
+
+    class Probe : public VertSingleThread {
+    public:
+        Probe() : VertSingleThread("tProbeCalTest", 0) {}
+        void run() override {}
+    };
+    const int32_t savedTries = vertCalAcquireTries;
+    vertCalAcquireTries = 2;
+    demuxCalSimRefuseForces(100);
+    LogCapture log;
+    float m = 0.0f;
+    uint32_t failed = 0;
+    ASSERT_TRUE(runInTask([&] {
+        auto* task = new Probe;
+        m = task->measureDivs();
+        failed = task->channelFailures();
+        delete task;
+    }, 10000));
+    demuxCalSimRefuseForces(0);
+    acqInit(1);
+    vertCalAcquireTries = savedTries;
+    EXPECT_TRUE(std::isnan(m));
+    EXPECT_EQ(1u, failed);
+    EXPECT_EQ(2, log.count("Acquire failure ..In thread Idle."));
+    EXPECT_EQ(1, log.count("Acquire failure after 2 tries"));
+}
+
+// Calibration threads that all want a measurement are served by one calibration
+// acquisition: as many forced triggers as one mean acquisition takes, and each thread
+// reads its own converters' mean of it.
+TEST_F(CalAcquireBoard, OneAcquisitionServesEveryMeasuringThread)
+{
+    const int64_t t0 = triggerSimForcedTriggers();
+    ASSERT_EQ(0, calAcqMeanValues());
+    const int64_t perAcquisition = triggerSimForcedTriggers() - t0;
+    ASSERT_GT(perAcquisition, 0);
+
+    static float measured[4];
+    class Measuring : public VertMultiThread {
+    public:
+        explicit Measuring(uint32_t index) : VertMultiThread("tCalMeas%ld", index, calGetAtoDforChan(index)) {}
+        void calibrate() override { measured[index()] = measureDivs(); }
+    };
+    class Server : public ThreadServer {
+    public:
+        Server() : ThreadServer("tCalServer", 0) {}
+        void run() override {}
+    };
+    const int64_t t1 = triggerSimForcedTriggers();
+    uint32_t failures = 0xFF;
+    ASSERT_TRUE(runInTask([&] {
+        Server server;
+        failures = server.doCalProcedureOnThreads([](uint32_t i) -> VertMultiThread* { return new Measuring(i); }, 4);
+    }, 10000));
+    EXPECT_EQ(0u, failures);
+    EXPECT_EQ(perAcquisition, triggerSimForcedTriggers() - t1);
+    for (int32_t ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(static_cast<float>(calGetMeanFromAtoD(calGetAtoDforChan(ch))), measured[ch]) << ch;
 }
 
 TEST_F(CalAcquireBoard, ARecordStaysTheCallersAfterAnotherTaskTransfers)

@@ -189,7 +189,7 @@ void updateRefTransId(xPrsNode* self, int32_t skip)
             v.destSkipped = 1;
             continue;
         }
-        if (isRefActive(r) && srWfmWriteGrantList[r] == nullptr && srWfmWriteRequestList[r] == 0)
+        if (isRefActive(r) && saveRecallCurrentWriteGrantWfmPtr[r] == nullptr && saveRecallCurrentWriteRequestList[r] == 0)
             sendUpdateTimestamp(self->self, SDL_NULL, kFirstRefSlot + r, &ts);
     }
 }
@@ -374,7 +374,8 @@ void doSaveWfm(xPrsNode* self)
     wfmSetTransactionId(record, v.transactionId);
     wfmMakeWfmSetStatic(record);
     wfmSetSourceSlotID(record, wfmGetSlotID(source));
-    srWfmMoveDataToRef(source, record);
+    if (srWfmMoveDataToRef(source, record) != 0)
+        srWfmProcessWriteCancel(ref);
     wfmMakeWfmNotPreviewed(record);
     srWfmUpMapSaveWfm(0, source);
     wfmSetAcquisitionCounter(record, 10);
@@ -529,7 +530,7 @@ void processWriteDone(xPrsNode* self)
     const Struct_srWriteDoneData& done = srWfmWriteDoneRecord();
     const TimestampStructType ts = stamp(10, self);
     for (int32_t r = 0; r < kRefs; ++r) {
-        if (srWfmWriteGrantList[r] == nullptr) {
+        if (saveRecallCurrentWriteGrantWfmPtr[r] == nullptr) {
             if (saveWfmDbgSDTFlag)
                 SYS_logMsg("##No writeGrant registered for index %d\n", r);
             continue;

@@ -2,8 +2,17 @@
 
 #include "mapper/rtl_mapper_helper.h"
 #include "shellSym.h"
+#include "acquisition/acq_trig_aborter.h"
+#include "trigger/comm_types.h"
 #include "trigger/cvx_edge_implementor.h"
+#include "trigger/cvx_logic_implementors.h"
+#include "trigger/cvx_pulse_implementors.h"
 #include "trigger/edge_type.h"
+#include "trigger/logic_comparators.h"
+#include "trigger/logic_types.h"
+#include "trigger/pulse_types.h"
+#include "trigger/video_impl.h"
+#include "trigger/video_type.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"
 
@@ -11,15 +20,31 @@ CvxTriggerFactory* trigFactory = nullptr;
 
 namespace {
 
+constexpr uint32_t TRIGglitch = 0x008C8004u;
+constexpr uint32_t TRIGrunt = 0x008F0004u;
+constexpr uint32_t TRIGwidth = 0x00910004u;
+constexpr uint32_t TRIGtimeout = 0x0093C004u;
+constexpr uint32_t TRIGtransition = 0x00B60004u;
+constexpr uint32_t TRIGpattern = 0x008E8004u;
+constexpr uint32_t TRIGstate = 0x00900004u;
+constexpr uint32_t TRIGsetupHold = 0x008BC004u;
+// A main type of the settings that no trigger model serves.
+constexpr uint32_t TRIGserial = 0x00E54004u;
+
+TriggerLevelModel* makeLevel(AnEnumInfo* source, AFloatInfo* level, int32_t rule)
+{
+    auto* levelModel = new TriggerLevelModel(rule);
+    levelModel->attachToSource(source);
+    levelModel->attachToLevel(level);
+    return levelModel;
+}
+
 EdgeTypeModel* makeEdgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatInfo* level, int32_t rule)
 {
     auto* model = new EdgeTypeModel();
     model->attachToSource(source);
     model->attachToInfo(edge);
-    auto* levelModel = new TriggerLevelModel(rule);
-    levelModel->attachToSource(source);
-    levelModel->attachToLevel(level);
-    model->setLevelModel(levelModel);
+    model->setLevelModel(makeLevel(source, level, rule));
     model->setEdgeImplementor(new CvxEdgeImplementor());
     return model;
 }
@@ -28,17 +53,180 @@ EdgeTypeModel* makeEdgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatIn
 
 CvxTriggerFactory::CvxTriggerFactory()
 {
+    // Values before the first delivery.
+    mainPulseTriggerClass.value = TRIGglitch;
     delayEdgeSource.value = trigenum::WFMch1;
+    dcRise = {trigenum::TRIGdc, trigenum::TRIGslopePositive};
+    const uint32_t channelCodes[4] = {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4};
+    for (int32_t ch = 0; ch < 4; ++ch)
+        constChannelSource[ch].value = channelCodes[ch];
+
     mainEdgeModel = makeEdgeModel(&mainEdgeSource, &mainEdge, &mainTriggerLevel, TRIG_ALLOC_MAIN);
     delayEdgeModel = makeEdgeModel(&delayEdgeSource, &delayEdge, &delayTriggerLevel, TRIG_ALLOC_DELAYED);
+    buildPulse();
+    buildLogic();
+    buildVideo();
+    buildComm();
 
     mainSelector = new TriggerTypeSelector(&mainTriggerType.value);
     mainSelector->addSubtype(trigenum::TRIGedge, mainEdgeModel);
-    for (uint32_t code : {trigenum::TRIGpulse, trigenum::TRIGlogic, trigenum::TRIGcomm, trigenum::TRIGvideoType})
-        mainSelector->addUnbuiltCode(code);
+    mainSelector->addSubtype(trigenum::TRIGpulse, pulseSelector);
+    mainSelector->addSubtype(trigenum::TRIGlogic, logicSelector);
+    mainSelector->addSubtype(trigenum::TRIGcomm, commSourceSelector);
+    mainSelector->addSubtype(trigenum::TRIGvideoType, videoModel);
+    mainSelector->addUnbuiltCode(TRIGserial);
     mainEvent = new TriggerEvent(TRIG_SEQ_MAIN, mainSelector);
     // The delayed event's type is always the delayed edge model.
     delayedEvent = new TriggerEvent(TRIG_SEQ_DELAYED, delayEdgeModel);
+}
+
+void CvxTriggerFactory::buildPulse()
+{
+    glitchModel = new PGTypeModel();
+    glitchModel->attachToSource(&mainPulseSource);
+    glitchModel->attachToInfo(&mainPulseGlitch);
+    glitchModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    glitchModel->setPulseImplementor(new CvxPGImplementor());
+
+    runtModel = new PRTypeModel();
+    runtModel->attachToSource(&mainPulseSource);
+    runtModel->attachToInfo(&mainPulseRunt);
+    runtModel->setThresholdModel(makeLevel(&mainPulseSource, &pulseRuntHighThreshold, TRIG_ALLOC_DELAYED),
+                                 makeLevel(&mainPulseSource, &pulseRuntLowThreshold, TRIG_ALLOC_MAIN));
+    runtModel->setPulseImplementor(new CvxPRImplementor());
+
+    widthModel = new PWTypeModel();
+    widthModel->attachToSource(&mainPulseSource);
+    widthModel->attachToInfo(&mainPulseWidth);
+    widthModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    widthModel->setPulseImplementor(new CvxPWImplementor());
+
+    timeoutModel = new PTTypeModel();
+    timeoutModel->attachToSource(&mainPulseSource);
+    timeoutModel->attachToInfo(&mainPulseTimeout);
+    timeoutModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    timeoutModel->setPulseImplementor(new CvxPTImplementor());
+
+    transitionModel = new PNTypeModel();
+    transitionModel->attachToSource(&mainPulseSource);
+    transitionModel->attachToInfo(&mainPulseTransition);
+    transitionModel->setThresholdModel(
+        makeLevel(&mainPulseSource, &pulseTransitionHighThreshold, TRIG_ALLOC_DELAYED),
+        makeLevel(&mainPulseSource, &pulseTransitionLowThreshold, TRIG_ALLOC_MAIN));
+    transitionModel->setPulseImplementor(new CvxPNImplementor());
+
+    pulseSelector = new TriggerTypeSelector(&mainPulseTriggerClass.value);
+    pulseSelector->addSubtype(TRIGglitch, glitchModel);
+    pulseSelector->addSubtype(TRIGrunt, runtModel);
+    pulseSelector->addSubtype(TRIGwidth, widthModel);
+    pulseSelector->addSubtype(TRIGtimeout, timeoutModel);
+    pulseSelector->addSubtype(TRIGtransition, transitionModel);
+}
+
+void CvxTriggerFactory::buildLogic()
+{
+    patternModel = new LPTypeModel();
+    patternModel->attachToInfo(&mainLogicPattern);
+    patternModel->attachToInfo(&mainLogicCommon);
+    for (int32_t i = 0; i < 4; ++i)
+        patternModel->setLevelModel(makeLevel(&constChannelSource[i], &mainLogicThreshold[i], TRIG_ALLOC_LOGIC), i);
+    patternModel->setLogicImplementor(new CvxLPImplementor());
+
+    stateModel = new LSTypeModel();
+    stateModel->attachToInfo(&mainLogicState);
+    stateModel->attachToInfo(&mainLogicCommon);
+    for (int32_t i = 0; i < 4; ++i)
+        stateModel->setLevelModel(makeLevel(&constChannelSource[i], &mainLogicThreshold[i], TRIG_ALLOC_LOGIC), i);
+    stateModel->setLogicImplementor(new CvxLSImplementor());
+
+    setHoldModel = new LSHTypeModel();
+    setHoldModel->attachToInfo(&mainLogicSetHold);
+    setHoldModel->setLogicImplementor(new CvxLSHImplementor());
+    setHoldModel->setLevelModel(makeLevel(&setHoldClockSource, &setHoldClockLevel, TRIG_ALLOC_MAIN),
+                                makeLevel(&setHoldDataSource, &setHoldDataLevel, TRIG_ALLOC_DELAYED));
+    setHoldModel->attachToSources(&setHoldClockSource, &setHoldDataSource);
+
+    logicSelector = new TriggerTypeSelector(&mainLogicTriggerClass.value);
+    logicSelector->addSubtype(TRIGpattern, patternModel);
+    logicSelector->addSubtype(TRIGstate, stateModel);
+    logicSelector->addSubtype(TRIGsetupHold, setHoldModel);
+}
+
+void CvxTriggerFactory::buildVideo()
+{
+    videoModel = new VideoModel();
+    videoModel->attachToInfo(&videoTrigInfo);
+    videoModel->attachToSource(&mainVideoSource);
+    // Leases from the delayed set although the video trigger is the main event's.
+    videoModel->setLevelModel(makeLevel(&mainVideoSource, &mainTriggerLevel, TRIG_ALLOC_DELAYED));
+    videoModel->setVideoImplementor(new VideoImpl());
+}
+
+namespace {
+
+CATypeModel* makeAmi(CvxTriggerFactory* f)
+{
+    auto* model = new CATypeModel(f->channelInfo);
+    model->attachToSource(&f->commSource);
+    model->attachToInfo(&f->commAMIpulseform);
+    model->attachToCommon(&f->mainCommCommon);
+    model->attachToBits(&f->commBitInfo);
+    model->setAborter(new AcqTrigAborter());
+    model->setThresholdModel(makeLevel(&f->commSource, &f->commAMIHighThreshold, TRIG_ALLOC_DELAYED),
+                             makeLevel(&f->commSource, &f->commAMILowThreshold, TRIG_ALLOC_MAIN));
+    model->setCommImplementor(new CvxPNImplementor());
+    return model;
+}
+
+// NRZ and MLT3: the edge trigger on the communication source.
+template <class Model>
+Model* makeCommEdge(CvxTriggerFactory* f)
+{
+    auto* model = new Model();
+    model->attachToSource(&f->commSource);
+    model->attachToInfo(&f->dcRise);
+    model->attachToCommon(&f->mainCommCommon);
+    model->setLevelModel(makeLevel(&f->commSource, &f->mainTriggerLevel, TRIG_ALLOC_MAIN));
+    model->setEdgeImplementor(new CvxEdgeImplementor());
+    return model;
+}
+
+}  // namespace
+
+void CvxTriggerFactory::buildComm()
+{
+    amiPlusModel = makeAmi(this);
+    amiMinusModel = makeAmi(this);
+    amiEyeModel = makeCommEdge<MLT3TypeModel>(this);
+    amiSelector = new TriggerTypeSelector(&commAMIpulseform.value);
+    amiSelector->addSubtype(commcode::TRIGplusOne, amiPlusModel);
+    amiSelector->addSubtype(commcode::TRIGminusOne, amiMinusModel);
+    amiSelector->addSubtype(commcode::TRIGeyeDiagram, amiEyeModel);
+
+    cmiModel = new CCTypeModel(channelInfo);
+    cmiModel->attachToSource(&commSource);
+    cmiModel->attachToInfo(&dcRise);
+    cmiModel->attachToCmiInfo(&mainCommCMI);
+    cmiModel->attachToCommon(&mainCommCommon);
+    cmiModel->setAborter(new AcqTrigAborter());
+    cmiModel->setLevelModel(makeLevel(&commSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    cmiModel->setEdgeImplementor(new CvxEdgeImplementor());
+    nrzModel = makeCommEdge<NRZTypeModel>(this);
+    mlt3Model = makeCommEdge<MLT3TypeModel>(this);
+
+    commCodeSelector = new TriggerTypeSelector(&mainCommTriggerClass.value);
+    commCodeSelector->addSubtype(commcode::MASKcodeAMI, amiSelector);
+    commCodeSelector->addSubtype(commcode::MASKcodeCMI, cmiModel);
+    commCodeSelector->addSubtype(commcode::MASKcodeNRZ, nrzModel);
+    commCodeSelector->addSubtype(commcode::MASKcodeMLT3, mlt3Model);
+
+    // The clock source types are plain edge models on the communication source.
+    commClockModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
+    commRecoveredModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
+    commSourceSelector = new TriggerTypeSelector(&commSourceType.value);
+    commSourceSelector->addSubtype(commcode::TRIGdata, commCodeSelector);
+    commSourceSelector->addSubtype(commcode::TRIGclock, commClockModel);
+    commSourceSelector->addSubtype(commcode::TRIGrecovered, commRecoveredModel);
 }
 
 namespace {
@@ -47,14 +235,34 @@ struct OwnedItem {
     int32_t id;
     RtlResetLevels level;
 };
+constexpr RtlResetLevels L0 = RTL_RESET_ASYNC;
+constexpr RtlResetLevels L1 = RTL_RESET_ACQ;
 constexpr OwnedItem ownedItems[] = {
-    {trigitem::mainTriggerType, RTL_RESET_ACQ},   {trigitem::mainEdge, RTL_RESET_ACQ},
-    {trigitem::mainEdgeSource, RTL_RESET_ACQ},    {trigitem::mainTriggerLevel, RTL_RESET_ASYNC},
-    {trigitem::delayEdge, RTL_RESET_ACQ},         {trigitem::delayEdgeSource, RTL_RESET_ACQ},
-    {trigitem::delayTriggerLevel, RTL_RESET_ASYNC}, {trigitem::mainTriggerInit50, RTL_RESET_ASYNC},
-    {trigitem::delayedTriggerInit50, RTL_RESET_ASYNC}, {trigitem::ch1TriggerInfo, RTL_RESET_ACQ},
-    {trigitem::ch1TriggerInfo + 1, RTL_RESET_ACQ}, {trigitem::ch1TriggerInfo + 2, RTL_RESET_ACQ},
-    {trigitem::ch1TriggerInfo + 3, RTL_RESET_ACQ},
+    {trigitem::mainTriggerType, L1},        {trigitem::mainPulseTriggerClass, L1},
+    {trigitem::mainLogicTriggerClass, L1},  {trigitem::mainCommTriggerClass, L1},
+    {trigitem::mainEdge, L1},               {trigitem::mainEdgeSource, L1},
+    {trigitem::mainTriggerLevel, L0},       {trigitem::delayEdge, L1},
+    {trigitem::delayEdgeSource, L1},        {trigitem::delayTriggerLevel, L0},
+    {trigitem::mainTriggerInit50, L0},      {trigitem::delayedTriggerInit50, L0},
+    {trigitem::ch1TriggerInfo, L1},         {trigitem::ch1TriggerInfo + 1, L1},
+    {trigitem::ch1TriggerInfo + 2, L1},     {trigitem::ch1TriggerInfo + 3, L1},
+    {trigitem::mainPulseSource, L1},        {trigitem::mainPulseGlitch, L1},
+    {trigitem::mainPulseRunt, L1},          {trigitem::mainPulseWidth, L1},
+    {trigitem::mainPulseTimeout, L1},       {trigitem::mainPulseTransition, L1},
+    {trigitem::pulseRuntHighThreshold, L0}, {trigitem::pulseRuntLowThreshold, L0},
+    {trigitem::pulseTransitionHighThreshold, L0}, {trigitem::pulseTransitionLowThreshold, L0},
+    {trigitem::mainLogicCommon, L1},        {trigitem::mainLogicPattern, L1},
+    {trigitem::mainLogicState, L1},         {trigitem::mainLogicSetHold, L1},
+    {trigitem::mainLogicCh1Threshold, L0},  {trigitem::mainLogicCh1Threshold + 1, L0},
+    {trigitem::mainLogicCh1Threshold + 2, L0}, {trigitem::mainLogicCh1Threshold + 3, L0},
+    {trigitem::setHoldClockLevel, L1},      {trigitem::setHoldDataLevel, L0},
+    {trigitem::setHoldClockSource, L1},     {trigitem::setHoldDataSource, L0},
+    {trigitem::videoTrigInfo, L1},          {trigitem::mainVideoSource, L1},
+    {trigitem::commSource, L1},             {trigitem::commSourceType, L1},
+    {trigitem::commAMIpulseform, L1},       {trigitem::mainCommCMI, L1},
+    {trigitem::mainCommCommon, L1},         {trigitem::commAMIHighThreshold, L0},
+    {trigitem::commAMILowThreshold, L0},    {trigitem::commBitInfo, L1},
+    {trigitem::commClockPolarity, L1},
 };
 
 int32_t sizeOfItem(int32_t id)
@@ -77,29 +285,53 @@ bool CvxTriggerFactory::ownsItem(int32_t identifier)
 
 void* CvxTriggerFactory::recordOf(int32_t identifier)
 {
+    if (identifier >= trigitem::ch1TriggerInfo && identifier < trigitem::ch1TriggerInfo + 4)
+        return &channelInfo[identifier - trigitem::ch1TriggerInfo];
+    if (identifier >= trigitem::mainLogicCh1Threshold && identifier < trigitem::mainLogicCh1Threshold + 4)
+        return &mainLogicThreshold[identifier - trigitem::mainLogicCh1Threshold];
     switch (identifier) {
-    case trigitem::mainTriggerType:
-        return &mainTriggerType;
-    case trigitem::mainEdge:
-        return &mainEdge;
-    case trigitem::mainEdgeSource:
-        return &mainEdgeSource;
-    case trigitem::mainTriggerLevel:
-        return &mainTriggerLevel;
-    case trigitem::delayEdge:
-        return &delayEdge;
-    case trigitem::delayEdgeSource:
-        return &delayEdgeSource;
-    case trigitem::delayTriggerLevel:
-        return &delayTriggerLevel;
-    case trigitem::mainTriggerInit50:
-        return &mainTriggerInit50;
-    case trigitem::delayedTriggerInit50:
-        return &delayedTriggerInit50;
-    default:
-        if (identifier >= trigitem::ch1TriggerInfo && identifier < trigitem::ch1TriggerInfo + 4)
-            return &channelInfo[identifier - trigitem::ch1TriggerInfo];
-        return nullptr;
+    case trigitem::mainTriggerType: return &mainTriggerType;
+    case trigitem::mainPulseTriggerClass: return &mainPulseTriggerClass;
+    case trigitem::mainLogicTriggerClass: return &mainLogicTriggerClass;
+    case trigitem::mainCommTriggerClass: return &mainCommTriggerClass;
+    case trigitem::mainEdge: return &mainEdge;
+    case trigitem::mainEdgeSource: return &mainEdgeSource;
+    case trigitem::mainTriggerLevel: return &mainTriggerLevel;
+    case trigitem::delayEdge: return &delayEdge;
+    case trigitem::delayEdgeSource: return &delayEdgeSource;
+    case trigitem::delayTriggerLevel: return &delayTriggerLevel;
+    case trigitem::mainTriggerInit50: return &mainTriggerInit50;
+    case trigitem::delayedTriggerInit50: return &delayedTriggerInit50;
+    case trigitem::mainPulseSource: return &mainPulseSource;
+    case trigitem::mainPulseGlitch: return &mainPulseGlitch;
+    case trigitem::mainPulseRunt: return &mainPulseRunt;
+    case trigitem::mainPulseWidth: return &mainPulseWidth;
+    case trigitem::mainPulseTimeout: return &mainPulseTimeout;
+    case trigitem::mainPulseTransition: return &mainPulseTransition;
+    case trigitem::pulseRuntHighThreshold: return &pulseRuntHighThreshold;
+    case trigitem::pulseRuntLowThreshold: return &pulseRuntLowThreshold;
+    case trigitem::pulseTransitionHighThreshold: return &pulseTransitionHighThreshold;
+    case trigitem::pulseTransitionLowThreshold: return &pulseTransitionLowThreshold;
+    case trigitem::mainLogicCommon: return &mainLogicCommon;
+    case trigitem::mainLogicPattern: return &mainLogicPattern;
+    case trigitem::mainLogicState: return &mainLogicState;
+    case trigitem::mainLogicSetHold: return &mainLogicSetHold;
+    case trigitem::setHoldClockLevel: return &setHoldClockLevel;
+    case trigitem::setHoldDataLevel: return &setHoldDataLevel;
+    case trigitem::setHoldClockSource: return &setHoldClockSource;
+    case trigitem::setHoldDataSource: return &setHoldDataSource;
+    case trigitem::videoTrigInfo: return &videoTrigInfo;
+    case trigitem::mainVideoSource: return &mainVideoSource;
+    case trigitem::commSource: return &commSource;
+    case trigitem::commSourceType: return &commSourceType;
+    case trigitem::commAMIpulseform: return &commAMIpulseform;
+    case trigitem::mainCommCMI: return &mainCommCMI;
+    case trigitem::mainCommCommon: return &mainCommCommon;
+    case trigitem::commAMIHighThreshold: return &commAMIHighThreshold;
+    case trigitem::commAMILowThreshold: return &commAMILowThreshold;
+    case trigitem::commBitInfo: return &commBitInfo;
+    case trigitem::commClockPolarity: return &commClockPolarity;
+    default: return nullptr;
     }
 }
 
@@ -109,6 +341,7 @@ void CvxTriggerFactory::hookup()
         rtlMapperHelper->receiveDataInto(static_cast<unsigned long>(item.id), recordOf(item.id),
                                          static_cast<unsigned long>(sizeOfItem(item.id)), item.level);
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
+    trigMakeLogicComparators(channelInfo);
     trigCompWarehouse->hookup();
     mainEvent->hookup(&mainTriggerInit50.value);
     delayedEvent->hookup(&delayedTriggerInit50.value);

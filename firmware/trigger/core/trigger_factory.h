@@ -1,7 +1,8 @@
-// The trigger system's wiring: the setting records of the edge path as data
-// items, the main and delayed edge models with their level models and hardware
-// implementors, the main event's type selector, the two events and the comparator
-// warehouse. Built at the acquisition block's hookup; lives until power-off.
+// The trigger system's wiring: the trigger setting records as data items, every
+// type model with its level models and hardware implementor, the selector trees of
+// the main event (edge, pulse, logic, communication, video), the delayed edge
+// model, the two events and the comparator warehouse. Built at the acquisition
+// block's hookup; lives until power-off.
 #pragma once
 #include <cstdint>
 
@@ -9,6 +10,19 @@
 
 class EdgeTypeModel;
 class TriggerTypeSelector;
+class PGTypeModel;
+class PRTypeModel;
+class PWTypeModel;
+class PTTypeModel;
+class PNTypeModel;
+class LPTypeModel;
+class LSTypeModel;
+class LSHTypeModel;
+class VideoModel;
+class CATypeModel;
+class CCTypeModel;
+class NRZTypeModel;
+class MLT3TypeModel;
 
 class CvxTriggerFactory {
 public:
@@ -25,8 +39,30 @@ public:
     TriggerEvent* mainEvent = nullptr;
     TriggerEvent* delayedEvent = nullptr;
     TriggerTypeSelector* mainSelector = nullptr;
+    TriggerTypeSelector* pulseSelector = nullptr;
+    TriggerTypeSelector* logicSelector = nullptr;
+    TriggerTypeSelector* commSourceSelector = nullptr;
+    TriggerTypeSelector* commCodeSelector = nullptr;
+    TriggerTypeSelector* amiSelector = nullptr;
     EdgeTypeModel* mainEdgeModel = nullptr;
     EdgeTypeModel* delayEdgeModel = nullptr;
+    PGTypeModel* glitchModel = nullptr;
+    PRTypeModel* runtModel = nullptr;
+    PWTypeModel* widthModel = nullptr;
+    PTTypeModel* timeoutModel = nullptr;
+    PNTypeModel* transitionModel = nullptr;
+    LPTypeModel* patternModel = nullptr;
+    LSTypeModel* stateModel = nullptr;
+    LSHTypeModel* setHoldModel = nullptr;
+    VideoModel* videoModel = nullptr;
+    EdgeTypeModel* commClockModel = nullptr;
+    EdgeTypeModel* commRecoveredModel = nullptr;
+    CATypeModel* amiPlusModel = nullptr;
+    CATypeModel* amiMinusModel = nullptr;
+    MLT3TypeModel* amiEyeModel = nullptr;
+    CCTypeModel* cmiModel = nullptr;
+    NRZTypeModel* nrzModel = nullptr;
+    MLT3TypeModel* mlt3Model = nullptr;
 
     // The records (never owned by the models).
     AnEnumInfo mainTriggerType{};
@@ -39,6 +75,51 @@ public:
     AnEnumInfo mainTriggerInit50{};
     AnEnumInfo delayedTriggerInit50{};
     ChannelTriggerInfo channelInfo[4]{};
+    // Pulse.
+    AnEnumInfo mainPulseTriggerClass{};
+    AnEnumInfo mainPulseSource{};
+    TrigGlitchRecord mainPulseGlitch{};
+    TrigRuntRecord mainPulseRunt{};
+    TrigWidthRecord mainPulseWidth{};
+    TrigTimeoutRecord mainPulseTimeout{};
+    TrigTransitionRecord mainPulseTransition{};
+    AFloatInfo pulseRuntHighThreshold{};
+    AFloatInfo pulseRuntLowThreshold{};
+    AFloatInfo pulseTransitionHighThreshold{};
+    AFloatInfo pulseTransitionLowThreshold{};
+    // Logic.
+    AnEnumInfo mainLogicTriggerClass{};
+    TrigLogicCommonRecord mainLogicCommon{};
+    TrigPatternRecord mainLogicPattern{};
+    TrigStateRecord mainLogicState{};
+    TrigSetHoldRecord mainLogicSetHold{};
+    AFloatInfo mainLogicThreshold[4]{};
+    AnEnumInfo constChannelSource[4]{};   // constants: each logic threshold's channel
+    AFloatInfo setHoldClockLevel{};
+    AFloatInfo setHoldDataLevel{};
+    AnEnumInfo setHoldClockSource{};
+    AnEnumInfo setHoldDataSource{};
+    // Video.
+    TrigVideoRecord videoTrigInfo{};
+    AnEnumInfo mainVideoSource{};
+    // Communication.
+    AnEnumInfo commSource{};
+    AnEnumInfo commSourceType{};
+    AnEnumInfo mainCommTriggerClass{};
+    AnEnumInfo commAMIpulseform{};
+    TrigCmiRecord mainCommCMI{};
+    TrigCommCommonRecord mainCommCommon{};
+    AFloatInfo commAMIHighThreshold{};
+    AFloatInfo commAMILowThreshold{};
+    TrigCommBitsRecord commBitInfo{};
+    TriggerEdgeInfo commClockPolarity{};
+    TriggerEdgeInfo dcRise{};   // a constant: DC coupled, rising
+
+private:
+    void buildPulse();
+    void buildLogic();
+    void buildVideo();
+    void buildComm();
 };
 
 // The factory of the running firmware (made by the trigger facade's hookup); null before.

@@ -1,15 +1,34 @@
 #include "trigger/trigger_level.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
+#include "diagnostics/cal_const_store.h"
 #include "platform/sys_assert.h"
+#include "trigger/level_search.h"
+#include "trigger/logic_comparators.h"
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
 
 TriggerCompWarehouse* trigCompWarehouse = nullptr;
+float triggerIPClevelMin = 0.0f;
+float triggerIPClevelMax = 0.0f;
+
+namespace {
+
+constexpr uint32_t trigMgr_commAmiHighThreshold = 0x01A3005Cu;
+constexpr uint32_t trigMgr_commAmiLowThreshold = 0x01A3405Cu;
+
+// A mask client's init-50 that may not change the levels only learns the range.
+bool levelsMasked()
+{
+    return triggerIPCmaskRequest == levelcode::ON && triggerIPCchangeLevels != levelcode::ON;
+}
+
+}  // namespace
 
 // ---- level model
 
@@ -83,8 +102,33 @@ void TriggerLevelModel::doInit50()
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = getSequenceId();
     level->level = comparator->fiftyPercentLevel(sequence, getSource());
+    // The search left the routing its own way: the type programs it again, at once
+    // (this runs at priority 7, after the pass's updates).
+    owner->reprogramHardware();
+    if (!levelsMasked())
+        comparator->update(this);
+    const int32_t type = getTypeId();
+    if (type != TRIG_TYPE_EDGE && static_cast<uint32_t>(type) != trigenum::TRIGvideoType && levelsMasked())
+        return;
     const uint32_t id =
         sequence == TRIG_SEQ_DELAYED ? trigenum::trigMgr_delayedTriggerLevel : trigenum::trigMgr_mainTriggerLevel;
+    upQueueFloat(UPQ_IMMEDIATE, id, level->level);
+}
+
+void TriggerLevelModel::setLevel(int32_t percent)
+{
+    if (!isActive())
+        return;
+    SYS_ASSERT(comparator != nullptr);
+    const int32_t sequence = allocationRule == TRIG_ALLOC_DELAYED ? TRIG_SEQ_DELAYED : TRIG_SEQ_MAIN;
+    level->level = comparator->percentLevel(sequence, getSource(), percent);
+    owner->reprogramHardware();
+    if (levelsMasked())
+        return;
+    comparator->update(this);
+    uint32_t id = trigenum::trigMgr_mainTriggerLevel;
+    if (getTypeId() != TRIG_TYPE_EDGE)
+        id = allocationRule == TRIG_ALLOC_DELAYED ? trigMgr_commAmiHighThreshold : trigMgr_commAmiLowThreshold;
     upQueueFloat(UPQ_IMMEDIATE, id, level->level);
 }
 
@@ -138,6 +182,7 @@ void CvxComparator::update(ITriggerLevel* holderArg)
 {
     const uint32_t source = holderArg->getSource();
     programmed = holderArg->getLevel();
+    programmedCoupling = holderArg->getCoupling();
     const double fraction =
         levelFraction(programmed, source, holderArg->getCoupling(), &channels[channelIndex(source)]);
     if (!trigHardwareReady)
@@ -145,7 +190,125 @@ void CvxComparator::update(ITriggerLevel* holderArg)
     setLevelForSource(static_cast<int32_t>(source), sequence, fraction);
 }
 
-float CvxComparator::fiftyPercentLevel(int32_t, uint32_t) const { return programmed; }
+float CvxComparator::fiftyPercentLevel(int32_t sequenceId, uint32_t source)
+{
+    return searched(sequenceId, source, 50);
+}
+
+float CvxComparator::percentLevel(int32_t sequenceId, uint32_t source, int32_t percent)
+{
+    return searched(sequenceId, source, percent);
+}
+
+double CvxComparator::fractionToVolts(double fraction, uint32_t source, uint32_t coupling) const
+{
+    double gain = 1.0;
+    double offset = 0.0;
+    double position = 0.0;
+    if (source != trigenum::AUXtrigSrc) {
+        const ChannelTriggerInfo& info = channels[channelIndex(source)];
+        gain = static_cast<double>(info.acqGain) * static_cast<double>(info.probeGain) *
+               static_cast<double>(info.externalAtten);
+        if (coupling != trigenum::TRIGac && coupling != trigenum::TRIGlfRej) {
+            offset = info.offset;
+            position = info.acqPosition;
+        }
+    }
+    if (gain == 0.0 || !std::isfinite(gain))
+        return offset;
+    return ((fraction - 0.5) / 0.1 - position) * gain + offset;
+}
+
+float CvxComparator::searched(int32_t sequenceId, uint32_t source, int32_t percent)
+{
+    if (!trigHardwareReady)
+        return programmed;   // nothing to measure with
+    const auto src = static_cast<int32_t>(source);
+    const double fraction =
+        percent == 50 ? setLevelTo50Percent(src, sequenceId) : setLevelToPercent(src, sequenceId, percent);
+    restoreAfterSearch(sequenceId, src);
+    if (triggerIPCmaskRequest == levelcode::ON) {
+        triggerIPClevelMin = static_cast<float>(fractionToVolts(triggerIPCrangeMin, source, programmedCoupling));
+        triggerIPClevelMax = static_cast<float>(fractionToVolts(triggerIPCrangeMax, source, programmedCoupling));
+    }
+    return static_cast<float>(fractionToVolts(fraction, source, programmedCoupling));
+}
+
+void CvxComparator::restoreAfterSearch(int32_t sequenceId, int32_t source)
+{
+    // The search left the slope at its last pass; nothing below init-50's priority
+    // may run in this pass, so the holder's slope goes back here. The routing stays
+    // the edge routing the search set, as the edge-like types have it.
+    if (holder == nullptr)
+        return;
+    selectSlopeForTrigger(sequenceId, static_cast<int32_t>(holder->getSlope()), source);
+}
+
+// ---- calibration constants
+
+namespace {
+
+// The comparator chips: alpha and gamma serve the main event (channels 1-2 and
+// 3-4), beta and delta the delayed one; aux and line use beta's hysteresis.
+const char* chipOf(int32_t sequenceId, uint32_t source)
+{
+    const bool main = sequenceId != TRIG_SEQ_DELAYED;
+    switch (source) {
+    case trigenum::WFMch1:
+    case trigenum::WFMch2:
+        return main ? "Alpha" : "Beta";
+    case trigenum::WFMch3:
+    case trigenum::WFMch4:
+        return main ? "Gamma" : "Delta";
+    default:
+        return "Beta";
+    }
+}
+
+}  // namespace
+
+float CvxComparator::getGainAt(uint32_t source) const
+{
+    const bool main = sequence != TRIG_SEQ_DELAYED;
+    const char* name = nullptr;
+    switch (source) {
+    case trigenum::WFMch1:
+        name = main ? "CC_TRIGalpha1dcGain" : "CC_TRIGbeta1dcGain";
+        break;
+    case trigenum::WFMch2:
+        name = main ? "CC_TRIGalpha2dcGain" : "CC_TRIGbeta2dcGain";
+        break;
+    case trigenum::WFMch3:
+        name = main ? "CC_TRIGgamma3dcGain" : "CC_TRIGdelta3dcGain";
+        break;
+    case trigenum::WFMch4:
+        name = main ? "CC_TRIGgamma4dcGain" : "CC_TRIGdelta4dcGain";
+        break;
+    case trigenum::AUXtrigSrc:
+        name = "CC_TRIGtrigAuxGain";
+        break;
+    case trigenum::LINEtrigSrc:
+        name = "CC_TRIGtrigLineGain";
+        break;
+    default:
+        return 0.0f;
+    }
+    float gain = 0.0f;
+    cc_getFloat(name, &gain);
+    return gain;
+}
+
+bool CvxComparator::storeHyst(const char* key, float value) const
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "CC_TRIGhyst%s%s", chipOf(sequence, calibrationSource), key);
+    return cc_setFloat(name, value) == 1;
+}
+
+bool CvxComparator::setHystGain(float value) { return storeHyst("Gain", value); }
+bool CvxComparator::setHystOffset(float value) { return storeHyst("Offset", value); }
+bool CvxComparator::setHystLevGain(float value) { return storeHyst("LevGain", value); }
+bool CvxComparator::setHystRefDac(float value) { return storeHyst("RefDac", value); }
 
 // ---- warehouse
 
@@ -170,13 +333,14 @@ CvxComparator* TriggerCompWarehouse::comparatorFor(int32_t rule)
     case TRIG_ALLOC_DELAYED:
         return &delayedComparator;
     default:
-        return nullptr;   // the logic comparators are not built
+        return nullptr;   // the logic comparators go by channel (trigLogicComparator)
     }
 }
 
 CvxComparator* TriggerCompWarehouse::lease(int32_t rule, ITriggerLevel* holder)
 {
-    CvxComparator* comparator = comparatorFor(rule);
+    CvxComparator* comparator =
+        rule == TRIG_ALLOC_LOGIC ? trigLogicComparator(holder->getSource()) : comparatorFor(rule);
     if (comparator == nullptr)
         return nullptr;
     if (comparator->holder != nullptr && comparator->holder != holder)
@@ -193,6 +357,8 @@ void TriggerCompWarehouse::giveBack(CvxComparator* comparator, ITriggerLevel* ho
 
 bool TriggerCompWarehouse::fits(const CvxComparator* comparator, int32_t rule) const
 {
+    if (rule == TRIG_ALLOC_LOGIC)   // bound to its channel: the sources are constants
+        return trigIsLogicComparator(comparator);
     return comparator != nullptr && comparator == const_cast<TriggerCompWarehouse*>(this)->comparatorFor(rule);
 }
 
@@ -201,4 +367,9 @@ void TriggerCompWarehouse::channelsChanged()
     for (CvxComparator* comparator : {&mainComparator, &delayedComparator})
         if (comparator->holder != nullptr)
             comparator->update(comparator->holder);
+    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
+        CvxComparator* comparator = trigLogicComparator(source);
+        if (comparator != nullptr && comparator->holder != nullptr)
+            comparator->update(comparator->holder);
+    }
 }

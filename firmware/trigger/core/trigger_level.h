@@ -60,12 +60,19 @@ public:
     // Moves the level to the comparator's 50 % level and sends it up on the
     // immediate queue, which the caller holds.
     void doInit50();
+    // Moves the level to percent of the signal's measured range and sends it up as
+    // the main trigger level (edge family) or as the AMI high (rule 1) or low
+    // threshold.
+    void setLevel(int32_t percent);
     CvxComparator* leased() const { return comparator; }
+
+    // Re-checks the lease and reprograms the comparator (active or not: the type
+    // models call it from their own reactions).
+    void doDataChanged() override;
 
 protected:
     void doEarlyActivate() override;
     void doEarlyDeactivate() override;
-    void doDataChanged() override;
 
 private:
     void lease();
@@ -86,8 +93,26 @@ public:
     int32_t sequenceId() const { return sequence; }
     // Programs the level DAC from the holder's level, source and coupling.
     void update(ITriggerLevel* holder);
-    // No level search yet: the 50 % level is the level last programmed.
-    float fiftyPercentLevel(int32_t sequenceId, uint32_t source) const;
+    // The level (volts) midway between the extremes the level searches find on the
+    // source, or at percent between them. The searches own the trigger hardware
+    // while they run; the holder's slope and routing are put back after them (the
+    // level model programs the new level). Without the
+    // trigger hardware the level last programmed. With a mask client's request the
+    // range also goes to triggerIPClevelMin/Max.
+    float fiftyPercentLevel(int32_t sequenceId, uint32_t source);
+    float percentLevel(int32_t sequenceId, uint32_t source, int32_t percent);
+    // Volts of a level-DAC fraction, for the holder's coupling (inverse of levelFraction).
+    double fractionToVolts(double fraction, uint32_t source, uint32_t coupling) const;
+
+    // Calibration constants. The gain of the comparator chip that serves the source
+    // (channel, aux or line; 0.0 for another); the hysteresis setters store into the
+    // constants of the chip serving calibrationSource, true when stored unclipped.
+    float getGainAt(uint32_t source) const;
+    bool setHystGain(float value);
+    bool setHystOffset(float value);
+    bool setHystLevGain(float value);
+    bool setHystRefDac(float value);
+    uint32_t calibrationSource = 0x00448004u;   // WFMch1
 
     // The level in volts as a fraction of the level DAC's full scale:
     //   0.1 * ((level - offset) / gain + position) + 0.5
@@ -101,10 +126,20 @@ public:
     ITriggerLevel* holder = nullptr;
 
 private:
+    bool storeHyst(const char* key, float value) const;
+    void restoreAfterSearch(int32_t sequenceId, int32_t source);
+    float searched(int32_t sequenceId, uint32_t source, int32_t percent);
+
     int32_t sequence;
     const ChannelTriggerInfo* channels;   // the four channels' records
     float programmed = 0.0f;
+    uint32_t programmedCoupling = 0x002EC004u;   // TRIGdc
 };
+
+// The last init-50's range in volts for a mask client (lowest and highest level at
+// which the signal still triggers).
+extern float triggerIPClevelMin;
+extern float triggerIPClevelMax;
 
 // The comparators a level model can lease: one of the main set, one of the delayed
 // set. A lease taken by another level model is lost by its previous holder.

@@ -5,6 +5,7 @@
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "trigger/trigger_codes.h"
+#include "trigger/trigger_facade.h"
 
 uint32_t AbstractTriggerType::getCoupling() { return trigenum::TRIGdc; }
 
@@ -27,6 +28,12 @@ void AbstractTriggerType::hookup()
     auto* wrapper = new DispatchedTrigImpl(implementor);
     driven = wrapper;
     wrapper->hookup();
+}
+
+void AbstractTriggerType::reprogramHardware()
+{
+    if (isActive())
+        implementor->update();
 }
 
 int32_t AbstractTriggerType::getSequenceId() const
@@ -152,6 +159,8 @@ TriggerEvent::TriggerEvent(int32_t sequenceId, ITriggerType* typeArg) : sequence
 void TriggerEvent::hookup(uint32_t* init50Record)
 {
     request = init50Record;
+    triggerIPCmaskRequest = TRIG_IPC_OFF;
+    triggerIPCchangeLevels = TRIG_IPC_OFF;
     type->hookup();
     auto* caller = new CommandCaller<TriggerEvent>(this, &TriggerEvent::init50);
     rtlMapperHelper->subscribeToData(init50Record, caller, TRIGGER_INIT50_PRIORITY);
@@ -165,4 +174,10 @@ void TriggerEvent::init50()
     openImmediateQ();
     type->doInit50();
     closeImmediateQ();
+    // The handshake of a masked request ends here: its client reads the range.
+    triggerIPCchangeLevels = TRIG_IPC_OFF;
+    if (triggerIPCmaskRequest == TRIG_IPC_ON) {
+        triggerIPClevelRangeReady = 1;
+        triggerIPCmaskRequest = TRIG_IPC_OFF;
+    }
 }

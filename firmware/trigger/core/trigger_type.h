@@ -54,6 +54,9 @@ public:
     void deactivate() override { RtlModel::deactivate(); }
     int32_t getSequenceId() const;
     TriggerEvent* getOwner() const { return owner; }
+    // Runs the implementor's update now, not through the wrapper: for the init-50
+    // pass (priority 7), when a level search has left the trigger hardware its own way.
+    void reprogramHardware();
 
 protected:
     void doEarlyActivate() override;
@@ -100,13 +103,14 @@ private:
     ITriggerTypeImplementor* trigTarget;
 };
 
-// Follows one enumerator record and keeps the subtype it names active. Codes of
-// types whose models are not built select none, with a log line.
+// Follows one enumerator record and keeps the subtype it names active. A code that
+// is neither a subtype nor a code known to have no model is an assertion; a known
+// code without a model selects none, with a log line.
 class TriggerTypeSelector : public RtlModel, public virtual ITriggerType {
 public:
     explicit TriggerTypeSelector(const uint32_t* codeRecord);
     void addSubtype(uint32_t code, ITriggerType* subtype);
-    // A code known to the settings whose type has no model yet.
+    // A code known to the settings whose type the trigger system has no model for.
     void addUnbuiltCode(uint32_t code);
 
     void hookup() override;

@@ -1,7 +1,8 @@
-// An accessory whose behaviour comes from its description memory. The image
-// level (parse and write the description's blocks), the elements' access to the
-// accessory's own IIC hardware and the cascade element are here; reading the
-// memory and building the routes come with the accessory's attach.
+// An accessory whose behaviour comes from its description memory: attach reads
+// and parses the description, lists its elements, builds its routes and drops
+// those needing unsupported elements, and attaches an accessory cascaded at its
+// input. Afterwards it answers which routes the enumeration values allow,
+// writes its own IIC hardware for its elements and dispatches probe interrupts.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -19,8 +20,19 @@ public:
         int value = kNotWritten;
     };
 
+    static constexpr int kImageSize = 2048;   // bytes of the work image
+    static constexpr int kMaxCascadeStage = 5; // the last stage that cascades
+
     KvAccessory(AccessoryPort* port, int stage);
     ~KvAccessory() override;
+
+    bool attach() override;
+    void detach() override {}
+    void addInterruptServiceElement(KvElement* element) override { interruptServiceElements.push_back(element); }
+    int addEnumerationElement(KvElement* enumeration) override;
+    KvElement* findEnumeration(int identifier) override;
+    void pathChanged() override;
+    int handleLegalChange(bool level) override;
 
     bool isKvAccessory() const override { return true; }
     const char* name() const override { return "KvAccessory"; }
@@ -46,19 +58,32 @@ public:
     // followed at once by its branches' elements, depth first.
     void getElementList();
 
+    // Steps of attach and pathChanged.
+    void countHardwareElements();
+    void buildPaths();
+    void removeUnsupportedPaths();
+    void setPathValidity();
+    bool setupInputAccessory();
+
     KvShadowMemory& findShadow(uint8_t device);
+    // The enumerations in the order they joined (position = identifier).
+    const std::vector<KvElement*>& getEnumerations() const { return enumerations; }
+    const std::vector<KvElement*>& getInterruptServiceElements() const { return interruptServiceElements; }
     KvCascadeCapable* getCascadeElement() const { return cascadeElement; }
     const std::vector<KvChecksumBlock*>& getBlocks() const { return blocks; }
     KvChecksumBlock* getCurrentBlock() const { return currentBlock; }
 
 private:
     void deleteBlocks();
+    bool readDescription();
     void addElementToList(KvElement* element);
 
     std::vector<KvShadowMemory> shadowRegisters;
     int32_t validPathsOutdated = 0;
     int32_t hardwareOutputElements = 0;
     KvCascadeCapable* cascadeElement = nullptr;
+    std::vector<KvElement*> interruptServiceElements;   // not owned
+    std::vector<KvElement*> enumerations;               // not owned
     KvChecksumBlock* currentBlock = nullptr;
     std::vector<KvChecksumBlock*> blocks;
     int32_t stageNumber = 1;

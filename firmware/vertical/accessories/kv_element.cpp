@@ -11,6 +11,7 @@
 #include "vertical/attached_accessory.h"
 #include "vertical/kv_checksum_block.h"
 #include "vertical/kv_element_kinds.h"
+#include "vertical/kv_enum.h"
 #include "vertical/kv_rom_read_config.h"
 #include "vertical/path_behavior.h"
 
@@ -121,9 +122,14 @@ KvElement* KvElement::make(MvlConnectTags tag)
         return new KvCalBreakoutAdapter;
     case kvTagCascadeCapable:
         return new KvCascadeCapable;
+    case kvTagEnumeration:
+        return new KvEnumeration;
+    case kvTagEnumAssertion:
+        return new KvEnumAssertion;
+    case kvTagEnumNextButton:
+        return new KvEnumNextButton;
     default:
         // Tags 6 and 36 stay unknown on purpose: no description creates them.
-        // The enumeration kinds (11, 14, 15) are not built yet.
         return new KvUnknownElement(tag);
     }
 }

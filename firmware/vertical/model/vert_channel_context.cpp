@@ -1,6 +1,7 @@
 #include "vertical/vert_channel_context.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "platform/inventory/hw_account.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "vertical/accessory_port.h"
 #include "vertical/attached_accessory.h"
 #include "vertical/factorable_path_behavior.h"
 #include "vertical/internal_model.h"
@@ -22,6 +24,7 @@
 #include "vertical/vclut.h"
 #include "vertical/vert_lut.h"
 #include "vertical/vert_lut_source.h"
+#include "shellSym.h"
 #include "vertical/vert_trait.h"
 
 const uint32_t vertConstraintStandardOrder[5] = {VERT_CONSTRAINT_UPPER_BW, VERT_CONSTRAINT_COUPLING,
@@ -95,6 +98,64 @@ AttachedAccessory* VertChannelContext::endAccessory() const
         a = a->input();
     return a;
 }
+
+int VertChannelContext::accessoryChanged(AccessoryPort* port, bool interruptChanged)
+{
+    if (accessory != nullptr) {
+        if (accessory->handleChange(interruptChanged) != 0)
+            return 2;
+        upmapEmptyTable();
+        accessory->detach();
+        delete accessory;   // and the accessories cascaded behind it
+        accessory = nullptr;
+    }
+    calFileNameOutdated = 1;
+    probeCalState = PROBECAL_NEW_ACCESSORY;
+    accessory = AttachedAccessory::makeNew(port, 0);
+    const bool attached = accessory->attach();
+    AttachedAccessory* end = endAccessory();
+    // A 1X accessory at the end of a cascade needs no question.
+    askBeforeUsingStoredCal = end->isMvlprobe1Accessory() && !(end->cascadeStage() > 0 && end->model() == "1X");
+    installStoredCal = !askBeforeUsingStoredCal && !accessory->isNoAccessory();
+    return attached ? 1 : 0;
+}
+
+void VertChannelContext::refreshAccessory()
+{
+    if (accessory != nullptr)
+        accessory->updateHardware();
+}
+
+bool VertChannelContext::hasLoopback() const { return accessory != nullptr && accessory->hasLoopback(); }
+
+void VertChannelContext::printAccessory() const
+{
+    if (accessory != nullptr)
+        accessory->printName();
+    else
+        std::printf("\n");
+}
+
+void vertRefreshAccessories()
+{
+    for (VertChannelContext* c : contexts)
+        if (c != nullptr)
+            c->refreshAccessory();
+}
+
+void printAccessory(int channel)
+{
+    if (channel >= 0 && channel < 4 && contexts[channel] != nullptr)
+        contexts[channel]->printAccessory();
+}
+
+void printAccessories()
+{
+    for (int channel = 0; channel < 4; ++channel)
+        printAccessory(channel);
+}
+
+int32_t loopbackAttachedToCh1() { return contexts[0] != nullptr && contexts[0]->hasLoopback() ? 1 : 0; }
 
 VertChannelContext::~VertChannelContext()
 {
@@ -636,3 +697,6 @@ float getMinProbeOffset(int32_t channel)
     const ProbeConfigBehavior* p = selectedProbeBehavior[channel % 4];
     return std::min(p->offsetScale * p->offsetDacUpper, p->offsetScale * p->offsetDacLower);
 }
+SHELL_FUNC(printAccessories);
+SHELL_FUNC(vertRefreshAccessories);
+SHELL_FUNC_AS("printAccessory", static_cast<void (*)(int)>(printAccessory));

@@ -14,6 +14,7 @@
 #include "vertical/kv_stage_elements.h"
 #include "vertical/probe_cc_filer.h"
 
+struct AccessoryPort;
 class AttachedAccessory;
 class FactorablePBList;
 class TraitList;
@@ -73,6 +74,16 @@ struct VertChannelContext {
     // Publishes a composed block with the input resistance and waits for the
     // database; a block over maxBytes is logged and the empty table goes up instead.
     void publishDatabaseBlock(const std::vector<uint32_t>& words, int32_t maxBytes);
+    // Accessory hooks. accessoryChanged handles a change of the port's code or
+    // interrupt line: 2 when the accessory stays, else 1 when the new accessory
+    // attached and 0 when its attach failed. Called by the probe monitor with
+    // its configuration lock held.
+    int accessoryChanged(AccessoryPort* port, bool interruptChanged);
+    AttachedAccessory* getAccessory() const { return accessory; }
+    void refreshAccessory();
+    bool hasLoopback() const;
+    void printAccessory() const;
+
     // The accessory at the probe tip (the end of the chain), or null.
     AttachedAccessory* endAccessory() const;
     // The probe input resistance published with the tables.
@@ -111,7 +122,9 @@ struct VertChannelContext {
     uint8_t noTable = 0;
     uint8_t emptyTableSent = 0;
     uint32_t sequenceCounter = 0;   // 6 bits
-    AttachedAccessory* accessory = nullptr;   // the chain on the port; not owned
+    // The chain on the port: made and destroyed by accessoryChanged, never by the
+    // context's destructor (tests hand in accessories of their own).
+    AttachedAccessory* accessory = nullptr;
     uint8_t calFileNameOutdated = 0;
     uint8_t askBeforeUsingStoredCal = 0;
     uint8_t installStoredCal = 0;
@@ -126,6 +139,12 @@ struct VertChannelContext {
 
 // The four contexts (vertInstall makes them); null before.
 extern VertChannelContext* contexts[4];
+
+// refreshAccessory of every channel's context.
+void vertRefreshAccessories();
+// Shell diagnostics: the accessory line of one channel (0..3) or of all four.
+void printAccessory(int channel);
+void printAccessories();
 
 // contexts[channel]->applySetting(setting, null).
 void applySetting(int32_t channel, int32_t setting);

@@ -18,6 +18,7 @@
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/inventory/hw_account.h"
 #include "vertical/gain_merit.h"
+#include "vertical/probe_monitor.h"
 #include "vertical/vert_agent.h"
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_install.h"
@@ -230,7 +231,10 @@ TEST_F(VertConsumersTest, TheSamePolicyTwiceStartsOneRebuildAndEndsTheCommandBot
     EXPECT_EQ(vertNoiseChangersStarted(), started + 1);
     int offs = 0;
     ASSERT_TRUE(vtest::eventually([&] { return (offs += progressOffs()) >= 1; }));
-    EXPECT_EQ(vertLutRequestsPending() & 0xF, 0xFu) << "every channel's rebuild asked for";
+    // The rebuilds go through the probe monitor, whose task this test never starts.
+    ASSERT_NE(theProbeMonitor, nullptr);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_TRUE(theProbeMonitor->lutRequestPending(ch)) << "channel " << ch << "'s rebuild asked for";
 
     deliver(VERT_NOISE_POLICY_ITEM, &policy, sizeof policy);
     pass();

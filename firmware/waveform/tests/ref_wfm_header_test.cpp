@@ -12,6 +12,7 @@
 #include "ramDrv.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_format.h"
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_facade.h"
@@ -74,18 +75,18 @@ TEST_F(RefWfmFileTest, WrittenBigEndianWithItsChecksumAndReadBack)
     header.vertScale = 0.5;
     RefWfmFileInfo info;
     info.source = kRef2;
-    info.timeStamp[3] = 0x01020304;
     const int16_t points[3] = {1, -2, 0x1234};
     ASSERT_EQ(srWfmWriteReferenceFile("C:\\r.wfm", info, header, points, 3), 0);
 
+    // A saved waveform file: flag, version, information block and reference
+    // header, the points big-endian, the byte sum.
     const std::vector<uint8_t> b = bytesOf("C:\\r.wfm");
-    ASSERT_EQ(b.size(), kRefHeaderOffset + kRefHeaderBytes + 6 + 8);
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "MVLREF01");
-    EXPECT_EQ(be32(b, 8), kRef2);
-    EXPECT_EQ(be32(b, 24), 0x01020304u);
-    EXPECT_EQ(be32(b, 28), 3u);
-    EXPECT_EQ(be32(b, kRefHeaderOffset + 72), 3u);   // the record length's place
-    const size_t firstPoint = kRefHeaderOffset + kRefHeaderBytes;
+    ASSERT_EQ(b.size(), kWfmFileInfoBytes + kWfmRefHeaderBytes + 6 + kWfmChecksumBytes);
+    EXPECT_EQ(b[0], 0xF0);
+    EXPECT_EQ(b[1], 0xF0);
+    EXPECT_EQ(std::string(b.begin() + 2, b.begin() + 10), ":WFM#001");
+    const size_t firstPoint = kWfmFileInfoBytes + kWfmRefHeaderBytes;
+    EXPECT_EQ(be32(b, 16), firstPoint);   // the curve buffer's offset
     EXPECT_EQ(b[firstPoint + 2], 0xFF);
     EXPECT_EQ(b[firstPoint + 3], 0xFE);
     uint64_t sum = 0, stored = 0;
@@ -99,12 +100,12 @@ TEST_F(RefWfmFileTest, WrittenBigEndianWithItsChecksumAndReadBack)
     RefWfmHeader read;
     std::vector<int16_t> readPoints;
     ASSERT_EQ(srWfmReadReferenceFile("C:\\r.wfm", &readInfo, &read, &readPoints), 0);
-    EXPECT_EQ(readInfo.source, kRef2);
+    EXPECT_EQ(readInfo.points, 3);
     EXPECT_EQ(readPoints, (std::vector<int16_t>{1, -2, 0x1234}));
     EXPECT_EQ(read.recordLength, 3);
     EXPECT_DOUBLE_EQ(read.vertScale, 0.5);
     EXPECT_STREQ(read.vertUnits, "V");
-    EXPECT_FLOAT_EQ(read.acqVertScale, 0.1f);
+    EXPECT_FLOAT_EQ(read.acqVertScale, 0.5f);
 }
 
 // Anything that is not a whole reference file is refused, and the parameters are
@@ -112,17 +113,19 @@ TEST_F(RefWfmFileTest, WrittenBigEndianWithItsChecksumAndReadBack)
 TEST_F(RefWfmFileTest, DamagedFilesAreRefused)
 {
     RefWfmHeader header = srWfmPlaceholderHeader();
-    const std::vector<int16_t> points(10, 7);
+    const std::vector<int16_t> points(600, 7);
     RefWfmFileInfo info;
-    info.points = 10;
-    ASSERT_EQ(srWfmWriteReferenceFile("C:\\good.wfm", info, header, points.data(), 10), 0);
+    info.points = 600;
+    ASSERT_EQ(srWfmWriteReferenceFile("C:\\good.wfm", info, header, points.data(), 600), 0);
+    // Whole, it is taken.
+    EXPECT_EQ(srWfmReadReferenceFile("C:\\good.wfm", nullptr, nullptr, nullptr), 0);
     const std::vector<uint8_t> good = bytesOf("C:\\good.wfm");
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
     };
     std::vector<uint8_t> flipped = good;
-    flipped[kRefHeaderOffset + 3] ^= 0x40;
+    flipped[kWfmFileInfoBytes + 3] ^= 0x40;
     std::vector<uint8_t> shortened(good.begin(), good.end() - 10);
     std::vector<uint8_t> foreign = good;
     foreign[0] = 'X';
@@ -169,6 +172,11 @@ TEST_F(RefWfmFileTest, SaveWritesTheRangeOfTheSet)
         ASSERT_EQ(saveWaveformToDisk(&set, "C:\\s.wfm", kRef2, 0, c.first, c.last), 0);
         RefWfmHeader header;
         std::vector<int16_t> points;
+        // An empty record is written but is no reference to read back.
+        if (c.expected.empty()) {
+            EXPECT_EQ(srWfmReadReferenceFile("C:\\s.wfm", nullptr, &header, &points), -1);
+            continue;
+        }
         ASSERT_EQ(srWfmReadReferenceFile("C:\\s.wfm", nullptr, &header, &points), 0);
         EXPECT_EQ(points, c.expected);
         EXPECT_EQ(header.recordLength, static_cast<int32_t>(c.expected.size()));

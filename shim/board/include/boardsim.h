@@ -14,6 +14,8 @@ void boardsimSetBoardId(int id);
 void boardsimSetBoardOptionId(int id);
 void boardsimSetDipSwitches(int bits);
 void boardsimSetAmbientTemp(int celsius);
+// The same with a fraction, as the acquisition board's sensor reads it.
+void boardsimSetAmbientTempExact(double celsius);
 
 // Id of the acquisition board as its board-id register reports it (default 7;
 // the firmware accepts 7 and 8).

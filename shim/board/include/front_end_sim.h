@@ -2,8 +2,9 @@
 // loaded into the attenuator relays, the preamplifiers, the DAC chain and the
 // co-processor's analog control voltages turns the board's input into A/D codes.
 //
-// Input. Each channel's input is the board's sine (demux_acq_sim.h) with an
-// amplitude of FRONT_END_SIM_INPUT_VOLTS volts.
+// Input. Each channel's probe tip sees the board's sine (demux_acq_sim.h) with an
+// amplitude of FRONT_END_SIM_INPUT_VOLTS volts; the input gets it divided by the
+// attenuation of the probe plugged into the port (acqproc_sim.h, 1 without one).
 //
 // Until the firmware programs the front end, i.e. while a channel's attenuator coil
 // byte and preamplifier gain/bandwidth byte are both at their power-on values (never
@@ -12,8 +13,8 @@
 // sine (middle 128, amplitude 96). From then on, in volts and
 // divisions (25 codes of 8 bits, 6400 of the firmware's 16-bit codes, a division;
 // middle 128; clipped to 0..255):
-//   coupling    ground (or no path) 0; AC, DC and CAL the input (the calibrator is
-//               not modelled: CAL carries the input too);
+//   coupling    ground (or no path) 0; AC and DC the input; CAL the calibration
+//               voltage reference's DC output (cal_source_sim.h);
 //   at the offset injection point
 //               v = input x termination (1.0) x attenuator (100X 0.01, 10X 0.1, 1X 1)
 //                   - coarse x 1.58 - fine x 0.086 - balance x 0.107,

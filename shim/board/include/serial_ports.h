@@ -57,4 +57,8 @@ std::vector<UINT8> acqboardSerialPortBits(UINT32 word);
 void acqboardSerialSetComparatorOutput(int level);
 // Latches 50-ohm overloads: bit k = channel k + 1.
 void acqboardSerialSetOverload(UINT32 channels);
+// The 50-ohm terminations of these channels overheat (bit k = channel k + 1):
+// latches them and raises the overload line on the PAI (acquisition-board status
+// bit 0) until the processor reads the latched lines (word 253). Shell back door.
+void boardsimOverheat(UINT32 channels);
 UINT32 acqboardSerialLatch(UINT32 word);

@@ -20,7 +20,10 @@ int sysBoardOptionIdGet();
 int sysCtrlDipSwitchGet();
 UINT8 getLED();
 void setLED(UINT8 value);
-int sysAmbientTempGet();      // degrees Celsius
+int sysAmbientTempGet();      // degrees Celsius, rounded
+// Last reading of a temperature sensor in degrees C ("/dev/tsAmbAcq": the
+// acquisition board's ambient); NaN for a device the board does not have.
+float tcsGetLastInputTemperature(const char* device);
 STATUS sysEnetAddrGet(int unit, UINT8* address);   // six bytes
 // Configures the device at a PCI configuration address: I/O base, memory base, command.
 STATUS sysPciDevConfig(UINT32 configAddress, UINT32 ioBase, UINT32 memBase, UINT32 command);

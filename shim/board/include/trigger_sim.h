@@ -56,6 +56,12 @@ void triggerSimReset();
 // carry the board's sine through their front end (demux_acq_sim.h, front_end_sim.h);
 // for them the call returns -1 and changes nothing, else 0.
 int triggerSimSetInput(int source, double periodSeconds, double amplitude, double offset);
+// The channel comparators' hysteresis: a window of gain x hysteresis DAC code +
+// offset divisions (DAC chain 36-39 for chips 0-3; none below 0) centred on the
+// level. An edge switches at the window's far side and re-arms only once the signal
+// has left its near side, so the extremes a level search finds close in by half the
+// window each. The reset sets both to 0 (no hysteresis); returns 0.
+int triggerSimSetHysteresis(double divisionsPerCode, double offsetDivisions);
 // Any trigger-window word (BTL 0-31, GTL 0x40-0xFF) in register bit order, read and
 // written as the processor does.
 uint32_t triggerSimRegister(int word);

@@ -32,5 +32,8 @@ namespace acqboard {
 void paiSetChannelASource(std::function<void(std::vector<UINT8>& bytes, size_t most)> source);
 // Lets a channel waiting for data look again. Never call it holding the board's lock.
 void paiWake();
+// The 50-ohm overload line on the acquisition-board interrupt: status bit 0 low and
+// the board's source pending while active. Never call it holding a port lock.
+void paiSetOverloadLine(bool active);
 
 }  // namespace acqboard

@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -35,6 +37,22 @@ constexpr auto kBootTime = std::chrono::milliseconds(3);
 // Level + 1 of each routed source; 0 while not routed.
 std::atomic<int> routes[kSources];
 
+constexpr int kRomFirstDevice = 0x50;   // 7-bit addresses of 0xA0..0xAE
+constexpr int kRomLastDevice = 0x57;
+constexpr UINT8 kInterruptReport = 0x98;
+constexpr int kProbeReportKind = 0;
+constexpr int kNoProbeCode = 51;
+constexpr UINT8 kBareInputCode = 15;   // an input without a probe reads as a 1X probe
+constexpr UINT8 kReadFailStatus = 0x10;   // accepted without data: the read fails, no reboot
+
+// Read by the front end for every sample: kept outside the co-processor's lock.
+std::atomic<double> probeAttenuation[kPorts] = {1.0, 1.0, 1.0, 1.0};
+
+bool isRomDevice(int device) { return device >= kRomFirstDevice && device <= kRomLastDevice; }
+
+struct CoProcessor;
+void updateAttenuation(CoProcessor& c, int port);
+
 struct CoProcessor {
     std::mutex m;
     bool inReset = false;
@@ -57,16 +75,32 @@ struct CoProcessor {
     std::array<UINT8, kPorts> busBytes{};
     std::array<std::vector<UINT8>, kPorts> busWrites;
     std::array<int, kDacs> dac{};
+    int cvrAtten = -1;   // the last byte of command 2, -1 before one came
+    std::array<std::map<int, UINT8>, kPorts> iicBytes;     // register devices by 7-bit address
+    std::array<std::map<int, UINT8>, kPorts> iicWritten;
+    UINT8 interruptWord = 0;
+    std::array<int, kPorts> failReads{};
+    std::array<int, kPorts> unstableReads{};
 
     void powerOn()
     {
         for (auto& r : roms)
             r.assign(kRomBytes, 0xFF);
-        codes.fill(51);
+        codes.fill(kBareInputCode);
         busBytes.fill(0xFF);
         for (auto& w : busWrites)
             w.clear();
         dac.fill(-1);
+        cvrAtten = -1;
+        for (auto& m : iicBytes)
+            m.clear();
+        for (auto& m : iicWritten)
+            m.clear();
+        interruptWord = 0;
+        failReads.fill(0);
+        unstableReads.fill(0);
+        for (auto& a : probeAttenuation)
+            a = 1.0;
         received.clear();
         commands.clear();
         command.clear();
@@ -137,7 +171,11 @@ std::vector<UINT8> romReply(CoProcessor& c, const std::vector<UINT8>& cmd)
     int start = (cmd[1] & 7) * 256 + cmd[2];
     for (int k = 0; k < count; ++k) {
         int at = start + k;
-        reply.push_back(at < kRomBytes ? c.roms[port][at] : 0xFF);
+        UINT8 b = at < kRomBytes ? c.roms[port][at] : 0xFF;
+        // An unsettled memory answers its first byte differently at every read.
+        if (at == 0 && c.unstableReads[port] > 0)
+            b = static_cast<UINT8>(b + c.unstableReads[port]--);
+        reply.push_back(b);
     }
     return reply;
 }
@@ -153,12 +191,35 @@ std::vector<UINT8> answer(CoProcessor& c, const std::vector<UINT8>& cmd)
     case 1:
         c.dac[cmd[1] % kDacs] = cmd[2] << 4 | (cmd[0] & 15);
         return (c.reportMask & 4) ? std::vector<UINT8>{0xD0} : std::vector<UINT8>{};
+    case 2:
+        c.cvrAtten = cmd[1];
+        return {};
     case 4:
         c.busWrites[port].insert(c.busWrites[port].end(), cmd.begin() + 3, cmd.end());
+        // A register device keeps the last byte; the memory is never written.
+        if (cmd.size() > 3 && !isRomDevice(cmd[1])) {
+            c.iicBytes[port][cmd[1]] = cmd.back();
+            c.iicWritten[port][cmd[1]] = cmd.back();
+        }
         return queryReply(c, 4, {0xE4, 0x00});
-    case 5:
-        return queryReply(c, 5, {0xF1, c.busBytes[port]});
+    case 5: {
+        if (c.failReads[port] > 0) {
+            --c.failReads[port];
+            return queryReply(c, 5, {0xE5, kReadFailStatus});
+        }
+        UINT8 b = c.busBytes[port];
+        if (isRomDevice(cmd[1])) {
+            b = c.roms[port][(cmd[1] & 7) * 256];
+        } else if (auto it = c.iicBytes[port].find(cmd[1]); it != c.iicBytes[port].end()) {
+            b = it->second;
+        }
+        return queryReply(c, 5, {0xF1, b});
+    }
     case 6:
+        if (c.failReads[port] > 0) {
+            --c.failReads[port];
+            return queryReply(c, 6, {0xE6, kReadFailStatus});
+        }
         return queryReply(c, 6, romReply(c, cmd));
     case 7: {
         int kind = (cmd[0] >> 1) & 7;
@@ -371,6 +432,11 @@ int acqprocSimDacValue(int dac)
     return withCoproc([dac](CoProcessor& c) { return dac >= 0 && dac < kDacs ? c.dac[dac] : -1; });
 }
 
+int acqprocSimCvrAttenByte()
+{
+    return withCoproc([](CoProcessor& c) { return c.cvrAtten; });
+}
+
 void acqprocSimSend(const std::vector<UINT8>& bytes)
 {
     acqprocSimInstall();
@@ -418,12 +484,16 @@ void acqprocSimSetProbeRom(int port, const std::vector<UINT8>& rom)
         r.assign(kRomBytes, 0xFF);
         for (size_t k = 0; k < rom.size() && k < r.size(); ++k)
             r[k] = rom[k];
+        updateAttenuation(c, port & 3);
     });
 }
 
 void acqprocSimSetProbeCode(int port, UINT8 code)
 {
-    withCoproc([&](CoProcessor& c) { c.codes[port & 3] = code; });
+    withCoproc([&](CoProcessor& c) {
+        c.codes[port & 3] = code;
+        updateAttenuation(c, port & 3);
+    });
 }
 
 void acqprocSimSetProbeBusByte(int port, UINT8 value)
@@ -432,3 +502,190 @@ void acqprocSimSetProbeBusByte(int port, UINT8 value)
 }
 
 SHELL_FUNC(acqprocSimReportReference);
+
+namespace {
+
+// Output/input ratios of the level-1 probe codes 3..15 (0 for the level-2 code 12,
+// whose memory tells).
+constexpr double kLevel1Gains[16] = {0, 0, 0, 100, 10, 0.001, 0.002, 0.005, 0.02, 0.05, 0.2, 0.5, 0, 0.01, 0.1, 1};
+
+float littleEndianFloat(const std::vector<UINT8>& rom, size_t at)
+{
+    uint32_t bits = 0;
+    for (int k = 3; k >= 0; --k)
+        bits = bits << 8 | (at + k < rom.size() ? rom[at + k] : 0);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+int varint(const std::vector<UINT8>& rom, size_t* at)
+{
+    int value = 0;
+    for (int shift = 0; *at < rom.size() && shift < 32; shift += 7) {
+        UINT8 b = rom[(*at)++];
+        value |= (b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return value;
+}
+
+// The scale the memory states: the last block's top-level scale record of a
+// description, else a level-2 record's scale; 0 when it states none.
+double memoryScale(const std::vector<UINT8>& rom)
+{
+    if (rom.empty())
+        return 0;
+    size_t at = 0;
+    int first = rom[0];
+    if (first >= 27 && first <= 46 && rom.size() > static_cast<size_t>(first) + 4) {
+        size_t sep = static_cast<size_t>(first);
+        if (rom[sep] == 0)
+            ++sep;
+        if (rom[sep] == 0xA5 && rom[sep + 1] == 0x5A && rom[sep + 2] == 0x3C) {
+            at = sep + 3;
+            first = rom[at];
+        }
+    }
+    if ((first >= 4 && first <= 26) || (first >= 47 && first <= 124)) {
+        double scale = 0;
+        while (at < rom.size() && rom[at] != 0) {
+            const size_t start = at;
+            const size_t end = start + static_cast<size_t>(varint(rom, &at));
+            if (end <= start || end > rom.size())
+                break;
+            double blockScale = 0;
+            while (at + 1 < end) {
+                const size_t record = at;
+                const int length = varint(rom, &at);
+                const int tag = varint(rom, &at);
+                if (length <= 0)
+                    break;
+                if (tag == 16)
+                    blockScale = littleEndianFloat(rom, at);
+                at = record + static_cast<size_t>(length);
+            }
+            scale = blockScale;
+            at = end;
+        }
+        return scale;
+    }
+    if (rom[0] >= 29 && rom[0] <= 47)
+        return littleEndianFloat(rom, 2);
+    return 0;
+}
+
+// Under the co-processor's lock: what the plugged probe divides the input by.
+void updateAttenuation(CoProcessor& c, int port)
+{
+    const int code = c.codes[port];
+    double gain = 0;
+    if (code == kNoProbeCode) {
+        gain = 1;
+    } else if (code >= 3 && code <= 15) {
+        gain = memoryScale(c.roms[port]);
+        if (gain <= 0)
+            gain = kLevel1Gains[code];
+    } else {
+        return;   // identify codes: the probe stays what it was
+    }
+    probeAttenuation[port] = gain > 0 ? 1.0 / gain : 1.0;
+}
+
+bool probeReportsOn(CoProcessor& c) { return (c.reportMask & (1 << kProbeReportKind)) && !c.silent && !c.inReset; }
+
+}  // namespace
+
+int acqprocSimLoadProbeImage(int port, const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr)
+        return -1;
+    std::vector<UINT8> image(kRomBytes);
+    const size_t n = std::fread(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    image.resize(n);
+    acqprocSimSetProbeRom(port, image);
+    return static_cast<int>(n);
+}
+
+void acqprocSimPlugCode(int port, int code)
+{
+    const bool report = withCoproc([&](CoProcessor& c) {
+        c.codes[port & 3] = static_cast<UINT8>(code);
+        updateAttenuation(c, port & 3);
+        return probeReportsOn(c);
+    });
+    if (report)
+        acqprocSimSend({static_cast<UINT8>(0x90 | (port & 3)), static_cast<UINT8>(code)});
+}
+
+void acqprocSimSetProbeInterrupt(int port, int high)
+{
+    UINT8 word = 0;
+    const bool report = withCoproc([&](CoProcessor& c) {
+        const UINT8 bit = static_cast<UINT8>(1 << ((port & 3) + 4));
+        const UINT8 before = c.interruptWord;
+        c.interruptWord = static_cast<UINT8>(high ? before | bit : before & ~bit);
+        word = c.interruptWord;
+        return word != before && probeReportsOn(c);
+    });
+    if (report)
+        acqprocSimSend({kInterruptReport, word});
+}
+
+void acqprocSimToggleProbeInterrupt(int port)
+{
+    const int high = withCoproc([port](CoProcessor& c) { return (c.interruptWord >> ((port & 3) + 4)) & 1; });
+    acqprocSimSetProbeInterrupt(port, !high);
+}
+
+int acqprocSimProbeInterruptWord()
+{
+    return withCoproc([](CoProcessor& c) { return static_cast<int>(c.interruptWord); });
+}
+
+void acqprocSimSetIicByte(int port, int device, int value)
+{
+    withCoproc([&](CoProcessor& c) { c.iicBytes[port & 3][(device >> 1) & 0x7F] = static_cast<UINT8>(value); });
+}
+
+int acqprocSimIicWritten(int port, int device)
+{
+    return withCoproc([&](CoProcessor& c) {
+        auto& m = c.iicWritten[port & 3];
+        auto it = m.find((device >> 1) & 0x7F);
+        return it == m.end() ? -1 : static_cast<int>(it->second);
+    });
+}
+
+void acqprocSimFailProbeReads(int port, int count)
+{
+    withCoproc([&](CoProcessor& c) { c.failReads[port & 3] = count; });
+}
+
+void acqprocSimUnstableFirstByte(int port, int count)
+{
+    withCoproc([&](CoProcessor& c) { c.unstableReads[port & 3] = count; });
+}
+
+double acqprocSimProbeAttenuation(int port) { return probeAttenuation[port & 3]; }
+
+void acqprocSimSetProbeAttenuation(int port, double attenuation)
+{
+    probeAttenuation[port & 3] = attenuation > 0 ? attenuation : 1.0;
+}
+
+SHELL_FUNC(acqprocSimLoadProbeImage);
+SHELL_FUNC(acqprocSimPlugCode);
+SHELL_FUNC(acqprocSimSetProbeInterrupt);
+SHELL_FUNC(acqprocSimToggleProbeInterrupt);
+SHELL_FUNC(acqprocSimProbeInterruptWord);
+SHELL_FUNC(acqprocSimSetIicByte);
+SHELL_FUNC(acqprocSimIicWritten);
+SHELL_FUNC(acqprocSimFailProbeReads);
+SHELL_FUNC(acqprocSimUnstableFirstByte);
+SHELL_FUNC(acqprocSimProbeAttenuation);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -22,7 +23,7 @@ std::atomic<int> boardId{7};
 std::atomic<int> boardOptionId{0};
 std::atomic<int> acqBoardId{7};
 std::atomic<int> dipSwitches{0};
-std::atomic<int> ambientTemp{25};
+std::atomic<double> ambientTemp{25.0};   // degrees C, fractions for the sensor
 std::atomic<UINT8> leds{0};
 
 // The newest board-support generation the firmware knows; the boot ROM matches it.
@@ -58,6 +59,7 @@ void boardsimSetBoardId(int id) { boardId = id; }
 void boardsimSetBoardOptionId(int id) { boardOptionId = id; }
 void boardsimSetDipSwitches(int bits) { dipSwitches = bits; }
 void boardsimSetAmbientTemp(int celsius) { ambientTemp = celsius; }
+void boardsimSetAmbientTempExact(double celsius) { ambientTemp = celsius; }
 void boardsimSetAcqBoardId(int id) { acqBoardId = id; }
 int boardsimAcqBoardId() { return acqBoardId; }
 
@@ -93,7 +95,15 @@ int sysBoardOptionIdGet() { return boardOptionId; }
 int sysCtrlDipSwitchGet() { return dipSwitches; }
 UINT8 getLED() { return leds; }
 void setLED(UINT8 value) { leds = value; }
-int sysAmbientTempGet() { return ambientTemp; }
+int sysAmbientTempGet() { return static_cast<int>(std::lround(ambientTemp.load())); }
+
+float tcsGetLastInputTemperature(const char* device)
+{
+    // One sensor on this board: the acquisition board's ambient.
+    if (device == nullptr || std::strcmp(device, "/dev/tsAmbAcq") != 0)
+        return std::nanf("");
+    return static_cast<float>(ambientTemp.load());
+}
 
 STATUS sysEnetAddrGet(int unit, UINT8* address)
 {
@@ -131,5 +141,7 @@ SHELL_FUNC(sysCtrlDipSwitchGet);
 SHELL_FUNC(getLED);
 SHELL_FUNC(setLED);
 SHELL_FUNC(sysAmbientTempGet);
+SHELL_FUNC(tcsGetLastInputTemperature);
+SHELL_FUNC(boardsimSetAmbientTempExact);
 SHELL_FUNC(sysEnetAddrGet);
 SHELL_FUNC(sysToMonitor);

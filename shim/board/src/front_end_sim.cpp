@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "acqproc_sim.h"
+#include "cal_source_sim.h"
 #include "shellSym.h"
 
 namespace {
@@ -106,44 +107,66 @@ bool programmed(int ch)
            fe.dac[kVarigainIndex[ch]] != kDacMidScale;
 }
 
+constexpr int kCalCoupling = 3;
+
 // Attenuation index and coupling of a coil byte; false for ground or no path.
-bool signalPath(uint8_t coils, int* attenuation)
+bool signalPath(uint8_t coils, int* attenuation, int* coupling)
 {
     for (int a = 0; a < 3; ++a)
         for (int t = 0; t < 2; ++t)
             for (int c = 1; c < 4; ++c)
                 if (kCoils[a][t][c] == coils && coils != kCoils[a][t][0]) {
                     *attenuation = a;
+                    *coupling = c;
                     return true;
                 }
     return false;
 }
 
-bool isProgrammed(int ch)
+// What the channel takes from the co-processor: its coarse offset code and, in CAL
+// coupling, the calibrator's volts. Asked only of a programmed channel (asking
+// installs the co-processor), and outside our lock: the co-processor has its own.
+struct CoprocInputs {
+    int coarse = 0x800;
+    double cvr = 0.0;
+    double probe = 1.0;
+};
+CoprocInputs coprocInputs(int ch)
 {
-    std::lock_guard<std::mutex> hold(fe.m);
-    return programmed(ch);
-}
-
-// Asked only of a programmed channel (asking installs the co-processor), and outside
-// our lock: the co-processor has its own.
-int coarseCode(int ch)
-{
-    if (!isProgrammed(ch))
-        return 0x800;
+    bool isProgrammed = false;
+    bool calCoupled = false;
+    {
+        std::lock_guard<std::mutex> hold(fe.m);
+        isProgrammed = programmed(ch);
+        int attenuation = 0, coupling = 0;
+        calCoupled = signalPath(fe.ch[ch].coils, &attenuation, &coupling) && coupling == kCalCoupling;
+    }
+    CoprocInputs in;
+    in.probe = acqprocSimProbeAttenuation(ch);
+    if (!isProgrammed)
+        return in;
     const int v = acqprocSimDacValue(kCoarseAcvs + ch);
-    return v < 0 ? 0x800 : v;
+    in.coarse = v < 0 ? 0x800 : v;
+    if (calCoupled)
+        in.cvr = cvrSimVolts();
+    return in;
 }
 
-// Divisions for input value s; plain is set while the channel is not programmed.
-double divisions(int ch, double s, int coarse, bool* plain)
+// Divisions for input value s, cvr the calibrator's volts, probe the plugged
+// probe's attenuation; plain is set while the channel is not programmed.
+double divisions(int ch, double s, int coarse, double cvr, double probe, bool* plain)
 {
     const Channel& c = fe.ch[ch];
     *plain = !programmed(ch);
     if (*plain)
         return s * kPlainAmplitude / kCodesPerDivision;
     int attenuation = 0;
-    const double input = signalPath(c.coils, &attenuation) ? FRONT_END_SIM_INPUT_VOLTS * s : 0.0;
+    int coupling = 0;
+    double input = 0.0;
+    // The signal at the probe tip reaches the input divided by the probe; the
+    // calibrator is inside, behind it.
+    if (signalPath(c.coils, &attenuation, &coupling))
+        input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
     const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
                         fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
                         fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
@@ -183,10 +206,10 @@ int frontEndSimProgrammed(int ch)
 
 double frontEndSimDivisions(int ch, double s)
 {
-    const int coarse = coarseCode(ch & 3);
+    const CoprocInputs in = coprocInputs(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    return divisions(ch & 3, s, coarse, &plain);
+    return divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
 }
 
 namespace acqboard {
@@ -231,10 +254,10 @@ void frontEndStrobeStore(unsigned oldValue, unsigned newValue)
 
 unsigned char frontEndSample(int ch, double s)
 {
-    const int coarse = coarseCode(ch & 3);
+    const CoprocInputs in = coprocInputs(ch & 3);
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
-    const double d = divisions(ch & 3, s, coarse, &plain);
+    const double d = divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
     if (plain)
         return static_cast<unsigned char>(std::lround(128.0 + kPlainAmplitude * s));
     const double code = std::round(128.0 + kCodesPerDivision * d);

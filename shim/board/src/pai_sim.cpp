@@ -61,6 +61,11 @@ struct Chip {
     UINT8 dsyPending = 0;   // display interrupt sources
     UINT8 dsyMask = 0;
     bool imageDoneRaised = false;   // for the channel B transfer that ended last
+    bool overloadLine = false;      // the 50-ohm overload line (status bit 0, active low)
+
+    // The acquisition board's pending bit and status byte with the overload line.
+    UINT32 pendingNow() const { return overloadLine ? pending | kAcqBoardBit : pending; }
+    UINT8 statusNow() const { return overloadLine ? static_cast<UINT8>(status & ~1u) : status; }
 
     void powerOn()
     {
@@ -80,6 +85,7 @@ struct Chip {
         dsyPending = 0;
         dsyMask = 0;
         imageDoneRaised = false;
+        overloadLine = false;
     }
 };
 
@@ -112,7 +118,7 @@ bool interruptRises(Chip& c)
         c.pending |= kDisplayBit;
     else
         c.pending &= ~kDisplayBit;
-    UINT32 now = (c.regs[kEnableWord] & kGlobalEnable) ? c.pending & c.regs[kEnableWord] & kSourceBits : 0;
+    UINT32 now = (c.regs[kEnableWord] & kGlobalEnable) ? c.pendingNow() & c.regs[kEnableWord] & kSourceBits : 0;
     bool rises = (now & ~c.asserted) != 0;
     c.asserted = now;
     if (rises)
@@ -195,7 +201,7 @@ void writeRegister(Chip& c, int word, UINT32 value)
 UINT32 readRegister(Chip& c, int word)
 {
     if (word == kReadbackWord)
-        return c.pending | c.status;
+        return c.pendingNow() | c.statusNow();
     return c.regs[word];
 }
 
@@ -466,7 +472,9 @@ void paiSimHoldRequests(int channel, bool hold)
 
 void paiSimSetAcqBoardStatus(UINT8 status)
 {
-    withChip([=](Chip& c) { c.status = status; });
+    // While the overload line is active, bit 0 read back is the line's: a
+    // read-modify-write of the status must not latch it.
+    withChip([=](Chip& c) { c.status = c.overloadLine ? static_cast<UINT8>(status | (c.status & 1u)) : status; });
 }
 
 void paiSimSetAcqBoardInterrupt(bool pending)
@@ -492,6 +500,11 @@ namespace acqboard {
 void paiSetChannelASource(std::function<void(std::vector<UINT8>& bytes, size_t most)> source)
 {
     withChip([&](Chip&) { channelASource() = std::move(source); });
+}
+
+void paiSetOverloadLine(bool active)
+{
+    withChip([=](Chip& c) { c.overloadLine = active; });
 }
 
 void paiWake()

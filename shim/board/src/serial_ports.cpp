@@ -11,6 +11,7 @@
 #include "boardsim.h"
 #include "demux_board.h"
 #include "front_end_sim.h"
+#include "shellSym.h"
 #include "trigger_board.h"
 
 
@@ -26,6 +27,7 @@ constexpr size_t kTraceLimit = 1 << 20;
 // first) when strobe bit 3 rises.
 constexpr uint32_t kChainPort = 201;
 constexpr uint32_t kChainStrobe = 1u << 3;
+constexpr uint32_t kDacChainStrobe = 1u << 6;   // the DAC chain loads (front_end_sim.h)
 constexpr size_t kChainWordBits = 21;
 
 std::mutex portLock;   // everything below
@@ -33,6 +35,7 @@ std::mutex portLock;   // everything below
 struct State {
     uint32_t latch[256] = {};        // by GTL word
     uint32_t overloads = 0;          // channel bits, latched
+    bool overheatLine = false;       // the overload interrupt line, until word 253 is read
     int comparatorLevel = 0;
     std::vector<AcqboardSerialEvent> trace;
     Clock::time_point epoch = Clock::now();
@@ -106,12 +109,25 @@ uint32_t readWord(uint32_t word)
 BoardsimDevice watchedWord(uint32_t word)
 {
     return {[word](uint32_t offset, int size) {
-                std::lock_guard<std::mutex> hold(portLock);
-                return acqboard::laneRead(readWord(word), offset, size);
+                uint32_t value = 0;
+                bool acknowledged = false;
+                {
+                    std::lock_guard<std::mutex> hold(portLock);
+                    value = acqboard::laneRead(readWord(word), offset, size);
+                    // Reading the latched lines acknowledges the interrupt.
+                    if (word == ACQBOARD_OVERLOAD_LINES_WORD && state.overheatLine) {
+                        state.overheatLine = false;
+                        acknowledged = true;
+                    }
+                }
+                if (acknowledged)
+                    acqboard::paiSetOverloadLine(false);
+                return value;
             },
             [word](uint32_t offset, int size, uint32_t value) {
                 uint32_t converters[2];
                 bool loaded = false;
+                bool dacsLoaded = false;
                 {
                     std::lock_guard<std::mutex> hold(portLock);
                     const uint32_t old = state.latch[word];
@@ -121,6 +137,7 @@ BoardsimDevice watchedWord(uint32_t word)
                     if (word == ACQBOARD_STROBE_WORD) {
                         acqboard::frontEndStrobeStore(old, reg);
                         acqboard::triggerStrobeStore(old, reg);
+                        dacsLoaded = (reg & kDacChainStrobe) && !(old & kDacChainStrobe);
                     }
                     if (word == ACQBOARD_STROBE_WORD && (reg & kChainStrobe) && !(old & kChainStrobe))
                         loaded = takeChainLoad(converters);
@@ -128,6 +145,8 @@ BoardsimDevice watchedWord(uint32_t word)
                 // Told with the port lock released: the demultiplexers have their own.
                 if (loaded)
                     acqboard::converterWordsLoaded(converters[0], converters[1]);
+                if (dacsLoaded)
+                    acqboard::triggerStatusLevelsChanged();
             }};
 }
 
@@ -160,6 +179,7 @@ void acqboardSerialReset()
     state.trace.clear();
     state.chain.clear();
     state.overloads = 0;
+    state.overheatLine = false;
     state.epoch = Clock::now();
 }
 
@@ -195,9 +215,22 @@ void acqboardSerialSetOverload(UINT32 channels)
     state.overloads |= channels & 0xF;
 }
 
+void boardsimOverheat(UINT32 channels)
+{
+    install();
+    {
+        std::lock_guard<std::mutex> hold(portLock);
+        state.overloads |= channels & 0xF;
+        state.overheatLine = true;
+    }
+    acqboard::paiSetOverloadLine(true);
+}
+
 UINT32 acqboardSerialLatch(UINT32 word)
 {
     install();
     std::lock_guard<std::mutex> hold(portLock);
     return word < 256 ? readWord(word) : 0;
 }
+
+SHELL_FUNC(boardsimOverheat);

@@ -39,6 +39,9 @@ SequenceEvents triggerSequenceEvents();
 bool triggerChannelInput(int channel, double* periodUnits);
 // The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
 void triggerStatusAcqInit();
+// A load of the DAC chain (levels, hysteresis) after the logic was armed: the main
+// and delayed events the new levels let come are latched (trigger_status_sim.cpp).
+void triggerStatusLevelsChanged();
 
 // Puts the model's GTL words (status, latch reset, force) on the bus (once).
 void triggerSimInstall();

@@ -50,6 +50,8 @@ constexpr uint32_t kDelayedStatus = 1u << 2 | 1u << 4 | 1u << 7;   // DTRIGPK, D
 // DAC chain indices of the level DACs.
 constexpr int kTrigLevel[4] = {32, 34, 28, 29};
 constexpr int kTrigDelayLevel[2] = {33, 35};
+// Hysteresis DACs of the comparator chips 0-3 (main 1/2, delayed 1/2, main 3/4, delayed 3/4).
+constexpr int kHysteresisDac[4] = {36, 37, 38, 39};
 
 constexpr FieldPlace kMsrc = btlField("MSRC");
 constexpr FieldPlace kDtrigSrc = btlField("DTRIGSRC");
@@ -99,6 +101,8 @@ struct Model {
     int64_t delayedEvents = 0, lastDelayEdges = 0;
     double lastDelay = 0.0;
     int64_t acqTriggers = 0, autoTriggers = 0, forced = 0;
+    // The comparators' hysteresis window in divisions: gain x DAC code + offset.
+    double hystGain = 0.0, hystOffset = 0.0;
 };
 
 Model& model()
@@ -162,6 +166,7 @@ struct Registers {
     double delayTime;        // units
     double delayEvents;
     uint16_t trigLevel[4], trigDelayLevel[2];
+    uint16_t hysteresis[4];   // by comparator chip
     double slope[4], offset[4];   // channel A/D input in divisions: slope x s + offset
 };
 
@@ -189,6 +194,8 @@ Registers readRegisters()
         r.trigLevel[k] = acqboard::frontEndDacValue(kTrigLevel[k]);
     for (int k = 0; k < 2; ++k)
         r.trigDelayLevel[k] = acqboard::frontEndDacValue(kTrigDelayLevel[k]);
+    for (int k = 0; k < 4; ++k)
+        r.hysteresis[k] = acqboard::frontEndDacValue(kHysteresisDac[k]);
     for (int ch = 0; ch < 4; ++ch) {
         r.offset[ch] = frontEndSimDivisions(ch, 0.0);
         r.slope[ch] = frontEndSimDivisions(ch, 1.0) - r.offset[ch];
@@ -210,11 +217,19 @@ struct Edges {
 
 // Phase of the edge where a sine of that amplitude and offset crosses the level,
 // rising or falling; none when it never crosses.
-Edges crossing(double amplitude, double offset, double level, bool falling, double period)
+// With a hysteresis window of 2 x half around the level the signal must leave the
+// whole window: an upward edge switches at level + half, a downward one at level - half.
+Edges crossing(double amplitude, double offset, double level, bool falling, double period, double half = 0.0)
 {
     Edges e;
     if (amplitude == 0.0 || period <= 0.0)
         return e;
+    if (half > 0.0) {
+        const double far = falling ? level + half : level - half;   // the side it re-arms on
+        if (std::fabs(far - offset) > std::fabs(amplitude))
+            return e;
+        level = falling ? level - half : level + half;
+    }
     const double y = (level - offset) / amplitude;
     if (y < -1.0 || y > 1.0)
         return e;
@@ -258,8 +273,9 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         double period = static_cast<double>(kSineReference * (50 + 25 * ch));
         if (!acqboard::triggerChannelInput(ch, &period))
             return {};
+        const double window = md.hystGain * r.hysteresis[chipIndex] + md.hystOffset;
         Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(code), (src & 2) != 0,
-                           period);
+                           period, std::max(0.0, window) / 2.0);
         e.channel = ch;
         return e;
     }
@@ -586,6 +602,16 @@ void triggerSimReset()
         md.mainEvents = md.mainEdges = md.delayedEvents = md.lastDelayEdges = 0;
         md.mainPhase = 0;
         md.acqTriggers = md.autoTriggers = md.forced = 0;
+        md.hystGain = md.hystOffset = 0.0;
+    });
+}
+
+int triggerSimSetHysteresis(double divisionsPerCode, double offsetDivisions)
+{
+    return withModel([&](Model& md) {
+        md.hystGain = divisionsPerCode;
+        md.hystOffset = offsetDivisions;
+        return 0;
     });
 }
 
@@ -695,6 +721,7 @@ int64_t triggerSimForcedTriggers()
 
 SHELL_FUNC(triggerSimReset);
 SHELL_FUNC(triggerSimSetInput);
+SHELL_FUNC(triggerSimSetHysteresis);
 SHELL_FUNC(triggerSimRegister);
 SHELL_FUNC(triggerSimSetRegister);
 SHELL_FUNC(triggerSimComparator);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "acqboard.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "demux_board.h"
+#include "front_end_sim.h"
 #include "shellSym.h"
 #include "sysLib.h"
 #include "trigger_board.h"
@@ -37,6 +39,8 @@ struct Inputs {
     double period[4] = {0.0, 0.0, 0.0, 0.0};   // units; 0: the board's own
     bool silent[4] = {false, false, false, false};
     int sequences = 0;
+    bool armed = false;   // an ACQINIT pulse armed the logic since the reset
+    uint16_t triggerDacs[10] = {};   // the trigger DACs at the last chain load
 };
 
 Inputs& inputs()
@@ -76,6 +80,7 @@ void triggerStatusAcqInit()
         Inputs& in = inputs();
         Hold hold(in.m);
         ++in.sequences;
+        in.armed = true;
     }
     const uint32_t diag = btlFieldGet(kCounterDiag);
     btlFieldSet(kCounterDiag, diag | 0x10);
@@ -96,6 +101,32 @@ void triggerStatusAcqInit()
                                static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
     for (uint32_t k = 0; k < 6; ++k)
         sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+}
+
+void triggerStatusLevelsChanged()
+{
+    // Only loads that move a trigger level or hysteresis DAC (chain 28-29, 32-39).
+    static const int kTriggerDacs[] = {28, 29, 32, 33, 34, 35, 36, 37, 38, 39};
+    uint16_t now[10];
+    for (int k = 0; k < 10; ++k)
+        now[k] = frontEndDacValue(kTriggerDacs[k]);
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        const bool moved = std::memcmp(now, in.triggerDacs, sizeof now) != 0;
+        std::memcpy(in.triggerDacs, now, sizeof now);
+        if (!in.armed || !moved)
+            return;
+    }
+    if (!triggerSimActive())
+        return;
+    // The armed logic latches an event as soon as the new levels let the source
+    // cross them; an event already latched stays.
+    const SequenceEvents ev = triggerSequenceEvents();
+    if (ev.main && btlFieldGet(kMut) == 0)
+        btlFieldSet(kMut, 1);
+    if (ev.delayed && btlFieldGet(kDut) == 0)
+        btlFieldSet(kDut, 1);
 }
 
 }  // namespace acqboard
@@ -136,6 +167,7 @@ void triggerStatusSimReset()
         in.silent[k] = false;
     }
     in.sequences = 0;
+    in.armed = false;
 }
 
 SHELL_FUNC(triggerStatusSimSetPeriod);

@@ -139,6 +139,69 @@ TEST_F(AcqProcSim, FaultSettings)
     EXPECT_TRUE(receive(1, 50ms).empty());
 }
 
+// The accessory side: register devices by address, the interrupt lines and codes the
+// back door plugs (reported while probe reports are on), read faults, and the
+// attenuation the plugged probe puts before the front end.
+TEST_F(AcqProcSim, AccessoryDevicesLinesAndFaults)
+{
+    send({0x41, 0x20, 1, 0xF5});   // expander 0x40 on port 1
+    EXPECT_EQ((Bytes{0xE4, 0x00}), receive(2));
+    EXPECT_EQ(0xF5, acqprocSimIicWritten(1, 0x40));
+    EXPECT_EQ(-1, acqprocSimIicWritten(0, 0x40));
+    send({0x51, 0x20});
+    EXPECT_EQ((Bytes{0xF1, 0xF5}), receive(2));
+    acqprocSimSetIicByte(1, 0x42, 0x3C);   // an input port
+    send({0x51, 0x21});
+    EXPECT_EQ((Bytes{0xF1, 0x3C}), receive(2));
+    acqprocSimSetProbeRom(1, {0x2D, 1, 2});
+    send({0x51, 0x50});   // a byte read of the memory is its first byte
+    EXPECT_EQ((Bytes{0xF1, 0x2D}), receive(2));
+
+    acqprocSimFailProbeReads(1, 2);
+    send({0x51, 0x21, 0x61, 0x50, 0x00, 1});
+    EXPECT_EQ((Bytes{0xE5, 0x10, 0xE6, 0x10}), receive(4));
+    acqprocSimUnstableFirstByte(1, 2);
+    send({0x61, 0x50, 0x00, 1, 0x61, 0x50, 0x00, 1, 0x61, 0x50, 0x00, 1});
+    EXPECT_EQ((Bytes{0xF1, 0x2F, 0xF1, 0x2E, 0xF1, 0x2D}), receive(6));
+
+    // Lines and codes: silent until probe reports (kind 0) are switched on.
+    acqprocSimSetProbeInterrupt(2, 1);
+    EXPECT_TRUE(receive(1, 50ms).empty());
+    send({0x71});
+    awaitSent();
+    acqprocSimToggleProbeInterrupt(2);
+    EXPECT_EQ((Bytes{0x98, 0x00}), receive(2));
+    acqprocSimToggleProbeInterrupt(3);
+    EXPECT_EQ((Bytes{0x98, 0x80}), receive(2));
+    EXPECT_EQ(0x80, acqprocSimProbeInterruptWord());
+    acqprocSimSetProbeInterrupt(3, 1);   // no change, no report
+    EXPECT_TRUE(receive(1, 50ms).empty());
+
+    struct Case {
+        Bytes rom;
+        int code;
+        double attenuation;
+    } cases[] = {
+        {{}, 14, 10.0},      // level 1 by its code
+        {{}, 3, 0.01},       // "X100" is a gain of 100
+        {{}, 51, 1.0},       // nothing plugged
+        // A level-2 record's scale 0.2 (bytes 2..5, least significant first).
+        {{40, 0x40, 0xCD, 0xCC, 0x4C, 0x3E}, 12, 5.0},
+        // A description: configuration block, then a block with a scale record of 0.5.
+        {{5, 3, 0x31, 0xFF, 0x7F, 8, 6, 16, 0, 0, 0, 0x3F, 0x00, 0}, 12, 2.0},
+    };
+    for (const Case& c : cases) {
+        acqprocSimSetProbeRom(0, c.rom);
+        acqprocSimPlugCode(0, c.code);
+        EXPECT_EQ((Bytes{0x90, static_cast<UINT8>(c.code)}), receive(2));
+        EXPECT_NEAR(c.attenuation, acqprocSimProbeAttenuation(0), 1e-6 * c.attenuation) << c.code;   // single floats
+    }
+    acqprocSimPlugCode(0, 1);   // the identify button leaves the probe as it is
+    EXPECT_DOUBLE_EQ(2.0, acqprocSimProbeAttenuation(0));
+    acqprocSimReset();
+    EXPECT_DOUBLE_EQ(1.0, acqprocSimProbeAttenuation(0));
+}
+
 TEST_F(AcqProcSim, ResetLineSilencesItAndItsReleaseBringsThePowerUpReport)
 {
     send({0x73});

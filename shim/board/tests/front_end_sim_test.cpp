@@ -103,7 +103,7 @@ TEST_F(FrontEnd, StagesScaleTheInput)
         {0x14, 0x03, 0, 0.6 * 0.01 / 0.01},   // DC, 100X, 10 mV
         {0xA1, 0x06, 0, 0.6 * 0.1 / 0.05},    // DC, 50 Ohm, 10X, 50 mV (code 6)
         {0xC1, 0x14, 1, -0.6 * 0.1 / 0.02},   // AC, 10X, inverted
-        {0x01, 0x14, 0, 0.6 * 0.1 / 0.02},    // CAL carries the input
+        {0x01, 0x14, 0, 0.0},                 // CAL: the calibrator, grounded until set
         {0x04, 0x14, 0, 0.0},                 // ground
     };
     for (const Case& c : cases) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <thread>
 
+#include "acqboard.h"
 #include "intLib.h"
+#include "serial_ports.h"
 #include "sysLib.h"
 #include "vMemLib.h"
 
@@ -196,6 +198,31 @@ TEST_F(PaiSim, UnreachableAddressesAbortTheMaster)
     setReg(19, 1);
     setReg(4, 1u << 2 | 1);
     ASSERT_TRUE(eventually([] { return (reg(4) >> 12) & 1; }));
+}
+
+TEST_F(PaiSim, AnOverheatHoldsTheOverloadLineUntilTheLatchedLinesAreRead)
+{
+    constexpr UINT32 kLines = ACQBOARD_GTL_BASE + 4 * ACQBOARD_OVERLOAD_LINES_WORD;
+    constexpr UINT32 kReset = ACQBOARD_GTL_BASE + 4 * ACQBOARD_OVERLOAD_RESET_WORD;
+    acqboardSerialReset();
+    setReg(0, 1u << 22 | 1u << 1);
+    const int before = paiSimInterruptsRaised();
+    const int seen = interrupts.load();
+    boardsimOverheat(0x4);   // channel 3
+    EXPECT_EQ(0u, reg(240) & 1) << "status bit 0 is active low";
+    EXPECT_EQ(1u, (reg(240) >> 22) & 1);
+    EXPECT_EQ(before + 1, paiSimInterruptsRaised());
+    ASSERT_TRUE(eventually([&] { return interrupts.load() > seen; }));
+
+    // A read-modify-write of the status meanwhile (the done line's) does not keep it.
+    paiSimSetAcqBoardStatus(static_cast<UINT8>(reg(240) & 0xFF));
+    EXPECT_EQ(0x4u << 4, acqboardBusLoad(kLines) >> 24) << "OVCHLAT, bits 4-7";
+    EXPECT_EQ(1u, reg(240) & 1) << "reading the latched lines acknowledges";
+    EXPECT_EQ(0u, (reg(240) >> 22) & 1);
+    EXPECT_EQ(0x4u << 4, acqboardSerialLatch(ACQBOARD_OVERLOAD_LINES_WORD)) << "latched until reset";
+    acqboardBusStore(kReset, 0);
+    EXPECT_EQ(0u, acqboardSerialLatch(ACQBOARD_OVERLOAD_LINES_WORD));
+    setReg(0, 0);
 }
 
 TEST_F(PaiSim, AcquisitionBoardStatusAndInterruptLines)

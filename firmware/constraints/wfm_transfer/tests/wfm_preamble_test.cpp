@@ -107,6 +107,47 @@ TEST_F(WfmPreamble, HistogramSourceHasNoUnitAndFailsNumericReads)
     EXPECT_NE(store->dbmsGetCurrentValue(36, kYMult, &mult, -1), 0);
 }
 
+// The output preamble as a client meets it: a source and an encoding or byte
+// count chosen through transactions, the other preamble settings kept in step.
+TEST_F(WfmPreamble, EncodingChoicesBySource)
+{
+    using namespace wfmenc;
+    constexpr uint32_t kByteOrder = 0x010CC070, kOutEncdg = 0x010D0070;
+    struct Row {
+        const char* what;
+        uint32_t source;
+        int32_t byteNrBefore;
+        uint32_t param;   // the choice: data encoding or byte count
+        uint32_t choice;
+        uint32_t encoding, outEncoding, byteOrder, binFmt;
+        int32_t byteNr;
+    } rows[] = {
+        {"fastest, channel 1", kCh1, 4, kEncoding, kFastest, kFastest, kBinary, kMsb, kRi, 2},
+        {"fastest, math 1", kMath1, 1, kEncoding, kFastest, kFastest, kBinary, kMsb, kFp, 4},
+        {"swapped positive, channel 1", kCh1, 1, kEncoding, kSrp, kSrp, kBinary, kLsb, kRp, 1},
+        {"floating point, channel 1", kCh1, 2, kEncoding, kFp, kRi, kBinary, kMsb, kRi, 2},
+        {"4 bytes, channel 1", kCh1, 1, kByteNr, 4, kRi, kBinary, kMsb, kRi, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        closeDefinition();
+        ASSERT_NO_FATAL_FAILURE(openDefinition());
+        // Start from a binary, most-significant-first integer preamble.
+        ASSERT_EQ(transaction({set(kSource, row.source)}), 0);
+        ASSERT_EQ(transaction({set(kEncoding, kRi)}), 0);
+        ASSERT_EQ(transaction({set(kByteNr, row.byteNrBefore)}), 0);
+        if (row.param == kByteNr)
+            ASSERT_EQ(transaction({set(kByteNr, static_cast<int32_t>(row.choice))}), 0);
+        else
+            ASSERT_EQ(transaction({set(kEncoding, row.choice)}), 0);
+        EXPECT_EQ(value<uint32_t>(kEncoding), row.encoding);
+        EXPECT_EQ(value<uint32_t>(kOutEncdg), row.outEncoding);
+        EXPECT_EQ(value<uint32_t>(kByteOrder), row.byteOrder);
+        EXPECT_EQ(value<uint32_t>(kBinFmt), row.binFmt);
+        EXPECT_EQ(value<int32_t>(kByteNr), row.byteNr);
+    }
+}
+
 // The consistency rules, by the encoding a client picks, for each curve class.
 TEST(WfmOutputEncoding, DataEncodingRules)
 {

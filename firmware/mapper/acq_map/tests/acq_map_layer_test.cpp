@@ -4,6 +4,8 @@
 // area's init and hookup on their own.
 #include <gtest/gtest.h>
 
+#include "vertical/cal_watch.h"
+
 #include <atomic>
 
 #include "executive/tests/bridge_stand_in.h"
@@ -88,6 +90,7 @@ protected:
         model->hookup();
         model->subscribeToData(&blockRecord);
         model->hardware->hookup();
+        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -86,6 +88,7 @@ protected:
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
+        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
@@ -240,8 +243,12 @@ TEST_F(SpcChainTest, SeveralProducerTasksLoseNoImmediateValue)
         ASSERT_EQ(vxsimTaskWait(t, 60000), 0);
 
     EXPECT_EQ(finished.load(), kProducers);
-    // One transaction per batch and per handshake; every value of element 1 notified.
-    EXPECT_EQ(tmgr->evaluations.load(), kProducers * kBatches + kProducers * (kBatches / 5));
+    // One transaction per batch and per handshake, and the status monitor's start-up
+    // batch (its task runs on its own time); every value of element 1 notified.
+    const int expected = kProducers * kBatches + kProducers * (kBatches / 5) + 1;
+    for (int k = 0; k < 10000 && tmgr->evaluations.load() < expected; ++k)
+        taskDelay(1);
+    EXPECT_EQ(tmgr->evaluations.load(), expected);
     size_t elem1 = 0;
     for (const auto& delivery : ui.deliveries)
         for (const CNotifyParamRecordType& r : delivery)
@@ -303,13 +310,24 @@ TEST_F(SpcChainTest, ProbeWelcomeBitsAndStatusCodesPerField)
     EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{0, 1}));
     EXPECT_EQ(calStatusReceived(), (VertReceivedWord{0x010101, 1}));
 
+    // The probe monitor carries a command out and publishes the channel's disposition
+    // idle again, which the database delivers as one more (cleared) word.
+    // The monitor's publication goes up and comes down again after the command's
+    // own delivery: wait for it.
+    auto deliveredAfterIdle = [this](uint32_t deliveries) {
+        for (int tries = 0; tries < 300 && probeWelcomeReceived().deliveries < deliveries; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waitDown();
+        }
+        return probeWelcomeReceived();
+    };
     set(signalPathMgr_probeCalDisposition, 1, PROBEinstall);
     waitDown();
-    EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{2u << 2, 2}));
+    EXPECT_EQ(deliveredAfterIdle(3), (VertReceivedWord{0, 3}));
     EXPECT_EQ(mapperWord(SPC_PROBE_WELCOME_ITEM), 0u);
     set(signalPathMgr_probeCalDisposition, 3, PROBEerase);
     waitDown();
-    EXPECT_EQ(probeWelcomeReceived(), (VertReceivedWord{3u << 6, 3}));   // channel 1 was cleared
+    EXPECT_EQ(deliveredAfterIdle(5), (VertReceivedWord{0, 5}));
 
     const struct {
         uint32_t param, value, word;

@@ -128,6 +128,7 @@ protected:
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
+        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();

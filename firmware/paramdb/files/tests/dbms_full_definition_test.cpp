@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_param_print.h"
+#include "paramdb/dbms_status.h"
 #include "paramdb/dbms_value_types.h"
 #include "shellSym.h"
 #include "store_test_support.h"
@@ -103,4 +105,42 @@ TEST_F(FullDefinition, DebugDump)
           std::string("\n(use DbgPrintRegistry to view)\n"),
           std::string("currentCmdInProgress: 1\n")})
         EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+// The trigger system's selectors stop the executor's task on a code outside their
+// trees, so the settings that drive them hold exactly those codes: the store
+// refuses any other (nothing stored) and takes every listed one.
+TEST_F(FullDefinition, TriggerSelectorSettingsTakeOnlyTheCodesOfTheirTrees)
+{
+    struct Case {
+        const char* name;
+        uint32_t param;
+        std::vector<uint32_t> listed;
+        uint32_t foreign;
+    } cases[] = {
+        {"trigMgr_mainPulseTriggerClass", 0x00DC0070,
+         {0x008C8004, 0x008F0004, 0x00910004, 0x0093C004, 0x00B60004}, 0x008C0004 /* TRIGedge */},
+        {"trigMgr_commSource", 0x01B64070, {0x00448004, 0x0044C004, 0x00450004, 0x00454004}, 0x0001C004 /* AUX */},
+        {"trigMgr_commSourceType", 0x01B68070, {0x012D0004, 0x012CC004, 0x012D8004}, 0x00E64004 /* AMI */},
+        {"trigMgr_mainCommTriggerClass", 0x01A840F0, {0x00E64004, 0x00E70004, 0x00E80004, 0x00E78004},
+         0x00268004 /* ON */},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const dbmsDbIdType param = c.param;
+        for (uint32_t code : c.listed) {
+            dbmsInOutCurrValueDataType v;
+            v.enumValue = code;
+            EXPECT_EQ(store->dbmsSet(0, param, &v, -1), 0) << std::hex << code;
+        }
+        uint32_t before = 0;
+        ASSERT_EQ(store->dbmsGetCurrentValue(0, param, &before, -1), 0);
+        dbmsInOutCurrValueDataType v;
+        v.enumValue = c.foreign;
+        EXPECT_NE(store->dbmsSet(0, param, &v, -1), 0);
+        EXPECT_EQ(store->exitStatus, DBMS_ENUM_NOT_IN_LIST);
+        uint32_t after = 0;
+        ASSERT_EQ(store->dbmsGetCurrentValue(0, param, &after, -1), 0);
+        EXPECT_EQ(after, before);
+    }
 }

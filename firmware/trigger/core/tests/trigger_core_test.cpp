@@ -2,7 +2,7 @@
 // reach the implementor and the trigger change notice in the same pass, a type
 // switch turns the old implementor off before the new one is on and updated,
 // inactive models ignore their records, level models lease comparators by their
-// rule and move the level DAC, init-50 sends the held level up; the comparator's
+// rule and move the level DAC, init-50 sends the searched level up; the comparator's
 // volts-to-fraction formula.
 #include <gtest/gtest.h>
 
@@ -355,6 +355,9 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         {"delayed", trigitem::delayedTriggerInit50, trigMgr_delayedTriggerLevel, 1.5f},
         {"main", trigitem::mainTriggerInit50, trigMgr_mainTriggerLevel, 0.0f},
     };
+    // Without the trigger hardware the comparator's 50 % level is the level it
+    // holds (no search): what goes up shows only where it goes.
+    trigHardwareReady = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         receive(c.item, AnEnumInfo{DONE});   // as the power-up run brings it: no request
@@ -368,6 +371,7 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         EXPECT_EQ(sent[0].value, c.level);
         EXPECT_EQ(sent[1].id, kEot);
     }
+    trigHardwareReady = true;
 }
 
 TEST(CvxComparatorTest, TheLevelInVoltsBecomesAFractionOfTheLevelDac)

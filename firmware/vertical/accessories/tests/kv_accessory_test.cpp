@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../probes/tests/probe_port_fixture.h"
 #include "kv_format_fixture.h"
 #include "platform/tasks/tests/run_in_task.h"
 #include "vertical/accessory_port.h"
@@ -15,6 +16,13 @@
 #include "vertical/kv_rom_read_config.h"
 
 namespace {
+
+// Register writes travel to the simulated co-processor.
+class LinkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { probetest::installLink(); }
+};
+const auto* linkEnvironment = ::testing::AddGlobalTestEnvironment(new LinkEnvironment);
 
 using fwtest::LogCapture;
 using kvtest::block;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../probes/tests/probe_port_fixture.h"
 #include "kv_format_fixture.h"
 #include "platform/tasks/tests/run_in_task.h"
 #include "taskLib.h"
@@ -25,6 +26,13 @@
 #include "vxsim.h"
 
 namespace {
+
+// Register writes travel to the simulated co-processor.
+class LinkEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { probetest::installLink(); }
+};
+const auto* linkEnvironment = ::testing::AddGlobalTestEnvironment(new LinkEnvironment);
 
 using kvtest::block;
 using kvtest::Bytes;
@@ -306,6 +314,10 @@ TEST(KvElementKindsHardware, TimedSequenceWaitsOnTheKernelClockAfterItsStep)
     AccessoryPort port(0);
     KvAccessory a(&port, 0);
     sequence->setAccessory(&a);
+    // Without the co-processor the write returns at once, so that the only
+    // wait of the task is the sequence's own delay on the manual clock.
+    AcqProcDriver* driver = acqProcDriver;
+    acqProcDriver = nullptr;
 
     vxsimClockManual(true);
     std::function<void()> body = [&] { sequence->updateHardware(); };
@@ -323,6 +335,7 @@ TEST(KvElementKindsHardware, TimedSequenceWaitsOnTheKernelClockAfterItsStep)
     vxsimClockAdvance(1);
     EXPECT_EQ(0, vxsimTaskWait(tid, 5000));
     vxsimClockManual(false);
+    acqProcDriver = driver;
 }
 
 }  // namespace

@@ -10,13 +10,17 @@
 #include <set>
 #include <string>
 
+#include "../../probes/tests/probe_port_fixture.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/inventory/hw_account.h"
 #include "platform/tasks/tests/run_in_task.h"
+#include "vertical/accessory_port.h"
+#include "vertical/attached_accessory.h"
 #include "vertical/internal_model.h"
+#include "vertical/kv_element_kinds.h"
 #include "vertical/kv_stage_elements.h"
 #include "vertical/probe_monitor.h"
 #include "vertical/vert_agent.h"
@@ -292,6 +296,90 @@ TEST_F(VertContextPublishTest, ABlockOverTheParameterLimitIsLoggedAndTheEmptyTab
             published = v.bytes.size();
     EXPECT_EQ(published, static_cast<size_t>(bytes));
     EXPECT_EQ(c.emptyTableSent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The channel's accessory as the probe monitor changes it: what replaces what,
+// the flags for stored probe calibration, and the probe's routes in the tables.
+class VertContextAccessoryTest : public VertContextPublishTest {
+protected:
+    void SetUp() override
+    {
+        probetest::installLink();
+        VertContextPublishTest::SetUp();
+    }
+    void TearDown() override
+    {
+        delete contexts[kChannel]->accessory;
+        contexts[kChannel]->accessory = nullptr;
+        VertContextPublishTest::TearDown();
+    }
+    static int emptyTablesPublished()
+    {
+        int n = 0;
+        for (const auto& v : verttest::upTaken())
+            n += static_cast<uint32_t>(v.id) == verttest::kVerticalLUT && v.bytes.size() == 4;
+        return n;
+    }
+};
+
+TEST_F(VertContextAccessoryTest, ChangesReplaceTheAccessoryAndSetTheCalibrationFlags)
+{
+    VertChannelContext& c = *contexts[kChannel];
+    AccessoryPort port(kChannel);
+    probetest::Level2 record;
+    const struct {
+        const char* what;
+        probetest::Bytes memory;
+        int code;
+        int result;
+        const char* kind;
+        int ask, install, emptyTables;
+    } steps[] = {
+        {"nothing yet", {}, 51, 1, "NoAccessory", 0, 0, 0},
+        {"a level-1 10X probe", {}, 14, 1, "MvlprobeAccessory", 1, 0, 1},
+        {"a level-2 probe", probetest::level2Record(record), 12, 1, "Mvlprobe2Accessory", 0, 1, 1},
+        {"the same level-2 probe", probetest::level2Record(record), 12, 2, "Mvlprobe2Accessory", 0, 1, 0},
+        {"a level-1 1X probe", {}, 15, 1, "MvlprobeAccessory", 1, 0, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        probetest::plug(kChannel, s.memory, s.code);
+        c.emptyTableSent = 0;
+        c.probeCalState = PROBECAL_STORED_READ;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(s.result, c.accessoryChanged(&port, false));
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, c.getAccessory());
+        EXPECT_STREQ(s.kind, c.getAccessory()->name());
+        EXPECT_EQ(s.ask, c.askBeforeUsingStoredCal);
+        EXPECT_EQ(s.install, c.installStoredCal);
+        EXPECT_EQ(s.result == 2 ? PROBECAL_STORED_READ : PROBECAL_NEW_ACCESSORY, c.probeCalState);
+        EXPECT_EQ(s.emptyTables, emptyTablesPublished());
+    }
+}
+
+TEST_F(VertContextAccessoryTest, ALevelOneProbesScaleIsOnEveryRouteOfTheChannel)
+{
+    VertChannelContext& c = *contexts[kChannel];
+    AccessoryPort port(kChannel);
+    probetest::plug(kChannel, {}, 14);
+    ASSERT_EQ(1, c.accessoryChanged(&port, false));
+    c.getAccessory()->pathChanged();
+    c.initialize();
+    c.buildAvailablePaths();
+    ASSERT_GT(c.availableRoutes.routeCount(), 0);
+    for (int r = 0; r < c.availableRoutes.routeCount(); ++r) {
+        int scales = 0;
+        for (KvElement* e : c.availableRoutes.route(r)->getElements())
+            if (e->getTag() == kvTagScale && static_cast<KvScale*>(e)->scale() == 0.1f)
+                ++scales;
+        ASSERT_EQ(1, scales) << "route " << r;
+    }
+    EXPECT_FLOAT_EQ(500.0f, c.publishedInputResistance());
 }
 
 }  // namespace

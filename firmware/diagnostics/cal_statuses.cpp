@@ -1,0 +1,161 @@
+#include "diagnostics/cal_statuses.h"
+
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+#include "platform/sys_assert.h"
+#include "shellSym.h"
+
+uint16_t internalCalStatus = 1;
+uint16_t cvrCalStatus = 1;
+uint16_t freqCalStatus = 1;
+uint16_t pulseTriggerCalStatus = 1;
+uint16_t spcTemperature = 25;
+uint32_t spcCalDate = 0;
+float cvrFullscaleRanges[3] = {0.1f, 1.0f, 10.0f};
+
+// CALrunning, CALinitialized, CALpass, CALfail.
+const uint32_t dbCalStatusEnums[4] = {0x00038004, 0x00030004, 0x00034004, 0x0002C004};
+
+namespace {
+
+// Bank 16 as one image, so that a save or restore moves every member together.
+struct StatusBank {
+    uint16_t internal, cvr, freq, pulse, temperature;
+    uint32_t date;
+    float fullscale[3];
+};
+
+constexpr StatusBank kFactory = {1, 1, 1, 1, 25, 0, {0.1f, 1.0f, 10.0f}};
+
+std::mutex bankLock;
+StatusBank saved = kFactory;
+uint32_t saves[CC_BANK_COUNT] = {};
+
+struct Member {
+    const void* address;
+    size_t bytes;
+};
+const Member kMembers[] = {
+    {&internalCalStatus, sizeof internalCalStatus},
+    {&cvrCalStatus, sizeof cvrCalStatus},
+    {&freqCalStatus, sizeof freqCalStatus},
+    {&pulseTriggerCalStatus, sizeof pulseTriggerCalStatus},
+    {&spcTemperature, sizeof spcTemperature},
+    {&spcCalDate, sizeof spcCalDate},
+    {&cvrFullscaleRanges, sizeof cvrFullscaleRanges},
+};
+constexpr size_t kMemberCount = sizeof kMembers / sizeof kMembers[0];
+bool marked[kMemberCount] = {};
+
+// Index of the member holding address, kMemberCount when none does.
+size_t memberOf(const void* address)
+{
+    const auto* a = static_cast<const unsigned char*>(address);
+    for (size_t k = 0; k < kMemberCount; ++k) {
+        const auto* first = static_cast<const unsigned char*>(kMembers[k].address);
+        if (a >= first && a < first + kMembers[k].bytes)
+            return k;
+    }
+    return kMemberCount;
+}
+
+StatusBank live()
+{
+    StatusBank b{};
+    b.internal = internalCalStatus;
+    b.cvr = cvrCalStatus;
+    b.freq = freqCalStatus;
+    b.pulse = pulseTriggerCalStatus;
+    b.temperature = spcTemperature;
+    b.date = spcCalDate;
+    std::memcpy(b.fullscale, cvrFullscaleRanges, sizeof b.fullscale);
+    return b;
+}
+
+void makeLive(const StatusBank& b)
+{
+    internalCalStatus = b.internal;
+    cvrCalStatus = b.cvr;
+    freqCalStatus = b.freq;
+    pulseTriggerCalStatus = b.pulse;
+    spcTemperature = b.temperature;
+    spcCalDate = b.date;
+    std::memcpy(cvrFullscaleRanges, b.fullscale, sizeof b.fullscale);
+}
+
+}  // namespace
+
+void cc_statFlagUpdate(const void* address)
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    const size_t k = memberOf(address);
+    if (k < kMemberCount)
+        marked[k] = true;
+}
+
+bool cc_isMarkedChanged(const void* address)
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    const size_t k = memberOf(address);
+    return k < kMemberCount && marked[k];
+}
+
+int32_t cc_init(int32_t flag)
+{
+    (void)flag;   // a cold start re-reads the saved banks like any start
+    return cc_restoreIDBank(CC_STATUS_BANK);
+}
+
+int32_t cc_saveIDBank(int32_t bank)
+{
+    SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    std::lock_guard<std::mutex> hold(bankLock);
+    ++saves[bank];
+    if (bank == CC_STATUS_BANK) {
+        saved = live();
+        for (bool& m : marked)
+            m = false;
+    }
+    return 0;
+}
+
+int32_t cc_restoreIDBank(int32_t bank)
+{
+    SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    std::lock_guard<std::mutex> hold(bankLock);
+    if (bank == CC_STATUS_BANK) {
+        makeLive(saved);
+        for (bool& m : marked)
+            m = false;
+    }
+    return 0;
+}
+
+uint32_t cc_bankSaves(int32_t bank)
+{
+    SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    std::lock_guard<std::mutex> hold(bankLock);
+    return saves[bank];
+}
+
+void cc_statusBankToFactory()
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    saved = kFactory;
+    makeLive(kFactory);
+    for (bool& m : marked)
+        m = false;
+}
+
+SHELL_VAR(internalCalStatus);
+SHELL_VAR(cvrCalStatus);
+SHELL_VAR(freqCalStatus);
+SHELL_VAR(pulseTriggerCalStatus);
+SHELL_VAR(spcTemperature);
+SHELL_VAR(spcCalDate);
+SHELL_FUNC(cc_init);
+SHELL_FUNC(cc_saveIDBank);
+SHELL_FUNC(cc_restoreIDBank);
+SHELL_FUNC(cc_bankSaves);
