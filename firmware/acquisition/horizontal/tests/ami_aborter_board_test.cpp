@@ -175,11 +175,18 @@ protected:
     AFloatInfo highLevel_{kUpper};
     AFloatInfo lowLevel_{-kUpper};
     ChannelTriggerInfo channels_[4] = {{0, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}};
-    // Models live until power-off: never destroyed.
-    TriggerLevelModel& high_ = *new TriggerLevelModel(1);
-    TriggerLevelModel& low_ = *new TriggerLevelModel(0);
+    // Models live until power-off: never destroyed, but kept reachable.
+    template <class T>
+    static T& keptForever(T* model)
+    {
+        static std::vector<const void*> models;
+        models.push_back(model);
+        return *model;
+    }
+    TriggerLevelModel& high_ = keptForever(new TriggerLevelModel(1));
+    TriggerLevelModel& low_ = keptForever(new TriggerLevelModel(0));
     NoImplementor impl_;
-    CATypeModel& ami_ = *new CATypeModel(channels_);
+    CATypeModel& ami_ = keptForever(new CATypeModel(channels_));
     AcqTrigAborter aborter_;
     // Has both vertical scales: explicit dimension 0 and the database's implicit dimension 1.
     WfmFacade header_{WFMDATA_ZIZIR, 1};

@@ -199,19 +199,26 @@ TEST_F(Win32Wait, CompletionsRunOnlyInAlertableWaits)
 TEST_F(Win32Wait, TerminateThreadEndsABlockedWait)
 {
     HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    static std::atomic<bool> unwound;
+    static std::atomic<bool> unwound, entered;
     unwound = false;
+    entered = false;
     HANDLE t = CreateThread(
         nullptr, 0,
         [](LPVOID ev) -> DWORD {
             struct Flag {
                 ~Flag() { unwound = true; }
             } f;
+            entered = true;
             WaitForSingleObject(ev, INFINITE);
             return 7;
         },
         never, 0, nullptr);
     ASSERT_NE(t, nullptr);
+    // On a loaded machine the thread may not have reached its wait yet: a thread
+    // ended before its first statement has nothing to unwind.
+    for (int k = 0; k < 5000 && !entered; ++k)
+        Sleep(1);
+    ASSERT_TRUE(entered);
     EXPECT_EQ(WaitForSingleObject(t, 50), WAIT_TIMEOUT);
     DWORD code = 0;
     GetExitCodeThread(t, &code);
