@@ -26,7 +26,9 @@ void AcqCppNetMgr::initCppNetMgr(void* processId)
     new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
     new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
     setRtlDataList(&TheAcqRtlDataList);
-    trigger = new TriggerFacade();
+    // One facade for the block's life; a second init builds it again in place.
+    static TriggerFacade* const blockFacade = new TriggerFacade();
+    trigger = new (blockFacade) TriggerFacade();
     trigger->initializeHW();
 }
 

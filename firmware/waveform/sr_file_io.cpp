@@ -51,6 +51,8 @@ size_t freadCsumByte(void* buffer, size_t size, size_t count, FILE* stream, uint
 
 size_t fwriteCsumByte(const void* buffer, size_t size, size_t count, FILE* stream, uint32_t checksum[2], int)
 {
+    if (size == 0 || count == 0)   // an empty record may have no buffer at all
+        return 0;
     const size_t done = std::fwrite(buffer, size, count, stream);
     srCsumAdd(checksum, byteSum(buffer, size * count));
     return done;
