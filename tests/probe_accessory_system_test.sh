@@ -10,6 +10,8 @@
 # and 10 V per division at the bare input, to 10 mV and 100 V behind the 10X probe,
 # and a record acquired at the same volts per division shows, in volts, the signal
 # at the tip (the simulated board divides what reaches the input by the probe).
+# A level-2 memory that holds no record is published as an insane probe once the
+# user interface is up, never before.
 # Usage: probe_accessory_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -142,6 +144,23 @@ waitUntil "channel 2 did not publish the removal" shownIs $probeType 1 "No Conne
 tableRestored() { [ "$(block 1)" = "$before" ]; }
 waitUntil "channel 2's table still differs from the one without probe" tableRestored
 shownIs $probeType 0 "10X" || fail "channel 1 lost its probe: \"$(shown $probeType 0)\""
+
+# Channel 3: a level-2 memory whose length byte (27) passes as level 2 but is no
+# record. Its problem waits for the user interface, which says it is up with its
+# first GMT time: the test sends that as the user interface would, and the channel
+# is then published as an insane probe ("X" units); unplugged, it has no probe.
+ask "acqprocSimLoadProbeImage 2, \"$images/level2_length27.bin\""
+grep -q "value = 1 " <<<"$answer" || fail "the image was not loaded: $answer"
+printf '%s\n' "acqprocSimPlugCode 2, 12" >&3
+waitPrinted "Bad length for LevelII dataset: 27 bytes." "channel 3's memory of length 27 was not read"
+waitPrinted "Channel 3 Mvlprobe2Accessory invalidated because Bad or unsupported probe ROM"
+shownIs $probeType 2 "Insane" && fail "a problem was published before the user interface was up"
+printf '%s\n' "g = 1797379200" "gv = calloc 1, 4" "memcpy gv, &g, 4" >&3
+sendSet 0x01270054 -1 4 gv   # realDateTime_currentGMTtime
+waitUntil "channel 3's problem was not published once the user interface was up" shownIs $probeType 2 "Insane"
+shownIs $probeUnits 2 "X" || fail "channel 3's probe units are \"$(shown $probeUnits 2)\", not X"
+printf '%s\n' "acqprocSimPlugCode 2, 51" >&3
+waitUntil "channel 3 did not publish the removal" shownIs $probeType 2 "No Connection"
 
 printed "Assertion failed" && fail "an assertion failed"
 endBoard
