@@ -121,3 +121,5 @@ write("blocks3.bin", description(
     [record(2, string("MVLB3") + string("SN-BLK3")), record(16, f32(0.2))],
     extra_blocks=[[record(2, string("WRONG") + string("NOT-THIS")), record(16, f32(0.5))]]))
 write("cascade.bin", description([record(2, string("MVLCASC") + string("SN-C1")), record(81, b"\x00\x00")]))
+# A length byte that passes as level 2 but holds no record.
+write("level2_length27.bin", b"\x1B")

@@ -97,6 +97,14 @@ TEST(KvAccessoryAttach, UnusableMemoriesAreRefusedWithTheirReason)
         {"first record not a configuration", cat({block(record(50, {0})), {0}}), "no RomReadConfig tag"},
         {"configuration block checksum", cat({badConfig, {0}}), "invalid RomReadConfig block"},
         {"second block checksum", cat({config, badSecond, {0}}), "bad parse"},
+        // Eight full devices, then one byte more: refused before the read runs off
+        // the 2048-byte image (every device of the port answers).
+        {"partitions of 2049 bytes",
+         cat({block(cat({record(49, {0xFF, 0xA2, 0xFF, 0xA4, 0xFF, 0xA6, 0xFF, 0xA8, 0xFF, 0xAA, 0xFF, 0xAC, 0xFF, 0xAE,
+                                     0xFF}),
+                         record(49, {0})})),
+              {0}}),
+         "can't get full ROM contents"},
         {"every route needs an unknown element", unknownRequired, "Unknown element is required"},
     };
     for (const auto& c : cases) {
