@@ -79,7 +79,7 @@ waitFor "isdbGetParam 0x00B80070, 2, 2, 0" "value = 0x670004$" "reference 3 did 
 waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the new reference's curve set"
 answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the curve block was not read: $answer"
 ask "isdbGetParam 0x00B14054, 2, 2, 0"    # refMgr_recordLength element 2
-length=$(sed -n 's/^value = \([0-9]*\) .*/\1/p' <<<"$answer")
+length=$(sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer")
 [ -n "$length" ] || fail "no record length of reference 3: $answer"
 waitFor "isRefActive 2" "^value = 0 " "a new reference's curve set made a slot"
 ref3=$work/data/c/MvlScope/Waveforms/CVX_REF3.WFM
@@ -103,7 +103,7 @@ PY
 }
 checkCurve "$ref3" "$length" 2 2000 2010 2020 2030 2040 || fail "reference 3's new file does not hold the curve"
 # refMgr_vertScale element 2: Y multiplier 0.01 times 6400 levels a division.
-waitFor "isdbGetParam 0x00B24160, 2, 2, 0" "value = 64(\.0*)?$" "reference 3's vertical scale is not 64"
+waitFor "isdbGetParam 0x00B24160, 2, 2, 0" "value = 6\.4000e\+01$" "reference 3's vertical scale is not 64"
 
 # Now defined, reference 3 takes the next curve through the executor: it makes
 # the reference's slot, holds its write grant and hands the set up; the curve goes

@@ -488,8 +488,9 @@ TEST_F(CurveSetFlow, NewReferenceRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(preamble(c.points, c.start, c.xIncr), 0);
-        if (c.feed)
+        if (c.feed) {
             ASSERT_GT(gpibCurveInputFeedRamp(5, 1, 1, 2, 1), 0);
+        }
         EXPECT_EQ(transaction(kMode, kCurveSet), 1);
         EXPECT_EQ(errors, std::vector<uint32_t>{77});
         EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
@@ -515,7 +516,8 @@ TEST_F(CurveSetFlow, DefinedReferenceTakesTheCurveIntoItsGrantedSet)
     EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), kWriteDone);
     EXPECT_EQ(value<uint32_t>(kSendWriteDone, 0), kWriteNone);
     EXPECT_DOUBLE_EQ(value<double>(kVertScale, 1), 0.01 * 6400);
-    std::vector<int16_t> expected(600, -32768);
+    // The set has the reference's record length as its settings give it.
+    std::vector<int16_t> expected(static_cast<size_t>(value<int32_t>(kRecordLength, 1)), -32768);
     for (int k = 0; k < 4; ++k)
         expected[static_cast<size_t>(9 + k)] = static_cast<int16_t>(-7 + 2 * k);
     EXPECT_EQ(pointsOf(refPath(2)), expected);
@@ -550,8 +552,9 @@ TEST_F(CurveSetFlow, DefinedReferenceRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gpibCurveInputClear();
-        if (c.feed)
+        if (c.feed) {
             ASSERT_GT(gpibCurveInputFeedRamp(4, 1, 1, 2, 1), 0);
+        }
         EXPECT_EQ(transaction({set(kDataPtr, c.handle, 0), set(kReadIO, kTrue)}), c.result);
         EXPECT_EQ(errors, std::vector<uint32_t>{77});
         EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), c.writeDone);
