@@ -309,7 +309,7 @@ int32_t onCurveSet(ModeArgs& a)
             reportError(error);
             return 1;
         }
-        if (saveRecallWfmSetDbParamsFromFile(a.header, nullptr, a.destination, path) != 0)
+        if (saveRecallWfmSetDbParamsFromFile(a.header, nullptr, a.destination, path, &a.extra) != 0)
             return 1;
     }
     a.forceSecond[r] = 1;
