@@ -98,6 +98,35 @@ RefWfmHeader RefHeaderArgs::load(int32_t ref) const
     return h;
 }
 
+RefExtraArgs RefExtraArgs::fromArgs(void** args, int first)
+{
+    RefExtraArgs out;
+    void** a = args + first;
+    out.acqMode = static_cast<uint32_t*>(a[0]);
+    out.extraDimOffset = static_cast<double*>(a[1]);
+    out.extraDimPosition = static_cast<float*>(a[2]);
+    out.extraDimScale = static_cast<double*>(a[3]);
+    out.extraDimUnits = static_cast<dbmsNString*>(a[4]);
+    return out;
+}
+
+void RefExtraArgs::store(int32_t ref, const RefWfmHeader& h) const
+{
+    SYS_ASSERT(ref >= 0 && ref < 4);
+    if (acqMode != nullptr)
+        acqMode[ref] = h.acqMode;
+    if (!h.hasExtraDim)
+        return;
+    if (extraDimOffset != nullptr)
+        extraDimOffset[ref] = h.extraDimOffset;
+    if (extraDimPosition != nullptr)
+        extraDimPosition[ref] = h.extraDimPosition;
+    if (extraDimScale != nullptr)
+        extraDimScale[ref] = h.extraDimScale;
+    if (extraDimUnits != nullptr)
+        storeField(extraDimUnits[ref], h.extraDimUnits);
+}
+
 RefWfmHeader srWfmPlaceholderHeader()
 {
     RefWfmHeader h;
@@ -133,6 +162,7 @@ constexpr uint32_t ACQet = 0x006B0004u;
 constexpr uint32_t ACQroll = 0x006B8004u;
 constexpr uint32_t BASEtime = 0x00AF0004u;
 constexpr uint32_t kBaseStep = 0x4000u;
+constexpr uint32_t WFMexplicitMinMax = 0x0075C004u;
 // Channels, math and references, by zero-based save index.
 constexpr uint32_t kSourceCodes[12] = {0x00448004, 0x0044C004, 0x00450004, 0x00454004, 0x00484004, 0x00488004,
                                        0x0048C004, 0x006AC004, 0x004A0004, 0x004A4004, 0x004A8004, 0x004AC004};
@@ -152,6 +182,8 @@ std::unique_ptr<WfmFacade> setOfHeader(const RefWfmHeader& h, std::vector<int16_
     set->setExplicitDimensionUserViewOffset(h.vertScale != 0.0 ? h.vertPosition - h.vertOffset / h.vertScale : 0.0,
                                            0, 0);
     set->setExplicitDimensionUnits(h.vertUnits, 0, 0);
+    set->setExplicitDimensionStorageType(h.vertStorageType == WFMexplicitMinMax ? EXPLICIT_MIN_MAX : EXPLICIT_SAMPLE,
+                                         0, 0);
     set->setImplicitDimensionScale(h.horzScale, 0, 0);
     set->setImplicitDimensionOffset(h.horzOffset, 0, 0);
     set->setImplicitDimensionUserViewScale(h.horzTDiv, 0, 0);
@@ -275,7 +307,7 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
 }
 
 int32_t saveRecallWfmSetDbParamsFromFile(const RefHeaderArgs& out, uint32_t* timeStamp, uint32_t source,
-                                         const char* path)
+                                         const char* path, const RefExtraArgs* extra)
 {
     SYS_ASSERT(source >= WFMref1 && source <= WFMref4);
     RefWfmHeader header;
@@ -288,6 +320,8 @@ int32_t saveRecallWfmSetDbParamsFromFile(const RefHeaderArgs& out, uint32_t* tim
     }
     const auto ref = static_cast<int32_t>((source - WFMref1) / (0x004A4004u - WFMref1));
     out.store(ref, header);
+    if (extra != nullptr)
+        extra->store(ref, header);
     if (timeStamp != nullptr)
         std::memset(timeStamp, 0, 4 * sizeof(uint32_t));
     return 0;

@@ -14,8 +14,8 @@ class WfmFacade;
 
 constexpr size_t kRefUnitsChars = 16;
 
-// What a reference keeps of its waveform; the field order is the binding order of
-// the reference header parameters.
+// What a reference keeps of its waveform; the order of the first kRefHeaderFields
+// fields is the binding order of the reference header parameters.
 struct RefWfmHeader {
     uint32_t acqType = 0;
     uint32_t baseType = 0;
@@ -40,6 +40,14 @@ struct RefWfmHeader {
     float acqVertOffset = 0.0f;
     float acqVertPosition = 0.0f;
     float acqVertScale = 1.0f;
+
+    // Set by a recall beside the header parameters (RefExtraArgs).
+    uint32_t acqMode = 0x000AC004u;   // digitizer mode: DIGsample, DIGenvelope or DIGwfmDB
+    bool hasExtraDim = false;         // a pixel map: its second implicit dimension below
+    double extraDimOffset = 0.0;
+    float extraDimPosition = 0.0f;    // user-view offset + reference point / scale
+    double extraDimScale = 1.0;
+    char extraDimUnits[kRefUnitsChars + 1] = {};
 };
 
 constexpr int32_t kRefHeaderFields = 23;
@@ -77,6 +85,22 @@ struct RefHeaderArgs {
     RefWfmHeader load(int32_t ref) const;
 };
 
+// The reference settings a recall sets beside the header parameters, each the
+// whole four-element array of its parameter; null ones are not set.
+struct RefExtraArgs {
+    uint32_t* acqMode = nullptr;            // refMgr_acqMode
+    double* extraDimOffset = nullptr;       // refMgr_extraDimOffset
+    float* extraDimPosition = nullptr;      // refMgr_extraDimPosition
+    double* extraDimScale = nullptr;        // refMgr_extraDimScale
+    dbmsNString* extraDimUnits = nullptr;   // refMgr_extraDimUnits
+
+    // The kRefExtraFields arguments args[first] on, in the order above.
+    static RefExtraArgs fromArgs(void** args, int first);
+    // The digitizer mode always; the extra dimension only for a pixel map.
+    void store(int32_t ref, const RefWfmHeader& header) const;   // ref 0-3
+};
+constexpr int32_t kRefExtraFields = 5;
+
 // The placeholder of a reference whose file is gone during a recall: 500 points.
 RefWfmHeader srWfmPlaceholderHeader();
 
@@ -99,10 +123,11 @@ int32_t srWfmReadReferenceFile(const char* path, RefWfmFileInfo* info, RefWfmHea
                                std::vector<int16_t>* points);
 
 // Reads the file's information and header into the reference's header parameters
-// (the reference from the source enumerator WFMref1-4) and the four time-stamp
-// words (may be null). 1 when the file cannot be used, then nothing is written.
+// (the reference from the source enumerator WFMref1-4), the further settings of
+// extra and the four time-stamp words (both may be null). 1 when the file cannot
+// be used, then nothing is written.
 int32_t saveRecallWfmSetDbParamsFromFile(const RefHeaderArgs& out, uint32_t* timeStamp, uint32_t source,
-                                         const char* path);
+                                         const char* path, const RefExtraArgs* extra = nullptr);
 // The reference's header parameters from a waveform set's header.
 void saveRecallWfmSetDbParamsFromWfmHeader(const WfmFacade* waveform, const RefHeaderArgs& out, int32_t ref);
 

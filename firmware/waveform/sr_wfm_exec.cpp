@@ -423,16 +423,6 @@ int32_t srWfmMoveDataToRef(const WfmFacade* source, WfmFacade* ref)
     return 0;
 }
 
-void srWfmBuildExpectedCrvSetHdr(WfmFacade** header)
-{
-    auto* set = new WfmFacade();
-    RefWfmHeader h = srWfmPlaceholderHeader();
-    h.recordLength = std::max(srWfmIncomingCurvePoints(), 0);
-    set->setSrHeader(h);
-    set->addWaveform(2, static_cast<uint32_t>(h.recordLength) * sizeof(int16_t));
-    *header = set;
-}
-
 void processRefSlot(WfmFacade* record, int32_t dataId)
 {
     SYS_ASSERT(record != nullptr && dataId >= kRefUpdateId && dataId < kRefUpdateId + SR_WFM_REFS);

@@ -92,9 +92,6 @@ WfmFacade* srWfmIsSourceBogus(WfmFacade* source);
 // Copies the source's curve data into the reference's granted record, never past
 // the reference's end of storage: a source longer than that is refused (logged, 1).
 int32_t srWfmMoveDataToRef(const WfmFacade* source, WfmFacade* ref);
-// A new header for a remote curve set, from the received curve (owned by the
-// caller, deleted with wfmHdrDelete).
-void srWfmBuildExpectedCrvSetHdr(WfmFacade** header);
 // Applies the update record of the id's reference (0x300000 + n) to the record.
 void processRefSlot(WfmFacade* record, int32_t dataId);
 // 1 when the current deletion data and the copied deletion record agree that no

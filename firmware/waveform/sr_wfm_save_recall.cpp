@@ -73,6 +73,9 @@ constexpr uint32_t ACQroll = 0x006B8004;
 constexpr uint32_t ACQrt = 0x006C0004;
 constexpr uint32_t ACQet = 0x006B0004;
 constexpr uint32_t ACQzvh = 0x004E4004;
+constexpr uint32_t DIGsample = 0x000AC004;
+constexpr uint32_t DIGenvelope = 0x000A0004;
+constexpr uint32_t DIGwfmDB = 0x010F0004;
 constexpr uint32_t BASEtime = 0x00AF0004;
 constexpr uint32_t BASEspectralMag = 0x00AF4004;
 constexpr uint32_t BASEspectralPhase = 0x00AF8004;
@@ -82,6 +85,7 @@ constexpr int64_t kMaxRecordLength = 4000000;
 constexpr double kMinVertScale = 1e-12;
 constexpr double kMaxVertScale = 1e12;
 constexpr double kMaxVertPosition = 100.0;
+constexpr double kMaxExtraDimOffset = 100.0;
 
 constexpr const char* kRefFileNames[4] = {"CVX_REF1.WFM", "CVX_REF2.WFM", "CVX_REF3.WFM", "CVX_REF4.WFM"};
 
@@ -479,6 +483,29 @@ uint32_t srWfmRefHeaderFromFileFields(const wfmStaticFileHdrInfo& info, const re
     r.acqVertOffset = static_cast<float>(r.vertOffset);
     r.acqVertPosition = static_cast<float>(position);
     r.acqVertScale = static_cast<float>(scale);
+    // Digitizer mode: a wfmDB map is DIGwfmDB, other pixel maps and sampled
+    // vectors DIGsample, min/max pairs DIGenvelope.
+    if (hdr.implicitDimCount == 2)
+        r.acqMode = hdr.dataType == WFMDATA_ZIZIR ? DIGwfmDB : DIGsample;
+    else
+        r.acqMode = storage == WFMexplicitMinMax ? DIGenvelope : DIGsample;
+    if (hdr.implicitDimCount == 2) {
+        // The map's second implicit dimension: its numbers reach the settings only
+        // within their limits.
+        const RefWfmImplicitDim& d = hdr.imp[1];
+        const double extraPosition = d.scale == 0.0 ? NAN : d.userViewOffset + d.referencePoint / d.scale;
+        if (!(d.scale >= kMinVertScale && d.scale <= kMaxVertScale) || !std::isfinite(extraPosition) ||
+            std::fabs(extraPosition) > kMaxVertPosition || !(std::fabs(d.offset) <= kMaxExtraDimOffset)) {
+            SYS_logMsg("recall: extra dimension scale %g, position %g or offset %g out of range\n", d.scale,
+                       extraPosition, d.offset);
+            return kErrNotARefFile;
+        }
+        r.hasExtraDim = true;
+        r.extraDimScale = d.scale;
+        r.extraDimPosition = static_cast<float>(extraPosition);
+        r.extraDimOffset = d.offset;
+        copyUnits(r.extraDimUnits, d.units, sizeof d.units);
+    }
     *out = r;
     return 0;
 }

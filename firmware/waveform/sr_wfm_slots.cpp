@@ -23,9 +23,6 @@ std::map<int32_t, WfmFacade*>& borrowed()
 }
 int32_t lastHandle = 0;
 
-std::vector<int16_t> incomingCurve;
-bool curveReceived = false;
-
 WfmFacade& refSlot(int32_t ref)
 {
     SYS_ASSERT(ref >= 0 && ref < 4);
@@ -101,40 +98,6 @@ int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& head
     waveform->setExplicitDimensionReferencePoint(header.vertPosition);
     *handle = wfmHandleRegister(waveform);
     return *handle == 0 ? 1 : 0;
-}
-
-void srWfmSetIncomingCurve(const int16_t* points, int32_t count)
-{
-    incomingCurve.assign(points, points + (count > 0 ? count : 0));
-    curveReceived = true;
-}
-
-int32_t srWfmIncomingCurvePoints() { return curveReceived ? static_cast<int32_t>(incomingCurve.size()) : -1; }
-
-int32_t srWfmCreateCurveReference(const RefHeaderArgs& out, int32_t ref)
-{
-    if (!curveReceived)
-        return 1;
-    RefWfmHeader header = srWfmPlaceholderHeader();
-    header.recordLength = static_cast<int32_t>(incomingCurve.size());
-    out.store(ref, header);
-    return 0;
-}
-
-int32_t srWfmDoCurveSet_cFunc(int32_t ref, const RefWfmHeader& header)
-{
-    if (!curveReceived)
-        return 1;
-    WfmFacade& slot = refSlot(ref);
-    RefWfmHeader stored = header;
-    stored.recordLength = static_cast<int32_t>(incomingCurve.size());
-    slot.setSrHeader(stored);
-    slot.setSrSlot(kFirstRefSlot + ref);
-    slot.setSrSource(WFMref1 + static_cast<uint32_t>(ref) * kRefEnumStep);
-    slot.setSrPoints(std::move(incomingCurve));
-    incomingCurve.clear();
-    curveReceived = false;
-    return 0;
 }
 
 int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path)

@@ -26,16 +26,6 @@ int32_t wfmHandleCount();
 // its file: a new set registered by handle. 0, or 1 when no handle is left.
 int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& header, int32_t slot);
 
-// A curve received from a remote client, kept until a curve set takes it.
-void srWfmSetIncomingCurve(const int16_t* points, int32_t count);
-int32_t srWfmIncomingCurvePoints();
-
-// A fresh header for reference ref (0-3) from the received curve, written to the
-// header parameters. 1 when no curve was received.
-int32_t srWfmCreateCurveReference(const RefHeaderArgs& out, int32_t ref);
-// Moves the received curve into reference ref's slot with that header. 1 when no
-// curve was received.
-int32_t srWfmDoCurveSet_cFunc(int32_t ref, const RefWfmHeader& header);
 // Reads a reference file's points into reference ref's slot. 1 when the file
 // cannot be used.
 int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path);

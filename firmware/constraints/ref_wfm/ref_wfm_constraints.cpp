@@ -122,21 +122,23 @@ int32_t refMgrViewSizeGetPsd(int32_t argCount, void** args)
 }
 
 // args: notices; in/out reference states (4); the 23 reference header arrays
-// (RefWfmHeader order) the reader fills.
+// (RefWfmHeader order) and the further recalled settings (RefExtraArgs order) the
+// reader fills.
 int32_t refMgrLoadRefHeaders(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 3 + kRefHeaderFields);
+    SYS_ASSERT(argCount == 3 + kRefHeaderFields + kRefExtraFields);
     if (!RecallInProgress)
         return 0;
     auto* states = static_cast<uint32_t*>(args[2]);
     const RefHeaderArgs header = RefHeaderArgs::fromArgs(args, 3);
+    const RefExtraArgs extra = RefExtraArgs::fromArgs(args, 3 + kRefHeaderFields);
     for (int32_t r = 0; r < 4; ++r) {
         if (states[r] != WFMdefined)
             continue;
         char path[64];
         srWfmRefFilePath(r + 1, path, sizeof path);
         if (saveRecallWfmSetDbParamsFromFile(header, nullptr, WFMref1 + static_cast<uint32_t>(r) * kRefEnumStep,
-                                             path) != 0) {
+                                             path, &extra) != 0) {
             vxfsRemove(path);
             states[r] = WFMundefined;
         }

@@ -49,6 +49,7 @@ constexpr uint32_t kWFMdelete = 0x00BB8004;
 constexpr uint32_t kWFMfile = 0x0091C004;
 constexpr uint32_t kWFMgpib = 0x0092C004;
 constexpr uint32_t kWFMwriteNone = 0x00B94004;
+constexpr uint32_t kWFMwriteDone = 0x00B90004;
 constexpr uint32_t kFILEinternal = 0x00110004;
 constexpr uint32_t kDSYxyzFormat = 0x0058C004;
 constexpr uint32_t kWFMDATAascii = 0x0094C004;
@@ -58,6 +59,7 @@ constexpr uint32_t kErrPixelMapInMath = 65;
 constexpr uint32_t kErrCannotActivate = 74;
 constexpr uint32_t kErrRefInUse = 75;
 constexpr uint32_t kErrPixelMapRescale = 76;
+constexpr uint32_t kErrReference = 77;   // a curve or file a reference cannot take
 constexpr uint32_t kErrRefInOwnExpression = 78;
 constexpr uint32_t kErrSourceNotActive = 102;
 

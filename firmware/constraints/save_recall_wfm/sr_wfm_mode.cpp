@@ -17,13 +17,14 @@
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_flags.h"
 #include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_curve_transfer.h"
 #include "waveform/wfm_facade.h"
 
 using namespace srwfm;
 
 namespace {
 
-constexpr int kArgs = 46;
+constexpr int kArgs = 52;
 constexpr int kHeaderFirst = 10;
 
 struct ModeArgs {
@@ -41,12 +42,14 @@ struct ModeArgs {
     int32_t* expectedHdr;
     uint32_t* display;
     int32_t* staticRedraw;
+    RefExtraArgs extra;
     uint32_t saveDestination;
     uint32_t saveSource;
     const dbmsNString* fileName;
     uint32_t destination;
     const dbmsBlock* resourceTable;
     uint32_t displayFormat;
+    const int32_t* dataPtr;
     int32_t* forceFirst;
     int32_t* forceSecond;
 
@@ -65,14 +68,16 @@ struct ModeArgs {
           expectedHdr(static_cast<int32_t*>(a[35])),
           display(static_cast<uint32_t*>(a[36])),
           staticRedraw(static_cast<int32_t*>(a[37])),
-          saveDestination(*static_cast<const uint32_t*>(a[38])),
-          saveSource(*static_cast<const uint32_t*>(a[39])),
-          fileName(static_cast<const dbmsNString*>(a[40])),
-          destination(*static_cast<const uint32_t*>(a[41])),
-          resourceTable(static_cast<const dbmsBlock*>(a[42])),
-          displayFormat(*static_cast<const uint32_t*>(a[43])),
-          forceFirst(static_cast<int32_t*>(a[44])),
-          forceSecond(static_cast<int32_t*>(a[45]))
+          extra(RefExtraArgs::fromArgs(a, 38)),
+          saveDestination(*static_cast<const uint32_t*>(a[43])),
+          saveSource(*static_cast<const uint32_t*>(a[44])),
+          fileName(static_cast<const dbmsNString*>(a[45])),
+          destination(*static_cast<const uint32_t*>(a[46])),
+          resourceTable(static_cast<const dbmsBlock*>(a[47])),
+          displayFormat(*static_cast<const uint32_t*>(a[48])),
+          dataPtr(static_cast<const int32_t*>(a[49])),
+          forceFirst(static_cast<int32_t*>(a[50])),
+          forceSecond(static_cast<int32_t*>(a[51]))
     {
     }
 };
@@ -166,7 +171,7 @@ int32_t activateReference(ModeArgs& a, int32_t w)
         a.display[w] = kOFF;
     }
     if (recall && headerRead &&
-        saveRecallWfmSetDbParamsFromFile(a.header, nullptr, wfmID[w], path) != 0) {
+        saveRecallWfmSetDbParamsFromFile(a.header, nullptr, wfmID[w], path, &a.extra) != 0) {
         removeRef(r);
         headerRead = false;
     }
@@ -176,6 +181,7 @@ int32_t activateReference(ModeArgs& a, int32_t w)
         a.activationList[r] = kDBMStrue;
         a.refStates[r] = kWFMdefined;
         a.header.store(r, placeholder);
+        a.extra.store(r, placeholder);
         writePlaceholderFile(r, placeholder);
         int32_t handle = 0;
         if (srWfmCreateExpectedHdrFromFile(&handle, placeholder, 9 + r) == 0)
@@ -261,7 +267,7 @@ int32_t onRecall(ModeArgs& a)
         reportError(error);
         return 1;
     }
-    if (saveRecallWfmSetDbParamsFromFile(a.header, nullptr, a.destination, path) != 0) {
+    if (saveRecallWfmSetDbParamsFromFile(a.header, nullptr, a.destination, path, &a.extra) != 0) {
         reportError(kErrNotFound);
         return 1;
     }
@@ -290,8 +296,20 @@ int32_t onCurveSet(ModeArgs& a)
     if (a.refStates[r] != kWFMdefined) {
         a.refStates[r] = kWFMdefined;
         *a.mode = kOFF;
-        // Any failure refuses: a result the manager does not know must not reach it.
-        if (srWfmCreateCurveReference(a.header, r) != 0)
+        // The curve goes straight into a new reference file; its header then
+        // gives the reference's settings. Any failure refuses: a result the
+        // manager does not know must not reach it.
+        char path[64];
+        refPath(r, path);
+        if (keepRefForUndo(r) != 0) {
+            reportError(kErrMediaProtected);
+            return 1;
+        }
+        if (const uint32_t error = srWfmCreateCurveReference(path, a.destination, a.header.recordLength[r])) {
+            reportError(error);
+            return 1;
+        }
+        if (saveRecallWfmSetDbParamsFromFile(a.header, nullptr, a.destination, path, &a.extra) != 0)
             return 1;
     }
     a.forceSecond[r] = 1;
@@ -345,12 +363,25 @@ int32_t onReadRequest(ModeArgs& a)
         return 0;
     const int32_t r = refIndexOf(a.destination);
     if (*a.mode == kWFMcurveSet && r >= 0) {
-        if (srWfmDoCurveSet_cFunc(r, a.header.load(r)) != 0)
+        // The executor hands up the reference's set it holds the write grant of.
+        WfmFacade* set = wfmHandleLookup(a.dataPtr[0]);
+        if (set == nullptr) {
+            reportError(kErrReference);
             return 1;
+        }
+        if (srWfmDoCurveSet_cFunc(kWFMcurveSet, a.destination, srWfmCurveSetSettingsOf(a.header), a.writeKinds,
+                                  set) != 0) {
+            // Refused (reported) with the set untouched: the executor still holds its
+            // write grant and waits for the write to end, so the set goes back as it
+            // was rather than keep the reference's slot locked.
+            a.writeKinds[r] = kWFMwriteDone;
+            *a.readRequest = kDBMSfalse;
+            return 0;
+        }
         char path[64];
         refPath(r, path);
         if (keepRefForUndo(r) != 0 ||
-            saveWaveformToDisk(srWfmRefSlot(r), path, a.destination, kFILEinternal, 0, 500) != 0) {
+            saveWaveformToDisk(set, path, a.destination, kFILEinternal, 0, 500) != 0) {
             reportError(kErrMediaProtected);
             return 1;
         }
@@ -402,9 +433,10 @@ int32_t onDeletion(ModeArgs& a, int32_t r)
 // operation in progress, write kinds (4), first-write flag, reference states (4),
 // the 23 reference header arrays (RefWfmHeader order), activation states (21),
 // activation counters (block), expected headers (4), display states (12),
-// static-redraw request; in save destination, save source, file name, curve
-// destination, resource table, display format; force-set flags per reference
-// (first array, second array).
+// static-redraw request, the further recalled settings (RefExtraArgs order); in
+// save destination, save source, file name, curve destination, resource table,
+// display format, data handles per slot (saveRecallWfm_dataPtr); force-set flags
+// per reference (first array, second array).
 int32_t saveRecallWfmModeConstraint(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == kArgs);

@@ -12,6 +12,7 @@
 #include "waveform/sr_wfm_exec.h"
 #include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_access.h"
+#include "waveform/wfm_curve_transfer.h"
 #include "waveform/wfm_slot_interface.h"
 
 int32_t saveWfmDbgSDTFlag = 0;
@@ -453,7 +454,13 @@ void doCrvSet(xPrsNode* self)
         record = writeRefSlot(self, slot, 0);
     } else {
         WfmFacade* header = nullptr;
-        srWfmBuildExpectedCrvSetHdr(&header);
+        if (const uint32_t error = srWfmBuildExpectedCrvSetHdr(&header, destination)) {
+            // The mode constraint takes only preambles a reference can take; one
+            // changed since is refused here, and the operation ends.
+            SYS_logMsg("saveRecExec: doCrvSet: no curve set into reference %d (error %u)\n", ref + 1, error);
+            srWfmUpMapModeOff();
+            return;
+        }
         createRefSlot(self, slot, header);
         makeRefActive(ref);
         srWfmStoreWriteRequestId(slot);

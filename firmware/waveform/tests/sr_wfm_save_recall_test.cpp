@@ -289,6 +289,88 @@ TEST_F(SrWfmSaveRecall, RecalledHeaderValuesOutsideTheSettingsAreRefused)
     }
 }
 
+// Beside the header a recall gives the digitizer mode and, for a pixel map, its
+// second implicit dimension; that dimension's numbers are checked like the others.
+TEST_F(SrWfmSaveRecall, RecallGivesDigitizerModeAndExtraDimension)
+{
+    constexpr uint32_t DIGsample = 0x000AC004, DIGenvelope = 0x000A0004, DIGwfmDB = 0x010F0004;
+    OwnedSet s = vectorSet(EXPLICIT_INT16, 1000);
+    wfmStaticFileHdrInfo info;
+    srWfmBuildFileInfoStruct(&info, s.set.get(), 0);
+    referenceWaveformHeader good{};
+    saveWfmBuildFileReferenceHdr(&good, s.set.get());
+    // A 500 x 200 map whose second dimension is 0.02 a row, offset -0.5 V, its
+    // view 1 + 0.04 / 0.02 = 3.
+    auto map = [](referenceWaveformHeader& h, uint32_t kind) {
+        h.dataType = kind;
+        h.implicitDimCount = 2;
+        h.imp[0].size = 500;
+        h.imp[1] = h.imp[0];
+        h.imp[1].size = 200;
+        h.imp[1].scale = 0.02;
+        h.imp[1].offset = -0.5;
+        h.imp[1].userViewOffset = 1.0;
+        h.imp[1].referencePoint = 0.04;
+        std::memset(h.imp[1].units, 0, sizeof h.imp[1].units);
+        std::strcpy(h.imp[1].units, "V");
+    };
+    struct Case {
+        const char* what;
+        void (*apply)(referenceWaveformHeader&, decltype(map)&);
+        uint32_t acqMode;
+        bool extra;
+    };
+    const Case cases[] = {
+        {"sampled vector", [](referenceWaveformHeader&, decltype(map)&) {}, DIGsample, false},
+        {"min/max vector", [](referenceWaveformHeader& h, decltype(map)&) { h.exp[0].storageType = 1; }, DIGenvelope,
+         false},
+        {"pixel map", [](referenceWaveformHeader& h, decltype(map)& m) { m(h, WFMDATA_PIXMAP); }, DIGsample, true},
+        {"wfmDB map", [](referenceWaveformHeader& h, decltype(map)& m) { m(h, WFMDATA_ZIZIR); }, DIGwfmDB, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        referenceWaveformHeader h = good;
+        c.apply(h, map);
+        RefWfmHeader r;
+        ASSERT_EQ(srWfmRefHeaderFromFileFields(info, h, &r), 0u);
+        EXPECT_EQ(r.acqMode, c.acqMode);
+        EXPECT_EQ(r.hasExtraDim, c.extra);
+        if (c.extra) {
+            EXPECT_DOUBLE_EQ(r.extraDimScale, 0.02);
+            EXPECT_DOUBLE_EQ(r.extraDimOffset, -0.5);
+            EXPECT_FLOAT_EQ(r.extraDimPosition, 3.0f);
+            EXPECT_STREQ(r.extraDimUnits, "V");
+        }
+        // Into the settings: the mode always, the dimension only for a map.
+        uint32_t acqMode[4] = {1, 1, 1, 1};
+        double offset[4] = {7, 7, 7, 7}, scale[4] = {7, 7, 7, 7};
+        float position[4] = {7, 7, 7, 7};
+        dbmsNString units[4] = {};
+        RefExtraArgs out{acqMode, offset, position, scale, units};
+        out.store(2, r);
+        EXPECT_EQ(acqMode[2], c.acqMode);
+        EXPECT_EQ(acqMode[1], 1u);
+        EXPECT_DOUBLE_EQ(scale[2], c.extra ? 0.02 : 7.0);
+        EXPECT_DOUBLE_EQ(offset[2], c.extra ? -0.5 : 7.0);
+        EXPECT_FLOAT_EQ(position[2], c.extra ? 3.0f : 7.0f);
+        EXPECT_EQ(std::string(units[2].chars, static_cast<size_t>(units[2].numChars)), c.extra ? "V" : "");
+    }
+    // A map's second dimension outside its settings' limits: not a reference the
+    // settings can take.
+    const struct {
+        const char* what;
+        double scale, offset;
+    } bad[] = {{"scale 0", 0.0, 0.0}, {"negative scale", -0.02, 0.0}, {"offset past 100", 0.02, 1000.0}};
+    for (const auto& b : bad) {
+        referenceWaveformHeader h = good;
+        map(h, WFMDATA_PIXMAP);
+        h.imp[1].scale = b.scale;
+        h.imp[1].offset = b.offset;
+        RefWfmHeader r;
+        EXPECT_EQ(srWfmRefHeaderFromFileFields(info, h, &r), kErrNotARefFile) << b.what;
+    }
+}
+
 // ---- Activation reload ----
 
 class SrWfmActivation : public SrWfmSaveRecall {

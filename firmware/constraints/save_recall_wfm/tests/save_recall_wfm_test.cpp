@@ -10,11 +10,13 @@
 #include "definition_store_fixture.h"
 #include "paramdb/dbms_set_cmd_type.h"
 #include "ramDrv.h"
+#include "remote/commands/gpib_curve_input.h"
 #include "remote/commands/gpib_ship.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_curve_transfer.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -28,6 +30,11 @@ constexpr uint32_t kInProgress = 0x02384070, kSendCurve = 0x02388070;
 constexpr uint32_t kDefined = 0x00B80070, kRecordLength = 0x00B14054, kVertScale = 0x00B24160;
 constexpr uint32_t kExpDimCnt = 0x00B84054, kActivation = 0x00C14050, kWfmState = 0x003C8070;
 constexpr uint32_t kMathExpr = 0x01658068, kDsyFormat = 0x00124070, kExpectedHdr = 0x014E8054;
+constexpr uint32_t kSendWriteDone = 0x01514070;
+// Input preamble of a curve set.
+constexpr uint32_t kNrPt = 0x00D20054, kDataStart = 0x00C58054, kByteNr = 0x0156C074, kBinFmt = 0x01564070;
+constexpr uint32_t kByteOrder = 0x01570070, kEncdg = 0x01574070, kPtFmt = 0x01578070, kXIncr = 0x01594060;
+constexpr uint32_t kYMult = 0x01584060, kYOff = 0x01588060, kYZero = 0x01590060;
 // Enumerators.
 constexpr uint32_t kOff = 0x00264004, kOn = 0x00268004, kDone = 0x000B8004;
 constexpr uint32_t kTrue = 0x008B4004, kFalse = 0x008B0004;
@@ -36,6 +43,8 @@ constexpr uint32_t kSave = 0x00924004, kRecall = 0x00920004, kCurveSet = 0x00948
 constexpr uint32_t kActivate = 0x00AD4004, kFile = 0x0091C004, kGpib = 0x0092C004, kXyz = 0x0058C004;
 constexpr uint32_t kCh1 = 0x00448004, kCh2 = 0x0044C004, kMath1 = 0x00484004;
 constexpr uint32_t kRef1 = 0x004A0004, kRef2 = 0x004A4004, kRef3 = 0x004A8004;
+constexpr uint32_t kWriteNone = 0x00B94004, kWriteDone = 0x00B90004;
+constexpr uint32_t kRi = 0x00958004, kMsb = 0x009FC004, kBinary = 0x009F4004, kPtFmtY = 0x00A04004;
 
 class SaveRecallWfm : public deftest::DefinitionStoreTest {
 protected:
@@ -155,6 +164,27 @@ protected:
 
     std::vector<uint32_t> errors;
 };
+
+// A recall sets the digitizer mode beside the header: a file of min/max pairs
+// makes the reference an envelope.
+TEST_F(SaveRecallWfm, RecallSetsTheDigitizerMode)
+{
+    constexpr uint32_t kAcqMode = 0x01C00070, kStorage = 0x00B90070;
+    constexpr uint32_t kDigSample = 0x000AC004, kDigEnvelope = 0x000A0004, kMinMax = 0x0075C004;
+    RefWfmHeader header = srWfmPlaceholderHeader();
+    header.recordLength = 600;
+    header.vertStorageType = kMinMax;
+    std::vector<int16_t> points(600, 3);
+    RefWfmFileInfo info;
+    info.points = 600;
+    ASSERT_EQ(srWfmWriteReferenceFile("C:\\pairs.wfm", info, header, points.data(), 600), 0);
+    ASSERT_EQ(value<uint32_t>(kAcqMode, 1), kDigSample);
+    ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, "C:\\pairs.wfm")}), 0);
+    ASSERT_EQ(transaction(kMode, kRecall), 0);
+    EXPECT_EQ(value<uint32_t>(kStorage, 1), kMinMax);
+    EXPECT_EQ(value<uint32_t>(kAcqMode, 1), kDigEnvelope);
+    EXPECT_EQ(value<uint32_t>(kAcqMode, 0), kDigSample);
+}
 
 // Every refused save names its reason; the mode stays OFF and nothing is written.
 TEST_F(SaveRecallWfm, SaveChecksItsSourceAndDestination)
@@ -381,25 +411,158 @@ TEST_F(SaveRecallWfm, PixelMapReferenceKeepsItsPlacement)
     EXPECT_EQ(transaction(kVertScale, 3.0, 1), 0);
 }
 
-// A curve from a client: an undefined destination gets a fresh reference at once;
-// a defined one stores the curve in its file when the read request comes.
-TEST_F(SaveRecallWfm, CurveSetStoresTheReceivedCurve)
+// A curve from a client, as the remote commands leave it: the input preamble in the
+// settings and a curve block on the remote input. An undefined destination gets
+// its reference file at once; a defined one takes the curve into the set the
+// executor holds the write grant of, and its file follows.
+class CurveSetFlow : public SaveRecallWfm {
+protected:
+    // Input preamble: n points from start, 2 bytes signed MSB first, 1 ns a point,
+    // 0.01 a level.
+    int32_t preamble(int32_t n, int32_t start, double xIncr = 1e-9)
+    {
+        return transaction({set(kNrPt, n), set(kDataStart, start), set(kByteNr, int32_t{2}), set(kBinFmt, kRi),
+                            set(kByteOrder, kMsb), set(kEncdg, kBinary), set(kPtFmt, kPtFmtY), set(kXIncr, xIncr),
+                            set(kYMult, 0.01), set(kYOff, 0.0), set(kYZero, 0.0)});
+    }
+    // The set of reference ref (1-4) the executor would hand up: the expected
+    // layout with storage of its own, behind a handle.
+    int32_t grantedSet(uint32_t destination)
+    {
+        WfmFacade* expected = nullptr;
+        EXPECT_EQ(srWfmBuildExpectedCrvSetHdr(&expected, destination), 0u);
+        if (expected == nullptr)
+            return 0;
+        storage.assign(expected->getEndOfCurveBufferOffsetInBytes(0, 0), 0);
+        expected->setBegOfCurveStorage(storage.data(), 0, 0);
+        expected->setEndOfCurveStorage(storage.data() + storage.size(), 0, 0);
+        expected->initializeWaveformBufferToNull(0, 0);
+        return wfmHandleRegister(expected);
+    }
+    void TearDown() override
+    {
+        gpibCurveInputClear();
+        SaveRecallWfm::TearDown();
+    }
+    std::vector<uint8_t> storage;
+};
+
+TEST_F(CurveSetFlow, NewReferenceGetsItsFileFromTheCurve)
 {
     ASSERT_EQ(transaction(kDestination, kRef2), 0);
-    EXPECT_EQ(transaction(kMode, kCurveSet), 1);   // nothing received yet
-    EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
-
-    const std::vector<int16_t> curve = {3, -4, 5, -6, 7, -8};
-    srWfmSetIncomingCurve(curve.data(), static_cast<int32_t>(curve.size()));
+    ASSERT_EQ(preamble(5, 3), 0);
+    ASSERT_GT(gpibCurveInputFeedRamp(7, 1000, -1, 2, 1), 0);   // two more than announced
     ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+    EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
     EXPECT_EQ(value<uint32_t>(kMode), kOff);
+    EXPECT_EQ(gpibCurveInputPending(), 0u);
+    const int32_t length = value<int32_t>(kRecordLength, 1);
+    const std::vector<int16_t> points = pointsOf(refPath(2));
+    ASSERT_EQ(static_cast<int32_t>(points.size()), length);
+    std::vector<int16_t> expected(static_cast<size_t>(length), -32768);
+    for (int k = 0; k < 5; ++k)
+        expected[static_cast<size_t>(2 + k)] = static_cast<int16_t>(1000 - k);
+    EXPECT_EQ(points, expected);
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 1), 0.01 * 6400);
+}
 
+// Whatever a new reference cannot take is refused with the reference error; the
+// reference stays undefined, no file is left and the client's block is gone.
+TEST_F(CurveSetFlow, NewReferenceRefusals)
+{
+    struct Case {
+        const char* what;
+        int32_t points, start;
+        double xIncr;
+        bool feed;
+    };
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    const int32_t length = value<int32_t>(kRecordLength, 1);
+    const Case cases[] = {
+        {"no curve block", 5, 1, 1e-9, false},
+        {"an X increment of 0", 5, 1, 0.0, true},
+        {"no points announced", 0, 1, 1e-9, true},
+        {"a start past the record", 5, length + 1, 1e-9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(preamble(c.points, c.start, c.xIncr), 0);
+        if (c.feed) {
+            ASSERT_GT(gpibCurveInputFeedRamp(5, 1, 1, 2, 1), 0);
+        }
+        EXPECT_EQ(transaction(kMode, kCurveSet), 1);
+        EXPECT_EQ(errors, std::vector<uint32_t>{77});
+        EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
+        EXPECT_FALSE(vxfsExists(refPath(2).c_str()));
+        EXPECT_EQ(gpibCurveInputPending(), 0u);
+    }
+}
+
+TEST_F(CurveSetFlow, DefinedReferenceTakesTheCurveIntoItsGrantedSet)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    ASSERT_EQ(preamble(4, 10), 0);
     ASSERT_EQ(transaction(kMode, kCurveSet), 0);
     EXPECT_EQ(value<uint32_t>(kMode), kCurveSet);
-    ASSERT_EQ(transaction(kReadIO, kTrue), 0);
+    const int32_t handle = grantedSet(kRef2);
+    ASSERT_NE(handle, 0);
+
+    ASSERT_GT(gpibCurveInputFeedRamp(4, -7, 2, 2, 1), 0);
+    ASSERT_EQ(transaction({set(kDataPtr, handle, 0), set(kReadIO, kTrue)}), 0);
+    EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
-    EXPECT_EQ(pointsOf(refPath(2)), curve);
+    EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), kWriteDone);
+    EXPECT_EQ(value<uint32_t>(kSendWriteDone, 0), kWriteNone);
+    EXPECT_DOUBLE_EQ(value<double>(kVertScale, 1), 0.01 * 6400);
+    // The set has the reference's record length as its settings give it.
+    std::vector<int16_t> expected(static_cast<size_t>(value<int32_t>(kRecordLength, 1)), -32768);
+    for (int k = 0; k < 4; ++k)
+        expected[static_cast<size_t>(9 + k)] = static_cast<int16_t>(-7 + 2 * k);
+    EXPECT_EQ(pointsOf(refPath(2)), expected);
+    wfmHdrDelete(handle);
+}
+
+// A read request the curve set cannot serve reports the reference error and
+// leaves the reference's file as it was; a curve the set refuses hands the set
+// back untouched, so the executor's write grant ends.
+TEST_F(CurveSetFlow, DefinedReferenceRefusals)
+{
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    const std::vector<int16_t> before = pointsOf(refPath(2));
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    ASSERT_EQ(preamble(4, 10), 0);
+    ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+    const int32_t handle = grantedSet(kRef2);
+    ASSERT_NE(handle, 0);
+    const std::vector<uint8_t> setBefore = storage;
+    struct Case {
+        const char* what;
+        int32_t handle;
+        bool feed;
+        int32_t result;
+        uint32_t writeDone;
+    };
+    const Case cases[] = {
+        {"no set handed up", 0, true, 1, kWriteNone},
+        {"a handle no longer held", handle + 1000, true, 1, kWriteNone},
+        {"no curve block", handle, false, 0, kWriteDone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gpibCurveInputClear();
+        if (c.feed) {
+            ASSERT_GT(gpibCurveInputFeedRamp(4, 1, 1, 2, 1), 0);
+        }
+        EXPECT_EQ(transaction({set(kDataPtr, c.handle, 0), set(kReadIO, kTrue)}), c.result);
+        EXPECT_EQ(errors, std::vector<uint32_t>{77});
+        EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), c.writeDone);
+        EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
+        EXPECT_EQ(pointsOf(refPath(2)), before);
+        EXPECT_EQ(storage, setBefore);
+    }
+    wfmHdrDelete(handle);
 }
 
 // The executor's write signal: the set it prepared goes to the file or reference.
