@@ -4,7 +4,7 @@
 // area's init and hookup on their own.
 #include <gtest/gtest.h>
 
-#include "vertical/cal_watch.h"
+#include "mapper/cpp_net_mgr.h"
 
 #include <atomic>
 
@@ -90,7 +90,6 @@ protected:
         model->hookup();
         model->subscribeToData(&blockRecord);
         model->hardware->hookup();
-        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
@@ -102,6 +101,7 @@ protected:
     }
     void TearDown() override
     {
+        acqCppNetMgrStopTasks();   // each test hooks the block up afresh
         TmgrFixture::TearDown();
         for (TASK_ID t : {mgr->taskId(), executorTid}) {
             taskDelete(t);
