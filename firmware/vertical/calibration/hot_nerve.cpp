@@ -7,7 +7,7 @@
 #include "platform/hw/attenuator_relays.h"
 #include "platform/sys_assert.h"
 #include "semLib.h"
-#include "sysLib.h"
+#include "tickLib.h"
 
 namespace {
 
