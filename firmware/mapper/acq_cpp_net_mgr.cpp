@@ -70,6 +70,12 @@ void acqCppNetMgrStartup()
     rtlVertOverdriveStartup();
 }
 
+void acqCppNetMgrStopTasks()
+{
+    rtlVertOverdriveStop();
+    calStatusMonitorStop();
+}
+
 void acqProcessChanges() { TheAcqConsFuncDataDispatcher.runConsFuncs(); }
 
 int acqAsyncChangesOnly() { return TheAcqConsFuncDataDispatcher.getResetLevel() == RTL_RESET_ASYNC; }

@@ -120,6 +120,9 @@ void slotMgrDebugMatchPrint();
 AcqCppNetMgr* acqCppNetMgrInit(void* processId);
 void acqCppNetMgrHookup();
 void acqCppNetMgrStartup();
+// Ends the tasks the start-up began (the calibration status monitor and the
+// overload watcher) and waits for them, so a block can be brought up afresh (tests).
+void acqCppNetMgrStopTasks();
 void acqProcessChanges();
 int acqAsyncChangesOnly();
 int32_t acqTransactionComplete(int32_t result);

@@ -132,3 +132,11 @@ uint32_t getOverheatEvents()
     semTake(overloadSem, WAIT_FOREVER);
     return raxReadAndClear(&pendingOverloads);
 }
+
+bool overheatEventsAvailable() { return overloadSem != nullptr; }
+
+void wakeOverheatWaiter()
+{
+    SYS_ASSERT(overloadSem);
+    semGive(overloadSem);
+}

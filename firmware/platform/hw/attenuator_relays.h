@@ -18,5 +18,9 @@ void outputLogicalDrive();
 // Overload interrupt of the acquisition board (interrupt level).
 void serviceOverheatInterrupt();
 // Waits for an overload interrupt, then returns and clears the pending channels
-// (bit 0 = channel 1).
+// (bit 0 = channel 1); 0 when woken by wakeOverheatWaiter. Needs initAtten.
 uint32_t getOverheatEvents();
+// Whether initAtten has made the overload signal getOverheatEvents waits on.
+bool overheatEventsAvailable();
+// Lets a waiting getOverheatEvents return (a watcher that is to stop).
+void wakeOverheatWaiter();

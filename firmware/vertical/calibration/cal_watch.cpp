@@ -9,6 +9,7 @@
 #include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "semLib.h"
 #include "shellSym.h"
 #include "sysLib.h"
 #include "taskLib.h"
@@ -45,6 +46,10 @@ int32_t lastPublishedDegrees = kNoTemperature;
 
 AcqKeptRecord<uint32_t> pelmResults, coldstart;
 CalStatusMonitor* started = nullptr;   // the monitor whose task runs
+// A stop cuts the task's sleep short; the task gives `finished` as it leaves run().
+SEM_ID wake = nullptr;
+SEM_ID finished = nullptr;
+std::atomic<bool> stopRequested{false};
 
 void sendEnum(uint32_t id, uint32_t value)
 {
@@ -53,7 +58,12 @@ void sendEnum(uint32_t id, uint32_t value)
 
 uint32_t statusEnum(uint16_t status) { return dbCalStatusEnums[status & 3]; }
 
-void twelfthMinute() { taskDelay(5 * sysClkRateGet()); }
+// Sleeps 5 s; false when the monitor is to stop.
+bool twelfthMinute()
+{
+    semTake(wake, 5 * sysClkRateGet());
+    return !stopRequested.load();
+}
 
 void consumePelmResults()
 {
@@ -84,10 +94,9 @@ void CalStatusMonitor::publishStart()
 void CalStatusMonitor::run()
 {
     publishStart();
-    for (;;) {
-        twelfthMinute();
+    while (twelfthMinute())
         period();
-    }
+    semGive(finished);
 }
 
 void CalStatusMonitor::period()
@@ -203,8 +212,28 @@ void calStatusMonitorStartup()
     // nothing to start; a repeated start-up keeps the one task.
     if (theCSM == nullptr || started == theCSM)
         return;
+    if (wake == nullptr) {
+        wake = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+        finished = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+        SYS_ASSERT(wake != nullptr && finished != nullptr);
+    }
     started = theCSM;
     theCSM->start(128, 8080);
+}
+
+void calStatusMonitorStop()
+{
+    if (started != nullptr) {
+        stopRequested.store(true);
+        semGive(wake);
+        // The task may be in the middle of a publication: wait for it, generously.
+        const STATUS ended = semTake(finished, 60 * sysClkRateGet());
+        SYS_ASSERT(OK == ended);
+        started = nullptr;   // the task deleted its monitor on the way out
+        stopRequested.store(false);
+    }
+    theCSM = nullptr;
+    lastPublishedDegrees = kNoTemperature;
 }
 
 AcqReceived<uint32_t> calStatusReceived() { return pelmResults.read(); }
@@ -212,6 +241,7 @@ AcqReceived<uint32_t> coldstartReceived() { return coldstart.read(); }
 
 void calWatchForget()
 {
+    SYS_ASSERT(started == nullptr || started != theCSM);
     theCSM = nullptr;
     lastPublishedDegrees = kNoTemperature;
 }

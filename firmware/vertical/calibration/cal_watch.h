@@ -44,6 +44,9 @@ extern int32_t calConStatus;      // result of the last store initialisation
 void calStatusMonitorHookup();
 // Start-up phase: starts theCSM's task.
 void calStatusMonitorStartup();
+// Ends theCSM's task (waiting until it has left its loop) and forgets theCSM, so a
+// block can be hooked up and started afresh (tests).
+void calStatusMonitorStop();
 
 void setSPCstatus(int32_t status);
 void getHot();
@@ -57,5 +60,6 @@ void performColdstart(uint32_t command);
 AcqReceived<uint32_t> calStatusReceived();   // 0x420001
 AcqReceived<uint32_t> coldstartReceived();   // 0x420003
 
-// Tests: forgets theCSM (not deleted) and the last published temperature.
+// Tests: forgets theCSM (not deleted; never the running one) and the last
+// published temperature.
 void calWatchForget();

@@ -15,5 +15,9 @@ public:
     static void report(uint32_t mask);
 };
 
-// Start-up phase: creates the watcher and starts its task.
+// Start-up phase: creates the watcher and starts its task, once the attenuator is
+// initialised (the boot initialises the devices first; blocks brought up without
+// them have nothing to watch).
 void rtlVertOverdriveStartup();
+// Ends the watcher's task, waiting until it has left its loop (tests).
+void rtlVertOverdriveStop();

@@ -4,18 +4,18 @@
 // area's init and hookup on their own.
 #include <gtest/gtest.h>
 
-#include "vertical/cal_watch.h"
-
 #include <atomic>
 
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
 #include "mapper/block_mapper_lists.h"
+#include "mapper/cpp_net_mgr.h"
 #include "mapper/downmap_helper.h"
 #include "mapper/implementor.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/rtl_model.h"
+#include "mapper/up_data_sender.h"
 #include "mapper_test_support.h"
 #include "paramdb/isdb_facade.h"
 #include "tmgr_test_support.h"
@@ -81,6 +81,9 @@ protected:
     {
         TmgrFixture::SetUp();
         layerRuns = 0;
+        // The boot binds the up-data senders before any block starts: the block's
+        // status monitor publishes as soon as it runs.
+        ASSERT_EQ(mapperUpQueuesInit(), 0);
         initAcqMapper();
         levelMapHookup();
         mgr = new bridgetest::PullingNetMgr();
@@ -90,7 +93,6 @@ protected:
         model->hookup();
         model->subscribeToData(&blockRecord);
         model->hardware->hookup();
-        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
@@ -102,6 +104,7 @@ protected:
     }
     void TearDown() override
     {
+        acqCppNetMgrStopTasks();   // each test hooks the block up afresh
         TmgrFixture::TearDown();
         for (TASK_ID t : {mgr->taskId(), executorTid}) {
             taskDelete(t);

@@ -128,7 +128,6 @@ protected:
         mgr = new bridgetest::PullingNetMgr();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
-        calWatchForget();   // each test hooks the block up afresh
         acqNetMgrHookupBlock();
         hookupAcqMapper();
         acqCppNetMgrStartup();
@@ -141,6 +140,7 @@ protected:
     }
     void TearDown() override
     {
+        acqCppNetMgrStopTasks();   // each test hooks the block up afresh
         TmgrFixture::TearDown();
         for (TASK_ID t : {mgr->taskId(), executorTid}) {
             taskDelete(t);

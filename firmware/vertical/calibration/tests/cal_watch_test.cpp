@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@
 #include "boardsim.h"
 #include "diagnostics/cal_statuses.h"
 #include "mapper/up_data_sender.h"
+#include "platform/hw/attenuator_relays.h"
 #include "platform/tests/run_in_task.h"
+#include "taskLib.h"
+#include "tickLib.h"
 #include "vertical/hot_nerve.h"
 
 namespace {
@@ -72,6 +77,19 @@ std::vector<Sent> taken()
 }
 
 Sent eot() { return {kEot, 0, 0}; }
+
+// Polls for half a minute (a loaded host).
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int k = 0; k < 30 * sysClkRateGet(); ++k) {
+        if (condition())
+            return true;
+        taskDelay(1);
+    }
+    return condition();
+}
+
+bool taskRuns(const char* name) { return taskNameToId(name) != ERROR; }
 Sent value(uint32_t id, int32_t v) { return {id, -1, v}; }
 
 class CalWatch : public ::testing::Test {
@@ -276,6 +294,42 @@ TEST_F(CalWatch, OverheatedChannelsGetOneMegOhmAndTheirOverloadFlagInOneBatch)
               taken());
     FiftyOhmNerve::report(0);
     EXPECT_EQ((std::vector<Sent>{}), taken());
+}
+
+// A block brought up again (tests) first stops the tasks its start-up began: the
+// monitor leaves its 5 s sleep at once, the watcher its wait for the overload signal,
+// and both start afresh. The watcher needs the attenuator's initialisation, which
+// the boot does before any block starts.
+TEST_F(CalWatch, TheMonitorAndTheWatcherEndWhenStoppedAndStartAfresh)
+{
+    if (!overheatEventsAvailable()) {
+        rtlVertOverdriveStartup();
+        EXPECT_FALSE(taskRuns("HotNerve"));
+        initAtten();
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        theCSM = new CalStatusMonitor;   // its task deletes it on the way out
+        calStatusMonitorStartup();
+        rtlVertOverdriveStartup();
+        ASSERT_TRUE(eventually([] {
+            for (const Sent& s : taken())
+                if (s == value(kInternal, CALwarmUp))
+                    return true;
+            return false;
+        }));
+        EXPECT_TRUE(taskRuns("CalWatch"));
+        EXPECT_TRUE(taskRuns("HotNerve"));
+
+        const auto before = std::chrono::steady_clock::now();
+        calStatusMonitorStop();
+        rtlVertOverdriveStop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));   // no period's sleep
+        EXPECT_EQ(nullptr, theCSM);
+        EXPECT_TRUE(eventually([] { return !taskRuns("CalWatch") && !taskRuns("HotNerve"); }));
+        calStatusMonitorStop();   // nothing left to stop
+        rtlVertOverdriveStop();
+    }
 }
 
 }  // namespace
