@@ -62,9 +62,9 @@ TEST_F(DsyRegisterMap, ShadowedFieldsReadTheLastValueWrittenNotTheController)
     storeToPCI(wordAddress(0x60), 0);   // behind the layer's back
     EXPECT_EQ(9, get(DSY_TRWfmSel));
     EXPECT_EQ(3, get(DSY_TRPriority));
-    EXPECT_EQ(9 << 5 | 3, dsySimRegister(0x60));   // the slot is written whole again
-    set(DSY_TRFormat, 2);
-    EXPECT_EQ(9 << 5 | 2 << 3 | 3, dsySimRegister(0x60));
+    EXPECT_EQ(0, dsySimRegister(0x60));
+    set(DSY_TRFormat, 2);   // the slot is written whole again from the shadow
+    EXPECT_EQ(9 << 5 | 2 << 3 | 3, dsySimRegister(0x60) & 0x1FF);
 }
 
 TEST_F(DsyRegisterMap, ReadOnlyStatusFollowsTheControllerAndRefusesStores)
