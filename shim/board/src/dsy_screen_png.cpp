@@ -71,4 +71,12 @@ extern "C" int boardsimScreenPng(const char* path)
     return dsySimScreenPng(path);
 }
 
+extern "C" int dsySimPaletteColor(int index)
+{
+    UINT8 r = 0, g = 0, b = 0;
+    dsySimPaletteRgb(index, &r, &g, &b);
+    return r << 16 | g << 8 | b;
+}
+
 SHELL_FUNC(boardsimScreenPng);
+SHELL_FUNC(dsySimPaletteColor);
