@@ -131,5 +131,7 @@ unsigned dsySimCompletedOperations();
 std::vector<UINT8> dsySimScreenIndices();
 int dsySimScreenPng(const char* path);
 
-// Shell command: the screen PNG at a host path; 0, or -1 when unwritable.
+// Shell commands: the screen PNG at a host path (0, or -1 when unwritable); the
+// colour of palette index 0-255 as 0xRRGGBB.
 extern "C" int boardsimScreenPng(const char* path);
+extern "C" int dsySimPaletteColor(int index);
