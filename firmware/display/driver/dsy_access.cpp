@@ -165,3 +165,7 @@ uint32_t dsyPAFillRect(const DsyArea* area, uint8_t value)
 }
 
 SHELL_VAR(dsyPAPause);
+SHELL_FUNC(dsyPASetCustomAccess);
+SHELL_FUNC(dsyPAFillRect);
+SHELL_FUNC(dsyPARead);
+SHELL_FUNC(dsyPAWrite);

@@ -118,3 +118,5 @@ int32_t dsyPAHwCRC(uint16_t usSelect)
 SHELL_FUNC(dsyPAHwCRC);
 SHELL_VAR(dsyCRCTimeoutTicks);
 SHELL_VAR(dsyCRCTimeouts);
+SHELL_FUNC(dsyCRCmem);
+SHELL_FUNC(dsyPACRC);

@@ -296,3 +296,7 @@ SHELL_VAR(dsyZvhDroppedDebug);
 SHELL_VAR(dsySendVTIEventEnable);
 SHELL_VAR(dsyTimeInterval);
 SHELL_VAR(usDsyFrameReady);
+SHELL_FUNC(sem_count);
+SHELL_VAR(semWfm);
+SHELL_VAR(semCRC);
+SHELL_VAR(semPalUpdt);

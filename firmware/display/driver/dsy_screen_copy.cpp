@@ -5,6 +5,7 @@
 #include "display/driver/dsy_hw.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 
 const DsyArea DsyEntireText0 = {{0, 0}, {DSY_TEXT_COLS, DSY_TEXT_ROWS}, 0x0080};
 uint32_t dsy_ulPixelsTransmitted = 0;
@@ -124,3 +125,7 @@ void dsyHCProgress(DsyPosition* position)
     position->row = static_cast<uint16_t>(dsyRegRead(DSY_SCRowCur));
     position->col = static_cast<uint16_t>(dsyRegRead(DSY_SCColCur));
 }
+
+SHELL_FUNC(dsyHCCustomSetArea);
+SHELL_FUNC(dsyHCSetArea);
+SHELL_FUNC(dsyHCRead);

@@ -30,7 +30,7 @@ constexpr UINT32 kRun = 1u << 0, kReset = 1u << 1, kLinked = 1u << 2, kTee = 1u 
 constexpr UINT32 kPgAborted = 1u << 12, kAborted = 1u << 13;
 constexpr UINT32 kCountMask = 0x0FFFFFFFu;
 constexpr UINT32 kDimNoStop = 1u << 15;   // channel A control: the display-image mode
-constexpr UINT8 kDsyImageDone = 0x40;     // display source: an image transfer ended
+constexpr UINT8 kDsyImageDone = 0x04;     // display source: an image transfer ended
 constexpr UINT32 kChunk = 0x10000;
 constexpr int kEnableWord = 0, kCalibWord = 1, kPageSizeWord = 6, kReadbackWord = 240;
 

@@ -52,6 +52,7 @@ public:
         paiSimReset();
         dsySimInstall();
         dsySimReset();
+        dsySimRunVerticalInterval(true);
         paiInit();
         raxInitDevice(&Dsy, true, false);
     }
