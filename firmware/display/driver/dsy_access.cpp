@@ -142,7 +142,14 @@ uint32_t dsyPAWriteDMA(void* buffer, uint32_t count, const DsyPosition* position
     dsyRegWrite(DSY_DMASel, kDmaPixAccWrite);
     dsyRegWrite(DSY_PTASelCnt, kDmaCounter);
     dsyRegWrite(DSY_PTADMAEnable, kEnable);
-    paiDmaToDsyLinear(buffer, static_cast<int>(count), 1);
+    // The bridge counts 16-bit points and moves whole 32-bit words: the bytes past
+    // the last whole word go through the port by hand.
+    const uint32_t viaDma = count & ~3u;
+    if (viaDma > 0)
+        paiDmaToDsyLinear(buffer, static_cast<int>(viaDma / 2), 1);
+    if (count > viaDma)
+        dsyCopyByteToPortLo(dsyPortAddress(DSY_PXAData), static_cast<const uint8_t*>(buffer) + viaDma,
+                            count - viaDma);
     wasteMicroseconds(static_cast<UINT32>(dsyPAPause));
     dsyRegWrite(DSY_PTADMAEnable, kDisable);
     vx_sem_post(semWfm);

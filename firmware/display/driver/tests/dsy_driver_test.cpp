@@ -137,6 +137,20 @@ void showPlane(int plane)
     ASSERT_EQ(plane, dsySimDisplayedPlane() == DSY_SIM_WFM1 ? 1 : 0);
 }
 
+// Moves the frozen test clock on a tick at a time until done() or limit ticks;
+// the ticks it took. A watchdog started on the frozen clock cannot fire before
+// its full delay, whenever its task started it.
+int advanceUntil(const std::function<bool()>& done, int limit)
+{
+    int ticks = 0;
+    while (!done() && ticks < limit) {
+        vxsimClockAdvance(1);
+        ++ticks;
+        std::this_thread::sleep_for(1ms);
+    }
+    return ticks;
+}
+
 // Waits until the interrupt handler has served every pending source.
 bool quiet() { return eventually([] { return dsySimPendingSources() == 0; }); }
 
@@ -255,8 +269,8 @@ TEST(DsyPixelAccess, TheDiagnosticLineSetsTheBresenhamPointsOfTextPlaneOne)
     startDriver();
     dsySimFillPlane(DSY_SIM_TEXT1, 0);
     draw_line_noClip(0, 0, 4, 2, 1, 9);
-    // (0,0) (1,0)|(1,1) ... with the error starting at half the major difference.
-    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}};
+    // The error starts at half the major difference (2) and steps y when it goes negative.
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
     int lit = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x)
@@ -329,10 +343,8 @@ TEST(DsyCrc, VerticalIntervalsWithoutAWaiterLeaveNothingBehindAndALostIntervalTi
     std::function<void()> body = [&] { result = dsyPAHwCRC(DSYDI_TEXT); };
     const TASK_ID task = fwtest::spawnFunction("tCrc", &body);
     ASSERT_TRUE(eventually([] { return dsyCRCWaiting() == 1; }));
-    vxsimClockAdvance(static_cast<ULONG>(dsyCRCTimeoutTicks - 1));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(-2, result.load()) << "gave up before its time-out";
-    vxsimClockAdvance(1);
+    const int ticks = advanceUntil([&] { return result.load() != -2; }, 2000);
+    EXPECT_GE(ticks, dsyCRCTimeoutTicks) << "gave up before its time-out";
     EXPECT_EQ(0, vxsimTaskWait(task, 5000));
     EXPECT_EQ(-1, result.load());
     EXPECT_EQ(0u, dsyRegRead(DSY_DGCRCStrt)) << "the engine was not stopped";
@@ -359,7 +371,7 @@ TEST(DsyScreenCopy, TheCornerIsInclusiveAndEveryHundredThousandthByteLogsThePosi
     EXPECT_EQ(1u, dsyRegRead(DSY_SCActWfm));
     EXPECT_EQ(1, logs->count("Showing text 0 over text 1."));
 
-    EXPECT_EQ(640u * 480u, dsyHCSetArea(DSY_SCAN_NORMAL));
+    EXPECT_EQ(641u * 481u, dsyHCSetArea(DSY_SCAN_NORMAL)) << "the whole text plane, corner included";
     logs->clear();
     std::vector<uint8_t> bytes(250000);
     EXPECT_EQ(250000u, dsyHCRead(bytes.data(), 250000));
@@ -372,10 +384,10 @@ TEST(DsyScreenCopy, ReadsTheComposedScreenOfTextPlaneZero)
     startDriver();
     dsySimFillPlane(DSY_SIM_TEXT0, 0);
     dsySimSetPixel(DSY_SIM_TEXT0, 3, 0, 5);
-    const DsyArea row = {{0, 0}, {7, 0}, 0x0000};   // 8 pixels of row 0, text 0 only
-    ASSERT_EQ(8u, dsyHCCustomSetArea(&row, DSY_SCAN_NORMAL));
-    uint8_t bytes[8];
-    dsyHCRead(bytes, 8);
+    const DsyArea rows = {{0, 0}, {7, 1}, 0x0000};   // 8 x 2 pixels, text 0 only
+    ASSERT_EQ(16u, dsyHCCustomSetArea(&rows, DSY_SCAN_NORMAL));
+    uint8_t bytes[16];
+    dsyHCRead(bytes, 16);
     EXPECT_EQ(224 + 5, bytes[3]);
     EXPECT_EQ(224, bytes[2]);
 }
@@ -414,14 +426,16 @@ TEST(DsyInterrupts, EachSourceReleasesItsWaiterAndIsCounted)
         {DSY_SIM_TMPL0_HIT, nullptr, DSY_STAT_TRACE_CMP0}, {DSY_SIM_TMPL1_HIT, nullptr, DSY_STAT_TRACE_CMP1},
     };
     for (const Row& r : rows) {
-        if (r.released)
+        if (r.released) {
             ASSERT_EQ(0, vx_sem_trywait(*r.released));
+        }
         const uint32_t counted = dsyIntCounts[r.stat];
         dsySimRaiseSources(r.source);
         ASSERT_TRUE(quiet());
         ASSERT_TRUE(eventually([&] { return dsyIntCounts[r.stat] == counted + 1; })) << int(r.source);
-        if (r.released)
+        if (r.released) {
             EXPECT_EQ(1, sem_count(*r.released)) << int(r.source);
+        }
     }
     EXPECT_EQ(1, usTmpl0HitDetected);
     EXPECT_EQ(1, usTmpl1HitDetected);
@@ -504,13 +518,10 @@ TEST(DsyWaitForHw, AnIdleControllerReleasesAForgottenLockAfterSixtyTicks)
         back = true;
     };
     const TASK_ID task = fwtest::spawnFunction("tWaitHw", &body);
-    std::this_thread::sleep_for(50ms);
-    vxsimClockAdvance(59);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(back.load());
-    vxsimClockAdvance(1);
-    EXPECT_EQ(0, vxsimTaskWait(task, 5000));
+    const int ticks = advanceUntil([&] { return back.load(); }, 2000);
     EXPECT_TRUE(back.load());
+    EXPECT_GE(ticks, DSY_UNHANG_TICKS) << "released before the watchdog's 60 ticks";
+    EXPECT_EQ(0, vxsimTaskWait(task, 5000));
     EXPECT_EQ(unhung + 1, dsyWaitForHWUnHang);
     EXPECT_EQ(1, sem_count(semWfm));
     vxsimClockManual(false);
@@ -551,16 +562,15 @@ TEST(DsyWaitForHw, AStuckEngineIsWaitedForBoundedThenStoppedAndLogged)
         dsyWaitForHW();
         back = true;
     };
+    dsyUnHangLogging = 1;
     const TASK_ID task = fwtest::spawnFunction("tStuck", &body);
     ASSERT_TRUE(eventually([] { return dsySimBusy() != 0; }));
-    const int periods = dsyUnHangRetries + 1;
-    std::this_thread::sleep_for(50ms);
-    vxsimClockAdvance(static_cast<ULONG>(DSY_UNHANG_TICKS * periods - 1));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(back.load()) << "released while the engine was busy";
-    vxsimClockAdvance(1);
-    EXPECT_EQ(0, vxsimTaskWait(task, 5000));
+    const int ticks = advanceUntil([&] { return back.load(); }, 3000);
+    dsyUnHangLogging = 0;
     EXPECT_TRUE(back.load());
+    EXPECT_GE(ticks, DSY_UNHANG_TICKS * (dsyUnHangRetries + 1)) << "released while the engine was busy";
+    EXPECT_EQ(dsyUnHangRetries, logs->count("dsyUnHang: early exit."));
+    EXPECT_EQ(0, vxsimTaskWait(task, 5000));
     EXPECT_EQ(0, dsySimBusy()) << "the stuck engine was not stopped";
     EXPECT_EQ(1, logs->count("dsyUnHang: engine still busy"));
     EXPECT_EQ(1, sem_count(semWfm));
@@ -577,7 +587,7 @@ TEST(DsyStartUp, TheInterruptWordIsFirstWrittenByTheDriverAndThePlanesAreCleared
     EXPECT_TRUE(trace.linesOf("PTAIMIntrMask_W").empty()) << "the device initialisation wrote the interrupt word";
     for (int p = 0; p < DSY_SIM_PLANES; ++p)
         dsySimFillPlane(p, 0x77);
-    startDriver();
+    ASSERT_TRUE(runs([] { dsyInit(); }));
     const std::vector<std::string> masks = trace.linesOf("PTAIMIntrMask_W");
     ASSERT_FALSE(masks.empty());
     EXPECT_NE(std::string::npos, masks.front().find("0xff00")) << masks.front();
@@ -745,6 +755,7 @@ TEST(DsyScreen, APatternInTheActivePlaneAndTextPlaneZeroShowsAtItsScreenPixelsAn
     ASSERT_TRUE(runs([] { dsyWaitForHW(); }));
     dsySimFillPlane(DSY_SIM_TEXT0, 0);
     dsySimFillPlane(DSY_SIM_TEXT1, 0);
+    dsySimFillPlane(dsySimDisplayedPlane(), 116);
     const DsyArea block = {{100, 50}, {110, 55}, DSYPI_WA};   // waveform 0x3A at screen (124..133, 92..96)
     const DsyArea mark = {{600, 10}, {604, 12}, DSYPI_T0};   // text colour 6 at screen (600..603, 10..11)
     const DsyArea over = {{130, 92}, {131, 93}, DSYPI_T0};   // text 2 above the waveform
