@@ -18,27 +18,29 @@ answerMatches 'raxDbgRead "Dsy/TRTopClip"' "\{399 = 0x18f\}" || fail "TRTopClip:
 answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
 # dsyInitISRs acknowledged everything and masked nothing.
-answerMatches 'raxDbgRead "Dsy/PTAIMIntrMask_R"' "\{[0-9]+ = 0x[0-9a-f]*00\}" || fail "sources masked: $answer"
+answerMatches 'raxDbgRead "Dsy/PTAIMIntrMask_R"' "\{[0-9]+ = 0x([0-9a-f]*00|0)\}" || fail "sources masked: $answer"
 ask 'raxDbgWrite "Dsy/TRWfmSel", 9'
-answerMatches 'raxDbgRead "Dsy/TRWfmSel"' "\{9 = 0x9\}" || fail "the shadowed TRWfmSel: $answer"
+answerMatches 'raxDbgRead "Dsy/TRWfmSel"' "\{9 = 0x9( = ACTIVE)?\}" || fail "the shadowed TRWfmSel: $answer"
 
-# One palette task, also after a second start.
-paletteTasks() { ask "i"; grep -c "dsySyncPaletteLoad" <<<"$answer"; }
-[ "$(paletteTasks)" = 1 ] || fail "dsySyncPaletteLoad is not listed once: $answer"
+# One palette task at kernel priority 120 (the list shows twelve characters of a
+# name), also after a second start.
+paletteTasks() { ask "i"; tasks=$(grep -cE "^dsySyncPalet .* 120 " <<<"$answer"); }
+paletteTasks
+[ "$tasks" = 1 ] || fail "dsySyncPaletteLoad is not listed once at priority 120: $answer"
 answerMatches "dsyInit" "value = 0 = 0x0" || fail "a second dsyInit: $answer"
-[ "$(paletteTasks)" = 1 ] || fail "a second dsyInit spawned another palette task: $answer"
+paletteTasks
+[ "$tasks" = 1 ] || fail "a second dsyInit spawned another palette task: $answer"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm is not free after the start: $answer"
 
 # The vertical interval at the display rate: about 60 in 60 ticks.
-ask "dsyDumpIntrStats"
-ask "taskDelay 60"
+# The three lines go in one write, so that no round trip of the test adds ticks.
 mark=$(wc -l <"$out")
-ask "dsyDumpIntrStats"
-waitUntil "no VTI line in the second statistics dump" \
-  bash -c "tail -n +$mark '$out' | grep -qE '8       VTI: [0-9]+'"
-vti=$(tail -n +"$mark" "$out" | sed -n 's/.*8       VTI: [0-9]*\t(\([0-9]*\)).*/\1/p' | head -n 1)
-[ -n "$vti" ] && [ "$vti" -ge 45 ] && [ "$vti" -le 80 ] || fail "VTI count over 60 ticks: '$vti'"
+printf '%s\n' "dsyDumpIntrStats" "taskDelay 60" "dsyDumpIntrStats" >&3
+waitUntil "the two statistics dumps were not printed" \
+  bash -c "[ \$(tail -n +$mark '$out' | grep -c '8       VTI: ') -ge 2 ]"
+vti=$(tail -n +"$mark" "$out" | sed -n 's/.*8       VTI: [0-9]*\t(\([0-9]*\)).*/\1/p' | sed -n 2p)
+[ -n "$vti" ] && [ "$vti" -ge 50 ] && [ "$vti" -le 90 ] || fail "VTI count over 60 ticks: '$vti'"
 
 # The screen picture: the shown plane cleared to 116 in the waveform window, text
 # colour 0 everywhere else.

@@ -397,6 +397,8 @@ TEST(DsyScreenCopy, ReadsTheComposedScreenOfTextPlaneZero)
 TEST(DsyInterrupts, APaletteChangeReachesThePaletteRamAtTheNextVerticalIntervalOnce)
 {
     startDriver();
+    // The task's first load (its semaphore starts given) is over before the change.
+    ASSERT_TRUE(eventually([] { return sem_count(semPalUpdt) == 0; }));
     const UINT16 was = dsySimPaletteEntry(17);
     allRgbValues[17] = {static_cast<uint8_t>(((was + 7) & 0x3F) << 2), 0, 0};
     iDsyNeedPalupdate = 3;
