@@ -78,9 +78,9 @@ enum : UINT8 {
 // Attaches the controller to the bus and starts its vertical-interval and engine
 // thread; idempotent. Every back-door call installs it too.
 void dsySimInstall();
-// Power-on state: registers 0 (DGMask the default mask id), planes and palette 0,
+// Power-on state: registers 0 (DGMask the default mask id 3), planes and palette 0,
 // WFM0 displayed, nothing pending, mask 0, faults off, engine time 2 ms, vertical
-// interval running.
+// interval stopped (rtboard starts it at boot; tests start or step it).
 void dsySimReset();
 
 // Register words as the controller holds them (16-bit value).
