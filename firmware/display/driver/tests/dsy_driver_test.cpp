@@ -55,6 +55,10 @@ public:
         dsySimRunVerticalInterval(true);
         paiInit();
         raxInitDevice(&Dsy, true, false);
+        // The power-on values start a clear and ask for a plane swap at the next
+        // vertical interval: both are over before any test looks at the planes.
+        for (int k = 0; k < 5000 && (dsySimBusy() != 0 || dsySimRegister(0x3B) & 0x0C); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new DriverBoard);
@@ -587,6 +591,9 @@ TEST(DsyStartUp, TheInterruptWordIsFirstWrittenByTheDriverAndThePlanesAreCleared
     WriteTrace trace({DSY_PTAIMIntrMask_W});
     raxInitDevice(&Dsy, true, false);
     EXPECT_TRUE(trace.linesOf("PTAIMIntrMask_W").empty()) << "the device initialisation wrote the interrupt word";
+    // Its power-on values start a clear and a plane swap; the driver starts after
+    // both, as at boot.
+    ASSERT_TRUE(eventually([] { return dsySimBusy() == 0 && (dsySimRegister(0x3B) & 0x0C) == 0; }));
     for (int p = 0; p < DSY_SIM_PLANES; ++p)
         dsySimFillPlane(p, 0x77);
     ASSERT_TRUE(runs([] { dsyInit(); }));
