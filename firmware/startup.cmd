@@ -17,6 +17,9 @@ paiInit
 # Every device of the register layer from its table (the DAC chain, the trigger
 # and demultiplexer registers at their power-on values).
 raxInitializeDevices 0
+# The display controller's driver, once the PAI routes its interrupt and the
+# device initialisation has written the controller's power-on values.
+dsyInit
 # The trigger hardware at its power-on state, once the devices are initialised.
 initializeTriggerHW
 # The digitizer side: the acquisition-memory transfer lock and bounce buffers.

@@ -121,7 +121,6 @@ void dsyInitialization()
 }
 
 void dsyTraceInit() { dsyRecordCall("dsyTraceInit"); }
-void dsyInit() { dsyRecordCall("dsyInit"); }
 
 void dsyPreviewStartTimer()
 {

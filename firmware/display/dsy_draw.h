@@ -13,7 +13,6 @@ class WfmFacade;
 void dsyCppNetMgrStartup();
 void dsyInitialization();
 void dsyTraceInit();
-void dsyInit();
 // The acquisition-preview watchdog: (clock rate x 0.045) + 1 ticks.
 void dsyPreviewStartTimer();
 void dsyPreviewCancelTimer();

@@ -2,25 +2,13 @@
 
 #include <cstdint>
 
-#include "display/dsy_zvh.h"
 #include "platform/hw/bus_access.h"
 
 namespace {
 
-constexpr UINT32 kAcknowledgeAndMaskAll = 0xFFFF;
-constexpr UINT32 kImageDoneSource = 0x40;
-
 UINT32 dsyWord(UINT32 word) { return DSY_BUS_BASE + 4 * word; }
 
 }  // namespace
-
-void dsyIntrHdlr()
-{
-    const UINT32 pending = (readFromPCI(dsyWord(DSY_INTR_MASK_WORD)) >> 8) & 0xFF;
-    storeToPCI(dsyWord(DSY_INTR_MASK_WORD), kAcknowledgeAndMaskAll);
-    if (pending & kImageDoneSource)
-        dsyDIMTransferEnded();
-}
 
 int dsyTRHandleShortPage(void* samples, int count)
 {

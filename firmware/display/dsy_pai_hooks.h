@@ -1,8 +1,6 @@
 // What the PCI acquisition interface needs of the display driver: its interrupt
-// handler, the hand-written start of a linked transfer to the display, and a debug
-// hook. The display driver proper (its interrupt sources, trace engine set-up) is not
-// part of the firmware yet: its interrupt handler does what the driver's handler does
-// while the driver is inactive.
+// handler (display/driver), the hand-written start of a linked transfer to the
+// display, and a debug hook.
 #pragma once
 #include "vxWorks.h"
 
@@ -12,8 +10,8 @@ constexpr UINT32 DSY_BUS_BASE = 0x80100400;
 constexpr UINT32 DSY_INTR_MASK_WORD = 0x03;
 constexpr UINT32 DSY_TRACE_DATA_WORD = 0x76;
 
-// Display interrupt handler (interrupt level): acknowledges and masks every source;
-// the end of a display-image transfer (source 0x40) is reported as dsyDIMDone.
+// Display interrupt handler (interrupt level): serves the controller's pending
+// sources and releases the tasks that wait for them.
 void dsyIntrHdlr();
 
 // Writes the first 2 samples (4 when samples is 4-byte aligned; fewer when count is

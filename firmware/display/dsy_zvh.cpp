@@ -21,7 +21,7 @@ namespace {
 constexpr int kImagePoints = 64;
 constexpr size_t kImageAlign = 4096;
 // Clears the image-done source and leaves every source unmasked.
-constexpr UINT32 kAckImageDoneUnmask = 0x4000;
+constexpr UINT32 kAckImageDoneUnmask = 0x0400;
 
 std::atomic<bool> transferRunning{false};
 std::atomic<int32_t> setups{0};

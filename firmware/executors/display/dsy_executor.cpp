@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "display/driver/dsy_init.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"

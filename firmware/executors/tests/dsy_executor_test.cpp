@@ -24,6 +24,11 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_zvh.h"
+#include "dsy_sim.h"
+#include "pai_sim.h"
+#include "platform/hw/device_table_dsy.h"
+#include "platform/hw/pai.h"
+#include "platform/hw/rax_init.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/src/rtl_signal_bridge.h"
@@ -215,6 +220,12 @@ protected:
         // The acquisition's run state as the display reads it: the timebase's, set by
         // the horizontal system in the fast-raster type from a consistent state record.
         acqtest::initTimebaseHardware();
+        // The display controller the stop re-initialises: its clears end with
+        // interrupts through the PAI.
+        paiSimInstall();
+        dsySimInstall();
+        paiInit();
+        raxInitDevice(&Dsy, true, false);
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
@@ -519,12 +530,12 @@ TEST_F(DsyExecutorTest, TheStopLeavesBothListsAndReadAllKillsTheSlotsThenReiniti
     EXPECT_TRUE(dsyExecInitialized());
     sendSlotsKilled(exec);
     ASSERT_TRUE(eventually([this] { return !dsyExecInitialized() && blocked(); }));
-    EXPECT_EQ(dsyCallCount("dsyInit"), 0) << "re-initialised before its 2-tick wait";
+    EXPECT_EQ(taskNameToId("dsySyncPaletteLoad"), ERROR) << "re-initialised before its 2-tick wait";
     vxsimClockAdvance(1);
     EXPECT_EQ(netMgrReports->next(300).code, -1) << "stopped after one tick of its 2-tick wait";
     vxsimClockAdvance(1);
     EXPECT_EQ(netMgrReports->next().code, sig::stopped);
-    EXPECT_EQ(dsyCallCount("dsyInit"), 1);
+    EXPECT_NE(taskNameToId("dsySyncPaletteLoad"), ERROR) << "the display was not re-initialised";
     EXPECT_TRUE(eventually([] { return aDsyExecutorSet.liveCount() == 0; }));
     EXPECT_EQ(timerReports->next(300).code, -1) << "the tick queued during the stop was answered";
 }

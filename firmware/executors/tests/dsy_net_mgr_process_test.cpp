@@ -14,6 +14,12 @@
 
 #include "mapping_run.h"
 #include "display/dsy_draw.h"
+#include "dsy_sim.h"
+#include "pai_sim.h"
+#include "platform/hw/device_table_dsy.h"
+#include "platform/hw/pai.h"
+#include "platform/hw/rax_init.h"
+#include "serial_trace.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_items.h"
@@ -105,6 +111,17 @@ protected:
     // standing still when asked) and the first executor.
     void startBlock(bool manualClock)
     {
+        // The display controller that a stop for diagnostics starts again: its
+        // clears end with interrupts through the PAI.
+        static const bool board = [] {
+            hwtest::prepareBoard();
+            paiSimInstall();
+            dsySimInstall();
+            paiInit();
+            raxInitDevice(&Dsy, true, false);
+            return true;
+        }();
+        (void)board;
         if (manualClock)
             vxsimClockManual(true);
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);

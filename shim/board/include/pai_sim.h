@@ -25,14 +25,12 @@
 // The chip's interrupt is board PCI interrupt pin 10; it is raised whenever an
 // enabled source becomes pending with the global enable on.
 //
-// Display memory also takes what the processor writes to the display controller's
-// trace data port (display word 0x76 at 0x80100400; the low 16 bits, low byte first,
-// as a DMA would have carried them). The display's interrupt line (pending bit 24)
-// is its interrupt status word 0x03: high byte pending sources, low byte mask (1 =
-// masked); writing clears the pending sources written as 1 and sets the mask. In the
-// display-image mode (channel A control bit 15) the end of a channel B transfer makes
-// display source 0x40 pending, once per transfer, also when the mode is set after
-// the transfer ended.
+// Channel B and the tee deliver their bytes to the display controller's DMA input
+// (dsy_sim.h), which hands them to the port its DMASel selects. The display's
+// interrupt line (pending bit 24) is the controller's interrupt status word 0x03
+// (pending sources not masked). In the display-image mode (channel A control bit 15)
+// the end of a channel B transfer makes display source 0x04 pending, once per
+// transfer, also when the mode is set after the transfer ended.
 #pragma once
 #include <vector>
 
@@ -46,7 +44,8 @@
 // door calls below install it too.
 void paiSimInstall();
 // Power-on state: registers 0 (the status byte 0xF5, nothing active), memories
-// empty, no request held, count of raised interrupts 0.
+// empty, no request held, count of raised interrupts 0; the display controller's
+// pending sources and mask 0 and its kept bytes dropped.
 void paiSimReset();
 
 struct PaiSimField {
@@ -63,7 +62,8 @@ UINT32 paiSimRegister(int word);   // the little-endian register value
 // transfer waits (makes no progress) while none is left.
 void paiSimSetAcqData(const std::vector<UINT8>& bytes);
 size_t paiSimAcqDataLeft();
-// Every byte channel B and the tee delivered to display memory, oldest first.
+// Every byte channel B and the tee delivered to a display port whose engine is not
+// simulated (DMASel other than PIXACC_WT), and the trace data port's, oldest first.
 std::vector<UINT8> paiSimDisplayData();
 void paiSimClearDisplayData();
 // While held, the channel's transfer makes no progress (no data request).

@@ -35,5 +35,22 @@ void paiWake();
 // The 50-ohm overload line on the acquisition-board interrupt: status bit 0 low and
 // the board's source pending while active. Never call it holding a port lock.
 void paiSetOverloadLine(bool active);
+// The display controller's interrupt line (pending and not masked) may have changed:
+// the PAI looks at it again. Never call it holding the display controller's lock.
+void paiDisplayLineChanged();
+
+// The display controller's side of the bridge (dsy_sim.cpp); called under the PAI's
+// lock, they take only the display controller's.
+// Bytes the bridge's DMA delivers to the port DMASel selects.
+void dsyDmaInput(const UINT8* bytes, size_t count);
+bool dsyInterruptLine();
+// Sources the bridge makes pending (the end of a display-image transfer).
+void dsyRaiseFromBridge(UINT8 sources);
+// Bytes delivered to ports whose engines are not simulated (the trace data port
+// included), oldest first.
+std::vector<UINT8> dsyUnconsumedBytes();
+void dsyClearUnconsumedBytes();
+// With the PAI's power-on: nothing pending, mask 0, no bytes kept.
+void dsyResetBridgeSide();
 
 }  // namespace acqboard

@@ -11,6 +11,7 @@
 
 #include "acqboard_internal.h"
 #include "boardsim.h"
+#include "dsy_sim.h"
 #include "vMemLib.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr UINT32 kRun = 1u << 0, kReset = 1u << 1, kLinked = 1u << 2, kTee = 1u 
 constexpr UINT32 kPgAborted = 1u << 12, kAborted = 1u << 13;
 constexpr UINT32 kCountMask = 0x0FFFFFFFu;
 constexpr UINT32 kDimNoStop = 1u << 15;   // channel A control: the display-image mode
-constexpr UINT8 kDsyImageDone = 0x40;     // display source: an image transfer ended
+constexpr UINT8 kDsyImageDone = 0x04;     // display source: an image transfer ended
 constexpr UINT32 kChunk = 0x10000;
 constexpr int kEnableWord = 0, kCalibWord = 1, kPageSizeWord = 6, kReadbackWord = 240;
 
@@ -57,9 +58,6 @@ struct Chip {
     Channel ch[2] = {{4, 16, kDmaADone, 2}, {5, 20, kDmaBDone, 4}};
     std::vector<UINT8> acqData;
     size_t acqPos = 0;
-    std::vector<UINT8> display;
-    UINT8 dsyPending = 0;   // display interrupt sources
-    UINT8 dsyMask = 0;
     bool imageDoneRaised = false;   // for the channel B transfer that ended last
     bool overloadLine = false;      // the 50-ohm overload line (status bit 0, active low)
 
@@ -81,9 +79,6 @@ struct Chip {
         }
         acqData.clear();
         acqPos = 0;
-        display.clear();
-        dsyPending = 0;
-        dsyMask = 0;
         imageDoneRaised = false;
         overloadLine = false;
     }
@@ -111,10 +106,10 @@ bool interruptRises(Chip& c)
     // In the display-image mode the display reports the end of the transfer to it,
     // once per transfer, also when the mode is set after the transfer ended.
     if ((c.regs[4] & kDimNoStop) && (c.pending & kDmaBDone) && !c.ch[1].active && !c.imageDoneRaised) {
-        c.dsyPending |= kDsyImageDone;
+        acqboard::dsyRaiseFromBridge(kDsyImageDone);
         c.imageDoneRaised = true;
     }
-    if (c.dsyPending & ~c.dsyMask)
+    if (acqboard::dsyInterruptLine())
         c.pending |= kDisplayBit;
     else
         c.pending &= ~kDisplayBit;
@@ -260,13 +255,13 @@ bool step(Chip& c, bool* rises)
         if (n == 0) {
             std::memcpy(memory, c.acqData.data() + c.acqPos, bytes);
             if (c.regs[k.control] & kTee) {
-                c.display.insert(c.display.end(), memory, memory + bytes);
+                acqboard::dsyDmaInput(memory, bytes);
                 c.regs[kCalibWord] |= kDisplayLatch;
             }
             c.acqPos += bytes;
             c.regs[kCalibWord] |= kDemuxLatch;
         } else {
-            c.display.insert(c.display.end(), memory, memory + bytes);
+            acqboard::dsyDmaInput(memory, bytes);
             c.regs[kCalibWord] |= kDisplayLatch;
         }
         moved = true;
@@ -328,44 +323,6 @@ BoardsimDevice registers()
             }};
 }
 
-constexpr UINT32 kDsyIntrWord = 0x03;
-constexpr UINT32 kDsyTraceDataWord = 0x76;
-
-BoardsimDevice displayInterruptStatus()
-{
-    return {[](uint32_t offset, int size) -> uint32_t {
-                Chip& c = chip();
-                std::lock_guard<std::mutex> hold(c.m);
-                UINT32 word = static_cast<UINT32>(c.dsyPending) << 8 | c.dsyMask;
-                return (word >> (8 * (offset & 3))) & (0xFFFFFFFFu >> (32 - 8 * size));
-            },
-            [](uint32_t offset, int size, uint32_t value) {
-                Chip& c = chip();
-                bool rises;
-                {
-                    std::lock_guard<std::mutex> hold(c.m);
-                    UINT32 word = (value << (8 * (offset & 3))) & (0xFFFFFFFFu >> (32 - 8 * size)) << (8 * (offset & 3));
-                    c.dsyPending = static_cast<UINT8>(c.dsyPending & ~(word >> 8));
-                    c.dsyMask = static_cast<UINT8>(word);
-                    rises = interruptRises(c);
-                }
-                raise(rises);
-            }};
-}
-
-BoardsimDevice displayTraceData()
-{
-    return {[](uint32_t, int) -> uint32_t { return 0; },
-            [](uint32_t offset, int size, uint32_t value) {
-                if (offset != 0 || size < 2)
-                    return;
-                Chip& c = chip();
-                std::lock_guard<std::mutex> hold(c.m);
-                c.display.push_back(static_cast<UINT8>(value));
-                c.display.push_back(static_cast<UINT8>(value >> 8));
-            }};
-}
-
 std::once_flag installed;
 
 template <typename F>
@@ -389,16 +346,18 @@ void paiSimInstall()
 {
     std::call_once(installed, [] {
         chip();
+        dsySimInstall();
         boardsimAttachDevice(PAI_SIM_BASE, 4 * kWords, registers());
-        boardsimAttachDevice(PAI_SIM_DSY_BASE + 4 * kDsyIntrWord, 4, displayInterruptStatus());
-        boardsimAttachDevice(PAI_SIM_DSY_BASE + 4 * kDsyTraceDataWord, 4, displayTraceData());
         std::thread(engine).detach();
     });
 }
 
 void paiSimReset()
 {
-    withChip([](Chip& c) { c.powerOn(); });
+    withChip([](Chip& c) {
+        c.powerOn();
+        acqboard::dsyResetBridgeSide();
+    });
 }
 
 const std::vector<PaiSimField>& paiSimFields()
@@ -455,14 +414,13 @@ size_t paiSimAcqDataLeft()
 std::vector<UINT8> paiSimDisplayData()
 {
     paiSimInstall();
-    Chip& c = chip();
-    std::lock_guard<std::mutex> hold(c.m);
-    return c.display;
+    return acqboard::dsyUnconsumedBytes();
 }
 
 void paiSimClearDisplayData()
 {
-    withChip([](Chip& c) { c.display.clear(); });
+    paiSimInstall();
+    acqboard::dsyClearUnconsumedBytes();
 }
 
 void paiSimHoldRequests(int channel, bool hold)
@@ -484,7 +442,11 @@ void paiSimSetAcqBoardInterrupt(bool pending)
 
 void paiSimSetDisplayInterrupt(bool pending)
 {
-    withChip([=](Chip& c) { c.dsyPending = pending ? c.dsyPending | 0x80 : c.dsyPending & ~0x80; });
+    paiSimInstall();
+    if (pending)
+        dsySimRaiseSources(DSY_SIM_VTI);
+    else
+        dsySimWithdrawSources(DSY_SIM_VTI);
 }
 
 int paiSimInterruptsRaised()
@@ -508,6 +470,11 @@ void paiSetOverloadLine(bool active)
 }
 
 void paiWake()
+{
+    withChip([](Chip&) {});
+}
+
+void paiDisplayLineChanged()
 {
     withChip([](Chip&) {});
 }

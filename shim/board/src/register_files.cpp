@@ -8,7 +8,6 @@
 #include "acqboard.h"
 #include "acqboard_btl_regs.h"
 #include "acqboard_demux_regs.h"
-#include "acqboard_dsy_regs.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "demux_board.h"
@@ -40,7 +39,6 @@ struct Row {
 
 #define ACQBOARD_ROW(name, word, bit, width, members, slot, kind, attributes, initial, names) \
     {word, bit, width, members, kind, attributes},
-const Row dsyRows[] = {ACQBOARD_DSY_REGISTERS(ACQBOARD_ROW)};
 const Row demuxRows[] = {ACQBOARD_DEMUX_REGISTERS(ACQBOARD_ROW)};
 const Row btlRows[] = {ACQBOARD_BTL_REGISTERS(ACQBOARD_ROW)};
 #undef ACQBOARD_ROW
@@ -57,11 +55,11 @@ void markStatus(RegisterFile& file, const Row (&rows)[N])
     }
 }
 
-// Dsy, BTL, DIGA-DIGD; fixed once installed. Never destroyed: firmware tasks may
+// BTL, DIGA-DIGD; fixed once installed. Never destroyed: firmware tasks may
 // still reach the registers while the process exits.
 std::vector<RegisterFile>& files = *new std::vector<RegisterFile>;
 
-constexpr size_t kDiga = 2;
+constexpr size_t kDiga = 1;
 
 RegisterFile* fileAt(uint32_t busAddress, uint32_t* word)
 {
@@ -137,12 +135,9 @@ BoardsimDevice broadcastDevice(uint32_t firstWord)
             }};
 }
 
-// Words that other simulated devices serve: the display's interrupt status and trace
-// data (PCI interface), the digitizers' DSP words.
+// Words that other simulated devices serve: the digitizers' DSP words.
 bool servedElsewhere(uint32_t base, uint32_t word)
 {
-    if (base == ACQBOARD_DSY_BASE)
-        return word == ACQBOARD_DSY_INTERRUPT_WORD || word == ACQBOARD_DSY_TRACE_DATA_WORD;
     if (base == ACQBOARD_DEMUX_BROADCAST || (base >= ACQBOARD_DIGA_BASE && base < ACQBOARD_DIGA_BASE + 0x4000))
         return word >= ACQBOARD_DEMUX_DSP_FIRST_WORD &&
                word < ACQBOARD_DEMUX_DSP_FIRST_WORD + ACQBOARD_DEMUX_DSP_WORDS;
@@ -175,8 +170,6 @@ void acqboardRegistersInstall()
     std::call_once(installed, [] {
         {
             std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
-            files.emplace_back(ACQBOARD_DSY_BASE, ACQBOARD_DSY_WORDS);
-            markStatus(files.back(), dsyRows);
             files.emplace_back(ACQBOARD_BTL_BASE, ACQBOARD_BTL_WORDS);
             markStatus(files.back(), btlRows);
             // Transfers start in word mode (WORDEN's initial value, WORD).
@@ -252,14 +245,14 @@ uint32_t btlFieldGet(FieldPlace f)
 {
     acqboardRegistersInstall();
     std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    return (files[1].read(f.word) & f.mask()) >> f.bit;
+    return (files[0].read(f.word) & f.mask()) >> f.bit;
 }
 
 void btlFieldSet(FieldPlace f, uint32_t value)
 {
     acqboardRegistersInstall();
     std::lock_guard<std::recursive_mutex> hold(demuxLock());
-    RegisterFile& file = files[1];
+    RegisterFile& file = files[0];
     const uint32_t bits = (value << f.bit) & f.mask();
     file.latch[f.word] = (file.latch[f.word] & ~f.mask()) | bits;
     file.status[f.word] = (file.status[f.word] & ~f.mask()) | bits;

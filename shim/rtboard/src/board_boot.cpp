@@ -12,6 +12,7 @@
 #include "acqproc_flash_sim.h"
 #include "acqproc_sim.h"
 #include "boardsim.h"
+#include "dsy_sim.h"
 #include "ioLib.h"
 #include "pai_sim.h"
 #include "ramDrv.h"
@@ -156,6 +157,8 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     acqprocSimInstall();
     acqprocFlashSimInstall();
     paiSimInstall();
+    // The display controller scans out: a vertical interval at every clock tick.
+    dsySimRunVerticalInterval(true);
 
     BLK_DEV* disk = ramDevCreate(nullptr, kBootDiskBlockSize, kBootDiskBlocksPerTrack, kBootDiskBlocks, 0);
     if (!disk || (!dosFsDevInit(kBootDiskName, disk, nullptr) && !dosFsMkfs(kBootDiskName, disk))) {

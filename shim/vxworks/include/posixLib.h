@@ -12,6 +12,8 @@ vx_sem_t vx_sem_open(unsigned initial);
 int vx_sem_wait(vx_sem_t s);
 int vx_sem_trywait(vx_sem_t s);   // -1 and errno EAGAIN when not available
 int vx_sem_post(vx_sem_t s);
+// The count of available units: never negative (waiters are not counted in it).
+int vx_sem_getvalue(vx_sem_t s, int* value);
 int vx_sem_close(vx_sem_t s);
 
 // Named semaphores and message queues live inside this process: the names are the

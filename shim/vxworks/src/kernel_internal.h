@@ -249,3 +249,5 @@ STATUS fail(int error);
 struct vx_sem;
 bool vxNamedSemClose(struct vx_sem* s, bool* destroy);
 void vxSemDestroy(struct vx_sem* s);
+// Count of a binary or counting semaphore (never negative), -1 for another id.
+int vxSemCount(struct semaphore* sem);

@@ -51,6 +51,17 @@ int vx_sem_trywait(vx_sem_t s)
     return -1;
 }
 
+int vx_sem_getvalue(vx_sem_t s, int* value)
+{
+    const int count = s ? vxSemCount(s->sem) : -1;
+    if (count < 0 || !value) {
+        errno = EINVAL;
+        return -1;
+    }
+    *value = count;
+    return 0;
+}
+
 int vx_sem_post(vx_sem_t s)
 {
     if (!s || semGive(s->sem) != OK) {

@@ -59,6 +59,13 @@ SEM_ID semCCreate(int options, int initialCount)
 
 SEM_ID semMCreate(int options) { return create(SemType::Mutex, options, 0); }
 
+int vxSemCount(SEM_ID sem)
+{
+    KLock lk(kernel().m);
+    if (!liveSems().count(sem) || sem->type == SemType::Mutex) return -1;
+    return sem->count;
+}
+
 STATUS semTake(SEM_ID sem, int timeoutTicks)
 {
     bool isr = atInterruptLevel();

@@ -99,8 +99,15 @@ uint32_t valueLimit(const RaxRegister* reg)
 // Reads that answer what the board did with a store: the digitizers' DSP port
 // returns what the DSP sends; the acquisition-done and point-available bits, alone
 // or in the whole interrupt register, are taken back by writing them 1 (they read 0).
+// The display controller's data ports, engine starts and palette index move its
+// engines, and its whole-block views cover its status and interrupt words.
 bool isPort(const RaxRegister* reg)
 {
+    if (reg->device == &Dsy)
+        return (reg->access & RAX_HIDDEN) || reg == dsyRegister(DSY_PXAData) ||
+               reg == dsyRegister(DSY_SCData) || reg == dsyRegister(DSY_TFTData) ||
+               reg == dsyRegister(DSY_TFTIndx) || reg == dsyRegister(DSY_DSStrtCCD) ||
+               reg == dsyRegister(DSY_DGCRCStrt);
     return reg == demuxRegister(DEMUX_DSPPD) || reg == demuxRegister(DEMUX_ACQDONE_INT) ||
            reg == demuxRegister(DEMUX_PTAVAIL_INT) || reg == demuxRegister(DEMUX_INT_REG);
 }
@@ -180,7 +187,6 @@ TEST_F(DeviceTables, ReadOnlyRegistersOfTheBusDevicesReadTheBoardsStatus)
     } cases[] = {
         {demuxRegister(DEMUX_AGLSB), 3, 0x0207},
         {demuxRegister(DEMUX_FIFOEMPTY), 1, 0xFFFF},
-        {dsyRegister(DSY_PTAFifoEmp), 0, 0xFFFF},
         {btlRegister(BTL_STATUSREG), 0, 0x5A},
     };
     for (const Case& c : cases) {
@@ -193,9 +199,6 @@ TEST_F(DeviceTables, ReadOnlyRegistersOfTheBusDevicesReadTheBoardsStatus)
         EXPECT_EQ(static_cast<int32_t>(field), raxRead(c.reg, c.instance, 0)) << c.reg->name;
         acqboardRegistersSetStatus(address, 0);
     }
-    // Hidden overlays are not status: the display's block views read what was stored.
-    EXPECT_EQ(0u, acqboardRegistersStatusMask(raxMapOf(dsyRegister(DSY_BLTDest), 0).base +
-                                              4 * dsyRegister(DSY_BLTDest)->address));
 }
 
 TEST_F(DeviceTables, DigitizerBroadcastReachesAllFourAndResetPulsesItsWord)

@@ -22,6 +22,7 @@
 #include "platform/hw/device_table_pai.h"
 #include "platform/hw/pai_internal.h"
 #include "platform/tests/run_in_task.h"
+#include "serial_trace.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ public:
     void SetUp() override
     {
         logs = new fwtest::LogCapture;
+        // The display's interrupt handler reads its controller through the register layer.
+        hwtest::prepareBoard();
         paiSimInstall();
         paiSimReset();
         paiInit();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "acqboard_registers.h"
+#include "dsy_sim.h"
 #include "boardsim.h"
 #include "pai_sim.h"
 #include "platform/hw/pai.h"
@@ -315,7 +316,7 @@ TEST_F(HwAccount, MemoryPokeWithoutTheDspFunctionsIsAnAssertion)
 TEST_F(HwAccount, AsicRevisionsAreTheDisplayAndDemultiplexerRegistersAsRead)
 {
     acqboardRegistersInstall();
-    raxWrite(dsyRegister(DSY_DGMask), 0, 0, 0x1234, nullptr);
+    dsySimSetMaskId(0x1234);   // the display controller reports its mask id
     const RaxRegister* version = demuxRegister(DEMUX_VERSION);
     storeToPCI(raxMapOf(version, 1).base + 4 * version->address, 0x0307);   // DIGA's word
     probeDsy_ASICRevision();

@@ -1,0 +1,137 @@
+// The simulated display controller of the acquisition board and its test back door.
+// It serves register words 0x00-0xED at 0x80100400 (acqboard_dsy_regs.h) as the
+// real controller does: read-only status words, whole-word ports, write-1-to-clear
+// interrupt status with its mask (word 0x03), and the engines behind them.
+//
+// Memory: planes WFM0, WFM1, REF, TMPL0, TMPL1 (500 x 405, 8-bit) and TEXT0, TEXT1
+// (640 x 480, 4-bit). Every engine bounds its accesses to the plane it works on:
+// pixels outside a plane read 0 and writes there are dropped.
+//
+// Engines:
+// - Pixel access (words 0xB0-0xB7): plane select (UPDATE/ACTIVE resolve against the
+//   displayed plane, REFTMPL by PXARTSel, TEXTSUPR reads text 0 over text 1 and
+//   writes both), start registers load the current counters, scan modes by
+//   PXASeq/PXAHDir/PXAVDir; each PXAData access moves one pixel in the port's low
+//   data byte and steps the counters, wrapping inside the window.
+// - Bridge DMA input: bytes the PAI's channel B (and channel A's tee) deliver go to
+//   the port DMASel selects: PIXACC_WT writes pixels, one per byte; other selections
+//   are kept for the engines not simulated here (paiSimDisplayData). DMAXfrCntHi/Lo
+//   count the bytes down.
+// - Screen copy (0xA0-0xA7): SCData reads the composed screen's palette index at the
+//   counters (SCColCnt/SCRowCnt are counts, not counts - 1).
+// - Clear, copy, decay copy (DSStrtCCD): run for the engine time (default 2 ms), show
+//   busy in PTASTWfmActive, then make source 0x10 pending. Copy: the update plane
+//   becomes DSClrPix with the selected static planes' non-zero pixels over it. Decay
+//   copy: the active plane with the intensity (low nibble) of every pixel whose colour
+//   set (high nibble, 0-11) DSDcySel selects lowered by DSDcyVal, then the static
+//   planes over it. Writing 0 aborts. The start field reads the running command.
+// - CRC (DGCRCSel/DGCRCStrt): CRC-16/ARC over the source; the result is in DGCRCData
+//   at once and DGCRCStrt reads ACTIVE until the next vertical interval. Sources:
+//   WFM the displayed waveform plane and TEXT the text planes as text 0 over text 1,
+//   both row by row one byte per pixel; VGADATA red, green, blue bytes of each screen
+//   pixel; TFTRED/GRN/BLU that channel's 6-bit palette value of each screen pixel;
+//   VGATIME/TFTTIME the timing registers, low byte first.
+// - DGEcho reads back what was written; DGMask reads the mask id (back door).
+// - Palette RAM: 1024 6-bit entries (red 0-255, green 256-511, blue 512-767) written
+//   through TFTData at TFTIndx (which steps) while TFTUPAcc is ENABLE.
+// - Vertical interval at the display rate (one per kernel clock tick, so it follows
+//   the test clock): source 0x80 pending; DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
+//   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
+//   registers and reads INACTIVE again.
+//
+// The screen as shown: 640 x 480, the displayed waveform plane at (DSWfmPosCol,
+// DSWfmPosRow) under the text planes in DSTextCtrl's order, text value 0 showing the
+// layer below, text colour 0 of text plane 0 where nothing is below; every pixel
+// through the palette RAM.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "vxWorks.h"
+
+#define DSY_SIM_BASE 0x80100400u
+#define DSY_SIM_WORDS 0xEE
+
+enum DsySimPlane {
+    DSY_SIM_WFM0,
+    DSY_SIM_WFM1,
+    DSY_SIM_REF,
+    DSY_SIM_TMPL0,
+    DSY_SIM_TMPL1,
+    DSY_SIM_TEXT0,
+    DSY_SIM_TEXT1,
+    DSY_SIM_PLANES
+};
+
+// Interrupt sources (high byte of word 0x03).
+enum : UINT8 {
+    DSY_SIM_TMPL0_HIT = 0x01,
+    DSY_SIM_TMPL1_HIT = 0x02,
+    DSY_SIM_PRELLUX_DONE = 0x04,
+    DSY_SIM_SORNEL_DONE = 0x08,
+    DSY_SIM_CCD_DONE = 0x10,
+    DSY_SIM_BLIT_DONE = 0x20,
+    DSY_SIM_TRACE_DONE = 0x40,
+    DSY_SIM_VTI = 0x80,
+};
+
+// Attaches the controller to the bus and starts its vertical-interval and engine
+// thread; idempotent. Every back-door call installs it too.
+void dsySimInstall();
+// Power-on state: registers 0 (DGMask the default mask id 3), planes and palette 0,
+// WFM0 displayed, nothing pending, mask 0, faults off, engine time 2 ms, vertical
+// interval stopped (rtboard starts it at boot; tests start or step it).
+void dsySimReset();
+
+// Register words as the controller holds them (16-bit value).
+UINT16 dsySimRegister(int word);
+
+// Planes. Coordinates outside the plane read 0 and are not written.
+int dsySimPlaneWidth(int plane);
+int dsySimPlaneHeight(int plane);
+UINT8 dsySimPixel(int plane, int column, int row);
+void dsySimSetPixel(int plane, int column, int row, UINT8 value);
+void dsySimFillPlane(int plane, UINT8 value);
+std::vector<UINT8> dsySimPlanePixels(int plane);   // row by row
+// The waveform plane displayed now (DSY_SIM_WFM0 or DSY_SIM_WFM1).
+int dsySimDisplayedPlane();
+
+// Palette RAM entries (6-bit) and a palette index's colour as 8-bit red, green, blue.
+UINT16 dsySimPaletteEntry(int index);   // 0-1023
+void dsySimPaletteRgb(int index, UINT8* red, UINT8* green, UINT8* blue);   // 0-255
+
+// Vertical interval: how many have been carried out; carry one out now; stop or
+// restart the ones at the display rate (tests that step them by hand).
+unsigned dsySimVerticalIntervals();
+void dsySimVerticalInterval();
+void dsySimRunVerticalInterval(bool running);
+
+// Interrupt sources: pending now, make some pending (as the engines would), withdraw.
+UINT8 dsySimPendingSources();
+void dsySimRaiseSources(UINT8 sources);
+void dsySimWithdrawSources(UINT8 sources);
+
+// Engines and faults.
+void dsySimSetEngineTime(int microseconds);   // clear/copy/decay run time
+// A stuck engine: started clear/copy/decay operations stay busy and never finish
+// (until unstuck, when they finish, or aborted).
+void dsySimStickEngine(bool stuck);
+// Lost interrupts: these sources never become pending while set (engines still
+// finish and go idle).
+void dsySimLoseInterrupts(UINT8 sources);
+// Value of DGMask (the mask id the controller reports).
+void dsySimSetMaskId(UINT16 id);
+// Engines' busy bits as PTASTWfmActive reads them.
+UINT16 dsySimBusy();
+// Completed clear/copy/decay operations since reset.
+unsigned dsySimCompletedOperations();
+
+// The composed screen (see above) as 640 x 480 palette indices, row by row, and as a
+// 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.
+std::vector<UINT8> dsySimScreenIndices();
+int dsySimScreenPng(const char* path);
+
+// Shell commands: the screen PNG at a host path (0, or -1 when unwritable); the
+// colour of palette index 0-255 as 0xRRGGBB.
+extern "C" int boardsimScreenPng(const char* path);
+extern "C" int dsySimPaletteColor(int index);

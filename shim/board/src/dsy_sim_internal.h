@@ -1,0 +1,139 @@
+// State of the simulated display controller shared by its register file, its engines
+// and its screen writer (dsy_sim.h). One lock guards it; the controller never calls
+// the PAI while holding it.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "dsy_sim.h"
+
+namespace dsysim {
+
+constexpr int kWfmColumns = 500, kWfmRows = 405;
+constexpr int kTextColumns = 640, kTextRows = 480;
+constexpr int kPaletteWords = 1024;
+constexpr UINT16 kDefaultMaskId = 0x0003;
+
+// Register words the engines give meaning to.
+enum Word : int {
+    kPortControl = 0x00,
+    kDmaCountHi = 0x01,
+    kDmaCountLo = 0x02,
+    kInterrupt = 0x03,
+    kStatus = 0x04,
+    kClearCopy = 0x30,
+    kPixelValues = 0x31,
+    kTemplatePixels = 0x32,
+    kDecay = 0x35,
+    kAtVti = 0x3B,
+    kWfmPosition = 0x3C,
+    kWindowFirst = 0x3E,
+    kWindowLast = 0x48,
+    kTextControl = 0x49,
+    kVgaFirst = 0x50,
+    kVgaLast = 0x58,
+    kTraceData = 0x76,
+    kScControl = 0xA0,
+    kScRowStart = 0xA1,
+    kScRowCur = 0xA2,
+    kScRowCount = 0xA3,
+    kScColStart = 0xA4,
+    kScColCur = 0xA5,
+    kScColCount = 0xA6,
+    kScData = 0xA7,
+    kPxaControl = 0xB0,
+    kPxaRowStart = 0xB1,
+    kPxaRowCur = 0xB2,
+    kPxaRowCount = 0xB3,
+    kPxaColStart = 0xB4,
+    kPxaColCur = 0xB5,
+    kPxaColCount = 0xB6,
+    kPxaData = 0xB7,
+    kCrcSelect = 0xC0,
+    kCrcStart = 0xC1,
+    kCrcData = 0xC2,
+    kEcho = 0xC3,
+    kMaskId = 0xC4,
+    kTftFirst = 0xD0,
+    kTftLast = 0xD3,
+    kTftIndex = 0xD4,
+    kTftData = 0xD5,
+};
+
+// PTASTWfmActive busy bits in the status word (field value bit k is word bit k + 1).
+constexpr UINT16 kBusyCopy = 1u << 4, kBusyClear = 1u << 5, kBusyDecay = 1u << 6;
+constexpr UINT16 kActivePlaneBit = 1u << 7;
+
+struct Plane {
+    int width = 0, height = 0;
+    UINT8 valueMask = 0xFF;   // 4-bit text planes keep the low nibble
+    std::vector<UINT8> pixels;
+
+    bool inside(int column, int row) const { return column >= 0 && row >= 0 && column < width && row < height; }
+    UINT8 get(int column, int row) const { return inside(column, row) ? pixels[row * width + column] : 0; }
+    void set(int column, int row, UINT8 value)
+    {
+        if (inside(column, row))
+            pixels[row * width + column] = value & valueMask;
+    }
+    void fill(UINT8 value) { pixels.assign(pixels.size(), value & valueMask); }
+};
+
+// A clear, copy or decay copy as the engine took it at its start.
+struct CcdJob {
+    int command = 0;   // 0 idle, 1 copy, 2 clear, 4 decay copy
+    int clearSelect = 0, copySelect = 0;
+    UINT8 clearPixel = 0;
+    UINT16 decaySelect = 0;
+    int decayAmount = 0;
+    int update = DSY_SIM_WFM1, active = DSY_SIM_WFM0;
+    std::chrono::steady_clock::time_point due;
+};
+
+struct Controller {
+    std::mutex m;
+    std::condition_variable wake;
+    UINT16 regs[DSY_SIM_WORDS] = {};
+    Plane planes[DSY_SIM_PLANES];
+    UINT16 palette[kPaletteWords] = {};
+    UINT16 appliedWindow[kWindowLast - kWindowFirst + 1] = {};
+    int displayed = DSY_SIM_WFM0;
+    UINT8 pending = 0, mask = 0, lost = 0;
+    int pxaColumn = 0, pxaRow = 0, scColumn = 0, scRow = 0;
+    CcdJob job;
+    bool stuck = false;
+    int engineMicroseconds = 2000;
+    bool crcBusy = false;
+    unsigned vtis = 0, completed = 0;
+    bool vtiRunning = false;
+    unsigned long lastTick = 0;
+    UINT16 maskId = kDefaultMaskId;
+    std::vector<UINT8> unconsumed;   // bridge bytes no simulated engine takes
+
+    void powerOn();
+    UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }
+};
+
+Controller& controller();
+
+// Under the lock: sources become pending unless lost; true when the line may change.
+void raise(Controller& c, UINT8 sources);
+// Tells the PAI that the display's line may have changed; never under the lock.
+void lineChanged();
+
+// Engines (dsy_sim_engines.cpp), all under the lock.
+UINT8 pixelRead(Controller& c);
+void pixelWrite(Controller& c, UINT8 value);
+UINT8 screenCopyRead(Controller& c);
+void startCcd(Controller& c, int command);
+void finishCcd(Controller& c);
+UINT16 computeCrc(const Controller& c, int source);
+int composeIndex(const Controller& c, int column, int row, const int* textOrder, int textCount, bool withWfm);
+std::vector<UINT8> screenIndices(const Controller& c);
+void paletteRgb(const Controller& c, int index, UINT8* red, UINT8* green, UINT8* blue);
+UINT16 crc16Arc(UINT16 crc, UINT8 byte);
+
+}  // namespace dsysim

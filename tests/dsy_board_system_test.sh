@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The simulated display controller on the booted board: the device initialisation
+# wrote the register map's power-on values, the controller scans out (its vertical
+# interval is pending), a text pixel written through the register layer's pixel
+# access appears in the screen picture that boardsimScreenPng writes (read back with
+# python3-pil) in the palette RAM's colour, and an unwritable path gives -1.
+# Usage: dsy_board_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork dsy-board
+
+out=$work/board.out
+startBoard
+waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not write TRRecSizeLwr"
+answerMatches 'raxDbgRead "Dsy/TRTopClip"' "\{399 = 0x18f\}" || fail "TRTopClip: $answer"
+answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
+answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
+answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{0 = 0x0\}" || fail "DGEcho: $answer"
+ask 'raxDbgWrite "Dsy/DGEcho", 0xa55a'
+answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{42330 = 0xa55a\}" || fail "DGEcho does not echo: $answer"
+# The clear/copy/decay engine has finished whatever the start-up started.
+waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the display engines stay busy"
+
+# Text plane 0, value 3, at (100, 200) and (300, 20) through pixel access.
+for at in "100 200" "300 20"; do
+  set -- $at
+  for w in "PXAPlaneSel 5" "PXATxDir 1" "PXAColStrt $1" "PXAColCnt 0" "PXARowStrt $2" "PXARowCnt 0" "PXAData 3"; do
+    set -- $w
+    ask "raxDbgWrite \"Dsy/$1\", $2"
+  done
+  set -- $at
+done
+
+png=$work/screen.png
+answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+answerMatches "boardsimScreenPng \"$work/no-such-folder/screen.png\"" "value = -1 = " ||
+  fail "an unwritable path did not give -1: $answer"
+colour() {   # colour INDEX: the palette RAM's colour as "R G B"
+  ask "dsySimPaletteColor $1"
+  local v
+  v=$(sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$v" ] || fail "no colour of palette index $1"
+  echo "$(( (v >> 16) & 255 )) $(( (v >> 8) & 255 )) $(( v & 255 ))"
+}
+text3=$(colour 227)
+text0=$(colour 224)
+read -r size pixels < <(/usr/bin/python3 - "$png" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+px = [im.getpixel(p) for p in ((100, 200), (300, 20), (5, 5), (639, 479))]
+print("%dx%d" % im.size, ";".join(" ".join(map(str, p)) for p in px))
+PY
+)
+[ "$size" = "640x480" ] || fail "the screen picture is $size"
+[ "$pixels" = "$text3;$text3;$text0;$text0" ] ||
+  fail "screen pixels $pixels, expected text 3 ($text3) twice, then text colour 0 ($text0) twice"
+endBoard
+echo PASS
