@@ -65,6 +65,18 @@ public:
     MLT3TypeModel* mlt3Model = nullptr;
 
     // The records (never owned by the models).
+    AnEnumInfo delayedTriggerForced{};
+    AnEnumInfo mainTriggerForced{};
+    AnEnumInfo internalInit50{};
+    AnEnumInfo internalInit50Change{};
+    AnEnumInfo statusStart{};
+    AnEnumInfo delayedState{};
+    CalvixSequencerInfo delaySequencer{};
+    TriggerQualifierInfo triggerQualifier{};
+    AnEnumInfo delayedTriggerType{};   // received, read by no model
+    ADoubleInfo mainTimePerDiv{};
+    AnEnumInfo horizAcqMode{};
+    AnEnumInfo acqMgrAcqType{};
     AnEnumInfo mainTriggerType{};
     TriggerEdgeInfo mainEdge{};
     AnEnumInfo mainEdgeSource{};
