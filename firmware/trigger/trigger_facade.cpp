@@ -14,20 +14,18 @@
 
 TriggerFacade* trigger = nullptr;
 
-uint32_t triggerIPCmaskRequest = 0;
-uint32_t triggerIPCchangeLevels = 0;
-uint32_t triggerIPClevelRangeReady = 0;
-
 void TriggerFacade::beginInit50(uint32_t changeLevels)
 {
-    triggerIPCmaskRequest = TRIG_IPC_ON;
-    triggerIPCchangeLevels = changeLevels == TRIG_IPC_ON ? TRIG_IPC_ON : TRIG_IPC_OFF;
-    triggerIPClevelRangeReady = 0;
+    triggerLevelMinMaxReady.store(0, std::memory_order_release);
+    triggerIPCchangeLevels.store(changeLevels == TRIG_IPC_ON ? TRIG_IPC_ON : TRIG_IPC_OFF, std::memory_order_release);
+    triggerIPCmaskRequest.store(TRIG_IPC_ON, std::memory_order_release);
 }
 
-SHELL_VAR(triggerIPCmaskRequest);
-SHELL_VAR(triggerIPCchangeLevels);
-SHELL_VAR(triggerIPClevelRangeReady);
+uint32_t TriggerFacade::isInit50Complete() { return triggerLevelMinMaxReady.load(std::memory_order_acquire); }
+
+float TriggerFacade::getMinTriggerLevel() { return triggerIPClevelMin.load(std::memory_order_acquire); }
+
+float TriggerFacade::getMaxTriggerLevel() { return triggerIPClevelMax.load(std::memory_order_acquire); }
 
 namespace {
 

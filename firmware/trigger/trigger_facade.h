@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "trigger/trigger_ipc.h"
+
 class TriggerFacade {
 public:
     TriggerFacade() = default;
@@ -32,17 +34,18 @@ public:
     // Before a set-level-to-50% request of a client: the request masks the
     // communication thresholds unless changeLevels is ON.
     static void beginInit50(uint32_t changeLevels);
+    // 1 once the request's search has finished; then the range below is its own.
+    static uint32_t isInit50Complete();
+    static float getMinTriggerLevel();
+    static float getMaxTriggerLevel();
 };
 
-// The set-level-to-50% handshake (ON / OFF enumerators, 0 at load): beginInit50
-// sets the mask request ON and change-levels as asked; the trigger event sets
-// change-levels OFF after its init-50 and, after a mask request, marks the level
-// range ready (1) and clears the request. The level searches read both.
+// The set-level-to-50% handshake (trigger/trigger_ipc.h): beginInit50 sets the mask
+// request ON and change-levels as asked; the trigger event sets change-levels OFF
+// after its init-50 and, after a mask request, marks the level range ready (1) and
+// clears the request. The level searches read both.
 constexpr uint32_t TRIG_IPC_ON = 0x00268004u;
 constexpr uint32_t TRIG_IPC_OFF = 0x00264004u;
-extern uint32_t triggerIPCmaskRequest;
-extern uint32_t triggerIPCchangeLevels;
-extern uint32_t triggerIPClevelRangeReady;
 
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;
