@@ -11,6 +11,7 @@
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_status.h"
+#include "trigger/trigger_system.h"
 
 TriggerFacade* trigger = nullptr;
 
@@ -120,23 +121,25 @@ void TriggerFacade::startup()
         trigFactory->startup();
 }
 
-double TriggerFacade::timeSkew() const
-{
-    return trigFactory != nullptr ? trigFactory->mainEvent->timeSkew() : 0.0;
-}
+double TriggerFacade::timeSkew() const { return triggerSystem != nullptr ? triggerSystem->timeSkew() : 0.0; }
 
 int32_t TriggerFacade::timeInterpolator() const
 {
-    return trigFactory != nullptr ? trigFactory->mainEvent->timeInterpolator() : 0;
+    return triggerSystem != nullptr ? triggerSystem->timeInterpolator() : 0;
 }
 
 uint32_t TriggerFacade::getLastStatus() const
 {
+    if (triggerSystem != nullptr)
+        return triggerSystem->getLastStatus();
     return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
 }
 
 uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus)
 {
+    if (triggerSystem != nullptr)
+        return triggerSystem->triggerSystemStatus(acqStatus);
+    // A block started without the trigger graph: the latch of the last acquisition.
     constexpr uint32_t trigMgr_status = 0x01298070;
     constexpr uint32_t ACQstopped = 0x006C8004;
     const uint32_t status = acqStatus == ACQstopped ? TRIGsave : getLastStatus();

@@ -21,14 +21,13 @@ public:
     static constexpr uint32_t TRIGauto = 0x002DC004u;
     static constexpr uint32_t TRIGtriggered = 0x00AB0004u;
     static constexpr uint32_t TRIGsave = 0x00C38004u;
-    // The trigger status of the last acquisition: TRIGauto when the trigger logic
-    // latched an auto trigger for it, else TRIGtriggered.
+    // The trigger system's last status (TRIGarmed at first).
     uint32_t getLastStatus() const;
-    // Sends trigMgr_status for the acquisition status on the slow up-data queue and
-    // returns it: TRIGsave once stopped, else the last acquisition's status.
+    // The trigger system's status for the acquisition status, sent as trigMgr_status
+    // on the slow up-data queue and returned (trigger/trigger_system.h).
     uint32_t upMapTriggerStatus(uint32_t acqStatus);
-    // The main event's selected trigger type's time skew in seconds and the time
-    // interpolator it uses (0 main, 1 delayed); before hookup no skew, main.
+    // The trigger system's time skew in seconds and the time interpolator that
+    // measures the trigger (0 main, 1 delayed); before hookup no skew, main.
     double timeSkew() const;
     int32_t timeInterpolator() const;
     // Before a set-level-to-50% request of a client: the request masks the
