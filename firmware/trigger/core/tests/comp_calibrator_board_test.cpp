@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 {
-    CvxComparator comparator(45, channels);
+    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
     uint32_t source = trigenum::WFMch1;
     CvxCompCalibrator cal(&comparator, &source);
     cal.setup();
@@ -89,7 +89,7 @@ TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 
 TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
 {
-    CvxComparator comparator(45, channels);
+    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
     for (uint32_t channel : {trigenum::WFMch2, trigenum::WFMch4}) {
         SCOPED_TRACE(channel);
         uint32_t source = channel;
