@@ -106,7 +106,7 @@ TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
     EXPECT_FLOAT_EQ(comparator.getGainAt(trigenum::AUXtrigSrc), 0.036f);
     EXPECT_EQ(comparator.getGainAt(0x12345678u), 0.0f);
     ASSERT_EQ(cc_setFloat("CC_TRIGbeta2dcGain", 0.05f), 1);
-    CvxComparator delayed(46, channels);
+    CvxComparator& delayed = *new CvxComparator(46, channels);   // never destroyed
     EXPECT_FLOAT_EQ(delayed.getGainAt(trigenum::WFMch2), 0.05f);
 }
 
