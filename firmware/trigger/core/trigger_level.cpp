@@ -50,7 +50,7 @@ void TriggerLevelModel::hookup()
     RtlModel::hookup();
     subscribeIfData(level);
     subscribeIfData(source);
-    leaser = new CommandCaller<TriggerLevelModel>(this, &TriggerLevelModel::lease);
+    leaser = new CommandCaller<TriggerLevelModel>(this, &TriggerLevelModel::leaseResources);
     rtlMapperHelper->makeSchedulerOn(leaser, COMPARATOR_LEASE_PRIORITY);
 }
 

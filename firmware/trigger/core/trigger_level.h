@@ -9,10 +9,6 @@
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_type.h"
 
-using AnEnumInfo = TrigEnumRecord;
-using AFloatInfo = TrigLevelRecord;
-using TriggerEdgeInfo = TrigEdgeRecord;
-
 class CvxComparator;
 class AbstractComparator;
 
