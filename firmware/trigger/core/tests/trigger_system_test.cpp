@@ -16,6 +16,7 @@
 #include "acqproc_sim.h"
 #include "acquisition/acq_engine_core.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/db_handshake.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
 #include "paramdb/isdb_facade.h"
@@ -42,6 +43,7 @@
 #include "trigger/trigger_status.h"
 #include "trigger/trigger_system.h"
 #include "trigger_sim.h"
+#include "trigger_status_sim.h"
 
 using namespace trigenum;
 using namespace trigstatus;
@@ -595,6 +597,57 @@ TEST_F(TriggerSystemTest, AForcedTriggerFiresOnlyOnceItsAcknowledgementCameBack)
         EXPECT_EQ(upTaken(UPQ_IMMEDIATE), c.posted);
         EXPECT_EQ(getForceTrigFlag(), c.forced) << "the next acquisition counts as forced";
     }
+}
+
+// ---- period measurement
+
+TEST_F(TriggerSystemTest, APeriodIsMeasuredWithTheDelayedTriggerOnWhichIsRestoredWithARefreshEvenWithoutTriggers)
+{
+    static Records r;
+    rtlHandshakeHookup();
+    build(r);
+    setupTrigSupervisor();
+    trigHardwareReady = true;
+    checkPoint.enums[trigMgr_delayedState] = OFF;
+    ASSERT_EQ(triggerStatusSimSilence(0, 1), 0);   // channel 1 never triggers
+    std::atomic<bool> done{false};
+    double period = -1.0;
+    std::function<void()> autoset = [&] {
+        period = system->measurePeriod(WFMch1);
+        done = true;
+    };
+    TASK_ID tid = fwtest::spawnFunction("tAutoset", &autoset);
+    // The database's side: each handshake comes back down with the settings it
+    // followed, through a pass of the acquisition block.
+    std::vector<Up> sent;
+    auto answerHandshake = [&](uint32_t delayedState) {
+        for (int i = 0; i < 20000; ++i) {
+            for (const Up& u : upTaken(UPQ_IMMEDIATE))
+                sent.push_back(u);
+            for (const Up& u : sent)
+                if (u.id == static_cast<int32_t>(CALMGR_HANDSHAKE_ID) && u.bits == static_cast<uint32_t>(dbHandshakeCounter())) {
+                    receive(trigitem::delayedState, AnEnumInfo{delayedState});
+                    receive(DB_HANDSHAKE_DATUM, static_cast<int32_t>(u.bits));
+                    return pass();
+                }
+            taskDelay(1);
+        }
+        ADD_FAILURE() << "no handshake went up";
+        return Events{};
+    };
+    answerHandshake(ON);
+    EXPECT_TRUE(delayEdge->levelModel()->isActive()) << "the delayed trigger was on for the measurement";
+    EXPECT_EQ(answerHandshake(OFF), (Events{"off", "on", "update"})) << "the system was refreshed";
+    ASSERT_EQ(vxsimTaskWait(tid, 20000), 0);
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(period, 0.0) << "no trigger, no period";
+    EXPECT_FALSE(delayEdge->levelModel()->isActive()) << "the delayed trigger is off again";
+    std::vector<Up> states;
+    for (const Up& u : sent)
+        if (u.id == static_cast<int32_t>(trigMgr_delayedState))
+            states.push_back(u);
+    EXPECT_EQ(states, (std::vector<Up>{enumUp(trigMgr_delayedState, ON), enumUp(trigMgr_delayedState, OFF)}));
+    triggerStatusSimSilence(0, 0);
 }
 
 // ---- the exchange with a requester in another task
