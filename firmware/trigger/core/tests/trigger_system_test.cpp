@@ -4,6 +4,7 @@
 // init-50 exchange with a requester in another task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,13 +65,17 @@ std::vector<std::string>& events()
 
 class RecordingEdge : public EdgeImplementor {
 public:
+    explicit RecordingEdge(std::string n) : name(std::move(n)) {}
     double timeSkew() override { return 0.0; }
     int32_t timeInterpolator() override { return 0; }
 
 protected:
-    void doActivate() override { events().push_back("on"); }
-    void doDeactivate() override { events().push_back("off"); }
-    void doUpdate() override { events().push_back("update"); }
+    void doActivate() override { events().push_back(name + ":on"); }
+    void doDeactivate() override { events().push_back(name + ":off"); }
+    void doUpdate() override { events().push_back(name + ":update"); }
+
+private:
+    std::string name;
 };
 
 // What went up, per queue: identifier and value (as a long or a float), -1 the end
@@ -226,8 +231,8 @@ protected:
         trigCompWarehouse = new TriggerCompWarehouse(channels);
         trigCompWarehouse->hookup();
 
-        mainEdge = edgeModel(&r.mainSource, &r.mainEdge, &r.mainLevel, TRIG_ALLOC_MAIN);
-        delayEdge = edgeModel(&r.delaySource, &r.delayEdge, &r.delayLevel, TRIG_ALLOC_DELAYED);
+        mainEdge = edgeModel(&r.mainSource, &r.mainEdge, &r.mainLevel, TRIG_ALLOC_MAIN, "main");
+        delayEdge = edgeModel(&r.delaySource, &r.delayEdge, &r.delayLevel, TRIG_ALLOC_DELAYED, "delayed");
         auto* qualifier = new TriggerQualifier();
         qualifier->attachToInfo(&r.qualifier);
         qualifier->attachToMainTimePerDiv(&r.timePerDiv);
@@ -262,7 +267,8 @@ protected:
         system->activate();
         pass();
     }
-    EdgeTypeModel* edgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatInfo* level, int32_t rule)
+    EdgeTypeModel* edgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatInfo* level, int32_t rule,
+                             const char* name)
     {
         auto* model = new EdgeTypeModel();
         model->attachToSource(source);
@@ -271,7 +277,7 @@ protected:
         levelModel->attachToSource(source);
         levelModel->attachToLevel(level);
         model->setLevelModel(levelModel);
-        model->setEdgeImplementor(new RecordingEdge());
+        model->setEdgeImplementor(new RecordingEdge(name));
         return model;
     }
 
@@ -539,7 +545,7 @@ TEST_F(TriggerSystemTest, AnInit50RequestPostsTheLevelWithDoneInOneTransactionTh
                                    enumUp(trigMgr_mainTriggerInit50, DONE), kEot}));
         // DONE comes back down: the whole system is applied again, once.
         receive(trigitem::mainTriggerInit50, AnEnumInfo{DONE});
-        EXPECT_EQ(pass(), (Events{"off", "on", "update"}));
+        EXPECT_EQ(pass(), (Events{"main:off", "main:on", "main:update"}));
         receive(trigitem::mainTriggerInit50, AnEnumInfo{DONE});
         EXPECT_EQ(pass(), Events{});
         EXPECT_TRUE(upTaken(UPQ_IMMEDIATE).empty());
@@ -637,7 +643,9 @@ TEST_F(TriggerSystemTest, APeriodIsMeasuredWithTheDelayedTriggerOnWhichIsRestore
     };
     answerHandshake(ON);
     EXPECT_TRUE(delayEdge->levelModel()->isActive()) << "the delayed trigger was on for the measurement";
-    EXPECT_EQ(answerHandshake(OFF), (Events{"off", "on", "update"})) << "the system was refreshed";
+    const Events refreshed = answerHandshake(OFF);
+    for (const char* e : {"main:off", "main:on", "main:update", "delayed:off"})
+        EXPECT_EQ(std::count(refreshed.begin(), refreshed.end(), e), 1) << e << ": the system was refreshed";
     ASSERT_EQ(vxsimTaskWait(tid, 20000), 0);
     EXPECT_TRUE(done.load());
     EXPECT_EQ(period, 0.0) << "no trigger, no period";
