@@ -52,8 +52,6 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-constexpr uint32_t DONE = 0x000B8004u;
-constexpr uint32_t START = 0x002B4004u;
 // Latched status bits of the trigger logic as the board sets them.
 constexpr uint32_t MTRIGPK = 0x02, DTRIGPK = 0x04, EPTHO = 0x20;
 

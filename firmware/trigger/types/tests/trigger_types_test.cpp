@@ -304,7 +304,7 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
         SCOPED_TRACE(c.what);
         if (c.model == transitionModel) {
             pulseClass.value = TRIGtransition;
-            static_cast<RtlModel*>(selector)->dataChanged();
+            selector->dataChanged();
         }
         passEvents();
         ASSERT_EQ(c.model->highThreshold()->leased(), delayedSet());
