@@ -304,7 +304,7 @@ constexpr OwnedItem ownedItems[] = {
     {trigitem::mainCommCommon, L1},         {trigitem::commAMIHighThreshold, L0},
     {trigitem::commAMILowThreshold, L0},    {trigitem::commBitInfo, L1},
     {trigitem::commClockPolarity, L1},
-    {trigitem::internalInit50, L0},         {trigitem::internalInit50Change, L0},
+    {trigitem::internalInit50, L1},         {trigitem::internalInit50Change, L1},
     {trigitem::mainTriggerForced, L0},      {trigitem::delayedTriggerForced, L0},
     {trigitem::statusStart, L0},            {trigitem::delayedState, L1},
     {trigitem::triggerQualifier, L1},       {trigitem::mainTimePerDiv, L1},
