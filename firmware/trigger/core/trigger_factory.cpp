@@ -11,6 +11,9 @@
 #include "trigger/logic_comparators.h"
 #include "trigger/logic_types.h"
 #include "trigger/pulse_types.h"
+#include "trigger/cvx_sequencer_implementors.h"
+#include "trigger/trigger_sequencers.h"
+#include "trigger/trigger_system.h"
 #include "trigger/video_impl.h"
 #include "trigger/video_type.h"
 #include "trigger/trig_supervisor.h"
@@ -76,9 +79,47 @@ CvxTriggerFactory::CvxTriggerFactory()
     mainSelector->addSubtype(trigenum::TRIGcomm, commSourceSelector);
     mainSelector->addSubtype(trigenum::TRIGvideoType, videoModel);
     mainSelector->addUnbuiltCode(TRIGserial);
-    mainEvent = new TriggerEvent(TRIG_SEQ_MAIN, mainSelector);
-    // The delayed event's type is always the delayed edge model.
-    delayedEvent = new TriggerEvent(TRIG_SEQ_DELAYED, delayEdgeModel);
+    buildSystem();
+}
+
+void CvxTriggerFactory::buildSystem()
+{
+    qualifier = new TriggerQualifier();
+    qualifier->attachToInfo(&triggerQualifier);
+    qualifier->attachToMainTimePerDiv(&mainTimePerDiv);
+    qualifier->attachToAcqMode(&horizAcqMode);
+    qualifier->attachToAcqType(&acqMgrAcqType);
+    qualifier->attachToImplementor(new CvxQualifierImplementor());
+
+    mainEvent = new TriggerEvent();
+    mainEvent->setSequenceId(TRIG_SEQ_MAIN);
+    mainEvent->setSequencer(new NullTriggerSequencer());
+    mainEvent->setType(mainSelector);
+    mainEvent->attachToInit50(&mainTriggerInit50);
+    mainEvent->attachToInit50Internal(&internalInit50);
+    mainEvent->attachToInit50InternalChange(&internalInit50Change);
+    mainEvent->attachToTriggerForced(&mainTriggerForced);
+
+    // The delayed event's type is the delayed edge model, on while the delayed
+    // trigger is.
+    delaySequencer = new TriggerSequencer();
+    delaySequencer->attachToInfo(&delaySequencerInfo);
+    delaySequencer->attachToState(&delayedState);
+    delaySequencer->attachToImplementor(new CvxSequencerImplementor());
+    delayedEvent = new TriggerEvent();
+    delayedEvent->setSequenceId(TRIG_SEQ_DELAYED);
+    delayedEvent->setSequencer(delaySequencer);
+    delayedEvent->setType(delayEdgeModel);
+    delayedEvent->attachToInit50(&delayedTriggerInit50);
+    delayedEvent->attachToTriggerForced(&delayedTriggerForced);
+
+    system = new TriggerSystem();
+    system->setNumberOfEvents(2);
+    system->setTriggerEvent(0, mainEvent);
+    system->setTriggerEvent(1, delayedEvent);
+    system->setQualifier(qualifier);
+    system->attachToStatus(&statusStart);
+    system->attachToDelayedState(&delayedState);
 }
 
 void CvxTriggerFactory::buildPulse()
@@ -247,18 +288,7 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     if (identifier >= trigitem::mainLogicCh1Threshold && identifier < trigitem::mainLogicCh1Threshold + 4)
         return &mainLogicThreshold[identifier - trigitem::mainLogicCh1Threshold];
     switch (identifier) {
-    case trigitem::delayedTriggerForced: return &delayedTriggerForced;
-    case trigitem::mainTriggerForced: return &mainTriggerForced;
-    case trigitem::internalInit50: return &internalInit50;
-    case trigitem::internalInit50Change: return &internalInit50Change;
-    case trigitem::statusStart: return &statusStart;
-    case trigitem::delayedState: return &delayedState;
-    case trigitem::delaySequencer: return &delaySequencer;
-    case trigitem::triggerQualifier: return &triggerQualifier;
     case trigitem::delayedTriggerType: return &delayedTriggerType;
-    case trigitem::mainTimePerDiv: return &mainTimePerDiv;
-    case trigitem::horizAcqMode: return &horizAcqMode;
-    case trigitem::acqMgrAcqType: return &acqMgrAcqType;
     case trigitem::mainTriggerType: return &mainTriggerType;
     case trigitem::mainPulseTriggerClass: return &mainPulseTriggerClass;
     case trigitem::mainLogicTriggerClass: return &mainLogicTriggerClass;
@@ -300,6 +330,17 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     case trigitem::commAMILowThreshold: return &commAMILowThreshold;
     case trigitem::commBitInfo: return &commBitInfo;
     case trigitem::commClockPolarity: return &commClockPolarity;
+    case trigitem::internalInit50: return &internalInit50;
+    case trigitem::internalInit50Change: return &internalInit50Change;
+    case trigitem::mainTriggerForced: return &mainTriggerForced;
+    case trigitem::delayedTriggerForced: return &delayedTriggerForced;
+    case trigitem::statusStart: return &statusStart;
+    case trigitem::delayedState: return &delayedState;
+    case trigitem::triggerQualifier: return &triggerQualifier;
+    case trigitem::mainTimePerDiv: return &mainTimePerDiv;
+    case trigitem::horizAcqMode: return &horizAcqMode;
+    case trigitem::acqMgrAcqType: return &acqMgrAcqType;
+    case trigitem::delaySequencer: return &delaySequencerInfo;
     default: return nullptr;
     }
 }
@@ -313,15 +354,13 @@ void CvxTriggerFactory::hookup()
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
     trigMakeLogicComparators(channelInfo);
     trigCompWarehouse->hookup();
-    mainEvent->hookup(&mainTriggerInit50.value);
-    delayedEvent->hookup(&delayedTriggerInit50.value);
+    trigMainEdgeSourceRecord = &mainEdgeSource.value;
+    trigMainTriggerTypeRecord = &mainTriggerType.value;
+    system->hookup();
+    triggerSystem = system;
 }
 
-void CvxTriggerFactory::startup()
-{
-    mainEvent->activate();
-    delayedEvent->activate();
-}
+void CvxTriggerFactory::startup() { system->activate(); }
 
 bool trigHardwareReady = false;
 

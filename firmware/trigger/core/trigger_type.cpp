@@ -8,6 +8,7 @@
 #include "vertical/vert_time_skew.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
+#include "trigger/trigger_system.h"
 
 uint32_t AbstractTriggerType::getCoupling() { return trigenum::TRIGdc; }
 
@@ -238,38 +239,4 @@ void TriggerTypeSelector::doInit50()
 {
     if (selectedType != nullptr)
         selectedType->doInit50();
-}
-
-// ---- event
-
-TriggerEvent::TriggerEvent(int32_t sequenceId, ITriggerType* typeArg) : sequence(sequenceId), type(typeArg)
-{
-    SYS_ASSERT(type != nullptr);
-    type->setOwner(this);
-}
-
-void TriggerEvent::hookup(uint32_t* init50Record)
-{
-    request = init50Record;
-    triggerIPCmaskRequest = TRIG_IPC_OFF;
-    triggerIPCchangeLevels = TRIG_IPC_OFF;
-    type->hookup();
-    auto* caller = new CommandCaller<TriggerEvent>(this, &TriggerEvent::init50);
-    rtlMapperHelper->subscribeToData(init50Record, caller, TRIGGER_INIT50_PRIORITY);
-}
-
-void TriggerEvent::init50()
-{
-    // Every delivery runs this, the power-up run's DONE too: only a request moves levels.
-    if (*request == 0 || *request == trigenum::DONE)
-        return;
-    openImmediateQ();
-    type->doInit50();
-    closeImmediateQ();
-    // The handshake of a masked request ends here: its client reads the range.
-    triggerIPCchangeLevels = TRIG_IPC_OFF;
-    if (triggerIPCmaskRequest == TRIG_IPC_ON) {
-        triggerIPClevelRangeReady = 1;
-        triggerIPCmaskRequest = TRIG_IPC_OFF;
-    }
 }

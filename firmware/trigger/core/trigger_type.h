@@ -160,28 +160,3 @@ private:
     ITriggerType* selectedType = nullptr;
     const long* selectedKey = nullptr;
 };
-
-// One trigger event (45 main, 46 delayed) with its type. Its init-50 request is a
-// consumer function at priority 7 that holds the immediate up-data queue while the
-// type moves its levels.
-class TriggerEvent {
-public:
-    TriggerEvent(int32_t sequenceId, ITriggerType* type);
-    int32_t getSequenceId() const { return sequence; }
-    ITriggerType* getType() const { return type; }
-    // Hooks up the type tree and the init-50 consumer on the request's record; a
-    // request runs when it arrives as anything but DONE.
-    void hookup(uint32_t* init50Record);
-    void activate() { type->activate(); }
-    void deactivate() { type->deactivate(); }
-    void init50();
-    double timeSkew() { return type->timeSkew(); }
-    int32_t timeInterpolator() { return type->timeInterpolator(); }
-
-private:
-    int32_t sequence;
-    ITriggerType* type;
-    const uint32_t* request = nullptr;
-};
-
-constexpr SchedPriority TRIGGER_INIT50_PRIORITY = 7;

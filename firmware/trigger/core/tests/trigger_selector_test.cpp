@@ -333,15 +333,15 @@ TEST_F(TriggerSelectorTest, TheDelayedTypeFollowsTheDelayedStateInTheSamePass)
     EXPECT_EQ(systemInterpolator(), 0);
 
     receive(0x30002F, AnEnumInfo{ON});
-    EXPECT_EQ(pass(), (Events{"delayed:on", "seq:update 3", "delayed:update"}));
+    EXPECT_EQ(pass(), (Events{"delayed:on", "delayed:update", "seq:update 3"}));
     EXPECT_GE(notices->runs, 1);
     EXPECT_EQ(systemSkew(), 4e-9);
     EXPECT_EQ(systemInterpolator(), 1);
 
     // A delay change while ON activates the already active type again: nothing
-    // goes off, the sequencer hardware is updated.
+    // goes off, the type is reprogrammed and the sequencer hardware updated.
     receive(0x300016, CalvixSequencerInfo{TRIGdelayByTime, 0, 7, 1e-6f});
-    EXPECT_EQ(pass(), (Events{"seq:update 7"}));
+    EXPECT_EQ(pass(), (Events{"delayed:update", "seq:update 7"}));
 
     receive(0x30002F, AnEnumInfo{OFF});
     EXPECT_EQ(pass(), (Events{"delayed:off", "seq:update 7"}));
@@ -364,11 +364,21 @@ TEST_F(TriggerSelectorTest, TheQualifierHandsEveryRecordChangeToItsImplementor)
     rtlMapperHelper->receiveDataInto(0x300039, &tdiv, sizeof tdiv, RTL_RESET_ACQ);
     rtlMapperHelper->receiveDataInto(0x30004A, &mode, sizeof mode, RTL_RESET_ACQ);
     rtlMapperHelper->receiveDataInto(0x30004B, &type, sizeof type, RTL_RESET_ACQ);
-    auto* qualifier = new TriggerQualifier();
+    auto attached = [&] {
+        auto* q = new TriggerQualifier();
+        q->attachToInfo(&info);
+        q->attachToMainTimePerDiv(&tdiv);
+        q->attachToAcqMode(&mode);
+        q->attachToAcqType(&type);
+        return q;
+    };
+    TriggerQualifier* withoutImpl = attached();
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: implAsIImplementor, file ../src/TriggerQualifier, line 205",
-                                     [qualifier] { qualifier->hookup(); }));
+                                     [withoutImpl] { withoutImpl->hookup(); }));
+    auto* empty = new TriggerQualifier();
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: info, file ../src/TriggerQualifier, line 101",
-                                     [qualifier] { qualifier->getHoldoffTime(); }));
+                                     [empty] { empty->getHoldoffTime(); }));
+    auto* qualifier = new TriggerQualifier();
     qualifier->attachToInfo(&info);
     qualifier->attachToMainTimePerDiv(&tdiv);
     qualifier->attachToAcqMode(&mode);
@@ -391,6 +401,7 @@ TEST_F(TriggerSelectorTest, EveryTriggerItemLandsWholeInItsOwnFactoryRecord)
 {
     auto* factory = new CvxTriggerFactory();   // never destroyed, as in the firmware
     factory->hookup();
+    TheAcqConsFuncDataDispatcher.optimize();
     // A pattern no other item carries, filling the whole record.
     auto pattern = [](const TriggerReceiver& r) {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(r.size));

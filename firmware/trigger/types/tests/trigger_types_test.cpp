@@ -30,6 +30,7 @@
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_factory.h"
+#include "trigger/trigger_system.h"
 #include "trigger/video_impl.h"
 #include "trigger/video_type.h"
 
@@ -104,8 +105,9 @@ std::vector<UpValue> levelsSent()
 {
     std::lock_guard<std::mutex> hold(upLock);
     std::vector<UpValue> levels;
+    // The init-50 acknowledgements (DONE) are left out.
     for (const UpValue& v : upValues)
-        if (v.id != kEot)
+        if (v.id != kEot && v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
             levels.push_back(v);
     upValues.clear();
     return levels;
@@ -236,8 +238,8 @@ protected:
         return levelsSent();
     }
 
-    static CvxComparator* mainSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN); }
-    static CvxComparator* delayedSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED); }
+    static CvxComparator* mainSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1); }
+    static CvxComparator* delayedSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED, WFMch1); }
 };
 
 // ---- pulse
@@ -280,7 +282,8 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo request;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &request, sizeof request, RTL_RESET_ASYNC);
-    event->hookup(&request.value);
+    event->attachToInit50(&request);
+    event->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
     event->activate();
 
@@ -301,7 +304,7 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
         SCOPED_TRACE(c.what);
         if (c.model == transitionModel) {
             pulseClass.value = TRIGtransition;
-            static_cast<RtlModel*>(selector)->dataChanged();
+            selector->dataChanged();
         }
         passEvents();
         ASSERT_EQ(c.model->highThreshold()->leased(), delayedSet());
@@ -335,16 +338,16 @@ TEST_F(TriggerTypesTest, ThePulseSelectorStartsOnGlitchAndAnEitherTimeoutLeasesF
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(level->getAllocationRule(), TRIG_ALLOC_DELAYED);
     EXPECT_EQ(level->leased(), delayedSet());
-    EXPECT_EQ(mainSet()->holder, nullptr) << "the main comparator was given back";
+    EXPECT_EQ(mainSet()->getLessee(), nullptr) << "the main comparator was given back";
 
     // The same polarity with another time: the lease stands (a new lease would
-    // take the comparator's holder again).
-    delayedSet()->holder = nullptr;
+    // make the level the comparator's lessee again).
+    delayedSet()->setLessee(nullptr);
     receive(trigitem::mainPulseTimeout, TrigTimeoutRecord{TRIGeither, 2e-6f});
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(level->leased(), delayedSet());
-    EXPECT_EQ(delayedSet()->holder, nullptr) << "an unchanged polarity re-leased";
-    delayedSet()->holder = level;
+    EXPECT_EQ(delayedSet()->getLessee(), nullptr) << "an unchanged polarity re-leased";
+    delayedSet()->setLessee(level);
 
     receive(trigitem::mainPulseTimeout, TrigTimeoutRecord{TRIGstaysHigh, 2e-6f});
     EXPECT_EQ(pass(), 0);
@@ -408,11 +411,11 @@ TEST_F(TriggerTypesTest, AMaskedInit50SendsOnlyWhenItMayChangeTheLevelsOrTheType
         TriggerFacade::beginInit50(c.changeLevels);
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_ON);
         EXPECT_EQ(triggerIPCchangeLevels, c.changeLevels);
-        EXPECT_EQ(triggerIPClevelRangeReady, 0u);
+        EXPECT_EQ(triggerLevelMinMaxReady, 0u);
         EXPECT_EQ(init50().size(), c.sends ? 1u : 0u);
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF);
         EXPECT_EQ(triggerIPCchangeLevels, TRIG_IPC_OFF);
-        EXPECT_EQ(triggerIPClevelRangeReady, 1u);
+        EXPECT_EQ(triggerLevelMinMaxReady, 1u);
     }
     // Without a mask request the pulse type sends as always.
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGpulse});
