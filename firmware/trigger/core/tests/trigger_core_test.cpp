@@ -217,6 +217,7 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     r.edge = {TRIGdc, TRIGslopeNegative};
     r.level.level = 0.5f;
     event->activate();
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});   // the first selection value
     EXPECT_EQ(pass(), (Events{"edge:on", "edge:update 45 450004 2ec004 3ac004"}));
     EXPECT_GE(notices->runs, 1) << "the timebase must place the trigger again";
     EXPECT_EQ(model->levelModel()->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch3));
@@ -332,8 +333,8 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     TheAcqConsFuncDataDispatcher.optimize();
     ASSERT_NE(trigFactory, nullptr);
     EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
-    trigFactory->mainTriggerType.value = TRIGedge;
     facade->startup();
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
     receive(trigitem::delayedState, AnEnumInfo{0x00268004u});   // ON: the delayed type comes on
     receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
     receive(trigitem::ch1TriggerInfo + 3, ChannelTriggerInfo{0.0f, 2.0f, 0.0f, 0, 1.0f, 1.0f});
