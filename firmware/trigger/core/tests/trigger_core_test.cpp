@@ -277,7 +277,8 @@ TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheN
     EXPECT_EQ(pass(), (Events{"first:off", "second:on", "second:update 45 448004 2ec004 3b0004"}));
     EXPECT_GE(notices->runs, 1);
     EXPECT_EQ(selector->selected(), second);
-    EXPECT_EQ(first->levelModel()->leased(), nullptr);
+    EXPECT_EQ(mainComparator->getLessee(), static_cast<ITriggerLevel*>(second->levelModel()))
+        << "the lease went from the old type's level to the new one's";
     EXPECT_EQ(second->levelModel()->leased(), mainComparator);
 
     // A type without a model selects none (logged); the next type comes on again.
@@ -334,6 +335,7 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     ASSERT_NE(trigFactory, nullptr);
     EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
     facade->startup();
+    receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
     receive(trigitem::delayedState, AnEnumInfo{0x00268004u});   // ON: the delayed type comes on
     receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
