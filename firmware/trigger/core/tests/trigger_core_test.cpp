@@ -351,7 +351,7 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     EXPECT_EQ(main->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1));
     // 0.1 * 1.5 / 2 + 0.5 on the delayed comparator of channels 3 and 4.
     EXPECT_EQ(dac(DAC_TrigDelayLevel, 1), 2354);
-    EXPECT_EQ(facade->timeInterpolator(), 0);
+    EXPECT_EQ(facade->timeInterpolator(), 1) << "the delayed trigger is on: its interpolator measures";
     EXPECT_EQ(trigFactory->delayedEvent->timeInterpolator(), 1);
 
     struct Case {
