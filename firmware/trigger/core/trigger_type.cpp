@@ -196,8 +196,14 @@ void TriggerTypeSelector::activate()
     if (active)
         return;
     active = 1;
-    if (awaitingFirst)
-        return;
+    if (awaitingFirst) {
+        // A record that already holds a subtype's key (the factory's default pulse
+        // class) counts as the first selection; otherwise the value is awaited.
+        const long keyObj = static_cast<long>(*selection);
+        if (!subsystems.contains(&keyObj))
+            return;
+        awaitingFirst = 0;
+    }
     refreshSelection();
     if (selectedType != nullptr)
         selectedType->activate();
