@@ -185,6 +185,7 @@ protected:
             receive(trigitem::ch1TriggerInfo + ch, ChannelTriggerInfo{0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f});
         // What the trigger map layer delivers before the first pass: codes the
         // hardware takes (the supervisor stops the task on a code it does not know).
+        receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
         receive(trigitem::mainPulseSource, AnEnumInfo{WFMch1});
         receive(trigitem::mainPulseGlitch, TrigGlitchRecord{TRIGglitchAccept, TRIGslopePositive, 1e-8f});
         receive(trigitem::mainPulseRunt, TrigRuntRecord{TRIGslopePositive, TRIGruntOccurs, 1e-8f});
