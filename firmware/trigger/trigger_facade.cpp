@@ -11,23 +11,22 @@
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_status.h"
+#include "trigger/trigger_system.h"
 
 TriggerFacade* trigger = nullptr;
 
-uint32_t triggerIPCmaskRequest = 0;
-uint32_t triggerIPCchangeLevels = 0;
-uint32_t triggerIPClevelRangeReady = 0;
-
 void TriggerFacade::beginInit50(uint32_t changeLevels)
 {
-    triggerIPCmaskRequest = TRIG_IPC_ON;
-    triggerIPCchangeLevels = changeLevels == TRIG_IPC_ON ? TRIG_IPC_ON : TRIG_IPC_OFF;
-    triggerIPClevelRangeReady = 0;
+    triggerLevelMinMaxReady.store(0, std::memory_order_release);
+    triggerIPCchangeLevels.store(changeLevels == TRIG_IPC_ON ? TRIG_IPC_ON : TRIG_IPC_OFF, std::memory_order_release);
+    triggerIPCmaskRequest.store(TRIG_IPC_ON, std::memory_order_release);
 }
 
-SHELL_VAR(triggerIPCmaskRequest);
-SHELL_VAR(triggerIPCchangeLevels);
-SHELL_VAR(triggerIPClevelRangeReady);
+uint32_t TriggerFacade::isInit50Complete() { return triggerLevelMinMaxReady.load(std::memory_order_acquire); }
+
+float TriggerFacade::getMinTriggerLevel() { return triggerIPClevelMin.load(std::memory_order_acquire); }
+
+float TriggerFacade::getMaxTriggerLevel() { return triggerIPClevelMax.load(std::memory_order_acquire); }
 
 namespace {
 
@@ -122,23 +121,25 @@ void TriggerFacade::startup()
         trigFactory->startup();
 }
 
-double TriggerFacade::timeSkew() const
-{
-    return trigFactory != nullptr ? trigFactory->mainEvent->timeSkew() : 0.0;
-}
+double TriggerFacade::timeSkew() const { return triggerSystem != nullptr ? triggerSystem->timeSkew() : 0.0; }
 
 int32_t TriggerFacade::timeInterpolator() const
 {
-    return trigFactory != nullptr ? trigFactory->mainEvent->timeInterpolator() : 0;
+    return triggerSystem != nullptr ? triggerSystem->timeInterpolator() : 0;
 }
 
 uint32_t TriggerFacade::getLastStatus() const
 {
+    if (triggerSystem != nullptr)
+        return triggerSystem->getLastStatus();
     return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
 }
 
 uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus)
 {
+    if (triggerSystem != nullptr)
+        return triggerSystem->triggerSystemStatus(acqStatus);
+    // A block started without the trigger graph: the latch of the last acquisition.
     constexpr uint32_t trigMgr_status = 0x01298070;
     constexpr uint32_t ACQstopped = 0x006C8004;
     const uint32_t status = acqStatus == ACQstopped ? TRIGsave : getLastStatus();

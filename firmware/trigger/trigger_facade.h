@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "trigger/trigger_ipc.h"
+
 class TriggerFacade {
 public:
     TriggerFacade() = default;
@@ -19,30 +21,30 @@ public:
     static constexpr uint32_t TRIGauto = 0x002DC004u;
     static constexpr uint32_t TRIGtriggered = 0x00AB0004u;
     static constexpr uint32_t TRIGsave = 0x00C38004u;
-    // The trigger status of the last acquisition: TRIGauto when the trigger logic
-    // latched an auto trigger for it, else TRIGtriggered.
+    // The trigger system's last status (TRIGarmed at first).
     uint32_t getLastStatus() const;
-    // Sends trigMgr_status for the acquisition status on the slow up-data queue and
-    // returns it: TRIGsave once stopped, else the last acquisition's status.
+    // The trigger system's status for the acquisition status, sent as trigMgr_status
+    // on the slow up-data queue and returned (trigger/trigger_system.h).
     uint32_t upMapTriggerStatus(uint32_t acqStatus);
-    // The main event's selected trigger type's time skew in seconds and the time
-    // interpolator it uses (0 main, 1 delayed); before hookup no skew, main.
+    // The trigger system's time skew in seconds and the time interpolator that
+    // measures the trigger (0 main, 1 delayed); before hookup no skew, main.
     double timeSkew() const;
     int32_t timeInterpolator() const;
     // Before a set-level-to-50% request of a client: the request masks the
     // communication thresholds unless changeLevels is ON.
     static void beginInit50(uint32_t changeLevels);
+    // 1 once the request's search has finished; then the range below is its own.
+    static uint32_t isInit50Complete();
+    static float getMinTriggerLevel();
+    static float getMaxTriggerLevel();
 };
 
-// The set-level-to-50% handshake (ON / OFF enumerators, 0 at load): beginInit50
-// sets the mask request ON and change-levels as asked; the trigger event sets
-// change-levels OFF after its init-50 and, after a mask request, marks the level
-// range ready (1) and clears the request. The level searches read both.
+// The set-level-to-50% handshake (trigger/trigger_ipc.h): beginInit50 sets the mask
+// request ON and change-levels as asked; the trigger event sets change-levels OFF
+// after its init-50 and, after a mask request, marks the level range ready (1) and
+// clears the request. The level searches read both.
 constexpr uint32_t TRIG_IPC_ON = 0x00268004u;
 constexpr uint32_t TRIG_IPC_OFF = 0x00264004u;
-extern uint32_t triggerIPCmaskRequest;
-extern uint32_t triggerIPCchangeLevels;
-extern uint32_t triggerIPClevelRangeReady;
 
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;

@@ -1,34 +1,34 @@
 // The trigger system's receiving records: one layout per item of the trigger map
 // layer, shared by the layer that fills them and the receivers that take them in.
-// Every field is 32 bits wide but the time per division; enumerations travel as
-// enumerator identifiers.
+// Words of 32 bits in the processor's order; the time per division is the one
+// 64-bit value. Enumerations travel as enumerator identifiers.
 #pragma once
 #include <cstdint>
 
-struct TrigEnumRecord {   // an item of one enumerator
+struct AnEnumInfo {   // an item of one enumerator
     uint32_t value;
 };
-struct TrigLevelRecord {   // a level or threshold in volts
+struct AFloatInfo {   // a level or threshold in volts
     float level;
 };
-struct TrigEdgeRecord {   // mainEdge, delayEdge
+struct ADoubleInfo {   // the main time per division, seconds
+    double timePerDiv;
+};
+struct TriggerEdgeInfo {   // mainEdge, delayEdge, commClockPolarity
     uint32_t coupling;
     uint32_t slope;
 };
-struct TrigQualifierRecord {
+struct TriggerQualifierInfo {
     uint32_t holdoffBy;
-    float actualHoldoff;
-    float requestedHoldoff;
-    uint32_t mode;
+    float actualHoldoff;      // seconds
+    float requestedHoldoff;   // seconds
+    uint32_t mode;            // TRIGauto or TRIGnormal
 };
-struct TrigDelaySequencerRecord {
-    uint32_t delayBy;
-    uint32_t reserved;   // always 0
+struct CalvixSequencerInfo {
+    uint32_t delayBy;   // TRIGdelayByTime or TRIGdelayByEvents
+    uint32_t reserved;  // no setting fills it
     int32_t eventCount;
-    float delayTime;
-};
-struct TrigTimePerDivRecord {
-    double timePerDiv;
+    float delayTime;    // seconds
 };
 struct ChannelTriggerInfo {
     float acqPosition;
@@ -38,70 +38,66 @@ struct ChannelTriggerInfo {
     float probeGain;
     float externalAtten;
 };
-struct TrigGlitchRecord {
+struct PulseGlitchInfo {
     uint32_t filter;
     uint32_t polarity;
     float width;
 };
-struct TrigRuntRecord {
+struct PulseRuntInfo {
     uint32_t polarity;
     uint32_t when;
     float width;
 };
-struct TrigWidthRecord {
+struct PulseWidthInfo {
     float highLimit;
     float lowLimit;
     uint32_t polarity;
     uint32_t when;
 };
-struct TrigTimeoutRecord {
+struct PulseTimeoutInfo {
     uint32_t polarity;
     float width;
 };
-struct TrigTransitionRecord {
+struct PulseTransitionInfo {
     float time;
     uint32_t polarity;
     uint32_t when;
 };
-struct TrigLogicCommonRecord {
+struct LogicCommonInfo {
     uint32_t function;
     uint32_t inputCh1;
     uint32_t inputCh2;
     uint32_t inputCh3;
 };
-struct TrigPatternRecord {
+struct LogicPatternInfo {
     uint32_t ch4Input;
     uint32_t when;
     float lessLimit;
     float moreLimit;
 };
-struct TrigStateRecord {
-    uint32_t ch4Input;
+struct LogicStateInfo {
+    uint32_t ch4Input;   // the clock edge on channel 4
     uint32_t when;
 };
-struct TrigSetHoldRecord {
+struct LogicSetupAndHoldInfo {
     uint32_t clockEdge;
     float holdTime;
     float setupTime;
 };
-struct TrigCmiRecord {
-    uint32_t pulseForm;
-    uint32_t reserved;   // always 0
-};
-struct TrigCommCommonRecord {
+struct CommCommonInfo {
     uint32_t standard;
     uint32_t code;
     float bitRate;
 };
-struct TrigCommClockRecord {
-    uint32_t coupling;
-    uint32_t slope;
+struct CommCMIInfo {
+    uint32_t pulseForm;
+    uint32_t reserved;   // no setting fills it
 };
-struct TrigCommBitsRecord {
-    int32_t leadingBits;
+struct CommBitInfo {
+    int32_t leadingBits;   // presample bits
     int32_t totalBits;
 };
-struct TrigVideoRecord {
+struct TrigVideoInfo {
     uint32_t format;
     uint32_t holdoff;
     uint32_t scanRate;
@@ -111,8 +107,52 @@ struct TrigVideoRecord {
     uint32_t field;
 };
 
+// The map layer writes these words raw: any padding or change of width would move
+// a field.
+static_assert(sizeof(AnEnumInfo) == 4 && sizeof(AFloatInfo) == 4 && sizeof(ADoubleInfo) == 8);
+static_assert(sizeof(TriggerEdgeInfo) == 8);
+static_assert(sizeof(TriggerQualifierInfo) == 16);
+static_assert(sizeof(CalvixSequencerInfo) == 16);
+static_assert(sizeof(ChannelTriggerInfo) == 24);
+static_assert(sizeof(PulseGlitchInfo) == 12);
+static_assert(sizeof(PulseRuntInfo) == 12);
+static_assert(sizeof(PulseWidthInfo) == 16);
+static_assert(sizeof(PulseTimeoutInfo) == 8);
+static_assert(sizeof(PulseTransitionInfo) == 12);
+static_assert(sizeof(LogicCommonInfo) == 16);
+static_assert(sizeof(LogicPatternInfo) == 16);
+static_assert(sizeof(LogicStateInfo) == 8);
+static_assert(sizeof(LogicSetupAndHoldInfo) == 12);
+static_assert(sizeof(CommCommonInfo) == 12);
+static_assert(sizeof(CommCMIInfo) == 8);
+static_assert(sizeof(CommBitInfo) == 8);
+static_assert(sizeof(TrigVideoInfo) == 28);
+
+// Earlier names of the layouts, kept for the code that uses them.
+using TrigEnumRecord = AnEnumInfo;
+using TrigLevelRecord = AFloatInfo;
+using TrigEdgeRecord = TriggerEdgeInfo;
+using TrigQualifierRecord = TriggerQualifierInfo;
+using TrigDelaySequencerRecord = CalvixSequencerInfo;
+using TrigTimePerDivRecord = ADoubleInfo;
+using TrigGlitchRecord = PulseGlitchInfo;
+using TrigRuntRecord = PulseRuntInfo;
+using TrigWidthRecord = PulseWidthInfo;
+using TrigTimeoutRecord = PulseTimeoutInfo;
+using TrigTransitionRecord = PulseTransitionInfo;
+using TrigLogicCommonRecord = LogicCommonInfo;
+using TrigPatternRecord = LogicPatternInfo;
+using TrigStateRecord = LogicStateInfo;
+using TrigSetHoldRecord = LogicSetupAndHoldInfo;
+using TrigCmiRecord = CommCMIInfo;
+using TrigCommCommonRecord = CommCommonInfo;
+using TrigCommClockRecord = TriggerEdgeInfo;
+using TrigCommBitsRecord = CommBitInfo;
+using TrigVideoRecord = TrigVideoInfo;
+
 // Items of the trigger system (0x300001-0x30004B) and the auxiliary output word.
 namespace trigitem {
+constexpr int32_t delayedTriggerType = 0x300005;
 constexpr int32_t delayedTriggerForced = 0x300001;
 constexpr int32_t mainTriggerForced = 0x300002;
 constexpr int32_t mainTriggerInit50 = 0x300003;
@@ -238,3 +278,103 @@ inline constexpr TrigItemSize triggerItemSizes[] = {
     {trigitem::horizAcqMode, sizeof(TrigEnumRecord)},
     {trigitem::acqMgrAcqType, sizeof(TrigEnumRecord)},
 };
+
+// The trigger system's receivers: every item it takes in, with its record's size
+// and its reset level (1: a change restarts the acquisition, 0: applied while
+// acquiring). The delayed trigger type is received but read by no model.
+struct TriggerReceiver {
+    int32_t id;
+    int32_t size;
+    int32_t reset;
+};
+inline constexpr TriggerReceiver triggerReceivers[] = {
+    {trigitem::delayedTriggerForced, 4, 0},
+    {trigitem::mainTriggerForced, 4, 0},
+    {trigitem::mainTriggerInit50, 4, 1},
+    {trigitem::delayedTriggerInit50, 4, 1},
+    {trigitem::internalInit50, 4, 1},
+    {trigitem::internalInit50Change, 4, 1},
+    {trigitem::statusStart, 4, 0},
+    {trigitem::delayedState, 4, 1},
+    {trigitem::delaySequencer, 16, 1},
+    {trigitem::triggerQualifier, 16, 1},
+    {trigitem::delayedTriggerType, 4, 1},
+    {trigitem::mainTriggerType, 4, 1},
+    {trigitem::mainPulseTriggerClass, 4, 1},
+    {trigitem::mainLogicTriggerClass, 4, 1},
+    {trigitem::mainCommTriggerClass, 4, 1},
+    {trigitem::commSourceType, 4, 1},
+    {trigitem::commAMIpulseform, 4, 1},
+    {trigitem::mainTriggerLevel, 4, 0},
+    {trigitem::delayTriggerLevel, 4, 0},
+    {trigitem::mainLogicCh1Threshold, 4, 0},
+    {trigitem::mainLogicCh1Threshold + 1, 4, 0},
+    {trigitem::mainLogicCh1Threshold + 2, 4, 0},
+    {trigitem::mainLogicCh1Threshold + 3, 4, 0},
+    {trigitem::setHoldClockLevel, 4, 1},
+    {trigitem::setHoldDataLevel, 4, 0},
+    {trigitem::pulseRuntHighThreshold, 4, 0},
+    {trigitem::pulseRuntLowThreshold, 4, 0},
+    {trigitem::pulseTransitionHighThreshold, 4, 0},
+    {trigitem::pulseTransitionLowThreshold, 4, 0},
+    {trigitem::commAMIHighThreshold, 4, 0},
+    {trigitem::commAMILowThreshold, 4, 0},
+    {trigitem::mainEdge, 8, 1},
+    {trigitem::mainEdgeSource, 4, 1},
+    {trigitem::delayEdge, 8, 1},
+    {trigitem::delayEdgeSource, 4, 1},
+    {trigitem::mainPulseSource, 4, 1},
+    {trigitem::setHoldClockSource, 4, 1},
+    {trigitem::setHoldDataSource, 4, 0},
+    {trigitem::commSource, 4, 1},
+    {trigitem::commClockPolarity, 8, 1},
+    {trigitem::mainVideoSource, 4, 1},
+    {trigitem::mainLogicCommon, 16, 1},
+    {trigitem::mainLogicPattern, 16, 1},
+    {trigitem::mainLogicState, 8, 1},
+    {trigitem::mainLogicSetHold, 12, 1},
+    {trigitem::mainPulseGlitch, 12, 1},
+    {trigitem::mainPulseRunt, 12, 1},
+    {trigitem::mainPulseTransition, 12, 1},
+    {trigitem::mainPulseTimeout, 8, 1},
+    {trigitem::mainPulseWidth, 16, 1},
+    {trigitem::mainCommCMI, 8, 1},
+    {trigitem::mainCommCommon, 12, 1},
+    {trigitem::commBitInfo, 8, 1},
+    {trigitem::videoTrigInfo, 28, 1},
+    {trigitem::ch1TriggerInfo, 24, 0},
+    {trigitem::ch1TriggerInfo + 1, 24, 0},
+    {trigitem::ch1TriggerInfo + 2, 24, 0},
+    {trigitem::ch1TriggerInfo + 3, 24, 0},
+    {trigitem::mainTimePerDiv, 8, 1},
+    {trigitem::horizAcqMode, 4, 1},
+    {trigitem::acqMgrAcqType, 4, 1},
+};
+inline constexpr int32_t TRIGGER_RECEIVER_COUNT = sizeof triggerReceivers / sizeof triggerReceivers[0];
+static_assert(TRIGGER_RECEIVER_COUNT == 61);
+
+namespace trigrecords_detail {
+// Every item the map layer delivers is received with the size it is sent with.
+constexpr bool receivedWithItsSize()
+{
+    for (const TrigItemSize& sent : triggerItemSizes) {
+        bool found = false;
+        for (const TriggerReceiver& r : triggerReceivers)
+            if (r.id == sent.id)
+                found = found || r.size == sent.size;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(receivedWithItsSize());
+}  // namespace trigrecords_detail
+
+// The receiver of an item, else null.
+constexpr const TriggerReceiver* triggerReceiverOf(int32_t id)
+{
+    for (const TriggerReceiver& r : triggerReceivers)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}

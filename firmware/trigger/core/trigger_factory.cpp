@@ -11,6 +11,9 @@
 #include "trigger/logic_comparators.h"
 #include "trigger/logic_types.h"
 #include "trigger/pulse_types.h"
+#include "trigger/cvx_sequencer_implementors.h"
+#include "trigger/trigger_sequencers.h"
+#include "trigger/trigger_system.h"
 #include "trigger/video_impl.h"
 #include "trigger/video_type.h"
 #include "trigger/trig_supervisor.h"
@@ -68,16 +71,55 @@ CvxTriggerFactory::CvxTriggerFactory()
     buildVideo();
     buildComm();
 
-    mainSelector = new TriggerTypeSelector(&mainTriggerType.value);
+    mainSelector = new TriggerTypeSelector(5);
+    mainSelector->attachToInfo(&mainTriggerType);
     mainSelector->addSubtype(trigenum::TRIGedge, mainEdgeModel);
     mainSelector->addSubtype(trigenum::TRIGpulse, pulseSelector);
     mainSelector->addSubtype(trigenum::TRIGlogic, logicSelector);
     mainSelector->addSubtype(trigenum::TRIGcomm, commSourceSelector);
     mainSelector->addSubtype(trigenum::TRIGvideoType, videoModel);
     mainSelector->addUnbuiltCode(TRIGserial);
-    mainEvent = new TriggerEvent(TRIG_SEQ_MAIN, mainSelector);
-    // The delayed event's type is always the delayed edge model.
-    delayedEvent = new TriggerEvent(TRIG_SEQ_DELAYED, delayEdgeModel);
+    buildSystem();
+}
+
+void CvxTriggerFactory::buildSystem()
+{
+    qualifier = new TriggerQualifier();
+    qualifier->attachToInfo(&triggerQualifier);
+    qualifier->attachToMainTimePerDiv(&mainTimePerDiv);
+    qualifier->attachToAcqMode(&horizAcqMode);
+    qualifier->attachToAcqType(&acqMgrAcqType);
+    qualifier->attachToImplementor(new CvxQualifierImplementor());
+
+    mainEvent = new TriggerEvent();
+    mainEvent->setSequenceId(TRIG_SEQ_MAIN);
+    mainEvent->setSequencer(new NullTriggerSequencer());
+    mainEvent->setType(mainSelector);
+    mainEvent->attachToInit50(&mainTriggerInit50);
+    mainEvent->attachToInit50Internal(&internalInit50);
+    mainEvent->attachToInit50InternalChange(&internalInit50Change);
+    mainEvent->attachToTriggerForced(&mainTriggerForced);
+
+    // The delayed event's type is the delayed edge model, on while the delayed
+    // trigger is.
+    delaySequencer = new TriggerSequencer();
+    delaySequencer->attachToInfo(&delaySequencerInfo);
+    delaySequencer->attachToState(&delayedState);
+    delaySequencer->attachToImplementor(new CvxSequencerImplementor());
+    delayedEvent = new TriggerEvent();
+    delayedEvent->setSequenceId(TRIG_SEQ_DELAYED);
+    delayedEvent->setSequencer(delaySequencer);
+    delayedEvent->setType(delayEdgeModel);
+    delayedEvent->attachToInit50(&delayedTriggerInit50);
+    delayedEvent->attachToTriggerForced(&delayedTriggerForced);
+
+    system = new TriggerSystem();
+    system->setNumberOfEvents(2);
+    system->setTriggerEvent(0, mainEvent);
+    system->setTriggerEvent(1, delayedEvent);
+    system->setQualifier(qualifier);
+    system->attachToStatus(&statusStart);
+    system->attachToDelayedState(&delayedState);
 }
 
 void CvxTriggerFactory::buildPulse()
@@ -115,7 +157,8 @@ void CvxTriggerFactory::buildPulse()
         makeLevel(&mainPulseSource, &pulseTransitionLowThreshold, TRIG_ALLOC_MAIN));
     transitionModel->setPulseImplementor(new CvxPNImplementor());
 
-    pulseSelector = new TriggerTypeSelector(&mainPulseTriggerClass.value);
+    pulseSelector = new TriggerTypeSelector(5);
+    pulseSelector->attachToInfo(&mainPulseTriggerClass);
     pulseSelector->addSubtype(TRIGglitch, glitchModel);
     pulseSelector->addSubtype(TRIGrunt, runtModel);
     pulseSelector->addSubtype(TRIGwidth, widthModel);
@@ -146,7 +189,8 @@ void CvxTriggerFactory::buildLogic()
                                 makeLevel(&setHoldDataSource, &setHoldDataLevel, TRIG_ALLOC_DELAYED));
     setHoldModel->attachToSources(&setHoldClockSource, &setHoldDataSource);
 
-    logicSelector = new TriggerTypeSelector(&mainLogicTriggerClass.value);
+    logicSelector = new TriggerTypeSelector(3);
+    logicSelector->attachToInfo(&mainLogicTriggerClass);
     logicSelector->addSubtype(TRIGpattern, patternModel);
     logicSelector->addSubtype(TRIGstate, stateModel);
     logicSelector->addSubtype(TRIGsetupHold, setHoldModel);
@@ -198,7 +242,8 @@ void CvxTriggerFactory::buildComm()
     amiPlusModel = makeAmi(this);
     amiMinusModel = makeAmi(this);
     amiEyeModel = makeCommEdge<MLT3TypeModel>(this);
-    amiSelector = new TriggerTypeSelector(&commAMIpulseform.value);
+    amiSelector = new TriggerTypeSelector(3);
+    amiSelector->attachToInfo(&commAMIpulseform);
     amiSelector->addSubtype(commcode::TRIGplusOne, amiPlusModel);
     amiSelector->addSubtype(commcode::TRIGminusOne, amiMinusModel);
     amiSelector->addSubtype(commcode::TRIGeyeDiagram, amiEyeModel);
@@ -214,7 +259,8 @@ void CvxTriggerFactory::buildComm()
     nrzModel = makeCommEdge<NRZTypeModel>(this);
     mlt3Model = makeCommEdge<MLT3TypeModel>(this);
 
-    commCodeSelector = new TriggerTypeSelector(&mainCommTriggerClass.value);
+    commCodeSelector = new TriggerTypeSelector(4);
+    commCodeSelector->attachToInfo(&mainCommTriggerClass);
     commCodeSelector->addSubtype(commcode::MASKcodeAMI, amiSelector);
     commCodeSelector->addSubtype(commcode::MASKcodeCMI, cmiModel);
     commCodeSelector->addSubtype(commcode::MASKcodeNRZ, nrzModel);
@@ -223,64 +269,16 @@ void CvxTriggerFactory::buildComm()
     // The clock source types are plain edge models on the communication source.
     commClockModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
     commRecoveredModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
-    commSourceSelector = new TriggerTypeSelector(&commSourceType.value);
+    commSourceSelector = new TriggerTypeSelector(3);
+    commSourceSelector->attachToInfo(&commSourceType);
     commSourceSelector->addSubtype(commcode::TRIGdata, commCodeSelector);
     commSourceSelector->addSubtype(commcode::TRIGclock, commClockModel);
     commSourceSelector->addSubtype(commcode::TRIGrecovered, commRecoveredModel);
 }
 
-namespace {
-
-struct OwnedItem {
-    int32_t id;
-    RtlResetLevels level;
-};
-constexpr RtlResetLevels L0 = RTL_RESET_ASYNC;
-constexpr RtlResetLevels L1 = RTL_RESET_ACQ;
-constexpr OwnedItem ownedItems[] = {
-    {trigitem::mainTriggerType, L1},        {trigitem::mainPulseTriggerClass, L1},
-    {trigitem::mainLogicTriggerClass, L1},  {trigitem::mainCommTriggerClass, L1},
-    {trigitem::mainEdge, L1},               {trigitem::mainEdgeSource, L1},
-    {trigitem::mainTriggerLevel, L0},       {trigitem::delayEdge, L1},
-    {trigitem::delayEdgeSource, L1},        {trigitem::delayTriggerLevel, L0},
-    {trigitem::mainTriggerInit50, L0},      {trigitem::delayedTriggerInit50, L0},
-    {trigitem::ch1TriggerInfo, L1},         {trigitem::ch1TriggerInfo + 1, L1},
-    {trigitem::ch1TriggerInfo + 2, L1},     {trigitem::ch1TriggerInfo + 3, L1},
-    {trigitem::mainPulseSource, L1},        {trigitem::mainPulseGlitch, L1},
-    {trigitem::mainPulseRunt, L1},          {trigitem::mainPulseWidth, L1},
-    {trigitem::mainPulseTimeout, L1},       {trigitem::mainPulseTransition, L1},
-    {trigitem::pulseRuntHighThreshold, L0}, {trigitem::pulseRuntLowThreshold, L0},
-    {trigitem::pulseTransitionHighThreshold, L0}, {trigitem::pulseTransitionLowThreshold, L0},
-    {trigitem::mainLogicCommon, L1},        {trigitem::mainLogicPattern, L1},
-    {trigitem::mainLogicState, L1},         {trigitem::mainLogicSetHold, L1},
-    {trigitem::mainLogicCh1Threshold, L0},  {trigitem::mainLogicCh1Threshold + 1, L0},
-    {trigitem::mainLogicCh1Threshold + 2, L0}, {trigitem::mainLogicCh1Threshold + 3, L0},
-    {trigitem::setHoldClockLevel, L1},      {trigitem::setHoldDataLevel, L0},
-    {trigitem::setHoldClockSource, L1},     {trigitem::setHoldDataSource, L0},
-    {trigitem::videoTrigInfo, L1},          {trigitem::mainVideoSource, L1},
-    {trigitem::commSource, L1},             {trigitem::commSourceType, L1},
-    {trigitem::commAMIpulseform, L1},       {trigitem::mainCommCMI, L1},
-    {trigitem::mainCommCommon, L1},         {trigitem::commAMIHighThreshold, L0},
-    {trigitem::commAMILowThreshold, L0},    {trigitem::commBitInfo, L1},
-    {trigitem::commClockPolarity, L1},
-};
-
-int32_t sizeOfItem(int32_t id)
-{
-    for (const TrigItemSize& item : triggerItemSizes)
-        if (item.id == id)
-            return item.size;
-    return 0;
-}
-
-}  // namespace
-
 bool CvxTriggerFactory::ownsItem(int32_t identifier)
 {
-    for (const OwnedItem& item : ownedItems)
-        if (item.id == identifier)
-            return true;
-    return false;
+    return triggerReceiverOf(identifier) != nullptr;
 }
 
 void* CvxTriggerFactory::recordOf(int32_t identifier)
@@ -290,6 +288,7 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     if (identifier >= trigitem::mainLogicCh1Threshold && identifier < trigitem::mainLogicCh1Threshold + 4)
         return &mainLogicThreshold[identifier - trigitem::mainLogicCh1Threshold];
     switch (identifier) {
+    case trigitem::delayedTriggerType: return &delayedTriggerType;
     case trigitem::mainTriggerType: return &mainTriggerType;
     case trigitem::mainPulseTriggerClass: return &mainPulseTriggerClass;
     case trigitem::mainLogicTriggerClass: return &mainLogicTriggerClass;
@@ -331,27 +330,37 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     case trigitem::commAMILowThreshold: return &commAMILowThreshold;
     case trigitem::commBitInfo: return &commBitInfo;
     case trigitem::commClockPolarity: return &commClockPolarity;
+    case trigitem::internalInit50: return &internalInit50;
+    case trigitem::internalInit50Change: return &internalInit50Change;
+    case trigitem::mainTriggerForced: return &mainTriggerForced;
+    case trigitem::delayedTriggerForced: return &delayedTriggerForced;
+    case trigitem::statusStart: return &statusStart;
+    case trigitem::delayedState: return &delayedState;
+    case trigitem::triggerQualifier: return &triggerQualifier;
+    case trigitem::mainTimePerDiv: return &mainTimePerDiv;
+    case trigitem::horizAcqMode: return &horizAcqMode;
+    case trigitem::acqMgrAcqType: return &acqMgrAcqType;
+    case trigitem::delaySequencer: return &delaySequencerInfo;
     default: return nullptr;
     }
 }
 
 void CvxTriggerFactory::hookup()
 {
-    for (const OwnedItem& item : ownedItems)
+    for (const TriggerReceiver& item : triggerReceivers)
         rtlMapperHelper->receiveDataInto(static_cast<unsigned long>(item.id), recordOf(item.id),
-                                         static_cast<unsigned long>(sizeOfItem(item.id)), item.level);
+                                         static_cast<unsigned long>(item.size),
+                                         item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
     trigMakeLogicComparators(channelInfo);
     trigCompWarehouse->hookup();
-    mainEvent->hookup(&mainTriggerInit50.value);
-    delayedEvent->hookup(&delayedTriggerInit50.value);
+    trigMainEdgeSourceRecord = &mainEdgeSource.value;
+    trigMainTriggerTypeRecord = &mainTriggerType.value;
+    system->hookup();
+    triggerSystem = system;
 }
 
-void CvxTriggerFactory::startup()
-{
-    mainEvent->activate();
-    delayedEvent->activate();
-}
+void CvxTriggerFactory::startup() { system->activate(); }
 
 bool trigHardwareReady = false;
 

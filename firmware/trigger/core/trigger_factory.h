@@ -23,19 +23,27 @@ class CATypeModel;
 class CCTypeModel;
 class NRZTypeModel;
 class MLT3TypeModel;
+class TriggerEvent;
+class TriggerQualifier;
+class TriggerSequencer;
+class TriggerSystem;
 
 class CvxTriggerFactory {
 public:
     CvxTriggerFactory();
     // Records as data items, then the events' trees and the warehouse hooked up.
     void hookup();
-    // Switches both events' types on (their first programming runs in the next pass).
+    // Switches the trigger system on: the qualifier and both events (their first
+    // programming runs in the next pass).
     void startup();
     // Whether an item is received into one of the factory's records.
     static bool ownsItem(int32_t identifier);
     // The record an item of the factory is received into, else null.
     void* recordOf(int32_t identifier);
 
+    TriggerSystem* system = nullptr;
+    TriggerQualifier* qualifier = nullptr;
+    TriggerSequencer* delaySequencer = nullptr;
     TriggerEvent* mainEvent = nullptr;
     TriggerEvent* delayedEvent = nullptr;
     TriggerTypeSelector* mainSelector = nullptr;
@@ -65,6 +73,7 @@ public:
     MLT3TypeModel* mlt3Model = nullptr;
 
     // The records (never owned by the models).
+    AnEnumInfo delayedTriggerType{};   // received, read by no model
     AnEnumInfo mainTriggerType{};
     TriggerEdgeInfo mainEdge{};
     AnEnumInfo mainEdgeSource{};
@@ -74,6 +83,17 @@ public:
     AFloatInfo delayTriggerLevel{};
     AnEnumInfo mainTriggerInit50{};
     AnEnumInfo delayedTriggerInit50{};
+    AnEnumInfo internalInit50{};
+    AnEnumInfo internalInit50Change{};
+    AnEnumInfo mainTriggerForced{};
+    AnEnumInfo delayedTriggerForced{};
+    AnEnumInfo statusStart{};
+    AnEnumInfo delayedState{};
+    TrigQualifierRecord triggerQualifier{};
+    TrigTimePerDivRecord mainTimePerDiv{};
+    AnEnumInfo horizAcqMode{};
+    AnEnumInfo acqMgrAcqType{};
+    TrigDelaySequencerRecord delaySequencerInfo{};
     ChannelTriggerInfo channelInfo[4]{};
     // Pulse.
     AnEnumInfo mainPulseTriggerClass{};
@@ -120,6 +140,7 @@ private:
     void buildLogic();
     void buildVideo();
     void buildComm();
+    void buildSystem();
 };
 
 // The factory of the running firmware (made by the trigger facade's hookup); null before.

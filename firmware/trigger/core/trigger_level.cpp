@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "mapper/mapper_assert.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
 #include "diagnostics/cal_const_store.h"
@@ -12,10 +14,9 @@
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
+#include "trigger/trigger_status.h"
 
 TriggerCompWarehouse* trigCompWarehouse = nullptr;
-float triggerIPClevelMin = 0.0f;
-float triggerIPClevelMax = 0.0f;
 
 namespace {
 
@@ -49,7 +50,7 @@ void TriggerLevelModel::hookup()
     RtlModel::hookup();
     subscribeIfData(level);
     subscribeIfData(source);
-    leaser = new CommandCaller<TriggerLevelModel>(this, &TriggerLevelModel::lease);
+    leaser = new CommandCaller<TriggerLevelModel>(this, &TriggerLevelModel::leaseResources);
     rtlMapperHelper->makeSchedulerOn(leaser, COMPARATOR_LEASE_PRIORITY);
 }
 
@@ -61,58 +62,71 @@ void TriggerLevelModel::setAllocationRule(int32_t rule)
     sourceChanged();
 }
 
-void TriggerLevelModel::doEarlyActivate() { rtlMapperHelper->schedule(leaser); }
+CvxComparator* TriggerLevelModel::leased() const { return static_cast<CvxComparator*>(comparator); }
 
-void TriggerLevelModel::doEarlyDeactivate() { giveBack(); }
-
-void TriggerLevelModel::doDataChanged()
+void TriggerLevelModel::doEarlyActivate()
 {
-    if (comparator != nullptr && trigCompWarehouse->fits(comparator, allocationRule)) {
-        comparator->update(this);
-        return;
-    }
-    giveBack();
+    // Every active level is allocated afresh, this one included.
+    trigCompWarehouse->newResourceNeed();
     rtlMapperHelper->schedule(leaser);
 }
 
-void TriggerLevelModel::lease()
+void TriggerLevelModel::doEarlyDeactivate()
 {
-    // Switched off again before the lease ran, or already holding a fitting one.
-    if (!isActive())
-        return;
-    if (comparator == nullptr || !trigCompWarehouse->fits(comparator, allocationRule)) {
-        giveBack();
-        comparator = trigCompWarehouse->lease(allocationRule, this);
-    }
     if (comparator != nullptr)
-        comparator->update(this);
+        trigCompWarehouse->newResourceNeed();
 }
 
-void TriggerLevelModel::giveBack()
+void TriggerLevelModel::lostLease()
 {
-    if (comparator != nullptr)
-        trigCompWarehouse->giveBack(comparator, this);
+    // An inactive model keeps its stale reference until its next lease replaces it.
+    if (!isActive())
+        return;
     comparator = nullptr;
+    rtlMapperHelper->schedule(leaser);
+}
+
+void TriggerLevelModel::doDataChanged()
+{
+    if (comparator == nullptr)
+        return;
+    if (!trigCompWarehouse->refreshAllocation(this, comparator))
+        comparator->modelChanged();
+    triggerStatusReset();
+}
+
+void TriggerLevelModel::leaseResources()
+{
+    if (!isActive())
+        return;
+    comparator = trigCompWarehouse->leaseComparatorFor(this);
+    comparator->setLessee(this);
+    comparator->activate();
 }
 
 void TriggerLevelModel::doInit50()
 {
     if (!isActive())
         return;
-    SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = getSequenceId();
-    level->level = comparator->fiftyPercentLevel(sequence, getSource());
+    if (comparator == nullptr)
+        __assert("Assertion failed: 0, file ../src/TriggerLevelModel, line 252\n");
+    level->level = static_cast<float>(comparator->doInit50(sequence, getSource()));
     // The search left the routing its own way: the type programs it again, at once
     // (this runs at priority 7, after the pass's updates).
     owner->reprogramHardware();
     if (!levelsMasked())
-        comparator->update(this);
-    const int32_t type = getTypeId();
-    if (type != TRIG_TYPE_EDGE && static_cast<uint32_t>(type) != trigenum::TRIGvideoType && levelsMasked())
-        return;
-    const uint32_t id =
-        sequence == TRIG_SEQ_DELAYED ? trigenum::trigMgr_delayedTriggerLevel : trigenum::trigMgr_mainTriggerLevel;
-    upQueueFloat(UPQ_IMMEDIATE, id, level->level);
+        leased()->program(this);
+    const auto type = static_cast<uint32_t>(getTypeId());
+    if (type == trigenum::TRIGvideoType) {
+        upQueueFloat(UPQ_IMMEDIATE, trigenum::trigMgr_mainTriggerLevel, level->level);
+    } else if (static_cast<int32_t>(type) == TRIG_TYPE_EDGE || triggerIPCmaskRequest != levelcode::ON ||
+               triggerIPCchangeLevels == levelcode::ON) {
+        const uint32_t id =
+            sequence == TRIG_SEQ_MAIN ? trigenum::trigMgr_mainTriggerLevel : trigenum::trigMgr_delayedTriggerLevel;
+        upQueueFloat(UPQ_IMMEDIATE, id, level->level);
+    }
+    triggerStatusReset();
 }
 
 void TriggerLevelModel::setLevel(int32_t percent)
@@ -121,22 +135,42 @@ void TriggerLevelModel::setLevel(int32_t percent)
         return;
     SYS_ASSERT(comparator != nullptr);
     const int32_t sequence = allocationRule == TRIG_ALLOC_DELAYED ? TRIG_SEQ_DELAYED : TRIG_SEQ_MAIN;
-    level->level = comparator->percentLevel(sequence, getSource(), percent);
+    level->level = comparator->setLevel(sequence, getSource(), percent);
     owner->reprogramHardware();
-    if (levelsMasked())
-        return;
-    comparator->update(this);
-    uint32_t id = trigenum::trigMgr_mainTriggerLevel;
-    if (getTypeId() != TRIG_TYPE_EDGE)
-        id = allocationRule == TRIG_ALLOC_DELAYED ? trigMgr_commAmiHighThreshold : trigMgr_commAmiLowThreshold;
-    upQueueFloat(UPQ_IMMEDIATE, id, level->level);
+    if (!levelsMasked()) {
+        leased()->program(this);
+        uint32_t id = trigenum::trigMgr_mainTriggerLevel;
+        if (getTypeId() != TRIG_TYPE_EDGE)
+            id = sequence == TRIG_SEQ_DELAYED ? trigMgr_commAmiHighThreshold : trigMgr_commAmiLowThreshold;
+        upQueueFloat(UPQ_IMMEDIATE, id, level->level);
+    }
+    triggerStatusReset();
 }
+
+// ---- leasing side
+
+void AbstractComparator::loseLease()
+{
+    if (!isActive() || !isInUse())
+        return;
+    lessee->lostLease();
+    deactivate();
+    lessee = nullptr;
+}
+
+void AbstractComparator::sourceChanged() { trigCompWarehouse->newResourceNeed(); }
 
 // ---- comparator
 
-CvxComparator::CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo)
-    : sequence(sequenceId), channels(channelInfo)
+CvxComparator::CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo, const char* chipName)
+    : sequence(sequenceId), chip(chipName), channels(channelInfo)
 {
+}
+
+void CvxComparator::doUpdate()
+{
+    if (getLessee() != nullptr)
+        program(getLessee());
 }
 
 double CvxComparator::levelFraction(float level, uint32_t source, uint32_t coupling,
@@ -178,8 +212,10 @@ int32_t channelIndex(uint32_t source)
 
 }  // namespace
 
-void CvxComparator::update(ITriggerLevel* holderArg)
+void CvxComparator::program(ITriggerLevel* holderArg)
 {
+    if (std::strcmp(chip, "dummy") == 0)
+        return;   // stands in for a comparator another level holds: drives nothing
     const uint32_t source = holderArg->getSource();
     programmed = holderArg->getLevel();
     programmedCoupling = holderArg->getCoupling();
@@ -228,8 +264,10 @@ float CvxComparator::searched(int32_t sequenceId, uint32_t source, int32_t perce
         percent == 50 ? setLevelTo50Percent(src, sequenceId) : setLevelToPercent(src, sequenceId, percent);
     restoreAfterSearch(sequenceId, src);
     if (triggerIPCmaskRequest == levelcode::ON) {
-        triggerIPClevelMin = static_cast<float>(fractionToVolts(triggerIPCrangeMin, source, programmedCoupling));
-        triggerIPClevelMax = static_cast<float>(fractionToVolts(triggerIPCrangeMax, source, programmedCoupling));
+        triggerIPClevelMin.store(static_cast<float>(fractionToVolts(triggerIPCrangeMin, source, programmedCoupling)),
+                                 std::memory_order_release);
+        triggerIPClevelMax.store(static_cast<float>(fractionToVolts(triggerIPCrangeMax, source, programmedCoupling)),
+                                 std::memory_order_release);
     }
     return static_cast<float>(fractionToVolts(fraction, source, programmedCoupling));
 }
@@ -239,9 +277,9 @@ void CvxComparator::restoreAfterSearch(int32_t sequenceId, int32_t source)
     // The search left the slope at its last pass; nothing below init-50's priority
     // may run in this pass, so the holder's slope goes back here. The routing stays
     // the edge routing the search set, as the edge-like types have it.
-    if (holder == nullptr)
+    if (getLessee() == nullptr)
         return;
-    selectSlopeForTrigger(sequenceId, static_cast<int32_t>(holder->getSlope()), source);
+    selectSlopeForTrigger(sequenceId, static_cast<int32_t>(getLessee()->getSlope()), source);
 }
 
 // ---- calibration constants
@@ -312,64 +350,102 @@ bool CvxComparator::setHystRefDac(float value) { return storeHyst("RefDac", valu
 
 // ---- warehouse
 
+const uint32_t* trigMainEdgeSourceRecord = nullptr;
+const uint32_t* trigMainTriggerTypeRecord = nullptr;
+
 TriggerCompWarehouse::TriggerCompWarehouse(ChannelTriggerInfo* channelInfo)
-    : channels(channelInfo), mainComparator(TRIG_SEQ_MAIN, channelInfo),
-      delayedComparator(TRIG_SEQ_DELAYED, channelInfo)
+    : channels(channelInfo), alpha(TRIG_SEQ_MAIN, channelInfo, "alpha"),
+      beta(TRIG_SEQ_DELAYED, channelInfo, "beta"), gamma(TRIG_SEQ_MAIN, channelInfo, "gamma"),
+      delta(TRIG_SEQ_DELAYED, channelInfo, "delta"), line(TRIG_SEQ_MAIN, channelInfo, "line"),
+      aux(TRIG_SEQ_MAIN, channelInfo, "aux"), dummy(TRIG_SEQ_DELAYED, channelInfo, "dummy")
 {
 }
 
 void TriggerCompWarehouse::hookup()
 {
+    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux, &dummy})
+        comparator->hookup();
+    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
+        CvxComparator* comparator = trigLogicComparator(source);
+        if (comparator != nullptr)
+            comparator->hookup();
+    }
     auto* caller = new CommandCaller<TriggerCompWarehouse>(this, &TriggerCompWarehouse::channelsChanged);
     for (int32_t ch = 0; ch < 4; ++ch)
         rtlMapperHelper->subscribeIfData(&channels[ch], caller, COMPARATOR_LEASE_PRIORITY);
 }
 
-CvxComparator* TriggerCompWarehouse::comparatorFor(int32_t rule)
+void TriggerCompWarehouse::newResourceNeed()
 {
-    switch (rule) {
-    case TRIG_ALLOC_MAIN:
-        return &mainComparator;
-    case TRIG_ALLOC_DELAYED:
-        return &delayedComparator;
-    default:
-        return nullptr;   // the logic comparators go by channel (trigLogicComparator)
+    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux, &dummy})
+        comparator->loseLease();
+    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
+        CvxComparator* comparator = trigLogicComparator(source);
+        if (comparator != nullptr)
+            comparator->loseLease();
     }
 }
 
-CvxComparator* TriggerCompWarehouse::lease(int32_t rule, ITriggerLevel* holder)
+CvxComparator* TriggerCompWarehouse::comparatorFor(int32_t rule, uint32_t source)
 {
-    CvxComparator* comparator =
-        rule == TRIG_ALLOC_LOGIC ? trigLogicComparator(holder->getSource()) : comparatorFor(rule);
-    if (comparator == nullptr)
+    const bool low = source == trigenum::WFMch1 || source == trigenum::WFMch2;
+    const bool high = source == trigenum::WFMch3 || source == trigenum::WFMch4;
+    switch (rule) {
+    case TRIG_ALLOC_MAIN:
+        if (low || high)
+            return low ? &alpha : &gamma;
+        if (source == trigenum::AUXtrigSrc)
+            return &aux;
+        SYS_ASSERT(source == trigenum::LINEtrigSrc);
+        return &line;
+    case TRIG_ALLOC_DELAYED:
+        if (low || high)
+            return low ? &beta : &delta;
+        SYS_ASSERT(source == trigenum::AUXtrigSrc);
+        // The main edge trigger on aux holds the aux comparator.
+        if (trigMainEdgeSourceRecord != nullptr && trigMainTriggerTypeRecord != nullptr &&
+            *trigMainEdgeSourceRecord == trigenum::AUXtrigSrc && *trigMainTriggerTypeRecord == trigenum::TRIGedge)
+            return &dummy;
+        return &aux;
+    case TRIG_ALLOC_LOGIC: {
+        CvxComparator* comparator = trigLogicComparator(source);
+        SYS_ASSERT(comparator != nullptr);
+        return comparator;
+    }
+    default:
+        SYS_ASSERT(!"allocation rule");
         return nullptr;
-    if (comparator->holder != nullptr && comparator->holder != holder)
-        comparator->holder->lostLease();
-    comparator->holder = holder;
-    return comparator;
+    }
 }
 
-void TriggerCompWarehouse::giveBack(CvxComparator* comparator, ITriggerLevel* holder)
+CvxComparator* TriggerCompWarehouse::getComparatorFor(ITriggerLevel* level)
 {
-    if (comparator != nullptr && comparator->holder == holder)
-        comparator->holder = nullptr;
+    return comparatorFor(level->getAllocationRule(), level->getSource());
 }
 
-bool TriggerCompWarehouse::fits(const CvxComparator* comparator, int32_t rule) const
+AbstractComparator* TriggerCompWarehouse::leaseComparatorFor(ITriggerLevel* level)
 {
-    if (rule == TRIG_ALLOC_LOGIC)   // bound to its channel: the sources are constants
-        return trigIsLogicComparator(comparator);
-    return comparator != nullptr && comparator == const_cast<TriggerCompWarehouse*>(this)->comparatorFor(rule);
+    CvxComparator* comp = getComparatorFor(level);
+    MAPPER_ASSERT_AS(!(comp->isInUse()), "!(comp->isInUse())", "../src/CvxComparatorWarehouse, line 120");
+    return comp;
+}
+
+bool TriggerCompWarehouse::refreshAllocation(ITriggerLevel* level, AbstractComparator* comparator)
+{
+    if (getComparatorFor(level) == comparator)
+        return false;
+    newResourceNeed();
+    return true;
 }
 
 void TriggerCompWarehouse::channelsChanged()
 {
-    for (CvxComparator* comparator : {&mainComparator, &delayedComparator})
-        if (comparator->holder != nullptr)
-            comparator->update(comparator->holder);
+    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux})
+        if (comparator->getLessee() != nullptr)
+            comparator->program(comparator->getLessee());
     for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
         CvxComparator* comparator = trigLogicComparator(source);
-        if (comparator != nullptr && comparator->holder != nullptr)
-            comparator->update(comparator->holder);
+        if (comparator != nullptr && comparator->getLessee() != nullptr)
+            comparator->program(comparator->getLessee());
     }
 }

@@ -9,11 +9,8 @@
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_type.h"
 
-using AnEnumInfo = TrigEnumRecord;
-using AFloatInfo = TrigLevelRecord;
-using TriggerEdgeInfo = TrigEdgeRecord;
-
 class CvxComparator;
+class AbstractComparator;
 
 class ITriggerLevel : public virtual IModel {
 public:
@@ -35,6 +32,34 @@ enum AllocationRule : int32_t {
 
 constexpr SchedPriority COMPARATOR_LEASE_PRIORITY = 3;
 
+// The leasing side of a comparator: it remembers which level holds it and gives
+// the lease back when the warehouse re-allocates. Its switching on, off and
+// programming run later in the pass (4, 1 and 5).
+class AbstractComparator : public Implementor {
+public:
+    void setLessee(ITriggerLevel* level) { lessee = level; }
+    ITriggerLevel* getLessee() const { return lessee; }
+    bool isInUse() const { return lessee != nullptr; }
+    // An active comparator in use tells its lessee, switches off and comes free.
+    void loseLease();
+    void modelChanged() override { update(); }
+    // A comparator whose source moved makes every level lease afresh.
+    virtual void sourceChanged();
+    virtual void calibrate() = 0;
+    // The level (volts) the 50 % search finds on the source for the event.
+    virtual double doInit50(int32_t sequenceId, uint32_t source) = 0;
+    // The level (volts) at percent of the signal's range.
+    virtual float setLevel(int32_t sequenceId, uint32_t source, int32_t percent) = 0;
+    virtual void setDacLevelTo(double fraction) = 0;
+
+protected:
+    void doDeactivate() override {}
+    void doActivate() override { update(); }
+
+private:
+    ITriggerLevel* lessee = nullptr;
+};
+
 class TriggerLevelModel : public RtlModel, public virtual ITriggerLevel {
 public:
     explicit TriggerLevelModel(int32_t rule) : allocationRule(rule) {}
@@ -53,9 +78,9 @@ public:
     int32_t getSequenceId() override { return owner->getSequenceId(); }
     int32_t getTypeId() override { return owner->getTypeId(); }
     int32_t getAllocationRule() override { return allocationRule; }
-    void lostLease() override { comparator = nullptr; }
+    void lostLease() override;
 
-    void sourceChanged() { dataChanged(); }
+    virtual void sourceChanged() { dataChanged(); }
     void setAllocationRule(int32_t rule);
     // Moves the level to the comparator's 50 % level and sends it up on the
     // immediate queue, which the caller holds.
@@ -64,35 +89,43 @@ public:
     // the main trigger level (edge family) or as the AMI high (rule 1) or low
     // threshold.
     void setLevel(int32_t percent);
-    CvxComparator* leased() const { return comparator; }
-
-    // Re-checks the lease and reprograms the comparator (active or not: the type
-    // models call it from their own reactions).
-    void doDataChanged() override;
+    CvxComparator* leased() const;
+    // The lease command (priority 3): an active model takes the comparator the
+    // warehouse names for it and switches it on.
+    virtual void leaseResources();
 
 protected:
+    // A moved source re-allocates every lease; a moved level only reprograms the
+    // comparator held. Either clears the latched trigger status.
+    void doDataChanged() override;
     void doEarlyActivate() override;
     void doEarlyDeactivate() override;
 
 private:
-    void lease();
-    void giveBack();
 
     int32_t allocationRule;
     AnEnumInfo* source = nullptr;
     AFloatInfo* level = nullptr;
     AbstractTriggerType* owner = nullptr;
-    CvxComparator* comparator = nullptr;
+    AbstractComparator* comparator = nullptr;
     CommandCaller<TriggerLevelModel>* leaser = nullptr;
 };
 
 // A leased trigger comparator of one event.
-class CvxComparator {
+class CvxComparator : public AbstractComparator {
 public:
-    CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo);
+    CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo, const char* chipName = "");
     int32_t sequenceId() const { return sequence; }
+    const char* name() const { return chip; }
     // Programs the level DAC from the holder's level, source and coupling.
-    void update(ITriggerLevel* holder);
+    void program(ITriggerLevel* holder);
+    void calibrate() override {}
+    double doInit50(int32_t sequenceId, uint32_t source) override { return fiftyPercentLevel(sequenceId, source); }
+    float setLevel(int32_t sequenceId, uint32_t source, int32_t percent) override
+    {
+        return percentLevel(sequenceId, source, percent);
+    }
+    void setDacLevelTo(double) override {}
     // The level (volts) midway between the extremes the level searches find on the
     // source, or at percent between them. The searches own the trigger hardware
     // while they run; the holder's slope and routing are put back after them (the
@@ -123,7 +156,8 @@ public:
     // saturates.
     static double levelFraction(float level, uint32_t source, uint32_t coupling, const ChannelTriggerInfo* channelInfo);
 
-    ITriggerLevel* holder = nullptr;
+protected:
+    void doUpdate() override;
 
 private:
     bool storeHyst(const char* key, float value) const;
@@ -131,34 +165,48 @@ private:
     float searched(int32_t sequenceId, uint32_t source, int32_t percent);
 
     int32_t sequence;
+    const char* chip;
     const ChannelTriggerInfo* channels;   // the four channels' records
     float programmed = 0.0f;
     uint32_t programmedCoupling = 0x002EC004u;   // TRIGdc
 };
 
-// The last init-50's range in volts for a mask client (lowest and highest level at
-// which the signal still triggers).
-extern float triggerIPClevelMin;
-extern float triggerIPClevelMax;
-
-// The comparators a level model can lease: one of the main set, one of the delayed
-// set. A lease taken by another level model is lost by its previous holder.
+// The comparators a level model can lease: alpha and gamma serve the main event
+// (channels 1-2 and 3-4), beta and delta the delayed one, besides the line and aux
+// comparators, a dummy that drives nothing and the per-channel logic comparators.
+// A comparator serves one level at a time.
 class TriggerCompWarehouse {
 public:
     explicit TriggerCompWarehouse(ChannelTriggerInfo* channelInfo);
-    // Reprograms the leased comparators when a channel's trigger information changes.
+    // Hooks the comparators up; reprograms the leased ones when a channel's trigger
+    // information changes.
     void hookup();
-    CvxComparator* lease(int32_t rule, ITriggerLevel* holder);
-    void giveBack(CvxComparator* comparator, ITriggerLevel* holder);
-    bool fits(const CvxComparator* comparator, int32_t rule) const;
-    CvxComparator* comparatorFor(int32_t rule);
+    // Every comparator gives its lease back.
+    void newResourceNeed();
+    // The comparator for the level; it must be free.
+    AbstractComparator* leaseComparatorFor(ITriggerLevel* level);
+    // False while the level's comparator is still the one named; otherwise every
+    // lease is dropped and true.
+    bool refreshAllocation(ITriggerLevel* level, AbstractComparator* comparator);
+    CvxComparator* getComparatorFor(ITriggerLevel* level);
+    // The comparator of an allocation rule and a source.
+    CvxComparator* comparatorFor(int32_t rule, uint32_t source);
 
 private:
     void channelsChanged();
     ChannelTriggerInfo* channels;
-    CvxComparator mainComparator;
-    CvxComparator delayedComparator;
+    CvxComparator alpha;
+    CvxComparator beta;
+    CvxComparator gamma;
+    CvxComparator delta;
+    CvxComparator line;
+    CvxComparator aux;
+    CvxComparator dummy;
 };
 
 // Made by the trigger factory at hookup.
 extern TriggerCompWarehouse* trigCompWarehouse;
+// The main edge source and main trigger type the delayed aux look-up reads (the
+// factory's records); null: an aux delayed level takes the aux comparator.
+extern const uint32_t* trigMainEdgeSourceRecord;
+extern const uint32_t* trigMainTriggerTypeRecord;

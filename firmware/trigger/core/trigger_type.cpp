@@ -4,8 +4,11 @@
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "mapper/int_objects.h"
+#include "vertical/vert_time_skew.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
+#include "trigger/trigger_system.h"
 
 uint32_t AbstractTriggerType::getCoupling() { return trigenum::TRIGdc; }
 
@@ -60,124 +63,186 @@ IImplementor* TriggerTypeImplementor::asDispatched() { return new DispatchedTrig
 
 void DispatchedTrigImpl::doEarlyUpdate() { rtlMapperHelper->publishChange(TRIGGER_CHANGE_NOTICE); }
 
+// ---- skews
+
+namespace {
+
+// Main and delayed event constants of channels 1-4, seconds.
+constexpr double MAIN_CHANNEL_SKEW[4] = {0.0, 1.7e-11, -3e-11, 3.3e-11};
+constexpr double DELAYED_CHANNEL_SKEW[4] = {0.0, 2.1e-11, 1.3e-11, 6.9e-11};
+constexpr double MAIN_AUX_SKEW = 5.75e-10;
+constexpr double DELAYED_AUX_SKEW = 5.48e-10;
+
+// Row 0-3 of a channel source, else -1.
+int channelRow(uint32_t source)
+{
+    switch (source) {
+    case trigenum::WFMch1: return 0;
+    case trigenum::WFMch2: return 1;
+    case trigenum::WFMch3: return 2;
+    case trigenum::WFMch4: return 3;
+    default: return -1;
+    }
+}
+
+double skewOf(uint32_t source, const double channelSkew[4], double auxSkew)
+{
+    const int row = channelRow(source);
+    if (row >= 0)
+        return channelSkew[row] - verticalTimeSkew(row);
+    return source == trigenum::AUXtrigSrc ? auxSkew : 0.0;
+}
+
+}  // namespace
+
+double TriggerTypeImplementor::skewForSource(uint32_t source)
+{
+    return skewOf(source, MAIN_CHANNEL_SKEW, MAIN_AUX_SKEW);
+}
+
+double TriggerTypeImplementor::skewForDelaySource(uint32_t source)
+{
+    return skewOf(source, DELAYED_CHANNEL_SKEW, DELAYED_AUX_SKEW);
+}
+
+double TriggerTypeImplementor::skewForQuickSource(uint32_t source)
+{
+    static constexpr double none[4] = {0.0, 0.0, 0.0, 0.0};
+    return skewOf(source, none, 0.0);
+}
+
 // ---- selector
 
-TriggerTypeSelector::TriggerTypeSelector(const uint32_t* codeRecord) : code(codeRecord)
+namespace {
+
+unsigned intHash(const long& value) { return static_cast<unsigned>(value); }
+
+constexpr int32_t DEFAULT_SELECTOR_BUCKETS = 5;
+
+}  // namespace
+
+TriggerTypeSelector::TriggerTypeSelector(int32_t bucketCount)
+    : subsystems(intHash, static_cast<std::size_t>(bucketCount > 0 ? bucketCount : 1))
 {
-    SYS_ASSERT(code != nullptr);
 }
 
-void TriggerTypeSelector::addSubtype(uint32_t subtypeCode, ITriggerType* subtype)
+TriggerTypeSelector::TriggerTypeSelector(const uint32_t* selectionValue)
+    : TriggerTypeSelector(DEFAULT_SELECTOR_BUCKETS)
 {
-    SYS_ASSERT(subtype != nullptr && subtypeCount < MAX_SUBTYPES);
-    codes[subtypeCount] = subtypeCode;
-    subtypes[subtypeCount] = subtype;
-    ++subtypeCount;
+    SYS_ASSERT(selectionValue != nullptr);
+    selection = selectionValue;
 }
 
-void TriggerTypeSelector::addUnbuiltCode(uint32_t unbuiltCode)
+TriggerTypeSelector::~TriggerTypeSelector()
 {
-    SYS_ASSERT(unbuiltCount < MAX_SUBTYPES);
-    unbuilt[unbuiltCount++] = unbuiltCode;
+    __assert("Assertion failed: 0, file ../src/TriggerTypeSelector, line 71\n");
 }
 
-ITriggerType* TriggerTypeSelector::lookup(uint32_t wanted)
+void TriggerTypeSelector::attachToInfo(const AnEnumInfo* info)
 {
-    // Switched on at startup, before the first delivery: the code comes with it.
-    if (wanted == 0)
-        return nullptr;
-    for (int32_t i = 0; i < subtypeCount; ++i)
-        if (codes[i] == wanted)
-            return subtypes[i];
-    bool known = false;
-    for (int32_t i = 0; i < unbuiltCount; ++i)
-        known = known || unbuilt[i] == wanted;
-    SYS_ASSERT(known);
-    SYS_logMsg("trigger type %#x has no model: none selected\n", static_cast<_Vx_usr_arg_t>(wanted));
-    return nullptr;
+    SYS_ASSERT(info != nullptr);
+    selection = &info->value;
+}
+
+void TriggerTypeSelector::addSubsystem(uint32_t key, ITriggerType* subtype)
+{
+    SYS_ASSERT(subtype != nullptr && intObjects != nullptr);
+    long* keyObj = intObjects->insert(static_cast<long>(key));
+    if (subsystems.contains(keyObj))
+        __assert("Assertion failed: !subsystems.contains(key), file ../src/TriggerTypeSelector, line 276\n");
+    subsystems.insertKeyAndValue(keyObj, subtype);
+    selectedType = subtype;
+    selectedKey = keyObj;
+}
+
+void TriggerTypeSelector::addUnbuiltCode(uint32_t unbuiltCode) { unbuilt.push_back(unbuiltCode); }
+
+uint32_t TriggerTypeSelector::getSelection() const
+{
+    return awaitingFirst || selectedKey == nullptr ? 0u : static_cast<uint32_t>(*selectedKey);
+}
+
+void TriggerTypeSelector::refreshSelection()
+{
+    SYS_ASSERT(selection != nullptr);
+    const long keyObj = static_cast<long>(*selection);
+    if (!subsystems.contains(&keyObj)) {
+        // A type the settings offer but the trigger system has no model for.
+        for (uint32_t code : unbuilt)
+            if (code == *selection) {
+                SYS_logMsg("trigger type %#x has no model: none selected\n",
+                           static_cast<_Vx_usr_arg_t>(code));
+                selectedType = nullptr;
+                selectedKey = nullptr;
+                return;
+            }
+        __assert("Assertion failed: subsystems.contains(&keyObj), file ../src/TriggerTypeSelector, line 233\n");
+    }
+    selectedKey = subsystems.findKey(&keyObj);
+    selectedType = subsystems.findValue(&keyObj);
 }
 
 void TriggerTypeSelector::hookup()
 {
-    RtlModel::hookup();
-    subscribeIfData(const_cast<uint32_t*>(code));
-    for (int32_t i = 0; i < subtypeCount; ++i)
-        subtypes[i]->hookup();
+    SYS_ASSERT(selection != nullptr);
+    auto* caller = new CommandCaller<TriggerTypeSelector>(this, &TriggerTypeSelector::dataChanged);
+    // A selection no datum delivers (a constant) never changes.
+    rtlMapperHelper->subscribeIfData(const_cast<uint32_t*>(selection), caller, 0);
+    subsystems.apply([](long*, ITriggerType* subtype) { subtype->hookup(); });
+}
+
+void TriggerTypeSelector::activate()
+{
+    if (active)
+        return;
+    active = 1;
+    if (awaitingFirst) {
+        // A record that already holds a subtype's key (the factory's default pulse
+        // class) counts as the first selection; otherwise the value is awaited.
+        const long keyObj = static_cast<long>(*selection);
+        if (!subsystems.contains(&keyObj))
+            return;
+        awaitingFirst = 0;
+    }
+    refreshSelection();
+    if (selectedType != nullptr)
+        selectedType->activate();
+}
+
+void TriggerTypeSelector::deactivate()
+{
+    if (!active)
+        return;
+    active = 0;
+    if (!awaitingFirst && selectedType != nullptr)
+        selectedType->deactivate();
+}
+
+void TriggerTypeSelector::dataChanged()
+{
+    if (awaitingFirst)
+        awaitingFirst = 0;   // nothing was switched on yet
+    else if (active && selectedType != nullptr)
+        selectedType->deactivate();
+    refreshSelection();
+    if (active && selectedType != nullptr)
+        selectedType->activate();
 }
 
 void TriggerTypeSelector::setOwner(TriggerEvent* owner)
 {
-    for (int32_t i = 0; i < subtypeCount; ++i)
-        subtypes[i]->setOwner(owner);
+    subsystems.apply([owner](long*, ITriggerType* subtype) { subtype->setOwner(owner); });
 }
 
-double TriggerTypeSelector::timeSkew() { return current != nullptr ? current->timeSkew() : 0.0; }
+double TriggerTypeSelector::timeSkew() { return selectedType != nullptr ? selectedType->timeSkew() : 0.0; }
 
-int32_t TriggerTypeSelector::timeInterpolator() { return current != nullptr ? current->timeInterpolator() : 0; }
+int32_t TriggerTypeSelector::timeInterpolator()
+{
+    return selectedType != nullptr ? selectedType->timeInterpolator() : 0;
+}
 
 void TriggerTypeSelector::doInit50()
 {
-    if (current != nullptr)
-        current->doInit50();
-}
-
-void TriggerTypeSelector::doEarlyActivate()
-{
-    currentCode = *code;
-    current = lookup(currentCode);
-    if (current != nullptr)
-        current->activate();
-}
-
-void TriggerTypeSelector::doEarlyDeactivate()
-{
-    if (current != nullptr)
-        current->deactivate();
-    current = nullptr;
-}
-
-void TriggerTypeSelector::doDataChanged()
-{
-    if (*code == currentCode)
-        return;
-    if (current != nullptr)
-        current->deactivate();
-    currentCode = *code;
-    current = lookup(currentCode);
-    if (current != nullptr)
-        current->activate();
-}
-
-// ---- event
-
-TriggerEvent::TriggerEvent(int32_t sequenceId, ITriggerType* typeArg) : sequence(sequenceId), type(typeArg)
-{
-    SYS_ASSERT(type != nullptr);
-    type->setOwner(this);
-}
-
-void TriggerEvent::hookup(uint32_t* init50Record)
-{
-    request = init50Record;
-    triggerIPCmaskRequest = TRIG_IPC_OFF;
-    triggerIPCchangeLevels = TRIG_IPC_OFF;
-    type->hookup();
-    auto* caller = new CommandCaller<TriggerEvent>(this, &TriggerEvent::init50);
-    rtlMapperHelper->subscribeToData(init50Record, caller, TRIGGER_INIT50_PRIORITY);
-}
-
-void TriggerEvent::init50()
-{
-    // Every delivery runs this, the power-up run's DONE too: only a request moves levels.
-    if (*request == 0 || *request == trigenum::DONE)
-        return;
-    openImmediateQ();
-    type->doInit50();
-    closeImmediateQ();
-    // The handshake of a masked request ends here: its client reads the range.
-    triggerIPCchangeLevels = TRIG_IPC_OFF;
-    if (triggerIPCmaskRequest == TRIG_IPC_ON) {
-        triggerIPClevelRangeReady = 1;
-        triggerIPCmaskRequest = TRIG_IPC_OFF;
-    }
+    if (selectedType != nullptr)
+        selectedType->doInit50();
 }

@@ -5,10 +5,13 @@
 // Each trigger event owns one type (or a tree of selectors) and answers for it.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "mapper/dispatched_implementor.h"
 #include "mapper/implementor.h"
 #include "mapper/rtl_model.h"
+#include "rw/tphdict.h"
+#include "trigger/trigger_records.h"
 
 class TriggerEvent;
 
@@ -80,6 +83,12 @@ public:
     void modelChanged() override { doUpdate(); }
     IImplementor* asDispatched() override;
 
+    // Seconds a trigger source lags on the main event, on the delayed event, and
+    // through its vertical path alone (the channels' current path skews subtracted).
+    static double skewForSource(uint32_t source);
+    static double skewForDelaySource(uint32_t source);
+    static double skewForQuickSource(uint32_t source);
+
 protected:
     virtual void doActivate() {}
     virtual void doDeactivate() {}
@@ -103,64 +112,51 @@ private:
     ITriggerTypeImplementor* trigTarget;
 };
 
-// Follows one enumerator record and keeps the subtype it names active. A code that
-// is neither a subtype nor a code known to have no model is an assertion; a known
-// code without a model selects none, with a log line.
-class TriggerTypeSelector : public RtlModel, public virtual ITriggerType {
+// Keeps the subtype that a selection record names (subtypes keyed by the shared
+// integer objects) and forwards the type operations to it. A selection change
+// reacts at priority 0: the old subtype is switched off and the new one on in the
+// same pass. Until the first selection value arrives the most recently added
+// subtype answers, and an activation waits for the value. A value that is no key
+// is an assertion failure, unless it was registered as a code without a model
+// (then none is selected, with a log line).
+class TriggerTypeSelector : public virtual ITriggerType {
 public:
-    explicit TriggerTypeSelector(const uint32_t* codeRecord);
-    void addSubtype(uint32_t code, ITriggerType* subtype);
+    explicit TriggerTypeSelector(int32_t bucketCount);
+    // The same with five buckets, attached to the record whose value is given.
+    explicit TriggerTypeSelector(const uint32_t* selectionValue);
+    ~TriggerTypeSelector() override;   // never destroyed: asserts
+
+    void attachToInfo(const AnEnumInfo* info);
+    void addSubtype(uint32_t key, ITriggerType* subtype) { addSubsystem(key, subtype); }
+    void addSubsystem(uint32_t key, ITriggerType* subtype);
     // A code known to the settings whose type the trigger system has no model for.
     void addUnbuiltCode(uint32_t code);
 
+    // The key of the selected subtype (0 before the first selection or with none).
+    uint32_t getSelection() const;
+    ITriggerType* getSelectedType() const { return selectedType; }
+    // The subtype a selection value chose: none before the first value.
+    ITriggerType* selected() const { return awaitingFirst ? nullptr : selectedType; }
+    bool isActive() const { return active != 0; }
+    void refreshSelection();
+    // The selection record changed (priority 0).
+    void dataChanged();
+
     void hookup() override;
-    void activate() override { RtlModel::activate(); }
-    void deactivate() override { RtlModel::deactivate(); }
+    void activate() override;
+    void deactivate() override;
     double timeSkew() override;
     int32_t timeInterpolator() override;
     void setOwner(TriggerEvent* owner) override;
     void doInit50() override;
-    ITriggerType* selected() const { return current; }
-
-protected:
-    void doEarlyActivate() override;
-    void doEarlyDeactivate() override;
-    void doDataChanged() override;
 
 private:
-    ITriggerType* lookup(uint32_t code);
-    static constexpr int32_t MAX_SUBTYPES = 8;
-    const uint32_t* code;
-    uint32_t codes[MAX_SUBTYPES] = {};
-    ITriggerType* subtypes[MAX_SUBTYPES] = {};
-    int32_t subtypeCount = 0;
-    uint32_t unbuilt[MAX_SUBTYPES] = {};
-    int32_t unbuiltCount = 0;
-    ITriggerType* current = nullptr;
-    uint32_t currentCode = 0;
+    // Keyed by the shared integer cells (equal values, one key).
+    RWTPtrHashDictionary<long, ITriggerType> subsystems;
+    std::vector<uint32_t> unbuilt;
+    uint8_t active = 0;
+    uint8_t awaitingFirst = 1;
+    const uint32_t* selection = nullptr;
+    ITriggerType* selectedType = nullptr;
+    const long* selectedKey = nullptr;
 };
-
-// One trigger event (45 main, 46 delayed) with its type. Its init-50 request is a
-// consumer function at priority 7 that holds the immediate up-data queue while the
-// type moves its levels.
-class TriggerEvent {
-public:
-    TriggerEvent(int32_t sequenceId, ITriggerType* type);
-    int32_t getSequenceId() const { return sequence; }
-    ITriggerType* getType() const { return type; }
-    // Hooks up the type tree and the init-50 consumer on the request's record; a
-    // request runs when it arrives as anything but DONE.
-    void hookup(uint32_t* init50Record);
-    void activate() { type->activate(); }
-    void deactivate() { type->deactivate(); }
-    void init50();
-    double timeSkew() { return type->timeSkew(); }
-    int32_t timeInterpolator() { return type->timeInterpolator(); }
-
-private:
-    int32_t sequence;
-    ITriggerType* type;
-    const uint32_t* request = nullptr;
-};
-
-constexpr SchedPriority TRIGGER_INIT50_PRIORITY = 7;

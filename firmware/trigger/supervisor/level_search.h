@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "trigger/trigger_ipc.h"
+
 // Busy wait after each level write of the level search, in microseconds.
 extern int32_t delayToAvoidEarlyTriggersWhileDAClevelsSink;
 // ON while the communication types set their init-50 levels: shorter polls.
@@ -13,9 +15,8 @@ extern uint32_t commTriggerSettleTime;
 // Results (fractions) of the last 50 % or percent search.
 extern double triggerIPCrangeMax;
 extern double triggerIPCrangeMin;
-// ON while a mask client's init-50 runs; with it, whether a search may change the level.
-extern uint32_t triggerIPCmaskRequest;
-extern uint32_t triggerIPCchangeLevels;
+// ON while a mask client's init-50 runs; with it, whether a search may change the
+// level (trigger/trigger_ipc.h).
 
 namespace levelcode {
 constexpr uint32_t ON = 0x00268004u;

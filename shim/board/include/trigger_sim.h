@@ -66,6 +66,10 @@ int triggerSimSetHysteresis(double divisionsPerCode, double offsetDivisions);
 // written as the processor does.
 uint32_t triggerSimRegister(int word);
 void triggerSimSetRegister(int word, uint32_t value);
+// Back door: sets bits of the latched status (GTL 0x44: EPTHOPK 0, MTRIGPK 1,
+// DTRIGPK 2, MTIDONE 3, DTIDONE 4, EPTHO 5, MTRIG 6, DTRIG 7) as the trigger logic
+// would; TRIGLITRES clears them again. Returns the status word.
+int triggerSimSetStatus(uint32_t bits);
 // What comparator chip 0-3 was loaded with: Schmitt bit 0, Filter bits 1-2,
 // OutputSource bits 3-4; -1 while never loaded.
 int triggerSimComparator(int chip);

@@ -636,6 +636,14 @@ void triggerSimSetRegister(int word, uint32_t value)
     acqboardBusStore(ACQBOARD_GTL_BASE + 4 * static_cast<uint32_t>(word & 0xFF), __builtin_bswap32(value));
 }
 
+int triggerSimSetStatus(uint32_t bits)
+{
+    return withModel([&](Model& md) {
+        md.status |= bits & 0xFF;
+        return static_cast<int>(md.status);
+    });
+}
+
 int triggerSimComparator(int chip)
 {
     return withModel([&](Model& md) {
@@ -724,6 +732,7 @@ SHELL_FUNC(triggerSimSetInput);
 SHELL_FUNC(triggerSimSetHysteresis);
 SHELL_FUNC(triggerSimRegister);
 SHELL_FUNC(triggerSimSetRegister);
+SHELL_FUNC(triggerSimSetStatus);
 SHELL_FUNC(triggerSimComparator);
 SHELL_FUNC(triggerSimDac);
 SHELL_FUNC(triggerSimExtl);

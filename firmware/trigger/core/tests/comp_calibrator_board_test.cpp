@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 {
-    CvxComparator comparator(45, channels);
+    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
     uint32_t source = trigenum::WFMch1;
     CvxCompCalibrator cal(&comparator, &source);
     cal.setup();
@@ -89,7 +89,7 @@ TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 
 TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
 {
-    CvxComparator comparator(45, channels);
+    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
     for (uint32_t channel : {trigenum::WFMch2, trigenum::WFMch4}) {
         SCOPED_TRACE(channel);
         uint32_t source = channel;
@@ -106,7 +106,7 @@ TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
     EXPECT_FLOAT_EQ(comparator.getGainAt(trigenum::AUXtrigSrc), 0.036f);
     EXPECT_EQ(comparator.getGainAt(0x12345678u), 0.0f);
     ASSERT_EQ(cc_setFloat("CC_TRIGbeta2dcGain", 0.05f), 1);
-    CvxComparator delayed(46, channels);
+    CvxComparator& delayed = *new CvxComparator(46, channels);   // never destroyed
     EXPECT_FLOAT_EQ(delayed.getGainAt(trigenum::WFMch2), 0.05f);
 }
 

@@ -32,6 +32,7 @@
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_level.h"
+#include "trigger/trigger_system.h"
 
 using namespace trigenum;
 using Events = std::vector<std::string>;
@@ -207,7 +208,8 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50.value);
+    event->attachToInit50(&init50);
+    event->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
 
     channels[2] = {1.0f, 0.4f, 0.25f, 0, 1.0f, 1.0f};
@@ -215,9 +217,10 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     r.edge = {TRIGdc, TRIGslopeNegative};
     r.level.level = 0.5f;
     event->activate();
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});   // the first selection value
     EXPECT_EQ(pass(), (Events{"edge:on", "edge:update 45 450004 2ec004 3ac004"}));
     EXPECT_GE(notices->runs, 1) << "the timebase must place the trigger again";
-    EXPECT_EQ(model->levelModel()->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN));
+    EXPECT_EQ(model->levelModel()->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch3));
     // 0.1 * ((0.5 - 0.25) / 0.4 + 1) + 0.5 = 0.6625 of 4095; channel 3 is element 1.
     EXPECT_EQ(dac(DAC_TrigLevel, 1), 2712);
     EXPECT_EQ(pass(), Events{});
@@ -258,7 +261,8 @@ TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheN
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50.value);
+    event->attachToInit50(&init50);
+    event->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
     // Switched on before the first delivery: no type yet, the delivery brings it.
     event->activate();
@@ -266,14 +270,15 @@ TEST_F(TriggerModelTest, ATypeSwitchInOnePassTurnsTheOldImplementorOffBeforeTheN
     EXPECT_EQ(selector->selected(), nullptr);
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
     EXPECT_EQ(pass(), (Events{"first:on", "first:update 45 448004 2ec004 3b0004"}));
-    CvxComparator* mainComparator = trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN);
+    CvxComparator* mainComparator = trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1);
     ASSERT_EQ(first->levelModel()->leased(), mainComparator);
 
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGpulse});
     EXPECT_EQ(pass(), (Events{"first:off", "second:on", "second:update 45 448004 2ec004 3b0004"}));
     EXPECT_GE(notices->runs, 1);
     EXPECT_EQ(selector->selected(), second);
-    EXPECT_EQ(first->levelModel()->leased(), nullptr);
+    EXPECT_EQ(mainComparator->getLessee(), static_cast<ITriggerLevel*>(second->levelModel()))
+        << "the lease went from the old type's level to the new one's";
     EXPECT_EQ(second->levelModel()->leased(), mainComparator);
 
     // A type without a model selects none (logged); the next type comes on again.
@@ -296,7 +301,8 @@ TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplemento
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, model);
     static AnEnumInfo init50;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &init50, sizeof init50, RTL_RESET_ASYNC);
-    event->hookup(&init50.value);
+    event->attachToInit50(&init50);
+    event->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
 
     raxWrite(dacRegister(DAC_TrigLevel), 0, 0, 1234, nullptr);
@@ -328,8 +334,10 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     TheAcqConsFuncDataDispatcher.optimize();
     ASSERT_NE(trigFactory, nullptr);
     EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
-    trigFactory->mainTriggerType.value = TRIGedge;
     facade->startup();
+    receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
+    receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
+    receive(trigitem::delayedState, AnEnumInfo{0x00268004u});   // ON: the delayed type comes on
     receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
     receive(trigitem::ch1TriggerInfo + 3, ChannelTriggerInfo{0.0f, 2.0f, 0.0f, 0, 1.0f, 1.0f});
     receive(trigitem::delayTriggerLevel, AFloatInfo{1.5f});
@@ -338,12 +346,12 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     TriggerLevelModel* delayed = trigFactory->delayEdgeModel->levelModel();
     TriggerLevelModel* main = trigFactory->mainEdgeModel->levelModel();
     EXPECT_EQ(delayed->getAllocationRule(), TRIG_ALLOC_DELAYED);
-    ASSERT_EQ(delayed->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED));
+    ASSERT_EQ(delayed->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED, WFMch4));
     EXPECT_EQ(delayed->leased()->sequenceId(), TRIG_SEQ_DELAYED);
-    EXPECT_EQ(main->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN));
+    EXPECT_EQ(main->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1));
     // 0.1 * 1.5 / 2 + 0.5 on the delayed comparator of channels 3 and 4.
     EXPECT_EQ(dac(DAC_TrigDelayLevel, 1), 2354);
-    EXPECT_EQ(facade->timeInterpolator(), 0);
+    EXPECT_EQ(facade->timeInterpolator(), 1) << "the delayed trigger is on: its interpolator measures";
     EXPECT_EQ(trigFactory->delayedEvent->timeInterpolator(), 1);
 
     struct Case {
@@ -366,10 +374,14 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         receive(c.item, AnEnumInfo{START});
         pass();
         const std::vector<UpValue> sent = upTaken();
-        ASSERT_EQ(sent.size(), 2u) << "one level and the end of the batch";
+        ASSERT_EQ(sent.size(), 5u) << "the level and DONE in one batch, then DONE again";
         EXPECT_EQ(sent[0].id, static_cast<int32_t>(c.sentAs));
         EXPECT_EQ(sent[0].value, c.level);
-        EXPECT_EQ(sent[1].id, kEot);
+        EXPECT_EQ(sent[1].id, static_cast<int32_t>(c.item == trigitem::mainTriggerInit50 ? 0x00DD00F0u : 0x00D5C0F0u));
+        EXPECT_EQ(sent[2].id, kEot);
+        EXPECT_EQ(sent[4].id, kEot);
+        receive(c.item, AnEnumInfo{DONE});   // the acknowledgement comes back down
+        pass();
     }
     trigHardwareReady = true;
 }

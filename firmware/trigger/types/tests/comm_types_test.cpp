@@ -31,6 +31,7 @@
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
+#include "trigger/trigger_system.h"
 #include "trigger_sim.h"
 #include "trigger_status_sim.h"
 
@@ -113,12 +114,16 @@ void installUpQueues()
     made = true;
 }
 
+// The levels sent up; the init-50 acknowledgements (DONE) are left out.
 std::vector<UpValue> upTaken()
 {
     std::lock_guard<std::mutex> hold(upLock);
-    std::vector<UpValue> all;
-    all.swap(upValues);
-    return all;
+    std::vector<UpValue> levels;
+    for (const UpValue& v : upValues)
+        if (v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
+            levels.push_back(v);
+    upValues.clear();
+    return levels;
 }
 
 // The records the models read (static: the dispatcher keeps the receivers).
@@ -455,7 +460,8 @@ protected:
         codes->addSubtype(MASKcodeNRZ, nrz);
         codes->addSubtype(MASKcodeMLT3, mlt3);
         event = new TriggerEvent(TRIG_SEQ_MAIN, codes);
-        event->hookup(&r.init50.value);
+        event->attachToInit50(&r.init50);
+        event->hookup();
         TheAcqConsFuncDataDispatcher.optimize();
     }
 

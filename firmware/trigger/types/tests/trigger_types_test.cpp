@@ -30,6 +30,7 @@
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_factory.h"
+#include "trigger/trigger_system.h"
 #include "trigger/video_impl.h"
 #include "trigger/video_type.h"
 
@@ -104,8 +105,9 @@ std::vector<UpValue> levelsSent()
 {
     std::lock_guard<std::mutex> hold(upLock);
     std::vector<UpValue> levels;
+    // The init-50 acknowledgements (DONE) are left out.
     for (const UpValue& v : upValues)
-        if (v.id != kEot)
+        if (v.id != kEot && v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
             levels.push_back(v);
     upValues.clear();
     return levels;
@@ -183,6 +185,7 @@ protected:
             receive(trigitem::ch1TriggerInfo + ch, ChannelTriggerInfo{0.0f, 1.0f, 0.0f, 0, 1.0f, 1.0f});
         // What the trigger map layer delivers before the first pass: codes the
         // hardware takes (the supervisor stops the task on a code it does not know).
+        receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
         receive(trigitem::mainPulseSource, AnEnumInfo{WFMch1});
         receive(trigitem::mainPulseGlitch, TrigGlitchRecord{TRIGglitchAccept, TRIGslopePositive, 1e-8f});
         receive(trigitem::mainPulseRunt, TrigRuntRecord{TRIGslopePositive, TRIGruntOccurs, 1e-8f});
@@ -236,8 +239,8 @@ protected:
         return levelsSent();
     }
 
-    static CvxComparator* mainSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN); }
-    static CvxComparator* delayedSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED); }
+    static CvxComparator* mainSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1); }
+    static CvxComparator* delayedSet() { return trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED, WFMch1); }
 };
 
 // ---- pulse
@@ -280,7 +283,8 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
     auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
     static AnEnumInfo request;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &request, sizeof request, RTL_RESET_ASYNC);
-    event->hookup(&request.value);
+    event->attachToInit50(&request);
+    event->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
     event->activate();
 
@@ -301,7 +305,7 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
         SCOPED_TRACE(c.what);
         if (c.model == transitionModel) {
             pulseClass.value = TRIGtransition;
-            static_cast<RtlModel*>(selector)->dataChanged();
+            selector->dataChanged();
         }
         passEvents();
         ASSERT_EQ(c.model->highThreshold()->leased(), delayedSet());
@@ -327,7 +331,8 @@ TEST_F(TriggerTypesTest, ThePulseSelectorStartsOnGlitchAndAnEitherTimeoutLeasesF
     receive(trigitem::mainPulseTimeout, TrigTimeoutRecord{TRIGstaysHigh, 1e-6f});
     EXPECT_EQ(pass(), 0);
     TriggerLevelModel* level = f->timeoutModel->levelModel();
-    EXPECT_EQ(f->glitchModel->levelModel()->leased(), nullptr);
+    // The switched-off glitch level keeps only a stale reference: the comparator is the timeout's.
+    EXPECT_NE(mainSet()->getLessee(), static_cast<ITriggerLevel*>(f->glitchModel->levelModel()));
     EXPECT_EQ(level->getAllocationRule(), TRIG_ALLOC_MAIN);
     EXPECT_EQ(level->leased(), mainSet());
 
@@ -335,16 +340,16 @@ TEST_F(TriggerTypesTest, ThePulseSelectorStartsOnGlitchAndAnEitherTimeoutLeasesF
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(level->getAllocationRule(), TRIG_ALLOC_DELAYED);
     EXPECT_EQ(level->leased(), delayedSet());
-    EXPECT_EQ(mainSet()->holder, nullptr) << "the main comparator was given back";
+    EXPECT_EQ(mainSet()->getLessee(), nullptr) << "the main comparator was given back";
 
     // The same polarity with another time: the lease stands (a new lease would
-    // take the comparator's holder again).
-    delayedSet()->holder = nullptr;
+    // make the level the comparator's lessee again).
+    delayedSet()->setLessee(nullptr);
     receive(trigitem::mainPulseTimeout, TrigTimeoutRecord{TRIGeither, 2e-6f});
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(level->leased(), delayedSet());
-    EXPECT_EQ(delayedSet()->holder, nullptr) << "an unchanged polarity re-leased";
-    delayedSet()->holder = level;
+    EXPECT_EQ(delayedSet()->getLessee(), nullptr) << "an unchanged polarity re-leased";
+    delayedSet()->setLessee(level);
 
     receive(trigitem::mainPulseTimeout, TrigTimeoutRecord{TRIGstaysHigh, 2e-6f});
     EXPECT_EQ(pass(), 0);
@@ -408,11 +413,11 @@ TEST_F(TriggerTypesTest, AMaskedInit50SendsOnlyWhenItMayChangeTheLevelsOrTheType
         TriggerFacade::beginInit50(c.changeLevels);
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_ON);
         EXPECT_EQ(triggerIPCchangeLevels, c.changeLevels);
-        EXPECT_EQ(triggerIPClevelRangeReady, 0u);
+        EXPECT_EQ(triggerLevelMinMaxReady, 0u);
         EXPECT_EQ(init50().size(), c.sends ? 1u : 0u);
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF);
         EXPECT_EQ(triggerIPCchangeLevels, TRIG_IPC_OFF);
-        EXPECT_EQ(triggerIPClevelRangeReady, 1u);
+        EXPECT_EQ(triggerLevelMinMaxReady, 1u);
     }
     // Without a mask request the pulse type sends as always.
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGpulse});
@@ -454,7 +459,8 @@ TEST_F(TriggerTypesTest, LogicThresholdsFollowTheirTypeAndStayOnTheirChannelsCom
     for (int32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(f->patternModel->thresholdModel(i)->isActive());
-        EXPECT_EQ(f->patternModel->thresholdModel(i)->leased(), nullptr);
+        EXPECT_NE(trigLogicComparator(channels[i])->getLessee(),
+                  static_cast<ITriggerLevel*>(f->patternModel->thresholdModel(i)));
         EXPECT_TRUE(f->stateModel->thresholdModel(i)->isActive());
         EXPECT_EQ(f->stateModel->thresholdModel(i)->leased(), trigLogicComparator(channels[i]));
     }
