@@ -387,9 +387,10 @@ TEST_F(TriggerTypesTest, Init50MovesTheMainLevelUnderGlitchWidthAndTimeoutAndNot
     }
 }
 
-// A mask client's request (beginInit50) keeps a pulse type's level where it is
-// unless it asks to change levels; the edge family always sends. The event ends
-// the handshake: change-levels off, the range marked ready, the request cleared.
+// A mask client's request (beginInit50): the level found is stored under every
+// type, but a pulse type (glitch, width, timeout) sends it up only when the client
+// asks to change levels; the edge family always sends. The event ends the
+// handshake: change-levels off, the range marked ready, the request cleared.
 TEST_F(TriggerTypesTest, AMaskedInit50SendsOnlyWhenItMayChangeTheLevelsOrTheTypeIsAnEdge)
 {
     CvxTriggerFactory* f = factory(TRIGpulse);
