@@ -71,6 +71,15 @@ std::string attachOutcome(AttachedAccessory& a)
     return ok ? "" : probetest::invalidationLines(testing::internal::GetCapturedStdout());
 }
 
+// The port's interrupt line as the monitor holds it: the word reported, then a
+// pass that applies it (no channel contexts here, so nothing is attached).
+void setLine(int port, bool high)
+{
+    theProbeMonitor->detectInterrupt(high ? 1u << (port + 4) : 0u);
+    ASSERT_TRUE(fwtest::runInTask([] { theProbeMonitor->servicePorts(); }));
+    ASSERT_EQ(high ? 1 : 0, theProbeMonitor->interruptAt(port));
+}
+
 TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
 {
     const Bytes level2 = level2Record({});
@@ -83,8 +92,11 @@ TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
         Bytes memory;
         int code;
         const char* kind;
+        bool lineHigh;
     } cases[] = {
         {"no code yet, whatever the memory", level2, 51, "NoAccessory"},
+        {"line high over a level-2 record", level2, 12, "NoAccessory", true},
+        {"line high over a level-3 description", longFirstBlock, 12, "NoAccessory", true},
         {"erased memory, level-1 code", {}, 14, "MvlprobeAccessory"},
         {"erased memory, level-2 code", {}, 12, "Mvlprobe2Accessory"},
         {"level-2 record", level2, 12, "Mvlprobe2Accessory"},
@@ -98,9 +110,11 @@ TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         plug(0, c.memory, c.code);
+        setLine(0, c.lineHigh);
         AccessoryPort port(0);
         std::unique_ptr<AttachedAccessory> a(AttachedAccessory::makeNew(&port, 0));
         EXPECT_STREQ(c.kind, a->name());
+        setLine(0, false);
     }
 }
 
