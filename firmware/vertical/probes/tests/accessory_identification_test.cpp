@@ -277,11 +277,22 @@ TEST(AccessoryIdentification, BadLevelTwoMemoriesAreReportedByKind)
         Bytes memory;
         const char* logged;
         const char* invalidation;
+        uint32_t problem;
     } cases[] = {
-        // 27 and 28 pass the unpowered test as level 2 but not the record's own.
-        {"length 27", {27}, "Bad length for LevelII dataset: 27 bytes.", "Bad or unsupported probe ROM"},
-        {"length 20", {20}, "Bad length for LevelII dataset: 20 bytes.", "Bad or unsupported probe ROM"},
-        {"bad checksum", badSum, "Bad Lvl2 checksum on read from channel 2.", "Bad or unsupported probe ROM"},
+        // 27 and 28 pass the unpowered test as level 2 but not the record's own;
+        // they are read errors, shorter records unsupportable ones.
+        {"length 27", {27}, "Bad length for LevelII dataset: 27 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
+        {"length 28", {28}, "Bad length for LevelII dataset: 28 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
+        {"length 26", {26}, "Bad length for LevelII dataset: 26 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"length 20", {20}, "Bad length for LevelII dataset: 20 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"length 1", {1}, "Bad length for LevelII dataset: 1 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"bad checksum", badSum, "Bad Lvl2 checksum on read from channel 2.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,6 +303,7 @@ TEST(AccessoryIdentification, BadLevelTwoMemoriesAreReportedByKind)
         EXPECT_EQ(std::string("Channel 2 Mvlprobe2Accessory invalidated because ") + c.invalidation + "\n",
                   attachOutcome(a));
         EXPECT_EQ(1, logs->count(c.logged));
+        EXPECT_EQ(c.problem, a.reportedProblem());
     }
 }
 
