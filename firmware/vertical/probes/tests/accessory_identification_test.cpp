@@ -94,18 +94,18 @@ TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
         const char* kind;
         bool lineHigh;
     } cases[] = {
-        {"no code yet, whatever the memory", level2, 51, "NoAccessory"},
+        {"no code yet, whatever the memory", level2, 51, "NoAccessory", false},
         {"line high over a level-2 record", level2, 12, "NoAccessory", true},
         {"line high over a level-3 description", longFirstBlock, 12, "NoAccessory", true},
-        {"erased memory, level-1 code", {}, 14, "MvlprobeAccessory"},
-        {"erased memory, level-2 code", {}, 12, "Mvlprobe2Accessory"},
-        {"level-2 record", level2, 12, "Mvlprobe2Accessory"},
-        {"level-2 record, other code", level2, 14, "Mvlprobe2Accessory"},
-        {"level-2 then level-3", cat(cat(level2, separator), description()), 12, "KvAccessory"},
-        {"level-2, zero byte, level-3", cat(cat(cat(level2, {0}), separator), description()), 12, "KvAccessory"},
-        {"level-2, broken separator", cat(cat(level2, {0xA5, 0x5A, 0x3D}), description()), 12, "Mvlprobe2Accessory"},
-        {"long level-3 at offset 0, level-2 code", longFirstBlock, 12, "KvAccessory"},
-        {"bad checksum, level-1 code", {30, 1, 2, 3}, 14, "MvlprobeAccessory"},
+        {"erased memory, level-1 code", {}, 14, "MvlprobeAccessory", false},
+        {"erased memory, level-2 code", {}, 12, "Mvlprobe2Accessory", false},
+        {"level-2 record", level2, 12, "Mvlprobe2Accessory", false},
+        {"level-2 record, other code", level2, 14, "Mvlprobe2Accessory", false},
+        {"level-2 then level-3", cat(cat(level2, separator), description()), 12, "KvAccessory", false},
+        {"level-2, zero byte, level-3", cat(cat(cat(level2, {0}), separator), description()), 12, "KvAccessory", false},
+        {"level-2, broken separator", cat(cat(level2, {0xA5, 0x5A, 0x3D}), description()), 12, "Mvlprobe2Accessory", false},
+        {"long level-3 at offset 0, level-2 code", longFirstBlock, 12, "KvAccessory", false},
+        {"bad checksum, level-1 code", {30, 1, 2, 3}, 14, "MvlprobeAccessory", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
