@@ -33,6 +33,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/tests/run_in_task.h"
 #include "serial_trace.h"
+#include "intLib.h"
 #include "taskLib.h"
 #include "vxsim.h"
 
@@ -345,6 +346,10 @@ TEST(DsyCrc, VerticalIntervalsWithoutAWaiterLeaveNothingBehindAndALostIntervalTi
 
     vxsimClockManual(true);
     dsySimLoseInterrupts(DSY_SIM_VTI);
+    // An interval raised just before the loss may still be on its way to the
+    // handler; let it be served before the CRC waits, or it would release the wait.
+    ASSERT_TRUE(eventually([] { return (dsySimPendingSources() & DSY_SIM_VTI) == 0; }));
+    intUnlock(intLock());
     std::atomic<int32_t> result{-2};
     std::function<void()> body = [&] { result = dsyPAHwCRC(DSYDI_TEXT); };
     const TASK_ID task = fwtest::spawnFunction("tCrc", &body);
