@@ -82,13 +82,15 @@ printf "=== rolled back\n"
 dbmsShowParam 0x158054
 tmgrReqMessClearList m, 0
 tmgrQueueSendTransRequest q
-taken = tmgrQueueLockQueue q, 1
+taken = tmgrQueueLockQueue q, 0
 tmgrReqMessAddRequest m, 0x158054, -1, 4, value
 tmgrReqMessSetRequestType m, 0
 tmgrQueueSendTransRequest q
 INPUT
 waitPrinted "sendTransRequest: Sent a zero length message"
-waitPrinted "taken = "
+# A waiting lock, not a try: "tmgr" itself takes each queue for a moment while it
+# scans them for other clients' batches. Left locked, the shell would wait forever.
+waitPrinted "taken = " "the empty batch left its queue locked"
 grep -q "taken = .*: value = 0 = 0x0" "$out" || fail "the empty batch left its queue locked"
 waitFor "dbmsShowParam 0x158054" "value 7 range 0 \.\. 30" "the set after the bad input did not commit"
 rolledBack=$(sed -n '/=== rolled back$/,$p' "$out" | grep -m1 "value [0-9]* range")

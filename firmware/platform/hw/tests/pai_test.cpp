@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "intLib.h"
 #include "pai_sim.h"
 #include "sysLib.h"
 #include "tickLib.h"
@@ -379,8 +380,12 @@ TEST_F(Pai, SourceStillBusyAfterTenPassesIsDisabled)
     ASSERT_EQ(0, paiEnableInterrupt(PAI_INT_ACQ_BOARD));
     ASSERT_EQ(0, paiEnableInterrupt(PAI_INT_DISPLAY));
     paiSimSetAcqBoardStatus(0xF4);
+    // Both lines rise before the handler runs, so each of its ten passes sees the
+    // busy source (a pass for the display alone would leave nine).
+    const int key = intLock();
     paiSimSetDisplayInterrupt(true);   // the display handler acknowledges it at once
     paiSimSetAcqBoardInterrupt(true);
+    intUnlock(key);
     ASSERT_TRUE(eventually([] { return paiGet(PAIBASE_AcqBdIntEnable) == 0; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(10, overloads.load());
