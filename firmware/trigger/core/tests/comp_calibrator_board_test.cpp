@@ -15,6 +15,7 @@
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "serial_trace.h"
+#include "trigger_devices.h"
 #include "trigger/cvx_comp_calibrator.h"
 #include "trigger/level_search.h"
 #include "trigger/trig_source.h"
@@ -32,15 +33,7 @@ class CompCalibratorBoard : public ::testing::Test {
 protected:
     CompCalibratorBoard()
     {
-        static bool board = false;
-        if (!board) {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
-            board = true;
-        }
+        trigtest::prepareTriggerDevices();
         acqTriggerSimInstall();
         triggerSimReset();
         triggerStatusSimReset();

@@ -26,6 +26,7 @@
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "serial_trace.h"
+#include "trigger_devices.h"
 #include "platform/tests/run_in_task.h"
 #include "trigger/edge_type.h"
 #include "trigger/trigger_codes.h"
@@ -122,11 +123,7 @@ protected:
         // The devices the edge implementor and the comparators program.
         static bool registers = false;
         if (!registers) {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
+            trigtest::prepareTriggerDevices();
             trigHardwareReady = true;   // the devices the power-on programming needs are up
             registers = true;
         }

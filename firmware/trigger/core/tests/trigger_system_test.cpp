@@ -30,6 +30,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/tests/run_in_task.h"
 #include "serial_trace.h"
+#include "trigger_devices.h"
 #include "taskLib.h"
 #include "trigger/cvx_sequencer_implementors.h"
 #include "trigger/edge_type.h"
@@ -169,16 +170,8 @@ class TriggerSystemTest : public ::testing::Test {
 protected:
     TriggerSystemTest()
     {
-        static bool board = false;
-        if (!board) {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
-            acqTriggerSimInstall();
-            board = true;
-        }
+        trigtest::prepareTriggerDevices();
+        acqTriggerSimInstall();
         triggerSimReset();
         trigHardwareReady = false;   // no searches: a comparator's 50 % level is what it holds
         installUpQueues();

@@ -26,6 +26,7 @@
 #include "platform/hw/rax_init.h"
 #include "run_in_task.h"
 #include "serial_trace.h"
+#include "trigger_devices.h"
 #include "trigger/comm_types.h"
 #include "trigger/level_search.h"
 #include "trigger/trig_supervisor.h"
@@ -391,15 +392,7 @@ class CommPassTest : public ::testing::Test {
 protected:
     CommPassTest()
     {
-        static bool board = false;
-        if (!board) {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
-            board = true;
-        }
+        trigtest::prepareTriggerDevices();
         acqTriggerSimInstall();
         triggerSimReset();
         triggerStatusSimReset();

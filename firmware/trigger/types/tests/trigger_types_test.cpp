@@ -23,6 +23,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/tests/run_in_task.h"
 #include "serial_trace.h"
+#include "trigger_devices.h"
 #include "trigger/comm_types.h"
 #include "trigger/logic_comparators.h"
 #include "trigger/logic_types.h"
@@ -155,15 +156,7 @@ class TriggerTypesTest : public ::testing::Test {
 protected:
     TriggerTypesTest()
     {
-        static bool registers = false;
-        if (!registers) {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
-            registers = true;
-        }
+        trigtest::prepareTriggerDevices();
         trigHardwareReady = true;
         installUpQueues();
         levelsSent();
