@@ -214,7 +214,7 @@ protected:
         sendFromEnv(netMgr, sig::systemHookup);
         // The init phase builds the block's list in place: look at it only once the
         // hookup signal is taken, which is after the init phase has ended.
-        ASSERT_TRUE(eventually([] { return xQueuedCount(netMgr) == 0; }));
+        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
         ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_RUN_STOP_ITEM) >= 0; }));
         // Hooked up: a consumer function of the test's own notes each pass.
         const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,
@@ -224,7 +224,8 @@ protected:
         sendFromEnv(netMgr, sig::systemStartup);
         ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
         // The templates come just before the registration with the coordinator.
-        ASSERT_TRUE(eventually([] { return xQueuedCount(env->coordinator) == 0 && xQueuedCount(netMgr) == 0; }));
+        ASSERT_EQ(xAwaitTransitions(env->coordinator), OK);
+        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
         taskDelay(sysClkRateGet() / 5);
     }
 

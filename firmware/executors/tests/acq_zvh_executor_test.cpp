@@ -133,7 +133,7 @@ protected:
         const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
         sendFromEnv(netMgr, sig::systemInit);
         sendFromEnv(netMgr, sig::systemHookup);
-        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
         // The hookup registers its consumer functions in the net manager's task.
         ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
         const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM};
@@ -141,7 +141,7 @@ protected:
         list.registerCppNetMgr(&TheAcqCppNetMgr);
         sendFromEnv(netMgr, sig::systemStartup);
         ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
-        ASSERT_TRUE(eventually([netMgr] { return xQueuedCount(netMgr) == 0; }));
+        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
     }
 
     // The display takes part (manual transfers), and a fast-raster run with channel 1

@@ -145,7 +145,8 @@ protected:
         firstExecutor = aDsyExecutorSet.newest();
         EXPECT_EQ(nextRequestId(), sig::RegisterReadAllBuffers);
         // Started once the executor reported updated: the net manager registers.
-        ASSERT_TRUE(eventually([this] { return xQueuedCount(env->coordinator) == 0 && xQueuedCount(netMgr) == 0; }));
+        ASSERT_EQ(xAwaitTransitions(env->coordinator), OK);
+        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
         EXPECT_EQ(dsyCallCount("dsyCppNetMgrStartup"), 1);
     }
 
@@ -248,7 +249,7 @@ TEST_F(DsyNetMgrProcessTest, DiagnosticsDuringABatchStopTheExecutorAndMakeANewOn
     EXPECT_EQ(dsyCallCount("dsyCppNetMgrStartup"), 1) << "the block started twice";
 
     // Back in Idle: the next batch reaches the new executor.
-    ASSERT_TRUE(eventually([this] { return xQueuedCount(netMgr) == 0; }));
+    ASSERT_EQ(xAwaitTransitions(netMgr), OK);
     run({0x100001});
     ASSERT_TRUE(ticksUntil([doneBefore] { return dsySyncingDoneCount > doneBefore + 1; }));
 }

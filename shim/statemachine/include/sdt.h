@@ -330,6 +330,10 @@ void xFreePrs(xPrsDescriptor** d);
 TASK_ID xTaskOfPid(SDL_PId pid);
 // Records waiting in the pid's queue; ERROR for a null or stopped pid.
 int xQueuedCount(SDL_PId pid);
+// Waits until the process has run the transitions of every record queued to it
+// before the call and waits for input again; ERROR on a null or stopped pid or
+// after the host milliseconds.
+STATUS xAwaitTransitions(SDL_PId pid, int timeoutMs = 20000);
 // The queue behind a pid (null when none): for code outside the processes that
 // posts into a process that never stops.
 MSG_Q_ID xQueueOfPid(SDL_PId pid);

@@ -23,6 +23,11 @@ struct xRegistryLock : VxSigHold, std::lock_guard<std::mutex> {
 
 // Wakes a process for an interruption; never handed to a state.
 constexpr int32_t SDT_WAKE = 31998;
+// Asks a process to report once it waits for input again (xAwaitTransitions);
+// word 5 is the waiter's token. Never handed to a state.
+constexpr int32_t SDT_BARRIER = 31997;
+// Reports a served barrier to its waiter; false for any other record.
+bool sdtServeBarrier(xSignalNode sig);
 
 struct xPrsDescriptor {
     SDL_PId pid = SDL_NULL;

@@ -242,6 +242,14 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
     for (SavedRecord* s = in->saveHead; s;) {
         SavedRecord* next = s->next;
         xSignalNode sig = s->sig;
+        if (sig->id == SDT_BARRIER) {   // saved by a wait inside the transition that has ended now
+            VxSigHold hold;
+            unlinkSaved(in, s);
+            sdtServeBarrier(sig);
+            xReleaseSignal(&sig);
+            s = next;
+            continue;
+        }
         Decision d = decide(in, frame, sig->id);
         if (d.action == xAction::Input) {
             VxSigHold hold;
@@ -259,10 +267,11 @@ xInputChoice inputFor(Instance* in, const xPrdNode* frame)
     for (;;) {
         // In flight until it is consumed (pushConsuming), saved or released.
         xSignalNode sig = sdtReceiveFor(in, "INPUT", "msgQReceive");
-        if (sig->id == SDT_WAKE || isStrayTimerReply(sig->id)) {
+        if (sig->id == SDT_WAKE || isStrayTimerReply(sig->id) || sig->id == SDT_BARRIER) {
             {
                 VxSigHold hold;
                 sdtTake(in, sig);
+                sdtServeBarrier(sig);
                 xReleaseSignal(&sig);
             }
             sdtCheckInterrupt(in);

@@ -2,6 +2,10 @@
 #include <strings.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -337,6 +341,62 @@ STATUS xSendWaiting(SDL_PId pid, const void* record, size_t size)
     }
     taskUnsafe();
     if (st != OK) errnoSet(err);
+    return st;
+}
+
+namespace {
+
+// Barriers in flight: token -> served. Host time, as the tick clock may stand
+// still under a test.
+struct Barriers {
+    std::mutex m;
+    std::condition_variable cv;
+    std::map<int32_t, bool> served;
+    int32_t next = 0;
+};
+
+Barriers& barriers()
+{
+    static Barriers* b = new Barriers;   // outlives processes still running at exit
+    return *b;
+}
+
+}  // namespace
+
+bool sdtServeBarrier(xSignalNode sig)
+{
+    if (sig->id != SDT_BARRIER) return false;
+    Barriers& b = barriers();
+    std::lock_guard<std::mutex> hold(b.m);
+    auto it = b.served.find(xGetWord(sig, 5));
+    if (it != b.served.end()) {   // a waiter that gave up has gone
+        it->second = true;
+        b.cv.notify_all();
+    }
+    return true;
+}
+
+STATUS xAwaitTransitions(SDL_PId pid, int timeoutMs)
+{
+    Barriers& b = barriers();
+    int32_t token;
+    {
+        std::lock_guard<std::mutex> hold(b.m);
+        token = ++b.next;
+        b.served[token] = false;
+    }
+    unsigned char buf[SDT_HEADER_BYTES + 4] = {};
+    auto sig = reinterpret_cast<xSignalNode>(buf);
+    sig->id = SDT_BARRIER;
+    sig->receiver = pid;
+    xPutWord(sig, 5, token);
+    STATUS st = xSendWaiting(pid, buf, sizeof buf);
+    std::unique_lock<std::mutex> hold(b.m);
+    if (st == OK && !b.cv.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return b.served[token]; })) {
+        errnoSet(S_objLib_OBJ_TIMEOUT);
+        st = ERROR;
+    }
+    b.served.erase(token);
     return st;
 }
 

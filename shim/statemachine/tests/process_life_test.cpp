@@ -2,7 +2,9 @@
 // processes and the failure report of outputs that cannot be delivered.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include "sdt_test_support.h"
 #include "semLib.h"
@@ -238,6 +240,31 @@ TEST_F(ProcessLife, RemoteCallSavesEverythingElseUntilTheReply)
     send(exporter, DIE);
     col.codes(2);
     EXPECT_TRUE(eventually([] { return xRemoteExporter(CALL) == SDL_NULL; }));
+}
+
+TEST_F(ProcessLife, AwaitingTransitionsReturnsOnceTheEarlierRecordsHaveRunNotWhenTheQueueEmpties)
+{
+    SDL_PId exporter = create(exporterSet, col);
+    ASSERT_TRUE(eventually([] { return xRemoteExporter(CALL) != SDL_NULL; }));
+    SDL_PId caller = create(callerSet, col);
+    send(caller, K);
+    send(caller, A);
+    EXPECT_EQ(col.next().code, CALL);
+    // The caller's queue is empty while its transition still waits for the reply.
+    auto waiter = std::async(std::launch::async, [caller] { return xAwaitTransitions(caller); });
+    ASSERT_TRUE(eventually([&] { return xQueuedCount(caller) == 0; }));
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(xAwaitTransitions(caller, 50), ERROR) << "a short wait gives up";
+    semGive(exporterGo);
+    ASSERT_EQ(waiter.get(), OK);
+    EXPECT_EQ(col.pending(), 2) << "the reply and A were both reported before the wait ended";
+    EXPECT_EQ(col.codes(2), (std::vector<int32_t>{CALL + 1, 11}));
+    EXPECT_EQ(xAwaitTransitions(caller), OK) << "an idle process answers at once";
+    send(caller, DIE);
+    send(exporter, DIE);
+    col.codes(2);
+    ASSERT_TRUE(eventually([caller] { return xQueuedCount(caller) == ERROR; }));
+    EXPECT_EQ(xAwaitTransitions(caller), ERROR) << "a stopped process";
 }
 
 TEST_F(ProcessLife, InterruptionResetsProceduresAndStateKeepingQueueAndVariables)

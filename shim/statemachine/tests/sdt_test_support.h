@@ -53,6 +53,7 @@ public:
         ADD_FAILURE() << "no trace came";
         return {-1, -1, 0};
     }
+    int pending() const { return msgQNumMsgs(queue_); }
     std::vector<int32_t> codes(size_t n)
     {
         std::vector<int32_t> out;
