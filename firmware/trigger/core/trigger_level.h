@@ -111,65 +111,7 @@ private:
     CommandCaller<TriggerLevelModel>* leaser = nullptr;
 };
 
-// A leased trigger comparator of one event.
-class CvxComparator : public AbstractComparator {
-public:
-    CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo, const char* chipName = "");
-    int32_t sequenceId() const { return sequence; }
-    const char* name() const { return chip; }
-    // Programs the level DAC from the holder's level, source and coupling.
-    void program(ITriggerLevel* holder);
-    void calibrate() override {}
-    double doInit50(int32_t sequenceId, uint32_t source) override { return fiftyPercentLevel(sequenceId, source); }
-    float setLevel(int32_t sequenceId, uint32_t source, int32_t percent) override
-    {
-        return percentLevel(sequenceId, source, percent);
-    }
-    void setDacLevelTo(double) override {}
-    // The level (volts) midway between the extremes the level searches find on the
-    // source, or at percent between them. The searches own the trigger hardware
-    // while they run; the holder's slope and routing are put back after them (the
-    // level model programs the new level). Without the
-    // trigger hardware the level last programmed. With a mask client's request the
-    // range also goes to triggerIPClevelMin/Max.
-    float fiftyPercentLevel(int32_t sequenceId, uint32_t source);
-    float percentLevel(int32_t sequenceId, uint32_t source, int32_t percent);
-    // Volts of a level-DAC fraction, for the holder's coupling (inverse of levelFraction).
-    double fractionToVolts(double fraction, uint32_t source, uint32_t coupling) const;
-
-    // Calibration constants. The gain of the comparator chip that serves the source
-    // (channel, aux or line; 0.0 for another); the hysteresis setters store into the
-    // constants of the chip serving calibrationSource, true when stored unclipped.
-    float getGainAt(uint32_t source) const;
-    bool setHystGain(float value);
-    bool setHystOffset(float value);
-    bool setHystLevGain(float value);
-    bool setHystRefDac(float value);
-    uint32_t calibrationSource = 0x00448004u;   // WFMch1
-
-    // The level in volts as a fraction of the level DAC's full scale:
-    //   0.1 * ((level - offset) / gain + position) + 0.5
-    // with gain = volts per division * probe gain * external attenuation of the
-    // channel; the screen's ten divisions span the DAC. AC and LF-reject coupling
-    // block the offset and position; the aux input is taken at 1 V/div; a gain of
-    // 0 (or not finite) gives mid-scale, and a NaN level counts as 0. The DAC write
-    // saturates.
-    static double levelFraction(float level, uint32_t source, uint32_t coupling, const ChannelTriggerInfo* channelInfo);
-
-protected:
-    void doUpdate() override;
-
-private:
-    bool storeHyst(const char* key, float value) const;
-    void restoreAfterSearch(int32_t sequenceId, int32_t source);
-    float searched(int32_t sequenceId, uint32_t source, int32_t percent);
-
-    int32_t sequence;
-    const char* chip;
-    const ChannelTriggerInfo* channels;   // the four channels' records
-    float programmed = 0.0f;
-    uint32_t programmedCoupling = 0x002EC004u;   // TRIGdc
-};
+#include "trigger/cvx_comparator.h"   // the warehouse holds the comparators
 
 // The comparators a level model can lease: alpha and gamma serve the main event
 // (channels 1-2 and 3-4), beta and delta the delayed one, besides the line and aux
