@@ -28,7 +28,6 @@ void CvxCompCalibrator::setup()
     slope = trigcode::TRIGslopePositive;
     source = static_cast<int32_t>(*sourceSetting);
     coupling = trigcode::TRIGdc;
-    comparator->calibrationSource = static_cast<uint32_t>(source);
 }
 
 void CvxCompCalibrator::updateTrigConfig()

@@ -1,5 +1,6 @@
 #include "trigger/logic_comparators.h"
 
+#include "trigger/cvx_comparator.h"
 #include "trigger/trigger_codes.h"
 
 namespace {
@@ -27,8 +28,13 @@ int32_t indexOf(uint32_t source)
 void trigMakeLogicComparators(const ChannelTriggerInfo* channels)
 {
     // Never destroyed: a lease may still point at the comparators of an earlier factory.
+    trigSetChannelInfo(const_cast<ChannelTriggerInfo*>(channels));
     for (int32_t i = 0; i < 4; ++i)
-        comparators[i] = new CvxComparator(i % 2 == 0 ? TRIG_SEQ_MAIN : TRIG_SEQ_DELAYED, channels);
+        comparators[i] = new CvxComparator();
+    comparators[0]->asAlpha();
+    comparators[1]->asBeta();
+    comparators[2]->asGamma();
+    comparators[3]->asDelta();
 }
 
 CvxComparator* trigLogicComparator(uint32_t source)

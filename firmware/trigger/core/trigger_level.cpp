@@ -160,205 +160,22 @@ void AbstractComparator::loseLease()
 
 void AbstractComparator::sourceChanged() { trigCompWarehouse->newResourceNeed(); }
 
-// ---- comparator
-
-CvxComparator::CvxComparator(int32_t sequenceId, const ChannelTriggerInfo* channelInfo, const char* chipName)
-    : sequence(sequenceId), chip(chipName), channels(channelInfo)
-{
-}
-
-void CvxComparator::doUpdate()
-{
-    if (getLessee() != nullptr)
-        program(getLessee());
-}
-
-double CvxComparator::levelFraction(float level, uint32_t source, uint32_t coupling,
-                                    const ChannelTriggerInfo* channelInfo)
-{
-    const double volts = std::isnan(level) ? 0.0 : static_cast<double>(level);
-    double gain = 1.0;
-    double offset = 0.0;
-    double position = 0.0;
-    if (source != trigenum::AUXtrigSrc) {
-        SYS_ASSERT(channelInfo != nullptr);
-        gain = static_cast<double>(channelInfo->acqGain) * static_cast<double>(channelInfo->probeGain) *
-               static_cast<double>(channelInfo->externalAtten);
-        if (coupling != trigenum::TRIGac && coupling != trigenum::TRIGlfRej) {
-            offset = channelInfo->offset;
-            position = channelInfo->acqPosition;
-        }
-    }
-    if (gain == 0.0 || !std::isfinite(gain))
-        return 0.5;
-    return 0.1 * ((volts - offset) / gain + position) + 0.5;
-}
-
-namespace {
-
-int32_t channelIndex(uint32_t source)
-{
-    switch (source) {
-    case trigenum::WFMch2:
-        return 1;
-    case trigenum::WFMch3:
-        return 2;
-    case trigenum::WFMch4:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
-
-void CvxComparator::program(ITriggerLevel* holderArg)
-{
-    if (std::strcmp(chip, "dummy") == 0)
-        return;   // stands in for a comparator another level holds: drives nothing
-    const uint32_t source = holderArg->getSource();
-    programmed = holderArg->getLevel();
-    programmedCoupling = holderArg->getCoupling();
-    const double fraction =
-        levelFraction(programmed, source, holderArg->getCoupling(), &channels[channelIndex(source)]);
-    if (!trigHardwareReady)
-        return;
-    setLevelForSource(static_cast<int32_t>(source), sequence, fraction);
-}
-
-float CvxComparator::fiftyPercentLevel(int32_t sequenceId, uint32_t source)
-{
-    return searched(sequenceId, source, 50);
-}
-
-float CvxComparator::percentLevel(int32_t sequenceId, uint32_t source, int32_t percent)
-{
-    return searched(sequenceId, source, percent);
-}
-
-double CvxComparator::fractionToVolts(double fraction, uint32_t source, uint32_t coupling) const
-{
-    double gain = 1.0;
-    double offset = 0.0;
-    double position = 0.0;
-    if (source != trigenum::AUXtrigSrc) {
-        const ChannelTriggerInfo& info = channels[channelIndex(source)];
-        gain = static_cast<double>(info.acqGain) * static_cast<double>(info.probeGain) *
-               static_cast<double>(info.externalAtten);
-        if (coupling != trigenum::TRIGac && coupling != trigenum::TRIGlfRej) {
-            offset = info.offset;
-            position = info.acqPosition;
-        }
-    }
-    if (gain == 0.0 || !std::isfinite(gain))
-        return offset;
-    return ((fraction - 0.5) / 0.1 - position) * gain + offset;
-}
-
-float CvxComparator::searched(int32_t sequenceId, uint32_t source, int32_t percent)
-{
-    if (!trigHardwareReady)
-        return programmed;   // nothing to measure with
-    const auto src = static_cast<int32_t>(source);
-    const double fraction =
-        percent == 50 ? setLevelTo50Percent(src, sequenceId) : setLevelToPercent(src, sequenceId, percent);
-    restoreAfterSearch(sequenceId, src);
-    if (triggerIPCmaskRequest == levelcode::ON) {
-        triggerIPClevelMin.store(static_cast<float>(fractionToVolts(triggerIPCrangeMin, source, programmedCoupling)),
-                                 std::memory_order_release);
-        triggerIPClevelMax.store(static_cast<float>(fractionToVolts(triggerIPCrangeMax, source, programmedCoupling)),
-                                 std::memory_order_release);
-    }
-    return static_cast<float>(fractionToVolts(fraction, source, programmedCoupling));
-}
-
-void CvxComparator::restoreAfterSearch(int32_t sequenceId, int32_t source)
-{
-    // The search left the slope at its last pass; nothing below init-50's priority
-    // may run in this pass, so the holder's slope goes back here. The routing stays
-    // the edge routing the search set, as the edge-like types have it.
-    if (getLessee() == nullptr)
-        return;
-    selectSlopeForTrigger(sequenceId, static_cast<int32_t>(getLessee()->getSlope()), source);
-}
-
-// ---- calibration constants
-
-namespace {
-
-// The comparator chips: alpha and gamma serve the main event (channels 1-2 and
-// 3-4), beta and delta the delayed one; aux and line use beta's hysteresis.
-const char* chipOf(int32_t sequenceId, uint32_t source)
-{
-    const bool main = sequenceId != TRIG_SEQ_DELAYED;
-    switch (source) {
-    case trigenum::WFMch1:
-    case trigenum::WFMch2:
-        return main ? "Alpha" : "Beta";
-    case trigenum::WFMch3:
-    case trigenum::WFMch4:
-        return main ? "Gamma" : "Delta";
-    default:
-        return "Beta";
-    }
-}
-
-}  // namespace
-
-float CvxComparator::getGainAt(uint32_t source) const
-{
-    const bool main = sequence != TRIG_SEQ_DELAYED;
-    const char* name = nullptr;
-    switch (source) {
-    case trigenum::WFMch1:
-        name = main ? "CC_TRIGalpha1dcGain" : "CC_TRIGbeta1dcGain";
-        break;
-    case trigenum::WFMch2:
-        name = main ? "CC_TRIGalpha2dcGain" : "CC_TRIGbeta2dcGain";
-        break;
-    case trigenum::WFMch3:
-        name = main ? "CC_TRIGgamma3dcGain" : "CC_TRIGdelta3dcGain";
-        break;
-    case trigenum::WFMch4:
-        name = main ? "CC_TRIGgamma4dcGain" : "CC_TRIGdelta4dcGain";
-        break;
-    case trigenum::AUXtrigSrc:
-        name = "CC_TRIGtrigAuxGain";
-        break;
-    case trigenum::LINEtrigSrc:
-        name = "CC_TRIGtrigLineGain";
-        break;
-    default:
-        return 0.0f;
-    }
-    float gain = 0.0f;
-    cc_getFloat(name, &gain);
-    return gain;
-}
-
-bool CvxComparator::storeHyst(const char* key, float value) const
-{
-    char name[48];
-    std::snprintf(name, sizeof name, "CC_TRIGhyst%s%s", chipOf(sequence, calibrationSource), key);
-    return cc_setFloat(name, value) == 1;
-}
-
-bool CvxComparator::setHystGain(float value) { return storeHyst("Gain", value); }
-bool CvxComparator::setHystOffset(float value) { return storeHyst("Offset", value); }
-bool CvxComparator::setHystLevGain(float value) { return storeHyst("LevGain", value); }
-bool CvxComparator::setHystRefDac(float value) { return storeHyst("RefDac", value); }
-
 // ---- warehouse
 
 const uint32_t* trigMainEdgeSourceRecord = nullptr;
 const uint32_t* trigMainTriggerTypeRecord = nullptr;
 
 TriggerCompWarehouse::TriggerCompWarehouse(ChannelTriggerInfo* channelInfo)
-    : channels(channelInfo), alpha(TRIG_SEQ_MAIN, channelInfo, "alpha"),
-      beta(TRIG_SEQ_DELAYED, channelInfo, "beta"), gamma(TRIG_SEQ_MAIN, channelInfo, "gamma"),
-      delta(TRIG_SEQ_DELAYED, channelInfo, "delta"), line(TRIG_SEQ_MAIN, channelInfo, "line"),
-      aux(TRIG_SEQ_MAIN, channelInfo, "aux"), dummy(TRIG_SEQ_DELAYED, channelInfo, "dummy")
+    : channels(channelInfo)
 {
+    trigSetChannelInfo(channelInfo);
+    alpha.asAlpha();
+    beta.asBeta();
+    gamma.asGamma();
+    delta.asDelta();
+    line.asLine();
+    aux.asAux();
+    dummy.asDummy();
 }
 
 void TriggerCompWarehouse::hookup()
