@@ -60,7 +60,6 @@ void CvxCompCalibrator::setup()
     source = static_cast<int32_t>(sources[0]);
     slope = trigcode::TRIGslopePositive;
     coupling = trigcode::TRIGdc;
-<<<<<<< HEAD
 }
 
 void CvxCompCalibrator::restore()
@@ -71,8 +70,6 @@ void CvxCompCalibrator::restore()
         setCvrToDivs(0.0f);
     setup();
     updateTrigConfig();
-=======
->>>>>>> h65a
 }
 
 void CvxCompCalibrator::updateTrigConfig()
