@@ -353,7 +353,6 @@ void CvxTriggerFactory::hookup()
                                          static_cast<unsigned long>(item.size),
                                          item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
     trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
-    trigMakeLogicComparators(channelInfo);
     trigCompWarehouse->hookup();
     trigMainEdgeSourceRecord = &mainEdgeSource.value;
     trigMainTriggerTypeRecord = &mainTriggerType.value;

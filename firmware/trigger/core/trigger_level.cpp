@@ -10,13 +10,10 @@
 #include "diagnostics/cal_const_store.h"
 #include "platform/sys_assert.h"
 #include "trigger/level_search.h"
-#include "trigger/logic_comparators.h"
 #include "trigger/trig_source.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_status.h"
-
-TriggerCompWarehouse* trigCompWarehouse = nullptr;
 
 namespace {
 
@@ -159,110 +156,3 @@ void AbstractComparator::loseLease()
 }
 
 void AbstractComparator::sourceChanged() { trigCompWarehouse->newResourceNeed(); }
-
-// ---- warehouse
-
-const uint32_t* trigMainEdgeSourceRecord = nullptr;
-const uint32_t* trigMainTriggerTypeRecord = nullptr;
-
-TriggerCompWarehouse::TriggerCompWarehouse(ChannelTriggerInfo* channelInfo)
-    : channels(channelInfo)
-{
-    trigSetChannelInfo(channelInfo);
-    alpha.asAlpha();
-    beta.asBeta();
-    gamma.asGamma();
-    delta.asDelta();
-    line.asLine();
-    aux.asAux();
-    dummy.asDummy();
-}
-
-void TriggerCompWarehouse::hookup()
-{
-    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux, &dummy})
-        comparator->hookup();
-    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
-        CvxComparator* comparator = trigLogicComparator(source);
-        if (comparator != nullptr)
-            comparator->hookup();
-    }
-    auto* caller = new CommandCaller<TriggerCompWarehouse>(this, &TriggerCompWarehouse::channelsChanged);
-    for (int32_t ch = 0; ch < 4; ++ch)
-        rtlMapperHelper->subscribeIfData(&channels[ch], caller, COMPARATOR_LEASE_PRIORITY);
-}
-
-void TriggerCompWarehouse::newResourceNeed()
-{
-    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux, &dummy})
-        comparator->loseLease();
-    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
-        CvxComparator* comparator = trigLogicComparator(source);
-        if (comparator != nullptr)
-            comparator->loseLease();
-    }
-}
-
-CvxComparator* TriggerCompWarehouse::comparatorFor(int32_t rule, uint32_t source)
-{
-    const bool low = source == trigenum::WFMch1 || source == trigenum::WFMch2;
-    const bool high = source == trigenum::WFMch3 || source == trigenum::WFMch4;
-    switch (rule) {
-    case TRIG_ALLOC_MAIN:
-        if (low || high)
-            return low ? &alpha : &gamma;
-        if (source == trigenum::AUXtrigSrc)
-            return &aux;
-        SYS_ASSERT(source == trigenum::LINEtrigSrc);
-        return &line;
-    case TRIG_ALLOC_DELAYED:
-        if (low || high)
-            return low ? &beta : &delta;
-        SYS_ASSERT(source == trigenum::AUXtrigSrc);
-        // The main edge trigger on aux holds the aux comparator.
-        if (trigMainEdgeSourceRecord != nullptr && trigMainTriggerTypeRecord != nullptr &&
-            *trigMainEdgeSourceRecord == trigenum::AUXtrigSrc && *trigMainTriggerTypeRecord == trigenum::TRIGedge)
-            return &dummy;
-        return &aux;
-    case TRIG_ALLOC_LOGIC: {
-        CvxComparator* comparator = trigLogicComparator(source);
-        SYS_ASSERT(comparator != nullptr);
-        return comparator;
-    }
-    default:
-        SYS_ASSERT(!"allocation rule");
-        return nullptr;
-    }
-}
-
-CvxComparator* TriggerCompWarehouse::getComparatorFor(ITriggerLevel* level)
-{
-    return comparatorFor(level->getAllocationRule(), level->getSource());
-}
-
-AbstractComparator* TriggerCompWarehouse::leaseComparatorFor(ITriggerLevel* level)
-{
-    CvxComparator* comp = getComparatorFor(level);
-    MAPPER_ASSERT_AS(!(comp->isInUse()), "!(comp->isInUse())", "../src/CvxComparatorWarehouse, line 120");
-    return comp;
-}
-
-bool TriggerCompWarehouse::refreshAllocation(ITriggerLevel* level, AbstractComparator* comparator)
-{
-    if (getComparatorFor(level) == comparator)
-        return false;
-    newResourceNeed();
-    return true;
-}
-
-void TriggerCompWarehouse::channelsChanged()
-{
-    for (CvxComparator* comparator : {&alpha, &beta, &gamma, &delta, &line, &aux})
-        if (comparator->getLessee() != nullptr)
-            comparator->program(comparator->getLessee());
-    for (uint32_t source : {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4}) {
-        CvxComparator* comparator = trigLogicComparator(source);
-        if (comparator != nullptr && comparator->getLessee() != nullptr)
-            comparator->program(comparator->getLessee());
-    }
-}

@@ -111,44 +111,5 @@ private:
     CommandCaller<TriggerLevelModel>* leaser = nullptr;
 };
 
-#include "trigger/cvx_comparator.h"   // the warehouse holds the comparators
-
-// The comparators a level model can lease: alpha and gamma serve the main event
-// (channels 1-2 and 3-4), beta and delta the delayed one, besides the line and aux
-// comparators, a dummy that drives nothing and the per-channel logic comparators.
-// A comparator serves one level at a time.
-class TriggerCompWarehouse {
-public:
-    explicit TriggerCompWarehouse(ChannelTriggerInfo* channelInfo);
-    // Hooks the comparators up; reprograms the leased ones when a channel's trigger
-    // information changes.
-    void hookup();
-    // Every comparator gives its lease back.
-    void newResourceNeed();
-    // The comparator for the level; it must be free.
-    AbstractComparator* leaseComparatorFor(ITriggerLevel* level);
-    // False while the level's comparator is still the one named; otherwise every
-    // lease is dropped and true.
-    bool refreshAllocation(ITriggerLevel* level, AbstractComparator* comparator);
-    CvxComparator* getComparatorFor(ITriggerLevel* level);
-    // The comparator of an allocation rule and a source.
-    CvxComparator* comparatorFor(int32_t rule, uint32_t source);
-
-private:
-    void channelsChanged();
-    ChannelTriggerInfo* channels;
-    CvxComparator alpha;
-    CvxComparator beta;
-    CvxComparator gamma;
-    CvxComparator delta;
-    CvxComparator line;
-    CvxComparator aux;
-    CvxComparator dummy;
-};
-
-// Made by the trigger factory at hookup.
-extern TriggerCompWarehouse* trigCompWarehouse;
-// The main edge source and main trigger type the delayed aux look-up reads (the
-// factory's records); null: an aux delayed level takes the aux comparator.
-extern const uint32_t* trigMainEdgeSourceRecord;
-extern const uint32_t* trigMainTriggerTypeRecord;
+#include "trigger/cvx_comparator.h"
+#include "trigger/cvx_comparator_warehouse.h"   // the level models lease from it
