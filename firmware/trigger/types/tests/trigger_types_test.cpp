@@ -4,6 +4,8 @@
 // models lease from, and what an init-50 request sends up under each type.
 #include <gtest/gtest.h>
 
+#include "diagnostics/cal_const_store.h"
+
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -443,6 +445,7 @@ TEST_F(TriggerTypesTest, LogicThresholdsFollowTheirTypeAndStayOnTheirChannelsCom
 
     // Channel 3's threshold moves its own comparator only (the main chip of 3/4).
     setDac(DAC_TrigLevel, 0, 111);
+    ASSERT_TRUE(cc_setFloatById(111, 0.1f));   // gamma's channel-3 gain: 0.1 of full scale a division
     receive(trigitem::mainLogicCh1Threshold + 2, AFloatInfo{1.0f});
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(dac(DAC_TrigLevel, 1), 2457);   // 0.1 * 1.0 + 0.5 of 4095
