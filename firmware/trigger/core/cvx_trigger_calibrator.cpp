@@ -61,7 +61,7 @@ void CvxTriggerCalibrator::restore()
 {
     if (trigComparatorDebug != 0)
         SYS_logMsg("CvxTriggerCalibrator::restore()\n");
-    selectDelayTrigTypeUsage(TRIGdelayByTime, TRIGafterTime);
+    selectDelayTrigTypeUsage(trigcode::TRIGdelayByTime, trigcode::TRIGafterTime);
     openImmediateQ();
     if (triggerSystem != nullptr)
         triggerSystem->activate();
