@@ -452,7 +452,7 @@ float CvxComparator::searchLevel(int32_t sequenceId, uint32_t source, int32_t pe
     selectSourceForTrigger(src, sequenceId, typeId);
     selectCouplingForTrigger(coupling, sequenceId);
     selectSlopeForTrigger(sequenceId, slope, src);
-    if (triggerSystem != nullptr && triggerSystem->findMode() == TRIGauto)
+    if (triggerSystem != nullptr && triggerSystem->findMode() == trigstatus::TRIGauto)
         setAutoTrigger(TRIG_AUTO_ON);
     restoreHoldoff(holdoff);
     return level;

@@ -104,6 +104,7 @@ void CvxTriggerFactory::buildSystem()
     // trigger is.
     delaySequencer = new TriggerSequencer();
     delaySequencer->attachToInfo(&delaySequencerInfo);
+    CvxEdgeImplementor::useDelayBy(&delaySequencerInfo.delayBy);
     delaySequencer->attachToState(&delayedState);
     delaySequencer->attachToImplementor(new CvxSequencerImplementor());
     delayedEvent = new TriggerEvent();
