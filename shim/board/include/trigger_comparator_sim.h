@@ -16,8 +16,8 @@
 // delayed chips TrigDelayLevel 0/1). The hysteresis DAC code h widens the switching
 // point by half of (hystGain x h + hystOffset) fractions to the far side.
 //
-// An ACQINIT pulse re-arms: it takes the output as it is. A later change of the level
-// (or of the input) that switches the output in the selected slope's direction (rising
+// An ACQINIT pulse re-arms: it takes the output as it is. A later load of the DAC
+// chain (level or hysteresis) that switches the output in the selected slope's direction (rising
 // for the positive slope, falling for the inverted line) asserts MUT (main chips) or
 // DUT (delayed chips); nothing else sets them while the model is on.
 #pragma once
