@@ -575,7 +575,8 @@ TEST_F(TriggerTypesTest, TheAmiEyeDiagramRunsAnMlt3ModelOnTheEdgeTriggerWithNoAb
     EXPECT_EQ(f->amiEyeModel->getTypeId(), TRIG_TYPE_EDGE);
     EXPECT_EQ(f->amiEyeModel->levelModel()->leased(), mainSet());
     EXPECT_FALSE(f->amiPlusModel->isActive());
-    EXPECT_NEAR(f->mainEvent->timeSkew(), 5e-9, 1e-15) << "five bit widths at 1 Gbit/s";
+    // Five bit widths at 1 Gbit/s on top of channel 1's path and the main edge path.
+    EXPECT_NEAR(f->mainEvent->timeSkew(), TriggerTypeImplementor::skewForSource(WFMch1) + 1.8374e-8 + 5e-9, 1e-15);
 
     // The clock source types: edge models on the communication source.
     receive(trigitem::commSource, AnEnumInfo{WFMch3});
