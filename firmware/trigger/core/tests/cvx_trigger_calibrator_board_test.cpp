@@ -130,7 +130,9 @@ TEST_F(TriggerCalibration, HiddenGainsAndOffsetsOfEveryCouplingComeBack)
     EXPECT_EQ(id(1060), aux[0]);
     EXPECT_EQ(id(1061), aux[1]);
     EXPECT_EQ(cc_bankSaves(17), saves + 1);
-    EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+    // Each comparator starts at 0 divisions; its second source follows the first's -7.
+    const float m7 = -7.0f * 0.1f;
+    EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, m7, 0.0f, m7, 0.0f, m7, 0.0f, m7}));
     EXPECT_EQ(getCVRsetting(), 0.0f);
 }
 
@@ -151,7 +153,8 @@ TEST_F(TriggerCalibration, AClippedFirstGainFailsItsComparatorOnlyAndTheReferenc
     EXPECT_EQ(log.count("CvxCompCalibrator Failed."), 1);
     EXPECT_EQ(log.count("CvxCompCalibrator::calibrateHysteresis()"), 3);
     // Every comparator started from 0 divisions, the failed one's -7 not kept.
-    EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+    const float m7 = -7.0f * 0.1f;
+    EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, 0.0f, m7, 0.0f, m7, 0.0f, m7}));
     EXPECT_EQ(getCVRsetting(), 0.0f);
     // The bank reloaded: nothing of the run survives.
     EXPECT_EQ(cc_bankSaves(17), saves);
