@@ -34,8 +34,10 @@ public:
     bool calibrate();
     void restore();
 
-private:
+protected:
     float cvrScale = 0.0f;
+
+private:
     uint8_t passingFlag = 0;
 };
 

@@ -38,7 +38,7 @@ int trigCompSimSetHysteresis(int chip, double fractionPerCode, double offsetFrac
 // The DC input of channel 0-3 in volts; NaN: the calibration reference again.
 // Returns 0, -1 for a bad channel.
 int trigCompSimSetInput(int channel, double volts);
-// Everything back to power-on: off, gain 0.1, offsets and hysteresis 0, inputs the
+// Everything back to power-on: off, gain 0.036, offsets and hysteresis 0, inputs the
 // reference.
 void trigCompSimReset();
 // The input (divisions) chip 0-3 compares now, and whether its output is high.

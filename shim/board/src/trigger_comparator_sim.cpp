@@ -47,7 +47,7 @@ struct Dc {
         on = false;
         for (int c = 0; c < 4; ++c) {
             for (int k = 0; k < 2; ++k) {
-                gain[c][k] = 0.1;
+                gain[c][k] = 0.036;
                 for (double& o : offset[c][k])
                     o = 0.0;
             }
