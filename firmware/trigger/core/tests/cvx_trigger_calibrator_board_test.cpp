@@ -178,7 +178,7 @@ TEST_F(TriggerCalibration, ATripSearchTakesTwentySixArmedStepsAndTheNegativeOffs
 
     trigCompSimSetOffset(0, 0, 0, 0.020);
     trigCompSimSetOffset(0, 0, 3, 0.007);
-    ASSERT_TRUE(alpha->setOffsetAt(WFMch1, trigcode::TRIGdc, 0.020f));
+    ASSERT_TRUE(alpha->setOffsetAt(WFMch1, trigenum::TRIGdc, 0.020f));
     cal.calibrateNegOffset();
     EXPECT_NEAR(id(135), 0.007f, 2 * kCount);
     EXPECT_TRUE(cal.passing());
