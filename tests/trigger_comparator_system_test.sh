@@ -33,12 +33,16 @@ channel3() {
 
 startBoard
 waitFor "getAcqTransactionId" "value = "
-for command in setAuxScale setLineOffset writeNoise updateTrigCal toggleTrigDebugLoop; do
+# The comparator's shell commands, each with the value it already has.
+for command in "setAuxScale 1.0" "setLineOffset 0.0" "writeNoise 0, 0, 390" "updateTrigCal" \
+  "toggleTrigDebugLoop" "toggleTrigDebugLoop"; do
   ask "$command"
-  grep -q "undefined symbol" <<<"$answer" && fail "the shell does not know $command"
+  grep -q "^value = " <<<"$answer" || fail "the shell did not run $command: $answer"
 done
+ask "trigDebugLoop"
+grep -q "value = 1 " <<<"$answer" || fail "trigDebugLoop is not back at 1: $answer"
 ask "trigComparatorDebug"
-grep -q "^value = 0 " <<<"$answer" || fail "trigComparatorDebug does not start at 0: $answer"
+grep -q "value = 0 " <<<"$answer" || fail "trigComparatorDebug does not start at 0: $answer"
 
 # A known gain constant for gamma's channel 3 (its offsets are 0 from the factory).
 ask 'cc_setFloat "CC_TRIGgamma3dcGain", 0.08'
