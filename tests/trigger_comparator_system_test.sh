@@ -76,6 +76,7 @@ expected=$(awk -v a="$gain" -v p="$position" -v o="$volts" \
 near() { local v; v=$(reg "DAC/TrigLevel[1]"); [ -n "$v" ] && [ $((v - expected)) -ge -1 ] && [ $((v - expected)) -le 1 ]; }
 waitUntil "gamma's level DAC is $(reg "DAC/TrigLevel[1]"), not the formula's $expected (V/div $gain, position $position, offset $volts)" near
 
+echo "gamma's level DAC $(reg "DAC/TrigLevel[1]"), formula $expected (V/div $gain, position $position, offset $volts)"
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "PASS"
