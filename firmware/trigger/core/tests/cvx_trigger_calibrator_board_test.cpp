@@ -25,6 +25,7 @@
 #include "trigger/cvx_comparator.h"
 #include "trigger/cvx_comparator_warehouse.h"
 #include "trigger/cvx_trigger_calibrator.h"
+#include "trigger/trig_source.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_level.h"
@@ -178,7 +179,7 @@ TEST_F(TriggerCalibration, ATripSearchTakesTwentySixArmedStepsAndTheNegativeOffs
 
     trigCompSimSetOffset(0, 0, 0, 0.020);
     trigCompSimSetOffset(0, 0, 3, 0.007);
-    ASSERT_TRUE(alpha->setOffsetAt(WFMch1, trigenum::TRIGdc, 0.020f));
+    ASSERT_TRUE(alpha->setOffsetAt(WFMch1, TRIGdc, 0.020f));
     cal.calibrateNegOffset();
     EXPECT_NEAR(id(135), 0.007f, 2 * kCount);
     EXPECT_TRUE(cal.passing());
