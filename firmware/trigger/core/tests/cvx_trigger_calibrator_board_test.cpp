@@ -257,13 +257,13 @@ TEST(ComparatorWarehouse, LeasesAreExclusiveAndARefreshWithTheSameComparatorDrop
     EXPECT_EQ(alpha->getLessee(), &main);
     EXPECT_EQ(main.lost, 0);
 
+    // A failed assertion suspends the task that asked.
     fwtest::LogCapture log;
-    w.leaseComparatorFor(&other);
+    EXPECT_EQ(fwtest::runInTaskState([&] { w.leaseComparatorFor(&other); }), 1);
     EXPECT_EQ(log.count("Assertion failed: !(comp->isInUse())"), 1);
     FakeLevel line(TRIG_ALLOC_DELAYED, LINEtrigSrc), logicAux(TRIG_ALLOC_LOGIC, AUXtrigSrc), bad(7, WFMch1);
-    w.getComparatorFor(&line);
-    w.getComparatorFor(&logicAux);
-    w.getComparatorFor(&bad);
+    for (FakeLevel* level : {&line, &logicAux, &bad})
+        EXPECT_EQ(fwtest::runInTaskState([&] { w.getComparatorFor(level); }), 1);
     EXPECT_EQ(log.count("file ../src/CvxComparatorWarehouse"), 4);
 }
 
