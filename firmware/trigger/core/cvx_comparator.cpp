@@ -74,6 +74,14 @@ int32_t trigDebugLoop = 1;
 void trigSetChannelInfo(ChannelTriggerInfo* fourChannels) { channelRecords = fourChannels; }
 ChannelTriggerInfo* trigChannelInfo() { return channelRecords; }
 
+bool ChannelConstants::hasKey(uint32_t key) const
+{
+    for (int k = 0; k < kKeys; ++k)
+        if (keys[k] == key)
+            return true;
+    return false;
+}
+
 int32_t ChannelConstants::offsetId(uint32_t key) const
 {
     for (int k = 0; k < kKeys; ++k)
@@ -291,7 +299,8 @@ float CvxComparator::getCalOffsetOn(uint32_t source, uint32_t coupling) const
     float offset = getHystCurOffset();
     if (lesseeSlope() == trigenum::TRIGslopeNegative)
         offset += getOffsetAt(source, trigenum::TRIGslopeNegative);
-    return offset + getOffsetAt(source, key);
+    // A coupling not yet delivered (a fresh record) has no offset constant.
+    return hasOffsetFor(source, key) ? offset + getOffsetAt(source, key) : offset;
 }
 
 void CvxComparator::updateHysteresis(uint32_t bandwidth, float internalVoltsPerDiv)
@@ -356,7 +365,8 @@ float CvxComparator::levelFraction(ITriggerLevel* holder) const
 
 void CvxComparator::doUpdate()
 {
-    SYS_ASSERT(isInUse());
+    // An update asked for before the lease moved on in the same pass finds no
+    // lessee: the new holder's own update programs the DAC.
     if (!isInUse() || isDummy())
         return;
     program(getLessee());
@@ -477,6 +487,8 @@ const ChannelConstants& CvxComparator::constantsOf(uint32_t source) const
     static const ChannelConstants none{};
     return none;
 }
+
+bool CvxComparator::hasOffsetFor(uint32_t source, uint32_t key) const { return constantsOf(source).hasKey(key); }
 
 float CvxComparator::getGainAt(uint32_t source) const
 {

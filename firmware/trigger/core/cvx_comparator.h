@@ -31,6 +31,7 @@ struct ChannelConstants {
     int32_t gainId = 0;
     uint32_t keys[kKeys] = {};
     int32_t offsetIds[kKeys] = {};
+    bool hasKey(uint32_t key) const;
     // The offset id of key; asserts that the key has one.
     int32_t offsetId(uint32_t key) const;
 };
@@ -113,6 +114,7 @@ protected:
 private:
     void makeChannelConstants(uint32_t source, int32_t gainId, const int32_t offsetIds[5]);
     const ChannelConstants& constantsOf(uint32_t source) const;
+    bool hasOffsetFor(uint32_t source, uint32_t key) const;
     void setHystIds(int32_t gain, int32_t offset, int32_t levGain, int32_t refDac, int32_t curOffset);
     uint32_t lesseeSlope() const;
     uint32_t lesseeCoupling() const;

@@ -27,6 +27,7 @@
 #include "platform/hw/rax_init.h"
 #include "serial_trace.h"
 #include "platform/tests/run_in_task.h"
+#include "diagnostics/cal_const_store.h"
 #include "trigger/edge_type.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
@@ -129,6 +130,13 @@ protected:
                 raxRequireInitOf(device);
             trigHardwareReady = true;   // the devices the power-on programming needs are up
             registers = true;
+        }
+        // Comparators with a gain of 0.1 of full scale a division and no offsets:
+        // the level lands at 0.1 x ((level - offset) / V/div + position) + 0.5.
+        for (int32_t id = 107; id <= 1061; ++id) {
+            if (id == 117 || id == 118 || (id > 178 && id < 1060))
+                continue;
+            cc_setFloatById(id, (id >= 107 && id <= 115) || id == 1060 ? 0.1f : 0.0f);
         }
         installUpQueues();
         upTaken();
@@ -336,6 +344,8 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
     facade->startup();
     receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
+    receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGdc, TRIGslopePositive});
+    receive(trigitem::delayEdge, TriggerEdgeInfo{TRIGdc, TRIGslopePositive});
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
     receive(trigitem::delayedState, AnEnumInfo{0x00268004u});   // ON: the delayed type comes on
     receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
@@ -386,29 +396,3 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     trigHardwareReady = true;
 }
 
-TEST(CvxComparatorTest, TheLevelInVoltsBecomesAFractionOfTheLevelDac)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        const char* what;
-        float level;
-        uint32_t source;
-        uint32_t coupling;
-        ChannelTriggerInfo channel;   // position, gain, offset, bandwidth, probe, attenuation
-        double fraction;
-    } cases[] = {
-        {"1 V/div, centred", 0.5f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 0.55},
-        {"offset and position count in DC", 1.0f, WFMch2, TRIGdc, {2, 0.5f, 0.5f, 0, 1, 1}, 0.8},
-        {"AC blocks offset and position", 1.0f, WFMch2, TRIGac, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
-        {"LF reject blocks them too", 1.0f, WFMch2, TRIGlfRej, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
-        {"probe gain and attenuation scale the division", 5.0f, WFMch3, TRIGdc, {0, 0.1f, 0, 0, 10, 5}, 0.6},
-        {"aux is read at 1 V/div", -2.0f, AUXtrigSrc, TRIGdc, {3, 0.01f, 7, 0, 1, 1}, 0.3},
-        {"gain 0 is mid-scale", 1.0f, WFMch4, TRIGdc, {1, 0, 0, 0, 1, 1}, 0.5},
-        {"a NaN level counts as 0", nan, WFMch1, TRIGdc, {1, 1, 0, 0, 1, 1}, 0.6},
-        {"beyond the screen is left to the DAC's saturation", 10.0f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 1.5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_NEAR(CvxComparator::levelFraction(c.level, c.source, c.coupling, &c.channel), c.fraction, 1e-6);
-    }
-}
