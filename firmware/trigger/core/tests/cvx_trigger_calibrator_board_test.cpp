@@ -257,7 +257,7 @@ TEST(ComparatorWarehouse, LeasesAreExclusiveAndARefreshWithTheSameComparatorDrop
     EXPECT_EQ(alpha->getLessee(), &main);
     EXPECT_EQ(main.lost, 0);
 
-    // A failed assertion suspends the calling task: each runs in a task of its own.
+    // A failed assertion suspends the task that asked.
     fwtest::LogCapture log;
     EXPECT_EQ(fwtest::runInTaskState([&] { w.leaseComparatorFor(&other); }), 1);
     EXPECT_EQ(log.count("Assertion failed: !(comp->isInUse())"), 1);
