@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "vertical/thread_server.h"
+#include "vertical/calibration/thread_server.h"
 
 // The calibration command word (data item 0x420000): bits 8..10 the command,
 // bits 0..7 the channel of a probe calibration.
@@ -50,6 +50,7 @@ struct SpcStepHooks {
     uint32_t (*sanityCheck)();                  // channel failure mask
     void (*prepareChannelCal)();                // initForChannelCal
     void (*prepareInterleave)();                // set-up and reference before interleave cal
+    void (*publishStatus)(int32_t status);      // 0 running, 2 passed, 3 failed; DONE at the end
 };
 extern SpcStepHooks spcStepHooks;
 // The instrument's steps.
