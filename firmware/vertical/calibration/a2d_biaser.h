@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "vertical/calibration/thread_server.h"
+#include "vertical/thread_server.h"
 
 struct DACHANDLE;
 extern const DACHANDLE A2DGain;     // "A/D Gain DAC", register DigReference
@@ -24,6 +24,7 @@ public:
 
 VertMultiThread* makeA2DBiaser(uint32_t digitizer);
 
-// One A/D bias pass over the eight digitizers (part 1 or 2 of the compensation):
+// One A/D bias pass over the eight digitizers (part 1 or 2 of the compensation) on
+// VertCalTask::threadServer, once the caller has prepared the channel calibration:
 // the mask of failed channels.
 uint32_t spcAdcBiasCal(int32_t part);

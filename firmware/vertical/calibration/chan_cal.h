@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "vertical/calibration/thread_server.h"
+#include "vertical/thread_server.h"
 
 struct VertStage;
 struct DACHANDLE;
