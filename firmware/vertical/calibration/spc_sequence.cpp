@@ -96,9 +96,15 @@ uint32_t channelCalOnThreads(ThreadServer* server, VertThreadFactory make)
 uint32_t defaultChanCalPart1(ThreadServer* server) { return channelCalOnThreads(server, &makeChanBalancer); }
 uint32_t defaultChanCalPart2(ThreadServer* server) { return channelCalOnThreads(server, &makeGainCalibrater); }
 uint32_t defaultAdcBiasCal(ThreadServer*, int32_t pass) { return spcAdcBiasCal(pass); }
-uint8_t defaultInterleaveCal(int32_t pass) { return theVertAgent->performInterleaveCal(pass); }
-uint8_t defaultTriggerCal() { return theVertAgent->performTriggerCal(); }
-uint32_t defaultSanityCheck() { return theVertAgent->sanityCheck(); }
+VertAbstractAgent* agent()
+{
+    SYS_ASSERT(theVertAgent != nullptr);
+    return theVertAgent;
+}
+
+uint8_t defaultInterleaveCal(int32_t pass) { return agent()->performInterleaveCal(pass); }
+uint8_t defaultTriggerCal() { return agent()->performTriggerCal(); }
+uint32_t defaultSanityCheck() { return agent()->sanityCheck(); }
 
 void defaultPublishStatus(int32_t status)
 {
@@ -181,7 +187,7 @@ void SPC::markPassFail(const char* name, bool passed, int32_t part)
         vertSPCchannelErrorMask = 0xF;
     }
     if (VertSliverDebug & 4)
-        SYS_logMsg("%s.\n", text);
+        SYS_syncLogMsg("%s.\n", reinterpret_cast<_Vx_usr_arg_t>(text));
 }
 
 void SPC::run()

@@ -60,7 +60,7 @@ std::string ProbeCCFiler::makePathName(const AttachedAccessory* accessory)
 {
     if (accessory == nullptr || accessory->port() == nullptr)
         return std::string();
-    char portName[16];
+    char portName[24];
     std::snprintf(portName, sizeof portName, "%s%d", "probe", accessory->port()->index + 1);
     std::string path = std::string(PROBE_CAL_DIRECTORY) + portName;
     for (const AttachedAccessory* a = accessory; a != nullptr; a = a->input()) {
@@ -122,7 +122,7 @@ void ProbeCCFiler::read(ProbeDesc* description)
     if (exists_ && !loaded) {
         FILE* file = vxfsFopen(path_.c_str(), "r");
         if (file == nullptr) {
-            SYS_logMsg("ProbeCCFiler: can't open file %s to read.\n", path_.c_str());
+            SYS_syncLogMsg("ProbeCCFiler: can't open file %s to read.\n", reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
         } else {
             parseFile(file);
             std::fclose(file);
@@ -162,7 +162,7 @@ bool ProbeCCFiler::outputToFile(FILE* file, const ProbeDesc* description)
 
 void ProbeCCFiler::complainCantWrite() const
 {
-    SYS_logMsg("ProbeCCFiler: can't write to file %s\n", path_.c_str());
+    SYS_syncLogMsg("ProbeCCFiler: can't write to file %s\n", reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
 }
 
 int32_t ProbeCCFiler::write(const ProbeDesc* description)
@@ -183,14 +183,14 @@ int32_t ProbeCCFiler::write(const ProbeDesc* description)
         for (size_t slash = path_.find('/', prefix - 1); slash != std::string::npos; slash = path_.find('/', slash + 1)) {
             const std::string folder = path_.substr(0, slash);
             if (!isDirectory(folder) && vxfsMkdir(folder.c_str()) != 0 && !isDirectory(folder)) {
-                SYS_logMsg("ProbeCCFiler: can't create subdirectory %s\n", folder.c_str());
+                SYS_syncLogMsg("ProbeCCFiler: can't create subdirectory %s\n", reinterpret_cast<_Vx_usr_arg_t>(folder.c_str()));
                 return -1;
             }
         }
     }
     FILE* file = vxfsFopen(path_.c_str(), "w");
     if (file == nullptr) {
-        SYS_logMsg("ProbeCCFiler: can't open file %s for write.\n", path_.c_str());
+        SYS_syncLogMsg("ProbeCCFiler: can't open file %s for write.\n", reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
         return -1;
     }
     const bool ok = outputToFile(file, description);
