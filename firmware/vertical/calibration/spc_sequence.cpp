@@ -331,7 +331,7 @@ void spcRunCommand(uint32_t word)
     sequence->start(SPC_TASK_PRIORITY, SPC_TASK_STACK);
 }
 
-void doSPCCommand() { spcRunCommand(spcCommandReceived().value); }
+void doSPCCommand() { spcRunCommand(keepSpcCommandWord().value); }
 
 void vertPostCalRestoreInstall()
 {
