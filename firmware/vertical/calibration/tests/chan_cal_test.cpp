@@ -213,9 +213,10 @@ TEST_F(ChanCalTest, VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
         varigainCal(&task, &Varigain, v, task.measureWithin(CAL_ONSCREEN_DIVS));
         EXPECT_EQ(c.fails ? 8u : 0u, task.channelFailures());
         EXPECT_EQ(c.fails, vtest::logs->count("Non monotonic varigain") > 0);
-        if (!c.fails)
+        if (!c.fails) {
             for (int i = 0; i + 1 < 8; ++i)
                 EXPECT_LT(vgTableGains[ch][i], vgTableGains[ch][i + 1]) << "point " << i;
+        }
         EXPECT_EQ(0, task.contextDepth());
     }
 }
