@@ -55,7 +55,8 @@ void frontEndSimSetErrors(int ch, double gainError, double offsetError, double v
 // (step gain).
 void frontEndSimSetAttenuatorError(int ch, int attenuation, double gainError, double offsetError);
 void frontEndSimSetStepError(int ch, int step, double gainError, double offsetError);
-// Back door: the DACs' volts per full scale off nominal (relative: 0.05 is 5 % more).
+// Back door: the DACs' volts per full scale off nominal (relative: 0.05 is 5 % more;
+// -1.0 leaves the DAC without effect, so no search on it can converge).
 void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double balance);
 // Back door: the varigain curve. bend bows the gain curve (0: straight; it stays
 // monotonic below 1); flat 1 holds the gain constant over the upper half of the
