@@ -146,8 +146,9 @@ TEST_F(ChanCalTest, GainRequestsBeyondOneVoltShareTheLoadWithTheReferenceOffsetC
     }
 }
 
-// Not yet passing on the simulated front end: the fine DAC's beam finding at step
-// gain 0 stays off screen (the coarse offset's residue). Kept to be finished.
+// Not yet passing on the simulated front end: at 1X and 100X the fine DAC's beam
+// finding starts off screen by about the coarse DAC's whole reference, as if the
+// calibrator did not reach the input in those settings. Kept to be finished.
 TEST_F(ChanCalTest, DISABLED_AttenuatorCalibrationsRecoverInjectedErrorsAndLeaveTheDefaultUnmeasured)
 {
     const int ch = 2;
