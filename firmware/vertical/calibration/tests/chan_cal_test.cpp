@@ -147,8 +147,10 @@ TEST_F(ChanCalTest, GainRequestsBeyondOneVoltShareTheLoadWithTheReferenceOffsetC
 }
 
 // Not yet passing on the simulated front end: at 1X and 100X the fine DAC's beam
-// finding starts off screen by about the coarse DAC's whole reference, as if the
-// calibrator did not reach the input in those settings. Kept to be finished.
+// finding starts off screen by about the coarse DAC's whole reference. At 100X the
+// CAL coil byte is ground's (0x04) in the relay table and the simulation alike, so
+// the calibrator cannot reach the input; 1X is not yet understood. Kept to be
+// finished.
 TEST_F(ChanCalTest, DISABLED_AttenuatorCalibrationsRecoverInjectedErrorsAndLeaveTheDefaultUnmeasured)
 {
     const int ch = 2;
