@@ -63,7 +63,7 @@ public:
     std::vector<float> requested;
 };
 
-constexpr double kVarigainTrim = 1.12 * 1.02 - (1.0 + 0.67) / 1.2;
+constexpr double kPathGainTrim = 1.12 * 1.02 / ((1.0 + 0.67) / 1.2) - 1.0;
 
 class ChanCalTest : public ::testing::Test {
 protected:
@@ -101,11 +101,12 @@ protected:
     }
     // The channel at its compensation state, with the varigain fully on; the
     // internal volts per division and the full-on gain. The simulated varigain's
-    // full-on gain (1.39) is brought near the stage's nominal (1.12): 2 % above it.
+    // full-on gain (1.39) is brought near the stage's nominal (1.12), 2 % above it,
+    // by a gain error of the whole path.
     static void prepare(FrontEndTask& task, float* v, float* g)
     {
         const int ch = static_cast<int>(task.index());
-        frontEndSimSetErrors(ch, 0.0, 0.0, kVarigainTrim);
+        frontEndSimSetErrors(ch, kPathGainTrim, 0.0, 0.0);
         *v = initPathForSPC(ch, task.deferlist());
         *g = driveVarigainToLimit(ch, 1, task.deferlist());
         task.flushRegisters();
@@ -145,8 +146,11 @@ TEST_F(ChanCalTest, GainRequestsBeyondOneVoltShareTheLoadWithTheReferenceOffsetC
     }
 }
 
-// Not yet passing on the simulated front end: the fine DAC's beam finding at step
-// gain 0 stays off screen (the coarse offset's residue). Kept to be finished.
+// Not yet passing on the simulated front end: at 1X and 100X the fine DAC's beam
+// finding starts off screen by about the coarse DAC's whole reference. At 100X the
+// CAL coil byte is ground's (0x04) in the relay table and the simulation alike, so
+// the calibrator cannot reach the input; 1X is not yet understood. Kept to be
+// finished.
 TEST_F(ChanCalTest, DISABLED_AttenuatorCalibrationsRecoverInjectedErrorsAndLeaveTheDefaultUnmeasured)
 {
     const int ch = 2;
@@ -202,8 +206,9 @@ TEST_F(ChanCalTest, BandwidthCalibrationsStoreExactlyOneForTheDefaultGain)
     EXPECT_EQ(0, task.contextDepth());
 }
 
-// Not yet passing on the simulated front end: the simulated varigain curve is not
-// the stage's nominal one, so the straight curve reads non-monotonic at point 3.
+// Not yet passing on the simulated front end: the uncalibrated channel's offset,
+// which moves with the varigain, drives the control-line measurements off screen,
+// so even the straight curve reads non-monotonic. Kept to be finished.
 TEST_F(ChanCalTest, DISABLED_VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
 {
     struct Case {
