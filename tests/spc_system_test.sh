@@ -34,13 +34,24 @@ calRunValue = $calRun
 calRunBytes = calloc 1, 4
 memcpy calRunBytes, &calRunValue, 4
 INPUT
-sendSet 0x00068070 -1 4 calRunBytes
+# "tmgr" completes the request's batch only once the compensation is over, so the
+# batch is sent here without waiting for it (sendSet would).
+clientBatches=$((clientBatches + 1))
+cat >&3 <<INPUT
+tmgrQueueLockQueue q, 0
+tmgrReqMessClearList m, 0
+tmgrReqMessAddRequest m, 0x00068070, -1, 4, calRunBytes
+tmgrReqMessSetRequestType m, 0
+tmgrQueueSendTransRequest q
+INPUT
 
 waitFor "calIsUnderway" "value = 1 " "the compensation did not start"
+waitPrinted "CAL BREAK" "the compensation never reached its first channel measurement"
 waitFor "i" "SPC task" "no \"SPC task\" in the task list"
 # Let it go: the switch off, then every thread waiting at the break released.
 ask "spcDbgControl 8, 0, 0"
 for n in 1 2 3 4; do ask "vertDbgCalResume"; done
+waitUntil "the compensation's batch was not completed" clientBatchesComplete
 
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
