@@ -76,6 +76,7 @@ ask "triggerSimSetRegister 0xEE, 1"
 [ "$(num triggerSimForcedTriggers)" = $((forced + 1)) ] || fail "FTRIGREG forced no trigger"
 [ "$(num demuxAcqSimFramesAcquired)" = $((frames + 1)) ] || fail "the forced trigger completed no frame"
 
+suspendAcqExecutor   # the board's own latching is looked at
 # A triggered frame latches the main event's status; triggerStatusReset clears it.
 ask "freezeAcq"
 ask "resetTriggerLogic"

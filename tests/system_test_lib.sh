@@ -134,6 +134,14 @@ INPUT
 # acqMgr_acqStatus showing ACQstopped (or ACQpreviewing, when a setting the boot
 # still delivers changes the stopped record): no executor start arms the board
 # afterwards.
+# The executor's slow timer polls the trigger status and resets the latched status;
+# shell steps that read the latch suspend its task and resume it afterwards.
+suspendAcqExecutor() {
+  ask 'acqExecutorTask = taskNameToId("aAcqExecutor")'
+  ask "taskSuspend acqExecutorTask"
+}
+resumeAcqExecutor() { ask "taskResume acqExecutorTask"; }
+
 stopAcquisitions() {
   [ -n "${clientBatches:-}" ] || openClientQueue
   printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3

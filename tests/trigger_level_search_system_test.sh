@@ -43,6 +43,9 @@ waitFor "triggerSimActive" "value = 1"
 top=""
 inRange() { top=$(number "findMinMaxPeak 1, 0x448004, 45"); near "$top" 0.8 0.05; }
 waitUntil "channel 1's maximum never came inside the level DAC's range (last $top)" inRange
+suspendAcqExecutor   # the searches read the latch
+top=$(number "findMinMaxPeak 1, 0x448004, 45")
+near "$top" 0.8 0.05 || fail "channel 1's maximum at $top, not near 0.8"
 bottom=$(number "findMinMaxPeak 0, 0x448004, 45")
 near "$bottom" 0.2 0.05 || fail "channel 1's minimum at $bottom, not near 0.2"
 
@@ -54,6 +57,7 @@ code=$(number "triggerSimDac 32")   # TrigLevel 0: the main comparator of channe
 want=$(awk -v m="$mid" 'BEGIN { printf "%d", m * 4095 }')
 [ "$code" = "$want" ] || fail "TrigLevel 0 holds $code, not the 50% level's $want"
 
+resumeAcqExecutor
 # The request through the database, with the edge type (the factory default) on.
 set4 $mainLevel -1 0x3E99999A    # 0.3 V
 waitUntil "trigMgr_mainTriggerLevel did not take 0.3 V" levelNear 0.3 0.001

@@ -95,6 +95,7 @@ int AttachedAccessory::handleChange(bool interruptChanged)
 
 void AttachedAccessory::reportProbeProblem(uint32_t problem, const char* reason)
 {
+    lastProblem = problem;
     invalidate(reason);
     if (theProbeMonitor != nullptr)
         theProbeMonitor->reportProbeProblem(channelIndex(), problem);

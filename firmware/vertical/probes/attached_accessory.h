@@ -79,6 +79,8 @@ public:
     bool codeIsIdentify() const;
     // Invalidates with the reason and posts the problem to the probe monitor.
     void reportProbeProblem(uint32_t problem, const char* reason);
+    // The last problem reported (posted or not); 0 when none was.
+    uint32_t reportedProblem() const { return lastProblem; }
     void applyLoopback();
     // The first positive input resistance towards the instrument; 50 when none.
     float hostInputR() const;
@@ -150,6 +152,7 @@ protected:
 private:
     AccessoryPort* accessoryPort;
     int stage;
+    uint32_t lastProblem = 0;
     AttachedAccessory* hostAccessory = nullptr;
     AttachedAccessory* inputAccessory = nullptr;
     KvCascadeCapable* cascade = nullptr;

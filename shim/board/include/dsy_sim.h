@@ -121,6 +121,14 @@ void dsySimStickEngine(bool stuck);
 void dsySimLoseInterrupts(UINT8 sources);
 // Value of DGMask (the mask id the controller reports).
 void dsySimSetMaskId(UINT16 id);
+// Busy bits (6) ORed into what PTASTWfmActive reads, as the engines not simulated
+// here (trace, fast raster, intensity pass) or a raster mode's steady state report
+// them; 0 withdraws them, reset clears them.
+void dsySimSetUnsimulatedBusy(UINT16 bits);
+// Processor writes of the pixel data port (PXAData) since reset or the last call,
+// counted per run: a write of the port's control word (0xB0, where PXATxDir sets
+// the direction) ends a run; runs without data writes are left out.
+std::vector<unsigned> dsySimTakePixelPortRuns();
 // Engines' busy bits as PTASTWfmActive reads them.
 UINT16 dsySimBusy();
 // Completed clear/copy/decay operations since reset.

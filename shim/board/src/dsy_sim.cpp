@@ -19,6 +19,7 @@ namespace {
 
 constexpr UINT16 kFifoEmpty = 1u << 5;
 constexpr size_t kUnconsumedLimit = 32u << 20;   // keep the newest bytes only
+constexpr size_t kRunLimit = 1u << 16;            // pixel-port runs kept, the newest
 
 bool readOnly(int word)
 {
@@ -41,6 +42,7 @@ UINT16 statusWord(const Controller& c)
         busy |= kBusyClear;
     else if (c.job.command == 4)
         busy |= kBusyDecay;
+    busy |= static_cast<UINT16>((c.unsimulatedBusy & 0x3F) << 1);
     return busy | (c.displayed == DSY_SIM_WFM1 ? kActivePlaneBit : 0);
 }
 
@@ -69,6 +71,8 @@ bool storeWord(Controller& c, int word, UINT16 value)
 {
     if (readOnly(word))
         return false;
+    if (word == kPxaControl)
+        c.pxaRunOpen = false;   // the next data write starts a new run
     switch (word) {
     case kInterrupt: {
         const UINT8 before = c.pending & ~c.mask;
@@ -100,7 +104,16 @@ bool storeWord(Controller& c, int word, UINT16 value)
     case kPxaColStart: c.regs[word] = value; c.pxaColumn = value & 0x3FF; return false;
     case kPxaRowCur: c.pxaRow = value & 0x1FF; return false;
     case kPxaColCur: c.pxaColumn = value & 0x3FF; return false;
-    case kPxaData: pixelWrite(c, static_cast<UINT8>(value)); return false;
+    case kPxaData:
+        if (!c.pxaRunOpen) {
+            if (c.pxaRuns.size() >= kRunLimit)
+                c.pxaRuns.erase(c.pxaRuns.begin(), c.pxaRuns.begin() + static_cast<std::ptrdiff_t>(kRunLimit / 2));
+            c.pxaRuns.push_back(0);
+            c.pxaRunOpen = true;
+        }
+        ++c.pxaRuns.back();
+        pixelWrite(c, static_cast<UINT8>(value));
+        return false;
     case kCrcStart:
         if (value & 1) {
             c.regs[kCrcData] = computeCrc(c, c.field(kCrcSelect, 0, 3));
@@ -248,12 +261,15 @@ void Controller::powerOn()
     pxaColumn = pxaRow = scColumn = scRow = 0;
     job = CcdJob{};
     stuck = false;
+    unsimulatedBusy = 0;
     engineMicroseconds = 2000;
     crcBusy = false;
     vtis = completed = 0;
     vtiRunning = false;
     maskId = kDefaultMaskId;
     unconsumed.clear();
+    pxaRuns.clear();
+    pxaRunOpen = false;
 }
 
 Controller& controller()
@@ -423,6 +439,21 @@ void dsySimLoseInterrupts(UINT8 sources)
 void dsySimSetMaskId(UINT16 id)
 {
     dsysim::withController([=](Controller& c) { c.maskId = id; });
+}
+
+void dsySimSetUnsimulatedBusy(UINT16 bits)
+{
+    dsysim::withController([=](Controller& c) { c.unsimulatedBusy = bits & 0x3F; });
+}
+
+std::vector<unsigned> dsySimTakePixelPortRuns()
+{
+    return dsysim::withController([](Controller& c) {
+        std::vector<unsigned> runs;
+        runs.swap(c.pxaRuns);
+        c.pxaRunOpen = false;
+        return runs;
+    });
 }
 
 UINT16 dsySimBusy()

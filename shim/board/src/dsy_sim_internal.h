@@ -105,6 +105,7 @@ struct Controller {
     int pxaColumn = 0, pxaRow = 0, scColumn = 0, scRow = 0;
     CcdJob job;
     bool stuck = false;
+    UINT16 unsimulatedBusy = 0;   // PTASTWfmActive bits of engines not simulated here
     int engineMicroseconds = 2000;
     bool crcBusy = false;
     unsigned vtis = 0, completed = 0;
@@ -112,6 +113,8 @@ struct Controller {
     unsigned long lastTick = 0;
     UINT16 maskId = kDefaultMaskId;
     std::vector<UINT8> unconsumed;   // bridge bytes no simulated engine takes
+    std::vector<unsigned> pxaRuns;   // pixel-port writes per run (dsySimTakePixelPortRuns)
+    bool pxaRunOpen = false;
 
     void powerOn();
     UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }

@@ -179,8 +179,9 @@ protected:
     template <class T>
     static T& keptForever(T* model)
     {
-        static std::vector<const void*> models;
-        models.push_back(model);
+        // Never destroyed either: the leak check runs after static destructors.
+        static auto* models = new std::vector<const void*>();
+        models->push_back(model);
         return *model;
     }
     TriggerLevelModel& high_ = keptForever(new TriggerLevelModel(1));

@@ -204,12 +204,12 @@ TEST_F(HorizModes, SelectorStopsOnImpossibleStates)
     static HorizSelector* selector = nullptr;   // never destroyed, as in the firmware
     selector = new HorizSelector();
     RecordingMode m("m", nullptr);
-    EXPECT_EQ(1, fwtest::runInTaskState([selector] { selector->getAcqEngineId(); }));
+    EXPECT_EQ(1, fwtest::runInTaskState([] { selector->getAcqEngineId(); }));
     EXPECT_EQ(1, log.count("Assertion failed: acqEngineId != 0"));
-    EXPECT_EQ(1, fwtest::runInTaskState([selector] { selector->getSubtype(0x33); }));
+    EXPECT_EQ(1, fwtest::runInTaskState([] { selector->getSubtype(0x33); }));
     for (uint32_t t = 1; t <= 7; ++t)
         selector->addSubtype(t, &m);
-    EXPECT_EQ(1, fwtest::runInTaskState([selector, &m] { selector->addSubtype(8, &m); }));
+    EXPECT_EQ(1, fwtest::runInTaskState([&m] { selector->addSubtype(8, &m); }));
     EXPECT_EQ(1, log.count("Assertion failed: maxDispatchList < MAX_ACQ_TYPES_LIST -1"));
 }
 

@@ -33,6 +33,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/tests/run_in_task.h"
 #include "serial_trace.h"
+#include "intLib.h"
 #include "taskLib.h"
 #include "vxsim.h"
 
@@ -240,8 +241,10 @@ TEST(DsyPixelAccess, AFillOfAHundredPixelsGoesInBurstsOfThirtyTwoAndTheLastOfFou
     const DsyArea line = {{0, 7}, {100, 8}, DSYPI_REF};
     dsySimFillPlane(DSY_SIM_REF, 0);
     WriteTrace trace({DSY_PXATxDir});   // each burst sets the direction once
+    dsySimTakePixelPortRuns();
     EXPECT_EQ(4u, dsyPAFillRect(&line, 0x42));
     EXPECT_EQ(4u, trace.linesOf("PXATxDir").size());
+    EXPECT_EQ((std::vector<unsigned>{32, 32, 32, 4}), dsySimTakePixelPortRuns());
     for (int x = 0; x < 100; ++x)
         ASSERT_EQ(0x42, dsySimPixel(DSY_SIM_REF, x, 7)) << x;
     EXPECT_EQ(0, dsySimPixel(DSY_SIM_REF, 100, 7));
@@ -343,6 +346,10 @@ TEST(DsyCrc, VerticalIntervalsWithoutAWaiterLeaveNothingBehindAndALostIntervalTi
 
     vxsimClockManual(true);
     dsySimLoseInterrupts(DSY_SIM_VTI);
+    // An interval raised just before the loss may still be on its way to the
+    // handler; let it be served before the CRC waits, or it would release the wait.
+    ASSERT_TRUE(eventually([] { return (dsySimPendingSources() & DSY_SIM_VTI) == 0; }));
+    intUnlock(intLock());
     std::atomic<int32_t> result{-2};
     std::function<void()> body = [&] { result = dsyPAHwCRC(DSYDI_TEXT); };
     const TASK_ID task = fwtest::spawnFunction("tCrc", &body);
@@ -512,25 +519,36 @@ TEST(DsyInterrupts, TheStatisticsDumpNamesEveryEntryWithItsCountAndItsIncrease)
 
 // ---- Waiting for the hardware ----
 
+// Idle is 0 or the fast raster mode's steady 0x22: either releases at the first
+// watchdog period, without retries and without stopping an engine.
 TEST(DsyWaitForHw, AnIdleControllerReleasesAForgottenLockAfterSixtyTicks)
 {
-    startDriver();
-    vxsimClockManual(true);
-    ASSERT_EQ(0, vx_sem_trywait(semWfm));   // an operation whose interrupt never comes
-    const int32_t unhung = dsyWaitForHWUnHang;
-    std::atomic<bool> back{false};
-    std::function<void()> body = [&] {
-        dsyWaitForHW();
-        back = true;
-    };
-    const TASK_ID task = fwtest::spawnFunction("tWaitHw", &body);
-    const int ticks = advanceUntil([&] { return back.load(); }, 2000);
-    EXPECT_TRUE(back.load());
-    EXPECT_GE(ticks, DSY_UNHANG_TICKS) << "released before the watchdog's 60 ticks";
-    EXPECT_EQ(0, vxsimTaskWait(task, 5000));
-    EXPECT_EQ(unhung + 1, dsyWaitForHWUnHang);
-    EXPECT_EQ(1, sem_count(semWfm));
-    vxsimClockManual(false);
+    for (const UINT16 idle : {UINT16{0}, UINT16{0x22}}) {
+        SCOPED_TRACE(idle);
+        startDriver();
+        dsySimSetUnsimulatedBusy(idle);
+        ASSERT_EQ(idle, dsySimBusy());
+        vxsimClockManual(true);
+        ASSERT_EQ(0, vx_sem_trywait(semWfm));   // an operation whose interrupt never comes
+        const int32_t unhung = dsyWaitForHWUnHang;
+        const int32_t stopped = dsyUnHangEnginesStopped;
+        std::atomic<bool> back{false};
+        std::function<void()> body = [&] {
+            dsyWaitForHW();
+            back = true;
+        };
+        const TASK_ID task = fwtest::spawnFunction("tWaitHw", &body);
+        const int ticks = advanceUntil([&] { return back.load(); }, 2000);
+        EXPECT_TRUE(back.load());
+        EXPECT_GE(ticks, DSY_UNHANG_TICKS) << "released before the watchdog's 60 ticks";
+        EXPECT_LT(ticks, 2 * DSY_UNHANG_TICKS) << "waited out a retry period";
+        EXPECT_EQ(0, vxsimTaskWait(task, 5000));
+        EXPECT_EQ(unhung + 1, dsyWaitForHWUnHang);
+        EXPECT_EQ(stopped, dsyUnHangEnginesStopped) << "an idle controller's engines were stopped";
+        EXPECT_EQ(1, sem_count(semWfm));
+        vxsimClockManual(false);
+        dsySimSetUnsimulatedBusy(0);
+    }
 }
 
 TEST(DsyWaitForHw, ARequestedFrameSwapHoldsTheWaitUntilTheNextVerticalInterval)

@@ -3,11 +3,13 @@
 // values down and the vertical system's receivers get them in the executor's pass.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -301,6 +303,9 @@ TEST_F(VertMapTest, RefusedTableKeepsTheAcceptedBlockUntilTheFreshOne)
     EXPECT_EQ(vertAcceptedLut(1), accepted);
     EXPECT_EQ(committedLut(1), acceptedLut);
     EXPECT_EQ(vertLutLiveBlocks(), liveAtStart + 1);
+    // The probe monitor's task passes the request on: wait for it, not for a guess.
+    for (int k = 0; k < 1000 && vertLutRequestsPending() == 0u; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(vertLutRequestsPending(), 1u << 1);
 
     set(kOffsetReq, 1, 0.75f);

@@ -584,7 +584,7 @@ TEST_F(TriggerSystemTest, AForcedTriggerFiresOnlyOnceItsAcknowledgementCameBack)
         int32_t item;
         uint32_t value;
         std::vector<Up> posted;
-        int32_t forced;
+        int32_t forced;   // the flag and the board's force strobe (GTL FTRIGREG)
     } cases[] = {
         {"DONE without a request", trigitem::mainTriggerForced, DONE, {}, 0},
         {"START", trigitem::mainTriggerForced, START, {enumUp(trigMgr_mainTriggerForced, DONE), kEot}, 0},
@@ -594,12 +594,15 @@ TEST_F(TriggerSystemTest, AForcedTriggerFiresOnlyOnceItsAcknowledgementCameBack)
     };
     receive(trigitem::delayedState, AnEnumInfo{ON});
     pass();
+    const RaxRegister* strobe = gtlRegister(GTL_FTRIGREG);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        raxWrite(strobe, 0, 0, 0, nullptr);
         receive(c.item, AnEnumInfo{c.value});
         pass();
         EXPECT_EQ(upTaken(UPQ_IMMEDIATE), c.posted);
         EXPECT_EQ(getForceTrigFlag(), c.forced) << "the next acquisition counts as forced";
+        EXPECT_EQ(raxRead(strobe, 0, 0), c.forced) << "the board was told to trigger";
     }
 }
 

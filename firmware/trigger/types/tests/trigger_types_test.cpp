@@ -387,34 +387,52 @@ TEST_F(TriggerTypesTest, Init50MovesTheMainLevelUnderGlitchWidthAndTimeoutAndNot
     }
 }
 
-// A mask client's request (beginInit50) keeps a pulse type's level where it is
-// unless it asks to change levels; the edge family always sends. The event ends
-// the handshake: change-levels off, the range marked ready, the request cleared.
+// A mask client's request (beginInit50): the level found is stored under every
+// type, but a pulse type (glitch, width, timeout) sends it up only when the client
+// asks to change levels; the edge family always sends. The event ends the
+// handshake: change-levels off, the range marked ready, the request cleared.
 TEST_F(TriggerTypesTest, AMaskedInit50SendsOnlyWhenItMayChangeTheLevelsOrTheTypeIsAnEdge)
 {
-    factory(TRIGpulse);
+    CvxTriggerFactory* f = factory(TRIGpulse);
     trigHardwareReady = false;
     receive(trigitem::mainTriggerLevel, AFloatInfo{0.5f});
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF) << "hooking the events up clears the handshake";
     struct Case {
+        const char* what;
         uint32_t mainType;
+        uint32_t pulseClass;
         uint32_t changeLevels;
         bool sends;
     } cases[] = {
-        {TRIGpulse, TRIG_IPC_OFF, false},
-        {TRIGpulse, TRIG_IPC_ON, true},
-        {TRIGedge, TRIG_IPC_OFF, true},
+        {"glitch", TRIGpulse, TRIGglitch, TRIG_IPC_OFF, false},
+        {"width", TRIGpulse, TRIGwidth, TRIG_IPC_OFF, false},
+        {"timeout", TRIGpulse, TRIGtimeout, TRIG_IPC_OFF, false},
+        {"glitch, change", TRIGpulse, TRIGglitch, TRIG_IPC_ON, true},
+        {"edge", TRIGedge, TRIGglitch, TRIG_IPC_OFF, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mainType == TRIGedge ? "edge" : c.changeLevels == TRIG_IPC_ON ? "glitch, change" : "glitch");
+        SCOPED_TRACE(c.what);
         receive(trigitem::mainTriggerType, AnEnumInfo{c.mainType});
+        receive(trigitem::mainPulseTriggerClass, AnEnumInfo{c.pulseClass});
         EXPECT_EQ(pass(), 0);
+        // Without the hardware the search finds the level last programmed; the
+        // record is moved behind the comparator's back so that it differs.
+        const float searched = f->mainTriggerLevel.level;
+        f->mainTriggerLevel.level = searched + 0.5f;
         TriggerFacade::beginInit50(c.changeLevels);
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_ON);
         EXPECT_EQ(triggerIPCchangeLevels, c.changeLevels);
         EXPECT_EQ(triggerLevelMinMaxReady, 0u);
-        EXPECT_EQ(init50().size(), c.sends ? 1u : 0u);
+        const std::vector<UpValue> sent = init50();
+        EXPECT_EQ(f->mainTriggerLevel.level, searched) << "the level found is stored either way";
+        if (c.sends) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, static_cast<int32_t>(trigMgr_mainTriggerLevel));
+            EXPECT_EQ(sent[0].value, searched);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
         EXPECT_EQ(triggerIPCmaskRequest, TRIG_IPC_OFF);
         EXPECT_EQ(triggerIPCchangeLevels, TRIG_IPC_OFF);
         EXPECT_EQ(triggerLevelMinMaxReady, 1u);

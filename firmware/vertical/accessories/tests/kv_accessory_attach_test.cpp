@@ -14,6 +14,7 @@
 #include "vertical/accessory_port.h"
 #include "vertical/kv_checksum_block.h"
 #include "vertical/kv_element_kinds.h"
+#include "vertical/kv_enum.h"
 
 namespace {
 
@@ -166,16 +167,6 @@ public:
     int value;
 };
 
-class Assertion : public KvElement {
-public:
-    Assertion(int id, int value) : id(id), value(value) {}
-    MvlConnectTags getTag() const override { return kvTagEnumAssertion; }
-    bool enumerationAssertion() const override { return true; }
-    int enumerationID() const override { return id; }
-    int enumerationNumber() const override { return value; }
-    int id, value;
-};
-
 TEST(KvAccessoryRoutes, AssertionsOnEnumerationValuesDecideWhichRoutesAreValid)
 {
     const struct {
@@ -194,7 +185,7 @@ TEST(KvAccessoryRoutes, AssertionsOnEnumerationValuesDecideWhichRoutesAreValid)
         a.initializeToSize(256);
         a.add(new Enumeration(3));
         a.add(new Enumeration(7));
-        a.add(new Assertion(c.id, c.value));
+        a.add(new KvEnumAssertion(c.id, c.value));
         a.getElementList();
         a.buildPaths();
         a.setPathValidity();
@@ -211,7 +202,7 @@ TEST(KvAccessoryRoutes, AssertionsOnEnumerationValuesDecideWhichRoutesAreValid)
     auto* sw = new KvPathSwitch;
     for (int v = 0; v < 3; ++v) {
         auto* branch = new KvPathBranch;
-        branch->add(new Assertion(0, v));
+        branch->add(new KvEnumAssertion(0, v));
         sw->add(branch);
     }
     a.add(sw);

@@ -71,6 +71,15 @@ std::string attachOutcome(AttachedAccessory& a)
     return ok ? "" : probetest::invalidationLines(testing::internal::GetCapturedStdout());
 }
 
+// The port's interrupt line as the monitor holds it: the word reported, then a
+// pass that applies it (no channel contexts here, so nothing is attached).
+void setLine(int port, bool high)
+{
+    theProbeMonitor->detectInterrupt(high ? 1u << (port + 4) : 0u);
+    ASSERT_TRUE(fwtest::runInTask([] { theProbeMonitor->servicePorts(); }));
+    ASSERT_EQ(high ? 1 : 0, theProbeMonitor->interruptAt(port));
+}
+
 TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
 {
     const Bytes level2 = level2Record({});
@@ -83,24 +92,29 @@ TEST(AccessoryIdentification, CodeAndMemoryChooseTheKind)
         Bytes memory;
         int code;
         const char* kind;
+        bool lineHigh;
     } cases[] = {
-        {"no code yet, whatever the memory", level2, 51, "NoAccessory"},
-        {"erased memory, level-1 code", {}, 14, "MvlprobeAccessory"},
-        {"erased memory, level-2 code", {}, 12, "Mvlprobe2Accessory"},
-        {"level-2 record", level2, 12, "Mvlprobe2Accessory"},
-        {"level-2 record, other code", level2, 14, "Mvlprobe2Accessory"},
-        {"level-2 then level-3", cat(cat(level2, separator), description()), 12, "KvAccessory"},
-        {"level-2, zero byte, level-3", cat(cat(cat(level2, {0}), separator), description()), 12, "KvAccessory"},
-        {"level-2, broken separator", cat(cat(level2, {0xA5, 0x5A, 0x3D}), description()), 12, "Mvlprobe2Accessory"},
-        {"long level-3 at offset 0, level-2 code", longFirstBlock, 12, "KvAccessory"},
-        {"bad checksum, level-1 code", {30, 1, 2, 3}, 14, "MvlprobeAccessory"},
+        {"no code yet, whatever the memory", level2, 51, "NoAccessory", false},
+        {"line high over a level-2 record", level2, 12, "NoAccessory", true},
+        {"line high over a level-3 description", longFirstBlock, 12, "NoAccessory", true},
+        {"erased memory, level-1 code", {}, 14, "MvlprobeAccessory", false},
+        {"erased memory, level-2 code", {}, 12, "Mvlprobe2Accessory", false},
+        {"level-2 record", level2, 12, "Mvlprobe2Accessory", false},
+        {"level-2 record, other code", level2, 14, "Mvlprobe2Accessory", false},
+        {"level-2 then level-3", cat(cat(level2, separator), description()), 12, "KvAccessory", false},
+        {"level-2, zero byte, level-3", cat(cat(cat(level2, {0}), separator), description()), 12, "KvAccessory", false},
+        {"level-2, broken separator", cat(cat(level2, {0xA5, 0x5A, 0x3D}), description()), 12, "Mvlprobe2Accessory", false},
+        {"long level-3 at offset 0, level-2 code", longFirstBlock, 12, "KvAccessory", false},
+        {"bad checksum, level-1 code", {30, 1, 2, 3}, 14, "MvlprobeAccessory", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         plug(0, c.memory, c.code);
+        setLine(0, c.lineHigh);
         AccessoryPort port(0);
         std::unique_ptr<AttachedAccessory> a(AttachedAccessory::makeNew(&port, 0));
         EXPECT_STREQ(c.kind, a->name());
+        setLine(0, false);
     }
 }
 
@@ -263,11 +277,22 @@ TEST(AccessoryIdentification, BadLevelTwoMemoriesAreReportedByKind)
         Bytes memory;
         const char* logged;
         const char* invalidation;
+        uint32_t problem;
     } cases[] = {
-        // 27 and 28 pass the unpowered test as level 2 but not the record's own.
-        {"length 27", {27}, "Bad length for LevelII dataset: 27 bytes.", "Bad or unsupported probe ROM"},
-        {"length 20", {20}, "Bad length for LevelII dataset: 20 bytes.", "Bad or unsupported probe ROM"},
-        {"bad checksum", badSum, "Bad Lvl2 checksum on read from channel 2.", "Bad or unsupported probe ROM"},
+        // 27 and 28 pass the unpowered test as level 2 but not the record's own;
+        // they are read errors, shorter records unsupportable ones.
+        {"length 27", {27}, "Bad length for LevelII dataset: 27 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
+        {"length 28", {28}, "Bad length for LevelII dataset: 28 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
+        {"length 26", {26}, "Bad length for LevelII dataset: 26 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"length 20", {20}, "Bad length for LevelII dataset: 20 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"length 1", {1}, "Bad length for LevelII dataset: 1 bytes.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEunsupportable},
+        {"bad checksum", badSum, "Bad Lvl2 checksum on read from channel 2.", "Bad or unsupported probe ROM",
+         AttachedAccessory::PROBEromReadError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +303,7 @@ TEST(AccessoryIdentification, BadLevelTwoMemoriesAreReportedByKind)
         EXPECT_EQ(std::string("Channel 2 Mvlprobe2Accessory invalidated because ") + c.invalidation + "\n",
                   attachOutcome(a));
         EXPECT_EQ(1, logs->count(c.logged));
+        EXPECT_EQ(c.problem, a.reportedProblem());
     }
 }
 

@@ -69,6 +69,8 @@ TEST(ProbeMonitorReports, CodesButtonsAndServiceRequests)
         {1, 11, 11, false, true, true},    // 11 after 12: service request
         {1, 11, 11, false, false, true},
         {1, 1, 11, true, false, false},    // identify button: code kept, nobody woken
+        {1, 0, 11, true, false, false},
+        {1, 2, 11, true, false, false},
         {1, 40, 40, false, false, true},
         {3, 11, 11, false, false, true},   // 11 without 12 before it
     };
