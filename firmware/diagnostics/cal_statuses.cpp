@@ -1,5 +1,7 @@
 #include "diagnostics/cal_statuses.h"
 
+#include "diagnostics/cal_channel_banks.h"
+
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -138,6 +140,8 @@ int32_t cc_init(int32_t flag)
 int32_t cc_saveIDBank(int32_t bank)
 {
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    if (bank < CC_CHANNEL_BANKS && ccSaveChannelBank(bank) != 0)
+        return -1;
     std::lock_guard<std::mutex> hold(bankLock);
     ++saves[bank];
     if (bank == CC_STATUS_BANK) {
@@ -155,6 +159,8 @@ int32_t cc_saveIDBank(int32_t bank)
 int32_t cc_restoreIDBank(int32_t bank)
 {
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    if (bank < CC_CHANNEL_BANKS)
+        ccRestoreChannelBank(bank);
     std::lock_guard<std::mutex> hold(bankLock);
     if (bank == CC_STATUS_BANK) {
         makeLive(saved);

@@ -1,5 +1,6 @@
 #include "trigger/trigger_facade.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -185,3 +186,21 @@ void trigShowItem(int32_t identifier)
 }
 
 SHELL_FUNC(trigShowItem);
+
+namespace {
+std::atomic<uint8_t> selfCalResult{1};
+std::atomic<uint32_t> selfCalRuns{0};
+std::atomic<float> selfCalLevel{0.0f};
+}  // namespace
+
+uint8_t TriggerFacade::selfCalibrate(float level)
+{
+    selfCalLevel.store(level);
+    ++selfCalRuns;
+    return selfCalResult.load();
+}
+
+void trigSetSelfCalResult(uint8_t result) { selfCalResult.store(result); }
+uint32_t trigSelfCalRuns() { return selfCalRuns.load(); }
+float trigLastSelfCalLevel() { return selfCalLevel.load(); }
+SHELL_FUNC(trigSetSelfCalResult);

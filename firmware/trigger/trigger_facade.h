@@ -37,7 +37,15 @@ public:
     static uint32_t isInit50Complete();
     static float getMinTriggerLevel();
     static float getMaxTriggerLevel();
+    // The trigger's part of the compensation, with the calibration level in
+    // volts: 1 passed. The simulated board's comparators need no calibration;
+    // the result is what trigSetSelfCalResult last set (1 at start).
+    static uint8_t selfCalibrate(float level);
 };
+void trigSetSelfCalResult(uint8_t result);
+// Runs of selfCalibrate since start and the level of the last one.
+uint32_t trigSelfCalRuns();
+float trigLastSelfCalLevel();
 
 // The set-level-to-50% handshake (trigger/trigger_ipc.h): beginInit50 sets the mask
 // request ON and change-levels as asked; the trigger event sets change-levels OFF
