@@ -9,6 +9,7 @@
 #include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
+#include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_status.h"
@@ -188,7 +189,6 @@ void trigShowItem(int32_t identifier)
 SHELL_FUNC(trigShowItem);
 
 namespace {
-std::atomic<uint8_t> selfCalResult{1};
 std::atomic<uint32_t> selfCalRuns{0};
 std::atomic<float> selfCalLevel{0.0f};
 }  // namespace
@@ -197,10 +197,12 @@ uint8_t TriggerFacade::selfCalibrate(float level)
 {
     selfCalLevel.store(level);
     ++selfCalRuns;
-    return selfCalResult.load();
+    // Without the calibrator (before the factory made it) nothing was calibrated:
+    // that is a failure, not a pass.
+    if (triggerCalibrator == nullptr)
+        return 0;
+    return triggerCalibrator->selfCalibrate(level) ? 1 : 0;
 }
 
-void trigSetSelfCalResult(uint8_t result) { selfCalResult.store(result); }
 uint32_t trigSelfCalRuns() { return selfCalRuns.load(); }
 float trigLastSelfCalLevel() { return selfCalLevel.load(); }
-SHELL_FUNC(trigSetSelfCalResult);

@@ -37,12 +37,11 @@ public:
     static uint32_t isInit50Complete();
     static float getMinTriggerLevel();
     static float getMaxTriggerLevel();
-    // The trigger's part of the compensation, with the calibration level in
-    // volts: 1 passed. The simulated board's comparators need no calibration;
-    // the result is what trigSetSelfCalResult last set (1 at start).
+    // The trigger's part of the compensation: the trigger calibrator's run with
+    // the calibration reference at level volts a division; 1 passed, 0 failed (or
+    // no calibrator yet).
     static uint8_t selfCalibrate(float level);
 };
-void trigSetSelfCalResult(uint8_t result);
 // Runs of selfCalibrate since start and the level of the last one.
 uint32_t trigSelfCalRuns();
 float trigLastSelfCalLevel();

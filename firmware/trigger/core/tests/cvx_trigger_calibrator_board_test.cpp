@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "acqproc_sim.h"
+#include "../../../vertical/tests/vert_up_record.h"
 #include "cal_source_sim.h"
 #include "diagnostics/cal_const_store.h"
 #include "diagnostics/cal_statuses.h"
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "platform/hw/acq_proc_link.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
@@ -27,6 +30,7 @@
 #include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/trig_source.h"
 #include "trigger/trig_supervisor.h"
+#include "trigger/trigger_facade.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_level.h"
 #include "trigger_sim.h"
@@ -190,6 +194,76 @@ TEST_F(TriggerCalibration, TheReferenceIsSetInDivisionsOfTheScale)
     EXPECT_NEAR(calibrator.setCvrToDivs(7.0f), 0.7f, 1e-3f);
     EXPECT_EQ(getCVRsetting(), 7.0f * 0.1f);
     calibrator.setCvrToDivs(0.0f);
+}
+
+// What the compensation calls: the facade runs the calibrator's set-up, comparators
+// and restore with the scale it is given, and answers the calibrator's result.
+TEST_F(TriggerCalibration, TheFacadeRunsTheWholeCalibrationAndAnswersItsResult)
+{
+    static bool queues = [] {
+        acqCppNetMgrInit(nullptr);
+        acqModelSupportInit();
+        rtlHandshakeHookup();
+        verttest::installRecordingUpQueues();
+        return true;
+    }();
+    (void)queues;
+    struct Case {
+        const char* what;
+        double alphaGain;   // alpha's true gain for channel 1
+        int debug;
+        uint8_t answer;
+        int saved;          // bank 17 saves by the run
+        float gain107;      // the constant after the run
+    } cases[] = {
+        {"every comparator passes", 0.050, 0, 1, 1, 0.050f},
+        {"a clipped gain fails the run", 0.090, 1, 0, 0, 0.036f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trigCompSimReset();
+        trigCompSimEnable(1);
+        cc_toFactory();
+        trigCompSimSetGain(0, 0, c.alphaGain);
+        SettledCalibrator unscaled(0.0f);   // the scale comes from the facade's call
+        triggerCalibrator = &unscaled;
+        trigComparatorDebug = c.debug;
+        fwtest::LogCapture log;
+        const uint32_t saves = cc_bankSaves(17);
+        const uint32_t runs = trigSelfCalRuns();
+
+        EXPECT_EQ(TriggerFacade::selfCalibrate(0.1f), c.answer);
+
+        EXPECT_EQ(trigSelfCalRuns(), runs + 1);
+        EXPECT_EQ(trigLastSelfCalLevel(), 0.1f);
+        EXPECT_EQ(unscaled.passing(), c.answer == 1);
+        EXPECT_EQ(cc_bankSaves(17), saves + c.saved);
+        EXPECT_NEAR(id(107), c.gain107, 2 * kCount);
+        EXPECT_EQ(getCVRsetting(), 0.0f) << "the reference back at 0 V after the run";
+        // The calibrator's two lines, in order, only while debugging.
+        const std::vector<std::string> lines = log.lines();
+        std::vector<std::string> own;
+        for (const std::string& line : lines)
+            if (line.find("CvxTriggerCalibrator") != std::string::npos)
+                own.push_back(line);
+        if (c.debug != 0) {
+            ASSERT_EQ(own.size(), 2u);
+            EXPECT_NE(own[0].find("starting CvxTriggerCalibrator::selfCalibrate()"), std::string::npos);
+            EXPECT_NE(own[1].find("CvxTriggerCalibrator::restore()"), std::string::npos);
+        } else {
+            EXPECT_TRUE(own.empty());
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+        // 7 divisions at the scale of the run: 0.7 V.
+        EXPECT_EQ(unscaled.getCvrScale(), 0.1f);
+        unscaled.setCvrToDivs(7.0f);
+        EXPECT_EQ(getCVRsetting(), 7.0f * 0.1f);
+        unscaled.setCvrToDivs(0.0f);
+        triggerCalibrator = &calibrator;
+    }
+    // No calibrator: nothing was calibrated, which is no pass.
+    triggerCalibrator = nullptr;
+    EXPECT_EQ(TriggerFacade::selfCalibrate(0.1f), 0);
 }
 
 // ---- warehouse

@@ -34,11 +34,15 @@
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_level.h"
 #include "trigger/trigger_system.h"
+#include "trigger_sim.h"
 
 using namespace trigenum;
 using Events = std::vector<std::string>;
 
 namespace {
+
+// The board's DAC chain index of the main level DAC of channels 3 and 4 (chip 2, channel 2).
+constexpr int kGammaLevelChain = 34;
 
 std::vector<std::string>& events()
 {
@@ -243,6 +247,7 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     receive(trigitem::mainTriggerLevel, AFloatInfo{-0.5f});
     EXPECT_EQ(pass(), Events{});
     EXPECT_EQ(dac(DAC_TrigLevel, 1), 1535);
+    EXPECT_EQ(triggerSimDac(kGammaLevelChain), 1535) << "the board's DAC chain after the same pass";
     // The channel's gain moves the comparator too.
     receive(trigitem::ch1TriggerInfo + 2, ChannelTriggerInfo{1.0f, 1.0f, 0.25f, 0, 1.0f, 1.0f});
     EXPECT_EQ(pass(), Events{});
