@@ -77,4 +77,6 @@ void frontEndStrobeStore(unsigned oldValue, unsigned newValue);
 unsigned char frontEndSample(int ch, double s);
 // The DAC chain's value at index chip x 16 + chip channel (power-on 0x800).
 unsigned short frontEndDacValue(int index);
+// Whether channel ch's relays couple it to the calibration voltage reference.
+bool frontEndCalCoupled(int ch);
 }  // namespace acqboard

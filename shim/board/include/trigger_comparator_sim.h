@@ -1,8 +1,10 @@
 // The analog side of the simulated board's four channel trigger comparators for DC
 // inputs (chips 0-3: alpha, beta, gamma, delta), as the comparator self-calibration
-// and the level formula see them. Off until the back door turns it on; then it
-// decides the MUT and DUT status bits (trigger_status_sim.h) for edge triggers on a
-// channel (BTL MSRC/DTRIGSRC with the event-line bit), in place of the sine model.
+// and the level formula see them. While the back door has it on, or while an event's
+// channel is CAL-coupled in the front end (its relays take the calibration reference,
+// front_end_sim.h), it decides the MUT and DUT status bits (trigger_status_sim.h) for
+// edge triggers on a channel (BTL MSRC/DTRIGSRC with the event-line bit), in place of
+// the sine model.
 //
 // A chip serving channel ch (its OutputSource) and filter f (0 DC, 1 LFR for AC and
 // low-frequency reject, 2 HFR) sees its input x in divisions:

@@ -316,6 +316,13 @@ unsigned short frontEndDacValue(int index)
     return fe.dac[index & 63];
 }
 
+bool frontEndCalCoupled(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    int attenuation = 0, coupling = 0;
+    return signalPath(fe.ch[ch & 3].coils, &attenuation, &coupling) && coupling == kCalCoupling;
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(frontEndSimSetErrors);

@@ -155,19 +155,32 @@ void eventLines(Dc& d, const EventNow (&ev)[2], bool (&lines)[2], bool (&valid)[
     }
 }
 
+// The model decides while the back door has it on, and on its own while an event's
+// channel is coupled to the calibration reference (a DC input the sine model does
+// not know).
+bool engaged(const EventNow (&ev)[2])
+{
+    {
+        Dc& d = dc();
+        Hold hold(d.m);
+        if (d.on)
+            return true;
+    }
+    for (const EventNow& e : ev)
+        if (e.valid && acqboard::frontEndCalCoupled((e.chip >= 2 ? 2 : 0) + e.c.input))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 namespace acqboard {
 
 bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent)
 {
-    {
-        Dc& d = dc();
-        Hold hold(d.m);
-        if (!d.on)
-            return false;
-    }
     const EventNow ev[2] = {readEvent(0), readEvent(1)};
+    if (!engaged(ev))
+        return false;
     Dc& d = dc();
     Hold hold(d.m);
     bool lines[2] = {false, false}, valid[2] = {false, false};
@@ -182,13 +195,9 @@ bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent)
 
 bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent)
 {
-    {
-        Dc& d = dc();
-        Hold hold(d.m);
-        if (!d.on)
-            return false;
-    }
     const EventNow ev[2] = {readEvent(0), readEvent(1)};
+    if (!engaged(ev))
+        return false;
     Dc& d = dc();
     Hold hold(d.m);
     bool lines[2] = {false, false}, valid[2] = {false, false};

@@ -16,6 +16,7 @@
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/hw/acq_proc_link.h"
+#include "platform/hw/device_table_attenuator.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_dtc.h"
@@ -69,7 +70,7 @@ protected:
             hwtest::prepareBoard();
             acqprocSimInstall();
             acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
+            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC, &Attenuator})
                 raxRequireInitOf(device);
             static ChannelTriggerInfo channels[4] = {};
             trigComparatorWarehouse = new CvxComparatorWarehouse(channels);
@@ -194,6 +195,39 @@ TEST_F(TriggerCalibration, TheReferenceIsSetInDivisionsOfTheScale)
     EXPECT_NEAR(calibrator.setCvrToDivs(7.0f), 0.7f, 1e-3f);
     EXPECT_EQ(getCVRsetting(), 7.0f * 0.1f);
     calibrator.setCvrToDivs(0.0f);
+}
+
+// On the booted board nobody turns the DC model on: it decides by itself while the
+// channels are coupled to the calibration reference, as the compensation couples
+// them; otherwise the sine model finds no DC trip level and the gain is clipped.
+TEST_F(TriggerCalibration, ChannelsCoupledToTheReferenceAreCalibratedWithoutTheBackDoorSwitch)
+{
+    constexpr int32_t kDcCoupling = 2, kCalCoupling = 3;
+    struct Case {
+        const char* what;
+        int32_t coupling;
+        bool passes;
+    } cases[] = {
+        {"CAL coupling: the DC model answers", kCalCoupling, true},
+        {"DC coupling: no DC trip level", kDcCoupling, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trigCompSimReset();   // the model off
+        trigCompSimSetGain(0, 0, 0.050);
+        cc_toFactory();
+        cc_saveIDBank(17);
+        for (int ch = 0; ch < 4; ++ch)
+            raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, ch, c.coupling, nullptr);
+        EXPECT_EQ(calibrator.calibrate(), c.passes);
+        if (c.passes)
+            EXPECT_NEAR(id(107), 0.050f, 2 * kCount);
+        else
+            EXPECT_FLOAT_EQ(id(107), 0.036f) << "the bank reloaded";
+        EXPECT_EQ(getCVRsetting(), 0.0f);
+    }
+    for (int ch = 0; ch < 4; ++ch)
+        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, ch, kDcCoupling, nullptr);
 }
 
 // What the compensation calls: the facade runs the calibrator's set-up, comparators
