@@ -18,6 +18,7 @@
 #include "platform/hw/rax_init.h"
 #include "serial_trace.h"
 #include "trigger/cvx_edge_implementor.h"
+#include "trigger/trig_counters.h"
 #include "trigger/trig_source.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"

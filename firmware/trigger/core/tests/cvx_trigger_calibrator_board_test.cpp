@@ -13,10 +13,12 @@
 #include "cal_source_sim.h"
 #include "diagnostics/cal_const_store.h"
 #include "diagnostics/cal_statuses.h"
+#include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/hw/acq_proc_link.h"
 #include "platform/hw/device_table_attenuator.h"
+#include "platform/hw/rax_access.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_dtc.h"
@@ -190,6 +192,35 @@ TEST_F(TriggerCalibration, ATripSearchTakesTwentySixArmedStepsAndTheNegativeOffs
     EXPECT_TRUE(cal.passing());
 }
 
+// The AC coupling settles before its search: the first park write of the level DAC
+// (DAC chain, GTL word 204) follows the comparator load that selected the coupling
+// (word 200) by 200 ms at least.
+TEST_F(TriggerCalibration, TheAcOffsetSearchStartsTwoHundredMillisecondsAfterTheCoupling)
+{
+    constexpr UINT32 kComparatorPort = 200, kDacChainPort = 204;
+    const uint32_t sources[] = {WFMch1, WFMch2, 0xFFFFFFFFu};
+    CvxCompCalibrator cal(trigComparatorWarehouse->channelComparator(0), sources);
+    cal.setup();
+    calibrator.setCvrToDivs(0.0f);
+    acqboardSerialReset();
+
+    cal.calibrateOffset(TRIGac);
+
+    const std::vector<AcqboardSerialEvent> trace = acqboardSerialTrace();
+    size_t search = trace.size();
+    for (size_t k = 0; k < trace.size() && search == trace.size(); ++k)
+        if (trace[k].word == kDacChainPort)
+            search = k;
+    ASSERT_LT(search, trace.size()) << "no level written";
+    size_t coupling = search;
+    for (size_t k = 0; k < search; ++k)
+        if (trace[k].word == kComparatorPort)
+            coupling = k;
+    ASSERT_LT(coupling, search) << "no comparator load before the search";
+    EXPECT_GE(trace[search].nanos - trace[coupling].nanos, 200'000'000u);
+    EXPECT_TRUE(cal.passing());
+}
+
 TEST_F(TriggerCalibration, TheReferenceIsSetInDivisionsOfTheScale)
 {
     EXPECT_NEAR(calibrator.setCvrToDivs(7.0f), 0.7f, 1e-3f);
@@ -239,6 +270,7 @@ TEST_F(TriggerCalibration, TheFacadeRunsTheWholeCalibrationAndAnswersItsResult)
         acqModelSupportInit();
         rtlHandshakeHookup();
         verttest::installRecordingUpQueues();
+        TheAcqConsFuncDataDispatcher.optimize();
         return true;
     }();
     (void)queues;
@@ -258,6 +290,7 @@ TEST_F(TriggerCalibration, TheFacadeRunsTheWholeCalibrationAndAnswersItsResult)
         trigCompSimReset();
         trigCompSimEnable(1);
         cc_toFactory();
+        cc_saveIDBank(17);
         trigCompSimSetGain(0, 0, c.alphaGain);
         SettledCalibrator unscaled(0.0f);   // the scale comes from the facade's call
         triggerCalibrator = &unscaled;
