@@ -382,6 +382,7 @@ void CvxComparator::program(ITriggerLevel* holder)
         updateHysteresis(info.bandwidth, getInternalVoltsPerDiv(info));
     }
     const float fraction = levelFraction(holder);
+    programmedLevel = holder->getLevel();
     if (!trigHardwareReady)
         return;
     setLevelForSource(static_cast<int32_t>(source), trigId, fraction);
@@ -432,7 +433,7 @@ float CvxComparator::searchLevel(int32_t sequenceId, uint32_t source, int32_t pe
         return 0.0f;
     ITriggerLevel* lessee = getLessee();
     if (!trigHardwareReady)
-        return lessee->getLevel();   // nothing to measure with
+        return programmedLevel;   // nothing to measure with: the level last programmed
     const auto slope = static_cast<int32_t>(lessee->getSlope());
     const auto coupling = static_cast<int32_t>(lessee->getCoupling());
     const int32_t typeId = lessee->getTypeId();

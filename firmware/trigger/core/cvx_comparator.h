@@ -112,6 +112,9 @@ protected:
     void doUpdate() override;
 
 private:
+    // The level (volts) last programmed; without the hardware a search finds it.
+    float programmedLevel = 0.0f;
+
     void makeChannelConstants(uint32_t source, int32_t gainId, const int32_t offsetIds[5]);
     const ChannelConstants& constantsOf(uint32_t source) const;
     bool hasOffsetFor(uint32_t source, uint32_t key) const;
