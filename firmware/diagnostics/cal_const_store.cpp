@@ -5,6 +5,7 @@
 #include <ctime>
 #include <type_traits>
 
+#include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 
@@ -86,30 +87,76 @@ const CalConstDef kConstants[] = {
     floatCon("CC_ACQSKEW_CH2", 0, -2e-9f, 2e-9f),
     floatCon("CC_ACQSKEW_CH3", 0, -2e-9f, 2e-9f),
     floatCon("CC_ACQSKEW_CH4", 0, -2e-9f, 2e-9f),
-    floatCon("CC_TRIGalpha1dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGalpha2dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGbeta1dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGbeta2dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGgamma3dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGgamma4dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGdelta3dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGdelta4dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGtrigLineGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGtrigAuxGain", 0.036f, 0.0036f, 0.0684f),
+    floatCon("CC_TRIGalpha1dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGalpha2dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGbeta1dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGbeta2dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGgamma3dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGgamma4dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGdelta3dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGdelta4dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigLineGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigAuxGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigLineOffset", 0, -1, 1),
+    floatCon("CC_TRIGtrigAuxOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1acOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2acOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1acOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2acOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3acOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4acOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3acOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4acOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1negOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2negOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1negOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2negOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3negOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4negOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3negOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4negOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGhystAlphaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystBetaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystGammaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystDeltaCurOffset", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystAlphaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystAlphaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystBetaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystBetaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystGammaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystGammaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystDeltaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystDeltaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaRefDac", 0, -1e12f, 1e12f),
     uword("CC_ACQILV_1WAY_ATOD1A", 2048, 0, 4095),
@@ -170,6 +217,99 @@ int lookUp(const char* name)
         if (std::strcmp(kConstants[i].name, name) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+// Calibration-constant ids of the float constants reached by id.
+struct CalConstId {
+    int32_t id;
+    const char* name;
+};
+
+const CalConstId kIds[] = {
+    {107, "CC_TRIGalpha1dcGain"},
+    {108, "CC_TRIGalpha2dcGain"},
+    {109, "CC_TRIGbeta1dcGain"},
+    {110, "CC_TRIGbeta2dcGain"},
+    {111, "CC_TRIGgamma3dcGain"},
+    {112, "CC_TRIGgamma4dcGain"},
+    {113, "CC_TRIGdelta3dcGain"},
+    {114, "CC_TRIGdelta4dcGain"},
+    {115, "CC_TRIGtrigLineGain"},
+    {116, "CC_TRIGtrigLineOffset"},
+    {119, "CC_TRIGalpha1dcOffset"},
+    {120, "CC_TRIGalpha2dcOffset"},
+    {121, "CC_TRIGbeta1dcOffset"},
+    {122, "CC_TRIGbeta2dcOffset"},
+    {123, "CC_TRIGgamma3dcOffset"},
+    {124, "CC_TRIGgamma4dcOffset"},
+    {125, "CC_TRIGdelta3dcOffset"},
+    {126, "CC_TRIGdelta4dcOffset"},
+    {127, "CC_TRIGalpha1acOffset"},
+    {128, "CC_TRIGalpha2acOffset"},
+    {129, "CC_TRIGbeta1acOffset"},
+    {130, "CC_TRIGbeta2acOffset"},
+    {131, "CC_TRIGgamma3acOffset"},
+    {132, "CC_TRIGgamma4acOffset"},
+    {133, "CC_TRIGdelta3acOffset"},
+    {134, "CC_TRIGdelta4acOffset"},
+    {135, "CC_TRIGalpha1negOffset"},
+    {136, "CC_TRIGalpha2negOffset"},
+    {137, "CC_TRIGbeta1negOffset"},
+    {138, "CC_TRIGbeta2negOffset"},
+    {139, "CC_TRIGgamma3negOffset"},
+    {140, "CC_TRIGgamma4negOffset"},
+    {141, "CC_TRIGdelta3negOffset"},
+    {142, "CC_TRIGdelta4negOffset"},
+    {143, "CC_TRIGalpha1hfRejOffset"},
+    {144, "CC_TRIGalpha2hfRejOffset"},
+    {145, "CC_TRIGbeta1hfRejOffset"},
+    {146, "CC_TRIGbeta2hfRejOffset"},
+    {147, "CC_TRIGgamma3hfRejOffset"},
+    {148, "CC_TRIGgamma4hfRejOffset"},
+    {149, "CC_TRIGdelta3hfRejOffset"},
+    {150, "CC_TRIGdelta4hfRejOffset"},
+    {151, "CC_TRIGalpha1lfRejOffset"},
+    {152, "CC_TRIGalpha2lfRejOffset"},
+    {153, "CC_TRIGbeta1lfRejOffset"},
+    {154, "CC_TRIGbeta2lfRejOffset"},
+    {155, "CC_TRIGgamma3lfRejOffset"},
+    {156, "CC_TRIGgamma4lfRejOffset"},
+    {157, "CC_TRIGdelta3lfRejOffset"},
+    {158, "CC_TRIGdelta4lfRejOffset"},
+    {159, "CC_TRIGhystAlphaGain"},
+    {160, "CC_TRIGhystBetaGain"},
+    {161, "CC_TRIGhystGammaGain"},
+    {162, "CC_TRIGhystDeltaGain"},
+    {163, "CC_TRIGhystAlphaOffset"},
+    {164, "CC_TRIGhystBetaOffset"},
+    {165, "CC_TRIGhystGammaOffset"},
+    {166, "CC_TRIGhystDeltaOffset"},
+    {167, "CC_TRIGhystAlphaLevGain"},
+    {168, "CC_TRIGhystBetaLevGain"},
+    {169, "CC_TRIGhystGammaLevGain"},
+    {170, "CC_TRIGhystDeltaLevGain"},
+    {171, "CC_TRIGhystAlphaRefDac"},
+    {172, "CC_TRIGhystBetaRefDac"},
+    {173, "CC_TRIGhystGammaRefDac"},
+    {174, "CC_TRIGhystDeltaRefDac"},
+    {175, "CC_TRIGhystAlphaCurOffset"},
+    {176, "CC_TRIGhystBetaCurOffset"},
+    {177, "CC_TRIGhystGammaCurOffset"},
+    {178, "CC_TRIGhystDeltaCurOffset"},
+    {1060, "CC_TRIGtrigAuxGain"},
+    {1061, "CC_TRIGtrigAuxOffset"},
+};
+
+// The name of the float constant with that id; asserts that there is one.
+const char* floatNameOf(int32_t id)
+{
+    for (const CalConstId& c : kIds)
+        if (c.id == id) {
+            SYS_ASSERT(lookUp(c.name) >= 0 && kConstants[lookUp(c.name)].type == CC_TYPE_FLOAT);
+            return c.name;
+        }
+    SYS_ASSERT(!"no float calibration constant with that id");
+    return nullptr;
 }
 
 // As lookUp, logging an unknown name. The name comes from a client: the message
@@ -262,6 +402,21 @@ int cc_getWord(const char* name, int16_t* value)
 int cc_setFloat(const char* name, float value)
 {
     return store(name, CC_TYPE_FLOAT, value, &CalConstValue::floatValue);
+}
+
+float cc_getFloatById(int32_t id)
+{
+    float value = 0.0f;
+    const char* name = floatNameOf(id);
+    if (name != nullptr)
+        cc_getFloat(name, &value);
+    return value;
+}
+
+bool cc_setFloatById(int32_t id, float value)
+{
+    const char* name = floatNameOf(id);
+    return name != nullptr && cc_setFloat(name, value) == 1;
 }
 
 int cc_setLong(const char* name, int32_t value)

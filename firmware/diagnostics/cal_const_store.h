@@ -32,6 +32,11 @@ int cc_getWord(const char* name, int16_t* value);
 // of another type (nothing stored) or when the value lay outside the constant's
 // limits (the nearer limit is stored and the clip logged).
 int cc_setFloat(const char* name, float value);
+// Float constants by id (the trigger comparators' gains, offsets and hysteresis
+// constants); an id without a float constant fails the assertion. The setter
+// answers true when stored as given, false when clipped (and logged).
+float cc_getFloatById(int32_t id);
+bool cc_setFloatById(int32_t id, float value);
 int cc_setLong(const char* name, int32_t value);
 int cc_setUWord(const char* name, uint16_t value);
 int cc_setWord(const char* name, int16_t value);

@@ -25,21 +25,16 @@
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_defer_list.h"
 #include "vertical/vert_gain.h"
+#include "vertical/spc_sequence.h"
 #include "vertical/vert_signal_path.h"
 #include "vertical/vert_transforms.h"
 
 namespace {
 
-constexpr SchedPriority UPDATE_PRIORITY = 5;
 
 AcqKeptRecord<uint32_t> spcCommand;
 
 void keepSpcCommand() { spcCommand.keep(); }
-
-void receiveInto(int32_t identifier, AcqKeptRecord<uint32_t>& word, ConsFuncObject::Function keep)
-{
-    acqReceiveInto(identifier, RTL_RESET_ASYNC, word, keep, UPDATE_PRIORITY);
-}
 
 // A record of the vertical items: the receiving copy the net manager writes, and
 // what the pass kept of it, with every change bit seen since start ORed together.
@@ -365,7 +360,15 @@ void showVertChannels()
     std::fflush(stdout);
 }
 
-void rtlSpcHookup() { receiveInto(0x420000, spcCommand, &keepSpcCommand); }
+// The command's consumer starts the calibration task; it runs ahead of the
+// vertical updates (priority 4).
+void rtlSpcHookup() { acqReceiveInto(0x420000, RTL_RESET_ACQ, spcCommand, &doSPCCommand, 4); }
+
+VertReceivedWord keepSpcCommandWord()
+{
+    keepSpcCommand();
+    return spcCommand.read();
+}
 
 VertReceivedWord spcCommandReceived() { return spcCommand.read(); }
 VertReceivedWord probeWelcomeReceived()

@@ -55,6 +55,8 @@ void probeMonitorHookup();
 // A word of the calibration and probe map as the block last received it.
 using VertReceivedWord = AcqReceived<uint32_t>;
 VertReceivedWord spcCommandReceived();          // 0x420000
+// The calibration command's consumer keeps the delivered word through this.
+VertReceivedWord keepSpcCommandWord();
 VertReceivedWord probeWelcomeReceived();        // 0x400200
 // Shell: prints the four.
 void showVertCalWords();

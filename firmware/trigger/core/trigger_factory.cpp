@@ -8,7 +8,7 @@
 #include "trigger/cvx_logic_implementors.h"
 #include "trigger/cvx_pulse_implementors.h"
 #include "trigger/edge_type.h"
-#include "trigger/logic_comparators.h"
+#include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/logic_types.h"
 #include "trigger/pulse_types.h"
 #include "trigger/cvx_sequencer_implementors.h"
@@ -104,6 +104,7 @@ void CvxTriggerFactory::buildSystem()
     // trigger is.
     delaySequencer = new TriggerSequencer();
     delaySequencer->attachToInfo(&delaySequencerInfo);
+    CvxEdgeImplementor::useDelayBy(&delaySequencerInfo.delayBy);
     delaySequencer->attachToState(&delayedState);
     delaySequencer->attachToImplementor(new CvxSequencerImplementor());
     delayedEvent = new TriggerEvent();
@@ -351,9 +352,11 @@ void CvxTriggerFactory::hookup()
         rtlMapperHelper->receiveDataInto(static_cast<unsigned long>(item.id), recordOf(item.id),
                                          static_cast<unsigned long>(item.size),
                                          item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
-    trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
-    trigMakeLogicComparators(channelInfo);
-    trigCompWarehouse->hookup();
+    // The calibrator and the warehouse live until power-off.
+    if (triggerCalibrator == nullptr)
+        triggerCalibrator = new CvxTriggerCalibrator;
+    trigComparatorWarehouse = new CvxComparatorWarehouse(channelInfo);
+    trigComparatorWarehouse->hookup();
     trigMainEdgeSourceRecord = &mainEdgeSource.value;
     trigMainTriggerTypeRecord = &mainTriggerType.value;
     system->hookup();

@@ -646,7 +646,7 @@ void VertChannelContext::applySetting(int32_t setting, RaxDeferredList* deferLis
 void VertChannelContext::probeCCSetup()
 {
     if (calFileNameOutdated && accessory != nullptr) {
-        calFiler.setFileName(endAccessory()->calModel());
+        calFiler.setFilename(accessory);
         calFileNameOutdated = 0;
     }
 }
@@ -655,12 +655,13 @@ bool VertChannelContext::probeCCExists() { return calFiler.exists(); }
 
 void VertChannelContext::probeCCRead() { calFiler.read(probeDescriptions[channel % 4]); }
 
-void VertChannelContext::probeCCWrite()
+bool VertChannelContext::probeCCWrite()
 {
-    calFiler.write(probeDescriptions[channel % 4]);
+    const bool saved = calFiler.write(probeDescriptions[channel % 4]) == 0;
     askBeforeUsingStoredCal = 0;
     installStoredCal = 1;
     probeCalState = PROBECAL_STORED_READ;
+    return saved;
 }
 
 void VertChannelContext::probeCCErase()

@@ -18,3 +18,8 @@ void demuxCalSimRefuseForces(int armings);
 void demuxCalSimSetAtoDOffset(int atod, int codes);
 // The offset converter `atod` (0-7) adds now, in 8-bit codes (DAC and back door).
 int demuxCalSimAtoDOffset(int atod);
+// Back door: relative gain error of A/D converter atod (0-7, -1 all) on top of its
+// DigReference DAC's (code 0xC00 gives gain 1, gain ~ 1 / (fraction + 2); the chain's
+// power-on 0x800, before a load, counts as 0xC00); and the converter's gain now.
+void demuxCalSimSetAtoDGainError(int atod, double relative);
+double demuxCalSimAtoDGain(int atod);

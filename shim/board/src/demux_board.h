@@ -103,6 +103,7 @@ void calSimReset();
 // one writing its low byte.
 struct ConverterView {
     int offset[2] = {0, 0};
+    double gain[2] = {1.0, 1.0};   // about the middle code
     uint8_t sample(int half, uint8_t code) const;
 };
 ConverterView converterViewOf(int demux);

@@ -57,6 +57,11 @@ struct Channel {
     bool gainBandwidthLoaded = false;
     uint8_t gainBandwidth = kPowerOnGainBandwidth;
     double gainError = 0.0, offsetError = 0.0, varigainError = 0.0;
+    double attenGainError[3] = {}, attenOffsetError[3] = {};
+    double stepGainError[8] = {}, stepOffsetError[8] = {};
+    double coarseScale = 1.0, fineScale = 1.0, balanceScale = 1.0;
+    double varigainBend = 0.0;
+    bool varigainFlat = false;
 };
 
 struct FrontEnd {
@@ -167,15 +172,22 @@ double divisions(int ch, double s, int coarse, double cvr, double probe, bool* p
     // calibrator is inside, behind it.
     if (signalPath(c.coils, &attenuation, &coupling))
         input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
-    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
-                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
-                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
-    const double v = input * 1.0 * kAttenuation[attenuation] - bias;
-    const double g = (fraction(fe.dac[kVarigainIndex[ch]]) + 0.67) / 1.2 + c.varigainError;
+    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts * c.coarseScale +
+                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts * c.fineScale +
+                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts * c.balanceScale;
+    const double v = input * 1.0 * kAttenuation[attenuation] * (1.0 + c.attenGainError[attenuation]) +
+                     c.attenOffsetError[attenuation] - bias;
+    double f = fraction(fe.dac[kVarigainIndex[ch]]);
+    f += c.varigainBend * (f * f - 1.0) * 0.5;
+    if (c.varigainFlat && f > 0.0)
+        f = 0.0;
+    const double g = (f + 0.67) / 1.2 + c.varigainError;
     const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
     const double invert = (outputs >> (4 * ch + 3) & 1) ? -1.0 : 1.0;
-    const double sensitivity = kSensitivity[c.gainBandwidth & 7];
-    return v * g * invert / sensitivity * (1.0 + c.gainError) + c.offsetError;
+    const int step = c.gainBandwidth & 7;
+    const double sensitivity = kSensitivity[step];
+    return v * g * invert / sensitivity * (1.0 + c.gainError) * (1.0 + c.stepGainError[step]) +
+           c.stepOffsetError[step] + c.offsetError;
 }
 
 }  // namespace
@@ -196,6 +208,40 @@ void frontEndSimSetErrors(int ch, double gainError, double offsetError, double v
     c.gainError = gainError;
     c.offsetError = offsetError;
     c.varigainError = varigainError;
+}
+
+void frontEndSimSetAttenuatorError(int ch, int attenuation, double gainError, double offsetError)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    const int a = attenuation < 0 ? 0 : attenuation > 2 ? 2 : attenuation;
+    c.attenGainError[a] = gainError;
+    c.attenOffsetError[a] = offsetError;
+}
+
+void frontEndSimSetStepError(int ch, int step, double gainError, double offsetError)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.stepGainError[step & 7] = gainError;
+    c.stepOffsetError[step & 7] = offsetError;
+}
+
+void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double balance)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.coarseScale = 1.0 + coarse;
+    c.fineScale = 1.0 + fine;
+    c.balanceScale = 1.0 + balance;
+}
+
+void frontEndSimSetVarigainCurve(int ch, double bend, int flat)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.varigainBend = bend;
+    c.varigainFlat = flat != 0;
 }
 
 int frontEndSimProgrammed(int ch)
@@ -270,7 +316,18 @@ unsigned short frontEndDacValue(int index)
     return fe.dac[index & 63];
 }
 
+bool frontEndCalCoupled(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    int attenuation = 0, coupling = 0;
+    return signalPath(fe.ch[ch & 3].coils, &attenuation, &coupling) && coupling == kCalCoupling;
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(frontEndSimSetErrors);
 SHELL_FUNC(frontEndSimProgrammed);
+SHELL_FUNC(frontEndSimSetAttenuatorError);
+SHELL_FUNC(frontEndSimSetStepError);
+SHELL_FUNC(frontEndSimSetDacScalingErrors);
+SHELL_FUNC(frontEndSimSetVarigainCurve);
