@@ -17,7 +17,7 @@ constexpr uint32_t kChannels[] = {trigenum::WFMch1, trigenum::WFMch2, trigenum::
 // The pattern's less-than limit runs against a second limit of 3.4 ns.
 constexpr double kLessThanSecondLimit = 3.4e-9;
 // Below this sum the setup/hold window is widened to the least one.
-constexpr float kLeastWindowTest = 1.9e-9f;
+constexpr double kLeastWindowTest = 1.9e-9;
 constexpr float kLeastWindow = 2e-9f;
 
 // Fixed delays of the glitch-filter and main-edge paths and the process
@@ -161,7 +161,7 @@ void CvxLSHImplementor::doUpdate()
     float setup = model->getSetupTime();
     const uint32_t clock = model->getClockSource();
     const uint32_t data = model->getDataSource();
-    if (setup + hold < kLeastWindowTest)
+    if (static_cast<double>(setup + hold) < kLeastWindowTest)
         setup = kLeastWindow - hold;
     if (!trigHardwareReady)
         return;
