@@ -204,6 +204,7 @@ TEST_F(QualifierTest, AutoModeChoosesTheShortTimerFromTimeBaseAndAcquisitionAndA
         {"envelope", 1e-6, DIGenvelope, ACQrt, 0.5e-3},
         {"equivalent time", 1e-6, DIGsample, ACQet, 0.5e-3},
         {"fast raster", 1.0, DIGsample, ACQzvh, 0.5e-3},
+        {"no time base delivered yet: the fastest", 0.0, DIGsample, ACQrt, 1.0 / 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

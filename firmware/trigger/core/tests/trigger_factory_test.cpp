@@ -76,6 +76,7 @@ void installUpQueues()
             std::lock_guard<std::mutex> hold(upLock);
             upIds.push_back(id);
         });
+    UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
     made = true;
 }
 std::vector<int32_t> takeUpIds()
