@@ -106,8 +106,12 @@ KeptItem* find(int32_t identifier)
 
 void TriggerFacade::hookup()
 {
-    trigFactory = new CvxTriggerFactory();
-    trigFactory->hookup();
+    // The graph is built here rather than at the facade's construction: blocks and
+    // tests make facades that never start a trigger graph.
+    triggerFactory = makeTriggerFactory();
+    triggerFactory->initialize();
+    triggerFactory->makeTriggerSystems();
+    triggerFactory->hookup();
     for (int32_t i = 0; i < TRIGGER_ITEMS; ++i) {
         const int32_t id = triggerItemSizes[i].id;
         if (CvxTriggerFactory::ownsItem(id))
@@ -119,8 +123,8 @@ void TriggerFacade::hookup()
 
 void TriggerFacade::startup()
 {
-    if (trigFactory != nullptr)
-        trigFactory->startup();
+    if (triggerFactory != nullptr)
+        triggerFactory->startup();
 }
 
 double TriggerFacade::timeSkew() const { return triggerSystem != nullptr ? triggerSystem->timeSkew() : 0.0; }
