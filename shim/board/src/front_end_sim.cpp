@@ -117,6 +117,14 @@ constexpr int kCalCoupling = 3;
 // Attenuation index and coupling of a coil byte; false for ground or no path.
 bool signalPath(uint8_t coils, int* attenuation, int* coupling)
 {
+    // The 100X attenuator with the input relays open: CAL at 100X, and ground at any
+    // attenuation. The calibrator feeds in behind the input relays, so it reaches
+    // the attenuator in both (it is at 0 V whenever no calibration runs).
+    if (coils == kCoils[0][0][kCalCoupling]) {
+        *attenuation = 0;
+        *coupling = kCalCoupling;
+        return true;
+    }
     for (int a = 0; a < 3; ++a)
         for (int t = 0; t < 2; ++t)
             for (int c = 1; c < 4; ++c)
@@ -126,6 +134,19 @@ bool signalPath(uint8_t coils, int* attenuation, int* coupling)
                     return true;
                 }
     return false;
+}
+
+// The varigain's gain for its straight-line gain x: straight over the range its
+// table uses (0.25 to 1.07), then bending smoothly (same slope at the joins) towards
+// no gain below it and towards the full-on gain of 1.12 above it.
+double varigainGain(double x)
+{
+    constexpr double kLowJoin = 0.25, kHighJoin = 1.07, kFullOn = 1.12;
+    if (x < kLowJoin)
+        return kLowJoin * std::exp((x - kLowJoin) / kLowJoin);
+    if (x > kHighJoin)
+        return kHighJoin + (kFullOn - kHighJoin) * (1.0 - std::exp(-(x - kHighJoin) / (kFullOn - kHighJoin)));
+    return x;
 }
 
 // What the channel takes from the co-processor: its coarse offset code and, in CAL
@@ -181,7 +202,7 @@ double divisions(int ch, double s, int coarse, double cvr, double probe, bool* p
     f += c.varigainBend * (f * f - 1.0) * 0.5;
     if (c.varigainFlat && f > 0.0)
         f = 0.0;
-    const double g = (f + 0.67) / 1.2 + c.varigainError;
+    const double g = varigainGain((f + 0.67) / 1.2) + c.varigainError;
     const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
     const double invert = (outputs >> (4 * ch + 3) & 1) ? -1.0 : 1.0;
     const int step = c.gainBandwidth & 7;
