@@ -66,6 +66,9 @@ void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double b
 // monotonic below 1); flat 1 holds the gain constant over the upper half of the
 // DAC, a curve no calibration can make monotonic.
 void frontEndSimSetVarigainCurve(int ch, double bend, int flat);
+// Prints channel ch's relay, preamplifier and DAC settings, the calibrator's volts it
+// takes and the divisions it gives for no input.
+int frontEndSimShow(int ch);
 // 1 when channel ch follows the programmed front end, else 0.
 int frontEndSimProgrammed(int ch);
 // The A/D input of channel ch in divisions from the middle, for an input sine value s

@@ -2,6 +2,7 @@
 #include "front_end_sim.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 
@@ -279,6 +280,21 @@ double frontEndSimDivisions(int ch, double s)
     return divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
 }
 
+// Prints what channel ch is set to and what it makes of no input: for the shell.
+int frontEndSimShow(int ch)
+{
+    const CoprocInputs in = coprocInputs(ch & 3);
+    std::lock_guard<std::mutex> hold(fe.m);
+    const Channel& c = fe.ch[ch & 3];
+    bool plain = false;
+    const double d = divisions(ch & 3, 0.0, in.coarse, in.cvr, in.probe, &plain);
+    std::printf("ch %d coils 0x%02x gain/bandwidth 0x%02x coarse 0x%03x fine 0x%03x balance 0x%03x varigain 0x%03x "
+                "cvr %.4f V: %.4f divisions%s\n",
+                ch & 3, c.coils, c.gainBandwidth, in.coarse, fe.dac[kFineIndex[ch & 3]], fe.dac[kBalanceIndex[ch & 3]],
+                fe.dac[kVarigainIndex[ch & 3]], in.cvr, d, plain ? " (plain)" : "");
+    return 0;
+}
+
 namespace acqboard {
 
 void frontEndPortBit(unsigned word, unsigned bit)
@@ -341,6 +357,7 @@ unsigned short frontEndDacValue(int index)
 
 SHELL_FUNC(frontEndSimSetErrors);
 SHELL_FUNC(frontEndSimProgrammed);
+SHELL_FUNC(frontEndSimShow);
 SHELL_FUNC(frontEndSimSetAttenuatorError);
 SHELL_FUNC(frontEndSimSetStepError);
 SHELL_FUNC(frontEndSimSetDacScalingErrors);
