@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../dac/tests/vertical_board_env.h"
 #include "diagnostics/event_logger.h"
 #include "diagnostics/vert_cal_tables.h"
+#include "cal_source_sim.h"
 #include "front_end_sim.h"
 #include "platform/hw/device_table_softswitches.h"
 #include "platform/hw/rax_deferral.h"
@@ -46,10 +49,17 @@ public:
         setFloat(static_cast<float>(std::clamp(d, -128.0 / 25.0, 127.0 / 25.0)));
         return getFloat();
     }
+    // The co-processor takes the calibrator's range and DAC from its serial link in
+    // its own time: the board's output is awaited before anything is measured.
     float applyCVRVoltage(float volts) override
     {
         flushRegisters();
-        return ::setCVR(volts);
+        const float delivered = ::setCVR(volts);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::fabs(cvrSimVolts() - delivered) > 1e-4 + 1e-3 * std::fabs(delivered) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return delivered;
     }
     void calBreak() override {}
     void setPlumbing(uint32_t) override {}
@@ -210,10 +220,7 @@ TEST_F(ChanCalTest, BandwidthCalibrationsStoreExactlyOneForTheDefaultGain)
     EXPECT_EQ(0, task.contextDepth());
 }
 
-// Not yet passing on the simulated front end: the uncalibrated channel's offset,
-// which moves with the varigain, drives the control-line measurements off screen,
-// so even the straight curve reads non-monotonic. Kept to be finished.
-TEST_F(ChanCalTest, DISABLED_VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
+TEST_F(ChanCalTest, VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
 {
     struct Case {
         const char* what;
@@ -231,6 +238,7 @@ TEST_F(ChanCalTest, DISABLED_VarigainTableFollowsABentCurveAndAFlatOneIsNonMonot
         FrontEndTask task(ch);
         float v = 0.0f, g = 0.0f;
         prepare(task, &v, &g);
+        task.applyCVRVoltage(0.0f);   // the previous case ends with the calibrator on
         varigainCal(&task, &Varigain, v, task.measureWithin(CAL_ONSCREEN_DIVS));
         EXPECT_EQ(c.fails ? 8u : 0u, task.channelFailures());
         EXPECT_EQ(c.fails, vtest::logs->count("Non monotonic varigain") > 0);
