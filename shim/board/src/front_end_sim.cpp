@@ -8,6 +8,7 @@
 
 #include "acqproc_sim.h"
 #include "cal_source_sim.h"
+#include "probe_comp_sim.h"
 #include "shellSym.h"
 
 namespace {
@@ -194,6 +195,7 @@ double divisions(int ch, double s, int coarse, double cvr, double probe, bool* p
     // calibrator is inside, behind it.
     if (signalPath(c.coils, &attenuation, &coupling))
         input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
+    input = probeCompSimInput(ch, coupling, c.coils, s, input);
     const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts * c.coarseScale +
                         fraction(fe.dac[kFineIndex[ch]]) * kFineVolts * c.fineScale +
                         fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts * c.balanceScale;
