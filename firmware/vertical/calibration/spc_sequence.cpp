@@ -277,6 +277,8 @@ void SPC::run()
             cc_restoreIDBank(bank);
         }
     }
+    // The channels follow their set-up again.
+    vertApplyHeldChannelData();
     if (theVertAgent != nullptr)
         theVertAgent->finalizeSPC();
     else
