@@ -2,9 +2,9 @@
 # Probe calibration on the booted instrument: a probe with a 2 % gain error and an
 # output imbalance is hooked onto the compensation output of channel 1 (the
 # simulated probe's back door); signalPathMgr_probeCalCmd[0] := START through a
-# client queue of "tmgr" runs "ProbeCal", which ends with the channel's status
-# CALpass, the command back at DONE, the calibration file on the boot disk and the
-# measured gain logged. The instrument counts as compensated: its internal status is
+# client queue of "tmgr" runs "ProbeCal", which finds the probe's termination, ends
+# with the channel's status CALpass, the command back at DONE, the calibration file
+# on the boot disk and the measured gain and imbalance logged. The instrument counts as compensated: its internal status is
 # set to CALpass first (the compensation itself is system_spc's).
 # Usage: probe_cal_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -50,6 +50,8 @@ until answerMatches "calIsUnderway" "value = 0 "; do
   sleep 1
 done
 printed "Setting probe gain = " || fail "the probe calibration never set a gain"
+# The bare input declares no termination: the check finds the high-impedance probe.
+printed "Probe wants 1Megohm termination." || fail "the termination check did not find the 1 MOhm probe"
 waitFor "$command" "0x000b8004" "signalPathMgr_probeCalCmd is not DONE again"
 waitFor "$status" "$pass" "signalPathMgr_probeCalStatus shows no CALpass"
 

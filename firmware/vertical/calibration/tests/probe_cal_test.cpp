@@ -326,6 +326,43 @@ TEST_F(ProbeCalOnBoard, ACurrentProbeGetsDoubledRequestsAndHalvedResultsAndNarro
     EXPECT_EQ(0u, vertSPCchannelErrorMask) << joined(vtest::logs->lines());
 }
 
+TEST_F(ProbeCalOnBoard, AGainWithoutTwoDistinctInputsIsACalibrationErrorNotAnAssertion)
+{
+    // A valid-input window of one point: a single stimulus, 0 V, measured once.
+    FrontEndProbeCal cal(ch);
+    prepare(cal);
+    probeCompSimHook(ch, 0.1, 0.0, 0.0, 1.7, 0);
+    rec.maxValidInput = 0.0f;
+    rec.minValidInput = 0.0f;
+    cal.requested.clear();
+    cal.characterizeGain();
+    EXPECT_EQ(1u << ch, vertSPCchannelErrorMask);
+    EXPECT_EQ(1, vtest::logs->count("gain undetermined"));
+    EXPECT_FLOAT_EQ(0.1f, rec.gain);
+}
+
+TEST(ProbeCalRun, AChannelWithoutBanksInUseEndsAtOnceWithoutAStatus)
+{
+    ProbeConfigBehavior bank = DefaultProbeInfo;
+    ProbeDesc bare{&bank, 0, 1, 0, 0};   // no banks in use
+    ProbeDesc* saved = probeDescriptions[2];
+    probeDescriptions[2] = &bare;
+    vtest::logs->clear();
+    const intptr_t phase = vertSPCactivePhase;
+    {
+        ProbeCal cal(2);
+        cal.run();
+        EXPECT_EQ(0u, cal.step());
+        EXPECT_EQ(0, cal.contextDepth());
+    }
+    probeDescriptions[2] = saved;
+    EXPECT_EQ(phase, vertSPCactivePhase);
+    EXPECT_EQ(0, vtest::logs->count("Probe cal"));
+    // The configuration lock was never taken: it is free for another.
+    theProbeMonitor->accessConfiguration();
+    theProbeMonitor->closeConfiguration();
+}
+
 // The calibration file on a boot disk of its own.
 class ProbeFileTest : public ::testing::Test {
 protected:
