@@ -458,7 +458,7 @@ void ProbeCal::run()
     setCVR(0.0f);
     zeroLevel = measureWithin(4.8f);
     // From here the probe's output, not the calibrator, reaches the input.
-    raxWrite(attenuatorRegister(ATTENUATOR_Coupling), channel, 0, 2, deferlist());   // DC
+    raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, channel, 2, deferlist());   // DC
 
     calibrateRecords();
     setCVR(0.0f);

@@ -4,7 +4,8 @@
 // While channel ch's probe is hooked, an AC or DC coupled path of that channel takes
 // at its input, instead of the board's sine divided by the probe:
 //   out = T x (gain x (tip - offsetScale x correction x f) + imbalance)
-// with tip the compensation output (the CVR's volts while ProbeComp selects it, else
+// with tip the compensation output (the CVR's volts x 1.016, the output buffer's gain,
+// while ProbeComp selects it, else
 // the 1 kHz square, high while the board's sine is positive), f the probe offset
 // DAC's fraction of full scale (co-processor analog control voltage 5 + ch, (code -
 // 2048) / 2048), and T the termination response: a probe built for 50 Ohm gives 1

@@ -13,6 +13,8 @@ constexpr int kProbeOffsetAcvs = 5;   // + channel
 constexpr unsigned kFiftyOhmCoil = 0x20;
 constexpr int kAcCoupling = 1;
 constexpr int kDcCoupling = 2;
+// The compensation output's buffer gives the CVR 1.6 % more than it delivers inside.
+constexpr double kCompOutputGain = 1.016;
 
 struct Probe {
     bool hooked = false;
@@ -60,7 +62,7 @@ double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double 
     }
     if (!p.hooked || (coupling != kAcCoupling && coupling != kDcCoupling))
         return input;
-    const double tip = probeCompSimCarriesCvr() ? cvrSimVolts() : (s > 0.0 ? PROBE_COMP_SIM_SQUARE_VOLTS : 0.0);
+    const double tip = probeCompSimCarriesCvr() ? cvrSimVolts() * kCompOutputGain : (s > 0.0 ? PROBE_COMP_SIM_SQUARE_VOLTS : 0.0);
     double f = 0.0;
     if (p.offsetScale != 0.0) {
         const int code = acqprocSimDacValue(kProbeOffsetAcvs + (ch & 3));
