@@ -65,6 +65,20 @@ files=$(find "$work/data/c_vxboot/calCons/probe1" -name '*.cal' 2>/dev/null)
 [ -n "$files" ] || { find "$work/data" | head -40; fail "no probe calibration file on the boot disk"; }
 echo "calibration file: $files"
 
+# Found again on its next attach: unplugged, then plugged again, the 1X probe's
+# stored calibration is offered (its disposition asks whether to use it).
+disposition="dbmsShowParam 0x013D8070"   # signalPathMgr_probeCalDisposition
+firstElement() { ask "$1"; awk '/\[0\]/ { getline; print $3; exit }' <<<"$answer"; }
+firstIs() { [ "$(firstElement "$1")" = "$2" ]; }
+firstIs "$disposition" 0x00b04004 || fail "channel 1's disposition is not PROBEidle after the calibration"
+ask "acqprocSimPlugCode 0, 51"
+waitUntil "the unplugged probe was not seen" firstIs "$status" 0x00030004
+# The question waits for the user interface: it sends the first GMT time.
+printf '%s\n' "g = 1797379200" "gv = calloc 1, 4" "memcpy gv, &g, 4" >&3
+sendSet 0x01270054 -1 4 gv   # realDateTime_currentGMTtime
+ask "acqprocSimPlugCode 0, 15"
+waitUntil "the replugged probe's calibration was not found again" firstIs "$disposition" 0x00afc004
+
 endBoard
 
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
