@@ -15,6 +15,18 @@ internal="dbmsShowParam 0x00074070"      # calMgr_internalCalStatus
 calibrate="dbmsShowParam 0x00068070"     # calMgr_calibrate
 pass=0x00034004 done=0x000b8004 calRun=0x00C8C004
 
+# waitLong SECONDS MESSAGE COMMAND...: waitUntil with a longer limit, for a whole
+# compensation.
+waitLong() {
+  local limit=$1 message=$2 start=$SECONDS
+  shift 2
+  until "$@"; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
+    [ $((SECONDS - start)) -lt "$limit" ] || fail "$message"
+    sleep 1
+  done
+}
+
 startBoard
 waitUntil "no power-up transaction" answerMatches "tmgrPowerupComplete" "value = 1 "
 
@@ -51,7 +63,7 @@ waitFor "i" "SPC task" "no \"SPC task\" in the task list"
 # Let it go: the switch off, then every thread waiting at the break released.
 ask "spcDbgControl 8, 0, 0"
 for n in 1 2 3 4; do ask "vertDbgCalResume"; done
-waitUntil "the compensation's batch was not completed" clientBatchesComplete
+waitLong 400 "the compensation's batch was not completed" clientBatchesComplete
 
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "acquisition/timebase.h"
 #include "diagnostics/event_logger.h"
@@ -26,6 +27,7 @@
 #include "vertical/vert_defer_list.h"
 #include "vertical/vert_gain.h"
 #include "vertical/spc_sequence.h"
+#include "vertical/spc_state.h"
 #include "vertical/vert_signal_path.h"
 #include "vertical/vert_transforms.h"
 
@@ -207,9 +209,26 @@ void rtlVertHookup()
     lastPolicy = CALinitialized;
 }
 
+namespace {
+
+// What the channel and position records asked while the compensation's steps owned
+// the channels' stages: a table delivered then (the set-up it reset) would switch
+// the stages under its measurements. Applied once the steps are over.
+uint32_t heldChannelChanges[4];
+uint32_t heldPositionChanges;
+
+bool compensationOwnsChannels() { return spcActivePhaseRegister() != nullptr; }
+
+}  // namespace
+
 void consumeVertSynchDataOfChannel(int32_t channel)
 {
     VertChannelRecord& r = channels[channel].record;
+    if (compensationOwnsChannels()) {
+        heldChannelChanges[channel] |= r.changeWord;
+        return;
+    }
+    r.changeWord |= std::exchange(heldChannelChanges[channel], 0u);
     const uint32_t bit = 1u << channel;
     // Table applications and path refreshes see one accessory state.
     const bool locked = theProbeMonitor != nullptr;
@@ -250,6 +269,11 @@ void consumeVertSynchDataOfChannel(int32_t channel)
 void consumePositionData()
 {
     VertPositionsRecord& r = positions.record;
+    if (compensationOwnsChannels()) {
+        heldPositionChanges |= r.changeWord;
+        return;
+    }
+    r.changeWord |= std::exchange(heldPositionChanges, 0u);
     transformMask |= r.changeWord;
     accumulationMask |= 0x10;
     for (int32_t c = 3; c >= 0; --c)
@@ -277,6 +301,20 @@ void rtlVertCommit()
     transformMask = accumulationMask = 0;
     trace("Flushing Vertical HW.\n");
     raxConsumeDeferredList(&vertDeferList);
+}
+
+void vertApplyHeldChannelData()
+{
+    bool held = heldPositionChanges != 0;
+    for (int32_t c = 3; c >= 0; --c)
+        if (heldChannelChanges[c] != 0) {
+            held = true;
+            consumeVertSynchDataOfChannel(c);
+        }
+    if (heldPositionChanges != 0)
+        consumePositionData();
+    if (held)
+        rtlVertCommit();
 }
 
 NoiseChanger::NoiseChanger() : Spawnable("VolumeCtl", 1) {}

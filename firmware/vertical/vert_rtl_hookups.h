@@ -25,6 +25,9 @@ void consumeVertSynchDataOfChannel(int32_t channel);
 void consumePositionData();
 void consumeVertUnitsData();
 void rtlVertCommit();
+// Applies the channel and position records that arrived while the compensation's
+// steps owned the channels (they are held meanwhile), then commits.
+void vertApplyHeldChannelData();
 // A noisy-gain policy command; rebuilds every channel's tables in a task of its own.
 void changeNoisiness();
 uint32_t vertNoiseChangersStarted();

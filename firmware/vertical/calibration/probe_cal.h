@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/numeric/line_fit.h"
 #include "vertical/calibration/vert_cal_task.h"
 
 struct ProbeConfigBehavior;
@@ -31,6 +32,9 @@ public:
     // reports half the delivery.
     float setCVR(float volts);
     float bestResolutionStimulus(float volts) const { return probeBestResolutionStimulus(volts, amps); }
+    float clipCVRamplitude(float volts) const { return probeClipCVRamplitude(volts, amps, inputR); }
+    // The clipped amplitude with the sign of the request (0 counts as positive).
+    float clipCVRrequest(float volts) const;
 
     // Result checks against the tolerances: a value within them is stored in the
     // record (and logged with debug switch 2), else a calibration error.
@@ -38,16 +42,31 @@ public:
     void vetteGain(float slope);
     void vetteOffsetScaling(float scaling);
 
+    // The steps of one calibration, each on the record being calibrated.
+    void discoverTerminationPreference();
+    void calibrateProbePath(bool useCVR);
+    void characterizeImbalance();
+    void characterizeGain();
+    void balanceCVRSignal(float volts);   // one point of the gain line
+    void characterizeOffsetScaleByNulling();
+    void characterizeOffsetScaleWithoutCVR();
+    // Asks the database for the channel's volts per division; the scale it took.
+    float setChannelVPerDiv(float voltsPerDiv);
+
     // What the port measures (set by run from the accessory; tests set it).
     bool amps = false;
     float inputR = 1.0e6f;
+    ProbeDesc* description = nullptr;
     ProbeConfigBehavior* record = nullptr;
+    int32_t polarity = 0;          // the probe's response to a positive level, 0 until checked
+    float zeroLevel = 0.0f;        // divisions with the CVR at 0 V through the calibration path
+    float balanceReference = 0.0f;
+    float stepSensitivity = 0.0f;
+    float attenGain = 1.0f;
+    LineFit fit;
 
 private:
-    void calibrateRecords(ProbeDesc* description);
-    void characterizeImbalance();
-    void characterizeGain();
-    float zeroLevel = 0.0f;
+    void calibrateRecords();
 };
 
 Spawnable* createProbecalSequence(uint32_t channel);

@@ -95,7 +95,11 @@ uint32_t channelCalOnThreads(ThreadServer* server, VertThreadFactory make)
 
 uint32_t defaultChanCalPart1(ThreadServer* server) { return channelCalOnThreads(server, &makeChanBalancer); }
 uint32_t defaultChanCalPart2(ThreadServer* server) { return channelCalOnThreads(server, &makeGainCalibrater); }
-uint32_t defaultAdcBiasCal(ThreadServer*, int32_t pass) { return spcAdcBiasCal(pass); }
+uint32_t defaultAdcBiasCal(ThreadServer*, int32_t pass)
+{
+    initForChannelCal();
+    return spcAdcBiasCal(pass);
+}
 VertAbstractAgent* agent()
 {
     SYS_ASSERT(theVertAgent != nullptr);
@@ -273,6 +277,8 @@ void SPC::run()
             cc_restoreIDBank(bank);
         }
     }
+    // The channels follow their set-up again.
+    vertApplyHeldChannelData();
     if (theVertAgent != nullptr)
         theVertAgent->finalizeSPC();
     else

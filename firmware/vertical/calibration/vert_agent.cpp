@@ -66,9 +66,9 @@ void VertAgent::interleaveSetup(uint8_t on)
         return;
     for (int channel = 3; channel >= 0; --channel) {
         initPathForSPC(channel, &vertDeferList);
-        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), channel, 0, 0, &vertDeferList);   // OFF
-        raxWrite(preampRegister(PREAMP_Bandwidth), channel, 0, 3, &vertDeferList);          // HFSTEP
-        raxWrite(dacRegister(DAC_Varigain), channel, 0, 4090, &vertDeferList);
+        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, channel, 0, &vertDeferList);   // OFF
+        raxWrite(preampRegister(PREAMP_Bandwidth), 0, channel, 3, &vertDeferList);          // HFSTEP
+        raxWrite(dacRegister(DAC_Varigain), 0, channel, 4090, &vertDeferList);
     }
     raxConsumeDeferredList(&vertDeferList);
 }

@@ -117,6 +117,8 @@ int VertChannelContext::accessoryChanged(AccessoryPort* port, bool interruptChan
     // A 1X accessory at the end of a cascade needs no question.
     askBeforeUsingStoredCal = end->isMvlprobe1Accessory() && !(end->cascadeStage() > 0 && end->model() == "1X");
     installStoredCal = !askBeforeUsingStoredCal && !accessory->isNoAccessory();
+    // The new accessory's calibration file, so that a calibrated probe is found again.
+    probeCCSetup();
     return attached ? 1 : 0;
 }
 

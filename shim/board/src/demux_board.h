@@ -102,7 +102,7 @@ void calSimReset();
 // converter writing a word's high byte makes of an input code, sample(1, code) the
 // one writing its low byte.
 struct ConverterView {
-    int offset[2] = {0, 0};
+    double offset[2] = {0.0, 0.0};   // in codes, added after the gain
     double gain[2] = {1.0, 1.0};   // about the middle code
     uint8_t sample(int half, uint8_t code) const;
 };

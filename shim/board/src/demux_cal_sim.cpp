@@ -28,7 +28,9 @@ constexpr int kDigOffsetChainIndex[kConverters] = {16, 18, 20, 22, 0, 2, 4, 6};
 constexpr int kDigReferenceChainIndex[kConverters] = {17, 19, 21, 23, 1, 3, 5, 7};
 constexpr double kNominalReferenceTerm = 2.5;
 constexpr int kDacMiddle = 0x800;
-constexpr int kDacStepsPerCode = 32;
+// DigOffset adds its volts ahead of the converter: a full-scale fraction is 32 codes
+// of 8 bits at gain 1, and follows the converter's gain.
+constexpr double kOffsetCodesPerFraction = 32.0;
 constexpr double kMiddleCode = 128.0;
 constexpr unsigned kFirstOnly = 3;
 constexpr unsigned kSecondOnly = 0;
@@ -46,10 +48,11 @@ double gainOf(int atod)
     return kNominalReferenceTerm / (f + 2.0) * (1.0 + backDoorGainError[atod].load());
 }
 
-int offsetOf(int atod)
+double offsetOf(int atod)
 {
     const int dac = acqboard::frontEndDacValue(kDigOffsetChainIndex[atod]);
-    return (dac - kDacMiddle) / kDacStepsPerCode + backDoorOffset[atod].load();
+    const double f = (dac - kDacMiddle) / double(kDacMiddle);
+    return f * kOffsetCodesPerFraction * gainOf(atod) + backDoorOffset[atod].load();
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ void demuxCalSimSetAtoDGainError(int atod, double relative)
 
 double demuxCalSimAtoDGain(int atod) { return atod >= 0 && atod < kConverters ? gainOf(atod) : 1.0; }
 
-int demuxCalSimAtoDOffset(int atod) { return atod >= 0 && atod < kConverters ? offsetOf(atod) : 0; }
+double demuxCalSimAtoDOffset(int atod) { return atod >= 0 && atod < kConverters ? offsetOf(atod) : 0.0; }
 
 namespace acqboard {
 
@@ -107,8 +110,8 @@ ConverterView converterViewOf(int demux)
 
 uint8_t ConverterView::sample(int half, uint8_t code) const
 {
-    const double scaled = kMiddleCode + (code - kMiddleCode) * gain[half & 1];
-    const int v = static_cast<int>(std::lround(scaled)) + offset[half & 1];
+    const double scaled = kMiddleCode + (code - kMiddleCode) * gain[half & 1] + offset[half & 1];
+    const long v = std::lround(scaled);
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 

@@ -116,6 +116,24 @@ TEST_F(FrontEnd, StagesScaleTheInput)
     }
 }
 
+TEST_F(FrontEnd, VarigainIsStraightOverItsTableAndTopsOutAtItsFullOnGain)
+{
+    loadRelays({0x81, 0x81, 0x81, 0x81});                 // channel 3: DC, 10X
+    loadPreamps({0x16, 0x16, 0x04, 0x16}, 0x5000);        // 20 mV: 3 divisions a volt of gain
+    struct Case {
+        UINT32 value;       // chain value of channel 3's varigain (index 55)
+        double gain, tolerance;
+    } cases[] = {
+        {2048 + 1229, (1229.0 / 2048.0 + 0.67) / 1.2, 1e-9},    // 0.6: the table's top, straight
+        {2048 - 492, (-492.0 / 2048.0 + 0.67) / 1.2, 1e-9},     // -0.24: near its bottom
+        {2048 + 2027, 1.12, 0.002},                             // fully on (0.99)
+    };
+    for (const Case& c : cases) {
+        loadDac(55, c.value);
+        EXPECT_NEAR(3.0 * c.gain, frontEndSimDivisions(2, 1.0), 3.0 * c.tolerance) << c.value;
+    }
+}
+
 TEST_F(FrontEnd, OffsetDacsAndBackDoorErrorsShift)
 {
     loadRelays({0x81, 0x0A, 0x81, 0x81});   // channel 2: DC, 1X

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../dac/tests/vertical_board_env.h"
 #include "diagnostics/event_logger.h"
 #include "diagnostics/vert_cal_tables.h"
+#include "cal_source_sim.h"
 #include "front_end_sim.h"
+#include "platform/hw/device_table_softswitches.h"
 #include "platform/hw/rax_deferral.h"
 #include "vertical/bw_cal.h"
 #include "vertical/cal_const_desc.h"
@@ -38,13 +43,23 @@ public:
     float measureDivs() override
     {
         flushRegisters();
-        setFloat(static_cast<float>(frontEndSimDivisions(static_cast<int>(index()), 0.0)));
+        // As the A/D sees it: a trace off screen reads at the edge of its codes
+        // (0..255, 128 the middle, 25 a division), never beyond.
+        const double d = frontEndSimDivisions(static_cast<int>(index()), 0.0);
+        setFloat(static_cast<float>(std::clamp(d, -128.0 / 25.0, 127.0 / 25.0)));
         return getFloat();
     }
+    // The co-processor takes the calibrator's range and DAC from its serial link in
+    // its own time: the board's output is awaited before anything is measured.
     float applyCVRVoltage(float volts) override
     {
         flushRegisters();
-        return ::setCVR(volts);
+        const float delivered = ::setCVR(volts);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::fabs(cvrSimVolts() - delivered) > 1e-4 + 1e-3 * std::fabs(delivered) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return delivered;
     }
     void calBreak() override {}
     void setPlumbing(uint32_t) override {}
@@ -63,7 +78,8 @@ public:
     std::vector<float> requested;
 };
 
-constexpr double kPathGainTrim = 1.12 * 1.02 / ((1.0 + 0.67) / 1.2) - 1.0;
+// The whole path 2 % above nominal.
+constexpr double kPathGainTrim = 0.02;
 
 class ChanCalTest : public ::testing::Test {
 protected:
@@ -100,9 +116,7 @@ protected:
         raxConsumeDeferredList(&VertCalTask::deferList);
     }
     // The channel at its compensation state, with the varigain fully on; the
-    // internal volts per division and the full-on gain. The simulated varigain's
-    // full-on gain (1.39) is brought near the stage's nominal (1.12), 2 % above it,
-    // by a gain error of the whole path.
+    // internal volts per division and the full-on gain.
     static void prepare(FrontEndTask& task, float* v, float* g)
     {
         const int ch = static_cast<int>(task.index());
@@ -146,12 +160,7 @@ TEST_F(ChanCalTest, GainRequestsBeyondOneVoltShareTheLoadWithTheReferenceOffsetC
     }
 }
 
-// Not yet passing on the simulated front end: at 1X and 100X the fine DAC's beam
-// finding starts off screen by about the coarse DAC's whole reference. At 100X the
-// CAL coil byte is ground's (0x04) in the relay table and the simulation alike, so
-// the calibrator cannot reach the input; 1X is not yet understood. Kept to be
-// finished.
-TEST_F(ChanCalTest, DISABLED_AttenuatorCalibrationsRecoverInjectedErrorsAndLeaveTheDefaultUnmeasured)
+TEST_F(ChanCalTest, AttenuatorCalibrationsRecoverInjectedErrorsAndLeaveTheDefaultUnmeasured)
 {
     const int ch = 2;
     frontEndSimSetAttenuatorError(ch, ATTEN_100X, 0.02, 0.0);
@@ -176,9 +185,14 @@ TEST_F(ChanCalTest, DISABLED_AttenuatorCalibrationsRecoverInjectedErrorsAndLeave
     EXPECT_NE(0x08000800u, vert100mVDac[ch][1]) << "the reference codes were measured";
     EXPECT_EQ(0u, task.channelFailures());
 
+    // The target is the trace with the varigain off and no calibrator, as the
+    // balance calibration measures it.
     prepare(task, &v, &g);
-    task.setStage(&StepGain, 0);
+    task.applyCVRVoltage(0.0f);
+    driveVarigainToLimit(ch, 0, task.deferlist());
     const float off = task.measureWithin(CAL_ONSCREEN_DIVS);
+    driveVarigainToLimit(ch, 1, task.deferlist());
+    task.setStage(&StepGain, 0);
     attenBalanceCal(&task, &AttenuatorImbalance, &BalanceDac, s, 0.0f, off);
     EXPECT_EQ(0.0f, vertAttenImbals[ch][AttenuatorImbalance.defaultSetting]);
     for (int n = 0; n < 3; ++n)
@@ -206,10 +220,7 @@ TEST_F(ChanCalTest, BandwidthCalibrationsStoreExactlyOneForTheDefaultGain)
     EXPECT_EQ(0, task.contextDepth());
 }
 
-// Not yet passing on the simulated front end: the uncalibrated channel's offset,
-// which moves with the varigain, drives the control-line measurements off screen,
-// so even the straight curve reads non-monotonic. Kept to be finished.
-TEST_F(ChanCalTest, DISABLED_VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
+TEST_F(ChanCalTest, VarigainTableFollowsABentCurveAndAFlatOneIsNonMonotonic)
 {
     struct Case {
         const char* what;
@@ -227,6 +238,7 @@ TEST_F(ChanCalTest, DISABLED_VarigainTableFollowsABentCurveAndAFlatOneIsNonMonot
         FrontEndTask task(ch);
         float v = 0.0f, g = 0.0f;
         prepare(task, &v, &g);
+        task.applyCVRVoltage(0.0f);   // the previous case ends with the calibrator on
         varigainCal(&task, &Varigain, v, task.measureWithin(CAL_ONSCREEN_DIVS));
         EXPECT_EQ(c.fails ? 8u : 0u, task.channelFailures());
         EXPECT_EQ(c.fails, vtest::logs->count("Non monotonic varigain") > 0);
