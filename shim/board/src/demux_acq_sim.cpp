@@ -69,7 +69,8 @@ constexpr FieldPlace kIntReg = demuxField("INT_REG");
 constexpr FieldPlace kAcqDoneInt = demuxField("ACQDONE_INT");
 constexpr FieldPlace kAcqDoneIntEn = demuxField("ACQDONE_INTEN");
 constexpr FieldPlace kSem2Int = demuxField("SEM2_INT");
-constexpr FieldPlace kRastCtrl = demuxField("RASTCTRL");
+constexpr FieldPlace kRastEventW = demuxField("RASTEVENTW");
+constexpr FieldPlace kRastKill = demuxField("RASTKILL");
 constexpr FieldPlace kDmaStartMsbs = demuxField("DMASTARTMSBS");
 constexpr FieldPlace kDmaStart = demuxField("DMASTART");
 constexpr FieldPlace kDmaCountMsbs = demuxField("DMACOUNTMSBS");
@@ -963,20 +964,16 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
     };
-    auto fell = [&](FieldPlace f, uint32_t bits) {
-        return word == f.word && !(after & (bits << f.bit)) && (before & (bits << f.bit));
-    };
-    if (rose(kRastCtrl, kRastTpos) && s.p10[k].program == 10) {
+    rasterStored(k, word, before, after);
+    // Raster operations are events: every store of RASTEVENTW with the bit is one.
+    const bool operation = word == kRastEventW.word;
+    if (operation && (after & (kRastTpos << kRastEventW.bit)) && s.p10[k].program == 10)
         armProgram10(s, k);
-        // The DSP takes the operation: the next one rises again even when the
-        // firmware's copy of the word still has the bit.
-        demuxFieldSet(k, kRastCtrl, (after & kRastCtrl.mask() & ~(kRastTpos << kRastCtrl.bit)) >> kRastCtrl.bit);
-    }
-    if (rose(kRastCtrl, kRastDma)) {
+    if (operation && (after & (kRastDma << kRastEventW.bit))) {
         openDma(s, k);
         wakePai = true;
     }
-    if (fell(kRastCtrl, kRastDma)) {
+    if (rose(kRastKill, 1)) {
         s.dma[k].active = false;
         showDmaEmpty(s, k);
     }
@@ -1002,6 +999,8 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value)
 {
     Side& s = side();
     if (demux >= 0 && rollLoad(demux, word, value))
+        return true;
+    if (rasterLoad(demux, word, value))
         return true;
     if (word != kDmaData.word)
         return false;
@@ -1159,6 +1158,7 @@ void resetSide(bool legacyReports)
         std::fill(std::begin(s.autoTimer), std::end(s.autoTimer), 0u);
         s.elapsed = {};
         acqboard::rollReset();
+        acqboard::rasterReset();
         s.cv.notify_all();
     }
     syncDoneLine();
