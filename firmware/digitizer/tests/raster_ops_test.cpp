@@ -138,7 +138,7 @@ TEST_F(RasterOps, StartGssKillsTheOthersThenBroadcasts)
     EXPECT_EQ(std::vector<int32_t>({before[0], before[1] + 1, before[2], before[3] + 1}), after);
     EXPECT_EQ(Ops({{0, 0x0100}}), opsSince(n));
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(1, rd(DEMUX_GSSACTIVE, k)) << k;
+        EXPECT_EQ(k % 2, rd(DEMUX_GSSACTIVE, k)) << "a killed demux stays idle: " << k;
         EXPECT_EQ(80000u, demuxDspSimRegister(k - 1, 0x22)) << "acquisition counter " << k;
     }
     rastKill(15);
