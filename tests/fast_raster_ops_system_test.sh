@@ -65,13 +65,13 @@ ask "setupStopAfter 0x268004, 20"
 ask 'raxDbgRead "DEMUX[DIGA]/GSSMAPDEADLINE"'
 grep -qF "GSSMAPDEADLINE: {200 = 0xc8}" <<<"$answer" || fail "the stop-after deadline: $answer"
 
-# A map machine kept in DMA with nobody requesting: the flush gives up at its bound.
-ask "rasterSimHold 0, 1, 7"
+# Map machines kept in DMA with nobody requesting: the flush gives up at its bound.
+for d in 0 1 2 3; do ask "rasterSimHold $d, 1, 7"; done
 ask "zvhFlushMaxPasses = 500"
 ask "zvhFlushDmaBuffer"
 grep -q "value = -1 " <<<"$answer" || fail "the flush of a stuck DMA: $answer"
 waitPrinted "DMA still going after 500 passes"
-ask "rasterSimHold 0, 1, -1"
+for d in 0 1 2 3; do ask "rasterSimHold $d, 1, -1"; done
 ask "checkDmaEmpty 15"
 grep -q "value = 0 " <<<"$answer" || fail "the DMA after the hold: $answer"
 
