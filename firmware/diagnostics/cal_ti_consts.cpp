@@ -1,0 +1,219 @@
+#include "diagnostics/cal_ti_consts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/sys_assert.h"
+#include "platform/sys_log.h"
+#include "shellSym.h"
+
+namespace {
+
+enum Kind { LONG, SHORT, USHORT, FLOAT };
+
+struct FieldDef {
+    const char* suffix;
+    Kind kind;
+};
+
+const FieldDef kFields[CC_TI_FIELDS] = {
+    {"RANGE", LONG}, {"OFFSET", SHORT}, {"DAC", USHORT}, {"SCALE", LONG},
+    {"MX", FLOAT},   {"MAX", USHORT},   {"MN", FLOAT},   {"MIN", USHORT},
+};
+
+const char* const kSetNames[CC_TI_SETS] = {"MAIN_ET", "DLY_ET", "MAIN_ZVH", "DLY_ZVH"};
+
+struct Limits {
+    double factory, minimum, maximum;
+};
+
+// Equivalent-time sets: the main set's defaults and limits serve both. Fast raster
+// sets: the same, but the range and its extremes around the fast ideal of 160
+// counts, and zero until calibrated as before.
+const Limits kEtLimits[CC_TI_FIELDS] = {
+    {800, 700, 900},      {170, 10, 370},  {1750, 0, 4095},  {32767, 16383, 65534},
+    {970, 370, 1570},     {970, 370, 1570}, {170, 10, 370},  {170, 10, 370},
+};
+const Limits kZvhLimits[CC_TI_FIELDS] = {
+    {0, 0, 400},          {0, 0, 370},     {0, 0, 4095},     {0, 0, 65534},
+    {0, 0, 1570},         {0, 0, 1570},    {0, 0, 370},      {0, 0, 370},
+};
+
+// Ids: the main equivalent-time ones the other modules know; the rest in a block.
+int32_t idOf(int32_t set, int32_t field)
+{
+    if (set == CC_TI_MAIN_ET) {
+        switch (field) {
+        case CC_TI_DAC: return CC_ACQTI_MAIN_ET_DAC;
+        case CC_TI_OFFSET: return CC_ACQTI_MAIN_ET_OFFSET;
+        case CC_TI_RANGE: return CC_ACQTI_MAIN_ET_RANGE;
+        case CC_TI_SCALE: return CC_ACQTI_MAIN_ET_SCALE;
+        default: return 1011 + field;   // 1015 to 1018
+        }
+    }
+    return 1030 + (set - 1) * CC_TI_FIELDS + field;   // 1030 to 1053
+}
+
+const Limits& limitsOf(int32_t set, int32_t field)
+{
+    return set <= CC_TI_DLY_ET ? kEtLimits[field] : kZvhLimits[field];
+}
+
+void* addressOf(int32_t set, int32_t field)
+{
+    TiCalEntry& e = cc_acqTICons[set / 2][set % 2];
+    switch (field) {
+    case CC_TI_RANGE: return &e.fullScale;
+    case CC_TI_OFFSET: return &e.zeroOffset;
+    case CC_TI_DAC: return &e.slowRamp;
+    case CC_TI_SCALE: return &e.gain;
+    case CC_TI_MX: return &e.maxAvg;
+    case CC_TI_MAX: return &e.maxSeen;
+    case CC_TI_MN: return &e.minAvg;
+    default: return &e.minSeen;
+    }
+}
+
+bool find(int32_t id, int32_t* set, int32_t* field)
+{
+    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+        for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
+            if (idOf(s, f) == id) {
+                *set = s;
+                *field = f;
+                return true;
+            }
+    return false;
+}
+
+void store(int32_t set, int32_t field, double v)
+{
+    void* a = addressOf(set, field);
+    switch (kFields[field].kind) {
+    case LONG: *static_cast<int32_t*>(a) = static_cast<int32_t>(v); break;
+    case SHORT: *static_cast<int16_t*>(a) = static_cast<int16_t>(v); break;
+    case USHORT: *static_cast<uint16_t*>(a) = static_cast<uint16_t>(v); break;
+    case FLOAT: *static_cast<float*>(a) = static_cast<float>(v); break;
+    }
+}
+
+double load(int32_t set, int32_t field)
+{
+    const void* a = addressOf(set, field);
+    switch (kFields[field].kind) {
+    case LONG: return *static_cast<const int32_t*>(a);
+    case SHORT: return *static_cast<const int16_t*>(a);
+    case USHORT: return *static_cast<const uint16_t*>(a);
+    case FLOAT: return *static_cast<const float*>(a);
+    }
+    return 0;
+}
+
+std::mutex bankLock;
+double saved[CC_TI_SETS][CC_TI_FIELDS];
+
+void toFactory()
+{
+    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+        for (int32_t f = 0; f < CC_TI_FIELDS; ++f) {
+            store(s, f, limitsOf(s, f).factory);
+            saved[s][f] = limitsOf(s, f).factory;
+        }
+}
+
+const bool factoryLoaded = [] {
+    toFactory();
+    return true;
+}();
+
+char names[CC_TI_SETS][CC_TI_FIELDS][32];
+
+}  // namespace
+
+TiCalEntry cc_acqTICons[MAX_TI_MODES][MAX_TI_HW] = {};
+
+int32_t cc_tiId(int32_t set, int32_t field)
+{
+    SYS_ASSERT(set >= 0 && set < CC_TI_SETS && field >= 0 && field < CC_TI_FIELDS);
+    return idOf(set, field);
+}
+
+const char* cc_tiName(int32_t id)
+{
+    int32_t s = 0, f = 0;
+    if (!find(id, &s, &f))
+        return nullptr;
+    char* n = names[s][f];
+    if (n[0] == '\0')
+        std::snprintf(n, sizeof names[s][f], "CC_ACQTI_%s_%s", kSetNames[s], kFields[f].suffix);
+    return n;
+}
+
+int32_t cc_atIdPut(int32_t id, const void* value)
+{
+    int32_t s = 0, f = 0;
+    if (value == nullptr || !find(id, &s, &f))
+        return -1;
+    double v = 0;
+    switch (kFields[f].kind) {
+    case LONG: v = *static_cast<const int32_t*>(value); break;
+    case SHORT: v = *static_cast<const int16_t*>(value); break;
+    case USHORT: v = *static_cast<const uint16_t*>(value); break;
+    case FLOAT: v = *static_cast<const float*>(value); break;
+    }
+    const Limits& l = limitsOf(s, f);
+    const double wanted = v;
+    if (v < l.minimum)
+        v = l.minimum;
+    else if (v > l.maximum)
+        v = l.maximum;
+    {
+        std::lock_guard<std::mutex> hold(bankLock);
+        store(s, f, v);
+    }
+    if (v == wanted || std::isnan(wanted))
+        return 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wanted);
+    SYS_logMsg("cc_loadV: %s was %s; clipped\n", reinterpret_cast<_Vx_usr_arg_t>(cc_tiName(id)),
+               reinterpret_cast<_Vx_usr_arg_t>(text));
+    return 0;
+}
+
+int32_t cc_query(void* value, int32_t id)
+{
+    int32_t s = 0, f = 0;
+    if (value == nullptr || !find(id, &s, &f))
+        return -1;
+    std::lock_guard<std::mutex> hold(bankLock);
+    const size_t bytes = kFields[f].kind == LONG || kFields[f].kind == FLOAT ? 4 : 2;
+    std::memcpy(value, addressOf(s, f), bytes);
+    return 0;
+}
+
+void ccSaveTiBank()
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+        for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
+            saved[s][f] = load(s, f);
+}
+
+void ccRestoreTiBank()
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+        for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
+            store(s, f, saved[s][f]);
+}
+
+void ccTiBankToFactory()
+{
+    std::lock_guard<std::mutex> hold(bankLock);
+    toFactory();
+}
+
+SHELL_FUNC(cc_query);
+SHELL_VAR(cc_acqTICons);
