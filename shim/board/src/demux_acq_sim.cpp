@@ -27,6 +27,7 @@
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "shellSym.h"
+#include "ti_interp_board.h"
 #include "tickLib.h"
 #include "trigger_board.h"
 
@@ -173,6 +174,7 @@ struct Side {
     bool abortTaken = false;   // the request bit reads 0 until the next sequence
     ULONG abortTick = 0;
     uint32_t tiCount = 0, btlBits = 0;
+    uint32_t tiCountDelayed = 0;   // the delayed interpolator's count (words 0x42, 0x43)
     uint32_t triggerAddress[4] = {};   // the last frame's triggering sample, per demultiplexer
     bool autoTrigLatched = false, freeRunning = false;
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
@@ -428,7 +430,7 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
     acqboard::btlFieldSet(kMainBtlBits, l.btl);
     acqboard::btlFieldSet(kDelayBtlBits, l.btl);
     acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
-    s.tiCount = l.ti;
+    s.tiCount = s.tiCountDelayed = l.ti;
     s.btlBits = l.btl;
     s.autoTrigLatched = kind == DemuxFrameKind::Auto;
     s.freeRunning = kind == DemuxFrameKind::Auto;
@@ -828,7 +830,8 @@ BoardsimDevice tiCountDevice()
                 // The high words carry 5 count bits; bits 5-7 (MMETADET, DMETADET in
                 // bit 7) read as stored.
                 const uint32_t bits = (word & 1) ? 0x1Fu : 0xFFu;
-                const uint32_t count = (word & 1) ? (s.tiCount >> 8) & 0x1F : s.tiCount & 0xFF;
+                const uint32_t ti = word < 2 ? s.tiCount : s.tiCountDelayed;
+                const uint32_t count = (word & 1) ? (ti >> 8) & 0x1F : ti & 0xFF;
                 return acqboard::laneRead((s.latchTi[word] & ~bits) | count, offset & 3, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
@@ -1091,6 +1094,17 @@ uint32_t gtlStatusMask(uint32_t busAddress)
     }
 }
 
+void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bool delayedMetastable)
+{
+    Hold hold(lock());
+    Side& s = side();
+    s.tiCount = main & 0x1FFF;
+    s.tiCountDelayed = delayed & 0x1FFF;
+    // MMETADET and DMETADET: bit 7 of the high words.
+    s.latchTi[1] = mainMetastable ? (s.latchTi[1] | 0x80u) : (s.latchTi[1] & ~0x80u);
+    s.latchTi[3] = delayedMetastable ? (s.latchTi[3] | 0x80u) : (s.latchTi[3] & ~0x80u);
+}
+
 void acqSideInstall()
 {
     static std::once_flag once;
@@ -1143,7 +1157,7 @@ void resetSide(bool legacyReports)
         s.seqOn = s.seqEnded = s.abortPending = s.abortTaken = false;
         s.seqFrame = 0;
         s.seqPlaces = 1;
-        s.tiCount = s.btlBits = 0;
+        s.tiCount = s.tiCountDelayed = s.btlBits = 0;
         s.autoTrigLatched = s.freeRunning = false;
         acqboard::demuxClockReset();
         for (Pattern& p : s.pattern)
