@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Kind { LONG, SHORT, USHORT, FLOAT };
+enum Kind { K_LONG, K_SHORT, K_USHORT, K_FLOAT };
 
 struct FieldDef {
     const char* suffix;
@@ -19,8 +19,8 @@ struct FieldDef {
 };
 
 const FieldDef kFields[CC_TI_FIELDS] = {
-    {"RANGE", LONG}, {"OFFSET", SHORT}, {"DAC", USHORT}, {"SCALE", LONG},
-    {"MX", FLOAT},   {"MAX", USHORT},   {"MN", FLOAT},   {"MIN", USHORT},
+    {"RANGE", K_LONG}, {"OFFSET", K_SHORT}, {"DAC", K_USHORT}, {"SCALE", K_LONG},
+    {"MX", K_FLOAT}, {"MAX", K_USHORT}, {"MN", K_FLOAT}, {"MIN", K_USHORT},
 };
 
 const char* const kSetNames[CC_TI_SETS] = {"MAIN_ET", "DLY_ET", "MAIN_ZVH", "DLY_ZVH"};
@@ -92,10 +92,10 @@ void store(int32_t set, int32_t field, double v)
 {
     void* a = addressOf(set, field);
     switch (kFields[field].kind) {
-    case LONG: *static_cast<int32_t*>(a) = static_cast<int32_t>(v); break;
-    case SHORT: *static_cast<int16_t*>(a) = static_cast<int16_t>(v); break;
-    case USHORT: *static_cast<uint16_t*>(a) = static_cast<uint16_t>(v); break;
-    case FLOAT: *static_cast<float*>(a) = static_cast<float>(v); break;
+    case K_LONG: *static_cast<int32_t*>(a) = static_cast<int32_t>(v); break;
+    case K_SHORT: *static_cast<int16_t*>(a) = static_cast<int16_t>(v); break;
+    case K_USHORT: *static_cast<uint16_t*>(a) = static_cast<uint16_t>(v); break;
+    case K_FLOAT: *static_cast<float*>(a) = static_cast<float>(v); break;
     }
 }
 
@@ -103,10 +103,10 @@ double load(int32_t set, int32_t field)
 {
     const void* a = addressOf(set, field);
     switch (kFields[field].kind) {
-    case LONG: return *static_cast<const int32_t*>(a);
-    case SHORT: return *static_cast<const int16_t*>(a);
-    case USHORT: return *static_cast<const uint16_t*>(a);
-    case FLOAT: return *static_cast<const float*>(a);
+    case K_LONG: return *static_cast<const int32_t*>(a);
+    case K_SHORT: return *static_cast<const int16_t*>(a);
+    case K_USHORT: return *static_cast<const uint16_t*>(a);
+    case K_FLOAT: return *static_cast<const float*>(a);
     }
     return 0;
 }
@@ -158,10 +158,10 @@ int32_t cc_atIdPut(int32_t id, const void* value)
         return -1;
     double v = 0;
     switch (kFields[f].kind) {
-    case LONG: v = *static_cast<const int32_t*>(value); break;
-    case SHORT: v = *static_cast<const int16_t*>(value); break;
-    case USHORT: v = *static_cast<const uint16_t*>(value); break;
-    case FLOAT: v = *static_cast<const float*>(value); break;
+    case K_LONG: v = *static_cast<const int32_t*>(value); break;
+    case K_SHORT: v = *static_cast<const int16_t*>(value); break;
+    case K_USHORT: v = *static_cast<const uint16_t*>(value); break;
+    case K_FLOAT: v = *static_cast<const float*>(value); break;
     }
     const Limits& l = limitsOf(s, f);
     const double wanted = v;
@@ -175,10 +175,8 @@ int32_t cc_atIdPut(int32_t id, const void* value)
     }
     if (v == wanted || std::isnan(wanted))
         return 1;
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", wanted);
-    SYS_logMsg("cc_loadV: %s was %s; clipped\n", reinterpret_cast<_Vx_usr_arg_t>(cc_tiName(id)),
-               reinterpret_cast<_Vx_usr_arg_t>(text));
+    // The name is static text: the queued log may print it later.
+    SYS_logMsg("cc_loadV: %s was %.6g; clipped\n", cc_tiName(id), wanted);
     return 0;
 }
 
@@ -188,7 +186,7 @@ int32_t cc_query(void* value, int32_t id)
     if (value == nullptr || !find(id, &s, &f))
         return -1;
     std::lock_guard<std::mutex> hold(bankLock);
-    const size_t bytes = kFields[f].kind == LONG || kFields[f].kind == FLOAT ? 4 : 2;
+    const size_t bytes = kFields[f].kind == K_LONG || kFields[f].kind == K_FLOAT ? 4 : 2;
     std::memcpy(value, addressOf(s, f), bytes);
     return 0;
 }

@@ -55,7 +55,7 @@ constexpr int32_t CC_ACQTI_MAIN_ET_SCALE = 1027;
 
 // Writes the constant with that id from value (a 32-bit long or float, or the first
 // 16 bits for 16-bit constants), clipped to its limits (the clip logged as
-// "cc_loadV: %s was %s; clipped\n"). 1 stored as given, 0 clipped, -1 unknown id.
+// "cc_loadV: %s was %.6g; clipped\n"). 1 stored as given, 0 clipped, -1 unknown id.
 int32_t cc_atIdPut(int32_t id, const void* value);
 // Copies the constant's present value into value (its own width); 0, -1 unknown id.
 int32_t cc_query(void* value, int32_t id);

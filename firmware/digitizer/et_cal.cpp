@@ -222,7 +222,7 @@ int32_t doCalPass(int32_t rangeLow, int32_t rangeHigh, int32_t target, int32_t d
 {
     trigAndDigDefaults();
     selectDelayTrigUsage(kDelayUsageEtCal);
-    selectDelayTrigType(TRIGdelayByTime, 0);
+    selectDelayTrigType(trigcode::TRIGdelayByTime, 0);
     setMinimumHoldoff();   // 250 ns
     setPreTrigCntValue(1);
     setDPostTrigCntValue(10);
