@@ -8,6 +8,8 @@
 // 820 counts and one of 550 near 168. About one firing in a thousand is metastable:
 // its interpolator's metastability bit in BTL STATUSREG (word 27: bit 1 main, bit 2
 // delayed) and MMETADET/DMETADET are set, and nothing else in it may be trusted.
+// With FEDGESEL REFOSC/8 or REFOSC/16 (GTL 0x45 bits 5-6) the end of each ACQINIT
+// pulse fires them instead, as the reference oscillator's next edge would.
 // The draws come from a fixed seed, so a run repeats.
 #pragma once
 #include <cstdint>

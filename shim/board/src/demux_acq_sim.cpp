@@ -814,8 +814,10 @@ BoardsimDevice acqCtrlDevice()
                 }
                 if (storeAcqCtrl(word))
                     syncDoneLine();
-                if ((old & 1) && !(word & 1))
+                if ((old & 1) && !(word & 1)) {
                     acqboard::triggerStatusAcqInit();
+                    acqboard::tiInterpAcqInit(word);
+                }
             }};
 }
 

@@ -119,6 +119,13 @@ void tiInterpSimInstall()
     });
 }
 
+void tiInterpAcqInit(uint32_t acqControlWord)
+{
+    const uint32_t fedgeSel = (acqControlWord >> 5) & 3;   // LOW, FEDGEWR, REFOSC/8, REFOSC/16
+    if (fedgeSel >= 2)
+        fire();
+}
+
 }  // namespace acqboard
 
 int tiInterpSimSetTrue(int interpolator, double gain, int offset)
