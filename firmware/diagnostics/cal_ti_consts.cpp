@@ -1,5 +1,7 @@
 #include "diagnostics/cal_ti_consts.h"
 
+#include "diagnostics/cal_const_store.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +151,31 @@ const char* cc_tiName(int32_t id)
     if (n[0] == '\0')
         std::snprintf(n, sizeof names[s][f], "CC_ACQTI_%s_%s", kSetNames[s], kFields[f].suffix);
     return n;
+}
+
+int32_t cc_tiIdByName(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+        for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
+            if (std::strcmp(cc_tiName(idOf(s, f)), name) == 0)
+                return idOf(s, f);
+    return -1;
+}
+
+int32_t cc_tiTypeOf(int32_t id)
+{
+    int32_t s = 0, f = 0;
+    if (!find(id, &s, &f))
+        return CC_TYPE_NONE;
+    switch (kFields[f].kind) {
+    case K_LONG: return CC_TYPE_LONG;
+    case K_SHORT: return CC_TYPE_WORD;
+    case K_USHORT: return CC_TYPE_UWORD;
+    case K_FLOAT: return CC_TYPE_FLOAT;
+    }
+    return CC_TYPE_NONE;
 }
 
 int32_t cc_atIdPut(int32_t id, const void* value)

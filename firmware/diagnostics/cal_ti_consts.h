@@ -47,6 +47,10 @@ enum CcTiSet : int32_t { CC_TI_MAIN_ET = 0, CC_TI_DLY_ET, CC_TI_MAIN_ZVH, CC_TI_
 // Calibration-constant id of a set's constant, and the constant's name.
 int32_t cc_tiId(int32_t set, int32_t field);
 const char* cc_tiName(int32_t id);
+// The id of the constant of that name, -1 when none; its type code as the store's
+// by-name operations know them (cal_const_store.h), 0 for an unknown id.
+int32_t cc_tiIdByName(const char* name);
+int32_t cc_tiTypeOf(int32_t id);
 
 constexpr int32_t CC_ACQTI_MAIN_ET_DAC = 1010;
 constexpr int32_t CC_ACQTI_MAIN_ET_OFFSET = 1022;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "diagnostics/cal_const_store.h"
 #include "diagnostics/cal_statuses.h"
 #include "run_in_task.h"
 
@@ -128,6 +129,28 @@ TEST_F(CalTiConsts, BankFiveSavesAndRestoresEveryConstantTogether)
     EXPECT_EQ(151.0f, cc_acqTICons[1][1].minAvg);
     EXPECT_EQ(800, cc_acqTICons[0][0].fullScale);
     EXPECT_EQ(99, cc_acqTICons[1][1].sampleCount);
+}
+
+TEST_F(CalTiConsts, TheStoresNamesReachTheSameConstants)
+{
+    EXPECT_EQ(1, cc_setLong("CC_ACQTI_MAIN_ET_RANGE", 810));
+    EXPECT_EQ(810, cc_acqTICons[0][0].fullScale);
+    EXPECT_EQ(0, cc_setLong("CC_ACQTI_MAIN_ET_RANGE", 1000));
+    EXPECT_EQ(900, cc_acqTICons[0][0].fullScale);
+    cc_acqTICons[1][1].slowRamp = 612;
+    uint16_t dac = 0;
+    EXPECT_EQ(1, cc_getUWord("CC_ACQTI_DLY_ZVH_DAC", &dac));
+    EXPECT_EQ(612, dac);
+    int32_t wrongType = 5;
+    EXPECT_EQ(0, cc_getLong("CC_ACQTI_DLY_ZVH_DAC", &wrongType));
+    EXPECT_EQ(5, wrongType);
+    EXPECT_EQ(0, cc_setUWord("CC_ACQTI_MAIN_ET_SCALE", 1));
+    EXPECT_EQ(32767, cc_acqTICons[0][0].gain);
+    EXPECT_EQ(CC_TYPE_WORD, cc_typeByString("CC_ACQTI_DLY_ET_OFFSET"));
+    EXPECT_EQ(4, cc_getSizeByString("CC_ACQTI_MAIN_ZVH_MX"));
+    EXPECT_EQ(2, cc_getSizeByString("CC_ACQTI_MAIN_ZVH_MIN"));
+    cc_toFactory();
+    EXPECT_EQ(800, cc_acqTICons[0][0].fullScale);
 }
 
 }  // namespace
