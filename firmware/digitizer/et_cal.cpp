@@ -306,7 +306,12 @@ int32_t doCalPass(int32_t rangeLow, int32_t rangeHigh, int32_t target, int32_t d
     if (printETCalFlag) {
         std::printf("Final settings when exiting:\n");
         std::printf("etcal          %s\n", passed ? "PASSED" : "FAILED");
-        printMeasurement(m, mainDac, delayDac);
+        std::printf("main range = %ld\n", sl{m.mainRange});
+        std::printf("main offset = %ld\n", sl{m.mainOffset});
+        std::printf("acqRamp1 dac = %ld\n", sl{mainDac});
+        std::printf("delay range = %ld\n", sl{m.delayRange});
+        std::printf("delay offset = %ld\n", sl{m.delayOffset});
+        std::printf("acqRamp2 dac = %ld\n", sl{delayDac});
     }
     trigAndDigDefaults();
     restoreLowLevelState();
