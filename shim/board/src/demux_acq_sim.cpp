@@ -40,6 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kAcqInitWord = ACQBOARD_GTL_BASE + 4 * 0x45;
+constexpr acqboard::FieldPlace kMisc3Fedge = acqboard::btlField("MISC3");
 constexpr uint32_t kTiCountWords = ACQBOARD_GTL_BASE + 4 * 0x40;   // MTICOUNTL, H, DTICOUNTL, H
 constexpr uint32_t kFreeRunWord = ACQBOARD_GTL_BASE + 4 * 0x84;    // FREERUNR bit 3
 constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE bit 7
@@ -429,8 +430,12 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
         acqboard::demuxFieldSet(k, kTimestamp, l.stamp[m], m);
     acqboard::btlFieldSet(kMainBtlBits, l.btl);
     acqboard::btlFieldSet(kDelayBtlBits, l.btl);
-    acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
-    s.tiCount = s.tiCountDelayed = l.ti;
+    // With MISC3 FEDGE the interpolators measure the fast edge (ti_interp_sim.h), not
+    // the frame's trigger: their counts and metastability bits stay.
+    if (acqboard::btlFieldGet(kMisc3Fedge) == 0) {
+        acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
+        s.tiCount = s.tiCountDelayed = l.ti;
+    }
     s.btlBits = l.btl;
     s.autoTrigLatched = kind == DemuxFrameKind::Auto;
     s.freeRunning = kind == DemuxFrameKind::Auto;
