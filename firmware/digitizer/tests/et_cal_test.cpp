@@ -23,6 +23,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
 #include "platform/time_tag.h"
+#include "tickLib.h"
 #include "ti_interp_sim.h"
 #include "trigger_sim.h"
 #include "trigger_status_sim.h"
