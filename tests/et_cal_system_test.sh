@@ -12,7 +12,7 @@ systemTestWork et-cal-system
 out=$work/boot.out
 
 # The answer's "value = N" line.
-valueOf() { grep -oE '^value = -?[0-9]+' <<<"$1" | head -n 1 | grep -oE -- '-?[0-9]+$'; }
+valueOf() { grep -oE 'value = -?[0-9]+' <<<"$1" | head -n 1 | grep -oE -- '-?[0-9]+$'; }
 
 startBoard
 stopAcquisitions

@@ -151,10 +151,15 @@ TEST_F(EtCal, BothPassesConvergeStoreTheirConstantsAndSaveBankFive)
     EXPECT_EQ(951, mainEt.maxSeen);
     EXPECT_EQ(311, mainZvh.maxSeen);
     // Scale = ideal / (range - 2.5) x 32767 for ranges inside the windows.
-    for (const TiCalEntry* e : {&mainEt, &delayEt})
-        EXPECT_TRUE(e->gain > 800.0 / 821.5 * 32767 && e->gain < 800.0 / 813.5 * 32767) << e->gain;
-    for (const TiCalEntry* e : {&mainZvh, &delayZvh})
-        EXPECT_TRUE(e->gain > 160.0 / 168.5 * 32767 && e->gain < 160.0 / 162.5 * 32767) << e->gain;
+    auto scaleAt = [](double ideal, double range) { return static_cast<int32_t>(ideal / (range - 2.5) * 32767); };
+    for (const TiCalEntry* e : {&mainEt, &delayEt}) {
+        EXPECT_GE(e->gain, scaleAt(800, 824));
+        EXPECT_LE(e->gain, scaleAt(800, 816));
+    }
+    for (const TiCalEntry* e : {&mainZvh, &delayZvh}) {
+        EXPECT_GE(e->gain, scaleAt(160, 171));
+        EXPECT_LE(e->gain, scaleAt(160, 165));
+    }
     // The main ramp had to slow down, the delayed one to speed up.
     EXPECT_LT(mainEt.slowRamp, 1750);
     EXPECT_GT(delayEt.slowRamp, 1750);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "acqboard_registers.h"
+#include "acqproc_sim.h"
 #include "demux_dsp_sim.h"
 #include "diagnostics/cal_ti_consts.h"
 #include "digitizer/zvh_state.h"
@@ -16,6 +17,7 @@
 #include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 
 namespace {
 
@@ -39,8 +41,11 @@ protected:
     static void SetUpTestSuite()
     {
         raxInit();
+        initSysWaiter();
         acqboardRegistersInstall();
         demuxDspSimInstall();
+        acqprocSimInstall();
+        acqprocSimReset();
         raxRequireInitOf(&GTL);
         raxRequireInitOf(&BTL);
         raxRequireInitOf(&DAC);
