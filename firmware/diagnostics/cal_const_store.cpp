@@ -1,5 +1,7 @@
 #include "diagnostics/cal_const_store.h"
 
+#include "diagnostics/cal_ti_consts.h"
+
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -170,7 +172,6 @@ const CalConstDef kConstants[] = {
     longCon("CC_SPCDATE", 0, kLongMin, kLongMax),
     block("CC_PROBECATALOG", probeCatalog),
     block("CC_PROBESLOT0", probeSlot0),
-    longCon("CC_ACQTI_MAIN_ET_RANGE", 800, 700, 900),
     floatCon("CC_ACQTI_MAIN_ET_TC", 0.2f, 0.001f, 1),
     floatCon("CC_ACQ_PHS_INIT50_PU", 200, -200, 200),
     uword("CC_SERVICEBANK2CALSTAT", 1, 1, 3),
@@ -351,6 +352,10 @@ bool clip(const CalConstDef& c, T* value)
 template <typename T>
 int store(const char* name, CalConstType type, T value, T CalConstValue::*field)
 {
+    // The time-interpolator constants live in bank 5 (cal_ti_consts.h).
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId) == type && cc_atIdPut(tiId, &value) == 1 ? 1 : 0;
     int i = findTyped(name, type, "cc_atStringPut");
     if (i < 0)
         return 0;
@@ -371,6 +376,9 @@ int store(const char* name, CalConstType type, T value, T CalConstValue::*field)
 template <typename T>
 int fetch(const char* name, CalConstType type, T* out, T CalConstValue::*field)
 {
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId) == type && out != nullptr && cc_query(out, tiId) == 0 ? 1 : 0;
     int i = findTyped(name, type, "cc_atString");
     if (i < 0 || out == nullptr)
         return 0;
@@ -455,12 +463,18 @@ int cc_setBlock(const char* name, const void* source)
 
 int32_t cc_typeByString(const char* name)
 {
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId);
     int i = lookUp(name);
     return i < 0 ? CC_TYPE_NONE : kConstants[i].type;
 }
 
 int cc_getSizeByString(const char* name)
 {
+    const int32_t tiType = cc_tiTypeOf(cc_tiIdByName(name));
+    if (tiType != CC_TYPE_NONE)
+        return tiType == CC_TYPE_LONG || tiType == CC_TYPE_FLOAT ? 4 : 2;
     int i = lookUp(name);
     if (i < 0)
         return 0;
@@ -487,6 +501,7 @@ void cc_toFactory()
 {
     for (size_t i = 0; i < kCount; ++i)
         setFactory(i);
+    ccTiBankToFactory();
 }
 
 SHELL_FUNC(cc_getFloat);

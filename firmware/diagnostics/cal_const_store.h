@@ -55,5 +55,6 @@ int32_t cc_typeByString(const char* name);
 // commits the two service banks; 0 when both commits succeeded, 1 otherwise.
 int32_t cc_extendedCommit();
 
-// Every constant back to its factory value (blocks to zero bytes).
+// Every constant back to its factory value (blocks to zero bytes); the
+// time-interpolator constants (bank 5, reached by their names too) with their saved copy.
 void cc_toFactory();

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "diagnostics/cal_const_store.h"
+#include "diagnostics/cal_ti_consts.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
@@ -142,6 +143,8 @@ int32_t cc_saveIDBank(int32_t bank)
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
     if (bank < CC_CHANNEL_BANKS && ccSaveChannelBank(bank) != 0)
         return -1;
+    if (bank == CC_TI_BANK)
+        ccSaveTiBank();
     std::lock_guard<std::mutex> hold(bankLock);
     ++saves[bank];
     if (bank == CC_STATUS_BANK) {
@@ -161,6 +164,8 @@ int32_t cc_restoreIDBank(int32_t bank)
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
     if (bank < CC_CHANNEL_BANKS)
         ccRestoreChannelBank(bank);
+    if (bank == CC_TI_BANK)
+        ccRestoreTiBank();
     std::lock_guard<std::mutex> hold(bankLock);
     if (bank == CC_STATUS_BANK) {
         makeLive(saved);

@@ -7,18 +7,10 @@
 int32_t DigInterleaveCalOscInternal = 1;
 
 namespace {
-std::atomic<int32_t> etResult{1};
 std::atomic<int32_t> interleaveResult{0};
-std::atomic<uint32_t> etRuns{0};
 std::atomic<uint32_t> interleaveRuns{0};
 std::atomic<int32_t> lastOscillator{-1};
 }  // namespace
-
-int32_t etCal()
-{
-    ++etRuns;
-    return etResult.load();
-}
 
 int32_t interleaveCal(int32_t oscillator)
 {
@@ -27,15 +19,13 @@ int32_t interleaveCal(int32_t oscillator)
     return interleaveResult.load();
 }
 
-void digSetSelfCalResults(int32_t et, int32_t interleave)
+void digSetSelfCalResults(int32_t unused, int32_t interleave)
 {
-    etResult.store(et);
+    (void)unused;
     interleaveResult.store(interleave);
 }
 
-uint32_t digEtCalRuns() { return etRuns.load(); }
 uint32_t digInterleaveCalRuns() { return interleaveRuns.load(); }
 int32_t digLastInterleaveOscillator() { return lastOscillator.load(); }
 
-SHELL_FUNC(etCal);
 SHELL_FUNC(digSetSelfCalResults);
