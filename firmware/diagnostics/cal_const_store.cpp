@@ -1,10 +1,13 @@
 #include "diagnostics/cal_const_store.h"
 
+#include "diagnostics/cal_ti_consts.h"
+
 #include <array>
 #include <cstring>
 #include <ctime>
 #include <type_traits>
 
+#include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 
@@ -79,37 +82,84 @@ const CalConstDef kConstants[] = {
     floatCon("CC_TRIGtimer2CountOffsetSlow", 6, -1e12f, 1e12f),
     floatCon("CC_TRIGtimer2tFlopSlow", 6e-10f, -1e12f, 1e12f),
     floatCon("CC_TRIGtimer2PnpLatency", 1.1e-7f, -1e12f, 1e12f),
-    floatCon("CC_TRIGextlClockToDataDelay", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGextlClockToDataDelay", 3.2e-9f, -1e12f, 1e12f),
     floatCon("CC_TRIGabsRuntSkew", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGabsMainEdgeSkew", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGabsGlitchFilterSkew", 0, -1e12f, 1e12f),
     floatCon("CC_ACQSKEW_CH1", 0, -2e-9f, 2e-9f),
     floatCon("CC_ACQSKEW_CH2", 0, -2e-9f, 2e-9f),
     floatCon("CC_ACQSKEW_CH3", 0, -2e-9f, 2e-9f),
     floatCon("CC_ACQSKEW_CH4", 0, -2e-9f, 2e-9f),
-    floatCon("CC_TRIGalpha1dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGalpha2dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGbeta1dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGbeta2dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGgamma3dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGgamma4dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGdelta3dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGdelta4dcGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGtrigLineGain", 0.036f, 0.0036f, 0.0684f),
-    floatCon("CC_TRIGtrigAuxGain", 0.036f, 0.0036f, 0.0684f),
+    floatCon("CC_TRIGalpha1dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGalpha2dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGbeta1dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGbeta2dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGgamma3dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGgamma4dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGdelta3dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGdelta4dcGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigLineGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigAuxGain", 0.036f, 0.0036f, 0.2f),
+    floatCon("CC_TRIGtrigLineOffset", 0, -1, 1),
+    floatCon("CC_TRIGtrigAuxOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4dcOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1acOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2acOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1acOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2acOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3acOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4acOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3acOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4acOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1negOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2negOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1negOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2negOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3negOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4negOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3negOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4negOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4hfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha1lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGalpha2lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta1lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGbeta2lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma3lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGgamma4lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta3lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGdelta4lfRejOffset", 0, -1, 1),
+    floatCon("CC_TRIGhystAlphaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystBetaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystGammaCurOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystDeltaCurOffset", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystAlphaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystAlphaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystAlphaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystBetaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystBetaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystBetaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystGammaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystGammaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystGammaRefDac", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaGain", 0, -1e12f, 1e12f),
-    floatCon("CC_TRIGhystDeltaOffset", 0, -1e12f, 1e12f),
+    floatCon("CC_TRIGhystDeltaOffset", 2250.5f / 4095.0f, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaLevGain", 0, -1e12f, 1e12f),
     floatCon("CC_TRIGhystDeltaRefDac", 0, -1e12f, 1e12f),
     uword("CC_ACQILV_1WAY_ATOD1A", 2048, 0, 4095),
@@ -122,7 +172,6 @@ const CalConstDef kConstants[] = {
     longCon("CC_SPCDATE", 0, kLongMin, kLongMax),
     block("CC_PROBECATALOG", probeCatalog),
     block("CC_PROBESLOT0", probeSlot0),
-    longCon("CC_ACQTI_MAIN_ET_RANGE", 800, 700, 900),
     floatCon("CC_ACQTI_MAIN_ET_TC", 0.2f, 0.001f, 1),
     floatCon("CC_ACQ_PHS_INIT50_PU", 200, -200, 200),
     uword("CC_SERVICEBANK2CALSTAT", 1, 1, 3),
@@ -172,6 +221,99 @@ int lookUp(const char* name)
     return -1;
 }
 
+// Calibration-constant ids of the float constants reached by id.
+struct CalConstId {
+    int32_t id;
+    const char* name;
+};
+
+const CalConstId kIds[] = {
+    {107, "CC_TRIGalpha1dcGain"},
+    {108, "CC_TRIGalpha2dcGain"},
+    {109, "CC_TRIGbeta1dcGain"},
+    {110, "CC_TRIGbeta2dcGain"},
+    {111, "CC_TRIGgamma3dcGain"},
+    {112, "CC_TRIGgamma4dcGain"},
+    {113, "CC_TRIGdelta3dcGain"},
+    {114, "CC_TRIGdelta4dcGain"},
+    {115, "CC_TRIGtrigLineGain"},
+    {116, "CC_TRIGtrigLineOffset"},
+    {119, "CC_TRIGalpha1dcOffset"},
+    {120, "CC_TRIGalpha2dcOffset"},
+    {121, "CC_TRIGbeta1dcOffset"},
+    {122, "CC_TRIGbeta2dcOffset"},
+    {123, "CC_TRIGgamma3dcOffset"},
+    {124, "CC_TRIGgamma4dcOffset"},
+    {125, "CC_TRIGdelta3dcOffset"},
+    {126, "CC_TRIGdelta4dcOffset"},
+    {127, "CC_TRIGalpha1acOffset"},
+    {128, "CC_TRIGalpha2acOffset"},
+    {129, "CC_TRIGbeta1acOffset"},
+    {130, "CC_TRIGbeta2acOffset"},
+    {131, "CC_TRIGgamma3acOffset"},
+    {132, "CC_TRIGgamma4acOffset"},
+    {133, "CC_TRIGdelta3acOffset"},
+    {134, "CC_TRIGdelta4acOffset"},
+    {135, "CC_TRIGalpha1negOffset"},
+    {136, "CC_TRIGalpha2negOffset"},
+    {137, "CC_TRIGbeta1negOffset"},
+    {138, "CC_TRIGbeta2negOffset"},
+    {139, "CC_TRIGgamma3negOffset"},
+    {140, "CC_TRIGgamma4negOffset"},
+    {141, "CC_TRIGdelta3negOffset"},
+    {142, "CC_TRIGdelta4negOffset"},
+    {143, "CC_TRIGalpha1hfRejOffset"},
+    {144, "CC_TRIGalpha2hfRejOffset"},
+    {145, "CC_TRIGbeta1hfRejOffset"},
+    {146, "CC_TRIGbeta2hfRejOffset"},
+    {147, "CC_TRIGgamma3hfRejOffset"},
+    {148, "CC_TRIGgamma4hfRejOffset"},
+    {149, "CC_TRIGdelta3hfRejOffset"},
+    {150, "CC_TRIGdelta4hfRejOffset"},
+    {151, "CC_TRIGalpha1lfRejOffset"},
+    {152, "CC_TRIGalpha2lfRejOffset"},
+    {153, "CC_TRIGbeta1lfRejOffset"},
+    {154, "CC_TRIGbeta2lfRejOffset"},
+    {155, "CC_TRIGgamma3lfRejOffset"},
+    {156, "CC_TRIGgamma4lfRejOffset"},
+    {157, "CC_TRIGdelta3lfRejOffset"},
+    {158, "CC_TRIGdelta4lfRejOffset"},
+    {159, "CC_TRIGhystAlphaGain"},
+    {160, "CC_TRIGhystBetaGain"},
+    {161, "CC_TRIGhystGammaGain"},
+    {162, "CC_TRIGhystDeltaGain"},
+    {163, "CC_TRIGhystAlphaOffset"},
+    {164, "CC_TRIGhystBetaOffset"},
+    {165, "CC_TRIGhystGammaOffset"},
+    {166, "CC_TRIGhystDeltaOffset"},
+    {167, "CC_TRIGhystAlphaLevGain"},
+    {168, "CC_TRIGhystBetaLevGain"},
+    {169, "CC_TRIGhystGammaLevGain"},
+    {170, "CC_TRIGhystDeltaLevGain"},
+    {171, "CC_TRIGhystAlphaRefDac"},
+    {172, "CC_TRIGhystBetaRefDac"},
+    {173, "CC_TRIGhystGammaRefDac"},
+    {174, "CC_TRIGhystDeltaRefDac"},
+    {175, "CC_TRIGhystAlphaCurOffset"},
+    {176, "CC_TRIGhystBetaCurOffset"},
+    {177, "CC_TRIGhystGammaCurOffset"},
+    {178, "CC_TRIGhystDeltaCurOffset"},
+    {1060, "CC_TRIGtrigAuxGain"},
+    {1061, "CC_TRIGtrigAuxOffset"},
+};
+
+// The name of the float constant with that id; asserts that there is one.
+const char* floatNameOf(int32_t id)
+{
+    for (const CalConstId& c : kIds)
+        if (c.id == id) {
+            SYS_ASSERT(lookUp(c.name) >= 0 && kConstants[lookUp(c.name)].type == CC_TYPE_FLOAT);
+            return c.name;
+        }
+    SYS_ASSERT(!"no float calibration constant with that id");
+    return nullptr;
+}
+
 // As lookUp, logging an unknown name. The name comes from a client: the message
 // is printed before the caller's text can go away.
 int find(const char* name, const char* who)
@@ -210,6 +352,10 @@ bool clip(const CalConstDef& c, T* value)
 template <typename T>
 int store(const char* name, CalConstType type, T value, T CalConstValue::*field)
 {
+    // The time-interpolator constants live in bank 5 (cal_ti_consts.h).
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId) == type && cc_atIdPut(tiId, &value) == 1 ? 1 : 0;
     int i = findTyped(name, type, "cc_atStringPut");
     if (i < 0)
         return 0;
@@ -230,6 +376,9 @@ int store(const char* name, CalConstType type, T value, T CalConstValue::*field)
 template <typename T>
 int fetch(const char* name, CalConstType type, T* out, T CalConstValue::*field)
 {
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId) == type && out != nullptr && cc_query(out, tiId) == 0 ? 1 : 0;
     int i = findTyped(name, type, "cc_atString");
     if (i < 0 || out == nullptr)
         return 0;
@@ -262,6 +411,21 @@ int cc_getWord(const char* name, int16_t* value)
 int cc_setFloat(const char* name, float value)
 {
     return store(name, CC_TYPE_FLOAT, value, &CalConstValue::floatValue);
+}
+
+float cc_getFloatById(int32_t id)
+{
+    float value = 0.0f;
+    const char* name = floatNameOf(id);
+    if (name != nullptr)
+        cc_getFloat(name, &value);
+    return value;
+}
+
+bool cc_setFloatById(int32_t id, float value)
+{
+    const char* name = floatNameOf(id);
+    return name != nullptr && cc_setFloat(name, value) == 1;
 }
 
 int cc_setLong(const char* name, int32_t value)
@@ -299,12 +463,18 @@ int cc_setBlock(const char* name, const void* source)
 
 int32_t cc_typeByString(const char* name)
 {
+    const int32_t tiId = cc_tiIdByName(name);
+    if (tiId >= 0)
+        return cc_tiTypeOf(tiId);
     int i = lookUp(name);
     return i < 0 ? CC_TYPE_NONE : kConstants[i].type;
 }
 
 int cc_getSizeByString(const char* name)
 {
+    const int32_t tiType = cc_tiTypeOf(cc_tiIdByName(name));
+    if (tiType != CC_TYPE_NONE)
+        return tiType == CC_TYPE_LONG || tiType == CC_TYPE_FLOAT ? 4 : 2;
     int i = lookUp(name);
     if (i < 0)
         return 0;
@@ -331,6 +501,7 @@ void cc_toFactory()
 {
     for (size_t i = 0; i < kCount; ++i)
         setFactory(i);
+    ccTiBankToFactory();
 }
 
 SHELL_FUNC(cc_getFloat);

@@ -32,6 +32,11 @@ int cc_getWord(const char* name, int16_t* value);
 // of another type (nothing stored) or when the value lay outside the constant's
 // limits (the nearer limit is stored and the clip logged).
 int cc_setFloat(const char* name, float value);
+// Float constants by id (the trigger comparators' gains, offsets and hysteresis
+// constants); an id without a float constant fails the assertion. The setter
+// answers true when stored as given, false when clipped (and logged).
+float cc_getFloatById(int32_t id);
+bool cc_setFloatById(int32_t id, float value);
 int cc_setLong(const char* name, int32_t value);
 int cc_setUWord(const char* name, uint16_t value);
 int cc_setWord(const char* name, int16_t value);
@@ -50,5 +55,6 @@ int32_t cc_typeByString(const char* name);
 // commits the two service banks; 0 when both commits succeeded, 1 otherwise.
 int32_t cc_extendedCommit();
 
-// Every constant back to its factory value (blocks to zero bytes).
+// Every constant back to its factory value (blocks to zero bytes); the
+// time-interpolator constants (bank 5, reached by their names too) with their saved copy.
 void cc_toFactory();

@@ -1,9 +1,13 @@
 #include "diagnostics/cal_statuses.h"
 
+#include "diagnostics/cal_channel_banks.h"
+
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 
+#include "diagnostics/cal_const_store.h"
+#include "diagnostics/cal_ti_consts.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
@@ -48,6 +52,23 @@ const Member kMembers[] = {
 };
 constexpr size_t kMemberCount = sizeof kMembers / sizeof kMembers[0];
 bool marked[kMemberCount] = {};
+
+// Bank 17: the trigger comparators' float constants (gains, offsets, hysteresis),
+// ids 107-116, 119-178, 1060 and 1061. Its saved copy is loaded at start-up (the
+// values then live, the factory values until the first save) and replaced by
+// each save.
+constexpr int32_t kTriggerBank = 17;
+constexpr size_t kTriggerIdCount = 10 + 60 + 2;
+int32_t triggerId(size_t k)
+{
+    if (k < 10)
+        return 107 + static_cast<int32_t>(k);
+    if (k < 70)
+        return 119 + static_cast<int32_t>(k - 10);
+    return 1060 + static_cast<int32_t>(k - 70);
+}
+bool triggerSaved = false;
+float triggerBank[kTriggerIdCount] = {};
 
 // Index of the member holding address, kMemberCount when none does.
 size_t memberOf(const void* address)
@@ -105,18 +126,35 @@ bool cc_isMarkedChanged(const void* address)
 int32_t cc_init(int32_t flag)
 {
     (void)flag;   // a cold start re-reads the saved banks like any start
+    {
+        std::lock_guard<std::mutex> hold(bankLock);
+        if (!triggerSaved) {
+            for (size_t k = 0; k < kTriggerIdCount; ++k)
+                triggerBank[k] = cc_getFloatById(triggerId(k));
+            triggerSaved = true;
+        }
+    }
+    cc_restoreIDBank(kTriggerBank);
     return cc_restoreIDBank(CC_STATUS_BANK);
 }
 
 int32_t cc_saveIDBank(int32_t bank)
 {
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    if (bank < CC_CHANNEL_BANKS && ccSaveChannelBank(bank) != 0)
+        return -1;
+    if (bank == CC_TI_BANK)
+        ccSaveTiBank();
     std::lock_guard<std::mutex> hold(bankLock);
     ++saves[bank];
     if (bank == CC_STATUS_BANK) {
         saved = live();
         for (bool& m : marked)
             m = false;
+    } else if (bank == kTriggerBank) {
+        for (size_t k = 0; k < kTriggerIdCount; ++k)
+            triggerBank[k] = cc_getFloatById(triggerId(k));
+        triggerSaved = true;
     }
     return 0;
 }
@@ -124,11 +162,20 @@ int32_t cc_saveIDBank(int32_t bank)
 int32_t cc_restoreIDBank(int32_t bank)
 {
     SYS_ASSERT(bank >= 0 && bank < CC_BANK_COUNT);
+    if (bank < CC_CHANNEL_BANKS)
+        ccRestoreChannelBank(bank);
+    if (bank == CC_TI_BANK)
+        ccRestoreTiBank();
     std::lock_guard<std::mutex> hold(bankLock);
     if (bank == CC_STATUS_BANK) {
         makeLive(saved);
         for (bool& m : marked)
             m = false;
+    } else if (bank == kTriggerBank) {
+        if (!triggerSaved)
+            return 0;   // nothing loaded yet: the live values are the bank
+        for (size_t k = 0; k < kTriggerIdCount; ++k)
+            cc_setFloatById(triggerId(k), triggerBank[k]);
     }
     return 0;
 }

@@ -28,7 +28,10 @@ bool cc_isMarkedChanged(const void* address);
 // until the first save). flag 1 marks a cold start. Returns 0.
 int32_t cc_init(int32_t flag);
 // Bank 16 saved to, restored from its saved copy (saving clears its marks);
-// the other banks hold nothing here. Assert 0 <= bank < 18. Return 0.
+// the channel banks 0..3 as cal_channel_banks.h says; bank 5 the time-interpolator
+// constants (cal_ti_consts.h); bank 17 the trigger
+// comparators' constants; the other banks hold nothing here. Assert 0 <= bank < 18.
+// Return 0, -1 when a channel bank's file could not be written.
 int32_t cc_saveIDBank(int32_t bank);
 int32_t cc_restoreIDBank(int32_t bank);
 // Saves of the bank since start (diagnostics).

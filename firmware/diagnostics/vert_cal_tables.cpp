@@ -18,6 +18,9 @@ float vertBandwidthImbal[VERT_CAL_CHANNELS][3];
 float vert50OhmGainLoss[2];
 uint16_t vertHFCalTable[VERT_CAL_CHANNELS][VERT_HF_CAL_COUNT];
 uint16_t vertNormInvertBal[VERT_CAL_CHANNELS];
+uint16_t vertHFStepBalance[VERT_CAL_CHANNELS];
+float vert100mV[VERT_CAL_CHANNELS][2];
+uint32_t vert100mVDac[VERT_CAL_CHANNELS][2];
 uint16_t a2dGains[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 uint16_t a2dBalances[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 
@@ -28,6 +31,7 @@ namespace {
 constexpr uint16_t kHFAdjustDefault = 0xCE4;
 constexpr uint16_t kBalanceDefault = 2048;   // mid-scale
 constexpr uint16_t kA2DGainDefault = 3072;
+constexpr uint32_t kMidScaleCodePair = 0x08000800;
 
 template <typename T, size_t N>
 void fill(T (&table)[N], T value)
@@ -66,6 +70,10 @@ void vertCalTablesReset()
     fill(vert50OhmGainLoss, nan);
     fill(vertHFCalTable, kHFAdjustDefault);
     fill(vertNormInvertBal, kBalanceDefault);
+    fill(vertHFStepBalance, kBalanceDefault);
+    // Zero volts at mid-scale codes: no request is split until measured.
+    fill(vert100mV, 0.0f);
+    fill(vert100mVDac, kMidScaleCodePair);
     fill(a2dGains, kA2DGainDefault);
     fill(a2dBalances, kBalanceDefault);
 }

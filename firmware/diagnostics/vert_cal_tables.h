@@ -26,6 +26,13 @@ extern float vertBandwidthImbal[VERT_CAL_CHANNELS][3];
 extern float vert50OhmGainLoss[2];
 extern uint16_t vertHFCalTable[VERT_CAL_CHANNELS][VERT_HF_CAL_COUNT];
 extern uint16_t vertNormInvertBal[VERT_CAL_CHANNELS];
+// The balance DAC code of the HFSTEP bandwidth.
+extern uint16_t vertHFStepBalance[VERT_CAL_CHANNELS];
+// The input-referred volts the reference offset codes cancel: index 1 measured with
+// the positive reference level, index 0 with the negative; the codes hold the coarse
+// offset code in bits 16..27 and the fine offset code in bits 0..11.
+extern float vert100mV[VERT_CAL_CHANNELS][2];
+extern uint32_t vert100mVDac[VERT_CAL_CHANNELS][2];
 extern uint16_t a2dGains[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 extern uint16_t a2dBalances[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 

@@ -1,5 +1,6 @@
 #include "trigger/trigger_facade.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
+#include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
 #include "trigger/trigger_status.h"
@@ -104,8 +106,12 @@ KeptItem* find(int32_t identifier)
 
 void TriggerFacade::hookup()
 {
-    trigFactory = new CvxTriggerFactory();
-    trigFactory->hookup();
+    // The graph is built here rather than at the facade's construction: blocks and
+    // tests make facades that never start a trigger graph.
+    triggerFactory = makeTriggerFactory();
+    triggerFactory->initialize();
+    triggerFactory->makeTriggerSystems();
+    triggerFactory->hookup();
     for (int32_t i = 0; i < TRIGGER_ITEMS; ++i) {
         const int32_t id = triggerItemSizes[i].id;
         if (CvxTriggerFactory::ownsItem(id))
@@ -117,8 +123,8 @@ void TriggerFacade::hookup()
 
 void TriggerFacade::startup()
 {
-    if (trigFactory != nullptr)
-        trigFactory->startup();
+    if (triggerFactory != nullptr)
+        triggerFactory->startup();
 }
 
 double TriggerFacade::timeSkew() const { return triggerSystem != nullptr ? triggerSystem->timeSkew() : 0.0; }
@@ -185,3 +191,22 @@ void trigShowItem(int32_t identifier)
 }
 
 SHELL_FUNC(trigShowItem);
+
+namespace {
+std::atomic<uint32_t> selfCalRuns{0};
+std::atomic<float> selfCalLevel{0.0f};
+}  // namespace
+
+uint8_t TriggerFacade::selfCalibrate(float level)
+{
+    selfCalLevel.store(level);
+    ++selfCalRuns;
+    // Without the calibrator (before the factory made it) nothing was calibrated:
+    // that is a failure, not a pass.
+    if (triggerCalibrator == nullptr)
+        return 0;
+    return triggerCalibrator->selfCalibrate(level) ? 1 : 0;
+}
+
+uint32_t trigSelfCalRuns() { return selfCalRuns.load(); }
+float trigLastSelfCalLevel() { return selfCalLevel.load(); }

@@ -37,7 +37,14 @@ public:
     static uint32_t isInit50Complete();
     static float getMinTriggerLevel();
     static float getMaxTriggerLevel();
+    // The trigger's part of the compensation: the trigger calibrator's run with
+    // the calibration reference at level volts a division; 1 passed, 0 failed (or
+    // no calibrator yet).
+    static uint8_t selfCalibrate(float level);
 };
+// Runs of selfCalibrate since start and the level of the last one.
+uint32_t trigSelfCalRuns();
+float trigLastSelfCalLevel();
 
 // The set-level-to-50% handshake (trigger/trigger_ipc.h): beginInit50 sets the mask
 // request ON and change-levels as asked; the trigger event sets change-levels OFF

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "acquisition/timebase.h"
 #include "diagnostics/event_logger.h"
@@ -25,21 +26,17 @@
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_defer_list.h"
 #include "vertical/vert_gain.h"
+#include "vertical/spc_sequence.h"
+#include "vertical/spc_state.h"
 #include "vertical/vert_signal_path.h"
 #include "vertical/vert_transforms.h"
 
 namespace {
 
-constexpr SchedPriority UPDATE_PRIORITY = 5;
 
 AcqKeptRecord<uint32_t> spcCommand;
 
 void keepSpcCommand() { spcCommand.keep(); }
-
-void receiveInto(int32_t identifier, AcqKeptRecord<uint32_t>& word, ConsFuncObject::Function keep)
-{
-    acqReceiveInto(identifier, RTL_RESET_ASYNC, word, keep, UPDATE_PRIORITY);
-}
 
 // A record of the vertical items: the receiving copy the net manager writes, and
 // what the pass kept of it, with every change bit seen since start ORed together.
@@ -212,9 +209,26 @@ void rtlVertHookup()
     lastPolicy = CALinitialized;
 }
 
+namespace {
+
+// What the channel and position records asked while the compensation's steps owned
+// the channels' stages: a table delivered then (the set-up it reset) would switch
+// the stages under its measurements. Applied once the steps are over.
+uint32_t heldChannelChanges[4];
+uint32_t heldPositionChanges;
+
+bool compensationOwnsChannels() { return spcActivePhaseRegister() != nullptr; }
+
+}  // namespace
+
 void consumeVertSynchDataOfChannel(int32_t channel)
 {
     VertChannelRecord& r = channels[channel].record;
+    if (compensationOwnsChannels()) {
+        heldChannelChanges[channel] |= r.changeWord;
+        return;
+    }
+    r.changeWord |= std::exchange(heldChannelChanges[channel], 0u);
     const uint32_t bit = 1u << channel;
     // Table applications and path refreshes see one accessory state.
     const bool locked = theProbeMonitor != nullptr;
@@ -255,6 +269,11 @@ void consumeVertSynchDataOfChannel(int32_t channel)
 void consumePositionData()
 {
     VertPositionsRecord& r = positions.record;
+    if (compensationOwnsChannels()) {
+        heldPositionChanges |= r.changeWord;
+        return;
+    }
+    r.changeWord |= std::exchange(heldPositionChanges, 0u);
     transformMask |= r.changeWord;
     accumulationMask |= 0x10;
     for (int32_t c = 3; c >= 0; --c)
@@ -282,6 +301,20 @@ void rtlVertCommit()
     transformMask = accumulationMask = 0;
     trace("Flushing Vertical HW.\n");
     raxConsumeDeferredList(&vertDeferList);
+}
+
+void vertApplyHeldChannelData()
+{
+    bool held = heldPositionChanges != 0;
+    for (int32_t c = 3; c >= 0; --c)
+        if (heldChannelChanges[c] != 0) {
+            held = true;
+            consumeVertSynchDataOfChannel(c);
+        }
+    if (heldPositionChanges != 0)
+        consumePositionData();
+    if (held)
+        rtlVertCommit();
 }
 
 NoiseChanger::NoiseChanger() : Spawnable("VolumeCtl", 1) {}
@@ -365,7 +398,15 @@ void showVertChannels()
     std::fflush(stdout);
 }
 
-void rtlSpcHookup() { receiveInto(0x420000, spcCommand, &keepSpcCommand); }
+// The command's consumer starts the calibration task; it runs ahead of the
+// vertical updates (priority 4).
+void rtlSpcHookup() { acqReceiveInto(0x420000, RTL_RESET_ACQ, spcCommand, &doSPCCommand, 4); }
+
+VertReceivedWord keepSpcCommandWord()
+{
+    keepSpcCommand();
+    return spcCommand.read();
+}
 
 VertReceivedWord spcCommandReceived() { return spcCommand.read(); }
 VertReceivedWord probeWelcomeReceived()

@@ -25,6 +25,9 @@ void consumeVertSynchDataOfChannel(int32_t channel);
 void consumePositionData();
 void consumeVertUnitsData();
 void rtlVertCommit();
+// Applies the channel and position records that arrived while the compensation's
+// steps owned the channels (they are held meanwhile), then commits.
+void vertApplyHeldChannelData();
 // A noisy-gain policy command; rebuilds every channel's tables in a task of its own.
 void changeNoisiness();
 uint32_t vertNoiseChangersStarted();
@@ -55,6 +58,8 @@ void probeMonitorHookup();
 // A word of the calibration and probe map as the block last received it.
 using VertReceivedWord = AcqReceived<uint32_t>;
 VertReceivedWord spcCommandReceived();          // 0x420000
+// The calibration command's consumer keeps the delivered word through this.
+VertReceivedWord keepSpcCommandWord();
 VertReceivedWord probeWelcomeReceived();        // 0x400200
 // Shell: prints the four.
 void showVertCalWords();

@@ -55,6 +55,7 @@ struct TimebaseSetup {
     uint32_t persistence;
     int32_t trigDemuxId[TSETUP_FRAME_GROUPS];      // per frame group: the trigger digitizer
     int16_t trigDemuxIndex[TSETUP_FRAME_GROUPS];   // and its index
+    int16_t chop;         // 2: the chopped fast raster format (two channels per demux)
 };
 
 extern AcqSetup acqSetup;

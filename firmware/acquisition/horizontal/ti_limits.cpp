@@ -8,7 +8,6 @@
 #include "shellSym.h"
 #include "trigger/trigger_status.h"
 
-TiCalEntry cc_acqTICons[MAX_TI_MODES][MAX_TI_HW] = {};
 TiCalEntry* tiCalVals = nullptr;
 uint8_t tiTweekTime = 0;
 int32_t tiTweekSeconds = 30;

@@ -7,25 +7,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr unsigned MAX_TI_MODES = 2;   // 0 normal, 1 fast raster
-constexpr unsigned MAX_TI_HW = 2;      // 0 main interpolator, 1 delayed
+#include "diagnostics/cal_ti_consts.h"
 
-struct TiCalEntry {
-    int32_t fullScale;     // nominal span of the counts
-    int16_t zeroOffset;    // count at the start of the span
-    uint16_t slowRamp;     // slow-ramp DAC value
-    int32_t gain;          // a count difference d is d x gain / 32767
-    float maxAvg;          // smoothed largest count
-    uint16_t maxSeen;      // largest count since the last restart
-    float minAvg;          // smoothed smallest count
-    uint16_t minSeen;      // smallest count since the last restart
-    float avgWeight;       // weight of a new measurement in the smoothing
-    int64_t sampleCount;   // counts tracked since the last restart
-    int16_t autoTrigSeen;  // the last acquisition was auto-triggered or forced
-};
-
-// Calibration constants by set (mode) and interpolator; zero until calibrated.
-extern TiCalEntry cc_acqTICons[MAX_TI_MODES][MAX_TI_HW];
+// TiCalEntry and cc_acqTICons, the calibration constants by set (mode) and
+// interpolator, belong to the calibration-constant store (bank 5).
 // The entry in use; null until the first selection.
 extern TiCalEntry* tiCalVals;
 

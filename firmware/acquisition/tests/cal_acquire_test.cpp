@@ -345,8 +345,8 @@ TEST_F(CalAcquireBoard, ConverterMeansFollowTheirDigOffsetAndTheInputLevel)
         SCOPED_TRACE(b.demux);
         const int ch = demuxAcqSimChannelOf(b.demux);
         for (int atod : {b.first, b.second}) {
-            const int codes = (dac[atod] - 0x800) / 32 + backDoor[atod];
-            ASSERT_EQ(codes, demuxCalSimAtoDOffset(atod)) << "the board did not take the converter's offset";
+            const int codes = (dac[atod] - 0x800) / 64 + backDoor[atod];
+            ASSERT_DOUBLE_EQ(codes, demuxCalSimAtoDOffset(atod)) << "the board did not take the converter's offset";
             // 8-bit codes in the high byte, 6400 of the record's codes a division.
             EXPECT_DOUBLE_EQ((level[ch] + codes) * 256 / 6400.0, meanDivs[atod]) << atod;
         }

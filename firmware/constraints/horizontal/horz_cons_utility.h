@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/hw/sample_intervals.h"
+#include "platform/hw/time_divs.h"
 
 #define HC_MAX_TDIV_SETTINGS 37    // time/div rows 0-36
 #define HC_MAX_RLEN_SETTINGS 16    // record-length nodes 0-15 per row
@@ -54,8 +55,8 @@ struct HorzRow {
     const uint8_t* si;
 };
 
-// Seconds per division of each row.
-extern const double timeDivs[HC_MAX_TDIV_SETTINGS];
+// Seconds per division of each row (timeDivs, HC_MAX_TDIV_SETTINGS rows).
+static_assert(TIME_DIV_ROWS == HC_MAX_TDIV_SETTINGS);
 
 // The four node tables, HC_MAX_TDIV_SETTINGS rows each, and the table of each
 // [configuration][channel combination].

@@ -4,12 +4,7 @@
 // equivalent-time factor; rows share their parallel arrays where they are equal.
 #include "constraints/horizontal/horz_cons_utility.h"
 
-const double timeDivs[HC_MAX_TDIV_SETTINGS] = {
-    200e-12, 250e-12, 500e-12, 1e-9,   1.25e-9, 2e-9,   5e-9,  10e-9,  20e-9,  40e-9,
-    80e-9,   200e-9,  400e-9,  1e-6,   2e-6,    4e-6,   10e-6, 20e-6,  40e-6,  100e-6,
-    200e-6,  400e-6,  1e-3,    2e-3,   4e-3,    10e-3,  20e-3, 40e-3,  100e-3, 200e-3,
-    400e-3,  1.0,     2.0,     4.0,    10.0,    20.0,   40.0,
-};
+// timeDivs itself lives with the hardware tables (platform/hw/time_divs.cpp).
 
 namespace {
 

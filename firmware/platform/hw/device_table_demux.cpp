@@ -24,10 +24,10 @@ constexpr std::array<RaxRow, DEMUX_REGISTER_QTY> rows = {{
 }};
 
 static_assert(raxNamesSorted(rows), "DEMUX registers must be in byte order of their names");
-static_assert(raxCountRows(rows, 2) == 234 && raxCountRows(rows, 3) == 46 &&
-              raxCountRows(rows, 1) == 117 && raxCountRows(rows, 5) == 32);
+static_assert(raxCountRows(rows, 2) == 231 && raxCountRows(rows, 3) == 47 &&
+              raxCountRows(rows, 1) == 122 && raxCountRows(rows, 5) == 29);
 static_assert(raxCountAttribute(rows, RAX_HIDDEN) == 0);
-static_assert(raxInitValueCount(rows) == 9 && raxInitZeroCount(rows) == 70);
+static_assert(raxInitValueCount(rows) == 9 && raxInitZeroCount(rows) == 69);
 static_assert(raxFieldsFit(rows, 16, DEMUX_SHADOW_QTY));
 
 constexpr size_t kInitValueQty = raxInitValueCount(rows);

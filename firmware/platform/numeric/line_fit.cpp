@@ -22,6 +22,11 @@ void LineFit::enterPoint(double x, double y)
     nPoints += 1;
 }
 
+bool LineFit::isDetermined() const
+{
+    return 1 < nPoints && 0.0 != nPoints * sumXX - sumX * sumX;
+}
+
 double LineFit::slope() const
 {
     double denominator = nPoints * sumXX - sumX * sumX;

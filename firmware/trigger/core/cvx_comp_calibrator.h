@@ -1,6 +1,9 @@
-// The calibrator of one leased trigger comparator: measures its hysteresis window
-// on the calibrated source and stores the hysteresis constants the comparator
-// keeps in the calibration-constant store.
+// The self-calibration of one channel comparator against the calibration voltage
+// reference: trip levels found with the comparator's own level DAC give the gain of
+// each of its channels, its hysteresis constants and its offsets for each coupling
+// and for the negative slope. Made on the comparator's stack for one run; a failed
+// step skips the rest and tells the trigger calibrator, which then reloads the
+// trigger constants instead of saving them.
 #pragma once
 #include <cstdint>
 
@@ -10,27 +13,48 @@ class CvxComparator;
 
 class CvxCompCalibrator : public AbstractCompCalibrator {
 public:
-    // source: the setting naming the channel to calibrate (read at each run).
-    CvxCompCalibrator(CvxComparator* comparator, const uint32_t* source);
+    // sources: the comparator's source list, ended by 0xFFFFFFFF.
+    CvxCompCalibrator(CvxComparator* comparator, const uint32_t* sources);
     ~CvxCompCalibrator() override = default;
 
+    // Set-up, the whole calibration for a channel comparator (nothing for line and
+    // aux), then the reference back at 0 divisions and the set-up programmed again.
     void calibrate() override;
     int32_t trigId() override;
 
-    // Slope positive, the source from the setting, DC coupling.
+    void calibrateLineOrAux() {}
+    // First source, positive slope, DC coupling.
     void setup();
-    // Set-up, the trigger programmed for it, then the hysteresis calibration.
-    void calibrateHysteresis();
-    // 1 when the calibration ran and the comparator took all four constants; 0 for
-    // a source without its own hysteresis DAC (channels 2 and 4 share those of 1 and
-    // 3) or a failed measurement, the constants then unchanged.
-    int32_t trigHystCal();
-    bool ownPassing() const { return passingByte != 0; }
+    void restore();
+    // The calibrator's own failure (logged when debugging), passed on to the
+    // trigger calibrator.
+    void fail();
+    using AbstractCompCalibrator::fail;
+    bool passing() const { return passingFlag != 0; }
 
-private:
+    void calibrateAll();
+    void calibrateGain();
+    // Fractions of full scale per division, from trip levels at +7 and -7 divisions.
+    float calEdgeTypeTrigGain();
+    // The trip level of the source, coupling and slope under calibration, as a
+    // fraction of full scale minus 0.5: four passes of 11, 5, 5 and 5 steps.
+    float getEdgeTypeCalLevel();
+    void calibrateHysteresis();
+    void calibrateOffsets();
+    void calibrateNegOffset();
+    void calibrateOffset(int32_t coupling);
+    // The reference at that many divisions; the volts it delivers, kept.
+    float setCvrToDivs(float divisions);
     void updateTrigConfig();
 
+    // Hysteresis measurement of the first source (channels 1 and 3 only) and its four
+    // constants; 1 when all were stored unclipped, 0 otherwise (nothing a failure).
+    int32_t trigHystCal();
+    bool ownPassing() const { return passingFlag != 0; }
+
+private:
     CvxComparator* comparator;
-    const uint32_t* sourceSetting;
-    uint8_t passingByte = 1;
+    const uint32_t* sources;
+    uint8_t passingFlag = 1;
+    float lastReference = 0.0f;
 };

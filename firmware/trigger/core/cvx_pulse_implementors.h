@@ -1,5 +1,6 @@
-// The pulse trigger's hardware implementors: each update reads every getter of
-// its model and programs its pulse class through the supervisor.
+// The pulse trigger's hardware implementors: each update reads the type's settings
+// fresh from its model and programs the whole pulse class through the supervisor;
+// each answers its path's time skew (seconds) and interpolator 0 (the main event's).
 #pragma once
 #include <cstdint>
 
@@ -14,7 +15,8 @@ protected:
     void doUpdate() override;
 };
 
-// Programs the main event and routes the source to both events (two thresholds).
+// Programs the main event and routes the source to both events (two thresholds);
+// runts wider than a time go through the glitch filter, the others the runt path.
 class CvxPRImplementor : public PRImplementor {
 public:
     double timeSkew() override;
@@ -33,7 +35,8 @@ protected:
     void doUpdate() override;
 };
 
-// An either-polarity timeout also routes its source to the delayed event.
+// An either-polarity timeout runs on the delayed event's path and parks the
+// source's main level at the bottom.
 class CvxPTImplementor : public PTImplementor {
 public:
     double timeSkew() override;

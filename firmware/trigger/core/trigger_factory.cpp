@@ -1,6 +1,6 @@
 #include "trigger/trigger_factory.h"
 
-#include "mapper/rtl_mapper_helper.h"
+#include "mapper/mapper_assert.h"
 #include "shellSym.h"
 #include "acquisition/acq_trig_aborter.h"
 #include "trigger/comm_types.h"
@@ -8,7 +8,7 @@
 #include "trigger/cvx_logic_implementors.h"
 #include "trigger/cvx_pulse_implementors.h"
 #include "trigger/edge_type.h"
-#include "trigger/logic_comparators.h"
+#include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/logic_types.h"
 #include "trigger/pulse_types.h"
 #include "trigger/cvx_sequencer_implementors.h"
@@ -54,18 +54,67 @@ EdgeTypeModel* makeEdgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatIn
 
 }  // namespace
 
-CvxTriggerFactory::CvxTriggerFactory()
+CvxTriggerFactory* makeTriggerFactory()
 {
-    // Values before the first delivery.
-    mainPulseTriggerClass.value = TRIGglitch;
-    delayEdgeSource.value = trigenum::WFMch1;
-    dcRise = {trigenum::TRIGdc, trigenum::TRIGslopePositive};
-    const uint32_t channelCodes[4] = {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4};
-    for (int32_t ch = 0; ch < 4; ++ch)
-        constChannelSource[ch].value = channelCodes[ch];
+    auto* factory = new CvxTriggerFactory();
+    MAPPER_ASSERT_AS(factory != nullptr, "0", "../src/CvxTriggerFactory, line 60");
+    trigFactory = factory;
+    return factory;
+}
 
-    mainEdgeModel = makeEdgeModel(&mainEdgeSource, &mainEdge, &mainTriggerLevel, TRIG_ALLOC_MAIN);
+void CvxTriggerFactory::makeTriggerHelpers()
+{
+    TriggerFactory::makeTriggerHelpers();
+    // A fresh warehouse replaces any earlier one; the delayed aux look-up reads
+    // this factory's main edge records.
+    trigComparatorWarehouse = new CvxComparatorWarehouse(channelInfo);
+    trigMainEdgeSourceRecord = &mainEdgeSource.value;
+    trigMainTriggerTypeRecord = &mainTriggerType.value;
+}
+
+IQualifierImplementor* CvxTriggerFactory::makeQualifierImplementor() { return new CvxQualifierImplementor(); }
+
+ITriggerCalibrator* CvxTriggerFactory::makeCalibrator() { return new CvxTriggerCalibrator(); }
+
+ITriggerType* CvxTriggerFactory::makeTriggerTypeOn(int16_t index)
+{
+    if (index == 0) {
+        buildMainTree();
+        return mainSelector;
+    }
     delayEdgeModel = makeEdgeModel(&delayEdgeSource, &delayEdge, &delayTriggerLevel, TRIG_ALLOC_DELAYED);
+    return delayEdgeModel;
+}
+
+AbstractTriggerSequencer* CvxTriggerFactory::makeSequencerOn(int16_t index)
+{
+    if (index == 0)
+        return new NullTriggerSequencer();
+    MAPPER_ASSERT_AS(index == 1, "0", "../src/CvxTriggerFactory, line 196");
+    if (index != 1)
+        return nullptr;
+    // The delayed event's type is the delayed edge model, on while the delayed
+    // trigger is.
+    delaySequencer = new TriggerSequencer();
+    delaySequencer->attachToInfo(&delaySequencerInfo);
+    CvxEdgeImplementor::useDelayBy(&delaySequencerInfo.delayBy);
+    delaySequencer->attachToState(&delayedState);
+    delaySequencer->attachToImplementor(new CvxSequencerImplementor(&delayEdgeSource));
+    return delaySequencer;
+}
+
+TriggerEvent* CvxTriggerFactory::makeTriggerEventOn(int16_t index)
+{
+    MAPPER_ASSERT_AS(numberOfEvents() > index, "numberOfEvents() > index", "../src/CvxTriggerFactory, line 173");
+    TriggerEvent* event = TriggerFactory::makeTriggerEventOn(index);
+    event->setSequenceId(index == 0 ? TRIG_SEQ_MAIN : TRIG_SEQ_DELAYED);
+    (index == 0 ? mainEvent : delayedEvent) = event;
+    return event;
+}
+
+void CvxTriggerFactory::buildMainTree()
+{
+    mainEdgeModel = makeEdgeModel(&mainEdgeSource, &mainEdge, &mainTriggerLevel, TRIG_ALLOC_MAIN);
     buildPulse();
     buildLogic();
     buildVideo();
@@ -79,47 +128,6 @@ CvxTriggerFactory::CvxTriggerFactory()
     mainSelector->addSubtype(trigenum::TRIGcomm, commSourceSelector);
     mainSelector->addSubtype(trigenum::TRIGvideoType, videoModel);
     mainSelector->addUnbuiltCode(TRIGserial);
-    buildSystem();
-}
-
-void CvxTriggerFactory::buildSystem()
-{
-    qualifier = new TriggerQualifier();
-    qualifier->attachToInfo(&triggerQualifier);
-    qualifier->attachToMainTimePerDiv(&mainTimePerDiv);
-    qualifier->attachToAcqMode(&horizAcqMode);
-    qualifier->attachToAcqType(&acqMgrAcqType);
-    qualifier->attachToImplementor(new CvxQualifierImplementor());
-
-    mainEvent = new TriggerEvent();
-    mainEvent->setSequenceId(TRIG_SEQ_MAIN);
-    mainEvent->setSequencer(new NullTriggerSequencer());
-    mainEvent->setType(mainSelector);
-    mainEvent->attachToInit50(&mainTriggerInit50);
-    mainEvent->attachToInit50Internal(&internalInit50);
-    mainEvent->attachToInit50InternalChange(&internalInit50Change);
-    mainEvent->attachToTriggerForced(&mainTriggerForced);
-
-    // The delayed event's type is the delayed edge model, on while the delayed
-    // trigger is.
-    delaySequencer = new TriggerSequencer();
-    delaySequencer->attachToInfo(&delaySequencerInfo);
-    delaySequencer->attachToState(&delayedState);
-    delaySequencer->attachToImplementor(new CvxSequencerImplementor());
-    delayedEvent = new TriggerEvent();
-    delayedEvent->setSequenceId(TRIG_SEQ_DELAYED);
-    delayedEvent->setSequencer(delaySequencer);
-    delayedEvent->setType(delayEdgeModel);
-    delayedEvent->attachToInit50(&delayedTriggerInit50);
-    delayedEvent->attachToTriggerForced(&delayedTriggerForced);
-
-    system = new TriggerSystem();
-    system->setNumberOfEvents(2);
-    system->setTriggerEvent(0, mainEvent);
-    system->setTriggerEvent(1, delayedEvent);
-    system->setQualifier(qualifier);
-    system->attachToStatus(&statusStart);
-    system->attachToDelayedState(&delayedState);
 }
 
 void CvxTriggerFactory::buildPulse()
@@ -345,22 +353,20 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     }
 }
 
-void CvxTriggerFactory::hookup()
+void CvxTriggerFactory::makeDataReceivers()
 {
+    // Constants, and the values the models see before the first delivery: the
+    // pulse class selects the glitch type, the delayed edge is on channel 1.
+    const uint32_t channelCodes[4] = {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4};
+    for (int32_t ch = 0; ch < 4; ++ch)
+        constChannelSource[ch].value = channelCodes[ch];
+    dcRise = {trigenum::TRIGdc, trigenum::TRIGslopePositive};
+    mainPulseTriggerClass.value = TRIGglitch;
+    delayEdgeSource.value = trigenum::WFMch1;
     for (const TriggerReceiver& item : triggerReceivers)
-        rtlMapperHelper->receiveDataInto(static_cast<unsigned long>(item.id), recordOf(item.id),
-                                         static_cast<unsigned long>(item.size),
-                                         item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
-    trigCompWarehouse = new TriggerCompWarehouse(channelInfo);
-    trigMakeLogicComparators(channelInfo);
-    trigCompWarehouse->hookup();
-    trigMainEdgeSourceRecord = &mainEdgeSource.value;
-    trigMainTriggerTypeRecord = &mainTriggerType.value;
-    system->hookup();
-    triggerSystem = system;
+        receiveDataInto(static_cast<uint32_t>(item.id), recordOf(item.id), static_cast<uint32_t>(item.size),
+                        item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
 }
-
-void CvxTriggerFactory::startup() { system->activate(); }
 
 bool trigHardwareReady = false;
 

@@ -1,11 +1,13 @@
-// The trigger system's wiring: the trigger setting records as data items, every
-// type model with its level models and hardware implementor, the selector trees of
-// the main event (edge, pulse, logic, communication, video), the delayed edge
-// model, the two events and the comparator warehouse. Built at the acquisition
-// block's hookup; lives until power-off.
+// The trigger system's wiring on this hardware: the trigger setting records as
+// data items, every type model with its level models and hardware implementor,
+// the selector trees of the main event (edge, pulse, logic, communication, video),
+// the delayed edge model, the sequencers and the comparator warehouse. The
+// abstract factory drives the construction and the start-up phases; everything
+// lives until power-off.
 #pragma once
 #include <cstdint>
 
+#include "trigger/abstract_trigger_factory.h"
 #include "trigger/trigger_level.h"
 
 class EdgeTypeModel;
@@ -23,26 +25,35 @@ class CATypeModel;
 class CCTypeModel;
 class NRZTypeModel;
 class MLT3TypeModel;
-class TriggerEvent;
-class TriggerQualifier;
 class TriggerSequencer;
 class TriggerSystem;
 
-class CvxTriggerFactory {
+class CvxTriggerFactory : public TriggerFactory {
 public:
-    CvxTriggerFactory();
-    // Records as data items, then the events' trees and the warehouse hooked up.
-    void hookup();
-    // Switches the trigger system on: the qualifier and both events (their first
-    // programming runs in the next pass).
-    void startup();
+    CvxTriggerFactory() = default;
+
+    // The calibrator, then a new warehouse on the channels' records.
+    void makeTriggerHelpers() override;
+    // The constant records, the records' values before the first delivery, then
+    // every trigger item's receiver.
+    void makeDataReceivers() override;
+    IQualifierImplementor* makeQualifierImplementor() override;
+    // 0: the main selector tree; any other index: the delayed edge type.
+    ITriggerType* makeTriggerTypeOn(int16_t index) override;
+    // The main event (A) and the delayed event (B).
+    int16_t numberOfEvents() override { return 2; }
+    ITriggerCalibrator* makeCalibrator() override;
+    // 0: a null sequencer; 1: the delay sequencer with its hardware implementor.
+    AbstractTriggerSequencer* makeSequencerOn(int16_t index) override;
+    // The events named as the trigger hardware names them: 45 main, 46 delayed.
+    TriggerEvent* makeTriggerEventOn(int16_t index) override;
+
     // Whether an item is received into one of the factory's records.
     static bool ownsItem(int32_t identifier);
     // The record an item of the factory is received into, else null.
     void* recordOf(int32_t identifier);
 
-    TriggerSystem* system = nullptr;
-    TriggerQualifier* qualifier = nullptr;
+    // What the construction made, for the shell and the tests.
     TriggerSequencer* delaySequencer = nullptr;
     TriggerEvent* mainEvent = nullptr;
     TriggerEvent* delayedEvent = nullptr;
@@ -72,7 +83,8 @@ public:
     NRZTypeModel* nrzModel = nullptr;
     MLT3TypeModel* mlt3Model = nullptr;
 
-    // The records (never owned by the models).
+    // The records (never owned by the models); the system's, the qualifier's and
+    // the events' are the abstract factory's.
     AnEnumInfo delayedTriggerType{};   // received, read by no model
     AnEnumInfo mainTriggerType{};
     TriggerEdgeInfo mainEdge{};
@@ -81,18 +93,6 @@ public:
     TriggerEdgeInfo delayEdge{};
     AnEnumInfo delayEdgeSource{};
     AFloatInfo delayTriggerLevel{};
-    AnEnumInfo mainTriggerInit50{};
-    AnEnumInfo delayedTriggerInit50{};
-    AnEnumInfo internalInit50{};
-    AnEnumInfo internalInit50Change{};
-    AnEnumInfo mainTriggerForced{};
-    AnEnumInfo delayedTriggerForced{};
-    AnEnumInfo statusStart{};
-    AnEnumInfo delayedState{};
-    TrigQualifierRecord triggerQualifier{};
-    TrigTimePerDivRecord mainTimePerDiv{};
-    AnEnumInfo horizAcqMode{};
-    AnEnumInfo acqMgrAcqType{};
     TrigDelaySequencerRecord delaySequencerInfo{};
     ChannelTriggerInfo channelInfo[4]{};
     // Pulse.
@@ -136,14 +136,17 @@ public:
     TriggerEdgeInfo dcRise{};   // a constant: DC coupled, rising
 
 private:
+    void buildMainTree();
     void buildPulse();
     void buildLogic();
     void buildVideo();
     void buildComm();
-    void buildSystem();
 };
 
-// The factory of the running firmware (made by the trigger facade's hookup); null before.
+// A new hardware factory, also kept as trigFactory.
+CvxTriggerFactory* makeTriggerFactory();
+// The factory of the running firmware as the hardware factory (the same object as
+// triggerFactory); null before.
 extern CvxTriggerFactory* trigFactory;
 
 // The trigger hardware's power-on programming. Until it has run, the implementors

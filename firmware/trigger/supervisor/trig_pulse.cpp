@@ -17,6 +17,7 @@
 #include "trigger/trig_source.h"
 #include "trigger/trig_sup_lock.h"
 #include "trigger/trig_supervisor.h"
+#include "trigger/trigger_skew.h"
 
 using namespace trigcode;
 
@@ -27,7 +28,8 @@ float timer1PnpLatency = 9.3e-8f;
 float timer2rampFast = 2.401e-6f, timer2CountOffsetFast = 38, timer2tFlopFast = 3.8e-10f;
 float timer2rampSlow = 1.37e-4f, timer2CountOffsetSlow = 6, timer2tFlopSlow = 6e-10f;
 float timer2PnpLatency = 1.1e-7f;
-float extlClockToDataDelay = 0, absRuntSkew = 0, absMainEdgeSkew = 0;
+float extlClockToDataDelay = 3.2e-9f, absRuntSkew = 0, absMainEdgeSkew = 0;
+float absDataDelaySkew = 3.2e-9f;
 float timerTestBase = 4089.0f;
 
 float timerTestSetupT1CountOffsetSlow = 4, timerTestSetupT1RampSlow = 1.3662e-4f;
@@ -94,6 +96,8 @@ const NamedConstant kStoreNames[] = {
     {"CC_TRIGextlClockToDataDelay", &extlClockToDataDelay},
     {"CC_TRIGabsRuntSkew", &absRuntSkew},
     {"CC_TRIGabsMainEdgeSkew", &absMainEdgeSkew},
+    {"CC_TRIGabsGlitchFilterSkew", &absGlitchFilterSkew},
+    {"CC_TRIGabsDataDelaySkew", &absDataDelaySkew},
 };
 
 std::once_flag constantsLoaded;

@@ -60,6 +60,8 @@ extern float timer1rampSlow, timer1CountOffsetSlow, timer1tFlopSlow, timer1PnpLa
 extern float timer2rampFast, timer2CountOffsetFast, timer2tFlopFast;
 extern float timer2rampSlow, timer2CountOffsetSlow, timer2tFlopSlow, timer2PnpLatency;
 extern float extlClockToDataDelay, absRuntSkew, absMainEdgeSkew;
+// The setup/hold trigger's data path delay (seconds).
+extern float absDataDelaySkew;
 extern float timerTestBase;
 // Reads every timer constant from the store (those it does not know keep theirs).
 void loadTrigTimerConstants();

@@ -1,7 +1,6 @@
 #include "trigger/video_type.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "platform/sys_assert.h"
 #include "trigger/trigger_codes.h"
@@ -30,6 +29,7 @@ void VideoModel::setVideoImplementor(VideoImpl* impl)
 {
     SYS_ASSERT(impl != NULL);
     impl->attachToModel(this);
+    implementor = impl;
     setImplementor(impl);
 }
 
@@ -64,18 +64,4 @@ void VideoModel::doDataChanged()
 {
     AbstractTriggerType::doDataChanged();
     static_cast<RtlModel*>(level)->doDataChanged();
-}
-
-int32_t VideoModel::printInfo()
-{
-    auto hex = [](uint32_t v) { return static_cast<unsigned long>(v); };
-    std::printf(" videoFormat:       %lx", hex(video->format));
-    std::printf(" videoSource:       %lx", hex(getVideoSource()));
-    std::printf(" videoHoldoff:      %lx", hex(video->holdoff));
-    std::printf(" videoScanRate:     %lx", hex(video->scanRate));
-    std::printf(" videoScanType:     %lx", hex(video->scanType));
-    std::printf(" videoTriggerOn:    %lx", hex(video->triggerOn));
-    std::printf(" videoTriggerLine:  %lx", hex(static_cast<uint32_t>(video->line)));
-    std::printf(" videoTriggerField: %lx", hex(video->field));
-    return 0;
 }

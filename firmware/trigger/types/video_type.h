@@ -32,9 +32,7 @@ public:
     uint32_t getVideoOnField() const { return video->field; }
     uint32_t getVideoSource() const { return source->value; }
     TriggerLevelModel* levelModel() const { return level; }
-
-    // Shell: the eight values the implementor programs.
-    int32_t printInfo();
+    VideoImpl* getVideoImplementor() const { return implementor; }
 
 protected:
     void doEarlyActivate() override;
@@ -43,6 +41,7 @@ protected:
 
 private:
     TriggerLevelModel* level = nullptr;
+    VideoImpl* implementor = nullptr;
     TrigVideoInfo* video = nullptr;
     AnEnumInfo* source = nullptr;
 };

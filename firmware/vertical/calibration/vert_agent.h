@@ -16,11 +16,32 @@ public:
     // Rebuilds and uploads the channel's tables while holding the semaphore.
     void installChannelLUT(int32_t channel);
 
+    void setupForInterleaveCal(uint8_t on);
+    uint8_t performInterleaveCal(int32_t pass);   // 1 passed
+    uint8_t performTriggerCal();                  // 1 passed
+    uint32_t sanityCheck();                       // mask of the channels that fail
+    void finalizeSPC();
+
+protected:
+    virtual void interleaveSetup(uint8_t on) = 0;
+    virtual uint8_t interleaveCal(int32_t pass) = 0;
+    virtual uint8_t triggerCal() = 0;
+    virtual uint32_t checkSanity() = 0;
+    virtual void spcEpilogue() = 0;
+
 private:
     SEM_ID semaphore;
 };
 
-class VertAgent : public VertAbstractAgent {};
+// The instrument's agent.
+class VertAgent : public VertAbstractAgent {
+protected:
+    void interleaveSetup(uint8_t on) override;
+    uint8_t interleaveCal(int32_t pass) override;
+    uint8_t triggerCal() override;
+    uint32_t checkSanity() override;
+    void spcEpilogue() override;
+};
 
 extern VertAbstractAgent* theVertAgent;
 

@@ -1,6 +1,8 @@
 #include "vertical/vert_install.h"
 
+#include "diagnostics/diag_repairs.h"
 #include "shellSym.h"
+#include "vertical/spc_sequence.h"
 #include "vertical/vert_agent.h"
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_signal_path.h"
@@ -18,6 +20,10 @@ void vertInstall()
         resetChannelCalconstants(channel);
         loadOperatingState(channel);
     }
+    vertPostCalRestoreInstall();
+    registerDiagnosticRepair(&vertInvalidateChannelCaches, "vertInvalidateChannelCaches");
+    registerDiagnosticRepair(&vertRefreshAccessories, "vertRefreshAccessories");
+    registerDiagnosticRepair(&vertPostCalRestoreInstall, "vertPostCalRestoreInstall");
 }
 
 SHELL_FUNC(vertInstall);

@@ -51,6 +51,7 @@ const DACHANDLE FineDac = {"Fine DAC", &DACRegisters[DAC_FineOffset], 0, &FineDa
 const DACHANDLE BalanceDac = {"Balance DAC", &DACRegisters[DAC_Balance], 0, &BalanceDacScaling, nullptr,
                               nullptr};
 const DACHANDLE VarigainDac = {"Varigain DAC", &DACRegisters[DAC_Varigain], 0, nullptr, nullptr, nullptr};
+const DACHANDLE ProbeOffsetDac = {"Probe Offset", &DACRegisters[DAC_ProbeOffset], 0, nullptr, nullptr, nullptr};
 
 bool isVirtual(const DACHANDLE* handle) { return handle->parent != nullptr; }
 

@@ -36,6 +36,8 @@ extern const DACHANDLE CoarseDac;
 extern const DACHANDLE FineDac;
 extern const DACHANDLE BalanceDac;
 extern const DACHANDLE VarigainDac;
+// The probe offset DAC (a fraction of full scale: the probe record scales it).
+extern const DACHANDLE ProbeOffsetDac;
 
 extern const CCTAG CoarseDacScaling;
 extern const CCTAG FineDacScaling;

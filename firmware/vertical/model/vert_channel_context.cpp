@@ -117,6 +117,8 @@ int VertChannelContext::accessoryChanged(AccessoryPort* port, bool interruptChan
     // A 1X accessory at the end of a cascade needs no question.
     askBeforeUsingStoredCal = end->isMvlprobe1Accessory() && !(end->cascadeStage() > 0 && end->model() == "1X");
     installStoredCal = !askBeforeUsingStoredCal && !accessory->isNoAccessory();
+    // The new accessory's calibration file, so that a calibrated probe is found again.
+    probeCCSetup();
     return attached ? 1 : 0;
 }
 
@@ -646,7 +648,7 @@ void VertChannelContext::applySetting(int32_t setting, RaxDeferredList* deferLis
 void VertChannelContext::probeCCSetup()
 {
     if (calFileNameOutdated && accessory != nullptr) {
-        calFiler.setFileName(endAccessory()->calModel());
+        calFiler.setFilename(accessory);
         calFileNameOutdated = 0;
     }
 }
@@ -655,12 +657,13 @@ bool VertChannelContext::probeCCExists() { return calFiler.exists(); }
 
 void VertChannelContext::probeCCRead() { calFiler.read(probeDescriptions[channel % 4]); }
 
-void VertChannelContext::probeCCWrite()
+bool VertChannelContext::probeCCWrite()
 {
-    calFiler.write(probeDescriptions[channel % 4]);
+    const bool saved = calFiler.write(probeDescriptions[channel % 4]) == 0;
     askBeforeUsingStoredCal = 0;
     installStoredCal = 1;
     probeCalState = PROBECAL_STORED_READ;
+    return saved;
 }
 
 void VertChannelContext::probeCCErase()

@@ -102,7 +102,7 @@ struct VertChannelContext {
     void probeCalFailed();
     bool probeCCExists();
     void probeCCRead();
-    void probeCCWrite();
+    bool probeCCWrite();   // false when the file could not be written
     void probeCCErase();
     void probeCCSetup();
 

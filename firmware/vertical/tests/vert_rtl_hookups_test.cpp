@@ -17,8 +17,10 @@
 #include "mapper/db_handshake.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "platform/inventory/hw_account.h"
+#include "platform/hw/device_table_softswitches.h"
 #include "vertical/gain_merit.h"
 #include "vertical/probe_monitor.h"
+#include "vertical/spc_state.h"
 #include "vertical/vert_agent.h"
 #include "vertical/vert_channel_context.h"
 #include "vertical/vert_install.h"
@@ -172,6 +174,37 @@ TEST_F(VertConsumersTest, AVoltsPerDivChangeRequestsTheTipScaleAndPublishesTheTr
     pass();
     EXPECT_FLOAT_EQ(pathStateOf(ch)->voltsPerDiv, 0.05f);
     EXPECT_EQ(triggerNotices->runs, 1);
+}
+
+TEST_F(VertConsumersTest, DeliveriesDuringTheCompensationStepsAreHeldThenAppliedAllTogether)
+{
+    constexpr int32_t ch = 3;
+    pathStateOf(ch)->offset = 9.0f;
+    const float voltsPerDiv = pathStateOf(ch)->voltsPerDiv;
+    vertSPCactivePhase = reinterpret_cast<intptr_t>(softSwitchesRegister(SOFTSWITCHES_ChanCalPart1));
+    VertChannelRecord r = channelRecord(0x10);   // an offset
+    r.offset = 0.5f;
+    deliver(VERT_CHANNEL_ITEM + ch, &r, sizeof r);
+    pass();
+    r = channelRecord(0x20);   // then volts per division, the offset unchanged
+    r.offset = 0.5f;
+    r.acqGain = 0.5f;
+    r.externalAtten = 10.0f;
+    deliver(VERT_CHANNEL_ITEM + ch, &r, sizeof r);
+    pass();
+    EXPECT_FLOAT_EQ(pathStateOf(ch)->offset, 9.0f) << "the compensation's path was changed under it";
+    EXPECT_FLOAT_EQ(pathStateOf(ch)->voltsPerDiv, voltsPerDiv);
+    EXPECT_EQ(triggerNotices->runs, 0);
+
+    vertSPCactivePhase = SPC_PHASE_IDLE;
+    ASSERT_EQ(fwtest::runInTaskState([] { vertApplyHeldChannelData(); }), 0);
+    EXPECT_FLOAT_EQ(pathStateOf(ch)->offset, 0.05f) << "the held offset was lost";
+    EXPECT_FLOAT_EQ(pathStateOf(ch)->voltsPerDiv, 0.05f) << "the held volts per division were lost";
+
+    // Nothing held any more: a second call changes nothing.
+    pathStateOf(ch)->offset = 1.0f;
+    ASSERT_EQ(fwtest::runInTaskState([] { vertApplyHeldChannelData(); }), 0);
+    EXPECT_FLOAT_EQ(pathStateOf(ch)->offset, 1.0f);
 }
 
 TEST_F(VertConsumersTest, OneCommitPerDeliveryRewritesOnlyTheChangedChannelsTransforms)

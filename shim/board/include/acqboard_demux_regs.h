@@ -15,6 +15,11 @@
 // 3 bits read as NTRLV_POS), the decimation factor DFACTMSBS/DFACTLSBS (0x0E/0x0F),
 // SHFTVAL (0x12), RUNSELECT and the coarse delays DELAYA/DELAYB (0x13 bits 6, 8-10,
 // 11-13), the memory edges (0x14, 0x15), DEMUXINREG (0x1B) and A17EN (0x1C bit 10).
+// The fast raster's machines: RASTEVENTW (0x37) takes raster operations and reads
+// back as RASTEVENTR (bit 6 a DMA request, GSSACTIVE bit 8); RASTKILL is bit 0 of
+// RASTCTRL (0x56); RMSTATE/MMSTATE in RASTMAPMACHDIAGREG (0x61), AMSTATE in
+// ACQMACHDIAG (0x62); GSSCTRL 0x4A, GSSMAPDEADLINE 0x4E, BUFSPERBANK 0x49,
+// DMABUFFERFULL 0x70 bit 1, DOINGANULL 0x71 bit 2 (demux_raster_sim.h).
 // Whole-word registers (DECIREG, FORMATCTRL, INT_REG, DIAGREG, DMAMODE, RASTEVENTW,
 // STATUS) contain the fields on their word.
 //
@@ -49,7 +54,7 @@
     R(ACQDONE_INTEN, 23, 9, 1, 1, -1, DIRECT, INIT0, 0, "")            \
     R(ACQINITWIDTH, 92, 0, 8, 1, -1, DIRECT, INIT, 0x3, "")            \
     R(ACQINTIGN, 92, 8, 1, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(ACQMACHDIAG, 93, 0, 8, 1, -1, DIRECT, INIT0, 0, "")              \
+    R(ACQMACHDIAG, 98, 0, 14, 1, -1, RO, NONE, 0, "")                  \
     R(ACQOFF, 93, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(ACQON, 93, 9, 1, 1, -1, DIRECT, NONE, 0, "")                     \
     R(ACQSPEED, 94, 0, 8, 1, -1, DIRECT, INIT, 0x2, "")                \
@@ -64,17 +69,17 @@
     R(AGSTOPLSB, 7, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(AGSTOPMSB, 6, 0, 3, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(ALLPULSES, 95, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(AMSTATE, 160, 11, 4, 1, -1, RO, NONE, 0, "")                     \
+    R(AMSTATE, 98, 0, 5, 1, -1, RO, NONE, 0, "")                       \
     R(AMSTATE5, 161, 0, 4, 1, -1, RO, NONE, 0, "")                     \
     R(AMYTURN, 161, 4, 1, 1, -1, RO, NONE, 0, "")                      \
     R(ANEXTMYTURN, 161, 5, 1, 1, -1, RO, NONE, 0, "")                  \
     R(ANEXTNEXTMYTURN, 161, 6, 1, 1, -1, RO, NONE, 0, "")              \
     R(ARBCONTROL, 96, 0, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(B3_0, 96, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                     \
-    R(BDATABIAS, 97, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(BIGPIXDEF, 97, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(BIGPIXLIMIT, 98, 0, 8, 1, -1, DIRECT, INIT, 0xff, "")            \
-    R(BIGPIXLIMIT1, 98, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
+    R(BDATABIAS, 50, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(BIGPIXDEF, 48, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(BIGPIXLIMIT, 62, 0, 8, 1, -1, DIRECT, INIT, 0xff, "")            \
+    R(BIGPIXLIMIT1, 64, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
     R(BIGPIXLMTCNT, 49, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(BIGPIXLMTSH, 99, 0, 1, 1, -1, DIRECT, INIT0, 0, "")              \
     R(BIGPIXSHARING, 99, 1, 1, 1, -1, DIRECT, INIT0, 0, "")            \
@@ -92,9 +97,9 @@
     R(BUFFER0, 54, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
     R(BUFFER0MSBS, 157, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(BUFFSTOP, 56, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
-    R(BUFSPERBANK, 100, 0, 8, 1, -1, DIRECT, INIT, 0x4, "")            \
+    R(BUFSPERBANK, 73, 0, 8, 1, -1, DIRECT, INIT, 0x4, "")             \
     R(BUFSTOPM, 57, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
-    R(BYTESMINUSDITHER1, 100, 8, 8, 1, -1, DIRECT, INIT0, 0, "")       \
+    R(BYTESMINUSDITHER1, 66, 8, 8, 1, -1, DIRECT, INIT0, 0, "")        \
     R(BYTESMINUSDITHER2, 101, 0, 8, 1, -1, DIRECT, INIT0, 0, "")       \
     R(CACHEACT, 162, 1, 1, 1, -1, RO, NONE, 0, "")                     \
     R(CACHEBUSY, 162, 2, 1, 1, -1, RO, NONE, 0, "")                    \
@@ -156,17 +161,17 @@
     R(DITHERNUMBERS, 159, 0, 4, 1, 5, SHADOWED, NONE, 0, "")           \
     R(DITHERPNTFRACTION, 159, 4, 4, 1, 5, SHADOWED, NONE, 0, "")       \
     R(DITHERPRINIT1, 111, 4, 8, 1, -1, DIRECT, NONE, 0, "")            \
-    R(DITHERPRINIT2, 112, 0, 8, 1, -1, DIRECT, NONE, 0, "")            \
+    R(DITHERPRINIT2, 79, 0, 8, 1, -1, DIRECT, NONE,  0, "")            \
     R(DITHERPTTAKEN, 165, 4, 1, 1, -1, RO, NONE, 0, "")                \
-    R(DL, 112, 8, 8, 1, -1, DIRECT, NONE, 0, "")                       \
+    R(DL, 82, 8, 8, 1, -1, DIRECT, NONE,  0, "")                       \
     R(DMAABORTTIMEDOUT, 165, 5, 1, 1, -1, RO, NONE, 0, "")             \
     R(DMAABTEMPTY, 165, 6, 1, 1, -1, RO, NONE, 0, "")                  \
     R(DMAACK, 113, 0, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(DMAACQDATA, 51, 0, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(DMAACTIVE, 165, 7, 1, 1, -1, RO, NONE, 0, "")                    \
     R(DMABUFFEREMPTY, 165, 8, 1, 1, -1, RO, NONE, 0, "")               \
-    R(DMABUFFERFULL, 165, 9, 1, 1, -1, RO, NONE, 0, "")                \
-    R(DMACLKSEL, 113, 2, 8, 1, -1, DIRECT, NONE, 0, "")                \
+    R(DMABUFFERFULL, 112, 1, 1, 1, -1, RO, NONE, 0, "")                \
+    R(DMACLKSEL, 87, 2, 8, 1, -1, DIRECT, NONE,  0, "")                \
     R(DMACOUNT, 71, 0, 16, 1, -1, FULL, NONE, 0, "")                   \
     R(DMACOUNTMSBS, 70, 0, 7, 1, -1, DIRECT, NONE, 0, "")              \
     R(DMADATA, 52, 0, 16, 1, -1, RO, NONE, 0, "")                      \
@@ -196,7 +201,7 @@
     R(DNTRLV, 0, 11, 2, 1, -1, DIRECT, NONE, 0, "")                    \
     R(DNTRLV_POS, 0, 13, 3, 1, -1, DIRECT, NONE, 0, "")                \
     R(DNTRLV_POS_GRP, 0, 11, 5, 1, -1, DIRECT, NONE, 0, "")            \
-    R(DOINGANULL, 116, 8, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(DOINGANULL, 113, 2, 1, 1, -1, RO, NONE, 0, "")                   \
     R(DOTINT, 117, 0, 8, 1, -1, DIRECT, NONE, 0, "")                   \
     R(DOTMODE, 117, 8, 8, 1, -1, DIRECT, NONE, 0, "")                  \
     R(DPEMPTY, 172, 4, 1, 1, -1, RO, NONE, 0, "")                      \
@@ -247,14 +252,14 @@
     R(GSCSTOPINT, 121, 4, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(GSCSTOPINTEN, 121, 5, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(GSCSTOPPED, 173, 5, 1, 1, -1, RO, NONE, 0, "")                   \
-    R(GSSACTIVE, 173, 6, 1, 1, -1, RO, NONE, 0, "")                    \
-    R(GSSCTRL, 158, 0, 16, 1, 3, SHADOWED, NONE, 0, "")                \
+    R(GSSACTIVE, 55, 8, 1, 1, -1, RO, NONE, 0, "")                     \
+    R(GSSCTRL, 74, 0, 15, 1, -1, FULL, NONE, 0, "")                    \
     R(GSSDMATOMAP, 158, 0, 1, 1, 3, SHADOWED, NONE, 0, "")             \
     R(GSSEARLYWAR, 158, 1, 1, 1, 3, SHADOWED, NONE, 0, "")             \
-    R(GSSMAPDEADLINE, 158, 2, 1, 1, 3, SHADOWED, NONE, 0, "")          \
+    R(GSSMAPDEADLINE, 78, 0, 16, 1, -1, FULL, NONE, 0, "")             \
     R(GSSMAPTIMEACQABORT, 158, 3, 1, 1, 3, SHADOWED, NONE, 0, "")      \
     R(GSSMAPTIMEHOLDOFF, 158, 4, 1, 1, 3, SHADOWED, NONE, 0, "")       \
-    R(GSSOTHERDIAG, 158, 5, 1, 1, 3, SHADOWED, NONE, 0, "")            \
+    R(GSSOTHERDIAG, 100, 0, 16, 1, -1, RO, NONE, 0, "")                \
     R(GSSSTANDARDHOLDOFF, 158, 6, 1, 1, 3, SHADOWED, NONE, 0, "")      \
     R(GSSSTART, 158, 7, 1, 1, 3, SHADOWED, NONE, 0, "")                \
     R(GSSSTOP, 158, 8, 1, 1, 3, SHADOWED, NONE, 0, "")                 \
@@ -268,7 +273,7 @@
     R(INIT, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(INPUTCONFIG, 29, 0, 8, 1, -1, DIRECT, INIT, 0x1, "")             \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(INTVCNT, 73, 0, 16, 1, -1, FULL, NONE, 0, "")                    \
+    R(INTVCNT, 65, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
     R(INT_REG, 23, 0, 16, 1, -1, FULL, NONE, 0, "")                    \
     R(INVNONZPIX, 122, 12, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(KNOWNPMS, 30, 0, 16, 1, -1, RO, NONE, 0, "")                     \
@@ -287,7 +292,7 @@
     R(MAPSTART, 125, 8, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(MAPTYPE, 126, 0, 8, 1, -1, DIRECT, NONE, 0, "")                  \
     R(MISC3, 126, 8, 8, 1, -1, DIRECT, NONE, 0, "")                    \
-    R(MMSTATE, 174, 0, 4, 1, -1, RO, NONE, 0, "")                      \
+    R(MMSTATE, 97, 4, 4, 1, -1, RO, NONE, 0, "")                       \
     R(MOVEWAIT, 127, 0, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(MULSTBY, 174, 4, 1, 1, -1, RO, NONE, 0, "")                      \
     R(NCT, 127, 1, 8, 1, -1, DIRECT, NONE, 0, "")                      \
@@ -311,7 +316,7 @@
     R(ORZEROTAGS, 130, 10, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(OSS, 131, 0, 8, 1, -1, DIRECT, NONE, 0, "")                      \
     R(OTHERCTR1, 77, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
-    R(OTHERCTR2, 78, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
+    R(OTHERCTR2, 67, 0, 16, 1, -1, FULL, NONE,  0, "")                 \
     R(OUTCNT, 175, 0, 16, 1, -1, RO, NONE, 0, "")                      \
     R(PAUSE, 131, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(PAUSERAST, 131, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
@@ -354,19 +359,19 @@
     R(RASTCTRL3, 136, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
     R(RASTERMODE, 155, 0, 2, 1, 2, SHADOWED, NONE, 0, "")              \
     R(RASTETSPACE, 155, 2, 4, 1, 2, SHADOWED, NONE, 0, "")             \
-    R(RASTEVENTR, 136, 8, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(RASTEVENTR, 55, 0, 16, 1, -1, RO, NONE, 0, "")                   \
     R(RASTEVENTW, 55, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(RASTFORCE, 86, 1, 1, 1, 1, SHADOWED, NONE, 0, "")                \
     R(RASTINCMP, 86, 2, 1, 1, 1, SHADOWED, NONE, 0, "")                \
-    R(RASTKILL, 86, 3, 1, 1, 1, SHADOWED, NONE, 0, "")                 \
-    R(RASTMAPMACHDIAGREG, 85, 0, 16, 1, -1, FULL, NONE, 0, "")         \
+    R(RASTKILL, 86, 0, 1, 1, 1, SHADOWED, NONE, 0, "")                 \
+    R(RASTMAPMACHDIAGREG, 97, 0, 16, 1, -1, RO, NONE, 0, "")           \
     R(RASTMODE, 86, 4, 2, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RASTSKEW, 86, 8, 4, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RASTTYPE, 86, 6, 2, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RDDAT, 177, 0, 16, 1, -1, RO, NONE, 0, "")                       \
     R(REPLACESTATUS, 176, 10, 1, 1, -1, RO, NONE, 0, "")               \
     R(REQCLEANMAXPIX, 137, 0, 8, 1, -1, DIRECT, NONE, 0, "")           \
-    R(RMSTATE, 176, 11, 4, 1, -1, RO, NONE, 0, "")                     \
+    R(RMSTATE, 97, 8, 8, 1, -1, RO, NONE, 0, "")                       \
     R(RMYTURN, 176, 15, 1, 1, -1, RO, NONE, 0, "")                     \
     R(RNEXTMYTURN, 178, 0, 1, 1, -1, RO, NONE, 0, "")                  \
     R(RNEXTNEXTMYTURN, 178, 1, 1, 1, -1, RO, NONE, 0, "")              \

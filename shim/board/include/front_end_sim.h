@@ -13,17 +13,26 @@
 // sine (middle 128, amplitude 96). From then on, in volts and
 // divisions (25 codes of 8 bits, 6400 of the firmware's 16-bit codes, a division;
 // middle 128; clipped to 0..255):
-//   coupling    ground (or no path) 0; AC and DC the input; CAL the calibration
-//               voltage reference's DC output (cal_source_sim.h);
+//   coupling    AC and DC the input; CAL the calibration voltage reference's DC
+//               output (cal_source_sim.h); ground's coil byte 0x04 is CAL's at
+//               100X (the input relays open, the 100X attenuator in), so ground
+//               takes the reference's output through 100X; no path 0;
 //   at the offset injection point
 //               v = input x termination (1.0) x attenuator (100X 0.01, 10X 0.1, 1X 1)
 //                   - coarse x 1.58 - fine x 0.086 - balance x 0.107,
 //               each DAC as its fraction of full scale (code - 2048) / 2048: the
 //               coarse offset from the co-processor's analog control voltage 1 + ch,
 //               the fine offset, balance and varigain from the DAC chain;
-//   varigain    g = (fraction + 0.67) / 1.2 + varigain error;
+//   varigain    g = V((f + 0.67) / 1.2) + varigain error, with f = fraction + bend
+//               x (fraction^2 - 1) / 2 (bend 0 by default; f held at 0 above
+//               mid-scale when the curve is made flat); V(x) = x from 0.25 to 1.07,
+//               below 0.25 it is 0.25 exp((x - 0.25) / 0.25) (towards 0), above 1.07
+//               1.07 + 0.05 (1 - exp(-(x - 1.07) / 0.05)): full on (0.99) 1.12;
 //   divisions   v x g x invert (+1 or -1) / step sensitivity (1, 2, 5, 10, 20, 50 mV
 //               for gain codes 0-4 and 6) x (1 + gain error) + offset error.
+// Stage errors (back doors below, none by default) scale the attenuator's and step's
+// gains, add volts after the attenuator and divisions after the step, and scale
+// each DAC's volts.
 // Bandwidth limits and the HF adjust DAC do not change a sine this slow.
 //
 // Wiring (bits are shifted most significant first): the relays take the last 32 bits
@@ -44,6 +53,22 @@ void frontEndSimReset();
 // (0.02: 2 % more gain), offsetError in divisions at the A/D (positive: up),
 // varigainError added to the varigain's gain.
 void frontEndSimSetErrors(int ch, double gainError, double offsetError, double varigainError);
+// Back door: errors of one stage setting of channel ch, on top of the channel's.
+// attenuation 0-2 (100X, 10X, 1X) and step gain code 0-7: gainError relative,
+// offsetError in volts at the offset injection point (attenuator) or in divisions
+// (step gain).
+void frontEndSimSetAttenuatorError(int ch, int attenuation, double gainError, double offsetError);
+void frontEndSimSetStepError(int ch, int step, double gainError, double offsetError);
+// Back door: the DACs' volts per full scale off nominal (relative: 0.05 is 5 % more;
+// -1.0 leaves the DAC without effect, so no search on it can converge).
+void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double balance);
+// Back door: the varigain curve. bend bows the gain curve (0: straight; it stays
+// monotonic below 1); flat 1 holds the gain constant over the upper half of the
+// DAC, a curve no calibration can make monotonic.
+void frontEndSimSetVarigainCurve(int ch, double bend, int flat);
+// Prints channel ch's relay, preamplifier and DAC settings, the calibrator's volts it
+// takes and the divisions it gives for no input.
+int frontEndSimShow(int ch);
 // 1 when channel ch follows the programmed front end, else 0.
 int frontEndSimProgrammed(int ch);
 // The A/D input of channel ch in divisions from the middle, for an input sine value s
@@ -59,4 +84,6 @@ void frontEndStrobeStore(unsigned oldValue, unsigned newValue);
 unsigned char frontEndSample(int ch, double s);
 // The DAC chain's value at index chip x 16 + chip channel (power-on 0x800).
 unsigned short frontEndDacValue(int index);
+// Whether channel ch's relays couple it to the calibration voltage reference.
+bool frontEndCalCoupled(int ch);
 }  // namespace acqboard

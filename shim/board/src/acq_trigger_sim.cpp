@@ -6,6 +6,7 @@
 #include "demux_acq_sim.h"
 #include "demux_board.h"
 #include "demux_dsp_sim.h"
+#include "ti_interp_board.h"
 #include "trigger_board.h"
 
 // The trigger model's own GTL words come with it; it places each frame's trigger
@@ -14,6 +15,7 @@ void acqTriggerSimInstall()
 {
     demuxDspSimInstall();
     acqboard::triggerSimInstall();
+    acqboard::tiInterpSimInstall();
 }
 
 void acqTriggerSimReset() { acqboard::acqSideReset(true); }

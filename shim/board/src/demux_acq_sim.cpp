@@ -27,6 +27,7 @@
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "shellSym.h"
+#include "ti_interp_board.h"
 #include "tickLib.h"
 #include "trigger_board.h"
 
@@ -39,6 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kAcqInitWord = ACQBOARD_GTL_BASE + 4 * 0x45;
+constexpr acqboard::FieldPlace kMisc3Fedge = acqboard::btlField("MISC3");
 constexpr uint32_t kTiCountWords = ACQBOARD_GTL_BASE + 4 * 0x40;   // MTICOUNTL, H, DTICOUNTL, H
 constexpr uint32_t kFreeRunWord = ACQBOARD_GTL_BASE + 4 * 0x84;    // FREERUNR bit 3
 constexpr uint32_t kAutoTrigWord = ACQBOARD_GTL_BASE + 4 * 0xF7;   // PKDTFREE bit 7
@@ -69,7 +71,8 @@ constexpr FieldPlace kIntReg = demuxField("INT_REG");
 constexpr FieldPlace kAcqDoneInt = demuxField("ACQDONE_INT");
 constexpr FieldPlace kAcqDoneIntEn = demuxField("ACQDONE_INTEN");
 constexpr FieldPlace kSem2Int = demuxField("SEM2_INT");
-constexpr FieldPlace kRastCtrl = demuxField("RASTCTRL");
+constexpr FieldPlace kRastEventW = demuxField("RASTEVENTW");
+constexpr FieldPlace kRastKill = demuxField("RASTKILL");
 constexpr FieldPlace kDmaStartMsbs = demuxField("DMASTARTMSBS");
 constexpr FieldPlace kDmaStart = demuxField("DMASTART");
 constexpr FieldPlace kDmaCountMsbs = demuxField("DMACOUNTMSBS");
@@ -173,6 +176,7 @@ struct Side {
     bool abortTaken = false;   // the request bit reads 0 until the next sequence
     ULONG abortTick = 0;
     uint32_t tiCount = 0, btlBits = 0;
+    uint32_t tiCountDelayed = 0;   // the delayed interpolator's count (words 0x42, 0x43)
     uint32_t triggerAddress[4] = {};   // the last frame's triggering sample, per demultiplexer
     bool autoTrigLatched = false, freeRunning = false;
     uint32_t latch84 = 0, latchF7 = 0, latchTi[4] = {};
@@ -427,8 +431,12 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
         acqboard::demuxFieldSet(k, kTimestamp, l.stamp[m], m);
     acqboard::btlFieldSet(kMainBtlBits, l.btl);
     acqboard::btlFieldSet(kDelayBtlBits, l.btl);
-    acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
-    s.tiCount = l.ti;
+    // With MISC3 FEDGE the interpolators measure the fast edge (ti_interp_sim.h), not
+    // the frame's trigger: their counts and metastability bits stay.
+    if (acqboard::btlFieldGet(kMisc3Fedge) == 0) {
+        acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
+        s.tiCount = s.tiCountDelayed = l.ti;
+    }
     s.btlBits = l.btl;
     s.autoTrigLatched = kind == DemuxFrameKind::Auto;
     s.freeRunning = kind == DemuxFrameKind::Auto;
@@ -812,8 +820,10 @@ BoardsimDevice acqCtrlDevice()
                 }
                 if (storeAcqCtrl(word))
                     syncDoneLine();
-                if ((old & 1) && !(word & 1))
+                if ((old & 1) && !(word & 1)) {
                     acqboard::triggerStatusAcqInit();
+                    acqboard::tiInterpAcqInit(word);
+                }
             }};
 }
 
@@ -828,7 +838,8 @@ BoardsimDevice tiCountDevice()
                 // The high words carry 5 count bits; bits 5-7 (MMETADET, DMETADET in
                 // bit 7) read as stored.
                 const uint32_t bits = (word & 1) ? 0x1Fu : 0xFFu;
-                const uint32_t count = (word & 1) ? (s.tiCount >> 8) & 0x1F : s.tiCount & 0xFF;
+                const uint32_t ti = word < 2 ? s.tiCount : s.tiCountDelayed;
+                const uint32_t count = (word & 1) ? (ti >> 8) & 0x1F : ti & 0xFF;
                 return acqboard::laneRead((s.latchTi[word] & ~bits) | count, offset & 3, size);
             },
             [](uint32_t offset, int size, uint32_t value) {
@@ -963,20 +974,16 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
     };
-    auto fell = [&](FieldPlace f, uint32_t bits) {
-        return word == f.word && !(after & (bits << f.bit)) && (before & (bits << f.bit));
-    };
-    if (rose(kRastCtrl, kRastTpos) && s.p10[k].program == 10) {
+    rasterStored(k, word, before, after);
+    // Raster operations are events: every store of RASTEVENTW with the bit is one.
+    const bool operation = word == kRastEventW.word;
+    if (operation && (after & (kRastTpos << kRastEventW.bit)) && s.p10[k].program == 10)
         armProgram10(s, k);
-        // The DSP takes the operation: the next one rises again even when the
-        // firmware's copy of the word still has the bit.
-        demuxFieldSet(k, kRastCtrl, (after & kRastCtrl.mask() & ~(kRastTpos << kRastCtrl.bit)) >> kRastCtrl.bit);
-    }
-    if (rose(kRastCtrl, kRastDma)) {
+    if (operation && (after & (kRastDma << kRastEventW.bit))) {
         openDma(s, k);
         wakePai = true;
     }
-    if (fell(kRastCtrl, kRastDma)) {
+    if (rose(kRastKill, 1)) {
         s.dma[k].active = false;
         showDmaEmpty(s, k);
     }
@@ -1002,6 +1009,8 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value)
 {
     Side& s = side();
     if (demux >= 0 && rollLoad(demux, word, value))
+        return true;
+    if (rasterLoad(demux, word, value))
         return true;
     if (word != kDmaData.word)
         return false;
@@ -1091,6 +1100,17 @@ uint32_t gtlStatusMask(uint32_t busAddress)
     }
 }
 
+void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bool delayedMetastable)
+{
+    Hold hold(lock());
+    Side& s = side();
+    s.tiCount = main & 0x1FFF;
+    s.tiCountDelayed = delayed & 0x1FFF;
+    // MMETADET and DMETADET: bit 7 of the high words.
+    s.latchTi[1] = mainMetastable ? (s.latchTi[1] | 0x80u) : (s.latchTi[1] & ~0x80u);
+    s.latchTi[3] = delayedMetastable ? (s.latchTi[3] | 0x80u) : (s.latchTi[3] & ~0x80u);
+}
+
 void acqSideInstall()
 {
     static std::once_flag once;
@@ -1143,7 +1163,7 @@ void resetSide(bool legacyReports)
         s.seqOn = s.seqEnded = s.abortPending = s.abortTaken = false;
         s.seqFrame = 0;
         s.seqPlaces = 1;
-        s.tiCount = s.btlBits = 0;
+        s.tiCount = s.tiCountDelayed = s.btlBits = 0;
         s.autoTrigLatched = s.freeRunning = false;
         acqboard::demuxClockReset();
         for (Pattern& p : s.pattern)
@@ -1159,6 +1179,7 @@ void resetSide(bool legacyReports)
         std::fill(std::begin(s.autoTimer), std::end(s.autoTimer), 0u);
         s.elapsed = {};
         acqboard::rollReset();
+        acqboard::rasterReset();
         s.cv.notify_all();
     }
     syncDoneLine();

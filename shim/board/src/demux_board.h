@@ -52,6 +52,8 @@ void demuxFieldSet(int demux, FieldPlace f, uint32_t value, uint32_t member = 0)
 uint32_t btlFieldGet(FieldPlace f);
 void btlFieldSet(FieldPlace f, uint32_t value);
 
+// True while the store being told came through the broadcast window.
+bool demuxStoreIsBroadcast();
 // Told every store the processor makes into a demultiplexer register file (the
 // broadcast window tells each of the four), with the word before and after.
 void demuxStored(int demux, uint32_t word, uint32_t before, uint32_t after);
@@ -102,7 +104,8 @@ void calSimReset();
 // converter writing a word's high byte makes of an input code, sample(1, code) the
 // one writing its low byte.
 struct ConverterView {
-    int offset[2] = {0, 0};
+    double offset[2] = {0.0, 0.0};   // in codes, added after the gain
+    double gain[2] = {1.0, 1.0};   // about the middle code
     uint8_t sample(int half, uint8_t code) const;
 };
 ConverterView converterViewOf(int demux);
@@ -117,6 +120,11 @@ uint8_t rollInputSample(int k, int64_t t, int64_t d);
 // Tells the PAI the acquisition-board lines (done bits, point available); never with
 // the demux lock held.
 void syncAcqBoardLines();
+
+// The fast raster machines (demux_raster_sim.cpp), called with the lock held.
+void rasterReset();
+void rasterStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+bool rasterLoad(int demux, uint32_t word, uint32_t* value);
 
 // The roll model (demux_roll_sim.cpp), called with the lock held.
 void rollReset();

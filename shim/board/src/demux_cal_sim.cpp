@@ -1,11 +1,13 @@
 // Calibration features of the simulated board (demux_cal_sim.h): which of a
 // demultiplexer's two A/D converters writes each sample, each converter's offset
-// from its DigOffset DAC and the back door, and a back door that makes forced
+// from its DigOffset DAC and the back door, its gain from its DigReference DAC and
+// the back door, and a back door that makes forced
 // triggers fail for a number of armed frames, so that a calibration's retry after a
 // time-out can be seen.
 #include "demux_cal_sim.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "demux_board.h"
 #include "front_end_sim.h"
@@ -21,18 +23,36 @@ constexpr int kConverters = 8;
 constexpr int kConverterOf[4][2] = {{2, 3}, {0, 1}, {6, 7}, {4, 5}};
 // DAC chain index (chip x 16 + chip channel) of DigOffset element 0-7.
 constexpr int kDigOffsetChainIndex[kConverters] = {16, 18, 20, 22, 0, 2, 4, 6};
+// DigReference element 0-7: the converter's reference. Its power-on code 0xC00 gives
+// gain 1; the gain goes as 1 / (fraction + 2), fraction = (code - 0x800) / 0x800.
+constexpr int kDigReferenceChainIndex[kConverters] = {17, 19, 21, 23, 1, 3, 5, 7};
+constexpr double kNominalReferenceTerm = 2.5;
 constexpr int kDacMiddle = 0x800;
-constexpr int kDacStepsPerCode = 32;
+// DigOffset adds its volts ahead of the converter: a full-scale fraction is 32 codes
+// of 8 bits at gain 1, and follows the converter's gain.
+constexpr double kOffsetCodesPerFraction = 32.0;
+constexpr double kMiddleCode = 128.0;
 constexpr unsigned kFirstOnly = 3;
 constexpr unsigned kSecondOnly = 0;
 constexpr acqboard::FieldPlace kInputConfig = acqboard::demuxField("INPUTCONFIG");
 
 std::atomic<int> backDoorOffset[kConverters];
+std::atomic<double> backDoorGainError[kConverters];
 
-int offsetOf(int atod)
+double gainOf(int atod)
+{
+    const int code = acqboard::frontEndDacValue(kDigReferenceChainIndex[atod]);
+    // The chain's own power-on value: nothing loaded yet, the converter at its
+    // nominal gain.
+    const double f = code == kDacMiddle ? 0.5 : (code - kDacMiddle) / double(kDacMiddle);
+    return kNominalReferenceTerm / (f + 2.0) * (1.0 + backDoorGainError[atod].load());
+}
+
+double offsetOf(int atod)
 {
     const int dac = acqboard::frontEndDacValue(kDigOffsetChainIndex[atod]);
-    return (dac - kDacMiddle) / kDacStepsPerCode + backDoorOffset[atod].load();
+    const double f = (dac - kDacMiddle) / double(kDacMiddle);
+    return f * kOffsetCodesPerFraction * gainOf(atod) + backDoorOffset[atod].load();
 }
 
 }  // namespace
@@ -49,7 +69,16 @@ void demuxCalSimSetAtoDOffset(int atod, int codes)
             backDoorOffset[i] = codes;
 }
 
-int demuxCalSimAtoDOffset(int atod) { return atod >= 0 && atod < kConverters ? offsetOf(atod) : 0; }
+void demuxCalSimSetAtoDGainError(int atod, double relative)
+{
+    for (int i = 0; i < kConverters; ++i)
+        if (atod == -1 || atod == i)
+            backDoorGainError[i] = relative;
+}
+
+double demuxCalSimAtoDGain(int atod) { return atod >= 0 && atod < kConverters ? gainOf(atod) : 1.0; }
+
+double demuxCalSimAtoDOffset(int atod) { return atod >= 0 && atod < kConverters ? offsetOf(atod) : 0.0; }
 
 namespace acqboard {
 
@@ -63,6 +92,7 @@ void calSimReset()
 {
     refuseThrough = -1;
     demuxCalSimSetAtoDOffset(-1, 0);
+    demuxCalSimSetAtoDGainError(-1, 0.0);
 }
 
 ConverterView converterViewOf(int demux)
@@ -73,12 +103,15 @@ ConverterView converterViewOf(int demux)
     const int second = kConverterOf[demux & 3][1];
     v.offset[0] = offsetOf(config == kSecondOnly ? second : first);
     v.offset[1] = offsetOf(config == kFirstOnly ? first : second);
+    v.gain[0] = gainOf(config == kSecondOnly ? second : first);
+    v.gain[1] = gainOf(config == kFirstOnly ? first : second);
     return v;
 }
 
 uint8_t ConverterView::sample(int half, uint8_t code) const
 {
-    const int v = code + offset[half & 1];
+    const double scaled = kMiddleCode + (code - kMiddleCode) * gain[half & 1] + offset[half & 1];
+    const long v = std::lround(scaled);
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
@@ -87,3 +120,5 @@ uint8_t ConverterView::sample(int half, uint8_t code) const
 SHELL_FUNC(demuxCalSimRefuseForces);
 SHELL_FUNC(demuxCalSimSetAtoDOffset);
 SHELL_FUNC(demuxCalSimAtoDOffset);
+SHELL_FUNC(demuxCalSimSetAtoDGainError);
+SHELL_FUNC(demuxCalSimAtoDGain);

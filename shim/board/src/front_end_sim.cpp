@@ -2,11 +2,13 @@
 #include "front_end_sim.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 
 #include "acqproc_sim.h"
 #include "cal_source_sim.h"
+#include "probe_comp_sim.h"
 #include "shellSym.h"
 
 namespace {
@@ -57,6 +59,11 @@ struct Channel {
     bool gainBandwidthLoaded = false;
     uint8_t gainBandwidth = kPowerOnGainBandwidth;
     double gainError = 0.0, offsetError = 0.0, varigainError = 0.0;
+    double attenGainError[3] = {}, attenOffsetError[3] = {};
+    double stepGainError[8] = {}, stepOffsetError[8] = {};
+    double coarseScale = 1.0, fineScale = 1.0, balanceScale = 1.0;
+    double varigainBend = 0.0;
+    bool varigainFlat = false;
 };
 
 struct FrontEnd {
@@ -112,6 +119,14 @@ constexpr int kCalCoupling = 3;
 // Attenuation index and coupling of a coil byte; false for ground or no path.
 bool signalPath(uint8_t coils, int* attenuation, int* coupling)
 {
+    // The 100X attenuator with the input relays open: CAL at 100X, and ground at any
+    // attenuation. The calibrator feeds in behind the input relays, so it reaches
+    // the attenuator in both (it is at 0 V whenever no calibration runs).
+    if (coils == kCoils[0][0][kCalCoupling]) {
+        *attenuation = 0;
+        *coupling = kCalCoupling;
+        return true;
+    }
     for (int a = 0; a < 3; ++a)
         for (int t = 0; t < 2; ++t)
             for (int c = 1; c < 4; ++c)
@@ -121,6 +136,19 @@ bool signalPath(uint8_t coils, int* attenuation, int* coupling)
                     return true;
                 }
     return false;
+}
+
+// The varigain's gain for its straight-line gain x: straight over the range its
+// table uses (0.25 to 1.07), then bending smoothly (same slope at the joins) towards
+// no gain below it and towards the full-on gain of 1.12 above it.
+double varigainGain(double x)
+{
+    constexpr double kLowJoin = 0.25, kHighJoin = 1.07, kFullOn = 1.12;
+    if (x < kLowJoin)
+        return kLowJoin * std::exp((x - kLowJoin) / kLowJoin);
+    if (x > kHighJoin)
+        return kHighJoin + (kFullOn - kHighJoin) * (1.0 - std::exp(-(x - kHighJoin) / (kFullOn - kHighJoin)));
+    return x;
 }
 
 // What the channel takes from the co-processor: its coarse offset code and, in CAL
@@ -167,15 +195,23 @@ double divisions(int ch, double s, int coarse, double cvr, double probe, bool* p
     // calibrator is inside, behind it.
     if (signalPath(c.coils, &attenuation, &coupling))
         input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
-    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts +
-                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts +
-                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts;
-    const double v = input * 1.0 * kAttenuation[attenuation] - bias;
-    const double g = (fraction(fe.dac[kVarigainIndex[ch]]) + 0.67) / 1.2 + c.varigainError;
+    input = probeCompSimInput(ch, coupling, c.coils, s, input);
+    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts * c.coarseScale +
+                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts * c.fineScale +
+                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts * c.balanceScale;
+    const double v = input * 1.0 * kAttenuation[attenuation] * (1.0 + c.attenGainError[attenuation]) +
+                     c.attenOffsetError[attenuation] - bias;
+    double f = fraction(fe.dac[kVarigainIndex[ch]]);
+    f += c.varigainBend * (f * f - 1.0) * 0.5;
+    if (c.varigainFlat && f > 0.0)
+        f = 0.0;
+    const double g = varigainGain((f + 0.67) / 1.2) + c.varigainError;
     const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
     const double invert = (outputs >> (4 * ch + 3) & 1) ? -1.0 : 1.0;
-    const double sensitivity = kSensitivity[c.gainBandwidth & 7];
-    return v * g * invert / sensitivity * (1.0 + c.gainError) + c.offsetError;
+    const int step = c.gainBandwidth & 7;
+    const double sensitivity = kSensitivity[step];
+    return v * g * invert / sensitivity * (1.0 + c.gainError) * (1.0 + c.stepGainError[step]) +
+           c.stepOffsetError[step] + c.offsetError;
 }
 
 }  // namespace
@@ -198,6 +234,40 @@ void frontEndSimSetErrors(int ch, double gainError, double offsetError, double v
     c.varigainError = varigainError;
 }
 
+void frontEndSimSetAttenuatorError(int ch, int attenuation, double gainError, double offsetError)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    const int a = attenuation < 0 ? 0 : attenuation > 2 ? 2 : attenuation;
+    c.attenGainError[a] = gainError;
+    c.attenOffsetError[a] = offsetError;
+}
+
+void frontEndSimSetStepError(int ch, int step, double gainError, double offsetError)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.stepGainError[step & 7] = gainError;
+    c.stepOffsetError[step & 7] = offsetError;
+}
+
+void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double balance)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.coarseScale = 1.0 + coarse;
+    c.fineScale = 1.0 + fine;
+    c.balanceScale = 1.0 + balance;
+}
+
+void frontEndSimSetVarigainCurve(int ch, double bend, int flat)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    Channel& c = fe.ch[ch & 3];
+    c.varigainBend = bend;
+    c.varigainFlat = flat != 0;
+}
+
 int frontEndSimProgrammed(int ch)
 {
     std::lock_guard<std::mutex> hold(fe.m);
@@ -210,6 +280,21 @@ double frontEndSimDivisions(int ch, double s)
     std::lock_guard<std::mutex> hold(fe.m);
     bool plain = false;
     return divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
+}
+
+// Prints what channel ch is set to and what it makes of no input: for the shell.
+int frontEndSimShow(int ch)
+{
+    const CoprocInputs in = coprocInputs(ch & 3);
+    std::lock_guard<std::mutex> hold(fe.m);
+    const Channel& c = fe.ch[ch & 3];
+    bool plain = false;
+    const double d = divisions(ch & 3, 0.0, in.coarse, in.cvr, in.probe, &plain);
+    std::printf("ch %d coils 0x%02x gain/bandwidth 0x%02x coarse 0x%03x fine 0x%03x balance 0x%03x varigain 0x%03x "
+                "cvr %.4f V: %.4f divisions%s\n",
+                ch & 3, c.coils, c.gainBandwidth, in.coarse, fe.dac[kFineIndex[ch & 3]], fe.dac[kBalanceIndex[ch & 3]],
+                fe.dac[kVarigainIndex[ch & 3]], in.cvr, d, plain ? " (plain)" : "");
+    return 0;
 }
 
 namespace acqboard {
@@ -270,7 +355,19 @@ unsigned short frontEndDacValue(int index)
     return fe.dac[index & 63];
 }
 
+bool frontEndCalCoupled(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    int attenuation = 0, coupling = 0;
+    return signalPath(fe.ch[ch & 3].coils, &attenuation, &coupling) && coupling == kCalCoupling;
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(frontEndSimSetErrors);
 SHELL_FUNC(frontEndSimProgrammed);
+SHELL_FUNC(frontEndSimShow);
+SHELL_FUNC(frontEndSimSetAttenuatorError);
+SHELL_FUNC(frontEndSimSetStepError);
+SHELL_FUNC(frontEndSimSetDacScalingErrors);
+SHELL_FUNC(frontEndSimSetVarigainCurve);

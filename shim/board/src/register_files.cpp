@@ -61,6 +61,10 @@ std::vector<RegisterFile>& files = *new std::vector<RegisterFile>;
 
 constexpr size_t kDiga = 1;
 
+// Set while one store through the broadcast window reaches the four files (under the
+// demux lock).
+bool broadcasting = false;
+
 RegisterFile* fileAt(uint32_t busAddress, uint32_t* word)
 {
     for (RegisterFile& f : files) {
@@ -100,6 +104,12 @@ void storeWord(size_t index, uint32_t word, uint32_t offset, int size, uint32_t 
         acqboard::demuxStored(demux, word, before, w);
 }
 
+}  // namespace
+
+bool acqboard::demuxStoreIsBroadcast() { return broadcasting; }
+
+namespace {
+
 BoardsimDevice fileDevice(size_t index, uint32_t firstWord)
 {
     return {[index, firstWord](uint32_t offset, int size) {
@@ -128,8 +138,10 @@ BoardsimDevice broadcastDevice(uint32_t firstWord)
             [firstWord](uint32_t offset, int size, uint32_t value) {
                 {
                     std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+                    broadcasting = true;
                     for (size_t k = kDiga; k < kDiga + 4; ++k)
                         storeWord(k, firstWord + offset / 4, offset, size, value);
+                    broadcasting = false;
                 }
                 acqboard::afterDemuxStore();
             }};

@@ -37,6 +37,14 @@ SequenceEvents triggerSequenceEvents();
 // own when no period was set through the back door; false for a channel set never to
 // trigger.
 bool triggerChannelInput(int channel, double* periodUnits);
+// What comparator chip 0-3 was loaded with: OutputSource (0 OFF, 1 INPUT1, 2 INPUT2)
+// and Filter (0 DC, 1 LFR, 2 HFR); false while never loaded.
+bool triggerChipState(int chip, unsigned* output, unsigned* filter);
+// The DC comparator model (trigger_comparator_sim.h): false while it is off; else
+// whether the main and the delayed event are latched after an ACQINIT pulse (arm)
+// or a load of the DAC chain (levels moved).
+bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent);
+bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent);
 // The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
 void triggerStatusAcqInit();
 // A load of the DAC chain (levels, hysteresis) after the logic was armed: the main

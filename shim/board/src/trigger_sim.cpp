@@ -478,6 +478,16 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     return p;
 }
 
+bool triggerChipState(int chipIndex, unsigned* output, unsigned* filter)
+{
+    Model& md = model();
+    Hold hold(md.m);
+    const Chip& c = md.chip[chipIndex & 3];
+    *output = c.output;
+    *filter = c.filter;
+    return c.loaded;
+}
+
 SequenceEvents triggerSequenceEvents()
 {
     const Registers r = readRegisters();

@@ -69,6 +69,22 @@ bool triggerChannelInput(int channel, double* periodUnits)
 
 void triggerStatusAcqInit()
 {
+    bool dcMain = false, dcDelayed = false;
+    if (triggerCompSimArm(&dcMain, &dcDelayed)) {
+        // The DC comparators: the new sequence waits for a level to cross.
+        {
+            Inputs& in = inputs();
+            Hold hold(in.m);
+            ++in.sequences;
+            in.armed = true;
+        }
+        btlFieldSet(kCounterDiag, btlFieldGet(kCounterDiag) | 0x10);
+        btlFieldSet(kPms, 0);
+        btlFieldSet(kEptho, 1);
+        btlFieldSet(kMut, dcMain ? 1 : 0);
+        btlFieldSet(kDut, dcDelayed ? 1 : 0);
+        return;
+    }
     const SequenceEvents ev = triggerSequenceEvents();
     if (!ev.main && !ev.delayed) {
         // An idle model leaves the words alone; an active one without a main edge
@@ -117,6 +133,14 @@ void triggerStatusLevelsChanged()
         std::memcpy(in.triggerDacs, now, sizeof now);
         if (!in.armed || !moved)
             return;
+    }
+    bool dcMain = false, dcDelayed = false;
+    if (triggerCompSimLevels(&dcMain, &dcDelayed)) {
+        if (dcMain && btlFieldGet(kMut) == 0)
+            btlFieldSet(kMut, 1);
+        if (dcDelayed && btlFieldGet(kDut) == 0)
+            btlFieldSet(kDut, 1);
+        return;
     }
     if (!triggerSimActive())
         return;

@@ -88,7 +88,8 @@ const FieldPlace kAgStopMsb = demuxField("AGSTOPMSB"), kAgStopLsb = demuxField("
 const FieldPlace kAgMsb = demuxField("AGMSB"), kAgLsb = demuxField("AGLSB");
 const FieldPlace kIntReg = demuxField("INT_REG"), kDoneInt = demuxField("ACQDONE_INT");
 const FieldPlace kDoneIntEn = demuxField("ACQDONE_INTEN"), kSem2 = demuxField("SEM2_INT");
-const FieldPlace kRast = demuxField("RASTCTRL");
+const FieldPlace kRastEvent = demuxField("RASTEVENTW");
+const FieldPlace kRastKill = demuxField("RASTKILL");
 const FieldPlace kDmaStart = demuxField("DMASTART"), kDmaStartMsbs = demuxField("DMASTARTMSBS");
 const FieldPlace kDmaCount = demuxField("DMACOUNT"), kDmaCountMsbs = demuxField("DMACOUNTMSBS");
 const FieldPlace kDmaData = demuxField("DMADATA"), kDmaEmpty = demuxField("DMAEMPTY");
@@ -358,9 +359,8 @@ void armSequence(int places, const int order[4], int governs, UINT32 frames, UIN
     for (int k = 0; k < 4; ++k)
         dspReg(k, 0x22, static_cast<UINT32>(places - order[k] - 1) & 0xFFFFFF);
     dspReg(kAll, 0x1F, 5911);
-    // The trigger-position raster operation, written whole from the firmware's copy
-    // of the word, which still has the bit from the last sequence.
-    busStore(demuxAddress(kAll, kRast.word), 0x8000u << kRast.bit);
+    // The trigger-position raster operation: each store of it is one operation.
+    busStore(demuxAddress(kAll, kRastEvent.word), 0x8000u << kRastEvent.bit);
     acqInit(true);
     acqInit(false);
 }
@@ -469,13 +469,14 @@ TEST_F(DemuxAcqSim, DmaWindowServesProgrammedReadsAndChannelA)
     for (UINT32 w = 0; w < 64; ++w)
         demuxAcqSimPoke(1, 0x20000 + 2 * w, static_cast<UINT16>(0x1100 + w));
     auto open = [](UINT32 startWord, UINT32 count) {
-        set(1, kRast, get(1, kRast) & ~0x80u);
+        set(1, kRastKill, 1);   // a kill pulse closes the window
+        set(1, kRastKill, 0);
         set(1, kDmaStartMsbs, startWord >> 16);
         set(1, kDmaStart, startWord & 0xFFFF);
         set(1, kDmaCountMsbs, count >> 16);
         set(1, kDmaCount, count & 0xFFFF);
         EXPECT_EQ(1u, get(1, kDmaEmpty)) << "no window yet";
-        set(1, kRast, get(1, kRast) | 0x80u);
+        set(1, kRastEvent, 0x80u);
     };
     open(0x10000 + 4, 3);
     EXPECT_EQ(0u, get(1, kDmaEmpty));
@@ -523,5 +524,6 @@ TEST_F(DemuxAcqSim, DmaWindowServesProgrammedReadsAndChannelA)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(std::vector<UINT16>(16, 0x5A5A), dest);
     EXPECT_EQ(0u, get(1, kDmaEmpty) ) << "the window was not touched";
-    set(1, kRast, 0);
+    set(1, kRastKill, 1);
+    set(1, kRastKill, 0);
 }

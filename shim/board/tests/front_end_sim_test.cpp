@@ -116,6 +116,24 @@ TEST_F(FrontEnd, StagesScaleTheInput)
     }
 }
 
+TEST_F(FrontEnd, VarigainIsStraightOverItsTableAndTopsOutAtItsFullOnGain)
+{
+    loadRelays({0x81, 0x81, 0x81, 0x81});                 // channel 3: DC, 10X
+    loadPreamps({0x16, 0x16, 0x04, 0x16}, 0x5000);        // 20 mV: 3 divisions a volt of gain
+    struct Case {
+        UINT32 value;       // chain value of channel 3's varigain (index 55)
+        double gain, tolerance;
+    } cases[] = {
+        {2048 + 1229, (1229.0 / 2048.0 + 0.67) / 1.2, 1e-9},    // 0.6: the table's top, straight
+        {2048 - 492, (-492.0 / 2048.0 + 0.67) / 1.2, 1e-9},     // -0.24: near its bottom
+        {2048 + 2027, 1.12, 0.002},                             // fully on (0.99)
+    };
+    for (const Case& c : cases) {
+        loadDac(55, c.value);
+        EXPECT_NEAR(3.0 * c.gain, frontEndSimDivisions(2, 1.0), 3.0 * c.tolerance) << c.value;
+    }
+}
+
 TEST_F(FrontEnd, OffsetDacsAndBackDoorErrorsShift)
 {
     loadRelays({0x81, 0x0A, 0x81, 0x81});   // channel 2: DC, 1X
@@ -137,6 +155,61 @@ TEST_F(FrontEnd, OffsetDacsAndBackDoorErrorsShift)
     EXPECT_EQ(128 + 50, acqboard::frontEndSample(1, 0.0));
     frontEndSimSetErrors(1, 0.0, 9.0, 0.0);
     EXPECT_EQ(255, acqboard::frontEndSample(1, 1.0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrontEnd, StageAndDacBackDoorsAct)
+{
+    // Channel 2 programmed: DC, 1X, 20 mV, varigain at 0.5 of full scale.
+    loadRelays({0x81, 0x0A, 0x81, 0x81});
+    loadPreamps({0x16, 0x14, 0x16, 0x16}, 0x5555 & ~0x0080);
+    loadDac(59, 0xC00);
+    const double g = (0.5 + 0.67) / 1.2;
+    const double plain = 0.6 / 0.02 * g;
+    ASSERT_NEAR(plain, frontEndSimDivisions(1, 1.0), 1e-9);
+
+    frontEndSimSetAttenuatorError(1, 2, 0.02, 0.0);
+    EXPECT_NEAR(plain * 1.02, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetAttenuatorError(1, 0, 0.5, 0.0);   // another setting: no effect
+    EXPECT_NEAR(plain * 1.02, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetAttenuatorError(1, 2, 0.0, 0.001);   // 1 mV after the attenuator
+    EXPECT_NEAR(plain + 0.001 / 0.02 * g, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetAttenuatorError(1, 2, 0.0, 0.0);
+
+    frontEndSimSetStepError(1, 4, -0.03, 0.25);
+    EXPECT_NEAR(plain * 0.97 + 0.25, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetStepError(1, 4, 0.0, 0.0);
+
+    // The balance DAC at 0x900 (1/8 of full scale), then with its volts 10 % high.
+    loadDac(56, 0x900);
+    const double balanced = (0.6 - 0.107 / 8.0) / 0.02 * g;
+    EXPECT_NEAR(balanced, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetDacScalingErrors(1, 0.0, 0.0, 0.1);
+    EXPECT_NEAR((0.6 - 0.107 * 1.1 / 8.0) / 0.02 * g, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetDacScalingErrors(1, 0.0, 0.0, -1.0);   // a dead balance DAC
+    EXPECT_NEAR(plain, frontEndSimDivisions(1, 1.0), 1e-9);
+    frontEndSimSetDacScalingErrors(1, 0.0, 0.0, 0.0);
+    loadDac(56, 0x800);
+
+    // Varigain curve: bent but monotonic, or flat above mid-scale.
+    struct Case {
+        double bend;
+        int flat;
+        UINT32 low, high;
+        bool rises;
+    } cases[] = {{0.0, 0, 0xA00, 0xE00, true}, {0.5, 0, 0xA00, 0xE00, true}, {0.0, 1, 0xA00, 0xE00, false}};
+    for (const Case& c : cases) {
+        frontEndSimSetVarigainCurve(1, c.bend, c.flat);
+        loadDac(59, c.low);
+        const double low = frontEndSimDivisions(1, 1.0);
+        loadDac(59, c.high);
+        const double high = frontEndSimDivisions(1, 1.0);
+        EXPECT_EQ(c.rises, high > low) << c.bend << " " << c.flat;
+    }
+    frontEndSimSetVarigainCurve(1, 0.0, 0);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ bool holds(const RaxRegister& whole, const RaxRegister& part)
 }
 
 // Overlaps the map documents by name: the BTL's MISC1 and MISC2 are FORCEHOLOAD's bits;
-// the demultiplexers' DNTRLV_POS_GRP is DNTRLV and DNTRLV_POS written as one field.
+// the demultiplexers' DNTRLV_POS_GRP is DNTRLV and DNTRLV_POS written as one field;
+// their raster event word takes operations (RASTEVENTW) and reads events (RASTEVENTR).
 bool documentedAlias(const RaxRegister& a, const RaxRegister& b)
 {
     auto is = [](const RaxRegister& r, const char* n) { return std::strcmp(r.name, n) == 0; };
@@ -38,7 +39,8 @@ bool documentedAlias(const RaxRegister& a, const RaxRegister& b)
         return (is(a, whole) && (is(b, part1) || is(b, part2))) ||
                (is(b, whole) && (is(a, part1) || is(a, part2)));
     };
-    return pair("FORCEHOLOAD", "MISC1", "MISC2") || pair("DNTRLV_POS_GRP", "DNTRLV", "DNTRLV_POS");
+    return pair("FORCEHOLOAD", "MISC1", "MISC2") || pair("DNTRLV_POS_GRP", "DNTRLV", "DNTRLV_POS") ||
+           pair("RASTEVENTW", "RASTEVENTR", "RASTEVENTR");
 }
 
 // Pairs of registers of one table whose bits overlap on a word without the map

@@ -79,6 +79,17 @@ TEST(NumUtils, LineFit)
     EXPECT_DOUBLE_EQ(fit.slope(), -2.0);
     EXPECT_DOUBLE_EQ(fit.intercept(), 2.0);
 
+    // What a caller checks before either, instead of halting on the assertion.
+    EXPECT_TRUE(fit.isDetermined());
+    LineFit undetermined;
+    EXPECT_FALSE(undetermined.isDetermined());
+    undetermined.enterPoint(2, 1);
+    EXPECT_FALSE(undetermined.isDetermined());
+    undetermined.enterPoint(2, 5);
+    EXPECT_FALSE(undetermined.isDetermined()) << "two points with one input";
+    undetermined.enterPoint(3, 5);
+    EXPECT_TRUE(undetermined.isDetermined());
+
     EXPECT_FALSE(fwtest::runInTask([] {
         LineFit one;
         one.enterPoint(1, 1);

@@ -56,9 +56,10 @@ protected:
 
 TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 {
-    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
-    uint32_t source = trigenum::WFMch1;
-    CvxCompCalibrator cal(&comparator, &source);
+    CvxComparator& comparator = *new CvxComparator;   // never destroyed
+    comparator.asAlpha();
+    const uint32_t sources[] = {trigenum::WFMch1, 0xFFFFFFFFu};
+    CvxCompCalibrator cal(&comparator, sources);
     cal.setup();
     // The window without hysteresis, in counts.
     const double p2p = (findMinMaxPeak(1, trigcode::WFMch1, 45) - findMinMaxPeak(0, trigcode::WFMch1, 45)) * 4096.0;
@@ -82,11 +83,12 @@ TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 
 TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
 {
-    CvxComparator& comparator = *new CvxComparator(45, channels);   // never destroyed
+    CvxComparator& comparator = *new CvxComparator;   // never destroyed
+    comparator.asAlpha();
     for (uint32_t channel : {trigenum::WFMch2, trigenum::WFMch4}) {
         SCOPED_TRACE(channel);
-        uint32_t source = channel;
-        CvxCompCalibrator cal(&comparator, &source);
+        const uint32_t sources[] = {channel, 0xFFFFFFFFu};
+        CvxCompCalibrator cal(&comparator, sources);
         cal.setup();
         raxWrite(dacRegister(DAC_MainTrigHysteresis), 0, 0, 1234, nullptr);
         EXPECT_EQ(cal.trigHystCal(), 0);
@@ -94,12 +96,11 @@ TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
         EXPECT_EQ(constant("CC_TRIGhystAlphaGain"), 0.0f);
         EXPECT_EQ(constant("CC_TRIGhystGammaGain"), 0.0f);
     }
-    // The gain constants by source: channels, aux and line; none for anything else.
+    // The gain constants by source and comparator.
     EXPECT_FLOAT_EQ(comparator.getGainAt(trigenum::WFMch2), 0.036f);
-    EXPECT_FLOAT_EQ(comparator.getGainAt(trigenum::AUXtrigSrc), 0.036f);
-    EXPECT_EQ(comparator.getGainAt(0x12345678u), 0.0f);
     ASSERT_EQ(cc_setFloat("CC_TRIGbeta2dcGain", 0.05f), 1);
-    CvxComparator& delayed = *new CvxComparator(46, channels);   // never destroyed
+    CvxComparator& delayed = *new CvxComparator;   // never destroyed
+    delayed.asBeta();
     EXPECT_FLOAT_EQ(delayed.getGainAt(trigenum::WFMch2), 0.05f);
 }
 

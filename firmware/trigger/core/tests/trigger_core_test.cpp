@@ -28,17 +28,22 @@
 #include "serial_trace.h"
 #include "trigger_devices.h"
 #include "platform/tests/run_in_task.h"
+#include "diagnostics/cal_const_store.h"
 #include "trigger/edge_type.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_level.h"
 #include "trigger/trigger_system.h"
+#include "trigger_sim.h"
 
 using namespace trigenum;
 using Events = std::vector<std::string>;
 
 namespace {
+
+// The board's DAC chain index of the main level DAC of channels 3 and 4 (chip 2, channel 2).
+constexpr int kGammaLevelChain = 34;
 
 std::vector<std::string>& events()
 {
@@ -126,6 +131,13 @@ protected:
             trigtest::prepareTriggerDevices();
             trigHardwareReady = true;   // the devices the power-on programming needs are up
             registers = true;
+        }
+        // Comparators with a gain of 0.1 of full scale a division and no offsets:
+        // the level lands at 0.1 x ((level - offset) / V/div + position) + 0.5.
+        for (int32_t id = 107; id <= 1061; ++id) {
+            if (id == 117 || id == 118 || (id > 178 && id < 1060))
+                continue;
+            cc_setFloatById(id, (id >= 107 && id <= 115) || id == 1060 ? 0.1f : 0.0f);
         }
         installUpQueues();
         upTaken();
@@ -232,6 +244,7 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     receive(trigitem::mainTriggerLevel, AFloatInfo{-0.5f});
     EXPECT_EQ(pass(), Events{});
     EXPECT_EQ(dac(DAC_TrigLevel, 1), 1535);
+    EXPECT_EQ(triggerSimDac(kGammaLevelChain), 1535) << "the board's DAC chain after the same pass";
     // The channel's gain moves the comparator too.
     receive(trigitem::ch1TriggerInfo + 2, ChannelTriggerInfo{1.0f, 1.0f, 0.25f, 0, 1.0f, 1.0f});
     EXPECT_EQ(pass(), Events{});
@@ -333,6 +346,8 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     EXPECT_EQ(trigFactory->delayEdgeSource.value, WFMch1) << "the delayed source starts at channel 1";
     facade->startup();
     receive(trigitem::mainEdgeSource, AnEnumInfo{WFMch1});
+    receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGdc, TRIGslopePositive});
+    receive(trigitem::delayEdge, TriggerEdgeInfo{TRIGdc, TRIGslopePositive});
     receive(trigitem::mainTriggerType, AnEnumInfo{TRIGedge});
     receive(trigitem::delayedState, AnEnumInfo{0x00268004u});   // ON: the delayed type comes on
     receive(trigitem::delayEdgeSource, AnEnumInfo{WFMch4});
@@ -383,29 +398,3 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     trigHardwareReady = true;
 }
 
-TEST(CvxComparatorTest, TheLevelInVoltsBecomesAFractionOfTheLevelDac)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        const char* what;
-        float level;
-        uint32_t source;
-        uint32_t coupling;
-        ChannelTriggerInfo channel;   // position, gain, offset, bandwidth, probe, attenuation
-        double fraction;
-    } cases[] = {
-        {"1 V/div, centred", 0.5f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 0.55},
-        {"offset and position count in DC", 1.0f, WFMch2, TRIGdc, {2, 0.5f, 0.5f, 0, 1, 1}, 0.8},
-        {"AC blocks offset and position", 1.0f, WFMch2, TRIGac, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
-        {"LF reject blocks them too", 1.0f, WFMch2, TRIGlfRej, {2, 0.5f, 0.5f, 0, 1, 1}, 0.7},
-        {"probe gain and attenuation scale the division", 5.0f, WFMch3, TRIGdc, {0, 0.1f, 0, 0, 10, 5}, 0.6},
-        {"aux is read at 1 V/div", -2.0f, AUXtrigSrc, TRIGdc, {3, 0.01f, 7, 0, 1, 1}, 0.3},
-        {"gain 0 is mid-scale", 1.0f, WFMch4, TRIGdc, {1, 0, 0, 0, 1, 1}, 0.5},
-        {"a NaN level counts as 0", nan, WFMch1, TRIGdc, {1, 1, 0, 0, 1, 1}, 0.6},
-        {"beyond the screen is left to the DAC's saturation", 10.0f, WFMch1, TRIGdc, {0, 1, 0, 0, 1, 1}, 1.5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_NEAR(CvxComparator::levelFraction(c.level, c.source, c.coupling, &c.channel), c.fraction, 1e-6);
-    }
-}

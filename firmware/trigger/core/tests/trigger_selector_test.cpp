@@ -400,6 +400,7 @@ TEST_F(TriggerSelectorTest, TheQualifierHandsEveryRecordChangeToItsImplementor)
 TEST_F(TriggerSelectorTest, EveryTriggerItemLandsWholeInItsOwnFactoryRecord)
 {
     auto* factory = new CvxTriggerFactory();   // never destroyed, as in the firmware
+    factory->makeTriggerSystems();
     factory->hookup();
     TheAcqConsFuncDataDispatcher.optimize();
     // A pattern no other item carries, filling the whole record.

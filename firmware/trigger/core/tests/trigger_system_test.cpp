@@ -4,6 +4,8 @@
 // init-50 exchange with a requester in another task.
 #include <gtest/gtest.h>
 
+#include "diagnostics/cal_const_store.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -436,6 +438,7 @@ TEST_F(TriggerSystemTest, ALevelChangeAloneKeepsTheComparatorReprogramsItAndClea
     ASSERT_EQ(level->leased(), alpha);
     triggerSimSetStatus(MTRIGPK | EPTHO);
     ASSERT_NE(folded(), 0);
+    ASSERT_TRUE(cc_setFloatById(107, 0.1f));   // alpha's channel-1 gain: 0.1 of full scale a division
     receive(trigitem::mainTriggerLevel, AFloatInfo{-2.0f});
     EXPECT_EQ(pass(), Events{}) << "the type is not touched";
     EXPECT_EQ(level->leased(), alpha);

@@ -4,6 +4,8 @@
 // models lease from, and what an init-50 request sends up under each type.
 #include <gtest/gtest.h>
 
+#include "diagnostics/cal_const_store.h"
+
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -454,6 +456,7 @@ TEST_F(TriggerTypesTest, LogicThresholdsFollowTheirTypeAndStayOnTheirChannelsCom
 
     // Channel 3's threshold moves its own comparator only (the main chip of 3/4).
     setDac(DAC_TrigLevel, 0, 111);
+    ASSERT_TRUE(cc_setFloatById(111, 0.1f));   // gamma's channel-3 gain: 0.1 of full scale a division
     receive(trigitem::mainLogicCh1Threshold + 2, AFloatInfo{1.0f});
     EXPECT_EQ(pass(), 0);
     EXPECT_EQ(dac(DAC_TrigLevel, 1), 2457);   // 0.1 * 1.0 + 0.5 of 4095
@@ -583,7 +586,8 @@ TEST_F(TriggerTypesTest, TheAmiEyeDiagramRunsAnMlt3ModelOnTheEdgeTriggerWithNoAb
     EXPECT_EQ(f->amiEyeModel->getTypeId(), TRIG_TYPE_EDGE);
     EXPECT_EQ(f->amiEyeModel->levelModel()->leased(), mainSet());
     EXPECT_FALSE(f->amiPlusModel->isActive());
-    EXPECT_NEAR(f->mainEvent->timeSkew(), 5e-9, 1e-15) << "five bit widths at 1 Gbit/s";
+    // Five bit widths at 1 Gbit/s on top of channel 1's path and the main edge path.
+    EXPECT_NEAR(f->mainEvent->timeSkew(), TriggerTypeImplementor::skewForSource(WFMch1) + 1.8374e-8 + 5e-9, 1e-15);
 
     // The clock source types: edge models on the communication source.
     receive(trigitem::commSource, AnEnumInfo{WFMch3});

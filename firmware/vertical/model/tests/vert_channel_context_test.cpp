@@ -359,6 +359,10 @@ TEST_F(VertContextAccessoryTest, ChangesReplaceTheAccessoryAndSetTheCalibrationF
         EXPECT_EQ(s.install, c.installStoredCal);
         EXPECT_EQ(s.result == 2 ? PROBECAL_STORED_READ : PROBECAL_NEW_ACCESSORY, c.probeCalState);
         EXPECT_EQ(s.emptyTables, emptyTablesPublished());
+        // The calibration file follows the new accessory, so a calibrated probe is
+        // found again when it comes back.
+        EXPECT_EQ(ProbeCCFiler::makePathName(c.getAccessory()), c.calFiler.path());
+        EXPECT_FALSE(c.calFiler.path().empty());
     }
 }
 

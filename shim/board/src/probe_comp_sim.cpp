@@ -1,0 +1,78 @@
+// The probe hooked onto the compensation output (probe_comp_sim.h).
+#include "probe_comp_sim.h"
+
+#include <mutex>
+
+#include "acqproc_sim.h"
+#include "cal_source_sim.h"
+#include "shellSym.h"
+
+namespace {
+
+constexpr int kProbeOffsetAcvs = 5;   // + channel
+constexpr unsigned kFiftyOhmCoil = 0x20;
+constexpr int kAcCoupling = 1;
+constexpr int kDcCoupling = 2;
+// The compensation output's buffer gives the CVR 1.6 % more than it delivers inside.
+constexpr double kCompOutputGain = 1.016;
+
+struct Probe {
+    bool hooked = false;
+    double gain = 1.0, imbalance = 0.0, offsetScale = 0.0, correction = 1.7;
+    bool wants50Ohm = false;
+};
+
+std::mutex m;
+Probe probes[4];
+
+}  // namespace
+
+void probeCompSimHook(int ch, double gain, double imbalance, double offsetScale, double correction,
+                      int wants50Ohm)
+{
+    std::lock_guard<std::mutex> hold(m);
+    probes[ch & 3] = Probe{true, gain, imbalance, offsetScale, correction, wants50Ohm != 0};
+}
+
+void probeCompSimUnhook(int ch)
+{
+    std::lock_guard<std::mutex> hold(m);
+    probes[ch & 3].hooked = false;
+}
+
+int probeCompSimHooked(int ch)
+{
+    std::lock_guard<std::mutex> hold(m);
+    return probes[ch & 3].hooked ? 1 : 0;
+}
+
+void probeCompSimReset()
+{
+    std::lock_guard<std::mutex> hold(m);
+    for (Probe& p : probes)
+        p = Probe{};
+}
+
+double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input)
+{
+    Probe p;
+    {
+        std::lock_guard<std::mutex> hold(m);
+        p = probes[ch & 3];
+    }
+    if (!p.hooked || (coupling != kAcCoupling && coupling != kDcCoupling))
+        return input;
+    const double tip = probeCompSimCarriesCvr() ? cvrSimVolts() * kCompOutputGain : (s > 0.0 ? PROBE_COMP_SIM_SQUARE_VOLTS : 0.0);
+    double f = 0.0;
+    if (p.offsetScale != 0.0) {
+        const int code = acqprocSimDacValue(kProbeOffsetAcvs + (ch & 3));
+        f = code < 0 ? 0.0 : (static_cast<double>(code & 0xFFF) - 2048.0) / 2048.0;
+    }
+    const bool fiftyOhm = (coils & kFiftyOhmCoil) != 0;
+    const double t = p.wants50Ohm ? (fiftyOhm ? 1.0 : 2.0) : (fiftyOhm ? 0.02 : 1.0);
+    return t * (p.gain * (tip - p.offsetScale * p.correction * f) + p.imbalance);
+}
+
+SHELL_FUNC(probeCompSimHook);
+SHELL_FUNC(probeCompSimUnhook);
+SHELL_FUNC(probeCompSimHooked);
