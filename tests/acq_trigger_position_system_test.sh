@@ -15,8 +15,9 @@ out=$work/boot.out
 startBoard
 ask 'raxDbgRead "DAC/TrigLevel[0]"'
 # The timebase sets the controls in the acquisition's task once the start-up
-# script has run: the (uncalibrated, zero) constant over the power-on ramp.
-waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{0 = 0x0\}" "the booted timebase did not set the slow ramp"
+# script has run: the constant's factory value (1750, not yet calibrated) over the
+# power-on ramp (0x640).
+waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{1750 = 0x6d6\}" "the booted timebase did not set the slow ramp"
 cat >&3 <<'INPUT'
 tiCalVals
 raxDbgSetDac "TISlowRamp[1]", 0.5, 0
@@ -45,8 +46,8 @@ answered 'raxDbgRead "DAC/TrigLevel[0]"' "{2047 = 0x7ff}"   # the trigger superv
 # A value put on the ramp from the shell is then overwritten by setTIcontrols (the
 # last two reads; the booted set-up was waited for above, with an entry selected).
 ramps=$(grep -F "DAC/TISlowRamp[1]: {" "$out" | tail -n 2)
-echo "$ramps" | sed -n 1p | grep -qF "{0 = 0x0}" && fail "the slow ramp did not take the shell's value"
-echo "$ramps" | sed -n 2p | grep -qF "{0 = 0x0}" || fail "setTIcontrols did not write the slow ramp"
+echo "$ramps" | sed -n 1p | grep -qF "{1750 = 0x6d6}" && fail "the slow ramp did not take the shell's value"
+echo "$ramps" | sed -n 2p | grep -qF "{1750 = 0x6d6}" || fail "setTIcontrols did not write the slow ramp"
 answers tiCalVals | sed -n 1p | grep -q "value = 0 " && fail "no entry selected at boot"
 # Entry (0, 1) lies one entry (48 bytes) past the start of the table.
 base=$(answers cc_acqTICons | sed -n 's/^cc_acqTICons = \(0x[0-9a-f]*\):.*/\1/p')

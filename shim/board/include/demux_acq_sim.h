@@ -57,8 +57,9 @@
 // set the board keeps real time instead (sample interval D x 0.4 ns): the latched
 // address is where the acquisition stopped (the post-trigger samples after the
 // trigger), the BTL base and step are 64 ns and 3.2 ns, the interpolator is
-// uncalibrated and the trigger reaches the latch 85.9 ns after its edge, as the
-// booted firmware's timebase expects.
+// uncalibrated and the trigger reaches the latch 85.9 ns less the main edge
+// comparator path's 18.374 ns after its edge, as the booted firmware's timebase
+// expects with an edge trigger's skew.
 #pragma once
 #include <cstdint>
 

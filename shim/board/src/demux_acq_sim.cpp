@@ -474,7 +474,9 @@ void arm(Side& s)
 // D x 0.4 ns) and latches where the acquisition stopped: the post-trigger samples
 // after the trigger, less the address pipeline's 62 bytes, with the BTL count 1
 // (64 ns - 3.2 ns). An interpolator without calibration gives half a BTL step. The
-// trigger reaches the latch 85.9 ns after its edge is in the samples. The whole
+// edge is in the samples 85.9 ns after it reaches the input (the data path), the
+// trigger reaches the latch the main edge comparator path's 18.374 ns after it: the
+// timebase takes the trigger type's skew off the data path's delay. The whole
 // samples of these times move the address, the rest is the fraction.
 Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint32_t bytes)
 {
@@ -484,7 +486,8 @@ Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint
     const int64_t post = std::max<int64_t>(postSamplesOf(s, k), 0);
     const double si = 0.4e-9 * static_cast<double>(d);
     const double btlTime = 6.4e-8 - 3.2e-9 - 1.6e-9;
-    const double pathDelay = 8.59e-8;
+    const double dataPath = 8.59e-8, mainEdgePath = 1.8374e-8;
+    const double pathDelay = dataPath - mainEdgePath;
     const auto whole = static_cast<int64_t>(std::floor((btlTime + pathDelay) / si));
     const int64_t length = bytes;
     const int64_t at = static_cast<int64_t>(trigger.address - start) + post + whole + 2 - 64;
