@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "acq_trigger_sim.h"
+#include "diagnostics/cal_const_store.h"
 #include "front_end_sim.h"
 #include "trig_test_board.h"
 #include "trigger/comp_calibrator.h"
+#include "trigger/cvx_comparator.h"
 #include "trigger/level_search.h"
 #include "trigger/trig_counters.h"
 #include "trigger/trig_source.h"
+#include "trigger/trig_status.h"
 #include "trigger/trig_supervisor.h"
+#include "trigger/trigger_codes.h"
+#include "trigger/trigger_factory.h"
 #include "trigger_sim.h"
 #include "trigger_status_sim.h"
 
@@ -159,6 +164,108 @@ TEST_F(LevelSearchBoard, HysteresisNarrowsTheFoundWindowByItsWidth)
     setHysteresis(1, 0);
     EXPECT_NEAR(findMinMaxPeak(1, trigcode::WFMch1, 45), plainTop - 0.15, kAdCode);
     EXPECT_NEAR(findMinMaxPeak(1, trigcode::WFMch1, 46), plainTop, kAdCode);
+}
+
+// ---- the comparator's level searches
+
+namespace {
+
+constexpr uint32_t VERTbwFull = 0x00424004u;
+
+// A lessee with a fixed setting and type.
+class FixedLevel : public ITriggerLevel {
+public:
+    void hookup() override {}
+    void activate() override {}
+    void deactivate() override {}
+    float getLevel() override { return 0.0f; }
+    uint32_t getSource() override { return source; }
+    uint32_t getCoupling() override { return trigenum::TRIGdc; }
+    uint32_t getSlope() override { return trigenum::TRIGslopePositive; }
+    int32_t getSequenceId() override { return TRIG_SEQ_MAIN; }
+    int32_t getTypeId() override { return typeId; }
+    int32_t getAllocationRule() override { return TRIG_ALLOC_MAIN; }
+    void lostLease() override {}
+
+    uint32_t source = trigenum::WFMch1;
+    int32_t typeId = TRIG_TYPE_EDGE;
+};
+
+// The comparators' calibration constants made plain: a gain of 0.1 of the level DAC
+// a division and no offsets or hysteresis, so a DAC fraction f reads as
+// (f - 0.5) x 10 divisions.
+class ComparatorSearchBoard : public LevelSearchBoard {
+protected:
+    void SetUp() override
+    {
+        LevelSearchBoard::SetUp();
+        for (int32_t id = 107; id <= 178; ++id) {
+            if (id == 117 || id == 118)
+                continue;
+            const bool gain = id <= 115;
+            ASSERT_TRUE(cc_setFloatById(id, gain ? 0.1f : 0.0f)) << id;
+        }
+        ASSERT_TRUE(cc_setFloatById(1060, 0.1f));
+        ASSERT_TRUE(cc_setFloatById(1061, 0.0f));
+        channels[0] = ChannelTriggerInfo{0, kVoltsPerDiv, 0, VERTbwFull, 1, 1};
+        trigSetChannelInfo(channels);
+        hardwareWas = trigHardwareReady;
+        trigHardwareReady = true;
+    }
+    void TearDown() override
+    {
+        trigHardwareReady = hardwareWas;
+        cc_toFactory();
+        LevelSearchBoard::TearDown();
+    }
+    static constexpr float kVoltsPerDiv = 0.2f;
+    ChannelTriggerInfo channels[4] = {};
+    bool hardwareWas = false;
+};
+
+}  // namespace
+
+TEST_F(ComparatorSearchBoard, LineSearchesGiveZeroVoltsAndLeaveAutoTriggerAndHoldoffAlone)
+{
+    CvxComparator& line = *new CvxComparator();   // comparators are never destroyed
+    line.asLine();
+    FixedLevel holder;
+    holder.source = trigenum::LINEtrigSrc;
+    line.setLessee(&holder);
+
+    setGtl(GTL_AUTOTRIGEN, 1);
+    for (int k = 0; k < 8; ++k)
+        setBtl(BTL_HOBT, 5 + k, k);   // a holdoff no search would restore
+    EXPECT_EQ(line.doInit50(TRIG_SEQ_MAIN, trigenum::LINEtrigSrc), 0.0);
+    EXPECT_EQ(line.setLevel(TRIG_SEQ_MAIN, trigenum::LINEtrigSrc, 30), 0.0f);
+    EXPECT_EQ(gtl(GTL_AUTOTRIGEN), 1);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(btl(BTL_HOBT, k), 5 + k) << "holdoff member " << k;
+    line.setLessee(nullptr);
+}
+
+TEST_F(ComparatorSearchBoard, VideoInit50TakesThreeQuartersOfTheLowerPeakAndAnEdgeTheMidpoint)
+{
+    CvxComparator& alpha = *new CvxComparator();
+    alpha.asAlpha();
+    const double top = frontEndSimDivisions(0, 1.0) * kVoltsPerDiv;
+    const double bottom = frontEndSimDivisions(0, -1.0) * kVoltsPerDiv;
+    ASSERT_GT(top - bottom, 3.0 * kVoltsPerDiv);   // a signal worth searching
+    const double tolerance = 1.5 * kAdCode * 10.0 * kVoltsPerDiv;
+
+    FixedLevel edge;
+    alpha.setLessee(&edge);
+    EXPECT_NEAR(alpha.doInit50(TRIG_SEQ_MAIN, trigenum::WFMch1), (top + bottom) / 2.0, tolerance);
+
+    FixedLevel video;
+    video.typeId = static_cast<int32_t>(trigenum::TRIGvideoType);
+    alpha.setLessee(&video);
+    const double level = alpha.doInit50(TRIG_SEQ_MAIN, trigenum::WFMch1);
+    EXPECT_NEAR(level, 0.75 * bottom, tolerance);
+    // Far enough from the lower peak and the midpoint to tell them apart.
+    ASSERT_GT(std::fabs(0.25 * bottom), 4.0 * tolerance);
+    ASSERT_GT(std::fabs(0.75 * bottom - (top + bottom) / 2.0), 4.0 * tolerance);
+    alpha.setLessee(nullptr);
 }
 
 // ---- the calibrator base
