@@ -14,8 +14,9 @@
 // (trigger_pulse_sim.h).
 //
 // Levels. Chip 0/2 compare with TrigLevel 0/1, chips 1/3 with TrigDelayLevel 0/1: code
-// c puts the level at (c / 4095 - 0.5) x 10 divisions of the channel's A/D input
-// (front_end_sim.h), taken to the nearest A/D code (25 codes a division), so the
+// c puts the level at (c / 4095 - 0.5 - offset) / gain divisions of the channel's A/D
+// input (front_end_sim.h), with the chip's gain (power-on 0.036 of full scale a
+// division) and offsets of the DC model (trigger_comparator_sim.h), taken to the nearest A/D code (25 codes a division), so the
 // power-on 2048 and the firmware's 2047 both sit on the signal's middle. A chip with
 // Filter LFR (AC or low-frequency reject) compares without the signal's offset. The
 // aux input compares in volts with TrigLevel 2 inverted (level fraction (4095 - c) /

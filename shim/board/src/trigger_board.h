@@ -54,4 +54,9 @@ void triggerStatusLevelsChanged();
 // Puts the model's GTL words (status, latch reset, force) on the bus (once).
 void triggerSimInstall();
 
+// The level (A/D divisions of the chip's input) at which channel chip 0-3 switches
+// for a level-DAC fraction: the chip's true gain and offsets of the DC model
+// (trigger_comparator_sim.h) undone, so the sine and DC models are one comparator.
+double triggerCompLevelDivisions(int chip, int input, unsigned filter, bool falling, double levelFraction);
+
 }  // namespace acqboard

@@ -215,6 +215,21 @@ bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent)
     return true;
 }
 
+double triggerCompLevelDivisions(int chip, int input, unsigned filter, bool falling, double levelFraction)
+{
+    Dc& d = dc();
+    Hold hold(d.m);
+    const int c = chip & 3, k = input & 1;
+    const unsigned f = filter < 3 ? filter : 0;
+    double offset = d.offset[c][k][f];
+    if (falling)
+        offset += d.offset[c][k][3];
+    const double gain = d.gain[c][k];
+    if (gain <= 0.0)
+        return levelFraction - 0.5 - offset >= 0.0 ? 1e9 : -1e9;   // a dead chip never switches
+    return (levelFraction - 0.5 - offset) / gain;
+}
+
 }  // namespace acqboard
 
 int trigCompSimEnable(int on)

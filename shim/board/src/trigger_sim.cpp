@@ -244,9 +244,12 @@ Edges crossing(double amplitude, double offset, double level, bool falling, doub
     return e;
 }
 
-double levelDivisions(uint16_t code)
+// The chip compares its input scaled by its gain (fractions of full scale a division,
+// the same the DC model and the firmware's calibration constants use) with the DAC.
+double levelDivisions(int chipIndex, const Chip& c, bool falling, uint16_t code)
 {
-    const double div = (static_cast<double>(code) / 4095.0 - 0.5) * 10.0;
+    const double div = acqboard::triggerCompLevelDivisions(chipIndex, c.output == 2 ? 1 : 0, c.filter, falling,
+                                                           static_cast<double>(code) / 4095.0);
     return std::round(div * kCodesPerDivision) / kCodesPerDivision;   // to the A/D code
 }
 
@@ -274,7 +277,8 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         if (!acqboard::triggerChannelInput(ch, &period))
             return {};
         const double window = md.hystGain * r.hysteresis[chipIndex] + md.hystOffset;
-        Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(code), (src & 2) != 0,
+        Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(chipIndex, c, (src & 2) != 0, code),
+                           (src & 2) != 0,
                            period, std::max(0.0, window) / 2.0);
         e.channel = ch;
         return e;

@@ -101,8 +101,11 @@ void setDac(int index, unsigned value)
 }
 constexpr int kTrigLevel0 = 32, kTrigLevel1 = 34, kTrigLevelAux = 28, kTrigDelayLevel0 = 33;
 
-// A level code for a level in A/D divisions of a channel (1 V a division on aux).
-unsigned levelCode(double divisions) { return static_cast<unsigned>(std::lround((divisions / 10.0 + 0.5) * 4095.0)); }
+// A level code for a level in A/D divisions of a channel, through the comparators'
+// power-on gain of 0.036 of full scale a division.
+unsigned levelCode(double divisions) { return static_cast<unsigned>(std::lround((divisions * 0.036 + 0.5) * 4095.0)); }
+// The aux input's code for volts (1 V a division over ten divisions).
+unsigned auxLevelCode(double volts) { return static_cast<unsigned>(std::lround((volts / 10.0 + 0.5) * 4095.0)); }
 
 void gtlCount(UINT32 firstWord, uint64_t bytes)
 {
@@ -337,7 +340,7 @@ TEST_F(TriggerSim, AuxAndLineSources)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hsrc);
         btlSet(kMevntHsrc, c.hsrc);
-        setDac(kTrigLevelAux, 4095 - levelCode(c.volts));
+        setDac(kTrigLevelAux, 4095 - auxLevelCode(c.volts));
         ASSERT_TRUE(acquireFrame());
         EXPECT_FALSE(autoTriggered());
         EXPECT_EQ(triggerSimMainPhase(), c.phase);
