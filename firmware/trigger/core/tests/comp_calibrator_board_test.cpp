@@ -22,12 +22,13 @@
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_level.h"
+#include "trigger_comparator_sim.h"
 #include "trigger_sim.h"
 #include "trigger_status_sim.h"
 
 namespace {
 
-constexpr double kCountsPerDivision = 409.6;   // a division is a tenth of the DAC
+constexpr double kCountsPerDivision = 409.6;   // the chips set to a tenth of the DAC a division
 
 class CompCalibratorBoard : public ::testing::Test {
 protected:
@@ -39,9 +40,13 @@ protected:
         triggerStatusSimReset();
         setupTrigSupervisor();
         cc_toFactory();
+        for (int chip = 0; chip < 4; ++chip)
+            for (int input = 0; input < 2; ++input)
+                trigCompSimSetGain(chip, input, kCountsPerDivision / 4096.0);
     }
     ~CompCalibratorBoard() override
     {
+        trigCompSimReset();
         triggerSimSetHysteresis(0.0, 0.0);
         cc_toFactory();
     }

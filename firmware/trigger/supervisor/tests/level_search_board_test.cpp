@@ -19,6 +19,7 @@
 #include "trigger/trig_supervisor.h"
 #include "trigger/trigger_codes.h"
 #include "trigger/trigger_factory.h"
+#include "trigger_comparator_sim.h"
 #include "trigger_sim.h"
 #include "trigger_status_sim.h"
 
@@ -46,6 +47,10 @@ protected:
         triggerStatusSimReset();
         setupTrigSupervisor();
         ASSERT_EQ(triggerSimActive(), 1);
+        // Chips at a tenth of the level DAC a division, so fractions read as divisions.
+        for (int chip = 0; chip < 4; ++chip)
+            for (int input = 0; input < 2; ++input)
+                ASSERT_EQ(trigCompSimSetGain(chip, input, 0.1), 0);
         triggerIPCmaskRequest = levelcode::OFF;
         triggerIPCchangeLevels = levelcode::OFF;
         commTriggerSettleTime = levelcode::OFF;
@@ -54,6 +59,7 @@ protected:
     {
         triggerStatusSimReset();
         triggerSimSetHysteresis(0.0, 0.0);
+        trigCompSimReset();
         triggerIPCmaskRequest = levelcode::OFF;
     }
     static int mainLevelCode(int element) { return dac(DAC_TrigLevel, element); }
