@@ -20,8 +20,6 @@ raxInitializeDevices 0
 # The display controller's driver, once the PAI routes its interrupt and the
 # device initialisation has written the controller's power-on values.
 dsyInit
-# The trigger hardware at its power-on state, once the devices are initialised.
-initializeTriggerHW
 # The digitizer side: the acquisition-memory transfer lock and bounce buffers.
 digitizerSetup
 # The acquisition engine's parameters at their power-on values.

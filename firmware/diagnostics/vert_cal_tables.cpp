@@ -23,6 +23,8 @@ float vert100mV[VERT_CAL_CHANNELS][2];
 uint32_t vert100mVDac[VERT_CAL_CHANNELS][2];
 uint16_t a2dGains[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 uint16_t a2dBalances[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
+uint16_t cc_acqIlvCons[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
+uint16_t cc_acqA2DHfTrim[A2D_HF_TRIM_SETS][A2D_HF_TRIMS];
 
 namespace {
 
@@ -76,4 +78,6 @@ void vertCalTablesReset()
     fill(vert100mVDac, kMidScaleCodePair);
     fill(a2dGains, kA2DGainDefault);
     fill(a2dBalances, kBalanceDefault);
+    fill(cc_acqIlvCons, kBalanceDefault);
+    fill(cc_acqA2DHfTrim, kBalanceDefault);
 }

@@ -35,6 +35,13 @@ extern float vert100mV[VERT_CAL_CHANNELS][2];
 extern uint32_t vert100mVDac[VERT_CAL_CHANNELS][2];
 extern uint16_t a2dGains[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 extern uint16_t a2dBalances[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
+// Per connection mode and track/hold: the phase DAC codes of the interleave.
+extern uint16_t cc_acqIlvCons[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
+// The A/D converters' HF trim DAC codes: set 0 serves the four-way address
+// interleave, set 1 every other connection; one code per converter.
+constexpr int A2D_HF_TRIM_SETS = 2;
+constexpr int A2D_HF_TRIMS = 2;
+extern uint16_t cc_acqA2DHfTrim[A2D_HF_TRIM_SETS][A2D_HF_TRIMS];
 
 // Every table back to its uncalibrated start (tests, cold start).
 void vertCalTablesReset();

@@ -7,21 +7,21 @@ int32_t ebitsDebug = 0;
 
 namespace {
 
-constexpr uint32_t acqMgr_trevanishAcquiredFrames = 0x014F0054;
-// The last count sent.
-int32_t lastFramesSent = 0;
+constexpr uint32_t trevanish_acqFrames = 0x014F0054;
 
 }  // namespace
 
+int32_t trevanishAcqFrames = -1;
+
 void upMapAcqFrames(int32_t frames)
 {
-    if (frames == lastFramesSent)
+    if (frames == trevanishAcqFrames)
         return;
-    lastFramesSent = frames;
+    trevanishAcqFrames = frames;
     MapperUpDataSender* queue = UpMapperQueues[UPQ_IMMEDIATE];
     queue->lock(1);
-    queue->sendLong(acqMgr_trevanishAcquiredFrames, frames);
-    queue->sendEot();
+    queue->sendLong(trevanish_acqFrames, frames);
+    eotImmediate();
     queue->unlock(1);
 }
 
@@ -30,3 +30,4 @@ void upMapAcqFrames(int32_t frames)
 void ebitsOfNormalAcq(int32_t, const int16_t*, int32_t, int32_t, int32_t, int32_t) {}
 
 SHELL_VAR(ebitsDebug);
+SHELL_VAR(trevanishAcqFrames);

@@ -6,6 +6,8 @@
 // Up-maps frames as the acquired segmented-frame count when it differs from the
 // last value sent (one transaction on the immediate up-data queue).
 void upMapAcqFrames(int32_t frames);
+// The count last sent; -1 at start, so the first count always goes up.
+extern int32_t trevanishAcqFrames;
 
 // Runs of the effective-bits measurement still wanted; 0 (at load) keeps it off.
 extern int32_t ebitsDebug;

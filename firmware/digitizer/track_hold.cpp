@@ -1,6 +1,8 @@
 #include "digitizer/track_hold.h"
 
+#include "diagnostics/vert_cal_tables.h"
 #include "platform/hw/device_table_atod.h"
+#include "platform/hw/device_table_dac.h"
 #include "platform/hw/rax_access.h"
 #include "platform/log/sys_assert.h"
 #include "shellSym.h"
@@ -116,10 +118,22 @@ void setTrackHoldConnections(int32_t connection)
             raxWrite(atodRegister(kMuxes[m]), 0, element, c.mux[element][m], nullptr);
 }
 
-// The per-mode phase, gain and balance DACs are not loaded here: the mode is recorded.
+int32_t hfTrimMap(int32_t connection) { return connection >= 7 && connection <= 10 ? 0 : 1; }
+
 void setTrackHoldPhase(int32_t connection)
 {
     SYS_ASSERT(validKey(connection));
+    if (!validKey(connection))
+        return;
+    // By name and element: the DAC table maps each onto its chain channel.
+    for (int32_t i = 0; i < A2D_CAL_DIGITIZERS; ++i) {
+        raxWrite(dacRegister(DAC_DigPhase), 0, i, cc_acqIlvCons[connection][i], nullptr);
+        raxWrite(dacRegister(DAC_DigReference), 0, i, a2dGains[connection][i], nullptr);
+        raxWrite(dacRegister(DAC_DigOffset), 0, i, a2dBalances[connection][i], nullptr);
+    }
+    const int32_t set = hfTrimMap(connection);
+    for (int32_t i = 0; i < A2D_HF_TRIMS; ++i)
+        raxWrite(dacRegister(DAC_DigHFTrim), 0, i, cc_acqA2DHfTrim[set][i], nullptr);
     currentConnection = connection;
 }
 
@@ -187,3 +201,4 @@ SHELL_FUNC(returnConnectionMode);
 SHELL_FUNC(returnDigOrder);
 SHELL_FUNC(genDigMapping);
 SHELL_FUNC(setupConnectorHwSupervisor);
+SHELL_FUNC(hfTrimMap);

@@ -13,8 +13,8 @@ int32_t trevanishCount = 0;
 
 namespace {
 
-constexpr SchedPriority UPDATE_PRIORITY = 5;
-constexpr SchedPriority CLOCK_OFFSET_PRIORITY = 0;
+constexpr SchedPriority RECEIVER_PRIORITY = 0;
+constexpr SchedPriority SHELL_COPY_PRIORITY = 5;
 
 template <typename T>
 using Kept = AcqKeptRecord<T>;
@@ -28,29 +28,29 @@ std::atomic<uint32_t> zvhDeliveries{0};
 template <typename T>
 void receiveInto(int32_t identifier, RtlResetLevels level, Kept<T>& kept, ConsFuncObject::Function keep)
 {
-    acqReceiveInto(identifier, level, kept, keep, UPDATE_PRIORITY);
+    acqReceiveInto(identifier, level, kept, keep, RECEIVER_PRIORITY);
 }
 
 }  // namespace
 
 void rtlTrevanishHookup()
 {
-    // The frames change what is acquired; the clock offset only the time stamps.
-    receiveInto(TREVANISH_CONTROLS_ITEM, RTL_RESET_ACQ, controls, [] { controls.keep(); });
+    // Controls, table and clock offset apply while acquiring and are read in the
+    // same pass (priority 0); the frame count restarts the acquisition and the
+    // horizontal system reads its record directly.
+    receiveInto(TREVANISH_CONTROLS_ITEM, RTL_RESET_ASYNC, controls, [] { controls.keep(); });
     receiveInto(TREVANISH_TABLE_ITEM, RTL_RESET_ASYNC, table, [] { table.keep(); });
-    // The frame count is its own record, which the horizontal system reads in the same
-    // pass; the kept copy only counts the deliveries.
+    // The offset lands in the kept record, not in trevanishAcqData: the executor's task
+    // alone, which computes the time stamps, writes the synchronisation record.
+    receiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, consumeTrevanishPpcOffset);
     count.clear();
     TheAcqRtlDataList.addRtlData(
         *new AcqRtlData(RTL_RESET_ACQ, TREVANISH_COUNT_ITEM, &trevanishCount, sizeof trevanishCount));
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, TREVANISH_COUNT_ITEM, new ConsFuncObject([] {
+    // Only a copy for the shell (showTrevanishReceived) of what arrived.
+    TheAcqConsFuncDataDispatcher.addConsFunc(SHELL_COPY_PRIORITY, TREVANISH_COUNT_ITEM, new ConsFuncObject([] {
                                                  count.record = trevanishCount;
                                                  count.keep();
                                              }));
-    // The offset lands in the kept record, not in trevanishAcqData: the executor's task
-    // alone, which computes the time stamps, writes the synchronisation record.
-    acqReceiveInto(TREVANISH_ACQ_DATA_ITEM, RTL_RESET_ASYNC, clockOffset, consumeTrevanishPpcOffset,
-                   CLOCK_OFFSET_PRIORITY);
 }
 
 void rtlZvhHookup()
@@ -58,7 +58,7 @@ void rtlZvhHookup()
     zvhDeliveries.store(0);
     TheAcqRtlDataList.addRtlData(
         *new AcqRtlData(RTL_RESET_ASYNC, ZVH_DSY_INFO_ITEM, &zvhDsyInfo, sizeof zvhDsyInfo));
-    TheAcqConsFuncDataDispatcher.addConsFunc(UPDATE_PRIORITY, ZVH_DSY_INFO_ITEM,
+    TheAcqConsFuncDataDispatcher.addConsFunc(SHELL_COPY_PRIORITY, ZVH_DSY_INFO_ITEM,
                                              new ConsFuncObject([] { zvhDeliveries.fetch_add(1); }));
 }
 

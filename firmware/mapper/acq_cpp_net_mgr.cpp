@@ -9,6 +9,7 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_facade.h"
@@ -26,9 +27,11 @@ void AcqCppNetMgr::initCppNetMgr(void* processId)
     new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
     new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
     setRtlDataList(&TheAcqRtlDataList);
-    // One facade for the block's life; a second init builds it again in place.
-    static TriggerFacade* const blockFacade = new TriggerFacade();
-    trigger = new (blockFacade) TriggerFacade();
+    // After the mapper helper: the facade builds the trigger graph, which lives
+    // until power-off (a second init builds a new one and the old is no longer
+    // reached), then sets the trigger hardware to its power-on state.
+    acqModelSupportInit();
+    new TriggerFacade();
     trigger->initializeHW();
 }
 

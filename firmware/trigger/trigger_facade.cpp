@@ -12,7 +12,7 @@
 #include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_records.h"
-#include "trigger/trigger_status.h"
+#include "platform/sys_log.h"
 #include "trigger/trigger_system.h"
 
 TriggerFacade* trigger = nullptr;
@@ -104,14 +104,25 @@ KeptItem* find(int32_t identifier)
 
 }  // namespace
 
-void TriggerFacade::hookup()
+TriggerFacade::TriggerFacade()
 {
-    // The graph is built here rather than at the facade's construction: blocks and
-    // tests make facades that never start a trigger graph.
+    trigger = this;
+    initialize();
+}
+
+void TriggerFacade::initialize()
+{
     triggerFactory = makeTriggerFactory();
     triggerFactory->initialize();
     triggerFactory->makeTriggerSystems();
+}
+
+void TriggerFacade::initializeHW() { initializeTriggerHW(); }
+
+void TriggerFacade::hookup()
+{
     triggerFactory->hookup();
+    // Every item is the factory's now; the shell's copies follow its records.
     for (int32_t i = 0; i < TRIGGER_ITEMS; ++i) {
         const int32_t id = triggerItemSizes[i].id;
         if (CvxTriggerFactory::ownsItem(id))
@@ -121,41 +132,49 @@ void TriggerFacade::hookup()
     }
 }
 
-void TriggerFacade::startup()
+void TriggerFacade::startup() { triggerFactory->startup(); }
+
+int32_t TriggerFacade::runDiagnostics()
 {
-    if (triggerFactory != nullptr)
-        triggerFactory->startup();
+    __assert("Assertion failed: 0, file ../src/TriggerFacade, line 125");
+    return 0;
 }
 
-double TriggerFacade::timeSkew() const { return triggerSystem != nullptr ? triggerSystem->timeSkew() : 0.0; }
+double TriggerFacade::measurePeriod(uint32_t source) { return triggerSystem->measurePeriod(source); }
 
-int32_t TriggerFacade::timeInterpolator() const
+void TriggerFacade::refresh() { triggerSystem->refreshSystem(); }
+
+void TriggerFacade::displaySkew()
 {
-    return triggerSystem != nullptr ? triggerSystem->timeInterpolator() : 0;
+    const double s = timeSkew();
+    if (s > 0.9 || s < -0.001)
+        SYS_logMsg("Skew equals %ld ms\n", static_cast<_Vx_usr_arg_t>(static_cast<long>(s * 1000.0)));
+    else
+        SYS_logMsg("Skew equals %ld ns\n", static_cast<_Vx_usr_arg_t>(static_cast<long>(s * 1e9)));
 }
 
-uint32_t TriggerFacade::getLastStatus() const
+uint32_t TriggerFacade::getSourceType() const { return trigFactory != nullptr ? trigFactory->commSourceType.value : 0; }
+
+double TriggerFacade::timeSkew() const { return triggerSystem->timeSkew(); }
+
+int32_t TriggerFacade::timeInterpolator() const { return triggerSystem->timeInterpolator(); }
+
+uint32_t TriggerFacade::getLastStatus() const { return triggerSystem->getLastStatus(); }
+
+uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus) { return triggerSystem->triggerSystemStatus(acqStatus); }
+
+namespace {
+// Constructed while the firmware object loads; see TriggerFacade(AtLoad).
+TriggerFacade loadedTriggerFacade(TriggerFacade::atLoad);
+}  // namespace
+
+void displaySkew()
 {
-    if (triggerSystem != nullptr)
-        return triggerSystem->getLastStatus();
-    return trigLastAcqAutoTriggered() != 0 ? TRIGauto : TRIGtriggered;
+    if (trigger != nullptr)
+        trigger->displaySkew();
 }
 
-uint32_t TriggerFacade::upMapTriggerStatus(uint32_t acqStatus)
-{
-    if (triggerSystem != nullptr)
-        return triggerSystem->triggerSystemStatus(acqStatus);
-    // A block started without the trigger graph: the latch of the last acquisition.
-    constexpr uint32_t trigMgr_status = 0x01298070;
-    constexpr uint32_t ACQstopped = 0x006C8004;
-    const uint32_t status = acqStatus == ACQstopped ? TRIGsave : getLastStatus();
-    MapperUpDataSender* q = UpMapperQueues[UPQ_SLOW];
-    q->lock(1);
-    q->sendLong(trigMgr_status, static_cast<int32_t>(status));
-    q->sendEot();
-    q->unlock(1);
-    return status;
-}
+SHELL_FUNC(displaySkew);
 
 void trigObserveAuxOutput(const void* record)
 {

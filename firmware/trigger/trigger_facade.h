@@ -9,25 +9,49 @@
 
 class TriggerFacade {
 public:
-    TriggerFacade() = default;
-    void initializeHW() {}
-    // The trigger factory with its models, then receivers of the other items
-    // 0x300001-0x30004B at their records' sizes, each with its consumer function.
+    // Records itself in trigger, then initialize: a new factory and a new graph,
+    // replacing every global reference of an earlier facade.
+    TriggerFacade();
+    // The facade held from the firmware object's load: it runs inside the loader,
+    // before the block's mapper helper exists, so it builds nothing and leaves the
+    // globals alone; the block's init makes the facade in use.
+    enum AtLoad { atLoad };
+    explicit TriggerFacade(AtLoad) {}
+    TriggerFacade(const TriggerFacade&) = delete;
+    TriggerFacade& operator=(const TriggerFacade&) = delete;
+
+    // triggerFactory := makeTriggerFactory(), then its initialize and
+    // makeTriggerSystems.
+    void initialize();
+    // The trigger hardware at its power-on defaults (initializeTriggerHW).
+    void initializeHW();
+    // The factory's hookup (receivers, then the graph's subscriptions); the shell's
+    // copies of what arrives follow.
     void hookup();
-    // Switches the events' trigger types on.
+    // The factory's startup: the trigger system on.
     void startup();
+    // Not supported: an assertion failure (the trigger diagnostics run elsewhere).
+    int32_t runDiagnostics();
+    // The period of a trigger source's signal in seconds (autoset).
+    double measurePeriod(uint32_t source);
+    // The active system off and on again.
+    void refresh();
+    // Logs the current skew, in ms beyond 0.9 s or below -1 ms, else in ns.
+    void displaySkew();
+    // The communication trigger's source type (TRIGdata, TRIGclock, TRIGrecovered).
+    uint32_t getSourceType() const;
 
     // Trigger status enumerators.
     static constexpr uint32_t TRIGauto = 0x002DC004u;
     static constexpr uint32_t TRIGtriggered = 0x00AB0004u;
     static constexpr uint32_t TRIGsave = 0x00C38004u;
-    // The trigger system's last status (TRIGarmed at first).
+    // The status last computed by upMapTriggerStatus (TRIGarmed at first).
     uint32_t getLastStatus() const;
     // The trigger system's status for the acquisition status, sent as trigMgr_status
     // on the slow up-data queue and returned (trigger/trigger_system.h).
     uint32_t upMapTriggerStatus(uint32_t acqStatus);
     // The trigger system's time skew in seconds and the time interpolator that
-    // measures the trigger (0 main, 1 delayed); before hookup no skew, main.
+    // measures the trigger (0 main, 1 delayed).
     double timeSkew() const;
     int32_t timeInterpolator() const;
     // Before a set-level-to-50% request of a client: the request masks the
@@ -55,6 +79,8 @@ constexpr uint32_t TRIG_IPC_OFF = 0x00264004u;
 
 // Made by the acquisition block's init; null before.
 extern TriggerFacade* trigger;
+// Shell: the facade's displaySkew.
+void displaySkew();
 
 // Keeps copies of the auxiliary output's setting record (item 0x380000) as it is
 // delivered; the output's own hookup (rtlAuxTrigHookup) calls it.

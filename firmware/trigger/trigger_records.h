@@ -279,9 +279,10 @@ inline constexpr TrigItemSize triggerItemSizes[] = {
     {trigitem::acqMgrAcqType, sizeof(TrigEnumRecord)},
 };
 
-// The trigger system's receivers: every item it takes in, with its record's size
-// and its reset level (1: a change restarts the acquisition, 0: applied while
-// acquiring). The delayed trigger type is received but read by no model.
+// The trigger system's receivers in the order the factory registers them: every
+// item it takes in, with its record's size and its reset level (1: a change
+// restarts the acquisition, 0: applied while acquiring). The delayed trigger type
+// is received but read by no model.
 struct TriggerReceiver {
     int32_t id;
     int32_t size;
@@ -295,16 +296,10 @@ inline constexpr TriggerReceiver triggerReceivers[] = {
     {trigitem::internalInit50, 4, 1},
     {trigitem::internalInit50Change, 4, 1},
     {trigitem::statusStart, 4, 0},
-    {trigitem::delayedState, 4, 1},
-    {trigitem::delaySequencer, 16, 1},
-    {trigitem::triggerQualifier, 16, 1},
     {trigitem::delayedTriggerType, 4, 1},
     {trigitem::mainTriggerType, 4, 1},
     {trigitem::mainPulseTriggerClass, 4, 1},
     {trigitem::mainLogicTriggerClass, 4, 1},
-    {trigitem::mainCommTriggerClass, 4, 1},
-    {trigitem::commSourceType, 4, 1},
-    {trigitem::commAMIpulseform, 4, 1},
     {trigitem::mainTriggerLevel, 4, 0},
     {trigitem::delayTriggerLevel, 4, 0},
     {trigitem::mainLogicCh1Threshold, 4, 0},
@@ -313,35 +308,38 @@ inline constexpr TriggerReceiver triggerReceivers[] = {
     {trigitem::mainLogicCh1Threshold + 3, 4, 0},
     {trigitem::setHoldClockLevel, 4, 1},
     {trigitem::setHoldDataLevel, 4, 0},
+    {trigitem::setHoldClockSource, 4, 1},
+    {trigitem::setHoldDataSource, 4, 0},
     {trigitem::pulseRuntHighThreshold, 4, 0},
     {trigitem::pulseRuntLowThreshold, 4, 0},
     {trigitem::pulseTransitionHighThreshold, 4, 0},
     {trigitem::pulseTransitionLowThreshold, 4, 0},
-    {trigitem::commAMIHighThreshold, 4, 0},
-    {trigitem::commAMILowThreshold, 4, 0},
+    {trigitem::delaySequencer, 16, 1},
+    {trigitem::triggerQualifier, 16, 1},
     {trigitem::mainEdge, 8, 1},
     {trigitem::mainEdgeSource, 4, 1},
+    {trigitem::delayedState, 4, 1},
     {trigitem::delayEdge, 8, 1},
     {trigitem::delayEdgeSource, 4, 1},
-    {trigitem::mainPulseSource, 4, 1},
-    {trigitem::setHoldClockSource, 4, 1},
-    {trigitem::setHoldDataSource, 4, 0},
-    {trigitem::commSource, 4, 1},
-    {trigitem::commClockPolarity, 8, 1},
-    {trigitem::mainVideoSource, 4, 1},
     {trigitem::mainLogicCommon, 16, 1},
     {trigitem::mainLogicPattern, 16, 1},
     {trigitem::mainLogicState, 8, 1},
     {trigitem::mainLogicSetHold, 12, 1},
+    {trigitem::mainPulseSource, 4, 1},
     {trigitem::mainPulseGlitch, 12, 1},
     {trigitem::mainPulseRunt, 12, 1},
     {trigitem::mainPulseTransition, 12, 1},
     {trigitem::mainPulseTimeout, 8, 1},
     {trigitem::mainPulseWidth, 16, 1},
+    {trigitem::commSource, 4, 1},
+    {trigitem::commSourceType, 4, 1},
+    {trigitem::mainCommTriggerClass, 4, 1},
+    {trigitem::commClockPolarity, 8, 1},
+    {trigitem::commAMIpulseform, 4, 1},
     {trigitem::mainCommCMI, 8, 1},
     {trigitem::mainCommCommon, 12, 1},
-    {trigitem::commBitInfo, 8, 1},
-    {trigitem::videoTrigInfo, 28, 1},
+    {trigitem::commAMIHighThreshold, 4, 0},
+    {trigitem::commAMILowThreshold, 4, 0},
     {trigitem::ch1TriggerInfo, 24, 0},
     {trigitem::ch1TriggerInfo + 1, 24, 0},
     {trigitem::ch1TriggerInfo + 2, 24, 0},
@@ -349,6 +347,9 @@ inline constexpr TriggerReceiver triggerReceivers[] = {
     {trigitem::mainTimePerDiv, 8, 1},
     {trigitem::horizAcqMode, 4, 1},
     {trigitem::acqMgrAcqType, 4, 1},
+    {trigitem::commBitInfo, 8, 1},
+    {trigitem::videoTrigInfo, 28, 1},
+    {trigitem::mainVideoSource, 4, 1},
 };
 inline constexpr int32_t TRIGGER_RECEIVER_COUNT = sizeof triggerReceivers / sizeof triggerReceivers[0];
 static_assert(TRIGGER_RECEIVER_COUNT == 61);

@@ -9,7 +9,6 @@
 #include "acquisition/horiz_modes.h"
 #include "acquisition/horiz_selector.h"
 #include "acquisition/timebase.h"
-#include "digitizer/dig_rtl_hookups.h"
 #include "digitizer/trevanish_records.h"
 #include "mapper/acq_rtl_data.h"
 #include "shellSym.h"
@@ -59,7 +58,6 @@ void consumeHorizORR() { HorizSystem->updateORR(); }
 void rtlHorizHookup()
 {
     HorizSystem = new HorizSelector();
-    setRefOscHandler(changeClockReference);
 
     // The reset-all item carries no data: its block is never read.
     auto* resetAllBlock = new uint8_t[1]();

@@ -8,7 +8,11 @@
 #include <array>
 #include <vector>
 
+#include "acqproc_sim.h"
+#include "diagnostics/vert_cal_tables.h"
+#include "front_end_sim.h"
 #include "platform/hw/device_table_atod.h"
+#include "platform/hw/device_table_dac.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
@@ -182,6 +186,59 @@ TEST_F(TrackHold, DigitizerOrderWithSeparateOrderAndCountModes)
         returnDigOrder(4, 1, 1, ids);   // channel 3 is not one of mode 1's
     }));
     EXPECT_EQ(1, log.count("Assertion failed: (chanMask & ~order.chanMask) == 0"));
+}
+
+// What the board's DAC chain holds for a DAC register's element.
+int boardDac(DacRegisterIndex reg, int element)
+{
+    return acqboard::frontEndDacValue(dacLogicalToPhysicalMap[dacRegister(reg)->address + element]);
+}
+
+TEST(TrackHoldPhase, HfTrimSetZeroServesOnlyTheFourWayAddressInterleave)
+{
+    for (int32_t mode = 0; mode < 25; ++mode)
+        EXPECT_EQ(mode >= 7 && mode <= 10 ? 0 : 1, hfTrimMap(mode)) << mode;
+}
+
+// Each mode's constants differ from every other's, so a row or set taken from the
+// wrong mode, a swapped table or a misplaced element shows on the board.
+TEST(TrackHoldPhase, ThePhaseSetUpLoadsTheModesEightDacTriplesAndItsHfTrims)
+{
+    static bool ready = [] {
+        raxInit();
+        initSysWaiter();
+        acqprocSimInstall();
+        acqprocSimReset();
+        raxRequireInitOf(&DAC);
+        return true;
+    }();
+    (void)ready;
+    vertCalTablesReset();
+    for (int m = 0; m < A2D_CAL_MODES; ++m)
+        for (int i = 0; i < A2D_CAL_DIGITIZERS; ++i) {
+            cc_acqIlvCons[m][i] = static_cast<uint16_t>(100 + 10 * m + i);
+            a2dGains[m][i] = static_cast<uint16_t>(1100 + 10 * m + i);
+            a2dBalances[m][i] = static_cast<uint16_t>(2100 + 10 * m + i);
+        }
+    const uint16_t trims[2][2] = {{3001, 3002}, {3011, 3012}};
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 2; ++i)
+            cc_acqA2DHfTrim[s][i] = trims[s][i];
+
+    for (int32_t mode : {0, 3, 8, 10, 17, 24}) {
+        SCOPED_TRACE(mode);
+        setTrackHoldPhase(mode);
+        EXPECT_EQ(mode, returnConnectionMode());
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(100 + 10 * mode + i, boardDac(DAC_DigPhase, i)) << "phase " << i;
+            EXPECT_EQ(1100 + 10 * mode + i, boardDac(DAC_DigReference, i)) << "gain " << i;
+            EXPECT_EQ(2100 + 10 * mode + i, boardDac(DAC_DigOffset, i)) << "balance " << i;
+        }
+        const int set = mode >= 7 && mode <= 10 ? 0 : 1;
+        EXPECT_EQ(trims[set][0], boardDac(DAC_DigHFTrim, 0));
+        EXPECT_EQ(trims[set][1], boardDac(DAC_DigHFTrim, 1));
+    }
+    vertCalTablesReset();
 }
 
 }  // namespace

@@ -8,14 +8,12 @@
 #include "executors/acquisition/acq_trevanish_executor.h"
 #include "executors/acquisition/acq_zvh_executor.h"
 #include "mapper/cpp_net_mgr.h"
-#include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_log.h"
 
 CppNetMgr* acqNetMgrInitBlock(void* pidCell)
 {
-    CppNetMgr* mgr = acqCppNetMgrInit(pidCell);
-    acqModelSupportInit();
-    return mgr;
+    // The block's init makes the mapper helper before the trigger facade.
+    return acqCppNetMgrInit(pidCell);
 }
 
 void acqNetMgrHookupBlock() { acqCppNetMgrHookup(); }

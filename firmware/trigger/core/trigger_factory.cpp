@@ -42,16 +42,6 @@ TriggerLevelModel* makeLevel(AnEnumInfo* source, AFloatInfo* level, int32_t rule
     return levelModel;
 }
 
-EdgeTypeModel* makeEdgeModel(AnEnumInfo* source, TriggerEdgeInfo* edge, AFloatInfo* level, int32_t rule)
-{
-    auto* model = new EdgeTypeModel();
-    model->attachToSource(source);
-    model->attachToInfo(edge);
-    model->setLevelModel(makeLevel(source, level, rule));
-    model->setEdgeImplementor(new CvxEdgeImplementor());
-    return model;
-}
-
 }  // namespace
 
 CvxTriggerFactory* makeTriggerFactory()
@@ -78,12 +68,9 @@ ITriggerCalibrator* CvxTriggerFactory::makeCalibrator() { return new CvxTriggerC
 
 ITriggerType* CvxTriggerFactory::makeTriggerTypeOn(int16_t index)
 {
-    if (index == 0) {
-        buildMainTree();
-        return mainSelector;
-    }
-    delayEdgeModel = makeEdgeModel(&delayEdgeSource, &delayEdge, &delayTriggerLevel, TRIG_ALLOC_DELAYED);
-    return delayEdgeModel;
+    if (index == 0)
+        return makeMainTriggerType();
+    return makeDelayTriggerType();
 }
 
 AbstractTriggerSequencer* CvxTriggerFactory::makeSequencerOn(int16_t index)
@@ -103,6 +90,18 @@ AbstractTriggerSequencer* CvxTriggerFactory::makeSequencerOn(int16_t index)
     return delaySequencer;
 }
 
+ISequencerImplementor* CvxTriggerFactory::makeSequencerImplementorOn(int16_t index)
+{
+    MAPPER_ASSERT_AS(index == 1, "0", "../src/CvxTriggerFactory, line 214");
+    if (index != 1)
+        return nullptr;
+    return new CvxSequencerImplementor(&delayEdgeSource);
+}
+
+IEdgeImplementor* CvxTriggerFactory::makeEdgeImplementor(int16_t) { return new CvxEdgeImplementor(); }
+
+CvxPGImplementor* CvxTriggerFactory::makePulseGlitchImplementor(int16_t) { return new CvxPGImplementor(); }
+
 TriggerEvent* CvxTriggerFactory::makeTriggerEventOn(int16_t index)
 {
     MAPPER_ASSERT_AS(numberOfEvents() > index, "numberOfEvents() > index", "../src/CvxTriggerFactory, line 173");
@@ -112,59 +111,113 @@ TriggerEvent* CvxTriggerFactory::makeTriggerEventOn(int16_t index)
     return event;
 }
 
-void CvxTriggerFactory::buildMainTree()
-{
-    mainEdgeModel = makeEdgeModel(&mainEdgeSource, &mainEdge, &mainTriggerLevel, TRIG_ALLOC_MAIN);
-    buildPulse();
-    buildLogic();
-    buildVideo();
-    buildComm();
+// The main event's graph.
 
+TriggerTypeSelector* CvxTriggerFactory::makeMainTriggerType()
+{
     mainSelector = new TriggerTypeSelector(5);
     mainSelector->attachToInfo(&mainTriggerType);
-    mainSelector->addSubtype(trigenum::TRIGedge, mainEdgeModel);
-    mainSelector->addSubtype(trigenum::TRIGpulse, pulseSelector);
-    mainSelector->addSubtype(trigenum::TRIGlogic, logicSelector);
-    mainSelector->addSubtype(trigenum::TRIGcomm, commSourceSelector);
-    mainSelector->addSubtype(trigenum::TRIGvideoType, videoModel);
+    addMainTypesTo(mainSelector);
+    // The settings offer the serial type, which has no model here: selecting it
+    // selects nothing instead of stopping the executor.
     mainSelector->addUnbuiltCode(TRIGserial);
+    return mainSelector;
 }
 
-void CvxTriggerFactory::buildPulse()
+void CvxTriggerFactory::addMainTypesTo(TriggerTypeSelector* selector)
 {
-    glitchModel = new PGTypeModel();
-    glitchModel->attachToSource(&mainPulseSource);
-    glitchModel->attachToInfo(&mainPulseGlitch);
-    glitchModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
-    glitchModel->setPulseImplementor(new CvxPGImplementor());
+    selector->addSubtype(trigenum::TRIGedge, makeMainEdgeTriggerType());
+    selector->addSubtype(trigenum::TRIGpulse, makeMainPulseTriggerTypes());
+    selector->addSubtype(trigenum::TRIGlogic, makeMainLogicTriggerTypes());
+    selector->addSubtype(trigenum::TRIGcomm, makeCommSourceTypes());
+    selector->addSubtype(trigenum::TRIGvideoType, makeMainVideoTriggerType());
+}
 
-    runtModel = new PRTypeModel();
-    runtModel->attachToSource(&mainPulseSource);
-    runtModel->attachToInfo(&mainPulseRunt);
-    runtModel->setThresholdModel(makeLevel(&mainPulseSource, &pulseRuntHighThreshold, TRIG_ALLOC_DELAYED),
-                                 makeLevel(&mainPulseSource, &pulseRuntLowThreshold, TRIG_ALLOC_MAIN));
-    runtModel->setPulseImplementor(new CvxPRImplementor());
+EdgeTypeModel* CvxTriggerFactory::makeEdgeTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge,
+                                                      int32_t rule)
+{
+    auto* model = new EdgeTypeModel();
+    model->attachToSource(source);
+    model->attachToInfo(edge);
+    model->setLevelModel(makeLevel(source, level, rule));
+    return model;
+}
 
-    widthModel = new PWTypeModel();
-    widthModel->attachToSource(&mainPulseSource);
-    widthModel->attachToInfo(&mainPulseWidth);
-    widthModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
-    widthModel->setPulseImplementor(new CvxPWImplementor());
+EdgeTypeModel* CvxTriggerFactory::makeMainEdgeTriggerType()
+{
+    mainEdgeModel = makeEdgeTriggerType(&mainEdgeSource, &mainTriggerLevel, &mainEdge, TRIG_ALLOC_MAIN);
+    mainEdgeModel->setEdgeImplementor(new CvxEdgeImplementor());
+    return mainEdgeModel;
+}
 
-    timeoutModel = new PTTypeModel();
-    timeoutModel->attachToSource(&mainPulseSource);
-    timeoutModel->attachToInfo(&mainPulseTimeout);
-    timeoutModel->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
-    timeoutModel->setPulseImplementor(new CvxPTImplementor());
+EdgeTypeModel* CvxTriggerFactory::makeDelayTriggerType()
+{
+    delayEdgeModel = makeEdgeTriggerType(&delayEdgeSource, &delayTriggerLevel, &delayEdge, TRIG_ALLOC_DELAYED);
+    delayEdgeModel->setEdgeImplementor(new CvxEdgeImplementor());
+    return delayEdgeModel;
+}
 
-    transitionModel = new PNTypeModel();
-    transitionModel->attachToSource(&mainPulseSource);
-    transitionModel->attachToInfo(&mainPulseTransition);
-    transitionModel->setThresholdModel(
-        makeLevel(&mainPulseSource, &pulseTransitionHighThreshold, TRIG_ALLOC_DELAYED),
-        makeLevel(&mainPulseSource, &pulseTransitionLowThreshold, TRIG_ALLOC_MAIN));
-    transitionModel->setPulseImplementor(new CvxPNImplementor());
+// Pulse.
 
+PGTypeModel* CvxTriggerFactory::makeMainPulseGlitchTriggerType()
+{
+    auto* model = new PGTypeModel();
+    model->attachToSource(&mainPulseSource);
+    model->attachToInfo(&mainPulseGlitch);
+    model->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    model->setPulseImplementor(new CvxPGImplementor());
+    return model;
+}
+
+PRTypeModel* CvxTriggerFactory::makeMainPulseRuntTriggerType()
+{
+    auto* model = new PRTypeModel();
+    model->attachToSource(&mainPulseSource);
+    model->attachToInfo(&mainPulseRunt);
+    model->setThresholdModel(makeLevel(&mainPulseSource, &pulseRuntHighThreshold, TRIG_ALLOC_DELAYED),
+                             makeLevel(&mainPulseSource, &pulseRuntLowThreshold, TRIG_ALLOC_MAIN));
+    model->setPulseImplementor(new CvxPRImplementor());
+    return model;
+}
+
+PWTypeModel* CvxTriggerFactory::makeMainPulseWidthTriggerType()
+{
+    auto* model = new PWTypeModel();
+    model->attachToSource(&mainPulseSource);
+    model->attachToInfo(&mainPulseWidth);
+    model->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    model->setPulseImplementor(new CvxPWImplementor());
+    return model;
+}
+
+PTTypeModel* CvxTriggerFactory::makeMainPulseTimeoutTriggerType()
+{
+    auto* model = new PTTypeModel();
+    model->attachToSource(&mainPulseSource);
+    model->attachToInfo(&mainPulseTimeout);
+    model->setLevelModel(makeLevel(&mainPulseSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
+    model->setPulseImplementor(new CvxPTImplementor());
+    return model;
+}
+
+PNTypeModel* CvxTriggerFactory::makeMainPulseTransitionTriggerType()
+{
+    auto* model = new PNTypeModel();
+    model->attachToSource(&mainPulseSource);
+    model->attachToInfo(&mainPulseTransition);
+    model->setThresholdModel(makeLevel(&mainPulseSource, &pulseTransitionHighThreshold, TRIG_ALLOC_DELAYED),
+                             makeLevel(&mainPulseSource, &pulseTransitionLowThreshold, TRIG_ALLOC_MAIN));
+    model->setPulseImplementor(new CvxPNImplementor());
+    return model;
+}
+
+TriggerTypeSelector* CvxTriggerFactory::makeMainPulseTriggerTypes()
+{
+    glitchModel = makeMainPulseGlitchTriggerType();
+    runtModel = makeMainPulseRuntTriggerType();
+    widthModel = makeMainPulseWidthTriggerType();
+    timeoutModel = makeMainPulseTimeoutTriggerType();
+    transitionModel = makeMainPulseTransitionTriggerType();
     pulseSelector = new TriggerTypeSelector(5);
     pulseSelector->attachToInfo(&mainPulseTriggerClass);
     pulseSelector->addSubtype(TRIGglitch, glitchModel);
@@ -172,39 +225,68 @@ void CvxTriggerFactory::buildPulse()
     pulseSelector->addSubtype(TRIGwidth, widthModel);
     pulseSelector->addSubtype(TRIGtimeout, timeoutModel);
     pulseSelector->addSubtype(TRIGtransition, transitionModel);
+    return pulseSelector;
 }
 
-void CvxTriggerFactory::buildLogic()
+// Logic.
+
+TriggerLevelModel* CvxTriggerFactory::makeMainLogicThreshold(int32_t channel)
 {
-    patternModel = new LPTypeModel();
-    patternModel->attachToInfo(&mainLogicPattern);
-    patternModel->attachToInfo(&mainLogicCommon);
+    MAPPER_ASSERT_AS(channel >= 0 && channel <= 3, "0", "../src/CvxTriggerFactory, line 420");
+    if (channel < 0 || channel > 3)
+        return nullptr;
+    return makeLevel(&constChannelSource[channel], &mainLogicThreshold[channel], TRIG_ALLOC_LOGIC);
+}
+
+LPTypeModel* CvxTriggerFactory::makeMainLogicPatternTriggerType()
+{
+    auto* model = new LPTypeModel();
+    model->attachToInfo(&mainLogicPattern);
+    model->attachToInfo(&mainLogicCommon);
     for (int32_t i = 0; i < 4; ++i)
-        patternModel->setLevelModel(makeLevel(&constChannelSource[i], &mainLogicThreshold[i], TRIG_ALLOC_LOGIC), i);
-    patternModel->setLogicImplementor(new CvxLPImplementor());
+        model->setLevelModel(makeMainLogicThreshold(i), i);
+    model->setLogicImplementor(new CvxLPImplementor());
+    return model;
+}
 
-    stateModel = new LSTypeModel();
-    stateModel->attachToInfo(&mainLogicState);
-    stateModel->attachToInfo(&mainLogicCommon);
+LSTypeModel* CvxTriggerFactory::makeMainLogicStateTriggerType()
+{
+    auto* model = new LSTypeModel();
+    model->attachToInfo(&mainLogicState);
+    model->attachToInfo(&mainLogicCommon);
     for (int32_t i = 0; i < 4; ++i)
-        stateModel->setLevelModel(makeLevel(&constChannelSource[i], &mainLogicThreshold[i], TRIG_ALLOC_LOGIC), i);
-    stateModel->setLogicImplementor(new CvxLSImplementor());
+        model->setLevelModel(makeMainLogicThreshold(i), i);
+    model->setLogicImplementor(new CvxLSImplementor());
+    return model;
+}
 
-    setHoldModel = new LSHTypeModel();
-    setHoldModel->attachToInfo(&mainLogicSetHold);
-    setHoldModel->setLogicImplementor(new CvxLSHImplementor());
-    setHoldModel->setLevelModel(makeLevel(&setHoldClockSource, &setHoldClockLevel, TRIG_ALLOC_MAIN),
-                                makeLevel(&setHoldDataSource, &setHoldDataLevel, TRIG_ALLOC_DELAYED));
-    setHoldModel->attachToSources(&setHoldClockSource, &setHoldDataSource);
+LSHTypeModel* CvxTriggerFactory::makeMainLogicSetupHoldTriggerType()
+{
+    auto* model = new LSHTypeModel();
+    model->attachToInfo(&mainLogicSetHold);
+    model->setLogicImplementor(new CvxLSHImplementor());
+    model->setLevelModel(makeLevel(&setHoldClockSource, &setHoldClockLevel, TRIG_ALLOC_MAIN),
+                         makeLevel(&setHoldDataSource, &setHoldDataLevel, TRIG_ALLOC_DELAYED));
+    model->attachToSources(&setHoldClockSource, &setHoldDataSource);
+    return model;
+}
 
+TriggerTypeSelector* CvxTriggerFactory::makeMainLogicTriggerTypes()
+{
+    patternModel = makeMainLogicPatternTriggerType();
+    stateModel = makeMainLogicStateTriggerType();
+    setHoldModel = makeMainLogicSetupHoldTriggerType();
     logicSelector = new TriggerTypeSelector(3);
     logicSelector->attachToInfo(&mainLogicTriggerClass);
     logicSelector->addSubtype(TRIGpattern, patternModel);
     logicSelector->addSubtype(TRIGstate, stateModel);
     logicSelector->addSubtype(TRIGsetupHold, setHoldModel);
+    return logicSelector;
 }
 
-void CvxTriggerFactory::buildVideo()
+// Video.
+
+VideoModel* CvxTriggerFactory::makeMainVideoTriggerType()
 {
     videoModel = new VideoModel();
     videoModel->attachToInfo(&videoTrigInfo);
@@ -212,76 +294,141 @@ void CvxTriggerFactory::buildVideo()
     // Leases from the delayed set although the video trigger is the main event's.
     videoModel->setLevelModel(makeLevel(&mainVideoSource, &mainTriggerLevel, TRIG_ALLOC_DELAYED));
     videoModel->setVideoImplementor(new VideoImpl());
+    return videoModel;
 }
+
+// Communication.
 
 namespace {
 
-CATypeModel* makeAmi(CvxTriggerFactory* f)
-{
-    auto* model = new CATypeModel(f->channelInfo);
-    model->attachToSource(&f->commSource);
-    model->attachToInfo(&f->commAMIpulseform);
-    model->attachToCommon(&f->mainCommCommon);
-    model->attachToBits(&f->commBitInfo);
-    model->setAborter(new AcqTrigAborter());
-    model->setThresholdModel(makeLevel(&f->commSource, &f->commAMIHighThreshold, TRIG_ALLOC_DELAYED),
-                             makeLevel(&f->commSource, &f->commAMILowThreshold, TRIG_ALLOC_MAIN));
-    model->setCommImplementor(new CvxPNImplementor());
-    return model;
-}
-
-// NRZ and MLT3: the edge trigger on the communication source.
 template <class Model>
-Model* makeCommEdge(CvxTriggerFactory* f)
+Model* makeCommEdge(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge, int32_t rule,
+                    CommCommonInfo* common)
 {
     auto* model = new Model();
-    model->attachToSource(&f->commSource);
-    model->attachToInfo(&f->dcRise);
-    model->attachToCommon(&f->mainCommCommon);
-    model->setLevelModel(makeLevel(&f->commSource, &f->mainTriggerLevel, TRIG_ALLOC_MAIN));
-    model->setEdgeImplementor(new CvxEdgeImplementor());
+    model->attachToSource(source);
+    model->attachToInfo(edge);
+    model->attachToCommon(common);
+    model->setLevelModel(makeLevel(source, level, rule));
     return model;
 }
 
 }  // namespace
 
-void CvxTriggerFactory::buildComm()
+CCTypeModel* CvxTriggerFactory::makeCmiTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge,
+                                                   int32_t rule)
 {
-    amiPlusModel = makeAmi(this);
-    amiMinusModel = makeAmi(this);
-    amiEyeModel = makeCommEdge<MLT3TypeModel>(this);
+    auto* model = new CCTypeModel(channelInfo);
+    model->attachToSource(source);
+    model->attachToInfo(edge);
+    model->attachToCommon(&mainCommCommon);
+    model->setLevelModel(makeLevel(source, level, rule));
+    return model;
+}
+
+NRZTypeModel* CvxTriggerFactory::makeNrzTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge,
+                                                    int32_t rule)
+{
+    return makeCommEdge<NRZTypeModel>(source, level, edge, rule, &mainCommCommon);
+}
+
+MLT3TypeModel* CvxTriggerFactory::makeMlt3TriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge,
+                                                      int32_t rule)
+{
+    return makeCommEdge<MLT3TypeModel>(source, level, edge, rule, &mainCommCommon);
+}
+
+CATypeModel* CvxTriggerFactory::makeMainCommAmiTriggerType()
+{
+    auto* model = new CATypeModel(channelInfo);
+    model->attachToSource(&commSource);
+    model->attachToInfo(&commAMIpulseform);
+    model->attachToCommon(&mainCommCommon);
+    model->attachToBits(&commBitInfo);
+    model->setAborter(new AcqTrigAborter());
+    model->setThresholdModel(makeLevel(&commSource, &commAMIHighThreshold, TRIG_ALLOC_DELAYED),
+                             makeLevel(&commSource, &commAMILowThreshold, TRIG_ALLOC_MAIN));
+    model->setCommImplementor(new CvxPNImplementor());
+    return model;
+}
+
+CCTypeModel* CvxTriggerFactory::makeMainCommCmiTriggerType()
+{
+    CCTypeModel* model = makeCmiTriggerType(&commSource, &mainTriggerLevel, &dcRise, makeBestAllocationRule());
+    model->attachToCmiInfo(&mainCommCMI);
+    model->setAborter(new AcqTrigAborter());
+    model->setEdgeImplementor(makeBestEdgeImplementor());
+    return model;
+}
+
+NRZTypeModel* CvxTriggerFactory::makeMainCommNrzTriggerType()
+{
+    NRZTypeModel* model = makeNrzTriggerType(&commSource, &mainTriggerLevel, &dcRise, makeBestAllocationRule());
+    model->setEdgeImplementor(makeBestEdgeImplementor());
+    return model;
+}
+
+MLT3TypeModel* CvxTriggerFactory::makeMainCommMLT3TriggerType()
+{
+    MLT3TypeModel* model = makeMlt3TriggerType(&commSource, &mainTriggerLevel, &dcRise, TRIG_ALLOC_MAIN);
+    model->setEdgeImplementor(new CvxEdgeImplementor());
+    return model;
+}
+
+EdgeTypeModel* CvxTriggerFactory::makeCommBasicClockType()
+{
+    EdgeTypeModel* model =
+        makeEdgeTriggerType(&commSource, &mainTriggerLevel, &commClockPolarity, makeBestAllocationRule());
+    model->setEdgeImplementor(makeBestEdgeImplementor());
+    // A replacement may wrap the type; the selector takes whatever comes back.
+    return dynamic_cast<EdgeTypeModel*>(makeInit50Safe(model, &commSource, &dcRise));
+}
+
+EdgeTypeModel* CvxTriggerFactory::makeCommRecoveredType() { return makeCommBasicClockType(); }
+
+ITriggerType* CvxTriggerFactory::makeInit50Safe(ITriggerType* type, AnEnumInfo*, TriggerEdgeInfo*) { return type; }
+
+IEdgeImplementor* CvxTriggerFactory::makeBestEdgeImplementor() { return new CvxEdgeImplementor(); }
+
+TriggerTypeSelector* CvxTriggerFactory::makeAmiCommTriggerTypes()
+{
+    amiPlusModel = makeMainCommAmiTriggerType();
+    amiMinusModel = makeMainCommAmiTriggerType();
+    amiEyeModel = makeMainCommMLT3TriggerType();
     amiSelector = new TriggerTypeSelector(3);
     amiSelector->attachToInfo(&commAMIpulseform);
     amiSelector->addSubtype(commcode::TRIGplusOne, amiPlusModel);
     amiSelector->addSubtype(commcode::TRIGminusOne, amiMinusModel);
     amiSelector->addSubtype(commcode::TRIGeyeDiagram, amiEyeModel);
+    return amiSelector;
+}
 
-    cmiModel = new CCTypeModel(channelInfo);
-    cmiModel->attachToSource(&commSource);
-    cmiModel->attachToInfo(&dcRise);
-    cmiModel->attachToCmiInfo(&mainCommCMI);
-    cmiModel->attachToCommon(&mainCommCommon);
-    cmiModel->setAborter(new AcqTrigAborter());
-    cmiModel->setLevelModel(makeLevel(&commSource, &mainTriggerLevel, TRIG_ALLOC_MAIN));
-    cmiModel->setEdgeImplementor(new CvxEdgeImplementor());
-    nrzModel = makeCommEdge<NRZTypeModel>(this);
-    mlt3Model = makeCommEdge<MLT3TypeModel>(this);
-
+TriggerTypeSelector* CvxTriggerFactory::makeMainCommTriggerTypes()
+{
+    TriggerTypeSelector* ami = makeAmiCommTriggerTypes();
+    cmiModel = makeMainCommCmiTriggerType();
+    nrzModel = makeMainCommNrzTriggerType();
+    mlt3Model = makeMainCommMLT3TriggerType();
     commCodeSelector = new TriggerTypeSelector(4);
     commCodeSelector->attachToInfo(&mainCommTriggerClass);
-    commCodeSelector->addSubtype(commcode::MASKcodeAMI, amiSelector);
+    commCodeSelector->addSubtype(commcode::MASKcodeAMI, ami);
     commCodeSelector->addSubtype(commcode::MASKcodeCMI, cmiModel);
     commCodeSelector->addSubtype(commcode::MASKcodeNRZ, nrzModel);
     commCodeSelector->addSubtype(commcode::MASKcodeMLT3, mlt3Model);
+    return commCodeSelector;
+}
 
-    // The clock source types are plain edge models on the communication source.
-    commClockModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
-    commRecoveredModel = makeEdgeModel(&commSource, &commClockPolarity, &mainTriggerLevel, TRIG_ALLOC_MAIN);
+TriggerTypeSelector* CvxTriggerFactory::makeCommSourceTypes()
+{
+    TriggerTypeSelector* data = makeMainCommTriggerTypes();
+    commClockModel = makeCommBasicClockType();
+    commRecoveredModel = makeCommRecoveredType();
     commSourceSelector = new TriggerTypeSelector(3);
     commSourceSelector->attachToInfo(&commSourceType);
-    commSourceSelector->addSubtype(commcode::TRIGdata, commCodeSelector);
+    commSourceSelector->addSubtype(commcode::TRIGdata, data);
     commSourceSelector->addSubtype(commcode::TRIGclock, commClockModel);
     commSourceSelector->addSubtype(commcode::TRIGrecovered, commRecoveredModel);
+    return commSourceSelector;
 }
 
 bool CvxTriggerFactory::ownsItem(int32_t identifier)
@@ -353,19 +500,27 @@ void* CvxTriggerFactory::recordOf(int32_t identifier)
     }
 }
 
-void CvxTriggerFactory::makeDataReceivers()
+void CvxTriggerFactory::makeConstantData()
 {
-    // Constants, and the values the models see before the first delivery: the
-    // pulse class selects the glitch type, the delayed edge is on channel 1.
     const uint32_t channelCodes[4] = {trigenum::WFMch1, trigenum::WFMch2, trigenum::WFMch3, trigenum::WFMch4};
     for (int32_t ch = 0; ch < 4; ++ch)
         constChannelSource[ch].value = channelCodes[ch];
     dcRise = {trigenum::TRIGdc, trigenum::TRIGslopePositive};
-    mainPulseTriggerClass.value = TRIGglitch;
-    delayEdgeSource.value = trigenum::WFMch1;
-    for (const TriggerReceiver& item : triggerReceivers)
+}
+
+void CvxTriggerFactory::makeDataReceivers()
+{
+    makeConstantData();
+    for (const TriggerReceiver& item : triggerReceivers) {
         receiveDataInto(static_cast<uint32_t>(item.id), recordOf(item.id), static_cast<uint32_t>(item.size),
                         item.reset != 0 ? RTL_RESET_ACQ : RTL_RESET_ASYNC);
+        // What the models see before the first delivery: the pulse class selects
+        // the glitch type, the delayed edge is on channel 1.
+        if (item.id == trigitem::mainPulseTriggerClass)
+            mainPulseTriggerClass.value = TRIGglitch;
+        else if (item.id == trigitem::delayEdgeSource)
+            delayEdgeSource.value = trigenum::WFMch1;
+    }
 }
 
 bool trigHardwareReady = false;

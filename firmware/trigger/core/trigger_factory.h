@@ -28,17 +28,25 @@ class MLT3TypeModel;
 class TriggerSequencer;
 class TriggerSystem;
 
+class IEdgeImplementor;
+class IPGImplementor;
+class ISequencerImplementor;
+class ITriggerType;
+class CvxEdgeImplementor;
+class CvxPGImplementor;
+class CvxSequencerImplementor;
+
 class CvxTriggerFactory : public TriggerFactory {
 public:
     CvxTriggerFactory() = default;
 
     // The calibrator, then a new warehouse on the channels' records.
     void makeTriggerHelpers() override;
-    // The constant records, the records' values before the first delivery, then
-    // every trigger item's receiver.
+    // makeConstantData, then every trigger item's receiver in registration order;
+    // the pulse class and the delayed edge source get their first values on the way.
     void makeDataReceivers() override;
     IQualifierImplementor* makeQualifierImplementor() override;
-    // 0: the main selector tree; any other index: the delayed edge type.
+    // 0: the main selector tree; any other index: a delayed edge type.
     ITriggerType* makeTriggerTypeOn(int16_t index) override;
     // The main event (A) and the delayed event (B).
     int16_t numberOfEvents() override { return 2; }
@@ -47,6 +55,54 @@ public:
     AbstractTriggerSequencer* makeSequencerOn(int16_t index) override;
     // The events named as the trigger hardware names them: 45 main, 46 delayed.
     TriggerEvent* makeTriggerEventOn(int16_t index) override;
+
+    // Builders a derived factory may replace; the others call them through the
+    // object so that a replacement takes effect everywhere.
+    virtual EdgeTypeModel* makeMainEdgeTriggerType();
+    virtual NRZTypeModel* makeMainCommNrzTriggerType();
+    virtual MLT3TypeModel* makeMainCommMLT3TriggerType();
+    virtual CCTypeModel* makeMainCommCmiTriggerType();
+    virtual EdgeTypeModel* makeCommBasicClockType();
+    virtual EdgeTypeModel* makeCommRecoveredType();
+    // The communication levels' rule: always the main-event comparator.
+    virtual int32_t makeBestAllocationRule() { return TRIG_ALLOC_MAIN; }
+    virtual ITriggerType* makeInit50Safe(ITriggerType* type, AnEnumInfo* source, TriggerEdgeInfo* edge);
+    virtual IEdgeImplementor* makeBestEdgeImplementor();
+    // Edge, pulse, logic, communication and video under the main selector.
+    virtual void addMainTypesTo(TriggerTypeSelector* selector);
+
+    // The constant records: the logic thresholds' channels and the DC rising edge.
+    void makeConstantData();
+    TriggerTypeSelector* makeMainTriggerType();
+    TriggerTypeSelector* makeMainPulseTriggerTypes();
+    TriggerTypeSelector* makeMainLogicTriggerTypes();
+    TriggerTypeSelector* makeCommSourceTypes();
+    TriggerTypeSelector* makeMainCommTriggerTypes();
+    TriggerTypeSelector* makeAmiCommTriggerTypes();
+    EdgeTypeModel* makeDelayTriggerType();
+    PGTypeModel* makeMainPulseGlitchTriggerType();
+    PRTypeModel* makeMainPulseRuntTriggerType();
+    PWTypeModel* makeMainPulseWidthTriggerType();
+    PTTypeModel* makeMainPulseTimeoutTriggerType();
+    PNTypeModel* makeMainPulseTransitionTriggerType();
+    LPTypeModel* makeMainLogicPatternTriggerType();
+    LSTypeModel* makeMainLogicStateTriggerType();
+    LSHTypeModel* makeMainLogicSetupHoldTriggerType();
+    // Channel 0-3: that channel's threshold on its constant source, logic rule.
+    TriggerLevelModel* makeMainLogicThreshold(int32_t channel);
+    CATypeModel* makeMainCommAmiTriggerType();
+    VideoModel* makeMainVideoTriggerType();
+    // The models with their level model (level record, source record, rule) and
+    // no implementor.
+    EdgeTypeModel* makeEdgeTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge, int32_t rule);
+    CCTypeModel* makeCmiTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge, int32_t rule);
+    NRZTypeModel* makeNrzTriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge, int32_t rule);
+    MLT3TypeModel* makeMlt3TriggerType(AnEnumInfo* source, AFloatInfo* level, TriggerEdgeInfo* edge, int32_t rule);
+    // Not used by the construction.
+    IEdgeImplementor* makeEdgeImplementor(int16_t index);
+    CvxPGImplementor* makePulseGlitchImplementor(int16_t index);
+    // Index 1 only: the delayed event's sequencer implementor.
+    ISequencerImplementor* makeSequencerImplementorOn(int16_t index);
 
     // Whether an item is received into one of the factory's records.
     static bool ownsItem(int32_t identifier);
@@ -135,12 +191,6 @@ public:
     TriggerEdgeInfo commClockPolarity{};
     TriggerEdgeInfo dcRise{};   // a constant: DC coupled, rising
 
-private:
-    void buildMainTree();
-    void buildPulse();
-    void buildLogic();
-    void buildVideo();
-    void buildComm();
 };
 
 // A new hardware factory, also kept as trigFactory.

@@ -66,6 +66,9 @@ public:
     void attachToSource(AnEnumInfo* sourceArg);
     void attachToLevel(AFloatInfo* levelArg);
     void setOwner(AbstractTriggerType* ownerArg) { owner = ownerArg; }
+    // The records the model reads.
+    const AFloatInfo* levelRecord() const { return level; }
+    const AnEnumInfo* sourceRecord() const { return source; }
 
     void hookup() override;
     void activate() override { RtlModel::activate(); }

@@ -157,6 +157,20 @@ void TriggerTypeSelector::addSubsystem(uint32_t key, ITriggerType* subtype)
 
 void TriggerTypeSelector::addUnbuiltCode(uint32_t unbuiltCode) { unbuilt.push_back(unbuiltCode); }
 
+ITriggerType* TriggerTypeSelector::subtypeOf(uint32_t key) const
+{
+    const long keyObj = static_cast<long>(key);
+    return subsystems.findValue(&keyObj);
+}
+
+bool TriggerTypeSelector::isUnbuiltCode(uint32_t code) const
+{
+    for (uint32_t c : unbuilt)
+        if (c == code)
+            return true;
+    return false;
+}
+
 uint32_t TriggerTypeSelector::getSelection() const
 {
     return awaitingFirst || selectedKey == nullptr ? 0u : static_cast<uint32_t>(*selectedKey);

@@ -57,6 +57,7 @@ public:
     void deactivate() override { RtlModel::deactivate(); }
     int32_t getSequenceId() const;
     TriggerEvent* getOwner() const { return owner; }
+    ITriggerTypeImplementor* getImplementor() const { return implementor; }
     // Runs the implementor's update now, not through the wrapper: for the init-50
     // pass (priority 7), when a level search has left the trigger hardware its own way.
     void reprogramHardware();
@@ -131,6 +132,11 @@ public:
     void addSubsystem(uint32_t key, ITriggerType* subtype);
     // A code known to the settings whose type the trigger system has no model for.
     void addUnbuiltCode(uint32_t code);
+    // The subtype of a key (null for none) and the number of keys, for the shell
+    // and the tests; the unbuilt codes are not keys.
+    ITriggerType* subtypeOf(uint32_t key) const;
+    int32_t keyCount() const { return static_cast<int32_t>(subsystems.entries()); }
+    bool isUnbuiltCode(uint32_t code) const;
 
     // The key of the selected subtype (0 before the first selection or with none).
     uint32_t getSelection() const;
