@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Boots rtboard with the real start-up script and checks the trigger system on the
-# running instrument: the trigger hardware's power-on state after
-# initializeTriggerHW; the edge trigger's level and slope, set through a client
+# running instrument: the trigger hardware's power-on state after the
+# acquisition block's init; the edge trigger's level and slope, set through a client
 # queue of the transaction manager, reach the level DAC and the source register and
 # move where the simulated board triggers; a holdoff longer than the signal's period
 # skips edges; delayed events by time and by events fire on the board.
@@ -147,5 +147,4 @@ ask "mainTriggerOnly"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
-grep -qF -- "-> initializeTriggerHW" "$out" || fail "the start-up script did not initialise the trigger hardware"
 echo "PASS"

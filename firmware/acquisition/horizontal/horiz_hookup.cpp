@@ -13,6 +13,9 @@
 #include "mapper/acq_rtl_data.h"
 #include "shellSym.h"
 
+// Runs of the trigger-change consumer, for the shell.
+int32_t horizTriggerChanges = 0;
+
 namespace {
 
 constexpr int32_t TRIGGER_CHANGE_ITEM = 0x300000;
@@ -45,6 +48,7 @@ void consumeHorizAcquireStateData()
 void consumeHorizTrigPosData() { HorizSystem->updateTrigPos(); }
 void consumeTriggerChange()
 {
+    ++horizTriggerChanges;
     if (horizStateArrived)
         HorizSystem->updateTrigPos();
 }
@@ -102,3 +106,4 @@ void showHorizRunStop()
 }
 
 SHELL_FUNC(showHorizRunStop);
+SHELL_VAR(horizTriggerChanges);

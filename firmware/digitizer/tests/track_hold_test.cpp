@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acqproc_sim.h"
+#include "demux_acq_sim.h"
 #include "diagnostics/vert_cal_tables.h"
 #include "front_end_sim.h"
 #include "platform/hw/device_table_atod.h"
@@ -114,6 +115,9 @@ TEST_F(TrackHold, SetConnectionLoadsTheMultiplexersAndRecordsTheMode)
             const AtodRegisterIndex mux[4] = {ATOD_MUXA, ATOD_MUXB, ATOD_MUXC, ATOD_MUXD};
             EXPECT_EQ(c.codes[m], raxRead(atodRegister(mux[m]), 0, 0));
             EXPECT_EQ(c.codes[4 + m], raxRead(atodRegister(mux[m]), 0, 1));
+            // What the board's track/holds sample.
+            EXPECT_EQ(c.codes[m], demuxAcqSimTrackHoldChannel(0, m));
+            EXPECT_EQ(c.codes[4 + m], demuxAcqSimTrackHoldChannel(1, m));
         }
     }
     setupConnectorHwSupervisor();

@@ -3,6 +3,9 @@
 // fast-raster record that is its own destination.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "acquisition/time_stamp.h"
 #include "digitizer/dig_rtl_hookups.h"
 #include "digitizer/trevanish_receivers.h"
 #include "mapper/acq_rtl_data.h"
@@ -91,7 +94,15 @@ TEST_F(TrevanishReceivers, EachClockOffsetRequestsATimeStampSynchronisation)
         EXPECT_EQ(trevanishAcqData.syncRequest, 1) << "also when the offset is unchanged";
         EXPECT_EQ(trevanishAcqData.syncGmtSec, 1000) << "the synchronisation itself waits for the move";
         EXPECT_EQ(trevanishAcqData.syncCounter, 55u);
-        trevanishAcqData.syncRequest = 0;   // as the next move would
+        // The next time stamp synchronises with the new offset; the one after does not.
+        const int64_t before = std::time(nullptr);
+        acqSyncTimeStamp(0);
+        EXPECT_EQ(trevanishAcqData.syncRequest, 0);
+        EXPECT_GE(trevanishAcqData.syncGmtSec, before + offset);
+        EXPECT_LE(trevanishAcqData.syncGmtSec, std::time(nullptr) + offset);
+        trevanishAcqData.syncGmtSec = 1000;
+        acqSyncTimeStamp(0);
+        EXPECT_EQ(trevanishAcqData.syncGmtSec, 1000);
         TheAcqConsFuncDataDispatcher.transactionCompete();
     }
     trevanishAcqData = saved;

@@ -112,6 +112,9 @@ void demuxAcqSimClearPatterns();   // back to the sines
 void demuxAcqSimSetStep(int channel, int low, int high);
 // The channel (0-3) demultiplexer `demux` digitizes now.
 int demuxAcqSimChannelOf(int demux);
+// The channel (0-3) track/hold 0-3 (MUXA..MUXD) of A/D converter 0 or 1 samples,
+// as its multiplexer code was last loaded (the power-up code before any load).
+int demuxAcqSimTrackHoldChannel(int converter, int trackHold);
 // The decimation factor the demultiplexer samples with (0: none programmed).
 uint32_t demuxAcqSimDecimation(int demux);
 // Samples the demultiplexer acquires after the trigger (-1: to the frame's end).

@@ -191,6 +191,9 @@ struct Side {
     // converters' multiplexers select anything but channel 1 after the reset.
     bool muxFollowed = false;
     int channelOf[4] = {0, 1, 2, 3};
+    // The multiplexer codes of each converter's four track/holds (MUXA..MUXD), as
+    // last loaded; the converters' power-up word until then.
+    int trackHold[2][4] = {{0, 0, 0, 2}, {0, 0, 0, 2}};
     bool autoCycles = false;    // every frame auto-triggered
     // GTL word 0xF5; the auto trigger is enabled at power-up.
     uint32_t autoControl = kAutoEnable;
@@ -1076,6 +1079,10 @@ void converterWordsLoaded(uint32_t element0, uint32_t element1)
     auto code = [](uint32_t word, int bit) { return static_cast<int>((word >> bit) & 3); };
     Hold hold(lock());
     Side& s = side();
+    for (int m = 0; m < 4; ++m) {
+        s.trackHold[0][m] = code(element0, 13 + 2 * m);
+        s.trackHold[1][m] = code(element1, 13 + 2 * m);
+    }
     if (!s.muxFollowed && (element0 & kMuxBits) == kPowerUpMux && (element1 & kMuxBits) == kPowerUpMux)
         return;
     s.muxFollowed = true;
@@ -1335,6 +1342,11 @@ int demuxAcqSimChannelOf(int demux)
     return withSide([&](Side& s) { return s.channelOf[demux & 3]; });
 }
 
+int demuxAcqSimTrackHoldChannel(int converter, int trackHold)
+{
+    return withSide([&](Side& s) { return s.trackHold[converter & 1][trackHold & 3]; });
+}
+
 int32_t demuxAcqSimPostTriggerSamples(int demux)
 {
     return withSide([&](Side& s) {
@@ -1444,6 +1456,7 @@ SHELL_FUNC(demuxAcqSimSetPattern);
 SHELL_FUNC(demuxAcqSimClearPatterns);
 SHELL_FUNC(demuxAcqSimSetStep);
 SHELL_FUNC(demuxAcqSimChannelOf);
+SHELL_FUNC(demuxAcqSimTrackHoldChannel);
 SHELL_FUNC(demuxAcqSimPostTriggerSamples);
 SHELL_FUNC(demuxAcqSimDecimation);
 SHELL_FUNC(demuxAcqSimTriggerAddress);
