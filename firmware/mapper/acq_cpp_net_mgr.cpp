@@ -9,7 +9,6 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
-#include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 #include "trigger/trigger_facade.h"
@@ -27,10 +26,14 @@ void AcqCppNetMgr::initCppNetMgr(void* processId)
     new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
     new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
     setRtlDataList(&TheAcqRtlDataList);
-    // After the mapper helper: the facade builds the trigger graph, which lives
-    // until power-off (a second init builds a new one and the old is no longer
-    // reached), then sets the trigger hardware to its power-on state.
-    acqModelSupportInit();
+    // A facade of an earlier init subscribed to the lists just replaced.
+    trigger = nullptr;
+}
+
+void acqTriggerFacadeInit()
+{
+    // The graph lives until power-off; a second init builds a new one and the old
+    // is no longer reached.
     new TriggerFacade();
     trigger->initializeHW();
 }
@@ -51,7 +54,9 @@ void acqCppNetMgrHookup()
 {
     TheAcqCppNetMgr.hookupCppNetMgr(&AcqMapperRtlDataList);
     rtlVertHookup();
-    trigger->hookup();
+    // Only a block brought up without acqTriggerFacadeInit (tests) has no facade.
+    if (trigger != nullptr)
+        trigger->hookup();
     rtlHorizHookup();
     rtlTrevanishHookup();
     rtlSpcHookup();
@@ -68,7 +73,8 @@ void acqCppNetMgrHookup()
 void acqCppNetMgrStartup()
 {
     TheAcqConsFuncDataDispatcher.optimize();
-    trigger->startup();
+    if (trigger != nullptr)
+        trigger->startup();
     calStatusMonitorStartup();
     rtlVertOverdriveStartup();
 }

@@ -118,6 +118,9 @@ void slotMgrDebugMatchPrint();
 
 // The acquisition block's phases and the entries of its executors.
 AcqCppNetMgr* acqCppNetMgrInit(void* processId);
+// The rest of the block's init, once the mapper helper exists: a new trigger
+// facade with its graph, then the trigger hardware at its power-on state.
+void acqTriggerFacadeInit();
 void acqCppNetMgrHookup();
 void acqCppNetMgrStartup();
 // Ends the tasks the start-up began (the calibration status monitor and the

@@ -8,6 +8,7 @@
 
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_sdt_lib.h"
+#include "acquisition/move_acq.h"
 #include "digitizer/acq_frames_report.h"
 #include "digitizer/dig_public_cmds.h"
 #include "mapper/acq_rtl_data.h"

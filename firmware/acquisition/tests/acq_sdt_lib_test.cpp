@@ -18,6 +18,7 @@
 #include "executive/src/rtl_signal_bridge.h"
 #include "mapper/horiz_map_layer.h"
 #include "run_in_task.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
 #include "vxsim.h"
 #include "mapper/up_data_sender.h"
@@ -236,6 +237,7 @@ TEST_F(AcqSdtLib, BlockingAcquisitionWaitsForTheBatchesOnlyInResetStateTwo)
 TEST_F(AcqSdtLib, TriggerStatusGoesUpTheSlowQueueAndIsSaveOnceStopped)
 {
     constexpr uint32_t trigMgr_status = 0x01298070;
+    acqModelSupportInit();   // the facade's graph needs the mapper helper
     TriggerFacade facade;
     sentSlow.clear();
     EXPECT_EQ(facade.upMapTriggerStatus(ACQstopped), TriggerFacade::TRIGsave);

@@ -35,6 +35,7 @@
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
 #include "run_in_task.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
 #include "vertical/thread_server.h"
@@ -141,7 +142,13 @@ protected:
     }
 
     WfmFacade header_{WFMDATA_ZIZIR, 1};
-    TriggerFacade facade_;
+    // The facade's graph needs the mapper helper; graphs live until the end.
+    static TriggerFacade& newFacade()
+    {
+        acqModelSupportInit();
+        return *new TriggerFacade();
+    }
+    TriggerFacade& facade_ = newFacade();
 
 private:
     TimebaseSetup savedT_{};

@@ -8,12 +8,16 @@
 #include "executors/acquisition/acq_trevanish_executor.h"
 #include "executors/acquisition/acq_zvh_executor.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "platform/sys_log.h"
 
 CppNetMgr* acqNetMgrInitBlock(void* pidCell)
 {
-    // The block's init makes the mapper helper before the trigger facade.
-    return acqCppNetMgrInit(pidCell);
+    CppNetMgr* mgr = acqCppNetMgrInit(pidCell);
+    // The trigger graph's selectors and subscriptions need the mapper helper.
+    acqModelSupportInit();
+    acqTriggerFacadeInit();
+    return mgr;
 }
 
 void acqNetMgrHookupBlock() { acqCppNetMgrHookup(); }

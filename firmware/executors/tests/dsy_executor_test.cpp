@@ -37,6 +37,7 @@
 #include "mapper/acq_rtl_data.h"
 #include "mapper/up_data_sender.h"
 #include "platform/hw_account.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
 #include "platform/hw/zvh_hw.h"
 #include "taskLib.h"
@@ -234,7 +235,8 @@ protected:
             UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
         }
         acqCreateDefaultWfmHeaderTemplates();
-        trigger = new TriggerFacade();
+        acqModelSupportInit();   // the facade's graph needs the mapper helper
+        new TriggerFacade();
         trigger->initializeHW();
         rtlHorizHookup();
         TheAcqConsFuncDataDispatcher.optimize();

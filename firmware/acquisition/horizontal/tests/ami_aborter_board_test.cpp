@@ -26,6 +26,7 @@
 #include "platform/hw/rax_init.h"
 #include "run_in_task.h"
 #include "trigger/comm_types.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
 #include "waveform/wfm_facade.h"
 
@@ -191,7 +192,13 @@ protected:
     AcqTrigAborter aborter_;
     // Has both vertical scales: explicit dimension 0 and the database's implicit dimension 1.
     WfmFacade header_{WFMDATA_ZIZIR, 1};
-    TriggerFacade facade_;
+    // The facade's graph needs the mapper helper; graphs live until the end.
+    static TriggerFacade& newFacade()
+    {
+        acqModelSupportInit();
+        return *new TriggerFacade();
+    }
+    TriggerFacade& facade_ = newFacade();
     int32_t start_ = 0;
 
 private:

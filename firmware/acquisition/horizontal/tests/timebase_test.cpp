@@ -29,6 +29,7 @@
 #include "platform/hw/sample_intervals.h"
 #include "platform/hw_account.h"
 #include "sdt.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
 #include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
@@ -111,8 +112,10 @@ protected:
             initDaculator(theChains, 1);   // wait for the acquisitions to settle
             registers = true;
         }
-        if (trigger == nullptr)
-            trigger = new TriggerFacade();
+        if (trigger == nullptr) {
+            acqModelSupportInit();   // the facade's graph needs the mapper helper
+            new TriggerFacade();
+        }
         acqSetup = AcqSetup{};
         tSetup = TimebaseSetup{};
         TheTimebase.updateAcqType(ACQ_TYPE_RT);

@@ -18,6 +18,7 @@
 #include "dbf_source.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "mapper/rtl_data.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
@@ -71,6 +72,7 @@ protected:
         (void)registers;
         // A fresh block: its data list, dispatcher and mapper helper.
         acqCppNetMgrInit(nullptr);
+        acqModelSupportInit();
     }
     static CvxTriggerFactory* built()
     {

@@ -10,6 +10,7 @@
 
 #include "acqproc_sim.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_mapper_helper.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_dtc.h"
@@ -41,7 +42,10 @@ protected:
             return true;
         }();
         (void)registers;
-        acqCppNetMgrInit(nullptr);   // the block's init: the helper, then a facade
+        // The block's init: lists, the mapper helper, then a facade.
+        acqCppNetMgrInit(nullptr);
+        acqModelSupportInit();
+        EXPECT_EQ(inTask([] { acqTriggerFacadeInit(); }), 0);
     }
 };
 
