@@ -37,11 +37,17 @@ grep -qx "initializeTriggerHW" "$startup/startup.cmd" && fail "the start-up scri
 waitUntil "the main hysteresis is not at its power-on 2250" regIs "DAC/MainTrigHysteresis[0]" 2250
 
 # The trigger status leaves its factory value once the slow timer sends it.
-statusUp() { ask "dbmsShowParam 0x01298070"; grep -q "trigMgr_status" <<<"$answer" && ! grep -q "TRIGsave" <<<"$answer"; }
+# (dbmsShowParam prints the enumerator's code; TRIGsave is 0x00c38004.)
+statusUp() {
+  ask "dbmsShowParam 0x01298070"
+  grep -q "trigMgr_status" <<<"$answer" && grep -q "value enumerator 0x" <<<"$answer" &&
+    ! grep -q "value enumerator 0x00c38004" <<<"$answer"
+}
 waitUntil "trigMgr_status kept its factory value TRIGsave" statusUp
 
+# TrigLevel[0] is alpha's level (channels 1 and 2), TrigLevel[1] gamma's (3 and 4).
 waitUntil "channel 1's main comparator is not at mid-scale after boot" regIs "DAC/TrigLevel[0]" 2047
-gammaBefore=$(reg "DAC/TrigLevel[2]")
+gammaBefore=$(reg "DAC/TrigLevel[1]")
 changesBefore=$(num horizTriggerChanges)
 
 # One transaction: the main edge source on channel 3 and a level of 0.2 V.
@@ -59,8 +65,9 @@ tmgrQueueSendTransRequest q
 INPUT
 waitUntil "\"tmgr\" did not complete the source and level transaction" clientBatchesComplete
 
-waitUntil "0.2 V on channel 3 did not move gamma's level DAC above mid-scale" regAbove "DAC/TrigLevel[2]" 2100
-[ "$(reg "DAC/TrigLevel[2]")" != "$gammaBefore" ] || fail "gamma's level DAC did not move"
+waitUntil "0.2 V on channel 3 did not move gamma's level DAC above mid-scale" regAbove "DAC/TrigLevel[1]" 2100
+[ "$(reg "DAC/TrigLevel[1]")" != "$gammaBefore" ] || fail "gamma's level DAC did not move"
+[ "$(reg "DAC/TrigLevel[0]")" = 2047 ] || fail "alpha's level DAC moved with a source on channel 3"
 waitUntil "the trigger-position consumer did not run on the trigger change" advanced horizTriggerChanges "$changesBefore"
 
 # Track/hold connections: channels 3 and 4 in address interleave, then one

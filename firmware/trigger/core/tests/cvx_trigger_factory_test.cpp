@@ -1,5 +1,5 @@
 // The hardware trigger factory: its receivers with their records, sizes and reset
-// levels in registration order, the records before the first delivery, the main
+// levels, the records before the first delivery, the main
 // and delayed type graphs with each level model's records and rule, the builders a
 // derived factory replaces, the failures, and the settings definition against
 // the selectors' keys and the comparators the warehouse serves.
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(CvxTriggerFactoryTest, ReceiversComeInRegistrationOrderWithTheirRecordsSizesAndResetLevels)
+TEST_F(CvxTriggerFactoryTest, EveryReceiverHasItsRecordSizeAndResetLevel)
 {
     CvxTriggerFactory* f = makeTriggerFactory();
     const int32_t before = TheAcqRtlDataList.count();
@@ -130,15 +130,18 @@ TEST_F(CvxTriggerFactoryTest, ReceiversComeInRegistrationOrderWithTheirRecordsSi
     };
     constexpr int32_t kRows = sizeof rows / sizeof rows[0];
     static_assert(kRows == 61);
+    // The list keeps its items by identifier.
     ASSERT_EQ(TheAcqRtlDataList.count() - before, kRows);
-    for (int32_t i = 0; i < kRows; ++i) {
-        SCOPED_TRACE(testing::Message() << "row " << i << " " << std::hex << rows[i].id);
-        auto* item = dynamic_cast<AcqRtlData*>(TheAcqRtlDataList.itemAt(before + i));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.id);
+        AcqRtlData* item = nullptr;
+        for (int32_t i = 0; i < TheAcqRtlDataList.count(); ++i)
+            if (TheAcqRtlDataList.itemAt(i)->getId() == r.id)
+                item = dynamic_cast<AcqRtlData*>(TheAcqRtlDataList.itemAt(i));
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->getId(), rows[i].id);
-        EXPECT_EQ(item->getDataPtr(), rows[i].record);
-        EXPECT_EQ(item->getSize(), rows[i].size);
-        EXPECT_EQ(item->getResetLevel(), rows[i].reset);
+        EXPECT_EQ(item->getDataPtr(), r.record);
+        EXPECT_EQ(item->getSize(), r.size);
+        EXPECT_EQ(item->getResetLevel(), r.reset);
     }
 
     // Before any delivery: the glitch class, the delayed edge on channel 1, every
@@ -160,6 +163,7 @@ TEST_F(CvxTriggerFactoryTest, ReceiversComeInRegistrationOrderWithTheirRecordsSi
     EXPECT_EQ(f->dcRise.slope, TRIGslopePositive);
 
     // The set-up/hold clock restarts the acquisition, its data does not.
+    TheAcqConsFuncDataDispatcher.optimize();
     TheAcqConsFuncDataDispatcher.transactionCompete();
     const float level = 0.25f;
     TheAcqCppNetMgr.handleDataElementSent(0x300011, sizeof level, const_cast<float*>(&level));

@@ -52,7 +52,7 @@ protected:
 TEST_F(TriggerFacadeTest, ANewFacadeIsArmedAndHasNoInit50ResultYet)
 {
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->getLastStatus(), TRIGarmed);
+    EXPECT_EQ(trigger->getLastStatus(), trigstatus::TRIGarmed);
     EXPECT_EQ(TriggerFacade::isInit50Complete(), 0u);
     EXPECT_EQ(TriggerFacade::getMinTriggerLevel(), 0.0f);
     EXPECT_EQ(TriggerFacade::getMaxTriggerLevel(), 0.0f);
