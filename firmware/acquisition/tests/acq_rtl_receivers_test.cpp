@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "acqproc_sim.h"
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/acq_sdt_lib.h"
 #include "acquisition/move_acq.h"
@@ -14,7 +15,9 @@
 #include "mapper/acq_rtl_data.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
+#include "platform/hw/acq_proc_link.h"
 #include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 
 namespace {
 
@@ -38,6 +41,10 @@ protected:
     static void SetUpTestSuite()
     {
         raxInit();
+        initSysWaiter();
+        acqprocSimInstall();   // the clock reference switches the co-processor's reports
+        acqprocSimReset();
+        acqProcInstall();
         auto* q = new MapperUpDataSender();
         q->registerEndOfTransmission([](MapperUpDataReceiver*) { sent.push_back(kEot); });
         q->registerReceiveData([](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {

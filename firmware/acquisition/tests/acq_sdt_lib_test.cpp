@@ -19,6 +19,8 @@
 #include "mapper/horiz_map_layer.h"
 #include "run_in_task.h"
 #include "mapper/rtl_mapper_helper.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 #include "trigger/trigger_facade.h"
 #include "vxsim.h"
 #include "mapper/up_data_sender.h"
@@ -237,6 +239,8 @@ TEST_F(AcqSdtLib, BlockingAcquisitionWaitsForTheBatchesOnlyInResetStateTwo)
 TEST_F(AcqSdtLib, TriggerStatusGoesUpTheSlowQueueAndIsSaveOnceStopped)
 {
     constexpr uint32_t trigMgr_status = 0x01298070;
+    raxInit();   // the status is read from the trigger logic's latches
+    initSysWaiter();
     acqModelSupportInit();   // the facade's graph needs the mapper helper
     TriggerFacade facade;
     sentSlow.clear();

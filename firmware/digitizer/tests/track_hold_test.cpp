@@ -13,6 +13,7 @@
 #include "diagnostics/vert_cal_tables.h"
 #include "front_end_sim.h"
 #include "platform/hw/device_table_atod.h"
+#include "platform/hw/daculator_chain.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -53,16 +54,26 @@ std::array<int, 8> lastMuxCodes()
     return codes;
 }
 
+// The register layer with the DAC chain, whose loads the board's front end takes.
+void prepareRegisters()
+{
+    static bool once = [] {
+        raxInit();
+        initSysWaiter();
+        initDaculator(theChains, 1);
+        acqprocSimInstall();
+        acqprocSimReset();
+        raxRequireInitOf(&DAC);
+        return true;
+    }();
+    (void)once;
+}
+
 class TrackHold : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool once = [] {
-            raxInit();
-            initSysWaiter();
-            return true;
-        }();
-        (void)once;
+        prepareRegisters();
         acqboardSerialReset();
     }
 };
@@ -208,15 +219,7 @@ TEST(TrackHoldPhase, HfTrimSetZeroServesOnlyTheFourWayAddressInterleave)
 // wrong mode, a swapped table or a misplaced element shows on the board.
 TEST(TrackHoldPhase, ThePhaseSetUpLoadsTheModesEightDacTriplesAndItsHfTrims)
 {
-    static bool ready = [] {
-        raxInit();
-        initSysWaiter();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&DAC);
-        return true;
-    }();
-    (void)ready;
+    prepareRegisters();
     vertCalTablesReset();
     for (int m = 0; m < A2D_CAL_MODES; ++m)
         for (int i = 0; i < A2D_CAL_DIGITIZERS; ++i) {

@@ -101,8 +101,10 @@ TEST_F(TrevanishReceivers, EachClockOffsetRequestsATimeStampSynchronisation)
         EXPECT_GE(trevanishAcqData.syncGmtSec, before + offset);
         EXPECT_LE(trevanishAcqData.syncGmtSec, std::time(nullptr) + offset);
         trevanishAcqData.syncGmtSec = 1000;
+        trevanishAcqData.syncCounter = 55;
         acqSyncTimeStamp(0);
         EXPECT_EQ(trevanishAcqData.syncGmtSec, 1000);
+        EXPECT_EQ(trevanishAcqData.syncCounter, 55u);
         TheAcqConsFuncDataDispatcher.transactionCompete();
     }
     trevanishAcqData = saved;

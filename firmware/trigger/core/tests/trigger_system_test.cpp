@@ -311,8 +311,9 @@ TEST_F(TriggerSystemTest, TheStatusTableDecidesFromTheLatchesAndClearsThemExcept
 {
     EXPECT_EQ(lastTriggerStatusValue.load(), TRIGarmed) << "the last status before the first";
     static Records r;
+    // A facade builds a graph of its own; the status is asked of the one built here.
+    static TriggerFacade facade;
     build(r);
-    TriggerFacade facade;
     EXPECT_EQ(facade.getLastStatus(), TRIGarmed);
     constexpr uint32_t ACQrunning = 0x006C4004u;
     struct Case {
