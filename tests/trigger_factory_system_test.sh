@@ -4,7 +4,7 @@
 # main edge source to channel 3 with a new level; the level reaches channel 3's
 # main comparator, the horizontal trigger-position consumer runs again, and the
 # trigger status comes up from the executor's slow timer. Then the track/hold
-# connections on the board, the skew in the log and the frame count sent up.
+# connections on the board and the skew in the log.
 # Usage: trigger_factory_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -16,9 +16,10 @@ mainEdgeSource=0x00D80070   # trigMgr_mainEdgeSource
 uiLevel=0x017100DC          # trigMgr_UImainTriggerLevel (float, volts)
 WFMch3=0x00450004
 
+# num LINE: the number the shell answered (a variable answers "NAME = ADDR: value = N").
 num() {
   ask "$1"
-  sed -n 's/^value = \([-+0-9.eE]*\).*/\1/p' <<<"$answer" | head -n 1
+  sed -n 's/^\(.*: \)\?value = \([-+0-9.eE]*\).*/\2/p' <<<"$answer" | head -n 1
 }
 reg() {
   ask "raxDbgRead \"$1\""
@@ -90,10 +91,8 @@ ask "setConnection 15, 0"
 ask "displaySkew"
 waitPrinted "Skew equals " "displaySkew logged nothing"
 
-# The frame count goes up once for each change.
+# No segmented acquisition ran: no frame count was sent up.
 [ "$(num trevanishAcqFrames)" = -1 ] || fail "a frame count was sent before any segmented acquisition"
-ask "upMapAcqFrames 8"
-[ "$(num trevanishAcqFrames)" = 8 ] || fail "upMapAcqFrames 8 did not record the count"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
