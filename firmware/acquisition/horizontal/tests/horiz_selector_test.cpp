@@ -29,6 +29,7 @@
 #include "platform/hw_account.h"
 #include "platform/tasks/tests/run_in_task.h"
 #include "trigger/trigger_facade.h"
+#include "zero_skew_trigger.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -76,6 +77,7 @@ protected:
         initAcqExecPid(&executor);
         hwAccount.Acq_memActual = 0x800000;
         acqCppNetMgrInit(nullptr);
+        horiztest::installZeroSkewTrigger();
         if (!acqWfmHeaderTemplatesExist())
             acqCreateDefaultWfmHeaderTemplates();
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {

@@ -29,8 +29,8 @@
 #include "platform/hw/sample_intervals.h"
 #include "platform/hw_account.h"
 #include "sdt.h"
-#include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
+#include "zero_skew_trigger.h"
 #include "waveform/wfm_access.h"
 #include "waveform/wfm_facade.h"
 
@@ -112,10 +112,8 @@ protected:
             initDaculator(theChains, 1);   // wait for the acquisitions to settle
             registers = true;
         }
-        if (trigger == nullptr) {
-            acqModelSupportInit();   // the facade's graph needs the mapper helper
-            new TriggerFacade();
-        }
+        if (trigger == nullptr)
+            horiztest::installZeroSkewTrigger();
         acqSetup = AcqSetup{};
         tSetup = TimebaseSetup{};
         TheTimebase.updateAcqType(ACQ_TYPE_RT);

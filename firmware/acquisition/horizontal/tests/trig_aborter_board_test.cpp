@@ -30,6 +30,7 @@
 #include "run_in_task.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "trigger/trigger_facade.h"
+#include "trigger/trigger_system.h"
 #include "waveform/wfm_facade.h"
 
 using fwtest::LogCapture;
@@ -325,6 +326,9 @@ TEST_F(TrigAborterBoard, AnAutoTriggeredCyclePassesEveryFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         acquire(600, c.kind, kBad);
+        // The status the executor's slow timer computed from the latches.
+        lastTriggerStatusValue.store(c.kind == DemuxFrameKind::Auto ? TriggerFacade::TRIGauto
+                                                                    : TriggerFacade::TRIGtriggered);
         EXPECT_EQ(c.good, prepareToMove());
         EXPECT_EQ(1 - c.good, frameFailed(0));
     }
