@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/trigger_comparators.h"
 #include "diagnostics/diag_rtl_hookups.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -64,6 +66,10 @@ protected:
         list = new MapperRtlDataList();
         list->addRtlData(*new MapperRtlData(kItem, &mapped, sizeof mapped));
         mgr = new bridgetest::PullingNetMgr();
+        // The block's init sets the trigger hardware to its power-on state: the
+        // comparators and the DAC chain it writes.
+        initDTC();
+        initDaculator(theChains, 1);
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         receiver = new CheckingReceiver(&received);

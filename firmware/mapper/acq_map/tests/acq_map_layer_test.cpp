@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -87,6 +89,10 @@ protected:
         initAcqMapper();
         levelMapHookup();
         mgr = new bridgetest::PullingNetMgr();
+        // The block's init sets the trigger hardware to its power-on state: the
+        // comparators and the DAC chain it writes.
+        initDTC();
+        initDaculator(theChains, 1);
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         rtlMapperHelper->receiveDataInto(kItem, &blockRecord, sizeof blockRecord, RTL_RESET_ACQ);

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -86,6 +88,10 @@ protected:
         initAcqMapper();
         spcMapHookup();
         mgr = new bridgetest::PullingNetMgr();
+        // The block's init sets the trigger hardware to its power-on state: the
+        // comparators and the DAC chain it writes.
+        initDTC();
+        initDaculator(theChains, 1);
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         acqNetMgrHookupBlock();

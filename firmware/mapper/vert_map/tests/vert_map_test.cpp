@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/hw/daculator_chain.h"
+#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -128,6 +130,10 @@ protected:
         vertMapHookup();
         spcMapHookup();
         mgr = new bridgetest::PullingNetMgr();
+        // The block's init sets the trigger hardware to its power-on state: the
+        // comparators and the DAC chain it writes.
+        initDTC();
+        initDaculator(theChains, 1);
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         acqNetMgrHookupBlock();
