@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "acqboard_registers.h"
+#include "acqproc_sim.h"
 #include "acquisition/horizontal/acq_setup_records.h"
 #include "demux_dsp_sim.h"
 #include "demux_raster_sim.h"
 #include "digitizer/raster_ops.h"
 #include "digitizer/zvh_state.h"
+#include "diagnostics/cal_ti_consts.h"
+#include "platform/hw/device_table_btl.h"
+#include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_demux.h"
+#include "platform/hw/device_table_gtl.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
@@ -25,12 +30,23 @@ int32_t rd(DemuxRegisterIndex r, int k) { return raxRead(demuxRegister(r), k, 0)
 
 class ZvhFormats : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The time-interpolator compensation the entry points load needs the GTL, BTL and
+    // DAC chains.
+    static void SetUpTestSuite()
     {
         raxInit();
         initSysWaiter();
         acqboardRegistersInstall();
         demuxDspSimInstall();
+        acqprocSimInstall();
+        acqprocSimReset();
+        raxRequireInitOf(&GTL);
+        raxRequireInitOf(&BTL);
+        raxRequireInitOf(&DAC);
+        ccTiBankToFactory();
+    }
+    void SetUp() override
+    {
         rastKill(15);
         demuxRasterSimReset();
         hwAccount.Acq_memActual = 0x800000;

@@ -102,7 +102,12 @@ TEST_F(ZvhSetup, EquivalentTimeIndexEightAgainstRealTimeNine)
         EXPECT_EQ(c.etBit ? 0x43000u : 0x41B00u, demuxDspSimR1(0, 20) & 0xFFFFFF) << c.index;
     }
     // The map base from the acquisition memory: (0x800000 >> 4) - 3257.
-    EXPECT_EQ((0x800000 >> 4) - 3257, rd(DEMUX_MAPBASEREG, 2));
+    constexpr int32_t mapBase = (0x800000 >> 4) - 3257;
+    EXPECT_EQ(mapBase & 0xFFFF, rd(DEMUX_MAPBASEREG, 2));
+    EXPECT_EQ((mapBase >> 16) & 3, rd(DEMUX_MAPBASEMSB, 2));
+    // Buffer 1 at half the map base plus 8408, halved again and shifted to a word address.
+    constexpr int32_t buf1 = mapBase / 2 + 8408;
+    EXPECT_EQ(((buf1 / 2) << 1) & 0xFFFE, rd(DEMUX_BUFBASE1REG, 2));
     EXPECT_EQ(0x1919u, demuxDspSimRegister(0, 0x1F)) << "the buffer pointer last";
 }
 
