@@ -37,6 +37,8 @@ constexpr int32_t kRowWords = 1 + ZVH_ROW_DATA_WORDS;
 constexpr int32_t kTagRowWords = kRowWords + ZVH_ROW_DATA_WORDS;
 
 std::atomic<int32_t> moves{0};
+// Per channel: lit entries of the slot's pixel map after the last move.
+std::atomic<int32_t> litPixels[4] = {};
 std::atomic<int32_t> due{0};
 std::atomic<int32_t> cut{0};
 
@@ -339,12 +341,17 @@ void moveZvhAcq(int32_t channel, WfmFacade* waveform)
     if (maps >= 1)
         waveform->setAccumulatedCount(replace ? static_cast<uint32_t>(maps)
                                               : static_cast<uint32_t>(maps) + waveform->accumulatedCount());
+    int32_t lit = 0;
+    for (int32_t i = 0; i < ZVH_PIXEL_ENTRIES; ++i)
+        lit += (pixels[i].low | pixels[i].high) != 0;
+    litPixels[channel] = lit;
     ++moves;
 }
 
 int32_t zvhBitmapMoves() { return moves.load(); }
 int32_t zvhDueBuffers() { return due.load(); }
 int32_t zvhUnpacksCut() { return cut.load(); }
+int32_t zvhSlotLitPixels(int32_t channel) { return channel >= 0 && channel < 4 ? litPixels[channel].load() : -1; }
 
 namespace {
 
@@ -373,6 +380,7 @@ SHELL_FUNC(zvhClearBitMapSlot);
 SHELL_FUNC(zvhBitmapMoves);
 SHELL_FUNC(zvhDueBuffers);
 SHELL_FUNC(zvhUnpacksCut);
+SHELL_FUNC(zvhSlotLitPixels);
 SHELL_VAR(zvhBitMapBufferCounter);
 SHELL_VAR(zvhEnableSlotUpdate);
 SHELL_VAR(zvhSkippedLockedBuf);

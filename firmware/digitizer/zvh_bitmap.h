@@ -73,7 +73,9 @@ void zvhClearBitMapSlot(ZvhPixel* pixels);
 void moveZvhAcq(int32_t channel, WfmFacade* waveform);
 
 // Counts for tests and the shell: maps moved into slots, buffers that were due,
-// unpacks cut short by a geometry leaving the buffer.
+// unpacks cut short by a geometry leaving the buffer; the lit entries of channel's
+// (0-3) slot pixel map after its last move.
 int32_t zvhBitmapMoves();
 int32_t zvhDueBuffers();
 int32_t zvhUnpacksCut();
+int32_t zvhSlotLitPixels(int32_t channel);

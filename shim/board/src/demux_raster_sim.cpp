@@ -18,6 +18,8 @@ using acqboard::FieldPlace;
 constexpr FieldPlace kRastEventW = demuxField("RASTEVENTW");
 constexpr FieldPlace kRastEventR = demuxField("RASTEVENTR");
 constexpr FieldPlace kRequesting{kRastEventR.word, 6, 1, 1};
+constexpr FieldPlace kDmaActive{kRastEventR.word, 7, 1, 1};
+constexpr FieldPlace kRastActive{kRastEventR.word, 9, 1, 1};
 constexpr FieldPlace kGssActive = demuxField("GSSACTIVE");
 constexpr FieldPlace kRastKill = demuxField("RASTKILL");
 constexpr FieldPlace kRmState = demuxField("RMSTATE");
@@ -142,6 +144,8 @@ void publish(int k)
     acqboard::demuxFieldSet(k, kGssActive, m.gss ? 1u : 0u);
     // A rastering demux always has its next map ready for the display's transfer.
     acqboard::demuxFieldSet(k, kRequesting, (m.requesting || m.keepRequesting || rastering(k)) ? 1u : 0u);
+    acqboard::demuxFieldSet(k, kRastActive, rastering(k) ? 1u : 0u);
+    acqboard::demuxFieldSet(k, kDmaActive, inTransfer ? 1u : 0u);
 }
 
 void publishAll()
