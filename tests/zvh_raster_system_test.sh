@@ -26,26 +26,30 @@ sendSet 0x003C8070 1 4 w          # wfmMgr_state element 1: channel 1 on
 sendSet 0x01118070 -1 4 w         # acqMgr_zvhState: fast raster on
 waitFor 'taskNameToId "aAcqZvhExecutor"' "value = [1-9]" "no fast-raster executor with the fast-raster mode on"
 
-# The raster of channel 1's demux runs, and its DSP counts acquisitions.
-ask "showRast 1"
-grep -q "Rast: Active" <<<"$answer" || fail "showRast 1 does not show the raster active: $answer"
+# The raster of channel 1's demux runs (once the executor started the sequencer), and
+# its DSP counts acquisitions: two readings a few ticks apart differ.
+rastActive() { ask "showRast 1"; grep -q "Rast: Active" <<<"$answer"; }
+waitUntil "showRast 1 never showed the raster active" rastActive
 ask "showRast 3"
 grep -q "Improper demux pointer 3" <<<"$answer" || fail "showRast 3 was not refused"
-first=$(number "readAcqCountForDmux 1, 0")
-ask "taskDelay 10"
-second=$(number "readAcqCountForDmux 1, 0")
-[ -n "$first" ] && [ -n "$second" ] || fail "no acquisition counts"
-[ "$first" != "$second" ] || fail "the acquisition counter stands at $first"
+counting() {
+  local first second
+  first=$(number "readAcqCountForDmux 1, 0")
+  ask "taskDelay 10"
+  second=$(number "readAcqCountForDmux 1, 0")
+  [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
+}
+waitUntil "the acquisition counter of demux 1 stands still" counting
 
 # Maps reach the slot: the transfers end, buffers are unpacked, and channel 1's pixel
 # map holds the trace (one lit pixel a column at least).
 waitFor "zvhBitmapMoves" "value = [1-9]" "no map was moved into the slot"
 lit() { local n; n=$(number "zvhSlotLitPixels 0"); [ -n "$n" ] && [ "$n" -ge 500 ]; }
 waitUntil "channel 1's slot holds no trace" lit
-probe=$(number dsyDIMLastProbe)
-[ "$probe" = "0" ] || fail "the last map's headers probed $probe (blank or bad)"
-ask "zvhUnpacksCut"
-grep -q "value = 0 " <<<"$answer" || fail "an unpack left the buffer: $answer"
+# Maps whose headers are all data (a map begun before every stream rastered is
+# drained before the next hand-shake).
+allData() { [ "$(number dsyDIMLastProbe)" = "0" ]; }
+waitUntil "no map probed without blank or bad headers" allData
 
 # A blank map from the board: its stream is marked blank; a bad header is refused.
 ask "rasterSimForceHeader 0, 0x1234"

@@ -82,10 +82,10 @@
     R(ARBCONTROL, 96, 0, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(B3_0, 96, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                     \
     R(BDATABIAS, 50, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(BIGPIXDEF, 48, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(BIGPIXDEF, 183, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
     R(BIGPIXLIMIT, 62, 0, 8, 1, -1, DIRECT, INIT, 0xff, "")            \
     R(BIGPIXLIMIT1, 64, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
-    R(BIGPIXLMTCNT, 49, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
+    R(BIGPIXLMTCNT, 187, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(BIGPIXLMTSH, 99, 0, 1, 1, -1, DIRECT, INIT0, 0, "")              \
     R(BIGPIXSHARING, 99, 1, 1, 1, -1, DIRECT, INIT0, 0, "")            \
     R(BMSTATE, 161, 7, 4, 1, -1, RO, NONE, 0, "")                      \
@@ -103,7 +103,7 @@
     R(BUFFER0MSBS, 62, 0, 3, 1, -1, DIRECT, INIT0, 0, "")              \
     R(BUFFSTOP, 67, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(BUFSPERBANK, 73, 0, 8, 1, -1, DIRECT, INIT, 0x4, "")             \
-    R(BUFSTOPM, 57, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
+    R(BUFSTOPM, 191, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(BYTESMINUSDITHER1, 66, 8, 8, 1, -1, DIRECT, INIT0, 0, "")        \
     R(BYTESMINUSDITHER2, 101, 0, 8, 1, -1, DIRECT, INIT0, 0, "")       \
     R(CACHEACT, 162, 1, 1, 1, -1, RO, NONE, 0, "")                     \
@@ -117,14 +117,14 @@
     R(CLIPHI, 58, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
     R(CLIPITNEG, 104, 1, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPITPOS, 104, 2, 8, 1, -1, DIRECT, INIT0, 0, "")               \
-    R(CLIPLO, 59, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
+    R(CLIPLO, 192, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
     R(CLIPRST, 31, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(CLIPTOSCREEN, 104, 10, 1, 1, -1, DIRECT, INIT0, 0, "")           \
     R(COLINT, 105, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(COLOP, 105, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(COLOUTOBS, 106, 0, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(COLZ, 106, 1, 1, 1, -1, DIRECT, INIT0, 0, "")                    \
-    R(COMPEXP, 60, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
+    R(COMPEXP, 193, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
     R(COMPMANT, 61, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(COMPRESSZ, 106, 2, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CONVEN, 2, 5, 1, 1, -1, DIRECT, INIT0, 0, "DISABLE,ENABLE")      \
@@ -139,7 +139,7 @@
     R(D5BUMP, 106, 13, 1, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(DATASRC, 107, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(DCNTR, 10, 0, 16, 2, -1, RO, NONE, 0, "")                        \
-    R(DCNTRMSB, 63, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
+    R(DCNTRMSB, 189, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(DECIBYTESSAVED, 107, 8, 8, 1, -1, DIRECT, INIT0, 0, "")          \
     R(DECIDATAACCTEST, 108, 0, 8, 1, -1, DIRECT, INIT0, 0, "")         \
     R(DECIMODE, 0, 0, 2, 1, -1, DIRECT, INIT0, 0, "SUBSAMPLE,PEAK,HIRES") \
@@ -278,7 +278,7 @@
     R(INIT, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(INPUTCONFIG, 29, 0, 8, 1, -1, DIRECT, INIT, 0x1, "")             \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(INTVCNT, 65, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
+    R(INTVCNT, 188, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
     R(INT_REG, 23, 0, 16, 1, -1, FULL, NONE, 0, "")                    \
     R(INVNONZPIX, 122, 12, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(KNOWNPMS, 30, 0, 16, 1, -1, RO, NONE, 0, "")                     \
@@ -320,8 +320,8 @@
     R(ORTWOTAGS, 130, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(ORZEROTAGS, 130, 10, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(OSS, 131, 0, 8, 1, -1, DIRECT, NONE, 0, "")                      \
-    R(OTHERCTR1, 77, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
-    R(OTHERCTR2, 67, 0, 16, 1, -1, FULL, NONE,  0, "")                 \
+    R(OTHERCTR1, 194, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
+    R(OTHERCTR2, 190, 0, 16, 1, -1, FULL, NONE,  0, "")                 \
     R(OUTCNT, 175, 0, 16, 1, -1, RO, NONE, 0, "")                      \
     R(PAUSE, 131, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(PAUSERAST, 131, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
