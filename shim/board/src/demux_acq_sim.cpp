@@ -949,6 +949,10 @@ void feedChannelA(std::vector<UINT8>& bytes, size_t most)
     Side& s = side();
     Hold hold(lock());
     const int k = windowFeeding(s);
+    if (k < 0 && !s.dmaBusyStuck) {
+        acqboard::rasterFeed(bytes, most);   // no acquisition window: a fast raster map, if any
+        return;
+    }
     if (k < 0 || s.dmaBusyStuck)
         return;
     for (size_t n = most / 2; n > 0 && s.dma[k].left > 0; --n) {
@@ -1051,6 +1055,7 @@ void dspProgramStarted(int demux, int program)
     Program10& p = side().p10[demux & 3];
     p.program = program;
     p.armed = false;
+    rasterDspProgram(demux & 3, program);
 }
 
 void dspWasReset(int demux)
@@ -1058,6 +1063,7 @@ void dspWasReset(int demux)
     Side& s = side();
     Hold hold(lock());
     s.p10[demux & 3].armed = false;
+    rasterDspProgram(demux & 3, -1);
     bool any = false;
     for (const Program10& p : s.p10)
         any |= p.armed;
