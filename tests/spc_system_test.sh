@@ -68,9 +68,10 @@ waitLong 400 "the compensation's batch was not completed" clientBatchesComplete
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
 waitFor "$calibrate" "$done" "calMgr_calibrate is not DONE"
+# The boot disk C:\vxBoot is the data root's folder c_vxboot.
 for bank in 0 1 2 3; do
-  [ -s "$work/data/C/vxBoot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
-  [ -s "$work/data/C/vxBoot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
+  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
+  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
 done
 waitPrinted "SPC passed" "the event log has no \"SPC passed\""
 

@@ -84,6 +84,7 @@ constexpr FieldPlace kMainPostNibble = btlField("MPT");
 constexpr FieldPlace kDfactLsbs = demuxField("DFACTLSBS");
 constexpr FieldPlace kDfactMsbs = demuxField("DFACTMSBS");
 constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
+constexpr FieldPlace kShiftVal = demuxField("SHFTVAL");
 
 constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
 constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
@@ -105,6 +106,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kSineReferenceDecimation = 50;
 constexpr int64_t kPostCounterUnit = 160;   // 64 ns in 0.4 ns
 constexpr uint32_t kDeciPeak = 1;           // DECIMODE PEAK: the factor is twice D
+constexpr uint32_t kDeciHiRes = 2;          // DECIMODE HIRES: a word sums the D samples
+constexpr uint32_t kWordFormat = 1;         // WORDEN WORD
+// Converter samples a hi-res word is modelled from: all D of them up to this many,
+// else this many spread evenly over the interval (the frame stays quick to fill).
+constexpr int64_t kHiResModelSamples = 32;
 
 struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
@@ -290,6 +296,29 @@ uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t 
     return static_cast<uint8_t>(v & 0xFF);
 }
 
+// Hi-res sample t: the sum of the D converter samples of its interval (the two
+// converters alternating, as they do at the full rate), shifted right by SHFTVAL so
+// that it fits 16 bits. A pattern holds its value over the interval.
+uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift, uint32_t shiftBits,
+                   const acqboard::ConverterView& converters)
+{
+    const int64_t D = std::max<int64_t>(d, 1);
+    const int64_t n = std::min(D, kHiResModelSamples);
+    const int ch = s.channelOf[k];
+    const bool patterned = s.pattern[ch].on || d == 0;   // without a factor: sample t alone, held
+    const uint8_t held = patterned ? sampleAt(s, k, d, frame, t, shift) : 0;
+    int64_t sum = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t j = i * D / n;
+        const uint8_t code = patterned ? held : inputSample(ch, (t + shift) * D + j, 1);
+        sum += converters.sample(static_cast<int>(j & 1), code);
+    }
+    // n < D: the modelled samples stand for D / n each.
+    const int64_t total = n == D ? sum : static_cast<int64_t>(std::llround(static_cast<double>(sum) * D / n));
+    const int64_t word = total >> std::min<uint32_t>(shiftBits, 62);
+    return static_cast<uint16_t>(std::min<int64_t>(word, 0xFFFF));
+}
+
 // Samples demultiplexer k acquires after the trigger: the back door's number, else
 // what the main post-trigger counter (count + 1 units of 64 ns) spans at its
 // decimation, else -1 (to the frame's end).
@@ -328,6 +357,14 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
     const acqboard::ConverterView converters = acqboard::converterViewOf(k);
+    if (fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat) {
+        // One word a sample at the queue's word addresses.
+        const uint32_t shiftBits = fieldValue(k, kShiftVal);
+        for (int64_t x = 0; x < length; ++x)
+            acqboard::dspMemWrite(k, 2 * (start + static_cast<uint32_t>(x)),
+                                  hiResWord(s, k, d, frame, timeOf(x), shift, shiftBits, converters));
+        return;
+    }
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
         const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
         const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
