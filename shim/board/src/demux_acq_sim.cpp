@@ -296,6 +296,10 @@ uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t 
     return static_cast<uint8_t>(v & 0xFF);
 }
 
+// Hi-res word samples: the frame's addresses stay byte addresses, each sample two of
+// them (the DMA counts words).
+bool hiResWords(int k) { return fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat; }
+
 // Hi-res sample t: the sum of the D converter samples of its interval (the two
 // converters alternating, as they do at the full rate), shifted right by SHFTVAL so
 // that it fits 16 bits. A pattern holds its value over the interval.
@@ -357,12 +361,17 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
     const acqboard::ConverterView converters = acqboard::converterViewOf(k);
-    if (fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat) {
-        // One word a sample at the queue's word addresses.
+    if (hiResWords(k)) {
+        // Word x at byte address start + 2x; the trigger's byte address is its word's.
+        const int64_t words = length / 2, trigger = triggerSample / 2;
+        const int64_t latest = post >= 0 ? post : words - 1 - trigger;
         const uint32_t shiftBits = fieldValue(k, kShiftVal);
-        for (int64_t x = 0; x < length; ++x)
-            acqboard::dspMemWrite(k, 2 * (start + static_cast<uint32_t>(x)),
-                                  hiResWord(s, k, d, frame, timeOf(x), shift, shiftBits, converters));
+        for (int64_t x = 0; x < words; ++x) {
+            const int64_t e = ((x - trigger) % words + words) % words;
+            const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
+            acqboard::dspMemWrite(k, start + 2 * static_cast<uint32_t>(x),
+                                  hiResWord(s, k, d, frame, t, shift, shiftBits, converters));
+        }
         return;
     }
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
@@ -516,7 +525,10 @@ Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint
     const double pathDelay = 8.59e-8;
     const auto whole = static_cast<int64_t>(std::floor((btlTime + pathDelay) / si));
     const int64_t length = bytes;
-    const int64_t at = static_cast<int64_t>(trigger.address - start) + post + whole + 2 - 64;
+    // In hi-res words the samples after the trigger are two bytes each.
+    const int64_t width = hiResWords(k) ? 2 : 1;
+    const int64_t triggerAt = static_cast<int64_t>(trigger.address - start) / width * width;
+    const int64_t at = triggerAt + (post + whole) * width + 2 - 64;
     Latch l = trigger;
     l.address = start + static_cast<uint32_t>((at % length + length) % length);
     l.btl = 1;
@@ -936,6 +948,11 @@ void openDma(Side& s, int k)
     d.bytes = fieldValue(k, kWordEn) == 0;
     d.gateFirst = gateStart(k);
     d.gateLast = gateStop(k) + 31;
+    if (hiResWords(k)) {
+        // The queue's edges are byte addresses, the window's word addresses.
+        d.gateFirst /= 2;
+        d.gateLast /= 2;
+    }
     d.next = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
     d.left = fieldValue(k, kDmaCountMsbs) << 16 | fieldValue(k, kDmaCount);
     showDmaEmpty(s, k);

@@ -89,18 +89,18 @@ std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
     return samples;
 }
 
-// acquireFrame in hi-res with word samples: each demultiplexer's words in address
-// order (sample address x holds its word at byte address 2x).
+// acquireFrame in hi-res with word samples, the trigger on word `trigger`: each
+// demultiplexer's words in address order (two byte addresses each).
 std::vector<std::vector<int>> acquireHiRes(UINT32 factor, UINT32 shift, UINT32 samples, int32_t trigger)
 {
     decimation(factor, 2);
     set(kAll, demuxField("WORDEN"), 1);
     set(kAll, demuxField("SHFTVAL"), shift);
-    acquireFrame(samples, trigger);
+    acquireFrame(2 * samples, 2 * trigger);
     std::vector<std::vector<int>> words(4);
     for (int k = 0; k < 4; ++k)
         for (UINT32 x = 0; x < samples; ++x)
-            words[k].push_back(demuxAcqSimPeek(k, 2 * (kFrameStart + x)));
+            words[k].push_back(demuxAcqSimPeek(k, kFrameStart + 2 * x));
     return words;
 }
 
@@ -280,7 +280,7 @@ TEST_F(DemuxSignal, MultiplexerCodesChooseTheChannelOfEachDemultiplexer)
 }
 
 // Hi-res: a word is the sum of the D converter samples of its interval shifted right
-// by SHFTVAL, one word per sample address. A held level sums to level x D; a ramp
+// by SHFTVAL, two byte addresses per word. A held level sums to level x D; a ramp
 // shows the words follow the samples' times; a sine over whole periods of its
 // channel sums to the middle code's, whatever its phase.
 TEST_F(DemuxSignal, HiResWordsSumTheDecimatedSamples)
