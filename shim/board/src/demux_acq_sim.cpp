@@ -365,7 +365,8 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         // Word x at byte address start + 2x; the trigger's byte address is its word's.
         const int64_t words = length / 2, trigger = triggerSample / 2;
         const int64_t latest = post >= 0 ? post : words - 1 - trigger;
-        const uint32_t shiftBits = fieldValue(k, kShiftVal);
+        // SHFTVAL's word is one the DSP side latches.
+        const uint32_t shiftBits = (acqboard::dspLatchedWord(k, kShiftVal.word) & kShiftVal.mask()) >> kShiftVal.bit;
         for (int64_t x = 0; x < words; ++x) {
             const int64_t e = ((x - trigger) % words + words) % words;
             const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
