@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "acq_trigger_sim.h"
 #include "acqboard.h"
@@ -108,9 +109,6 @@ constexpr int64_t kPostCounterUnit = 160;   // 64 ns in 0.4 ns
 constexpr uint32_t kDeciPeak = 1;           // DECIMODE PEAK: the factor is twice D
 constexpr uint32_t kDeciHiRes = 2;          // DECIMODE HIRES: a word sums the D samples
 constexpr uint32_t kWordFormat = 1;         // WORDEN WORD
-// Converter samples a hi-res word is modelled from: all D of them up to this many,
-// else this many spread evenly over the interval (the frame stays quick to fill).
-constexpr int64_t kHiResModelSamples = 32;
 
 struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
@@ -300,25 +298,51 @@ uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t 
 // them (the DMA counts words).
 bool hiResWords(int k) { return fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat; }
 
-// Hi-res sample t: the sum of the D converter samples of its interval (the two
-// converters alternating, as they do at the full rate), shifted right by SHFTVAL so
-// that it fits 16 bits. A pattern holds its value over the interval.
+// One period of a channel's sine at the full rate (0.4 ns a sample) as the
+// demultiplexer's converters give it, summed: prefix[x] is the sum of samples 0 to
+// x - 1, sample x taken by converter x & 1 (the period is even, so the converters
+// keep their samples from one period to the next).
+struct PeriodSums {
+    int64_t period = 0;
+    std::vector<int64_t> prefix;
+
+    PeriodSums(int ch, const acqboard::ConverterView& converters)
+        : period(kSineReferenceDecimation * (50 + 25 * ch)), prefix(static_cast<size_t>(period) + 1, 0)
+    {
+        for (int64_t x = 0; x < period; ++x)
+            prefix[x + 1] = prefix[x] + converters.sample(static_cast<int>(x & 1), inputSample(ch, x, 1));
+    }
+
+    // The sum of the full-rate samples at times [from, from + count).
+    int64_t sum(int64_t from, int64_t count) const
+    {
+        const int64_t a = (from % period + period) % period;
+        const int64_t rest = count % period;
+        int64_t total = count / period * prefix[period];
+        if (a + rest <= period)
+            total += prefix[a + rest] - prefix[a];
+        else
+            total += prefix[period] - prefix[a] + prefix[a + rest - period];
+        return total;
+    }
+};
+
+// Hi-res sample t: the sum of the D full-rate samples of its interval (the two
+// converters alternating), shifted right by SHFTVAL so that it fits 16 bits. A
+// pattern (and any sample while no factor is set) holds its value over the interval.
 uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift, uint32_t shiftBits,
-                   const acqboard::ConverterView& converters)
+                   const acqboard::ConverterView& converters, const std::optional<PeriodSums>& sine)
 {
     const int64_t D = std::max<int64_t>(d, 1);
-    const int64_t n = std::min(D, kHiResModelSamples);
-    const int ch = s.channelOf[k];
-    const bool patterned = s.pattern[ch].on || d == 0;   // without a factor: sample t alone, held
-    const uint8_t held = patterned ? sampleAt(s, k, d, frame, t, shift) : 0;
-    int64_t sum = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t j = i * D / n;
-        const uint8_t code = patterned ? held : inputSample(ch, (t + shift) * D + j, 1);
-        sum += converters.sample(static_cast<int>(j & 1), code);
+    const int64_t from = (t + shift) * D;
+    int64_t total;
+    if (sine && d != 0) {
+        total = sine->sum(from, D);
+    } else {
+        const uint8_t held = sampleAt(s, k, d, frame, t, shift);
+        const int64_t evens = (D + ((from % 2 + 2) % 2 == 0 ? 1 : 0)) / 2;
+        total = evens * converters.sample(0, held) + (D - evens) * converters.sample(1, held);
     }
-    // n < D: the modelled samples stand for D / n each.
-    const int64_t total = n == D ? sum : static_cast<int64_t>(std::llround(static_cast<double>(sum) * D / n));
     const int64_t word = total >> std::min<uint32_t>(shiftBits, 62);
     return static_cast<uint16_t>(std::min<int64_t>(word, 0xFFFF));
 }
@@ -367,11 +391,15 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         const int64_t latest = post >= 0 ? post : words - 1 - trigger;
         // SHFTVAL's word is one the DSP side latches.
         const uint32_t shiftBits = (acqboard::dspLatchedWord(k, kShiftVal.word) & kShiftVal.mask()) >> kShiftVal.bit;
+        const int ch = s.channelOf[k];
+        std::optional<PeriodSums> sine;
+        if (!s.pattern[ch].on && d != 0)
+            sine.emplace(ch, converters);
         for (int64_t x = 0; x < words; ++x) {
             const int64_t e = ((x - trigger) % words + words) % words;
             const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
             acqboard::dspMemWrite(k, start + 2 * static_cast<uint32_t>(x),
-                                  hiResWord(s, k, d, frame, t, shift, shiftBits, converters));
+                                  hiResWord(s, k, d, frame, t, shift, shiftBits, converters, sine));
         }
         return;
     }
