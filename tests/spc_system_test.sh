@@ -2,7 +2,8 @@
 # Signal path compensation on the booted instrument: calMgr_calibrate := CALrun
 # through a client queue of "tmgr" becomes the calibration command, whose consumer
 # starts "SPC task"; it ends with the internal status CALpass, calMgr_calibrate
-# DONE, the channel banks' files on the boot disk and "SPC passed" in the event
+# back at CALidle (the task's DONE recalls the user's set-up and idles the
+# request), the channel banks' files on the boot disk and "SPC passed" in the event
 # log. A skew-adjustment command reaching the same word is logged and ignored.
 # Usage: spc_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -13,7 +14,7 @@ out=$work/board.out
 
 internal="dbmsShowParam 0x00074070"      # calMgr_internalCalStatus
 calibrate="dbmsShowParam 0x00068070"     # calMgr_calibrate
-pass=0x00034004 done=0x000b8004 calRun=0x00C8C004
+pass=0x00034004 idle=0x00C88004 calRun=0x00C8C004
 
 # waitLong SECONDS MESSAGE COMMAND...: waitUntil with a longer limit, for a whole
 # compensation.
@@ -67,7 +68,7 @@ waitLong 400 "the compensation's batch was not completed" clientBatchesComplete
 
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
-waitFor "$calibrate" "$done" "calMgr_calibrate is not DONE"
+waitFor "$calibrate" "$idle" "calMgr_calibrate did not go back to CALidle"
 # The boot disk C:\vxBoot is the data root's folder c_vxboot.
 for bank in 0 1 2 3; do
   [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
