@@ -14,7 +14,7 @@ out=$work/board.out
 
 internal="dbmsShowParam 0x00074070"      # calMgr_internalCalStatus
 calibrate="dbmsShowParam 0x00068070"     # calMgr_calibrate
-pass=0x00034004 idle=0x00C88004 calRun=0x00C8C004
+pass=0x00034004 idle=0x00c88004 calRun=0x00C8C004
 
 # waitLong SECONDS MESSAGE COMMAND...: waitUntil with a longer limit, for a whole
 # compensation.
