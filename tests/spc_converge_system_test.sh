@@ -68,8 +68,10 @@ setUp() {
 setAll() {   # VOLTS/DIV
   for ch in 0 1 2 3; do printf '%s\n' "requestVoltsPerDiv $ch, $1" "setOffset $ch, 0, 0.0" "refreshPath $ch, 0" >&3; done
 }
-# checkAll LABEL: every channel's amplitude and middle at 0.5, 0.7 and 1 V/div, within
-# a code (the 8 % gain error alone moves 30 codes by 2.4, the offset error 10 codes).
+# checkAll LABEL: every channel's amplitude and middle at 0.5, 0.7 and 1 V/div: the
+# amplitude within a code, the middle within a code and a half (the compensation
+# balances within 0.03 divisions and the record rounds to 8 bits). The 8 % gain error
+# alone moves 30 codes by 2.4, the offset error the middle by 10 codes.
 checkAll() {
   local vpd ch amplitude middle expected
   for vpd in 0.5 0.7 1.0; do
@@ -78,7 +80,7 @@ checkAll() {
     expected=$(awk -v v=$vpd 'BEGIN { print 0.6 / v * 25 }')
     for ch in 0 1 2 3; do
       read -r amplitude middle <<<"$(span $ch)"
-      if near "$amplitude" "$expected" 1.0 && near "$middle" 128 1.0; then
+      if near "$amplitude" "$expected" 1.0 && near "$middle" 128 1.5; then
         echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle"
       else
         echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle, not $expected 128"
