@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/hw/acq_proc_link.h"
+#include "platform/hw/acq_proc_state.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
@@ -60,7 +61,10 @@ void changeACVS(int physDacNum, uint32_t value)
                               static_cast<UINT8>(physDacNum), static_cast<UINT8>(value >> 4)};
     SYS_ASSERT(acvsAccessSem);
     semTake(acvsAccessSem, WAIT_FOREVER);
-    std::atomic_ref<int32_t>(acvsUnsettled).fetch_add(1);
+    // With settle reports switched off no report comes: such a change is waited for
+    // until the time-out, as before, and leaves no count behind.
+    if (acqProcReportMask & (1u << kSettleReports))
+        std::atomic_ref<int32_t>(acvsUnsettled).fetch_add(1);
     std::atomic_ref<uint8_t>(acvsIsStable).store(0);
     issueAcqProcCommand(command, sizeof command);
     semGive(acvsAccessSem);

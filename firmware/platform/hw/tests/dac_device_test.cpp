@@ -223,12 +223,11 @@ TEST_F(DacDevice, ControlVoltageIsSentAtOnceAndItsCommitWaitsForTheSettleReport)
 // later changes are still on the line.
 TEST_F(DacDevice, CommitOfSeveralChangesWaitsForTheLastOnesReport)
 {
-    // With the co-processor's own reports off, the test delivers them; a wait that
-    // outlives a slow host would end the commit without them.
+    // The co-processor hears the changes but says nothing: the test delivers the
+    // reports. A wait that outlived a slow host would end the commit without them.
     const int savedTimeout = acvsSettleTimeoutTicks;
     acvsSettleTimeoutTicks = 30 * SYS_CLK_RATE;
-    controlAcqProcReports(2, 0);
-    ASSERT_TRUE(eventually([] { return (acqprocSimReportMask() & 4) == 0; }));
+    acqprocSimSetSilent(true);
     size_t before = acqprocSimCommands().size();
     RaxDeferredList list = nullptr;
     for (int m = 0; m < 3; ++m)
@@ -253,10 +252,9 @@ TEST_F(DacDevice, CommitOfSeveralChangesWaitsForTheLastOnesReport)
     EXPECT_TRUE(committed.load());
     acvsSettleTimeoutTicks = savedTimeout;
 
-    // With the reports on, every value written is at the co-processor once the
-    // commit returns.
-    controlAcqProcReports(2, 1);
-    ASSERT_TRUE(eventually([] { return (acqprocSimReportMask() & 4) != 0; }));
+    // With the co-processor's reports, every value written is at the co-processor
+    // once the commit returns.
+    acqprocSimSetSilent(false);
     for (int round = 0; round < 20; ++round) {
         for (int m = 0; m < 4; ++m)
             raxWrite(dacRegister(DAC_CoarseOffset), 0, m, 0x600 + 16 * round + m, &list);
