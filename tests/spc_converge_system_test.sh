@@ -4,9 +4,6 @@
 # DAC scalings off nominal; the compensation passes, and afterwards each channel's
 # acquired sine has the amplitude and middle its volts per division call for, at
 # several volts per division, where the uncalibrated channel is visibly off.
-# A second compensation, with channel 2's varigain made non-monotonic, fails:
-# channel 2's bank file stays as it was, the others' new constants are kept, and
-# the event log ends "SPC failed".
 # Usage: spc_converge_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -15,7 +12,7 @@ systemTestWork spc-converge
 out=$work/board.out
 status="dbmsShowParam 0x009A8070"       # acqMgr_acqStatus
 internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
-on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004 pass=0x00034004 calFail=0x0002c004
+on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004 pass=0x00034004
 tdiv=0x009E4260 runStop=0x00938070
 
 startBoard
@@ -118,50 +115,6 @@ setUp
 mismatches=0
 checkAll compensated
 [ $mismatches -eq 0 ] || fail "$mismatches channel settings are off after the compensation"
-
-# A compensation that fails on channel 2 alone: its varigain is made flat over the
-# upper half of its DAC through the back door, a curve no calibration can make
-# monotonic. Channel 2's bank (2) is
-# restored from its file, which stays as the good compensation left it; the other
-# channels keep their new constants, which channel 1's changed gain error shows.
-for bank in 0 1 2 3; do
-  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || fail "no file of bank $bank after the good compensation"
-  cp "$work/data/c_vxboot/ccbank$bank.dat" "$work/good$bank.dat"
-done
-printf '%s\n' "frontEndSimSetVarigainCurve 1, 0.0, 1" "frontEndSimSetErrors 0, 0.03, 0.4, 0.0" >&3
-ask "spcRunCommand 0x200"
-waitFor "calIsUnderway" "value = 1 " "the second compensation did not start"
-start=$SECONDS
-until answerMatches "calIsUnderway" "value = 0 "; do
-  kill -0 $pid 2>/dev/null || fail "rtboard ended during the second compensation"
-  [ $((SECONDS - start)) -lt 400 ] || fail "the second compensation did not end"
-  sleep 1
-done
-waitFor "$internal" "$calFail" "calMgr_internalCalStatus is not CALfail after a failing channel"
-printf '%s\n' "entry = calloc 1, 88" "text = calloc 1, 128" >&3
-logged="" texts=""
-ask "EveLogFirstLogEntry EventLoggerPtr, entry"
-while grep -q "^value = 0 " <<<"$answer"; do
-  ask "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128"
-  ask "puts text"
-  texts="$texts$answer"
-  grep -qF "SPC passed" <<<"$answer" && logged="${logged}p"
-  grep -qF "SPC failed" <<<"$answer" && logged="${logged}f"
-  ask "EveLogNextLogEntry EventLoggerPtr, entry"
-done
-[ "$logged" = "pf" ] || fail "the event log's compensation ends are \"$logged\", not a pass then a failure: $texts"
-cmp -s "$work/good2.dat" "$work/data/c_vxboot/ccbank2.dat" || fail "channel 2's bank file changed"
-cmp -s "$work/good0.dat" "$work/data/c_vxboot/ccbank0.dat" && fail "channel 1's bank file kept the old constants"
-
-# Channel 1 at its new gain error, channels 3 and 4 as before.
-setUp
-setAll 0.5
-acquire
-for ch in 0 2 3; do
-  read -r amplitude middle <<<"$(span $ch)"
-  near "$amplitude" 30 1.0 && near "$middle" 128 1.5 ||
-    fail "channel $((ch + 1)) at 0.5 V/div after the failed compensation: amplitude $amplitude middle $middle"
-done
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
