@@ -38,3 +38,6 @@ extern uint16_t a2dBalances[A2D_CAL_MODES][A2D_CAL_DIGITIZERS];
 
 // Every table back to its uncalibrated start (tests, cold start).
 void vertCalTablesReset();
+// The rows of one channel's bank (0-3) back to their uncalibrated start: what a
+// compensation calibrates from.
+void vertCalTablesResetChannel(int channel);

@@ -72,6 +72,8 @@ void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
 uint32_t dspRegisterValue(int demux, int reg);
+// What was last stored to demultiplexer word 0x10-0x16 (the DSP side latches them).
+uint32_t dspLatchedWord(int demux, uint32_t word);
 uint32_t dspR1Value(int demux, int r);
 void dspSetR1(int demux, int r, uint32_t value);
 bool dspGoOverride(int demux);   // demuxDspSimSetRunning

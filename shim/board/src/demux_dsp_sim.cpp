@@ -389,6 +389,13 @@ uint32_t dspRegisterValue(int demux, int reg)
     return demuxDspSimRegister(demux, reg);
 }
 
+uint32_t dspLatchedWord(int demux, uint32_t word)
+{
+    if (word < kFirstWord || word >= kFirstWord + kWords)
+        return 0;
+    return locked([&] { return at(demux).latches[word - kFirstWord]; });
+}
+
 uint32_t dspR1Value(int demux, int r)
 {
     return locked([&] { return at(demux).r1[r & 63] & kValueBits; });
