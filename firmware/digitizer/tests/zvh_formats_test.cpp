@@ -12,6 +12,7 @@
 #include "digitizer/raster_ops.h"
 #include "digitizer/zvh_state.h"
 #include "diagnostics/cal_ti_consts.h"
+#include "gtl_chain_board.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/device_table_demux.h"
@@ -34,15 +35,7 @@ protected:
     // DAC chains.
     static void SetUpTestSuite()
     {
-        raxInit();
-        initSysWaiter();
-        acqboardRegistersInstall();
-        demuxDspSimInstall();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);
-        raxRequireInitOf(&BTL);
-        raxRequireInitOf(&DAC);
+        digtest::prepareGtlChains();
         ccTiBankToFactory();
     }
     void SetUp() override
