@@ -18,13 +18,19 @@ ask 'raxDbgRead "DAC/TrigLevel[0]"'
 # script has run: the constant's factory value (1750, not yet calibrated) over the
 # power-on ramp (0x640).
 waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{1750 = 0x6d6\}" "the booted timebase did not set the slow ramp"
+echo tiCalVals >&3
+# A set-up pass of the running acquisition writes the ramp too: none may come
+# between the shell's write and its reads.
+suspendAcqExecutor
 cat >&3 <<'INPUT'
-tiCalVals
 raxDbgSetDac "TISlowRamp[1]", 0.5, 0
 raxDbgRead "DAC/TISlowRamp[1]"
 setTIcontrols 0x006C0004, 1
 raxDbgRead "DAC/TISlowRamp[1]"
 tiCalVals
+INPUT
+resumeAcqExecutor
+cat >&3 <<'INPUT'
 cc_acqTICons
 calcTIscaleFactor 800.0, 800.0
 fudgeTImin

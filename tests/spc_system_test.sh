@@ -2,7 +2,8 @@
 # Signal path compensation on the booted instrument: calMgr_calibrate := CALrun
 # through a client queue of "tmgr" becomes the calibration command, whose consumer
 # starts "SPC task"; it ends with the internal status CALpass, calMgr_calibrate
-# DONE, the channel banks' files on the boot disk and "SPC passed" in the event
+# back at CALidle (the task's DONE recalls the user's set-up and idles the
+# request), the channel banks' files on the boot disk and "SPC passed" in the event
 # log. A skew-adjustment command reaching the same word is logged and ignored.
 # Usage: spc_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -13,7 +14,7 @@ out=$work/board.out
 
 internal="dbmsShowParam 0x00074070"      # calMgr_internalCalStatus
 calibrate="dbmsShowParam 0x00068070"     # calMgr_calibrate
-pass=0x00034004 done=0x000b8004 calRun=0x00C8C004
+pass=0x00034004 idle=0x00c88004 calRun=0x00C8C004
 
 # waitLong SECONDS MESSAGE COMMAND...: waitUntil with a longer limit, for a whole
 # compensation.
@@ -67,12 +68,23 @@ waitLong 400 "the compensation's batch was not completed" clientBatchesComplete
 
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
-waitFor "$calibrate" "$done" "calMgr_calibrate is not DONE"
+waitFor "$calibrate" "$idle" "calMgr_calibrate did not go back to CALidle"
+# The boot disk C:\vxBoot is the data root's folder c_vxboot.
 for bank in 0 1 2 3; do
-  [ -s "$work/data/C/vxBoot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
-  [ -s "$work/data/C/vxBoot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
+  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
+  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
 done
-waitPrinted "SPC passed" "the event log has no \"SPC passed\""
+# The event log keeps its entries (nothing printed): its reader walks them.
+printf '%s\n' "entry = calloc 1, 88" "text = calloc 1, 128" >&3
+logged=0
+ask "EveLogFirstLogEntry EventLoggerPtr, entry"
+while grep -q "^value = 0 " <<<"$answer"; do
+  ask "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128"
+  ask "puts text"
+  if grep -qF "SPC passed" <<<"$answer"; then logged=1; break; fi
+  ask "EveLogNextLogEntry EventLoggerPtr, entry"
+done
+[ $logged -eq 1 ] || fail "the event log has no \"SPC passed\""
 
 endBoard
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Level searches on the booted instrument. Acquisition stopped and channel 1 at
-# 0.2 V/div (its 0.6 V sine spans +-3 divisions, inside the level DAC's range):
+# 0.2 V/div (its 0.6 V sine spans +-3 divisions; the comparators' power-on gain,
+# 0.036 of the level DAC a division, puts that at 0.392-0.608 of the DAC):
 # setLevelTo50Percent from the shell returns the fraction midway between the
 # extremes that the peak searches find and leaves the main level DAC there; a
 # set-level-to-50% request sent through a client queue of "tmgr", with the edge
@@ -39,15 +40,15 @@ set4 $runStop -1 0x00664004      # ACQstop: the searches own the trigger hardwar
 set4 $gainReq 0 0x3E4CCCCD       # channel 1 at 0.2 V/div
 waitFor "triggerSimActive" "value = 1"
 # The front end takes the new gain through the acquisition pass: wait until the
-# maximum comes inside the DAC's range.
+# maximum moves out to 3 divisions.
 top=""
-inRange() { top=$(number "findMinMaxPeak 1, 0x448004, 45"); near "$top" 0.8 0.05; }
-waitUntil "channel 1's maximum never came inside the level DAC's range (last $top)" inRange
+inRange() { top=$(number "findMinMaxPeak 1, 0x448004, 45"); near "$top" 0.608 0.02; }
+waitUntil "channel 1's maximum never reached 3 divisions (last $top)" inRange
 suspendAcqExecutor   # the searches read the latch
 top=$(number "findMinMaxPeak 1, 0x448004, 45")
-near "$top" 0.8 0.05 || fail "channel 1's maximum at $top, not near 0.8"
+near "$top" 0.608 0.02 || fail "channel 1's maximum at $top, not near 0.608"
 bottom=$(number "findMinMaxPeak 0, 0x448004, 45")
-near "$bottom" 0.2 0.05 || fail "channel 1's minimum at $bottom, not near 0.2"
+near "$bottom" 0.392 0.02 || fail "channel 1's minimum at $bottom, not near 0.392"
 
 mid=$(number "setLevelTo50Percent 0x448004, 45")
 [ -n "$mid" ] || fail "setLevelTo50Percent answered no value"

@@ -21,12 +21,12 @@ delayedState=0x01370070   # trigMgr_delayedState
 delayBy=0x00EC8070        # trigMgr_delayRequestedBy
 eventsCount=0x00D48054    # trigMgr_delayEventsCount
 
-# field SPEC: the value raxDbgRead prints for one register field.
+# field REGISTER: the value raxDbgRead prints for one register field.
 field() {
   ask "raxDbgRead \"$1\""
   sed -n 's/.*: {\(-\{0,1\}[0-9]*\) = .*/\1/p' <<<"$answer" | head -n 1
 }
-# counter SPEC MEMBERS BITS: the field's members, least significant first, as one number.
+# counter REGISTER MEMBERS BITS: the field's members, least significant first, as one number.
 counter() {
   local n=0 i v
   for ((i = $2 - 1; i >= 0; i--)); do
@@ -36,7 +36,7 @@ counter() {
   done
   echo $n
 }
-# isCount SPEC MEMBERS BITS COUNT: the counter reads COUNT.
+# isCount REGISTER MEMBERS BITS COUNT: the counter reads COUNT.
 isCount() { [ "$(counter "$1" "$2" "$3")" = "$4" ]; }
 set4() {
   printf '%s\n' "w = $3" "memcpy v, &w, 4" >&3

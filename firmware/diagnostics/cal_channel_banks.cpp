@@ -113,6 +113,10 @@ int32_t cc_initBankForSPC(int32_t bank)
         return 0;
     std::lock_guard<std::mutex> hold(lock);
     copies[bank] = takeCopy(kBankChannel[bank]);
+    // The calibrations measure from the factory values: a second compensation that
+    // started from the first one's constants would search with their corrections
+    // applied twice and lose the beam.
+    vertCalTablesResetChannel(kBankChannel[bank]);
     return 0;
 }
 

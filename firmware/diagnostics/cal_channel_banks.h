@@ -1,6 +1,6 @@
 // The per-channel calibration-constant banks 0..3: each holds one channel's rows
-// of the vertical tables. A compensation takes a copy when it starts
-// (cc_initBankForSPC); saving writes the rows to the bank's file on the boot disk,
+// of the vertical tables. A compensation takes a copy when it starts and calibrates
+// from the factory values (cc_initBankForSPC); saving writes the rows to the bank's file on the boot disk,
 // restoring puts the copy back. Bank n holds the rows of channel
 // ccChannelOfBank(n) (channel 1 bank 0, channel 2 bank 2, channel 3 bank 1,
 // channel 4 bank 3).
@@ -10,8 +10,9 @@
 constexpr int32_t CC_CHANNEL_BANKS = 4;
 
 int32_t ccChannelOfBank(int32_t bank);
-// Copies the bank's live rows aside. Asserts 0 <= bank < 18; other banks hold
-// nothing here. Returns 0.
+// Copies the bank's live rows aside and resets them to their factory values (the
+// uncalibrated start a compensation measures from). Asserts 0 <= bank < 18; other
+// banks hold nothing here. Returns 0.
 int32_t cc_initBankForSPC(int32_t bank);
 // Channel banks: 0 when the bank's file "C:/vxBoot/ccbank<n>.dat" was written
 // (big-endian floats and words), -1 when it could not be.

@@ -53,6 +53,26 @@ bool resetAtLoad = (vertCalTablesReset(), true);
 
 }  // namespace
 
+void vertCalTablesResetChannel(int channel)
+{
+    const float nan = std::nanf("");
+    fill(vertAttenGains[channel], nan);
+    fill(vertAttenImbals[channel], nan);
+    fill(vertBandwidthGain[channel], nan);
+    fill(vertBandwidthImbal[channel], nan);
+    fill(vertStepGains[channel], nan);
+    fill(vertStepImbals[channel], nan);
+    fill(vgTableGains[channel], nan);
+    fill(vgTableImbals[channel], nan);
+    fill(varigainControlSlope[channel], nan);
+    fill(varigainControlIntercept[channel], nan);
+    fill(dacCoarseScaling[channel], nan);
+    fill(dacFineScaling[channel], nan);
+    fill(dacBalScaling[channel], nan);
+    fill(vertHFCalTable[channel], kHFAdjustDefault);
+    vertNormInvertBal[channel] = kBalanceDefault;
+}
+
 void vertCalTablesReset()
 {
     const float nan = std::nanf("");

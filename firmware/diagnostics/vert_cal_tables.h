@@ -45,3 +45,6 @@ extern uint16_t cc_acqA2DHfTrim[A2D_HF_TRIM_SETS][A2D_HF_TRIMS];
 
 // Every table back to its uncalibrated start (tests, cold start).
 void vertCalTablesReset();
+// The rows of one channel's bank (0-3) back to their uncalibrated start: what a
+// compensation calibrates from.
+void vertCalTablesResetChannel(int channel);

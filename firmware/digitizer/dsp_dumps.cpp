@@ -306,6 +306,67 @@ void gtlIImRamDump()
 
 void gtlIIaRamDump() { ramDump(GTL_ADDRAM, 8); }
 
+void showRast(int id)
+{
+    if (id != 1 && id != 2 && id != 4 && id != 8) {
+        std::printf("Improper demux pointer %ld\n", static_cast<long>(id));
+        return;
+    }
+    const int k = xlateDigIdToIndex(id);
+    auto field = [k](DemuxRegisterIndex r) {
+        return static_cast<UINT32>(raxRead(demuxRegister(r), k, 0)) & 0xFFFFu;
+    };
+    const UINT32 ev = field(DEMUX_RASTEVENTR);
+    auto state = [ev](int bit) { return (ev >> bit) & 1 ? "Active" : "Idle  "; };
+    auto is = [ev](int bit) { return (ev >> bit) & 1 ? " " : " not "; };
+    auto isNot = [ev](int bit) { return (ev >> bit) & 1 ? " not " : " "; };
+    std::printf("Rast: %s  Steward: %s  Dma: %s  map: %s\n", state(9), state(8), state(7), state(3));
+    std::printf("Nibs are%savailable   Big pix%slimited  Max pix%sdirty  Rast has%sthe mem\n", is(14), is(13), is(12),
+                isNot(11));
+    std::printf("%sstopping   Dma is%srequesting  Dma is%sfull  Dma is%sempty\n", is(10), is(6), is(5), is(4));
+    std::printf("ET is%sup to date   Rag is%ssatisfied  Rast is%sincomplete\n", is(2), is(1), is(0));
+    std::printf("Current Rast Bank is %ld\n", static_cast<long>((ev >> 15) & 1));
+    const UINT32 mode = field(DEMUX_RASTMODE);
+    char chans[64] = "";
+    size_t used = 0;
+    for (int ch = 3; ch >= 0; --ch) {
+        if (!((mode >> (4 + ch)) & 1))
+            continue;
+        if (mode & 0xC000)
+            used += static_cast<size_t>(std::snprintf(chans + used, sizeof chans - used, "ch%d(%u) ", ch,
+                                                      static_cast<unsigned>((mode >> (8 + 2 * ch)) & 3)));
+        else
+            used += static_cast<size_t>(std::snprintf(chans + used, sizeof chans - used, "ch%d ", ch));
+        if (used >= sizeof chans)
+            used = sizeof chans - 1;
+    }
+    static const char* const modes[8] = {"yt vector", "pkDet vector", "et dot", "xy dot",
+                                         "yt dot",    "pkDet dot",    "et dot", "xy dot"};
+    std::printf("    Rast Base:  %5lx    Chans and priorities:  %-28s\n",
+                static_cast<unsigned long>(field(DEMUX_RASTBASEMSB) << 16 | field(DEMUX_RASTBASE)), chans);
+    std::printf("     Map Base:  %5lx    %s\n",
+                static_cast<unsigned long>((field(DEMUX_MAPBASEMSB) & 7) << 16 | field(DEMUX_MAPBASEREG)), modes[mode & 7]);
+    std::printf("Buffers Base0:  %5lx\n",
+                static_cast<unsigned long>((field(DEMUX_BUFFER0MSBS) & 7) << 16 | field(DEMUX_BUFFER0)));
+    std::printf("Buffers Base1:  %5lx\n",
+                static_cast<unsigned long>((field(DEMUX_BUFBASE1MSBS) & 7) << 16 | field(DEMUX_BUFBASE1REG)));
+    std::printf("bufStop:  %5lx\n", static_cast<unsigned long>(field(DEMUX_BUFFSTOP)));
+    std::printf("bufCount:  %4x\n", static_cast<unsigned>(field(DEMUX_BUFSPERBANK)));
+    const UINT32 prescale = field(DEMUX_PRESCALEVAL);
+    std::printf("Acquisition Holdoff Time:  ");
+    spitTickedTime(field(DEMUX_GSSSTANDARDHOLDOFF), prescale);
+    std::printf("   (When map pending ");
+    spitTickedTime(field(DEMUX_GSSMAPTIMEHOLDOFF), prescale);
+    std::printf(")\n  Map pending abort time:  ");
+    spitTickedTime(field(DEMUX_GSSMAPTIMEACQABORT), prescale);
+    const UINT32 random = (field(DEMUX_RASTCTRL2) >> 3) & 0xF;
+    if (random > 0) {
+        std::printf("  plus random time from 0 to ");
+        spitTickedTime((1u << (random - 1)) - 1, prescale);
+    }
+    std::printf("\n");
+}
+
 SHELL_FUNC(readAllIcs);
 SHELL_FUNC(readAllR1s);
 SHELL_FUNC(readAllCache);
@@ -318,6 +379,7 @@ SHELL_FUNC(gtlIIcompRes);
 SHELL_FUNC(dumpAllTimeStamps);
 SHELL_FUNC(spitTickedTime);
 SHELL_FUNC(showPhaseRegs);
+SHELL_FUNC(showRast);
 SHELL_FUNC(gtlIIcRamDump);
 SHELL_FUNC(gtlIImRamDump);
 SHELL_FUNC(gtlIIaRamDump);

@@ -19,6 +19,8 @@ void dumpAllTimeStamps();
 // count ticks of 1 us (prescale bit 15) or 16 ns x 2^prescale, in the unit that fits.
 void spitTickedTime(UINT32 count, UINT32 prescale);
 void showPhaseRegs();
+// The raster machines, map and buffer bases and sequencer times of demux id (1, 2, 4, 8).
+void showRast(int id);
 void gtlIIcRamDump();
 void gtlIImRamDump();
 void gtlIIaRamDump();

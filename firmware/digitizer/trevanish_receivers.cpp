@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "acquisition/horizontal/horiz_selector.h"
 #include "digitizer/dig_rtl_hookups.h"
 #include "mapper/acq_kept_record.h"
 #include "shellSym.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr SchedPriority RECEIVER_PRIORITY = 0;
 constexpr SchedPriority SHELL_COPY_PRIORITY = 5;
+// Before the horizontal consumers the record's trigger position queues.
+constexpr SchedPriority ZVH_DSY_INFO_PRIORITY = 0;
 
 template <typename T>
 using Kept = AcqKeptRecord<T>;
@@ -53,13 +56,21 @@ void rtlTrevanishHookup()
                                              }));
 }
 
+void consumeZvhDsyInfo()
+{
+    zvhDeliveries.fetch_add(1);
+    // The horizontal selector applies the record to the fast raster mode; a block
+    // hooked up without the horizontal system only keeps it.
+    if (HorizSystem)
+        HorizSystem->updateZvhDsyInfo();
+}
+
 void rtlZvhHookup()
 {
     zvhDeliveries.store(0);
-    TheAcqRtlDataList.addRtlData(
-        *new AcqRtlData(RTL_RESET_ASYNC, ZVH_DSY_INFO_ITEM, &zvhDsyInfo, sizeof zvhDsyInfo));
-    TheAcqConsFuncDataDispatcher.addConsFunc(SHELL_COPY_PRIORITY, ZVH_DSY_INFO_ITEM,
-                                             new ConsFuncObject([] { zvhDeliveries.fetch_add(1); }));
+    TheAcqRtlDataList.addRtlData(*new AcqRtlData(RTL_RESET_ACQ, ZVH_DSY_INFO_ITEM, &zvhDsyInfo, sizeof zvhDsyInfo));
+    TheAcqConsFuncDataDispatcher.addConsFunc(ZVH_DSY_INFO_PRIORITY, ZVH_DSY_INFO_ITEM,
+                                             new ConsFuncObject(consumeZvhDsyInfo));
 }
 
 void consumeTrevanishPpcOffset()

@@ -16,7 +16,9 @@ DigReceived<int32_t> trevanishClockOffsetReceived();
 // Consumer of the clock offset (priority 0): takes it into trevanishAcqData and
 // requests a new time-stamp synchronisation.
 void consumeTrevanishPpcOffset();
-// The record is zvhDsyInfo itself; this counts the passes that brought it.
+// The record is zvhDsyInfo itself; its consumer (priority 0) counts the passes that
+// brought it and has the horizontal selector apply it to the fast raster mode.
+void consumeZvhDsyInfo();
 uint32_t zvhDsyInfoDeliveries();
 // Shell: the frame count and controls as received, and the fast-raster deliveries.
 void showTrevanishReceived();

@@ -1,58 +1,75 @@
 #include "digitizer/zvh_raster.h"
 
-#include <atomic>
-#include <algorithm>
-#include <cstring>
+#include <cstdio>
 
+#include "acquisition/engine/acq_engine_core.h"
+#include "acquisition/engine/move_acq.h"
+#include "acquisition/horizontal/acq_setup_records.h"
+#include "acquisition/horizontal/ti_limits.h"
 #include "digitizer/acq_strobes.h"
+#include "digitizer/dsp_port.h"
+#include "digitizer/raster_ops.h"
+#include "digitizer/zvh_state.h"
+#include "display/dsy_prellux.h"
 #include "executive/src/rtl_signal_bridge.h"
+#include "platform/hw/device_table_demux.h"
 #include "platform/hw/pai.h"
+#include "platform/hw/rax_access.h"
 #include "platform/hw/zvh_hw.h"
+#include "platform/sys_log.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "waveform/wfm_facade.h"
 
 WfmFacade* zvhLocalWfmHeader[ZVH_CHANNELS] = {};
 int32_t zvhManualXfer = 1;
-int32_t zvhSlotUpdatesEnabled = 1;
-int32_t zvhModeChangeSwitch = 0;
+int32_t zvhSendModeChange = 0;
+int32_t zvhEnableDmaFlush = 1;
+int32_t zvhDeadmanTimeoutDebug = 0;
+std::atomic<int32_t> enableZvh{0};
+std::atomic<int32_t> zvhSpinLock{0};
 
 namespace {
 
-// Pixmap waveforms: 16-bit hit counts.
+// Pixmap waveforms.
 constexpr int32_t kPixmapDataType = 3;
-// Checks of the ready poll, one clock tick apart.
-constexpr int kReadyChecks = 3;
+constexpr int32_t kYt = 0x000E0004;
+// Polls of the display hand-shake in YT, one clock tick apart.
+constexpr int kRequestPolls = 4;
+constexpr int32_t kCountSemaphore = 1 << 6;
+constexpr uint32_t kCounterBits = 0xFFFFFF;
 
-std::atomic<bool> enabled{false};
-// The executor's task alone cycles and moves; the counters are read by tests and
-// the shell.
-int32_t bufferIndex = 0;
-bool lastReadyTimedOut = false;
-bool moveLocked = false;
-bool resetPending = false;
-int64_t acqCount = 0;
 std::atomic<int32_t> readiesSent{0};
 std::atomic<int32_t> abortsToDisplay{0};
 std::atomic<int32_t> abortsHere{0};
-std::atomic<int32_t> bitmapMoves{0};
-std::atomic<int32_t> dueBuffers{0};
-uint16_t bitmaps[ZVH_BITMAP_BUFFERS][ZVH_CHANNELS][ZVH_BITMAP_PIXELS];
 
-// The rasters fill the buffer: the test signal's hits at one column per point.
-void rasteriseInto(int32_t buffer)
+int instanceOf(int32_t id)
 {
-    if (moveLocked)
-        return;   // the bitmap being moved stays as it is
-    for (int ch = 0; ch < ZVH_CHANNELS; ++ch)
-        for (int px = 0; px < ZVH_BITMAP_PIXELS; ++px)
-            bitmaps[buffer][ch][px] = static_cast<uint16_t>((px * 7 + ch * 13 + buffer) & 0xFF);
+    for (int k = 1; k <= 4; ++k)
+        if (id == (1 << (k - 1)))
+            return k;
+    return 0;
 }
 
-void killAndFreeze()
+// The first channel (in channel order) with a digitizer; -1 for none.
+int firstChannel()
 {
-    zvhHwKillRasters();
-    freezeAcq();
+    for (int ch = 0; ch < TSETUP_CHANNELS; ++ch)
+        if (tSetup.chanDemuxIds[ch][0] != 0)
+            return ch;
+    return -1;
+}
+
+void addToAcqCount(int64_t n)
+{
+    if (n > 0)
+        acqStats.acqCount += static_cast<uint64_t>(n);
+}
+
+uint32_t counterOf(int32_t id)
+{
+    dspCommand(id, 0xA200);
+    return fromPd(id) & kCounterBits;
 }
 
 }  // namespace
@@ -63,44 +80,57 @@ void zvhCreateWfmHeaderTemplates()
         if (zvhLocalWfmHeader[ch])
             continue;
         auto* header = new WfmFacade();
-        header->addWaveform(kPixmapDataType, ZVH_BITMAP_PIXELS * sizeof(uint16_t));
+        header->addWaveform(kPixmapDataType, ZVH_PIXEL_ENTRIES * sizeof(ZvhPixel));
         header->setSlotId(ch + 1);
         zvhLocalWfmHeader[ch] = header;
     }
 }
 
-void sdtEnableZvh() { enabled = true; }
-void sdtDisableZvh() { enabled = false; }
+void acqZvhEnable() { enableZvh = 1; }
+void acqZvhDisable() { enableZvh = 0; }
+int32_t acqZvhActive() { return enableZvh.load() == 1 ? 1 : 0; }
+void sdtEnableZvh() { acqZvhEnable(); }
+void sdtDisableZvh() { acqZvhDisable(); }
+int32_t sdtAcqZvhActive() { return acqZvhActive(); }
 
 void sdtStartZVH()
 {
+    runningStopGss();
     freezeAcq();
-    if (!zvhManualXfer)
-        paiDIMEnable(0);   // the transfer path, set up for the rasters' own transfers
-    bufferIndex = 0;
-    lastReadyTimedOut = false;
-    rasteriseInto(bufferIndex);
+    if (!zvhManualXfer) {
+        paiDIMEnable(0);
+        dsyPrelluxSetupEnableTx();
+    }
+    rastAtHalf(0);
+    startZvhUsingMode();
     zvhHwStartRasters();
     if (!zvhManualXfer)
         paiDIMEnable(1);
-    if (zvhModeChangeSwitch)
+    if (zvhSendModeChange)
         sendSdlSignal_dsy_modeChange();
 }
 
 void sdtStopZVH()
 {
-    killAndFreeze();
+    runningStopGss();
+    rastKill(onDMUXS());
+    freezeAcq();
+    disableAcqInitDravoc();
     if (!zvhManualXfer)
         paiDIMEnable(0);
-    updateZvhAcqInfo();
+    zvhHwKillRasters();
+    updateZvhAcqCountsAtStop();
     sendSdlSignal_acqHwShutDown();
 }
 
 void sdtAbortZvh()
 {
-    killAndFreeze();
+    rastKill(onDMUXS());
+    freezeAcq();
+    disableAcqInitDravoc();
     if (!zvhManualXfer)
         paiDIMEnable(0);
+    zvhHwKillRasters();
     sendSdlSignal_acqHwShutDown();
 }
 
@@ -125,81 +155,157 @@ int32_t sendReadyForDIMStartToDisplay()
 {
     if (!zvhManualXfer)
         return 1;
-    bool requested = zvhHwServiceRequested();
-    for (int check = 1; check < kReadyChecks && !requested; ++check) {
-        taskDelay(1);
-        requested = zvhHwServiceRequested();
+    if (zvhEnableDmaFlush)
+        zvhFlushDmaBuffer();
+    if (zvhState.dsyMode == kYt) {
+        const int32_t participants = onDMUXS();
+        bool requesting = checkForADemuxRequesting(participants) != 0;
+        for (int poll = 1; poll < kRequestPolls && !requesting; ++poll) {
+            taskDelay(1);
+            requesting = checkForADemuxRequesting(participants) != 0;
+        }
+        if (!requesting) {
+            zvhState.inputPending = 1;
+            sendSdlSignal_inputAvailable();
+            if (zvhDeadmanTimeoutDebug)
+                SYS_logMsg("sendReadyForDIMStartToDisplay deadman timed out\n");
+            return 0;
+        }
     }
-    lastReadyTimedOut = !requested;
-    if (!requested) {
-        sendSdlSignal_inputAvailable();
-        return 0;
-    }
-    rasteriseInto(bufferIndex);
+    zvhState.inputPending = 0;
     ++readiesSent;
-    // Without a display executor nobody would report the buffer: report it here.
+    // Without a display executor nobody would end the frame: the executor is told
+    // of its input here instead, so that it keeps cycling.
     if (!sendSdlSignal_dsyReadyForDIMStartIfDsy())
         sendSdlSignal_inputAvailable();
+    int32_t armed = 1;
+    if (zvhSpinLock.compare_exchange_strong(armed, 2)) {
+        while (zvhSpinLock.load() == 2)
+            taskDelay(1);
+        int32_t released = 0;
+        zvhSpinLock.compare_exchange_strong(released, 1);
+    }
     return 1;
 }
 
-int32_t zvhTimeToUnpackBitMap()
+void updateZvhAcqInfo()
 {
-    if (!lastReadyTimedOut && zvhSlotUpdatesEnabled && bufferIndex == ZVH_BITMAP_BUFFERS - 1)
-        return 1;
-    return 0;
-}
-
-void zvhCycleBitMapBuffers()
-{
-    if (lastReadyTimedOut)
-        return;
-    bufferIndex = (bufferIndex + 1) % ZVH_BITMAP_BUFFERS;
-}
-
-void zvhLockMoveBitMap()
-{
-    moveLocked = true;
-    ++dueBuffers;
-}
-void zvhUnlockMoveBitMap() { moveLocked = false; }
-
-void moveZvhAcq(int32_t channel, WfmFacade* waveform)
-{
-    auto* start = static_cast<uint16_t*>(waveform->getCurveBufferStartPtr());
-    auto* end = static_cast<uint16_t*>(waveform->getCurveBufferEndPtr());
-    if (start == nullptr || end <= start || channel < 0 || channel >= ZVH_CHANNELS)
-        return;
-    const size_t pixels = std::min<size_t>(static_cast<size_t>(end - start), ZVH_BITMAP_PIXELS);
-    std::memcpy(start, bitmaps[bufferIndex][channel], pixels * sizeof(uint16_t));
-    if (waveform->waveformCount() > 0)
-        waveform->setHoldsData(0, true);
-    waveform->setAccumulatedCount(waveform->accumulatedCount() + 1);
-    ++bitmapMoves;
+    updateZvhAcqCounts();
+    setTIautoTrigFlag(static_cast<int16_t>(readAutoTrigFlag()));
 }
 
 void zvhClearFlagsIfReset()
 {
-    if (!resetPending)
+    if (acqSetup.accumResetRequest != 1)
         return;
-    resetPending = false;
-    acqCount = 0;
+    acqSetup.accumResetRequest = 0;
+    acqStats = AcqStats{};
 }
 
-void updateZvhAcqInfo() { ++acqCount; }
+int32_t checkSemaphoreThenReturnAcqCountForDmux(int32_t id, int32_t maxCount)
+{
+    const int k = instanceOf(id);
+    if (k == 0)
+        return 0;
+    if (!(raxRead(demuxRegister(DEMUX_STATUS), k, 0) & kCountSemaphore))
+        return 0;
+    raxWrite(demuxRegister(DEMUX_INT_REG), k, 0, kCountSemaphore, nullptr);
+    if (timeScaleDebug == 1)
+        std::printf(" clear sem3 , maxCount is= %f \n", static_cast<double>(maxCount));
+    return maxCount;
+}
 
-bool zvhEnabled() { return enabled.load(); }
-int32_t zvhBufferIndex() { return bufferIndex; }
+void updateZvhAcqCounts()
+{
+    const int ch = firstChannel();
+    if (ch < 0)
+        return;
+    for (int j = 0; j < TSETUP_DEMUX_IDS && tSetup.chanDemuxIds[ch][j] != 0; ++j)
+        addToAcqCount(checkSemaphoreThenReturnAcqCountForDmux(tSetup.chanDemuxIds[ch][j], zvhState.maxAcqCount));
+}
+
+int32_t readAcqCount(int32_t id, int32_t maxCount)
+{
+    if (instanceOf(id) == 0)
+        return 0;
+    return maxCount - static_cast<int32_t>(counterOf(id));
+}
+
+void updateZvhAcqCountsAtStop()
+{
+    const int ch = firstChannel();
+    if (ch < 0)
+        return;
+    for (int j = 0; j < TSETUP_DEMUX_IDS && tSetup.chanDemuxIds[ch][j] != 0; ++j)
+        addToAcqCount(readAcqCount(tSetup.chanDemuxIds[ch][j], zvhState.maxAcqCount));
+}
+
+int32_t readAcqCountForDmux(int32_t mask, int32_t lsbs)
+{
+    if (instanceOf(mask) == 0) {
+        std::printf("which dmux?\n");
+        return -1;
+    }
+    const uint32_t counter = counterOf(mask);
+    if (timeScaleDebug == 1)
+        std::printf("dmux: 0x%lx  LSBs= 0x%lx  acqCount= %f", static_cast<unsigned long>(mask),
+                    static_cast<unsigned long>(lsbs), static_cast<double>(lsbs) - static_cast<double>(counter));
+    return static_cast<int32_t>(counter);
+}
+
+void armZvhRast() { zvhSpinLock = 1; }
+
+void getZvhRast()
+{
+    int32_t caught = 2;
+    while (!zvhSpinLock.compare_exchange_strong(caught, 0)) {
+        caught = 2;
+        taskDelay(1);
+    }
+}
+
+void exitZvhRast()
+{
+    int32_t caught = 2;
+    while (!zvhSpinLock.compare_exchange_strong(caught, 3)) {
+        caught = 2;
+        taskDelay(1);
+    }
+}
+
+bool zvhEnabled() { return acqZvhActive() == 1; }
 int32_t zvhReadiesSent() { return readiesSent.load(); }
 int32_t zvhAbortsSentToDisplay() { return abortsToDisplay.load(); }
 int32_t zvhAbortsAnsweredHere() { return abortsHere.load(); }
-int32_t zvhBitmapMoves() { return bitmapMoves.load(); }
-int32_t zvhDueBuffers() { return dueBuffers.load(); }
 
 SHELL_VAR(zvhManualXfer);
-SHELL_VAR(zvhSlotUpdatesEnabled);
+SHELL_VAR(zvhSendModeChange);
+SHELL_VAR(zvhEnableDmaFlush);
+SHELL_VAR(zvhDeadmanTimeoutDebug);
+SHELL_FUNC(acqZvhEnable);
+SHELL_FUNC(acqZvhDisable);
+SHELL_FUNC(acqZvhActive);
+SHELL_FUNC(sdtEnableZvh);
+SHELL_FUNC(sdtDisableZvh);
+SHELL_FUNC(sdtAcqZvhActive);
+SHELL_FUNC(sdtStartZVH);
+SHELL_FUNC(sdtStopZVH);
+SHELL_FUNC(sdtAbortZvh);
+SHELL_FUNC(sendZvhDsyAbort);
+SHELL_FUNC(sendZvhAcqAborted);
+SHELL_FUNC(sendReadyForDIMStartToDisplay);
+SHELL_FUNC(updateZvhAcqInfo);
+SHELL_FUNC(zvhClearFlagsIfReset);
+SHELL_FUNC(checkSemaphoreThenReturnAcqCountForDmux);
+SHELL_FUNC(updateZvhAcqCounts);
+SHELL_FUNC(readAcqCount);
+SHELL_FUNC(updateZvhAcqCountsAtStop);
+SHELL_FUNC(readAcqCountForDmux);
+SHELL_FUNC(armZvhRast);
+SHELL_FUNC(getZvhRast);
+SHELL_FUNC(exitZvhRast);
 SHELL_FUNC(zvhReadiesSent);
-SHELL_FUNC(zvhBitmapMoves);
-SHELL_FUNC(zvhDueBuffers);
 SHELL_FUNC(zvhAbortsSentToDisplay);
 SHELL_FUNC(zvhAbortsAnsweredHere);
+SHELL_VAR(enableZvh);
+SHELL_VAR(zvhSpinLock);

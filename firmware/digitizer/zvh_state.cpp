@@ -4,13 +4,6 @@
 #include <cstdio>
 
 #include "acquisition/horizontal/acq_setup_records.h"
-#include "digitizer/acq_strobes.h"
-#include "digitizer/dsp_port.h"
-#include "digitizer/gtl_comp.h"
-#include "digitizer/raster_ops.h"
-#include "platform/hw/device_table_demux.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/rax_access.h"
 #include "platform/log/sys_assert.h"
 #include "shellSym.h"
 
@@ -26,8 +19,6 @@ constexpr uint32_t kPeakDetect = 0x000A8004;
 constexpr uint32_t kVectors = 0x000D8004;
 
 constexpr int kTimeDivs = TIME_DIV_ROWS;
-
-int32_t setups = 0;
 
 }  // namespace
 
@@ -588,31 +579,6 @@ uint32_t zvhSetFormat(uint32_t format)
     return format;
 }
 
-// The raster hardware set-up is not built here: the format is kept and counted.
-void setupZvh(uint32_t format)
-{
-    zvhSetFormat(format);
-    ++setups;
-}
-
-int32_t zvhSetupCount() { return setups; }
-
-void unVrsk()
-{
-    rastKill(15);
-    freezeAcq();
-    gtlIIcompOff();
-    dspInit(15);
-    raxWrite(demuxRegister(DEMUX_INT_REG), 0, 0, 0, nullptr);
-    raxWrite(demuxRegister(DEMUX_RASTMODE), 0, 0, 0, nullptr);
-    raxWrite(demuxRegister(DEMUX_XYNIBBER), 0, 0, 0, nullptr);
-    raxWrite(demuxRegister(DEMUX_DMAMODE), 0, 0, 0x1001, nullptr);
-    raxWrite(gtlRegister(GTL_DRAVOCREG), 0, 0, 32, nullptr);
-    zvhWait();
-    raxWrite(gtlRegister(GTL_DRAVOCREG), 0, 0, 0, nullptr);
-    setupDigSupervisor();
-}
-
 SHELL_FUNC(zvhSkew);
 SHELL_FUNC(timePerDivSet);
 SHELL_FUNC(determineChanAndBruskGlobals);
@@ -661,8 +627,6 @@ SHELL_FUNC(zvhSetBrightness);
 SHELL_FUNC(zvhSetStyle);
 SHELL_FUNC(zvhSetPersistMode);
 SHELL_FUNC(zvhSetFormat);
-SHELL_FUNC(setupZvh);
-SHELL_FUNC(unVrsk);
 SHELL_VAR(autoBright);
 SHELL_VAR(brightness);
 SHELL_VAR(standingGamma);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/dsy_pai_hooks.h"
+#include "display/dsy_prellux.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/bus_access.h"
 #include "platform/hw/pai.h"
@@ -30,6 +31,9 @@ std::atomic<int32_t> ends{0};
 std::atomic<int32_t> aborts{0};
 std::atomic<int32_t> lastAbortReason{-1};
 std::atomic<bool> hitsResetRequested{false};
+// The bitmap buffer of the map in transfer (null: an image); its header probe.
+std::atomic<void*> mapBuffer{nullptr};
+std::atomic<int32_t> lastProbe{0};
 
 UINT16* image()
 {
@@ -48,6 +52,7 @@ int32_t dsyZVHActive() { return zvhHwRastersRunning() ? 1 : 0; }
 
 void dsySetupForZVH()
 {
+    dsyPrelluxSetupEnableTx();
     ++setups;
     hitsResetRequested = true;
 }
@@ -57,12 +62,21 @@ void dsyStartDIM()
     // The last transfer's channel is given back before a new one starts.
     if (paiBActive)
         paiAbortDmaToDsy();
+    if (paiAActive)
+        paiAbortDmaFromDemux();
     paiDIMEnable(1);
     paiEnableInterrupt(PAI_INT_DISPLAY);
     storeToPCI(DSY_BUS_BASE + 4 * DSY_INTR_MASK_WORD, kAckImageDoneUnmask);
     transferRunning = true;
     ++starts;
-    if (paiDmaToDsyLinked(image(), kImagePoints, 0) != 0) {
+    // A fast raster map goes from the demuxes into the current bitmap buffer; without
+    // the fast raster module the frame's composed image is sent.
+    void* buffer = zvhHwBitmapBuffer();
+    const int32_t words = dsyPrelluxMapWords();
+    mapBuffer = buffer;
+    const int started = buffer && words > 0 ? paiDmaFromDemuxLinked(buffer, words, 0)
+                                            : paiDmaToDsyLinked(image(), kImagePoints, 0);
+    if (started != 0) {
         transferRunning = false;
         SYS_logMsg("dsyStartDIM: the display-image transfer did not start\n");
         return;
@@ -97,6 +111,8 @@ bool dsyDIMTransferEnded()
     if (!transferRunning.exchange(false))
         return false;
     ++ends;
+    if (void* map = mapBuffer.load())
+        lastProbe = zvhHwProbe(map, dsyPrelluxRasters());
     if (dsyExecInitialized())
         sendSdlSignal_dsyDIMDone();
     return true;
@@ -107,6 +123,7 @@ int32_t dsyDIMStarts() { return starts.load(); }
 int32_t dsyDIMEnds() { return ends.load(); }
 int32_t dsyDIMAborts() { return aborts.load(); }
 int32_t dsyDIMLastAbortReason() { return lastAbortReason.load(); }
+int32_t dsyDIMLastProbe() { return lastProbe.load(); }
 
 SHELL_VAR(dsyProcessZVHPad);
 SHELL_FUNC(dsyZVHActive);
@@ -114,3 +131,4 @@ SHELL_FUNC(dsyDIMStarts);
 SHELL_FUNC(dsyDIMEnds);
 SHELL_FUNC(dsyDIMAborts);
 SHELL_FUNC(dsyDIMLastAbortReason);
+SHELL_FUNC(dsyDIMLastProbe);

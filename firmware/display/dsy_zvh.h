@@ -28,3 +28,5 @@ int32_t dsyDIMStarts();
 int32_t dsyDIMEnds();
 int32_t dsyDIMAborts();
 int32_t dsyDIMLastAbortReason();
+// The header probe of the last map transferred: blank streams, -1 for a bad header.
+int32_t dsyDIMLastProbe();

@@ -86,10 +86,8 @@ void rtlHorizHookup()
     addConsumer(5, TRIGGER_CHANGE_ITEM, consumeTriggerChange);
     addConsumer(5, HORIZ_FRAME_COUNT_ITEM, consumeHorizTrigPosData);
 
-    // The fast-raster display item is the digitizer's (its receiver comes later in the
-    // block's hookup). Its reaction here queues the trigger position, so it must run
-    // before priority 5 is reached.
-    addConsumer(4, ZVH_DSY_INFO_ITEM, [] { HorizSystem->updateZvhDsyInfo(); });
+    // The fast-raster display item is the digitizer's: its receiver and consumer
+    // (rtlZvhHookup, later in the block's hookup) have the selector apply it.
 
     HorizSystem->addSubtype(ACQ_TYPE_RT, new RtHorizType());
     HorizSystem->addSubtype(ACQ_TYPE_ZVH, new ZvhHorizType());

@@ -11,6 +11,7 @@
 #include "acqproc_sim.h"
 #include "demux_dsp_sim.h"
 #include "diagnostics/cal_ti_consts.h"
+#include "gtl_chain_board.h"
 #include "digitizer/zvh_state.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
@@ -40,15 +41,7 @@ class GtlCompLoads : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        raxInit();
-        initSysWaiter();
-        acqboardRegistersInstall();
-        demuxDspSimInstall();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);
-        raxRequireInitOf(&BTL);
-        raxRequireInitOf(&DAC);
+        digtest::prepareGtlChains();
     }
     void SetUp() override
     {

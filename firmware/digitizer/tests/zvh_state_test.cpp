@@ -69,10 +69,8 @@ TEST(ZvhState, DisplaySettingsAndTriggerSkew)
     EXPECT_FLOAT_EQ(35.5f, standingGamma);
     zvhSetPersistMode(0x000C4004);
     EXPECT_EQ(0x000C4004, zvhState.persistMode);
-    const int32_t before = zvhSetupCount();
-    setupZvh(kXy);
+    EXPECT_EQ(kXy, zvhSetFormat(kXy));
     EXPECT_EQ(static_cast<int32_t>(kXy), zvhState.dsyMode);
-    EXPECT_EQ(before + 1, zvhSetupCount());
 
     struct Case {
         int32_t index;

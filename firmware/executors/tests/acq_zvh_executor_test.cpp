@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <functional>
@@ -34,6 +35,11 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/up_data_sender.h"
+#include "demux_raster_sim.h"
+#include "acquisition/horizontal/acq_setup_records.h"
+#include "digitizer/zvh_state.h"
+#include "pai_sim.h"
+#include "platform/hw/pai.h"
 #include "platform/hw/zvh_hw.h"
 #include "platform/wfm_mem.h"
 
@@ -113,6 +119,9 @@ protected:
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
+        paiSimInstall();   // the maps reach the bitmap buffers through the PAI
+        paiSimReset();
+        paiInit();
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();
             UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
@@ -229,6 +238,68 @@ TEST_F(AcqZvhExecutorTest, EveryFrameIsAnnouncedAgainAndOnlyEveryThirdBufferIsWr
     acqtest::Grant g;
     ASSERT_TRUE(acqtest::theSlotReader().read({1}, readSeen, &g));
     EXPECT_EQ(g.transactionIds, (std::vector<uint64_t>{transaction}));
+}
+
+// The display's share played for real: before each frame ends, the map the board's
+// demux drew is transferred into the buffer announced last and its headers probed.
+// Under infinite persistence every third map adds the signal's trace to channel 1's
+// pixel map and one to its count.
+TEST_F(AcqZvhExecutorTest, UnderInfinitePersistenceEveryThirdMapAddsTheBoardsTraceToTheSlot)
+{
+    zvhState.persistMode = 0x000C4004;
+    struct Snapshot {
+        std::vector<ZvhPixel> pixels;
+        uint32_t count = 0;
+    };
+    auto snapshot = [this](Snapshot* out) {
+        acqtest::Grant g;
+        return acqtest::theSlotReader().read({1}, readSeen, &g, 20000, [out](WfmFacade* w) {
+            const auto* p = static_cast<const ZvhPixel*>(w->getCurveBufferStartPtr());
+            out->pixels.assign(p, p + ZVH_PIXEL_ENTRIES);
+            out->count = w->accumulatedCount();
+        });
+    };
+    auto frameWithMap = [this] {
+        EXPECT_EQ(0, paiDmaFromDemuxLinked(zvhGetBitMapBufPtr(), zvhGetMapWords(), 1));
+        EXPECT_EQ(0, zvhNumberOfBlankMapsProbeBuffers(zvhGetBitMapBufPtr(), zvhGetNumberOfRasters()));
+        return frame();
+    };
+    const int32_t moves = zvhBitmapMoves();
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(frameWithMap(), sig::dsyReadyForDIMStart) << "frame " << k;
+    ASSERT_TRUE(eventually([moves] { return zvhBitmapMoves() == moves + 1; }));
+    Snapshot before;
+    ASSERT_TRUE(snapshot(&before));
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(frameWithMap(), sig::dsyReadyForDIMStart) << "frame " << k + 3;
+    ASSERT_TRUE(eventually([moves] { return zvhBitmapMoves() == moves + 2; }));
+    Snapshot after;
+    ASSERT_TRUE(snapshot(&after));
+    zvhState.persistMode = 0x00264004;
+
+    EXPECT_GT(after.count, before.count);
+    // Every digitizer of channel 1 (its Brusk streams) draws its own demux's input;
+    // the board draws the same maps every time.
+    std::vector<std::vector<uint8_t>> maps;
+    for (int j = 0; j < TSETUP_DEMUX_IDS && tSetup.chanDemuxIds[0][j] != 0; ++j) {
+        const int demux = __builtin_ctz(static_cast<unsigned>(tSetup.chanDemuxIds[0][j]));
+        maps.push_back(demuxRasterSimLastMap(demux));
+        ASSERT_EQ(maps.back().size(), static_cast<size_t>(ZVH_PIXEL_ENTRIES)) << "demux " << demux;
+    }
+    ASSERT_FALSE(maps.empty());
+    int lit = 0;
+    for (int c = 0; c < ZVH_MAP_COLUMNS; ++c)
+        for (int r = 0; r < ZVH_MAP_ROWS; ++r) {
+            const size_t i = static_cast<size_t>(c * ZVH_MAP_ROWS + r);
+            const uint64_t a = uint64_t{before.pixels[i].high} << 32 | before.pixels[i].low;
+            const uint64_t b = uint64_t{after.pixels[i].high} << 32 | after.pixels[i].low;
+            uint64_t drawn = 0;
+            for (const std::vector<uint8_t>& map : maps)
+                drawn += map[static_cast<size_t>(r * ZVH_MAP_COLUMNS + c)];
+            ASSERT_EQ(a + drawn, b) << "column " << c << " row " << r;
+            lit += drawn != 0;
+        }
+    EXPECT_GE(lit, ZVH_MAP_COLUMNS) << "a trace in every column";
 }
 
 TEST_F(AcqZvhExecutorTest, AnAbortFromTheAcquisitionSideRestartsTheRunThroughTheHandshake)

@@ -23,6 +23,7 @@
 #include "acquisition/horiz_records.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
+#include "demux_dsp_sim.h"
 #include "display/dsy_zvh.h"
 #include "dsy_sim.h"
 #include "pai_sim.h"
@@ -245,6 +246,11 @@ protected:
         TheAcqRtlDataList.receiveData(HORIZ_ACQ_TYPE_ITEM, sizeof fastRaster, &fastRaster);
         TheAcqRtlDataList.receiveData(HORIZ_ACQ_STATE_ITEM, sizeof state, &state);
         TheAcqConsFuncDataDispatcher.runConsFuncs();
+        // The fast raster set-up the horizontal mode runs waits for its DSP programs,
+        // which read busy until the next tick: silent DSPs start nothing, so the set-ups
+        // in the test's own thread never wait on the manual clock.
+        for (int k = 0; k < 4; ++k)
+            demuxDspSimSetSilent(k, true);
         vxsimClockManual(true);
     }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/hw/acq_proc_link.h"
+#include "platform/hw/acq_proc_state.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_assert.h"
@@ -28,6 +29,11 @@ SEM_ID acvsStableSem = nullptr;
 uint8_t acvsIsStable = 0;
 uint8_t postStabilization = 0;
 uint8_t acvsNeedsInit = 1;
+// Changes sent and not yet reported settled. The co-processor reports each change
+// once it has taken it, in the order sent: a report says the voltages are in place
+// only when it is the last change's, else a wait would end with later changes still
+// on the line. Atomic like the flags.
+int32_t acvsUnsettled = 0;
 AcqMsgHandler previousPowerUpHandler = nullptr;
 bool restorationRegistered = false;
 
@@ -55,6 +61,10 @@ void changeACVS(int physDacNum, uint32_t value)
                               static_cast<UINT8>(physDacNum), static_cast<UINT8>(value >> 4)};
     SYS_ASSERT(acvsAccessSem);
     semTake(acvsAccessSem, WAIT_FOREVER);
+    // With settle reports switched off no report comes: such a change is waited for
+    // until the time-out, as before, and leaves no count behind.
+    if (acqProcReportMask & (1u << kSettleReports))
+        std::atomic_ref<int32_t>(acvsUnsettled).fetch_add(1);
     std::atomic_ref<uint8_t>(acvsIsStable).store(0);
     issueAcqProcCommand(command, sizeof command);
     semGive(acvsAccessSem);
@@ -63,6 +73,12 @@ void changeACVS(int physDacNum, uint32_t value)
 void notifyACVSSettled(UINT8* message)
 {
     (void)message;
+    std::atomic_ref<int32_t> unsettled(acvsUnsettled);
+    int32_t n = unsettled.load();
+    while (n > 0 && !unsettled.compare_exchange_weak(n, n - 1))
+        ;
+    if (n > 1)
+        return;   // later changes are still on their way
     std::atomic_ref<uint8_t>(acvsIsStable).store(1);
     if (isOk2Post())
         semGive(acvsStableSem);
@@ -80,8 +96,12 @@ int waitForStableACVS()
     while (!isStable()) {
         const long left = static_cast<long>(deadline - tickGet());
         if (left <= 0 || semTake(acvsStableSem, static_cast<int>(left)) != OK) {
-            if (!isStable())
+            if (!isStable()) {
+                // Their reports are lost (a reboot, reports switched off): the next
+                // change starts the count afresh.
+                std::atomic_ref<int32_t>(acvsUnsettled).store(0);
                 result = -1;
+            }
             break;
         }
     }
@@ -118,6 +138,10 @@ void restoreACVSvalues(UINT8* message)
 {
     if (previousPowerUpHandler)
         previousPowerUpHandler(message);
+    // The rebooted co-processor never reports the changes it lost.
+    semTake(acvsAccessSem, WAIT_FOREVER);
+    std::atomic_ref<int32_t>(acvsUnsettled).store(0);
+    semGive(acvsAccessSem);
     const uint16_t* table = dacLogicalToPhysicalMap;
     for (int r = DAC.regQty - 1; r >= 0; --r) {
         const RaxRegister* reg = &DAC.registerTable[r];

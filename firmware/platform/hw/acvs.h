@@ -8,7 +8,8 @@
 #include "platform/hw/dac_values.h"
 #include "platform/hw/rax_types.h"
 
-// Waits until the co-processor reports the voltages settled; no new change can be
+// Waits until the co-processor reports the voltages settled (the report of the last
+// change sent: each change is reported on its own); no new change can be
 // sent meanwhile. Returns 0, or -1 when no report came within acvsSettleTimeoutTicks
 // (a rebooted co-processor forgets the pending change, and the report that restores
 // the values is dispatched by the task that delivers settle reports).

@@ -1,13 +1,31 @@
-// The demultiplexers' fast-raster rasters as the board offers them: started, killed,
-// and whether a demultiplexer asks for the display-image transfer of the buffer it
-// completed. On the simulated board a running raster always asks, unless
-// zvhSimNoRequest is set (a raster that delivers nothing).
+// The fast raster mode as the display side sees it: whether the rasters run (the
+// acquisition executor enables and disables the mode), how many raster streams a map
+// brings, and where the display-image transfer puts the next map. The fast raster
+// module (digitizer) registers the last two; the display reaches them here so that
+// neither includes the other.
 #pragma once
 #include <cstdint>
 
+// Kept for tests of the display executor: a run that delivers nothing.
 extern int32_t zvhSimNoRequest;
 
 void zvhHwStartRasters();
 void zvhHwKillRasters();
 bool zvhHwRastersRunning();
 bool zvhHwServiceRequested();
+
+struct ZvhHwHooks {
+    int32_t (*rasterCount)();   // raster streams of one map
+    int32_t (*mapWords)();      // 16-bit words one map transfer brings
+    void* (*bitmapBuffer)();    // the bitmap buffer the next map fills
+    int32_t bitmapBytes;        // its size
+    // Probes the first row of the buffer just filled: blank streams, -1 on a bad header.
+    int32_t (*probe)(const void* firstRow, int32_t streams);
+};
+void zvhHwRegister(const ZvhHwHooks& hooks);
+// 0 / null until the fast raster module registered.
+int32_t zvhHwRasterCount();
+int32_t zvhHwMapWords();
+void* zvhHwBitmapBuffer();
+int32_t zvhHwBitmapBytes();
+int32_t zvhHwProbe(const void* firstRow, int32_t streams);

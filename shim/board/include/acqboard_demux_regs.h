@@ -20,6 +20,11 @@
 // RASTCTRL (0x56); RMSTATE/MMSTATE in RASTMAPMACHDIAGREG (0x61), AMSTATE in
 // ACQMACHDIAG (0x62); GSSCTRL 0x4A, GSSMAPDEADLINE 0x4E, BUFSPERBANK 0x49,
 // DMABUFFERFULL 0x70 bit 1, DOINGANULL 0x71 bit 2 (demux_raster_sim.h).
+// The raster set-up: RASTMODE 0x30 (CHANEN bits 4-7, CHANPRIORITY 8-15), RASTCOMPRESS,
+// XYMODE 0x31-0x32, RASTCOLS 0x35, RASTETSPACE 0x36, RASTBASE 0x39, the map base
+// 0x3A-0x3B, RASTCTRL2 0x3C (OFFEVENXY bit 1, OFFODDXY bit 2), the buffer bases
+// 0x3E-0x41, BUFFSTOP 0x43, the sequencer timers 0x4B-0x4F, TSSTRIPS 0x52, the weight
+// RAM 0x53-0x54, DOTINT 0x55, XYNIBBER 0x58, DITHERCONTROL 0x78, DITHERNUMBERS 0x79.
 // Whole-word registers (DECIREG, FORMATCTRL, INT_REG, DIAGREG, DMAMODE, RASTEVENTW,
 // STATUS) contain the fields on their word.
 //
@@ -77,10 +82,10 @@
     R(ARBCONTROL, 96, 0, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(B3_0, 96, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                     \
     R(BDATABIAS, 50, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                \
-    R(BIGPIXDEF, 48, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(BIGPIXDEF, 183, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                \
     R(BIGPIXLIMIT, 62, 0, 8, 1, -1, DIRECT, INIT, 0xff, "")            \
     R(BIGPIXLIMIT1, 64, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
-    R(BIGPIXLMTCNT, 49, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
+    R(BIGPIXLMTCNT, 187, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
     R(BIGPIXLMTSH, 99, 0, 1, 1, -1, DIRECT, INIT0, 0, "")              \
     R(BIGPIXSHARING, 99, 1, 1, 1, -1, DIRECT, INIT0, 0, "")            \
     R(BMSTATE, 161, 7, 4, 1, -1, RO, NONE, 0, "")                      \
@@ -92,34 +97,34 @@
     R(BREGROLL, 2, 3, 1, 1, -1, DIRECT, INIT0, 0, "DISABLE,ENABLE")    \
     R(BRUSKBY, 161, 15, 1, 1, -1, RO, NONE, 0, "")                     \
     R(BSTATUS, 162, 0, 1, 1, -1, RO, NONE, 0, "")                      \
-    R(BUFBASE1MSBS, 156, 0, 16, 1, -1, FULL, INIT0, 0, "")             \
-    R(BUFBASE1REG, 53, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
-    R(BUFFER0, 54, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
-    R(BUFFER0MSBS, 157, 0, 16, 1, -1, FULL, INIT0, 0, "")              \
-    R(BUFFSTOP, 56, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
+    R(BUFBASE1MSBS, 64, 0, 3, 1, -1, DIRECT, INIT0, 0, "")             \
+    R(BUFBASE1REG, 65, 0, 16, 1, -1, FULL, INIT0, 0, "")               \
+    R(BUFFER0, 63, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
+    R(BUFFER0MSBS, 62, 0, 3, 1, -1, DIRECT, INIT0, 0, "")              \
+    R(BUFFSTOP, 67, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(BUFSPERBANK, 73, 0, 8, 1, -1, DIRECT, INIT, 0x4, "")             \
-    R(BUFSTOPM, 57, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
+    R(BUFSTOPM, 191, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(BYTESMINUSDITHER1, 66, 8, 8, 1, -1, DIRECT, INIT0, 0, "")        \
     R(BYTESMINUSDITHER2, 101, 0, 8, 1, -1, DIRECT, INIT0, 0, "")       \
     R(CACHEACT, 162, 1, 1, 1, -1, RO, NONE, 0, "")                     \
     R(CACHEBUSY, 162, 2, 1, 1, -1, RO, NONE, 0, "")                    \
-    R(CHANEN, 101, 8, 4, 1, -1, DIRECT, INIT, 0xf, "")                 \
+    R(CHANEN, 48, 4, 4, 1, -1, DIRECT, INIT, 0xf, "")                 \
     R(CHANNO, 102, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
-    R(CHANPRIORITY, 102, 8, 8, 1, -1, DIRECT, INIT0, 0, "")            \
+    R(CHANPRIORITY, 48, 8, 8, 1, -1, DIRECT, INIT0, 0, "")            \
     R(CHOP, 103, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                    \
     R(CHOPCHSEL, 103, 8, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CHOPZ, 104, 0, 1, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(CLIPHI, 58, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
     R(CLIPITNEG, 104, 1, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPITPOS, 104, 2, 8, 1, -1, DIRECT, INIT0, 0, "")               \
-    R(CLIPLO, 59, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
+    R(CLIPLO, 192, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
     R(CLIPRST, 31, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(CLIPTOSCREEN, 104, 10, 1, 1, -1, DIRECT, INIT0, 0, "")           \
     R(COLINT, 105, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(COLOP, 105, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(COLOUTOBS, 106, 0, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(COLZ, 106, 1, 1, 1, -1, DIRECT, INIT0, 0, "")                    \
-    R(COMPEXP, 60, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
+    R(COMPEXP, 193, 0, 16, 1, -1, FULL, INIT0, 0, "")                   \
     R(COMPMANT, 61, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(COMPRESSZ, 106, 2, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CONVEN, 2, 5, 1, 1, -1, DIRECT, INIT0, 0, "DISABLE,ENABLE")      \
@@ -134,7 +139,7 @@
     R(D5BUMP, 106, 13, 1, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(DATASRC, 107, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(DCNTR, 10, 0, 16, 2, -1, RO, NONE, 0, "")                        \
-    R(DCNTRMSB, 63, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
+    R(DCNTRMSB, 189, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(DECIBYTESSAVED, 107, 8, 8, 1, -1, DIRECT, INIT0, 0, "")          \
     R(DECIDATAACCTEST, 108, 0, 8, 1, -1, DIRECT, INIT0, 0, "")         \
     R(DECIMODE, 0, 0, 2, 1, -1, DIRECT, INIT0, 0, "SUBSAMPLE,PEAK,HIRES") \
@@ -156,9 +161,9 @@
     R(DIRTYMAXPIX, 111, 1, 1, 1, -1, DIRECT, INIT0, 0, "")             \
     R(DIRTYMAXPIX1, 111, 2, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(DISACQABORT, 111, 3, 1, 1, -1, DIRECT, NONE, 0, "")              \
-    R(DITHERCONTROL, 159, 0, 16, 1, 5, SHADOWED, NONE, 0, "")          \
+    R(DITHERCONTROL, 120, 0, 7, 1, -1, DIRECT, NONE, 0, "")          \
     R(DITHERMISCDIAG, 159, 8, 8, 1, 5, SHADOWED, NONE, 0, "")          \
-    R(DITHERNUMBERS, 159, 0, 4, 1, 5, SHADOWED, NONE, 0, "")           \
+    R(DITHERNUMBERS, 121, 0, 16, 1, -1, FULL, NONE, 0, "")           \
     R(DITHERPNTFRACTION, 159, 4, 4, 1, 5, SHADOWED, NONE, 0, "")       \
     R(DITHERPRINIT1, 111, 4, 8, 1, -1, DIRECT, NONE, 0, "")            \
     R(DITHERPRINIT2, 79, 0, 8, 1, -1, DIRECT, NONE,  0, "")            \
@@ -202,7 +207,7 @@
     R(DNTRLV_POS, 0, 13, 3, 1, -1, DIRECT, NONE, 0, "")                \
     R(DNTRLV_POS_GRP, 0, 11, 5, 1, -1, DIRECT, NONE, 0, "")            \
     R(DOINGANULL, 113, 2, 1, 1, -1, RO, NONE, 0, "")                   \
-    R(DOTINT, 117, 0, 8, 1, -1, DIRECT, NONE, 0, "")                   \
+    R(DOTINT, 85, 0, 5, 1, -1, DIRECT, NONE, 0, "")                   \
     R(DOTMODE, 117, 8, 8, 1, -1, DIRECT, NONE, 0, "")                  \
     R(DPEMPTY, 172, 4, 1, 1, -1, RO, NONE, 0, "")                      \
     R(DROPDESKEWREG, 72, 0, 16, 1, -1, FULL, NONE, 0, "")              \
@@ -254,13 +259,13 @@
     R(GSCSTOPPED, 173, 5, 1, 1, -1, RO, NONE, 0, "")                   \
     R(GSSACTIVE, 55, 8, 1, 1, -1, RO, NONE, 0, "")                     \
     R(GSSCTRL, 74, 0, 15, 1, -1, FULL, NONE, 0, "")                    \
-    R(GSSDMATOMAP, 158, 0, 1, 1, 3, SHADOWED, NONE, 0, "")             \
+    R(GSSDMATOMAP, 79, 0, 16, 1, -1, FULL, NONE, 0, "")             \
     R(GSSEARLYWAR, 158, 1, 1, 1, 3, SHADOWED, NONE, 0, "")             \
     R(GSSMAPDEADLINE, 78, 0, 16, 1, -1, FULL, NONE, 0, "")             \
-    R(GSSMAPTIMEACQABORT, 158, 3, 1, 1, 3, SHADOWED, NONE, 0, "")      \
-    R(GSSMAPTIMEHOLDOFF, 158, 4, 1, 1, 3, SHADOWED, NONE, 0, "")       \
+    R(GSSMAPTIMEACQABORT, 77, 0, 16, 1, -1, FULL, NONE, 0, "")      \
+    R(GSSMAPTIMEHOLDOFF, 76, 0, 16, 1, -1, FULL, NONE, 0, "")       \
     R(GSSOTHERDIAG, 100, 0, 16, 1, -1, RO, NONE, 0, "")                \
-    R(GSSSTANDARDHOLDOFF, 158, 6, 1, 1, 3, SHADOWED, NONE, 0, "")      \
+    R(GSSSTANDARDHOLDOFF, 75, 0, 16, 1, -1, FULL, NONE, 0, "")      \
     R(GSSSTART, 158, 7, 1, 1, 3, SHADOWED, NONE, 0, "")                \
     R(GSSSTOP, 158, 8, 1, 1, 3, SHADOWED, NONE, 0, "")                 \
     R(HARDCLIP, 121, 6, 1, 1, -1, DIRECT, NONE, 0, "")                 \
@@ -273,7 +278,7 @@
     R(INIT, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(INPUTCONFIG, 29, 0, 8, 1, -1, DIRECT, INIT, 0x1, "")             \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(INTVCNT, 65, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
+    R(INTVCNT, 188, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
     R(INT_REG, 23, 0, 16, 1, -1, FULL, NONE, 0, "")                    \
     R(INVNONZPIX, 122, 12, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(KNOWNPMS, 30, 0, 16, 1, -1, RO, NONE, 0, "")                     \
@@ -281,8 +286,8 @@
     R(MAPABORTTIMEDOUT, 173, 8, 1, 1, -1, RO, NONE, 0, "")             \
     R(MAPACTIVE, 173, 9, 1, 1, -1, RO, NONE, 0, "")                    \
     R(MAPARBSTATE, 173, 10, 4, 1, -1, RO, NONE, 0, "")                 \
-    R(MAPBASEMSB, 75, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
-    R(MAPBASEREG, 76, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
+    R(MAPBASEMSB, 58, 0, 3, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(MAPBASEREG, 59, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(MAPFOLLOWSCOW, 123, 8, 1, 1, -1, DIRECT, NONE, 0, "")            \
     R(MAPPEREQUALS, 173, 14, 1, 1, -1, RO, NONE, 0, "")                \
     R(MAPPULSES, 124, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
@@ -305,8 +310,8 @@
     R(NOTRAGIDLE, 174, 6, 1, 1, -1, RO, NONE, 0, "")                   \
     R(NTRLV_POS, 1, 0, 3, 1, -1, DIRECT, NONE, 0, "")                  \
     R(ODSTATE, 174, 7, 4, 1, -1, RO, NONE, 0, "")                      \
-    R(OFFEVENXY, 128, 8, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(OFFODDXY, 128, 9, 1, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(OFFEVENXY, 60, 1, 1, 1, -1, DIRECT, NONE, 0, "")                \
+    R(OFFODDXY, 60, 2, 1, 1, -1, DIRECT, NONE, 0, "")                 \
     R(OHUSZ, 129, 0, 8, 1, -1, DIRECT, NONE, 0, "")                    \
     R(OHUSZ1, 129, 8, 8, 1, -1, DIRECT, NONE, 0, "")                   \
     R(ONESPLATBUSY, 174, 11, 1, 1, -1, RO, NONE, 0, "")                \
@@ -315,8 +320,8 @@
     R(ORTWOTAGS, 130, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(ORZEROTAGS, 130, 10, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(OSS, 131, 0, 8, 1, -1, DIRECT, NONE, 0, "")                      \
-    R(OTHERCTR1, 77, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
-    R(OTHERCTR2, 67, 0, 16, 1, -1, FULL, NONE,  0, "")                 \
+    R(OTHERCTR1, 194, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
+    R(OTHERCTR2, 190, 0, 16, 1, -1, FULL, NONE,  0, "")                 \
     R(OUTCNT, 175, 0, 16, 1, -1, RO, NONE, 0, "")                      \
     R(PAUSE, 131, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(PAUSERAST, 131, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
@@ -350,22 +355,22 @@
     R(RAMEDGEWE_REG, 21, 0, 12, 1, -1, FULL, NONE, 0, "")              \
     R(RASTACTIVE, 176, 5, 1, 1, -1, RO, NONE, 0, "")                   \
     R(RASTATE, 176, 6, 4, 1, -1, RO, NONE, 0, "")                      \
-    R(RASTBASE, 83, 0, 16, 1, -1, FULL, NONE, 0, "")                   \
+    R(RASTBASE, 57, 0, 16, 1, -1, FULL, NONE, 0, "")                   \
     R(RASTBASEMSB, 84, 0, 16, 1, -1, FULL, NONE, 0, "")                \
-    R(RASTCOLS, 155, 8, 8, 1, 2, SHADOWED, NONE, 0, "")                \
-    R(RASTCOMPRESS, 86, 0, 1, 1, 1, SHADOWED, NONE, 0, "")             \
+    R(RASTCOLS, 53, 0, 10, 1, -1, DIRECT, NONE, 0, "")                \
+    R(RASTCOMPRESS, 49, 0, 16, 1, -1, FULL, NONE, 0, "")             \
     R(RASTCTRL, 86, 0, 16, 1, 1, SHADOWED, NONE, 0, "")                \
-    R(RASTCTRL2, 155, 0, 16, 1, 2, SHADOWED, NONE, 0, "")              \
+    R(RASTCTRL2, 60, 0, 16, 1, -1, FULL, NONE, 0, "")              \
     R(RASTCTRL3, 136, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
     R(RASTERMODE, 155, 0, 2, 1, 2, SHADOWED, NONE, 0, "")              \
-    R(RASTETSPACE, 155, 2, 4, 1, 2, SHADOWED, NONE, 0, "")             \
+    R(RASTETSPACE, 54, 0, 10, 1, -1, DIRECT, NONE, 0, "")             \
     R(RASTEVENTR, 55, 0, 16, 1, -1, RO, NONE, 0, "")                   \
     R(RASTEVENTW, 55, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(RASTFORCE, 86, 1, 1, 1, 1, SHADOWED, NONE, 0, "")                \
     R(RASTINCMP, 86, 2, 1, 1, 1, SHADOWED, NONE, 0, "")                \
     R(RASTKILL, 86, 0, 1, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RASTMAPMACHDIAGREG, 97, 0, 16, 1, -1, RO, NONE, 0, "")           \
-    R(RASTMODE, 86, 4, 2, 1, 1, SHADOWED, NONE, 0, "")                 \
+    R(RASTMODE, 48, 0, 16, 1, -1, FULL, NONE, 0, "")                 \
     R(RASTSKEW, 86, 8, 4, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RASTTYPE, 86, 6, 2, 1, 1, SHADOWED, NONE, 0, "")                 \
     R(RDDAT, 177, 0, 16, 1, -1, RO, NONE, 0, "")                       \
@@ -429,7 +434,7 @@
     R(TOFIFOFULL, 179, 12, 1, 1, -1, RO, NONE, 0, "")                  \
     R(TOGGLEBMP, 145, 8, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(TRANACT, 179, 13, 1, 1, -1, RO, NONE, 0, "")                     \
-    R(TSSTRIPS, 146, 0, 8, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(TSSTRIPS, 82, 0, 7, 1, -1, DIRECT, NONE, 0, "")                 \
     R(UPDATETHEMAX, 146, 8, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(UPDEMUX, 146, 9, 1, 1, -1, DIRECT, NONE, 0, "")                  \
     R(UPDSPCLKEN, 146, 10, 1, 1, -1, DIRECT, NONE, 0, "")              \
@@ -442,8 +447,8 @@
     R(WORDEN, 2, 4, 1, 1, -1, DIRECT, INIT, 0x1, "BYTE,WORD")          \
     R(WRAT0, 148, 0, 8, 1, -1, DIRECT, NONE, 0, "")                    \
     R(WRPICK1, 148, 8, 8, 1, -1, DIRECT, NONE, 0, "")                  \
-    R(WTRAMADDR, 89, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
-    R(WTRAMDATA, 90, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
+    R(WTRAMADDR, 83, 0, 8, 1, -1, DIRECT, NONE, 0, "")                  \
+    R(WTRAMDATA, 84, 0, 5, 1, -1, DIRECT, NONE, 0, "")                  \
     R(XCH1, 149, 0, 8, 1, -1, DIRECT, NONE, 0, "")                     \
     R(XCH2, 149, 8, 8, 1, -1, DIRECT, NONE, 0, "")                     \
     R(XFERBUSY, 181, 0, 1, 1, -1, RO, NONE, 0, "")                     \
@@ -452,8 +457,8 @@
     R(XSYNC, 150, 1, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(XYCNST, 150, 2, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(XYDBL, 150, 3, 1, 1, -1, DIRECT, NONE, 0, "")                    \
-    R(XYMODE, 150, 4, 8, 1, -1, DIRECT, NONE, 0, "")                   \
-    R(XYNIBBER, 150, 12, 1, 1, -1, DIRECT, NONE, 0, "")                \
+    R(XYMODE, 50, 0, 16, 1, -1, FULL, NONE, 0, "")                   \
+    R(XYNIBBER, 88, 0, 14, 1, -1, DIRECT, NONE, 0, "")                \
     R(XYORZNAP, 150, 13, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(XYPIPEDDMAXMATCH, 150, 14, 1, 1, -1, DIRECT, NONE, 0, "")        \
     R(XYREGEN, 150, 15, 1, 1, -1, DIRECT, NONE, 0, "")                 \

@@ -44,6 +44,13 @@
 // word, with WORDEN WORD, its power-up value, the words at word addresses. DMAEMPTY
 // reads 1 while no word is left (or the back door keeps it set).
 //
+// Hi-res (DECIMODE HIRES with WORDEN WORD): each sample is a 16-bit word, two byte
+// addresses of the frame, the sum of the D converter samples of its interval
+// (unsigned, the two converters alternating) shifted right by SHFTVAL; a pattern's
+// value is held over the interval. The latched addresses stay byte addresses (the
+// trigger word's first byte); the DMA's word addresses and queue edges are half of
+// them.
+//
 // Time stamps: each frame latches the board's 48-bit counter (demux_clock_sim.h;
 // TIMESTAMP element 0 the least significant 16 bits) unless one is set for it.
 //

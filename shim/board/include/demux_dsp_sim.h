@@ -21,7 +21,9 @@
 // - 0x0500 starts the program whose image (mark 0xD5B0, its number) lies at byte
 //   address 0; 0x0E00 and 0x0F00 are taken and do nothing here.
 // Each transaction's first word drops an answer not yet read; a read of an empty
-// port repeats the port's last word. Register 0x58 is the
+// port repeats the port's last word. While a raster program (0 to 7) runs, register
+// 0x22 reads as the acquisition counter of the demux's raster and STATUS bit 6 as its
+// count semaphore (demux_raster_sim.h). Register 0x58 is the
 // acquisition-memory program counter, 0x1B the cache program counter. Word 0x16 is
 // the demux STATUS, bit 2 GO (an acquisition runs). Every index is kept inside its
 // array: registers by 7 bits, R1 by 6, cache lines by 8, memory wraps at its size.

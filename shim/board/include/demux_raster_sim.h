@@ -10,6 +10,22 @@
 // (16 unless set), then MMSTATE 0 and no request. A rising RASTKILL (word 0x56 bit 0)
 // puts every machine of the demux to 0; while RASTKILL stays 1 the demux ignores
 // operations.
+//
+// Fast raster maps: a demux rasters while its sequencer runs, it is out of the kill and
+// its DSP runs one of the raster programs (0 to 7; RASTEVENTR bit 9, the raster
+// active). It then always has a map of the
+// simulated signal ready (RASTEVENTR bit 6): its input sampled at its decimation, one
+// sample a column of a 500 x 200 map of 4-bit intensities (15 on the trace, 7 on the
+// pixels joining two columns). The PAI's channel A, when no acquisition window feeds it,
+// and DMADATA loads take one transfer: row by row, for every rastering demux in stream
+// order (DMAMODE low byte) a blank marker 0xFF0F or the header 0xFE0F, 125 data words
+// and, when RASTMODE bit 3 asks for tags, 125 tag words (the demux's CHANEN on every
+// lit pixel), 16-bit big-endian, padded with zeros to the full map of every stream;
+// MMSTATE reads 7 and RASTEVENTR bit 7 is set on those demuxes while it is under way. The DSP's acquisition counter
+// (register 0x22, read with command 0xA200) counts down from the value loaded, by host
+// time (100,000 acquisitions a second) while the demux rasters, starting again from
+// the value at 0; each time it passes 0 STATUS bit 6 is set, until INT_REG bit 6 is
+// written.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -36,3 +52,12 @@ std::vector<RasterOpSeen> demuxRasterSimOps();
 // Kill pulses (rising RASTKILL) each demux saw, and DMA words read.
 int32_t demuxRasterSimKills(int demux);
 int32_t demuxRasterSimDmaWordsRead(int demux);
+// Back door of the maps: a demux's maps blank, or their row headers replaced (0: the
+// real header again); the last map a demux drew (row-major intensities, empty before
+// any); the transfers begun; the counting rate (0 stops it) and acquisitions added.
+void demuxRasterSimForceBlank(int demux, bool on);
+void demuxRasterSimForceHeader(int demux, uint16_t header);
+std::vector<uint8_t> demuxRasterSimLastMap(int demux);
+int32_t demuxRasterSimMapsSent();
+void demuxRasterSimSetAcqRate(double perSecond);
+void demuxRasterSimAddAcquisitions(int demux, int64_t n);

@@ -29,7 +29,8 @@
 // (dsy_sim.h), which hands them to the port its DMASel selects. The display's
 // interrupt line (pending bit 24) is the controller's interrupt status word 0x03
 // (pending sources not masked). In the display-image mode (channel A control bit 15)
-// the end of a channel B transfer makes display source 0x04 pending, once per
+// the end of a channel B transfer, or of a channel A transfer (a fast raster map
+// into a bitmap buffer), makes display source 0x04 pending, once per
 // transfer, also when the mode is set after the transfer ended.
 #pragma once
 #include <vector>

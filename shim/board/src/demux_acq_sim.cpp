@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "acq_trigger_sim.h"
 #include "acqboard.h"
@@ -87,6 +88,7 @@ constexpr FieldPlace kMainPostNibble = btlField("MPT");
 constexpr FieldPlace kDfactLsbs = demuxField("DFACTLSBS");
 constexpr FieldPlace kDfactMsbs = demuxField("DFACTMSBS");
 constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
+constexpr FieldPlace kShiftVal = demuxField("SHFTVAL");
 
 constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
 constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
@@ -108,6 +110,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int64_t kSineReferenceDecimation = 50;
 constexpr int64_t kPostCounterUnit = 160;   // 64 ns in 0.4 ns
 constexpr uint32_t kDeciPeak = 1;           // DECIMODE PEAK: the factor is twice D
+constexpr uint32_t kDeciHiRes = 2;          // DECIMODE HIRES: a word sums the D samples
+constexpr uint32_t kWordFormat = 1;         // WORDEN WORD
 
 struct FramePlan {
     int32_t sample = -1;   // -1: the frame's middle
@@ -297,6 +301,59 @@ uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t 
     return static_cast<uint8_t>(v & 0xFF);
 }
 
+// Hi-res word samples: the frame's addresses stay byte addresses, each sample two of
+// them (the DMA counts words).
+bool hiResWords(int k) { return fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat; }
+
+// One period of a channel's sine at the full rate (0.4 ns a sample) as the
+// demultiplexer's converters give it, summed: prefix[x] is the sum of samples 0 to
+// x - 1, sample x taken by converter x & 1 (the period is even, so the converters
+// keep their samples from one period to the next).
+struct PeriodSums {
+    int64_t period = 0;
+    std::vector<int64_t> prefix;
+
+    PeriodSums(int ch, const acqboard::ConverterView& converters)
+        : period(kSineReferenceDecimation * (50 + 25 * ch)), prefix(static_cast<size_t>(period) + 1, 0)
+    {
+        for (int64_t x = 0; x < period; ++x)
+            prefix[x + 1] = prefix[x] + converters.sample(static_cast<int>(x & 1), inputSample(ch, x, 1));
+    }
+
+    // The sum of the full-rate samples at times [from, from + count).
+    int64_t sum(int64_t from, int64_t count) const
+    {
+        const int64_t a = (from % period + period) % period;
+        const int64_t rest = count % period;
+        int64_t total = count / period * prefix[period];
+        if (a + rest <= period)
+            total += prefix[a + rest] - prefix[a];
+        else
+            total += prefix[period] - prefix[a] + prefix[a + rest - period];
+        return total;
+    }
+};
+
+// Hi-res sample t: the sum of the D full-rate samples of its interval (the two
+// converters alternating), shifted right by SHFTVAL so that it fits 16 bits. A
+// pattern (and any sample while no factor is set) holds its value over the interval.
+uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift, uint32_t shiftBits,
+                   const acqboard::ConverterView& converters, const std::optional<PeriodSums>& sine)
+{
+    const int64_t D = std::max<int64_t>(d, 1);
+    const int64_t from = (t + shift) * D;
+    int64_t total;
+    if (sine && d != 0) {
+        total = sine->sum(from, D);
+    } else {
+        const uint8_t held = sampleAt(s, k, d, frame, t, shift);
+        const int64_t evens = (D + ((from % 2 + 2) % 2 == 0 ? 1 : 0)) / 2;
+        total = evens * converters.sample(0, held) + (D - evens) * converters.sample(1, held);
+    }
+    const int64_t word = total >> std::min<uint32_t>(shiftBits, 62);
+    return static_cast<uint16_t>(std::min<int64_t>(word, 0xFFFF));
+}
+
 // Samples demultiplexer k acquires after the trigger: the back door's number, else
 // what the main post-trigger counter (count + 1 units of 64 ns) spans at its
 // decimation, else -1 (to the frame's end).
@@ -335,6 +392,24 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
     const acqboard::ConverterView converters = acqboard::converterViewOf(k);
+    if (hiResWords(k)) {
+        // Word x at byte address start + 2x; the trigger's byte address is its word's.
+        const int64_t words = length / 2, trigger = triggerSample / 2;
+        const int64_t latest = post >= 0 ? post : words - 1 - trigger;
+        // SHFTVAL's word is one the DSP side latches.
+        const uint32_t shiftBits = (acqboard::dspLatchedWord(k, kShiftVal.word) & kShiftVal.mask()) >> kShiftVal.bit;
+        const int ch = s.channelOf[k];
+        std::optional<PeriodSums> sine;
+        if (!s.pattern[ch].on && d != 0)
+            sine.emplace(ch, converters);
+        for (int64_t x = 0; x < words; ++x) {
+            const int64_t e = ((x - trigger) % words + words) % words;
+            const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
+            acqboard::dspMemWrite(k, start + 2 * static_cast<uint32_t>(x),
+                                  hiResWord(s, k, d, frame, t, shift, shiftBits, converters, sine));
+        }
+        return;
+    }
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
         const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
         const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
@@ -493,7 +568,10 @@ Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint
     const double pathDelay = dataPath - mainEdgePath;
     const auto whole = static_cast<int64_t>(std::floor((btlTime + pathDelay) / si));
     const int64_t length = bytes;
-    const int64_t at = static_cast<int64_t>(trigger.address - start) + post + whole + 2 - 64;
+    // In hi-res words the samples after the trigger are two bytes each.
+    const int64_t width = hiResWords(k) ? 2 : 1;
+    const int64_t triggerAt = static_cast<int64_t>(trigger.address - start) / width * width;
+    const int64_t at = triggerAt + (post + whole) * width + 2 - 64;
     Latch l = trigger;
     l.address = start + static_cast<uint32_t>((at % length + length) % length);
     l.btl = 1;
@@ -916,6 +994,11 @@ void openDma(Side& s, int k)
     d.bytes = fieldValue(k, kWordEn) == 0;
     d.gateFirst = gateStart(k);
     d.gateLast = gateStop(k) + 31;
+    if (hiResWords(k)) {
+        // The queue's edges are byte addresses, the window's word addresses.
+        d.gateFirst /= 2;
+        d.gateLast /= 2;
+    }
     d.next = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
     d.left = fieldValue(k, kDmaCountMsbs) << 16 | fieldValue(k, kDmaCount);
     showDmaEmpty(s, k);
@@ -952,6 +1035,10 @@ void feedChannelA(std::vector<UINT8>& bytes, size_t most)
     Side& s = side();
     Hold hold(lock());
     const int k = windowFeeding(s);
+    if (k < 0 && !s.dmaBusyStuck) {
+        acqboard::rasterFeed(bytes, most);   // no acquisition window: a fast raster map, if any
+        return;
+    }
     if (k < 0 || s.dmaBusyStuck)
         return;
     for (size_t n = most / 2; n > 0 && s.dma[k].left > 0; --n) {
@@ -1054,6 +1141,7 @@ void dspProgramStarted(int demux, int program)
     Program10& p = side().p10[demux & 3];
     p.program = program;
     p.armed = false;
+    rasterDspProgram(demux & 3, program);
 }
 
 void dspWasReset(int demux)
@@ -1061,6 +1149,7 @@ void dspWasReset(int demux)
     Side& s = side();
     Hold hold(lock());
     s.p10[demux & 3].armed = false;
+    rasterDspProgram(demux & 3, -1);
     bool any = false;
     for (const Program10& p : s.p10)
         any |= p.armed;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "acqboard_btl_regs.h"
 #include "acqboard_demux_regs.h"
@@ -71,6 +72,8 @@ void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
 uint32_t dspRegisterValue(int demux, int reg);
+// What was last stored to demultiplexer word 0x10-0x16 (the DSP side latches them).
+uint32_t dspLatchedWord(int demux, uint32_t word);
 uint32_t dspR1Value(int demux, int r);
 void dspSetR1(int demux, int r, uint32_t value);
 bool dspGoOverride(int demux);   // demuxDspSimSetRunning
@@ -125,6 +128,15 @@ void syncAcqBoardLines();
 void rasterReset();
 void rasterStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 bool rasterLoad(int demux, uint32_t word, uint32_t* value);
+// The fast raster maps: a DSP started a program (-1: it was reset), the DSP's
+// acquisition counter (register 0x22) loaded and read, STATUS bit 6 (the count
+// semaphore) while the demux rasters, and the map words the PAI's channel A takes
+// when no acquisition window feeds it.
+void rasterDspProgram(int demux, int program);
+void rasterCounterLoaded(int demux);
+uint32_t rasterAcqCounter(int demux, uint32_t loaded);
+uint32_t rasterStatus(int demux, uint32_t status);
+void rasterFeed(std::vector<uint8_t>& bytes, size_t most);
 
 // The roll model (demux_roll_sim.cpp), called with the lock held.
 void rollReset();

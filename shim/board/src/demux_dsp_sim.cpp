@@ -28,6 +28,7 @@ constexpr int kPointerReg = 0x1F;
 constexpr int kR1DataReg = 0x24;
 constexpr int kAddressReg = 0x18;
 constexpr int kCountReg = 0x19;
+constexpr int kAcqCounterReg = 0x22;   // the raster programs' acquisition counter
 constexpr uint32_t kStatusBits = 0x1FF8;     // bits 3 to 12
 constexpr uint32_t kProcessorBusy = 1u << 9;
 
@@ -75,9 +76,16 @@ struct Dsp {
         if (r == kR1DataReg)
             r1[p1()] = v & kValueBits;   // a processor's value carries no tag
         regs[r] = v & kValueBits;
+        if (r == kAcqCounterReg)
+            acqboard::rasterCounterLoaded(k);
     }
 
-    uint32_t registerValue(int r) const { return r == kR1DataReg ? r1[p2()] : regs[r]; }
+    uint32_t registerValue(int r) const
+    {
+        if (r == kAcqCounterReg)
+            return acqboard::rasterAcqCounter(k, regs[r]);
+        return r == kR1DataReg ? r1[p2()] : regs[r];
+    }
 
     void portWrite(uint16_t w)
     {
@@ -186,7 +194,7 @@ struct Dsp {
         if (word == kPortWord)
             return portRead();
         if (word == kStatusWord)
-            return acqboard::demuxStatus(k) | (running ? 0x4u : 0u);
+            return acqboard::rasterStatus(k, acqboard::demuxStatus(k) | (running ? 0x4u : 0u));
         return latches[word - kFirstWord];
     }
 };
@@ -379,6 +387,13 @@ void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value)
 uint32_t dspRegisterValue(int demux, int reg)
 {
     return demuxDspSimRegister(demux, reg);
+}
+
+uint32_t dspLatchedWord(int demux, uint32_t word)
+{
+    if (word < kFirstWord || word >= kFirstWord + kWords)
+        return 0;
+    return locked([&] { return at(demux).latches[word - kFirstWord]; });
 }
 
 uint32_t dspR1Value(int demux, int r)

@@ -105,7 +105,9 @@ bool interruptRises(Chip& c)
 {
     // In the display-image mode the display reports the end of the transfer to it,
     // once per transfer, also when the mode is set after the transfer ended.
-    if ((c.regs[4] & kDimNoStop) && (c.pending & kDmaBDone) && !c.ch[1].active && !c.imageDoneRaised) {
+    const bool bEnded = (c.pending & kDmaBDone) && !c.ch[1].active;
+    const bool aEnded = (c.pending & kDmaADone) && !c.ch[0].active;
+    if ((c.regs[4] & kDimNoStop) && (bEnded || aEnded) && !c.imageDoneRaised) {
         acqboard::dsyRaiseFromBridge(kDsyImageDone);
         c.imageDoneRaised = true;
     }
@@ -156,8 +158,7 @@ void startChannel(Chip& c, Channel& k)
     if ((control & kLinked) && k.pageLeft == 0)
         k.pageLeft = (c.regs[kPageSizeWord] & 0xFFFF) * 4;
     c.pending &= ~k.doneBit;
-    if (&k == &c.ch[1])
-        c.imageDoneRaised = false;
+    c.imageDoneRaised = false;
     k.active = true;
     if (k.left == 0)
         finish(c, k);

@@ -59,9 +59,8 @@ void decimation(UINT32 factor, UINT32 mode = 0)
     set(kAll, demuxField("DECIMODE"), mode);
 }
 
-// Acquires one frame of `bytes` with the trigger at `trigger` and returns each
-// demultiplexer's samples in address order.
-std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
+// Acquires one frame of `bytes` samples with the trigger at `trigger`.
+void acquireFrame(UINT32 bytes, int32_t trigger)
 {
     const FieldPlace startMsb = demuxField("AGSTARTMSB"), startLsb = demuxField("AGSTARTLSB");
     const FieldPlace stopMsb = demuxField("AGSTOPMSB"), stopLsb = demuxField("AGSTOPLSB");
@@ -75,6 +74,12 @@ std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
     acqInit(false);
     EXPECT_TRUE(demuxAcqSimTrigger());
     acqInit(true);
+}
+
+// acquireFrame, then each demultiplexer's byte samples in address order.
+std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
+{
+    acquireFrame(bytes, trigger);
     std::vector<std::vector<int>> samples(4);
     for (int k = 0; k < 4; ++k)
         for (UINT32 b = 0; b < bytes; ++b) {
@@ -82,6 +87,21 @@ std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
             samples[k].push_back((b & 1) ? pair & 0xFF : pair >> 8);
         }
     return samples;
+}
+
+// acquireFrame in hi-res with word samples, the trigger on word `trigger`: each
+// demultiplexer's words in address order (two byte addresses each).
+std::vector<std::vector<int>> acquireHiRes(UINT32 factor, UINT32 shift, UINT32 samples, int32_t trigger)
+{
+    decimation(factor, 2);
+    set(kAll, demuxField("WORDEN"), 1);
+    set(kAll, demuxField("SHFTVAL"), shift);
+    acquireFrame(2 * samples, 2 * trigger);
+    std::vector<std::vector<int>> words(4);
+    for (int k = 0; k < 4; ++k)
+        for (UINT32 x = 0; x < samples; ++x)
+            words[k].push_back(demuxAcqSimPeek(k, kFrameStart + 2 * x));
+    return words;
 }
 
 // Mean distance between the rising crossings of the middle; 0 with fewer than two.
@@ -257,4 +277,45 @@ TEST_F(DemuxSignal, MultiplexerCodesChooseTheChannelOfEachDemultiplexer)
     loadChain(converter(0, 0, 0, 0), converter(0, 0, 0, 0));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(0, demuxAcqSimChannelOf(k)) << "channel 1 alone, demux " << k;
+}
+
+// Hi-res: a word is the sum of the D converter samples of its interval shifted right
+// by SHFTVAL, two byte addresses per word. A held level sums to level x D; a ramp
+// shows the words follow the samples' times; a sine over whole periods of its
+// channel sums to the middle code's, whatever its phase.
+TEST_F(DemuxSignal, HiResWordsSumTheDecimatedSamples)
+{
+    struct Case {
+        UINT32 factor, shift, level, word;
+    } levels[] = {
+        {1, 0, 200, 200},
+        {50, 0, 128, 6400},
+        {4000, 4, 128, 32000},        // 1.6 us: 4000 samples, 12 bits of D above 256
+        {4000, 4, 255, 63750},
+        {2000000000, 23, 255, 60796},   // the largest factor still fits 16 bits
+        {320, 1, 0, 0},
+    };
+    for (const Case& c : levels) {
+        SCOPED_TRACE(testing::Message() << "factor " << c.factor << " level " << c.level);
+        demuxAcqSimSetPattern(kAll, static_cast<int32_t>(c.level), 0, 0);
+        const auto words = acquireHiRes(c.factor, c.shift, 256, 100);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(static_cast<int>(c.word), words[k][0]) << "demux " << k;
+            EXPECT_EQ(static_cast<int>(c.word), words[k][255]) << "demux " << k;
+        }
+    }
+
+    demuxAcqSimSetPattern(kAll, 0, 1, 0);   // sample t is t's low byte
+    const auto ramp = acquireHiRes(8, 0, 256, 100);
+    for (int j : {0, 1, 31, 155})
+        EXPECT_EQ(8 * (j & 0xFF), ramp[0][100 + j]) << "sample " << j << " after the trigger";
+
+    // Channel 1's period is 2500 x 0.4 ns: each word spans exactly one.
+    demuxAcqSimClearPatterns();
+    const auto sine = acquireHiRes(2500, 4, 256, 100);
+    for (int x : {0, 17, 100, 255})
+        EXPECT_NEAR(128 * 2500 / 16, sine[0][x], 128 * 2500 / 16 / 100) << "word " << x;
+    // Channel 2's (3750) is not a whole number of intervals: the words swing.
+    const auto [low, high] = std::minmax_element(sine[1].begin(), sine[1].end());
+    EXPECT_GT(*high - *low, 2000);
 }

@@ -202,7 +202,7 @@ TEST_F(ShellTest, LkupListsPublishedNamesContainingTheText)
         {"lkup \"um\"", "bump        function\nsum3        function\ntaskResume  function\n"},
         {"lkup(\"um\")", "bump        function\nsum3        function\ntaskResume  function\n"},
         {"lkup \"counte\"", "counter  variable\n"},
-        {"lkup \"gai\" # gain", "gain  variable\n"},
+        {"lkup \"counte\" # counter", "counter  variable\n"},
         {"lkup \"testfwData\"", "no published name contains \"testfwData\"\n"},
     };
     for (const Case& c : cases)

@@ -218,6 +218,54 @@ TEST_F(DacDevice, ControlVoltageIsSentAtOnceAndItsCommitWaitsForTheSettleReport)
     EXPECT_EQ(0x123, raxRead(dacRegister(DAC_CoarseOffset), 0, 2));
 }
 
+// Several changes before one commit (the calibration threads each move their coarse
+// offset before a shared measurement): the first report must not end the wait while
+// later changes are still on the line.
+TEST_F(DacDevice, CommitOfSeveralChangesWaitsForTheLastOnesReport)
+{
+    // The co-processor hears the changes but says nothing: the test delivers the
+    // reports. A wait that outlived a slow host would end the commit without them.
+    const int savedTimeout = acvsSettleTimeoutTicks;
+    acvsSettleTimeoutTicks = 30 * SYS_CLK_RATE;
+    acqprocSimSetSilent(true);
+    size_t before = acqprocSimCommands().size();
+    RaxDeferredList list = nullptr;
+    for (int m = 0; m < 3; ++m)
+        raxWrite(dacRegister(DAC_CoarseOffset), 0, m, 0x700 + m, &list);
+    ASSERT_TRUE(eventually([&] { return acvsCommandsSince(before).size() == 3; }));
+    std::atomic<bool> committed{false};
+    std::function<void()> commit = [&] {
+        raxConsumeDeferredList(&list);
+        committed = true;
+    };
+    TASK_ID tid = fwtest::spawnFunction("tAcvsCommit", &commit);
+    ASSERT_NE(ERROR, tid);
+    for (int report = 0; report < 2; ++report) {
+        notifyACVSSettled(nullptr);
+        EXPECT_FALSE(isStable()) << "after report " << report + 1 << " of 3";
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(committed.load()) << "the commit ended before the last change settled";
+    notifyACVSSettled(nullptr);
+    EXPECT_TRUE(isStable());
+    EXPECT_EQ(0, vxsimTaskWait(tid, 5000));
+    EXPECT_TRUE(committed.load());
+    acvsSettleTimeoutTicks = savedTimeout;
+
+    // With the co-processor's reports, every value written is at the co-processor
+    // once the commit returns.
+    acqprocSimSetSilent(false);
+    for (int round = 0; round < 20; ++round) {
+        for (int m = 0; m < 4; ++m)
+            raxWrite(dacRegister(DAC_CoarseOffset), 0, m, 0x600 + 16 * round + m, &list);
+        raxConsumeDeferredList(&list);
+        for (int m = 0; m < 4; ++m)
+            ASSERT_EQ(0x600 + 16 * round + m, acqprocSimDacValue(m + 1)) << "round " << round << " member " << m;
+    }
+    for (int m = 0; m < 4; ++m)
+        raxWrite(dacRegister(DAC_CoarseOffset), 0, m, 0x800, nullptr);
+}
+
 TEST_F(DacDevice, CoprocessorRebootGetsEveryControlVoltageBackLastRegisterFirst)
 {
     int value = 0x801;

@@ -229,11 +229,19 @@ protected:
     bool hardwareWas = false;
 };
 
+// Comparators are never destroyed: they stay reachable here.
+CvxComparator& newComparator()
+{
+    static auto* made = new std::vector<CvxComparator*>();
+    made->push_back(new CvxComparator());
+    return *made->back();
+}
+
 }  // namespace
 
 TEST_F(ComparatorSearchBoard, LineSearchesGiveZeroVoltsAndLeaveAutoTriggerAndHoldoffAlone)
 {
-    CvxComparator& line = *new CvxComparator();   // comparators are never destroyed
+    CvxComparator& line = newComparator();
     line.asLine();
     FixedLevel holder;
     holder.source = trigenum::LINEtrigSrc;
@@ -252,7 +260,7 @@ TEST_F(ComparatorSearchBoard, LineSearchesGiveZeroVoltsAndLeaveAutoTriggerAndHol
 
 TEST_F(ComparatorSearchBoard, VideoInit50TakesThreeQuartersOfTheLowerPeakAndAnEdgeTheMidpoint)
 {
-    CvxComparator& alpha = *new CvxComparator();
+    CvxComparator& alpha = newComparator();
     alpha.asAlpha();
     const double top = frontEndSimDivisions(0, 1.0) * kVoltsPerDiv;
     const double bottom = frontEndSimDivisions(0, -1.0) * kVoltsPerDiv;

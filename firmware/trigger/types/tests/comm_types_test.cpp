@@ -566,8 +566,9 @@ TEST_F(CommPassTest, Init50SearchesTheLevelsOfEachLineCode)
         ASSERT_EQ(levels.size(), c.sentAs.size());
         for (size_t k = 0; k < levels.size(); ++k) {
             EXPECT_EQ(levels[k].id, static_cast<int32_t>(c.sentAs[k]));
-            if (c.percents[k] != kUnchecked)
+            if (c.percents[k] != kUnchecked) {
                 EXPECT_NEAR(levels[k].value, at(c.percents[k]), 2 * adCode);
+            }
         }
         EXPECT_EQ(commTriggerSettleTime, levelcode::OFF);
     }
