@@ -144,7 +144,13 @@ TEST(DsyColour, TheStartUpColoursStayInThePaletteRamAfterThePaletteTaskLoads)
 TEST(DsyColour, AStoredPaletteReachesThePaletteRamAtTheNextVerticalInterval)
 {
     ASSERT_TRUE(dsytest::startDriverOnBoard());
+    // The palette task's start-up loads are over, and no vertical interval comes
+    // unless the test makes one.
+    const auto quiet = [] { return sem_count(semPalUpdt) == 0 && iDsyNeedPalupdate == 0; };
+    ASSERT_TRUE(eventually(quiet));
     dsySimRunVerticalInterval(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(eventually(quiet));
     dsySetWaveformPalette(2, 100, 100);
     EXPECT_GT(iDsyNeedPalupdate, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -35,12 +35,12 @@ Points loadedMap()
 }
 
 // Weights as runs: {weight, first slew, last slew}.
-struct Run {
+struct WeightRun {
     int weight, first, last;
 };
-void expectWeights(const std::vector<Run>& runs, const char* what)
+void expectWeights(const std::vector<WeightRun>& runs, const char* what)
 {
-    for (const Run& r : runs)
+    for (const WeightRun& r : runs)
         for (int slew = r.first; slew <= r.last; ++slew)
             ASSERT_EQ(r.weight, dsySimSornelWeight(slew)) << what << ", slew " << slew;
 }
@@ -121,7 +121,7 @@ TEST(DsySornel, WeightsFollowTheRecordLengthAndLoadOncePerLength)
     ASSERT_TRUE(dsytest::startDriverOnBoard());
     struct Case {
         uint32_t recordLength;
-        std::vector<Run> runs;
+        std::vector<WeightRun> runs;
         int32_t maxWeight;
     };
     const Case cases[] = {
