@@ -15,7 +15,7 @@
 #include "display/dsy_sync.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
-#include "display/dsy_tx_fields.h"
+#include "display/dsy_tx.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_meas_anno_record.h"
@@ -413,11 +413,11 @@ TEST(DsyMapInit, AMissingTableOrATakenNameStopsTheInitWithItsMessage)
         "Assertion failed: NULL != map_Dll, file ../src/mathmeas_Mapper.cpp, line 424", [] { mathMapperInit(); }));
 
     ASSERT_NE(dlReg("Map_Dll", 4), nullptr);
-    for (auto& view : DsyTxFields)
-        for (DsyTxField& field : view)
-            field = DsyTxField{};
+    for (auto& view : DsyTx)
+        for (DsyTxEntry& entry : view)
+            entry.divToRowScale = 0.0;
     dsyMapInit();
-    EXPECT_EQ(DsyTxFields[8][11].xSize, 400.0) << "the transform table is filled";
+    EXPECT_EQ(DsyTx[8][11].divToRowScale, 400.0) << "the transform table is filled";
     EXPECT_TRUE(maptest::assertsWith(
         "Assertion failed: EXIT_SUCCESS == returnVal, file ../src/dsyMapper.cpp, line 79", [] { dsyMapInit(); }));
     mathMapperInit();
