@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "executors/display/dsy_executor.h"
@@ -350,6 +351,30 @@ TEST_F(DsyMapTest, AMainLevelElementRewritesAllFourLevelsAndSendsOnlyTheTriggerI
     deliver();
     EXPECT_EQ(std::vector<uint32_t>(trig.mainSource, trig.mainSource + 4),
               (std::vector<uint32_t>{0x00448004, 0x00448004, 0x00448004, AUXtrigSrc}));
+}
+
+TEST_F(DsyMapTest, ASettingReachesItsReceiverByteForByteWithItsTransactionAndTheExecutor)
+{
+    const uint64_t before = getDsyTransactionId();
+    dsyClearRecords();
+    set(dsytrigmap::trigMgr_mainLevel, 1, floatBits(-1.75f));
+    const std::vector<int32_t> ids = fetch();
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, DSY_TRIG_LEVEL_ITEM}));
+    // The received copy is the display's own record, equal to the mapper's.
+    ASSERT_NE(DsyTrigLevelRtlPtr, nullptr);
+    EXPECT_NE(static_cast<void*>(DsyTrigLevelRtlPtr), static_cast<void*>(DsyTrigLevelRTLPtr));
+    EXPECT_EQ(std::memcmp(DsyTrigLevelRtlPtr, DsyTrigLevelRTLPtr, sizeof(DsyTrigLevelRecord)), 0);
+    EXPECT_EQ(DsyTrigLevelRtlPtr->mainLevel[1], -1.75f);
+    EXPECT_NE(getDsyTransactionId(), before);
+    EXPECT_EQ(getDsyTransactionId(), DsyMapperRtlDataList.getTransactionId());
+
+    execute(ids);
+    std::vector<int32_t> synced;
+    for (const DsyCall& c : dsyCalls())
+        if (std::string(c.entry) == "dsySyncTrigLevel")
+            synced.push_back(c.identifier);
+    EXPECT_EQ(synced, (std::vector<int32_t>{DSY_TRIG_LEVEL_ITEM}));
+    EXPECT_EQ(working<DsyTrigLevelRecord>(DSY_TRIG_LEVEL_ITEM).mainLevel[1], -1.75f);
 }
 
 TEST_F(DsyMapTest, TheTriggerTStateIsOffWhileRollForbidsMathAndFollowsItOtherwise)
