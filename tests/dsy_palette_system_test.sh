@@ -5,7 +5,8 @@
 # grading at text 75 and traces 80, to the palette RAM's 6 bits (the expected
 # colours are computed here from the HLS triples); a stored palette made current
 # from the shell reaches the palette RAM at a vertical interval; the Sornel
-# compression ratio and count registers answer through the register layer.
+# compression ratio and count registers answer through the register layer; a
+# display setting sent through a client queue reaches the display block.
 # Usage: dsy_palette_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -15,6 +16,8 @@ systemTestWork dsy-palette
 out=$work/board.out
 startBoard
 waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
+# dsyInit spawns the palette task last, after it started the clears.
+waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 # The palette task's first load and the load of the start-up's text entries are over.
 waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
@@ -109,5 +112,19 @@ ask "dsySornelCompRatio 5"
 answerMatches 'raxDbgRead "Dsy/SORNELPtComp"' "\{4 = 0x4\}" || fail "SORNELPtComp after ratio 5: $answer"
 answerMatches "pseudo1XSornelActive" "value = 0 = 0x0" || fail "pseudo1XSornelActive after ratio 5: $answer"
 answerMatches "dsySornelGetMaxCount" "value = 0 = 0x0" || fail "dsySornelGetMaxCount: $answer"
+# A display setting changed through a client queue travels through the display map
+# layer to the display block's receivers: the transaction identifier of the last
+# transmission the block received moves on and is not 0.
+waitFor "getDsyTransactionId" "value = [0-9]+ = " "getDsyTransactionId does not answer"
+before=$(sed -n 's/.*value = \([0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+openClientQueue
+printf '%s\n' "paletteValue = 0x00554004" "paletteBytes = calloc 1, 4" "memcpy paletteBytes, &paletteValue, 4" >&3
+sendSet 0x01BD01F0 0 4 paletteBytes   # dsyMgr_palette[0] = DSYpalGray
+movedOn() {
+  ask "getDsyTransactionId"
+  now=$(sed -n 's/.*value = \([0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$now" ] && [ "$now" != 0 ] && [ "$now" != "$before" ]
+}
+waitUntil "getDsyTransactionId stayed ${before:-unread} after the palette setting" movedOn
 endBoard
 echo PASS
