@@ -3,7 +3,8 @@
 # shell into the display block's receivers: a set through a client queue of "tmgr"
 # travels through the display map layer to the net manager, whose received
 # global-modes record takes the new word and whose transaction identifier becomes
-# that of the set's transmission (non-zero, new for each set).
+# that of the set's transmission (non-zero, new for each set). Without a mask the
+# mask display answers -1.
 # Usage: dsy_receivers_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -55,6 +56,9 @@ third=$(sed -n 's/^value = \([0-9]*\).*/\1/p' <<<"$answer" | head -1)
 [ -n "$third" ] && [ "$third" != 0 ] && [ "$third" != "$second" ] ||
   fail "the second set left the transaction identifier at $second: $answer"
 
+# No mask is shown: the mask display answers -1 for its source and display state.
+answerMatches "dsyMaskSource ptrMask" "^value = -1 " || fail "a mask source without a mask: $answer"
+answerMatches "dsyMaskDisplayState ptrMask" "^value = -1 " || fail "a mask display state without a mask: $answer"
 # The display net manager is not an executor host for VTI: nothing set one.
 answerMatches "dsyGetDsyVtiExecutor" "^value = 0 " || fail "a VTI executor is set: $answer"
 endBoard
