@@ -171,6 +171,16 @@ int32_t dsyMapperUpDataPut(int32_t, uint32_t paramId, const int32_t* value, int3
     return *value;
 }
 
+SHELL_VAR(DsyModesRTLPtr);
+SHELL_VAR(DsyTrigLevelRtlPtr);
+SHELL_VAR(DsyTraceDataRtlPtr);
+SHELL_VAR(DsyAcqModeRtlPtr);
+SHELL_VAR(DsyHistoModeRtlPtr);
+SHELL_VAR(DsyMaskTestRtlPtr);
+SHELL_VAR(DsyUserPaletteRTLPtr);
+SHELL_VAR(DsyMaskDefineRtlPtr);
+SHELL_VAR(DsyMaskBndBlkRtlPtr);
+SHELL_VAR(DsyAutosetStatRtlPtr);
 SHELL_FUNC(getDsyTransactionId);
 SHELL_FUNC(dsyGetDsyVtiExecutor);
 SHELL_FUNC(dsySetDsyVtiExecutor);
