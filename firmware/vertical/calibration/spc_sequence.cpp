@@ -275,11 +275,6 @@ void SPC::run()
             }
         } else {
             cc_restoreIDBank(bank);
-            // The channel's path and its tables of settings were built from the
-            // constants this run measured: build them again from the restored ones.
-            vertInvalidateChannelCache(channel);
-            if (theProbeMonitor != nullptr)
-                theProbeMonitor->pushNewLUT(channel);
         }
     }
     // The channels follow their set-up again.
