@@ -1,6 +1,6 @@
 // The display transforms: starting values and the init's fields, the conversions
-// as one table against hand-worked values, the graticule records of each zoom
-// state, and a reader in another task that never sees half a redraw.
+// against hand-worked values, the graticule records of each zoom state, and a
+// reader in another task that never sees half a redraw.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +8,10 @@
 #include <functional>
 #include <thread>
 
+#include "display/dsy_sync.h"
 #include "display/dsy_tx.h"
+#include "display/records/dsy_items.h"
+#include "display/records/dsy_zoom_records.h"
 
 namespace {
 
@@ -137,6 +140,21 @@ TEST_F(DsyTxTest, GraticuleRecordsFollowTheZoomStateAndPlaceFractions)
         EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_ZOOM).bottomRow, s.zoom.bottomRow) << s.size;
         EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_ZOOM).height, s.zoom.height) << s.size;
     }
+
+    // The zoom synchronisation's entry takes the state from the display's copy of
+    // the general zoom record.
+    ZoomGeneralRecord zoom{};
+    zoom.state = 0x00268004;   // ON
+    zoom.windowSize = 80;
+    dsyCopyToWorking(DSY_ZOOM_GENERAL_ITEM, &zoom);
+    dsyUpdateGratTxfm();
+    EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_MAIN).bottomRow, 122);
+    EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_ZOOM).height, 320);
+    zoom.state = 0x00264004;   // OFF
+    dsyCopyToWorking(DSY_ZOOM_GENERAL_ITEM, &zoom);
+    dsyUpdateGratTxfm();
+    EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_MAIN).height, 400);
+    EXPECT_EQ(dsyTxGetGrat(DSY_GRAT_ZOOM).height, 0);
 
     dsyTxSetGratForZoom(false, 0);
     EXPECT_EQ(dsyTxGratPctToRow(0, 0, 0.0), 0);
