@@ -29,6 +29,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_roll_executor.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -174,11 +175,7 @@ protected:
         enableFifo = 0;
         demuxAcqSimSetPattern(-1, 1, 1, 0);
         demuxRollSimSetAutoAdvance(false);
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);

@@ -24,6 +24,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_trevanish_executor.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
@@ -158,11 +159,7 @@ protected:
         demuxAcqSimReset();
         demuxAcqSimSetAutoFrames(false);
         acqtest::setUpTimebaseForMoves();
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
