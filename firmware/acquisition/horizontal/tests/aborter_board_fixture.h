@@ -149,13 +149,7 @@ protected:
     AcqTrigAborter aborter_;
     // Has both vertical scales: explicit dimension 0 and the database's implicit dimension 1.
     WfmFacade header_{WFMDATA_ZIZIR, 1};
-    // The facade's graph needs the mapper helper; graphs live until the end.
-    static TriggerFacade& newFacade()
-    {
-        acqModelSupportInit();
-        return trigtest::newFacade();
-    }
-    TriggerFacade& facade_ = newFacade();
+    TriggerFacade& facade_ = trigtest::newFacade();   // graphs live until the end
     int32_t start_ = 0;
 
 private:
