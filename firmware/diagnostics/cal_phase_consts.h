@@ -37,11 +37,15 @@ constexpr int32_t CC_ACQ_PHSDEBUGCONST = 1076;
 constexpr int32_t CC_DEMUX_BANK = 6;
 constexpr int32_t CC_SERVICE2_BANK = 15;
 
-// The constant's name, type code (cal_const_store.h) and address by id; null,
-// 0 and null for an id this table does not hold.
+// The constants by id (cc_query and cc_atIdPut come here for these ids); the
+// skew arrays are read and written whole, 4 bytes a value. Name and type code
+// (cal_const_store.h): null and 0 for an id this table does not hold. By name
+// only the scalars are reached (-1 for any other name).
 const char* cc_phaseName(int32_t id);
 int32_t cc_phaseTypeOf(int32_t id);
-void* cc_phaseAddress(int32_t id);
+int32_t cc_phaseIdByName(const char* name);
+// Copies the present value(s) into value: 0, -1 unknown id.
+int32_t cc_phaseQuery(void* value, int32_t id);
 // Stores value clipped to the constant's limits (the clip logged as cc_atIdPut
 // does): 1 stored as given, 0 clipped, -1 unknown id.
 int32_t cc_phasePut(int32_t id, const void* value);
