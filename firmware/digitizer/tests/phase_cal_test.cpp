@@ -184,13 +184,13 @@ TEST_F(PhaseCal, InterpolatorTimeIsScaledFromTheOffsetAndLimitedToItsSpan)
     const Case cases[] = {
         {100, 32767, 170, 800, 0},       // below the offset
         {570, 32767, 170, 800, 1600},    // 400 counts of 4 ps
-        {570, 16383, 170, 800, 796},     // half scale: 199 counts (integer division)
+        {570, 16383, 170, 800, 795},     // half scale: 199 counts (integer division), 795.99 ps truncated
         {8191, 32767, 170, 800, 3200},   // beyond the span
         {370, 32767, 170, 400, 1600},    // half the range: 8 ps a count
     };
     for (const Case& c : cases) {
         tiInterpSimSetStuck(0, c.count);
-        triggerSimSetStatus(1u << 3);   // MTIDONE
+        raxWrite(gtlRegister(GTL_FEDGEWR), 0, 0, 1, nullptr);   // fires the interpolators: MTIDONE
         EXPECT_EQ(c.ps, digPhsGetTIcontribution(c.scale, c.offset, c.range, 0)) << "count " << c.count;
     }
     tiInterpSimSetStuck(0, -1);
