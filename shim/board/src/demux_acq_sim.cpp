@@ -4,6 +4,8 @@
 // and the trigger logic's status words. Everything is under the board's demux lock;
 // the PAI is told only with that lock released.
 #include "demux_acq_sim.h"
+
+#include "cal_osc_sim.h"
 #include "front_end_sim.h"
 
 #include <algorithm>
@@ -410,9 +412,16 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         }
         return;
     }
+    // The calibration oscillator, while on, replaces the channel's input (a pattern
+    // still wins: tests that set one want it).
+    const acqboard::CalOscView osc = acqboard::calOscViewOf(s.channelOf, s.channelOf[k]);
+    const bool oscillator = osc.on && !s.pattern[s.channelOf[k]].on;
+    auto input = [&](uint32_t b) {
+        return oscillator ? osc.sample(start + b, timeOf(b)) : sampleAt(s, k, d, frame, timeOf(b), shift);
+    };
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
-        const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
+        const uint8_t hi = converters.sample(0, input(b));
+        const uint8_t lo = converters.sample(1, input(b + 1));
         acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
     }
 }
