@@ -29,10 +29,13 @@
 #include "demux_board.h"
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
+#include "demux_step_sim.h"
 #include "shellSym.h"
+#include "step_sim_board.h"
 #include "ti_interp_board.h"
 #include "tickLib.h"
 #include "trigger_board.h"
+#include "trigger_sim.h"
 
 using acqboard::btlField;
 using acqboard::demuxField;
@@ -615,6 +618,41 @@ bool completeFrame(Side& s, unsigned generation)
     return true;
 }
 
+// The step generator's frame: its memories, the latched trigger point, the done
+// report; the interpolator's done bit is set once the lock is released.
+bool completeStepFrame(Side& s)
+{
+    if (!s.armed)
+        return false;
+    const uint32_t start = gateStart(0);
+    const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
+    const acqboard::StepFramePlan p = acqboard::stepPlanFrame(start, bytes);
+    Latch l{};
+    l.address = p.address;
+    l.btl = p.btlBits;
+    l.ti = p.tiCount;
+    const uint64_t stamp = clockCounts(s) & 0xFFFFFFFFFFFFull;
+    for (uint32_t m = 0; m < 3; ++m)
+        l.stamp[m] = static_cast<uint16_t>(stamp >> (16 * m));
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t kStart = gateStart(k);
+        const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : p.length;
+        for (uint32_t b = 0; b + 1 < kBytes; b += 2) {
+            const uint8_t hi = acqboard::stepSample(p, k, kStart + b);
+            const uint8_t lo = acqboard::stepSample(p, k, kStart + b + 1);
+            acqboard::dspMemWrite(k, kStart + b, static_cast<uint16_t>(hi << 8 | lo));
+        }
+        latchTrigger(s, k, l, DemuxFrameKind::Normal);
+        s.triggerAddress[k] = l.address;
+        s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
+    }
+    s.armed = false;
+    s.doneLatched = true;
+    s.doneWithheld = false;
+    ++s.framesDone;
+    return true;
+}
+
 // ---- program 10 ------------------------------------------------------------
 
 uint32_t framesOfPlace(const Program10& p, int places)
@@ -787,6 +825,8 @@ Clock::duration autoTime(const Side& s)
 std::optional<Clock::duration> frameNeeds(const Side& s)
 {
     const Clock::duration frame = s.frameTime;
+    if (acqboard::stepHoldsFrames())
+        return std::nullopt;   // the step generator's edge completes it (demux_step_sim.h)
     if (s.autoCycles || !acqboard::triggerFrameFindsNoTrigger(patternedChannels(s)))
         return frame;
     if (!(s.autoControl & kAutoEnable))
@@ -1072,6 +1112,7 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
     demuxClockStored(word, before, after);
+    stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
@@ -1208,6 +1249,21 @@ uint32_t gtlStatusMask(uint32_t busAddress)
     }
 }
 
+bool acqSideStepFrame()
+{
+    bool done = false;
+    {
+        Hold hold(lock());
+        done = completeStepFrame(side());
+        side().cv.notify_all();
+    }
+    if (!done)
+        return false;
+    syncDoneLine();
+    triggerSimSetStatus(1u << 3);   // MTIDONE
+    return true;
+}
+
 void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bool delayedMetastable)
 {
     Hold hold(lock());
@@ -1224,6 +1280,7 @@ void acqSideInstall()
     static std::once_flag once;
     std::call_once(once, [] {
         boardsimAttachDevice(kAcqInitWord, 4, acqCtrlDevice());
+        acqboard::stepGenInstall();
         boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());
         boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
         boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
@@ -1310,6 +1367,7 @@ void demuxAcqSimReset()
     demuxDspSimReset();   // the acquisition memories and the DSPs too
     resetSide(false);
     acqboard::calSimReset();
+    demuxStepSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)
