@@ -33,8 +33,10 @@ void demuxStepSimSetNoTrigger(int on);
 // The step's levels before and after the edge (8-bit two's complement, default -60
 // and 60).
 void demuxStepSimSetLevels(int low, int high);
-// Demux 0-3's present move in samples (-40..39), -99 for another demux.
+// Demux 0-3's present move in samples (-40..39), -99 for another demux; its
+// TOGGLEBMP pulses counted in the divider's cycle (0..39).
 int demuxStepSimMove(int demux);
+int demuxStepSimBumps(int demux);
 // Where the last step frame put the step's 50 % point in demux 0-3's memory, in
 // samples (fractional), relative to the address the trigger latched; 0 before any.
 double demuxStepSimCrossing(int demux);

@@ -198,6 +198,15 @@ int demuxStepSimMove(int demux)
     return moveOf(md, demux);
 }
 
+int demuxStepSimBumps(int demux)
+{
+    if (demux < 0 || demux > 3)
+        return -99;
+    Model& md = model();
+    Hold hold(md.m);
+    return md.bumps[demux];
+}
+
 double demuxStepSimCrossing(int demux)
 {
     if (demux < 0 || demux > 3)
@@ -234,5 +243,6 @@ SHELL_FUNC(demuxStepSimSetPhaseError);
 SHELL_FUNC(demuxStepSimSetNoTrigger);
 SHELL_FUNC(demuxStepSimSetLevels);
 SHELL_FUNC(demuxStepSimMove);
+SHELL_FUNC(demuxStepSimBumps);
 SHELL_FUNC(demuxStepSimFrames);
 SHELL_FUNC(demuxStepSimReset);
