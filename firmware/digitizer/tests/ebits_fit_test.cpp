@@ -147,9 +147,10 @@ TEST_F(EbitsFit, InterleavedFitRecoversThePipeDelaysToo)
     const double nominal[8] = {0, 100, 200, 300, 400, 500, 600, 700};
     double errors[8];
     ASSERT_EQ(0, computeBitsIlv(800, 0, errors, nominal));
-    const std::vector<double> want = expectedErrors(s.delaysPs);
+    // This variant takes the mean phase less the pipe's: a late pipe is positive.
+    const std::vector<double> early = expectedErrors(s.delaysPs);
     for (int j = 0; j < 8; ++j)
-        EXPECT_NEAR(want[j], errors[j], 0.3) << "pipe " << j;
+        EXPECT_NEAR(-early[j], errors[j], 0.3) << "pipe " << j;
 }
 
 TEST_F(EbitsFit, PipeTablePrintsAndTheOddPipesTweak)
@@ -160,16 +161,22 @@ TEST_F(EbitsFit, PipeTablePrintsAndTheOddPipesTweak)
     load(synthesise(s), 2);
     const char* names[2] = {"U700c . U100", "U700d . U100"};
     bits_data.names = names;
-    interleaveDebug = 3;
+    interleaveDebug = 1;
     testing::internal::CaptureStdout();
     float errors[2];
     ASSERT_EQ(0, computeBits(errors, 400));
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("Pipe#      Offset   Amp-Err Phase-Err   ps error\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("   U700d . U100\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("ps err:  -3.00   3.00 \n")) << out;
+    EXPECT_NE(std::string::npos, out.find("   1       -0.00     -0.00      0.03      3.00   U700d . U100\n")) << out;
     EXPECT_NE(std::string::npos, out.find("interleaveCalTweak =   1.500\n")) << out;
     EXPECT_EQ(nullptr, bits_data.names) << "the names are cleared after the pipes";
+    // Bit 1 alone: the errors on one line, no table.
+    interleaveDebug = 2;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, computeBits(errors, 400));
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("ps err:  -3.00   3.00 \n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Pipe#")) << out;
 }
 
 TEST_F(EbitsFit, PipeCountsOutsideTheRecordAndOnePipe)
