@@ -59,8 +59,10 @@ constexpr uint32_t tposMgr_mainDelayMode = 0x00D10070;
 constexpr uint32_t tposMgr_mainDelayHRef = 0x00D0C160;
 constexpr uint32_t horzCmdr_mainDTPos = 0x009D0060;
 constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
-constexpr uint32_t horzCmdr_mainTimePerDiv = 0x009EC07C;
-constexpr uint32_t horzCmdr_mainRecLength = 0x009DC0F4;
+// The stored time/div and record length: the pseudo parameters in front of them
+// scale the time by the display's time multiplier and snap the length to a list.
+constexpr uint32_t horzCmdr_mainTDiv = 0x009E4260;
+constexpr uint32_t horzCmdr_mainRLen = 0x009D8054;
 constexpr uint32_t ACQstop = 0x00664004;
 constexpr uint32_t ON = 0x00268004;
 
@@ -220,8 +222,8 @@ int32_t getChanNum(int32_t mode, int32_t i)
 int32_t doHiLevelSetup(int32_t, int32_t cls)
 {
     openImmediateQ();
-    immediate()->sendDouble(horzCmdr_mainTimePerDiv, tpdPerMode[cls]);
-    immediate()->sendLong(horzCmdr_mainRecLength, recLenPerMode[cls]);
+    immediate()->sendDouble(horzCmdr_mainTDiv, tpdPerMode[cls]);
+    immediate()->sendLong(horzCmdr_mainRLen, recLenPerMode[cls]);
     closeImmediateQ();
     acqWaitForDBComplete();
     return 0;
