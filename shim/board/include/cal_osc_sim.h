@@ -5,9 +5,10 @@
 // coupling and gain do not change it) instead of its channel.
 //
 // Pipes. A channel digitized by n demultiplexers is sampled by p = 2n pipes in
-// turn, 800 / p ps apart: the sample at byte address A of a demultiplexer's memory
-// belongs to pipe A mod p (records read from a 256-byte boundary number their
-// pipes from their first sample). Pipe j of the mode's i-th channel (counting from
+// turn, 800 / p ps apart. The record a transfer delivers (the words of the
+// demultiplexer windows opened together, in the order they are read) is that
+// sine: word m is pipe m mod p's sample at m x 800 / p ps plus the pipe's delay,
+// in the word's high byte. Pipe j of the mode's i-th channel (counting from
 // channel 1) is wired to the phase DAC slot (DigPhase element)
 //   p = 2: 1, 0, 5, 4, 3, 2, 7, 6   p = 4: 1, 3, 0, 2, 5, 7, 4, 6
 //   p = 8: 1, 5, 3, 7, 0, 4, 2, 6   (index p x i + j),
@@ -38,8 +39,8 @@ struct CalOscView {
     int pipes = 2;
     double samplePs = 400.0;
     double delayPs[8] = {};   // by pipe
-    // The 8-bit code the converters see at byte address `address`, time sample t.
-    unsigned char sample(unsigned address, long long t) const;
+    // The 8-bit code of pipe `index` mod pipes at time sample t.
+    unsigned char sample(unsigned index, long long t) const;
 };
 // The view of channel ch given which channel each demultiplexer digitizes.
 CalOscView calOscViewOf(const int channelOf[4], int ch);

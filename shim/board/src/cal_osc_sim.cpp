@@ -100,11 +100,11 @@ CalOscView calOscViewOf(const int channelOf[4], int ch)
     return v;
 }
 
-unsigned char CalOscView::sample(unsigned address, long long t) const
+unsigned char CalOscView::sample(unsigned index, long long t) const
 {
-    const double ps = static_cast<double>(t) * samplePs + delayPs[address % static_cast<unsigned>(pipes)];
+    const double ps = static_cast<double>(t) * samplePs + delayPs[index % static_cast<unsigned>(pipes)];
     const double value = kMiddleCode + CAL_OSC_SIM_CODES * std::sin(2 * kPi * CAL_OSC_SIM_HZ * ps * 1e-12) +
-                         dither(address, t);
+                         dither(index, t);
     const long code = std::lround(value);
     return static_cast<unsigned char>(code < 0 ? 0 : code > 255 ? 255 : code);
 }
