@@ -91,7 +91,7 @@ LowLevelState savedLowLevel{};
 
 // The low-level trigger bits the step acquisition needs off (no auto trigger, no
 // acquisition-memory init), saved for the restore.
-void setupLowLevelState()
+void phsSetupLowLevelState()
 {
     savedLowLevel.acqAmInit = gtl(GTL_ACQAMINITEN);
     savedLowLevel.autoTrig = gtl(GTL_AUTOTRIGEN);
@@ -100,7 +100,7 @@ void setupLowLevelState()
     setGtl(GTL_AUTOTRIGEN, 0);
 }
 
-void restoreLowLevelState()
+void phsRestoreLowLevelState()
 {
     setGtl(GTL_ACQAMINITEN, savedLowLevel.acqAmInit);
     setGtl(GTL_AUTOTRIGEN, savedLowLevel.autoTrig);
@@ -234,7 +234,7 @@ void dmaWfmFromDemux(int16_t* buffer, int32_t k, int32_t start, int32_t count)
 void digPhsHwSupervisors()
 {
     trigAndConnectorDefaults();
-    setupLowLevelState();
+    phsSetupLowLevelState();
     raxInitializeDevice(&Preamp);
     raxInitializeDevice(&Attenuator);
 }
@@ -244,7 +244,7 @@ void restoreSetupAfterPhaseCal()
     raxInitializeDevice(&Preamp);
     raxInitializeDevice(&Attenuator);
     trigAndConnectorDefaults();
-    restoreLowLevelState();
+    phsRestoreLowLevelState();
     setupDigSupervisor();
 }
 
@@ -296,7 +296,7 @@ double setLevelTo50PercentForPhaseCal()
 double setupStepTrigger(int32_t mode, int32_t verbose)
 {
     selectSourceForTrigger(kChannel1, kMainEvent, kEdgeType);
-    selectSlopeForTrigger(kMainEvent, TRIGslopePositive, kChannel1);
+    selectSlopeForTrigger(kMainEvent, trigcode::TRIGslopePositive, kChannel1);
     double level = 0.0;
     if (phaseCalInitFiftyPELM >= 199.0f || mode != 0) {
         level = setLevelTo50PercentForPhaseCal();

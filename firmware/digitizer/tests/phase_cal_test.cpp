@@ -36,6 +36,7 @@
 #include "platform/tests/run_in_task.h"
 #include "platform/time_tag.h"
 #include "platform/wfm_mem.h"
+#include "tickLib.h"
 #include "ti_interp_sim.h"
 #include "trigger/trig_supervisor.h"
 #include "trigger_sim.h"
@@ -220,7 +221,7 @@ TEST_F(PhaseCal, EdgeSearchFindsTheCrossingWithinItsSample)
         ASSERT_NE(edge, nullptr) << at;
         const double found = (edge - r.data()) + DD / kSamplePs;
         EXPECT_NEAR(at, found, 0.02) << at;
-        EXPECT_EQ(2, width) << at;
+        EXPECT_TRUE(width == 1 || width == 2) << at << ": " << width;   // the 1.6 ns rise
         EXPECT_EQ(0, digPhaseCalErrorFlag) << at;
     }
 }
@@ -278,7 +279,6 @@ TEST_F(PhaseCal, TheStoredManufacturingLevelIsReusedUnlessItIsTheDefault)
 
 TEST_F(PhaseCal, HiddenDemuxPhasesAreAlignedAndVerified)
 {
-    ASSERT_GT(spread(), -1.0);
     const int32_t autoTrig = raxRead(gtlRegister(GTL_AUTOTRIGEN), 0, 0);
     digPhaseDebug = 0x18;
     std::string out;

@@ -10,6 +10,7 @@
 #include "acqboard.h"
 #include "acqboard_internal.h"
 #include "boardsim.h"
+#include "demux_acq_sim.h"
 #include "demux_board.h"
 #include "front_end_sim.h"
 #include "shellSym.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr uint32_t kStepWord = 0xFB;        // GTL: OSCON bit 5, HFSTEP bit 4
 constexpr uint32_t kHfStepBit = 1u << 4;
+constexpr uint32_t kOsconBit = 1u << 5;
 constexpr uint32_t kPhaseWord = 0x13;       // DEMUX PHASE bits 0-4 (the DSP side latches it)
 constexpr uint32_t kPhaseHalfBit = 1u << 1;
 constexpr acqboard::FieldPlace kToggleBump = acqboard::demuxField("TOGGLEBMP");
@@ -61,10 +63,13 @@ double uniform(Model& md)
     return static_cast<double>((md.state * 0x2545F4914F6CDD1Dull) >> 11) * (1.0 / 9007199254740992.0);
 }
 
-// The demultiplexer's move in samples, -40..39; PHASE as the DSP side latched it.
-int moveOf(const Model& md, int k)
+// PHASE as the DSP side latched it. Read before the model's lock: the register
+// stores that count the pulses take the two locks the other way round.
+uint32_t phaseOf(int k) { return acqboard::dspLatchedWord(k, kPhaseWord) & 0x1F; }
+
+// The demultiplexer's move in samples, -40..39.
+int moveOf(const Model& md, int k, uint32_t phase)
 {
-    const uint32_t phase = acqboard::dspLatchedWord(k, kPhaseWord) & 0x1F;
     const int raw = 2 * md.bumps[k] + ((phase & kPhaseHalfBit) ? 0 : 1);
     int v = ((raw % kCycle) + kCycle) % kCycle;
     return v >= kCycle / 2 ? v - kCycle : v;
@@ -100,7 +105,8 @@ void stepGenInstall()
                                       Hold hold(md.m);
                                       const uint32_t old = md.latch;
                                       md.latch = acqboard::laneWrite(md.latch, offset, size, value);
-                                      edge = (old & kHfStepBit) && !(md.latch & kHfStepBit) && !md.noTrigger;
+                                      edge = (old & kHfStepBit) && !(md.latch & kHfStepBit) && !md.noTrigger &&
+                                             !(md.latch & kOsconBit);
                                   }
                                   if (edge)
                                       stepEdge();
@@ -108,29 +114,53 @@ void stepGenInstall()
     });
 }
 
-bool stepHoldsFrames() { return frontEndPreampBandwidth(0) == kHfStepBandwidth; }
+bool stepHoldsFrames()
+{
+    // With the calibration oscillator on, the HFSTEP path carries its sine instead.
+    {
+        Model& md = model();
+        Hold hold(md.m);
+        if (md.latch & kOsconBit)
+            return false;
+    }
+    return frontEndPreampBandwidth(0) == kHfStepBandwidth;
+}
 
 StepFramePlan stepPlanFrame(uint32_t first, uint32_t bytes)
 {
-    Model& md = model();
-    Hold hold(md.m);
+    // What the frame needs of the board is read before the model's lock.
     StepFramePlan p;
+    double move[4];
+    for (int k = 0; k < 4; ++k) {
+        p.stepped[k] = frontEndPreampBandwidth(demuxAcqSimChannelOf(k)) == kHfStepBandwidth;
+        move[k] = phaseOf(k);
+    }
+    double hidden[4], u = 0.0;
+    {
+        Model& md = model();
+        Hold hold(md.m);
+        for (int k = 0; k < 4; ++k) {
+            hidden[k] = md.hidden[k];
+            move[k] = moveOf(md, k, static_cast<uint32_t>(move[k]));
+        }
+        u = uniform(md);
+        p.low = md.low;
+        p.high = md.high;
+    }
     p.length = bytes >= 4096 ? bytes : 32768;
-    const double ideal = first + p.length / 4.0 + uniform(md);
+    const double ideal = first + p.length / 4.0 + u;
     const double latchPs = (ideal + kLatchLagSamples) * kSamplePs - kLatchLeadPs;
     const double clocks = std::floor(latchPs / kTiClockPs);
     const double tiPs = kTiClockPs - (latchPs - clocks * kTiClockPs);   // (0, 3200]
     p.address = static_cast<uint32_t>(4 * static_cast<int64_t>(clocks) - 4 * kBtlBits);
     p.btlBits = kBtlBits;
     p.tiCount = tiInterpCountFor(0, tiPs / kTiClockPs);
-    for (int k = 0; k < 4; ++k) {
-        const int bandwidth = frontEndPreampBandwidth(demuxAcqSimChannelOf(k));
-        p.stepped[k] = bandwidth == kHfStepBandwidth;
-        p.crossing[k] = ideal + md.hidden[k] / kSamplePs - moveOf(md, k);
+    for (int k = 0; k < 4; ++k)
+        p.crossing[k] = ideal + hidden[k] / kSamplePs - move[k];
+    Model& md = model();
+    Hold hold(md.m);
+    for (int k = 0; k < 4; ++k)
         md.crossing[k] = p.crossing[k] - p.address;
-    }
-    p.low = md.low;
-    p.high = md.high;
     return p;
 }
 
@@ -193,9 +223,10 @@ int demuxStepSimMove(int demux)
 {
     if (demux < 0 || demux > 3)
         return -99;
+    const uint32_t phase = phaseOf(demux);
     Model& md = model();
     Hold hold(md.m);
-    return moveOf(md, demux);
+    return moveOf(md, demux, phase);
 }
 
 int demuxStepSimBumps(int demux)
