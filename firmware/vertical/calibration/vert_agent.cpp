@@ -1,5 +1,6 @@
 #include "vertical/vert_agent.h"
 
+#include "digitizer/dig_cal_services.h"
 #include "digitizer/dig_self_cal.h"
 #include "platform/hw/device_table_attenuator.h"
 #include "platform/hw/device_table_dac.h"
@@ -124,6 +125,14 @@ void vertUploadTables()
     for (int32_t channel = 3; channel >= 0; --channel)
         theProbeMonitor->pushNewLUT(channel);
 }
+
+// The interleave calibration prepares the channels through the agent.
+namespace {
+const bool interleaveSetupRegistered = [] {
+    digCalServices.interleaveSetup = &interleaveCalSetup;
+    return true;
+}();
+}  // namespace
 
 SHELL_FUNC(vertUploadTables);
 SHELL_FUNC(interleaveCalSetup);

@@ -4,6 +4,8 @@
 // and the trigger logic's status words. Everything is under the board's demux lock;
 // the PAI is told only with that lock released.
 #include "demux_acq_sim.h"
+
+#include "cal_osc_sim.h"
 #include "front_end_sim.h"
 
 #include <algorithm>
@@ -152,6 +154,7 @@ struct DmaWindow {
     uint32_t next = 0;    // sample address: a word's (a byte's in byte mode)
     uint32_t left = 0;    // words
     uint32_t gateFirst = 0, gateLast = 0;   // the queue's first and last sample address: it wraps
+    acqboard::CalOscView osc;   // the calibration oscillator as the window opened
 };
 
 struct Side {
@@ -207,6 +210,7 @@ struct Side {
     uint32_t autoTimer[2 * kAutoTimerBytes] = {};
     Clock::duration elapsed{};   // of the frame being acquired, as the back door advanced it
     bool randomPhases = false;
+    int64_t oscIndex = 0;   // next sample of the calibration oscillator's record
     std::mt19937 phaseRng;
 };
 
@@ -1030,6 +1034,17 @@ void showDmaEmpty(Side& s, int k)
 void openDma(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
+    // While the calibration oscillator runs, the channel's record is its sine as
+    // the pipes sample it in turn, numbered from the transfer's first word (the
+    // first window opened while none has words left) on, whichever demultiplexers
+    // deliver it.
+    bool transferring = false;
+    for (const DmaWindow& w : s.dma)
+        transferring |= w.active && w.left > 0;
+    if (!transferring)
+        s.oscIndex = 0;
+    d.osc = acqboard::calOscViewOf(s.channelOf, s.channelOf[k]);
+    d.osc.on = d.osc.on && !s.pattern[s.channelOf[k]].on;
     d.active = true;
     d.bytes = fieldValue(k, kWordEn) == 0;
     d.gateFirst = gateStart(k);
@@ -1048,7 +1063,11 @@ uint16_t nextDmaWord(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
     uint16_t w;
-    if (d.bytes) {
+    if (d.osc.on) {
+        const int64_t n = s.oscIndex++;
+        w = static_cast<uint16_t>(d.osc.sample(static_cast<unsigned>(n), n) << 8);
+        d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
+    } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
         w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
