@@ -250,6 +250,18 @@ TEST_F(PhaseCal, EdgeSearchReportsSmallClippedAndMissingSteps)
     EXPECT_EQ(2, count(out, "Failed to find an edge!"));
 }
 
+TEST_F(PhaseCal, LeastSquaresEdgeTimeOfARamp)
+{
+    // -100 to +100 over 21 samples of 0.8 ns: the reference 0 is crossed at sample 10.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i <= 20; ++i)
+        ramp.push_back(static_cast<int16_t>(-100 + 10 * i));
+    EXPECT_NEAR(10 * 0.8e-9, comp_edge(ramp.data(), ramp.data() + 20, 0, 0.8e-9), 1e-15);
+    // A reference of 50 moves the crossing to sample 15; the fit answers at the
+    // middle of the record's ends less the reference.
+    EXPECT_NEAR(10 * 0.8e-9, comp_edge(ramp.data(), ramp.data() + 20, 50, 0.8e-9), 1e-15);
+}
+
 // ---- trigger set-up ------------------------------------------------------------------
 
 TEST_F(PhaseCal, TheStoredManufacturingLevelIsReusedUnlessItIsTheDefault)
