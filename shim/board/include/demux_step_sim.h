@@ -4,8 +4,8 @@
 // Step. GTL HFSTEP (word 0xFB bit 4) idles high; storing it low makes one edge. A
 // preamplifier whose bandwidth is HFSTEP carries the step: the edge falls at the
 // generator and the inverting preamplifier makes it rise. While channel 1's
-// preamplifier is on HFSTEP and the calibration oscillator (OSCON, bit 5 of the same
-// word) is off, an armed frame waits for the edge (the step triggers
+// preamplifier is on HFSTEP, the calibration oscillator (OSCON, bit 5 of the same
+// word) is off and the auto trigger (GTL AUTOTRIGEN) is disabled, an armed frame waits for the edge (the step triggers
 // channel 1; no frame completes by itself) and the edge completes it: each
 // demultiplexer's memory holds the step as that demultiplexer sampled it, one
 // two's complement byte a sample (low level before the edge, high after, a linear

@@ -820,8 +820,10 @@ Clock::duration autoTime(const Side& s)
 std::optional<Clock::duration> frameNeeds(const Side& s)
 {
     const Clock::duration frame = s.frameTime;
-    if (acqboard::stepHoldsFrames())
-        return std::nullopt;   // the step generator's edge completes it (demux_step_sim.h)
+    // A quiet step path with the auto trigger off: only the step's edge triggers
+    // (demux_step_sim.h).
+    if (acqboard::stepHoldsFrames() && !(s.autoControl & kAutoEnable))
+        return std::nullopt;
     if (s.autoCycles || !acqboard::triggerFrameFindsNoTrigger(patternedChannels(s)))
         return frame;
     if (!(s.autoControl & kAutoEnable))
