@@ -16,6 +16,9 @@ stopAcquisitions
 suspendAcqExecutor
 
 # The hidden phases (40, 2490, -1660, 5620 ps) against demux 1: moves 0, 3, -2, 7.
+# The first run calibrates the time interpolators first: a loaded host may need
+# more than a minute for both.
+askSeconds=240
 ask "doDigPhaseCal 0"
 grep -q "^value = 0 " <<<"$answer" || fail "doDigPhaseCal did not pass: $answer"
 for k in 0 1 2 3; do ask "demuxStepSimMove $k"; moves="${moves:-}$(grep -o '^value = -\?[0-9]*' <<<"$answer" | cut -d' ' -f3) "; done

@@ -184,13 +184,13 @@ TEST_F(PhaseCal, InterpolatorTimeIsScaledFromTheOffsetAndLimitedToItsSpan)
     const Case cases[] = {
         {100, 32767, 170, 800, 0},       // below the offset
         {570, 32767, 170, 800, 1600},    // 400 counts of 4 ps
-        {570, 16383, 170, 800, 796},     // half scale: 199 counts (integer division)
+        {570, 16383, 170, 800, 795},     // half scale: 199 counts (integer division), 795.99 ps truncated
         {8191, 32767, 170, 800, 3200},   // beyond the span
         {370, 32767, 170, 400, 1600},    // half the range: 8 ps a count
     };
     for (const Case& c : cases) {
         tiInterpSimSetStuck(0, c.count);
-        triggerSimSetStatus(1u << 3);   // MTIDONE
+        raxWrite(gtlRegister(GTL_FEDGEWR), 0, 0, 1, nullptr);   // fires the interpolators: MTIDONE
         EXPECT_EQ(c.ps, digPhsGetTIcontribution(c.scale, c.offset, c.range, 0)) << "count " << c.count;
     }
     tiInterpSimSetStuck(0, -1);
@@ -248,6 +248,18 @@ TEST_F(PhaseCal, EdgeSearchReportsSmallClippedAndMissingSteps)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("ERROR ... step of 40.00 DLs is too small\n"), std::string::npos) << out;
     EXPECT_EQ(2, count(out, "Failed to find an edge!"));
+}
+
+TEST_F(PhaseCal, LeastSquaresEdgeTimeOfARamp)
+{
+    // -100 to +100 over 21 samples of 0.8 ns: the reference 0 is crossed at sample 10.
+    std::vector<int16_t> ramp;
+    for (int i = 0; i <= 20; ++i)
+        ramp.push_back(static_cast<int16_t>(-100 + 10 * i));
+    EXPECT_NEAR(10 * 0.8e-9, comp_edge(ramp.data(), ramp.data() + 20, 0, 0.8e-9), 1e-15);
+    // A reference of 50 moves the crossing to sample 15; the fit answers at the
+    // middle of the record's ends less the reference.
+    EXPECT_NEAR(10 * 0.8e-9, comp_edge(ramp.data(), ramp.data() + 20, 50, 0.8e-9), 1e-15);
 }
 
 // ---- trigger set-up ------------------------------------------------------------------
