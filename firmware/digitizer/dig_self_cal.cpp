@@ -339,6 +339,7 @@ int32_t calOneMode(int32_t mode, int32_t cls, int16_t* move)
             prepareAnalysis(record, channel, cls, names);
             float errors[ILV_MAX_PIPES];
             const int32_t status = computeBits(errors, sampleInterval[cls]);
+            bits_data.names = nullptr;   // they live in this frame
             if (status == 0) {
                 if (debug)
                     std::printf("\tConstant Value\tCorrection to Apply for Next Attempt\n");
@@ -441,6 +442,7 @@ int32_t measOneMode(int32_t mode, int32_t cls, int16_t* move)
         prepareAnalysis(record, channel, cls, names);
         float errors[ILV_MAX_PIPES];
         computeBits(errors, sampleInterval[cls]);
+        bits_data.names = nullptr;   // they live in this frame
         if (debug)
             std::printf("\n");
     }

@@ -172,6 +172,7 @@ void ebitsOfNormalAcq(int32_t channel, int16_t* record, int32_t points, int32_t 
     const int32_t statusIlv = computeBitsIlv(static_cast<double>(samplePeriodPs) * pipes, 0, errorsIlv, delays);
     if (interleaveDebug != 0)
         std::printf("status %d\n", static_cast<int>(statusIlv));
+    bits_data.names = nullptr;   // they live in this frame
 
     if (bits_data.residualMode != EBITS_RESID_NONE) {
         // Only a successful analysis has a residual to show.
