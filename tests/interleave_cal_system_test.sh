@@ -34,6 +34,10 @@ near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && 
 
 startBoard
 waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialised"
+# As the compensation calls it: the acquisitions stopped (the board up to its
+# stopped state first).
+stopAcquisitions
 
 ask "testInterleave 25, 1"
 grep -q "Illegal interleave mode!!" <<<"$answer" || fail "mode 25 was not refused"
