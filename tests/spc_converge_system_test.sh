@@ -10,85 +10,12 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork spc-converge
 out=$work/board.out
-status="dbmsShowParam 0x009A8070"       # acqMgr_acqStatus
-internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
-on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004 pass=0x00034004
-tdiv=0x009E4260 runStop=0x00938070
 
 startBoard
 waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
 
 openClientQueue
-printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" >&3
-setEnum() {     # PARAMETER ELEMENT ENUMERATOR
-  printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
-  sendSet "$1" "$2" 4 ev
-}
-number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
-starts() { ask "acqEngineStartCount"; number; }
-stoppedAfter() {
-  local now
-  now=$(starts)
-  [ -n "$now" ] && [ "$now" -gt "$1" ] && answerMatches "$status" "value enumerator $stopped"
-}
-# span CHANNEL: "amplitude middle" of the channel's record of one single sequence,
-# in 8-bit codes.
-acquire() {
-  local before
-  before=$(starts)
-  setEnum $runStop -1 $run
-  waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
-}
-span() {
-  ask "acqShowRecord $1, 0"
-  grep -q "^record of channel $1 frame 0: " <<<"$answer" || fail "no record of channel $1: $answer"
-  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c = int(v / 256)
-         if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c } }
-       END { printf "%.1f %.1f\n", (hi - lo) / 2, (hi + lo) / 2 }' <<<"$answer"
-}
-near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }'; }
-
-# setUp: single sequences of every channel at 4 us/div, each channel at 0.5 V/div as
-# a user sets it (10X, 50 mV: the varigain spans 0.5 to 1 V/div); the compensation
-# recalls the set-up it found, so this comes again after it.
-setUp() {
-  setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
-  for element in 1 2 3; do setEnum 0x003C8070 $element $on; done   # wfmMgr_state
-  printf '%s\n' "d = 0x3ED0C6F7A0B5ED8D" "memcpy dv, &d, 8" >&3   # 4 us/div
-  sendSet $tdiv -1 8 dv
-  waitFor "isdbGetParam $tdiv, -1, -1, 0" "value = 4\.0000e-06" "time/div 4e-6 was not taken"
-  printf '%s\n' "v = calloc 1, 4" "b = 0x3F000000" "memcpy v, &b, 4" >&3
-  for ch in 0 1 2 3; do
-    sendSet 0x0066405C $ch 4 v   # signalPathMgr_gainReq
-    gainIs() { ask "dbmsShowParam 0x0053405C"; awk -v k="[$ch]" '$1 == k { n = 1; next } n { print $2; exit }' <<<"$answer" | grep -qx "0.5"; }
-    waitUntil "channel $((ch + 1)) did not take 0.5 V/div" gainIs
-  done
-}
-# The 0.6 V sine spans 0.6 / (V/div) divisions of 25 codes.
-setAll() {   # VOLTS/DIV
-  for ch in 0 1 2 3; do printf '%s\n' "requestVoltsPerDiv $ch, $1" "setOffset $ch, 0, 0.0" "refreshPath $ch, 0" >&3; done
-}
-# checkAll LABEL: every channel's amplitude and middle at 0.5, 0.7 and 1 V/div: the
-# amplitude within a code, the middle within a code and a half (the compensation
-# balances within 0.03 divisions and the record rounds to 8 bits). The 8 % gain error
-# alone moves 30 codes by 2.4, the offset error the middle by 10 codes.
-checkAll() {
-  local vpd ch amplitude middle expected
-  for vpd in 0.5 0.7 1.0; do
-    setAll $vpd
-    acquire
-    expected=$(awk -v v=$vpd 'BEGIN { print 0.6 / v * 25 }')
-    for ch in 0 1 2 3; do
-      read -r amplitude middle <<<"$(span $ch)"
-      if near "$amplitude" "$expected" 1.0 && near "$middle" 128 1.5; then
-        echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle"
-      else
-        echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle, not $expected 128"
-        mismatches=$((mismatches + 1))
-      fi
-    done
-  done
-}
+. "$(dirname "$0")/spc_acquire_lib.sh"
 
 # The errors, on every channel.
 for ch in 0 1 2 3; do
@@ -101,14 +28,7 @@ mismatches=0
 checkAll uncalibrated
 [ $mismatches -eq 12 ] || fail "the injected errors did not show on every uncalibrated channel"
 
-ask "spcRunCommand 0x200"
-waitFor "calIsUnderway" "value = 1 " "the compensation did not start"
-start=$SECONDS   # a whole compensation outlasts waitUntil's minute
-until answerMatches "calIsUnderway" "value = 0 "; do
-  kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
-  [ $((SECONDS - start)) -lt 400 ] || fail "the compensation did not end"
-  sleep 1
-done
+compensate
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
 
 setUp

@@ -15,6 +15,9 @@ ch2=0x0044C004 ch4=0x00454004 negative=0x003AC004 ac=0x002D4004
 out=$work/board.out
 startBoard
 waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
+# The trigger graph applies the settings' sources and levels in the acquisition
+# executor's passes: it is held while the shell drives the hardware directly.
+suspendAcqExecutor
 
 # reads NAME EXPECTED...: raxDbgRead of each register answers its expected value.
 reads() {
@@ -55,6 +58,7 @@ grep -q "= 67305985 " <<<"$answer" || fail "ReadPretrigger low is not 0x04030201
 ask "hi"
 grep -q "= 1541 " <<<"$answer" || fail "ReadPretrigger high is not 0x605: $answer"
 
+resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 exit 0

@@ -104,12 +104,6 @@ void dsyClearRecords()
 }
 
 // ---- Start, exit, phases ----
-void dsyCppNetMgrStartup()
-{
-    dsyRecordCall("dsyCppNetMgrStartup");
-    TheDsyCppNetMgr.startupCppNetMgr();
-}
-
 void dsyInitialization()
 {
     dsyRecordCall("dsyInitialization");
@@ -135,8 +129,6 @@ void dsyPreviewCancelTimer()
     if (previewWatchdog != nullptr)
         wdCancel(previewWatchdog);
 }
-
-uint64_t getDsyTransactionId() { return TheDsyRtlDataList.getTransactionId(); }
 
 // ---- Settings applied by the net manager ----
 void dsyRepositionCursors()

@@ -10,14 +10,11 @@
 class WfmFacade;
 
 // ---- Start, exit, phases ----
-void dsyCppNetMgrStartup();
 void dsyInitialization();
 void dsyTraceInit();
 // The acquisition-preview watchdog: (clock rate x 0.045) + 1 ticks.
 void dsyPreviewStartTimer();
 void dsyPreviewCancelTimer();
-// The transaction of the display block's received list.
-uint64_t getDsyTransactionId();
 
 // ---- Settings applied by the net manager itself ----
 void dsyRepositionCursors();

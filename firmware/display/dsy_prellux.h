@@ -5,10 +5,11 @@
 
 constexpr int DSY_BREAK_POINTS = 15;
 
-// Fills 15 ascending break points between minimum and maximum from the brightness
-// (percent, 0 to 100; outside that range it is held at the nearer end) and the
-// break-point ratio table: the brighter, the lower the points sit.
-void calculateBreakPoints(int32_t* breakPoints, int32_t brightness, int32_t minimum, int32_t maximum);
+// Fills 15 break points for the count range low..high from the intensity level
+// (percent; held to 1..100) and its row of the break-point ratio table: the
+// brighter, the lower the points sit. Built with the intensity-accumulation tables
+// (display/driver/dsy_sornel_tables.cpp).
+void calculateBreakPoints(int32_t* breakPoints, int32_t level, int32_t low, int32_t high);
 // Sets the display up for raster image transfers: the rasters and 16-bit words one
 // map brings, as the fast raster mode reports them (zvh_hw.h).
 void dsyPrelluxSetupEnableTx();

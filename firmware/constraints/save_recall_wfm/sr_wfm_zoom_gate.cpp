@@ -1,5 +1,7 @@
 // A save gated by a zoom window takes the part of the record that window shows
-// for the saved waveform, from the display's transform table.
+// for the saved waveform, from the display's transform table: the horizontal
+// position is the window's centre in percent, the horizontal zoom factor its
+// magnification. The save runs in "tmgr", so it takes a consistent copy.
 #include "display/dsy_tx.h"
 #include "waveform/sr_wfm_save_recall.h"
 
@@ -9,8 +11,9 @@ void zoomWindowOfTrace(int32_t zoom, int32_t wfmIndex, float* centre, double* ma
 {
     if (zoom < 1 || zoom >= DSY_TX_VIEWS || wfmIndex < 0 || wfmIndex >= DSY_TX_WAVEFORMS)
         return;   // the whole record
-    *centre = DsyTx[zoom][wfmIndex].horzCenter;
-    *magnification = DsyTx[zoom][wfmIndex].horzMag;
+    const DsyTxEntry entry = dsyTxGetEntry(wfmIndex, zoom);
+    *centre = static_cast<float>(entry.horzPos);
+    *magnification = entry.horzZoom;
 }
 
 struct Hook {

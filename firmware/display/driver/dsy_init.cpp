@@ -9,12 +9,15 @@
 #include "display/driver/dsy_wait_hw.h"
 #include "platform/hw/pai.h"
 #include "shellSym.h"
+#include "taskLib.h"
 
 namespace {
 
 constexpr const char* kPaletteTask = "dsySyncPaletteLoad";
 constexpr uint8_t kUpdateClear = 100, kActiveClear = 116, kStaticClear = 0, kTextClear = 0;
 constexpr int kTiles = 4;
+constexpr uint32_t kCcdBusy = 0x38;          // PTASTWfmActive: copy, clear, decay
+constexpr int kPowerOnClearTicks = 120;
 constexpr uint16_t kTilePattern[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // The clear value is a register the running clear may still use, so each clear
@@ -24,6 +27,15 @@ void clearPlanes(uint16_t selection, uint8_t value)
     dsyWaitForHW();
     dsyDisSetClearPixValue(value);
     dsyDisStartClear(DSYCP_ST_CLEAR, selection);
+}
+
+// The device initialisation's power-on values start a clear of the update plane,
+// which semWfm does not know of: a clear started while it runs would be dropped and
+// the plane shown after the power-on swap would stay 0. Waits (bounded) for it.
+void waitForPowerOnClear()
+{
+    for (int tick = 0; tick < kPowerOnClearTicks && (dsyRegRead(DSY_PTASTWfmActive) & kCcdBusy) != 0; ++tick)
+        taskDelay(1);
 }
 
 void loadTiles()
@@ -59,6 +71,7 @@ void dsyInitTiming()
 
 int32_t dsyInitSpaces()
 {
+    waitForPowerOnClear();
     clearPlanes(DSYCL_UPDATE, kUpdateClear);
     clearPlanes(DSYCL_ACTIVE, kActiveClear);
     clearPlanes(DSYCL_REFTMPLS01, kStaticClear);

@@ -1,28 +1,12 @@
-// The display's services to the settings side: the transform table's defaults and
-// the source-dependent attributes picked by the source's kind and number.
+// The display's services to the settings side: the source-dependent attributes
+// picked by the source's kind and number.
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "constraints/conversions/wfm_enum.h"
 #include "display/dsy_src_attributes.h"
-#include "display/dsy_tx_fields.h"
 #include "mapper_test_support.h"
-
-TEST(DsyTxFields, EveryViewAndWaveformGetsTheDefaults)
-{
-    for (auto& view : DsyTxFields)
-        for (DsyTxField& field : view)
-            field = DsyTxField{-1, -1, -1, -1, -1, -1};
-    dsyInitDsyTxFields();
-    for (int v = 0; v < DSY_TX_VIEWS; ++v)
-        for (int w = 0; w < DSY_TX_WAVEFORMS; ++w) {
-            const DsyTxField& f = DsyTxFields[v][w];
-            EXPECT_EQ(std::make_tuple(f.xSize, f.xScale, f.ySize, f.yScale, f.xOffset, f.yOffset),
-                      std::make_tuple(400.0, 1.0, 500.0, 1.0, 0.0, 0.0))
-                << "view " << v << ", waveform " << w;
-        }
-}
 
 namespace {
 

@@ -1,13 +1,19 @@
-// The display block's side of the bridge: its receiving list against the item
-// catalogue, one fetch of every item through the executor into the working
-// records, the trace sync's mask handling, and the acquisition-mode mask cleared
-// in the fetch.
+// The display block's side of the bridge: its receivers and published records,
+// the transaction identifier, wrong lengths, one fetch of every item through the
+// executor into the working records, the net manager's own items, the trace
+// sync's mask handling, the acquisition-mode mask cleared in the fetch, and the
+// display's up-data put.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <vector>
 
+#include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "executors/display/dsy_executor.h"
@@ -15,7 +21,9 @@
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trace_record.h"
+#include "display/records/dsy_trace_vlimit_record.h"
 #include "mapper/block_mapper_lists.h"
+#include "mapper/up_data_sender.h"
 #include "mapper_test_support.h"
 
 namespace {
@@ -80,19 +88,163 @@ protected:
 
 }  // namespace
 
-TEST_F(DsyNetMgrTest, TheReceivingListHoldsEveryCataloguedItemWithItsSize)
+TEST_F(DsyNetMgrTest, HookupMakesAReceiverPerItemWithItsLengthAndPublishesTheRecords)
 {
-    ASSERT_EQ(TheDsyRtlDataList.count(), DSY_ITEMS);
+    ASSERT_EQ(TheDsyRtlDataList.count(), 83);
     int32_t previous = 0;
     for (int32_t k = 0; k < TheDsyRtlDataList.count(); ++k) {
         RtlData* receiver = TheDsyRtlDataList.itemAt(k);
-        EXPECT_GT(receiver->getId(), previous);
+        EXPECT_GT(receiver->getId(), previous) << "kept in identifier order";
         previous = receiver->getId();
         EXPECT_EQ(receiver->getSize(), dsyItemSize(receiver->getId())) << std::hex << receiver->getId();
         EXPECT_EQ(receiver->getDataPtr(), dsyReceivedRecord(receiver->getId()));
+        EXPECT_NE(receiver->getDataPtr(), mapperArea(receiver->getId())) << "a record of its own";
     }
+    // Of the zoom-multi range only the four windows have receivers.
+    EXPECT_NE(dsyReceivedRecord(0x200034), nullptr);
+    EXPECT_EQ(dsyReceivedRecord(0x200035), nullptr);
+    EXPECT_EQ(dsyReceivedRecord(0x200039), nullptr);
     EXPECT_EQ(TheDsyCppNetMgr.getMapperRtlDataList(), &DsyMapperRtlDataList);
     EXPECT_EQ(TheDsyCppNetMgr.getRtlDataList(), &TheDsyRtlDataList);
+
+    const struct {
+        const void* published;
+        int32_t identifier;
+    } pointers[] = {
+        {DsyModesRTLPtr, DSY_GLOBAL_MODES_ITEM},
+        {DsyTrigLevelRtlPtr, DSY_TRIG_LEVEL_ITEM},
+        {DsyTraceDataRtlPtr, DSY_TRACE_ITEM},
+        {DsyAcqModeRtlPtr, DSY_ACQ_MODE_ITEM},
+        {DsyHistoModeRtlPtr, DSY_HISTO_MODE_ITEM},
+        {DsyMaskTestRtlPtr, DSY_MASK_TEST_MODE_ITEM},
+        {DsyTraceVLimitDataRtlPtr, DSY_TRACE_VLIMIT_ITEM},
+        {DsyUserPaletteRTLPtr, DSY_USER_PALETTE_ITEM},
+        {DsyMaskDefineRtlPtr, DSY_MASK_DEFINE_ITEM},
+        {DsyMaskBndBlkRtlPtr, DSY_MASK_BND_BLK_FIRST_ITEM + DSY_MASK_BND_BLK_ITEMS - 1},
+        {DsyAutosetStatRtlPtr, DSY_AUTOSET_ITEM},
+    };
+    for (const auto& p : pointers) {
+        EXPECT_NE(p.published, nullptr) << std::hex << p.identifier;
+        EXPECT_EQ(p.published, dsyReceivedRecord(p.identifier)) << std::hex << p.identifier;
+    }
+}
+
+TEST_F(DsyNetMgrTest, NoTransactionAndNoVtiExecutorUntilSetAndInitForgetsTheExecutor)
+{
+    EXPECT_EQ(getDsyTransactionId(), 0u);
+    EXPECT_EQ(dsyGetDsyVtiExecutor(), nullptr);
+    EXPECT_EQ(initDsyCppNetMgr(), 0);
+
+    int executor = 0;
+    dsySetDsyVtiExecutor(&executor);
+    EXPECT_EQ(dsyGetDsyVtiExecutor(), &executor);
+    EXPECT_EQ(dsyCppNetMgrInit(process->pidCell()), &TheDsyCppNetMgr);
+    EXPECT_EQ(dsyGetDsyVtiExecutor(), nullptr);
+    EXPECT_EQ(TheDsyCppNetMgr.getProcessId(), process->pidCell());
+    dsyCppNetMgrHookup();
+
+    DsyMapperRtlDataList.updateTransactionId(0x0000001200000034ull);
+    write({DSY_TRACE_ITEM});
+    EXPECT_EQ(getDsyTransactionId(), 0u) << "changed, not yet transmitted";
+    fetchAndSync();
+    EXPECT_EQ(getDsyTransactionId(), 0x0000001200000034ull);
+}
+
+TEST_F(DsyNetMgrTest, ATransmissionOfTheWrongLengthAssertsInTheBase)
+{
+    static uint8_t bytes[512] = {};
+    const struct {
+        int32_t identifier;
+        int32_t length;
+    } cases[] = {
+        {DSY_TRACE_ITEM, 75},
+        {DSY_GLOBAL_MODES_ITEM, 108},
+        {DSY_MASK_BND_BLK_FIRST_ITEM + 15, 413},
+        {DSY_ZOOM_MULTI_FIRST_ITEM + 3, 24},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(maptest::assertsWith("Assertion failed: incomingSize == dataSize", [c] {
+            TheDsyCppNetMgr.handleDataElementSent(c.identifier, c.length, bytes);
+        })) << std::hex << c.identifier;
+}
+
+TEST_F(DsyNetMgrTest, ACursorPositionChangeAloneReachesTheExecutorAsAnEmptyEntry)
+{
+    write({DSY_CURSOR_POS_ITEM});
+    cppNetMgrGetDataFromMapper(&TheDsyCppNetMgr);
+    std::vector<int32_t> ids;
+    for (const NetMgrSignal& s : process->drain())
+        if (s.kind == NETMGR_SIG_DATA_ELEMENT_SENT) {
+            ids.push_back(s.identifier);
+            cppNetMgrHandleDataElementSent(&TheDsyCppNetMgr, s.identifier, s.size, s.data);
+        }
+    cppNetMgrAllDataReceived(&TheDsyCppNetMgr);
+    ASSERT_EQ(ids, (std::vector<int32_t>{0, DSY_CURSOR_POS_ITEM}));
+
+    dsyClearRecords();
+    dsyNetMgrApplyOwnChanges(ids.data(), static_cast<int32_t>(ids.size()));
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(dsyCallCount("dsyRepositionCursors"), 1) << "moved in the net manager's task";
+    const auto* moved = static_cast<const uint8_t*>(dsyWorkingRecord(DSY_CURSOR_POS_ITEM));
+    EXPECT_EQ(moved[0], patternOf(DSY_CURSOR_POS_ITEM));
+    dsyExecApplyChanges(ids.data(), static_cast<int32_t>(ids.size()));
+    EXPECT_EQ(dsyCallCount("dsySyncCursorPos"), 0);
+    EXPECT_EQ(dsyCallCount("dsySyncingDone"), 1);
+
+    // The user colours are loaded at once too, and their entry stays in the list.
+    std::vector<int32_t> colours{0, DSY_USER_PALETTE_ITEM};
+    dsyNetMgrApplyOwnChanges(colours.data(), 2);
+    EXPECT_EQ(colours, (std::vector<int32_t>{0, DSY_USER_PALETTE_ITEM}));
+    EXPECT_EQ(dsyCallCount("dsyUpdateUserPaletteColors"), 1);
+}
+
+TEST(DsyMapperUpDataPut, SendsTheValueAndItsEndOnTheFastQueueUnderTheQueuesLock)
+{
+    struct Sent {
+        int32_t paramId, elem, size, value;
+    };
+    static std::mutex lock;
+    static std::vector<Sent> sent;
+    static int32_t ends = 0;
+    MapperUpDataSender* const kept = UpMapperQueues[UPQ_FAST];
+    UpMapperQueues[UPQ_FAST] = new MapperUpDataSender();
+    UpMapperQueues[UPQ_FAST]->registerReceiveData(
+        [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
+            int32_t v = 0;
+            std::memcpy(&v, data, sizeof v);
+            std::lock_guard<std::mutex> hold(lock);
+            sent.push_back({id, elem, size, v});
+        });
+    UpMapperQueues[UPQ_FAST]->registerEndOfTransmission([](MapperUpDataReceiver*) {
+        std::lock_guard<std::mutex> hold(lock);
+        ++ends;
+    });
+
+    // Another producer holds the queue: nothing of the put may slip into its batch.
+    upQueueLock(UPQ_FAST);
+    const int32_t value = -123456;
+    std::atomic<int32_t> returned{0};
+    std::thread putter([&] { returned = dsyMapperUpDataPut(7, 0x01BD40DC, &value, 9); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_TRUE(sent.empty()) << "sent while another task held the queue";
+        EXPECT_EQ(ends, 0);
+    }
+    upQueueUnlock(UPQ_FAST);
+    putter.join();
+
+    EXPECT_EQ(returned.load(), value);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].paramId, 0x01BD40DC);
+    EXPECT_EQ(sent[0].elem, -1);
+    EXPECT_EQ(sent[0].size, 4);
+    EXPECT_EQ(sent[0].value, value);
+    EXPECT_EQ(ends, 1);
+    // The lock is free again.
+    upQueueLock(UPQ_FAST);
+    upQueueUnlock(UPQ_FAST);
+    UpMapperQueues[UPQ_FAST] = kept;
 }
 
 TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)

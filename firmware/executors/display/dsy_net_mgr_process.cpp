@@ -14,8 +14,7 @@ void dsyNetMgrApplyOwnChanges(int32_t* ids, int32_t count)
             dsyRepositionCursors();
             ids[k] = 0;
         } else if (ids[k] == DSY_UPDATE_USER_COLORS_ID) {
-            dsyUpdateUserPaletteColors();
-            ids[k] = 0;
+            dsyUpdateUserPaletteColors();   // stays in the list: the executor has no sync for it
         }
     }
 }

@@ -1,8 +1,8 @@
 // The display block's net manager ("aDsyNetMgr", type dsyNetMgr), a NetManager: it
 // runs the block's start-up phases through the display's net-manager entries,
 // creates the display executor ("aDsyExecutor") in its startup phase, applies the
-// cursor positions and the user colours of each batch itself (their ids reach the
-// executor as 0) and hands the batch to the executor, and stops and re-creates the
+// cursor positions (their id reaches the executor as 0) and the user colours of
+// each batch itself and hands the batch to the executor, and stops and re-creates the
 // executor around diagnostics.
 #pragma once
 #include <cstdint>
@@ -22,6 +22,6 @@ constexpr int32_t DSY_UPDATE_USER_COLORS_ID = 0x100019;
 extern xProcessType dsyNetMgrType;
 extern const xInstanceSet aDsyNetMgrSet;
 
-// The net manager's own share of a batch: repositions the cursors and loads the
-// user colours for their ids and sets those entries to 0.
+// The net manager's own share of a batch: repositions the cursors (and sets that
+// entry to 0) and loads the user colours (whose entry stays) for their ids.
 void dsyNetMgrApplyOwnChanges(int32_t* ids, int32_t count);

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/trigger_comparators.h"
 #include "diagnostics/diag_rtl_hookups.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -19,6 +17,8 @@
 #include "paramdb/tests/store_test_support.h"
 #include "platform/tests/run_in_task.h"
 #include "semLib.h"
+#include "trigger/trigger_facade.h"
+#include "trigger_devices.h"
 
 namespace {
 
@@ -66,15 +66,17 @@ protected:
         list = new MapperRtlDataList();
         list->addRtlData(*new MapperRtlData(kItem, &mapped, sizeof mapped));
         mgr = new bridgetest::PullingNetMgr();
-        // The block's init sets the trigger hardware to its power-on state: the
-        // comparators and the DAC chain it writes.
-        initDTC();
-        initDaculator(theChains, 1);
+        // The block's init sets the trigger hardware to its power-on state through
+        // the co-processor link: the board's trigger devices must be ready.
+        trigtest::prepareTriggerDevices();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         receiver = new CheckingReceiver(&received);
         TheAcqRtlDataList.addRtlData(*receiver);
         TheAcqCppNetMgr.hookupCppNetMgr(list);
+        // The block's startup turns the trigger system on: its graph is hooked up
+        // first, as the block's own hookup does.
+        trigger->hookup();
         list->registerCppNetMgr(&TheAcqCppNetMgr);
         control->addTransformer(*new MapperTransformer(0x10u, *list, &mapPair));
     }

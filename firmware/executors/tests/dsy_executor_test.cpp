@@ -212,6 +212,7 @@ protected:
         slotMgr_env_mq = slotQueue;
         static SDL_PId cell = SDL_NULL;
         dsyCppNetMgrInit(&cell);
+        dsyCppNetMgrHookup();   // the receivers the syncs read
         driver = xCreate(nullptr, &driverSet);
         xCreate(nullptr, &fakeTimerSet);
         // The display's answers to the acquisition side go through the bridge

@@ -191,7 +191,7 @@ protected:
     uint64_t transactionId = 0x900000000ull;
 };
 
-TEST_F(DsyNetMgrProcessTest, CursorsAndUserColoursAreAppliedAtOnceAndReachTheExecutorAsZero)
+TEST_F(DsyNetMgrProcessTest, CursorsAndUserColoursAreAppliedAtOnceBeforeTheExecutorRuns)
 {
     startBlock(false);
     dsyClearRecords();

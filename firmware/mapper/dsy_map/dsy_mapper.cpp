@@ -3,7 +3,7 @@
 #include <new>
 
 #include "display/dsy_net_mgr.h"
-#include "display/dsy_tx_fields.h"
+#include "display/dsy_tx.h"
 #include "mapper/dsy_map_layers.h"
 #include "mapper/mapper_assert.h"
 #include "platform/dl_lib.h"

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "acquisition/cal_acquire.h"
 #include "diagnostics/cal_channel_banks.h"
 #include "diagnostics/cal_statuses.h"
 #include "diagnostics/event_logger.h"
+#include "diagnostics/vert_cal_tables.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dig_self_cal.h"
 #include "mapper/immediate_q_access.h"
@@ -16,6 +18,7 @@
 #include "platform/log/sys_log.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
+#include "vertical/cal_dac.h"
 #include "vertical/cal_underway.h"
 #include "vertical/cal_watch.h"
 #include "vertical/calibration/a2d_biaser.h"
@@ -32,6 +35,47 @@
 const int32_t channelBanks[4] = {0, 2, 1, 3};
 
 namespace {
+
+// The converters' reference and offset DACs and their table columns as a run found
+// them. The A/D bias calibration folds a channel's remaining gain and offset into
+// the converters that digitise it, which no channel bank holds: a channel whose
+// bank is restored gets its converters back too, else it would keep the failed
+// run's corrections.
+struct ConverterState {
+    int32_t reference = 0;
+    int32_t offset = 0;
+    uint16_t gains[A2D_CAL_MODES] = {};
+    uint16_t balances[A2D_CAL_MODES] = {};
+};
+ConverterState convertersAtStart[A2D_CAL_DIGITIZERS];
+
+void keepConverters()
+{
+    for (int d = 0; d < A2D_CAL_DIGITIZERS; ++d) {
+        ConverterState& c = convertersAtStart[d];
+        c.reference = raxRead(A2DGain.reg, 0, d);
+        c.offset = raxRead(A2DOffset.reg, 0, d);
+        for (int r = 0; r < A2D_CAL_MODES; ++r) {
+            c.gains[r] = a2dGains[r][d];
+            c.balances[r] = a2dBalances[r][d];
+        }
+    }
+}
+
+void restoreConverters(int32_t channel)
+{
+    for (int d = 0; d < A2D_CAL_DIGITIZERS; ++d) {
+        if (calGetChanforAtoD(static_cast<int32_t>(1u << d)) != channel)
+            continue;
+        const ConverterState& c = convertersAtStart[d];
+        raxWrite(A2DGain.reg, 0, d, c.reference, nullptr);
+        raxWrite(A2DOffset.reg, 0, d, c.offset, nullptr);
+        for (int r = 0; r < A2D_CAL_MODES; ++r) {
+            a2dGains[r][d] = c.gains[r];
+            a2dBalances[r][d] = c.balances[r];
+        }
+    }
+}
 
 constexpr UINT16 kCalLogClient = 3;
 constexpr UINT16 kSpcLogCode = 100;
@@ -199,6 +243,7 @@ void SPC::run()
     reportsOf(0);
     for (int32_t channel = 3; channel >= 0; --channel)
         cc_initBankForSPC(channelBanks[channel]);
+    keepConverters();
     vertSPCchannelErrorMask = 0;
     spcStepHooks.publishStatus(0);
 
@@ -275,6 +320,7 @@ void SPC::run()
             }
         } else {
             cc_restoreIDBank(bank);
+            restoreConverters(channel);
         }
     }
     // The channels follow their set-up again.

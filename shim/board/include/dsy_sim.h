@@ -34,6 +34,13 @@
 // - DGEcho reads back what was written; DGMask reads the mask id (back door).
 // - Palette RAM: 1024 6-bit entries (red 0-255, green 256-511, blue 512-767) written
 //   through TFTData at TFTIndx (which steps) while TFTUPAcc is ENABLE.
+// - Intensity accumulation (Sornel, dsy_sim_sornel.cpp): map table port (15 break
+//   points as 30 halves, upper first) and weight table port (256 5-bit weights while
+//   SORNELWtTblUPAcc is ENABLE), both stepping their index; hits add their slew's
+//   weight to a 19-bit count per waveform-plane pixel; the end of a pass writes
+//   colour set x 16 + step (the number of break points the count reaches) into the
+//   update plane for every hit pixel, loads SORNELMin/MaxValueUpr/Lwr with the
+//   smallest and largest count and raises source 0x08.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending; DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
@@ -133,6 +140,17 @@ std::vector<unsigned> dsySimTakePixelPortRuns();
 UINT16 dsySimBusy();
 // Completed clear/copy/decay operations since reset.
 unsigned dsySimCompletedOperations();
+
+// Intensity accumulation, standing in for the trace engine's Sornel pass: one hit
+// of the given slew (vector length) at a waveform-plane pixel; a pixel's count; the
+// step (0-15) a count reaches in the loaded map; the loaded break point k (0-14) and
+// weight of a slew; the end of the pass (see above) with the colour set to draw in.
+void dsySimSornelHit(int column, int row, int slew);
+UINT32 dsySimSornelCount(int column, int row);
+int dsySimSornelStep(UINT32 count);
+UINT32 dsySimSornelMapEntry(int k);
+UINT8 dsySimSornelWeight(int slew);
+void dsySimSornelEndPass(int colourSet);
 
 // The composed screen (see above) as 640 x 480 palette indices, row by row, and as a
 // 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.

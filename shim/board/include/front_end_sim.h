@@ -34,6 +34,11 @@
 // gains, add volts after the attenuator and divisions after the step, and scale
 // each DAC's volts.
 // Bandwidth limits and the HF adjust DAC do not change a sine this slow.
+// Noise: a programmed channel adds its own input noise to what the converters
+// digitise (frontEndLevel), 0.5 code RMS by default, triangular within +/- 1.22
+// codes, so that a mean of many samples resolves fractions of a code as on a real
+// converter. Each channel draws it from its own generator with a fixed seed, so a
+// run repeats; the plain sine and frontEndSample have none.
 //
 // Wiring (bits are shifted most significant first): the relays take the last 32 bits
 // shifted into GTL word 202 (channel 1's coil byte first) when word 192 is stored with
@@ -66,6 +71,9 @@ void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double b
 // monotonic below 1); flat 1 holds the gain constant over the upper half of the
 // DAC, a curve no calibration can make monotonic.
 void frontEndSimSetVarigainCurve(int ch, double bend, int flat);
+// Back door: every channel's noise in 8-bit codes RMS (0: none, for tests that
+// compare exact codes); frontEndSimReset restores the default and the seeds.
+void frontEndSimSetNoise(double rmsCodes);
 // Prints channel ch's relay, preamplifier and DAC settings, the calibrator's volts it
 // takes and the divisions it gives for no input.
 int frontEndSimShow(int ch);
@@ -80,8 +88,11 @@ namespace acqboard {
 // a store to the strobe word.
 void frontEndPortBit(unsigned word, unsigned bit);
 void frontEndStrobeStore(unsigned oldValue, unsigned newValue);
-// The 8-bit sample of channel ch for an input sine value s.
+// The 8-bit sample of channel ch for an input sine value s, without noise.
 unsigned char frontEndSample(int ch, double s);
+// What the converters digitise of channel ch for an input sine value s: in codes of
+// 8 bits, not rounded, with the channel's next noise draw, within 0..255.
+double frontEndLevel(int ch, double s);
 // The DAC chain's value at index chip x 16 + chip channel (power-on 0x800).
 unsigned short frontEndDacValue(int index);
 // Whether channel ch's relays couple it to the calibration voltage reference.

@@ -274,8 +274,8 @@ int64_t decimationOf(int k)
 
 // Channel ch of the input, sample t after the trigger at decimation d: a sine of its
 // own period in time (without a decimation factor, of (50 + 25 ch) samples) through
-// the channel's front end.
-uint8_t inputSample(int ch, int64_t t, int64_t d)
+// the channel's front end: the level the converters digitise, noise included.
+double inputSample(int ch, int64_t t, int64_t d)
 {
     double phase;
     if (d == 0) {
@@ -287,7 +287,7 @@ uint8_t inputSample(int ch, int64_t t, int64_t d)
             x += period;
         phase = static_cast<double>(x) / static_cast<double>(period);
     }
-    return acqboard::frontEndSample(ch, std::sin(2.0 * kPi * phase));
+    return acqboard::frontEndLevel(ch, std::sin(2.0 * kPi * phase));
 }
 
 // The sampling interval at decimation d in 0.4 ns units (without a factor, the
@@ -295,8 +295,9 @@ uint8_t inputSample(int ch, int64_t t, int64_t d)
 double sampleUnits(int64_t d) { return d == 0 ? static_cast<double>(kSineReferenceDecimation) : static_cast<double>(d); }
 
 // Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it;
-// the input's origin lies `shift` samples before the trigger sample.
-uint8_t sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift)
+// the input's origin lies `shift` samples before the trigger sample; a level in codes
+// for the converters (a pattern's is its code).
+double sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift)
 {
     const int ch = s.channelOf[k];
     const Pattern& p = s.pattern[ch];
@@ -353,7 +354,7 @@ uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_
     if (sine && d != 0) {
         total = sine->sum(from, D);
     } else {
-        const uint8_t held = sampleAt(s, k, d, frame, t, shift);
+        const double held = sampleAt(s, k, d, frame, t, shift);
         const int64_t evens = (D + ((from % 2 + 2) % 2 == 0 ? 1 : 0)) / 2;
         total = evens * converters.sample(0, held) + (D - evens) * converters.sample(1, held);
     }
@@ -1573,7 +1574,11 @@ bool acqInitReleased() { return released(side()); }
 
 int64_t demuxDecimation(int k) { return decimationOf(k & 3); }
 
-uint8_t rollInputSample(int k, int64_t t, int64_t d) { return sampleAt(side(), k & 3, d, 0, t, 0); }
+uint8_t rollInputSample(int k, int64_t t, int64_t d)
+{
+    const long code = std::lround(sampleAt(side(), k & 3, d, 0, t, 0));
+    return static_cast<uint8_t>(code < 0 ? 0 : code > 255 ? 255 : code);
+}
 
 void syncAcqBoardLines() { syncDoneLine(); }
 

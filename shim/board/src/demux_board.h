@@ -103,13 +103,13 @@ bool calForceRefused();
 // The calibration back doors back to none (demuxAcqSimReset).
 void calSimReset();
 // The A/D converters of a demultiplexer as its INPUTCONFIG and their offsets make
-// them now (demux_cal_sim.h), taken once per frame: sample(0, code) is what the
-// converter writing a word's high byte makes of an input code, sample(1, code) the
-// one writing its low byte.
+// them now (demux_cal_sim.h), taken once per frame: sample(0, level) is what the
+// converter writing a word's high byte makes of an input level (in codes, not
+// rounded: the converter rounds once), sample(1, level) the one writing its low byte.
 struct ConverterView {
     double offset[2] = {0.0, 0.0};   // in codes, added after the gain
     double gain[2] = {1.0, 1.0};   // about the middle code
-    uint8_t sample(int half, uint8_t code) const;
+    uint8_t sample(int half, double level) const;
 };
 ConverterView converterViewOf(int demux);
 bool acqSideCompleteFrame();

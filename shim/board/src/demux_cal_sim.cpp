@@ -108,9 +108,9 @@ ConverterView converterViewOf(int demux)
     return v;
 }
 
-uint8_t ConverterView::sample(int half, uint8_t code) const
+uint8_t ConverterView::sample(int half, double level) const
 {
-    const double scaled = kMiddleCode + (code - kMiddleCode) * gain[half & 1] + offset[half & 1];
+    const double scaled = kMiddleCode + (level - kMiddleCode) * gain[half & 1] + offset[half & 1];
     const long v = std::lround(scaled);
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }

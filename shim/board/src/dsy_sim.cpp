@@ -93,6 +93,8 @@ bool storeWord(Controller& c, int word, UINT16 value)
         }
         return false;
     }
+    case kSornelMapData: sornelMapWrite(c, value); return false;
+    case kSornelWeightData: sornelWeightWrite(c, value); return false;
     case kTraceData:
         c.regs[word] = value;
         c.unconsumed.push_back(static_cast<UINT8>(value));
@@ -270,6 +272,7 @@ void Controller::powerOn()
     unconsumed.clear();
     pxaRuns.clear();
     pxaRunOpen = false;
+    sornelPowerOn(*this);
 }
 
 Controller& controller()

@@ -16,6 +16,9 @@ constexpr int kWfmColumns = 500, kWfmRows = 405;
 constexpr int kTextColumns = 640, kTextRows = 480;
 constexpr int kPaletteWords = 1024;
 constexpr UINT16 kDefaultMaskId = 0x0003;
+constexpr int kSornelMapHalves = 30;   // 15 break points, upper half first
+constexpr int kSornelWeights = 256;    // one per slew
+constexpr UINT32 kSornelCountMax = 0x7FFFF;
 
 // Register words the engines give meaning to.
 enum Word : int {
@@ -35,6 +38,14 @@ enum Word : int {
     kTextControl = 0x49,
     kVgaFirst = 0x50,
     kVgaLast = 0x58,
+    kSornelMinUpper = 0x22,
+    kSornelMinLower = 0x23,
+    kSornelMaxUpper = 0x24,
+    kSornelMaxLower = 0x25,
+    kSornelMapIndex = 0x26,
+    kSornelMapData = 0x27,
+    kSornelWeightIndex = 0x28,
+    kSornelWeightData = 0x29,
     kTraceData = 0x76,
     kScControl = 0xA0,
     kScRowStart = 0xA1,
@@ -115,6 +126,11 @@ struct Controller {
     std::vector<UINT8> unconsumed;   // bridge bytes no simulated engine takes
     std::vector<unsigned> pxaRuns;   // pixel-port writes per run (dsySimTakePixelPortRuns)
     bool pxaRunOpen = false;
+    // Intensity accumulation: map table halves, weight table, hit counts of the
+    // pass in progress (one per waveform-plane pixel).
+    UINT16 sornelMap[kSornelMapHalves] = {};
+    UINT8 sornelWeights[kSornelWeights] = {};
+    std::vector<UINT32> sornelCounts;
 
     void powerOn();
     UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }
@@ -138,5 +154,9 @@ int composeIndex(const Controller& c, int column, int row, const int* textOrder,
 std::vector<UINT8> screenIndices(const Controller& c);
 void paletteRgb(const Controller& c, int index, UINT8* red, UINT8* green, UINT8* blue);
 UINT16 crc16Arc(UINT16 crc, UINT8 byte);
+// Intensity accumulation (dsy_sim_sornel.cpp), under the lock.
+void sornelPowerOn(Controller& c);
+void sornelMapWrite(Controller& c, UINT16 value);
+void sornelWeightWrite(Controller& c, UINT16 value);
 
 }  // namespace dsysim

@@ -47,6 +47,12 @@ constexpr double kCoarseVolts = 1.58;
 constexpr double kFineVolts = 0.086;
 constexpr double kBalanceVolts = 0.107;
 
+// Input noise in codes RMS. Triangular noise of half-width rms x sqrt(6) dithers the
+// converter's rounding so that a mean follows the level smoothly.
+constexpr double kDefaultNoiseRms = 0.5;
+constexpr double kTriangleHalfWidthPerRms = 2.449489742783178;   // sqrt(6)
+constexpr uint64_t kNoiseSeed = 0x5DEECE66DA3B9F21ull;
+
 struct Port {
     uint64_t bits = 0;          // the last 64 bits shifted, the latest in bit 0
     uint64_t count = 0;         // bits ever shifted
@@ -64,6 +70,7 @@ struct Channel {
     double coarseScale = 1.0, fineScale = 1.0, balanceScale = 1.0;
     double varigainBend = 0.0;
     bool varigainFlat = false;
+    uint64_t noiseState = 0;
 };
 
 struct FrontEnd {
@@ -71,13 +78,43 @@ struct FrontEnd {
     Port relays, preamps, dacs;
     Channel ch[4];
     uint16_t dac[64];
-    FrontEnd() { resetDacs(); }
+    double noiseRms = kDefaultNoiseRms;
+    FrontEnd()
+    {
+        resetDacs();
+        seedNoise();
+    }
     void resetDacs()
     {
         for (uint16_t& v : dac)
             v = kDacMidScale;
     }
+    void seedNoise()
+    {
+        for (int k = 0; k < 4; ++k)
+            ch[k].noiseState = kNoiseSeed + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
+    }
 } fe;
+
+// splitmix64: cheap, and good enough for a dither.
+uint64_t nextRandom(uint64_t& state)
+{
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double uniform(uint64_t& state) { return static_cast<double>(nextRandom(state) >> 11) * 0x1.0p-53; }
+
+// The channel's next noise draw in codes (the lock held).
+double noiseOf(Channel& c)
+{
+    if (fe.noiseRms <= 0.0)
+        return 0.0;
+    const double u = uniform(c.noiseState) - uniform(c.noiseState);
+    return u * fe.noiseRms * kTriangleHalfWidthPerRms;
+}
 
 Port* portOf(unsigned word)
 {
@@ -223,6 +260,14 @@ void frontEndSimReset()
     for (Channel& c : fe.ch)
         c = Channel{};
     fe.resetDacs();
+    fe.noiseRms = kDefaultNoiseRms;
+    fe.seedNoise();
+}
+
+void frontEndSimSetNoise(double rmsCodes)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    fe.noiseRms = rmsCodes > 0.0 ? rmsCodes : 0.0;
 }
 
 void frontEndSimSetErrors(int ch, double gainError, double offsetError, double varigainError)
@@ -349,6 +394,18 @@ unsigned char frontEndSample(int ch, double s)
     return static_cast<unsigned char>(code < 0.0 ? 0.0 : code > 255.0 ? 255.0 : code);
 }
 
+double frontEndLevel(int ch, double s)
+{
+    const CoprocInputs in = coprocInputs(ch & 3);
+    std::lock_guard<std::mutex> hold(fe.m);
+    bool plain = false;
+    const double d = divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
+    if (plain)
+        return 128.0 + kPlainAmplitude * s;
+    const double level = 128.0 + kCodesPerDivision * d + noiseOf(fe.ch[ch & 3]);
+    return level < 0.0 ? 0.0 : level > 255.0 ? 255.0 : level;
+}
+
 unsigned short frontEndDacValue(int index)
 {
     std::lock_guard<std::mutex> hold(fe.m);
@@ -378,3 +435,4 @@ SHELL_FUNC(frontEndSimSetAttenuatorError);
 SHELL_FUNC(frontEndSimSetStepError);
 SHELL_FUNC(frontEndSimSetDacScalingErrors);
 SHELL_FUNC(frontEndSimSetVarigainCurve);
+SHELL_FUNC(frontEndSimSetNoise);

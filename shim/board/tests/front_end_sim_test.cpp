@@ -4,6 +4,7 @@
 // sine; the back door's errors show exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "acqboard.h"
@@ -210,6 +211,62 @@ TEST_F(FrontEnd, StageAndDacBackDoorsAct)
         EXPECT_EQ(c.rises, high > low) << c.bend << " " << c.flat;
     }
     frontEndSimSetVarigainCurve(1, 0.0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The mean of n converter codes (the level rounded as the converter does) of
+// channel ch for input value s, and the noise's RMS about the noiseless level.
+double meanCode(int ch, double s, int n, double* rms = nullptr)
+{
+    const double noiseless = 128.0 + 25.0 * frontEndSimDivisions(ch, s);
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double level = acqboard::frontEndLevel(ch, s);
+        sum += std::round(level);
+        squares += (level - noiseless) * (level - noiseless);
+    }
+    if (rms != nullptr)
+        *rms = std::sqrt(squares / n);
+    return sum / n;
+}
+
+// Channel 2 at DC, 1X, with its first draws.
+std::vector<double> firstDraws()
+{
+    frontEndSimReset();
+    loadRelays({0x81, 0x0A, 0x81, 0x81});
+    loadPreamps({0x16, 0x14, 0x16, 0x16}, 0);
+    std::vector<double> draws;
+    for (int i = 0; i < 8; ++i)
+        draws.push_back(acqboard::frontEndLevel(1, 0.0));
+    return draws;
+}
+
+TEST_F(FrontEnd, NoiseLetsAMeanResolveFractionsOfACodeAndRepeatsAfterAReset)
+{
+    loadRelays({0x81, 0x0A, 0x81, 0x81});   // channel 2: DC, 1X
+    loadPreamps({0x16, 0x14, 0x16, 0x16}, 0);
+    // Offsets of a fraction of a code (25 codes a division) from the middle.
+    for (double codes : {0.0, 0.1, 0.3, 0.5, 0.8, -0.4}) {
+        frontEndSimSetErrors(1, 0.0, codes / 25.0, 0.0);
+        double rms = 0.0;
+        EXPECT_NEAR(128.0 + codes, meanCode(1, 0.0, 20000, &rms), 0.02) << codes;
+        EXPECT_NEAR(0.5, rms, 0.02) << codes;
+        frontEndSimSetNoise(0.0);
+        EXPECT_EQ(std::round(128.0 + codes), meanCode(1, 0.0, 100)) << "without noise a mean sticks to a whole code";
+        frontEndSimSetNoise(0.5);
+    }
+
+    // The draws repeat after a reset; the plain sine has none.
+    const std::vector<double> first = firstDraws();
+    frontEndSimReset();
+    EXPECT_EQ(128.0, acqboard::frontEndLevel(1, 0.0)) << "the plain sine";
+    const std::vector<double> again = firstDraws();
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(first, again);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <atomic>
 
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -21,6 +19,7 @@
 #include "mapper_test_support.h"
 #include "paramdb/isdb_facade.h"
 #include "tmgr_test_support.h"
+#include "trigger_devices.h"
 
 using namespace tmgrtest;
 
@@ -89,10 +88,9 @@ protected:
         initAcqMapper();
         levelMapHookup();
         mgr = new bridgetest::PullingNetMgr();
-        // The block's init sets the trigger hardware to its power-on state: the
-        // comparators and the DAC chain it writes.
-        initDTC();
-        initDaculator(theChains, 1);
+        // The block's init sets the trigger hardware to its power-on state through
+        // the co-processor link: the board's trigger devices must be ready.
+        trigtest::prepareTriggerDevices();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         rtlMapperHelper->receiveDataInto(kItem, &blockRecord, sizeof blockRecord, RTL_RESET_ACQ);

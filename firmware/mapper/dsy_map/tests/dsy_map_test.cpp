@@ -11,11 +11,12 @@
 #include <tuple>
 #include <vector>
 
+#include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
-#include "display/dsy_tx_fields.h"
+#include "display/dsy_tx.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_meas_anno_record.h"
@@ -352,6 +353,30 @@ TEST_F(DsyMapTest, AMainLevelElementRewritesAllFourLevelsAndSendsOnlyTheTriggerI
               (std::vector<uint32_t>{0x00448004, 0x00448004, 0x00448004, AUXtrigSrc}));
 }
 
+TEST_F(DsyMapTest, ASettingReachesItsReceiverByteForByteWithItsTransactionAndTheExecutor)
+{
+    const uint64_t before = getDsyTransactionId();
+    dsyClearRecords();
+    set(dsytrigmap::trigMgr_mainLevel, 1, floatBits(-1.75f));
+    const std::vector<int32_t> ids = fetch();
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, DSY_TRIG_LEVEL_ITEM}));
+    // The received copy is the display's own record, equal to the mapper's.
+    ASSERT_NE(DsyTrigLevelRtlPtr, nullptr);
+    EXPECT_NE(static_cast<void*>(DsyTrigLevelRtlPtr), static_cast<void*>(DsyTrigLevelRTLPtr));
+    EXPECT_EQ(std::memcmp(DsyTrigLevelRtlPtr, DsyTrigLevelRTLPtr, sizeof(DsyTrigLevelRecord)), 0);
+    EXPECT_EQ(DsyTrigLevelRtlPtr->mainLevel[1], -1.75f);
+    EXPECT_NE(getDsyTransactionId(), before);
+    EXPECT_EQ(getDsyTransactionId(), DsyMapperRtlDataList.getTransactionId());
+
+    execute(ids);
+    std::vector<int32_t> synced;
+    for (const DsyCall& c : dsyCalls())
+        if (std::string(c.entry) == "dsySyncTrigLevel")
+            synced.push_back(c.identifier);
+    EXPECT_EQ(synced, (std::vector<int32_t>{DSY_TRIG_LEVEL_ITEM}));
+    EXPECT_EQ(working<DsyTrigLevelRecord>(DSY_TRIG_LEVEL_ITEM).mainLevel[1], -1.75f);
+}
+
 TEST_F(DsyMapTest, TheTriggerTStateIsOffWhileRollForbidsMathAndFollowsItOtherwise)
 {
     set(dsytrigmap::acqMgr_rollAllowsMathMeasToRun, -1, static_cast<int32_t>(DBMSfalse));
@@ -413,11 +438,11 @@ TEST(DsyMapInit, AMissingTableOrATakenNameStopsTheInitWithItsMessage)
         "Assertion failed: NULL != map_Dll, file ../src/mathmeas_Mapper.cpp, line 424", [] { mathMapperInit(); }));
 
     ASSERT_NE(dlReg("Map_Dll", 4), nullptr);
-    for (auto& view : DsyTxFields)
-        for (DsyTxField& field : view)
-            field = DsyTxField{};
+    for (auto& view : DsyTx)
+        for (DsyTxEntry& entry : view)
+            entry.divToRowScale = 0.0;
     dsyMapInit();
-    EXPECT_EQ(DsyTxFields[8][11].xSize, 400.0) << "the transform table is filled";
+    EXPECT_EQ(DsyTx[8][11].divToRowScale, 400.0) << "the transform table is filled";
     EXPECT_TRUE(maptest::assertsWith(
         "Assertion failed: EXIT_SUCCESS == returnVal, file ../src/dsyMapper.cpp, line 79", [] { dsyMapInit(); }));
     mathMapperInit();

@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -23,6 +21,7 @@
 #include "mapper/up_data_sender.h"
 #include "platform/tests/run_in_task.h"
 #include "tmgr_test_support.h"
+#include "trigger_devices.h"
 #include "vertical/vert_rtl_hookups.h"
 
 using namespace tmgrtest;
@@ -88,10 +87,9 @@ protected:
         initAcqMapper();
         spcMapHookup();
         mgr = new bridgetest::PullingNetMgr();
-        // The block's init sets the trigger hardware to its power-on state: the
-        // comparators and the DAC chain it writes.
-        initDTC();
-        initDaculator(theChains, 1);
+        // The block's init sets the trigger hardware to its power-on state through
+        // the co-processor link: the board's trigger devices must be ready.
+        trigtest::prepareTriggerDevices();
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         acqNetMgrHookupBlock();

@@ -11,8 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/trigger_comparators.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/acq_mapper.h"
@@ -25,6 +23,7 @@
 #include "mapper/vert_map_layer.h"
 #include "platform/tests/run_in_task.h"
 #include "tmgr_test_support.h"
+#include "trigger_devices.h"
 #include "vertical/gain_click.h"
 #include "vertical/vclut.h"
 #include "vertical/vert_signal_path.h"
@@ -41,6 +40,8 @@ namespace {
 struct VertPathsEnvironment : vtest::BoardEnvironment {
     void SetUp() override
     {
+        // The block's init programs the trigger devices too.
+        trigtest::prepareTriggerDevices();
         vtest::BoardEnvironment::SetUp();
         installPaths();
         for (int channel = 0; channel < 4; ++channel) {
@@ -130,10 +131,6 @@ protected:
         vertMapHookup();
         spcMapHookup();
         mgr = new bridgetest::PullingNetMgr();
-        // The block's init sets the trigger hardware to its power-on state: the
-        // comparators and the DAC chain it writes.
-        initDTC();
-        initDaculator(theChains, 1);
         mgr->setCppNetMgr(acqNetMgrInitBlock(mgr->pidCell()));
         mgr->setProcessChanges(&bridgetest::acqPassProcessChanges);
         acqNetMgrHookupBlock();

@@ -8,22 +8,16 @@
 #include <functional>
 #include <string>
 
-#include "acqproc_sim.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
-#include "platform/hw/device_table_btl.h"
-#include "platform/hw/device_table_dac.h"
-#include "platform/hw/device_table_dtc.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/device_table_preamp.h"
 #include "platform/tests/run_in_task.h"
-#include "serial_trace.h"
 #include "trigger/cvx_comparator_warehouse.h"
 #include "trigger/cvx_trigger_calibrator.h"
 #include "trigger/trigger_factory.h"
 #include "trigger/trigger_ipc.h"
 #include "trigger/trigger_sequencers.h"
 #include "trigger/trigger_system.h"
+#include "trigger_devices.h"
 
 namespace {
 
@@ -33,15 +27,7 @@ class TriggerFacadeTest : public ::testing::Test {
 protected:
     TriggerFacadeTest()
     {
-        static bool registers = [] {
-            hwtest::prepareBoard();
-            acqprocSimInstall();
-            acqprocSimReset();
-            for (const RaxDevice* device : {&GTL, &BTL, &DTC, &Preamp, &DAC})
-                raxRequireInitOf(device);
-            return true;
-        }();
-        (void)registers;
+        trigtest::prepareTriggerDevices();
         // The block's init: lists, the mapper helper, then a facade.
         acqCppNetMgrInit(nullptr);
         acqModelSupportInit();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../dac/tests/vertical_board_env.h"
+#include "acquisition/cal_acquire.h"
 #include "diagnostics/cal_channel_banks.h"
 #include "diagnostics/cal_statuses.h"
 #include "diagnostics/diag_repairs.h"
@@ -17,6 +18,8 @@
 #include "platform/hw/device_table_softswitches.h"
 #include "platform/hw/rax_access.h"
 #include "ramDrv.h"
+#include "vertical/a2d_biaser.h"
+#include "vertical/cal_dac.h"
 #include "vertical/cal_underway.h"
 #include "vertical/spc_state.h"
 #include "vertical/vert_agent.h"
@@ -50,7 +53,17 @@ SpcStepHooks recorders()
     SpcStepHooks h{};
     h.etCal = [] { record("ET"); return int32_t{1}; };
     h.chanCalPart1 = [](ThreadServer*) { return changeConstants("chan1"); };
-    h.adcBiasCal = [](ThreadServer*, int32_t pass) { record("bias" + std::to_string(pass)); return uint32_t{0}; };
+    h.adcBiasCal = [](ThreadServer*, int32_t pass) {
+        record("bias" + std::to_string(pass));
+        // As the A/D bias calibration does: new reference and offset codes in every
+        // converter and its table column.
+        for (int d = 0; d < A2D_CAL_DIGITIZERS; ++d) {
+            raxWrite(A2DGain.reg, 0, d, 0xA00 + d, nullptr);
+            raxWrite(A2DOffset.reg, 0, d, 0x900 + d, nullptr);
+            a2dGains[0][d] = static_cast<uint16_t>(0xA00 + d);
+        }
+        return uint32_t{0};
+    };
     h.interleaveCal = [](int32_t pass) { record("interleave" + std::to_string(pass)); return interleaveResult; };
     h.chanCalPart2 = [](ThreadServer*) { record("chan2"); return uint32_t{0}; };
     h.triggerCal = [] { record("trigger"); return uint8_t{1}; };
@@ -156,7 +169,27 @@ TEST_F(SpcSequenceTest, OneFailedChannelRestoresOnlyItsOwnBank)
 {
     // Channel 2 (bit 1) is bank 2; channel 3 is bank 1.
     sanityResult = 0x2;
+    int32_t reference[A2D_CAL_DIGITIZERS], offset[A2D_CAL_DIGITIZERS];
+    uint16_t gain[A2D_CAL_DIGITIZERS];
+    for (int d = 0; d < A2D_CAL_DIGITIZERS; ++d) {
+        raxWrite(A2DGain.reg, 0, d, 0xC10 + d, nullptr);
+        raxWrite(A2DOffset.reg, 0, d, 0x810 + d, nullptr);
+        reference[d] = raxRead(A2DGain.reg, 0, d);
+        offset[d] = raxRead(A2DOffset.reg, 0, d);
+        gain[d] = a2dGains[0][d] = static_cast<uint16_t>(0xC10 + d);
+    }
     const std::vector<std::string> entries = runSequence();
+    // Its converters too: the A/D bias calibration folded the failed run's
+    // corrections into them.
+    int restored = 0;
+    for (int d = 0; d < A2D_CAL_DIGITIZERS; ++d) {
+        const bool channel2 = calGetChanforAtoD(static_cast<int32_t>(1u << d)) == 1;
+        restored += channel2 ? 1 : 0;
+        EXPECT_EQ(channel2 ? reference[d] : 0xA00 + d, raxRead(A2DGain.reg, 0, d)) << "digitizer " << d;
+        EXPECT_EQ(channel2 ? offset[d] : 0x900 + d, raxRead(A2DOffset.reg, 0, d)) << "digitizer " << d;
+        EXPECT_EQ(channel2 ? gain[d] : 0xA00 + d, a2dGains[0][d]) << "digitizer " << d;
+    }
+    EXPECT_GT(restored, 0);
     EXPECT_EQ(std::vector<std::string>{"SPC failed"}, entries);
     EXPECT_EQ(1.0f, vertAttenGains[1][0]);
     EXPECT_EQ(10.0f, vertAttenGains[0][0]);

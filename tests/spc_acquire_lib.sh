@@ -1,0 +1,100 @@
+# What the compensation system tests measure on the booted board, sourced after
+# system_test_lib.sh once the board runs and a client queue is open (descriptor 3):
+# each channel's sine acquired in single sequences at 4 us/div, its amplitude and
+# middle in 8-bit codes, compared with what the volts per division call for.
+
+status="dbmsShowParam 0x009A8070"       # acqMgr_acqStatus
+internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
+on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004 pass=0x00034004 calFail=0x0002c004
+tdiv=0x009E4260 runStop=0x00938070
+
+printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" >&3
+setEnum() {     # PARAMETER ELEMENT ENUMERATOR
+  printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
+  sendSet "$1" "$2" 4 ev
+}
+number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
+starts() { ask "acqEngineStartCount"; number; }
+stoppedAfter() {
+  local now
+  now=$(starts)
+  [ -n "$now" ] && [ "$now" -gt "$1" ] && answerMatches "$status" "value enumerator $stopped"
+}
+acquire() {
+  local before
+  before=$(starts)
+  setEnum $runStop -1 $run
+  waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
+}
+# span CHANNEL: "amplitude middle" of the channel's record of the last single
+# sequence, in 8-bit codes. The channel's input noise (about half a code RMS) makes
+# the extremes unreliable, so both come from whole periods: the middle is their mean,
+# the amplitude sqrt(2) times their RMS about it (the noise adds under 0.02 codes).
+span() {
+  ask "acqShowRecord $1, 0"
+  grep -q "^record of channel $1 frame 0: " <<<"$answer" || fail "no record of channel $1: $answer"
+  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = int(v / 256); s += c[n - 1] } }
+       END {
+         m = s / n; first = -1; last = -1
+         for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }
+         if (first < 0 || last <= first) { first = 0; last = n }
+         s = 0; for (i = first; i < last; ++i) s += c[i]; m = s / (last - first)
+         q = 0; for (i = first; i < last; ++i) q += (c[i] - m) ^ 2
+         printf "%.2f %.2f\n", sqrt(2 * q / (last - first)), m }' <<<"$answer"
+}
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }'; }
+
+# setUp: single sequences of every channel at 4 us/div, each channel at 0.5 V/div as
+# a user sets it (10X, 50 mV: the varigain spans 0.5 to 1 V/div); the compensation
+# recalls the set-up it found, so this comes again after it.
+setUp() {
+  setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
+  for element in 1 2 3; do setEnum 0x003C8070 $element $on; done   # wfmMgr_state
+  printf '%s\n' "d = 0x3ED0C6F7A0B5ED8D" "memcpy dv, &d, 8" >&3   # 4 us/div
+  sendSet $tdiv -1 8 dv
+  waitFor "isdbGetParam $tdiv, -1, -1, 0" "value = 4\.0000e-06" "time/div 4e-6 was not taken"
+  printf '%s\n' "v = calloc 1, 4" "b = 0x3F000000" "memcpy v, &b, 4" >&3
+  for ch in 0 1 2 3; do
+    sendSet 0x0066405C $ch 4 v   # signalPathMgr_gainReq
+    gainIs() { ask "dbmsShowParam 0x0053405C"; awk -v k="[$ch]" '$1 == k { n = 1; next } n { print $2; exit }' <<<"$answer" | grep -qx "0.5"; }
+    waitUntil "channel $((ch + 1)) did not take 0.5 V/div" gainIs
+  done
+}
+# The 0.6 V sine spans 0.6 / (V/div) divisions of 25 codes.
+setAll() {   # VOLTS/DIV
+  for ch in 0 1 2 3; do printf '%s\n' "requestVoltsPerDiv $ch, $1" "setOffset $ch, 0, 0.0" "refreshPath $ch, 0" >&3; done
+}
+# checkAll LABEL [CHANNELS]: the channels' (0-3, all by default) amplitude and middle
+# at 0.5, 0.7 and 1 V/div: the amplitude within a code, the middle within a code and
+# a half (the compensation balances within 0.03 divisions and the record rounds to 8
+# bits); counts the misses in $mismatches. An 8 % gain error alone moves 30 codes by
+# 2.4, a 0.4 division offset error the middle by 10 codes.
+checkAll() {
+  local vpd ch amplitude middle expected
+  for vpd in 0.5 0.7 1.0; do
+    setAll $vpd
+    acquire
+    expected=$(awk -v v=$vpd 'BEGIN { print 0.6 / v * 25 }')
+    for ch in ${2:-0 1 2 3}; do
+      read -r amplitude middle <<<"$(span $ch)"
+      if near "$amplitude" "$expected" 1.0 && near "$middle" 128 1.5; then
+        echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle"
+      else
+        echo "$1: channel $((ch + 1)) at $vpd V/div: amplitude $amplitude middle $middle, not $expected 128"
+        mismatches=$((mismatches + 1))
+      fi
+    done
+  done
+}
+
+# compensate: runs the compensation as its command word asks and waits for its end.
+compensate() {
+  ask "spcRunCommand 0x200"
+  waitFor "calIsUnderway" "value = 1 " "the compensation did not start"
+  local start=$SECONDS   # a whole compensation outlasts waitUntil's minute
+  until answerMatches "calIsUnderway" "value = 0 "; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
+    [ $((SECONDS - start)) -lt 400 ] || fail "the compensation did not end"
+    sleep 1
+  done
+}
