@@ -80,9 +80,14 @@ PY
 # 50 x gamma 51 x 80 / 10000 = 20.
 startupColour=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120, 50 * 51 * 80 // 10000, 100))')
 png=$work/startup.png
-answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-verdict=$(screenCheck "$png" $startupColour)
-[ "$verdict" = ok ] || fail "start-up screen (expected $startupColour inside the window): $verdict"
+# The palette task's counters can read 0 before its first load has begun (a slow
+# host starts the task late): the screen itself tells when the start-up is shown.
+startupShown() {
+  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  verdict=$(screenCheck "$png" $startupColour)
+  [ "$verdict" = ok ]
+}
+waitUntil "start-up screen: not $startupColour inside the window, black outside" startupShown
 
 # The conversion from the shell.
 ask "dsyPrintHLSRGB 0, 50, 100"

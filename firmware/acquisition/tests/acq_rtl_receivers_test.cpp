@@ -107,7 +107,8 @@ TEST_F(AcqReceivers, AReferenceChangeRestartsTheAcquisitionAndSwitchesThePllRefe
 TEST(AcqFrames, TheFirstCountAlwaysGoesUpThenOnlyAChangedOne)
 {
     std::vector<Sent> seen;
-    auto* q = new MapperUpDataSender();
+    // Senders are never destroyed; a static keeps this one reachable after the test.
+    static auto* q = new MapperUpDataSender();
     static std::vector<Sent>* out = nullptr;
     out = &seen;
     q->registerEndOfTransmission([](MapperUpDataReceiver*) { out->push_back(kEot); });

@@ -36,6 +36,7 @@
 #include "platform/hw/system_stability.h"
 #include "run_in_task.h"
 #include "mapper/rtl_mapper_helper.h"
+#include "trigger/core/tests/kept_trigger.h"
 #include "trigger/trigger_facade.h"
 #include "trigger_sim.h"
 #include "vertical/thread_server.h"
@@ -146,7 +147,7 @@ protected:
     static TriggerFacade& newFacade()
     {
         acqModelSupportInit();
-        return *new TriggerFacade();
+        return trigtest::newFacade();
     }
     TriggerFacade& facade_ = newFacade();
 

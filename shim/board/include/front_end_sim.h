@@ -71,8 +71,9 @@ void frontEndSimSetDacScalingErrors(int ch, double coarse, double fine, double b
 // monotonic below 1); flat 1 holds the gain constant over the upper half of the
 // DAC, a curve no calibration can make monotonic.
 void frontEndSimSetVarigainCurve(int ch, double bend, int flat);
-// Back door: every channel's noise in 8-bit codes RMS (0: none, for tests that
-// compare exact codes); frontEndSimReset restores the default and the seeds.
+// Test hook: every channel's input noise in 8-bit codes RMS (0 turns it off for
+// tests that need exact samples); frontEndSimReset sets half a code again and
+// reseeds each channel.
 void frontEndSimSetNoise(double rmsCodes);
 // Prints channel ch's relay, preamplifier and DAC settings, the calibrator's volts it
 // takes and the divisions it gives for no input.

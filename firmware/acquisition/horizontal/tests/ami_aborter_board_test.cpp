@@ -27,6 +27,7 @@
 #include "run_in_task.h"
 #include "trigger/comm_types.h"
 #include "mapper/rtl_mapper_helper.h"
+#include "trigger/core/tests/kept_trigger.h"
 #include "trigger/trigger_facade.h"
 #include "waveform/wfm_facade.h"
 
@@ -196,7 +197,7 @@ protected:
     static TriggerFacade& newFacade()
     {
         acqModelSupportInit();
-        return *new TriggerFacade();
+        return trigtest::newFacade();
     }
     TriggerFacade& facade_ = newFacade();
     int32_t start_ = 0;

@@ -29,6 +29,7 @@
 #include "platform/hw/rax_init.h"
 #include "run_in_task.h"
 #include "mapper/rtl_mapper_helper.h"
+#include "trigger/core/tests/kept_trigger.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_system.h"
 #include "waveform/wfm_facade.h"
@@ -188,7 +189,7 @@ protected:
     static TriggerFacade& newFacade()
     {
         acqModelSupportInit();
-        return *new TriggerFacade();
+        return trigtest::newFacade();
     }
     TriggerFacade& facade_ = newFacade();
     int32_t start_ = 0;

@@ -2,6 +2,7 @@
 // horizontal tests place the trigger without the edge path's delay.
 #pragma once
 #include "mapper/rtl_mapper_helper.h"
+#include "trigger/core/tests/kept_trigger.h"
 #include "trigger/trigger_facade.h"
 #include "trigger/trigger_sequencers.h"
 #include "trigger/trigger_system.h"
@@ -24,7 +25,7 @@ public:
 inline void installZeroSkewTrigger()
 {
     acqModelSupportInit();
-    new TriggerFacade();
+    trigtest::newFacade();
     auto* system = new TriggerSystem();
     system->setNumberOfEvents(2);
     for (int16_t i = 0; i < 2; ++i) {
@@ -33,6 +34,7 @@ inline void installZeroSkewTrigger()
         event->setType(new NoSkewType());
         system->setTriggerEvent(i, event);
     }
+    trigtest::keepReplaced(triggerSystem);
     triggerSystem = system;
 }
 

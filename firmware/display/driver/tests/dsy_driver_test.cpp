@@ -85,6 +85,19 @@ void startDriver()
 
 bool runs(std::function<void()> fn, int timeoutMs = 10000) { return fwtest::runInTask(std::move(fn), timeoutMs); }
 
+// The palette task's loads of the colour table are over: the palette RAM holds
+// the table (a load writes all reds, then greens, then blues).
+bool paletteRamHoldsTheTable()
+{
+    for (int k = 0; k < DSY_PALETTE_ENTRIES; ++k) {
+        const DsyRgb& c = allRgbValues[k];
+        if (dsySimPaletteEntry(k) != (c.red >> 2) || dsySimPaletteEntry(k + 256) != (c.green >> 2) ||
+            dsySimPaletteEntry(k + 512) != (c.blue >> 2))
+            return false;
+    }
+    return true;
+}
+
 // Register writes traced by the register layer, by register name, in order.
 class WriteTrace {
 public:
@@ -789,6 +802,9 @@ TEST(DsyScreen, APatternInTheActivePlaneAndTextPlaneZeroShowsAtItsScreenPixelsAn
     dsyPAFillRect(&block, 0x3A);
     dsyPAFillRect(&mark, 6);
     dsyPAFillRect(&over, 2);
+    // The start-up's first palette load may still run; a picture taken halfway
+    // shows new reds with old greens and blues.
+    ASSERT_TRUE(eventually(paletteRamHoldsTheTable));
 
     const std::string dir = std::getenv("MVL_TEST_TMP") ? std::getenv("MVL_TEST_TMP") : "/tmp";
     const std::string png = dir + "/dsy_driver_screen_" + std::to_string(getpid()) + ".png";
