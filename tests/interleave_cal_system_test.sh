@@ -39,7 +39,7 @@ waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not comp
 # Right after power-up, the start-up acquisitions running: the measurement stops
 # them itself and refuses the illegal mode. Its set-up of the channels runs in the
 # shell's task while the vertical task applies channel settings; each round sends a
-# volts/div change first so that both change the channels at once.
+# volts/div change of every channel first so that both change the channels at once.
 engineStarts() { ask "acqEngineStartCount"; grep -oE 'value = [0-9]+' <<<"$answer" | head -n 1 | cut -d' ' -f3; }
 first=$(engineStarts)
 acquiring() { local now; now=$(engineStarts); [ -n "$now" ] && [ -n "$first" ] && [ "$now" -gt "$first" ]; }

@@ -345,6 +345,10 @@ TEST_F(PhaseCal, ATriggerThatNeverComesGivesUpAfterFiveAttempts)
     EXPECT_EQ(4, count(out, "recalibrating demuxes ...\n"));
     EXPECT_EQ(1, count(out, "giving up, leaving demuxes uncalibrated ...\n"));
     EXPECT_LT(out.find("no trigger\n"), out.find("giving up")) << out;
+    // The acquisition's own diagnosis once, after the last attempt, before giving up.
+    EXPECT_EQ(1, count(out, " ==== SUMMARY: ====\n")) << out;
+    EXPECT_LT(out.rfind("no trigger\n"), out.find(" ==== SUMMARY: ====\n")) << out;
+    EXPECT_LT(out.find(" ==== SUMMARY: ====\n"), out.find("giving up")) << out;
     EXPECT_EQ(0, demuxStepSimFrames());
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(0, demuxStepSimBumps(k)) << "no demux moved";
