@@ -55,13 +55,13 @@ after() {
 # ask LINE: sends LINE to the shell and sets $answer to its whole answer. A comment
 # line of its own follows LINE; once the shell echoed it, LINE has been answered
 # (an earlier answer, or one still being printed, is never taken for it). Waits a
-# minute at most.
+# minute at most, or $askSeconds when a test sets it (a long calibration).
 ask() {
   local mark="# answered $BASHPID.$(date +%s%N)" start=$SECONDS
   printf '%s\n%s\n' "$1" "$mark" >&3
   until grep -qxF -- "-> $mark" "$out"; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $1)"
-    [ $((SECONDS - start)) -lt 60 ] || fail "no answer to: $1"
+    [ $((SECONDS - start)) -lt ${askSeconds:-60} ] || fail "no answer to: $1"
     sleep 0.05
   done
   answer=$(awk -v line="-> $1" -v mark="-> $mark" '$0 == mark { printf "%s", text; exit }

@@ -11,6 +11,7 @@
 #include "acquisition/hires_scale.h"
 #include "acquisition/start_sample.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/dig_cal_services.h"
 #include "digitizer/dig_queue.h"
 #include "digitizer/track_hold.h"
 #include "platform/hw/device_table_btl.h"
@@ -472,6 +473,15 @@ void testCalAcqMeanValues()
         }
     }
 }
+
+// The digitizer's calibrations acquire through these.
+namespace {
+const bool calServicesRegistered = [] {
+    digCalServices.forceTrigger = &calAcqForceTrigger;
+    digCalServices.channelRecord = &calGetWfmFromChan;
+    return true;
+}();
+}  // namespace
 
 SHELL_FUNC(calAcquire);
 SHELL_FUNC(calAcqTrigger);

@@ -173,7 +173,6 @@ const CalConstDef kConstants[] = {
     block("CC_PROBECATALOG", probeCatalog),
     block("CC_PROBESLOT0", probeSlot0),
     floatCon("CC_ACQTI_MAIN_ET_TC", 0.2f, 0.001f, 1),
-    floatCon("CC_ACQ_PHS_INIT50_PU", 200, -200, 200),
     uword("CC_SERVICEBANK2CALSTAT", 1, 1, 3),
     longCon("CC_FACTORYCALDATE", 0, kLongMin, kLongMax),
 };

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "diagnostics/cal_const_store.h"
+#include "diagnostics/cal_phase_consts.h"
 #include "diagnostics/cal_ti_consts.h"
+#include "diagnostics/vert_cal_tables.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
 
@@ -82,6 +85,24 @@ size_t memberOf(const void* address)
     return kMemberCount;
 }
 
+// The constants of the other banks whose flags are kept by address: the channel
+// banks' A/D and interleave tables, the phase and skew constants.
+template <typename T>
+bool within(const void* address, const T& table)
+{
+    const auto* a = static_cast<const unsigned char*>(address);
+    const auto* first = reinterpret_cast<const unsigned char*>(&table);
+    return a >= first && a < first + sizeof table;
+}
+
+bool inOtherBank(const void* address)
+{
+    return within(address, cc_acqIlvCons) || within(address, a2dGains) || within(address, a2dBalances) ||
+           within(address, cc_acqA2DHfTrim) || cc_phaseHolds(address);
+}
+
+std::set<const void*> otherMarks;
+
 StatusBank live()
 {
     StatusBank b{};
@@ -108,19 +129,27 @@ void makeLive(const StatusBank& b)
 
 }  // namespace
 
-void cc_statFlagUpdate(const void* address)
+int32_t cc_statFlagUpdate(const void* address)
 {
     std::lock_guard<std::mutex> hold(bankLock);
     const size_t k = memberOf(address);
-    if (k < kMemberCount)
+    if (k < kMemberCount) {
         marked[k] = true;
+        return 0;
+    }
+    if (!inOtherBank(address))
+        return -1;
+    otherMarks.insert(address);
+    return 0;
 }
 
 bool cc_isMarkedChanged(const void* address)
 {
     std::lock_guard<std::mutex> hold(bankLock);
     const size_t k = memberOf(address);
-    return k < kMemberCount && marked[k];
+    if (k < kMemberCount)
+        return marked[k];
+    return otherMarks.count(address) != 0;
 }
 
 int32_t cc_init(int32_t flag)
@@ -145,6 +174,8 @@ int32_t cc_saveIDBank(int32_t bank)
         return -1;
     if (bank == CC_TI_BANK)
         ccSaveTiBank();
+    if (bank == CC_DEMUX_BANK || bank == CC_SERVICE2_BANK)
+        ccSavePhaseBanks(bank);
     std::lock_guard<std::mutex> hold(bankLock);
     ++saves[bank];
     if (bank == CC_STATUS_BANK) {
@@ -166,6 +197,8 @@ int32_t cc_restoreIDBank(int32_t bank)
         ccRestoreChannelBank(bank);
     if (bank == CC_TI_BANK)
         ccRestoreTiBank();
+    if (bank == CC_DEMUX_BANK || bank == CC_SERVICE2_BANK)
+        ccRestorePhaseBanks(bank);
     std::lock_guard<std::mutex> hold(bankLock);
     if (bank == CC_STATUS_BANK) {
         makeLive(saved);
@@ -194,6 +227,7 @@ void cc_statusBankToFactory()
     makeLive(kFactory);
     for (bool& m : marked)
         m = false;
+    otherMarks.clear();
 }
 
 SHELL_VAR(internalCalStatus);

@@ -20,8 +20,9 @@ extern float cvrFullscaleRanges[3];
 extern const uint32_t dbCalStatusEnums[4];
 
 // Marks the constant at address changed; called before the constant is written.
-// Addresses outside the constants above are ignored.
-void cc_statFlagUpdate(const void* address);
+// 0 when the address is a calibration constant of a bank (bank 16, the channel
+// banks' tables, the phase and skew constants), -1 when it is none (nothing marked).
+int32_t cc_statFlagUpdate(const void* address);
 // Whether the constant at address was marked since its bank was last saved.
 bool cc_isMarkedChanged(const void* address);
 // Initialises the store: every bank back to its saved copy (the factory values

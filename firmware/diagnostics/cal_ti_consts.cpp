@@ -1,6 +1,7 @@
 #include "diagnostics/cal_ti_consts.h"
 
 #include "diagnostics/cal_const_store.h"
+#include "diagnostics/cal_phase_consts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -157,6 +158,9 @@ int32_t cc_tiIdByName(const char* name)
 {
     if (name == nullptr)
         return -1;
+    const int32_t phaseId = cc_phaseIdByName(name);
+    if (phaseId >= 0)
+        return phaseId;
     for (int32_t s = 0; s < CC_TI_SETS; ++s)
         for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
             if (std::strcmp(cc_tiName(idOf(s, f)), name) == 0)
@@ -168,7 +172,7 @@ int32_t cc_tiTypeOf(int32_t id)
 {
     int32_t s = 0, f = 0;
     if (!find(id, &s, &f))
-        return CC_TYPE_NONE;
+        return cc_phaseTypeOf(id);
     switch (kFields[f].kind) {
     case K_LONG: return CC_TYPE_LONG;
     case K_SHORT: return CC_TYPE_WORD;
@@ -181,8 +185,10 @@ int32_t cc_tiTypeOf(int32_t id)
 int32_t cc_atIdPut(int32_t id, const void* value)
 {
     int32_t s = 0, f = 0;
-    if (value == nullptr || !find(id, &s, &f))
+    if (value == nullptr)
         return -1;
+    if (!find(id, &s, &f))
+        return cc_phasePut(id, value);
     double v = 0;
     switch (kFields[f].kind) {
     case K_LONG: v = *static_cast<const int32_t*>(value); break;
@@ -210,8 +216,11 @@ int32_t cc_atIdPut(int32_t id, const void* value)
 int32_t cc_query(void* value, int32_t id)
 {
     int32_t s = 0, f = 0;
-    if (value == nullptr || !find(id, &s, &f))
+    if (value == nullptr)
         return -1;
+    if (!find(id, &s, &f)) {
+        return cc_phaseQuery(value, id);
+    }
     std::lock_guard<std::mutex> hold(bankLock);
     const size_t bytes = kFields[f].kind == K_LONG || kFields[f].kind == K_FLOAT ? 4 : 2;
     std::memcpy(value, addressOf(s, f), bytes);

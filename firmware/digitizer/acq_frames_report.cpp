@@ -25,9 +25,5 @@ void upMapAcqFrames(int32_t frames)
     queue->unlock(1);
 }
 
-// The measurement itself belongs to the digitizer's calibrations; with none
-// running the record is not wanted.
-void ebitsOfNormalAcq(int32_t, const int16_t*, int32_t, int32_t, int32_t, int32_t) {}
-
 SHELL_VAR(ebitsDebug);
 SHELL_VAR(trevanishAcqFrames);

@@ -9,8 +9,11 @@ void upMapAcqFrames(int32_t frames);
 // The count last sent; -1 at start, so the first count always goes up.
 extern int32_t trevanishAcqFrames;
 
-// Runs of the effective-bits measurement still wanted; 0 (at load) keeps it off.
+// Runs of the effective-bits measurement still wanted; 0 (at load) keeps it off, 2
+// while a residual display is requested (ebits_acq.h).
 extern int32_t ebitsDebug;
-// Hands a record to the effective-bits measurement while it runs.
-void ebitsOfNormalAcq(int32_t channel, const int16_t* record, int32_t points, int32_t pointsPerSample,
-                      int32_t samplePeriodPs, int32_t start);
+// Analyses a moved record of `points` samples taken by `pipes` pipes, the record's
+// first sample at acquisition position `start`, sample interval samplePeriodPs; a
+// requested residual display replaces the analysed samples in place.
+void ebitsOfNormalAcq(int32_t channel, int16_t* record, int32_t points, int32_t pipes, int32_t start,
+                      int32_t samplePeriodPs);

@@ -14,8 +14,6 @@
 
 // Out arguments may be null (a shell call without an address): the value is dropped.
 
-float phaseCalSkewAdj = 0.0f;
-
 namespace {
 
 constexpr uint32_t kSample = 0x000AC004;
@@ -448,4 +446,3 @@ SHELL_FUNC(closeToFloatTableValue);
 SHELL_FUNC(imawind);
 SHELL_FUNC(setPllRef);
 SHELL_FUNC(getPllRef);
-SHELL_VAR(phaseCalSkewAdj);

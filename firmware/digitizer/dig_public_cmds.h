@@ -63,4 +63,3 @@ void acqDemuxNormal();
 int32_t closeToFloatTableValue(const float* table, int32_t n, int32_t i, float* difference,
                                int32_t* direction, float x);
 int32_t imawind();
-extern float phaseCalSkewAdj;

@@ -433,7 +433,7 @@ void moveRTacqToSlot(int32_t channel, WfmFacade* wfm)
 
         if (ebitsDebug != 0 && acqSetup.sequenceComplete == 1) {
             const int32_t periodPs = static_cast<int32_t>(2.0 * tSetup.siVal / ilv * 1e12);
-            ebitsOfNormalAcq(channel, record, tSetup.acqRecordPoints, 2 * ilv, periodPs, a);
+            ebitsOfNormalAcq(channel, record, tSetup.acqRecordPoints, 2 * ilv, a, periodPs);
             if (--ebitsDebug <= 0)
                 ebitsDebug = 0;
         }

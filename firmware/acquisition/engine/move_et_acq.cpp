@@ -418,7 +418,7 @@ void moveETacqToSlot(int32_t channel, WfmFacade* waveform)
     if (ebitsDebug != 0 && acqSetup.sequenceComplete != 0) {
         // The record is sampled at the equivalent rate: one point per sample period.
         const int32_t periodPs = static_cast<int32_t>(tSetup.siVal / (tSetup.ilvRatio * ratio) * 1e12);
-        ebitsOfNormalAcq(channel, record, tSetup.acqRecordPoints, 1, periodPs, 0);
+        ebitsOfNormalAcq(channel, record, tSetup.acqRecordPoints, 1, 0, periodPs);
         ebitsDebug = 0;
     }
     if (etChannelInSet == etTotalChanInSet && acqSetup.accumResetRequest == 0)

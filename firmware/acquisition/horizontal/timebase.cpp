@@ -13,6 +13,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/start_sample.h"
+#include "diagnostics/cal_phase_consts.h"
 #include "diagnostics/error_reporter.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"

@@ -3,6 +3,8 @@
 // trigger logic's pre- and post-trigger counters and the PLL reference.
 #include "digitizer/dig_public_cmds.h"
 
+#include "diagnostics/cal_phase_consts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

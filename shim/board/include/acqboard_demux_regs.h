@@ -136,7 +136,7 @@
     R(CURSTATE1, 162, 7, 4, 1, -1, RO, NONE, 0, "")                    \
     R(CURSTATE2, 162, 11, 4, 1, -1, RO, NONE, 0, "")                   \
     R(CYCLEMACHINESTATE, 165, 0, 4, 1, -1, RO, NONE, 0, "")            \
-    R(D5BUMP, 106, 13, 1, 1, -1, DIRECT, INIT0, 0, "")                 \
+    R(D5BUMP, 19, 7, 1, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(DATASRC, 107, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                 \
     R(DCNTR, 10, 0, 16, 2, -1, RO, NONE, 0, "")                        \
     R(DCNTRMSB, 189, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
@@ -325,7 +325,7 @@
     R(OUTCNT, 175, 0, 16, 1, -1, RO, NONE, 0, "")                      \
     R(PAUSE, 131, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
     R(PAUSERAST, 131, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(PHASE, 132, 0, 8, 1, -1, DIRECT, NONE, 0, "")                    \
+    R(PHASE, 19, 0, 5, 1, -1, DIRECT, NONE, 0, "")                     \
     R(PHASEREG, 19, 0, 14, 1, -1, DIRECT, NONE, 0, "")                 \
     R(PIPECONTROL, 81, 0, 4, 1, -1, DIRECT, NONE, 0, "")               \
     R(PIPEDSRAM, 133, 0, 1, 1, -1, DIRECT, NONE, 0, "")                \
@@ -432,7 +432,7 @@
     R(TIMETOMAP, 145, 0, 8, 1, -1, DIRECT, NONE, 0, "")                \
     R(TOFIFOEMPTY, 179, 11, 1, 1, -1, RO, NONE, 0, "")                 \
     R(TOFIFOFULL, 179, 12, 1, 1, -1, RO, NONE, 0, "")                  \
-    R(TOGGLEBMP, 145, 8, 1, 1, -1, DIRECT, NONE, 0, "")                \
+    R(TOGGLEBMP, 27, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(TRANACT, 179, 13, 1, 1, -1, RO, NONE, 0, "")                     \
     R(TSSTRIPS, 82, 0, 7, 1, -1, DIRECT, NONE, 0, "")                 \
     R(UPDATETHEMAX, 146, 8, 1, 1, -1, DIRECT, NONE, 0, "")             \

@@ -98,4 +98,7 @@ double frontEndLevel(int ch, double s);
 unsigned short frontEndDacValue(int index);
 // Whether channel ch's relays couple it to the calibration voltage reference.
 bool frontEndCalCoupled(int ch);
+// Channel ch's preamplifier bandwidth code as loaded (bits 3-4 of its gain/bandwidth
+// byte: 3 is HFSTEP), -1 while never loaded.
+int frontEndPreampBandwidth(int ch);
 }  // namespace acqboard

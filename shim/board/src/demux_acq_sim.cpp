@@ -4,6 +4,8 @@
 // and the trigger logic's status words. Everything is under the board's demux lock;
 // the PAI is told only with that lock released.
 #include "demux_acq_sim.h"
+
+#include "cal_osc_sim.h"
 #include "front_end_sim.h"
 
 #include <algorithm>
@@ -27,10 +29,13 @@
 #include "demux_board.h"
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
+#include "demux_step_sim.h"
 #include "shellSym.h"
+#include "step_sim_board.h"
 #include "ti_interp_board.h"
 #include "tickLib.h"
 #include "trigger_board.h"
+#include "trigger_sim.h"
 
 using acqboard::btlField;
 using acqboard::demuxField;
@@ -149,6 +154,7 @@ struct DmaWindow {
     uint32_t next = 0;    // sample address: a word's (a byte's in byte mode)
     uint32_t left = 0;    // words
     uint32_t gateFirst = 0, gateLast = 0;   // the queue's first and last sample address: it wraps
+    acqboard::CalOscView osc;   // the calibration oscillator as the window opened
 };
 
 struct Side {
@@ -204,6 +210,7 @@ struct Side {
     uint32_t autoTimer[2 * kAutoTimerBytes] = {};
     Clock::duration elapsed{};   // of the frame being acquired, as the back door advanced it
     bool randomPhases = false;
+    int64_t oscIndex = 0;   // next sample of the calibration oscillator's record
     std::mt19937 phaseRng;
 };
 
@@ -607,6 +614,41 @@ bool completeFrame(Side& s, unsigned generation)
     return true;
 }
 
+// The step generator's frame: its memories, the latched trigger point, the done
+// report; the interpolator's done bit is set once the lock is released.
+bool completeStepFrame(Side& s)
+{
+    if (!s.armed)
+        return false;
+    const uint32_t start = gateStart(0);
+    const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
+    const acqboard::StepFramePlan p = acqboard::stepPlanFrame(start, bytes);
+    Latch l{};
+    l.address = p.address;
+    l.btl = p.btlBits;
+    l.ti = p.tiCount;
+    const uint64_t stamp = clockCounts(s) & 0xFFFFFFFFFFFFull;
+    for (uint32_t m = 0; m < 3; ++m)
+        l.stamp[m] = static_cast<uint16_t>(stamp >> (16 * m));
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t kStart = gateStart(k);
+        const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : p.length;
+        for (uint32_t b = 0; b + 1 < kBytes; b += 2) {
+            const uint8_t hi = acqboard::stepSample(p, k, kStart + b);
+            const uint8_t lo = acqboard::stepSample(p, k, kStart + b + 1);
+            acqboard::dspMemWrite(k, kStart + b, static_cast<uint16_t>(hi << 8 | lo));
+        }
+        latchTrigger(s, k, l, DemuxFrameKind::Normal);
+        s.triggerAddress[k] = l.address;
+        s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
+    }
+    s.armed = false;
+    s.doneLatched = true;
+    s.doneWithheld = false;
+    ++s.framesDone;
+    return true;
+}
+
 // ---- program 10 ------------------------------------------------------------
 
 uint32_t framesOfPlace(const Program10& p, int places)
@@ -779,6 +821,11 @@ Clock::duration autoTime(const Side& s)
 std::optional<Clock::duration> frameNeeds(const Side& s)
 {
     const Clock::duration frame = s.frameTime;
+    // A quiet step path with the auto trigger off: only the step's edge or a forced
+    // trigger triggers (demux_step_sim.h); the calibrations that balance the channels
+    // on that path force their frames.
+    if (acqboard::stepHoldsFrames() && !(s.autoControl & kAutoEnable) && !acqboard::triggerForcePending())
+        return std::nullopt;
     if (s.autoCycles || !acqboard::triggerFrameFindsNoTrigger(patternedChannels(s)))
         return frame;
     if (!(s.autoControl & kAutoEnable))
@@ -991,6 +1038,17 @@ void showDmaEmpty(Side& s, int k)
 void openDma(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
+    // While the calibration oscillator runs, the channel's record is its sine as
+    // the pipes sample it in turn, numbered from the transfer's first word (the
+    // first window opened while none has words left) on, whichever demultiplexers
+    // deliver it.
+    bool transferring = false;
+    for (const DmaWindow& w : s.dma)
+        transferring |= w.active && w.left > 0;
+    if (!transferring)
+        s.oscIndex = 0;
+    d.osc = acqboard::calOscViewOf(s.channelOf, s.channelOf[k]);
+    d.osc.on = d.osc.on && !s.pattern[s.channelOf[k]].on;
     d.active = true;
     d.bytes = fieldValue(k, kWordEn) == 0;
     d.gateFirst = gateStart(k);
@@ -1009,7 +1067,11 @@ uint16_t nextDmaWord(Side& s, int k)
 {
     DmaWindow& d = s.dma[k];
     uint16_t w;
-    if (d.bytes) {
+    if (d.osc.on) {
+        const int64_t n = s.oscIndex++;
+        w = static_cast<uint16_t>(d.osc.sample(static_cast<unsigned>(n), n) << 8);
+        d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
+    } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
         w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
@@ -1064,6 +1126,7 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
     demuxClockStored(word, before, after);
+    stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
         return word == f.word && (after & (bits << f.bit)) && !(before & (bits << f.bit));
@@ -1200,6 +1263,21 @@ uint32_t gtlStatusMask(uint32_t busAddress)
     }
 }
 
+bool acqSideStepFrame()
+{
+    bool done = false;
+    {
+        Hold hold(lock());
+        done = completeStepFrame(side());
+        side().cv.notify_all();
+    }
+    if (!done)
+        return false;
+    syncDoneLine();
+    triggerSimSetStatus(1u << 3);   // MTIDONE
+    return true;
+}
+
 void acqSideSetTiCounts(uint32_t main, uint32_t delayed, bool mainMetastable, bool delayedMetastable)
 {
     Hold hold(lock());
@@ -1216,6 +1294,7 @@ void acqSideInstall()
     static std::once_flag once;
     std::call_once(once, [] {
         boardsimAttachDevice(kAcqInitWord, 4, acqCtrlDevice());
+        acqboard::stepGenInstall();
         boardsimAttachDevice(kTiCountWords, 16, tiCountDevice());
         boardsimAttachDevice(kFreeRunWord, 4, bitDevice(&Side::latch84, 1u << 3, &Side::freeRunning));
         boardsimAttachDevice(kAutoTrigWord, 4, bitDevice(&Side::latchF7, 1u << 7, &Side::autoTrigLatched));
@@ -1302,6 +1381,7 @@ void demuxAcqSimReset()
     demuxDspSimReset();   // the acquisition memories and the DSPs too
     resetSide(false);
     acqboard::calSimReset();
+    demuxStepSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)

@@ -419,6 +419,13 @@ bool frontEndCalCoupled(int ch)
     return signalPath(fe.ch[ch & 3].coils, &attenuation, &coupling) && coupling == kCalCoupling;
 }
 
+int frontEndPreampBandwidth(int ch)
+{
+    std::lock_guard<std::mutex> hold(fe.m);
+    const Channel& c = fe.ch[ch & 3];
+    return c.gainBandwidthLoaded ? (c.gainBandwidth >> 3) & 3 : -1;
+}
+
 }  // namespace acqboard
 
 SHELL_FUNC(frontEndSimSetErrors);

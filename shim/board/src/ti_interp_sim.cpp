@@ -10,6 +10,7 @@
 #include "demux_board.h"
 #include "front_end_sim.h"
 #include "shellSym.h"
+#include "step_sim_board.h"
 #include "ti_interp_board.h"
 #include "trigger_sim.h"
 
@@ -117,6 +118,19 @@ void tiInterpSimInstall()
                                       fire();
                               }});
     });
+}
+
+uint32_t tiInterpCountFor(int interpolator, double u)
+{
+    const int dac = acqboard::frontEndDacValue(kRampDac[interpolator & 1]);
+    Model& md = model();
+    std::lock_guard<std::mutex> hold(md.m);
+    const Interpolator& t = md.ti[interpolator & 1];
+    if (t.stuck >= 0)
+        return static_cast<uint32_t>(t.stuck) & 0x1FFF;
+    const double span = t.gain * kNominalSpan * std::pow(dac / kNominalDac, kSpanExponent);
+    const double count = t.offset + std::floor(u * span);
+    return count < 0 ? 0 : count > 0x1FFF ? 0x1FFF : static_cast<uint32_t>(count);
 }
 
 void tiInterpAcqInit(uint32_t acqControlWord)

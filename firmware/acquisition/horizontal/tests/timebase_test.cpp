@@ -15,6 +15,7 @@
 #include "acquisition/acq_setup_records.h"
 #include "acquisition/move_acq.h"
 #include "acquisition/timebase.h"
+#include "diagnostics/cal_phase_consts.h"
 #include "diagnostics/error_reporter.h"
 #include "digitizer/dig_public_cmds.h"
 #include "display/dsy_acq_reset.h"
