@@ -217,14 +217,16 @@ TEST_F(TextPlane, HalfScreenDoublesHorizontalLinesUnlessTold)
     halfScreen(true);
     dsyDrawHLine(T0, 10, 200, 20, 6);
     dsyDrawHLinePatternRule(T0, 10, 300, 20, 6, 0, DsyTileOnes, 16, DSY_RULE_COPY, 0, 1);
-    dsyDrawVLine(T0, 100, 200, 5, 6);
+    dsyDrawVLine(T0, 500, 200, 5, 6);
     settle();
-    EXPECT_EQ(range(10, 30), litColumns(T0, 200));
-    EXPECT_EQ(range(10, 30), litColumns(T0, 201));
+    std::vector<int> doubled = range(10, 30);
+    doubled.push_back(500);   // the vertical line crosses both rows
+    EXPECT_EQ(doubled, litColumns(T0, 200));
+    EXPECT_EQ(doubled, litColumns(T0, 201));
     EXPECT_EQ(range(10, 30), litColumns(T0, 300));
     EXPECT_TRUE(litColumns(T0, 301).empty());
-    EXPECT_EQ(6, px(T0, 100, 204));
-    EXPECT_EQ(0, px(T0, 101, 202)) << "vertical lines are not doubled";
+    EXPECT_EQ(6, px(T0, 500, 204));
+    EXPECT_EQ(0, px(T0, 500, 205)) << "vertical lines keep their length";
     halfScreen(false);
     dsyDrawHLine(T1, 10, 400, 20, 6);
     settle();
