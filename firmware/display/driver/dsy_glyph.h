@@ -162,7 +162,8 @@ void dsyTXDrawBoxGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);
 void dsyTXDrawVarBoxGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);
 void dsyTXDrawGratGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);   // graticules
 void dsyTXDrawLineGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);   // doubling allowed
-void dsyTXDrawLineGlyphND(int32_t plane, int32_t rule, const DsyGlyph* glyph, int32_t noDouble);
+// noDouble 1: no second row in half-screen mode.
+void dsyTXDrawLineGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph, int32_t noDouble);
 void dsyTXDrawDoubleGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);
 void dsyTXDrawOBoxGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);
 void dsyTXDrawSimpleReverseGlyph(int32_t plane, int32_t rule, const DsyGlyph* glyph);
