@@ -166,6 +166,8 @@ TEST(DsyGraticule, EachStyleShowsItsMarksOnTheScreen)
          {{45, 50}, {523, 50}, {45, 85}, {26, 330}, {25, 207}},
          {{44, 60}, {27, 330}, {300, 51}}},
     };
+    // The palette task loads the start-up colours at a vertical interval after dsyInit.
+    ASSERT_TRUE(eventually([] { return dsySimPaletteColor(DSY_RGB_TEXT0 + 13) != 0; }));
     const int text13 = dsySimPaletteColor(DSY_RGB_TEXT0 + 13);
     const Rgb c13 = {(text13 >> 16) & 0xFF, (text13 >> 8) & 0xFF, text13 & 0xFF};
     for (const StyleCase& c : cases) {
@@ -222,8 +224,9 @@ TEST(DsyGraticule, LabelBitmapsFollowTheirTextsAndAreEmptyWhereThereIsNone)
         bool any = false;
         for (int row = 0; row < 16; ++row) {
             any = any || NTSCLabelGlyphs[k][row] != 0;
-            if (row >= 5)
+            if (row >= 5) {
                 EXPECT_EQ(0, NTSCLabelGlyphs[k][row]) << k;
+            }
         }
         EXPECT_EQ(ntscLabels[k][0] != '\0', any) << k;
     }
