@@ -318,6 +318,19 @@ void dsyFillRect(int32_t plane, const Rect* rect, uint8_t colour)
     dsyFillRectPatternRule(plane, rect, &ones, colour, 0, DSY_RULE_COPY, 0);
 }
 
+namespace {
+
+// The shell's entries take the plane as typed: anything but a text plane is refused.
+bool textPlane(int32_t plane, const char* entry)
+{
+    if (plane == FORM_DT_TEXT0 || plane == FORM_DT_TEXT1)
+        return true;
+    SYS_logMsg("%s: plane %d is not a text plane (15 or 16)\n", reinterpret_cast<_Vx_usr_arg_t>(entry), plane);
+    return false;
+}
+
+}  // namespace
+
 void dsyTXClearTextPlane(int32_t plane)
 {
     if (!textPlane(plane, "dsyTXClearTextPlane"))
@@ -360,18 +373,6 @@ void dsyDrawVLinePattern(int32_t plane, int32_t x, int32_t y, int32_t length, ui
     dsyDrawVLinePatternRule(plane, x, y, length, fg, bg, pattern, period, DSY_RULE_COPY);
 }
 
-namespace {
-
-// The shell's entries take the plane as typed: anything but a text plane is refused.
-bool textPlane(int32_t plane, const char* entry)
-{
-    if (plane == FORM_DT_TEXT0 || plane == FORM_DT_TEXT1)
-        return true;
-    SYS_logMsg("%s: plane %d is not a text plane (15 or 16)\n", entry, plane);
-    return false;
-}
-
-}  // namespace
 
 void dsyDrawHLine(int32_t plane, int32_t x, int32_t y, int32_t length, int32_t colour)
 {
