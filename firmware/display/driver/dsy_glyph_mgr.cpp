@@ -14,6 +14,7 @@
 #include "display/meas_ind_update.h"
 #include "mapper/up_data_sender.h"
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 DsyGlyphMgrHandle* FirstGlyphMgrListItem = nullptr;
 
@@ -382,3 +383,11 @@ void dsyGlyphPositionUpmap(const DsyGlyph* glyph)
     eotImmediate();
     upQueueUnlock(UPQ_IMMEDIATE);
 }
+
+// The kernel shell reaches the manager by these names (service and booted checks).
+SHELL_FUNC(dsyGlyphMgrCreateHandle);
+SHELL_FUNC(dsyGlyphMgrDeleteHandle);
+SHELL_FUNC(dsyGlyphMgrUpdate);
+SHELL_FUNC(dsyGlyphMgrErase);
+SHELL_FUNC(dsyGlyphMgrEraseAll);
+SHELL_FUNC(dsyGlyphMgrUpdateAll);
