@@ -46,8 +46,8 @@
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
 //   registers and reads INACTIVE again.
 //
-// - Block transfer (0x80-0x8B, sim in dsy_sim_blit.cpp): BLTStrt ACTIVE starts a
-//   transfer of BLTPixels x BLTLines into the text plane BLTDest at
+// - Block transfer (0x80-0x8B, sim in dsy_sim_blit.cpp): each write of BLTStrt
+//   ACTIVE starts a transfer of BLTPixels x BLTLines into the text plane BLTDest at
 //   (BLTStrtDestCol, BLTStrtDestRow). Each text bit k of a pixel becomes the raster
 //   operation BLTRasOp<k> of the source bit S and the destination bit D (result bit
 //   3 - 2S - D of the code). Sources: INT, the pixel of text plane BLTSrcPlane at

@@ -85,7 +85,7 @@ bool blitBusy(const Controller& c)
 
 bool blitStart(Controller& c, UINT16 value)
 {
-    c.regs[kBlitStart] = 0;   // the start field reads INACTIVE once taken
+    c.regs[kBlitStart] = value;   // reads back as written; every write of ACTIVE starts
     if (!(value & 1))
         return false;
     const int source = c.field(kBlitControl, 0, 3);
