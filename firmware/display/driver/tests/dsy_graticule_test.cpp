@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display/driver/dsy_glyph.h"
+#include "display/driver/dsy_intr.h"
 #include "display/driver/dsy_palette.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
@@ -166,8 +167,11 @@ TEST(DsyGraticule, EachStyleShowsItsMarksOnTheScreen)
          {{45, 50}, {523, 50}, {45, 85}, {26, 330}, {25, 207}},
          {{44, 60}, {27, 330}, {300, 51}}},
     };
-    // The palette task loads the start-up colours at a vertical interval after dsyInit.
-    ASSERT_TRUE(eventually([] { return dsySimPaletteColor(DSY_RGB_TEXT0 + 13) != 0; }));
+    // The palette task loads the start-up colours after dsyInit, the table and then the
+    // text entries; a colour read halfway has new reds with old greens and blues.
+    ASSERT_TRUE(eventually([] { return sem_count(semPalUpdt) == 0 && iDsyNeedPalupdate == 0; }));
+    const unsigned vtis = dsySimVerticalIntervals();
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() > vtis + 3; }));
     const int text13 = dsySimPaletteColor(DSY_RGB_TEXT0 + 13);
     const Rgb c13 = {(text13 >> 16) & 0xFF, (text13 >> 8) & 0xFF, text13 & 0xFF};
     for (const StyleCase& c : cases) {
