@@ -223,14 +223,14 @@ void dsyTXPerformTile(DsyBlitParams* blit)
     const int32_t step = std::max<int32_t>(1, source->width);
     int32_t x = blit->destX;
     while (width > 0) {
-        const int32_t piece = std::min(width, step);
+        const int32_t strip = std::min(width, step);
         dsyRegWrite(DSY_BLTStrtDestCol, static_cast<uint32_t>(x));
-        dsyRegWrite(DSY_BLTPixels, static_cast<uint32_t>(piece));
+        dsyRegWrite(DSY_BLTPixels, static_cast<uint32_t>(strip));
         dsyRegWrite(DSY_BLTStrtSrcSkew, static_cast<uint32_t>(-(x % 16)) & 0x1F);
-        width -= piece;
-        x += piece;
+        width -= strip;
+        x += strip;
         if (width > 0) {
-            // The done interrupt of this piece gives semSubBlit; semBlit stays held.
+            // The done interrupt of this strip gives semSubBlit; semBlit stays held.
             usGiveSubBlit = 1;
             dsyRegWrite(DSY_BLTStrt, kActive);
             vx_sem_wait(semSubBlit);

@@ -1,5 +1,5 @@
 // Drawing into the text planes on the simulated controller: fills in tile-wide
-// pieces with their right-edge clip, the tile cache's eviction, the raster
+// strips with their right-edge clip, the tile cache's eviction, the raster
 // operations of the rules read back as pixels, patterned and doubled lines, the
 // glyph drawers (clip, line clipping, half-screen doubling, XOR erase of every
 // type), strings with the substitute character, and the general block transfer
@@ -92,7 +92,7 @@ TEST_F(TextPlane, AFillWiderThanItsTileRunsInPiecesWaitingOnAllButTheLast)
     EXPECT_EQ(116, blits[1].column);
     EXPECT_EQ(4, blits[1].pixels);
     EXPECT_EQ(2, blits[1].lines);
-    EXPECT_EQ(subBefore + 1, dsyIntCounts[DSY_STAT_SBLIT_DONE]);   // the first piece, waited on
+    EXPECT_EQ(subBefore + 1, dsyIntCounts[DSY_STAT_SBLIT_DONE]);   // the first strip, waited on
     EXPECT_EQ(doneBefore + 1, dsyIntCounts[DSY_STAT_BLIT_DONE]);   // the last, released by the interrupt
     EXPECT_EQ(range(100, 120), litColumns(T0, 50));
     EXPECT_EQ(range(100, 120), litColumns(T0, 51));
