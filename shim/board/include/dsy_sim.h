@@ -46,6 +46,25 @@
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
 //   registers and reads INACTIVE again.
 //
+// - Block transfer (0x80-0x8B, sim in dsy_sim_blit.cpp): each write of BLTStrt
+//   ACTIVE starts a transfer of BLTPixels x BLTLines into the text plane BLTDest at
+//   (BLTStrtDestCol, BLTStrtDestRow). Each text bit k of a pixel becomes the raster
+//   operation BLTRasOp<k> of the source bit S and the destination bit D (result bit
+//   3 - 2S - D of the code). Sources: INT, the pixel of text plane BLTSrcPlane at
+//   (BLTStrtSrcCol + i, BLTStrtSrcRow + j), S = its bit k; TILE0-3, the tile row
+//   (BLTStrtSrcRow + j) mod (BLTVRep + 1) (mod 16); HOST, the words the processor
+//   writes to BLTData, ceil(BLTPixels / 16) per row, most significant bit first.
+//   The skew aligns the source to the start column: the pixel at offset i of a row
+//   takes source bit i + a, a = (start column + skew) mod 16, skew being
+//   BLTStrtSrcSkew as a signed 5-bit number (-(start column mod 16) gives a = 0):
+//   bit i + a of the tile row (bits and rows past the sixteenth read 0, so a
+//   pattern period longer than the tile stays clear), or of the row's data stream. Tile registers are
+//   loaded through TLData at TLIndex of tile TLUpdSel while TLUPAcc is ENABLE; the
+//   data port delivers the processor's words byte-swapped and the tile keeps them
+//   in the processor's order. INT and TILE transfers finish at once; a HOST one when
+//   its last word arrives (PTASTBlit reads ACTIVE until then). A finished transfer
+//   makes source 0x20 pending. BLTHT and the DECR directions are not simulated.
+//
 // The screen as shown: 640 x 480, the displayed waveform plane at (DSWfmPosCol,
 // DSWfmPosRow) under the text planes in DSTextCtrl's order, text value 0 showing the
 // layer below, text colour 0 of text plane 0 where nothing is below; every pixel
@@ -156,6 +175,20 @@ void dsySimSornelEndPass(int colourSet);
 // 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.
 std::vector<UINT8> dsySimScreenIndices();
 int dsySimScreenPng(const char* path);
+
+// Block transfers started since reset, oldest first (the newest 4096 kept), as the
+// engine took them: source (0 INT, 1 HOST, 3-6 TILE0-3), destination plane (0, 1),
+// start column and row, pixels, lines, skew (signed), the four raster operations
+// (BLTRasOp3..0 as one word), and the data words a HOST transfer took.
+struct DsySimBlit {
+    int source, dest, column, row, pixels, lines, skew;
+    UINT16 rasOps;
+    unsigned hostWords;
+};
+std::vector<DsySimBlit> dsySimBlits();
+void dsySimClearBlits();
+// A tile register's row (the processor's bit order, most significant bit leftmost).
+UINT16 dsySimTileRow(int tile, int row);
 
 // Shell commands: the screen PNG at a host path (0, or -1 when unwritable); the
 // colour of palette index 0-255 as 0xRRGGBB.

@@ -43,6 +43,7 @@ UINT16 statusWord(const Controller& c)
     else if (c.job.command == 4)
         busy |= kBusyDecay;
     busy |= static_cast<UINT16>((c.unsimulatedBusy & 0x3F) << 1);
+    busy |= blitBusy(c) ? kBusyBlit : 0;
     return busy | (c.displayed == DSY_SIM_WFM1 ? kActivePlaneBit : 0);
 }
 
@@ -94,6 +95,9 @@ bool storeWord(Controller& c, int word, UINT16 value)
         return false;
     }
     case kSornelMapData: sornelMapWrite(c, value); return false;
+    case kBlitStart: return blitStart(c, value);
+    case kBlitData: return blitData(c, value);
+    case kTileData: tileData(c, value); return false;
     case kSornelWeightData: sornelWeightWrite(c, value); return false;
     case kTraceData:
         c.regs[word] = value;
@@ -273,6 +277,7 @@ void Controller::powerOn()
     pxaRuns.clear();
     pxaRunOpen = false;
     sornelPowerOn(*this);
+    blitPowerOn(*this);
 }
 
 Controller& controller()
