@@ -46,6 +46,7 @@ enum Word : int {
     kSornelMapData = 0x27,
     kSornelWeightIndex = 0x28,
     kSornelWeightData = 0x29,
+    kTraceCtrl = 0x75,
     kTraceData = 0x76,
     kScControl = 0xA0,
     kScRowStart = 0xA1,
@@ -104,6 +105,18 @@ struct CcdJob {
     std::chrono::steady_clock::time_point due;
 };
 
+// The trace engine's run (dsy_sim_trace.cpp): started by TRTraceCtrl, it takes its
+// expected words; words after its end are counted with it until the next start.
+struct TraceRun {
+    bool active = false, finished = false;
+    UINT32 expected = 0;
+    std::vector<UINT16> words;      // this trace's words
+    std::vector<UINT16> received;   // every word since the start (dsySimTraceWords)
+    int oddByte = -1;               // a DMA byte waiting for its upper half
+    int stickCount = 0;             // traces that stay active after their last word
+    unsigned drawn = 0, stopped = 0;
+};
+
 struct Controller {
     std::mutex m;
     std::condition_variable wake;
@@ -131,6 +144,7 @@ struct Controller {
     UINT16 sornelMap[kSornelMapHalves] = {};
     UINT8 sornelWeights[kSornelWeights] = {};
     std::vector<UINT32> sornelCounts;
+    TraceRun trace;
 
     void powerOn();
     UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }
@@ -158,5 +172,12 @@ UINT16 crc16Arc(UINT16 crc, UINT8 byte);
 void sornelPowerOn(Controller& c);
 void sornelMapWrite(Controller& c, UINT16 value);
 void sornelWeightWrite(Controller& c, UINT16 value);
+int sornelStep(const Controller& c, UINT32 count);
+void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
+// Trace engine (dsy_sim_trace.cpp), under the lock; true when the line may change.
+void tracePowerOn(Controller& c);
+bool traceControl(Controller& c, UINT16 value);
+bool traceWord(Controller& c, UINT16 word);
+void traceBytes(Controller& c, const UINT8* bytes, size_t count);
 
 }  // namespace dsysim
