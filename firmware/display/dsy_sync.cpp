@@ -9,6 +9,7 @@
 
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_planes.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trace_record.h"
 #include "platform/sys_assert.h"
@@ -54,17 +55,26 @@ void dsySyncTD(int32_t identifier, void* received)
     dsyRecordCall("dsySyncTD", identifier);
     auto* in = static_cast<DsyTraceRecord*>(received);
     auto* working = static_cast<DsyTraceRecord*>(dsyWorkingRecord(identifier));
+    bool liveChanged = false;
     // The mapper never clears its mask: take each bit of this copy once.
     for (int wfm = 0; wfm < DSY_TRACE_WAVEFORMS; ++wfm) {
         const auto bit = static_cast<uint16_t>(1u << wfm);
         if ((in->changedTraces & bit) == 0)
             continue;
+        liveChanged = liveChanged || wfm < 8;
         in->changedTraces = static_cast<uint16_t>(in->changedTraces & ~bit);
         working->traceState[wfm] = in->traceState[wfm];
         dsySetTraceOn(wfm, in->traceState[wfm] == DSY_TRACE_STATE_ON);
     }
     std::memcpy(working->activation, in->activation, sizeof working->activation);
     working->changedTraces = 0;
+    // With no channel or math trace left, no live frame would replace the last one
+    // shown: the next frame end flushes it.
+    bool liveOn = false;
+    for (int wfm = 0; wfm < 8; ++wfm)
+        liveOn = liveOn || dsyTraceIsOn(wfm, 0) != 0;
+    if (liveChanged && !liveOn)
+        dsyForceWfmFlush = 1;
 }
 
 void dsySyncGM(int32_t identifier, void* received)
