@@ -181,7 +181,8 @@ void dsySetupHorzTraceParams(const WfmFacade* wfm, DsyTraceSetup* setup, DsyTxEn
     }
     // 8. Points drawn.
     auto points = static_cast<uint32_t>(n - skipped);
-    points = std::min(points, static_cast<uint32_t>((kColumns - visible) * c));
+    // (A scale ratio such as 50 ns / (1 ns x 50) comes out a hair below 1.)
+    points = std::min(points, static_cast<uint32_t>((kColumns - visible) * c + 1e-6));
     // 9. The set-up record.
     setup->ulRecordLength = points;
     setup->firstPoint = first;

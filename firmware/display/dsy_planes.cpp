@@ -136,7 +136,7 @@ void dsyPrepWfmPlane(const int16_t* redrawFlags)
             dsySkidIsOver = 1;
         if (dsySkidIsOver != 0) {
             dsyAcqResetOccurred = 0;
-        } else if (iSkidCounter++ > DSY_SKID_LIMIT) {
+        } else if (++iSkidCounter > DSY_SKID_LIMIT) {
             dsySkidIsOver = 1;
             iSkidCounter = 0;
         }

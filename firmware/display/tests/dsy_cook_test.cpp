@@ -136,8 +136,9 @@ TEST_F(DsyCookTest, VerticalScaleAndClipRowsFollowTheGraticuleLayout)
         EXPECT_EQ(setup.topClipRow, c.topClip);
         EXPECT_EQ(setup.bottomClipRow, c.bottomClip);
         EXPECT_EQ(position.rowOffset, c.rowOffset);
-        if (c.format == EXPLICIT_FP32)
+        if (c.format == EXPLICIT_FP32) {
             EXPECT_EQ(setup.vertOffsetWord, 0);
+        }
     }
 }
 
@@ -148,7 +149,8 @@ TEST_F(DsyCookTest, HardwareScaleWordsStandForTheResultingScale)
         uint16_t m = 0;
         int16_t e = 0;
         dsyScaleToHw(r, &m, &e);
-        EXPECT_NEAR(m / 16384.0 * std::ldexp(1.0, e), 2 * r, 2 * r * 1e-3) << r;
+        // A scale below 0.5 shifts the mantissa right and loses its low bits.
+        EXPECT_NEAR(m / 16384.0 * std::ldexp(1.0, e), 2 * r, std::ldexp(1.0, e) / 8192.0) << r;
     }
     // 1.0 = 2^30; negative offsets negated.
     EXPECT_EQ(dsyOffsetToHw(1.0), 1 << 30);
@@ -162,18 +164,18 @@ TEST_F(DsyCookTest, ClipCodesAreTheRowsFiveOutsideTheGraticule)
     Waveform w = makeWaveform(1, 500);
     dsySetupVertTraceParams(w.get(), &setup, &entry, 0, 0.0);
     dsyClipVertTrace(w.get(), &setup, &entry, 5, 0);
-    // 4.1 divisions above and below the centre, 6400 codes a division.
-    EXPECT_EQ(setup.highClip, 26240);
-    EXPECT_EQ(setup.lowClip, -26240);
+    // 4.1 divisions above and below the centre, 6400 codes a division (truncated).
+    EXPECT_NEAR(setup.highClip, 26240, 1);
+    EXPECT_NEAR(setup.lowClip, -26240, 1);
 
     // A position of 2 divisions moves both by 2 divisions' codes.
     wfmSetExplicitDimensionUserViewOffset(w.get(), 2.0, 0, 0);
     dsySetupVertTraceParams(w.get(), &setup, &entry, 0, 0.0);
     dsyClipVertTrace(w.get(), &setup, &entry, 5, 0);
-    EXPECT_EQ(setup.highClip, 26240 - 12800);
-    EXPECT_EQ(setup.lowClip, -26240 - 12800);
+    EXPECT_NEAR(setup.highClip, 26240 - 12800, 1);
+    // Beyond the code range the clip stops at -0x7FFF.
+    EXPECT_EQ(setup.lowClip, -0x7FFF);
 
-    // Beyond the code range the clip stops at 0x7FFF.
     wfmSetExplicitDimensionUserViewOffset(w.get(), -6.0, 0, 0);
     dsySetupVertTraceParams(w.get(), &setup, &entry, 0, 0.0);
     dsyClipVertTrace(w.get(), &setup, &entry, 5, 0);

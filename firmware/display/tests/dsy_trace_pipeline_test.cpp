@@ -407,6 +407,7 @@ TEST_F(DsyPipelineTest, AfterAnAcquisitionResetPersistenceIsOffUntilTheSkidEnds)
     dsyExecGM()->persistence = dsyenum::INFINITE_PERSISTENCE;
     dsyAcqReset(0);
     int preps = 0;
+    int skidOverAt = 0;
     while (dsyAcqResetOccurred != 0 && preps < 40) {
         ++preps;
         ASSERT_TRUE(inTask([] {
@@ -415,10 +416,14 @@ TEST_F(DsyPipelineTest, AfterAnAcquisitionResetPersistenceIsOffUntilTheSkidEnds)
             dsyPrepWfmPlane(flags);
             dsyWaitForHW();
         }));
-        if (dsyAcqResetOccurred != 0)
+        if (dsySkidIsOver != 0 && skidOverAt == 0)
+            skidOverAt = preps;
+        if (dsyAcqResetOccurred != 0) {
             EXPECT_NE(DsyWUStatus, 2) << "preparation " << preps << " decayed during the skid";
+        }
     }
-    EXPECT_LE(preps, 32) << "the skid ends within 31 preparations and the next one clears the reset";
+    EXPECT_EQ(skidOverAt, 31) << "no newer acquisition came: the skid runs its 31 preparations";
+    EXPECT_EQ(preps, 32) << "the preparation after the skid clears the reset";
     EXPECT_EQ(dsySkidIsOver, 1);
     ASSERT_TRUE(inTask([] {
         vtiCycles = vtiCycles + 1;

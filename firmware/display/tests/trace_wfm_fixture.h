@@ -60,6 +60,11 @@ inline Waveform makeWaveform(int32_t slot, uint32_t n, ExpFormatType format = EX
     wfmSetExplicitDimensionUserViewScale(f, 1.0, 0, 0);
     wfmSetExplicitDimensionUserViewPointDensity(f, 1, 0, 0);
     wfmSetAccumulatedWfmCnt(f, 0, 1);
+    // Acquired: the curve holds data (a fresh header's curve state says it does not).
+    for (uint32_t c = 0; c < frames; ++c) {
+        const WfmCurveStateFlags acquired(2, 2, 0, 1);
+        wfmSetCurveStateFlags(f, &acquired, c, 0);
+    }
     wfmSetAcquisitionCounter(f, 1);
     return w;
 }
