@@ -122,6 +122,9 @@ void drawFrame(const WfmFacade* w, uint16_t frame, DsyTraceSetup* setup, const W
 int32_t dsyTraceIndexOf(const WfmFacade* waveform)
 {
     const int32_t slot = wfmGetSlotID(waveform);
+    // A set without a waveform record has nothing to draw.
+    if (wfmGetNumberOfWaveformsInSet(waveform) == 0)
+        return -1;
     return (1 <= slot && slot <= DSY_TRACES) ? slot - 1 : -1;
 }
 
@@ -568,8 +571,10 @@ int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms)
     for (int32_t k = 0; k < count; ++k) {
         const WfmFacade* w = waveforms[k];
         const int32_t slot = wfmGetSlotID(w);
-        if (dsyTraceIndexOf(w) < 0 && slot != kHistogramSlot)
+        if ((dsyTraceIndexOf(w) < 0 && slot != kHistogramSlot) || wfmGetNumberOfWaveformsInSet(w) == 0) {
+            dsyBogusHeader = w;
             continue;
+        }
         const WfmFacade* x = xy ? dsyGetWfmPtrX(w) : nullptr;
         dsySetupWfm(w, dsyRedrawFlags);
         while (dsyProcessTrace(w, x) == 0) {
