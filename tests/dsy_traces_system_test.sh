@@ -56,22 +56,12 @@ print(n, (total // n) if n else -1)
 PY
 }
 
-# settle: two frames' worth of waiting after a change: the display drew sets after it.
-settle() {
-  local drawn
-  drawn=$(value dsyWfmSetsDrawn | sed -n 's/value = \([0-9]*\).*/\1/p')
-  ask "dsyWfmSetsDrawn"
-  waitUntil "no set drawn after the change" drewSince "$drawn"
-  sleep 1
+# traceShown: a screen picture shows at least 400 pixels of channel 1's colours.
+traceShown() {
+  local n row
+  read -r n row < <(screenRows probe)
+  [ "$n" -ge 400 ]
 }
-drewSince() {
-  ask "dsyWfmSetsDrawn"
-  local now
-  now=$(sed -n 's/.*value = \([0-9]*\).*/\1/p' <<<"$answer" | tail -n 1)
-  [ -n "$now" ] && [ "$now" -gt $(( $1 + 3 )) ]
-}
-
-waitFor "dsyPalettesLoaded" "value = [1-9]" "the start-up palettes were not loaded" 2>/dev/null || true
 palette=$(colours)
 
 # Off: nothing of channel 1 on the screen.

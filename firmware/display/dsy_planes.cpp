@@ -60,6 +60,12 @@ constexpr uint16_t kMaxWfmTextRow = 79;
 constexpr uint16_t kMaxWfmTextCol = 139;
 constexpr uint16_t kMaxPixId = (13 << 4) + 15;
 constexpr float kVtiPerSecond = 60.0f;
+// hardcopyMgr_toggle enumerators.
+constexpr uint32_t kHardcopyReady = 0x00C2C004;
+constexpr uint32_t kHardcopyMaskReady = 0x01560004;
+constexpr uint32_t kHardcopyExportStart = 0x01714004;
+constexpr uint32_t kHardcopyMaskStart = 0x01564004;
+constexpr uint32_t kHardcopyStart = 0x002B4004;
 
 void startCopyOrClear(uint16_t selection)
 {
@@ -95,7 +101,22 @@ void refillFromSelection(uint16_t s)
 
 }  // namespace
 
-bool dsyHardcopyInProgress() { return dsyExecGM()->hardcopyToggle != dsyenum::DONE; }
+// The hand-shake: a start (export or mask), the display's ready, the copy, DONE. The
+// database's factory value is the ready state, which at power-up follows no start:
+// only a ready that follows a start seen here holds the screen, so that a board
+// that never made a hard copy still shows its frames.
+bool dsyHardcopyInProgress()
+{
+    static bool started = false;
+    const uint32_t toggle = dsyExecGM()->hardcopyToggle;
+    if (toggle == kHardcopyExportStart || toggle == kHardcopyMaskStart || toggle == kHardcopyStart)
+        started = true;
+    else if (toggle == dsyenum::DONE)
+        started = false;
+    else if (toggle != kHardcopyReady && toggle != kHardcopyMaskReady)
+        started = false;   // no hand-shake value: none in progress
+    return started;
+}
 
 uint16_t dsySelectCopyPlanes()
 {
@@ -375,3 +396,5 @@ SHELL_FUNC(dsyWPSetChanPriority);
 SHELL_FUNC(dsyWPSetPosition);
 SHELL_FUNC(dsyWPApplyNextPlane);
 SHELL_FUNC(dsyAnyNonZVHRefsON);
+SHELL_FUNC(dsyHardcopyInProgress);
+SHELL_FUNC(dsySelectCopyPlanes);

@@ -30,6 +30,7 @@ using tracetest::Waveform;
 namespace {
 
 constexpr uint32_t kHardcopyReady = 0x00C2C004;
+constexpr uint32_t kHardcopyExportStart = 0x01714004;
 
 bool inTask(std::function<void()> fn) { return fwtest::runInTask(std::move(fn), 20000); }
 
@@ -434,22 +435,34 @@ TEST_F(DsyPipelineTest, AfterAnAcquisitionResetPersistenceIsOffUntilTheSkidEnds)
     EXPECT_EQ(DsyWUStatus, 2) << "infinite persistence decays again";
 }
 
-TEST_F(DsyPipelineTest, NoSwapDuringAHardCopy)
+TEST_F(DsyPipelineTest, NoSwapDuringAHardCopyButTheFactoryReadyStateHoldsNothing)
 {
-    ASSERT_TRUE(inTask([] { dsyWaitForHW(); }));
-    const int shown = dsySimDisplayedPlane();
-    dsyExecGM()->hardcopyToggle = kHardcopyReady;
-    const int semBefore = sem_count(semWfm);
-    ASSERT_TRUE(inTask([] { dsyFlipVisible(); }));
-    EXPECT_EQ(sem_count(semWfm), semBefore);
-    EXPECT_EQ(dsySimRegister(0x3B) & 0x04, 0) << "no swap asked for";
-    EXPECT_EQ(dsySimDisplayedPlane(), shown);
-    dsyExecGM()->hardcopyToggle = dsyenum::DONE;
-    ASSERT_TRUE(inTask([] {
-        dsyFlipVisible();
-        dsyWaitForHW();
-    }));
-    EXPECT_TRUE(dsytest::eventually([shown] { return dsySimDisplayedPlane() != shown; }));
+    auto flipChangesThePlane = [] {
+        EXPECT_TRUE(inTask([] { dsyWaitForHW(); }));
+        const int shown = dsySimDisplayedPlane();
+        const int semBefore = sem_count(semWfm);
+        EXPECT_TRUE(inTask([] {
+            dsyFlipVisible();
+            dsyWaitForHW();
+        }));
+        if (dsytest::eventually([shown] { return dsySimDisplayedPlane() != shown; }, std::chrono::milliseconds(300)))
+            return true;
+        EXPECT_EQ(sem_count(semWfm), semBefore) << "a held swap keeps nothing";
+        return false;
+    };
+    struct Step {
+        uint32_t toggle;
+        bool swaps;
+    } steps[] = {
+        {kHardcopyReady, true},        // the database's power-up value: no copy started
+        {kHardcopyExportStart, false},
+        {kHardcopyReady, false},       // the display answered the start: the copy runs
+        {dsyenum::DONE, true},
+    };
+    for (const Step& step : steps) {
+        dsyExecGM()->hardcopyToggle = step.toggle;
+        EXPECT_EQ(flipChangesThePlane(), step.swaps) << std::hex << step.toggle;
+    }
 }
 
 }  // namespace
