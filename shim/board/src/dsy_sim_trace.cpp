@@ -28,6 +28,7 @@
 
 #include "dsy_sim.h"
 #include "dsy_sim_internal.h"
+#include "shellSym.h"
 
 namespace dsysim {
 
@@ -336,3 +337,14 @@ bool dsySimTraceActive()
 {
     return traceUnderLock([](Controller& c) { return c.trace.active; });
 }
+
+int dsySimTraceStick(int traces)
+{
+    dsySimStickTraceEngine(traces);
+    return 0;
+}
+
+int dsySimTraceCount() { return static_cast<int>(dsySimTracesDrawn()); }
+
+SHELL_FUNC(dsySimTraceStick);
+SHELL_FUNC(dsySimTraceCount);
