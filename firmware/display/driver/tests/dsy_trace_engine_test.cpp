@@ -18,6 +18,7 @@
 #include "display/driver/dsy_sornel_tables.h"
 #include "display/driver/dsy_trace_load.h"
 #include "driver_board.h"
+#include "platform/inventory/hw_account.h"
 #include "vMemLib.h"
 
 namespace {
@@ -294,10 +295,10 @@ TEST_F(TraceEngine, EightBitXyDrawsFourPairsAPoint)
 
 TEST_F(TraceEngine, DmaOnAndOffDrawTheSamePlane)
 {
-    Samples wave(2000);
+    Samples wave(12000);
     std::vector<float> volts(700);
     for (size_t k = 0; k < wave.size(); ++k)
-        wave[k] = static_cast<int16_t>(12000 * std::sin(k * 0.01));
+        wave[k] = static_cast<int16_t>(12000 * std::sin(k * 0.002));
     for (size_t k = 0; k < volts.size(); ++k)
         volts[k] = static_cast<float>(2.0 * std::cos(k * 0.02));
     volts[100] = std::numeric_limits<float>::infinity();
@@ -307,7 +308,7 @@ TEST_F(TraceEngine, DmaOnAndOffDrawTheSamePlane)
         dsyEnableDMA = dma;
         dsySimFillPlane(updatePlane(), 0);
         const UINT32 runs = paiEvtCounts[1];
-        DsyTraceSetup a = ytSetup(2000, 5.0);        // 400 columns, one write each
+        DsyTraceSetup a = ytSetup(12000, 24.0);      // 500 columns, 12000 words in 3 blocks
         DsyTraceSetup b = ytSetup(700, 7.0);
         b.curveDataType = 4;
         b.vertScale = 1.0;
@@ -319,7 +320,7 @@ TEST_F(TraceEngine, DmaOnAndOffDrawTheSamePlane)
         planes[dma] = dsySimPlanePixels(updatePlane());
         dmaRuns[dma] = paiEvtCounts[1] - runs;
     }
-    EXPECT_GT(dmaRuns[1], 0u) << "DMA on sends by the bridge";
+    EXPECT_EQ(4u, dmaRuns[1]) << "DMA on sends 5000-word blocks by the bridge";
     EXPECT_EQ(0u, dmaRuns[0]) << "DMA off writes the data port";
     EXPECT_GT(litPixels(updatePlane()), 500);
     EXPECT_TRUE(planes[0] == planes[1]);
@@ -371,6 +372,44 @@ TEST_F(TraceEngine, LinkedTransferTwoBytesBeforeAPageEndWritesItsFirstSamplesByH
         EXPECT_EQ(150, rows.front()) << column;
     }
     std::free(pages);
+}
+
+TEST_F(TraceEngine, BridgeClippingFollowsTheBoardRevisionAndEndsWithTheLoad)
+{
+    const int32_t saved = hwAccount.PAI_ASICRevision;
+    constexpr int kClipLow = 8, kClipHigh = 9, kClipEnable = 10, kOrFixEnable = 12;
+    struct Case {
+        int32_t revision, enable, last;
+        int result, after;
+        UINT32 enableReg;
+    } cases[] = {
+        {0x40020, -1, 0, 0, 0, 0},   // no clipping registers: undecided becomes off
+        {0x40021, -1, 0, 1, 1, 1},   // undecided becomes on and is written
+        {0x40021, 0, 1, 0, 0, 0},    // a change is written
+    };
+    for (const Case& c : cases) {
+        hwAccount.PAI_ASICRevision = c.revision;
+        dsyEnablePaiClip = c.enable;
+        dsyPaiClipLastVal = c.last;
+        EXPECT_EQ(c.result, dsyPaiClip()) << c.revision;
+        EXPECT_EQ(c.after, dsyEnablePaiClip) << c.revision;
+        EXPECT_EQ(c.enableReg, paiSimRegister(kClipEnable) & 1) << c.revision;
+        EXPECT_EQ(c.enableReg, paiSimRegister(kOrFixEnable) & 1) << c.revision;
+    }
+    // A load on such a board pushes its clips to the bridge and switches it off after.
+    dsyEnablePaiClip = -1;
+    dsyPaiClipLastVal = 0;
+    Samples wave(1000, 64);
+    DsyTraceSetup s = ytSetup(1000, 5.0);
+    s.lowClip = -300;
+    s.highClip = 400;
+    ASSERT_TRUE(draw(s, wave.data()));
+    EXPECT_EQ(0xFED4u, paiSimRegister(kClipLow) & 0xFFFF);
+    EXPECT_EQ(400u, paiSimRegister(kClipHigh) & 0xFFFF);
+    EXPECT_EQ(0u, paiSimRegister(kClipEnable) & 1);
+    EXPECT_EQ(0, dsyPaiClipLastVal);
+    EXPECT_EQ(200, litPixels(updatePlane()));
+    hwAccount.PAI_ASICRevision = saved;
 }
 
 }  // namespace
