@@ -20,6 +20,19 @@ waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
 
+# The display executor rests while the shell draws and shows the update plane (its
+# frames would prepare and swap the planes under the test); it is suspended only
+# while the display hardware is free, so that nothing waits for it.
+ask 'dsyExecutorTask = taskNameToId("aDsyExecutor")'
+grep -q "value = -1 " <<<"$answer" && fail "no display executor task: $answer"
+for try in $(seq 50); do
+  ask "taskSuspend dsyExecutorTask"
+  answerMatches "sem_count semWfm" "value = 1 = 0x1" && break
+  ask "taskResume dsyExecutorTask"
+  sleep 0.1
+done
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
+
 # 250 samples "A " (0x2041) then 250 "A!" (0x2141): with the default scale (code / 64
 # above engine row 256, engine row r on plane row 405 - r) plane rows 20 and 16.
 samples=$(printf 'A %.0s' $(seq 250); printf 'A!%.0s' $(seq 250))
@@ -66,5 +79,6 @@ print("ok" if not wrong else "; ".join(wrong[:5]))
 PY
 )
 [ "$verdict" = ok ] || fail "trace in the screen picture: $verdict"
+ask "taskResume dsyExecutorTask"
 endBoard
 echo PASS

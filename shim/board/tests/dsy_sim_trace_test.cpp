@@ -111,9 +111,12 @@ TEST_F(DsySimTrace, TakesItsWordsDrawsDotsAndRaisesDone)
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(expected[k], litRows(DSY_SIM_WFM0, 10 + k)) << k;
     EXPECT_EQ(0x3A, dsySimPixel(DSY_SIM_WFM0, 10, 149));
-    // A word after the end is counted with the trace, not drawn.
-    portWrite(kData, 0);
+    // A word after the end is counted with the trace, not drawn, and kept as words
+    // without a trace are.
+    EXPECT_TRUE(paiSimDisplayData().empty());
+    portWrite(kData, 0x0102);
     EXPECT_EQ(6u, dsySimTraceWords().size());
+    EXPECT_EQ((Bytes{0x02, 0x01}), paiSimDisplayData());
     EXPECT_EQ(1u, dsySimTracesDrawn());
     EXPECT_TRUE(litRows(DSY_SIM_WFM0, 15).empty());
 }

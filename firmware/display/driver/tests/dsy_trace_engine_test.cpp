@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "display/driver/dsy_dma.h"
+#include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_sornel_tables.h"
 #include "display/driver/dsy_trace_load.h"
 #include "driver_board.h"
@@ -410,6 +413,47 @@ TEST_F(TraceEngine, BridgeClippingFollowsTheBoardRevisionAndEndsWithTheLoad)
     EXPECT_EQ(0, dsyPaiClipLastVal);
     EXPECT_EQ(200, litPixels(updatePlane()));
     hwAccount.PAI_ASICRevision = saved;
+}
+
+TEST_F(TraceEngine, OutOfRangeFieldsStopTheCallingTaskWithTheirCheck)
+{
+    static DsyTraceSetup bad;
+    struct Case {
+        std::string text;
+        std::function<void(DsyTraceSetup&)> change;
+        std::function<void()> call;
+    } cases[] = {
+        {"DSYMO_TY_SORNEL >= setup->usType", [](DsyTraceSetup& s) { s.usType = 2; }, nullptr},
+        {"DSYMO_FO_XYDOT >= setup->usFormat", [](DsyTraceSetup& s) { s.usFormat = 3; }, nullptr},
+        {"DSYMO_DA_HIR_AVG >= setup->usDataFormat", [](DsyTraceSetup& s) { s.usDataFormat = 3; }, nullptr},
+        {"DSYMO_PR_OVER >= setup->usPriority", [](DsyTraceSetup& s) { s.usPriority = 4; }, nullptr},
+        {"12 >= setup->usDestSpace", [](DsyTraceSetup& s) { s.usDestSpace = 13; }, nullptr},
+        {"DSYDI_CS1 >= setup->usTraceID", [](DsyTraceSetup& s) { s.usTraceID = 14; }, nullptr},
+        {"DSY_MAX_PIX_VAL >= setup->usCSTraceVal", [](DsyTraceSetup& s) { s.usCSTraceVal = 16; }, nullptr},
+        {"( DSY_MAX_GRAT_ROW >= usTopClipRow ) && ( DSY_MAX_GRAT_ROW >= usBottomClipRow ) && "
+         "( usTopClipRow >= usBottomClipRow )",
+         nullptr, [] { dsyTRWindowSetup(406, 0); }},
+        {"( DSY_MAX_GRAT_ROW >= usTopClipRow ) && ( DSY_MAX_GRAT_ROW >= usBottomClipRow ) && "
+         "( usTopClipRow >= usBottomClipRow )",
+         nullptr, [] { dsyTRWindowSetup(5, 10); }},
+        {"3 >= usComboMode", nullptr, [] { dsyTRSetCustomPixCombTbl(4); }},
+    };
+    for (const Case& c : cases) {
+        fwtest::LogCapture log;
+        std::function<void()> call = c.call;
+        if (c.change) {
+            bad = ytSetup(500, 1.0);
+            c.change(bad);
+            call = [] { dsyTRModeSetup(&bad); };
+        }
+        EXPECT_EQ(1, fwtest::runInTaskState(call)) << c.text;
+        const std::string text = "Assertion failed: " + c.text + ", file dsyDrTraceCtrl";
+        EXPECT_TRUE(dsytest::eventually([&] { return log.count(text) == 1; })) << c.text;
+    }
+    // The checks come before the engine's lock.
+    EXPECT_EQ(1, sem_count(semWfm));
+    DsyTraceSetup good = ytSetup(500, 1.0);
+    EXPECT_TRUE(modeSetup(good));
 }
 
 }  // namespace
