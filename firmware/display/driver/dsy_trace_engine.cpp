@@ -271,10 +271,12 @@ int dsyTracePut(const int16_t* samples)
     if (!samples)
         return -1;
     DsyTraceSetup setup = NominalSampleTrace;
-    // The default record leaves the words per point to the cooker; raw samples are
-    // one word each.
+    // The default record leaves the words per point to the cooker and its clips are
+    // equal (every word null): raw samples are one word each, over the full range.
     setup.wordsPerPoint = 1;
     setup.xyRepeat = 1;
+    setup.lowClip = -0x7FFF;
+    setup.highClip = 0x7FFF;
     dsyTRProcess(samples, &setup, nullptr);
     return 0;
 }

@@ -179,3 +179,7 @@ int dsySimScreenPng(const char* path);
 // colour of palette index 0-255 as 0xRRGGBB.
 extern "C" int boardsimScreenPng(const char* path);
 extern "C" int dsySimPaletteColor(int index);
+// Shell commands of the trace engine's back door: the next traces that stay active
+// (dsySimStickTraceEngine); traces drawn since reset.
+extern "C" int dsySimTraceStick(int traces);
+extern "C" int dsySimTraceCount();

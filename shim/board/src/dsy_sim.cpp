@@ -100,8 +100,9 @@ bool storeWord(Controller& c, int word, UINT16 value)
     case kTraceCtrl: return traceControl(c, value);
     case kTraceData:
         c.regs[word] = value;
-        if (c.trace.active || c.trace.finished)
+        if (c.trace.active)
             return traceWord(c, value);
+        traceAfterEnd(c, value);
         c.unconsumed.push_back(static_cast<UINT8>(value));
         c.unconsumed.push_back(static_cast<UINT8>(value >> 8));
         return false;
@@ -501,10 +502,12 @@ void dsyDmaInput(const UINT8* bytes, size_t count)
             dsysim::pixelWrite(c, bytes[k]);
         return;
     }
-    if (trace && (c.trace.active || c.trace.finished)) {
+    if (trace && c.trace.active) {
         dsysim::traceBytes(c, bytes, count);
         return;
     }
+    if (trace)
+        dsysim::traceBytes(c, bytes, count);   // counted with the ended trace, kept below
     if (c.unconsumed.size() + count > dsysim::kUnconsumedLimit)
         c.unconsumed.erase(c.unconsumed.begin(),
                            c.unconsumed.begin() + static_cast<std::ptrdiff_t>(c.unconsumed.size() / 2));

@@ -106,7 +106,8 @@ struct CcdJob {
 };
 
 // The trace engine's run (dsy_sim_trace.cpp): started by TRTraceCtrl, it takes its
-// expected words; words after its end are counted with it until the next start.
+// expected words; words after its end are counted with it until the next start (and
+// kept for the engines not simulated here, as words without a trace are).
 struct TraceRun {
     bool active = false, finished = false;
     UINT32 expected = 0;
@@ -178,6 +179,7 @@ void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
 void tracePowerOn(Controller& c);
 bool traceControl(Controller& c, UINT16 value);
 bool traceWord(Controller& c, UINT16 word);
+void traceAfterEnd(Controller& c, UINT16 word);   // counted with the ended trace
 void traceBytes(Controller& c, const UINT8* bytes, size_t count);
 
 }  // namespace dsysim

@@ -28,6 +28,7 @@
 
 #include "dsy_sim.h"
 #include "dsy_sim_internal.h"
+#include "shellSym.h"
 
 namespace dsysim {
 
@@ -258,11 +259,19 @@ bool traceControl(Controller& c, UINT16 value)
     return false;
 }
 
+void traceAfterEnd(Controller& c, UINT16 word)
+{
+    if (c.trace.finished && c.trace.received.size() < kTraceWordsLimit)
+        c.trace.received.push_back(word);
+}
+
 bool traceWord(Controller& c, UINT16 word)
 {
+    if (!c.trace.active)
+        return false;
     if (c.trace.received.size() < kTraceWordsLimit)
         c.trace.received.push_back(word);
-    if (!c.trace.active || c.trace.finished)
+    if (c.trace.finished)
         return false;
     c.trace.words.push_back(word);
     if (c.trace.words.size() < c.trace.expected)
@@ -285,7 +294,11 @@ void traceBytes(Controller& c, const UINT8* bytes, size_t count)
             c.trace.oddByte = bytes[k];
             continue;
         }
-        traceWord(c, static_cast<UINT16>(c.trace.oddByte | bytes[k] << 8));
+        const auto word = static_cast<UINT16>(c.trace.oddByte | bytes[k] << 8);
+        if (c.trace.active)
+            traceWord(c, word);
+        else
+            traceAfterEnd(c, word);
         c.trace.oddByte = -1;
     }
 }
@@ -336,3 +349,14 @@ bool dsySimTraceActive()
 {
     return traceUnderLock([](Controller& c) { return c.trace.active; });
 }
+
+int dsySimTraceStick(int traces)
+{
+    dsySimStickTraceEngine(traces);
+    return 0;
+}
+
+int dsySimTraceCount() { return static_cast<int>(dsySimTracesDrawn()); }
+
+SHELL_FUNC(dsySimTraceStick);
+SHELL_FUNC(dsySimTraceCount);
