@@ -55,25 +55,26 @@ void dsySyncTD(int32_t identifier, void* received)
     dsyRecordCall("dsySyncTD", identifier);
     auto* in = static_cast<DsyTraceRecord*>(received);
     auto* working = static_cast<DsyTraceRecord*>(dsyWorkingRecord(identifier));
-    bool liveChanged = false;
+    bool wasLiveOn = false;
+    for (int wfm = 0; wfm < 8; ++wfm)
+        wasLiveOn = wasLiveOn || dsyTraceIsOn(wfm, 0) != 0;
     // The mapper never clears its mask: take each bit of this copy once.
     for (int wfm = 0; wfm < DSY_TRACE_WAVEFORMS; ++wfm) {
         const auto bit = static_cast<uint16_t>(1u << wfm);
         if ((in->changedTraces & bit) == 0)
             continue;
-        liveChanged = liveChanged || wfm < 8;
         in->changedTraces = static_cast<uint16_t>(in->changedTraces & ~bit);
         working->traceState[wfm] = in->traceState[wfm];
         dsySetTraceOn(wfm, in->traceState[wfm] == DSY_TRACE_STATE_ON);
     }
     std::memcpy(working->activation, in->activation, sizeof working->activation);
     working->changedTraces = 0;
-    // With no channel or math trace left, no live frame would replace the last one
-    // shown: the next frame end flushes it.
+    // The last channel or math trace went off: no live frame would replace the last
+    // one shown, so the next frame end flushes it.
     bool liveOn = false;
     for (int wfm = 0; wfm < 8; ++wfm)
         liveOn = liveOn || dsyTraceIsOn(wfm, 0) != 0;
-    if (liveChanged && !liveOn)
+    if (wasLiveOn && !liveOn)
         dsyForceWfmFlush = 1;
 }
 
