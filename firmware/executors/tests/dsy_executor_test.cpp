@@ -235,6 +235,8 @@ protected:
         // clears the drawn sets start), while the clock still runs.
         dsySimRunVerticalInterval(true);
         ASSERT_TRUE(fwtest::runInTask([] { dsyInit(); }, 20000));
+        // The stop's re-initialisation is seen by the palette task it starts.
+        taskDelete(taskNameToId(const_cast<char*>("dsySyncPaletteLoad")));
         // The controller scans out at its own rate, not at the test clock's: plane
         // swaps end at the next interval whether or not the test moves the clock.
         dsySimRunVerticalInterval(false);
