@@ -13,14 +13,17 @@ systemTestWork display-controller
 
 out=$work/board.out
 startBoard
-waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "TRRecSizeLwr is not at its power-on value"
-answerMatches 'raxDbgRead "Dsy/TRTopClip"' "\{399 = 0x18f\}" || fail "TRTopClip: $answer"
+# (The trace registers leave their power-on values as soon as channel 1 is drawn.)
 answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
 # dsyInitISRs acknowledged everything and masked nothing.
 answerMatches 'raxDbgRead "Dsy/PTAIMIntrMask_R"' "\{[0-9]+ = 0x([0-9a-f]*00|0)\}" || fail "sources masked: $answer"
+# The trace set-up writes TRWfmSel too: the display executor rests meanwhile.
+ask 'dsyExecTask = taskNameToId("aDsyExecutor")'
+ask "taskSuspend dsyExecTask"
 ask 'raxDbgWrite "Dsy/TRWfmSel", 9'
 answerMatches 'raxDbgRead "Dsy/TRWfmSel"' "\{9 = 0x9( = ACTIVE)?\}" || fail "the shadowed TRWfmSel: $answer"
+ask "taskResume dsyExecTask"
 
 # One palette task at kernel priority 120 (the list shows twelve characters of a
 # name), also after a second start.
