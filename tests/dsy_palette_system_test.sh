@@ -15,6 +15,11 @@ systemTestWork dsy-palette
 
 out=$work/board.out
 startBoard
+# Channel 1 (on from the factory) off: the waveform planes hold no trace.
+openClientQueue
+printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff, 4" >&3
+sendSet 0x003C8070 0 4 vChOff
+sleep 2
 waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
 # dsyInit spawns the palette task last, after it started the clears.
 waitFor "i" "dsySyncPalet" "the display driver did not start"

@@ -41,6 +41,14 @@
 //   colour set x 16 + step (the number of break points the count reaches) into the
 //   update plane for every hit pixel, loads SORNELMin/MaxValueUpr/Lwr with the
 //   smallest and largest count and raises source 0x08.
+// - Trace engine (TRTraceCtrl, TRTraceData, DMA into TRACE_WT; dsy_sim_trace.cpp):
+//   takes TRRecSize + 1 words, draws them into TRWfmSel's plane by TRFormat (dots or
+//   vectors in SORNELPtComp + 1 words per column from TRColStrt, or X/Y dots), rows
+//   from the Y scale, offset and row offset (code 0 at offset 0 on engine row 256,
+//   200 for Sornel traces; engine row r is plane row 405 - r), inside TRBtmClip..
+//   TRTopClip, pixels TRTraceID combined by TRPriority/TRPixComb, or Sornel hit counts
+//   turned into steps at the end of the trace; then INACTIVE and source 0x40. Writing
+//   INACTIVE stops a running trace undrawn and raises 0x40 too. 0x8000 draws nothing.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending; DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
@@ -171,6 +179,16 @@ UINT32 dsySimSornelMapEntry(int k);
 UINT8 dsySimSornelWeight(int slew);
 void dsySimSornelEndPass(int colourSet);
 
+// Trace engine: the next traces that stay active after their last word (until
+// INACTIVE is written); traces drawn and traces stopped since reset; the words its
+// port took since the last start (the trace's and any sent after its end); whether
+// a trace runs.
+void dsySimStickTraceEngine(int traces);
+unsigned dsySimTracesDrawn();
+unsigned dsySimTracesStopped();
+std::vector<UINT16> dsySimTraceWords();
+bool dsySimTraceActive();
+
 // The composed screen (see above) as 640 x 480 palette indices, row by row, and as a
 // 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.
 std::vector<UINT8> dsySimScreenIndices();
@@ -194,3 +212,7 @@ UINT16 dsySimTileRow(int tile, int row);
 // colour of palette index 0-255 as 0xRRGGBB.
 extern "C" int boardsimScreenPng(const char* path);
 extern "C" int dsySimPaletteColor(int index);
+// Shell commands of the trace engine's back door: the next traces that stay active
+// (dsySimStickTraceEngine); traces drawn since reset.
+extern "C" int dsySimTraceStick(int traces);
+extern "C" int dsySimTraceCount();

@@ -46,6 +46,7 @@ enum Word : int {
     kSornelMapData = 0x27,
     kSornelWeightIndex = 0x28,
     kSornelWeightData = 0x29,
+    kTraceCtrl = 0x75,
     kTraceData = 0x76,
     kScControl = 0xA0,
     kScRowStart = 0xA1,
@@ -134,6 +135,19 @@ struct CcdJob {
     std::chrono::steady_clock::time_point due;
 };
 
+// The trace engine's run (dsy_sim_trace.cpp): started by TRTraceCtrl, it takes its
+// expected words; words after its end are counted with it until the next start (and
+// kept for the engines not simulated here, as words without a trace are).
+struct TraceRun {
+    bool active = false, finished = false;
+    UINT32 expected = 0;
+    std::vector<UINT16> words;      // this trace's words
+    std::vector<UINT16> received;   // every word since the start (dsySimTraceWords)
+    int oddByte = -1;               // a DMA byte waiting for its upper half
+    int stickCount = 0;             // traces that stay active after their last word
+    unsigned drawn = 0, stopped = 0;
+};
+
 struct Controller {
     std::mutex m;
     std::condition_variable wake;
@@ -165,6 +179,7 @@ struct Controller {
     UINT16 tiles[kTiles][kTileRows] = {};
     BlitJob blit;
     std::vector<DsySimBlit> blits;
+    TraceRun trace;
 
     void powerOn();
     UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }
@@ -198,5 +213,13 @@ bool blitStart(Controller& c, UINT16 value);
 bool blitData(Controller& c, UINT16 value);
 void tileData(Controller& c, UINT16 value);
 bool blitBusy(const Controller& c);
+int sornelStep(const Controller& c, UINT32 count);
+void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
+// Trace engine (dsy_sim_trace.cpp), under the lock; true when the line may change.
+void tracePowerOn(Controller& c);
+bool traceControl(Controller& c, UINT16 value);
+bool traceWord(Controller& c, UINT16 word);
+void traceAfterEnd(Controller& c, UINT16 word);   // counted with the ended trace
+void traceBytes(Controller& c, const UINT8* bytes, size_t count);
 
 }  // namespace dsysim
