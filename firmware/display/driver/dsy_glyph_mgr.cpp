@@ -217,7 +217,14 @@ void dsyGlyphMgrDeleteAllHandles()
     }
 }
 
-int32_t dsyGlyphMgrUpdate(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph)
+namespace {
+
+// One update of a handle's glyph in a text plane: nothing when the request is the
+// drawn glyph or within its hysteresis (text plane 1 then draws the glyph again,
+// its copy rule being idempotent), else the drawn glyph erased, the request drawn
+// and its position up-mapped.
+int32_t updateIn(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph, int32_t plane, int32_t eraseRule, int32_t drawRule,
+                 bool redrawWhenKept)
 {
     if (handle == nullptr) {
         SYS_ASSERT(0);
@@ -229,10 +236,12 @@ int32_t dsyGlyphMgrUpdate(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph)
     if (handle->drawn != nullptr) {
         if (dsyGlyphsEqual(handle->drawn, handle->requested) != 0 ||
             dsyGlyphHysteresisCheck(handle->requested, handle->drawn) != 0) {
+            if (redrawWhenKept)
+                draw(plane, drawRule, handle->drawn);
             vx_sem_post(semGlyphMgr);
             return 0;
         }
-        draw(kPlane0, DSY_RULE_XOR, handle->drawn);
+        draw(plane, eraseRule, handle->drawn);
     } else {
         handle->drawn = dsyAllocateGlyphStruct(handle->requested->usType);
         if (handle->drawn == nullptr) {
@@ -241,42 +250,22 @@ int32_t dsyGlyphMgrUpdate(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph)
         }
     }
     dsyCopyGlyph(handle->drawn, handle->requested);
-    draw(kPlane0, DSY_RULE_XOR, handle->drawn);
+    draw(plane, drawRule, handle->drawn);
     dsyGlyphPositionUpmap(handle->drawn);
     vx_sem_post(semGlyphMgr);
     return 0;
 }
 
+}  // namespace
+
+int32_t dsyGlyphMgrUpdate(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph)
+{
+    return updateIn(handle, glyph, kPlane0, DSY_RULE_XOR, DSY_RULE_XOR, false);
+}
+
 int32_t dsyGlyphMgrUpdateTxt1(DsyGlyphMgrHandle* handle, const DsyGlyph* glyph)
 {
-    if (handle == nullptr) {
-        SYS_ASSERT(0);
-        return -1;
-    }
-    vx_sem_wait(semGlyphMgr);
-    if (!storeRequest(handle, glyph))
-        return -1;
-    if (handle->drawn != nullptr) {
-        if (dsyGlyphsEqual(handle->drawn, handle->requested) != 0 ||
-            dsyGlyphHysteresisCheck(handle->requested, handle->drawn) != 0) {
-            // The copy rule is idempotent: drawing again repairs what the plane lost.
-            draw(kPlane1, DSY_RULE_COPY, handle->drawn);
-            vx_sem_post(semGlyphMgr);
-            return 0;
-        }
-        draw(kPlane1, DSY_RULE_ERASE, handle->drawn);
-    } else {
-        handle->drawn = dsyAllocateGlyphStruct(handle->requested->usType);
-        if (handle->drawn == nullptr) {
-            vx_sem_post(semGlyphMgr);
-            return -1;
-        }
-    }
-    dsyCopyGlyph(handle->drawn, handle->requested);
-    draw(kPlane1, DSY_RULE_COPY, handle->drawn);
-    dsyGlyphPositionUpmap(handle->drawn);
-    vx_sem_post(semGlyphMgr);
-    return 0;
+    return updateIn(handle, glyph, kPlane1, DSY_RULE_ERASE, DSY_RULE_COPY, true);
 }
 
 int32_t dsyGlyphMgrForceUpdate(DsyGlyphMgrHandle* handle)

@@ -5,7 +5,6 @@
 #include "display/driver/dsy_graticule.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,48 +19,20 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "driver_board.h"
+#include "png_pixels.h"
 
 namespace {
 
 using dsytest::eventually;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using dsytest::Rgb;
 
+// The screen's pixels; empty unless the picture is 640 x 480.
 std::vector<Rgb> readPng(const std::string& path)
 {
-    std::vector<Rgb> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return {};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    const int width = static_cast<int>(png_get_image_width(png, info));
-    const int height = static_cast<int>(png_get_image_height(png, info));
-    if (width != 640 || height != 480 || png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB ||
-        png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return {};
-    }
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        for (int x = 0; x < width; ++x)
-            out.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
+    int width = 0, height = 0;
+    std::vector<Rgb> out = dsytest::readPngPixels(path, &width, &height);
+    return width == 640 && height == 480 ? out : std::vector<Rgb>{};
 }
 
 struct Probe {
