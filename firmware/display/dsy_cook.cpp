@@ -243,7 +243,9 @@ AxisScale integerAxis(double gain, double acquired, double requestedAdj, double 
     AxisScale a{};
     a.resScale = gain * acquired * kCodesPerDiv * vz / requestedAdj;
     dsyScaleToHw(a.resScale, &a.mantissa, &a.exponent);
-    a.resOffset = gain * ((position + acqOffset / requestedAdj) * vz + vp) * 8.0 / (2 << a.exponent) / 10.24;
+    // 2 << exponent, taken in floating point: an infinite or huge scale (a requested
+    // scale of 0) gives an exponent of 128, which no integer shift can take.
+    a.resOffset = gain * ((position + acqOffset / requestedAdj) * vz + vp) * 8.0 / std::ldexp(2.0, a.exponent) / 10.24;
     a.offsetWord = dsyOffsetToHw(a.resOffset);
     return a;
 }

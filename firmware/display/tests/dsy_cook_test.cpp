@@ -142,6 +142,24 @@ TEST_F(DsyCookTest, VerticalScaleAndClipRowsFollowTheGraticuleLayout)
     }
 }
 
+TEST_F(DsyCookTest, AWaveformWithoutScalesGivesNoOffset)
+{
+    // A waveform nobody gave a scale yet (a constant math program): with no
+    // acquired and no requested scale the resulting scale is not a number; the
+    // offset word is 0 rather than the result of an out-of-range shift.
+    for (double offset : {0.0, 0.25}) {
+        SetUp();
+        Waveform w = makeWaveform(1, 500);
+        wfmSetExplicitDimensionScale(w.get(), 0.0, 0, 0);
+        wfmSetExplicitDimensionUserViewScale(w.get(), 0.0, 0, 0);
+        wfmSetExplicitDimensionUserViewOffset(w.get(), offset, 0, 0);
+        setup.usType = 1;
+        dsySetupVertTraceParams(w.get(), &setup, &entry, 0, 0.0);
+        EXPECT_EQ(setup.vertExponent, 128) << offset;
+        EXPECT_EQ(setup.vertOffsetWord, 0) << offset;
+    }
+}
+
 TEST_F(DsyCookTest, HardwareScaleWordsStandForTheResultingScale)
 {
     // mantissa / 0x4000 x 2^exponent = 2R

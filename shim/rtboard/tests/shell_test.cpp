@@ -195,18 +195,38 @@ TEST_F(ShellTest, ScriptGoesOnAfterAFailingLine)
 
 TEST_F(ShellTest, LkupListsPublishedNamesContainingTheText)
 {
-    struct Case {
-        const char* line;
-        const char* listing;
-    } cases[] = {
-        {"lkup \"um\"", "bump        function\nsum3        function\ntaskResume  function\n"},
-        {"lkup(\"um\")", "bump        function\nsum3        function\ntaskResume  function\n"},
-        {"lkup \"counte\"", "counter  variable\n"},
-        {"lkup \"counte\" # counter", "counter  variable\n"},
-        {"lkup \"testfwData\"", "no published name contains \"testfwData\"\n"},
+    // Other libraries of the program (the simulated board, depending on the linker)
+    // publish names too: a listing is checked for its own properties and for the
+    // names of this firmware and the kernel it must hold.
+    auto checkListing = [](const std::string& line, const std::string& text, const std::string& listing,
+                           std::vector<std::string> mustHold) {
+        std::istringstream in(listing);
+        std::string row;
+        std::vector<std::string> names;
+        size_t kindColumn = 0, longest = 0;
+        while (std::getline(in, row)) {
+            size_t end = row.find(' ');
+            ASSERT_NE(std::string::npos, end) << line << ": " << row;
+            std::string name = row.substr(0, end);
+            EXPECT_NE(std::string::npos, name.find(text)) << line << ": " << row;
+            size_t kind = row.find_first_not_of(' ', end);
+            EXPECT_EQ(row.substr(kind), shellSymFind(name.c_str())->invoke ? "function" : "variable") << row;
+            if (kindColumn == 0)
+                kindColumn = kind;
+            EXPECT_EQ(kindColumn, kind) << line << ": the kinds stand in one column: " << row;
+            longest = std::max(longest, name.size());
+            names.push_back(name);
+        }
+        EXPECT_EQ(longest + 2, kindColumn) << line;
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << line;
+        for (const std::string& held : mustHold)
+            EXPECT_NE(names.end(), std::find(names.begin(), names.end(), held)) << line << " lacks " << held;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.listing, run(c.line)) << c.line;
+    checkListing("lkup \"um\"", "um", run("lkup \"um\""), {"bump", "sum3", "taskResume"});
+    EXPECT_EQ(run("lkup \"um\""), run("lkup(\"um\")"));
+    checkListing("lkup \"counte\"", "counte", run("lkup \"counte\""), {"counter"});
+    EXPECT_EQ(run("lkup \"counte\""), run("lkup \"counte\" # counter"));
+    EXPECT_EQ("no published name contains \"testfwData\"\n", run("lkup \"testfwData\""));
 
     // Every published name, the kernel's own commands among them, in name order.
     std::istringstream all(run("lkup \"\""));

@@ -22,6 +22,7 @@
 #include "platform/tests/run_in_task.h"
 #include "tmgr_test_support.h"
 #include "trigger_devices.h"
+#include "vertical/cal_underway.h"
 #include "vertical/vert_rtl_hookups.h"
 
 using namespace tmgrtest;
@@ -103,6 +104,13 @@ protected:
     }
     void TearDown() override
     {
+        if (holdingCalibrations)
+            announceCalComplete();
+        // A calibration a command started runs in a task of its own and uses the
+        // block: it ends before the block goes away under it.
+        for (int tick = 0; tick < 120 * sysClkRateGet() && calIsUnderway(); ++tick)
+            taskDelay(1);
+        EXPECT_FALSE(calIsUnderway()) << "the calibration never ended";
         acqCppNetMgrStopTasks();   // each test hooks the block up afresh
         TmgrFixture::TearDown();
         for (TASK_ID t : {mgr->taskId(), executorTid}) {
@@ -125,6 +133,16 @@ protected:
         return *static_cast<uint32_t*>(AcqMapperRtlDataList.retriveRtlDataElement(item)->getDataPtr());
     }
 
+    // A real calibration needs acquisitions this block cannot make: it would never
+    // end and would outlive the test. With one marked underway, the block receives
+    // the commands and ignores them.
+    void holdCalibrations()
+    {
+        announceCalStart();
+        holdingCalibrations = true;
+    }
+
+    bool holdingCalibrations = false;
     bridgetest::PullingNetMgr* mgr = nullptr;
     TASK_ID executorTid = 0;
     Client gpib;
@@ -263,6 +281,7 @@ TEST_F(SpcChainTest, SeveralProducerTasksLoseNoImmediateValue)
 
 TEST_F(SpcChainTest, CalibrationCommandsReachTheBlockOnceEach)
 {
+    holdCalibrations();
     startTmgr();
     waitDown();
     ASSERT_EQ(spcCommandReceived().deliveries, 0u);   // nothing requested at power-up
@@ -353,6 +372,7 @@ TEST_F(SpcChainTest, ProbeWelcomeBitsAndStatusCodesPerField)
 
 TEST_F(SpcChainRequestingAtPowerUpTest, APowerUpDeliversTheCommandsTheDatabaseRequests)
 {
+    holdCalibrations();
     startTmgr();
     waitDown();
     EXPECT_EQ(spcCommandReceived(), (VertReceivedWord{0x200, 1}));
