@@ -27,6 +27,7 @@
 #include "acqboard_registers.h"
 #include "boardsim.h"
 #include "demux_board.h"
+#include "demux_diag_sim.h"
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "demux_step_sim.h"
@@ -86,6 +87,7 @@ constexpr FieldPlace kDmaCount = demuxField("DMACOUNT");
 constexpr FieldPlace kDmaData = demuxField("DMADATA");
 constexpr FieldPlace kDmaEmpty = demuxField("DMAEMPTY");
 constexpr FieldPlace kWordEn = demuxField("WORDEN");
+constexpr FieldPlace kConvEn = demuxField("CONVEN");
 constexpr FieldPlace kPms = btlField("PMS");
 constexpr FieldPlace kMainBtlBits = btlField("MAINBTLBITS");
 constexpr FieldPlace kDelayBtlBits = btlField("DELAYBTLBITS");
@@ -1072,11 +1074,19 @@ uint16_t nextDmaWord(Side& s, int k)
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
-        w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
+        // The conversion takes the low byte first and clips the extremes.
+        const bool lowFirst = fieldValue(k, kConvEn) != 0;
+        const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
+        w = static_cast<uint16_t>(byte << 8);
+        if (lowFirst && byte == 0x80)
+            w = 0x8001;
+        else if (lowFirst && byte == 0x7F)
+            w = 0x7FFF;
+        w = acqboard::diagDmaWord(k, d.next, w);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else {
         // A word is a sample: the queue's sample addresses are word addresses.
-        w = acqboard::dspMemRead(k, 2 * d.next);
+        w = acqboard::diagDmaWord(k, 2 * d.next, acqboard::dspMemRead(k, 2 * d.next));
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     }
     --d.left;
@@ -1125,6 +1135,7 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
     demuxClockStored(word, before, after);
+    diagStored(k, word, before, after);
     stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
@@ -1168,6 +1179,8 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value)
         return true;
     if (rasterLoad(demux, word, value))
         return true;
+    if (demux >= 0 && diagLoad(demux, word, value))
+        return true;
     if (word != kDmaData.word)
         return false;
     const int k = demux >= 0 ? demux : windowFeeding(s);
@@ -1188,6 +1201,19 @@ void afterDemuxStore()
     if (wake)
         paiWake();
     syncDoneLine();
+}
+
+void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear)
+{
+    Hold hold(lock());
+    uint32_t& st = side().status[demux & 3];
+    st = (st & ~clear) | set;
+}
+
+int acqChannelOf(int demux)
+{
+    Hold hold(lock());
+    return side().channelOf[demux & 3];
 }
 
 uint32_t demuxStatus(int demux)
@@ -1381,6 +1407,7 @@ void demuxAcqSimReset()
     resetSide(false);
     acqboard::calSimReset();
     demuxStepSimReset();
+    demuxDiagSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)

@@ -124,6 +124,16 @@ uint8_t rollInputSample(int k, int64_t t, int64_t d);
 // the demux lock held.
 void syncAcqBoardLines();
 
+// The diagnostic sources (demux_diag_sim.cpp), called with the lock held: told
+// every store, asked on address-counter loads, and shown every word the DMA window
+// delivers from a byte address (a dropped memory bit). The acquisition side sets
+// STATUS bits for them and tells the channel a demux digitizes (0-3).
+void diagStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+bool diagLoad(int demux, uint32_t word, uint32_t* value);
+uint16_t diagDmaWord(int demux, uint32_t byteAddress, uint16_t word);
+void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear);
+int acqChannelOf(int demux);
+
 // The fast raster machines (demux_raster_sim.cpp), called with the lock held.
 void rasterReset();
 void rasterStored(int demux, uint32_t word, uint32_t before, uint32_t after);
