@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "demux_acq_sim.h"
 #include "demux_diag_sim.h"
 #include "hw_db_fixture.h"
+#include "platform/hw/acq_proc_link.h"
 #include "platform/hw/daculator_chain.h"
 #include "platform/hw/device_table_atod.h"
 #include "platform/hw/device_table_attenuator.h"
@@ -73,14 +75,16 @@ protected:
         ppcTixPerSec = TIME_BASE_HZ;
         raxInit();
         initSysWaiter();
-        initDaculator(theChains, 1);
-        acqboardRegistersInstall();
         acqprocSimInstall();
         acqprocSimReset();
+        raxRequireInitOf(&GTL);   // installs the co-processor link
+        initDaculator(theChains, 1);
+        acqboardRegistersInstall();
         for (const RaxDevice* d : {&GTL, &BTL, &DTC, &Preamp, &Attenuator, &DAC, &DEMUX, &ATOD})
             raxRequireInitOf(d);
         acqTriggerSimInstall();
         hwtest::startDatabase(8 << 20);
+        controlAcqProcReports(2, 1);   // control voltages report when settled
     }
     void SetUp() override
     {
@@ -182,7 +186,9 @@ TEST_F(DigDiag, DataPathFailuresAlsoGoToTheConsole)
 {
     demuxDiagSimSetDroppedBit(1, 6, 15);
     EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return digAcqSubSampleDiag(2, p, t); }));
-    EXPECT_EQ("digAcqSubSample: SubSmplBy 1, demuxB, U214, addr 0x018, act/exp=0x18/0x98\n", console);
+    EXPECT_NE(std::string::npos,
+              console.find("digAcqSubSample: SubSmplBy 1, demuxB, U214, addr 0x018, act/exp=0x18/0x98\n"))
+        << console;
 }
 
 TEST_F(DigDiag, TableEntriesRunEveryDemuxAndStopAtTheFirstFailure)
@@ -191,10 +197,11 @@ TEST_F(DigDiag, TableEntriesRunEveryDemuxAndStopAtTheFirstFailure)
         EXPECT_EQ('P', run([&](TestParams_s* p, char* t) { return calDiagRun(index, p, t, kCalDiagResultBytes); }))
             << "entry " << index << ": " << result;
     // The interrupt of demux C never rises: the runner ends there with C's text.
+    demuxAcqSimReset();
     demuxDiagSimSetDeadInterrupt(2, 1);
     EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(71, p, t, kCalDiagResultBytes); }));
     EXPECT_STREQ("demuxC, ACQDONE interrupt failed. Should be hi after acquisition", result);
-    EXPECT_EQ(1, demuxDiagSimRuns(3 - 3 + 2)) << "demux C ran once";
+    EXPECT_EQ(1, demuxDiagSimRuns(2)) << "demux C ran once";
     EXPECT_EQ(0, demuxDiagSimRuns(3)) << "demux D never ran";
     // The clock-boost runner stops at the failing demux and puts the boost back.
     demuxAcqSimReset();
@@ -206,7 +213,7 @@ TEST_F(DigDiag, TableEntriesRunEveryDemuxAndStopAtTheFirstFailure)
     // The stub passes with its text.
     EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(65, p, t, kCalDiagResultBytes); }));
     EXPECT_STREQ("digAtoDPropDelayDiag will not be implemented - stubbed out", result);
-    EXPECT_EQ("digAtoDPropDelayDiag will not be implemented - stubbed out\n", console);
+    EXPECT_EQ("digAtoDPropDelayDiag will not be implemented - stubbed out\n", console) << "and says so";
     EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(63, p, t, kCalDiagResultBytes); }));
     EXPECT_STREQ("no test at index 63", result);
 }

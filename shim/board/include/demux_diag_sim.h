@@ -8,7 +8,7 @@
 // falls. DATASRC (bits 7-8) picks the data: 0 ECL the A/D input, 1 INTRAMP the
 // internal ramp (code t mod 256 at sample clock t), 2 PSURAMP the 9-bit pseudo-random
 // source (x0 = 0x1E2, x' = x >> 1 | b << 8 with b = 1 when bits 0 and 5 of x agree;
-// code (x & 0xFF) XOR 0x80, period 511; its pipe delays it 16 clocks), 3 uP the
+// code x & 0xFF, period 511; its pipe delays it 16 clocks), 3 uP the
 // processor's data (the high byte of the last word stored to DSPPD).
 //
 // The decimator (DECIMODE, factor DFACTMSBS:DFACTLSBS, 0 counts as 1) turns every
@@ -19,8 +19,8 @@
 // so code 0 reads back as 0x80.
 //
 // Time. The board counts the run's clocks by what the processor does, so that a run
-// repeats exactly: every load of the address counter (AGLSB, AGMSB) during the run
-// advances it by a poll's worth of clocks (1024 unless set) and reads the samples
+// repeats exactly: every load of the address counter's low half (AGLSB) during the
+// run advances it by a poll's worth of clocks (1024 unless set) and reads the samples
 // written so far; a run whose counter was never read fills its whole gate (to the end
 // of AGSTOP's block) when it stops, as a run left for a millisecond does.
 //
@@ -28,6 +28,9 @@
 // (the co-processor's analog control voltage 1 + channel): code = DAC x 255 / 4095,
 // rounded. A stop leaves the last 16 samples in BREG: odd elements the A pipe, even
 // the D pipe, each code XOR 0x80 in the high byte.
+//
+// While DIAGREG's ACQINTIGN (bit 4) is IGNORE the demux ignores the trigger logic's
+// acquisition init: the board's frames leave its memory and STATUS alone.
 //
 // Reading. A store of INT_REG with bits 0 and 1 both set acknowledges the PTAVAIL
 // and ACQOFF latches. The DMA window's byte mode with CONVEN ENABLE converts: the low

@@ -553,8 +553,9 @@ void arm(Side& s)
     ++s.generation;
     ++s.framesArmed;
     s.frameInCycle = frameOfGate();
-    for (uint32_t& st : s.status)
-        st = (st & ~(kPointAvailable | kAcqOff)) | kGo;
+    for (int k = 0; k < 4; ++k)
+        if (!acqboard::diagIgnoresFrames(k))
+            s.status[k] = (s.status[k] & ~(kPointAvailable | kAcqOff)) | kGo;
     s.cv.notify_all();
 }
 
@@ -600,6 +601,8 @@ bool completeFrame(Side& s, unsigned generation)
     applyTriggerModel(s, plan, bytes);
     const Latch l = latchFor(start, bytes, plan);
     for (int k = 0; k < 4; ++k) {
+        if (acqboard::diagIgnoresFrames(k))
+            continue;
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
@@ -633,6 +636,8 @@ bool completeStepFrame(Side& s)
     for (uint32_t m = 0; m < 3; ++m)
         l.stamp[m] = static_cast<uint16_t>(stamp >> (16 * m));
     for (int k = 0; k < 4; ++k) {
+        if (acqboard::diagIgnoresFrames(k))
+            continue;
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : p.length;
         for (uint32_t b = 0; b + 1 < kBytes; b += 2) {

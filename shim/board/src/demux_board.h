@@ -132,6 +132,9 @@ void diagStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 bool diagLoad(int demux, uint32_t word, uint32_t* value);
 uint16_t diagDmaWord(int demux, uint32_t byteAddress, uint16_t word);
 void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear);
+// DIAGREG's ACQINTIGN is IGNORE: the demux takes no part in the trigger logic's
+// frames (their memory and status), as during a forced acquisition.
+bool diagIgnoresFrames(int demux);
 int acqChannelOf(int demux);
 
 // The fast raster machines (demux_raster_sim.cpp), called with the lock held.

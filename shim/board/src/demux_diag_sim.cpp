@@ -126,7 +126,7 @@ uint8_t sourceCode(int k, Run& r)
             r.lfsr = (r.lfsr >> 1) | (b << 8);
             ++r.lfsrIndex;
         }
-        return static_cast<uint8_t>((r.lfsr & 0xFF) ^ 0x80);
+        return static_cast<uint8_t>(r.lfsr & 0xFF);
     }
     case Processor:
         return static_cast<uint8_t>(acqboard::dspLatchedWord(k, 0x11) >> 8);
@@ -269,7 +269,8 @@ bool diagLoad(int k, uint32_t word, uint32_t* value)
     Run& r = diag().run[k & 3];
     if (!r.started)
         return false;
-    if (r.running) {
+    // A poll reads the high half, then the low one: the low half's load is the poll.
+    if (r.running && word == kAgLsb.word) {
         r.polled = true;
         advance(k, r, static_cast<uint64_t>(diag().clocksPerPoll));
     }
@@ -278,6 +279,11 @@ bool diagLoad(int k, uint32_t word, uint32_t* value)
     const uint32_t part = word == kAgLsb.word ? count & 0xFFFF : (count >> 16) & 0xFF;
     *value = (demuxWordRead(k, word) & ~f.mask()) | (part << f.bit);
     return true;
+}
+
+bool diagIgnoresFrames(int k)
+{
+    return (demuxWordRead(k & 3, kDiagReg.word) & demuxField("ACQINTIGN").mask()) != 0;
 }
 
 uint16_t diagDmaWord(int k, uint32_t byteAddress, uint16_t w)
