@@ -653,8 +653,9 @@ int32_t digAcqSubSampleUP(int32_t id, TestParams_s* params, char* result)
     wr(DEMUX_FORMATCTRL, k, 0);
     startForcedAcqUp(k);
     rd(DEMUX_DIAGREG, k);
-    for (volatile int32_t n = 0; n < 6000; n = n + 1) {
-    }
+    volatile int32_t sink = 0;
+    for (int32_t n = 0; n < 6000; ++n)
+        sink = n;
     stopForcedAcqUp(k);
     rd(DEMUX_DIAGREG, k);
     return kPass;
