@@ -656,6 +656,7 @@ int32_t digAcqSubSampleUP(int32_t id, TestParams_s* params, char* result)
     volatile int32_t sink = 0;
     for (int32_t n = 0; n < 6000; ++n)
         sink = n;
+    (void)sink;
     stopForcedAcqUp(k);
     rd(DEMUX_DIAGREG, k);
     return kPass;

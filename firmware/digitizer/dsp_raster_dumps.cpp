@@ -472,6 +472,7 @@ int repeatStartDma(int mask, int loops, int spin)
         volatile int sink = 0;
         for (int i = 0; i < n; ++i)
             sink = i;
+        (void)sink;
     };
     for (int loop = 0; loop < loops; ++loop) {
         startDma(mask);

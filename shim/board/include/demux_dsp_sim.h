@@ -25,7 +25,8 @@
 //   for cache loads 0x60-0x7F, else 2) until a halt word 0, which stops it with AMPC
 //   at the halt's address + 2. 0x0F00 stops it in one-step mode (DSPCTRL bit 3);
 //   once stopped, 0x0F00 and 0x0500 each execute one instruction and 0x0E00 leaves
-//   one-step mode and runs on.
+//   one-step mode and runs on. With an image at address 0, 0x0500 always starts
+//   that program and nothing walks.
 // Each transaction's first word drops an answer not yet read; a read of an empty
 // port repeats the port's last word. While a raster program (0 to 7) runs, register
 // 0x22 reads as the acquisition counter of the demux's raster and STATUS bit 6 as its

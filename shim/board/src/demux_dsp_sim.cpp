@@ -149,10 +149,14 @@ struct Dsp {
         } else if (w & 0x8000) {
             queue32(registerValue((w >> 8) & 0x7F));
         } else if (w == 0x0500) {
-            if (oneStep)
+            // A named program's image is started as that program; a program of
+            // the debugger's runs from AMPC, one instruction in one-step mode.
+            if (oneStep && word(0) != 0xD5B0) {
                 executeOne();
-            else
+            } else {
+                oneStep = false;
                 startProgram();
+            }
         } else if (w == 0x0F00) {
             // Stops in one-step mode; once stopped, each one steps an instruction.
             if (oneStep)
