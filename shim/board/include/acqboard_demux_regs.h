@@ -122,7 +122,7 @@
     R(CLIPITNEG, 104, 1, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPITPOS, 104, 2, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPLO, 192, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
-    R(CLIPRST, 31, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
+    R(CLIPRST, 195, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(CLIPTOSCREEN, 104, 10, 1, 1, -1, DIRECT, INIT0, 0, "")           \
     R(COLINT, 105, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(COLOP, 105, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                   \
@@ -154,7 +154,7 @@
     R(DEMUXCOUNT, 166, 0, 16, 1, -1, RO, NONE, 0, "")                  \
     R(DEMUXDECAYS, 110, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
     R(DEMUXINREG, 27, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
-    R(DEMUXINRESET, 31, 1, 1, 1, -1, DIRECT, NONE, 0, "")              \
+    R(DEMUXINRESET, 195, 1, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(DFACTLSBS, 15, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
     R(DFACTMSBS, 14, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
     R(DIAGCACHEPC, 167, 0, 16, 1, -1, RO, NONE, 0, "")                 \
@@ -279,7 +279,7 @@
     R(IHAVEMEM, 173, 7, 1, 1, -1, RO, NONE, 0, "")                     \
     R(INCPULLPTR, 122, 1, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(INCPUSHPTR, 122, 2, 1, 1, -1, DIRECT, NONE, 0, "")               \
-    R(INIT, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
+    R(INIT, 195, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(INPUTCONFIG, 29, 0, 8, 1, -1, DIRECT, INIT, 0x1, "")             \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(INTVCNT, 188, 0, 16, 1, -1, FULL, NONE,  0, "")                   \

@@ -1079,13 +1079,15 @@ uint16_t nextDmaWord(Side& s, int k)
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
-        // The conversion takes the low byte first and clips the extremes.
-        const bool lowFirst = fieldValue(k, kConvEn) != 0;
+        // Words the DSP wrote hold their even address's sample in the low byte; the
+        // conversion clips the extremes.
+        const bool lowFirst = acqboard::dspWordFromPort(k, d.next & ~1u);
+        const bool convert = fieldValue(k, kConvEn) != 0;
         const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
         w = static_cast<uint16_t>(byte << 8);
-        if (lowFirst && byte == 0x80)
+        if (convert && byte == 0x80)
             w = 0x8001;
-        else if (lowFirst && byte == 0x7F)
+        else if (convert && byte == 0x7F)
             w = 0x7FFF;
         w = acqboard::diagDmaWord(k, d.next, w);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;

@@ -71,6 +71,9 @@ void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
+// The word was last written through the DSP's port, in the DSP's byte order: its
+// low byte is the sample of the even address.
+bool dspWordFromPort(int demux, uint32_t byteAddress);
 uint32_t dspRegisterValue(int demux, int reg);
 // What was last stored to demultiplexer word 0x10-0x16 (the DSP side latches them).
 uint32_t dspLatchedWord(int demux, uint32_t word);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "boardsim.h"
 #include "demux_board.h"
@@ -43,6 +44,7 @@ struct CacheLine {
 struct Dsp {
     uint32_t memBytes = kDefaultMem;
     std::unordered_map<uint32_t, uint16_t> mem;   // by word index; absent = 0
+    std::unordered_set<uint32_t> fromPort;        // word indexes the port wrote last
     uint32_t regs[kRegisters] = {};
     uint32_t r1[kR1Entries] = {};                 // 24 bits and the tag
     CacheLine cache[kCacheLines];
@@ -133,6 +135,7 @@ struct Dsp {
             return;
         case MemWrite:
             mem[wordIndex(address)] = w;
+            fromPort.insert(wordIndex(address));
             address += 2;
             if (--count == 0)
                 state = Idle;
@@ -350,6 +353,7 @@ void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value)
     locked([&] {
         Dsp& d = at(demux);
         d.mem[d.wordIndex(byteAddress)] = value;
+        d.fromPort.erase(d.wordIndex(byteAddress));
     });
 }
 
@@ -437,6 +441,14 @@ uint16_t dspMemRead(int demux, uint32_t byteAddress)
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value)
 {
     demuxDspSimPoke(demux, byteAddress, value);
+}
+
+bool dspWordFromPort(int demux, uint32_t byteAddress)
+{
+    return locked([&] {
+        const Dsp& d = at(demux);
+        return d.fromPort.count(d.wordIndex(byteAddress)) != 0;
+    });
 }
 
 uint32_t dspRegisterValue(int demux, int reg)
