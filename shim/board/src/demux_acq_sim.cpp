@@ -1082,7 +1082,7 @@ uint16_t nextDmaWord(Side& s, int k)
         // Words the DSP wrote hold their even address's sample in the low byte; the
         // conversion clips the extremes.
         const bool lowFirst = acqboard::dspWordFromPort(k, d.next & ~1u);
-        const bool convert = fieldValue(k, kConvEn) != 0;
+        const bool convert = lowFirst && fieldValue(k, kConvEn) != 0;
         const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
         w = static_cast<uint16_t>(byte << 8);
         if (convert && byte == 0x80)
