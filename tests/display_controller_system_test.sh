@@ -13,14 +13,22 @@ systemTestWork display-controller
 
 out=$work/board.out
 startBoard
-waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "TRRecSizeLwr is not at its power-on value"
-answerMatches 'raxDbgRead "Dsy/TRTopClip"' "\{399 = 0x18f\}" || fail "TRTopClip: $answer"
+# Channel 1 (on from the factory) off: the waveform planes hold no trace.
+openClientQueue
+printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff, 4" >&3
+sendSet 0x003C8070 0 4 vChOff
+sleep 2
+# (The trace registers leave their power-on values as soon as channel 1 is drawn.)
 answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
 # dsyInitISRs acknowledged everything and masked nothing.
 answerMatches 'raxDbgRead "Dsy/PTAIMIntrMask_R"' "\{[0-9]+ = 0x([0-9a-f]*00|0)\}" || fail "sources masked: $answer"
+# The trace set-up writes TRWfmSel too: the display executor rests meanwhile.
+ask 'dsyExecTask = taskNameToId("aDsyExecutor")'
+ask "taskSuspend dsyExecTask"
 ask 'raxDbgWrite "Dsy/TRWfmSel", 9'
 answerMatches 'raxDbgRead "Dsy/TRWfmSel"' "\{9 = 0x9( = ACTIVE)?\}" || fail "the shadowed TRWfmSel: $answer"
+ask "taskResume dsyExecTask"
 
 # One palette task at kernel priority 120 (the list shows twelve characters of a
 # name), also after a second start.
@@ -31,7 +39,8 @@ answerMatches "dsyInit" "value = 0 = 0x0" || fail "a second dsyInit: $answer"
 paletteTasks
 [ "$tasks" = 1 ] || fail "a second dsyInit spawned another palette task: $answer"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
-answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm is not free after the start: $answer"
+# The traces drawn meanwhile take semWfm too: free once a frame's swap is over.
+waitFor "sem_count semWfm" "value = 1 = 0x1" "semWfm is not free after the start"
 
 # The vertical interval at the display rate: about 60 in 60 ticks.
 # The three lines go in one write, so that no round trip of the test adds ticks.

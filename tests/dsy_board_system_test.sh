@@ -12,13 +12,15 @@ systemTestWork dsy-board
 
 out=$work/board.out
 startBoard
-waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not write TRRecSizeLwr"
-answerMatches 'raxDbgRead "Dsy/TRTopClip"' "\{399 = 0x18f\}" || fail "TRTopClip: $answer"
+# (The trace registers leave their power-on values as soon as channel 1 is drawn.)
 answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
-answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{0 = 0x0\}" || fail "DGEcho: $answer"
+# The trace set-up writes DGEcho too: the display executor rests meanwhile.
+ask 'dsyExecTask = taskNameToId("aDsyExecutor")'
+ask "taskSuspend dsyExecTask"
 ask 'raxDbgWrite "Dsy/DGEcho", 0xa55a'
 answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{42330 = 0xa55a\}" || fail "DGEcho does not echo: $answer"
+ask "taskResume dsyExecTask"
 # The clear/copy/decay engine has finished whatever the start-up started.
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the display engines stay busy"
 

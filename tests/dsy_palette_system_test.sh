@@ -15,6 +15,11 @@ systemTestWork dsy-palette
 
 out=$work/board.out
 startBoard
+# Channel 1 (on from the factory) off: the waveform planes hold no trace.
+openClientQueue
+printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff, 4" >&3
+sendSet 0x003C8070 0 4 vChOff
+sleep 2
 waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
 # dsyInit spawns the palette task last, after it started the clears.
 waitFor "i" "dsySyncPalet" "the display driver did not start"
@@ -75,19 +80,33 @@ print("ok" if not bad else "differs at " + "; ".join(bad))
 PY
 }
 
+# paletteIs INDEX R G B: the palette RAM's entry INDEX has the colour R G B in its
+# top 6 bits (the RAM holds 6 bits per channel).
+paletteIs() {
+  ask "dsySimPaletteColor $1"
+  local rgb
+  rgb=$(sed -n 's/.*value = \([0-9]*\) = .*/\1/p' <<<"$answer" | tail -1)
+  [ -n "$rgb" ] && [ $(((rgb >> 16 & 255) >> 2)) -eq $(($2 >> 2)) ] &&
+    [ $(((rgb >> 8 & 255) >> 2)) -eq $(($3 >> 2)) ] && [ $(((rgb & 255) >> 2)) -eq $(($4 >> 2)) ]
+}
+# Once the live frames have cleared the waveform planes, with no trace on, the
+# whole screen is black.
+png=$work/startup.png
+blackScreen() {
+  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  verdict=$(screenCheck "$png" 0 0 0)
+  [ "$verdict" = ok ]
+}
+waitUntil "the screen with no trace on is not black" blackScreen
+
 # Start-up: the cleared plane's 116 is colour set 7, intensity step 4; 100 is set 6,
 # step 4. Both sets are (120, 50, 100) among the default triples; lightness
 # 50 x gamma 51 x 80 / 10000 = 20.
 startupColour=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120, 50 * 51 * 80 // 10000, 100))')
-png=$work/startup.png
-# The palette task's counters can read 0 before its first load has begun (a slow
-# host starts the task late): the screen itself tells when the start-up is shown.
-startupShown() {
-  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-  verdict=$(screenCheck "$png" $startupColour)
-  [ "$verdict" = ok ]
-}
-waitUntil "start-up screen: not $startupColour inside the window, black outside" startupShown
+# The live frames clear the waveform planes and channel 1 is off, so the screen's
+# window shows no entry of set 7 any more: the palette RAM itself is read back.
+startupShown() { paletteIs 116 $startupColour; }
+waitUntil "start-up palette: entry 116 is not $startupColour" startupShown
 
 # The conversion from the shell.
 ask "dsyPrintHLSRGB 0, 50, 100"
@@ -99,13 +118,8 @@ ask "dsySetWaveformPalette 3, 100, 100"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the palette change was not loaded"
 spectral=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120 + int(270 / 14 * 3), 50, 100))')
 # The palette task loads at the vertical interval after the handler saw the update.
-png=$work/spectral.png
-spectralShown() {
-  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-  verdict=$(screenCheck "$png" $spectral)
-  [ "$verdict" = ok ]
-}
-waitUntil "the spectral palette did not reach the screen (expected $spectral inside the window)" spectralShown
+spectralShown() { paletteIs 116 $spectral; }
+waitUntil "the spectral palette did not reach the palette RAM (expected $spectral at entry 116)" spectralShown
 answerMatches "dsySimPaletteColor 1" "value = 16711680 = 0xff0000" || fail "set 0, step 1 is not red: $answer"
 
 # Intensity accumulation: ratio 4 compresses by 7 and marks the pseudo 1X mode,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The interleave calibration on the booted instrument: an illegal mode is refused;
+# The interleave calibration on the booted instrument: an illegal mode is refused,
+# right after power-up with the acquisitions running and the vertical task busy;
 # measuring the four-way mode 7 on the simulated board's calibration oscillator
 # shows each pipe's hidden timing error (less the pipes' mean, as a late pipe's
 # negative error); the calibration then converges in every mode, and the same
@@ -34,14 +35,36 @@ near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && 
 
 startBoard
 waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+
+# Right after power-up, the start-up acquisitions running: the measurement stops
+# them itself and refuses the illegal mode. Its set-up of the channels runs in the
+# shell's task while the vertical task applies channel settings; each round sends a
+# volts/div change of every channel first so that both change the channels at once.
+engineStarts() { ask "acqEngineStartCount"; grep -oE 'value = [0-9]+' <<<"$answer" | head -n 1 | cut -d' ' -f3; }
+first=$(engineStarts)
+acquiring() { local now; now=$(engineStarts); [ -n "$now" ] && [ -n "$first" ] && [ "$now" -gt "$first" ]; }
+waitUntil "the start-up acquisitions do not run" acquiring
+openClientQueue
+printf '%s\n' "gain0 = calloc 1, 4" "gain1 = calloc 1, 4" "g = 0x3F000000" "memcpy gain0, &g, 4" \
+  "g = 0x3F800000" "memcpy gain1, &g, 4" >&3   # 0.5 and 1 V/div
+for round in $(seq 0 59); do
+  clientBatches=$((clientBatches + 1))
+  printf '%s\n' "tmgrQueueLockQueue q, 0" "tmgrReqMessClearList m, 0" >&3
+  for ch in 0 1 2 3; do   # signalPathMgr_gainReq
+    echo "tmgrReqMessAddRequest m, 0x0066405C, $ch, 4, gain$((round % 2))" >&3
+  done
+  printf '%s\n' "tmgrReqMessSetRequestType m, 0" "tmgrQueueSendTransRequest q" >&3
+  ask "testInterleave 25, 1"
+  printed "Exception in task" && fail "testInterleave 25 with the board busy faulted (round $round)"
+  grep -q "Illegal interleave mode!!" <<<"$answer" || fail "mode 25 was not refused (round $round)"
+  [ "$(valueOf "$answer")" = 1 ] || fail "testInterleave 25 did not answer 1 (round $round)"
+  waitUntil "\"tmgr\" did not complete the volts/div change of round $round" clientBatchesComplete
+done
+
 waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialised"
 # As the compensation calls it: the acquisitions stopped (the board up to its
 # stopped state first).
 stopAcquisitions
-
-ask "testInterleave 25, 1"
-grep -q "Illegal interleave mode!!" <<<"$answer" || fail "mode 25 was not refused"
-[ "$(valueOf "$answer")" = 1 ] || fail "testInterleave 25 did not answer 1"
 
 # Mode 7: channel 1 on all eight pipes; pipe j on phase DAC slot 1, 5, 3, 7, 0, 4, 2, 6.
 askLong 120 "testInterleave 7, 1"

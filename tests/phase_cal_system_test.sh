@@ -46,6 +46,7 @@ ask "doDigPhaseCal 0"
 grep -q "^value = 2 " <<<"$answer" || fail "no trigger did not give the error word 2: $answer"
 [ "$(grep -c "^no trigger$" <<<"$answer")" -eq 5 ] || fail "not five attempts without a trigger"
 grep -qF "giving up, leaving demuxes uncalibrated ..." <<<"$answer" || fail "no giving-up line"
+grep -qF " ==== SUMMARY: ====" <<<"$answer" || fail "the acquisition's diagnosis was not printed"
 ask "demuxStepSimSetNoTrigger 0"
 
 resumeAcqExecutor

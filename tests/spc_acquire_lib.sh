@@ -3,29 +3,9 @@
 # each channel's sine acquired in single sequences at 4 us/div, its amplitude and
 # middle in 8-bit codes, compared with what the volts per division call for.
 
-status="dbmsShowParam 0x009A8070"       # acqMgr_acqStatus
+. "$(dirname "${BASH_SOURCE[0]}")/single_sequence_lib.sh"
 internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
-on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004 pass=0x00034004 calFail=0x0002c004
-tdiv=0x009E4260 runStop=0x00938070
-
-printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" >&3
-setEnum() {     # PARAMETER ELEMENT ENUMERATOR
-  printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
-  sendSet "$1" "$2" 4 ev
-}
-number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
-starts() { ask "acqEngineStartCount"; number; }
-stoppedAfter() {
-  local now
-  now=$(starts)
-  [ -n "$now" ] && [ "$now" -gt "$1" ] && answerMatches "$status" "value enumerator $stopped"
-}
-acquire() {
-  local before
-  before=$(starts)
-  setEnum $runStop -1 $run
-  waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
-}
+pass=0x00034004 calFail=0x0002c004
 # span CHANNEL: "amplitude middle" of the channel's record of the last single
 # sequence, in 8-bit codes. The channel's input noise (about half a code RMS) makes
 # the extremes unreliable, so both come from whole periods: the middle is their mean,
@@ -48,11 +28,7 @@ near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && 
 # a user sets it (10X, 50 mV: the varigain spans 0.5 to 1 V/div); the compensation
 # recalls the set-up it found, so this comes again after it.
 setUp() {
-  setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
-  for element in 1 2 3; do setEnum 0x003C8070 $element $on; done   # wfmMgr_state
-  printf '%s\n' "d = 0x3ED0C6F7A0B5ED8D" "memcpy dv, &d, 8" >&3   # 4 us/div
-  sendSet $tdiv -1 8 dv
-  waitFor "isdbGetParam $tdiv, -1, -1, 0" "value = 4\.0000e-06" "time/div 4e-6 was not taken"
+  singleSequencesAt4us
   printf '%s\n' "v = calloc 1, 4" "b = 0x3F000000" "memcpy v, &b, 4" >&3
   for ch in 0 1 2 3; do
     sendSet 0x0066405C $ch 4 v   # signalPathMgr_gainReq
@@ -73,7 +49,7 @@ checkAll() {
   local vpd ch amplitude middle expected
   for vpd in 0.5 0.7 1.0; do
     setAll $vpd
-    acquire
+    singleSequence
     expected=$(awk -v v=$vpd 'BEGIN { print 0.6 / v * 25 }')
     for ch in ${2:-0 1 2 3}; do
       read -r amplitude middle <<<"$(span $ch)"

@@ -57,16 +57,7 @@ checkAll "after the failed compensation"
 [ $mismatches -eq 0 ] || fail "$mismatches channel settings are off after the failed compensation"
 
 # The event log says so.
-printf '%s\n' "entry = calloc 1, 88" "text = calloc 1, 128" >&3
-logged=0
-ask "EveLogFirstLogEntry EventLoggerPtr, entry"
-while grep -q "^value = 0 " <<<"$answer"; do
-  ask "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128"
-  ask "puts text"
-  if grep -qF "SPC failed" <<<"$answer"; then logged=1; break; fi
-  ask "EveLogNextLogEntry EventLoggerPtr, entry"
-done
-[ $logged -eq 1 ] || fail "the event log has no \"SPC failed\""
+eventLogHas "SPC failed" || fail "the event log has no \"SPC failed\""
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -75,16 +75,7 @@ for bank in 0 1 2 3; do
   [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
 done
 # The event log keeps its entries (nothing printed): its reader walks them.
-printf '%s\n' "entry = calloc 1, 88" "text = calloc 1, 128" >&3
-logged=0
-ask "EveLogFirstLogEntry EventLoggerPtr, entry"
-while grep -q "^value = 0 " <<<"$answer"; do
-  ask "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128"
-  ask "puts text"
-  if grep -qF "SPC passed" <<<"$answer"; then logged=1; break; fi
-  ask "EveLogNextLogEntry EventLoggerPtr, entry"
-done
-[ $logged -eq 1 ] || fail "the event log has no \"SPC passed\""
+eventLogHas "SPC passed" || fail "the event log has no \"SPC passed\""
 
 endBoard
 

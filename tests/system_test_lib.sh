@@ -110,6 +110,20 @@ openClientQueue() {
     'tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "client batch complete", &q, &m, 1' >&3
 }
 
+# eventLogHas TEXT: an entry of the event log, walked through its reader as a
+# client would (the log prints nothing), reads TEXT. Needs the shell input open.
+eventLogHas() {
+  printf '%s\n' "entry = calloc 1, 88" "text = calloc 1, 128" >&3
+  ask "EveLogFirstLogEntry EventLoggerPtr, entry"
+  while grep -q "^value = 0 " <<<"$answer"; do
+    ask "EveLogLogEntryAsString EventLoggerPtr, entry, text, 128"
+    ask "puts text"
+    grep -qF -- "$1" <<<"$answer" && return 0
+    ask "EveLogNextLogEntry EventLoggerPtr, entry"
+  done
+  return 1
+}
+
 # clientBatchesComplete: "tmgr" completed every batch sent through the client queue.
 clientBatchesComplete() { [ "$(grep -cx "client batch complete" "$out")" -ge "$clientBatches" ]; }
 

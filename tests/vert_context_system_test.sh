@@ -11,8 +11,6 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork vert-context
-status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
-on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004
 probeInputR=0x013E00DC verticalLUT=0x006F006C gainReq=0x0066405C
 gainLut="isdbGetParam 0x00540058, 0, 3, 0"   # signalPathMgr_gainLUT, all four channels
 
@@ -55,33 +53,14 @@ waitUntil "the constraint functions chose no gain table of some channel" allTabl
 printed "Vertical LUT size" && fail "a block was too big for its parameter"
 
 openClientQueue
-printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" "v = calloc 1, 4" >&3
-setEnum() {     # PARAMETER ELEMENT ENUMERATOR
-  printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
-  sendSet "$1" "$2" 4 ev
-}
-tdiv=0x009E4260 runStop=0x00938070
-setEnum 0x00014070 -1 $single   # acqMgr_stopAfter := ACQsingleSeq
-for element in 1 2 3; do setEnum 0x003C8070 $element $on; done   # wfmMgr_state
-# 4 us/div: channel 1's sine (1 us) has many periods in a record.
-printf '%s\n' "d = 0x3ED0C6F7A0B5ED8D" "memcpy dv, &d, 8" >&3
-sendSet $tdiv -1 8 dv
-waitFor "isdbGetParam $tdiv, -1, -1, 0" "value = 4\.0000e-06" "time/div 4e-6 was not taken"
+. "$(dirname "$0")/single_sequence_lib.sh"
+printf '%s\n' "v = calloc 1, 4" >&3
+singleSequencesAt4us
 
-number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
-starts() { ask "acqEngineStartCount"; number; }
-stoppedAfter() {
-  local now
-  now=$(starts)
-  [ -n "$now" ] && [ "$now" -gt "$1" ] && answerMatches "$status" "value enumerator $stopped"
-}
 # amplitude: half the distance between the extreme samples of channel 1's record of
 # one single sequence, in 8-bit codes.
 acquire() {
-  local before
-  before=$(starts)
-  setEnum $runStop -1 $run
-  waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
+  singleSequence
   ask "acqShowRecord 0, 0"
   grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
   amplitude=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c = int(v / 256)

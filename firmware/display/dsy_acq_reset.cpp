@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "display/dsy_planes.h"
+#include "display/dsy_trace_pipeline.h"
 #include "shellSym.h"
 
 namespace {
@@ -16,9 +18,18 @@ void dsyAcqReset(int32_t)
     persistenceClear.store(true);
     resetsPending.store(0);
     resetsTold.fetch_add(1);
+    // The display skids over the frames still in flight, treated as persistence off.
+    ldsyResetPendingCount = 0;
+    dsySkidIsOver = 0;
+    dsyAcqResetOccurred = 4;
+    dsyWfmStateCacheInitNeeded = 1;
 }
 
-void dsyAcqResetPending() { resetsPending.fetch_add(1); }
+void dsyAcqResetPending()
+{
+    resetsPending.fetch_add(1);
+    ldsyResetPendingCount = ldsyResetPendingCount + 1;
+}
 
 int32_t dsyAcqResetCount() { return resetsTold.load(); }
 int32_t dsyAcqResetsPending() { return resetsPending.load(); }

@@ -114,8 +114,6 @@ void dsyInitialization()
     SYS_ASSERT(previewWatchdog != nullptr);
 }
 
-void dsyTraceInit() { dsyRecordCall("dsyTraceInit"); }
-
 void dsyPreviewStartTimer()
 {
     dsyRecordCall("dsyPreviewStartTimer");
@@ -195,7 +193,8 @@ int32_t dsyGroupOfGrant(const WfmFacade* waveform)
 }
 
 // ---- Drawing ----
-int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms)
+// Records the set the pipeline draws (dsy_trace_pipeline.cpp).
+void dsyRecordDrawnSet(int32_t count, WfmFacade* const* waveforms)
 {
     DsyDrawnSet set;
     for (int32_t k = 0; k < count; ++k) {
@@ -220,7 +219,6 @@ int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms)
             calls.pop_front();
     }
     dsyWfmSetsDrawn = dsyWfmSetsDrawn + 1;
-    return 0;
 }
 
 int32_t dsyDrawnSamplesOfSlot(int32_t slotId)
@@ -231,14 +229,6 @@ int32_t dsyDrawnSamplesOfSlot(int32_t slotId)
             if (w.slotId == slotId)
                 return w.samples;
     return -1;
-}
-
-void dsyPrepRefPlane() { dsyRecordCall("dsyPrepRefPlane"); }
-
-void dsyLiveFrameEndHook()
-{
-    dsyFrameEndCount = dsyFrameEndCount + 1;
-    taskDelay(1);
 }
 
 void dsySyncFastTimer() { dsyRecordCall("dsySyncFastTimer"); }

@@ -1,8 +1,8 @@
 // What the display executor and the display net manager call of the display code:
-// the start and exit, the trace-on and list-changed flags, the set-drawing entry,
-// the pass hooks and the timer work. The trace engine is not part of the firmware
-// yet: drawing a set records it (slot ids, stamps, samples), and every entry below
-// records its call in the display's call log, which the shell and tests read.
+// the start and exit, the trace-on and list-changed flags, the trace pipeline that
+// draws each granted set through the trace engine, the pass hooks and the timer
+// work. Every set drawn is also recorded (slot ids, stamps, samples), and the entries
+// record their calls in the display's call log, which the shell and tests read.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -42,11 +42,22 @@ void dsyCommitStaticWfmRedraw();
 int32_t dsyGroupOfGrant(const WfmFacade* waveform);
 
 // ---- Drawing ----
-// Draws one granted set; returns 0.
+// Draws one granted set; returns 0. The frame around it (plane preparation, begin
+// and end hooks, dsyPrepRefPlane, dsyLiveFrameEndHook) is in dsy_planes.h.
 int32_t dsyProcessWfmSet(int32_t count, WfmFacade* const* waveforms);
 void dsyPrepRefPlane();
-// End of a drawn pass: waits one clock tick.
 void dsyLiveFrameEndHook();
+// Forgets the cached acquisition counter of one waveform index: its next draw is
+// new data.
+void dsyResetWfmState(int32_t waveformIndex);
+// Both words of the frame's settings CRC := 0: the next frame redraws everything.
+void dsyClearFrameCRC();
+// The settings CRC of the last frame (first word).
+uint16_t dsyFrameCRC();
+// The 16-bit CRC of one trace's drawing settings (0 without a waveform).
+uint16_t dsyTraceSettingsCRC(const WfmFacade* waveform);
+void dsyHandleWfmHdrDump();
+void dsyHandleVertDump();
 void dsySyncFastTimer();
 void dsySyncSlowTimer();
 // The fast-raster frame entries (dsyZVHActive among them) are in dsy_zvh.h.
@@ -74,6 +85,7 @@ std::vector<DsyDrawnSet> dsyDrawnSets();
 std::vector<DsyCall> dsyCalls();
 int32_t dsyCallCount(const char* entry);
 void dsyClearRecords();
+void dsyRecordDrawnSet(int32_t count, WfmFacade* const* waveforms);
 void dsyRecordCall(const char* entry, int32_t identifier = 0);
 // Waveforms among the kept drawn sets whose slot and stamps an earlier kept set
 // drew already (0: every acquisition drawn once).

@@ -32,39 +32,43 @@ namespace {
 constexpr int32_t kReceiverCapacity = 200;
 
 // The receivers in their order of creation (the list keeps them sorted by
-// identifier). Lengths are those the display map layers send.
-constexpr DsyItemRange kReceivers[] = {
-    {DSY_GLOBAL_MODES_ITEM, 1, 104},
-    {DSY_TRIG_LEVEL_ITEM, 1, 64},
-    {DSY_TRACE_ITEM, 1, 76},
-    {DSY_ACQ_MODE_ITEM, 1, 56},
-    {DSY_HISTO_MODE_ITEM, 1, 64},
-    {DSY_ZOOM_GENERAL_ITEM, 1, 20},
-    {DSY_ZOOM_WAVEFORM_FIRST_ITEM, DSY_ZOOM_WAVEFORM_ITEMS, 24},
-    {DSY_ZOOM_MULTI_FIRST_ITEM, DSY_ZOOM_MULTI_ITEMS, 16},
-    {DSY_CURSOR_GENERAL_ITEM, 1, 48},
-    {DSY_CURSOR_POS_ITEM, 1, 32},
-    {DSY_SPECTRAL_GATE_ITEM, 1, 96},
-    {DSY_MASK_TEST_MODE_ITEM, 1, 240},
-    {DSY_TRACE_VLIMIT_ITEM, 1, 32},
-    {DSY_MEAS_ANNO_ITEM, 1, 12},
-    {DSY_USER_PALETTE_ITEM, 1, 108},
-    {DSY_MASK_DEFINE_ITEM, 1, 104},
-    {DSY_MASK_BND_BLK_FIRST_ITEM, DSY_MASK_BND_BLK_ITEMS, 412},
-    {DSY_AUTOSET_ITEM, 1, 24},
+// identifier); each takes the length the item catalogue gives.
+struct ReceiverRange {
+    int32_t first;
+    int32_t count;
+};
+constexpr ReceiverRange kReceivers[] = {
+    {DSY_GLOBAL_MODES_ITEM, 1},
+    {DSY_TRIG_LEVEL_ITEM, 1},
+    {DSY_TRACE_ITEM, 1},
+    {DSY_ACQ_MODE_ITEM, 1},
+    {DSY_HISTO_MODE_ITEM, 1},
+    {DSY_ZOOM_GENERAL_ITEM, 1},
+    {DSY_ZOOM_WAVEFORM_FIRST_ITEM, DSY_ZOOM_WAVEFORM_ITEMS},
+    {DSY_ZOOM_MULTI_FIRST_ITEM, DSY_ZOOM_MULTI_ITEMS},
+    {DSY_CURSOR_GENERAL_ITEM, 1},
+    {DSY_CURSOR_POS_ITEM, 1},
+    {DSY_SPECTRAL_GATE_ITEM, 1},
+    {DSY_MASK_TEST_MODE_ITEM, 1},
+    {DSY_TRACE_VLIMIT_ITEM, 1},
+    {DSY_MEAS_ANNO_ITEM, 1},
+    {DSY_USER_PALETTE_ITEM, 1},
+    {DSY_MASK_DEFINE_ITEM, 1},
+    {DSY_MASK_BND_BLK_FIRST_ITEM, DSY_MASK_BND_BLK_ITEMS},
+    {DSY_AUTOSET_ITEM, 1},
 };
 
 constexpr int32_t receiverCount()
 {
     int32_t n = 0;
-    for (const DsyItemRange& r : kReceivers) {
-        if (dsyItemSize(r.first) != r.size || dsyItemSize(r.first + r.count - 1) != r.size)
+    for (const ReceiverRange& r : kReceivers) {
+        if (dsyItemSize(r.first) == 0 || dsyItemSize(r.first + r.count - 1) == 0)
             return -1;
         n += r.count;
     }
     return n;
 }
-static_assert(receiverCount() == DSY_ITEMS, "a receiver for every display item, with its length");
+static_assert(receiverCount() == DSY_ITEMS, "a receiver for every display item");
 
 // The records, allocated at the first hookup and never freed; a later hookup
 // (after a restart of the block in tests) zeroes them again.
@@ -116,10 +120,11 @@ void DsyCppNetMgr::hookupCppNetMgr()
     CppNetMgr::hookupCppNetMgr(&DsyMapperRtlDataList);
     new (&TheDsyRtlDataList) NetMgrRtlDataList(kReceiverCapacity);
     setRtlDataList(&TheDsyRtlDataList);
-    for (const DsyItemRange& r : kReceivers)
+    for (const ReceiverRange& r : kReceivers)
         for (int32_t id = r.first; id < r.first + r.count; ++id) {
-            void* record = recordFor(id, r.size);
-            TheDsyRtlDataList.addRtlData(*new NetMgrRtlData(id, record, r.size));
+            const int32_t size = dsyItemSize(id);
+            void* record = recordFor(id, size);
+            TheDsyRtlDataList.addRtlData(*new NetMgrRtlData(id, record, size));
             publish(id, record);
         }
 }

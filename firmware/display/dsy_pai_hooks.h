@@ -15,8 +15,9 @@ constexpr UINT32 DSY_TRACE_DATA_WORD = 0x76;
 void dsyIntrHdlr();
 
 // Writes the first 2 samples (4 when samples is 4-byte aligned; fewer when count is
-// smaller) through the trace data port and returns how many it wrote; the linked DMA
-// to the display then carries on after them.
+// smaller) through the trace data port, re-arms the display's DMA for the rest and
+// returns how many it wrote; the linked DMA to the display then carries on after
+// them (defined with the trace loaders, display/driver/dsy_trace_load.cpp).
 int dsyTRHandleShortPage(void* samples, int count);
 
 // Numbered trace point of the display code: returns code, does nothing else.

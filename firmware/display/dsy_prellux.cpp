@@ -26,3 +26,8 @@ int32_t dsyPrelluxSetups() { return setups.load(); }
 
 SHELL_FUNC(dsyPrelluxSetupEnableTx);
 SHELL_FUNC(dsyPrelluxRasters);
+
+uint16_t dsyPrelluxPixComb = 0;
+
+void dsyPrelluxKillDimTx() {}
+void dsyPrelluxSetPixComb(uint16_t rule) { dsyPrelluxPixComb = rule; }

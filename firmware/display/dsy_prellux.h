@@ -17,3 +17,10 @@ void dsyPrelluxSetupEnableTx();
 int32_t dsyPrelluxRasters();
 int32_t dsyPrelluxMapWords();
 int32_t dsyPrelluxSetups();
+
+// Least forms until the raster display mode is built: stopping a raster's
+// display-image transfer (none runs outside it) and the raster's pixel combination
+// rule, kept for the next raster.
+void dsyPrelluxKillDimTx();
+void dsyPrelluxSetPixComb(uint16_t rule);
+extern uint16_t dsyPrelluxPixComb;

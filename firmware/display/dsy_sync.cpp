@@ -9,6 +9,7 @@
 
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_planes.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trace_record.h"
 #include "platform/sys_assert.h"
@@ -54,6 +55,9 @@ void dsySyncTD(int32_t identifier, void* received)
     dsyRecordCall("dsySyncTD", identifier);
     auto* in = static_cast<DsyTraceRecord*>(received);
     auto* working = static_cast<DsyTraceRecord*>(dsyWorkingRecord(identifier));
+    bool wasLiveOn = false;
+    for (int wfm = 0; wfm < 8; ++wfm)
+        wasLiveOn = wasLiveOn || dsyTraceIsOn(wfm, 0) != 0;
     // The mapper never clears its mask: take each bit of this copy once.
     for (int wfm = 0; wfm < DSY_TRACE_WAVEFORMS; ++wfm) {
         const auto bit = static_cast<uint16_t>(1u << wfm);
@@ -65,6 +69,13 @@ void dsySyncTD(int32_t identifier, void* received)
     }
     std::memcpy(working->activation, in->activation, sizeof working->activation);
     working->changedTraces = 0;
+    // The last channel or math trace went off: no live frame would replace the last
+    // one shown, so the next frame end flushes it.
+    bool liveOn = false;
+    for (int wfm = 0; wfm < 8; ++wfm)
+        liveOn = liveOn || dsyTraceIsOn(wfm, 0) != 0;
+    if (wasLiveOn && !liveOn)
+        dsyForceWfmFlush = 1;
 }
 
 void dsySyncGM(int32_t identifier, void* received)

@@ -143,13 +143,7 @@ protected:
     }
 
     WfmFacade header_{WFMDATA_ZIZIR, 1};
-    // The facade's graph needs the mapper helper; graphs live until the end.
-    static TriggerFacade& newFacade()
-    {
-        acqModelSupportInit();
-        return trigtest::newFacade();
-    }
-    TriggerFacade& facade_ = newFacade();
+    TriggerFacade& facade_ = trigtest::newFacade();   // graphs live until the end
 
 private:
     TimebaseSetup savedT_{};

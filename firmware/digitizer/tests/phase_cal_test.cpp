@@ -287,6 +287,28 @@ TEST_F(PhaseCal, TheStoredManufacturingLevelIsReusedUnlessItIsTheDefault)
     }
 }
 
+// On the step path, quiet and with the auto trigger off, a frame waits for the step;
+// a forced trigger still completes it, as the calibrations that balance the channels
+// on that path acquire.
+TEST_F(PhaseCal, AForcedTriggerCompletesAFrameOnTheQuietStepPath)
+{
+    const int32_t autoTrig = raxRead(gtlRegister(GTL_AUTOTRIGEN), 0, 0);
+    digPhsSetupStepThroughPreamp();
+    digPhsCalSourceOFF();
+    raxWrite(gtlRegister(GTL_AUTOTRIGEN), 0, 0, 0, nullptr);
+    acqinit();
+    EXPECT_FALSE(demuxAcqSimElapse(100000)) << "no frame completes by itself";
+    raxWrite(gtlRegister(GTL_FTRIGREG), 0, 0, 1, nullptr);
+    testing::internal::CaptureStdout();
+    const int32_t done = isAcqDn();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, done) << out;
+    EXPECT_EQ(0, demuxStepSimFrames()) << "forced, not the step's frame";
+    raxInitializeDevice(&Preamp);
+    raxInitializeDevice(&Attenuator);
+    raxWrite(gtlRegister(GTL_AUTOTRIGEN), 0, 0, autoTrig, nullptr);
+}
+
 // ---- whole runs -----------------------------------------------------------------------
 
 TEST_F(PhaseCal, HiddenDemuxPhasesAreAlignedAndVerified)
@@ -323,6 +345,10 @@ TEST_F(PhaseCal, ATriggerThatNeverComesGivesUpAfterFiveAttempts)
     EXPECT_EQ(4, count(out, "recalibrating demuxes ...\n"));
     EXPECT_EQ(1, count(out, "giving up, leaving demuxes uncalibrated ...\n"));
     EXPECT_LT(out.find("no trigger\n"), out.find("giving up")) << out;
+    // The acquisition's own diagnosis once, after the last attempt, before giving up.
+    EXPECT_EQ(1, count(out, " ==== SUMMARY: ====\n")) << out;
+    EXPECT_LT(out.rfind("no trigger\n"), out.find(" ==== SUMMARY: ====\n")) << out;
+    EXPECT_LT(out.find(" ==== SUMMARY: ====\n"), out.find("giving up")) << out;
     EXPECT_EQ(0, demuxStepSimFrames());
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(0, demuxStepSimBumps(k)) << "no demux moved";

@@ -49,4 +49,10 @@ struct DsyTraceSetup {
     uint16_t frameNumber;
     uint16_t selectedChannel;
     uint32_t accumulatedCount;
+    uint32_t wordsPerPoint;   // 1 for YT, 2 for XY
+    uint32_t xyRepeat;        // 1, or 4 when each XY point is drawn as four
+    uint16_t xMantissa;       // the X axis's scale and offset for XY
+    int16_t xExponent;
+    int32_t xOffsetWord;
+    int16_t xRowOffset;
 };

@@ -18,6 +18,7 @@
 #include "executive/src/execution_timer.h"
 #include "executive/src/executor.h"
 #include "executive/src/net_manager_base.h"
+#include "mapper/tests/up_queues.h"
 #include "mathmeas/runtime/executor_die_signal.h"
 #include "mathmeas/runtime/executor_interruption.h"
 #include "mapper/up_data_sender.h"
@@ -253,10 +254,7 @@ struct ExecutorFixture : ::testing::Test {
     static void SetUpTestSuite()
     {
         // The timer ends the slow queue's transmission before each slow pass.
-        for (int32_t q : {UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-        }
+        uptest::installQuietUpQueues({UPQ_FAST, UPQ_SLOW});
         collector = new Collector();
         static exectest::Environment environment;   // its tasks run on for the whole program
         (void)environment;

@@ -16,6 +16,7 @@
 
 #include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
+#include "acq_net_mgr_start.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_eng_params.h"
 #include "acquisition/acq_engine.h"
@@ -31,6 +32,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "demux_acq_sim.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
@@ -192,40 +194,19 @@ protected:
         paiInit();
         acqWfmDmaInit();
         acqtest::setUpTimebaseForMoves();
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         diagRequester = new exectest::Collector();
         env = new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
 
-        MapperRtlDataList& list = AcqMapperRtlDataList;
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
-        list.addRtlData(*new MapperRtlData(HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits));
-        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
-        list.addRtlData(*new MapperRtlData(HORIZ_RESET_EVENT_ITEM, &resetEvent, sizeof resetEvent));
-        netMgr = xCreate(nullptr, &aAcqNetMgrSet);
-        sendFromEnv(netMgr, sig::systemInit);
-        sendFromEnv(netMgr, sig::systemHookup);
-        // The init phase builds the block's list in place: look at it only once the
-        // hookup signal is taken, which is after the init phase has ended.
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
-        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_RUN_STOP_ITEM) >= 0; }));
-        // Hooked up: a consumer function of the test's own notes each pass.
-        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,
-                               HORIZ_RESET_EVENT_ITEM};
-        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 5, new ConsFuncObject(&notePass));
-        list.registerCppNetMgr(&TheAcqCppNetMgr);   // as the mapper area's hookup does
-        sendFromEnv(netMgr, sig::systemStartup);
-        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
-        // The templates come just before the registration with the coordinator.
-        ASSERT_EQ(xAwaitTransitions(env->coordinator), OK);
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
+        ASSERT_NO_FATAL_FAILURE(acqtest::startAcqNetMgr({
+            {HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState},
+            {HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType},
+            {HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits},
+            {HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop},
+            {HORIZ_RESET_EVENT_ITEM, &resetEvent, sizeof resetEvent}}, &netMgr, env->coordinator));
         taskDelay(sysClkRateGet() / 5);
     }
 

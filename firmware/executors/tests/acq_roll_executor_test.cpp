@@ -14,6 +14,7 @@
 
 #include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
+#include "acq_net_mgr_start.h"
 #include "acq_timebase_for_moves.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
@@ -29,6 +30,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_roll_executor.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -174,32 +176,16 @@ protected:
         enableFifo = 0;
         demuxAcqSimSetPattern(-1, 1, 1, 0);
         demuxRollSimSetAutoAdvance(false);
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
 
-        MapperRtlDataList& list = AcqMapperRtlDataList;
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
-        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
-        const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
-        sendFromEnv(netMgr, sig::systemInit);
-        sendFromEnv(netMgr, sig::systemHookup);
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
-        // The hookup registers its consumer functions in the net manager's task.
-        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
-        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM};
-        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 3, new ConsFuncObject(&notePass));
-        list.registerCppNetMgr(&TheAcqCppNetMgr);
-        sendFromEnv(netMgr, sig::systemStartup);
-        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
+        ASSERT_NO_FATAL_FAILURE(acqtest::startAcqNetMgr({
+            {HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState},
+            {HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType},
+            {HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop}}));
     }
 
     // A roll with channels 1 and 2 on, freshly started from an empty record.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acq_mapping_run.h"
+#include "acq_net_mgr_start.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "demux_acq_sim.h"
@@ -24,6 +25,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_trevanish_executor.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
@@ -158,34 +160,18 @@ protected:
         demuxAcqSimReset();
         demuxAcqSimSetAutoFrames(false);
         acqtest::setUpTimebaseForMoves();
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
 
-        MapperRtlDataList& list = AcqMapperRtlDataList;
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
-        list.addRtlData(*new MapperRtlData(HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits));
-        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
-        list.addRtlData(*new MapperRtlData(HORIZ_FRAME_COUNT_ITEM, &frameCount, sizeof frameCount));
-        const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
-        sendFromEnv(netMgr, sig::systemInit);
-        sendFromEnv(netMgr, sig::systemHookup);
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
-        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
-        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_USER_UNITS_ITEM, HORIZ_RUN_STOP_ITEM,
-                               HORIZ_FRAME_COUNT_ITEM};
-        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 5, new ConsFuncObject(&notePass));
-        list.registerCppNetMgr(&TheAcqCppNetMgr);
-        sendFromEnv(netMgr, sig::systemStartup);
-        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
+        ASSERT_NO_FATAL_FAILURE(acqtest::startAcqNetMgr({
+            {HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState},
+            {HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType},
+            {HORIZ_USER_UNITS_ITEM, &userUnits, sizeof userUnits},
+            {HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop},
+            {HORIZ_FRAME_COUNT_ITEM, &frameCount, sizeof frameCount}}));
     }
 
     // A segmented executor running channel 1 with series of three frames.

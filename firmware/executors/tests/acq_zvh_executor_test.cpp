@@ -16,6 +16,7 @@
 
 #include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
+#include "acq_net_mgr_start.h"
 #include "acq_timebase_for_moves.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
@@ -29,6 +30,7 @@
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "executors/acquisition/acq_zvh_executor.h"
 #include "hw_db_fixture.h"
+#include "mapper/tests/up_queues.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw_account.h"
 #include "mapper/acq_rtl_data.h"
@@ -122,12 +124,7 @@ protected:
         paiSimInstall();   // the maps reach the bitmap buffers through the PAI
         paiSimReset();
         paiInit();
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         new exectest::Environment();
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
@@ -135,22 +132,10 @@ protected:
         displayCell = display->pid();
         std::thread(displayLoop).detach();
 
-        MapperRtlDataList& list = AcqMapperRtlDataList;
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState));
-        list.addRtlData(*new MapperRtlData(HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType));
-        list.addRtlData(*new MapperRtlData(HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop));
-        const SDL_PId netMgr = xCreate(nullptr, &aAcqNetMgrSet);
-        sendFromEnv(netMgr, sig::systemInit);
-        sendFromEnv(netMgr, sig::systemHookup);
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
-        // The hookup registers its consumer functions in the net manager's task.
-        ASSERT_TRUE(eventually([] { return TheAcqRtlDataList.findIndexUsingId(HORIZ_FRAME_COUNT_ITEM) >= 0; }));
-        const int32_t ids[] = {HORIZ_ACQ_STATE_ITEM, HORIZ_ACQ_TYPE_ITEM, HORIZ_RUN_STOP_ITEM};
-        TheAcqConsFuncDataDispatcher.addConsFunc(8, ids, 3, new ConsFuncObject(&notePass));
-        list.registerCppNetMgr(&TheAcqCppNetMgr);
-        sendFromEnv(netMgr, sig::systemStartup);
-        ASSERT_TRUE(eventually([] { return acqLocalWfmHeader[3].header != nullptr; }));
-        ASSERT_EQ(xAwaitTransitions(netMgr), OK);
+        ASSERT_NO_FATAL_FAILURE(acqtest::startAcqNetMgr({
+            {HORIZ_ACQ_STATE_ITEM, &acqState, sizeof acqState},
+            {HORIZ_ACQ_TYPE_ITEM, &acqType, sizeof acqType},
+            {HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop}}));
     }
 
     // The display takes part (manual transfers), and a fast-raster run with channel 1

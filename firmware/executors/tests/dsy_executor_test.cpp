@@ -25,6 +25,8 @@
 #include "display/dsy_net_mgr.h"
 #include "demux_dsp_sim.h"
 #include "display/dsy_zvh.h"
+#include "display/driver/dsy_init.h"
+#include "platform/tests/run_in_task.h"
 #include "dsy_sim.h"
 #include "pai_sim.h"
 #include "platform/hw/device_table_dsy.h"
@@ -229,6 +231,21 @@ protected:
         dsySimInstall();
         paiInit();
         raxInitDevice(&Dsy, true, false);
+        // The display driver started as at boot (its interrupts end the plane
+        // clears the drawn sets start), while the clock still runs.
+        dsySimRunVerticalInterval(true);
+        ASSERT_TRUE(fwtest::runInTask([] { dsyInit(); }, 20000));
+        // The stop's re-initialisation is seen by the palette task it starts.
+        taskDelete(taskNameToId(const_cast<char*>("dsySyncPaletteLoad")));
+        // The controller scans out at its own rate, not at the test clock's: plane
+        // swaps end at the next interval whether or not the test moves the clock.
+        dsySimRunVerticalInterval(false);
+        std::thread([] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                dsySimVerticalInterval();
+            }
+        }).detach();
         hwAccount.Acq_memActual = 0x800000;   // the inventory as the start-up probed it
         for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
             UpMapperQueues[q] = new MapperUpDataSender();

@@ -17,6 +17,7 @@
 #include "executive/tests/exec_test_support.h"
 #include "executors/math/math_executor.h"
 #include "executors/math/math_up_mapper.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/up_data_sender.h"
 #include "mathmeas/runtime/mathmeas_rtl_records.h"
 #include "vxsim.h"
@@ -134,11 +135,7 @@ protected:
         (void)environment;
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
         slotMgr_env_mq = slotQueue;
-        for (int32_t q : {UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues({UPQ_FAST, UPQ_SLOW});
         UpMapperQueues[UPQ_FAST]->registerReceiveData(
             [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
                 keep(UPQ_FAST, id, elem, size, data);

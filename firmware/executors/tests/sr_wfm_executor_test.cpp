@@ -15,6 +15,7 @@
 #include "executors/utility/sr_wfm_executor.h"
 #include "executors/utility/util_net_mgr_process.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "mapper/util_map.h"
 #include "paramdb/tests/store_test_support.h"
@@ -148,11 +149,7 @@ protected:
         root = new storetest::DataRoot();
         EventLoggerPtr = new EventLogger("/nvram/");
         utilCppNetMgrInit(&cell);
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-            UpMapperQueues[q] = new MapperUpDataSender();
-            UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            UpMapperQueues[q]->registerReceiveData([](MapperUpDataReceiver*, int32_t, int32_t, int32_t, const void*) {});
-        }
+        uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
         slotMgr_env_mq = slotQueue;

@@ -55,8 +55,8 @@ void A2DBiaser::calibrate()
     const float g0 = raxNormalizeDacSetting(A2DGain.reg, A2D_BIAS_START_CODE);
     v /= driveVarigainToLimit(channel, 1, deferlist());
 
-    char rankLabel[24] = "";
-    char stepLabel[24] = "";
+    char rankLabel[32] = "";
+    char stepLabel[32] = "";
     appendLogstring(rankLabel);
     appendLogstring(stepLabel);
 

@@ -65,13 +65,23 @@ void VertAgent::interleaveSetup(uint8_t on)
     raxWrite(gtlRegister(GTL_OSCON), 0, 0, on, nullptr);
     if (!on)
         return;
+    // The shell's interleave measurement calls this while the vertical task may be
+    // applying settings: a list of its own (the vertical task's list walked by two
+    // tasks at once runs into freed nodes), and the paths changed under the lock
+    // the vertical task holds around its own path changes.
+    RaxDeferredList list = nullptr;
+    const bool locked = theProbeMonitor != nullptr;
+    if (locked)
+        monopolizeProbeCharacteristics();
     for (int channel = 3; channel >= 0; --channel) {
-        initPathForSPC(channel, &vertDeferList);
-        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, channel, 0, &vertDeferList);   // OFF
-        raxWrite(preampRegister(PREAMP_Bandwidth), 0, channel, 3, &vertDeferList);          // HFSTEP
-        raxWrite(dacRegister(DAC_Varigain), 0, channel, 4090, &vertDeferList);
+        initPathForSPC(channel, &list);
+        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, channel, 0, &list);   // OFF
+        raxWrite(preampRegister(PREAMP_Bandwidth), 0, channel, 3, &list);          // HFSTEP
+        raxWrite(dacRegister(DAC_Varigain), 0, channel, 4090, &list);
     }
-    raxConsumeDeferredList(&vertDeferList);
+    raxConsumeDeferredList(&list);
+    if (locked)
+        relinquishProbeCharacteristics();
 }
 
 uint8_t VertAgent::interleaveCal(int32_t)

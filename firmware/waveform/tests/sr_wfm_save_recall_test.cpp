@@ -15,6 +15,7 @@
 #include "definition_store_fixture.h"
 #include "diagnostics/event_logger.h"
 #include "mapper/cpp_net_mgr.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/up_data/up_data_sender.h"
 #include "mapper/util_map/util_map.h"
 #include "ramDrv.h"
@@ -582,10 +583,7 @@ protected:
         SrWfmSaveRecall::SetUp();
         static bool made = false;
         if (!made) {
-            for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW}) {
-                UpMapperQueues[q] = new MapperUpDataSender();
-                UpMapperQueues[q]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-            }
+            uptest::installQuietUpQueues();
             made = true;
         }
         upSeen = &seen;

@@ -6,7 +6,8 @@
 // generator and the inverting preamplifier makes it rise. While channel 1's
 // preamplifier is on HFSTEP, the calibration oscillator (OSCON, bit 5 of the same
 // word) is off and the auto trigger (GTL AUTOTRIGEN) is disabled, an armed frame waits for the edge (the step triggers
-// channel 1; no frame completes by itself) and the edge completes it: each
+// channel 1; no frame completes by itself, a forced trigger completes it with the
+// channels' ordinary input) and the edge completes it: each
 // demultiplexer's memory holds the step as that demultiplexer sampled it, one
 // two's complement byte a sample (low level before the edge, high after, a linear
 // rise of DEMUX_STEP_SIM_RISE_PS), and the trigger registers hold the trigger

@@ -41,10 +41,37 @@
 //   colour set x 16 + step (the number of break points the count reaches) into the
 //   update plane for every hit pixel, loads SORNELMin/MaxValueUpr/Lwr with the
 //   smallest and largest count and raises source 0x08.
+// - Trace engine (TRTraceCtrl, TRTraceData, DMA into TRACE_WT; dsy_sim_trace.cpp):
+//   takes TRRecSize + 1 words, draws them into TRWfmSel's plane by TRFormat (dots or
+//   vectors in SORNELPtComp + 1 words per column from TRColStrt, or X/Y dots), rows
+//   from the Y scale, offset and row offset (code 0 at offset 0 on engine row 256,
+//   200 for Sornel traces; engine row r is plane row 405 - r), inside TRBtmClip..
+//   TRTopClip, pixels TRTraceID combined by TRPriority/TRPixComb, or Sornel hit counts
+//   turned into steps at the end of the trace; then INACTIVE and source 0x40. Writing
+//   INACTIVE stops a running trace undrawn and raises 0x40 too. 0x8000 draws nothing.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending; DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
 //   registers and reads INACTIVE again.
+//
+// - Block transfer (0x80-0x8B, sim in dsy_sim_blit.cpp): each write of BLTStrt
+//   ACTIVE starts a transfer of BLTPixels x BLTLines into the text plane BLTDest at
+//   (BLTStrtDestCol, BLTStrtDestRow). Each text bit k of a pixel becomes the raster
+//   operation BLTRasOp<k> of the source bit S and the destination bit D (result bit
+//   3 - 2S - D of the code). Sources: INT, the pixel of text plane BLTSrcPlane at
+//   (BLTStrtSrcCol + i, BLTStrtSrcRow + j), S = its bit k; TILE0-3, the tile row
+//   (BLTStrtSrcRow + j) mod (BLTVRep + 1) (mod 16); HOST, the words the processor
+//   writes to BLTData, ceil(BLTPixels / 16) per row, most significant bit first.
+//   The skew aligns the source to the start column: the pixel at offset i of a row
+//   takes source bit i + a, a = (start column + skew) mod 16, skew being
+//   BLTStrtSrcSkew as a signed 5-bit number (-(start column mod 16) gives a = 0):
+//   bit i + a of the tile row (bits and rows past the sixteenth read 0, so a
+//   pattern period longer than the tile stays clear), or of the row's data stream. Tile registers are
+//   loaded through TLData at TLIndex of tile TLUpdSel while TLUPAcc is ENABLE; the
+//   data port delivers the processor's words byte-swapped and the tile keeps them
+//   in the processor's order. INT and TILE transfers finish at once; a HOST one when
+//   its last word arrives (PTASTBlit reads ACTIVE until then). A finished transfer
+//   makes source 0x20 pending. BLTHT and the DECR directions are not simulated.
 //
 // The screen as shown: 640 x 480, the displayed waveform plane at (DSWfmPosCol,
 // DSWfmPosRow) under the text planes in DSTextCtrl's order, text value 0 showing the
@@ -152,12 +179,40 @@ UINT32 dsySimSornelMapEntry(int k);
 UINT8 dsySimSornelWeight(int slew);
 void dsySimSornelEndPass(int colourSet);
 
+// Trace engine: the next traces that stay active after their last word (until
+// INACTIVE is written); traces drawn and traces stopped since reset; the words its
+// port took since the last start (the trace's and any sent after its end); whether
+// a trace runs.
+void dsySimStickTraceEngine(int traces);
+unsigned dsySimTracesDrawn();
+unsigned dsySimTracesStopped();
+std::vector<UINT16> dsySimTraceWords();
+bool dsySimTraceActive();
+
 // The composed screen (see above) as 640 x 480 palette indices, row by row, and as a
 // 640 x 480 RGB PNG file at a host path: 0, or -1 when the file cannot be written.
 std::vector<UINT8> dsySimScreenIndices();
 int dsySimScreenPng(const char* path);
 
+// Block transfers started since reset, oldest first (the newest 4096 kept), as the
+// engine took them: source (0 INT, 1 HOST, 3-6 TILE0-3), destination plane (0, 1),
+// start column and row, pixels, lines, skew (signed), the four raster operations
+// (BLTRasOp3..0 as one word), and the data words a HOST transfer took.
+struct DsySimBlit {
+    int source, dest, column, row, pixels, lines, skew;
+    UINT16 rasOps;
+    unsigned hostWords;
+};
+std::vector<DsySimBlit> dsySimBlits();
+void dsySimClearBlits();
+// A tile register's row (the processor's bit order, most significant bit leftmost).
+UINT16 dsySimTileRow(int tile, int row);
+
 // Shell commands: the screen PNG at a host path (0, or -1 when unwritable); the
 // colour of palette index 0-255 as 0xRRGGBB.
 extern "C" int boardsimScreenPng(const char* path);
 extern "C" int dsySimPaletteColor(int index);
+// Shell commands of the trace engine's back door: the next traces that stay active
+// (dsySimStickTraceEngine); traces drawn since reset.
+extern "C" int dsySimTraceStick(int traces);
+extern "C" int dsySimTraceCount();

@@ -828,9 +828,10 @@ Clock::duration autoTime(const Side& s)
 std::optional<Clock::duration> frameNeeds(const Side& s)
 {
     const Clock::duration frame = s.frameTime;
-    // A quiet step path with the auto trigger off: only the step's edge triggers
-    // (demux_step_sim.h).
-    if (acqboard::stepHoldsFrames() && !(s.autoControl & kAutoEnable))
+    // A quiet step path with the auto trigger off: only the step's edge or a forced
+    // trigger triggers (demux_step_sim.h); the calibrations that balance the channels
+    // on that path force their frames.
+    if (acqboard::stepHoldsFrames() && !(s.autoControl & kAutoEnable) && !acqboard::triggerForcePending())
         return std::nullopt;
     if (s.autoCycles || !acqboard::triggerFrameFindsNoTrigger(patternedChannels(s)))
         return frame;

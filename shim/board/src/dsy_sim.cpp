@@ -42,7 +42,10 @@ UINT16 statusWord(const Controller& c)
         busy |= kBusyClear;
     else if (c.job.command == 4)
         busy |= kBusyDecay;
+    if (c.trace.active)
+        busy |= 1u << 1;   // PTASTTrace
     busy |= static_cast<UINT16>((c.unsimulatedBusy & 0x3F) << 1);
+    busy |= blitBusy(c) ? kBusyBlit : 0;
     return busy | (c.displayed == DSY_SIM_WFM1 ? kActivePlaneBit : 0);
 }
 
@@ -94,9 +97,16 @@ bool storeWord(Controller& c, int word, UINT16 value)
         return false;
     }
     case kSornelMapData: sornelMapWrite(c, value); return false;
+    case kBlitStart: return blitStart(c, value);
+    case kBlitData: return blitData(c, value);
+    case kTileData: tileData(c, value); return false;
     case kSornelWeightData: sornelWeightWrite(c, value); return false;
+    case kTraceCtrl: return traceControl(c, value);
     case kTraceData:
         c.regs[word] = value;
+        if (c.trace.active)
+            return traceWord(c, value);
+        traceAfterEnd(c, value);
         c.unconsumed.push_back(static_cast<UINT8>(value));
         c.unconsumed.push_back(static_cast<UINT8>(value >> 8));
         return false;
@@ -273,6 +283,8 @@ void Controller::powerOn()
     pxaRuns.clear();
     pxaRunOpen = false;
     sornelPowerOn(*this);
+    blitPowerOn(*this);
+    tracePowerOn(*this);
 }
 
 Controller& controller()
@@ -483,9 +495,11 @@ void dsyDmaInput(const UINT8* bytes, size_t count)
     dsySimInstall();
     Controller& c = dsysim::controller();
     std::lock_guard<std::mutex> hold(c.m);
-    // The count registers count the bytes the port takes.
+    // The count registers count the bytes the port takes (16-bit words for the
+    // trace engine).
+    const bool trace = (c.regs[dsysim::kPortControl] & 7) == 5;
     UINT32 left = static_cast<UINT32>(c.regs[dsysim::kDmaCountHi]) << 16 | c.regs[dsysim::kDmaCountLo];
-    left -= static_cast<UINT32>(std::min<size_t>(left, count));
+    left -= static_cast<UINT32>(std::min<size_t>(left, trace ? count / 2 : count));
     c.regs[dsysim::kDmaCountHi] = static_cast<UINT16>(left >> 16);
     c.regs[dsysim::kDmaCountLo] = static_cast<UINT16>(left);
     if ((c.regs[dsysim::kPortControl] & 7) == 1) {   // PIXACC_WT: one pixel per byte
@@ -493,6 +507,12 @@ void dsyDmaInput(const UINT8* bytes, size_t count)
             dsysim::pixelWrite(c, bytes[k]);
         return;
     }
+    if (trace && c.trace.active) {
+        dsysim::traceBytes(c, bytes, count);
+        return;
+    }
+    if (trace)
+        dsysim::traceBytes(c, bytes, count);   // counted with the ended trace, kept below
     if (c.unconsumed.size() + count > dsysim::kUnconsumedLimit)
         c.unconsumed.erase(c.unconsumed.begin(),
                            c.unconsumed.begin() + static_cast<std::ptrdiff_t>(c.unconsumed.size() / 2));

@@ -46,6 +46,7 @@ enum Word : int {
     kSornelMapData = 0x27,
     kSornelWeightIndex = 0x28,
     kSornelWeightData = 0x29,
+    kTraceCtrl = 0x75,
     kTraceData = 0x76,
     kScControl = 0xA0,
     kScRowStart = 0xA1,
@@ -74,7 +75,37 @@ enum Word : int {
     kTftData = 0xD5,
 };
 
+// Block transfer (0x80-0x8B) and pattern tiles (0x90-0x92).
+enum BlitWord : int {
+    kBlitRasOps = 0x80,
+    kBlitLines = 0x81,
+    kBlitPixels = 0x82,
+    kBlitDestRow = 0x83,
+    kBlitDestCol = 0x84,
+    kBlitControl = 0x85,
+    kBlitVRep = 0x86,
+    kBlitSrcRow = 0x87,
+    kBlitSrcCol = 0x88,
+    kBlitSkew = 0x89,
+    kBlitStart = 0x8A,
+    kBlitData = 0x8B,
+    kTileSelect = 0x90,
+    kTileIndex = 0x91,
+    kTileData = 0x92,
+};
+constexpr int kTiles = 4, kTileRows = 16;
+
+// The block transfer in progress: a HOST transfer waits for its data words.
+struct BlitJob {
+    bool waiting = false;
+    int column = 0, row = 0;     // next destination pixel, relative to the start
+    int bitsLeft = 0;            // bits of the current word not yet used
+    UINT32 window = 0;           // data bits, the next one in bit 31
+    unsigned words = 0;          // words taken by this transfer
+};
+
 // PTASTWfmActive busy bits in the status word (field value bit k is word bit k + 1).
+constexpr UINT16 kBusyBlit = 1u << 0;   // PTASTBlit: a HOST transfer waits for data
 constexpr UINT16 kBusyCopy = 1u << 4, kBusyClear = 1u << 5, kBusyDecay = 1u << 6;
 constexpr UINT16 kActivePlaneBit = 1u << 7;
 
@@ -104,6 +135,19 @@ struct CcdJob {
     std::chrono::steady_clock::time_point due;
 };
 
+// The trace engine's run (dsy_sim_trace.cpp): started by TRTraceCtrl, it takes its
+// expected words; words after its end are counted with it until the next start (and
+// kept for the engines not simulated here, as words without a trace are).
+struct TraceRun {
+    bool active = false, finished = false;
+    UINT32 expected = 0;
+    std::vector<UINT16> words;      // this trace's words
+    std::vector<UINT16> received;   // every word since the start (dsySimTraceWords)
+    int oddByte = -1;               // a DMA byte waiting for its upper half
+    int stickCount = 0;             // traces that stay active after their last word
+    unsigned drawn = 0, stopped = 0;
+};
+
 struct Controller {
     std::mutex m;
     std::condition_variable wake;
@@ -131,6 +175,11 @@ struct Controller {
     UINT16 sornelMap[kSornelMapHalves] = {};
     UINT8 sornelWeights[kSornelWeights] = {};
     std::vector<UINT32> sornelCounts;
+    // Block transfer: tile registers, the HOST transfer in progress, the log.
+    UINT16 tiles[kTiles][kTileRows] = {};
+    BlitJob blit;
+    std::vector<DsySimBlit> blits;
+    TraceRun trace;
 
     void powerOn();
     UINT16 field(int word, int bit, int width) const { return (regs[word] >> bit) & ((1u << width) - 1); }
@@ -158,5 +207,19 @@ UINT16 crc16Arc(UINT16 crc, UINT8 byte);
 void sornelPowerOn(Controller& c);
 void sornelMapWrite(Controller& c, UINT16 value);
 void sornelWeightWrite(Controller& c, UINT16 value);
+// Block transfer (dsy_sim_blit.cpp), under the lock; true when the line may change.
+void blitPowerOn(Controller& c);
+bool blitStart(Controller& c, UINT16 value);
+bool blitData(Controller& c, UINT16 value);
+void tileData(Controller& c, UINT16 value);
+bool blitBusy(const Controller& c);
+int sornelStep(const Controller& c, UINT32 count);
+void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest);
+// Trace engine (dsy_sim_trace.cpp), under the lock; true when the line may change.
+void tracePowerOn(Controller& c);
+bool traceControl(Controller& c, UINT16 value);
+bool traceWord(Controller& c, UINT16 word);
+void traceAfterEnd(Controller& c, UINT16 word);   // counted with the ended trace
+void traceBytes(Controller& c, const UINT8* bytes, size_t count);
 
 }  // namespace dsysim

@@ -50,7 +50,9 @@ UINT32 breakPoint(const Controller& c, int k)
     return (static_cast<UINT32>(c.sornelMap[2 * k]) << 16 | c.sornelMap[2 * k + 1]) & kSornelCountMax;
 }
 
-int stepOf(const Controller& c, UINT32 count)
+}  // namespace
+
+int sornelStep(const Controller& c, UINT32 count)
 {
     int step = 0;
     for (int k = 0; k < kSornelMapHalves / 2; ++k)
@@ -58,6 +60,16 @@ int stepOf(const Controller& c, UINT32 count)
             ++step;
     return step;
 }
+
+void sornelLoadCounts(Controller& c, UINT32 lowest, UINT32 highest)
+{
+    c.regs[kSornelMinUpper] = static_cast<UINT16>(lowest >> 16);
+    c.regs[kSornelMinLower] = static_cast<UINT16>(lowest);
+    c.regs[kSornelMaxUpper] = static_cast<UINT16>(highest >> 16);
+    c.regs[kSornelMaxLower] = static_cast<UINT16>(highest);
+}
+
+namespace {
 
 template <typename F>
 auto underLock(F f)
@@ -95,7 +107,7 @@ UINT32 dsySimSornelCount(int column, int row)
 
 int dsySimSornelStep(UINT32 count)
 {
-    return dsysim::underLock([=](Controller& c) { return dsysim::stepOf(c, count); });
+    return dsysim::underLock([=](Controller& c) { return dsysim::sornelStep(c, count); });
 }
 
 UINT32 dsySimSornelMapEntry(int k)
@@ -124,15 +136,10 @@ void dsySimSornelEndPass(int colourSet)
                 hit = true;
                 lowest = std::min(lowest, count);
                 highest = std::max(highest, count);
-                update.set(col, row, static_cast<UINT8>((colourSet & 0xF) << 4 | dsysim::stepOf(c, count)));
+                update.set(col, row, static_cast<UINT8>((colourSet & 0xF) << 4 | dsysim::sornelStep(c, count)));
                 count = 0;
             }
-        if (!hit)
-            lowest = 0;
-        c.regs[dsysim::kSornelMinUpper] = static_cast<UINT16>(lowest >> 16);
-        c.regs[dsysim::kSornelMinLower] = static_cast<UINT16>(lowest);
-        c.regs[dsysim::kSornelMaxUpper] = static_cast<UINT16>(highest >> 16);
-        c.regs[dsysim::kSornelMaxLower] = static_cast<UINT16>(highest);
+        dsysim::sornelLoadCounts(c, hit ? lowest : 0, highest);
         dsysim::raise(c, DSY_SIM_SORNEL_DONE);
         c.wake.notify_all();
     });

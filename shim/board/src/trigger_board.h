@@ -24,6 +24,8 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
 // the auto trigger is enabled), counting nothing; false for a forced frame and while
 // the board places the trigger itself.
 bool triggerFrameFindsNoTrigger(unsigned patterned);
+// A store of FORCETRIG waits to complete the next frame.
+bool triggerForcePending();
 
 // The events of one trigger sequence as the model sees them now, counting nothing
 // (trigger_status_sim.cpp): the main event's and the delayed event's times (0.4 ns

@@ -432,6 +432,13 @@ void triggerStrobeStore(unsigned oldValue, unsigned newValue)
     md.comparatorCount = 0;
 }
 
+bool triggerForcePending()
+{
+    Model& md = model();
+    Hold hold(md.m);
+    return md.forcePending;
+}
+
 TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned patterned)
 {
     Model& md = model();

@@ -496,4 +496,86 @@ TEST_F(DsySim, ScreenPngShowsTheWindowUnderTheTextThroughThePalette)
     EXPECT_EQ(-1, boardsimScreenPng(testing::TempDir().c_str()));   // a folder
 }
 
+TEST_F(DsySim, TextControlChoosesWhichTextPlanesShowAndTheirOrder)
+{
+    dsySimSetPixel(DSY_SIM_TEXT0, 100, 100, 3);
+    dsySimSetPixel(DSY_SIM_TEXT1, 100, 100, 5);   // both planes
+    dsySimSetPixel(DSY_SIM_TEXT1, 200, 100, 6);   // text 1 only
+    dsySimSetPixel(DSY_SIM_TEXT0, 300, 100, 7);   // text 0 only
+    dsySimFillPlane(DSY_SIM_WFM0, 0x74);           // under the text, at (0, 0)
+    struct Case {
+        UINT16 control;
+        int both, only1, only0;   // palette indices shown (0x74: the waveform plane)
+    };
+    const Case cases[] = {
+        {0, 227, 0x74, 231},   // text 0 alone
+        {1, 245, 246, 0x74},   // text 1 alone
+        {2, 227, 246, 231},   // 0 over 1
+        {3, 245, 246, 231},   // 1 over 0
+        {4, 227, 246, 231},   // super-text: both, text 0 in front
+    };
+    for (const Case& c : cases) {
+        setReg(0x49, c.control);
+        const std::vector<UINT8> screen = dsySimScreenIndices();
+        EXPECT_EQ(c.both, screen[100 * 640 + 100]) << c.control;
+        EXPECT_EQ(c.only1, screen[100 * 640 + 200]) << c.control;
+        EXPECT_EQ(c.only0, screen[100 * 640 + 300]) << c.control;
+    }
+}
+
+TEST_F(DsySim, BlockTransfersCombineEachTextBitWithItsOwnRasterOperation)
+{
+    constexpr int kRasOps = 0x80, kLines = 0x81, kPixels = 0x82, kDestRow = 0x83, kDestCol = 0x84, kControl = 0x85,
+                  kVRep = 0x86, kSkew = 0x89, kStart = 0x8A, kData = 0x8B, kTileSel = 0x90, kTileIdx = 0x91,
+                  kTileData = 0x92;
+    // Tile 2 row 0: 1100 0000 ...; the processor's word reaches the controller
+    // byte-swapped, and the tile keeps it in the processor's order.
+    setReg(kTileSel, 2);
+    setReg(kTileIdx, 1u << 4);
+    portWrite(kTileData, 0x00C0);
+    for (int k = 1; k < 16; ++k)
+        portWrite(kTileData, 0);
+    setReg(kTileIdx, 0);
+    EXPECT_EQ(0xC000, dsySimTileRow(2, 0));
+    // Bit 0 copies S, bit 1 sets, bit 2 keeps D, bit 3 XORs: onto 0b1000 everywhere.
+    for (int x = 0; x < 8; ++x)
+        dsySimSetPixel(DSY_SIM_TEXT1, 40 + x, 7, 0x8);
+    setReg(kRasOps, static_cast<UINT16>(3 | 15 << 4 | 5 << 8 | 6 << 12));
+    setReg(kControl, static_cast<UINT16>(5 | 1u << 7));   // TILE2 into text 1
+    setReg(kVRep, 15);
+    setReg(kDestCol, 40);
+    setReg(kDestRow, 7);
+    setReg(kPixels, 4);
+    setReg(kLines, 1);
+    setReg(kSkew, static_cast<UINT16>(-(40 % 16) & 0x1F));   // start at the tile's first bit
+    setReg(kStart, 1);
+    EXPECT_EQ(DSY_SIM_BLIT_DONE, dsySimPendingSources() & DSY_SIM_BLIT_DONE);
+    const UINT8 on = 0x1 | 0x2 | 0x0, off = 0x2 | 0x8;   // S = 1: bit 3 is 1 XOR 1
+    EXPECT_EQ(on, dsySimPixel(DSY_SIM_TEXT1, 40, 7));
+    EXPECT_EQ(on, dsySimPixel(DSY_SIM_TEXT1, 41, 7));
+    EXPECT_EQ(off, dsySimPixel(DSY_SIM_TEXT1, 42, 7));
+    EXPECT_EQ(0x8, dsySimPixel(DSY_SIM_TEXT1, 44, 7));
+    // HOST: 20 pixels at column 5 with the source starting at the first pixel take
+    // two words and stay busy until the second arrives.
+    dsySimWithdrawSources(DSY_SIM_BLIT_DONE);
+    setReg(kRasOps, 0x3333);   // copy
+    setReg(kControl, 1);       // HOST into text 0
+    setReg(kDestCol, 5);
+    setReg(kPixels, 20);
+    setReg(kSkew, static_cast<UINT16>(-5 & 0x1F));
+    setReg(kStart, 1);
+    setReg(kData, 0x8001);
+    EXPECT_EQ(1, reg(0x04) & 1) << "PTASTBlit while words are missing";
+    EXPECT_EQ(0, dsySimPendingSources() & DSY_SIM_BLIT_DONE);
+    setReg(kData, 0xF000);
+    EXPECT_EQ(0, reg(0x04) & 1);
+    EXPECT_EQ(DSY_SIM_BLIT_DONE, dsySimPendingSources() & DSY_SIM_BLIT_DONE);
+    std::vector<int> lit;
+    for (int x = 0; x < 40; ++x)
+        if (dsySimPixel(DSY_SIM_TEXT0, x, 7))
+            lit.push_back(x);
+    EXPECT_EQ((std::vector<int>{5, 20, 21, 22, 23, 24}), lit);
+    EXPECT_EQ(2u, dsySimBlits().back().hostWords);
+}
+
 }  // namespace

@@ -20,11 +20,10 @@ public:
     void deactivate() override {}
 };
 
-// A new facade (its graph needs the mapper helper), then a system of two events
-// on types without skew in place of the graph's.
+// A new facade, then a system of two events on types without skew in place of the
+// graph's.
 inline void installZeroSkewTrigger()
 {
-    acqModelSupportInit();
     trigtest::newFacade();
     auto* system = new TriggerSystem();
     system->setNumberOfEvents(2);

@@ -6,7 +6,6 @@
 #include "display/driver/dsy_palette.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,16 +18,13 @@
 #include "display/driver/dsy_sems.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "driver_board.h"
+#include "png_pixels.h"
 
 namespace {
 
 using dsytest::eventually;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << '(' << c.r << ", " << c.g << ", " << c.b << ')'; }
+using dsytest::Rgb;
 
 Rgb convert(int16_t h, int16_t l, int16_t s)
 {
@@ -211,40 +207,6 @@ TEST(DsyColour, ReferenceSetsTakeTheirPaletteFromTheReferenceDimensions)
         EXPECT_EQ(s.palette, dsyGetSpecPalette(s.selection)) << std::hex << s.selection;
 }
 
-// The PNG file's pixels as RGB rows.
-std::vector<Rgb> readPng(const std::string& path, int* width, int* height)
-{
-    std::vector<Rgb> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return {};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    *width = static_cast<int>(png_get_image_width(png, info));
-    *height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return {};
-    }
-    std::vector<png_byte> row(static_cast<size_t>(*width) * 3);
-    for (int y = 0; y < *height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        for (int x = 0; x < *width; ++x)
-            out.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
-
 TEST(DsyColour, AStripOfEveryStoredPaletteShowsOnTheScreenAtSixBitsPerChannel)
 {
     ASSERT_TRUE(dsytest::startDriverOnBoard());
@@ -282,7 +244,7 @@ TEST(DsyColour, AStripOfEveryStoredPaletteShowsOnTheScreenAtSixBitsPerChannel)
         const std::string path = dir + "/palette-" + std::to_string(p) + ".png";
         ASSERT_EQ(0, dsySimScreenPng(path.c_str()));
         int width = 0, height = 0;
-        const std::vector<Rgb> pixels = readPng(path, &width, &height);
+        const std::vector<Rgb> pixels = dsytest::readPngPixels(path, &width, &height);
         ASSERT_EQ(640, width);
         ASSERT_EQ(480, height);
         ASSERT_EQ(static_cast<size_t>(640 * 480), pixels.size());

@@ -5,6 +5,7 @@
 #pragma once
 #include <vector>
 
+#include "mapper/rtl_mapper_helper.h"
 #include "trigger/core/trigger_system.h"
 #include "trigger/trigger_facade.h"
 
@@ -18,10 +19,12 @@ inline void keepReplaced(const void* object)
         kept->push_back(object);
 }
 
-// A new facade with its graph (it needs the mapper helper first). It stays
-// reachable when a fixture's tear-down forgets it or another facade replaces it.
+// A new facade with its graph, on a new mapper helper (the graph's models need
+// one). It stays reachable when a fixture's tear-down forgets it or another facade
+// replaces it.
 inline TriggerFacade& newFacade()
 {
+    acqModelSupportInit();
     auto* facade = new TriggerFacade();
     keepReplaced(facade);
     return *facade;

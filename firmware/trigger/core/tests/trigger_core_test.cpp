@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mapper/tests/up_queues.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
@@ -81,43 +82,8 @@ struct NoticeCounter : ConsFuncObjectInterface {
     int runs = 0;
 };
 
-struct UpValue {
-    int32_t id;
-    float value;
-};
-std::mutex upLock;
-std::vector<UpValue> upValues;
-constexpr int32_t kEot = -1;
-
-void installUpQueues()
-{
-    static bool made = false;
-    if (made)
-        return;
-    for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW})
-        UpMapperQueues[q] = new MapperUpDataSender();
-    UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
-        [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
-            float f = 0;
-            if (size == 4)
-                std::memcpy(&f, data, 4);
-            std::lock_guard<std::mutex> hold(upLock);
-            upValues.push_back({id, f});
-        });
-    UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {
-        std::lock_guard<std::mutex> hold(upLock);
-        upValues.push_back({kEot, 0});
-    });
-    made = true;
-}
-
-std::vector<UpValue> upTaken()
-{
-    std::lock_guard<std::mutex> hold(upLock);
-    std::vector<UpValue> all;
-    all.swap(upValues);
-    return all;
-}
+using uptest::UpValue;
+constexpr int32_t kEot = uptest::kUpEot;
 
 int32_t dac(DacRegisterIndex reg, int element) { return raxRead(dacRegister(reg), 0, element); }
 
@@ -139,8 +105,8 @@ protected:
                 continue;
             cc_setFloatById(id, (id >= 107 && id <= 115) || id == 1060 ? 0.1f : 0.0f);
         }
-        installUpQueues();
-        upTaken();
+        uptest::recordImmediateFloats();
+        uptest::takeImmediateFloats();
         events().clear();
         acqCppNetMgrInit(nullptr);
         acqModelSupportInit();
@@ -324,7 +290,7 @@ TEST_F(TriggerModelTest, RecordChangesOfAnInactiveModelTouchNeitherItsImplemento
     EXPECT_EQ(notices->runs, 0);
     EXPECT_EQ(model->levelModel()->leased(), nullptr);
     EXPECT_EQ(dac(DAC_TrigLevel, 0), 1234);
-    for (const UpValue& v : upTaken())   // the event's batch may end empty
+    for (const UpValue& v : uptest::takeImmediateFloats())   // the event's batch may end empty
         EXPECT_EQ(v.id, kEot) << "an inactive level model sent a level";
 
     // Switched on and off in one pass: the implementor never sees it.
@@ -382,10 +348,10 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
         SCOPED_TRACE(c.what);
         receive(c.item, AnEnumInfo{DONE});   // as the power-up run brings it: no request
         pass();
-        EXPECT_TRUE(upTaken().empty());
+        EXPECT_TRUE(uptest::takeImmediateFloats().empty());
         receive(c.item, AnEnumInfo{START});
         pass();
-        const std::vector<UpValue> sent = upTaken();
+        const std::vector<UpValue> sent = uptest::takeImmediateFloats();
         ASSERT_EQ(sent.size(), 5u) << "the level and DONE in one batch, then DONE again";
         EXPECT_EQ(sent[0].id, static_cast<int32_t>(c.sentAs));
         EXPECT_EQ(sent[0].value, c.level);

@@ -15,6 +15,7 @@
 #include "acq_trigger_sim.h"
 #include "acquisition/frame_checks.h"
 #include "front_end_sim.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
@@ -89,41 +90,15 @@ private:
     std::string name;
 };
 
-struct UpValue {
-    int32_t id;
-    float value;
-};
-std::mutex upLock;
-std::vector<UpValue> upValues;
-
-void installUpQueues()
-{
-    static bool made = false;
-    if (made)
-        return;
-    for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW})
-        UpMapperQueues[q] = new MapperUpDataSender();
-    UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
-        [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
-            float f = 0;
-            if (size == 4)
-                std::memcpy(&f, data, 4);
-            std::lock_guard<std::mutex> hold(upLock);
-            upValues.push_back({id, f});
-        });
-    UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-    made = true;
-}
+using uptest::UpValue;
 
 // The levels sent up; the init-50 acknowledgements (DONE) are left out.
 std::vector<UpValue> upTaken()
 {
-    std::lock_guard<std::mutex> hold(upLock);
     std::vector<UpValue> levels;
-    for (const UpValue& v : upValues)
-        if (v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
+    for (const UpValue& v : uptest::takeImmediateFloats())
+        if (v.id != uptest::kUpEot && v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
             levels.push_back(v);
-    upValues.clear();
     return levels;
 }
 
@@ -397,7 +372,7 @@ protected:
         triggerSimReset();
         triggerStatusSimReset();
         initializeTriggerHW();   // loads the comparators: the board's model decides
-        installUpQueues();
+        uptest::recordImmediateFloats();
         upTaken();
         events().clear();
         getMoveCheckers().clear();

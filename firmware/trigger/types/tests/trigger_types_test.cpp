@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acqproc_sim.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "mapper/up_data_sender.h"
@@ -73,46 +74,17 @@ std::vector<std::string>& events()
     return e;
 }
 
-struct UpValue {
-    int32_t id;
-    float value;
-};
-std::mutex upLock;
-std::vector<UpValue> upValues;
-constexpr int32_t kEot = -1;
-
-void installUpQueues()
-{
-    static bool made = false;
-    if (made)
-        return;
-    for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST, UPQ_SLOW})
-        UpMapperQueues[q] = new MapperUpDataSender();
-    UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(
-        [](MapperUpDataReceiver*, int32_t id, int32_t, int32_t size, const void* data) {
-            float f = 0;
-            if (size == 4)
-                std::memcpy(&f, data, 4);
-            std::lock_guard<std::mutex> hold(upLock);
-            upValues.push_back({id, f});
-        });
-    UpMapperQueues[UPQ_IMMEDIATE]->registerEndOfTransmission([](MapperUpDataReceiver*) {
-        std::lock_guard<std::mutex> hold(upLock);
-        upValues.push_back({kEot, 0});
-    });
-    made = true;
-}
+using uptest::UpValue;
+constexpr int32_t kEot = uptest::kUpEot;
 
 // The levels sent up, without the ends of the batches.
 std::vector<UpValue> levelsSent()
 {
-    std::lock_guard<std::mutex> hold(upLock);
     std::vector<UpValue> levels;
     // The init-50 acknowledgements (DONE) are left out.
-    for (const UpValue& v : upValues)
+    for (const UpValue& v : uptest::takeImmediateFloats())
         if (v.id != kEot && v.id != 0x00DD00F0 && v.id != 0x01AF8070 && v.id != 0x00D5C0F0)
             levels.push_back(v);
-    upValues.clear();
     return levels;
 }
 
@@ -160,7 +132,7 @@ protected:
     {
         trigtest::prepareTriggerDevices();
         trigHardwareReady = true;
-        installUpQueues();
+        uptest::recordImmediateFloats();
         levelsSent();
         events().clear();
         acqCppNetMgrInit(nullptr);

@@ -1,0 +1,37 @@
+// The display executor's copies of the received display settings (the working
+// records the syncs keep) as the trace pipeline reads them, and the database
+// enumerators those records hold. The display executor's task only.
+#pragma once
+#include <cstdint>
+
+struct DsyGlobalModesRecord;
+struct DsyTraceRecord;
+struct DsyAcqModeRecord;
+struct ZoomGeneralRecord;
+struct ZoomMultiRecord;
+
+namespace dsyenum {
+constexpr uint32_t OFF = 0x00264004;
+constexpr uint32_t ON = 0x00268004;
+constexpr uint32_t DONE = 0x000B8004;
+constexpr uint32_t YT_FORMAT = 0x000E0004;
+constexpr uint32_t XY_FORMAT = 0x000DC004;
+constexpr uint32_t DOT_STYLE = 0x000C0004;
+constexpr uint32_t INTENSIFIED_STYLE = 0x000C8004;
+constexpr uint32_t VECTOR_STYLE = 0x000D8004;
+constexpr uint32_t LINEAR_FILTER = 0x000CC004;
+constexpr uint32_t SINC_FILTER = 0x000D0004;
+constexpr uint32_t INFINITE_PERSISTENCE = 0x000C4004;
+constexpr uint32_t VARIABLE_PERSISTENCE = 0x000D4004;
+}  // namespace dsyenum
+
+DsyGlobalModesRecord* dsyExecGM();
+DsyTraceRecord* dsyExecTD();
+DsyAcqModeRecord* dsyExecAM();
+ZoomGeneralRecord* dsyExecZGD();
+ZoomMultiRecord* dsyExecMultiZGD(int32_t zoomWindow);   // 0 to 3
+
+bool dsyZoomOn();
+int32_t dsyZoomGratSize();   // percent: 50, 80 or 100
+// The trace of index 0-11 is displayed.
+bool dsyTraceDisplayed(int32_t trace);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The trace engine on the booted board, driven from the shell as a developer at the
+# console would: dsyTracePut draws raw samples (a string's bytes, two a sample) with
+# the default set-up record into the update plane; the engine is programmed for 500
+# columns of pseudo one-times pairs, ends its trace and hands semWfm back; an engine
+# that sticks is forced inactive by the loader's check and the load repeated once;
+# the update plane, shown at the next vertical interval, carries the trace in the
+# colour of identifier 1 on the rows its codes give, in the screen picture a person
+# can look at.
+# Usage: dsy_trace_engine_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork dsy-trace-engine
+
+out=$work/board.out
+startBoard
+waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
+waitFor "i" "dsySyncPalet" "the display driver did not start"
+waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
+waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+
+# The display executor rests while the shell draws and shows the update plane (its
+# frames would prepare and swap the planes under the test); it is suspended only
+# while the display hardware is free, so that nothing waits for it.
+ask 'dsyExecutorTask = taskNameToId("aDsyExecutor")'
+grep -q "value = -1 " <<<"$answer" && fail "no display executor task: $answer"
+for try in $(seq 50); do
+  ask "taskSuspend dsyExecutorTask"
+  answerMatches "sem_count semWfm" "value = 1 = 0x1" && break
+  ask "taskResume dsyExecutorTask"
+  sleep 0.1
+done
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
+
+# 250 samples "A " (0x2041) then 250 "A!" (0x2141): with the default scale (code / 64
+# above engine row 256, engine row r on plane row 405 - r) plane rows 20 and 16.
+samples=$(printf 'A %.0s' $(seq 250); printf 'A!%.0s' $(seq 250))
+# number LINE: the value the shell answers to LINE.
+number() { ask "$1"; sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1; }
+drawn=$(number "dsySimTraceCount")
+forced=$(number "dsyTeardownForced")
+[ -n "$drawn" ] && [ -n "$forced" ] || fail "no trace or tear-down count: $answer"
+answerMatches "dsyTracePut \"$samples\"" "value = 0 = 0x0" || fail "dsyTracePut: $answer"
+answerMatches 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{999 = 0x3e7\}" || fail "not 1000 words of pairs: $answer"
+answerMatches 'raxDbgRead "Dsy/TRTraceCtrl"' "\{0 = 0x0( = INACTIVE)?\}" || fail "the engine stays active: $answer"
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm not handed back: $answer"
+answerMatches "dsySimTraceCount" "value = $((drawn + 1)) = " || fail "one trace drawn: $answer"
+
+# A stuck engine: forced inactive once, the load repeated and drawn.
+ask "dsySimTraceStick 1"
+answerMatches "dsyTracePut \"$samples\"" "value = 0 = 0x0" || fail "dsyTracePut on a stuck engine: $answer"
+answerMatches "dsyTeardownForced" "value = $((forced + 1)) = " || fail "the stuck engine was not forced inactive: $answer"
+answerMatches "dsySimTraceCount" "value = $((drawn + 2)) = " || fail "the repeated load was not drawn: $answer"
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm not handed back after the forced stop: $answer"
+
+# Show the update plane (DSSelAtVTI UPDATE, swap at the next vertical interval).
+ask 'raxDbgWrite "Dsy/DSSelAtVTI", 3'
+ask 'raxDbgWrite "Dsy/DSSwAtVTI", 1'
+waitFor 'raxDbgRead "Dsy/DSSwAtVTI"' "\{0 = 0x0" "the planes were not swapped"
+trace=$(number "dsySimPaletteColor 31")
+[ -n "$trace" ] || fail "no colour of index 31: $answer"
+png=$work/screen.png
+answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+verdict=$(/usr/bin/python3 - "$png" "$trace" <<'PY'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+v = int(sys.argv[2])
+colour = ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+wrong = []
+for x in range(24, 524):
+    rows = [y for y in range(42, 447) if im.getpixel((x, y)) == colour]
+    column = x - 24
+    want = [62] if column < 250 else list(range(58, 63)) if column == 250 else [58]
+    if rows != want:
+        wrong.append("column %d: rows %s" % (column, rows[:8]))
+print("ok" if not wrong else "; ".join(wrong[:5]))
+PY
+)
+[ "$verdict" = ok ] || fail "trace in the screen picture: $verdict"
+ask "taskResume dsyExecutorTask"
+endBoard
+echo PASS
