@@ -27,7 +27,8 @@ echo "$tasks" | awk '$4 != 122 { exit 1 }' || fail "the port's tasks are not at 
 
 answerMatches "DBGisGPIBonLine driver" "^value = 1 " || fail "the port is not on line: $answer"
 ask "isdbGetParam 0x158054, -1, -1, 1"
-address=$(grep -oE -- '-?[0-9]+' <<<"$answer" | tail -1)
+address=$(grep -oE -- ', value = [0-9]+' <<<"$answer" | head -1 | grep -oE '[0-9]+$')
+[ -n "$address" ] || fail "no value of gpibMgr_address: $answer"
 answerMatches "DBGgetGPIBprimaryAddress driver" "^value = $address " ||
   fail "the port's address is not gpibMgr_address ($address): $answer"
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -418,6 +419,82 @@ TEST_F(Port, GoingOffLineWithAResponseQueuedDropsItAndLeavesFlushModeOff)
     ASSERT_TRUE(eventually(messageAvailable));
     gpibsim::setTalk(true);
     EXPECT_EQ(talked(), "NEW\n");
+}
+
+TEST_F(Port, APyVisaControllerWritesQueriesAndSendsBlocksThroughTheSocket)
+{
+    online();
+    int tcpPort = gpibsim::listeningPort();
+    ASSERT_GT(tcpPort, 0);
+
+    // The command processor: each message taken whole up to its END; queries
+    // answered, "SLOW?" with its terminator in a later pass of the writer.
+    std::vector<std::string> messages;
+    std::vector<MsgTypeSrun> events;
+    std::thread processor([&] {
+        std::vector<char> buf(70000);
+        std::string text;
+        for (;;) {
+            int32_t count = 0;
+            DriverMsgSrun st;
+            port->getBufSrun(buf.data(), static_cast<int32_t>(buf.size()), count, nullptr, 0, 1,
+                             st);
+            text.append(buf.data(), static_cast<size_t>(count));
+            if (st.kind != EOIMsgSrun && st.kind != NoMsgSrun) {
+                events.push_back(st.kind);
+                if (st.kind == EOFMsgSrun)
+                    return;
+                continue;
+            }
+            if (st.kind != EOIMsgSrun)
+                continue;
+            messages.push_back(text);
+            bool query = text.size() >= 2 && text[text.size() - 2] == '?';
+            if (query)
+                port->signalMEPLSrun(MEPLValidQuerySrun);
+            port->signalMEPLSrun(MEPLEndOfMessageSrun);
+            std::string answer;
+            if (text == "*IDN?\n") {
+                answer = "MVL,SCOPE,0,1";
+            } else if (text == "SLOW?\n") {
+                std::string data(300, 'S');
+                port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+                EXPECT_TRUE(eventually([&] { return port->outputCount() == 0; }));
+                std::this_thread::sleep_for(100ms);
+            } else if (text == "DONE?\n") {
+                answer = std::to_string(messages.size() - 1);
+            }
+            if (!answer.empty())
+                port->putBufCopySrun(answer.data(), static_cast<int32_t>(answer.size()));
+            if (query)
+                port->putRMT();
+            text.clear();
+            if (messages.back() == "DONE?\n")
+                return;
+        }
+    });
+
+    std::string script = __FILE__;
+    script = script.substr(0, script.rfind('/')) + "/gpib_visa_controller.py";
+    std::string command = "/usr/bin/python3 " + script + " " + std::to_string(tcpPort) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        printed += line;
+    int exitStatus = pclose(pipe);
+    EXPECT_EQ(exitStatus, 0) << printed;
+    if (exitStatus != 0)
+        send("DONE?\n");   // ends the processor if PyVISA gave up early
+    processor.join();
+
+    std::string block = "CURV #219" + std::string(16, '\n') + "\x01\x02\x03" + "\n";
+    const std::vector<std::string> expected = {"*RST\n", "*IDN?\n", "SLOW?\n", block,
+                                               "*CLS\n", "*ESE 1\n", "DONE?\n"};
+    EXPECT_EQ(messages, expected);
+    EXPECT_TRUE(events.empty()) << "first event " << (events.empty() ? 0 : events[0]);
+    EXPECT_EQ(port->inFlushMode(), 0);
 }
 
 TEST_F(Port, TalkAndListenToggledWhileResponsesFlowLoseAndRepeatNothing)
