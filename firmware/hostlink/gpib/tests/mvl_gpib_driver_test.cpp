@@ -234,7 +234,12 @@ TEST_F(Port, ATriggerQueuesOneMessageAndStaysMaskedUntilAnotherCondition)
 
     // A second trigger is heard again.
     gpibsim::trigger();
-    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 2; }));
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    EXPECT_EQ(next().value, 'T');   // the rest of "*TRG\n" first
+    EXPECT_EQ(next().value, 'R');
+    EXPECT_EQ(next().value, 'G');
+    EXPECT_EQ(next().value, '\n');
+    EXPECT_EQ(next().kind, TriggerMsgSrun);
 }
 
 TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
