@@ -73,8 +73,10 @@ void expectClear(char* result, uint32_t offset, uint8_t bits)
 // The chip needs time to move a byte through its loop-back.
 void shortWait()
 {
-    for (volatile int k = 0; k < 1000; ++k) {
-    }
+    volatile int turns = 0;
+    for (int k = 0; k < 1000; ++k)
+        turns = k;
+    (void)turns;
 }
 
 void step(const char* title)

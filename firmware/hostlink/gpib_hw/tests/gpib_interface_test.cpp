@@ -111,8 +111,9 @@ TEST_F(GpibInterface, PassLeavesThePortAsItsModeSays)
         EXPECT_EQ(errors.count(kGpibTestWarning), 1u);
         // The chip is back in the mode it had before the test.
         EXPECT_EQ(readGpibReg(0x15), 0x00);
-        if (c.onLine)
+        if (c.onLine) {
             ASSERT_EQ(driver->placeGPIBonOrOffLine(0), 0);
+        }
     }
 }
 
