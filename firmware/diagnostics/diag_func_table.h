@@ -23,10 +23,10 @@ struct CalDiagEntry {
     CalDiagFunc function;   // null: no test at this index yet
 };
 
-constexpr int32_t kCalDiagEntries = 74;
+constexpr int32_t kCalDiagEntries = 80;
 extern CalDiagEntry CalDiagFuncTable[kCalDiagEntries];
 
-// The module that owns a test puts it at its index (0 to 73); false outside.
+// The module that owns a test puts it at its index (0 to 79); false outside.
 bool calDiagSetEntry(int32_t index, CalDiagFunc function);
 // Runs entry index with a cleared result text of `resultSize` bytes; 'F' with
 // "no test at index %d" when the entry is empty or outside the table.

@@ -98,6 +98,7 @@ void reset();
 void setPort(int port);
 int listeningPort();
 bool isOnLine();
+bool clientConnected();
 
 // Addressing as the controller commands it (listen and talk exclude each other).
 void setListen(bool on);

@@ -21,16 +21,21 @@ Board& board()
 
 void controllerStep(Board& b)
 {
-    if (b.lacs && b.endRead && b.inbox.empty()) {
+    if (b.lacs && b.endRead) {
         b.lacs = false;
         b.endRead = false;
     }
-    if (b.client && !b.lacs && !b.tacs) {
+    // Nothing to say after all (the response was flushed): the controller gives up.
+    if (b.tacs && b.client && !(b.pollByte & 0x10) && !b.talkedSince)
+        b.tacs = false;
+    if (!b.lacs && !b.tacs) {
         // A polling controller reads the response before it sends more.
-        if (b.pollByte & 0x10)
+        if (b.client && (b.pollByte & 0x10) && !b.dcas) {
             b.tacs = true;
-        else if (!b.inbox.empty())
+            b.talkedSince = false;
+        } else if (!b.inbox.empty()) {
             b.lacs = true;
+        }
     }
     b.cv.notify_all();
 }
@@ -43,6 +48,28 @@ void dropTransfer(Board& b)
     b.tacs = false;
     b.endRead = false;
     b.cv.notify_all();
+}
+
+void clientGone(Board& b)
+{
+    b.client = false;
+    b.tx.clear();
+    b.tacs = false;
+    while (!b.inbox.empty() && !b.inbox.back().end)
+        b.inbox.pop_back();
+    if (b.inbox.empty()) {
+        b.lacs = false;
+        b.endRead = false;
+    }
+    controllerStep(b);
+}
+
+void clientCame(Board& b)
+{
+    b.client = true;
+    if (b.pollByte & 0x10)
+        b.dcas = true;
+    controllerStep(b);
 }
 
 }  // namespace gpibsim::detail
@@ -338,6 +365,7 @@ int ibwrt(int ud, const void* buffer, int32_t count)
         [&] {
             while (sent < count && b.tacs && !b.dcas && (!b.client || b.tx.size() < kTxLimit)) {
                 const bool last = sent + 1 == count;
+                b.talkedSince = true;
                 if (b.client) {
                     b.tx.push_back(in[sent]);
                 } else {
@@ -420,6 +448,13 @@ int listeningPort()
     Board& b = board();
     std::lock_guard<std::mutex> hold(b.m);
     return b.boundPort;
+}
+
+bool clientConnected()
+{
+    Board& b = board();
+    std::lock_guard<std::mutex> hold(b.m);
+    return b.client;
 }
 
 bool isOnLine()

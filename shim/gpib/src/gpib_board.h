@@ -35,6 +35,7 @@ struct Board {
 
     std::deque<Byte> inbox;    // bytes sent to the device, not yet read
     bool endRead = false;      // the device has read a byte with END this addressing
+    bool talkedSince = false;  // the device has talked a byte since it was talk-addressed
     std::string talked;        // bytes talked with no socket client to take them
     bool talkedEnd = false;
 
@@ -56,11 +57,17 @@ struct Board {
 Board& board();
 
 // What the controller does next (under the board lock): un-listen once the END byte
-// was read, and with a client connected, talk-address while the poll byte shows
-// message available and listen-address while the client's bytes wait.
+// was read; un-talk when message available went away before anything was talked;
+// talk-address, with a client connected, while the poll byte shows message
+// available; listen-address while sent bytes wait.
 void controllerStep(Board& b);
-// Discards what is on the way and drops the addressing (client gone, device clear).
+// Discards what is on the way and drops the addressing (device clear, off line).
 void dropTransfer(Board& b);
+// The client went away: its complete messages are still delivered, the rest of
+// the transfer is dropped.
+void clientGone(Board& b);
+// A client came: a response an earlier client left behind is cleared first.
+void clientCame(Board& b);
 
 // Starts the socket thread once; wakes it after a change it must act on.
 void socketWake();

@@ -120,19 +120,6 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-// The client went away: whatever was on the way is dropped and the device is no
-// longer addressed. A response it left behind is cleared, so that the next client
-// does not get it.
-void clientGone(Board& b)
-{
-    const bool responsePending = b.tacs || (b.pollByte & 0x10);
-    b.client = false;
-    dropTransfer(b);
-    if (responsePending && b.online)
-        b.dcas = true;
-    b.cv.notify_all();
-}
-
 void run()
 {
     Board& b = board();
@@ -206,8 +193,7 @@ void run()
                     clientFd = fd;
                     splitter.clear();
                     std::lock_guard<std::mutex> hold(b.m);
-                    b.client = true;
-                    controllerStep(b);
+                    clientCame(b);
                 }
             }
         }

@@ -68,16 +68,23 @@ private:
     bool connected_ = false;
 };
 
-// Waits (5 s at most) until another thread is blocked inside a call.
-bool callBlocked()
+// Waits (5 s at most) until the condition holds.
+template <typename Pred>
+bool eventually(Pred pred)
 {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (gpibsim::blockedCalls() == 0) {
+    while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Another thread is blocked inside a call.
+bool callBlocked()
+{
+    return eventually([] { return gpibsim::blockedCalls() > 0; });
 }
 
 class Gpib0 : public ::testing::Test {
@@ -197,26 +204,41 @@ TEST_F(Gpib0, OffLineTakesNoConnectionAndOnLineAgainDoes)
 TEST_F(Gpib0, VanishingClientLeavesThePortUnaddressedNeverBlocked)
 {
     {
+        // Complete messages a client wrote before it left still arrive; the
+        // unterminated rest ends the read with EADR.
         Client client(gpibsim::listeningPort());
-        client.send("PARTIAL");
+        client.send("DONE\nPARTIAL");
+        bool end = false;
+        ASSERT_EQ(readMessage(&end), "DONE\n");
         ASSERT_TRUE(ibwait(ud, LACS) & LACS);
         auto reading = std::async(std::launch::async, [&] {
             char buffer[64];
             const int status = ibrd(ud, buffer, sizeof buffer);
-            return std::make_pair(status, iberr);
+            return std::make_tuple(status, iberr, ibcntl);
         });
         ASSERT_TRUE(callBlocked());
         client.close();
-        const auto [status, error] = reading.get();
+        const auto [status, error, count] = reading.get();
         EXPECT_TRUE(status & ERR);
         EXPECT_EQ(error, EADR);
+        EXPECT_EQ(count, 7);
         EXPECT_EQ(status & (LACS | END), 0);
     }
     {
-        // Gone while the device talks a response: the write ends, and the response
-        // left behind is cleared rather than handed to the next client.
         Client client(gpibsim::listeningPort());
-        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(eventually(gpibsim::clientConnected));
+        client.send("W1\nW2\nPART");
+        client.close();
+        ASSERT_TRUE(eventually([] { return !gpibsim::clientConnected(); }));
+        bool end = false;
+        EXPECT_EQ(readMessage(&end), "W1\n");
+        EXPECT_EQ(readMessage(&end), "W2\n");
+        EXPECT_EQ(ibwait(ud, 0) & LACS, 0);
+    }
+    {
+        // Gone while the device talks a response: the write ends at once.
+        Client client(gpibsim::listeningPort());
+        ASSERT_TRUE(eventually(gpibsim::clientConnected));
         ibrsv(ud, 0x10);
         ASSERT_TRUE(ibwait(ud, TACS) & TACS);
         client.close();
@@ -226,12 +248,15 @@ TEST_F(Gpib0, VanishingClientLeavesThePortUnaddressedNeverBlocked)
         EXPECT_TRUE(status & ERR);
         EXPECT_EQ(iberr, EADR);
         EXPECT_LT(ibcntl, static_cast<int32_t>(big.size()));
-        EXPECT_EQ(ibwait(ud, DCAS) & (DCAS | TACS), DCAS);
+        EXPECT_EQ(ibwait(ud, 0) & (TACS | DCAS), 0);
     }
-    ibrsv(ud, 0);
+    // The response left behind is not the next client's: it comes with a device
+    // clear and is not talk-addressed until message available is gone.
     Client next(gpibsim::listeningPort());
     ASSERT_TRUE(next.connected());
     next.send("NEXT\n");
+    EXPECT_EQ(ibwait(ud, DCAS) & (DCAS | TACS), DCAS);
+    ibrsv(ud, 0);
     bool end = false;
     EXPECT_EQ(readMessage(&end), "NEXT\n");
 }
