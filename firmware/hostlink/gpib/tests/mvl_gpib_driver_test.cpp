@@ -1,13 +1,16 @@
 // The GPIB port's driver with its reader and writer running, the test playing the
 // controller through the NI-488.2 stand-in's test interface (addressing, device
-// clear, trigger, the poll byte) and the command processor through the driver's
-// operations: chunking of received messages, triggers, device clears, protocol
-// errors, responses sent while addressed to talk, configuration, going off line
-// with a response queued, and a bounded stress run of talk and listen.
+// clear, trigger, the poll byte) or PyVISA on the stand-in's socket, and the
+// command processor through the driver's operations: chunking of received
+// messages, triggers, device clears (also while another task waits for the bus,
+// and more of them than the event queue holds), protocol errors, responses sent
+// while addressed to talk, configuration, going off line with a response queued,
+// and a bounded stress run of talk and listen.
 #include "hostlink/gpib/mvl_gpib_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -265,6 +268,48 @@ TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
     ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
     EXPECT_EQ(next().value, 'A');
     EXPECT_EQ(port->highPriorityCount(), 0);
+}
+
+TEST_F(Port, ADeviceClearEndsAReadThatATakerOfTheBusIsWaitingFor)
+{
+    online();
+    send(std::string(10, 'x'), false);   // a message under way: the reader reads on
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+
+    // Another task wants the bus: the reader, aborted mid-message, keeps reading
+    // until the message ends, so the taker waits.
+    std::atomic<int> taken{-1};
+    std::thread taker([&] {
+        taken = port->takeGpibSync();
+        port->returnGpibSync();
+    });
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    EXPECT_EQ(taken, -1);
+
+    // A device clear ends the message; the reader still hands the bus over.
+    gpibsim::deviceClear();
+    ASSERT_TRUE(eventually([&] { return taken != -1; }));
+    taker.join();
+    EXPECT_EQ(taken, 2);   // flush mode is on
+    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(port->lowPriorityCount(), 0);
+}
+
+TEST_F(Port, DeviceClearsNobodyReadsAreDroppedOnceTheEventQueueIsFull)
+{
+    online();
+    // No command processor takes the events (as at start-up): the 65th clear finds
+    // the queue full, and the reader must not block on it.
+    for (int i = 0; i < 70; i++) {
+        gpibsim::deviceClear();
+        ASSERT_TRUE(eventually([&] { return port->inFlushMode() == 1; })) << i;
+        port->terminateFlushModeSrun();
+        ASSERT_TRUE(eventually([&] {
+            return port->highPriorityCount() == std::min(i + 1, 64);
+        })) << i;
+    }
+    send("*IDN?\n");
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
 }
 
 TEST_F(Port, AResponseGoesOutWhileTalkAddressedEndingWithANewLineWithEnd)
