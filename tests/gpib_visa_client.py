@@ -27,7 +27,11 @@ def main():
         return 0
     if action == "refused":
         try:
-            resource(port).close()
+            # pyvisa-py opens a refused socket all the same: the refusal shows at
+            # the first write.
+            inst = resource(port)
+            inst.write("*CLS")
+            inst.close()
         except Exception as e:   # refused, whatever PyVISA calls it
             print("refused: %s" % type(e).__name__)
             return 0

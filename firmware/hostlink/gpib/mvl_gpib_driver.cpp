@@ -815,6 +815,13 @@ void MvlGpibDriver::answerFreeObject(int32_t id)
 
 int MvlGpibDriver::GpibWriteThread()
 {
+    int result = writerPass();
+    writerHoldsOutput = 0;
+    return result;
+}
+
+int MvlGpibDriver::writerPass()
+{
     if (GpibSystemShutdown)
         return -1;
     if (gpibDev < 0) {
@@ -853,6 +860,7 @@ int MvlGpibDriver::GpibWriteThread()
                 return 0;
             }
         }
+        writerHoldsOutput = 1;
         if (outputQ->Get(&last.msg, &last.data, &last.length, &last.flag) != 0) {
             GpibPerror("ERROR (outputQ->Get): ");
             SYS_ASSERT(!"outputQ->Get");
@@ -1219,7 +1227,9 @@ void MvlGpibDriver::terminateFlushModeSrun()
     while (terminatingFlush)
         GpibSleep(10);
     terminatingFlush = 1;
-    if (outputQ->NotEmpty() && drainedWait->Wait() == 1) {
+    // Output the writer has already taken counts as well: a writer waiting to talk
+    // with a response in hand must see the flush event before it goes.
+    if ((outputQ->NotEmpty() || writerHoldsOutput) && drainedWait->Wait() == 1) {
         terminatingFlush = 0;
         return;
     }

@@ -111,6 +111,7 @@ private:
     void freeCurrentBuffer();
     void freeCurrentMessage();
     int writePart(const unsigned char* bytes, long count, int which, bool& abnormal);
+    int writerPass();
     bool shutdownSignalled();
 
     int gpibDev = -1;
@@ -156,6 +157,7 @@ private:
 
     // Single words shared by the tasks without a lock.
     std::atomic<uint8_t> terminatingFlush{0};
+    std::atomic<uint8_t> writerHoldsOutput{0};   // the writer's pass has taken output
     std::atomic<uint8_t> readerStarted{0};
     std::atomic<uint8_t> syncRequested{0};
     std::atomic<uint8_t> flushMode{0};

@@ -234,7 +234,12 @@ TEST_F(Port, ATriggerQueuesOneMessageAndStaysMaskedUntilAnotherCondition)
 
     // A second trigger is heard again.
     gpibsim::trigger();
-    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 2; }));
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    EXPECT_EQ(next().value, 'T');   // the rest of "*TRG\n" first
+    EXPECT_EQ(next().value, 'R');
+    EXPECT_EQ(next().value, 'G');
+    EXPECT_EQ(next().value, '\n');
+    EXPECT_EQ(next().kind, TriggerMsgSrun);
 }
 
 TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
@@ -523,14 +528,20 @@ TEST_F(Port, TalkAndListenToggledWhileResponsesFlowLoseAndRepeatNothing)
 
     auto deadline = std::chrono::steady_clock::now() + 10s;
     int rounds = 0;
-    for (int i = 0; i < 300 && std::chrono::steady_clock::now() < deadline; i++, rounds++) {
-        std::string q = "Q" + std::to_string(i) + "?\n";
-        send(q);
-        ASSERT_TRUE(eventually(messageAvailable)) << i;
-        gpibsim::setTalk(true);
-        ASSERT_EQ(talked(), "R" + std::to_string(i) + "\n");
-        gpibsim::setTalk(false);
-    }
+    // The controller: a query as listener, a serial poll until message available,
+    // the response as talker, and a poll until the bit is gone again (before that
+    // it still stands for the response just read).
+    auto run = [&] {
+        for (int i = 0; i < 300 && std::chrono::steady_clock::now() < deadline; i++, rounds++) {
+            send("Q" + std::to_string(i) + "?\n");
+            ASSERT_TRUE(eventually(messageAvailable)) << i;
+            gpibsim::setTalk(true);
+            ASSERT_EQ(talked(), "R" + std::to_string(i) + "\n");
+            gpibsim::setTalk(false);
+            ASSERT_TRUE(eventually([] { return !messageAvailable(); })) << i;
+        }
+    };
+    run();
     EXPECT_GE(rounds, 20);
     EXPECT_EQ(gpibsim::overlappedCalls(), 0);
     EXPECT_EQ(port->highPriorityCount(), 0);
