@@ -10,6 +10,7 @@
 // for output while the chip is talk- and listen-only arrives in its data-in register.
 #include "gpib_chip_sim.h"
 #include "boardsim.h"
+#include "shellSym.h"
 
 #include <array>
 #include <mutex>
@@ -195,3 +196,6 @@ UINT32 gpibChipSimSetupWord(UINT32 address)
             return c.setup[k];
     return 0;
 }
+
+SHELL_FUNC(gpibChipSimStuckRead);
+SHELL_FUNC(gpibChipSimSetupWord);
