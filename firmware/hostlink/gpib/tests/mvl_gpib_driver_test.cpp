@@ -524,8 +524,7 @@ TEST_F(Port, APyVisaControllerWritesQueriesAndSendsBlocksThroughTheSocket)
         }
     });
 
-    std::string script = __FILE__;
-    script = script.substr(0, script.rfind('/')) + "/gpib_visa_controller.py";
+    std::string script = GPIB_VISA_CONTROLLER;
     std::string command = "/usr/bin/python3 " + script + " " + std::to_string(tcpPort) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
