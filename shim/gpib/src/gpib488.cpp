@@ -19,6 +19,11 @@ Board& board()
     return *b;
 }
 
+bool responsePending(const Board& b)
+{
+    return (b.pollByte & 0x10) && b.mavArmed;
+}
+
 void controllerStep(Board& b)
 {
     if (b.lacs && b.endRead) {
@@ -30,7 +35,7 @@ void controllerStep(Board& b)
         b.tacs = false;
     if (!b.lacs && !b.tacs) {
         // A polling controller reads the response before it sends more.
-        if (b.client && (b.pollByte & 0x10) && !b.dcas) {
+        if (b.client && responsePending(b) && !b.dcas) {
             b.tacs = true;
             b.talkedSince = false;
         } else if (!b.inbox.empty()) {
@@ -67,7 +72,7 @@ void clientGone(Board& b)
 void clientCame(Board& b)
 {
     b.client = true;
-    if (b.pollByte & 0x10)
+    if (responsePending(b))
         b.dcas = true;
     controllerStep(b);
 }
@@ -191,6 +196,7 @@ void goOffline(Board& b, std::unique_lock<std::mutex>& hold)
     dropTransfer(b);
     b.lok = b.dtas = b.dcas = false;
     b.pollByte = 0;
+    b.mavArmed = true;
     socketWake();
     socketSettle(hold);
 }
@@ -383,6 +389,7 @@ int ibwrt(int ud, const void* buffer, int32_t count)
     if (endSent) {
         // The controller un-talks the device once the END byte is through.
         b.tacs = false;
+        b.mavArmed = false;
         controllerStep(b);
     }
     if (stopped)
@@ -412,6 +419,8 @@ int ibrsv(int ud, int v)
     if (badDescriptor(b, ud))
         return fail(b, EDVR);
     b.pollByte = v & 0xFF;
+    if (!(b.pollByte & 0x10))
+        b.mavArmed = true;
     controllerStep(b);
     return finish(conditions(b), 0, 0);
 }

@@ -32,6 +32,9 @@ struct Board {
     bool dtas = false;   // latched until an ibwait that waits for it returns it
     bool dcas = false;
     int pollByte = 0;
+    // Message available counts for a new talk addressing only once it was seen clear
+    // since the last END byte: the writer clears it lazily, at its next pass.
+    bool mavArmed = true;
 
     std::deque<Byte> inbox;    // bytes sent to the device, not yet read
     bool endRead = false;      // the device has read a byte with END this addressing
@@ -61,6 +64,8 @@ Board& board();
 // talk-address, with a client connected, while the poll byte shows message
 // available; listen-address while sent bytes wait.
 void controllerStep(Board& b);
+// Message available set anew since the device last talked an END byte.
+bool responsePending(const Board& b);
 // Discards what is on the way and drops the addressing (device clear, off line).
 void dropTransfer(Board& b);
 // The client went away: its complete messages are still delivered, the rest of

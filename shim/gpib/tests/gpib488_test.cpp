@@ -177,9 +177,20 @@ TEST_F(Gpib0, TalkAddressedFromMessageAvailableUntilTheEndByte)
     EXPECT_EQ(status & (ERR | TACS), 0);
     EXPECT_EQ(client.receive(4), "1.5\n");
 
-    // Another message is listened to only once the response is through.
+    // Message available counts again once the writer's next pass cleared it; set
+    // after the END byte without that, it is stale: no talk addressing, and the
+    // client's next message is listened to.
+    ibrsv(ud, 0x00);
+    ibrsv(ud, 0x10);
+    ASSERT_TRUE(ibwait(ud, TACS) & TACS);
+    ibwrt(ud, "2\n", 2);
+    EXPECT_EQ(client.receive(2), "2\n");
+    EXPECT_EQ(ibwait(ud, 0) & TACS, 0) << "message available left from the response";
     client.send("R\n");
     ASSERT_EQ(readMessage(&end), "R\n");
+    ibrsv(ud, 0x00);
+    ibrsv(ud, 0x10);
+    EXPECT_TRUE(ibwait(ud, 0) & TACS);
 }
 
 TEST_F(Gpib0, OffLineTakesNoConnectionAndOnLineAgainDoes)
