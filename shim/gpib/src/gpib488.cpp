@@ -389,7 +389,9 @@ int ibwrt(int ud, const void* buffer, int32_t count)
     if (endSent) {
         // The controller un-talks the device once the END byte is through.
         b.tacs = false;
-        b.mavArmed = false;
+        // A bit already cleared before the END (the writer's data and terminator
+        // in separate passes) is no stale response: the next one is new.
+        b.mavArmed = !(b.pollByte & 0x10);
         controllerStep(b);
     }
     if (stopped)
