@@ -36,6 +36,11 @@ mapperUpQueuesInit
 connectSystem = 1
 CvxProxyInit
 gpibInit
+# The GPIB interface's PCI device and interrupt, before the GPIB system starts.
+gpibHwInitC
+# The GPIB port: its driver at the database's address, on line in talk/listen
+# mode, and its reader and writer tasks.
+GpibInit
 # The virtual GPIB channel: its task waits for the PC on the two link devices.
 gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
 rsiDataSenderInit

@@ -25,7 +25,7 @@ constexpr std::array<RaxRow, DEMUX_REGISTER_QTY> rows = {{
 
 static_assert(raxNamesSorted(rows), "DEMUX registers must be in byte order of their names");
 static_assert(raxCountRows(rows, 2) == 238 && raxCountRows(rows, 3) == 51 &&
-              raxCountRows(rows, 1) == 122 && raxCountRows(rows, 5) == 18);
+              raxCountRows(rows, 1) == 123 && raxCountRows(rows, 5) == 17);
 static_assert(raxCountAttribute(rows, RAX_HIDDEN) == 0);
 static_assert(raxInitValueCount(rows) == 9 && raxInitZeroCount(rows) == 69);
 static_assert(raxFieldsFit(rows, 16, DEMUX_SHADOW_QTY));

@@ -7,7 +7,11 @@
 // (0x33-0x37, 0x44-0x47); RASTCTRL is 0x56, VERSION 0x72. The status, raster and
 // format registers the acquisition code does not place sit on words 0x80 and up, each group
 // on a word of its own. Word 0x1F (DIAGREG) carries the reset pulses (PWUPRST is bit
-// 2). Words 0x10-0x16 are served by the DSP simulation (demux_dsp_sim.h): DSPCTRL
+// 2) and the diagnostic controls: uPCLKHH 0, uPCLKEN 1, FACQINT 3, ACQINTIGN 4, FGO 5,
+// RUNIGN 6, DATASRC 7-8, FBINARY 9, DECTST 10, PIXUPCLKHH 11, UPPIXCLKEN 12,
+// DSPUPCLKHH 13, UPDSPCLKEN 14, DECIDATAACCTEST 15. STATUS (0x16) holds PTAVAIL 0,
+// ACQOFF 1, GO 2, SEM 3-7, EXTCLKERR 8; INT_REG (0x17) the interrupt latches (0-7) and
+// their enables (8-15). Words 0x10-0x16 are served by the DSP simulation (demux_dsp_sim.h): DSPCTRL
 // (0x10, bit 0 resets the DSP), the port DSPPD (0x11) and STATUS (0x16, GO is bit 2);
 // its other words latch what is stored (PHASEREG is 0x13).
 // The digitizer set-up fields: DECIMODE (word 0 bits 0-1) and DNTRLV_POS_GRP (bits
@@ -58,9 +62,9 @@
     R(ACQDONE_INT, 23, 1, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(ACQDONE_INTEN, 23, 9, 1, 1, -1, DIRECT, INIT0, 0, "")            \
     R(ACQINITWIDTH, 92, 0, 8, 1, -1, DIRECT, INIT, 0x3, "")            \
-    R(ACQINTIGN, 92, 8, 1, 1, -1, DIRECT, INIT0, 0, "")                \
+    R(ACQINTIGN, 31, 4, 1, 1, -1, DIRECT, INIT0, 0, "OR,IGNORE")                \
     R(ACQMACHDIAG, 98, 0, 14, 1, -1, RO, NONE, 0, "")                  \
-    R(ACQOFF, 93, 8, 1, 1, -1, DIRECT, NONE, 0, "")                    \
+    R(ACQOFF, 22, 1, 1, 1, -1, RO, NONE, 0, "")                    \
     R(ACQON, 93, 9, 1, 1, -1, DIRECT, NONE, 0, "")                     \
     R(ACQSPEED, 94, 0, 8, 1, -1, DIRECT, INIT, 0x2, "")                \
     R(ACQSTATE, 160, 3, 4, 1, -1, RO, NONE, 0, "")                     \
@@ -118,7 +122,7 @@
     R(CLIPITNEG, 104, 1, 1, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPITPOS, 104, 2, 8, 1, -1, DIRECT, INIT0, 0, "")               \
     R(CLIPLO, 192, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
-    R(CLIPRST, 31, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
+    R(CLIPRST, 195, 3, 1, 1, -1, DIRECT, NONE, 0, "")                   \
     R(CLIPTOSCREEN, 104, 10, 1, 1, -1, DIRECT, INIT0, 0, "")           \
     R(COLINT, 105, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(COLOP, 105, 8, 8, 1, -1, DIRECT, INIT0, 0, "")                   \
@@ -137,20 +141,20 @@
     R(CURSTATE2, 162, 11, 4, 1, -1, RO, NONE, 0, "")                   \
     R(CYCLEMACHINESTATE, 165, 0, 4, 1, -1, RO, NONE, 0, "")            \
     R(D5BUMP, 19, 7, 1, 1, -1, DIRECT, INIT0, 0, "")                   \
-    R(DATASRC, 107, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                 \
+    R(DATASRC, 31, 7, 2, 1, -1, DIRECT, INIT0, 0, "ECL,INTRAMP,PSURAMP,uP")                 \
     R(DCNTR, 10, 0, 16, 2, -1, RO, NONE, 0, "")                        \
     R(DCNTRMSB, 189, 0, 16, 1, -1, FULL, INIT0, 0, "")                  \
     R(DECIBYTESSAVED, 107, 8, 8, 1, -1, DIRECT, INIT0, 0, "")          \
-    R(DECIDATAACCTEST, 108, 0, 8, 1, -1, DIRECT, INIT0, 0, "")         \
+    R(DECIDATAACCTEST, 31, 15, 1, 1, -1, DIRECT, INIT0, 0, "")         \
     R(DECIMODE, 0, 0, 2, 1, -1, DIRECT, INIT0, 0, "SUBSAMPLE,PEAK,HIRES") \
     R(DECIREG, 0, 0, 16, 1, -1, FULL, INIT0, 0, "")                    \
-    R(DECTST, 109, 0, 8, 1, -1, DIRECT, INIT0, 0, "")                  \
+    R(DECTST, 31, 10, 1, 1, -1, DIRECT, INIT0, 0, "NORMAL,ENABLE")                  \
     R(DELAYA, 19, 8, 3, 1, -1, DIRECT, INIT0, 0, "")                   \
     R(DELAYB, 19, 11, 3, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(DEMUXCOUNT, 166, 0, 16, 1, -1, RO, NONE, 0, "")                  \
     R(DEMUXDECAYS, 110, 8, 8, 1, -1, DIRECT, INIT0, 0, "")             \
     R(DEMUXINREG, 27, 0, 16, 1, -1, FULL, INIT0, 0, "")                \
-    R(DEMUXINRESET, 31, 1, 1, 1, -1, DIRECT, NONE, 0, "")              \
+    R(DEMUXINRESET, 195, 1, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(DFACTLSBS, 15, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
     R(DFACTMSBS, 14, 0, 16, 1, -1, FULL, NONE, 0, "")                  \
     R(DIAGCACHEPC, 167, 0, 16, 1, -1, RO, NONE, 0, "")                 \
@@ -221,7 +225,7 @@
     R(DSPGETTPOS, 16, 1, 1, 1, 0, SHADOWED, NONE, 0, "")               \
     R(DSPMAPPT, 16, 2, 1, 1, 0, SHADOWED, NONE, 0, "")                 \
     R(DSPPD, 17, 0, 16, 1, -1, FULL, NONE, 0, "")                      \
-    R(DSPUPCLKHH, 16, 4, 1, 1, 0, SHADOWED, NONE, 0, "")               \
+    R(DSPUPCLKHH, 31, 13, 1, 1, -1, DIRECT, NONE, 0, "CYCLE,HIGH")               \
     R(DSTATE, 12, 0, 16, 1, -1, RO, NONE, 0, "")                       \
     R(DSTATUS, 172, 10, 1, 1, -1, RO, NONE, 0, "")                     \
     R(DZDT, 118, 4, 1, 1, -1, DIRECT, NONE, 0, "")                     \
@@ -230,9 +234,9 @@
     R(EMPTY, 172, 11, 1, 1, -1, RO, NONE, 0, "")                       \
     R(ETUPTODATE, 172, 12, 1, 1, -1, RO, NONE, 0, "")                  \
     R(ETXYPINGPONG, 119, 8, 1, 1, -1, DIRECT, NONE, 0, "")             \
-    R(EXTCLKERR, 119, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
-    R(FACQINT, 119, 10, 1, 1, -1, DIRECT, NONE, 0, "")                 \
-    R(FBINARY, 31, 9, 1, 1, -1, DIRECT, NONE, 0, "")                   \
+    R(EXTCLKERR, 22, 8, 1, 1, -1, RO, NONE, 0, "")                \
+    R(FACQINT, 31, 3, 1, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(FBINARY, 31, 9, 1, 1, -1, DIRECT, NONE, 0, "GRAY,BINARY")                   \
     R(FEEDBACKSEL, 120, 0, 8, 1, -1, DIRECT, NONE, 0, "")              \
     R(FGO, 31, 5, 1, 1, -1, DIRECT, NONE, 0, "")                       \
     R(FIFOEMPTY, 172, 13, 1, 1, -1, RO, NONE, 0, "")                   \
@@ -275,7 +279,7 @@
     R(IHAVEMEM, 173, 7, 1, 1, -1, RO, NONE, 0, "")                     \
     R(INCPULLPTR, 122, 1, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(INCPUSHPTR, 122, 2, 1, 1, -1, DIRECT, NONE, 0, "")               \
-    R(INIT, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
+    R(INIT, 195, 0, 1, 1, -1, DIRECT, NONE, 0, "")                      \
     R(INPUTCONFIG, 29, 0, 8, 1, -1, DIRECT, INIT, 0x1, "")             \
     R(INSTAMAP, 122, 11, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(INTVCNT, 188, 0, 16, 1, -1, FULL, NONE,  0, "")                   \
@@ -332,13 +336,13 @@
     R(PIXACT, 174, 12, 1, 1, -1, RO, NONE, 0, "")                      \
     R(PIXMAXVALUE, 134, 0, 16, 1, -1, DIRECT, NONE, 0, "")             \
     R(PIXMINVALUE, 133, 1, 8, 1, -1, DIRECT, NONE, 0, "")              \
-    R(PIXUPCLKHH, 133, 9, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(PIXUPCLKHH, 31, 11, 1, 1, -1, DIRECT, NONE, 0, "CYCLE,HIGH")               \
     R(PRBY, 174, 13, 1, 1, -1, RO, NONE, 0, "")                        \
     R(PRERAGEMPTY, 174, 14, 1, 1, -1, RO, NONE, 0, "")                 \
     R(PRERAGFULL, 174, 15, 1, 1, -1, RO, NONE, 0, "")                  \
     R(PRESCALEVAL, 80, 0, 16, 1, -1, FULL, INIT, 0x1, "")              \
     R(PRIEN, 133, 10, 1, 1, -1, DIRECT, NONE, 0, "")                   \
-    R(PTAVAIL, 176, 0, 1, 1, -1, RO, NONE, 0, "")                      \
+    R(PTAVAIL, 22, 0, 1, 1, -1, RO, NONE, 0, "")                      \
     R(PTAVAIL_INT, 23, 0, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(PTAVAIL_INTEN, 23, 8, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(PTOP, 133, 12, 1, 1, -1, DIRECT, NONE, 0, "")                    \
@@ -390,15 +394,15 @@
     R(SDPBNKSW, 140, 0, 8, 1, -1, DIRECT, NONE, 0, "")                 \
     R(SELAEVEN, 140, 8, 8, 1, -1, DIRECT, NONE, 0, "")                 \
     R(SELAODD, 141, 0, 8, 1, -1, DIRECT, NONE, 0, "")                  \
-    R(SEM, 141, 8, 8, 1, -1, DIRECT, NONE, 0, "")                      \
-    R(SEM0_INT, 178, 2, 1, 1, -1, RO, NONE, 0, "")                     \
-    R(SEM0_INTEN, 142, 0, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(SEM, 22, 3, 5, 1, -1, RO, NONE, 0, "")                      \
+    R(SEM0_INT, 23, 3, 1, 1, -1, DIRECT, NONE, 0, "")                     \
+    R(SEM0_INTEN, 23, 11, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(SEM1_INT, 23, 4, 1, 1, -1, DIRECT, NONE, 0, "")                  \
-    R(SEM1_INTEN, 142, 1, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(SEM1_INTEN, 23, 12, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(SEM2_INT, 23, 5, 1, 1, -1, DIRECT, NONE, 0, "")                  \
-    R(SEM2_INTEN, 142, 2, 1, 1, -1, DIRECT, NONE, 0, "")               \
-    R(SEM3_INT, 178, 5, 1, 1, -1, RO, NONE, 0, "")                     \
-    R(SEM3_INTEN, 142, 3, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(SEM2_INTEN, 23, 13, 1, 1, -1, DIRECT, NONE, 0, "")               \
+    R(SEM3_INT, 23, 6, 1, 1, -1, DIRECT, NONE, 0, "")                     \
+    R(SEM3_INTEN, 23, 14, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(SEM4_INT, 23, 7, 1, 1, -1, DIRECT, NONE, 0, "")                  \
     R(SEM4_INTEN, 23, 15, 1, 1, -1, DIRECT, NONE, 0, "")               \
     R(SEQMAPINROLL, 142, 5, 1, 1, -1, DIRECT, NONE, 0, "")             \
@@ -437,8 +441,8 @@
     R(TSSTRIPS, 82, 0, 7, 1, -1, DIRECT, NONE, 0, "")                 \
     R(UPDATETHEMAX, 146, 8, 1, 1, -1, DIRECT, NONE, 0, "")             \
     R(UPDEMUX, 146, 9, 1, 1, -1, DIRECT, NONE, 0, "")                  \
-    R(UPDSPCLKEN, 146, 10, 1, 1, -1, DIRECT, NONE, 0, "")              \
-    R(UPPIXCLKEN, 146, 11, 1, 1, -1, DIRECT, NONE, 0, "")              \
+    R(UPDSPCLKEN, 31, 14, 1, 1, -1, DIRECT, NONE, 0, "")              \
+    R(UPPIXCLKEN, 31, 12, 1, 1, -1, DIRECT, NONE, 0, "")              \
     R(USESTATUS0, 179, 14, 1, 1, -1, RO, NONE, 0, "")                  \
     R(USESTATUS21, 179, 15, 1, 1, -1, RO, NONE, 0, "")                 \
     R(USMAXSUMPIX, 147, 0, 8, 1, -1, DIRECT, NONE, 0, "")              \
@@ -474,5 +478,5 @@
     R(ZEVEN, 154, 1, 8, 1, -1, DIRECT, NONE, 0, "")                    \
     R(ZMIDBLANK, 154, 9, 1, 1, -1, DIRECT, NONE, 0, "")                \
     R(uPBUSY, 181, 6, 1, 1, -1, RO, NONE, 0, "")                       \
-    R(uPCLKEN, 154, 10, 1, 1, -1, DIRECT, NONE, 0, "")                 \
-    R(uPCLKHH, 154, 11, 1, 1, -1, DIRECT, NONE, 0, "")
+    R(uPCLKEN, 31, 1, 1, 1, -1, DIRECT, NONE, 0, "")                 \
+    R(uPCLKHH, 31, 0, 1, 1, -1, DIRECT, NONE, 0, "CYCLE,HIGH")

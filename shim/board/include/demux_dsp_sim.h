@@ -19,7 +19,14 @@
 // - 0x0900: the next count words (register 0x19, low 16 bits) go to memory from the
 //   byte address in register 0x18; 0x0B00 queues count words from there.
 // - 0x0500 starts the program whose image (mark 0xD5B0, its number) lies at byte
-//   address 0; 0x0E00 and 0x0F00 are taken and do nothing here.
+//   address 0. Without an image there, the DSP runs its acquisition-memory program
+//   from AMPC (register 0x58, set by 0x5800 "goto"), walking the words by their
+//   instruction lengths (4 bytes for opcodes 0x15-0x1A, 0x1C-0x2F and 0x34-0x5F, 6
+//   for cache loads 0x60-0x7F, else 2) until a halt word 0, which stops it with AMPC
+//   at the halt's address + 2. 0x0F00 stops it in one-step mode (DSPCTRL bit 3);
+//   once stopped, 0x0F00 and 0x0500 each execute one instruction and 0x0E00 leaves
+//   one-step mode and runs on. With an image at address 0, 0x0500 always starts
+//   that program and nothing walks.
 // Each transaction's first word drops an answer not yet read; a read of an empty
 // port repeats the port's last word. While a raster program (0 to 7) runs, register
 // 0x22 reads as the acquisition counter of the demux's raster and STATUS bit 6 as its

@@ -27,6 +27,7 @@
 #include "acqboard_registers.h"
 #include "boardsim.h"
 #include "demux_board.h"
+#include "demux_diag_sim.h"
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "demux_step_sim.h"
@@ -86,6 +87,7 @@ constexpr FieldPlace kDmaCount = demuxField("DMACOUNT");
 constexpr FieldPlace kDmaData = demuxField("DMADATA");
 constexpr FieldPlace kDmaEmpty = demuxField("DMAEMPTY");
 constexpr FieldPlace kWordEn = demuxField("WORDEN");
+constexpr FieldPlace kConvEn = demuxField("CONVEN");
 constexpr FieldPlace kPms = btlField("PMS");
 constexpr FieldPlace kMainBtlBits = btlField("MAINBTLBITS");
 constexpr FieldPlace kDelayBtlBits = btlField("DELAYBTLBITS");
@@ -551,8 +553,9 @@ void arm(Side& s)
     ++s.generation;
     ++s.framesArmed;
     s.frameInCycle = frameOfGate();
-    for (uint32_t& st : s.status)
-        st = (st & ~(kPointAvailable | kAcqOff)) | kGo;
+    for (int k = 0; k < 4; ++k)
+        if (!acqboard::diagIgnoresFrames(k))
+            s.status[k] = (s.status[k] & ~(kPointAvailable | kAcqOff)) | kGo;
     s.cv.notify_all();
 }
 
@@ -598,6 +601,8 @@ bool completeFrame(Side& s, unsigned generation)
     applyTriggerModel(s, plan, bytes);
     const Latch l = latchFor(start, bytes, plan);
     for (int k = 0; k < 4; ++k) {
+        if (acqboard::diagIgnoresFrames(k))
+            continue;
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
@@ -631,6 +636,8 @@ bool completeStepFrame(Side& s)
     for (uint32_t m = 0; m < 3; ++m)
         l.stamp[m] = static_cast<uint16_t>(stamp >> (16 * m));
     for (int k = 0; k < 4; ++k) {
+        if (acqboard::diagIgnoresFrames(k))
+            continue;
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : p.length;
         for (uint32_t b = 0; b + 1 < kBytes; b += 2) {
@@ -1073,11 +1080,21 @@ uint16_t nextDmaWord(Side& s, int k)
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
-        w = static_cast<uint16_t>(((d.next & 1) ? pair & 0xFF : pair >> 8) << 8);
+        // Words the DSP wrote hold their even address's sample in the low byte; the
+        // conversion clips the extremes.
+        const bool lowFirst = acqboard::dspWordFromPort(k, d.next & ~1u);
+        const bool convert = lowFirst && fieldValue(k, kConvEn) != 0;
+        const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
+        w = static_cast<uint16_t>(byte << 8);
+        if (convert && byte == 0x80)
+            w = 0x8001;
+        else if (convert && byte == 0x7F)
+            w = 0x7FFF;
+        w = acqboard::diagDmaWord(k, d.next, w);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else {
         // A word is a sample: the queue's sample addresses are word addresses.
-        w = acqboard::dspMemRead(k, 2 * d.next);
+        w = acqboard::diagDmaWord(k, 2 * d.next, acqboard::dspMemRead(k, 2 * d.next));
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     }
     --d.left;
@@ -1126,6 +1143,7 @@ void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
     demuxClockStored(word, before, after);
+    diagStored(k, word, before, after);
     stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);
     auto rose = [&](FieldPlace f, uint32_t bits) {
@@ -1169,6 +1187,8 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value)
         return true;
     if (rasterLoad(demux, word, value))
         return true;
+    if (demux >= 0 && diagLoad(demux, word, value))
+        return true;
     if (word != kDmaData.word)
         return false;
     const int k = demux >= 0 ? demux : windowFeeding(s);
@@ -1189,6 +1209,19 @@ void afterDemuxStore()
     if (wake)
         paiWake();
     syncDoneLine();
+}
+
+void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear)
+{
+    Hold hold(lock());
+    uint32_t& st = side().status[demux & 3];
+    st = (st & ~clear) | set;
+}
+
+int acqChannelOf(int demux)
+{
+    Hold hold(lock());
+    return side().channelOf[demux & 3];
 }
 
 uint32_t demuxStatus(int demux)
@@ -1382,6 +1415,7 @@ void demuxAcqSimReset()
     resetSide(false);
     acqboard::calSimReset();
     demuxStepSimReset();
+    demuxDiagSimReset();
 }
 
 void demuxAcqSimSetAutoFrames(bool on, int frameMicroseconds)

@@ -71,6 +71,9 @@ void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
+// The word was last written through the DSP's port, in the DSP's byte order: its
+// low byte is the sample of the even address.
+bool dspWordFromPort(int demux, uint32_t byteAddress);
 uint32_t dspRegisterValue(int demux, int reg);
 // What was last stored to demultiplexer word 0x10-0x16 (the DSP side latches them).
 uint32_t dspLatchedWord(int demux, uint32_t word);
@@ -123,6 +126,19 @@ uint8_t rollInputSample(int k, int64_t t, int64_t d);
 // Tells the PAI the acquisition-board lines (done bits, point available); never with
 // the demux lock held.
 void syncAcqBoardLines();
+
+// The diagnostic sources (demux_diag_sim.cpp), called with the lock held: told
+// every store, asked on address-counter loads, and shown every word the DMA window
+// delivers from a byte address (a dropped memory bit). The acquisition side sets
+// STATUS bits for them and tells the channel a demux digitizes (0-3).
+void diagStored(int demux, uint32_t word, uint32_t before, uint32_t after);
+bool diagLoad(int demux, uint32_t word, uint32_t* value);
+uint16_t diagDmaWord(int demux, uint32_t byteAddress, uint16_t word);
+void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear);
+// DIAGREG's ACQINTIGN is IGNORE: the demux takes no part in the trigger logic's
+// frames (their memory and status), as during a forced acquisition.
+bool diagIgnoresFrames(int demux);
+int acqChannelOf(int demux);
 
 // The fast raster machines (demux_raster_sim.cpp), called with the lock held.
 void rasterReset();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "boardsim.h"
 #include "demux_board.h"
@@ -28,7 +29,10 @@ constexpr int kPointerReg = 0x1F;
 constexpr int kR1DataReg = 0x24;
 constexpr int kAddressReg = 0x18;
 constexpr int kCountReg = 0x19;
-constexpr int kAcqCounterReg = 0x22;   // the raster programs' acquisition counter
+constexpr int kAcqCounterReg = 0x22;
+constexpr int kAmpcReg = 0x58;         // the acquisition-memory program counter
+constexpr int kMostWalked = 1 << 20;
+constexpr uint32_t kOneStepStopped = 1u << 3;   // the raster programs' acquisition counter
 constexpr uint32_t kStatusBits = 0x1FF8;     // bits 3 to 12
 constexpr uint32_t kProcessorBusy = 1u << 9;
 
@@ -40,6 +44,7 @@ struct CacheLine {
 struct Dsp {
     uint32_t memBytes = kDefaultMem;
     std::unordered_map<uint32_t, uint16_t> mem;   // by word index; absent = 0
+    std::unordered_set<uint32_t> fromPort;        // word indexes the port wrote last
     uint32_t regs[kRegisters] = {};
     uint32_t r1[kR1Entries] = {};                 // 24 bits and the tag
     CacheLine cache[kCacheLines];
@@ -59,6 +64,39 @@ struct Dsp {
     int resets = 0;
     bool running = false;
     bool silent = false;
+    bool oneStep = false;   // stopped in one-step mode (DSPCTRL bit 3)
+
+    // Bytes of the acquisition-memory instruction with this word: the register
+    // loads and branches (0x15-0x1A, 0x1C-0x2F, 0x34-0x5F) take 4, a cache load
+    // (0x60-0x7F) 6, the others 2.
+    static uint32_t instructionBytes(uint16_t w)
+    {
+        const uint32_t op = w >> 8;
+        if ((op & 0xE0) == 0x60)
+            return 6;
+        if ((op >= 0x15 && op <= 0x1A) || (op >= 0x1C && op <= 0x2F) || (op >= 0x34 && op <= 0x5F))
+            return 4;
+        return 2;
+    }
+
+    // Executes the instruction at AMPC (register 0x58); false when it was the halt
+    // word, which stops the DSP with AMPC past it.
+    bool executeOne()
+    {
+        const uint32_t ampc = regs[kAmpcReg] & ~1u;
+        const uint16_t w = word(ampc);
+        regs[kAmpcReg] = (ampc + instructionBytes(w)) & kValueBits;
+        return w != 0;
+    }
+
+    // Runs from AMPC until a halt word (a bounded walk: a program without one
+    // keeps running where the walk ends).
+    void runFree()
+    {
+        for (int n = 0; n < kMostWalked; ++n)
+            if (!executeOne())
+                return;
+    }
 
     uint32_t wordIndex(uint32_t byteAddress) const { return (byteAddress >> 1) & (memBytes / 2 - 1); }
 
@@ -97,6 +135,7 @@ struct Dsp {
             return;
         case MemWrite:
             mem[wordIndex(address)] = w;
+            fromPort.insert(wordIndex(address));
             address += 2;
             if (--count == 0)
                 state = Idle;
@@ -113,9 +152,25 @@ struct Dsp {
         } else if (w & 0x8000) {
             queue32(registerValue((w >> 8) & 0x7F));
         } else if (w == 0x0500) {
-            startProgram();
-        } else if (w == 0x0E00 || w == 0x0F00) {
-            // Taken: they frame an R1 dump.
+            // A named program's image is started as that program; a program of
+            // the debugger's runs from AMPC, one instruction in one-step mode.
+            if (oneStep && word(0) != 0xD5B0) {
+                executeOne();
+            } else {
+                oneStep = false;
+                startProgram();
+            }
+        } else if (w == 0x0F00) {
+            // Stops in one-step mode; once stopped, each one steps an instruction.
+            if (oneStep)
+                executeOne();
+            oneStep = true;
+        } else if (w == 0x0E00) {
+            if (oneStep) {
+                oneStep = false;
+                if (word(0) != 0xD5B0)
+                    runFree();
+            }
         } else if (w == 0x0900) {
             address = regs[kAddressReg];
             count = regs[kCountReg] & 0xFFFF;
@@ -141,6 +196,8 @@ struct Dsp {
     void startProgram()
     {
         int program = word(0) == 0xD5B0 ? word(2) : -1;
+        if (program < 0)
+            runFree();
         busy = true;
         busyTick = tickGet();
         acqboard::dspProgramStarted(k, program);
@@ -163,6 +220,7 @@ struct Dsp {
             state = Idle;
             out.clear();
             busy = false;
+            oneStep = false;
             acqboard::dspWasReset(k);
         }
         if ((v & 2) && !(latches[0] & 2))
@@ -189,7 +247,7 @@ struct Dsp {
         if (word == kFirstWord) {
             if (busy && tickGet() != busyTick)
                 busy = false;
-            return (status & kStatusBits) | (busy ? kProcessorBusy : 0u);
+            return (status & kStatusBits) | (busy ? kProcessorBusy : 0u) | (oneStep ? kOneStepStopped : 0u);
         }
         if (word == kPortWord)
             return portRead();
@@ -295,6 +353,7 @@ void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value)
     locked([&] {
         Dsp& d = at(demux);
         d.mem[d.wordIndex(byteAddress)] = value;
+        d.fromPort.erase(d.wordIndex(byteAddress));
     });
 }
 
@@ -382,6 +441,14 @@ uint16_t dspMemRead(int demux, uint32_t byteAddress)
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value)
 {
     demuxDspSimPoke(demux, byteAddress, value);
+}
+
+bool dspWordFromPort(int demux, uint32_t byteAddress)
+{
+    return locked([&] {
+        const Dsp& d = at(demux);
+        return d.fromPort.count(d.wordIndex(byteAddress)) != 0;
+    });
 }
 
 uint32_t dspRegisterValue(int demux, int reg)

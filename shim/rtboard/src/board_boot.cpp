@@ -13,6 +13,7 @@
 #include "acqproc_sim.h"
 #include "boardsim.h"
 #include "dsy_sim.h"
+#include "gpib_chip_sim.h"
 #include "ioLib.h"
 #include "pai_sim.h"
 #include "ramDrv.h"
@@ -157,6 +158,8 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     acqprocSimInstall();
     acqprocFlashSimInstall();
     paiSimInstall();
+    // The GPIB port's interface chip and its set-up words.
+    gpibChipSimInstall();
     // The display controller scans out: a vertical interval at every clock tick.
     dsySimRunVerticalInterval(true);
 

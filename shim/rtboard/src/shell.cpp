@@ -13,6 +13,7 @@
 #include <deque>
 #include <fstream>
 
+#include "fioLib.h"
 #include "shell_call.h"
 #include "taskLib.h"
 
@@ -467,6 +468,9 @@ void Shell::serve(FILE* in)
     char* buffer = nullptr;
     size_t capacity = 0;
     const bool echo = !isatty(fileno(in));
+    // A call that reads console lines (fioRdString) takes them from this input: the
+    // shell waits on the call meanwhile, so the next lines are the call's.
+    fioSetConsoleInput(in);
     for (;;) {
         // A terminal gets its prompt before the line is typed. From a pipe the
         // prompt and the line go out together after the read, so that another

@@ -1,0 +1,598 @@
+// The GPIB port's driver with its reader and writer running, the test playing the
+// controller through the NI-488.2 stand-in's test interface (addressing, device
+// clear, trigger, the poll byte) or PyVISA on the stand-in's socket, and the
+// command processor through the driver's operations: chunking of received
+// messages, triggers, device clears (also while another task waits for the bus,
+// and more of them than the event queue holds), protocol errors, responses sent
+// while addressed to talk, configuration, going off line with a response queued,
+// and a bounded stress run of talk and listen.
+#include "hostlink/gpib/mvl_gpib_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gpib488.h"
+#include "platform/sys_log.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDeadlineMs = 20000;   // only ever reached when something is wrong
+
+template <typename Pred>
+bool eventually(Pred pred)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class Port : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        semInitForQueueCheckLogMsg();
+        gpibsim::reset();
+        gpibsim::setPort(0);   // a free port: no client in these tests
+        GpibDebugRegister = 0;
+        history = std::make_unique<historyRecorder>();
+        gpibHistoryRecorder = history.get();
+        shutdown = std::make_unique<DriverEvent>();
+        status = std::make_unique<StatusHandlerSrun>();
+        port = std::make_unique<MvlGpibDriver>(nullptr, status.get(), shutdown.get());
+    }
+
+    void TearDown() override
+    {
+        stopTasks();
+        port.reset();
+        gpibHistoryRecorder = nullptr;
+        GpibDebugRegister = 1;
+        gpibsim::reset();
+    }
+
+    // On line at address 5 with both tasks running.
+    void online()
+    {
+        ASSERT_EQ(port->setGPIBprimaryAddress(5), 0);
+        ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+        startTasks();
+        // The reader is inside its wait for a condition.
+        ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    }
+
+    void startTasks()
+    {
+        readerDone = false;
+        reader = std::thread([this] {
+            while (port->GpibReadThread() != -1) {
+            }
+            readerDone = true;
+        });
+        writer = std::thread([this] {
+            while (port->GpibWriteThread() != -1) {
+            }
+        });
+    }
+
+    // A shutdown ends both: the writer through the shutdown event, the reader at
+    // its next pass, which an abort of its bus call brings about.
+    void stopTasks()
+    {
+        if (!reader.joinable())
+            return;
+        GpibSystemShutdown = 1;
+        shutdown->SignalEvent();
+        while (!readerDone) {
+            if (port->descriptor() >= 0)
+                ibstop(port->descriptor());
+            std::this_thread::sleep_for(2ms);
+        }
+        reader.join();
+        writer.join();
+        GpibSystemShutdown = 0;
+    }
+
+    // The controller sends a program message while the port listens.
+    static void send(const std::string& text, bool end = true)
+    {
+        gpibsim::setListen(true);
+        gpibsim::send(text.data(), static_cast<int>(text.size()), end);
+    }
+
+    DriverMsgSrun next()
+    {
+        DriverMsgSrun msg;
+        port->getMsgSrun(msg);
+        return msg;
+    }
+
+    MsgTypeSrun nextEvent()
+    {
+        DriverMsgSrun msg;
+        port->getHighPriorityEventSrun(msg, 1);
+        return msg.kind;
+    }
+
+    // The command processor's side of a query: parse it, answer, terminate.
+    void parseQuery(const std::string& text)
+    {
+        for (size_t i = 0; i + 1 < text.size(); i++)
+            ASSERT_EQ(next().kind, CharMsgSrun);
+        DriverMsgSrun last = next();   // the "\n" with END
+        ASSERT_EQ(last.kind, CharMsgSrun);
+        ASSERT_EQ(last.value, '\n');
+        port->signalMEPLSrun(MEPLValidQuerySrun);
+        port->signalMEPLSrun(MEPLEndOfMessageSrun);
+    }
+
+    // What the port talked once addressed to talk, up to and with END.
+    static std::string talked()
+    {
+        std::string got;
+        bool end = false;
+        EXPECT_TRUE(eventually([&] {
+            char buf[512];
+            int n = gpibsim::takeTalked(buf, sizeof buf, &end);
+            if (n > 0)
+                got.append(buf, static_cast<size_t>(n));
+            return end;
+        })) << "no END after \"" << got << "\"";
+        return got;
+    }
+
+    static bool messageAvailable() { return (gpibsim::pollByte() & 0x10) != 0; }
+
+    std::unique_ptr<historyRecorder> history;
+    std::unique_ptr<DriverEvent> shutdown;
+    std::unique_ptr<StatusHandlerSrun> status;
+    std::unique_ptr<MvlGpibDriver> port;
+    std::thread reader, writer;
+    std::atomic<bool> readerDone{true};
+};
+
+TEST_F(Port, ReceivedMessagesAreQueuedInChunksOfGrowingSizeTheLastWithEnd)
+{
+    online();
+    struct Case {
+        size_t length;
+        std::vector<int32_t> chunks;   // the last one carries END
+    };
+    const Case cases[] = {
+        {300, {256, 44}},               // a full buffer raises the next size to 4096
+        {256 + 4096 + 10, {256, 4096, 10}},
+        {100, {100}},                   // a short chunk brings the size back to 256
+        {256, {256}},
+        {20, {20}},                     // ... also after a full chunk that ended the message
+    };
+    for (const Case& c : cases) {
+        std::string text(c.length - 1, 'a');
+        for (size_t i = 0; i < text.size(); i++)
+            text[i] = static_cast<char>('a' + i % 26);
+        text += '\n';
+        send(text);
+        ASSERT_TRUE(eventually([&] {
+            return port->lowPriorityCount() == static_cast<int>(c.chunks.size());
+        })) << c.length;
+        std::string got;
+        for (size_t k = 0; k < c.chunks.size(); k++) {
+            // Reading exactly one chunk's bytes takes exactly one entry.
+            std::vector<char> buf(static_cast<size_t>(c.chunks[k]));
+            int32_t count = 0;
+            DriverMsgSrun st;
+            port->getBufSrun(buf.data(), c.chunks[k], count, nullptr, 0, 1, st);
+            EXPECT_EQ(count, c.chunks[k]) << c.length << " chunk " << k;
+            EXPECT_EQ(port->lowPriorityCount(), static_cast<int>(c.chunks.size() - k - 1))
+                << c.length << " chunk " << k;
+            bool last = k + 1 == c.chunks.size();
+            EXPECT_EQ(st.kind, last ? EOIMsgSrun : NoMsgSrun) << c.length << " chunk " << k;
+            got.append(buf.data(), static_cast<size_t>(count));
+        }
+        EXPECT_EQ(got, text);
+    }
+    // Each chunk is recorded in the port's history, newest first.
+    testing::internal::CaptureStdout();
+    history->print(2);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "1: (20) 'abcdefghijklmnopqrs\n'\n2: (256) '" +
+                  [] {
+                      std::string s(255, 'a');
+                      for (size_t i = 0; i < s.size(); i++)
+                          s[i] = static_cast<char>('a' + i % 26);
+                      return s + "\n";
+                  }() + "'\n");
+}
+
+TEST_F(Port, ATriggerQueuesOneMessageAndStaysMaskedUntilAnotherCondition)
+{
+    online();
+    gpibsim::trigger();
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    // Back in its wait, with the trigger out of the mask: no second message.
+    ASSERT_TRUE(eventually([&] {
+        return gpibsim::blockedCalls() >= 1 && (port->waitMask() & DTAS) == 0;
+    }));
+    EXPECT_EQ(port->lowPriorityCount(), 1);
+    EXPECT_EQ(next().kind, TriggerMsgSrun);
+
+    send("*TRG\n");
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return (port->waitMask() & DTAS) != 0; }));
+    EXPECT_EQ(next().value, '*');
+
+    // A second trigger is heard again.
+    gpibsim::trigger();
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    EXPECT_EQ(next().value, 'T');   // the rest of "*TRG\n" first
+    EXPECT_EQ(next().value, 'R');
+    EXPECT_EQ(next().value, 'G');
+    EXPECT_EQ(next().value, '\n');
+    EXPECT_EQ(next().kind, TriggerMsgSrun);
+}
+
+TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
+{
+    online();
+    send("*RST\n");
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    send(std::string(100, 'x'), false);   // no END: the reader reads on
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    EXPECT_EQ(port->lowPriorityCount(), 1);
+
+    gpibsim::deviceClear();
+    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(port->lowPriorityCount(), 0);
+    EXPECT_EQ(port->inFlushMode(), 1);
+    EXPECT_EQ(port->protocol().snapshot().state, MepeIDLE);
+
+    // The command processor ends flush mode; the next message comes in whole.
+    port->terminateFlushModeSrun();
+    EXPECT_EQ(port->inFlushMode(), 0);
+    EXPECT_EQ(port->waitMask(), 0x8F);
+    send("A\n");
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+    EXPECT_EQ(next().value, 'A');
+    EXPECT_EQ(port->highPriorityCount(), 0);
+}
+
+TEST_F(Port, ADeviceClearEndsAReadThatATakerOfTheBusIsWaitingFor)
+{
+    online();
+    send(std::string(10, 'x'), false);   // a message under way: the reader reads on
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+
+    // Another task wants the bus: the reader, aborted mid-message, keeps reading
+    // until the message ends, so the taker waits.
+    std::atomic<int> taken{-1};
+    std::thread taker([&] {
+        taken = port->takeGpibSync();
+        port->returnGpibSync();
+    });
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    EXPECT_EQ(taken, -1);
+
+    // A device clear ends the message; the reader still hands the bus over.
+    gpibsim::deviceClear();
+    ASSERT_TRUE(eventually([&] { return taken != -1; }));
+    taker.join();
+    EXPECT_EQ(taken, 2);   // flush mode is on
+    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(port->lowPriorityCount(), 0);
+}
+
+TEST_F(Port, DeviceClearsNobodyReadsAreDroppedOnceTheEventQueueIsFull)
+{
+    online();
+    // No command processor takes the events (as at start-up): the 65th clear finds
+    // the queue full, and the reader must not block on it.
+    for (int i = 0; i < 70; i++) {
+        gpibsim::deviceClear();
+        ASSERT_TRUE(eventually([&] { return port->inFlushMode() == 1; })) << i;
+        port->terminateFlushModeSrun();
+        ASSERT_TRUE(eventually([&] {
+            return port->highPriorityCount() == std::min(i + 1, 64);
+        })) << i;
+    }
+    send("*IDN?\n");
+    ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
+}
+
+TEST_F(Port, AResponseGoesOutWhileTalkAddressedEndingWithANewLineWithEnd)
+{
+    online();
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    EXPECT_EQ(port->protocol().snapshot().state, MepeRESPONSE);
+    port->putBufCopySrun("MVL,", 4);
+    port->putBufCopySrun("SCOPE", 5);
+    port->putRMT();
+
+    // Nothing is sent before the controller addresses the port to talk.
+    ASSERT_TRUE(eventually(messageAvailable));
+    bool end = false;
+    char buf[16];
+    EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
+
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL,SCOPE\n");
+    ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeDONE; }));
+    ASSERT_TRUE(eventually([] { return !messageAvailable(); }));
+    EXPECT_EQ(port->highPriorityCount(), 0);
+    EXPECT_EQ(port->inFlushMode(), 0);
+}
+
+TEST_F(Port, DataAndTerminatorInSeparatePassesStillEndTheResponseOnce)
+{
+    online();
+    send("CURV?\n");
+    parseQuery("CURV?\n");
+    gpibsim::setTalk(true);
+    std::string data(600, 'd');   // longer than the writer gathers in one piece
+    port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        char buf[1024];
+        bool end = false;
+        int n = gpibsim::takeTalked(buf, sizeof buf, &end);
+        EXPECT_FALSE(end);
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got.size() == data.size();
+    }));
+    ASSERT_TRUE(eventually([&] { return port->outputCount() == 0; }));
+    std::this_thread::sleep_for(50ms);   // the pause between the two passes
+    port->putRMT();
+    EXPECT_EQ(got + talked(), data + "\n");
+    ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeDONE; }));
+    EXPECT_EQ(port->highPriorityCount(), 0);
+}
+
+TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
+{
+    online();
+    // Addressed to talk with nothing received: the query is unterminated.
+    gpibsim::setTalk(true);
+    EXPECT_EQ(nextEvent(), UnterminatedMsgSrun);
+    EXPECT_EQ(port->inFlushMode(), 1);
+    gpibsim::setTalk(false);
+    port->terminateFlushModeSrun();
+    EXPECT_EQ(port->inFlushMode(), 0);
+
+    // New input before the response was read: the query is interrupted, and the
+    // response waiting for the bus is dropped.
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));
+    send("*CLS\n");
+    EXPECT_EQ(nextEvent(), InterruptedMsgSrun);
+    EXPECT_EQ(port->inFlushMode(), 1);
+    ASSERT_TRUE(eventually([&] { return port->outputCount() == 0; }));
+    port->terminateFlushModeSrun();
+    EXPECT_EQ(port->inFlushMode(), 0);
+    ASSERT_TRUE(eventually([] { return !messageAvailable(); }));
+    bool end = false;
+    char buf[16];
+    EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
+}
+
+TEST_F(Port, AddressAndDmaTakeEffectOnLineAndTheStatusByteGoesToTheBus)
+{
+    // Never on line: no address in use, and none requested (100 is above 30).
+    EXPECT_EQ(port->getGPIBprimaryAddress(), -1);
+    EXPECT_EQ(port->placeGPIBonOrOffLine(1), -1);
+    EXPECT_EQ(port->isGPIBonLine(), 0);
+    EXPECT_FALSE(gpibsim::isOnLine());
+    EXPECT_EQ(port->setGPIBprimaryAddress(31), -1);
+    EXPECT_EQ(port->setGPIBprimaryAddress(7), 0);
+    EXPECT_EQ(port->getGPIBprimaryAddress(), -1);
+    EXPECT_EQ(port->setGpibDMA(1), 0);
+    EXPECT_EQ(port->getGpibDMA(), 0);
+    EXPECT_EQ(port->placeGPIBonOrOffLine(2), -1);
+
+    ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+    EXPECT_TRUE(gpibsim::isOnLine());
+    EXPECT_EQ(port->placeGPIBonOrOffLine(1), -1);   // already on line
+    EXPECT_EQ(port->getGPIBprimaryAddress(), 7);
+    EXPECT_EQ(port->getGpibDMA(), 1);
+    EXPECT_EQ(port->setGPIBprimaryAddress(9), 0);
+    EXPECT_EQ(port->getGPIBprimaryAddress(), 7);   // until the next time on line
+    EXPECT_EQ(port->setGpibDMA(1), -1);            // already in use
+    EXPECT_EQ(port->setGpibDMA(2), 0);
+    EXPECT_EQ(port->getGpibDMA(), 1);
+
+    struct Case {
+        uint8_t statusByte, enableMask;
+        int onTheBus;
+    };
+    for (const Case& c : {Case{0x10, 0x10, 0x50}, Case{0x10, 0x20, 0x10}, Case{0x00, 0xFF, 0x00},
+                          Case{0x24, 0x04, 0x64}}) {
+        port->setRegistersSrun(c.statusByte, c.enableMask);
+        EXPECT_EQ(gpibsim::pollByte(), c.onTheBus) << int(c.statusByte) << "/" << int(c.enableMask);
+        EXPECT_EQ(gpibsim::srq(), (c.onTheBus & 0x40) != 0);
+    }
+
+    startTasks();
+    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    ASSERT_EQ(port->placeGPIBonOrOffLine(0), 0);
+    EXPECT_FALSE(gpibsim::isOnLine());
+    EXPECT_EQ(port->placeGPIBonOrOffLine(0), -1);   // already off line
+    ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+    EXPECT_EQ(port->getGPIBprimaryAddress(), 9);
+}
+
+TEST_F(Port, GoingOffLineWithAResponseQueuedDropsItAndLeavesFlushModeOff)
+{
+    online();
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));   // the writer waits to be talk addressed
+
+    ASSERT_EQ(port->placeGPIBonOrOffLine(0), 0);
+    EXPECT_EQ(port->isGPIBonLine(), 0);
+    EXPECT_FALSE(gpibsim::isOnLine());
+    EXPECT_EQ(port->outputCount(), 0);
+    EXPECT_EQ(port->inFlushMode(), 0);
+    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+
+    // Off line nobody holds the bus: taking it makes no bus call.
+    ibsta = 0;
+    EXPECT_EQ(port->takeGpibSync(), 0);
+    EXPECT_EQ(ibsta, 0);
+    port->returnGpibSync();
+
+    // Back on line the port works as before.
+    ASSERT_EQ(port->placeGPIBonOrOffLine(1), 0);
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("NEW", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "NEW\n");
+}
+
+TEST_F(Port, APyVisaControllerWritesQueriesAndSendsBlocksThroughTheSocket)
+{
+    online();
+    int tcpPort = gpibsim::listeningPort();
+    ASSERT_GT(tcpPort, 0);
+
+    // The command processor: each message taken whole up to its END; queries
+    // answered, "SLOW?" with its terminator in a later pass of the writer.
+    std::vector<std::string> messages;
+    std::vector<MsgTypeSrun> events;
+    std::thread processor([&] {
+        std::vector<char> buf(70000);
+        std::string text;
+        for (;;) {
+            int32_t count = 0;
+            DriverMsgSrun st;
+            port->getBufSrun(buf.data(), static_cast<int32_t>(buf.size()), count, nullptr, 0, 1,
+                             st);
+            text.append(buf.data(), static_cast<size_t>(count));
+            if (st.kind != EOIMsgSrun && st.kind != NoMsgSrun) {
+                events.push_back(st.kind);
+                if (st.kind == EOFMsgSrun)
+                    return;
+                continue;
+            }
+            if (st.kind != EOIMsgSrun)
+                continue;
+            messages.push_back(text);
+            bool query = text.size() >= 2 && text[text.size() - 2] == '?';
+            if (query)
+                port->signalMEPLSrun(MEPLValidQuerySrun);
+            port->signalMEPLSrun(MEPLEndOfMessageSrun);
+            std::string answer;
+            if (text == "*IDN?\n") {
+                answer = "MVL,SCOPE,0,1";
+            } else if (text == "SLOW?\n") {
+                std::string data(300, 'S');
+                port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+                EXPECT_TRUE(eventually([&] { return port->outputCount() == 0; }));
+                std::this_thread::sleep_for(100ms);
+            } else if (text == "DONE?\n") {
+                answer = std::to_string(messages.size() - 1);
+            }
+            if (!answer.empty())
+                port->putBufCopySrun(answer.data(), static_cast<int32_t>(answer.size()));
+            if (query)
+                port->putRMT();
+            text.clear();
+            if (messages.back() == "DONE?\n")
+                return;
+        }
+    });
+
+    std::string script = GPIB_VISA_CONTROLLER;
+    std::string command = "/usr/bin/python3 " + script + " " + std::to_string(tcpPort) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        printed += line;
+    int exitStatus = pclose(pipe);
+    EXPECT_EQ(exitStatus, 0) << printed;
+    if (exitStatus != 0)
+        send("DONE?\n");   // ends the processor if PyVISA gave up early
+    processor.join();
+
+    std::string block = "CURV #219" + std::string(16, '\n') + "\x01\x02\x03" + "\n";
+    const std::vector<std::string> expected = {"*RST\n", "*IDN?\n", "SLOW?\n", block,
+                                               "*CLS\n", "*ESE 1\n", "DONE?\n"};
+    EXPECT_EQ(messages, expected);
+    EXPECT_TRUE(events.empty()) << "first event " << (events.empty() ? 0 : events[0]);
+    EXPECT_EQ(port->inFlushMode(), 0);
+}
+
+TEST_F(Port, TalkAndListenToggledWhileResponsesFlowLoseAndRepeatNothing)
+{
+    online();
+    std::atomic<bool> stop{false};
+    // The command processor answers each query with its number.
+    std::thread processor([&] {
+        std::string text;
+        while (!stop) {
+            DriverMsgSrun m = next();
+            if (m.kind == CharMsgSrun && m.value != '\n') {
+                text += static_cast<char>(m.value);
+                continue;
+            }
+            if (m.kind != CharMsgSrun)
+                continue;
+            port->signalMEPLSrun(MEPLValidQuerySrun);
+            port->signalMEPLSrun(MEPLEndOfMessageSrun);
+            std::string answer = "R" + text.substr(1, text.size() - 2);
+            port->putBufCopySrun(answer.data(), static_cast<int32_t>(answer.size()));
+            port->putRMT();
+            text.clear();
+        }
+    });
+
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    int rounds = 0;
+    // The controller: a query as listener, a serial poll until message available,
+    // the response as talker, and a poll until the bit is gone again (before that
+    // it still stands for the response just read).
+    auto run = [&] {
+        for (int i = 0; i < 300 && std::chrono::steady_clock::now() < deadline; i++, rounds++) {
+            send("Q" + std::to_string(i) + "?\n");
+            ASSERT_TRUE(eventually(messageAvailable)) << i;
+            gpibsim::setTalk(true);
+            ASSERT_EQ(talked(), "R" + std::to_string(i) + "\n");
+            gpibsim::setTalk(false);
+            ASSERT_TRUE(eventually([] { return !messageAvailable(); })) << i;
+        }
+    };
+    run();
+    EXPECT_GE(rounds, 20);
+    EXPECT_EQ(gpibsim::overlappedCalls(), 0);
+    EXPECT_EQ(port->highPriorityCount(), 0);
+
+    stop = true;
+    send("Q\n");   // wakes the processor for its last turn
+    processor.join();
+}
+
+}  // namespace

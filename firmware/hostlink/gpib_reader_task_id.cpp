@@ -1,3 +1,0 @@
-#include "hostlink/gpib_reader_task_id.h"
-
-TASK_ID gpibReader_taskId = 0;

@@ -1,0 +1,331 @@
+// Forced acquisitions from the demultiplexers' diagnostic data sources
+// (demux_diag_sim.h). Everything runs under the demux lock: the hooks are called
+// with it held, the back doors take it.
+#include "demux_diag_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "acqproc_sim.h"
+#include "demux_board.h"
+
+namespace {
+
+using acqboard::demuxField;
+using acqboard::FieldPlace;
+
+constexpr FieldPlace kDiagReg = demuxField("DIAGREG");
+constexpr FieldPlace kFacqInt = demuxField("FACQINT");
+constexpr FieldPlace kFgo = demuxField("FGO");
+constexpr FieldPlace kDataSrc = demuxField("DATASRC");
+constexpr FieldPlace kIntReg = demuxField("INT_REG");
+constexpr FieldPlace kAgMsb = demuxField("AGMSB");
+constexpr FieldPlace kAgLsb = demuxField("AGLSB");
+constexpr FieldPlace kAgStartMsb = demuxField("AGSTARTMSB");
+constexpr FieldPlace kAgStartLsb = demuxField("AGSTARTLSB");
+constexpr FieldPlace kAgStopMsb = demuxField("AGSTOPMSB");
+constexpr FieldPlace kAgStopLsb = demuxField("AGSTOPLSB");
+constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
+constexpr FieldPlace kDfactMsbs = demuxField("DFACTMSBS");
+constexpr FieldPlace kDfactLsbs = demuxField("DFACTLSBS");
+constexpr FieldPlace kBreg = demuxField("BREG");
+
+constexpr uint32_t kPointAvailable = 1u << 0;
+constexpr uint32_t kAcqOff = 1u << 1;
+constexpr uint32_t kGo = 1u << 2;
+constexpr int kDefaultClocksPerPoll = 1024;
+constexpr uint32_t kRandomSeed = 0x1E2;
+constexpr int kRandomPipeDelay = 16;
+constexpr int kRandomPeriod = 511;
+constexpr uint32_t kBregElements = 16;
+// A run's gate can be large; a stop fills no more than this many samples, which
+// covers every diagnostic read-back.
+constexpr uint32_t kMostFilledSamples = 0x10000;
+
+enum Source { Ecl = 0, IntRamp = 1, PsuRamp = 2, Processor = 3 };
+enum DeciMode { SubSample = 0, Peak = 1, HiRes = 2 };
+
+struct Run {
+    bool started = false;   // FACQINT seen: clock 0 is set
+    bool running = false;   // FGO high
+    bool polled = false;
+    uint64_t clocks = 0;    // sample clocks taken
+    uint32_t samples = 0;   // samples written
+    uint32_t lfsr = kRandomSeed;
+    int lfsrIndex = 0;      // index of the code the shift register holds
+    // The group being decimated.
+    uint64_t groupClocks = 0;
+    int groupMin = 0, groupMax = 0, groupLast = 0;
+    uint32_t groupSum = 0;
+    uint8_t recent[kBregElements] = {};   // the last codes, newest last
+};
+
+struct Faults {
+    int stuckLevel[2][8];   // [pipe][bit]: -1 free, 0 or 1
+    int droppedChip = -1, droppedBit = -1;
+    int deadStatusBit = -1;
+};
+
+struct Diag {
+    Run run[4];
+    Faults faults[4];
+    int runs[4] = {};
+    int clocksPerPoll = kDefaultClocksPerPoll;
+    Diag()
+    {
+        for (Faults& f : faults)
+            std::fill(&f.stuckLevel[0][0], &f.stuckLevel[0][0] + 16, -1);
+    }
+};
+
+Diag& diag()
+{
+    // Never destroyed: firmware tasks may still reach the board while the process exits.
+    static Diag& d = *new Diag;
+    return d;
+}
+
+uint32_t field(int k, FieldPlace f) { return acqboard::demuxFieldGet(k, f); }
+
+uint32_t decimation(int k)
+{
+    const uint32_t d = field(k, kDfactMsbs) << 16 | field(k, kDfactLsbs);
+    return d == 0 ? 1 : d;
+}
+
+uint32_t gateStartByte(int k) { return (field(k, kAgStartMsb) << 16 | field(k, kAgStartLsb)) * 32; }
+uint32_t gateEndByte(int k) { return ((field(k, kAgStopMsb) << 16 | field(k, kAgStopLsb)) + 1) * 32; }
+
+void writeByte(int k, uint32_t byteAddress, uint8_t value)
+{
+    const uint32_t even = byteAddress & ~1u;
+    uint16_t w = acqboard::dspMemRead(k, even);
+    w = (byteAddress & 1) ? static_cast<uint16_t>((w & 0xFF00) | value)
+                          : static_cast<uint16_t>((w & 0x00FF) | (value << 8));
+    acqboard::dspMemWrite(k, even, w);
+}
+
+// The code the source gives at the run's present clock.
+uint8_t sourceCode(int k, Run& r)
+{
+    switch (static_cast<int>(field(k, kDataSrc))) {
+    case IntRamp:
+        return static_cast<uint8_t>(r.clocks & 0xFF);
+    case PsuRamp: {
+        // The register runs ahead of the memory by the pipe's delay: clock t stores
+        // the code of index t - 16 (mod 511).
+        const int want = static_cast<int>(((static_cast<int64_t>(r.clocks) - kRandomPipeDelay) % kRandomPeriod +
+                                           kRandomPeriod) % kRandomPeriod);
+        if (want < r.lfsrIndex) {
+            r.lfsr = kRandomSeed;
+            r.lfsrIndex = 0;
+        }
+        while (r.lfsrIndex < want) {
+            const uint32_t b = ((r.lfsr & 1) == ((r.lfsr >> 5) & 1)) ? 1u : 0u;
+            r.lfsr = (r.lfsr >> 1) | (b << 8);
+            ++r.lfsrIndex;
+        }
+        return static_cast<uint8_t>(r.lfsr & 0xFF);
+    }
+    case Processor:
+        return static_cast<uint8_t>(acqboard::dspLatchedWord(k, 0x11) >> 8);
+    default: {
+        const int dac = acqprocSimDacValue(1 + acqboard::acqChannelOf(k));
+        const int v = dac < 0 ? 2047 : std::clamp(dac, 0, 4095);
+        return static_cast<uint8_t>(std::lround(v * 255.0 / 4095.0));
+    }
+    }
+}
+
+uint8_t pipeCode(const Faults& f, int pipe, uint8_t code)
+{
+    for (int b = 0; b < 8; ++b) {
+        if (f.stuckLevel[pipe][b] == 1)
+            code = static_cast<uint8_t>(code | (1u << b));
+        else if (f.stuckLevel[pipe][b] == 0)
+            code = static_cast<uint8_t>(code & ~(1u << b));
+    }
+    return code;
+}
+
+bool roomFor(int k, const Run& r, uint32_t bytes)
+{
+    return gateStartByte(k) + r.samples + bytes <= gateEndByte(k) && r.samples < kMostFilledSamples;
+}
+
+// One sample clock: the decimator takes the code and writes what completes a group.
+void clockOnce(int k, Run& r)
+{
+    const uint8_t code = sourceCode(k, r);
+    std::copy(r.recent + 1, r.recent + kBregElements, r.recent);
+    r.recent[kBregElements - 1] = code;
+    const uint32_t d = decimation(k);
+    const int mode = static_cast<int>(field(k, kDeciMode));
+    const int s = static_cast<int8_t>(code ^ 0x80);
+    if (r.groupClocks == 0) {
+        r.groupMin = r.groupMax = s;
+        r.groupSum = 0;
+    }
+    r.groupMin = std::min(r.groupMin, s);
+    r.groupMax = std::max(r.groupMax, s);
+    r.groupSum += code;
+    r.groupLast = code;
+    ++r.clocks;
+    if (++r.groupClocks < d)
+        return;
+    r.groupClocks = 0;
+    const uint32_t at = gateStartByte(k) + r.samples;
+    if (mode == Peak) {
+        if (roomFor(k, r, 2)) {
+            writeByte(k, at, static_cast<uint8_t>(r.groupMin));
+            writeByte(k, at + 1, static_cast<uint8_t>(r.groupMax));
+            r.samples += 2;
+        }
+    } else if (mode == HiRes) {
+        if (roomFor(k, r, 2)) {
+            writeByte(k, at, static_cast<uint8_t>(r.groupSum >> 8));
+            writeByte(k, at + 1, static_cast<uint8_t>(r.groupSum));
+            r.samples += 2;
+        }
+    } else if (roomFor(k, r, 1)) {
+        writeByte(k, at, static_cast<uint8_t>(r.groupLast ^ 0x80));
+        r.samples += 1;
+    }
+}
+
+void advance(int k, Run& r, uint64_t clocks)
+{
+    const uint32_t need = field(k, kDeciMode) == SubSample ? 1 : 2;
+    for (uint64_t n = 0; n < clocks && roomFor(k, r, need); ++n)
+        clockOnce(k, r);
+}
+
+// Samples counted by the address counter: words in hi-res, else bytes.
+uint32_t counterValue(int k, const Run& r)
+{
+    return field(k, kDeciMode) == HiRes ? r.samples / 2 : r.samples;
+}
+
+void stop(int k, Run& r)
+{
+    Diag& g = diag();
+    if (!r.polled)
+        advance(k, r, UINT64_MAX);
+    r.running = false;
+    ++g.runs[k];
+    const Faults& f = g.faults[k];
+    // BREG holds the newest 16 codes as they came through each pipe.
+    for (uint32_t e = 0; e < kBregElements; ++e) {
+        const int pipe = (e & 1) ? 0 : 1;   // odd elements the A pipe
+        const uint8_t code = pipeCode(f, pipe, r.recent[e]);
+        acqboard::demuxFieldSet(k, kBreg, static_cast<uint32_t>(code ^ 0x80) << 8, e);
+    }
+    uint32_t rise = kPointAvailable | kAcqOff;
+    if (f.deadStatusBit >= 0)
+        rise &= ~(1u << f.deadStatusBit);
+    acqboard::setDemuxStatusBits(k, rise, kGo);
+}
+
+template <typename F>
+auto locked(F f)
+{
+    std::lock_guard<std::recursive_mutex> hold(acqboard::demuxLock());
+    return f();
+}
+
+}  // namespace
+
+namespace acqboard {
+
+void diagStored(int k, uint32_t word, uint32_t before, uint32_t after)
+{
+    Run& r = diag().run[k & 3];
+    if (word == kIntReg.word && (after & 3u) == 3u) {
+        setDemuxStatusBits(k, 0, kPointAvailable | kAcqOff);
+        return;
+    }
+    if (word != kDiagReg.word)
+        return;
+    auto rose = [&](FieldPlace f) { return (after & f.mask()) && !(before & f.mask()); };
+    auto fell = [&](FieldPlace f) { return !(after & f.mask()) && (before & f.mask()); };
+    if (rose(kFacqInt)) {
+        r = Run{};
+        r.started = true;
+        setDemuxStatusBits(k, 0, kPointAvailable | kAcqOff);
+    }
+    if (rose(kFgo) && r.started) {
+        r.running = true;
+        setDemuxStatusBits(k, kGo, 0);
+    }
+    if (fell(kFgo) && r.running)
+        stop(k, r);
+}
+
+bool diagLoad(int k, uint32_t word, uint32_t* value)
+{
+    if (word != kAgLsb.word && word != kAgMsb.word)
+        return false;
+    Run& r = diag().run[k & 3];
+    if (!r.started)
+        return false;
+    // A poll reads the high half, then the low one: the low half's load is the poll.
+    if (r.running && word == kAgLsb.word) {
+        r.polled = true;
+        advance(k, r, static_cast<uint64_t>(diag().clocksPerPoll));
+    }
+    const uint32_t count = counterValue(k, r);
+    const FieldPlace f = word == kAgLsb.word ? kAgLsb : kAgMsb;
+    const uint32_t part = word == kAgLsb.word ? count & 0xFFFF : (count >> 16) & 0xFF;
+    *value = (demuxWordRead(k, word) & ~f.mask()) | (part << f.bit);
+    return true;
+}
+
+bool diagIgnoresFrames(int k)
+{
+    return (demuxWordRead(k & 3, kDiagReg.word) & demuxField("ACQINTIGN").mask()) != 0;
+}
+
+uint16_t diagDmaWord(int k, uint32_t byteAddress, uint16_t w)
+{
+    const Faults& f = diag().faults[k & 3];
+    if (f.droppedChip >= 0 && static_cast<int>((byteAddress >> 2) & 7) == f.droppedChip)
+        w = static_cast<uint16_t>(w & ~(1u << f.droppedBit));
+    return w;
+}
+
+}  // namespace acqboard
+
+void demuxDiagSimSetClocksPerPoll(int clocks)
+{
+    locked([&] { diag().clocksPerPoll = std::max(1, clocks); });
+}
+
+void demuxDiagSimSetStuckPin(int demux, int pipe, int bit, int level)
+{
+    locked([&] { diag().faults[demux & 3].stuckLevel[pipe & 1][bit & 7] = level < 0 ? -1 : (level ? 1 : 0); });
+}
+
+void demuxDiagSimSetDroppedBit(int demux, int chip, int bit)
+{
+    locked([&] {
+        Faults& f = diag().faults[demux & 3];
+        f.droppedChip = chip < 0 ? -1 : (chip & 7);
+        f.droppedBit = bit & 15;
+    });
+}
+
+void demuxDiagSimSetDeadInterrupt(int demux, int bit)
+{
+    locked([&] { diag().faults[demux & 3].deadStatusBit = bit < 0 ? -1 : (bit & 1); });
+}
+
+int demuxDiagSimRuns(int demux)
+{
+    return locked([&] { return diag().runs[demux & 3]; });
+}
+
+void demuxDiagSimReset()
+{
+    locked([] { diag() = Diag{}; });
+}
