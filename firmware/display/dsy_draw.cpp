@@ -135,12 +135,6 @@ void dsyRepositionCursors()
     dsyCopyToWorking(DSY_CURSOR_POS_ITEM, dsyReceivedRecord(DSY_CURSOR_POS_ITEM));
 }
 
-void dsyUpdateUserPaletteColors()
-{
-    dsyRecordCall("dsyUpdateUserPaletteColors");
-    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, dsyReceivedRecord(DSY_USER_PALETTE_ITEM));
-}
-
 // ---- Traces ----
 int32_t dsyTraceIsOn(int32_t slotIndex, int32_t) { return traceFlag(slotIndex).load() != 0 ? 1 : 0; }
 

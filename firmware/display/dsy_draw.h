@@ -18,7 +18,6 @@ void dsyPreviewCancelTimer();
 
 // ---- Settings applied by the net manager itself ----
 void dsyRepositionCursors();
-void dsyUpdateUserPaletteColors();
 
 // ---- Traces ----
 // 1 when the trace of slot index + 1 is displayed (index 0-11, or 21 the histogram;
