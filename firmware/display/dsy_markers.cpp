@@ -234,6 +234,23 @@ int32_t ChannelToSlotId(uint32_t enumeration)
     }
 }
 
+void dsyMarkersReset()
+{
+    initRecords();
+    zoomUpperClip = &DsySglGrClipRect;
+    zoomLowerClip = &DsyDualGrLwClipRect;
+    zoomUpperLMClip = &DsySglLMarClipRect;
+    zoomLowerLMClip = &DsyDualLMarLwClipRect;
+    lUpperYLocation = 100;
+    lLowerYLocation = 100;
+    lLowerGlyphOffset = 242;
+    for (int32_t w = 0; w < DSY_MARKER_WAVEFORMS; ++w) {
+        pUpperChHandle[w] = nullptr;
+        for (int32_t z = 0; z < DSY_MARKER_ZOOMS; ++z)
+            pLowerChHandle[z][w] = nullptr;
+    }
+}
+
 void dsyToggleChannelMarker(int32_t waveform, uint32_t state)
 {
     checkWaveform(waveform);

@@ -78,5 +78,8 @@ extern DsyGlyphMgrHandle* pLowerChHandle[DSY_MARKER_ZOOMS][DSY_MARKER_WAVEFORMS]
 // The main marker of a waveform (0-11), and its marker in zoom z (0-3).
 DsyGlyph* dsyUpperMarkerGlyph(int32_t waveform);
 DsyGlyph* dsyLowerMarkerGlyph(int32_t zoom, int32_t waveform);
+// Records and layout variables back at their start values and no handles (the
+// glyph manager's list is the caller's to empty), as at load.
+void dsyMarkersReset();
 // Channel tiles: 3c the normal tile, 3c + 1 arrow head up, 3c + 2 down.
 extern const uint16_t* const sChan[12];

@@ -12,7 +12,6 @@
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_net_mgr.h"
 #include "display/records/dsy_global_modes_record.h"
-#include "display/records/dsy_items.h"
 #include "display/records/dsy_user_palette_record.h"
 #include "platform/sys_assert.h"
 
@@ -72,10 +71,9 @@ void dsyUpdateMathRefPalette() { UpdateMathRefColors(dsyGetPalette()); }
 void dsyUpdateUserPaletteColors()
 {
     dsyRecordCall("dsyUpdateUserPaletteColors");
-    const auto* received = static_cast<const DsyUserPaletteRecord*>(dsyReceivedRecord(DSY_USER_PALETTE_ITEM));
+    const DsyUserPaletteRecord* received = DsyUserPaletteRTLPtr;
     if (received == nullptr)
-        return;   // nothing received yet
-    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, received);
+        return;   // no receiver yet
     const DsyUserPaletteRecord& r = *received;
     DsyHls* user = DsyColorPalettes[kUserPalette];
     DsyHls* text0 = user + DSY_PAL_TEXT0;
