@@ -89,12 +89,6 @@ void dsyRepositionCursors()
     dsyCopyToWorking(DSY_CURSOR_POS_ITEM, dsyReceivedRecord(DSY_CURSOR_POS_ITEM));
 }
 
-void dsyUpdateUserPaletteColors()
-{
-    dsyRecordCall("dsyUpdateUserPaletteColors");
-    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, dsyReceivedRecord(DSY_USER_PALETTE_ITEM));
-}
-
 // ---- Traces ----
 void dsyReqStaticWfmRedraw() { dsyStaticWfmsReqd = 1; }
 

@@ -14,7 +14,6 @@ void dsyTraceInit();
 
 // ---- Settings applied by the net manager itself ----
 void dsyRepositionCursors();
-void dsyUpdateUserPaletteColors();
 
 // ---- Traces (the trace-on questions and change flags: dsy_trace_sup.h) ----
 // Static redraw: the settings syncs request one when a change affects the reference

@@ -16,6 +16,7 @@
 #include "display/dsy_cook.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_exec_settings.h"
+#include "display/dsy_markers.h"
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_pixmap.h"
 #include "display/dsy_planes.h"
@@ -389,6 +390,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawTimeStampReadout(trace, 2);
         break;
     case DSY_WL_MARKERS:
+        dsyUpdateMarker(w);
         dsyDrawChannelMarkers(trace);
         break;
     case DSY_WL_TRIG_T_MARKER:
