@@ -14,7 +14,7 @@
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_trevanish_readout.h"
 #include "display/dsy_work_list.h"
-#include "display/driver/dsy_glyph_mask_hits.h"
+#include "display/driver/dsy_mask_hits.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_cursor_records.h"
 #include "display/records/dsy_global_modes_record.h"

@@ -19,9 +19,7 @@ extern int32_t dsyTrevanishReadOutSyncNecessary;
 
 void dsySyncSlowTimer();
 void dsySyncFastTimer();
-// Applies the acquisition-mode record (the display's copy is ExecAM,
-// dsy_exec_settings.h); the record's change mask is cleared as it is taken.
-void dsySyncAcqMode(int32_t identifier, void* received);
+// dsySyncAcqMode (dsy_sync.h) applies the acquisition-mode record here.
 
 // The preview watchdog: created once by the display's start-up (an assertion when
 // it cannot be); started for (clock rate x 0.045, truncated) + 1 ticks.
