@@ -11,6 +11,7 @@
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_pai_hooks.h"
 #include "display/dsy_planes.h"
+#include "display/dsy_sync.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_trevanish_readout.h"
 #include "display/dsy_work_list.h"

@@ -16,6 +16,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
 #include "display/records/dsy_acq_mode_record.h"
@@ -283,12 +284,11 @@ TEST_F(DsyNetMgrTest, TheTraceSyncTakesTheBitsOfItsCopyAndLeavesTheMappersMask)
     fetchAndSync();
     const auto* mapper = static_cast<const DsyTraceRecord*>(mapperArea(DSY_TRACE_ITEM));
     const auto* received = static_cast<const DsyTraceRecord*>(dsyReceivedRecord(DSY_TRACE_ITEM));
-    const auto* working = static_cast<const DsyTraceRecord*>(dsyWorkingRecord(DSY_TRACE_ITEM));
     EXPECT_EQ(mapper->changedTraces, 0x0021) << "the mapper's mask is never cleared";
     EXPECT_EQ(received->changedTraces, 0) << "each bit of the copy taken";
-    EXPECT_EQ(working->traceState[5], 0x00268004u);
-    EXPECT_EQ(working->traceState[0], 0x00264004u);
-    EXPECT_EQ(working->activation[12], 1);
+    EXPECT_EQ(ExecTD.traceOn[5], 1);
+    EXPECT_EQ(ExecTD.traceOn[0], 0);
+    EXPECT_EQ(ExecTD.activation[12], 1);
 }
 
 TEST_F(DsyNetMgrTest, TheAcquisitionModeMaskIsClearedInTheFetchNotInTheSync)
@@ -320,5 +320,5 @@ TEST_F(DsyNetMgrTest, TheAcquisitionModeMaskIsClearedInTheFetchNotInTheSync)
     EXPECT_EQ(mapper->changeMask, DSY_ACQ_CHG_REF_WFM);
 
     fetchAndSync();
-    EXPECT_EQ(working->changeMask, DSY_ACQ_CHG_REF_WFM);
+    EXPECT_EQ(working->changeMask, DSY_ACQ_CHG_SEL_WFM | DSY_ACQ_CHG_REF_WFM) << "the copy accumulates the changes";
 }
