@@ -254,7 +254,12 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
         for (int32_t id = r.first; id < r.first + r.count; ++id)
             all.push_back(id);
-    write(all);
+    // The global-modes and acquisition-mode syncs act on settings' values (a byte
+    // pattern is no graticule type or palette); these two carry no change.
+    write(all, [](int32_t id, void* area) {
+        if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM)
+            std::memset(area, 0, static_cast<size_t>(dsyItemSize(id)));
+    });
     const int32_t doneBefore = dsySyncingDoneCount;
     std::vector<int32_t> expected{0};
     expected.insert(expected.end(), all.begin(), all.end());
@@ -262,8 +267,9 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     EXPECT_EQ(dsySyncingDoneCount, doneBefore + 1);
 
     for (int32_t id : all) {
-        if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM)
-            continue;   // the mask test's sync is its own; the two masked records below
+        if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM ||
+            id == DSY_GLOBAL_MODES_ITEM)
+            continue;   // the mask test's sync is its own; the syncs of settings' values below
         std::vector<uint8_t> want(static_cast<size_t>(dsyItemSize(id)), patternOf(id));
         const auto* got = static_cast<const uint8_t*>(dsyWorkingRecord(id));
         EXPECT_TRUE(std::equal(want.begin(), want.end(), got)) << std::hex << "item 0x" << id;
