@@ -38,8 +38,7 @@ void zoomCheckAutoScroll();
 bool dsyZoomScrollStopped();    // true: no zoom scrolling runs
 
 // ---- Settings the overlays follow.
-// Any reference trace on: the reference plane is copied under the live traces.
-bool dsyRefPlaneActive();
+// (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)
 // Spectral gates shown (never until the gates are drawn).
 bool dsySpectralGatesShown();
 // The segmented-acquisition frame shown (0 without segmented acquisition).

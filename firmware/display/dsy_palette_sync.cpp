@@ -11,6 +11,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_sync.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_user_palette_record.h"
 #include "platform/sys_assert.h"

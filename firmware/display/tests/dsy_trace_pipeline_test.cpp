@@ -14,6 +14,7 @@
 #include "display/driver/dsy_wait_hw.h"
 #include "display/driver/tests/driver_board.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_planes.h"
 #include "display/dsy_sync.h"
@@ -406,7 +407,12 @@ TEST_F(DsyPipelineTest, NoVerticalIntervalLeavesTheUpdatePlaneUntouched)
 TEST_F(DsyPipelineTest, AfterAnAcquisitionResetPersistenceIsOffUntilTheSkidEnds)
 {
     dsyExecGM()->persistence = dsyenum::INFINITE_PERSISTENCE;
+    // The reset, in an acquisition task, reads the mapper's persistence mode.
+    DsyGlobalModesRecord mapperModes = *dsyExecGM();
+    DsyGlobalModesRecord* const keptModes = DsyGlobalModesRTLPtr;
+    DsyGlobalModesRTLPtr = &mapperModes;
     dsyAcqReset(0);
+    DsyGlobalModesRTLPtr = keptModes;
     int preps = 0;
     int skidOverAt = 0;
     while (dsyAcqResetOccurred != 0 && preps < 40) {
