@@ -146,7 +146,7 @@ protected:
         std::lock_guard<std::mutex> hold(sentLock);
         return sent;
     }
-    static void display(int32_t w, bool on) { dsyExecTD()->traceState[w] = on ? kOn : kOff; }
+    static void display(int32_t w, bool on) { dsyExecTD()->traceOn[w] = on ? 1 : 0; }
     static void zoomViews(std::initializer_list<int> on)
     {
         for (int z = 0; z < 4; ++z)
