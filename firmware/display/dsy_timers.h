@@ -23,6 +23,8 @@ void dsySyncFastTimer();
 
 // The preview watchdog: created once by the display's start-up (an assertion when
 // it cannot be); started for (clock rate x 0.045, truncated) + 1 ticks.
+struct wdog;
+extern wdog* dsyAcqPreviewWDog;   // the kernel's WDOG_ID
 void dsyCreatePreviewWatchdog();
 void dsyPreviewStartTimer();
 void dsyPreviewCancelTimer();

@@ -30,6 +30,7 @@
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trace_record.h"
 #include "display/records/dsy_trig_level_record.h"
+#include "executive/src/rtl_signal_bridge.h"
 #include "mapper/up_data_sender.h"
 #include "platform/fp_mode.h"
 
@@ -127,6 +128,10 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
+        // Static redraw requests go to a display executor that is only a number.
+        ASSERT_EQ(creatRtlSignalingMsgQueue(), 0);
+        static uint32_t executor = 78;
+        initDsyExecPId(&executor);
         UpMapperQueues[UPQ_IMMEDIATE] = captureSender(UPQ_IMMEDIATE);
         UpMapperQueues[UPQ_FAST] = captureSender(UPQ_FAST);
         ASSERT_TRUE(inTask([] { dsyInitialization(); }));
@@ -134,11 +139,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(inTask([] {
-            dsyGlyphMgrDeleteAllHandles();
-            dsyTXClearTextPlane(FORM_DT_TEXT0);
-            dsyTXClearTextPlane(FORM_DT_TEXT1);
-        }));
+        // The markers' and the graticule's handles live on from test to test, as
+        // they do on the instrument.
         std::memset(&ExecTD, 0, sizeof ExecTD);
         std::memset(&trace, 0, sizeof trace);
         for (uint32_t& s : trace.traceState)
@@ -299,7 +301,6 @@ TEST_F(DsySettingsSyncTest, TracesCountAsOnForGrantingByActivationAndReferencesO
 TEST_F(DsySettingsSyncTest, TheFirstGlobalModesRecordAppliesEveryField)
 {
     dsyInitGM();
-    const int32_t paletteLoads = iDsyNeedPalupdate;
     modes = ordinaryModes();
     modes.trigTState = kOn;
     modes.gratType = kGratFull;
@@ -311,7 +312,7 @@ TEST_F(DsySettingsSyncTest, TheFirstGlobalModesRecordAppliesEveryField)
     EXPECT_EQ(std::memcmp(got, &want, offsetof(DsyGlobalModesRecord, autoBright) + 1), 0);
     EXPECT_EQ(std::memcmp(&got->gratType, &want.gratType, sizeof want - offsetof(DsyGlobalModesRecord, gratType)),
               0);
-    EXPECT_EQ(iDsyNeedPalupdate, paletteLoads + 1) << "one palette load for all palette fields";
+    EXPECT_EQ(callIds("UpdateMathRefColors").size(), 1u) << "one palette update for all palette fields";
     EXPECT_EQ(callIds("UpdateTrigTMarkers").size(), 1u);
     EXPECT_EQ(gratGlyph.style, 4) << "GRATfull";
     EXPECT_EQ(bStyleChanged, 1);
@@ -324,7 +325,7 @@ TEST_F(DsySettingsSyncTest, TheFirstGlobalModesRecordAppliesEveryField)
     settingsChanged = 0;
     dsyStaticWfmsReqd = 0;
     syncGM();
-    EXPECT_EQ(iDsyNeedPalupdate, paletteLoads + 1);
+    EXPECT_TRUE(callIds("UpdateMathRefColors").empty());
     EXPECT_TRUE(callIds("UpdateTrigTMarkers").empty());
     EXPECT_EQ(dsyStaticWfmsReqd, 0);
     EXPECT_EQ(settingsChanged, 1);
