@@ -13,6 +13,7 @@
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "display/records/dsy_global_modes_record.h"
+#include "display/records/dsy_items.h"
 #include "display/records/dsy_user_palette_record.h"
 #include "platform/sys_assert.h"
 
@@ -75,6 +76,8 @@ void dsyUpdateUserPaletteColors()
     const DsyUserPaletteRecord* received = DsyUserPaletteRTLPtr;
     if (received == nullptr)
         return;   // no receiver yet
+    // The display keeps a working copy of every received item.
+    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, received);
     const DsyUserPaletteRecord& r = *received;
     DsyHls* user = DsyColorPalettes[kUserPalette];
     DsyHls* text0 = user + DSY_PAL_TEXT0;

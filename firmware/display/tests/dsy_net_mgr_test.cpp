@@ -15,6 +15,7 @@
 
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
+#include "mapper/tests/up_queues.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
@@ -43,6 +44,10 @@ class DsyNetMgrTest : public ::testing::Test {
 protected:
     DsyNetMgrTest()
     {
+        // The markers and read-outs send up on the immediate and fast queues.
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
+            if (UpMapperQueues[q] == nullptr)
+                uptest::installQuietUpQueues({q});
         new (&DsyMapperRtlDataList) MapperRtlDataList();
         dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();

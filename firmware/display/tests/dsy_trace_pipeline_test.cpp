@@ -19,6 +19,7 @@
 #include "display/dsy_planes.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_trace_pipeline.h"
+#include "mapper/tests/up_queues.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_histo_mode_record.h"
 #include "display/records/dsy_items.h"
@@ -71,6 +72,10 @@ protected:
 
     void SetUp() override
     {
+        // The markers and read-outs send up on the immediate and fast queues.
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
+            if (UpMapperQueues[q] == nullptr)
+                uptest::installQuietUpQueues({q});
         tracetest::resetSettings();
         for (int t = 0; t < 12; ++t)
             dsySetTraceOn(t, false);

@@ -22,12 +22,14 @@
 #include "serial_trace.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/tests/exec_test_support.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
+#include "mapper/tests/up_queues.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_data.h"
@@ -122,6 +124,10 @@ protected:
             return true;
         }();
         (void)board;
+        // The markers and read-outs send up on the immediate and fast queues.
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
+            if (UpMapperQueues[q] == nullptr)
+                uptest::installQuietUpQueues({q});
         if (manualClock)
             vxsimClockManual(true);
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
@@ -153,7 +159,16 @@ protected:
     // A mapping run writing the items; returns once the net manager fetched them.
     void run(const std::vector<int32_t>& changed)
     {
-        ASSERT_TRUE(exectest::mappingRun(DsyMapperRtlDataList, ++transactionId, changed));
+        // The global modes as the mapper always fills them: a graticule style and a
+        // palette selection the display accepts.
+        ASSERT_TRUE(exectest::mappingRun(DsyMapperRtlDataList, ++transactionId, changed, [] {
+            RtlData* item = DsyMapperRtlDataList.retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM);
+            if (item == nullptr)
+                return;
+            auto* modes = static_cast<DsyGlobalModesRecord*>(item->getDataPtr());
+            modes->gratType = 0x0013C004;   // GRATfull
+            modes->paletteInUse = modes->palette[0] = modes->palette[1] = 0x00560004;   // DSYpalNormal
+        }));
     }
 
     void diagRequest(int32_t request)

@@ -26,6 +26,7 @@
 #include "mapper/dsy_map_layers.h"
 #include "mapper/dsy_meas_anno_map.h"
 #include "mapper/dsy_trig_map.h"
+#include "mapper/tests/up_queues.h"
 #include "dsy_trace_mask_definition.h"
 #include "mapper_test_support.h"
 #include "tmgr_test_support.h"
@@ -121,6 +122,10 @@ protected:
     void SetUp() override
     {
         TmgrFixture::SetUp();
+        // The markers and read-outs send up on the immediate and fast queues.
+        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
+            if (UpMapperQueues[q] == nullptr)
+                uptest::installQuietUpQueues({q});
         dsyMapInit();
         dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
