@@ -24,6 +24,7 @@
 #include "display/records/dsy_items.h"
 #include "display/tests/trace_wfm_fixture.h"
 #include "dsy_sim.h"
+#include "up_queues.h"
 
 using tracetest::makeWaveform;
 using tracetest::Waveform;
@@ -67,7 +68,13 @@ double meanRow(const std::vector<uint8_t>& plane, int traceId, int* count = null
 
 class DsyPipelineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(dsytest::startDriverOnBoard()); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(dsytest::startDriverOnBoard());
+        // The markers the work list moves send their positions up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
+    }
 
     void SetUp() override
     {
