@@ -114,6 +114,7 @@ protected:
         if (captureSender == nullptr) {
             captureSender = new MapperUpDataSender();
             captureSender->registerReceiveData(receive);
+            captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) {});
         }
         UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
         keptModes_ = DsyModesRTLPtr;
@@ -211,9 +212,11 @@ TEST_F(Markers, EachDisplayedWaveformShowsItsTileAtItsReferenceAndReportsWhereIt
     for (const Sent& want : {Sent{kWfmPosX, 0, 8}, Sent{kWfmPosY, 0, 188}, Sent{kWfmPosX, 7, 2},
                              Sent{kWfmPosY, 7, 337}, Sent{kWfmPosX, 9, 2}, Sent{kWfmPosY, 9, 88}})
         EXPECT_NE(std::find(s.begin(), s.end(), want), s.end()) << want;
-    for (const Sent& got : s)
-        if (got.id == kZoomWfmPosX || got.id == kZoomWfmPosY)
+    for (const Sent& got : s) {
+        if (got.id == kZoomWfmPosX || got.id == kZoomWfmPosY) {
             EXPECT_EQ(-1, got.value) << "no zoom marker shown: " << got;
+        }
+    }
 
     // The marker follows the reference; a waveform switched off loses its marker.
     const Waveform moved = record(0, 90);
@@ -379,9 +382,11 @@ TEST_F(Markers, AtSplit100NoUpperMarkerIsDrawnAndZoomMarkersUseTheFullMargin)
     EXPECT_EQ(kOff, dsyUpperMarkerGlyph(0)->state);
     const std::vector<Sent> s = taken();
     EXPECT_NE(std::find(s.begin(), s.end(), Sent{kZoomWfmPosY, 0, 158}), s.end());
-    for (const Sent& got : s)
-        if (got.id == kWfmPosX || got.id == kWfmPosY)
+    for (const Sent& got : s) {
+        if (got.id == kWfmPosX || got.id == kWfmPosY) {
             EXPECT_EQ(-1, got.value) << "no main marker shown: " << got;
+        }
+    }
 
     // Zoom off erases the zoom marker at once; the main marker returns at the next update.
     tracetest::setZoom(false, 100);

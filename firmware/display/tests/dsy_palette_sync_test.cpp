@@ -15,11 +15,7 @@
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_user_palette_record.h"
 
-namespace {
-
-constexpr uint32_t DSYpalNormal = 0x00560004, DSYpalUser = 0x00F80004, DSYpalTemperature = 0x00568004,
-                   DSYpalSpectral = 0x00564004, DSYpalGreen = 0x00558004, DSYpalGray = 0x00554004;
-
+// Found by argument-dependent lookup: the colour type lives in the global namespace.
 bool operator==(const DsyHls& a, const DsyHls& b)
 {
     return a.hue == b.hue && a.lightness == b.lightness && a.saturation == b.saturation;
@@ -28,6 +24,11 @@ std::ostream& operator<<(std::ostream& os, const DsyHls& c)
 {
     return os << '(' << c.hue << ", " << c.lightness << ", " << c.saturation << ')';
 }
+
+namespace {
+
+constexpr uint32_t DSYpalNormal = 0x00560004, DSYpalUser = 0x00F80004, DSYpalTemperature = 0x00568004,
+                   DSYpalSpectral = 0x00564004, DSYpalGreen = 0x00558004, DSYpalGray = 0x00554004;
 
 class UserPalette : public ::testing::Test {
 protected:
