@@ -19,12 +19,9 @@ waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisa
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
-# The settings' graticule OFF (its text-plane pixels would cover the trace) and
-# channel 1 (on from the factory) off.
-openClientQueue
-printf '%s\n' "off = 0x00264004" "vOff = calloc 1, 4" "memcpy vOff, &off, 4" >&3
-sendSet 0x001601F0 -1 4 vOff   # dsyMgr_gratType
-sendSet 0x003C8070 0 4 vOff    # wfmMgr_state[0]
+# The display settings draw a graticule and channel 1's trace and marker: off.
+quietScreen
+waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # The display executor rests while the shell draws and shows the update plane (its
 # frames would prepare and swap the planes under the test); it is suspended only

@@ -16,12 +16,9 @@ waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
-# Channel 1 (on from the factory) off: no live trace changes the pictures; the
-# settings' graticule OFF: text plane 0 holds only what this test draws.
-openClientQueue
-printf '%s\n' "off = 0x00264004" "vOff = calloc 1, 4" "memcpy vOff, &off, 4" >&3
-sendSet 0x003C8070 0 4 vOff    # wfmMgr_state[0]
-sendSet 0x001601F0 -1 4 vOff   # dsyMgr_gratType
+# The display settings draw a graticule and channel 1's trace and marker: off.
+quietScreen
+waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # shot NAME: the screen picture into $work/NAME.png.
 shot() {

@@ -15,7 +15,6 @@
 
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
-#include "mapper/tests/up_queues.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
@@ -27,6 +26,7 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/up_data_sender.h"
 #include "mapper_test_support.h"
+#include "up_queues.h"
 
 namespace {
 
@@ -44,10 +44,9 @@ class DsyNetMgrTest : public ::testing::Test {
 protected:
     DsyNetMgrTest()
     {
-        // The markers and read-outs send up on the immediate and fast queues.
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
-            if (UpMapperQueues[q] == nullptr)
-                uptest::installQuietUpQueues({q});
+        // The display's syncs send marker positions and answers up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
         new (&DsyMapperRtlDataList) MapperRtlDataList();
         dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
@@ -273,8 +272,9 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
 
     for (int32_t id : all) {
         if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM ||
-            id == DSY_GLOBAL_MODES_ITEM)
-            continue;   // the mask test's sync is its own; the syncs of settings' values below
+            id == DSY_GLOBAL_MODES_ITEM || id == DSY_USER_PALETTE_ITEM)
+            continue;   // syncs of their own: the mask test's, those of settings' values below,
+                        // the user palette's (read from its receiver)
         std::vector<uint8_t> want(static_cast<size_t>(dsyItemSize(id)), patternOf(id));
         const auto* got = static_cast<const uint8_t*>(dsyWorkingRecord(id));
         EXPECT_TRUE(std::equal(want.begin(), want.end(), got)) << std::hex << "item 0x" << id;

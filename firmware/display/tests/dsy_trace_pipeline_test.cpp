@@ -19,12 +19,12 @@
 #include "display/dsy_planes.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_trace_pipeline.h"
-#include "mapper/tests/up_queues.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_histo_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/tests/trace_wfm_fixture.h"
 #include "dsy_sim.h"
+#include "up_queues.h"
 
 using tracetest::makeWaveform;
 using tracetest::Waveform;
@@ -68,14 +68,16 @@ double meanRow(const std::vector<uint8_t>& plane, int traceId, int* count = null
 
 class DsyPipelineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(dsytest::startDriverOnBoard()); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(dsytest::startDriverOnBoard());
+        // The markers the work list moves send their positions up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
+    }
 
     void SetUp() override
     {
-        // The markers and read-outs send up on the immediate and fast queues.
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
-            if (UpMapperQueues[q] == nullptr)
-                uptest::installQuietUpQueues({q});
         tracetest::resetSettings();
         for (int t = 0; t < 12; ++t)
             dsySetTraceOn(t, false);

@@ -29,13 +29,13 @@
 #include "executive/tests/exec_test_support.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
-#include "mapper/tests/up_queues.h"
 #include "mapper/block_mapper_lists.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_data.h"
 #include "platform/tests/run_in_task.h"
 #include "taskLib.h"
 #include "vxsim.h"
+#include "up_queues.h"
 
 using exectest::sendFromEnv;
 
@@ -121,13 +121,11 @@ protected:
             dsySimInstall();
             paiInit();
             raxInitDevice(&Dsy, true, false);
+            // The display's syncs send marker positions and answers up.
+            uptest::installQuietUpQueues();
             return true;
         }();
         (void)board;
-        // The markers and read-outs send up on the immediate and fast queues.
-        for (int32_t q : {UPQ_IMMEDIATE, UPQ_FAST})
-            if (UpMapperQueues[q] == nullptr)
-                uptest::installQuietUpQueues({q});
         if (manualClock)
             vxsimClockManual(true);
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
@@ -145,6 +143,12 @@ protected:
         for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
             for (int32_t id = r.first; id < r.first + r.count; ++id)
                 DsyMapperRtlDataList.addRtlData(*new MapperRtlData(id, new uint8_t[static_cast<size_t>(r.size)](), r.size));
+        // The global modes name a palette and a graticule type, as the mapper's do
+        // (the display's sync asserts on values that are neither).
+        auto* modes = static_cast<DsyGlobalModesRecord*>(
+            DsyMapperRtlDataList.retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM)->getDataPtr());
+        modes->paletteInUse = modes->palette[0] = modes->palette[1] = 0x00560004;   // DSYpalNormal
+        modes->gratType = 0x00264004;                                               // OFF
         DsyMapperRtlDataList.registerCppNetMgr(&TheDsyCppNetMgr);
         sendFromEnv(netMgr, sig::systemStartup);
         ASSERT_TRUE(eventually([] { return aDsyExecutorSet.liveCount() == 1; }));
@@ -159,16 +163,7 @@ protected:
     // A mapping run writing the items; returns once the net manager fetched them.
     void run(const std::vector<int32_t>& changed)
     {
-        // The global modes as the mapper always fills them: a graticule style and a
-        // palette selection the display accepts.
-        ASSERT_TRUE(exectest::mappingRun(DsyMapperRtlDataList, ++transactionId, changed, [] {
-            RtlData* item = DsyMapperRtlDataList.retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM);
-            if (item == nullptr)
-                return;
-            auto* modes = static_cast<DsyGlobalModesRecord*>(item->getDataPtr());
-            modes->gratType = 0x0013C004;   // GRATfull
-            modes->paletteInUse = modes->palette[0] = modes->palette[1] = 0x00560004;   // DSYpalNormal
-        }));
+        ASSERT_TRUE(exectest::mappingRun(DsyMapperRtlDataList, ++transactionId, changed));
     }
 
     void diagRequest(int32_t request)
