@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Colours and intensity accumulation on the booted board: after the start-up the
-# screen shows text colour 0 as black outside the waveform window and, inside it,
-# the cleared plane's colour (entry 116, or 100 after a swap) of the start-up
-# grading at text 75 and traces 80, to the palette RAM's 6 bits (the expected
-# colours are computed here from the HLS triples); a stored palette made current
+# Colours and intensity accumulation on the booted board: with no trace and no
+# graticule the screen is black; the palette RAM holds the cleared plane's colour
+# (entry 116) of the palette the display settings select, graded at full
+# intensity, to its 6 bits (the expected colours are computed here from the HLS
+# triples); a stored palette made current
 # from the shell reaches the palette RAM at a vertical interval; the Sornel
 # compression ratio and count registers answer through the register layer; a
 # display setting sent through a client queue reaches the display block.
@@ -15,10 +15,12 @@ systemTestWork dsy-palette
 
 out=$work/board.out
 startBoard
-# Channel 1 (on from the factory) off: the waveform planes hold no trace.
+# Channel 1 (on from the factory) off: the waveform planes hold no trace and the
+# margin no marker; the graticule OFF: the text plane holds nothing either.
 openClientQueue
 printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff, 4" >&3
 sendSet 0x003C8070 0 4 vChOff
+sendSet 0x001601F0 -1 4 vChOff   # dsyMgr_gratType
 sleep 2
 waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
 # dsyInit spawns the palette task last, after it started the clears.
@@ -99,14 +101,16 @@ blackScreen() {
 }
 waitUntil "the screen with no trace on is not black" blackScreen
 
-# Start-up: the cleared plane's 116 is colour set 7, intensity step 4; 100 is set 6,
-# step 4. Both sets are (120, 50, 100) among the default triples; lightness
-# 50 x gamma 51 x 80 / 10000 = 20.
-startupColour=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120, 50 * 51 * 80 // 10000, 100))')
+# The display settings make the selected palette current at full intensity: the
+# factory's normal palette (dsyMgr_palette DSYpalNormal). The cleared plane's 116
+# is colour set 7, intensity step 4: the set grades (195, 10, 60) up to
+# (195, 50, 100) in 14 steps, so step 4 is lightness 10 + int(40 / 14 x 3) = 18
+# and saturation 60 + 8 = 68.
+startupColour=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(195, 10 + int(40 / 14 * 3), 60 + int(40 / 14 * 3)))')
 # The live frames clear the waveform planes and channel 1 is off, so the screen's
 # window shows no entry of set 7 any more: the palette RAM itself is read back.
 startupShown() { paletteIs 116 $startupColour; }
-waitUntil "start-up palette: entry 116 is not $startupColour" startupShown
+waitUntil "settings palette: entry 116 is not $startupColour" startupShown
 
 # The conversion from the shell.
 ask "dsyPrintHLSRGB 0, 50, 100"

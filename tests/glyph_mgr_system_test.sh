@@ -19,6 +19,9 @@ waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+# The display settings draw a graticule and channel 1's trace and marker: off.
+quietScreen
+waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # number LINE: asks LINE and prints the decimal value of its answer.
 number() {
@@ -87,21 +90,21 @@ answerMatches "dsySimPaletteColor 237" "value = [0-9]+ = 0x[0-9a-f]+" || fail "d
 colour=$(sed -n 's/.*value = [0-9]* = \(0x[0-9a-f]*\).*/\1/p' <<<"$answer" | tail -n 1)
 
 # The graticule glyph: type 2, then style, split flag and split ratio (32-bit each).
-grat=$(number "gratGlyph = calloc 1, 16")
+grat=$(number "testGrat = calloc 1, 16")
 [ -n "$grat" ] && [ "$grat" != 0 ] || fail "calloc: $answer"
 poke "$grat" 2 2
 poke $((grat + 4)) 4 2     # crosshair
 poke $((grat + 8)) 4 0     # single graticule
 poke $((grat + 12)) 4 100
-gratHandle=$(number "gratHandle = dsyGlyphMgrCreateHandle")
+gratHandle=$(number "testGratHandle = dsyGlyphMgrCreateHandle")
 [ -n "$gratHandle" ] && [ "$gratHandle" != 0 ] || fail "dsyGlyphMgrCreateHandle: $answer"
-answerMatches "dsyGlyphMgrUpdate gratHandle, gratGlyph" "value = 0 = 0x0" || fail "graticule update: $answer"
+answerMatches "dsyGlyphMgrUpdate testGratHandle, testGrat" "value = 0 = 0x0" || fail "graticule update: $answer"
 engineIdle
 shot grat
 verdict=$(crosshair "$work/start.png" "$work/grat.png" "$colour")
 [ "$verdict" = ok ] || fail "the crosshair graticule: $verdict"
 # The same request again draws nothing (XOR would remove it).
-answerMatches "dsyGlyphMgrUpdate gratHandle, gratGlyph" "value = 0 = 0x0" || fail "graticule again: $answer"
+answerMatches "dsyGlyphMgrUpdate testGratHandle, testGrat" "value = 0 = 0x0" || fail "graticule again: $answer"
 engineIdle
 shot gratAgain
 verdict=$(same "$work/grat.png" "$work/gratAgain.png")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots rtboard with the real start-up script and drives the hardcopy toggle
-# through a client queue of "tmgr": once the display has finished a hardcopy
+# through a client queue of "tmgr": the display answers an export start with
+# HARDCOPYready; once the display has finished a hardcopy
 # (DONE committed), a client's READY keeps DONE, so the display's trace map never
 # sees READY arrive in the DONE state (where it stops the mapping run), and "tmgr"
 # goes on taking transactions.
@@ -33,7 +34,8 @@ v4 = calloc 1, 8
 memcpy v4, &off, 4
 INPUT
 sendSet 0x0171C170 -1 4 v1
-waitFor "$toggle" "index = -1, value = 0x1714004$" "the toggle did not take HARDCOPYexportStart"
+# The display answers the start with HARDCOPYready on its immediate queue.
+waitFor "$toggle" "index = -1, value = 0xc2c004$" "the display did not answer HARDCOPYexportStart with HARDCOPYready"
 sendSet 0x0171C170 -1 4 v2
 waitFor "$toggle" "index = -1, value = 0xb8004$" "the toggle did not take DONE"
 sendSet 0x0171C170 -1 4 v3

@@ -127,6 +127,16 @@ eventLogHas() {
 # clientBatchesComplete: "tmgr" completed every batch sent through the client queue.
 clientBatchesComplete() { [ "$(grep -cx "client batch complete" "$out")" -ge "$clientBatches" ]; }
 
+# quietScreen: channel 1 (on from the factory) and the graticule switched off
+# through the client queue (opened here), so that the screen holds only what the
+# test draws: no trace, no marker, no graticule.
+quietScreen() {
+  openClientQueue
+  printf '%s\n' "quietOff = 0x00264004" "vQuietOff = calloc 1, 4" "memcpy vQuietOff, &quietOff, 4" >&3
+  sendSet 0x003C8070 0 4 vQuietOff   # wfmMgr_state, channel 1
+  sendSet 0x001601F0 -1 4 vQuietOff  # dsyMgr_gratType
+}
+
 # sendSet PARAMETER ELEMENT SIZE VALUE: one set of SIZE bytes at the shell address
 # VALUE through the client queue; returns once "tmgr" completed the batch. The lock
 # alone would not do: between a send and the moment "tmgr" takes the batch the

@@ -1,39 +1,82 @@
 #include "display/dsy_acq_reset.h"
 
-#include <atomic>
+#include <mutex>
 
+#include "display/dsy_exec_settings.h"
 #include "display/dsy_planes.h"
+#include "display/dsy_timers.h"
 #include "display/dsy_trace_pipeline.h"
+#include "display/records/dsy_cursor_records.h"
+#include "display/records/dsy_global_modes_record.h"
 #include "shellSym.h"
 
+volatile uint8_t dsyAcqReset_clearedMaskCounts = 0;
+
 namespace {
-// Told from the acquisition executor's task, read by the display executor's.
-std::atomic<int32_t> resetsTold{0};
-std::atomic<int32_t> resetsPending{0};
-std::atomic<bool> persistenceClear{false};
+std::mutex resetState;
+
+// The mapper's persistence mode: the acquisition tasks cannot read the display's
+// copy, which only the display task may touch.
+bool persistenceOn()
+{
+    const DsyGlobalModesRecord* gm = DsyGlobalModesRTLPtr;
+    return gm != nullptr && gm->persistence != dsyenum::OFF;
+}
+
+bool cursorsOn()
+{
+    const CursorGeneralRecord* c = CursorGeneralDataRTLPtr;
+    return c != nullptr && c->state == dsyenum::ON;
+}
+
+void armLocked()
+{
+    dsyAcqResetOccurred = dsyZVHPersistClears;
+    dsySkidIsOver = 0;
+}
 }  // namespace
+
+void dsyResetStateLock() { resetState.lock(); }
+void dsyResetStateUnlock() { resetState.unlock(); }
+
+void dsyArmPersistenceClear(bool pendingOne)
+{
+    std::lock_guard<std::mutex> hold(resetState);
+    armLocked();
+    if (pendingOne)
+        ldsyResetPendingCount = 1;
+}
+
+void dsyRequestCursorUpdate()
+{
+    std::lock_guard<std::mutex> hold(resetState);
+    dsyCursorUpdateNeeded = 2;
+}
 
 void dsyAcqReset(int32_t)
 {
-    persistenceClear.store(true);
-    resetsPending.store(0);
-    resetsTold.fetch_add(1);
-    // The display skids over the frames still in flight, treated as persistence off.
+    const bool persistence = persistenceOn();
+    const bool cursors = cursorsOn();
+    // Without a mask counter (pdmcMaskCount) there are no hit counts to clear.
+    std::lock_guard<std::mutex> hold(resetState);
+    if (persistence)
+        armLocked();
+    if (cursors)
+        dsyCursorUpdateNeeded = 2;
+    dsyAcqReset_clearedMaskCounts = 1;
     ldsyResetPendingCount = 0;
-    dsySkidIsOver = 0;
-    dsyAcqResetOccurred = 4;
-    dsyWfmStateCacheInitNeeded = 1;
 }
 
 void dsyAcqResetPending()
 {
-    resetsPending.fetch_add(1);
+    const bool persistence = persistenceOn();
+    std::lock_guard<std::mutex> hold(resetState);
     ldsyResetPendingCount = ldsyResetPendingCount + 1;
+    const int32_t n = ldsyResetPendingCount;
+    if (persistence && (n > 2 || (n == 2 && theDsyWfmStateCache.zeroAccum != 0))) {
+        dsySkidIsOver = 0;
+        dsyAcqResetOccurred = 4;
+    }
 }
 
-int32_t dsyAcqResetCount() { return resetsTold.load(); }
-int32_t dsyAcqResetsPending() { return resetsPending.load(); }
-bool dsyPersistenceClearArmed() { return persistenceClear.load(); }
-
-SHELL_FUNC(dsyAcqResetCount);
-SHELL_FUNC(dsyAcqResetsPending);
+SHELL_VAR(dsyAcqReset_clearedMaskCounts);

@@ -9,48 +9,27 @@
 
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_trace_sup.h"
 #include "display/records/dsy_items.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
-#include "taskLib.h"
-#include "tickLib.h"
 #include "waveform/wfm_facade.h"
-#include "wdLib.h"
 
 volatile int32_t dsyWfmSetsDrawn = 0;
 volatile int32_t dsyFrameEndCount = 0;
 volatile int32_t dsyStaticWfmsReqd = 0;
 volatile int32_t dsyStaticRedrawsSent = 0;
-volatile int32_t dsyPreviewExpiredCount = 0;
 
 namespace {
 
-constexpr int kTraceSlots = 12;
-constexpr int kHistogramIndex = 21;
 constexpr int32_t kHistogramSlot = 22;
 
-std::atomic<int32_t> traceOn[kTraceSlots + 1];   // the last one: the histogram
-std::atomic<int32_t> chanListChanged{0};
-std::atomic<int32_t> mathListChanged{0};
-std::atomic<int32_t> histoListChanged{0};
 std::atomic<int32_t> refOnOffChanged{0};
 
 std::mutex recordLock;
 std::deque<DsyDrawnSet> drawn;
 std::deque<DsyCall> calls;
-
-WDOG_ID previewWatchdog = nullptr;
-
-std::atomic<int32_t>& traceFlag(int32_t slotIndex)
-{
-    SYS_ASSERT((0 <= slotIndex && slotIndex < kTraceSlots) || slotIndex == kHistogramIndex);
-    return traceOn[slotIndex == kHistogramIndex ? kTraceSlots : slotIndex];
-}
-
-int32_t testAndClear(std::atomic<int32_t>& flag) { return flag.exchange(0) != 0 ? 1 : 0; }
-
-void previewExpired(_Vx_usr_arg_t) { dsyPreviewExpiredCount = dsyPreviewExpiredCount + 1; }
 
 }  // namespace
 
@@ -103,31 +82,6 @@ void dsyClearRecords()
     calls.clear();
 }
 
-// ---- Start, exit, phases ----
-void dsyInitialization()
-{
-    dsyRecordCall("dsyInitialization");
-    // The first settings pass asks for the live set.
-    chanListChanged = 1;
-    if (previewWatchdog == nullptr)
-        previewWatchdog = wdCreate();
-    SYS_ASSERT(previewWatchdog != nullptr);
-}
-
-void dsyPreviewStartTimer()
-{
-    dsyRecordCall("dsyPreviewStartTimer");
-    if (previewWatchdog != nullptr)
-        wdStart(previewWatchdog, static_cast<int>(sysClkRateGet() * 0.045) + 1, previewExpired, 0);
-}
-
-void dsyPreviewCancelTimer()
-{
-    dsyRecordCall("dsyPreviewCancelTimer");
-    if (previewWatchdog != nullptr)
-        wdCancel(previewWatchdog);
-}
-
 // ---- Settings applied by the net manager ----
 void dsyRepositionCursors()
 {
@@ -135,36 +89,12 @@ void dsyRepositionCursors()
     dsyCopyToWorking(DSY_CURSOR_POS_ITEM, dsyReceivedRecord(DSY_CURSOR_POS_ITEM));
 }
 
-void dsyUpdateUserPaletteColors()
-{
-    dsyRecordCall("dsyUpdateUserPaletteColors");
-    dsyCopyToWorking(DSY_USER_PALETTE_ITEM, dsyReceivedRecord(DSY_USER_PALETTE_ITEM));
-}
-
 // ---- Traces ----
-int32_t dsyTraceIsOn(int32_t slotIndex, int32_t) { return traceFlag(slotIndex).load() != 0 ? 1 : 0; }
-
-void dsySetTraceOn(int32_t slotIndex, bool on)
-{
-    if (traceFlag(slotIndex).exchange(on ? 1 : 0) == (on ? 1 : 0))
-        return;
-    if (slotIndex < 4)
-        chanListChanged = 1;
-    else if (slotIndex < 8)
-        mathListChanged = 1;
-    else if (slotIndex < kTraceSlots)
-        refOnOffChanged = 1;
-    else if (slotIndex == kHistogramIndex)
-        histoListChanged = 1;
-}
-
 void dsyReqStaticWfmRedraw() { dsyStaticWfmsReqd = 1; }
 
 void dsyCommitStaticWfmRedraw()
 {
-    bool refOn = false;
-    for (int index = 8; index < kTraceSlots; ++index)
-        refOn = refOn || traceOn[index].load() != 0;
+    const bool refOn = dsyRefPlaneActive();
     const bool requested = dsyStaticWfmsReqd != 0;
     const bool switched = refOnOffChanged.exchange(0) != 0;
     dsyStaticWfmsReqd = 0;
@@ -174,9 +104,7 @@ void dsyCommitStaticWfmRedraw()
     }
 }
 
-int32_t changesInChanList() { return testAndClear(chanListChanged); }
-int32_t changesInMathList() { return testAndClear(mathListChanged); }
-int32_t changesInHistoList() { return testAndClear(histoListChanged); }
+void dsyRefTraceSwitched() { refOnOffChanged = 1; }
 
 int32_t dsyGroupOfGrant(const WfmFacade* waveform)
 {
@@ -231,14 +159,10 @@ int32_t dsyDrawnSamplesOfSlot(int32_t slotId)
     return -1;
 }
 
-void dsySyncFastTimer() { dsyRecordCall("dsySyncFastTimer"); }
-void dsySyncSlowTimer() { dsyRecordCall("dsySyncSlowTimer"); }
 
 SHELL_VAR(dsyWfmSetsDrawn);
 SHELL_VAR(dsyFrameEndCount);
 SHELL_VAR(dsyStaticWfmsReqd);
 SHELL_VAR(dsyStaticRedrawsSent);
 SHELL_FUNC(dsyDrawnSamplesOfSlot);
-SHELL_VAR(dsyPreviewExpiredCount);
-SHELL_FUNC(dsyTraceIsOn);
 SHELL_FUNC(dsyShowRepeatedDraws);

@@ -9,35 +9,21 @@
 
 class WfmFacade;
 
-// ---- Start, exit, phases ----
-void dsyInitialization();
+// ---- Start, exit, phases (dsyInitialization: dsy_trace_sup.h) ----
 void dsyTraceInit();
-// The acquisition-preview watchdog: (clock rate x 0.045) + 1 ticks.
-void dsyPreviewStartTimer();
-void dsyPreviewCancelTimer();
 
 // ---- Settings applied by the net manager itself ----
 void dsyRepositionCursors();
-void dsyUpdateUserPaletteColors();
 
-// ---- Traces ----
-// 1 when the trace of slot index + 1 is displayed (index 0-11, or 21 the histogram;
-// any other index fails an assertion).
-int32_t dsyTraceIsOn(int32_t slotIndex, int32_t unused);
-// Sets the trace-on flag of slot index + 1; a change of a channel, math or histogram
-// trace sets the list-changed flag of its group. The trace sync calls it with the
-// trace states it receives.
-void dsySetTraceOn(int32_t slotIndex, bool on);
-// Test and clear of the list-changed flags.
-int32_t changesInChanList();
-int32_t changesInMathList();
-int32_t changesInHistoList();
+// ---- Traces (the trace-on questions and change flags: dsy_trace_sup.h) ----
 // Static redraw: the settings syncs request one when a change affects the reference
 // traces; the end of a batch of settings commits it, sending the display executor a
 // redraw request when one was requested and a reference trace is on, or when a
 // reference trace was switched on or off since the last commit.
 void dsyReqStaticWfmRedraw();
 void dsyCommitStaticWfmRedraw();
+// A reference trace was switched on or off: the next commit redraws the static set.
+void dsyRefTraceSwitched();
 // 0 channel, 1 math, 2 reference, 3 histogram, -1 other (by the set's slot id).
 int32_t dsyGroupOfGrant(const WfmFacade* waveform);
 
@@ -58,8 +44,6 @@ uint16_t dsyFrameCRC();
 uint16_t dsyTraceSettingsCRC(const WfmFacade* waveform);
 void dsyHandleWfmHdrDump();
 void dsyHandleVertDump();
-void dsySyncFastTimer();
-void dsySyncSlowTimer();
 // The fast-raster frame entries (dsyZVHActive among them) are in dsy_zvh.h.
 
 // ---- What the display recorded ----

@@ -1,10 +1,10 @@
 #include "display/dsy_exec_settings.h"
 
 #include "display/dsy_sync.h"
+#include "display/dsy_trace_sup.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
-#include "display/records/dsy_trace_record.h"
 #include "display/records/dsy_zoom_records.h"
 #include "platform/sys_assert.h"
 
@@ -12,7 +12,7 @@ DsyGlobalModesRecord* dsyExecGM()
 {
     return static_cast<DsyGlobalModesRecord*>(dsyWorkingRecord(DSY_GLOBAL_MODES_ITEM));
 }
-DsyTraceRecord* dsyExecTD() { return static_cast<DsyTraceRecord*>(dsyWorkingRecord(DSY_TRACE_ITEM)); }
+DsyExecTraceData* dsyExecTD() { return &ExecTD; }
 DsyAcqModeRecord* dsyExecAM() { return static_cast<DsyAcqModeRecord*>(dsyWorkingRecord(DSY_ACQ_MODE_ITEM)); }
 ZoomGeneralRecord* dsyExecZGD() { return static_cast<ZoomGeneralRecord*>(dsyWorkingRecord(DSY_ZOOM_GENERAL_ITEM)); }
 
@@ -27,6 +27,6 @@ int32_t dsyZoomGratSize() { return dsyExecZGD()->windowSize; }
 
 bool dsyTraceDisplayed(int32_t trace)
 {
-    SYS_ASSERT(0 <= trace && trace < DSY_TRACE_WAVEFORMS);
-    return dsyExecTD()->traceState[trace] == DSY_TRACE_STATE_ON;
+    SYS_ASSERT(0 <= trace && trace < DSY_EXEC_TRACES);
+    return ExecTD.traceOn[trace] != 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct DsyGlobalModesRecord;
-struct DsyTraceRecord;
+struct DsyExecTraceData;
 struct DsyAcqModeRecord;
 struct ZoomGeneralRecord;
 struct ZoomMultiRecord;
@@ -26,7 +26,7 @@ constexpr uint32_t VARIABLE_PERSISTENCE = 0x000D4004;
 }  // namespace dsyenum
 
 DsyGlobalModesRecord* dsyExecGM();
-DsyTraceRecord* dsyExecTD();
+DsyExecTraceData* dsyExecTD();   // ExecTD (dsy_trace_sup.h)
 DsyAcqModeRecord* dsyExecAM();
 ZoomGeneralRecord* dsyExecZGD();
 ZoomMultiRecord* dsyExecMultiZGD(int32_t zoomWindow);   // 0 to 3

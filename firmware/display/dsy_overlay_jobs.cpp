@@ -32,12 +32,4 @@ void dsyCreateVLimitMarkers() { dsyRecordCall("dsyCreateVLimitMarkers"); }
 void zoomCheckAutoScroll() {}
 bool dsyZoomScrollStopped() { return true; }
 
-bool dsyRefPlaneActive()
-{
-    for (int32_t ref = 8; ref < 12; ++ref)
-        if (dsyTraceIsOn(ref, 0) != 0)
-            return true;
-    return false;
-}
-
 bool dsySpectralGatesShown() { return false; }

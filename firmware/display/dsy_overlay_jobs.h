@@ -12,7 +12,7 @@ class WfmFacade;
 // ---- Work-list jobs (the trace index of the waveform drawn).
 void dsyDrawCursorTicks(int32_t trace, int32_t cursor);   // cursor 1 or 2
 void dsyDrawTimeStampReadout(int32_t trace, int32_t readout);   // read-out 1 or 2
-void dsyDrawChannelMarkers(int32_t trace);   // channel and vertical-limit markers, indicators
+void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
 void dsyDrawHistogramBox(int32_t trace);
@@ -38,8 +38,7 @@ void zoomCheckAutoScroll();
 bool dsyZoomScrollStopped();    // true: no zoom scrolling runs
 
 // ---- Settings the overlays follow.
-// Any reference trace on: the reference plane is copied under the live traces.
-bool dsyRefPlaneActive();
+// (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)
 // Spectral gates shown (never until the gates are drawn).
 bool dsySpectralGatesShown();
 // The segmented-acquisition frame shown (0 without segmented acquisition).

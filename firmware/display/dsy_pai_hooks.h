@@ -20,5 +20,6 @@ void dsyIntrHdlr();
 // them (defined with the trace loaders, display/driver/dsy_trace_load.cpp).
 int dsyTRHandleShortPage(void* samples, int count);
 
-// Numbered trace point of the display code: returns code, does nothing else.
+// Numbered trace point of the display code: returns code, does nothing else
+// (defined with the display's other debugging entries, dsy_timers.cpp).
 int dsyDbgFcn2(int code, int value);

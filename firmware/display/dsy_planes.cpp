@@ -9,7 +9,9 @@
 #include "display/driver/dsy_plane_ops.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_wait_hw.h"
+#include "display/dsy_acq_reset.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_prellux.h"
@@ -136,6 +138,10 @@ void dsyPrepWfmPlane(const int16_t* redrawFlags)
         dsyPrelluxKillDimTx();
     const DsyGlobalModesRecord* gm = dsyExecGM();
     uint32_t mode = gm->persistence;
+    // The acquisition tasks write the reset state too: take it and move it on under
+    // the reset lock, then refill the planes outside it.
+    bool refill = false;
+    dsyResetStateLock();
     if (dsyMaskAutofitMode(ptrMask) == static_cast<int32_t>(dsyenum::ON) && dsyAcqResetOccurred != 0) {
         mode = dsyenum::OFF;
         dsyAcqResetOccurred = 0;
@@ -145,11 +151,7 @@ void dsyPrepWfmPlane(const int16_t* redrawFlags)
         dsySkidIsOver = 1;
     if (dsyAcqResetOccurred != 0 && dsyRefRedrawInProcess == 0) {
         if (dsyAcqResetOccurred == 4) {
-            const uint16_t s = dsySelectCopyPlanes();
-            for (int k = 0; k < 2; ++k) {
-                refillFromSelection(s);
-                dsyWPApplyNextPlane();
-            }
+            refill = true;
             dsyAcqResetOccurred = 3;
             iSkidCounter = 0;
         }
@@ -163,6 +165,14 @@ void dsyPrepWfmPlane(const int16_t* redrawFlags)
         }
         if (dsyAcqResetOccurred > 0)
             mode = dsyenum::OFF;
+    }
+    dsyResetStateUnlock();
+    if (refill) {
+        const uint16_t s = dsySelectCopyPlanes();
+        for (int k = 0; k < 2; ++k) {
+            refillFromSelection(s);
+            dsyWPApplyNextPlane();
+        }
     }
     const uint32_t cycles = vtiCycles;
     vtiCycles = 0;

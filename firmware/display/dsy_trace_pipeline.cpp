@@ -14,8 +14,11 @@
 #include "display/driver/dsy_sornel_tables.h"
 #include "display/driver/dsy_trace_engine.h"
 #include "display/dsy_cook.h"
+#include "display/dsy_acq_reset.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
+#include "display/dsy_markers.h"
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_pixmap.h"
 #include "display/dsy_planes.h"
@@ -154,10 +157,12 @@ uint16_t dsyTraceSettingsCRC(const WfmFacade* w)
     // The skid after an acquisition reset ends with the first newer live waveform.
     if (!wfmIsWfmSetStatic(w)) {
         const uint64_t id = wfmGetTransactionId(w);
+        dsyResetStateLock();
         if (dsyAcqResetOccurred != 0 && dsySkidIsOver == 0 && id > ullPrevTransID)
             dsySkidIsOver = ldsyResetPendingCount != 0 ? 1 : 2;
         else
             ullPrevTransID = id;
+        dsyResetStateUnlock();
     }
     return crc;
 }
@@ -389,6 +394,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawTimeStampReadout(trace, 2);
         break;
     case DSY_WL_MARKERS:
+        dsyUpdateMarker(w);
         dsyDrawChannelMarkers(trace);
         break;
     case DSY_WL_TRIG_T_MARKER:

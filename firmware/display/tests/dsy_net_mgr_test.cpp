@@ -16,6 +16,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
 #include "display/records/dsy_acq_mode_record.h"
@@ -25,6 +26,7 @@
 #include "mapper/block_mapper_lists.h"
 #include "mapper/up_data_sender.h"
 #include "mapper_test_support.h"
+#include "up_queues.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ class DsyNetMgrTest : public ::testing::Test {
 protected:
     DsyNetMgrTest()
     {
+        // The display's syncs send marker positions and answers up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
         new (&DsyMapperRtlDataList) MapperRtlDataList();
         dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
@@ -253,7 +258,12 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
         for (int32_t id = r.first; id < r.first + r.count; ++id)
             all.push_back(id);
-    write(all);
+    // The global-modes and acquisition-mode syncs act on settings' values (a byte
+    // pattern is no graticule type or palette); these two carry no change.
+    write(all, [](int32_t id, void* area) {
+        if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM)
+            std::memset(area, 0, static_cast<size_t>(dsyItemSize(id)));
+    });
     const int32_t doneBefore = dsySyncingDoneCount;
     std::vector<int32_t> expected{0};
     expected.insert(expected.end(), all.begin(), all.end());
@@ -261,8 +271,10 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     EXPECT_EQ(dsySyncingDoneCount, doneBefore + 1);
 
     for (int32_t id : all) {
-        if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM)
-            continue;   // the mask test's sync is its own; the two masked records below
+        if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM ||
+            id == DSY_GLOBAL_MODES_ITEM || id == DSY_USER_PALETTE_ITEM)
+            continue;   // syncs of their own: the mask test's, those of settings' values below,
+                        // the user palette's (read from its receiver)
         std::vector<uint8_t> want(static_cast<size_t>(dsyItemSize(id)), patternOf(id));
         const auto* got = static_cast<const uint8_t*>(dsyWorkingRecord(id));
         EXPECT_TRUE(std::equal(want.begin(), want.end(), got)) << std::hex << "item 0x" << id;
@@ -283,12 +295,11 @@ TEST_F(DsyNetMgrTest, TheTraceSyncTakesTheBitsOfItsCopyAndLeavesTheMappersMask)
     fetchAndSync();
     const auto* mapper = static_cast<const DsyTraceRecord*>(mapperArea(DSY_TRACE_ITEM));
     const auto* received = static_cast<const DsyTraceRecord*>(dsyReceivedRecord(DSY_TRACE_ITEM));
-    const auto* working = static_cast<const DsyTraceRecord*>(dsyWorkingRecord(DSY_TRACE_ITEM));
     EXPECT_EQ(mapper->changedTraces, 0x0021) << "the mapper's mask is never cleared";
     EXPECT_EQ(received->changedTraces, 0) << "each bit of the copy taken";
-    EXPECT_EQ(working->traceState[5], 0x00268004u);
-    EXPECT_EQ(working->traceState[0], 0x00264004u);
-    EXPECT_EQ(working->activation[12], 1);
+    EXPECT_EQ(ExecTD.traceOn[5], 1);
+    EXPECT_EQ(ExecTD.traceOn[0], 0);
+    EXPECT_EQ(ExecTD.activation[12], 1);
 }
 
 TEST_F(DsyNetMgrTest, TheAcquisitionModeMaskIsClearedInTheFetchNotInTheSync)
@@ -320,5 +331,5 @@ TEST_F(DsyNetMgrTest, TheAcquisitionModeMaskIsClearedInTheFetchNotInTheSync)
     EXPECT_EQ(mapper->changeMask, DSY_ACQ_CHG_REF_WFM);
 
     fetchAndSync();
-    EXPECT_EQ(working->changeMask, DSY_ACQ_CHG_REF_WFM);
+    EXPECT_EQ(working->changeMask, DSY_ACQ_CHG_SEL_WFM | DSY_ACQ_CHG_REF_WFM) << "the copy accumulates the changes";
 }

@@ -14,6 +14,7 @@
 #include "display/driver/dsy_wait_hw.h"
 #include "display/driver/tests/driver_board.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_planes.h"
 #include "display/dsy_sync.h"
@@ -23,6 +24,7 @@
 #include "display/records/dsy_items.h"
 #include "display/tests/trace_wfm_fixture.h"
 #include "dsy_sim.h"
+#include "up_queues.h"
 
 using tracetest::makeWaveform;
 using tracetest::Waveform;
@@ -66,7 +68,13 @@ double meanRow(const std::vector<uint8_t>& plane, int traceId, int* count = null
 
 class DsyPipelineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(dsytest::startDriverOnBoard()); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(dsytest::startDriverOnBoard());
+        // The markers the work list moves send their positions up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
+    }
 
     void SetUp() override
     {
@@ -406,7 +414,12 @@ TEST_F(DsyPipelineTest, NoVerticalIntervalLeavesTheUpdatePlaneUntouched)
 TEST_F(DsyPipelineTest, AfterAnAcquisitionResetPersistenceIsOffUntilTheSkidEnds)
 {
     dsyExecGM()->persistence = dsyenum::INFINITE_PERSISTENCE;
+    // The reset, in an acquisition task, reads the mapper's persistence mode.
+    DsyGlobalModesRecord mapperModes = *dsyExecGM();
+    DsyGlobalModesRecord* const keptModes = DsyGlobalModesRTLPtr;
+    DsyGlobalModesRTLPtr = &mapperModes;
     dsyAcqReset(0);
+    DsyGlobalModesRTLPtr = keptModes;
     int preps = 0;
     int skidOverAt = 0;
     while (dsyAcqResetOccurred != 0 && preps < 40) {

@@ -11,6 +11,7 @@
 #include "display/dsy_tx.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
+#include "display/dsy_trace_sup.h"
 #include "display/records/dsy_trace_record.h"
 #include "display/records/dsy_zoom_records.h"
 #include "waveform/wfm_access.h"
@@ -83,7 +84,7 @@ inline void resetSettings()
     gm->hardcopyToggle = dsyenum::DONE;
     gm->intensity[0] = 60.0f;
     std::memset(dsyExecAM(), 0, sizeof(DsyAcqModeRecord));
-    std::memset(dsyExecTD(), 0, sizeof(DsyTraceRecord));
+    std::memset(dsyExecTD(), 0, sizeof(DsyExecTraceData));
     ZoomGeneralRecord* zoom = dsyExecZGD();
     std::memset(zoom, 0, sizeof *zoom);
     zoom->state = dsyenum::OFF;

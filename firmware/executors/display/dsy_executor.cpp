@@ -4,6 +4,8 @@
 
 #include "display/driver/dsy_init.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_timers.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
 #include "display/dsy_zvh.h"

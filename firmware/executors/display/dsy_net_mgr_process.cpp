@@ -1,7 +1,9 @@
 #include "executors/display/dsy_net_mgr_process.h"
 
 #include "display/dsy_draw.h"
+#include "display/dsy_timers.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_palette_sync.h"
 #include "executive/signal_ids.h"
 #include "executive/src/system_init_proc.h"
 #include "executors/display/dsy_executor.h"

@@ -22,6 +22,7 @@
 #include "acquisition/acq_rtl_hookups.h"
 #include "acquisition/horiz_records.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_trace_sup.h"
 #include "display/dsy_net_mgr.h"
 #include "demux_dsp_sim.h"
 #include "display/dsy_zvh.h"

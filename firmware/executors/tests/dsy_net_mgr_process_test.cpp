@@ -22,6 +22,7 @@
 #include "serial_trace.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
@@ -34,6 +35,7 @@
 #include "platform/tests/run_in_task.h"
 #include "taskLib.h"
 #include "vxsim.h"
+#include "up_queues.h"
 
 using exectest::sendFromEnv;
 
@@ -119,6 +121,8 @@ protected:
             dsySimInstall();
             paiInit();
             raxInitDevice(&Dsy, true, false);
+            // The display's syncs send marker positions and answers up.
+            uptest::installQuietUpQueues();
             return true;
         }();
         (void)board;
@@ -139,6 +143,12 @@ protected:
         for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
             for (int32_t id = r.first; id < r.first + r.count; ++id)
                 DsyMapperRtlDataList.addRtlData(*new MapperRtlData(id, new uint8_t[static_cast<size_t>(r.size)](), r.size));
+        // The global modes name a palette and a graticule type, as the mapper's do
+        // (the display's sync asserts on values that are neither).
+        auto* modes = static_cast<DsyGlobalModesRecord*>(
+            DsyMapperRtlDataList.retriveRtlDataElement(DSY_GLOBAL_MODES_ITEM)->getDataPtr());
+        modes->paletteInUse = modes->palette[0] = modes->palette[1] = 0x00560004;   // DSYpalNormal
+        modes->gratType = 0x00264004;                                               // OFF
         DsyMapperRtlDataList.registerCppNetMgr(&TheDsyCppNetMgr);
         sendFromEnv(netMgr, sig::systemStartup);
         ASSERT_TRUE(eventually([] { return aDsyExecutorSet.liveCount() == 1; }));

@@ -19,6 +19,7 @@
 #include "diagnostics/error_reporter.h"
 #include "digitizer/dig_public_cmds.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_planes.h"
 #include "executive/signal_ids.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "hw_db_fixture.h"
@@ -199,11 +200,13 @@ TEST_F(TimebaseTest, AResetWhileStoppedWaitsForTheRunState)
     SDL_PId executor = 77;
     initAcqExecPid(&executor);
     TheTimebase.updateAcqStartStop(ACQstop, ACQrunStopAfterNone);
-    const int32_t told = dsyAcqResetCount();
+    ldsyResetPendingCount = 0;
+    dsyAcqReset_clearedMaskCounts = 0;
     TheTimebase.resetAcqDataAccumulation(1);
     EXPECT_EQ(TheTimebase.getResetPending(), 1);
     EXPECT_EQ(acqSetup.accumResetRequest, 0);
-    EXPECT_EQ(dsyAcqResetsPending(), 1);
+    EXPECT_EQ(ldsyResetPendingCount, 1) << "the display counts the announced reset";
+    EXPECT_EQ(dsyAcqReset_clearedMaskCounts, 0) << "not yet done";
 
     TheTimebase.handlePendingDataReset();
     EXPECT_EQ(acqSetup.accumResetRequest, 0) << "still stopped";
@@ -214,8 +217,8 @@ TEST_F(TimebaseTest, AResetWhileStoppedWaitsForTheRunState)
     EXPECT_EQ(acqSetup.accumResetRequest, 1);
     EXPECT_EQ(acqSetup.sequenceComplete, 0);
     EXPECT_EQ(TheTimebase.getResetPending(), 0);
-    EXPECT_EQ(dsyAcqResetCount(), told + 1);
-    EXPECT_EQ(dsyAcqResetsPending(), 0);
+    EXPECT_EQ(dsyAcqReset_clearedMaskCounts, 1) << "the display was told of the reset";
+    EXPECT_EQ(ldsyResetPendingCount, 0);
     Posted p;
     while (takePosted(&p)) {
     }

@@ -330,7 +330,7 @@ TEST_F(LutChain, DistributeLaysTheChainOverTheDescriptors)
 TEST_F(LutChain, GainKnobSteps)
 {
     ASSERT_EQ(transaction({block(vertDefaultLutBlock(0), 0)}), 0);
-    ASSERT_EQ(value<uint32_t>(kGratType), kGratNtsc);
+    ASSERT_EQ(value<uint32_t>(kGratType), kGratFull);   // the factory graticule
     struct Case {
         uint32_t grat;
         int32_t from;

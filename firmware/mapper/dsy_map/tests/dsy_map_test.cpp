@@ -29,6 +29,7 @@
 #include "dsy_trace_mask_definition.h"
 #include "mapper_test_support.h"
 #include "tmgr_test_support.h"
+#include "up_queues.h"
 
 using namespace tmgrtest;
 
@@ -122,6 +123,9 @@ protected:
     {
         TmgrFixture::SetUp();
         dsyMapInit();
+        // The display's syncs send marker positions and answers up.
+        if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr)
+            uptest::installQuietUpQueues();
         dsyCppNetMgrInit(process->pidCell());
         dsyCppNetMgrHookup();
         const int32_t before = MapperControlPtr->numTransformers();
@@ -272,6 +276,13 @@ TEST_F(DsyMapTest, ThePowerUpRunDeliversEveryFieldWithTheFactoryValues)
     EXPECT_EQ(working<DsyMeasAnnoRecord>(DSY_MEAS_ANNO_ITEM).measIdxToAnnotate, -1);
 }
 
+// The display's copy accumulates the acquisition-mode changes it took; emptied, it
+// shows the bits of the next delivery alone.
+void forgetAcqModeChanges()
+{
+    static_cast<DsyAcqModeRecord*>(dsyWorkingRecord(DSY_ACQ_MODE_ITEM))->changeMask = 0;
+}
+
 TEST_F(DsyMapTest, EachAcquisitionModeChangeStoresItsWordAndSetsOnlyItsBit)
 {
     struct Row {
@@ -300,6 +311,7 @@ TEST_F(DsyMapTest, EachAcquisitionModeChangeStoresItsWordAndSetsOnlyItsBit)
     DsyAcqModeRTLPtr->reserved = 0xA5A5A5A5;
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << "parameter 0x" << row.param);
+        forgetAcqModeChanges();
         set(row.param, -1, row.value);
         EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_ACQ_MODE_ITEM}));
         const auto& received = working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM);
@@ -315,6 +327,7 @@ TEST_F(DsyMapTest, TwoChangesBeforeAFetchLeaveTheLatestValueAndOneBit)
 {
     set(dsyacqmap::trevanish_selFrameLiveR, -1, 21);
     set(dsyacqmap::trevanish_selFrameLiveR, -1, 22);
+    forgetAcqModeChanges();
     EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_ACQ_MODE_ITEM}));
     EXPECT_EQ(working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM).selFrameLive, 22);
     EXPECT_EQ(working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM).changeMask, DSY_ACQ_CHG_SEL_FRAME_LIVE);
@@ -326,10 +339,12 @@ TEST_F(DsyMapTest, ABitSetBetweenTheFetchAndTheSyncReachesTheNextDelivery)
     set(dsyacqmap::trevanish_selWfm, -1, static_cast<int32_t>(WFMch2));
     const std::vector<int32_t> first = fetch();   // copied, mask cleared, list released
     set(dsyacqmap::trevanish_refWfmR, -1, static_cast<int32_t>(WFMref4));   // lands before the sync
+    forgetAcqModeChanges();
     execute(first);
     EXPECT_EQ(working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM).changeMask, DSY_ACQ_CHG_SEL_WFM);
     EXPECT_EQ(DsyAcqModeRTLPtr->changeMask, DSY_ACQ_CHG_REF_WFM) << "the sync left the mapper's mask alone";
 
+    forgetAcqModeChanges();
     EXPECT_EQ(deliver(), (std::vector<int32_t>{0, DSY_ACQ_MODE_ITEM}));
     EXPECT_EQ(working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM).changeMask, DSY_ACQ_CHG_REF_WFM);
     EXPECT_EQ(working<DsyAcqModeRecord>(DSY_ACQ_MODE_ITEM).refWfm, WFMref4);
@@ -420,6 +435,7 @@ TEST_F(DsyMapTest, EachCopiedSettingLandsInItsField)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << "parameter 0x" << row.param);
+        forgetAcqModeChanges();
         set(row.param, -1, row.value);
         EXPECT_EQ(deliver(), (std::vector<int32_t>{0, row.item}));
         int32_t word = 0;
