@@ -960,8 +960,12 @@ BoardsimDevice acqCtrlDevice()
                 if (storeAcqCtrl(word))
                     syncDoneLine();
                 if ((old & 1) && !(word & 1)) {
-                    acqboard::triggerStatusAcqInit();
-                    acqboard::tiInterpAcqInit(word);
+                    if (acqboard::triggerTestMode()) {
+                        acqboard::triggerTestModeRearm();
+                    } else {
+                        acqboard::triggerStatusAcqInit();
+                        acqboard::tiInterpAcqInit(word);
+                    }
                 }
             }};
 }

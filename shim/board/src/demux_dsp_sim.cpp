@@ -31,7 +31,8 @@ constexpr int kR1DataReg = 0x24;
 constexpr int kAddressReg = 0x18;
 constexpr int kCountReg = 0x19;
 constexpr int kAcqCounterReg = 0x22;
-constexpr int kAmpcReg = 0x58;         // the acquisition-memory program counter
+constexpr int kAmpcReg = 0x58;
+constexpr uint16_t kNibbleProgram = 8;         // the acquisition-memory program counter
 constexpr int kMostWalked = 1 << 20;
 constexpr uint32_t kOneStepStopped = 1u << 3;   // the raster programs' acquisition counter
 constexpr uint32_t kStatusBits = 0x1FF8;     // bits 3 to 12
@@ -224,6 +225,10 @@ struct Dsp {
             for (uint32_t n = regs[kCountReg] & 0xFFFF; n; --n, a += 2)
                 out.push_back(word(a));
         } else {
+            // Under the trigger-nibble program (image 8) the word 0x0100 also makes
+            // the demux latch the GTL II compensation nibble.
+            if (w == 0x0100 && word(0) == 0xD5B0 && word(2) == kNibbleProgram)
+                acqboard::latchTriggerNibble(k);
             reg = (w >> 8) & 0x7F;
             high = w & 0xFF;
             state = RegValue;
