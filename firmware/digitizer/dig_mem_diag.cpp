@@ -79,7 +79,6 @@ enum TimedRun : int32_t { kIdle = 0, kRunning = 1, kFinished = 2 };
 std::atomic<int32_t> timedRunState{kIdle};
 std::atomic<uint64_t> timedRunStart{0};
 std::atomic<uint64_t> timedRunEnd{0};
-WDOG_ID wdPLLId = nullptr;
 
 // The HF step test's task, while one exists.
 std::atomic<bool> hfDone{true};
@@ -87,8 +86,15 @@ TASK_ID hfTask = 0;
 
 int32_t runCalibration() { return doDigPhaseCal(0); }
 
+_Vx_usr_arg_t hfTaskEntry(_Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                          _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    return digHFDiag();
+}
+
 }  // namespace
 
+std::atomic<WDOG_ID> wdPLLId{nullptr};
 std::atomic<int32_t> diagHFReturnVal{0};
 int32_t digHFWaitTicks = 600 * SYS_CLK_RATE;
 int32_t (*digHFCalibration)() = runCalibration;
@@ -282,7 +288,7 @@ void timedFGO(intptr_t ticks)
         timedRunStart.store(timetag());
         wr(DEMUX_FGO, 1, 1);
         timedRunState.store(kRunning);
-        wdStart(wdPLLId, 1, timedFGO, ticks);
+        wdStart(wdPLLId.load(), 1, timedFGO, ticks);
         return;
     }
     if (--ticks == 0) {
@@ -291,7 +297,7 @@ void timedFGO(intptr_t ticks)
         timedRunState.store(kFinished);
         return;
     }
-    wdStart(wdPLLId, 1, timedFGO, ticks);
+    wdStart(wdPLLId.load(), 1, timedFGO, ticks);
 }
 
 int32_t digPllVerdict(uint64_t counts, int32_t tagTicks, TestParams_s* params, char* result)
@@ -328,11 +334,12 @@ int32_t digPhaseLockLoopDiag(TestParams_s* params, char* result)
     wr(DEMUX_FGO, 1, 0);
     const uint64_t start = readTimestamp(1);
 
-    wdPLLId = wdCreate();
-    if (wdPLLId == nullptr)
+    WDOG_ID wd = wdCreate();
+    if (wd == nullptr)
         return kFail;
     timedRunState.store(kIdle);
-    wdStart(wdPLLId, 1, timedFGO, kTimedTicks);
+    wdPLLId.store(wd);
+    wdStart(wd, 1, timedFGO, kTimedTicks);
     // The run takes 25 ticks; a kernel clock or watchdog that stands still must not
     // hold the diagnostics forever.
     const int32_t mostWaits = 10 * kTimedTicks * 1000 / sysClkRateGet();
@@ -342,9 +349,9 @@ int32_t digPhaseLockLoopDiag(TestParams_s* params, char* result)
         ++waits;
     }
     const bool finished = timedRunState.load() == kFinished;
-    wdCancel(wdPLLId);
-    wdDelete(wdPLLId);
-    wdPLLId = nullptr;
+    wdPLLId.store(nullptr);
+    wdCancel(wd);
+    wdDelete(wd);
     if (!finished) {
         wr(DEMUX_FGO, 1, 0);
         wr(DEMUX_RUNIGN, 1, kOr);
@@ -382,7 +389,7 @@ int32_t digHFStepConf(TestParams_s* params, char* result)
     hfDone.store(false);
     const int32_t savedDebug = digPhaseDebugFlag;
     digPhaseDebugFlag = params != nullptr ? params->verbose : 0;
-    hfTask = SYS_taskSpawn("digHFTask", 0, 100000, digHFDiag);
+    hfTask = SYS_taskSpawn("digHFTask", 0, 100000, hfTaskEntry);
     if (hfTask == ERROR) {
         hfDone.store(true);
         digPhaseDebugFlag = savedDebug;

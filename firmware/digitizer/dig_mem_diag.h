@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "diagnostics/diag_func_table.h"
+#include "wdLib.h"
 
+// The watchdog of the clock-rate test's timed run while it exists.
+extern std::atomic<WDOG_ID> wdPLLId;
 // Result of the phase calibration task; -10 while it is pending.
 extern std::atomic<int32_t> diagHFReturnVal;
 // Ticks the HF step test waits for its calibration task (shell-settable).

@@ -20,6 +20,7 @@
 #include "platform/log/sys_log.h"
 #include "shellSym.h"
 #include "taskLib.h"
+#include "tickLib.h"
 #include "trigger/trig_counters.h"
 #include "trigger/trig_supervisor.h"
 

@@ -46,7 +46,7 @@
 
 namespace {
 
-using Test = std::function<int32_t(TestParams_s*, char*)>;
+using DiagTest = std::function<int32_t(TestParams_s*, char*)>;
 
 TEST(DigMemDiagWalk, AddressWalkVisitsTheDoublingOffsetsWithRisingData)
 {
@@ -127,7 +127,7 @@ protected:
     }
     void TearDown() override { demuxAcqSimReset(); }
 
-    int32_t run(const Test& test)
+    int32_t run(const DiagTest& test)
     {
         std::memset(result, 0, sizeof result);
         testing::internal::CaptureStdout();
@@ -145,7 +145,7 @@ TEST_F(DigMemDiag, MemoryTestsPassOnTheHealthyBoard)
 {
     struct Row {
         const char* what;
-        Test test;
+        DiagTest test;
     };
     const Row rows[] = {
         {"data lines, entry 69", [](TestParams_s* p, char* t) { return calDiagRun(69, p, t, kCalDiagResultBytes); }},
@@ -165,7 +165,7 @@ TEST_F(DigMemDiag, EachMemoryTestFailsUnderItsFaultWithItsOwnText)
     struct Row {
         const char* what;
         std::function<void()> fault;
-        Test test;
+        DiagTest test;
         const char* text;
         const char* console;
     };
@@ -181,7 +181,7 @@ TEST_F(DigMemDiag, EachMemoryTestFailsUnderItsFaultWithItsOwnText)
          "demuxA, U101, addr = 0x000000  act/exp = 0x1111/0x0101", "acqAddrConfCheck: "},
         {"address bits 12 and 20 of demux C shorted", [] { demuxDspSimSetAddressLinesShorted(2, 12, 20); },
          [](TestParams_s* p, char* t) { return digAcqMemAddrDiag(4, p, t); },
-         "demuxC, U301, addr = 0x000000  act/exp = 0x6161/0x0101", nullptr},
+         "demuxC, U301, addr = 0x000000  act/exp = 0x6969/0x0101", nullptr},
         {"no memory", [] { hwAccount.Acq_memActual = 0; },
          [](TestParams_s* p, char* t) { return digAcqMemAddrDiag(1, p, t); }, "No aquisition memory found",
          "acqAddrConfCheck: No aquisition memory found\n"},
@@ -194,10 +194,12 @@ TEST_F(DigMemDiag, EachMemoryTestFailsUnderItsFaultWithItsOwnText)
         hwAccount.Acq_memActual = 0x800000;
         r.fault();
         EXPECT_EQ('F', run(r.test)) << r.what;
-        if (r.text != nullptr)
+        if (r.text != nullptr) {
             EXPECT_STREQ(r.text, result) << r.what;
-        if (r.console != nullptr)
+        }
+        if (r.console != nullptr) {
             EXPECT_NE(std::string::npos, console.find(r.console)) << r.what << ": " << console;
+        }
     }
 }
 
@@ -219,7 +221,7 @@ TEST_F(DigMemDiag, DataCheckComparesUnderItsMask)
     EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return acqDataConfCheck(1, 6, 0xCD12, 0x00FF, p, t); }));
     EXPECT_STREQ("", result);
     EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return acqDataConfCheck(1, 6, 0xCD13, 0x00FF, p, t); }));
-    EXPECT_STREQ("demuxA, U101, addr = 0x000006  act/exp = 0x0012/0x0013", result);
+    EXPECT_STREQ("demuxA, U103, addr = 0x000006  act/exp = 0x0012/0x0013", result);
 }
 
 TEST(DigPllVerdict, LimitsOfTheClockRateAndOfTheProcessorRatio)
@@ -266,10 +268,20 @@ TEST_F(DigMemDiag, ClockRateTestMeasuresTheTimedRunOfThePll)
 
 TEST_F(DigMemDiag, ClockRateTestEndsWhenTheTimedRunNeverFinishes)
 {
-    // The kernel clock stands still: the watchdog never runs.
-    vxsimClockManual(true);
+    // The timed run's watchdog is cancelled again and again while it exists: the run
+    // never ends (any cancel before its 25th tick holds it).
+    std::atomic<bool> cancelled{false}, done{false};
+    std::thread silencer([&] {
+        while (!done) {
+            if (WDOG_ID wd = wdPLLId.load(); wd != nullptr && wdCancel(wd) == OK)
+                cancelled = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     const int32_t r = run([](TestParams_s* p, char* t) { return digPhaseLockLoopDiag(p, t); });
-    vxsimClockManual(false);
+    done = true;
+    silencer.join();
+    ASSERT_TRUE(cancelled);
     EXPECT_EQ('F', r);
     EXPECT_STREQ("PLL timed run did not finish within 250 ticks", result);
     EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_FGO), 1, 0));

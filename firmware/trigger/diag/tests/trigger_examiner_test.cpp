@@ -41,7 +41,7 @@
 
 namespace {
 
-using Test = std::function<int32_t(TestParams_s*, char*)>;
+using DiagTest = std::function<int32_t(TestParams_s*, char*)>;
 
 class TriggerExaminer : public ::testing::Test {
 protected:
@@ -71,14 +71,14 @@ protected:
     }
     void TearDown() override { SetUp(); }
 
-    int32_t run(const Test& test, char verbose = 0)
+    int32_t run(const DiagTest& test, char verbose = 0)
     {
         std::memset(result, 0, sizeof result);
         TestParams_s params{'t', 'r', 'g', verbose, 0};
         return test(&params, result);
     }
 
-    static Test entry(int32_t index)
+    static DiagTest entry(int32_t index)
     {
         return [index](TestParams_s* p, char* t) { return calDiagRun(index, p, t, kCalDiagResultBytes); };
     }
