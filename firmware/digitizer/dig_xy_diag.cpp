@@ -139,8 +139,8 @@ int32_t minSetForXY(int32_t twoDemux, int32_t dataSource, int32_t nibbleSelector
 
     // At most five readings, 100 ms apart, for the DSPs to finish.
     for (int32_t reading = 1;; ++reading) {
-        const bool busyB = (rd(DEMUX_DSPCTRL, kB) & 0x7FFF) != 0;
-        const bool busyC = twoDemux && (rd(DEMUX_DSPCTRL, kC) & 0x7FFF) != 0;
+        const bool busyB = (dspReadControlReg(kDemuxB) & 0x7FFF) != 0;
+        const bool busyC = twoDemux && (dspReadControlReg(4) & 0x7FFF) != 0;
         if (!busyB && !busyC)
             break;
         if (reading == 5)

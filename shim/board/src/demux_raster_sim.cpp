@@ -35,7 +35,7 @@ constexpr FieldPlace kIntReg = demuxField("INT_REG");
 constexpr int32_t kDmaGoing = 7;
 // The raster DSP programs are the named programs 0 to 7.
 constexpr int kLastRasterProgram = 7;
-constexpr int kXyDiagProgram = 6;
+constexpr FieldPlace kDataSrc = demuxField("DATASRC");
 constexpr int kXyDemux = 1;   // demux B
 constexpr FieldPlace kDiagRegFgo = demuxField("FGO");
 constexpr FieldPlace kPhaseReg = demuxField("PHASEREG");
@@ -310,6 +310,13 @@ void rasterReset()
 // The XY diagnostic program's run on demux B: 250 column steps (control words with
 // bits 0 and 2), and in each of the first 200 one point on the diagonal at
 // 483 + 2 x ((PHASEREG B & 7) - (PHASEREG A & 7)) - column.
+bool xyEngineOnDiagnosticSource(const Raster& r, int k, uint32_t diagReg)
+{
+    const uint32_t source = (diagReg & kDataSrc.mask()) >> kDataSrc.bit;
+    return r.map[k].program >= 0 &&
+           r.map[k].program <= kLastRasterProgram && (source == 1 || source == 2);
+}
+
 void startXyStream(Raster& r)
 {
     XyStream& x = r.xy;
@@ -337,7 +344,7 @@ void rasterStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Raster& r = raster();
     if (k == kXyDemux && word == kDiagRegFgo.word && (after & kDiagRegFgo.mask()) && !(before & kDiagRegFgo.mask()) &&
-        r.map[k].program == kXyDiagProgram) {
+        xyEngineOnDiagnosticSource(r, k, after)) {
         startXyStream(r);
         publish(k);
     }
