@@ -164,11 +164,11 @@ TEST_F(TriggerExaminer, RetiredCompensationRamTestAlwaysFails)
     }
 }
 
-// The comparator, line, delay-by-time, fast-edge, glitch and width paths are not
-// modelled by the simulated board's trigger logic; the edge and slew-rate paths are.
+// The logic comparator and line paths are not modelled by the simulated board's
+// trigger logic; the edge, delayed, slew-rate, fast-edge, glitch and width paths are.
 TEST_F(TriggerExaminer, ModelledTriggerPathTestsPassOnTheHealthyBoard)
 {
-    const int32_t entries[] = {44, 48};
+    const int32_t entries[] = {44, 47, 48, 56, 58, 59};
     for (int32_t index : entries) {
         SetUp();
         EXPECT_EQ('P', run(entry(index))) << "entry " << index << ": " << result;
