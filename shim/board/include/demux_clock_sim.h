@@ -4,7 +4,7 @@
 // (demux_acq_sim.h); so does the strobe: FGO (word 0x1F bit 5) falling while RUNIGN
 // (bit 6) is IGNORE, on any demultiplexer, latches all four at once (element 0 the
 // least significant 16 bits) and holds the counters until FGO rises again or RUNIGN
-// returns to OR: the sample clock counts only while a run goes, so a strobe, a run
+// returns to OR on the demultiplexer that strobed: the sample clock counts only while a run goes, so a strobe, a run
 // of FGO and a second strobe measure the run in counts. Host time is the clock the
 // processor's time base (timetag) follows too.
 #pragma once

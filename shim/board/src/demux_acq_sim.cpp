@@ -1146,7 +1146,7 @@ namespace acqboard {
 void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
-    demuxClockStored(word, before, after);
+    demuxClockStored(k, word, before, after);
     diagStored(k, word, before, after);
     stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);

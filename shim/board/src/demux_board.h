@@ -66,7 +66,7 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value);
 // 0 at the reset; told every store to latch the counters on the strobe.
 uint64_t demuxClockNow();
 void demuxClockReset();
-void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
+void demuxClockStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);

@@ -29,6 +29,7 @@ struct CounterState {
     int strobes = 0;
     int perMille = 1000;   // the sample clock's rate against nominal
     bool held = false;     // a strobe stopped the counters
+    int heldBy = -1;       // the demultiplexer whose strobe it was
     uint64_t heldAt = 0;
 };
 
@@ -74,14 +75,14 @@ void demuxClockReset()
     state() = CounterState{};
 }
 
-void demuxClockStored(uint32_t word, uint32_t before, uint32_t after)
+void demuxClockStored(int demux, uint32_t word, uint32_t before, uint32_t after)
 {
     if (word != kGo.word)
         return;
     CounterState& c = state();
     const bool goRose = !(before & kGo.mask()) && (after & kGo.mask());
     const bool ignoreEnded = (before & kRunIgnore.mask()) && !(after & kRunIgnore.mask());
-    if (c.held && (goRose || ignoreEnded)) {
+    if (c.held && demux == c.heldBy && (goRose || ignoreEnded)) {
         restartAt(c, c.heldAt);
         c.held = false;
     }
@@ -91,6 +92,7 @@ void demuxClockStored(uint32_t word, uint32_t before, uint32_t after)
     const uint64_t now = demuxClockNow();
     c.held = true;
     c.heldAt = now;
+    c.heldBy = demux;
     for (int k = 0; k < 4; ++k) {
         const uint64_t latched = (now + c.spread[k]) & kMask;
         for (uint32_t m = 0; m < 3; ++m)
