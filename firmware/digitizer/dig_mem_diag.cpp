@@ -285,10 +285,10 @@ void timedFGO(intptr_t ticks)
     if (ticks <= 0 || ticks > 10 * static_cast<intptr_t>(sysClkRateGet()))
         return;
     if (timedRunState.load() == kIdle) {
+        wdStart(wdPLLId.load(), 1, timedFGO, ticks);
         timedRunStart.store(timetag());
         wr(DEMUX_FGO, 1, 1);
         timedRunState.store(kRunning);
-        wdStart(wdPLLId.load(), 1, timedFGO, ticks);
         return;
     }
     if (--ticks == 0) {

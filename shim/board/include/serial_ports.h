@@ -11,7 +11,7 @@
 //       significant bit. Bit 0 of a port word reads the chain's serial output: the
 //       bit shifted in as many stores ago as the chain has cells (DTC 200: 16,
 //       attenuator relays 202: 32, preamplifiers 203: 16, DAC chain 204: 64, extended
-//       trigger logic 205: 8; the PLL chain 201 has none and reads 0), so 0x80
+//       trigger logic 205: 8; the PLL chain 201 has none and reads as stored), so 0x80
 //       followed by cells - 1 zeros reads 1. Word 200 ORs the comparator output in.
 //   192 load strobes (DSTRB0-6), 120 overload reset, 254 overload controls: latches.
 //   253 overload lines: bits 4-7 the latched 50-ohm overloads of channels 1-4 (set by

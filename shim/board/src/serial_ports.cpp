@@ -119,7 +119,7 @@ uint32_t readWord(uint32_t word)
         reg |= acqboard::spiDataInRegister() & 8u;
         return reg | (state.comparatorLevel ? 1u : 0u) | serialOutput(word);
     }
-    if (isPort(word))
+    if (isPort(word) && chainCells[word - kFirstPort] != 0)
         return (state.latch[word] & ~1u) | serialOutput(word);
     return state.latch[word];
 }

@@ -102,16 +102,7 @@ STATUS wdStart(WDOG_ID wd, int delayTicks, WD_ROUTINE routine, _Vx_usr_arg_t par
     KLock lk(kernel().m);
     if (!liveWdogs().count(wd)) return fail(S_objLib_OBJ_ID_ERROR);
     wd->armed = true;
-    const int ticks = delayTicks > 0 ? delayTicks : 1;
-    if (atInterruptLevel() && kernel().routineWatchdog == wd) {
-        // Restarted from its own routine: counted from the expiry it serves, as a
-        // tick-driven kernel counts, so that a routine run late does not stretch a
-        // run of restarts; one tick from now when that is already past.
-        const KTime anchored = wd->deadline + static_cast<KTime>(ticks) * kTickUnits;
-        wd->deadline = anchored > kernelNow() ? anchored : deadlineAfterTicks(1);
-    } else {
-        wd->deadline = deadlineAfterTicks(ticks);
-    }
+    wd->deadline = deadlineAfterTicks(delayTicks > 0 ? delayTicks : 1);
     wd->order = nextOrder++;
     wd->routine = routine;
     wd->param = parameter;
