@@ -311,10 +311,12 @@ struct FakeCalibration {
     }
 };
 
-class DigHFStep : public ::testing::Test {
+// The task initialises the register devices first: the board of the memory tests.
+class DigHFStep : public DigMemDiag {
 protected:
     void SetUp() override
     {
+        DigMemDiag::SetUp();
         saved = digHFCalibration;
         digHFCalibration = FakeCalibration::run;
         savedWait = digHFWaitTicks;
@@ -325,6 +327,7 @@ protected:
         digHFCalibration = saved;
         digHFWaitTicks = savedWait;
         digPhaseDebugFlag = 0;
+        DigMemDiag::TearDown();
     }
     int32_t (*saved)() = nullptr;
     int32_t savedWait = 0;

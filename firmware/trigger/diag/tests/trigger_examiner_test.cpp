@@ -183,6 +183,9 @@ TEST_F(TriggerExaminer, ModelledTriggerPathTestsPassOnTheHealthyBoard)
 
 TEST_F(TriggerExaminer, QuietRunLeavesTheLogAloneOnAPass)
 {
+    // The board announces its first PLL load itself: that comes before the capture.
+    run(entry(53));
+    vxsimLogFlush();
     std::vector<std::string> lines;
     vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
     for (int32_t index : {44, 53, 54, 60})
