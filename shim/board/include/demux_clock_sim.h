@@ -3,7 +3,10 @@
 // (demuxAcqSimReset) and wrap at 2^48. A completed frame latches them into TIMESTAMP
 // (demux_acq_sim.h); so does the strobe: FGO (word 0x1F bit 5) falling while RUNIGN
 // (bit 6) is IGNORE, on any demultiplexer, latches all four at once (element 0 the
-// least significant 16 bits).
+// least significant 16 bits) and holds the counters until FGO rises again or RUNIGN
+// returns to OR on the demultiplexer that strobed: the sample clock counts only while a run goes, so a strobe, a run
+// of FGO and a second strobe measure the run in counts. Host time is the clock the
+// processor's time base (timetag) follows too.
 #pragma once
 #include <cstdint>
 
@@ -17,5 +20,8 @@ int64_t demuxClockSimCounter();
 // Demultiplexer 0-3 latches its counter `counts` ahead of the board's on a strobe,
 // as counters started apart would (0 after the reset).
 void demuxClockSimSetSpread(int demux, int64_t counts);
+// The sample clock runs at perMille / 1000 of its nominal rate from now on (the
+// PLL off its lock); the reset puts it back to 1000.
+void demuxClockSimSetRatePerMille(int perMille);
 // Strobes seen since the reset.
 int demuxClockSimStrobes();

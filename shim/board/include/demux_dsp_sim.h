@@ -43,6 +43,13 @@ void demuxDspSimInstall();
 // Bytes of DSP memory of demux 0 to 3, a power of two (default 8 MiB). Addresses
 // wrap at the size, so a memory smaller than the 16 MiB address range mirrors.
 void demuxDspSimSetMemSize(int demux, uint32_t bytes);
+// Faults of demux 0-3's memory lines, kept until demuxDspSimReset. Byte-address bit
+// `bit` stuck at `level` (-1 frees it); byte-address bits a and b shorted, both
+// reading a AND b (-1 frees them); data bit `bit` (0-15) stuck at `level` on every
+// read (-1 frees all).
+void demuxDspSimSetAddressLineStuck(int demux, int bit, int level);
+void demuxDspSimSetAddressLinesShorted(int demux, int bitA, int bitB);
+void demuxDspSimSetDataBitStuck(int demux, int bit, int level);
 uint16_t demuxDspSimPeek(int demux, uint32_t byteAddress);
 void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value);
 uint32_t demuxDspSimRegister(int demux, int reg);

@@ -26,12 +26,27 @@
 // time (100,000 acquisitions a second) while the demux rasters, starting again from
 // the value at 0; each time it passes 0 STATUS bit 6 is set, until INT_REG bit 6 is
 // written.
+//
+// XY diagnostic. When FGO (DIAGREG bit 5) rises on demux B while its DSP runs a raster
+// program (0-7) and DATASRC is the internal ramp or the pseudo-random source, demux B
+// requests DMA (RASTEVENTR bit 6) until its DMADATA
+// has delivered the run's point words: 250 column steps (control word 0x0005, bits 0
+// and 2: the column advances by 2) and, in each of the first 200, one raster point
+// (bit 0 clear) at position 483 + 2 x ((PHASEREG B & 7) - (PHASEREG A & 7)) - column
+// in bits 7-15. A reset of the board (demuxRasterSimReset) takes the stream away.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 enum class RasterMachine { Raster, Map, Acquisition };
 
+// Back door of the XY diagnostic's next run: kind 1 adds `count` points one position
+// off the diagonal, kind 2 ends the run after `count` column steps, kind 3 never ends
+// it (control words without a column step after the points); 0 none. The reset
+// clears it.
+void demuxRasterSimSetXyFault(int kind, int count);
+// Point words still to come (-1 for a run that never ends).
+int demuxRasterSimXyWordsLeft();
 // Power-on: every machine at 0, no hold, nothing requesting, an empty log.
 void demuxRasterSimReset();
 // Back door: keeps a machine of demux (0-3) in a state whatever the operations do;

@@ -8,7 +8,11 @@
 //   204 DAC chain, 205 extended trigger logic: each 32-bit store clocks one bit in.
 //       The data input is register bit 7, where the byte at the lowest address lands:
 //       a plain (not byte-reversed) processor store of a word clocks in the word's most
-//       significant bit. Word 200 reads the comparator output on bit 0.
+//       significant bit. Bit 0 of a port word reads the chain's serial output: the
+//       bit shifted in as many stores ago as the chain has cells (DTC 200: 16,
+//       attenuator relays 202: 32, preamplifiers 203: 16, DAC chain 204: 64, extended
+//       trigger logic 205: 8; the PLL chain 201 has none and reads as stored), so 0x80
+//       followed by cells - 1 zeros reads 1. Word 200 ORs the comparator output in.
 //   192 load strobes (DSTRB0-6), 120 overload reset, 254 overload controls: latches.
 //   253 overload lines: bits 4-7 the latched 50-ohm overloads of channels 1-4 (set by
 //       the back door, cleared by any store to word 120).
@@ -55,6 +59,10 @@ std::vector<AcqboardSerialEvent> acqboardSerialTrace();
 std::vector<UINT8> acqboardSerialPortBits(UINT32 word);
 // Level the comparators drive on word 200 bit 0.
 void acqboardSerialSetComparatorOutput(int level);
+// Back door: port word 200 or 202-205's chain has `cells` cells (1-64; 0 or less:
+// its own length again), as a chain with a broken or extra stage would. Returns 0,
+// -1 for another word or length.
+int acqboardSerialSetChainCells(UINT32 word, int cells);
 // Latches 50-ohm overloads: bit k = channel k + 1.
 void acqboardSerialSetOverload(UINT32 channels);
 // The 50-ohm terminations of these channels overheat (bit k = channel k + 1):

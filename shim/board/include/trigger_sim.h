@@ -8,8 +8,11 @@
 // EVNT1/EVNT3 from chips 0/2 (main), EVNT2/EVNT4 from chips 1/3 (delayed), bit 1 the
 // inverted line (falling edges). A chip's OutputSource picks channel 1 or 2 (chips 0,
 // 1) or 3 or 4 (chips 2, 3); OFF gives no events. Without bit 2, MEVNTHSRC/DEVNTHSRC
-// AUX/NOTAUX and LINE/NOTLINE select the aux or line input. Anything else (runt, the
-// fast edge, logic classes) is not modelled: such frames trigger as auto triggers.
+// AUX/NOTAUX and LINE/NOTLINE select the aux or line input. With MISC3 set an event-line
+// source is the GTL's fast-edge generator: a square wave of 80 ns (FEDGESEL REFOSC/8) or
+// 160 ns (REFOSC/16), its pulses half a period wide, none while FEDGESEL is LOW or
+// FEDGEWR. Anything else (runt, logic classes) is not modelled: such frames trigger as
+// auto triggers.
 // With MEVNTHSRC EVNTE the extended trigger logic qualifies the source's pulses
 // (trigger_pulse_sim.h).
 //

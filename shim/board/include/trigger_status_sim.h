@@ -3,7 +3,8 @@
 // COUNTERDIAG bit 4 set), the main event sets MUT and the delayed event DUT when the
 // model finds them, PMS reads 0, and the main-to-delayed delta counter (LSBDELTA,
 // MAINORDELAY MAINFIRST, GTL DELCNTR bytes) holds the time between them in 3.2 ns TI
-// clocks, to the nearest clock. Nothing changes while the model is idle (no
+// clocks, to the nearest clock. Under the DC comparator model a delay by time
+// (DENSRC EODBT) with DMODE RUNS sets DUT together with MUT. Nothing changes while the model is idle (no
 // comparator loaded since the reset).
 #pragma once
 

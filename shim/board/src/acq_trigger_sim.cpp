@@ -16,6 +16,7 @@ void acqTriggerSimInstall()
     demuxDspSimInstall();
     acqboard::triggerSimInstall();
     acqboard::tiInterpSimInstall();
+    acqboard::triggerTestModeInstall();
 }
 
 void acqTriggerSimReset() { acqboard::acqSideReset(true); }

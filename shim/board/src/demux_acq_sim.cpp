@@ -960,8 +960,12 @@ BoardsimDevice acqCtrlDevice()
                 if (storeAcqCtrl(word))
                     syncDoneLine();
                 if ((old & 1) && !(word & 1)) {
-                    acqboard::triggerStatusAcqInit();
-                    acqboard::tiInterpAcqInit(word);
+                    if (acqboard::triggerTestMode()) {
+                        acqboard::triggerTestModeRearm();
+                    } else {
+                        acqboard::triggerStatusAcqInit();
+                        acqboard::tiInterpAcqInit(word);
+                    }
                 }
             }};
 }
@@ -1142,7 +1146,7 @@ namespace acqboard {
 void demuxStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Side& s = side();
-    demuxClockStored(word, before, after);
+    demuxClockStored(k, word, before, after);
     diagStored(k, word, before, after);
     stepDemuxStored(k, word, before, after);
     rollStored(k, word, before, after);

@@ -66,7 +66,7 @@ bool demuxLoad(int demux, uint32_t word, uint32_t* value);
 // 0 at the reset; told every store to latch the counters on the strobe.
 uint64_t demuxClockNow();
 void demuxClockReset();
-void demuxClockStored(uint32_t word, uint32_t before, uint32_t after);
+void demuxClockStored(int demux, uint32_t word, uint32_t before, uint32_t after);
 
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
@@ -139,6 +139,12 @@ void setDemuxStatusBits(int demux, uint32_t set, uint32_t clear);
 // frames (their memory and status), as during a forced acquisition.
 bool diagIgnoresFrames(int demux);
 int acqChannelOf(int demux);
+
+// The trigger nibble (trigger_test_mode_sim.cpp), with the lock held: demux k
+// latches into AGSTARTLSB bits 0-3 the nibble the GTL II compensation sends while
+// it is on (CC_ON): bits 6-8 of adder entry 1 x multiplier entry 1 (16-bit entries,
+// low byte first), bit 8 copied into bit 3; 0 while it is off.
+void latchTriggerNibble(int demux);
 
 // The fast raster machines (demux_raster_sim.cpp), called with the lock held.
 void rasterReset();

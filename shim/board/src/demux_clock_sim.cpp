@@ -27,6 +27,10 @@ struct CounterState {
     uint64_t base = 0;
     uint64_t spread[4] = {};
     int strobes = 0;
+    int perMille = 1000;   // the sample clock's rate against nominal
+    bool held = false;     // a strobe stopped the counters
+    int heldBy = -1;       // the demultiplexer whose strobe it was
+    uint64_t heldAt = 0;
 };
 
 CounterState& state()
@@ -35,11 +39,23 @@ CounterState& state()
     return *c;
 }
 
-uint64_t countsSince(Clock::time_point epoch)
+uint64_t countsSince(Clock::time_point epoch, int perMille = 1000)
 {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
     const uint64_t n = ns < 0 ? 0 : static_cast<uint64_t>(ns);
-    return n / 1000000000u * kRate + n % 1000000000u * kRate / 1000000000u;
+    if (perMille == 1000)
+        return n / 1000000000u * kRate + n % 1000000000u * kRate / 1000000000u;
+    const auto r = static_cast<unsigned __int128>(n) * kRate * static_cast<unsigned>(perMille) / 1000u / 1000000000u;
+    return static_cast<uint64_t>(r);
+}
+
+uint64_t running(const CounterState& c) { return (c.base + countsSince(c.epoch, c.perMille)) & kMask; }
+
+// The counters run on from `value` now.
+void restartAt(CounterState& c, uint64_t value)
+{
+    c.epoch = Clock::now();
+    c.base = value;
 }
 
 using Hold = std::lock_guard<std::recursive_mutex>;
@@ -51,7 +67,7 @@ namespace acqboard {
 uint64_t demuxClockNow()
 {
     const CounterState& c = state();
-    return (c.base + countsSince(c.epoch)) & kMask;
+    return c.held ? c.heldAt : running(c);
 }
 
 void demuxClockReset()
@@ -59,13 +75,24 @@ void demuxClockReset()
     state() = CounterState{};
 }
 
-void demuxClockStored(uint32_t word, uint32_t before, uint32_t after)
+void demuxClockStored(int demux, uint32_t word, uint32_t before, uint32_t after)
 {
-    if (word != kGo.word || !(before & kGo.mask()) || (after & kGo.mask()) || !(after & kRunIgnore.mask()))
+    if (word != kGo.word)
         return;
     CounterState& c = state();
+    const bool goRose = !(before & kGo.mask()) && (after & kGo.mask());
+    const bool ignoreEnded = (before & kRunIgnore.mask()) && !(after & kRunIgnore.mask());
+    if (c.held && demux == c.heldBy && (goRose || ignoreEnded)) {
+        restartAt(c, c.heldAt);
+        c.held = false;
+    }
+    if (!(before & kGo.mask()) || (after & kGo.mask()) || !(after & kRunIgnore.mask()))
+        return;
     ++c.strobes;
     const uint64_t now = demuxClockNow();
+    c.held = true;
+    c.heldAt = now;
+    c.heldBy = demux;
     for (int k = 0; k < 4; ++k) {
         const uint64_t latched = (now + c.spread[k]) & kMask;
         for (uint32_t m = 0; m < 3; ++m)
@@ -79,7 +106,19 @@ void demuxClockSimSetCounter(int64_t counts)
 {
     Hold hold(acqboard::demuxLock());
     CounterState& c = state();
-    c.base = (static_cast<uint64_t>(counts) - countsSince(c.epoch)) & kMask;
+    if (c.held)
+        c.heldAt = static_cast<uint64_t>(counts) & kMask;
+    else
+        c.base = (static_cast<uint64_t>(counts) - countsSince(c.epoch, c.perMille)) & kMask;
+}
+
+void demuxClockSimSetRatePerMille(int perMille)
+{
+    Hold hold(acqboard::demuxLock());
+    CounterState& c = state();
+    if (!c.held)
+        restartAt(c, running(c));
+    c.perMille = perMille > 0 ? perMille : 1000;
 }
 
 int64_t demuxClockSimCounter()
@@ -104,3 +143,4 @@ SHELL_FUNC(demuxClockSimSetCounter);
 SHELL_FUNC(demuxClockSimCounter);
 SHELL_FUNC(demuxClockSimSetSpread);
 SHELL_FUNC(demuxClockSimStrobes);
+SHELL_FUNC(demuxClockSimSetRatePerMille);

@@ -42,6 +42,8 @@ constexpr uint32_t kBregElements = 16;
 // A run's gate can be large; a stop fills no more than this many samples, which
 // covers every diagnostic read-back.
 constexpr uint32_t kMostFilledSamples = 0x10000;
+// Sample clocks of a full-speed run: 20 ms at 2.5 GS/s.
+constexpr uint64_t kFullSpeedClocks = 50000000;
 
 enum Source { Ecl = 0, IntRamp = 1, PsuRamp = 2, Processor = 3 };
 enum DeciMode { SubSample = 0, Peak = 1, HiRes = 2 };
@@ -50,6 +52,8 @@ struct Run {
     bool started = false;   // FACQINT seen: clock 0 is set
     bool running = false;   // FGO high
     bool polled = false;
+    bool fullSpeed = false;   // stopped after filling its whole queue over and over
+    uint32_t counterAtStop = 0;
     uint64_t clocks = 0;    // sample clocks taken
     uint32_t samples = 0;   // samples written
     uint32_t lfsr = kRandomSeed;
@@ -207,9 +211,67 @@ uint32_t counterValue(int k, const Run& r)
     return field(k, kDeciMode) == HiRes ? r.samples / 2 : r.samples;
 }
 
+// The code of the pseudo-random source's shift register at index i (mod 511).
+uint32_t randomState(uint64_t i)
+{
+    static const auto* states = [] {
+        auto* t = new uint16_t[kRandomPeriod];
+        uint32_t x = kRandomSeed;
+        for (int n = 0; n < kRandomPeriod; ++n) {
+            t[n] = static_cast<uint16_t>(x);
+            const uint32_t b = ((x & 1) == ((x >> 5) & 1)) ? 1u : 0u;
+            x = (x >> 1) | (b << 8);
+        }
+        return t;
+    }();
+    return states[i % kRandomPeriod];
+}
+
+// A pseudo-random run never polled on a queue larger than a read-back fills the
+// queue at full speed, over and over, for as long as the 20 ms it is left would
+// take: the queue's sample at clock c (of the last queue's worth) lies at
+// gate start + c mod queue, with the code of index c - 16. The address counter then
+// reads one queue unit (32 samples) behind the next sample's place; BREG element 0
+// holds the register's present code (index of the clock count) and element 1 the
+// next one, whose top bit is the register's bit 8.
+void fillAtFullSpeed(int k, Run& r)
+{
+    const uint32_t first = gateStartByte(k);
+    const uint32_t queue = gateEndByte(k) - first;
+    const uint64_t clocks = std::max<uint64_t>(kFullSpeedClocks, 2ull * queue);
+    const uint64_t from = clocks - queue;
+    auto code = [](uint64_t c) { return static_cast<uint8_t>(randomState(c + kRandomPeriod - kRandomPipeDelay)); };
+    for (uint32_t a = 0; a < queue; a += 2) {
+        // The clock whose sample landed at queue offset a last.
+        const uint64_t c = from + (a + queue - from % queue) % queue;
+        const uint8_t hi = code(c) ^ 0x80;
+        const uint8_t lo = code(c + 1 == clocks ? c + 1 - queue : c + 1) ^ 0x80;
+        acqboard::dspMemWrite(k, first + a, static_cast<uint16_t>(hi << 8 | lo));
+    }
+    const uint32_t next = static_cast<uint32_t>(clocks % queue);
+    r.counterAtStop = (next + queue - 32) % queue;
+    r.samples = queue;
+    r.fullSpeed = true;
+    acqboard::demuxFieldSet(k, kBreg, static_cast<uint32_t>((randomState(clocks) & 0xFF) ^ 0x80) << 8, 0);
+    acqboard::demuxFieldSet(k, kBreg, static_cast<uint32_t>((randomState(clocks + 1) & 0xFF) ^ 0x80) << 8, 1);
+}
+
+bool fullSpeedRun(int k, const Run& r)
+{
+    return !r.polled && field(k, kDataSrc) == PsuRamp && field(k, kDeciMode) == SubSample && decimation(k) == 1 &&
+           gateEndByte(k) - gateStartByte(k) > kMostFilledSamples;
+}
+
 void stop(int k, Run& r)
 {
     Diag& g = diag();
+    if (fullSpeedRun(k, r)) {
+        fillAtFullSpeed(k, r);
+        r.running = false;
+        ++g.runs[k];
+        acqboard::setDemuxStatusBits(k, kPointAvailable | kAcqOff, kGo);
+        return;
+    }
     if (!r.polled)
         advance(k, r, UINT64_MAX);
     r.running = false;
@@ -274,7 +336,7 @@ bool diagLoad(int k, uint32_t word, uint32_t* value)
         r.polled = true;
         advance(k, r, static_cast<uint64_t>(diag().clocksPerPoll));
     }
-    const uint32_t count = counterValue(k, r);
+    const uint32_t count = r.fullSpeed ? r.counterAtStop : counterValue(k, r);
     const FieldPlace f = word == kAgLsb.word ? kAgLsb : kAgMsb;
     const uint32_t part = word == kAgLsb.word ? count & 0xFFFF : (count >> 16) & 0xFF;
     *value = (demuxWordRead(k, word) & ~f.mask()) | (part << f.bit);

@@ -1,6 +1,7 @@
 // Simulated demultiplexer DSPs behind the DSPCTRL and DSPPD words (demux_dsp_sim.h).
 #include "demux_dsp_sim.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <mutex>
@@ -30,7 +31,8 @@ constexpr int kR1DataReg = 0x24;
 constexpr int kAddressReg = 0x18;
 constexpr int kCountReg = 0x19;
 constexpr int kAcqCounterReg = 0x22;
-constexpr int kAmpcReg = 0x58;         // the acquisition-memory program counter
+constexpr int kAmpcReg = 0x58;
+constexpr uint16_t kNibbleProgram = 8;         // the acquisition-memory program counter
 constexpr int kMostWalked = 1 << 20;
 constexpr uint32_t kOneStepStopped = 1u << 3;   // the raster programs' acquisition counter
 constexpr uint32_t kStatusBits = 0x1FF8;     // bits 3 to 12
@@ -41,9 +43,41 @@ struct CacheLine {
     uint32_t value = 0;
 };
 
+// Memory words: dense up to 64 MiB (grown on the first write), sparse beyond.
+class WordStore {
+public:
+    uint16_t get(uint32_t i) const
+    {
+        if (i < dense.size())
+            return dense[i];
+        auto it = sparse.find(i);
+        return it == sparse.end() ? 0 : it->second;
+    }
+    void set(uint32_t i, uint16_t v, uint32_t memBytes)
+    {
+        if (i < kDenseWords) {
+            if (i >= dense.size())
+                dense.resize(std::min<size_t>(std::max<size_t>(i + 1, memBytes / 2), kDenseWords));
+            dense[i] = v;
+        } else {
+            sparse[i] = v;
+        }
+    }
+
+private:
+    static constexpr uint32_t kDenseWords = 32u << 20;
+    std::vector<uint16_t> dense;
+    std::unordered_map<uint32_t, uint16_t> sparse;
+};
+
 struct Dsp {
     uint32_t memBytes = kDefaultMem;
-    std::unordered_map<uint32_t, uint16_t> mem;   // by word index; absent = 0
+    WordStore mem;                                 // by word index; absent = 0
+    // Faults of the memory's lines: address bits stuck or two of them shorted (a
+    // wired AND), data bits stuck.
+    int addrStuckBit = -1, addrStuckLevel = 0;
+    int addrShortA = -1, addrShortB = -1;
+    uint16_t dataStuckMask = 0, dataStuckOnes = 0;
     std::unordered_set<uint32_t> fromPort;        // word indexes the port wrote last
     uint32_t regs[kRegisters] = {};
     uint32_t r1[kR1Entries] = {};                 // 24 bits and the tag
@@ -98,7 +132,18 @@ struct Dsp {
                 return;
     }
 
-    uint32_t wordIndex(uint32_t byteAddress) const { return (byteAddress >> 1) & (memBytes / 2 - 1); }
+    uint32_t wordIndex(uint32_t byteAddress) const
+    {
+        uint32_t a = byteAddress;
+        if (addrStuckBit >= 0)
+            a = addrStuckLevel ? a | (1u << addrStuckBit) : a & ~(1u << addrStuckBit);
+        if (addrShortA >= 0 && addrShortB >= 0) {
+            const uint32_t both = (a >> addrShortA) & (a >> addrShortB) & 1u;
+            a = (a & ~(1u << addrShortA) & ~(1u << addrShortB)) | both << addrShortA | both << addrShortB;
+        }
+        return (a >> 1) & (memBytes / 2 - 1);
+    }
+    uint16_t lines(uint16_t w) const { return static_cast<uint16_t>((w & ~dataStuckMask) | dataStuckOnes); }
 
     void queue32(uint32_t v)
     {
@@ -134,7 +179,7 @@ struct Dsp {
             state = Idle;
             return;
         case MemWrite:
-            mem[wordIndex(address)] = w;
+            mem.set(wordIndex(address), w, memBytes);
             fromPort.insert(wordIndex(address));
             address += 2;
             if (--count == 0)
@@ -180,6 +225,10 @@ struct Dsp {
             for (uint32_t n = regs[kCountReg] & 0xFFFF; n; --n, a += 2)
                 out.push_back(word(a));
         } else {
+            // Under the trigger-nibble program (image 8) the word 0x0100 also makes
+            // the demux latch the GTL II compensation nibble.
+            if (w == 0x0100 && word(0) == 0xD5B0 && word(2) == kNibbleProgram)
+                acqboard::latchTriggerNibble(k);
             reg = (w >> 8) & 0x7F;
             high = w & 0xFF;
             state = RegValue;
@@ -188,8 +237,7 @@ struct Dsp {
 
     uint16_t word(uint32_t byteAddress) const
     {
-        auto it = mem.find(wordIndex(byteAddress));
-        return it == mem.end() ? 0 : it->second;
+        return lines(mem.get(wordIndex(byteAddress)));
     }
 
     // The program is the one whose stored image lies at byte address 0.
@@ -343,6 +391,38 @@ void demuxDspSimSetMemSize(int demux, uint32_t bytes)
     locked([&] { at(demux).memBytes = size; });
 }
 
+void demuxDspSimSetAddressLineStuck(int demux, int bit, int level)
+{
+    locked([&] {
+        Dsp& d = at(demux);
+        d.addrStuckBit = bit < 0 ? -1 : (bit & 31);
+        d.addrStuckLevel = level ? 1 : 0;
+    });
+}
+
+void demuxDspSimSetAddressLinesShorted(int demux, int bitA, int bitB)
+{
+    locked([&] {
+        Dsp& d = at(demux);
+        d.addrShortA = bitA < 0 || bitB < 0 ? -1 : (bitA & 31);
+        d.addrShortB = bitA < 0 || bitB < 0 ? -1 : (bitB & 31);
+    });
+}
+
+void demuxDspSimSetDataBitStuck(int demux, int bit, int level)
+{
+    locked([&] {
+        Dsp& d = at(demux);
+        if (bit < 0) {
+            d.dataStuckMask = d.dataStuckOnes = 0;
+            return;
+        }
+        const auto m = static_cast<uint16_t>(1u << (bit & 15));
+        d.dataStuckMask = static_cast<uint16_t>(d.dataStuckMask | m);
+        d.dataStuckOnes = static_cast<uint16_t>(level ? d.dataStuckOnes | m : d.dataStuckOnes & ~m);
+    });
+}
+
 uint16_t demuxDspSimPeek(int demux, uint32_t byteAddress)
 {
     return locked([&] { return at(demux).word(byteAddress); });
@@ -352,7 +432,7 @@ void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value)
 {
     locked([&] {
         Dsp& d = at(demux);
-        d.mem[d.wordIndex(byteAddress)] = value;
+        d.mem.set(d.wordIndex(byteAddress), value, d.memBytes);
         d.fromPort.erase(d.wordIndex(byteAddress));
     });
 }

@@ -35,6 +35,10 @@ constexpr FieldPlace kIntReg = demuxField("INT_REG");
 constexpr int32_t kDmaGoing = 7;
 // The raster DSP programs are the named programs 0 to 7.
 constexpr int kLastRasterProgram = 7;
+constexpr FieldPlace kDataSrc = demuxField("DATASRC");
+constexpr int kXyDemux = 1;   // demux B
+constexpr FieldPlace kDiagRegFgo = demuxField("FGO");
+constexpr FieldPlace kPhaseReg = demuxField("PHASEREG");
 constexpr uint32_t kCountSemaphore = 1u << 6;
 constexpr uint16_t kBlankMarker = 0xFF0F;
 constexpr uint16_t kRowHeader = 0xFE0F;
@@ -76,7 +80,17 @@ struct Machines {
     int32_t wordsRead = 0;
 };
 
+// Demux B's point words of the XY diagnostic program (demux_raster_sim.h).
+struct XyStream {
+    std::vector<uint16_t> words;
+    size_t next = 0;
+    bool endless = false;
+    int faultKind = 0, faultCount = 0;
+    bool pending() const { return endless || next < words.size(); }
+};
+
 struct Raster {
+    XyStream xy;
     Machines m[4];
     int32_t dmaWords = 16;
     std::vector<RasterOpSeen> ops;
@@ -143,7 +157,8 @@ void publish(int k)
     acqboard::demuxFieldSet(k, kAmState, static_cast<uint32_t>(shown(m, RasterMachine::Acquisition, m.am)));
     acqboard::demuxFieldSet(k, kGssActive, m.gss ? 1u : 0u);
     // A rastering demux always has its next map ready for the display's transfer.
-    acqboard::demuxFieldSet(k, kRequesting, (m.requesting || m.keepRequesting || rastering(k)) ? 1u : 0u);
+    const bool xyWords = k == kXyDemux && raster().xy.pending();
+    acqboard::demuxFieldSet(k, kRequesting, (m.requesting || m.keepRequesting || rastering(k) || xyWords) ? 1u : 0u);
     acqboard::demuxFieldSet(k, kRastActive, rastering(k) ? 1u : 0u);
     acqboard::demuxFieldSet(k, kDmaActive, inTransfer ? 1u : 0u);
 }
@@ -287,14 +302,52 @@ namespace acqboard {
 void rasterReset()
 {
     Raster& r = raster();
-    r = Raster{};
+    r = Raster{};   // the XY stream and its fault too
     for (int k = 0; k < 4; ++k)
         publish(k);
+}
+
+// The XY diagnostic program's run on demux B: 250 column steps (control words with
+// bits 0 and 2), and in each of the first 200 one point on the diagonal at
+// 483 + 2 x ((PHASEREG B & 7) - (PHASEREG A & 7)) - column.
+bool xyEngineOnDiagnosticSource(const Raster& r, int k, uint32_t diagReg)
+{
+    const uint32_t source = (diagReg & kDataSrc.mask()) >> kDataSrc.bit;
+    return r.map[k].program >= 0 &&
+           r.map[k].program <= kLastRasterProgram && (source == 1 || source == 2);
+}
+
+void startXyStream(Raster& r)
+{
+    XyStream& x = r.xy;
+    x.words.clear();
+    x.next = 0;
+    x.endless = x.faultKind == 3;
+    const int phaseB = static_cast<int>(acqboard::demuxFieldGet(kXyDemux, kPhaseReg) & 7);
+    const int phaseA = static_cast<int>(acqboard::demuxFieldGet(0, kPhaseReg) & 7);
+    const int expected = 483 + 2 * (phaseB - phaseA);
+    const int steps = x.faultKind == 2 ? x.faultCount : 250;
+    int offDiagonal = x.faultKind == 1 ? x.faultCount : 0;
+    for (int step = 0; step < steps; ++step) {
+        const int column = 2 * step;
+        if (step < 200)
+            x.words.push_back(static_cast<uint16_t>(((expected - column) & 0x1FF) << 7));
+        for (int n = 0; n < 8 && offDiagonal > 0; ++n, --offDiagonal)
+            x.words.push_back(static_cast<uint16_t>(((expected - column + 1) & 0x1FF) << 7));
+        x.words.push_back(0x0005);
+    }
+    while (offDiagonal-- > 0)
+        x.words.push_back(static_cast<uint16_t>(((expected + 1) & 0x1FF) << 7));
 }
 
 void rasterStored(int k, uint32_t word, uint32_t before, uint32_t after)
 {
     Raster& r = raster();
+    if (k == kXyDemux && word == kDiagRegFgo.word && (after & kDiagRegFgo.mask()) && !(before & kDiagRegFgo.mask()) &&
+        xyEngineOnDiagnosticSource(r, k, after)) {
+        startXyStream(r);
+        publish(k);
+    }
     if (word == kRastEventW.word) {
         const uint16_t code = static_cast<uint16_t>((after & kRastEventW.mask()) >> kRastEventW.bit);
         if (!demuxStoreIsBroadcast())
@@ -375,6 +428,15 @@ bool rasterLoad(int demux, uint32_t word, uint32_t* value)
     if (word != kDmaData.word)
         return false;
     Raster& r = raster();
+    if (demux == kXyDemux && r.xy.pending()) {
+        XyStream& x = r.xy;
+        const uint16_t w = x.next < x.words.size() ? x.words[x.next] : static_cast<uint16_t>(0x0001);
+        ++x.next;
+        if (!x.pending())
+            publish(demux);
+        *value = (demuxWordRead(demux, word) & ~kDmaData.mask()) | (static_cast<uint32_t>(w) << kDmaData.bit);
+        return true;
+    }
     if (r.transfer.active && (demux < 0 || (r.transfer.demuxMask & (1 << demux)))) {
         uint16_t w = 0;
         nextMapWord(r, &w);
@@ -535,3 +597,17 @@ SHELL_FUNC(rasterSimForceBlank);
 SHELL_FUNC(rasterSimForceHeader);
 SHELL_FUNC(rasterSimMapPixel);
 SHELL_FUNC(demuxRasterSimMapsSent);
+
+void demuxRasterSimSetXyFault(int kind, int count)
+{
+    Hold hold(lock());
+    raster().xy.faultKind = kind;
+    raster().xy.faultCount = count;
+}
+
+int demuxRasterSimXyWordsLeft()
+{
+    Hold hold(lock());
+    const XyStream& x = raster().xy;
+    return x.endless ? -1 : static_cast<int>(x.words.size() - std::min(x.next, x.words.size()));
+}

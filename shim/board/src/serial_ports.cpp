@@ -40,7 +40,20 @@ struct State {
     std::vector<AcqboardSerialEvent> trace;
     Clock::time_point epoch = Clock::now();
     std::vector<uint8_t> chain;   // bits shifted into the chain since its last load
+    uint64_t shifted[6] = {};     // per port 200-205: the last 64 bits shifted, newest in bit 0
 } state;
+
+// Cells of each port's chain (200-205); the serial output is the last cell.
+constexpr unsigned kChainCells[6] = {16, 0, 32, 16, 64, 8};
+unsigned chainCells[6] = {16, 0, 32, 16, 64, 8};
+
+// The chain's serial output: the bit shifted in as many stores ago as the chain has
+// cells (counting the latest as one); 0 for the PLL chain, which has no output.
+uint32_t serialOutput(uint32_t word)
+{
+    const unsigned cells = chainCells[word - kFirstPort];
+    return cells == 0 ? 0u : static_cast<uint32_t>((state.shifted[word - kFirstPort] >> (cells - 1)) & 1u);
+}
 
 uint64_t now()
 {
@@ -55,6 +68,7 @@ void record(uint32_t word, uint32_t reg)
     uint64_t t = now();
     if (isPort(word)) {
         uint8_t bit = (reg >> 7) & 1;
+        state.shifted[word - kFirstPort] = state.shifted[word - kFirstPort] << 1 | bit;
         acqboard::frontEndPortBit(word, bit);
         acqboard::triggerPortBit(word, bit);
         if (word == kChainPort && state.chain.size() < kTraceLimit)
@@ -99,10 +113,14 @@ uint32_t readWord(uint32_t word)
     if (word == ACQBOARD_OVERLOAD_LINES_WORD)
         return (state.overloads & 0xF) << 4;
     if (word == kFirstPort) {
+        // The comparator read-back and the DTC chain's output share the line; a read
+        // shifts the selection byte, whose top bit is 0, so its output is then 0.
         uint32_t reg = state.latch[word] & ~9u;
         reg |= acqboard::spiDataInRegister() & 8u;
-        return reg | (state.comparatorLevel ? 1u : 0u);
+        return reg | (state.comparatorLevel ? 1u : 0u) | serialOutput(word);
     }
+    if (isPort(word) && chainCells[word - kFirstPort] != 0)
+        return (state.latch[word] & ~1u) | serialOutput(word);
     return state.latch[word];
 }
 
@@ -208,6 +226,16 @@ void acqboardSerialSetComparatorOutput(int level)
     state.comparatorLevel = level ? 1 : 0;
 }
 
+int acqboardSerialSetChainCells(UINT32 word, int cells)
+{
+    install();
+    if (!isPort(word) || word == kChainPort || cells > 64)
+        return -1;
+    std::lock_guard<std::mutex> hold(portLock);
+    chainCells[word - kFirstPort] = cells <= 0 ? kChainCells[word - kFirstPort] : static_cast<unsigned>(cells);
+    return 0;
+}
+
 void acqboardSerialSetOverload(UINT32 channels)
 {
     install();
@@ -234,3 +262,4 @@ UINT32 acqboardSerialLatch(UINT32 word)
 }
 
 SHELL_FUNC(boardsimOverheat);
+SHELL_FUNC(acqboardSerialSetChainCells);

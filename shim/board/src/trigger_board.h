@@ -53,6 +53,15 @@ void triggerStatusAcqInit();
 // and delayed events the new levels let come are latched (trigger_status_sim.cpp).
 void triggerStatusLevelsChanged();
 
+// Test mode (trigger_test_mode_sim.cpp): while GTL TSTEN is DIAGEN the end of an
+// ACQINIT pulse only clears the interpolator counts (no trigger sequence runs), and
+// each store to TSTCLKREG (word 0x7D) is a test clock: both interpolator counts go
+// up by 0x220, the five down-counters (PRECNTR, DPTCNTR, MPTCNTR, DBECNTR, DBTCNTR)
+// count down by one and the delta counter DELCNTR up by one.
+bool triggerTestMode();
+void triggerTestModeRearm();
+void triggerTestModeInstall();
+
 // Puts the model's GTL words (status, latch reset, force) on the bus (once).
 void triggerSimInstall();
 

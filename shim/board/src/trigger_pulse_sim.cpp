@@ -109,10 +109,11 @@ PulseTimers triggerPulseTimers() { return {timerTime(0), timerTime(1)}; }
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers)
 {
     const Qualifier q = qualifierOf(extlControl);
-    if (q == NONE || source.channel < 0 || source.channel > 3)
+    // Channels 0-3, or 4: the fast-edge generator, which has no train of its own.
+    if (q == NONE || source.channel < 0 || source.channel > 4)
         return {};
     Train train;
-    {
+    if (source.channel <= 3) {
         Trains& t = trains();
         std::lock_guard<std::mutex> hold(t.m);
         train = t.channel[source.channel];

@@ -16,6 +16,7 @@
 #include "front_end_sim.h"
 #include "shellSym.h"
 #include "sysLib.h"
+#include "sysLib.h"
 #include "trigger_board.h"
 #include "trigger_pulse_board.h"
 
@@ -65,6 +66,11 @@ constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
 
+constexpr uint32_t kAcqControlWord = 0x45;
+// The reference oscillator's 100 MHz divided by 8 (REFOSC/8), in units; its pulses
+// are half a period wide.
+constexpr double kFastEdgePeriod = 80e-9 / kUnit;
+constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
@@ -162,6 +168,7 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 
 struct Registers {
     uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3;
+    uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
     double delayTime;        // units
     double delayEvents;
@@ -182,6 +189,7 @@ Registers readRegisters()
     r.denSrc = acqboard::btlFieldGet(kDenSrc);
     r.dmode = acqboard::btlFieldGet(kDmode);
     r.misc3 = acqboard::btlFieldGet(kMisc3);
+    r.fedgeSel = (__builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * kAcqControlWord)) >> 5) & 3;
     double hold = 0.0;
     for (int k = 7; k >= 0; --k) {
         const FieldPlace e{kHobt.word + static_cast<uint32_t>(k), kHobt.bit, kHobt.width, 1};
@@ -258,9 +266,21 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
 {
     const uint32_t src = event == 0 ? r.msrc : r.dtrigSrc;
     const uint32_t hsrc = event == 0 ? r.mevntHsrc : r.devntHsrc;
-    if (src & 4) {
-        if (r.misc3)
-            return {};   // the fast-edge calibration source is not modelled
+    // The extended trigger logic takes the fast edge whatever the event line selects.
+    const bool fastEdgeIntoPulseLogic = event == 0 && r.misc3 && hsrc == kHsrcPulse;
+    if ((src & 4) || fastEdgeIntoPulseLogic) {
+        if (r.misc3) {
+            // The GTL's fast-edge generator: a square wave at REFOSC/8 or REFOSC/16,
+            // none while it is LOW or stepped by hand (FEDGEWR).
+            if (r.fedgeSel < 2)
+                return {};
+            Edges e;
+            e.valid = true;
+            e.period = r.fedgeSel == 2 ? kFastEdgePeriod : 2.0 * kFastEdgePeriod;
+            e.phase = (src & 2) ? 0.5 : 0.0;
+            e.channel = kFastEdgeSource;
+            return e;
+        }
         const int chipIndex = (event == 0 ? 0 : 1) + ((src & 1) ? 2 : 0);
         const Chip& c = md.chip[chipIndex];
         if (!c.loaded || c.output == 0)
@@ -502,12 +522,16 @@ bool triggerChipState(int chipIndex, unsigned* output, unsigned* filter)
 SequenceEvents triggerSequenceEvents()
 {
     const Registers r = readRegisters();
+    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
     Model& md = model();
     Hold hold(md.m);
     SequenceEvents ev;
     if (!md.active)
         return ev;
-    const Edges a = sourceEdges(md, r, 0, 0);
+    Edges a = sourceEdges(md, r, 0, 0);
+    // The fast edge's pulses are qualified by the extended trigger logic here too.
+    if (a.channel == kFastEdgeSource && r.mevntHsrc == kHsrcPulse)
+        a = mainSourceEdges(md, r, timers, 0);
     if (!a.valid)
         return ev;
     ev.main = true;

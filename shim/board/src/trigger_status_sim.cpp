@@ -33,6 +33,10 @@ constexpr FieldPlace kPms = btlField("PMS");
 constexpr FieldPlace kEptho = btlField("EPTHO");
 constexpr FieldPlace kMut = btlField("MUT");
 constexpr FieldPlace kDut = btlField("DUT");
+constexpr FieldPlace kDenSrc = btlField("DENSRC");
+constexpr FieldPlace kDmode = btlField("DMODE");
+constexpr uint32_t kDenByTime = 1;   // EODBT
+constexpr uint32_t kDmodeRuns = 0;
 
 struct Inputs {
     std::mutex m;
@@ -136,6 +140,10 @@ void triggerStatusLevelsChanged()
     }
     bool dcMain = false, dcDelayed = false;
     if (triggerCompSimLevels(&dcMain, &dcDelayed)) {
+        // A delay by time (DENSRC EODBT) that runs after (DMODE RUNS) ends on its own
+        // once the main event has come.
+        if (dcMain && btlFieldGet(kDenSrc) == kDenByTime && btlFieldGet(kDmode) == kDmodeRuns)
+            dcDelayed = true;
         if (dcMain && btlFieldGet(kMut) == 0)
             btlFieldSet(kMut, 1);
         if (dcDelayed && btlFieldGet(kDut) == 0)

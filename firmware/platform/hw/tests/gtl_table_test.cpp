@@ -100,11 +100,12 @@ TEST(GtlTable, EveryRegisterWritesAndReadsBackOnTheBoard)
     raxInit();
     vxsimLogSetCapacity(256);   // one refusal message per read-only register
     fwtest::LogCapture log;
-    // Words other devices drive: the GTL lines, the overload lines, the trigger
-    // model's latched status (0x44), and the status bits of the second trigger
-    // logic's registers that share the window.
+    // Words other devices drive: the GTL lines, the serial ports' outputs (bit 0 of
+    // words 200 and 202-205), the overload lines, the trigger model's latched status
+    // (0x44), and the status bits of the second trigger logic's registers that share
+    // the window.
     auto lineWord = [](unsigned w) {
-        return w == 200 || w == 248 || w == 249 || w == 252 || w == 0x44 || w == ACQBOARD_OVERLOAD_LINES_WORD ||
+        return (w >= 200 && w <= 205 && w != 201) || w == 248 || w == 249 || w == 252 || w == 0x44 || w == ACQBOARD_OVERLOAD_LINES_WORD ||
                acqboardRegistersStatusMask(ACQBOARD_GTL_BASE + 4 * w) != 0;
     };
     int refused = 0;
