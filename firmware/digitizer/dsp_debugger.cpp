@@ -42,6 +42,7 @@ UINT16 mapBuffer[kMapBufferWords] = {};
 int mapDebug[1] = {0};
 UINT16* yuk = nullptr;
 UINT8* yuk2 = nullptr;
+void* (*captureCalloc)(size_t, size_t) = std::calloc;
 
 namespace {
 
@@ -186,9 +187,10 @@ template <typename T>
 T* allocateCapture(T*& array, const char* name)
 {
     if (array == nullptr) {
-        array = static_cast<T*>(std::calloc(kCaptureEntries, sizeof(T)));
+        array = static_cast<T*>(captureCalloc(kCaptureEntries, sizeof(T)));
         if (array == nullptr) {
             std::printf("Failure to allocate 100K short array `%s'\n", name);
+            std::fflush(stdout);
             taskExit(99);   // ends the calling shell task only
         }
     }
