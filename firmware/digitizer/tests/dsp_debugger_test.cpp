@@ -207,6 +207,9 @@ TEST_F(DspDebugger, ShellCountsStayInsideWhatTheyIndex)
     EXPECT_EQ(-1, readWordInCluster(0, 4));
     EXPECT_EQ("offset out of range\n", printed([] { EXPECT_EQ(-1, dumpDemux(1, 1024, 1)); }));
     EXPECT_EQ(-1, wrDemuxReg(1, -1, 0));
+    // A write shows back in the dump as it was typed (word 61 only stores).
+    ASSERT_EQ(0, wrDemuxReg(8, 61, 0x1234));
+    EXPECT_NE(std::string::npos, printed([] { rdDemuxReg(8, 61); }).find("1234 ")) << "the whole value is written";
     const std::string dump = printed([] { dumpDemux(1, 1020, 100); });
     EXPECT_EQ(1, lines(dump)) << "stops at the block's last word: " << dump;
     const std::string yukLines = printed([] { xyDisassembleYuk2(50, 99990); });
