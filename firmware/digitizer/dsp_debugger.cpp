@@ -42,6 +42,7 @@ UINT16 mapBuffer[kMapBufferWords] = {};
 int mapDebug[1] = {0};
 UINT16* yuk = nullptr;
 UINT8* yuk2 = nullptr;
+void* (*captureCalloc)(size_t, size_t) = std::calloc;
 
 namespace {
 
@@ -112,12 +113,12 @@ UINT16 readWord(int id, UINT32 address) { return static_cast<UINT16>(dspReadShor
 void writeWord(int id, UINT32 address, UINT16 value) { dspWriteShort(id, address, value); }
 bool oneStepStopped(int id) { return (dspReadControlReg(id) & 0x8) != 0; }
 
+// Bytes of the instruction a breakpoint replaced: a cache load (and anything above
+// the table) takes six.
 int instructionBytes(UINT16 w)
 {
     const UINT32 op = w >> 8;
-    if ((op & 0xE0) == 0x60)
-        return 6;
-    return op <= 0x5F ? opcodeTable[op].length : 2;
+    return op <= 0x5F ? opcodeTable[op].length : 6;
 }
 
 void printAmpc(int id)
@@ -186,9 +187,10 @@ template <typename T>
 T* allocateCapture(T*& array, const char* name)
 {
     if (array == nullptr) {
-        array = static_cast<T*>(std::calloc(kCaptureEntries, sizeof(T)));
+        array = static_cast<T*>(captureCalloc(kCaptureEntries, sizeof(T)));
         if (array == nullptr) {
             std::printf("Failure to allocate 100K short array `%s'\n", name);
+            std::fflush(stdout);
             taskExit(99);   // ends the calling shell task only
         }
     }
@@ -818,7 +820,9 @@ int wrDemuxReg(int id, int wordOffset, int value)
     const UINT32 base = blockOf(id);
     if (base == 0 || !insideBlock(wordOffset))
         return -1;
-    storeToPCI(base + 4u * static_cast<UINT32>(wordOffset), static_cast<UINT32>(value >> 8) & 0xF);
+    // The whole 16-bit value, in the dump's byte order: rdDemuxReg shows what was written.
+    const UINT32 v = static_cast<UINT32>(value) & 0xFFFF;
+    storeToPCI(base + 4u * static_cast<UINT32>(wordOffset), ((v & 0xFF) << 8) | (v >> 8));
     return 0;
 }
 

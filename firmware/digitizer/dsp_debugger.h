@@ -4,6 +4,7 @@
 // dumps and the XY capture decoding. A demux argument is one demux's mask (1, 2, 4,
 // 8); a refused argument prints why and answers -1.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "vxWorks.h"
@@ -77,10 +78,13 @@ int writeWordInCluster(int cluster, int word, int value);
 int readWordInCluster(int cluster, int word);
 void laDebugPat();
 
-// XY capture arrays (100,000 entries each, allocated on first use).
+// XY capture arrays (100,000 entries each, allocated on first use). A failed
+// allocation ends the calling task with exit status 99.
 constexpr int kCaptureEntries = 100000;
 extern UINT16* yuk;
 extern UINT8* yuk2;
+// Allocates the capture arrays (calloc); a test sets one that fails.
+extern void* (*captureCalloc)(size_t count, size_t size);
 int xyDisassembleYuk(int count);
 int xyDisassembleYuk2(int count, int start);
 int yukMark3find(int count);

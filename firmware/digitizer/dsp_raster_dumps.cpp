@@ -263,12 +263,18 @@ void historyOfChecks(int count)
     if (count <= 0 || count > ZVH_EVENT_RING)
         count = ZVH_EVENT_RING;
     std::printf("Who  When   Dma   Buffer  Conductor  Rast Mach  Map Mach  Blank Mach  Acq\n");
-    const uint16_t first = zvhEventRing[0].whenChecked;
-    for (int i = 0; i < count; ++i) {
-        const ZvhEventRecord& e = zvhEventRing[i];
+    // The oldest record is the one written next; a slot never written names no demux.
+    const int next = circleCheck >= 0 && circleCheck < ZVH_EVENT_RING ? circleCheck : 0;
+    uint16_t first = 0;
+    for (int n = 0, shown = 0; n < ZVH_EVENT_RING && shown < count; ++n) {
+        const ZvhEventRecord& e = zvhEventRing[(next + n) % ZVH_EVENT_RING];
+        if (e.whoChecked == 0)
+            continue;
+        if (shown++ == 0)
+            first = e.whenChecked;
         char who[8];
         std::snprintf(who, sizeof who, "%s", e.whoChecked & 1 ? "A" : e.whoChecked & 2 ? "B" : e.whoChecked & 4 ? "C" : "D");
-        std::printf(" %s %4ld  %s %s %s %s %s %s %s\n", who, static_cast<long>(e.whenChecked - first),
+        std::printf(" %s %4ld  %s %s %s %s %s %s %s\n", who, static_cast<long>(static_cast<uint16_t>(e.whenChecked - first)),
                     (e.rastEvCheck & 0x40) ? "req " : "idle", (e.rastEvCheck & 0x80) ? "full " : "empty",
                     gssStateName(GSS_CONDUCTOR, e.gssOtherCheck & 0xF),
                     gssStateName(GSS_RAST_MAP, (e.rastMapCheck >> 8) & 0xFF),

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,7 +26,9 @@
 #include "ioLib.h"
 #include "platform/hw/rax_init.h"
 #include "ramDrv.h"
+#include "taskLib.h"
 #include "vxfs.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -202,11 +207,73 @@ TEST_F(DspDebugger, ShellCountsStayInsideWhatTheyIndex)
     EXPECT_EQ(-1, readWordInCluster(0, 4));
     EXPECT_EQ("offset out of range\n", printed([] { EXPECT_EQ(-1, dumpDemux(1, 1024, 1)); }));
     EXPECT_EQ(-1, wrDemuxReg(1, -1, 0));
+    // A write shows back in the dump as it was typed (word 61 only stores).
+    ASSERT_EQ(0, wrDemuxReg(8, 61, 0x1234));
+    EXPECT_NE(std::string::npos, printed([] { rdDemuxReg(8, 61); }).find("1234 ")) << "the whole value is written";
     const std::string dump = printed([] { dumpDemux(1, 1020, 100); });
     EXPECT_EQ(1, lines(dump)) << "stops at the block's last word: " << dump;
     const std::string yukLines = printed([] { xyDisassembleYuk2(50, 99990); });
     EXPECT_EQ(10, lines(yukLines)) << "the capture holds 100,000 points";
     EXPECT_EQ(0, xyDisassembleYuk2(5, 100000));
+}
+
+// A capture allocation that fails ends the task that asked for it with status 99,
+// and nothing after the call runs in it; the process and the caller go on.
+size_t failingSize = 0;
+void* failOneSize(size_t count, size_t size) { return size == failingSize ? nullptr : std::calloc(count, size); }
+
+struct CaptureCall {
+    const char* what;
+    int (*call)();
+    size_t failingSize;   // sizeof the array that cannot be had
+    const char* message;
+};
+const CaptureCall kCaptureCalls[] = {
+    {"points", [] { return xyDisassembleYuk(5); }, sizeof(UINT16), "Failure to allocate 100K short array `yuk'\n"},
+    {"requests after the points", [] { return xyDisassembleYuk2(5, 0); }, sizeof(UINT8),
+     "Failure to allocate 100K short array `yuk2'\n"},
+    {"requests", [] { return yukNilDmaReq(1); }, sizeof(UINT8), "Failure to allocate 100K short array `yuk2'\n"},
+};
+std::atomic<bool> captureCallReturned{false};
+
+_Vx_usr_arg_t runCaptureCall(_Vx_usr_arg_t row, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                             _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    kCaptureCalls[row].call();
+    captureCallReturned = true;
+    return 0;
+}
+
+TEST_F(DspDebugger, FailedCaptureAllocationEndsOnlyTheCallingTask)
+{
+    for (size_t row = 0; row < std::size(kCaptureCalls); ++row) {
+        const CaptureCall& c = kCaptureCalls[row];
+        std::free(yuk);
+        std::free(yuk2);
+        yuk = nullptr;
+        yuk2 = nullptr;
+        failingSize = c.failingSize;
+        captureCalloc = failOneSize;
+        captureCallReturned = false;
+        testing::internal::CaptureStdout();
+        const TASK_ID tid = taskSpawn("tCaptureCall", 100, 0, 256 * 1024, runCaptureCall, static_cast<_Vx_usr_arg_t>(row));
+        ASSERT_NE(ERROR, tid) << c.what;
+        const int state = vxsimTaskWait(tid, 30000);
+        const std::string out = testing::internal::GetCapturedStdout();
+        captureCalloc = std::calloc;
+        ASSERT_EQ(0, state) << c.what << ": the task did not end";
+        EXPECT_FALSE(captureCallReturned) << c.what << ": the call returned into its task";
+        int status = 0;
+        EXPECT_TRUE(vxsimTaskExitStatus(tid, &status)) << c.what;
+        EXPECT_EQ(99, status) << c.what;
+        EXPECT_NE(std::string::npos, out.find(c.message)) << c.what << ": " << out;
+        EXPECT_EQ(nullptr, c.failingSize == sizeof(UINT16) ? static_cast<void*>(yuk) : static_cast<void*>(yuk2))
+            << c.what;
+    }
+    // The caller goes on, and the next call allocates the arrays.
+    EXPECT_EQ(0, xyDisassembleYuk2(1, 0));
+    EXPECT_NE(nullptr, yuk);
+    EXPECT_NE(nullptr, yuk2);
 }
 
 }  // namespace

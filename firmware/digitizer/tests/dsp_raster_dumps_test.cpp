@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "acqboard_registers.h"
 #include "demux_acq_sim.h"
 #include "digitizer/dsp_port.h"
+#include "digitizer/raster_ops.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
 #include "platform/hw/rax_init.h"
@@ -81,6 +84,37 @@ TEST_F(RasterDumps, DmaTableCutsNamesToTheirColumn)
     EXPECT_NE(std::string::npos, out.find(" Conductor    gcIdle         gcIdle         gcIdle         gcIdle        \n"))
         << out;
     EXPECT_EQ(out, printed([] { recordedDmaAll(); })) << "the recorded table is the last one shown";
+}
+
+TEST_F(RasterDumps, CheckHistoryStartsAtTheOldestRecord)
+{
+    // Who printed first and the time of each shown line, from the first field pair.
+    auto shown = [](int count) {
+        std::istringstream out(printed([&] { historyOfChecks(count); }));
+        std::string line, who, result;
+        std::getline(out, line);   // the heading
+        long when = 0;
+        while (std::getline(out, line)) {
+            std::istringstream fields(line);
+            fields >> who >> when;
+            result += who + std::to_string(when) + " ";
+        }
+        return result;
+    };
+    std::memset(zvhEventRing, 0, sizeof zvhEventRing);
+    // Not yet round: two records, the rest never written.
+    zvhEventRing[0] = {2, 500, 0, 0, 0, 0};
+    zvhEventRing[1] = {4, 530, 0, 0, 0, 0};
+    circleCheck = 2;
+    EXPECT_EQ("B0 C30 ", shown(0));
+    // Round the ring: record 98 is the oldest, the time stamp's low half wraps.
+    for (int i = 0; i < ZVH_EVENT_RING; ++i)
+        zvhEventRing[i] = {8, static_cast<uint16_t>(0xFFF0 + 10 * ((i + 2) % ZVH_EVENT_RING)), 0, 0, 0, 0};
+    zvhEventRing[98].whoChecked = 1;
+    circleCheck = 98;
+    EXPECT_EQ("A0 D10 D20 ", shown(3));
+    std::memset(zvhEventRing, 0, sizeof zvhEventRing);
+    circleCheck = 0;
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ void demuxDiagSimSetStuckPin(int demux, int pipe, int bit, int level);
 // Back door: memory chip `chip` (0-7, the chip of byte address a is (a >> 2) & 7) of
 // demux 0-3 drops data bit `bit` (0-15 of the word the DMA window delivers); -1 none.
 void demuxDiagSimSetDroppedBit(int demux, int chip, int bit);
+// Back door: data bit `bit` (0-15 of the word the DMA window delivers) of demux 0-3
+// stuck at `level` on every chip; -1 frees it.
+void demuxDiagSimSetStuckDataBit(int demux, int bit, int level);
+// Back door: data bits `bitA` and `bitB` of demux 0-3 shorted together: unless both
+// are 1, both read 0; -1 parts them.
+void demuxDiagSimSetShortedDataBits(int demux, int bitA, int bitB);
 // Back door: STATUS bit `bit` (0 PTAVAIL, 1 ACQOFF) of demux 0-3 never rises; -1 none.
 void demuxDiagSimSetDeadInterrupt(int demux, int bit);
 // Forced acquisitions completed (stopped) on demux 0-3 since the reset.

@@ -69,6 +69,8 @@ struct Faults {
     int stuckLevel[2][8];   // [pipe][bit]: -1 free, 0 or 1
     int droppedChip = -1, droppedBit = -1;
     int deadStatusBit = -1;
+    int stuckDataBit = -1, stuckDataLevel = 0;
+    int shortedBitA = -1, shortedBitB = -1;
 };
 
 struct Diag {
@@ -353,6 +355,15 @@ uint16_t diagDmaWord(int k, uint32_t byteAddress, uint16_t w)
     const Faults& f = diag().faults[k & 3];
     if (f.droppedChip >= 0 && static_cast<int>((byteAddress >> 2) & 7) == f.droppedChip)
         w = static_cast<uint16_t>(w & ~(1u << f.droppedBit));
+    if (f.stuckDataBit >= 0)
+        w = f.stuckDataLevel ? static_cast<uint16_t>(w | (1u << f.stuckDataBit))
+                             : static_cast<uint16_t>(w & ~(1u << f.stuckDataBit));
+    if (f.shortedBitA >= 0) {
+        // Two shorted lines: a low driver wins, both read low.
+        const uint16_t pair = static_cast<uint16_t>((1u << f.shortedBitA) | (1u << f.shortedBitB));
+        if ((w & pair) != pair)
+            w = static_cast<uint16_t>(w & ~pair);
+    }
     return w;
 }
 
@@ -374,6 +385,25 @@ void demuxDiagSimSetDroppedBit(int demux, int chip, int bit)
         Faults& f = diag().faults[demux & 3];
         f.droppedChip = chip < 0 ? -1 : (chip & 7);
         f.droppedBit = bit & 15;
+    });
+}
+
+void demuxDiagSimSetStuckDataBit(int demux, int bit, int level)
+{
+    locked([&] {
+        Faults& f = diag().faults[demux & 3];
+        f.stuckDataBit = bit < 0 ? -1 : (bit & 15);
+        f.stuckDataLevel = level ? 1 : 0;
+    });
+}
+
+void demuxDiagSimSetShortedDataBits(int demux, int bitA, int bitB)
+{
+    locked([&] {
+        Faults& f = diag().faults[demux & 3];
+        const bool none = bitA < 0 || bitB < 0;
+        f.shortedBitA = none ? -1 : (bitA & 15);
+        f.shortedBitB = none ? -1 : (bitB & 15);
     });
 }
 

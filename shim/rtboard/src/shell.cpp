@@ -16,6 +16,7 @@
 #include "fioLib.h"
 #include "shell_call.h"
 #include "taskLib.h"
+#include "vxsim.h"
 
 struct Shell::Resolved {
     enum Kind { None, TypedFunc, TypedVar, ShellVariable, HostFunc, HostData } kind = None;
@@ -352,10 +353,15 @@ bool Shell::call(const Resolved& target, const ShellCommand& cmd, ShellValue& re
         std::fprintf(out_, "%s: task %s (0x%x) suspended, the call did not return\n", name.c_str(),
                      outcome.taskName.c_str(), static_cast<unsigned>(outcome.taskId));
         break;
-    case ShellCallOutcome::Ended:
-        std::fprintf(out_, "%s: task %s (0x%x) ended without returning\n", name.c_str(),
-                     outcome.taskName.c_str(), static_cast<unsigned>(outcome.taskId));
+    case ShellCallOutcome::Ended: {
+        int status = 0;
+        std::fprintf(out_, "%s: task %s (0x%x) ended without returning", name.c_str(), outcome.taskName.c_str(),
+                     static_cast<unsigned>(outcome.taskId));
+        if (vxsimTaskExitStatus(outcome.taskId, &status))
+            std::fprintf(out_, " (exit status %d)", status);
+        std::fprintf(out_, "\n");
         break;
+    }
     case ShellCallOutcome::SpawnFailed:
         std::fprintf(out_, "error: %s: no task could be spawned for the call\n", name.c_str());
         break;

@@ -123,7 +123,7 @@ TEST_F(ShellTest, SuspendedOrEndedCallLeavesTheShellRunning)
     EXPECT_TRUE(taskIsSuspended(tid));
     taskDelete(tid);
 
-    EXPECT_NE(std::string::npos, run("endTask", Shell::Result::Error).find("ended without returning"));
+    EXPECT_NE(std::string::npos, run("endTask", Shell::Result::Error).find("ended without returning (exit status 5)"));
     EXPECT_NE(std::string::npos, run("y = suspendSelf", Shell::Result::Error).find("suspended"));
     EXPECT_EQ(nullptr, shell_->variable("y")) << "no value came back to assign";
     EXPECT_EQ("value = 3 = 0x3\n", run("sum3 1, 1, 1"));

@@ -29,6 +29,8 @@ void vxsimRunRebootHooks(int startType);
 // Waits until the task has ended, is suspended, or the time-out (ms) passed.
 // Returns 0 ended, 1 suspended, -1 timed out.
 int vxsimTaskWait(TASK_ID tid, int timeoutMs);
+// The status a task gave taskExit: true with *status set when it ended that way.
+bool vxsimTaskExitStatus(TASK_ID tid, int* status);
 // Number of the live tasks; their ids through vxsimTaskList.
 int vxsimTaskList(TASK_ID* ids, int max);
 // Where a suspension or deletion of the calling task, asked for by another task, takes

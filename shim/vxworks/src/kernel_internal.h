@@ -99,6 +99,8 @@ struct Kernel {
     std::set<std::string> keptNames;       // every task name given out; never shrinks
     // Deleted faulted tasks: their stacks, never unwound, still refer to them.
     std::vector<std::shared_ptr<Task>> faultedEnded;
+    // Exit statuses of the tasks that ended through taskExit (ids are not reused).
+    std::map<TASK_ID, int> exitStatuses;
     Clock::time_point start = Clock::now();
 };
 

@@ -715,13 +715,18 @@ STATUS taskUnsafe()
     return OK;
 }
 
-void taskExit(int)
+void taskExit(int code)
 {
     if (atInterruptLevel()) {
         std::fprintf(stderr, "taskExit called at interrupt level\n");
         std::abort();
     }
-    exitThread(currentTask());
+    Task* self = currentTask();
+    {
+        KLock lk(kernel().m);
+        kernel().exitStatuses[self->id] = code;
+    }
+    exitThread(self);
 }
 
 namespace {
@@ -792,6 +797,15 @@ int vxsimTaskWait(TASK_ID tid, int timeoutMs)
 }
 
 void vxsimTaskStopPoint() { checkpoint(); }
+
+bool vxsimTaskExitStatus(TASK_ID tid, int* status)
+{
+    KLock lk(kernel().m);
+    auto it = kernel().exitStatuses.find(tid);
+    if (it == kernel().exitStatuses.end()) return false;
+    if (status) *status = it->second;
+    return true;
+}
 
 int vxsimTaskList(TASK_ID* ids, int max)
 {
