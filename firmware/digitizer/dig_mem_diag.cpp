@@ -481,21 +481,16 @@ int32_t checkRampAmplitude()
     }
     lower /= 100.0f;
     upper /= 100.0f;
-    // The log formats no floats: the lines are composed here.
-    char line[64];
-    if (digDiagDbgPrt == 9) {
-        std::snprintf(line, sizeof line, "  lower amplitude is %f\n", static_cast<double>(lower));
-        SYS_logMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(line));
-    }
+    // Typed arguments: the log task prints the values later, so they go by value.
+    if (digDiagDbgPrt == 9)
+        SYS_logMsg("  lower amplitude is %f\n", static_cast<double>(lower));
     int32_t r = kPass;
     if (lower != -128.0f) {
         SYS_logMsg("lower amplitude is not -128.0\n");
         r = kFail;
     }
-    if (digDiagDbgPrt == 9) {
-        std::snprintf(line, sizeof line, "  upper amplitude is %f\n", static_cast<double>(upper));
-        SYS_logMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(line));
-    }
+    if (digDiagDbgPrt == 9)
+        SYS_logMsg("  upper amplitude is %f\n", static_cast<double>(upper));
     if (upper != 127.0f) {
         SYS_logMsg("upper amplitude is not 127.0\n");
         r = kFail;

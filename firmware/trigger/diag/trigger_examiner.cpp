@@ -726,13 +726,10 @@ int32_t CvxTriggerExaminer::trigBtlConfidenceDiag(TestParams_s* params, char* re
     double btlPeriod = 0, tiPeriod = 0, gftPeriod = 0;
     updateValueForClockVariable(&btlPeriod, &tiPeriod, &gftPeriod);
     if (verbose(params)) {
-        // The log formats no floats: the lines are composed here.
-        static char lines[160];
-        std::snprintf(lines, sizeof lines,
-                      "tiClkPeriod*2 should be less than mainTIvalue or ndelayTIvalue\ntiClkPeriod = %g\n"
-                      "mainTIvalue = %g \ndelayTIvalue = %g \n",
-                      tiPeriod, main, delay);
-        SYS_logMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(lines));
+        // Typed arguments: the log task prints the values later, so they go by value.
+        SYS_logMsg("tiClkPeriod*2 should be less than mainTIvalue or ndelayTIvalue\ntiClkPeriod = %g\n"
+                   "mainTIvalue = %g \ndelayTIvalue = %g \n",
+                   tiPeriod, main, delay);
     }
     // The interpolators read a fraction of one reference period in TI-clock units
     // scaled down by 1000: a plausible reading lies below two TI clocks.

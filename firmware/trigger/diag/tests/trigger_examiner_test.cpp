@@ -71,7 +71,12 @@ protected:
         for (UINT32 w : {200u, 202u, 203u, 204u, 205u})
             acqboardSerialSetChainCells(w, 0);
     }
-    void TearDown() override { SetUp(); }
+    void TearDown() override
+    {
+        // The log task formats later: the texts it prints live in this fixture.
+        vxsimLogFlush();
+        SetUp();
+    }
 
     int32_t run(const DiagTest& test, char verbose = 0)
     {
