@@ -376,12 +376,10 @@ int32_t xyQb(int32_t twoDemux, int32_t nibbleSelector)
 
 void qbCheckHistory()
 {
-    // The log formats no floats: each line is composed here.
-    static char lines[5][48];
+    // Typed arguments: the log task prints the values later, so they go by value.
     for (int32_t k = 0; k < 5; ++k) {
         const double ms = static_cast<double>(static_cast<int32_t>(qbTimeTrack[k] - qbTimeTrack[0])) * 5.24288;
-        std::snprintf(lines[k], sizeof lines[k], "%6.2fmSec  %04x %04x\n", ms, qbRastEvB[k], qbRastEvC[k]);
-        SYS_logMsg("%s", reinterpret_cast<_Vx_usr_arg_t>(lines[k]));
+        SYS_logMsg("%6.2fmSec  %04x %04x\n", ms, static_cast<int32_t>(qbRastEvB[k]), static_cast<int32_t>(qbRastEvC[k]));
     }
 }
 
