@@ -243,16 +243,29 @@ protected:
     }
 
     // A reader keeps both slots and the ring advances by 40: the executor counts the
-    // portion and then waits for its write grants.
+    // portion, sets its write time-out and waits for its write grants.
     void portionWhileTheSlotsAreHeld()
     {
         Grant held;
         ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
         seen = held.stamp;
-        const uint32_t sets = xTimerSetsTaken();
+        // The last portion's grants may be written before its interrupts are on again.
+        ASSERT_TRUE(eventually([this] { return quiescent(); })) << "the last portion never settled";
         written += 40;
         demuxRollSimAdvance(40);
-        ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the portion was never counted";
+        // The count itself shows the portion taken: the timer task's count of sets moves
+        // with the execution timer's period too, whether the executor ran or not.
+        const int32_t unfilled = tSetup.acqRecordPoints - movedAt(written);
+        ASSERT_TRUE(eventually([this, unfilled] { return executorIdle() && rollUnfillsInWfm == unfilled; }))
+            << "the portion was not counted before its grants: " << tSetup.acqRecordPoints - rollUnfillsInWfm
+            << " samples counted, " << movedAt(written) << " moved";
+        // The write time-out counts from when the timer task took it: taken before any
+        // move of the clock.
+        const TASK_ID timerTask = taskNameToId("TimerTask");
+        ASSERT_NE(timerTask, static_cast<TASK_ID>(ERROR));
+        ASSERT_TRUE(eventually([timerTask] {
+            return xQueuedCount(xTimerServicePid()) == 0 && taskIsReady(timerTask) == FALSE;
+        })) << "the timer task never took the write time-out";
     }
 
     void expectRecords(int32_t moved)
@@ -380,8 +393,6 @@ TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderL
     portion(100);
     // The reader keeps the slots: the next portion's grants wait.
     ASSERT_NO_FATAL_FAILURE(portionWhileTheSlotsAreHeld());
-    ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
-    EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written)) << "counted before the grants";
     acqtest::theSlotReader().release();
     expectRecords(movedAt(written));
     portion(64);   // the interrupts are on again
@@ -410,12 +421,8 @@ TEST_F(AcqRollExecutorTest, PointsAcknowledgedWhileTheLastGrantIsAwaitedAreWritt
 TEST_F(AcqRollExecutorTest, AReaderHoldingASlotTooLongStopsTheRollSilentlyAndTheNextUserStopIsReported)
 {
     portion(100);
-    Grant held;
-    ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
     vxsimClockManual(true);
-    const uint32_t sets = xTimerSetsTaken();
-    demuxRollSimAdvance(40);
-    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the write time-out was never set";
+    ASSERT_NO_FATAL_FAILURE(portionWhileTheSlotsAreHeld());
     vxsimClockAdvance(ROLL_CANCEL_WRITE_DELAY - 1);
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
     EXPECT_FALSE(rollAcqHwOff) << "not yet";
