@@ -243,7 +243,7 @@ protected:
     }
 
     // A reader keeps both slots and the ring advances by 40: the executor counts the
-    // portion, sets its write time-out and waits for its write grants.
+    // portion and then waits for its write grants.
     void portionWhileTheSlotsAreHeld()
     {
         Grant held;
@@ -259,13 +259,6 @@ protected:
         ASSERT_TRUE(eventually([this, unfilled] { return executorIdle() && rollUnfillsInWfm == unfilled; }))
             << "the portion was not counted before its grants: " << tSetup.acqRecordPoints - rollUnfillsInWfm
             << " samples counted, " << movedAt(written) << " moved";
-        // The write time-out counts from when the timer task took it: taken before any
-        // move of the clock.
-        const TASK_ID timerTask = taskNameToId("TimerTask");
-        ASSERT_NE(timerTask, static_cast<TASK_ID>(ERROR));
-        ASSERT_TRUE(eventually([timerTask] {
-            return xQueuedCount(xTimerServicePid()) == 0 && taskIsReady(timerTask) == FALSE;
-        })) << "the timer task never took the write time-out";
     }
 
     void expectRecords(int32_t moved)
@@ -421,8 +414,12 @@ TEST_F(AcqRollExecutorTest, PointsAcknowledgedWhileTheLastGrantIsAwaitedAreWritt
 TEST_F(AcqRollExecutorTest, AReaderHoldingASlotTooLongStopsTheRollSilentlyAndTheNextUserStopIsReported)
 {
     portion(100);
+    Grant held;
+    ASSERT_TRUE(acqtest::theSlotReader().read({1, 2}, TimestampStructType{}, &held, 20000, {}, true));
     vxsimClockManual(true);
-    ASSERT_NO_FATAL_FAILURE(portionWhileTheSlotsAreHeld());
+    const uint32_t sets = xTimerSetsTaken();
+    demuxRollSimAdvance(40);
+    ASSERT_TRUE(eventually([sets] { return xTimerSetsTaken() != sets; })) << "the write time-out was never set";
     vxsimClockAdvance(ROLL_CANCEL_WRITE_DELAY - 1);
     ASSERT_TRUE(eventually([this] { return xQueuedCount(exec) == 0; }));
     EXPECT_FALSE(rollAcqHwOff) << "not yet";
