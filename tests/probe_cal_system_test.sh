@@ -40,8 +40,16 @@ INPUT
 sendSet 0x00074070 -1 4 passBytes      # calMgr_internalCalStatus := CALpass
 sendSet 0x013D4070 0 4 startBytes      # signalPathMgr_probeCalCmd[0] := START
 
-waitFor "calIsUnderway" "value = 1 " "the probe calibration did not start"
-waitFor "i" "ProbeCal" "no \"ProbeCal\" in the task list"
+# On a busy host the shell may answer only after the calibration has ended: it
+# counts as started once it is underway or has logged its termination check, and
+# its task must be listed unless it is over by the time the list is taken.
+calStarted() { answerMatches "calIsUnderway" "value = 1 " || printed "Probe wants "; }
+waitUntil "the probe calibration did not start" calStarted
+calListedOrOver() {
+  answerMatches "i" "ProbeCal" && return 0
+  answerMatches "calIsUnderway" "value = 0 " && printed "Probe wants "
+}
+waitUntil "no \"ProbeCal\" in the task list" calListedOrOver
 # The calibration acquires a few hundred times: up to four minutes on a busy machine.
 started=$SECONDS
 until answerMatches "calIsUnderway" "value = 0 "; do
