@@ -41,6 +41,9 @@ gpibHwInitC
 # The GPIB port: its driver at the database's address, on line in talk/listen
 # mode, and its reader and writer tasks.
 GpibInit
+# The operation-complete state machine shared by every command channel, before the
+# power-up transaction's run/stop constraint marks its operation.
+gpibOpcInit
 # The virtual GPIB channel: its task waits for the PC on the two link devices.
 gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
 rsiDataSenderInit

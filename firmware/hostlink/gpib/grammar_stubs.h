@@ -43,8 +43,8 @@ extern SemaphoreSrun* const appsSemaphore;
 // Adds the event (with the text as detail when given) to the processor's status
 // handler for the driver.
 void gpibReportEvent(CPSrun* processor, GenericDriverSrun* driver, int32_t code, const char* text);
-// Event 401 to every registered processor (the transaction manager, at power up).
-void gpibReportPowerOnEvent();
+// gpibReportPowerOnEvent (hostlink/gpib_events.h) reports event 401 the same way
+// to every registered processor.
 // Marks the first registered processor running on the driver as receiving a block.
 void gpibStartAsynchXfer(GenericDriverSrun* driver);
 
