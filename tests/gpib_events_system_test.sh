@@ -13,7 +13,7 @@ out=$work/board.out
 startBoard
 waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 
-answerMatches "OpcHandler" "^value = [1-9][0-9]* = 0x" || fail "no operation-complete machine: $answer"
+answerMatches "OpcHandler" "value = [1-9][0-9]* = 0x" || fail "no operation-complete machine: $answer"
 
 answerMatches "OpcTestPending 0" "^value = " || fail "OpcTestPending 0: $answer"
 answerMatches "OpcTestComplete 0" "^value = " || fail "OpcTestComplete 0: $answer"

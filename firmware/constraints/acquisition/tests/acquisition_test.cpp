@@ -27,9 +27,11 @@ constexpr uint32_t kRunStopIndicator = 0x01364070, kSingleSeqIndicator = 0x01368
 constexpr uint32_t kAcqCount = 0x00004058, kUIacqCount = 0x01560168;
 constexpr uint32_t kAcqType = 0x009AC070, kZoom = 0x00BA8070, kUImode = 0x01D80070;
 
+// The machine the run/stop constraint marks, made as the start-up script makes it.
+const int opcMachineMade = gpibOpcInit();
+
 bool opcPending()
 {
-    gpibOpcInit();
     return OpcHandler->getOperationPendingStatus(OPC_OPERATION_SINGLE_SEQUENCE) == 1;
 }
 

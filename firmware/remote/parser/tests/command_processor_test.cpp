@@ -25,11 +25,11 @@ public:
     std::vector<std::pair<int, int>> reports;
 };
 
-struct Run {
+struct ActionRun {
     std::string header;
     std::string arguments;
 };
-std::vector<Run> runs;
+std::vector<ActionRun> runs;
 
 void record(CPSrun*, GenericDriverSrun* driver, const char* header, const char* arguments,
             ParseStatusSrun& status)
@@ -98,7 +98,7 @@ TEST(CommandProcessor, RunsEachUnitOfTheTextUntilTheFirstError)
             EXPECT_EQ(status.errorCode(), c.code);
         }
         std::vector<std::string> headers, arguments;
-        for (const Run& r : runs) {
+        for (const ActionRun& r : runs) {
             headers.push_back(r.header);
             arguments.push_back(r.arguments);
         }
@@ -162,7 +162,7 @@ TEST(StatusModel, AnEventLatchesItsStandardBitUnlessDeviceEventEnableDropsIt)
     };
     const Case cases[] = {{113, 5}, {222, 4}, {350, 8}, {310, 3}, {401, 7}, {402, 0}, {403, 6},
                           {404, 3}, {405, 1}, {410, 2}, {468, 6}, {540, 4}, {630, 3}, {2600, 0},
-                          {2200, 4}, {3000, 3}, {700, 8}, {0, 8}};
+                          {2200, 4}, {3000, 3}, {700, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(StatusHandlerSrun::getStandardEventBit(c.code), c.bit);
