@@ -4,6 +4,7 @@
 
 #include "platform/hw_account.h"
 #include "remote/parser/enum_list_srun.h"
+#include "shellSym.h"
 
 EnumListSrun* EnumsChMath = nullptr;
 EnumListSrun* EnumsChMathRef = nullptr;
@@ -161,3 +162,5 @@ void initLongEnumLists()
         EnumsDispGratTypes->addEnum("NTSc");
     }
 }
+
+SHELL_FUNC(initLongEnumLists);
