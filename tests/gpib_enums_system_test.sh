@@ -19,8 +19,13 @@ ask 'gpibGetEnumVal 0x194170, "PEAKDETECT"'
 grep -q "^value = 688132 = 0xa8004" <<<"$answer" || fail "\"PEAKDETECT\" did not give DIGpkDetect: $answer"
 
 ask 's = gpibGetEnumStr 0x194170, 0xac004'
-ask 'printf "%s\n", s'
-grep -qx "SAMple" <<<"$answer" || fail "the keyword of DIGsample is not SAMple: $answer"
+# awk would read the backslash of this line's echo as an escape: the line printed
+# after the echo is looked for directly.
+printf '%s\n' 'printf "%s\n", s' >&3
+waitUntil "printf printed nothing" grep -qF -- '-> printf "%s\n", s' "$out"
+ask "i"
+grep -A1 -F -- '-> printf "%s\n", s' "$out" | tail -n 1 | grep -qx "SAMple" ||
+  fail "the keyword of DIGsample is not SAMple"
 
 # The mask standard whose keyword ends in the digit 0 (mask_selection 0x179C2F0,
 # MASKE4Bin0 0xD78084).
