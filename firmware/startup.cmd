@@ -70,6 +70,9 @@ dlAdd rtlDll, "cc_extendedCommit", cc_extendedCommit
 # Hardware inventory (it sizes the DSP memories through Rtl_Dll), then the waveform
 # memory sized from it.
 hwAccount_init
+# The remote commands' shared keyword lists, once the inventory tells which trigger
+# types the hardware offers.
+initLongEnumLists
 wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.

@@ -3,11 +3,9 @@
 #pragma once
 #include <cstdint>
 
+// gpibReportPowerOnEvent: with the registry of running command processors.
+#include "hostlink/gpib/grammar_stubs.h"
 #include "paramdb/change_notify_records.h"
-
-// Event 401 ("Power on") to every command processor registered at that moment;
-// defined with the registry of running processors (hostlink/gpib/grammar_stubs).
-void gpibReportPowerOnEvent();
 
 // Completion call-backs of the GPIB system's queue and of each GPIB-like
 // channel's queue: the argument is the waiting task's SEM_ID, given here.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hostlink/gpib/semaphore_srun.h"
-#include "hostlink/gpib_events.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "remote/commands/gpib_misc.h"

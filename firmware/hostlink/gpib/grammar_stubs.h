@@ -43,8 +43,9 @@ extern SemaphoreSrun* const appsSemaphore;
 // Adds the event (with the text as detail when given) to the processor's status
 // handler for the driver.
 void gpibReportEvent(CPSrun* processor, GenericDriverSrun* driver, int32_t code, const char* text);
-// gpibReportPowerOnEvent (hostlink/gpib_events.h) reports event 401 the same way
-// to every registered processor.
+// Event 401 ("Power on") to every processor registered at that moment; the
+// transaction manager calls it once its power-up transaction is through.
+void gpibReportPowerOnEvent();
 // Marks the first registered processor running on the driver as receiving a block.
 void gpibStartAsynchXfer(GenericDriverSrun* driver);
 

@@ -10,7 +10,6 @@
 #include "hostlink/gpib/grammar_stubs.h"
 #include "hostlink/gpib/opc_state_machine.h"
 #include "hostlink/gpib/semaphore_srun.h"
-#include "hostlink/gpib_events.h"
 #include "opc_driver_fixture.h"
 #include "remote/commands/gpib_misc.h"
 #include "taskLib.h"
