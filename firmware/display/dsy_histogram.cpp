@@ -544,11 +544,14 @@ void dsySyncHistoMode(int32_t identifier, void* received)
         pHHistogram = GetHorizHistogram(1, type, kMainOffset, kZoomOffset, static_cast<float>(rec->size));
         pVHistogram = GetVerticalHistogram(1, type, kMainOffset, kZoomOffset, 400, static_cast<float>(rec->size));
     }
+    // A change counts when the histogram is shown before or after it: turning the
+    // state or the box off must take the box and the bars away (below).
     auto follow = [](uint32_t& mine, uint32_t theirs) {
         if (mine == theirs)
             return;
+        const bool wasShown = shown();
         mine = theirs;
-        if (shown())
+        if (wasShown || shown())
             histoStateChanged = 1;
     };
     follow(ExecHM.display, rec->display);
