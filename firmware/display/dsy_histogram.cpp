@@ -80,6 +80,19 @@ void drawBar(const DsyGlyphLine& l, int32_t rule)
     dsyTXDrawLineGlyph(FORM_DT_TEXT1, rule, &l.g, 1);
 }
 
+// A box glyph as the histogram draws it, OFF until placed (both box glyphs are
+// always box records: the glyph manager compares and copies them by type).
+void boxGlyph(DsyGlyphOBox& b)
+{
+    std::memset(&b, 0, sizeof b);
+    b.g.usType = DSY_GL_OBOX;
+    b.g.state = DSY_GL_OFF;
+    b.g.fg = 1;
+    b.bits = DsyTileOnes;
+    b.period = 16;
+    b.device = FORM_DT_TEXT0;
+}
+
 void updateBoxGlyphs()
 {
     if (ulHistBoxHandle != nullptr)
@@ -456,20 +469,15 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
     if (ulZoomHistBoxHandle == nullptr)
         ulZoomHistBoxHandle = dsyGlyphMgrCreateHandle();
     auto box = [](DsyGlyphOBox& b, const Rect* clip, int32_t x, int32_t y, int32_t right, int32_t bottom) {
-        std::memset(&b, 0, sizeof b);
-        b.g.usType = DSY_GL_OBOX;
+        boxGlyph(b);
         b.g.state = DSY_GL_ON;
         b.g.x = x;
         b.g.y = y;
         b.g.offX = clip->left;
         b.g.offY = clip->top;
         b.g.clip = clip;
-        b.g.fg = 1;
-        b.bits = DsyTileOnes;
-        b.period = 16;
         b.width = static_cast<uint16_t>(right > x ? right - x : 0);
         b.height = static_cast<uint16_t>(bottom > y ? bottom - y : 0);
-        b.device = FORM_DT_TEXT0;
     };
     const int32_t x = dsyTxPctToScreenColumn(trace, 0, left / 100.0);
     const int32_t y = dsyTxGratPctToRow(trace, 0, top / 100.0);
@@ -484,7 +492,7 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
         const int32_t zy = row(top);
         box(dgZBoxHistZoom, zoomLowerClip, zx, zy, dsyTxPctToScreenColumn(trace, zoom, right / 100.0), row(bottom));
     } else {
-        dgZBoxHistZoom.g.state = DSY_GL_OFF;
+        boxGlyph(dgZBoxHistZoom);
     }
     for (Histogram* h : {pHHistogram, pVHistogram})
         if (h != nullptr) {
@@ -496,7 +504,9 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
 
 void dsyTurnOffHistBox()
 {
+    dgZBoxHist.g.usType = DSY_GL_OBOX;
     dgZBoxHist.g.state = DSY_GL_OFF;
+    dgZBoxHistZoom.g.usType = DSY_GL_OBOX;
     dgZBoxHistZoom.g.state = DSY_GL_OFF;
     updateBoxGlyphs();
     HistSetDisplayType(pHHistogram, kOff);

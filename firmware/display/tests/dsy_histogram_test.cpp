@@ -284,22 +284,25 @@ TEST_F(Histograms, TheBoxFollowsItsPercentagesInTheMainAndZoomWindows)
     zoomOn50();
     DsyTxEntry z = dsyTxGetEntry(0, 2);
     z.horzZoom = 2.0;
-    z.horzPos = 40.0;
+    z.horzPos = 50.0;
     dsyTxPutEntry(0, 2, z);
     dsyExecHM()->zoomWindow = 2;
-    inTask([] { dsyRedrawHistBox(0, 20.0, 60.0, 10.0, 50.0); });
-    // Main: the upper half (200 rows); zoom 2: columns (0.2 - 0.15) x 1000 to
-    // (0.6 - 0.15) x 1000, rows of the zoom (units = rows with unit transforms).
+    inTask([] { dsyRedrawHistBox(0, 25.0, 75.0, 10.0, 50.0); });
+    // Main: the upper half (200 rows); zoom 2 shows 25 % to 75 % of the record over
+    // its 500 columns; its rows are the zoom's (units = rows with unit transforms).
+    EXPECT_EQ(dgZBoxHist.g.x, 125);
+    EXPECT_EQ(dgZBoxHist.width, 250);
     EXPECT_EQ(dgZBoxHist.g.y, 20);
     EXPECT_EQ(dgZBoxHist.height, 80);
     EXPECT_EQ(dgZBoxHist.g.clip, &DsyDualGrUpClipRect);
     EXPECT_EQ(dgZBoxHistZoom.g.state, DSY_GL_ON);
-    EXPECT_EQ(dgZBoxHistZoom.g.x, 50);
-    EXPECT_EQ(dgZBoxHistZoom.width, 400);
+    EXPECT_EQ(dgZBoxHistZoom.g.x, 0);
+    EXPECT_EQ(dgZBoxHistZoom.width, 500);
     EXPECT_EQ(dgZBoxHistZoom.g.y, 20);
     EXPECT_EQ(dgZBoxHistZoom.height, 80);
     EXPECT_EQ(dgZBoxHistZoom.g.offY, DsyDualGrLwClipRect.top);
-    EXPECT_NE(dsySimPixel(DSY_SIM_TEXT0, 24 + 50, 246 + 20), 0);
+    EXPECT_NE(dsySimPixel(DSY_SIM_TEXT0, 24 + 0, 246 + 20), 0);
+    EXPECT_NE(dsySimPixel(DSY_SIM_TEXT0, 24 + 125, 42 + 20), 0);
     EXPECT_EQ(dsySimPixel(DSY_SIM_TEXT0, 124, 242), 0) << "the old outline is gone";
 
     inTask([] { dsyTurnOffHistBox(); });

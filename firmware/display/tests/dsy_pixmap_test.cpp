@@ -77,22 +77,14 @@ protected:
     {
         ASSERT_TRUE(inTask([] { dsyWaitForHW(); }));
         dsyPMBurstGap = 3;
-        setup_ = DsyTraceSetup{};
+        setup_ = NominalSampleTrace;
         setup_.usTraceID = 0;
         setup_.usPriority = 0;
-        setup_.usDestSpace = 8;
         setup_.intensity = 50;
         setup_.autoBright = 0;
         setup_.accumulatedCount = 1;
         setup_.curveStorageType = DSY_PIXMAP_ROW_MAJOR;
         setup_.drawEnable = 1;
-        setup_.ulRecordLength = 500;
-        setup_.dCompRatio = 1.0;
-        setup_.intense0 = &DsyIntenOff;
-        setup_.intense1 = &DsyIntenOff;
-        setup_.position = &DsyNominalOffset;
-        setup_.topClipRow = 0;
-        setup_.bottomClipRow = 404;
     }
 
     void render(const Pixmap& p)
@@ -159,37 +151,38 @@ TEST_F(Pixmaps, RowsWithoutHitsKeepTheirPixelsByPlaneCrc)
 
 TEST_F(Pixmaps, CountsMapOntoTheLevelRange)
 {
+    // Intensity 50 (ratio row 50) over the range 1 to 15: break points 1 (nine
+    // times), 2, 3, 5, 7 and 11; a count's level is the highest whose lower break
+    // point it reaches.
     struct Case {
         const char* what;
         uint8_t autoBright;
-        uint32_t accumulated;
         std::vector<uint64_t> counts;   // in columns 0, 10, 20, ...
         std::vector<int> levels;
+        bool wide;   // the 64-bit break points are in use
     } cases[] = {
-        {"one waveform: 15 is the top, 1 the bottom", 0, 1, {15, 1}, {15, 2}},
-        {"counts beyond the range stay at the top", 0, 1, {1000}, {15}},
-        {"automatic: the smallest and the largest count", 1, 1, {7, 700}, {2, 15}},
-        {"automatic beyond 32 bits", 1, 1, {1, 1ull << 40}, {2, 15}},
-        {"automatic beyond 32 bits, the middle in between", 1, 1, {1, 1ull << 39, 1ull << 40}, {2, -1, 15}},
+        {"one waveform: 15 is the top of the range", 0, {15, 11, 10, 5, 4, 1}, {15, 15, 14, 13, 12, 10}, false},
+        {"counts beyond the range stay at the top", 0, {1000}, {15}, false},
+        {"automatic: the range is the smallest to the largest count", 1, {101, 115, 105}, {10, 15, 13}, false},
+        {"automatic beyond 32 bits: 1 is below every point", 1, {1, 1ull << 40}, {2, 15}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int plane = updatePlane();
         dsySimFillPlane(plane, 0);
         setup_.autoBright = c.autoBright;
-        setup_.accumulatedCount = c.accumulated;
         Pixmap p;
         for (size_t i = 0; i < c.counts.size(); ++i)
             p.hit(5, static_cast<int>(10 * i), c.counts[i]);
         render(p);
         for (size_t i = 0; i < c.levels.size(); ++i) {
-            const int level = dsySimPixel(plane, static_cast<int>(10 * i), planeRow(5)) & 0x0F;
-            if (c.levels[i] < 0) {
-                EXPECT_GT(level, 2) << i;
-                EXPECT_LT(level, 15) << i;
-            } else {
-                EXPECT_EQ(level, c.levels[i]) << i;
-            }
+            EXPECT_EQ(dsySimPixel(plane, static_cast<int>(10 * i), planeRow(5)) & 0x0F, c.levels[i])
+                << "count " << c.counts[i];
+        }
+        if (c.wide) {
+            // s = 2^40 / (2^32 - 1) = 256: the 32-bit points scaled up.
+            for (int i = 0; i < DSY_PIXMAP_LEVELS; ++i)
+                EXPECT_EQ(ullBPts[i], static_cast<uint64_t>(ulNarrowBPts[i]) * 256) << i;
         }
     }
 }
@@ -297,11 +290,19 @@ TEST_F(Pixmaps, TheHitShowsOnTheScreenPictureAtItsTwoPixels)
     dsySimFillPlane(plane, 0);
     dsySimFillPlane(DSY_SIM_TEXT0, 0);
     dsySimFillPlane(DSY_SIM_TEXT1, 0);
+    setup_.usTraceID = 1;
     Pixmap p;
     p.hit(120, 250, 15);
     render(p);
     const UINT8 value = dsySimPixel(plane, 250, planeRow(120));
-    ASSERT_EQ(value, 0x0F);
+    ASSERT_EQ(value, 0x1F);
+    // The start-up's palette load may still run.
+    auto rgb = [](int index) {
+        UINT8 r, g, b;
+        dsySimPaletteRgb(index, &r, &g, &b);
+        return dsytest::Rgb{r, g, b};
+    };
+    ASSERT_TRUE(dsytest::eventually([&] { return !(rgb(value) == rgb(0)); }));
     ASSERT_TRUE(inTask([] {
         dsyFlipVisible();
         dsyWaitForHW();
@@ -316,9 +317,7 @@ TEST_F(Pixmaps, TheHitShowsOnTheScreenPictureAtItsTwoPixels)
     std::remove(png.c_str());
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
-    UINT8 r, g, b;
-    dsySimPaletteRgb(value, &r, &g, &b);
-    const dsytest::Rgb hitColour{r, g, b};
+    const dsytest::Rgb hitColour = rgb(value);
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y * width + x)]; };
     const int x = 24 + 250, y = 42 + planeRow(120);
     const dsytest::Rgb background = at(x + 20, y);
