@@ -15,6 +15,7 @@
 
 #include "display/driver/dsy_crc.h"
 #include "display/driver/dsy_intr.h"
+#include "display/driver/dsy_palette.h"
 #include "display/driver/dsy_plane_ops.h"
 #include "display/driver/dsy_trace_engine.h"
 #include "display/driver/dsy_trace_setup.h"
@@ -296,13 +297,22 @@ TEST_F(Pixmaps, TheHitShowsOnTheScreenPictureAtItsTwoPixels)
     render(p);
     const UINT8 value = dsySimPixel(plane, 250, planeRow(120));
     ASSERT_EQ(value, 0x1F);
-    // The start-up's palette load may still run.
+    // The start-up's palette loads may still run: a picture taken halfway shows new
+    // reds with old greens and blues. Wait until the palette RAM holds the table.
+    ASSERT_TRUE(dsytest::eventually([] {
+        for (int k = 0; k < DSY_PALETTE_ENTRIES; ++k) {
+            const DsyRgb& c = allRgbValues[k];
+            if (dsySimPaletteEntry(k) != (c.red >> 2) || dsySimPaletteEntry(k + 256) != (c.green >> 2) ||
+                dsySimPaletteEntry(k + 512) != (c.blue >> 2))
+                return false;
+        }
+        return true;
+    }));
     auto rgb = [](int index) {
         UINT8 r, g, b;
         dsySimPaletteRgb(index, &r, &g, &b);
         return dsytest::Rgb{r, g, b};
     };
-    ASSERT_TRUE(dsytest::eventually([&] { return !(rgb(value) == rgb(0)); }));
     ASSERT_TRUE(inTask([] {
         dsyFlipVisible();
         dsyWaitForHW();
