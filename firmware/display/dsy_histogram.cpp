@@ -43,6 +43,10 @@ constexpr Point kZoomOffset{24, 247};
 
 bool validType(uint32_t type) { return type == kOff || type == kLinear || type == kLog; }
 
+// The settings database's histogram display is OFF or ON; ON draws the linear
+// histogram (the log one is asked for by name).
+uint32_t displayTypeOf(uint32_t setting) { return setting == kOn ? kLinear : setting; }
+
 DsyHistoModeRecord ExecHM{};
 
 DsyGlyphMgrHandle* ulHistBoxHandle = nullptr;
@@ -550,7 +554,7 @@ void dsySyncHistoMode(int32_t identifier, void* received)
     if (rec == nullptr)
         return;
     if (pHHistogram == nullptr) {
-        const uint32_t type = validType(rec->display) ? rec->display : kOff;
+        const uint32_t type = validType(displayTypeOf(rec->display)) ? displayTypeOf(rec->display) : kOff;
         pHHistogram = GetHorizHistogram(1, type, kMainOffset, kZoomOffset, static_cast<float>(rec->size));
         pVHistogram = GetVerticalHistogram(1, type, kMainOffset, kZoomOffset, 400, static_cast<float>(rec->size));
     }
@@ -564,7 +568,7 @@ void dsySyncHistoMode(int32_t identifier, void* received)
         if (wasShown || shown())
             histoStateChanged = 1;
     };
-    follow(ExecHM.display, rec->display);
+    follow(ExecHM.display, displayTypeOf(rec->display));
     follow(ExecHM.state, rec->state);
     follow(ExecHM.displayState, rec->displayState);
     {

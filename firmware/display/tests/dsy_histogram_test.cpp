@@ -317,7 +317,7 @@ TEST_F(Histograms, SyncAndHistogramStepDrawTheBoxAndBarsAndOffRemovesThem)
 {
     DsyHistoModeRecord* kept = DsyHistoModeRTLPtr;
     DsyHistoModeRecord rec{};
-    rec.display = kLinear;
+    rec.display = kOn;   // the database's ON: the linear histogram
     rec.state = kOn;
     rec.displayState = kOn;
     rec.size = 2.0;
