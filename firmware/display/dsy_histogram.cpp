@@ -625,3 +625,5 @@ void dsyUpdateHistoDispBox(const WfmFacade* waveform)
 SHELL_VAR(pHHistogram);
 SHELL_VAR(pVHistogram);
 SHELL_VAR(dsyHistoCount);
+SHELL_FUNC(dsyHistBoxState);
+SHELL_FUNC(dsyTurnOffHistBox);
