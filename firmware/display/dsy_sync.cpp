@@ -55,11 +55,6 @@ void dsySyncSpectralGates(int32_t identifier, void* received)
     dsyRecordCall("dsySyncSpectralGates", identifier);
     dsyCopyToWorking(identifier, received);
 }
-void dsySyncHistoMode(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncHistoMode", identifier);
-    dsyCopyToWorking(identifier, received);
-}
 void dsySyncMaskParams(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncMaskParams", identifier);
