@@ -14,7 +14,12 @@ int triggerStatusSimSetPeriod(int channel, double periodSeconds);
 // Back door: channel 0-3 never triggers (on != 0) or triggers again; -1 for another
 // channel.
 int triggerStatusSimSilence(int channel, int on);
+// Back door: the sequence leaves EPTHO (0 never ENDED, 1) and PMS (1 a metastable
+// period measurement that never settles, 0) at the value given; -1 lets each work.
+// Returns 0.
+int triggerStatusSimStick(int eptho, int pms);
 // Sequences run (ACQINIT pulses seen while the model places triggers) since the reset.
 int triggerStatusSimSequences();
-// Back to the board's own periods, every channel triggering, no sequence counted.
+// Back to the board's own periods, every channel triggering, no sequence counted,
+// EPTHO and PMS working.
 void triggerStatusSimReset();
