@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -179,6 +181,40 @@ TEST_F(DigMemDiag, DataCheckComparesUnderItsMask)
     EXPECT_STREQ("demuxA, U103, addr = 0x000006  act/exp = 0x0012/0x0013", result);
 }
 
+// The ramp's ends: the first 100 samples must average the full negative swing
+// (-128.0), the last 100 the full positive one (127.0), exactly; at debug level 9
+// both means are logged.
+TEST(DigRampAmplitude, BothEndsMustReachTheFullSwing)
+{
+    struct Row {
+        int16_t low, high;
+        int32_t verdict;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {-128, 127, 'P', {"  lower amplitude is -128.000000\n", "  upper amplitude is 127.000000\n"}},
+        {0, 127, 'F',
+         {"  lower amplitude is 0.000000\n", "lower amplitude is not -128.0\n", "  upper amplitude is 127.000000\n"}},
+        {-128, 126, 'F',
+         {"  lower amplitude is -128.000000\n", "  upper amplitude is 126.000000\n", "upper amplitude is not 127.0\n"}},
+    };
+    std::vector<std::string> lines;
+    vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
+    const int32_t savedLevel = digDiagDbgPrt;
+    digDiagDbgPrt = 9;
+    for (const Row& r : rows) {
+        lines.clear();
+        std::fill(acqBuffer, acqBuffer + 18000, static_cast<int16_t>(0));
+        std::fill(acqBuffer, acqBuffer + 100, r.low);
+        std::fill(acqBuffer + 17900, acqBuffer + 18000, r.high);
+        EXPECT_EQ(r.verdict, checkRampAmplitude()) << r.low << " " << r.high;
+        vxsimLogFlush();
+        EXPECT_EQ(r.lines, lines) << r.low << " " << r.high;
+    }
+    digDiagDbgPrt = savedLevel;
+    vxsimLogSetCapture(nullptr);
+}
+
 TEST(DigPllVerdict, LimitsOfTheClockRateAndOfTheProcessorRatio)
 {
     // 25 ticks at 60 per second; counts give per mille = counts x 60 / 25 x 1000 / 15.625e6.
@@ -209,16 +245,27 @@ TEST(DigPllVerdict, LimitsOfTheClockRateAndOfTheProcessorRatio)
     }
 }
 
-TEST_F(DigMemDiag, ClockRateTestFailsForAPllFarOffItsRate)
+// The timed run of 25 ticks measures the simulated PLL wherever its rate is put; the
+// board counts on the tick each watchdog routine serves, so a loaded host's late
+// routines do not stretch the run. The limits themselves are the verdict's (above).
+TEST_F(DigMemDiag, ClockRateTestMeasuresThePllOverItsTimedRun)
 {
-    // 50 % fast: far outside the 4 % the test allows. The run leaves demux A as it
-    // found it.
-    demuxClockSimSetRatePerMille(1500);
-    EXPECT_EQ('F', run(entry(61)));
-    EXPECT_EQ(0, std::strncmp(result, "PLL speed measures ", 19)) << result;
-    EXPECT_NE(nullptr, std::strstr(result, " +/- 4.0 percent of nominal")) << result;
-    EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_RUNIGN), 1, 0));
-    EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_FGO), 1, 0));
+    const struct {
+        int perMille;
+        int32_t verdict;
+    } rows[] = {{1000, 'P'}, {1030, 'P'}, {970, 'P'}, {1050, 'F'}, {950, 'F'}, {1500, 'F'}};
+    for (const auto& r : rows) {
+        demuxClockSimSetRatePerMille(r.perMille);
+        EXPECT_EQ(r.verdict, run(entry(61), 1)) << r.perMille << ": " << result;
+        // The verbose pass shows the processor ratio, a failure the rate it measured.
+        double measured = 0.0, spread = 0.0;
+        ASSERT_EQ(2, std::sscanf(result, "PLL speed measures %lf +/- %lf percent of nominal", &measured, &spread))
+            << result;
+        EXPECT_NEAR(r.perMille / 10.0, measured, 0.3) << result;
+        EXPECT_EQ(4.0, spread);
+        EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_RUNIGN), 1, 0));
+        EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_FGO), 1, 0));
+    }
 }
 
 TEST_F(DigMemDiag, ClockRateTestEndsWhenTheTimedRunNeverFinishes)

@@ -16,6 +16,8 @@
 #include "demux_acq_sim.h"
 #include "diag_board_fixture.h"
 #include "platform/hw/rax_access.h"
+#include "trigger/trig_source.h"
+#include "trigger/trig_supervisor.h"
 #include "serial_ports.h"
 #include "ti_interp_sim.h"
 #include "trigger_comparator_sim.h"
@@ -211,6 +213,42 @@ TEST_F(TriggerExaminer, QuietRunLeavesTheLogAloneOnAPass)
     vxsimLogSetCapture(nullptr);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("trigGtlCompRamDiag replaced by RegisterDiag(3) and regWalkTest(3)\n", lines[0]);
+}
+
+// The service period measurement polls the holdoff's end (EPTHO) and the
+// metastability flag (PMS); hardware that keeps either makes it give up after its
+// polls with a log line and answer 0, where the healthy board lets it measure.
+TEST_F(TriggerExaminer, AveragePeriodMeasurementIsBoundedWhenTheHardwareStaysSilent)
+{
+    setupTrigSupervisor();
+    for (int ch = 0; ch < 4; ++ch)   // the channels' own signals, not the reference
+        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, ch, 2, nullptr);   // DC
+    std::vector<std::string> lines;
+    vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
+    const int32_t savedPolls = diagPeriodMeasMostPolls;
+    diagPeriodMeasMostPolls = 20;
+    const struct {
+        int eptho, pms;
+        const char* line;   // null: it measures
+    } rows[] = {{-1, -1, nullptr},
+                {0, -1, "diagDoAveragePeriodMeas: EPTHO never ended\n"},
+                {-1, 1, "diagDoAveragePeriodMeas: PMS never cleared\n"}};
+    for (const auto& r : rows) {
+        lines.clear();
+        triggerStatusSimStick(r.eptho, r.pms);
+        const double period = CvxTriggerExaminer::diagDoAveragePeriodMeas(trigcode::WFMch1, 10);
+        vxsimLogFlush();
+        if (r.line == nullptr) {
+            EXPECT_GT(period, 0.0);
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        EXPECT_EQ(0.0, period) << r.line;
+        ASSERT_EQ(1u, lines.size()) << r.line;
+        EXPECT_EQ(r.line, lines[0]);
+    }
+    diagPeriodMeasMostPolls = savedPolls;
+    vxsimLogSetCapture(nullptr);
 }
 
 TEST_F(TriggerExaminer, DelayByEventsCountsTheSwungDelayedLevel)
