@@ -1,5 +1,5 @@
 // The demultiplexers' time-stamp counters and the strobe that latches them. The
-// counter is board time (vxsimBoardNanos: host time, but a watchdog routine's from
+// counter is board time (vxsimBoardNanos, vxsimBoardTime.h: host time, but a watchdog routine's from
 // the tick it serves, as the time base is) since the reset scaled to the counter's
 // rate, plus a base the back door sets; all of it under the board's demux lock.
 #include "demux_clock_sim.h"
@@ -8,7 +8,7 @@
 
 #include "demux_board.h"
 #include "shellSym.h"
-#include "vxsim.h"
+#include "vxsimBoardTime.h"
 
 using acqboard::demuxField;
 using acqboard::FieldPlace;

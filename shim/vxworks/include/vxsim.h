@@ -44,10 +44,6 @@ void vxsimTaskStopPoint();
 void vxsimClockManual(bool on);
 // Moves the tick count on by that many ticks.
 void vxsimClockAdvance(ULONG ticks);
-// The time the simulated board's hardware counts on, in nanoseconds since kernel
-// start: the host's, except inside a watchdog routine, where it runs from the
-// watchdog's expiry (the tick the routine serves), as the time base does there.
-int64_t vxsimBoardNanos();
 // msgQReceive waiting until the tick count reaches dueTick (an absolute tick, so a
 // clock that moves between reading it and waiting cannot shift the time-out).
 int vxsimMsgQReceiveUntil(MSG_Q_ID q, char* buffer, UINT maxNBytes, ULONG dueTick);

@@ -8,6 +8,7 @@
 
 #include "kernel_internal.h"
 #include "vxsim.h"
+#include "vxsimBoardTime.h"
 
 namespace {
 
