@@ -29,9 +29,11 @@ ask "digPhaseLockLoopDiag p, t"
 grep -q "^value = 80 " <<<"$answer" || { ask "puts t"; fail "the clock-rate test did not pass: $answer"; }
 ask "trigGtlCompRamDiag p, t"
 grep -q "^value = 70 " <<<"$answer" || fail "the retired test did not fail: $answer"
+# (ask's awk would read the backslash of the line as an escape: the line printf
+# answered is taken from the output itself.)
 ask 'printf "%s\n", t'
-grep -qxF "trigGtlCompRamDiag replaced by RegisterDiag(3) and regWalkTest(3)" <<<"$answer" \
-    || fail "no result text: $answer"
+grep -A1 -xF -- '-> printf "%s\n", t' "$out" | grep -qxF "trigGtlCompRamDiag replaced by RegisterDiag(3) and regWalkTest(3)" \
+    || fail "no result text after printf"
 
 # Table entries through the manager's runner, each with a cleared result text: the
 # logic comparators, edge, line, delay-by-time, slew-rate, interpolator, glitch and
