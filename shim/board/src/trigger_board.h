@@ -51,6 +51,9 @@ bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
 bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
 // The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
 void triggerStatusAcqInit();
+// The metastability flags (BTL PMS) to store for `bits`: the back door's stuck value
+// while it holds one (trigger_status_sim.h).
+uint32_t triggerStatusPms(uint32_t bits);
 // A load of the DAC chain (levels, hysteresis) after the logic was armed: the main
 // and delayed events the new levels let come are latched (trigger_status_sim.cpp).
 void triggerStatusLevelsChanged();

@@ -45,7 +45,7 @@ struct Inputs {
     int sequences = 0;
     bool armed = false;   // an ACQINIT pulse armed the logic since the reset
     uint16_t triggerDacs[10] = {};   // the trigger DACs at the last chain load
-    int stuckEptho = -1, stuckPms = -1;   // -1: working, else the value they keep
+    int stuckEptho = -1, stuckPms = -1;   // -1: working, else the value each keeps
 };
 
 Inputs& inputs()
@@ -56,18 +56,18 @@ Inputs& inputs()
 
 using Hold = std::lock_guard<std::mutex>;
 
-// The sequence's ending of the holdoff and its metastability flag, unless the back
-// door holds them.
+// The sequence's ending of the holdoff and its metastability flags (the
+// interpolators may set those again, ti_interp_sim.h), unless the back door holds
+// them.
 void endHoldoff()
 {
-    int eptho, pms;
+    int eptho;
     {
         Inputs& in = inputs();
         Hold hold(in.m);
         eptho = in.stuckEptho;
-        pms = in.stuckPms;
     }
-    acqboard::btlFieldSet(kPms, pms < 0 ? 0 : static_cast<uint32_t>(pms));
+    acqboard::btlFieldSet(kPms, acqboard::triggerStatusPms(0));
     acqboard::btlFieldSet(kEptho, eptho < 0 ? 1 : static_cast<uint32_t>(eptho));
 }
 
@@ -137,6 +137,13 @@ void triggerStatusAcqInit()
                                static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
     for (uint32_t k = 0; k < 6; ++k)
         sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+}
+
+uint32_t triggerStatusPms(uint32_t bits)
+{
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    return in.stuckPms < 0 ? bits : static_cast<uint32_t>(in.stuckPms);
 }
 
 void triggerStatusLevelsChanged()
@@ -210,10 +217,17 @@ int triggerStatusSimSequences()
 
 int triggerStatusSimStick(int eptho, int pms)
 {
-    Inputs& in = inputs();
-    Hold hold(in.m);
-    in.stuckEptho = eptho < 0 ? -1 : (eptho != 0 ? 1 : 0);
-    in.stuckPms = pms < 0 ? -1 : (pms != 0 ? 1 : 0);
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        in.stuckEptho = eptho < 0 ? -1 : (eptho != 0 ? 1 : 0);
+        in.stuckPms = pms < 0 ? -1 : (pms & 7);
+    }
+    // Stuck from now on, not only from the next sequence.
+    if (eptho >= 0)
+        acqboard::btlFieldSet(kEptho, eptho != 0 ? 1 : 0);
+    if (pms >= 0)
+        acqboard::btlFieldSet(kPms, static_cast<uint32_t>(pms & 7));
     return 0;
 }
 

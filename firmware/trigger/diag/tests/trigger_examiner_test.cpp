@@ -216,8 +216,9 @@ TEST_F(TriggerExaminer, QuietRunLeavesTheLogAloneOnAPass)
 }
 
 // The service period measurement polls the holdoff's end (EPTHO) and the
-// metastability flag (PMS); hardware that keeps either makes it give up after its
-// polls with a log line and answer 0, where the healthy board lets it measure.
+// metastability flags (PMS); hardware that never ends the holdoff or never settles
+// makes it give up after its polls with a log line and answer 0, where the healthy
+// board lets it measure.
 TEST_F(TriggerExaminer, AveragePeriodMeasurementIsBoundedWhenTheHardwareStaysSilent)
 {
     setupTrigSupervisor();
@@ -226,15 +227,16 @@ TEST_F(TriggerExaminer, AveragePeriodMeasurementIsBoundedWhenTheHardwareStaysSil
     std::vector<std::string> lines;
     vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
     const int32_t savedPolls = diagPeriodMeasMostPolls;
-    diagPeriodMeasMostPolls = 20;
     const struct {
-        int eptho, pms;
+        int eptho, pms;     // held at, -1: working
+        int32_t polls;      // generous where the board answers: its pulses go through the co-processor
         const char* line;   // null: it measures
-    } rows[] = {{-1, -1, nullptr},
-                {0, -1, "diagDoAveragePeriodMeas: EPTHO never ended\n"},
-                {-1, 1, "diagDoAveragePeriodMeas: PMS never cleared\n"}};
+    } rows[] = {{-1, -1, 100000, nullptr},
+                {0, -1, 20, "diagDoAveragePeriodMeas: EPTHO never ended\n"},
+                {1, 2, 20, "diagDoAveragePeriodMeas: PMS never cleared\n"}};
     for (const auto& r : rows) {
         lines.clear();
+        diagPeriodMeasMostPolls = r.polls;
         triggerStatusSimStick(r.eptho, r.pms);
         const double period = CvxTriggerExaminer::diagDoAveragePeriodMeas(trigcode::WFMch1, 10);
         vxsimLogFlush();
