@@ -42,14 +42,23 @@ waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays 
 # The traces drawn meanwhile take semWfm too: free once a frame's swap is over.
 waitFor "sem_count semWfm" "value = 1 = 0x1" "semWfm is not free after the start"
 
-# The vertical interval at the display rate: about 60 in 60 ticks.
-# The three lines go in one write, so that no round trip of the test adds ticks.
+# The vertical interval at the display rate: one per tick of the board's clock. The
+# count between the two dumps is held against the ticks the board's clock read around
+# them (a loaded host stretches the shell's wait, and the interrupt level may serve an
+# interval late, never lose it): within a sixth of them.
+# The lines go in one write, so that no round trip of the test adds ticks.
 mark=$(wc -l <"$out")
-printf '%s\n' "dsyDumpIntrStats" "taskDelay 60" "dsyDumpIntrStats" >&3
+printf '%s\n' "tickGet" "dsyDumpIntrStats" "taskDelay 60" "dsyDumpIntrStats" "tickGet" >&3
 waitUntil "the two statistics dumps were not printed" \
-  bash -c "[ \$(tail -n +$mark '$out' | grep -c '8       VTI: ') -ge 2 ]"
+  bash -c "[ \$(tail -n +$mark '$out' | grep -c '8       VTI: ') -ge 2 ] &&
+    [ \$(tail -n +$mark '$out' | grep -cx -- '-> tickGet') -ge 2 ] &&
+    tail -n +$mark '$out' | awk '/^-> tickGet\$/ { n++ } n == 2 && /^value = / { found = 1 } END { exit !found }'"
+ticks=$(tail -n +"$mark" "$out" | awk '/^-> tickGet$/ { want = 1; next }
+  want && /^value = / { t[++n] = $3; want = 0 } END { if (n == 2) print t[2] - t[1] }')
 vti=$(tail -n +"$mark" "$out" | sed -n 's/.*8       VTI: [0-9]*\t(\([0-9]*\)).*/\1/p' | sed -n 2p)
-[ -n "$vti" ] && [ "$vti" -ge 50 ] && [ "$vti" -le 90 ] || fail "VTI count over 60 ticks: '$vti'"
+[ -n "$ticks" ] && [ "$ticks" -ge 60 ] || fail "the board's clock did not advance 60 ticks over the wait: '$ticks'"
+[ -n "$vti" ] && [ $((6 * vti)) -ge $((5 * ticks)) ] && [ $((6 * vti)) -le $((7 * ticks)) ] ||
+  fail "VTI count over $ticks ticks: '$vti'"
 
 # The screen picture: the shown plane cleared to 116 in the waveform window, text
 # colour 0 everywhere else.

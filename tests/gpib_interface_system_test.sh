@@ -10,7 +10,7 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork gpib_interface
-visa="/usr/bin/python3 $(dirname "$0")/gpib_interface_visa.py"
+visa="/usr/bin/python3 $(dirname "$0")/gpib_visa_client.py"
 
 # A port of our own: other boards may be serving the default one.
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

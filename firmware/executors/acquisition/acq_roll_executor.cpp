@@ -318,6 +318,11 @@ void rollExecutorStart(xPrsNode* self, xSignalNode)
 
 void onPtAvail(xPrsNode* self, xSignalNode) { xCallVirtual(self, "processInput"); }
 
+// Outside Pausing no shutdown of the roll's is in flight: one met here was sent by a
+// pause that a run ended before the shutdown came (or by the engine of the executor
+// before), and kept it would end the next pause at once.
+void dropStaleShutDown(xPrsNode*, xSignalNode) {}
+
 }  // namespace
 
 xProcessType acqRollExecutorType("acqRollExecutor", &acqExecutorType, sizeof(AcqRollExecutorVars));
@@ -337,7 +342,9 @@ const bool declared = [] {
         .virtualProcedure("processPreview", &processPreviewProc)
         .virtualProcedure("handleAcqPause", &handleAcqPauseProc)
         .virtualProcedure("writeSlotWaveformData", &writeSlotWaveformDataProc);
-    acqRollExecutorType.state("WaitForInfo").input(sig::PtAvail, onPtAvail);
+    acqRollExecutorType.state("WaitForInfo")
+        .input(sig::PtAvail, onPtAvail)
+        .input(sig::acqHwShutDown, dropStaleShutDown);
 
     processInputProc.state("waitForWriteGrantRoll")
         .input(sig::WriteGrant, portionGrant)

@@ -347,6 +347,34 @@ TEST_F(AcqRollExecutorTest, ASecondPauseWhilePausingShutsTheRollDownAtOnce)
     EXPECT_EQ(rollUnfillsInWfm, tSetup.acqRecordPoints - movedAt(written));
 }
 
+// A run that reaches the executor with a pause, before the pause's shutdown: the run
+// ends the pause, and the shutdown that comes after it must not end the next one.
+TEST_F(AcqRollExecutorTest, AShutDownLeftByAPauseARunEndedDoesNotEndTheNextPause)
+{
+    const TASK_ID task = xTaskOfPid(exec);
+    const size_t before = statusCount();
+    ASSERT_EQ(taskSuspend(task), OK);
+    sendSdlSignal_acqPause();   // free-running: the hardware stops and the shutdown is sent after the run
+    sendSdlSignal_acqRun();
+    ASSERT_EQ(taskResume(task), OK);
+    // Rolling from the run, the pause's stop, rolling again from the run it passes on.
+    ASSERT_TRUE(eventually([this, before] {
+        return statusCount() >= before + 3 && lastStatus() == ACQrolling && executorIdle() &&
+               demuxRollSimRolling(demux[0]) && !rollAcqHwOff;
+    })) << "the run did not restart the roll";
+    // A single sequence pauses itself at once and goes on until the record is full.
+    const size_t statuses = statusCount();
+    mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
+    ASSERT_TRUE(eventually([this, statuses] {
+        return statusCount() > statuses && executorIdle() && demuxRollSimRolling(demux[0]);
+    }));
+    ASSERT_EQ(0, demuxRollSimSamples(demux[0]));
+    written = 0;
+    portion(100);
+    EXPECT_EQ(lastStatus(), ACQrolling) << "the single sequence stopped before its record was full";
+    EXPECT_FALSE(rollAcqHwOff);
+}
+
 TEST_F(AcqRollExecutorTest, APortionWhoseGrantsAreAwaitedIsWrittenOnceTheReaderLetsGo)
 {
     portion(100);

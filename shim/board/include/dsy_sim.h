@@ -50,7 +50,9 @@
 //   turned into steps at the end of the trace; then INACTIVE and source 0x40. Writing
 //   INACTIVE stops a running trace undrawn and raises 0x40 too. 0x8000 draws nothing.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
-//   the test clock): source 0x80 pending; DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
+//   the test clock): source 0x80 pending (one that falls due while the one before is
+//   still pending is raised once that one is taken, as a board whose interrupt level
+//   keeps up would see it); DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
 //   registers and reads INACTIVE again.
 //

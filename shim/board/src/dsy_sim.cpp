@@ -146,7 +146,11 @@ bool storeWord(Controller& c, int word, UINT16 value)
     }
 }
 
-void verticalInterval(Controller& c)
+// Half a frame: a deferred interval never reaches a handler still serving the one
+// before in the same run (the PAI switches a source off that keeps interrupting).
+constexpr auto kVtiSpacing = std::chrono::milliseconds(8);
+
+void verticalInterval(Controller& c, bool deferIfPending = false)
 {
     ++c.vtis;
     UINT16& at = c.regs[kAtVti];
@@ -164,7 +168,26 @@ void verticalInterval(Controller& c)
         at &= ~(1u << 3);
     }
     c.crcBusy = false;
+    if (deferIfPending && (c.pending & DSY_SIM_VTI)) {
+        ++c.vtisOwed;
+        return;
+    }
     raise(c, DSY_SIM_VTI);
+    c.lastVtiRaised = std::chrono::steady_clock::now();
+}
+
+// Under the lock: the oldest deferred interval is raised once its turn has come.
+bool raiseOwedInterval(Controller& c)
+{
+    if (c.vtisOwed == 0 || (c.pending & DSY_SIM_VTI) || (c.lost & DSY_SIM_VTI))
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - c.lastVtiRaised < kVtiSpacing)
+        return false;
+    --c.vtisOwed;
+    raise(c, DSY_SIM_VTI);
+    c.lastVtiRaised = now;
+    return true;
 }
 
 [[noreturn]] void run()
@@ -182,8 +205,10 @@ void verticalInterval(Controller& c)
             unsigned long due = now - c.lastTick;
             c.lastTick = now;
             for (unsigned long k = 0; k < std::min(due, 600ul); ++k)
-                verticalInterval(c);
+                verticalInterval(c, true);
+            c.vtisOwed = std::min(c.vtisOwed, 600u);
             changed = changed || due > 0;
+            changed = raiseOwedInterval(c) || changed;
         }
         if (changed) {
             lk.unlock();
@@ -278,6 +303,7 @@ void Controller::powerOn()
     crcBusy = false;
     vtis = completed = 0;
     vtiRunning = false;
+    vtisOwed = 0;
     maskId = kDefaultMaskId;
     unconsumed.clear();
     pxaRuns.clear();
@@ -418,6 +444,7 @@ void dsySimRunVerticalInterval(bool running)
     dsysim::changeController([=](Controller& c) {
         c.vtiRunning = running;
         c.lastTick = tickGet();
+        c.vtisOwed = 0;
     });
 }
 

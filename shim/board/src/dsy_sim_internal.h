@@ -166,6 +166,11 @@ struct Controller {
     unsigned vtis = 0, completed = 0;
     bool vtiRunning = false;
     unsigned long lastTick = 0;
+    // Clock-driven intervals that fell due while the last one was still pending: the
+    // board's interrupt level never misses one, the host's may lag, so each is raised
+    // once the one before was taken, no sooner than kVtiSpacing after it.
+    unsigned vtisOwed = 0;
+    std::chrono::steady_clock::time_point lastVtiRaised{};
     UINT16 maskId = kDefaultMaskId;
     std::vector<UINT8> unconsumed;   // bridge bytes no simulated engine takes
     std::vector<unsigned> pxaRuns;   // pixel-port writes per run (dsySimTakePixelPortRuns)

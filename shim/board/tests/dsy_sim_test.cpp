@@ -358,6 +358,27 @@ TEST_F(DsySim, VerticalIntervalSwapsAndUpdatesOnceAndFollowsTheKernelClock)
     vxsimClockManual(false);
 }
 
+// Intervals that fall due while one is still pending (a host too busy to run the
+// handler) are each raised in turn once the one before is taken, none twice.
+TEST_F(DsySim, IntervalsThatFallDueWhileOneIsPendingAreRaisedOneByOneAsEachIsTaken)
+{
+    vxsimClockManual(true);
+    const unsigned before = dsySimVerticalIntervals();
+    dsySimRunVerticalInterval(true);
+    vxsimClockAdvance(4);
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 4; }));
+    auto pending = [] { return (dsySimPendingSources() & DSY_SIM_VTI) != 0; };
+    for (int k = 1; k <= 4; ++k) {
+        ASSERT_TRUE(eventually(pending)) << "interval " << k << " was never raised";
+        setReg(0x03, 0x8000);   // the handler takes it
+        EXPECT_FALSE(pending()) << "interval " << k << " was still pending after it was taken";
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pending()) << "more intervals raised than fell due";
+    dsySimRunVerticalInterval(false);
+    vxsimClockManual(false);
+}
+
 TEST_F(DsySim, CrcEngineComputesCrc16ArcOfTheDisplayedPlaneAndTheTextPlanes)
 {
     const char digits[] = "123456789";

@@ -824,6 +824,7 @@ SHELL_FUNC(taskSuspend);
 SHELL_FUNC(taskResume);
 SHELL_FUNC(taskDelete);
 SHELL_FUNC(taskDelay);
+SHELL_FUNC(tickGet);
 SHELL_FUNC(taskIdSelf);
 SHELL_FUNC(taskNameToId);
 SHELL_FUNC(taskPrioritySet);
