@@ -16,6 +16,25 @@ struct DsyWorkList;
 class WfmFacade;
 
 constexpr int DSY_CURSOR_ZOOM_GLYPHS = 8;   // per cursor; entries 0-3: zooms 1-4
+constexpr int DSY_CURSOR_ZOOMS = 4;
+
+// Database enumerators of the cursor and gate settings.
+namespace dsycursor {
+constexpr uint32_t CURSORhbar = 0x0005C004;
+constexpr uint32_t CURSORvbar = 0x0007C004;
+constexpr uint32_t CURSORpaired = 0x00070004;
+constexpr uint32_t CURSORsplit = 0x00864084;
+constexpr uint32_t CURSORscreen = 0x016A4004;
+constexpr uint32_t CURSORbarLong = 0x01534084;   // "Lines"
+constexpr uint32_t CURSORbarShort = 0x01538084;  // "Line & X"
+constexpr uint32_t CURSORbarX = 0x016B0004;      // "X"
+constexpr uint32_t MEASgatingCursor = 0x00C58004;
+constexpr uint32_t MEASgatingOff = 0x00C5C004;
+constexpr uint32_t MEASgatingZoom = 0x00C60004;
+// Up-map kinds of the pickable cursor glyphs.
+constexpr uint32_t UPMAP_CURSOR = 3;
+constexpr uint32_t UPMAP_ZOOM_CURSOR = 4;
+}  // namespace dsycursor
 
 // ---- The display's copies of the received records ----
 extern CursorGeneralRecord ExecCGD;
