@@ -12,13 +12,13 @@
 
 class Histogram;
 class WfmFacade;
+struct DsyHistoModeRecord;
 
 constexpr int32_t DSY_HIST_HORIZONTAL = 0;
 constexpr int32_t DSY_HIST_VERTICAL = 1;
 
 // ---- Colour number of a waveform source: WFMch1-4 give 1-4, WFMmath1-4 5-8,
-// WFMref1-4 9-12. Any other value logs the error and fails an assertion (the
-// result is then 0).
+// WFMref1-4 9-12. Any other value logs the error and fails an assertion.
 int32_t dsyGetCursorColor(uint32_t source);
 
 // ---- C entries (a null histogram is accepted where said) ----
@@ -49,6 +49,9 @@ uint32_t dsyHistBoxState();
 void dsySyncHistoMode(int32_t identifier, void* received);
 // The histogram step of the work list, given the histogram waveform.
 void dsyUpdateHistoDispBox(const WfmFacade* waveform);
+
+// ExecHM: the display's copy of the histogram record (what the last sync took).
+DsyHistoModeRecord* dsyExecHM();
 
 // The two histograms (null until the first histogram sync) and the histogram
 // step's call count.

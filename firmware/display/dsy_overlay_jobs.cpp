@@ -12,7 +12,6 @@ void dsyDrawTimeStampReadout(int32_t trace, int32_t) { dsyRecordCall("dsyDrawTim
 void dsyDrawChannelMarkers(int32_t trace) { dsyRecordCall("dsyDrawChannelMarkers", trace); }
 void dsyDrawTrigTMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigTMarker", trace); }
 void dsyDrawSourceSlots(int32_t trace) { dsyRecordCall("dsyDrawSourceSlots", trace); }
-void dsyDrawHistogramBox(int32_t trace) { dsyRecordCall("dsyDrawHistogramBox", trace); }
 void dsyDrawTrigLevelMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigLevelMarker", trace); }
 void dsyDrawZoomBox(int32_t trace) { dsyRecordCall("dsyDrawZoomBox", trace); }
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }

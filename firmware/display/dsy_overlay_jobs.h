@@ -1,9 +1,9 @@
 // What the trace pipeline asks of the overlays drawn over the traces (markers,
-// trigger markers, source slots, cursors and gates, zoom boxes, segmented time-stamp
-// read-outs, histogram box, mask items; the cursors and gates: dsy_cursors.h) and of the settings they follow. In their
-// least form until the overlays are built: every job is counted in the display's
-// call log (dsy_draw.h) under its name, with the trace index, and draws nothing; the
-// hooks add no work-list items. The display executor's task only.
+// trigger markers, source slots, zoom boxes, segmented time-stamp read-outs, mask
+// items; the cursors and gates are in dsy_cursors.h) and of the settings they
+// follow. In their least form until the overlays are built: every job is counted
+// in the display's call log (dsy_draw.h) under its name, with the trace index, and
+// draws nothing; the hooks add no work-list items. The display executor's task only.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +15,6 @@ void dsyDrawTimeStampReadout(int32_t trace, int32_t readout);   // read-out 1 or
 void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
-void dsyDrawHistogramBox(int32_t trace);
 void dsyDrawTrigLevelMarker(int32_t trace);
 void dsyDrawZoomBox(int32_t trace);
 void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);

@@ -49,11 +49,6 @@ void dsyCopyToWorking(int32_t identifier, const void* received)
     std::memcpy(working, received, static_cast<size_t>(dsyItemSize(identifier)));
 }
 
-void dsySyncHistoMode(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncHistoMode", identifier);
-    dsyCopyToWorking(identifier, received);
-}
 void dsySyncMaskParams(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncMaskParams", identifier);
