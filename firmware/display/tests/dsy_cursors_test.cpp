@@ -27,6 +27,7 @@
 #include "display/driver/tests/png_pixels.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_cursor_ticks.h"
+#include "display/dsy_cursor_tiles.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_markers.h"
 #include "display/dsy_net_mgr.h"
@@ -127,6 +128,7 @@ protected:
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
         ASSERT_TRUE(dsytest::eventually([] { return sem_count(semPalUpdt) == 0 && iDsyNeedPalupdate == 0; }));
+        ch1 = textColour(1);
         if (captureSender == nullptr) {
             captureSender = new MapperUpDataSender();
             captureSender->registerReceiveData(receive);
@@ -195,7 +197,7 @@ protected:
     }
 
     Screen empty_;
-    const Rgb ch1 = textColour(1);
+    Rgb ch1{};   // channel 1's text colour, once the palette is loaded
 };
 
 // ---- Functions and tick types ----
@@ -224,10 +226,13 @@ TEST_F(Cursors, TheFunctionAndTickTypeDecideTheBarsDrawnAndThePickedGlyphs)
         positions(25, 75, 20, 70);   // rows 100 and 300, columns 100 and 350
         const Screen s = shot();
         ASSERT_EQ(s.px.size(), 640u * 480u);
-        EXPECT_EQ(s.column(ch1, kLeft + 100), c.vertical ? 400 : 0);
-        EXPECT_EQ(s.column(ch1, kLeft + 350), c.vertical ? 400 : 0);
-        EXPECT_EQ(s.row(ch1, kTop + 100), c.horizontal ? 500 : 0);
-        EXPECT_EQ(s.row(ch1, kTop + 300), c.horizontal ? 500 : 0);
+        // A bar's column or row, where the other cursor's bar crosses it once.
+        const int column = c.vertical ? 400 : c.horizontal ? 2 : 0;
+        const int row = c.horizontal ? 500 : c.vertical ? 2 : 0;
+        EXPECT_EQ(s.column(ch1, kLeft + 100), column);
+        EXPECT_EQ(s.column(ch1, kLeft + 350), column);
+        EXPECT_EQ(s.row(ch1, kTop + 100), row);
+        EXPECT_EQ(s.row(ch1, kTop + 300), row);
 
         EXPECT_EQ(dgsCursor1GlyphNext.g.upmapKind, c.barKind);
         EXPECT_EQ(dgsCursor2GlyphNext.g.upmapKind, c.barKind);
@@ -248,9 +253,10 @@ TEST_F(Cursors, TheFunctionAndTickTypeDecideTheBarsDrawnAndThePickedGlyphs)
             EXPECT_TRUE(reported({kCursorPosY, 0, kTop + 100}));
             EXPECT_TRUE(reported({kCursorPosY, 1, kTop + 300}));
         }
-        if (c.barKind == 0)
+        if (c.barKind == 0) {
             for (const Sent& x : got)
                 EXPECT_FALSE(x.id == kCursorPosX && x.value >= 0) << "a bar is reported though the ticks are picked";
+        }
 
         // Off: nothing of either cursor stays on the screen.
         CursorGeneralRecord off = general(c.function, c.tickType, c.screenTickType);
@@ -290,8 +296,9 @@ TEST_F(Cursors, HorizontalBarsOnOneRowShowOnlyCursorOnesBarInTheMainGraticuleAnd
     EXPECT_EQ(dgsCursorZoom1GlyphNext[0].g.state, kOn);
     for (int z = 0; z < 4; ++z) {
         EXPECT_EQ(dgsCursorZoom2GlyphNext[z].g.state, kOff) << "zoom " << z + 1;
-        if (z > 0)
+        if (z > 0) {
             EXPECT_EQ(dgsCursorZoom1GlyphNext[z].g.state, kOff) << "zoom " << z + 1 << " repeats zoom 1";
+        }
     }
 
     // Apart, both show in the main graticule and in zoom 1 only.
