@@ -3,9 +3,9 @@
 # channel 1 on, cursorMgr_function CURSORvbar and cursorMgr_state ON, the screen that
 # boardsimScreenPng writes (read back with python3-pil) shows two vertical bars in
 # channel 1's text colour over the whole graticule height, at the columns their
-# positions give (20 % and 70 % of 500 columns from column 24), and the glyph
+# positions give (23 % and 73 % of 500 columns from column 24, off the grid lines), and the glyph
 # manager reports cursor 1's column in dsyMgr_dmiCursorPosX (read through the
-# database); moving cursor 1 to 40 % moves its bar and that position; OFF removes
+# database); moving cursor 1 to 43 % moves its bar and that position; OFF removes
 # both bars.
 # Usage: cursor_bars_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -21,9 +21,9 @@ openClientQueue
 printf '%s\n' "vbar = 0x0007C004" "vVbar = calloc 1, 4" "memcpy vVbar, &vbar, 4" \
   "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \
   "off = 0x00264004" "vOff = calloc 1, 4" "memcpy vOff, &off, 4" \
-  "p20 = 0x4034000000000000" "v20 = calloc 1, 8" "memcpy v20, &p20, 8" \
-  "p40 = 0x4044000000000000" "v40 = calloc 1, 8" "memcpy v40, &p40, 8" \
-  "p70 = 0x4051800000000000" "v70 = calloc 1, 8" "memcpy v70, &p70, 8" >&3
+  "p23 = 0x4037000000000000" "v23 = calloc 1, 8" "memcpy v23, &p23, 8" \
+  "p43 = 0x4045800000000000" "v43 = calloc 1, 8" "memcpy v43, &p43, 8" \
+  "p73 = 0x4052400000000000" "v73 = calloc 1, 8" "memcpy v73, &p73, 8" >&3
 
 # Channel 1's text colour as "r,g,b".
 ask "dsySimPaletteColor 225"
@@ -52,43 +52,43 @@ cursorPosX() {
   sed -n "s/.*index = $1, value = \(-\{0,1\}[0-9]*\).*/\1/p" <<<"$answer" | tail -n 1
 }
 
-# A bar is the full 400 rows in its column; elsewhere channel 1's trace leaves far
-# fewer pixels of that colour.
-read -r a b c < <(bars before 124 224 374)
+# A bar is (nearly) the full 400 rows of its column, the centre line's ticks aside;
+# elsewhere channel 1's trace leaves far fewer pixels of that colour.
+read -r a b c < <(bars before 139 239 389)
 for n in $a $b $c; do
   [ "$n" -lt 200 ] || fail "a column shows $n pixels of the cursor colour before the cursors are on"
 done
 
-sendSet 0x00F7C0E0 -1 8 v20   # cursorMgr_cursor1VBarPos
-sendSet 0x00F8C0E0 -1 8 v70   # cursorMgr_cursor2VBarPos
+sendSet 0x00F7C0E0 -1 8 v23   # cursorMgr_cursor1VBarPos
+sendSet 0x00F8C0E0 -1 8 v73   # cursorMgr_cursor2VBarPos
 sendSet 0x00E700F0 -1 4 vVbar # cursorMgr_function
 sendSet 0x00E74070 -1 4 vOn   # cursorMgr_state
 
-barsAt20And70() {
-  read -r a b c < <(bars on 124 224 374)
-  [ "$a" -ge 390 ] && [ "$b" -lt 200 ] && [ "$c" -ge 390 ]
+barsAt23And73() {
+  read -r a b c < <(bars on 139 239 389)
+  [ "$a" -ge 380 ] && [ "$b" -lt 200 ] && [ "$c" -ge 380 ]
 }
-waitUntil "the two bars never showed at columns 124 and 374: $(bars on 124 224 374)" barsAt20And70
+waitUntil "the two bars never showed at columns 139 and 389: $(bars on 139 239 389)" barsAt23And73
 posAt() { [ "$(cursorPosX "$1")" = "$2" ]; }
-waitUntil "dsyMgr_dmiCursorPosX[0] is not cursor 1's column 124" posAt 0 124
-waitUntil "dsyMgr_dmiCursorPosX[1] is not cursor 2's column 374" posAt 1 374
+waitUntil "dsyMgr_dmiCursorPosX[0] is not cursor 1's column 139" posAt 0 139
+waitUntil "dsyMgr_dmiCursorPosX[1] is not cursor 2's column 389" posAt 1 389
 
-# Cursor 1 to 40 %: its bar moves to column 224, cursor 2's stays.
-sendSet 0x00F7C0E0 -1 8 v40
+# Cursor 1 to 43 %: its bar moves to column 239, cursor 2's stays.
+sendSet 0x00F7C0E0 -1 8 v43
 barMoved() {
-  read -r a b c < <(bars moved 124 224 374)
-  [ "$a" -lt 200 ] && [ "$b" -ge 390 ] && [ "$c" -ge 390 ]
+  read -r a b c < <(bars moved 139 239 389)
+  [ "$a" -lt 200 ] && [ "$b" -ge 380 ] && [ "$c" -ge 380 ]
 }
-waitUntil "cursor 1's bar did not move to column 224: $(bars moved 124 224 374)" barMoved
-waitUntil "dsyMgr_dmiCursorPosX[0] did not follow cursor 1 to column 224" posAt 0 224
+waitUntil "cursor 1's bar did not move to column 239: $(bars moved 139 239 389)" barMoved
+waitUntil "dsyMgr_dmiCursorPosX[0] did not follow cursor 1 to column 239" posAt 0 239
 
 # Off: neither bar stays.
 sendSet 0x00E74070 -1 4 vOff
 barsGone() {
-  read -r a b c < <(bars off 124 224 374)
+  read -r a b c < <(bars off 139 239 389)
   [ "$a" -lt 200 ] && [ "$b" -lt 200 ] && [ "$c" -lt 200 ]
 }
-waitUntil "a bar stayed with the cursors off: $(bars off 124 224 374)" barsGone
+waitUntil "a bar stayed with the cursors off: $(bars off 139 239 389)" barsGone
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
