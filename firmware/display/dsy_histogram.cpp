@@ -43,6 +43,10 @@ constexpr Point kZoomOffset{24, 247};
 
 bool validType(uint32_t type) { return type == kOff || type == kLinear || type == kLog; }
 
+// The settings database's histogram display is OFF or ON; ON draws the linear
+// histogram (the log one is asked for by name).
+uint32_t displayTypeOf(uint32_t setting) { return setting == kOn ? kLinear : setting; }
+
 DsyHistoModeRecord ExecHM{};
 
 DsyGlyphMgrHandle* ulHistBoxHandle = nullptr;
@@ -78,6 +82,19 @@ void drawBar(const DsyGlyphLine& l, int32_t rule)
     if (l.length == 0)
         return;
     dsyTXDrawLineGlyph(FORM_DT_TEXT1, rule, &l.g, 1);
+}
+
+// A box glyph as the histogram draws it, OFF until placed (both box glyphs are
+// always box records: the glyph manager compares and copies them by type).
+void boxGlyph(DsyGlyphOBox& b)
+{
+    std::memset(&b, 0, sizeof b);
+    b.g.usType = DSY_GL_OBOX;
+    b.g.state = DSY_GL_OFF;
+    b.g.fg = 1;
+    b.bits = DsyTileOnes;
+    b.period = 16;
+    b.device = FORM_DT_TEXT0;
 }
 
 void updateBoxGlyphs()
@@ -456,20 +473,15 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
     if (ulZoomHistBoxHandle == nullptr)
         ulZoomHistBoxHandle = dsyGlyphMgrCreateHandle();
     auto box = [](DsyGlyphOBox& b, const Rect* clip, int32_t x, int32_t y, int32_t right, int32_t bottom) {
-        std::memset(&b, 0, sizeof b);
-        b.g.usType = DSY_GL_OBOX;
+        boxGlyph(b);
         b.g.state = DSY_GL_ON;
         b.g.x = x;
         b.g.y = y;
         b.g.offX = clip->left;
         b.g.offY = clip->top;
         b.g.clip = clip;
-        b.g.fg = 1;
-        b.bits = DsyTileOnes;
-        b.period = 16;
         b.width = static_cast<uint16_t>(right > x ? right - x : 0);
         b.height = static_cast<uint16_t>(bottom > y ? bottom - y : 0);
-        b.device = FORM_DT_TEXT0;
     };
     const int32_t x = dsyTxPctToScreenColumn(trace, 0, left / 100.0);
     const int32_t y = dsyTxGratPctToRow(trace, 0, top / 100.0);
@@ -484,7 +496,7 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
         const int32_t zy = row(top);
         box(dgZBoxHistZoom, zoomLowerClip, zx, zy, dsyTxPctToScreenColumn(trace, zoom, right / 100.0), row(bottom));
     } else {
-        dgZBoxHistZoom.g.state = DSY_GL_OFF;
+        boxGlyph(dgZBoxHistZoom);
     }
     for (Histogram* h : {pHHistogram, pVHistogram})
         if (h != nullptr) {
@@ -496,7 +508,9 @@ void dsyRedrawHistBox(int32_t trace, double left, double right, double top, doub
 
 void dsyTurnOffHistBox()
 {
+    dgZBoxHist.g.usType = DSY_GL_OBOX;
     dgZBoxHist.g.state = DSY_GL_OFF;
+    dgZBoxHistZoom.g.usType = DSY_GL_OBOX;
     dgZBoxHistZoom.g.state = DSY_GL_OFF;
     updateBoxGlyphs();
     HistSetDisplayType(pHHistogram, kOff);
@@ -540,18 +554,21 @@ void dsySyncHistoMode(int32_t identifier, void* received)
     if (rec == nullptr)
         return;
     if (pHHistogram == nullptr) {
-        const uint32_t type = validType(rec->display) ? rec->display : kOff;
+        const uint32_t type = validType(displayTypeOf(rec->display)) ? displayTypeOf(rec->display) : kOff;
         pHHistogram = GetHorizHistogram(1, type, kMainOffset, kZoomOffset, static_cast<float>(rec->size));
         pVHistogram = GetVerticalHistogram(1, type, kMainOffset, kZoomOffset, 400, static_cast<float>(rec->size));
     }
+    // A change counts when the histogram is shown before or after it: turning the
+    // state or the box off must take the box and the bars away (below).
     auto follow = [](uint32_t& mine, uint32_t theirs) {
         if (mine == theirs)
             return;
+        const bool wasShown = shown();
         mine = theirs;
-        if (shown())
+        if (wasShown || shown())
             histoStateChanged = 1;
     };
-    follow(ExecHM.display, rec->display);
+    follow(ExecHM.display, displayTypeOf(rec->display));
     follow(ExecHM.state, rec->state);
     follow(ExecHM.displayState, rec->displayState);
     {
@@ -608,3 +625,5 @@ void dsyUpdateHistoDispBox(const WfmFacade* waveform)
 SHELL_VAR(pHHistogram);
 SHELL_VAR(pVHistogram);
 SHELL_VAR(dsyHistoCount);
+SHELL_FUNC(dsyHistBoxState);
+SHELL_FUNC(dsyTurnOffHistBox);

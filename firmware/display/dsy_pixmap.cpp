@@ -4,11 +4,11 @@
 
 #include "display/driver/dsy_access.h"
 #include "display/driver/dsy_intr.h"
-#include "display/driver/dsy_sornel_tables.h"
 #include "display/driver/dsy_trace_engine.h"
 #include "display/driver/dsy_trace_setup.h"
 #include "display/dsy_cook.h"
 #include "display/dsy_planes.h"
+#include "display/dsy_prellux.h"
 #include "platform/log/sys_log.h"
 #include "shellSym.h"
 #include "tickLib.h"
