@@ -15,6 +15,7 @@
 #include "display/driver/dsy_trace_engine.h"
 #include "display/dsy_cook.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
@@ -334,13 +335,13 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
             if (source)
                 dsyWLAppend(wl, DSY_WL_TRIG_LEVEL);
         }
-        if (dsySpectralGatesShown())
+        if (dsySpectralGatesPending())
             dsyWLAppend(wl, DSY_WL_SPECTRAL_GATES);
         if (drawable)
             dsyCursorTickWLHook(trace);
         dsyTimeStampWLHook(trace);
         dsyZoomBoxWLHook(trace);
-        dsyCursorWLHook(trace);
+        dsyCursorWorkListAddsHook(wl, w);
     } else if (isReference(trace) && dsyPixMapRefInZoomClear != 0) {
         dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
         dsyWPApplyNextPlane();
@@ -423,10 +424,10 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawZoomBox(trace);
         break;
     case DSY_WL_SPECTRAL_GATES:
-        dsyDrawSpectralGates(trace);
+        dsyCondRedrawSpectralGates(w);
         break;
     case DSY_WL_ALL_CURSORS:
-        dsyDrawAllCursors(trace);
+        dsyRedrawCursors(1);
         break;
     case DSY_WL_APPLY_MASK:
         dsyApplyWfmToMask(w, dsyAutofitHorzOffset, dsyAutofitVertOffset);
