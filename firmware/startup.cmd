@@ -41,6 +41,9 @@ gpibHwInitC
 # The GPIB port: its driver at the database's address, on line in talk/listen
 # mode, and its reader and writer tasks.
 GpibInit
+# The operation-complete state machine shared by every command channel, before the
+# power-up transaction's run/stop constraint marks its operation.
+gpibOpcInit
 # The virtual GPIB channel: its task waits for the PC on the two link devices.
 gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
 rsiDataSenderInit
@@ -67,6 +70,9 @@ dlAdd rtlDll, "cc_extendedCommit", cc_extendedCommit
 # Hardware inventory (it sizes the DSP memories through Rtl_Dll), then the waveform
 # memory sized from it.
 hwAccount_init
+# The remote commands' shared keyword lists, once the inventory tells which trigger
+# types the hardware offers.
+initLongEnumLists
 wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.

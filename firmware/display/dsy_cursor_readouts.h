@@ -1,5 +1,5 @@
-// What the settings syncs and timers ask of the cursors and gates: least form
-// until the cursors, their tick read-outs and the spectral gates are drawn. The
+// What the settings syncs and timers ask of the cursors: the questions, and the
+// tick read-outs in their least form. The
 // entries record their calls in the display's call log (dsy_draw.h). The display
 // executor's task only.
 #pragma once
@@ -10,5 +10,3 @@ bool dsyCursorsOn();
 bool dsyCursorsSplitOrPaired();
 // Sends the cursor tick values up.
 void dsyUpmapCursorTicks();
-// Redraws the spectral gates from the display's copy of the gate record.
-void dsyRedrawSpectralGates();

@@ -82,13 +82,6 @@ void dsyClearRecords()
     calls.clear();
 }
 
-// ---- Settings applied by the net manager ----
-void dsyRepositionCursors()
-{
-    dsyRecordCall("dsyRepositionCursors");
-    dsyCopyToWorking(DSY_CURSOR_POS_ITEM, dsyReceivedRecord(DSY_CURSOR_POS_ITEM));
-}
-
 // ---- Traces ----
 void dsyReqStaticWfmRedraw() { dsyStaticWfmsReqd = 1; }
 

@@ -12,9 +12,6 @@ class WfmFacade;
 // ---- Start, exit, phases (dsyInitialization: dsy_trace_sup.h) ----
 void dsyTraceInit();
 
-// ---- Settings applied by the net manager itself ----
-void dsyRepositionCursors();
-
 // ---- Traces (the trace-on questions and change flags: dsy_trace_sup.h) ----
 // Static redraw: the settings syncs request one when a change affects the reference
 // traces; the end of a batch of settings commits it, sending the display executor a

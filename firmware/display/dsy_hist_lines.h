@@ -3,7 +3,6 @@
 // are rebuilt.
 #pragma once
 
-// Least form until the histogram display exists: no histogram box has a handle
-// yet, so there are no lines to reset; the call is recorded in the display's
-// call log.
+// Once the histogram box has a handle: both histograms' bars erased and their
+// lengths zeroed (the next histogram draw draws them anew). Body in dsy_histogram.cpp.
 void dsyTurnOffHistLines();

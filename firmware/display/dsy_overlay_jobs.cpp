@@ -12,11 +12,8 @@ void dsyDrawTimeStampReadout(int32_t trace, int32_t) { dsyRecordCall("dsyDrawTim
 void dsyDrawChannelMarkers(int32_t trace) { dsyRecordCall("dsyDrawChannelMarkers", trace); }
 void dsyDrawTrigTMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigTMarker", trace); }
 void dsyDrawSourceSlots(int32_t trace) { dsyRecordCall("dsyDrawSourceSlots", trace); }
-void dsyDrawHistogramBox(int32_t trace) { dsyRecordCall("dsyDrawHistogramBox", trace); }
 void dsyDrawTrigLevelMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigLevelMarker", trace); }
 void dsyDrawZoomBox(int32_t trace) { dsyRecordCall("dsyDrawZoomBox", trace); }
-void dsyDrawSpectralGates(int32_t trace) { dsyRecordCall("dsyDrawSpectralGates", trace); }
-void dsyDrawAllCursors(int32_t trace) { dsyRecordCall("dsyDrawAllCursors", trace); }
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }
 void dsyDrawLockedMask(int32_t trace) { dsyRecordCall("dsyDrawLockedMask", trace); }
 void dsyUpdateCaret(int32_t) {}
@@ -24,12 +21,9 @@ void dsyUpdateCaret(int32_t) {}
 void dsyCursorTickWLHook(int32_t) {}
 void dsyTimeStampWLHook(int32_t) {}
 void dsyZoomBoxWLHook(int32_t) {}
-void dsyCursorWLHook(int32_t) {}
 
 void dsyCheckWLAdds() {}
 void dsyVLimitExtMarkers() {}
 void dsyCreateVLimitMarkers() { dsyRecordCall("dsyCreateVLimitMarkers"); }
 void zoomCheckAutoScroll() {}
 bool dsyZoomScrollStopped() { return true; }
-
-bool dsySpectralGatesShown() { return false; }

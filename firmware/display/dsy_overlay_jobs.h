@@ -1,9 +1,9 @@
 // What the trace pipeline asks of the overlays drawn over the traces (markers,
-// trigger markers, source slots, cursors and gates, zoom boxes, segmented time-stamp
-// read-outs, histogram box, mask items) and of the settings they follow. In their
-// least form until the overlays are built: every job is counted in the display's
-// call log (dsy_draw.h) under its name, with the trace index, and draws nothing; the
-// hooks add no work-list items. The display executor's task only.
+// trigger markers, source slots, zoom boxes, segmented time-stamp read-outs, mask
+// items; the cursors and gates are in dsy_cursors.h) and of the settings they
+// follow. In their least form until the overlays are built: every job is counted
+// in the display's call log (dsy_draw.h) under its name, with the trace index, and
+// draws nothing; the hooks add no work-list items. The display executor's task only.
 #pragma once
 #include <cstdint>
 
@@ -15,11 +15,8 @@ void dsyDrawTimeStampReadout(int32_t trace, int32_t readout);   // read-out 1 or
 void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
-void dsyDrawHistogramBox(int32_t trace);
 void dsyDrawTrigLevelMarker(int32_t trace);
 void dsyDrawZoomBox(int32_t trace);
-void dsyDrawSpectralGates(int32_t trace);
-void dsyDrawAllCursors(int32_t trace);
 void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);
 void dsyDrawLockedMask(int32_t trace);
 void dsyUpdateCaret(int32_t trace);
@@ -28,7 +25,6 @@ void dsyUpdateCaret(int32_t trace);
 void dsyCursorTickWLHook(int32_t trace);
 void dsyTimeStampWLHook(int32_t trace);
 void dsyZoomBoxWLHook(int32_t trace);
-void dsyCursorWLHook(int32_t trace);
 
 // ---- Frame hooks.
 void dsyCheckWLAdds();          // arms the cursor and read-out switches
@@ -39,8 +35,6 @@ bool dsyZoomScrollStopped();    // true: no zoom scrolling runs
 
 // ---- Settings the overlays follow.
 // (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)
-// Spectral gates shown (never until the gates are drawn).
-bool dsySpectralGatesShown();
 // The segmented-acquisition frame shown (0 without segmented acquisition).
 extern uint16_t dsyTrevanishNumber;
 // The mask-autofit pixel offsets a draw takes (cleared after use).

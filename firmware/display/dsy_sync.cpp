@@ -1,6 +1,7 @@
 // The display's working records and the settings syncs still in their least form:
 // each copies its item's received record into the display's working record and
-// records its call. The trace-data, global-modes and trigger-level syncs and the
+// records its call (the cursor and gate syncs are in dsy_cursors.cpp and
+// dsy_gates.cpp). The trace-data, global-modes and trigger-level syncs and the
 // end of a batch are in dsy_settings_sync.cpp, the acquisition-mode sync in
 // dsy_timers.cpp. They run in the display executor's task.
 #include "display/dsy_sync.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
@@ -23,6 +25,13 @@ void* workingRecords[DSY_ITEMS] = {};
 
 void* dsyWorkingRecord(int32_t identifier)
 {
+    // The cursor and gate syncs keep their own copies (dsy_cursors.h).
+    if (identifier == DSY_CURSOR_GENERAL_ITEM)
+        return &ExecCGD;
+    if (identifier == DSY_CURSOR_POS_ITEM)
+        return &ExecCPD;
+    if (identifier == DSY_SPECTRAL_GATE_ITEM)
+        return &ExecSGD;
     const int32_t index = dsyItemIndex(identifier);
     if (index < 0)
         return nullptr;
@@ -40,26 +49,6 @@ void dsyCopyToWorking(int32_t identifier, const void* received)
     std::memcpy(working, received, static_cast<size_t>(dsyItemSize(identifier)));
 }
 
-void dsySyncCursorGen(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncCursorGen", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncCursorPos(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncCursorPos", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncSpectralGates(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncSpectralGates", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncHistoMode(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncHistoMode", identifier);
-    dsyCopyToWorking(identifier, received);
-}
 void dsySyncMaskParams(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncMaskParams", identifier);

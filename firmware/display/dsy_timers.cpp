@@ -5,6 +5,7 @@
 #include "acquisition/make_nan.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_cursor_readouts.h"
+#include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_markers.h"
@@ -79,7 +80,7 @@ void syncGatesToTraces()
     const SpectralGateRecord* mapper = SpectralGateDataRTLPtr;
     if (mapper == nullptr || mapper->state != dsyenum::ON)
         return;
-    auto* gates = static_cast<SpectralGateRecord*>(dsyWorkingRecord(DSY_SPECTRAL_GATE_ITEM));
+    SpectralGateRecord* gates = &ExecSGD;
     const int32_t t = gates->source - 1;
     const bool sourceOn = 0 <= t && t < DSY_EXEC_TRACES && ExecTD.traceOn[t] != 0;
     if (gates->state == dsyenum::ON && !sourceOn) {

@@ -15,9 +15,11 @@
 #include "display/driver/dsy_trace_engine.h"
 #include "display/dsy_cook.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
+#include "display/dsy_histogram.h"
 #include "display/dsy_markers.h"
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_pixmap.h"
@@ -25,6 +27,7 @@
 #include "display/dsy_tx.h"
 #include "display/dsy_work_list.h"
 #include "display/dsy_zvh.h"
+#include "display/meas_ind_update.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_histo_mode_record.h"
@@ -282,8 +285,8 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
         return;
     }
     if (slot == kHistogramSlot) {
-        const auto* histo = static_cast<const DsyHistoModeRecord*>(dsyWorkingRecord(DSY_HISTO_MODE_ITEM));
-        if (histo->state != dsyenum::OFF && histo->state != 0 && histo->display == dsyenum::ON)
+        const DsyHistoModeRecord* histo = dsyExecHM();
+        if (histo->state != dsyenum::OFF && histo->state != 0 && histo->displayState == dsyenum::ON)
             dsyWLAppend(wl, DSY_WL_HISTOGRAM);
         dsyWLCapOff(wl);
         dsyWLReset(wl);
@@ -332,13 +335,13 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
             if (source)
                 dsyWLAppend(wl, DSY_WL_TRIG_LEVEL);
         }
-        if (dsySpectralGatesShown())
+        if (dsySpectralGatesPending())
             dsyWLAppend(wl, DSY_WL_SPECTRAL_GATES);
         if (drawable)
             dsyCursorTickWLHook(trace);
         dsyTimeStampWLHook(trace);
         dsyZoomBoxWLHook(trace);
-        dsyCursorWLHook(trace);
+        dsyCursorWorkListAddsHook(wl, w);
     } else if (isReference(trace) && dsyPixMapRefInZoomClear != 0) {
         dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
         dsyWPApplyNextPlane();
@@ -404,7 +407,8 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawSourceSlots(trace);
         break;
     case DSY_WL_HISTOGRAM:
-        dsyDrawHistogramBox(trace);
+        dsyUpdateHistoDispBox(w);
+        UpdateMeasIndicators();
         break;
     case DSY_WL_DRAW_PIXMAP: {
         const int32_t view = zoom != 0 ? 1 : 0;
@@ -420,10 +424,10 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawZoomBox(trace);
         break;
     case DSY_WL_SPECTRAL_GATES:
-        dsyDrawSpectralGates(trace);
+        dsyCondRedrawSpectralGates(w);
         break;
     case DSY_WL_ALL_CURSORS:
-        dsyDrawAllCursors(trace);
+        dsyRedrawCursors(1);
         break;
     case DSY_WL_APPLY_MASK:
         dsyApplyWfmToMask(w, dsyAutofitHorzOffset, dsyAutofitVertOffset);

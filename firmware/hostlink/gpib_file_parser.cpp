@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hostlink/gpib_enum_str.h"
+#include "hostlink/gpib/gpib_enums.h"
 #include "msgQLib.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/tmgr.h"
@@ -195,8 +195,9 @@ bool runCommand(const std::string& command, GpibFileSink sink, void* context)
         return sink(context, c->paramId, -1, &s, sizeof s) == 0;
     }
     case 28: {
-        const uint32_t v = gpibEnumFromStr(c->paramId, arg.c_str());
-        return v != 0 && sink(context, c->paramId, -1, &v, sizeof v) == 0;
+        const int32_t found = gpibGetEnumVal(c->paramId, arg.c_str());
+        const uint32_t v = static_cast<uint32_t>(found);
+        return found != -1 && sink(context, c->paramId, -1, &v, sizeof v) == 0;
     }
     case 27: {
         // x1,y1,...: at most 50 vertices, at least 3; an odd last number is dropped.

@@ -1,39 +1,68 @@
 // dbfgen SOURCE OUTPUT: compiles a definition source into a definition file.
 // dbfgen --logger-names SOURCE OUTPUT: writes the set logger's name tables as C++.
+// dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT: writes the remote commands'
+//   enumeration keyword table as C++ (COUNT rows expected).
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "dbf_compiler.h"
+#include "dbf_gpib_enums.h"
 #include "dbf_logger_names.h"
 
+namespace {
+
+bool readFile(const char* path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "dbfgen: cannot read " << path << "\n";
+        return false;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const bool loggerNames = argc == 4 && std::string(argv[1]) == "--logger-names";
-    if (argc != 3 && !loggerNames) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool loggerNames = argc == 4 && mode == "--logger-names";
+    const bool gpibEnums = argc == 6 && mode == "--gpib-enums";
+    if (argc != 3 && !loggerNames && !gpibEnums) {
         std::cerr << "usage: dbfgen SOURCE OUTPUT\n"
-                     "       dbfgen --logger-names SOURCE OUTPUT\n";
+                     "       dbfgen --logger-names SOURCE OUTPUT\n"
+                     "       dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT\n";
         return 2;
     }
-    const char* source = argv[loggerNames ? 2 : 1];
-    const char* output = argv[loggerNames ? 3 : 2];
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        std::cerr << "dbfgen: cannot read " << source << "\n";
+    const char* source = argv[argc == 3 ? 1 : 2];
+    const char* output = argv[argc - 1];
+    std::string text;
+    if (!readFile(source, text))
         return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<uint8_t> bytes;
     std::string error;
-    if (loggerNames) {
+    if (loggerNames || gpibEnums) {
         std::string cpp;
-        if (!dbfLoggerNames(text.str(), source, cpp, error)) {
+        bool ok = false;
+        if (loggerNames) {
+            ok = dbfLoggerNames(text, source, cpp, error);
+        } else {
+            std::string rows;
+            if (!readFile(argv[3], rows))
+                return 1;
+            ok = dbfGpibEnums(text, source, rows, argv[3], std::atoi(argv[4]), cpp, error);
+        }
+        if (!ok) {
             std::cerr << error << "\n";
             return 1;
         }
         bytes.assign(cpp.begin(), cpp.end());
-    } else if (!dbfCompile(text.str(), source, bytes, error)) {
+    } else if (!dbfCompile(text, source, bytes, error)) {
         std::cerr << error << "\n";
         return 1;
     }

@@ -5,7 +5,7 @@
 #include "constraints/acquisition/acq_constraints.h"
 #include "constraints/acquisition/acq_ids.h"
 #include "constraints/constraint_support.h"
-#include "hostlink/opc_handler.h"
+#include "hostlink/gpib/opc_state_machine.h"
 #include "paramdb/dbms_records.h"
 #include "platform/sys_log.h"
 

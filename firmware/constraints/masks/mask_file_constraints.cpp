@@ -10,7 +10,7 @@
 #include "constraints/masks/mask_ids.h"
 #include "constraints/save_recall_wfm/sr_wfm_files.h"
 #include "diagnostics/error_reporter.h"
-#include "hostlink/gpib_enum_str.h"
+#include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib_file_parser.h"
 #include "masks/mask_file_writers.h"
 #include "masks/mask_segments.h"

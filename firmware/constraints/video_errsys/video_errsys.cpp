@@ -6,7 +6,7 @@
 #include "constraints/conversions/video_format.h"
 #include "constraints/pseudo_set_relative.h"
 #include "diagnostics/error_reporter.h"
-#include "hostlink/gpib_events.h"
+#include "hostlink/gpib/grammar_stubs.h"
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -60,8 +60,10 @@ bool among(uint32_t format, const uint32_t (&formats)[N])
 
 void reportToEveryParser(int32_t event)
 {
+    gpibLockParserRegistry();
     for (GpibParser* p = gpibGetNextParser(nullptr); p != nullptr; p = gpibGetNextParser(p))
-        gpibReportEvent(p, 0, event, nullptr);
+        gpibReportEvent(p->processor, p->driver, event, nullptr);
+    gpibUnlockParserRegistry();
 }
 
 }  // namespace

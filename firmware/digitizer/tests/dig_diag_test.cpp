@@ -15,6 +15,7 @@
 #include "acqproc_sim.h"
 #include "demux_acq_sim.h"
 #include "demux_diag_sim.h"
+#include "diag_board_fixture.h"
 #include "hw_db_fixture.h"
 #include "platform/hw/acq_proc_link.h"
 #include "platform/hw/daculator_chain.h"
@@ -70,22 +71,7 @@ TEST(DigDiagPatterns, GeneratorsGiveTheSourcesData)
 
 class DigDiag : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ppcTixPerSec = TIME_BASE_HZ;
-        raxInit();
-        initSysWaiter();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);   // installs the co-processor link
-        initDaculator(theChains, 1);
-        acqboardRegistersInstall();
-        for (const RaxDevice* d : {&GTL, &BTL, &DTC, &Preamp, &Attenuator, &DAC, &DEMUX, &ATOD})
-            raxRequireInitOf(d);
-        acqTriggerSimInstall();
-        hwtest::startDatabase(8 << 20);
-        controlAcqProcReports(2, 1);   // control voltages report when settled
-    }
+    static void SetUpTestSuite() { diagtest::bringUpBoard(); }
     void SetUp() override
     {
         demuxAcqSimReset();

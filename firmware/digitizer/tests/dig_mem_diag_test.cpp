@@ -7,46 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "acq_trigger_sim.h"
-#include "acqboard_registers.h"
-#include "acqproc_sim.h"
 #include "demux_acq_sim.h"
 #include "demux_clock_sim.h"
 #include "demux_dsp_sim.h"
+#include "diag_board_fixture.h"
 #include "digitizer/dig_diag.h"
 #include "digitizer/phase_cal.h"
-#include "hw_db_fixture.h"
-#include "platform/hw/acq_proc_link.h"
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/device_table_atod.h"
-#include "platform/hw/device_table_attenuator.h"
-#include "platform/hw/device_table_btl.h"
-#include "platform/hw/device_table_dac.h"
-#include "platform/hw/device_table_demux.h"
-#include "platform/hw/device_table_dtc.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/device_table_preamp.h"
 #include "platform/hw/rax_access.h"
-#include "platform/hw/rax_init.h"
-#include "platform/hw/system_stability.h"
 #include "platform/inventory/hw_account.h"
-#include "platform/time/time_tag.h"
 #include "semLib.h"
-#include "serial_ports.h"
 #include "taskLib.h"
-#include "tickLib.h"
 #include "vxsim.h"
+#include "wdLib.h"
 
 namespace {
 
-using DiagTest = std::function<int32_t(TestParams_s*, char*)>;
+using diagtest::DiagTest;
+using diagtest::entry;
 
 TEST(DigMemDiagWalk, AddressWalkVisitsTheDoublingOffsetsWithRisingData)
 {
@@ -101,24 +87,8 @@ TEST(DigMemDiagWalk, ExpectedBlockSequenceRunsTheSourceBackwardsFromTheCapturedS
     EXPECT_EQ(0x1FFu, r) << "the sequence has period 511";
 }
 
-class DigMemDiag : public ::testing::Test {
+class DigMemDiag : public diagtest::DiagBoardTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ppcTixPerSec = TIME_BASE_HZ;
-        raxInit();
-        initSysWaiter();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);
-        initDaculator(theChains, 1);
-        acqboardRegistersInstall();
-        for (const RaxDevice* d : {&GTL, &BTL, &DTC, &Preamp, &Attenuator, &DAC, &DEMUX, &ATOD})
-            raxRequireInitOf(d);
-        acqTriggerSimInstall();
-        hwtest::startDatabase(8 << 20);
-        controlAcqProcReports(2, 1);
-    }
     void SetUp() override
     {
         demuxAcqSimReset();
@@ -126,19 +96,6 @@ protected:
         hwAccount.Acq_memActual = 0x800000;
     }
     void TearDown() override { demuxAcqSimReset(); }
-
-    int32_t run(const DiagTest& test)
-    {
-        std::memset(result, 0, sizeof result);
-        testing::internal::CaptureStdout();
-        const int32_t r = test(&params, result);
-        console = testing::internal::GetCapturedStdout();
-        return r;
-    }
-
-    TestParams_s params{'d', 'm', 't', 0, 0};
-    char result[kCalDiagResultBytes] = {};
-    std::string console;
 };
 
 TEST_F(DigMemDiag, MemoryTestsPassOnTheHealthyBoard)
@@ -148,8 +105,8 @@ TEST_F(DigMemDiag, MemoryTestsPassOnTheHealthyBoard)
         DiagTest test;
     };
     const Row rows[] = {
-        {"data lines, entry 69", [](TestParams_s* p, char* t) { return calDiagRun(69, p, t, kCalDiagResultBytes); }},
-        {"address lines, entry 70", [](TestParams_s* p, char* t) { return calDiagRun(70, p, t, kCalDiagResultBytes); }},
+        {"data lines, entry 69", entry(69)},
+        {"address lines, entry 70", entry(70)},
         {"whole memory of demux C", [](TestParams_s* p, char* t) { return digSpeedMemDiag(4, p, t); }},
     };
     for (const Row& r : rows) {
@@ -171,13 +128,13 @@ TEST_F(DigMemDiag, EachMemoryTestFailsUnderItsFaultWithItsOwnText)
     };
     const Row rows[] = {
         {"data bit 3 of demux B stuck high", [] { demuxDspSimSetDataBitStuck(1, 3, 1); },
-         [](TestParams_s* p, char* t) { return calDiagRun(69, p, t, kCalDiagResultBytes); },
+         entry(69),
          "demuxB, U212, addr = 0x00001e  act/exp = 0xffff/0xfff7", nullptr},
         {"data bit 0 of demux D stuck low", [] { demuxDspSimSetDataBitStuck(3, 0, 0); },
          [](TestParams_s* p, char* t) { return digAcqMemDataDiag(8, p, t); },
          "demuxD, U412, addr = 0x00001e  act/exp = 0x7ffe/0x7fff", "acqDataConfCheck: "},
         {"address bit 9 of demux A stuck low", [] { demuxDspSimSetAddressLineStuck(0, 9, 0); },
-         [](TestParams_s* p, char* t) { return calDiagRun(70, p, t, kCalDiagResultBytes); },
+         entry(70),
          "demuxA, U101, addr = 0x000000  act/exp = 0x1111/0x0101", "acqAddrConfCheck: "},
         {"address bits 12 and 20 of demux C shorted", [] { demuxDspSimSetAddressLinesShorted(2, 12, 20); },
          [](TestParams_s* p, char* t) { return digAcqMemAddrDiag(4, p, t); },
@@ -224,6 +181,40 @@ TEST_F(DigMemDiag, DataCheckComparesUnderItsMask)
     EXPECT_STREQ("demuxA, U103, addr = 0x000006  act/exp = 0x0012/0x0013", result);
 }
 
+// The ramp's ends: the first 100 samples must average the full negative swing
+// (-128.0), the last 100 the full positive one (127.0), exactly; at debug level 9
+// both means are logged.
+TEST(DigRampAmplitude, BothEndsMustReachTheFullSwing)
+{
+    struct Row {
+        int16_t low, high;
+        int32_t verdict;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {-128, 127, 'P', {"  lower amplitude is -128.000000\n", "  upper amplitude is 127.000000\n"}},
+        {0, 127, 'F',
+         {"  lower amplitude is 0.000000\n", "lower amplitude is not -128.0\n", "  upper amplitude is 127.000000\n"}},
+        {-128, 126, 'F',
+         {"  lower amplitude is -128.000000\n", "  upper amplitude is 126.000000\n", "upper amplitude is not 127.0\n"}},
+    };
+    std::vector<std::string> lines;
+    vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
+    const int32_t savedLevel = digDiagDbgPrt;
+    digDiagDbgPrt = 9;
+    for (const Row& r : rows) {
+        lines.clear();
+        std::fill(acqBuffer, acqBuffer + 18000, static_cast<int16_t>(0));
+        std::fill(acqBuffer, acqBuffer + 100, r.low);
+        std::fill(acqBuffer + 17900, acqBuffer + 18000, r.high);
+        EXPECT_EQ(r.verdict, checkRampAmplitude()) << r.low << " " << r.high;
+        vxsimLogFlush();
+        EXPECT_EQ(r.lines, lines) << r.low << " " << r.high;
+    }
+    digDiagDbgPrt = savedLevel;
+    vxsimLogSetCapture(nullptr);
+}
+
 TEST(DigPllVerdict, LimitsOfTheClockRateAndOfTheProcessorRatio)
 {
     // 25 ticks at 60 per second; counts give per mille = counts x 60 / 25 x 1000 / 15.625e6.
@@ -254,16 +245,27 @@ TEST(DigPllVerdict, LimitsOfTheClockRateAndOfTheProcessorRatio)
     }
 }
 
-TEST_F(DigMemDiag, ClockRateTestFailsForAPllFarOffItsRate)
+// The timed run of 25 ticks measures the simulated PLL wherever its rate is put; the
+// board counts on the tick each watchdog routine serves, so a loaded host's late
+// routines do not stretch the run. The limits themselves are the verdict's (above).
+TEST_F(DigMemDiag, ClockRateTestMeasuresThePllOverItsTimedRun)
 {
-    // 50 % fast: far outside the 4 % the test allows. The run leaves demux A as it
-    // found it.
-    demuxClockSimSetRatePerMille(1500);
-    EXPECT_EQ('F', run([](TestParams_s* p, char* t) { return calDiagRun(61, p, t, kCalDiagResultBytes); }));
-    EXPECT_EQ(0, std::strncmp(result, "PLL speed measures ", 19)) << result;
-    EXPECT_NE(nullptr, std::strstr(result, " +/- 4.0 percent of nominal")) << result;
-    EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_RUNIGN), 1, 0));
-    EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_FGO), 1, 0));
+    const struct {
+        int perMille;
+        int32_t verdict;
+    } rows[] = {{1000, 'P'}, {1030, 'P'}, {970, 'P'}, {1050, 'F'}, {950, 'F'}, {1500, 'F'}};
+    for (const auto& r : rows) {
+        demuxClockSimSetRatePerMille(r.perMille);
+        EXPECT_EQ(r.verdict, run(entry(61), 1)) << r.perMille << ": " << result;
+        // The verbose pass shows the processor ratio, a failure the rate it measured.
+        double measured = 0.0, spread = 0.0;
+        ASSERT_EQ(2, std::sscanf(result, "PLL speed measures %lf +/- %lf percent of nominal", &measured, &spread))
+            << result;
+        EXPECT_NEAR(r.perMille / 10.0, measured, 0.3) << result;
+        EXPECT_EQ(4.0, spread);
+        EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_RUNIGN), 1, 0));
+        EXPECT_EQ(0, raxRead(demuxRegister(DEMUX_FGO), 1, 0));
+    }
 }
 
 TEST_F(DigMemDiag, ClockRateTestEndsWhenTheTimedRunNeverFinishes)

@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "acq_trigger_sim.h"
-#include "acqboard_registers.h"
-#include "acqproc_sim.h"
 #include "demux_acq_sim.h"
 #include "demux_dsp_sim.h"
 #include "demux_raster_sim.h"
+#include "diag_board_fixture.h"
 #include "digitizer/dig_mem_diag.h"
-#include "hw_db_fixture.h"
-#include "platform/hw/acq_proc_link.h"
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/device_table_atod.h"
-#include "platform/hw/device_table_attenuator.h"
-#include "platform/hw/device_table_btl.h"
-#include "platform/hw/device_table_dac.h"
-#include "platform/hw/device_table_demux.h"
-#include "platform/hw/device_table_dtc.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/device_table_preamp.h"
 #include "platform/hw/rax_access.h"
-#include "platform/hw/rax_init.h"
-#include "platform/hw/system_stability.h"
 #include "platform/inventory/hw_account.h"
-#include "platform/time/time_tag.h"
-#include "serial_ports.h"
-#include "tickLib.h"
 #include "vxsim.h"
 
 namespace {
@@ -54,27 +36,11 @@ TEST(XyDiagPosition, ExpectedPositionFollowsThePhaseWords)
     EXPECT_STREQ("A-B-C-D", xyDemuxSetName(15));
 }
 
-class XyDiag : public ::testing::Test {
+class XyDiag : public diagtest::DiagBoardTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ppcTixPerSec = TIME_BASE_HZ;
-        raxInit();
-        initSysWaiter();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);
-        initDaculator(theChains, 1);
-        acqboardRegistersInstall();
-        for (const RaxDevice* d : {&GTL, &BTL, &DTC, &Preamp, &Attenuator, &DAC, &DEMUX, &ATOD})
-            raxRequireInitOf(d);
-        acqTriggerSimInstall();
-        hwtest::startDatabase(8 << 20);
-        controlAcqProcReports(2, 1);
-        hwAccount.Acq_memActual = 0x800000;
-    }
     void SetUp() override
     {
+        hwAccount.Acq_memActual = 0x800000;
         demuxAcqSimReset();
         demuxRasterSimReset();
         savedCalibration = digHFCalibration;
@@ -86,18 +52,7 @@ protected:
         demuxRasterSimReset();
         demuxAcqSimReset();
     }
-    int32_t run(const std::function<int32_t(TestParams_s*, char*)>& test, char verbose = 0)
-    {
-        std::memset(result, 0, sizeof result);
-        TestParams_s params{'x', 'y', 'd', verbose, 0};
-        testing::internal::CaptureStdout();
-        const int32_t r = test(&params, result);
-        console = testing::internal::GetCapturedStdout();
-        return r;
-    }
     int32_t (*savedCalibration)() = nullptr;
-    char result[kCalDiagResultBytes] = {};
-    std::string console;
 };
 
 TEST_F(XyDiag, MinimumSetUpWritesTheNibbleWordsOfItsSelector)
@@ -122,7 +77,7 @@ TEST_F(XyDiag, MinimumSetUpWritesTheNibbleWordsOfItsSelector)
 
 TEST_F(XyDiag, DiagnosticPassesAndRestoresTheDemuxes)
 {
-    EXPECT_EQ('P', run([](TestParams_s* p, char* t) { return calDiagRun(73, p, t, kCalDiagResultBytes); })) << result;
+    EXPECT_EQ('P', run(diagtest::entry(73))) << result;
     EXPECT_STREQ("", result);
     EXPECT_EQ(std::string::npos, console.find("retry")) << console;
     for (int32_t k = 1; k <= 4; ++k) {
@@ -133,6 +88,25 @@ TEST_F(XyDiag, DiagnosticPassesAndRestoresTheDemuxes)
         EXPECT_EQ(0, demuxReg(DEMUX_XYNIBBER, k)) << k;
     }
     EXPECT_EQ(0, demuxRasterSimXyWordsLeft());
+}
+
+// Demux B's point stream is the X-Y raster's: FGO on a diagnostic source starts it
+// under the XY diagnostic program, not under a time-scale program.
+TEST_F(XyDiag, PointStreamComesFromTheXyProgramOnly)
+{
+    const struct {
+        int32_t dataSource;   // minSetForXY: 0 loads the time-scale program 3, else program 6
+        bool streams;
+    } rows[] = {{0, false}, {1, true}};
+    for (const auto& r : rows) {
+        demuxRasterSimReset();
+        ASSERT_EQ(0, minSetForXY(0, r.dataSource, 1));
+        raxWrite(demuxRegister(DEMUX_DIAGREG), 2, 0, 0x1280, nullptr);   // internal ramp
+        raxWrite(demuxRegister(DEMUX_DIAGREG), 2, 0, 0x12A0, nullptr);   // and FGO
+        EXPECT_EQ(r.streams, demuxRasterSimXyWordsLeft() > 0) << r.dataSource;
+        EXPECT_EQ(r.streams, (demuxReg(DEMUX_RASTEVENTR, 2) & 0x40) != 0) << r.dataSource;
+        unVrskForDiag();
+    }
 }
 
 TEST_F(XyDiag, CheckCountsPointsOnTheDiagonal)

@@ -258,10 +258,12 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     for (const DsyItemRange& r : DSY_ITEM_CATALOGUE)
         for (int32_t id = r.first; id < r.first + r.count; ++id)
             all.push_back(id);
-    // The global-modes and acquisition-mode syncs act on settings' values (a byte
-    // pattern is no graticule type or palette); these two carry no change.
+    // The global-modes, acquisition-mode, cursor and spectral-gate syncs act on
+    // settings' values (a byte pattern is no graticule type, palette, measurement
+    // gating or math waveform); these carry no change.
     write(all, [](int32_t id, void* area) {
-        if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM)
+        if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM || id == DSY_CURSOR_GENERAL_ITEM ||
+            id == DSY_SPECTRAL_GATE_ITEM)
             std::memset(area, 0, static_cast<size_t>(dsyItemSize(id)));
     });
     const int32_t doneBefore = dsySyncingDoneCount;
@@ -272,7 +274,8 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
 
     for (int32_t id : all) {
         if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM ||
-            id == DSY_GLOBAL_MODES_ITEM || id == DSY_USER_PALETTE_ITEM)
+            id == DSY_GLOBAL_MODES_ITEM || id == DSY_USER_PALETTE_ITEM || id == DSY_CURSOR_GENERAL_ITEM ||
+            id == DSY_SPECTRAL_GATE_ITEM)
             continue;   // syncs of their own: the mask test's, those of settings' values below,
                         // the user palette's (read from its receiver)
         std::vector<uint8_t> want(static_cast<size_t>(dsyItemSize(id)), patternOf(id));

@@ -14,6 +14,7 @@
 #include "display/driver/dsy_wait_hw.h"
 #include "display/driver/tests/driver_board.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_histogram.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_planes.h"
@@ -160,13 +161,13 @@ TEST_F(DsyPipelineTest, UnchangedSettingsSkipOnlyTheMainDrawsOfChannelsAndMath)
 TEST_F(DsyPipelineTest, HistogramPlansOnlyItsBoxAndAnEmptyRecordNothing)
 {
     Waveform histo = makeWaveform(22, 500);
-    auto* mode = static_cast<DsyHistoModeRecord*>(dsyWorkingRecord(DSY_HISTO_MODE_ITEM));
+    DsyHistoModeRecord* mode = dsyExecHM();
     mode->state = dsyenum::ON;
-    mode->display = dsyenum::ON;
+    mode->displayState = dsyenum::ON;
     const int16_t flags[2] = {1, 1};
     dsySetupWfm(histo.get(), flags);
     EXPECT_EQ(plannedItems(), (std::vector<uint16_t>{DSY_WL_HISTOGRAM}));
-    mode->display = dsyenum::OFF;
+    mode->displayState = dsyenum::OFF;
     dsySetupWfm(histo.get(), flags);
     EXPECT_TRUE(plannedItems().empty());
 

@@ -1,5 +1,6 @@
 #include "executors/display/dsy_net_mgr_process.h"
 
+#include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_timers.h"
 #include "display/dsy_net_mgr.h"

@@ -1,6 +1,7 @@
 #include "gpib_port_init.h"
 
 #include "hostlink/gpib/mvl_gpib_driver.h"
+#include "hostlink/gpib/variable_dictionary.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
@@ -23,6 +24,8 @@ int GpibInit()
     gpibPortStatusHandler = new StatusHandlerSrun;
     driver = new MvlGpibDriver(nullptr, gpibPortStatusHandler, nullptr);
     SYS_ASSERT(driver);
+    // The application variables, for every command channel.
+    AppsVarValueDictPtr = new VariableDictionary;
 
     SYS_ASSERT(dbDirty != nullptr);
     int32_t address = dbDirty->getLong(gpibMgr_address, dbErrorAssert, 0);

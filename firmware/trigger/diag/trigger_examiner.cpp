@@ -374,25 +374,31 @@ int32_t CvxTriggerExaminer::logicTrigConfDiag(TestParams_s* params, char* result
     return kPass;
 }
 
-int32_t CvxTriggerExaminer::ch1LogicTypeComp(TestParams_s* params, char* result)
+namespace {
+
+int32_t logicTypeComp(const char* name, int32_t source, TestParams_s* params, char* result)
 {
-    logName("ch1LogicTypeComp\n", result);
-    return singleTrigCompDiag(WFMch1, params, result);
+    Ex::logName(name, result);
+    return Ex::singleTrigCompDiag(source, params, result);
 }
-int32_t CvxTriggerExaminer::ch2LogicTypeComp(TestParams_s* params, char* result)
+
+}  // namespace
+
+int32_t CvxTriggerExaminer::ch1LogicTypeComp(TestParams_s* p, char* r)
 {
-    logName("ch2LogicTypeComp\n", result);
-    return singleTrigCompDiag(WFMch2, params, result);
+    return logicTypeComp("ch1LogicTypeComp\n", WFMch1, p, r);
 }
-int32_t CvxTriggerExaminer::ch3LogicTypeComp(TestParams_s* params, char* result)
+int32_t CvxTriggerExaminer::ch2LogicTypeComp(TestParams_s* p, char* r)
 {
-    logName("ch3LogicTypeComp\n", result);
-    return singleTrigCompDiag(WFMch3, params, result);
+    return logicTypeComp("ch2LogicTypeComp\n", WFMch2, p, r);
 }
-int32_t CvxTriggerExaminer::ch4LogicTypeComp(TestParams_s* params, char* result)
+int32_t CvxTriggerExaminer::ch3LogicTypeComp(TestParams_s* p, char* r)
 {
-    logName("ch4LogicTypeComp\n", result);
-    return singleTrigCompDiag(WFMch4, params, result);
+    return logicTypeComp("ch3LogicTypeComp\n", WFMch3, p, r);
+}
+int32_t CvxTriggerExaminer::ch4LogicTypeComp(TestParams_s* p, char* r)
+{
+    return logicTypeComp("ch4LogicTypeComp\n", WFMch4, p, r);
 }
 
 int32_t CvxTriggerExaminer::ch1EdgeTrigDiag(TestParams_s* params, char* result)
@@ -877,70 +883,40 @@ int32_t CvxTriggerExaminer::trigNibDiag(TestParams_s* params, char* result)
 
 // ---- function-table wrappers ---------------------------------------------------------------------------
 
-int32_t ch1LogicTypeComp(TestParams_s* p, char* r) { return Ex::ch1LogicTypeComp(p, r); }
-int32_t ch2LogicTypeComp(TestParams_s* p, char* r) { return Ex::ch2LogicTypeComp(p, r); }
-int32_t ch3LogicTypeComp(TestParams_s* p, char* r) { return Ex::ch3LogicTypeComp(p, r); }
-int32_t ch4LogicTypeComp(TestParams_s* p, char* r) { return Ex::ch4LogicTypeComp(p, r); }
-int32_t ch1EdgeTrigDiag(TestParams_s* p, char* r) { return Ex::ch1EdgeTrigDiag(p, r); }
-int32_t lineTrigDiag(TestParams_s* p, char* r) { return Ex::lineTrigDiag(p, r); }
-int32_t dlyTrigDBETrigAfter(TestParams_s* p, char* r) { return Ex::dlyTrigDBETrigAfter(p, r); }
-int32_t dlyTrigDBTRunsAfter(TestParams_s* p, char* r) { return Ex::dlyTrigDBTRunsAfter(p, r); }
-int32_t slewrateTrigDiag(TestParams_s* p, char* r) { return Ex::slewrateTrigDiag(p, r); }
-int32_t trigAttenSerialReg(TestParams_s* p, char* r) { return Ex::trigAttenSerialReg(p, r); }
-int32_t trigPreampSerialReg(TestParams_s* p, char* r) { return Ex::trigPreampSerialReg(p, r); }
-int32_t trigDTCSerialReg(TestParams_s* p, char* r) { return Ex::trigDTCSerialReg(p, r); }
-int32_t trigExtlSerialReg(TestParams_s* p, char* r) { return Ex::trigExtlSerialReg(p, r); }
-int32_t trigDacSerialReg(TestParams_s* p, char* r) { return Ex::trigDacSerialReg(p, r); }
-int32_t TICountersDiag(TestParams_s* p, char* r) { return Ex::tICountersDiag(p, r); }
-int32_t gtlBigCountersDiag(TestParams_s* p, char* r) { return Ex::gtlBigCountersDiag(p, r); }
-int32_t trigBtlConfidenceDiag(TestParams_s* p, char* r) { return Ex::trigBtlConfidenceDiag(p, r); }
-int32_t trigGtlCompRamDiag(TestParams_s* p, char* r) { return Ex::trigGtlCompRamDiag(p, r); }
-int32_t glitchTrigDiag(TestParams_s* p, char* r) { return Ex::glitchTrigDiag(p, r); }
-int32_t pulseWidthDiag(TestParams_s* p, char* r) { return Ex::pulseWidthDiag(p, r); }
-int32_t trigNibDiag(TestParams_s* p, char* r) { return Ex::trigNibDiag(p, r); }
+// Table index, wrapper name, operation.
+#define TRIGGER_DIAG_ENTRIES(X)                                                                  \
+    X(40, ch1LogicTypeComp, ch1LogicTypeComp) X(41, ch2LogicTypeComp, ch2LogicTypeComp)         \
+    X(42, ch3LogicTypeComp, ch3LogicTypeComp) X(43, ch4LogicTypeComp, ch4LogicTypeComp)         \
+    X(44, ch1EdgeTrigDiag, ch1EdgeTrigDiag) X(45, lineTrigDiag, lineTrigDiag)                   \
+    X(46, dlyTrigDBETrigAfter, dlyTrigDBETrigAfter) X(47, dlyTrigDBTRunsAfter, dlyTrigDBTRunsAfter) \
+    X(48, slewrateTrigDiag, slewrateTrigDiag) X(49, trigAttenSerialReg, trigAttenSerialReg)     \
+    X(50, trigPreampSerialReg, trigPreampSerialReg) X(51, trigDTCSerialReg, trigDTCSerialReg)   \
+    X(52, trigExtlSerialReg, trigExtlSerialReg) X(53, trigDacSerialReg, trigDacSerialReg)       \
+    X(54, TICountersDiag, tICountersDiag) X(55, gtlBigCountersDiag, gtlBigCountersDiag)         \
+    X(56, trigBtlConfidenceDiag, trigBtlConfidenceDiag) X(57, trigGtlCompRamDiag, trigGtlCompRamDiag) \
+    X(58, glitchTrigDiag, glitchTrigDiag) X(59, pulseWidthDiag, pulseWidthDiag)                 \
+    X(60, trigNibDiag, trigNibDiag)
+
+#define TRIGGER_DIAG_WRAPPER(index, name, op) \
+    int32_t name(TestParams_s* p, char* r) { return Ex::op(p, r); }
+TRIGGER_DIAG_ENTRIES(TRIGGER_DIAG_WRAPPER)
 
 namespace {
 
 const bool kEntriesSet = [] {
-    const CalDiagFunc entries[21] = {
-        ch1LogicTypeComp,   ch2LogicTypeComp,    ch3LogicTypeComp,   ch4LogicTypeComp,      ch1EdgeTrigDiag,
-        lineTrigDiag,       dlyTrigDBETrigAfter, dlyTrigDBTRunsAfter, slewrateTrigDiag,     trigAttenSerialReg,
-        trigPreampSerialReg, trigDTCSerialReg,   trigExtlSerialReg,  trigDacSerialReg,      TICountersDiag,
-        gtlBigCountersDiag, trigBtlConfidenceDiag, trigGtlCompRamDiag, glitchTrigDiag,      pulseWidthDiag,
-        trigNibDiag,
-    };
-    for (int32_t k = 0; k < 21; ++k)
-        calDiagSetEntry(40 + k, entries[k]);
+#define TRIGGER_DIAG_SET(index, name, op) calDiagSetEntry(index, name);
+    TRIGGER_DIAG_ENTRIES(TRIGGER_DIAG_SET)
     return true;
 }();
 
 }  // namespace
 
+#define TRIGGER_DIAG_SHELL(index, name, op) SHELL_FUNC(name);
+TRIGGER_DIAG_ENTRIES(TRIGGER_DIAG_SHELL)
 SHELL_VAR(diagPeriodMeasMostPolls);
 SHELL_FUNC(disableAutoTrigger);
 SHELL_FUNC(trigDiagLoop);
 SHELL_FUNC(turnOffPreampTrigOut);
-SHELL_FUNC(ch1LogicTypeComp);
-SHELL_FUNC(ch2LogicTypeComp);
-SHELL_FUNC(ch3LogicTypeComp);
-SHELL_FUNC(ch4LogicTypeComp);
-SHELL_FUNC(ch1EdgeTrigDiag);
-SHELL_FUNC(lineTrigDiag);
-SHELL_FUNC(dlyTrigDBETrigAfter);
-SHELL_FUNC(dlyTrigDBTRunsAfter);
-SHELL_FUNC(slewrateTrigDiag);
-SHELL_FUNC(trigAttenSerialReg);
-SHELL_FUNC(trigPreampSerialReg);
-SHELL_FUNC(trigDTCSerialReg);
-SHELL_FUNC(trigExtlSerialReg);
-SHELL_FUNC(trigDacSerialReg);
-SHELL_FUNC(TICountersDiag);
-SHELL_FUNC(gtlBigCountersDiag);
-SHELL_FUNC(trigBtlConfidenceDiag);
-SHELL_FUNC(trigGtlCompRamDiag);
-SHELL_FUNC(glitchTrigDiag);
-SHELL_FUNC(pulseWidthDiag);
-SHELL_FUNC(trigNibDiag);
 SHELL_FUNC_AS("logicTrigConfDiag", &CvxTriggerExaminer::logicTrigConfDiag);
 SHELL_FUNC_AS("singleTrigCompDiag", &CvxTriggerExaminer::singleTrigCompDiag);
 SHELL_FUNC_AS("trigNibDiagForTestValue", &CvxTriggerExaminer::trigNibDiagForTestValue);

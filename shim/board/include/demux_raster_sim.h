@@ -27,8 +27,9 @@
 // the value at 0; each time it passes 0 STATUS bit 6 is set, until INT_REG bit 6 is
 // written.
 //
-// XY diagnostic. When FGO (DIAGREG bit 5) rises on demux B while its DSP runs a raster
-// program (0-7) and DATASRC is the internal ramp or the pseudo-random source, demux B
+// XY diagnostic. When FGO (DIAGREG bit 5) rises on demux B while its DSP runs an X-Y
+// raster program (6, the XY diagnostic's, or 7, the XY raster) and DATASRC is the
+// internal ramp or the pseudo-random source, demux B
 // requests DMA (RASTEVENTR bit 6) until its DMADATA
 // has delivered the run's point words: 250 column steps (control word 0x0005, bits 0
 // and 2: the column advances by 2) and, in each of the first 200, one raster point

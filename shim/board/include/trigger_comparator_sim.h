@@ -3,8 +3,14 @@
 // and the level formula see them. While the back door has it on, or while an event's
 // channel is CAL-coupled in the front end (its relays take the calibration reference,
 // front_end_sim.h), it decides the MUT and DUT status bits (trigger_status_sim.h) for
-// edge triggers on a channel (BTL MSRC/DTRIGSRC with the event-line bit), in place of
-// the sine model.
+// edge triggers on a channel (BTL MSRC/DTRIGSRC with the event-line bit) and for the
+// main pattern logic (MSRC without that bit, MEVNTHSRC EVNTBO), in place of the sine
+// model; a main event on the line, aux or fast edge stays the sine model's.
+//
+// The pattern logic: the event lines EVNT1-EVNT4 are the outputs of chips 0-3; each
+// input n with MCLKSRCSELn ENABLE takes part, inverted when MINPUTn is NOTEVNTn; the
+// logic ANDs them (a chip whose OutputSource is OFF holds its line low) and MANDNAND
+// NAND inverts the result. Its rising edge is the main event.
 //
 // A chip serving channel ch (its OutputSource) and filter f (0 DC, 1 LFR for AC and
 // low-frequency reject, 2 HFR) sees its input x in divisions:

@@ -11,8 +11,9 @@
 // AUX/NOTAUX and LINE/NOTLINE select the aux or line input. With MISC3 set an event-line
 // source is the GTL's fast-edge generator: a square wave of 80 ns (FEDGESEL REFOSC/8) or
 // 160 ns (REFOSC/16), its pulses half a period wide, none while FEDGESEL is LOW or
-// FEDGEWR. Anything else (runt, logic classes) is not modelled: such frames trigger as
-// auto triggers.
+// FEDGEWR. Anything else (runt, logic classes) is not modelled here: such frames
+// trigger as auto triggers. (The DC comparator model, trigger_comparator_sim.h, takes
+// the pattern logic's status for DC inputs.)
 // With MEVNTHSRC EVNTE the extended trigger logic qualifies the source's pulses
 // (trigger_pulse_sim.h).
 //
@@ -23,7 +24,10 @@
 // power-on 2048 and the firmware's 2047 both sit on the signal's middle. A chip with
 // Filter LFR (AC or low-frequency reject) compares without the signal's offset. The
 // aux input compares in volts with TrigLevel 2 inverted (level fraction (4095 - c) /
-// 4095, 1 V a division); the line input fires at its rising or falling zero crossing.
+// 4095, 1 V a division). The line comparator compares the line sample (a sine of
+// 0.05 of full scale about AuxBias x 392 / 512 / 4095) with TrigLevel 3 / 4095: the
+// firmware's line level 392 with its bias 512 fires at the line's zero crossings, a
+// level beyond the sample's peaks never.
 //
 // Timing, in the board's 0.4 ns units. The main-event logic runs freely: it fires on
 // a source edge at least the holdoff (HOBT count x 3.2 ns) after its previous event,
@@ -56,7 +60,8 @@
 // aux input without signal, the line at 50 Hz.
 void triggerSimReset();
 // Input of the aux (4) or line (5) source: a sine of that period (seconds), amplitude
-// and offset (volts; the line's amplitude and offset are not compared). Channels 0-3
+// and offset (volts; for the line fractions of the line comparator's full scale, the
+// offset added to the middle its bias gives: power-on 0.05 and 0). Channels 0-3
 // carry the board's sine through their front end (demux_acq_sim.h, front_end_sim.h);
 // for them the call returns -1 and changes nothing, else 0.
 int triggerSimSetInput(int source, double periodSeconds, double amplitude, double offset);
@@ -66,6 +71,11 @@ int triggerSimSetInput(int source, double periodSeconds, double amplitude, doubl
 // has left its near side, so the extremes a level search finds close in by half the
 // window each. The reset sets both to 0 (no hysteresis); returns 0.
 int triggerSimSetHysteresis(double divisionsPerCode, double offsetDivisions);
+// Back door: the fast-edge generator's period at REFOSC/8 (seconds; REFOSC/16 twice
+// it, the pulses half a period wide), as a reference or divider off its value would
+// give; 0 the reference's 80 ns again, as the reset does. Returns 0, -1 for a
+// negative period.
+int triggerSimSetFastEdgePeriod(double seconds);
 // Any trigger-window word (BTL 0-31, GTL 0x40-0xFF) in register bit order, read and
 // written as the processor does.
 uint32_t triggerSimRegister(int word);

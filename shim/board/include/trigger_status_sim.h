@@ -14,7 +14,13 @@ int triggerStatusSimSetPeriod(int channel, double periodSeconds);
 // Back door: channel 0-3 never triggers (on != 0) or triggers again; -1 for another
 // channel.
 int triggerStatusSimSilence(int channel, int on);
+// Back door: EPTHO (0: the holdoff never ends) and the metastability flags PMS (bits
+// 0-2; non-zero: a period measurement that never settles) read the values given from
+// now on, whatever the sequences and the interpolators do; -1 lets each work again.
+// Returns 0.
+int triggerStatusSimStick(int eptho, int pms);
 // Sequences run (ACQINIT pulses seen while the model places triggers) since the reset.
 int triggerStatusSimSequences();
-// Back to the board's own periods, every channel triggering, no sequence counted.
+// Back to the board's own periods, every channel triggering, no sequence counted,
+// EPTHO and PMS working.
 void triggerStatusSimReset();

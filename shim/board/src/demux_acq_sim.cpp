@@ -522,7 +522,7 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
     // With MISC3 FEDGE the interpolators measure the fast edge (ti_interp_sim.h), not
     // the frame's trigger: their counts and metastability bits stay.
     if (acqboard::btlFieldGet(kMisc3Fedge) == 0) {
-        acqboard::btlFieldSet(kPms, kind == DemuxFrameKind::Metastable ? 3 : 0);
+        acqboard::btlFieldSet(kPms, acqboard::triggerStatusPms(kind == DemuxFrameKind::Metastable ? 3 : 0));
         s.tiCount = s.tiCountDelayed = l.ti;
     }
     s.btlBits = l.btl;

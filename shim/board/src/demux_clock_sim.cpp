@@ -1,20 +1,19 @@
 // The demultiplexers' time-stamp counters and the strobe that latches them. The
-// counter is host time since the reset scaled to the counter's rate, plus a base the
-// back door sets; all of it under the board's demux lock.
+// counter is board time (vxsimBoardNanos, vxsimBoardTime.h: host time, but a watchdog routine's from
+// the tick it serves, as the time base is) since the reset scaled to the counter's
+// rate, plus a base the back door sets; all of it under the board's demux lock.
 #include "demux_clock_sim.h"
 
-#include <chrono>
 #include <mutex>
 
 #include "demux_board.h"
 #include "shellSym.h"
+#include "vxsimBoardTime.h"
 
 using acqboard::demuxField;
 using acqboard::FieldPlace;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kMask = 0xFFFFFFFFFFFFull;
 constexpr uint64_t kRate = DEMUX_CLOCK_SIM_COUNTS_PER_SECOND;
@@ -23,7 +22,7 @@ constexpr FieldPlace kGo = demuxField("FGO");
 constexpr FieldPlace kRunIgnore = demuxField("RUNIGN");
 
 struct CounterState {
-    Clock::time_point epoch = Clock::now();
+    int64_t epoch = vxsimBoardNanos();   // board nanoseconds
     uint64_t base = 0;
     uint64_t spread[4] = {};
     int strobes = 0;
@@ -39,9 +38,9 @@ CounterState& state()
     return *c;
 }
 
-uint64_t countsSince(Clock::time_point epoch, int perMille = 1000)
+uint64_t countsSince(int64_t epoch, int perMille = 1000)
 {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
+    const int64_t ns = vxsimBoardNanos() - epoch;
     const uint64_t n = ns < 0 ? 0 : static_cast<uint64_t>(ns);
     if (perMille == 1000)
         return n / 1000000000u * kRate + n % 1000000000u * kRate / 1000000000u;
@@ -54,7 +53,7 @@ uint64_t running(const CounterState& c) { return (c.base + countsSince(c.epoch, 
 // The counters run on from `value` now.
 void restartAt(CounterState& c, uint64_t value)
 {
-    c.epoch = Clock::now();
+    c.epoch = vxsimBoardNanos();
     c.base = value;
 }
 

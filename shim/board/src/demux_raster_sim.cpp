@@ -35,6 +35,7 @@ constexpr FieldPlace kIntReg = demuxField("INT_REG");
 constexpr int32_t kDmaGoing = 7;
 // The raster DSP programs are the named programs 0 to 7.
 constexpr int kLastRasterProgram = 7;
+constexpr int kXyDiagProgram = 6, kXyRasterProgram = 7;
 constexpr FieldPlace kDataSrc = demuxField("DATASRC");
 constexpr int kXyDemux = 1;   // demux B
 constexpr FieldPlace kDiagRegFgo = demuxField("FGO");
@@ -310,11 +311,14 @@ void rasterReset()
 // The XY diagnostic program's run on demux B: 250 column steps (control words with
 // bits 0 and 2), and in each of the first 200 one point on the diagonal at
 // 483 + 2 x ((PHASEREG B & 7) - (PHASEREG A & 7)) - column.
+// Only the X-Y raster programs (6, the XY diagnostic's own, and 7, the XY raster its
+// set-up starts) make them; a time-scale program on a diagnostic source rasters as
+// usual.
 bool xyEngineOnDiagnosticSource(const Raster& r, int k, uint32_t diagReg)
 {
     const uint32_t source = (diagReg & kDataSrc.mask()) >> kDataSrc.bit;
-    return r.map[k].program >= 0 &&
-           r.map[k].program <= kLastRasterProgram && (source == 1 || source == 2);
+    const int program = r.map[k].program;
+    return (program == kXyDiagProgram || program == kXyRasterProgram) && (source == 1 || source == 2);
 }
 
 void startXyStream(Raster& r)

@@ -12,6 +12,7 @@
 #include "shellSym.h"
 #include "step_sim_board.h"
 #include "ti_interp_board.h"
+#include "trigger_board.h"
 #include "trigger_sim.h"
 
 namespace {
@@ -85,7 +86,7 @@ void fire()
         }
     }
     acqboard::acqSideSetTiCounts(counts[0], counts[1], meta[0], meta[1]);
-    acqboard::btlFieldSet(kMetaBits, (meta[0] ? 2u : 0u) | (meta[1] ? 4u : 0u));
+    acqboard::btlFieldSet(kMetaBits, acqboard::triggerStatusPms((meta[0] ? 2u : 0u) | (meta[1] ? 4u : 0u)));
     triggerSimSetStatus(kDoneBits);
 }
 

@@ -44,11 +44,16 @@ bool triggerChannelInput(int channel, double* periodUnits);
 bool triggerChipState(int chip, unsigned* output, unsigned* filter);
 // The DC comparator model (trigger_comparator_sim.h): false while it is off; else
 // whether the main and the delayed event are latched after an ACQINIT pulse (arm)
-// or a load of the DAC chain (levels moved).
-bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent);
-bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent);
+// or a load of the DAC chain (levels moved), and whether the main event's source is
+// one it models (a channel's event line or the pattern logic over them; the line,
+// aux and fast-edge sources are the sine model's).
+bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
+bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
 // The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
 void triggerStatusAcqInit();
+// The metastability flags (BTL PMS) to store for `bits`: the back door's stuck value
+// while it holds one (trigger_status_sim.h).
+uint32_t triggerStatusPms(uint32_t bits);
 // A load of the DAC chain (levels, hysteresis) after the logic was armed: the main
 // and delayed events the new levels let come are latched (trigger_status_sim.cpp).
 void triggerStatusLevelsChanged();

@@ -21,6 +21,13 @@ namespace {
 constexpr FieldPlace kMsrc = btlField("MSRC");
 constexpr FieldPlace kDtrigSrc = btlField("DTRIGSRC");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
+constexpr FieldPlace kMevntHsrc = btlField("MEVNTHSRC");
+constexpr FieldPlace kMandNand = btlField("MANDNAND");
+constexpr FieldPlace kMinput[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"),
+                                   btlField("MINPUT4")};
+constexpr FieldPlace kMclkSrcSel[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
+                                       btlField("MCLKSRCSEL4")};
+constexpr uint32_t kHsrcLogic = 5;   // EVNTBO: the main logic's boolean output
 
 // DAC chain indices: the level DAC of chips 0-3 (main 1/2, delayed 1/2, main 3/4,
 // delayed 3/4) and their hysteresis DACs.
@@ -123,19 +130,43 @@ bool updateOutput(Dc& d, int chip, const ChipNow& c, bool falling)
     return out;
 }
 
+// One event's source: an event line of one chip, or (main event, MSRC without the
+// event-line bit, MEVNTHSRC EVNTBO) the pattern logic over the four event lines
+// EVNT1-EVNT4, which are the outputs of chips 0-3.
 struct EventNow {
     bool valid = false;
     int chip = 0;
     bool falling = false;
     ChipNow c;
+    bool logic = false;
+    bool nand = false;
+    bool enabled[4] = {};   // MCLKSRCSELn ENABLE: the input takes part
+    bool invert[4] = {};    // MINPUTn NOTEVNTn
+    ChipNow in[4];
 };
+
+int channelOf(int chip, const ChipNow& c) { return (chip >= 2 ? 2 : 0) + c.input; }
 
 EventNow readEvent(int event)
 {
     EventNow e;
     const uint32_t src = acqboard::btlFieldGet(event == 0 ? kMsrc : kDtrigSrc);
-    if ((src & 4) == 0 || acqboard::btlFieldGet(kMisc3) != 0)
+    if (acqboard::btlFieldGet(kMisc3) != 0)
         return e;
+    if ((src & 4) == 0) {
+        if (event != 0 || acqboard::btlFieldGet(kMevntHsrc) != kHsrcLogic)
+            return e;
+        e.logic = true;
+        e.nand = acqboard::btlFieldGet(kMandNand) != 0;
+        for (int n = 0; n < 4; ++n) {
+            e.enabled[n] = acqboard::btlFieldGet(kMclkSrcSel[n]) == 0;
+            e.invert[n] = acqboard::btlFieldGet(kMinput[n]) != 0;
+            if (e.enabled[n])
+                e.in[n] = readChip(n);
+            e.valid = e.valid || (e.enabled[n] && e.in[n].valid);
+        }
+        return e;
+    }
     e.chip = event + ((src & 1) ? 2 : 0);
     e.falling = (src & 2) != 0;
     e.c = readChip(e.chip);
@@ -143,13 +174,26 @@ EventNow readEvent(int event)
     return e;
 }
 
-// The event line (inverted for the falling edge) of each event now.
+// The event line (inverted for the falling edge) of each event now. The pattern
+// logic ANDs its enabled inputs (a chip whose output is off holds its line low) and
+// NAND inverts the result.
 void eventLines(Dc& d, const EventNow (&ev)[2], bool (&lines)[2], bool (&valid)[2])
 {
     for (int k = 0; k < 2; ++k) {
         valid[k] = ev[k].valid;
         if (!valid[k])
             continue;
+        if (ev[k].logic) {
+            bool all = true;
+            for (int n = 0; n < 4; ++n) {
+                if (!ev[k].enabled[n])
+                    continue;
+                const bool line = ev[k].in[n].valid && updateOutput(d, n, ev[k].in[n], false);
+                all = all && (line != ev[k].invert[n]);
+            }
+            lines[k] = all != ev[k].nand;
+            continue;
+        }
         const bool out = updateOutput(d, ev[k].chip, ev[k].c, ev[k].falling);
         lines[k] = ev[k].falling ? !out : out;
     }
@@ -166,9 +210,15 @@ bool engaged(const EventNow (&ev)[2])
         if (d.on)
             return true;
     }
-    for (const EventNow& e : ev)
-        if (e.valid && acqboard::frontEndCalCoupled((e.chip >= 2 ? 2 : 0) + e.c.input))
+    for (const EventNow& e : ev) {
+        if (!e.valid)
+            continue;
+        if (!e.logic && acqboard::frontEndCalCoupled(channelOf(e.chip, e.c)))
             return true;
+        for (int n = 0; n < 4; ++n)
+            if (e.logic && e.enabled[n] && e.in[n].valid && acqboard::frontEndCalCoupled(channelOf(n, e.in[n])))
+                return true;
+    }
     return false;
 }
 
@@ -176,11 +226,12 @@ bool engaged(const EventNow (&ev)[2])
 
 namespace acqboard {
 
-bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent)
+bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent, bool* mainOwned)
 {
     const EventNow ev[2] = {readEvent(0), readEvent(1)};
     if (!engaged(ev))
         return false;
+    *mainOwned = ev[0].valid;
     Dc& d = dc();
     Hold hold(d.m);
     bool lines[2] = {false, false}, valid[2] = {false, false};
@@ -193,11 +244,12 @@ bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent)
     return true;
 }
 
-bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent)
+bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent, bool* mainOwned)
 {
     const EventNow ev[2] = {readEvent(0), readEvent(1)};
     if (!engaged(ev))
         return false;
+    *mainOwned = ev[0].valid;
     Dc& d = dc();
     Hold hold(d.m);
     bool lines[2] = {false, false}, valid[2] = {false, false};

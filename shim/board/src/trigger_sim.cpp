@@ -53,6 +53,13 @@ constexpr int kTrigLevel[4] = {32, 34, 28, 29};
 constexpr int kTrigDelayLevel[2] = {33, 35};
 // Hysteresis DACs of the comparator chips 0-3 (main 1/2, delayed 1/2, main 3/4, delayed 3/4).
 constexpr int kHysteresisDac[4] = {36, 37, 38, 39};
+// The line comparator: its input is the line sample centred on the AuxBias DAC
+// (chain 15) through the line path's divider, so the firmware's bias of 512 puts the
+// middle at its line level 392; it compares with TrigLevel 3 (chain 29).
+constexpr int kAuxBiasDac = 15;
+constexpr int kLineLevel = 3;
+constexpr double kLineBiasScale = 392.0 / 512.0;
+constexpr double kLineAmplitude = 0.05;   // of full scale
 
 constexpr FieldPlace kMsrc = btlField("MSRC");
 constexpr FieldPlace kDtrigSrc = btlField("DTRIGSRC");
@@ -94,7 +101,7 @@ struct Model {
     Chip chip[4];
     bool active = false;
     Sine aux{2500.0, 0.0, 0.0};
-    Sine line{0.02 / kUnit, 0.0, 0.0};
+    Sine line{0.02 / kUnit, kLineAmplitude, 0.0};
     uint32_t status = 0;
     bool forcePending = false;
     // The free-running main-event logic and the acquisitions, in absolute units.
@@ -109,6 +116,7 @@ struct Model {
     int64_t acqTriggers = 0, autoTriggers = 0, forced = 0;
     // The comparators' hysteresis window in divisions: gain x DAC code + offset.
     double hystGain = 0.0, hystOffset = 0.0;
+    double fastEdgePeriod = 0.0;   // units at REFOSC/8; 0: the reference's 80 ns
 };
 
 Model& model()
@@ -173,6 +181,7 @@ struct Registers {
     double delayTime;        // units
     double delayEvents;
     uint16_t trigLevel[4], trigDelayLevel[2];
+    uint16_t auxBias;
     uint16_t hysteresis[4];   // by comparator chip
     double slope[4], offset[4];   // channel A/D input in divisions: slope x s + offset
 };
@@ -202,6 +211,7 @@ Registers readRegisters()
         r.trigLevel[k] = acqboard::frontEndDacValue(kTrigLevel[k]);
     for (int k = 0; k < 2; ++k)
         r.trigDelayLevel[k] = acqboard::frontEndDacValue(kTrigDelayLevel[k]);
+    r.auxBias = acqboard::frontEndDacValue(kAuxBiasDac);
     for (int k = 0; k < 4; ++k)
         r.hysteresis[k] = acqboard::frontEndDacValue(kHysteresisDac[k]);
     for (int ch = 0; ch < 4; ++ch) {
@@ -276,7 +286,8 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
                 return {};
             Edges e;
             e.valid = true;
-            e.period = r.fedgeSel == 2 ? kFastEdgePeriod : 2.0 * kFastEdgePeriod;
+            const double refOver8 = md.fastEdgePeriod > 0.0 ? md.fastEdgePeriod : kFastEdgePeriod;
+            e.period = r.fedgeSel == 2 ? refOver8 : 2.0 * refOver8;
             e.phase = (src & 2) ? 0.5 : 0.0;
             e.channel = kFastEdgeSource;
             return e;
@@ -308,8 +319,11 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         return crossing(md.aux.amplitude, md.aux.offset, (fraction - 0.5) * 10.0, hsrc == kHsrcNotAux,
                         md.aux.period);
     }
-    if (hsrc == kHsrcLine || hsrc == kHsrcNotLine)
-        return crossing(1.0, 0.0, 0.0, hsrc == kHsrcNotLine, md.line.period);
+    if (hsrc == kHsrcLine || hsrc == kHsrcNotLine) {
+        const double centre = r.auxBias / 4095.0 * kLineBiasScale + md.line.offset;
+        return crossing(md.line.amplitude, centre, r.trigLevel[kLineLevel] / 4095.0, hsrc == kHsrcNotLine,
+                        md.line.period);
+    }
     return {};
 }
 
@@ -638,7 +652,7 @@ void triggerSimReset()
             c = Chip{};
         md.active = false;
         md.aux = Sine{2500.0, 0.0, 0.0};
-        md.line = Sine{0.02 / kUnit, 0.0, 0.0};
+        md.line = Sine{0.02 / kUnit, kLineAmplitude, 0.0};
         md.status = 0;
         md.forcePending = false;
         md.nextArm = 0.0;
@@ -648,6 +662,17 @@ void triggerSimReset()
         md.mainPhase = 0;
         md.acqTriggers = md.autoTriggers = md.forced = 0;
         md.hystGain = md.hystOffset = 0.0;
+        md.fastEdgePeriod = 0.0;
+    });
+}
+
+int triggerSimSetFastEdgePeriod(double seconds)
+{
+    if (seconds < 0.0)
+        return -1;
+    return withModel([&](Model& md) {
+        md.fastEdgePeriod = seconds / kUnit;
+        return 0;
     });
 }
 
@@ -775,6 +800,7 @@ int64_t triggerSimForcedTriggers()
 SHELL_FUNC(triggerSimReset);
 SHELL_FUNC(triggerSimSetInput);
 SHELL_FUNC(triggerSimSetHysteresis);
+SHELL_FUNC(triggerSimSetFastEdgePeriod);
 SHELL_FUNC(triggerSimRegister);
 SHELL_FUNC(triggerSimSetRegister);
 SHELL_FUNC(triggerSimSetStatus);

@@ -45,6 +45,7 @@ struct Inputs {
     int sequences = 0;
     bool armed = false;   // an ACQINIT pulse armed the logic since the reset
     uint16_t triggerDacs[10] = {};   // the trigger DACs at the last chain load
+    int stuckEptho = -1, stuckPms = -1;   // -1: working, else the value each keeps
 };
 
 Inputs& inputs()
@@ -54,6 +55,21 @@ Inputs& inputs()
 }
 
 using Hold = std::lock_guard<std::mutex>;
+
+// The sequence's ending of the holdoff and its metastability flags (the
+// interpolators may set those again, ti_interp_sim.h), unless the back door holds
+// them.
+void endHoldoff()
+{
+    int eptho;
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        eptho = in.stuckEptho;
+    }
+    acqboard::btlFieldSet(kPms, acqboard::triggerStatusPms(0));
+    acqboard::btlFieldSet(kEptho, eptho < 0 ? 1 : static_cast<uint32_t>(eptho));
+}
 
 }  // namespace
 
@@ -73,8 +89,10 @@ bool triggerChannelInput(int channel, double* periodUnits)
 
 void triggerStatusAcqInit()
 {
-    bool dcMain = false, dcDelayed = false;
-    if (triggerCompSimArm(&dcMain, &dcDelayed)) {
+    bool dcMain = false, dcDelayed = false, dcOwnsMain = false;
+    if (triggerCompSimArm(&dcMain, &dcDelayed, &dcOwnsMain)) {
+        if (!dcOwnsMain)
+            dcMain = triggerSequenceEvents().main;
         // The DC comparators: the new sequence waits for a level to cross.
         {
             Inputs& in = inputs();
@@ -83,8 +101,7 @@ void triggerStatusAcqInit()
             in.armed = true;
         }
         btlFieldSet(kCounterDiag, btlFieldGet(kCounterDiag) | 0x10);
-        btlFieldSet(kPms, 0);
-        btlFieldSet(kEptho, 1);
+        endHoldoff();
         btlFieldSet(kMut, dcMain ? 1 : 0);
         btlFieldSet(kDut, dcDelayed ? 1 : 0);
         return;
@@ -104,8 +121,7 @@ void triggerStatusAcqInit()
     }
     const uint32_t diag = btlFieldGet(kCounterDiag);
     btlFieldSet(kCounterDiag, diag | 0x10);
-    btlFieldSet(kPms, 0);
-    btlFieldSet(kEptho, 1);
+    endHoldoff();
     btlFieldSet(kMut, ev.main ? 1 : 0);
     btlFieldSet(kDut, ev.delayed ? 1 : 0);
     uint64_t count = 0;
@@ -123,6 +139,13 @@ void triggerStatusAcqInit()
         sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
 }
 
+uint32_t triggerStatusPms(uint32_t bits)
+{
+    Inputs& in = inputs();
+    Hold hold(in.m);
+    return in.stuckPms < 0 ? bits : static_cast<uint32_t>(in.stuckPms);
+}
+
 void triggerStatusLevelsChanged()
 {
     // Only loads that move a trigger level or hysteresis DAC (chain 28-29, 32-39).
@@ -138,8 +161,10 @@ void triggerStatusLevelsChanged()
         if (!in.armed || !moved)
             return;
     }
-    bool dcMain = false, dcDelayed = false;
-    if (triggerCompSimLevels(&dcMain, &dcDelayed)) {
+    bool dcMain = false, dcDelayed = false, dcOwnsMain = false;
+    if (triggerCompSimLevels(&dcMain, &dcDelayed, &dcOwnsMain)) {
+        if (!dcOwnsMain)
+            dcMain = triggerSequenceEvents().main;
         // A delay by time (DENSRC EODBT) that runs after (DMODE RUNS) ends on its own
         // once the main event has come.
         if (dcMain && btlFieldGet(kDenSrc) == kDenByTime && btlFieldGet(kDmode) == kDmodeRuns)
@@ -190,10 +215,27 @@ int triggerStatusSimSequences()
     return in.sequences;
 }
 
+int triggerStatusSimStick(int eptho, int pms)
+{
+    {
+        Inputs& in = inputs();
+        Hold hold(in.m);
+        in.stuckEptho = eptho < 0 ? -1 : (eptho != 0 ? 1 : 0);
+        in.stuckPms = pms < 0 ? -1 : (pms & 7);
+    }
+    // Stuck from now on, not only from the next sequence.
+    if (eptho >= 0)
+        acqboard::btlFieldSet(kEptho, eptho != 0 ? 1 : 0);
+    if (pms >= 0)
+        acqboard::btlFieldSet(kPms, static_cast<uint32_t>(pms & 7));
+    return 0;
+}
+
 void triggerStatusSimReset()
 {
     Inputs& in = inputs();
     Hold hold(in.m);
+    in.stuckEptho = in.stuckPms = -1;
     for (int k = 0; k < 4; ++k) {
         in.period[k] = 0.0;
         in.silent[k] = false;
@@ -205,4 +247,5 @@ void triggerStatusSimReset()
 SHELL_FUNC(triggerStatusSimSetPeriod);
 SHELL_FUNC(triggerStatusSimSilence);
 SHELL_FUNC(triggerStatusSimSequences);
+SHELL_FUNC(triggerStatusSimStick);
 SHELL_FUNC(triggerStatusSimReset);

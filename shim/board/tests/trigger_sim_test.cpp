@@ -100,6 +100,7 @@ void setDac(int index, unsigned value)
     pulseStrobe(6);
 }
 constexpr int kTrigLevel0 = 32, kTrigLevel1 = 34, kTrigLevelAux = 28, kTrigDelayLevel0 = 33;
+constexpr int kTrigLevelLine = 29, kAuxBias = 15;
 
 // A level code for a level in A/D divisions of a channel, through the comparators'
 // power-on gain of 0.036 of full scale a division.
@@ -324,26 +325,32 @@ TEST_F(TriggerSim, SourceWithoutCrossingGivesAutoTriggers)
     }
 }
 
-// The aux input compares in volts with its inverted DAC; the line fires on its zero
-// crossings.
+// The aux input compares in volts with its inverted DAC; the line comparator compares
+// the line sample about its bias with TrigLevel 3: the firmware's bias 512 and level
+// 392 fire on its zero crossings, a level beyond the sample's peaks never.
 TEST_F(TriggerSim, AuxAndLineSources)
 {
     loadComparators(kPowerOnRouting);
     ASSERT_EQ(triggerSimSetInput(TRIGGER_SIM_AUX, 2e-6, 2.0, 0.0), 0);
     EXPECT_EQ(triggerSimSetInput(0, 1e-6, 1.0, 0.0), -1);
     btlSet(kMsrc, 0);
+    setDac(kAuxBias, 512);
     struct Case {
         UINT32 hsrc;
-        double volts;
-        int phase;
-    } cases[] = {{10, 1.0, 83}, {14, 1.0, 417}, {10, -1.0, -83}, {9, 3.0, 0}, {13, 0.0, 500}};
+        double volts;     // aux level
+        unsigned line;    // line level code
+        int phase;        // -1000: no trigger
+    } cases[] = {{10, 1.0, 392, 83}, {14, 1.0, 392, 417}, {10, -1.0, 392, -83}, {9, 3.0, 392, 0},
+                 {13, 0.0, 392, 500}, {9, 0.0, 0, -1000}, {9, 0.0, 4095, -1000}, {9, 0.0, 1000, -1000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.hsrc);
+        SCOPED_TRACE(testing::Message() << c.hsrc << " " << c.line);
         btlSet(kMevntHsrc, c.hsrc);
         setDac(kTrigLevelAux, 4095 - auxLevelCode(c.volts));
+        setDac(kTrigLevelLine, c.line);
         ASSERT_TRUE(acquireFrame());
-        EXPECT_FALSE(autoTriggered());
-        EXPECT_EQ(triggerSimMainPhase(), c.phase);
+        EXPECT_EQ(c.phase == -1000, autoTriggered());
+        if (c.phase != -1000)
+            EXPECT_EQ(triggerSimMainPhase(), c.phase);
     }
 }
 

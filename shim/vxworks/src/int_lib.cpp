@@ -80,7 +80,9 @@ bool takePendingInterrupt(Interrupts& s, WdFire* fire)
         ++k.routineNumber;
         k.routineWatchdog = fire.watchdog;
         lk.unlock();
+        if (fire.watchdog) beginRoutineAt(fire.deadline);
         fire.routine(fire.param);
+        endRoutine();
         lk.lock();
         k.intLk = {};   // also when the routine left a lock of its own unreleased
         k.routineRunning = false;

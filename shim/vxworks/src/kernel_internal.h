@@ -166,6 +166,14 @@ KTime deadlineAfterTicks(int ticks);
 // true when it is due. A change of the clock by hand notifies every task's cv and the
 // interrupt thread's, so waiters see deadlines that a manual advance made due.
 bool waitKernelTime(std::condition_variable& cv, KLock& lk, KTime deadline);
+// The interrupt thread around a watchdog routine: while it runs, the calling thread's
+// kernel time, time base and board time (vxsimBoardNanos) run from `deadline`, the
+// instant the board's tick interrupt would have run it, however late the host let the
+// thread get to it. So a watchdog the routine starts counts from the expiry it serves
+// and hardware the routine strobes sees the tick's time. Under the test clock
+// (vxsimClockManual) nothing is shifted.
+void beginRoutineAt(KTime deadline);
+void endRoutine();
 
 // A task waiting on a kernel object. Lives on the waiting task's stack.
 struct Waiter {
@@ -229,6 +237,7 @@ struct WdFire {
     void (*routine)(_Vx_usr_arg_t) = nullptr;
     _Vx_usr_arg_t param = 0;
     const void* watchdog = nullptr;   // null for an interrupt routine
+    KTime deadline = 0;               // the watchdog's expiry
 };
 // Kernel lock held. Disarms and returns the earliest watchdog due at `now`; otherwise
 // false, with *next set to the earliest deadline (kForever when none is armed).

@@ -1,5 +1,6 @@
 // The system clock: ticks and the 16.5 MHz time base, both from CLOCK_MONOTONIC
-// counted from kernel start. A test may take the tick count over (vxsimClockManual):
+// counted from kernel start. Inside a watchdog routine both run from the watchdog's
+// expiry instead (beginRoutineAt): a routine the loaded host ran late acts at its tick. A test may take the tick count over (vxsimClockManual):
 // it then stands still until vxsimClockAdvance moves it, and every kernel wait with a
 // time-out and every watchdog follows it, so paths of thousands of ticks run in
 // milliseconds. The time base always follows the host, so code spinning on it ends.
@@ -7,6 +8,7 @@
 
 #include "kernel_internal.h"
 #include "vxsim.h"
+#include "vxsimBoardTime.h"
 
 namespace {
 
@@ -42,6 +44,12 @@ ManualClock& manualClock()
 // False until a test first touches the clock: until then kernel time is host time.
 std::atomic<bool> clockTouched{false};
 
+// How late (kernel units) the watchdog routine the calling thread runs came; 0
+// outside routines.
+thread_local vxk::KTime routineLag = 0;
+
+int64_t boardNanos() { return nanosSinceStart() - routineLag / kUnitsPerNano; }
+
 struct ClockReading {
     bool manual;
     vxk::KTime now;
@@ -73,7 +81,15 @@ void notifyClockChange(vxk::Kernel& k)
 
 namespace vxk {
 
-KTime kernelNow() { return readClock().now; }
+KTime kernelNow() { return readClock().now - routineLag; }
+
+void beginRoutineAt(KTime deadline)
+{
+    const ClockReading r = readClock();
+    routineLag = !r.manual && r.now > deadline ? r.now - deadline : 0;
+}
+
+void endRoutine() { routineLag = 0; }
 
 KTime deadlineAfterTicks(int ticks)
 {
@@ -110,10 +126,12 @@ ULONG tickGet()
 
 int sysClkRateGet() { return SYS_CLK_RATE; }
 
+int64_t vxsimBoardNanos() { return boardNanos(); }
+
 UINT64 vxTimeBase64()
 {
     vxk::checkpoint();   // tasks spin on it: a suspension or deletion takes effect here
-    unsigned __int128 ns = static_cast<unsigned __int128>(nanosSinceStart());
+    unsigned __int128 ns = static_cast<unsigned __int128>(boardNanos());
     return static_cast<UINT64>(ns * TIME_BASE_HZ / 1000000000u);
 }
 

@@ -57,6 +57,7 @@ bool wdTakeDue(KTime now, WdFire* fire, KTime* next)
     fire->routine = first->routine;
     fire->param = first->param;
     fire->watchdog = first;
+    fire->deadline = first->deadline;
     return true;
 }
 

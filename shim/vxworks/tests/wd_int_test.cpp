@@ -324,4 +324,49 @@ TEST(Watchdog, RoutineCancelsItsOwnWatchdog)
     EXPECT_EQ(wdDelete(r.wd), OK);
 }
 
+// A routine the host runs late acts at the tick it serves: its time base reads the
+// watchdog's expiry, and a restart from it counts from there, so a run of restarts
+// keeps its ticks (late routines catch up) instead of stretching by the delay.
+struct TickRun {
+    WDOG_ID wd = nullptr;
+    std::atomic<UINT64> first{0}, last{0};
+    std::atomic<int> left{0};
+};
+
+TickRun tickRun;
+
+void tickRunRoutine(_Vx_usr_arg_t n)
+{
+    const UINT64 tag = vxTimeBase64();
+    if (tickRun.first.load() == 0) tickRun.first = tag;
+    if (n > 1) {
+        wdStart(tickRun.wd, 1, tickRunRoutine, n - 1);
+        return;
+    }
+    tickRun.last = tag;
+    tickRun.left = 0;
+}
+
+TEST(Watchdog, LateRoutineActsAtTheTickItServes)
+{
+    const UINT64 tick = TIME_BASE_HZ / sysClkRateGet();
+    tickRun.wd = wdCreate();
+    ASSERT_NE(tickRun.wd, nullptr);
+    tickRun.left = 1;
+    // Interrupts held off for six ticks: the first expiry and its restarts come late.
+    int key = intLock();
+    const UINT64 before = vxTimeBase64();
+    ASSERT_EQ(wdStart(tickRun.wd, 1, tickRunRoutine, 10), OK);
+    std::this_thread::sleep_for(100ms);
+    intUnlock(key);
+    ASSERT_TRUE(eventually([] { return tickRun.left == 0; }));
+    EXPECT_GE(tickRun.first - before, tick);
+    EXPECT_LT(tickRun.first - before, 2 * tick) << "the first routine read the host's late time";
+    // Nine restarts of one tick each, from expiry to expiry.
+    EXPECT_GE(tickRun.last - tickRun.first, 9 * tick);
+    EXPECT_LT(tickRun.last - tickRun.first, 9 * tick + tick / 2);
+    EXPECT_GE(vxTimeBase64() - before, 6 * tick) << "outside routines the time base is the host's";
+    wdDelete(tickRun.wd);
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "constraints/acquisition/acq_constraints.h"
-#include "hostlink/opc_handler.h"
+#include "hostlink/gpib/opc_state_machine.h"
 #include "mathmeas/compiler/math_record_length.h"
 #include "timebase_fixture.h"
 
@@ -27,7 +27,13 @@ constexpr uint32_t kRunStopIndicator = 0x01364070, kSingleSeqIndicator = 0x01368
 constexpr uint32_t kAcqCount = 0x00004058, kUIacqCount = 0x01560168;
 constexpr uint32_t kAcqType = 0x009AC070, kZoom = 0x00BA8070, kUImode = 0x01D80070;
 
-bool opcPending() { return OpcStateMachineIsOperationPending(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE); }
+// The machine the run/stop constraint marks, made as the start-up script makes it.
+const int opcMachineMade = gpibOpcInit();
+
+bool opcPending()
+{
+    return OpcHandler->getOperationPendingStatus(OPC_OPERATION_SINGLE_SEQUENCE) == 1;
+}
 
 // A node block with the bytes the acquisition type reads.
 int64_t block(uint32_t options, uint32_t channels, uint32_t chanComb, uint32_t row, uint32_t node)

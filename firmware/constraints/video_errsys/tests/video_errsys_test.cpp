@@ -9,8 +9,11 @@
 #include "constraints/pseudo_set_relative.h"
 #include "constraints/video_errsys/video_errsys.h"
 #include "paramdb/pseudo_func_manager.h"
-#include "hostlink/gpib_events.h"
+#include "hostlink/gpib/grammar_stubs.h"
 #include "mathmeas/compiler/math_syntax_error.h"
+#include "remote/parser/cp_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/stub_driver_srun.h"
 #include "timebase_fixture.h"
 
 namespace {
@@ -28,17 +31,31 @@ constexpr uint32_t kOnField = 0x00F78004, kOnFieldAll = 0x00F10004;
 constexpr uint32_t kNotRunning = 0x00A14004, kHalfScreen = 0x00A0C004, kMinimized = 0x00A10004;
 constexpr uint32_t kHide = 0x01718004;
 
-std::vector<int32_t> events;
-void recordEvent(void*, int32_t code) { events.push_back(code); }
+// A running command processor that hears the events meant for every channel.
+CPSrun listener(nullptr, 0, nullptr, nullptr, 0, 0);
+StubDriverSrun listenerDriver;
+
+// The events the processor has queued, oldest first; empties its queue.
+std::vector<int32_t> events()
+{
+    std::vector<int32_t> codes;
+    EEInfoSrun info;
+    for (;;) {
+        listener.getStatusHandler()->getEvent(info, &listenerDriver);
+        if (info.errorCode() == kEventQueueEmpty)
+            return codes;
+        codes.push_back(info.errorCode());
+    }
+}
 
 class VideoErrSys : public TimeBase {
 protected:
     void SetUp() override
     {
         TimeBase::SetUp();
-        static const bool registered = gpibRegisterStatusSystem(&recordEvent, nullptr) == 0;
-        ASSERT_TRUE(registered);
-        events.clear();
+        static GpibParser* registered = gpibRegisterParser(&listener, &listenerDriver);
+        ASSERT_NE(registered, nullptr);
+        events();
         reporter->registerAsInternalReceiver(kAccess, count, this);
     }
 
@@ -139,7 +156,7 @@ TEST_F(VideoErrSys, KnobAndWindowEventsOnlyWhileTheApplicationRuns)
     ASSERT_EQ(transaction(kKnobActive, kOn, 0), 0);
     ASSERT_EQ(transaction(kKnobValue, int32_t{5}, 0), 0);
     ASSERT_EQ(transaction(kWindow, kMinimized), 0);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
 
     ASSERT_EQ(transaction(kAppState, kHalfScreen), 0);
     ASSERT_EQ(transaction(kKnobValue, int32_t{6}, 0), 0);
@@ -147,10 +164,10 @@ TEST_F(VideoErrSys, KnobAndWindowEventsOnlyWhileTheApplicationRuns)
     ASSERT_EQ(transaction(kWindow, kHalfScreen), 0);
     ASSERT_EQ(transaction(kWindow, kMinimized), 0);
     ASSERT_EQ(transaction(kButton, kHide), 0);
-    EXPECT_EQ(events, (std::vector<int32_t>{468, 471, 470, 469}));
+    EXPECT_EQ(events(), (std::vector<int32_t>{468, 471, 470, 469}));
 
-    events.clear();
+    events();
     ASSERT_EQ(transaction(kAppState, kNotRunning), 0);
     ASSERT_EQ(transaction(kKnobValue, int32_t{7}, 0), 0);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
 }

@@ -371,7 +371,6 @@ TEST_F(GlyphMgrTest, EraseAllThenUpdateAllRestoresBothTextPlanes)
     });
     const uint16_t crc0 = planeCrc(DSY_SIM_TEXT0), crc1 = planeCrc(DSY_SIM_TEXT1);
     ASSERT_NE(0, dsySimPixel(DSY_SIM_TEXT1, 300, 124)) << "the 80/20 band is in text plane 1";
-    const int32_t histResets = dsyCallCount("dsyTurnOffHistLines");
     const int32_t indicatorRedraws = dsyCallCount("UpdateMeasIndicators");
 
     inTask([] { dsyGlyphMgrEraseAll(); });
@@ -389,7 +388,6 @@ TEST_F(GlyphMgrTest, EraseAllThenUpdateAllRestoresBothTextPlanes)
     EXPECT_EQ(0, result);
     EXPECT_EQ(crc0, planeCrc(DSY_SIM_TEXT0));
     EXPECT_EQ(crc1, planeCrc(DSY_SIM_TEXT1));
-    EXPECT_EQ(histResets + 1, dsyCallCount("dsyTurnOffHistLines"));
     EXPECT_EQ(indicatorRedraws + 1, dsyCallCount("UpdateMeasIndicators"));
 }
 

@@ -71,8 +71,9 @@ inline std::string layerParameters()
            // cursors and gates
            "param cursorMgr_state 0x00E74070 enum list=OFF,ON value=ON\n"
            "param cursorMgr_function 0x00E700F0 enum list=CURSORhbar,CURSORvbar value=CURSORhbar\n"
-           "param cursorMgr_source1 0x01100070 enum list=CURSORtrack,CURSORindependent value=CURSORtrack\n"
-           "param cursorMgr_source2 0x01104070 enum list=CURSORtrack,CURSORindependent value=CURSORindependent\n"
+           // The display draws the cursors on their sources: waveforms only.
+           "param cursorMgr_source1 0x01100070 enum list=WFMch2,WFMmath2 value=WFMmath2\n"
+           "param cursorMgr_source2 0x01104070 enum list=WFMch2,WFMmath2 value=WFMch2\n"
            "param cursorMgr_cursor1HBarPos 0x00F74060 double value=11.0 min=-1e+300 max=1e+300\n"
            "param cursorMgr_cursor2HBarPos 0x00F84060 double value=12.0 min=-1e+300 max=1e+300\n"
            "param cursorMgr_cursor1VBarPos 0x00F7C0E0 double value=13.0 min=-1e+300 max=1e+300\n"

@@ -77,8 +77,8 @@ TEST_F(CursorMapTest, AFullRunCopiesEveryFieldFromItsParameter)
     const CursorGeneralRecord& g = *CursorGeneralDataRTLPtr;
     EXPECT_EQ(g.state, ON);
     EXPECT_EQ(g.function, 0x0005C004u);        // CURSORhbar
-    EXPECT_EQ(g.source1, 0x00074004u);         // CURSORtrack
-    EXPECT_EQ(g.source2, CURSORindependent);
+    EXPECT_EQ(g.source1, WFMmath2);
+    EXPECT_EQ(g.source2, WFMch2);
     EXPECT_EQ(g.gating, 0x00C5C004u);          // MEASgatingOff
     EXPECT_EQ(g.gateStart, 21.0);
     EXPECT_EQ(g.gateEnd, 22.0);
@@ -121,10 +121,10 @@ TEST_F(CursorMapTest, EachChangeRewritesItsFieldOnly)
          [](auto& g, auto&, auto&) { g.state = OFF; }},
         {"function", [&] { set(cursorMgr_function, -1, CURSORvbar); }, {cursorMgr_function, -1}, 0x300000,
          [](auto& g, auto&, auto&) { g.function = CURSORvbar; }},
-        {"source 1", [&] { set(cursorMgr_source1, -1, CURSORindependent); }, {cursorMgr_source1, -1}, 0x300000,
-         [](auto& g, auto&, auto&) { g.source1 = CURSORindependent; }},
-        {"source 2", [&] { set(cursorMgr_source2, -1, 0x00074004u); }, {cursorMgr_source2, -1}, 0x300000,
-         [](auto& g, auto&, auto&) { g.source2 = 0x00074004u; }},
+        {"source 1", [&] { set(cursorMgr_source1, -1, WFMch2); }, {cursorMgr_source1, -1}, 0x300000,
+         [](auto& g, auto&, auto&) { g.source1 = WFMch2; }},
+        {"source 2", [&] { set(cursorMgr_source2, -1, WFMmath2); }, {cursorMgr_source2, -1}, 0x300000,
+         [](auto& g, auto&, auto&) { g.source2 = WFMmath2; }},
         {"tick type", [&] { set(preferenceMgr_cursorTickType, -1, CURSORbarShort); },
          {preferenceMgr_cursorTickType, -1}, 0x300000, [](auto& g, auto&, auto&) { g.tickType = CURSORbarShort; }},
         {"screen tick type", [&] { set(cursorMgr_screenTickType, -1, 0x01534084u); },

@@ -13,61 +13,34 @@
 #include <string>
 #include <vector>
 
-#include "acq_trigger_sim.h"
-#include "acqboard_registers.h"
-#include "acqproc_sim.h"
 #include "demux_acq_sim.h"
-#include "digitizer/dig_diag.h"
-#include "hw_db_fixture.h"
-#include "platform/hw/acq_proc_link.h"
-#include "platform/hw/daculator_chain.h"
-#include "platform/hw/device_table_atod.h"
-#include "platform/hw/device_table_attenuator.h"
-#include "platform/hw/device_table_btl.h"
-#include "platform/hw/device_table_dac.h"
-#include "platform/hw/device_table_demux.h"
-#include "platform/hw/device_table_dtc.h"
-#include "platform/hw/device_table_gtl.h"
-#include "platform/hw/device_table_preamp.h"
+#include "diag_board_fixture.h"
 #include "platform/hw/rax_access.h"
-#include "platform/hw/rax_init.h"
-#include "platform/hw/system_stability.h"
-#include "platform/time/time_tag.h"
+#include "trigger/trig_source.h"
+#include "trigger/trig_supervisor.h"
 #include "serial_ports.h"
-#include "tickLib.h"
+#include "ti_interp_sim.h"
 #include "trigger_comparator_sim.h"
 #include "trigger_sim.h"
+#include "trigger_status_sim.h"
 #include "trigger_test_mode_sim.h"
 #include "vxsim.h"
 
 namespace {
 
-using DiagTest = std::function<int32_t(TestParams_s*, char*)>;
+using diagtest::DiagTest;
+using diagtest::entry;
 
-class TriggerExaminer : public ::testing::Test {
+class TriggerExaminer : public diagtest::DiagBoardTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ppcTixPerSec = TIME_BASE_HZ;
-        raxInit();
-        initSysWaiter();
-        acqprocSimInstall();
-        acqprocSimReset();
-        raxRequireInitOf(&GTL);
-        initDaculator(theChains, 1);
-        acqboardRegistersInstall();
-        for (const RaxDevice* d : {&GTL, &BTL, &DTC, &Preamp, &Attenuator, &DAC, &DEMUX, &ATOD})
-            raxRequireInitOf(d);
-        acqTriggerSimInstall();
-        hwtest::startDatabase(8 << 20);
-        controlAcqProcReports(2, 1);
-    }
     void SetUp() override
     {
         demuxAcqSimReset();
         triggerSimReset();
         trigCompSimReset();
         triggerTestModeSimReset();
+        triggerStatusSimReset();
+        tiInterpSimReset();
         for (UINT32 w : {200u, 202u, 203u, 204u, 205u})
             acqboardSerialSetChainCells(w, 0);
     }
@@ -77,20 +50,6 @@ protected:
         vxsimLogFlush();
         SetUp();
     }
-
-    int32_t run(const DiagTest& test, char verbose = 0)
-    {
-        std::memset(result, 0, sizeof result);
-        TestParams_s params{'t', 'r', 'g', verbose, 0};
-        return test(&params, result);
-    }
-
-    static DiagTest entry(int32_t index)
-    {
-        return [index](TestParams_s* p, char* t) { return calDiagRun(index, p, t, kCalDiagResultBytes); };
-    }
-
-    char result[kCalDiagResultBytes] = {};
 };
 
 TEST_F(TriggerExaminer, SerialChainsCarryTheMarkedBitToTheirEnd)
@@ -169,21 +128,62 @@ TEST_F(TriggerExaminer, RetiredCompensationRamTestAlwaysFails)
     }
 }
 
-// The logic comparator and line paths are not modelled by the simulated board's
-// trigger logic; the edge, delayed, slew-rate, fast-edge, glitch and width paths are.
-TEST_F(TriggerExaminer, ModelledTriggerPathTestsPassOnTheHealthyBoard)
+// Every trigger path test but the delay by events (its own test below) passes on the
+// healthy board and fails under its fault with its own text.
+TEST_F(TriggerExaminer, TriggerPathTestsPassAndFailUnderTheirFaults)
 {
-    const int32_t entries[] = {44, 47, 48, 56, 58, 59};
-    for (int32_t index : entries) {
+    for (int32_t index : {40, 41, 42, 43, 44, 45, 47, 48, 56, 58, 59}) {
         SetUp();
         EXPECT_EQ('P', run(entry(index))) << "entry " << index << ": " << result;
         EXPECT_STREQ("", result) << index;
     }
-    // Channel 1 far above every level: lowering the level makes no edge.
+    struct Row {
+        int32_t entry;
+        const char* fault;
+        std::function<void()> inject;
+        const char* text;
+    };
+    const auto channelAbove = [](int channel) { return [channel] { trigCompSimSetInput(channel, 100.0); }; };
+    // A comparator chip whose output never leaves high, whatever it compares.
+    const auto chipStuckHigh = [](int chip) {
+        return [chip] {
+            for (int input = 0; input < 2; ++input)
+                for (int filter = 0; filter < 3; ++filter)
+                    trigCompSimSetOffset(chip, input, filter, 10.0);
+        };
+    };
+    const Row rows[] = {
+        {40, "comparator 1 stuck high", chipStuckHigh(0), "MTOUT must be HI when triggered"},
+        {41, "comparator 2 stuck high", chipStuckHigh(1), "MTOUT must be HI when triggered"},
+        {42, "comparator 3 stuck high", chipStuckHigh(2), "MTOUT must be HI when triggered"},
+        {43, "comparator 4 stuck high", chipStuckHigh(3), "MTOUT must be HI when triggered"},
+        {40, "channel 1 far above every level", channelAbove(0), "MTOUT must be HI when triggered"},
+        {44, "channel 1 far above every level", channelAbove(0), "MTOUT must be HI when triggered"},
+        {45, "no line signal", [] { triggerSimSetInput(TRIGGER_SIM_LINE, 0.02, 0.0, 0.0); },
+         "MTOUT must be HI when triggered @ mid"},
+        {45, "line sample shifted to the bottom", [] { triggerSimSetInput(TRIGGER_SIM_LINE, 0.02, 0.05, -0.09); },
+         "MTOUT must be LO when not triggered @ min"},
+        {47, "channel 1 far above every level", channelAbove(0), "MTOUT must be HI when triggered"},
+        {48, "channel 1 far above every level", channelAbove(0), "whenInsideLimits triggered: MTOUT must be HI"},
+        {56, "main interpolator stuck at its top", [] { tiInterpSimSetStuck(0, 8191); }, "main TI >  TICLK*2.0"},
+        {56, "delayed interpolator stuck at its top", [] { tiInterpSimSetStuck(1, 8191); },
+         "delay TI > TICLK*2.0"},
+        {58, "fast edge at twice its rate", [] { triggerSimSetFastEdgePeriod(40e-9); },
+         "MTOUT must be LO when not triggered in glitch accept"},
+        {59, "fast edge at twice its rate", [] { triggerSimSetFastEdgePeriod(40e-9); },
+         "MTOUT must be HI when triggered in width within limits"},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        r.inject();
+        EXPECT_EQ('F', run(entry(r.entry))) << r.entry << ", " << r.fault;
+        EXPECT_STREQ(r.text, result) << r.entry << ", " << r.fault;
+    }
+    // The logic test of a channel takes its own comparator's event line only.
     SetUp();
-    trigCompSimSetInput(0, 100.0);
-    EXPECT_EQ('F', run(entry(44)));
-    EXPECT_STREQ("MTOUT must be HI when triggered", result);
+    chipStuckHigh(0)();
+    for (int32_t index : {41, 42, 43})
+        EXPECT_EQ('P', run(entry(index))) << "entry " << index << " with comparator 1 stuck: " << result;
 }
 
 TEST_F(TriggerExaminer, QuietRunLeavesTheLogAloneOnAPass)
@@ -193,16 +193,64 @@ TEST_F(TriggerExaminer, QuietRunLeavesTheLogAloneOnAPass)
     vxsimLogFlush();
     std::vector<std::string> lines;
     vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
-    for (int32_t index : {44, 53, 54, 60})
+    for (int32_t index : {40, 44, 45, 53, 54, 60})
         EXPECT_EQ('P', run(entry(index))) << index << ": " << result;
     vxsimLogFlush();
     EXPECT_TRUE(lines.empty()) << lines.front();
+    // The delay by events logs its stage text whatever the flag says: here channel 1
+    // never lets the main event come.
+    trigCompSimSetInput(0, 100.0);
+    EXPECT_EQ('F', run(entry(46)));
+    EXPECT_STREQ("MTOUT must be HI when triggered", result);
+    vxsimLogFlush();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("set trigger CH1 to enable the DBE counter\n", lines[0]);
+    lines.clear();
+    trigCompSimReset();
     // With the flag the failure goes to the log too.
     EXPECT_EQ('F', run(entry(57), 1));
     vxsimLogFlush();
     vxsimLogSetCapture(nullptr);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("trigGtlCompRamDiag replaced by RegisterDiag(3) and regWalkTest(3)\n", lines[0]);
+}
+
+// The service period measurement polls the holdoff's end (EPTHO) and the
+// metastability flags (PMS); hardware that never ends the holdoff or never settles
+// makes it give up after its polls with a log line and answer 0, where the healthy
+// board lets it measure.
+TEST_F(TriggerExaminer, AveragePeriodMeasurementIsBoundedWhenTheHardwareStaysSilent)
+{
+    setupTrigSupervisor();
+    for (int ch = 0; ch < 4; ++ch)   // the channels' own signals, not the reference
+        raxWrite(attenuatorRegister(ATTENUATOR_Coupling), 0, ch, 2, nullptr);   // DC
+    std::vector<std::string> lines;
+    vxsimLogSetCapture([&](const std::string& s) { lines.push_back(s); });
+    const int32_t savedPolls = diagPeriodMeasMostPolls;
+    const struct {
+        int eptho, pms;     // held at, -1: working
+        int32_t polls;      // generous where the board answers: its pulses go through the co-processor
+        const char* line;   // null: it measures
+    } rows[] = {{-1, -1, 100000, nullptr},
+                {0, -1, 20, "diagDoAveragePeriodMeas: EPTHO never ended\n"},
+                {1, 2, 20, "diagDoAveragePeriodMeas: PMS never cleared\n"}};
+    for (const auto& r : rows) {
+        lines.clear();
+        diagPeriodMeasMostPolls = r.polls;
+        triggerStatusSimStick(r.eptho, r.pms);
+        const double period = CvxTriggerExaminer::diagDoAveragePeriodMeas(trigcode::WFMch1, 10);
+        vxsimLogFlush();
+        if (r.line == nullptr) {
+            EXPECT_GT(period, 0.0);
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        EXPECT_EQ(0.0, period) << r.line;
+        ASSERT_EQ(1u, lines.size()) << r.line;
+        EXPECT_EQ(r.line, lines[0]);
+    }
+    diagPeriodMeasMostPolls = savedPolls;
+    vxsimLogSetCapture(nullptr);
 }
 
 TEST_F(TriggerExaminer, DelayByEventsCountsTheSwungDelayedLevel)

@@ -1,0 +1,3 @@
+#include "remote/commands/gpib_misc.h"
+
+char GpibMisc_ddtCmd[kDdtCmdSize] = {};
