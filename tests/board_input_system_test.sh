@@ -18,6 +18,9 @@ waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did 
 stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+# A horizontal setting the boot still delivers sets the digitizers up again in the
+# acquisition executor's pass: it is held while the shell drives them.
+suspendAcqExecutor
 
 # expect LINE VALUE: LINE answers "value = VALUE ".
 expect() {
@@ -77,6 +80,7 @@ expect "demuxAcqSimPeek 1, $trig" 51400          # B takes channel 3 too
 ask "demuxAcqSimPeek 2, $trig"
 grep -q "value = 51400 " <<<"$answer" && fail "channel 4's demultiplexer holds the step"
 
+resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "board input system test passed"

@@ -349,8 +349,9 @@ TEST_F(TriggerSim, AuxAndLineSources)
         setDac(kTrigLevelLine, c.line);
         ASSERT_TRUE(acquireFrame());
         EXPECT_EQ(c.phase == -1000, autoTriggered());
-        if (c.phase != -1000)
+        if (c.phase != -1000) {
             EXPECT_EQ(triggerSimMainPhase(), c.phase);
+        }
     }
 }
 
