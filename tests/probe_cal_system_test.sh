@@ -19,6 +19,10 @@ pass=0x00034004 start=0x002B4004
 
 startBoard
 waitUntil "no power-up transaction" answerMatches "tmgrPowerupComplete" "value = 1 "
+# The calibration works on what the probe monitor found attached: its first pass
+# over the ports must be over (until then channel 1 has no accessory to calibrate).
+monitorIdle() { ask "showProbeMonitor"; grep -q "passes [1-9][0-9]*, idle" <<<"$answer"; }
+waitUntil "the probe monitor did not finish its first pass" monitorIdle
 
 # The probe: 1.02 times its nominal gain, 10 mV of output imbalance, no offset DAC,
 # a high-impedance probe.
