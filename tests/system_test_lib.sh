@@ -160,10 +160,24 @@ INPUT
 # afterwards.
 # The executor's slow timer polls the trigger status and resets the latched status;
 # shell steps that read the latch suspend its task and resume it afterwards.
+# The task is held only while it waits for work: held inside a pass it may keep a
+# lock (a DAC chain's, say) that the shell's own writes then wait for for ever.
 suspendAcqExecutor() {
   ask 'acqExecutorTask = taskNameToId("aAcqExecutor")'
-  ask "taskSuspend acqExecutorTask"
+  local tries=0
+  while :; do
+    ask "taskSuspend acqExecutorTask"
+    waitUntil "the acquisition executor was not held" acqExecutorHeld
+    ask "vxsimTaskHeldIdle acqExecutorTask"
+    grep -q "value = 1 " <<<"$answer" && return 0
+    ask "taskResume acqExecutorTask"
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "the acquisition executor was never held while it waited for work"
+    sleep 0.05
+  done
 }
+# acqExecutorHeld: the task list shows the executor stopped (parked or in a held wait).
+acqExecutorHeld() { ask "i"; grep -qE "^aAcqExecuto.* (SUSPEND|[A-Z]+\+S) *$" <<<"$answer"; }
 resumeAcqExecutor() { ask "taskResume acqExecutorTask"; }
 
 stopAcquisitions() {

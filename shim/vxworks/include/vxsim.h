@@ -31,6 +31,9 @@ void vxsimRunRebootHooks(int startType);
 int vxsimTaskWait(TASK_ID tid, int timeoutMs);
 // The status a task gave taskExit: true with *status set when it ended that way.
 bool vxsimTaskExitStatus(TASK_ID tid, int* status);
+// True when the task is suspended while it waits in msgQReceive: held where it waits
+// for work, not inside a piece of it (where it may hold locks other tasks need).
+BOOL vxsimTaskHeldIdle(TASK_ID tid);
 // Number of the live tasks; their ids through vxsimTaskList.
 int vxsimTaskList(TASK_ID* ids, int max);
 // Where a suspension or deletion of the calling task, asked for by another task, takes

@@ -65,6 +65,7 @@ struct Task {
     bool faulted = false;          // stopped for good by a fault (excLib); parked is set
     int faultSlot = -1;            // excLib's record of the fault, while faulted
     BlockKind block = BlockKind::None;
+    bool inReceive = false;        // the wait is a msgQReceive: a task's idle wait
     int safeCount = 0;
     std::atomic<bool> attention{false};   // suspendReq || deleteReq, read without the lock
     // The task signal was sent and its routine has not run yet (set under the lock).

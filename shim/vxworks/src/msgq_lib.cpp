@@ -143,7 +143,9 @@ int receive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks, KTime de
     Waiter w;
     w.data = buffer;
     w.size = maxNBytes;
+    self->inReceive = true;
     WaitResult res = blockOn(lk, self, &q->receivers, w, deadline);
+    self->inReceive = false;
     if (res == WaitResult::Deleted) {
         lk.unlock();
         checkpoint();   // ends the task

@@ -655,6 +655,13 @@ BOOL taskIsSuspended(TASK_ID tid)
     return t && t->suspendReq ? TRUE : FALSE;
 }
 
+BOOL vxsimTaskHeldIdle(TASK_ID tid)
+{
+    KLock lk(kernel().m);
+    Task* t = tid == 0 ? nullptr : findTaskLocked(tid, nullptr);
+    return t && t->suspendReq && !t->parked && t->block == BlockKind::Pend && t->inReceive ? TRUE : FALSE;
+}
+
 BOOL taskIsReady(TASK_ID tid)
 {
     KLock lk(kernel().m);
@@ -822,6 +829,7 @@ int vxsimTaskList(TASK_ID* ids, int max)
 SHELL_FUNC(i);
 SHELL_FUNC(taskSuspend);
 SHELL_FUNC(taskResume);
+SHELL_FUNC(vxsimTaskHeldIdle);
 SHELL_FUNC(taskDelete);
 SHELL_FUNC(taskDelay);
 SHELL_FUNC(tickGet);

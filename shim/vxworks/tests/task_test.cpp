@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "intLib.h"
+#include "msgQLib.h"
 #include "semLib.h"
 #include "tickLib.h"
 #include "vxsim.h"
@@ -202,6 +203,39 @@ TEST(Task, TaskBlockedInAWaitDoesNotReturnWhileSuspended)
     EXPECT_EQ(vxsimTaskWait(tid, kBound), 0);
     EXPECT_EQ(tookSem, 1);
     semDelete(sem);
+}
+
+void receiveForever(intptr_t q)
+{
+    char c;
+    msgQReceive(reinterpret_cast<MSG_Q_ID>(q), &c, 1, WAIT_FOREVER);
+}
+
+// Held idle only when suspended in its message wait: not while it runs or waits on a
+// semaphore (it may be inside a piece of work there), and not once resumed.
+TEST(Task, HeldIdleOnlyWhileSuspendedInItsMessageWait)
+{
+    MSG_Q_ID q = msgQCreate(2, 1, MSG_Q_FIFO);
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    TASK_ID receiver = taskSpawn("tReceiver", 100, 0, 0, receiveForever, reinterpret_cast<intptr_t>(q));
+    TASK_ID taker = taskSpawn("tTaker", 100, 0, 0, takeForever, reinterpret_cast<intptr_t>(sem));
+    ASSERT_TRUE(eventually([&] { return !taskIsReady(receiver) && !taskIsReady(taker); }));
+    EXPECT_FALSE(vxsimTaskHeldIdle(receiver));   // waiting, but not held
+    ASSERT_EQ(taskSuspend(receiver), OK);
+    ASSERT_EQ(taskSuspend(taker), OK);
+    EXPECT_TRUE(vxsimTaskHeldIdle(receiver));
+    EXPECT_FALSE(vxsimTaskHeldIdle(taker));
+    ASSERT_EQ(taskResume(receiver), OK);
+    EXPECT_FALSE(vxsimTaskHeldIdle(receiver));
+    char c = 1;
+    ASSERT_EQ(msgQSend(q, &c, 1, WAIT_FOREVER, MSG_PRI_NORMAL), OK);
+    EXPECT_EQ(vxsimTaskWait(receiver, kBound), 0);
+    EXPECT_FALSE(vxsimTaskHeldIdle(receiver));   // ended
+    taskResume(taker);
+    ASSERT_EQ(semGive(sem), OK);
+    EXPECT_EQ(vxsimTaskWait(taker, kBound), 0);
+    semDelete(sem);
+    msgQDelete(q);
 }
 
 std::atomic<TASK_ID> deletedByHook{0};
