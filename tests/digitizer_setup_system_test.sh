@@ -11,15 +11,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork digitizer-setup-system
 out=$work/board.out
 startBoard
-# The booted instrument acquires on its own: let the one-splat cycle under way end and
-# leave the engine with nothing to run, so that only this test sets the digitizers up.
-waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
-stopAcquisitions   # no setting the boot still delivers starts an acquisition
-ask "use_acq_engine = 1"
-waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
-# A horizontal setting the boot still delivers sets the digitizers up again in the
-# acquisition executor's pass: it is held while the shell sets them up.
-suspendAcqExecutor
+takeDigitizers
 
 # reg NAME TEXT: the register's dump contains TEXT.
 reg() {

@@ -181,6 +181,19 @@ suspendAcqExecutor() {
 acqExecutorHeld() { ask "i"; grep -qE "^aAcqExecuto.* (SUSPEND|[A-Z]+\+S) *$" <<<"$answer"; }
 resumeAcqExecutor() { ask "taskResume acqExecutorTask"; }
 
+# takeDigitizers: the booted instrument acquires on its own; let the one-splat cycle
+# under way end, leave the engine with nothing to run and hold the acquisition
+# executor (a horizontal setting the boot still delivers would set the digitizers up
+# again in its pass), so that only the shell sets the digitizers up. Give them back
+# with resumeAcqExecutor.
+takeDigitizers() {
+  waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
+  stopAcquisitions   # no setting the boot still delivers starts an acquisition
+  ask "use_acq_engine = 1"
+  waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+  suspendAcqExecutor
+}
+
 stopAcquisitions() {
   [ -n "${clientBatches:-}" ] || openClientQueue
   printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
