@@ -24,6 +24,10 @@ ask "taskResume dsyExecTask"
 # The clear/copy/decay engine has finished whatever the start-up started.
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the display engines stay busy"
 
+# Only the test's pixels on the screen (the boot's settings draw a graticule and
+# channel 1 and load their palette some time after the start).
+quietScreen
+
 # Text plane 0, value 3, at (100, 200) and (300, 20) through pixel access.
 for at in "100 200" "300 20"; do
   set -- $at

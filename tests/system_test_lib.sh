@@ -135,6 +135,18 @@ quietScreen() {
   printf '%s\n' "quietOff = 0x00264004" "vQuietOff = calloc 1, 4" "memcpy vQuietOff, &quietOff, 4" >&3
   sendSet 0x003C8070 0 4 vQuietOff   # wfmMgr_state, channel 1
   sendSet 0x001601F0 -1 4 vQuietOff  # dsyMgr_gratType
+  # The boot's display settings arrive on their own time: until the settings'
+  # palette is loaded the empty graticule shows in the start-up palette's red, and
+  # the graticule and channel 1 go only once these sets reached the display.
+  waitUntil "the screen never went black after switching channel 1 and the graticule off" screenBlack
+}
+
+# screenBlack: every pixel of the screen picture is black.
+screenBlack() {
+  answerMatches "boardsimScreenPng \"$work/quiet.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  [ "$(/usr/bin/python3 -c 'import sys
+from PIL import Image
+print(Image.open(sys.argv[1]).convert("RGB").getcolors(2))' "$work/quiet.png")" = "[(307200, (0, 0, 0))]" ]
 }
 
 # sendSet PARAMETER ELEMENT SIZE VALUE: one set of SIZE bytes at the shell address

@@ -21,28 +21,19 @@ reads() {
   sed -n 's/.*: {\([0-9]*\) .*/\1/p' <<<"$answer" | head -n 1
 }
 readsAs() { [ "$(reads "$1")" = "$2" ]; }
-# setWord PARAM WORD: one set request of a 4-byte value through the test's queue.
+# setWord PARAM WORD: one set request of a 4-byte value through the test's queue,
+# waited for until "tmgr" completed its batch (a send while the batch before is
+# still queued is refused).
 setWord() {
-  cat >&3 <<INPUT
-w = $2
-memcpy v, &w, 4
-tmgrQueueLockQueue q, 0
-tmgrReqMessClearList m, 0
-tmgrReqMessAddRequest m, $1, -1, 4, v
-tmgrReqMessSetRequestType m, 0
-tmgrQueueSendTransRequest q
-INPUT
+  printf '%s\n' "w = $2" "memcpy v, &w, 4" >&3
+  sendSet "$1" -1 4 v
 }
 
 startBoard
 waitFor "getAcqTransactionId" "value = "
 waitFor "trigShowItem 0x300006" "1 deliveries"   # the power-up run
-cat >&3 <<INPUT
-q = 0
-m = 0
-tmgrCreateInputQueue TmgrPtr, 0x8000, 25, 0, 0, &q, &m, 1
-v = calloc 1, 4
-INPUT
+openClientQueue
+echo "v = calloc 1, 4" >&3
 
 # Pulse: the glitch class routes the extended event (EVNTE, 2) to the main event.
 setWord $mainType $TRIGpulse
