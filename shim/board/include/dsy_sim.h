@@ -49,6 +49,11 @@
 //   TRTopClip, pixels TRTraceID combined by TRPriority/TRPixComb, or Sornel hit counts
 //   turned into steps at the end of the trace; then INACTIVE and source 0x40. Writing
 //   INACTIVE stops a running trace undrawn and raises 0x40 too. 0x8000 draws nothing.
+// - Template-hit detection (dsy_sim_tmpl_hit.cpp): a trace into TCHK0, TCHK1 or
+//   TCHKS01 draws nothing and tests its pixels against the templates (bit 0x40 of
+//   template 0, 0x80 of template 1) by DSTmpl0/1Sense; a pass's first hit of a
+//   template latches DSTmpl<n>LimitRow (plane row) and LimitCol and raises 0x01 or
+//   0x02; every hit sets DSTmpl<n>Ch<k>Fail of the trace's identifier 0-3.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending (one that falls due while the one before is
 //   still pending is raised once that one is taken, as a board whose interrupt level

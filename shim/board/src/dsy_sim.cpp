@@ -311,6 +311,7 @@ void Controller::powerOn()
     sornelPowerOn(*this);
     blitPowerOn(*this);
     tracePowerOn(*this);
+    templateHitPowerOn(*this);
 }
 
 Controller& controller()
