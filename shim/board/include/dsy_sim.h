@@ -3,9 +3,10 @@
 // real controller does: read-only status words, whole-word ports, write-1-to-clear
 // interrupt status with its mask (word 0x03), and the engines behind them.
 //
-// Memory: planes WFM0, WFM1, REF, TMPL0, TMPL1 (500 x 405, 8-bit) and TEXT0, TEXT1
-// (640 x 480, 4-bit). Every engine bounds its accesses to the plane it works on:
-// pixels outside a plane read 0 and writes there are dropped.
+// Memory: planes WFM0, WFM1, REF (500 x 405, 8-bit), TMPL0, TMPL1 (500 x 406, 8-bit:
+// a template's bottom row is plane row 405) and TEXT0, TEXT1 (640 x 480, 4-bit).
+// Every engine bounds its accesses to the plane it works on: pixels outside a plane
+// read 0 and writes there are dropped.
 //
 // Engines:
 // - Pixel access (words 0xB0-0xB7): plane select (UPDATE/ACTIVE resolve against the

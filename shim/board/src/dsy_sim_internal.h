@@ -13,6 +13,8 @@
 namespace dsysim {
 
 constexpr int kWfmColumns = 500, kWfmRows = 405;
+// A template's bottom row (template row 0) is plane row 405: its memory has one row more.
+constexpr int kTemplateRows = kWfmRows + 1;
 constexpr int kTextColumns = 640, kTextRows = 480;
 constexpr int kPaletteWords = 1024;
 constexpr UINT16 kDefaultMaskId = 0x0003;

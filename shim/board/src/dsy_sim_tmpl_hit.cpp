@@ -12,6 +12,7 @@
 // their channel's fail bit. The latched words stay until the next first hit.
 #include "dsy_sim.h"
 #include "dsy_sim_internal.h"
+#include "shellSym.h"
 
 namespace dsysim {
 
@@ -43,11 +44,9 @@ void templateArm(Controller& c)
 
 bool templateTest(Controller& c, int templates, int column, int row, int channel)
 {
-    if (column < 0 || column >= kWfmColumns || row < 0 || row >= kWfmRows)
-        return false;
     bool raised = false;
     for (int t = 0; t < 2; ++t) {
-        if (!(templates & (1 << t)))
+        if (!(templates & (1 << t)) || !c.planes[kTemplatePlane[t]].inside(column, row))
             continue;
         const bool set = (c.planes[kTemplatePlane[t]].get(column, row) & kTemplateBit[t]) != 0;
         const bool outsideSense = c.field(kSense, t, 1) == 1;
@@ -78,3 +77,15 @@ int traceTemplateChecks(const Controller& c)
 }
 
 }  // namespace dsysim
+
+// The shell's look at one pixel of a plane (DsySimPlane), for tests on the booted
+// board; -1 outside the plane.
+extern "C" int dsySimPixelAt(int plane, int column, int row)
+{
+    if (plane < 0 || plane >= DSY_SIM_PLANES || column < 0 || row < 0 || column >= dsySimPlaneWidth(plane) ||
+        row >= dsySimPlaneHeight(plane))
+        return -1;
+    return dsySimPixel(plane, column, row);
+}
+
+SHELL_FUNC(dsySimPixelAt);
