@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,16 +24,14 @@
 #include "driver_board.h"
 #include "masks/mask_display.h"
 
-// Edge allocations fail while this is above 0 and counted down to 1 (the countdown
-// lets the first allocations of a fill succeed).
-static std::atomic<int> failNothrowAfter{0};
+// The calling thread's nothrow allocations fail once this counts down to 1 (the
+// countdown lets the first allocations of a fill succeed); other threads are not
+// touched.
+static thread_local int failNothrowAfter = 0;
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    int left = failNothrowAfter.load();
-    while (left > 0 && !failNothrowAfter.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left == 1)
+    if (failNothrowAfter > 0 && --failNothrowAfter == 0)
         return nullptr;
     try {
         return ::operator new(size);
@@ -99,7 +96,6 @@ protected:
     }
     void TearDown() override
     {
-        failNothrowAfter = 0;
         DsyGratTx[0] = savedGrat[0];
         DsyGratTx[1] = savedGrat[1];
         dsyExecGM()->paletteInUse = kNormalPaletteSelection;
