@@ -305,13 +305,13 @@ void Controller::powerOn()
     vtiRunning = false;
     vtisOwed = 0;
     maskId = kDefaultMaskId;
+    templateHitPowerOn(*this);
     unconsumed.clear();
     pxaRuns.clear();
     pxaRunOpen = false;
     sornelPowerOn(*this);
     blitPowerOn(*this);
     tracePowerOn(*this);
-    templateHitPowerOn(*this);
 }
 
 Controller& controller()
