@@ -62,11 +62,30 @@ bool formatShows(uint32_t format, int channel)
     return true;
 }
 
-// A transfer of words moved by DMA; every caller's count is counted.
+// Words of a step that still fit the image buffer: a set larger than the buffer
+// (tagged rasters of three or more demultiplexers) is cut at its end.
+int32_t clampToBuffer(int32_t words)
+{
+    const int32_t room = ZVH_BITMAP_WORDS - lastWords.load();
+    if (words <= room)
+        return words;
+    static bool told = false;
+    if (!told)
+        SYS_logMsg("dsyZVHRunDIM: a raster set of more than %d words is cut to the image buffer\n", ZVH_BITMAP_WORDS);
+    told = true;
+    return room > 0 ? room : 0;
+}
+
+// Where the next words of the set go in the image buffer: after those moved so far.
+uint16_t* nextInBuffer() { return static_cast<uint16_t*>(zvhGetBitMapBufPtr()) + lastWords.load(); }
+
+// A transfer of the set's next words with the copy to the display.
 int teeDma(int32_t words, int wait)
 {
+    uint16_t* at = nextInBuffer();
+    words = clampToBuffer(words);
     lastWords += words;
-    return paiDmaFromDemuxLinearWithTee(zvhGetBitMapBufPtr(), words, wait);
+    return paiDmaFromDemuxLinearWithTee(at, words, wait);
 }
 
 }  // namespace
@@ -197,8 +216,10 @@ void multiStageZVHDMA(int32_t headerWords, int32_t, int32_t, int32_t demuxesOn, 
         return;
     }
     dsyZVHRastersAreBlank = 0;
-    const int32_t s3 = n * 504 - b * 500 + 190;
-    int32_t s2 = n * static_cast<int32_t>(DSY_PRELLUX_RASTER_WORDS) - b * kDataRasterWords - h - s3 - kFirstStepWords;
+    int32_t s3 = n * 504 - b * 500 + 190;
+    // Steps 0 and 1 moved h words: step 2 is what the set holds beyond them and the
+    // tail, so that no word of the set stays behind.
+    int32_t s2 = n * static_cast<int32_t>(DSY_PRELLUX_RASTER_WORDS) - b * kDataRasterWords - h - s3;
     if (tags)
         s2 += (n - b) * kDataRasterWords;
     if (zvhMultiDebug) {
@@ -209,7 +230,8 @@ void multiStageZVHDMA(int32_t headerWords, int32_t, int32_t, int32_t demuxesOn, 
     if (zvhMultiDebug)
         SYS_logMsg("Step2 dma done\n");
     // The tail goes through memory: its words reach the display on channel B.
-    void* buffer = zvhGetBitMapBufPtr();
+    uint16_t* buffer = nextInBuffer();
+    s3 = clampToBuffer(s3);
     paiDmaFromDemuxLinear(buffer, s3, 1);
     if (zvhMultiDebug)
         SYS_logMsg("Step3 dma to mem done\n");
