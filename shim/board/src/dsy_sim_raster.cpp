@@ -41,6 +41,7 @@ struct Raster {
     UINT16 tags[kDataWords] = {};
     unsigned sets = 0, rows = 0, setsSinceDecay = 0;
     int heldLine = -1;
+    UINT16 select = 0;          // DMASel as last written
 };
 
 Raster& raster()
@@ -277,10 +278,16 @@ bool rasterInput(Controller& c, const UINT8* bytes, size_t count)
 bool rasterRegisterWritten(Controller& c, int word)
 {
     Raster& s = raster();
-    if (word == kPortControl && portSelect(c) == kSelNone) {
-        forget();
-        s.loaded = false;
-        return false;
+    if (word == kPortControl) {
+        // Setting NONE ends the engine's transfer; other bits written while NONE
+        // stands keep what waits for the next one.
+        const UINT16 before = s.select;
+        s.select = portSelect(c);
+        if (s.select == kSelNone && before != kSelNone) {
+            forget();
+            s.loaded = false;
+            return false;
+        }
     }
     if (word == kDmaCountLo && portSelect(c) == kPrelluxWrite) {
         // A new transfer: the set starts from its first row.
