@@ -284,7 +284,7 @@ void Controller::powerOn()
 {
     std::fill(std::begin(regs), std::end(regs), 0);
     const int sizes[DSY_SIM_PLANES][2] = {{kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows},
-                                          {kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows}, {kTextColumns, kTextRows},
+                                          {kWfmColumns, kTemplateRows}, {kWfmColumns, kTemplateRows}, {kTextColumns, kTextRows},
                                           {kTextColumns, kTextRows}};
     for (int p = 0; p < DSY_SIM_PLANES; ++p) {
         planes[p].width = sizes[p][0];
@@ -306,6 +306,7 @@ void Controller::powerOn()
     vtiRunning = false;
     vtisOwed = 0;
     maskId = kDefaultMaskId;
+    templateHitPowerOn(*this);
     unconsumed.clear();
     pxaRuns.clear();
     pxaRunOpen = false;
@@ -381,7 +382,10 @@ int dsySimPlaneWidth(int plane)
 
 int dsySimPlaneHeight(int plane)
 {
-    return plane >= 0 && plane < DSY_SIM_PLANES ? (plane >= DSY_SIM_TEXT0 ? dsysim::kTextRows : dsysim::kWfmRows) : 0;
+    return plane >= 0 && plane < DSY_SIM_PLANES
+               ? (plane >= DSY_SIM_TEXT0 ? dsysim::kTextRows
+                  : plane >= DSY_SIM_TMPL0 ? dsysim::kTemplateRows : dsysim::kWfmRows)
+               : 0;
 }
 
 UINT8 dsySimPixel(int plane, int column, int row)
