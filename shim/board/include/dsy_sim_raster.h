@@ -22,10 +22,9 @@
 // the priority position (PRELLUXChanPriority) or when its intensity is 0. Before the
 // first row of a set, once every PRELLUXDcyIntvl + 1 sets, the update plane's pixels
 // whose colour set DSDcySel selects lose DSDcyVal of their intensity.
-// Template test: a drawn pixel of a position whose PRELLUXChNTmplMode names template
-// 0 (1 or 3) or 1 (2 or 3) where that template plane's pixel is non-zero (zero with
-// DSTmplNSense INTRNOTTMPL) loads DSTmplNLimitRow/Col with the plane row and column,
-// sets the position's ChNFail bit and makes source 0x01 (template 0) or 0x02 pending.
+// Template test: each set is one pass of the template-hit detection; a drawn pixel
+// of a position whose PRELLUXChNTmplMode names template 0 (1 or 3) or 1 (2 or 3)
+// is tested there as a pixel of channel position + 1.
 //
 // Scan line: DGData reads the current scan line (0-524, 525 a frame of 1/60 s of
 // host time) while DGIndx is 0x105; other indexes read what was written.

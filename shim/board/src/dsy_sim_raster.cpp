@@ -28,7 +28,6 @@ constexpr size_t kKeptLimit = 32u << 20;   // as the controller keeps its other 
 // Raster registers (acqboard_dsy_regs.h).
 constexpr int kDecayInterval = 0x10, kRasterSetup = 0x11, kIds = 0x12, kTemplateModes = 0x13, kOffsets = 0x14;
 constexpr int kPixComb = 0x18;
-constexpr int kSense = 0x36, kTmpl0Limit = 0x37, kTmpl0Col = 0x38, kTmpl1Limit = 0x39, kTmpl1Col = 0x3A;
 
 struct Raster {
     std::vector<UINT8> queue;   // bytes that came before the engine took them
@@ -94,23 +93,6 @@ UINT8 combine(int rule, int old, int value)
     }
 }
 
-void templateTest(Controller& c, int position, int column, int row)
-{
-    const int mode = c.field(kTemplateModes, 2 * position, 2);
-    for (int t = 0; t < 2; ++t) {
-        if (!(mode & (1 << t)))
-            continue;
-        const bool inside = c.planes[DSY_SIM_TMPL0 + t].get(column, row) != 0;
-        const bool notInside = c.field(kSense, t, 1) != 0;
-        if (inside == notInside)
-            continue;
-        UINT16& limit = c.regs[t == 0 ? kTmpl0Limit : kTmpl1Limit];
-        limit = static_cast<UINT16>((limit & ~0x1FFu) | (row & 0x1FF) | 1u << (9 + position));
-        c.regs[t == 0 ? kTmpl0Col : kTmpl1Col] = static_cast<UINT16>(column & 0x1FF);
-        raise(c, t == 0 ? DSY_SIM_TMPL0_HIT : DSY_SIM_TMPL1_HIT);
-    }
-}
-
 void drawPixel(Controller& c, int position, int x, int r, int value)
 {
     if (value == 0 || position >= kPositions || c.field(kRasterSetup, 8 + position, 1) != 0)
@@ -129,7 +111,8 @@ void drawPixel(Controller& c, int position, int x, int r, int value)
             continue;
         const int base = (old >> 4) == id ? oldIntensity : 0;
         update.set(column, row, static_cast<UINT8>(id << 4 | combine(c.field(kPixComb, 0, 2), base, value)));
-        templateTest(c, position, column, row);
+        if (const int mode = c.field(kTemplateModes, 2 * position, 2))
+            templateTest(c, mode, column, row, position);
     }
 }
 
@@ -182,6 +165,7 @@ bool takeWord(Controller& c, Raster& s, UINT16 w)
 {
     if (s.word < 0) {
         if (s.row == 0 && s.image == 0) {
+            templateArm(c);   // each set is one pass of the template test
             if (s.setsSinceDecay >= c.field(kDecayInterval, 0, 8)) {
                 decay(c);
                 s.setsSinceDecay = 0;
