@@ -108,6 +108,13 @@ void dsyZVHSetupChanEnable()
 {
     const uint32_t format = zvhGetDsyMode();
     const uint32_t selected = dsyExecAM()->lastSelectedWfm;
+    const int32_t rasters = zvhGetNumberOfRasters();
+    // The one-time engine set-up zeroes every offset: it goes first so that it
+    // cannot bring parked positions back on screen.
+    if (rasters != 0 && !dsyPrelluxInited) {
+        dsyPrelluxSetupInit();
+        dsyPrelluxInited = 1;
+    }
     uint16_t k = 0;
     for (int channel = 0; channel < kChannels; ++channel) {
         if (ExecTD.activation[channel] == 0 || !formatShows(format, channel))
@@ -129,15 +136,10 @@ void dsyZVHSetupChanEnable()
         dsyPrelluxChanDisplayEnable(p, 0);
         dsyPrelluxSetChanHPosOffset(p, DSY_PRELLUX_OFFSCREEN);
     }
-    const int32_t rasters = zvhGetNumberOfRasters();
     if (k < 1)
         k = 1;
     if (rasters == 0)
         return;
-    if (!dsyPrelluxInited) {
-        dsyPrelluxSetupInit();
-        dsyPrelluxInited = 1;
-    }
     dsyPrelluxNumActive(k);
     dsyPrelluxNumRasters(static_cast<uint16_t>(rasters));
     dsyPrelluxEnabChanTags(rasters < k ? 1 : 0);
