@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "display/driver/dsy_intr.h"
 #include "display/driver/dsy_sems.h"
 #include "driver_board.h"
+#include "platform/hw/pai.h"
 #include "dsy_sim_raster.h"
 
 namespace {
@@ -218,6 +220,170 @@ TEST_F(DsyZvhRaster, AStartAtTheIntervalsFirstOrLastLineWaits64Microseconds)
     EXPECT_TRUE(dsytest::eventually([&] {
         return log.count("In dsyZVHInVTIStartRegion # " + std::to_string(dsyZVHInVTIStartRegionCnt)) == 1;
     }));
+}
+
+}  // namespace
+
+// ---- The simulated raster engine, fed by channel B as the staged transfer's tail is.
+namespace {
+
+struct Lit {
+    int column, row, value;
+};
+
+// One raster set of `images` images (tags: a tag word after the data of each row,
+// naming `tag` on every lit pixel), big-endian words in memory.
+std::vector<UINT8> imageSet(int images, const std::vector<Lit>& lit, int tag = -1)
+{
+    std::vector<UINT8> bytes;
+    auto put = [&](uint16_t w) {
+        bytes.push_back(static_cast<UINT8>(w >> 8));
+        bytes.push_back(static_cast<UINT8>(w));
+    };
+    for (int row = 0; row < 200; ++row)
+        for (int k = 0; k < images; ++k) {
+            put(0xFE0F);
+            uint16_t data[125] = {};
+            for (const Lit& l : lit)
+                if (l.row == row && k == 0)
+                    data[l.column / 4] |= static_cast<uint16_t>(l.value << (12 - 4 * (l.column % 4)));
+            for (uint16_t w : data)
+                put(w);
+            if (tag >= 0)
+                for (uint16_t w : data) {
+                    uint16_t t = 0;
+                    for (int n = 0; n < 4; ++n)
+                        if (w & (0xF << (12 - 4 * n)))
+                            t = static_cast<uint16_t>(t | tag << (12 - 4 * n));
+                    put(t);
+                }
+        }
+    return bytes;
+}
+
+class DsyRasterEngine : public DsyZvhRaster {
+protected:
+    void SetUp() override
+    {
+        DsyZvhRaster::SetUp();
+        dsyPrelluxSetupInit();
+        dsyRegWrite(DSY_PRELLUXNumRasters, 0);
+        dsyRegWrite(DSY_PRELLUXActiveChans, 0);
+        dsyRegWrite(DSY_PRELLUXChanTag, 0);
+        dsyRegWrite(DSY_PRELLUXChanPriority, 3);
+        dsyRegWrite(DSY_DSDcySel, 0);   // no decay unless a test asks for it
+        for (DsyRegisterIndex r : {DSY_PRELLUXChan1Display, DSY_PRELLUXChan2Display})
+            dsyRegWrite(r, 0);
+        dsyRegWrite(DSY_PRELLUXCh1ID, 5);
+        dsyRegWrite(DSY_PRELLUXCh2ID, 9);
+        plane = dsySimDisplayedPlane() == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0;
+        dsySimFillPlane(plane, 0);
+    }
+
+    // Moves the set as a transfer of `words` words and waits for its end in the
+    // display interrupt.
+    bool run(const std::vector<UINT8>& set, uint32_t words)
+    {
+        vx_sem_wait(semWfm);
+        dsyPrelluxRunDimTx(words);
+        if (paiDmaToDsyLinear(const_cast<UINT8*>(set.data()), static_cast<int>(set.size() / 2), 1) != 0)
+            return false;
+        return dsytest::eventually([] { return dsyPrelluxStarted == 0 && sem_count(semWfm) == 1; });
+    }
+
+    int plane = DSY_SIM_WFM1;
+};
+
+TEST_F(DsyRasterEngine, PixelsCombineByTheRuleWithTheirOwnColourOnly)
+{
+    struct Case {
+        uint16_t mode;   // the driver's combination mode
+        UINT8 before;
+        int value;
+        UINT8 after;
+    };
+    const std::vector<Case> cases = {
+        {DSYPC_SUM, 0x5A, 9, 0x5F},  {DSYPC_SUM, 0x53, 4, 0x57}, {DSYPC_AVG, 0x53, 8, 0x56},
+        {DSYPC_MAX, 0x53, 2, 0x53},  {DSYPC_MAX, 0x53, 12, 0x5C}, {DSYPC_NEW, 0x5C, 2, 0x52},
+        {DSYPC_SUM, 0x00, 6, 0x56},  {DSYPC_SUM, 0x7A, 3, 0x7A},  // another colour stays: position 0 has no priority
+        {DSYPC_NEW, 0x70, 3, 0x53},  // an unlit pixel of another colour is taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", pixel " + std::to_string(c.before));
+        dsyPrelluxSetCustomPixCombRule(c.mode);
+        for (int row : {20, 21})
+            dsySimSetPixel(plane, 40, row, c.before);
+        ASSERT_TRUE(run(imageSet(1, {{40, 10, c.value}}), DSY_PRELLUX_RASTER_WORDS));
+        EXPECT_EQ(c.after, dsySimPixel(plane, 40, 20));
+        EXPECT_EQ(c.after, dsySimPixel(plane, 40, 21));
+    }
+    // The priority position overwrites another colour.
+    dsyPrelluxSetChanPriority(0);
+    dsySimSetPixel(plane, 40, 20, 0x7A);
+    ASSERT_TRUE(run(imageSet(1, {{40, 10, 3}}), DSY_PRELLUX_RASTER_WORDS));
+    EXPECT_EQ(0x53, dsySimPixel(plane, 40, 20));
+}
+
+TEST_F(DsyRasterEngine, OffsetsDisplaySwitchesTagsAndDecay)
+{
+    dsyPrelluxSetCustomPixCombRule(DSYPC_NEW);
+    // The offset moves the image; 502 and a switched-off position draw nothing.
+    dsyPrelluxSetChanHPosOffset(0, 3);
+    ASSERT_TRUE(run(imageSet(1, {{40, 0, 7}, {498, 1, 7}}), DSY_PRELLUX_RASTER_WORDS));
+    EXPECT_EQ(0x57, dsySimPixel(plane, 43, 0));
+    EXPECT_EQ(0, dsySimPixel(plane, 40, 0));
+    EXPECT_EQ(0, dsySimPixel(plane, 499, 2)) << "column 501 is beyond the plane";
+    dsySimFillPlane(plane, 0);
+    for (auto [offset, shown] : std::vector<std::array<uint16_t, 2>>{{DSY_PRELLUX_OFFSCREEN, 1}, {0, 0}}) {
+        dsyPrelluxSetChanHPosOffset(0, offset);
+        dsyPrelluxChanDisplayEnable(0, shown);
+        ASSERT_TRUE(run(imageSet(1, {{10, 5, 7}}), DSY_PRELLUX_RASTER_WORDS));
+        const std::vector<UINT8> pixels = dsySimPlanePixels(plane);
+        EXPECT_EQ(std::vector<UINT8>(pixels.size(), 0), pixels) << "offset " << offset << ", shown " << shown;
+    }
+    dsyPrelluxChanDisplayEnable(0, 1);
+
+    // Tags: two positions share one raster; each pixel goes where its tag says.
+    dsyPrelluxNumActive(2);
+    dsyPrelluxEnabChanTags(1);
+    ASSERT_TRUE(run(imageSet(1, {{60, 30, 4}}, 2), 50200));
+    EXPECT_EQ(0x94, dsySimPixel(plane, 60, 60));
+    dsyPrelluxEnabChanTags(0);
+    dsyPrelluxNumActive(1);
+
+    // Decay: before each set (a transfer sets the interval to every raster), the
+    // selected colour sets lose DSDcyVal of their intensity.
+    dsyRegWrite(DSY_DSDcySel, 1u << 2);
+    dsyRegWrite(DSY_DSDcyVal, 4);
+    dsySimSetPixel(plane, 100, 100, 0x29);
+    dsySimSetPixel(plane, 101, 100, 0x39);
+    dsySimSetPixel(plane, 102, 100, 0x23);
+    for (UINT8 expected : {0x25, 0x21}) {
+        ASSERT_TRUE(run(imageSet(1, {}), DSY_PRELLUX_RASTER_WORDS));
+        EXPECT_EQ(expected, dsySimPixel(plane, 100, 100));
+        EXPECT_EQ(0x39, dsySimPixel(plane, 101, 100));
+    }
+    EXPECT_EQ(0x20, dsySimPixel(plane, 102, 100));
+}
+
+TEST_F(DsyRasterEngine, APixelOnATemplateRaisesTheHitWithItsRowColumnAndChannel)
+{
+    dsyPrelluxSetCustomPixCombRule(DSYPC_NEW);
+    dsySimFillPlane(DSY_SIM_TMPL0, 0);
+    dsySimSetPixel(DSY_SIM_TMPL0, 77, 31, 0x40);
+    dsyRegWrite(DSY_DSTmpl0Sense, 0);
+    usTmpl0HitDetected = 0;
+    // Without the test nothing is raised.
+    ASSERT_TRUE(run(imageSet(1, {{77, 15, 9}}), DSY_PRELLUX_RASTER_WORDS));
+    EXPECT_EQ(0, usTmpl0HitDetected);
+    dsyPrelluxTmplTest(0, DSY_TMPL0);
+    ASSERT_TRUE(run(imageSet(1, {{77, 15, 9}}), DSY_PRELLUX_RASTER_WORDS));
+    EXPECT_TRUE(dsytest::eventually([] { return usTmpl0HitDetected == 1; }));
+    EXPECT_EQ(31, usTmpl0LimitRow);
+    EXPECT_EQ(77, usTmpl0LimitCol);
+    EXPECT_EQ(1u, dsyRegRead(DSY_DSTmpl0Ch1Fail));
+    dsyPrelluxTmplTestClear();
+    dsySimFillPlane(DSY_SIM_TMPL0, 0);
 }
 
 }  // namespace
