@@ -116,6 +116,7 @@ void dsyZVHSetupChanEnable()
         dsyPrelluxInited = 1;
     }
     uint16_t k = 0;
+    int32_t shown = 0;
     for (int channel = 0; channel < kChannels; ++channel) {
         if (ExecTD.activation[channel] == 0 || !formatShows(format, channel))
             continue;
@@ -125,13 +126,14 @@ void dsyZVHSetupChanEnable()
             if (slotIdToDbWfmEnum(static_cast<WfmSlotIdType>(channel + 1)) == selected)
                 dsyPrelluxSetChanPriority(k);
             dsyPrelluxSetChanHPosOffset(k, 0);
+            ++shown;
         } else {
             dsyPrelluxChanDisplayEnable(k, 0);
             dsyPrelluxSetChanHPosOffset(k, DSY_PRELLUX_OFFSCREEN);
         }
         ++k;
     }
-    positionsShown = k;
+    positionsShown = shown;
     for (uint16_t p = k; p < kChannels; ++p) {
         dsyPrelluxChanDisplayEnable(p, 0);
         dsyPrelluxSetChanHPosOffset(p, DSY_PRELLUX_OFFSCREEN);

@@ -50,6 +50,6 @@ int32_t dsyDIMAborts();
 int32_t dsyDIMLastAbortReason();
 // The blank count of the last staged transfer's headers, -1 for a bad header.
 int32_t dsyDIMLastProbe();
-// Raster positions the last set-up enabled, and words the last transfer moved.
+// Raster positions the last set-up enabled, and words the last set moved.
 int32_t dsyZVHPositionsShown();
 int32_t dsyDIMLastWords();
