@@ -5,7 +5,10 @@
 # raster set goes through the demultiplexer DMA's tee into the controller's raster
 # engine, which draws it into the update plane; the planes swap, and the screen
 # (boardsimScreenPng, read back with python3-pil) shows channel 1's raster colours
-# in the waveform area and none of channel 2's.
+# in the waveform area and none of channel 2's. With the fast raster off, the
+# driver's entries from the shell: raster counts 6 (SIX), 5 and 7 (checked, ONE),
+# reference 4's colour identifier 11, the transfer counts of 3, 6 and 8 rasters in
+# the upper and lower count fields, and the start held off at scan line 524 only.
 # Usage: zvh_display_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -92,6 +95,47 @@ PY
 }
 waitUntil "the screen does not show channel 1's raster alone" shows
 
+# ---- The raster engine's driver from the shell, the fast raster off again and the
+# acquisitions stopped.
+sendSet 0x01118070 -1 4 offV
+waitFor 'taskNameToId "aAcqZvhExecutor"' "value = -1" "the fast-raster executor still runs"
+waitFor "dsyZVHActive" "value = 0 " "the rasters still run"
+stopAcquisitions   # no trace loads between the driver's writes and the reads below
+grep -q "Assertion failed" "$out" && fail "an assertion failed during the fast raster"
+ask "dsyPrelluxNumRasters 6"
+[ "$(field PRELLUXNumRasters)" = "5" ] || fail "6 rasters did not write SIX (5)"
+# The check stops the task that calls with 5 or 7: each runs in a task of its own.
+check="Assertion failed: (DSY_MAX_PRELLUX_RASTERS >= usCount) && (0 != usCount) && (5 != usCount) && (7 != usCount)"
+checks() { [ "$(grep -cF -- "$check" "$out")" -ge "$1" ]; }
+round=0
+for count in 5 7; do
+  round=$((round + 1))
+  ask "dsyPrelluxNumRasters 6"
+  ask "taskSpawn \"tRasters$count\", 100, 8, 20000, dsyPrelluxNumRasters, $count"
+  waitUntil "$count rasters did not fail the check" checks $round
+  zero() { [ "$(field PRELLUXNumRasters)" = "0" ]; }
+  waitUntil "$count rasters did not write 0 (ONE)" zero
+done
+ask "dsyPrelluxSetChanColor 11, 0"
+[ "$(field PRELLUXCh1ID)" = "11" ] || fail "reference 4 did not give colour identifier 11"
+for pair in "3 1 10064" "6 2 20128" "8 3 4992"; do
+  set -- $pair
+  ask "dsyPrelluxKillDimTx"   # nothing left over for the engine to take
+  ask "dsyPrelluxRunDimTx $(($1 * 25200))"
+  [ "$(field DMAXfrCntHi)" = "$2" ] && [ "$(field DMAXfrCntLo)" = "$3" ] ||
+    fail "$1 rasters: count fields $(field DMAXfrCntHi), $(field DMAXfrCntLo)"
+  ask "dsyPrelluxKillDimTx"
+done
+for line in 524 300; do
+  ask "dsySimScanLineHold $line"
+  before=$(number "dsyZVHInVTIStartRegionCnt")
+  ask "dsyZVHStartNextRaster"
+  after=$(number "dsyZVHInVTIStartRegionCnt")
+  [ "$line" = 524 ] && [ "$after" != $((before + 1)) ] && fail "line 524 did not delay the start"
+  [ "$line" = 300 ] && [ "$after" != "$before" ] && fail "line 300 delayed the start"
+done
+ask "dsySimScanLineHold -1"
+
 endBoard
-grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep "Assertion failed" "$out" | grep -vqF -- "$check" && fail "an assertion failed"
 echo "fast-raster display system test passed"

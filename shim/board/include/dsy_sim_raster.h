@@ -38,4 +38,6 @@ unsigned dsySimRasterRows();
 // Words waiting in the engine's input (taken once it is enabled).
 unsigned dsySimRasterQueuedWords();
 
+// Shell commands: raster sets completed; the scan line held (-1 lets it run).
 extern "C" int dsySimRasterSetCount();
+extern "C" int dsySimScanLineHold(int line);

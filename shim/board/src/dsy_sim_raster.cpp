@@ -358,3 +358,9 @@ unsigned dsySimRasterQueuedWords()
 }
 
 extern "C" int dsySimRasterSetCount() { return static_cast<int>(dsySimRasterSets()); }
+
+extern "C" int dsySimScanLineHold(int line)
+{
+    dsySimSetScanLine(line);
+    return line;
+}
