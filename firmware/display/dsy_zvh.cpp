@@ -5,12 +5,14 @@
 
 #include "digitizer/zvh_bitmap.h"
 #include "digitizer/zvh_state.h"
+#include "display/driver/dsy_hw.h"
 #include "display/driver/dsy_intr.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_trace_setup.h"
 #include "display/driver/dsy_wait_hw.h"
 #include "display/driver/dsy_zvh_raster.h"
 #include "display/dsy_exec_settings.h"
+#include "display/dsy_histogram.h"
 #include "display/dsy_pai_hooks.h"
 #include "display/dsy_planes.h"
 #include "display/dsy_trace_sup.h"
@@ -18,6 +20,7 @@
 #include "executive/src/rtl_signal_bridge.h"
 #include "platform/hw/pai.h"
 #include "platform/hw/zvh_hw.h"
+#include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
 #include "waveform/wfm_slot_interface.h"
@@ -89,6 +92,20 @@ int teeDma(int32_t words, int wait)
 }
 
 }  // namespace
+
+void dsyPrelluxSetChanColor(uint16_t slotIndex, uint16_t position)
+{
+    // The colour number first: it may assert on a slot without a waveform, which
+    // must not happen while the lock is held.
+    const int32_t colour = dsyGetCursorColor(slotIdToDbWfmEnum(static_cast<WfmSlotIdType>(slotIndex + 1))) - 1;
+    static const DsyRegisterIndex ids[] = {DSY_PRELLUXCh1ID, DSY_PRELLUXCh2ID, DSY_PRELLUXCh3ID, DSY_PRELLUXCh4ID};
+    if (position > DSY_CHAN4) {
+        __assert("Assertion failed: usChanID < MAXACQWFM, file dsyDrPrellux\n");
+    }
+    vx_sem_wait(semWfm);
+    dsyRegWrite(ids[position], static_cast<uint32_t>(colour));
+    vx_sem_post(semWfm);
+}
 
 int32_t dsyZVHActive() { return zvhHwRastersRunning() ? 1 : 0; }
 
@@ -308,6 +325,7 @@ SHELL_VAR(zvhMulti);
 SHELL_VAR(zvhMultiDebug);
 SHELL_VAR(zvhMultiEmptyPrint);
 SHELL_VAR(dsyMaxSem);
+SHELL_FUNC(dsyPrelluxSetChanColor);
 SHELL_FUNC(dsyZVHActive);
 SHELL_FUNC(dsySetupForZVH);
 SHELL_FUNC(dsyZVHSetupChanEnable);

@@ -1,16 +1,13 @@
 #include "display/driver/dsy_zvh_raster.h"
 
-#include "digitizer/zvh_bitmap.h"
-#include "digitizer/zvh_state.h"
 #include "display/driver/dsy_hw.h"
 #include "display/driver/dsy_intr.h"
 #include "display/driver/dsy_sems.h"
-#include "display/dsy_histogram.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "platform/hw/zvh_hw.h"
 #include "platform/time/time_tag.h"
 #include "shellSym.h"
-#include "waveform/wfm_slot_interface.h"
 
 int32_t dsyZVHInVTIStartRegionCnt = 0;
 int32_t dsyZVHInVTIStartRegionDebug = 0;
@@ -65,17 +62,6 @@ void dsyPrelluxChanDisplayEnable(uint16_t position, int32_t flag)
         __assert("Assertion failed: usChanID < MAXACQWFM, file dsyDrPrellux\n");
     }
     lockedWrite(kDisplay[position], flag != 0 ? kShow : kHide);
-}
-
-void dsyPrelluxSetChanColor(uint16_t slotIndex, uint16_t position)
-{
-    // The colour number first: it may assert on a slot without a waveform, which
-    // must not happen while the lock is held.
-    const int32_t colour = dsyGetCursorColor(slotIdToDbWfmEnum(static_cast<WfmSlotIdType>(slotIndex + 1))) - 1;
-    if (position >= kPositions) {
-        __assert("Assertion failed: usChanID < MAXACQWFM, file dsyDrPrellux\n");
-    }
-    lockedWrite(kColour[position], static_cast<uint32_t>(colour));
 }
 
 void dsyPrelluxSetChanHPosOffset(uint16_t position, uint16_t offset)
@@ -191,8 +177,8 @@ void dsyPrelluxSetupEnableTx()
         dsyRegWrite(kDisplay[p], kShow);
     // The fast raster reports 1 to 4 channels and 1 to 8 rasters; anything else
     // is held to the fields' range instead of wrapping into another value.
-    const int32_t channels = zvhGetChanCount();
-    const int32_t rasters = zvhGetNumberOfRasters();
+    const int32_t channels = zvhHwChanCount();
+    const int32_t rasters = zvhHwRasterCount();
     dsyRegWrite(DSY_PRELLUXActiveChans, static_cast<uint32_t>(channels >= 1 && channels <= 4 ? channels - 1 : 0));
     dsyRegWrite(DSY_PRELLUXChanTag, kDisable);
     dsyRegWrite(DSY_PRELLUXNumRasters, static_cast<uint32_t>(rasters >= 1 && rasters <= 8 ? rasters - 1 : 0));
@@ -258,7 +244,6 @@ void dsyZVHStartNextRaster()
 }
 
 SHELL_FUNC(dsyPrelluxChanDisplayEnable);
-SHELL_FUNC(dsyPrelluxSetChanColor);
 SHELL_FUNC(dsyPrelluxSetChanHPosOffset);
 SHELL_FUNC(dsyPrelluxAssignColorIDs);
 SHELL_FUNC(dsyPrelluxEnabChanTags);

@@ -30,6 +30,9 @@ extern int32_t dsyZVHInVTIStartRegionDebug;
 
 // Per-position set-up; each takes semWfm around its write.
 void dsyPrelluxChanDisplayEnable(uint16_t position, int32_t flag);
+// The colour number of the waveform in slot slotIndex + 1, less one, as the
+// position's identifier (with the raster channel set-up, display/dsy_zvh.cpp: the
+// colour number comes from the waveform model).
 void dsyPrelluxSetChanColor(uint16_t slotIndex, uint16_t position);
 void dsyPrelluxSetChanHPosOffset(uint16_t position, uint16_t offset);
 void dsyPrelluxAssignColorIDs();
