@@ -88,7 +88,8 @@ void startDecayCopy(uint16_t selection, uint16_t amount)
 void rasterDecayAndCopy(uint16_t selection, uint16_t rule, uint16_t amount)
 {
     dsyRegWrite(DSY_DSCpySel, selection);
-    dsyPrelluxSetPixComb(rule);
+    dsyPrelluxSetCustomPixCombRule(rule);
+    dsyPrelluxSetupDecayCopyAtRaster(1);
     dsyDisDecayAmount(amount);
     dsyLastDecayAmount = amount;
 }

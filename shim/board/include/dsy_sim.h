@@ -15,9 +15,10 @@
 //   PXASeq/PXAHDir/PXAVDir; each PXAData access moves one pixel in the port's low
 //   data byte and steps the counters, wrapping inside the window.
 // - Bridge DMA input: bytes the PAI's channel B (and channel A's tee) deliver go to
-//   the port DMASel selects: PIXACC_WT writes pixels, one per byte; other selections
-//   are kept for the engines not simulated here (paiSimDisplayData). DMAXfrCntHi/Lo
-//   count the bytes down.
+//   the port DMASel selects: PIXACC_WT writes pixels, one per byte; PRELLUX_WT feeds
+//   the raster engine (dsy_sim_raster.h, which also keeps tee bytes that come before
+//   its transfer is set up); other selections are kept for the engines not simulated
+//   here (paiSimDisplayData). DMAXfrCntHi/Lo count the bytes down.
 // - Screen copy (0xA0-0xA7): SCData reads the composed screen's palette index at the
 //   counters (SCColCnt/SCRowCnt are counts, not counts - 1).
 // - Clear, copy, decay copy (DSStrtCCD): run for the engine time (default 2 ms), show

@@ -246,5 +246,11 @@ bool traceControl(Controller& c, UINT16 value);
 bool traceWord(Controller& c, UINT16 word);
 void traceAfterEnd(Controller& c, UINT16 word);   // counted with the ended trace
 void traceBytes(Controller& c, const UINT8* bytes, size_t count);
+// Raster engine and scan line (dsy_sim_raster.cpp), under the lock; the bools say
+// the line may change.
+void rasterPowerOn(Controller& c);
+bool rasterInput(Controller& c, const UINT8* bytes, size_t count);
+bool rasterRegisterWritten(Controller& c, int word);
+UINT16 diagDataRead(const Controller& c);
 
 }  // namespace dsysim
