@@ -25,11 +25,11 @@ class ParseTreeSrun;
 
 // Actions of command records; extra values of the command table are bound in
 // when the record is made.
-using SetActionSrun = std::function<void(CPSrun* cp, DTOListSrun& args, GenericDriverSrun* driver,
-                                         HeaderSrun& header, ParseStatusSrun& status)>;
+using SetActionSrun = std::function<void(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
+                                         HeaderSrun* header, ParseStatusSrun& status)>;
 using QueryActionSrun =
-    std::function<void(CPSrun* cp, DTOListSrun& args, DTOListSrun& responses,
-                       GenericDriverSrun* driver, HeaderSrun& header, ParseStatusSrun& status)>;
+    std::function<void(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
+                       GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)>;
 
 // What one argument of a record may be. Numeric: a number (NumericDTO);
 // String, Block; Boolean: ON, OFF or a number (BoolDTO); Keyword: a keyword of the
