@@ -68,6 +68,10 @@ private:
     std::string text;
 };
 
+// A text action of the least form: the unit's text after the header.
+typedef void (*TextActionSrun)(CPSrun* processor, GenericDriverSrun* driver, const char* header,
+                               const char* arguments, ParseStatusSrun& status);
+
 // The definitions of one header by package number.
 class PackageIABSrun {
 public:
@@ -75,6 +79,8 @@ public:
     // package CurrentInstrumentPackage names (null when it defines none).
     const CommandRecordSrun* currentIAB(const HeaderSrun* header) const;
     std::vector<const CommandRecordSrun*> definitions;
+    TextActionSrun textSet = nullptr;   // used when no record defines the header
+    TextActionSrun textQuery = nullptr;
 };
 
 // The instrument's hook: the active command package for a header.
@@ -88,8 +94,7 @@ typedef void (*PackageLoaderSrun)(ParseTreeSrun* tree, int32_t package, PTErrorS
 class ParseTreeSrun {
 public:
     // Text actions of the least form: the unit's text after the header.
-    typedef void (*ActionSrun)(CPSrun* processor, GenericDriverSrun* driver, const char* header,
-                               const char* arguments, ParseStatusSrun& status);
+    typedef TextActionSrun ActionSrun;
 
     ParseTreeSrun();
     ~ParseTreeSrun();
