@@ -68,9 +68,11 @@ struct GpibTVarsType {
 
 // The "gpib" task's record (statically allocated).
 extern GpibTVarsType gpibPortTVars;
-// The calling task's request state: its private one when it has made gpibTVars
-// private, else the GPIB port's.
-extern GpibTVarsType* gpibTVars;
+// The request-state variable (the address of a GpibTVarsType): a channel task makes
+// it private with taskVarAdd (intptr_t-sized) and sets its own state; every other
+// task reads the GPIB port's.
+extern intptr_t gpibTVars;
+// The calling task's request state.
 GpibTVarsType* gpibCurrentTVars();
 
 // Parameter helpers.
@@ -152,7 +154,11 @@ void gpibSendRequest();
 void gpibEndOfTransaction(void* context);
 void gpibTerminateBatch(HeaderSrun* header, ParseStatusSrun& status);
 
-// Reports an event (with a detail text) to the calling channel's processor.
+// Records the processor and driver of the action running in the calling task, for
+// the events of the reads that have no driver argument.
+void gpibNoteChannel(CPSrun* cp, GenericDriverSrun* driver);
+// Reports an event (with a detail text) to the processor of the channel that caused
+// it: the one registered with the driver, else the task's noted one, else the port's.
 void gpibReportChannelEvent(GenericDriverSrun* driver, int32_t code, const char* detail);
 
 // Suffix checks and generators.
