@@ -18,6 +18,8 @@
 #include "shellSym.h"
 #include "vxfs.h"
 
+uint8_t backdoorPasswordEnabled = 0;
+
 namespace {
 
 constexpr const char* kLogEntryError = "event log add entry Error";
@@ -299,4 +301,5 @@ int gpibFormatFilePath(const char* name, const char* directory, char* out, size_
     return 0;
 }
 
-
+SHELL_VAR(backdoorPasswordEnabled);
+SHELL_FUNC(gpibFormatFilePath);
