@@ -39,6 +39,8 @@ CPSrun* gpibPortCp = nullptr;
 // Package numbers of every tree built, from 1.
 std::atomic<int32_t> lastPackageNumber{0};
 
+void gpibTaskBody() { gpibTaskInit(); }
+
 // Places the port on or off line; a refusal stops the firmware.
 void placeOnLine(int on)
 {
@@ -56,7 +58,7 @@ int32_t gpibLoadPackage(ParseTreeSrun* tree, GpibPackageLoader loader)
     if (error.hasError()) {
         char text[256] = {};
         error.getErrorString(text);
-        SYS_syncLogMsg("Parse Table Construction Error: %s\n", text);
+        SYS_syncLogMsg("Parse Table Construction Error: %s\n", reinterpret_cast<_Vx_usr_arg_t>(text));
         SYS_ASSERT(!"gpibLoadPackage");
     }
     return package;
@@ -143,7 +145,7 @@ int GpibInit()
 
 int gpibTaskSpawn()
 {
-    gpib_taskId = SYS_taskSpawn("gpib", 0, kGpibTaskStackSize, gpibTaskInit);
+    gpib_taskId = SYS_taskSpawn("gpib", 0, kGpibTaskStackSize, &gpibTaskBody);
     SYS_ASSERT(gpib_taskId != ERROR);
     return 0;
 }
@@ -178,7 +180,7 @@ int gpibTaskInit()
     tv.owedEndOfTransaction = 0;
     tv.processor = gpibPortCp;
     tv.driver = driver;
-    gpibTVars = &tv;
+    gpibTVars = reinterpret_cast<intptr_t>(&tv);
 
     // Power-on status clear: the two zeros in one transaction, then 255.
     if (dbDirty->getEnum(kUtilityMgrPsc, dbErrorLog, kDBMSfalse) == kDBMStrue) {
@@ -303,8 +305,8 @@ void gpibDbgAddEvent(int code)
 
 void gpibDbgMallocRtn(void* partition, long numBytes)
 {
-    SYS_syncLogMsg("Partition %lx, numBytes %ld\n", reinterpret_cast<unsigned long>(partition),
-                   numBytes);
+    SYS_syncLogMsg("Partition %lx, numBytes %ld\n", reinterpret_cast<_Vx_usr_arg_t>(partition),
+                   static_cast<_Vx_usr_arg_t>(numBytes));
     SYS_ASSERT(!"gpibDbgMallocRtn");
 }
 
