@@ -17,6 +17,7 @@
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
+uint8_t backdoorPasswordEnabled = 0;
 
 namespace {
 
