@@ -70,6 +70,9 @@ GpibInit
 gpibTaskSpawn
 # The virtual GPIB channel: its task waits for the PC on the two link devices.
 gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
+# The terminal and the pipe: plain command text, each task waiting for its peer.
+gpibTtyInit "/dbios/GPIBTTY"
+gpibPipeInit "/dbios/GPIBPIPE", "/dbios/GPIBPIPE"
 wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.

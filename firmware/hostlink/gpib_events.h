@@ -1,6 +1,5 @@
 // The GPIB system's side of the transaction manager: the power-on event for the
-// running command processors, and the completion call-back of the command
-// channels' queues.
+// running command processors.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +7,3 @@
 #include "hostlink/gpib/grammar_stubs.h"
 #include "paramdb/change_notify_records.h"
 
-// Completion call-back of each command channel's queue: the argument is the
-// waiting task's semaphore, given here.
-void gpibEndOfTransactionInternal(void* argument);

@@ -17,6 +17,7 @@
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
+uint8_t backdoorPasswordEnabled = 0;
 
 namespace {
 
@@ -228,7 +229,7 @@ CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setAr
 }
 
 const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
-const ArgSpecSrun kAnyValue = arg(ArgKindSrun::KeywordOrNumeric);
+const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
 }  // namespace
 
@@ -278,7 +279,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     add(tree, package, error, idn);
     // Batching of the channel's sets.
     CommandRecordSrun batching;
-    batching.definition = "BATCHing";
+    batching.definition = "BATChing";
     batching.setArgs = {arg(ArgKindSrun::Boolean)};
     batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
         gpibTerminateBatch(h, s);
@@ -299,30 +300,7 @@ void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-void gpibCaliDiagCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    CommandRecordSrun r;
-    r.definition = "DIAg:EVEntlog:CLEar";
-    r.set = gpibEveLogClearLog;
-    add(tree, package, error, r);
-    r = CommandRecordSrun();
-    r.definition = "DIAg:EVEntlog:COUNt";
-    r.query = gpibEveLogGetNumEntries;
-    add(tree, package, error, r);
-    r = CommandRecordSrun();
-    r.definition = "DIAg:EVEntlog:FIRst";
-    r.query = gpibEveLogGetFirstEntry;
-    add(tree, package, error, r);
-    r = CommandRecordSrun();
-    r.definition = "DIAg:EVEntlog:NEXt";
-    r.query = gpibEveLogGetNextEntry;
-    add(tree, package, error, r);
-    r = CommandRecordSrun();
-    r.definition = "DIAg:EVEntlog:ADD";
-    r.setArgs = {arg(ArgKindSrun::String)};
-    r.set = gpibEveLogAddLogEntry;
-    add(tree, package, error, r);
-}
+void gpibCaliDiagCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
@@ -517,31 +495,17 @@ void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     };
     add(tree, package, error, r);
 
-    const ArgSpecSrun value = arg(ArgKindSrun::Numeric);
-    // A number by identifier; strings and blocks have headers of their own.
-    ArgSpecSrun numberOrText = arg(ArgKindSrun::Numeric);
+    // Identifiers, elements and steps in any radix; values of any kind (the
+    // actions check them against the parameter's type).
+    const ArgSpecSrun value = arg(ArgKindSrun::Any);
     add(tree, package, error,
-        service("SERVice:PARAMeter", {kNumber, numberOrText},
+        service("SERVice:PARameter", {kNumber, value},
                 [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
                     gpibSetParam(cp, a, d, h, s, -1);
                 },
                 {kNumber},
                 [](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
                    ParseStatusSrun& s) { gpibGetParam(cp, a, o, d, h, s, -1); }));
-    ArgSpecSrun text = arg(ArgKindSrun::String);
-    add(tree, package, error,
-        service("SERVice:STRing", {kNumber, text},
-                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-                    gpibSetParam(cp, a, d, h, s, -1);
-                },
-                {}, nullptr));
-    ArgSpecSrun block = arg(ArgKindSrun::Block);
-    add(tree, package, error,
-        service("SERVice:BLOck", {kNumber, block},
-                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-                    gpibSetParam(cp, a, d, h, s, -1);
-                },
-                {}, nullptr));
     add(tree, package, error,
         service("SERVice:ELEMent", {kNumber, kNumber, value}, gpibSetParamElem, {kNumber, kNumber},
                 gpibGetParamElem));
@@ -550,6 +514,14 @@ void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
                 [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
                     gpibSetRelative(cp, a, d, h, s, 1);
                 },
+                {}, nullptr));
+    // The event log.
+    add(tree, package, error, service("SERVice:EVENTLOG:CLEar", {}, gpibEveLogClearLog, {}, nullptr));
+    add(tree, package, error, service("SERVice:EVENTLOG:COUNt", {}, nullptr, {}, gpibEveLogGetNumEntries));
+    add(tree, package, error, service("SERVice:EVENTLOG:FIRSt", {}, nullptr, {}, gpibEveLogGetFirstEntry));
+    add(tree, package, error, service("SERVice:EVENTLOG:NEXT", {}, nullptr, {}, gpibEveLogGetNextEntry));
+    add(tree, package, error,
+        service("SERVice:EVENTLOG:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry,
                 {}, nullptr));
 }
 
@@ -564,3 +536,4 @@ int gpibSetServicePassword(const char* password)
 
 SHELL_FUNC(gpibSetServicePassword);
 SHELL_VAR(GpibDiagsStarting);
+SHELL_VAR(backdoorPasswordEnabled);

@@ -394,7 +394,8 @@ int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
 DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
 {
     error = 0;
-    const bool wantsNumber = spec.kind == ArgKindSrun::Numeric || spec.kind == ArgKindSrun::Boolean ||
+    const bool any = spec.kind == ArgKindSrun::Any;
+    const bool wantsNumber = any || spec.kind == ArgKindSrun::Numeric || spec.kind == ArgKindSrun::Boolean ||
                              spec.kind == ArgKindSrun::KeywordOrNumeric;
     switch (t.kind) {
     case TokenKind::Number: {
@@ -412,13 +413,13 @@ DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
         return new NumericDTO(n);
     }
     case TokenKind::String:
-        if (spec.kind != ArgKindSrun::String) {
+        if (spec.kind != ArgKindSrun::String && !any) {
             error = 158;
             return nullptr;
         }
         return new StringBufDTO(t.text.data(), static_cast<int32_t>(t.text.size()));
     case TokenKind::Block: {
-        if (spec.kind != ArgKindSrun::Block) {
+        if (spec.kind != ArgKindSrun::Block && !any) {
             error = 168;
             return nullptr;
         }
@@ -434,7 +435,7 @@ DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
             error = 224;
             return nullptr;
         }
-        if (spec.kind == ArgKindSrun::Keyword || spec.kind == ArgKindSrun::KeywordOrNumeric) {
+        if (spec.kind == ArgKindSrun::Keyword || spec.kind == ArgKindSrun::KeywordOrNumeric || any) {
             auto* e = new EnumDTO(spec.keywords);
             ParseStatusSrun st;
             e->setValue(t.text.c_str(), st);

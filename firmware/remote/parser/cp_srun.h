@@ -33,8 +33,9 @@ using QueryActionSrun =
 
 // What one argument of a record may be. Numeric: a number (NumericDTO);
 // String, Block; Boolean: ON, OFF or a number (BoolDTO); Keyword: a keyword of the
-// list (EnumDTO; any keyword when the list is null); KeywordOrNumeric: either.
-enum class ArgKindSrun { Numeric, String, Block, Boolean, Keyword, KeywordOrNumeric };
+// list (EnumDTO; any keyword when the list is null); KeywordOrNumeric: either;
+// Any: whatever the input is (the action checks it).
+enum class ArgKindSrun { Numeric, String, Block, Boolean, Keyword, KeywordOrNumeric, Any };
 
 struct ArgSpecSrun {
     ArgKindSrun kind = ArgKindSrun::Numeric;

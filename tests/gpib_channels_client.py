@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""Peers of the command channels for the system test: standard library only.
+
+Usage: gpib_channels_client.py text DBIOS DEVICE      the terminal or pipe DEVICE:
+           sends each line of standard input and prints the answer of each query
+       gpib_channels_client.py virtual DBIOS COUNT   COUNT PCs in turn on the virtual
+           GPIB channel, each sending "*IDN?" and reading the answer; prints the last
+       gpib_channels_client.py fuzz-text DBIOS DEVICE SEED
+       gpib_channels_client.py fuzz-socket PORT SEED  malformed, overlong and binary
+           lines, then "ALLEv?" whose answer is printed
+Exits 1 with a message on a failure.
+"""
+import os
+import random
+import socket
+import struct
+import sys
+import time
+
+MSG_DATA, MSG_BRQ, END = 1, 9, 2
+
+
+def fail(text):
+    print("FAIL: " + text, flush=True)
+    sys.exit(1)
+
+
+def wait_for(path, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            fail(path + " never appeared")
+        time.sleep(0.05)
+
+
+def read_line(fd, seconds=30):
+    data = b""
+    deadline = time.monotonic() + seconds
+    while not data.endswith(b"\n"):
+        if time.monotonic() > deadline:
+            fail("no answer line, got %r" % data)
+        chunk = os.read(fd, 1)
+        if not chunk:
+            fail("end of the answer stream after %r" % data)
+        data += chunk
+    return data.decode("latin-1").rstrip("\n")
+
+
+def open_text(folder, device):
+    to_board = os.path.join(folder, device + ".in")
+    wait_for(to_board)
+    out = os.open(to_board, os.O_WRONLY)
+    wait_for(os.path.join(folder, device + ".out"))
+    back = os.open(os.path.join(folder, device + ".out"), os.O_RDONLY)
+    return out, back
+
+
+def text(folder, device):
+    out, back = open_text(folder, device)
+    for line in sys.stdin:
+        line = line.rstrip("\n")
+        os.write(out, (line + "\n").encode())
+        if "?" in line:
+            print(read_line(back), flush=True)
+    os.close(out)
+    os.close(back)
+
+
+def frame(kind, flags, payload=b"", value=0):
+    return struct.pack(">IIII", kind, flags, value, len(payload)) + payload
+
+
+def read_frame(fd):
+    head = b""
+    while len(head) < 16:
+        chunk = os.read(fd, 16 - len(head))
+        if not chunk:
+            fail("end of the data device")
+        head += chunk
+    kind, flags, value, length = struct.unpack(">IIII", head)
+    body = b""
+    while len(body) < length:
+        chunk = os.read(fd, length - len(body))
+        if not chunk:
+            fail("end of the data device in a frame")
+        body += chunk
+    return kind, flags, body
+
+
+def virtual(folder, count):
+    answer = ""
+    for _ in range(count):
+        to_board = os.path.join(folder, "GPIBIO.in")
+        wait_for(to_board)
+        out = os.open(to_board, os.O_WRONLY)
+        wait_for(os.path.join(folder, "GPIBIO.out"))
+        data = os.open(os.path.join(folder, "GPIBIO.out"), os.O_RDONLY)
+        wait_for(os.path.join(folder, "GPIBCTL.out"))
+        control = os.open(os.path.join(folder, "GPIBCTL.out"), os.O_RDONLY)
+        os.write(out, frame(MSG_DATA, END, b"*IDN?\n"))
+        # The board talks once the PC asks for bytes.
+        os.write(out, frame(MSG_BRQ, 0, b"", 4096))
+        got = b""
+        while not got.endswith(b"\n"):
+            kind, flags, body = read_frame(data)
+            if kind == MSG_DATA:
+                got += body
+        answer = got.decode("latin-1").rstrip("\n")
+        os.close(out)
+        os.close(data)
+        os.close(control)
+    print(answer, flush=True)
+
+
+def junk_lines(seed):
+    rnd = random.Random(seed)
+    lines = [b"\x00\x01\x02\xff\xfe", b"A" * 70000, b":::;;;???", b"CH99999999999:POS 1",
+             b"*IDN? " + b"9" * 5000, b"\"unterminated", b"#9" + b"9" * 12, b"#5123",
+             b"ACQ:MOD " + b"X" * 300, b"MASK:STAN " + bytes(range(1, 255)).replace(b"\n", b"")]
+    for _ in range(40):
+        lines.append(bytes(rnd.randrange(1, 256) for _ in range(rnd.randrange(1, 400))).replace(b"\n", b" "))
+    return lines
+
+
+def fuzz_text(folder, device, seed):
+    out, back = open_text(folder, device)
+    for line in junk_lines(seed):
+        os.write(out, line + b"\n")
+    os.write(out, b"*IDN?\n")
+    print(read_line(back, 120), flush=True)
+    os.close(out)
+    os.close(back)
+
+
+def fuzz_socket(port, seed):
+    s = socket.create_connection(("127.0.0.1", port), timeout=120)
+    for line in junk_lines(seed):
+        s.sendall(line + b"\n")
+    s.sendall(b"*IDN?\n")
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = s.recv(4096)
+        if not chunk:
+            fail("the port closed after %r" % data)
+        data += chunk
+    print(data.decode("latin-1").rstrip("\n"), flush=True)
+    s.close()
+
+
+def main():
+    what = sys.argv[1]
+    if what == "text":
+        text(sys.argv[2], sys.argv[3])
+    elif what == "virtual":
+        virtual(sys.argv[2], int(sys.argv[3]))
+    elif what == "fuzz-text":
+        fuzz_text(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif what == "fuzz-socket":
+        fuzz_socket(int(sys.argv[2]), int(sys.argv[3]))
+    else:
+        fail("unknown action " + what)
+
+
+main()
