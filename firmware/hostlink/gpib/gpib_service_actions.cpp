@@ -18,8 +18,6 @@
 #include "shellSym.h"
 #include "vxfs.h"
 
-uint8_t backdoorPasswordEnabled = 0;
-
 namespace {
 
 constexpr const char* kLogEntryError = "event log add entry Error";
@@ -301,5 +299,4 @@ int gpibFormatFilePath(const char* name, const char* directory, char* out, size_
     return 0;
 }
 
-SHELL_VAR(backdoorPasswordEnabled);
 SHELL_FUNC(gpibFormatFilePath);
