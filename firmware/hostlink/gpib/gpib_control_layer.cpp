@@ -310,7 +310,21 @@ void gpibDbgMallocRtn(void* partition, long numBytes)
     SYS_ASSERT(!"gpibDbgMallocRtn");
 }
 
+int gpibPortEnableMask(int which)
+{
+    if (gpibPortCp == nullptr)
+        return -1;
+    StatusHandlerSrun* handler = gpibPortCp->getStatusHandler();
+    if (which == 4)
+        return handler->deviceEventEnable;
+    if (which != StatusHandlerSrun::kStandardEvent && which != StatusHandlerSrun::kServiceRequestEnable)
+        return -1;
+    return handler->getEnableMask(which);
+}
+
 SHELL_FUNC(GpibInit);
+SHELL_FUNC(gpibPortEnableMask);
+SHELL_FUNC(gpibPeekNextPackage);
 SHELL_FUNC(gpibTaskSpawn);
 SHELL_FUNC(gpibPrintHistory);
 SHELL_FUNC(gpibDbgAddEvent);

@@ -83,6 +83,9 @@ void gpibEveLogEchoMessage(const EveLogEvent* event, char* text, int size);
 void gpibPrintHistory(int n);
 void gpibDbgAddEvent(int code);
 void gpibDbgMallocRtn(void* partition, long numBytes);
+// The GPIB port processor's enable masks: 2 standard event status enable, 3 service
+// request enable, 4 device event status enable; -1 before GpibInit.
+int gpibPortEnableMask(int which);
 
 // The GPIB port's command processor (entry 0 of the processor array); null before
 // GpibInit.
