@@ -70,7 +70,7 @@ ParseTreeSrun* gpibGetParseTable() { return gpibParseTable; }
 
 int32_t CurrentInstrumentPackage(const HeaderSrun*) { return activePackageId; }
 
-CPSrun* gpibPortProcessor() { return gpibPortCp; }
+CPSrun* gpibPortProcessor() { return getCPpointer(0); }
 
 void gpibEveLogEchoMessage(const EveLogEvent* event, char* text, int size)
 {
