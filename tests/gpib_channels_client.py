@@ -12,6 +12,7 @@ Exits 1 with a message on a failure.
 """
 import os
 import random
+import select
 import socket
 import struct
 import sys
@@ -37,7 +38,8 @@ def read_line(fd, seconds=30):
     data = b""
     deadline = time.monotonic() + seconds
     while not data.endswith(b"\n"):
-        if time.monotonic() > deadline:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
             fail("no answer line, got %r" % data)
         chunk = os.read(fd, 1)
         if not chunk:
@@ -70,17 +72,23 @@ def frame(kind, flags, payload=b"", value=0):
     return struct.pack(">IIII", kind, flags, value, len(payload)) + payload
 
 
+def read_some(fd, n, seconds=60):
+    if not select.select([fd], [], [], seconds)[0]:
+        fail("no frame from the board")
+    return os.read(fd, n)
+
+
 def read_frame(fd):
     head = b""
     while len(head) < 16:
-        chunk = os.read(fd, 16 - len(head))
+        chunk = read_some(fd, 16 - len(head))
         if not chunk:
             fail("end of the data device")
         head += chunk
     kind, flags, value, length = struct.unpack(">IIII", head)
     body = b""
     while len(body) < length:
-        chunk = os.read(fd, length - len(body))
+        chunk = read_some(fd, length - len(body))
         if not chunk:
             fail("end of the data device in a frame")
         body += chunk
