@@ -65,5 +65,10 @@ grep -q '113,"Undefined header"' "$work/fuzz-tty.out" || { cat "$work/fuzz-tty.o
 ask "i"
 grep -q "^gpibIoTask " <<<"$answer" || fail "gpibIoTask is gone"
 grep -q "^gpib " <<<"$answer" || fail "the gpib task is gone"
+# Devices that cannot be opened end a channel with a message, nothing else.
+ask 'gpibIoInit "/dbios/NOSUCH", ""'
+waitPrinted "gpibIoTask: cannot open the channel's devices /dbios/NOSUCH, /dbios/NOSUCH"
+ask 'gpibPipeInit "/dbios/NOSUCH", "/dbios/NOSUCH"'
+waitPrinted "gpibTtyTask: cannot open the channel's devices /dbios/NOSUCH, /dbios/NOSUCH"
 endBoard
 echo "gpib channels system test passed"
