@@ -265,6 +265,7 @@ void gpibSendRequest()
         vx_sem_wait(tv->endOfTransaction);
     }
     tv->queue->sendTransRequest();
+    ++tv->transactions;
     if (GpibDiagsStarting) {
         GpibDiagsStarting = 0;
         while (!diagsAreRunning())
@@ -705,3 +706,7 @@ void gpibGenerateSingleSuffix(HeaderSrun* header, int32_t* count, int countOnly,
     }
     status.setSuccess();
 }
+
+int gpibPortTransactions() { return static_cast<int>(gpibPortTVars.transactions); }
+
+SHELL_FUNC(gpibPortTransactions);

@@ -60,6 +60,7 @@ struct GpibTVarsType {
     int32_t batching = 1;
     uint8_t idle = 1;
     uint8_t owedEndOfTransaction = 0;
+    uint32_t transactions = 0;   // sent so far (kernel-shell aid)
     // The processor and driver of the channel, for the events its sets and reads
     // raise (null: the GPIB port's).
     CPSrun* processor = nullptr;
@@ -151,6 +152,8 @@ int32_t gpibAddAndSend(uint32_t parameterId, int32_t element, uint32_t size, voi
 int32_t gpibAddGetToBatch(uint32_t parameterId, int32_t element, void* out);
 int32_t gpibAddGetAllToBatch(uint32_t parameterId, int32_t element, void* out);
 void gpibSendRequest();
+// Kernel shell: transactions the GPIB port's channel has sent.
+int gpibPortTransactions();
 void gpibEndOfTransaction(void* context);
 void gpibTerminateBatch(HeaderSrun* header, ParseStatusSrun& status);
 

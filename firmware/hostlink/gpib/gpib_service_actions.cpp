@@ -299,4 +299,4 @@ int gpibFormatFilePath(const char* name, const char* directory, char* out, size_
     return 0;
 }
 
-
+SHELL_FUNC(gpibFormatFilePath);
