@@ -12,6 +12,7 @@ Exits 1 with a message on a failure.
 """
 import os
 import random
+import select
 import socket
 import struct
 import sys
@@ -37,7 +38,8 @@ def read_line(fd, seconds=30):
     data = b""
     deadline = time.monotonic() + seconds
     while not data.endswith(b"\n"):
-        if time.monotonic() > deadline:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
             fail("no answer line, got %r" % data)
         chunk = os.read(fd, 1)
         if not chunk:
@@ -70,17 +72,23 @@ def frame(kind, flags, payload=b"", value=0):
     return struct.pack(">IIII", kind, flags, value, len(payload)) + payload
 
 
+def read_some(fd, n, seconds=60):
+    if not select.select([fd], [], [], seconds)[0]:
+        fail("no frame from the board")
+    return os.read(fd, n)
+
+
 def read_frame(fd):
     head = b""
     while len(head) < 16:
-        chunk = os.read(fd, 16 - len(head))
+        chunk = read_some(fd, 16 - len(head))
         if not chunk:
             fail("end of the data device")
         head += chunk
     kind, flags, value, length = struct.unpack(">IIII", head)
     body = b""
     while len(body) < length:
-        chunk = os.read(fd, length - len(body))
+        chunk = read_some(fd, length - len(body))
         if not chunk:
             fail("end of the data device in a frame")
         body += chunk
@@ -115,10 +123,12 @@ def virtual(folder, count):
 def junk_lines(seed):
     rnd = random.Random(seed)
     lines = [b"\x00\x01\x02\xff\xfe", b"A" * 70000, b":::;;;???", b"CH99999999999:POS 1",
-             b"*IDN? " + b"9" * 5000, b"\"unterminated", b"#9" + b"9" * 12, b"#5123",
+             b"*IDN? " + b"9" * 5000, b"\"unterminated", b"#9" + b"x" * 12, b"#5123", b"CURV #399x",
              b"ACQ:MOD " + b"X" * 300, b"MASK:STAN " + bytes(range(1, 255)).replace(b"\n", b"")]
     for _ in range(40):
-        lines.append(bytes(rnd.randrange(1, 256) for _ in range(rnd.randrange(1, 400))).replace(b"\n", b" "))
+        # No "#": a block header would rightly take the lines after it as its data.
+        line = bytes(rnd.randrange(1, 256) for _ in range(rnd.randrange(1, 400)))
+        lines.append(line.replace(b"\n", b" ").replace(b"#", b" "))
     return lines
 
 
@@ -128,22 +138,27 @@ def fuzz_text(folder, device, seed):
         os.write(out, line + b"\n")
     os.write(out, b"*IDN?\n")
     print(read_line(back, 120), flush=True)
+    os.write(out, b"HEAD OFF;ALLEV?\n")
+    print(read_line(back, 120), flush=True)
     os.close(out)
     os.close(back)
 
 
 def fuzz_socket(port, seed):
     s = socket.create_connection(("127.0.0.1", port), timeout=120)
+    # Every event kind queued (the database may enable fewer).
+    s.sendall(b"DESE 255;*CLS\n")
     for line in junk_lines(seed):
         s.sendall(line + b"\n")
-    s.sendall(b"*IDN?\n")
-    data = b""
-    while not data.endswith(b"\n"):
-        chunk = s.recv(4096)
-        if not chunk:
-            fail("the port closed after %r" % data)
-        data += chunk
-    print(data.decode("latin-1").rstrip("\n"), flush=True)
+    for query in (b"*IDN?\n", b"HEAD OFF;ALLEV?\n"):
+        s.sendall(query)
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = s.recv(4096)
+            if not chunk:
+                fail("the port closed after %r" % data)
+            data += chunk
+        print(data.decode("latin-1").rstrip("\n"), flush=True)
     s.close()
 
 

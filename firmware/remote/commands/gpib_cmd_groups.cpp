@@ -77,6 +77,17 @@ void add(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error, CommandRecord
     if (error != nullptr && error->hasError())
         return;
     record.package = package;
+    // A query sees the sets before it in its message, also when it answers
+    // without reading the database.
+    if (record.query) {
+        QueryActionSrun query = record.query;
+        record.query = [query](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
+                               ParseStatusSrun& s) {
+            gpibTerminateBatch(h, s);
+            if (s.state() == ParseStatusSrun::SuccessSrun)
+                query(cp, a, o, d, h, s);
+        };
+    }
     tree->addCommand(record, error);
 }
 

@@ -137,11 +137,11 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
         {"ACQ:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
         {"ACQU:MOD SAM\n", {}, {113}},                       // neither form
-        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 1:2"}, {}},
-        {"ch12:position -4\n", {"CH<x>:POSition#12 1:-4"}, {}},
+        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
+        {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
         // A unit without a leading colon continues the previous header's path.
         {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
-         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 13:1", "CH<x>:POSition#1 1:0"}, {}},
+         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 13:1", "CH<x>:POSition#1 2:0"}, {}},
         {"*CLS;*cls\n", {"*CLS", "*CLS"}, {}},
         // An error skips the rest of its message only.
         {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 13:0"}, {113}},
@@ -296,8 +296,8 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     StreamDriverSrun driver(&primary, in, nullptr, 0, false);
     cp.startup(&driver, 1);
     std::fclose(in);
-    EXPECT_EQ(seen, (std::vector<std::string>{" 1:1 end", " 1:2 semicolon", " 1:3 semicolons then end",
-                                              " 1:4 semicolon", " 1:5 end"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
+                                              " 2:4 semicolon", " 2:5 end"}));
     EXPECT_EQ(cp.getStatusHandler()->numEvents(), 0);
 }
 
