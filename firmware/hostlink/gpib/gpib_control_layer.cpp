@@ -1,5 +1,6 @@
 #include "hostlink/gpib/gpib_control_layer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -76,8 +77,13 @@ void gpibEveLogEchoMessage(const EveLogEvent* event, char* text, int size)
 {
     if (event == nullptr || text == nullptr || size <= 0)
         return;
-    // Appended to what the caller has already formatted (the time stamp).
-    const size_t used = std::strlen(text);
+    // Appended to what the caller has already formatted (the time stamp); a buffer
+    // without a terminator within its size is taken as empty.
+    size_t used = strnlen(text, static_cast<size_t>(size));
+    if (used == static_cast<size_t>(size)) {
+        text[0] = '\0';
+        used = 0;
+    }
     if (used + 1 >= static_cast<size_t>(size))
         return;
     std::strncat(text, event->text,

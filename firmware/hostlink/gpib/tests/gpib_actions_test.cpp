@@ -130,6 +130,8 @@ protected:
             gpibSendRequest();
         setCPpointer(0, nullptr);
         TmgrFixture::TearDown();
+        vx_sem_close(gpibPortTVars.endOfTransaction);
+        gpibPortTVars.endOfTransaction = nullptr;
     }
 
     int pending() { return gpibPortTVars.message->getCurrentListSize(); }
@@ -476,6 +478,17 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     EXPECT_STREQ(tooLong.secondaryString(), "event log add entry Error");
     ASSERT_EQ(EventLoggerPtr->numberOfLogEntries(), 1);
     EXPECT_EQ(EventLoggerPtr->logEntryAt(0).code, 5);   // the low 16 bits
+
+    // Client 1's decoder gives the stored text; the first entry answers it.
+    ASSERT_EQ(EventLoggerPtr->registerWithLogger(kGpibEventLogClient, gpibEveLogEchoMessage), 0);
+    DTOListSrun responses;
+    gpibEveLogGetFirstEntry(&port.cp, nullptr, &responses, &port.driver, nullptr, status);
+    ASSERT_EQ(responses.count(), 1);
+    EXPECT_STREQ(static_cast<StringBufDTO*>(responses.fetch(0))->getValue(), std::string(79, 'e').c_str());
+    char small[8];
+    std::memset(small, 'z', sizeof small);   // no terminator: taken as empty
+    gpibEveLogEchoMessage(&EventLoggerPtr->logEntryAt(0), small, sizeof small);
+    EXPECT_STREQ(small, "eeeeeee");
 }
 
 TEST(GpibFilePath, NamesAreBoundedAndConfinedToTheDisks)
