@@ -65,14 +65,15 @@ for mask in "2 0" "3 0" "4 255"; do
 done
 waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
 
-# Batches: two sets of one message are one transaction with batching on, two with
+# Batches (a query after the sets: its answer shows the message before was run):
+# two sets of one message are one transaction with batching on, two with
 # it off; a query after sets in one message sees them.
 run batch w:'BATCHing ON' q:'BATCHing?'
 has batch "= 1" "batching did not go on"
 before=$(transactions)
-run batch1 w:'*ESE 4;*SRE 8'
+run batch1 w:'*ESE 4;*SRE 8' q:'*IDN?'
 [ "$(transactions)" = $((before + 1)) ] || fail "two sets with batching on were not one transaction"
-run batch2 w:'BATCHing OFF' w:'*ESE 5;*SRE 9'
+run batch2 w:'BATCHing OFF' w:'*ESE 5;*SRE 9' q:'*IDN?'
 [ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
 run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;CH1:POS?;*ESE?'
 has seen "= 2.5000000E-01;6" "a query did not see the sets before it"
@@ -109,7 +110,7 @@ grep -qE "PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETECT" "$work/pipe.out" ||
 # a short saturates, the event log takes 79 characters and refuses 80.
 run locked w:'SERVice:PARameter? #H608070' q:'ALLEv?'
 hasPart locked '= 113,"Undefined header; Command not found"' "a locked service command was not 113"
-printf '%s\n' "backdoorPasswordEnabled = 1" >&3
+ask "backdoorPasswordEnabled = 1"
 long=$(printf 'x%.0s' $(seq 200))
 text79=$(printf 'e%.0s' $(seq 79))
 run service q:'SERVice:PARameter? #H608070' w:"SERVice:PARameter #H0BF4068,\"$long\"" \
