@@ -44,6 +44,12 @@ dbValue() { ask "isdbGetParam $1, -1, -1, 1"; grep -oE -- 'value = -?[0-9]+' <<<
 # The groups: the simulated board has communication triggering and no video
 # triggering, so 24 packages from 1, without the video group.
 answerMatches "gpibPeekNextPackage" "^value = 25 " || fail "not 24 packages from 1: $answer"
+# The groups in their order: acquisition first, communication after serial
+# triggering, vertical, mask, mask recall, status and error, service.
+for h in "ACQuire:MODe 1" "TRIGger:MAIn:COMMunication:CODe 12" "CH1:POSition 16" "MASK:STANdard 17" \
+  "MASK:AUTOSet:STANdard 18" "*ESE 22" "SERVice:PARameter 23" "TRIGger:MAIn:VIDeo:FIELD -1"; do
+  answerMatches "gpibHeaderPackage \"${h% *}\"" "^value = ${h#* } " || fail "${h% *} is not in package ${h#* }: $answer"
+done
 answerMatches "CurrentInstrumentPackage" "^value = 0 " || fail "a package is active before gpib runs: $answer"
 
 # Power-on status clear with other enable settings in the database.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "diagnostics/error_reporter.h"
 #include "diagnostics/event_logger.h"
@@ -27,6 +29,7 @@
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/header_srun.h"
 #include "shellSym.h"
 
 TASK_ID gpib_taskId = 0;
@@ -328,7 +331,32 @@ int gpibPortEnableMask(int which)
     return handler->getEnableMask(which);
 }
 
+int gpibHeaderPackage(const char* header)
+{
+    if (gpibParseTable == nullptr || header == nullptr || header[0] == '\0')
+        return -1;
+    const bool common = header[0] == '*';
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = header + ((common || header[0] == ':') ? 1 : 0);; ++p) {
+        if (*p == ':' || *p == '\0' || *p == '?') {
+            words.push_back(word);
+            word.clear();
+            if (*p != ':')
+                break;
+        } else {
+            word += *p;
+        }
+    }
+    HeaderSrun parsed;
+    const PackageIABSrun* iab = gpibParseTable->match(words, common, parsed);
+    if (iab == nullptr || iab->definitions.empty())
+        return -1;
+    return iab->definitions.front()->package;
+}
+
 SHELL_FUNC(GpibInit);
+SHELL_FUNC(gpibHeaderPackage);
 SHELL_FUNC(gpibPortEnableMask);
 SHELL_FUNC(gpibPeekNextPackage);
 SHELL_FUNC(gpibTaskSpawn);

@@ -86,6 +86,9 @@ void gpibDbgMallocRtn(void* partition, long numBytes);
 // The GPIB port processor's enable masks: 2 standard event status enable, 3 service
 // request enable, 4 device event status enable; -1 before GpibInit.
 int gpibPortEnableMask(int which);
+// The package that defines a header ("ACQuire:MODe", "*ESE"; a "?" ends it); -1 when
+// the tree does not define it.
+int gpibHeaderPackage(const char* header);
 
 // The GPIB port's command processor (entry 0 of the processor array); null before
 // GpibInit.
