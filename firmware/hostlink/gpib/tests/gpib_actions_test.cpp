@@ -10,11 +10,13 @@
 #include "diagnostics/cal_diag_db.h"
 #include "diagnostics/cal_diag_exec.h"
 #include "diagnostics/event_logger.h"
+#include "gpib488.h"
 #include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/gpib_control_layer.h"
 #include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib/gpib_service_actions.h"
 #include "hostlink/gpib/grammar_stubs.h"
+#include "hostlink/gpib/mvl_gpib_driver.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
@@ -102,6 +104,10 @@ protected:
                "param test_wide 0x00024050 short value=0 min=-32768 max=32767\n"
                "param test_text 0x00028068 string maxlen=127 value=\"\"\n"
                "param horzCmdr_acqMode 0x00194170 enum list=DIGsample,DIGpkDetect value=DIGsample\n"
+               "enum GPIBtalkListen 0x00130004\n"
+               "enum GPIBoffBus 0x0012C004\n"
+               "param gpibMgr_address 0x00158054 long value=1 min=0 max=30\n"
+               "param gpibMgr_mode 0x0015C070 enum list=GPIBtalkListen,GPIBoffBus,OFF value=GPIBtalkListen\n"
                "param maskAutoset_selection 0x01914270 enum list=MASKnone,MASKE4Bin0,MASKVidD2 "
                "value=MASKnone\n";
     }
@@ -489,6 +495,41 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     std::memset(small, 'z', sizeof small);   // no terminator: taken as empty
     gpibEveLogEchoMessage(&EventLoggerPtr->logEntryAt(0), small, sizeof small);
     EXPECT_STREQ(small, "eeeeeee");
+}
+
+TEST_F(GpibActions, AddressAndModeChangesMoveThePortOnlyForTheKnownModes)
+{
+    gpibsim::reset();
+    gpibsim::setPort(0);
+    StatusHandlerSrun handler;
+    MvlGpibDriver portDriver(nullptr, &handler, nullptr);
+    driver = &portDriver;
+    ASSERT_EQ(portDriver.setGPIBprimaryAddress(1), 0);
+    ASSERT_EQ(portDriver.placeGPIBonOrOffLine(1), 0);
+    auto change = [&](uint32_t id, int32_t value) {
+        uint32_t size = 0;
+        void* record = gpibMakeNumberRecord(id, value, 0, true, &size);
+        gpibAddTerminToBatch(id, -1, size, record);
+        CNotifyParamRecordType r{id, -1};
+        EXPECT_EQ(gpibChangeNotify(nullptr, 1, &r), 0);
+    };
+    change(kGpibMgrAddress, 4);   // on the bus: off and on line at the new address
+    EXPECT_EQ(portDriver.isGPIBonLine(), 1);
+    EXPECT_EQ(portDriver.getGPIBprimaryAddress(), 4);
+    change(kGpibMgrMode, static_cast<int32_t>(kEnumOFF));   // neither mode: the port stays
+    EXPECT_EQ(portDriver.isGPIBonLine(), 1);
+    change(kGpibMgrMode, static_cast<int32_t>(kGPIBoffBus));
+    EXPECT_EQ(portDriver.isGPIBonLine(), 0);
+    change(kGpibMgrAddress, 6);   // off the bus: the address only
+    EXPECT_EQ(portDriver.isGPIBonLine(), 0);
+    change(kGpibMgrMode, static_cast<int32_t>(kEnumOFF));
+    EXPECT_EQ(portDriver.isGPIBonLine(), 0);
+    change(kGpibMgrMode, static_cast<int32_t>(kGPIBtalkListen));
+    EXPECT_EQ(portDriver.isGPIBonLine(), 1);
+    EXPECT_EQ(portDriver.getGPIBprimaryAddress(), 6);
+    portDriver.placeGPIBonOrOffLine(0);
+    driver = nullptr;
+    gpibsim::reset();
 }
 
 TEST(GpibFilePath, NamesAreBoundedAndConfinedToTheDisks)
