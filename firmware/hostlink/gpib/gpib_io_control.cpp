@@ -110,6 +110,7 @@ GpibTVarsType* gpibConnectTmgr(int slot)
         tv->queue->setTransRequest(tv->message);
         tv->endOfTransaction = vx_sem_open(0);
         SYS_ASSERT(tv->endOfTransaction != nullptr);
+        std::lock_guard<std::mutex> hold(slotLock);
         s.tvars = tv;
         ++queuesMade;
     }
