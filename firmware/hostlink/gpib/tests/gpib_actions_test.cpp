@@ -23,6 +23,7 @@
 #include "remote/parser/enum_list_srun.h"
 #include "remote/parser/header_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "paramdb/tmgr_constraint_call.h"
 #include "tmgr_test_support.h"
 
 using namespace tmgrtest;
@@ -114,7 +115,13 @@ protected:
 
     void SetUp() override
     {
+        // TmgrInit's objects live until power-off on the board; each test makes new
+        // ones, so the earlier test's stay reachable here.
         TmgrFixture::SetUp();
+        static auto* earlier = new std::vector<const void*>;   // never destroyed
+        earlier->insert(earlier->end(), {dbCheckPoint, dbDirty, dbFactory, TmgrChangeNotifierPtr,
+                                       TmgrConstraintMgrPtr, ErrorReporterPtr, EventLoggerPtr,
+                                       DbmsInterfaceLibPtr, tmgr->getChangeList()});
         GpibTVarsType& tv = gpibPortTVars;
         tv = GpibTVarsType{};
         ASSERT_EQ(TmgrPtr->createInputQueue(kGpibClientPort, kGpibBatchCapacity, gpibEndOfTransaction,
