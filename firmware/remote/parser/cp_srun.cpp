@@ -391,12 +391,12 @@ int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
 }
 
 // The argument object of a token for its record entry; null and an error code.
-DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
+DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
 {
     error = 0;
-    const bool any = spec.kind == ArgKindSrun::Any;
-    const bool wantsNumber = any || spec.kind == ArgKindSrun::Numeric || spec.kind == ArgKindSrun::Boolean ||
-                             spec.kind == ArgKindSrun::KeywordOrNumeric;
+    const bool any = want.kind == ArgKindSrun::Any;
+    const bool wantsNumber = any || want.kind == ArgKindSrun::Numeric || want.kind == ArgKindSrun::Boolean ||
+                             want.kind == ArgKindSrun::KeywordOrNumeric;
     switch (t.kind) {
     case TokenKind::Number: {
         if (!wantsNumber) {
@@ -408,18 +408,18 @@ DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
             error = 120;
             return nullptr;
         }
-        if (spec.kind == ArgKindSrun::Boolean)
+        if (want.kind == ArgKindSrun::Boolean)
             return new BoolDTO(n.value < -0.5 || n.value >= 0.5);
         return new NumericDTO(n);
     }
     case TokenKind::String:
-        if (spec.kind != ArgKindSrun::String && !any) {
+        if (want.kind != ArgKindSrun::String && !any) {
             error = 158;
             return nullptr;
         }
         return new StringBufDTO(t.text.data(), static_cast<int32_t>(t.text.size()));
     case TokenKind::Block: {
-        if (spec.kind != ArgKindSrun::Block && !any) {
+        if (want.kind != ArgKindSrun::Block && !any) {
             error = 168;
             return nullptr;
         }
@@ -428,15 +428,15 @@ DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& spec, int32_t& error)
         return b;
     }
     case TokenKind::Keyword:
-        if (spec.kind == ArgKindSrun::Boolean) {
+        if (want.kind == ArgKindSrun::Boolean) {
             const std::string u = upper(t.text);
             if (u == "ON" || u == "OFF")
                 return new BoolDTO(u == "ON");
             error = 224;
             return nullptr;
         }
-        if (spec.kind == ArgKindSrun::Keyword || spec.kind == ArgKindSrun::KeywordOrNumeric || any) {
-            auto* e = new EnumDTO(spec.keywords);
+        if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
+            auto* e = new EnumDTO(want.keywords);
             ParseStatusSrun st;
             e->setValue(t.text.c_str(), st);
             if (st.state() != ParseStatusSrun::SuccessSrun) {
@@ -560,18 +560,18 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
-    const std::vector<ArgSpecSrun>& specs = query ? record->queryArgs : record->setArgs;
+    const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
     std::vector<Token> tokens;
     error = tokenize(arguments, tokens);
-    if (error == 0 && tokens.size() > specs.size())
+    if (error == 0 && tokens.size() > wanted.size())
         error = 108;
     if (error == 0)
-        for (size_t i = tokens.size(); i < specs.size(); ++i)
-            if (!specs[i].optional)
+        for (size_t i = tokens.size(); i < wanted.size(); ++i)
+            if (!wanted[i].optional)
                 error = 109;
     DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
-        DTOSrun* a = makeArgument(tokens[i], specs[i], error);
+        DTOSrun* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
             a->ownedByList = true;
             argList.add(a);

@@ -73,7 +73,7 @@ CommandRecordSrun recording(const char* definition, std::vector<ArgSpecSrun> arg
     return r;
 }
 
-ArgSpecSrun spec(ArgKindSrun kind, const EnumListSrun* list = nullptr, bool optional = false)
+ArgSpecSrun want(ArgKindSrun kind, const EnumListSrun* list = nullptr, bool optional = false)
 {
     ArgSpecSrun a;
     a.kind = kind;
@@ -90,12 +90,12 @@ struct Channel {
 
     Channel()
     {
-        tree.addCommand(recording("ACQuire:MODe", {spec(ArgKindSrun::Keyword, &modes)}, "SAMple"));
-        tree.addCommand(recording("ACQuire:STATE", {spec(ArgKindSrun::Boolean)}, nullptr));
-        tree.addCommand(recording("CH<x>:POSition", {spec(ArgKindSrun::Numeric)}, "E4_0"));
-        tree.addCommand(recording("MASK:USER:LABel", {spec(ArgKindSrun::String)}, nullptr));
-        tree.addCommand(recording("CURVe", {spec(ArgKindSrun::Block)}, nullptr));
-        tree.addCommand(recording("DATa:SOUrce", {spec(ArgKindSrun::Numeric), spec(ArgKindSrun::Numeric, nullptr, true)}, nullptr));
+        tree.addCommand(recording("ACQuire:MODe", {want(ArgKindSrun::Keyword, &modes)}, "SAMple"));
+        tree.addCommand(recording("ACQuire:STATE", {want(ArgKindSrun::Boolean)}, nullptr));
+        tree.addCommand(recording("CH<x>:POSition", {want(ArgKindSrun::Numeric)}, "E4_0"));
+        tree.addCommand(recording("MASK:USER:LABel", {want(ArgKindSrun::String)}, nullptr));
+        tree.addCommand(recording("CURVe", {want(ArgKindSrun::Block)}, nullptr));
+        tree.addCommand(recording("DATa:SOUrce", {want(ArgKindSrun::Numeric), want(ArgKindSrun::Numeric, nullptr, true)}, nullptr));
         tree.addCommand(recording("*CLS", {}, nullptr));
         tree.addCommand(recording("*IDN", {}, "MVL"));
     }
@@ -264,7 +264,7 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     std::vector<std::string> seen;
     CommandRecordSrun r;
     r.definition = "SET";
-    r.setArgs = {spec(ArgKindSrun::Numeric)};
+    r.setArgs = {want(ArgKindSrun::Numeric)};
     r.set = [&seen](CPSrun*, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         d->skipWhiteSpace();
         DriverMsgSrun next;
