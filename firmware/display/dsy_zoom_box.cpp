@@ -53,11 +53,14 @@ double positive(double factor) { return factor > 0.0 ? factor : 1.0; }
 
 bool validSlot(int32_t slot) { return 0 <= slot && slot < ZOOM_WINDOWS; }
 
+// The received record of zoom waveform setting k; without a receiver (the net
+// manager not hooked up) the copy its last sync kept.
 const ZoomWaveformRecord& receivedWaveform(int32_t k)
 {
-    static const ZoomWaveformRecord neutral{1, 50.0f, 1.0f, 0.0};
     const void* r = dsyReceivedRecord(DSY_ZOOM_WAVEFORM_FIRST_ITEM + k);
-    return r != nullptr ? *static_cast<const ZoomWaveformRecord*>(r) : neutral;
+    if (r == nullptr)
+        r = dsyWorkingRecord(DSY_ZOOM_WAVEFORM_FIRST_ITEM + k);
+    return *static_cast<const ZoomWaveformRecord*>(r);
 }
 
 // The source slot of a zoom slot, -1 for the acquisition (or anything else).
@@ -92,6 +95,14 @@ int32_t selectedTrace()
 }
 
 bool cursorsOn() { return ExecCGD.state == kOn; }
+
+// The measurement gates follow the cursors or a zoom (not before the cursor
+// settings first arrive).
+bool gatesShown()
+{
+    int32_t zoom = 0;
+    return ExecCGD.gating == dsycursor::MEASgatingCursor || measGatingToBoolAndIdx(ExecCGD.gating, &zoom);
+}
 
 void cursorsFollow()
 {
@@ -235,7 +246,7 @@ void dsySyncZmGen(int32_t identifier, void* received)
         else
             dsyRedrawCursors(1);
     }
-    if (ExecCGD.gating != dsycursor::MEASgatingOff)
+    if (gatesShown())
         dsyRedrawMeasGates();
     if (ExecSGD.state == kOn)
         dsyRedrawSpectralGates();
