@@ -9,7 +9,7 @@
 #include "constraints/cursor/cursor_ids.h"
 #include "constraints/cursor/src_user_units.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/pseudo_func_manager.h"
@@ -131,12 +131,12 @@ int32_t cursorMgrHBarPosROSetPseudo(int32_t argCount, void** args)
     const SrcVertical v = srcVertical(args, 7, source);
     double* c1 = &out<double>(args, 0);
     double* c2 = &out<double>(args, 1);
-    const double direct = setVertPosFromUserUnitsToPct(0.0, 0, in<double>(args, 2), v.scale, v.position, v.offset);
+    const double direct = vertPct(0, 0.0f, in<double>(args, 2), v);
     double newPos = 0.0;
     // Up on the screen is towards 0 %.
     if (!steppedPosition(second ? *c2 : *c1, 10.0, 1.0, -1.0,
                          [&v](double step, int32_t clicks) {
-                             return setVertPosFromUserUnitsToPct(step, clicks, 0.0, v.scale, v.position, v.offset);
+                             return vertPct(clicks, vertResolution(step), 0.0, v);
                          },
                          direct, &newPos))
         return 1;
@@ -154,8 +154,8 @@ int32_t cursorMgrVBarPosROGetPseudo(int32_t argCount, void** args)
     const uint32_t source = readoutSource(function, in<uint32_t>(args, 3), in<uint32_t>(args, 4), second);
     const SrcHorizontal h = srcHorizontal(args, 7, source, true);
     double& value = out<double>(args, 0);
-    value = getHorzPositionInUserUnitsFromPct(in<double>(args, second ? 6 : 5), h.reference, h.duration,
-                                              h.viewSize, h.offset);
+    value = getHorzPositionInUserUnitsFromPct(in<double>(args, second ? 6 : 5), h.reference, h.offset,
+                                              h.duration, h.viewSize);
     if (h.recordLength > 0)
         roundTo(&value, h.duration / h.recordLength / 1000.0);
     copyUnits(static_cast<unsigned char*>(args[1]), h.units->chars, h.units->numChars);
@@ -181,12 +181,14 @@ int32_t cursorMgrVBarPosROSetPseudo(int32_t argCount, void** args)
         fine = static_cast<float>(std::max(0.1, samples));
     }
     const double direct =
-        setHorizPosFromUserUnitsToPct(0.0, h.reference, h.duration, h.viewSize, h.offset, 0, in<double>(args, 4));
+        setHorizPosFromUserUnitsToPct(0, kNoZoom, 0.0f, h.reference, h.viewSize, 0.0, 0.0, 0.0, 0.0,
+                                      in<double>(args, 4), h.offset, h.duration, -1, true);
     double newPos = 0.0;
     if (!steppedPosition(second ? *c2 : *c1, 10.0, fine, 1.0,
                          [&h](double step, int32_t clicks) {
-                             return setHorizPosFromUserUnitsToPct(step, h.reference, h.duration, h.viewSize,
-                                                                  h.offset, clicks, 0.0);
+                             return setHorizPosFromUserUnitsToPct(clicks, kNoZoom, horzResolution(step),
+                                                                  h.reference, h.viewSize, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                                                  h.offset, h.duration, -1, true);
                          },
                          direct, &newPos))
         return 1;

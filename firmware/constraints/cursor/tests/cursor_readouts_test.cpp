@@ -4,7 +4,7 @@
 
 #include "constraints/cursor/cursor_constraints.h"
 #include "cursor_fixture.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 
 using namespace cursortest;
 
@@ -151,7 +151,7 @@ TEST_F(CursorReadouts, VerticalBarReadoutInTime)
     const double view = value<double>(acqMgr_mainViewSize);
     const int32_t length = value<int32_t>(horzCmdr_mainRLen);
     const double reference = 50.0;   // the factory trigger position, delay off
-    const double raw = getHorzPositionInUserUnitsFromPct(25.00001, reference, duration, view, 0.0);
+    const double raw = getHorzPositionInUserUnitsFromPct(25.00001, reference, 0.0, duration, view);
     const double res = duration / length / 1000.0;
     EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPosReadOut), std::floor(raw / res + 0.5) * res, res * 1e-9);
     EXPECT_NE(std::floor(raw / res + 0.5) * res, raw);   // the case shows the rounding
