@@ -26,6 +26,17 @@ const T* arr(void** args, int32_t i)
 
 }  // namespace
 
+CursorZoomSettings srcZoom(void** args, int32_t b, bool vertical)
+{
+    return CursorZoomSettings{in<uint32_t>(args, b),
+                              arr<uint32_t>(args, b + 1),
+                              arr<uint32_t>(args, b + 2),
+                              arr<int32_t>(args, b + 3),
+                              arr<float>(args, b + 4),
+                              vertical ? arr<float>(args, b + 5) : nullptr,
+                              vertical ? arr<double>(args, b + 6) : nullptr};
+}
+
 const CursorZoomSettings kNoZoom{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 double vertPct(int32_t steps, float resolution, double value, const SrcVertical& v)
