@@ -45,6 +45,7 @@ constexpr double kInterpolated = 0.99;        // compression below: the zoom tra
 constexpr int32_t kPixmapRows = 200;
 constexpr int32_t kPixmapCells = 500 * kPixmapRows;
 constexpr int16_t kNoSample = -32768;
+constexpr int32_t kFarRow = 100000;
 
 // The zoomed-cursor position parameters hold 8 zoom slots per cursor.
 int32_t upmapIndexOf(int32_t entry)
@@ -112,10 +113,17 @@ uint32_t mainTickState()
 }
 
 // A row from a level that may be NaN (no measurement): false when there is none.
+// A level far off the screen keeps a row far off it (pinned to the edge later).
 bool rowOf(int32_t trace, int32_t zoom, double units, int32_t* row)
 {
     if (!std::isfinite(units))
         return false;
+    const DsyTxEntry e = dsyTxGetEntry(trace, zoom);
+    const double r = units * e.unitsToRowScale + e.unitsToRowOffset;
+    if (!(std::fabs(r) < kFarRow)) {
+        *row = r > 0 ? kFarRow : -kFarRow;
+        return true;
+    }
     *row = dsyTxVUnitsToRow(trace, zoom, units);
     return true;
 }

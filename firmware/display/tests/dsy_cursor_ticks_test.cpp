@@ -259,6 +259,19 @@ TEST_F(DsyTicksTest, PairedJobsMeasureTheSpannedRecordAndRedrawAfterTheSecond)
     EXPECT_TRUE(std::isnan(up[1].value));
 }
 
+TEST_F(DsyTicksTest, AWaveformWithoutPointDensityMeasuresAsTenDivisions)
+{
+    Waveform w = ramp(1, 250);
+    wfmSetImplicitDimensionUserViewPointDensity(w.get(), 0, 0, 0);
+    cursors(CURSORpaired, WFMch1, WFMch1, 60.0, 60.0);
+    ASSERT_TRUE(inTask([&w] {
+        dsyCheckWLAdds();
+        dsyCondRedrawCursorTicks(w.get(), 1, nullptr);
+        dsyCondRedrawCursorTicks(w.get(), 2, nullptr);
+    }));
+    EXPECT_NEAR(ExecCTD.value[0], 150 / 6400.0, 1e-12) << "60 % of the record";
+}
+
 TEST_F(DsyTicksTest, SplitWaitsForALiveSourceButNotForAReference)
 {
     Waveform ch1 = ramp(1, 500), ch2 = ramp(2, 500);
@@ -314,7 +327,10 @@ TEST_F(DsyTicksTest, ATickLeavingItsAreaIsADashPinnedToTheEdge)
     EXPECT_EQ(c1[0].bits, DsyTickDash);
     EXPECT_EQ(dsyTXGlyphClipped(&c1[0].g), 0);
     EXPECT_EQ(dsyGlyphTopLeft(&c1[0].g).x + DSY_TICK_SIZE, clip.right - 1);
-    // No measurement, no tick.
+    // A level far off the screen is pinned too; no measurement, no tick.
+    dsyUpdateCursorXs(0, c1, 50.0, -1e30, -1e30);
+    EXPECT_EQ(c1[0].bits, DsyTickDash);
+    EXPECT_EQ(dsyTXGlyphClipped(&c1[0].g), 0);
     dsyUpdateCursorXs(0, c1, 50.0, std::nan(""), std::nan(""));
     EXPECT_EQ(c1[0].g.state, kOff);
 }
