@@ -11,8 +11,6 @@
 class WfmFacade;
 
 // ---- Work-list jobs (the trace index of the waveform drawn).
-void dsyDrawCursorTicks(int32_t trace, int32_t cursor);   // cursor 1 or 2
-void dsyDrawTimeStampReadout(int32_t trace, int32_t readout);   // read-out 1 or 2
 void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
@@ -21,19 +19,12 @@ void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffs
 void dsyDrawLockedMask(int32_t trace);
 void dsyUpdateCaret(int32_t trace);
 
-// ---- Work-list hooks: each may append its items for the waveform planned.
-void dsyCursorTickWLHook(int32_t trace);
-void dsyTimeStampWLHook(int32_t trace);
-
-// ---- Frame hooks.
-void dsyCheckWLAdds();          // arms the cursor and read-out switches
+// ---- Frame hooks (dsyCheckWLAdds: dsy_cursor_ticks.h).
 void dsyVLimitExtMarkers();     // puts out vertical-limit markers whose time ran out
 void dsyCreateVLimitMarkers();  // at the trace initialisation
 
 // ---- Settings the overlays follow.
 // (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)
-// The segmented-acquisition frame shown (0 without segmented acquisition).
-extern uint16_t dsyTrevanishNumber;
 // The mask-autofit pixel offsets a draw takes (cleared after use).
 extern int16_t dsyAutofitHorzOffset;
 extern double dsyAutofitVertOffset;

@@ -10,6 +10,7 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_wait_hw.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_cursor_ticks.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"

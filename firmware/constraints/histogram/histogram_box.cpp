@@ -7,7 +7,7 @@
 #include "constraints/cursor/src_user_units.h"
 #include "constraints/histogram/histogram_constraints.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -155,7 +155,7 @@ int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
     SYS_ASSERT(argCount == 4 + kHorzBlockArgs);
     const SrcHorizontal h = srcHorizontal(args, 4, in<uint32_t>(args, 3), false);
     double& value = out<double>(args, 0);
-    value = getHorzPositionInUserUnitsFromPct(in<double>(args, 2), h.reference, h.duration, 10.0, h.offset);
+    value = getHorzPositionInUserUnitsFromPct(in<double>(args, 2), h.reference, h.offset, h.duration, 10.0);
     if (h.recordLength > 0)
         DbmsInterfaceLibPtr->dbmsRoundToRes(&value, h.duration / h.recordLength / 1000.0);
     copyUnits(static_cast<unsigned char*>(args[1]), h.units->chars, h.units->numChars);
@@ -171,14 +171,14 @@ int32_t histogramBoxSetPseudo(int32_t argCount, void** args)
     double& edge = out<double>(args, 0);
     // In location mode a step starts from the opposite edge.
     const double from = in<uint32_t>(args, 2) == HISTOlocation ? in<double>(args, 3) : edge;
-    auto step = [&h](double size) {
-        return setHorizPosFromUserUnitsToPct(size, h.reference, h.duration, h.viewSize, h.offset,
-                                             DBMS_PSEUDO_SETREL_CLICKS, 0.0);
+    auto step = [&h, from](double size) {
+        return setHorizPosFromUserUnitsToPct(DBMS_PSEUDO_SETREL_CLICKS, kNoZoom, horzResolution(size), h.reference,
+                                             h.viewSize, from, from, 0.0, 0.0, 0.0, h.offset, h.duration, -1, true);
     };
     switch (cfPendingStep()) {
     case cfStepDirect:
-        edge = setHorizPosFromUserUnitsToPct(0.0, h.reference, h.duration, h.viewSize, h.offset, 0,
-                                             in<double>(args, 1));
+        edge = setHorizPosFromUserUnitsToPct(0, kNoZoom, 0.0f, h.reference, h.viewSize, edge, edge, 0.0, 0.0,
+                                             in<double>(args, 1), h.offset, h.duration, -1, true);
         return 0;
     case cfStepCoarse: edge = from + step(10.0); return 0;
     case cfStepFine: edge = from + step(1.0); return 0;
@@ -211,13 +211,13 @@ int32_t histogramBoxYPosSetPseudo(int32_t argCount, void** args)
     // Up on the screen (a positive step) is towards 0 %.
     switch (cfPendingStep()) {
     case cfStepDirect:
-        edge = setVertPosFromUserUnitsToPct(0.0, 0, in<double>(args, 1), v.scale, v.position, v.offset);
+        edge = vertPct(0, 0.0f, in<double>(args, 1), v);
         return 0;
     case cfStepCoarse:
-        edge -= setVertPosFromUserUnitsToPct(10.0, DBMS_PSEUDO_SETREL_CLICKS, 0.0, v.scale, v.position, v.offset);
+        edge -= vertPct(DBMS_PSEUDO_SETREL_CLICKS, vertResolution(10.0), 0.0, v);
         return 0;
     case cfStepFine:
-        edge -= setVertPosFromUserUnitsToPct(1.0, DBMS_PSEUDO_SETREL_CLICKS, 0.0, v.scale, v.position, v.offset);
+        edge -= vertPct(DBMS_PSEUDO_SETREL_CLICKS, vertResolution(1.0), 0.0, v);
         return 0;
     default: return 1;
     }

@@ -51,6 +51,17 @@ void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, cons
 }
 MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
 
+// The immediate queue goes to the capture (zoom positions, the slider's up-map).
+void captureImmediateQueue()
+{
+    if (captureSender == nullptr) {
+        captureSender = new MapperUpDataSender();
+        captureSender->registerReceiveData(receive);
+        captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) { ++eots; });
+    }
+    UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+}
+
 std::vector<Sent> takeSent()
 {
     std::lock_guard<std::mutex> hold(sentLock);
@@ -196,12 +207,7 @@ protected:
     void SetUp() override
     {
         ZoomTransforms::SetUp();
-        if (captureSender == nullptr) {
-            captureSender = new MapperUpDataSender();
-            captureSender->registerReceiveData(receive);
-            captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) { ++eots; });
-        }
-        UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+        captureImmediateQueue();
         takeSent();
         tracetest::setZoom(true, 50);
         ExecZGD.scrollState = kOff;
@@ -294,6 +300,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
+        captureImmediateQueue();
         ZoomTransforms::SetUp();
         dsySetTraceOn(0, true);
         tracetest::setZoom(true, 50);

@@ -6,7 +6,7 @@
 
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/histogram/histogram_constraints.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/pseudo_func_manager.h"
 #include "timebase_fixture.h"
 #include "vertical/gain_click.h"
@@ -146,7 +146,7 @@ TEST_F(Histogram, HorizontalEdgeUsesRecordLengthInGetAndViewSizeInSet)
     ASSERT_EQ(transaction(histogram_source, ::WFMref2), 0);
     ASSERT_NO_FATAL_FAILURE(box(60.3, 75, 25, 75));
     // Get: 10 divisions, the reference at 51 %, rounded to 1e-5 s / 50000 / 1000.
-    const double raw = getHorzPositionInUserUnitsFromPct(60.3, 51.0, 1e-5, 10.0, 1.23456789e-9);
+    const double raw = getHorzPositionInUserUnitsFromPct(60.3, 51.0, 1.23456789e-9, 1e-5, 10.0);
     const double res = 1e-5 / 50000 / 1000;
     EXPECT_NEAR(value<double>(histogram_boxX1), std::floor(raw / res + 0.5) * res, res * 1e-3);
     EXPECT_GT(std::fabs(value<double>(histogram_boxX1) - std::floor(raw / 1e-11 + 0.5) * 1e-11), res);
