@@ -70,10 +70,14 @@ int32_t sourceSlot(int32_t slot)
     return validSlot(s) ? s : -1;
 }
 
+// The on states and lock positions are read by the zoom constraints in "tmgr":
+// each is written as one word.
 void captureLockPositions()
 {
-    for (int32_t slot = 0; slot < ZOOM_WINDOWS; ++slot)
-        ExecMultiZGD[slot].lockPos = receivedWaveform(slot * DSY_ZOOM_TRACES).horzPos;
+    for (int32_t slot = 0; slot < ZOOM_WINDOWS; ++slot) {
+        float position = receivedWaveform(slot * DSY_ZOOM_TRACES).horzPos;
+        __atomic_store(&ExecMultiZGD[slot].lockPos, &position, __ATOMIC_RELAXED);
+    }
 }
 
 void ripple(int32_t area, int32_t trace, int32_t depth)
@@ -209,9 +213,9 @@ void dsySyncZmGen(int32_t identifier, void* received)
     dsyRecordCall("dsySyncZmGen", identifier);
     SYS_ASSERT(received != nullptr);
     const ZoomGeneralRecord g = *static_cast<const ZoomGeneralRecord*>(received);
-    if (g.scrollState != ExecZGD.scrollState || dsyRefreshLockPos != 0) {
+    if (g.scrollState != ExecZGD.scrollState || __atomic_load_n(&dsyRefreshLockPos, __ATOMIC_RELAXED) != 0) {
         captureLockPositions();
-        dsyRefreshLockPos = 0;
+        __atomic_store_n(&dsyRefreshLockPos, 0, __ATOMIC_RELAXED);
     }
     ExecZGD.scrollState = g.scrollState;
     ExecZGD.scrollSpeed = g.scrollSpeed;
@@ -272,7 +276,7 @@ void dsySyncZmMulti(int32_t identifier, void* received)
     DsyZoomMulti& copy = ExecMultiZGD[slot];
     if (m.scrollLock != copy.scrollLock)
         captureLockPositions();
-    copy.state = m.state;
+    __atomic_store_n(&copy.state, m.state, __ATOMIC_RELAXED);
     copy.source = validSlot(m.sourceIndex) ? m.sourceIndex : -1;
     copy.scrollLock = m.scrollLock;
     const bool direct = copy.source == -1 || copy.state != kOn;

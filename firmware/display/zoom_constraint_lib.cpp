@@ -217,9 +217,11 @@ void zoomSetZoomHorzPos(float* horzPos, const float* previous, int32_t zoom, con
     if (locks[zoom] != kOn || enable != kOn)
         return;
     for (int32_t j = 0; j < ZOOM_LIB_ZOOMS; ++j) {
-        if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom] || ExecMultiZGD[j].state != kOn)
+        if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom] ||
+            __atomic_load_n(&ExecMultiZGD[j].state, __ATOMIC_RELAXED) != kOn)
             continue;
-        // The move is cut so that the companion lands on the end of the record.
+        // The move is cut so that the companion lands on the end of the record. The
+        // display's copy is written in another task: one word, read once.
         if (horzPos[j] + d > 100.0f) {
             horzPos[zoom] = previous[zoom] + 100.0f - previous[j];
             *direction = kScrollStop;
@@ -234,7 +236,10 @@ void zoomSetZoomHorzPos(float* horzPos, const float* previous, int32_t zoom, con
     for (int32_t j = 0; j < ZOOM_LIB_ZOOMS; ++j) {
         if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom])
             continue;
-        horzPos[j] = horzPos[zoom] + ExecMultiZGD[j].lockPos - ExecMultiZGD[zoom].lockPos;
+        float lockJ = 0, lockZ = 0;
+        __atomic_load(&ExecMultiZGD[j].lockPos, &lockJ, __ATOMIC_RELAXED);
+        __atomic_load(&ExecMultiZGD[zoom].lockPos, &lockZ, __ATOMIC_RELAXED);
+        horzPos[j] = horzPos[zoom] + lockJ - lockZ;
     }
 }
 
