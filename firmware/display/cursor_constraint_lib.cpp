@@ -4,7 +4,7 @@
 
 #include "acquisition/fuzzy_compare.h"
 #include "constraints/conversions/wfm_enum.h"
-#include "display/zoom_support.h"
+#include "display/zoom_constraint_lib.h"
 #include "platform/log/sys_assert.h"
 
 const WfmIDMeaning wfmIDMeanings[WFM_ID_MEANINGS] = {
@@ -24,35 +24,19 @@ constexpr int kTraces = 12;
 
 bool zoomIsOn(const CursorZoomSettings& zoom, int z) { return zoom.zoomOn[z] == kOn; }
 
-// The zoom's horizontal factor and centre relative to the acquisition; false
-// when its source chain does not reach the acquisition.
-bool effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
+// The zoom's horizontal factor and centre relative to the acquisition (the zoom
+// library stops its walk up the sources after four steps).
+void effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
 {
-    return zOnZHParam2Acq(zoom.horzFactors, zoom.horzPositions, zoom.sources, z, factor, position);
+    float centre = 0.0f;
+    zOnZHParam2Acq(zoom.horzPositions, zoom.horzFactors, zoom.sources, z, factor, &centre);
+    *position = centre;
 }
 
-// The same vertically for one trace; the walk up the sources stops after four
-// steps, so a cycle set remotely cannot hold "tmgr".
-bool effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
+// The same vertically for one trace.
+void effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
 {
-    const int element = z * kTraces + trace;
-    double f = zoom.vertFactors[element];
-    double p = zoom.vertPositions[element];
-    int at = z;
-    for (int step = 0;; ++step) {
-        const int32_t parent = zoomSourceIndex(zoom.sources[at]);
-        if (parent < 0)
-            break;
-        if (step == kZooms)
-            return false;
-        const int pe = parent * kTraces + trace;
-        p = zoom.vertPositions[pe] * f + p;
-        f *= zoom.vertFactors[pe];
-        at = parent;
-    }
-    *factor = static_cast<float>(f);
-    *position = p;
-    return true;
+    zOnZVParam2Acq(zoom.vertPositions, zoom.vertFactors, zoom.sources, z, trace, factor, position);
 }
 
 double adjustedPosition(double position, double divisions)
@@ -168,8 +152,7 @@ double setVertPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zoo
             continue;
         float factor = 0.0f;
         double zoomPosition = 0.0;
-        if (!effectiveVert(zoom, z, element, &factor, &zoomPosition))
-            continue;
+        effectiveVert(zoom, z, element, &factor, &zoomPosition);
         const bool horizontal = ignoreHoriz || isInZoomBoxHoriz(hPos1, hPos2, zoom.horzPositions[z],
                                                                  zoom.horzFactors[z], true);
         if (horizontal && isInZoomBoxVert(vPct1, vPct2, zoomPosition, factor, false) && factor > largest)
@@ -214,8 +197,9 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre))
+        if (!zoomIsOn(zoom, z))
             continue;
+        effectiveHorz(zoom, z, &f, &centre);
         if (isInZoomBoxHoriz(p1, p2, static_cast<float>(centre), f, false) && verticalHolds(z) && f > largest)
             largest = f;
     }
@@ -232,7 +216,10 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre) || f <= 0)
+        if (!zoomIsOn(zoom, z))
+            continue;
+        effectiveHorz(zoom, z, &f, &centre);
+        if (f <= 0)
             continue;
         lastFactor = f;
         const double left = centre - 50.0 / f, right = centre + 50.0 / f;

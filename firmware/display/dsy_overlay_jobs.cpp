@@ -10,14 +10,10 @@ void dsyDrawChannelMarkers(int32_t trace) { dsyRecordCall("dsyDrawChannelMarkers
 void dsyDrawTrigTMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigTMarker", trace); }
 void dsyDrawSourceSlots(int32_t trace) { dsyRecordCall("dsyDrawSourceSlots", trace); }
 void dsyDrawTrigLevelMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigLevelMarker", trace); }
-void dsyDrawZoomBox(int32_t trace) { dsyRecordCall("dsyDrawZoomBox", trace); }
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }
 void dsyDrawLockedMask(int32_t trace) { dsyRecordCall("dsyDrawLockedMask", trace); }
 void dsyUpdateCaret(int32_t) {}
 
-void dsyZoomBoxWLHook(int32_t) {}
 
 void dsyVLimitExtMarkers() {}
 void dsyCreateVLimitMarkers() { dsyRecordCall("dsyCreateVLimitMarkers"); }
-void zoomCheckAutoScroll() {}
-bool dsyZoomScrollStopped() { return true; }

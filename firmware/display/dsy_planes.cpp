@@ -19,6 +19,7 @@
 #include "display/dsy_trace_pipeline.h"
 #include "display/dsy_zvh.h"
 #include "display/records/dsy_global_modes_record.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
 #include "platform/sys_assert.h"

@@ -35,6 +35,7 @@
 #include "display/records/dsy_histo_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trig_level_record.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_zoom_records.h"
 #include "display/dsy_sync.h"
 #include "masks/mask_display.h"
@@ -342,7 +343,7 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
         if (drawable)
             dsyCursorTicksWorkListAddsHook(wl, w);
         dsyTrevanishROWorkListAddsHook(wl, w);
-        dsyZoomBoxWLHook(trace);
+        dsyZoomBoxWorkListAddsHook(wl, w);
         dsyCursorWorkListAddsHook(wl, w);
     } else if (isReference(trace) && dsyPixMapRefInZoomClear != 0) {
         dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
@@ -423,7 +424,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawTrigLevelMarker(trace);
         break;
     case DSY_WL_ZOOM_BOX:
-        dsyDrawZoomBox(trace);
+        dsyRedrawZmBox();
         break;
     case DSY_WL_SPECTRAL_GATES:
         dsyCondRedrawSpectralGates(w);

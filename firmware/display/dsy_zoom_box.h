@@ -50,7 +50,7 @@ extern ZoomGeneralRecord ExecZGD;
 extern DsyZoomMulti ExecMultiZGD[DSY_ZOOM_SLOTS];
 
 // ---- Flags ----
-extern int32_t dsyRedrawZoomBox;          // redraw the boxes with the next waveform (job 11)
+extern int32_t dsyRedrawZoomBox;          // redraw the boxes with the next waveform (job 11; dsy_timers.cpp)
 extern uint32_t dsyPrevScrollDirection;   // direction at the last auto-scroll check
 extern int32_t dsyRefreshLockPos;         // set during a recall: capture the lock positions
 extern int32_t dsyPixMapRefInZoomClear;   // the zoom state changed: clear the reference planes once

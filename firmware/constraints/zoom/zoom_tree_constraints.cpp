@@ -4,7 +4,8 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
-#include "display/zoom_support.h"
+#include "display/records/dsy_zoom_records.h"
+#include "display/zoom_constraint_lib.h"
 
 namespace {
 
@@ -14,6 +15,13 @@ constexpr uint32_t kMultiState = 0x01E20070u;       // zoomMgr_multiState
 constexpr uint32_t kSource = 0x01EBC070u;           // zoomMgr_source
 constexpr uint32_t kLastActivated = 0x01EC0070u;    // zoomMgr_lastActivatedZoom
 constexpr uint32_t kCircular = 103, kSourceOff = 104;
+
+// The zoom (0-3) a source names; -1 for the acquisition or any other value.
+int32_t zoomSourceIndex(uint32_t source)
+{
+    const int32_t number = zoomSourceNumber(source);
+    return number > 0 ? number - 1 : -1;
+}
 
 template <typename T>
 T* ptr(void** args, int i)

@@ -18,7 +18,7 @@ constexpr uint32_t kVertFactor = 0x00EA40F8, kVertPos = 0x00BAC0E0;
 constexpr uint32_t kState = 0x00BA8070, kAxis = 0x01154070;
 constexpr uint32_t kHorzButton = 0x01070070, kStateButton = 0x016DC070, kVertButton = 0x016E0070;
 constexpr uint32_t kGating = 0x007A4170, kStartGate = 0x007B0060, kEndGate = 0x00750060;
-constexpr uint32_t kFilter = 0x01BC80F0, kFormat = 0x00124070, kScroll = 0x01E24070;
+constexpr uint32_t kFilter = 0x01BC80F0, kFormat = 0x00124070, kScroll = 0x01E8C070;
 
 constexpr uint32_t kAcq = 0x004C4004;
 constexpr uint32_t kZoom[4] = {0x01704004, 0x01708004, 0x0170C004, 0x01710004};
