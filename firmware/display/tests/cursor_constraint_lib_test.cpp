@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t ON = 0x00268004, OFF = 0x00264004;
-constexpr uint32_t ZOOMacq = 0x01700004u, ZOOM1 = 0x01704004u, ZOOM2 = 0x01708004u;
+constexpr uint32_t ZOOMacq = 0x004C4004u, ZOOM1 = 0x01704004u, ZOOM2 = 0x01708004u;
 
 // Zoom 1 on at x10 centred at 50 % (box 45..55), the others off; vertical factor 1.
 struct Zooms {
