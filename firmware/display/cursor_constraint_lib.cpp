@@ -24,21 +24,19 @@ constexpr int kTraces = 12;
 
 bool zoomIsOn(const CursorZoomSettings& zoom, int z) { return zoom.zoomOn[z] == kOn; }
 
-// The zoom's horizontal factor and centre relative to the acquisition; false
-// when its source chain does not reach the acquisition (the walk stops after four
-// steps, so a cycle set remotely cannot hold "tmgr").
-bool effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
+// The zoom's horizontal factor and centre relative to the acquisition (the zoom
+// library stops its walk up the sources after four steps).
+void effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
 {
-    float p = 50.0f;
-    const bool reached = zOnZHParam2Acq(zoom.horzPositions, zoom.horzFactors, zoom.sources, z, factor, &p);
-    *position = p;
-    return reached;
+    float centre = 0.0f;
+    zOnZHParam2Acq(zoom.horzPositions, zoom.horzFactors, zoom.sources, z, factor, &centre);
+    *position = centre;
 }
 
 // The same vertically for one trace.
-bool effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
+void effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
 {
-    return zOnZVParam2Acq(zoom.vertPositions, zoom.vertFactors, zoom.sources, z, trace, factor, position);
+    zOnZVParam2Acq(zoom.vertPositions, zoom.vertFactors, zoom.sources, z, trace, factor, position);
 }
 
 double adjustedPosition(double position, double divisions)
@@ -154,8 +152,7 @@ double setVertPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zoo
             continue;
         float factor = 0.0f;
         double zoomPosition = 0.0;
-        if (!effectiveVert(zoom, z, element, &factor, &zoomPosition))
-            continue;
+        effectiveVert(zoom, z, element, &factor, &zoomPosition);
         const bool horizontal = ignoreHoriz || isInZoomBoxHoriz(hPos1, hPos2, zoom.horzPositions[z],
                                                                  zoom.horzFactors[z], true);
         if (horizontal && isInZoomBoxVert(vPct1, vPct2, zoomPosition, factor, false) && factor > largest)
@@ -200,8 +197,9 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre))
+        if (!zoomIsOn(zoom, z))
             continue;
+        effectiveHorz(zoom, z, &f, &centre);
         if (isInZoomBoxHoriz(p1, p2, static_cast<float>(centre), f, false) && verticalHolds(z) && f > largest)
             largest = f;
     }
@@ -218,7 +216,10 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre) || f <= 0)
+        if (!zoomIsOn(zoom, z))
+            continue;
+        effectiveHorz(zoom, z, &f, &centre);
+        if (f <= 0)
             continue;
         lastFactor = f;
         const double left = centre - 50.0 / f, right = centre + 50.0 / f;

@@ -163,17 +163,24 @@ int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
 }
 
 // Output: the edge. Inputs: the written value, box lock, the opposite edge, the
-// histogram source, then the horizontal block (34).
+// histogram source, the horizontal block (34), the horizontal part of the zoom
+// block (5).
 int32_t histogramBoxSetPseudo(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 5 + kHorzBlockArgs);
+    SYS_ASSERT(argCount == 5 + kHorzBlockArgs + kZoomBlockArgsHorz);
     const SrcHorizontal h = srcHorizontal(args, 5, in<uint32_t>(args, 4), false);
     double& edge = out<double>(args, 0);
     // In location mode a step starts from the opposite edge.
     const double from = in<uint32_t>(args, 2) == HISTOlocation ? in<double>(args, 3) : edge;
-    auto step = [&h, from](double size) {
-        return setHorizPosFromUserUnitsToPct(DBMS_PSEUDO_SETREL_CLICKS, kNoZoom, horzResolution(size), h.reference,
-                                             h.viewSize, from, from, 0.0, 0.0, 0.0, h.offset, h.duration, -1, true);
+    // A step is one column of the zoom that shows the edge (the edge and the other one).
+    const uint32_t source = in<uint32_t>(args, 4);
+    const CursorZoomSettings zoom = srcZoom(args, 5 + kHorzBlockArgs, false);
+    const int32_t element = associationForID(source)->overallIndex;
+    const double other = in<double>(args, 3);
+    auto step = [&](double size) {
+        return setHorizPosFromUserUnitsToPct(DBMS_PSEUDO_SETREL_CLICKS, zoom, horzResolution(size), h.reference,
+                                             h.viewSize, from, other, 0.0, 0.0, 0.0, h.offset, h.duration, element,
+                                             true);
     };
     switch (cfPendingStep()) {
     case cfStepDirect:
