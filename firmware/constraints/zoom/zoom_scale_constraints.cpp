@@ -4,7 +4,6 @@
 
 #include "constraints/constraint_support.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/records/dsy_zoom_records.h"
 #include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "paramdb/constraint_manager.h"
@@ -16,6 +15,9 @@
 #include <iterator>
 
 namespace {
+
+constexpr int ZOOM_WINDOWS = ZOOM_LIB_ZOOMS;
+constexpr int ZOOM_WAVEFORMS = ZOOM_LIB_TRACES;
 
 constexpr uint32_t kOn = 0x00268004u;
 constexpr uint32_t kHorzPos = 0x006500DCu;       // zoomMgr_horzPos

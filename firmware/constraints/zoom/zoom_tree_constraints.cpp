@@ -4,10 +4,12 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
-#include "display/records/dsy_zoom_records.h"
 #include "display/zoom_constraint_lib.h"
 
 namespace {
+
+constexpr int ZOOM_WINDOWS = ZOOM_LIB_ZOOMS;
+constexpr int ZOOM_WAVEFORMS = ZOOM_LIB_TRACES;
 
 constexpr uint32_t kOn = 0x00268004u;
 constexpr uint32_t kZoom[ZOOM_WINDOWS] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};
