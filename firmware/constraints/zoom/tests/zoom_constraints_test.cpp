@@ -101,6 +101,30 @@ TEST_F(Zoom, TurningAParentOffRebasesItsChildrenOnItsSource)
     EXPECT_EQ(value<uint32_t>(kLast), kZoom[1]);
 }
 
+TEST_F(Zoom, FactorsKeepFivePointsInViewAlongTheChainAndAResetIsConsumed)
+{
+    constexpr uint32_t kReset = 0x00EA0070, kResetWhich = 0x01F2C070;
+    constexpr uint32_t kResetAll = 0x00868004, kResetNone = 0x00870004;
+    // 5000 points (the definition's record length): x1000 leaves 5.
+    ASSERT_EQ(transaction({set(kMulti, kOn, 0), set(kFactor, int32_t{1000}, 0), set(kPos, 30.0f, 0)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 0), 1000);
+    // x2 on it would leave 2: the next allowed factor below that leaves 5 is 1.
+    ASSERT_EQ(transaction({set(kMulti, kOn, 1), set(kSource, kZoom[0], 1), set(kFactor, int32_t{2}, 1)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 1), 1);
+    // x500 on x10: 1 point; down the list to x100 (5000 / 1000 = 5), not past it.
+    ASSERT_EQ(transaction({set(kFactor, int32_t{10}, 0)}), 0);
+    ASSERT_EQ(transaction({set(kFactor, int32_t{500}, 1)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 1), 100);
+
+    // A reset of zoom 1 puts its factor and position back and is consumed.
+    ASSERT_EQ(transaction({set(kResetWhich, kZoom[0]), set(kReset, kResetAll)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 0), 1);
+    EXPECT_FLOAT_EQ(value<float>(kPos, 0), 50.0f);
+    EXPECT_EQ(value<uint32_t>(kReset), kResetNone);
+    EXPECT_EQ(transaction({set(kReset, kResetAll)}), 0) << "a second request is a change again";
+    EXPECT_EQ(value<uint32_t>(kReset), kResetNone);
+}
+
 TEST_F(Zoom, ButtonsTurnZoomOnWithTheirFactorsAndGoBackToDone)
 {
     struct Case {
