@@ -53,11 +53,14 @@ double positive(double factor) { return factor > 0.0 ? factor : 1.0; }
 
 bool validSlot(int32_t slot) { return 0 <= slot && slot < ZOOM_WINDOWS; }
 
+// The received record of zoom waveform setting k; without a receiver (the net
+// manager not hooked up) the copy its last sync kept.
 const ZoomWaveformRecord& receivedWaveform(int32_t k)
 {
-    static const ZoomWaveformRecord neutral{1, 50.0f, 1.0f, 0.0};
     const void* r = dsyReceivedRecord(DSY_ZOOM_WAVEFORM_FIRST_ITEM + k);
-    return r != nullptr ? *static_cast<const ZoomWaveformRecord*>(r) : neutral;
+    if (r == nullptr)
+        r = dsyWorkingRecord(DSY_ZOOM_WAVEFORM_FIRST_ITEM + k);
+    return *static_cast<const ZoomWaveformRecord*>(r);
 }
 
 // The source slot of a zoom slot, -1 for the acquisition (or anything else).
@@ -67,10 +70,14 @@ int32_t sourceSlot(int32_t slot)
     return validSlot(s) ? s : -1;
 }
 
+// The on states and lock positions are read by the zoom constraints in "tmgr":
+// each is written as one word.
 void captureLockPositions()
 {
-    for (int32_t slot = 0; slot < ZOOM_WINDOWS; ++slot)
-        ExecMultiZGD[slot].lockPos = receivedWaveform(slot * DSY_ZOOM_TRACES).horzPos;
+    for (int32_t slot = 0; slot < ZOOM_WINDOWS; ++slot) {
+        float position = receivedWaveform(slot * DSY_ZOOM_TRACES).horzPos;
+        __atomic_store(&ExecMultiZGD[slot].lockPos, &position, __ATOMIC_RELAXED);
+    }
 }
 
 void ripple(int32_t area, int32_t trace, int32_t depth)
@@ -92,6 +99,14 @@ int32_t selectedTrace()
 }
 
 bool cursorsOn() { return ExecCGD.state == kOn; }
+
+// The measurement gates follow the cursors or a zoom (not before the cursor
+// settings first arrive).
+bool gatesShown()
+{
+    int32_t zoom = 0;
+    return ExecCGD.gating == dsycursor::MEASgatingCursor || measGatingToBoolAndIdx(ExecCGD.gating, &zoom);
+}
 
 void cursorsFollow()
 {
@@ -198,9 +213,9 @@ void dsySyncZmGen(int32_t identifier, void* received)
     dsyRecordCall("dsySyncZmGen", identifier);
     SYS_ASSERT(received != nullptr);
     const ZoomGeneralRecord g = *static_cast<const ZoomGeneralRecord*>(received);
-    if (g.scrollState != ExecZGD.scrollState || dsyRefreshLockPos != 0) {
+    if (g.scrollState != ExecZGD.scrollState || __atomic_load_n(&dsyRefreshLockPos, __ATOMIC_RELAXED) != 0) {
         captureLockPositions();
-        dsyRefreshLockPos = 0;
+        __atomic_store_n(&dsyRefreshLockPos, 0, __ATOMIC_RELAXED);
     }
     ExecZGD.scrollState = g.scrollState;
     ExecZGD.scrollSpeed = g.scrollSpeed;
@@ -235,7 +250,7 @@ void dsySyncZmGen(int32_t identifier, void* received)
         else
             dsyRedrawCursors(1);
     }
-    if (ExecCGD.gating != dsycursor::MEASgatingOff)
+    if (gatesShown())
         dsyRedrawMeasGates();
     if (ExecSGD.state == kOn)
         dsyRedrawSpectralGates();
@@ -261,7 +276,7 @@ void dsySyncZmMulti(int32_t identifier, void* received)
     DsyZoomMulti& copy = ExecMultiZGD[slot];
     if (m.scrollLock != copy.scrollLock)
         captureLockPositions();
-    copy.state = m.state;
+    __atomic_store_n(&copy.state, m.state, __ATOMIC_RELAXED);
     copy.source = validSlot(m.sourceIndex) ? m.sourceIndex : -1;
     copy.scrollLock = m.scrollLock;
     const bool direct = copy.source == -1 || copy.state != kOn;

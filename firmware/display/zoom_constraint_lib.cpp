@@ -80,16 +80,21 @@ int32_t zoomSourceNumber(uint32_t source)
     return -1;
 }
 
-void zOnZHParam2Acq(const float* horzPos, const int32_t* horzFactors, const uint32_t* sources, int32_t zoom,
+bool zOnZHParam2Acq(const float* horzPos, const int32_t* horzFactors, const uint32_t* sources, int32_t zoom,
                     int32_t* factor, float* position)
 {
     SYS_ASSERT(0 <= zoom && zoom < ZOOM_LIB_ZOOMS);
     int64_t f = divisor(horzFactors[zoom]);
     double p = horzPos[zoom];
     int32_t z = zoom;
-    for (int32_t step = 0; step < ZOOM_LIB_ZOOMS; ++step) {
+    bool reached = false;
+    for (int32_t step = 0; step <= ZOOM_LIB_ZOOMS; ++step) {
         const int32_t parent = parentOf(sources, z);
-        if (parent < 0)
+        if (parent < 0) {
+            reached = true;
+            break;
+        }
+        if (step == ZOOM_LIB_ZOOMS)
             break;
         const int64_t pf = divisor(horzFactors[parent]);
         const double width = 100.0 / static_cast<double>(pf);
@@ -99,18 +104,24 @@ void zOnZHParam2Acq(const float* horzPos, const int32_t* horzFactors, const uint
     }
     *factor = static_cast<int32_t>(f);
     *position = static_cast<float>(p);
+    return reached;
 }
 
-void zOnZVParam2Acq(const double* vertPos, const float* vertFactors, const uint32_t* sources, int32_t zoom,
+bool zOnZVParam2Acq(const double* vertPos, const float* vertFactors, const uint32_t* sources, int32_t zoom,
                     int32_t trace, float* factor, double* position)
 {
     SYS_ASSERT(0 <= zoom && zoom < ZOOM_LIB_ZOOMS && 0 <= trace && trace < ZOOM_LIB_TRACES);
     float f = vertFactors[zoom * ZOOM_LIB_TRACES + trace];
     double p = vertPos[zoom * ZOOM_LIB_TRACES + trace];
     int32_t z = zoom;
-    for (int32_t step = 0; step < ZOOM_LIB_ZOOMS; ++step) {
+    bool reached = false;
+    for (int32_t step = 0; step <= ZOOM_LIB_ZOOMS; ++step) {
         const int32_t parent = parentOf(sources, z);
-        if (parent < 0)
+        if (parent < 0) {
+            reached = true;
+            break;
+        }
+        if (step == ZOOM_LIB_ZOOMS)
             break;
         const int32_t e = parent * ZOOM_LIB_TRACES + trace;
         p = vertPos[e] * f + p;
@@ -119,6 +130,7 @@ void zOnZVParam2Acq(const double* vertPos, const float* vertFactors, const uint3
     }
     *factor = f;
     *position = p;
+    return reached;
 }
 
 void zoomCheckInterpolationBounds(int32_t* horzFactors, int32_t zoom, const uint32_t* sources,
@@ -205,9 +217,11 @@ void zoomSetZoomHorzPos(float* horzPos, const float* previous, int32_t zoom, con
     if (locks[zoom] != kOn || enable != kOn)
         return;
     for (int32_t j = 0; j < ZOOM_LIB_ZOOMS; ++j) {
-        if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom] || ExecMultiZGD[j].state != kOn)
+        if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom] ||
+            __atomic_load_n(&ExecMultiZGD[j].state, __ATOMIC_RELAXED) != kOn)
             continue;
-        // The move is cut so that the companion lands on the end of the record.
+        // The move is cut so that the companion lands on the end of the record. The
+        // display's copy is written in another task: one word, read once.
         if (horzPos[j] + d > 100.0f) {
             horzPos[zoom] = previous[zoom] + 100.0f - previous[j];
             *direction = kScrollStop;
@@ -222,7 +236,10 @@ void zoomSetZoomHorzPos(float* horzPos, const float* previous, int32_t zoom, con
     for (int32_t j = 0; j < ZOOM_LIB_ZOOMS; ++j) {
         if (j == zoom || locks[j] != kOn || sources[j] != sources[zoom])
             continue;
-        horzPos[j] = horzPos[zoom] + ExecMultiZGD[j].lockPos - ExecMultiZGD[zoom].lockPos;
+        float lockJ = 0, lockZ = 0;
+        __atomic_load(&ExecMultiZGD[j].lockPos, &lockJ, __ATOMIC_RELAXED);
+        __atomic_load(&ExecMultiZGD[zoom].lockPos, &lockZ, __ATOMIC_RELAXED);
+        horzPos[j] = horzPos[zoom] + lockJ - lockZ;
     }
 }
 

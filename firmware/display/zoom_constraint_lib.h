@@ -29,10 +29,12 @@ struct ZoomFactorList {
 int32_t zoomSourceNumber(uint32_t source);
 
 // Effective horizontal factor and position (percent of the record) of zoom 0-3.
-void zOnZHParam2Acq(const float* horzPos, const int32_t* horzFactors, const uint32_t* sources, int32_t zoom,
+// False when the chain does not reach the acquisition within four steps (the
+// outputs then hold what those steps gave).
+bool zOnZHParam2Acq(const float* horzPos, const int32_t* horzFactors, const uint32_t* sources, int32_t zoom,
                     int32_t* factor, float* position);
-// Effective vertical factor and position of zoom 0-3's trace 0-11.
-void zOnZVParam2Acq(const double* vertPos, const float* vertFactors, const uint32_t* sources, int32_t zoom,
+// Effective vertical factor and position of zoom 0-3's trace 0-11; false as above.
+bool zOnZVParam2Acq(const double* vertPos, const float* vertFactors, const uint32_t* sources, int32_t zoom,
                     int32_t trace, float* factor, double* position);
 
 // Lowers factors[zoom] along its allowed list until at least five record points

@@ -38,7 +38,7 @@ int32_t zoomMgrSetState(int32_t, void** args)
     const uint32_t filtering = *ptr<const uint32_t>(args, 5);
     if (RecallInProgress) {
         *scroll = kScrollStop;
-        dsyRefreshLockPos = 1;
+        __atomic_store_n(&dsyRefreshLockPos, 1, __ATOMIC_RELAXED);   // read by the display task
         return 0;
     }
     if (state == kOn) {

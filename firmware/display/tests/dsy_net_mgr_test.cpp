@@ -16,6 +16,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_zoom_box.h"
 #include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
@@ -272,6 +273,8 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
         if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM || id == DSY_CURSOR_GENERAL_ITEM ||
             id == DSY_SPECTRAL_GATE_ITEM || isZoomCopy(id))
             std::memset(area, 0, static_cast<size_t>(dsyItemSize(id)));
+        if (id == DSY_ZOOM_GENERAL_ITEM)   // the display's own copy: no layout change
+            std::memcpy(area, &ExecZGD, sizeof ExecZGD);
     });
     const int32_t doneBefore = dsySyncingDoneCount;
     std::vector<int32_t> expected{0};

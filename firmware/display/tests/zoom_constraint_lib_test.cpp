@@ -50,7 +50,7 @@ TEST(ZoomLib, EffectiveHorizontalSettingsFollowTheChainToTheAcquisition)
         SCOPED_TRACE(c.name);
         int32_t factor = -1;
         float position = -1;
-        zOnZHParam2Acq(c.positions, c.factors, c.sources, c.zoom, &factor, &position);
+        EXPECT_TRUE(zOnZHParam2Acq(c.positions, c.factors, c.sources, c.zoom, &factor, &position));
         EXPECT_EQ(factor, c.factor);
         EXPECT_FLOAT_EQ(position, c.position);
     }
@@ -84,7 +84,7 @@ TEST(ZoomLib, SourcesInACircleStopAfterFourSteps)
     const uint32_t sources[4] = {kZ[1], kZ[0], kAcq, kAcq};
     int32_t factor = 0;
     float position = 0;
-    zOnZHParam2Acq(positions, factors, sources, 0, &factor, &position);
+    EXPECT_FALSE(zOnZHParam2Acq(positions, factors, sources, 0, &factor, &position));
     EXPECT_EQ(factor, 32);   // its own factor and four steps up
     EXPECT_FLOAT_EQ(position, 50.0f);
 
@@ -93,7 +93,7 @@ TEST(ZoomLib, SourcesInACircleStopAfterFourSteps)
     std::fill(std::begin(vertFactors), std::end(vertFactors), 2.0f);
     float vf = 0;
     double vp = 0;
-    zOnZVParam2Acq(vertPos, vertFactors, sources, 1, 0, &vf, &vp);
+    EXPECT_FALSE(zOnZVParam2Acq(vertPos, vertFactors, sources, 1, 0, &vf, &vp));
     EXPECT_FLOAT_EQ(vf, 32.0f);
 
     int32_t checked[4] = {1000, 1000, 1, 1};
