@@ -24,19 +24,21 @@ constexpr int kTraces = 12;
 
 bool zoomIsOn(const CursorZoomSettings& zoom, int z) { return zoom.zoomOn[z] == kOn; }
 
-// The zoom's horizontal factor and centre relative to the acquisition (the zoom
-// library stops its walk up the sources after four steps).
-void effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
+// The zoom's horizontal factor and centre relative to the acquisition; false
+// when its source chain does not reach the acquisition (the walk stops after four
+// steps, so a cycle set remotely cannot hold "tmgr").
+bool effectiveHorz(const CursorZoomSettings& zoom, int z, int32_t* factor, double* position)
 {
-    float centre = 0.0f;
-    zOnZHParam2Acq(zoom.horzPositions, zoom.horzFactors, zoom.sources, z, factor, &centre);
-    *position = centre;
+    float p = 50.0f;
+    const bool reached = zOnZHParam2Acq(zoom.horzPositions, zoom.horzFactors, zoom.sources, z, factor, &p);
+    *position = p;
+    return reached;
 }
 
 // The same vertically for one trace.
-void effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
+bool effectiveVert(const CursorZoomSettings& zoom, int z, int32_t trace, float* factor, double* position)
 {
-    zOnZVParam2Acq(zoom.vertPositions, zoom.vertFactors, zoom.sources, z, trace, factor, position);
+    return zOnZVParam2Acq(zoom.vertPositions, zoom.vertFactors, zoom.sources, z, trace, factor, position);
 }
 
 double adjustedPosition(double position, double divisions)
@@ -152,7 +154,8 @@ double setVertPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zoo
             continue;
         float factor = 0.0f;
         double zoomPosition = 0.0;
-        effectiveVert(zoom, z, element, &factor, &zoomPosition);
+        if (!effectiveVert(zoom, z, element, &factor, &zoomPosition))
+            continue;
         const bool horizontal = ignoreHoriz || isInZoomBoxHoriz(hPos1, hPos2, zoom.horzPositions[z],
                                                                  zoom.horzFactors[z], true);
         if (horizontal && isInZoomBoxVert(vPct1, vPct2, zoomPosition, factor, false) && factor > largest)
@@ -197,9 +200,8 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z))
+        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre))
             continue;
-        effectiveHorz(zoom, z, &f, &centre);
         if (isInZoomBoxHoriz(p1, p2, static_cast<float>(centre), f, false) && verticalHolds(z) && f > largest)
             largest = f;
     }
@@ -216,10 +218,7 @@ double setHorizPosFromUserUnitsToPct(int32_t steps, const CursorZoomSettings& zo
     for (int z = 0; z < kZooms; ++z) {
         int32_t f = 0;
         double centre = 0.0;
-        if (!zoomIsOn(zoom, z))
-            continue;
-        effectiveHorz(zoom, z, &f, &centre);
-        if (f <= 0)
+        if (!zoomIsOn(zoom, z) || !effectiveHorz(zoom, z, &f, &centre) || f <= 0)
             continue;
         lastFactor = f;
         const double left = centre - 50.0 / f, right = centre + 50.0 / f;

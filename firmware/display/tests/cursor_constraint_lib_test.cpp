@@ -158,18 +158,14 @@ TEST(CursorConstraintLib, ZoomOnZoomChainsAndCyclesEnd)
     z.on[0] = OFF;
     // p at 40 % lies inside 43.75 +- 6.25: magnified x8.
     EXPECT_NEAR(horzStep(z, 1, 1.0f, 40.0), 0.2 / 8, 1e-12);
-    // A cycle set remotely: the walks end (after four steps) and give a finite step.
+    // A cycle set remotely: neither zoom reaches the acquisition (the walks end after
+    // four steps), nothing is magnified.
     z.sources[0] = ZOOM2;
     z.on[0] = ON;
-    const double h = horzStep(z, 1, 1.0f, 40.0);
-    EXPECT_TRUE(std::isfinite(h));
-    EXPECT_GT(h, 0.0);
-    EXPECT_LE(h, 0.2);
+    EXPECT_NEAR(horzStep(z, 1, 1.0f, 40.0), 0.2, 1e-12);
     z.vFactors[0 * 12 + 1] = 2.0f;
-    const double v = setVertPosFromUserUnitsToPct(1, z.settings(), 1.0f, 50, 50, 50, 50, 0, 1, 0, 0, 1, true);
-    EXPECT_TRUE(std::isfinite(v));
-    EXPECT_GT(v, 0.0);
-    EXPECT_LE(v, 0.25);
+    EXPECT_NEAR(setVertPosFromUserUnitsToPct(1, z.settings(), 1.0f, 50, 50, 50, 50, 0, 1, 0, 0, 1, true), 0.25,
+                1e-12);
 }
 
 TEST(CursorConstraintLib, TheZoomWindowTests)
