@@ -185,10 +185,10 @@ int32_t sourceTrace(uint32_t source) { return dsyGetChanIdx(source); }
 
 bool isReferenceIndex(uint16_t index) { return 8 <= index && index <= 11; }
 
-const DsyTxEntry mainEntry(const WfmFacade* waveform)
+// The trace index of a waveform's slot, held inside the transform table.
+int32_t traceOf(const WfmFacade* waveform)
 {
-    const int32_t t = slotIdToWaveformIndex(wfmGetSlotID(waveform));
-    return dsyTxGetEntry(std::clamp(t, 0, DSY_TX_WAVEFORMS - 1), 0);
+    return std::clamp(slotIdToWaveformIndex(wfmGetSlotID(waveform)), 0, DSY_TX_WAVEFORMS - 1);
 }
 
 }  // namespace
@@ -435,7 +435,8 @@ void dsyCondRedrawCursorTicks(const WfmFacade* waveform, int16_t cursor, const v
 
 double dsyCalculateVoltage(const WfmFacade* waveform, int32_t* status, double x)
 {
-    const double s = mainEntry(waveform).samplesPerColPerPoint;
+    const int32_t t = traceOf(waveform);
+    const double s = dsyTxGetEntry(t, 0).samplesPerColPerPoint;
     if (s != 1.0)
         x = (x - 0.5) * s + 0.5;
     *status = -1;
@@ -477,7 +478,7 @@ double dsyCalculateVoltage(const WfmFacade* waveform, int32_t* status, double x)
         while (i >= 0 && column[i] == 0)
             --i;
         // Pixmap row i is screen row 2i + 2: the lowest lit point; none lit, row 0.
-        value = dsyTxRowToVUnits(slotIdToWaveformIndex(wfmGetSlotID(waveform)), 0, 2 * (i + 1));
+        value = dsyTxRowToVUnits(t, 0, 2 * (i + 1));
         break;
     }
     default:
