@@ -24,30 +24,23 @@ ask "taskResume dsyExecTask"
 # The clear/copy/decay engine has finished whatever the start-up started.
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the display engines stay busy"
 
-# Text plane 0, value 3, at (100, 200) and (300, 20) through pixel access.
-for at in "100 200" "300 20"; do
-  set -- $at
-  for w in "PXAPlaneSel 5" "PXATxDir 1" "PXAColStrt $1" "PXAColCnt 0" "PXARowStrt $2" "PXARowCnt 0" "PXAData 3"; do
-    set -- $w
-    ask "raxDbgWrite \"Dsy/$1\", $2"
+# Text plane 0, value 3, at (100, 200) and (300, 20) through pixel access. The boot's
+# display settings still redraw the graticule's plane and load palettes for a while:
+# the pixels are written again and the picture taken again until it holds them in
+# the palette's colours as they are when it was taken.
+drawAndTake() {
+  for at in "100 200" "300 20"; do
+    set -- $at
+    for w in "PXAPlaneSel 5" "PXATxDir 1" "PXAColStrt $1" "PXAColCnt 0" "PXARowStrt $2" "PXARowCnt 0" "PXAData 3"; do
+      set -- $w
+      ask "raxDbgWrite \"Dsy/$1\", $2"
+    done
+    set -- $at
   done
-  set -- $at
-done
-
-png=$work/screen.png
-answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-answerMatches "boardsimScreenPng \"$work/no-such-folder/screen.png\"" "value = -1 = " ||
-  fail "an unwritable path did not give -1: $answer"
-colour() {   # colour INDEX: the palette RAM's colour as "R G B"
-  ask "dsySimPaletteColor $1"
-  local v
-  v=$(sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
-  [ -n "$v" ] || fail "no colour of palette index $1"
-  echo "$(( (v >> 16) & 255 )) $(( (v >> 8) & 255 )) $(( v & 255 ))"
-}
-text3=$(colour 227)
-text0=$(colour 224)
-read -r size pixels < <(/usr/bin/python3 - "$png" <<'PY'
+  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  text3=$(colour 227)
+  text0=$(colour 224)
+  read -r size pixels < <(/usr/bin/python3 - "$png" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
@@ -55,8 +48,26 @@ px = [im.getpixel(p) for p in ((100, 200), (300, 20), (5, 5), (639, 479))]
 print("%dx%d" % im.size, ";".join(" ".join(map(str, p)) for p in px))
 PY
 )
+  [ "$pixels" = "$text3;$text3;$text0;$text0" ]
+}
+colour() {   # colour INDEX: the palette RAM's colour as "R G B"
+  ask "dsySimPaletteColor $1"
+  local v
+  v=$(sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$v" ] || fail "no colour of palette index $1"
+  echo "$(( (v >> 16) & 255 )) $(( (v >> 8) & 255 )) $(( v & 255 ))"
+}
+png=$work/screen.png
+tries=0
+until drawAndTake; do
+  tries=$((tries + 1))
+  [ "$size" = "640x480" ] || fail "the screen picture is $size"
+  [ $tries -lt 50 ] ||
+    fail "screen pixels $pixels, expected text 3 ($text3) twice, then text colour 0 ($text0) twice"
+  sleep 0.2
+done
 [ "$size" = "640x480" ] || fail "the screen picture is $size"
-[ "$pixels" = "$text3;$text3;$text0;$text0" ] ||
-  fail "screen pixels $pixels, expected text 3 ($text3) twice, then text colour 0 ($text0) twice"
+answerMatches "boardsimScreenPng \"$work/no-such-folder/screen.png\"" "value = -1 = " ||
+  fail "an unwritable path did not give -1: $answer"
 endBoard
 echo PASS
