@@ -6,6 +6,8 @@
 #include "remote/parser/enum_list_srun.h"
 #include "shellSym.h"
 
+#include <vector>
+
 EnumListSrun* EnumsChMath = nullptr;
 EnumListSrun* EnumsChMathRef = nullptr;
 EnumListSrun* EnumsChMathRefHist = nullptr;
@@ -97,10 +99,32 @@ const char* const kCommCodes[] = {"AMI", "HDB3", "B3ZS", "B6ZS", "B8ZS", "CMI", 
 // An inventory flag not yet computed counts as absent.
 bool present(int16_t flag) { return flag != 0 && flag != NOTINIT; }
 
+
+// The lists of an earlier start-up stay alive: command records made then may still
+// point at them.
+void retireEarlierLists()
+{
+    static auto* retired = new std::vector<EnumListSrun*>;
+    static EnumListSrun** const kLists[] = {
+        &EnumsChMath, &EnumsChMathRef, &EnumsChMathRefHist, &EnumsWfmEncdgTypes,
+        &EnumsSpectralWindowTypes, &EnumsDispGratTypes, &EnumsAutosetFunctions,
+        &EnumsMeasIndicatorStates, &EnumsMeasTypes, &EnumsTriggerTypes, &EnumsAuxSourceTypes,
+        &EnumsTrigCommSourceTypes, &EnumsMaskStandards, &EnumsOptMaskStandards,
+        &EnumsTrigCommStandards, &EnumsTrigSerialStandards, &EnumsTrigCommCodes, &EnumsMaskSerialTrig,
+        &EnumsTrigHoldoffBy, &EnumsDisplayFormats, &EnumsTrigVideoClasses, &EnumsTrigVideoFieldChoices,
+        &EnumsTrigSlopeTypes, &EnumsTrigPulseClasses};
+    for (EnumListSrun** list : kLists) {
+        if (*list != nullptr)
+            retired->push_back(*list);
+        *list = nullptr;
+    }
+}
+
 }  // namespace
 
 void initLongEnumLists()
 {
+    retireEarlierLists();
     EnumsChMath = new EnumListSrun(8, kChMathRef);
     EnumsChMathRef = listOf(kChMathRef);
     EnumsChMathRefHist = listOf(kChMathRef);
