@@ -78,8 +78,12 @@ zoomPos() {
 }
 
 # Before zoom: one trace around the middle row (242) of the full graticule.
-read -r nUp rowUp nLow rowLow < <(picture before)
-[ $((nUp + nLow)) -ge 300 ] || fail "channel 1's trace is not on the screen before zoom: $nUp $nLow"
+# (The first live frames after the boot may still be on their way.)
+traceShown() {
+  read -r nUp rowUp nLow rowLow < <(picture before)
+  [ $((nUp + nLow)) -ge 300 ]
+}
+waitUntil "channel 1's trace is not on the screen before zoom: $(picture before)" traceShown
 
 sendSet 0x00E940F4 0 4 vFive   # zoomMgr_horzScale, zoom 1
 sendSet 0x006500DC 0 4 v31     # zoomMgr_horzPos, zoom 1
