@@ -17,6 +17,9 @@ waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did 
 stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+# A horizontal setting the boot still delivers sets the digitizers up again in the
+# acquisition executor's pass: it is held while the shell sets them up.
+suspendAcqExecutor
 
 # reg NAME TEXT: the register's dump contains TEXT.
 reg() {
@@ -78,6 +81,7 @@ reg "DEMUX[DIGB]/DECIMODE" "{0 = 0x0 = SUBSAMPLE}"
 reg "DEMUX[DIGC]/DFACTLSBS" "{1 = 0x1}"
 reg "DEMUX[DIGA]/DMAMODE" "{4097 = 0x1001}"
 
+resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
