@@ -31,21 +31,12 @@ TmgrInit "C:/vxBoot"
 # "Map_Dll", before any producer sends a value up.
 mapperUpQueuesInit
 # Clients of the transaction manager create their queues once it exists: the
-# host-link proxy, the GPIB system, the repair console's sender. The host link
-# runs over TCP (MVL_HOSTLINK_PORT), not the link devices.
+# host-link proxy, the repair console's sender. The host link runs over TCP
+# (MVL_HOSTLINK_PORT), not the link devices.
 connectSystem = 1
 CvxProxyInit
-gpibInit
 # The GPIB interface's PCI device and interrupt, before the GPIB system starts.
 gpibHwInitC
-# The GPIB port: its driver at the database's address, on line in talk/listen
-# mode, and its reader and writer tasks.
-GpibInit
-# The operation-complete state machine shared by every command channel, before the
-# power-up transaction's run/stop constraint marks its operation.
-gpibOpcInit
-# The virtual GPIB channel: its task waits for the PC on the two link devices.
-gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
 rsiDataSenderInit
 # Test signal of the simulated acquisitions.
 initTestSig
@@ -70,9 +61,18 @@ dlAdd rtlDll, "cc_extendedCommit", cc_extendedCommit
 # Hardware inventory (it sizes the DSP memories through Rtl_Dll), then the waveform
 # memory sized from it.
 hwAccount_init
-# The remote commands' shared keyword lists, once the inventory tells which trigger
-# types the hardware offers.
-initLongEnumLists
+# The GPIB system, once the inventory tells which trigger types the hardware
+# offers: the keyword lists and the keyword tree of every remote command, the GPIB
+# port's processor and driver, the operation-complete machine (before the power-up
+# transaction's run/stop constraint marks its operation); then the "gpib" task,
+# which takes its queue, puts the port on line and serves it.
+GpibInit
+gpibTaskSpawn
+# The virtual GPIB channel: its task waits for the PC on the two link devices.
+gpibIoInit "/dbios/GPIBIO", "/dbios/GPIBCTL"
+# The terminal and the pipe: plain command text, each task waiting for its peer.
+gpibTtyInit "/dbios/GPIBTTY"
+gpibPipeInit "/dbios/GPIBPIPE", "/dbios/GPIBPIPE"
 wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.

@@ -28,8 +28,10 @@ done
 
 answerMatches "DBGisGPIBonLine driver" "^value = 1 " || fail "the port is not on line: $answer"
 $visa "$port" messages >"$work/visa1.out" 2>&1 || { cat "$work/visa1.out"; fail "PyVISA could not write"; }
-waitFor "plq driver" "^GPIB Low Priority Input Queue - Number of messages: 3$" \
-  "the block and the two messages are not three messages"
+# The port's processor runs them: the line feeds inside the block are data, so
+# "*ESE 1" arrives as a message of its own and takes effect.
+waitFor "gpibPortEnableMask 2" "^value = 1 " "the message after the block did not run"
+waitFor "plq driver" "^GPIB Low Priority Input Queue - Number of messages: 0$" "the messages were not taken"
 
 # Verbose self-test (byte 3 of the parameters) on a chip with a stuck register.
 printf '%s\n' "params = calloc 1, 16" "text = calloc 1, 256" "memset params, 1, 4" >&3

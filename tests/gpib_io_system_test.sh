@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The virtual GPIB channel on a booted board: a Python client plays the PC on the
 # channel's link devices and sends "*IDN?\n" with END; the reader and writer run
-# and the low-priority input queue holds the one message. When the PC closes, both
-# tasks end; the next PC gets one new pair and its frame is counted again.
+# and the channel's history records the message. When the PC closes, both tasks
+# end; the next PC gets one new pair and its frame is recorded again.
 # Usage: gpib_io_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -43,8 +43,7 @@ waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 waitFor "i" "^gpibIoTask " "no gpibIoTask"
 
 connect 1
-waitFor "plqio ioDriver" "GPIB Low Priority Input Queue - Number of messages: 1" \
-  "the first PC's frame is not queued"
+waitFor "gpibPrintVirtualHistory 1" "^1: \(6\) '\*IDN\?" "the first PC's frame is not received"
 waitFor "i" "^gioWriter " "no gioWriter"
 first=$(taskLines "gio(Reader|Writer)")
 [ "$(echo "$first" | grep -c '^gioReader ')" = 1 ] || fail "not one gioReader: $first"
@@ -59,8 +58,7 @@ waitUntil "the channel's tasks outlived the PC" channelTasksGone
 grep -q "^gpibIoTask " <<<"$answer" || fail "gpibIoTask ended with the PC"
 
 connect 2
-waitFor "plqio ioDriver" "GPIB Low Priority Input Queue - Number of messages: 1" \
-  "the second PC's frame is not queued"
+waitFor "gpibPrintVirtualHistory 1" "^1: \(6\) '\*IDN\?" "the second PC's frame is not received"
 waitFor "i" "^gioWriter " "no gioWriter for the second PC"
 second=$(taskLines "gio(Reader|Writer)")
 [ "$(echo "$second" | grep -c '^gioReader ')" = 1 ] || fail "not one gioReader: $second"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The GPIB port on a booted board: the port's reader and writer run at priority 133,
 # the port is on line at the database's address, a controller's "*IDN?" (PyVISA on
-# the port's socket) is queued for the command processor, off line the socket takes
+# the port's socket) is answered by the port's command processor, off line the socket takes
 # no connection and on line again it does, and the interface self-test passes and
 # puts the port back on line.
 # Usage: gpib_port_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -10,6 +10,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork gpib_port
 visa="/usr/bin/python3 $(dirname "$0")/gpib_visa_client.py"
+control="/usr/bin/python3 $(dirname "$0")/gpib_control_client.py"
 
 # A port of our own: other boards may be serving the default one.
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -32,15 +33,14 @@ address=$(grep -oE -- ', value = [0-9]+' <<<"$answer" | head -1 | grep -oE '[0-9
 answerMatches "DBGgetGPIBprimaryAddress driver" "^value = $address " ||
   fail "the port's address is not gpibMgr_address ($address): $answer"
 
-$visa "$port" write "*IDN?" >"$work/visa1.out" 2>&1 || { cat "$work/visa1.out"; fail "PyVISA could not write"; }
-waitFor "plq driver" "^GPIB Low Priority Input Queue - Number of messages: 1$" "*IDN? is not queued"
+$control "$port" q:'*IDN?' >"$work/visa1.out" 2>&1 || { cat "$work/visa1.out"; fail "*IDN? was not answered"; }
+grep -qxF "= MVL,MVLSCOPE,0,CF:91.1CT" "$work/visa1.out" || { cat "$work/visa1.out"; fail "wrong *IDN? answer"; }
 
 answerMatches "DBGplaceGPIBonOrOffLine driver, 0" "^value = 0 " || fail "off line failed: $answer"
 answerMatches "DBGisGPIBonLine driver" "^value = 0 " || fail "still on line: $answer"
 $visa "$port" refused >"$work/visa2.out" 2>&1 || { cat "$work/visa2.out"; fail "a controller connected off line"; }
 answerMatches "DBGplaceGPIBonOrOffLine driver, 1" "^value = 0 " || fail "on line failed: $answer"
-$visa "$port" write "*CLS" >"$work/visa3.out" 2>&1 || { cat "$work/visa3.out"; fail "no connection on line again"; }
-waitFor "plq driver" "^GPIB Low Priority Input Queue - Number of messages: 1$" "*CLS is not queued"
+$control "$port" q:'*IDN?' >"$work/visa3.out" 2>&1 || { cat "$work/visa3.out"; fail "no answer on line again"; }
 
 # The interface self-test: zeroed parameter bytes (verbose off) and result text.
 printf '%s\n' "params = calloc 1, 16" "text = calloc 1, 256" >&3

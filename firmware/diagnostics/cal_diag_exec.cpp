@@ -1,5 +1,7 @@
 #include "diagnostics/cal_diag_exec.h"
 
+#include <atomic>
+
 #include "diagnostics/cal_diag_db.h"
 #include "mapper/cpp_net_mgr.h"
 #include "platform/sys_log.h"
@@ -82,11 +84,21 @@ void calDiagExecProcessChange(int32_t dataId)
     }
 }
 
+namespace {
+std::atomic<int32_t> calDiagRunning{0};
+}
+
 void calDiagExecProcessInput()
 {
+    calDiagRunning.store(1);
     calDiagManager();
     calDiagUpMapFinalResults();
+    calDiagRunning.store(0);
 }
+
+bool diagsAreRunning() { return calDiagRunning.load() != 0; }
+
+void calDiagExecSetRunningForTest(bool running) { calDiagRunning.store(running ? 1 : 0); }
 
 SHELL_VAR(calDiagManagerActive);
 SHELL_VAR(calDiagManagerRuns);

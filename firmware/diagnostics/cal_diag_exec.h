@@ -18,6 +18,10 @@ void calDiagExecProcessChange(int32_t dataId);
 // Runs the manager on the pending request and up-maps the results; returns when
 // the run is over.
 void calDiagExecProcessInput();
+// True while a run of the manager is in progress (the remote sets abort it first).
+bool diagsAreRunning();
+// Tests: plays a run in progress.
+void calDiagExecSetRunningForTest(bool running);
 
 // What the manager did (the shell, tests).
 extern int32_t calDiagManagerActive;     // between calDiagManagerInit and calDiagManagerExit

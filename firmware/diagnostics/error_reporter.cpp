@@ -7,6 +7,7 @@
 #include "paramdb/dbms_error_db.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "platform/sys_assert.h"
+#include "shellSym.h"
 
 ErrorReporter* ErrorReporterPtr = nullptr;
 
@@ -103,3 +104,17 @@ int32_t ErrRepRegisterAsExternalReceiver(ErrorReporter* reporter, uint32_t clien
 {
     return reporter->registerAsExternalReceiver(clientId, function, argument);
 }
+
+int32_t ErrorReporter::externalReceiverCount()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return numExternal;
+}
+
+// Kernel shell: the external error receivers registered so far.
+int errorReporterExternalReceivers()
+{
+    return ErrorReporterPtr != nullptr ? ErrorReporterPtr->externalReceiverCount() : 0;
+}
+
+SHELL_FUNC(errorReporterExternalReceivers);

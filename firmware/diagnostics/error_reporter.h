@@ -36,6 +36,7 @@ public:
     int32_t registerAsInternalReceiver(uint32_t clientId, ErrRepReceiverFn function, void* argument);
     int32_t registerAsExternalReceiver(uint32_t clientId, ErrRepReceiverFn function, void* argument);
     int32_t queuedErrors();
+    int32_t externalReceiverCount();
 
 private:
     static void callAll(const ErrRepReceiver* table, int32_t count, uint32_t errorId,

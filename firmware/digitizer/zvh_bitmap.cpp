@@ -358,7 +358,7 @@ namespace {
 // The fast raster's share of the display side (zvh_hw.h), registered at load.
 const bool registered = [] {
     zvhHwRegister(ZvhHwHooks{zvhGetNumberOfRasters, zvhGetMapWords, zvhGetBitMapBufPtr, ZVH_BITMAP_BYTES,
-                             zvhNumberOfBlankMapsProbeBuffers});
+                             zvhNumberOfBlankMapsProbeBuffers, zvhGetChanCount});
     return true;
 }();
 

@@ -105,6 +105,15 @@ const void* dsyFrameData(const WfmFacade* wfm, uint32_t frame)
     return base + wfmGetCurveDataOffsetInBytes(wfm);
 }
 
+const void* dsyInterpOutput(const WfmFacade* wfm)
+{
+    if (interpArgs.isInterp == 0 || interpArgs.outputPtr == nullptr)
+        return nullptr;
+    if (wfmGetCurveDataType(wfm) == EXPLICIT_FP32)
+        return interpOutBufFloat + kInterpPrebuf;
+    return interpOutBuf + kInterpPrebuf;
+}
+
 int32_t dsyGratLayoutIndex(bool zoomed)
 {
     int32_t layout = 0;

@@ -55,3 +55,6 @@ void dsyScaleToHw(double scale, uint16_t* mantissa, int16_t* exponent);
 int32_t dsyOffsetToHw(double offset);
 // Where the frame's samples start (curve buffer plus the curve data offset).
 const void* dsyFrameData(const WfmFacade* wfm, uint32_t frame);
+// The columns of the last interpolated draw of the waveform (floats for a float
+// curve, else 16-bit samples); null when its last draw was not interpolated.
+const void* dsyInterpOutput(const WfmFacade* wfm);

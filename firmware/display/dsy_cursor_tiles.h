@@ -13,3 +13,8 @@ extern const uint16_t DsyTileMeasGateLeft[16];
 constexpr int32_t DSY_MEAS_GATE_TILE_SIZE = 16;
 // Spectral gate edges: a vertical line of 4 on, 2 off.
 extern const uint16_t DsyTileSpectralGate[16];
+// Cursor ticks: a 12 x 12 X mark (anchors 6, 6), and the one-row dash of 12 columns
+// that stands for a tick pinned to the edge of its area.
+extern const uint16_t DsyTickX[16];
+extern const uint16_t DsyTickDash[16];
+constexpr int32_t DSY_TICK_SIZE = 12;

@@ -5,7 +5,7 @@
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/records/dsy_items.h"
-#include "display/records/dsy_zoom_records.h"
+#include "display/dsy_zoom_box.h"
 #include "platform/sys_assert.h"
 
 DsyGlobalModesRecord* dsyExecGM()
@@ -14,12 +14,12 @@ DsyGlobalModesRecord* dsyExecGM()
 }
 DsyExecTraceData* dsyExecTD() { return &ExecTD; }
 DsyAcqModeRecord* dsyExecAM() { return static_cast<DsyAcqModeRecord*>(dsyWorkingRecord(DSY_ACQ_MODE_ITEM)); }
-ZoomGeneralRecord* dsyExecZGD() { return static_cast<ZoomGeneralRecord*>(dsyWorkingRecord(DSY_ZOOM_GENERAL_ITEM)); }
+ZoomGeneralRecord* dsyExecZGD() { return &ExecZGD; }
 
-ZoomMultiRecord* dsyExecMultiZGD(int32_t zoomWindow)
+DsyZoomMulti* dsyExecMultiZGD(int32_t zoomWindow)
 {
     SYS_ASSERT(0 <= zoomWindow && zoomWindow < DSY_ZOOM_MULTI_ITEMS);
-    return static_cast<ZoomMultiRecord*>(dsyWorkingRecord(DSY_ZOOM_MULTI_FIRST_ITEM + zoomWindow));
+    return &ExecMultiZGD[zoomWindow];
 }
 
 bool dsyZoomOn() { return dsyExecZGD()->state == dsyenum::ON; }

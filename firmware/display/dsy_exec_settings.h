@@ -4,11 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "display/dsy_zoom_box.h"
+
 struct DsyGlobalModesRecord;
 struct DsyExecTraceData;
 struct DsyAcqModeRecord;
 struct ZoomGeneralRecord;
-struct ZoomMultiRecord;
 
 namespace dsyenum {
 constexpr uint32_t OFF = 0x00264004;
@@ -28,8 +29,8 @@ constexpr uint32_t VARIABLE_PERSISTENCE = 0x000D4004;
 DsyGlobalModesRecord* dsyExecGM();
 DsyExecTraceData* dsyExecTD();   // ExecTD (dsy_trace_sup.h)
 DsyAcqModeRecord* dsyExecAM();
-ZoomGeneralRecord* dsyExecZGD();
-ZoomMultiRecord* dsyExecMultiZGD(int32_t zoomWindow);   // 0 to 3
+ZoomGeneralRecord* dsyExecZGD();   // ExecZGD (dsy_zoom_box.h)
+DsyZoomMulti* dsyExecMultiZGD(int32_t zoomWindow);   // 0 to 3 (ExecMultiZGD, dsy_zoom_box.h)
 
 bool dsyZoomOn();
 int32_t dsyZoomGratSize();   // percent: 50, 80 or 100

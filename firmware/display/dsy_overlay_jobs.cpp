@@ -3,27 +3,17 @@
 
 #include "display/dsy_draw.h"
 
-uint16_t dsyTrevanishNumber = 0;
 int16_t dsyAutofitHorzOffset = 0;
 double dsyAutofitVertOffset = 0.0;
 
-void dsyDrawCursorTicks(int32_t trace, int32_t) { dsyRecordCall("dsyDrawCursorTicks", trace); }
-void dsyDrawTimeStampReadout(int32_t trace, int32_t) { dsyRecordCall("dsyDrawTimeStampReadout", trace); }
 void dsyDrawChannelMarkers(int32_t trace) { dsyRecordCall("dsyDrawChannelMarkers", trace); }
 void dsyDrawTrigTMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigTMarker", trace); }
 void dsyDrawSourceSlots(int32_t trace) { dsyRecordCall("dsyDrawSourceSlots", trace); }
 void dsyDrawTrigLevelMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigLevelMarker", trace); }
-void dsyDrawZoomBox(int32_t trace) { dsyRecordCall("dsyDrawZoomBox", trace); }
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }
 void dsyDrawLockedMask(int32_t trace) { dsyRecordCall("dsyDrawLockedMask", trace); }
 void dsyUpdateCaret(int32_t) {}
 
-void dsyCursorTickWLHook(int32_t) {}
-void dsyTimeStampWLHook(int32_t) {}
-void dsyZoomBoxWLHook(int32_t) {}
 
-void dsyCheckWLAdds() {}
 void dsyVLimitExtMarkers() {}
 void dsyCreateVLimitMarkers() { dsyRecordCall("dsyCreateVLimitMarkers"); }
-void zoomCheckAutoScroll() {}
-bool dsyZoomScrollStopped() { return true; }

@@ -1,6 +1,7 @@
 // What the trace pipeline asks of the overlays drawn over the traces (markers,
-// trigger markers, source slots, zoom boxes, segmented time-stamp read-outs, mask
-// items; the cursors and gates are in dsy_cursors.h) and of the settings they
+// trigger markers, source slots, segmented time-stamp read-outs, mask
+// items; the cursors and gates are in dsy_cursors.h, the zoom boxes in
+// dsy_zoom_box.h) and of the settings they
 // follow. In their least form until the overlays are built: every job is counted
 // in the display's call log (dsy_draw.h) under its name, with the trace index, and
 // draws nothing; the hooks add no work-list items. The display executor's task only.
@@ -10,33 +11,20 @@
 class WfmFacade;
 
 // ---- Work-list jobs (the trace index of the waveform drawn).
-void dsyDrawCursorTicks(int32_t trace, int32_t cursor);   // cursor 1 or 2
-void dsyDrawTimeStampReadout(int32_t trace, int32_t readout);   // read-out 1 or 2
 void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
 void dsyDrawTrigLevelMarker(int32_t trace);
-void dsyDrawZoomBox(int32_t trace);
 void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);
 void dsyDrawLockedMask(int32_t trace);
 void dsyUpdateCaret(int32_t trace);
 
-// ---- Work-list hooks: each may append its items for the waveform planned.
-void dsyCursorTickWLHook(int32_t trace);
-void dsyTimeStampWLHook(int32_t trace);
-void dsyZoomBoxWLHook(int32_t trace);
-
-// ---- Frame hooks.
-void dsyCheckWLAdds();          // arms the cursor and read-out switches
+// ---- Frame hooks (dsyCheckWLAdds: dsy_cursor_ticks.h).
 void dsyVLimitExtMarkers();     // puts out vertical-limit markers whose time ran out
 void dsyCreateVLimitMarkers();  // at the trace initialisation
-void zoomCheckAutoScroll();
-bool dsyZoomScrollStopped();    // true: no zoom scrolling runs
 
 // ---- Settings the overlays follow.
 // (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)
-// The segmented-acquisition frame shown (0 without segmented acquisition).
-extern uint16_t dsyTrevanishNumber;
 // The mask-autofit pixel offsets a draw takes (cleared after use).
 extern int16_t dsyAutofitHorzOffset;
 extern double dsyAutofitVertOffset;

@@ -10,6 +10,7 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_wait_hw.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_cursor_ticks.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
@@ -18,6 +19,7 @@
 #include "display/dsy_trace_pipeline.h"
 #include "display/dsy_zvh.h"
 #include "display/records/dsy_global_modes_record.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_zoom_records.h"
 #include "masks/mask_display.h"
 #include "platform/sys_assert.h"
@@ -88,7 +90,8 @@ void startDecayCopy(uint16_t selection, uint16_t amount)
 void rasterDecayAndCopy(uint16_t selection, uint16_t rule, uint16_t amount)
 {
     dsyRegWrite(DSY_DSCpySel, selection);
-    dsyPrelluxSetPixComb(rule);
+    dsyPrelluxSetCustomPixCombRule(rule);
+    dsyPrelluxSetupDecayCopyAtRaster(1);
     dsyDisDecayAmount(amount);
     dsyLastDecayAmount = amount;
 }

@@ -10,17 +10,5 @@ constexpr int DSY_BREAK_POINTS = 15;
 // brighter, the lower the points sit. Built with the intensity-accumulation tables
 // (display/driver/dsy_sornel_tables.cpp).
 void calculateBreakPoints(int32_t* breakPoints, int32_t level, int32_t low, int32_t high);
-// Sets the display up for raster image transfers: the rasters and 16-bit words one
-// map brings, as the fast raster mode reports them (zvh_hw.h).
-void dsyPrelluxSetupEnableTx();
-// Rasters and words of the last dsyPrelluxSetupEnableTx, and how many ran.
-int32_t dsyPrelluxRasters();
-int32_t dsyPrelluxMapWords();
-int32_t dsyPrelluxSetups();
-
-// Least forms until the raster display mode is built: stopping a raster's
-// display-image transfer (none runs outside it) and the raster's pixel combination
-// rule, kept for the next raster.
-void dsyPrelluxKillDimTx();
-void dsyPrelluxSetPixComb(uint16_t rule);
-extern uint16_t dsyPrelluxPixComb;
+// The raster engine's driver (set-up, transfers, per-position operations).
+#include "display/driver/dsy_zvh_raster.h"

@@ -1,7 +1,7 @@
 // The display's working records and the settings syncs still in their least form:
 // each copies its item's received record into the display's working record and
 // records its call (the cursor and gate syncs are in dsy_cursors.cpp and
-// dsy_gates.cpp). The trace-data, global-modes and trigger-level syncs and the
+// dsy_gates.cpp, the zoom syncs in dsy_zoom_box.cpp). The trace-data, global-modes and trigger-level syncs and the
 // end of a batch are in dsy_settings_sync.cpp, the acquisition-mode sync in
 // dsy_timers.cpp. They run in the display executor's task.
 #include "display/dsy_sync.h"
@@ -11,6 +11,7 @@
 
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
 #include "shellSym.h"
@@ -32,6 +33,11 @@ void* dsyWorkingRecord(int32_t identifier)
         return &ExecCPD;
     if (identifier == DSY_SPECTRAL_GATE_ITEM)
         return &ExecSGD;
+    // The zoom syncs keep theirs too (dsy_zoom_box.h).
+    if (identifier == DSY_ZOOM_GENERAL_ITEM)
+        return &ExecZGD;
+    if (identifier >= DSY_ZOOM_MULTI_FIRST_ITEM && identifier < DSY_ZOOM_MULTI_FIRST_ITEM + DSY_ZOOM_MULTI_ITEMS)
+        return &ExecMultiZGD[identifier - DSY_ZOOM_MULTI_FIRST_ITEM];
     const int32_t index = dsyItemIndex(identifier);
     if (index < 0)
         return nullptr;
@@ -67,21 +73,6 @@ void dsySyncAutosetStat(int32_t identifier, void* received)
 void dsySyncTraceVLimit(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncTraceVLimit", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncZmGen(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncZmGen", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncZmWfm(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncZmWfm", identifier);
-    dsyCopyToWorking(identifier, received);
-}
-void dsySyncZmMulti(int32_t identifier, void* received)
-{
-    dsyRecordCall("dsySyncZmMulti", identifier);
     dsyCopyToWorking(identifier, received);
 }
 void dsySyncAnnotation(int32_t identifier, void* received)

@@ -15,6 +15,7 @@
 #include "display/driver/dsy_trace_engine.h"
 #include "display/dsy_cook.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_cursor_ticks.h"
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
@@ -24,6 +25,7 @@
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_pixmap.h"
 #include "display/dsy_planes.h"
+#include "display/dsy_trevanish_readout.h"
 #include "display/dsy_tx.h"
 #include "display/dsy_work_list.h"
 #include "display/dsy_zvh.h"
@@ -33,6 +35,7 @@
 #include "display/records/dsy_histo_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trig_level_record.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_zoom_records.h"
 #include "display/dsy_sync.h"
 #include "masks/mask_display.h"
@@ -148,7 +151,7 @@ uint16_t dsyTraceSettingsCRC(const WfmFacade* w)
     crc = crcOf(wfmGetExplicitDimensionUserViewScale(w, 0, 0), crc);
     crc = crcOf(wfmGetExplicitDimensionUserViewPointDensity(w, 0, 0), crc);
     crc = crcOf(wfmGetExplicitDimensionUserViewOffset(w, 0, 0), crc);
-    crc = crcOf(dsyTrevanishNumber, crc);
+    crc = crcOf(dsyTrevanishNumber(w), crc);
     const DsyGlobalModesRecord* gm = dsyExecGM();
     crc = crcOf(gm->format, crc);
     crc = crcOf(gm->uiStyle, crc);
@@ -216,7 +219,7 @@ void dsySetupCommonTraceFactors(const WfmFacade* w)
     s.wfmDataType = static_cast<uint16_t>(wfmGetWaveformDataType(w, 0));
     const bool pixmap = isPixmapType(s.wfmDataType);
     s.intensity = static_cast<uint16_t>(pixmap ? gm->intensity[1] : gm->intensity[0]);
-    s.frameNumber = pixmap ? 0 : dsyTrevanishNumber;
+    s.frameNumber = pixmap ? 0 : dsyTrevanishNumber(w);
     if (pixmap)
         s.accumulatedCount = wfmGetAccumulatedWfmCnt(w, 0);
     s.curveStorageType = static_cast<uint32_t>(wfmGetCurveStorageType(w));
@@ -338,9 +341,9 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
         if (dsySpectralGatesPending())
             dsyWLAppend(wl, DSY_WL_SPECTRAL_GATES);
         if (drawable)
-            dsyCursorTickWLHook(trace);
-        dsyTimeStampWLHook(trace);
-        dsyZoomBoxWLHook(trace);
+            dsyCursorTicksWorkListAddsHook(wl, w);
+        dsyTrevanishROWorkListAddsHook(wl, w);
+        dsyZoomBoxWorkListAddsHook(wl, w);
         dsyCursorWorkListAddsHook(wl, w);
     } else if (isReference(trace) && dsyPixMapRefInZoomClear != 0) {
         dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_REF);
@@ -385,16 +388,16 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         break;
     }
     case DSY_WL_CURSOR1_TICKS:
-        dsyDrawCursorTicks(trace, 1);
+        dsyCondRedrawCursorTicks(w, 1, dsyInterpOutput(w));
         break;
     case DSY_WL_CURSOR2_TICKS:
-        dsyDrawCursorTicks(trace, 2);
+        dsyCondRedrawCursorTicks(w, 2, dsyInterpOutput(w));
         break;
     case DSY_WL_TIME_STAMP1:
-        dsyDrawTimeStampReadout(trace, 1);
+        dsyCondUpmapTrevanishTSreadOut(w, 3);
         break;
     case DSY_WL_TIME_STAMP2:
-        dsyDrawTimeStampReadout(trace, 2);
+        dsyCondUpmapTrevanishTSreadOut(w, 4);
         break;
     case DSY_WL_MARKERS:
         dsyUpdateMarker(w);
@@ -421,7 +424,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         dsyDrawTrigLevelMarker(trace);
         break;
     case DSY_WL_ZOOM_BOX:
-        dsyDrawZoomBox(trace);
+        dsyRedrawZmBox();
         break;
     case DSY_WL_SPECTRAL_GATES:
         dsyCondRedrawSpectralGates(w);

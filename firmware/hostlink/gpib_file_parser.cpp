@@ -363,9 +363,12 @@ int32_t (*gpibFileQueueHook)(const char*, uint32_t, uint32_t, uint32_t) = nullpt
 int32_t gpibFilePseudoParser(const char* fileName, uint32_t completionParam, uint32_t completionValue,
                              uint32_t statusParam)
 {
-    if (fileName != nullptr && gpibFileQueueHook != nullptr)
+    // A path that does not fit is refused: cut short it would name another file.
+    if (fileName == nullptr || std::strlen(fileName) > kGpibFilePathMax)
+        return -1;
+    if (gpibFileQueueHook != nullptr)
         return gpibFileQueueHook(fileName, completionParam, completionValue, statusParam);
-    if (fileName == nullptr || !started())
+    if (!started())
         return -1;
     FileRequest r = {};
     std::snprintf(r.fileName, sizeof r.fileName, "%s", fileName);

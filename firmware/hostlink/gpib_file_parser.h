@@ -4,6 +4,7 @@
 // user-mask file holds: the :MASK:USER settings and segments and the mask-autoset
 // standard.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Status of a file run.
@@ -11,9 +12,13 @@ constexpr int16_t GPIB_FILE_OK = 0;
 constexpr int16_t GPIB_FILE_PARSE_ERROR = 250;
 constexpr int16_t GPIB_FILE_NOT_FOUND = 256;
 
-// Queues fileName (a disk path, at most 127 characters) to the command-file task;
-// when its commands have run, completionParam gets completionValue and statusParam
-// (a short) the status. 0 when queued, -1 when the task or its queue is missing.
+// The longest command-file path.
+constexpr size_t kGpibFilePathMax = 126;
+
+// Queues fileName (a disk path, at most kGpibFilePathMax characters) to the
+// command-file task; when its commands have run, completionParam gets
+// completionValue and statusParam (a short) the status. 0 when queued, -1 when
+// the path is longer, or the task or its queue is missing.
 int32_t gpibFilePseudoParser(const char* fileName, uint32_t completionParam, uint32_t completionValue,
                              uint32_t statusParam);
 

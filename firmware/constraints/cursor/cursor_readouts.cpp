@@ -9,7 +9,7 @@
 #include "constraints/cursor/cursor_ids.h"
 #include "constraints/cursor/src_user_units.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/pseudo_func_manager.h"
@@ -121,22 +121,30 @@ int32_t cursorMgrHBarPosROGetPseudo(int32_t argCount, void** args)
 }
 
 // Outputs: bar 1 and bar 2 positions. Inputs: the written value, function, track
-// mode, source 1, source 2, then the vertical block without units (9).
+// mode, source 1, source 2, the vertical block without units (9), the zoom block
+// (7), the vertical bars' positions.
 int32_t cursorMgrHBarPosROSetPseudo(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 7 + kVertBlockArgsNoUnits);
+    SYS_ASSERT(argCount == 9 + kVertBlockArgsNoUnits + kZoomBlockArgs);
     const uint32_t function = in<uint32_t>(args, 3);
     const bool second = isSecondCursor();
     const uint32_t source = readoutSource(function, in<uint32_t>(args, 5), in<uint32_t>(args, 6), second);
     const SrcVertical v = srcVertical(args, 7, source);
     double* c1 = &out<double>(args, 0);
     double* c2 = &out<double>(args, 1);
-    const double direct = setVertPosFromUserUnitsToPct(0.0, 0, in<double>(args, 2), v.scale, v.position, v.offset);
+    const double direct = vertPct(0, 0.0f, in<double>(args, 2), v);
+    // A step is one row of the zoom that shows the bar (horizontal bars span every column).
+    const int32_t zb = 7 + kVertBlockArgsNoUnits;
+    const CursorZoomSettings zoom = srcZoom(args, zb);
+    const double vBar1 = in<double>(args, zb + kZoomBlockArgs), vBar2 = in<double>(args, zb + kZoomBlockArgs + 1);
+    const int32_t element = associationForID(source)->overallIndex;
     double newPos = 0.0;
     // Up on the screen is towards 0 %.
     if (!steppedPosition(second ? *c2 : *c1, 10.0, 1.0, -1.0,
-                         [&v](double step, int32_t clicks) {
-                             return setVertPosFromUserUnitsToPct(step, clicks, 0.0, v.scale, v.position, v.offset);
+                         [&](double step, int32_t clicks) {
+                             return setVertPosFromUserUnitsToPct(clicks, zoom, vertResolution(step), vBar1, vBar2,
+                                                                 *c1, *c2, 0.0, v.scale, v.position, v.offset,
+                                                                 element, function == CURSORhbar);
                          },
                          direct, &newPos))
         return 1;
@@ -154,8 +162,8 @@ int32_t cursorMgrVBarPosROGetPseudo(int32_t argCount, void** args)
     const uint32_t source = readoutSource(function, in<uint32_t>(args, 3), in<uint32_t>(args, 4), second);
     const SrcHorizontal h = srcHorizontal(args, 7, source, true);
     double& value = out<double>(args, 0);
-    value = getHorzPositionInUserUnitsFromPct(in<double>(args, second ? 6 : 5), h.reference, h.duration,
-                                              h.viewSize, h.offset);
+    value = getHorzPositionInUserUnitsFromPct(in<double>(args, second ? 6 : 5), h.reference, h.offset,
+                                              h.duration, h.viewSize);
     if (h.recordLength > 0)
         roundTo(&value, h.duration / h.recordLength / 1000.0);
     copyUnits(static_cast<unsigned char*>(args[1]), h.units->chars, h.units->numChars);
@@ -164,10 +172,10 @@ int32_t cursorMgrVBarPosROGetPseudo(int32_t argCount, void** args)
 
 // Outputs: bar 1 and bar 2 positions, the measurement gate's start and end.
 // Inputs: the written value, function, track mode, measurement gating, source 1,
-// source 2, then the horizontal block (34).
+// source 2, the horizontal block (34), the horizontal part of the zoom block (5).
 int32_t cursorMgrVBarPosROSetPseudo(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 10 + kHorzBlockArgs);
+    SYS_ASSERT(argCount == 10 + kHorzBlockArgs + kZoomBlockArgsHorz);
     const uint32_t function = in<uint32_t>(args, 5);
     const bool second = isSecondCursor();
     const uint32_t source = readoutSource(function, in<uint32_t>(args, 8), in<uint32_t>(args, 9), second);
@@ -181,12 +189,19 @@ int32_t cursorMgrVBarPosROSetPseudo(int32_t argCount, void** args)
         fine = static_cast<float>(std::max(0.1, samples));
     }
     const double direct =
-        setHorizPosFromUserUnitsToPct(0.0, h.reference, h.duration, h.viewSize, h.offset, 0, in<double>(args, 4));
+        setHorizPosFromUserUnitsToPct(0, kNoZoom, 0.0f, h.reference, h.viewSize, 0.0, 0.0, 0.0, 0.0,
+                                      in<double>(args, 4), h.offset, h.duration, -1, true);
+    // A step is one column of the zoom that shows the bar. The function takes no
+    // more arguments, so a bar counts as seen at every level of a zoom.
+    const CursorZoomSettings zoom = srcZoom(args, 10 + kHorzBlockArgs, false);
+    const int32_t element = associationForID(source)->overallIndex;
+    const double from = second ? *c2 : *c1;
     double newPos = 0.0;
-    if (!steppedPosition(second ? *c2 : *c1, 10.0, fine, 1.0,
-                         [&h](double step, int32_t clicks) {
-                             return setHorizPosFromUserUnitsToPct(step, h.reference, h.duration, h.viewSize,
-                                                                  h.offset, clicks, 0.0);
+    if (!steppedPosition(from, 10.0, fine, 1.0,
+                         [&](double step, int32_t clicks) {
+                             return setHorizPosFromUserUnitsToPct(clicks, zoom, horzResolution(step), h.reference,
+                                                                  h.viewSize, from, from, 0.0, 0.0, 0.0, h.offset,
+                                                                  h.duration, element, true);
                          },
                          direct, &newPos))
         return 1;

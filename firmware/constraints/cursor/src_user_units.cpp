@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "constraints/conversions/wfm_enum.h"
-#include "display/dsy_src_attributes.h"
+#include "display/cursor_constraint_lib.h"
 #include "mathmeas/compiler/math_href.h"
 #include "paramdb/dbms_records.h"
 
@@ -25,6 +25,25 @@ const T* arr(void** args, int32_t i)
 }
 
 }  // namespace
+
+CursorZoomSettings srcZoom(void** args, int32_t b, bool vertical)
+{
+    return CursorZoomSettings{in<uint32_t>(args, b),
+                              arr<uint32_t>(args, b + 1),
+                              arr<uint32_t>(args, b + 2),
+                              arr<int32_t>(args, b + 3),
+                              arr<float>(args, b + 4),
+                              vertical ? arr<float>(args, b + 5) : nullptr,
+                              vertical ? arr<double>(args, b + 6) : nullptr};
+}
+
+const CursorZoomSettings kNoZoom{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+double vertPct(int32_t steps, float resolution, double value, const SrcVertical& v)
+{
+    return setVertPosFromUserUnitsToPct(steps, kNoZoom, resolution, 0.0, 0.0, 0.0, 0.0, value, v.scale, v.position,
+                                        v.offset, -1, true);
+}
 
 SrcVertical srcVertical(void** args, int32_t b, uint32_t source)
 {

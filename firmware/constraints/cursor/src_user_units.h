@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/dbms_records.h"
 
 // Vertical block: 21 arguments from `first`. Strings come one element each (the
@@ -49,3 +50,21 @@ SrcHorizontal srcHorizontal(void** args, int32_t first, uint32_t source, bool sp
 
 // Copies a units text into a units attribute (8 characters and the terminator).
 void copyUnits(unsigned char* units, const char* text, int32_t length);
+
+// Zoom block: 7 arguments from `first`: zoomMgr_state, zoomMgr_multiState[4],
+// zoomMgr_source[4], zoomMgr_horzScale[4], zoomMgr_horzPos[4], zoomMgr_vertScale[48],
+// zoomMgr_vertPos[48]; what a knob step looks at to move a bar one column or row
+// of the zoom that shows it.
+constexpr int32_t kZoomBlockArgs = 7;
+// The horizontal part only (the first 5): no vertical factors or positions.
+constexpr int32_t kZoomBlockArgsHorz = 5;
+CursorZoomSettings srcZoom(void** args, int32_t first, bool vertical = true);
+
+// No zoom shown: a knob step is the plain screen step.
+extern const CursorZoomSettings kNoZoom;
+// The resolution factors that make one knob step `percent` of the screen.
+inline float horzResolution(double percent) { return static_cast<float>(percent / 0.2); }
+inline float vertResolution(double percent) { return static_cast<float>(percent / 0.25); }
+// A level of the source in percent of the graticule (steps 0), or the percent of
+// `steps` knob steps, with no zoom.
+double vertPct(int32_t steps, float resolution, double value, const SrcVertical& v);

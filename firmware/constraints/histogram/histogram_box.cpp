@@ -7,7 +7,7 @@
 #include "constraints/cursor/src_user_units.h"
 #include "constraints/histogram/histogram_constraints.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
@@ -155,7 +155,7 @@ int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
     SYS_ASSERT(argCount == 4 + kHorzBlockArgs);
     const SrcHorizontal h = srcHorizontal(args, 4, in<uint32_t>(args, 3), false);
     double& value = out<double>(args, 0);
-    value = getHorzPositionInUserUnitsFromPct(in<double>(args, 2), h.reference, h.duration, 10.0, h.offset);
+    value = getHorzPositionInUserUnitsFromPct(in<double>(args, 2), h.reference, h.offset, h.duration, 10.0);
     if (h.recordLength > 0)
         DbmsInterfaceLibPtr->dbmsRoundToRes(&value, h.duration / h.recordLength / 1000.0);
     copyUnits(static_cast<unsigned char*>(args[1]), h.units->chars, h.units->numChars);
@@ -163,22 +163,29 @@ int32_t histogramBoxXPosGetPseudo(int32_t argCount, void** args)
 }
 
 // Output: the edge. Inputs: the written value, box lock, the opposite edge, the
-// histogram source, then the horizontal block (34).
+// histogram source, the horizontal block (34), the horizontal part of the zoom
+// block (5).
 int32_t histogramBoxSetPseudo(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 5 + kHorzBlockArgs);
+    SYS_ASSERT(argCount == 5 + kHorzBlockArgs + kZoomBlockArgsHorz);
     const SrcHorizontal h = srcHorizontal(args, 5, in<uint32_t>(args, 4), false);
     double& edge = out<double>(args, 0);
     // In location mode a step starts from the opposite edge.
     const double from = in<uint32_t>(args, 2) == HISTOlocation ? in<double>(args, 3) : edge;
-    auto step = [&h](double size) {
-        return setHorizPosFromUserUnitsToPct(size, h.reference, h.duration, h.viewSize, h.offset,
-                                             DBMS_PSEUDO_SETREL_CLICKS, 0.0);
+    // A step is one column of the zoom that shows the edge (the edge and the other one).
+    const uint32_t source = in<uint32_t>(args, 4);
+    const CursorZoomSettings zoom = srcZoom(args, 5 + kHorzBlockArgs, false);
+    const int32_t element = associationForID(source)->overallIndex;
+    const double other = in<double>(args, 3);
+    auto step = [&](double size) {
+        return setHorizPosFromUserUnitsToPct(DBMS_PSEUDO_SETREL_CLICKS, zoom, horzResolution(size), h.reference,
+                                             h.viewSize, from, other, 0.0, 0.0, 0.0, h.offset, h.duration, element,
+                                             true);
     };
     switch (cfPendingStep()) {
     case cfStepDirect:
-        edge = setHorizPosFromUserUnitsToPct(0.0, h.reference, h.duration, h.viewSize, h.offset, 0,
-                                             in<double>(args, 1));
+        edge = setHorizPosFromUserUnitsToPct(0, kNoZoom, 0.0f, h.reference, h.viewSize, edge, edge, 0.0, 0.0,
+                                             in<double>(args, 1), h.offset, h.duration, -1, true);
         return 0;
     case cfStepCoarse: edge = from + step(10.0); return 0;
     case cfStepFine: edge = from + step(1.0); return 0;
@@ -211,13 +218,13 @@ int32_t histogramBoxYPosSetPseudo(int32_t argCount, void** args)
     // Up on the screen (a positive step) is towards 0 %.
     switch (cfPendingStep()) {
     case cfStepDirect:
-        edge = setVertPosFromUserUnitsToPct(0.0, 0, in<double>(args, 1), v.scale, v.position, v.offset);
+        edge = vertPct(0, 0.0f, in<double>(args, 1), v);
         return 0;
     case cfStepCoarse:
-        edge -= setVertPosFromUserUnitsToPct(10.0, DBMS_PSEUDO_SETREL_CLICKS, 0.0, v.scale, v.position, v.offset);
+        edge -= vertPct(DBMS_PSEUDO_SETREL_CLICKS, vertResolution(10.0), 0.0, v);
         return 0;
     case cfStepFine:
-        edge -= setVertPosFromUserUnitsToPct(1.0, DBMS_PSEUDO_SETREL_CLICKS, 0.0, v.scale, v.position, v.offset);
+        edge -= vertPct(DBMS_PSEUDO_SETREL_CLICKS, vertResolution(1.0), 0.0, v);
         return 0;
     default: return 1;
     }

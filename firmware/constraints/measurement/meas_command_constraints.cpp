@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "constraints/constraint_support.h"
-#include "display/zoom_support.h"
+#include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "mathmeas/compiler/meas_compile.h"
 #include "mathmeas/runtime/math_program_handles.h"
@@ -107,11 +107,10 @@ int32_t measMgrGating(int32_t, void** args)
                 zoomStates[zoom] = kOn;
                 *zoomState = kOn;
                 int32_t factor = 1;
-                double position = 50.0;
-                if (zOnZHParam2Acq(factors, positions, sources, zoom, &factor, &position)) {
-                    startGate[k] = position - 50.0 / factor;
-                    endGate[k] = position + 50.0 / factor;
-                }
+                float position = 50.0f;
+                zOnZHParam2Acq(positions, factors, sources, zoom, &factor, &position);
+                startGate[k] = position - 50.0 / factor;
+                endGate[k] = position + 50.0 / factor;
             } else if (gating[k] != kGatingOff) {
                 SYS_ASSERT(0);
                 return 1;

@@ -6,7 +6,7 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/wfm_transfer/wfm_transfer_constraints.h"
 #include "constraints/wfm_transfer/wfm_transfer_ids.h"
-#include "display/dsy_src_attributes.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"

@@ -4,13 +4,20 @@
 
 #include "constraints/constraint_support.h"
 #include "constraints/pseudo_set_relative.h"
-#include "display/zoom_support.h"
+#include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/meas_activation.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
+
+constexpr int ZOOM_WINDOWS = ZOOM_LIB_ZOOMS;
+constexpr int ZOOM_WAVEFORMS = ZOOM_LIB_TRACES;
 
 constexpr uint32_t kOn = 0x00268004u;
 constexpr uint32_t kHorzPos = 0x006500DCu;       // zoomMgr_horzPos
@@ -19,6 +26,7 @@ constexpr uint32_t kSource = 0x01EBC070u;        // zoomMgr_source
 constexpr uint32_t kRecordLength = 0x009D8054u;  // horzCmdr_mainRLen
 constexpr uint32_t kVertScale = 0x00EA40F8u;     // zoomMgr_vertScale
 constexpr uint32_t kResetFactors = 0x00EA0070u;  // zoomMgr_resetFactors
+constexpr uint32_t kResetNone = 0x00870004u;     // ZOOMresetNoWfms
 constexpr double kCoarseStep = 5.0, kFineStep = 0.2;   // percent of the source at factor 1
 
 template <typename T>
@@ -36,38 +44,66 @@ bool zoomsOf(const dbmsParameterChangeNoticeType& n, int* first, int* last)
     return true;
 }
 
+// The allowed factors of each zoom as the database lists them; a zoom whose list
+// cannot be read keeps its factor (a list of that one factor).
+void allowedFactors(const int32_t* factors, ZoomFactorList* lists)
+{
+    for (int z = 0; z < ZOOM_WINDOWS; ++z) {
+        dbmsLongList list{};
+        ZoomFactorList& out = lists[z];
+        if (DbmsInterfaceLibPtr != nullptr &&
+            DbmsInterfaceLibPtr->dbmsGetCurrentList(ISDB_DIRTY_ACCESS_WORD, kHorzScale, &list, z) == 0 &&
+            list.numValues > 0) {
+            out.count = std::min(list.numValues, ZOOM_FACTOR_LIST_MAX);
+            std::copy(list.values, list.values + out.count, out.factors);
+        } else {
+            out.count = 1;
+            out.factors[0] = factors[z];
+        }
+    }
+}
+
 // Outputs: zoomMgr_horzScale (4), zoomMgr_horzPos (4), measMgr_startGate (9),
-// measMgr_endGate (9). Inputs: zoomMgr_source (4), zoomMgr_multiState (4),
-// zoomMgr_scrollLock (4), measMgr_gating (9), the largest factor (the maximum
-// of zoomMgr_horzScale).
+// measMgr_endGate (9), zoomMgr_scrollDirection. Inputs: zoomMgr_source (4),
+// zoomMgr_multiState (4), zoomMgr_scrollLock (4), measMgr_gating (9), the largest
+// factor (unused: the allowed list bounds it), horzCmdr_mainRLen,
+// zoomMgr_scrollState (the lock enable).
 int32_t horizontal(void** args, bool scaleTriggers)
 {
     int32_t* factors = ptr<int32_t>(args, 2);
     float* positions = ptr<float>(args, 3);
     double* startGate = ptr<double>(args, 4);
     double* endGate = ptr<double>(args, 5);
-    const uint32_t* sources = ptr<const uint32_t>(args, 6);
-    const uint32_t* states = ptr<const uint32_t>(args, 7);
-    const uint32_t* locks = ptr<const uint32_t>(args, 8);
-    const uint32_t* gating = ptr<const uint32_t>(args, 9);
-    const int32_t maxFactor = *ptr<const int32_t>(args, 10);
-    const ZoomHorizontal h{factors, positions, sources};
+    uint32_t* direction = ptr<uint32_t>(args, 6);
+    const uint32_t* sources = ptr<const uint32_t>(args, 7);
+    const uint32_t* states = ptr<const uint32_t>(args, 8);
+    const uint32_t* locks = ptr<const uint32_t>(args, 9);
+    const uint32_t* gating = ptr<const uint32_t>(args, 10);
+    const int32_t points = *ptr<const int32_t>(args, 12);
+    const uint32_t enable = *ptr<const uint32_t>(args, 13);
+    ZoomFactorList lists[ZOOM_WINDOWS];
+    allowedFactors(factors, lists);
 
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         const dbmsParameterChangeNoticeType& n = notices[i];
         int first = 0, last = 0;
         if (n.paramId == kHorzPos && zoomsOf(n, &first, &last)) {
+            float previous[ZOOM_WINDOWS];
+            for (int z = 0; z < ZOOM_WINDOWS; ++z)
+                previous[z] = dbCheckPoint != nullptr ? dbCheckPoint->getFloatAt(kHorzPos, static_cast<uint32_t>(z),
+                                                                                dbErrorSilent, positions[z])
+                                                      : positions[z];
             for (int e = first; e <= last; ++e) {
                 if (CmgrInitialTriggeringParam == kHorzPos && CmgrInitialTriggeringElem == e)
-                    zoomSetZoomHorzPos(positions, e, positions[e]);
+                    zoomSetZoomHorzPos(positions, previous, e, locks, enable, sources, direction);
             }
         } else if (scaleTriggers && n.paramId == kRecordLength) {
-            for (int z = 0; z < ZOOM_WINDOWS; ++z)
-                zoomRecursCheckInterpolationBounds(h, z, maxFactor);
+            zoomRecursCheckInterpolationBounds(factors, 0, sources, lists, points);
         } else if (scaleTriggers && (n.paramId == kHorzScale || n.paramId == kSource) && zoomsOf(n, &first, &last)) {
             for (int e = first; e <= last; ++e) {
-                zoomRecursCheckInterpolationBounds(h, e, maxFactor);
+                zoomCheckInterpolationBounds(factors, e, sources, &lists[e], points);
+                zoomRecursCheckInterpolationBounds(factors, e + 1, sources, lists, points);
                 if (locks[e] != kOn)
                     continue;
                 for (int z = 0; z < ZOOM_WINDOWS; ++z) {
@@ -82,9 +118,9 @@ int32_t horizontal(void** args, bool scaleTriggers)
     }
     for (int k = 0; k < MEAS_SLOTS; ++k) {
         int32_t zoom = 0, factor = 1;
-        double position = 50.0;
-        if (measGatingToBoolAndIdx(gating[k], &zoom) &&
-            zOnZHParam2Acq(factors, positions, sources, zoom, &factor, &position)) {
+        float position = 50.0f;
+        if (measGatingToBoolAndIdx(gating[k], &zoom)) {
+            zOnZHParam2Acq(positions, factors, sources, zoom, &factor, &position);
             startGate[k] = position - 50.0 / factor;
             endGate[k] = position + 50.0 / factor;
         }
@@ -109,7 +145,7 @@ int32_t zoomMgrUIhorzPosSetPseudo(int32_t, void** args)
     case cfStepFine: position += DBMS_PSEUDO_SETREL_CLICKS * kFineStep / factor; break;
     default: return 1;
     }
-    zoomSetZoomHorzPos(positions, e, position);
+    positions[e] = static_cast<float>(std::clamp(position, 0.0, 100.0));
     return 0;
 }
 
@@ -156,12 +192,21 @@ int32_t zoomMgrVertScale(int32_t, void** args)
 }
 
 // Outputs: zoomMgr_horzScale (4), zoomMgr_horzPos (4), zoomMgr_vertScale (48),
-// zoomMgr_vertPos (48). Inputs: zoomMgr_resetFactors, zoomMgr_resetFactorsWhichZoom,
-// zoomMgr_source (4).
+// zoomMgr_vertPos (48), zoomMgr_resetFactors (consumed). Inputs:
+// zoomMgr_resetFactorsWhichZoom, zoomMgr_source (4).
 int32_t zoomMgrProcessResetFactors(int32_t, void** args)
 {
-    const ZoomHorizontal h{ptr<int32_t>(args, 2), ptr<float>(args, 3), ptr<const uint32_t>(args, 8)};
-    zoomProcessZoomResetFactors(h, ptr<float>(args, 4), ptr<double>(args, 5), *ptr<const uint32_t>(args, 6),
-                                *ptr<const uint32_t>(args, 7));
+    uint32_t* kind = ptr<uint32_t>(args, 6);
+    if (*kind == kResetNone)
+        return 0;
+    // The definition's defaults of the four settings.
+    double vertPos[ZOOM_WINDOWS * ZOOM_WAVEFORMS];
+    float vertFactors[ZOOM_WINDOWS * ZOOM_WAVEFORMS];
+    std::fill(std::begin(vertPos), std::end(vertPos), 0.0);
+    std::fill(std::begin(vertFactors), std::end(vertFactors), 1.0f);
+    const float horzPos[ZOOM_WINDOWS] = {50.0f, 50.0f, 50.0f, 50.0f};
+    const int32_t horzFactors[ZOOM_WINDOWS] = {1, 1, 1, 1};
+    zoomProcessZoomResetFactors(ptr<double>(args, 5), ptr<float>(args, 4), ptr<float>(args, 3), ptr<int32_t>(args, 2),
+                                vertPos, vertFactors, horzPos, horzFactors, kind, *ptr<const uint32_t>(args, 7));
     return 0;
 }

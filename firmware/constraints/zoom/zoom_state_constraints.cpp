@@ -5,7 +5,7 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
-#include "display/zoom_support.h"
+#include "display/dsy_zoom_box.h"
 #include "paramdb/constraint_manager.h"
 
 namespace {
@@ -28,7 +28,7 @@ T* ptr(void** args, int i)
 
 }  // namespace
 
-// Outputs: dsyMgr_format, zoomMgr_scrollState. Inputs: zoomMgr_state,
+// Outputs: dsyMgr_format, zoomMgr_scrollDirection. Inputs: zoomMgr_state,
 // mask_filterOption (optical filtering).
 int32_t zoomMgrSetState(int32_t, void** args)
 {
@@ -38,7 +38,7 @@ int32_t zoomMgrSetState(int32_t, void** args)
     const uint32_t filtering = *ptr<const uint32_t>(args, 5);
     if (RecallInProgress) {
         *scroll = kScrollStop;
-        dsyRefreshLockPos = 1;
+        __atomic_store_n(&dsyRefreshLockPos, 1, __ATOMIC_RELAXED);   // read by the display task
         return 0;
     }
     if (state == kOn) {

@@ -4,9 +4,12 @@
 
 #include "constraints/constraint_support.h"
 #include "diagnostics/error_reporter.h"
-#include "display/zoom_support.h"
+#include "display/zoom_constraint_lib.h"
 
 namespace {
+
+constexpr int ZOOM_WINDOWS = ZOOM_LIB_ZOOMS;
+constexpr int ZOOM_WAVEFORMS = ZOOM_LIB_TRACES;
 
 constexpr uint32_t kOn = 0x00268004u;
 constexpr uint32_t kZoom[ZOOM_WINDOWS] = {0x01704004u, 0x01708004u, 0x0170C004u, 0x01710004u};
@@ -14,6 +17,13 @@ constexpr uint32_t kMultiState = 0x01E20070u;       // zoomMgr_multiState
 constexpr uint32_t kSource = 0x01EBC070u;           // zoomMgr_source
 constexpr uint32_t kLastActivated = 0x01EC0070u;    // zoomMgr_lastActivatedZoom
 constexpr uint32_t kCircular = 103, kSourceOff = 104;
+
+// The zoom (0-3) a source names; -1 for the acquisition or any other value.
+int32_t zoomSourceIndex(uint32_t source)
+{
+    const int32_t number = zoomSourceNumber(source);
+    return number > 0 ? number - 1 : -1;
+}
 
 template <typename T>
 T* ptr(void** args, int i)

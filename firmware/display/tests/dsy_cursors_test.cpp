@@ -208,16 +208,22 @@ TEST_F(Cursors, TheFunctionAndTickTypeDecideTheBarsDrawnAndThePickedGlyphs)
         uint32_t function, tickType, screenTickType;
         bool vertical, horizontal;   // bars drawn
         uint32_t barKind, mainTickKind, zoomTickKind;
+        // Line ticks crossing each vertical bar (XOR takes the pixel out): paired
+        // lines stand at the measured level 0, row 0 of the unset transform, the
+        // screen function's on the horizontal bars' rows 100 and 300.
+        int tickLines = 0;
+        bool ticksOnBarRows = false;
+        bool xTicksOnCrossings = false;   // the screen function's X marks: 2 pixels a row and column
     };
     const Case cases[] = {
         {"horizontal bars", CURSORhbar, CURSORbarX, CURSORbarLong, false, true, 3, 0, 0},
         {"vertical bars", CURSORvbar, CURSORbarX, CURSORbarLong, true, false, 3, 0, 0},
-        {"paired, lines", CURSORpaired, CURSORbarLong, CURSORbarLong, true, false, 0, 3, 4},
+        {"paired, lines", CURSORpaired, CURSORbarLong, CURSORbarLong, true, false, 0, 3, 4, 1},
         {"paired, X only", CURSORpaired, CURSORbarX, CURSORbarLong, false, false, 0, 3, 4},
         {"split, line and X", CURSORsplit, CURSORbarShort, CURSORbarLong, true, false, 3, 0, 0},
         {"split, X only", CURSORsplit, CURSORbarX, CURSORbarLong, false, false, 0, 3, 4},
-        {"screen, lines", CURSORscreen, CURSORbarX, CURSORbarLong, true, false, 0, 3, 4},
-        {"screen, X only", CURSORscreen, CURSORbarLong, CURSORbarX, false, false, 0, 3, 4},
+        {"screen, lines", CURSORscreen, CURSORbarX, CURSORbarLong, true, false, 0, 3, 4, 2, true},
+        {"screen, X only", CURSORscreen, CURSORbarLong, CURSORbarX, false, false, 0, 3, 4, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +233,8 @@ TEST_F(Cursors, TheFunctionAndTickTypeDecideTheBarsDrawnAndThePickedGlyphs)
         const Screen s = shot();
         ASSERT_EQ(s.px.size(), 640u * 480u);
         // A bar's column or row, where the other cursor's bar crosses it once.
-        const int column = c.vertical ? 400 : c.horizontal ? 2 : 0;
-        const int row = c.horizontal ? 500 : c.vertical ? 2 : 0;
+        const int column = c.xTicksOnCrossings ? 2 : (c.vertical ? 400 : c.horizontal ? 2 : 0) - c.tickLines;
+        const int row = c.xTicksOnCrossings ? 2 : c.ticksOnBarRows ? 500 - 2 : c.horizontal ? 500 : c.vertical ? 2 : 0;
         EXPECT_EQ(s.column(ch1, kLeft + 100), column);
         EXPECT_EQ(s.column(ch1, kLeft + 350), column);
         EXPECT_EQ(s.row(ch1, kTop + 100), row);
@@ -253,7 +259,8 @@ TEST_F(Cursors, TheFunctionAndTickTypeDecideTheBarsDrawnAndThePickedGlyphs)
             EXPECT_TRUE(reported({kCursorPosY, 0, kTop + 100}));
             EXPECT_TRUE(reported({kCursorPosY, 1, kTop + 300}));
         }
-        if (c.barKind == 0) {
+        // The screen function's ticks stand on the bars' columns and report them.
+        if (c.barKind == 0 && c.function != CURSORscreen) {
             for (const Sent& x : got)
                 EXPECT_FALSE(x.id == kCursorPosX && x.value >= 0) << "a bar is reported though the ticks are picked";
         }

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "constraints/conversions/wfm_enum.h"
-#include "display/dsy_src_attributes.h"
+#include "display/cursor_constraint_lib.h"
 #include "mapper_test_support.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST(DsySrcAttributes, TheHorizontalAttributesComeFromTheSourcesKindAndNumber)
 
 TEST(DsySrcAttributes, ASourceThatIsNoWaveformStopsTheCaller)
 {
-    EXPECT_TRUE(maptest::assertsWith("does not understand WFM ID", [] {
+    EXPECT_TRUE(maptest::assertsWith("0 <= scan", [] {
         double scale = 0, position = 0, offset = 0;
         setVertSrcDependentAttributes(&scale, &position, &offset, nullptr, nullptr, chScale, mathScale, refScale,
                                       chPosition, mathPosition, refPosition, chOffset, mathOffset, refOffset,

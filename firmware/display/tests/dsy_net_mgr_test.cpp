@@ -16,6 +16,7 @@
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
+#include "display/dsy_zoom_box.h"
 #include "display/dsy_trace_sup.h"
 #include "executors/display/dsy_executor.h"
 #include "executors/display/dsy_net_mgr_process.h"
@@ -252,6 +253,13 @@ TEST(DsyMapperUpDataPut, SendsTheValueAndItsEndOnTheFastQueueUnderTheQueuesLock)
     UpMapperQueues[UPQ_FAST] = kept;
 }
 
+// The zoom syncs keep copies of their own (lock positions beside the settings).
+static bool isZoomCopy(int32_t id)
+{
+    return id == DSY_ZOOM_GENERAL_ITEM ||
+           (id >= DSY_ZOOM_MULTI_FIRST_ITEM && id < DSY_ZOOM_MULTI_FIRST_ITEM + DSY_ZOOM_MULTI_ITEMS);
+}
+
 TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
 {
     std::vector<int32_t> all;
@@ -263,8 +271,10 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     // gating or math waveform); these carry no change.
     write(all, [](int32_t id, void* area) {
         if (id == DSY_GLOBAL_MODES_ITEM || id == DSY_ACQ_MODE_ITEM || id == DSY_CURSOR_GENERAL_ITEM ||
-            id == DSY_SPECTRAL_GATE_ITEM)
+            id == DSY_SPECTRAL_GATE_ITEM || isZoomCopy(id))
             std::memset(area, 0, static_cast<size_t>(dsyItemSize(id)));
+        if (id == DSY_ZOOM_GENERAL_ITEM)   // the display's own copy: no layout change
+            std::memcpy(area, &ExecZGD, sizeof ExecZGD);
     });
     const int32_t doneBefore = dsySyncingDoneCount;
     std::vector<int32_t> expected{0};
@@ -275,7 +285,7 @@ TEST_F(DsyNetMgrTest, EveryChangedItemReachesItsWorkingRecordAndSyncingEndsOnce)
     for (int32_t id : all) {
         if (id == DSY_MASK_TEST_MODE_ITEM || id == DSY_TRACE_ITEM || id == DSY_ACQ_MODE_ITEM ||
             id == DSY_GLOBAL_MODES_ITEM || id == DSY_USER_PALETTE_ITEM || id == DSY_CURSOR_GENERAL_ITEM ||
-            id == DSY_SPECTRAL_GATE_ITEM)
+            id == DSY_SPECTRAL_GATE_ITEM || isZoomCopy(id))
             continue;   // syncs of their own: the mask test's, those of settings' values below,
                         // the user palette's (read from its receiver)
         std::vector<uint8_t> want(static_cast<size_t>(dsyItemSize(id)), patternOf(id));

@@ -25,10 +25,12 @@
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_net_mgr.h"
 #include "demux_dsp_sim.h"
+#include "digitizer/zvh_bitmap.h"
 #include "display/dsy_zvh.h"
 #include "display/driver/dsy_init.h"
 #include "platform/tests/run_in_task.h"
 #include "dsy_sim.h"
+#include "display/driver/dsy_sems.h"
 #include "pai_sim.h"
 #include "platform/hw/device_table_dsy.h"
 #include "platform/hw/pai.h"
@@ -602,6 +604,25 @@ constexpr uint32_t RUN_STATE_RUN = 0x00660004;
 constexpr uint32_t RUN_STATE_STOP = 0x00664004;
 
 // The rasters off and the acquisition stopped again whatever the test's outcome.
+// What the demultiplexers offer the next raster transfer: every image's first row
+// with this word in place of its header (a bad header lets the transfer run on
+// without waiting), or a whole set of blank images (the transfer ends).
+void offerRasterHeaders(uint16_t header)
+{
+    const int images = std::max<int>(1, zvhGetNumberOfRasters());
+    std::vector<UINT8> bytes;
+    for (int k = 0; k < images * 126; ++k) {
+        bytes.push_back(static_cast<UINT8>(header >> 8));
+        bytes.push_back(static_cast<UINT8>(header));
+    }
+    paiSimSetAcqData(bytes);
+}
+void offerBlankRasterSet()
+{
+    const int images = std::max<int>(1, zvhGetNumberOfRasters());
+    paiSimSetAcqData(std::vector<UINT8>(static_cast<size_t>(images) * 200 * 2, 0xFF));
+}
+
 struct ZvhRun {
     ZvhRun(bool rasters, uint32_t runState)
     {
@@ -671,6 +692,7 @@ TEST_F(DsyExecutorTest, EveryFastRasterAbortIsAnsweredOnceWithTheReasonOfTheStat
              const int32_t starts = dsyDIMStarts();
              const int32_t frames = dsyFrameEndCount;
              tick();
+             offerRasterHeaders(0x1234);
              exectest::sendFromEnv(exec, sig::dsyReadyForDIMStart);
              ASSERT_TRUE(eventually([this, starts] { return dsyDIMStarts() == starts + 1 && blocked(); }));
              EXPECT_EQ(dsyFrameEndCount, frames) << "the pass went on without waiting for the transfer";
@@ -710,11 +732,17 @@ TEST_F(DsyExecutorTest, AReadyForTransferQueuedBeforeAnAbortIsDroppedAndStartsNo
     tick();
     ASSERT_TRUE(eventually([this, setups] { return dsyZvhSetups() == setups + 1 && blocked(); }));
     EXPECT_EQ(dsyDIMStarts(), starts);
+    const int32_t frames = dsyFrameEndCount;
+    const int32_t ends = dsyDIMEnds();
+    offerBlankRasterSet();
     exectest::sendFromEnv(exec, sig::dsyReadyForDIMStart);
     EXPECT_TRUE(eventually([starts] { return dsyDIMStarts() == starts + 1; }));
 
-    // Its end lets the frame finish, answered with inputAvailable.
-    const int32_t frames = dsyFrameEndCount;
+    // The set ends in the display's interrupt (the lock comes back); the signal
+    // bridge does not post to this fixture's executor, so its dsyDIMDone is sent
+    // here. The end lets the frame finish, answered with inputAvailable.
+    ASSERT_TRUE(eventually([ends] { return dsyDIMEnds() == ends + 1; }));
+    EXPECT_TRUE(eventually([] { return sem_count(semWfm) == 1; }));
     exectest::sendFromEnv(exec, sig::dsyDIMDone);
     ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
     EXPECT_EQ(countOf(bridgePosts(), sig::inputAvailable), 1);

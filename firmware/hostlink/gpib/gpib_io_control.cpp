@@ -3,21 +3,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "dbioLib.h"
+#include "diagnostics/error_reporter.h"
+#include "hostlink/gpib/gpib_actions.h"
+#include "hostlink/gpib/gpib_control_layer.h"
+#include "hostlink/gpib/grammar_stubs.h"
+#include "paramdb/isdb_facade.h"
+#include "paramdb/tmgr.h"
+#include "paramdb/tmgr_input_queue.h"
+#include "paramdb/tmgr_request_message.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "platform/sys_task.h"
+#include "remote/parser/cp_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/stream_driver_srun.h"
+#include "remote/parser/stub_driver_srun.h"
 #include "shellSym.h"
+#include "taskVarLib.h"
 
 GpibIoDriver* ioDriver = nullptr;
 DriverEvent* gpibIoShutDownEvent = nullptr;
+int32_t gpibIoPasses = 0;
 
 namespace {
 
 constexpr int kIoTaskPriority = 132;
 constexpr int kIoTaskStackSize = 49152;
+constexpr int kPipeTaskStackSize = 49152;
 constexpr size_t kStreamBufferSize = 65536;
+
+// One command channel's place: its request state and error receiver outlive the
+// channel and serve the next one.
+struct ChannelSlot {
+    GpibTVarsType* tvars = nullptr;
+    bool receiverRegistered = false;
+    bool taken = false;
+    CPSrun* processor = nullptr;
+    GenericDriverSrun* driver = nullptr;
+};
+
+std::mutex slotLock;   // the error receivers run in the transaction manager's task
+ChannelSlot slots[kGpibChannelSlots];
+int queuesMade = 0;
 
 FILE* openStream(const char* device, bool forWriting, char* buffer)
 {
@@ -31,6 +61,8 @@ FILE* openStream(const char* device, bool forWriting, char* buffer)
     }
     if (buffer != nullptr)
         setvbuf(stream, buffer, _IOFBF, kStreamBufferSize);
+    else if (forWriting)
+        setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
@@ -41,7 +73,120 @@ void closeStream(FILE*& stream)
     stream = nullptr;
 }
 
+// A free terminal or pipe slot, taken; -1 when all are busy.
+int takeTextSlot()
+{
+    std::lock_guard<std::mutex> hold(slotLock);
+    for (int k = 1; k < kGpibChannelSlots; ++k) {
+        if (!slots[k].taken) {
+            slots[k].taken = true;
+            return k;
+        }
+    }
+    return -1;
+}
+
+void releaseSlot(int slot)
+{
+    std::lock_guard<std::mutex> hold(slotLock);
+    slots[slot].taken = false;
+    slots[slot].processor = nullptr;
+    slots[slot].driver = nullptr;
+}
+
 }  // namespace
+
+GpibTVarsType* gpibConnectTmgr(int slot)
+{
+    SYS_ASSERT(slot >= 0 && slot < kGpibChannelSlots);
+    ChannelSlot& s = slots[slot];
+    if (s.tvars == nullptr) {
+        SYS_ASSERT(TmgrPtr != nullptr);
+        auto* tv = new GpibTVarsType;
+        int32_t retStatus = TmgrPtr->createInputQueue(kGpibClientChannel, kGpibBatchCapacity,
+                                                      gpibEndOfTransactionInternal, tv, &tv->queue,
+                                                      &tv->message, 1);
+        SYS_ASSERT(retStatus == 0);
+        tv->queue->setTransRequest(tv->message);
+        tv->endOfTransaction = vx_sem_open(0);
+        SYS_ASSERT(tv->endOfTransaction != nullptr);
+        std::lock_guard<std::mutex> hold(slotLock);
+        s.tvars = tv;
+        ++queuesMade;
+    }
+    GpibTVarsType* tv = s.tvars;
+    // What the previous channel may have left: nothing pending, its wait settled.
+    tv->message->clearList(true);
+    tv->idle = 1;
+    tv->batching = 1;
+    tv->owedEndOfTransaction = 0;
+    tv->processor = nullptr;
+    tv->driver = nullptr;
+    STATUS added = taskVarAdd(0, &gpibTVars);
+    SYS_ASSERT(added == OK);
+    taskVarSet(0, &gpibTVars, reinterpret_cast<intptr_t>(tv));
+    return tv;
+}
+
+void gpibDisconnectTmgr()
+{
+    GpibTVarsType* tv = gpibCurrentTVars();
+    // An end of transaction still owed is taken now, so the slot starts clean.
+    if (tv != nullptr && tv != &gpibPortTVars && tv->owedEndOfTransaction) {
+        tv->owedEndOfTransaction = 0;
+        vx_sem_wait(tv->endOfTransaction);
+    }
+    taskVarDelete(0, &gpibTVars);
+}
+
+void gpibEndOfTransactionInternal(void* context)
+{
+    SYS_ASSERT(context != nullptr);
+    vx_sem_post(static_cast<GpibTVarsType*>(context)->endOfTransaction);
+}
+
+void gpibConnectErrSys(int slot)
+{
+    SYS_ASSERT(slot >= 0 && slot < kGpibChannelSlots);
+    if (slots[slot].receiverRegistered)
+        return;
+    SYS_ASSERT(ErrorReporterPtr != nullptr);
+    int32_t regStatus = ErrorReporterPtr->registerAsExternalReceiver(kGpibClientChannel, gpibIoErrorToReport,
+                                                                     &slots[slot]);
+    SYS_ASSERT(regStatus == 0);
+    slots[slot].receiverRegistered = true;
+}
+
+void gpibIoErrorToReport(void* context, uint32_t, int32_t remoteErrorCode, int32_t, int32_t)
+{
+    if (remoteErrorCode == 0 || context == nullptr)
+        return;
+    auto* slot = static_cast<ChannelSlot*>(context);
+    std::lock_guard<std::mutex> hold(slotLock);
+    if (slot->processor == nullptr || slot->driver == nullptr)
+        return;   // the channel is between two connections
+    EEInfoSrun event;
+    event.setErrorInfo(remoteErrorCode, nullptr, nullptr, 0);
+    slot->processor->getStatusHandler()->addEvent(event, slot->driver);
+}
+
+void gpibSetChannel(int slot, CPSrun* processor, GenericDriverSrun* driver)
+{
+    SYS_ASSERT(slot >= 0 && slot < kGpibChannelSlots);
+    std::lock_guard<std::mutex> hold(slotLock);
+    slots[slot].processor = processor;
+    slots[slot].driver = driver;
+    if (slots[slot].tvars != nullptr) {
+        slots[slot].tvars->processor = processor;
+        slots[slot].tvars->driver = driver;
+    }
+}
+
+int gpibChannelQueuesMade()
+{
+    std::lock_guard<std::mutex> hold(slotLock);
+    return queuesMade;
+}
 
 int gpibIoTask(const char* ioDevice, const char* controlDevice)
 {
@@ -53,6 +198,8 @@ int gpibIoTask(const char* ioDevice, const char* controlDevice)
     if (controlDevice == nullptr || controlDevice[0] == '\0')
         controlDevice = ioDevice;
     for (;;) {
+        GpibTVarsType* tv = gpibConnectTmgr(0);
+        gpibConnectErrSys(0);
         char* inBuffer = static_cast<char*>(GpibMalloc(kStreamBufferSize));
         char* outBuffer = static_cast<char*>(GpibMalloc(kStreamBufferSize));
         SYS_ASSERT(inBuffer != nullptr && outBuffer != nullptr);
@@ -67,41 +214,93 @@ int gpibIoTask(const char* ioDevice, const char* controlDevice)
             closeStream(output);
             GpibFree(inBuffer);
             GpibFree(outBuffer);
+            gpibDisconnectTmgr();
             return -1;
         }
 
-        auto* statusHandler = new StatusHandlerSrun;
+        auto* cp = new CPSrun(gpibGetParseTable(), 0, nullptr, nullptr, 0, 0);
+        SYS_ASSERT(cp != NULL);
+        setCPpointer(1, cp);
         gpibIoShutDownEvent = new DriverEvent;
         SYS_ASSERT(gpibIoShutDownEvent != NULL);
         // Before the driver, whose reader records into it from its first frame.
         virtualGpibHistoryRecorder = new historyRecorder;
         SYS_ASSERT(virtualGpibHistoryRecorder != NULL);
-        ioDriver = new GpibIoDriver(nullptr, statusHandler, input, output, control,
+        ioDriver = new GpibIoDriver(nullptr, cp->getStatusHandler(), input, output, control,
                                     gpibIoShutDownEvent);
         SYS_ASSERT(ioDriver != NULL);
-
-        // The wait stays registered with the event until the event is gone: the
-        // driver signals it again on its stop.
-        auto* untilShutdown = new DriverEventWait(gpibIoShutDownEvent);
-        untilShutdown->Wait();
-
         GpibIoDriver* driver = ioDriver;
+
+        gpibInitShadowVars(cp, driver);
+        tv->batching = dbDirty != nullptr &&
+                       dbDirty->getEnum(kUtilityMgrBatchingEnabled, dbErrorLog, kDBMStrue) == kDBMStrue;
+        gpibSetChannel(0, cp, driver);
+        GpibParser* node = gpibRegisterParser(cp, driver);
+        cp->startup(driver, 1);
+        gpibUnregisterParser(node);
+        gpibSetChannel(0, nullptr, nullptr);
+        ++gpibIoPasses;
+
         ioDriver = nullptr;
         driver->stop();
         closeStream(input);
         closeStream(output);
         closeStream(control);
         delete driver;
-        delete statusHandler;
+        setCPpointer(1, nullptr);
+        delete cp;
         delete gpibIoShutDownEvent;
         gpibIoShutDownEvent = nullptr;
-        delete untilShutdown;
         historyRecorder* recorder = virtualGpibHistoryRecorder;
         virtualGpibHistoryRecorder = nullptr;
         delete recorder;
         GpibFree(inBuffer);
         GpibFree(outBuffer);
+        gpibDisconnectTmgr();
     }
+}
+
+int gpibTtyTask(const char* inputDevice, const char* outputDevice)
+{
+    const int slot = takeTextSlot();
+    if (slot < 0) {
+        GpibPrintf("gpibTtyTask: no free command channel for %s\n", inputDevice ? inputDevice : "");
+        return -1;
+    }
+    gpibConnectTmgr(slot);
+    gpibConnectErrSys(slot);
+    FILE* gpibInputChannel = inputDevice != nullptr ? openStream(inputDevice, false, nullptr) : nullptr;
+    FILE* gpibOutputChannel =
+        gpibInputChannel != nullptr && outputDevice != nullptr ? openStream(outputDevice, true, nullptr) : nullptr;
+    if (gpibOutputChannel == nullptr) {
+        GpibPrintf("gpibTtyTask: cannot open the channel's devices %s, %s\n", inputDevice ? inputDevice : "",
+                   outputDevice ? outputDevice : "");
+        closeStream(gpibInputChannel);
+        gpibDisconnectTmgr();
+        releaseSlot(slot);
+        return -1;
+    }
+    auto* cp = new CPSrun(gpibGetParseTable(), 0, nullptr, nullptr, 0, 0);
+    SYS_ASSERT(cp != NULL);
+    auto* primaryDriver = new StubDriverSrun;
+    SYS_ASSERT(primaryDriver != NULL);
+    auto* streamDriver = new StreamDriverSrun(primaryDriver, gpibInputChannel, gpibOutputChannel, 0, true);
+    SYS_ASSERT(streamDriver != NULL);
+
+    gpibSetChannel(slot, cp, streamDriver);
+    GpibParser* node = gpibRegisterParser(cp, streamDriver);
+    cp->startup(streamDriver, 1);
+    gpibUnregisterParser(node);
+    gpibSetChannel(slot, nullptr, nullptr);
+
+    delete streamDriver;
+    delete primaryDriver;
+    delete cp;
+    closeStream(gpibInputChannel);
+    closeStream(gpibOutputChannel);
+    gpibDisconnectTmgr();
+    releaseSlot(slot);
+    return 0;
 }
 
 namespace {
@@ -115,6 +314,18 @@ _Vx_usr_arg_t gpibIoTaskEntry(_Vx_usr_arg_t io, _Vx_usr_arg_t control, _Vx_usr_a
     int result = gpibIoTask(ioDevice, controlDevice);
     std::free(ioDevice);
     std::free(controlDevice);
+    return result;
+}
+
+_Vx_usr_arg_t gpibTtyTaskEntry(_Vx_usr_arg_t in, _Vx_usr_arg_t out, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                               _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                               _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    auto* inputDevice = reinterpret_cast<char*>(in);
+    auto* outputDevice = reinterpret_cast<char*>(out);
+    int result = gpibTtyTask(inputDevice, outputDevice);
+    std::free(inputDevice);
+    std::free(outputDevice);
     return result;
 }
 
@@ -140,6 +351,21 @@ TASK_ID gpibIoInit(const char* ioDevice, const char* controlDevice)
     return tid;
 }
 
+TASK_ID gpibPipeInit(const char* inputDevice, const char* outputDevice)
+{
+    char* in = copyOf(inputDevice);
+    char* out = copyOf(outputDevice);
+    TASK_ID tid = SYS_taskSpawn("gpibPipeTask", 0, kPipeTaskStackSize, gpibTtyTaskEntry,
+                                reinterpret_cast<_Vx_usr_arg_t>(in), reinterpret_cast<_Vx_usr_arg_t>(out));
+    if (tid == -1) {
+        std::free(in);
+        std::free(out);
+    }
+    return tid;
+}
+
+TASK_ID gpibTtyInit(const char* device) { return gpibPipeInit(device, device); }
+
 void gpibPrintVirtualHistory(int n)
 {
     if (ioDriver != nullptr && virtualGpibHistoryRecorder != nullptr)
@@ -148,5 +374,9 @@ void gpibPrintVirtualHistory(int n)
 
 SHELL_FUNC(gpibIoInit);
 SHELL_FUNC(gpibIoTask);
+SHELL_FUNC(gpibTtyInit);
+SHELL_FUNC(gpibPipeInit);
 SHELL_FUNC(gpibPrintVirtualHistory);
+SHELL_FUNC(gpibChannelQueuesMade);
 SHELL_VAR(ioDriver);
+SHELL_VAR(gpibIoPasses);

@@ -1,14 +1,50 @@
-// The virtual GPIB channel's task: it opens the channel's link devices, builds
-// the driver over them, waits until the driver shuts down (the PC closed its end)
-// and builds the channel again for the next PC. The command processor that will
-// consume the channel's input is not here yet; a status handler stands for its
-// status model.
+// The command-input tasks beside the GPIB port: the virtual GPIB channel over
+// its link devices ("gpibIoTask", rebuilt for every PC), and the terminal and
+// pipe channels over plain text devices ("gpibPipeTask"). Each runs a command
+// processor of its own over the shared keyword tree and sends its sets through
+// an input queue of its own (client 0x14000). Channels that restart take back
+// the queue and the error receiver of their slot, so restarts never exhaust the
+// transaction manager's queues or the error reporter's receivers.
 #pragma once
+#include <cstdint>
+
 #include "hostlink/drivers/gpib_io_driver.h"
+
+struct GpibTVarsType;
+class CPSrun;
+class GenericDriverSrun;
 
 // Spawns "gpibIoTask" (copies of the device names; control defaults to I/O).
 TASK_ID gpibIoInit(const char* ioDevice, const char* controlDevice);
+// Never returns while the devices open; -1 (with a message) when they do not.
 int gpibIoTask(const char* ioDevice, const char* controlDevice);
+// The terminal: gpibPipeInit(device, device).
+TASK_ID gpibTtyInit(const char* device);
+// Spawns "gpibPipeTask"; -1 when no channel slot is free.
+TASK_ID gpibPipeInit(const char* inputDevice, const char* outputDevice);
+// Returns 0 when its input ends, -1 when a device cannot be opened.
+int gpibTtyTask(const char* inputDevice, const char* outputDevice);
+
+// The channel slots: slot 0 is the virtual GPIB channel's, the others the
+// terminal's and pipes'.
+constexpr int kGpibChannelSlots = 4;
+// Makes the calling task's request state private, from its slot's (reused)
+// queue. Returns the state.
+GpibTVarsType* gpibConnectTmgr(int slot);
+void gpibDisconnectTmgr();
+void gpibEndOfTransactionInternal(void* context);
+// Registers the slot's error receiver once; the receiver reports to whatever
+// processor the slot holds at the time.
+void gpibConnectErrSys(int slot);
+void gpibIoErrorToReport(void* context, uint32_t errorId, int32_t remoteErrorCode, int32_t severity,
+                         int32_t category);
+// The processor and driver of a slot's channel (null: no channel, errors dropped).
+void gpibSetChannel(int slot, CPSrun* processor, GenericDriverSrun* driver);
+// Queues created for the channel slots (for the shell and tests).
+int gpibChannelQueuesMade();
+// Passes of the virtual channel's command loop so far.
+extern int32_t gpibIoPasses;
+
 // Kernel shell: the channel's received strings, newest first (n <= 0: all).
 void gpibPrintVirtualHistory(int n);
 

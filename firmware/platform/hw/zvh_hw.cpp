@@ -25,6 +25,7 @@ int32_t zvhHwRasterCount() { return hooks.rasterCount ? hooks.rasterCount() : 0;
 int32_t zvhHwMapWords() { return hooks.mapWords ? hooks.mapWords() : 0; }
 void* zvhHwBitmapBuffer() { return hooks.bitmapBuffer ? hooks.bitmapBuffer() : nullptr; }
 int32_t zvhHwBitmapBytes() { return hooks.bitmapBytes; }
+int32_t zvhHwChanCount() { return hooks.chanCount ? hooks.chanCount() : 0; }
 int32_t zvhHwProbe(const void* firstRow, int32_t streams)
 {
     return hooks.probe ? hooks.probe(firstRow, streams) : -1;

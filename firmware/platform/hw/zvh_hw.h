@@ -21,6 +21,7 @@ struct ZvhHwHooks {
     int32_t bitmapBytes;        // its size
     // Probes the first row of the buffer just filled: blank streams, -1 on a bad header.
     int32_t (*probe)(const void* firstRow, int32_t streams);
+    int32_t (*chanCount)();     // channels taking part (1 to 4)
 };
 void zvhHwRegister(const ZvhHwHooks& hooks);
 // 0 / null until the fast raster module registered.
@@ -29,3 +30,4 @@ int32_t zvhHwMapWords();
 void* zvhHwBitmapBuffer();
 int32_t zvhHwBitmapBytes();
 int32_t zvhHwProbe(const void* firstRow, int32_t streams);
+int32_t zvhHwChanCount();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/event_logger.h"
-#include "hostlink/gpib/gpib_port_init.h"
+#include "hostlink/gpib/gpib_control_layer.h"
 #include "paramdb/tmgr_task_ids.h"
 #include "platform/sys_task.h"
 #include "remote/commands/slow_tmgr_tick_seen.h"

@@ -1,14 +1,26 @@
 #include "remote/parser/cp_srun.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 
 #include "platform/sys_assert.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/header_srun.h"
+
+// The group execute trigger hook of the instrument.
+void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status);
 
 namespace {
 
-std::string upper(const char* text)
+constexpr size_t kMaxMnemonic = 64;
+constexpr size_t kMaxUnit = 4 * 1024 * 1024;   // a unit beyond this is dropped
+constexpr size_t kMaxKeywordArgument = 64;
+
+std::string upper(const std::string& text)
 {
     std::string s(text);
     for (char& c : s)
@@ -17,63 +29,241 @@ std::string upper(const char* text)
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || (c >= 0 && c < ' ' && c != '\n'); }
+bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isMnemonicChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-bool isMnemonicStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-bool isMnemonicChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-// The length of the header at the start of text (common "*" or compound ":"
-// mnemonics, an optional "?"), or 0 when it is malformed.
-size_t headerLength(const std::string& text)
-{
-    size_t k = 0;
-    if (k < text.size() && text[k] == '*') {
-        ++k;
-        if (k == text.size() || !isMnemonicStart(text[k]))
-            return 0;
-        while (k < text.size() && isMnemonicChar(text[k]))
-            ++k;
-    } else {
-        do {
-            if (k < text.size() && text[k] == ':')
-                ++k;
-            if (k == text.size() || !isMnemonicStart(text[k]))
-                return 0;
-            while (k < text.size() && isMnemonicChar(text[k]))
-                ++k;
-        } while (k < text.size() && text[k] == ':');
+// One keyword of a definition.
+struct KeywordDef {
+    std::string mixed;   // without the suffix mark
+    bool suffix = false;
+    std::string longForm() const { return upper(mixed); }
+    std::string shortForm() const
+    {
+        std::string s;
+        for (char c : mixed) {
+            if (std::islower(static_cast<unsigned char>(c)))
+                break;
+            s += c;
+        }
+        return s;
     }
-    if (k < text.size() && text[k] == '?')
+};
+
+// Splits a definition ("CH<x>:SCAle", "*OPC", ":ACQuire:MODe"); false when malformed.
+bool parseDefinition(const std::string& text, bool& common, std::vector<KeywordDef>& defs)
+{
+    defs.clear();
+    size_t k = 0;
+    common = !text.empty() && text[0] == '*';
+    if (common)
         ++k;
-    return k;
+    else if (!text.empty() && text[0] == ':')
+        ++k;
+    for (;;) {
+        KeywordDef d;
+        if (k >= text.size() || !isAlpha(text[k]))
+            return false;
+        while (k < text.size() && isMnemonicChar(text[k]))
+            d.mixed += text[k++];
+        if (text.compare(k, 3, "<x>") == 0) {
+            d.suffix = true;
+            k += 3;
+        }
+        if (d.mixed.size() > kMaxMnemonic)
+            return false;
+        defs.push_back(d);
+        if (k == text.size())
+            return !(common && defs.size() > 1);
+        if (text[k] != ':' || common)
+            return false;
+        ++k;
+    }
 }
 
-// The tree's key of a header: upper case, without a leading ":".
-std::string headerKey(const std::string& header)
+// Whether the input mnemonic names the keyword; its suffix when it does.
+bool keywordMatches(const KeywordDef& def, const std::string& input, int32_t& suffix)
 {
-    return upper(header[0] == ':' ? header.c_str() + 1 : header.c_str());
+    std::string base = upper(input);
+    suffix = def.suffix ? 1 : 0;
+    if (def.suffix) {
+        size_t end = base.size();
+        while (end > 0 && isDigit(base[end - 1]))
+            --end;
+        if (end < base.size()) {
+            std::string digits = base.substr(end);
+            if (digits.size() > 9)
+                return false;
+            int32_t value = static_cast<int32_t>(std::stol(digits));
+            std::string stem = base.substr(0, end);
+            if (stem == def.longForm() || stem == upper(def.shortForm())) {
+                suffix = value;
+                return true;
+            }
+        }
+    }
+    return base == def.longForm() || base == upper(def.shortForm());
 }
 
 }  // namespace
 
+struct ParseTreeSrun::Node {
+    struct Entry {
+        std::vector<KeywordDef> defs;
+        bool common = false;
+        PackageIABSrun iab;
+        std::deque<CommandRecordSrun> records;
+    };
+    std::deque<Entry> entries;
+
+    Entry* exact(const std::vector<KeywordDef>& defs, bool common)
+    {
+        for (Entry& e : entries) {
+            if (e.common != common || e.defs.size() != defs.size())
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < defs.size() && same; ++i)
+                same = e.defs[i].longForm() == defs[i].longForm() && e.defs[i].suffix == defs[i].suffix;
+            if (same)
+                return &e;
+        }
+        return nullptr;
+    }
+};
+
+const char* PTErrorSrun::getErrorString(char* buffer) const
+{
+    if (buffer != nullptr)
+        std::snprintf(buffer, 256, "%s", text.c_str());
+    return buffer;
+}
+
+const CommandRecordSrun* PackageIABSrun::currentIAB(const HeaderSrun* header) const
+{
+    if (definitions.empty())
+        return nullptr;
+    if (definitions.size() == 1)
+        return definitions.front();
+    const int32_t active = CurrentInstrumentPackage(header);
+    for (const CommandRecordSrun* r : definitions)
+        if (r->package == active)
+            return r;
+    return nullptr;
+}
+
+ParseTreeSrun::ParseTreeSrun() : root(new Node) {}
+
+ParseTreeSrun::~ParseTreeSrun() { delete root; }
+
+void ParseTreeSrun::loadPackage(PackageLoaderSrun loader, int32_t package, PTErrorSrun* error)
+{
+    SYS_ASSERT(loader != nullptr);
+    loader(this, package, error);
+}
+
+bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* error)
+{
+    bool common = false;
+    std::vector<KeywordDef> defs;
+    if (!parseDefinition(record.definition, common, defs) || (!record.set && !record.query)) {
+        if (error != nullptr)
+            error->setError("malformed command record " + record.definition);
+        return false;
+    }
+    Node::Entry* e = root->exact(defs, common);
+    if (e == nullptr) {
+        root->entries.emplace_back();
+        e = &root->entries.back();
+        e->defs = defs;
+        e->common = common;
+    }
+    for (const CommandRecordSrun* r : e->iab.definitions) {
+        if (r->package == record.package) {
+            if (error != nullptr)
+                error->setError("header defined twice: " + record.definition);
+            return false;
+        }
+    }
+    e->records.push_back(record);
+    e->iab.definitions.push_back(&e->records.back());
+    return true;
+}
+
 bool ParseTreeSrun::addHeader(const char* header, ActionSrun action)
 {
     std::string text = header != nullptr ? header : "";
-    if (action == nullptr || text.empty() || headerLength(text) != text.size())
+    bool query = !text.empty() && text.back() == '?';
+    if (query)
+        text.pop_back();
+    bool common = false;
+    std::vector<KeywordDef> defs;
+    if (action == nullptr || !parseDefinition(text, common, defs))
         return false;
-    return headers.emplace(headerKey(text), action).second;
+    Node::Entry* e = root->exact(defs, common);
+    if (e == nullptr) {
+        root->entries.emplace_back();
+        e = &root->entries.back();
+        e->defs = defs;
+        e->common = common;
+    }
+    ActionSrun& slot = query ? e->iab.textQuery : e->iab.textSet;
+    if (slot != nullptr)
+        return false;
+    slot = action;
+    return true;
 }
 
 ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
 {
-    if (header == nullptr || header[0] == '\0')
+    std::string text = header != nullptr ? header : "";
+    bool query = !text.empty() && text.back() == '?';
+    if (query)
+        text.pop_back();
+    if (text.empty())
         return nullptr;
-    auto it = headers.find(headerKey(header));
-    return it == headers.end() ? nullptr : it->second;
+    bool common = text[0] == '*';
+    size_t k = (common || text[0] == ':') ? 1 : 0;
+    std::vector<std::string> words;
+    std::string w;
+    for (; k <= text.size(); ++k) {
+        if (k == text.size() || text[k] == ':') {
+            words.push_back(w);
+            w.clear();
+        } else {
+            w += text[k];
+        }
+    }
+    HeaderSrun parsed;
+    const PackageIABSrun* iab = match(words, common, parsed);
+    if (iab == nullptr)
+        return nullptr;
+    return query ? iab->textQuery : iab->textSet;
 }
+
+const PackageIABSrun* ParseTreeSrun::match(const std::vector<std::string>& keywords, bool common,
+                                           HeaderSrun& parsed) const
+{
+    for (const Node::Entry& e : root->entries) {
+        if (e.common != common || e.defs.size() != keywords.size())
+            continue;
+        HeaderSrun h;
+        bool all = true;
+        for (size_t i = 0; i < keywords.size() && all; ++i) {
+            int32_t suffix = 0;
+            all = keywordMatches(e.defs[i], keywords[i], suffix);
+            h.add(KeywordSrun(e.defs[i].mixed, e.defs[i].suffix, suffix));
+        }
+        if (all) {
+            h.common = common;
+            h.query = parsed.query;
+            parsed = h;
+            return &e.iab;
+        }
+    }
+    return nullptr;
+}
+
+int ParseTreeSrun::numHeaders() const { return static_cast<int>(root->entries.size()); }
 
 void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
 
@@ -106,7 +296,210 @@ CPSrun::~CPSrun()
         delete aliases;
 }
 
-void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status)
+// What one program message collects as it runs.
+struct CPSrun::MessageState {
+    std::vector<std::string> path;   // the previous compound header's keywords but its last
+    std::string response;
+    bool queried = false;
+};
+
+namespace {
+
+enum class TokenKind { Number, String, Block, Keyword };
+
+struct Token {
+    TokenKind kind;
+    std::string text;   // number or keyword text; string or block contents
+};
+
+// Splits the argument text at "," outside strings and blocks; 0 or an error code.
+int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
+{
+    size_t k = 0;
+    auto skip = [&] {
+        while (k < text.size() && isSpace(text[k]))
+            ++k;
+    };
+    skip();
+    if (k == text.size())
+        return 0;
+    for (;;) {
+        skip();
+        if (k == text.size())
+            return 109;   // a "," without an argument after it
+        Token t;
+        char c = text[k];
+        if (c == '"' || c == '\'') {
+            t.kind = TokenKind::String;
+            ++k;
+            for (;;) {
+                if (k == text.size())
+                    return 151;   // unterminated string
+                if (text[k] == c) {
+                    if (k + 1 < text.size() && text[k + 1] == c) {
+                        t.text += c;
+                        k += 2;
+                        continue;
+                    }
+                    ++k;
+                    break;
+                }
+                t.text += text[k++];
+            }
+        } else if (c == '#' && k + 1 < text.size() && isDigit(text[k + 1])) {
+            t.kind = TokenKind::Block;
+            const int n = text[k + 1] - '0';
+            k += 2;
+            if (n == 0) {   // indefinite: the rest of the unit
+                t.text = text.substr(k);
+                k = text.size();
+            } else {
+                if (k + static_cast<size_t>(n) > text.size())
+                    return 161;
+                size_t length = 0;
+                for (int i = 0; i < n; ++i) {
+                    if (!isDigit(text[k]))
+                        return 161;
+                    length = length * 10 + static_cast<size_t>(text[k++] - '0');
+                }
+                if (length > text.size() - k)
+                    return 161;
+                t.text = text.substr(k, length);
+                k += length;
+            }
+        } else if (isAlpha(c)) {
+            t.kind = TokenKind::Keyword;
+            while (k < text.size() && isMnemonicChar(text[k]))
+                t.text += text[k++];
+            if (t.text.size() > kMaxKeywordArgument)
+                return 144;
+        } else if (isDigit(c) || c == '+' || c == '-' || c == '.' || c == '#') {
+            t.kind = TokenKind::Number;
+            while (k < text.size() && text[k] != ',' && !isSpace(text[k]))
+                t.text += text[k++];
+        } else {
+            return 101;   // invalid character
+        }
+        tokens.push_back(t);
+        skip();
+        if (k == text.size())
+            return 0;
+        if (text[k] != ',')
+            return 103;   // invalid separator
+        ++k;
+    }
+}
+
+// The argument object of a token for its record entry; null and an error code.
+DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
+{
+    error = 0;
+    const bool any = want.kind == ArgKindSrun::Any;
+    const bool wantsNumber = any || want.kind == ArgKindSrun::Numeric || want.kind == ArgKindSrun::Boolean ||
+                             want.kind == ArgKindSrun::KeywordOrNumeric;
+    switch (t.kind) {
+    case TokenKind::Number: {
+        if (!wantsNumber) {
+            error = 128;
+            return nullptr;
+        }
+        NumericDTO n;
+        if (!n.parse(t.text)) {
+            error = 120;
+            return nullptr;
+        }
+        if (want.kind == ArgKindSrun::Boolean)
+            return new BoolDTO(n.value < -0.5 || n.value >= 0.5);
+        return new NumericDTO(n);
+    }
+    case TokenKind::String:
+        if (want.kind != ArgKindSrun::String && !any) {
+            error = 158;
+            return nullptr;
+        }
+        return new StringBufDTO(t.text.data(), static_cast<int32_t>(t.text.size()));
+    case TokenKind::Block: {
+        if (want.kind != ArgKindSrun::Block && !any) {
+            error = 168;
+            return nullptr;
+        }
+        auto* b = new BlockDTO(nullptr, 8192, 0, 0);
+        b->setValue(t.text.data(), static_cast<int32_t>(t.text.size()), 1, 1);
+        return b;
+    }
+    case TokenKind::Keyword:
+        if (want.kind == ArgKindSrun::Boolean) {
+            const std::string u = upper(t.text);
+            if (u == "ON" || u == "OFF")
+                return new BoolDTO(u == "ON");
+            error = 224;
+            return nullptr;
+        }
+        if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
+            auto* e = new EnumDTO(want.keywords);
+            ParseStatusSrun st;
+            e->setValue(t.text.c_str(), st);
+            if (st.state() != ParseStatusSrun::SuccessSrun) {
+                delete e;
+                error = 224;
+                return nullptr;
+            }
+            return e;
+        }
+        error = 148;
+        return nullptr;
+    }
+    error = 104;
+    return nullptr;
+}
+
+// Header of a unit: the mnemonics, whether common, absolute and a query; the
+// length taken, or 0 with an error code.
+size_t parseHeader(const std::string& text, std::vector<std::string>& words, bool& common,
+                   bool& absolute, bool& query, int32_t& error)
+{
+    size_t k = 0;
+    words.clear();
+    common = absolute = query = false;
+    error = kEventSyntaxError;
+    if (k < text.size() && text[k] == '*') {
+        common = true;
+        ++k;
+    } else if (k < text.size() && text[k] == ':') {
+        absolute = true;
+        ++k;
+    }
+    for (;;) {
+        if (k == text.size() || !isAlpha(text[k]))
+            return 0;
+        std::string w;
+        while (k < text.size() && isMnemonicChar(text[k]))
+            w += text[k++];
+        if (w.size() > kMaxMnemonic) {
+            error = 112;
+            return 0;
+        }
+        words.push_back(w);
+        if (k < text.size() && text[k] == ':' && !common) {
+            ++k;
+            continue;
+        }
+        break;
+    }
+    if (k < text.size() && text[k] == '?') {
+        query = true;
+        ++k;
+    }
+    if (k < text.size() && !isSpace(text[k]))
+        return 0;
+    error = 0;
+    return k;
+}
+
+}  // namespace
+
+void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
+                         MessageState& message)
 {
     size_t start = 0;
     while (start < unit.size() && isSpace(unit[start]))
@@ -115,16 +508,34 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     status.setSuccess();
     if (text.empty())
         return;   // an empty unit does nothing
-    const size_t length = headerLength(text);
-    if (length == 0 || (length < text.size() && !isSpace(text[length]))) {
-        status.setError(kEventSyntaxError, nullptr, 0);
+    std::vector<std::string> words;
+    bool common = false, absolute = false, query = false;
+    int32_t error = 0;
+    const size_t length = parseHeader(text, words, common, absolute, query, error);
+    if (length == 0) {
+        status.setError(error, nullptr, 0);
         return;
     }
-    const std::string header = text.substr(0, length);
-    ParseTreeSrun::ActionSrun action = tree != nullptr ? tree->find(header.c_str()) : nullptr;
-    if (action == nullptr) {
+    HeaderSrun header;
+    header.query = query;
+    const PackageIABSrun* iab = nullptr;
+    if (tree != nullptr) {
+        if (!common && !absolute && !message.path.empty()) {
+            std::vector<std::string> full = message.path;
+            full.insert(full.end(), words.begin(), words.end());
+            iab = tree->match(full, false, header);
+            if (iab != nullptr)
+                words = full;
+        }
+        if (iab == nullptr)
+            iab = tree->match(words, common, header);
+    }
+    if (iab == nullptr) {
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
+    }
+    if (!common) {
+        message.path.assign(words.begin(), words.end() - 1);
     }
     size_t args = length;
     while (args < text.size() && isSpace(text[args]))
@@ -133,62 +544,226 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     while (end > args && isSpace(text[end - 1]))
         --end;
     const std::string arguments = text.substr(args, end - args);
-    action(this, driver, header.c_str(), arguments.c_str(), status);
+
+    const CommandRecordSrun* record = iab->currentIAB(&header);
+    if (record == nullptr) {
+        // Text actions of the least form.
+        TextActionSrun textAction = query ? iab->textQuery : iab->textSet;
+        if (textAction == nullptr) {
+            status.setError(kEventUndefinedHeader, nullptr, 0);
+            return;
+        }
+        textAction(this, driver, text.substr(0, length).c_str(), arguments.c_str(), status);
+        return;
+    }
+    if ((query && !record->query) || (!query && !record->set)) {
+        status.setError(kEventUndefinedHeader, nullptr, 0);
+        return;
+    }
+    const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
+    std::vector<Token> tokens;
+    error = tokenize(arguments, tokens);
+    if (error == 0 && tokens.size() > wanted.size())
+        error = 108;
+    if (error == 0)
+        for (size_t i = tokens.size(); i < wanted.size(); ++i)
+            if (!wanted[i].optional)
+                error = 109;
+    DTOListSrun argList;
+    for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
+        DTOSrun* a = makeArgument(tokens[i], wanted[i], error);
+        if (a != nullptr) {
+            a->ownedByList = true;
+            argList.add(a);
+        }
+    }
+    if (error != 0) {
+        status.setError(error, nullptr, 0);
+        return;
+    }
+    if (!query) {
+        record->set(this, &argList, driver, &header, status);
+        return;
+    }
+    message.queried = true;
+    driver->signalMEPL(MEPLValidQuerySrun);
+    DTOListSrun responses;
+    record->query(this, &argList, &responses, driver, &header, status);
+    if (status.state() == ParseStatusSrun::ErrorSrun || responses.count() == 0)
+        return;
+    std::string out;
+    if (headerFlag && !header.isCommon()) {
+        out += header.responseText(verboseFlag != 0);
+        out += ' ';
+    }
+    for (int i = 0; i < responses.count(); ++i) {
+        if (i > 0)
+            out += ',';
+        responses.fetch(i)->format(out);
+    }
+    if (!message.response.empty())
+        message.response += ';';
+    message.response += out;
+}
+
+bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError)
+{
+    MessageState message;
+    std::string unit;
+    char quote = 0;
+    size_t blockLeft = 0;     // bytes of a definite block still to come
+    int blockDigits = -1;     // digits of a block's length still to come; -1 none
+    std::string blockLength;
+    bool indefiniteBlock = false;
+    bool failed = false;      // an error: the rest of the message is skipped
+    bool endOfInput = false;
+
+    auto finishUnit = [&](const DriverMsgSrun& terminator) {
+        if (failed)
+            return;
+        if (unit.size() > kMaxUnit) {
+            status.setError(223, nullptr, 0);
+        } else {
+            // The terminator goes back so that an action's look-ahead sees it.
+            driver->unGetMsg(terminator);
+            executeUnit(unit, driver, status, message);
+            DriverMsgSrun next;
+            driver->peek(next);
+            if (next.kind == terminator.kind && next.value == terminator.value)
+                driver->consumeMsg();
+        }
+        unit.clear();
+        if (status.state() == ParseStatusSrun::ErrorSrun) {
+            failed = true;
+            if (!stopOnError && status.type() == EEI_ERROR_SRUN)
+                statusHandler->addEvent(status, driver);
+        }
+    };
+
+    for (;;) {
+        DriverMsgSrun msg;
+        driver->nextMsg(msg);
+        if (msg.kind == CharMsgSrun) {
+            const char c = static_cast<char>(msg.value);
+            if (blockLeft > 0) {
+                if (unit.size() <= kMaxUnit)
+                    unit += c;
+                --blockLeft;
+                continue;
+            }
+            if (msg.isPMT()) {
+                quote = 0;
+                indefiniteBlock = false;
+                blockDigits = -1;
+                finishUnit(msg);
+                break;
+            }
+            if (blockDigits > 0) {
+                unit += c;
+                if (!isDigit(c)) {
+                    blockDigits = -1;   // malformed: the unit's parser says so
+                } else {
+                    blockLength += c;
+                    if (--blockDigits == 0) {
+                        blockLeft = blockLength.size() < 10 ? std::stoul(blockLength) : kMaxUnit + 1;
+                        blockDigits = -1;
+                    }
+                }
+                continue;
+            }
+            if (blockDigits == 0) {   // "#" seen: a block's digit count, or a radix
+                unit += c;
+                blockDigits = -1;
+                if (c == '0') {
+                    indefiniteBlock = true;
+                } else if (isDigit(c)) {
+                    blockDigits = c - '0';
+                    blockLength.clear();
+                }
+                continue;
+            }
+            if (indefiniteBlock) {
+                if (unit.size() <= kMaxUnit)
+                    unit += c;
+                continue;
+            }
+            if (quote != 0) {
+                if (unit.size() <= kMaxUnit)
+                    unit += c;
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                unit += c;
+            } else if (c == ';') {
+                finishUnit(msg);
+            } else if (c == '#') {
+                unit += c;
+                blockDigits = 0;
+            } else if (unit.size() <= kMaxUnit) {
+                unit += c;
+            }
+            continue;
+        }
+        if (msg.kind == NoMsgSrun || msg.kind == FreeObjMsgSrun)
+            continue;
+        if (msg.kind == EOIMsgSrun || msg.kind == EOFMsgSrun) {
+            endOfInput = msg.kind == EOFMsgSrun;
+            finishUnit(msg);
+            break;
+        }
+        // A driver event ends the message.
+        status.setDriverEvent(msg.kind);
+        if (stopOnError)
+            return false;
+        switch (msg.kind) {
+        case DevClrMsgSrun:
+            driver->terminateFlushMode();
+            break;
+        case InterruptedMsgSrun:
+        case UnterminatedMsgSrun:
+        case DeadlockMsgSrun: {
+            EEInfoSrun event;
+            event.setErrorInfo(msg.kind == InterruptedMsgSrun ? 410
+                               : msg.kind == UnterminatedMsgSrun ? 420 : 430,
+                               nullptr, nullptr, 0);
+            statusHandler->addEvent(event, driver);
+            driver->terminateFlushMode();
+            break;
+        }
+        case TriggerMsgSrun:
+            GETActionSrun(this, driver, status);
+            break;
+        default:
+            break;
+        }
+        status.setSuccess();
+        return true;
+    }
+    if (stopOnError && failed)
+        return false;
+    driver->signalMEPL(MEPLEndOfMessageSrun);
+    if (!message.response.empty() && !failed) {
+        driver->putBufCopy(message.response.data(), static_cast<int32_t>(message.response.size()));
+        driver->putRMT();
+    }
+    return !endOfInput;
 }
 
 void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int)
 {
     SYS_ASSERT(driver != nullptr);
     status.setSuccess();
-    std::string unit;
-    char quote = 0;
-    for (;;) {
-        DriverMsgSrun msg;
-        driver->nextMsg(msg);
-        bool endOfUnit = false;
-        bool endOfInput = false;
-        switch (msg.kind) {
-        case CharMsgSrun: {
-            const char c = static_cast<char>(msg.value);
-            if (quote != 0) {
-                unit += c;
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-                unit += c;
-            } else if (c == ';' || c == '\n' || (c == '\r' && msg.style == PMTWithCRSrun)) {
-                endOfUnit = true;
-            } else {
-                unit += c;
-            }
-            break;
-        }
-        case NoMsgSrun:
-            break;
-        case EOIMsgSrun:
-            endOfUnit = true;
-            break;
-        case EOFMsgSrun:
-            endOfUnit = endOfInput = true;
-            break;
-        case FreeObjMsgSrun:
-            break;   // no response objects are held here
-        default:
-            // Any other driver event (device clear, trigger, ...) ends the run.
-            status.setDriverEvent(msg.kind);
-            return;
-        }
-        if (endOfUnit) {
-            if (quote == 0 || endOfInput || msg.kind == EOIMsgSrun) {
-                quote = 0;
-                executeUnit(unit, driver, status);
-                unit.clear();
-                if (status.state() == ParseStatusSrun::ErrorSrun)
-                    return;
-            }
-        }
-        if (endOfInput)
-            return;
+    while (runMessage(driver, status, true)) {
+    }
+    if (status.state() != ParseStatusSrun::ErrorSrun)
+        status.setSuccess();
+}
+
+void CPSrun::startup(GenericDriverSrun* driver, int)
+{
+    SYS_ASSERT(driver != nullptr);
+    ParseStatusSrun status;
+    while (runMessage(driver, status, false)) {
     }
 }

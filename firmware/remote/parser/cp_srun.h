@@ -1,33 +1,126 @@
-// The command processor in its least form: one per remote channel, over the shared
-// keyword tree, with its own status handler and alias table when none is given.
-// Its parse-and-execute loop splits the input into program message units at ";"
-// and at program message terminators, reads each unit's header (common "*" or
-// compound ":"-separated mnemonics, optional "?") and runs the tree's action for
-// it; a malformed header is a syntax error (102), an unknown one an undefined
-// header (113). Arguments reach the action as the unit's text after the header.
+// The command processor: one per remote channel, over the shared keyword tree,
+// with its own status handler and alias table when none is given. Its
+// parse-and-execute loop reads program messages from a driver, splits them into
+// units at ";" (a unit without a leading ":" or "*" is first looked up beside the
+// previous unit's header), matches each header against the tree (short or long
+// keyword forms in any case, numeric suffixes where a keyword takes one, "?" for
+// queries, "*" common commands), builds the argument objects and runs the
+// record's set or query action. Query responses of one message go out together,
+// joined by ";", at its end. Errors become events of the status handler.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CPSrun;
 class GenericDriverSrun;
 class ParseStatusSrun;
 class StatusHandlerSrun;
+class EnumListSrun;
+class DTOListSrun;
+class HeaderSrun;
+class ParseTreeSrun;
 
-// The keyword tree: headers (case-insensitive, leading ":" optional) and their
-// actions. Filled by the command groups; empty it defines nothing.
-class ParseTreeSrun {
+// Actions of command records; extra values of the command table are bound in
+// when the record is made.
+using SetActionSrun = std::function<void(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
+                                         HeaderSrun* header, ParseStatusSrun& status)>;
+using QueryActionSrun =
+    std::function<void(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
+                       GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)>;
+
+// What one argument of a record may be. Numeric: a number (NumericDTO);
+// String, Block; Boolean: ON, OFF or a number (BoolDTO); Keyword: a keyword of the
+// list (EnumDTO; any keyword when the list is null); KeywordOrNumeric: either;
+// Any: whatever the input is (the action checks it).
+enum class ArgKindSrun { Numeric, String, Block, Boolean, Keyword, KeywordOrNumeric, Any };
+
+struct ArgSpecSrun {
+    ArgKindSrun kind = ArgKindSrun::Numeric;
+    const EnumListSrun* keywords = nullptr;
+    bool optional = false;
+};
+
+// A command of one package: its header definition in mixed case with "<x>" after
+// a keyword that takes a numeric suffix ("CH<x>:SCAle", "*OPC"), its actions (a
+// missing one makes that form an undefined header) and its arguments.
+struct CommandRecordSrun {
+    std::string definition;
+    int32_t package = 0;
+    SetActionSrun set;
+    QueryActionSrun query;
+    std::vector<ArgSpecSrun> setArgs;
+    std::vector<ArgSpecSrun> queryArgs;
+};
+
+// Construction error of a keyword tree.
+class PTErrorSrun {
 public:
-    typedef void (*ActionSrun)(CPSrun* processor, GenericDriverSrun* driver, const char* header,
+    explicit PTErrorSrun(int32_t spare = 0) : spare(spare) {}
+    bool hasError() const { return !text.empty(); }
+    // Copies the text into buffer (at least 256 bytes) and returns buffer.
+    const char* getErrorString(char* buffer) const;
+    void setError(const std::string& message) { text = message; }
+
+private:
+    int32_t spare;
+    std::string text;
+};
+
+// A text action of the least form: the unit's text after the header.
+typedef void (*TextActionSrun)(CPSrun* processor, GenericDriverSrun* driver, const char* header,
                                const char* arguments, ParseStatusSrun& status);
 
-    // False when the header is malformed or already defined.
+// The definitions of one header by package number.
+class PackageIABSrun {
+public:
+    // The only definition; for a header several packages define, the one of the
+    // package CurrentInstrumentPackage names (null when it defines none).
+    const CommandRecordSrun* currentIAB(const HeaderSrun* header) const;
+    std::vector<const CommandRecordSrun*> definitions;
+    TextActionSrun textSet = nullptr;   // used when no record defines the header
+    TextActionSrun textQuery = nullptr;
+};
+
+// The instrument's hook: the active command package for a header.
+int32_t CurrentInstrumentPackage(const HeaderSrun* header);
+
+// A command-group loader: adds its headers to the tree under the package number,
+// leaving the first failure in the error.
+typedef void (*PackageLoaderSrun)(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error);
+
+// The keyword tree: command records by header.
+class ParseTreeSrun {
+public:
+    // Text actions of the least form: the unit's text after the header.
+    typedef TextActionSrun ActionSrun;
+
+    ParseTreeSrun();
+    ~ParseTreeSrun();
+    ParseTreeSrun(const ParseTreeSrun&) = delete;
+    ParseTreeSrun& operator=(const ParseTreeSrun&) = delete;
+
+    // Calls the loader with the tree, the number and the error.
+    void loadPackage(PackageLoaderSrun loader, int32_t package, PTErrorSrun* error);
+    // False (and a text in error when given) when the definition is malformed or
+    // the package defines the header already.
+    bool addCommand(const CommandRecordSrun& record, PTErrorSrun* error = nullptr);
+
+    // A text action for both forms of a header (package 0).
     bool addHeader(const char* header, ActionSrun action);
     ActionSrun find(const char* header) const;   // null when undefined
 
+    // The definitions matching a header's input keywords (already split, query
+    // mark removed), with the parsed header filled in; null when undefined.
+    const PackageIABSrun* match(const std::vector<std::string>& keywords, bool common,
+                                HeaderSrun& parsed) const;
+    int numHeaders() const;
+
 private:
-    std::map<std::string, ActionSrun> headers;
+    struct Node;
+    Node* root;
 };
 
 // Alias names and their texts (names compared without regard to case).
@@ -56,6 +149,9 @@ public:
     // in an error or a driver event, which is left in status (success otherwise).
     // The caller decides what to report.
     void startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level);
+    // Runs the loop until the driver ends its input or shuts down; errors and
+    // driver events become events of the status handler.
+    void startup(GenericDriverSrun* driver, int level);
 
     StatusHandlerSrun* getStatusHandler() const { return statusHandler; }
     AliasesSrun* getAliases() const { return aliases; }
@@ -69,8 +165,12 @@ public:
     int asynchXferFlag = 0;
 
 private:
-    // One unit's text, without its separator: 0 on success, else an event in status.
-    void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status);
+    struct MessageState;
+    // One message (up to its terminator). False when the input has ended.
+    bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
+    // One unit's text, without its separator; an event in status on failure.
+    void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
+                     MessageState& message);
 
     ParseTreeSrun* tree;
     StatusHandlerSrun* statusHandler;

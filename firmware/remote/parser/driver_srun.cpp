@@ -18,6 +18,53 @@ int32_t DriverMsgSrun::getId() const
     return value;
 }
 
+bool DriverMsgSrun::isPMT() const
+{
+    if (kind == EOIMsgSrun || kind == EOFMsgSrun)
+        return true;
+    if (kind != CharMsgSrun)
+        return false;
+    const int c = value & 0x7F;
+    return c == '\n' || (c == '\r' && style == PMTWithCRSrun);
+}
+
+void GenericDriverSrun::nextMsg(DriverMsgSrun& msg)
+{
+    if (!ahead.empty()) {
+        msg = ahead.back();
+        ahead.pop_back();
+        return;
+    }
+    getMsgSrun(msg);
+}
+
+void GenericDriverSrun::skipWhiteSpace()
+{
+    for (;;) {
+        DriverMsgSrun msg;
+        nextMsg(msg);
+        if (msg.kind == CharMsgSrun && !msg.isPMT()) {
+            const int c = msg.value & 0x7F;
+            if (c == ' ' || c == '\t' || c == '\r' || (c < ' ' && c != '\n'))
+                continue;
+        }
+        unGetMsg(msg);
+        return;
+    }
+}
+
+void GenericDriverSrun::peek(DriverMsgSrun& msg)
+{
+    nextMsg(msg);
+    unGetMsg(msg);
+}
+
+void GenericDriverSrun::consumeMsg()
+{
+    DriverMsgSrun msg;
+    nextMsg(msg);
+}
+
 // The event queue: oldest first, at most kQueueCapacity records.
 struct EventQueue {
     std::deque<EEInfoSrun> records;

@@ -4,6 +4,8 @@
 // what the remote-channel drivers use so far; the parser brings the rest.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "posixLib.h"
 
@@ -39,6 +41,10 @@ public:
     void setFreeObjMsg(int32_t id);
     // The id of a kind-12 message; any other kind is an assertion failure.
     int32_t getId() const;
+    // A program message terminator: "\n", END, end of input, and CR in style 2.
+    bool isPMT() const;
+    // A character message whose character (low 7 bits) is c.
+    bool isChar(char c) const { return kind == CharMsgSrun && (value & 0x7F) == c; }
 
     MsgTypeSrun kind;
     PMTStyleSrun style;
@@ -133,8 +139,18 @@ public:
         getBufSrun(buffer, size, count, classTable, classMask, raw, status);
     }
     virtual void putFreeReq(int32_t id);
-    virtual void nextMsg(DriverMsgSrun& msg) { getMsgSrun(msg); }
+    // The next message: one put back by unGetMsg first, else the driver's own.
+    virtual void nextMsg(DriverMsgSrun& msg);
     virtual int pushBack(const DriverMsgSrun& msg) { return putBackMsgSrun(msg); }
+
+    // Look-ahead of the parser and the actions, any depth: white space (not the
+    // terminator) is skipped, peek leaves the message to be read again.
+    void skipWhiteSpace();
+    void peek(DriverMsgSrun& msg);
+    void consumeMsg();
+    void unGetMsg(const DriverMsgSrun& msg) { ahead.push_back(msg); }
+    // The input of the current line so far (error texts); empty when not kept.
+    virtual std::string recentInput() const { return std::string(); }
 
     virtual void getMsgSrun(DriverMsgSrun& msg) = 0;
     virtual void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) = 0;
@@ -152,4 +168,7 @@ public:
 
 protected:
     void* arg;   // opaque, from the creator
+
+private:
+    std::vector<DriverMsgSrun> ahead;   // put back, last first
 };

@@ -1,6 +1,9 @@
 #include "remote/parser/ee_info_srun.h"
 
 #include <cstring>
+#include <string>
+
+#include "remote/parser/driver_srun.h"
 
 namespace {
 
@@ -318,4 +321,13 @@ void ParseStatusSrun::setDriverEvent(int32_t driverMsgKind)
 {
     setEventInfo(driverMsgKind);
     result = ErrorSrun;
+}
+
+void EEInfoSrun::buildTernaryString(GenericDriverSrun* driver)
+{
+    if (driver == nullptr)
+        return;
+    const std::string line = driver->recentInput();
+    copyText(ternary, line.c_str());
+    ternaryLength = static_cast<int32_t>(std::strlen(ternary));
 }

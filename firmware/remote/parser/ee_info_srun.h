@@ -42,6 +42,8 @@ public:
     const char* primaryString() const { return eventTableText(code); }   // may be null
     const char* secondaryString() const;                                 // null when none
     const char* ternaryString() const { return ternaryLength > 0 ? ternary : nullptr; }
+    // The third text from the driver's input history (its current line).
+    void buildTernaryString(GenericDriverSrun* driver);
 
 private:
     EEInfoTypeSrun kind;

@@ -3,9 +3,10 @@
 // real controller does: read-only status words, whole-word ports, write-1-to-clear
 // interrupt status with its mask (word 0x03), and the engines behind them.
 //
-// Memory: planes WFM0, WFM1, REF, TMPL0, TMPL1 (500 x 405, 8-bit) and TEXT0, TEXT1
-// (640 x 480, 4-bit). Every engine bounds its accesses to the plane it works on:
-// pixels outside a plane read 0 and writes there are dropped.
+// Memory: planes WFM0, WFM1, REF (500 x 405, 8-bit), TMPL0, TMPL1 (500 x 406, 8-bit:
+// a template's bottom row is plane row 405) and TEXT0, TEXT1 (640 x 480, 4-bit).
+// Every engine bounds its accesses to the plane it works on: pixels outside a plane
+// read 0 and writes there are dropped.
 //
 // Engines:
 // - Pixel access (words 0xB0-0xB7): plane select (UPDATE/ACTIVE resolve against the
@@ -14,9 +15,10 @@
 //   PXASeq/PXAHDir/PXAVDir; each PXAData access moves one pixel in the port's low
 //   data byte and steps the counters, wrapping inside the window.
 // - Bridge DMA input: bytes the PAI's channel B (and channel A's tee) deliver go to
-//   the port DMASel selects: PIXACC_WT writes pixels, one per byte; other selections
-//   are kept for the engines not simulated here (paiSimDisplayData). DMAXfrCntHi/Lo
-//   count the bytes down.
+//   the port DMASel selects: PIXACC_WT writes pixels, one per byte; PRELLUX_WT feeds
+//   the raster engine (dsy_sim_raster.h, which also keeps tee bytes that come before
+//   its transfer is set up); other selections are kept for the engines not simulated
+//   here (paiSimDisplayData). DMAXfrCntHi/Lo count the bytes down.
 // - Screen copy (0xA0-0xA7): SCData reads the composed screen's palette index at the
 //   counters (SCColCnt/SCRowCnt are counts, not counts - 1).
 // - Clear, copy, decay copy (DSStrtCCD): run for the engine time (default 2 ms), show
@@ -49,6 +51,11 @@
 //   TRTopClip, pixels TRTraceID combined by TRPriority/TRPixComb, or Sornel hit counts
 //   turned into steps at the end of the trace; then INACTIVE and source 0x40. Writing
 //   INACTIVE stops a running trace undrawn and raises 0x40 too. 0x8000 draws nothing.
+// - Template-hit detection (dsy_sim_tmpl_hit.cpp): a trace into TCHK0, TCHK1 or
+//   TCHKS01 draws nothing and tests its pixels against the templates (bit 0x40 of
+//   template 0, 0x80 of template 1) by DSTmpl0/1Sense; a pass's first hit of a
+//   template latches DSTmpl<n>LimitRow (plane row) and LimitCol and raises 0x01 or
+//   0x02; every hit sets DSTmpl<n>Ch<k>Fail of the trace's identifier 0-3.
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending (one that falls due while the one before is
 //   still pending is raised once that one is taken, as a board whose interrupt level

@@ -26,7 +26,8 @@
 // enabled source becomes pending with the global enable on.
 //
 // Channel B and the tee deliver their bytes to the display controller's DMA input
-// (dsy_sim.h), which hands them to the port its DMASel selects. The display's
+// (dsy_sim.h), which hands them to the port its DMASel selects; the start of a tee
+// transfer drops the tee bytes the raster engine still kept (dsy_sim_raster.h). The display's
 // interrupt line (pending bit 24) is the controller's interrupt status word 0x03
 // (pending sources not masked). In the display-image mode (channel A control bit 15)
 // the end of a channel B transfer, or of a channel A transfer (a fast raster map

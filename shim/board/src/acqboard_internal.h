@@ -44,6 +44,10 @@ void paiDisplayLineChanged();
 // Bytes the bridge's DMA delivers to the port DMASel selects.
 void dsyDmaInput(const UINT8* bytes, size_t count);
 bool dsyInterruptLine();
+// The PAI's tee (channel A's copy to the display): a transfer starts, its bytes
+// (dsy_sim_raster.cpp).
+void dsyTeeStart();
+void dsyTeeInput(const UINT8* bytes, size_t count);
 // Sources the bridge makes pending (the end of a display-image transfer).
 void dsyRaiseFromBridge(UINT8 sources);
 // Bytes delivered to ports whose engines are not simulated (the trace data port

@@ -65,6 +65,7 @@ UINT16 loadWord(Controller& c, int word)
     case kPxaData: return pixelRead(c);
     case kCrcStart: return c.crcBusy ? 1 : 0;
     case kMaskId: return c.maskId;
+    case 0xCA: return diagDataRead(c);   // DGData
     default: return c.regs[word];
     }
 }
@@ -142,7 +143,7 @@ bool storeWord(Controller& c, int word, UINT16 value)
     }
     default:
         c.regs[word] = value;
-        return false;
+        return rasterRegisterWritten(c, word);
     }
 }
 
@@ -283,7 +284,7 @@ void Controller::powerOn()
 {
     std::fill(std::begin(regs), std::end(regs), 0);
     const int sizes[DSY_SIM_PLANES][2] = {{kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows},
-                                          {kWfmColumns, kWfmRows}, {kWfmColumns, kWfmRows}, {kTextColumns, kTextRows},
+                                          {kWfmColumns, kTemplateRows}, {kWfmColumns, kTemplateRows}, {kTextColumns, kTextRows},
                                           {kTextColumns, kTextRows}};
     for (int p = 0; p < DSY_SIM_PLANES; ++p) {
         planes[p].width = sizes[p][0];
@@ -305,12 +306,14 @@ void Controller::powerOn()
     vtiRunning = false;
     vtisOwed = 0;
     maskId = kDefaultMaskId;
+    templateHitPowerOn(*this);
     unconsumed.clear();
     pxaRuns.clear();
     pxaRunOpen = false;
     sornelPowerOn(*this);
     blitPowerOn(*this);
     tracePowerOn(*this);
+    rasterPowerOn(*this);
 }
 
 Controller& controller()
@@ -379,7 +382,10 @@ int dsySimPlaneWidth(int plane)
 
 int dsySimPlaneHeight(int plane)
 {
-    return plane >= 0 && plane < DSY_SIM_PLANES ? (plane >= DSY_SIM_TEXT0 ? dsysim::kTextRows : dsysim::kWfmRows) : 0;
+    return plane >= 0 && plane < DSY_SIM_PLANES
+               ? (plane >= DSY_SIM_TEXT0 ? dsysim::kTextRows
+                  : plane >= DSY_SIM_TMPL0 ? dsysim::kTemplateRows : dsysim::kWfmRows)
+               : 0;
 }
 
 UINT8 dsySimPixel(int plane, int column, int row)
@@ -524,6 +530,10 @@ void dsyDmaInput(const UINT8* bytes, size_t count)
     std::lock_guard<std::mutex> hold(c.m);
     // The count registers count the bytes the port takes (16-bit words for the
     // trace engine).
+    if ((c.regs[dsysim::kPortControl] & 7) == 6) {   // PRELLUX_WT: the raster engine
+        dsysim::rasterInput(c, bytes, count);
+        return;
+    }
     const bool trace = (c.regs[dsysim::kPortControl] & 7) == 5;
     UINT32 left = static_cast<UINT32>(c.regs[dsysim::kDmaCountHi]) << 16 | c.regs[dsysim::kDmaCountLo];
     left -= static_cast<UINT32>(std::min<size_t>(left, trace ? count / 2 : count));

@@ -13,6 +13,8 @@
 namespace dsysim {
 
 constexpr int kWfmColumns = 500, kWfmRows = 405;
+// A template's bottom row (template row 0) is plane row 405: its memory has one row more.
+constexpr int kTemplateRows = kWfmRows + 1;
 constexpr int kTextColumns = 640, kTextRows = 480;
 constexpr int kPaletteWords = 1024;
 constexpr UINT16 kDefaultMaskId = 0x0003;
@@ -148,6 +150,12 @@ struct TraceRun {
     unsigned drawn = 0, stopped = 0;
 };
 
+// Template-hit detection (dsy_sim_tmpl_hit.cpp): per template, whether the pass
+// in progress has reported its first hit.
+struct TemplateHits {
+    bool reported[2] = {false, false};
+};
+
 struct Controller {
     std::mutex m;
     std::condition_variable wake;
@@ -172,6 +180,7 @@ struct Controller {
     unsigned vtisOwed = 0;
     std::chrono::steady_clock::time_point lastVtiRaised{};
     UINT16 maskId = kDefaultMaskId;
+    TemplateHits templateHits;
     std::vector<UINT8> unconsumed;   // bridge bytes no simulated engine takes
     std::vector<unsigned> pxaRuns;   // pixel-port writes per run (dsySimTakePixelPortRuns)
     bool pxaRunOpen = false;
@@ -208,6 +217,17 @@ int composeIndex(const Controller& c, int column, int row, const int* textOrder,
 std::vector<UINT8> screenIndices(const Controller& c);
 void paletteRgb(const Controller& c, int index, UINT8* red, UINT8* green, UINT8* blue);
 UINT16 crc16Arc(UINT16 crc, UINT8 byte);
+// Template-hit detection (dsy_sim_tmpl_hit.cpp), under the lock. A pass (a trace,
+// a raster) arms it; a pixel drawn at (column, plane row) is tested against the
+// templates in `templates` (bit 0 template 0, bit 1 template 1) by their senses;
+// the pass's first hit of a template latches the limit row and column and raises
+// 0x01 or 0x02, every hit sets the fail bit of channel 0-3 (another channel: none).
+// True when a source was raised.
+void templateHitPowerOn(Controller& c);
+void templateArm(Controller& c);
+bool templateTest(Controller& c, int templates, int column, int row, int channel);
+// The templates the trace engine's destination tests (TCHK0, TCHK1, TCHKS01), or 0.
+int traceTemplateChecks(const Controller& c);
 // Intensity accumulation (dsy_sim_sornel.cpp), under the lock.
 void sornelPowerOn(Controller& c);
 void sornelMapWrite(Controller& c, UINT16 value);
@@ -226,5 +246,11 @@ bool traceControl(Controller& c, UINT16 value);
 bool traceWord(Controller& c, UINT16 word);
 void traceAfterEnd(Controller& c, UINT16 word);   // counted with the ended trace
 void traceBytes(Controller& c, const UINT8* bytes, size_t count);
+// Raster engine and scan line (dsy_sim_raster.cpp), under the lock; the bools say
+// the line may change.
+void rasterPowerOn(Controller& c);
+bool rasterInput(Controller& c, const UINT8* bytes, size_t count);
+bool rasterRegisterWritten(Controller& c, int word);
+UINT16 diagDataRead(const Controller& c);
 
 }  // namespace dsysim

@@ -21,7 +21,8 @@
 // identifier by TRPixComb (SUM, AVG, MAX, NEW). A Sornel trace adds its vectors'
 // slew weights to the hit counts instead and ends its pass with the trace: colour
 // set (identifier) x 16 + step into the plane, minimum and maximum counts loaded.
-// Template-check destinations (TCHK*) take the words but draw nothing.
+// Template-check destinations (TCHK*) draw nothing: their pixels are tested against
+// the templates (dsy_sim_tmpl_hit.cpp).
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -117,6 +118,7 @@ struct Painter {
     Plane* plane;
     bool sornel;
     int top, bottom;
+    int checks;   // templates tested instead of drawing
 
     void span(int column, int low, int high)
     {
@@ -132,6 +134,8 @@ struct Painter {
                 count = std::min(kSornelCountMax, count + c.sornelWeights[slew]);
             } else if (plane) {
                 plane->set(column, row, combine(c, plane->get(column, row), static_cast<UINT8>(c.regs[kTraceId])));
+            } else if (checks) {
+                templateTest(c, checks, column, row, c.regs[kTraceId] >> 4);
             }
         }
     }
@@ -216,7 +220,8 @@ void sornelFinish(Controller& c, Plane* plane)
 void draw(Controller& c)
 {
     const bool sornel = c.field(kTraceMode, 9, 1) == 1;
-    Painter paint{c, destination(c), sornel, c.field(kTopClip, 0, 9), c.field(kBottomClip, 0, 9)};
+    Painter paint{c, destination(c), sornel, c.field(kTopClip, 0, 9), c.field(kBottomClip, 0, 9),
+                  traceTemplateChecks(c)};
     const Scale y = yScale(c, sornel);
     switch (c.field(kTraceMode, 3, 2)) {
     case kDotYT: drawYT(c, paint, c.trace.words, false, y); break;
@@ -248,6 +253,7 @@ bool traceControl(Controller& c, UINT16 value)
         c.trace.received.clear();
         c.trace.oddByte = -1;
         c.regs[kTraceCtrl] = 1;
+        templateArm(c);
         return false;
     }
     if (!start && c.trace.active) {   // stopped: nothing drawn

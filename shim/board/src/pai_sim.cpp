@@ -160,6 +160,8 @@ void startChannel(Chip& c, Channel& k)
     c.pending &= ~k.doneBit;
     c.imageDoneRaised = false;
     k.active = true;
+    if (&k == &c.ch[0] && (control & kTee))
+        acqboard::dsyTeeStart();
     if (k.left == 0)
         finish(c, k);
 }
@@ -256,7 +258,7 @@ bool step(Chip& c, bool* rises)
         if (n == 0) {
             std::memcpy(memory, c.acqData.data() + c.acqPos, bytes);
             if (c.regs[k.control] & kTee) {
-                acqboard::dsyDmaInput(memory, bytes);
+                acqboard::dsyTeeInput(memory, bytes);
                 c.regs[kCalibWord] |= kDisplayLatch;
             }
             c.acqPos += bytes;

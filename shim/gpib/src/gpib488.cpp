@@ -330,6 +330,7 @@ int ibrd(int ud, void* buffer, int32_t count)
     bool timedOut = false;
     const bool stopped = !call.wait(
         [&] {
+            const bool wasFull = b.inbox.size() >= kInboxLimit;
             while (got < count && !b.inbox.empty() && !end) {
                 const Byte byte = b.inbox.front();
                 b.inbox.pop_front();
@@ -337,6 +338,10 @@ int ibrd(int ud, void* buffer, int32_t count)
                 end = byte.end;
             }
             b.cv.notify_all();   // the socket may read ahead again
+            // A full inbox took the socket out of its poll: wake it, or a message
+            // longer than the inbox never ends.
+            if (wasFull && b.inbox.size() < kInboxLimit)
+                socketWake();
             return end || got >= count || !b.lacs || b.dcas;
         },
         &timedOut);

@@ -154,6 +154,23 @@ TEST_F(Gpib0, ClientBytesArriveAsMessagesEndedOnlyByTheirFinalLineFeed)
     }
 }
 
+TEST_F(Gpib0, AMessageLongerThanTheReadAheadArrivesInOneLargeRead)
+{
+    // The socket stops reading while its read-ahead is full; a read that drains it
+    // must let the socket go on, also inside one call.
+    Client client(gpibsim::listeningPort());
+    ASSERT_TRUE(client.connected());
+    const std::string message = std::string(3 * 64 * 1024 + 17, 'A') + "\n";
+    std::thread sender([&] { client.send(message); });
+    ASSERT_TRUE(ibwait(ud, LACS) & LACS);
+    std::vector<char> buffer(4 * 64 * 1024);
+    const int status = ibrd(ud, buffer.data(), static_cast<int32_t>(buffer.size()));
+    sender.join();
+    EXPECT_TRUE(status & END) << std::hex << status;
+    EXPECT_EQ(ibcntl, static_cast<long>(message.size()));
+    EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(ibcntl)), message);
+}
+
 TEST_F(Gpib0, TalkAddressedFromMessageAvailableUntilTheEndByte)
 {
     Client client(gpibsim::listeningPort());

@@ -17,7 +17,9 @@ int dbioClose(int fd);
 // The host path of a link device under the data root ("" for no such device).
 std::string dbioHostPath(const char* name);
 
-// The virtual GPIB channel's link devices, "/dbios/GPIBIO" (data) and
+// The command channels' link devices: the terminal "/dbios/GPIBTTY" and the pipe
+// "/dbios/GPIBPIPE" (command text both ways), and the virtual GPIB channel's
+// "/dbios/GPIBIO" (data) and
 // "/dbios/GPIBCTL" (control): two named pipes each in the "dbios" folder,
 // "<device>.in" from the PC and "<device>.out" to the PC, made on first open.
 // Opening one side waits until the PC opens the other end of that pipe, so both

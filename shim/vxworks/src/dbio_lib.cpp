@@ -27,7 +27,7 @@ const char* deviceFile(const char* name)
     return nullptr;
 }
 
-const char* const kStreamDevices[] = {"GPIBIO", "GPIBCTL"};
+const char* const kStreamDevices[] = {"GPIBIO", "GPIBCTL", "GPIBTTY", "GPIBPIPE"};
 
 const char* streamDeviceFile(const char* name)
 {

@@ -4,7 +4,7 @@
 
 #include "constraints/cursor/cursor_constraints.h"
 #include "cursor_fixture.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 
 using namespace cursortest;
 
@@ -151,7 +151,7 @@ TEST_F(CursorReadouts, VerticalBarReadoutInTime)
     const double view = value<double>(acqMgr_mainViewSize);
     const int32_t length = value<int32_t>(horzCmdr_mainRLen);
     const double reference = 50.0;   // the factory trigger position, delay off
-    const double raw = getHorzPositionInUserUnitsFromPct(25.00001, reference, duration, view, 0.0);
+    const double raw = getHorzPositionInUserUnitsFromPct(25.00001, reference, 0.0, duration, view);
     const double res = duration / length / 1000.0;
     EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPosReadOut), std::floor(raw / res + 0.5) * res, res * 1e-9);
     EXPECT_NE(std::floor(raw / res + 0.5) * res, raw);   // the case shows the rounding
@@ -190,4 +190,40 @@ TEST_F(CursorReadouts, CursorGatingTakesTheBars)
     ASSERT_EQ(transaction({step(cursorMgr_cursor2VBarPosReadOut, -5, setRelative)}), 0);
     EXPECT_NEAR(value<double>(measMgr_startGate, 0), 10.0, 1e-9);
     EXPECT_NEAR(value<double>(measMgr_endGate, 0), 30.0, 1e-9);
+}
+
+// A knob step moves a vertical bar one column of the zoom that shows it, and a
+// bar stepping into a zoom's box stops a tenth of a zoom column inside it.
+TEST_F(CursorReadouts, VerticalBarStepsFollowTheZoomThatShowsThem)
+{
+    constexpr uint32_t ON = 0x00268004;
+    constexpr uint32_t zoomMgr_multiState = 0x01E20070, zoomMgr_horzScale = 0x00E940F4,
+                       zoomMgr_horzPos = 0x006500DC;
+    ASSERT_EQ(transaction(cursorMgr_trackMode, CURSORindependent), 0);
+    ASSERT_EQ(transaction(cursorMgr_function, CURSORvbar), 0);
+    ASSERT_EQ(transaction({set(zoomMgr_state, ON), set(zoomMgr_multiState, ON, 0),
+                           set(zoomMgr_horzScale, int32_t{10}, 0), set(zoomMgr_horzPos, 40.0f, 0)}),
+              0);
+    ASSERT_EQ(value<int32_t>(zoomMgr_horzScale, 0), 10);
+    struct Case {
+        double from;
+        int32_t clicks;
+        double to;
+    } cases[] = {
+        {40.0, 1, 40.1},     // inside the x10 box 35..45: a tenth of the screen step
+        {40.0, -2, 39.8},
+        {20.0, 1, 21.0},     // outside: the plain 1 % step
+        {34.5, 1, 35.01},    // across the box's left edge: just inside
+        {45.5, -1, 44.99},   // across its right edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " x" << c.clicks);
+        ASSERT_NO_FATAL_FAILURE(bars(cursorMgr_cursor1VBarPos, cursorMgr_cursor2VBarPos, c.from, 80));
+        ASSERT_EQ(transaction({step(cursorMgr_cursor1VBarPosReadOut, c.clicks, setRelativeFine)}), 0);
+        EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPos), c.to, 1e-6);
+    }
+    ASSERT_EQ(transaction(zoomMgr_state, 0x00264004u), 0);
+    ASSERT_NO_FATAL_FAILURE(bars(cursorMgr_cursor1VBarPos, cursorMgr_cursor2VBarPos, 40.0, 80));
+    ASSERT_EQ(transaction({step(cursorMgr_cursor1VBarPosReadOut, 1, setRelativeFine)}), 0);
+    EXPECT_NEAR(value<double>(cursorMgr_cursor1VBarPos), 41.0, 1e-6) << "zoom off: the screen step";
 }

@@ -6,7 +6,7 @@
 
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/histogram/histogram_constraints.h"
-#include "display/dsy_user_units.h"
+#include "display/cursor_constraint_lib.h"
 #include "paramdb/pseudo_func_manager.h"
 #include "timebase_fixture.h"
 #include "vertical/gain_click.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint32_t ON = 0x00268004, OFF = 0x00264004, DONE = 0x000B8004;
+constexpr uint32_t ZOOMacq = 0x004C4004;
 constexpr uint32_t HISTOhoriz = 0x00570004, HISTOvert = 0x0066C004;
 constexpr uint32_t HISTOlimits = 0x00AD8004, HISTOlocation = 0x00ADC004;
 constexpr uint32_t HARDCOPYready = 0x00C2C004, HARDCOPYexportStart = 0x01714004;
@@ -146,7 +147,7 @@ TEST_F(Histogram, HorizontalEdgeUsesRecordLengthInGetAndViewSizeInSet)
     ASSERT_EQ(transaction(histogram_source, ::WFMref2), 0);
     ASSERT_NO_FATAL_FAILURE(box(60.3, 75, 25, 75));
     // Get: 10 divisions, the reference at 51 %, rounded to 1e-5 s / 50000 / 1000.
-    const double raw = getHorzPositionInUserUnitsFromPct(60.3, 51.0, 1e-5, 10.0, 1.23456789e-9);
+    const double raw = getHorzPositionInUserUnitsFromPct(60.3, 51.0, 1.23456789e-9, 1e-5, 10.0);
     const double res = 1e-5 / 50000 / 1000;
     EXPECT_NEAR(value<double>(histogram_boxX1), std::floor(raw / res + 0.5) * res, res * 1e-3);
     EXPECT_GT(std::fabs(value<double>(histogram_boxX1) - std::floor(raw / 1e-11 + 0.5) * 1e-11), res);
@@ -166,12 +167,16 @@ TEST_F(Histogram, HorizontalEdgeStepsStartFromTheOppositeEdgeInLocationMode)
         int32_t clicks;
         int32_t result;
         double edge;
+        uint32_t zoomState = OFF;
     } cases[] = {
         {HISTOlimits, setRelative, 1, 0, 40.0},       // 30 + 10
         {HISTOlimits, setRelativeFine, -2, 0, 28.0},  // 30 - 2
         {HISTOlocation, setRelative, -1, 0, 60.0},    // 70 - 10
         {HISTOlocation, setRelativeFine, 1, 0, 71.0},
         {HISTOlimits, setListIndex, 1, 1, 30.0},
+        // Zoom 1 at x10 on 30 % (box 25..35) shows the edge: a tenth of the step.
+        {HISTOlimits, setRelativeFine, 1, 0, 30.1, ON},
+        {HISTOlimits, setRelative, -1, 0, 29.0, ON},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " x" << c.clicks);
@@ -183,11 +188,16 @@ TEST_F(Histogram, HorizontalEdgeStepsStartFromTheOppositeEdgeInLocationMode)
         double view = 10.0, tdiv = 1e-6, tpos = 50.0, dtpos = 50.0, delayTime = 0.0, zeros[4] = {};
         uint32_t bases[4] = {0x00AF0004, 0x00AF0004, 0x00AF0004, 0x00AF0004};
         dbmsNString text[4] = {};
+        uint32_t zoomState = c.zoomState, zoomOn[4] = {ON, OFF, OFF, OFF};
+        uint32_t zoomSources[4] = {ZOOMacq, ZOOMacq, ZOOMacq, ZOOMacq};
+        int32_t zoomFactors[4] = {10, 1, 1, 1};
+        float zoomPositions[4] = {30.0f, 50.0f, 50.0f, 50.0f};
         std::vector<void*> args = {&edge, &written, &lock, &opposite, &source, &rlen, &view, &tdiv, &delay,
                                    &tpos, &dtpos, &delayTime, text, mathLen, &views[0], &views[1], &views[2],
                                    &views[3], zeros, bases, zeros, zeros, &text[0], &text[1], &text[2],
                                    &text[3], refLen, &views[0], &views[1], &views[2], &views[3], zeros, zeros,
-                                   zeros, zeros, &text[0], &text[1], &text[2], &text[3]};
+                                   zeros, zeros, &text[0], &text[1], &text[2], &text[3], &zoomState, zoomOn,
+                                   zoomSources, zoomFactors, zoomPositions};
         store->pseudoFcnMgr->pendingSetType = c.kind;
         store->pseudoFcnMgr->pendingClicks = c.clicks;
         EXPECT_EQ(histogramBoxSetPseudo(static_cast<int32_t>(args.size()), args.data()), c.result);

@@ -18,7 +18,7 @@ constexpr uint32_t kVertFactor = 0x00EA40F8, kVertPos = 0x00BAC0E0;
 constexpr uint32_t kState = 0x00BA8070, kAxis = 0x01154070;
 constexpr uint32_t kHorzButton = 0x01070070, kStateButton = 0x016DC070, kVertButton = 0x016E0070;
 constexpr uint32_t kGating = 0x007A4170, kStartGate = 0x007B0060, kEndGate = 0x00750060;
-constexpr uint32_t kFilter = 0x01BC80F0, kFormat = 0x00124070, kScroll = 0x01E24070;
+constexpr uint32_t kFilter = 0x01BC80F0, kFormat = 0x00124070, kScroll = 0x01E8C070;
 
 constexpr uint32_t kAcq = 0x004C4004;
 constexpr uint32_t kZoom[4] = {0x01704004, 0x01708004, 0x0170C004, 0x01710004};
@@ -99,6 +99,30 @@ TEST_F(Zoom, TurningAParentOffRebasesItsChildrenOnItsSource)
     EXPECT_DOUBLE_EQ(value<double>(kVertPos, 15), 2.5);   // 0.5 + 1 x 2
     EXPECT_FLOAT_EQ(value<float>(kVertFactor, 14), 1.0f);   // a waveform the parent did not scale
     EXPECT_EQ(value<uint32_t>(kLast), kZoom[1]);
+}
+
+TEST_F(Zoom, FactorsKeepFivePointsInViewAlongTheChainAndAResetIsConsumed)
+{
+    constexpr uint32_t kReset = 0x00EA0070, kResetWhich = 0x01F2C070;
+    constexpr uint32_t kResetAll = 0x00868004, kResetNone = 0x00870004;
+    // 5000 points (the definition's record length): x1000 leaves 5.
+    ASSERT_EQ(transaction({set(kMulti, kOn, 0), set(kFactor, int32_t{1000}, 0), set(kPos, 30.0f, 0)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 0), 1000);
+    // x2 on it would leave 2: the next allowed factor below that leaves 5 is 1.
+    ASSERT_EQ(transaction({set(kMulti, kOn, 1), set(kSource, kZoom[0], 1), set(kFactor, int32_t{2}, 1)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 1), 1);
+    // x500 on x10: 1 point; down the list to x100 (5000 / 1000 = 5), not past it.
+    ASSERT_EQ(transaction({set(kFactor, int32_t{10}, 0)}), 0);
+    ASSERT_EQ(transaction({set(kFactor, int32_t{500}, 1)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 1), 100);
+
+    // A reset of zoom 1 puts its factor and position back and is consumed.
+    ASSERT_EQ(transaction({set(kResetWhich, kZoom[0]), set(kReset, kResetAll)}), 0);
+    EXPECT_EQ(value<int32_t>(kFactor, 0), 1);
+    EXPECT_FLOAT_EQ(value<float>(kPos, 0), 50.0f);
+    EXPECT_EQ(value<uint32_t>(kReset), kResetNone);
+    EXPECT_EQ(transaction({set(kReset, kResetAll)}), 0) << "a second request is a change again";
+    EXPECT_EQ(value<uint32_t>(kReset), kResetNone);
 }
 
 TEST_F(Zoom, ButtonsTurnZoomOnWithTheirFactorsAndGoBackToDone)

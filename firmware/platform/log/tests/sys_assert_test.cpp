@@ -13,7 +13,7 @@
 #include <string>
 
 #include "diagnostics/event_logger.h"
-#include "hostlink/gpib/gpib_port_init.h"
+#include "hostlink/gpib/gpib_control_layer.h"
 #include "paramdb/tmgr_task_ids.h"
 #include "platform/stop_stress.h"
 #include "platform/sys_log.h"

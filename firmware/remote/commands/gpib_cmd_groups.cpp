@@ -1,0 +1,550 @@
+#include "remote/commands/gpib_cmd_groups.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostlink/gpib/gpib_actions.h"
+#include "hostlink/gpib/gpib_enums.h"
+#include "hostlink/gpib/gpib_service_actions.h"
+#include "hostlink/gpib/opc_state_machine.h"
+#include "remote/parser/cp_srun.h"
+#include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/enum_list_srun.h"
+#include "remote/parser/header_srun.h"
+#include "shellSym.h"
+
+uint8_t GpibDiagsStarting = 0;
+uint8_t backdoorPasswordEnabled = 0;
+
+namespace {
+
+char servicePassword[64] = "";
+
+// Parameters of the least command set.
+constexpr uint32_t horzCmdr_acqMode = 0x00194170;
+constexpr uint32_t acqMgr_stopAfter = 0x00014070;
+constexpr uint32_t acqMgr_runStop = 0x00938070;
+constexpr uint32_t ACQrun = 0x00660004;
+constexpr uint32_t ACQstop = 0x00664004;
+constexpr uint32_t signalPathMgr_position = 0x0055805C;
+constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
+constexpr uint32_t mask_selectionGPIB = 0x017A0170;
+constexpr uint32_t utilityMgr_eser = 0x00600050;
+constexpr uint32_t utilityMgr_srer = 0x0060C050;
+constexpr uint32_t utilityMgr_deser = 0x005FC050;
+constexpr uint32_t mask_userLabel = 0x01E28068;
+constexpr uint32_t maskAutoset_selection = 0x01914270;
+
+// The user-mask settings a mask file holds.
+struct MaskUserSetting {
+    const char* definition;
+    uint32_t paramId;
+};
+constexpr MaskUserSetting kMaskUserSettings[] = {
+    {"MASK:USER:AMPlitude", 0x018840DCu},   {"MASK:USER:BITRate", 0x01CF0060u},
+    {"MASK:USER:HSCAle", 0x0188C0E0u},      {"MASK:USER:HTRIGPOS", 0x018F015Cu},
+    {"MASK:USER:LABel", mask_userLabel},    {"MASK:USER:PATTERNBITS", 0x018B40D0u},
+    {"MASK:USER:PRESAMPBITS", 0x018B00D0u}, {"MASK:USER:RECOrdlength", 0x018900D4u},
+    {"MASK:USER:TRIGTOSAMP", 0x018880E0u},  {"MASK:USER:VOFFSet", 0x018980DCu},
+    {"MASK:USER:VPOS", 0x0189C0DCu},        {"MASK:USER:VSCAle", 0x018A00DCu},
+    {"MASK:USER:WIDth", 0x018A80E0u},
+};
+
+ArgSpecSrun arg(ArgKindSrun kind, const EnumListSrun* keywords = nullptr, bool optional = false)
+{
+    ArgSpecSrun a;
+    a.kind = kind;
+    a.keywords = keywords;
+    a.optional = optional;
+    return a;
+}
+
+ArgKindSrun kindOf(uint32_t paramId)
+{
+    switch (gpibValueType(paramId)) {
+    case 26: return ArgKindSrun::String;
+    case 27: return ArgKindSrun::Block;
+    default: return ArgKindSrun::Numeric;
+    }
+}
+
+// Adds a record; the first failure stays in the error.
+void add(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error, CommandRecordSrun record)
+{
+    if (error != nullptr && error->hasError())
+        return;
+    record.package = package;
+    // A query sees the sets before it in its message, also when it answers
+    // without reading the database.
+    if (record.query) {
+        QueryActionSrun query = record.query;
+        record.query = [query](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
+                               ParseStatusSrun& s) {
+            gpibTerminateBatch(h, s);
+            if (s.state() == ParseStatusSrun::SuccessSrun)
+                query(cp, a, o, d, h, s);
+        };
+    }
+    tree->addCommand(record, error);
+}
+
+// A plain parameter: query and set, element from keyword keywordIndex by rule.
+CommandRecordSrun simple(const char* definition, uint32_t paramId, int32_t keywordIndex = -1,
+                         int32_t rule = GpibSuffixMinusOne, bool channel = false)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = {arg(kindOf(paramId))};
+    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        if (channel) {
+            gpibVerifyChannelSuffix(h, s, keywordIndex);
+            if (s.state() != ParseStatusSrun::SuccessSrun)
+                return;
+        }
+        gpibSimpleSet(cp, args, d, h, s, paramId, keywordIndex, rule, GpibAddToBatch);
+    };
+    r.query = [=](CPSrun* cp, DTOListSrun* args, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun* h,
+                  ParseStatusSrun& s) {
+        if (channel) {
+            gpibVerifyChannelSuffix(h, s, keywordIndex);
+            if (s.state() != ParseStatusSrun::SuccessSrun)
+                return;
+        }
+        gpibSimpleGet(cp, args, out, d, h, s, paramId, keywordIndex, rule);
+    };
+    return r;
+}
+
+// An enumerated parameter by keyword; the keywords of the table's rows (or list).
+CommandRecordSrun enumerated(const char* definition, uint32_t paramId, const EnumListSrun* list)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = {arg(ArgKindSrun::Keyword, list)};
+    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        gpibSetEnum(cp, args, d, h, s, paramId, -1, GpibSuffixMinusOne, GpibAddToBatch, GpibLookAhead);
+    };
+    r.query = [=](CPSrun* cp, DTOListSrun* args, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun* h,
+                  ParseStatusSrun& s) { gpibGetEnum(cp, args, out, d, h, s, paramId, -1, GpibSuffixMinusOne); };
+    return r;
+}
+
+// The keywords of a parameter's rows in the enumeration table (made once, kept).
+const EnumListSrun* tableKeywords(uint32_t paramId)
+{
+    auto* list = new EnumListSrun;
+    for (const GpibEnumEntry& row : gpibEnums)
+        if (row.paramId == paramId)
+            list->addEnum(row.keyword);
+    return list;
+}
+
+// A status-register enable: the handler's mask and the database's setting.
+CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t paramId)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = {arg(ArgKindSrun::Numeric)};
+    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        auto* n = dynamic_cast<NrfDTO*>(args->fetch(0));
+        const int32_t v = n != nullptr ? n->getLongValue() : -1;
+        if (v < 0 || v > 255) {
+            s.setError(222, nullptr, 0);
+            return;
+        }
+        if (reg >= 0)
+            cp->getStatusHandler()->setRegisterEnableMask(reg, static_cast<uint8_t>(v), d);
+        else
+            cp->getStatusHandler()->deviceEventEnable = static_cast<uint16_t>(v);
+        gpibSimpleSet(cp, args, d, h, s, paramId, -1, GpibSuffixMinusOne, GpibAddToBatch);
+    };
+    r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        StatusHandlerSrun* handler = cp->getStatusHandler();
+        const int32_t v = reg >= 0 ? handler->getEnableMask(reg) : handler->deviceEventEnable;
+        auto* o = new NrfDTO(v, NrfDTO::NR1);
+        o->ownedByList = true;
+        out->add(o, s);
+    };
+    return r;
+}
+
+CommandRecordSrun flag(const char* definition, int CPSrun::*member)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = {arg(ArgKindSrun::Boolean)};
+    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
+        cp->*member = b != nullptr && b->value ? 1 : 0;
+        s.setSuccess();
+    };
+    r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        auto* o = new BoolDTO(cp->*member != 0);
+        o->ownedByList = true;
+        out->add(o, s);
+    };
+    return r;
+}
+
+void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
+{
+    auto* o = new NrfDTO(static_cast<double>(v), NrfDTO::NR1);
+    o->ownedByList = true;
+    out->add(o, s);
+}
+
+// One queued event as "code,\"text[; detail]\"".
+std::string eventText(const EEInfoSrun& info)
+{
+    std::string text = info.primaryString() != nullptr ? info.primaryString() : "";
+    if (info.secondaryString() != nullptr && info.secondaryString()[0] != '\0')
+        text += std::string("; ") + info.secondaryString();
+    return text;
+}
+
+void clearStatus(CPSrun* cp, GenericDriverSrun* d)
+{
+    StatusHandlerSrun* handler = cp->getStatusHandler();
+    EEInfoSrun info;
+    for (handler->getEvent(info, d); info.errorCode() != kEventQueueEmpty; handler->getEvent(info, d)) {
+    }
+    for (int bit = 0; bit < 8; ++bit)
+        handler->clearBit(StatusHandlerSrun::kStandardEvent, bit, d);
+}
+
+// A service action behind the access gate.
+CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setArgs, SetActionSrun set,
+                          std::vector<ArgSpecSrun> queryArgs, QueryActionSrun query)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = std::move(setArgs);
+    r.queryArgs = std::move(queryArgs);
+    if (set)
+        r.set = [set](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+            gpibVerifyBackdoorAccess(h, s, 1);
+            if (s.state() == ParseStatusSrun::SuccessSrun)
+                set(cp, a, d, h, s);
+        };
+    if (query)
+        r.query = [query](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
+                          ParseStatusSrun& s) {
+            gpibVerifyBackdoorAccess(h, s, 1);
+            if (s.state() == ParseStatusSrun::SuccessSrun)
+                query(cp, a, o, d, h, s);
+        };
+    return r;
+}
+
+const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
+const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
+
+}  // namespace
+
+void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    add(tree, package, error, enumerated("ACQuire:MODe", horzCmdr_acqMode, tableKeywords(horzCmdr_acqMode)));
+    add(tree, package, error, enumerated("ACQuire:STOPAfter", acqMgr_stopAfter, tableKeywords(acqMgr_stopAfter)));
+    // Run or stop: RUN, STOP, ON, OFF or a number; a terminating set.
+    static const EnumListSrun* states = new EnumListSrun{"RUN", "STOP", "ON", "OFF"};
+    CommandRecordSrun r;
+    r.definition = "ACQuire:STATE";
+    r.setArgs = {arg(ArgKindSrun::KeywordOrNumeric, states)};
+    r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        bool run = false;
+        if (auto* e = dynamic_cast<EnumDTO*>(args->fetch(0)))
+            run = e->isMatch("RUN") || e->isMatch("ON");
+        else if (auto* n = dynamic_cast<NrfDTO*>(args->fetch(0)))
+            run = n->getLongValue() != 0;
+        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), NrfDTO::NR1);
+        gpibSet(acqMgr_runStop, &value, d, -1, GpibTerminatingSet, GpibLookAhead);
+        s.setSuccess();
+    };
+    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        NrfDTO value;
+        gpibGet(acqMgr_runStop, &value, -1);
+        answerLong(out, static_cast<uint32_t>(value.getLongLongValue()) == ACQrun ? 1 : 0, s);
+    };
+    add(tree, package, error, r);
+}
+
+void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    add(tree, package, error, flag("HEADer", &CPSrun::headerFlag));
+    add(tree, package, error, flag("VERBose", &CPSrun::verboseFlag));
+    CommandRecordSrun idn;
+    idn.definition = "*IDN";
+    idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        // An identification, not a string: written without quotes.
+        auto* o = new EnumDTO("MVL,MVLSCOPE,0,CF:91.1CT");
+        ParseStatusSrun st;
+        o->setValue("MVL,MVLSCOPE,0,CF:91.1CT", st);
+        o->ownedByList = true;
+        out->add(o, s);
+    };
+    add(tree, package, error, idn);
+    // Batching of the channel's sets.
+    CommandRecordSrun batching;
+    batching.definition = "BATChing";
+    batching.setArgs = {arg(ArgKindSrun::Boolean)};
+    batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
+        gpibTerminateBatch(h, s);
+        auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
+        gpibCurrentTVars()->batching = b != nullptr && b->value ? 1 : 0;
+        s.setSuccess();
+    };
+    batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0);
+        o->ownedByList = true;
+        out->add(o, s);
+    };
+    add(tree, package, error, batching);
+}
+
+void gpibAliasCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibCaliDiagCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibTriggerCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    static const EnumListSrun* presets = new EnumListSrun{"ECL", "TTL"};
+    CommandRecordSrun r = simple("TRIGger:MAIn:LEVel", trigMgr_mainTriggerLevel);
+    r.setArgs = {arg(ArgKindSrun::KeywordOrNumeric, presets)};
+    r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        gpibSetEclTtl(cp, args, d, h, s, trigMgr_mainTriggerLevel, -1, GpibSuffixMinusOne);
+    };
+    add(tree, package, error, r);
+}
+
+void gpibTriggerSerialCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibTriggerVideoCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    // Present only with video triggering.
+    CommandRecordSrun r;
+    r.definition = "TRIGger:MAIn:VIDeo:FIELD";
+    r.setArgs = {kAnyValue};
+    r.set = gpibIgnoreSetCmd;
+    r.query = gpibIgnoreGetCmd;
+    add(tree, package, error, r);
+}
+
+void gpibCommCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    CommandRecordSrun r;
+    r.definition = "TRIGger:MAIn:COMMunication:CODe";
+    r.setArgs = {kAnyValue};
+    r.set = gpibIgnoreSetCmd;
+    r.query = gpibIgnoreGetCmd;
+    add(tree, package, error, r);
+}
+
+void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibHistogramCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibVerticalCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    add(tree, package, error, simple("CH<x>:POSition", signalPathMgr_position, 0, GpibSuffixMinusOne, true));
+}
+
+void gpibMaskCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    add(tree, package, error, enumerated("MASK:STANdard", mask_selectionGPIB, EnumsMaskStandards));
+}
+
+void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    for (const MaskUserSetting& m : kMaskUserSettings)
+        add(tree, package, error, simple(m.definition, m.paramId));
+    add(tree, package, error,
+        enumerated("MASK:AUTOSet:STANdard", maskAutoset_selection, tableKeywords(maskAutoset_selection)));
+}
+
+void gpibCursorCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    add(tree, package, error, enableRegister("*ESE", StatusHandlerSrun::kStandardEvent, utilityMgr_eser));
+    add(tree, package, error, enableRegister("*SRE", StatusHandlerSrun::kServiceRequestEnable, utilityMgr_srer));
+    add(tree, package, error, enableRegister("DESE", -1, utilityMgr_deser));
+
+    CommandRecordSrun r;
+    r.definition = "*CLS";
+    r.set = [](CPSrun* cp, DTOListSrun*, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        clearStatus(cp, d);
+        if (OpcHandler != nullptr)
+            OpcHandler->setAllOperationsComplete();
+        s.setSuccess();
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "*ESR";
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        StatusHandlerSrun* handler = cp->getStatusHandler();
+        const uint8_t v = handler->getRegister(StatusHandlerSrun::kStandardEvent);
+        for (int bit = 0; bit < 8; ++bit)
+            if (v & (1u << bit))
+                handler->clearBit(StatusHandlerSrun::kStandardEvent, bit, d);
+        answerLong(out, v, s);
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "*STB";
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        answerLong(out, cp->getStatusHandler()->getRegister(StatusHandlerSrun::kStatusByte), s);
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "*OPC";
+    r.set = [](CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        if (OpcHandler != nullptr)
+            OpcHandler->setOpcEnableStatusBit(1);
+        s.setSuccess();
+    };
+    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        gpibTerminateBatch(h, s);
+        if (OpcHandler != nullptr) {
+            OpcHandler->setOpcEnableQueueEntry(1, d);
+            d->waitOnOPCSrun();
+        }
+        answerLong(out, 1, s);
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "*WAI";
+    r.set = [](CPSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        gpibTerminateBatch(h, s);
+        if (OpcHandler != nullptr) {
+            OpcHandler->setOpcEnableQueueEntry(1, d);
+            d->waitOnOPCSrun();
+        }
+        s.setSuccess();
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "BUSY";
+    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        answerLong(out, OpcHandler != nullptr && !OpcHandler->allOperationsComplete() ? 1 : 0, s);
+    };
+    add(tree, package, error, r);
+
+    // The event queue: the oldest event's code, or code and text, or all of them.
+    r = CommandRecordSrun();
+    r.definition = "EVENT";
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        EEInfoSrun info;
+        cp->getStatusHandler()->getEvent(info, d);
+        answerLong(out, info.errorCode(), s);
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "EVMsg";
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        EEInfoSrun info;
+        cp->getStatusHandler()->getEvent(info, d);
+        answerLong(out, info.errorCode(), s);
+        const std::string text = eventText(info);
+        auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
+        o->ownedByList = true;
+        out->add(o, s);
+    };
+    add(tree, package, error, r);
+
+    r = CommandRecordSrun();
+    r.definition = "ALLEv";
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        EEInfoSrun info;
+        int n = 0;
+        for (cp->getStatusHandler()->getEvent(info, d); info.errorCode() != kEventQueueEmpty;
+             cp->getStatusHandler()->getEvent(info, d), ++n) {
+            answerLong(out, info.errorCode(), s);
+            const std::string text = eventText(info);
+            auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
+            o->ownedByList = true;
+            out->add(o, s);
+        }
+        if (n == 0) {
+            answerLong(out, 0, s);
+            auto* o = new StringBufDTO(eventTableText(0), static_cast<int32_t>(std::strlen(eventTableText(0))));
+            o->ownedByList = true;
+            out->add(o, s);
+        }
+    };
+    add(tree, package, error, r);
+}
+
+void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    // The service password: a wrong one closes access again.
+    CommandRecordSrun r;
+    r.definition = "PASSWord";
+    r.setArgs = {arg(ArgKindSrun::String)};
+    r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        auto* text = dynamic_cast<StringBufDTO*>(args->fetch(0));
+        backdoorPasswordEnabled =
+            text != nullptr && servicePassword[0] != '\0' && std::strcmp(text->getValue(), servicePassword) == 0;
+        s.setSuccess();
+    };
+    add(tree, package, error, r);
+
+    // Identifiers, elements and steps in any radix; values of any kind (the
+    // actions check them against the parameter's type).
+    const ArgSpecSrun value = arg(ArgKindSrun::Any);
+    add(tree, package, error,
+        service("SERVice:PARameter", {kNumber, value},
+                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+                    gpibSetParam(cp, a, d, h, s, -1);
+                },
+                {kNumber},
+                [](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
+                   ParseStatusSrun& s) { gpibGetParam(cp, a, o, d, h, s, -1); }));
+    add(tree, package, error,
+        service("SERVice:ELEMent", {kNumber, kNumber, value}, gpibSetParamElem, {kNumber, kNumber},
+                gpibGetParamElem));
+    add(tree, package, error,
+        service("SERVice:RELative", {kNumber, kNumber, arg(ArgKindSrun::Numeric, nullptr, true)},
+                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+                    gpibSetRelative(cp, a, d, h, s, 1);
+                },
+                {}, nullptr));
+    // The event log.
+    add(tree, package, error, service("SERVice:EVENTLOG:CLEar", {}, gpibEveLogClearLog, {}, nullptr));
+    add(tree, package, error, service("SERVice:EVENTLOG:COUNt", {}, nullptr, {}, gpibEveLogGetNumEntries));
+    add(tree, package, error, service("SERVice:EVENTLOG:FIRSt", {}, nullptr, {}, gpibEveLogGetFirstEntry));
+    add(tree, package, error, service("SERVice:EVENTLOG:NEXT", {}, nullptr, {}, gpibEveLogGetNextEntry));
+    add(tree, package, error,
+        service("SERVice:EVENTLOG:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry,
+                {}, nullptr));
+}
+
+void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+
+int gpibSetServicePassword(const char* password)
+{
+    std::snprintf(servicePassword, sizeof servicePassword, "%s", password != nullptr ? password : "");
+    backdoorPasswordEnabled = 0;
+    return 0;
+}
+
+SHELL_FUNC(gpibSetServicePassword);
+SHELL_VAR(GpibDiagsStarting);
+SHELL_VAR(backdoorPasswordEnabled);

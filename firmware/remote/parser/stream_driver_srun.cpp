@@ -1,0 +1,117 @@
+#include "remote/parser/stream_driver_srun.h"
+
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/file_pseudo_driver_srun.h"
+#include "vxfs.h"
+
+namespace {
+
+constexpr size_t kMaxHistory = 200;   // input kept for error texts
+
+}  // namespace
+
+StreamDriverSrun::StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE* output,
+                                   int translationMode, bool interactive)
+    : GenericDriverSrun(nullptr),
+      primary(primary),
+      input(input),
+      output(output),
+      translationMode(translationMode),
+      interactive(interactive)
+{
+}
+
+void StreamDriverSrun::getMsgSrun(DriverMsgSrun& msg)
+{
+    if (input == nullptr) {
+        msg = DriverMsgSrun(EOFMsgSrun, PMTNormalSrun);
+        return;
+    }
+    for (;;) {
+        const int c = std::fgetc(input);
+        if (c == EOF) {
+            msg = DriverMsgSrun(EOFMsgSrun, PMTNormalSrun);
+            return;
+        }
+        if (c == '\r' && translationMode == 1)
+            continue;
+        if (lineDone) {
+            line.clear();
+            lineDone = false;
+        }
+        if (c == '\n')
+            lineDone = true;
+        else if (line.size() < kMaxHistory)
+            line += static_cast<char>(c);
+        msg = DriverMsgSrun(CharMsgSrun, PMTNormalSrun, c);
+        return;
+    }
+}
+
+void StreamDriverSrun::getHighPriorityEventSrun(DriverMsgSrun& msg, int)
+{
+    msg = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+}
+
+void StreamDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t*, uint8_t,
+                                  int, DriverMsgSrun& status)
+{
+    count = 0;
+    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    while (count < size) {
+        DriverMsgSrun msg;
+        nextMsg(msg);
+        if (msg.kind != CharMsgSrun) {
+            status = msg;
+            return;
+        }
+        buffer[count++] = static_cast<char>(msg.value);
+    }
+}
+
+int StreamDriverSrun::putBackMsgSrun(const DriverMsgSrun& msg)
+{
+    unGetMsg(msg);
+    return 0;
+}
+
+void StreamDriverSrun::putBufSrun(const char* bytes, int32_t length) { putBufCopySrun(bytes, length); }
+
+void StreamDriverSrun::putBufCopySrun(const char* bytes, int32_t length)
+{
+    if (output != nullptr && bytes != nullptr && length > 0)
+        std::fwrite(bytes, 1, static_cast<size_t>(length), output);
+}
+
+void StreamDriverSrun::sendMsgSrun(const DriverMsgSrun& msg)
+{
+    if (msg.kind != RMTMsgSrun || output == nullptr)
+        return;
+    std::fputc('\n', output);
+    if (interactive)
+        std::fflush(output);
+}
+
+void StreamDriverSrun::setRegistersSrun(uint8_t statusByte, uint8_t enableMask)
+{
+    if (primary != nullptr)
+        primary->setRegisters(statusByte, enableMask);
+}
+
+FilePseudoDriverSrun::FilePseudoDriverSrun(GenericDriverSrun* primary, const char* path,
+                                           ParseStatusSrun& status, int translationMode,
+                                           bool interactive)
+    : StreamDriverSrun(primary, nullptr, nullptr, translationMode, interactive)
+{
+    input = path != nullptr ? vxfsFopen(path, "rb") : nullptr;
+    if (input == nullptr)
+        status.setError(256, path != nullptr ? path : "", 1);
+    else
+        status.setSuccess();
+}
+
+FilePseudoDriverSrun::~FilePseudoDriverSrun()
+{
+    if (input != nullptr)
+        std::fclose(input);
+}

@@ -1,0 +1,43 @@
+// A driver over two stdio streams carrying plain command text (terminal, pipe,
+// command files): characters in, responses out with "\n" as terminator. Status
+// reports go to the primary driver beneath it.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "remote/parser/driver_srun.h"
+
+class StreamDriverSrun : public GenericDriverSrun {
+public:
+    // Translation mode 1 drops every CR of the input (files written with CR LF);
+    // mode 0 keeps it. interactive: flush the output after every response. The
+    // streams stay the caller's; output may be null (responses dropped).
+    StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE* output, int translationMode,
+                     bool interactive);
+
+    GenericDriverSrun* getPrimaryDriver() const { return primary; }
+    std::string recentInput() const override { return line; }
+
+    void getMsgSrun(DriverMsgSrun& msg) override;
+    void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) override;
+    void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
+                    uint8_t classMask, int raw, DriverMsgSrun& status) override;
+    void terminateFlushModeSrun() override {}
+    int putBackMsgSrun(const DriverMsgSrun& msg) override;
+    void putBufSrun(const char* bytes, int32_t length) override;
+    void putBufCopySrun(const char* bytes, int32_t length) override;
+    void sendMsgSrun(const DriverMsgSrun& msg) override;
+    void signalMEPLSrun(MEPLSignalSrun) override {}
+    void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) override;
+    int isICONFmodeSrun() override { return 0; }
+    PMTStyleSrun pmtStyleSrun() override { return PMTNormalSrun; }
+
+protected:
+    GenericDriverSrun* primary;
+    FILE* input;
+    FILE* output;
+    int translationMode;
+    bool interactive;
+    std::string line;      // input of the current line, bounded
+    bool lineDone = false;
+};

@@ -1,0 +1,377 @@
+// The command processor's grammar over a stream driver: header forms, arguments,
+// responses, the look-ahead actions use, and packages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostlink/gpib/gpib_control_layer.h"
+#include "remote/parser/cp_srun.h"
+#include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/enum_list_srun.h"
+#include "remote/parser/file_pseudo_driver_srun.h"
+#include "remote/parser/header_srun.h"
+#include "remote/parser/stream_driver_srun.h"
+#include "remote/parser/stub_driver_srun.h"
+
+namespace {
+
+// What the actions saw, one line per call.
+std::vector<std::string> calls;
+
+std::string describe(DTOListSrun* args)
+{
+    std::string s;
+    for (int i = 0; i < args->count(); ++i) {
+        DTOSrun* a = args->fetch(i);
+        s += i ? "," : " ";
+        s += std::to_string(a->classNumber()) + ":";
+        if (auto* e = dynamic_cast<EnumDTO*>(a)) {
+            char buf[64];
+            e->getLongValue(buf, sizeof buf);
+            s += buf;
+        } else if (auto* t = dynamic_cast<StringBufDTO*>(a)) {
+            s += std::string(t->getValue(), static_cast<size_t>(t->length()));
+        } else if (auto* b = dynamic_cast<BlockDTO*>(a)) {
+            s += "[" + std::string(b->getValue(), static_cast<size_t>(b->length())) + "]";
+        } else {
+            a->format(s);
+        }
+    }
+    return s;
+}
+
+CommandRecordSrun recording(const char* definition, std::vector<ArgSpecSrun> args, const char* answer)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = args;
+    std::string name = definition;
+    r.set = [name](CPSrun*, DTOListSrun* a, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
+        std::string line = name;
+        for (int i = 0; i < h->numKeywords(); ++i)
+            if (h->keyword(i)->hasSuffix())
+                line += "#" + std::to_string(h->suffix(i));
+        calls.push_back(line + describe(a));
+        s.setSuccess();
+    };
+    if (answer != nullptr) {
+        std::string text = answer;
+        r.query = [name, text](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun* h,
+                               ParseStatusSrun& s) {
+            calls.push_back(name + "?" + (h->keyword(0) && h->keyword(0)->hasSuffix() ? "#" + std::to_string(h->suffix(0)) : ""));
+            auto* e = new EnumDTO(text.c_str());
+            e->setValue(text.c_str(), s);
+            e->ownedByList = true;
+            out->add(e, s);
+        };
+    }
+    return r;
+}
+
+ArgSpecSrun want(ArgKindSrun kind, const EnumListSrun* list = nullptr, bool optional = false)
+{
+    ArgSpecSrun a;
+    a.kind = kind;
+    a.keywords = list;
+    a.optional = optional;
+    return a;
+}
+
+struct Channel {
+    ParseTreeSrun tree;
+    EnumListSrun modes{"SAMple", "PEAKdetect", "E4_?"};
+    CPSrun cp{&tree, 0, nullptr, nullptr, 0, 0};
+    StubDriverSrun primary;
+
+    Channel()
+    {
+        tree.addCommand(recording("ACQuire:MODe", {want(ArgKindSrun::Keyword, &modes)}, "SAMple"));
+        tree.addCommand(recording("ACQuire:STATE", {want(ArgKindSrun::Boolean)}, nullptr));
+        tree.addCommand(recording("CH<x>:POSition", {want(ArgKindSrun::Numeric)}, "E4_0"));
+        tree.addCommand(recording("MASK:USER:LABel", {want(ArgKindSrun::String)}, nullptr));
+        tree.addCommand(recording("CURVe", {want(ArgKindSrun::Block)}, nullptr));
+        tree.addCommand(recording("DATa:SOUrce", {want(ArgKindSrun::Numeric), want(ArgKindSrun::Numeric, nullptr, true)}, nullptr));
+        tree.addCommand(recording("*CLS", {}, nullptr));
+        tree.addCommand(recording("*IDN", {}, "MVL"));
+    }
+
+    // Runs the text; returns the output and leaves the queued event codes.
+    std::string run(const std::string& text, std::vector<int32_t>* events = nullptr)
+    {
+        calls.clear();
+        FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        char* outText = nullptr;
+        size_t outSize = 0;
+        FILE* out = open_memstream(&outText, &outSize);
+        {
+            StreamDriverSrun driver(&primary, in, out, 0, true);
+            cp.startup(&driver, 1);
+            EEInfoSrun info;
+            for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
+                 cp.getStatusHandler()->getEvent(info, &driver))
+                if (events != nullptr)
+                    events->push_back(info.errorCode());
+        }
+        std::fclose(in);
+        std::fclose(out);
+        std::string result(outText, outSize);
+        std::free(outText);
+        return result;
+    }
+};
+
+TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
+{
+    Channel c;
+    struct Case {
+        const char* input;
+        std::vector<std::string> calls;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {
+        {"ACQ:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},
+        {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
+        {"ACQU:MOD SAM\n", {}, {113}},                       // neither form
+        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
+        {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
+        // A unit without a leading colon continues the previous header's path.
+        {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
+         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 13:1", "CH<x>:POSition#1 2:0"}, {}},
+        {"*CLS;*cls\n", {"*CLS", "*CLS"}, {}},
+        // An error skips the rest of its message only.
+        {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 13:0"}, {113}},
+        {"9bad\n", {}, {102}},
+        {"ACQ:MODE? SAM\n", {}, {108}},
+        {";;\n\n", {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.input);
+        std::vector<int32_t> events;
+        c.run(k.input, &events);
+        EXPECT_EQ(calls, k.calls);
+        EXPECT_EQ(events, k.events);
+    }
+}
+
+TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
+{
+    Channel c;
+    struct Case {
+        const char* input;
+        std::string call;   // empty: refused
+        int32_t event;
+    };
+    const Case cases[] = {
+        {"DAT:SOU #H1F", "DATa:SOUrce 2:31", 0},
+        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000000E+03", 0},
+        {"DAT:SOU", "", 109},
+        {"DAT:SOU 1,2,3", "", 108},
+        {"DAT:SOU ON", "", 148},
+        {"DAT:SOU 1e", "", 120},
+        {"MASK:USER:LAB \"say \"\"hi\"\"; now\"", "MASK:USER:LABel 3:say \"hi\"; now", 0},
+        {"MASK:USER:LAB 'it''s'", "MASK:USER:LABel 3:it's", 0},
+        {"MASK:USER:LAB \"open", "", 151},
+        {"MASK:USER:LAB 5", "", 128},
+        {"CURV #15a;b\nc", "CURVe 8:[a;b\nc]", 0},   // separators inside a block are data
+        {"CURV #210abc", "", 161},
+        {"ACQ:MOD e4_0", "ACQuire:MODe 12:E4_0", 0},
+        {"ACQ:MOD NONE", "", 224},
+        {"ACQ:STATE 0.2", "ACQuire:STATE 13:0", 0},
+        {"ACQ:STATE off", "ACQuire:STATE 13:0", 0},
+        {"ACQ:STATE MAYBE", "", 224},
+        {"ACQ:MOD \"SAM\"", "", 158},
+        {"ACQ:MOD ~", "", 101},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.input);
+        std::vector<int32_t> events;
+        c.run(std::string(k.input) + "\n", &events);
+        if (k.call.empty()) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(events, std::vector<int32_t>{k.event});
+        } else {
+            EXPECT_EQ(calls, std::vector<std::string>{k.call});
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
+{
+    Channel c;
+    EXPECT_EQ(c.run("ACQ:MOD?\n"), ":ACQUIRE:MODE SAM\n");
+    c.cp.verboseFlag = 0;
+    EXPECT_EQ(c.run("ACQ:MOD?;:CH2:POS?\n"), ":ACQ:MOD SAM;:CH2:POS E4_0\n");
+    c.cp.headerFlag = 0;
+    EXPECT_EQ(c.run("ACQ:MOD?;*IDN?\nCH4:POS?\n"), "SAM;MVL\nE4_0\n");
+    // A failed unit withholds the message's response.
+    std::vector<int32_t> events;
+    EXPECT_EQ(c.run("ACQ:MOD?;BAD\n", &events), "");
+    EXPECT_EQ(events, std::vector<int32_t>{113});
+    c.cp.headerFlag = 1;
+    EXPECT_EQ(c.run("*IDN?\n"), "MVL\n") << "common queries carry no header";
+}
+
+TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
+{
+    struct Case {
+        DTOSrun* object;
+        const char* text;
+    };
+    ParseStatusSrun st;
+    auto* verbose = new EnumDTO("SAMPLE");
+    verbose->setValue("SAMPLE", st);
+    auto* mixed = new EnumDTO("SAMple");
+    mixed->setValue("SAMple", st);
+    auto* zero = new EnumDTO("E4_?");
+    zero->setValue("E4_0", st);
+    auto* str = new StringBufDTO(4);
+    str->setValue("a\"bcdef", 7, 1, 0);
+    auto* block = new BlockDTO(nullptr, 8192, 0, 0);
+    block->setValue("0123456789ab", 12, 1, 1);
+    const Case cases[] = {
+        {new NrfDTO(-42.4, NrfDTO::NR1), "-42"},
+        {new NrfDTO(1e9, NrfDTO::NR1), "1000000000"},
+        {new NrfDTO(0.5, NrfDTO::NR3), "5.0000000E-01"},
+        {new NonDecimalDTO(16, 0x8B4004), "#H8B4004"},
+        {new BoolDTO(true), "1"},
+        {verbose, "SAMPLE"},
+        {mixed, "SAM"},
+        {zero, "E4_0"},
+        {str, "\"a\"\"bc\""},   // cut to its capacity of 4
+        {block, "#2120123456789ab"},
+    };
+    for (const Case& k : cases) {
+        std::string out;
+        k.object->format(out);
+        EXPECT_EQ(out, k.text);
+        delete k.object;
+    }
+    EnumDTO any("E4_?");
+    any.setValue("E4_1", st);
+    EXPECT_EQ(st.errorCode(), 224) << "a list keyword's ? stands for 0 only";
+}
+
+// An action that looks past its own arguments, as the batch ends do.
+TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
+{
+    ParseTreeSrun tree;
+    std::vector<std::string> seen;
+    CommandRecordSrun r;
+    r.definition = "SET";
+    r.setArgs = {want(ArgKindSrun::Numeric)};
+    r.set = [&seen](CPSrun*, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        d->skipWhiteSpace();
+        DriverMsgSrun next;
+        d->peek(next);
+        std::string what = next.isPMT() ? "end" : next.isChar(';') ? "semicolon" : "other";
+        if (next.isChar(';')) {
+            // Take every ";" and look on; without a terminator put one back.
+            DriverMsgSrun first = next;
+            for (;;) {
+                d->consumeMsg();
+                d->skipWhiteSpace();
+                d->peek(next);
+                if (!next.isChar(';'))
+                    break;
+            }
+            if (next.isPMT())
+                what += "s then end";
+            else
+                d->unGetMsg(first);
+        }
+        seen.push_back(describe(a) + " " + what);
+        s.setSuccess();
+    };
+    tree.addCommand(r);
+    CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+    StubDriverSrun primary;
+    const std::string text = "SET 1\nSET 2 ; SET 3 ;; ;\nSET 4;;SET 5";
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+    cp.startup(&driver, 1);
+    std::fclose(in);
+    EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
+                                              " 2:4 semicolon", " 2:5 end"}));
+    EXPECT_EQ(cp.getStatusHandler()->numEvents(), 0);
+}
+
+TEST(CommandGrammar, AHeaderOfSeveralPackagesRunsTheActivePackagesDefinition)
+{
+    ParseTreeSrun tree;
+    PTErrorSrun error;
+    std::string ran;
+    auto loader = [](ParseTreeSrun* t, int32_t package, PTErrorSrun* e) {
+        CommandRecordSrun r;
+        r.definition = "BOTH";
+        r.package = package;
+        r.set = [package](CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+            calls.push_back("package " + std::to_string(package));
+            s.setSuccess();
+        };
+        t->addCommand(r, e);
+    };
+    tree.loadPackage(loader, 1, &error);
+    tree.loadPackage(loader, 2, &error);
+    EXPECT_FALSE(error.hasError());
+    tree.loadPackage(loader, 2, &error);
+    ASSERT_TRUE(error.hasError()) << "one package defines a header once";
+    char text[256];
+    EXPECT_NE(std::string(error.getErrorString(text)).find("BOTH"), std::string::npos);
+
+    CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+    StubDriverSrun primary;
+    const int32_t saved = activePackageId;
+    for (int32_t active : {1, 2, 3}) {
+        activePackageId = active;
+        calls.clear();
+        const std::string input = "BOTH\n";
+        FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+        StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+        cp.startup(&driver, 1);
+        std::fclose(in);
+        if (active == 3) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(cp.getStatusHandler()->numEvents(), 1) << "the active package does not define it";
+            EEInfoSrun info;
+            cp.getStatusHandler()->getEvent(info, &driver);
+            EXPECT_EQ(info.errorCode(), kEventUndefinedHeader);
+        } else {
+            EXPECT_EQ(calls, std::vector<std::string>{"package " + std::to_string(active)});
+        }
+    }
+    activePackageId = saved;
+}
+
+TEST(CommandGrammar, AFileThatCannotBeOpenedIsReportedAndRunsNothing)
+{
+    StubDriverSrun primary;
+    ParseStatusSrun status;
+    FilePseudoDriverSrun file(&primary, "/nvram/no/such/file.msk", status, 1, false);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(status.errorCode(), 256);
+    EXPECT_STREQ(status.secondaryString(), "/nvram/no/such/file.msk");
+    DriverMsgSrun msg;
+    file.nextMsg(msg);
+    EXPECT_EQ(msg.kind, EOFMsgSrun);
+}
+
+TEST(CommandGrammar, BinaryAndOverlongInputGivesErrorsNotCrashes)
+{
+    Channel c;
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 7919) & 0xFF);
+    std::vector<int32_t> events;
+    c.run(junk + "\n" + std::string(100000, 'A') + "\n#9999999999\n\"\n*IDN?\n", &events);
+    EXPECT_FALSE(events.empty());
+    for (int32_t e : events)
+        EXPECT_TRUE(e >= 100 && e < 200) << e;
+}
+
+}  // namespace
