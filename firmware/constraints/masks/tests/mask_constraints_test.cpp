@@ -287,8 +287,7 @@ protected:
     {
         EXPECT_EQ(transaction({text(mask_fileName, path), set(mask_recall, START)}), 0);
         EXPECT_EQ(value<uint32_t>(mask_recall), DONE);
-        EXPECT_EQ(transaction({set(mask_recallError, status)}), 0);
-        EXPECT_EQ(transaction({set(mask_recall, DONE)}), 0);
+        EXPECT_EQ(transaction({set(mask_recallError, status), set(mask_recall, DONE)}), 0);
     }
 };
 
@@ -338,9 +337,10 @@ TEST_F(MaskFile, NamesTheSaveAndRecallRefuse)
         EXPECT_EQ(transaction({text(mask_fileName, c.file.c_str()), set(mask_save, START)}), c.result);
         EXPECT_TRUE(hasError(c.error));
     }
-    // A missing file reports 49 after its run.
-    recall("C:\\gone.msk", kGpibFileNotFound);
-    EXPECT_TRUE(hasError(49));
+    // Without the command-file task (a bare store) a recall ends at once; a missing
+    // file's status from the task is shown on the board (mask_select_system_test.sh).
+    EXPECT_EQ(transaction({text(mask_fileName, "C:\\gone.msk"), set(mask_recall, START)}), 0);
+    EXPECT_EQ(value<uint32_t>(mask_recall), DONE);
     // A name of 100 characters is refused before anything runs.
     const std::string longName = "C:\\" + std::string(97, 'b');
     EXPECT_EQ(transaction({text(mask_fileName, longName.c_str()), set(mask_recall, START)}), 1);
