@@ -62,9 +62,28 @@ sendSet 0x01790070 -1 4 v2
 waitFor "$status" "value = 0$" "the recall's status did not come back as 0"
 waitFor "$recall" "value = 0xb8004$" "the recall did not come back to DONE"
 echo "$status" >&3
+
+# A file with a header the mask recall commands lack stops at it: status 113 and
+# the parser's failure line with the file's text; a missing file gives 256.
+printf ':MASK:USER:AMP 1;:MASK:USER:NOSUCH 2\n' > "$(dirname "$saved")/BAD.MSK"
+cat >&3 <<'INPUT'
+bad = calloc 1, 132
+sprintf bad, "%c%c%c%c%s", 10, 0, 0, 0, "C:\\BAD.MSK"
+gone = calloc 1, 132
+sprintf gone, "%c%c%c%c%s", 11, 0, 0, 0, "C:\\GONE.MSK"
+INPUT
+sendSet 0x017D00E8 -1 132 bad
+sendSet 0x01790070 -1 4 v2
+waitFor "$status" "value = 113$" "a bad header did not give status 113"
+waitFor "$recall" "value = 0xb8004$" "the bad file's recall did not come back to DONE"
+grep -a -q "GPIB Parser Error! 113, Undefined header; .*:MASK:USER:NOSUCH 2" "$out" ||
+  fail "no parser failure line for the bad file"
+sendSet 0x017D00E8 -1 132 gone
+sendSet 0x01790070 -1 4 v2
+waitFor "$status" "value = 256$" "a missing file did not give status 256"
+waitFor "$recall" "value = 0xb8004$" "the missing file's recall did not come back to DONE"
 echo "i" >&3
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 after "i" | grep -E "^tmgr " | grep -q SUSPEND && fail "tmgr is suspended"
-after "$status" | grep -q "value = 0$" || fail "the recall's status is not 0"
 echo "PASS"

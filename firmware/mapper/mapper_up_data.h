@@ -29,6 +29,9 @@ public:
 
     TmgrInputQueue* queue = nullptr;
     TmgrRequestMessage* message = nullptr;
+    // For a task that borrows the receiver's queue and message as its own: it holds
+    // the semaphore while it sends, and the end of each transaction gives it back.
+    vx_sem_t semaphore() const { return lock; }
 
 private:
     // Counting, not owned by a task: a producer takes it to submit and "tmgr"

@@ -11,7 +11,7 @@
 #include "constraints/save_recall_wfm/sr_wfm_files.h"
 #include "diagnostics/error_reporter.h"
 #include "hostlink/gpib/gpib_enums.h"
-#include "hostlink/gpib_file_parser.h"
+#include "hostlink/gpib/gpib_io_control.h"
 #include "masks/mask_file_writers.h"
 #include "masks/mask_segments.h"
 #include "platform/sys_log.h"
@@ -172,7 +172,7 @@ int32_t maskEditRecallUserMask(int32_t, void** args)
             *static_cast<int16_t*>(args[21]) = 1;
             *static_cast<int16_t*>(args[22]) = 1;
         }
-    } else if (status == GPIB_FILE_NOT_FOUND) {
+    } else if (status == kGpibFileNotFound) {
         report(kErrNotFound);
     } else {
         report(kErrRecall);

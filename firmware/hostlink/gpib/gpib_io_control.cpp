@@ -5,11 +5,17 @@
 #include <cstring>
 #include <mutex>
 
+#include <atomic>
+
 #include "dbioLib.h"
 #include "diagnostics/error_reporter.h"
 #include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/gpib_control_layer.h"
 #include "hostlink/gpib/grammar_stubs.h"
+#include "mapper/mapper_up_data.h"
+#include "mapper/up_data/up_data_sender.h"
+#include "remote/commands/gpib_cmd_groups.h"
+#include "remote/parser/file_pseudo_driver_srun.h"
 #include "paramdb/isdb_facade.h"
 #include "paramdb/tmgr.h"
 #include "paramdb/tmgr_input_queue.h"
@@ -23,6 +29,7 @@
 #include "remote/parser/stub_driver_srun.h"
 #include "shellSym.h"
 #include "taskVarLib.h"
+#include "vxfs.h"
 
 GpibIoDriver* ioDriver = nullptr;
 DriverEvent* gpibIoShutDownEvent = nullptr;
@@ -372,6 +379,153 @@ void gpibPrintVirtualHistory(int n)
         virtualGpibHistoryRecorder->print(n);
 }
 
+// ---- command files
+
+int32_t GpibMaskRecallAssert = 0;
+
+namespace {
+
+constexpr int kFileTaskPriority = 132;
+constexpr int kFileTaskStackSize = 30000;
+constexpr uint32_t mask_recallErrorString = 0x01CFC068u;
+
+char gpibFileDrivStr[kGpibFilePathMax + 1];
+// Set while the shared path buffer belongs to a command file.
+std::atomic<bool> gpibFileBusy{false};
+
+const char* textOr(const char* text) { return text != nullptr ? text : ""; }
+
+_Vx_usr_arg_t gpibFileTaskEntry(_Vx_usr_arg_t path, _Vx_usr_arg_t statusParameter, _Vx_usr_arg_t statusValue,
+                                _Vx_usr_arg_t errorParameter, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                                _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    return gpibFilePseudoParserTask(reinterpret_cast<const char*>(path), static_cast<uint32_t>(statusParameter),
+                                    static_cast<uint32_t>(statusValue), static_cast<uint32_t>(errorParameter));
+}
+
+}  // namespace
+
+int32_t gpibFilePseudoParser(const char* path, uint32_t statusParameter, uint32_t statusValue,
+                             uint32_t errorParameter)
+{
+    if (path == nullptr || std::strlen(path) > kGpibFilePathMax) {
+        GpibPrintf("gpibFilePseudoParser: command-file path longer than %d characters refused\n",
+                   static_cast<int>(kGpibFilePathMax));
+        return -1;
+    }
+    // Without the up-data queues (a bare store) nothing can run the file.
+    if (UpMapperQueues[UPQ_IMMEDIATE] == nullptr || MapperUpReceiverImmediatePtr == nullptr)
+        return -1;
+    bool expected = false;
+    if (!gpibFileBusy.compare_exchange_strong(expected, true)) {
+        GpibPrintf("gpibFilePseudoParser: a command file is still running; %s refused\n", path);
+        return -1;
+    }
+    std::snprintf(gpibFileDrivStr, sizeof gpibFileDrivStr, "%s", path);
+    TASK_ID tid = SYS_taskSpawn("gpibFilePseudoParserTask", 0, kFileTaskStackSize, gpibFileTaskEntry,
+                                reinterpret_cast<_Vx_usr_arg_t>(gpibFileDrivStr),
+                                static_cast<_Vx_usr_arg_t>(statusParameter), static_cast<_Vx_usr_arg_t>(statusValue),
+                                static_cast<_Vx_usr_arg_t>(errorParameter));
+    if (tid == -1) {
+        gpibFileBusy = false;
+        return -1;
+    }
+    return 0;
+}
+
+int gpibFilePseudoParserTask(const char* path, uint32_t statusParameter, uint32_t statusValue,
+                             uint32_t errorParameter)
+{
+    felmoraSetPriority(0, kFileTaskPriority);
+    // The immediate up-queue is held for the whole run, so the mapper's immediate
+    // results and the file's sets do not mix; the file's sets go through the
+    // immediate receiver's queue and message, and its semaphore is the task's
+    // end-of-transaction wait.
+    upQueueLock(UPQ_IMMEDIATE);
+    MapperUpReceiverSync* receiver = MapperUpReceiverImmediatePtr;
+    SYS_ASSERT(receiver != nullptr);
+    auto* tv = new GpibTVarsType;
+    tv->queue = receiver->queue;
+    tv->message = receiver->message;
+    tv->endOfTransaction = receiver->semaphore();
+    tv->idle = 1;
+    tv->batching = 1;
+    STATUS added = taskVarAdd(0, &gpibTVars);
+    SYS_ASSERT(added == OK);
+    taskVarSet(0, &gpibTVars, reinterpret_cast<intptr_t>(tv));
+    SYS_ASSERT(vx_sem_wait(tv->endOfTransaction) == 0);
+
+    auto* tmpTree = new ParseTreeSrun;
+    gpibLoadPackage(tmpTree, gpibMaskRecallCmds);
+    auto* tmpCp = new CPSrun(tmpTree, 0, nullptr, nullptr, 0, 0);
+    SYS_ASSERT(tmpCp != NULL);
+    auto* tmpDriver = new StubDriverSrun;
+    SYS_ASSERT(tmpDriver);
+    ParseStatusSrun status;
+    // Only files on the instrument's disks run; any other name is not found.
+    const bool onDisk = vxfsOnDisk(path);
+    auto* fileDriver = new FilePseudoDriverSrun(tmpDriver, onDisk ? path : nullptr, status, 1, false);
+    if (!onDisk)
+        status.setError(kGpibFileNotFound, textOr(path), 1);
+    tv->processor = tmpCp;
+    tv->driver = fileDriver;
+
+    char failure[128] = "";
+    bool failed = false;
+    if (status.state() == ParseStatusSrun::ErrorSrun) {
+        failed = true;
+        GpibPrintf("\tGPIB FilePseudoDriver Error! %d, %s; %s; %s\n", static_cast<int>(status.errorCode()),
+                   textOr(status.primaryString()), textOr(status.secondaryString()),
+                   textOr(status.ternaryString()));
+        std::snprintf(failure, sizeof failure, "\r\n%s", textOr(status.primaryString()));
+    } else {
+        tmpCp->startupUntilErrorEvent(fileDriver, status, 1);
+        if (status.state() == ParseStatusSrun::ErrorSrun) {
+            failed = true;
+            status.buildTernaryString(fileDriver);
+            GpibPrintf("\tGPIB Parser Error! %d, %s; %s; %s\n", static_cast<int>(status.errorCode()),
+                       textOr(status.primaryString()), textOr(status.secondaryString()),
+                       textOr(status.ternaryString()));
+            std::snprintf(failure, sizeof failure, "\r\n%s; %s;\r\n%s", textOr(status.primaryString()),
+                          textOr(status.secondaryString()), textOr(status.ternaryString()));
+        }
+    }
+    if (failed && GpibMaskRecallAssert != 0)
+        SYS_ASSERT(GpibMaskRecallAssert == 0);
+    // Sets the file left in a batch go in before the results.
+    if (tv->message->getCurrentListSize() > 0)
+        gpibSendRequest();
+    // The path is no longer read: the next command file may start.
+    gpibFileBusy = false;
+
+    vx_sem_post(tv->endOfTransaction);
+    if (errorParameter != 0) {
+        if (!failed) {
+            upQueueShort(UPQ_IMMEDIATE, errorParameter, 0);
+        } else {
+            upQueueShort(UPQ_IMMEDIATE, errorParameter, static_cast<int16_t>(status.errorCode()));
+            if (failure[0] != '\0')
+                upQueueString(UPQ_IMMEDIATE, mask_recallErrorString, failure);
+        }
+        eotImmediate();
+    }
+    if (statusParameter != 0) {
+        upQueueLong(UPQ_IMMEDIATE, statusParameter, static_cast<int32_t>(statusValue));
+        eotImmediate();
+    }
+    upQueueUnlock(UPQ_IMMEDIATE);
+
+    delete fileDriver;
+    delete tmpCp;
+    delete tmpDriver;
+    delete tmpTree;
+    taskVarDelete(0, &gpibTVars);
+    delete tv;
+    return 0;
+}
+
+SHELL_FUNC(gpibFilePseudoParser);
+SHELL_VAR(GpibMaskRecallAssert);
 SHELL_FUNC(gpibIoInit);
 SHELL_FUNC(gpibIoTask);
 SHELL_FUNC(gpibTtyInit);

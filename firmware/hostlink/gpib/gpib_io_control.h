@@ -6,6 +6,7 @@
 // the queue and the error receiver of their slot, so restarts never exhaust the
 // transaction manager's queues or the error reporter's receivers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "hostlink/drivers/gpib_io_driver.h"
@@ -44,6 +45,24 @@ void gpibSetChannel(int slot, CPSrun* processor, GenericDriverSrun* driver);
 int gpibChannelQueuesMade();
 // Passes of the virtual channel's command loop so far.
 extern int32_t gpibIoPasses;
+
+// Command files: a file of remote commands run once, with only the mask recall
+// commands known, by "gpibFilePseudoParserTask". The path is copied into one
+// shared buffer, so a path has at most kGpibFilePathMax characters and one file
+// runs at a time; a longer path (cut short it would name another file) or a
+// second start while a file runs is refused with -1. 0 when the task started.
+// When the file has run, errorParameter (0: none) gets 0 or the failure's event
+// code (kGpibFileNotFound when the file cannot be opened) with the failure text
+// in mask_recallErrorString, then statusParameter (0: none) gets statusValue.
+constexpr size_t kGpibFilePathMax = 126;
+constexpr int32_t kGpibFileNotFound = 256;
+int32_t gpibFilePseudoParser(const char* path, uint32_t statusParameter, uint32_t statusValue,
+                             uint32_t errorParameter);
+// The task's body (path in the shared buffer); returns 0.
+int gpibFilePseudoParserTask(const char* path, uint32_t statusParameter, uint32_t statusValue,
+                             uint32_t errorParameter);
+// Debugging switch (kernel shell): non-zero makes a failing command file an assertion.
+extern int32_t GpibMaskRecallAssert;
 
 // Kernel shell: the channel's received strings, newest first (n <= 0: all).
 void gpibPrintVirtualHistory(int n);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/gpib_enums.h"
@@ -363,10 +364,58 @@ void gpibMaskCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     add(tree, package, error, enumerated("MASK:STANdard", mask_selectionGPIB, EnumsMaskStandards));
 }
 
+// A user-mask segment's vertices "x1,y1,x2,y2,...": 3 to 50 vertices (an odd last
+// number is dropped), stored as the segment's block (count, then x,y pairs as
+// big-endian floats) in element suffix-1 of the 16 segments.
+CommandRecordSrun maskSegmentPoints(const char* definition)
+{
+    constexpr uint32_t maskUser_boundaryPoints = 0x018EC0ECu;
+    constexpr int kMaxVertices = 50, kMinVertices = 3, kSegments = 16;
+    CommandRecordSrun r;
+    r.definition = definition;
+    for (int i = 0; i < 2 * kMaxVertices; ++i)
+        r.setArgs.push_back(arg(ArgKindSrun::Numeric, nullptr, i >= 2 * kMinVertices));
+    r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+        const int32_t element = gpibComputeElement(h, 2, GpibSuffixMinusOne);
+        if (element < 0 || element >= kSegments) {
+            s.setError(222, "Segment must be between 1 and 16", 1);
+            return;
+        }
+        const int count = args->count() / 2;
+        std::vector<uint8_t> bytes(4 + 8 * static_cast<size_t>(count));
+        auto put = [&](size_t at, uint32_t w) {
+            for (int b = 0; b < 4; ++b)
+                bytes[at + static_cast<size_t>(b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
+        };
+        put(0, static_cast<uint32_t>(count));
+        for (int i = 0; i < 2 * count; ++i) {
+            const auto* number = dynamic_cast<const NrfDTO*>(args->fetch(i));
+            if (number == nullptr) {
+                s.setError(kEventSyntaxError, nullptr, 0);
+                return;
+            }
+            const float f = number->getFloatValue();
+            uint32_t w;
+            std::memcpy(&w, &f, sizeof w);
+            put(4 + 4 * static_cast<size_t>(i), w);
+        }
+        uint32_t size = 0;
+        void* record = gpibMakeBlockRecord(bytes.data(), static_cast<int32_t>(bytes.size()), &size);
+        gpibAddSetToBatch(maskUser_boundaryPoints, element, size, record, d, GpibAddToBatch);
+        s.setSuccess();
+    };
+    return r;
+}
+
 void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
+    constexpr uint32_t maskUser_commTrigger = 0x018AC1F0u;
     for (const MaskUserSetting& m : kMaskUserSettings)
         add(tree, package, error, simple(m.definition, m.paramId));
+    add(tree, package, error,
+        enumerated("MASK:USER:SERIALTRIG", maskUser_commTrigger, tableKeywords(maskUser_commTrigger)));
+    add(tree, package, error, maskSegmentPoints("MASK:USER:SEG<x>:POINTS"));
+    add(tree, package, error, maskSegmentPoints("MASK:USER:MASK<x>:POINTS"));
     add(tree, package, error,
         enumerated("MASK:AUTOSet:STANdard", maskAutoset_selection, tableKeywords(maskAutoset_selection)));
 }

@@ -10,7 +10,7 @@
 
 #include "constraints/masks/mask_constraints.h"
 #include "constraints/masks/mask_ids.h"
-#include "hostlink/gpib_file_parser.h"
+#include "hostlink/gpib/gpib_io_control.h"
 #include "masks/mask_segments.h"
 #include "ramDrv.h"
 #include "timebase_fixture.h"
@@ -279,92 +279,45 @@ TEST_F(MaskConstraints, VertexStepsFollowTheScaleAndFailForOtherKinds)
 
 class MaskFile : public MaskConstraints {
 protected:
-    void SetUp() override
-    {
-        MaskConstraints::SetUp();
-        queued.clear();
-        gpibFileQueueHook = [](const char* file, uint32_t completion, uint32_t value, uint32_t status) {
-            queued.push_back(file);
-            EXPECT_EQ(completion, mask_recall);
-            EXPECT_EQ(value, DONE);
-            EXPECT_EQ(status, mask_recallError);
-            return int32_t{0};
-        };
-    }
-    void TearDown() override
-    {
-        gpibFileQueueHook = nullptr;
-        MaskConstraints::TearDown();
-    }
-    static inline std::vector<std::string> queued;
-
-    struct Applied {
-        MaskFile* self;
-        int32_t refused = 0;
-    };
-    static int32_t apply(void* context, uint32_t paramId, int32_t elem, const void* data, uint32_t size)
-    {
-        auto* a = static_cast<Applied*>(context);
-        Set s{paramId, elem, std::vector<uint8_t>(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size),
-              directSet};
-        if (((paramId >> 2) & 31) == 27) {
-            auto* copy = static_cast<uint8_t*>(std::malloc(size));
-            std::memcpy(copy, data, size);
-            dbmsBlock b = {static_cast<int32_t>(size), copy};
-            s = set(paramId, b, elem);
-            s.owned = copy;
-        }
-        if (a->self->transaction({s}) != 0)
-            ++a->refused;
-        return 0;
-    }
-    // A recall as the task runs it: START, the file's commands, the completion.
-    int16_t recall(const char* path)
+    // A recall in a bare store: no command-file task can run the file (no up-data
+    // queues), so START ends at once; the task's completion (its status, then
+    // DONE) is then sent as the task sends it. The file's own commands run on the
+    // booted board (mask_select_system_test.sh).
+    void recall(const char* path, int16_t status)
     {
         EXPECT_EQ(transaction({text(mask_fileName, path), set(mask_recall, START)}), 0);
-        EXPECT_EQ(value<uint32_t>(mask_recallActive), ON);
-        EXPECT_EQ(queued.size(), 1u);
-        queued.clear();
-        Applied a{this};
-        const int16_t status = gpibRunCommandFile(path, apply, &a, nullptr);
-        EXPECT_EQ(a.refused, 0);
+        EXPECT_EQ(value<uint32_t>(mask_recall), DONE);
         EXPECT_EQ(transaction({set(mask_recallError, status), set(mask_recall, DONE)}), 0);
-        return status;
     }
 };
 
-TEST_F(MaskFile, ASavedUserMaskRecalledReproducesTheSegments)
+TEST_F(MaskFile, ASavedUserMaskHoldsItsCommandsAndARecallSelectsIt)
 {
     ASSERT_EQ(putUserSegment(0, {-1e-9f, 0.5f, 0, 1.25f, 1e-9f, 0.5f}), 0);
     ASSERT_EQ(putUserSegment(4, {0, 0, 2e-9f, 0, 2e-9f, -0.75f, 0, -0.75f}), 0);
     // A label that would end its command and add one of its own stays one label.
     ASSERT_EQ(transaction({text(maskUser_stdLabel, "eye\";:MASK:USER:SEG9:POINTS 1,1,2,2,3,3;\""),
                            set(maskUser_commTrigger, MASKcodeNRZ)}), 0);
-    const std::vector<float> seg1 = vertices(maskUser_boundaryPoints, 0);
-    const std::vector<float> seg5 = vertices(maskUser_boundaryPoints, 4);
     ASSERT_EQ(transaction({text(mask_fileName, "C:\\user.msk"), set(mask_save, START)}), 0);
     EXPECT_EQ(value<uint32_t>(mask_save), DONE);
     ASSERT_TRUE(vxfsExists("C:\\user.msk"));
+    std::string saved;
+    if (FILE* f = vxfsFopen("C:\\user.msk", "rb")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            saved.append(buffer, n);
+        std::fclose(f);
+    }
+    EXPECT_NE(saved.find(":MASK:USER:SEG1:POINTS "), std::string::npos) << saved;
+    EXPECT_NE(saved.find(":MASK:USER:SEG5:POINTS "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(":MASK:USER:SEG9:POINTS 1,1,2,2"), saved.find("eye\"\";:MASK:USER:SEG9") + 6) << saved;
 
     ASSERT_EQ(transaction(mask_selection, MASKuser), 0);
-    ASSERT_EQ(putUserSegment(0, {5, 5, 6, 6, 7, 7}), 0);
-    EXPECT_EQ(recall("C:\\user.msk"), GPIB_FILE_OK);
+    recall("C:\\user.msk", 0);
     EXPECT_EQ(value<uint32_t>(mask_recall), DONE);
     EXPECT_EQ(value<uint32_t>(mask_recallActive), OFF);
     EXPECT_EQ(value<uint32_t>(mask_selection), MASKuser);   // written as MASKuserOther, stored as MASKuser
-    EXPECT_EQ(value<uint32_t>(maskUser_commTrigger), MASKcodeNRZ);
-    EXPECT_EQ(string(maskUser_stdLabel), "eye\";:MASK:USER:SEG9:POINTS 1,1,2,2,3,3;\"");
-    EXPECT_EQ(segmentCount(maskUser_boundaryPoints, 8), 0);
-    const std::vector<float> back1 = vertices(maskUser_boundaryPoints, 0);
-    const std::vector<float> back5 = vertices(maskUser_boundaryPoints, 4);
-    ASSERT_EQ(back1.size(), seg1.size());
-    ASSERT_EQ(back5.size(), seg5.size());
-    for (size_t i = 0; i < seg1.size(); ++i)
-        EXPECT_NEAR(back1[i], seg1[i], std::fabs(seg1[i]) * 1e-4) << i;
-    for (size_t i = 0; i < seg5.size(); ++i)
-        EXPECT_NEAR(back5[i], seg5[i], std::fabs(seg5[i]) * 1e-4) << i;
-    // The current mask reloads from the recalled user mask.
-    EXPECT_EQ(vertices(maskPre_boundaryPoints, 0), back1);
 }
 
 TEST_F(MaskFile, NamesTheSaveAndRecallRefuse)
@@ -384,9 +337,10 @@ TEST_F(MaskFile, NamesTheSaveAndRecallRefuse)
         EXPECT_EQ(transaction({text(mask_fileName, c.file.c_str()), set(mask_save, START)}), c.result);
         EXPECT_TRUE(hasError(c.error));
     }
-    // A missing file reports 49 after its run.
-    EXPECT_EQ(recall("C:\\gone.msk"), GPIB_FILE_NOT_FOUND);
-    EXPECT_TRUE(hasError(49));
+    // Without the command-file task (a bare store) a recall ends at once; a missing
+    // file's status from the task is shown on the board (mask_select_system_test.sh).
+    EXPECT_EQ(transaction({text(mask_fileName, "C:\\gone.msk"), set(mask_recall, START)}), 0);
+    EXPECT_EQ(value<uint32_t>(mask_recall), DONE);
     // A name of 100 characters is refused before anything runs.
     const std::string longName = "C:\\" + std::string(97, 'b');
     EXPECT_EQ(transaction({text(mask_fileName, longName.c_str()), set(mask_recall, START)}), 1);
