@@ -486,8 +486,11 @@ int gpibFilePseudoParserTask(const char* path, uint32_t statusParameter, uint32_
             GpibPrintf("\tGPIB Parser Error! %d, %s; %s; %s\n", static_cast<int>(status.errorCode()),
                        textOr(status.primaryString()), textOr(status.secondaryString()),
                        textOr(status.ternaryString()));
-            std::snprintf(failure, sizeof failure, "\r\n%s; %s;\r\n%s", textOr(status.primaryString()),
-                          textOr(status.secondaryString()), textOr(status.ternaryString()));
+            // The error-string parameter holds 127 characters: a longer report is cut.
+            const int wanted = std::snprintf(failure, sizeof failure, "\r\n%s; %s;\r\n%s",
+                                             textOr(status.primaryString()), textOr(status.secondaryString()),
+                                             textOr(status.ternaryString()));
+            (void)wanted;
         }
     }
     if (failed && GpibMaskRecallAssert != 0)
