@@ -32,6 +32,9 @@ ask "demuxAcqSimSetAutoFrames 0"
 # measure LEVEL: sets every channel to the 8-bit LEVEL and sets m to channel 1's mean.
 measure() {
   ask "demuxAcqSimSetStep -1, $1, $1"
+  # A frame the board had begun before the new level may still hold the signal of the
+  # boot (now and then on a loaded host): its acquisition is discarded.
+  ask "vertDbgMeasureChan 0"
   ask "vertDbgMeasureChan 0"
   m=$(sed -n 's/^Measurement: \([-+0-9.eE]*\)\.$/\1/p' <<<"$answer" | head -n 1)
   [ -n "$m" ] || fail "vertDbgMeasureChan printed no measurement: $answer"
