@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -133,14 +136,21 @@ CommandRecordSrun enumerated(const char* definition, uint32_t paramId, const Enu
     return r;
 }
 
-// The keywords of a parameter's rows in the enumeration table (made once, kept).
+// The keywords of a parameter's rows in the enumeration table, made once and kept:
+// every command file builds a private tree, and its records point at these lists.
 const EnumListSrun* tableKeywords(uint32_t paramId)
 {
-    auto* list = new EnumListSrun;
-    for (const GpibEnumEntry& row : gpibEnums)
-        if (row.paramId == paramId)
-            list->addEnum(row.keyword);
-    return list;
+    static std::mutex lock;
+    static std::map<uint32_t, std::unique_ptr<EnumListSrun>> lists;
+    std::lock_guard<std::mutex> hold(lock);
+    std::unique_ptr<EnumListSrun>& list = lists[paramId];
+    if (!list) {
+        list = std::make_unique<EnumListSrun>();
+        for (const GpibEnumEntry& row : gpibEnums)
+            if (row.paramId == paramId)
+                list->addEnum(row.keyword);
+    }
+    return list.get();
 }
 
 // A status-register enable: the handler's mask and the database's setting.
