@@ -12,15 +12,9 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork demux-acq-board-system
 out=$work/board.out
 startBoard
-# The booted instrument acquires on its own: stop it (a setting the boot still
-# delivers would otherwise start the per-frame engine again), let the one-splat
-# cycle under way end and leave the engine with nothing to run (the per-frame
-# engine was never prepared), so that nothing but this test touches the
-# demultiplexers.
-waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
-stopAcquisitions
-ask "use_acq_engine = 1"
-waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+# The booted instrument acquires on its own: nothing but this test may touch the
+# demultiplexers (a setting the boot still delivers would set them up again).
+takeDigitizers
 
 ask "demuxAcqSimPoke 1, 0x2000, 0x1234"
 ask "demuxAcqSimPeek 1, 0x2000"
@@ -115,6 +109,7 @@ ask "demuxAcqSimSetRandomPhases 1, 6"
 tiCounts
 [ "$phases" != "$first" ] || fail "another seed, the same phases: $phases"
 
+resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

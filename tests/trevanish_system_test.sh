@@ -20,7 +20,8 @@ out=$work/board.out
 startBoard
 waitFor "$count" ", value = 1$" "the frame count does not read its factory value after boot"
 waitFor "showTrevanishReceived" "fast raster [1-9]" "the power-up mapping did not reach the fast-raster receiver"
-after "showTrevanishReceived" | grep -q "frame count 1 (" || fail "the power-up frame count did not reach the block"
+# The frame count's receiver may take its delivery after the fast raster's.
+waitFor "showTrevanishReceived" "frame count 1 \(" "the power-up frame count did not reach the block"
 
 cat >&3 <<INPUT
 q = 0
