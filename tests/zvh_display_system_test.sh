@@ -118,6 +118,11 @@ for count in 5 7; do
 done
 ask "dsyPrelluxSetChanColor 11, 0"
 [ "$(field PRELLUXCh1ID)" = "11" ] || fail "reference 4 did not give colour identifier 11"
+# A raster set the demultiplexer's tee delivered after the last transfer ended (a
+# loaded host) waits for the next transfer, which would take it at once and count
+# down: one transfer takes whatever is left over before the counts are checked.
+ask "dsyPrelluxKillDimTx"
+ask "dsyPrelluxRunDimTx $((8 * 25200))"
 for pair in "3 1 10064" "6 2 20128" "8 3 4992"; do
   set -- $pair
   ask "dsyPrelluxKillDimTx"   # nothing left over for the engine to take
