@@ -726,7 +726,7 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
             EEInfoSrun event;
             event.setErrorInfo(msg.kind == InterruptedMsgSrun ? 410
                                : msg.kind == UnterminatedMsgSrun ? 420 : 430,
-                               nullptr, nullptr, 0);
+                               nullptr, nullptr, FalseSrun);
             statusHandler->addEvent(event, driver);
             driver->terminateFlushMode();
             break;

@@ -133,7 +133,7 @@ TEST(CommandProcessor, ADriverEventEndsTheRunAndIsLeftInTheStatus)
     processor.startupUntilErrorEvent(&alias, status, 1);
     EXPECT_EQ(status.state(), ParseStatusSrun::ErrorSrun);
     EXPECT_EQ(status.type(), EEI_EVENT_SRUN);
-    EXPECT_EQ(status.errorCode(), DevClrMsgSrun);
+    EXPECT_EQ(status.eventCode(), DevClrMsgSrun);
     EXPECT_FALSE(status.isError()) << "a driver event is not an error to report";
     EXPECT_TRUE(runs.empty());
 }
@@ -169,7 +169,7 @@ TEST(StatusModel, AnEventLatchesItsStandardBitUnlessDeviceEventEnableDropsIt)
         RecordingDriver driver;
         StatusHandlerSrun handler;
         EEInfoSrun info;
-        info.setErrorInfo(c.code, nullptr, nullptr, 0);
+        info.setErrorInfo(c.code, nullptr, nullptr, FalseSrun);
         handler.addEvent(info, &driver);
         EXPECT_EQ(handler.getRegister(StatusHandlerSrun::kStandardEvent), c.bit == 8 ? 0 : 1 << c.bit);
         EXPECT_EQ(drain(&handler, &driver), std::vector<int32_t>{c.code});
@@ -195,10 +195,10 @@ TEST(StatusModel, EnabledEventsSummariseIntoTheStatusByteAndReachTheDriver)
     driver.reports.clear();
 
     EEInfoSrun info;
-    info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, 0);   // bit 0: not enabled
+    info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, FalseSrun);   // bit 0: not enabled
     handler.addEvent(info, &driver);
     EXPECT_TRUE(driver.reports.empty());
-    info.setErrorInfo(kEventUndefinedHeader, "FOO", nullptr, 1);
+    info.setErrorInfo(kEventUndefinedHeader, "FOO", nullptr, TrueSrun);
     handler.addEvent(info, &driver);
     ASSERT_EQ(driver.reports.size(), 1u);
     EXPECT_EQ(driver.reports[0], std::make_pair(0x60, 0x20));
@@ -220,7 +220,7 @@ TEST(StatusModel, AFullQueueKeepsItsOldestEventsAndEndsInQueueOverflow)
     StatusHandlerSrun handler;
     EEInfoSrun info;
     for (int k = 0; k < StatusHandlerSrun::kQueueCapacity + 5; ++k) {
-        info.setErrorInfo(2000 + k, nullptr, nullptr, 0);
+        info.setErrorInfo(2000 + k, nullptr, nullptr, FalseSrun);
         handler.addEvent(info, &driver);
     }
     std::vector<int32_t> codes = drain(&handler, &driver);
