@@ -327,7 +327,8 @@ void EEInfoSrun::buildTernaryString(GenericDriverSrun* driver)
 {
     if (driver == nullptr)
         return;
-    const std::string line = driver->recentInput();
-    copyText(ternary, line.c_str());
+    char line[MAX_DRIVER_HISTORY_SRUN + 1];
+    line[driver->getHistory(line, MAX_DRIVER_HISTORY_SRUN)] = '\0';
+    copyText(ternary, line);
     ternaryLength = static_cast<int32_t>(std::strlen(ternary));
 }
