@@ -391,7 +391,7 @@ int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
 }
 
 // The argument object of a token for its record entry; null and an error code.
-DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
+DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
 {
     error = 0;
     const bool any = want.kind == ArgKindSrun::Any;
@@ -571,7 +571,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
                 error = 109;
     DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
-        DTOSrun* a = makeArgument(tokens[i], wanted[i], error);
+        DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
             a->ownedByList = true;
             argList.add(a);

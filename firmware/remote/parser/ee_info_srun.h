@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "remote/parser/bool_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/error_tab_srun.h"
 

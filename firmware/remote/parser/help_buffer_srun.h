@@ -3,7 +3,7 @@
 // more is added, so the text ends at the last whole addition.
 #pragma once
 
-#include "remote/parser/driver_srun.h"
+#include "remote/parser/bool_srun.h"
 
 constexpr int MAX_HELP_BUFFER_SIZE_SRUN = 255;
 

@@ -27,7 +27,7 @@ std::string describe(DTOListSrun* args)
 {
     std::string s;
     for (int i = 0; i < args->count(); ++i) {
-        DTOSrun* a = args->fetch(i);
+        DTO* a = args->fetch(i);
         s += i ? "," : " ";
         s += std::to_string(a->classNumber()) + ":";
         if (auto* e = dynamic_cast<EnumDTO*>(a)) {
@@ -220,7 +220,7 @@ TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
 TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
 {
     struct Case {
-        DTOSrun* object;
+        DTO* object;
         const char* text;
     };
     ParseStatusSrun st;

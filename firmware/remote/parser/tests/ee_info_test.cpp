@@ -164,9 +164,9 @@ TEST(EEInfoRecord, DetailByPointerOrByCopy)
     EXPECT_EQ(info.secondaryString(), nullptr);
     info.selfCheck();
 
-    info.setEventInfo(DevClrMsgSrun);
+    info.setEventInfo(DCLMsgSrun);
     EXPECT_EQ(info.type(), EEI_EVENT_SRUN);
-    EXPECT_EQ(info.eventCode(), DevClrMsgSrun);
+    EXPECT_EQ(info.eventCode(), DCLMsgSrun);
     info.selfCheck();
     info.clear();
     EXPECT_EQ(info.type(), EEI_NONE_SRUN);
@@ -196,8 +196,8 @@ TEST(EEInfoRecord, MisuseIsAnAssertion)
         std::function<void()> body;
         int state;   // 0 ended, 1 suspended by the failed check
     } cases[] = {
-        {"errorCode of an event", [] { EEInfoSrun i; i.setEventInfo(DevClrMsgSrun); (void)i.errorCode(); }, 1},
-        {"primaryString of an event", [] { EEInfoSrun i; i.setEventInfo(DevClrMsgSrun); (void)i.primaryString(); }, 1},
+        {"errorCode of an event", [] { EEInfoSrun i; i.setEventInfo(DCLMsgSrun); (void)i.errorCode(); }, 1},
+        {"primaryString of an event", [] { EEInfoSrun i; i.setEventInfo(DCLMsgSrun); (void)i.primaryString(); }, 1},
         {"secondaryString of an empty record", [] { EEInfoSrun i; (void)i.secondaryString(); }, 1},
         {"ternaryString of an empty record", [] { EEInfoSrun i; (void)i.ternaryString(); }, 1},
         {"ternaryLength of an event", [] { EEInfoSrun i; i.setEventInfo(EOFMsgSrun); (void)i.ternaryLength(); }, 1},
