@@ -75,8 +75,8 @@ TEST(BufferStream, CopiesTheReadAndUnreadPartsShortenedToTheDestination)
         {64, "ABCDE", "FGH"},
     };
     for (const auto& c : cases) {
-        char read[64];
-        char unread[64];
+        char read[72];
+        char unread[72];
         std::memset(read, '#', sizeof read);
         std::memset(unread, '#', sizeof unread);
         cursor.copyReadPart(read, c.len);
