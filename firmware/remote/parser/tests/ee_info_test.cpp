@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys_assert.h"
@@ -15,6 +16,37 @@
 #include "remote/parser/error_tab_srun.h"
 
 namespace {
+
+// Input from a text, one character message per byte, then end of input.
+class TextDriver : public GenericDriverSrun {
+public:
+    explicit TextDriver(std::string text) : GenericDriverSrun(nullptr), text(std::move(text)) {}
+
+    void getMsgSrun(DriverMsgSrun& msg) override
+    {
+        msg = pos < text.size() ? DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, static_cast<uint8_t>(text[pos++]))
+                                : DriverMsgSrun(EOFMsgSrun, NLOnlyPMTSrun);
+    }
+    void getHighPriorityEventSrun(DriverMsgSrun& msg, int) override { msg = DriverMsgSrun(); }
+    void getBufSrun(char*, int32_t, int32_t& count, const uint8_t*, int, int, DriverMsgSrun& status) override
+    {
+        count = 0;
+        status = DriverMsgSrun();
+    }
+    void terminateFlushModeSrun() override {}
+    int putBackMsgSrun(const DriverMsgSrun&) override { return pos > 0 ? (--pos, 1) : 0; }
+    void putBufSrun(const char*, int32_t) override {}
+    void putBufCopySrun(const char*, int32_t) override {}
+    void sendMsgSrun(const DriverMsgSrun&) override {}
+    void signalMEPLSrun(MEPLSignalSrun) override {}
+    void setRegistersSrun(uint16_t, uint16_t) override {}
+    int isICONFmodeSrun() const override { return 0; }
+    PMTStyleSrun pmtStyleSrun() const override { return NLOnlyPMTSrun; }
+
+private:
+    std::string text;
+    size_t pos = 0;
+};
 
 EEInfoSrun errorRecord(ErrorCodeSrun code)
 {
@@ -184,6 +216,31 @@ TEST(EEInfoRecord, TernaryKeepsAtMost1019CharactersControlCharactersIncluded)
     ASSERT_EQ(info.ternaryLength(), 1019);
     EXPECT_EQ(std::string(info.ternaryString(), 1019), text.substr(0, 1019));
     EXPECT_EQ(info.ternaryString()[1019], '\0');
+}
+
+TEST(EEInfoRecord, TernaryFromTheDriversHistory)
+{
+    TextDriver driver("CH1:SCALE 1E-3;\001BAD:HEADER 5\nNEXT");
+    DriverMsgSrun msg;
+    for (int k = 0; k < 30; ++k)
+        driver.getMsg(msg);
+    EEInfoSrun info;
+    info.setErrorInfo(kEventUndefinedHeader, nullptr, nullptr, FalseSrun);
+    info.buildTernaryString(&driver);
+    EXPECT_EQ(info.ternaryLength(), 30);
+    EXPECT_EQ(std::string(info.ternaryString(), 30), "CH1:SCALE 1E-3;\001BAD:HEADER 5\nN");
+
+    for (int k = 0; k < 3; ++k)
+        driver.getMsg(msg);   // 33 received: the history keeps the last 32
+    info.buildTernaryString(&driver);
+    ASSERT_EQ(info.ternaryLength(), MAX_DRIVER_HISTORY_SRUN);
+    EXPECT_EQ(std::string(info.ternaryString(), 32), "H1:SCALE 1E-3;\001BAD:HEADER 5\nNEX");
+    EXPECT_EQ(info.ternaryString()[32], '\0');
+
+    driver.clearHistory();
+    info.buildTernaryString(&driver);
+    EXPECT_EQ(info.ternaryLength(), 0);
+    EXPECT_EQ(info.ternaryString(), nullptr);
 }
 
 TEST(EEInfoRecord, MisuseIsAnAssertion)
