@@ -358,7 +358,7 @@ TEST(CommandGrammar, AFileThatCannotBeOpenedIsReportedAndRunsNothing)
     EXPECT_STREQ(status.secondaryString(), "/nvram/no/such/file.msk");
     DriverMsgSrun msg;
     file.nextMsg(msg);
-    EXPECT_EQ(msg.kind, EOFMsgSrun);
+    EXPECT_EQ(msg.getType(), EOFMsgSrun);
 }
 
 TEST(CommandGrammar, BinaryAndOverlongInputGivesErrorsNotCrashes)

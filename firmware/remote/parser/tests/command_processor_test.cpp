@@ -17,11 +17,15 @@ namespace {
 class RecordingDriver : public StubDriverSrun {
 public:
     void putBufSrun(const char* bytes, int32_t length) override { output.append(bytes, length); }
-    void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) override
+    void putBufCopySrun(const char* bytes, int32_t length) override { copied.append(bytes, length); }
+    void sendMsgSrun(const DriverMsgSrun& msg) override { sent.push_back(msg.getType()); }
+    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override
     {
         reports.emplace_back(statusByte, enableMask);
     }
     std::string output;
+    std::string copied;
+    std::vector<MsgTypeSrun> sent;
     std::vector<std::pair<int, int>> reports;
 };
 
@@ -119,7 +123,7 @@ TEST(CommandProcessor, ADriverEventEndsTheRunAndIsLeftInTheStatus)
     public:
         void getHighPriorityEventSrun(DriverMsgSrun& msg, int) override
         {
-            msg = DriverMsgSrun(pending ? DevClrMsgSrun : NoMsgSrun, PMTNormalSrun);
+            msg = DriverMsgSrun(pending ? DCLMsgSrun : NoMsgSrun, NLOnlyPMTSrun);
             pending = false;
         }
         bool pending = true;
@@ -133,7 +137,7 @@ TEST(CommandProcessor, ADriverEventEndsTheRunAndIsLeftInTheStatus)
     processor.startupUntilErrorEvent(&alias, status, 1);
     EXPECT_EQ(status.state(), ParseStatusSrun::ErrorSrun);
     EXPECT_EQ(status.type(), EEI_EVENT_SRUN);
-    EXPECT_EQ(status.eventCode(), DevClrMsgSrun);
+    EXPECT_EQ(status.eventCode(), DCLMsgSrun);
     EXPECT_FALSE(status.isError()) << "a driver event is not an error to report";
     EXPECT_TRUE(runs.empty());
 }
