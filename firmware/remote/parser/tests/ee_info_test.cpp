@@ -234,7 +234,7 @@ TEST(EEInfoRecord, TernaryFromTheDriversHistory)
         driver.getMsg(msg);   // 33 received: the history keeps the last 32
     info.buildTernaryString(&driver);
     ASSERT_EQ(info.ternaryLength(), MAX_DRIVER_HISTORY_SRUN);
-    EXPECT_EQ(std::string(info.ternaryString(), 32), "H1:SCALE 1E-3;\001BAD:HEADER 5\nNEX");
+    EXPECT_EQ(std::string(info.ternaryString(), 32), "H1:SCALE 1E-3;\001BAD:HEADER 5\nNEXT");
     EXPECT_EQ(info.ternaryString()[32], '\0');
 
     driver.clearHistory();
