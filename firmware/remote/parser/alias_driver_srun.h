@@ -11,7 +11,7 @@ public:
     // The text belongs to the caller and must outlive the driver.
     AliasDriverSrun(GenericDriverSrun* primary, const char* text, int32_t length, void* dataHandle);
 
-    GenericDriverSrun* getPrimaryDriver() const { return primary; }
+    DriverSrun* getPrimaryDriver() override { return primary; }
 
     // Input: the text's characters in the primary's terminator style, a
     // high-priority event of the primary first when one waits; end of file after

@@ -35,8 +35,13 @@ enum DTOStorageClassSrun : int32_t {
 class DTO {
 public:
     DTO() = default;
+    // A copy is a new object: predefined and not busy.
     DTO(const DTO& other) : ownedByList(other.ownedByList) {}
-    DTO& operator=(const DTO&) { return *this; }
+    DTO& operator=(const DTO& other)
+    {
+        ownedByList = other.ownedByList;
+        return *this;
+    }
     // Destroying a busy object is an assertion.
     virtual ~DTO();
     virtual DTOClassSrun classNumber() const = 0;

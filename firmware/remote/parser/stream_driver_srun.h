@@ -15,7 +15,7 @@ public:
     StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE* output, int translationMode,
                      bool interactive);
 
-    GenericDriverSrun* getPrimaryDriver() const { return primary; }
+    DriverSrun* getPrimaryDriver() override { return primary; }
 
     void getMsgSrun(DriverMsgSrun& msg) override;
     void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) override;

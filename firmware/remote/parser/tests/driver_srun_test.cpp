@@ -9,6 +9,7 @@
 
 #include "memory_driver_srun.h"
 #include "platform/tests/run_in_task.h"
+#include "remote/parser/alias_driver_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/stub_driver_srun.h"
@@ -355,6 +356,9 @@ TEST(GenericDriver, EachOperationIsItsPrimitive)
     MemoryDriverSrun driver(MemoryDriverSrun::Writer::WhenTold, 0, reinterpret_cast<void*>(0x1234));
     EXPECT_EQ(driver.getDataHandle(), reinterpret_cast<void*>(0x1234));
     EXPECT_EQ(driver.getPrimaryDriver(), &driver);
+    AliasDriverSrun alias(&driver, "", 0, nullptr);
+    DriverSrun& above = alias;
+    EXPECT_EQ(above.getPrimaryDriver(), &driver) << "a driver above another names it";
     EXPECT_EQ(driver.asRegDriverSrun(), nullptr);
     driver.putChr('a');
     driver.parserIsReady();
