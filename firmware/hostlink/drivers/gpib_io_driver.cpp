@@ -212,7 +212,7 @@ int GpibIoDriver::GpibReadThread()
         protocolLock.BeginExclusiveAccess();
         signalProtocol(MepeNEW_DATA);
         mepe->MEPEGetchNoLongerBlocked();
-        if (loPriInputQ->Put(new DriverMsgSrun(TriggerMsgSrun, PMTNormalSrun), nullptr, 0, 0) != 0)
+        if (loPriInputQ->Put(new DriverMsgSrun(GETMsgSrun, NLOnlyPMTSrun), nullptr, 0, 0) != 0)
             GIO_ERROR("MessageQueue->put() failed");
         protocolLock.EndExclusiveAccess();
         talkEvent.UnSignalEvent();
@@ -298,7 +298,7 @@ int GpibIoDriver::queueChunk(unsigned char* chunk, uint32_t length, bool last, u
     signalProtocol(MepeNEW_DATA);
     mepe->MEPEGetchNoLongerBlocked();
     bool end = last && frameFlags == GPIBIO_END;
-    auto* msg = new DriverMsgSrun(end ? EOIMsgSrun : NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(end ? EOIMsgSrun : NoMsgSrun, NLOnlyPMTSrun);
     int r = loPriInputQ->Put(msg, chunk, length, end ? 1 : 0);
     protocolLock.EndExclusiveAccess();
     if (r != 0) {
@@ -310,7 +310,7 @@ int GpibIoDriver::queueChunk(unsigned char* chunk, uint32_t length, bool last, u
 
 void GpibIoDriver::queueHighPriority(MsgTypeSrun kind, const char* where)
 {
-    if (hiPriInputQ->Put(new DriverMsgSrun(kind, PMTNormalSrun), nullptr, 0, 0) != 0)
+    if (hiPriInputQ->Put(new DriverMsgSrun(kind, NLOnlyPMTSrun), nullptr, 0, 0) != 0)
         GIO_ERROR(where);
 }
 
@@ -322,7 +322,7 @@ void GpibIoDriver::handleDeviceClear()
     signalProtocol(MepeDEVCLR);
     flushLoPriQ();
     protocolLock.EndExclusiveAccess();
-    queueHighPriority(DevClrMsgSrun, "MessageQueue->put() failed during handleDeviceClear()");
+    queueHighPriority(DCLMsgSrun, "MessageQueue->put() failed during handleDeviceClear()");
     opcAbortEvent.SignalEvent();
 }
 
@@ -330,9 +330,9 @@ void GpibIoDriver::handleMEPError(Mepe_Errors e)
 {
     discarding = 1;
     clearEvent.SignalEvent();
-    MsgTypeSrun kind = e == MepeUNTERMINATED  ? UnterminatedMsgSrun
-                       : e == MepeINTERRUPTED ? InterruptedMsgSrun
-                                              : DeadlockMsgSrun;
+    MsgTypeSrun kind = e == MepeUNTERMINATED  ? UNTMsgSrun
+                       : e == MepeINTERRUPTED ? INTMsgSrun
+                                              : DLKMsgSrun;
     queueHighPriority(kind, "MessageQueue->put() failed during handleMEPError()");
     opcAbortEvent.SignalEvent();
 }
@@ -416,7 +416,7 @@ int GpibIoDriver::GpibWriteThread()
             GIO_ERROR("MessageQueue->get() failed in GpibWriteThread()");
             SYS_ASSERT(!"outputQ->Get");
         }
-        kind = last.msg ? last.msg->kind : NoMsgSrun;
+        kind = last.msg ? last.msg->getType() : NoMsgSrun;
         if (kind == EOIMsgSrun) {
             GpibPrintf("GpibWriteThread: Unexpected EOIMsgSrun\n");
             SYS_ASSERT(kind != EOIMsgSrun);
@@ -471,7 +471,7 @@ int GpibIoDriver::GpibWriteThread()
     if (last.flag == 1)
         GpibFree(last.data);
 
-    switch (static_cast<int>(last.msg ? last.msg->kind : NoMsgSrun)) {
+    switch (static_cast<int>(last.msg ? last.msg->getType() : NoMsgSrun)) {
     case NoMsgSrun:
     case 3:
     case ParserIsReadyMsgSrun:
@@ -493,7 +493,7 @@ int GpibIoDriver::GpibWriteThread()
         }
         break;
     default:
-        GpibLogMsg("GpibWriteThread: unknown type %d\n", static_cast<long>(last.msg->kind));
+        GpibLogMsg("GpibWriteThread: unknown type %d\n", static_cast<long>(last.msg->getType()));
         break;
     }
     delete last.msg;
@@ -586,14 +586,14 @@ bool GpibIoDriver::getInputAsMessage(DriverMsgSrun& msg)
             return false;
         msg = *curMsg;
         if (curEnd)
-            msg.kind = EOIMsgSrun;
+            msg.setType(EOIMsgSrun);
         freeCurrentMessage();
         curEnd = 0;
         return true;
     }
     unsigned char c = *cursor++;
     remaining--;
-    msg = DriverMsgSrun(CharMsgSrun, PMTNormalSrun, c);
+    msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, c);
     if (remaining == 0) {
         freeCurrentBuffer();
         if (!(curEnd && c != '\n' && c != '\r')) {
@@ -610,7 +610,7 @@ int32_t GpibIoDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_t
     stoppedOnClass = 0;
     if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
         return 0;
-    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     int32_t n = 0;
     while (remaining > 0 && n < size) {
         unsigned char b = *cursor;
@@ -627,7 +627,7 @@ int32_t GpibIoDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_t
     }
     if (remaining == 0) {
         if (curEnd)
-            status.kind = EOIMsgSrun;
+            status.setType(EOIMsgSrun);
         freeCurrentBuffer();
         freeCurrentMessage();
         curEnd = 0;
@@ -639,7 +639,7 @@ void GpibIoDriver::getMsgSrun(DriverMsgSrun& msg)
 {
     waitForAnyInput();
     if (shutDown) {
-        msg = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+        msg = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
         return;
     }
     if (hiPriInputQ->NotEmpty()) {
@@ -655,13 +655,13 @@ void GpibIoDriver::getMsgSrun(DriverMsgSrun& msg)
 void GpibIoDriver::getHighPriorityEventSrun(DriverMsgSrun& msg, int block)
 {
     if (!block && !hiPriInputQ->NotEmpty()) {
-        msg = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+        msg = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
         return;
     }
     while (!hiPriInputQ->NotEmpty()) {
         if (hiPriWait->Wait() == 1) {
             shutDown = 1;
-            msg = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+            msg = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
             return;
         }
     }
@@ -671,25 +671,25 @@ void GpibIoDriver::getHighPriorityEventSrun(DriverMsgSrun& msg, int block)
     uint8_t flag = 0;
     if (hiPriInputQ->Get(&event, &data, &length, &flag) != 0) {
         GIO_ERROR("MessageQueue->get() failed during getHighPriorityEventSrun()");
-        msg = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+        msg = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
         return;
     }
     SYS_ASSERT(event != nullptr && data == nullptr && length == 0 && flag == 0);
-    SYS_ASSERT(event->kind != NoMsgSrun && event->kind != CharMsgSrun);
+    SYS_ASSERT(event->getType() != NoMsgSrun && event->getType() != CharMsgSrun);
     msg = *event;
     delete event;
 }
 
 void GpibIoDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
-                              const uint8_t* classTable, uint8_t classMask, int raw,
+                              const uint8_t* classTable, int classMask, int raw,
                               DriverMsgSrun& status)
 {
     count = 0;
-    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     while (count < size) {
         waitForAnyInput();
         if (shutDown) {
-            status = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+            status = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
             return;
         }
         if (hiPriInputQ->NotEmpty()) {
@@ -700,7 +700,7 @@ void GpibIoDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
         count += getInputAsBuffer(buffer + count, size - count, classTable, classMask, raw, status);
         bool stopped = stoppedOnClass;
         inputLock.EndExclusiveAccess();
-        if (status.kind == EOIMsgSrun || stopped)
+        if (status.getType() == EOIMsgSrun || stopped)
             return;
     }
 }
@@ -708,21 +708,21 @@ void GpibIoDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
 int GpibIoDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 {
     inputLock.BeginExclusiveAccess();
-    if (msg.kind == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
-        cursor[-1] == static_cast<unsigned char>(msg.value)) {
+    if (msg.getType() == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
+        cursor[-1] == static_cast<unsigned char>(msg.getChar8Bit())) {
         cursor--;
         remaining++;
-    } else if (msg.kind == CharMsgSrun && curBuf == nullptr) {
+    } else if (msg.getType() == CharMsgSrun && curBuf == nullptr) {
         auto* one = static_cast<unsigned char*>(GpibMalloc(2));
         SYS_ASSERT(one != nullptr);
-        one[0] = static_cast<unsigned char>(msg.value);
+        one[0] = static_cast<unsigned char>(msg.getChar8Bit());
         one[1] = '\0';
         curBuf = one;
         cursor = one;
         curLength = 1;
         remaining = 1;
         if (curMsg == nullptr) {
-            curMsg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+            curMsg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
             curEnd = 0;
         }
     } else {
@@ -759,7 +759,7 @@ void GpibIoDriver::putBufSrun(const char* bytes, int32_t length)
     waitForOutputNotFull();
     if (shutDown)
         return;
-    auto* msg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     if (outputQ->Put(msg, reinterpret_cast<unsigned char*>(const_cast<char*>(bytes)),
                      static_cast<uint32_t>(length), 0) != 0)
         GIO_ERROR("MessageQueue->put() failed during putBufSrun()");
@@ -777,15 +777,15 @@ void GpibIoDriver::putBufCopySrun(const char* bytes, int32_t length)
     SYS_ASSERT(copyBuff != nullptr);
     std::memcpy(copyBuff, bytes, static_cast<size_t>(length));
     copyBuff[length] = '\0';
-    auto* msg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     if (outputQ->Put(msg, copyBuff, static_cast<uint32_t>(length), 1) != 0)
         GIO_ERROR("MessageQueue->put() failed during putBufCopySrun()");
 }
 
 void GpibIoDriver::sendMsgSrun(const DriverMsgSrun& msg)
 {
-    SYS_ASSERT(msg.kind == FreeObjMsgSrun || msg.kind == ParserIsReadyMsgSrun ||
-               msg.kind == RMTMsgSrun);
+    SYS_ASSERT(msg.getType() == FreeObjMsgSrun || msg.getType() == ParserIsReadyMsgSrun ||
+               msg.getType() == RMTMsgSrun);
     if (shutDown)
         return;
     waitForOutputNotFull();
@@ -799,10 +799,10 @@ void GpibIoDriver::signalMEPLSrun(MEPLSignalSrun signal)
 {
     protocolLock.BeginExclusiveAccess();
     mepe->MEPESetInputAvail(curMsg != nullptr || remaining > 0 || loPriInputQ->NotEmpty());
-    if (signal == MEPLEndOfMessageSrun) {
+    if (signal == EOMParsedSignalSrun) {
         signalProtocol(MepeEOM_PARSED);
         opcAbortEvent.UnSignalEvent();
-    } else if (signal == MEPLValidQuerySrun) {
+    } else if (signal == ValidQuerySignalSrun) {
         signalProtocol(MepeVALID_QUERY);
     } else {
         GpibPrintf("Invalid signal in signalMEPLSrun()");
@@ -811,7 +811,7 @@ void GpibIoDriver::signalMEPLSrun(MEPLSignalSrun signal)
     protocolLock.EndExclusiveAccess();
 }
 
-void GpibIoDriver::setRegistersSrun(uint8_t statusByte, uint8_t enableMask)
+void GpibIoDriver::setRegistersSrun(uint16_t statusByte, uint16_t enableMask)
 {
     if (sendClientMessage(MSG_SRE, enableMask, nullptr, 0, 0) != 0)
         GpibPrintf("setRegistersSrun: Error sending MSG_SRE\n");

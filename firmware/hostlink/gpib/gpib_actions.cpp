@@ -49,9 +49,9 @@ int64_t saturate16(int64_t v)
                                std::numeric_limits<int16_t>::max());
 }
 
-NrfDTO* asNumber(DTOSrun* object) { return dynamic_cast<NrfDTO*>(object); }
+NrfDTO* asNumber(DTO* object) { return dynamic_cast<NrfDTO*>(object); }
 
-void addResponse(DTOListSrun* responses, DTOSrun* object)
+void addResponse(DTOListSrun* responses, DTO* object)
 {
     object->ownedByList = true;
     if (responses != nullptr)
@@ -531,7 +531,7 @@ void gpibSimpleSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Hea
     gpibNoteChannel(cp, driver);
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
     const uint32_t type = gpibValueType(parameterId);
-    DTOSrun* arg = args != nullptr ? args->fetch(0) : nullptr;
+    DTO* arg = args != nullptr ? args->fetch(0) : nullptr;
     if (type == 26) {
         auto* s = dynamic_cast<StringBufDTO*>(arg);
         SYS_ASSERT(s != nullptr);
@@ -567,7 +567,7 @@ void gpibSetOnOff(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
 {
     gpibNoteChannel(cp, driver);
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
-    DTOSrun* arg = args != nullptr ? args->fetch(0) : nullptr;
+    DTO* arg = args != nullptr ? args->fetch(0) : nullptr;
     bool on = false;
     if (auto* b = dynamic_cast<BoolDTO*>(arg))
         on = b->value;
@@ -586,7 +586,7 @@ void gpibSetEclTtl(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Hea
 {
     gpibNoteChannel(cp, driver);
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
-    DTOSrun* arg = args != nullptr ? args->fetch(0) : nullptr;
+    DTO* arg = args != nullptr ? args->fetch(0) : nullptr;
     NrfDTO value;
     if (auto* e = dynamic_cast<EnumDTO*>(arg)) {
         if (e->isMatch("ECL"))

@@ -293,7 +293,7 @@ void gpibErrorToReport(void*, uint32_t errorId, int32_t, int32_t, int32_t)
     if (attributes.remoteErrorCode == 0)
         return;
     EEInfoSrun info;
-    info.setErrorInfo(attributes.remoteErrorCode, nullptr, nullptr, 0);
+    info.setErrorInfo(attributes.remoteErrorCode, nullptr, nullptr, FalseSrun);
     gpibPortCp->getStatusHandler()->addEvent(info, driver);
 }
 
@@ -308,7 +308,7 @@ void gpibDbgAddEvent(int code)
     if (gpibPortCp == nullptr)
         return;
     EEInfoSrun info;
-    info.setErrorInfo(code, nullptr, nullptr, 0);
+    info.setErrorInfo(code, nullptr, nullptr, FalseSrun);
     gpibPortCp->getStatusHandler()->addEvent(info, driver);
 }
 

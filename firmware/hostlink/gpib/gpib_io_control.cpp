@@ -173,7 +173,7 @@ void gpibIoErrorToReport(void* context, uint32_t, int32_t remoteErrorCode, int32
     if (slot->processor == nullptr || slot->driver == nullptr)
         return;   // the channel is between two connections
     EEInfoSrun event;
-    event.setErrorInfo(remoteErrorCode, nullptr, nullptr, 0);
+    event.setErrorInfo(remoteErrorCode, nullptr, nullptr, FalseSrun);
     slot->processor->getStatusHandler()->addEvent(event, slot->driver);
 }
 

@@ -33,7 +33,7 @@ bool numberArg(DTOListSrun* args, int i, int64_t* out)
     return true;
 }
 
-void addResponse(DTOListSrun* responses, DTOSrun* object)
+void addResponse(DTOListSrun* responses, DTO* object)
 {
     object->ownedByList = true;
     if (responses != nullptr)
@@ -128,7 +128,7 @@ void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
 {
     gpibNoteChannel(cp, driver);
     int64_t id = 0;
-    DTOSrun* valueArg = args != nullptr ? args->fetch(element == -1 ? 1 : 2) : nullptr;
+    DTO* valueArg = args != nullptr ? args->fetch(element == -1 ? 1 : 2) : nullptr;
     if (!numberArg(args, 0, &id) || valueArg == nullptr) {
         status.setError(kEventProgramError, "gpibGetUnits Error", 1);
         return;

@@ -92,7 +92,7 @@ void gpibReportEvent(CPSrun* processor, GenericDriverSrun* driver, int32_t code,
 {
     SYS_ASSERT(processor != nullptr);
     EEInfoSrun info;
-    info.setErrorInfo(code, text, nullptr, text != nullptr);
+    info.setErrorInfo(code, text, nullptr, text != nullptr ? TrueSrun : FalseSrun);
     appsSemaphore->lock();
     processor->getStatusHandler()->addEvent(info, driver);
     appsSemaphore->unlock();
@@ -141,7 +141,7 @@ void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun
     processor->startupUntilErrorEvent(alias, status, 1);
     if (status.isError()) {
         EEInfoSrun info;
-        info.setErrorInfo(status.errorCode(), nullptr, nullptr, 0);
+        info.setErrorInfo(status.errorCode(), nullptr, nullptr, FalseSrun);
         processor->getStatusHandler()->addEvent(info, driver);
     } else {
         status.setSuccess();

@@ -288,7 +288,7 @@ void MvlGpibDriver::queueHighPriority(MsgTypeSrun kind)
         GpibPrintf("ERROR (hiPriInputQ->Put): queue full, event %d dropped\n", kind);
         return;
     }
-    if (hiPriInputQ->Put(new DriverMsgSrun(kind, PMTNormalSrun), nullptr, 0, 0) != 0) {
+    if (hiPriInputQ->Put(new DriverMsgSrun(kind, NLOnlyPMTSrun), nullptr, 0, 0) != 0) {
         GpibPerror("ERROR (hiPriInputQ->Put): ");
         SYS_ASSERT(!"hiPriInputQ->Put");
     }
@@ -312,7 +312,7 @@ void MvlGpibDriver::handleDeviceClear()
     signalProtocol(MepeDEVCLR, "MEPE error after sending DEVCLR\n");
     flushLoPriQ();
     protocolLock.EndExclusiveAccess();
-    queueHighPriority(DevClrMsgSrun);
+    queueHighPriority(DCLMsgSrun);
     opcAbortEvent.SignalEvent();
 }
 
@@ -320,19 +320,19 @@ void MvlGpibDriver::handleMEPError(Mepe_Errors e)
 {
     flushMode = 1;
     flushEvent.SignalEvent();
-    MsgTypeSrun kind = DeadlockMsgSrun;
+    MsgTypeSrun kind = DLKMsgSrun;
     switch (e) {
     case MepeUNTERMINATED:
         logDebug("MEPE Error MepeUNTERMINATED\n");
-        kind = UnterminatedMsgSrun;
+        kind = UNTMsgSrun;
         break;
     case MepeINTERRUPTED:
         logDebug("MEPE Error MepeINTERRUPTED\n");
-        kind = InterruptedMsgSrun;
+        kind = INTMsgSrun;
         break;
     case MepeDEADLOCK:
         logDebug("MEPE Error MepeDEADLOCK\n");
-        kind = DeadlockMsgSrun;
+        kind = DLKMsgSrun;
         break;
     default:
         SYS_ASSERT(!"MEPE error value");
@@ -507,7 +507,7 @@ int MvlGpibDriver::GpibReadThread()
         protocolLock.BeginExclusiveAccess();
         signalProtocol(MepeNEW_DATA, "MEPE error after GET\n");
         mepe->MEPEGetchNoLongerBlocked();
-        if (loPriInputQ->Put(new DriverMsgSrun(TriggerMsgSrun, PMTNormalSrun), nullptr, 0, 0) != 0) {
+        if (loPriInputQ->Put(new DriverMsgSrun(GETMsgSrun, NLOnlyPMTSrun), nullptr, 0, 0) != 0) {
             GpibPerror("ERROR (loPriInputQ->Put): ");
             SYS_ASSERT(!"loPriInputQ->Put");
         }
@@ -540,7 +540,7 @@ int MvlGpibDriver::queueChunk(unsigned char* chunk, uint32_t count, bool end)
         chunkIndex = 0;
     chunkSize = GpibInBuffSettings[chunkIndex];
 
-    auto* msg = new DriverMsgSrun(end ? EOIMsgSrun : NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(end ? EOIMsgSrun : NoMsgSrun, NLOnlyPMTSrun);
     protocolLock.BeginExclusiveAccess();
     if (!loPriInputQ->NotFull()) {
         signalProtocol(MepeIB_OVERFLOW, "MEPE error after blocking for loPriInputQ space\n");
@@ -865,7 +865,7 @@ int MvlGpibDriver::writerPass()
             GpibPerror("ERROR (outputQ->Get): ");
             SYS_ASSERT(!"outputQ->Get");
         }
-        kind = last.msg ? last.msg->kind : NoMsgSrun;
+        kind = last.msg ? last.msg->getType() : NoMsgSrun;
         consumed = false;
         if (last.data != nullptr) {
             if (last.length < kAccumLimit - accumulated) {
@@ -1088,14 +1088,14 @@ bool MvlGpibDriver::getInputAsMessage(DriverMsgSrun& msg)
             return false;
         msg = *curMsg;
         if (curEnd)
-            msg.kind = EOIMsgSrun;
+            msg.setType(EOIMsgSrun);
         freeCurrentMessage();
         curEnd = 0;
         return true;
     }
     unsigned char c = *cursor++;
     remaining--;
-    msg = DriverMsgSrun(CharMsgSrun, PMTNormalSrun, c);
+    msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, c);
     if (remaining == 0) {
         freeCurrentBuffer();
         if (!(curEnd && c != '\n' && c != '\r')) {
@@ -1112,7 +1112,7 @@ int32_t MvlGpibDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_
     stoppedOnClass = 0;
     if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
         return 0;
-    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     int32_t n = 0;
     while (remaining > 0 && n < size) {
         unsigned char b = *cursor;
@@ -1129,7 +1129,7 @@ int32_t MvlGpibDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_
     }
     if (remaining == 0) {
         if (curEnd)
-            status.kind = EOIMsgSrun;
+            status.setType(EOIMsgSrun);
         freeCurrentBuffer();
         freeCurrentMessage();
         curEnd = 0;
@@ -1154,12 +1154,12 @@ void MvlGpibDriver::getMsgSrun(DriverMsgSrun& msg)
 void MvlGpibDriver::getHighPriorityEventSrun(DriverMsgSrun& msg, int block)
 {
     if (!block && !hiPriInputQ->NotEmpty()) {
-        msg = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+        msg = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
         return;
     }
     while (!hiPriInputQ->NotEmpty())
         if (hiPriWait->Wait() == 1) {
-            msg = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+            msg = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
             return;
         }
     DriverMsgSrun* event = nullptr;
@@ -1171,17 +1171,17 @@ void MvlGpibDriver::getHighPriorityEventSrun(DriverMsgSrun& msg, int block)
         SYS_ASSERT(!"hiPriInputQ->Get");
     }
     SYS_ASSERT((data == NULL) && (length == 0) && (flag == 0));
-    SYS_ASSERT(event != nullptr && event->kind != NoMsgSrun && event->kind != CharMsgSrun);
+    SYS_ASSERT(event != nullptr && event->getType() != NoMsgSrun && event->getType() != CharMsgSrun);
     msg = *event;
     delete event;
 }
 
 void MvlGpibDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
-                               const uint8_t* classTable, uint8_t classMask, int raw,
+                               const uint8_t* classTable, int classMask, int raw,
                                DriverMsgSrun& status)
 {
     count = 0;
-    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     while (count < size) {
         waitForAnyInput();
         if (hiPriInputQ->NotEmpty()) {
@@ -1189,28 +1189,28 @@ void MvlGpibDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
             return;
         }
         count += getInputAsBuffer(buffer + count, size - count, classTable, classMask, raw, status);
-        if (status.kind == EOIMsgSrun || stoppedOnClass)
+        if (status.getType() == EOIMsgSrun || stoppedOnClass)
             return;
     }
 }
 
 int MvlGpibDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 {
-    if (msg.kind == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
-        cursor[-1] == static_cast<unsigned char>(msg.value)) {
+    if (msg.getType() == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
+        cursor[-1] == static_cast<unsigned char>(msg.getChar8Bit())) {
         cursor--;
         remaining++;
-    } else if (msg.kind == CharMsgSrun && curBuf == nullptr) {
+    } else if (msg.getType() == CharMsgSrun && curBuf == nullptr) {
         auto* one = static_cast<unsigned char*>(GpibMalloc(2));
         SYS_ASSERT(one != nullptr);
-        one[0] = static_cast<unsigned char>(msg.value);
+        one[0] = static_cast<unsigned char>(msg.getChar8Bit());
         one[1] = '\0';
         curBuf = one;
         cursor = one;
         curLength = 1;
         remaining = 1;
         if (curMsg == nullptr) {
-            curMsg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+            curMsg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
             curEnd = 0;
         }
     } else {
@@ -1245,7 +1245,7 @@ void MvlGpibDriver::terminateFlushModeSrun()
 void MvlGpibDriver::putBufSrun(const char* bytes, int32_t length)
 {
     waitForOutputNotFull();
-    auto* msg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     if (outputQ->Put(msg, reinterpret_cast<unsigned char*>(const_cast<char*>(bytes)),
                      static_cast<uint32_t>(length), 0) != 0) {
         GpibPerror("ERROR (outputQ->Put): ");
@@ -1261,7 +1261,7 @@ void MvlGpibDriver::putBufCopySrun(const char* bytes, int32_t length)
     SYS_ASSERT(copy != nullptr);
     std::memcpy(copy, bytes, static_cast<size_t>(length));
     copy[length] = '\0';
-    auto* msg = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    auto* msg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     if (outputQ->Put(msg, copy, static_cast<uint32_t>(length), 1) != 0) {
         GpibPerror("ERROR (outputQ->Put): ");
         SYS_ASSERT(!"outputQ->Put");
@@ -1270,8 +1270,8 @@ void MvlGpibDriver::putBufCopySrun(const char* bytes, int32_t length)
 
 void MvlGpibDriver::sendMsgSrun(const DriverMsgSrun& data)
 {
-    SYS_ASSERT(data.kind == FreeObjMsgSrun || data.kind == ParserIsReadyMsgSrun ||
-               data.kind == RMTMsgSrun);
+    SYS_ASSERT(data.getType() == FreeObjMsgSrun || data.getType() == ParserIsReadyMsgSrun ||
+               data.getType() == RMTMsgSrun);
     waitForOutputNotFull();
     if (outputQ->Put(new DriverMsgSrun(data), nullptr, 0, 0) != 0) {
         GpibPerror("ERROR (outputQ->Put): ");
@@ -1283,10 +1283,10 @@ void MvlGpibDriver::signalMEPLSrun(MEPLSignalSrun signal)
 {
     protocolLock.BeginExclusiveAccess();
     mepe->MEPESetInputAvail(curMsg != nullptr || remaining > 0 || loPriInputQ->NotEmpty());
-    if (signal == MEPLEndOfMessageSrun) {
+    if (signal == EOMParsedSignalSrun) {
         signalProtocol(MepeEOM_PARSED, nullptr);
         opcAbortEvent.UnSignalEvent();
-    } else if (signal == MEPLValidQuerySrun) {
+    } else if (signal == ValidQuerySignalSrun) {
         signalProtocol(MepeVALID_QUERY, nullptr);
     } else {
         protocolLock.EndExclusiveAccess();
@@ -1296,7 +1296,7 @@ void MvlGpibDriver::signalMEPLSrun(MEPLSignalSrun signal)
     protocolLock.EndExclusiveAccess();
 }
 
-void MvlGpibDriver::setRegistersSrun(uint8_t statusByte, uint8_t enableMask)
+void MvlGpibDriver::setRegistersSrun(uint16_t statusByte, uint16_t enableMask)
 {
     if (!onLine)
         return;

@@ -113,7 +113,7 @@ void OpcStateMachine::notifyOperationComplete()
         }
         if (enableStatusBit == 1) {
             EEInfoSrun info;
-            info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, 0);
+            info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, FalseSrun);
             gpibLockParserRegistry();
             for (GpibParser* p = gpibGetNextParser(nullptr); p != nullptr; p = gpibGetNextParser(p))
                 p->processor->getStatusHandler()->addEvent(info, p->driver);

@@ -14,25 +14,24 @@ AliasDriverSrun::AliasDriverSrun(GenericDriverSrun* primary, const char* text, i
 void AliasDriverSrun::getMsgSrun(DriverMsgSrun& msg)
 {
     if (flushing || position == length) {
-        msg = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+        msg = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
         return;
     }
-    primary->getHighPriorityEvent(msg, 0);
-    if (msg.kind != NoMsgSrun)
+    if (primary->getHighPriorityEvent(msg) == TrueSrun)
         return;
     msg = DriverMsgSrun(CharMsgSrun, style, static_cast<unsigned char>(text[position++]));
 }
 
 int AliasDriverSrun::putBackMsgSrun(const DriverMsgSrun& msg)
 {
-    if (msg.kind == CharMsgSrun) {
+    if (msg.getType() == CharMsgSrun) {
         SYS_ASSERT(position > 0);
         --position;
         return 1;
     }
-    if (msg.kind == NoMsgSrun)
+    if (msg.getType() == NoMsgSrun)
         return 1;
-    return primary->pushBack(msg);
+    return primary->pushBack(msg) == TrueSrun ? 1 : 0;
 }
 
 void AliasDriverSrun::terminateFlushModeSrun()
@@ -42,7 +41,7 @@ void AliasDriverSrun::terminateFlushModeSrun()
 }
 
 void AliasDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                                 uint8_t classMask, int, DriverMsgSrun& status)
+                                 int classMask, int, DriverMsgSrun& status)
 {
     // The text's bytes up to size, stopping before a byte of the classes asked for.
     count = 0;
@@ -55,12 +54,15 @@ void AliasDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, con
         ++position;
     }
     if (position == length)
-        status = DriverMsgSrun(EOFMsgSrun, PMTNotSetSrun);
+        status = DriverMsgSrun(EOFMsgSrun, UNINITIALIZED_SRUN);
 }
 
-void AliasDriverSrun::getHighPriorityEventSrun(DriverMsgSrun& msg, int block)
+void AliasDriverSrun::getHighPriorityEventSrun(DriverMsgSrun& msg, int wait)
 {
-    primary->getHighPriorityEvent(msg, block);
+    if (wait != 0)
+        primary->waitForEvent(msg);
+    else if (primary->getHighPriorityEvent(msg) == FalseSrun)
+        msg = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
 }
 
 void AliasDriverSrun::putBufSrun(const char* bytes, int32_t n) { primary->putBuf(bytes, n); }
@@ -70,19 +72,19 @@ void AliasDriverSrun::putBufCopySrun(const char* bytes, int32_t n) { primary->pu
 void AliasDriverSrun::sendMsgSrun(const DriverMsgSrun& msg)
 {
     // Ready and terminator messages belong to the primary's own exchange.
-    if (msg.kind == ParserIsReadyMsgSrun)
+    if (msg.getType() == ParserIsReadyMsgSrun)
         primary->parserIsReady();
-    else if (msg.kind == RMTMsgSrun)
+    else if (msg.getType() == RMTMsgSrun)
         primary->putRMT();
     else   // free requests come from the primary alone
-        SYS_ASSERT(msg.kind != FreeObjMsgSrun);
+        SYS_ASSERT(msg.getType() != FreeObjMsgSrun);
 }
 
 void AliasDriverSrun::signalMEPLSrun(MEPLSignalSrun signal) { primary->signalMEPL(signal); }
 
-void AliasDriverSrun::setRegistersSrun(uint8_t statusByte, uint8_t enableMask)
+void AliasDriverSrun::setRegistersSrun(uint16_t statusByte, uint16_t enableMask)
 {
     primary->setRegisters(statusByte, enableMask);
 }
 
-int AliasDriverSrun::isICONFmodeSrun() { return primary->isICONFmode(); }
+int AliasDriverSrun::isICONFmodeSrun() const { return primary->isICONFmode(); }

@@ -11,7 +11,7 @@ public:
     // The text belongs to the caller and must outlive the driver.
     AliasDriverSrun(GenericDriverSrun* primary, const char* text, int32_t length, void* dataHandle);
 
-    GenericDriverSrun* getPrimaryDriver() const { return primary; }
+    DriverSrun* getPrimaryDriver() override { return primary; }
 
     // Input: the text's characters in the primary's terminator style, a
     // high-priority event of the primary first when one waits; end of file after
@@ -20,7 +20,7 @@ public:
     int putBackMsgSrun(const DriverMsgSrun& msg) override;
     void terminateFlushModeSrun() override;
     void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                    uint8_t classMask, int raw, DriverMsgSrun& status) override;
+                    int classMask, int raw, DriverMsgSrun& status) override;
 
     // Everything else is the primary's.
     void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) override;
@@ -28,9 +28,9 @@ public:
     void putBufCopySrun(const char* bytes, int32_t length) override;
     void sendMsgSrun(const DriverMsgSrun& msg) override;
     void signalMEPLSrun(MEPLSignalSrun signal) override;
-    void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) override;
-    int isICONFmodeSrun() override;
-    PMTStyleSrun pmtStyleSrun() override { return style; }
+    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override;
+    int isICONFmodeSrun() const override;
+    PMTStyleSrun pmtStyleSrun() const override { return style; }
 
 private:
     GenericDriverSrun* primary;

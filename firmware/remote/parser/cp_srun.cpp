@@ -391,7 +391,7 @@ int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
 }
 
 // The argument object of a token for its record entry; null and an error code.
-DTOSrun* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
+DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
 {
     error = 0;
     const bool any = want.kind == ArgKindSrun::Any;
@@ -571,7 +571,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
                 error = 109;
     DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
-        DTOSrun* a = makeArgument(tokens[i], wanted[i], error);
+        DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
             a->ownedByList = true;
             argList.add(a);
@@ -586,7 +586,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         return;
     }
     message.queried = true;
-    driver->signalMEPL(MEPLValidQuerySrun);
+    driver->signalMEPL(ValidQuerySignalSrun);
     DTOListSrun responses;
     record->query(this, &argList, &responses, driver, &header, status);
     if (status.state() == ParseStatusSrun::ErrorSrun || responses.count() == 0)
@@ -629,7 +629,8 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
             executeUnit(unit, driver, status, message);
             DriverMsgSrun next;
             driver->peek(next);
-            if (next.kind == terminator.kind && next.value == terminator.value)
+            if (next.getType() == terminator.getType() &&
+                (next.getType() != CharMsgSrun || next.getChar8Bit() == terminator.getChar8Bit()))
                 driver->consumeMsg();
         }
         unit.clear();
@@ -640,11 +641,13 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         }
     };
 
+    // Error reports quote the input of this message only.
+    driver->clearHistory();
     for (;;) {
         DriverMsgSrun msg;
-        driver->nextMsg(msg);
-        if (msg.kind == CharMsgSrun) {
-            const char c = static_cast<char>(msg.value);
+        driver->getMsg(msg);
+        if (msg.getType() == CharMsgSrun) {
+            const char c = static_cast<char>(msg.getChar8Bit());
             if (blockLeft > 0) {
                 if (unit.size() <= kMaxUnit)
                     unit += c;
@@ -705,33 +708,33 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
             }
             continue;
         }
-        if (msg.kind == NoMsgSrun || msg.kind == FreeObjMsgSrun)
+        if (msg.getType() == NoMsgSrun || msg.getType() == FreeObjMsgSrun)
             continue;
-        if (msg.kind == EOIMsgSrun || msg.kind == EOFMsgSrun) {
-            endOfInput = msg.kind == EOFMsgSrun;
+        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun) {
+            endOfInput = msg.getType() == EOFMsgSrun;
             finishUnit(msg);
             break;
         }
         // A driver event ends the message.
-        status.setDriverEvent(msg.kind);
+        status.setDriverEvent(msg.getType());
         if (stopOnError)
             return false;
-        switch (msg.kind) {
-        case DevClrMsgSrun:
+        switch (msg.getType()) {
+        case DCLMsgSrun:
             driver->terminateFlushMode();
             break;
-        case InterruptedMsgSrun:
-        case UnterminatedMsgSrun:
-        case DeadlockMsgSrun: {
+        case INTMsgSrun:
+        case UNTMsgSrun:
+        case DLKMsgSrun: {
             EEInfoSrun event;
-            event.setErrorInfo(msg.kind == InterruptedMsgSrun ? 410
-                               : msg.kind == UnterminatedMsgSrun ? 420 : 430,
-                               nullptr, nullptr, 0);
+            event.setErrorInfo(msg.getType() == INTMsgSrun ? 410
+                               : msg.getType() == UNTMsgSrun ? 420 : 430,
+                               nullptr, nullptr, FalseSrun);
             statusHandler->addEvent(event, driver);
             driver->terminateFlushMode();
             break;
         }
-        case TriggerMsgSrun:
+        case GETMsgSrun:
             GETActionSrun(this, driver, status);
             break;
         default:
@@ -742,7 +745,7 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
     }
     if (stopOnError && failed)
         return false;
-    driver->signalMEPL(MEPLEndOfMessageSrun);
+    driver->signalMEPL(EOMParsedSignalSrun);
     if (!message.response.empty() && !failed) {
         driver->putBufCopy(message.response.data(), static_cast<int32_t>(message.response.size()));
         driver->putRMT();

@@ -1,54 +1,189 @@
 // What the remote command parser and its drivers exchange: driver messages, the
-// parser's protocol signals, the status model's register bits, and the generic
-// driver that maps the parser-facing operations onto a driver's own ones. Only
-// what the remote-channel drivers use so far; the parser brings the rest.
+// parser's protocol signals, the driver a command processor reads from and writes
+// to, the generic driver that maps those operations onto a concrete driver's
+// twelve primitives, and the status model's register bits.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "posixLib.h"
+#include "remote/parser/bool_srun.h"
+#include "remote/parser/dto_queue_srun.h"
 
-enum MsgTypeSrun : int32_t {
-    NoMsgSrun = 0,               // a plain data entry
-    CharMsgSrun = 1,             // one character in the value
-    EOIMsgSrun = 2,              // END after the last character
-    DevClrMsgSrun = 4,
-    InterruptedMsgSrun = 5,
-    UnterminatedMsgSrun = 6,
-    DeadlockMsgSrun = 8,
-    TriggerMsgSrun = 9,          // group execute trigger
-    EOFMsgSrun = 10,
-    FreeObjMsgSrun = 12,         // the value is an object id
-    ParserIsReadyMsgSrun = 13,
-    RMTMsgSrun = 14,             // response message terminator
+// Program-message-terminator style of a character message.
+enum PMTStyleSrun : int32_t {
+    UNINITIALIZED_SRUN = 0,   // never valid in a character message
+    NLOnlyPMTSrun = 1,        // line feed or END terminates
+    NLOrCRPMTSrun = 2,        // carriage return terminates as well
 };
 
-// Program-message-terminator style: 0 not set, 1 the drivers' own, 2 also CR.
-enum PMTStyleSrun : int32_t { PMTNotSetSrun = 0, PMTNormalSrun = 1, PMTWithCRSrun = 2 };
+// What the command processor tells a driver's message exchange layer.
+enum MEPLSignalSrun : int32_t { EOMParsedSignalSrun = 0, ValidQuerySignalSrun = 1 };
 
-// The parser's signal to its driver.
-enum MEPLSignalSrun : int32_t { MEPLEndOfMessageSrun = 0, MEPLValidQuerySrun = 1 };
+// Termination state of the response being written.
+enum TermStateSrun : int32_t {
+    NormalTermStateSrun = 0,       // more response data may follow
+    NLRequiredTermStateSrun = 1,   // arbitrary data written: only the terminator may follow
+};
+
+enum MsgTypeSrun : int32_t {
+    NoMsgSrun = 0,               // no message (empty lookahead)
+    CharMsgSrun = 1,             // one data byte
+    EOIMsgSrun = 2,              // END
+    RSTMsgSrun = 3,              // parser reset
+    DCLMsgSrun = 4,              // device clear
+    INTMsgSrun = 5,              // query interrupted
+    UNTMsgSrun = 6,              // query unterminated
+    UNTIndefMsgSrun = 7,         // unterminated after an indefinite response
+    DLKMsgSrun = 8,              // deadlock
+    GETMsgSrun = 9,              // group execute trigger (ordinary input)
+    EOFMsgSrun = 10,             // end of the input stream
+    EOMMsgSrun = 11,             // end of a message without END
+    FreeObjMsgSrun = 12,         // a free request coming back; payload is its id
+    ParserIsReadyMsgSrun = 13,   // output only
+    RMTMsgSrun = 14,             // output only: response message terminator
+};
+
+constexpr int MAX_DRIVER_HISTORY_SRUN = 32;
+
+// The plain record of a driver message.
+struct MsgInfoSrun {
+    MsgTypeSrun type = NoMsgSrun;
+    int32_t style = UNINITIALIZED_SRUN;
+    int32_t payload = 0;   // the data byte (character) or the free-request id
+};
 
 class DriverMsgSrun {
 public:
-    DriverMsgSrun(MsgTypeSrun kind = NoMsgSrun, PMTStyleSrun style = PMTNotSetSrun,
-                  int32_t value = 0)
-        : kind(kind), style(style), value(value)
-    {
-    }
-    // Kind 12, style 0, carrying the id.
-    void setFreeObjMsg(int32_t id);
-    // The id of a kind-12 message; any other kind is an assertion failure.
-    int32_t getId() const;
-    // A program message terminator: "\n", END, end of input, and CR in style 2.
-    bool isPMT() const;
-    // A character message whose character (low 7 bits) is c.
-    bool isChar(char c) const { return kind == CharMsgSrun && (value & 0x7F) == c; }
+    DriverMsgSrun() = default;
+    // A character message keeps only the byte of the payload.
+    DriverMsgSrun(MsgTypeSrun type, PMTStyleSrun style = UNINITIALIZED_SRUN, int32_t payload = 0);
 
-    MsgTypeSrun kind;
-    PMTStyleSrun style;
-    int32_t value;   // a character (kind 1) or an object id (kind 12)
+    MsgTypeSrun getType() const { return type; }
+    void setType(MsgTypeSrun t) { type = t; }
+    PMTStyleSrun getStyle() const { return static_cast<PMTStyleSrun>(style); }
+
+    // The data byte with bit 7 cleared; a non-character is an assertion.
+    char getChar() const;
+    // The full data byte, 0..255; a non-character is an assertion.
+    int getChar8Bit() const;
+    // The free-request id; any other type is an assertion.
+    int32_t getId() const;
+
+    void setChar(char c, PMTStyleSrun style);   // style must be set
+    void setFreeObjMsg(int32_t id);             // style 0
+    void setTo(const MsgInfoSrun& info);
+    void copyInto(MsgInfoSrun& info) const;
+
+    BoolSrun isWhiteSpace() const;
+    BoolSrun isEqULChar(char c) const;
+    BoolSrun isEOM() const;
+    BoolSrun isPMT() const;
+    BoolSrun isHighPriority() const;
+    BoolSrun isFlushEvent() const;
+    BoolSrun isLegalDataChar() const;
+    // A character message whose byte (low 7 bits) is c.
+    bool isChar(char c) const { return type == CharMsgSrun && getChar() == c; }
+
+private:
+    MsgTypeSrun type = NoMsgSrun;
+    int32_t style = UNINITIALIZED_SRUN;
+    int32_t payload = 0;
+};
+
+// The command processor's only view of a remote channel. One task uses a driver;
+// nothing here is locked.
+class DriverSrun {
+public:
+    explicit DriverSrun(void* dataHandle = nullptr) : dataHandle(dataHandle) {}
+    virtual ~DriverSrun();
+    DriverSrun(const DriverSrun&) = delete;
+    DriverSrun& operator=(const DriverSrun&) = delete;
+
+    // Files a response object under the current freeId (one not busy is released
+    // at once); outputCompleted posts the batch's free request and starts the next.
+    virtual void queueDTO(DTO* dto);
+    virtual void outputCompleted();
+    virtual void terminateFlushMode() = 0;
+    virtual DriverSrun* getPrimaryDriver() { return this; }
+    virtual void parserIsReady() = 0;
+    virtual void putRMT();
+    virtual PMTStyleSrun pmtStyle() const = 0;
+    // Output: termination must be normal (callers ask okToOutputData first).
+    virtual void putChr(char c) = 0;
+    virtual void putBuf(const char* bytes, int32_t length);
+    virtual void putBufCopy(const char* bytes, int32_t length);
+    // A pending high-priority event (or the event in the lookahead) into msg.
+    virtual BoolSrun getHighPriorityEvent(DriverMsgSrun& msg);
+    virtual void setRegisters(uint16_t statusByte, uint16_t enableMask) = 0;
+    virtual void signalMEPL(MEPLSignalSrun signal) = 0;
+    virtual BoolSrun isICONFmode() const { return FalseSrun; }
+    virtual void selfCheck() const;
+    virtual void* asRegDriverSrun() const { return nullptr; }
+    virtual void signalOPCSrun();
+    virtual void waitOnOPCSrun();
+    // Blocks until a high-priority event arrives.
+    virtual void waitForEvent(DriverMsgSrun& msg) = 0;
+    // A run of bytes (see getBuf); stop receives the message that ended it.
+    virtual int32_t getBuffer(char* buffer, int32_t length, const uint8_t* classTable, uint8_t mask,
+                              BoolSrun takeAll, DriverMsgSrun& stop) = 0;
+    virtual void putFreeReq(int32_t id) = 0;
+    virtual void nextMsg(DriverMsgSrun& msg) = 0;
+    virtual BoolSrun pushBack(const DriverMsgSrun& msg) = 0;
+    // Releases the queued objects of free request id; keep is only marked idle.
+    virtual void handleFree(int32_t id, DTO* keep);
+
+    // Fetches into the empty lookahead and answers it.
+    const DriverMsgSrun& peek();
+    void peek(DriverMsgSrun& msg) { msg = peek(); }
+    void skipWhiteSpace();
+    // Discards characters up to the next terminator or event; termination normal.
+    void resync();
+    void consumeMsg();
+    void getMsg(DriverMsgSrun& msg);
+    // Pushes the lookahead back into the driver, then msg becomes the lookahead.
+    BoolSrun unGetMsg(const DriverMsgSrun& msg);
+    // Reads a run of bytes into buffer; answers the count. A byte is taken when
+    // takeAll, or classTable[byte] & mask is not 0. record: into the history.
+    int32_t getBuf(char* buffer, int32_t length, const uint8_t* classTable, uint8_t mask,
+                   BoolSrun takeAll, BoolSrun record);
+    BoolSrun checkForHighPriorityEvent(DriverMsgSrun& msg);
+    // Waits until a busy response object is released; FalseSrun with another
+    // event in msg when that came first.
+    BoolSrun waitForFree(DTO* dto, DriverMsgSrun& msg);
+
+    BoolSrun okToOutputData() const { return termination == NormalTermStateSrun ? TrueSrun : FalseSrun; }
+    void arbDataNLRequired() { termination = NLRequiredTermStateSrun; }
+    void arbDataNLNotRequired() { termination = NormalTermStateSrun; }
+    BoolSrun atEndOfStream() const { return endOfStream; }
+    void* getDataHandle() const { return dataHandle; }
+    int32_t getFreeId() const { return freeId; }
+
+    void clearHistory();
+    // The min(len, count) most recent characters, oldest first; answers how many.
+    int getHistory(char* buf, int len) const;
+
+    // Zero-terminated forms.
+    void putBuf(const char* text);
+    void putBufCopy(const char* text);
+
+protected:
+    void checkOutput(const char* bytes, int32_t length) const;
+    void recordChar(char c);
+    void backupHistory();
+
+private:
+    void fetchMsg();
+    BoolSrun pushBackLookahead();
+
+    DriverMsgSrun lookahead;
+    char history[MAX_DRIVER_HISTORY_SRUN] = {};
+    int32_t historyPos = 0;
+    int32_t historyCnt = 0;
+    int32_t freeId = 0;
+    DTOQueueSrun objectQueue;
+    void* dataHandle;
+    TermStateSrun termination = NormalTermStateSrun;
+    BoolSrun endOfStream = FalseSrun;
 };
 
 class GenericDriverSrun;
@@ -73,19 +208,19 @@ public:
     StatusHandlerSrun(const StatusHandlerSrun&) = delete;
     StatusHandlerSrun& operator=(const StatusHandlerSrun&) = delete;
 
-    void setBit(int reg, int bit, GenericDriverSrun* driver);
-    void clearBit(int reg, int bit, GenericDriverSrun* driver);
+    void setBit(int reg, int bit, DriverSrun* driver);
+    void clearBit(int reg, int bit, DriverSrun* driver);
     // Register 2 (standard event status enable) or 3 (service request enable).
-    void setRegisterEnableMask(int reg, uint8_t mask, GenericDriverSrun* driver);
+    void setRegisterEnableMask(int reg, uint8_t mask, DriverSrun* driver);
     uint8_t getRegister(int reg);
     uint8_t getEnableMask(int reg);
 
     // Records an error or event: unless its standard event bit is off in the device
     // event status enable mask, latches that bit and queues the record (a full
     // queue keeps its oldest entries and ends in "Queue overflow").
-    void addEvent(const EEInfoSrun& info, GenericDriverSrun* driver);
+    void addEvent(const EEInfoSrun& info, DriverSrun* driver);
     // Takes the oldest queued record; an empty queue gives code 0.
-    void getEvent(EEInfoSrun& info, GenericDriverSrun* driver);
+    void getEvent(EEInfoSrun& info, DriverSrun* driver);
     int numEvents();
     // The register bit an event code sets; kNoStandardBit for none.
     static int getStandardEventBit(int32_t code);
@@ -94,9 +229,9 @@ public:
     uint16_t deviceEventEnable = 255;
 
 private:
-    void change(int reg, int bit, bool set, GenericDriverSrun* driver);
+    void change(int reg, int bit, bool set, DriverSrun* driver);
     void summarise();   // caller holds the lock
-    void report(uint8_t statusBefore, uint8_t enableBefore, GenericDriverSrun* driver);
+    void report(uint8_t statusBefore, uint8_t enableBefore, DriverSrun* driver);
 
     vx_sem_t lock;
     uint8_t registers[kNumRegisters] = {};
@@ -105,70 +240,54 @@ private:
     struct EventQueue* queue;
 };
 
-// Base of the remote-channel drivers. The parser calls the operations of the first
-// group; each maps onto one of the driver's own (…Srun) operations below.
-class GenericDriverSrun {
+// Base of the concrete drivers: every operation above in terms of the twelve
+// primitives (…Srun) that a concrete driver supplies, in this order.
+class GenericDriverSrun : public DriverSrun {
 public:
-    explicit GenericDriverSrun(void* arg) : arg(arg) {}
-    virtual ~GenericDriverSrun() = default;
-    GenericDriverSrun(const GenericDriverSrun&) = delete;
-    GenericDriverSrun& operator=(const GenericDriverSrun&) = delete;
+    explicit GenericDriverSrun(void* dataHandle) : DriverSrun(dataHandle) {}
 
-    virtual void terminateFlushMode() { terminateFlushModeSrun(); }
-    virtual void parserIsReady();
-    virtual void putRMT();
-    virtual PMTStyleSrun pmtStyle() { return pmtStyleSrun(); }
-    virtual void putChr(char c) { putBufCopySrun(&c, 1); }
-    virtual void putBuf(const char* bytes, int32_t length) { putBufSrun(bytes, length); }
-    virtual void putBufCopy(const char* bytes, int32_t length) { putBufCopySrun(bytes, length); }
-    virtual void getHighPriorityEvent(DriverMsgSrun& msg, int block)
-    {
-        getHighPriorityEventSrun(msg, block);
-    }
-    virtual void setRegisters(uint8_t statusByte, uint8_t enableMask)
+    void terminateFlushMode() override { terminateFlushModeSrun(); }
+    void parserIsReady() override;
+    void putRMT() override;
+    PMTStyleSrun pmtStyle() const override { return pmtStyleSrun(); }
+    void putChr(char c) override;
+    void putBuf(const char* bytes, int32_t length) override;
+    void putBufCopy(const char* bytes, int32_t length) override;
+    BoolSrun getHighPriorityEvent(DriverMsgSrun& msg) override;
+    void setRegisters(uint16_t statusByte, uint16_t enableMask) override
     {
         setRegistersSrun(statusByte, enableMask);
     }
-    virtual void signalMEPL(MEPLSignalSrun signal) { signalMEPLSrun(signal); }
-    virtual int isICONFmode() { return isICONFmodeSrun(); }
-    virtual void signalOPCSrun() {}
-    virtual void waitOnOPCSrun() {}
-    virtual void getBuffer(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                           uint8_t classMask, int raw, DriverMsgSrun& status)
-    {
-        getBufSrun(buffer, size, count, classTable, classMask, raw, status);
-    }
-    virtual void putFreeReq(int32_t id);
-    // The next message: one put back by unGetMsg first, else the driver's own.
-    virtual void nextMsg(DriverMsgSrun& msg);
-    virtual int pushBack(const DriverMsgSrun& msg) { return putBackMsgSrun(msg); }
+    void signalMEPL(MEPLSignalSrun signal) override { signalMEPLSrun(signal); }
+    BoolSrun isICONFmode() const override { return isICONFmodeSrun() != 0 ? TrueSrun : FalseSrun; }
+    void waitForEvent(DriverMsgSrun& msg) override { getHighPriorityEventSrun(msg, 1); }
+    int32_t getBuffer(char* buffer, int32_t length, const uint8_t* classTable, uint8_t mask,
+                      BoolSrun takeAll, DriverMsgSrun& stop) override;
+    void putFreeReq(int32_t id) override;
+    void nextMsg(DriverMsgSrun& msg) override { getMsgSrun(msg); }
+    BoolSrun pushBack(const DriverMsgSrun& msg) override;
 
-    // Look-ahead of the parser and the actions, any depth: white space (not the
-    // terminator) is skipped, peek leaves the message to be read again.
-    void skipWhiteSpace();
-    void peek(DriverMsgSrun& msg);
-    void consumeMsg();
-    void unGetMsg(const DriverMsgSrun& msg) { ahead.push_back(msg); }
-    // The input of the current line so far (error texts); empty when not kept.
-    virtual std::string recentInput() const { return std::string(); }
+    using DriverSrun::putBuf;
+    using DriverSrun::putBufCopy;
 
+    // Blocks for input: a queued high-priority message first, else the next byte
+    // or the message after a data block; EOFMsgSrun on shutdown.
     virtual void getMsgSrun(DriverMsgSrun& msg) = 0;
-    virtual void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) = 0;
+    // wait 0: NoMsgSrun at once when none is queued; wait 1: blocks for one.
+    virtual void getHighPriorityEventSrun(DriverMsgSrun& msg, int wait) = 0;
+    // Consecutive data bytes until size, the message's end or a byte that fails
+    // the filter; status receives what stopped the run (NoMsgSrun at size).
     virtual void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                            uint8_t classMask, int raw, DriverMsgSrun& status) = 0;
+                            int mask, int takeAll, DriverMsgSrun& status) = 0;
     virtual void terminateFlushModeSrun() = 0;
+    // msg is the next one read; non-zero on success.
     virtual int putBackMsgSrun(const DriverMsgSrun& msg) = 0;
-    virtual void putBufSrun(const char* bytes, int32_t length) = 0;
-    virtual void putBufCopySrun(const char* bytes, int32_t length) = 0;
+    virtual void putBufSrun(const char* bytes, int32_t length) = 0;       // not copied
+    virtual void putBufCopySrun(const char* bytes, int32_t length) = 0;   // copied
+    // Only free-object, parser-is-ready and terminator messages, in output order.
     virtual void sendMsgSrun(const DriverMsgSrun& msg) = 0;
     virtual void signalMEPLSrun(MEPLSignalSrun signal) = 0;
-    virtual void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) = 0;
-    virtual int isICONFmodeSrun() = 0;
-    virtual PMTStyleSrun pmtStyleSrun() = 0;
-
-protected:
-    void* arg;   // opaque, from the creator
-
-private:
-    std::vector<DriverMsgSrun> ahead;   // put back, last first
+    virtual void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) = 0;
+    virtual int isICONFmodeSrun() const = 0;
+    virtual PMTStyleSrun pmtStyleSrun() const = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/sys_assert.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/enum_list_srun.h"
 
@@ -59,6 +60,16 @@ bool sameIgnoringCase(const std::string& def, const char* input)
 }
 
 }  // namespace
+
+DTO::~DTO() { SYS_ASSERT(busy == FalseSrun); }
+
+void DTO::freeSelf()
+{
+    deleteDynamicSubDTOs();
+    busy = FalseSrun;
+    if (isDynamic())
+        delete this;
+}
 
 int32_t NrfDTO::getLongValue() const { return saturate<int32_t>(value); }
 
@@ -274,14 +285,14 @@ void EnumDTO::format(std::string& out) const
     out += s.empty() ? value : s;
 }
 
-DTOSrun* DTOListSrun::fetch(int i) const
+DTO* DTOListSrun::fetch(int i) const
 {
     if (i < 0 || i >= count())
         return nullptr;
     return objects[static_cast<size_t>(i)];
 }
 
-void DTOListSrun::add(DTOSrun* object, ParseStatusSrun& status)
+void DTOListSrun::add(DTO* object, ParseStatusSrun& status)
 {
     if (object == nullptr) {
         status.setError(225, nullptr, 0);
@@ -291,7 +302,7 @@ void DTOListSrun::add(DTOSrun* object, ParseStatusSrun& status)
     status.setSuccess();
 }
 
-void DTOListSrun::add(DTOSrun* object)
+void DTOListSrun::add(DTO* object)
 {
     if (object != nullptr)
         objects.push_back(object);
@@ -299,7 +310,7 @@ void DTOListSrun::add(DTOSrun* object)
 
 void DTOListSrun::clear()
 {
-    for (DTOSrun* o : objects)
+    for (DTO* o : objects)
         if (o->ownedByList)
             delete o;
     objects.clear();

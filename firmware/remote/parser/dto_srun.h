@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/bool_srun.h"
+
 class ParseStatusSrun;
 class EnumListSrun;
 
@@ -22,18 +24,55 @@ enum DTOClassSrun : int32_t {
     DTONonDecimalSrun = 14,
 };
 
-class DTOSrun {
+// How an object lives: static (a processor's pool entry, reused), dynamic (made
+// for one use, deleted when freed), predefined (made and kept by its owner).
+enum DTOStorageClassSrun : int32_t {
+    StaticStorageSrun = 0,
+    DynamicStorageSrun = 1,
+    PredefinedStorageSrun = 2,
+};
+
+class DTO {
 public:
-    virtual ~DTOSrun() = default;
+    DTO() = default;
+    // A copy is a new object: predefined and not busy.
+    DTO(const DTO& other) : ownedByList(other.ownedByList) {}
+    DTO& operator=(const DTO& other)
+    {
+        ownedByList = other.ownedByList;
+        return *this;
+    }
+    // Destroying a busy object is an assertion.
+    virtual ~DTO();
     virtual DTOClassSrun classNumber() const = 0;
     // The object's remote form, appended to out.
     virtual void format(std::string& out) const = 0;
+    // Releases the object after use: sub-objects first, then not busy; a
+    // dynamic object then deletes itself.
+    virtual void freeSelf();
+    virtual void deleteDynamicSubDTOs() {}
+
+    // Busy: in use by a command, or its bytes still wait in a driver's output.
+    BoolSrun isBusy() const { return busy; }
+    // The driver has written the object's bytes.
+    void outputComplete() { busy = FalseSrun; }
+
+    void makePredefined() { storageClass = PredefinedStorageSrun; }
+    void makeDynamic() { storageClass = DynamicStorageSrun; }
+    void makeStatic() { storageClass = StaticStorageSrun; }
+    bool isPredefined() const { return storageClass == PredefinedStorageSrun; }
+    bool isDynamic() const { return storageClass == DynamicStorageSrun; }
+    bool isStatic() const { return storageClass == StaticStorageSrun; }
 
     bool ownedByList = false;
+
+protected:
+    DTOStorageClassSrun storageClass = PredefinedStorageSrun;
+    BoolSrun busy = FalseSrun;
 };
 
 // A number. Output forms: NR1 (integer), NR3 (exponent).
-class NrfDTO : public DTOSrun {
+class NrfDTO : public DTO {
 public:
     enum Form : int32_t { NR1 = 0, NR2 = 1, NR3 = 2 };
 
@@ -78,7 +117,7 @@ public:
 };
 
 // A string. Capacity bounds the text unless growable.
-class StringBufDTO : public DTOSrun {
+class StringBufDTO : public DTO {
 public:
     explicit StringBufDTO(int32_t capacity = 256, bool growable = false)
         : capacity(capacity), growable(growable)
@@ -102,7 +141,7 @@ private:
 };
 
 // Arbitrary bytes ("#<n><length><bytes>").
-class BlockDTO : public DTOSrun {
+class BlockDTO : public DTO {
 public:
     explicit BlockDTO(const char* data = nullptr, int32_t capacity = 8192, int spare1 = 0, int spare2 = 0);
 
@@ -121,7 +160,7 @@ private:
 };
 
 // On or off ("1"/"0" out; ON, OFF or a number in).
-class BoolDTO : public DTOSrun {
+class BoolDTO : public DTO {
 public:
     explicit BoolDTO(bool value = false) : value(value) {}
     DTOClassSrun classNumber() const override { return DTOBoolSrun; }
@@ -134,7 +173,7 @@ public:
 // digit 0. As an argument its value is the list keyword the input matched; as a
 // response it writes its value's short form (the leading part before the first
 // lower-case letter), so a value given in upper case goes out whole.
-class EnumDTO : public DTOSrun {
+class EnumDTO : public DTO {
 public:
     // A list of one keyword (responses), or a shared list (arguments; not owned).
     explicit EnumDTO(const char* keyword);
@@ -171,14 +210,14 @@ public:
     DTOListSrun& operator=(const DTOListSrun&) = delete;
 
     // Object i (0-based); null outside the list.
-    DTOSrun* fetch(int i) const;
+    DTO* fetch(int i) const;
     // Appends (null objects are refused with error 225); status success otherwise.
-    void add(DTOSrun* object, ParseStatusSrun& status);
-    void add(DTOSrun* object);
+    void add(DTO* object, ParseStatusSrun& status);
+    void add(DTO* object);
     int count() const { return static_cast<int>(objects.size()); }
     // Deletes the objects owned by the list and empties it.
     void clear();
 
 private:
-    std::vector<DTOSrun*> objects;
+    std::vector<DTO*> objects;
 };

@@ -4,12 +4,6 @@
 #include "remote/parser/file_pseudo_driver_srun.h"
 #include "vxfs.h"
 
-namespace {
-
-constexpr size_t kMaxHistory = 200;   // input kept for error texts
-
-}  // namespace
-
 StreamDriverSrun::StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE* output,
                                    int translationMode, bool interactive)
     : GenericDriverSrun(nullptr),
@@ -23,56 +17,55 @@ StreamDriverSrun::StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE
 
 void StreamDriverSrun::getMsgSrun(DriverMsgSrun& msg)
 {
+    if (held.getType() != NoMsgSrun) {
+        msg = held;
+        held = DriverMsgSrun();
+        return;
+    }
     if (input == nullptr) {
-        msg = DriverMsgSrun(EOFMsgSrun, PMTNormalSrun);
+        msg = DriverMsgSrun(EOFMsgSrun, NLOnlyPMTSrun);
         return;
     }
     for (;;) {
         const int c = std::fgetc(input);
         if (c == EOF) {
-            msg = DriverMsgSrun(EOFMsgSrun, PMTNormalSrun);
+            msg = DriverMsgSrun(EOFMsgSrun, NLOnlyPMTSrun);
             return;
         }
         if (c == '\r' && translationMode == 1)
             continue;
-        if (lineDone) {
-            line.clear();
-            lineDone = false;
-        }
-        if (c == '\n')
-            lineDone = true;
-        else if (line.size() < kMaxHistory)
-            line += static_cast<char>(c);
-        msg = DriverMsgSrun(CharMsgSrun, PMTNormalSrun, c);
+        msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, c);
         return;
     }
 }
 
 void StreamDriverSrun::getHighPriorityEventSrun(DriverMsgSrun& msg, int)
 {
-    msg = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    msg = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
 }
 
-void StreamDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t*, uint8_t,
+void StreamDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t*, int,
                                   int, DriverMsgSrun& status)
 {
     count = 0;
-    status = DriverMsgSrun(NoMsgSrun, PMTNormalSrun);
+    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     while (count < size) {
         DriverMsgSrun msg;
         nextMsg(msg);
-        if (msg.kind != CharMsgSrun) {
+        if (msg.getType() != CharMsgSrun) {
             status = msg;
             return;
         }
-        buffer[count++] = static_cast<char>(msg.value);
+        buffer[count++] = static_cast<char>(msg.getChar8Bit());
     }
 }
 
 int StreamDriverSrun::putBackMsgSrun(const DriverMsgSrun& msg)
 {
-    unGetMsg(msg);
-    return 0;
+    if (held.getType() != NoMsgSrun)
+        return 0;
+    held = msg;
+    return 1;
 }
 
 void StreamDriverSrun::putBufSrun(const char* bytes, int32_t length) { putBufCopySrun(bytes, length); }
@@ -85,14 +78,14 @@ void StreamDriverSrun::putBufCopySrun(const char* bytes, int32_t length)
 
 void StreamDriverSrun::sendMsgSrun(const DriverMsgSrun& msg)
 {
-    if (msg.kind != RMTMsgSrun || output == nullptr)
+    if (msg.getType() != RMTMsgSrun || output == nullptr)
         return;
     std::fputc('\n', output);
     if (interactive)
         std::fflush(output);
 }
 
-void StreamDriverSrun::setRegistersSrun(uint8_t statusByte, uint8_t enableMask)
+void StreamDriverSrun::setRegistersSrun(uint16_t statusByte, uint16_t enableMask)
 {
     if (primary != nullptr)
         primary->setRegisters(statusByte, enableMask);

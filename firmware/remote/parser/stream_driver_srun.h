@@ -15,22 +15,21 @@ public:
     StreamDriverSrun(GenericDriverSrun* primary, FILE* input, FILE* output, int translationMode,
                      bool interactive);
 
-    GenericDriverSrun* getPrimaryDriver() const { return primary; }
-    std::string recentInput() const override { return line; }
+    DriverSrun* getPrimaryDriver() override { return primary; }
 
     void getMsgSrun(DriverMsgSrun& msg) override;
     void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) override;
     void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                    uint8_t classMask, int raw, DriverMsgSrun& status) override;
+                    int classMask, int raw, DriverMsgSrun& status) override;
     void terminateFlushModeSrun() override {}
     int putBackMsgSrun(const DriverMsgSrun& msg) override;
     void putBufSrun(const char* bytes, int32_t length) override;
     void putBufCopySrun(const char* bytes, int32_t length) override;
     void sendMsgSrun(const DriverMsgSrun& msg) override;
     void signalMEPLSrun(MEPLSignalSrun) override {}
-    void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) override;
-    int isICONFmodeSrun() override { return 0; }
-    PMTStyleSrun pmtStyleSrun() override { return PMTNormalSrun; }
+    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override;
+    int isICONFmodeSrun() const override { return 0; }
+    PMTStyleSrun pmtStyleSrun() const override { return NLOnlyPMTSrun; }
 
 protected:
     GenericDriverSrun* primary;
@@ -38,6 +37,5 @@ protected:
     FILE* output;
     int translationMode;
     bool interactive;
-    std::string line;      // input of the current line, bounded
-    bool lineDone = false;
+    DriverMsgSrun held;    // put back, read next
 };

@@ -1,5 +1,7 @@
-// A driver without I/O: no input (end of file at once), output and status reports
-// go nowhere. Internal channels put it beneath the driver they really read from.
+// A driver without a device: the primary beneath the terminal and command-file
+// drivers. It keeps the last status byte and service request enable mask it was
+// given and refuses every input and output primitive (nothing above it reaches
+// them).
 #pragma once
 #include "remote/parser/driver_srun.h"
 
@@ -7,21 +9,28 @@ class StubDriverSrun : public GenericDriverSrun {
 public:
     StubDriverSrun() : GenericDriverSrun(nullptr) {}
 
-    void getMsgSrun(DriverMsgSrun& msg) override { msg = DriverMsgSrun(EOFMsgSrun); }
-    void getHighPriorityEventSrun(DriverMsgSrun& msg, int) override { msg = DriverMsgSrun(NoMsgSrun); }
-    void getBufSrun(char*, int32_t, int32_t& count, const uint8_t*, uint8_t, int,
-                    DriverMsgSrun& status) override
-    {
-        count = 0;
-        status = DriverMsgSrun(EOFMsgSrun);
-    }
+    void getMsgSrun(DriverMsgSrun& msg) override;
+    void getHighPriorityEventSrun(DriverMsgSrun& msg, int wait) override;
+    void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable, int mask,
+                    int takeAll, DriverMsgSrun& status) override;
     void terminateFlushModeSrun() override {}
-    int putBackMsgSrun(const DriverMsgSrun&) override { return 0; }
-    void putBufSrun(const char*, int32_t) override {}
-    void putBufCopySrun(const char*, int32_t) override {}
-    void sendMsgSrun(const DriverMsgSrun&) override {}
+    int putBackMsgSrun(const DriverMsgSrun& msg) override;
+    void putBufSrun(const char* bytes, int32_t length) override;
+    void putBufCopySrun(const char* bytes, int32_t length) override;
+    void sendMsgSrun(const DriverMsgSrun& msg) override;
     void signalMEPLSrun(MEPLSignalSrun) override {}
-    void setRegistersSrun(uint8_t, uint8_t) override {}
-    int isICONFmodeSrun() override { return 0; }
-    PMTStyleSrun pmtStyleSrun() override { return PMTNormalSrun; }
+    void setRegistersSrun(uint16_t stb, uint16_t sre) override
+    {
+        statusByte = stb;
+        serviceRequestEnable = sre;
+    }
+    int isICONFmodeSrun() const override { return 0; }
+    PMTStyleSrun pmtStyleSrun() const override { return NLOnlyPMTSrun; }
+
+    virtual uint16_t statusByteRegSrun() const { return statusByte; }
+    virtual uint16_t serviceRequestEnableRegSrun() const { return serviceRequestEnable; }
+
+private:
+    uint16_t statusByte = 0;
+    uint16_t serviceRequestEnable = 0;
 };

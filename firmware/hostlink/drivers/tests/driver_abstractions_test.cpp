@@ -107,8 +107,8 @@ TEST_F(DriverPrimitives, PutAndGetKeepTheQueueEventsInStep)
     EXPECT_FALSE(notEmpty->Signalled());
     EXPECT_TRUE(notFull->Signalled());
 
-    auto* a = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun, 'a');
-    auto* b = new DriverMsgSrun(NoMsgSrun, PMTNormalSrun, 'b');
+    auto* a = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun, 'a');
+    auto* b = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun, 'b');
     ASSERT_EQ(queue.Put(a, nullptr, 0, 0), 0);
     EXPECT_TRUE(notFull->Signalled());
     ASSERT_EQ(queue.Put(b, nullptr, 7, 1), 0);   // fills it
@@ -143,8 +143,8 @@ TEST_F(DriverPrimitives, FlushFreesEveryBufferAndMessage)
     DriverEvent shutdown;
     GpibDriverQueue queue(4, notEmpty, notFull, &shutdown, GpibQueueData::AlwaysOwned);
     for (int i = 0; i < 3; i++)
-        ASSERT_EQ(queue.Put(new DriverMsgSrun(NoMsgSrun, PMTNormalSrun), buffer(16), 16, 0), 0);
-    ASSERT_EQ(queue.Put(new DriverMsgSrun(TriggerMsgSrun, PMTNormalSrun), nullptr, 0, 0), 0);
+        ASSERT_EQ(queue.Put(new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun), buffer(16), 16, 0), 0);
+    ASSERT_EQ(queue.Put(new DriverMsgSrun(GETMsgSrun, NLOnlyPMTSrun), nullptr, 0, 0), 0);
     EXPECT_FALSE(notFull->Signalled());
 
     int msgs = -1, buffers = -1;

@@ -155,9 +155,9 @@ protected:
     {
         send(MSG_DATA, 2, text);
         for (size_t i = 0; i < text.size(); i++)
-            EXPECT_EQ(next().kind, CharMsgSrun);
-        driver->signalMEPLSrun(MEPLValidQuerySrun);
-        driver->signalMEPLSrun(MEPLEndOfMessageSrun);
+            EXPECT_EQ(next().getType(), CharMsgSrun);
+        driver->signalMEPLSrun(ValidQuerySignalSrun);
+        driver->signalMEPLSrun(EOMParsedSignalSrun);
         EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
     }
 
@@ -251,14 +251,14 @@ TEST_F(Channel, InputChunksGrowWithLongFramesAndShrinkAfterAShortOne)
     EXPECT_EQ(driver->lowPriorityCount(), 5);
     driver->getBufSrun(got.data() + 4096 + 65536, 100000, count, nullptr, 0, 1, st);
     EXPECT_EQ(count, 30368);
-    EXPECT_EQ(st.kind, EOIMsgSrun);
+    EXPECT_EQ(st.getType(), EOIMsgSrun);
     EXPECT_EQ(driver->lowPriorityCount(), 4);
     EXPECT_EQ(std::string(got.data(), got.size()), big);
 
     char small[64];
     driver->getBufSrun(small, sizeof small, count, nullptr, 0, 1, st);
     EXPECT_EQ(std::string(small, count), "0123456789");
-    EXPECT_EQ(st.kind, EOIMsgSrun);
+    EXPECT_EQ(st.getType(), EOIMsgSrun);
 }
 
 TEST_F(Channel, OnlyFlagsTwoEndAMessageAndANewLineEndIsNoExtraMessage)
@@ -275,29 +275,29 @@ TEST_F(Channel, OnlyFlagsTwoEndAMessageAndANewLineEndIsNoExtraMessage)
         send(MSG_TRIGGER, 3);   // marks the end of what the case yields
         for (const char* p = c.text; *p; p++) {
             DriverMsgSrun m = next();
-            EXPECT_EQ(m.kind, CharMsgSrun) << c.text;
-            EXPECT_EQ(m.value, *p) << c.text;
-            EXPECT_EQ(m.style, PMTNormalSrun);
+            EXPECT_EQ(m.getType(), CharMsgSrun) << c.text;
+            EXPECT_EQ(m.getChar8Bit(), *p) << c.text;
+            EXPECT_EQ(m.getStyle(), NLOnlyPMTSrun);
         }
         if (c.endMessage) {
-            EXPECT_EQ(next().kind, EOIMsgSrun) << c.text;
+            EXPECT_EQ(next().getType(), EOIMsgSrun) << c.text;
         }
-        EXPECT_EQ(next().kind, TriggerMsgSrun) << c.text;
+        EXPECT_EQ(next().getType(), GETMsgSrun) << c.text;
     }
 }
 
 TEST_F(Channel, PushedBackCharactersAndMessagesComeAgain)
 {
     send(MSG_DATA, 2, "AB");
-    EXPECT_EQ(next().value, 'A');
-    EXPECT_EQ(driver->putBackMsgSrun(DriverMsgSrun(CharMsgSrun, PMTNormalSrun, 'A')), 1);
-    EXPECT_EQ(next().value, 'A');
-    EXPECT_EQ(next().value, 'B');
-    driver->putBackMsgSrun(DriverMsgSrun(CharMsgSrun, PMTNormalSrun, 'B'));   // buffer gone
-    EXPECT_EQ(next().value, 'B');
-    EXPECT_EQ(next().kind, EOIMsgSrun);
-    driver->putBackMsgSrun(DriverMsgSrun(EOIMsgSrun, PMTNormalSrun));
-    EXPECT_EQ(next().kind, EOIMsgSrun);
+    EXPECT_EQ(next().getChar8Bit(), 'A');
+    EXPECT_EQ(driver->putBackMsgSrun(DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, 'A')), 1);
+    EXPECT_EQ(next().getChar8Bit(), 'A');
+    EXPECT_EQ(next().getChar8Bit(), 'B');
+    driver->putBackMsgSrun(DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, 'B'));   // buffer gone
+    EXPECT_EQ(next().getChar8Bit(), 'B');
+    EXPECT_EQ(next().getType(), EOIMsgSrun);
+    driver->putBackMsgSrun(DriverMsgSrun(EOIMsgSrun, NLOnlyPMTSrun));
+    EXPECT_EQ(next().getType(), EOIMsgSrun);
 }
 
 TEST_F(Channel, ThePcTakingTheTerminatorEndsTheResponse)
@@ -325,7 +325,7 @@ TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeE
     send(MSG_DEVCLR, 3);
     DriverMsgSrun event;
     driver->getHighPriorityEventSrun(event, 1);
-    EXPECT_EQ(event.kind, DevClrMsgSrun);
+    EXPECT_EQ(event.getType(), DCLMsgSrun);
     EXPECT_EQ(driver->protocol().snapshot().state, MepeIDLE);
     ASSERT_TRUE(eventually([&] { return driver->outputCount() == 0; }));
 
@@ -338,9 +338,9 @@ TEST_F(Channel, ADeviceClearDropsTheQueuedResponseAndReadsNothingUntilFlushModeE
     driver->terminateFlushModeSrun();
     ASSERT_TRUE(eventually([&] { return driver->protocol().snapshot().byteRequest == 1; }));
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(next().kind, CharMsgSrun);
-    driver->signalMEPLSrun(MEPLValidQuerySrun);   // byte request first: SEND
-    driver->signalMEPLSrun(MEPLEndOfMessageSrun);
+        EXPECT_EQ(next().getType(), CharMsgSrun);
+    driver->signalMEPLSrun(ValidQuerySignalSrun);   // byte request first: SEND
+    driver->signalMEPLSrun(EOMParsedSignalSrun);
     EXPECT_EQ(driver->protocol().snapshot().state, MepeRESPONSE);
     driver->putBufCopySrun("NEW", 3);
     driver->putRMT();
@@ -353,7 +353,7 @@ TEST_F(Channel, AByteRequestWithNothingAskedIsUnterminatedAndStopEndsADiscarding
     send(MSG_BRQ, 3);
     DriverMsgSrun event;
     driver->getHighPriorityEventSrun(event, 1);
-    EXPECT_EQ(event.kind, UnterminatedMsgSrun);
+    EXPECT_EQ(event.getType(), UNTMsgSrun);
     EXPECT_EQ(driver->protocol().snapshot().state, MepeDONE);
     EXPECT_EQ(driver->protocol().snapshot().byteRequest, 0);
 
@@ -364,7 +364,7 @@ TEST_F(Channel, AByteRequestWithNothingAskedIsUnterminatedAndStopEndsADiscarding
     EXPECT_EQ(vxsimTaskWait(reader, kDeadlineMs), 0);
     EXPECT_EQ(vxsimTaskWait(writer, kDeadlineMs), 0);
     driver->getHighPriorityEventSrun(event, 1);
-    EXPECT_EQ(event.kind, EOFMsgSrun);
+    EXPECT_EQ(event.getType(), EOFMsgSrun);
 }
 
 TEST_F(Channel, TheEndOfThePcsInputStopsTheChannelAndItIsBuiltAgain)
@@ -385,8 +385,8 @@ TEST_F(Channel, TheEndOfThePcsInputStopsTheChannelAndItIsBuiltAgain)
         untilShutdown.Wait();   // the reader signals it at the end of input
         DriverMsgSrun msg;
         driver->getMsgSrun(msg);
-        EXPECT_EQ(msg.kind, EOFMsgSrun);
-        EXPECT_EQ(msg.style, PMTNotSetSrun);
+        EXPECT_EQ(msg.getType(), EOFMsgSrun);
+        EXPECT_EQ(msg.getStyle(), UNINITIALIZED_SRUN);
 
         driver->stop();
         EXPECT_EQ(vxsimTaskWait(reader, kDeadlineMs), 0);

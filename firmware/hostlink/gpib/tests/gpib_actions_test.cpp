@@ -44,10 +44,18 @@ public:
     explicit TextDriver(std::string text = "") : text(std::move(text)) {}
     void getMsgSrun(DriverMsgSrun& msg) override
     {
-        if (pos < text.size())
-            msg = DriverMsgSrun(CharMsgSrun, PMTNormalSrun, static_cast<unsigned char>(text[pos++]));
+        if (!held.empty()) {
+            msg = held.back();
+            held.pop_back();
+        } else if (pos < text.size())
+            msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, static_cast<unsigned char>(text[pos++]));
         else
             msg = DriverMsgSrun(EOFMsgSrun);
+    }
+    int putBackMsgSrun(const DriverMsgSrun& msg) override
+    {
+        held.push_back(msg);
+        return 1;
     }
     // What the parser would read next.
     std::string rest()
@@ -55,14 +63,15 @@ public:
         std::string r;
         for (;;) {
             DriverMsgSrun m;
-            nextMsg(m);
-            if (m.kind != CharMsgSrun)
+            getMsg(m);
+            if (m.getType() != CharMsgSrun)
                 return r;
-            r += static_cast<char>(m.value);
+            r += static_cast<char>(m.getChar8Bit());
         }
     }
     std::string text;
     size_t pos = 0;
+    std::vector<DriverMsgSrun> held;   // put back, last first
 };
 
 // A command channel: its processor registered with its driver.
@@ -403,7 +412,7 @@ TEST_F(GpibActions, EnumeratedQueriesFollowThePortsVerboseFlagAndSetsTakeAnyCase
 
 TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
 {
-    auto serviceSet = [&](uint32_t id, DTOSrun* value) {
+    auto serviceSet = [&](uint32_t id, DTO* value) {
         DTOListSrun args;
         auto* n = new NumericDTO(static_cast<double>(id));
         n->ownedByList = true;
@@ -474,7 +483,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     ASSERT_NE(EventLoggerPtr, nullptr);
     auto add = [&](size_t length) {
         DTOListSrun args;
-        for (DTOSrun* o : std::initializer_list<DTOSrun*>{
+        for (DTO* o : std::initializer_list<DTO*>{
                  new NumericDTO(1), new NumericDTO(0x10005), new StringBufDTO(std::string(length, 'e').c_str(),
                                                                              static_cast<int32_t>(length))}) {
             o->ownedByList = true;

@@ -99,7 +99,8 @@ TEST_F(CommandFile, ASuccessWritesZeroThenTheStatusAFailureTheCodeAndItsText)
     write("C:\\bad.msk", ":MASK:USER:AMP 4.5;*RST\n");
     ASSERT_TRUE(run("C:\\bad.msk", 2));
     EXPECT_EQ(error(), 113);
-    EXPECT_EQ(errorText(), "\r\nUndefined header; ;\r\n:MASK:USER:AMP 4.5;*RST");
+    // The quoted input is the message's history, its terminator included.
+    EXPECT_EQ(errorText(), "\r\nUndefined header; ;\r\n:MASK:USER:AMP 4.5;*RST\n");
     ASSERT_EQ(DbmsInterfaceLibPtr->dbmsGet(0x14000, kAmplitude, &v, -1), 0);
     EXPECT_FLOAT_EQ(v.floatValue, 4.5f);
 

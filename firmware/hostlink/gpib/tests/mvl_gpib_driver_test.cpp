@@ -125,19 +125,19 @@ protected:
     {
         DriverMsgSrun msg;
         port->getHighPriorityEventSrun(msg, 1);
-        return msg.kind;
+        return msg.getType();
     }
 
     // The command processor's side of a query: parse it, answer, terminate.
     void parseQuery(const std::string& text)
     {
         for (size_t i = 0; i + 1 < text.size(); i++)
-            ASSERT_EQ(next().kind, CharMsgSrun);
+            ASSERT_EQ(next().getType(), CharMsgSrun);
         DriverMsgSrun last = next();   // the "\n" with END
-        ASSERT_EQ(last.kind, CharMsgSrun);
-        ASSERT_EQ(last.value, '\n');
-        port->signalMEPLSrun(MEPLValidQuerySrun);
-        port->signalMEPLSrun(MEPLEndOfMessageSrun);
+        ASSERT_EQ(last.getType(), CharMsgSrun);
+        ASSERT_EQ(last.getChar8Bit(), '\n');
+        port->signalMEPLSrun(ValidQuerySignalSrun);
+        port->signalMEPLSrun(EOMParsedSignalSrun);
     }
 
     // What the port talked once addressed to talk, up to and with END.
@@ -199,7 +199,7 @@ TEST_F(Port, ReceivedMessagesAreQueuedInChunksOfGrowingSizeTheLastWithEnd)
             EXPECT_EQ(port->lowPriorityCount(), static_cast<int>(c.chunks.size() - k - 1))
                 << c.length << " chunk " << k;
             bool last = k + 1 == c.chunks.size();
-            EXPECT_EQ(st.kind, last ? EOIMsgSrun : NoMsgSrun) << c.length << " chunk " << k;
+            EXPECT_EQ(st.getType(), last ? EOIMsgSrun : NoMsgSrun) << c.length << " chunk " << k;
             got.append(buf.data(), static_cast<size_t>(count));
         }
         EXPECT_EQ(got, text);
@@ -228,21 +228,21 @@ TEST_F(Port, ATriggerQueuesOneMessageAndStaysMaskedUntilAnotherCondition)
         return gpibsim::blockedCalls() >= 1 && (port->waitMask() & DTAS) == 0;
     }));
     EXPECT_EQ(port->lowPriorityCount(), 1);
-    EXPECT_EQ(next().kind, TriggerMsgSrun);
+    EXPECT_EQ(next().getType(), GETMsgSrun);
 
     send("*TRG\n");
     ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
     ASSERT_TRUE(eventually([&] { return (port->waitMask() & DTAS) != 0; }));
-    EXPECT_EQ(next().value, '*');
+    EXPECT_EQ(next().getChar8Bit(), '*');
 
     // A second trigger is heard again.
     gpibsim::trigger();
     ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
-    EXPECT_EQ(next().value, 'T');   // the rest of "*TRG\n" first
-    EXPECT_EQ(next().value, 'R');
-    EXPECT_EQ(next().value, 'G');
-    EXPECT_EQ(next().value, '\n');
-    EXPECT_EQ(next().kind, TriggerMsgSrun);
+    EXPECT_EQ(next().getChar8Bit(), 'T');   // the rest of "*TRG\n" first
+    EXPECT_EQ(next().getChar8Bit(), 'R');
+    EXPECT_EQ(next().getChar8Bit(), 'G');
+    EXPECT_EQ(next().getChar8Bit(), '\n');
+    EXPECT_EQ(next().getType(), GETMsgSrun);
 }
 
 TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
@@ -255,7 +255,7 @@ TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
     EXPECT_EQ(port->lowPriorityCount(), 1);
 
     gpibsim::deviceClear();
-    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(nextEvent(), DCLMsgSrun);
     EXPECT_EQ(port->lowPriorityCount(), 0);
     EXPECT_EQ(port->inFlushMode(), 1);
     EXPECT_EQ(port->protocol().snapshot().state, MepeIDLE);
@@ -266,7 +266,7 @@ TEST_F(Port, ADeviceClearMidMessageDropsTheInputAndQueuesTheClearEvent)
     EXPECT_EQ(port->waitMask(), 0x8F);
     send("A\n");
     ASSERT_TRUE(eventually([&] { return port->lowPriorityCount() == 1; }));
-    EXPECT_EQ(next().value, 'A');
+    EXPECT_EQ(next().getChar8Bit(), 'A');
     EXPECT_EQ(port->highPriorityCount(), 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(Port, ADeviceClearEndsAReadThatATakerOfTheBusIsWaitingFor)
     ASSERT_TRUE(eventually([&] { return taken != -1; }));
     taker.join();
     EXPECT_EQ(taken, 2);   // flush mode is on
-    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(nextEvent(), DCLMsgSrun);
     EXPECT_EQ(port->lowPriorityCount(), 0);
 }
 
@@ -368,7 +368,7 @@ TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
     online();
     // Addressed to talk with nothing received: the query is unterminated.
     gpibsim::setTalk(true);
-    EXPECT_EQ(nextEvent(), UnterminatedMsgSrun);
+    EXPECT_EQ(nextEvent(), UNTMsgSrun);
     EXPECT_EQ(port->inFlushMode(), 1);
     gpibsim::setTalk(false);
     port->terminateFlushModeSrun();
@@ -382,7 +382,7 @@ TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
     port->putRMT();
     ASSERT_TRUE(eventually(messageAvailable));
     send("*CLS\n");
-    EXPECT_EQ(nextEvent(), InterruptedMsgSrun);
+    EXPECT_EQ(nextEvent(), INTMsgSrun);
     EXPECT_EQ(port->inFlushMode(), 1);
     ASSERT_TRUE(eventually([&] { return port->outputCount() == 0; }));
     port->terminateFlushModeSrun();
@@ -452,7 +452,7 @@ TEST_F(Port, GoingOffLineWithAResponseQueuedDropsItAndLeavesFlushModeOff)
     EXPECT_FALSE(gpibsim::isOnLine());
     EXPECT_EQ(port->outputCount(), 0);
     EXPECT_EQ(port->inFlushMode(), 0);
-    EXPECT_EQ(nextEvent(), DevClrMsgSrun);
+    EXPECT_EQ(nextEvent(), DCLMsgSrun);
 
     // Off line nobody holds the bus: taking it makes no bus call.
     ibsta = 0;
@@ -490,19 +490,19 @@ TEST_F(Port, APyVisaControllerWritesQueriesAndSendsBlocksThroughTheSocket)
             port->getBufSrun(buf.data(), static_cast<int32_t>(buf.size()), count, nullptr, 0, 1,
                              st);
             text.append(buf.data(), static_cast<size_t>(count));
-            if (st.kind != EOIMsgSrun && st.kind != NoMsgSrun) {
-                events.push_back(st.kind);
-                if (st.kind == EOFMsgSrun)
+            if (st.getType() != EOIMsgSrun && st.getType() != NoMsgSrun) {
+                events.push_back(st.getType());
+                if (st.getType() == EOFMsgSrun)
                     return;
                 continue;
             }
-            if (st.kind != EOIMsgSrun)
+            if (st.getType() != EOIMsgSrun)
                 continue;
             messages.push_back(text);
             bool query = text.size() >= 2 && text[text.size() - 2] == '?';
             if (query)
-                port->signalMEPLSrun(MEPLValidQuerySrun);
-            port->signalMEPLSrun(MEPLEndOfMessageSrun);
+                port->signalMEPLSrun(ValidQuerySignalSrun);
+            port->signalMEPLSrun(EOMParsedSignalSrun);
             std::string answer;
             if (text == "*IDN?\n") {
                 answer = "MVL,SCOPE,0,1";
@@ -555,14 +555,14 @@ TEST_F(Port, TalkAndListenToggledWhileResponsesFlowLoseAndRepeatNothing)
         std::string text;
         while (!stop) {
             DriverMsgSrun m = next();
-            if (m.kind == CharMsgSrun && m.value != '\n') {
-                text += static_cast<char>(m.value);
+            if (m.getType() == CharMsgSrun && m.getChar8Bit() != '\n') {
+                text += static_cast<char>(m.getChar8Bit());
                 continue;
             }
-            if (m.kind != CharMsgSrun)
+            if (m.getType() != CharMsgSrun)
                 continue;
-            port->signalMEPLSrun(MEPLValidQuerySrun);
-            port->signalMEPLSrun(MEPLEndOfMessageSrun);
+            port->signalMEPLSrun(ValidQuerySignalSrun);
+            port->signalMEPLSrun(EOMParsedSignalSrun);
             std::string answer = "R" + text.substr(1, text.size() - 2);
             port->putBufCopySrun(answer.data(), static_cast<int32_t>(answer.size()));
             port->putRMT();

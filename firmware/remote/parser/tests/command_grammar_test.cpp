@@ -27,7 +27,7 @@ std::string describe(DTOListSrun* args)
 {
     std::string s;
     for (int i = 0; i < args->count(); ++i) {
-        DTOSrun* a = args->fetch(i);
+        DTO* a = args->fetch(i);
         s += i ? "," : " ";
         s += std::to_string(a->classNumber()) + ":";
         if (auto* e = dynamic_cast<EnumDTO*>(a)) {
@@ -220,7 +220,7 @@ TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
 TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
 {
     struct Case {
-        DTOSrun* object;
+        DTO* object;
         const char* text;
     };
     ParseStatusSrun st;
@@ -358,7 +358,7 @@ TEST(CommandGrammar, AFileThatCannotBeOpenedIsReportedAndRunsNothing)
     EXPECT_STREQ(status.secondaryString(), "/nvram/no/such/file.msk");
     DriverMsgSrun msg;
     file.nextMsg(msg);
-    EXPECT_EQ(msg.kind, EOFMsgSrun);
+    EXPECT_EQ(msg.getType(), EOFMsgSrun);
 }
 
 TEST(CommandGrammar, BinaryAndOverlongInputGivesErrorsNotCrashes)

@@ -17,11 +17,15 @@ namespace {
 class RecordingDriver : public StubDriverSrun {
 public:
     void putBufSrun(const char* bytes, int32_t length) override { output.append(bytes, length); }
-    void setRegistersSrun(uint8_t statusByte, uint8_t enableMask) override
+    void putBufCopySrun(const char* bytes, int32_t length) override { copied.append(bytes, length); }
+    void sendMsgSrun(const DriverMsgSrun& msg) override { sent.push_back(msg.getType()); }
+    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override
     {
         reports.emplace_back(statusByte, enableMask);
     }
     std::string output;
+    std::string copied;
+    std::vector<MsgTypeSrun> sent;
     std::vector<std::pair<int, int>> reports;
 };
 
@@ -119,7 +123,7 @@ TEST(CommandProcessor, ADriverEventEndsTheRunAndIsLeftInTheStatus)
     public:
         void getHighPriorityEventSrun(DriverMsgSrun& msg, int) override
         {
-            msg = DriverMsgSrun(pending ? DevClrMsgSrun : NoMsgSrun, PMTNormalSrun);
+            msg = DriverMsgSrun(pending ? DCLMsgSrun : NoMsgSrun, NLOnlyPMTSrun);
             pending = false;
         }
         bool pending = true;
@@ -133,7 +137,7 @@ TEST(CommandProcessor, ADriverEventEndsTheRunAndIsLeftInTheStatus)
     processor.startupUntilErrorEvent(&alias, status, 1);
     EXPECT_EQ(status.state(), ParseStatusSrun::ErrorSrun);
     EXPECT_EQ(status.type(), EEI_EVENT_SRUN);
-    EXPECT_EQ(status.errorCode(), DevClrMsgSrun);
+    EXPECT_EQ(status.eventCode(), DCLMsgSrun);
     EXPECT_FALSE(status.isError()) << "a driver event is not an error to report";
     EXPECT_TRUE(runs.empty());
 }
@@ -169,7 +173,7 @@ TEST(StatusModel, AnEventLatchesItsStandardBitUnlessDeviceEventEnableDropsIt)
         RecordingDriver driver;
         StatusHandlerSrun handler;
         EEInfoSrun info;
-        info.setErrorInfo(c.code, nullptr, nullptr, 0);
+        info.setErrorInfo(c.code, nullptr, nullptr, FalseSrun);
         handler.addEvent(info, &driver);
         EXPECT_EQ(handler.getRegister(StatusHandlerSrun::kStandardEvent), c.bit == 8 ? 0 : 1 << c.bit);
         EXPECT_EQ(drain(&handler, &driver), std::vector<int32_t>{c.code});
@@ -195,10 +199,10 @@ TEST(StatusModel, EnabledEventsSummariseIntoTheStatusByteAndReachTheDriver)
     driver.reports.clear();
 
     EEInfoSrun info;
-    info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, 0);   // bit 0: not enabled
+    info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, FalseSrun);   // bit 0: not enabled
     handler.addEvent(info, &driver);
     EXPECT_TRUE(driver.reports.empty());
-    info.setErrorInfo(kEventUndefinedHeader, "FOO", nullptr, 1);
+    info.setErrorInfo(kEventUndefinedHeader, "FOO", nullptr, TrueSrun);
     handler.addEvent(info, &driver);
     ASSERT_EQ(driver.reports.size(), 1u);
     EXPECT_EQ(driver.reports[0], std::make_pair(0x60, 0x20));
@@ -220,7 +224,7 @@ TEST(StatusModel, AFullQueueKeepsItsOldestEventsAndEndsInQueueOverflow)
     StatusHandlerSrun handler;
     EEInfoSrun info;
     for (int k = 0; k < StatusHandlerSrun::kQueueCapacity + 5; ++k) {
-        info.setErrorInfo(2000 + k, nullptr, nullptr, 0);
+        info.setErrorInfo(2000 + k, nullptr, nullptr, FalseSrun);
         handler.addEvent(info, &driver);
     }
     std::vector<int32_t> codes = drain(&handler, &driver);
