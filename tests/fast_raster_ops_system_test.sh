@@ -12,10 +12,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork fast-raster-ops-system
 out=$work/board.out
 startBoard
-waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
-stopAcquisitions
-ask "use_acq_engine = 1"
-waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
+takeDigitizers   # also holds the acquisition executor, which a late setting of the boot would run
 
 # No set-up yet: the kick sequence runs, the error is logged, no sequencer starts.
 ask "startZvh 0xE0004, 0"
@@ -75,6 +72,7 @@ for d in 0 1 2 3; do ask "rasterSimHold $d, 1, -1"; done
 ask "checkDmaEmpty 15"
 grep -q "value = 0 " <<<"$answer" || fail "the DMA after the hold: $answer"
 
+resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
