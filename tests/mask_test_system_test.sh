@@ -40,21 +40,21 @@ memcpy v2, &done, 4
 v3 = calloc 1, 8
 memcpy v3, &crisvelt, 4
 INPUT
-# The power-up run, then each set, reach the display executor.
+# The power-up run, then each set, reach the display executor (which also takes the
+# boot's own later deliveries, so the stamps are counted, not the deliveries).
 await_syncs 1
+waitFor "$resets" "value = 1 " "the power-up run gave no reset stamp"
 sendSet 0x01B0C0F0 -1 4 v1
-await_syncs 2
+waitFor "$resets" "value = 2 " "the first count reset gave no new stamp"
 sendSet 0x01B0C0F0 -1 4 v2
-await_syncs 3
+waitFor "$resets" "value = 3 " "the second count reset gave no new stamp"
 sendSet 0x01B44070 -1 4 v3
-await_syncs 4
-echo "$window" >&3
+answerMatches "$window" "index = -1, value = 0x11b4004$" || fail "extAppMgr_UIctrlWin is not the lower-right editor: $answer"
 echo "$resets" >&3
 echo "i" >&3
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 after "i" | grep -E "^tmgr " | grep -q SUSPEND && fail "tmgr is suspended"
-after "$resets" | grep -q "value = 3 " || fail "the mask test engine did not take three reset stamps"
-after "$window" | grep -q "index = -1, value = 0x11b4004$" || fail "extAppMgr_UIctrlWin is not the lower-right editor"
+after "$resets" | grep -q "value = 3 " || fail "the mask test engine took a reset stamp more"
 echo "PASS"
