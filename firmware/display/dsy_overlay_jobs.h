@@ -11,7 +11,6 @@
 class WfmFacade;
 
 // ---- Work-list jobs (the trace index of the waveform drawn).
-void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
 void dsyDrawTrigTMarker(int32_t trace);
 void dsyDrawSourceSlots(int32_t trace);
 void dsyDrawTrigLevelMarker(int32_t trace);
@@ -19,9 +18,8 @@ void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffs
 void dsyDrawLockedMask(int32_t trace);
 void dsyUpdateCaret(int32_t trace);
 
-// ---- Frame hooks (dsyCheckWLAdds: dsy_cursor_ticks.h).
-void dsyVLimitExtMarkers();     // puts out vertical-limit markers whose time ran out
-void dsyCreateVLimitMarkers();  // at the trace initialisation
+// (Frame hooks: dsyCheckWLAdds in dsy_cursor_ticks.h, dsyVLimitExtMarkers in
+// dsy_vlimit_markers.h.)
 
 // ---- Settings the overlays follow.
 // (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)

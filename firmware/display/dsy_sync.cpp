@@ -11,6 +11,7 @@
 
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_vlimit_markers.h"
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
@@ -74,6 +75,7 @@ void dsySyncTraceVLimit(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncTraceVLimit", identifier);
     dsyCopyToWorking(identifier, received);
+    dsySyncTraceVLimit();
 }
 void dsySyncAnnotation(int32_t identifier, void* received)
 {

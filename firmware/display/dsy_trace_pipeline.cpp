@@ -27,6 +27,7 @@
 #include "display/dsy_planes.h"
 #include "display/dsy_trevanish_readout.h"
 #include "display/dsy_tx.h"
+#include "display/dsy_vlimit_markers.h"
 #include "display/dsy_work_list.h"
 #include "display/dsy_zvh.h"
 #include "display/meas_ind_update.h"
@@ -401,7 +402,8 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         break;
     case DSY_WL_MARKERS:
         dsyUpdateMarker(w);
-        dsyDrawChannelMarkers(trace);
+        dsyUpdateTraceVLimitMarker(trace);
+        UpdateMeasIndicators();
         break;
     case DSY_WL_TRIG_T_MARKER:
         dsyDrawTrigTMarker(trace);
@@ -606,7 +608,7 @@ void dsyTraceInit()
     initInterp(&interpArgs);
     dsyTraceMode = NominalSampleTrace;
     dsyTraceMode.position = &dsyTracePosition;
-    dsyCreateVLimitMarkers();
+    dsyInitTraceVLimitMarkers();
     if (iDbg != 0) {
         printf("in dsyTraceInit, print &interpArgs=0x%lx \n", reinterpret_cast<unsigned long>(&interpArgs));
         printf("inputPtr=0x%lx,outputPtr=0x%lx, horZoomFactor= %d, inputLength= %ld sinxFiler= 0x%lx \n",

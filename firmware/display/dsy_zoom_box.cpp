@@ -20,6 +20,8 @@
 #include "display/dsy_sync.h"
 #include "display/dsy_timers.h"
 #include "display/dsy_tx.h"
+#include "display/dsy_vlimit_markers.h"
+#include "display/meas_ind_update.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_cursor_records.h"
@@ -254,6 +256,7 @@ void dsySyncZmGen(int32_t identifier, void* received)
         dsyRedrawMeasGates();
     if (ExecSGD.state == kOn)
         dsyRedrawSpectralGates();
+    dsyVLimitUpdateZoomState();
     dsyReqStaticWfmRedraw();
     const DsyGlobalModesRecord* gm = dsyExecGM();
     const auto* mask = static_cast<const MaskTestModeRecord*>(dsyWorkingRecord(DSY_MASK_TEST_MODE_ITEM));
