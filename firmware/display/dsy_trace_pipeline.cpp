@@ -17,6 +17,10 @@
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_cursor_ticks.h"
 #include "display/dsy_cursors.h"
+#include "display/dsy_caret.h"
+#include "display/dsy_color_sources.h"
+#include "display/dsy_trig_level_markers.h"
+#include "display/dsy_trig_t_markers.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
@@ -385,7 +389,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
             else
                 dsyStaticHpos = hpos;
         }
-        dsyUpdateCaret(trace);
+        UpdateCaret();
         break;
     }
     case DSY_WL_CURSOR1_TICKS:
@@ -406,10 +410,10 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         UpdateMeasIndicators();
         break;
     case DSY_WL_TRIG_T_MARKER:
-        dsyDrawTrigTMarker(trace);
+        UpdateTrigTPosition(w);
         break;
     case DSY_WL_MATH_REF_SOURCES:
-        dsyDrawSourceSlots(trace);
+        UpdateSourceSlots(w);
         break;
     case DSY_WL_HISTOGRAM:
         dsyUpdateHistoDispBox(w);
@@ -423,7 +427,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         break;
     }
     case DSY_WL_TRIG_LEVEL:
-        dsyDrawTrigLevelMarker(trace);
+        dsyUpdateTrigLevelPos(w);
         break;
     case DSY_WL_ZOOM_BOX:
         dsyRedrawZmBox();
