@@ -12,6 +12,7 @@
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_vlimit_markers.h"
+#include "display/meas_ind_update.h"
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
@@ -81,6 +82,7 @@ void dsySyncAnnotation(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncAnnotation", identifier);
     dsyCopyToWorking(identifier, received);
+    dsySyncAnnotation();
 }
 
 SHELL_VAR(dsySyncingDoneCount);

@@ -227,11 +227,14 @@ void dsySyncZmGen(int32_t identifier, void* received)
 
     bool layout = false;
     if (g.state != ExecZGD.state) {
+        TurnIndicatorsOff(0, 5);
         ExecZGD.state = g.state;
         dsyPixMapRefInZoomClear = 1;
         layout = true;
     }
     if (g.windowSize != ExecZGD.windowSize) {
+        if (g.state == kOn && g.windowSize == 100)
+            TurnIndicatorsOff(0, 1);   // the main graticule goes
         ExecZGD.windowSize = g.windowSize;
         layout = true;
     }
@@ -277,6 +280,8 @@ void dsySyncZmMulti(int32_t identifier, void* received)
     SYS_ASSERT(validSlot(slot));
     const ZoomMultiRecord m = *static_cast<const ZoomMultiRecord*>(received);
     DsyZoomMulti& copy = ExecMultiZGD[slot];
+    if (m.state == kOff && copy.state == kOn)
+        TurnIndicatorsOff(slot + 1, slot + 2);
     if (m.scrollLock != copy.scrollLock)
         captureLockPositions();
     __atomic_store_n(&copy.state, m.state, __ATOMIC_RELAXED);
