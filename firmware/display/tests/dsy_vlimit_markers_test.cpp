@@ -14,7 +14,10 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/dsy_caret.h"
 #include "display/dsy_markers.h"
+#include "display/dsy_trig_level_markers.h"
+#include "display/dsy_trig_t_markers.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_tx.h"
 #include "tickLib.h"
@@ -62,6 +65,10 @@ protected:
         inTask([] {
             dsyGlyphMgrDeleteAllHandles();
             dsyMarkersReset();
+            // The split change below reaches the trigger markers and the caret too.
+            dsyTrigTMarkersReset();
+            dsyTrigLevelMarkersReset();
+            dsyCaretReset();
             dsyVLimitReset();
             dsyInitTraceVLimitMarkers();
             dsyTXClearTextPlane(FORM_DT_TEXT0);
