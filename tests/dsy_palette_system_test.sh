@@ -61,7 +61,7 @@ def top6(c):
 PY
 
 # screenCheck PNG R G B: every pixel outside the waveform window is black, every
-# pixel inside has the colour R G B in its top 6 bits.
+# pixel inside has the colour R G B in its top 6 bits (the caret's rows aside).
 screenCheck() {
   /usr/bin/python3 - "$@" <<'PY'
 import sys
@@ -73,6 +73,8 @@ if im.size != (640, 480):
 bad = []
 for y in range(480):
     for x in range(640):
+        if 44 <= y <= 49 and 24 <= x <= 523:
+            continue   # the horizontal-reference caret, always shown
         inside = 24 <= x < 524 and 42 <= y < 447
         got = im.getpixel((x, y))
         ok = tuple(v >> 2 for v in got) == want if inside else got == (0, 0, 0)

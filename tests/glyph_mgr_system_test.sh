@@ -39,15 +39,20 @@ shot() {
 }
 engineIdle() { waitFor "sem_count semBlit" "value = 1 = 0x1" "the block transfer did not finish"; }
 
-# same A B: "ok" when the two pictures are equal.
+# same A B [erased]: "ok" when the two pictures are equal; with "erased", B may
+# have lost the horizontal-reference caret (always shown, screen rows 44-49).
 same() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
+  /usr/bin/python3 - "$1" "$2" "${3:-}" <<'PY'
 import sys
 from PIL import Image
 a = Image.open(sys.argv[1]).convert("RGB")
 b = Image.open(sys.argv[2]).convert("RGB")
-bad = ["(%d, %d) %s, expected %s" % (x, y, b.getpixel((x, y)), a.getpixel((x, y)))
-       for y in range(480) for x in range(640) if a.getpixel((x, y)) != b.getpixel((x, y))]
+def want(x, y):
+    if sys.argv[3] == "erased" and 44 <= y <= 49 and 24 <= x <= 523:
+        return (0, 0, 0)
+    return a.getpixel((x, y))
+bad = ["(%d, %d) %s, expected %s" % (x, y, b.getpixel((x, y)), want(x, y))
+       for y in range(480) for x in range(640) if want(x, y) != b.getpixel((x, y))]
 print("ok" if not bad else "%d pixels differ: %s" % (len(bad), "; ".join(bad[:3])))
 PY
 }
@@ -149,7 +154,7 @@ verdict=$(same "$work/grat.png" "$work/caretOff.png")
 ask "dsyGlyphMgrEraseAll"
 engineIdle
 shot erased
-verdict=$(same "$work/start.png" "$work/erased.png")
+verdict=$(same "$work/start.png" "$work/erased.png" erased)
 [ "$verdict" = ok ] || fail "after dsyGlyphMgrEraseAll: $verdict"
 answerMatches "dsyGlyphMgrUpdateAll" "value = 0 = 0x0" || fail "dsyGlyphMgrUpdateAll: $answer"
 engineIdle

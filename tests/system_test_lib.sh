@@ -141,12 +141,16 @@ quietScreen() {
   waitUntil "the screen never went black after switching channel 1 and the graticule off" screenBlack
 }
 
-# screenBlack: every pixel of the screen picture is black.
+# screenBlack: every pixel of the screen picture is black, but for the
+# horizontal-reference caret, which is always shown (one of its three forms, in
+# screen rows 44-49 of the graticule's columns 24-523).
 screenBlack() {
   answerMatches "boardsimScreenPng \"$work/quiet.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
   [ "$(/usr/bin/python3 -c 'import sys
 from PIL import Image
-print(Image.open(sys.argv[1]).convert("RGB").getcolors(2))' "$work/quiet.png")" = "[(307200, (0, 0, 0))]" ]
+im = Image.open(sys.argv[1]).convert("RGB")
+print(sum(1 for y in range(480) for x in range(640)
+          if im.getpixel((x, y)) != (0, 0, 0) and not (44 <= y <= 49 and 24 <= x <= 523)))' "$work/quiet.png")" = 0 ]
 }
 
 # sendSet PARAMETER ELEMENT SIZE VALUE: one set of SIZE bytes at the shell address

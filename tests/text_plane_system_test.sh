@@ -25,8 +25,10 @@ shot() {
   answerMatches "boardsimScreenPng \"$work/$1.png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
 }
 
-# compare BEFORE AFTER [COLOUR]: "ok" when AFTER equals BEFORE everywhere, except,
-# with COLOUR (0xRRGGBB), row 242 from column 24 to 523, which must be COLOUR there.
+# compare BEFORE AFTER [COLOUR | erased]: "ok" when AFTER equals BEFORE everywhere,
+# except, with COLOUR (0xRRGGBB), row 242 from column 24 to 523, which must be
+# COLOUR there; with "erased", the text plane was cleared since BEFORE, which took
+# the horizontal-reference caret (screen rows 44-49) with it.
 compare() {
   /usr/bin/python3 - "$@" <<'PY'
 import sys
@@ -34,7 +36,8 @@ from PIL import Image
 a = Image.open(sys.argv[1]).convert("RGB")
 b = Image.open(sys.argv[2]).convert("RGB")
 line = None
-if len(sys.argv) > 3:
+erased = len(sys.argv) > 3 and sys.argv[3] == "erased"
+if len(sys.argv) > 3 and not erased:
     v = int(sys.argv[3], 0)
     line = ((v >> 16) & 255, (v >> 8) & 255, v & 255)
 bad = []
@@ -43,6 +46,8 @@ for y in range(480):
     for x in range(640):
         before, after = a.getpixel((x, y)), b.getpixel((x, y))
         want = line if line is not None and y == 242 and 24 <= x <= 523 else before
+        if erased and 44 <= y <= 49 and 24 <= x <= 523:
+            want = (0, 0, 0)   # a clear takes the horizontal-reference caret too
         if after != want and len(bad) < 3:
             bad.append("(%d, %d) %s, expected %s" % (x, y, after, want))
         if line is not None and y == 242 and 24 <= x <= 523 and before != line:
@@ -74,14 +79,14 @@ verdict=$(compare "$work/start.png" "$work/line.png" "$colour")
 ask "dsyTXClearTextPlane 15"
 waitFor "sem_count semBlit" "value = 1 = 0x1" "the clear did not finish"
 shot cleared
-verdict=$(compare "$work/start.png" "$work/cleared.png")
+verdict=$(compare "$work/start.png" "$work/cleared.png" erased)
 [ "$verdict" = ok ] || fail "after dsyTXClearTextPlane: $verdict"
 
 # Not a text plane: nothing drawn, a log line says why.
 ask "dsyDrawHLine 7, 24, 242, 500, 13"
 waitPrinted "dsyDrawHLine: plane 7 is not a text plane (15 or 16)"
 shot refused
-verdict=$(compare "$work/start.png" "$work/refused.png")
+verdict=$(compare "$work/start.png" "$work/refused.png" erased)
 [ "$verdict" = ok ] || fail "after a refused plane: $verdict"
 endBoard
 echo PASS

@@ -1,13 +1,20 @@
-// The source slots of the math and reference waveforms, whose colours follow their
-// sources: least form until the colours are inherited. The entries record their
-// calls in the display's call log (dsy_draw.h); no source is known, so every
-// waveform keeps the colours its palette gives it.
+// The source waveforms of the math and reference waveforms: a math or reference
+// waveform whose colour setting is "inherit" takes the trace and text colours of
+// the waveform it was computed or saved from. The display executor's task only.
 #pragma once
 #include <cstdint>
 
+class WfmFacade;
+
 // All eight source slots := -1 (no source).
 void InitializeSourceSlots();
-// Recolours the math and reference waveforms that inherit their source's colour.
+// The work list's source item of a math or reference record: remembers its source
+// and reloads the inherited colours when it changed; other records: nothing.
+void UpdateSourceSlots(const WfmFacade* record);
+// Loads the inherited colours of the math and reference waveforms into the palette.
 void UpdateMathRefColors(int16_t palette);
-// The source slot of math (0-3) or reference (4-7) waveform k; -1: none.
+// The source (waveform index 0-11, -1 none) of math (0-3) or reference (4-7) k.
 int32_t dsySourceSlot(int32_t k);
+
+extern int32_t wfmMathSourceSlots[4];
+extern int32_t wfmRefSourceSlots[4];

@@ -6,14 +6,6 @@
 int16_t dsyAutofitHorzOffset = 0;
 double dsyAutofitVertOffset = 0.0;
 
-void dsyDrawChannelMarkers(int32_t trace) { dsyRecordCall("dsyDrawChannelMarkers", trace); }
-void dsyDrawTrigTMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigTMarker", trace); }
-void dsyDrawSourceSlots(int32_t trace) { dsyRecordCall("dsyDrawSourceSlots", trace); }
-void dsyDrawTrigLevelMarker(int32_t trace) { dsyRecordCall("dsyDrawTrigLevelMarker", trace); }
 void dsyApplyWfmToMask(const WfmFacade*, int16_t, double) { dsyRecordCall("dsyApplyWfmToMask"); }
 void dsyDrawLockedMask(int32_t trace) { dsyRecordCall("dsyDrawLockedMask", trace); }
-void dsyUpdateCaret(int32_t) {}
 
-
-void dsyVLimitExtMarkers() {}
-void dsyCreateVLimitMarkers() { dsyRecordCall("dsyCreateVLimitMarkers"); }

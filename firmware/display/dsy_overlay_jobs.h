@@ -1,5 +1,5 @@
 // What the trace pipeline asks of the overlays drawn over the traces (markers,
-// trigger markers, source slots, segmented time-stamp read-outs, mask
+// segmented time-stamp read-outs, mask
 // items; the cursors and gates are in dsy_cursors.h, the zoom boxes in
 // dsy_zoom_box.h) and of the settings they
 // follow. In their least form until the overlays are built: every job is counted
@@ -11,17 +11,11 @@
 class WfmFacade;
 
 // ---- Work-list jobs (the trace index of the waveform drawn).
-void dsyDrawChannelMarkers(int32_t trace);   // after the markers: vertical-limit markers, indicators
-void dsyDrawTrigTMarker(int32_t trace);
-void dsyDrawSourceSlots(int32_t trace);
-void dsyDrawTrigLevelMarker(int32_t trace);
 void dsyApplyWfmToMask(const WfmFacade* wfm, int16_t horzOffset, double vertOffset);
 void dsyDrawLockedMask(int32_t trace);
-void dsyUpdateCaret(int32_t trace);
 
-// ---- Frame hooks (dsyCheckWLAdds: dsy_cursor_ticks.h).
-void dsyVLimitExtMarkers();     // puts out vertical-limit markers whose time ran out
-void dsyCreateVLimitMarkers();  // at the trace initialisation
+// (Frame hooks: dsyCheckWLAdds in dsy_cursor_ticks.h, dsyVLimitExtMarkers in
+// dsy_vlimit_markers.h.)
 
 // ---- Settings the overlays follow.
 // (dsyRefPlaneActive, any reference trace on: dsy_trace_sup.h.)

@@ -17,6 +17,7 @@
 #include "display/dsy_overlay_jobs.h"
 #include "display/dsy_prellux.h"
 #include "display/dsy_trace_pipeline.h"
+#include "display/dsy_vlimit_markers.h"
 #include "display/dsy_zvh.h"
 #include "display/records/dsy_global_modes_record.h"
 #include "display/dsy_zoom_box.h"

@@ -3,7 +3,9 @@
 // records its call (the cursor and gate syncs are in dsy_cursors.cpp and
 // dsy_gates.cpp, the zoom syncs in dsy_zoom_box.cpp). The trace-data, global-modes and trigger-level syncs and the
 // end of a batch are in dsy_settings_sync.cpp, the acquisition-mode sync in
-// dsy_timers.cpp. They run in the display executor's task.
+// dsy_timers.cpp. The vertical-limit and annotation syncs copy their record and
+// hand over to dsy_vlimit_markers.h and meas_ind_update.h. They run in the
+// display executor's task.
 #include "display/dsy_sync.h"
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 
 #include "display/dsy_cursors.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_vlimit_markers.h"
+#include "display/meas_ind_update.h"
 #include "display/dsy_zoom_box.h"
 #include "display/records/dsy_items.h"
 #include "platform/sys_assert.h"
@@ -74,11 +78,13 @@ void dsySyncTraceVLimit(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncTraceVLimit", identifier);
     dsyCopyToWorking(identifier, received);
+    dsySyncTraceVLimit();
 }
 void dsySyncAnnotation(int32_t identifier, void* received)
 {
     dsyRecordCall("dsySyncAnnotation", identifier);
     dsyCopyToWorking(identifier, received);
+    dsySyncAnnotation();
 }
 
 SHELL_VAR(dsySyncingDoneCount);

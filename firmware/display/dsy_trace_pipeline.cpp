@@ -17,6 +17,10 @@
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_cursor_ticks.h"
 #include "display/dsy_cursors.h"
+#include "display/dsy_caret.h"
+#include "display/dsy_color_sources.h"
+#include "display/dsy_trig_level_markers.h"
+#include "display/dsy_trig_t_markers.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_exec_settings.h"
@@ -27,6 +31,7 @@
 #include "display/dsy_planes.h"
 #include "display/dsy_trevanish_readout.h"
 #include "display/dsy_tx.h"
+#include "display/dsy_vlimit_markers.h"
 #include "display/dsy_work_list.h"
 #include "display/dsy_zvh.h"
 #include "display/meas_ind_update.h"
@@ -384,7 +389,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
             else
                 dsyStaticHpos = hpos;
         }
-        dsyUpdateCaret(trace);
+        UpdateCaret();
         break;
     }
     case DSY_WL_CURSOR1_TICKS:
@@ -401,13 +406,14 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         break;
     case DSY_WL_MARKERS:
         dsyUpdateMarker(w);
-        dsyDrawChannelMarkers(trace);
+        dsyUpdateTraceVLimitMarker(trace);
+        UpdateMeasIndicators();
         break;
     case DSY_WL_TRIG_T_MARKER:
-        dsyDrawTrigTMarker(trace);
+        UpdateTrigTPosition(w);
         break;
     case DSY_WL_MATH_REF_SOURCES:
-        dsyDrawSourceSlots(trace);
+        UpdateSourceSlots(w);
         break;
     case DSY_WL_HISTOGRAM:
         dsyUpdateHistoDispBox(w);
@@ -421,7 +427,7 @@ int32_t dsyProcessTrace(const WfmFacade* w, const WfmFacade* x)
         break;
     }
     case DSY_WL_TRIG_LEVEL:
-        dsyDrawTrigLevelMarker(trace);
+        dsyUpdateTrigLevelPos(w);
         break;
     case DSY_WL_ZOOM_BOX:
         dsyRedrawZmBox();
@@ -606,7 +612,7 @@ void dsyTraceInit()
     initInterp(&interpArgs);
     dsyTraceMode = NominalSampleTrace;
     dsyTraceMode.position = &dsyTracePosition;
-    dsyCreateVLimitMarkers();
+    dsyInitTraceVLimitMarkers();
     if (iDbg != 0) {
         printf("in dsyTraceInit, print &interpArgs=0x%lx \n", reinterpret_cast<unsigned long>(&interpArgs));
         printf("inputPtr=0x%lx,outputPtr=0x%lx, horZoomFactor= %d, inputLength= %ld sinxFiler= 0x%lx \n",

@@ -20,6 +20,8 @@
 #include "display/dsy_sync.h"
 #include "display/dsy_timers.h"
 #include "display/dsy_tx.h"
+#include "display/dsy_vlimit_markers.h"
+#include "display/meas_ind_update.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_cursor_records.h"
@@ -225,11 +227,14 @@ void dsySyncZmGen(int32_t identifier, void* received)
 
     bool layout = false;
     if (g.state != ExecZGD.state) {
+        TurnIndicatorsOff(0, 5);
         ExecZGD.state = g.state;
         dsyPixMapRefInZoomClear = 1;
         layout = true;
     }
     if (g.windowSize != ExecZGD.windowSize) {
+        if (g.state == kOn && g.windowSize == 100)
+            TurnIndicatorsOff(0, 1);   // the main graticule goes
         ExecZGD.windowSize = g.windowSize;
         layout = true;
     }
@@ -254,6 +259,7 @@ void dsySyncZmGen(int32_t identifier, void* received)
         dsyRedrawMeasGates();
     if (ExecSGD.state == kOn)
         dsyRedrawSpectralGates();
+    dsyVLimitUpdateZoomState();
     dsyReqStaticWfmRedraw();
     const DsyGlobalModesRecord* gm = dsyExecGM();
     const auto* mask = static_cast<const MaskTestModeRecord*>(dsyWorkingRecord(DSY_MASK_TEST_MODE_ITEM));
@@ -274,6 +280,8 @@ void dsySyncZmMulti(int32_t identifier, void* received)
     SYS_ASSERT(validSlot(slot));
     const ZoomMultiRecord m = *static_cast<const ZoomMultiRecord*>(received);
     DsyZoomMulti& copy = ExecMultiZGD[slot];
+    if (m.state == kOff && copy.state == kOn)
+        TurnIndicatorsOff(slot + 1, slot + 2);
     if (m.scrollLock != copy.scrollLock)
         captureLockPositions();
     __atomic_store_n(&copy.state, m.state, __ATOMIC_RELAXED);

@@ -119,7 +119,8 @@ struct DsyGlyphText {
 };
 
 struct DsyGlyphMetaVLimit {
-    DsyGlyph g;
+    DsyGlyph g;           // y: the upper limit's row
+    int32_t lowerY;       // the lower limit's row
     DsyGlyphSimple dgsUprBound;
     DsyGlyphSimple dgsLwrBound;
     DsyGlyphLine dglConLine;

@@ -26,6 +26,7 @@
 #include "display/driver/tests/driver_board.h"
 #include "display/driver/tests/png_pixels.h"
 #include "display/dsy_acq_reset.h"
+#include "display/dsy_caret.h"
 #include "display/dsy_cursor_ticks.h"
 #include "display/dsy_cursor_tiles.h"
 #include "display/dsy_exec_settings.h"
@@ -34,6 +35,8 @@
 #include "display/dsy_sync.h"
 #include "display/dsy_timers.h"
 #include "display/dsy_trace_sup.h"
+#include "display/dsy_trig_level_markers.h"
+#include "display/dsy_trig_t_markers.h"
 #include "display/dsy_tx.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_zoom_records.h"
@@ -141,6 +144,10 @@ protected:
             dsyGlyphMgrDeleteAllHandles();
             dsyCursorsReset();
             dsyMarkersReset();
+            // The trigger markers' handles went with the list too.
+            dsyTrigTMarkersReset();
+            dsyTrigLevelMarkersReset();
+            dsyCaretReset();
             dsyTXClearTextPlane(FORM_DT_TEXT0);
             dsyTXClearTextPlane(FORM_DT_TEXT1);
         });

@@ -21,8 +21,11 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/dsy_caret.h"
 #include "display/dsy_marker_tiles.h"
 #include "display/dsy_net_mgr.h"
+#include "display/dsy_trig_level_markers.h"
+#include "display/dsy_trig_t_markers.h"
 #include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
 
@@ -125,6 +128,10 @@ protected:
         inTask([] {
             dsyGlyphMgrDeleteAllHandles();
             dsyMarkersReset();
+            // The trigger markers' handles went with the list too.
+            dsyTrigTMarkersReset();
+            dsyTrigLevelMarkersReset();
+            dsyCaretReset();
             dsyTXClearTextPlane(FORM_DT_TEXT0);
             dsyTXClearTextPlane(FORM_DT_TEXT1);
         });

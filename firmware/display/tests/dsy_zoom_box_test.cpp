@@ -22,6 +22,9 @@
 #include "display/dsy_sync.h"
 #include "display/dsy_tx.h"
 #include "display/dsy_work_list.h"
+#include "display/dsy_vlimit_markers.h"
+#include "display/meas_ind_place.h"
+#include "display/meas_ind_update.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
@@ -306,6 +309,10 @@ protected:
         tracetest::setZoom(true, 50);
         inTask([] {
             dsyGlyphMgrDeleteAllHandles();
+            // The indicators' and limit markers' handles went with the list.
+            measIndPlaceReset();
+            measIndUpdateReset();
+            dsyVLimitReset();
             dsyToggleUpperLowerMarkers(kOn);
         });
         for (DsyGlyphMgrHandle*& h : zoomBoxHandle)
