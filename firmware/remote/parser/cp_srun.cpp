@@ -6,13 +6,12 @@
 #include <deque>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
-
-// The group execute trigger hook of the instrument.
-void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status);
+#include "remote/parser/host_services_srun.h"
 
 namespace {
 
@@ -131,11 +130,56 @@ struct ParseTreeSrun::Node {
     }
 };
 
+namespace {
+const char* ptErrorText(int32_t code)
+{
+    static const char* const texts[] = {
+        nullptr,
+        "Conflicting command",
+        "This command has a conflicting keyword",
+        "This command is conflicting with a promoted keyword",
+        "Conflicting default nodes",
+        "Illegal keyword definition",
+        "Too many keywords in header definition",
+        "System not configured for packages",
+        "Can not modified a command with a FIXED CCR",
+        "Both conflicting commands are specified with an INHERIT CCR rule",
+        "Package conflict rule are not compatible",
+        "Package ID conflicts - are you trying to load the same package twice?",
+        "Too many requests occurred for loading/unloading packages",
+    };
+    if (code <= 0 || code >= static_cast<int32_t>(sizeof texts / sizeof texts[0]))
+        return "Unknown parse tree error (call 555-1212)";
+    return texts[code];
+}
+constexpr size_t kMaxPTErrorDetail = 100;
+}  // namespace
+
 const char* PTErrorSrun::getErrorString(char* buffer) const
 {
-    if (buffer != nullptr)
+    if (buffer == nullptr)
+        return buffer;
+    if (code == 0)
         std::snprintf(buffer, 256, "%s", text.c_str());
+    else
+        std::snprintf(buffer, 256, "%s %s\n", ptErrorText(code), text.c_str());
     return buffer;
+}
+
+void PTErrorSrun::init(int32_t errorCode, const char* detail)
+{
+    code = errorCode;
+    text = detail != nullptr ? std::string(detail).substr(0, kMaxPTErrorDetail) : std::string();
+}
+
+void PTErrorSrun::init(int32_t errorCode, BufferStreamSrun& stream)
+{
+    char read[kMaxPTErrorDetail + 1];
+    char unread[kMaxPTErrorDetail + 1];
+    stream.copyReadPart(read, sizeof read);
+    stream.copyUnreadPart(unread, sizeof unread);
+    code = errorCode;
+    text = (std::string(read) + "^" + unread).substr(0, kMaxPTErrorDetail);
 }
 
 const CommandRecordSrun* PackageIABSrun::currentIAB(const HeaderSrun* header) const

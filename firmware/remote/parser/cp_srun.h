@@ -55,17 +55,25 @@ struct CommandRecordSrun {
     std::vector<ArgSpecSrun> queryArgs;
 };
 
-// Construction error of a keyword tree.
+class BufferStreamSrun;
+
+// Construction error of a keyword tree: a code (0 none) and a detail text.
 class PTErrorSrun {
 public:
-    explicit PTErrorSrun(int32_t spare = 0) : spare(spare) {}
-    bool hasError() const { return !text.empty(); }
-    // Copies the text into buffer (at least 256 bytes) and returns buffer.
+    explicit PTErrorSrun(int32_t code = 0) : code(code) {}
+    bool hasError() const { return code != 0 || !text.empty(); }
+    // Copies the code's text, the detail and a newline (or the free text) into
+    // buffer (at least 256 bytes) and returns buffer.
     const char* getErrorString(char* buffer) const;
     void setError(const std::string& message) { text = message; }
+    void init(int32_t errorCode, const char* detail = nullptr);
+    // The detail is the part of the definition read, "^", then the part unread.
+    void init(int32_t errorCode, BufferStreamSrun& stream);
+    int32_t errorCode() const { return code; }
+    const char* detail() const { return text.c_str(); }
 
 private:
-    int32_t spare;
+    int32_t code;
     std::string text;
 };
 
@@ -83,9 +91,6 @@ public:
     TextActionSrun textSet = nullptr;   // used when no record defines the header
     TextActionSrun textQuery = nullptr;
 };
-
-// The instrument's hook: the active command package for a header.
-int32_t CurrentInstrumentPackage(const HeaderSrun* header);
 
 // A command-group loader: adds its headers to the tree under the package number,
 // leaving the first failure in the error.
