@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/bool_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
+
 class CPSrun;
 class GenericDriverSrun;
 class ParseStatusSrun;
 class StatusHandlerSrun;
 class EnumListSrun;
 class DTOListSrun;
+class DTOPoolSrun;
 class HeaderSrun;
 class ParseTreeSrun;
 
@@ -53,6 +57,10 @@ struct CommandRecordSrun {
     QueryActionSrun query;
     std::vector<ArgSpecSrun> setArgs;
     std::vector<ArgSpecSrun> queryArgs;
+    // Argument grammars (dto_node_helper_srun.h); when given they read the
+    // arguments of that form in place of the kinds above.
+    const GrammarWordSrun* setGrammar = nullptr;
+    const GrammarWordSrun* queryGrammar = nullptr;
 };
 
 class BufferStreamSrun;
@@ -169,6 +177,16 @@ public:
     // Set while a block argument is still arriving (gpibStartAsynchXfer).
     int asynchXferFlag = 0;
 
+    // The grammar runner's state (dto_node_helper_srun.h).
+    // Set when an argument took the rest of the unit: its tail is not checked.
+    BoolSrun suppressFlag = FalseSrun;
+    // Separator state while arguments are parsed (SepFirstSrun and its kin).
+    int32_t separatorState = 0;
+    // The shared "s" objects of the tree's grammars (owned).
+    DTOPoolSrun* getDTOPool() const { return dtoPool; }
+    // Every object a grammar fetched in the current unit, released with it (owned).
+    DTOListSrun* getCPDTOList() const { return cpDTOList; }
+
 private:
     struct MessageState;
     // One message (up to its terminator). False when the input has ended.
@@ -177,6 +195,8 @@ private:
     void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
                      MessageState& message);
 
+    DTOPoolSrun* dtoPool;
+    DTOListSrun* cpDTOList;
     ParseTreeSrun* tree;
     StatusHandlerSrun* statusHandler;
     bool ownsStatusHandler;
