@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/arguments/dto_base.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/ee_info_srun.h"
@@ -42,20 +43,8 @@ bool isKeywordChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c =
 // A message that is neither data nor a terminator: a driver event for the status.
 bool isEvent(const DriverMsgSrun& msg) { return msg.getType() != CharMsgSrun && msg.isPMT() == FalseSrun; }
 
-// The header character set: letters, digits, "*", ":", "?" and "_" (low seven bits).
-const uint8_t* headerCharacters()
-{
-    static uint8_t table[256];
-    static bool made = [] {
-        for (int b = 0; b < 256; ++b) {
-            const char c = static_cast<char>(b & 0x7F);
-            table[b] = (isKeywordChar(c) || c == ':' || c == '?') ? 1 : 0;
-        }
-        return true;
-    }();
-    (void)made;
-    return table;
-}
+// The header character set: letters, digits, "*", ":", "?" and "_".
+constexpr uint8_t kHeaderCharacters = CC_ALPHA_SRUN | CC_DIGIT_SRUN | CC_HEADER_SRUN;
 
 }  // namespace
 
@@ -244,7 +233,8 @@ void KeywordSrun::setTo(const KWDefSrun& def, uint32_t n, BoolSrun longForm)
     else
         def.shortForm(form, sizeof form);
     setText(form, static_cast<int>(std::strlen(form)));
-    if (n != 0)
+    // Only a keyword that takes a suffix shows one.
+    if (n != 0 && (def.hasSuffix() == TrueSrun || def.hasIndefSuffix() == TrueSrun))
         setSuffix(n);
     else
         setDefaultSuffix();
@@ -254,7 +244,6 @@ void KeywordSrun::setTo(const KWDefSrun& def, uint32_t n, BoolSrun longForm)
 void KeywordSrun::setTo(const KeywordSrun& other, const KWDefSrun& def, BoolSrun longForm)
 {
     setTo(def, other.suffix, longForm);
-    suffixPresent = other.suffixPresent;
     isSystemCreated = other.isSystemCreated;
 }
 
@@ -301,7 +290,8 @@ void HeaderSrun::parse(DriverSrun* driver, ParseStatusSrun& status)
         return;
     }
     char token[MAX_HEADER_SIZE_SRUN];
-    const int32_t n = driver->getBuf(token, MAX_HEADER_SIZE_SRUN, headerCharacters(), 1, FalseSrun, TrueSrun);
+    const int32_t n = driver->getBuf(token, MAX_HEADER_SIZE_SRUN, ParserCharacterSetsSrun, kHeaderCharacters,
+                                     FalseSrun, TrueSrun);
     if (n >= MAX_HEADER_SIZE_SRUN) {
         status.setError(kTooLongCode, kHeaderTooLong, 0);
         return;
@@ -319,6 +309,33 @@ void HeaderSrun::parse(DriverSrun* driver, ParseStatusSrun& status)
         return;
     }
     parseToken(token, n, status);
+}
+
+int HeaderSrun::parse(const char* text, int length, ParseStatusSrun& status)
+{
+    SYS_ASSERT(text != nullptr && length >= 0);
+    init();
+    if (length == 0 || !(isLetter(text[0]) || text[0] == ':' || text[0] == '*')) {
+        status.setError(kHeaderSeparatorCode, kIllegalLeading, 0);
+        return 0;
+    }
+    int n = 0;
+    while (n < length && (ParserCharacterSetsSrun[static_cast<uint8_t>(text[n])] & kHeaderCharacters) != 0)
+        ++n;
+    if (n >= MAX_HEADER_SIZE_SRUN) {
+        status.setError(kTooLongCode, kHeaderTooLong, 0);
+        return 0;
+    }
+    const char next = n < length ? text[n] : '\n';
+    if (!(next == ';' || next == '\n' || (ParserCharacterSetsSrun[static_cast<uint8_t>(next)] & CC_WHITE_SRUN) != 0)) {
+        status.setError(kHeaderSeparatorCode, kIllegalCharInHeader, 0);
+        return 0;
+    }
+    char token[MAX_HEADER_SIZE_SRUN];
+    for (int i = 0; i < n; ++i)
+        token[i] = static_cast<char>(text[i] & 0x7F);
+    parseToken(token, n, status);
+    return status.state() == ParseStatusSrun::SuccessSrun ? n : 0;
 }
 
 void HeaderSrun::parseToken(const char* token, int length, ParseStatusSrun& status)
@@ -454,7 +471,6 @@ void HeaderSrun::addKeyword(const KWDefSrun* def)
 {
     SYS_ASSERT(def != nullptr && kwCount < MAX_KW_IN_HEADER_SRUN - 1);
     keywords[kwCount++].setTo(*def, 1, FalseSrun);
-    keywords[kwCount - 1].setDefaultSuffix();
 }
 
 void HeaderSrun::add(const KeywordSrun& keyword)

@@ -74,6 +74,9 @@ public:
     // Reads one header from the driver up to (not including) the white space,
     // ";" or terminator after it.
     void parse(DriverSrun* driver, ParseStatusSrun& status);
+    // The same rules over a text in memory (a unit already read): the header
+    // token, then white space, ";" or the end. The token's length (0 on error).
+    int parse(const char* text, int length, ParseStatusSrun& status);
     // Scans a header token (no driver involved).
     void parseToken(const char* token, int length, ParseStatusSrun& status);
     // Writes the header (":" joined, a leading ":" when absolute, suffixes only

@@ -293,7 +293,7 @@ void KWDefSrun::generateString(const KeywordSrun& keyword, HelpBufferSrun& help,
 
 void KWDefSrun::selfCheck() const
 {
-    const int n = static_cast<int>(std::strnlen(text, sizeof text));
+    const int n = static_cast<int>(strnlen(text, sizeof text));
     SYS_ASSERT(n <= MAXKWSIZE_SRUN);
     SYS_ASSERT(shortLength >= 0 && shortLength <= n);
     SYS_ASSERT(suffixMax >= 1);
