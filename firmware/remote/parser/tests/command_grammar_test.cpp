@@ -145,7 +145,7 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
         {"*CLS;*cls\n", {"*CLS", "*CLS"}, {}},
         // An error skips the rest of its message only.
         {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 13:0"}, {113}},
-        {"9bad\n", {}, {102}},
+        {"9bad\n", {}, {110}},   // illegal leading character
         {"ACQ:MODE? SAM\n", {}, {108}},
         {";;\n\n", {}, {}},
     };
