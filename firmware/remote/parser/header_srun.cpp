@@ -243,7 +243,12 @@ void KeywordSrun::setTo(const KWDefSrun& def, uint32_t n, BoolSrun longForm)
 
 void KeywordSrun::setTo(const KeywordSrun& other, const KWDefSrun& def, BoolSrun longForm)
 {
-    setTo(def, other.suffix, longForm);
+    setTo(def, 0, longForm);
+    // The other keyword's suffix as it is, 0 included (a range check may refuse it).
+    if (def.hasSuffix() == TrueSrun || def.hasIndefSuffix() == TrueSrun) {
+        suffix = other.suffix;
+        suffixPresent = TrueSrun;
+    }
     isSystemCreated = other.isSystemCreated;
 }
 

@@ -450,6 +450,7 @@ TEST(CanonicalHeader, LongAndShortForms)
         {":ACQuire:MODe", "ACQUIRE:MOD", false, "ACQ:MOD"},
         {":CH4:SCAle", "CH2:SCA", true, "CH2:SCALE"},
         {":CH4:SCAle", "CH:SCA", false, "CH1:SCA"},   // a suffixed keyword shows its suffix
+        {":CH?:SCAle", "CH0:SCA", true, "CH0:SCALE"},  // left for the action's range check
         {":SENSe[:CH4]:FREQuency", "SENS:CH:FREQ", false, "SENS:FREQ"},
         {":SENSe[:CH4]:FREQuency", "SENS:CH2:FREQ", false, "SENS:CH2:FREQ"},
         {":SENSe[:CH4]:FREQuency", "SENS:CH:FREQ", true, "SENSE:CH1:FREQUENCY"},
