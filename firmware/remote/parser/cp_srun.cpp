@@ -8,6 +8,7 @@
 #include "platform/sys_assert.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
@@ -301,10 +302,15 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
       spare1(spare1),
       spare2(spare2)
 {
+    dtoPool = new DTOPoolSrun;
+    cpDTOList = new DTOListSrun;
 }
 
 CPSrun::~CPSrun()
 {
+    // The unit's objects go back first: some of them live in the pool.
+    delete cpDTOList;
+    delete dtoPool;
     if (ownsStatusHandler)
         delete statusHandler;
     if (ownsAliases)
@@ -557,7 +563,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
         DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
-            a->ownedByList = true;
+            a->makeDynamic();
             argList.add(a);
         }
     }

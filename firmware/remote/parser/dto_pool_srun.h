@@ -16,7 +16,8 @@ public:
 
     // Makes the slot's object with its factory, marks it static and files it
     // under the slot's address (the arrays grow by 16 when full).
-    void add(const GrammarWordSrun* slot);
+    // The factory is called with the vector and the slot index when given.
+    void add(const GrammarWordSrun* slot, const GrammarWordSrun* vector = nullptr, int index = 0);
     // The object of the first entry of that slot; a missing entry is an assertion.
     DTO* lookup(const GrammarWordSrun* slot) const;
     void selfCheck() const;

@@ -32,6 +32,7 @@ public:
 
     DTOClassSrun classType() const override { return nrfDTO; }
     NrfDTO* asNrfDTO() override { return this; }
+    void errorForParseToPDUS(ErrorCodeSrun& code, const char*& text) override;
     void format(std::string& out) const override;
 
     // Conversions saturate at the target type's range; NaN gives 0.
