@@ -136,7 +136,8 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
     const Case cases[] = {
         {"ACQ:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
-        {"ACQU:MOD SAM\n", {}, {113}},                       // neither form
+        {"ACQU:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},   // between the short and long forms
+        {"ACQX:MOD SAM\n", {}, {113}},                        // no form of ACQuire
         {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
         {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
         // A unit without a leading colon continues the previous header's path.

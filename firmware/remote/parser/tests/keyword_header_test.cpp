@@ -52,10 +52,14 @@ TEST(KeywordDefinition, AcceptsTheFormsAndSuffixesItDefines)
         {":CH4", "CH5", false},         {":STDdev?", "STDDEV7", true},
         {":STDdev?", "STD", true},      {":STDdev?", "ST", false},
         {":FOO", "FOO", true},          {":FOO", "FOO1", true},
-        {":FOO", "FOO2", false},        {":MEASUrement", "MEAS", true},
+        {":FOO", "FOO2", false},
+        // Any form from the short form (the upper-case part) to the long form.
+        {":MEASurement", "MEAS", true},  {":MEASurement", "MEASU", true},
+        {":MEASurement", "MEASUREMENT", true}, {":MEASurement", "MEA", false},
+        {":MEASurement", "MEASUREMENTS", false}, {":MEASurement", "MEASX", false},
         {":MEASUrement", "MEASU", true}, {":MEASUrement", "MEASUREMENT", true},
-        {":MEASUrement", "MEA", false}, {":MEASUrement", "MEASUREMENTS", false},
-        {":MEASUrement", "MEASX", false}, {"(:FIRst|:SECond)", "SEC", true},
+        {":MEASUrement", "MEAS", false}, {":MEASUrement", "MEASUREMENTS", false},
+        {"(:FIRst|:SECond)", "SEC", true},
         {"(:FIRst|:SECond)", "FIRST", true}, {"(:FIRst|:SECond)", "THIRD", false},
         {"*IDN", "*IDN", true},
     };
@@ -77,7 +81,7 @@ TEST(KeywordDefinition, ParsesTheFormsOfTheTableText)
         uint32_t suffixMax;
         bool hasSuffix, indefinite, optional;
     } cases[] = {
-        {":MEASUrement", "MEASUREMENT", "MEAS", 1, false, false, false},
+        {":MEASUrement", "MEASUREMENT", "MEASU", 1, false, false, false},
         {":CH4", "CH", "CH", 4, true, false, false},
         {":MEAS8", "MEAS", "MEAS", 8, true, false, false},
         {":STDdev?", "STDDEV", "STD", 1, false, true, false},
@@ -458,7 +462,7 @@ TEST(CanonicalHeader, LongAndShortForms)
         {":SENSe[:CH4]:FREQuency", "SENS:FREQ", false, "SENS:CH:FREQ"},
         // A left-out optional level uses up its keyword: the next level keeps its suffix.
         {"[:SENSe]:CH4", "SENS:CH2", false, "CH2"},
-        {":MEASUrement(:ANNOTation|:INDICators)", "MEAS:IND", true, "MEASUREMENT:ANNOTATION"},
+        {":MEASurement(:ANNOTation|:INDICators)", "MEAS:INDIC", true, "MEASUREMENT:ANNOTATION"},
         {":ALIas[:STATE]", "", true, "ALIAS:STATE"},
         {":ALIas[:STATE]", "", false, "ALI"},
         {"*IDN", "*IDN", false, "*IDN"},
