@@ -307,6 +307,60 @@ TEST(Keyword, EnumerationWordsFromTheDriver)
     EXPECT_TRUE(cleared.peek().isChar('A')) << "the event was consumed";
 }
 
+TEST(Keyword, ReadDirectlyFromTheDriver)
+{
+    struct Case {
+        const char* input;
+        int32_t code;   // 0: parses
+        const char* detail;
+        const char* stored;
+        char left;
+    } cases[] = {
+        {"label12 ", 0, "", "LABEL", ' '},
+        {"ab:cd", 0, "", "AB", ':'},
+        {"ab?", 0, "", "AB", '?'},
+        {":ab", 102, "Illegal header", "", ':'},
+        {" ab", 102, "Illegal header", "", ' '},
+        {";", 102, "Illegal header", "", ';'},
+        {"9ab", 102, "Illegal leading character in keyword", "", '9'},
+        {"a-b", 102, "Illegal character in keyword", "", 0},
+    };
+    for (const Case& c : cases) {
+        MemoryDriverSrun driver;
+        driver.input(c.input, true);
+        KeywordSrun k;
+        ParseStatusSrun status;
+        k.parse(&driver, status);
+        if (c.code == 0) {
+            ASSERT_EQ(status.state(), ParseStatusSrun::SuccessSrun) << c.input << " " << detail(status);
+            EXPECT_STREQ(k.text(), c.stored) << c.input;
+        } else {
+            EXPECT_EQ(status.errorCode(), c.code) << c.input;
+            EXPECT_EQ(detail(status), c.detail) << c.input;
+        }
+        if (c.left != 0) {
+            EXPECT_TRUE(driver.peek().isChar(c.left)) << c.input;
+        }
+    }
+    // An event before the keyword is the status and is consumed; one after it
+    // ends the keyword and stays in the input.
+    MemoryDriverSrun before;
+    before.inject(DCLMsgSrun);
+    before.input("AB");
+    KeywordSrun k;
+    ParseStatusSrun status;
+    k.parse(&before, status);
+    EXPECT_TRUE(status.isEvent());
+    EXPECT_TRUE(before.peek().isChar('A'));
+    MemoryDriverSrun after;
+    after.input("AB");
+    after.inputMsg(GETMsgSrun);
+    k.parse(&after, status);
+    EXPECT_EQ(status.state(), ParseStatusSrun::SuccessSrun);
+    EXPECT_STREQ(k.text(), "AB");
+    EXPECT_EQ(after.peek().getType(), GETMsgSrun);
+}
+
 struct HeaderCase {
     std::string input;
     int32_t code;   // 0: parses
