@@ -96,6 +96,11 @@ void DTO::lock(DriverSrun* driver, ParseStatusSrun& status)
             status.setEvent(msg);
             return;
         }
+        // The earlier response held the lock too (it is this task's, or the
+        // take above would have waited until it was released), and its free
+        // request only cleared the busy flag: give that hold back, or the lock
+        // would stay taken after this use and bar every other task for good.
+        semaphore.unlock();
     }
     SYS_ASSERT(busy == FalseSrun && "argument object still busy after its free request");
     busy = TrueSrun;
