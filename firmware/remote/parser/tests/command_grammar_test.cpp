@@ -208,6 +208,9 @@ TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
     EXPECT_EQ(c.run("ACQ:MOD?\n"), ":ACQUIRE:MODE SAM\n");
     c.cp.verboseFlag = 0;
     EXPECT_EQ(c.run("ACQ:MOD?;:CH2:POS?\n"), ":ACQ:MOD SAM;:CH2:POS E4_0\n");
+    // The canonical header: a relative unit merged into the path, the default
+    // suffix of a suffixed keyword shown, any accepted form answered in one.
+    EXPECT_EQ(c.run("CH2:POSITION?;POSI?\nch:posit?\n"), ":CH2:POS E4_0;:CH2:POS E4_0\n:CH1:POS E4_0\n");
     c.cp.headerFlag = 0;
     EXPECT_EQ(c.run("ACQ:MOD?;*IDN?\nCH4:POS?\n"), "SAM;MVL\nE4_0\n");
     // A failed unit withholds the message's response.
