@@ -75,11 +75,21 @@ DTO* fetchLockAndInitializeDTO(Run& r, char code, int slot, DTOListSrun* repetit
         }
         if (repetition != nullptr) {
             object->initializeForRepetition();
-            repetition->add(object);
+            repetition->add(object, status);
+            if (!status.isSuccess()) {
+                object->freeSelf();
+                return nullptr;
+            }
         }
     }
-    if (cpList->isEntered(object) == FalseSrun)
-        cpList->add(object);
+    if (cpList->isEntered(object) == FalseSrun) {
+        // The processor's list holds as many objects as an argument list.
+        cpList->add(object, status);
+        if (!status.isSuccess()) {
+            object->freeSelf();
+            return nullptr;
+        }
+    }
     return object;
 }
 
@@ -141,9 +151,8 @@ void parseLeaf(Run& r, const char*& cursor, int& slot, DTOListSrun* repetition, 
 {
     const char code = *cursor++;
     const int s = slot++;
-    DTO* object = fetchLockAndInitializeDTO(r, code, s, repetition, status);
-    if (object == nullptr)
-        return;
+    // The separator comes before the object is fetched, so that an attempt that
+    // finds no further argument makes no object.
     parsePDUS(r, status);
     if (!status.isSuccess())
         return;
@@ -152,8 +161,19 @@ void parseLeaf(Run& r, const char*& cursor, int& slot, DTOListSrun* repetition, 
         status.setFailure(109, "Unexpected termination detected", nullptr);
         return;
     }
+    DTO* object = fetchLockAndInitializeDTO(r, code, s, repetition, status);
+    if (object == nullptr)
+        return;
     status.setSuccess();
     object->parse(r.driver, status, nullptr);
+    if (!status.isSuccess() && object->isDynamic()) {
+        // Made for this attempt and holding nothing: release it now, or a
+        // grammar trying alternatives would fill the processor's list.
+        r.cp->getCPDTOList()->remove(object);
+        if (repetition != nullptr)
+            repetition->remove(object);
+        object->freeSelf();
+    }
     if (status.isFailure()) {
         DriverMsgSrun after = r.driver->peek();
         if (after.getType() == CharMsgSrun) {
