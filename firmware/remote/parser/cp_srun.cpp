@@ -8,6 +8,7 @@
 #include "platform/sys_assert.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
@@ -199,7 +200,19 @@ bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* err
     node->hasCommand = true;
     node->records.push_back(record);
     node->iab.definitions.push_back(&node->records.back());
+    loadOrder.push_back(&node->records.back());
     return true;
+}
+
+void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const
+{
+    SYS_ASSERT(pool != nullptr);
+    for (const CommandRecordSrun* r : loadOrder) {
+        if (r->setGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r->setGrammar, pool);
+        if (r->queryGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r->queryGrammar, pool);
+    }
 }
 
 bool ParseTreeSrun::addHeader(const char* header, ActionSrun action)
@@ -303,6 +316,8 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
       spare2(spare2)
 {
     dtoPool = new DTOPoolSrun;
+    if (tree != nullptr)
+        tree->buildDTOPool(dtoPool);
     cpDTOList = new DTOListSrun;
 }
 

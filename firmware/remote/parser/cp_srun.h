@@ -133,6 +133,9 @@ public:
     // verbose flag is clear); false when the header is undefined.
     bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
+    // One pool entry per shared ("s") object of every record's grammars, in
+    // load order (a processor's pool).
+    void buildDTOPool(DTOPoolSrun* pool) const;
 
 private:
     struct Node;
@@ -140,6 +143,7 @@ private:
     const Node* findLeaf(const HeaderSrun& input) const;
     Node* root;
     int headerCount = 0;
+    std::vector<const CommandRecordSrun*> loadOrder;
 };
 
 // Alias names and their texts (names compared without regard to case).

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/arguments/tests/test_dto_kinds.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
 #include "remote/parser/help_buffer_srun.h"
@@ -567,6 +570,44 @@ TEST(CanonicalHeader, HelpForms)
         CanonicalHeaderDefSrun(chain.leaf()).generateString(in, help, c.flag ? TrueSrun : FalseSrun);
         EXPECT_STREQ(help.getPtr(), c.expected) << c.definition << " " << c.input;
     }
+}
+
+dtotest::Counts poolCounts;
+
+DTO* makePooled(const GrammarWordSrun*, CPSrun*, char, int)
+{
+    ++poolCounts.made;
+    return new dtotest::NumberKind(&poolCounts);
+}
+
+TEST(KeywordTree, AProcessorsPoolHoldsTheSharedObjectsOfEveryRecordsGrammars)
+{
+    const GrammarWordSrun factory = reinterpret_cast<GrammarWordSrun>(&makePooled);
+    const GrammarWordSrun one[] = {reinterpret_cast<GrammarWordSrun>("s"), factory};
+    const GrammarWordSrun two[] = {reinterpret_cast<GrammarWordSrun>("Q2ss"), factory, factory};
+    const GrammarWordSrun own[] = {reinterpret_cast<GrammarWordSrun>("d"), factory};
+    auto record = [](const char* definition, const GrammarWordSrun* set, const GrammarWordSrun* query) {
+        CommandRecordSrun r;
+        r.definition = definition;
+        r.set = [](CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) { s.setSuccess(); };
+        r.setGrammar = set;
+        r.queryGrammar = query;
+        return r;
+    };
+    ParseTreeSrun tree;
+    ASSERT_TRUE(tree.addCommand(record("ACQuire:MODe", one, two)));
+    ASSERT_TRUE(tree.addCommand(record("CH<x>:POSition", one, own)));
+    ASSERT_TRUE(tree.addCommand(record("*CLS", nullptr, nullptr)));
+    poolCounts = {};
+    {
+        CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+        // One object per "s" for each use of a vector; "d" objects are made per unit.
+        EXPECT_EQ(cp.getDTOPool()->size(), 4);
+        EXPECT_EQ(poolCounts.made, 4);
+        EXPECT_NE(cp.getDTOPool()->lookup(&two[1]), nullptr);
+        EXPECT_NE(cp.getDTOPool()->lookup(&two[1]), cp.getDTOPool()->lookup(&two[2]));
+    }
+    EXPECT_EQ(poolCounts.deleted, 4) << "the processor's pool goes with it";
 }
 
 }  // namespace
