@@ -6,8 +6,10 @@
 #include <deque>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/alias_driver_srun.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
@@ -346,6 +348,84 @@ CPSrun::~CPSrun()
         delete aliases;
 }
 
+namespace {
+
+// Releases a unit's grammar objects when the unit ends, however it ends.
+struct UnitObjects {
+    DTOListSrun* args;
+    DTOListSrun* cpList;   // null: the argument list owns its objects
+    ~UnitObjects()
+    {
+        if (cpList == nullptr)
+            return;
+        args->clear();
+        cpList->freeDTOs();
+    }
+};
+
+bool canStartData(const DriverMsgSrun& msg)
+{
+    if (msg.getType() != CharMsgSrun)
+        return false;
+    const char c = msg.getChar();
+    return (ParserCharacterSetsSrun[static_cast<uint8_t>(c)] & (CC_ALPHA_SRUN | CC_DIGIT_SRUN)) != 0 ||
+           c == '#' || c == '"' || c == '\'' || c == '(' || c == '+' || c == '-';
+}
+
+// A unit's arguments read by the record's grammar from the unit's text, then the
+// check that nothing but the unit's end follows.
+void parseParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
+                     GenericDriverSrun* driver, DTOListSrun& args, ParseStatusSrun& status)
+{
+    const std::string unit = text + "\n";
+    AliasDriverSrun input(driver, unit.c_str(), static_cast<int32_t>(unit.size()), nullptr);
+    cp->suppressFlag = FalseSrun;
+    input.skipWhiteSpace();
+    cp->separatorState = SepFirstSrun;
+    DTONodeHelperSrun::parse(grammar, cp, &input, &args, status);
+    if (status.isFailure()) {
+        const DriverMsgSrun next = input.peek();
+        if (next.getType() == CharMsgSrun || next.isPMT() == TrueSrun) {
+            status.changeFailureToError();
+        } else {
+            input.consumeMsg();
+            status.setEvent(next);
+        }
+    }
+    if (status.isSuccess() && cp->separatorState == SepCommaSeenSrun) {
+        input.skipWhiteSpace();
+        if (input.peek().isPMT() == TrueSrun)
+            status.setError(103, "Unexpected comma found", nullptr);
+        else
+            status.setError(108, "Unexpected character found", nullptr);
+    }
+    if (!status.isSuccess()) {
+        for (int i = 0; i < cp->getCPDTOList()->size(); ++i)
+            cp->getCPDTOList()->fetch(i)->prematureParameterTermination();
+        return;
+    }
+    if (cp->suppressFlag == TrueSrun) {
+        cp->suppressFlag = FalseSrun;
+        return;
+    }
+    input.skipWhiteSpace();
+    const DriverMsgSrun next = input.peek();
+    if (next.isPMT() == TrueSrun || next.isChar(';'))
+        return;
+    if (next.isChar(',') && args.size() == 0)
+        status.setError(103, "Illegal comma detected", nullptr);
+    else if (next.isChar(',') || canStartData(next))
+        status.setError(108, "Too many parameters", nullptr);
+    else if (next.getType() == CharMsgSrun)
+        status.setError(101, "Unexpected character found", nullptr);
+    else {
+        input.consumeMsg();
+        status.setEvent(next);
+    }
+}
+
+}  // namespace
+
 // What one program message collects as it runs.
 struct CPSrun::MessageState {
     std::vector<std::string> path;   // the previous compound header's keywords but its last
@@ -610,16 +690,26 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
+    DTOListSrun argList;
+    const GrammarWordSrun* grammar = query ? record->queryGrammar : record->setGrammar;
+    // The grammar's objects are released through the processor's list, whatever
+    // the action does.
+    UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
+    if (grammar != nullptr) {
+        parseParameters(this, grammar, arguments, driver, argList, status);
+        if (!status.isSuccess())
+            return;
+    }
     const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
     std::vector<Token> tokens;
-    error = tokenize(arguments, tokens);
+    if (grammar == nullptr)
+        error = tokenize(arguments, tokens);
     if (error == 0 && tokens.size() > wanted.size())
         error = 108;
-    if (error == 0)
+    if (error == 0 && grammar == nullptr)
         for (size_t i = tokens.size(); i < wanted.size(); ++i)
             if (!wanted[i].optional)
                 error = 109;
-    DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
         DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
