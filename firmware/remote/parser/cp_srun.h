@@ -125,15 +125,21 @@ public:
     bool addHeader(const char* header, ActionSrun action);
     ActionSrun find(const char* header) const;   // null when undefined
 
-    // The definitions matching a header's input keywords (already split, query
-    // mark removed), with the parsed header filled in; null when undefined.
-    const PackageIABSrun* match(const std::vector<std::string>& keywords, bool common,
-                                HeaderSrun& parsed) const;
+    // The definitions matching a parsed header's keywords, level by level from
+    // the root; canonical receives the header in the definitions' long form with
+    // the input's suffixes and flags. Null when undefined.
+    const PackageIABSrun* match(const HeaderSrun& input, HeaderSrun& canonical) const;
+    // The short canonical form of a header match accepted (responses when the
+    // verbose flag is clear); false when the header is undefined.
+    bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
 
 private:
     struct Node;
+    // The node of the command the header names; null when undefined.
+    const Node* findLeaf(const HeaderSrun& input) const;
     Node* root;
+    int headerCount = 0;
 };
 
 // Alias names and their texts (names compared without regard to case).
@@ -191,6 +197,9 @@ private:
     struct MessageState;
     // One message (up to its terminator). False when the input has ended.
     bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
+    // The header of a query's response: the unit's header in canonical form,
+    // long or short as the verbose flag says, with its leading ":".
+    std::string responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const;
     // One unit's text, without its separator; an event in status on failure.
     void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
                      MessageState& message);

@@ -95,9 +95,11 @@ struct Channel {
 
 HeaderSrun headerWithSuffix(int32_t suffix)
 {
+    const std::string text = ":CH" + std::to_string(suffix) + ":POSITION";
     HeaderSrun h;
-    h.add(KeywordSrun("CH", true, suffix));
-    h.add(KeywordSrun("POSition", false, 0));
+    ParseStatusSrun status;
+    h.parseToken(text.c_str(), static_cast<int>(text.size()), status);
+    EXPECT_EQ(status.state(), ParseStatusSrun::SuccessSrun) << text;
     return h;
 }
 
