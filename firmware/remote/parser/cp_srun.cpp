@@ -283,6 +283,25 @@ bool ParseTreeSrun::shortHeader(const HeaderSrun& input, HeaderSrun& canonical) 
 
 int ParseTreeSrun::numHeaders() const { return headerCount; }
 
+namespace {
+
+template <typename NodeT>
+void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
+{
+    for (const CommandRecordSrun& r : node->records) {
+        if (r.setGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.setGrammar, pool);
+        if (r.queryGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.queryGrammar, pool);
+    }
+    for (const NodeT* child : node->children)
+        addPoolEntries(child, pool);
+}
+
+}  // namespace
+
+void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const { addPoolEntries(root, pool); }
+
 void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
 
 const char* AliasesSrun::find(const char* name) const
@@ -305,6 +324,8 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
       spare2(spare2)
 {
     dtoPool = new DTOPoolSrun;
+    if (tree != nullptr)
+        tree->buildDTOPool(dtoPool);
     cpDTOList = new DTOListSrun;
 }
 

@@ -133,6 +133,9 @@ public:
     // verbose flag is clear); false when the header is undefined.
     bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
+    // Adds the objects of every "s" slot of every record's grammars to a
+    // processor's pool (dto_node_helper_srun.h).
+    void buildDTOPool(DTOPoolSrun* pool) const;
 
 private:
     struct Node;

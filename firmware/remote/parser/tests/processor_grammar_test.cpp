@@ -10,6 +10,7 @@
 
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/stream_driver_srun.h"
@@ -32,6 +33,7 @@ DTO* makeNumber(const GrammarWordSrun*, CPSrun*, char, int)
 const GrammarWordSrun N = reinterpret_cast<GrammarWordSrun>(&makeNumber);
 const GrammarWordSrun listGrammar[] = {reinterpret_cast<GrammarWordSrun>("Rd"), N};
 const GrammarWordSrun pairGrammar[] = {reinterpret_cast<GrammarWordSrun>("Q3ddOd"), N, N, N};
+const GrammarWordSrun sharedGrammar[] = {reinterpret_cast<GrammarWordSrun>("Rs"), N};
 
 CommandRecordSrun record(const char* definition, const GrammarWordSrun* grammar)
 {
@@ -58,6 +60,7 @@ struct Channel {
     {
         tree.addCommand(record("LISt", listGrammar));
         tree.addCommand(record("PAIR", pairGrammar));
+        tree.addCommand(record("SHAred", sharedGrammar));
         cp = new CPSrun(&tree, 0, nullptr, nullptr, 0, 0);
     }
     ~Channel() { delete cp; }
@@ -115,6 +118,23 @@ TEST(ProcessorGrammar, ArgumentsComeFromTheRecordsGrammarAndTheTailIsChecked)
         EXPECT_EQ(counts.deleted, counts.made) << "every object released with its unit";
         EXPECT_EQ(c.cp->getCPDTOList()->size(), 0);
     }
+}
+
+TEST(ProcessorGrammar, ThePoolHoldsTheTreesSharedObjectsWhichEachUnitLocksAndReleases)
+{
+    Channel c;
+    DTOPoolSrun* pool = c.cp->getDTOPool();
+    ASSERT_EQ(pool->size(), 1);
+    auto* shared = static_cast<NumberKind*>(pool->lookup(&sharedGrammar[1]));
+    EXPECT_TRUE(shared->isStatic());
+    EXPECT_EQ(c.run("SHA 1,2;SHA 3\nSHA 4,5,\n"), (std::vector<int32_t>{103}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"SHAred 2,2", "SHAred 3"}));
+    EXPECT_EQ(counts.initialized, 3) << "once per unit";
+    EXPECT_EQ(counts.freed, 3) << "released once per unit";
+    EXPECT_EQ(counts.premature, 1);
+    EXPECT_EQ(shared->isBusy(), FalseSrun);
+    EXPECT_EQ(shared->lockCount(), 0);
+    EXPECT_EQ(counts.deleted, 0) << "the pool keeps it";
 }
 
 }  // namespace
