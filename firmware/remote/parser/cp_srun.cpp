@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/alias_driver_srun.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
@@ -200,19 +201,7 @@ bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* err
     node->hasCommand = true;
     node->records.push_back(record);
     node->iab.definitions.push_back(&node->records.back());
-    loadOrder.push_back(&node->records.back());
     return true;
-}
-
-void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const
-{
-    SYS_ASSERT(pool != nullptr);
-    for (const CommandRecordSrun* r : loadOrder) {
-        if (r->setGrammar != nullptr)
-            DTONodeHelperSrun::buildDTOPool(r->setGrammar, pool);
-        if (r->queryGrammar != nullptr)
-            DTONodeHelperSrun::buildDTOPool(r->queryGrammar, pool);
-    }
 }
 
 bool ParseTreeSrun::addHeader(const char* header, ActionSrun action)
@@ -294,6 +283,25 @@ bool ParseTreeSrun::shortHeader(const HeaderSrun& input, HeaderSrun& canonical) 
 
 int ParseTreeSrun::numHeaders() const { return headerCount; }
 
+namespace {
+
+template <typename NodeT>
+void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
+{
+    for (const CommandRecordSrun& r : node->records) {
+        if (r.setGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.setGrammar, pool);
+        if (r.queryGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.queryGrammar, pool);
+    }
+    for (const NodeT* child : node->children)
+        addPoolEntries(child, pool);
+}
+
+}  // namespace
+
+void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const { addPoolEntries(root, pool); }
+
 void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
 
 const char* AliasesSrun::find(const char* name) const
@@ -331,6 +339,84 @@ CPSrun::~CPSrun()
     if (ownsAliases)
         delete aliases;
 }
+
+namespace {
+
+// Releases a unit's grammar objects when the unit ends, however it ends.
+struct UnitObjects {
+    DTOListSrun* args;
+    DTOListSrun* cpList;   // null: the argument list owns its objects
+    ~UnitObjects()
+    {
+        if (cpList == nullptr)
+            return;
+        args->clear();
+        cpList->freeDTOs();
+    }
+};
+
+bool canStartData(const DriverMsgSrun& msg)
+{
+    if (msg.getType() != CharMsgSrun)
+        return false;
+    const char c = msg.getChar();
+    return (ParserCharacterSetsSrun[static_cast<uint8_t>(c)] & (CC_ALPHA_SRUN | CC_DIGIT_SRUN)) != 0 ||
+           c == '#' || c == '"' || c == '\'' || c == '(' || c == '+' || c == '-';
+}
+
+// A unit's arguments read by the record's grammar from the unit's text, then the
+// check that nothing but the unit's end follows.
+void parseParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
+                     GenericDriverSrun* driver, DTOListSrun& args, ParseStatusSrun& status)
+{
+    const std::string unit = text + "\n";
+    AliasDriverSrun input(driver, unit.c_str(), static_cast<int32_t>(unit.size()), nullptr);
+    cp->suppressFlag = FalseSrun;
+    input.skipWhiteSpace();
+    cp->separatorState = SepFirstSrun;
+    DTONodeHelperSrun::parse(grammar, cp, &input, &args, status);
+    if (status.isFailure()) {
+        const DriverMsgSrun next = input.peek();
+        if (next.getType() == CharMsgSrun || next.isPMT() == TrueSrun) {
+            status.changeFailureToError();
+        } else {
+            input.consumeMsg();
+            status.setEvent(next);
+        }
+    }
+    if (status.isSuccess() && cp->separatorState == SepCommaSeenSrun) {
+        input.skipWhiteSpace();
+        if (input.peek().isPMT() == TrueSrun)
+            status.setError(103, "Unexpected comma found", nullptr);
+        else
+            status.setError(108, "Unexpected character found", nullptr);
+    }
+    if (!status.isSuccess()) {
+        for (int i = 0; i < cp->getCPDTOList()->size(); ++i)
+            cp->getCPDTOList()->fetch(i)->prematureParameterTermination();
+        return;
+    }
+    if (cp->suppressFlag == TrueSrun) {
+        cp->suppressFlag = FalseSrun;
+        return;
+    }
+    input.skipWhiteSpace();
+    const DriverMsgSrun next = input.peek();
+    if (next.isPMT() == TrueSrun || next.isChar(';'))
+        return;
+    if (next.isChar(',') && args.size() == 0)
+        status.setError(103, "Illegal comma detected", nullptr);
+    else if (next.isChar(',') || canStartData(next))
+        status.setError(108, "Too many parameters", nullptr);
+    else if (next.getType() == CharMsgSrun)
+        status.setError(101, "Unexpected character found", nullptr);
+    else {
+        input.consumeMsg();
+        status.setEvent(next);
+    }
+}
+
+}  // namespace
 
 // What one program message collects as it runs.
 struct CPSrun::MessageState {
@@ -565,16 +651,27 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
+    DTOListSrun argList;
+    const GrammarWordSrun* grammar = query ? record->queryGrammar : record->setGrammar;
+    // The grammar's objects are released through the processor's list, whatever
+    // the action does.
+    UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
+    if (grammar != nullptr) {
+        parseParameters(this, grammar, arguments, driver, argList, status);
+        if (!status.isSuccess())
+            return;
+    }
     const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
     std::vector<Token> tokens;
-    int32_t error = tokenize(arguments, tokens);
+    int32_t error = 0;
+    if (grammar == nullptr)
+        error = tokenize(arguments, tokens);
     if (error == 0 && tokens.size() > wanted.size())
         error = 108;
-    if (error == 0)
+    if (error == 0 && grammar == nullptr)
         for (size_t i = tokens.size(); i < wanted.size(); ++i)
             if (!wanted[i].optional)
                 error = 109;
-    DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
         DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {

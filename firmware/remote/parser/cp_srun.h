@@ -133,8 +133,8 @@ public:
     // verbose flag is clear); false when the header is undefined.
     bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
-    // One pool entry per shared ("s") object of every record's grammars, in
-    // load order (a processor's pool).
+    // Adds the objects of every "s" slot of every record's grammars to a
+    // processor's pool (dto_node_helper_srun.h).
     void buildDTOPool(DTOPoolSrun* pool) const;
 
 private:
@@ -143,7 +143,6 @@ private:
     const Node* findLeaf(const HeaderSrun& input) const;
     Node* root;
     int headerCount = 0;
-    std::vector<const CommandRecordSrun*> loadOrder;
 };
 
 // Alias names and their texts (names compared without regard to case).
