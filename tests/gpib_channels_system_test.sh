@@ -55,7 +55,7 @@ waitFor "gpibChannelQueuesMade" "^value = 3 = " "restarts made new input queues 
 $client fuzz-socket "$port" 7 >"$work/fuzz-socket.out" 2>&1 || { cat "$work/fuzz-socket.out"; fail "the port failed under fuzzing"; }
 expect fuzz-socket "MVL,MVLSCOPE,0,CF:91.1CT" "the port does not answer after fuzzing"
 grep -q '113,"Undefined header"' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no undefined header in the port's event queue"; }
-grep -q '102,"Syntax error"' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no syntax error in the port's event queue"; }
+grep -q '102,"Syntax error' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no syntax error in the port's event queue"; }
 $client fuzz-text "$work/data/dbios" GPIBTTY 11 >"$work/fuzz-tty.out" 2>&1 &
 fuzzer=$!
 waitFor "gpibTtyInit \"/dbios/GPIBTTY\"" "^value = " "the terminal could not be started again"

@@ -53,7 +53,7 @@ NrfDTO* asNumber(DTO* object) { return dynamic_cast<NrfDTO*>(object); }
 
 void addResponse(DTOListSrun* responses, DTO* object)
 {
-    object->ownedByList = true;
+    object->makeDynamic();
     if (responses != nullptr)
         responses->add(object);
     else

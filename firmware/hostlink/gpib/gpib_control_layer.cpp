@@ -335,21 +335,13 @@ int gpibHeaderPackage(const char* header)
 {
     if (gpibParseTable == nullptr || header == nullptr || header[0] == '\0')
         return -1;
-    const bool common = header[0] == '*';
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* p = header + ((common || header[0] == ':') ? 1 : 0);; ++p) {
-        if (*p == ':' || *p == '\0' || *p == '?') {
-            words.push_back(word);
-            word.clear();
-            if (*p != ':')
-                break;
-        } else {
-            word += *p;
-        }
-    }
     HeaderSrun parsed;
-    const PackageIABSrun* iab = gpibParseTable->match(words, common, parsed);
+    ParseStatusSrun status;
+    parsed.parseToken(header, static_cast<int>(strnlen(header, MAX_HEADER_SIZE_SRUN)), status);
+    if (status.state() != ParseStatusSrun::SuccessSrun)
+        return -1;
+    HeaderSrun canonical;
+    const PackageIABSrun* iab = gpibParseTable->match(parsed, canonical);
     if (iab == nullptr || iab->definitions.empty())
         return -1;
     return iab->definitions.front()->package;

@@ -8,6 +8,8 @@
 
 #include "taskLib.h"
 
+#include "remote/parser/host_services_srun.h"
+
 class CPSrun;
 class GenericDriverSrun;
 class HeaderSrun;
@@ -64,8 +66,8 @@ int32_t gpibLoadPackage(ParseTreeSrun* tree, GpibPackageLoader loader);
 // The next free package number (the counter is not moved).
 int32_t gpibPeekNextPackage();
 ParseTreeSrun* gpibGetParseTable();
-// The parser's hook for headers defined by several packages: activePackageId.
-int32_t CurrentInstrumentPackage(const HeaderSrun* header);
+// The parser's hook for headers defined by several packages (declared with the
+// parser's services): activePackageId.
 
 // Status-model and response-format settings of the database into a processor.
 void gpibInitShadowVars(CPSrun* processor, GenericDriverSrun* driver);

@@ -41,7 +41,7 @@ void gpibGetEnum(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
     auto* response = new EnumDTO(listKeyword.c_str());
     ParseStatusSrun matchStatus;
     response->setValue(keyword.c_str(), matchStatus);
-    response->ownedByList = true;
+    response->makeDynamic();
     if (responses != nullptr)
         responses->add(response);
     else

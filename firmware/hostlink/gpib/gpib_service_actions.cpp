@@ -35,7 +35,7 @@ bool numberArg(DTOListSrun* args, int i, int64_t* out)
 
 void addResponse(DTOListSrun* responses, DTO* object)
 {
-    object->ownedByList = true;
+    object->makeDynamic();
     if (responses != nullptr)
         responses->add(object);
     else

@@ -9,10 +9,12 @@
 #include "lstLib.h"
 #include "taskLib.h"
 
+// The hooks the parser calls (gpibStartAsynchXfer, GETActionSrun, RSTActionSrun).
+#include "remote/parser/host_services_srun.h"
+
 class CPSrun;
 class GenericDriverSrun;
 class ParseStatusSrun;
-class SemaphoreSrun;
 
 // One running processor and the driver it runs on.
 struct GpibParser {
@@ -46,16 +48,8 @@ void gpibReportEvent(CPSrun* processor, GenericDriverSrun* driver, int32_t code,
 // Event 401 ("Power on") to every processor registered at that moment; the
 // transaction manager calls it once its power-up transaction is through.
 void gpibReportPowerOnEvent();
-// Marks the first registered processor running on the driver as receiving a block.
-void gpibStartAsynchXfer(GenericDriverSrun* driver);
 
 TASK_ID getTaskIdSrun();
 // The framework's assertion failure: writes "assert failed: <expression>, file
 // <file>, line <line>" to the error stream and ends the calling task only.
 [[noreturn]] void abortSrun(const char* expression, const char* file, int line);
-
-// Group execute trigger: runs the defined-device-trigger text on the processor; a
-// text that ends in an error reports its code to the processor's status handler.
-void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status);
-// *RST: clears the defined-device-trigger text.
-void RSTActionSrun(CPSrun* processor);

@@ -176,7 +176,7 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
         StatusHandlerSrun* handler = cp->getStatusHandler();
         const int32_t v = reg >= 0 ? handler->getEnableMask(reg) : handler->deviceEventEnable;
         auto* o = new NrfDTO(v, NrfDTO::NR1);
-        o->ownedByList = true;
+        o->makeDynamic();
         out->add(o, s);
     };
     return r;
@@ -194,7 +194,7 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* o = new BoolDTO(cp->*member != 0);
-        o->ownedByList = true;
+        o->makeDynamic();
         out->add(o, s);
     };
     return r;
@@ -203,7 +203,7 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
 void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
 {
     auto* o = new NrfDTO(static_cast<double>(v), NrfDTO::NR1);
-    o->ownedByList = true;
+    o->makeDynamic();
     out->add(o, s);
 }
 
@@ -295,7 +295,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
         auto* o = new EnumDTO("MVL,MVLSCOPE,0,CF:91.1CT");
         ParseStatusSrun st;
         o->setValue("MVL,MVLSCOPE,0,CF:91.1CT", st);
-        o->ownedByList = true;
+        o->makeDynamic();
         out->add(o, s);
     };
     add(tree, package, error, idn);
@@ -311,7 +311,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     };
     batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0);
-        o->ownedByList = true;
+        o->makeDynamic();
         out->add(o, s);
     };
     add(tree, package, error, batching);
@@ -523,7 +523,7 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
         answerLong(out, info.errorCode(), s);
         const std::string text = eventText(info);
         auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
-        o->ownedByList = true;
+        o->makeDynamic();
         out->add(o, s);
     };
     add(tree, package, error, r);
@@ -538,13 +538,13 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
             answerLong(out, info.errorCode(), s);
             const std::string text = eventText(info);
             auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
-            o->ownedByList = true;
+            o->makeDynamic();
             out->add(o, s);
         }
         if (n == 0) {
             answerLong(out, 0, s);
             auto* o = new StringBufDTO(eventTableText(0), static_cast<int32_t>(std::strlen(eventTableText(0))));
-            o->ownedByList = true;
+            o->makeDynamic();
             out->add(o, s);
         }
     };

@@ -41,14 +41,15 @@ void AliasDriverSrun::terminateFlushModeSrun()
 }
 
 void AliasDriverSrun::getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                                 int classMask, int, DriverMsgSrun& status)
+                                 int classMask, int raw, DriverMsgSrun& status)
 {
-    // The text's bytes up to size, stopping before a byte of the classes asked for.
+    // The text's bytes up to size, stopping before a byte outside the classes
+    // asked for (any byte when raw).
     count = 0;
     status = DriverMsgSrun(NoMsgSrun, style);
     while (count < size && position < length) {
         const unsigned char c = static_cast<unsigned char>(text[position]);
-        if (classTable != nullptr && (classTable[c] & classMask) != 0)
+        if (raw == 0 && (classTable == nullptr || (classTable[c] & classMask) == 0))
             return;
         buffer[count++] = static_cast<char>(c);
         ++position;

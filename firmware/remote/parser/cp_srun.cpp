@@ -6,17 +6,19 @@
 #include <deque>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/alias_driver_srun.h"
+#include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
-
-// The group execute trigger hook of the instrument.
-void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status);
+#include "remote/parser/host_services_srun.h"
+#include "remote/parser/kw_def_srun.h"
 
 namespace {
 
-constexpr size_t kMaxMnemonic = 64;
 constexpr size_t kMaxUnit = 4 * 1024 * 1024;   // a unit beyond this is dropped
 constexpr size_t kMaxKeywordArgument = 64;
 
@@ -33,109 +35,105 @@ bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isMnemonicChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-// One keyword of a definition.
-struct KeywordDef {
-    std::string mixed;   // without the suffix mark
-    bool suffix = false;
-    std::string longForm() const { return upper(mixed); }
-    std::string shortForm() const
-    {
-        std::string s;
-        for (char c : mixed) {
-            if (std::islower(static_cast<unsigned char>(c)))
-                break;
-            s += c;
-        }
-        return s;
-    }
-};
-
-// Splits a definition ("CH<x>:SCAle", "*OPC", ":ACQuire:MODe"); false when malformed.
-bool parseDefinition(const std::string& text, bool& common, std::vector<KeywordDef>& defs)
+// The stand-in tables write a keyword that takes a numeric suffix as "CH<x>",
+// and the first keyword without its ":"; as a header definition text that is
+// ":CH?" (any suffix; the actions check the range).
+std::string definitionText(const std::string& legacy)
 {
-    defs.clear();
-    size_t k = 0;
-    common = !text.empty() && text[0] == '*';
-    if (common)
-        ++k;
-    else if (!text.empty() && text[0] == ':')
-        ++k;
-    for (;;) {
-        KeywordDef d;
-        if (k >= text.size() || !isAlpha(text[k]))
-            return false;
-        while (k < text.size() && isMnemonicChar(text[k]))
-            d.mixed += text[k++];
-        if (text.compare(k, 3, "<x>") == 0) {
-            d.suffix = true;
-            k += 3;
-        }
-        if (d.mixed.size() > kMaxMnemonic)
-            return false;
-        defs.push_back(d);
-        if (k == text.size())
-            return !(common && defs.size() > 1);
-        if (text[k] != ':' || common)
-            return false;
-        ++k;
-    }
-}
-
-// Whether the input mnemonic names the keyword; its suffix when it does.
-bool keywordMatches(const KeywordDef& def, const std::string& input, int32_t& suffix)
-{
-    std::string base = upper(input);
-    suffix = def.suffix ? 1 : 0;
-    if (def.suffix) {
-        size_t end = base.size();
-        while (end > 0 && isDigit(base[end - 1]))
-            --end;
-        if (end < base.size()) {
-            std::string digits = base.substr(end);
-            if (digits.size() > 9)
-                return false;
-            int32_t value = static_cast<int32_t>(std::stol(digits));
-            std::string stem = base.substr(0, end);
-            if (stem == def.longForm() || stem == upper(def.shortForm())) {
-                suffix = value;
-                return true;
-            }
+    std::string text;
+    if (legacy.empty() || (legacy[0] != '*' && legacy[0] != ':' && legacy[0] != '[' && legacy[0] != '('))
+        text += ':';
+    for (size_t k = 0; k < legacy.size(); ++k) {
+        if (legacy.compare(k, 3, "<x>") == 0) {
+            text += '?';
+            k += 2;
+        } else {
+            text += legacy[k];
         }
     }
-    return base == def.longForm() || base == upper(def.shortForm());
+    return text;
 }
 
 }  // namespace
 
-struct ParseTreeSrun::Node {
-    struct Entry {
-        std::vector<KeywordDef> defs;
-        bool common = false;
-        PackageIABSrun iab;
-        std::deque<CommandRecordSrun> records;
-    };
-    std::deque<Entry> entries;
-
-    Entry* exact(const std::vector<KeywordDef>& defs, bool common)
+// A node of the keyword tree: its definition and parent (ParseTreeNodeSrun), its
+// children in insertion order and the command that ends here, if any.
+struct ParseTreeSrun::Node : ParseTreeNodeSrun {
+    Node(KWDefSrun* def, Node* parent) : ParseTreeNodeSrun(def, parent) {}
+    ~Node() override
     {
-        for (Entry& e : entries) {
-            if (e.common != common || e.defs.size() != defs.size())
-                continue;
-            bool same = true;
-            for (size_t i = 0; i < defs.size() && same; ++i)
-                same = e.defs[i].longForm() == defs[i].longForm() && e.defs[i].suffix == defs[i].suffix;
-            if (same)
-                return &e;
-        }
-        return nullptr;
+        for (Node* child : children)
+            delete child;
     }
+
+    // The child whose definition equals def; made when there is none.
+    Node* childFor(const KWDefSrun& def)
+    {
+        for (Node* child : children)
+            if (child->getKWDef()->isEqual(def) == TrueSrun)
+                return child;
+        KWDefSrun* copy = def.isAliasedKWDef() == TrueSrun ? new AliasedKWDefSrun : new KWDefSrun;
+        copy->ROMClone(&def);
+        children.push_back(new Node(copy, this));
+        return children.back();
+    }
+
+    std::vector<Node*> children;
+    bool hasCommand = false;
+    PackageIABSrun iab;
+    std::deque<CommandRecordSrun> records;
 };
+
+namespace {
+const char* ptErrorText(int32_t code)
+{
+    static const char* const texts[] = {
+        nullptr,
+        "Conflicting command",
+        "This command has a conflicting keyword",
+        "This command is conflicting with a promoted keyword",
+        "Conflicting default nodes",
+        "Illegal keyword definition",
+        "Too many keywords in header definition",
+        "System not configured for packages",
+        "Can not modified a command with a FIXED CCR",
+        "Both conflicting commands are specified with an INHERIT CCR rule",
+        "Package conflict rule are not compatible",
+        "Package ID conflicts - are you trying to load the same package twice?",
+        "Too many requests occurred for loading/unloading packages",
+    };
+    if (code <= 0 || code >= static_cast<int32_t>(sizeof texts / sizeof texts[0]))
+        return "Unknown parse tree error (call 555-1212)";
+    return texts[code];
+}
+constexpr size_t kMaxPTErrorDetail = 100;
+}  // namespace
 
 const char* PTErrorSrun::getErrorString(char* buffer) const
 {
-    if (buffer != nullptr)
+    if (buffer == nullptr)
+        return buffer;
+    if (code == 0)
         std::snprintf(buffer, 256, "%s", text.c_str());
+    else
+        std::snprintf(buffer, 256, "%s %s\n", ptErrorText(code), text.c_str());
     return buffer;
+}
+
+void PTErrorSrun::init(int32_t errorCode, const char* detail)
+{
+    code = errorCode;
+    text = detail != nullptr ? std::string(detail).substr(0, kMaxPTErrorDetail) : std::string();
+}
+
+void PTErrorSrun::init(int32_t errorCode, BufferStreamSrun& stream)
+{
+    char read[kMaxPTErrorDetail + 1];
+    char unread[kMaxPTErrorDetail + 1];
+    stream.copyReadPart(read, sizeof read);
+    stream.copyUnreadPart(unread, sizeof unread);
+    code = errorCode;
+    text = (std::string(read) + "^" + unread).substr(0, kMaxPTErrorDetail);
 }
 
 const CommandRecordSrun* PackageIABSrun::currentIAB(const HeaderSrun* header) const
@@ -151,7 +149,7 @@ const CommandRecordSrun* PackageIABSrun::currentIAB(const HeaderSrun* header) co
     return nullptr;
 }
 
-ParseTreeSrun::ParseTreeSrun() : root(new Node) {}
+ParseTreeSrun::ParseTreeSrun() : root(new Node(nullptr, nullptr)) {}
 
 ParseTreeSrun::~ParseTreeSrun() { delete root; }
 
@@ -161,31 +159,48 @@ void ParseTreeSrun::loadPackage(PackageLoaderSrun loader, int32_t package, PTErr
     loader(this, package, error);
 }
 
+namespace {
+
+// The node of a header definition text, made as needed; null (and the error)
+// when the text is not a header definition.
+template <typename NodeT>
+NodeT* insertDefinition(NodeT* root, const std::string& legacy, PTErrorSrun* error)
+{
+    HeaderDefSrun defs;
+    PTErrorSrun local;
+    PTErrorSrun& e = error != nullptr ? *error : local;
+    if (defs.init(definitionText(legacy).c_str(), e) == FalseSrun)
+        return nullptr;
+    NodeT* node = root;
+    for (int i = 0; i < defs.size(); ++i)
+        node = node->childFor(*defs[i]);
+    return node;
+}
+
+}  // namespace
+
 bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* error)
 {
-    bool common = false;
-    std::vector<KeywordDef> defs;
-    if (!parseDefinition(record.definition, common, defs) || (!record.set && !record.query)) {
+    if (!record.set && !record.query) {
         if (error != nullptr)
             error->setError("malformed command record " + record.definition);
         return false;
     }
-    Node::Entry* e = root->exact(defs, common);
-    if (e == nullptr) {
-        root->entries.emplace_back();
-        e = &root->entries.back();
-        e->defs = defs;
-        e->common = common;
-    }
-    for (const CommandRecordSrun* r : e->iab.definitions) {
+    Node* node = insertDefinition(root, record.definition, error);
+    if (node == nullptr)
+        return false;
+    for (const CommandRecordSrun* r : node->iab.definitions) {
         if (r->package == record.package) {
             if (error != nullptr)
                 error->setError("header defined twice: " + record.definition);
             return false;
         }
     }
-    e->records.push_back(record);
-    e->iab.definitions.push_back(&e->records.back());
+    if (!node->hasCommand)
+        ++headerCount;
+    node->hasCommand = true;
+    node->records.push_back(record);
+    node->iab.definitions.push_back(&node->records.back());
     return true;
 }
 
@@ -195,75 +210,97 @@ bool ParseTreeSrun::addHeader(const char* header, ActionSrun action)
     bool query = !text.empty() && text.back() == '?';
     if (query)
         text.pop_back();
-    bool common = false;
-    std::vector<KeywordDef> defs;
-    if (action == nullptr || !parseDefinition(text, common, defs))
+    if (action == nullptr || text.empty())
         return false;
-    Node::Entry* e = root->exact(defs, common);
-    if (e == nullptr) {
-        root->entries.emplace_back();
-        e = &root->entries.back();
-        e->defs = defs;
-        e->common = common;
-    }
-    ActionSrun& slot = query ? e->iab.textQuery : e->iab.textSet;
+    Node* node = insertDefinition(root, text, nullptr);
+    if (node == nullptr)
+        return false;
+    ActionSrun& slot = query ? node->iab.textQuery : node->iab.textSet;
     if (slot != nullptr)
         return false;
+    if (!node->hasCommand)
+        ++headerCount;
+    node->hasCommand = true;
     slot = action;
     return true;
 }
 
 ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
 {
-    std::string text = header != nullptr ? header : "";
-    bool query = !text.empty() && text.back() == '?';
-    if (query)
-        text.pop_back();
-    if (text.empty())
-        return nullptr;
-    bool common = text[0] == '*';
-    size_t k = (common || text[0] == ':') ? 1 : 0;
-    std::vector<std::string> words;
-    std::string w;
-    for (; k <= text.size(); ++k) {
-        if (k == text.size() || text[k] == ':') {
-            words.push_back(w);
-            w.clear();
-        } else {
-            w += text[k];
-        }
-    }
+    const std::string text = header != nullptr ? header : "";
     HeaderSrun parsed;
-    const PackageIABSrun* iab = match(words, common, parsed);
+    ParseStatusSrun status;
+    parsed.parseToken(text.c_str(), static_cast<int>(text.size()), status);
+    if (status.state() != ParseStatusSrun::SuccessSrun)
+        return nullptr;
+    HeaderSrun canonical;
+    const PackageIABSrun* iab = match(parsed, canonical);
     if (iab == nullptr)
         return nullptr;
-    return query ? iab->textQuery : iab->textSet;
+    return parsed.isQuery() == TrueSrun ? iab->textQuery : iab->textSet;
 }
 
-const PackageIABSrun* ParseTreeSrun::match(const std::vector<std::string>& keywords, bool common,
-                                           HeaderSrun& parsed) const
+const ParseTreeSrun::Node* ParseTreeSrun::findLeaf(const HeaderSrun& input) const
 {
-    for (const Node::Entry& e : root->entries) {
-        if (e.common != common || e.defs.size() != keywords.size())
-            continue;
-        HeaderSrun h;
-        bool all = true;
-        for (size_t i = 0; i < keywords.size() && all; ++i) {
-            int32_t suffix = 0;
-            all = keywordMatches(e.defs[i], keywords[i], suffix);
-            h.add(KeywordSrun(e.defs[i].mixed, e.defs[i].suffix, suffix));
+    // Depth first: several definitions of one level may accept a keyword.
+    struct Walk {
+        const HeaderSrun& input;
+        const Node* operator()(const Node* node, int level) const
+        {
+            if (level == input.numKeywords())
+                return node->hasCommand ? node : nullptr;
+            for (const Node* child : node->children) {
+                if (child->getKWDef()->isMatch(*input.keyword(level)) == FalseSrun)
+                    continue;
+                if (const Node* leaf = (*this)(child, level + 1))
+                    return leaf;
+            }
+            return nullptr;
         }
-        if (all) {
-            h.common = common;
-            h.query = parsed.query;
-            parsed = h;
-            return &e.iab;
-        }
-    }
-    return nullptr;
+    };
+    if (input.numKeywords() == 0)
+        return nullptr;
+    return Walk{input}(root, 0);
 }
 
-int ParseTreeSrun::numHeaders() const { return static_cast<int>(root->entries.size()); }
+const PackageIABSrun* ParseTreeSrun::match(const HeaderSrun& input, HeaderSrun& canonical) const
+{
+    const Node* leaf = findLeaf(input);
+    if (leaf == nullptr)
+        return nullptr;
+    CanonicalHeaderDefSrun(leaf).buildCanonicalHeader(canonical, input, TrueSrun);
+    return &leaf->iab;
+}
+
+bool ParseTreeSrun::shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const
+{
+    const Node* leaf = findLeaf(input);
+    if (leaf == nullptr)
+        return false;
+    CanonicalHeaderDefSrun(leaf).buildCanonicalHeader(canonical, input, FalseSrun);
+    return true;
+}
+
+int ParseTreeSrun::numHeaders() const { return headerCount; }
+
+namespace {
+
+template <typename NodeT>
+void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
+{
+    for (const CommandRecordSrun& r : node->records) {
+        if (r.setGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.setGrammar, pool);
+        if (r.queryGrammar != nullptr)
+            DTONodeHelperSrun::buildDTOPool(r.queryGrammar, pool);
+    }
+    for (const NodeT* child : node->children)
+        addPoolEntries(child, pool);
+}
+
+}  // namespace
+
+void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const { addPoolEntries(root, pool); }
 
 void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
 
@@ -286,19 +323,104 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
       spare1(spare1),
       spare2(spare2)
 {
+    dtoPool = new DTOPoolSrun;
+    if (tree != nullptr)
+        tree->buildDTOPool(dtoPool);
+    cpDTOList = new DTOListSrun;
 }
 
 CPSrun::~CPSrun()
 {
+    // The unit's objects go back first: some of them live in the pool.
+    delete cpDTOList;
+    delete dtoPool;
     if (ownsStatusHandler)
         delete statusHandler;
     if (ownsAliases)
         delete aliases;
 }
 
+namespace {
+
+// Releases a unit's grammar objects when the unit ends, however it ends.
+struct UnitObjects {
+    DTOListSrun* args;
+    DTOListSrun* cpList;   // null: the argument list owns its objects
+    ~UnitObjects()
+    {
+        if (cpList == nullptr)
+            return;
+        args->clear();
+        cpList->freeDTOs();
+    }
+};
+
+bool canStartData(const DriverMsgSrun& msg)
+{
+    if (msg.getType() != CharMsgSrun)
+        return false;
+    const char c = msg.getChar();
+    return (ParserCharacterSetsSrun[static_cast<uint8_t>(c)] & (CC_ALPHA_SRUN | CC_DIGIT_SRUN)) != 0 ||
+           c == '#' || c == '"' || c == '\'' || c == '(' || c == '+' || c == '-';
+}
+
+// A unit's arguments read by the record's grammar from the unit's text, then the
+// check that nothing but the unit's end follows.
+void parseParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
+                     GenericDriverSrun* driver, DTOListSrun& args, ParseStatusSrun& status)
+{
+    const std::string unit = text + "\n";
+    AliasDriverSrun input(driver, unit.c_str(), static_cast<int32_t>(unit.size()), nullptr);
+    cp->suppressFlag = FalseSrun;
+    input.skipWhiteSpace();
+    cp->separatorState = SepFirstSrun;
+    DTONodeHelperSrun::parse(grammar, cp, &input, &args, status);
+    if (status.isFailure()) {
+        const DriverMsgSrun next = input.peek();
+        if (next.getType() == CharMsgSrun || next.isPMT() == TrueSrun) {
+            status.changeFailureToError();
+        } else {
+            input.consumeMsg();
+            status.setEvent(next);
+        }
+    }
+    if (status.isSuccess() && cp->separatorState == SepCommaSeenSrun) {
+        input.skipWhiteSpace();
+        if (input.peek().isPMT() == TrueSrun)
+            status.setError(103, "Unexpected comma found", nullptr);
+        else
+            status.setError(108, "Unexpected character found", nullptr);
+    }
+    if (!status.isSuccess()) {
+        for (int i = 0; i < cp->getCPDTOList()->size(); ++i)
+            cp->getCPDTOList()->fetch(i)->prematureParameterTermination();
+        return;
+    }
+    if (cp->suppressFlag == TrueSrun) {
+        cp->suppressFlag = FalseSrun;
+        return;
+    }
+    input.skipWhiteSpace();
+    const DriverMsgSrun next = input.peek();
+    if (next.isPMT() == TrueSrun || next.isChar(';'))
+        return;
+    if (next.isChar(',') && args.size() == 0)
+        status.setError(103, "Illegal comma detected", nullptr);
+    else if (next.isChar(',') || canStartData(next))
+        status.setError(108, "Too many parameters", nullptr);
+    else if (next.getType() == CharMsgSrun)
+        status.setError(101, "Unexpected character found", nullptr);
+    else {
+        input.consumeMsg();
+        status.setEvent(next);
+    }
+}
+
+}  // namespace
+
 // What one program message collects as it runs.
 struct CPSrun::MessageState {
-    std::vector<std::string> path;   // the previous compound header's keywords but its last
+    HeaderSrun path;   // the previous unit's full header (not of common commands)
     std::string response;
     bool queried = false;
 };
@@ -453,50 +575,20 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
     return nullptr;
 }
 
-// Header of a unit: the mnemonics, whether common, absolute and a query; the
-// length taken, or 0 with an error code.
-size_t parseHeader(const std::string& text, std::vector<std::string>& words, bool& common,
-                   bool& absolute, bool& query, int32_t& error)
-{
-    size_t k = 0;
-    words.clear();
-    common = absolute = query = false;
-    error = kEventSyntaxError;
-    if (k < text.size() && text[k] == '*') {
-        common = true;
-        ++k;
-    } else if (k < text.size() && text[k] == ':') {
-        absolute = true;
-        ++k;
-    }
-    for (;;) {
-        if (k == text.size() || !isAlpha(text[k]))
-            return 0;
-        std::string w;
-        while (k < text.size() && isMnemonicChar(text[k]))
-            w += text[k++];
-        if (w.size() > kMaxMnemonic) {
-            error = 112;
-            return 0;
-        }
-        words.push_back(w);
-        if (k < text.size() && text[k] == ':' && !common) {
-            ++k;
-            continue;
-        }
-        break;
-    }
-    if (k < text.size() && text[k] == '?') {
-        query = true;
-        ++k;
-    }
-    if (k < text.size() && !isSpace(text[k]))
-        return 0;
-    error = 0;
-    return k;
-}
-
 }  // namespace
+
+std::string CPSrun::responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const
+{
+    HeaderSrun shown = canonical;
+    if (verboseFlag == 0)
+        tree->shortHeader(full, shown);
+    shown.setAbsolute(TrueSrun);
+    char text[MAX_KW_IN_HEADER_SRUN * (MAXKWSIZE_SRUN + 12) + 2];
+    text[0] = ':';
+    if (shown.asString(text + 1, sizeof text - 1) == nullptr)
+        return std::string();
+    return text;
+}
 
 void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
                          MessageState& message)
@@ -508,35 +600,34 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     status.setSuccess();
     if (text.empty())
         return;   // an empty unit does nothing
-    std::vector<std::string> words;
-    bool common = false, absolute = false, query = false;
-    int32_t error = 0;
-    const size_t length = parseHeader(text, words, common, absolute, query, error);
-    if (length == 0) {
-        status.setError(error, nullptr, 0);
+    HeaderSrun input;
+    const size_t length = static_cast<size_t>(input.parse(text.data(), static_cast<int>(text.size()), status));
+    if (status.state() != ParseStatusSrun::SuccessSrun)
         return;
-    }
-    HeaderSrun header;
-    header.query = query;
+    const bool query = input.isQuery() == TrueSrun;
+    const bool common = input.isCommon() == TrueSrun;
+    HeaderSrun header;   // canonical, long form: what the actions read
+    HeaderSrun full = input;
     const PackageIABSrun* iab = nullptr;
     if (tree != nullptr) {
-        if (!common && !absolute && !message.path.empty()) {
-            std::vector<std::string> full = message.path;
-            full.insert(full.end(), words.begin(), words.end());
-            iab = tree->match(full, false, header);
+        // A relative header after ";" first names a sibling of the previous one.
+        if (!common && input.isAbsolute() == FalseSrun && message.path.numKeywords() > 0 &&
+            message.path.numKeywords() - 1 + input.numKeywords() <= MAX_KW_IN_HEADER_SRUN) {
+            HeaderSrun merged = message.path;
+            merged.merge(input);
+            iab = tree->match(merged, header);
             if (iab != nullptr)
-                words = full;
+                full = merged;
         }
         if (iab == nullptr)
-            iab = tree->match(words, common, header);
+            iab = tree->match(input, header);
     }
     if (iab == nullptr) {
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
-    if (!common) {
-        message.path.assign(words.begin(), words.end() - 1);
-    }
+    if (!common)
+        message.path = full;
     size_t args = length;
     while (args < text.size() && isSpace(text[args]))
         ++args;
@@ -560,20 +651,31 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
+    DTOListSrun argList;
+    const GrammarWordSrun* grammar = query ? record->queryGrammar : record->setGrammar;
+    // The grammar's objects are released through the processor's list, whatever
+    // the action does.
+    UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
+    if (grammar != nullptr) {
+        parseParameters(this, grammar, arguments, driver, argList, status);
+        if (!status.isSuccess())
+            return;
+    }
     const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
     std::vector<Token> tokens;
-    error = tokenize(arguments, tokens);
+    int32_t error = 0;
+    if (grammar == nullptr)
+        error = tokenize(arguments, tokens);
     if (error == 0 && tokens.size() > wanted.size())
         error = 108;
-    if (error == 0)
+    if (error == 0 && grammar == nullptr)
         for (size_t i = tokens.size(); i < wanted.size(); ++i)
             if (!wanted[i].optional)
                 error = 109;
-    DTOListSrun argList;
     for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
         DTO* a = makeArgument(tokens[i], wanted[i], error);
         if (a != nullptr) {
-            a->ownedByList = true;
+            a->makeDynamic();
             argList.add(a);
         }
     }
@@ -593,7 +695,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         return;
     std::string out;
     if (headerFlag && !header.isCommon()) {
-        out += header.responseText(verboseFlag != 0);
+        out += responseHeader(full, header);
         out += ' ';
     }
     for (int i = 0; i < responses.count(); ++i) {

@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/bool_srun.h"
+#include "remote/parser/dto_node_helper_srun.h"
+
 class CPSrun;
 class GenericDriverSrun;
 class ParseStatusSrun;
 class StatusHandlerSrun;
 class EnumListSrun;
 class DTOListSrun;
+class DTOPoolSrun;
 class HeaderSrun;
 class ParseTreeSrun;
 
@@ -53,19 +57,31 @@ struct CommandRecordSrun {
     QueryActionSrun query;
     std::vector<ArgSpecSrun> setArgs;
     std::vector<ArgSpecSrun> queryArgs;
+    // Argument grammars (dto_node_helper_srun.h); when given they read the
+    // arguments of that form in place of the kinds above.
+    const GrammarWordSrun* setGrammar = nullptr;
+    const GrammarWordSrun* queryGrammar = nullptr;
 };
 
-// Construction error of a keyword tree.
+class BufferStreamSrun;
+
+// Construction error of a keyword tree: a code (0 none) and a detail text.
 class PTErrorSrun {
 public:
-    explicit PTErrorSrun(int32_t spare = 0) : spare(spare) {}
-    bool hasError() const { return !text.empty(); }
-    // Copies the text into buffer (at least 256 bytes) and returns buffer.
+    explicit PTErrorSrun(int32_t code = 0) : code(code) {}
+    bool hasError() const { return code != 0 || !text.empty(); }
+    // Copies the code's text, the detail and a newline (or the free text) into
+    // buffer (at least 256 bytes) and returns buffer.
     const char* getErrorString(char* buffer) const;
     void setError(const std::string& message) { text = message; }
+    void init(int32_t errorCode, const char* detail = nullptr);
+    // The detail is the part of the definition read, "^", then the part unread.
+    void init(int32_t errorCode, BufferStreamSrun& stream);
+    int32_t errorCode() const { return code; }
+    const char* detail() const { return text.c_str(); }
 
 private:
-    int32_t spare;
+    int32_t code;
     std::string text;
 };
 
@@ -83,9 +99,6 @@ public:
     TextActionSrun textSet = nullptr;   // used when no record defines the header
     TextActionSrun textQuery = nullptr;
 };
-
-// The instrument's hook: the active command package for a header.
-int32_t CurrentInstrumentPackage(const HeaderSrun* header);
 
 // A command-group loader: adds its headers to the tree under the package number,
 // leaving the first failure in the error.
@@ -112,15 +125,24 @@ public:
     bool addHeader(const char* header, ActionSrun action);
     ActionSrun find(const char* header) const;   // null when undefined
 
-    // The definitions matching a header's input keywords (already split, query
-    // mark removed), with the parsed header filled in; null when undefined.
-    const PackageIABSrun* match(const std::vector<std::string>& keywords, bool common,
-                                HeaderSrun& parsed) const;
+    // The definitions matching a parsed header's keywords, level by level from
+    // the root; canonical receives the header in the definitions' long form with
+    // the input's suffixes and flags. Null when undefined.
+    const PackageIABSrun* match(const HeaderSrun& input, HeaderSrun& canonical) const;
+    // The short canonical form of a header match accepted (responses when the
+    // verbose flag is clear); false when the header is undefined.
+    bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
+    // Adds the objects of every "s" slot of every record's grammars to a
+    // processor's pool (dto_node_helper_srun.h).
+    void buildDTOPool(DTOPoolSrun* pool) const;
 
 private:
     struct Node;
+    // The node of the command the header names; null when undefined.
+    const Node* findLeaf(const HeaderSrun& input) const;
     Node* root;
+    int headerCount = 0;
 };
 
 // Alias names and their texts (names compared without regard to case).
@@ -164,14 +186,29 @@ public:
     // Set while a block argument is still arriving (gpibStartAsynchXfer).
     int asynchXferFlag = 0;
 
+    // The grammar runner's state (dto_node_helper_srun.h).
+    // Set when an argument took the rest of the unit: its tail is not checked.
+    BoolSrun suppressFlag = FalseSrun;
+    // Separator state while arguments are parsed (SepFirstSrun and its kin).
+    int32_t separatorState = 0;
+    // The shared "s" objects of the tree's grammars (owned).
+    DTOPoolSrun* getDTOPool() const { return dtoPool; }
+    // Every object a grammar fetched in the current unit, released with it (owned).
+    DTOListSrun* getCPDTOList() const { return cpDTOList; }
+
 private:
     struct MessageState;
     // One message (up to its terminator). False when the input has ended.
     bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
+    // The header of a query's response: the unit's header in canonical form,
+    // long or short as the verbose flag says, with its leading ":".
+    std::string responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const;
     // One unit's text, without its separator; an event in status on failure.
     void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
                      MessageState& message);
 
+    DTOPoolSrun* dtoPool;
+    DTOListSrun* cpDTOList;
     ParseTreeSrun* tree;
     StatusHandlerSrun* statusHandler;
     bool ownsStatusHandler;

@@ -222,6 +222,30 @@ void ParseStatusSrun::setError(ErrorCodeSrun errorCode, const char* detail, int 
     result = ErrorSrun;
 }
 
+void ParseStatusSrun::setFailure(ErrorCodeSrun errorCode, const char* detail, const char* history)
+{
+    setErrorInfo(errorCode, detail, history, FalseSrun);
+    result = FailureSrun;
+}
+
+void ParseStatusSrun::setFailure(ErrorCodeSrun errorCode, const char* detail, int textGiven)
+{
+    setErrorInfo(errorCode, detail, nullptr, textGiven ? TrueSrun : FalseSrun);
+    result = FailureSrun;
+}
+
+void ParseStatusSrun::setError(ErrorCodeSrun errorCode, const char* detail, const char* history)
+{
+    setErrorInfo(errorCode, detail, history, FalseSrun);
+    result = ErrorSrun;
+}
+
+void ParseStatusSrun::changeFailureToError()
+{
+    if (result == FailureSrun)
+        result = ErrorSrun;
+}
+
 void ParseStatusSrun::setDriverEvent(int32_t kind)
 {
     setEventInfo(static_cast<MsgTypeSrun>(kind));

@@ -116,11 +116,26 @@ public:
 
     void setSuccess();
     void setFailure();
+    // A failure that says why this way of parsing did not apply; the detail and
+    // history texts are those of setError below.
+    void setFailure(ErrorCodeSrun code, const char* detail, const char* history);
+    void setFailure(ErrorCodeSrun code, const char* detail, int textGiven);
     // textGiven: the detail is copied (any text built at run time).
     void setError(ErrorCodeSrun code, const char* detail, int textGiven);
+    // The detail's address is kept (texts in read-only data); history is copied.
+    void setError(ErrorCodeSrun code, const char* detail, const char* history);
     void setDriverEvent(int32_t kind);
+    // The driver message as an event.
+    void setEvent(const DriverMsgSrun& msg) { setDriverEvent(msg.getType()); }
+    // A failure becomes a definite error; any other state is kept.
+    void changeFailureToError();
     State state() const { return result; }
+    bool isSuccess() const { return result == SuccessSrun; }
+    bool isFailure() const { return result == FailureSrun; }
     bool isError() const { return result == ErrorSrun && type() == EEI_ERROR_SRUN; }
+    bool isEvent() const { return result == ErrorSrun && type() == EEI_EVENT_SRUN; }
+    // An error with that code.
+    bool isErrorType(ErrorCodeSrun code) const { return isError() && errorCode() == code; }
 
 private:
     State result = SuccessSrun;

@@ -95,9 +95,11 @@ struct Channel {
 
 HeaderSrun headerWithSuffix(int32_t suffix)
 {
+    const std::string text = ":CH" + std::to_string(suffix) + ":POSITION";
     HeaderSrun h;
-    h.add(KeywordSrun("CH", true, suffix));
-    h.add(KeywordSrun("POSition", false, 0));
+    ParseStatusSrun status;
+    h.parseToken(text.c_str(), static_cast<int>(text.size()), status);
+    EXPECT_EQ(status.state(), ParseStatusSrun::SuccessSrun) << text;
     return h;
 }
 
@@ -391,7 +393,7 @@ TEST_F(GpibActions, EnumeratedQueriesFollowThePortsVerboseFlagAndSetsTakeAnyCase
         auto* e = new EnumDTO(&standards);
         ParseStatusSrun matched;
         e->setValue(keyword, matched);
-        e->ownedByList = true;
+        e->makeDynamic();
         args.add(e);
         ParseStatusSrun status;
         gpibSetEnum(&port.cp, &args, &port.driver, nullptr, status, id, -1, GpibSuffixMinusOne,
@@ -415,9 +417,9 @@ TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
     auto serviceSet = [&](uint32_t id, DTO* value) {
         DTOListSrun args;
         auto* n = new NumericDTO(static_cast<double>(id));
-        n->ownedByList = true;
+        n->makeDynamic();
         args.add(n);
-        value->ownedByList = true;
+        value->makeDynamic();
         args.add(value);
         ParseStatusSrun status;
         gpibSetParam(&port.cp, &args, &port.driver, nullptr, status, -1);
@@ -468,7 +470,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     auto get = [&](uint32_t id) {
         DTOListSrun args, responses;
         auto* n = new NumericDTO(static_cast<double>(id));
-        n->ownedByList = true;
+        n->makeDynamic();
         args.add(n);
         ParseStatusSrun st;
         gpibGetParam(&port.cp, &args, &responses, &port.driver, nullptr, st, -1);
@@ -486,7 +488,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
         for (DTO* o : std::initializer_list<DTO*>{
                  new NumericDTO(1), new NumericDTO(0x10005), new StringBufDTO(std::string(length, 'e').c_str(),
                                                                              static_cast<int32_t>(length))}) {
-            o->ownedByList = true;
+            o->makeDynamic();
             args.add(o);
         }
         ParseStatusSrun st;

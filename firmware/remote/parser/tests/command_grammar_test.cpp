@@ -29,7 +29,7 @@ std::string describe(DTOListSrun* args)
     for (int i = 0; i < args->count(); ++i) {
         DTO* a = args->fetch(i);
         s += i ? "," : " ";
-        s += std::to_string(a->classNumber()) + ":";
+        s += std::to_string(a->classType()) + ":";
         if (auto* e = dynamic_cast<EnumDTO*>(a)) {
             char buf[64];
             e->getLongValue(buf, sizeof buf);
@@ -66,7 +66,7 @@ CommandRecordSrun recording(const char* definition, std::vector<ArgSpecSrun> arg
             calls.push_back(name + "?" + (h->keyword(0) && h->keyword(0)->hasSuffix() ? "#" + std::to_string(h->suffix(0)) : ""));
             auto* e = new EnumDTO(text.c_str());
             e->setValue(text.c_str(), s);
-            e->ownedByList = true;
+            e->makeDynamic();
             out->add(e, s);
         };
     }
@@ -136,16 +136,17 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
     const Case cases[] = {
         {"ACQ:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
-        {"ACQU:MOD SAM\n", {}, {113}},                       // neither form
+        {"ACQU:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},   // between the short and long forms
+        {"ACQX:MOD SAM\n", {}, {113}},                        // no form of ACQuire
         {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
         {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
         // A unit without a leading colon continues the previous header's path.
         {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
-         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 13:1", "CH<x>:POSition#1 2:0"}, {}},
+         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 10:1", "CH<x>:POSition#1 2:0"}, {}},
         {"*CLS;*cls\n", {"*CLS", "*CLS"}, {}},
         // An error skips the rest of its message only.
-        {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 13:0"}, {113}},
-        {"9bad\n", {}, {102}},
+        {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 10:0"}, {113}},
+        {"9bad\n", {}, {110}},   // illegal leading character
         {"ACQ:MODE? SAM\n", {}, {108}},
         {";;\n\n", {}, {}},
     };
@@ -181,8 +182,8 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
         {"CURV #210abc", "", 161},
         {"ACQ:MOD e4_0", "ACQuire:MODe 12:E4_0", 0},
         {"ACQ:MOD NONE", "", 224},
-        {"ACQ:STATE 0.2", "ACQuire:STATE 13:0", 0},
-        {"ACQ:STATE off", "ACQuire:STATE 13:0", 0},
+        {"ACQ:STATE 0.2", "ACQuire:STATE 10:0", 0},
+        {"ACQ:STATE off", "ACQuire:STATE 10:0", 0},
         {"ACQ:STATE MAYBE", "", 224},
         {"ACQ:MOD \"SAM\"", "", 158},
         {"ACQ:MOD ~", "", 101},
@@ -207,6 +208,9 @@ TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
     EXPECT_EQ(c.run("ACQ:MOD?\n"), ":ACQUIRE:MODE SAM\n");
     c.cp.verboseFlag = 0;
     EXPECT_EQ(c.run("ACQ:MOD?;:CH2:POS?\n"), ":ACQ:MOD SAM;:CH2:POS E4_0\n");
+    // The canonical header: a relative unit merged into the path, the default
+    // suffix of a suffixed keyword shown, any accepted form answered in one.
+    EXPECT_EQ(c.run("CH2:POSITION?;POSI?\nch:posit?\n"), ":CH2:POS E4_0;:CH2:POS E4_0\n:CH1:POS E4_0\n");
     c.cp.headerFlag = 0;
     EXPECT_EQ(c.run("ACQ:MOD?;*IDN?\nCH4:POS?\n"), "SAM;MVL\nE4_0\n");
     // A failed unit withholds the message's response.

@@ -82,8 +82,8 @@ TEST(CommandProcessor, RunsEachUnitOfTheTextUntilTheFirstError)
         {"NOSUCH:HEADER", kEventUndefinedHeader, {}, {}},
         {"*TRG;FOO;*TRG", kEventUndefinedHeader, {"*TRG"}, {""}},
         {"TRIGGER:COUNT?", kEventUndefinedHeader, {}, {}},
-        {"1ABC", kEventSyntaxError, {}, {}},
-        {"TRIGGER:COUNT,5", kEventSyntaxError, {}, {}},
+        {"1ABC", 110, {}, {}},              // illegal leading character
+        {"TRIGGER:COUNT,5", 110, {}, {}},   // illegal character in header
         {"TRIGGER::COUNT", kEventSyntaxError, {}, {}},
         {"RANGE 7;*TRG", 222, {}, {}},
     };

@@ -18,8 +18,9 @@ using parsertest::MemoryDriverSrun;
 
 namespace {
 
-// A response object that counts its releases; busy on request.
-class CountedDTO : public DTO {
+// A response object that counts its releases; busy on request. It is made
+// busy directly, as if its formatter had lent its bytes, so no lock is held.
+class CountedDTO : public TextFormDTO {
 public:
     explicit CountedDTO(bool busyNow = false, int* deleted = nullptr) : deleted(deleted)
     {
@@ -30,12 +31,14 @@ public:
         if (deleted != nullptr)
             ++*deleted;
     }
-    DTOClassSrun classNumber() const override { return DTOStringSrun; }
+    DTOClassSrun classType() const override { return stringDTO; }
     void format(std::string& out) const override { out += "x"; }
     void freeSelf() override
     {
         ++freed;
-        DTO::freeSelf();
+        outputComplete();
+        if (isDynamic())
+            delete this;
     }
     void markBusy() { busy = TrueSrun; }
 
