@@ -27,11 +27,7 @@ void inTask(std::function<void()> body)
     ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
 }
 
-uint16_t planeCrc()
-{
-    const std::vector<UINT8> pixels = dsySimPlanePixels(DSY_SIM_TEXT0);
-    return dsyCRCmem(pixels.data(), static_cast<uint32_t>(pixels.size()));
-}
+using dsytest::planeCrc;
 
 class GratRedraw : public ::testing::Test {
 protected:

@@ -91,24 +91,9 @@ struct Model {
     }
 };
 
-std::string planeDiffers(const Model& m)
-{
-    const std::vector<UINT8> got = dsySimPlanePixels(DSY_SIM_TEXT0);
-    for (size_t k = 0; k < m.px.size(); ++k)
-        if ((got[k] & 0x0F) != m.px[k]) {
-            std::ostringstream os;
-            os << "pixel (" << k % 640 << ", " << k / 640 << ") is " << int(got[k] & 0x0F) << ", expected "
-               << int(m.px[k]);
-            return os.str();
-        }
-    return "";
-}
+std::string planeDiffers(const Model& m) { return dsytest::textPlaneDiffers(m.px); }
 
-uint16_t planeCrc()
-{
-    const std::vector<UINT8> pixels = dsySimPlanePixels(DSY_SIM_TEXT0);
-    return dsyCRCmem(pixels.data(), static_cast<uint32_t>(pixels.size()));
-}
+using dsytest::planeCrc;
 
 // Text plane 0's pixels of one screen row, 0 where clear.
 std::vector<uint8_t> planeRow(int row)

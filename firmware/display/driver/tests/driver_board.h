@@ -3,8 +3,13 @@
 // palette RAM through its back door.
 #pragma once
 #include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "display/driver/dsy_crc.h"
 #include "display/driver/dsy_hw.h"
 #include "display/driver/dsy_init.h"
 #include "dsy_sim.h"
@@ -45,6 +50,27 @@ inline bool startDriverOnBoard()
         return fwtest::runInTask([] { dsyInit(); }, 10000);
     }();
     return started;
+}
+
+// The CRC of a simulated plane's pixels.
+inline uint16_t planeCrc(int plane = DSY_SIM_TEXT0)
+{
+    const std::vector<UINT8> pixels = dsySimPlanePixels(plane);
+    return dsyCRCmem(pixels.data(), static_cast<uint32_t>(pixels.size()));
+}
+
+// The first pixel where text plane 0's values (low nibble) differ from model, or "".
+inline std::string textPlaneDiffers(const std::vector<uint8_t>& model)
+{
+    const std::vector<UINT8> got = dsySimPlanePixels(DSY_SIM_TEXT0);
+    for (size_t k = 0; k < model.size(); ++k)
+        if ((got[k] & 0x0F) != model[k]) {
+            std::ostringstream os;
+            os << "pixel (" << k % 640 << ", " << k / 640 << ") is " << int(got[k] & 0x0F) << ", expected "
+               << int(model[k]);
+            return os.str();
+        }
+    return "";
 }
 
 }  // namespace dsytest
