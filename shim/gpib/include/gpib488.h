@@ -118,5 +118,8 @@ int serialPoll();                    // the byte a serial poll reads; clears req
 // descriptor (other than ibstop) counted since reset.
 int blockedCalls();
 int overlappedCalls();
+// ibrd calls in progress; ibstop calls that aborted a blocked call since reset.
+int readsInProgress();
+uint64_t stopsDelivered();
 
 }  // namespace gpibsim

@@ -322,6 +322,11 @@ int ibrd(int ud, void* buffer, int32_t count)
     if (badDescriptor(b, ud))
         return fail(b, EDVR);
     Call call(b, hold);
+    struct InRead {
+        Board& b;
+        explicit InRead(Board& board) : b(board) { ++b.readsInProgress; }
+        ~InRead() { --b.readsInProgress; }
+    } inRead(b);
     if (!b.lacs)
         return fail(b, EADR);
     auto* out = static_cast<uint8_t*>(buffer);
@@ -415,6 +420,7 @@ int ibstop(int ud)
     if (b.blocked == 0)
         return finish(conditions(b), 0, 0);
     ++b.stopGeneration;
+    ++b.stops;
     b.cv.notify_all();
     return fail(b, EABO);
 }
@@ -449,6 +455,7 @@ void reset()
     b.talked.clear();
     b.talkedEnd = false;
     b.overlapped = 0;
+    b.stops = 0;
     b.portSetting = -1;
 }
 
@@ -588,6 +595,20 @@ int blockedCalls()
     Board& b = board();
     std::lock_guard<std::mutex> hold(b.m);
     return b.blocked;
+}
+
+int readsInProgress()
+{
+    Board& b = board();
+    std::lock_guard<std::mutex> hold(b.m);
+    return b.readsInProgress;
+}
+
+uint64_t stopsDelivered()
+{
+    Board& b = board();
+    std::lock_guard<std::mutex> hold(b.m);
+    return b.stops;
 }
 
 int overlappedCalls()

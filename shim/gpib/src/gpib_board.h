@@ -47,6 +47,8 @@ struct Board {
     int blocked = 0;
     int active = 0;            // calls in progress other than ibstop and ibrsv
     int overlapped = 0;
+    int readsInProgress = 0;   // ibrd calls not yet returned
+    uint64_t stops = 0;        // ibstop calls that aborted a blocked call
 
     // The socket side.
     int portSetting = -1;      // -1: MVL_GPIB_PORT or 5025

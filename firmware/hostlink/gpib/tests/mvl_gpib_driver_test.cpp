@@ -274,16 +274,20 @@ TEST_F(Port, ADeviceClearEndsAReadThatATakerOfTheBusIsWaitingFor)
 {
     online();
     send(std::string(10, 'x'), false);   // a message under way: the reader reads on
-    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    // Inside the message's read, not still in its wait for a condition (a taker
+    // asking there is served at once).
+    ASSERT_TRUE(eventually([] { return gpibsim::readsInProgress() >= 1; }));
 
     // Another task wants the bus: the reader, aborted mid-message, keeps reading
     // until the message ends, so the taker waits.
+    const uint64_t stopsBefore = gpibsim::stopsDelivered();
     std::atomic<int> taken{-1};
     std::thread taker([&] {
         taken = port->takeGpibSync();
         port->returnGpibSync();
     });
-    ASSERT_TRUE(eventually([] { return gpibsim::blockedCalls() >= 1; }));
+    // The taker has asked (its abort reached the read) before the clear comes.
+    ASSERT_TRUE(eventually([&] { return gpibsim::stopsDelivered() > stopsBefore; }));
     EXPECT_EQ(taken, -1);
 
     // A device clear ends the message; the reader still hands the bus over.
