@@ -5,10 +5,30 @@ status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
 on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004
 tdiv=0x009E4260 runStop=0x00938070
 
-printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" >&3
+printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" "f = 0" "fv = calloc 1, 4" >&3
 setEnum() {     # PARAMETER ELEMENT ENUMERATOR
   printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3
   sendSet "$1" "$2" 4 ev
+}
+# setVertical CHANNEL VOLTS/DIV OFFSET: a channel's (0-3) volts per division and
+# offset as a user sets them, waited for in the stored settings. The vertical mapper
+# hands a channel's paths their settings again whenever it delivers the channel (as
+# other channels come on), so direct path requests from the shell would not last.
+setVertical() {
+  setFloat 0x0066405C "$1" "$2"   # signalPathMgr_gainReq
+  waitUntil "channel $(($1 + 1)) did not take $2 V/div" shownIs 0x0053405C "$1" "$2"   # signalPathMgr_gain
+  setFloat 0x0054C05C "$1" "$3"   # signalPathMgr_offset
+  waitUntil "channel $(($1 + 1)) did not take an offset of $3 V" shownIs 0x0054C05C "$1" "$3"
+}
+setFloat() {   # PARAMETER ELEMENT VALUE
+  local bits
+  bits=$(python3 -c 'import struct, sys; print("0x%08X" % struct.unpack(">I", struct.pack(">f", float(sys.argv[1])))[0])' "$3")
+  printf '%s\n' "f = $bits" "memcpy fv, &f, 4" >&3
+  sendSet "$1" "$2" 4 fv
+}
+shownIs() {    # PARAMETER ELEMENT VALUE: the element shows the value
+  ask "dbmsShowParam $1"
+  awk -v k="[$2]" -v want="$3" '$1 == k { n = 1; next } n { d = $2 - want; exit !(d * d <= 1e-12 * (want * want + 1e-6)) }' <<<"$answer"
 }
 number() { sed -n 's/.*value = \(-\{0,1\}[0-9]*\) .*/\1/p' <<<"$answer" | tail -1; }
 starts() { ask "acqEngineStartCount"; number; }

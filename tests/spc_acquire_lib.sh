@@ -29,16 +29,11 @@ near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && 
 # recalls the set-up it found, so this comes again after it.
 setUp() {
   singleSequencesAt4us
-  printf '%s\n' "v = calloc 1, 4" "b = 0x3F000000" "memcpy v, &b, 4" >&3
-  for ch in 0 1 2 3; do
-    sendSet 0x0066405C $ch 4 v   # signalPathMgr_gainReq
-    gainIs() { ask "dbmsShowParam 0x0053405C"; awk -v k="[$ch]" '$1 == k { n = 1; next } n { print $2; exit }' <<<"$answer" | grep -qx "0.5"; }
-    waitUntil "channel $((ch + 1)) did not take 0.5 V/div" gainIs
-  done
+  setAll 0.5
 }
 # The 0.6 V sine spans 0.6 / (V/div) divisions of 25 codes.
 setAll() {   # VOLTS/DIV
-  for ch in 0 1 2 3; do printf '%s\n' "requestVoltsPerDiv $ch, $1" "setOffset $ch, 0, 0.0" "refreshPath $ch, 0" >&3; done
+  for ch in 0 1 2 3; do setVertical $ch "$1" 0; done
 }
 # checkAll LABEL [CHANNELS]: the channels' (0-3, all by default) amplitude and middle
 # at 0.5, 0.7 and 1 V/div: the amplitude within a code, the middle within a code and

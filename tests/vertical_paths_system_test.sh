@@ -35,42 +35,23 @@ acquire() {
 near() {   # A B TOLERANCE MESSAGE
   awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }' || fail "$4"
 }
-# Channel 1's volts per division and offset as a user sets them, in the settings
-# the vertical mapper delivers: the mapper hands the paths their settings again
-# whenever it delivers a channel (as channels 2-4 come on), so direct path requests
-# would not last.
-printf '%s\n' "v = calloc 1, 4" "b = 0" >&3
-setFloat() {   # PARAMETER HEX-BITS
-  printf '%s\n' "b = $2" "memcpy v, &b, 4" >&3
-  sendSet "$1" 0 4 v
-}
-shownIs() {    # PARAMETER VALUE: element 0 shows VALUE
-  ask "dbmsShowParam $1"
-  awk '$1 == "[0]" { n = 1; next } n { print $2; exit }' <<<"$answer" | grep -qx -- "$2"
-}
-bits() { python3 -c 'import struct,sys; print("0x%08X" % struct.unpack(">I", struct.pack(">f", float(sys.argv[1])))[0])' "$1"; }
-setVertical() {   # VOLTS/DIV OFFSET
-  setFloat 0x0066405C "$(bits "$1")"   # signalPathMgr_gainReq
-  waitUntil "channel 1 did not take $1 V/div" shownIs 0x0053405C "$1"   # signalPathMgr_gain
-  setFloat 0x0054C05C "$(bits "$2")"   # signalPathMgr_offset
-  waitUntil "channel 1 did not take an offset of $2 V" shownIs 0x0054C05C "$2"
-}
 
-# At 0.5 V/div the channel's tables choose the stages 10X and 50 mV and leave the
-# varigain at 1. The 0.6 V sine spans 1.2 divisions, 30 codes, each way.
-setVertical 0.5 0
+# Channel 1 at 0.5 V/div as a user sets it: the channel's tables choose the stages
+# 10X and 50 mV and leave the varigain at 1. The 0.6 V sine spans 1.2 divisions, 30
+# codes, each way.
+setVertical 0 0.5 0
 acquire
 read -r amplitude middle <<<"$span"
 near "$amplitude" 30 1.5 "amplitude $amplitude at 0.5 V/div, not 30 codes"
 near "$middle" 128 1.5 "the trace's middle is at $middle, not 128"
-setVertical 1 0
+setVertical 0 1 0
 acquire
 read -r halved middle4 <<<"$span"
 near "$halved" "$(awk -v a="$amplitude" 'BEGIN { print a / 2 }')" 1 \
   "amplitude $halved at 1 V/div is not half of $amplitude"
 
 # One division of offset (0.5 V at 0.5 V/div) pulls the trace down 25 codes.
-setVertical 0.5 0.5
+setVertical 0 0.5 0.5
 acquire
 read -r amplitude2 shifted <<<"$span"
 near "$shifted" "$(awk -v m="$middle" 'BEGIN { print m - 25 }')" 1 "the offset moved the middle to $shifted from $middle"
