@@ -24,6 +24,7 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
 #include "display/driver/tests/png_pixels.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_caret.h"
@@ -40,7 +41,6 @@
 #include "display/dsy_tx.h"
 #include "display/dsy_work_list.h"
 #include "display/records/dsy_zoom_records.h"
-#include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
 #include "waveform/wfm_access.h"
 
@@ -55,28 +55,9 @@ constexpr int32_t kCursorPosX = 0x014A4050, kCursorPosY = 0x015A0050;
 constexpr int kLeft = 24, kTop = 42;   // screen position of the waveform area
 
 // ---- The immediate queue's values, captured at its sender ----
-struct Sent {
-    int32_t id, elem;
-    int16_t value;
-    bool operator==(const Sent&) const = default;
-};
-std::mutex sentLock;
-std::vector<Sent> sent;
-void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-{
-    int16_t v = 0;
-    if (size == sizeof v)
-        std::memcpy(&v, data, sizeof v);
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.push_back({id, elem, v});
-}
-MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
-
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
+using Sent = dsytest::Sent<int16_t>;
+using Capture = dsytest::UpCapture<int16_t>;
+using dsytest::inTask;
 
 // ---- The screen picture ----
 struct Screen {
@@ -132,12 +113,7 @@ protected:
         ASSERT_TRUE(dsytest::startDriverOnBoard());
         ASSERT_TRUE(dsytest::eventually([] { return sem_count(semPalUpdt) == 0 && iDsyNeedPalupdate == 0; }));
         ch1 = textColour(1);
-        if (captureSender == nullptr) {
-            captureSender = new MapperUpDataSender();
-            captureSender->registerReceiveData(receive);
-            captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-        }
-        UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+        Capture::install();
         tracetest::resetSettings();
         dsyCursorUpdateNeeded = 0;
         inTask([] {
@@ -153,8 +129,7 @@ protected:
         });
         dsySetTraceOn(0, true);
         {
-            std::lock_guard<std::mutex> hold(sentLock);
-            sent.clear();
+            Capture::forget();
         }
         empty_ = shot();
         ASSERT_EQ(empty_.px.size(), 640u * 480u);
@@ -194,8 +169,7 @@ protected:
     }
     static std::vector<Sent> taken()
     {
-        std::lock_guard<std::mutex> hold(sentLock);
-        return sent;
+        return Capture::taken();
     }
     bool screenIsEmpty() const
     {

@@ -21,12 +21,12 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
 #include "display/dsy_caret.h"
 #include "display/dsy_marker_tiles.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_trig_level_markers.h"
 #include "display/dsy_trig_t_markers.h"
-#include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
 
 namespace {
@@ -39,33 +39,9 @@ constexpr int32_t kWfmPosX = 0x015A4050, kWfmPosY = 0x015A8050;
 constexpr int32_t kZoomWfmPosX = 0x015B40D0, kZoomWfmPosY = 0x015B80D0;
 
 // ---- The immediate queue's values, captured at its sender ----
-struct Sent {
-    int32_t id, elem;
-    int16_t value;
-    bool operator==(const Sent&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Sent& s)
-{
-    return os << std::hex << "{0x" << s.id << std::dec << ", " << s.elem << ", " << s.value << '}';
-}
-std::mutex sentLock;
-std::vector<Sent> sent;
-
-void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-{
-    int16_t v = 0;
-    if (size == sizeof v)
-        std::memcpy(&v, data, sizeof v);
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.push_back({id, elem, v});
-}
-MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
-
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
+using Sent = dsytest::Sent<int16_t>;
+using Capture = dsytest::UpCapture<int16_t>;
+using dsytest::inTask;
 
 // ---- A model of text plane 0: tiles XORed over 0 ----
 struct Model {
@@ -98,12 +74,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
-        if (captureSender == nullptr) {
-            captureSender = new MapperUpDataSender();
-            captureSender->registerReceiveData(receive);
-            captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-        }
-        UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+        Capture::install();
         keptModes_ = DsyModesRTLPtr;
         std::memset(&modes_, 0, sizeof modes_);
         modes_.gratSize = kFullScreen;
@@ -130,13 +101,11 @@ protected:
 
     static void forgetSent()
     {
-        std::lock_guard<std::mutex> hold(sentLock);
-        sent.clear();
+        Capture::forget();
     }
     static std::vector<Sent> taken()
     {
-        std::lock_guard<std::mutex> hold(sentLock);
-        return sent;
+        return Capture::taken();
     }
     static void display(int32_t w, bool on) { dsyExecTD()->traceOn[w] = on ? 1 : 0; }
     static void zoomViews(std::initializer_list<int> on)

@@ -21,6 +21,7 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
 #include "display/dsy_caret.h"
 #include "display/dsy_color_sources.h"
 #include "display/dsy_draw.h"
@@ -31,7 +32,6 @@
 #include "display/dsy_trig_tiles.h"
 #include "display/records/dsy_items.h"
 #include "display/records/dsy_trig_level_record.h"
-#include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
 
 namespace {
@@ -43,41 +43,10 @@ constexpr uint32_t kFullScreen = 0x00A08004, kHalfScreen = 0x00A0C004;
 constexpr uint32_t kBarShort = 0x002E4004, kBarLong = 0x002E0004;
 constexpr uint32_t kInherit = 0x00A94004, kDefault = 0x00A90004;
 
-// ---- The immediate queue's positions, captured at its sender ----
-struct Sent {
-    int32_t id, elem;
-    int16_t value;
-};
-std::mutex sentLock;
-std::vector<Sent> sent;
-
-void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-{
-    int16_t v = 0;
-    if (size == sizeof v)
-        std::memcpy(&v, data, sizeof v);
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.push_back({id, elem, v});
-}
-MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
-
-// The last value reported for a parameter element (any element when elem < 0);
-// -2 when none.
-int16_t lastSent(int32_t id, int32_t elem)
-{
-    std::lock_guard<std::mutex> hold(sentLock);
-    int16_t v = -2;
-    for (const Sent& s : sent)
-        if (s.id == id && (elem < 0 || s.elem == elem))
-            v = s.value;
-    return v;
-}
-
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
+// ---- The immediate queue's values, captured at its sender ----
+using Sent = dsytest::Sent<int16_t>;
+using Capture = dsytest::UpCapture<int16_t>;
+using dsytest::inTask;
 
 // ---- A model of text plane 0: tiles XORed over 0 ----
 struct Model {
@@ -112,12 +81,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
-        if (captureSender == nullptr) {
-            captureSender = new MapperUpDataSender();
-            captureSender->registerReceiveData(receive);
-            captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) {});
-        }
-        UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+        Capture::install();
         keptModes_ = DsyModesRTLPtr;
         std::memset(&modes_, 0, sizeof modes_);
         modes_.gratSize = kFullScreen;
@@ -517,7 +481,7 @@ TEST_F(TrigMarkers, ZoomViewsShowTheLevelInTheZoomGraticuleOnlyWhileTheirViewIsO
     m.tile(488 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
     m.tile(488 + 24, 50 + 246 - 3, DsyTileLArrow, 12, 7, 1);
     EXPECT_EQ("", planeDiffers(m));
-    EXPECT_EQ(150 + 42 - 3, lastSent(0x019D80D0, 0)) << "dsyMgr_dmiTrigALevPosY";
+    EXPECT_EQ(150 + 42 - 3, Capture::last(0x019D80D0, 0, -2)) << "dsyMgr_dmiTrigALevPosY";
 }
 
 // ---- Caret ----
@@ -546,7 +510,7 @@ TEST_F(TrigMarkers, TheCaretIsWholeInsideTheGraticuleAndAHalfAtTheEdgeItWouldCro
         Model m;
         m.tile(c.left, 42 + 2, c.tile, c.width, 6, 15);
         EXPECT_EQ("", planeDiffers(m));
-        EXPECT_EQ(c.left, lastSent(0x00180050, -1)) << "dsyMgr_dmiCaretPosX";
+        EXPECT_EQ(c.left, Capture::last(0x00180050, -1, -2)) << "dsyMgr_dmiCaretPosX";
     }
 }
 

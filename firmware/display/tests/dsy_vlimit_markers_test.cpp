@@ -14,6 +14,7 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_text_plane.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
 #include "display/dsy_caret.h"
 #include "display/dsy_markers.h"
 #include "display/dsy_trig_level_markers.h"
@@ -28,11 +29,7 @@ namespace {
 constexpr uint32_t kOn = dsyenum::ON, kOff = dsyenum::OFF;
 constexpr uint32_t kFullScreen = 0x00A08004, kHalfScreen = 0x00A0C004;
 
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
+using dsytest::inTask;
 
 uint8_t pixel(int x, int y) { return dsySimPlanePixels(DSY_SIM_TEXT0)[static_cast<size_t>(y) * 640 + x] & 0x0F; }
 

@@ -17,6 +17,7 @@
 #include "display/driver/dsy_glyph_mgr.h"
 #include "display/driver/dsy_sems.h"
 #include "display/driver/tests/driver_board.h"
+#include "display/driver/tests/up_capture.h"
 #include "display/dsy_exec_settings.h"
 #include "display/dsy_markers.h"
 #include "display/dsy_sync.h"
@@ -26,7 +27,6 @@
 #include "display/meas_ind_place.h"
 #include "display/meas_ind_update.h"
 #include "display/records/dsy_acq_mode_record.h"
-#include "mapper/up_data_sender.h"
 #include "trace_wfm_fixture.h"
 
 namespace {
@@ -37,41 +37,13 @@ constexpr uint32_t kFwd = dsyzoom::SCROLLforward, kFastFwd = dsyzoom::SCROLLfast
 constexpr uint32_t kRev = dsyzoom::SCROLLreverse, kStop = dsyzoom::SCROLLstop;
 
 // ---- The immediate queue's float values, captured at its sender ----
-struct Sent {
-    int32_t id, elem;
-    float value;
-};
-std::mutex sentLock;
-std::vector<Sent> sent;
-int eots = 0;
-void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-{
-    float v = 0;
-    if (size == sizeof v)
-        std::memcpy(&v, data, sizeof v);
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.push_back({id, elem, v});
-}
-MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
+using Sent = dsytest::Sent<float>;
+using Capture = dsytest::UpCapture<float>;
 
 // The immediate queue goes to the capture (zoom positions, the slider's up-map).
-void captureImmediateQueue()
-{
-    if (captureSender == nullptr) {
-        captureSender = new MapperUpDataSender();
-        captureSender->registerReceiveData(receive);
-        captureSender->registerEndOfTransmission([](MapperUpDataReceiver*) { ++eots; });
-    }
-    UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
-}
+void captureImmediateQueue() { Capture::install(); }
 
-std::vector<Sent> takeSent()
-{
-    std::lock_guard<std::mutex> hold(sentLock);
-    std::vector<Sent> out;
-    out.swap(sent);
-    return out;
-}
+std::vector<Sent> takeSent() { return Capture::drain(); }
 
 // One zoom waveform record through its sync, and one zoom's horizontal setting into
 // all twelve (as the mapper copies it).
@@ -292,11 +264,7 @@ TEST_F(AutoScroll, TheHighestLockedAcquisitionZoomScrollsElseTheLastActivated)
 }
 
 // ---- Boxes and sliders, through the glyph manager on the simulated controller ----
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(dsytest::eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
+using dsytest::inTask;
 
 class ZoomBoxes : public ZoomTransforms {
 protected:

@@ -20,56 +20,18 @@
 #include "display/driver/dsy_text_plane.h"
 #include "display/dsy_draw.h"
 #include "driver_board.h"
-#include "mapper/up_data_sender.h"
+#include "up_capture.h"
 
 namespace {
 
 using dsytest::eventually;
 
 // ---- The immediate queue's values, captured at its sender ----
-struct Sent {
-    int32_t id;
-    int32_t elem;
-    int16_t value;
-};
-std::mutex sentLock;
-std::vector<Sent> sent;
-int eots = 0;
-
-void receive(MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data)
-{
-    int16_t v = 0;
-    if (size == sizeof v)
-        std::memcpy(&v, data, sizeof v);
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.push_back({id, elem, v});
-}
-void endOfTransmission(MapperUpDataReceiver*)
-{
-    std::lock_guard<std::mutex> hold(sentLock);
-    ++eots;
-}
-MapperUpDataSender* captureSender = nullptr;   // lives until the end, as the board's do
-
-void forgetSent()
-{
-    std::lock_guard<std::mutex> hold(sentLock);
-    sent.clear();
-    eots = 0;
-}
-
-// Runs the body in a task and waits until the engine is idle again.
-void inTask(std::function<void()> body)
-{
-    ASSERT_TRUE(fwtest::runInTask(std::move(body), 20000));
-    ASSERT_TRUE(eventually([] { return sem_count(semBlit) == 1; }, std::chrono::milliseconds(10000)));
-}
-
-uint16_t planeCrc(int plane)
-{
-    const std::vector<UINT8> pixels = dsySimPlanePixels(plane);
-    return dsyCRCmem(pixels.data(), static_cast<uint32_t>(pixels.size()));
-}
+using Sent = dsytest::Sent<int16_t>;
+using Capture = dsytest::UpCapture<int16_t>;
+void forgetSent() { Capture::forget(); }
+using dsytest::inTask;
+using dsytest::planeCrc;
 
 const Rect kGratClip = {24, 42, 524, 442};
 
@@ -128,12 +90,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dsytest::startDriverOnBoard());
-        if (captureSender == nullptr) {
-            captureSender = new MapperUpDataSender();
-            captureSender->registerReceiveData(receive);
-            captureSender->registerEndOfTransmission(endOfTransmission);
-        }
-        UpMapperQueues[UPQ_IMMEDIATE] = captureSender;
+        Capture::install();
         inTask([] {
             dsyGlyphMgrDeleteAllHandles();
             dsyTXClearTextPlane(FORM_DT_TEXT0);
@@ -145,16 +102,8 @@ protected:
     {
         inTask([] { dsyGlyphMgrDeleteAllHandles(); });
     }
-    static std::vector<Sent> taken()
-    {
-        std::lock_guard<std::mutex> hold(sentLock);
-        return sent;
-    }
-    static int eotCount()
-    {
-        std::lock_guard<std::mutex> hold(sentLock);
-        return eots;
-    }
+    static std::vector<Sent> taken() { return Capture::taken(); }
+    static int eotCount() { return Capture::endsOfTransmission(); }
 };
 
 TEST_F(GlyphMgrTest, AnUpdateDrawsAndReportsOnlyWhatMovedBeyondTheHysteresisOrChanged)
