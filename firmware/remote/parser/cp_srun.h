@@ -64,6 +64,26 @@ struct CommandRecordSrun {
     const GrammarWordSrun* queryGrammar = nullptr;
 };
 
+// A command of the stand-in tables (above) or text actions of the least form, as
+// an attachment of the keyword tree: settable and queryable as its actions say.
+class RecordIABSrun : public CommandIABSrun {
+public:
+    RecordIABSrun(const CommandRecordSrun* record, int32_t package);
+    ~RecordIABSrun() override;
+    const CommandRecordSrun* legacyRecord() const override { return legacy; }
+    void buildDTOPool(DTOPoolSrun* pool) const override;
+    // Sets a text action of one form; false when that form has one already.
+    bool setTextAction(bool query, TextActionSrun action);
+    TextActionSrun textAction(bool query) const { return query ? textQuery : textSet; }
+
+private:
+    void updateMask();
+    const CommandRecordSrun* legacy;   // owned; null for text actions
+    uint32_t* words;                   // owned record words
+    TextActionSrun textSet = nullptr;
+    TextActionSrun textQuery = nullptr;
+};
+
 // Alias names and their texts (names compared without regard to case).
 class AliasesSrun {
 public:
