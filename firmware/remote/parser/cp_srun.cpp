@@ -16,6 +16,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 
