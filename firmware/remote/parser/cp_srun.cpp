@@ -739,8 +739,11 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         unit.clear();
         if (status.state() == ParseStatusSrun::ErrorSrun) {
             failed = true;
-            if (!stopOnError && status.type() == EEI_ERROR_SRUN)
+            if (!stopOnError && status.type() == EEI_ERROR_SRUN) {
                 statusHandler->addEvent(status, driver);
+                // Execution and device-dependent errors leave the rest of the message to run.
+                failed = statusHandler->shouldResyncOnError(status) == TrueSrun;
+            }
         }
     };
 

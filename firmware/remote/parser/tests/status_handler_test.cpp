@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/tasks/tests/run_in_task.h"
+#include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/status_handler_srun.h"
 #include "remote/parser/status_register_srun.h"
+#include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -376,6 +378,64 @@ TEST(StatusHandler, AWriterTaskAndAnErrorTaskShareTheHandlerWithoutDisagreeingOr
     EXPECT_EQ(writerDriver.mismatches.load() + parserDriver.mismatches.load(), 0);
     EXPECT_EQ(sesrSeen.load(), 0x3C);
     EXPECT_EQ(handler.registerCondition(SBRegSrun, &parserDriver) & 0x10, 0) << "MAV ends cleared";
+}
+
+std::vector<std::string> ran;
+
+void runs(CPSrun*, GenericDriverSrun*, const char* header, const char*, ParseStatusSrun& status)
+{
+    ran.push_back(header);
+    status.setSuccess();
+}
+
+void executionError(CPSrun*, GenericDriverSrun*, const char*, const char*, ParseStatusSrun& status)
+{
+    status.setError(222, "out of range", 1);
+}
+
+void deviceError(CPSrun*, GenericDriverSrun*, const char*, const char*, ParseStatusSrun& status)
+{
+    status.setError(310, nullptr, 0);
+}
+
+void queryError(CPSrun*, GenericDriverSrun*, const char*, const char*, ParseStatusSrun& status)
+{
+    status.setError(410, nullptr, 0);
+}
+
+TEST(StatusHandler, TheProcessorSkipsTheRestOfAMessageOnlyWhenTheHandlerSaysSo)
+{
+    ParseTreeSrun tree;
+    ASSERT_TRUE(tree.addHeader("*TRG", runs));
+    ASSERT_TRUE(tree.addHeader("RANGE", executionError));
+    ASSERT_TRUE(tree.addHeader("DEVICE", deviceError));
+    ASSERT_TRUE(tree.addHeader("QUERY", queryError));
+    struct Case {
+        const char* text;
+        ErrorCodeSrun code;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {"RANGE 7;*TRG\n", 222, {"*TRG"}},
+        {"DEVICE;*TRG\n", 310, {"*TRG"}},
+        {"QUERY;*TRG\n", 410, {}},
+        {"NOSUCH;*TRG\n", kEventUndefinedHeader, {}},
+        {"RANGE 7;*TRG\n*TRG\n", 222, {"*TRG", "*TRG"}},
+        {"NOSUCH;*TRG\n*TRG\n", kEventUndefinedHeader, {"*TRG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ran.clear();
+        CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+        StubDriverSrun primary;
+        const std::string input = c.text;
+        FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+        ASSERT_NE(in, nullptr);
+        StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+        cp.startup(&driver, 1);
+        std::fclose(in);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(drain(*cp.getStatusHandler(), &driver), std::vector<int32_t>{c.code});
+    }
 }
 
 }  // namespace
