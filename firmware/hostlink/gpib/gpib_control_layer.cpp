@@ -30,6 +30,7 @@
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "shellSym.h"
 
 TASK_ID gpib_taskId = 0;
@@ -237,15 +238,13 @@ void gpibInitShadowVars(CPSrun* processor, GenericDriverSrun* drv)
     StatusHandlerSrun* handler = processor->getStatusHandler();
     if (dbDirty->getEnum(kUtilityMgrPsc, dbErrorLog, kDBMSfalse) == kDBMStrue) {
         handler->deviceEventEnable = 255;
-        handler->setRegisterEnableMask(StatusHandlerSrun::kStandardEvent, 0, drv);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable, 0, drv);
+        handler->setRegisterEnableMask(SESRRegSrun, 0, drv);
+        handler->setRegisterEnableMask(SBRegSrun, 0, drv);
     } else {
         const int32_t eser = dbDirty->getShort(kUtilityMgrEser, dbErrorLog, 0);
         const int32_t srer = dbDirty->getShort(kUtilityMgrSrer, dbErrorLog, 0);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kStandardEvent,
-                                       static_cast<uint8_t>(eser), drv);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable,
-                                       static_cast<uint8_t>(srer), drv);
+        handler->setRegisterEnableMask(SESRRegSrun, static_cast<uint8_t>(eser), drv);
+        handler->setRegisterEnableMask(SBRegSrun, static_cast<uint8_t>(srer), drv);
         handler->deviceEventEnable =
             static_cast<uint16_t>(dbDirty->getShort(kUtilityMgrDeser, dbErrorLog, 255));
     }
@@ -326,9 +325,9 @@ int gpibPortEnableMask(int which)
     StatusHandlerSrun* handler = gpibPortCp->getStatusHandler();
     if (which == 4)
         return handler->deviceEventEnable;
-    if (which != StatusHandlerSrun::kStandardEvent && which != StatusHandlerSrun::kServiceRequestEnable)
+    if (which != SESRRegSrun && which != SBRegSrun)
         return -1;
-    return handler->getEnableMask(which);
+    return handler->registerEnableMask(static_cast<RegisterNameSrun>(which));
 }
 
 int gpibHeaderPackage(const char* header)

@@ -16,6 +16,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 
@@ -611,8 +612,11 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         unit.clear();
         if (status.state() == ParseStatusSrun::ErrorSrun) {
             failed = true;
-            if (!stopOnError && status.type() == EEI_ERROR_SRUN)
+            if (!stopOnError && status.type() == EEI_ERROR_SRUN) {
                 statusHandler->addEvent(status, driver);
+                // Execution and device-dependent errors leave the rest of the message to run.
+                failed = statusHandler->shouldResyncOnError(status) == TrueSrun;
+            }
         }
     };
 

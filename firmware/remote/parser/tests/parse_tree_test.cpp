@@ -19,6 +19,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/iab_srun.h"
 #include "remote/parser/parse_tree_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
 #include "remote/parser/tests/test_command_table.h"
@@ -440,6 +441,7 @@ std::vector<int32_t> run(CPSrun& cp, const std::string& text)
         StreamDriverSrun driver(&primary, in, out, 0, true);
         cp.startup(&driver, 1);
         EEInfoSrun info;
+        cp.getStatusHandler()->syncQueueSESR(&driver);
         for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
              cp.getStatusHandler()->getEvent(info, &driver))
             events.push_back(info.errorCode());
