@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/sys_assert.h"
 #include "remote/parser/buffer_stream_srun.h"
@@ -45,7 +46,8 @@ void PTErrorSrun::init(PTErrSrun errorCode, BufferStreamSrun& stream)
     stream.copyReadPart(read, sizeof read);
     stream.copyUnreadPart(unread, sizeof unread);
     code = errorCode;
-    std::snprintf(text, sizeof text, "%s^%s", read, unread);
+    std::string detail = std::string(read) + "^" + unread;
+    setDetail(detail.c_str());
 }
 
 void PTErrorSrun::setDetail(const char* detailText)

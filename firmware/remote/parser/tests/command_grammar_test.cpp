@@ -17,6 +17,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ struct Channel {
             StreamDriverSrun driver(&primary, in, out, 0, true);
             cp.startup(&driver, 1);
             EEInfoSrun info;
+            cp.getStatusHandler()->syncQueueSESR(&driver);
             for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
                  cp.getStatusHandler()->getEvent(info, &driver))
                 if (events != nullptr)
@@ -302,6 +304,7 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     std::fclose(in);
     EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
                                               " 2:4 semicolon", " 2:5 end"}));
+    cp.getStatusHandler()->syncQueueSESR(&driver);
     EXPECT_EQ(cp.getStatusHandler()->numEvents(), 0);
 }
 
