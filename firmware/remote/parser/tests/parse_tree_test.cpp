@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "hostlink/gpib/gpib_control_layer.h"
+#include "hostlink/gpib/gpib_enums.h"
+#include "remote/commands/gpib_cmd_groups.h"
 #include "platform/sys_assert.h"
 #include "platform/tests/run_in_task.h"
 #include "remote/parser/cp_srun.h"
@@ -532,6 +534,40 @@ TEST(GpibPackages, GroupsGetConsecutiveNumbersAndAConflictStopsTheLoader)
                                  "Both conflicting commands are specified with an INHERIT CCR rule - In Package " +
                                  std::to_string(first + 2) + ",  at  :ALIas:DEFine";
     EXPECT_EQ(log.count(expected), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GpibPackages, EveryCommandGroupLoadsIntoOneTree)
+{
+    using Loader = void (*)(ParseTreeSrun*, int32_t, PTErrorSrun*);
+    const Loader groups[] = {
+        gpibAcquireCmds,   gpibAppMenuCmds,     gpibMiscCmds,          gpibAliasCmds,        gpibDisplayCmds,
+        gpibFileSystemCmds, gpibHardcopyCmds,   gpibCaliDiagCmds,      gpibSaveRecallCmds,   gpibTriggerCmds,
+        gpibTriggerSerialCmds, gpibTriggerVideoCmds, gpibCommCmds,     gpibMeasurementCmds,  gpibMathCmds,
+        gpibHistogramCmds, gpibVerticalCmds,    gpibMaskCmds,          gpibMaskRecallCmds,   gpibCursorCmds,
+        gpibHorizontalCmds, gpibZoomCmds,       gpibStatusErrorCmds,   gpibBackdoorCmds,     gpibWaveformCmds,
+    };
+    initLongEnumLists();
+    ParseTreeSrun tree;
+    int32_t package = 0;
+    for (Loader load : groups) {
+        PTErrorSrun error;
+        tree.loadPackage(load, ++package, &error);
+        char text[256];
+        EXPECT_FALSE(error.hasError()) << "group " << package << ": " << error.getErrorString(text);
+    }
+    tree.selfCheck();
+    // Headers of several groups, in short and long forms, reach their commands.
+    for (const char* header : {"*IDN?", ":ACQ:STATE?", ":TRIG:MAI:LEV?", ":CH3:POSITION?", ":MASK:USER:AMP?",
+                               "*ESR?", ":ALLEV?"}) {
+        HeaderSrun canonical;
+        const IABSrun* iab = tree.match(parsed(header), canonical);
+        ASSERT_NE(iab, nullptr) << header;
+        EXPECT_EQ(iab->hasQueryAction(&canonical), TrueSrun) << header;
+    }
 }
 
 }  // namespace
