@@ -510,8 +510,10 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
-    if (record == nullptr) {
-        iab->dispatchHSV(this, &header, status);
+    // A supplement package may have no current member; its members' actions
+    // still run, without a suffix check.
+    if (record == nullptr && command != nullptr) {
+        command->dispatchHSV(this, &header, status);
         if (!status.isSuccess())
             return;
     }

@@ -508,6 +508,22 @@ TEST(KeywordTreeProcessor, AMultiplexedHeaderRunsTheActivePackagesCommand)
     activePackageId = saved;
 }
 
+TEST(KeywordTreeProcessor, ASupplementedHeaderRunsEveryMemberWhateverPackageIsActive)
+{
+    ParseTreeSrun tree;
+    ASSERT_EQ(addMember(tree, 1, INHERIT_CRR_SRUN), 0);
+    ASSERT_EQ(addMember(tree, 3, SUPPLEMENT_CRR_SRUN), 0);
+    CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+    const int32_t saved = activePackageId;
+    for (int active : {1, 2}) {
+        activePackageId = active;
+        ran.clear();
+        EXPECT_EQ(run(cp, ":COMBINED\n"), std::vector<int32_t>{}) << active;
+        EXPECT_EQ(ran, (std::vector<int>{1, 3})) << active;
+    }
+    activePackageId = saved;
+}
+
 // Conflicts with the test table in its first keyword.
 void conflictingLoader(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
