@@ -340,10 +340,16 @@ int gpibHeaderPackage(const char* header)
     if (status.state() != ParseStatusSrun::SuccessSrun)
         return -1;
     HeaderSrun canonical;
-    const PackageIABSrun* iab = gpibParseTable->match(parsed, canonical);
-    if (iab == nullptr || iab->definitions.empty())
+    const IABSrun* iab = gpibParseTable->match(parsed, canonical);
+    if (iab == nullptr)
         return -1;
-    return iab->definitions.front()->package;
+    // The package that defined the header first.
+    const CommandIABSrun* first = iab->asCommandIAB();
+    if (first == nullptr) {
+        const auto* package = dynamic_cast<const PackageIABSrun*>(iab);
+        first = package != nullptr ? package->member(0) : nullptr;
+    }
+    return first != nullptr ? first->packageID() : -1;
 }
 
 SHELL_FUNC(GpibInit);
