@@ -1,13 +1,21 @@
-#include "proxy_objects.h"
+#include "proxy.h"
 
-uint32_t proxyGetTouchedObject(uint32_t, int32_t, int32_t, ProxyTouchableObjectData*)
+ProxyPickingState proxyPicking;
+int32_t EnableCommMPKs = 1;
+
+uint32_t Proxy::processGetObjectCommand(const ProxyRequestData&, ProxyTouchableObjectData& data)
 {
+    data = {};
+    data.updateRate = 50;
     return PROXY_OBJ_NONE;
 }
 
-uint32_t proxyMoveTouchedObject(int32_t, int32_t) { return PROXY_OBJ_NONE; }
-
-// Nothing is held, so there is nothing to let go of.
-uint32_t proxyReleaseTouchedObject() { return 0; }
-
-uint32_t proxyAreaSelect(int32_t, int32_t, int32_t, int32_t, uint32_t) { return PROXY_OBJ_NONE; }
+uint32_t Proxy::processReleaseObjectCommand(const ProxyRequestData&)
+{
+    proxyPicking.lastTouched = NO_OBJECT;
+    proxyPicking.inZoom = {0, 0};
+    if (proxyPicking.heldRequest < 0)
+        return PROXY_OBJ_HELD_STATE;
+    proxyPicking.heldRequest = -1;
+    return PROXY_OBJ_OK;
+}
