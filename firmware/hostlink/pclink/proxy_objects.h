@@ -83,14 +83,32 @@ ProxyPane determinePixelsCountAndOffsetForRow(int32_t row, int32_t* inZoom);
 uint32_t objectTypeToWfmEnum(int32_t kind);
 int32_t wfmEnumToObjectType(uint32_t wfm);
 
+// A cursor bar's row: position parameter, cursor, pane, zoom, element, kind.
+struct CursorBarData {
+    uint32_t positionParam;
+    int32_t cursor;
+    int32_t inZoom;
+    int32_t zoomIndex;
+    int32_t element;
+    int32_t kind;
+};
+constexpr int32_t PROXY_CURSOR_BAR_ROWS = 10;
+extern const CursorBarData hbarData[PROXY_CURSOR_BAR_ROWS];
+extern const CursorBarData vbarData[PROXY_CURSOR_BAR_ROWS];
+
 // Checkers, in the order a grab asks them: each answers an ObjectType, NO_OBJECT
 // for none, and on a hit fills proxyPicking's in-zoom and hot spot.
 int32_t checkForHandle(int32_t x, int32_t y);
 int32_t checkForCursors(int32_t x, int32_t y);
+// The bar checkers answer the row of the table that was hit, -1 for none;
+// onlyRow >= 0 tests that row alone.
 int32_t checkForHorizCursor(int32_t x, int32_t y, int32_t startRow, bool spanning, int32_t onlyRow);
 int32_t checkForVerticalCursor(int32_t x, int32_t y, int32_t startRow, bool spanning);
 int32_t checkForTrigLevel(int32_t x, int32_t y);
-int32_t checkSpecificTriggerThres(int32_t x, int32_t y, bool bMarker, int32_t inZoom, int32_t index);
+// Whether the A marker (index 0-3) or the B marker of a pane is under the pointer;
+// its row into *levelRow.
+bool checkSpecificTriggerThres(int32_t x, int32_t y, bool bMarker, int32_t inZoom, int32_t index,
+                               int32_t* levelRow);
 int32_t checkForZoomBoxInd(int32_t x, int32_t y);
 int32_t checkForSelectedVertix(int32_t x, int32_t y);
 int32_t checkForHRef(int32_t x, int32_t y);
