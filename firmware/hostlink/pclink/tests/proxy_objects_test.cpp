@@ -163,6 +163,8 @@ struct KindCase {
     uint32_t knobs[4];
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 class PickingKinds : public PickingFixture, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(PickingKinds, AnswerTheirOutlineExtentAndKnobs)
