@@ -1,6 +1,7 @@
 // Picking screen objects: the checkers over published pixel positions, the
 // touched-object data of each kind and the held-object state, on a proxy whose
 // store holds the real definitions of the settings involved.
+#include <climits>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -378,6 +379,27 @@ TEST_F(PickingFixture, ACommunicationCodeWithUnknownLevelsPicksNothingAndTheRead
     EXPECT_EQ(kindAt(510, 200), NO_OBJECT);
     apply({en(trigMgr_commCode, MASKcodeNRZ)});
     EXPECT_EQ(kindAt(510, 200), COMM_LEVEL);
+}
+
+TEST_F(PickingFixture, PointersAnywhereInTheWordRangeAnswerWithoutHarm)
+{
+    apply({en(cursorMgr_state, ON), en(cursorMgr_function, CURSORscreen), en(cursorMgr_screenTickType, CURSORbarLong),
+           px(dsyMgr_dmiCursorPosX, 200, 0), px(dsyMgr_dmiCursorPosY, 100, 0), px(dsyMgr_dmiCaretPosX, 274)});
+    apply(with(kZoom5050, {en(zoomMgr_multiState, ON, 0), lg(zoomMgr_horzScale, 10, 0)}));
+    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1025, -1, 0, 28, 506, 1024, INT32_MAX - 1, INT32_MAX};
+    uint32_t seed = 86;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int k = 0; k < 400; ++k) {
+        int32_t x = k < 100 ? extremes[k % 10] : int32_t(next());
+        int32_t y = k < 100 ? extremes[(k / 10) % 10] : int32_t(next());
+        auto replies = serve({gobjMsg(uint32_t(k), x, y)});
+        ASSERT_EQ(replies.size(), 1u);
+        if (replies[0].kind == PROXY_MSG_RETV)
+            EXPECT_EQ(status(Msg(PROXY_MSG_ROBJ).uw(0).done()), 0u);
+        else
+            EXPECT_EQ(replies[0].chunk(0), 5u) << x << "," << y;
+    }
+    EXPECT_EQ(kindAt(200, 100), CURSOR1_SCREEN);
 }
 
 // ---- the held object over the wire ----
