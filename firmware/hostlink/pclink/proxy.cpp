@@ -192,16 +192,13 @@ void Proxy::dispatch(const ProxyRequestData& r)
     case PROXY_MSG_DALL: translator->outputRequestResult(doNotUseNotificationList()); break;
     case PROXY_MSG_GNLV: translator->outputRequestResult(processGetNotifyListVals()); break;
     case PROXY_MSG_GOBJ: {
-        ProxyTouchableObjectData object = {};
-        uint32_t s = proxyGetTouchedObject(r.requestWord, r.x, r.y, &object);
-        translator->outputGetObjectRequestResult(s, s == 0 ? &object : nullptr);
+        uint32_t s = processGetObjectCommand(r, touchedObject);
+        translator->outputGetObjectRequestResult(s, s == 0 ? &touchedObject : nullptr);
         break;
     }
-    case PROXY_MSG_SOBJ: translator->outputRequestResult(proxyMoveTouchedObject(r.x, r.y)); break;
-    case PROXY_MSG_ROBJ: translator->outputRequestResult(proxyReleaseTouchedObject()); break;
-    case PROXY_MSG_ASEL:
-        translator->outputRequestResult(proxyAreaSelect(r.x1, r.y1, r.x2, r.y2, r.opType));
-        break;
+    case PROXY_MSG_SOBJ: translator->outputRequestResult(processSetObjectCommand(r)); break;
+    case PROXY_MSG_ROBJ: translator->outputRequestResult(processReleaseObjectCommand(r)); break;
+    case PROXY_MSG_ASEL: translator->outputRequestResult(processAreaSelectCommand(r)); break;
     case PROXY_MSG_PWRA: translator->outputShortMessage(PROXY_MSG_PWRE); break;
     case PROXY_MSG_STDN:
         TmgrPtr->setExitRequestReceived();

@@ -94,6 +94,12 @@ public:
     // One direct set, sent and waited for (the screen-object requests).
     void proxyDMISetParameter(uint32_t paramId, int32_t elem, uint32_t size, void* data);
 
+    // Screen objects (reader task): gobj, robj, sobj, asel.
+    uint32_t processGetObjectCommand(const ProxyRequestData& request, ProxyTouchableObjectData& data);
+    uint32_t processReleaseObjectCommand(const ProxyRequestData& request);
+    uint32_t processSetObjectCommand(const ProxyRequestData& request);
+    uint32_t processAreaSelectCommand(const ProxyRequestData& request);
+
     bool batchingActive() const { return batchMode == batchOpen; }
     void setBatchMode(BatchModeStates mode) { batchMode = mode; }
     ProxyTranslatorInterface* getTranslator() const { return translator; }
@@ -134,6 +140,8 @@ private:
     // A single set's value, converted to host order, until its transaction is done.
     alignas(8) uint8_t setValue[sizeof(int32_t) + PROXY_MAX_STRING_CHARS + 1];
     dbmsBlock setBlock = {};
+    // The one record every gobj fills.
+    ProxyTouchableObjectData touchedObject = {};
     // The pairs of an snot or dnot in host order.
     NotifyElement requestPairs[MAX_SOCKET_READ_BYTES / 8];
 };

@@ -10,6 +10,7 @@
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "proxy.h"
+#include "proxy_objects.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ constexpr uint32_t kCursorHBar = 0x0005C004, kCursorVBar = 0x0007C004, kCursorSp
                    kCursorScreen = 0x016A4004;
 constexpr uint32_t kMeasGatingCursor = 0x00C58004;
 constexpr uint32_t kHistoLimits = 0x00AD8004, kHistoHoriz = 0x00570004, kHistoVert = 0x0066C004;
-constexpr uint32_t kWaveforms[12] = {0x00448004, 0x0044C004, 0x00450004, 0x00454004,    // WFMch1-4
-                                     0x00484004, 0x00488004, 0x0048C004, 0x006AC004,    // WFMmath1-4
-                                     0x004A0004, 0x004A4004, 0x004A8004, 0x004AC004};   // WFMref1-4
 
 // Parameters.
 constexpr uint32_t signalPathMgr_gain = 0x0053405C, signalPathMgr_position = 0x0055805C,
@@ -166,6 +164,28 @@ void setEnum(uint32_t id, int32_t elem, uint32_t value) { setter(id, elem, sizeo
 
 bool zoomOn() { return enumOf(zoomMgr_state) == kOn; }
 
+// Height and offset (rows below the graticule top) of the main (inZoom 0) or the
+// zoom pane (1), read through the movers' own view of the settings.
+void proxyPaneGeometry(int32_t inZoom, int32_t* height, int32_t* offset)
+{
+    *height = PROXY_GRAT_HEIGHT;
+    *offset = 0;
+    if (!zoomOn())
+        return;
+    const uint32_t split = enumOf(zoomMgr_graticuleSplit);
+    if (split == kGrat5050) {
+        *height = 200;
+        *offset = inZoom != 0 ? 204 : 0;
+    } else if (split == kGrat2080) {
+        *height = inZoom != 0 ? 320 : 80;
+        *offset = inZoom != 0 ? 84 : 0;
+    } else if (split != kGrat100) {
+        SYS_logMsg("CvxProxy: unknown graticule split %#lx, full height taken\n", static_cast<_Vx_usr_arg_t>(split));
+    }
+}
+
+int32_t proxyWaveformIndex(uint32_t waveform) { return wfmEnumToObjectType(waveform); }
+
 // The four zooms' settings the chain computations take.
 struct ZoomSettings {
     float horzPos[4];
@@ -218,32 +238,6 @@ void proxyMoveUseAccess(IsdbFacadeInterface* r, ProxyMoveSetter s)
 {
     reader = r;
     setter = s != nullptr ? s : &defaultSet;
-}
-
-void proxyPaneGeometry(int32_t inZoom, int32_t* height, int32_t* offset)
-{
-    *height = PROXY_GRAT_HEIGHT;
-    *offset = 0;
-    if (!zoomOn())
-        return;
-    const uint32_t split = enumOf(zoomMgr_graticuleSplit);
-    if (split == kGrat5050) {
-        *height = 200;
-        *offset = inZoom != 0 ? 204 : 0;
-    } else if (split == kGrat2080) {
-        *height = inZoom != 0 ? 320 : 80;
-        *offset = inZoom != 0 ? 84 : 0;
-    } else if (split != kGrat100) {
-        SYS_logMsg("CvxProxy: unknown graticule split %#lx, full height taken\n", static_cast<_Vx_usr_arg_t>(split));
-    }
-}
-
-int32_t proxyWaveformIndex(uint32_t waveform)
-{
-    for (int32_t k = 0; k < 12; ++k)
-        if (kWaveforms[k] == waveform)
-            return k;
-    return 7;
 }
 
 int32_t getViewSize(int32_t kind)
@@ -477,7 +471,7 @@ uint32_t proxyMoveObject(const ProxyGrab& grab, int32_t x, int32_t y)
     if (k == 42) {
         SYS_logMsg("processSetObjectCommand: Set request with no object.\n");
         SYS_ASSERT(0);
-        return PROXY_OBJ_NOT_HELD;
+        return PROXY_OBJ_HELD_STATE;
     }
     if (k == 18)
         return setHRefPosition(x);
@@ -596,7 +590,7 @@ uint32_t proxyAreaSelect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_
             }
         }
         setEnum(histogram_mode, -1, kOff);
-        setEnum(histogram_source, -1, kWaveforms[w]);
+        setEnum(histogram_source, -1, objectTypeToWfmEnum(w));
         setEnum(histogram_boxXYlock, -1, kHistoLimits);
         setEnum(histogram_countReset, -1, kOn);
         setNum(histogram_boxX1Pcnt, -1, xs[0]);
@@ -634,4 +628,17 @@ uint32_t proxyAreaSelect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_
     default: setEnum(zoomMgr_multiState, kind - 28, kOff); break;
     }
     return 0;
+}
+
+uint32_t Proxy::processSetObjectCommand(const ProxyRequestData& r)
+{
+    if (proxyPicking.heldRequest < 0)
+        return PROXY_OBJ_HELD_STATE;
+    return proxyMoveObject({proxyPicking.lastTouched, proxyPicking.inZoom.inZoom, proxyPicking.inZoom.zoomIndex},
+                           r.x, r.y);
+}
+
+uint32_t Proxy::processAreaSelectCommand(const ProxyRequestData& r)
+{
+    return proxyAreaSelect(r.x1, r.y1, r.x2, r.y2, r.opType);
 }

@@ -10,10 +10,9 @@
 #include "paramdb/isdb_facade.h"
 
 // A move or area that cannot be turned into a setting (a view size of 0, a
-// rectangle without width or height, an unknown selection kind).
+// rectangle without width or height, an unknown selection kind); the status codes
+// of a grab are those of proxy_objects.h.
 constexpr uint32_t PROXY_OBJ_REJECTED = 6;
-// sobj with nothing held.
-constexpr uint32_t PROXY_OBJ_NOT_HELD = 4;
 
 // The graticule in screen pixels; the movers work relative to its top left corner.
 constexpr int32_t PROXY_GRAT_LEFT = 24;
@@ -28,17 +27,10 @@ struct ProxyGrab {
     int32_t zoomIndex;   // 0-3
 };
 
-// Height and offset (rows below the graticule top) of the main (inZoom 0) or the
-// zoom pane (1) under the current zoom state and graticule split.
-void proxyPaneGeometry(int32_t inZoom, int32_t* height, int32_t* offset);
-
 // Where the movers read and what they set through; null restores the check-point
 // view and cvxProxySetParameter.
 using ProxyMoveSetter = void (*)(uint32_t paramId, int32_t elem, uint32_t size, void* data);
 void proxyMoveUseAccess(IsdbFacadeInterface* reader, ProxyMoveSetter setter);
-
-// Trace index 0-11 of WFMch1..WFMref4; any other enumerator is 7.
-int32_t proxyWaveformIndex(uint32_t waveform);
 
 // Number of horizontal divisions the waveform's record fills; may be 0.
 int32_t getViewSize(int32_t kind);
@@ -68,10 +60,10 @@ void setWfmPosition(int32_t kind, int32_t inZoom, int32_t zoomIndex, double posi
 void doZoom(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t h, int32_t zoomIndex, int32_t source,
             bool zoomOnZoom);
 
-// sobj of the grab to screen position (x, y): 0, or PROXY_OBJ_REJECTED.
+// sobj of the grab to screen position (x, y): 0, or PROXY_OBJ_REJECTED. The
+// proxy's processSetObjectCommand calls it with the picking state's grab.
 uint32_t proxyMoveObject(const ProxyGrab& grab, int32_t x, int32_t y);
-// sobj on the picking state: PROXY_OBJ_NOT_HELD when nothing is held.
-uint32_t proxyMoveTouchedObject(int32_t x, int32_t y);
 // asel of the screen rectangle; the kind is the selection word's lowest byte.
-// 0, or PROXY_OBJ_REJECTED (nothing changed).
+// 0, or PROXY_OBJ_REJECTED (nothing changed). The proxy's
+// processAreaSelectCommand calls it.
 uint32_t proxyAreaSelect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t opType);

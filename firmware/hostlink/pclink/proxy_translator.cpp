@@ -258,9 +258,24 @@ void CvxProxyTranslator::outputGetObjectRequestResult(uint32_t status,
     BufferData b = proxyBufferAt(requestBuffer, MAX_SOCKET_READ_BYTES);
     proxyBeginMessage(&b, PROXY_MSG_RETV);
     addChunkToOutBuf(&b, uint32_t(0));
-    addChunkToOutBuf(&b, object->objectType);
-    addChunkToOutBuf(&b, object->x);
-    addChunkToOutBuf(&b, object->y);
+    addChunkToOutBuf(&b, object->updateRate);
+    addChunkToOutBuf(&b, object->bLeft);
+    addChunkToOutBuf(&b, object->bTop);
+    addChunkToOutBuf(&b, object->bRight);
+    addChunkToOutBuf(&b, object->bBottom);
+    const uint32_t n = object->pointCount <= PROXY_MAX_OUTLINE_POINTS ? object->pointCount : 0;
+    addChunkToOutBuf(&b, n);
+    for (uint32_t k = 0; k < n; ++k) {
+        addChunkToOutBuf(&b, object->polyX[k]);
+        addChunkToOutBuf(&b, object->polyY[k]);
+    }
+    addChunkToOutBuf(&b, object->direction);
+    addChunkToOutBuf(&b, object->bAssignKnobs);
+    addChunkToOutBuf(&b, object->indexMPK);
+    addChunkToOutBuf(&b, object->setParamMPK1);
+    addChunkToOutBuf(&b, object->getParamMPK1);
+    addChunkToOutBuf(&b, object->setParamMPK2);
+    addChunkToOutBuf(&b, object->getParamMPK2);
     sendReply(b);
 }
 
