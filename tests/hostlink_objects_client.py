@@ -141,6 +141,18 @@ def grab(pc):
         fail("no change of channel 1's position on the event channel")
     print("position notified")
     print("position %g" % pc.get_float(POSITION, 0))
+    # Ten divisions up is beyond the position's range: the store keeps a value in
+    # range and the PC is told of it.
+    expect(pc.sobj(24 + 100, 42 - 300), ("ret", 0), "sobj beyond the range")
+    if not pc.changed(POSITION, 0, 30):
+        fail("no notification after the move beyond the range")
+    beyond = pc.get_float(POSITION, 0)
+    if not -5.0 <= beyond <= 5.0:
+        fail("the position went to %g" % beyond)
+    print("position beyond the range shows %g" % beyond)
+    expect(pc.sobj(24 + 100, 42 + 100), ("ret", 0), "sobj back to row 100")
+    if not pc.changed(POSITION, 0, 30) or pc.get_float(POSITION, 0) != 2.0:
+        fail("the position did not come back to 2")
 
 
 def rest(pc):

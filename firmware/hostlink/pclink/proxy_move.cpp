@@ -232,6 +232,14 @@ VertSettings vertical(int32_t kind)
 // The zoom kinds 20-27 and 11-14 share: the corners must span an area.
 bool spansArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return x1 != x2 && y1 != y2; }
 
+// A PC coordinate far beyond the screen places an object no further than this
+// does, and keeps the pixel arithmetic inside 32 bits.
+int32_t nearScreen(int32_t v)
+{
+    constexpr int32_t kFar = 100000;
+    return v < -kFar ? -kFar : v > kFar ? kFar : v;
+}
+
 }  // namespace
 
 void proxyMoveUseAccess(IsdbFacadeInterface* r, ProxyMoveSetter s)
@@ -465,8 +473,8 @@ uint32_t setHRefPosition(int32_t x)
 
 uint32_t proxyMoveObject(const ProxyGrab& grab, int32_t x, int32_t y)
 {
-    x -= PROXY_GRAT_LEFT;
-    y -= PROXY_GRAT_TOP;
+    x = nearScreen(x) - PROXY_GRAT_LEFT;
+    y = nearScreen(y) - PROXY_GRAT_TOP;
     const int32_t k = grab.kind;
     if (k == 42) {
         SYS_logMsg("processSetObjectCommand: Set request with no object.\n");
@@ -542,17 +550,17 @@ uint32_t proxyAreaSelect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_
         return PROXY_OBJ_REJECTED;
     }
     const bool zooming = (kind >= 11 && kind <= 14) || (kind >= 20 && kind <= 27);
-    if (zooming && !spansArea(x1, y1, x2, y2)) {
+    if (zooming && !spansArea(nearScreen(x1), nearScreen(y1), nearScreen(x2), nearScreen(y2))) {
         SYS_logMsg("CvxProxy: area select %#lx without width or height refused\n",
                    static_cast<_Vx_usr_arg_t>(opType));
         return PROXY_OBJ_REJECTED;
     }
     const uint32_t waveform = enumOf(wfmMgr_lastSelectedWFM);
     const int32_t w = proxyWaveformIndex(waveform);
-    x1 -= PROXY_GRAT_LEFT;
-    x2 -= PROXY_GRAT_LEFT;
-    y1 -= PROXY_GRAT_TOP;
-    y2 -= PROXY_GRAT_TOP;
+    x1 = nearScreen(x1) - PROXY_GRAT_LEFT;
+    x2 = nearScreen(x2) - PROXY_GRAT_LEFT;
+    y1 = nearScreen(y1) - PROXY_GRAT_TOP;
+    y2 = nearScreen(y2) - PROXY_GRAT_TOP;
     int32_t h = PROXY_GRAT_HEIGHT;
     const bool zoom = zoomOn();
     if (zoom) {

@@ -657,7 +657,7 @@ TEST_F(ProxyMoveTest, RandomMovesAndAreasNeverStopTheTask)
     const bool ended = fwtest::runInTask(
         [this] {
             std::mt19937 random(86);
-            std::uniform_int_distribution<int32_t> coordinate(-100000, 100000);
+            std::uniform_int_distribution<int32_t> coordinate;   // the whole 32-bit range
             std::uniform_int_distribution<int32_t> pixel(-20, 660);
             std::uniform_int_distribution<uint32_t> word;
             const uint32_t splits[] = {GRAT5050, GRAT2080, GRAT100};
