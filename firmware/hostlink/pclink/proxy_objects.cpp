@@ -175,7 +175,8 @@ int32_t checkForHandle(int32_t x, int32_t y)
 
 bool hitTestCursors(int32_t across, int32_t along, int32_t position, int32_t spanLow, int32_t spanHigh)
 {
-    return std::abs(across - position) <= 10 && along > spanLow && along < spanHigh;
+    // The pointer's coordinates come from the PC: any 32-bit value.
+    return std::llabs(int64_t{across} - position) <= 10 && along > spanLow && along < spanHigh;
 }
 
 namespace {
@@ -429,7 +430,7 @@ int32_t checkForSelectedVertix(int32_t x, int32_t y)
 int32_t checkForHRef(int32_t x, int32_t y)
 {
     const int32_t cx = pixel(dsyMgr_dmiCaretPosX);
-    if (y < 42 || y > 52 || std::abs(x - cx) > 10)
+    if (y < 42 || y > 52 || std::llabs(int64_t{x} - cx) > 10)
         return NO_OBJECT;
     proxyPicking.inZoom = {0, 0};
     proxyPicking.hotSpot.x = cx;
