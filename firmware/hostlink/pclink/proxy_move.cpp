@@ -1,8 +1,5 @@
 #include "proxy_move.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "acquisition/fuzzy_compare.h"
 #include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/math_href.h"
