@@ -3,9 +3,45 @@
 #include <random>
 #include <thread>
 
+#include "hostlink/pclink/proxy_move.h"
 #include "proxy_test_support.h"
 
 using namespace proxytest;
+
+namespace {
+
+// What an area selection reads, for a store without the instrument's settings:
+// every value its default, math waveforms in the time domain.
+class DefaultSettings : public IsdbFacadeInterface {
+public:
+    double getDouble(uint32_t, dbErrorBehavior, double d) override { return d; }
+    float getFloat(uint32_t, dbErrorBehavior, float d) override { return d; }
+    uint32_t getEnum(uint32_t, dbErrorBehavior, uint32_t d) override { return d; }
+    int16_t getShort(uint32_t, dbErrorBehavior, int16_t d) override { return d; }
+    int32_t getLong(uint32_t, dbErrorBehavior, int32_t d) override { return d; }
+    int64_t getLongLong(uint32_t, dbErrorBehavior, int64_t d) override { return d; }
+    void getString(uint32_t, char*, uint32_t, dbErrorBehavior, const char*) override {}
+    void getUnitsString(uint32_t, char*, uint32_t, dbErrorBehavior, const char*) override {}
+    int32_t getBlock(uint32_t, dbmsBlock*, dbErrorBehavior) override { return -1; }
+    void getBlockData(uint32_t, uint8_t*, uint32_t, dbErrorBehavior) override {}
+    double getDoubleAt(uint32_t, uint32_t, dbErrorBehavior, double d) override { return d; }
+    float getFloatAt(uint32_t, uint32_t, dbErrorBehavior, float d) override { return d; }
+    uint32_t getEnumAt(uint32_t id, uint32_t, dbErrorBehavior, uint32_t d) override
+    {
+        return id == 0x01398070 ? 0x00AF0004 : d;   // mathMgr_baseType: BASEtime
+    }
+    int16_t getShortAt(uint32_t, uint32_t, dbErrorBehavior, int16_t d) override { return d; }
+    int32_t getLongAt(uint32_t, uint32_t, dbErrorBehavior, int32_t d) override { return d; }
+    int64_t getLongLongAt(uint32_t, uint32_t, dbErrorBehavior, int64_t d) override { return d; }
+    void getStringAt(uint32_t, uint32_t, char*, uint32_t, dbErrorBehavior, const char*) override {}
+    int32_t getBlockAt(uint32_t, uint32_t, dbmsBlock*, dbErrorBehavior) override { return -1; }
+    void getBlockDataAt(uint32_t, uint32_t, uint8_t*, uint32_t, dbErrorBehavior) override {}
+    uint32_t getclientId() override { return 0; }
+};
+
+void dropSet(uint32_t, int32_t, uint32_t, void*) {}
+
+}  // namespace
 
 TEST_F(ProxyFixture, GetsAnswerTheValueAndRegisterTheElement)
 {
@@ -329,6 +365,9 @@ TEST_F(ProxyFixture, FuzzedRequestsAlwaysGetAWholeAnswer)
         emptyMsg(PROXY_MSG_BATB),
         emptyMsg(PROXY_MSG_BATC),
     };
+    // This store has none of the settings an area selection reads or sets.
+    DefaultSettings settings;
+    proxyMoveUseAccess(&settings, &dropSet);
     std::mt19937 random(75);
     for (int round = 0; round < 600; ++round) {
         Bytes m = seeds[random() % std::size(seeds)];
@@ -351,6 +390,7 @@ TEST_F(ProxyFixture, FuzzedRequestsAlwaysGetAWholeAnswer)
     }
     serve({emptyMsg(PROXY_MSG_BATA)});
     EXPECT_EQ(serve({getMsg(PROXY_MSG_GET, kLevel, -1)})[0].kind, PROXY_MSG_RETV);
+    proxyMoveUseAccess(nullptr, nullptr);
 }
 
 TEST_F(ProxyFixture, EventsStayWholeWhileTmgrNotifiesAndTheReaderAnswers)
