@@ -291,7 +291,8 @@ int gpibTtyTask(const char* inputDevice, const char* outputDevice)
     SYS_ASSERT(cp != NULL);
     auto* primaryDriver = new StubDriverSrun;
     SYS_ASSERT(primaryDriver != NULL);
-    auto* streamDriver = new StreamDriverSrun(primaryDriver, gpibInputChannel, gpibOutputChannel, 0, true);
+    auto* streamDriver =
+        new StreamDriverSrun(primaryDriver, gpibInputChannel, gpibOutputChannel, TranslateControlsSrun, TrueSrun);
     SYS_ASSERT(streamDriver != NULL);
 
     gpibSetChannel(slot, cp, streamDriver);
@@ -462,11 +463,8 @@ int gpibFilePseudoParserTask(const char* path, uint32_t statusParameter, uint32_
     auto* tmpDriver = new StubDriverSrun;
     SYS_ASSERT(tmpDriver);
     ParseStatusSrun status;
-    // Only files on the instrument's disks run; any other name is not found.
-    const bool onDisk = vxfsOnDisk(path);
-    auto* fileDriver = new FilePseudoDriverSrun(tmpDriver, onDisk ? path : nullptr, status, 1, false);
-    if (!onDisk)
-        status.setError(kGpibFileNotFound, textOr(path), 1);
+    // The driver reads only files on the instrument's disks; any other name is not found.
+    auto* fileDriver = new FilePseudoDriverSrun(tmpDriver, path, status, NoTranslationSrun, FalseSrun);
     tv->processor = tmpCp;
     tv->driver = fileDriver;
 

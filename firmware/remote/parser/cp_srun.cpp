@@ -286,6 +286,24 @@ int ParseTreeSrun::numHeaders() const { return headerCount; }
 namespace {
 
 template <typename NodeT>
+bool anyDefinitionAccepts(const NodeT* node, const KeywordSrun& keyword)
+{
+    for (const NodeT* child : node->children)
+        if (child->getKWDef()->isMatch(keyword) == TrueSrun || anyDefinitionAccepts(child, keyword))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+BoolSrun ParseTreeSrun::checkForConflict(const KeywordSrun& keyword) const
+{
+    return anyDefinitionAccepts(root, keyword) ? TrueSrun : FalseSrun;
+}
+
+namespace {
+
+template <typename NodeT>
 void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
 {
     for (const CommandRecordSrun& r : node->records) {
@@ -301,16 +319,6 @@ void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
 }  // namespace
 
 void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const { addPoolEntries(root, pool); }
-
-void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
-
-const char* AliasesSrun::find(const char* name) const
-{
-    auto it = aliases.find(upper(name));
-    return it == aliases.end() ? nullptr : it->second.c_str();
-}
-
-void AliasesSrun::remove(const char* name) { aliases.erase(upper(name)); }
 
 CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHandler,
                AliasesSrun* aliases, int aliasFlag, int32_t spare2)
@@ -812,8 +820,9 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         }
         if (msg.getType() == NoMsgSrun || msg.getType() == FreeObjMsgSrun)
             continue;
-        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun) {
-            endOfInput = msg.getType() == EOFMsgSrun;
+        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun || msg.getType() == EOMMsgSrun) {
+            // EOM ends a nested run (an alias or trigger text) as EOF ends a channel's.
+            endOfInput = msg.getType() != EOIMsgSrun;
             finishUnit(msg);
             break;
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
 
@@ -133,6 +134,9 @@ public:
     // verbose flag is clear); false when the header is undefined.
     bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
     int numHeaders() const;
+    // Whether a keyword definition at any level accepts the keyword (alias
+    // labels must not).
+    BoolSrun checkForConflict(const KeywordSrun& keyword) const;
     // Adds the objects of every "s" slot of every record's grammars to a
     // processor's pool (dto_node_helper_srun.h).
     void buildDTOPool(DTOPoolSrun* pool) const;
@@ -143,18 +147,6 @@ private:
     const Node* findLeaf(const HeaderSrun& input) const;
     Node* root;
     int headerCount = 0;
-};
-
-// Alias names and their texts (names compared without regard to case).
-class AliasesSrun {
-public:
-    void define(const char* name, const char* text);
-    const char* find(const char* name) const;   // null when undefined
-    void remove(const char* name);
-    int count() const { return static_cast<int>(aliases.size()); }
-
-private:
-    std::map<std::string, std::string> aliases;
 };
 
 class CPSrun {
