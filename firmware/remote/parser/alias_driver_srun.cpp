@@ -15,8 +15,12 @@ void AliasDriverSrun::nextMsg(DriverMsgSrun& msg)
         msg = DriverMsgSrun(EOMMsgSrun, UNINITIALIZED_SRUN);
         return;
     }
-    if (getHighPriorityEvent(msg) == TrueSrun)
+    // msg may be this driver's own lookahead, which the event check reads.
+    DriverMsgSrun event;
+    if (getHighPriorityEvent(event) == TrueSrun) {
+        msg = event;
         return;
+    }
     msg = DriverMsgSrun(CharMsgSrun, style, static_cast<unsigned char>(text[position++]));
 }
 

@@ -59,8 +59,13 @@ BoolSrun PseudoDriverSrun::getHighPriorityEvent(DriverMsgSrun& msg)
 
 void PseudoDriverSrun::nextMsg(DriverMsgSrun& msg)
 {
-    if (checkForHighPriorityEvent(msg) == TrueSrun)
+    // msg may be this driver's own lookahead, which the event check reads and
+    // empties: the check gets a message of its own.
+    DriverMsgSrun event;
+    if (checkForHighPriorityEvent(event) == TrueSrun) {
+        msg = event;
         return;
+    }
     if (haveFreeReq() == TrueSrun) {
         nextFreeReq(msg);
         return;
