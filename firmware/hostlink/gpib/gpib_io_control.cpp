@@ -56,8 +56,16 @@ std::mutex slotLock;   // the error receivers run in the transaction manager's t
 ChannelSlot slots[kGpibChannelSlots];
 int queuesMade = 0;
 
+// A stream device of the board ("/dbios/GPIBPIPE"), or a file on one of its
+// disks ("C:/vxBoot/in.txt": read, or written anew); nothing else.
 FILE* openStream(const char* device, bool forWriting, char* buffer)
 {
+    if (device != nullptr && std::strncmp(device, "/dbios/", 7) != 0) {
+        FILE* file = vxfsOnDisk(device) ? vxfsFopen(device, forWriting ? "wb" : "rb") : nullptr;
+        if (file != nullptr && forWriting)
+            setvbuf(file, nullptr, _IONBF, 0);
+        return file;
+    }
     int fd = dbioOpenStream(device, forWriting);
     if (fd < 0)
         return nullptr;
