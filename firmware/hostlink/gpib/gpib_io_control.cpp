@@ -30,6 +30,7 @@
 #include "shellSym.h"
 #include "taskVarLib.h"
 #include "vxfs.h"
+#include "remote/parser/status_handler_srun.h"
 
 GpibIoDriver* ioDriver = nullptr;
 DriverEvent* gpibIoShutDownEvent = nullptr;

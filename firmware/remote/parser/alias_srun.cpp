@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/sys_assert.h"
-#include "remote/parser/cp_srun.h"
+#include "remote/parser/parse_tree_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "platform/str_utils.h"
 
