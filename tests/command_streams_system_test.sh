@@ -37,6 +37,13 @@ expected=$(printf '5\\n\\&EOI\n5\\n\\&EOI\n' | od -An -c)
 got=$(od -An -c <"$boot/out.txt")
 [ "$got" = "$expected" ] || fail "the pipe wrote$got, not$expected"
 
+# Lines ended with CR LF, as a PC writes them: the CR is white space.
+printf '*ESE 4\r\n*ESE?\r\n' >"$boot/crlf.txt"
+runPipe crlf.txt crlf.out
+expected=$(printf '4\\n\\&EOI\n' | od -An -c)
+got=$(od -An -c <"$boot/crlf.out")
+[ "$got" = "$expected" ] || fail "CR LF lines wrote$got, not$expected"
+
 # Operation-complete waiting through the terminal's driver.
 printf '*OPC?\n*WAI;*OPC?\n' >"$boot/opc.txt"
 runPipe opc.txt opc.out
