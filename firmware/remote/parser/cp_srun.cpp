@@ -159,15 +159,6 @@ ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
     return record != nullptr ? record->textAction(parsed.isQuery() == TrueSrun) : nullptr;
 }
 
-void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
-
-const char* AliasesSrun::find(const char* name) const
-{
-    auto it = aliases.find(upper(name));
-    return it == aliases.end() ? nullptr : it->second.c_str();
-}
-
-void AliasesSrun::remove(const char* name) { aliases.erase(upper(name)); }
 
 CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHandler,
                AliasesSrun* aliases, int aliasFlag, int32_t spare2)
@@ -691,8 +682,9 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         }
         if (msg.getType() == NoMsgSrun || msg.getType() == FreeObjMsgSrun)
             continue;
-        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun) {
-            endOfInput = msg.getType() == EOFMsgSrun;
+        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun || msg.getType() == EOMMsgSrun) {
+            // EOM ends a nested run (an alias or trigger text) as EOF ends a channel's.
+            endOfInput = msg.getType() != EOIMsgSrun;
             finishUnit(msg);
             break;
         }

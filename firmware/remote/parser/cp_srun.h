@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/parse_tree_srun.h"
@@ -84,17 +85,6 @@ private:
     TextActionSrun textQuery = nullptr;
 };
 
-// Alias names and their texts (names compared without regard to case).
-class AliasesSrun {
-public:
-    void define(const char* name, const char* text);
-    const char* find(const char* name) const;   // null when undefined
-    void remove(const char* name);
-    int count() const { return static_cast<int>(aliases.size()); }
-
-private:
-    std::map<std::string, std::string> aliases;
-};
 
 class CPSrun {
 public:

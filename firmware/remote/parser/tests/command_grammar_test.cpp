@@ -110,7 +110,7 @@ struct Channel {
         size_t outSize = 0;
         FILE* out = open_memstream(&outText, &outSize);
         {
-            StreamDriverSrun driver(&primary, in, out, 0, true);
+            StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
             cp.startup(&driver, 1);
             EEInfoSrun info;
             cp.getStatusHandler()->syncQueueSESR(&driver);
@@ -123,6 +123,10 @@ struct Channel {
         std::fclose(out);
         std::string result(outText, outSize);
         std::free(outText);
+        // The terminal's response terminator read as the plain line feed it stands for.
+        const std::string terminator = "\\n\\&EOI\n";
+        for (size_t at; (at = result.find(terminator)) != std::string::npos;)
+            result.replace(at, terminator.size(), "\n");
         return result;
     }
 };
@@ -299,7 +303,7 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     StubDriverSrun primary;
     const std::string text = "SET 1\nSET 2 ; SET 3 ;; ;\nSET 4;;SET 5";
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+    StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
     cp.startup(&driver, 1);
     std::fclose(in);
     EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
@@ -340,7 +344,7 @@ TEST(CommandGrammar, AHeaderOfTwoGroupsIsRefusedAndTheFirstStays)
         calls.clear();
         const std::string input = "BOTH\n";
         FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-        StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+        StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
         cp.startup(&driver, 1);
         std::fclose(in);
         EXPECT_EQ(calls, std::vector<std::string>{"package 1"}) << "whatever package is active";
@@ -352,7 +356,7 @@ TEST(CommandGrammar, AFileThatCannotBeOpenedIsReportedAndRunsNothing)
 {
     StubDriverSrun primary;
     ParseStatusSrun status;
-    FilePseudoDriverSrun file(&primary, "/nvram/no/such/file.msk", status, 1, false);
+    FilePseudoDriverSrun file(&primary, "/nvram/no/such/file.msk", status, NoTranslationSrun, FalseSrun);
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(status.errorCode(), 256);
     EXPECT_STREQ(status.secondaryString(), "/nvram/no/such/file.msk");

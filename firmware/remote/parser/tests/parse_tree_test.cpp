@@ -440,7 +440,7 @@ std::vector<int32_t> run(CPSrun& cp, const std::string& text)
     size_t outSize = 0;
     FILE* out = open_memstream(&outText, &outSize);
     {
-        StreamDriverSrun driver(&primary, in, out, 0, true);
+        StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
         cp.startup(&driver, 1);
         EEInfoSrun info;
         cp.getStatusHandler()->syncQueueSESR(&driver);

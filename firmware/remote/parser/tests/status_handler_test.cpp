@@ -430,7 +430,7 @@ TEST(StatusHandler, TheProcessorSkipsTheRestOfAMessageOnlyWhenTheHandlerSaysSo)
         const std::string input = c.text;
         FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
         ASSERT_NE(in, nullptr);
-        StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+        StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
         cp.startup(&driver, 1);
         std::fclose(in);
         EXPECT_EQ(ran, c.ran);
