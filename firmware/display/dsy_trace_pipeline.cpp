@@ -290,6 +290,8 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
     if (slot != kHistogramSlot && wfmGetRecordLength(w) == 0) {
         dsyBogusHeader = w;
         dsyWLCapOff(wl);
+        // Read from the start: past the end marker lie the jobs of an earlier list.
+        dsyWLReset(wl);
         return;
     }
     if (slot == kHistogramSlot) {

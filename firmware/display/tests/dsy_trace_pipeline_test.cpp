@@ -171,11 +171,17 @@ TEST_F(DsyPipelineTest, HistogramPlansOnlyItsBoxAndAnEmptyRecordNothing)
     dsySetupWfm(histo.get(), flags);
     EXPECT_TRUE(plannedItems().empty());
 
-    Waveform empty = makeWaveform(1, 0);
+    // After a channel's list of several jobs, an empty record's list is read from
+    // its start: its end, not the jobs left behind it.
+    Waveform channel = makeWaveform(1, 500);
     dsySetTraceOn(0, true);
+    dsySetupWfm(channel.get(), flags);
+    ASSERT_GE(plannedItems().size(), 2u);
+    Waveform empty = makeWaveform(1, 0);
     dsySetupWfm(empty.get(), flags);
     EXPECT_TRUE(plannedItems().empty());
     EXPECT_EQ(dsyBogusHeader, empty.get());
+    EXPECT_EQ(dsyWLGet(&DsyWList), -1);
 }
 
 TEST_F(DsyPipelineTest, XYPartnerOnlyFromTheSameSet)
