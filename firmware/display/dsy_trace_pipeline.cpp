@@ -290,7 +290,7 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
     if (slot != kHistogramSlot && wfmGetRecordLength(w) == 0) {
         dsyBogusHeader = w;
         dsyWLCapOff(wl);
-        // Read from the start: past the end marker lie the jobs of an earlier list.
+        // Read from the start: what lies past the end marker is no job of this record.
         dsyWLReset(wl);
         return;
     }
