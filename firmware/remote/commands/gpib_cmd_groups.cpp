@@ -189,11 +189,11 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
     r.setArgs = {arg(ArgKindSrun::Boolean)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        cp->*member = b != nullptr && b->value ? 1 : 0;
+        cp->*member = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(cp->*member != 0);
+        auto* o = new BoolDTO(cp->*member != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -292,9 +292,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     idn.definition = "*IDN";
     idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         // An identification, not a string: written without quotes.
-        auto* o = new EnumDTO("MVL,MVLSCOPE,0,CF:91.1CT");
-        ParseStatusSrun st;
-        o->setValue("MVL,MVLSCOPE,0,CF:91.1CT", st);
+        auto* o = new ArbAsciiDTO("MVL,MVLSCOPE,0,CF:91.1CT");
         o->makeDynamic();
         out->add(o, s);
     };
@@ -306,11 +304,11 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
         gpibTerminateBatch(h, s);
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        gpibCurrentTVars()->batching = b != nullptr && b->value ? 1 : 0;
+        gpibCurrentTVars()->batching = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0);
+        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };

@@ -531,7 +531,7 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
             return nullptr;
         }
         if (want.kind == ArgKindSrun::Boolean)
-            return new BoolDTO(n.value < -0.5 || n.value >= 0.5);
+            return new BoolDTO(n.value < -0.5 || n.value >= 0.5 ? TrueSrun : FalseSrun);
         return new NumericDTO(n);
     }
     case TokenKind::String:
@@ -553,12 +553,15 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
         if (want.kind == ArgKindSrun::Boolean) {
             const std::string u = upper(t.text);
             if (u == "ON" || u == "OFF")
-                return new BoolDTO(u == "ON");
+                return new BoolDTO(u == "ON" ? TrueSrun : FalseSrun);
             error = 224;
             return nullptr;
         }
         if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
-            auto* e = new EnumDTO(want.keywords);
+            // Without a list any word goes: a list of that word alone.
+            const std::string word = upper(t.text);
+            auto* e = want.keywords != nullptr ? new EnumDTO(const_cast<EnumListSrun*>(want.keywords))
+                                               : new EnumDTO(word.c_str());
             ParseStatusSrun st;
             e->setValue(t.text.c_str(), st);
             if (st.state() != ParseStatusSrun::SuccessSrun) {

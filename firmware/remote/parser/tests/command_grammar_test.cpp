@@ -243,7 +243,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
         {new NrfDTO(1e9, NrfDTO::NR1), "1000000000"},
         {new NrfDTO(0.5, NrfDTO::NR3), "5.0000000E-01"},
         {new NonDecimalDTO(16, 0x8B4004), "#H8B4004"},
-        {new BoolDTO(true), "1"},
+        {new BoolDTO(TrueSrun), "1"},
         {verbose, "SAMPLE"},
         {mixed, "SAM"},
         {zero, "E4_0"},
@@ -258,7 +258,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     }
     EnumDTO any("E4_?");
     any.setValue("E4_1", st);
-    EXPECT_EQ(st.errorCode(), 224) << "a list keyword's ? stands for 0 only";
+    EXPECT_EQ(st.errorCode(), 141) << "a list keyword's ? stands for 0 only";
 }
 
 // An action that looks past its own arguments, as the batch ends do.

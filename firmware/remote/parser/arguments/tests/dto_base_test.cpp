@@ -66,7 +66,7 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     NonDecimalDTO nonDecimal(16, 1);
     StringBufDTO string;
     BlockDTO block;
-    BoolDTO boolean;
+    BoolDTO boolean(FalseSrun);
     EnumDTO word("ON");
     Counts counts;
     NumberKind own(&counts);
