@@ -82,7 +82,7 @@ run batch1 w:'*ESE 4;*SRE 8' q:'*IDN?'
 run batch2 w:'BATCHing OFF' w:'*ESE 5;*SRE 9' q:'*IDN?'
 [ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
 run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;CH1:POS?;*ESE?'
-has seen "= 2.5000000E-01;6" "a query did not see the sets before it"
+has seen "= 250.0000E-3;6" "a query did not see the sets before it"
 
 # The 501st set of a message is dropped with event 280; the 500 before it are one
 # transaction.

@@ -161,7 +161,7 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
     r.setArgs = {arg(ArgKindSrun::Numeric)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
         auto* n = dynamic_cast<NrfDTO*>(args->fetch(0));
-        const int32_t v = n != nullptr ? n->getLongValue() : -1;
+        const int32_t v = n != nullptr ? n->convertToLong() : -1;
         if (v < 0 || v > 255) {
             s.setError(222, nullptr, 0);
             return;
@@ -175,7 +175,7 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         StatusHandlerSrun* handler = cp->getStatusHandler();
         const int32_t v = reg >= 0 ? handler->getEnableMask(reg) : handler->deviceEventEnable;
-        auto* o = new NrfDTO(v, NrfDTO::NR1);
+        auto* o = new NrfDTO(v, IntegerOutputSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -202,7 +202,7 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
 
 void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
 {
-    auto* o = new NrfDTO(static_cast<double>(v), NrfDTO::NR1);
+    auto* o = new NrfDTO(static_cast<double>(v), IntegerOutputSrun);
     o->makeDynamic();
     out->add(o, s);
 }
@@ -269,15 +269,15 @@ void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
         if (auto* e = dynamic_cast<EnumDTO*>(args->fetch(0)))
             run = e->isMatch("RUN") || e->isMatch("ON");
         else if (auto* n = dynamic_cast<NrfDTO*>(args->fetch(0)))
-            run = n->getLongValue() != 0;
-        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), NrfDTO::NR1);
+            run = n->convertToLong() != 0;
+        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), IntegerOutputSrun);
         gpibSet(acqMgr_runStop, &value, d, -1, GpibTerminatingSet, GpibLookAhead);
         s.setSuccess();
     };
     r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         NrfDTO value;
         gpibGet(acqMgr_runStop, &value, -1);
-        answerLong(out, static_cast<uint32_t>(value.getLongLongValue()) == ACQrun ? 1 : 0, s);
+        answerLong(out, static_cast<uint32_t>(value.convertToLongLong()) == ACQrun ? 1 : 0, s);
     };
     add(tree, package, error, r);
 }
@@ -402,7 +402,7 @@ CommandRecordSrun maskSegmentPoints(const char* definition)
                 s.setError(kEventSyntaxError, nullptr, 0);
                 return;
             }
-            const float f = number->getFloatValue();
+            const float f = static_cast<float>(number->fetchValue());
             uint32_t w;
             std::memcpy(&w, &f, sizeof w);
             put(4 + 4 * static_cast<size_t>(i), w);

@@ -16,6 +16,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
+#include "remote/parser/stub_driver_srun.h"
 
 namespace {
 
@@ -525,14 +526,29 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
             error = 128;
             return nullptr;
         }
-        NumericDTO n;
-        if (!n.parse(t.text)) {
-            error = 120;
+        // The number reader reads the token as it would read the channel.
+        const bool integral = t.text.find_first_of(".eE") == std::string::npos;
+        auto* n = new NumericDTO(0.0, integral ? IntegerOutputSrun : EngineeringOutputSrun);
+        n->makeDynamic();
+        StubDriverSrun below;
+        AliasDriverSrun reader(&below, t.text.data(), static_cast<int32_t>(t.text.size()), nullptr);
+        ParseStatusSrun st;
+        n->lock(&reader, st);
+        n->parse(&reader, st, nullptr);
+        if (st.isSuccess())
+            n->parseToPDUS(&reader, st);
+        if (!st.isSuccess()) {
+            error = st.isEvent() || st.errorCode() == 0 ? 120 : st.errorCode();
+            n->freeSelf();
             return nullptr;
         }
-        if (want.kind == ArgKindSrun::Boolean)
-            return new BoolDTO(n.value < -0.5 || n.value >= 0.5 ? TrueSrun : FalseSrun);
-        return new NumericDTO(n);
+        n->unlock();
+        if (want.kind == ArgKindSrun::Boolean) {
+            const double v = n->fetchValue();
+            n->freeSelf();
+            return new BoolDTO(v < -0.5 || v >= 0.5 ? TrueSrun : FalseSrun);
+        }
+        return n;
     }
     case TokenKind::String:
         if (want.kind != ArgKindSrun::String && !any) {

@@ -10,6 +10,10 @@
 // The kinds that have their own files, for the users of this header.
 #include "remote/parser/arguments/bool_dto.h"
 #include "remote/parser/arguments/enum_dto.h"
+#include "remote/parser/arguments/non_decimal_dto.h"
+#include "remote/parser/arguments/nrf_array_dto.h"
+#include "remote/parser/arguments/nrf_dto.h"
+#include "remote/parser/arguments/numeric_dto.h"
 
 // The common part of these kinds: the remote form as text, written as a copy.
 class TextFormDTO : public DTO {
@@ -21,56 +25,6 @@ public:
     void dtoFormatter(DriverSrun* driver, ParseStatusSrun& status) override;
     using DTO::format;
     void format(std::string& out) const override = 0;
-};
-
-// A number. Output forms: NR1 (integer), NR3 (exponent).
-class NrfDTO : public TextFormDTO {
-public:
-    enum Form : int32_t { NR1 = 0, NR2 = 1, NR3 = 2 };
-
-    NrfDTO() = default;
-    explicit NrfDTO(double value, Form form = NR3) : value(value), outputForm(form) {}
-
-    DTOClassSrun classType() const override { return nrfDTO; }
-    NrfDTO* asNrfDTO() override { return this; }
-    void errorForParseToPDUS(ErrorCodeSrun& code, const char*& text) override;
-    void format(std::string& out) const override;
-
-    // Conversions saturate at the target type's range; NaN gives 0.
-    int32_t getLongValue() const;
-    int64_t getLongLongValue() const;
-    float getFloatValue() const { return static_cast<float>(value); }
-    double getDoubleValue() const { return value; }
-    void setValue(int32_t v) { value = v; }
-    void setValue(int64_t v) { value = static_cast<double>(v); }
-    void setValue(float v) { value = v; }
-    void setValue(double v) { value = v; }
-
-    double value = 0.0;
-    Form outputForm = NR1;
-};
-
-// A number as the parser reads it (decimal with optional exponent, or #H/#Q/#B).
-class NumericDTO : public NrfDTO {
-public:
-    using NrfDTO::NrfDTO;
-    DTOClassSrun classType() const override { return numericDTO; }
-    NumericDTO* asNumericDTO() override { return this; }
-    // Parses the text; false (and the object unchanged) when it is not a number.
-    using TextFormDTO::parse;
-    bool parse(const std::string& text);
-};
-
-// A number written in another radix (16: "#H1F"); responses only.
-class NonDecimalDTO : public NrfDTO {
-public:
-    NonDecimalDTO(int radix, uint32_t value) : NrfDTO(value, NR1), radix(radix), bits(value) {}
-    DTOClassSrun classType() const override { return nonDecimalDTO; }
-    NonDecimalDTO* asNonDecimalDTO() override { return this; }
-    void format(std::string& out) const override;
-
-    int radix;        // 2, 8 or 16
-    uint32_t bits;
 };
 
 // A string. Capacity bounds the text unless growable.

@@ -138,7 +138,7 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
         {"ACQU:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},   // between the short and long forms
         {"ACQX:MOD SAM\n", {}, {113}},                        // no form of ACQuire
-        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
+        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000", "CH<x>:POSition#1 2:2"}, {}},
         {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
         // A unit without a leading colon continues the previous header's path.
         {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
@@ -169,7 +169,7 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
     };
     const Case cases[] = {
         {"DAT:SOU #H1F", "DATa:SOUrce 2:31", 0},
-        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000000E+03", 0},
+        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000E+3", 0},
         {"DAT:SOU", "", 109},
         {"DAT:SOU 1,2,3", "", 108},
         {"DAT:SOU ON", "", 148},
@@ -239,9 +239,9 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     auto* block = new BlockDTO(nullptr, 8192, 0, 0);
     block->setValue("0123456789ab", 12, 1, 1);
     const Case cases[] = {
-        {new NrfDTO(-42.4, NrfDTO::NR1), "-42"},
-        {new NrfDTO(1e9, NrfDTO::NR1), "1000000000"},
-        {new NrfDTO(0.5, NrfDTO::NR3), "5.0000000E-01"},
+        {new NrfDTO(-42.4, IntegerOutputSrun), "-42"},
+        {new NrfDTO(1e9, IntegerOutputSrun), "1000000000"},
+        {new NrfDTO(0.5, EngineeringOutputSrun), "500.0000E-3"},
         {new NonDecimalDTO(16, 0x8B4004), "#H8B4004"},
         {new BoolDTO(TrueSrun), "1"},
         {verbose, "SAMPLE"},
