@@ -89,7 +89,7 @@ has seen "= 250.0000E-3;6" "a query did not see the sets before it"
 before=$(transactions)
 run full sets:501 q:'CH1:POS?' q:'ALLEv?'
 [ "$(transactions)" = $((before + 1)) ] || fail "500 sets were not one transaction"
-grep -qE '^= 5\.0+E-01$' "$work/full.out" || { cat "$work/full.out"; fail "the 500th set is not the value"; }
+grep -qxF '= 500.0000E-3' "$work/full.out" || { cat "$work/full.out"; fail "the 500th set is not the value"; }
 grep -qF '280,"Program error; Batch full, command(s) truncated"' "$work/full.out" ||
   { cat "$work/full.out"; fail "no event 280 for the full batch"; }
 run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:MAIn:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'

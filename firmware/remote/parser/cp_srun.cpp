@@ -378,8 +378,11 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
         const bool integral = t.text.find_first_of(".eE") == std::string::npos;
         auto* n = new NumericDTO(0.0, integral ? IntegerOutputSrun : EngineeringOutputSrun);
         n->makeDynamic();
+        // A terminator after the token: what the reader puts back (a unit's
+        // first letter) goes back into the text, never into the stub below.
+        const std::string unit = t.text + "\n";
         StubDriverSrun below;
-        AliasDriverSrun reader(&below, t.text.data(), static_cast<int32_t>(t.text.size()), nullptr);
+        AliasDriverSrun reader(&below, unit.data(), static_cast<int32_t>(unit.size()), nullptr);
         ParseStatusSrun st;
         n->lock(&reader, st);
         n->parse(&reader, st, nullptr);

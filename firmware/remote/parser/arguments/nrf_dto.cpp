@@ -210,12 +210,18 @@ void NrfDTO::canonicalForm(char* text, ParseStatusSrun& status)
         *out++ = *in++;
         ++digits;
     }
-    if (*in == '.') {
+    const bool point = *in == '.';
+    if (point) {
         *out++ = *in++;
         while (isDigitChar(*in)) {
             *out++ = *in++;
             ++digits;
         }
+    }
+    if (digits == 0 && !point) {
+        // A sign alone, or a space after it.
+        status.setError(120, "Unrecognized NRf data", nullptr);
+        return;
     }
     if (digits == 0) {
         status.setError(121, "No digits encountered before or after decimal point", nullptr);

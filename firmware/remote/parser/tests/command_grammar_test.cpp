@@ -179,7 +179,7 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
         {"DAT:SOU", "", 109},
         {"DAT:SOU 1,2,3", "", 108},
         {"DAT:SOU ON", "", 148},
-        {"DAT:SOU 1e", "", 120},
+        {"DAT:SOU 1e", "", 121},   // the "e" is left over after the number
         {"MASK:USER:LAB \"say \"\"hi\"\"; now\"", "MASK:USER:LABel 3:say \"hi\"; now", 0},
         {"MASK:USER:LAB 'it''s'", "MASK:USER:LABel 3:it's", 0},
         {"MASK:USER:LAB \"open", "", 151},
