@@ -1,5 +1,6 @@
 #include "remote/commands/gpib_cmd_groups.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -147,9 +148,17 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     std::unique_ptr<EnumListSrun>& list = lists[paramId];
     if (!list) {
         list = std::make_unique<EnumListSrun>();
-        for (const GpibEnumEntry& row : gpibEnums)
-            if (row.paramId == paramId)
-                list->addEnum(row.keyword);
+        for (const GpibEnumEntry& row : gpibEnums) {
+            if (row.paramId != paramId)
+                continue;
+            // A final 0 after a non-digit is written "?" in a list: "E4_0" would
+            // be an enumerator of suffix 1.
+            std::string keyword = row.keyword;
+            const size_t n = keyword.size();
+            if (n >= 2 && keyword[n - 1] == '0' && !std::isdigit(static_cast<unsigned char>(keyword[n - 2])))
+                keyword[n - 1] = '?';
+            list->addEnum(keyword.c_str());
+        }
     }
     return list.get();
 }

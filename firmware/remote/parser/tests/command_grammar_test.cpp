@@ -2,6 +2,7 @@
 // responses, the look-ahead actions use, and packages.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,7 +66,12 @@ CommandRecordSrun recording(const char* definition, std::vector<ArgSpecSrun> arg
         r.query = [name, text](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun* h,
                                ParseStatusSrun& s) {
             calls.push_back(name + "?" + (h->keyword(0) && h->keyword(0)->hasSuffix() ? "#" + std::to_string(h->suffix(0)) : ""));
-            auto* e = new EnumDTO(text.c_str());
+            // A final 0 after a non-digit is "?" in a list ("E4_?" answers E4_0).
+            std::string listForm = text;
+            const size_t n = listForm.size();
+            if (n >= 2 && listForm[n - 1] == '0' && !std::isdigit(static_cast<unsigned char>(listForm[n - 2])))
+                listForm.back() = '?';
+            auto* e = new EnumDTO(listForm.c_str());
             e->setValue(text.c_str(), s);
             e->makeDynamic();
             out->add(e, s);
