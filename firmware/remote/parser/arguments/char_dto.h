@@ -25,7 +25,6 @@ public:
     // Copies the first 12 characters (the length is left as it was).
     void setValue(const char* text);
     const char* value() const { return text; }
-    int32_t getLength() const { return length; }
 
 private:
     int32_t length = 0;
