@@ -3,7 +3,7 @@
 # socket (PyVISA): the command groups and the active package, power-on status clear
 # in two transactions, batches (one transaction per program message with batching
 # on, one per set with it off, a full batch truncated), queries after sets,
-# enumerated keywords in the port processor's form, *OPC? held by a pending
+# enumerated keywords in the port processor's form, booleans from words and numbers, *OPC? held by a pending
 # operation and released by *CLS from the pipe, the port's address and mode
 # changes, the service commands behind their gate and the file-path helper.
 # Usage: gpib_control_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -106,6 +106,10 @@ has enum "= PEAKDETECT" "verbose on does not answer the long form"
 has enum "= PEAK" "verbose off does not answer the keyword's own form"
 has enum "= E4_0" "E4_0 is not selected and answered"
 answerMatches "isdbGetParam 0x01914270, -1, -1, 1" "value = 0xd78084$" || fail "maskAutoset_selection is not MASKE4Bin0: $answer"
+# Booleans take ON, OFF and numbers rounded half away from zero.
+run bools w:'BATChing 0.5' q:'BATChing?' w:'BATChing 0.49' q:'BATChing?' w:'BATChing on' q:'BATChing?' \
+  w:'BATChing OFF' q:'BATChing?'
+[ "$(grep '^= ' "$work/bools.out" | tr -d '= ' | tr -d '\n')" = 1010 ] || { cat "$work/bools.out"; fail "booleans not 1, 0, 1, 0"; }
 printf '%s\n' 'VERB ON;ACQ:MODE?' | $channels text "$work/data/dbios" GPIBPIPE >"$work/pipe.out" 2>&1 ||
   { cat "$work/pipe.out"; fail "the pipe client failed"; }
 grep -qE "PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETECT" "$work/pipe.out" ||
