@@ -5,7 +5,8 @@
 # on, one per set with it off, a full batch truncated), queries after sets,
 # enumerated keywords in the port processor's form, booleans from words and
 # numbers, *OPC? held by a pending operation and released by *CLS from the pipe,
-# the port's address and mode changes, the service commands behind their gate and the file-path helper.
+# the port's address and mode changes, the service commands behind their gate and
+# the file-path helper.
 # Usage: gpib_control_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
