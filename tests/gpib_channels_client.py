@@ -21,6 +21,9 @@ import time
 MSG_DATA, MSG_BRQ, END = 1, 9, 2
 
 
+TERMINATOR = "\\n\\&EOI"
+
+
 def fail(text):
     print("FAIL: " + text, flush=True)
     sys.exit(1)
@@ -45,7 +48,9 @@ def read_line(fd, seconds=30):
         if not chunk:
             fail("end of the answer stream after %r" % data)
         data += chunk
-    return data.decode("latin-1").rstrip("\n")
+    line = data.decode("latin-1").rstrip("\n")
+    # The terminal ends each response with the escaped END: "\n\&EOI".
+    return line[:-len(TERMINATOR)] if line.endswith(TERMINATOR) else line
 
 
 def open_text(folder, device):

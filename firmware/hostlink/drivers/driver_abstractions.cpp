@@ -1,6 +1,7 @@
 #include "driver_abstractions.h"
 
 #include <fcntl.h>
+#include <atomic>
 
 #include <cerrno>
 #include <cstdarg>
@@ -405,8 +406,22 @@ void historyRecorder::print(int n)
 
 // ---- utilities
 
+namespace {
+
+std::atomic<int> mallocFailures{0};
+
+}  // namespace
+
+void gpibMallocFailNext(int n) { mallocFailures = n; }
+
 void* GpibMalloc(size_t size)
 {
+    for (int left = mallocFailures.load(); left > 0;) {
+        if (mallocFailures.compare_exchange_weak(left, left - 1)) {
+            GpibLogMsg("GpibMalloc: no memory for %ld bytes\n", static_cast<long>(size));
+            return nullptr;
+        }
+    }
     for (int attempt = 1;; attempt++) {
         void* memory = std::malloc(size);
         if (memory != nullptr)

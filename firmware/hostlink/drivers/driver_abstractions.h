@@ -167,6 +167,8 @@ extern int GpibMemAllocTries;
 
 // Null when GpibMemAllocTries attempts failed.
 void* GpibMalloc(size_t size);
+// Test back door: the next n calls of GpibMalloc fail at once, as when memory is out.
+void gpibMallocFailNext(int n);
 void GpibFree(void* memory);
 void GpibZeroMem(void* buffer, size_t length);
 // The span GpibSleep sleeps: 0 ms is 1000 ns, not nothing.

@@ -7,6 +7,7 @@
 #include "platform/sys_assert.h"
 #include "platform/sys_task.h"
 #include "shellSym.h"
+#include "remote/parser/status_handler_srun.h"
 
 const uint32_t GpibInBuffSettings[4] = {256, 4096, 65536, 262144};
 int32_t GpibIoDrivEcho = 0;
@@ -384,7 +385,7 @@ void GpibIoDriver::answerFreeObject(int32_t id, const char* text)
 int GpibIoDriver::GpibWriteThread()
 {
     if (!outputQ->NotEmpty()) {
-        statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+        statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
         if (terminatingFlush)
             drainedEvent.SignalEvent();
         else if (discarding)
@@ -399,7 +400,7 @@ int GpibIoDriver::GpibWriteThread()
     bool previousConsumed = false;
     do {
         if (!outputQ->NotEmpty()) {
-            statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+            statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
             int which = writerWait->Wait();
             if (which == 2) {
                 shutDown = 1;
@@ -407,7 +408,7 @@ int GpibIoDriver::GpibWriteThread()
             }
             if (!outputQ->NotEmpty()) {
                 if (which == 1)
-                    statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit,
+                    statusHandler->clearBit(SBRegSrun, kMessageAvailableBit,
                                             this);
                 return 0;
             }
@@ -450,11 +451,11 @@ int GpibIoDriver::GpibWriteThread()
     bool refused = false;
     bool lastHasData = last.data != nullptr && last.length > 0;
     if (accumulated > 0 || lastHasData) {
-        statusHandler->setBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+        statusHandler->setBit(SBRegSrun, kMessageAvailableBit, this);
         if (talkWait->Wait() == 2)
             shutDown = 1;
         if (discarding || shutDown) {
-            statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+            statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
         } else {
             if (accumulated > 0 &&
                 sendClientMessage(MSG_DATA, 0, writerAccumIoBuffer, accumulated, GPIBIO_NO_END) != 0)
@@ -463,7 +464,7 @@ int GpibIoDriver::GpibWriteThread()
                 sendClientMessage(MSG_DATA, 0, last.data, last.length, GPIBIO_NO_END) != 0)
                 refused = true;
             if (discarding)
-                statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit,
+                statusHandler->clearBit(SBRegSrun, kMessageAvailableBit,
                                         this);
         }
     }

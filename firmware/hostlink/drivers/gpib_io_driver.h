@@ -11,6 +11,7 @@
 #include "hostlink/drivers/driver_abstractions.h"
 #include "hostlink/drivers/mepe.h"
 #include "remote/parser/driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "taskLib.h"
 
 enum _GPIBIO_MSG_TYPE : uint32_t {

@@ -559,7 +559,8 @@ void gpibGetOnOff(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
     NrfDTO n;
     gpibGet(parameterId, &n, element);
-    addResponse(responses, new BoolDTO(static_cast<uint32_t>(n.convertToLongLong()) != kEnumOFF));
+    const bool on = static_cast<uint32_t>(n.convertToLongLong()) != kEnumOFF;
+    addResponse(responses, new BoolDTO(on ? TrueSrun : FalseSrun));
     status.setSuccess();
 }
 
@@ -572,7 +573,7 @@ void gpibSetOnOff(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
     DTO* arg = args != nullptr ? args->fetch(0) : nullptr;
     bool on = false;
     if (auto* b = dynamic_cast<BoolDTO*>(arg))
-        on = b->value;
+        on = b->isTrue();
     else if (NrfDTO* n = asNumber(arg))
         on = n->fetchValue() != 0.0;
     else

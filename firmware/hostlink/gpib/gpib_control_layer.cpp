@@ -30,6 +30,7 @@
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "shellSym.h"
 
 TASK_ID gpib_taskId = 0;
@@ -237,15 +238,13 @@ void gpibInitShadowVars(CPSrun* processor, GenericDriverSrun* drv)
     StatusHandlerSrun* handler = processor->getStatusHandler();
     if (dbDirty->getEnum(kUtilityMgrPsc, dbErrorLog, kDBMSfalse) == kDBMStrue) {
         handler->deviceEventEnable = 255;
-        handler->setRegisterEnableMask(StatusHandlerSrun::kStandardEvent, 0, drv);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable, 0, drv);
+        handler->setRegisterEnableMask(SESRRegSrun, 0, drv);
+        handler->setRegisterEnableMask(SBRegSrun, 0, drv);
     } else {
         const int32_t eser = dbDirty->getShort(kUtilityMgrEser, dbErrorLog, 0);
         const int32_t srer = dbDirty->getShort(kUtilityMgrSrer, dbErrorLog, 0);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kStandardEvent,
-                                       static_cast<uint8_t>(eser), drv);
-        handler->setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable,
-                                       static_cast<uint8_t>(srer), drv);
+        handler->setRegisterEnableMask(SESRRegSrun, static_cast<uint8_t>(eser), drv);
+        handler->setRegisterEnableMask(SBRegSrun, static_cast<uint8_t>(srer), drv);
         handler->deviceEventEnable =
             static_cast<uint16_t>(dbDirty->getShort(kUtilityMgrDeser, dbErrorLog, 255));
     }
@@ -326,9 +325,9 @@ int gpibPortEnableMask(int which)
     StatusHandlerSrun* handler = gpibPortCp->getStatusHandler();
     if (which == 4)
         return handler->deviceEventEnable;
-    if (which != StatusHandlerSrun::kStandardEvent && which != StatusHandlerSrun::kServiceRequestEnable)
+    if (which != SESRRegSrun && which != SBRegSrun)
         return -1;
-    return handler->getEnableMask(which);
+    return handler->registerEnableMask(static_cast<RegisterNameSrun>(which));
 }
 
 int gpibHeaderPackage(const char* header)
@@ -341,10 +340,16 @@ int gpibHeaderPackage(const char* header)
     if (status.state() != ParseStatusSrun::SuccessSrun)
         return -1;
     HeaderSrun canonical;
-    const PackageIABSrun* iab = gpibParseTable->match(parsed, canonical);
-    if (iab == nullptr || iab->definitions.empty())
+    const IABSrun* iab = gpibParseTable->match(parsed, canonical);
+    if (iab == nullptr)
         return -1;
-    return iab->definitions.front()->package;
+    // The package that defined the header first.
+    const CommandIABSrun* first = iab->asCommandIAB();
+    if (first == nullptr) {
+        const auto* package = dynamic_cast<const PackageIABSrun*>(iab);
+        first = package != nullptr ? package->member(0) : nullptr;
+    }
+    return first != nullptr ? first->packageID() : -1;
 }
 
 SHELL_FUNC(GpibInit);

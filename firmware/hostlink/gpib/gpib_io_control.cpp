@@ -30,6 +30,7 @@
 #include "shellSym.h"
 #include "taskVarLib.h"
 #include "vxfs.h"
+#include "remote/parser/status_handler_srun.h"
 
 GpibIoDriver* ioDriver = nullptr;
 DriverEvent* gpibIoShutDownEvent = nullptr;
@@ -56,8 +57,16 @@ std::mutex slotLock;   // the error receivers run in the transaction manager's t
 ChannelSlot slots[kGpibChannelSlots];
 int queuesMade = 0;
 
+// A stream device of the board ("/dbios/GPIBPIPE"), or a file on one of its
+// disks ("C:/vxBoot/in.txt": read, or written anew); nothing else.
 FILE* openStream(const char* device, bool forWriting, char* buffer)
 {
+    if (device != nullptr && std::strncmp(device, "/dbios/", 7) != 0) {
+        FILE* file = vxfsOnDisk(device) ? vxfsFopen(device, forWriting ? "wb" : "rb") : nullptr;
+        if (file != nullptr && forWriting)
+            setvbuf(file, nullptr, _IONBF, 0);
+        return file;
+    }
     int fd = dbioOpenStream(device, forWriting);
     if (fd < 0)
         return nullptr;
@@ -291,7 +300,8 @@ int gpibTtyTask(const char* inputDevice, const char* outputDevice)
     SYS_ASSERT(cp != NULL);
     auto* primaryDriver = new StubDriverSrun;
     SYS_ASSERT(primaryDriver != NULL);
-    auto* streamDriver = new StreamDriverSrun(primaryDriver, gpibInputChannel, gpibOutputChannel, 0, true);
+    auto* streamDriver =
+        new StreamDriverSrun(primaryDriver, gpibInputChannel, gpibOutputChannel, TranslateControlsSrun, TrueSrun);
     SYS_ASSERT(streamDriver != NULL);
 
     gpibSetChannel(slot, cp, streamDriver);
@@ -462,11 +472,8 @@ int gpibFilePseudoParserTask(const char* path, uint32_t statusParameter, uint32_
     auto* tmpDriver = new StubDriverSrun;
     SYS_ASSERT(tmpDriver);
     ParseStatusSrun status;
-    // Only files on the instrument's disks run; any other name is not found.
-    const bool onDisk = vxfsOnDisk(path);
-    auto* fileDriver = new FilePseudoDriverSrun(tmpDriver, onDisk ? path : nullptr, status, 1, false);
-    if (!onDisk)
-        status.setError(kGpibFileNotFound, textOr(path), 1);
+    // The driver reads only files on the instrument's disks; any other name is not found.
+    auto* fileDriver = new FilePseudoDriverSrun(tmpDriver, path, status, NoTranslationSrun, FalseSrun);
     tv->processor = tmpCp;
     tv->driver = fileDriver;
 

@@ -11,6 +11,7 @@
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 

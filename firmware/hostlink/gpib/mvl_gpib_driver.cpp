@@ -7,6 +7,7 @@
 #include "platform/sys_assert.h"
 #include "platform/sys_task.h"
 #include "shellSym.h"
+#include "remote/parser/status_handler_srun.h"
 
 std::atomic<uint8_t> GpibSystemShutdown{0};
 int32_t GpibDebugRegister = 1;
@@ -795,12 +796,12 @@ int MvlGpibDriver::writePart(const unsigned char* bytes, long count, int which, 
 
 void MvlGpibDriver::clearMessageAvailable()
 {
-    statusHandler->clearBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+    statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
 }
 
 void MvlGpibDriver::setMessageAvailable()
 {
-    statusHandler->setBit(StatusHandlerSrun::kStatusByte, kMessageAvailableBit, this);
+    statusHandler->setBit(SBRegSrun, kMessageAvailableBit, this);
 }
 
 void MvlGpibDriver::answerFreeObject(int32_t id)

@@ -9,6 +9,7 @@
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "shellSym.h"
+#include "remote/parser/status_handler_srun.h"
 
 OpcStateMachine* OpcHandler = nullptr;
 

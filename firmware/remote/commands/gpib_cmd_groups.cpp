@@ -18,6 +18,7 @@
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/enum_list_srun.h"
 #include "remote/parser/header_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
@@ -167,14 +168,15 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
             return;
         }
         if (reg >= 0)
-            cp->getStatusHandler()->setRegisterEnableMask(reg, static_cast<uint8_t>(v), d);
+            cp->getStatusHandler()->setRegisterEnableMask(static_cast<RegisterNameSrun>(reg), v, d);
         else
             cp->getStatusHandler()->deviceEventEnable = static_cast<uint16_t>(v);
         gpibSimpleSet(cp, args, d, h, s, paramId, -1, GpibSuffixMinusOne, GpibAddToBatch);
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         StatusHandlerSrun* handler = cp->getStatusHandler();
-        const int32_t v = reg >= 0 ? handler->getEnableMask(reg) : handler->deviceEventEnable;
+        const int32_t v = reg >= 0 ? handler->registerEnableMask(static_cast<RegisterNameSrun>(reg))
+                                   : handler->deviceEventEnable;
         auto* o = new NrfDTO(v, IntegerOutputSrun);
         o->makeDynamic();
         out->add(o, s);
@@ -189,11 +191,11 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
     r.setArgs = {arg(ArgKindSrun::Boolean)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        cp->*member = b != nullptr && b->value ? 1 : 0;
+        cp->*member = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(cp->*member != 0);
+        auto* o = new BoolDTO(cp->*member != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -219,11 +221,21 @@ std::string eventText(const EEInfoSrun& info)
 void clearStatus(CPSrun* cp, GenericDriverSrun* d)
 {
     StatusHandlerSrun* handler = cp->getStatusHandler();
-    EEInfoSrun info;
-    for (handler->getEvent(info, d); info.errorCode() != kEventQueueEmpty; handler->getEvent(info, d)) {
+    handler->syncQueueSESR(d);
+    handler->clear(d);
+}
+
+// The next event. Events become readable when the SESR is read; a reader that
+// finds only unread ones makes them readable itself, so that EVENT?, EVMsg? and
+// ALLEv? keep answering with the queued events.
+void nextEvent(CPSrun* cp, GenericDriverSrun* d, EEInfoSrun& info)
+{
+    StatusHandlerSrun* handler = cp->getStatusHandler();
+    handler->getEvent(info, d);
+    if (info.type() == EEI_ERROR_SRUN && info.errorCode() == kEventNotSynchronised) {
+        handler->syncQueueSESR(d);
+        handler->getEvent(info, d);
     }
-    for (int bit = 0; bit < 8; ++bit)
-        handler->clearBit(StatusHandlerSrun::kStandardEvent, bit, d);
 }
 
 // A service action behind the access gate.
@@ -292,9 +304,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     idn.definition = "*IDN";
     idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         // An identification, not a string: written without quotes.
-        auto* o = new EnumDTO("MVL,MVLSCOPE,0,CF:91.1CT");
-        ParseStatusSrun st;
-        o->setValue("MVL,MVLSCOPE,0,CF:91.1CT", st);
+        auto* o = new ArbAsciiDTO("MVL,MVLSCOPE,0,CF:91.1CT");
         o->makeDynamic();
         out->add(o, s);
     };
@@ -306,11 +316,11 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
         gpibTerminateBatch(h, s);
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        gpibCurrentTVars()->batching = b != nullptr && b->value ? 1 : 0;
+        gpibCurrentTVars()->batching = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0);
+        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -436,8 +446,8 @@ void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
-    add(tree, package, error, enableRegister("*ESE", StatusHandlerSrun::kStandardEvent, utilityMgr_eser));
-    add(tree, package, error, enableRegister("*SRE", StatusHandlerSrun::kServiceRequestEnable, utilityMgr_srer));
+    add(tree, package, error, enableRegister("*ESE", SESRRegSrun, utilityMgr_eser));
+    add(tree, package, error, enableRegister("*SRE", SBRegSrun, utilityMgr_srer));
     add(tree, package, error, enableRegister("DESE", -1, utilityMgr_deser));
 
     CommandRecordSrun r;
@@ -454,18 +464,15 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
     r.definition = "*ESR";
     r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         StatusHandlerSrun* handler = cp->getStatusHandler();
-        const uint8_t v = handler->getRegister(StatusHandlerSrun::kStandardEvent);
-        for (int bit = 0; bit < 8; ++bit)
-            if (v & (1u << bit))
-                handler->clearBit(StatusHandlerSrun::kStandardEvent, bit, d);
-        answerLong(out, v, s);
+        handler->syncQueueSESR(d);
+        answerLong(out, handler->registerCondition(SESRRegSrun, d), s);
     };
     add(tree, package, error, r);
 
     r = CommandRecordSrun();
     r.definition = "*STB";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        answerLong(out, cp->getStatusHandler()->getRegister(StatusHandlerSrun::kStatusByte), s);
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        answerLong(out, cp->getStatusHandler()->registerCondition(SBRegSrun, d), s);
     };
     add(tree, package, error, r);
 
@@ -510,7 +517,7 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
     r.definition = "EVENT";
     r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         EEInfoSrun info;
-        cp->getStatusHandler()->getEvent(info, d);
+        nextEvent(cp, d, info);
         answerLong(out, info.errorCode(), s);
     };
     add(tree, package, error, r);
@@ -519,7 +526,7 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
     r.definition = "EVMsg";
     r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         EEInfoSrun info;
-        cp->getStatusHandler()->getEvent(info, d);
+        nextEvent(cp, d, info);
         answerLong(out, info.errorCode(), s);
         const std::string text = eventText(info);
         auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
@@ -533,8 +540,7 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
     r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         EEInfoSrun info;
         int n = 0;
-        for (cp->getStatusHandler()->getEvent(info, d); info.errorCode() != kEventQueueEmpty;
-             cp->getStatusHandler()->getEvent(info, d), ++n) {
+        for (nextEvent(cp, d, info); info.errorCode() != kEventQueueEmpty; nextEvent(cp, d, info), ++n) {
             answerLong(out, info.errorCode(), s);
             const std::string text = eventText(info);
             auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));

@@ -1,42 +1,31 @@
 // A driver that feeds a text held in memory to a command processor and writes its
 // responses into the output of the driver beneath it (the primary): alias
-// expansions and the defined-device-trigger text run through it.
+// expansions, the defined-device-trigger text and command strings that actions
+// compose run through it. Response objects and free requests stay the primary's.
 #pragma once
 #include <cstdint>
 
-#include "remote/parser/driver_srun.h"
+#include "remote/parser/secondary_driver_srun.h"
 
-class AliasDriverSrun : public GenericDriverSrun {
+class AliasDriverSrun : public SecondaryDriverSrun {
 public:
     // The text belongs to the caller and must outlive the driver.
-    AliasDriverSrun(GenericDriverSrun* primary, const char* text, int32_t length, void* dataHandle);
+    AliasDriverSrun(DriverSrun* primary, const char* text, int32_t length, void* dataHandle);
 
-    DriverSrun* getPrimaryDriver() override { return primary; }
-
-    // Input: the text's characters in the primary's terminator style, a
-    // high-priority event of the primary first when one waits; end of file after
-    // the last character or once flushing.
-    void getMsgSrun(DriverMsgSrun& msg) override;
-    int putBackMsgSrun(const DriverMsgSrun& msg) override;
-    void terminateFlushModeSrun() override;
-    void getBufSrun(char* buffer, int32_t size, int32_t& count, const uint8_t* classTable,
-                    int classMask, int raw, DriverMsgSrun& status) override;
-
-    // Everything else is the primary's.
-    void getHighPriorityEventSrun(DriverMsgSrun& msg, int block) override;
-    void putBufSrun(const char* bytes, int32_t length) override;
-    void putBufCopySrun(const char* bytes, int32_t length) override;
-    void sendMsgSrun(const DriverMsgSrun& msg) override;
-    void signalMEPLSrun(MEPLSignalSrun signal) override;
-    void setRegistersSrun(uint16_t statusByte, uint16_t enableMask) override;
-    int isICONFmodeSrun() const override;
-    PMTStyleSrun pmtStyleSrun() const override { return style; }
+    // The text's characters in the primary's terminator style, a high-priority
+    // event of this driver or the primary first when one waits; EOMMsgSrun after
+    // the last character or once flushing (the end of a nested run).
+    void nextMsg(DriverMsgSrun& msg) override;
+    // A character steps back in the text; other messages go back to the primary.
+    BoolSrun pushBack(const DriverMsgSrun& msg) override;
+    void terminateFlushMode() override;
+    int32_t getBuffer(char* buffer, int32_t length, const uint8_t* classTable, uint8_t mask,
+                      BoolSrun takeAll, DriverMsgSrun& stop) override;
 
 private:
-    GenericDriverSrun* primary;
     const char* text;
     int32_t length;
     int32_t position = 0;
-    bool flushing = false;
+    BoolSrun flushing = FalseSrun;
     PMTStyleSrun style;
 };

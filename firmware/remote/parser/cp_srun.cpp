@@ -16,6 +16,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "remote/parser/stub_driver_srun.h"
 
 namespace {
@@ -57,173 +58,91 @@ std::string definitionText(const std::string& legacy)
 
 }  // namespace
 
-// A node of the keyword tree: its definition and parent (ParseTreeNodeSrun), its
-// children in insertion order and the command that ends here, if any.
-struct ParseTreeSrun::Node : ParseTreeNodeSrun {
-    Node(KWDefSrun* def, Node* parent) : ParseTreeNodeSrun(def, parent) {}
-    ~Node() override
-    {
-        for (Node* child : children)
-            delete child;
-    }
-
-    // The child whose definition equals def; made when there is none.
-    Node* childFor(const KWDefSrun& def)
-    {
-        for (Node* child : children)
-            if (child->getKWDef()->isEqual(def) == TrueSrun)
-                return child;
-        KWDefSrun* copy = def.isAliasedKWDef() == TrueSrun ? new AliasedKWDefSrun : new KWDefSrun;
-        copy->ROMClone(&def);
-        children.push_back(new Node(copy, this));
-        return children.back();
-    }
-
-    std::vector<Node*> children;
-    bool hasCommand = false;
-    PackageIABSrun iab;
-    std::deque<CommandRecordSrun> records;
-};
-
-namespace {
-const char* ptErrorText(int32_t code)
+RecordIABSrun::RecordIABSrun(const CommandRecordSrun* record, int32_t package)
+    : CommandIABSrun(new uint32_t[3]{0, 1, 1}, INHERIT_CRR_SRUN, package), legacy(record)
 {
-    static const char* const texts[] = {
-        nullptr,
-        "Conflicting command",
-        "This command has a conflicting keyword",
-        "This command is conflicting with a promoted keyword",
-        "Conflicting default nodes",
-        "Illegal keyword definition",
-        "Too many keywords in header definition",
-        "System not configured for packages",
-        "Can not modified a command with a FIXED CCR",
-        "Both conflicting commands are specified with an INHERIT CCR rule",
-        "Package conflict rule are not compatible",
-        "Package ID conflicts - are you trying to load the same package twice?",
-        "Too many requests occurred for loading/unloading packages",
-    };
-    if (code <= 0 || code >= static_cast<int32_t>(sizeof texts / sizeof texts[0]))
-        return "Unknown parse tree error (call 555-1212)";
-    return texts[code];
-}
-constexpr size_t kMaxPTErrorDetail = 100;
-}  // namespace
-
-const char* PTErrorSrun::getErrorString(char* buffer) const
-{
-    if (buffer == nullptr)
-        return buffer;
-    if (code == 0)
-        std::snprintf(buffer, 256, "%s", text.c_str());
-    else
-        std::snprintf(buffer, 256, "%s %s\n", ptErrorText(code), text.c_str());
-    return buffer;
+    words = const_cast<uint32_t*>(this->record);
+    updateMask();
 }
 
-void PTErrorSrun::init(int32_t errorCode, const char* detail)
+RecordIABSrun::~RecordIABSrun()
 {
-    code = errorCode;
-    text = detail != nullptr ? std::string(detail).substr(0, kMaxPTErrorDetail) : std::string();
+    delete legacy;
+    delete[] words;
 }
 
-void PTErrorSrun::init(int32_t errorCode, BufferStreamSrun& stream)
+// Bits 4 and 6 (a value word): settable and queryable without an action word.
+void RecordIABSrun::updateMask()
 {
-    char read[kMaxPTErrorDetail + 1];
-    char unread[kMaxPTErrorDetail + 1];
-    stream.copyReadPart(read, sizeof read);
-    stream.copyUnreadPart(unread, sizeof unread);
-    code = errorCode;
-    text = (std::string(read) + "^" + unread).substr(0, kMaxPTErrorDetail);
+    const bool set = legacy != nullptr ? static_cast<bool>(legacy->set) : textSet != nullptr;
+    const bool query = legacy != nullptr ? static_cast<bool>(legacy->query) : textQuery != nullptr;
+    words[0] = (set ? 1u << IAB_CV_SRUN : 0u) | (query ? 1u << IAB_QV_SRUN : 0u);
 }
 
-const CommandRecordSrun* PackageIABSrun::currentIAB(const HeaderSrun* header) const
+bool RecordIABSrun::setTextAction(bool query, TextActionSrun action)
 {
-    if (definitions.empty())
-        return nullptr;
-    if (definitions.size() == 1)
-        return definitions.front();
-    const int32_t active = CurrentInstrumentPackage(header);
-    for (const CommandRecordSrun* r : definitions)
-        if (r->package == active)
-            return r;
-    return nullptr;
+    TextActionSrun& slot = query ? textQuery : textSet;
+    if (legacy != nullptr || slot != nullptr || action == nullptr)
+        return false;
+    slot = action;
+    updateMask();
+    return true;
 }
 
-ParseTreeSrun::ParseTreeSrun() : root(new Node(nullptr, nullptr)) {}
-
-ParseTreeSrun::~ParseTreeSrun() { delete root; }
-
-void ParseTreeSrun::loadPackage(PackageLoaderSrun loader, int32_t package, PTErrorSrun* error)
+void RecordIABSrun::buildDTOPool(DTOPoolSrun* pool) const
 {
-    SYS_ASSERT(loader != nullptr);
-    loader(this, package, error);
+    if (legacy == nullptr)
+        return;
+    if (legacy->setGrammar != nullptr)
+        DTONodeHelperSrun::buildDTOPool(legacy->setGrammar, pool);
+    if (legacy->queryGrammar != nullptr)
+        DTONodeHelperSrun::buildDTOPool(legacy->queryGrammar, pool);
 }
-
-namespace {
-
-// The node of a header definition text, made as needed; null (and the error)
-// when the text is not a header definition.
-template <typename NodeT>
-NodeT* insertDefinition(NodeT* root, const std::string& legacy, PTErrorSrun* error)
-{
-    HeaderDefSrun defs;
-    PTErrorSrun local;
-    PTErrorSrun& e = error != nullptr ? *error : local;
-    if (defs.init(definitionText(legacy).c_str(), e) == FalseSrun)
-        return nullptr;
-    NodeT* node = root;
-    for (int i = 0; i < defs.size(); ++i)
-        node = node->childFor(*defs[i]);
-    return node;
-}
-
-}  // namespace
 
 bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* error)
 {
+    const std::string text = definitionText(record.definition);
     if (!record.set && !record.query) {
-        if (error != nullptr)
-            error->setError("malformed command record " + record.definition);
-        return false;
-    }
-    Node* node = insertDefinition(root, record.definition, error);
-    if (node == nullptr)
-        return false;
-    for (const CommandRecordSrun* r : node->iab.definitions) {
-        if (r->package == record.package) {
-            if (error != nullptr)
-                error->setError("header defined twice: " + record.definition);
-            return false;
+        // A record that can do nothing is a fault of its table.
+        if (error != nullptr) {
+            char detail[PT_MAX_DETAIL_SRUN + 1];
+            std::snprintf(detail, sizeof detail, " - In Package %d,  at  %s", static_cast<int>(record.package),
+                          text.c_str());
+            error->init(PT_ILLEGAL_KWDEF_SRUN, detail);
         }
+        return false;
     }
-    if (!node->hasCommand)
-        ++headerCount;
-    node->hasCommand = true;
-    node->records.push_back(record);
-    node->iab.definitions.push_back(&node->records.back());
-    return true;
+    return insert(text.c_str(), new RecordIABSrun(new CommandRecordSrun(record), record.package),
+                  record.package, error);
 }
 
 bool ParseTreeSrun::addHeader(const char* header, ActionSrun action)
 {
     std::string text = header != nullptr ? header : "";
-    bool query = !text.empty() && text.back() == '?';
+    const bool query = !text.empty() && text.back() == '?';
     if (query)
         text.pop_back();
     if (action == nullptr || text.empty())
         return false;
-    Node* node = insertDefinition(root, text, nullptr);
-    if (node == nullptr)
+    text = definitionText(text);
+    // The other form of a header already defined by text actions goes beside it.
+    HeaderDefSrun def;
+    PTErrorSrun error;
+    if (def.init(text.c_str(), error) == FalseSrun)
         return false;
-    ActionSrun& slot = query ? node->iab.textQuery : node->iab.textSet;
-    if (slot != nullptr)
-        return false;
-    if (!node->hasCommand)
-        ++headerCount;
-    node->hasCommand = true;
-    slot = action;
-    return true;
+    ParseTreeNodeSrun* node = root;
+    for (int i = 0; node != nullptr && i < def.size(); ++i) {
+        ParseTreeNodeSrun* child = nullptr;
+        node->isMatchWithSubNode(*def[i], child);
+        node = child;
+    }
+    if (node != nullptr && node->getIAB() != nullptr) {
+        auto* existing = dynamic_cast<RecordIABSrun*>(node->getIAB());
+        return existing != nullptr && existing->packageID() == 0 && existing->setTextAction(query, action);
+    }
+    auto* iab = new RecordIABSrun(nullptr, 0);
+    iab->setTextAction(query, action);
+    return insert(text.c_str(), iab, 0, &error);
 }
 
 ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
@@ -235,83 +154,12 @@ ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
     if (status.state() != ParseStatusSrun::SuccessSrun)
         return nullptr;
     HeaderSrun canonical;
-    const PackageIABSrun* iab = match(parsed, canonical);
-    if (iab == nullptr)
-        return nullptr;
-    return parsed.isQuery() == TrueSrun ? iab->textQuery : iab->textSet;
+    const IABSrun* iab = match(parsed, canonical);
+    const CommandIABSrun* command = iab != nullptr ? iab->currentIAB(&canonical) : nullptr;
+    const auto* record = dynamic_cast<const RecordIABSrun*>(command);
+    return record != nullptr ? record->textAction(parsed.isQuery() == TrueSrun) : nullptr;
 }
 
-const ParseTreeSrun::Node* ParseTreeSrun::findLeaf(const HeaderSrun& input) const
-{
-    // Depth first: several definitions of one level may accept a keyword.
-    struct Walk {
-        const HeaderSrun& input;
-        const Node* operator()(const Node* node, int level) const
-        {
-            if (level == input.numKeywords())
-                return node->hasCommand ? node : nullptr;
-            for (const Node* child : node->children) {
-                if (child->getKWDef()->isMatch(*input.keyword(level)) == FalseSrun)
-                    continue;
-                if (const Node* leaf = (*this)(child, level + 1))
-                    return leaf;
-            }
-            return nullptr;
-        }
-    };
-    if (input.numKeywords() == 0)
-        return nullptr;
-    return Walk{input}(root, 0);
-}
-
-const PackageIABSrun* ParseTreeSrun::match(const HeaderSrun& input, HeaderSrun& canonical) const
-{
-    const Node* leaf = findLeaf(input);
-    if (leaf == nullptr)
-        return nullptr;
-    CanonicalHeaderDefSrun(leaf).buildCanonicalHeader(canonical, input, TrueSrun);
-    return &leaf->iab;
-}
-
-bool ParseTreeSrun::shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const
-{
-    const Node* leaf = findLeaf(input);
-    if (leaf == nullptr)
-        return false;
-    CanonicalHeaderDefSrun(leaf).buildCanonicalHeader(canonical, input, FalseSrun);
-    return true;
-}
-
-int ParseTreeSrun::numHeaders() const { return headerCount; }
-
-namespace {
-
-template <typename NodeT>
-void addPoolEntries(const NodeT* node, DTOPoolSrun* pool)
-{
-    for (const CommandRecordSrun& r : node->records) {
-        if (r.setGrammar != nullptr)
-            DTONodeHelperSrun::buildDTOPool(r.setGrammar, pool);
-        if (r.queryGrammar != nullptr)
-            DTONodeHelperSrun::buildDTOPool(r.queryGrammar, pool);
-    }
-    for (const NodeT* child : node->children)
-        addPoolEntries(child, pool);
-}
-
-}  // namespace
-
-void ParseTreeSrun::buildDTOPool(DTOPoolSrun* pool) const { addPoolEntries(root, pool); }
-
-void AliasesSrun::define(const char* name, const char* text) { aliases[upper(name)] = text; }
-
-const char* AliasesSrun::find(const char* name) const
-{
-    auto it = aliases.find(upper(name));
-    return it == aliases.end() ? nullptr : it->second.c_str();
-}
-
-void AliasesSrun::remove(const char* name) { aliases.erase(upper(name)); }
 
 CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHandler,
                AliasesSrun* aliases, int aliasFlag, int32_t spare2)
@@ -549,7 +397,7 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
         if (want.kind == ArgKindSrun::Boolean) {
             const double v = n->fetchValue();
             n->freeSelf();
-            return new BoolDTO(v < -0.5 || v >= 0.5);
+            return new BoolDTO(v < -0.5 || v >= 0.5 ? TrueSrun : FalseSrun);
         }
         return n;
     }
@@ -572,12 +420,15 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
         if (want.kind == ArgKindSrun::Boolean) {
             const std::string u = upper(t.text);
             if (u == "ON" || u == "OFF")
-                return new BoolDTO(u == "ON");
+                return new BoolDTO(u == "ON" ? TrueSrun : FalseSrun);
             error = 224;
             return nullptr;
         }
         if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
-            auto* e = new EnumDTO(want.keywords);
+            // Without a list any word goes: a list of that word alone.
+            const std::string word = upper(t.text);
+            auto* e = want.keywords != nullptr ? new EnumDTO(const_cast<EnumListSrun*>(want.keywords))
+                                               : new EnumDTO(word.c_str());
             ParseStatusSrun st;
             e->setValue(t.text.c_str(), st);
             if (st.state() != ParseStatusSrun::SuccessSrun) {
@@ -627,7 +478,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     const bool common = input.isCommon() == TrueSrun;
     HeaderSrun header;   // canonical, long form: what the actions read
     HeaderSrun full = input;
-    const PackageIABSrun* iab = nullptr;
+    const IABSrun* iab = nullptr;
     if (tree != nullptr) {
         // A relative header after ";" first names a sibling of the previous one.
         if (!common && input.isAbsolute() == FalseSrun && message.path.numKeywords() > 0 &&
@@ -655,10 +506,12 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         --end;
     const std::string arguments = text.substr(args, end - args);
 
-    const CommandRecordSrun* record = iab->currentIAB(&header);
-    if (record == nullptr) {
+    const CommandIABSrun* command = iab->currentIAB(&header);
+    const auto* recordIAB = dynamic_cast<const RecordIABSrun*>(command);
+    const CommandRecordSrun* record = recordIAB != nullptr ? recordIAB->legacyRecord() : nullptr;
+    if (recordIAB != nullptr && record == nullptr) {
         // Text actions of the least form.
-        TextActionSrun textAction = query ? iab->textQuery : iab->textSet;
+        TextActionSrun textAction = recordIAB->textAction(query);
         if (textAction == nullptr) {
             status.setError(kEventUndefinedHeader, nullptr, 0);
             return;
@@ -666,12 +519,21 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         textAction(this, driver, text.substr(0, length).c_str(), arguments.c_str(), status);
         return;
     }
-    if ((query && !record->query) || (!query && !record->set)) {
+    if ((query ? iab->hasQueryAction(&header) : iab->hasCommandAction(&header)) == FalseSrun) {
         status.setError(kEventUndefinedHeader, nullptr, 0);
         return;
     }
+    // A supplement package may have no current member; its members' actions
+    // still run, without a suffix check.
+    if (record == nullptr && command != nullptr) {
+        command->dispatchHSV(this, &header, status);
+        if (!status.isSuccess())
+            return;
+    }
     DTOListSrun argList;
-    const GrammarWordSrun* grammar = query ? record->queryGrammar : record->setGrammar;
+    const GrammarWordSrun* grammar = record != nullptr ? (query ? record->queryGrammar : record->setGrammar)
+                                     : query           ? iab->queryDTONode(&header)
+                                                       : iab->commandDTONode(&header);
     // The grammar's objects are released through the processor's list, whatever
     // the action does.
     UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
@@ -680,7 +542,9 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         if (!status.isSuccess())
             return;
     }
-    const std::vector<ArgSpecSrun>& wanted = query ? record->queryArgs : record->setArgs;
+    static const std::vector<ArgSpecSrun> kNoArguments;
+    const std::vector<ArgSpecSrun>& wanted =
+        record == nullptr ? kNoArguments : query ? record->queryArgs : record->setArgs;
     std::vector<Token> tokens;
     int32_t error = 0;
     if (grammar == nullptr)
@@ -703,13 +567,19 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
         return;
     }
     if (!query) {
-        record->set(this, &argList, driver, &header, status);
+        if (record != nullptr)
+            record->set(this, &argList, driver, &header, status);
+        else
+            iab->dispatchCA(this, &argList, driver, &header, status);
         return;
     }
     message.queried = true;
     driver->signalMEPL(ValidQuerySignalSrun);
     DTOListSrun responses;
-    record->query(this, &argList, &responses, driver, &header, status);
+    if (record != nullptr)
+        record->query(this, &argList, &responses, driver, &header, status);
+    else
+        iab->dispatchQA(this, &argList, &responses, driver, &header, status);
     if (status.state() == ParseStatusSrun::ErrorSrun || responses.count() == 0)
         return;
     std::string out;
@@ -757,8 +627,11 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         unit.clear();
         if (status.state() == ParseStatusSrun::ErrorSrun) {
             failed = true;
-            if (!stopOnError && status.type() == EEI_ERROR_SRUN)
+            if (!stopOnError && status.type() == EEI_ERROR_SRUN) {
                 statusHandler->addEvent(status, driver);
+                // Execution and device-dependent errors leave the rest of the message to run.
+                failed = statusHandler->shouldResyncOnError(status) == TrueSrun;
+            }
         }
     };
 
@@ -831,8 +704,9 @@ bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool
         }
         if (msg.getType() == NoMsgSrun || msg.getType() == FreeObjMsgSrun)
             continue;
-        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun) {
-            endOfInput = msg.getType() == EOFMsgSrun;
+        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun || msg.getType() == EOMMsgSrun) {
+            // EOM ends a nested run (an alias or trigger text) as EOF ends a channel's.
+            endOfInput = msg.getType() != EOIMsgSrun;
             finishUnit(msg);
             break;
         }

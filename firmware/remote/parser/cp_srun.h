@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/parse_tree_srun.h"
 
 class CPSrun;
 class GenericDriverSrun;
@@ -63,99 +65,26 @@ struct CommandRecordSrun {
     const GrammarWordSrun* queryGrammar = nullptr;
 };
 
-class BufferStreamSrun;
-
-// Construction error of a keyword tree: a code (0 none) and a detail text.
-class PTErrorSrun {
+// A command of the stand-in tables (above) or text actions of the least form, as
+// an attachment of the keyword tree: settable and queryable as its actions say.
+class RecordIABSrun : public CommandIABSrun {
 public:
-    explicit PTErrorSrun(int32_t code = 0) : code(code) {}
-    bool hasError() const { return code != 0 || !text.empty(); }
-    // Copies the code's text, the detail and a newline (or the free text) into
-    // buffer (at least 256 bytes) and returns buffer.
-    const char* getErrorString(char* buffer) const;
-    void setError(const std::string& message) { text = message; }
-    void init(int32_t errorCode, const char* detail = nullptr);
-    // The detail is the part of the definition read, "^", then the part unread.
-    void init(int32_t errorCode, BufferStreamSrun& stream);
-    int32_t errorCode() const { return code; }
-    const char* detail() const { return text.c_str(); }
+    RecordIABSrun(const CommandRecordSrun* record, int32_t package);
+    ~RecordIABSrun() override;
+    const CommandRecordSrun* legacyRecord() const override { return legacy; }
+    void buildDTOPool(DTOPoolSrun* pool) const override;
+    // Sets a text action of one form; false when that form has one already.
+    bool setTextAction(bool query, TextActionSrun action);
+    TextActionSrun textAction(bool query) const { return query ? textQuery : textSet; }
 
 private:
-    int32_t code;
-    std::string text;
-};
-
-// A text action of the least form: the unit's text after the header.
-typedef void (*TextActionSrun)(CPSrun* processor, GenericDriverSrun* driver, const char* header,
-                               const char* arguments, ParseStatusSrun& status);
-
-// The definitions of one header by package number.
-class PackageIABSrun {
-public:
-    // The only definition; for a header several packages define, the one of the
-    // package CurrentInstrumentPackage names (null when it defines none).
-    const CommandRecordSrun* currentIAB(const HeaderSrun* header) const;
-    std::vector<const CommandRecordSrun*> definitions;
-    TextActionSrun textSet = nullptr;   // used when no record defines the header
+    void updateMask();
+    const CommandRecordSrun* legacy;   // owned; null for text actions
+    uint32_t* words;                   // owned record words
+    TextActionSrun textSet = nullptr;
     TextActionSrun textQuery = nullptr;
 };
 
-// A command-group loader: adds its headers to the tree under the package number,
-// leaving the first failure in the error.
-typedef void (*PackageLoaderSrun)(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error);
-
-// The keyword tree: command records by header.
-class ParseTreeSrun {
-public:
-    // Text actions of the least form: the unit's text after the header.
-    typedef TextActionSrun ActionSrun;
-
-    ParseTreeSrun();
-    ~ParseTreeSrun();
-    ParseTreeSrun(const ParseTreeSrun&) = delete;
-    ParseTreeSrun& operator=(const ParseTreeSrun&) = delete;
-
-    // Calls the loader with the tree, the number and the error.
-    void loadPackage(PackageLoaderSrun loader, int32_t package, PTErrorSrun* error);
-    // False (and a text in error when given) when the definition is malformed or
-    // the package defines the header already.
-    bool addCommand(const CommandRecordSrun& record, PTErrorSrun* error = nullptr);
-
-    // A text action for both forms of a header (package 0).
-    bool addHeader(const char* header, ActionSrun action);
-    ActionSrun find(const char* header) const;   // null when undefined
-
-    // The definitions matching a parsed header's keywords, level by level from
-    // the root; canonical receives the header in the definitions' long form with
-    // the input's suffixes and flags. Null when undefined.
-    const PackageIABSrun* match(const HeaderSrun& input, HeaderSrun& canonical) const;
-    // The short canonical form of a header match accepted (responses when the
-    // verbose flag is clear); false when the header is undefined.
-    bool shortHeader(const HeaderSrun& input, HeaderSrun& canonical) const;
-    int numHeaders() const;
-    // Adds the objects of every "s" slot of every record's grammars to a
-    // processor's pool (dto_node_helper_srun.h).
-    void buildDTOPool(DTOPoolSrun* pool) const;
-
-private:
-    struct Node;
-    // The node of the command the header names; null when undefined.
-    const Node* findLeaf(const HeaderSrun& input) const;
-    Node* root;
-    int headerCount = 0;
-};
-
-// Alias names and their texts (names compared without regard to case).
-class AliasesSrun {
-public:
-    void define(const char* name, const char* text);
-    const char* find(const char* name) const;   // null when undefined
-    void remove(const char* name);
-    int count() const { return static_cast<int>(aliases.size()); }
-
-private:
-    std::map<std::string, std::string> aliases;
-};
 
 class CPSrun {
 public:

@@ -187,58 +187,6 @@ private:
 };
 
 class GenericDriverSrun;
-class EEInfoSrun;
-
-// The status model of one command processor: the status byte (register 3) with its
-// service-request enable mask, the standard event status register (register 2)
-// with its enable mask, the device event status enable mask and the event queue.
-// A change of the status byte or of its enable mask is reported to the driver
-// (setRegisters) under the handler's lock, so that status frames never interleave.
-class StatusHandlerSrun {
-public:
-    static constexpr int kStandardEvent = 2;
-    static constexpr int kStatusByte = 3;
-    static constexpr int kServiceRequestEnable = 3;
-    static constexpr int kNumRegisters = 4;
-    static constexpr int kQueueCapacity = 128;
-    static constexpr int kNoStandardBit = 8;
-
-    StatusHandlerSrun();
-    ~StatusHandlerSrun();
-    StatusHandlerSrun(const StatusHandlerSrun&) = delete;
-    StatusHandlerSrun& operator=(const StatusHandlerSrun&) = delete;
-
-    void setBit(int reg, int bit, DriverSrun* driver);
-    void clearBit(int reg, int bit, DriverSrun* driver);
-    // Register 2 (standard event status enable) or 3 (service request enable).
-    void setRegisterEnableMask(int reg, uint8_t mask, DriverSrun* driver);
-    uint8_t getRegister(int reg);
-    uint8_t getEnableMask(int reg);
-
-    // Records an error or event: unless its standard event bit is off in the device
-    // event status enable mask, latches that bit and queues the record (a full
-    // queue keeps its oldest entries and ends in "Queue overflow").
-    void addEvent(const EEInfoSrun& info, DriverSrun* driver);
-    // Takes the oldest queued record; an empty queue gives code 0.
-    void getEvent(EEInfoSrun& info, DriverSrun* driver);
-    int numEvents();
-    // The register bit an event code sets; kNoStandardBit for none.
-    static int getStandardEventBit(int32_t code);
-
-    // Device event status enable mask (DESE); 255 at construction.
-    uint16_t deviceEventEnable = 255;
-
-private:
-    void change(int reg, int bit, bool set, DriverSrun* driver);
-    void summarise();   // caller holds the lock
-    void report(uint8_t statusBefore, uint8_t enableBefore, DriverSrun* driver);
-
-    vx_sem_t lock;
-    uint8_t registers[kNumRegisters] = {};
-    uint8_t serviceRequestEnable = 0;
-    uint8_t standardEventEnable = 0;
-    struct EventQueue* queue;
-};
 
 // Base of the concrete drivers: every operation above in terms of the twelve
 // primitives (…Srun) that a concrete driver supplies, in this order.

@@ -3,6 +3,7 @@
 // the notice that a block argument is still arriving. Declared here so that the
 // parser never includes the host link; the host link defines them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "posixLib.h"
@@ -48,3 +49,8 @@ void RSTActionSrun(CPSrun* processor);
 
 // Marks the first registered processor running on the driver as receiving a block.
 void gpibStartAsynchXfer(GenericDriverSrun* driver);
+
+// The remote channels' bounded allocation: null once its tries are spent, so a
+// caller must cope with no memory.
+void* GpibMalloc(size_t size);
+void GpibFree(void* memory);

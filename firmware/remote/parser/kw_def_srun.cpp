@@ -5,6 +5,7 @@
 #include "platform/sys_assert.h"
 #include "remote/parser/buffer_stream_srun.h"
 #include "remote/parser/cp_srun.h"
+#include "remote/parser/parse_tree_srun.h"
 #include "remote/parser/help_buffer_srun.h"
 
 namespace {

@@ -150,21 +150,3 @@ private:
     int32_t count = 0;
     const KWDefSrun* levels[MAX_KW_IN_HEADER_SRUN] = {};
 };
-
-// A node of the keyword tree as the definitions see it: its keyword definition
-// (null at the root) and its parent.
-class ParseTreeNodeSrun {
-public:
-    ParseTreeNodeSrun(KWDefSrun* kwDef, ParseTreeNodeSrun* parent) : kwDef(kwDef), parent(parent) {}
-    virtual ~ParseTreeNodeSrun() { delete kwDef; }
-    ParseTreeNodeSrun(const ParseTreeNodeSrun&) = delete;
-    ParseTreeNodeSrun& operator=(const ParseTreeNodeSrun&) = delete;
-
-    const KWDefSrun* getKWDef() const { return kwDef; }
-    ParseTreeNodeSrun* getParent() const { return parent; }
-    BoolSrun isRootNode() const { return kwDef == nullptr && parent == nullptr ? TrueSrun : FalseSrun; }
-
-private:
-    KWDefSrun* kwDef;   // owned; null at the root
-    ParseTreeNodeSrun* parent;
-};

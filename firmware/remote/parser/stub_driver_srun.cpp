@@ -26,3 +26,14 @@ void StubDriverSrun::putBufSrun(const char*, int32_t) { SYS_ASSERT(!"StubDriverS
 void StubDriverSrun::putBufCopySrun(const char*, int32_t) { SYS_ASSERT(!"StubDriverSrun has no output"); }
 
 void StubDriverSrun::sendMsgSrun(const DriverMsgSrun&) { SYS_ASSERT(!"StubDriverSrun has no output"); }
+
+StubDriverSrun::StubDriverSrun() : GenericDriverSrun(nullptr), opcEvent(semBCreate(SEM_Q_FIFO, SEM_EMPTY))
+{
+    SYS_ASSERT(opcEvent != nullptr);
+}
+
+StubDriverSrun::~StubDriverSrun() { semDelete(opcEvent); }
+
+void StubDriverSrun::signalOPCSrun() { semGive(opcEvent); }
+
+void StubDriverSrun::waitOnOPCSrun() { semTake(opcEvent, WAIT_FOREVER); }

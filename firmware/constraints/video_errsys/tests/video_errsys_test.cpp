@@ -13,6 +13,7 @@
 #include "mathmeas/compiler/math_syntax_error.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "remote/parser/stub_driver_srun.h"
 #include "timebase_fixture.h"
 
@@ -40,6 +41,7 @@ std::vector<int32_t> events()
 {
     std::vector<int32_t> codes;
     EEInfoSrun info;
+    listener.getStatusHandler()->syncQueueSESR(&listenerDriver);
     for (;;) {
         listener.getStatusHandler()->getEvent(info, &listenerDriver);
         if (info.errorCode() == kEventQueueEmpty)

@@ -23,6 +23,7 @@
 #include "remote/parser/enum_list_srun.h"
 #include "remote/parser/header_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "paramdb/tmgr_constraint_call.h"
 #include "tmgr_test_support.h"
 
@@ -84,6 +85,7 @@ struct Channel {
     std::vector<std::pair<int32_t, std::string>> events()
     {
         std::vector<std::pair<int32_t, std::string>> all;
+        cp.getStatusHandler()->syncQueueSESR(&driver);
         while (cp.getStatusHandler()->numEvents() > 0) {
             EEInfoSrun e;
             cp.getStatusHandler()->getEvent(e, &driver);

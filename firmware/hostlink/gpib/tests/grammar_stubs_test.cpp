@@ -10,6 +10,7 @@
 #include "hostlink/gpib/grammar_stubs.h"
 #include "hostlink/gpib/opc_state_machine.h"
 #include "hostlink/gpib/semaphore_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "opc_driver_fixture.h"
 #include "remote/commands/gpib_misc.h"
 #include "taskLib.h"
@@ -100,6 +101,7 @@ TEST(Registry, PowerOnReachesEveryProcessorRegisteredAtThatMoment)
     // gpibReportEvent carries the detail text.
     gpibReportEvent(&first.processor, &first.driver, 472, "speed");
     EEInfoSrun info;
+    first.processor.getStatusHandler()->syncQueueSESR(&first.driver);
     first.processor.getStatusHandler()->getEvent(info, &first.driver);
     EXPECT_EQ(info.errorCode(), 472);
     EXPECT_STREQ(info.secondaryString(), "speed");
@@ -225,6 +227,7 @@ TEST(TriggerHook, RunsTheDefinedTriggerTextAndReportsItsErrorUntilResetClearsIt)
         EXPECT_EQ(status.isError(), !c.events.empty());
         std::vector<int32_t> codes;
         EEInfoSrun info;
+        handler->syncQueueSESR(&driver);
         for (handler->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
              handler->getEvent(info, &driver))
             codes.push_back(info.errorCode());
@@ -235,6 +238,7 @@ TEST(TriggerHook, RunsTheDefinedTriggerTextAndReportsItsErrorUntilResetClearsIt)
     std::memset(GpibMisc_ddtCmd, 'A', kDdtCmdSize);
     GETActionSrun(&processor, &driver, status);
     EXPECT_TRUE(status.isError());
+    handler->syncQueueSESR(&driver);
     EXPECT_EQ(handler->numEvents(), 1);
     EEInfoSrun taken;
     handler->getEvent(taken, &driver);
@@ -247,6 +251,7 @@ TEST(TriggerHook, RunsTheDefinedTriggerTextAndReportsItsErrorUntilResetClearsIt)
     GETActionSrun(&processor, &driver, status);
     EXPECT_EQ(status.state(), ParseStatusSrun::SuccessSrun);
     EXPECT_EQ(triggerRuns, 0);
+    handler->syncQueueSESR(&driver);
     EXPECT_EQ(handler->numEvents(), 0) << "an empty text reports nothing";
 }
 

@@ -11,6 +11,7 @@
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 class OpcDriver : public StubDriverSrun {
 public:
@@ -47,6 +48,7 @@ struct TestChannel {
     {
         std::vector<int32_t> codes;
         EEInfoSrun info;
+        processor.getStatusHandler()->syncQueueSESR(&driver);
         for (;;) {
             processor.getStatusHandler()->getEvent(info, &driver);
             if (info.errorCode() == kEventQueueEmpty)

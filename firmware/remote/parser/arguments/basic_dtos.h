@@ -1,5 +1,5 @@
 // The argument kinds the command set uses until each gets its full reading
-// rules: numbers, non-decimal numbers, strings, blocks, booleans and keywords.
+// rules: numbers, non-decimal numbers, strings and blocks.
 // The stand-in command processor builds them from a unit's text; each writes its
 // response as a copied text (so it is released as soon as it is queued).
 #pragma once
@@ -7,12 +7,13 @@
 #include <string>
 
 #include "remote/parser/arguments/dto_base.h"
+// The kinds that have their own files, for the users of this header.
+#include "remote/parser/arguments/bool_dto.h"
+#include "remote/parser/arguments/enum_dto.h"
 #include "remote/parser/arguments/non_decimal_dto.h"
 #include "remote/parser/arguments/nrf_array_dto.h"
 #include "remote/parser/arguments/nrf_dto.h"
 #include "remote/parser/arguments/numeric_dto.h"
-
-class EnumListSrun;
 
 // The common part of these kinds: the remote form as text, written as a copy.
 class TextFormDTO : public DTO {
@@ -71,47 +72,14 @@ private:
     std::string bytes;
 };
 
-// On or off ("1"/"0" out; ON, OFF or a number in).
-class BoolDTO : public TextFormDTO {
+// Response text written as it stands, without quotes (an identification).
+class ArbAsciiDTO : public TextFormDTO {
 public:
-    explicit BoolDTO(bool value = false) : value(value) {}
-    DTOClassSrun classType() const override { return boolDTO; }
-    BoolDTO* asBoolDTO() override { return this; }
-    void format(std::string& out) const override { out += value ? '1' : '0'; }
-
-    bool value;
-};
-
-// A keyword out of a list. A "?" as a list keyword's last character stands for the
-// digit 0. As an argument its value is the list keyword the input matched; as a
-// response it writes its value's short form (the leading part before the first
-// lower-case letter), so a value given in upper case goes out whole.
-class EnumDTO : public TextFormDTO {
-public:
-    // A list of one keyword (responses), or a shared list (arguments; not owned).
-    explicit EnumDTO(const char* keyword);
-    explicit EnumDTO(const EnumListSrun* list);
-    ~EnumDTO() override;
-
-    DTOClassSrun classType() const override { return enumDTO; }
-    EnumDTO* asEnumDTO() override { return this; }
-    void format(std::string& out) const override;
-
-    // Matches the keyword against the list (short or long form, any case); sets the
-    // value and success, or error 224 and leaves the value.
-    void setValue(const char* keyword, ParseStatusSrun& status);
-    // The matched keyword's long form in upper case, "?" written as 0, cut to fit.
-    void getLongValue(char* buffer, int32_t size) const;
-    // Whether a keyword (short or long form, any case) names the matched one.
-    bool isMatch(const char* keyword) const;
-    const char* getValue() const { return value.c_str(); }
-
-    // True when input names the list keyword def (short or long form, any case).
-    static bool keywordMatches(const char* def, const char* input);
+    explicit ArbAsciiDTO(const char* text) : text(text != nullptr ? text : "") {}
+    DTOClassSrun classType() const override { return arbAsciiDTO; }
+    ArbAsciiDTO* asArbAsciiDTO() override { return this; }
+    void format(std::string& out) const override { out += text; }
 
 private:
-    const EnumListSrun* list;
-    EnumListSrun* ownList = nullptr;
-    std::string value;   // the list keyword as written in the list, or the given value
+    std::string text;
 };
-

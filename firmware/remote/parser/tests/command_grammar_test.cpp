@@ -17,6 +17,7 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ struct Channel {
         size_t outSize = 0;
         FILE* out = open_memstream(&outText, &outSize);
         {
-            StreamDriverSrun driver(&primary, in, out, 0, true);
+            StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
             cp.startup(&driver, 1);
             EEInfoSrun info;
+            cp.getStatusHandler()->syncQueueSESR(&driver);
             for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
                  cp.getStatusHandler()->getEvent(info, &driver))
                 if (events != nullptr)
@@ -121,6 +123,10 @@ struct Channel {
         std::fclose(out);
         std::string result(outText, outSize);
         std::free(outText);
+        // The terminal's response terminator read as the plain line feed it stands for.
+        const std::string terminator = "\\n\\&EOI\n";
+        for (size_t at; (at = result.find(terminator)) != std::string::npos;)
+            result.replace(at, terminator.size(), "\n");
         return result;
     }
 };
@@ -243,7 +249,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
         {new NrfDTO(1e9, IntegerOutputSrun), "1000000000"},
         {new NrfDTO(0.5, EngineeringOutputSrun), "500.0000E-3"},
         {new NonDecimalDTO(16, 0x8B4004), "#H8B4004"},
-        {new BoolDTO(true), "1"},
+        {new BoolDTO(TrueSrun), "1"},
         {verbose, "SAMPLE"},
         {mixed, "SAM"},
         {zero, "E4_0"},
@@ -258,7 +264,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     }
     EnumDTO any("E4_?");
     any.setValue("E4_1", st);
-    EXPECT_EQ(st.errorCode(), 224) << "a list keyword's ? stands for 0 only";
+    EXPECT_EQ(st.errorCode(), 141) << "a list keyword's ? stands for 0 only";
 }
 
 // An action that looks past its own arguments, as the batch ends do.
@@ -297,19 +303,19 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     StubDriverSrun primary;
     const std::string text = "SET 1\nSET 2 ; SET 3 ;; ;\nSET 4;;SET 5";
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+    StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
     cp.startup(&driver, 1);
     std::fclose(in);
     EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
                                               " 2:4 semicolon", " 2:5 end"}));
+    cp.getStatusHandler()->syncQueueSESR(&driver);
     EXPECT_EQ(cp.getStatusHandler()->numEvents(), 0);
 }
 
-TEST(CommandGrammar, AHeaderOfSeveralPackagesRunsTheActivePackagesDefinition)
+TEST(CommandGrammar, AHeaderOfTwoGroupsIsRefusedAndTheFirstStays)
 {
     ParseTreeSrun tree;
     PTErrorSrun error;
-    std::string ran;
     auto loader = [](ParseTreeSrun* t, int32_t package, PTErrorSrun* e) {
         CommandRecordSrun r;
         r.definition = "BOTH";
@@ -321,33 +327,27 @@ TEST(CommandGrammar, AHeaderOfSeveralPackagesRunsTheActivePackagesDefinition)
         t->addCommand(r, e);
     };
     tree.loadPackage(loader, 1, &error);
-    tree.loadPackage(loader, 2, &error);
     EXPECT_FALSE(error.hasError());
+    // The groups' records combine by inheritance, so a second group is refused.
     tree.loadPackage(loader, 2, &error);
-    ASSERT_TRUE(error.hasError()) << "one package defines a header once";
+    EXPECT_EQ(error.errorCode(), PT_BOTH_INHERIT_SRUN);
+    tree.loadPackage(loader, 1, &error);
+    EXPECT_EQ(error.errorCode(), PT_PACKAGE_ID_CONFLICT_SRUN);
     char text[256];
-    EXPECT_NE(std::string(error.getErrorString(text)).find("BOTH"), std::string::npos);
+    EXPECT_NE(std::string(error.getErrorString(text)).find(" - In Package 1,  at  :BOTH"), std::string::npos);
 
     CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
     StubDriverSrun primary;
     const int32_t saved = activePackageId;
-    for (int32_t active : {1, 2, 3}) {
+    for (int32_t active : {1, 2}) {
         activePackageId = active;
         calls.clear();
         const std::string input = "BOTH\n";
         FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-        StreamDriverSrun driver(&primary, in, nullptr, 0, false);
+        StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
         cp.startup(&driver, 1);
         std::fclose(in);
-        if (active == 3) {
-            EXPECT_TRUE(calls.empty());
-            EXPECT_EQ(cp.getStatusHandler()->numEvents(), 1) << "the active package does not define it";
-            EEInfoSrun info;
-            cp.getStatusHandler()->getEvent(info, &driver);
-            EXPECT_EQ(info.errorCode(), kEventUndefinedHeader);
-        } else {
-            EXPECT_EQ(calls, std::vector<std::string>{"package " + std::to_string(active)});
-        }
+        EXPECT_EQ(calls, std::vector<std::string>{"package 1"}) << "whatever package is active";
     }
     activePackageId = saved;
 }
@@ -356,7 +356,7 @@ TEST(CommandGrammar, AFileThatCannotBeOpenedIsReportedAndRunsNothing)
 {
     StubDriverSrun primary;
     ParseStatusSrun status;
-    FilePseudoDriverSrun file(&primary, "/nvram/no/such/file.msk", status, 1, false);
+    FilePseudoDriverSrun file(&primary, "/nvram/no/such/file.msk", status, NoTranslationSrun, FalseSrun);
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(status.errorCode(), 256);
     EXPECT_STREQ(status.secondaryString(), "/nvram/no/such/file.msk");

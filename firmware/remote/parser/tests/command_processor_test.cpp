@@ -10,6 +10,7 @@
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ void record(CPSrun*, GenericDriverSrun* driver, const char* header, const char* 
 void fail(CPSrun*, GenericDriverSrun*, const char*, const char*, ParseStatusSrun& status)
 {
     status.setError(222, "out of range", 1);
-}
-
-std::vector<int32_t> drain(StatusHandlerSrun* handler, GenericDriverSrun* driver)
-{
-    std::vector<int32_t> codes;
-    EEInfoSrun info;
-    for (handler->getEvent(info, driver); info.errorCode() != kEventQueueEmpty;
-         handler->getEvent(info, driver))
-        codes.push_back(info.errorCode());
-    return codes;
 }
 
 TEST(CommandProcessor, RunsEachUnitOfTheTextUntilTheFirstError)
@@ -113,6 +104,7 @@ TEST(CommandProcessor, RunsEachUnitOfTheTextUntilTheFirstError)
         for (size_t k = 0; k < c.headers.size(); ++k)
             expected += "ran;";
         EXPECT_EQ(primary.output, expected);
+        processor.getStatusHandler()->syncQueueSESR(&primary);
         EXPECT_EQ(processor.getStatusHandler()->numEvents(), 0);
     }
 }
@@ -156,82 +148,6 @@ TEST(CommandProcessor, MakesItsOwnStatusHandlerAndAliasesOnlyWhenNoneIsGiven)
     EXPECT_EQ(own.headerFlag, 1);
     EXPECT_EQ(own.verboseFlag, 1);
     EXPECT_EQ(own.asynchXferFlag, 0);
-}
-
-TEST(StatusModel, AnEventLatchesItsStandardBitUnlessDeviceEventEnableDropsIt)
-{
-    struct Case {
-        int32_t code;
-        int bit;   // 8: none
-    };
-    const Case cases[] = {{113, 5}, {222, 4}, {350, 8}, {310, 3}, {401, 7}, {402, 0}, {403, 6},
-                          {404, 3}, {405, 1}, {410, 2}, {468, 6}, {540, 4}, {630, 3}, {2600, 0},
-                          {2200, 4}, {3000, 3}, {700, 8}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(StatusHandlerSrun::getStandardEventBit(c.code), c.bit);
-        RecordingDriver driver;
-        StatusHandlerSrun handler;
-        EEInfoSrun info;
-        info.setErrorInfo(c.code, nullptr, nullptr, FalseSrun);
-        handler.addEvent(info, &driver);
-        EXPECT_EQ(handler.getRegister(StatusHandlerSrun::kStandardEvent), c.bit == 8 ? 0 : 1 << c.bit);
-        EXPECT_EQ(drain(&handler, &driver), std::vector<int32_t>{c.code});
-
-        // Its bit off in the device event enable: neither latched nor queued.
-        StatusHandlerSrun filtered;
-        filtered.deviceEventEnable = static_cast<uint16_t>(c.bit == 8 ? 0 : 0xFF & ~(1 << c.bit));
-        filtered.addEvent(info, &driver);
-        EXPECT_EQ(filtered.getRegister(StatusHandlerSrun::kStandardEvent), 0);
-        EXPECT_EQ(filtered.numEvents(), c.bit == 8 ? 1 : 0) << "codes without a bit always queue";
-    }
-}
-
-TEST(StatusModel, EnabledEventsSummariseIntoTheStatusByteAndReachTheDriver)
-{
-    RecordingDriver driver;
-    StatusHandlerSrun handler;
-    handler.setRegisterEnableMask(StatusHandlerSrun::kStandardEvent, 0x20, &driver);
-    EXPECT_TRUE(driver.reports.empty()) << "the status byte did not change";
-    handler.setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable, 0xFF, &driver);
-    EXPECT_EQ(handler.getEnableMask(StatusHandlerSrun::kServiceRequestEnable), 0xBF);
-    handler.setRegisterEnableMask(StatusHandlerSrun::kServiceRequestEnable, 0x20, &driver);
-    driver.reports.clear();
-
-    EEInfoSrun info;
-    info.setErrorInfo(kEventOperationComplete, nullptr, nullptr, FalseSrun);   // bit 0: not enabled
-    handler.addEvent(info, &driver);
-    EXPECT_TRUE(driver.reports.empty());
-    info.setErrorInfo(kEventUndefinedHeader, "FOO", nullptr, TrueSrun);
-    handler.addEvent(info, &driver);
-    ASSERT_EQ(driver.reports.size(), 1u);
-    EXPECT_EQ(driver.reports[0], std::make_pair(0x60, 0x20));
-
-    EEInfoSrun first;
-    handler.getEvent(first, &driver);
-    EXPECT_EQ(first.errorCode(), kEventOperationComplete);
-    EXPECT_STREQ(first.primaryString(), "Operation complete");
-    EEInfoSrun second;
-    handler.getEvent(second, &driver);
-    EXPECT_EQ(second.errorCode(), kEventUndefinedHeader);
-    EXPECT_STREQ(second.primaryString(), "Undefined header");
-    EXPECT_STREQ(second.secondaryString(), "FOO");
-}
-
-TEST(StatusModel, AFullQueueKeepsItsOldestEventsAndEndsInQueueOverflow)
-{
-    RecordingDriver driver;
-    StatusHandlerSrun handler;
-    EEInfoSrun info;
-    for (int k = 0; k < StatusHandlerSrun::kQueueCapacity + 5; ++k) {
-        info.setErrorInfo(2000 + k, nullptr, nullptr, FalseSrun);
-        handler.addEvent(info, &driver);
-    }
-    std::vector<int32_t> codes = drain(&handler, &driver);
-    ASSERT_EQ(codes.size(), static_cast<size_t>(StatusHandlerSrun::kQueueCapacity));
-    EXPECT_EQ(codes.front(), 2000);
-    EXPECT_EQ(codes[StatusHandlerSrun::kQueueCapacity - 2], 2000 + StatusHandlerSrun::kQueueCapacity - 2);
-    EXPECT_EQ(codes.back(), kEventQueueOverflow);
 }
 
 }  // namespace

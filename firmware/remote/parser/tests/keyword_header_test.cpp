@@ -168,7 +168,7 @@ TEST(HeaderDefinition, RefusesMalformedTextsWithCodeAndPosition)
     h.init(":ACQ:M$ODE", error);
     EXPECT_STREQ(error.detail(), ":ACQ:M$^ODE") << "the part read, then the part not read";
     char text[256];
-    EXPECT_STREQ(error.getErrorString(text), "Illegal keyword definition :ACQ:M$^ODE\n");
+    EXPECT_STREQ(error.getErrorString(text), "Illegal keyword definition:ACQ:M$^ODE\n");
 
     h.init(":ALIas[:STATE]", error);
     EXPECT_EQ(h.minSize(), 1);

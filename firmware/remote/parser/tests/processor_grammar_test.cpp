@@ -15,6 +15,7 @@
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/status_handler_srun.h"
 #include "test_dto_kinds.h"
 
 using namespace dtotest;
@@ -76,9 +77,10 @@ struct Channel {
         size_t outSize = 0;
         FILE* out = open_memstream(&outText, &outSize);
         {
-            StreamDriverSrun driver(&primary, in, out, 0, true);
+            StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
             cp->startup(&driver, 1);
             EEInfoSrun info;
+            cp->getStatusHandler()->syncQueueSESR(&driver);
             for (cp->getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
                  cp->getStatusHandler()->getEvent(info, &driver))
                 events.push_back(info.errorCode());

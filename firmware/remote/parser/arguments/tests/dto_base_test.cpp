@@ -67,7 +67,7 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     NrfArrayDTO array(2, IntegerOutputSrun);
     StringBufDTO string;
     BlockDTO block;
-    BoolDTO boolean;
+    BoolDTO boolean(FalseSrun);
     EnumDTO word("ON");
     Counts counts;
     NumberKind own(&counts);
