@@ -13,6 +13,7 @@
 #include "remote/parser/arguments/nrf_array_dto.h"
 #include "remote/parser/arguments/nrf_dto.h"
 #include "remote/parser/arguments/numeric_dto.h"
+#include "remote/parser/arguments/suffix_dto.h"
 #include "remote/parser/ee_info_srun.h"
 
 using parsertest::MemoryDriverSrun;
@@ -152,6 +153,66 @@ TEST(NrfDTOParse, AnEventBeforeOrInsideTheNumberBecomesTheStatus)
         EXPECT_TRUE(status.isEvent());
         EXPECT_EQ(status.eventCode(), GETMsgSrun);
     }
+}
+
+TEST(NrfDTOParse, AUnitMultipliesTheValueAndStaysAttachedUntilReleased)
+{
+    struct Row {
+        const char* input;
+        Outcome outcome;
+        double value;
+        const char* unit;   // the attached unit's name; null: none attached
+    } rows[] = {
+        {"5 mV\n", {0, nullptr}, 5e-3, "V"},
+        {"2KHZ\n", {0, nullptr}, 2e3, "HZ"},
+        {"1.5MHZ\n", {0, nullptr}, 1.5e6, "HZ"},
+        {"-4V\n", {0, nullptr}, -4.0, "V"},
+        {"5\n", {0, nullptr}, 5.0, nullptr},   // no unit: the number alone
+        {"5W\n", {130, "Unrecognized suffix"}, 0, nullptr},
+        {"3 XV\n", {102, "Invalid Suffix Multiplier"}, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.input);
+        MemoryDriverSrun driver;
+        driver.input(r.input);
+        // Dynamic: released by the number, it deletes itself.
+        auto* unit = new SuffixDTO("V", "HZ");
+        unit->makeDynamic();
+        NrfDTO n;
+        ParseStatusSrun status;
+        n.parse(&driver, status, unit);
+        expectOutcome(status, r.outcome);
+        if (r.unit == nullptr) {
+            EXPECT_EQ(n.fetchSuffix(), nullptr);
+        } else {
+            ASSERT_EQ(n.fetchSuffix(), unit);
+            EXPECT_STREQ(unit->getSuffix(), r.unit);
+            n.selfCheck();
+        }
+        if (r.outcome.code == 0) {
+            EXPECT_DOUBLE_EQ(n.fetchValue(), r.value);
+            n.parseToPDUS(&driver, status);
+            EXPECT_TRUE(status.isSuccess());
+        }
+        n.deleteDynamicSubDTOs();
+        EXPECT_EQ(n.fetchSuffix(), nullptr);
+    }
+
+    // A second reading releases the unit of the first.
+    MemoryDriverSrun driver;
+    driver.input("1V,2\n");
+    auto* first = new SuffixDTO("V");
+    first->makeDynamic();
+    NumericDTO n;
+    ParseStatusSrun status;
+    n.parse(&driver, status, first);
+    ASSERT_EQ(n.fetchSuffix(), first);
+    driver.consumeMsg();
+    n.parse(&driver, status, nullptr);
+    EXPECT_TRUE(status.isSuccess());
+    EXPECT_EQ(n.fetchSuffix(), nullptr);
+    EXPECT_TRUE(n.isReal());
+    EXPECT_EQ(n.fetchValue(), 2.0);
 }
 
 TEST(NrfDTOConversions, RoundHalfAwayFromZeroAndSaturateOutsideTheType)
