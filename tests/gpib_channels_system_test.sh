@@ -28,7 +28,7 @@ expect() { grep -qxF -- "$2" "$work/$1.out" || { cat "$work/$1.out"; fail "$3"; 
 expect tty "MVL,MVLSCOPE,0,CF:91.1CT" "*IDN? was not answered on the terminal"
 expect tty ":BATCHING 1" "the terminal does not answer with its header in long form"
 expect tty ':ALLEV 113,"Undefined header"' "the undefined header is not in the terminal's event queue"
-expect tty ":CH1:POS 5.0000000E-01" "a set before a query of one message is not seen, or the short form is not used"
+expect tty ":CH1:POS 500.0000E-3" "a set before a query of one message is not seen, or the short form is not used"
 expect tty ':EVM 130,"Suffix error; Channel selection must be between 1 and 4"' "suffix 5 is not refused"
 
 # The pipe is a channel of its own.

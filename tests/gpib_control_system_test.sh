@@ -3,9 +3,10 @@
 # socket (PyVISA): the command groups and the active package, power-on status clear
 # in two transactions, batches (one transaction per program message with batching
 # on, one per set with it off, a full batch truncated), queries after sets,
-# enumerated keywords in the port processor's form, *OPC? held by a pending
-# operation and released by *CLS from the pipe, the port's address and mode
-# changes, the service commands behind their gate and the file-path helper.
+# enumerated keywords in the port processor's form, booleans from words and
+# numbers, *OPC? held by a pending operation and released by *CLS from the pipe,
+# the port's address and mode changes, the service commands behind their gate and
+# the file-path helper.
 # Usage: gpib_control_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -82,14 +83,14 @@ run batch1 w:'*ESE 4;*SRE 8' q:'*IDN?'
 run batch2 w:'BATCHing OFF' w:'*ESE 5;*SRE 9' q:'*IDN?'
 [ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
 run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;CH1:POS?;*ESE?'
-has seen "= 2.5000000E-01;6" "a query did not see the sets before it"
+has seen "= 250.0000E-3;6" "a query did not see the sets before it"
 
 # The 501st set of a message is dropped with event 280; the 500 before it are one
 # transaction.
 before=$(transactions)
 run full sets:501 q:'CH1:POS?' q:'ALLEv?'
 [ "$(transactions)" = $((before + 1)) ] || fail "500 sets were not one transaction"
-grep -qE '^= 5\.0+E-01$' "$work/full.out" || { cat "$work/full.out"; fail "the 500th set is not the value"; }
+grep -qxF '= 500.0000E-3' "$work/full.out" || { cat "$work/full.out"; fail "the 500th set is not the value"; }
 grep -qF '280,"Program error; Batch full, command(s) truncated"' "$work/full.out" ||
   { cat "$work/full.out"; fail "no event 280 for the full batch"; }
 run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:MAIn:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'
@@ -106,6 +107,10 @@ has enum "= PEAKDETECT" "verbose on does not answer the long form"
 has enum "= PEAK" "verbose off does not answer the keyword's own form"
 has enum "= E4_0" "E4_0 is not selected and answered"
 answerMatches "isdbGetParam 0x01914270, -1, -1, 1" "value = 0xd78084$" || fail "maskAutoset_selection is not MASKE4Bin0: $answer"
+# Booleans take ON, OFF and numbers rounded half away from zero.
+run bools w:'BATChing 0.5' q:'BATChing?' w:'BATChing 0.49' q:'BATChing?' w:'BATChing on' q:'BATChing?' \
+  w:'BATChing OFF' q:'BATChing?'
+[ "$(grep '^= ' "$work/bools.out" | tr -d '= ' | tr -d '\n')" = 1010 ] || { cat "$work/bools.out"; fail "booleans not 1, 0, 1, 0"; }
 printf '%s\n' 'VERB ON;ACQ:MODE?' | $channels text "$work/data/dbios" GPIBPIPE >"$work/pipe.out" 2>&1 ||
   { cat "$work/pipe.out"; fail "the pipe client failed"; }
 grep -qE "PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETECT" "$work/pipe.out" ||

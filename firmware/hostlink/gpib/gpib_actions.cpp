@@ -141,8 +141,10 @@ void* gpibMakeNumberRecord(uint32_t parameterId, int64_t longValue, double doubl
     auto asInt64 = [&]() -> int64_t {
         if (isInteger)
             return longValue;
-        NrfDTO n(d);
-        return n.getLongLongValue();
+        NrfDTO n(d, IntegerOutputSrun);
+        int64_t rounded = 0;
+        n.getLongLongValue(rounded);
+        return rounded;
     };
     auto asInt32 = [&]() -> int32_t {
         return static_cast<int32_t>(std::clamp<int64_t>(asInt64(), std::numeric_limits<int32_t>::min(),
@@ -391,31 +393,31 @@ int32_t gpibGet(uint32_t parameterId, NrfDTO* value, int32_t element)
         return status;
     switch (gpibValueType(parameterId)) {
     case 20:
-        value->setValue(static_cast<int32_t>(v.shortValue));
-        value->outputForm = NrfDTO::NR1;
+        value->setLongValue(static_cast<int32_t>(v.shortValue));
+        value->setOutputFormat(IntegerOutputSrun);
         break;
     case 21:
     case 29:
-        value->setValue(v.longValue);
-        value->outputForm = NrfDTO::NR1;
+        value->setLongValue(v.longValue);
+        value->setOutputFormat(IntegerOutputSrun);
         break;
     case 28:
-        value->setValue(static_cast<int64_t>(v.enumValue));
-        value->outputForm = NrfDTO::NR1;
+        value->setLongLongValue(static_cast<int64_t>(v.enumValue));
+        value->setOutputFormat(IntegerOutputSrun);
         break;
     case 22:
-        value->setValue(v.llongValue);
-        value->outputForm = NrfDTO::NR1;
+        value->setLongLongValue(v.llongValue);
+        value->setOutputFormat(IntegerOutputSrun);
         break;
     case 23:
     case 30:
-        value->setValue(v.floatValue);
-        value->outputForm = NrfDTO::NR3;
+        value->setFloatValue(v.floatValue);
+        value->setOutputFormat(EngineeringOutputSrun);
         break;
     case 24:
     case 31:
-        value->setValue(v.doubleValue);
-        value->outputForm = NrfDTO::NR3;
+        value->setDoubleValue(v.doubleValue);
+        value->setOutputFormat(EngineeringOutputSrun);
         break;
     default:
         break;
@@ -466,8 +468,8 @@ int32_t gpibSet(uint32_t parameterId, NrfDTO* value, GenericDriverSrun* driver, 
     uint32_t size = 0;
     const uint32_t type = gpibValueType(parameterId);
     const bool integer = type != 23 && type != 24 && type != 30 && type != 31;
-    void* record = gpibMakeNumberRecord(parameterId, integer ? value->getLongLongValue() : 0,
-                                        value->getDoubleValue(), integer, &size);
+    void* record = gpibMakeNumberRecord(parameterId, integer ? value->convertToLongLong() : 0,
+                                        value->fetchValue(), integer, &size);
     SYS_ASSERT(record != nullptr);
     if (termination == GpibTerminatingSet)
         return gpibAddTerminToBatch(parameterId, element, size, record);
@@ -517,7 +519,7 @@ void gpibSimpleGet(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriv
     } else {
         SYS_ASSERT(isNumericType(type));
         auto* n = new NrfDTO();
-        n->outputForm = (type >= 23 && type <= 24) || type >= 30 ? NrfDTO::NR3 : NrfDTO::NR1;
+        n->setOutputFormat((type >= 23 && type <= 24) || type >= 30 ? EngineeringOutputSrun : IntegerOutputSrun);
         gpibGet(parameterId, n, element);
         addResponse(responses, n);
     }
@@ -557,7 +559,8 @@ void gpibGetOnOff(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
     NrfDTO n;
     gpibGet(parameterId, &n, element);
-    addResponse(responses, new BoolDTO(static_cast<uint32_t>(n.getLongLongValue()) != kEnumOFF));
+    const bool on = static_cast<uint32_t>(n.convertToLongLong()) != kEnumOFF;
+    addResponse(responses, new BoolDTO(on ? TrueSrun : FalseSrun));
     status.setSuccess();
 }
 
@@ -570,13 +573,13 @@ void gpibSetOnOff(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
     DTO* arg = args != nullptr ? args->fetch(0) : nullptr;
     bool on = false;
     if (auto* b = dynamic_cast<BoolDTO*>(arg))
-        on = b->value;
+        on = b->isTrue();
     else if (NrfDTO* n = asNumber(arg))
-        on = n->getDoubleValue() != 0.0;
+        on = n->fetchValue() != 0.0;
     else
         SYS_ASSERT(!"gpibSetOnOff: argument is not a boolean");
     NrfDTO value;
-    value.setValue(static_cast<int64_t>(on ? kEnumON : kEnumOFF));
+    value.setLongLongValue(static_cast<int64_t>(on ? kEnumON : kEnumOFF));
     gpibSet(parameterId, &value, driver, element, termination, GpibLookAhead);
     status.setSuccess();
 }
@@ -590,13 +593,13 @@ void gpibSetEclTtl(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Hea
     NrfDTO value;
     if (auto* e = dynamic_cast<EnumDTO*>(arg)) {
         if (e->isMatch("ECL"))
-            value.setValue(-1.3f);
+            value.setFloatValue(-1.3f);
         else if (e->isMatch("TTL"))
-            value.setValue(1.4f);
+            value.setFloatValue(1.4f);
         else
             SYS_ASSERT(!"gpibSetEclTtl: keyword");
     } else if (NrfDTO* n = asNumber(arg)) {
-        value.setValue(n->getDoubleValue());
+        value.setDoubleValue(n->fetchValue());
     } else {
         SYS_ASSERT(!"gpibSetEclTtl: argument");
     }

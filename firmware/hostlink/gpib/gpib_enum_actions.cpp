@@ -64,7 +64,7 @@ void gpibSetEnum(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Heade
     if (value == -1)
         return;   // logged by the lookup
     NrfDTO number;
-    number.setValue(static_cast<int64_t>(static_cast<uint32_t>(value)));
+    number.setLongLongValue(static_cast<int64_t>(static_cast<uint32_t>(value)));
     gpibSet(parameterId, &number, driver, element, termination, mode);
     status.setSuccess();
 }

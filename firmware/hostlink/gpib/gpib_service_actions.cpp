@@ -29,7 +29,7 @@ bool numberArg(DTOListSrun* args, int i, int64_t* out)
     auto* n = dynamic_cast<NrfDTO*>(args != nullptr ? args->fetch(i) : nullptr);
     if (n == nullptr)
         return false;
-    *out = n->getLongLongValue();
+    *out = n->convertToLongLong();
     return true;
 }
 
@@ -72,22 +72,22 @@ void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generic
     }
     switch (gpibValueType(paramId)) {
     case 20:
-        addResponse(responses, new NrfDTO(static_cast<double>(v.shortValue), NrfDTO::NR1));
+        addResponse(responses, new NrfDTO(static_cast<double>(v.shortValue), IntegerOutputSrun));
         break;
     case 21:
     case 29:
-        addResponse(responses, new NrfDTO(static_cast<double>(v.longValue), NrfDTO::NR1));
+        addResponse(responses, new NrfDTO(static_cast<double>(v.longValue), IntegerOutputSrun));
         break;
     case 22:
-        addResponse(responses, new NrfDTO(static_cast<double>(v.llongValue), NrfDTO::NR1));
+        addResponse(responses, new NrfDTO(static_cast<double>(v.llongValue), IntegerOutputSrun));
         break;
     case 23:
     case 30:
-        addResponse(responses, new NrfDTO(static_cast<double>(v.floatValue), NrfDTO::NR3));
+        addResponse(responses, new NrfDTO(static_cast<double>(v.floatValue), EngineeringOutputSrun));
         break;
     case 24:
     case 31:
-        addResponse(responses, new NrfDTO(v.doubleValue, NrfDTO::NR3));
+        addResponse(responses, new NrfDTO(v.doubleValue, EngineeringOutputSrun));
         break;
     case 26:
         if (v.stringValue != nullptr) {
@@ -155,8 +155,8 @@ void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
                                          block->length(), &size);
     } else if (number != nullptr) {
         const bool isFloat = type == 23 || type == 24 || type == 30 || type == 31;
-        record = gpibMakeNumberRecord(paramId, isFloat ? 0 : number->getLongLongValue(),
-                                      number->getDoubleValue(), !isFloat, &size);
+        record = gpibMakeNumberRecord(paramId, isFloat ? 0 : number->convertToLongLong(),
+                                      number->fetchValue(), !isFloat, &size);
     }
     if (record == nullptr) {
         status.setError(kEventProgramError, "Value does not fit the parameter's type", 1);
@@ -226,7 +226,7 @@ void gpibEveLogGetNumEntries(CPSrun*, DTOListSrun*, DTOListSrun* responses, Gene
                              HeaderSrun*, ParseStatusSrun& status)
 {
     const int n = EventLoggerPtr != nullptr ? EventLoggerPtr->numberOfLogEntries() : 0;
-    addResponse(responses, new NrfDTO(static_cast<double>(n), NrfDTO::NR1));
+    addResponse(responses, new NrfDTO(static_cast<double>(n), IntegerOutputSrun));
     status.setSuccess();
 }
 

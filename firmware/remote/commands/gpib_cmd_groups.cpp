@@ -1,5 +1,6 @@
 #include "remote/commands/gpib_cmd_groups.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -147,9 +148,17 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     std::unique_ptr<EnumListSrun>& list = lists[paramId];
     if (!list) {
         list = std::make_unique<EnumListSrun>();
-        for (const GpibEnumEntry& row : gpibEnums)
-            if (row.paramId == paramId)
-                list->addEnum(row.keyword);
+        for (const GpibEnumEntry& row : gpibEnums) {
+            if (row.paramId != paramId)
+                continue;
+            // A final 0 after a non-digit is written "?" in a list: "E4_0" would
+            // be an enumerator of suffix 1.
+            std::string keyword = row.keyword;
+            const size_t n = keyword.size();
+            if (n >= 2 && keyword[n - 1] == '0' && !std::isdigit(static_cast<unsigned char>(keyword[n - 2])))
+                keyword[n - 1] = '?';
+            list->addEnum(keyword.c_str());
+        }
     }
     return list.get();
 }
@@ -162,7 +171,7 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
     r.setArgs = {arg(ArgKindSrun::Numeric)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
         auto* n = dynamic_cast<NrfDTO*>(args->fetch(0));
-        const int32_t v = n != nullptr ? n->getLongValue() : -1;
+        const int32_t v = n != nullptr ? n->convertToLong() : -1;
         if (v < 0 || v > 255) {
             s.setError(222, nullptr, 0);
             return;
@@ -177,7 +186,7 @@ CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t param
         StatusHandlerSrun* handler = cp->getStatusHandler();
         const int32_t v = reg >= 0 ? handler->registerEnableMask(static_cast<RegisterNameSrun>(reg))
                                    : handler->deviceEventEnable;
-        auto* o = new NrfDTO(v, NrfDTO::NR1);
+        auto* o = new NrfDTO(v, IntegerOutputSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -191,11 +200,11 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
     r.setArgs = {arg(ArgKindSrun::Boolean)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        cp->*member = b != nullptr && b->value ? 1 : 0;
+        cp->*member = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(cp->*member != 0);
+        auto* o = new BoolDTO(cp->*member != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -204,7 +213,7 @@ CommandRecordSrun flag(const char* definition, int CPSrun::*member)
 
 void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
 {
-    auto* o = new NrfDTO(static_cast<double>(v), NrfDTO::NR1);
+    auto* o = new NrfDTO(static_cast<double>(v), IntegerOutputSrun);
     o->makeDynamic();
     out->add(o, s);
 }
@@ -281,15 +290,15 @@ void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
         if (auto* e = dynamic_cast<EnumDTO*>(args->fetch(0)))
             run = e->isMatch("RUN") || e->isMatch("ON");
         else if (auto* n = dynamic_cast<NrfDTO*>(args->fetch(0)))
-            run = n->getLongValue() != 0;
-        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), NrfDTO::NR1);
+            run = n->convertToLong() != 0;
+        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), IntegerOutputSrun);
         gpibSet(acqMgr_runStop, &value, d, -1, GpibTerminatingSet, GpibLookAhead);
         s.setSuccess();
     };
     r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         NrfDTO value;
         gpibGet(acqMgr_runStop, &value, -1);
-        answerLong(out, static_cast<uint32_t>(value.getLongLongValue()) == ACQrun ? 1 : 0, s);
+        answerLong(out, static_cast<uint32_t>(value.convertToLongLong()) == ACQrun ? 1 : 0, s);
     };
     add(tree, package, error, r);
 }
@@ -304,9 +313,7 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     idn.definition = "*IDN";
     idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         // An identification, not a string: written without quotes.
-        auto* o = new EnumDTO("MVL,MVLSCOPE,0,CF:91.1CT");
-        ParseStatusSrun st;
-        o->setValue("MVL,MVLSCOPE,0,CF:91.1CT", st);
+        auto* o = new ArbAsciiDTO("MVL,MVLSCOPE,0,CF:91.1CT");
         o->makeDynamic();
         out->add(o, s);
     };
@@ -318,11 +325,11 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
         gpibTerminateBatch(h, s);
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        gpibCurrentTVars()->batching = b != nullptr && b->value ? 1 : 0;
+        gpibCurrentTVars()->batching = b != nullptr && b->isTrue() ? 1 : 0;
         s.setSuccess();
     };
     batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0);
+        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0 ? TrueSrun : FalseSrun);
         o->makeDynamic();
         out->add(o, s);
     };
@@ -416,7 +423,7 @@ CommandRecordSrun maskSegmentPoints(const char* definition)
                 s.setError(kEventSyntaxError, nullptr, 0);
                 return;
             }
-            const float f = number->getFloatValue();
+            const float f = static_cast<float>(number->fetchValue());
             uint32_t w;
             std::memcpy(&w, &f, sizeof w);
             put(4 + 4 * static_cast<size_t>(i), w);

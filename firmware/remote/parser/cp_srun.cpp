@@ -17,6 +17,7 @@
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
 #include "remote/parser/status_handler_srun.h"
+#include "remote/parser/stub_driver_srun.h"
 
 namespace {
 
@@ -373,14 +374,32 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
             error = 128;
             return nullptr;
         }
-        NumericDTO n;
-        if (!n.parse(t.text)) {
-            error = 120;
+        // The number reader reads the token as it would read the channel.
+        const bool integral = t.text.find_first_of(".eE") == std::string::npos;
+        auto* n = new NumericDTO(0.0, integral ? IntegerOutputSrun : EngineeringOutputSrun);
+        n->makeDynamic();
+        // A terminator after the token: what the reader puts back (a unit's
+        // first letter) goes back into the text, never into the stub below.
+        const std::string unit = t.text + "\n";
+        StubDriverSrun below;
+        AliasDriverSrun reader(&below, unit.data(), static_cast<int32_t>(unit.size()), nullptr);
+        ParseStatusSrun st;
+        n->lock(&reader, st);
+        n->parse(&reader, st, nullptr);
+        if (st.isSuccess())
+            n->parseToPDUS(&reader, st);
+        if (!st.isSuccess()) {
+            error = st.isEvent() || st.errorCode() == 0 ? 120 : st.errorCode();
+            n->freeSelf();
             return nullptr;
         }
-        if (want.kind == ArgKindSrun::Boolean)
-            return new BoolDTO(n.value < -0.5 || n.value >= 0.5);
-        return new NumericDTO(n);
+        n->unlock();
+        if (want.kind == ArgKindSrun::Boolean) {
+            const double v = n->fetchValue();
+            n->freeSelf();
+            return new BoolDTO(v < -0.5 || v >= 0.5 ? TrueSrun : FalseSrun);
+        }
+        return n;
     }
     case TokenKind::String:
         if (want.kind != ArgKindSrun::String && !any) {
@@ -401,12 +420,15 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
         if (want.kind == ArgKindSrun::Boolean) {
             const std::string u = upper(t.text);
             if (u == "ON" || u == "OFF")
-                return new BoolDTO(u == "ON");
+                return new BoolDTO(u == "ON" ? TrueSrun : FalseSrun);
             error = 224;
             return nullptr;
         }
         if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
-            auto* e = new EnumDTO(want.keywords);
+            // Without a list any word goes: a list of that word alone.
+            const std::string word = upper(t.text);
+            auto* e = want.keywords != nullptr ? new EnumDTO(const_cast<EnumListSrun*>(want.keywords))
+                                               : new EnumDTO(word.c_str());
             ParseStatusSrun st;
             e->setValue(t.text.c_str(), st);
             if (st.state() != ParseStatusSrun::SuccessSrun) {

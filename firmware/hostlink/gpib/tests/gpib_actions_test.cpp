@@ -167,7 +167,7 @@ protected:
         ch.driver.rest();   // the parser reads the unit before
         ch.driver.text = after;
         ch.driver.pos = 0;
-        NumericDTO n(value);
+        NumericDTO n(value, IntegerOutputSrun);
         gpibSet(kLevel, &n, &ch.driver, -1, GpibAddToBatch, mode);
     }
 
@@ -230,7 +230,7 @@ TEST_F(GpibActions, SetsOfOneMessageAreOneTransactionOnlyWithBatchingOnAndNeverS
     EXPECT_EQ(tmgr->evaluations, 3);
     EXPECT_EQ(pending(), 1);
     // A terminating set sends what is pending, then itself alone.
-    NumericDTO n(7);
+    NumericDTO n(7, IntegerOutputSrun);
     gpibSet(kLevel, &n, &port.driver, -1, GpibTerminatingSet, GpibLookAhead);
     EXPECT_EQ(tmgr->evaluations, 5);
     EXPECT_EQ(checkpoint(kLevel), 7);
@@ -288,7 +288,7 @@ TEST_F(GpibActions, ValueRecordsSaturateShortsAndCutStringsTo127)
         int32_t stored;
     } shorts[] = {{70000, 32767}, {-70000, -32768}, {4464, 4464}, {-12, -12}};
     for (const Case& c : shorts) {
-        NumericDTO n(c.value);
+        NumericDTO n(c.value, IntegerOutputSrun);
         gpibSet(kWide, &n, &port.driver, -1, GpibTerminatingSet, GpibLookAhead);
         EXPECT_EQ(wide(), c.stored) << c.value;
     }
@@ -418,7 +418,7 @@ TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
 {
     auto serviceSet = [&](uint32_t id, DTO* value) {
         DTOListSrun args;
-        auto* n = new NumericDTO(static_cast<double>(id));
+        auto* n = new NumericDTO(static_cast<double>(id), IntegerOutputSrun);
         n->makeDynamic();
         args.add(n);
         value->makeDynamic();
@@ -435,20 +435,20 @@ TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
     b->setValue("xy", 2);
     s = serviceSet(kText, b);
     EXPECT_EQ(s.errorCode(), 280);
-    s = serviceSet(kText, new NumericDTO(3));
+    s = serviceSet(kText, new NumericDTO(3, IntegerOutputSrun));
     EXPECT_EQ(s.errorCode(), 280);
-    s = serviceSet(0x00018064, new NumericDTO(3));   // an aggregate has no value record
+    s = serviceSet(0x00018064, new NumericDTO(3, IntegerOutputSrun));   // an aggregate has no value record
     EXPECT_EQ(s.errorCode(), 280);
     EXPECT_EQ(tmgr->evaluations, before);
     EXPECT_EQ(pending(), 0);
 
-    s = serviceSet(kWide, new NumericDTO(70000));
+    s = serviceSet(kWide, new NumericDTO(70000, IntegerOutputSrun));
     EXPECT_EQ(s.state(), ParseStatusSrun::SuccessSrun);
     EXPECT_EQ(wide(), 32767);
 
     for (int k = 0; k < kGpibBatchCapacity; ++k)
         setLevel(port, 1, ";X", GpibNeverEndBatch);
-    s = serviceSet(kLevel, new NumericDTO(2));
+    s = serviceSet(kLevel, new NumericDTO(2, IntegerOutputSrun));
     EXPECT_EQ(s.errorCode(), 280);
     EXPECT_STREQ(s.secondaryString(), "Batch full, command(s) truncated");
     EXPECT_EQ(pending(), kGpibBatchCapacity);
@@ -471,7 +471,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
 
     auto get = [&](uint32_t id) {
         DTOListSrun args, responses;
-        auto* n = new NumericDTO(static_cast<double>(id));
+        auto* n = new NumericDTO(static_cast<double>(id), IntegerOutputSrun);
         n->makeDynamic();
         args.add(n);
         ParseStatusSrun st;
@@ -488,7 +488,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     auto add = [&](size_t length) {
         DTOListSrun args;
         for (DTO* o : std::initializer_list<DTO*>{
-                 new NumericDTO(1), new NumericDTO(0x10005), new StringBufDTO(std::string(length, 'e').c_str(),
+                 new NumericDTO(1, IntegerOutputSrun), new NumericDTO(0x10005, IntegerOutputSrun), new StringBufDTO(std::string(length, 'e').c_str(),
                                                                              static_cast<int32_t>(length))}) {
             o->makeDynamic();
             args.add(o);

@@ -13,6 +13,7 @@
 
 #include "platform/hw_account.h"
 #include "remote/parser/enum_list_srun.h"
+#include "remote/parser/help_buffer_srun.h"
 #include "run_in_task.h"
 
 namespace {
@@ -158,11 +159,31 @@ TEST(GpibEnumCompareTest, Orders)
     EXPECT_EQ(0, gpibEnumValCompare(&y, &y));
 }
 
+// The enumerators as the help text writes them ("LOGIc").
 std::vector<std::string> keywordsOf(const EnumListSrun* list)
 {
+    HelpBufferSrun help;
+    list->generateHelpString(help);
     std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i)
-        out.emplace_back(list->keyword(i));
+    std::string text = help.getPtr();
+    for (size_t start = 0, bar; !text.empty(); start = bar + 1) {
+        bar = text.find('|', start);
+        out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+    }
+    return out;
+}
+
+// The long forms, with the suffix each takes ("E4_0", "MEAS1", "AMPLITUDE").
+std::vector<std::string> longFormsOf(const EnumListSrun* list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i) {
+        char form[32];
+        list->fetchLongEnum(i, form, sizeof form);
+        out.emplace_back(form);
+    }
     return out;
 }
 
@@ -223,33 +244,29 @@ TEST(GpibEnumListsTest, LongListsAgreeWithTheTable)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.count, c.list->count());
-        for (std::string k : keywordsOf(c.list)) {
+        for (const std::string& k : longFormsOf(c.list)) {
             // The mask list offers FS, which no row of the table names.
             if (c.list == EnumsMaskStandards && k == "FS")
                 continue;
-            if (k.size() > 1 && k.back() == '?')
-                k.back() = '0';
             EXPECT_NE(-1, gpibGetEnumVal(c.paramId, k.c_str())) << k;
         }
     }
-    EXPECT_EQ("E4_?", std::string(EnumsMaskStandards->keyword(14)));
+    EXPECT_EQ("E4_0", longFormsOf(EnumsMaskStandards)[14]);
     EXPECT_EQ(16, EnumsOptMaskStandards->count());
     EXPECT_EQ(11, EnumsMaskSerialTrig->count());
 }
 
 TEST(EnumListSrunTest, ConstructionLimits)
 {
-    const EnumListSrun untilEmpty{"ON", "OFF", "", "NEVER"};
-    EXPECT_EQ((std::vector<std::string>{"ON", "OFF"}), keywordsOf(&untilEmpty));
+    const EnumListSrun untilNull{"ON", "OFF", nullptr, "NEVER"};
+    EXPECT_EQ((std::vector<std::string>{"ON", "OFF"}), keywordsOf(&untilNull));
     const char* many[60];
     for (const char*& k : many)
         k = "K";
     EnumListSrun counted(60, many);
-    EXPECT_EQ(EnumListSrun::kMaxInitialKeywords, counted.count());
+    EXPECT_EQ(60, counted.count());
     counted.addEnum("LAST");
-    EXPECT_EQ(std::string("LAST"), counted.keyword(EnumListSrun::kMaxInitialKeywords));
-    EXPECT_EQ(nullptr, counted.keyword(-1));
-    EXPECT_EQ(nullptr, counted.keyword(counted.count()));
+    EXPECT_EQ("LAST", longFormsOf(&counted)[60]);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The argument kinds the command set uses until each gets its full reading
-// rules: numbers, non-decimal numbers, strings, blocks, booleans and keywords.
+// rules: numbers, non-decimal numbers, strings and blocks.
 // The stand-in command processor builds them from a unit's text; each writes its
 // response as a copied text (so it is released as soon as it is queued).
 #pragma once
@@ -7,8 +7,13 @@
 #include <string>
 
 #include "remote/parser/arguments/dto_base.h"
-
-class EnumListSrun;
+// The kinds that have their own files, for the users of this header.
+#include "remote/parser/arguments/bool_dto.h"
+#include "remote/parser/arguments/enum_dto.h"
+#include "remote/parser/arguments/non_decimal_dto.h"
+#include "remote/parser/arguments/nrf_array_dto.h"
+#include "remote/parser/arguments/nrf_dto.h"
+#include "remote/parser/arguments/numeric_dto.h"
 
 // The common part of these kinds: the remote form as text, written as a copy.
 class TextFormDTO : public DTO {
@@ -20,56 +25,6 @@ public:
     void dtoFormatter(DriverSrun* driver, ParseStatusSrun& status) override;
     using DTO::format;
     void format(std::string& out) const override = 0;
-};
-
-// A number. Output forms: NR1 (integer), NR3 (exponent).
-class NrfDTO : public TextFormDTO {
-public:
-    enum Form : int32_t { NR1 = 0, NR2 = 1, NR3 = 2 };
-
-    NrfDTO() = default;
-    explicit NrfDTO(double value, Form form = NR3) : value(value), outputForm(form) {}
-
-    DTOClassSrun classType() const override { return nrfDTO; }
-    NrfDTO* asNrfDTO() override { return this; }
-    void errorForParseToPDUS(ErrorCodeSrun& code, const char*& text) override;
-    void format(std::string& out) const override;
-
-    // Conversions saturate at the target type's range; NaN gives 0.
-    int32_t getLongValue() const;
-    int64_t getLongLongValue() const;
-    float getFloatValue() const { return static_cast<float>(value); }
-    double getDoubleValue() const { return value; }
-    void setValue(int32_t v) { value = v; }
-    void setValue(int64_t v) { value = static_cast<double>(v); }
-    void setValue(float v) { value = v; }
-    void setValue(double v) { value = v; }
-
-    double value = 0.0;
-    Form outputForm = NR1;
-};
-
-// A number as the parser reads it (decimal with optional exponent, or #H/#Q/#B).
-class NumericDTO : public NrfDTO {
-public:
-    using NrfDTO::NrfDTO;
-    DTOClassSrun classType() const override { return numericDTO; }
-    NumericDTO* asNumericDTO() override { return this; }
-    // Parses the text; false (and the object unchanged) when it is not a number.
-    using TextFormDTO::parse;
-    bool parse(const std::string& text);
-};
-
-// A number written in another radix (16: "#H1F"); responses only.
-class NonDecimalDTO : public NrfDTO {
-public:
-    NonDecimalDTO(int radix, uint32_t value) : NrfDTO(value, NR1), radix(radix), bits(value) {}
-    DTOClassSrun classType() const override { return nonDecimalDTO; }
-    NonDecimalDTO* asNonDecimalDTO() override { return this; }
-    void format(std::string& out) const override;
-
-    int radix;        // 2, 8 or 16
-    uint32_t bits;
 };
 
 // A string. Capacity bounds the text unless growable.
@@ -117,47 +72,14 @@ private:
     std::string bytes;
 };
 
-// On or off ("1"/"0" out; ON, OFF or a number in).
-class BoolDTO : public TextFormDTO {
+// Response text written as it stands, without quotes (an identification).
+class ArbAsciiDTO : public TextFormDTO {
 public:
-    explicit BoolDTO(bool value = false) : value(value) {}
-    DTOClassSrun classType() const override { return boolDTO; }
-    BoolDTO* asBoolDTO() override { return this; }
-    void format(std::string& out) const override { out += value ? '1' : '0'; }
-
-    bool value;
-};
-
-// A keyword out of a list. A "?" as a list keyword's last character stands for the
-// digit 0. As an argument its value is the list keyword the input matched; as a
-// response it writes its value's short form (the leading part before the first
-// lower-case letter), so a value given in upper case goes out whole.
-class EnumDTO : public TextFormDTO {
-public:
-    // A list of one keyword (responses), or a shared list (arguments; not owned).
-    explicit EnumDTO(const char* keyword);
-    explicit EnumDTO(const EnumListSrun* list);
-    ~EnumDTO() override;
-
-    DTOClassSrun classType() const override { return enumDTO; }
-    EnumDTO* asEnumDTO() override { return this; }
-    void format(std::string& out) const override;
-
-    // Matches the keyword against the list (short or long form, any case); sets the
-    // value and success, or error 224 and leaves the value.
-    void setValue(const char* keyword, ParseStatusSrun& status);
-    // The matched keyword's long form in upper case, "?" written as 0, cut to fit.
-    void getLongValue(char* buffer, int32_t size) const;
-    // Whether a keyword (short or long form, any case) names the matched one.
-    bool isMatch(const char* keyword) const;
-    const char* getValue() const { return value.c_str(); }
-
-    // True when input names the list keyword def (short or long form, any case).
-    static bool keywordMatches(const char* def, const char* input);
+    explicit ArbAsciiDTO(const char* text) : text(text != nullptr ? text : "") {}
+    DTOClassSrun classType() const override { return arbAsciiDTO; }
+    ArbAsciiDTO* asArbAsciiDTO() override { return this; }
+    void format(std::string& out) const override { out += text; }
 
 private:
-    const EnumListSrun* list;
-    EnumListSrun* ownList = nullptr;
-    std::string value;   // the list keyword as written in the list, or the given value
+    std::string text;
 };
-

@@ -2,6 +2,7 @@
 // responses, the look-ahead actions use, and packages.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,7 +66,12 @@ CommandRecordSrun recording(const char* definition, std::vector<ArgSpecSrun> arg
         r.query = [name, text](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun* h,
                                ParseStatusSrun& s) {
             calls.push_back(name + "?" + (h->keyword(0) && h->keyword(0)->hasSuffix() ? "#" + std::to_string(h->suffix(0)) : ""));
-            auto* e = new EnumDTO(text.c_str());
+            // A final 0 after a non-digit is "?" in a list ("E4_?" answers E4_0).
+            std::string listForm = text;
+            const size_t n = listForm.size();
+            if (n >= 2 && listForm[n - 1] == '0' && !std::isdigit(static_cast<unsigned char>(listForm[n - 2])))
+                listForm.back() = '?';
+            auto* e = new EnumDTO(listForm.c_str());
             e->setValue(text.c_str(), s);
             e->makeDynamic();
             out->add(e, s);
@@ -144,7 +150,7 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
         {"ACQU:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},   // between the short and long forms
         {"ACQX:MOD SAM\n", {}, {113}},                        // no form of ACQuire
-        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000000E+00", "CH<x>:POSition#1 2:2"}, {}},
+        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000", "CH<x>:POSition#1 2:2"}, {}},
         {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
         // A unit without a leading colon continues the previous header's path.
         {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
@@ -175,11 +181,11 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
     };
     const Case cases[] = {
         {"DAT:SOU #H1F", "DATa:SOUrce 2:31", 0},
-        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000000E+03", 0},
+        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000E+3", 0},
         {"DAT:SOU", "", 109},
         {"DAT:SOU 1,2,3", "", 108},
         {"DAT:SOU ON", "", 148},
-        {"DAT:SOU 1e", "", 120},
+        {"DAT:SOU 1e", "", 121},   // the "e" is left over after the number
         {"MASK:USER:LAB \"say \"\"hi\"\"; now\"", "MASK:USER:LABel 3:say \"hi\"; now", 0},
         {"MASK:USER:LAB 'it''s'", "MASK:USER:LABel 3:it's", 0},
         {"MASK:USER:LAB \"open", "", 151},
@@ -245,11 +251,11 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     auto* block = new BlockDTO(nullptr, 8192, 0, 0);
     block->setValue("0123456789ab", 12, 1, 1);
     const Case cases[] = {
-        {new NrfDTO(-42.4, NrfDTO::NR1), "-42"},
-        {new NrfDTO(1e9, NrfDTO::NR1), "1000000000"},
-        {new NrfDTO(0.5, NrfDTO::NR3), "5.0000000E-01"},
+        {new NrfDTO(-42.4, IntegerOutputSrun), "-42"},
+        {new NrfDTO(1e9, IntegerOutputSrun), "1000000000"},
+        {new NrfDTO(0.5, EngineeringOutputSrun), "500.0000E-3"},
         {new NonDecimalDTO(16, 0x8B4004), "#H8B4004"},
-        {new BoolDTO(true), "1"},
+        {new BoolDTO(TrueSrun), "1"},
         {verbose, "SAMPLE"},
         {mixed, "SAM"},
         {zero, "E4_0"},
@@ -264,7 +270,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     }
     EnumDTO any("E4_?");
     any.setValue("E4_1", st);
-    EXPECT_EQ(st.errorCode(), 224) << "a list keyword's ? stands for 0 only";
+    EXPECT_EQ(st.errorCode(), 141) << "a list keyword's ? stands for 0 only";
 }
 
 // An action that looks past its own arguments, as the batch ends do.

@@ -64,9 +64,10 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     NumericDTO numeric;
     NrfDTO nrf;
     NonDecimalDTO nonDecimal(16, 1);
+    NrfArrayDTO array(2, IntegerOutputSrun);
     StringBufDTO string;
     BlockDTO block;
-    BoolDTO boolean;
+    BoolDTO boolean(FalseSrun);
     EnumDTO word("ON");
     Counts counts;
     NumberKind own(&counts);
@@ -77,7 +78,8 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     } rows[] = {
         {&numeric, numericDTO, "..........11......."},
         {&nrf, nrfDTO, "..........1........"},
-        {&nonDecimal, nonDecimalDTO, ".........11........"},
+        {&nonDecimal, nonDecimalDTO, ".........1........."},
+        {&array, nrfArrayDTO, "..........1......1."},
         {&string, stringDTO, "............1......"},
         {&block, blockDTO, "1.................."},
         {&boolean, boolDTO, "..1................"},
