@@ -68,6 +68,9 @@ waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
 ask "demuxAcqSimSetAutoFrames 0, 2000"
 ask "freezeAcq"
 
+# The board's own trigger logic is driven and looked at from here on: the executor's
+# slow timer would poll and reset it in between.
+suspendAcqExecutor
 # A frame armed by the trigger logic's reset completes as soon as FTRIGREG is written.
 forced=$(num triggerSimForcedTriggers)
 frames=$(num demuxAcqSimFramesAcquired)
@@ -76,7 +79,6 @@ ask "triggerSimSetRegister 0xEE, 1"
 [ "$(num triggerSimForcedTriggers)" = $((forced + 1)) ] || fail "FTRIGREG forced no trigger"
 [ "$(num demuxAcqSimFramesAcquired)" = $((frames + 1)) ] || fail "the forced trigger completed no frame"
 
-suspendAcqExecutor   # the board's own latching is looked at
 # A triggered frame latches the main event's status; triggerStatusReset clears it.
 ask "freezeAcq"
 ask "resetTriggerLogic"
