@@ -7,6 +7,7 @@
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "proxy.h"
+#include "proxy_object_ids.h"
 #include "proxy_objects.h"
 
 namespace {
@@ -23,38 +24,7 @@ constexpr uint32_t kMeasGatingCursor = 0x00C58004;
 constexpr uint32_t kHistoLimits = 0x00AD8004, kHistoHoriz = 0x00570004, kHistoVert = 0x0066C004;
 
 // Parameters.
-constexpr uint32_t signalPathMgr_gain = 0x0053405C, signalPathMgr_position = 0x0055805C,
-                   signalPathMgr_offset = 0x0054C05C;
-constexpr uint32_t mathMgr_vertScale = 0x00B740E0, mathMgr_vertPosition = 0x00B700E0,
-                   mathMgr_UIvertPosition = 0x01DA8060, mathMgr_horzTDiv = 0x0016C160,
-                   mathMgr_viewSize = 0x01A8C054, mathMgr_baseType = 0x01398070;
-constexpr uint32_t spectral_centerFreq = 0x01084060, spectral_freqSpan = 0x01090060;
-constexpr uint32_t refMgr_vertScale = 0x00B24160, refMgr_vertPosition = 0x00B20060,
-                   refMgr_acqVertOffset = 0x0154405C, refMgr_horzTDiv = 0x00170060, refMgr_hRef = 0x01354060,
-                   refMgr_trigPositionDelay = 0x013580E0, refMgr_horzPosition = 0x00B00060,
-                   refMgr_viewSize = 0x01A94054;
-constexpr uint32_t zoomMgr_vertScale = 0x00EA40F8, zoomMgr_vertPos = 0x00BAC0E0, zoomMgr_horzScale = 0x00E940F4,
-                   zoomMgr_horzPos = 0x006500DC, zoomMgr_source = 0x01EBC070,
-                   zoomMgr_lastActivatedZoom = 0x01EC0070, zoomMgr_selectedAxis = 0x01154070,
-                   zoomMgr_state = 0x00BA8070, zoomMgr_multiState = 0x01E20070,
-                   zoomMgr_graticuleSplit = 0x01B30170;
-constexpr uint32_t horzCmdr_mainTDiv = 0x009E4260, horzCmdr_mainDTrigPosition = 0x009D4060,
-                   horzCmdr_mainRLen = 0x009D8054;
-constexpr uint32_t tposMgr_mainHRef = 0x00D141E0, tposMgr_mainDelayHRef = 0x00D0C160,
-                   tposMgr_mainDelayMode = 0x00D10070;
-constexpr uint32_t acqMgr_mainViewSize = 0x009CC0E0, acqMgr_trevanishMode = 0x00078070;
-constexpr uint32_t cursorMgr_state = 0x00E74070, cursorMgr_function = 0x00E700F0,
-                   cursorMgr_source1 = 0x01100070, cursorMgr_source2 = 0x01104070;
-constexpr uint32_t cursorHBarReadOut[2] = {0x00F780E0, 0x00F880E0};
-constexpr uint32_t cursorVBarReadOut[2] = {0x00F800E0, 0x00F900E0};
-constexpr uint32_t maskCount_source = 0x018800F0, maskEdit_vertexX = 0x000D805C, maskEdit_vertexY = 0x01B4005C;
-constexpr uint32_t histogram_mode = 0x00A94070, histogram_source = 0x00AA00F0,
-                   histogram_boxXYlock = 0x0115C070, histogram_countReset = 0x00EF4070,
-                   histogram_boxX1Pcnt = 0x005F8060, histogram_boxX2Pcnt = 0x007C0060,
-                   histogram_boxY1Pcnt = 0x007D0060, histogram_boxY2Pcnt = 0x00A84060,
-                   histogram_displayState = 0x01160070;
-constexpr uint32_t measMgr_gating = 0x007A4170;
-constexpr uint32_t wfmMgr_lastSelectedWFM = 0x00E88070;
+using namespace pickid;
 
 // Trigger levels by kind 19-36: the parameter naming the source (0: the logic
 // threshold's own channel) and the level.

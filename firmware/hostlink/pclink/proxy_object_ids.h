@@ -1,5 +1,5 @@
-// Identifiers of the settings and enumerators that screen-object picking reads
-// and sets (from the definition, mvlscope.dbdef).
+// Identifiers of the settings and enumerators that screen-object picking, moving
+// and area selection read and set (from the definition, mvlscope.dbdef).
 #pragma once
 #include <cstdint>
 
@@ -133,5 +133,40 @@ constexpr uint32_t WFMref1 = 0x004A0004;
 constexpr uint32_t WFMref2 = 0x004A4004;
 constexpr uint32_t WFMref3 = 0x004A8004;
 constexpr uint32_t WFMref4 = 0x004AC004;
+
+// Read and set when objects are moved and areas selected.
+constexpr uint32_t signalPathMgr_offset = 0x0054C05C;
+constexpr uint32_t mathMgr_horzTDiv = 0x0016C160;
+constexpr uint32_t mathMgr_viewSize = 0x01A8C054;
+constexpr uint32_t mathMgr_baseType = 0x01398070;
+constexpr uint32_t spectral_centerFreq = 0x01084060;
+constexpr uint32_t spectral_freqSpan = 0x01090060;
+constexpr uint32_t refMgr_acqVertOffset = 0x0154405C;
+constexpr uint32_t refMgr_horzTDiv = 0x00170060;
+constexpr uint32_t refMgr_hRef = 0x01354060;
+constexpr uint32_t refMgr_trigPositionDelay = 0x013580E0;
+constexpr uint32_t refMgr_horzPosition = 0x00B00060;
+constexpr uint32_t refMgr_viewSize = 0x01A94054;
+constexpr uint32_t zoomMgr_lastActivatedZoom = 0x01EC0070;
+constexpr uint32_t zoomMgr_selectedAxis = 0x01154070;
+constexpr uint32_t horzCmdr_mainTDiv = 0x009E4260;
+constexpr uint32_t horzCmdr_mainRLen = 0x009D8054;
+constexpr uint32_t acqMgr_mainViewSize = 0x009CC0E0;
+constexpr uint32_t acqMgr_trevanishMode = 0x00078070;
+constexpr uint32_t cursorMgr_source1 = 0x01100070;
+constexpr uint32_t cursorMgr_source2 = 0x01104070;
+constexpr uint32_t maskCount_source = 0x018800F0;
+constexpr uint32_t histogram_mode = 0x00A94070;
+constexpr uint32_t histogram_source = 0x00AA00F0;
+constexpr uint32_t histogram_boxXYlock = 0x0115C070;
+constexpr uint32_t histogram_countReset = 0x00EF4070;
+constexpr uint32_t histogram_boxX1Pcnt = 0x005F8060;
+constexpr uint32_t histogram_boxX2Pcnt = 0x007C0060;
+constexpr uint32_t histogram_boxY1Pcnt = 0x007D0060;
+constexpr uint32_t histogram_boxY2Pcnt = 0x00A84060;
+constexpr uint32_t histogram_displayState = 0x01160070;
+constexpr uint32_t measMgr_gating = 0x007A4170;
+constexpr uint32_t cursorHBarReadOut[2] = {0x00F780E0, 0x00F880E0};
+constexpr uint32_t cursorVBarReadOut[2] = {0x00F800E0, 0x00F900E0};
 
 }  // namespace pickid
