@@ -11,28 +11,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork hostlink
 client="/usr/bin/python3 $(dirname "$0")/hostlink_client.py"
 
-# Three consecutive free ports above 1024.
-port=$(/usr/bin/python3 - <<'PY'
-import random, socket
-for _ in range(200):
-    base = random.randrange(20000, 60000)
-    socks = []
-    try:
-        for k in range(3):
-            s = socket.socket()
-            s.bind(("127.0.0.1", base + k))
-            socks.append(s)
-        print(base)
-        break
-    except OSError:
-        pass
-    finally:
-        for s in socks:
-            s.close()
-PY
-)
-[ -n "$port" ] || fail "no free ports"
-export MVL_HOSTLINK_PORT=$port
+hostlinkPorts
 
 # First boot: the real start-up script.
 out=$work/first.out

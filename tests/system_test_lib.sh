@@ -283,3 +283,29 @@ bootAfterPowerup() {
   pid=""
   [ $status -eq 0 ] || fail "rtboard ended with status $status"
 }
+
+# hostlinkPorts: three consecutive free TCP ports above 1024 for the host link's
+# channels; the first in $port and MVL_HOSTLINK_PORT.
+hostlinkPorts() {
+  port=$(/usr/bin/python3 - <<'PY'
+import random, socket
+for _ in range(200):
+    base = random.randrange(20000, 60000)
+    socks = []
+    try:
+        for k in range(3):
+            s = socket.socket()
+            s.bind(("127.0.0.1", base + k))
+            socks.append(s)
+        print(base)
+        break
+    except OSError:
+        pass
+    finally:
+        for s in socks:
+            s.close()
+PY
+)
+  [ -n "$port" ] || fail "no free ports"
+  export MVL_HOSTLINK_PORT=$port
+}
