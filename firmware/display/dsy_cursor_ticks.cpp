@@ -220,6 +220,31 @@ void dsyRedrawCursorTicks()
     }
 }
 
+namespace {
+
+// The zoom areas' glyphs of a trace: all off without zoom; else each on where the
+// main one is, the cursors are and its area is, in the area's trace colour, placed
+// by `place`.
+template <typename Glyph, typename Place>
+void updateZoomGlyphs(int32_t t, Glyph* glyphs, bool mainOn, Place place)
+{
+    const bool zoom = dsyZoomOn();
+    for (int32_t z = 1; z < kAreas; ++z) {
+        Glyph& g = glyphs[z];
+        if (!zoom) {
+            g.g.state = kOff;
+            continue;
+        }
+        g.g.clip = zoomLowerClip;
+        g.g.offY = lLowerGlyphOffset;
+        g.g.state = mainOn && cursorsOn() && zoomAreaOn(z) ? kOn : kOff;
+        g.g.fg = static_cast<uint8_t>(dsyTxGetEntry(t, z).zoomTraceNum);
+        place(z, g);
+    }
+}
+
+}  // namespace
+
 void dsyUpdateCursorXs(int32_t t, DsyGlyphSimple* glyphs, double v, double mainValue, double zoomValue)
 {
     DsyGlyphSimple& m = glyphs[0];
@@ -235,21 +260,10 @@ void dsyUpdateCursorXs(int32_t t, DsyGlyphSimple* glyphs, double v, double mainV
         m.g.state = kOff;   // nothing measured: no tick
     }
     dashIfClipped(&m);
-    const bool mainOn = m.g.state == kOn;
-    const bool zoom = dsyZoomOn();
-    for (int32_t z = 1; z < kAreas; ++z) {
-        DsyGlyphSimple& g = glyphs[z];
-        setXShape(g);
-        if (!zoom) {
-            g.g.state = kOff;
-            continue;
-        }
-        g.g.clip = zoomLowerClip;
-        g.g.offY = lLowerGlyphOffset;
-        g.g.state = mainOn && cursorsOn() && zoomAreaOn(z) ? kOn : kOff;
-        g.g.fg = static_cast<uint8_t>(dsyTxGetEntry(t, z).zoomTraceNum);
-        dsyPositionZCursorX(t, z, &g, v, zoomValue, mainValue);
-    }
+    for (int32_t z = 1; z < kAreas; ++z)
+        setXShape(glyphs[z]);
+    updateZoomGlyphs(t, glyphs, m.g.state == kOn,
+                     [&](int32_t z, DsyGlyphSimple& g) { dsyPositionZCursorX(t, z, &g, v, zoomValue, mainValue); });
     if (zoomFillsScreen())
         m.g.state = kOff;
 }
@@ -283,20 +297,8 @@ void dsyUpdateCursorLines(int32_t t, DsyGlyphLine* glyphs, double v, double main
     } else if (!rowOf(t, 0, mainValue, &m.g.y)) {
         m.g.state = kOff;
     }
-    const bool mainOn = m.g.state == kOn;
-    const bool zoom = dsyZoomOn();
-    for (int32_t z = 1; z < kAreas; ++z) {
-        DsyGlyphLine& g = glyphs[z];
-        if (!zoom) {
-            g.g.state = kOff;
-            continue;
-        }
-        g.g.clip = zoomLowerClip;
-        g.g.offY = lLowerGlyphOffset;
-        g.g.state = mainOn && cursorsOn() && zoomAreaOn(z) ? kOn : kOff;
-        g.g.fg = static_cast<uint8_t>(dsyTxGetEntry(t, z).zoomTraceNum);
-        dsyPositionZCursorLines(t, z, &g, v, zoomValue, mainValue);
-    }
+    updateZoomGlyphs(t, glyphs, m.g.state == kOn,
+                     [&](int32_t z, DsyGlyphLine& g) { dsyPositionZCursorLines(t, z, &g, v, zoomValue, mainValue); });
     if (zoomFillsScreen())
         m.g.state = kOff;
 }
