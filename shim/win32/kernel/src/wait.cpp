@@ -17,11 +17,11 @@ namespace win32 {
 
 namespace {
 
-long long nowMs()
+long long nowNs()
 {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 }  // namespace
@@ -29,7 +29,8 @@ long long nowMs()
 DWORD waitLoop(DWORD ms, bool alertable, const std::function<std::optional<DWORD>()>& tryNow,
                const std::function<void(std::vector<pollfd>&)>& addFds)
 {
-    const long long deadline = ms == INFINITE ? 0 : nowMs() + ms;
+    // In nanoseconds: whole milliseconds would end a wait up to one early.
+    const long long deadline = ms == INFINITE ? 0 : nowNs() + static_cast<long long>(ms) * 1000000;
     std::vector<pollfd> fds;
     for (;;) {
         terminationPoint();
@@ -39,10 +40,10 @@ DWORD waitLoop(DWORD ms, bool alertable, const std::function<std::optional<DWORD
             return *r;
         int timeout = -1;
         if (ms != INFINITE) {
-            long long left = deadline - nowMs();
+            const long long left = deadline - nowNs();
             if (left <= 0)
                 return WAIT_TIMEOUT;
-            timeout = static_cast<int>(left);
+            timeout = static_cast<int>((left + 999999) / 1000000);
         }
         fds.clear();
         addFds(fds);

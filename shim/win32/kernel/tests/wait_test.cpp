@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,6 +17,19 @@
 #include "runtime_fixture.h"
 
 using Win32Wait = Win32Runtime;
+
+TEST_F(Win32Wait, ATimedOutWaitLastsAtLeastItsTimeOut)
+{
+    HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(never, nullptr);
+    // Started anywhere within a millisecond: no wait may end before its time-out.
+    for (int k = 0; k < 40; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForSingleObject(never, 5), WAIT_TIMEOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5)) << k;
+    }
+    EXPECT_TRUE(CloseHandle(never));
+}
 
 TEST_F(Win32Wait, EventsFollowTheirResetMode)
 {
