@@ -43,6 +43,22 @@ bool isKeywordChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c =
 // A message that is neither data nor a terminator: a driver event for the status.
 bool isEvent(const DriverMsgSrun& msg) { return msg.getType() != CharMsgSrun && msg.isPMT() == FalseSrun; }
 
+// One more character of a keyword being read into text[0..n); false, with the
+// error set, for a character no keyword holds or a keyword already full.
+bool takeKeywordChar(char c, char* text, int& n, ParseStatusSrun& status)
+{
+    if (!isKeywordChar(c)) {
+        status.setError(kIllegalHeaderCode, kIllegalCharInKeyword, 0);
+        return false;
+    }
+    if (n == MAXKWSIZE_SRUN) {
+        status.setError(kTooLongCode, kKeywordTooLong, 0);
+        return false;
+    }
+    text[n++] = c;
+    return true;
+}
+
 // The header character set: letters, digits, "*", ":", "?" and "_".
 constexpr uint8_t kHeaderCharacters = CC_ALPHA_SRUN | CC_DIGIT_SRUN | CC_HEADER_SRUN;
 
@@ -128,18 +144,9 @@ void KeywordSrun::parse(BufferStreamSrun& stream, ParseStatusSrun& status)
     }
     char text[MAXKWSIZE_SRUN + 1];
     int n = 0;
-    while (!stream.isEmpty() && stream.peekChar() != ':' && stream.peekChar() != '?') {
-        const char c = stream.getChar();
-        if (!isKeywordChar(c)) {
-            status.setError(kIllegalHeaderCode, kIllegalCharInKeyword, 0);
+    while (!stream.isEmpty() && stream.peekChar() != ':' && stream.peekChar() != '?')
+        if (!takeKeywordChar(stream.getChar(), text, n, status))
             return;
-        }
-        if (n == MAXKWSIZE_SRUN) {
-            status.setError(kTooLongCode, kKeywordTooLong, 0);
-            return;
-        }
-        text[n++] = c;
-    }
     parse(text, n, status);
 }
 
@@ -168,16 +175,8 @@ void KeywordSrun::parse(DriverSrun* driver, ParseStatusSrun& status)
         if (msg.getType() != CharMsgSrun || isTerminalMsg(msg) == TrueSrun || msg.isChar(':') ||
             msg.isChar('?'))
             break;
-        const char c = msg.getChar();
-        if (!isKeywordChar(c)) {
-            status.setError(kIllegalHeaderCode, kIllegalCharInKeyword, 0);
+        if (!takeKeywordChar(msg.getChar(), text, n, status))
             return;
-        }
-        if (n == MAXKWSIZE_SRUN) {
-            status.setError(kTooLongCode, kKeywordTooLong, 0);
-            return;
-        }
-        text[n++] = c;
         driver->consumeMsg();
     }
     parse(text, n, status);

@@ -19,6 +19,7 @@
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
 #include "remote/parser/status_handler_srun.h"
+#include "remote/parser/tests/processor_run.h"
 
 namespace {
 
@@ -111,24 +112,10 @@ struct Channel {
     std::string run(const std::string& text, std::vector<int32_t>* events = nullptr)
     {
         calls.clear();
-        FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        char* outText = nullptr;
-        size_t outSize = 0;
-        FILE* out = open_memstream(&outText, &outSize);
-        {
-            StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
-            cp.startup(&driver, 1);
-            EEInfoSrun info;
-            cp.getStatusHandler()->syncQueueSESR(&driver);
-            for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
-                 cp.getStatusHandler()->getEvent(info, &driver))
-                if (events != nullptr)
-                    events->push_back(info.errorCode());
-        }
-        std::fclose(in);
-        std::fclose(out);
-        std::string result(outText, outSize);
-        std::free(outText);
+        parsertest::ProcessorRun done = parsertest::runThroughProcessor(cp, &primary, text);
+        if (events != nullptr)
+            events->insert(events->end(), done.events.begin(), done.events.end());
+        std::string result = std::move(done.output);
         // The terminal's response terminator read as the plain line feed it stands for.
         const std::string terminator = "\\n\\&EOI\n";
         for (size_t at; (at = result.find(terminator)) != std::string::npos;)

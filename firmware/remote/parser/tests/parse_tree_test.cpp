@@ -24,6 +24,7 @@
 #include "remote/parser/status_handler_srun.h"
 #include "remote/parser/stream_driver_srun.h"
 #include "remote/parser/stub_driver_srun.h"
+#include "remote/parser/tests/processor_run.h"
 #include "remote/parser/tests/test_command_table.h"
 
 namespace {
@@ -434,24 +435,7 @@ TEST(PackageAttachment, MultiplexFollowsTheActivePackageAndRulesAreChecked)
 std::vector<int32_t> run(CPSrun& cp, const std::string& text)
 {
     StubDriverSrun primary;
-    std::vector<int32_t> events;
-    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    char* outText = nullptr;
-    size_t outSize = 0;
-    FILE* out = open_memstream(&outText, &outSize);
-    {
-        StreamDriverSrun driver(&primary, in, out, NoTranslationSrun, FalseSrun);
-        cp.startup(&driver, 1);
-        EEInfoSrun info;
-        cp.getStatusHandler()->syncQueueSESR(&driver);
-        for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
-             cp.getStatusHandler()->getEvent(info, &driver))
-            events.push_back(info.errorCode());
-    }
-    std::fclose(in);
-    std::fclose(out);
-    std::free(outText);
-    return events;
+    return parsertest::runThroughProcessor(cp, &primary, text).events;
 }
 
 TEST(KeywordTreeProcessor, RunsTheTableThroughItsAttachments)
