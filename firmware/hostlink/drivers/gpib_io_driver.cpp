@@ -53,6 +53,7 @@ GpibIoDriver::GpibIoDriver(void* arg, StatusHandlerSrun* statusHandler, FILE* in
 {
     SYS_ASSERT(mepe != nullptr);
     SYS_ASSERT(tasksEnded != nullptr);
+    inputCursor.onTakeFailed = [this] { GIO_ERROR("MessageQueue->get() failed during loadFromQueue()"); };
     readerTid = SYS_taskSpawn("gioReader", 0, kGioTaskStackSize, GpibReadFunc,
                               reinterpret_cast<_Vx_usr_arg_t>(this));
     if (readerTid != -1)
@@ -75,9 +76,6 @@ void GpibIoDriver::stop()
 GpibIoDriver::~GpibIoDriver()
 {
     stop();
-    freeCurrentBuffer();
-    freeCurrentMessage();
-    delete pushedBack;
     delete anyInputWait;
     delete hiPriWait;
     delete writerWait;
@@ -338,36 +336,14 @@ void GpibIoDriver::handleMEPError(Mepe_Errors e)
     opcAbortEvent.SignalEvent();
 }
 
-void GpibIoDriver::freeCurrentBuffer()
-{
-    deletionLock.BeginExclusiveAccess();
-    GpibFree(curBuf);
-    curBuf = nullptr;
-    cursor = nullptr;
-    curLength = 0;
-    remaining = 0;
-    deletionLock.EndExclusiveAccess();
-}
-
-void GpibIoDriver::freeCurrentMessage()
-{
-    deletionLock.BeginExclusiveAccess();
-    delete curMsg;
-    curMsg = nullptr;
-    deletionLock.EndExclusiveAccess();
-}
-
 void GpibIoDriver::flushLoPriQ()
 {
     int msgs, buffers;
     if (loPriInputQ->Flush(&msgs, &buffers) != 0)
         GIO_ERROR("FlushQueue error");
-    freeCurrentBuffer();
-    freeCurrentMessage();
-    deletionLock.BeginExclusiveAccess();
-    delete pushedBack;
-    pushedBack = nullptr;
-    deletionLock.EndExclusiveAccess();
+    inputCursor.freeBuffer();
+    inputCursor.freeMessage();
+    inputCursor.dropPutBack();
 }
 
 // ---- writer
@@ -505,7 +481,7 @@ int GpibIoDriver::GpibWriteThread()
 
 bool GpibIoDriver::inputAvailable() const
 {
-    return curMsg != nullptr || remaining > 0 || pushedBack != nullptr;
+    return inputCursor.anythingToRead();
 }
 
 void GpibIoDriver::waitForAnyInput()
@@ -534,108 +510,6 @@ void GpibIoDriver::waitForOutputNotFull()
     protocolLock.EndExclusiveAccess();
 }
 
-int GpibIoDriver::loadFromQueue()
-{
-    if (pushedBack != nullptr) {
-        curMsg = pushedBack;
-        pushedBack = nullptr;
-        curEnd = 0;
-        return 0;
-    }
-    if (!loPriInputQ->NotEmpty())
-        return -1;
-    if (curBuf != nullptr) {
-        GpibPrintf("loadFromQ: msgBuff is NOT EMPTY!\n");
-        freeCurrentBuffer();
-    }
-    protocolLock.BeginExclusiveAccess();
-    DriverMsgSrun* msg = nullptr;
-    unsigned char* data = nullptr;
-    uint32_t length = 0;
-    uint8_t flag = 0;
-    int r = loPriInputQ->Get(&msg, &data, &length, &flag);
-    protocolLock.EndExclusiveAccess();
-    if (r != 0) {
-        GIO_ERROR("MessageQueue->get() failed during loadFromQueue()");
-        return -1;
-    }
-    curMsg = msg;
-    curBuf = data;
-    cursor = data;
-    curLength = length;
-    remaining = data != nullptr ? length : 0;
-    curEnd = flag;
-    if (curBuf != nullptr && remaining == 0)
-        freeCurrentBuffer();
-    return 0;
-}
-
-bool GpibIoDriver::getInputAsMessage(DriverMsgSrun& msg)
-{
-    if (pushedBack != nullptr) {
-        msg = *pushedBack;
-        deletionLock.BeginExclusiveAccess();
-        delete pushedBack;
-        pushedBack = nullptr;
-        deletionLock.EndExclusiveAccess();
-        return true;
-    }
-    if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
-        return false;
-    if (curBuf == nullptr) {
-        if (curMsg == nullptr)
-            return false;
-        msg = *curMsg;
-        if (curEnd)
-            msg.setType(EOIMsgSrun);
-        freeCurrentMessage();
-        curEnd = 0;
-        return true;
-    }
-    unsigned char c = *cursor++;
-    remaining--;
-    msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, c);
-    if (remaining == 0) {
-        freeCurrentBuffer();
-        if (!(curEnd && c != '\n' && c != '\r')) {
-            freeCurrentMessage();
-            curEnd = 0;
-        }
-    }
-    return true;
-}
-
-int32_t GpibIoDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_t* classTable,
-                                       uint8_t classMask, int raw, DriverMsgSrun& status)
-{
-    stoppedOnClass = 0;
-    if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
-        return 0;
-    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
-    int32_t n = 0;
-    while (remaining > 0 && n < size) {
-        unsigned char b = *cursor;
-        if (!raw && (classTable[b] & classMask) == 0) {
-            stoppedOnClass = 1;
-            if (remaining == 1 && (b == '\n' || b == '\r'))
-                freeCurrentBuffer();   // the terminator is consumed
-            break;
-        }
-        buffer[n++] = static_cast<char>(b);
-        cursor++;
-        if (--remaining == 0)
-            freeCurrentBuffer();
-    }
-    if (remaining == 0) {
-        if (curEnd)
-            status.setType(EOIMsgSrun);
-        freeCurrentBuffer();
-        freeCurrentMessage();
-        curEnd = 0;
-    }
-    return n;
-}
-
 void GpibIoDriver::getMsgSrun(DriverMsgSrun& msg)
 {
     waitForAnyInput();
@@ -648,7 +522,7 @@ void GpibIoDriver::getMsgSrun(DriverMsgSrun& msg)
         return;
     }
     inputLock.BeginExclusiveAccess();
-    bool got = getInputAsMessage(msg);
+    bool got = inputCursor.nextMessage(msg);
     inputLock.EndExclusiveAccess();
     SYS_ASSERT(got);
 }
@@ -698,8 +572,8 @@ void GpibIoDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
             return;
         }
         inputLock.BeginExclusiveAccess();
-        count += getInputAsBuffer(buffer + count, size - count, classTable, classMask, raw, status);
-        bool stopped = stoppedOnClass;
+        count += inputCursor.readBuffer(buffer + count, size - count, classTable, classMask, raw, status);
+        bool stopped = inputCursor.stoppedOnClass();
         inputLock.EndExclusiveAccess();
         if (status.getType() == EOIMsgSrun || stopped)
             return;
@@ -709,29 +583,7 @@ void GpibIoDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
 int GpibIoDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 {
     inputLock.BeginExclusiveAccess();
-    if (msg.getType() == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
-        cursor[-1] == static_cast<unsigned char>(msg.getChar8Bit())) {
-        cursor--;
-        remaining++;
-    } else if (msg.getType() == CharMsgSrun && curBuf == nullptr) {
-        auto* one = static_cast<unsigned char*>(GpibMalloc(2));
-        SYS_ASSERT(one != nullptr);
-        one[0] = static_cast<unsigned char>(msg.getChar8Bit());
-        one[1] = '\0';
-        curBuf = one;
-        cursor = one;
-        curLength = 1;
-        remaining = 1;
-        if (curMsg == nullptr) {
-            curMsg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
-            curEnd = 0;
-        }
-    } else {
-        deletionLock.BeginExclusiveAccess();
-        delete pushedBack;
-        pushedBack = new DriverMsgSrun(msg);
-        deletionLock.EndExclusiveAccess();
-    }
+    inputCursor.putBack(msg);
     inputLock.EndExclusiveAccess();
     return 1;
 }
@@ -799,7 +651,7 @@ void GpibIoDriver::sendMsgSrun(const DriverMsgSrun& msg)
 void GpibIoDriver::signalMEPLSrun(MEPLSignalSrun signal)
 {
     protocolLock.BeginExclusiveAccess();
-    mepe->MEPESetInputAvail(curMsg != nullptr || remaining > 0 || loPriInputQ->NotEmpty());
+    mepe->MEPESetInputAvail(inputCursor.holdsInput() || loPriInputQ->NotEmpty());
     if (signal == EOMParsedSignalSrun) {
         signalProtocol(MepeEOM_PARSED);
         opcAbortEvent.UnSignalEvent();

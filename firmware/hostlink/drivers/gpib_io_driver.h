@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "hostlink/drivers/driver_abstractions.h"
+#include "hostlink/drivers/driver_input_cursor.h"
 #include "hostlink/drivers/mepe.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/status_handler_srun.h"
@@ -112,12 +113,6 @@ private:
     bool inputAvailable() const;
     void waitForAnyInput();
     void waitForOutputNotFull();
-    int loadFromQueue();
-    bool getInputAsMessage(DriverMsgSrun& msg);
-    int32_t getInputAsBuffer(char* buffer, int32_t size, const uint8_t* classTable,
-                             uint8_t classMask, int raw, DriverMsgSrun& status);
-    void freeCurrentBuffer();
-    void freeCurrentMessage();
 
     StatusHandlerSrun* statusHandler;
     FILE* input;
@@ -156,18 +151,10 @@ private:
     std::atomic<uint8_t> terminatorAcknowledged{1};
     std::atomic<uint8_t> shutDown{0};
 
-    ExclusiveAccess inputLock;
-    ExclusiveAccess deletionLock;
+    ExclusiveAccess inputLock;   // guards the input cursor
     ExclusiveAccess protocolLock;
 
-    DriverMsgSrun* pushedBack = nullptr;
-    DriverMsgSrun* curMsg = nullptr;
-    unsigned char* curBuf = nullptr;
-    unsigned char* cursor = nullptr;
-    uint32_t curLength = 0;
-    uint32_t remaining = 0;
-    uint8_t stoppedOnClass = 0;
-    uint8_t curEnd = 0;
+    DriverInputCursor inputCursor{loPriInputQ, protocolLock};
 
     int chunkIndex = 0;
     uint32_t chunkSize = 256;

@@ -150,13 +150,11 @@ MvlGpibDriver::MvlGpibDriver(void* arg, StatusHandlerSrun* statusHandler,
 {
     GpibSystemShutdown = 0;
     SYS_ASSERT(mepe != nullptr && "m_mepe");
+    inputCursor.onEmptyQueue = [this] { logDebug("loadFromQ: NOTHING IN QUEUE!\n"); };
 }
 
 MvlGpibDriver::~MvlGpibDriver()
 {
-    freeCurrentBuffer();
-    freeCurrentMessage();
-    delete pushedBack;
     delete writerWait;
     delete outputRoomWait;
     delete anyInputWait;
@@ -352,36 +350,14 @@ void MvlGpibDriver::acknowledgeDeviceClear(int status)
         lastStatus = ibwait(gpibDev, DCAS);
 }
 
-void MvlGpibDriver::freeCurrentBuffer()
-{
-    deletionLock.BeginExclusiveAccess();
-    GpibFree(curBuf);
-    curBuf = nullptr;
-    cursor = nullptr;
-    curLength = 0;
-    remaining = 0;
-    deletionLock.EndExclusiveAccess();
-}
-
-void MvlGpibDriver::freeCurrentMessage()
-{
-    deletionLock.BeginExclusiveAccess();
-    delete curMsg;
-    curMsg = nullptr;
-    deletionLock.EndExclusiveAccess();
-}
-
 void MvlGpibDriver::flushLoPriQ()
 {
     int msgs, buffers;
     if (loPriInputQ->Flush(&msgs, &buffers) != 0)
         GpibPerror("ERROR (FlushQ): ");
-    freeCurrentBuffer();
-    freeCurrentMessage();
-    deletionLock.BeginExclusiveAccess();
-    delete pushedBack;
-    pushedBack = nullptr;
-    deletionLock.EndExclusiveAccess();
+    inputCursor.freeBuffer();
+    inputCursor.freeMessage();
+    inputCursor.dropPutBack();
 }
 
 // ---- reader
@@ -999,7 +975,7 @@ int MvlGpibDriver::writerPass()
 
 bool MvlGpibDriver::inputAvailable() const
 {
-    return curMsg != nullptr || remaining > 0 || pushedBack != nullptr;
+    return inputCursor.anythingToRead();
 }
 
 void MvlGpibDriver::waitForAnyInput()
@@ -1032,112 +1008,6 @@ void MvlGpibDriver::waitForOutputNotFull()
     protocolLock.EndExclusiveAccess();
 }
 
-int MvlGpibDriver::loadFromQueue()
-{
-    if (pushedBack != nullptr) {
-        curMsg = pushedBack;
-        pushedBack = nullptr;
-        curEnd = 0;
-        return 0;
-    }
-    if (!loPriInputQ->NotEmpty()) {
-        logDebug("loadFromQ: NOTHING IN QUEUE!\n");
-        return -1;
-    }
-    if (curBuf != nullptr) {
-        logDebug("loadFromQ: msgBuff is NOT EMPTY!\n");
-        SYS_ASSERT(curBuf == nullptr);
-    }
-    protocolLock.BeginExclusiveAccess();
-    DriverMsgSrun* msg = nullptr;
-    unsigned char* data = nullptr;
-    uint32_t length = 0;
-    uint8_t flag = 0;
-    int r = loPriInputQ->Get(&msg, &data, &length, &flag);
-    protocolLock.EndExclusiveAccess();
-    if (r != 0) {
-        freeCurrentMessage();
-        freeCurrentBuffer();
-        curEnd = 0;
-        return -1;
-    }
-    curMsg = msg;
-    curBuf = data;
-    cursor = data;
-    curLength = length;
-    remaining = data != nullptr ? length : 0;
-    curEnd = flag;
-    if (curBuf != nullptr && remaining == 0)
-        freeCurrentBuffer();
-    return 0;
-}
-
-bool MvlGpibDriver::getInputAsMessage(DriverMsgSrun& msg)
-{
-    if (pushedBack != nullptr) {
-        msg = *pushedBack;
-        deletionLock.BeginExclusiveAccess();
-        delete pushedBack;
-        pushedBack = nullptr;
-        deletionLock.EndExclusiveAccess();
-        return true;
-    }
-    if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
-        return false;
-    if (curBuf == nullptr) {
-        if (curMsg == nullptr)
-            return false;
-        msg = *curMsg;
-        if (curEnd)
-            msg.setType(EOIMsgSrun);
-        freeCurrentMessage();
-        curEnd = 0;
-        return true;
-    }
-    unsigned char c = *cursor++;
-    remaining--;
-    msg = DriverMsgSrun(CharMsgSrun, NLOnlyPMTSrun, c);
-    if (remaining == 0) {
-        freeCurrentBuffer();
-        if (!(curEnd && c != '\n' && c != '\r')) {
-            freeCurrentMessage();
-            curEnd = 0;
-        }
-    }
-    return true;
-}
-
-int32_t MvlGpibDriver::getInputAsBuffer(char* buffer, int32_t size, const uint8_t* classTable,
-                                        uint8_t classMask, int raw, DriverMsgSrun& status)
-{
-    stoppedOnClass = 0;
-    if (curMsg == nullptr && curBuf == nullptr && loadFromQueue() != 0)
-        return 0;
-    status = DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
-    int32_t n = 0;
-    while (remaining > 0 && n < size) {
-        unsigned char b = *cursor;
-        if (!raw && (classTable[b] & classMask) == 0) {
-            stoppedOnClass = 1;
-            if (remaining == 1 && (b == '\n' || b == '\r'))
-                freeCurrentBuffer();
-            break;
-        }
-        buffer[n++] = static_cast<char>(b);
-        cursor++;
-        if (--remaining == 0)
-            freeCurrentBuffer();
-    }
-    if (remaining == 0) {
-        if (curEnd)
-            status.setType(EOIMsgSrun);
-        freeCurrentBuffer();
-        freeCurrentMessage();
-        curEnd = 0;
-    }
-    return n;
-}
-
 void MvlGpibDriver::getMsgSrun(DriverMsgSrun& msg)
 {
     for (;;) {
@@ -1146,7 +1016,7 @@ void MvlGpibDriver::getMsgSrun(DriverMsgSrun& msg)
             getHighPriorityEventSrun(msg, 0);
             return;
         }
-        if (getInputAsMessage(msg))
+        if (inputCursor.nextMessage(msg))
             return;
         logDebug("getMsgSrun: Anomalous condition!!!\n");
     }
@@ -1189,37 +1059,15 @@ void MvlGpibDriver::getBufSrun(char* buffer, int32_t size, int32_t& count,
             getHighPriorityEventSrun(status, 0);
             return;
         }
-        count += getInputAsBuffer(buffer + count, size - count, classTable, classMask, raw, status);
-        if (status.getType() == EOIMsgSrun || stoppedOnClass)
+        count += inputCursor.readBuffer(buffer + count, size - count, classTable, classMask, raw, status);
+        if (status.getType() == EOIMsgSrun || inputCursor.stoppedOnClass())
             return;
     }
 }
 
 int MvlGpibDriver::putBackMsgSrun(const DriverMsgSrun& msg)
 {
-    if (msg.getType() == CharMsgSrun && curBuf != nullptr && cursor > curBuf &&
-        cursor[-1] == static_cast<unsigned char>(msg.getChar8Bit())) {
-        cursor--;
-        remaining++;
-    } else if (msg.getType() == CharMsgSrun && curBuf == nullptr) {
-        auto* one = static_cast<unsigned char*>(GpibMalloc(2));
-        SYS_ASSERT(one != nullptr);
-        one[0] = static_cast<unsigned char>(msg.getChar8Bit());
-        one[1] = '\0';
-        curBuf = one;
-        cursor = one;
-        curLength = 1;
-        remaining = 1;
-        if (curMsg == nullptr) {
-            curMsg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
-            curEnd = 0;
-        }
-    } else {
-        deletionLock.BeginExclusiveAccess();
-        delete pushedBack;
-        pushedBack = new DriverMsgSrun(msg);
-        deletionLock.EndExclusiveAccess();
-    }
+    inputCursor.putBack(msg);
     return 1;
 }
 
@@ -1283,7 +1131,7 @@ void MvlGpibDriver::sendMsgSrun(const DriverMsgSrun& data)
 void MvlGpibDriver::signalMEPLSrun(MEPLSignalSrun signal)
 {
     protocolLock.BeginExclusiveAccess();
-    mepe->MEPESetInputAvail(curMsg != nullptr || remaining > 0 || loPriInputQ->NotEmpty());
+    mepe->MEPESetInputAvail(inputCursor.holdsInput() || loPriInputQ->NotEmpty());
     if (signal == EOMParsedSignalSrun) {
         signalProtocol(MepeEOM_PARSED, nullptr);
         opcAbortEvent.UnSignalEvent();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "hostlink/drivers/driver_abstractions.h"
+#include "hostlink/drivers/driver_input_cursor.h"
 #include "hostlink/drivers/mepe.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/status_handler_srun.h"
@@ -105,12 +106,6 @@ private:
     bool inputAvailable() const;
     void waitForAnyInput();
     void waitForOutputNotFull();
-    int loadFromQueue();
-    bool getInputAsMessage(DriverMsgSrun& msg);
-    int32_t getInputAsBuffer(char* buffer, int32_t size, const uint8_t* classTable,
-                             uint8_t classMask, int raw, DriverMsgSrun& status);
-    void freeCurrentBuffer();
-    void freeCurrentMessage();
     int writePart(const unsigned char* bytes, long count, int which, bool& abnormal);
     int writerPass();
     bool shutdownSignalled();
@@ -153,7 +148,6 @@ private:
 
     ExclusiveAccess syncLock;
     ExclusiveAccess statusLock;
-    ExclusiveAccess deletionLock;
     ExclusiveAccess protocolLock;
 
     // Single words shared by the tasks without a lock.
@@ -171,14 +165,7 @@ private:
     std::atomic<int> waitMaskBits{0x8F};
     std::atomic<int> lastStatus{0};
 
-    DriverMsgSrun* pushedBack = nullptr;
-    DriverMsgSrun* curMsg = nullptr;
-    unsigned char* curBuf = nullptr;
-    unsigned char* cursor = nullptr;
-    uint32_t curLength = 0;
-    uint32_t remaining = 0;
-    uint8_t stoppedOnClass = 0;
-    uint8_t curEnd = 0;
+    DriverInputCursor inputCursor{loPriInputQ, protocolLock};
 
     int chunkIndex = 0;
     uint32_t chunkSize = 256;
