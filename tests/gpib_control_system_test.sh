@@ -14,8 +14,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork gpib_control
 client="/usr/bin/python3 $(dirname "$0")/gpib_control_client.py"
 channels="/usr/bin/python3 $(dirname "$0")/gpib_channels_client.py"
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export MVL_GPIB_PORT=$port
+gpibPort
 
 # The real start-up script without gpibTaskSpawn: the shell starts "gpib" once the
 # settings it reads at its start are in place.

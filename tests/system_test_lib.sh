@@ -309,3 +309,11 @@ PY
   [ -n "$port" ] || fail "no free ports"
   export MVL_HOSTLINK_PORT=$port
 }
+
+# gpibPort: a free TCP port of our own for the GPIB port's socket (other boards may
+# be serving the default one), in $port and MVL_GPIB_PORT.
+gpibPort() {
+  port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  [ -n "$port" ] || fail "no free port"
+  export MVL_GPIB_PORT=$port
+}
