@@ -434,7 +434,7 @@ int32_t gpibGet(uint32_t parameterId, StringBufDTO* value, int32_t element)
         return status;
     if (v.stringValue != nullptr) {
         const size_t n = strnlen(v.stringValue->chars, sizeof v.stringValue->chars);
-        value->setValue(v.stringValue->chars, static_cast<int32_t>(n));
+        value->setValue(v.stringValue->chars, static_cast<int32_t>(n), TrueSrun, TrueSrun);
         std::free(v.stringValue);
     }
     return 0;
@@ -481,7 +481,9 @@ int32_t gpibSet(uint32_t parameterId, StringBufDTO* value, GenericDriverSrun* dr
 {
     SYS_ASSERT(gpibValueType(parameterId) == 26);
     uint32_t size = 0;
-    void* record = gpibMakeStringRecord(value->getValue(), value->length(), &size);
+    int length = 0;
+    const char* text = value->value(length);
+    void* record = gpibMakeStringRecord(text, length, &size);
     if (termination == GpibTerminatingSet)
         return gpibAddTerminToBatch(parameterId, element, size, record);
     return gpibAddSetToBatch(parameterId, element, size, record, driver, mode);
@@ -509,7 +511,7 @@ void gpibSimpleGet(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriv
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
     const uint32_t type = gpibValueType(parameterId);
     if (type == 26) {
-        auto* s = new StringBufDTO(256);
+        auto* s = new StringBufDTO(256, TrueSrun);
         gpibGet(parameterId, s, element);
         addResponse(responses, s);
     } else if (type == 27) {
@@ -634,7 +636,7 @@ void gpibGetUnits(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
     const uint32_t type = gpibValueType(parameterId);
     SYS_ASSERT((type >= 20 && type <= 24) || (type >= 29 && type <= 31));
     auto* all = static_cast<dbmsInOutAllDataType*>(std::calloc(1, sizeof(dbmsInOutAllDataType)));
-    auto* s = new StringBufDTO(256);
+    auto* s = new StringBufDTO(256, TrueSrun);
     if (gpibAddGetAllToBatch(parameterId, element, all) == 0) {
         const char* units = "";
         switch (type) {
@@ -647,7 +649,7 @@ void gpibGetUnits(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
         case 30: units = all->floatListData.units; break;
         default: units = all->doubleListData.units; break;
         }
-        s->setValue(units, static_cast<int32_t>(strnlen(units, DBMS_UNITS_LEN + 1)));
+        s->setValue(units, static_cast<int32_t>(strnlen(units, DBMS_UNITS_LEN + 1)), TrueSrun, TrueSrun);
     }
     std::free(all);
     addResponse(responses, s);

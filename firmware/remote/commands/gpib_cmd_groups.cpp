@@ -574,8 +574,10 @@ void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.setArgs = {arg(ArgKindSrun::String)};
     r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* text = dynamic_cast<StringBufDTO*>(args->fetch(0));
-        backdoorPasswordEnabled =
-            text != nullptr && servicePassword[0] != '\0' && std::strcmp(text->getValue(), servicePassword) == 0;
+        int length = 0;
+        const char* given = text != nullptr ? text->value(length) : nullptr;
+        backdoorPasswordEnabled = given != nullptr && servicePassword[0] != '\0' &&
+                                  std::string(given, static_cast<size_t>(length)) == servicePassword;
         s.setSuccess();
     };
     add(tree, package, error, r);

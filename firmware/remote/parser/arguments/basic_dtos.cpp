@@ -42,33 +42,6 @@ void TextFormDTO::dtoFormatter(DriverSrun* driver, ParseStatusSrun& status)
     status.setSuccess();
 }
 
-StringBufDTO::StringBufDTO(const char* text, int32_t length) : capacity(length), growable(true)
-{
-    setValue(text, length);
-}
-
-void StringBufDTO::setValue(const char* value, int32_t length, int, int)
-{
-    if (value == nullptr || length < 0)
-        length = 0;
-    if (!growable && length > capacity)
-        length = capacity;
-    text.assign(value != nullptr ? value : "", static_cast<size_t>(length));
-    if (growable && length > capacity)
-        capacity = length;
-}
-
-void StringBufDTO::format(std::string& out) const
-{
-    out += '"';
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 BlockDTO::BlockDTO(const char* data, int32_t capacity, int, int) : capacity(capacity)
 {
     if (data != nullptr && capacity > 0)

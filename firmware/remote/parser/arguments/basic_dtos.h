@@ -14,6 +14,7 @@
 #include "remote/parser/arguments/nrf_array_dto.h"
 #include "remote/parser/arguments/nrf_dto.h"
 #include "remote/parser/arguments/numeric_dto.h"
+#include "remote/parser/arguments/string_dto.h"
 
 // The common part of these kinds: the remote form as text, written as a copy.
 class TextFormDTO : public DTO {
@@ -25,31 +26,6 @@ public:
     void dtoFormatter(DriverSrun* driver, ParseStatusSrun& status) override;
     using DTO::format;
     void format(std::string& out) const override = 0;
-};
-
-// A string. Capacity bounds the text unless growable.
-class StringBufDTO : public TextFormDTO {
-public:
-    explicit StringBufDTO(int32_t capacity = 256, bool growable = false)
-        : capacity(capacity), growable(growable)
-    {
-    }
-    StringBufDTO(const char* text, int32_t length);
-
-    DTOClassSrun classType() const override { return stringDTO; }
-    StringBufDTO* asStringBufDTO() override { return this; }
-    void format(std::string& out) const override;   // quoted, inner quotes doubled
-
-    // Copies length bytes (cut to the capacity unless growable).
-    void setValue(const char* text, int32_t length, int copy = 1, int spare = 0);
-    const char* getValue() const { return text.c_str(); }
-    int32_t length() const { return static_cast<int32_t>(text.size()); }
-
-    int32_t capacity;
-    bool growable;
-
-private:
-    std::string text;
 };
 
 // Arbitrary bytes ("#<n><length><bytes>").

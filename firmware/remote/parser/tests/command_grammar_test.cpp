@@ -38,7 +38,9 @@ std::string describe(DTOListSrun* args)
             e->getLongValue(buf, sizeof buf);
             s += buf;
         } else if (auto* t = dynamic_cast<StringBufDTO*>(a)) {
-            s += std::string(t->getValue(), static_cast<size_t>(t->length()));
+            int n = 0;
+            const char* chars = t->value(n);
+            s += std::string(chars, static_cast<size_t>(n));
         } else if (auto* b = dynamic_cast<BlockDTO*>(a)) {
             s += "[" + std::string(b->getValue(), static_cast<size_t>(b->length())) + "]";
         } else {
@@ -233,8 +235,8 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     mixed->setValue("SAMple", st);
     auto* zero = new EnumDTO("E4_?");
     zero->setValue("E4_0", st);
-    auto* str = new StringBufDTO(4);
-    str->setValue("a\"bcdef", 7, 1, 0);
+    auto* str = new StringBufDTO(4, TrueSrun);
+    str->setValue("a\"bc", 4, TrueSrun, TrueSrun);
     auto* block = new BlockDTO(nullptr, 8192, 0, 0);
     block->setValue("0123456789ab", 12, 1, 1);
     const Case cases[] = {
@@ -246,7 +248,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
         {verbose, "SAMPLE"},
         {mixed, "SAM"},
         {zero, "E4_0"},
-        {str, "\"a\"\"bc\""},   // cut to its capacity of 4
+        {str, "\"a\"\"bc\""},
         {block, "#2120123456789ab"},
     };
     for (const Case& k : cases) {

@@ -65,7 +65,7 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     NrfDTO nrf;
     NonDecimalDTO nonDecimal(16, 1);
     NrfArrayDTO array(2, IntegerOutputSrun);
-    StringBufDTO string;
+    StringBufDTO string(256, TrueSrun);
     BlockDTO block;
     BoolDTO boolean(FalseSrun);
     EnumDTO word("ON");
