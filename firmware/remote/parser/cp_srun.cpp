@@ -412,9 +412,9 @@ DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
             error = 168;
             return nullptr;
         }
-        auto* b = new BlockDTO(nullptr, 8192, 0, 0);
-        b->setValue(t.text.data(), static_cast<int32_t>(t.text.size()), 1, 1);
-        return b;
+        // An owned copy of exactly the block's bytes.
+        return new BlockDTO(const_cast<char*>(t.text.data()), static_cast<int32_t>(t.text.size()), TrueSrun,
+                            TrueSrun);
     }
     case TokenKind::Keyword:
         if (want.kind == ArgKindSrun::Boolean) {
