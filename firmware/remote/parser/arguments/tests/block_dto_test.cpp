@@ -264,6 +264,7 @@ void writeListing(CPSrun* processor, DriverSrun* driver, ParseStatusSrun& status
 TEST(AsyncDTO, CallsItsWriterAtOutputTimeWithItsArgumentsAndAStatusOfItsOwn)
 {
     EXPECT_EQ(runs([] {
+                  lastCall = AsyncCall{};
                   CPSrun processor(nullptr, 0, nullptr, nullptr, FalseSrun, 0);
                   static const char name[] = "dir";
                   AsyncDTO nine(&processor, &writeListing, 9, 1, -2, name, 4L, 5, 6, 7, 8, 9);
