@@ -42,7 +42,7 @@ std::string describe(DTOListSrun* args)
             const char* chars = t->value(n);
             s += std::string(chars, static_cast<size_t>(n));
         } else if (auto* b = dynamic_cast<BlockDTO*>(a)) {
-            s += "[" + std::string(b->getValue(), static_cast<size_t>(b->length())) + "]";
+            s += "[" + std::string(b->buffer(), static_cast<size_t>(b->dataLength())) + "]";
         } else {
             a->format(s);
         }
@@ -238,8 +238,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     zero->setValue("E4_0", st);
     auto* str = new StringBufDTO(4, TrueSrun);
     str->setValue("a\"bc", 4, TrueSrun, TrueSrun);
-    auto* block = new BlockDTO(nullptr, 8192, 0, 0);
-    block->setValue("0123456789ab", 12, 1, 1);
+    auto* block = new BlockDTO(const_cast<char*>("0123456789ab"), 12, TrueSrun, TrueSrun);
     const Case cases[] = {
         {new NrfDTO(-42.4, IntegerOutputSrun), "-42"},
         {new NrfDTO(1e9, IntegerOutputSrun), "1000000000"},
