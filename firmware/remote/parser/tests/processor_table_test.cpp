@@ -10,6 +10,7 @@
 #include "remote/commands/gpib_misc.h"
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/arguments/arb_ascii_dto.h"
+#include "remote/parser/arguments/char_dto.h"
 #include "remote/parser/arguments/enum_dto.h"
 #include "remote/parser/arguments/nrf_array_dto.h"
 #include "remote/parser/arguments/numeric_dto.h"
@@ -88,6 +89,15 @@ void arbitraryQuery(CPSrun*, DTOListSrun*, DTOListSrun* results, GenericDriverSr
     status.setSuccess();
 }
 
+// A response lent to the driver: busy until its free request comes back.
+void lentQuery(CPSrun*, DTOListSrun*, DTOListSrun* results, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
+{
+    auto* c = new CharDTO("LENT");
+    c->makeDynamic();
+    results->add(c);
+    status.setSuccess();
+}
+
 void executionError(CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
 {
     status.setError(222, "Data out of range", nullptr);
@@ -140,6 +150,7 @@ struct Table {
         add(":EXEcution", {bit(3), iabFunctionHandleSrun(&executionError)});
         add(":ARBitrary", {bit(5), iabFunctionHandleSrun(&arbitraryQuery)});
         add(":SELF", {bit(5), iabFunctionHandleSrun(&selfAnswering)});
+        add(":LENT", {bit(5), iabFunctionHandleSrun(&lentQuery)});
     }
 };
 
@@ -349,6 +360,29 @@ TEST(ProcessorTable, DriverEventsFollowTheEventTable)
         EXPECT_EQ(r.events, std::vector<int32_t>{105});
     }
     std::memset(GpibMisc_ddtCmd, 0, kDdtCmdSize);
+}
+
+TEST(ProcessorTable, LentResponsesOfALongMessageNeverFillThePendingOutputRing)
+{
+    Table t;
+    // 150 lent responses in one message, an output of 32 entries and a slow
+    // reader: the processor takes back free requests between units, so the
+    // 100-entry ring of objects waiting for them never fills (that would assert).
+    MemoryDriverSrun driver(MemoryDriverSrun::Writer::Task, 1);
+    driver.outputCapacity = 32;
+    std::string message;
+    for (int i = 0; i < 150; ++i)
+        message += i == 0 ? ":LENT?" : ";:LENT?";
+    driver.input(message + "\n");
+    CPSrun cp(&t.tree, 0, nullptr, nullptr, FalseSrun, 0);
+    cp.startup(&driver, 1);
+    driver.waitUntilWritten();
+    EXPECT_EQ(driver.maxQueued, 32) << "the output was the bound";
+    std::string expected;
+    for (int i = 0; i < 150; ++i)
+        expected += i == 0 ? ":LENT LENT" : ";:LENT LENT";
+    EXPECT_EQ(driver.bytes(), expected);
+    EXPECT_EQ(cp.getCPDTOList()->size(), 0);
 }
 
 }  // namespace
