@@ -31,6 +31,14 @@ using parsertest::MemoryDriverSrun;
 std::vector<std::string> ran;   // the set actions run, in order
 
 DTO* makeNumber(const GrammarWordSrun*, CPSrun*, char, int) { return new NumericDTO(); }
+
+// An argument with no output form, as a measurement: writing it breaks a contract.
+class NoOutputFormDTO : public NumericDTO {
+public:
+    MeasureDTO* asMeasureDTO() override { return reinterpret_cast<MeasureDTO*>(this); }
+    void dtoFormatter(DriverSrun*, ParseStatusSrun&) override { SYS_ASSERT(!"no output form"); }
+};
+DTO* makeNoOutputForm(const GrammarWordSrun*, CPSrun*, char, int) { return new NoOutputFormDTO(); }
 DTO* makeArray(const GrammarWordSrun*, CPSrun*, char, int) { return new NrfArrayDTO(2, IntegerOutputSrun); }
 DTO* makeWord(const GrammarWordSrun*, CPSrun*, char, int) { return new EnumDTO("ON", "OFF"); }
 DTO* makeString(const GrammarWordSrun*, CPSrun*, char, int) { return new StringBufDTO(16, TrueSrun); }
@@ -39,6 +47,7 @@ GrammarWordSrun word(DTOFactorySrun f) { return reinterpret_cast<GrammarWordSrun
 GrammarWordSrun text(const char* program) { return reinterpret_cast<GrammarWordSrun>(program); }
 
 const GrammarWordSrun oneNumber[] = {text("d"), word(&makeNumber)};
+const GrammarWordSrun measured[] = {text("d"), word(&makeNoOutputForm)};
 const GrammarWordSrun numbers[] = {text("Rd"), word(&makeNumber)};
 const GrammarWordSrun array[] = {text("Rs"), word(&makeArray)};
 const GrammarWordSrun wordOrString[] = {text("A2dd"), word(&makeWord), word(&makeString)};
@@ -151,6 +160,7 @@ struct Table {
         add(":ARBitrary", {bit(5), iabFunctionHandleSrun(&arbitraryQuery)});
         add(":SELF", {bit(5), iabFunctionHandleSrun(&selfAnswering)});
         add(":LENT", {bit(5), iabFunctionHandleSrun(&lentQuery)});
+        add(":MEASure", {bit(2) | bit(5), iabHandleSrun(measured), QA});
     }
 };
 
@@ -206,6 +216,7 @@ TEST(ProcessorTable, ResponsesOfAMessageShareOneTerminatorAndFollowThePath)
         {":SELF?;*TST?\n", 1, ":SELF 42;0|", {}},
         // With headers on a query's arguments follow its header.
         {":ONE? 7\n", 1, ":ONE 7.0000,11|", {}},
+        {":MEAS? 7\n", 1, ":MEASURE 11|", {}},   // an argument without output form is not echoed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
