@@ -1,12 +1,12 @@
 // The command processor: one per remote channel, over the shared keyword tree,
-// with its own status handler and alias table when none is given. Its
-// parse-and-execute loop reads program messages from a driver, splits them into
-// units at ";" (a unit without a leading ":" or "*" is first looked up beside the
-// previous unit's header), matches each header against the tree (short or long
-// keyword forms in any case, numeric suffixes where a keyword takes one, "?" for
-// queries, "*" common commands), builds the argument objects and runs the
-// record's set or query action. Query responses of one message go out together,
-// joined by ";", at its end. Errors become events of the status handler.
+// with its own status handler and alias table when none is given. It reads a
+// channel's driver messages, splits them into program message units at ";" and
+// at terminators, matches each header against the tree (a relative header after
+// ";" from the previous unit's node), parses the unit's arguments with the
+// command's grammar, runs the command's set or query action and writes the
+// responses of one message as one response message. Errors and driver events go
+// to the channel's status handler; nested parses (aliases, the trigger text,
+// command files) run on the same processor.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -17,6 +17,8 @@
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/header_srun.h"
 #include "remote/parser/parse_tree_srun.h"
 
 class CPSrun;
@@ -63,28 +65,59 @@ struct CommandRecordSrun {
     // arguments of that form in place of the kinds above.
     const GrammarWordSrun* setGrammar = nullptr;
     const GrammarWordSrun* queryGrammar = nullptr;
+    // Learn-string and branch-query membership: bits IAB_BQ_FIXED_SRUN to
+    // IAB_LRN_VALUE_SRUN (15 to 18) of the record mask. A common command ("*")
+    // is kept out of the learn string unless these bits say otherwise.
+    uint32_t selectBits = 0;
 };
 
-// A command of the stand-in tables (above) or text actions of the least form, as
-// an attachment of the keyword tree: settable and queryable as its actions say.
+// A command of the tables above, or text actions of the least form, as an
+// attachment of the keyword tree: settable and queryable as its actions say.
+// Each form's arguments are read by a grammar: the record's own, or one built
+// from its argument kinds (a text action reads the unit's rest as its text).
 class RecordIABSrun : public CommandIABSrun {
 public:
     RecordIABSrun(const CommandRecordSrun* record, int32_t package);
     ~RecordIABSrun() override;
     const CommandRecordSrun* legacyRecord() const override { return legacy; }
     void buildDTOPool(DTOPoolSrun* pool) const override;
+    const GrammarWordSrun* commandDTONode(const HeaderSrun* header) const override;
+    const GrammarWordSrun* queryDTONode(const HeaderSrun* header) const override;
+    void dispatchCA(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun* header,
+                    ParseStatusSrun& status) const override;
+    void dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results, GenericDriverSrun* driver,
+                    HeaderSrun* header, ParseStatusSrun& status) const override;
     // Sets a text action of one form; false when that form has one already.
     bool setTextAction(bool query, TextActionSrun action);
     TextActionSrun textAction(bool query) const { return query ? textQuery : textSet; }
 
 private:
+    // A grammar built from argument kinds: its program text and slot words.
+    struct BuiltGrammar {
+        std::string program;
+        std::vector<GrammarWordSrun> words;
+    };
     void updateMask();
+    void buildGrammar(BuiltGrammar& built, const std::vector<ArgSpecSrun>& kinds, bool text);
     const CommandRecordSrun* legacy;   // owned; null for text actions
     uint32_t* words;                   // owned record words
     TextActionSrun textSet = nullptr;
     TextActionSrun textQuery = nullptr;
+    BuiltGrammar setBuilt;
+    BuiltGrammar queryBuilt;
 };
 
+// How a message unit is handled.
+enum CommandTypeSrun : int32_t {
+    QueryCommandTypeSrun = 1,
+    CommandCommandTypeSrun = 2,
+    BranchQueryCommandTypeSrun = 3,
+    AliasCommandTypeSrun = 4,
+    NotFoundCommandTypeSrun = 5,
+};
+
+// Which walk answers a command: the learn string or a branch query.
+enum LrnOrBQSrun : int32_t { LrnSrun = 0, BQSrun = 1 };
 
 class CPSrun {
 public:
@@ -96,24 +129,63 @@ public:
     CPSrun(const CPSrun&) = delete;
     CPSrun& operator=(const CPSrun&) = delete;
 
-    // Runs the loop on the driver until its input ends (end of file) or a unit ends
-    // in an error or a driver event, which is left in status (success otherwise).
-    // The caller decides what to report.
-    void startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level);
-    // Runs the loop until the driver ends its input or shuts down; errors and
-    // driver events become events of the status handler.
+    // Runs the processor until the driver reports the end of its stream; errors
+    // and driver events go to the status handler (level: alias nesting, 1 for a
+    // channel task).
     void startup(GenericDriverSrun* driver, int level);
+    // One pass of the unit loop: returns at the end of the stream or at the first
+    // error or event, left in status (not reported).
+    void startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level);
+
+    // One response message unit: header (when forced, or when the header flag is
+    // on and the header is not a common command's), echoed arguments, results.
+    // Writes ";" before it when a response is already pending in this message.
+    void outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, DTOListSrun* results,
+                                   GenericDriverSrun* driver, ParseStatusSrun& status, BoolSrun forceHeader);
+
+    // The learn-string action: every setting that takes part, as one response.
+    void doStarLRN(HeaderSrun* header, GenericDriverSrun* driver, ParseStatusSrun& status);
+    // Answers one command of a learn string or branch query; true when the walk
+    // must stop.
+    BoolSrun executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderSrun* header, ParseStatusSrun& status,
+                            LrnOrBQSrun kind);
+    // The default header suffix generator: with first, the count of suffix
+    // combinations into countOrIndex; else the suffixes of combination countOrIndex.
+    static void standardHSG(CPSrun* processor, const CanonicalHeaderDefSrun* def, HeaderSrun* header,
+                            int32_t& countOrIndex, BoolSrun first, ParseStatusSrun& status);
+    // Device reset: clears the alias flag and the stored trigger text.
+    void executeRST();
+    // Group execute trigger: runs the stored trigger text and ends its response.
+    void executeTRG(GenericDriverSrun* driver, ParseStatusSrun& status);
+    void selfCheck() const;
+    // Not supported here (no help queries, processors are not cloned): assertions.
+    void doHelp();
+    void prepareForClone();
 
     StatusHandlerSrun* getStatusHandler() const { return statusHandler; }
     AliasesSrun* getAliases() const { return aliases; }
     ParseTreeSrun* getTree() const { return tree; }
+    // The attachment of the unit being executed; null between units.
+    IABSrun* getCurrentIAB() const { return currentIAB; }
+    void setCurrentIAB(IABSrun* iab) { currentIAB = iab; }
+    // The full header of the last non-common unit: the base of relative headers.
+    HeaderSrun& getPathHeader() { return pathHeader; }
+    // The last header a learn string or branch query wrote.
+    HeaderSrun& getLearnHeader() { return learnHeader; }
+    void resetLearnHeader();
 
     // Response headers on (1) or off; long (1) or short keyword forms.
     int headerFlag = 1;
     int verboseFlag = 1;
+    // Alias labels are expanded.
     int aliasFlag;
     // Set while a block argument is still arriving (gpibStartAsynchXfer).
     int asynchXferFlag = 0;
+    // A response has been written in this program message and not yet terminated.
+    BoolSrun responsePending = FalseSrun;
+    // An action that wrote its own response (outputHeaderAndParameters) sets this;
+    // the query step then writes nothing more and clears it.
+    int32_t answerSent = 0;
 
     // The grammar runner's state (dto_node_helper_srun.h).
     // Set when an argument took the rest of the unit: its tail is not checked.
@@ -125,24 +197,56 @@ public:
     // Every object a grammar fetched in the current unit, released with it (owned).
     DTOListSrun* getCPDTOList() const { return cpDTOList; }
 
-private:
-    struct MessageState;
-    // One message (up to its terminator). False when the input has ended.
-    bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
-    // The header of a query's response: the unit's header in canonical form,
-    // long or short as the verbose flag says, with its leading ":".
-    std::string responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const;
-    // One unit's text, without its separator; an event in status on failure.
-    void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
-                     MessageState& message);
+    // Coupled actions collected in this message; capacity 0 here, so adding one
+    // is error 200.
+    void addCoupledIA(IABCoupledActionSrun action, ParseStatusSrun& status);
+    void invokeCoupledIA(ParseStatusSrun& status);
+    void clearCoupledIA();
 
-    DTOPoolSrun* dtoPool;
-    DTOListSrun* cpDTOList;
+private:
+    void cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListSrun& args, DTOListSrun& results,
+                HeaderSrun& canonical, int level);
+    // 0: loop again, 1: a header follows, 2: return.
+    int preCommandBusiness(GenericDriverSrun* driver, ParseStatusSrun& status);
+    ParseTreeNodeSrun* findPTNode(const HeaderSrun& parsed);
+    CommandTypeSrun figureCommandType(const HeaderSrun& parsed, ParseTreeNodeSrun* node, IABSrun* iab) const;
+    void parseStuffAfterHeader(CommandTypeSrun type, ParseTreeNodeSrun* node, IABSrun* iab, HeaderSrun& canonical,
+                               const HeaderSrun& parsed, GenericDriverSrun* driver, DTOListSrun& args,
+                               ParseStatusSrun& status);
+    void parseParameters(CommandTypeSrun type, IABSrun* iab, HeaderSrun& canonical, GenericDriverSrun* driver,
+                         DTOListSrun& args, ParseStatusSrun& status);
+    void parseTailEnd(GenericDriverSrun* driver, const DTOListSrun& args, ParseStatusSrun& status);
+    void recurseAndExecuteAlias(const char* text, int32_t length, GenericDriverSrun* driver,
+                                ParseStatusSrun& status, int level);
+    // Reports a status that is an error or event; true when the input must be
+    // resynchronised to the next terminator.
+    bool handleMessage(ParseStatusSrun& status, HeaderSrun& canonical, GenericDriverSrun* driver);
+    void consumedPMT(const DriverMsgSrun& msg);
+    void consumedPMUS();
+    // Sets the status to the error and reports it as handleMessage does errors.
+    void report(ParseStatusSrun& status, ErrorCodeSrun code, const char* detail, GenericDriverSrun* driver);
+    // The end of a run: error handler, premature termination, release of the objects.
+    void endRun(ParseStatusSrun& status, HeaderSrun& canonical, DTOListSrun& args, DTOListSrun& results);
+
     ParseTreeSrun* tree;
+    DTOPoolSrun* dtoPool;
+    IABCoupledActionSrun* coupled = nullptr;
+    int32_t coupledCount = 0;
+    int32_t coupledCapacity = 0;
+    IABSrun* errorHandlerCandidate = nullptr;
+    IABSrun* currentIAB = nullptr;
+    int32_t spare1;
+    BoolSrun pmtSeen = FalseSrun;
+    BoolSrun eomSeen = FalseSrun;
+    HeaderSrun pathHeader;
+    HeaderSrun learnHeader;
+    BoolSrun compound = FalseSrun;
+    BoolSrun argumentsParsed = FalseSrun;
+    ParseTreeNodeSrun* currentNode = nullptr;
     StatusHandlerSrun* statusHandler;
     bool ownsStatusHandler;
     AliasesSrun* aliases;
     bool ownsAliases;
-    int32_t spare1;
     int32_t spare2;
+    DTOListSrun* cpDTOList;
 };

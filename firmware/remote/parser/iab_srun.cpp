@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/host_services_srun.h"
@@ -106,15 +107,12 @@ IABCoupledActionSrun CommandIABSrun::coupledCommandFunction(const HeaderSrun*) c
     return functionAt<IABCoupledActionSrun>(cca());
 }
 
-void CommandIABSrun::addCoupledCommands(CPSrun*, HeaderSrun*, ParseStatusSrun& status) const
+void CommandIABSrun::addCoupledCommands(CPSrun* processor, HeaderSrun*, ParseStatusSrun& status) const
 {
-    // The processor keeps no list of coupled commands: the coupled action runs
-    // at once, with the execute flag set.
-    if (IABCoupledActionSrun f = coupledCommandFunction(nullptr)) {
-        f(status, TrueSrun);
-        return;
-    }
+    // Collected by the processor and run at the next message start.
     status.setSuccess();
+    if (IABCoupledActionSrun f = coupledCommandFunction(nullptr))
+        processor->addCoupledIA(f, status);
 }
 
 void CommandIABSrun::dispatchCA(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
@@ -143,7 +141,7 @@ void CommandIABSrun::dispatchCEH(CPSrun* processor, HeaderSrun* header, DTOListS
         f(processor, arguments, header);
 }
 
-void CommandIABSrun::dispatchHSG(CPSrun*, HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+void CommandIABSrun::dispatchHSG(CPSrun*, HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                                  ParseStatusSrun& status) const
 {
     if (IABSuffixGeneratorSrun f = functionAt<IABSuffixGeneratorSrun>(hsg())) {
@@ -407,17 +405,22 @@ void PackageIABSrun::dispatchQA(CPSrun* p, DTOListSrun* a, DTOListSrun* r, Gener
 {
     requireCurrent(h).dispatchQA(p, a, r, d, h, s);
 }
+// A supplemented header may have no member for the active package: its
+// members still run, with neither error handler nor suffix check.
 void PackageIABSrun::dispatchCEH(CPSrun* p, HeaderSrun* h, DTOListSrun* a) const
 {
-    requireCurrent(h).dispatchCEH(p, h, a);
+    if (const CommandIABSrun* current = currentIAB(h))
+        current->dispatchCEH(p, h, a);
 }
-void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t n, BoolSrun first, ParseStatusSrun& s) const
+void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t& n, BoolSrun first, ParseStatusSrun& s) const
 {
     requireCurrent(h).dispatchHSG(p, h, n, first, s);
 }
 void PackageIABSrun::dispatchHSV(CPSrun* p, HeaderSrun* h, ParseStatusSrun& s) const
 {
-    requireCurrent(h).dispatchHSV(p, h, s);
+    s.setSuccess();
+    if (const CommandIABSrun* current = currentIAB(h))
+        current->dispatchHSV(p, h, s);
 }
 void PackageIABSrun::dispatchHELPA(CPSrun* p, HeaderSrun* h, char* t1, char* t2, char* t3, int32_t n) const
 {

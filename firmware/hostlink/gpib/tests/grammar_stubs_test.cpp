@@ -108,8 +108,8 @@ TEST(Registry, PowerOnReachesEveryProcessorRegisteredAtThatMoment)
 
     // The block reader marks the first processor that runs on its driver.
     gpibStartAsynchXfer(&second.driver);
-    EXPECT_EQ(second.processor.asynchXferFlag, 1);
-    EXPECT_EQ(first.processor.asynchXferFlag, 0);
+    EXPECT_EQ(second.processor.suppressFlag, TrueSrun);
+    EXPECT_EQ(first.processor.suppressFlag, FalseSrun);
     for (GpibParser* n : {n1, n2, n4})
         gpibUnregisterParser(n);
 }
@@ -213,7 +213,7 @@ TEST(TriggerHook, RunsTheDefinedTriggerTextAndReportsItsErrorUntilResetClearsIt)
         std::vector<int32_t> events;
     };
     const Case cases[] = {
-        {"ACQUIRE:STATE 1;acquire:state 0", 2, {}},
+        {"ACQUIRE:STATE 1;:acquire:state 0", 2, {}},
         {"ACQUIRE:STATE 1;NOSUCH:HEADER;ACQUIRE:STATE 0", 1, {kEventUndefinedHeader}},
         {"9bad", 0, {110}},   // illegal leading character
     };
