@@ -99,8 +99,8 @@ void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generic
         break;
     case 27:
         if (v.blockValue != nullptr) {
-            auto* b = new BlockDTO(nullptr, 8192, 0, 0);
-            b->setValue(reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
+            auto* b = new BlockDTO(nullptr, 8192, TrueSrun, TrueSrun);
+            gpibStoreBlock(b, reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
             addResponse(responses, b);
             std::free(v.blockValue->data);
             std::free(v.blockValue);
@@ -154,8 +154,8 @@ void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
         }
     } else if (type == 27) {
         if (block != nullptr)
-            record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(block->getValue()),
-                                         block->length(), &size);
+            record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(block->buffer()),
+                                         block->dataLength(), &size);
     } else if (number != nullptr) {
         const bool isFloat = type == 23 || type == 24 || type == 30 || type == 31;
         record = gpibMakeNumberRecord(paramId, isFloat ? 0 : number->convertToLongLong(),

@@ -356,18 +356,29 @@ void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 
 void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
+namespace {
+
+// The identification, prepared once; every answer lends it without a copy.
+char identification[] = "MVL,MVLSCOPE,0,CF:91.1CT";
+
+}  // namespace
+
+void idnQA(CPSrun*, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
+{
+    // Arbitrary ASCII, not a string: written without quotes, and it ends the response.
+    auto* answer = new ArbAsciiDTO(identification, static_cast<int32_t>(sizeof identification - 1), FalseSrun,
+                                   FalseSrun);
+    answer->makeDynamic();
+    responses->add(answer, status);
+}
+
 void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
     add(tree, package, error, responseSwitch("(:HEADer|:HDR)", &CPSrun::headerFlag));
     add(tree, package, error, responseSwitch(":VERBose", &CPSrun::verboseFlag));
     CommandRecordSrun idn;
     idn.definition = "*IDN";
-    idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        // An identification, not a string: written without quotes.
-        auto* o = new ArbAsciiDTO("MVL,MVLSCOPE,0,CF:91.1CT");
-        o->makeDynamic();
-        out->add(o, s);
-    };
+    idn.query = &idnQA;
     add(tree, package, error, idn);
     // Batching of the channel's sets.
     CommandRecordSrun batching;

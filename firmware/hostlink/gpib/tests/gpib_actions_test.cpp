@@ -433,8 +433,7 @@ TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
     ParseStatusSrun s = serviceSet(kLevel, new StringBufDTO("7", 1));
     EXPECT_TRUE(s.isError());
     EXPECT_EQ(s.errorCode(), 280);
-    auto* b = new BlockDTO();
-    b->setValue("xy", 2);
+    auto* b = new BlockDTO(const_cast<char*>("xy"), 2, TrueSrun, TrueSrun);
     s = serviceSet(kText, b);
     EXPECT_EQ(s.errorCode(), 280);
     s = serviceSet(kText, new NumericDTO(3, IntegerOutputSrun));

@@ -42,26 +42,3 @@ void TextFormDTO::dtoFormatter(DriverSrun* driver, ParseStatusSrun& status)
     status.setSuccess();
 }
 
-BlockDTO::BlockDTO(const char* data, int32_t capacity, int, int) : capacity(capacity)
-{
-    if (data != nullptr && capacity > 0)
-        bytes.assign(data, static_cast<size_t>(capacity));
-}
-
-void BlockDTO::setValue(const char* value, int32_t length, int, int)
-{
-    if (value == nullptr || length < 0)
-        length = 0;
-    bytes.assign(value != nullptr ? value : "", static_cast<size_t>(length));
-    if (length > capacity)
-        capacity = length;
-}
-
-void BlockDTO::format(std::string& out) const
-{
-    std::string count = std::to_string(bytes.size());
-    out += '#';
-    out += static_cast<char>('0' + count.size());
-    out += count;
-    out += bytes;
-}
