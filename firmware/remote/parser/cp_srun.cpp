@@ -165,11 +165,11 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
                AliasesSrun* aliases, int aliasFlag, int32_t spare2)
     : aliasFlag(aliasFlag),
       tree(tree),
+      spare1(spare1),
       statusHandler(statusHandler != nullptr ? statusHandler : new StatusHandlerSrun),
       ownsStatusHandler(statusHandler == nullptr),
       aliases(aliases != nullptr ? aliases : new AliasesSrun),
       ownsAliases(aliases == nullptr),
-      spare1(spare1),
       spare2(spare2)
 {
     dtoPool = new DTOPoolSrun;
@@ -215,7 +215,7 @@ bool canStartData(const DriverMsgSrun& msg)
 
 // A unit's arguments read by the record's grammar from the unit's text, then the
 // check that nothing but the unit's end follows.
-void parseParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
+void parseUnitParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
                      GenericDriverSrun* driver, DTOListSrun& args, ParseStatusSrun& status)
 {
     const std::string unit = text + "\n";
@@ -538,7 +538,7 @@ void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, Par
     // the action does.
     UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
     if (grammar != nullptr) {
-        parseParameters(this, grammar, arguments, driver, argList, status);
+        parseUnitParameters(this, grammar, arguments, driver, argList, status);
         if (!status.isSuccess())
             return;
     }
@@ -764,4 +764,102 @@ void CPSrun::startup(GenericDriverSrun* driver, int)
     ParseStatusSrun status;
     while (runMessage(driver, status, false)) {
     }
+}
+
+void CPSrun::outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, DTOListSrun* results,
+                                       GenericDriverSrun* driver, ParseStatusSrun& status, BoolSrun forceHeader)
+{
+    status.setSuccess();
+    const bool showHeader =
+        forceHeader == TrueSrun || (headerFlag != 0 && header != nullptr && header->isCommon() == FalseSrun);
+    const bool showEchoed = showHeader && echoed != nullptr && echoed->size() > 0;
+    const bool showResults = results != nullptr && results->size() > 0;
+    if (!showHeader && !showEchoed && !showResults)
+        return;
+    if (driver->okToOutputData() == FalseSrun) {
+        status.setError(440, "No further parameters allowed following output of arbitrary data", nullptr);
+        return;
+    }
+    if (responsePending == TrueSrun)
+        driver->putChr(';');
+    responsePending = TrueSrun;
+    if (showHeader && header != nullptr) {
+        header->format(driver);
+        if (showEchoed || showResults)
+            driver->putChr(' ');
+    }
+    if (showEchoed) {
+        echoed->format(this, driver, status, cpDTOList);
+        if (!status.isSuccess())
+            return;
+        if (showResults)
+            driver->putChr(',');
+    }
+    if (showResults)
+        results->format(this, driver, status, cpDTOList);
+}
+
+void CPSrun::executeRST()
+{
+    aliasFlag = FalseSrun;
+    RSTActionSrun(this);
+}
+
+void CPSrun::executeTRG(GenericDriverSrun* driver, ParseStatusSrun& status)
+{
+    GETActionSrun(this, driver, status);
+    if (status.isSuccess() && responsePending == TrueSrun) {
+        driver->signalMEPL(EOMParsedSignalSrun);
+        driver->putRMT();
+        driver->parserIsReady();
+        responsePending = FalseSrun;
+    }
+}
+
+void CPSrun::resetLearnHeader() { learnHeader.init(); }
+
+void CPSrun::selfCheck() const
+{
+    dtoPool->selfCheck();
+    if (tree != nullptr)
+        tree->selfCheck();
+    statusHandler->selfCheck();
+    aliases->selfCheck();
+}
+
+void CPSrun::doHelp() { SYS_ASSERT(!"help queries are not supported"); }
+
+void CPSrun::prepareForClone() { SYS_ASSERT(!"processors are not cloned"); }
+
+void CPSrun::addCoupledIA(IABCoupledActionSrun action, ParseStatusSrun& status)
+{
+    for (int32_t i = 0; i < coupledCount; ++i)
+        if (coupled[i] == action)
+            return;
+    if (coupledCount >= coupledCapacity) {
+        status.setError(200, "Too many coupled commands", nullptr);
+        return;
+    }
+    coupled[coupledCount++] = action;
+}
+
+void CPSrun::invokeCoupledIA(ParseStatusSrun& status)
+{
+    BoolSrun execute = TrueSrun;
+    for (int32_t i = 0; i < coupledCount; ++i) {
+        ParseStatusSrun own;
+        coupled[i](execute == TrueSrun ? status : own, execute);
+        if (execute == TrueSrun && !status.isSuccess())
+            execute = FalseSrun;
+    }
+    coupledCount = 0;
+}
+
+void CPSrun::clearCoupledIA()
+{
+    for (int32_t i = 0; i < coupledCount; ++i) {
+        ParseStatusSrun ignored;
+        coupled[i](ignored, FalseSrun);
+    }
+    coupledCount = 0;
 }

@@ -1,12 +1,12 @@
 // The command processor: one per remote channel, over the shared keyword tree,
-// with its own status handler and alias table when none is given. Its
-// parse-and-execute loop reads program messages from a driver, splits them into
-// units at ";" (a unit without a leading ":" or "*" is first looked up beside the
-// previous unit's header), matches each header against the tree (short or long
-// keyword forms in any case, numeric suffixes where a keyword takes one, "?" for
-// queries, "*" common commands), builds the argument objects and runs the
-// record's set or query action. Query responses of one message go out together,
-// joined by ";", at its end. Errors become events of the status handler.
+// with its own status handler and alias table when none is given. It reads a
+// channel's driver messages, splits them into program message units at ";" and
+// at terminators, matches each header against the tree (a relative header after
+// ";" from the previous unit's node), parses the unit's arguments with the
+// command's grammar, runs the command's set or query action and writes the
+// responses of one message as one response message. Errors and driver events go
+// to the channel's status handler; nested parses (aliases, the trigger text,
+// command files) run on the same processor.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -17,6 +17,7 @@
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/header_srun.h"
 #include "remote/parser/parse_tree_srun.h"
 
 class CPSrun;
@@ -86,6 +87,18 @@ private:
 };
 
 
+// How a message unit is handled.
+enum CommandTypeSrun : int32_t {
+    QueryCommandTypeSrun = 1,
+    CommandCommandTypeSrun = 2,
+    BranchQueryCommandTypeSrun = 3,
+    AliasCommandTypeSrun = 4,
+    NotFoundCommandTypeSrun = 5,
+};
+
+// Which walk answers a command: the learn string or a branch query.
+enum LrnOrBQSrun : int32_t { LrnSrun = 0, BQSrun = 1 };
+
 class CPSrun {
 public:
     // tree may be null (nothing defined); null handler or aliases: the processor
@@ -96,24 +109,59 @@ public:
     CPSrun(const CPSrun&) = delete;
     CPSrun& operator=(const CPSrun&) = delete;
 
-    // Runs the loop on the driver until its input ends (end of file) or a unit ends
-    // in an error or a driver event, which is left in status (success otherwise).
-    // The caller decides what to report.
-    void startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level);
-    // Runs the loop until the driver ends its input or shuts down; errors and
-    // driver events become events of the status handler.
+    // Runs the processor until the driver reports the end of its stream; errors
+    // and driver events go to the status handler (level: alias nesting, 1 for a
+    // channel task).
     void startup(GenericDriverSrun* driver, int level);
+    // One pass of the unit loop: returns at the end of the stream or at the first
+    // error or event, left in status (not reported).
+    void startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level);
+
+    // One response message unit: header (when forced, or when the header flag is
+    // on and the header is not a common command's), echoed arguments, results.
+    // Writes ";" before it when a response is already pending in this message.
+    void outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, DTOListSrun* results,
+                                   GenericDriverSrun* driver, ParseStatusSrun& status, BoolSrun forceHeader);
+
+    // The learn-string action: every setting that takes part, as one response.
+    void doStarLRN(HeaderSrun* header, GenericDriverSrun* driver, ParseStatusSrun& status);
+    // Answers one command of a learn string or branch query; true when the walk
+    // must stop.
+    BoolSrun executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderSrun* header, ParseStatusSrun& status,
+                            LrnOrBQSrun kind);
+    // Device reset: clears the alias flag and the stored trigger text.
+    void executeRST();
+    // Group execute trigger: runs the stored trigger text and ends its response.
+    void executeTRG(GenericDriverSrun* driver, ParseStatusSrun& status);
+    void selfCheck() const;
+    // Not supported here (no help queries, processors are not cloned): assertions.
+    void doHelp();
+    void prepareForClone();
 
     StatusHandlerSrun* getStatusHandler() const { return statusHandler; }
     AliasesSrun* getAliases() const { return aliases; }
     ParseTreeSrun* getTree() const { return tree; }
+    // The attachment of the unit being executed; null between units.
+    IABSrun* getCurrentIAB() const { return currentIAB; }
+    void setCurrentIAB(IABSrun* iab) { currentIAB = iab; }
+    // The full header of the last non-common unit: the base of relative headers.
+    HeaderSrun& getPathHeader() { return pathHeader; }
+    // The last header a learn string or branch query wrote.
+    HeaderSrun& getLearnHeader() { return learnHeader; }
+    void resetLearnHeader();
 
     // Response headers on (1) or off; long (1) or short keyword forms.
     int headerFlag = 1;
     int verboseFlag = 1;
+    // Alias labels are expanded.
     int aliasFlag;
     // Set while a block argument is still arriving (gpibStartAsynchXfer).
     int asynchXferFlag = 0;
+    // A response has been written in this program message and not yet terminated.
+    BoolSrun responsePending = FalseSrun;
+    // An action that wrote its own response (outputHeaderAndParameters) sets this;
+    // the query step then writes nothing more and clears it.
+    int32_t answerSent = 0;
 
     // The grammar runner's state (dto_node_helper_srun.h).
     // Set when an argument took the rest of the unit: its tail is not checked.
@@ -125,24 +173,62 @@ public:
     // Every object a grammar fetched in the current unit, released with it (owned).
     DTOListSrun* getCPDTOList() const { return cpDTOList; }
 
+    // Coupled actions collected in this message; capacity 0 here, so adding one
+    // is error 200.
+    void addCoupledIA(IABCoupledActionSrun action, ParseStatusSrun& status);
+    void invokeCoupledIA(ParseStatusSrun& status);
+    void clearCoupledIA();
+
 private:
+    void cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListSrun& args, DTOListSrun& results,
+                HeaderSrun& canonical, int level);
+    // 0: loop again, 1: a header follows, 2: return.
+    int preCommandBusiness(GenericDriverSrun* driver, ParseStatusSrun& status);
+    ParseTreeNodeSrun* findPTNode(const HeaderSrun& parsed);
+    CommandTypeSrun figureCommandType(const HeaderSrun& parsed, ParseTreeNodeSrun* node, IABSrun* iab) const;
+    void parseStuffAfterHeader(CommandTypeSrun type, ParseTreeNodeSrun* node, IABSrun* iab, HeaderSrun& canonical,
+                               const HeaderSrun& parsed, GenericDriverSrun* driver, DTOListSrun& args,
+                               ParseStatusSrun& status);
+    void parseParameters(CommandTypeSrun type, IABSrun* iab, GenericDriverSrun* driver, DTOListSrun& args,
+                         ParseStatusSrun& status);
+    void parseTailEnd(GenericDriverSrun* driver, const DTOListSrun& args, ParseStatusSrun& status);
+    void recurseAndExecuteAlias(const char* text, int32_t length, GenericDriverSrun* driver,
+                                ParseStatusSrun& status, int level);
+    // Reports a status that is an error or event; true when the input must be
+    // resynchronised to the next terminator.
+    bool handleMessage(ParseStatusSrun& status, HeaderSrun& canonical, GenericDriverSrun* driver);
+    void consumedPMT(const DriverMsgSrun& msg);
+    void consumedPMUS();
+    void unitEnd(GenericDriverSrun* driver, ParseStatusSrun& status);
+    // Text-unit loop still in use while the driver-message loop is brought in.
     struct MessageState;
-    // One message (up to its terminator). False when the input has ended.
     bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
-    // The header of a query's response: the unit's header in canonical form,
-    // long or short as the verbose flag says, with its leading ":".
     std::string responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const;
-    // One unit's text, without its separator; an event in status on failure.
     void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
                      MessageState& message);
 
-    DTOPoolSrun* dtoPool;
-    DTOListSrun* cpDTOList;
     ParseTreeSrun* tree;
+    DTOPoolSrun* dtoPool;
+    IABCoupledActionSrun* coupled = nullptr;
+    int32_t coupledCount = 0;
+    int32_t coupledCapacity = 0;
+    IABSrun* errorHandlerCandidate = nullptr;
+    IABSrun* currentIAB = nullptr;
+    int32_t spare1;
+    BoolSrun pmtSeen = FalseSrun;
+    BoolSrun eomSeen = FalseSrun;
+    HeaderSrun pathHeader;
+    HeaderSrun learnHeader;
+    BoolSrun compound = FalseSrun;
+    BoolSrun argumentsParsed = FalseSrun;
+    ParseTreeNodeSrun* currentNode = nullptr;
     StatusHandlerSrun* statusHandler;
     bool ownsStatusHandler;
     AliasesSrun* aliases;
     bool ownsAliases;
-    int32_t spare1;
     int32_t spare2;
+    DTOListSrun* cpDTOList;
+    // Alias expansion text held while the rest of an alias unit is parsed.
+    const char* aliasText = nullptr;
+    int32_t aliasLength = 0;
 };

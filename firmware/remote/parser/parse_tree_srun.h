@@ -16,6 +16,9 @@ class DTOPoolSrun;
 class HeaderSrun;
 class KeywordSrun;
 class ParseTreeSrun;
+class CPSrun;
+class GenericDriverSrun;
+class ParseStatusSrun;
 
 class ParseTreeNodeSrun {
 public:
@@ -46,6 +49,13 @@ public:
     void unLoadPackage(int32_t packageId);
     void selfCheck() const;
     void prepareForClone() const;   // not supported: an assertion
+    // Learn walk below this node, header: the keywords above it; true when the
+    // walk must stop (an error or event in status).
+    BoolSrun doStarLRN(CPSrun* processor, HeaderSrun* header, GenericDriverSrun* driver, ParseStatusSrun& status);
+    // Answers a branch query below this node (header: the query's canonical
+    // header); true when at least one command answered.
+    BoolSrun doBranchQuery(CPSrun* processor, HeaderSrun* header, GenericDriverSrun* driver,
+                           ParseStatusSrun& status);
 
     const KWDefSrun* getKWDef() const { return kwDef; }
     ParseTreeNodeSrun* getParent() const { return parent; }
@@ -110,6 +120,8 @@ public:
     int numHeaders() const { return headerCount; }
 
     void buildDTOPool(DTOPoolSrun* pool) const;
+    // The learn walk from the root.
+    void doStarLRN(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status);
     // Whether any keyword definition of the tree, at any level, accepts the keyword.
     BoolSrun checkForConflict(const KeywordSrun& keyword) const;
     BoolSrun checkForConflict(const char* label) const;
