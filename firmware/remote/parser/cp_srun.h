@@ -129,6 +129,11 @@ public:
     // must stop.
     BoolSrun executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderSrun* header, ParseStatusSrun& status,
                             LrnOrBQSrun kind);
+    // The default header suffix generator: with first set the number of suffix
+    // combinations of the header's system-created keywords, else the suffixes of
+    // combination countOrIndex (1-based, the last keyword fastest).
+    static void standardHSG(CPSrun* processor, const CanonicalHeaderDefSrun* def, HeaderSrun* header,
+                            int32_t& countOrIndex, BoolSrun first, ParseStatusSrun& status);
     // Device reset: clears the alias flag and the stored trigger text.
     void executeRST();
     // Group execute trigger: runs the stored trigger text and ends its response.

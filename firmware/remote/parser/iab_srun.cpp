@@ -143,7 +143,7 @@ void CommandIABSrun::dispatchCEH(CPSrun* processor, HeaderSrun* header, DTOListS
         f(processor, arguments, header);
 }
 
-void CommandIABSrun::dispatchHSG(CPSrun*, HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+void CommandIABSrun::dispatchHSG(CPSrun*, HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                                  ParseStatusSrun& status) const
 {
     if (IABSuffixGeneratorSrun f = functionAt<IABSuffixGeneratorSrun>(hsg())) {
@@ -411,7 +411,7 @@ void PackageIABSrun::dispatchCEH(CPSrun* p, HeaderSrun* h, DTOListSrun* a) const
 {
     requireCurrent(h).dispatchCEH(p, h, a);
 }
-void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t n, BoolSrun first, ParseStatusSrun& s) const
+void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t& n, BoolSrun first, ParseStatusSrun& s) const
 {
     requireCurrent(h).dispatchHSG(p, h, n, first, s);
 }

@@ -53,7 +53,7 @@ typedef void (*IABQueryActionSrun)(CPSrun* processor, DTOListSrun* arguments, DT
                                    GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status);
 typedef void (*IABCoupledActionSrun)(ParseStatusSrun& status, BoolSrun execute);
 typedef void (*IABErrorHandlerSrun)(CPSrun* processor, DTOListSrun* arguments, HeaderSrun* header);
-typedef void (*IABSuffixGeneratorSrun)(HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+typedef void (*IABSuffixGeneratorSrun)(HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                                        ParseStatusSrun& status);
 typedef void (*IABSuffixValidatorSrun)(HeaderSrun* header, ParseStatusSrun& status);
 typedef BoolSrun (*IABSelectorSrun)(HeaderSrun* header, CPSrun* processor);
@@ -92,7 +92,7 @@ public:
     virtual void dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results,
                             GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status) const = 0;
     virtual void dispatchCEH(CPSrun* processor, HeaderSrun* header, DTOListSrun* arguments) const = 0;
-    virtual void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+    virtual void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                              ParseStatusSrun& status) const = 0;
     virtual void dispatchHSV(CPSrun* processor, HeaderSrun* header, ParseStatusSrun& status) const = 0;
     virtual BoolSrun defaultBranchQuery(const HeaderSrun* header) const = 0;
@@ -147,7 +147,7 @@ public:
     void dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results, GenericDriverSrun* driver,
                     HeaderSrun* header, ParseStatusSrun& status) const override;
     void dispatchCEH(CPSrun* processor, HeaderSrun* header, DTOListSrun* arguments) const override;
-    void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+    void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                      ParseStatusSrun& status) const override;
     void dispatchHSV(CPSrun* processor, HeaderSrun* header, ParseStatusSrun& status) const override;
     BoolSrun defaultBranchQuery(const HeaderSrun* header) const override;
@@ -236,7 +236,7 @@ public:
     void dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results, GenericDriverSrun* driver,
                     HeaderSrun* header, ParseStatusSrun& status) const override;
     void dispatchCEH(CPSrun* processor, HeaderSrun* header, DTOListSrun* arguments) const override;
-    void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t countOrIndex, BoolSrun first,
+    void dispatchHSG(CPSrun* processor, HeaderSrun* header, int32_t& countOrIndex, BoolSrun first,
                      ParseStatusSrun& status) const override;
     void dispatchHSV(CPSrun* processor, HeaderSrun* header, ParseStatusSrun& status) const override;
     BoolSrun defaultBranchQuery(const HeaderSrun* header) const override;
