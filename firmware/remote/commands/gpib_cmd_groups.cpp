@@ -271,6 +271,13 @@ CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setAr
     return r;
 }
 
+// *LRN?: the processor walks the keyword tree and writes the units itself.
+void lrnQA(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s)
+{
+    cp->doStarLRN(h, d, s);
+    cp->answerSent = 1;
+}
+
 const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
 const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
@@ -318,6 +325,11 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
         out->add(o, s);
     };
     add(tree, package, error, idn);
+    // The learn string: the processor writes every setting that takes part.
+    CommandRecordSrun lrn;
+    lrn.definition = "*LRN";
+    lrn.query = lrnQA;
+    add(tree, package, error, lrn);
     // Batching of the channel's sets.
     CommandRecordSrun batching;
     batching.definition = "BATChing";
