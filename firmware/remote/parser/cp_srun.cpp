@@ -1,41 +1,25 @@
 #include "remote/parser/cp_srun.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <map>
+#include <mutex>
 
 #include "platform/sys_assert.h"
 #include "remote/parser/alias_driver_srun.h"
-#include "remote/parser/buffer_stream_srun.h"
+#include "remote/parser/arguments/basic_dtos.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/dto_pool_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/error_tab_srun.h"
 #include "remote/parser/header_srun.h"
 #include "remote/parser/host_services_srun.h"
 #include "remote/parser/kw_def_srun.h"
 #include "remote/parser/status_handler_srun.h"
-#include "remote/parser/stub_driver_srun.h"
 
 namespace {
-
-constexpr size_t kMaxUnit = 4 * 1024 * 1024;   // a unit beyond this is dropped
-constexpr size_t kMaxKeywordArgument = 64;
-
-std::string upper(const std::string& text)
-{
-    std::string s(text);
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || (c >= 0 && c < ' ' && c != '\n'); }
-bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isMnemonicChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 // The stand-in tables write a keyword that takes a numeric suffix as "CH<x>",
 // and the first keyword without its ":"; as a header definition text that is
@@ -56,27 +40,294 @@ std::string definitionText(const std::string& legacy)
     return text;
 }
 
+// ---- argument objects of the built grammars
+
+// Any keyword: read as a keyword, handed to the action as an enumeration of
+// that one word (what the actions of the tables expect).
+class AnyWordDTO : public DTO {
+public:
+    void parse(DriverSrun* driver, ParseStatusSrun& status, SuffixDTO*) override
+    {
+        status.setSuccess();
+        const DriverMsgSrun& next = driver->peek();
+        if (next.getType() != CharMsgSrun || (ParserCharacterSetsSrun[static_cast<uint8_t>(next.getChar())] &
+                                              CC_ALPHA_SRUN) == 0) {
+            status.setFailure(104, "Unrecognized keyword data", nullptr);
+            return;
+        }
+        word.parseEnum(driver, status);
+    }
+    DTOClassSrun classType() const override { return enumDTO; }
+    void errorForParseToPDUS(ErrorCodeSrun& code, const char*& text) override
+    {
+        code = 141;
+        text = "Invalid Enumeration";
+    }
+    void generateHelpString(HelpBufferSrun&) override {}
+    void selfCheck() const override {}
+    void dtoFormatter(DriverSrun* driver, ParseStatusSrun& status) override
+    {
+        char text[MAXKWSIZE_SRUN + 16];
+        if (word.getUpperCaseForm(text, sizeof text) != nullptr)
+            driver->putBufCopy(text);
+        outputComplete();
+        status.setSuccess();
+    }
+    using DTO::format;
+    void format(std::string& out) const override
+    {
+        char text[MAXKWSIZE_SRUN + 16];
+        if (word.getUpperCaseForm(text, sizeof text) != nullptr)
+            out += text;
+    }
+    const KeywordSrun& value() const { return word; }
+
+private:
+    KeywordSrun word;
+};
+
+// The rest of a unit as it was typed, for text actions: up to ";" or the
+// terminator, strings kept whole.
+class RawTextDTO : public DTO {
+public:
+    void parse(DriverSrun* driver, ParseStatusSrun& status, SuffixDTO*) override
+    {
+        status.setSuccess();
+        text.clear();
+        char quote = 0;
+        for (;;) {
+            const DriverMsgSrun& next = driver->peek();
+            if (next.getType() != CharMsgSrun || next.isPMT() == TrueSrun)
+                break;
+            const char c = next.getChar();
+            if (quote == 0 && c == ';')
+                break;
+            if (quote == 0 && (c == '"' || c == '\''))
+                quote = c;
+            else if (c == quote)
+                quote = 0;
+            if (text.size() < kMaxText)
+                text += c;
+            driver->consumeMsg();
+        }
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+            text.pop_back();
+        if (text.empty())
+            status.setFailure(104, "Data type error", nullptr);
+    }
+    DTOClassSrun classType() const override { return stringDTO; }
+    void errorForParseToPDUS(ErrorCodeSrun& code, const char*& detail) override
+    {
+        code = 101;
+        detail = "Unexpected character found";
+    }
+    void generateHelpString(HelpBufferSrun&) override {}
+    void selfCheck() const override {}
+    void dtoFormatter(DriverSrun* driver, ParseStatusSrun& status) override
+    {
+        driver->putBufCopy(text.data(), static_cast<int32_t>(text.size()));
+        outputComplete();
+        status.setSuccess();
+    }
+    using DTO::format;
+    void format(std::string& out) const override { out += text; }
+    const std::string& value() const { return text; }
+
+private:
+    static constexpr size_t kMaxText = 4096;
+    std::string text;
+};
+
+// The keyword lists of built "Keyword" leaves, by slot address (grammars are
+// built at start-up and only read afterwards).
+std::mutex listLock;
+std::map<const GrammarWordSrun*, const EnumListSrun*>& slotLists()
+{
+    static std::map<const GrammarWordSrun*, const EnumListSrun*> lists;
+    return lists;
+}
+
+DTO* makeNumber(const GrammarWordSrun*, CPSrun*, char, int) { return new NumericDTO(); }
+DTO* makeBool(const GrammarWordSrun*, CPSrun*, char, int) { return new BoolDTO(FalseSrun); }
+DTO* makeString(const GrammarWordSrun*, CPSrun*, char, int) { return new StringBufDTO(256, TrueSrun); }
+DTO* makeBlock(const GrammarWordSrun*, CPSrun*, char, int) { return new BlockDTO(nullptr, 0, TrueSrun, TrueSrun); }
+DTO* makeAnyWord(const GrammarWordSrun*, CPSrun*, char, int) { return new AnyWordDTO; }
+DTO* makeRawText(const GrammarWordSrun*, CPSrun*, char, int) { return new RawTextDTO; }
+DTO* makeKeyword(const GrammarWordSrun* vector, CPSrun*, char, int slot)
+{
+    const EnumListSrun* list = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(listLock);
+        auto found = slotLists().find(&vector[slot]);
+        SYS_ASSERT(found != slotLists().end());
+        list = found->second;
+    }
+    return new EnumDTO(const_cast<EnumListSrun*>(list));
+}
+
+GrammarWordSrun factoryWord(DTOFactorySrun factory) { return reinterpret_cast<GrammarWordSrun>(factory); }
+
+// The actions of the tables read an any-keyword argument as an enumeration of
+// that word: the list they get has those in place of the objects read.
+class ActionArguments {
+public:
+    explicit ActionArguments(DTOListSrun* read)
+    {
+        for (int i = 0; read != nullptr && i < read->size(); ++i) {
+            DTO* object = read->fetch(i);
+            if (auto* any = dynamic_cast<AnyWordDTO*>(object)) {
+                char text[MAXKWSIZE_SRUN + 16] = {};
+                any->value().getUpperCaseForm(text, sizeof text);
+                auto* e = new EnumDTO(text);
+                ParseStatusSrun ignored;
+                e->setValue(text, ignored);
+                e->makeDynamic();
+                made.add(e);
+                object = e;
+            }
+            list.add(object);
+        }
+    }
+    ~ActionArguments()
+    {
+        list.clear();
+        made.freeDTOs();
+    }
+    DTOListSrun* get() { return &list; }
+
+private:
+    DTOListSrun list;
+    DTOListSrun made;
+};
+
+std::string rawText(DTOListSrun* args)
+{
+    for (int i = 0; args != nullptr && i < args->size(); ++i)
+        if (auto* raw = dynamic_cast<RawTextDTO*>(args->fetch(i)))
+            return raw->value();
+    return std::string();
+}
+
+std::string headerText(const HeaderSrun* header)
+{
+    char text[MAX_KW_IN_HEADER_SRUN * (MAXKWSIZE_SRUN + 12) + 4] = {};
+    if (header == nullptr)
+        return std::string();
+    text[0] = header->isAbsolute() == TrueSrun && header->isCommon() == FalseSrun ? ':' : '\0';
+    char* at = text + std::strlen(text);
+    if (header->asString(at, static_cast<int>(sizeof text - 2 - (at - text))) == nullptr)
+        return std::string();
+    std::string out = text;
+    if (header->isQuery() == TrueSrun)
+        out += '?';
+    return out;
+}
+
 }  // namespace
 
 RecordIABSrun::RecordIABSrun(const CommandRecordSrun* record, int32_t package)
     : CommandIABSrun(new uint32_t[3]{0, 1, 1}, INHERIT_CRR_SRUN, package), legacy(record)
 {
     words = const_cast<uint32_t*>(this->record);
+    if (legacy != nullptr) {
+        if (legacy->setGrammar == nullptr)
+            buildGrammar(setBuilt, legacy->setArgs, false);
+        if (legacy->queryGrammar == nullptr)
+            buildGrammar(queryBuilt, legacy->queryArgs, false);
+    }
     updateMask();
 }
 
 RecordIABSrun::~RecordIABSrun()
 {
+    {
+        std::lock_guard<std::mutex> hold(listLock);
+        for (BuiltGrammar* g : {&setBuilt, &queryBuilt})
+            for (size_t i = 0; i < g->words.size(); ++i)
+                slotLists().erase(&g->words[i]);
+    }
     delete legacy;
     delete[] words;
 }
 
-// Bits 4 and 6 (a value word): settable and queryable without an action word.
+// One leaf or alternative per kind, "O" before an optional one, a sequence of
+// them all; no grammar for no arguments.
+void RecordIABSrun::buildGrammar(BuiltGrammar& built, const std::vector<ArgSpecSrun>& kinds, bool text)
+{
+    built.program.clear();
+    built.words.clear();
+    std::vector<std::pair<size_t, const EnumListSrun*>> lists;
+    std::string body;
+    std::vector<GrammarWordSrun> slots;
+    if (text) {
+        body = "Od";
+        slots.push_back(factoryWord(&makeRawText));
+    }
+    for (const ArgSpecSrun& a : kinds) {
+        if (a.optional)
+            body += 'O';
+        switch (a.kind) {
+        case ArgKindSrun::Numeric: body += 'd'; slots.push_back(factoryWord(&makeNumber)); break;
+        case ArgKindSrun::String: body += 'd'; slots.push_back(factoryWord(&makeString)); break;
+        case ArgKindSrun::Block: body += 'd'; slots.push_back(factoryWord(&makeBlock)); break;
+        case ArgKindSrun::Boolean: body += 'd'; slots.push_back(factoryWord(&makeBool)); break;
+        case ArgKindSrun::Keyword:
+            body += 'd';
+            if (a.keywords != nullptr) {
+                lists.emplace_back(slots.size(), a.keywords);
+                slots.push_back(factoryWord(&makeKeyword));
+            } else {
+                slots.push_back(factoryWord(&makeAnyWord));
+            }
+            break;
+        case ArgKindSrun::KeywordOrNumeric:
+            body += "A2dd";
+            if (a.keywords != nullptr) {
+                lists.emplace_back(slots.size(), a.keywords);
+                slots.push_back(factoryWord(&makeKeyword));
+            } else {
+                slots.push_back(factoryWord(&makeAnyWord));
+            }
+            slots.push_back(factoryWord(&makeNumber));
+            break;
+        case ArgKindSrun::Any:
+            // Keywords before numbers, as the tables' actions expect words read as words.
+            body += "A4dddd";
+            slots.push_back(factoryWord(&makeAnyWord));
+            slots.push_back(factoryWord(&makeNumber));
+            slots.push_back(factoryWord(&makeString));
+            slots.push_back(factoryWord(&makeBlock));
+            break;
+        }
+    }
+    const size_t elements = kinds.size() + (text ? 1 : 0);
+    if (elements == 0)
+        return;
+    built.program = elements == 1 ? body : "Q" + std::to_string(elements) + body;
+    SYS_ASSERT(elements < 100);
+    built.words.reserve(slots.size() + 1);
+    built.words.push_back(0);
+    for (GrammarWordSrun w : slots)
+        built.words.push_back(w);
+    built.words[0] = reinterpret_cast<GrammarWordSrun>(built.program.c_str());
+    std::lock_guard<std::mutex> hold(listLock);
+    for (const auto& l : lists)
+        slotLists()[&built.words[l.first + 1]] = l.second;
+}
+
+// Bits 4 and 6 (a value word): settable and queryable without an action word;
+// the record's learn and branch-query bits, a common command out of the learn string.
 void RecordIABSrun::updateMask()
 {
     const bool set = legacy != nullptr ? static_cast<bool>(legacy->set) : textSet != nullptr;
     const bool query = legacy != nullptr ? static_cast<bool>(legacy->query) : textQuery != nullptr;
-    words[0] = (set ? 1u << IAB_CV_SRUN : 0u) | (query ? 1u << IAB_QV_SRUN : 0u);
+    uint32_t select = legacy != nullptr ? legacy->selectBits : 0u;
+    constexpr uint32_t kLearnBits = (1u << IAB_LRN_FIXED_SRUN) | (1u << IAB_LRN_VALUE_SRUN);
+    if (legacy != nullptr && !legacy->definition.empty() && legacy->definition[0] == '*' &&
+        (select & kLearnBits) == 0)
+        select |= 1u << IAB_LRN_FIXED_SRUN;
+    constexpr uint32_t kSelectMask = (1u << IAB_BQ_FIXED_SRUN) | (1u << IAB_BQ_VALUE_SRUN) | kLearnBits;
+    words[0] = (set ? 1u << IAB_CV_SRUN : 0u) | (query ? 1u << IAB_QV_SRUN : 0u) | (select & kSelectMask);
 }
 
 bool RecordIABSrun::setTextAction(bool query, TextActionSrun action)
@@ -85,8 +336,47 @@ bool RecordIABSrun::setTextAction(bool query, TextActionSrun action)
     if (legacy != nullptr || slot != nullptr || action == nullptr)
         return false;
     slot = action;
+    buildGrammar(query ? queryBuilt : setBuilt, {}, true);
     updateMask();
     return true;
+}
+
+const GrammarWordSrun* RecordIABSrun::commandDTONode(const HeaderSrun*) const
+{
+    if (legacy != nullptr && legacy->setGrammar != nullptr)
+        return legacy->setGrammar;
+    return setBuilt.words.empty() ? nullptr : setBuilt.words.data();
+}
+
+const GrammarWordSrun* RecordIABSrun::queryDTONode(const HeaderSrun*) const
+{
+    if (legacy != nullptr && legacy->queryGrammar != nullptr)
+        return legacy->queryGrammar;
+    return queryBuilt.words.empty() ? nullptr : queryBuilt.words.data();
+}
+
+void RecordIABSrun::dispatchCA(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
+                               HeaderSrun* header, ParseStatusSrun& status) const
+{
+    status.setSuccess();
+    if (legacy != nullptr && legacy->set) {
+        ActionArguments args(arguments);
+        legacy->set(processor, args.get(), driver, header, status);
+    } else if (textSet != nullptr) {
+        textSet(processor, driver, headerText(header).c_str(), rawText(arguments).c_str(), status);
+    }
+}
+
+void RecordIABSrun::dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results,
+                               GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status) const
+{
+    status.setSuccess();
+    if (legacy != nullptr && legacy->query) {
+        ActionArguments args(arguments);
+        legacy->query(processor, args.get(), results, driver, header, status);
+    } else if (textQuery != nullptr) {
+        textQuery(processor, driver, headerText(header).c_str(), rawText(arguments).c_str(), status);
+    }
 }
 
 void RecordIABSrun::buildDTOPool(DTOPoolSrun* pool) const
@@ -98,7 +388,6 @@ void RecordIABSrun::buildDTOPool(DTOPoolSrun* pool) const
     if (legacy->queryGrammar != nullptr)
         DTONodeHelperSrun::buildDTOPool(legacy->queryGrammar, pool);
 }
-
 bool ParseTreeSrun::addCommand(const CommandRecordSrun& record, PTErrorSrun* error)
 {
     const std::string text = definitionText(record.definition);
@@ -161,8 +450,8 @@ ParseTreeSrun::ActionSrun ParseTreeSrun::find(const char* header) const
 }
 
 
-CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHandler,
-               AliasesSrun* aliases, int aliasFlag, int32_t spare2)
+CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHandler, AliasesSrun* aliases,
+               int aliasFlag, int32_t spare2)
     : aliasFlag(aliasFlag),
       tree(tree),
       spare1(spare1),
@@ -175,6 +464,8 @@ CPSrun::CPSrun(ParseTreeSrun* tree, int32_t spare1, StatusHandlerSrun* statusHan
     dtoPool = new DTOPoolSrun;
     if (tree != nullptr)
         tree->buildDTOPool(dtoPool);
+    // No command of this system is coupled: the list holds none.
+    coupled = new IABCoupledActionSrun[coupledCapacity > 0 ? coupledCapacity : 1];
     cpDTOList = new DTOListSrun;
 }
 
@@ -183,621 +474,621 @@ CPSrun::~CPSrun()
     // The unit's objects go back first: some of them live in the pool.
     delete cpDTOList;
     delete dtoPool;
+    delete[] coupled;
     if (ownsStatusHandler)
         delete statusHandler;
     if (ownsAliases)
         delete aliases;
 }
 
-namespace {
+// ---- main loops
 
-// Releases a unit's grammar objects when the unit ends, however it ends.
-struct UnitObjects {
-    DTOListSrun* args;
-    DTOListSrun* cpList;   // null: the argument list owns its objects
-    ~UnitObjects()
-    {
-        if (cpList == nullptr)
-            return;
-        args->clear();
-        cpList->freeDTOs();
-    }
-};
-
-bool canStartData(const DriverMsgSrun& msg)
+void CPSrun::endRun(ParseStatusSrun& status, HeaderSrun& canonical, DTOListSrun& args, DTOListSrun& results)
 {
-    if (msg.getType() != CharMsgSrun)
-        return false;
-    const char c = msg.getChar();
-    return (ParserCharacterSetsSrun[static_cast<uint8_t>(c)] & (CC_ALPHA_SRUN | CC_DIGIT_SRUN)) != 0 ||
-           c == '#' || c == '"' || c == '\'' || c == '(' || c == '+' || c == '-';
+    if (!status.isSuccess() && argumentsParsed == TrueSrun)
+        for (int i = 0; i < cpDTOList->size(); ++i)
+            cpDTOList->fetch(i)->prematureParameterTermination();
+    if (status.isError() && errorHandlerCandidate != nullptr)
+        errorHandlerCandidate->dispatchCEH(this, &canonical, &args);
+    errorHandlerCandidate = nullptr;
+    argumentsParsed = FalseSrun;
+    clearCoupledIA();
+    args.clear();
+    cpDTOList->freeDTOs();
+    results.freeDTOs();
+    currentIAB = nullptr;
 }
 
-// A unit's arguments read by the record's grammar from the unit's text, then the
-// check that nothing but the unit's end follows.
-void parseUnitParameters(CPSrun* cp, const GrammarWordSrun* grammar, const std::string& text,
-                     GenericDriverSrun* driver, DTOListSrun& args, ParseStatusSrun& status)
+void CPSrun::startup(GenericDriverSrun* driver, int level)
 {
-    const std::string unit = text + "\n";
-    AliasDriverSrun input(driver, unit.c_str(), static_cast<int32_t>(unit.size()), nullptr);
-    cp->suppressFlag = FalseSrun;
-    input.skipWhiteSpace();
-    cp->separatorState = SepFirstSrun;
-    DTONodeHelperSrun::parse(grammar, cp, &input, &args, status);
-    if (status.isFailure()) {
-        const DriverMsgSrun next = input.peek();
-        if (next.getType() == CharMsgSrun || next.isPMT() == TrueSrun) {
-            status.changeFailureToError();
-        } else {
-            input.consumeMsg();
-            status.setEvent(next);
-        }
-    }
-    if (status.isSuccess() && cp->separatorState == SepCommaSeenSrun) {
-        input.skipWhiteSpace();
-        if (input.peek().isPMT() == TrueSrun)
-            status.setError(103, "Unexpected comma found", nullptr);
-        else
-            status.setError(108, "Unexpected character found", nullptr);
-    }
-    if (!status.isSuccess()) {
-        for (int i = 0; i < cp->getCPDTOList()->size(); ++i)
-            cp->getCPDTOList()->fetch(i)->prematureParameterTermination();
-        return;
-    }
-    if (cp->suppressFlag == TrueSrun) {
-        cp->suppressFlag = FalseSrun;
-        return;
-    }
-    input.skipWhiteSpace();
-    const DriverMsgSrun next = input.peek();
-    if (next.isPMT() == TrueSrun || next.isChar(';'))
-        return;
-    if (next.isChar(',') && args.size() == 0)
-        status.setError(103, "Illegal comma detected", nullptr);
-    else if (next.isChar(',') || canStartData(next))
-        status.setError(108, "Too many parameters", nullptr);
-    else if (next.getType() == CharMsgSrun)
-        status.setError(101, "Unexpected character found", nullptr);
-    else {
-        input.consumeMsg();
-        status.setEvent(next);
-    }
-}
-
-}  // namespace
-
-// What one program message collects as it runs.
-struct CPSrun::MessageState {
-    HeaderSrun path;   // the previous unit's full header (not of common commands)
-    std::string response;
-    bool queried = false;
-};
-
-namespace {
-
-enum class TokenKind { Number, String, Block, Keyword };
-
-struct Token {
-    TokenKind kind;
-    std::string text;   // number or keyword text; string or block contents
-};
-
-// Splits the argument text at "," outside strings and blocks; 0 or an error code.
-int32_t tokenize(const std::string& text, std::vector<Token>& tokens)
-{
-    size_t k = 0;
-    auto skip = [&] {
-        while (k < text.size() && isSpace(text[k]))
-            ++k;
-    };
-    skip();
-    if (k == text.size())
-        return 0;
+    SYS_ASSERT(driver != nullptr);
+    ParseStatusSrun status;
+    DTOListSrun args;
+    DTOListSrun results;
+    HeaderSrun canonical;
+    pmtSeen = FalseSrun;
+    eomSeen = FalseSrun;
     for (;;) {
-        skip();
-        if (k == text.size())
-            return 109;   // a "," without an argument after it
-        Token t;
-        char c = text[k];
-        if (c == '"' || c == '\'') {
-            t.kind = TokenKind::String;
-            ++k;
-            for (;;) {
-                if (k == text.size())
-                    return 151;   // unterminated string
-                if (text[k] == c) {
-                    if (k + 1 < text.size() && text[k + 1] == c) {
-                        t.text += c;
-                        k += 2;
-                        continue;
-                    }
-                    ++k;
-                    break;
-                }
-                t.text += text[k++];
-            }
-        } else if (c == '#' && k + 1 < text.size() && isDigit(text[k + 1])) {
-            t.kind = TokenKind::Block;
-            const int n = text[k + 1] - '0';
-            k += 2;
-            if (n == 0) {   // indefinite: the rest of the unit
-                t.text = text.substr(k);
-                k = text.size();
-            } else {
-                if (k + static_cast<size_t>(n) > text.size())
-                    return 161;
-                size_t length = 0;
-                for (int i = 0; i < n; ++i) {
-                    if (!isDigit(text[k]))
-                        return 161;
-                    length = length * 10 + static_cast<size_t>(text[k++] - '0');
-                }
-                if (length > text.size() - k)
-                    return 161;
-                t.text = text.substr(k, length);
-                k += length;
-            }
-        } else if (isAlpha(c)) {
-            t.kind = TokenKind::Keyword;
-            while (k < text.size() && isMnemonicChar(text[k]))
-                t.text += text[k++];
-            if (t.text.size() > kMaxKeywordArgument)
-                return 144;
-        } else if (isDigit(c) || c == '+' || c == '-' || c == '.' || c == '#') {
-            t.kind = TokenKind::Number;
-            while (k < text.size() && text[k] != ',' && !isSpace(text[k]))
-                t.text += text[k++];
-        } else {
-            return 101;   // invalid character
-        }
-        tokens.push_back(t);
-        skip();
-        if (k == text.size())
-            return 0;
-        if (text[k] != ',')
-            return 103;   // invalid separator
-        ++k;
-    }
-}
-
-// The argument object of a token for its record entry; null and an error code.
-DTO* makeArgument(const Token& t, const ArgSpecSrun& want, int32_t& error)
-{
-    error = 0;
-    const bool any = want.kind == ArgKindSrun::Any;
-    const bool wantsNumber = any || want.kind == ArgKindSrun::Numeric || want.kind == ArgKindSrun::Boolean ||
-                             want.kind == ArgKindSrun::KeywordOrNumeric;
-    switch (t.kind) {
-    case TokenKind::Number: {
-        if (!wantsNumber) {
-            error = 128;
-            return nullptr;
-        }
-        // The number reader reads the token as it would read the channel.
-        const bool integral = t.text.find_first_of(".eE") == std::string::npos;
-        auto* n = new NumericDTO(0.0, integral ? IntegerOutputSrun : EngineeringOutputSrun);
-        n->makeDynamic();
-        // A terminator after the token: what the reader puts back (a unit's
-        // first letter) goes back into the text, never into the stub below.
-        const std::string unit = t.text + "\n";
-        StubDriverSrun below;
-        AliasDriverSrun reader(&below, unit.data(), static_cast<int32_t>(unit.size()), nullptr);
-        ParseStatusSrun st;
-        n->lock(&reader, st);
-        n->parse(&reader, st, nullptr);
-        if (st.isSuccess())
-            n->parseToPDUS(&reader, st);
-        if (!st.isSuccess()) {
-            error = st.isEvent() || st.errorCode() == 0 ? 120 : st.errorCode();
-            n->freeSelf();
-            return nullptr;
-        }
-        n->unlock();
-        if (want.kind == ArgKindSrun::Boolean) {
-            const double v = n->fetchValue();
-            n->freeSelf();
-            return new BoolDTO(v < -0.5 || v >= 0.5 ? TrueSrun : FalseSrun);
-        }
-        return n;
-    }
-    case TokenKind::String:
-        if (want.kind != ArgKindSrun::String && !any) {
-            error = 158;
-            return nullptr;
-        }
-        return new StringBufDTO(t.text.data(), static_cast<int32_t>(t.text.size()));
-    case TokenKind::Block: {
-        if (want.kind != ArgKindSrun::Block && !any) {
-            error = 168;
-            return nullptr;
-        }
-        auto* b = new BlockDTO(nullptr, 8192, 0, 0);
-        b->setValue(t.text.data(), static_cast<int32_t>(t.text.size()), 1, 1);
-        return b;
-    }
-    case TokenKind::Keyword:
-        if (want.kind == ArgKindSrun::Boolean) {
-            const std::string u = upper(t.text);
-            if (u == "ON" || u == "OFF")
-                return new BoolDTO(u == "ON" ? TrueSrun : FalseSrun);
-            error = 224;
-            return nullptr;
-        }
-        if (want.kind == ArgKindSrun::Keyword || want.kind == ArgKindSrun::KeywordOrNumeric || any) {
-            // Without a list any word goes: a list of that word alone.
-            const std::string word = upper(t.text);
-            auto* e = want.keywords != nullptr ? new EnumDTO(const_cast<EnumListSrun*>(want.keywords))
-                                               : new EnumDTO(word.c_str());
-            ParseStatusSrun st;
-            e->setValue(t.text.c_str(), st);
-            if (st.state() != ParseStatusSrun::SuccessSrun) {
-                delete e;
-                error = 224;
-                return nullptr;
-            }
-            return e;
-        }
-        error = 148;
-        return nullptr;
-    }
-    error = 104;
-    return nullptr;
-}
-
-}  // namespace
-
-std::string CPSrun::responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const
-{
-    HeaderSrun shown = canonical;
-    if (verboseFlag == 0)
-        tree->shortHeader(full, shown);
-    shown.setAbsolute(TrueSrun);
-    char text[MAX_KW_IN_HEADER_SRUN * (MAXKWSIZE_SRUN + 12) + 2];
-    text[0] = ':';
-    if (shown.asString(text + 1, sizeof text - 1) == nullptr)
-        return std::string();
-    return text;
-}
-
-void CPSrun::executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
-                         MessageState& message)
-{
-    size_t start = 0;
-    while (start < unit.size() && isSpace(unit[start]))
-        ++start;
-    std::string text = unit.substr(start);
-    status.setSuccess();
-    if (text.empty())
-        return;   // an empty unit does nothing
-    HeaderSrun input;
-    const size_t length = static_cast<size_t>(input.parse(text.data(), static_cast<int>(text.size()), status));
-    if (status.state() != ParseStatusSrun::SuccessSrun)
-        return;
-    const bool query = input.isQuery() == TrueSrun;
-    const bool common = input.isCommon() == TrueSrun;
-    HeaderSrun header;   // canonical, long form: what the actions read
-    HeaderSrun full = input;
-    const IABSrun* iab = nullptr;
-    if (tree != nullptr) {
-        // A relative header after ";" first names a sibling of the previous one.
-        if (!common && input.isAbsolute() == FalseSrun && message.path.numKeywords() > 0 &&
-            message.path.numKeywords() - 1 + input.numKeywords() <= MAX_KW_IN_HEADER_SRUN) {
-            HeaderSrun merged = message.path;
-            merged.merge(input);
-            iab = tree->match(merged, header);
-            if (iab != nullptr)
-                full = merged;
-        }
-        if (iab == nullptr)
-            iab = tree->match(input, header);
-    }
-    if (iab == nullptr) {
-        status.setError(kEventUndefinedHeader, nullptr, 0);
-        return;
-    }
-    if (!common)
-        message.path = full;
-    size_t args = length;
-    while (args < text.size() && isSpace(text[args]))
-        ++args;
-    size_t end = text.size();
-    while (end > args && isSpace(text[end - 1]))
-        --end;
-    const std::string arguments = text.substr(args, end - args);
-
-    const CommandIABSrun* command = iab->currentIAB(&header);
-    const auto* recordIAB = dynamic_cast<const RecordIABSrun*>(command);
-    const CommandRecordSrun* record = recordIAB != nullptr ? recordIAB->legacyRecord() : nullptr;
-    if (recordIAB != nullptr && record == nullptr) {
-        // Text actions of the least form.
-        TextActionSrun textAction = recordIAB->textAction(query);
-        if (textAction == nullptr) {
-            status.setError(kEventUndefinedHeader, nullptr, 0);
+        status.setSuccess();
+        cpLoop(driver, status, args, results, canonical, level);
+        endRun(status, canonical, args, results);
+        if (driver->atEndOfStream() == TrueSrun)
             return;
-        }
-        textAction(this, driver, text.substr(0, length).c_str(), arguments.c_str(), status);
-        return;
-    }
-    if ((query ? iab->hasQueryAction(&header) : iab->hasCommandAction(&header)) == FalseSrun) {
-        status.setError(kEventUndefinedHeader, nullptr, 0);
-        return;
-    }
-    // A supplement package may have no current member; its members' actions
-    // still run, without a suffix check.
-    if (record == nullptr && command != nullptr) {
-        command->dispatchHSV(this, &header, status);
-        if (!status.isSuccess())
-            return;
-    }
-    DTOListSrun argList;
-    const GrammarWordSrun* grammar = record != nullptr ? (query ? record->queryGrammar : record->setGrammar)
-                                     : query           ? iab->queryDTONode(&header)
-                                                       : iab->commandDTONode(&header);
-    // The grammar's objects are released through the processor's list, whatever
-    // the action does.
-    UnitObjects unitObjects{&argList, grammar != nullptr ? cpDTOList : nullptr};
-    if (grammar != nullptr) {
-        parseUnitParameters(this, grammar, arguments, driver, argList, status);
-        if (!status.isSuccess())
-            return;
-    }
-    static const std::vector<ArgSpecSrun> kNoArguments;
-    const std::vector<ArgSpecSrun>& wanted =
-        record == nullptr ? kNoArguments : query ? record->queryArgs : record->setArgs;
-    std::vector<Token> tokens;
-    int32_t error = 0;
-    if (grammar == nullptr)
-        error = tokenize(arguments, tokens);
-    if (error == 0 && tokens.size() > wanted.size())
-        error = 108;
-    if (error == 0 && grammar == nullptr)
-        for (size_t i = tokens.size(); i < wanted.size(); ++i)
-            if (!wanted[i].optional)
-                error = 109;
-    for (size_t i = 0; error == 0 && i < tokens.size(); ++i) {
-        DTO* a = makeArgument(tokens[i], wanted[i], error);
-        if (a != nullptr) {
-            a->makeDynamic();
-            argList.add(a);
-        }
-    }
-    if (error != 0) {
-        status.setError(error, nullptr, 0);
-        return;
-    }
-    if (!query) {
-        if (record != nullptr)
-            record->set(this, &argList, driver, &header, status);
-        else
-            iab->dispatchCA(this, &argList, driver, &header, status);
-        return;
-    }
-    message.queried = true;
-    driver->signalMEPL(ValidQuerySignalSrun);
-    DTOListSrun responses;
-    if (record != nullptr)
-        record->query(this, &argList, &responses, driver, &header, status);
-    else
-        iab->dispatchQA(this, &argList, &responses, driver, &header, status);
-    if (status.state() == ParseStatusSrun::ErrorSrun || responses.count() == 0)
-        return;
-    std::string out;
-    if (headerFlag && !header.isCommon()) {
-        out += responseHeader(full, header);
-        out += ' ';
-    }
-    for (int i = 0; i < responses.count(); ++i) {
-        if (i > 0)
-            out += ',';
-        responses.fetch(i)->format(out);
-    }
-    if (!message.response.empty())
-        message.response += ';';
-    message.response += out;
-}
-
-bool CPSrun::runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError)
-{
-    MessageState message;
-    std::string unit;
-    char quote = 0;
-    size_t blockLeft = 0;     // bytes of a definite block still to come
-    int blockDigits = -1;     // digits of a block's length still to come; -1 none
-    std::string blockLength;
-    bool indefiniteBlock = false;
-    bool failed = false;      // an error: the rest of the message is skipped
-    bool endOfInput = false;
-
-    auto finishUnit = [&](const DriverMsgSrun& terminator) {
-        if (failed)
-            return;
-        if (unit.size() > kMaxUnit) {
-            status.setError(223, nullptr, 0);
-        } else {
-            // The terminator goes back so that an action's look-ahead sees it.
-            driver->unGetMsg(terminator);
-            executeUnit(unit, driver, status, message);
-            DriverMsgSrun next;
-            driver->peek(next);
-            if (next.getType() == terminator.getType() &&
-                (next.getType() != CharMsgSrun || next.getChar8Bit() == terminator.getChar8Bit()))
+        bool resync = handleMessage(status, canonical, driver);
+        while (resync && pmtSeen == FalseSrun) {
+            resync = false;
+            driver->resync();
+            const DriverMsgSrun next = driver->peek();
+            if (next.isPMT() == TrueSrun) {
                 driver->consumeMsg();
-        }
-        unit.clear();
-        if (status.state() == ParseStatusSrun::ErrorSrun) {
-            failed = true;
-            if (!stopOnError && status.type() == EEI_ERROR_SRUN) {
-                statusHandler->addEvent(status, driver);
-                // Execution and device-dependent errors leave the rest of the message to run.
-                failed = statusHandler->shouldResyncOnError(status) == TrueSrun;
-            }
-        }
-    };
-
-    // Error reports quote the input of this message only.
-    driver->clearHistory();
-    for (;;) {
-        DriverMsgSrun msg;
-        driver->getMsg(msg);
-        if (msg.getType() == CharMsgSrun) {
-            const char c = static_cast<char>(msg.getChar8Bit());
-            if (blockLeft > 0) {
-                if (unit.size() <= kMaxUnit)
-                    unit += c;
-                --blockLeft;
-                continue;
-            }
-            if (msg.isPMT()) {
-                quote = 0;
-                indefiniteBlock = false;
-                blockDigits = -1;
-                finishUnit(msg);
+                consumedPMT(next);
                 break;
             }
-            if (blockDigits > 0) {
-                unit += c;
-                if (!isDigit(c)) {
-                    blockDigits = -1;   // malformed: the unit's parser says so
-                } else {
-                    blockLength += c;
-                    if (--blockDigits == 0) {
-                        blockLeft = blockLength.size() < 10 ? std::stoul(blockLength) : kMaxUnit + 1;
-                        blockDigits = -1;
-                    }
-                }
+            if (next.getType() == DCLMsgSrun)
+                break;   // reported as the next message
+            driver->consumeMsg();
+            if (next.getType() == GETMsgSrun) {
+                resync = true;   // ignored while discarding
                 continue;
             }
-            if (blockDigits == 0) {   // "#" seen: a block's digit count, or a radix
-                unit += c;
-                blockDigits = -1;
-                if (c == '0') {
-                    indefiniteBlock = true;
-                } else if (isDigit(c)) {
-                    blockDigits = c - '0';
-                    blockLength.clear();
-                }
-                continue;
-            }
-            if (indefiniteBlock) {
-                if (unit.size() <= kMaxUnit)
-                    unit += c;
-                continue;
-            }
-            if (quote != 0) {
-                if (unit.size() <= kMaxUnit)
-                    unit += c;
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-                unit += c;
-            } else if (c == ';') {
-                finishUnit(msg);
-            } else if (c == '#') {
-                unit += c;
-                blockDigits = 0;
-            } else if (unit.size() <= kMaxUnit) {
-                unit += c;
-            }
-            continue;
+            status.setEvent(next);
+            handleMessage(status, canonical, driver);
+            resync = true;
         }
-        if (msg.getType() == NoMsgSrun || msg.getType() == FreeObjMsgSrun)
+    }
+}
+
+void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int level)
+{
+    SYS_ASSERT(driver != nullptr);
+    // A nested run (alias, trigger text) leaves the enclosing message's state alone.
+    const BoolSrun outerPMT = pmtSeen;
+    const BoolSrun outerEOM = eomSeen;
+    const BoolSrun outerCompound = compound;
+    ParseTreeNodeSrun* const outerNode = currentNode;
+    DTOListSrun args;
+    DTOListSrun results;
+    HeaderSrun canonical;
+    pmtSeen = FalseSrun;
+    eomSeen = FalseSrun;
+    status.setSuccess();
+    cpLoop(driver, status, args, results, canonical, level);
+    endRun(status, canonical, args, results);
+    if (status.isFailure())
+        status.changeFailureToError();
+    pmtSeen = outerPMT;
+    eomSeen = outerEOM;
+    compound = outerCompound;
+    currentNode = outerNode;
+}
+
+void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListSrun& args, DTOListSrun& results,
+                    HeaderSrun& canonical, int level)
+{
+    currentIAB = nullptr;
+    compound = FalseSrun;
+    coupledCount = 0;
+    argumentsParsed = FalseSrun;
+    driver->clearHistory();
+    canonical.init();
+    pathHeader.init();
+    for (;;) {
+        const int next = preCommandBusiness(driver, status);
+        if (next == 0)
             continue;
-        if (msg.getType() == EOIMsgSrun || msg.getType() == EOFMsgSrun || msg.getType() == EOMMsgSrun) {
-            // EOM ends a nested run (an alias or trigger text) as EOF ends a channel's.
-            endOfInput = msg.getType() != EOIMsgSrun;
-            finishUnit(msg);
+        if (next == 2)
+            return;
+        HeaderSrun parsed;
+        parsed.parse(driver, status);
+        if (!status.isSuccess())
+            return;
+        if (parsed.numKeywords() == 0)
+            continue;
+        ParseTreeNodeSrun* node = findPTNode(parsed);
+        IABSrun* iab = node != nullptr ? node->findVisibleIAB() : nullptr;
+        currentIAB = iab;
+        const CommandTypeSrun type = figureCommandType(parsed, node, iab);
+        switch (type) {
+        case QueryCommandTypeSrun:
+            if (iab->hasQueryAction(&parsed) == FalseSrun) {
+                status.setError(100, "Query not allowed", nullptr);
+                return;
+            }
+            parseStuffAfterHeader(type, node, iab, canonical, parsed, driver, args, status);
+            if (!status.isSuccess())
+                return;
+            invokeCoupledIA(status);
+            if (!status.isSuccess())
+                return;
+            driver->signalMEPL(ValidQuerySignalSrun);
+            errorHandlerCandidate = nullptr;
+            argumentsParsed = FalseSrun;
+            answerSent = 0;
+            iab->dispatchQA(this, &args, &results, driver, &canonical, status);
+            if (!status.isSuccess())
+                return;
+            if (answerSent != 0) {
+                // The action wrote its own response.
+                answerSent = 0;
+                break;
+            }
+            if (verboseFlag == 0 && iab->headerDefConst() != nullptr) {
+                const BoolSrun common = canonical.isCommon();
+                iab->headerDefConst()->buildCanonicalHeader(canonical, common == TrueSrun ? parsed : pathHeader,
+                                                            FalseSrun);
+                canonical.setCommon(common);
+            }
+            canonical.setAbsolute(TrueSrun);
+            outputHeaderAndParameters(&canonical, &args, &results, driver, status, FalseSrun);
+            if (!status.isSuccess())
+                return;
+            break;
+        case CommandCommandTypeSrun:
+            if (iab->hasCommandAction(&parsed) == FalseSrun) {
+                status.setError(100, "Command not allowed", nullptr);
+                return;
+            }
+            parseStuffAfterHeader(type, node, iab, canonical, parsed, driver, args, status);
+            if (!status.isSuccess())
+                return;
+            if (iab->hasCoupledCommand(&canonical) == TrueSrun) {
+                iab->addCoupledCommands(this, &canonical, status);
+                if (!status.isSuccess())
+                    return;
+            }
+            if (iab->isGlobal(&canonical) == TrueSrun) {
+                invokeCoupledIA(status);
+                if (!status.isSuccess())
+                    return;
+            }
+            errorHandlerCandidate = nullptr;
+            argumentsParsed = FalseSrun;
+            iab->dispatchCA(this, &args, driver, &canonical, status);
+            if (!status.isSuccess())
+                return;
+            break;
+        case BranchQueryCommandTypeSrun: {
+            parseStuffAfterHeader(type, node, iab, canonical, parsed, driver, args, status);
+            if (!status.isSuccess())
+                return;
+            driver->signalMEPL(ValidQuerySignalSrun);
+            errorHandlerCandidate = nullptr;
+            argumentsParsed = FalseSrun;
+            resetLearnHeader();
+            const BoolSrun answered = node->doBranchQuery(this, &canonical, driver, status);
+            if (!status.isSuccess())
+                return;
+            if (answered == FalseSrun) {
+                status.setError(100, "Query not allowed", nullptr);
+                return;
+            }
             break;
         }
-        // A driver event ends the message.
-        status.setDriverEvent(msg.getType());
-        if (stopOnError)
-            return false;
-        switch (msg.getType()) {
+        case AliasCommandTypeSrun: {
+            if (parsed.isQuery() == TrueSrun) {
+                status.setError(113, "Aliases can not be queries", nullptr);
+                return;
+            }
+            // A copy: the table may change while the expansion runs.
+            AliasSrun alias;
+            if (aliases->aliasFor(parsed, alias) == FalseSrun) {
+                status.setError(kEventUndefinedHeader, "Command not found", nullptr);
+                return;
+            }
+            parseStuffAfterHeader(type, node, nullptr, canonical, parsed, driver, args, status);
+            if (status.isErrorType(108)) {
+                status.setError(108, "Aliases cannot have parameters", nullptr);
+                return;
+            }
+            if (!status.isSuccess())
+                return;
+            errorHandlerCandidate = nullptr;
+            argumentsParsed = FalseSrun;
+            recurseAndExecuteAlias(alias.getBody(), alias.getBodySize(), driver, status, level);
+            if (!status.isSuccess())
+                return;
+            break;
+        }
+        case NotFoundCommandTypeSrun:
+            status.setError(kEventUndefinedHeader, "Command not found", nullptr);
+            return;
+        }
+        // The unit is done.
+        cpDTOList->freeDTOs();
+        results.freeDTOs();
+        args.clear();
+        currentIAB = nullptr;
+        driver->skipWhiteSpace();
+        const DriverMsgSrun end = driver->peek();
+        if (end.isChar(';')) {
+            driver->consumeMsg();
+            consumedPMUS();
+        } else if (end.isPMT() == TrueSrun) {
+            driver->consumeMsg();
+            consumedPMT(end);
+        } else if (end.getType() != CharMsgSrun) {
+            // An event an action left unread.
+            driver->consumeMsg();
+            status.setEvent(end);
+            return;
+        } else {
+            SYS_ASSERT(!"unit ends in neither \";\" nor a terminator");
+        }
+    }
+}
+
+int CPSrun::preCommandBusiness(GenericDriverSrun* driver, ParseStatusSrun& status)
+{
+    if (pmtSeen == TrueSrun) {
+        invokeCoupledIA(status);
+        if (!status.isSuccess())
+            return 2;
+    }
+    if (eomSeen == TrueSrun) {
+        driver->signalMEPL(EOMParsedSignalSrun);
+        eomSeen = FalseSrun;
+    }
+    if (driver->atEndOfStream() == TrueSrun) {
+        DriverMsgSrun event;
+        if (driver->checkForHighPriorityEvent(event) == TrueSrun)
+            status.setEvent(event);
+        return 2;
+    }
+    if (pmtSeen == TrueSrun) {
+        if (responsePending == TrueSrun) {
+            driver->putRMT();
+            responsePending = FalseSrun;
+        }
+        currentNode = nullptr;
+        driver->clearHistory();
+        driver->parserIsReady();
+        pathHeader.init();
+    }
+    DriverMsgSrun next = driver->peek();
+    if (next.getType() == CharMsgSrun) {
+        const char c = next.getChar();
+        if ((ParserCharacterSetsSrun[static_cast<uint8_t>(c)] & (CC_ALPHA_SRUN | CC_DIGIT_SRUN)) != 0 || c == ':' ||
+            c == '*') {
+            if (next.isPMT() == FalseSrun) {
+                pmtSeen = FalseSrun;
+                return 1;
+            }
+        }
+    }
+    if (next.getType() == GETMsgSrun && pmtSeen == TrueSrun) {
+        driver->consumeMsg();
+        executeTRG(driver, status);
+        // The trigger hook reports the text's own error; the input goes on.
+        status.setSuccess();
+        return 0;
+    }
+    pmtSeen = FalseSrun;
+    driver->skipWhiteSpace();
+    next = driver->peek();
+    if (next.isPMT() == TrueSrun) {
+        driver->consumeMsg();
+        consumedPMT(next);
+        return 0;
+    }
+    if (next.isChar(';')) {
+        driver->consumeMsg();
+        consumedPMUS();
+        return 0;
+    }
+    if (next.getType() == CharMsgSrun)
+        return 1;
+    driver->consumeMsg();
+    status.setEvent(next);
+    return 2;
+}
+
+void CPSrun::consumedPMT(const DriverMsgSrun& msg)
+{
+    compound = FalseSrun;
+    if (msg.isEOM() == TrueSrun) {
+        pmtSeen = TrueSrun;
+        eomSeen = TrueSrun;
+    }
+}
+
+void CPSrun::consumedPMUS() { compound = TrueSrun; }
+
+// ---- one unit
+
+ParseTreeNodeSrun* CPSrun::findPTNode(const HeaderSrun& parsed)
+{
+    if (tree == nullptr)
+        return nullptr;
+    ParseTreeNodeSrun* ignored = nullptr;
+    if (parsed.isCommon() == TrueSrun)
+        return tree->getRoot()->isMatch(parsed, ignored, 0);
+    if (parsed.isAbsolute() == FalseSrun && compound == TrueSrun && currentNode != nullptr) {
+        ParseTreeNodeSrun* current = currentNode;
+        ParseTreeNodeSrun* node = currentNode->isMatch(parsed, current, 0);
+        if (node != nullptr)
+            currentNode = current;
+        return node;
+    }
+    ParseTreeNodeSrun* current = nullptr;
+    ParseTreeNodeSrun* node = tree->getRoot()->isMatch(parsed, current, 0);
+    currentNode = current;
+    return node;
+}
+
+CommandTypeSrun CPSrun::figureCommandType(const HeaderSrun& parsed, ParseTreeNodeSrun* node, IABSrun* iab) const
+{
+    const bool query = parsed.isQuery() == TrueSrun;
+    if (node == nullptr) {
+        AliasSrun alias;
+        if (aliases->aliasFor(parsed, alias) == FalseSrun || aliasFlag == 0)
+            return NotFoundCommandTypeSrun;
+        // Labels are whole headers: absolute, or the first of a message.
+        if (compound == TrueSrun && currentNode != nullptr && parsed.isAbsolute() == FalseSrun)
+            return NotFoundCommandTypeSrun;
+        return AliasCommandTypeSrun;
+    }
+    if (iab == nullptr)
+        return query ? BranchQueryCommandTypeSrun : NotFoundCommandTypeSrun;
+    if (!query)
+        return CommandCommandTypeSrun;
+    if (node->isLeafNode() == TrueSrun || iab->hasQueryAction(&parsed) == TrueSrun)
+        return QueryCommandTypeSrun;
+    return BranchQueryCommandTypeSrun;
+}
+
+void CPSrun::parseStuffAfterHeader(CommandTypeSrun type, ParseTreeNodeSrun* node, IABSrun* iab,
+                                   HeaderSrun& canonical, const HeaderSrun& parsed, GenericDriverSrun* driver,
+                                   DTOListSrun& args, ParseStatusSrun& status)
+{
+    canonical.init();
+    if (parsed.isCommon() == TrueSrun && iab != nullptr && iab->headerDefConst() != nullptr) {
+        iab->headerDefConst()->buildCanonicalHeader(canonical, parsed, TrueSrun);
+    } else {
+        if (parsed.isAbsolute() == TrueSrun || compound == FalseSrun || pathHeader.numKeywords() == 0 ||
+            pathHeader.numKeywords() - 1 + parsed.numKeywords() > MAX_KW_IN_HEADER_SRUN)
+            pathHeader = parsed;
+        else
+            pathHeader.merge(parsed);
+        switch (type) {
+        case QueryCommandTypeSrun:
+        case CommandCommandTypeSrun:
+            if (iab->headerDefConst() != nullptr)
+                iab->headerDefConst()->buildCanonicalHeader(canonical, pathHeader, TrueSrun);
+            break;
+        case BranchQueryCommandTypeSrun: {
+            CanonicalHeaderDefSrun def(node);
+            def.buildCanonicalHeader(canonical, pathHeader, TrueSrun);
+            break;
+        }
+        default:
+            canonical = parsed;
+            break;
+        }
+    }
+    errorHandlerCandidate = iab;
+    parseParameters(type, iab, canonical, driver, args, status);
+    argumentsParsed = TrueSrun;
+    if (status.isSuccess() && iab != nullptr)
+        iab->dispatchHSV(this, &canonical, status);
+}
+
+void CPSrun::parseParameters(CommandTypeSrun type, IABSrun* iab, HeaderSrun& canonical, GenericDriverSrun* driver,
+                             DTOListSrun& args, ParseStatusSrun& status)
+{
+    status.setSuccess();
+    const GrammarWordSrun* grammar = nullptr;
+    if (iab != nullptr)
+        grammar = type == CommandCommandTypeSrun ? iab->commandDTONode(&canonical) : iab->queryDTONode(&canonical);
+    if (grammar != nullptr) {
+        driver->skipWhiteSpace();
+        separatorState = SepFirstSrun;
+        DTONodeHelperSrun::parse(grammar, this, driver, &args, status);
+        if (status.state() == ParseStatusSrun::ErrorSrun)
+            return;
+        if (status.isFailure()) {
+            // The objects stay in the processor's list, which releases them.
+            args.clear();
+            const DriverMsgSrun next = driver->peek();
+            if (next.getType() == CharMsgSrun || next.isPMT() == TrueSrun) {
+                status.changeFailureToError();
+            } else {
+                driver->consumeMsg();
+                status.setEvent(next);
+            }
+            return;
+        }
+        if (separatorState == SepCommaSeenSrun) {
+            driver->skipWhiteSpace();
+            if (driver->peek().isPMT() == TrueSrun)
+                status.setError(103, "Unexpected comma found", nullptr);
+            else
+                status.setError(108, "Unexpected character found", nullptr);
+            return;
+        }
+    }
+    if (suppressFlag == TrueSrun) {
+        suppressFlag = FalseSrun;
+        // An argument that took no further value (a full array) ended the
+        // grammar early: whatever data is left is one parameter too many.
+        driver->skipWhiteSpace();
+        const DriverMsgSrun next = driver->peek();
+        if (next.isPMT() == TrueSrun || next.isChar(';'))
+            return;
+        if (next.getType() != CharMsgSrun) {
+            driver->consumeMsg();
+            status.setEvent(next);
+            return;
+        }
+        status.setError(108, "Too many parameters", nullptr);
+        return;
+    }
+    parseTailEnd(driver, args, status);
+}
+
+void CPSrun::parseTailEnd(GenericDriverSrun* driver, const DTOListSrun& args, ParseStatusSrun& status)
+{
+    driver->skipWhiteSpace();
+    const DriverMsgSrun next = driver->peek();
+    if (next.isPMT() == TrueSrun || next.isChar(';'))
+        return;
+    if (next.getType() != CharMsgSrun) {
+        driver->consumeMsg();
+        status.setEvent(next);
+        return;
+    }
+    if (next.isChar(',') && args.size() == 0)
+        status.setError(103, "Illegal comma detected", nullptr);
+    else if (next.isChar(',') || next.isLegalDataChar() == TrueSrun)
+        status.setError(108, "Too many parameters", nullptr);
+    else
+        status.setError(101, "Unexpected character found", nullptr);
+}
+
+void CPSrun::recurseAndExecuteAlias(const char* text, int32_t length, GenericDriverSrun* driver,
+                                    ParseStatusSrun& status, int level)
+{
+    if (level > 10) {
+        status.setError(2276, "Too many levels of alias expansion", nullptr);
+        return;
+    }
+    AliasDriverSrun expansion(driver, text, length, driver->getDataHandle());
+    const HeaderSrun savedPath = pathHeader;
+    startupUntilErrorEvent(&expansion, status, level + 1);
+    pathHeader = savedPath;
+    if (status.isError() && status.errorCode() >= 100 && status.errorCode() <= 199)
+        status.setError(2271, nullptr, nullptr);
+}
+
+// ---- events and errors
+
+void CPSrun::report(ParseStatusSrun& status, ErrorCodeSrun code, const char* detail, GenericDriverSrun* driver)
+{
+    status.setError(code, detail, nullptr);
+    if (driver->isICONFmode() == TrueSrun) {
+        std::string line = std::to_string(code) + ",\"";
+        if (const char* text = status.primaryString())
+            line += text;
+        line += "; ";
+        if (const char* d = status.secondaryString())
+            line += d;
+        if (status.ternaryLength() > 0) {
+            line += "; ";
+            line.append(status.ternaryString(), static_cast<size_t>(status.ternaryLength()));
+        }
+        line += ";\"  ";
+        driver->putBufCopy(line.data(), static_cast<int32_t>(line.size()));
+        return;
+    }
+    if (status.ternaryLength() == 0)
+        status.buildTernaryString(driver);
+    statusHandler->addEvent(status, driver);
+}
+
+bool CPSrun::handleMessage(ParseStatusSrun& status, HeaderSrun&, GenericDriverSrun* driver)
+{
+    bool resync = false;
+    if (status.isEvent()) {
+        switch (status.eventCode()) {
+        case RSTMsgSrun:
+            executeRST();
+            resync = true;
+            break;
         case DCLMsgSrun:
             driver->terminateFlushMode();
+            suppressFlag = FalseSrun;
             break;
         case INTMsgSrun:
         case UNTMsgSrun:
-        case DLKMsgSrun: {
-            EEInfoSrun event;
-            event.setErrorInfo(msg.getType() == INTMsgSrun ? 410
-                               : msg.getType() == UNTMsgSrun ? 420 : 430,
-                               nullptr, nullptr, FalseSrun);
-            statusHandler->addEvent(event, driver);
+            report(status, status.eventCode() == INTMsgSrun ? 410 : 420, nullptr, driver);
             driver->terminateFlushMode();
+            suppressFlag = FalseSrun;
+            responsePending = FalseSrun;
             break;
-        }
+        case UNTIndefMsgSrun:
+            report(status, 440, nullptr, driver);
+            resync = true;
+            break;
+        case DLKMsgSrun:
+            report(status, 430, nullptr, driver);
+            driver->terminateFlushMode();
+            suppressFlag = FalseSrun;
+            break;
         case GETMsgSrun:
-            GETActionSrun(this, driver, status);
+            report(status, 105, "Illegal Group Execute Trigger", driver);
+            resync = true;
             break;
         default:
             break;
         }
-        status.setSuccess();
-        return true;
+    } else if (status.isError()) {
+        resync = statusHandler->shouldResyncOnError(status) == TrueSrun;
+        if (driver->isICONFmode() == TrueSrun) {
+            const std::string detail = status.secondaryString() != nullptr ? status.secondaryString() : "";
+            report(status, status.errorCode(), detail.empty() ? nullptr : detail.c_str(), driver);
+        } else {
+            if (status.ternaryLength() == 0)
+                status.buildTernaryString(driver);
+            statusHandler->addEvent(status, driver);
+        }
     }
-    if (stopOnError && failed)
-        return false;
-    driver->signalMEPL(EOMParsedSignalSrun);
-    if (!message.response.empty() && !failed) {
-        driver->putBufCopy(message.response.data(), static_cast<int32_t>(message.response.size()));
-        driver->putRMT();
-    }
-    return !endOfInput;
+    clearCoupledIA();
+    return resync;
 }
 
-void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& status, int)
-{
-    SYS_ASSERT(driver != nullptr);
-    status.setSuccess();
-    while (runMessage(driver, status, true)) {
-    }
-    if (status.state() != ParseStatusSrun::ErrorSrun)
-        status.setSuccess();
-}
-
-void CPSrun::startup(GenericDriverSrun* driver, int)
-{
-    SYS_ASSERT(driver != nullptr);
-    ParseStatusSrun status;
-    while (runMessage(driver, status, false)) {
-    }
-}
+// ---- responses
 
 void CPSrun::outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, DTOListSrun* results,
                                        GenericDriverSrun* driver, ParseStatusSrun& status, BoolSrun forceHeader)
 {
     status.setSuccess();
     const bool showHeader =
-        forceHeader == TrueSrun || (headerFlag != 0 && header != nullptr && header->isCommon() == FalseSrun);
-    const bool showEchoed = showHeader && echoed != nullptr && echoed->size() > 0;
+        header != nullptr && (forceHeader == TrueSrun || (headerFlag != 0 && header->isCommon() == FalseSrun));
+    // Arguments without an output form (measurements) are not echoed.
+    DTOListSrun echo;
+    for (int i = 0; showHeader && echoed != nullptr && i < echoed->size(); ++i)
+        if (echoed->fetch(i)->asMeasureDTO() == nullptr)
+            echo.add(echoed->fetch(i));
+    const bool showEchoed = echo.size() > 0;
     const bool showResults = results != nullptr && results->size() > 0;
     if (!showHeader && !showEchoed && !showResults)
         return;
     if (driver->okToOutputData() == FalseSrun) {
+        echo.clear();
         status.setError(440, "No further parameters allowed following output of arbitrary data", nullptr);
         return;
     }
     if (responsePending == TrueSrun)
         driver->putChr(';');
     responsePending = TrueSrun;
-    if (showHeader && header != nullptr) {
+    if (showHeader) {
         header->format(driver);
         if (showEchoed || showResults)
             driver->putChr(' ');
     }
     if (showEchoed) {
-        echoed->format(this, driver, status, cpDTOList);
-        if (!status.isSuccess())
+        // The echoed objects go to the driver: the arguments list lets go of them.
+        for (int i = 0; i < echo.size(); ++i)
+            echoed->remove(echo.fetch(i));
+        echo.format(this, driver, status, cpDTOList);
+        if (!status.isSuccess()) {
+            if (results != nullptr)
+                results->freeDTOs();
             return;
-        if (showResults)
+        }
+        if (showResults) {
+            if (driver->okToOutputData() == FalseSrun) {
+                results->freeDTOs();
+                status.setError(440, "No further parameters allowed following output of arbitrary data", nullptr);
+                return;
+            }
             driver->putChr(',');
+        }
     }
     if (showResults)
         results->format(this, driver, status, cpDTOList);
 }
+
+// ---- reset, trigger and the rest
 
 void CPSrun::executeRST()
 {
@@ -833,6 +1124,7 @@ void CPSrun::prepareForClone() { SYS_ASSERT(!"processors are not cloned"); }
 
 void CPSrun::addCoupledIA(IABCoupledActionSrun action, ParseStatusSrun& status)
 {
+    status.setSuccess();
     for (int32_t i = 0; i < coupledCount; ++i)
         if (coupled[i] == action)
             return;
@@ -845,12 +1137,16 @@ void CPSrun::addCoupledIA(IABCoupledActionSrun action, ParseStatusSrun& status)
 
 void CPSrun::invokeCoupledIA(ParseStatusSrun& status)
 {
-    BoolSrun execute = TrueSrun;
+    status.setSuccess();
+    bool execute = true;
     for (int32_t i = 0; i < coupledCount; ++i) {
-        ParseStatusSrun own;
-        coupled[i](execute == TrueSrun ? status : own, execute);
-        if (execute == TrueSrun && !status.isSuccess())
-            execute = FalseSrun;
+        if (execute) {
+            coupled[i](status, TrueSrun);
+            execute = status.isSuccess();
+        } else {
+            ParseStatusSrun ignored;
+            coupled[i](ignored, FalseSrun);
+        }
     }
     coupledCount = 0;
 }

@@ -17,6 +17,7 @@
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/bool_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
+#include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
 #include "remote/parser/parse_tree_srun.h"
 
@@ -64,28 +65,47 @@ struct CommandRecordSrun {
     // arguments of that form in place of the kinds above.
     const GrammarWordSrun* setGrammar = nullptr;
     const GrammarWordSrun* queryGrammar = nullptr;
+    // Learn-string and branch-query membership: bits IAB_BQ_FIXED_SRUN to
+    // IAB_LRN_VALUE_SRUN (15 to 18) of the record mask. A common command ("*")
+    // is kept out of the learn string unless these bits say otherwise.
+    uint32_t selectBits = 0;
 };
 
-// A command of the stand-in tables (above) or text actions of the least form, as
-// an attachment of the keyword tree: settable and queryable as its actions say.
+// A command of the tables above, or text actions of the least form, as an
+// attachment of the keyword tree: settable and queryable as its actions say.
+// Each form's arguments are read by a grammar: the record's own, or one built
+// from its argument kinds (a text action reads the unit's rest as its text).
 class RecordIABSrun : public CommandIABSrun {
 public:
     RecordIABSrun(const CommandRecordSrun* record, int32_t package);
     ~RecordIABSrun() override;
     const CommandRecordSrun* legacyRecord() const override { return legacy; }
     void buildDTOPool(DTOPoolSrun* pool) const override;
+    const GrammarWordSrun* commandDTONode(const HeaderSrun* header) const override;
+    const GrammarWordSrun* queryDTONode(const HeaderSrun* header) const override;
+    void dispatchCA(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun* header,
+                    ParseStatusSrun& status) const override;
+    void dispatchQA(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* results, GenericDriverSrun* driver,
+                    HeaderSrun* header, ParseStatusSrun& status) const override;
     // Sets a text action of one form; false when that form has one already.
     bool setTextAction(bool query, TextActionSrun action);
     TextActionSrun textAction(bool query) const { return query ? textQuery : textSet; }
 
 private:
+    // A grammar built from argument kinds: its program text and slot words.
+    struct BuiltGrammar {
+        std::string program;
+        std::vector<GrammarWordSrun> words;
+    };
     void updateMask();
+    void buildGrammar(BuiltGrammar& built, const std::vector<ArgSpecSrun>& kinds, bool text);
     const CommandRecordSrun* legacy;   // owned; null for text actions
     uint32_t* words;                   // owned record words
     TextActionSrun textSet = nullptr;
     TextActionSrun textQuery = nullptr;
+    BuiltGrammar setBuilt;
+    BuiltGrammar queryBuilt;
 };
-
 
 // How a message unit is handled.
 enum CommandTypeSrun : int32_t {
@@ -129,9 +149,8 @@ public:
     // must stop.
     BoolSrun executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderSrun* header, ParseStatusSrun& status,
                             LrnOrBQSrun kind);
-    // The default header suffix generator: with first set the number of suffix
-    // combinations of the header's system-created keywords, else the suffixes of
-    // combination countOrIndex (1-based, the last keyword fastest).
+    // The default header suffix generator: with first, the count of suffix
+    // combinations into countOrIndex; else the suffixes of combination countOrIndex.
     static void standardHSG(CPSrun* processor, const CanonicalHeaderDefSrun* def, HeaderSrun* header,
                             int32_t& countOrIndex, BoolSrun first, ParseStatusSrun& status);
     // Device reset: clears the alias flag and the stored trigger text.
@@ -194,8 +213,8 @@ private:
     void parseStuffAfterHeader(CommandTypeSrun type, ParseTreeNodeSrun* node, IABSrun* iab, HeaderSrun& canonical,
                                const HeaderSrun& parsed, GenericDriverSrun* driver, DTOListSrun& args,
                                ParseStatusSrun& status);
-    void parseParameters(CommandTypeSrun type, IABSrun* iab, GenericDriverSrun* driver, DTOListSrun& args,
-                         ParseStatusSrun& status);
+    void parseParameters(CommandTypeSrun type, IABSrun* iab, HeaderSrun& canonical, GenericDriverSrun* driver,
+                         DTOListSrun& args, ParseStatusSrun& status);
     void parseTailEnd(GenericDriverSrun* driver, const DTOListSrun& args, ParseStatusSrun& status);
     void recurseAndExecuteAlias(const char* text, int32_t length, GenericDriverSrun* driver,
                                 ParseStatusSrun& status, int level);
@@ -204,13 +223,10 @@ private:
     bool handleMessage(ParseStatusSrun& status, HeaderSrun& canonical, GenericDriverSrun* driver);
     void consumedPMT(const DriverMsgSrun& msg);
     void consumedPMUS();
-    void unitEnd(GenericDriverSrun* driver, ParseStatusSrun& status);
-    // Text-unit loop still in use while the driver-message loop is brought in.
-    struct MessageState;
-    bool runMessage(GenericDriverSrun* driver, ParseStatusSrun& status, bool stopOnError);
-    std::string responseHeader(const HeaderSrun& full, const HeaderSrun& canonical) const;
-    void executeUnit(const std::string& unit, GenericDriverSrun* driver, ParseStatusSrun& status,
-                     MessageState& message);
+    // Sets the status to the error and reports it as handleMessage does errors.
+    void report(ParseStatusSrun& status, ErrorCodeSrun code, const char* detail, GenericDriverSrun* driver);
+    // The end of a run: error handler, premature termination, release of the objects.
+    void endRun(ParseStatusSrun& status, HeaderSrun& canonical, DTOListSrun& args, DTOListSrun& results);
 
     ParseTreeSrun* tree;
     DTOPoolSrun* dtoPool;
@@ -233,7 +249,4 @@ private:
     bool ownsAliases;
     int32_t spare2;
     DTOListSrun* cpDTOList;
-    // Alias expansion text held while the rest of an alias unit is parsed.
-    const char* aliasText = nullptr;
-    int32_t aliasLength = 0;
 };

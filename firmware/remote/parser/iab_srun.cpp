@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_node_helper_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/host_services_srun.h"
@@ -106,15 +107,12 @@ IABCoupledActionSrun CommandIABSrun::coupledCommandFunction(const HeaderSrun*) c
     return functionAt<IABCoupledActionSrun>(cca());
 }
 
-void CommandIABSrun::addCoupledCommands(CPSrun*, HeaderSrun*, ParseStatusSrun& status) const
+void CommandIABSrun::addCoupledCommands(CPSrun* processor, HeaderSrun*, ParseStatusSrun& status) const
 {
-    // The processor keeps no list of coupled commands: the coupled action runs
-    // at once, with the execute flag set.
-    if (IABCoupledActionSrun f = coupledCommandFunction(nullptr)) {
-        f(status, TrueSrun);
-        return;
-    }
+    // Collected by the processor and run at the next message start.
     status.setSuccess();
+    if (IABCoupledActionSrun f = coupledCommandFunction(nullptr))
+        processor->addCoupledIA(f, status);
 }
 
 void CommandIABSrun::dispatchCA(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
