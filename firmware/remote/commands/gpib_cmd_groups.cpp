@@ -278,6 +278,10 @@ void lrnQA(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderS
     cp->answerSent = 1;
 }
 
+// The older ":TRIGger:MAIn" forms stay accepted but answer in neither the learn
+// string nor branch queries.
+constexpr uint32_t kOlderForm = (1u << IAB_BQ_FIXED_SRUN) | (1u << IAB_LRN_FIXED_SRUN);
+
 const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
 const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
@@ -365,6 +369,7 @@ void gpibTriggerCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
         gpibSetEclTtl(cp, args, d, h, s, trigMgr_mainTriggerLevel, -1, GpibSuffixMinusOne);
     };
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 
@@ -378,6 +383,7 @@ void gpibTriggerVideoCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* err
     r.setArgs = {kAnyValue};
     r.set = gpibIgnoreSetCmd;
     r.query = gpibIgnoreGetCmd;
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 
@@ -388,6 +394,7 @@ void gpibCommCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.setArgs = {kAnyValue};
     r.set = gpibIgnoreSetCmd;
     r.query = gpibIgnoreGetCmd;
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 

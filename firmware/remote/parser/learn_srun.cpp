@@ -135,6 +135,7 @@ BoolSrun CPSrun::executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderS
         def->buildRTWHeader(response, getLearnHeader(), suffixes, verboseFlag != 0 ? TrueSrun : FalseSrun);
 
         setCurrentIAB(iab);
+        answerSent = 0;
         DTOListSrun none;
         DTOListSrun results;
         iab->dispatchQA(this, &none, &results, driver, &command, status);
