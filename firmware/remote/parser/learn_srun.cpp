@@ -126,14 +126,6 @@ BoolSrun CPSrun::executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderS
             return TrueSrun;
         }
 
-        uint32_t suffixes[MAX_KW_IN_HEADER_SRUN];
-        for (int i = 0; i < def->size(); ++i) {
-            const KeywordSrun* k = command.keyword(i);
-            suffixes[i] = k != nullptr ? k->getSuffix() : 1;
-        }
-        HeaderSrun response;
-        def->buildRTWHeader(response, getLearnHeader(), suffixes, verboseFlag != 0 ? TrueSrun : FalseSrun);
-
         setCurrentIAB(iab);
         answerSent = 0;
         DTOListSrun none;
@@ -146,13 +138,27 @@ BoolSrun CPSrun::executeLrnOrBQ(GenericDriverSrun* driver, IABSrun* iab, HeaderS
             return TrueSrun;
         }
         if (answerSent != 0) {
-            // The action wrote its own unit.
+            // The action wrote its own unit, under a header of its own: the next
+            // unit's header is absolute.
             answerSent = 0;
+            getLearnHeader().init();
+        } else if (kind == LrnSrun && results.size() == 0) {
+            // A setting that answered nothing takes no unit: its forced header
+            // alone would read back as a command without its value.
         } else {
             if (driver->okToOutputData() == FalseSrun) {
                 status.setError(440, "No further parameters allowed following output of arbitrary data", nullptr);
                 return TrueSrun;
             }
+            // The header is made only for a unit that is written: the next one is
+            // relative to it.
+            uint32_t suffixes[MAX_KW_IN_HEADER_SRUN];
+            for (int i = 0; i < def->size(); ++i) {
+                const KeywordSrun* k = command.keyword(i);
+                suffixes[i] = k != nullptr ? k->getSuffix() : 1;
+            }
+            HeaderSrun response;
+            def->buildRTWHeader(response, getLearnHeader(), suffixes, verboseFlag != 0 ? TrueSrun : FalseSrun);
             outputHeaderAndParameters(&response, &none, &results, driver, status,
                                       kind == LrnSrun ? TrueSrun : FalseSrun);
             if (!status.isSuccess())

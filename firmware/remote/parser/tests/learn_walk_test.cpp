@@ -3,6 +3,7 @@
 // headers, and how failures and a device clear end the walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -49,6 +50,13 @@ void valueQuery(CPSrun*, DTOListSrun*, DTOListSrun* results, GenericDriverSrun*,
     results->add(value, status);
     if (clearingDriver != nullptr && static_cast<int>(queried.size()) == clearAfterQueries)
         clearingDriver->inject(DCLMsgSrun);
+}
+
+// Succeeds without a value (a setting the action cannot name).
+void silentQuery(CPSrun*, DTOListSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun* header, ParseStatusSrun& status)
+{
+    queried.push_back(textOf(header));
+    status.setSuccess();
 }
 
 void failingQuery(CPSrun*, DTOListSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun* header,
@@ -154,6 +162,8 @@ std::vector<Command> fullTable()
         {":FLAGs:BETA", record({{IAB_CA_SRUN, f(&setAction)}, {IAB_QA_SRUN, f(&valueQuery)}},
                                {IAB_BQ_VALUE_SRUN, IAB_LRN_FIXED_SRUN})},
         // Query only, yet in the learn string (and out of branch queries) by its bits.
+        // Answers nothing: no unit in the learn string.
+        {":FLAGs:ZETA", record({{IAB_CA_SRUN, f(&setAction)}, {IAB_QA_SRUN, f(&silentQuery)}}, {IAB_BQ_FIXED_SRUN})},
         {":FLAGs:GAMMa",
          record({{IAB_QA_SRUN, f(&valueQuery)}}, {IAB_BQ_FIXED_SRUN, IAB_LRN_FIXED_SRUN, IAB_LRN_VALUE_SRUN})},
         {":FLAGs:DELTa", record({{IAB_CA_SRUN, f(&setAction)},
@@ -279,6 +289,8 @@ TEST(LearnString, OneMessageOfRelativeHeadersOverTheTakingPartCommands)
     EXPECT_EQ(queried.front(), "ALPHA");
     EXPECT_EQ(queried[1], "CH1:SCALE");
     EXPECT_EQ(queried[5], "CH1:REF3");
+    // ZETA took part but answered nothing, so it has no unit.
+    EXPECT_NE(std::find(queried.begin(), queried.end(), "FLAGS:ZETA"), queried.end());
 
     // Short forms: an optional keyword at suffix 1 vanishes, which changes the
     // shared path of the next header.
