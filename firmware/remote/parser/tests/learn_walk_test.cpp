@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "memory_driver_srun.h"
+#include "processor_run.h"
+#include "remote/parser/arguments/measure_dto.h"
+#include "remote/parser/stub_driver_srun.h"
 #include "remote/parser/arguments/nrf_dto.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
@@ -108,6 +111,37 @@ void failsAtCount(HeaderSrun*, int32_t&, BoolSrun, ParseStatusSrun& status)
 
 BoolSrun deltaSelector(HeaderSrun*, CPSrun*) { return selectDelta; }
 
+// *LRN?: the processor writes the units itself.
+void learnQuery(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* driver, HeaderSrun* header,
+                ParseStatusSrun& status)
+{
+    cp->doStarLRN(header, driver, status);
+    cp->answerSent = 1;
+}
+
+DTO* makeMeasurement(const GrammarWordSrun*, CPSrun*, char, int)
+{
+    auto* m = new MeasureDTO;
+    m->makeDynamic();
+    return m;
+}
+const GrammarWordSrun measurementGrammar[] = {reinterpret_cast<GrammarWordSrun>("d"),
+                                              reinterpret_cast<GrammarWordSrun>(&makeMeasurement)};
+
+// Answers the number of function parameters and the first source's channel.
+void measurementQuery(CPSrun*, DTOListSrun* args, DTOListSrun* results, GenericDriverSrun*, HeaderSrun*,
+                      ParseStatusSrun& status)
+{
+    status.setSuccess();
+    MeasureDTO* m = args->fetch(0)->asMeasureDTO();
+    int first[4], firstCount = 4, second[4], secondCount = 0;
+    m->getParameter(FirstSourceListSrun, 0)->asChannelListDTO()->getChannelRange(0, first, firstCount, second,
+                                                                                   secondCount);
+    auto* value = new NrfDTO(10.0 * m->numDTOs(FunctionParametersSrun) + first[0], IntegerOutputSrun);
+    value->makeDynamic();
+    results->add(value, status);
+}
+
 // ---- records: the mask word, then one word per present attribute in order
 
 std::deque<std::vector<uint32_t>> records;
@@ -173,6 +207,8 @@ std::vector<Command> fullTable()
         {":EMPTy:SETonly", record({{IAB_CA_SRUN, f(&setAction)}})},
         {"*ESE", record({{IAB_CA_SRUN, f(&setAction)}, {IAB_QA_SRUN, f(&valueQuery)}}, {IAB_LRN_FIXED_SRUN})},
         {"*IDN", queryOnly()},
+        {"*LRN", record({{IAB_QA_SRUN, f(&learnQuery)}})},
+        {":MEASure:VALue", record({{IAB_QDTO_SRUN, h(measurementGrammar)}, {IAB_QA_SRUN, f(&measurementQuery)}})},
     };
 }
 
@@ -446,6 +482,43 @@ TEST(StandardSuffixGenerator, CountsAndSetsTheSystemMadeSuffixesLastFastest)
                   EXPECT_EQ(combinations(fixed), "21 22 23 ");
               }),
               0);
+}
+
+TEST(Processor, AnswersLearnAndBranchQueriesAndMeasurementQueries)
+{
+    ParseTreeSrun tree;
+    PTErrorSrun error;
+    for (const Command& c : fullTable())
+        ASSERT_TRUE(tree.addCommand(c.header, c.record, INHERIT_CRR_SRUN, 1, &error)) << c.header;
+    CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+    StubDriverSrun primary;
+    struct Row {
+        const char* input;
+        int headerFlag;
+        const char* output;
+        std::vector<int32_t> events;
+    } rows[] = {
+        {":CH2?\n", 1, ":CH2:SCALE 21;POSITION 21;REF1 21;REF2 22;REF3 23;LABEL 21\\n\\&EOI\n", {}},
+        {":CH3?;:ALPHA?\n", 0, "31;31;31;32;33;31;11\\n\\&EOI\n", {}},
+        {":EMPTY?\n", 1, "", {100}},
+        {":HEADER OFF;*LRN?\n", 0, nullptr, {113}},   // no HEADER here: the message stops
+        {"*LRN?\n", 0, nullptr, {}},
+        // The measurement argument is not echoed with the header.
+        {":MEAS:VAL? (1,2),(@3)\n", 1, ":MEASURE:VALUE 23\\n\\&EOI\n", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.input);
+        cp.headerFlag = r.headerFlag;
+        const parsertest::ProcessorRun run = parsertest::runThroughProcessor(cp, &primary, r.input);
+        EXPECT_EQ(run.events, r.events);
+        if (r.output != nullptr) {
+            EXPECT_EQ(run.output, r.output);
+        }
+    }
+    // The learn string through the processor: headers although they are off.
+    const parsertest::ProcessorRun learn = parsertest::runThroughProcessor(cp, &primary, "*LRN?\n");
+    EXPECT_EQ(learn.output.rfind(":ALPHA 11;:CH1:SCALE 11;POSITION 11;", 0), 0u) << learn.output;
+    EXPECT_NE(learn.output.find(";PALETTE4 14;:FLAGS:GAMMA 11\\n"), std::string::npos) << learn.output;
 }
 
 }  // namespace
