@@ -78,9 +78,9 @@ waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
 run batch w:'BATCHing ON' q:'BATCHing?'
 has batch "= 1" "batching did not go on"
 before=$(transactions)
-run batch1 w:'*ESE 4;*SRE 8' q:'*IDN?'
+run batch1 w:'CH1:POS 0.1;CH1:POS 0.2' q:'*IDN?'
 [ "$(transactions)" = $((before + 1)) ] || fail "two sets with batching on were not one transaction"
-run batch2 w:'BATCHing OFF' w:'*ESE 5;*SRE 9' q:'*IDN?'
+run batch2 w:'BATCHing OFF' w:'CH1:POS 0.3;CH1:POS 0.4' q:'*IDN?'
 [ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
 run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;CH1:POS?;*ESE?'
 has seen "= 250.0000E-3;6" "a query did not see the sets before it"
@@ -111,9 +111,11 @@ answerMatches "isdbGetParam 0x01914270, -1, -1, 1" "value = 0xd78084$" || fail "
 run bools w:'BATChing 0.5' q:'BATChing?' w:'BATChing 0.49' q:'BATChing?' w:'BATChing on' q:'BATChing?' \
   w:'BATChing OFF' q:'BATChing?'
 [ "$(grep '^= ' "$work/bools.out" | tr -d '= ' | tr -d '\n')" = 1010 ] || { cat "$work/bools.out"; fail "booleans not 1, 0, 1, 0"; }
-printf '%s\n' 'VERB ON;ACQ:MODE?' | $channels text "$work/data/dbios" GPIBPIPE >"$work/pipe.out" 2>&1 ||
+# The pipe's own switch is on (a VERBose set from the port changes the port's
+# and the virtual channel's processors only), yet the port's decides.
+printf '%s\n' 'VERB?;ACQ:MODE?' | $channels text "$work/data/dbios" GPIBPIPE >"$work/pipe.out" 2>&1 ||
   { cat "$work/pipe.out"; fail "the pipe client failed"; }
-grep -qE "PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETECT" "$work/pipe.out" ||
+grep -qE "VERBOSE 1;:ACQUIRE:MODE PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETECT" "$work/pipe.out" ||
   { cat "$work/pipe.out"; fail "the pipe's own verbose flag decided the form"; }
 
 # Service commands: locked they look undefined; open, a value without a keyword

@@ -434,7 +434,7 @@ int32_t gpibGet(uint32_t parameterId, StringBufDTO* value, int32_t element)
         return status;
     if (v.stringValue != nullptr) {
         const size_t n = strnlen(v.stringValue->chars, sizeof v.stringValue->chars);
-        value->setValue(v.stringValue->chars, static_cast<int32_t>(n));
+        value->setValue(v.stringValue->chars, static_cast<int32_t>(n), TrueSrun, TrueSrun);
         std::free(v.stringValue);
     }
     return 0;
@@ -449,15 +449,28 @@ int32_t gpibGet(uint32_t parameterId, BlockDTO* value, int32_t element)
     if (status != 0)
         return status;
     if (type == 27 && v.blockValue != nullptr) {
-        value->setValue(reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
+        gpibStoreBlock(value, reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
         std::free(v.blockValue->data);
         std::free(v.blockValue);
     } else if (type == 26 && v.stringValue != nullptr) {
         const size_t n = strnlen(v.stringValue->chars, sizeof v.stringValue->chars);
-        value->setValue(v.stringValue->chars, static_cast<int32_t>(n));
+        gpibStoreBlock(value, v.stringValue->chars, static_cast<int32_t>(n));
         std::free(v.stringValue);
     }
     return 0;
+}
+
+void gpibStoreBlock(BlockDTO* block, const char* bytes, int32_t length)
+{
+    SYS_ASSERT(block != nullptr && bytes != nullptr && length >= 0);
+    if (length <= block->size()) {
+        block->setValue(const_cast<char*>(bytes), length, TrueSrun, TrueSrun);
+        return;
+    }
+    // Larger than the buffer: the object takes a buffer of its own of that size.
+    char* own = new char[static_cast<size_t>(length)];
+    std::memcpy(own, bytes, static_cast<size_t>(length));
+    block->setValue(own, length, FalseSrun, TrueSrun);
 }
 
 // ---- sets from objects
@@ -481,7 +494,9 @@ int32_t gpibSet(uint32_t parameterId, StringBufDTO* value, GenericDriverSrun* dr
 {
     SYS_ASSERT(gpibValueType(parameterId) == 26);
     uint32_t size = 0;
-    void* record = gpibMakeStringRecord(value->getValue(), value->length(), &size);
+    int length = 0;
+    const char* text = value->value(length);
+    void* record = gpibMakeStringRecord(text, length, &size);
     if (termination == GpibTerminatingSet)
         return gpibAddTerminToBatch(parameterId, element, size, record);
     return gpibAddSetToBatch(parameterId, element, size, record, driver, mode);
@@ -492,8 +507,8 @@ int32_t gpibSet(uint32_t parameterId, BlockDTO* value, GenericDriverSrun* driver
 {
     SYS_ASSERT(gpibValueType(parameterId) == 27);
     uint32_t size = 0;
-    void* record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(value->getValue()),
-                                       value->length(), &size);
+    void* record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(value->buffer()),
+                                       value->dataLength(), &size);
     if (termination == GpibTerminatingSet)
         return gpibAddTerminToBatch(parameterId, element, size, record);
     return gpibAddSetToBatch(parameterId, element, size, record, driver, mode);
@@ -509,11 +524,11 @@ void gpibSimpleGet(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriv
     const int32_t element = gpibComputeElement(header, keywordIndex, rule);
     const uint32_t type = gpibValueType(parameterId);
     if (type == 26) {
-        auto* s = new StringBufDTO(256);
+        auto* s = new StringBufDTO(256, TrueSrun);
         gpibGet(parameterId, s, element);
         addResponse(responses, s);
     } else if (type == 27) {
-        auto* b = new BlockDTO(nullptr, 8192, 0, 0);
+        auto* b = new BlockDTO(nullptr, 8192, TrueSrun, TrueSrun);
         gpibGet(parameterId, b, element);
         addResponse(responses, b);
     } else {
@@ -634,7 +649,7 @@ void gpibGetUnits(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
     const uint32_t type = gpibValueType(parameterId);
     SYS_ASSERT((type >= 20 && type <= 24) || (type >= 29 && type <= 31));
     auto* all = static_cast<dbmsInOutAllDataType*>(std::calloc(1, sizeof(dbmsInOutAllDataType)));
-    auto* s = new StringBufDTO(256);
+    auto* s = new StringBufDTO(256, TrueSrun);
     if (gpibAddGetAllToBatch(parameterId, element, all) == 0) {
         const char* units = "";
         switch (type) {
@@ -647,7 +662,7 @@ void gpibGetUnits(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDrive
         case 30: units = all->floatListData.units; break;
         default: units = all->doubleListData.units; break;
         }
-        s->setValue(units, static_cast<int32_t>(strnlen(units, DBMS_UNITS_LEN + 1)));
+        s->setValue(units, static_cast<int32_t>(strnlen(units, DBMS_UNITS_LEN + 1)), TrueSrun, TrueSrun);
     }
     std::free(all);
     addResponse(responses, s);

@@ -122,6 +122,8 @@ void gpibSetEnum(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Heade
 int32_t gpibGet(uint32_t parameterId, NrfDTO* value, int32_t element);
 int32_t gpibGet(uint32_t parameterId, StringBufDTO* value, int32_t element);
 int32_t gpibGet(uint32_t parameterId, BlockDTO* value, int32_t element);
+// Copies a value's bytes into a block, whose buffer grows to fit them.
+void gpibStoreBlock(BlockDTO* block, const char* bytes, int32_t length);
 // Builds the value record and adds the set; 0, or 1 when it was refused (the
 // event is reported).
 int32_t gpibSet(uint32_t parameterId, NrfDTO* value, GenericDriverSrun* driver, int32_t element,

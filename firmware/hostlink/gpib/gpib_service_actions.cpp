@@ -48,8 +48,8 @@ void answerEntry(DTOListSrun* responses, int (*step)(EventLogger*, EveLogEvent*)
     EveLogEvent event;
     if (EventLoggerPtr != nullptr && step(EventLoggerPtr, &event) == 0)
         EventLoggerPtr->logEntryAsString(event, text, sizeof text);
-    auto* s = new StringBufDTO(256);
-    s->setValue(text, static_cast<int32_t>(strnlen(text, sizeof text)));
+    auto* s = new StringBufDTO(256, TrueSrun);
+    s->setValue(text, static_cast<int32_t>(strnlen(text, sizeof text)), TrueSrun, TrueSrun);
     addResponse(responses, s);
 }
 
@@ -99,8 +99,8 @@ void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generic
         break;
     case 27:
         if (v.blockValue != nullptr) {
-            auto* b = new BlockDTO(nullptr, 8192, 0, 0);
-            b->setValue(reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
+            auto* b = new BlockDTO(nullptr, 8192, TrueSrun, TrueSrun);
+            gpibStoreBlock(b, reinterpret_cast<const char*>(v.blockValue->data), v.blockValue->length);
             addResponse(responses, b);
             std::free(v.blockValue->data);
             std::free(v.blockValue);
@@ -147,12 +147,15 @@ void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Head
     void* record = nullptr;
     uint32_t size = 0;
     if (type == 26) {
-        if (text != nullptr)
-            record = gpibMakeStringRecord(text->getValue(), text->length(), &size);
+        if (text != nullptr) {
+            int length = 0;
+            const char* chars = text->value(length);
+            record = gpibMakeStringRecord(chars, length, &size);
+        }
     } else if (type == 27) {
         if (block != nullptr)
-            record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(block->getValue()),
-                                         block->length(), &size);
+            record = gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>(block->buffer()),
+                                         block->dataLength(), &size);
     } else if (number != nullptr) {
         const bool isFloat = type == 23 || type == 24 || type == 30 || type == 31;
         record = gpibMakeNumberRecord(paramId, isFloat ? 0 : number->convertToLongLong(),
@@ -254,12 +257,14 @@ void gpibEveLogAddLogEntry(CPSrun*, DTOListSrun* args, GenericDriverSrun*, Heade
         status.setError(kEventProgramError, kLogEntryError, 1);
         return;
     }
-    if (text->length() > kLogTextMax) {
+    int length = 0;
+    const char* chars = text->value(length);
+    if (length > kLogTextMax) {
         status.setError(kEventCharacterDataTooLong, kLogEntryError, 1);
         return;
     }
     char buffer[EVENT_LOG_TEXT_BYTES] = {};
-    std::memcpy(buffer, text->getValue(), static_cast<size_t>(text->length()));
+    std::memcpy(buffer, chars, static_cast<size_t>(length));
     const int refused =
         EventLoggerPtr == nullptr ||
         EventLoggerPtr->addLogEntry(static_cast<UINT16>(client & 0xFFFF),

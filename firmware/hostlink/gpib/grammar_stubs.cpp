@@ -112,7 +112,8 @@ void gpibStartAsynchXfer(GenericDriverSrun* driver)
     gpibLockParserRegistry();
     for (GpibParser* p = gpibGetNextParser(nullptr); p != nullptr; p = gpibGetNextParser(p))
         if (p->driver == driver) {
-            p->processor->asynchXferFlag = 1;
+            // The unit's tail is data still waiting, not yet to be checked.
+            p->processor->suppressFlag = TrueSrun;
             break;
         }
     gpibUnlockParserRegistry();

@@ -12,6 +12,7 @@
 #include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib/gpib_service_actions.h"
+#include "hostlink/gpib/grammar_stubs.h"
 #include "hostlink/gpib/opc_state_machine.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
@@ -38,9 +39,6 @@ constexpr uint32_t ACQstop = 0x00664004;
 constexpr uint32_t signalPathMgr_position = 0x0055805C;
 constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
 constexpr uint32_t mask_selectionGPIB = 0x017A0170;
-constexpr uint32_t utilityMgr_eser = 0x00600050;
-constexpr uint32_t utilityMgr_srer = 0x0060C050;
-constexpr uint32_t utilityMgr_deser = 0x005FC050;
 constexpr uint32_t mask_userLabel = 0x01E28068;
 constexpr uint32_t maskAutoset_selection = 0x01914270;
 
@@ -163,44 +161,91 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     return list.get();
 }
 
-// A status-register enable: the handler's mask and the database's setting.
-CommandRecordSrun enableRegister(const char* definition, int reg, uint32_t paramId)
+// The value of an enable register's set: the argument rounded to 32 bits.
+bool enableValue(DTOListSrun* args, int32_t& value)
+{
+    auto* n = dynamic_cast<NrfDTO*>(args != nullptr ? args->fetch(0) : nullptr);
+    if (n == nullptr)
+        return false;
+    value = n->convertToLong();
+    return true;
+}
+
+// *ESE and *SRE: the handler's enable mask of the register. Bit 15 (every
+// negative value has it) is refused before the range.
+CommandRecordSrun enableRegister(const char* definition, RegisterNameSrun reg)
 {
     CommandRecordSrun r;
     r.definition = definition;
     r.setArgs = {arg(ArgKindSrun::Numeric)};
-    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-        auto* n = dynamic_cast<NrfDTO*>(args->fetch(0));
-        const int32_t v = n != nullptr ? n->convertToLong() : -1;
-        if (v < 0 || v > 255) {
-            s.setError(222, nullptr, 0);
+    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
+        int32_t v = 0;
+        if (!enableValue(args, v)) {
+            s.setError(kEventSyntaxError, nullptr, 0);
             return;
         }
-        if (reg >= 0)
-            cp->getStatusHandler()->setRegisterEnableMask(static_cast<RegisterNameSrun>(reg), v, d);
-        else
-            cp->getStatusHandler()->deviceEventEnable = static_cast<uint16_t>(v);
-        gpibSimpleSet(cp, args, d, h, s, paramId, -1, GpibSuffixMinusOne, GpibAddToBatch);
+        if ((static_cast<uint32_t>(v) & 0x8000u) != 0) {
+            s.setError(222, "Cannot set bit 15 of enable register", 0);
+            return;
+        }
+        if (v > 255) {
+            s.setError(222, "Value must be between 0 and 255", 0);
+            return;
+        }
+        // With the driver: the status byte and service request follow the mask.
+        cp->getStatusHandler()->setRegisterEnableMask(reg, v, d);
+        s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        StatusHandlerSrun* handler = cp->getStatusHandler();
-        const int32_t v = reg >= 0 ? handler->registerEnableMask(static_cast<RegisterNameSrun>(reg))
-                                   : handler->deviceEventEnable;
-        auto* o = new NrfDTO(v, IntegerOutputSrun);
+        auto* o = new NrfDTO(cp->getStatusHandler()->registerEnableMask(reg), IntegerOutputSrun);
         o->makeDynamic();
         out->add(o, s);
     };
     return r;
 }
 
-CommandRecordSrun flag(const char* definition, int CPSrun::*member)
+// :DESE, the handler's device event enable: which events reach the ESR.
+CommandRecordSrun deviceEventEnable()
+{
+    CommandRecordSrun r;
+    r.definition = ":DESE";
+    r.setArgs = {arg(ArgKindSrun::Numeric)};
+    r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        int32_t v = 0;
+        if (!enableValue(args, v)) {
+            s.setError(kEventSyntaxError, nullptr, 0);
+            return;
+        }
+        if (static_cast<uint32_t>(v) > 255) {
+            s.setError(222, "Value must be between 0 and 255", 0);
+            return;
+        }
+        cp->getStatusHandler()->deviceEventEnable = static_cast<uint16_t>(v);
+        s.setSuccess();
+    };
+    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
+        auto* o = new NrfDTO(cp->getStatusHandler()->deviceEventEnable, IntegerOutputSrun);
+        o->makeDynamic();
+        out->add(o, s);
+    };
+    return r;
+}
+
+// A response switch of the processors (headers, long forms). A set changes the
+// GPIB port's and the virtual GPIB channel's processors and the one it runs
+// on; a query answers the switch of its own processor.
+CommandRecordSrun responseSwitch(const char* definition, int CPSrun::*member)
 {
     CommandRecordSrun r;
     r.definition = definition;
     r.setArgs = {arg(ArgKindSrun::Boolean)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        cp->*member = b != nullptr && b->isTrue() ? 1 : 0;
+        const int on = b != nullptr && b->isTrue() ? 1 : 0;
+        for (int index = 0; index < 2; ++index)
+            if (CPSrun* shared = getCPpointer(index))
+                shared->*member = on;
+        cp->*member = on;
         s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
@@ -316,18 +361,29 @@ void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 
 void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
+namespace {
+
+// The identification, prepared once; every answer lends it without a copy.
+char identification[] = "MVL,MVLSCOPE,0,CF:91.1CT";
+
+}  // namespace
+
+void idnQA(CPSrun*, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
+{
+    // Arbitrary ASCII, not a string: written without quotes, and it ends the response.
+    auto* answer = new ArbAsciiDTO(identification, static_cast<int32_t>(sizeof identification - 1), FalseSrun,
+                                   FalseSrun);
+    answer->makeDynamic();
+    responses->add(answer, status);
+}
+
 void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
-    add(tree, package, error, flag("HEADer", &CPSrun::headerFlag));
-    add(tree, package, error, flag("VERBose", &CPSrun::verboseFlag));
+    add(tree, package, error, responseSwitch("(:HEADer|:HDR)", &CPSrun::headerFlag));
+    add(tree, package, error, responseSwitch(":VERBose", &CPSrun::verboseFlag));
     CommandRecordSrun idn;
     idn.definition = "*IDN";
-    idn.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        // An identification, not a string: written without quotes.
-        auto* o = new ArbAsciiDTO("MVL,MVLSCOPE,0,CF:91.1CT");
-        o->makeDynamic();
-        out->add(o, s);
-    };
+    idn.query = &idnQA;
     add(tree, package, error, idn);
     // The learn string: the processor writes every setting that takes part.
     CommandRecordSrun lrn;
@@ -474,9 +530,9 @@ void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
-    add(tree, package, error, enableRegister("*ESE", SESRRegSrun, utilityMgr_eser));
-    add(tree, package, error, enableRegister("*SRE", SBRegSrun, utilityMgr_srer));
-    add(tree, package, error, enableRegister("DESE", -1, utilityMgr_deser));
+    add(tree, package, error, enableRegister("*ESE", SESRRegSrun));
+    add(tree, package, error, enableRegister("*SRE", SBRegSrun));
+    add(tree, package, error, deviceEventEnable());
 
     CommandRecordSrun r;
     r.definition = "*CLS";
@@ -593,8 +649,10 @@ void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.setArgs = {arg(ArgKindSrun::String)};
     r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         auto* text = dynamic_cast<StringBufDTO*>(args->fetch(0));
-        backdoorPasswordEnabled =
-            text != nullptr && servicePassword[0] != '\0' && std::strcmp(text->getValue(), servicePassword) == 0;
+        int length = 0;
+        const char* given = text != nullptr ? text->value(length) : nullptr;
+        backdoorPasswordEnabled = given != nullptr && servicePassword[0] != '\0' &&
+                                  std::string(given, static_cast<size_t>(length)) == servicePassword;
         s.setSuccess();
     };
     add(tree, package, error, r);

@@ -150,7 +150,7 @@ std::map<const GrammarWordSrun*, const EnumListSrun*>& slotLists()
 DTO* makeNumber(const GrammarWordSrun*, CPSrun*, char, int) { return new NumericDTO(); }
 DTO* makeBool(const GrammarWordSrun*, CPSrun*, char, int) { return new BoolDTO(FalseSrun); }
 DTO* makeString(const GrammarWordSrun*, CPSrun*, char, int) { return new StringBufDTO(256, TrueSrun); }
-DTO* makeBlock(const GrammarWordSrun*, CPSrun*, char, int) { return new BlockDTO(nullptr, 0, TrueSrun, TrueSrun); }
+DTO* makeBlock(const GrammarWordSrun*, CPSrun*, char, int) { return new BlockDTO(nullptr, 8192, TrueSrun, TrueSrun); }
 DTO* makeAnyWord(const GrammarWordSrun*, CPSrun*, char, int) { return new AnyWordDTO; }
 DTO* makeRawText(const GrammarWordSrun*, CPSrun*, char, int) { return new RawTextDTO; }
 DTO* makeKeyword(const GrammarWordSrun* vector, CPSrun*, char, int slot)
@@ -908,8 +908,12 @@ void CPSrun::parseParameters(CommandTypeSrun type, IABSrun* iab, HeaderSrun& can
     }
     if (suppressFlag == TrueSrun) {
         suppressFlag = FalseSrun;
-        // An argument that took no further value (a full array) ended the
-        // grammar early: whatever data is left is one parameter too many.
+        // Curve input hands the rest of the unit to its action.
+        for (int i = 0; i < args.size(); ++i)
+            if (args.fetch(i)->asNrfWfmInDTO() != nullptr || args.fetch(i)->asBlockWfmInDTO() != nullptr)
+                return;
+        // Any other argument that took no further value (a full array) ended
+        // the grammar early: whatever data is left is one parameter too many.
         driver->skipWhiteSpace();
         const DriverMsgSrun next = driver->peek();
         if (next.isPMT() == TrueSrun || next.isChar(';'))

@@ -293,13 +293,15 @@ TEST_F(GpibActions, ValueRecordsSaturateShortsAndCutStringsTo127)
         EXPECT_EQ(wide(), c.stored) << c.value;
     }
 
-    StringBufDTO s(512);
+    StringBufDTO s(512, TrueSrun);
     const std::string long200(200, 'q');
-    s.setValue(long200.c_str(), 200);
+    s.setValue(long200.c_str(), 200, TrueSrun, TrueSrun);
     gpibSet(kText, &s, &port.driver, -1, GpibTerminatingSet, GpibLookAhead);
-    StringBufDTO back(256);
+    StringBufDTO back(256, TrueSrun);
     ASSERT_EQ(gpibGet(kText, &back, -1), 0);
-    EXPECT_EQ(std::string(back.getValue()), long200.substr(0, 127));
+    int backLength = 0;
+    const char* backText = back.value(backLength);
+    EXPECT_EQ(std::string(backText, static_cast<size_t>(backLength)), long200.substr(0, 127));
 
     uint32_t size = 0;
     auto* r = static_cast<dbmsBlock*>(gpibMakeBlockRecord(reinterpret_cast<const uint8_t*>("abc"), 3, &size));
@@ -431,8 +433,7 @@ TEST_F(GpibActions, ServiceSetsOfAnUnfittingKindOrIntoAFullListWriteNothing)
     ParseStatusSrun s = serviceSet(kLevel, new StringBufDTO("7", 1));
     EXPECT_TRUE(s.isError());
     EXPECT_EQ(s.errorCode(), 280);
-    auto* b = new BlockDTO();
-    b->setValue("xy", 2);
+    auto* b = new BlockDTO(const_cast<char*>("xy"), 2, TrueSrun, TrueSrun);
     s = serviceSet(kText, b);
     EXPECT_EQ(s.errorCode(), 280);
     s = serviceSet(kText, new NumericDTO(3, IntegerOutputSrun));
@@ -510,7 +511,9 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     DTOListSrun responses;
     gpibEveLogGetFirstEntry(&port.cp, nullptr, &responses, &port.driver, nullptr, status);
     ASSERT_EQ(responses.count(), 1);
-    EXPECT_STREQ(static_cast<StringBufDTO*>(responses.fetch(0))->getValue(), std::string(79, 'e').c_str());
+    int entryLength = 0;
+    const char* entry = static_cast<StringBufDTO*>(responses.fetch(0))->value(entryLength);
+    EXPECT_EQ(std::string(entry, static_cast<size_t>(entryLength)), std::string(79, 'e'));
     char small[8];
     std::memset(small, 'z', sizeof small);   // no terminator: taken as empty
     gpibEveLogEchoMessage(&EventLoggerPtr->logEntryAt(0), small, sizeof small);

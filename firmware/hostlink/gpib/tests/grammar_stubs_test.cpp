@@ -108,8 +108,8 @@ TEST(Registry, PowerOnReachesEveryProcessorRegisteredAtThatMoment)
 
     // The block reader marks the first processor that runs on its driver.
     gpibStartAsynchXfer(&second.driver);
-    EXPECT_EQ(second.processor.asynchXferFlag, 1);
-    EXPECT_EQ(first.processor.asynchXferFlag, 0);
+    EXPECT_EQ(second.processor.suppressFlag, TrueSrun);
+    EXPECT_EQ(first.processor.suppressFlag, FalseSrun);
     for (GpibParser* n : {n1, n2, n4})
         gpibUnregisterParser(n);
 }

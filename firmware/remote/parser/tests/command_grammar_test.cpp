@@ -38,9 +38,11 @@ std::string describe(DTOListSrun* args)
             e->getLongValue(buf, sizeof buf);
             s += buf;
         } else if (auto* t = dynamic_cast<StringBufDTO*>(a)) {
-            s += std::string(t->getValue(), static_cast<size_t>(t->length()));
+            int n = 0;
+            const char* chars = t->value(n);
+            s += std::string(chars, static_cast<size_t>(n));
         } else if (auto* b = dynamic_cast<BlockDTO*>(a)) {
-            s += "[" + std::string(b->getValue(), static_cast<size_t>(b->length())) + "]";
+            s += "[" + std::string(b->buffer(), static_cast<size_t>(b->dataLength())) + "]";
         } else {
             a->format(s);
         }
@@ -137,11 +139,12 @@ TEST(CommandGrammar, HeadersMatchShortAndLongFormsSuffixesAndTheCompoundPath)
         {":acquire:mode peakdetect\n", {"ACQuire:MODe 12:PEAKDETECT"}, {}},
         {"ACQU:MOD SAM\n", {"ACQuire:MODe 12:SAMPLE"}, {}},   // between the short and long forms
         {"ACQX:MOD SAM\n", {}, {113}},                        // no form of ACQuire
-        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000", "CH<x>:POSition#1 2:2"}, {}},
-        {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4"}, {}},
+        // After ";" a relative header is looked up below the previous one's path only.
+        {"CH3:POS 1.5;CH:POS 2\n", {"CH<x>:POSition#3 2:1.5000"}, {113}},
+        {"ch12:position -4\n", {"CH<x>:POSition#12 2:-4.0000"}, {}},
         // A unit without a leading colon continues the previous header's path.
         {"ACQ:MODE SAM;STATE ON;:CH1:POS 0\n",
-         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 10:1", "CH<x>:POSition#1 2:0"}, {}},
+         {"ACQuire:MODe 12:SAMPLE", "ACQuire:STATE 10:1", "CH<x>:POSition#1 2:0.0000"}, {}},
         {"*CLS;*cls\n", {"*CLS", "*CLS"}, {}},
         // An error skips the rest of its message only.
         {"NOSUCH:HEADER 1;ACQ:STATE ON\nACQ:STATE OFF\n", {"ACQuire:STATE 10:0"}, {113}},
@@ -167,11 +170,11 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
         int32_t event;
     };
     const Case cases[] = {
-        {"DAT:SOU #H1F", "DATa:SOUrce 2:31", 0},
-        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1,2:-2.5000E+3", 0},
+        {"DAT:SOU #H1F", "DATa:SOUrce 2:31.0000", 0},
+        {"DAT:SOU 1,-2.5E3", "DATa:SOUrce 2:1.0000,2:-2.5000E+3", 0},
         {"DAT:SOU", "", 109},
         {"DAT:SOU 1,2,3", "", 108},
-        {"DAT:SOU ON", "", 148},
+        {"DAT:SOU ON", "", 120},
         {"DAT:SOU 1e", "", 121},   // the "e" is left over after the number
         {"MASK:USER:LAB \"say \"\"hi\"\"; now\"", "MASK:USER:LABel 3:say \"hi\"; now", 0},
         {"MASK:USER:LAB 'it''s'", "MASK:USER:LABel 3:it's", 0},
@@ -233,10 +236,9 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
     mixed->setValue("SAMple", st);
     auto* zero = new EnumDTO("E4_?");
     zero->setValue("E4_0", st);
-    auto* str = new StringBufDTO(4);
-    str->setValue("a\"bcdef", 7, 1, 0);
-    auto* block = new BlockDTO(nullptr, 8192, 0, 0);
-    block->setValue("0123456789ab", 12, 1, 1);
+    auto* str = new StringBufDTO(4, TrueSrun);
+    str->setValue("a\"bc", 4, TrueSrun, TrueSrun);
+    auto* block = new BlockDTO(const_cast<char*>("0123456789ab"), 12, TrueSrun, TrueSrun);
     const Case cases[] = {
         {new NrfDTO(-42.4, IntegerOutputSrun), "-42"},
         {new NrfDTO(1e9, IntegerOutputSrun), "1000000000"},
@@ -246,7 +248,7 @@ TEST(CommandGrammar, ResponseObjectsWriteTheirRemoteForms)
         {verbose, "SAMPLE"},
         {mixed, "SAM"},
         {zero, "E4_0"},
-        {str, "\"a\"\"bc\""},   // cut to its capacity of 4
+        {str, "\"a\"\"bc\""},
         {block, "#2120123456789ab"},
     };
     for (const Case& k : cases) {

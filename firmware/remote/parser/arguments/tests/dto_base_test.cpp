@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memory_driver_srun.h"
+#include "remote/parser/arguments/curve_dto.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 #include "run_in_task.h"
@@ -65,8 +66,11 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
     NrfDTO nrf;
     NonDecimalDTO nonDecimal(16, 1);
     NrfArrayDTO array(2, IntegerOutputSrun);
-    StringBufDTO string;
-    BlockDTO block;
+    StringBufDTO string(256, TrueSrun);
+    BlockDTO block(nullptr, 4, TrueSrun, TrueSrun);
+    BlockWfmInDTO blockIn(16);
+    ArbAsciiDTO ascii("ID");
+    NrfWfmInDTO curveIn(4, EngineeringOutputSrun);
     BoolDTO boolean(FalseSrun);
     EnumDTO word("ON");
     Counts counts;
@@ -82,6 +86,9 @@ TEST(DTOKinds, CodesAndDowncastsKeepTheirBasesAndAnswerNullOtherwise)
         {&array, nrfArrayDTO, "..........1......1."},
         {&string, stringDTO, "............1......"},
         {&block, blockDTO, "1.................."},
+        {&blockIn, blockDTO, "11................."},
+        {&ascii, arbAsciiDTO, "...............1..."},
+        {&curveIn, nrfArrayDTO, "..........1......11"},
         {&boolean, boolDTO, "..1................"},
         {&word, enumDTO, "......1............"},
         {&own, numericDTO, "..................."},   // the base answers null for each
