@@ -4,7 +4,7 @@
 Usage: gpib_control_client.py PORT STEP...
   w:TEXT    write TEXT as one program message
   q:TEXT    write TEXT and print its answer as "= ANSWER"
-  sets:N    one program message of N sets "CH1:POS <k/1000>" (k = 1..N)
+  sets:N    one program message of N sets ":CH1:POS <k/1000>" (k = 1..N)
 All steps run on one connection; any failure prints "FAIL: ..." and exits 1.
 """
 import sys
@@ -27,7 +27,7 @@ def main():
                 print("= " + inst.query(text), flush=True)
             elif kind == "sets":
                 count = int(text)
-                inst.write(";".join("CH1:POS %.3f" % (k / 1000.0) for k in range(1, count + 1)))
+                inst.write(";".join(":CH1:POS %.3f" % (k / 1000.0) for k in range(1, count + 1)))
             else:
                 print("FAIL: unknown step " + step)
                 return 1

@@ -78,11 +78,11 @@ waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
 run batch w:'BATCHing ON' q:'BATCHing?'
 has batch "= 1" "batching did not go on"
 before=$(transactions)
-run batch1 w:'CH1:POS 0.1;CH1:POS 0.2' q:'*IDN?'
+run batch1 w:'CH1:POS 0.1;:CH1:POS 0.2' q:'*IDN?'
 [ "$(transactions)" = $((before + 1)) ] || fail "two sets with batching on were not one transaction"
-run batch2 w:'BATCHing OFF' w:'CH1:POS 0.3;CH1:POS 0.4' q:'*IDN?'
+run batch2 w:'BATCHing OFF' w:'CH1:POS 0.3;:CH1:POS 0.4' q:'*IDN?'
 [ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
-run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;CH1:POS?;*ESE?'
+run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;:CH1:POS?;*ESE?'
 has seen "= 250.0000E-3;6" "a query did not see the sets before it"
 
 # The 501st set of a message is dropped with event 280; the 500 before it are one
@@ -94,7 +94,7 @@ grep -qxF '= 500.0000E-3' "$work/full.out" || { cat "$work/full.out"; fail "the 
 grep -qF '280,"Program error; Batch full, command(s) truncated"' "$work/full.out" ||
   { cat "$work/full.out"; fail "no event 280 for the full batch"; }
 run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:MAIn:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'
-hasPart suffix '= 113,"Undefined header"' "the video group's header is defined without video hardware"
+hasPart suffix '= 113,"Undefined header; Command not found"' "the video group's header is defined without video hardware"
 [ "$(tail -1 "$work/suffix.out")" = '= 0,"No events to report - queue empty"' ] ||
   { cat "$work/suffix.out"; fail "the communication group's header is not defined"; }
 has suffix '= 130,"Suffix error; Channel selection must be between 1 and 4"' "suffix 5 was not refused"
@@ -130,7 +130,7 @@ run service q:'SERVice:PARameter? #H608070' w:"SERVice:PARameter #H0BF4068,\"$lo
   q:'SERVice:PARameter? #H0BF4068' w:'SERVice:PARameter #H600050,70000' q:'SERVice:PARameter? #H600050' \
   w:'SERVice:PARameter #H1914270,#H10D8004' q:'MASK:AUTOSet:STANdard?;*IDN?' \
   w:'SERVice:EVENTLOG:CLEar' w:"SERVice:EVENTLOG:ADD 1,7,\"$text79\"" q:'SERVice:EVENTLOG:COUNt?' \
-  w:"SERVice:EVENTLOG:ADD 1,8,\"${text79}e\"" q:'SERVice:EVENTLOG:COUNt?;ALLEv?'
+  w:"SERVice:EVENTLOG:ADD 1,8,\"${text79}e\"" q:'SERVice:EVENTLOG:COUNt?;:ALLEv?'
 has service "= #H8B4004" "the enumeration was not read in hexadecimal"
 has service "= \"$(printf 'x%.0s' $(seq 127))\"" "the 200-character string was not stored as 127"
 has service "= 32767" "70000 did not saturate in a short"

@@ -76,7 +76,7 @@ sendSet 0x017D00E8 -1 132 bad
 sendSet 0x01790070 -1 4 v2
 waitFor "$status" "value = 113$" "a bad header did not give status 113"
 waitFor "$recall" "value = 0xb8004$" "the bad file's recall did not come back to DONE"
-grep -a -q "GPIB Parser Error! 113, Undefined header; .*:MASK:USER:NOSUCH 2" "$out" ||
+grep -a -q "GPIB Parser Error! 113, Undefined header; .*:MASK:USER:NOSUCH" "$out" ||
   fail "no parser failure line for the bad file"
 sendSet 0x017D00E8 -1 132 gone
 sendSet 0x01790070 -1 4 v2

@@ -1,6 +1,7 @@
 #include "remote/parser/cp_srun.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -300,11 +301,36 @@ void RecordIABSrun::buildGrammar(BuiltGrammar& built, const std::vector<ArgSpecS
             break;
         }
     }
-    const size_t elements = kinds.size() + (text ? 1 : 0);
+    size_t elements = kinds.size() + (text ? 1 : 0);
     if (elements == 0)
         return;
+    // A sequence counts at most 99 elements: longer ones nest, in order.
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < body.size();) {
+        size_t end = at;
+        while (body[end] == 'O')
+            ++end;
+        end += body.compare(end, 4, "A2dd") == 0 ? 4 : body.compare(end, 6, "A4dddd") == 0 ? 6 : 1;
+        parts.push_back(body.substr(at, end - at));
+        at = end;
+    }
+    SYS_ASSERT(parts.size() == elements);
+    while (parts.size() > 99) {
+        std::vector<std::string> grouped;
+        for (size_t i = 0; i < parts.size(); i += 99) {
+            const size_t n = std::min<size_t>(99, parts.size() - i);
+            std::string group = n == 1 ? std::string() : "Q" + std::to_string(n);
+            for (size_t k = 0; k < n; ++k)
+                group += parts[i + k];
+            grouped.push_back(group);
+        }
+        parts.swap(grouped);
+    }
+    elements = parts.size();
+    body.clear();
+    for (const std::string& part : parts)
+        body += part;
     built.program = elements == 1 ? body : "Q" + std::to_string(elements) + body;
-    SYS_ASSERT(elements < 100);
     built.words.reserve(slots.size() + 1);
     built.words.push_back(0);
     for (GrammarWordSrun w : slots)
@@ -512,8 +538,12 @@ void CPSrun::startup(GenericDriverSrun* driver, int level)
         status.setSuccess();
         cpLoop(driver, status, args, results, canonical, level);
         endRun(status, canonical, args, results);
-        if (driver->atEndOfStream() == TrueSrun)
+        if (driver->atEndOfStream() == TrueSrun) {
+            // An error of the input's last unit is still the channel's to read.
+            if (status.isError())
+                handleMessage(status, canonical, driver);
             return;
+        }
         bool resync = handleMessage(status, canonical, driver);
         while (resync && pmtSeen == FalseSrun) {
             resync = false;

@@ -405,9 +405,12 @@ void PackageIABSrun::dispatchQA(CPSrun* p, DTOListSrun* a, DTOListSrun* r, Gener
 {
     requireCurrent(h).dispatchQA(p, a, r, d, h, s);
 }
+// A supplemented header may have no member for the active package: its
+// members still run, with neither error handler nor suffix check.
 void PackageIABSrun::dispatchCEH(CPSrun* p, HeaderSrun* h, DTOListSrun* a) const
 {
-    requireCurrent(h).dispatchCEH(p, h, a);
+    if (const CommandIABSrun* current = currentIAB(h))
+        current->dispatchCEH(p, h, a);
 }
 void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t& n, BoolSrun first, ParseStatusSrun& s) const
 {
@@ -415,7 +418,9 @@ void PackageIABSrun::dispatchHSG(CPSrun* p, HeaderSrun* h, int32_t& n, BoolSrun 
 }
 void PackageIABSrun::dispatchHSV(CPSrun* p, HeaderSrun* h, ParseStatusSrun& s) const
 {
-    requireCurrent(h).dispatchHSV(p, h, s);
+    s.setSuccess();
+    if (const CommandIABSrun* current = currentIAB(h))
+        current->dispatchHSV(p, h, s);
 }
 void PackageIABSrun::dispatchHELPA(CPSrun* p, HeaderSrun* h, char* t1, char* t2, char* t3, int32_t n) const
 {

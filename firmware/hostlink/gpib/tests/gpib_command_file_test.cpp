@@ -100,7 +100,7 @@ TEST_F(CommandFile, ASuccessWritesZeroThenTheStatusAFailureTheCodeAndItsText)
     ASSERT_TRUE(run("C:\\bad.msk", 2));
     EXPECT_EQ(error(), 113);
     // The quoted input is the message's history, its terminator included.
-    EXPECT_EQ(errorText(), "\r\nUndefined header; ;\r\n:MASK:USER:AMP 4.5;*RST\n");
+    EXPECT_EQ(errorText(), "\r\nUndefined header; Command not found;\r\n:MASK:USER:AMP 4.5;*RST\n");
     ASSERT_EQ(DbmsInterfaceLibPtr->dbmsGet(0x14000, kAmplitude, &v, -1), 0);
     EXPECT_FLOAT_EQ(v.floatValue, 4.5f);
 

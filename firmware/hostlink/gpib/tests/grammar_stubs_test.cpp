@@ -213,7 +213,7 @@ TEST(TriggerHook, RunsTheDefinedTriggerTextAndReportsItsErrorUntilResetClearsIt)
         std::vector<int32_t> events;
     };
     const Case cases[] = {
-        {"ACQUIRE:STATE 1;acquire:state 0", 2, {}},
+        {"ACQUIRE:STATE 1;:acquire:state 0", 2, {}},
         {"ACQUIRE:STATE 1;NOSUCH:HEADER;ACQUIRE:STATE 0", 1, {kEventUndefinedHeader}},
         {"9bad", 0, {110}},   // illegal leading character
     };

@@ -179,15 +179,15 @@ TEST(CommandGrammar, ArgumentsBecomeObjectsOfTheirRecordsKinds)
         {"MASK:USER:LAB \"say \"\"hi\"\"; now\"", "MASK:USER:LABel 3:say \"hi\"; now", 0},
         {"MASK:USER:LAB 'it''s'", "MASK:USER:LABel 3:it's", 0},
         {"MASK:USER:LAB \"open", "", 151},
-        {"MASK:USER:LAB 5", "", 128},
+        {"MASK:USER:LAB 5", "", 104},
         {"CURV #15a;b\nc", "CURVe 8:[a;b\nc]", 0},   // separators inside a block are data
         {"CURV #210abc", "", 161},
         {"ACQ:MOD e4_0", "ACQuire:MODe 12:E4_0", 0},
-        {"ACQ:MOD NONE", "", 224},
+        {"ACQ:MOD NONE", "", 141},
         {"ACQ:STATE 0.2", "ACQuire:STATE 10:0", 0},
         {"ACQ:STATE off", "ACQuire:STATE 10:0", 0},
-        {"ACQ:STATE MAYBE", "", 224},
-        {"ACQ:MOD \"SAM\"", "", 158},
+        {"ACQ:STATE MAYBE", "", 140},
+        {"ACQ:MOD \"SAM\"", "", 104},
         {"ACQ:MOD ~", "", 101},
     };
     for (const Case& k : cases) {
@@ -215,9 +215,9 @@ TEST(CommandGrammar, ResponsesOfAMessageGoOutTogetherInTheProcessorsForms)
     EXPECT_EQ(c.run("CH2:POSITION?;POSI?\nch:posit?\n"), ":CH2:POS E4_0;:CH2:POS E4_0\n:CH1:POS E4_0\n");
     c.cp.headerFlag = 0;
     EXPECT_EQ(c.run("ACQ:MOD?;*IDN?\nCH4:POS?\n"), "SAM;MVL\nE4_0\n");
-    // A failed unit withholds the message's response.
+    // A failed unit skips the rest of its message; what was answered stays.
     std::vector<int32_t> events;
-    EXPECT_EQ(c.run("ACQ:MOD?;BAD\n", &events), "");
+    EXPECT_EQ(c.run("ACQ:MOD?;BAD;ACQ:MOD?\n", &events), "SAM\n");
     EXPECT_EQ(events, std::vector<int32_t>{113});
     c.cp.headerFlag = 1;
     EXPECT_EQ(c.run("*IDN?\n"), "MVL\n") << "common queries carry no header";
@@ -301,8 +301,9 @@ TEST(CommandGrammar, ActionsSeeTheSeparatorOrTerminatorAfterTheirUnit)
     StreamDriverSrun driver(&primary, in, nullptr, NoTranslationSrun, FalseSrun);
     cp.startup(&driver, 1);
     std::fclose(in);
-    EXPECT_EQ(seen, (std::vector<std::string>{" 2:1 end", " 2:2 semicolon", " 2:3 semicolons then end",
-                                              " 2:4 semicolon", " 2:5 end"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{" 2:1.0000 end", " 2:2.0000 semicolon",
+                                              " 2:3.0000 semicolons then end", " 2:4.0000 semicolon",
+                                              " 2:5.0000 end"}));
     cp.getStatusHandler()->syncQueueSESR(&driver);
     EXPECT_EQ(cp.getStatusHandler()->numEvents(), 0);
 }

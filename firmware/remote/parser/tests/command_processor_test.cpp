@@ -1,4 +1,4 @@
-// The least command processor's loop, its alias driver, and the status model's
+// The command processor's loop, its alias driver, and the status model's
 // event handling: what the GPIB system's hooks and events rely on.
 #include <gtest/gtest.h>
 
@@ -67,12 +67,12 @@ TEST(CommandProcessor, RunsEachUnitOfTheTextUntilTheFirstError)
     const Case cases[] = {
         {"", 0, {}, {}},
         {" ;\n", 0, {}, {}},
-        {"trigger:count;:TRIGGER:COUNT 5 ", 0, {"trigger:count", ":TRIGGER:COUNT"}, {"", "5"}},
-        {"*trg\n*TRG", 0, {"*trg", "*TRG"}, {"", ""}},
+        {"trigger:count;:TRIGGER:COUNT 5 ", 0, {"TRIGGER:COUNT", ":TRIGGER:COUNT"}, {"", "5"}},
+        {"*trg\n*TRG", 0, {"*TRG", "*TRG"}, {"", ""}},
         {"TRIGGER:COUNT \"a;b\";*TRG", 0, {"TRIGGER:COUNT", "*TRG"}, {"\"a;b\"", ""}},
         {"NOSUCH:HEADER", kEventUndefinedHeader, {}, {}},
         {"*TRG;FOO;*TRG", kEventUndefinedHeader, {"*TRG"}, {""}},
-        {"TRIGGER:COUNT?", kEventUndefinedHeader, {}, {}},
+        {"TRIGGER:COUNT?", 100, {}, {}},   // Query not allowed
         {"1ABC", 110, {}, {}},              // illegal leading character
         {"TRIGGER:COUNT,5", 110, {}, {}},   // illegal character in header
         {"TRIGGER::COUNT", kEventSyntaxError, {}, {}},

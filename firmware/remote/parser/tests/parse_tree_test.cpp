@@ -454,13 +454,13 @@ TEST(KeywordTreeProcessor, RunsTheTableThroughItsAttachments)
     } cases[] = {
         {":ALIAS 5\n", {"set ALIAS 5"}, {}},
         {":ALIAS:STATE?\n", {"query ALIAS:STATE"}, {}},
-        {":ALI:DEF 2;DEF?\n", {"set ALIAS:DEFINE 2"}, {kEventUndefinedHeader}},
+        {":ALI:DEF 2;DEF?\n", {"set ALIAS:DEFINE 2"}, {100}},   // Query not allowed
         {":TRIG:LEV3 1\n", {"set TRIGGER:LEVEL3 1"}, {}},
         {":TRIG:LEV4 1\n", {}, {114}},
         {":ACQ:NOOP\n", {}, {}},
-        {":ACQ:NOOP?\n", {}, {kEventUndefinedHeader}},
+        {":ACQ:NOOP?\n", {}, {100}},
         {":MEASU:MEAS3:VAL?\n", {"query MEASUREMENT:MEAS3:VALUE"}, {}},
-        {":MEASU:MEAS3:VAL 1\n", {}, {kEventUndefinedHeader}},
+        {":MEASU:MEAS3:VAL 1\n", {}, {100}},   // Command not allowed
         {":CH5:SCA 1\n", {}, {kEventUndefinedHeader}},
     };
     for (const Case& c : cases) {
@@ -482,7 +482,7 @@ TEST(KeywordTreeProcessor, AMultiplexedHeaderRunsTheActivePackagesCommand)
         int active;
         std::vector<int> ran;
         std::vector<int32_t> events;
-    } cases[] = {{1, {1}, {}}, {3, {3}, {}}, {2, {}, {kEventUndefinedHeader}}};
+    } cases[] = {{1, {1}, {}}, {3, {3}, {}}, {2, {}, {100}}};   // no member: no command action
     for (const Case& c : cases) {
         activePackageId = c.active;
         ran.clear();

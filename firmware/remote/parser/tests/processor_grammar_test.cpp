@@ -107,7 +107,7 @@ TEST(ProcessorGrammar, ArgumentsComeFromTheRecordsGrammarAndTheTailIsChecked)
         {"PAIR 1,2\n", {"PAIR 1,2"}, {}, 0},
         {"PAIR 4,5,6;PAIR 7,8\n", {"PAIR 4,5,6", "PAIR 7,8"}, {}, 0},
         {"PAIR 1\n", {}, {109}, 1},
-        {"PAIR 1,2,3,4\n", {}, {108}, 0},
+        {"PAIR 1,2,3,4\n", {}, {108}, 3},   // a failed unit ends its parsed arguments
         {"PAIR 1,2x\n", {}, {121}, 2},
         {"PAIR 1,2 ]\n", {}, {121}, 2},
         {"LIS , 1\n", {}, {101}, 0},
