@@ -20,6 +20,7 @@
 #include "remote/parser/ee_info_srun.h"
 #include "remote/parser/enum_list_srun.h"
 #include "remote/parser/header_srun.h"
+#include "remote/parser/iab_srun.h"
 #include "remote/parser/status_handler_srun.h"
 #include "shellSym.h"
 
@@ -161,6 +162,9 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     return list.get();
 }
 
+// The status enables are no settings of the instrument: never in *LRN?.
+constexpr uint32_t kOutOfLearnString = 1u << IAB_LRN_FIXED_SRUN;
+
 // The value of an enable register's set: the argument rounded to 32 bits.
 bool enableValue(DTOListSrun* args, int32_t& value)
 {
@@ -177,6 +181,7 @@ CommandRecordSrun enableRegister(const char* definition, RegisterNameSrun reg)
 {
     CommandRecordSrun r;
     r.definition = definition;
+    r.selectBits = kOutOfLearnString;
     r.setArgs = {arg(ArgKindSrun::Numeric)};
     r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
         int32_t v = 0;
@@ -209,6 +214,7 @@ CommandRecordSrun deviceEventEnable()
 {
     CommandRecordSrun r;
     r.definition = ":DESE";
+    r.selectBits = kOutOfLearnString;
     r.setArgs = {arg(ArgKindSrun::Numeric)};
     r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
         int32_t v = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/header_srun.h"
+#include "remote/parser/iab_srun.h"
 #include "remote/parser/parse_tree_srun.h"
 #include "remote/parser/pt_error_srun.h"
 #include "remote/parser/status_handler_srun.h"
@@ -162,6 +165,28 @@ TEST_F(StatusSwitchCmds, SwitchesSetThePortsTheVirtualChannelsAndTheirOwnProcess
     EXPECT_EQ(port.headerFlag, 1);
     EXPECT_EQ(virtualGpib.headerFlag, 0);
     EXPECT_EQ(terminal.headerFlag, 0);
+}
+
+// The status enables are kept out of the learn string; the switches are in it.
+TEST_F(StatusSwitchCmds, OnlyTheSwitchesBelongToTheLearnString)
+{
+    CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+    struct Row {
+        const char* header;
+        BoolSrun learnt;
+    } rows[] = {{"*ESE", FalseSrun}, {"*SRE", FalseSrun}, {":DESE", FalseSrun},
+                {":HEADER", TrueSrun}, {":HDR", TrueSrun}, {":VERBOSE", TrueSrun}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.header);
+        HeaderSrun input;
+        ParseStatusSrun status;
+        input.parseToken(r.header, static_cast<int>(std::strlen(r.header)), status);
+        ASSERT_TRUE(status.isSuccess());
+        HeaderSrun canonical;
+        IABSrun* iab = tree.match(input, canonical);
+        ASSERT_NE(iab, nullptr);
+        EXPECT_EQ(iab->inStarLrn(&canonical, &cp), r.learnt);
+    }
 }
 
 }  // namespace

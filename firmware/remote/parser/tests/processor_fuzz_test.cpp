@@ -129,7 +129,7 @@ TEST(ProcessorFuzz, RandomBytesAndEventsNeverBreakTheProcessorOrItsStatus)
 
     testTableCalls.clear();
     int runsWithEvents = 0;
-    for (uint32_t seed = 1; seed <= 300; ++seed) {
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
         std::string shown;
         Verdict verdict;
         const int state = fwtest::runInTaskState(
@@ -163,8 +163,8 @@ TEST(ProcessorFuzz, RandomBytesAndEventsNeverBreakTheProcessorOrItsStatus)
         runsWithEvents += verdict.events > 0 ? 1 : 0;
     }
     // The input reached both the actions and the error paths.
-    EXPECT_GT(runsWithEvents, 30);
-    EXPECT_GT(testTableCalls.size(), 30u);
+    EXPECT_GT(runsWithEvents, 100);
+    EXPECT_GT(testTableCalls.size(), 100u);
 }
 
 }  // namespace
