@@ -521,4 +521,43 @@ TEST(Processor, AnswersLearnAndBranchQueriesAndMeasurementQueries)
     EXPECT_NE(learn.output.find(";PALETTE4 14;:FLAGS:GAMMA 11\\n"), std::string::npos) << learn.output;
 }
 
+TEST(Processor, ADeviceClearDuringTheLearnStringLeavesItReadyForTheNextMessage)
+{
+    queried.clear();
+    std::string bytes;
+    std::vector<MsgTypeSrun> controls;
+    std::vector<int32_t> events;
+    EXPECT_EQ(fwtest::runInTaskState([&] {
+                  ParseTreeSrun tree;
+                  PTErrorSrun error;
+                  const Command table[] = {{":CH4:SCAle", setAndQuery()},
+                                           {":ALPHa", setAndQuery()},
+                                           {"*LRN", record({{IAB_QA_SRUN, f(&learnQuery)}})}};
+                  for (const Command& c : table)
+                      ASSERT_TRUE(tree.addCommand(c.header, c.record, INHERIT_CRR_SRUN, 1, &error)) << c.header;
+                  CPSrun cp(&tree, 0, nullptr, nullptr, 0, 0);
+                  MemoryDriverSrun driver;
+                  clearingDriver = &driver;
+                  clearAfterQueries = 3;
+                  driver.input("*LRN?\n:ALPHA?\n");
+                  cp.startup(&driver, 1);
+                  clearingDriver = nullptr;
+                  bytes = driver.bytes();
+                  for (MsgTypeSrun type : driver.controls())
+                      if (type == RMTMsgSrun)
+                          controls.push_back(type);
+                  EEInfoSrun info;
+                  cp.getStatusHandler()->syncQueueSESR(&driver);
+                  for (cp.getStatusHandler()->getEvent(info, &driver); info.errorCode() != kEventQueueEmpty;
+                       cp.getStatusHandler()->getEvent(info, &driver))
+                      events.push_back(info.errorCode());
+              }),
+              0);
+    // The learn string ends at the clear with its terminator; the next message is answered.
+    EXPECT_EQ(bytes, ":CH1:SCALE 11;:CH2:SCALE 21;:CH3:SCALE 31:ALPHA 11");
+    EXPECT_EQ(controls.size(), 2u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(queried.size(), 4u);
+}
+
 }  // namespace
