@@ -322,6 +322,17 @@ CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setAr
     return r;
 }
 
+// *LRN?: the processor walks the keyword tree and writes the units itself.
+void lrnQA(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s)
+{
+    cp->doStarLRN(h, d, s);
+    cp->answerSent = 1;
+}
+
+// The older ":TRIGger:MAIn" forms stay accepted but answer in neither the learn
+// string nor branch queries.
+constexpr uint32_t kOlderForm = (1u << IAB_BQ_FIXED_SRUN) | (1u << IAB_LRN_FIXED_SRUN);
+
 const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
 const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
@@ -380,6 +391,11 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     idn.definition = "*IDN";
     idn.query = &idnQA;
     add(tree, package, error, idn);
+    // The learn string: the processor writes every setting that takes part.
+    CommandRecordSrun lrn;
+    lrn.definition = "*LRN";
+    lrn.query = lrnQA;
+    add(tree, package, error, lrn);
     // Batching of the channel's sets.
     CommandRecordSrun batching;
     batching.definition = "BATChing";
@@ -415,6 +431,7 @@ void gpibTriggerCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
         gpibSetEclTtl(cp, args, d, h, s, trigMgr_mainTriggerLevel, -1, GpibSuffixMinusOne);
     };
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 
@@ -428,6 +445,7 @@ void gpibTriggerVideoCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* err
     r.setArgs = {kAnyValue};
     r.set = gpibIgnoreSetCmd;
     r.query = gpibIgnoreGetCmd;
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 
@@ -438,6 +456,7 @@ void gpibCommCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     r.setArgs = {kAnyValue};
     r.set = gpibIgnoreSetCmd;
     r.query = gpibIgnoreGetCmd;
+    r.selectBits = kOlderForm;
     add(tree, package, error, r);
 }
 

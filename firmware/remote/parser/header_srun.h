@@ -56,6 +56,8 @@ public:
     uint32_t getSuffix() const { return suffix; }
     BoolSrun hasSuffix() const { return suffixPresent; }
     BoolSrun systemCreated() const { return isSystemCreated; }
+    // The learn walk fixes a suffix: the suffix generator then leaves it alone.
+    void setSystemCreated(BoolSrun v) { isSystemCreated = v; }
     BoolSrun isEmpty() const { return kwstore[0] == '\0' ? TrueSrun : FalseSrun; }
 
 private:

@@ -144,6 +144,11 @@ public:
     // The header the processor reports for input (see the source for the rules).
     void buildCanonicalHeader(HeaderSrun& out, const HeaderSrun& input, BoolSrun longForm) const;
     void generateString(const HeaderSrun& header, HelpBufferSrun& help, BoolSrun flag) const;
+    // A response header of the learn string or a branch query: one keyword per
+    // level with suffixes[level] (short form drops optional levels at suffix 1),
+    // relative to previous where the new header extends previous's path.
+    // previous becomes the new header's absolute form.
+    void buildRTWHeader(HeaderSrun& out, HeaderSrun& previous, const uint32_t* suffixes, BoolSrun longForm) const;
 
 private:
     const ParseTreeNodeSrun* leaf;
