@@ -742,7 +742,10 @@ void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListS
             status.setEvent(end);
             return;
         } else {
-            SYS_ASSERT(!"unit ends in neither \";\" nor a terminator");
+            // Only an action that reads the rest of its unit (curve input) can
+            // leave data here: what it left is one parameter too many.
+            status.setError(108, "Too many parameters", nullptr);
+            return;
         }
     }
 }
@@ -995,22 +998,32 @@ void CPSrun::recurseAndExecuteAlias(const char* text, int32_t length, GenericDri
 
 // ---- events and errors
 
+namespace {
+
+// The immediate-console form of an error: written at once instead of queued.
+void writeImmediate(const ParseStatusSrun& status, GenericDriverSrun* driver)
+{
+    std::string line = std::to_string(status.errorCode()) + ",\"";
+    if (const char* text = status.primaryString())
+        line += text;
+    line += "; ";
+    if (const char* d = status.secondaryString())
+        line += d;
+    if (status.ternaryLength() > 0) {
+        line += "; ";
+        line.append(status.ternaryString(), static_cast<size_t>(status.ternaryLength()));
+    }
+    line += ";\"  ";
+    driver->putBufCopy(line.data(), static_cast<int32_t>(line.size()));
+}
+
+}  // namespace
+
 void CPSrun::report(ParseStatusSrun& status, ErrorCodeSrun code, const char* detail, GenericDriverSrun* driver)
 {
     status.setError(code, detail, nullptr);
     if (driver->isICONFmode() == TrueSrun) {
-        std::string line = std::to_string(code) + ",\"";
-        if (const char* text = status.primaryString())
-            line += text;
-        line += "; ";
-        if (const char* d = status.secondaryString())
-            line += d;
-        if (status.ternaryLength() > 0) {
-            line += "; ";
-            line.append(status.ternaryString(), static_cast<size_t>(status.ternaryLength()));
-        }
-        line += ";\"  ";
-        driver->putBufCopy(line.data(), static_cast<int32_t>(line.size()));
+        writeImmediate(status, driver);
         return;
     }
     if (status.ternaryLength() == 0)
@@ -1057,8 +1070,7 @@ bool CPSrun::handleMessage(ParseStatusSrun& status, HeaderSrun&, GenericDriverSr
     } else if (status.isError()) {
         resync = statusHandler->shouldResyncOnError(status) == TrueSrun;
         if (driver->isICONFmode() == TrueSrun) {
-            const std::string detail = status.secondaryString() != nullptr ? status.secondaryString() : "";
-            report(status, status.errorCode(), detail.empty() ? nullptr : detail.c_str(), driver);
+            writeImmediate(status, driver);
         } else {
             if (status.ternaryLength() == 0)
                 status.buildTernaryString(driver);

@@ -4,6 +4,7 @@
 // requests back at once, when the test says (after some more input bytes, or on
 // request), or from a kernel task of its own, a few ticks late.
 #pragma once
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -213,10 +214,17 @@ public:
         ++calls;
         const MsgTypeSrun type = msg.getType();
         SYS_ASSERT(type == FreeObjMsgSrun || type == ParserIsReadyMsgSrun || type == RMTMsgSrun);
-        std::lock_guard<std::mutex> hold(lock);
+        std::unique_lock<std::mutex> hold(lock);
         recorded.push_back(Output{type, std::string(), false, type == FreeObjMsgSrun ? msg.getId() : 0});
         if (type != FreeObjMsgSrun)
             return;
+        // A bounded output queue, as the concrete drivers': the sender waits for room.
+        if (writer == Writer::Task && outputCapacity > 0) {
+            changed.wait(hold, [this] {
+                return stopping || static_cast<int>(toWrite.size()) + writing < outputCapacity;
+            });
+            maxQueued = std::max(maxQueued, static_cast<int>(toWrite.size()) + writing + 1);
+        }
         switch (writer) {
         case Writer::AtOnce:
             highPriority.push_back(freeRequest(msg.getId()));
@@ -246,6 +254,10 @@ public:
     PMTStyleSrun pmtStyleSrun() const override { return style; }
 
     bool refusePushBack = false;
+    // Writer Task: free requests the output holds at most (0: no bound), and the
+    // most it held.
+    int outputCapacity = 0;
+    int maxQueued = 0;
 
 private:
     static DriverMsgSrun freeRequest(int32_t id)

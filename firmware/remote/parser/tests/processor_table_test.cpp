@@ -10,6 +10,7 @@
 #include "remote/commands/gpib_misc.h"
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/arguments/arb_ascii_dto.h"
+#include "remote/parser/arguments/char_dto.h"
 #include "remote/parser/arguments/enum_dto.h"
 #include "remote/parser/arguments/nrf_array_dto.h"
 #include "remote/parser/arguments/numeric_dto.h"
@@ -30,6 +31,14 @@ using parsertest::MemoryDriverSrun;
 std::vector<std::string> ran;   // the set actions run, in order
 
 DTO* makeNumber(const GrammarWordSrun*, CPSrun*, char, int) { return new NumericDTO(); }
+
+// An argument with no output form, as a measurement: writing it breaks a contract.
+class NoOutputFormDTO : public NumericDTO {
+public:
+    MeasureDTO* asMeasureDTO() override { return reinterpret_cast<MeasureDTO*>(this); }
+    void dtoFormatter(DriverSrun*, ParseStatusSrun&) override { SYS_ASSERT(!"no output form"); }
+};
+DTO* makeNoOutputForm(const GrammarWordSrun*, CPSrun*, char, int) { return new NoOutputFormDTO(); }
 DTO* makeArray(const GrammarWordSrun*, CPSrun*, char, int) { return new NrfArrayDTO(2, IntegerOutputSrun); }
 DTO* makeWord(const GrammarWordSrun*, CPSrun*, char, int) { return new EnumDTO("ON", "OFF"); }
 DTO* makeString(const GrammarWordSrun*, CPSrun*, char, int) { return new StringBufDTO(16, TrueSrun); }
@@ -38,6 +47,7 @@ GrammarWordSrun word(DTOFactorySrun f) { return reinterpret_cast<GrammarWordSrun
 GrammarWordSrun text(const char* program) { return reinterpret_cast<GrammarWordSrun>(program); }
 
 const GrammarWordSrun oneNumber[] = {text("d"), word(&makeNumber)};
+const GrammarWordSrun measured[] = {text("d"), word(&makeNoOutputForm)};
 const GrammarWordSrun numbers[] = {text("Rd"), word(&makeNumber)};
 const GrammarWordSrun array[] = {text("Rs"), word(&makeArray)};
 const GrammarWordSrun wordOrString[] = {text("A2dd"), word(&makeWord), word(&makeString)};
@@ -85,6 +95,15 @@ void arbitraryQuery(CPSrun*, DTOListSrun*, DTOListSrun* results, GenericDriverSr
     auto* a = new ArbAsciiDTO("ID");
     a->makeDynamic();
     results->add(a);
+    status.setSuccess();
+}
+
+// A response lent to the driver: busy until its free request comes back.
+void lentQuery(CPSrun*, DTOListSrun*, DTOListSrun* results, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
+{
+    auto* c = new CharDTO("LENT");
+    c->makeDynamic();
+    results->add(c);
     status.setSuccess();
 }
 
@@ -140,6 +159,8 @@ struct Table {
         add(":EXEcution", {bit(3), iabFunctionHandleSrun(&executionError)});
         add(":ARBitrary", {bit(5), iabFunctionHandleSrun(&arbitraryQuery)});
         add(":SELF", {bit(5), iabFunctionHandleSrun(&selfAnswering)});
+        add(":LENT", {bit(5), iabFunctionHandleSrun(&lentQuery)});
+        add(":MEASure", {bit(2) | bit(5), iabHandleSrun(measured), QA});
     }
 };
 
@@ -195,6 +216,7 @@ TEST(ProcessorTable, ResponsesOfAMessageShareOneTerminatorAndFollowThePath)
         {":SELF?;*TST?\n", 1, ":SELF 42;0|", {}},
         // With headers on a query's arguments follow its header.
         {":ONE? 7\n", 1, ":ONE 7.0000,11|", {}},
+        {":MEAS? 7\n", 1, ":MEASURE 11|", {}},   // an argument without output form is not echoed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -349,6 +371,29 @@ TEST(ProcessorTable, DriverEventsFollowTheEventTable)
         EXPECT_EQ(r.events, std::vector<int32_t>{105});
     }
     std::memset(GpibMisc_ddtCmd, 0, kDdtCmdSize);
+}
+
+TEST(ProcessorTable, LentResponsesOfALongMessageNeverFillThePendingOutputRing)
+{
+    Table t;
+    // 150 lent responses in one message, an output of 32 entries and a slow
+    // reader: the processor takes back free requests between units, so the
+    // 100-entry ring of objects waiting for them never fills (that would assert).
+    MemoryDriverSrun driver(MemoryDriverSrun::Writer::Task, 1);
+    driver.outputCapacity = 32;
+    std::string message;
+    for (int i = 0; i < 150; ++i)
+        message += i == 0 ? ":LENT?" : ";:LENT?";
+    driver.input(message + "\n");
+    CPSrun cp(&t.tree, 0, nullptr, nullptr, FalseSrun, 0);
+    cp.startup(&driver, 1);
+    driver.waitUntilWritten();
+    EXPECT_EQ(driver.maxQueued, 32) << "the output was the bound";
+    std::string expected;
+    for (int i = 0; i < 150; ++i)
+        expected += i == 0 ? ":LENT LENT" : ";:LENT LENT";
+    EXPECT_EQ(driver.bytes(), expected);
+    EXPECT_EQ(cp.getCPDTOList()->size(), 0);
 }
 
 }  // namespace
