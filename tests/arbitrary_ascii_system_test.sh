@@ -9,9 +9,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork arbitrary_ascii
 client="/usr/bin/python3 $(dirname "$0")/gpib_control_client.py"
-# A port of our own: other boards may be serving the default one.
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export MVL_GPIB_PORT=$port
+gpibPort
 
 out=$work/board.out
 startBoard

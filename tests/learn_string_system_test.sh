@@ -10,8 +10,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
 systemTestWork learn_string
 client="/usr/bin/python3 $(dirname "$0")/gpib_control_client.py"
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export MVL_GPIB_PORT=$port
+gpibPort
 
 out=$work/board.out
 startBoard
