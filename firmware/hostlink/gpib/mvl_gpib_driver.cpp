@@ -305,9 +305,9 @@ void MvlGpibDriver::signalProtocol(int32_t signal, const char* errorLog)
 
 void MvlGpibDriver::handleDeviceClear()
 {
+    protocolLock.BeginExclusiveAccess();
     flushMode = 1;
     flushEvent.SignalEvent();
-    protocolLock.BeginExclusiveAccess();
     signalProtocol(MepeDEVCLR, "MEPE error after sending DEVCLR\n");
     flushLoPriQ();
     protocolLock.EndExclusiveAccess();
@@ -391,7 +391,12 @@ int MvlGpibDriver::GpibReadThread()
         return 0;
     }
     if (flushMode) {
-        flushEvent.SignalEvent();
+        // Checked again under the lock: a flush mode ended since must not get its
+        // event back, or the writer takes it for a flush and drops the response.
+        protocolLock.BeginExclusiveAccess();
+        if (flushMode)
+            flushEvent.SignalEvent();
+        protocolLock.EndExclusiveAccess();
         if (syncRequested) {
             syncRequested = 0;
             handOver(readerWaitingEvent);
@@ -811,9 +816,14 @@ int MvlGpibDriver::writerPass()
     }
     if (!outputQ->NotEmpty()) {
         clearMessageAvailable();
-        if (terminatingFlush)
+        // Under the lock, as the end of flush mode clears it: a drain signalled
+        // after that end would let the next end go before the writer drops its output.
+        protocolLock.BeginExclusiveAccess();
+        bool terminating = terminatingFlush != 0;
+        if (terminating)
             drainedEvent.SignalEvent();
-        else if (flushMode)
+        protocolLock.EndExclusiveAccess();
+        if (!terminating && flushMode)
             GpibSleep(10);
     }
 
@@ -1084,10 +1094,13 @@ void MvlGpibDriver::terminateFlushModeSrun()
     }
     if (outputQ->NotEmpty())
         logDebug("terminateFlushModeSrun: outputQ still not empty!!!\n");
+    // Flush mode and its event change together under the protocol lock.
+    protocolLock.BeginExclusiveAccess();
     terminatingFlush = 0;
     flushMode = 0;
     drainedEvent.UnSignalEvent();
     flushEvent.UnSignalEvent();
+    protocolLock.EndExclusiveAccess();
     waitMaskBits = kInitialWaitMask;
 }
 

@@ -3,9 +3,9 @@
 // clear, trigger, the poll byte) or PyVISA on the stand-in's socket, and the
 // command processor through the driver's operations: chunking of received
 // messages, triggers, device clears (also while another task waits for the bus,
-// and more of them than the event queue holds), protocol errors, responses sent
-// while addressed to talk, configuration, going off line with a response queued,
-// and a bounded stress run of talk and listen.
+// and more of them than the event queue holds), protocol errors, a response right
+// after flush mode ends, responses sent while addressed to talk, configuration,
+// going off line with a response queued, and a bounded stress run of talk and listen.
 #include "hostlink/gpib/mvl_gpib_driver.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +395,34 @@ TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
     bool end = false;
     char buf[16];
     EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
+}
+
+// Ending flush mode at once, while the reader still passes through it, must leave
+// no flush behind: the next response is kept whole until the port is talk addressed.
+TEST_F(Port, AResponseRightAfterFlushModeEndsIsSentWhole)
+{
+    online();
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    int rounds = 0;
+    for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; rounds++) {
+        gpibsim::deviceClear();
+        ASSERT_EQ(nextEvent(), DCLMsgSrun) << rounds;
+        port->terminateFlushModeSrun();
+        ASSERT_EQ(port->inFlushMode(), 0) << rounds;
+
+        send("*IDN?\n");
+        parseQuery("*IDN?\n");
+        port->putBufCopySrun("MVL", 3);
+        port->putRMT();
+        ASSERT_TRUE(eventually(messageAvailable)) << rounds;
+        gpibsim::setTalk(true);
+        ASSERT_EQ(talked(), "MVL\n") << rounds;
+        ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeDONE; }))
+            << rounds;
+        ASSERT_TRUE(eventually([] { return !messageAvailable(); })) << rounds;
+    }
+    EXPECT_GE(rounds, 20);
+    EXPECT_EQ(port->highPriorityCount(), 0);
 }
 
 TEST_F(Port, AddressAndDmaTakeEffectOnLineAndTheStatusByteGoesToTheBus)
