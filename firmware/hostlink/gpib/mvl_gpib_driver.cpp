@@ -967,6 +967,10 @@ int MvlGpibDriver::writerPass()
             protocolLock.BeginExclusiveAccess();
             signalProtocol(MepeRMT_SENT, "GpibWriteThread: MEPE error after sending RMT\n");
             protocolLock.EndExclusiveAccess();
+            // The response has left: clear the bit now, not at the next pass. A
+            // response queued meanwhile would find it still set, and a controller
+            // that waits for it to be set anew would never read that response.
+            clearMessageAvailable();
         }
         break;
     default:

@@ -33,7 +33,7 @@ struct Board {
     bool dcas = false;
     int pollByte = 0;
     // Message available counts for a new talk addressing only once it was seen clear
-    // since the last END byte: the writer clears it lazily, at its next pass.
+    // since the last END byte: the writer clears it only once the END byte is through.
     bool mavArmed = true;
 
     std::deque<Byte> inbox;    // bytes sent to the device, not yet read

@@ -1,11 +1,12 @@
 // The GPIB port's driver with its reader and writer running, the test playing the
 // controller through the NI-488.2 stand-in's test interface (addressing, device
-// clear, trigger, the poll byte) or PyVISA on the stand-in's socket, and the
-// command processor through the driver's operations: chunking of received
-// messages, triggers, device clears (also while another task waits for the bus,
-// and more of them than the event queue holds), protocol errors, a response right
-// after flush mode ends, responses sent while addressed to talk, configuration,
-// going off line with a response queued, and a bounded stress run of talk and listen.
+// clear, trigger, the poll byte) or PyVISA or a plain client on the stand-in's
+// socket, and the command processor through the driver's operations: chunking of
+// received messages, triggers, device clears (also while another task waits for the
+// bus, and more of them than the event queue holds), protocol errors, a response right
+// after flush mode ends, responses sent while addressed to talk (also one queued before
+// the previous one ended, read through the socket), configuration, going off line with
+// a response queued, and a bounded stress run of talk and listen.
 #include "hostlink/gpib/mvl_gpib_driver.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "gpib488.h"
 #include "platform/sys_log.h"
@@ -625,6 +632,57 @@ TEST_F(Port, TalkAndListenToggledWhileResponsesFlowLoseAndRepeatNothing)
     stop = true;
     send("Q\n");   // wakes the processor for its last turn
     processor.join();
+}
+
+// A controller on the stand-in's socket reads a response once message available
+// is set anew after the previous END byte. The writer held up (another task has
+// the bus) while the processor queues the next response stands for a writer that
+// falls behind under load: it must still clear the bit once the END is out, or
+// the next response waits for a talk addressing that never comes.
+TEST_F(Port, AResponseQueuedBeforeThePreviousEndedIsStillReadBySocketController)
+{
+    online();
+    const int tcpPort = gpibsim::listeningPort();
+    ASSERT_GT(tcpPort, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(tcpPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(eventually(gpibsim::clientConnected));
+
+    const std::string query = "Q1?\n";
+    ASSERT_EQ(write(fd, query.data(), query.size()), static_cast<ssize_t>(query.size()));
+    parseQuery(query);
+
+    // The writer takes the first response and waits to send it: the test holds the bus.
+    ASSERT_EQ(port->takeGpibSync(), 0);
+    port->putBufCopySrun("R1", 2);
+    port->putRMT();
+    ASSERT_TRUE(eventually([&] { return port->outputCount() == 0 && messageAvailable(); }));
+    port->putBufCopySrun("R2", 2);
+    port->putRMT();
+    port->returnGpibSync();
+
+    // Both responses, each ended by its own terminator.
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (std::count(got.begin(), got.end(), '\n') < 2 && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    EXPECT_EQ(got, "R1\nR2\n");
+    EXPECT_EQ(port->inFlushMode(), 0);
+    EXPECT_EQ(gpibsim::overlappedCalls(), 0);
 }
 
 }  // namespace
