@@ -110,7 +110,8 @@ private:
     int writerPass();
     bool shutdownSignalled();
 
-    int gpibDev = -1;
+    // Rewritten by going on line while the port tasks read it.
+    std::atomic<int> gpibDev{-1};
     StatusHandlerSrun* statusHandler;
     DriverEvent* shutdownEvent;
     Mepe* mepe;
