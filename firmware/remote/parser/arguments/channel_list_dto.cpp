@@ -84,7 +84,7 @@ void ChannelListDTO::parse(DriverSrun* driver, ParseStatusSrun& status, SuffixDT
         status.changeFailureToError();
 }
 
-// One spec: numbers separated by "!", each appended rounded with its separator.
+// One channel address: numbers separated by "!", each appended rounded with its separator.
 bool ChannelListDTO::parseSpec(DriverSrun* driver, ParseStatusSrun& status)
 {
     for (;;) {
@@ -335,7 +335,7 @@ int ChannelListDTO::getChannelSpec(const char*& pos, int& count, int* values)
     const int capacity = count;
     count = 0;
     for (;;) {
-        SYS_ASSERT(((*pos >= '0' && *pos <= '9') || *pos == '-') && "a number expected in a channel spec");
+        SYS_ASSERT(((*pos >= '0' && *pos <= '9') || *pos == '-') && "a number expected in a channel address");
         if (count == capacity)
             return 0;
         char digits[CHANNEL_LIST_TEXT_SIZE_SRUN];

@@ -10,7 +10,7 @@
 enum ChannelListItemSrun : int32_t {
     CLI_NoItemSrun = 0,
     CLI_PathSrun = 1,           // "P" and the word
-    CLI_ChannelRangeSrun = 2,   // "C", a channel spec, optionally ":" and a second spec
+    CLI_ChannelRangeSrun = 2,   // "C", a channel address, optionally ":" and a second channel address
     CLI_ModuleChannelSrun = 3,  // "M", the module, "(", ranges separated by ",", ")"
 };
 
@@ -47,15 +47,15 @@ public:
     bool isModuleChannel(int n) const { return getItemType(n) == CLI_ModuleChannelSrun; }
     // The word of a path (out holds at least 128 bytes).
     void getPath(int n, char* out) const;
-    // The first spec's values and count and, when the item is a range, the
+    // The first channel address's values and count and, when the item is a range, the
     // second's (its count is left alone otherwise). The counts give the arrays'
-    // sizes on entry; 0 when a spec does not fit.
+    // sizes on entry; 0 when a channel address does not fit.
     int getChannelRange(int n, int* first, int& firstCount, int* second, int& secondCount) const;
     // 1 when the module is a number, 0 when it is a word.
     int getModuleSpecType(int n) const;
     void getModuleSpec(int n, char* out) const;
     void getModuleSpec(int n, int& out) const;
-    // Up to ranges entries (first and second specs, a second count of 0 when
+    // Up to ranges entries (first and second channel addresses, a second count of 0 when
     // there is none); ranges becomes the number filled. firstCounts and
     // secondCounts give each array's size on entry. 1 when every range was read.
     int getModuleChannels(int n, int& ranges, int** first, int* firstCounts, int** second,

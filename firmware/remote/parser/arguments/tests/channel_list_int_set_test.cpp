@@ -124,7 +124,7 @@ TEST(ChannelListDTO, WritesItemsWithoutKindLettersAndReadsThemBack)
     EXPECT_EQ(second[0], 3);
     EXPECT_EQ(second[1], 4);
 
-    // Without ":" the second count is left alone; a spec larger than its array fails.
+    // Without ":" the second count is left alone; a channel address larger than its array fails.
     firstCount = 4;
     secondCount = 99;
     EXPECT_EQ(list.getChannelRange(4, first, firstCount, second, secondCount), 1);
