@@ -179,8 +179,6 @@ public:
     int verboseFlag = 1;
     // Alias labels are expanded.
     int aliasFlag;
-    // Set while a block argument is still arriving (gpibStartAsynchXfer).
-    int asynchXferFlag = 0;
     // A response has been written in this program message and not yet terminated.
     BoolSrun responsePending = FalseSrun;
     // An action that wrote its own response (outputHeaderAndParameters) sets this;

@@ -147,7 +147,7 @@ TEST(CommandProcessor, MakesItsOwnStatusHandlerAndAliasesOnlyWhenNoneIsGiven)
     EXPECT_NE(own.getAliases(), nullptr);
     EXPECT_EQ(own.headerFlag, 1);
     EXPECT_EQ(own.verboseFlag, 1);
-    EXPECT_EQ(own.asynchXferFlag, 0);
+    EXPECT_EQ(own.suppressFlag, FalseSrun);
 }
 
 }  // namespace
