@@ -175,6 +175,13 @@ bool enableValue(DTOListSrun* args, int32_t& value)
     return true;
 }
 
+void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
+{
+    auto* o = new NrfDTO(static_cast<double>(v), IntegerOutputSrun);
+    o->makeDynamic();
+    out->add(o, s);
+}
+
 // *ESE and *SRE: the handler's enable mask of the register. Bit 15 (every
 // negative value has it) is refused before the range.
 CommandRecordSrun enableRegister(const char* definition, RegisterNameSrun reg)
@@ -202,9 +209,7 @@ CommandRecordSrun enableRegister(const char* definition, RegisterNameSrun reg)
         s.setSuccess();
     };
     r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new NrfDTO(cp->getStatusHandler()->registerEnableMask(reg), IntegerOutputSrun);
-        o->makeDynamic();
-        out->add(o, s);
+        answerLong(out, cp->getStatusHandler()->registerEnableMask(reg), s);
     };
     return r;
 }
@@ -230,9 +235,7 @@ CommandRecordSrun deviceEventEnable()
         s.setSuccess();
     };
     r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new NrfDTO(cp->getStatusHandler()->deviceEventEnable, IntegerOutputSrun);
-        o->makeDynamic();
-        out->add(o, s);
+        answerLong(out, cp->getStatusHandler()->deviceEventEnable, s);
     };
     return r;
 }
@@ -260,13 +263,6 @@ CommandRecordSrun responseSwitch(const char* definition, int CPSrun::*member)
         out->add(o, s);
     };
     return r;
-}
-
-void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
-{
-    auto* o = new NrfDTO(static_cast<double>(v), IntegerOutputSrun);
-    o->makeDynamic();
-    out->add(o, s);
 }
 
 // One queued event as "code,\"text[; detail]\"".
