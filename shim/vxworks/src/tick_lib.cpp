@@ -1,10 +1,12 @@
 // The system clock: ticks and the 16.5 MHz time base, both from CLOCK_MONOTONIC
 // counted from kernel start. Inside a watchdog routine both run from the watchdog's
-// expiry instead (beginRoutineAt): a routine the loaded host ran late acts at its tick. A test may take the tick count over (vxsimClockManual):
+// expiry instead (beginRoutineAt): a routine the loaded host ran late or pre-empted acts at its tick. A test may take the tick count over (vxsimClockManual):
 // it then stands still until vxsimClockAdvance moves it, and every kernel wait with a
 // time-out and every watchdog follows it, so paths of thousands of ticks run in
 // milliseconds. The time base always follows the host, so code spinning on it ends.
 #include "tickLib.h"
+
+#include <ctime>
 
 #include "kernel_internal.h"
 #include "vxsim.h"
@@ -44,11 +46,34 @@ ManualClock& manualClock()
 // False until a test first touches the clock: until then kernel time is host time.
 std::atomic<bool> clockTouched{false};
 
-// How late (kernel units) the watchdog routine the calling thread runs came; 0
-// outside routines.
-thread_local vxk::KTime routineLag = 0;
+// The watchdog routine the calling thread runs: how late (kernel units) it came, and
+// the host and thread-CPU clocks when it began. Inside it time runs on by the CPU the
+// routine itself used, as an interrupt routine on the board is never pre-empted: the
+// host taking its thread off the processor mid-routine must not move the tick's time
+// either. Outside routines `inRoutine` is false.
+struct RoutineClock {
+    bool inRoutine = false;
+    vxk::KTime lag = 0;
+    int64_t hostNanos = 0;
+    int64_t cpuNanos = 0;
+};
+thread_local RoutineClock routineClock;
 
-int64_t boardNanos() { return nanosSinceStart() - routineLag / kUnitsPerNano; }
+int64_t threadCpuNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Host nanoseconds since kernel start as the routine sees them (before its lag).
+int64_t routineHostNanos()
+{
+    const RoutineClock& r = routineClock;
+    return r.inRoutine ? r.hostNanos + (threadCpuNanos() - r.cpuNanos) : nanosSinceStart();
+}
+
+int64_t boardNanos() { return routineHostNanos() - routineClock.lag / kUnitsPerNano; }
 
 struct ClockReading {
     bool manual;
@@ -81,15 +106,24 @@ void notifyClockChange(vxk::Kernel& k)
 
 namespace vxk {
 
-KTime kernelNow() { return readClock().now - routineLag; }
+KTime kernelNow()
+{
+    const ClockReading r = readClock();
+    if (r.manual || !routineClock.inRoutine) return r.now;
+    return routineHostNanos() * kUnitsPerNano + r.offset - routineClock.lag;
+}
 
 void beginRoutineAt(KTime deadline)
 {
     const ClockReading r = readClock();
-    routineLag = !r.manual && r.now > deadline ? r.now - deadline : 0;
+    RoutineClock& c = routineClock;
+    c.cpuNanos = threadCpuNanos();
+    c.hostNanos = (r.now - r.offset) / kUnitsPerNano;
+    c.lag = !r.manual && r.now > deadline ? r.now - deadline : 0;
+    c.inRoutine = !r.manual;
 }
 
-void endRoutine() { routineLag = 0; }
+void endRoutine() { routineClock = RoutineClock{}; }
 
 KTime deadlineAfterTicks(int ticks)
 {

@@ -369,4 +369,35 @@ TEST(Watchdog, LateRoutineActsAtTheTickItServes)
     wdDelete(tickRun.wd);
 }
 
+// The host taking a routine's thread off the processor mid-routine (here: a sleep
+// inside it) moves neither the time it reads nor the ticks its restarts count from.
+TickRun preemptedRun;
+
+void preemptedRoutine(_Vx_usr_arg_t n)
+{
+    const UINT64 tag = vxTimeBase64();
+    if (preemptedRun.first.load() == 0) preemptedRun.first = tag;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (n > 1) {
+        wdStart(preemptedRun.wd, 1, preemptedRoutine, n - 1);
+        return;
+    }
+    preemptedRun.last = vxTimeBase64();
+    preemptedRun.left = 0;
+}
+
+TEST(Watchdog, PreemptedRoutineKeepsItsTicks)
+{
+    const UINT64 tick = TIME_BASE_HZ / sysClkRateGet();
+    preemptedRun.wd = wdCreate();
+    ASSERT_NE(preemptedRun.wd, nullptr);
+    preemptedRun.left = 1;
+    ASSERT_EQ(wdStart(preemptedRun.wd, 1, preemptedRoutine, 10), OK);
+    ASSERT_TRUE(eventually([] { return preemptedRun.left == 0; }));
+    // Ten 5 ms pre-emptions would add 50 ms (three ticks) to host time.
+    EXPECT_GE(preemptedRun.last - preemptedRun.first, 9 * tick);
+    EXPECT_LT(preemptedRun.last - preemptedRun.first, 9 * tick + tick / 4);
+    wdDelete(preemptedRun.wd);
+}
+
 }  // namespace
