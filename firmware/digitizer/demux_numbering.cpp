@@ -12,6 +12,12 @@ int32_t xlateDigIdToIndex(int32_t id)
     return 0;
 }
 
+int32_t demuxInstanceOf(int32_t id)
+{
+    const int32_t index = xlateDigIdToIndex(id);
+    return index >= 1 && index <= 4 ? index : 0;
+}
+
 int32_t xlateIndexToDigId(int32_t index) { return index >= 1 && index <= 16 ? 1 << (index - 1) : 15; }
 
 int32_t getBeginLoop(int32_t mask)

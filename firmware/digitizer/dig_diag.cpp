@@ -10,6 +10,7 @@
 #include "acquisition/acq_engine_core.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/phase_cal.h"
@@ -46,17 +47,10 @@ constexpr int32_t kPsuRamp = 2;
 constexpr int32_t kCouplingOff = 0, kCouplingCal = 3;
 constexpr int32_t kDacMid = 2047;
 
-int32_t rd(DemuxRegisterIndex r, int32_t k, int32_t member = 0) { return raxRead(demuxRegister(r), k, member); }
-void wr(DemuxRegisterIndex r, int32_t k, int32_t v) { raxWrite(demuxRegister(r), k, 0, v, nullptr); }
+using demuxio::rd;
+using demuxio::wr;
 
-// Register instance of a single demux identifier; 0 (all) for any other.
-int32_t instanceOf(int32_t id)
-{
-    for (int32_t index = 1; index <= 4; ++index)
-        if (id == kDemuxIds[index - 1])
-            return index;
-    return 0;
-}
+int32_t instanceOf(int32_t id) { return demuxInstanceOf(id); }
 
 bool singleDemux(int32_t id) { return instanceOf(id) != 0; }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "digitizer/acq_strobes.h"
+#include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dig_diag.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
@@ -36,16 +38,10 @@ constexpr int32_t kPllCountsPerSecond = 15625000;   // 64 ns per count
 constexpr double kTagSecondsPerCount = 4.0 / 66000000.0;
 constexpr int32_t kMostBlockDifferences = 48;
 
-int32_t rd(DemuxRegisterIndex r, int32_t k, int32_t member = 0) { return raxRead(demuxRegister(r), k, member); }
-void wr(DemuxRegisterIndex r, int32_t k, int32_t v) { raxWrite(demuxRegister(r), k, 0, v, nullptr); }
+using demuxio::rd;
+using demuxio::wr;
 
-int32_t instanceOf(int32_t id)
-{
-    for (int32_t index = 1; index <= 4; ++index)
-        if (id == kDemuxIds[index - 1])
-            return index;
-    return 0;
-}
+int32_t instanceOf(int32_t id) { return demuxInstanceOf(id); }
 
 bool verbose(const TestParams_s* params) { return params != nullptr && params->verbose != 0; }
 

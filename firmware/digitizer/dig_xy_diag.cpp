@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "digitizer/acq_strobes.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dig_mem_diag.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_port.h"
@@ -43,8 +44,8 @@ constexpr uint32_t DSYxyFormat = 0x000DC004, DSYxyzFormat = 0x0058C004;
 const char* const kSetNames[16] = {"",  "A",   "B",   "A-B",   "C",   "A-C",   "B-C",   "A-B-C",
                                    "D", "A-D", "B-D", "A-B-D", "C-D", "A-C-D", "B-C-D", "A-B-C-D"};
 
-int32_t rd(DemuxRegisterIndex r, int32_t k) { return raxRead(demuxRegister(r), k, 0); }
-void wr(DemuxRegisterIndex r, int32_t k, int32_t v) { raxWrite(demuxRegister(r), k, 0, v, nullptr); }
+using demuxio::rd;
+using demuxio::wr;
 
 bool verbose(const TestParams_s* params) { return params != nullptr && params->verbose != 0; }
 

@@ -5,6 +5,7 @@
 
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dig_public_cmds.h"
 #include "digitizer/dsp_debugger.h"
 #include "digitizer/dsp_port.h"
@@ -78,8 +79,8 @@ constexpr Table kTables[GSS_MACHINES] = {table(kConductor),   table(kRastMap),  
                                          table(kRandomAbort), table(kOneSplat),  table(kAcqQueue),
                                          table(kBreakQueue),  table(kAcqTimer)};
 
-int32_t rd(DemuxRegisterIndex r, int32_t k) { return raxRead(demuxRegister(r), k, 0); }
-void wr(DemuxRegisterIndex r, int32_t k, int32_t v) { raxWrite(demuxRegister(r), k, 0, v, nullptr); }
+using demuxio::rd;
+using demuxio::wr;
 
 // The machine codes of one demux (instance 1-4) from its diagnostic registers.
 void machineCodes(int32_t k, int32_t codes[GSS_MACHINES])
@@ -103,8 +104,8 @@ void machineCodes(int32_t k, int32_t codes[GSS_MACHINES])
 
 int32_t instanceOf(int id)
 {
-    const int32_t k = xlateDigIdToIndex(id);
-    if (id == 0 || k < 1 || k > 4) {
+    const int32_t k = demuxInstanceOf(id);
+    if (k == 0) {
         std::printf("which dmux?\n");
         return 0;
     }

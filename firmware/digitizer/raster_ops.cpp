@@ -5,6 +5,7 @@
 
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dsp_dumps.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/zvh_state.h"
@@ -54,17 +55,12 @@ constexpr uint32_t kRastCtrlOffset = 0x158;
 
 uint32_t blockOf(int k) { return kDemuxBlock + 0x1000u * static_cast<uint32_t>(k - 1); }
 
-int32_t rd(DemuxRegisterIndex r, int instance, int member = 0) { return raxRead(demuxRegister(r), instance, member); }
-void wr(DemuxRegisterIndex r, int instance, int32_t value) { raxWrite(demuxRegister(r), instance, 0, value, nullptr); }
+using demuxio::rd;
+using demuxio::wr;
 
 bool selected(int32_t mask, int k) { return (mask & (1 << (k - 1))) != 0; }
 
-// Instance of an identifier: a single demux bit names its demux, anything else all.
-int instanceOf(int32_t id)
-{
-    const int32_t index = xlateDigIdToIndex(id);
-    return index >= 1 && index <= 4 ? index : 0;
-}
+int instanceOf(int32_t id) { return demuxInstanceOf(id); }
 
 bool reportedSyncdLimit = false;
 bool reportedFlushLimit = false;

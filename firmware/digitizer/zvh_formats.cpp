@@ -5,6 +5,7 @@
 #include "acquisition/horizontal/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/gtl_comp.h"
 #include "digitizer/raster_ops.h"
@@ -27,13 +28,12 @@ constexpr int32_t kXyIndex = 17;
 
 int32_t setups = 0;
 
-void wr(DemuxRegisterIndex r, int instance, int32_t value) { raxWrite(demuxRegister(r), instance, 0, value, nullptr); }
+using demuxio::wr;
 
 // Channel c's (0-3) primary demux, 1 to 4; 0 when the channel has no digitizer.
 int demuxOfChannel(int c)
 {
-    const int32_t k = xlateDigIdToIndex(tSetup.chanDemuxIds[c][0]);
-    return k >= 1 && k <= 4 ? k : 0;
+    return demuxInstanceOf(tSetup.chanDemuxIds[c][0]);
 }
 
 // A write to a channel's demux; nothing for a channel without one.

@@ -7,6 +7,7 @@
 #include "acquisition/horizontal/acq_setup_records.h"
 #include "digitizer/acq_strobes.h"
 #include "digitizer/demux_numbering.h"
+#include "digitizer/demux_reg_io.h"
 #include "digitizer/dsp_port.h"
 #include "digitizer/raster_ops.h"
 #include "digitizer/zvh_state.h"
@@ -23,18 +24,13 @@ constexpr int32_t kAll = 15;
 constexpr int32_t kYt = 0x000E0004;
 constexpr int32_t kOn = 0x00268004;
 
-void wr(DemuxRegisterIndex r, int instance, int32_t value) { raxWrite(demuxRegister(r), instance, 0, value, nullptr); }
-int32_t rd(DemuxRegisterIndex r, int instance) { return raxRead(demuxRegister(r), instance, 0); }
+using demuxio::rd;
+using demuxio::wr;
 
 bool etIndex(int32_t index) { return index >= 0 && index <= ZVH_LAST_ET_INDEX; }
 bool pkDetRaster(int32_t index, int32_t mode) { return mode == ZVH_PKDET_RASTER && index >= ZVH_PKDET_FIRST; }
 
-// The demux (1 to 4) of a one-hot digitizer identifier; 0 for none.
-int demuxOf(int32_t id)
-{
-    const int32_t k = xlateDigIdToIndex(id);
-    return k >= 1 && k <= 4 ? k : 0;
-}
+int demuxOf(int32_t id) { return demuxInstanceOf(id); }
 
 int32_t usedDecimation() { return usedBufs ? usedBufs->decimation : 1; }
 int32_t usedCompress() { return usedBufs ? usedBufs->compress : 0; }
