@@ -4,22 +4,13 @@
 
 #include "hostlink/gpib/gpib_actions.h"
 #include "platform/sys_assert.h"
+#include "remote/commands/acquire_ids.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 
 namespace {
 
-// Identifiers of the definition (mvlscope.dbdef).
-constexpr uint32_t acqMgr_runStop = 0x00938070u;
-constexpr uint32_t acqMgr_acqCountGet = 0x01394070u;
-constexpr uint32_t acqMgr_acqCount = 0x00004058u;
-constexpr uint32_t acqMgr_UIrepet = 0x01D88170u;
-constexpr uint32_t horzCmdr_numEnvelopes = 0x0019C054u;
-constexpr uint32_t ACQrun = 0x00660004u;
-constexpr uint32_t ACQstop = 0x00664004u;
-constexpr uint32_t ACQet = 0x006B0004u;
-constexpr uint32_t ACQit = 0x016DC004u;
-constexpr uint32_t START = 0x002B4004u;
+using namespace acquireIds;
 
 // What :ACQuire:NUMEnv INFInite stands for.
 constexpr int32_t kInfiniteEnvelopes = 2000000000;
