@@ -15,8 +15,13 @@
 namespace {
 
 constexpr int32_t kEventVariableChanged = 472;
-constexpr const char* kRefusedText = "Variable not stored: names up to 64 and values up to 1024 characters, "
-                                     "at most 256 variables";
+// Why a set was refused, from the variables' own bounds.
+std::string refusedText()
+{
+    return "Variable not stored: names up to " + std::to_string(VariableDictionary::kMaxNameLength) +
+           " and values up to " + std::to_string(VariableDictionary::kMaxValueLength) + " characters, at most " +
+           std::to_string(VariableDictionary::kMaxVariables) + " variables";
+}
 
 // Holds a semaphore for one scope.
 class Hold {
@@ -86,7 +91,7 @@ void gpibVariableValueSet(CPSrun* processor, DTOListSrun* arguments, GenericDriv
         // Unchanged leaves an existing variable at the new value; anything else
         // was refused under the variables' bounds.
         if (!existed || std::strcmp(variables().value(name.c_str()), value.c_str()) != 0) {
-            status.setError(kEventProgramError, kRefusedText, 0);
+            status.setError(kEventProgramError, refusedText().c_str(), 1);
             return;
         }
         status.setSuccess();
