@@ -224,14 +224,21 @@ GpibHarness::~GpibHarness()
         if (c->index < 2)
             setCPpointer(c->index, nullptr);
     }
-    OpcHandler = nullptr;   // it refers to channel 0's processor
+    // The machine refers to channel 0's processor; it stays reachable, as the
+    // store's objects do.
+    static auto* earlierOpc = new std::vector<OpcStateMachine*>;
+    earlierOpc->push_back(OpcHandler);
+    OpcHandler = nullptr;
     // "tmgr" stops before the channels' queues and processors go.
+    ParseTreeSrun* tree = store->tree;
     store.reset();
     for (auto& c : channels) {
         delete c->cp;
+        vx_sem_close(c->tv.endOfTransaction);
         semDelete(c->job);
         semDelete(c->done);
     }
+    delete tree;
 }
 
 void GpibHarness::start(int channel, const std::string& message)
