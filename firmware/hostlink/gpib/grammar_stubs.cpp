@@ -38,9 +38,16 @@ SemaphoreSrun& appsLock()
     return *s;
 }
 
+SemaphoreSrun& appsCmdLock()
+{
+    static SemaphoreSrun* s = new SemaphoreSrun;
+    return *s;
+}
+
 }  // namespace
 
 SemaphoreSrun* const appsSemaphore = &appsLock();
+SemaphoreSrun* const AppsCmdSemaphore = &appsCmdLock();
 
 void gpibLockParserRegistry() { registry().lock.lock(); }
 

@@ -41,6 +41,9 @@ int setCPpointer(int index, CPSrun* processor);   // the index; 3 and above asse
 
 // Held by gpibReportEvent while it adds an event; created at load.
 extern SemaphoreSrun* const appsSemaphore;
+// Held by the application-variable commands around every use of the variables
+// (AppsVarValueDictPtr); created at load. Taken before the registry's lock.
+extern SemaphoreSrun* const AppsCmdSemaphore;
 
 // Adds the event (with the text as detail when given) to the processor's status
 // handler for the driver.

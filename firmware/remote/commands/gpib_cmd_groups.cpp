@@ -32,11 +32,6 @@ namespace {
 char servicePassword[64] = "";
 
 // Parameters of the least command set.
-constexpr uint32_t horzCmdr_acqMode = 0x00194170;
-constexpr uint32_t acqMgr_stopAfter = 0x00014070;
-constexpr uint32_t acqMgr_runStop = 0x00938070;
-constexpr uint32_t ACQrun = 0x00660004;
-constexpr uint32_t ACQstop = 0x00664004;
 constexpr uint32_t signalPathMgr_position = 0x0055805C;
 constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
 constexpr uint32_t mask_selectionGPIB = 0x017A0170;
@@ -334,35 +329,6 @@ const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
 }  // namespace
 
-void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    add(tree, package, error, enumerated("ACQuire:MODe", horzCmdr_acqMode, tableKeywords(horzCmdr_acqMode)));
-    add(tree, package, error, enumerated("ACQuire:STOPAfter", acqMgr_stopAfter, tableKeywords(acqMgr_stopAfter)));
-    // Run or stop: RUN, STOP, ON, OFF or a number; a terminating set.
-    static const EnumListSrun* states = new EnumListSrun{"RUN", "STOP", "ON", "OFF"};
-    CommandRecordSrun r;
-    r.definition = "ACQuire:STATE";
-    r.setArgs = {arg(ArgKindSrun::KeywordOrNumeric, states)};
-    r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        bool run = false;
-        if (auto* e = dynamic_cast<EnumDTO*>(args->fetch(0)))
-            run = e->isMatch("RUN") || e->isMatch("ON");
-        else if (auto* n = dynamic_cast<NrfDTO*>(args->fetch(0)))
-            run = n->convertToLong() != 0;
-        NrfDTO value(static_cast<double>(run ? ACQrun : ACQstop), IntegerOutputSrun);
-        gpibSet(acqMgr_runStop, &value, d, -1, GpibTerminatingSet, GpibLookAhead);
-        s.setSuccess();
-    };
-    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        NrfDTO value;
-        gpibGet(acqMgr_runStop, &value, -1);
-        answerLong(out, static_cast<uint32_t>(value.convertToLongLong()) == ACQrun ? 1 : 0, s);
-    };
-    add(tree, package, error, r);
-}
-
-void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
 namespace {
 
 // The identification, prepared once; every answer lends it without a copy.
@@ -410,7 +376,6 @@ void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
     add(tree, package, error, batching);
 }
 
-void gpibAliasCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
