@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "hostlink/gpib/gpib_actions.h"
+#include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib/gpib_service_actions.h"
 #include "paramdb/dbms_logger_names.h"
 #include "paramdb/dbms_records.h"
@@ -17,9 +20,13 @@
 #include "platform/nvram_config.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "remote/commands/backdoor_ids.h"
+#include "remote/commands/gpib_cmd_groups.h"
+#include "remote/commands/gpib_cmd_table.h"
 #include "remote/commands/slow_tmgr_tick_seen.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
+#include "remote/parser/enum_list_srun.h"
 #include "remote/parser/header_srun.h"
 #include "semLib.h"
 #include "shellLib.h"
@@ -32,14 +39,7 @@ uint8_t userPasswordEnabled = 0;
 
 namespace {
 
-constexpr uint32_t utilityMgr_backDoorActive = 0x005F0070u;
-constexpr uint32_t utilityMgr_password = 0x00670068u;
-constexpr uint32_t utilityMgr_coldStart = 0x005F4070u;
-constexpr uint32_t hwAccount_Scope_serial = NVRAM_SERIAL_NUMBER_ID;
-constexpr uint32_t calConst_calConstString = 0x00BF4068u;
-constexpr uint32_t kDBMSfalse = 0x008B0004u;
-constexpr uint32_t kDBMStrue = 0x008B4004u;
-constexpr uint32_t kSTART = 0x002B4004u;
+using namespace backdoorIds;
 
 constexpr int32_t kEventUserPassword = 200;
 
@@ -266,6 +266,25 @@ bool answerRegister(const std::string& spec, DTOListSrun* responses, ParseStatus
     return true;
 }
 
+// The typed parameter of a calibration constant header: its first keyword is one
+// of FLOatconst, WORDConst, UWORDConst and LONGConst, in whichever form was sent.
+uint32_t constantParameter(const HeaderSrun* header)
+{
+    const KeywordSrun* first = header != nullptr ? header->keyword(0) : nullptr;
+    char text[MAXKWSIZE_SRUN + 8] = {};
+    if (first != nullptr)
+        first->getUpperCaseForm(text, sizeof text);
+    switch (text[0]) {
+    case 'F': return calConst_floatConstant;
+    case 'W': return calConst_wordConstant;
+    case 'U': return calConst_uWordConstant;
+    case 'L': return calConst_longConstant;
+    default: break;
+    }
+    SYS_ASSERT(!"calibration constant header");
+    return calConst_longConstant;
+}
+
 SEM_ID sysExecLock()
 {
     // Made once, by whichever line comes first.
@@ -305,7 +324,7 @@ void gpibPasswordAttempt(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* drive
     gpibNoteChannel(cp, driver);
     DTO* first = args != nullptr && args->count() > 0 ? args->fetch(0) : nullptr;
     if (first == nullptr) {
-        writeOwn(utilityMgr_backDoorActive, kDBMSfalse);
+        writeOwn(utilityMgr_backDoorActive, DBMSfalse);
         userPasswordEnabled = 0;
         backdoorPasswordEnabled = 0;
         status.setSuccess();
@@ -319,7 +338,7 @@ void gpibPasswordAttempt(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* drive
             status.setError(kEventUserPassword, "User Password not Enabled", 1);
             return;
         }
-        writeOwn(utilityMgr_backDoorActive, kDBMStrue);
+        writeOwn(utilityMgr_backDoorActive, DBMStrue);
         backdoorPasswordEnabled = 1;
         status.setSuccess();
         return;
@@ -509,59 +528,93 @@ int sysExecTask(char* line)
 void coldstart(CPSrun* cp, DTOListSrun*, GenericDriverSrun* driver, HeaderSrun*, ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
-    writeOwn(utilityMgr_coldStart, kSTART);
+    writeOwn(utilityMgr_coldStart, START);
     status.setSuccess();
 }
 
-void calConstSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun*, ParseStatusSrun& status,
-                 uint32_t parameterId)
+void calConstSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
+                 ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
     auto* name = dynamic_cast<StringBufDTO*>(args->fetch(0));
     auto* value = dynamic_cast<NrfDTO*>(args->fetch(1));
     SYS_ASSERT(name != nullptr && value != nullptr);
     gpibSet(calConst_calConstString, name, driver, -1, GpibAddToBatch, GpibLookAhead);
-    gpibSet(parameterId, value, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSet(constantParameter(header), value, driver, -1, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
-void calConstGet(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver, HeaderSrun*,
-                 ParseStatusSrun& status, uint32_t parameterId)
+void calConstGet(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
+                 HeaderSrun* header, ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
     auto* name = dynamic_cast<StringBufDTO*>(args->fetch(0));
     SYS_ASSERT(name != nullptr);
     gpibSet(calConst_calConstString, name, driver, -1, GpibAddToBatch, GpibLookAhead);
     auto* answer = new NrfDTO();
-    gpibGet(parameterId, answer, -1);
+    gpibGet(constantParameter(header), answer, -1);
     addResponse(responses, answer, status);
     status.setSuccess();
 }
 
 void calConstSetBlock(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun*,
-                      ParseStatusSrun& status, uint32_t parameterId)
+                      ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
     auto* name = dynamic_cast<StringBufDTO*>(args->fetch(0));
     auto* value = dynamic_cast<BlockDTO*>(args->fetch(1));
     SYS_ASSERT(name != nullptr && value != nullptr);
     gpibSet(calConst_calConstString, name, driver, -1, GpibAddToBatch, GpibLookAhead);
-    gpibSet(parameterId, value, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSet(calConst_blockConstant, value, driver, -1, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
 void calConstGetBlock(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
-                      HeaderSrun*, ParseStatusSrun& status, uint32_t parameterId)
+                      HeaderSrun*, ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
     auto* name = dynamic_cast<StringBufDTO*>(args->fetch(0));
     SYS_ASSERT(name != nullptr);
     gpibSet(calConst_calConstString, name, driver, -1, GpibAddToBatch, GpibLookAhead);
     auto* answer = new BlockDTO(nullptr, 512, TrueSrun, TrueSrun);
-    gpibGet(parameterId, answer, -1);
+    gpibGet(calConst_blockConstant, answer, -1);
     addResponse(responses, answer, status);
     status.setSuccess();
 }
+
+void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
+                  ParseStatusSrun& status)
+{
+    gpibSetParam(cp, args, driver, header, status, -1);
+}
+
+void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
+                  HeaderSrun* header, ParseStatusSrun& status)
+{
+    gpibGetParam(cp, args, responses, driver, header, status, -1);
+}
+
+void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    backdoorLoadSettings();
+    // One list per keyword, kept for good: a processor may be building an argument
+    // on the list the pointer held before.
+    static auto* lists = new std::map<std::string, EnumListSrun*>;
+    static std::mutex listsLock;
+    {
+        std::lock_guard<std::mutex> hold(listsLock);
+        EnumListSrun*& list = (*lists)[serviceKeyword];
+        if (list == nullptr) {
+            list = new EnumListSrun();
+            if (serviceKeyword[0] != '\0')
+                list->addEnum(serviceKeyword);
+        }
+        EnumsServiceKeyword = list;
+    }
+    gpibLoadCmdTable(gpibBackdoorTableCmdsTable, tree, package, error);
+}
+
+EnumListSrun* EnumsServiceKeyword = nullptr;
 
 SHELL_VAR(backdoorPasswordEnabled);
 SHELL_VAR(userPasswordEnabled);

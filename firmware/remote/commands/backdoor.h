@@ -59,16 +59,23 @@ void mvlSysExec(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Header
                 ParseStatusSrun& status);
 void coldstart(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
                ParseStatusSrun& status);
-// The calibration constants by name: the typed parameter that reads or writes
-// the constant named first.
+// The calibration constants by name: the name goes first, then the typed
+// parameter that reads or writes the constant it names (float, word, unsigned
+// word or long by the header; the block form has its own pair).
 void calConstSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
-                 ParseStatusSrun& status, uint32_t parameterId);
+                 ParseStatusSrun& status);
 void calConstGet(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
-                 HeaderSrun* header, ParseStatusSrun& status, uint32_t parameterId);
+                 HeaderSrun* header, ParseStatusSrun& status);
 void calConstSetBlock(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
-                      ParseStatusSrun& status, uint32_t parameterId);
+                      ParseStatusSrun& status);
 void calConstGetBlock(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
-                      HeaderSrun* header, ParseStatusSrun& status, uint32_t parameterId);
+                      HeaderSrun* header, ParseStatusSrun& status);
+// Any parameter by identifier, without an element (the element forms are
+// gpibSetParamElem and gpibGetParamElem of the service actions).
+void gpibSetParam(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, HeaderSrun* header,
+                  ParseStatusSrun& status);
+void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
+                  HeaderSrun* header, ParseStatusSrun& status);
 
 // The task of a shell line: the line is a zeroed 128-byte heap buffer it frees.
 // Lines run one at a time; one that waits longer than 360 ticks for the one
