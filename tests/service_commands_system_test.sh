@@ -28,7 +28,7 @@ locked closed "a locked service query did not answer 113 \"Command not found\""
 sessionRun open w:':PASSWord MELVOK' q:':PARAMeter? #H158054' \
   w:':HWAccountant:SERIAL "B051234"' w:':PARAMString "hwAccount_Scope_version","1.0.1"' \
   q:':HWAccountant:SERIAL?;:PARAMString? "hwAccount_Scope_version"' \
-  q:':ACQBRDID?;:DIPSwitch?' \
+  q:':ACQBRDID?;:DIPSwitch?;:NOISYgain?' \
   q:':WORDConst:ATput? "CC_SPCTEMP"' w:':WORDConst:ATput "CC_SPCTEMP",33' q:':WORDConst:ATput? "CC_SPCTEMP"' \
   q:':SLOWTmgr 2;:SLOWTmgr?' w:':PARAMeter #H198054,32' q:':PARAMeter? #H198054;:SLOWTmgr 0;:SLOWTmgr?' \
   w:':MVLSYSExec:COMMand "  i"' q:':ALLEv?'
@@ -37,7 +37,8 @@ sessionHas open "= :PARAMETER 1.4091E+6,1" "MELVOK did not open the parameter qu
 sessionHas open '= :HWACCOUNTANT:SERIAL "B051234";:PARAMSTRING "hwAccount_Scope_version","1.0.1"' \
   "the serial number or the version was not stored"
 # Board 7's identifier has a name in the register's table.
-sessionHas open '= :ACQBRDID "Dart";:DIPSWITCH #H0' "the board identifier or the DIP switches"
+sessionHas open '= :ACQBRDID "Dart";:DIPSWITCH #H0;:NOISYGAIN INIT' \
+  "the board identifier, the DIP switches or the noisy-gain state"
 sessionHas open '= :WORDCONST:ATPUT "CC_SPCTEMP",20' "the constant did not answer its factory value"
 sessionHas open '= :WORDCONST:ATPUT "CC_SPCTEMP",33' "the constant's new value was not stored under its name"
 sessionHas open "= :SLOWTMGR 2" "the slow-down was not set"
