@@ -47,7 +47,7 @@ answerMatches "gpibPeekNextPackage" "^value = 25 " || fail "not 24 packages from
 # The groups in their order: acquisition first, communication after serial
 # triggering, vertical, mask, mask recall, status and error, service.
 for h in "ACQuire:MODe 1" "TRIGger:MAIn:COMMunication:CODe 12" "CH1:POSition 16" "MASK:STANdard 17" \
-  "MASK:AUTOSet:STANdard 18" "*ESE 22" "SERVice:PARameter 23" "TRIGger:MAIn:VIDeo:FIELD -1"; do
+  "MASK:AUTOSet:STANdard 18" "*ESE 22" "PARAMeter 23" "TRIGger:MAIn:VIDeo:FIELD -1"; do
   answerMatches "gpibHeaderPackage \"${h% *}\"" "^value = ${h#* } " || fail "${h% *} is not in package ${h#* }: $answer"
 done
 answerMatches "CurrentInstrumentPackage" "^value = 0 " || fail "a package is active before gpib runs: $answer"
@@ -121,16 +121,15 @@ grep -qE "VERBOSE 1;:ACQUIRE:MODE PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETE
 # Service commands: locked they look undefined; open, a value without a keyword
 # answers nothing, an enumeration reads in hexadecimal, a long string is cut to 127,
 # a short saturates, the event log takes 79 characters and refuses 80.
-run locked w:'SERVice:PARameter? #H608070' q:'ALLEv?'
+run locked w:'PARAMeter? #H608070' q:'ALLEv?'
 hasPart locked '= 113,"Undefined header; Command not found"' "a locked service command was not 113"
-ask "backdoorPasswordEnabled = 1"
 long=$(printf 'x%.0s' $(seq 200))
 text79=$(printf 'e%.0s' $(seq 79))
-run service q:'SERVice:PARameter? #H608070' w:"SERVice:PARameter #H0BF4068,\"$long\"" \
-  q:'SERVice:PARameter? #H0BF4068' w:'SERVice:PARameter #H600050,70000' q:'SERVice:PARameter? #H600050' \
-  w:'SERVice:PARameter #H1914270,#H10D8004' q:'MASK:AUTOSet:STANdard?;*IDN?' \
-  w:'SERVice:EVENTLOG:CLEar' w:"SERVice:EVENTLOG:ADD 1,7,\"$text79\"" q:'SERVice:EVENTLOG:COUNt?' \
-  w:"SERVice:EVENTLOG:ADD 1,8,\"${text79}e\"" q:'SERVice:EVENTLOG:COUNt?;:ALLEv?'
+run service w:'PASSWord MELVOK' q:'PARAMeter? #H608070' w:"PARAMeter #H0BF4068,\"$long\"" \
+  q:'PARAMeter? #H0BF4068' w:'PARAMeter #H600050,70000' q:'PARAMeter? #H600050' \
+  w:'PARAMeter #H1914270,#H10D8004' q:'MASK:AUTOSet:STANdard?;*IDN?' \
+  w:'ERRlog CLEar' w:"ERRlog:ADD 1,7,\"$text79\"" q:'ERRlog:NUMENTries?' \
+  w:"ERRlog:ADD 1,8,\"${text79}e\"" q:'ERRlog:NUMENTries?;:ALLEv?'
 has service "= #H8B4004" "the enumeration was not read in hexadecimal"
 has service "= \"$(printf 'x%.0s' $(seq 127))\"" "the 200-character string was not stored as 127"
 has service "= 32767" "70000 did not saturate in a short"

@@ -69,3 +69,6 @@ extern EnumListSrun* EnumsTrigVideoClasses;
 extern EnumListSrun* EnumsTrigVideoFieldChoices;
 extern EnumListSrun* EnumsTrigSlopeTypes;
 extern EnumListSrun* EnumsTrigPulseClasses;
+// The service keyword of the password command (the service group makes it when it
+// loads, from its setting; empty when there is none).
+extern EnumListSrun* EnumsServiceKeyword;

@@ -25,11 +25,8 @@
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
-uint8_t backdoorPasswordEnabled = 0;
 
 namespace {
-
-char servicePassword[64] = "";
 
 // Parameters of the least command set.
 constexpr uint32_t signalPathMgr_position = 0x0055805C;
@@ -380,7 +377,19 @@ void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-void gpibCaliDiagCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
+void gpibCaliDiagCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
+{
+    // The event log, behind the service gate.
+    static const EnumListSrun* clear = new EnumListSrun{"CLEar"};
+    add(tree, package, error,
+        service(":ERRlog", {arg(ArgKindSrun::Keyword, clear)}, gpibEveLogClearLog, {}, nullptr));
+    add(tree, package, error, service(":ERRlog:NUMENTries", {}, nullptr, {}, gpibEveLogGetNumEntries));
+    add(tree, package, error,
+        service(":ERRlog:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry, {},
+                nullptr));
+    add(tree, package, error, service(":ERRlog:FIRst", {}, nullptr, {}, gpibEveLogGetFirstEntry));
+    add(tree, package, error, service(":ERRlog:NEXt", {}, nullptr, {}, gpibEveLogGetNextEntry));
+}
 
 void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
@@ -608,61 +617,6 @@ void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* erro
     add(tree, package, error, r);
 }
 
-void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    // The service password: a wrong one closes access again.
-    CommandRecordSrun r;
-    r.definition = "PASSWord";
-    r.setArgs = {arg(ArgKindSrun::String)};
-    r.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* text = dynamic_cast<StringBufDTO*>(args->fetch(0));
-        int length = 0;
-        const char* given = text != nullptr ? text->value(length) : nullptr;
-        backdoorPasswordEnabled = given != nullptr && servicePassword[0] != '\0' &&
-                                  std::string(given, static_cast<size_t>(length)) == servicePassword;
-        s.setSuccess();
-    };
-    add(tree, package, error, r);
-
-    // Identifiers, elements and steps in any radix; values of any kind (the
-    // actions check them against the parameter's type).
-    const ArgSpecSrun value = arg(ArgKindSrun::Any);
-    add(tree, package, error,
-        service("SERVice:PARameter", {kNumber, value},
-                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-                    gpibSetParam(cp, a, d, h, s, -1);
-                },
-                {kNumber},
-                [](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
-                   ParseStatusSrun& s) { gpibGetParam(cp, a, o, d, h, s, -1); }));
-    add(tree, package, error,
-        service("SERVice:ELEMent", {kNumber, kNumber, value}, gpibSetParamElem, {kNumber, kNumber},
-                gpibGetParamElem));
-    add(tree, package, error,
-        service("SERVice:RELative", {kNumber, kNumber, arg(ArgKindSrun::Numeric, nullptr, true)},
-                [](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-                    gpibSetRelative(cp, a, d, h, s, 1);
-                },
-                {}, nullptr));
-    // The event log.
-    add(tree, package, error, service("SERVice:EVENTLOG:CLEar", {}, gpibEveLogClearLog, {}, nullptr));
-    add(tree, package, error, service("SERVice:EVENTLOG:COUNt", {}, nullptr, {}, gpibEveLogGetNumEntries));
-    add(tree, package, error, service("SERVice:EVENTLOG:FIRSt", {}, nullptr, {}, gpibEveLogGetFirstEntry));
-    add(tree, package, error, service("SERVice:EVENTLOG:NEXT", {}, nullptr, {}, gpibEveLogGetNextEntry));
-    add(tree, package, error,
-        service("SERVice:EVENTLOG:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry,
-                {}, nullptr));
-}
-
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-int gpibSetServicePassword(const char* password)
-{
-    std::snprintf(servicePassword, sizeof servicePassword, "%s", password != nullptr ? password : "");
-    backdoorPasswordEnabled = 0;
-    return 0;
-}
-
-SHELL_FUNC(gpibSetServicePassword);
 SHELL_VAR(GpibDiagsStarting);
-SHELL_VAR(backdoorPasswordEnabled);

@@ -38,11 +38,6 @@ void gpibWaveformCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error);
 // Set by the diagnostics-execute command just before its terminating set.
 extern uint8_t GpibDiagsStarting;
 
-// The service password command opens service access (backdoorPasswordEnabled)
-// when its text equals this setting; empty (the default) accepts none. Set from
-// the kernel shell with gpibSetServicePassword.
-int gpibSetServicePassword(const char* password);
-
 class CPSrun;
 class DTOListSrun;
 class GenericDriverSrun;

@@ -51,7 +51,8 @@ void vxFpscrSet(UINT32 value);
 //   0xFEC00000  PCI configuration address port (the whole 2 MiB aliases it)
 //   0xFEE00000  PCI configuration data port (the whole 1 MiB aliases it)
 //   0xFF800000  boot ROM, 4 KiB, read-only; its version text at 0xFF800030
-//   0xFFFEFF00  processor-board registers, 256 bytes (UART of board 0x55, reset register)
+//   0xFFFEFF00  processor-board registers, 256 bytes (UART of board 0x55, reset register;
+//               the DIP switches, sysCtrlDipSwitchGet's low 16 bits, read-only at 0xFFFEFFC0)
 // An address outside every region reads all ones and ignores writes, like a bus
 // cycle that nobody answers; vxMemProbe reports it as an error.
 #define BOOT_ROM_VERSION_ADDR 0xFF800030u

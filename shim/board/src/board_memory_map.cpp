@@ -61,6 +61,20 @@ uint8_t* anonymous(size_t bytes)
     return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
 }
 
+// The DIP switches: a read-only 16-bit register of the processor board, big-endian
+// like the processor (the bus swaps a device's value, so it is handed over swapped).
+BoardsimDevice dipSwitchRegister()
+{
+    BoardsimDevice device;
+    device.read = [](uint32_t offset, int size) -> uint32_t {
+        const auto bits = static_cast<uint16_t>(sysCtrlDipSwitchGet());
+        if (size == 1)
+            return offset == 0 ? bits >> 8 : bits & 0xFFu;
+        return __builtin_bswap16(bits);
+    };
+    return device;
+}
+
 void addDefaults()
 {
     static uint8_t superIoUart[8];
@@ -76,6 +90,7 @@ void addDefaults()
     addDeviceRegion(kPciConfigDataBase, kPciConfigDataSize, pciConfigDataPort());
     addMemoryRegion(kBootRomBase, kBootRomSize, bootRomImage(), true);
     addMemoryRegion(kCpuBoardRegsBase, kCpuBoardRegsSize, cpuBoardRegs, false);
+    addDeviceRegion(kDipSwitchRegister, 2, dipSwitchRegister());
 }
 
 void ensureDefaults()

@@ -32,5 +32,6 @@ constexpr uint32_t kBootRomBase = 0xFF800000;
 constexpr uint32_t kBootRomSize = 0x1000;
 constexpr uint32_t kCpuBoardRegsBase = 0xFFFEFF00;
 constexpr uint32_t kCpuBoardRegsSize = 0x100;
+constexpr uint32_t kDipSwitchRegister = 0xFFFEFFC0;   // inside the board registers
 
 }  // namespace boardsim

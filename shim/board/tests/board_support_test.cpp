@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,27 @@ TEST(BoardSupport, HostControlsReachTheBoardCalls)
     boardsimSetBspRev("1.0.7.0");
     boardsimSetBoardId(7);
     boardsimSetDipSwitches(0);
+}
+
+// The switches also answer as the processor board's 16-bit register, in the
+// processor's byte order, and ignore writes.
+TEST(BoardSupport, DipSwitchRegisterReadsTheSwitches)
+{
+    constexpr UINT32 kRegister = 0xFFFEFFC0;
+    boardsimSetDipSwitches(0x18001);   // only the low 16 bits are switches
+    EXPECT_EQ(0x8001, sysBusRead16(kRegister));
+    EXPECT_EQ(0x80, sysBusRead8(kRegister));
+    EXPECT_EQ(0x01, sysBusRead8(kRegister + 1));
+    sysBusWrite16(kRegister, 0x1234);
+    EXPECT_EQ(0x8001, sysBusRead16(kRegister));
+    char bytes[2] = {};
+    ASSERT_EQ(OK, vxMemProbe(reinterpret_cast<char*>(static_cast<uintptr_t>(kRegister)), VX_READ, 2, bytes));
+    EXPECT_EQ(0x80, static_cast<unsigned char>(bytes[0]));
+    EXPECT_EQ(0x01, static_cast<unsigned char>(bytes[1]));
+    boardsimSetDipSwitches(0);
+    EXPECT_EQ(0, sysBusRead16(kRegister));
+    sysBusWrite8(kRegister - 1, 0x5A);   // the board registers around it stay memory
+    EXPECT_EQ(0x5A, sysBusRead8(kRegister - 1));
 }
 
 TEST(BoardSupport, LedsKeepWhatWasWritten)

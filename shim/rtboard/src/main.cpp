@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     }
 
     Shell shell(stdout);
+    shell.serveKernelLines();
     if (!options.script.empty()) {
         Shell::Result r = shell.runScript(options.script);
         if (r == Shell::Result::Error)

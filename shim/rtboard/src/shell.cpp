@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "fioLib.h"
+#include "shellLib.h"
 #include "shell_call.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -449,6 +450,31 @@ Shell::Result Shell::execute(const std::string& line)
     return Result::Ok;
 }
 
+Shell::Result Shell::executeLocked(const std::string& line)
+{
+    shellLock(TRUE);
+    Result r = execute(line);
+    shellLock(FALSE);
+    return r;
+}
+
+Shell::~Shell()
+{
+    if (servesKernel_)
+        vxsimSetShellInterpreter(nullptr);
+}
+
+void Shell::serveKernelLines()
+{
+    servesKernel_ = true;
+    vxsimSetShellInterpreter([this](const char* line) {
+        // Echoed as a console line is, so the transcript shows where it came from.
+        std::fprintf(out_, "-> %s\n", line);
+        std::fflush(out_);
+        return execute(line) == Result::Error ? ERROR : OK;
+    });
+}
+
 Shell::Result Shell::runScript(const std::string& path)
 {
     std::ifstream in(path);
@@ -463,7 +489,7 @@ Shell::Result Shell::runScript(const std::string& path)
             continue;
         std::fprintf(out_, "-> %s\n", line.c_str());
         std::fflush(out_);
-        if (execute(line) == Result::Exit)
+        if (executeLocked(line) == Result::Exit)
             return Result::Exit;
     }
     return Result::Ok;
@@ -497,7 +523,7 @@ void Shell::serve(FILE* in)
             std::fprintf(out_, "-> %s\n", line.c_str());
             std::fflush(out_);
         }
-        if (execute(line) == Result::Exit)
+        if (executeLocked(line) == Result::Exit)
             break;
     }
     std::free(buffer);

@@ -14,9 +14,19 @@ public:
     enum class Result { Ok, Error, Exit };
 
     explicit Shell(FILE* out) : out_(out) {}
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
 
     // One line as typed. Errors are reported on the output as a line of their own.
     Result execute(const std::string& line);
+    // The same while holding the kernel's shell lock, as the console and the
+    // script run their lines, so that a line handed in by firmware (below) never
+    // runs beside one of theirs.
+    Result executeLocked(const std::string& line);
+    // Makes this shell the interpreter of the kernel's execute(): a firmware task
+    // hands it a line under the shell lock. "exit" from there stops nothing.
+    void serveKernelLines();
     // Every line of the file, each echoed after the prompt; a failing line does not
     // stop the script. Error when the file cannot be read; Exit when a line said so.
     Result runScript(const std::string& path);
@@ -41,6 +51,7 @@ private:
     void printVariable(const std::string& name, const void* address, const ShellValue& value);
 
     FILE* out_;
+    bool servesKernel_ = false;
     std::map<std::string, std::unique_ptr<ShellValue>> vars_;   // stable addresses for '&'
 };
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "shellLib.h"
 #include "shellSym.h"
 #include "taskLib.h"
 #include "vxsim.h"
@@ -169,6 +170,45 @@ TEST_F(ShellTest, MistakesGiveAnErrorLine)
     EXPECT_EQ(Shell::Result::Exit, shell_->execute("exit"));
     EXPECT_EQ(Shell::Result::Exit, shell_->execute("quit  # done"));
     EXPECT_EQ(Shell::Result::Exit, shell_->execute("exit 1")) << "never the C library's exit";
+}
+
+// A line handed in by firmware through the kernel's execute() runs in this shell,
+// echoed like a console line; console lines run holding the shell lock.
+TEST_F(ShellTest, KernelLinesRunInTheServingShell)
+{
+    EXPECT_EQ(ERROR, execute("sum3 1, 2, 3")) << "no interpreter yet";
+    shell_->serveKernelLines();
+    struct Outcome {
+        STATUS status;
+        std::string printed;
+    };
+    auto fromTask = [this](const char* line) {
+        static STATUS status;
+        static const char* text;
+        text = line;
+        TASK_ID tid = taskSpawn("tKernelLine", 100, 0, 40000, +[]() {
+            status = execute(text);
+            return 0;
+        });
+        EXPECT_EQ(0, vxsimTaskWait(tid, 10000));
+        return Outcome{status, printed()};
+    };
+    Outcome ran = fromTask("sum3 1, 2, 3");
+    EXPECT_EQ(OK, ran.status);
+    EXPECT_NE(std::string::npos, ran.printed.find("-> sum3 1, 2, 3\nvalue = 6 = 0x6\n")) << ran.printed;
+    Outcome failed = fromTask("noSuchFunction");
+    EXPECT_EQ(ERROR, failed.status);
+    EXPECT_NE(std::string::npos, failed.printed.find("error: undefined symbol: noSuchFunction"));
+    EXPECT_EQ(OK, fromTask("exit").status) << "exit from firmware stops nothing";
+
+    EXPECT_EQ(Shell::Result::Ok, shell_->executeLocked("testfwShellLocked"));
+    EXPECT_NE(std::string::npos, printed().rfind("value = 1 = 0x1\n")) << "the console line held the lock";
+    EXPECT_FALSE(vxsimShellLocked()) << "and let it go";
+    run("testfwShellLocked");
+    EXPECT_NE(std::string::npos, printed().rfind("value = 0 = 0x0\n"));
+
+    shell_.reset();
+    EXPECT_EQ(ERROR, execute("sum3 1")) << "a shell that is gone serves no more";
 }
 
 TEST_F(ShellTest, ScriptGoesOnAfterAFailingLine)

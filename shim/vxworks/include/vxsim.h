@@ -22,6 +22,11 @@ void vxsimLogSetCapacity(int messages);
 // Holds the log task (test of a full queue) or lets it go on.
 void vxsimLogPause(bool paused);
 
+// The kernel shell's interpreter behind execute() (rtboard's shell); without one,
+// execute() fails. Whether someone holds shellLock (tests).
+void vxsimSetShellInterpreter(std::function<STATUS(const char*)> run);
+BOOL vxsimShellLocked();
+
 // Runs the hooks of rebootHookAdd in the calling thread, in the order they were
 // added (rtboard's orderly stop).
 void vxsimRunRebootHooks(int startType);

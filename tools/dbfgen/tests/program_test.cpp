@@ -113,8 +113,8 @@ TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     EXPECT_EQ(r.u32(h + 24), 2u);
     EXPECT_EQ(r.u32(list), 0x00264004u);
     EXPECT_EQ(r.u32(list + 4), 0x00268004u);
-    // the serial number holds at most 16 characters
-    EXPECT_EQ(r.u32(*r.header(0x0107C068, -1) + 20), 16u);
+    // the serial number holds a whole text (NVRAM keeps its first 16 characters)
+    EXPECT_EQ(r.u32(*r.header(0x0107C068, -1) + 20), 127u);
 }
 
 }  // namespace

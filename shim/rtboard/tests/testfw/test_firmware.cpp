@@ -68,6 +68,12 @@ void testfwPoke(int* where, int value)
     *where = value;
 }
 
+// Whether the kernel's shell lock is held while this runs.
+int testfwShellLocked()
+{
+    return vxsimShellLocked() ? 1 : 0;
+}
+
 int testfwSay(const char* text)
 {
     std::printf("testfw says %s\n", text);
