@@ -13,6 +13,9 @@ class ParseStatusSrun;
 
 // Service access flag (the service password command sets it).
 extern uint8_t backdoorPasswordEnabled;
+// The user password has been given (the service password command sets it); the
+// password change and the protected user data need it.
+extern uint8_t userPasswordEnabled;
 
 void gpibGetParam(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
                   HeaderSrun* header, ParseStatusSrun& status, int32_t element);

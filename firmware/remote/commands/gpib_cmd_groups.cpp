@@ -22,10 +22,13 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/iab_srun.h"
 #include "remote/parser/status_handler_srun.h"
+#include "remote/commands/misc_actions.h"
+#include "remote/commands/status_error_actions.h"
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
 uint8_t backdoorPasswordEnabled = 0;
+uint8_t userPasswordEnabled = 0;
 
 namespace {
 
@@ -162,136 +165,11 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     return list.get();
 }
 
-// The status enables are no settings of the instrument: never in *LRN?.
-constexpr uint32_t kOutOfLearnString = 1u << IAB_LRN_FIXED_SRUN;
-
-// The value of an enable register's set: the argument rounded to 32 bits.
-bool enableValue(DTOListSrun* args, int32_t& value)
-{
-    auto* n = dynamic_cast<NrfDTO*>(args != nullptr ? args->fetch(0) : nullptr);
-    if (n == nullptr)
-        return false;
-    value = n->convertToLong();
-    return true;
-}
-
 void answerLong(DTOListSrun* out, int64_t v, ParseStatusSrun& s)
 {
     auto* o = new NrfDTO(static_cast<double>(v), IntegerOutputSrun);
     o->makeDynamic();
     out->add(o, s);
-}
-
-// *ESE and *SRE: the handler's enable mask of the register. Bit 15 (every
-// negative value has it) is refused before the range.
-CommandRecordSrun enableRegister(const char* definition, RegisterNameSrun reg)
-{
-    CommandRecordSrun r;
-    r.definition = definition;
-    r.selectBits = kOutOfLearnString;
-    r.setArgs = {arg(ArgKindSrun::Numeric)};
-    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        int32_t v = 0;
-        if (!enableValue(args, v)) {
-            s.setError(kEventSyntaxError, nullptr, 0);
-            return;
-        }
-        if ((static_cast<uint32_t>(v) & 0x8000u) != 0) {
-            s.setError(222, "Cannot set bit 15 of enable register", 0);
-            return;
-        }
-        if (v > 255) {
-            s.setError(222, "Value must be between 0 and 255", 0);
-            return;
-        }
-        // With the driver: the status byte and service request follow the mask.
-        cp->getStatusHandler()->setRegisterEnableMask(reg, v, d);
-        s.setSuccess();
-    };
-    r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        answerLong(out, cp->getStatusHandler()->registerEnableMask(reg), s);
-    };
-    return r;
-}
-
-// :DESE, the handler's device event enable: which events reach the ESR.
-CommandRecordSrun deviceEventEnable()
-{
-    CommandRecordSrun r;
-    r.definition = ":DESE";
-    r.selectBits = kOutOfLearnString;
-    r.setArgs = {arg(ArgKindSrun::Numeric)};
-    r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        int32_t v = 0;
-        if (!enableValue(args, v)) {
-            s.setError(kEventSyntaxError, nullptr, 0);
-            return;
-        }
-        if (static_cast<uint32_t>(v) > 255) {
-            s.setError(222, "Value must be between 0 and 255", 0);
-            return;
-        }
-        cp->getStatusHandler()->deviceEventEnable = static_cast<uint16_t>(v);
-        s.setSuccess();
-    };
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        answerLong(out, cp->getStatusHandler()->deviceEventEnable, s);
-    };
-    return r;
-}
-
-// A response switch of the processors (headers, long forms). A set changes the
-// GPIB port's and the virtual GPIB channel's processors and the one it runs
-// on; a query answers the switch of its own processor.
-CommandRecordSrun responseSwitch(const char* definition, int CPSrun::*member)
-{
-    CommandRecordSrun r;
-    r.definition = definition;
-    r.setArgs = {arg(ArgKindSrun::Boolean)};
-    r.set = [=](CPSrun* cp, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        const int on = b != nullptr && b->isTrue() ? 1 : 0;
-        for (int index = 0; index < 2; ++index)
-            if (CPSrun* shared = getCPpointer(index))
-                shared->*member = on;
-        cp->*member = on;
-        s.setSuccess();
-    };
-    r.query = [=](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(cp->*member != 0 ? TrueSrun : FalseSrun);
-        o->makeDynamic();
-        out->add(o, s);
-    };
-    return r;
-}
-
-// One queued event as "code,\"text[; detail]\"".
-std::string eventText(const EEInfoSrun& info)
-{
-    std::string text = info.primaryString() != nullptr ? info.primaryString() : "";
-    if (info.secondaryString() != nullptr && info.secondaryString()[0] != '\0')
-        text += std::string("; ") + info.secondaryString();
-    return text;
-}
-
-void clearStatus(CPSrun* cp, GenericDriverSrun* d)
-{
-    StatusHandlerSrun* handler = cp->getStatusHandler();
-    handler->syncQueueSESR(d);
-    handler->clear(d);
-}
-
-// The next event. Events become readable when the SESR is read; a reader that
-// finds only unread ones makes them readable itself, so that EVENT?, EVMsg? and
-// ALLEv? keep answering with the queued events.
-void nextEvent(CPSrun* cp, GenericDriverSrun* d, EEInfoSrun& info)
-{
-    StatusHandlerSrun* handler = cp->getStatusHandler();
-    handler->getEvent(info, d);
-    if (info.type() == EEI_ERROR_SRUN && info.errorCode() == kEventNotSynchronised) {
-        handler->syncQueueSESR(d);
-        handler->getEvent(info, d);
-    }
 }
 
 // A service action behind the access gate.
@@ -316,13 +194,6 @@ CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setAr
                 query(cp, a, o, d, h, s);
         };
     return r;
-}
-
-// *LRN?: the processor walks the keyword tree and writes the units itself.
-void lrnQA(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s)
-{
-    cp->doStarLRN(h, d, s);
-    cp->answerSent = 1;
 }
 
 // The older ":TRIGger:MAIn" forms stay accepted but answer in neither the learn
@@ -365,49 +236,55 @@ void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 namespace {
 
-// The identification, prepared once; every answer lends it without a copy.
-char identification[] = "MVL,MVLSCOPE,0,CF:91.1CT";
+// A hand-written command of the groups below: the batch is sent first when it
+// must be, then the action runs.
+CommandRecordSrun handWritten(const char* definition, std::vector<ArgSpecSrun> setArgs, IABCommandActionSrun set,
+                              IABQueryActionSrun query, bool flush, uint32_t selectBits = 0)
+{
+    CommandRecordSrun r;
+    r.definition = definition;
+    r.setArgs = std::move(setArgs);
+    r.selectBits = selectBits;
+    if (set != nullptr)
+        r.set = [set, flush](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
+            if (flush)
+                gpibTerminateBatch(h, s);
+            if (s.isSuccess())
+                set(cp, a, d, h, s);
+        };
+    if (query != nullptr)
+        r.query = query;
+    return r;
+}
+
+constexpr uint32_t kOutOfLearnString = 1u << IAB_LRN_FIXED_SRUN;
 
 }  // namespace
 
-void idnQA(CPSrun*, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
-{
-    // Arbitrary ASCII, not a string: written without quotes, and it ends the response.
-    auto* answer = new ArbAsciiDTO(identification, static_cast<int32_t>(sizeof identification - 1), FalseSrun,
-                                   FalseSrun);
-    answer->makeDynamic();
-    responses->add(answer, status);
-}
-
 void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
-    add(tree, package, error, responseSwitch("(:HEADer|:HDR)", &CPSrun::headerFlag));
-    add(tree, package, error, responseSwitch(":VERBose", &CPSrun::verboseFlag));
-    CommandRecordSrun idn;
-    idn.definition = "*IDN";
-    idn.query = &idnQA;
-    add(tree, package, error, idn);
-    // The learn string: the processor writes every setting that takes part.
-    CommandRecordSrun lrn;
-    lrn.definition = "*LRN";
-    lrn.query = lrnQA;
-    add(tree, package, error, lrn);
-    // Batching of the channel's sets.
-    CommandRecordSrun batching;
-    batching.definition = "BATChing";
-    batching.setArgs = {arg(ArgKindSrun::Boolean)};
-    batching.set = [](CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun* h, ParseStatusSrun& s) {
-        gpibTerminateBatch(h, s);
-        auto* b = dynamic_cast<BoolDTO*>(args->fetch(0));
-        gpibCurrentTVars()->batching = b != nullptr && b->isTrue() ? 1 : 0;
-        s.setSuccess();
-    };
-    batching.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        auto* o = new BoolDTO(gpibCurrentTVars()->batching != 0 ? TrueSrun : FalseSrun);
-        o->makeDynamic();
-        out->add(o, s);
-    };
-    add(tree, package, error, batching);
+    const ArgSpecSrun any = arg(ArgKindSrun::Any);
+    const ArgSpecSrun text = arg(ArgKindSrun::String);
+    const ArgSpecSrun flag = arg(ArgKindSrun::Boolean);
+    add(tree, package, error,
+        handWritten(":AUXout:SOUrce", {arg(ArgKindSrun::Keyword, EnumsAuxSourceTypes)}, auxOutSetSource, nullptr,
+                    false));
+    add(tree, package, error, handWritten(":CMDBatch", {flag}, setBatchingEnable, getBatchingEnable, true));
+    add(tree, package, error, handWritten(":DATE", {text}, dateSet, dateGet, false, kOutOfLearnString));
+    add(tree, package, error, handWritten("*DDT", {any}, ddtCA, ddtQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten(":FACtory", {}, initToFactory, nullptr, false));
+    add(tree, package, error, handWritten("(:HEADer|:HDR)", {flag}, headerCA, headerQA, true));
+    add(tree, package, error, handWritten("*IDN", {}, nullptr, idnQA, true));
+    add(tree, package, error, handWritten("*LRN", {}, nullptr, lrnQA, true));
+    add(tree, package, error, handWritten(":NEWpass", {text}, userPasswordSet, nullptr, true));
+    add(tree, package, error, handWritten(":REM", {text}, remStatement, nullptr, false));
+    add(tree, package, error, handWritten(":SET", {}, nullptr, setQA, true));
+    add(tree, package, error, handWritten(":MVLSecure", {}, mvlSecure, nullptr, false));
+    add(tree, package, error, handWritten(":TIMe", {text}, timeSet, timeGet, false, kOutOfLearnString));
+    add(tree, package, error, handWritten("*TRG", {}, trgCA, nullptr, true));
+    add(tree, package, error, handWritten("*TST", {}, nullptr, tstQA, true));
+    add(tree, package, error, handWritten(":UNLock", {any}, unlockFrontPanel, nullptr, false));
+    add(tree, package, error, handWritten(":VERBose", {flag}, verboseCA, verboseQA, true));
 }
 
 void gpibAliasCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
@@ -532,115 +409,26 @@ void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
-    add(tree, package, error, enableRegister("*ESE", SESRRegSrun));
-    add(tree, package, error, enableRegister("*SRE", SBRegSrun));
-    add(tree, package, error, deviceEventEnable());
-
-    CommandRecordSrun r;
-    r.definition = "*CLS";
-    r.set = [](CPSrun* cp, DTOListSrun*, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        clearStatus(cp, d);
-        if (OpcHandler != nullptr)
-            OpcHandler->setAllOperationsComplete();
-        s.setSuccess();
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "*ESR";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        StatusHandlerSrun* handler = cp->getStatusHandler();
-        handler->syncQueueSESR(d);
-        answerLong(out, handler->registerCondition(SESRRegSrun, d), s);
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "*STB";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        answerLong(out, cp->getStatusHandler()->registerCondition(SBRegSrun, d), s);
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "*OPC";
-    r.set = [](CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        if (OpcHandler != nullptr)
-            OpcHandler->setOpcEnableStatusBit(1);
-        s.setSuccess();
-    };
-    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-        gpibTerminateBatch(h, s);
-        if (OpcHandler != nullptr) {
-            OpcHandler->setOpcEnableQueueEntry(1, d);
-            d->waitOnOPCSrun();
-        }
-        answerLong(out, 1, s);
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "*WAI";
-    r.set = [](CPSrun*, DTOListSrun*, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-        gpibTerminateBatch(h, s);
-        if (OpcHandler != nullptr) {
-            OpcHandler->setOpcEnableQueueEntry(1, d);
-            d->waitOnOPCSrun();
-        }
-        s.setSuccess();
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "BUSY";
-    r.query = [](CPSrun*, DTOListSrun*, DTOListSrun* out, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& s) {
-        answerLong(out, OpcHandler != nullptr && !OpcHandler->allOperationsComplete() ? 1 : 0, s);
-    };
-    add(tree, package, error, r);
-
-    // The event queue: the oldest event's code, or code and text, or all of them.
-    r = CommandRecordSrun();
-    r.definition = "EVENT";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        EEInfoSrun info;
-        nextEvent(cp, d, info);
-        answerLong(out, info.errorCode(), s);
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "EVMsg";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        EEInfoSrun info;
-        nextEvent(cp, d, info);
-        answerLong(out, info.errorCode(), s);
-        const std::string text = eventText(info);
-        auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
-        o->makeDynamic();
-        out->add(o, s);
-    };
-    add(tree, package, error, r);
-
-    r = CommandRecordSrun();
-    r.definition = "ALLEv";
-    r.query = [](CPSrun* cp, DTOListSrun*, DTOListSrun* out, GenericDriverSrun* d, HeaderSrun*, ParseStatusSrun& s) {
-        EEInfoSrun info;
-        int n = 0;
-        for (nextEvent(cp, d, info); info.errorCode() != kEventQueueEmpty; nextEvent(cp, d, info), ++n) {
-            answerLong(out, info.errorCode(), s);
-            const std::string text = eventText(info);
-            auto* o = new StringBufDTO(text.c_str(), static_cast<int32_t>(text.size()));
-            o->makeDynamic();
-            out->add(o, s);
-        }
-        if (n == 0) {
-            answerLong(out, 0, s);
-            auto* o = new StringBufDTO(eventTableText(0), static_cast<int32_t>(std::strlen(eventTableText(0))));
-            o->makeDynamic();
-            out->add(o, s);
-        }
-    };
-    add(tree, package, error, r);
+    const ArgSpecSrun number = arg(ArgKindSrun::Numeric);
+    add(tree, package, error, handWritten(":ALLEv", {}, nullptr, alleventQA, true));
+    add(tree, package, error, handWritten(":BUSY", {}, nullptr, gpibBusyCmd, true));
+    add(tree, package, error, handWritten("*CLS", {}, clsCmd, nullptr, true));
+    add(tree, package, error, handWritten(":DESE", {number}, deseCA, deseQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten("*ESE", {number}, eseCA, eseQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten("*ESR", {}, nullptr, esrQA, true));
+    add(tree, package, error, handWritten(":EVENT", {}, nullptr, eventQA, true));
+    add(tree, package, error, handWritten(":EVMsg", {}, nullptr, statusQueueNextQ, true));
+    add(tree, package, error, handWritten(":EVQty", {}, nullptr, evqtyQA, true));
+    add(tree, package, error, handWritten(":ID", {}, nullptr, idQA, true));
+    add(tree, package, error,
+        handWritten("*OPC", {}, gpibEnableOpcCA, gpibEnableOpcQA, true, kOutOfLearnString));
+    add(tree, package, error,
+        handWritten("*PSC", {arg(ArgKindSrun::Boolean)}, pscCA, pscQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten("*PUD", {arg(ArgKindSrun::Any)}, pudCA, pudQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten("*RST", {}, rstCA, nullptr, false));
+    add(tree, package, error, handWritten("*SRE", {number}, sreCA, sreQA, true, kOutOfLearnString));
+    add(tree, package, error, handWritten("*STB", {}, nullptr, stbQA, true));
+    add(tree, package, error, handWritten("*WAI", {}, gpibWaitCmd, nullptr, true));
 }
 
 void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)

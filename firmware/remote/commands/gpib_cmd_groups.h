@@ -42,13 +42,3 @@ extern uint8_t GpibDiagsStarting;
 // when its text equals this setting; empty (the default) accepts none. Set from
 // the kernel shell with gpibSetServicePassword.
 int gpibSetServicePassword(const char* password);
-
-class CPSrun;
-class DTOListSrun;
-class GenericDriverSrun;
-class HeaderSrun;
-class ParseStatusSrun;
-
-// *IDN?: the identification as arbitrary ASCII over the prepared text.
-void idnQA(CPSrun* processor, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
-           HeaderSrun* header, ParseStatusSrun& status);
