@@ -171,7 +171,9 @@ int32_t gpibEventText(const EEInfoSrun& info, char* text, int32_t size)
         for (int32_t i = 0; i < info.ternaryLength(); ++i) {
             const auto c = static_cast<unsigned char>(history[i]);
             const int32_t left = limit - n;
-            if (std::isalnum(c) || std::isspace(c) || std::ispunct(c)) {
+            // A line feed would end the answer early on a line-terminated
+            // channel: it is escaped like a control byte.
+            if (c != '\n' && (std::isalnum(c) || std::isspace(c) || std::ispunct(c))) {
                 if (left < 3)
                     break;
                 text[n++] = static_cast<char>(c);

@@ -36,6 +36,8 @@ TEST(EventText, JoinsTableTextDetailAndHistory)
         // Letters, digits, white space and punctuation as they are; other bytes as
         // a backslash and two upper-case hexadecimal digits.
         {113, nullptr, std::string("A\x01 b\t;\x7f\xe9"), "Undefined header; A\\01 b\t;\\7F\\E9"},
+        // The line feed that ended the input is the response terminator too.
+        {113, "Command not found", "NO:SUCH\n", "Undefined header; Command not found; NO:SUCH\\0A"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.expected);
