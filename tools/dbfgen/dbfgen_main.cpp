@@ -2,6 +2,8 @@
 // dbfgen --logger-names SOURCE OUTPUT: writes the set logger's name tables as C++.
 // dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT: writes the remote commands'
 //   enumeration keyword table as C++ (COUNT rows expected).
+// dbfgen --gpib-table SOURCE ROWS TABLE OUTPUT.cpp OUTPUT.h: compiles a remote
+//   command group's table into its rows and loader, and its identifiers header.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 
 #include "dbf_compiler.h"
 #include "dbf_gpib_enums.h"
+#include "dbf_gpib_table.h"
 #include "dbf_logger_names.h"
 
 namespace {
@@ -29,14 +32,40 @@ bool readFile(const char* path, std::string& text)
 
 }  // namespace
 
+int gpibTable(char** argv)
+{
+    DbfGpibTableInput in;
+    if (!readFile(argv[2], in.definition) || !readFile(argv[3], in.keywordRows) || !readFile(argv[4], in.table))
+        return 1;
+    in.definitionName = argv[2];
+    in.keywordRowsName = argv[3];
+    in.tableName = argv[4];
+    DbfGpibTableOutput out;
+    std::string error;
+    if (!dbfGpibTable(in, out, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    for (const auto& [path, text] : {std::pair{argv[5], &out.cpp}, std::pair{argv[6], &out.header}}) {
+        if (!dbfWriteFileAtomic(path, std::vector<uint8_t>(text->begin(), text->end()), error)) {
+            std::cerr << "dbfgen: " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 7 && mode == "--gpib-table")
+        return gpibTable(argv);
     const bool loggerNames = argc == 4 && mode == "--logger-names";
     const bool gpibEnums = argc == 6 && mode == "--gpib-enums";
     if (argc != 3 && !loggerNames && !gpibEnums) {
         std::cerr << "usage: dbfgen SOURCE OUTPUT\n"
                      "       dbfgen --logger-names SOURCE OUTPUT\n"
-                     "       dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT\n";
+                     "       dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT\n"
+                     "       dbfgen --gpib-table SOURCE ROWS TABLE OUTPUT.cpp OUTPUT.h\n";
         return 2;
     }
     const char* source = argv[argc == 3 ? 1 : 2];

@@ -1,0 +1,140 @@
+// A command group's table as dbfgen compiles it: the rows, bindings and grammars it
+// writes, the identifiers header, and the rows its check refuses with group and
+// header named.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbf_gpib_table.h"
+
+namespace {
+
+const char* kDefinition = "enum ON 0x00268004\nenum OFF 0x00264004\nenum RUNx 0x00300004\nenum STOPx 0x00304004\n"
+                          "param a_mode 0x00004070 enum list=OFF,ON\n"
+                          "param a_count 0x00008054 long value=1 min=0 max=9 res=1\n"
+                          "param a_name 0x0000C068 string maxlen=127 value=\"\"\n"
+                          "param a_data 0x0001006C block maxlen=64\n"
+                          "param a_level 0x0001405C float value=0.0 min=-1.0 max=1.0 res=0.0 units=\"V\"\n"
+                          "param a_knob 0x00018070 enum elems=2 list=OFF,ON\n"
+                          "param a_run 0x0001C070 enum list=RUNx,STOPx\n";
+const char* kKeywordRows = "a_mode 0x00004070 NORMal=OFF FAST=ON\n"
+                           "a_run 0x0001C070 RUN=RUNx STOP=STOPx\n";
+
+const char* kHead = "group demo gpibDemoCmds 1\n| Header | Set argument | Query response | Parameter | Binding |\n"
+                    "|---|---|---|---|---|\n";
+
+bool compile(const std::string& table, DbfGpibTableOutput& out, std::string& error)
+{
+    DbfGpibTableInput in;
+    in.definition = kDefinition;
+    in.definitionName = "def";
+    in.keywordRows = kKeywordRows;
+    in.keywordRowsName = "rows";
+    in.table = table;
+    in.tableName = "demo.tbl";
+    return dbfGpibTable(in, out, error);
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
+{
+    const std::string table =
+        "# a comment\ngroup demo gpibDemoCmds 4\nids STOPx\n"
+        "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
+        "| :DEMo:MODe | NORMal=`OFF` \\| FAST=`ON` | keyword | `a_mode` | enum; —; own; no BQ |\n"
+        "| :DEMo:KNOB2 | Boolean | 0 or 1 | `a_knob` | on/off; KNOB−1; flush |\n"
+        "| :DEMo:CH?:COUNt | NRf, [NRf]… | NR1 | a_count | action `demoSet` / simple; —; ch 1-4; no LRN |\n"
+        "| :DEMo:STATE | NRf \\| enumeration RUN \\| STOP | — | `a_run` | action `demoState` (own); gate+flush |\n";
+    DbfGpibTableOutput out;
+    std::string error;
+    ASSERT_TRUE(compile(table, out, error)) << error;
+    const std::string& cpp = out.cpp;
+    // Keyword lists, programs and leaves.
+    EXPECT_TRUE(contains(cpp, "{\"NORMal\", \"FAST\", nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{\"Q2dORd\", kSetArgs2Leaves, 2}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{\"A2dd\", kSetArgs3Leaves, 2}")) << cpp;
+    // Constants: parameter, element (keyword index), rule, termination, ..., checks.
+    EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding2 = {0x00008054u, -1, 0, 0, 0, 0, 0, -1, 1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding3 = {0x0001C070u, -1, 0, 0, 0, 0, 0, 1, -1, -1, 0, nullptr}")) << cpp;
+    // Rows: functions by kind, checks, generators and membership bits.
+    EXPECT_TRUE(contains(cpp, "{\":DEMo:MODe\", &kSetArgs0, nullptr, &gpibEnumSetBinding<&kBinding0>, "
+                              "&gpibEnumGetBinding<&kBinding0>, nullptr, nullptr, nullptr, nullptr, 0x48000u}"))
+        << cpp;
+    EXPECT_TRUE(contains(cpp, "&gpibOnOffGetBinding<&kBinding1>, nullptr, &gpibTerminateBatch, nullptr, nullptr, "
+                              "0x50000u}"))
+        << cpp;
+    EXPECT_TRUE(contains(cpp, "&demoSet, &gpibSimpleGetBinding<&kBinding2>, &gpibChannelGeneratorBinding<&kBinding2>, "
+                              "&gpibCheckBinding<&kBinding2>, nullptr, nullptr, 0x30000u}"))
+        << cpp;
+    EXPECT_TRUE(contains(cpp, "&demoState, nullptr, nullptr, &gpibCheckBinding<&kBinding3>")) << cpp;
+    EXPECT_TRUE(contains(cpp, "void demoSet(CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun&);"));
+    EXPECT_TRUE(contains(cpp, "const GpibCmdTable gpibDemoCmdsTable = {\"demo\", kRows, 4};"));
+    EXPECT_TRUE(contains(cpp, "gpibLoadCmdTable(gpibDemoCmdsTable, tree, package, error);"));
+    // The identifiers the table names, and those asked for.
+    EXPECT_TRUE(contains(out.header, "namespace demoIds {")) << out.header;
+    EXPECT_TRUE(contains(out.header, "constexpr uint32_t a_mode = 0x00004070u;"));
+    EXPECT_TRUE(contains(out.header, "constexpr uint32_t ON = 0x00268004u;"));
+    EXPECT_TRUE(contains(out.header, "constexpr uint32_t STOPx = 0x00304004u;"));
+    EXPECT_TRUE(contains(out.header, "extern const GpibCmdTable gpibDemoCmdsTable;"));
+}
+
+TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)
+{
+    struct Case {
+        const char* row;
+        const char* message;
+        const char* header = ":X";
+    } cases[] = {
+        {"| :X | NRf | NR1 | `a_none` | simple; — |", "no parameter a_none in the definition"},
+        {"| :X | string (max 256) | string | `a_count` | simple; — |", "a string does not fit a_count (type 21)"},
+        {"| :X | NRf | NR1 | `a_name` | simple; — |", "NRf does not fit a_name (type 26)"},
+        {"| :X | block (max 276 bytes) | block | `a_name` | simple; — |", "a block does not fit a_name (type 26)"},
+        {"| :X | NORMal=`OFF` | keyword | `a_level` | enum; — |", "enumeration does not fit a_level (type 23)"},
+        {"| :X | Boolean | 0 or 1 | `a_level` | on/off; — |", "on/off does not fit a_level (type 23)"},
+        {"| :X | — | string | `a_name` | units; — |", "units do not fit a_name (type 26)"},
+        {"| :X | SLOW=`ON` | keyword | `a_mode` | enum; — |", "no keyword row SLOW=ON for a_mode"},
+        {"| :X | FAST=`OFF` | keyword | `a_mode` | enum; — |", "the keyword row of FAST for a_mode names ON, not OFF"},
+        {"| :X | SLOW | keyword | `a_mode` | enum; — |", "no keyword row SLOW for a_mode"},
+        {"| :X | — | keyword: SLOW=`ON` | `a_mode` | enum; — |", "no keyword row SLOW=ON for a_mode"},
+        {"| :X | NRf | NR1 | `a_count` | simple; —; gate; gate+flush |", "gate and gate+flush together"},
+        {"| :X | NRf | NR1 | `a_count` | simple; —; flush; flush |", "the flag flush is given twice"},
+        {"| :CH?:X1 | NRf | NR1 | `a_count` | simple; —; ch 1-4; suffix=1 |",
+         "ch 1-4 and suffix= together: a record has one header-string generator", ":CH?:X1"},
+        {"| :X | NRf | NR1 | `a_count` | simple; —; no BQ; branch-query membership f |",
+         "no BQ and a branch-query membership function together"},
+        {"| :X | — | NR1 | `a_count` | simple; —; own |", "own needs a set bound by enum, simple or on/off"},
+        {"| :X | NRf | NR1 | `a_count` | simple; —; loud |", "unknown flag 'loud'"},
+        {"| :X | NRf | NR1 | `a_count` | action `f` |", "one action for two forms: write action `set` / `query`"},
+        {"| :X | text (max 5) | — | — | action `f` |", "an argument kind is missing in text (max 5)"},
+        {"| :X | string | — | — | action `f` |", "string needs (max N) in string"},
+        {"| :X | NRf | NR1 | `a_count` | simple; CH−1 |", "the header has no keyword CH"},
+        {"| :X | NRf | NR1 | `a_count` | fancy; — |", "unknown binding 'fancy'"},
+    };
+    for (const Case& c : cases) {
+        DbfGpibTableOutput out;
+        std::string error;
+        EXPECT_FALSE(compile(std::string(kHead) + c.row + "\n", out, error)) << c.row;
+        EXPECT_EQ(std::string("demo.tbl:4: demo ") + c.header + ": " + c.message, error) << c.row;
+        EXPECT_TRUE(out.cpp.empty());
+    }
+}
+
+TEST(DbfgenGpibTable, TableLevelRefusals)
+{
+    DbfGpibTableOutput out;
+    std::string error;
+    const std::string row = "| :X | NRf | NR1 | `a_count` | simple; — |\n";
+    EXPECT_FALSE(compile("group demo gpibDemoCmds 2\n" + row, out, error));
+    EXPECT_EQ("demo.tbl: demo: 1 headers, the group line says 2", error);
+    EXPECT_FALSE(compile(std::string(kHead) + row + "| :x | NRf | NR1 | `a_count` | simple; — |\n", out, error));
+    EXPECT_EQ("demo.tbl:5: demo :x: the header is in the table twice", error);
+    EXPECT_FALSE(compile(row, out, error));
+    EXPECT_EQ("demo.tbl:1: the group line comes before the rows", error);
+    EXPECT_FALSE(compile("group demo gpibDemoCmds 1\nids NOSUCH\n" + row, out, error));
+    EXPECT_EQ("demo.tbl:2: demo: no parameter or enumerator NOSUCH in the definition", error);
+}
+
+}  // namespace
