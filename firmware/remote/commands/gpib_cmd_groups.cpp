@@ -22,8 +22,6 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/iab_srun.h"
 #include "remote/parser/status_handler_srun.h"
-#include "remote/commands/misc_actions.h"
-#include "remote/commands/status_error_actions.h"
 #include "shellSym.h"
 
 uint8_t GpibDiagsStarting = 0;
@@ -234,59 +232,6 @@ void gpibAcquireCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 
 void gpibAppMenuCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-namespace {
-
-// A hand-written command of the groups below: the batch is sent first when it
-// must be, then the action runs.
-CommandRecordSrun handWritten(const char* definition, std::vector<ArgSpecSrun> setArgs, IABCommandActionSrun set,
-                              IABQueryActionSrun query, bool flush, uint32_t selectBits = 0)
-{
-    CommandRecordSrun r;
-    r.definition = definition;
-    r.setArgs = std::move(setArgs);
-    r.selectBits = selectBits;
-    if (set != nullptr)
-        r.set = [set, flush](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-            if (flush)
-                gpibTerminateBatch(h, s);
-            if (s.isSuccess())
-                set(cp, a, d, h, s);
-        };
-    if (query != nullptr)
-        r.query = query;
-    return r;
-}
-
-constexpr uint32_t kOutOfLearnString = 1u << IAB_LRN_FIXED_SRUN;
-
-}  // namespace
-
-void gpibMiscCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    const ArgSpecSrun any = arg(ArgKindSrun::Any);
-    const ArgSpecSrun text = arg(ArgKindSrun::String);
-    const ArgSpecSrun flag = arg(ArgKindSrun::Boolean);
-    add(tree, package, error,
-        handWritten(":AUXout:SOUrce", {arg(ArgKindSrun::Keyword, EnumsAuxSourceTypes)}, auxOutSetSource, nullptr,
-                    false));
-    add(tree, package, error, handWritten(":CMDBatch", {flag}, setBatchingEnable, getBatchingEnable, true));
-    add(tree, package, error, handWritten(":DATE", {text}, dateSet, dateGet, false, kOutOfLearnString));
-    add(tree, package, error, handWritten("*DDT", {any}, ddtCA, ddtQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten(":FACtory", {}, initToFactory, nullptr, false));
-    add(tree, package, error, handWritten("(:HEADer|:HDR)", {flag}, headerCA, headerQA, true));
-    add(tree, package, error, handWritten("*IDN", {}, nullptr, idnQA, true));
-    add(tree, package, error, handWritten("*LRN", {}, nullptr, lrnQA, true));
-    add(tree, package, error, handWritten(":NEWpass", {text}, userPasswordSet, nullptr, true));
-    add(tree, package, error, handWritten(":REM", {text}, remStatement, nullptr, false));
-    add(tree, package, error, handWritten(":SET", {}, nullptr, setQA, true));
-    add(tree, package, error, handWritten(":MVLSecure", {}, mvlSecure, nullptr, false));
-    add(tree, package, error, handWritten(":TIMe", {text}, timeSet, timeGet, false, kOutOfLearnString));
-    add(tree, package, error, handWritten("*TRG", {}, trgCA, nullptr, true));
-    add(tree, package, error, handWritten("*TST", {}, nullptr, tstQA, true));
-    add(tree, package, error, handWritten(":UNLock", {any}, unlockFrontPanel, nullptr, false));
-    add(tree, package, error, handWritten(":VERBose", {flag}, verboseCA, verboseQA, true));
-}
-
 void gpibAliasCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
@@ -406,30 +351,6 @@ void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error
 void gpibCursorCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibStatusErrorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    const ArgSpecSrun number = arg(ArgKindSrun::Numeric);
-    add(tree, package, error, handWritten(":ALLEv", {}, nullptr, alleventQA, true));
-    add(tree, package, error, handWritten(":BUSY", {}, nullptr, gpibBusyCmd, true));
-    add(tree, package, error, handWritten("*CLS", {}, clsCmd, nullptr, true));
-    add(tree, package, error, handWritten(":DESE", {number}, deseCA, deseQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten("*ESE", {number}, eseCA, eseQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten("*ESR", {}, nullptr, esrQA, true));
-    add(tree, package, error, handWritten(":EVENT", {}, nullptr, eventQA, true));
-    add(tree, package, error, handWritten(":EVMsg", {}, nullptr, statusQueueNextQ, true));
-    add(tree, package, error, handWritten(":EVQty", {}, nullptr, evqtyQA, true));
-    add(tree, package, error, handWritten(":ID", {}, nullptr, idQA, true));
-    add(tree, package, error,
-        handWritten("*OPC", {}, gpibEnableOpcCA, gpibEnableOpcQA, true, kOutOfLearnString));
-    add(tree, package, error,
-        handWritten("*PSC", {arg(ArgKindSrun::Boolean)}, pscCA, pscQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten("*PUD", {arg(ArgKindSrun::Any)}, pudCA, pudQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten("*RST", {}, rstCA, nullptr, false));
-    add(tree, package, error, handWritten("*SRE", {number}, sreCA, sreQA, true, kOutOfLearnString));
-    add(tree, package, error, handWritten("*STB", {}, nullptr, stbQA, true));
-    add(tree, package, error, handWritten("*WAI", {}, gpibWaitCmd, nullptr, true));
-}
 
 void gpibBackdoorCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {

@@ -13,6 +13,7 @@
 #include "platform/hw_account.h"
 #include "platform/sys_log.h"
 #include "remote/commands/gpib_misc.h"
+#include "remote/commands/misc_ids.h"
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
@@ -22,33 +23,7 @@
 
 namespace {
 
-constexpr uint32_t auxOutMgr_auxSrc = 0x0131C170;
-constexpr uint32_t utilityMgr_batchingEnabled = 0x0073C070;
-constexpr uint32_t utilityMgr_header = 0x00D28070;
-constexpr uint32_t utilityMgr_verbose = 0x014EC070;
-constexpr uint32_t utilityMgr_frontPanelAccess = 0x00604070;
-constexpr uint32_t utilityMgr_password = 0x00670068;
-constexpr uint32_t realDateTime_currentLocalTime = 0x014C8054;
-constexpr uint32_t realDateTime_getDateTime = 0x0160C070;
-constexpr uint32_t time_year = 0x014880D0;
-constexpr uint32_t time_month = 0x0147C050;
-constexpr uint32_t time_day = 0x01470050;
-constexpr uint32_t time_hour = 0x01474050;
-constexpr uint32_t time_minute = 0x01478050;
-constexpr uint32_t time_second = 0x01480050;
-constexpr uint32_t time_setTimeAndDateNow = 0x01484070;
-constexpr uint32_t setupMgr_factoryInit = 0x004FC070;
-constexpr uint32_t mvlSecureMgr_makeScopeSecure = 0x00578070;
-constexpr uint32_t hwAccount_Scope_serial = 0x0107C068;
-constexpr uint32_t hwAccount_Scope_version = 0x01674068;
-
-constexpr uint32_t START = 0x002B4004;
-constexpr uint32_t DBMStrue = 0x008B4004;
-constexpr uint32_t DBMSfalse = 0x008B0004;
-constexpr uint32_t AUXmain = 0x00500004;
-constexpr uint32_t AUXdelayed = 0x004FC004;
-constexpr uint32_t AUXswPulse = 0x00E08084;
-constexpr uint32_t UNLOCK = 0x00408004;
+using namespace miscIds;
 
 // The stored texts the identification reads: 127 characters at most.
 constexpr int kStoredTextSize = 128;

@@ -10,6 +10,7 @@
 #include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
 #include "remote/commands/gpib_misc.h"
+#include "remote/commands/statusError_ids.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_srun.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-constexpr uint32_t utilityMgr_eser = 0x00600050;
-constexpr uint32_t utilityMgr_srer = 0x0060C050;
-constexpr uint32_t utilityMgr_deser = 0x005FC050;
-constexpr uint32_t utilityMgr_psc = 0x00608070;
-constexpr uint32_t utilityMgr_pud = 0x00D24068;
-constexpr uint32_t setupMgr_factoryInit = 0x004FC070;
-constexpr uint32_t hwAccount_Scope_version = 0x01674068;
-
-constexpr uint32_t START = 0x002B4004;
-constexpr uint32_t DBMStrue = 0x008B4004;
-constexpr uint32_t DBMSfalse = 0x008B0004;
+using namespace statusErrorIds;
 
 constexpr int32_t kEventValueError = 222;
 constexpr const char* kBit15Text = "Cannot set bit 15 of enable register";
