@@ -1,0 +1,359 @@
+#include "gpib_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "diagnostics/error_reporter.h"
+#include "diagnostics/event_logger.h"
+#include "hostlink/gpib/gpib_actions.h"
+#include "hostlink/gpib/gpib_control_layer.h"
+#include "hostlink/gpib/gpib_enums.h"
+#include "hostlink/gpib/grammar_stubs.h"
+#include "hostlink/gpib/opc_state_machine.h"
+#include "hostlink/gpib/variable_dictionary.h"
+#include "instrument_definition_source.h"
+#include "paramdb/change_notifier.h"
+#include "paramdb/dbms_client_name.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/dbms_records.h"
+#include "paramdb/isdb_facade.h"
+#include "paramdb/tmgr.h"
+#include "paramdb/tmgr_init.h"
+#include "paramdb/tmgr_input_queue.h"
+#include "paramdb/tmgr_request_message.h"
+#include "paramdb/tmgr_startup.h"
+#include "platform/dl_lib.h"
+#include "platform/hw_account.h"
+#include "platform/nvram_status.h"
+#include "remote/commands/gpib_cmd_groups.h"
+#include "remote/parser/cp_srun.h"
+#include "remote/parser/ee_info_srun.h"
+#include "remote/parser/parse_tree_srun.h"
+#include "remote/parser/status_handler_srun.h"
+#include "remote/parser/tests/memory_driver_srun.h"
+#include "semLib.h"
+#include "store_test_support.h"
+#include "taskLib.h"
+#include "taskVarLib.h"
+#include "tickLib.h"
+#include "vxsim.h"
+
+namespace cmdtest {
+
+std::vector<GroupLoader> allGroups()
+{
+    return {gpibAcquireCmds,     gpibAppMenuCmds,        gpibMiscCmds,        gpibAliasCmds,
+            gpibDisplayCmds,     gpibFileSystemCmds,     gpibHardcopyCmds,    gpibCaliDiagCmds,
+            gpibSaveRecallCmds,  gpibTriggerCmds,        gpibTriggerSerialCmds, gpibTriggerVideoCmds,
+            gpibCommCmds,        gpibMeasurementCmds,    gpibMathCmds,        gpibHistogramCmds,
+            gpibVerticalCmds,    gpibMaskCmds,           gpibMaskRecallCmds,  gpibCursorCmds,
+            gpibHorizontalCmds,  gpibZoomCmds,           gpibStatusErrorCmds, gpibBackdoorCmds,
+            gpibWaveformCmds};
+}
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+int ticks(int ms) { return ms * sysClkRateGet() / 1000 + 1; }
+
+_Vx_usr_arg_t tmgrBody(_Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                       _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+{
+    TmgrTaskInit();
+    return 0;
+}
+
+}  // namespace
+
+// The store, "tmgr" and the objects the GPIB start-up makes.
+struct GpibHarness::Store {
+    storetest::DataRoot root;
+    ParseTreeSrun* tree = nullptr;
+    TASK_ID tmgrTask = 0;
+    // A client of its own for put().
+    TmgrInputQueue* queue = nullptr;
+    TmgrRequestMessage* message = nullptr;
+    SEM_ID applied = semCCreate(SEM_Q_FIFO, 0);
+
+    static void appliedCallBack(void* self) { semGive(static_cast<Store*>(self)->applied); }
+
+    void start()
+    {
+        // The inventory of the simulated board (board 7, 128 MiB less the 46 MiB the
+        // system keeps), which the horizontal constraints size record lengths from;
+        // nothing here probes the hardware.
+        hwAccount.Acq_boardID = 7;
+        hwAccount.Cpu_memActual = 0x08000000;
+        hwAccount.systemWfmMemSize = 0x08000000 - 0x2E00000;
+        storetest::writeFile(root.startupDir() + "/MvlScope.DBF",
+                             storetest::compile(storetest::instrumentDefinitionSource()));
+        dlLibInit();
+        ASSERT_EQ(TmgrInit(root.startupDir().c_str()), 0);
+        // The earlier harness's objects stay reachable, as they do on the board.
+        static auto* earlier = new std::vector<const void*>;
+        earlier->insert(earlier->end(), {TmgrPtr, DbmsInterfaceLibPtr, dbCheckPoint, dbDirty, dbFactory,
+                                       TmgrChangeNotifierPtr, ErrorReporterPtr, EventLoggerPtr});
+        DbmsSetPowerupStatus(DBMS_LAST_POWERUP_SUCCEEDED);
+        ASSERT_EQ(TmgrPtr->createInputQueue(kGpibClientChannel, kGpibBatchCapacity, &appliedCallBack, this,
+                                            &queue, &message, 1),
+                  0);
+    }
+
+    void runTmgr()
+    {
+        tmgrTask = taskSpawn("tmgr", 100, VX_FP_TASK, 256 * 1024, &tmgrBody);
+        ASSERT_NE(tmgrTask, ERROR);
+        for (int k = 0; k < kWaitMs && tmgrPowerupComplete() == 0; ++k)
+            taskDelay(1);
+        ASSERT_EQ(tmgrPowerupComplete(), 1) << "the power-up transaction did not finish";
+    }
+
+    ~Store()
+    {
+        if (tmgrTask != 0 && tmgrTask != ERROR) {
+            taskDelete(tmgrTask);
+            vxsimTaskWait(tmgrTask, 5000);
+        }
+        semDelete(applied);
+    }
+};
+
+// A channel task's state: its processor, the in-memory driver of the message it
+// reads (one per message: a driver that has reported the end of its input stays
+// at the end) and its batch.
+struct GpibHarness::Channel {
+    int index = 0;
+    std::unique_ptr<parsertest::MemoryDriverSrun> driver = std::make_unique<parsertest::MemoryDriverSrun>();
+    CPSrun* cp = nullptr;
+    GpibTVarsType tv;
+    GpibParser* node = nullptr;
+    std::atomic<int> transactions{0};
+    SEM_ID job = semCCreate(SEM_Q_FIFO, 0);
+    SEM_ID done = semCCreate(SEM_Q_FIFO, 0);
+    std::atomic<bool> stopping{false};
+    TASK_ID task = 0;
+    bool busy = false;
+
+    static void endOfTransaction(void* self)
+    {
+        auto* c = static_cast<Channel*>(self);
+        ++c->transactions;
+        vx_sem_post(c->tv.endOfTransaction);
+    }
+
+    static _Vx_usr_arg_t body(_Vx_usr_arg_t self, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                              _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t)
+    {
+        auto* c = reinterpret_cast<Channel*>(self);
+        taskVarAdd(0, &gpibTVars);
+        taskVarSet(0, &gpibTVars, reinterpret_cast<intptr_t>(&c->tv));
+        for (;;) {
+            semTake(c->job, WAIT_FOREVER);
+            if (c->stopping)
+                break;
+            // Reads until the driver has no more input: one message.
+            c->cp->startup(c->driver.get(), 1);
+            semGive(c->done);
+        }
+        taskVarDelete(0, &gpibTVars);
+        return 0;
+    }
+};
+
+GpibHarness::GpibHarness(const std::vector<GroupLoader>& groups, int count) : store(std::make_unique<Store>())
+{
+    store->start();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // The shared lists, the keyword tree and the enumeration orders, as GpibInit
+    // and the "gpib" task make them.
+    static const bool listsBuilt = (initLongEnumLists(), true);
+    (void)listsBuilt;
+    gpibSortEnumTables();
+    store->tree = new ParseTreeSrun;
+    for (GroupLoader loader : groups)
+        gpibLoadPackage(store->tree, loader);
+    if (AppsVarValueDictPtr == nullptr)
+        AppsVarValueDictPtr = new VariableDictionary;
+
+    for (int k = 0; k < count; ++k) {
+        auto c = std::make_unique<Channel>();
+        c->index = k;
+        c->cp = new CPSrun(store->tree, 0, nullptr, nullptr, 0, 0);
+        const uint32_t client = k == 0 ? kGpibClientPort : kGpibClientChannel;
+        EXPECT_EQ(TmgrPtr->createInputQueue(client, kGpibBatchCapacity, &Channel::endOfTransaction, c.get(),
+                                            &c->tv.queue, &c->tv.message, 1),
+                  0);
+        c->tv.queue->setTransRequest(c->tv.message);
+        c->tv.message->clearList(true);
+        c->tv.endOfTransaction = vx_sem_open(0);
+        c->tv.processor = c->cp;
+        c->tv.driver = c->driver.get();
+        if (k < 2)
+            setCPpointer(k, c->cp);
+        c->node = gpibRegisterParser(c->cp, c->driver.get());
+        channels.push_back(std::move(c));
+    }
+    // The run/stop constraint of the power-up transaction marks its operation.
+    if (!channels.empty())
+        OpcHandler = new OpcStateMachine(channels[0]->cp);
+    store->runTmgr();
+    for (auto& c : channels) {
+        c->task = taskSpawn("tGpibHarness", 100, VX_FP_TASK, 256 * 1024, &Channel::body,
+                            reinterpret_cast<_Vx_usr_arg_t>(c.get()));
+        EXPECT_NE(c->task, ERROR);
+    }
+}
+
+GpibHarness::~GpibHarness()
+{
+    for (auto& c : channels) {
+        if (c->busy)
+            finish(c->index);
+        c->stopping = true;
+        semGive(c->job);
+        if (c->task != 0 && c->task != ERROR) {
+            EXPECT_EQ(vxsimTaskWait(c->task, kWaitMs), 0);
+        }
+        gpibUnregisterParser(c->node);
+        if (c->index < 2)
+            setCPpointer(c->index, nullptr);
+    }
+    OpcHandler = nullptr;   // it refers to channel 0's processor
+    // "tmgr" stops before the channels' queues and processors go.
+    store.reset();
+    for (auto& c : channels) {
+        delete c->cp;
+        semDelete(c->job);
+        semDelete(c->done);
+    }
+}
+
+void GpibHarness::start(int channel, const std::string& message)
+{
+    Channel& c = *channels.at(static_cast<size_t>(channel));
+    ASSERT_FALSE(c.busy) << "channel " << channel << " is still reading a message";
+    c.busy = true;
+    // The new driver takes the old one's place in the registry before the old goes,
+    // so events from other channels always find a live driver.
+    auto next = std::make_unique<parsertest::MemoryDriverSrun>();
+    next->input(message + "\n");
+    gpibLockParserRegistry();
+    gpibUnregisterParser(c.node);
+    c.node = gpibRegisterParser(c.cp, next.get());
+    c.tv.driver = next.get();
+    c.driver.swap(next);
+    gpibUnlockParserRegistry();
+    semGive(c.job);
+}
+
+std::string GpibHarness::finish(int channel)
+{
+    Channel& c = *channels.at(static_cast<size_t>(channel));
+    if (!c.busy)
+        return std::string();
+    EXPECT_EQ(semTake(c.done, ticks(kWaitMs)), OK) << "channel " << channel << " did not finish its message";
+    c.busy = false;
+    return c.driver->bytes();
+}
+
+std::string GpibHarness::send(int channel, const std::string& message)
+{
+    start(channel, message);
+    return finish(channel);
+}
+
+int GpibHarness::transactions(int channel) const { return channels.at(static_cast<size_t>(channel))->transactions; }
+
+std::vector<Event> GpibHarness::events(int channel)
+{
+    Channel& c = *channels.at(static_cast<size_t>(channel));
+    StatusHandlerSrun* handler = c.cp->getStatusHandler();
+    handler->syncQueueSESR(c.driver.get());
+    std::vector<Event> out;
+    while (handler->numEvents() > 0) {
+        EEInfoSrun e;
+        handler->getEvent(e, c.driver.get());
+        out.push_back({e.errorCode(), e.secondaryString() != nullptr ? e.secondaryString() : ""});
+    }
+    return out;
+}
+
+std::vector<int32_t> GpibHarness::eventCodes(int channel)
+{
+    std::vector<int32_t> codes;
+    for (const Event& e : events(channel))
+        codes.push_back(e.code);
+    return codes;
+}
+
+CPSrun& GpibHarness::processor(int channel) { return *channels.at(static_cast<size_t>(channel))->cp; }
+
+void GpibHarness::setBatching(int channel, bool on)
+{
+    channels.at(static_cast<size_t>(channel))->tv.batching = on ? 1 : 0;
+}
+
+ParseTreeSrun& GpibHarness::tree() { return *store->tree; }
+
+namespace {
+
+dbmsInOutCurrValueDataType committed(uint32_t parameter, int32_t element)
+{
+    dbmsInOutCurrValueDataType v = {};
+    EXPECT_EQ(DbmsInterfaceLibPtr->dbmsGet(kGpibClientChannel, parameter, &v, element), 0)
+        << std::hex << parameter;
+    return v;
+}
+
+}  // namespace
+
+int64_t GpibHarness::number(uint32_t parameter, int32_t element) const
+{
+    const dbmsInOutCurrValueDataType v = committed(parameter, element);
+    switch (gpibValueType(parameter)) {
+    case 20: return v.shortValue;
+    case 22: return v.llongValue;
+    case 28: return v.enumValue;
+    default: return v.longValue;
+    }
+}
+
+double GpibHarness::real(uint32_t parameter, int32_t element) const
+{
+    const dbmsInOutCurrValueDataType v = committed(parameter, element);
+    return gpibValueType(parameter) == 23 || gpibValueType(parameter) == 30 ? v.floatValue : v.doubleValue;
+}
+
+std::string GpibHarness::text(uint32_t parameter, int32_t element) const
+{
+    dbmsInOutCurrValueDataType v = committed(parameter, element);
+    std::string s;
+    if (v.stringValue != nullptr) {
+        s.assign(v.stringValue->chars, strnlen(v.stringValue->chars, sizeof v.stringValue->chars));
+        std::free(v.stringValue);
+    }
+    return s;
+}
+
+void GpibHarness::put(uint32_t parameter, int64_t value, int32_t element)
+{
+    uint32_t size = 0;
+    void* record = gpibMakeNumberRecord(parameter, value, static_cast<double>(value), true, &size);
+    ASSERT_NE(record, nullptr);
+    store->queue->lockQueue(lockWait);
+    store->message->clearList(true);
+    ASSERT_EQ(store->message->addRequest(parameter, element, size, record, directSet), 0);
+    store->message->setRequestType(setReq);
+    store->queue->setTransRequest(store->message);
+    store->queue->sendTransRequest();
+    ASSERT_EQ(semTake(store->applied, ticks(kWaitMs)), OK);
+    store->message->clearList(true);
+}
+
+}  // namespace cmdtest

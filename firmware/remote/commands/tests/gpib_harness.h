@@ -1,0 +1,89 @@
+// In-process test harness of the remote command set: the parameter store started
+// on the instrument's own definition in a fresh data root with "tmgr" running, the
+// shared keyword lists and enumeration tables, one keyword tree of the groups a
+// test asks for (all of them, in GpibInit's order, by default), and command
+// channels, each a command processor over an in-memory driver that runs in a
+// kernel task of its own with its own batch state and transaction-manager queue,
+// as a remote channel task does.
+//
+//   cmdtest::GpibHarness h;                       // every group, two channels
+//   h.send(0, ":ACQuire:NUMAVg 16");              // one program message
+//   std::string answer = h.send(0, ":ACQuire:NUMAVg?");   // ":ACQUIRE:NUMAVG 16\n"
+//   h.transactions(0);                            // applied so far on channel 0
+//   h.events(0);                                  // queued events, oldest first
+//
+// Channel 0 plays the GPIB port (processor entry 0, client 0x8000), channel 1 the
+// virtual GPIB channel (entry 1); further channels are plain channels (0x14000).
+// Every channel's processor is registered, so events for all processors reach it.
+// The hardware inventory holds the simulated board's values (board 7, its memory)
+// before the power-up transaction, whose constraints size record lengths from
+// them; nothing probes the hardware. The application variables' dictionary and
+// the operation-complete machine (on channel 0's processor) exist as GpibInit
+// makes them. Link fw_remote_commands_harness; a test may add its own groups or
+// tables to the loaders.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPSrun;
+class ParseTreeSrun;
+class PTErrorSrun;
+
+namespace cmdtest {
+
+using GroupLoader = void (*)(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error);
+
+// The 25 loaders in GpibInit's order.
+std::vector<GroupLoader> allGroups();
+
+struct Event {
+    int32_t code;
+    std::string detail;   // the text an action gave (secondary string), or ""
+};
+
+class GpibHarness {
+public:
+    explicit GpibHarness(const std::vector<GroupLoader>& groups = allGroups(), int channels = 2);
+    ~GpibHarness();
+    GpibHarness(const GpibHarness&) = delete;
+    GpibHarness& operator=(const GpibHarness&) = delete;
+
+    // One program message (END after its last byte) on a channel; returns once the
+    // channel's processor has read all of it, with the response bytes it wrote.
+    std::string send(int channel, const std::string& message);
+    // Starts a message without waiting; finish() waits and returns its response.
+    void start(int channel, const std::string& message);
+    std::string finish(int channel);
+
+    // Transactions of the channel applied so far (counted when the transaction
+    // manager calls the channel's end-of-transaction function).
+    int transactions(int channel) const;
+    // The channel's queued events, oldest first; the queue is empty afterwards.
+    std::vector<Event> events(int channel);
+    // Just the codes.
+    std::vector<int32_t> eventCodes(int channel);
+
+    CPSrun& processor(int channel);
+    // The channel's batching switch (on at start).
+    void setBatching(int channel, bool on);
+
+    // Committed values of the store.
+    int64_t number(uint32_t parameter, int32_t element = -1) const;
+    double real(uint32_t parameter, int32_t element = -1) const;
+    std::string text(uint32_t parameter, int32_t element = -1) const;
+    // Sets one value as a transaction of another client (0x14000) and waits for it.
+    void put(uint32_t parameter, int64_t value, int32_t element = -1);
+
+    ParseTreeSrun& tree();
+
+    struct Channel;
+
+private:
+    struct Store;
+    std::unique_ptr<Store> store;
+    std::vector<std::unique_ptr<Channel>> channels;
+};
+
+}  // namespace cmdtest
