@@ -18,9 +18,10 @@ waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
 answerMatches "DBGisGPIBonLine driver" "^value = 1 " || fail "the port is not on line: $answer"
 
 # All steps on one connection; each query's answer is printed as "= ANSWER".
-# The port starts from the stored settings, so the test sets what it relies on.
+# The port starts from the stored settings, so the test sets what it relies on
+# (the power-on event of a port with every device event enabled cleared first).
 $client "$port" \
-  "w::DESE 255;:HEADER ON;:VERBOSE ON" \
+  "w:*CLS;:DESE 255;:HEADER ON;:VERBOSE ON" \
   "q:*ESE 32;*SRE 32;*ESE?;*SRE?" \
   "w:FOO" \
   "q:*STB?" \

@@ -74,7 +74,8 @@ waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
 # Batches (a query after the sets: its answer shows the message before was run):
 # two sets of one message are one transaction with batching on, two with
 # it off; a query after sets in one message sees them.
-run batch w:'CMDBatch ON' q:'CMDBatch?'
+# Answers without headers: the port starts with its stored switch (on from the factory).
+run batch w:'HEADer OFF' w:'CMDBatch ON' q:'CMDBatch?'
 has batch "= 1" "batching did not go on"
 before=$(transactions)
 run batch1 w:'CH1:POS 0.1;:CH1:POS 0.2' q:'*IDN?'

@@ -1,0 +1,62 @@
+# Booted sessions on the GPIB port for the remote-command system tests: the board
+# booted with the real start-up script on the test's own data root and its own
+# GPIB port, driven by PyVISA programs (gpib_session_client.py) as a remote user
+# would, and restarted the way the instrument is switched off and on again: the
+# shell's "exit" (which saves the settings) and a boot on the same data root.
+# Sourced after system_test_lib.sh, once systemTestWork has made $work:
+#
+#   sessionBoot                                  # boots, waits for the port
+#   sessionRun first w:':ACQuire:STOPAfter SEQuence' q:':ACQuire:STOPAfter?'
+#   sessionHas first '= :ACQUIRE:STOPAFTER SEQUENCE' "the stop condition did not read back"
+#   sessionRestart                               # exit (saves), boot again
+#   sessionEnd                                   # exit, status 0
+#
+# Each session keeps its client's output in $work/NAME.out, one "= ANSWER" line per
+# query; the board's output of the current boot is $out ($work/bootN.out).
+
+sessionClient="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/gpib_session_client.py"
+sessionBoots=0
+
+# sessionBoot: boots the board (shell input on descriptor 3) with MVL_GPIB_PORT set,
+# and returns once the port answers a query.
+sessionBoot() {
+  [ -n "${MVL_GPIB_PORT:-}" ] || gpibPort
+  sessionBoots=$((sessionBoots + 1))
+  out=$work/boot$sessionBoots.out
+  startBoard
+  waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+  waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
+  waitUntil "the GPIB port does not answer" sessionAnswers
+}
+
+# sessionAnswers: a session's query is answered (the port is on line and served).
+sessionAnswers() { $sessionClient "$MVL_GPIB_PORT" 'q:*IDN?' >"$work/ready.out" 2>&1; }
+
+# sessionRun NAME STEP...: one session of the client's steps (gpib_session_client.py),
+# its output in $work/NAME.out; fails when the client does.
+sessionRun() {
+  local name=$1
+  shift
+  $sessionClient "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 ||
+    { cat "$work/$name.out"; fail "session $name failed"; }
+}
+
+# sessionAnswer NAME N: the N-th answer (from 1) of session NAME, without "= ".
+sessionAnswer() { grep '^= ' "$work/$1.out" | sed -n "$2p" | sed 's/^= //'; }
+
+# sessionHas NAME LINE MESSAGE: session NAME printed LINE (a whole line), else fails.
+sessionHas() { grep -qxF -- "$2" "$work/$1.out" || { cat "$work/$1.out"; fail "$3"; }; }
+
+# sessionEnd: the shell's "exit" (the transaction manager saves on the way out);
+# fails unless the board ends with status 0.
+sessionEnd() {
+  endBoard
+  grep -q "Assertion failed\|assert failed" "$out" && fail "an assertion failed"
+  return 0
+}
+
+# sessionRestart: sessionEnd, then sessionBoot on the same data root and port.
+sessionRestart() {
+  sessionEnd
+  sessionBoot
+}
