@@ -10,38 +10,28 @@
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork misc_status_cmds
-client="/usr/bin/python3 $(dirname "$0")/gpib_control_client.py"
 gpibPort
 
-# run NAME STEP...: the client's steps on one connection, output in $work/NAME.out.
-run() {
-  local name=$1
-  shift
-  $client "$port" "$@" >"$work/$name.out" 2>&1 || { cat "$work/$name.out"; fail "client $name failed"; }
-}
-# expectRun NAME EXPECTED: the answers of run NAME, one per line, are EXPECTED.
+# run NAME STEP...: one session of the client's steps, output in $work/NAME.out.
+run() { sessionRun "$@"; }
+# expectRun NAME EXPECTED: the answers of session NAME, one per line, are EXPECTED.
 expectRun() {
   [ "$(cat "$work/$1.out")" = "$2" ] || fail "$1 read:
 $(cat "$work/$1.out")
 not:
 $2"
 }
-boardUp() {
-  out=$work/$1.out
-  startBoard
-  waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
-  waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
-}
 
-boardUp first
+sessionBoot
 # Identification of simulated board 7 with nothing stored: serial 0, no version;
 # :ID? never carries a header, also with headers on. Every event kind reaches
-# the queue (DESE 255).
-run ident q:'*IDN?' w:':DESE 255;:HEADer ON' q:':ID?' q:':HEADer?' w:':HEADer OFF'
+# the queue (DESE 255), which starts without the power-on event.
+run ident q:'*IDN?' w:':DESE 255;*CLS;:HEADer ON' q:':ID?' q:':HEADer?' w:':HEADer OFF'
 expectRun ident '= MORVANTEL,Qrs5110,0,CF:91.1CT FV:
 = ID MVL/Qrs5110,CF:91.1CT,FV:
-= :HEAD 1'
+= :HEADER 1'
 
 # The serial number and version as the database holds them.
 openClientQueue
@@ -67,8 +57,8 @@ expectRun enables '= 36
 run trigger w:'*DDT ":ACQuire:STOPAfter SEQuence"' q:'*DDT?' w:'*TRG' q:':ACQuire:STOPAfter?' \
   w:':DATE "2024/05/17"' w:'*RST' q:':ACQuire:STOPAfter?;*DDT?' q:'*OPC?' q:':BUSY?' q:':EVQty?' q:':EVENT?'
 expectRun trigger '= #227:ACQuire:STOPAfter SEQuence
-= SEQ
-= RUNST;#10
+= SEQUENCE
+= RUNSTOP;#10
 = 1
 = 0
 = 1
@@ -84,7 +74,7 @@ $set"
 case "$lrn" in
 "= :SET"* | "= *LRN"*) fail "the learn string starts with its query's header: $lrn" ;;
 esac
-grep -q ":HEAD 1" <<<"$lrn" || fail "the learn string has no :HEADER: $lrn"
+grep -q ":HEADER 1" <<<"$lrn" || fail "the learn string has no :HEADER: $lrn"
 for h in ":DATE" ":TIME" "*DDT" "*ESE" "*SRE" ":DESE" "*PSC" "*PUD"; do
   grep -qF -- "$h " <<<"$lrn" && fail "the learn string holds $h: $lrn"
 done
@@ -92,18 +82,13 @@ done
 # Settings for the restart: without power-on status clear the enables come back.
 run keep w:'*PSC 0;*ESE 36;*SRE 32;:ACQuire:STOPAfter SEQuence;:HEADer OFF;:VERBose OFF' q:'*PSC?'
 expectRun keep '= 0'
-endBoard
-
-boardUp second
+sessionRestart
 run kept q:'*ESE?;*SRE?;:ACQuire:STOPAfter?' w:'*PSC 1' q:'*IDN?'
 [ "$(sed -n 1p "$work/kept.out")" = "= 36;32;SEQ" ] || fail "the enables or the setting were lost: $(cat "$work/kept.out")"
 # The serial number is stored for good; whether the version is, is the definition's.
 grep -q '^= MORVANTEL,Qrs5110,B051234,CF:91.1CT FV:' "$work/kept.out" || fail "the serial number was lost: $(cat "$work/kept.out")"
-endBoard
-
-boardUp third
+sessionRestart
 run cleared q:'*ESE?;*SRE?;*PSC?'
 expectRun cleared '= 0;0;1'
-endBoard
-grep -q "Assertion failed\|assert failed" "$out" && fail "an assertion failed"
+sessionEnd
 echo "misc status commands system test passed"
