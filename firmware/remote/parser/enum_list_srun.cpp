@@ -140,7 +140,8 @@ void EnumListSrun::selfCheck() const
 
 void EnumListSrun::decRefCount()
 {
-    SYS_ASSERT(refCount > 0);
-    if (--refCount == 0)
+    const int32_t before = refCount.fetch_sub(1);
+    SYS_ASSERT(before > 0);
+    if (before == 1)
         delete this;
 }

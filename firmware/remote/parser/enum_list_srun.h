@@ -3,6 +3,7 @@
 // Reference-counted: several arguments share one list; the last one to let go
 // deletes it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 
@@ -68,7 +69,8 @@ public:
 private:
     const KWDefSrun& at(int index) const;
 
-    int32_t refCount = 1;
+    // Every channel task's arguments share the command tables' lists.
+    std::atomic<int32_t> refCount{1};
     int32_t numEnums = 0;
     KWDefSrun enums[MAX_ENUM_LIST_SRUN];
 };

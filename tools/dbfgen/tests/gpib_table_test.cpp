@@ -40,12 +40,14 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
 {
     const std::string table =
-        "# a comment\ngroup demo gpibDemoCmds 4\nids STOPx\n"
+        "# a comment\ngroup demo gpibDemoCmds 5\nids STOPx\n"
         "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
         "| :DEMo:MODe | NORMal=`OFF` \\| FAST=`ON` | keyword | `a_mode` | enum; —; own; no BQ |\n"
         "| :DEMo:KNOB2 | Boolean | 0 or 1 | `a_knob` | on/off; KNOB−1; flush |\n"
         "| :DEMo:CH?:COUNt | NRf, [NRf]… | NR1 | a_count | action `demoSet` / simple; —; ch 1-4; no LRN |\n"
-        "| :DEMo:STATE | NRf \\| enumeration RUN \\| STOP | — | `a_run` | action `demoState` (own); gate+flush |\n";
+        "| :DEMo:STATE | NRf \\| enumeration RUN \\| STOP | — | `a_run` | action `demoState` (own); gate+flush |\n"
+        "| :DEMo:SOUrce | enumeration on `EnumsChMath`: NORMal=`OFF`, NRf array (max 100) \\| curve block (chunk 1024) | "
+        "keyword | `a_mode` | action `demoSource` / enum; — |\n";
     DbfGpibTableOutput out;
     std::string error;
     ASSERT_TRUE(compile(table, out, error)) << error;
@@ -54,6 +56,13 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
     EXPECT_TRUE(contains(cpp, "{\"NORMal\", \"FAST\", nullptr}")) << cpp;
     EXPECT_TRUE(contains(cpp, "{\"Q2dORd\", kSetArgs2Leaves, 2}")) << cpp;
     EXPECT_TRUE(contains(cpp, "{\"A2dd\", kSetArgs3Leaves, 2}")) << cpp;
+    // A shared list by its pointer's address, and the sized leaves.
+    EXPECT_TRUE(contains(cpp, "#include \"hostlink/gpib/gpib_enums.h\"")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{GpibLeafKind::SharedList, 0, nullptr, &EnumsChMath},\n"
+                              "    {GpibLeafKind::NrfArray, 100, nullptr, nullptr},\n"
+                              "    {GpibLeafKind::CurveBlock, 1024, nullptr, nullptr},\n"))
+        << cpp;
+    EXPECT_TRUE(contains(cpp, "{\"Q2dA2dd\", kSetArgs4Leaves, 3}")) << cpp;
     // Constants: parameter, element (keyword index), rule, termination, ..., checks.
     EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << cpp;
     EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr}")) << cpp;
@@ -71,7 +80,7 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
         << cpp;
     EXPECT_TRUE(contains(cpp, "&demoState, nullptr, nullptr, &gpibCheckBinding<&kBinding3>")) << cpp;
     EXPECT_TRUE(contains(cpp, "void demoSet(CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun&);"));
-    EXPECT_TRUE(contains(cpp, "const GpibCmdTable gpibDemoCmdsTable = {\"demo\", kRows, 4};"));
+    EXPECT_TRUE(contains(cpp, "const GpibCmdTable gpibDemoCmdsTable = {\"demo\", kRows, 5};"));
     EXPECT_TRUE(contains(cpp, "gpibLoadCmdTable(gpibDemoCmdsTable, tree, package, error);"));
     // The identifiers the table names, and those asked for.
     EXPECT_TRUE(contains(out.header, "namespace demoIds {")) << out.header;

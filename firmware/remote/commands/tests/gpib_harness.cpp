@@ -22,6 +22,7 @@
 #include "paramdb/dbms_records.h"
 #include "paramdb/isdb_facade.h"
 #include "paramdb/tmgr.h"
+#include "paramdb/tmgr_constraint_call.h"
 #include "paramdb/tmgr_init.h"
 #include "paramdb/tmgr_input_queue.h"
 #include "paramdb/tmgr_request_message.h"
@@ -97,7 +98,7 @@ struct GpibHarness::Store {
         // The earlier harness's objects stay reachable, as they do on the board.
         static auto* earlier = new std::vector<const void*>;
         earlier->insert(earlier->end(), {TmgrPtr, DbmsInterfaceLibPtr, dbCheckPoint, dbDirty, dbFactory,
-                                       TmgrChangeNotifierPtr, ErrorReporterPtr, EventLoggerPtr});
+                                       TmgrChangeNotifierPtr, TmgrConstraintMgrPtr, ErrorReporterPtr, EventLoggerPtr});
         DbmsSetPowerupStatus(DBMS_LAST_POWERUP_SUCCEEDED);
         ASSERT_EQ(TmgrPtr->createInputQueue(kGpibClientChannel, kGpibBatchCapacity, &appliedCallBack, this,
                                             &queue, &message, 1),
@@ -106,6 +107,8 @@ struct GpibHarness::Store {
 
     void runTmgr()
     {
+        // The flag of an earlier harness's power-up would stand for this one's.
+        tmgrPowerupTransactionDone.store(false);
         tmgrTask = taskSpawn("tmgr", 100, VX_FP_TASK, 256 * 1024, &tmgrBody);
         ASSERT_NE(tmgrTask, ERROR);
         for (int k = 0; k < kWaitMs && tmgrPowerupComplete() == 0; ++k)
@@ -224,14 +227,21 @@ GpibHarness::~GpibHarness()
         if (c->index < 2)
             setCPpointer(c->index, nullptr);
     }
-    OpcHandler = nullptr;   // it refers to channel 0's processor
+    // The machine refers to channel 0's processor; it stays reachable, as the
+    // store's objects do.
+    static auto* earlierOpc = new std::vector<OpcStateMachine*>;
+    earlierOpc->push_back(OpcHandler);
+    OpcHandler = nullptr;
     // "tmgr" stops before the channels' queues and processors go.
+    ParseTreeSrun* tree = store->tree;
     store.reset();
     for (auto& c : channels) {
         delete c->cp;
+        vx_sem_close(c->tv.endOfTransaction);
         semDelete(c->job);
         semDelete(c->done);
     }
+    delete tree;
 }
 
 void GpibHarness::start(int channel, const std::string& message)
