@@ -29,7 +29,7 @@ $client "$port" \
   "q:*ESR?" \
   >"$work/client.out" 2>&1 || { cat "$work/client.out"; fail "the controller failed"; }
 
-id='MVL,MVLSCOPE,0,CF:91.1CT'
+id='MORVANTEL,Qrs5110,0,CF:91.1CT FV:'
 expected="= $id
 = 0
 = $id

@@ -19,16 +19,16 @@ waitFor "i" "^gpibPipeTask " "no gpibPipeTask"
 
 # The terminal: headers and long forms on (its own processor's defaults); an
 # undefined header is an error of this channel's event queue.
-printf '%s\n' '*IDN?' 'HEADER ON;VERBOSE ON' 'BATC?' 'NO:SUCH:HEADER' 'ALLEV?' 'VERB OFF;CH1:POS 0.5;:CH1:POS?' \
+printf '%s\n' '*IDN?' 'HEADER ON;VERBOSE ON' 'CMDB?' 'NO:SUCH:HEADER' 'ALLEV?' 'VERB OFF;CH1:POS 0.5;:CH1:POS?' \
   'CH5:POS 1' 'EVMSG?' | $client text "$work/data/dbios" GPIBTTY >"$work/tty.out" 2>&1 ||
   { cat "$work/tty.out"; fail "the terminal client failed"; }
 cat "$work/tty.out"
 expect() { grep -qxF -- "$2" "$work/$1.out" || { cat "$work/$1.out"; fail "$3"; }; }
-expect tty "MVL,MVLSCOPE,0,CF:91.1CT" "*IDN? was not answered on the terminal"
-expect tty ":BATCHING 1" "the terminal does not answer with its header in long form"
-expect tty ':ALLEV 113,"Undefined header; Command not found"' "the undefined header is not in the terminal's event queue"
+expect tty "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "*IDN? was not answered on the terminal"
+expect tty ":CMDBATCH 1" "the terminal does not answer with its header in long form"
+expect tty ':ALLEV 113,"Undefined header; Command not found; NO:SUCH:HEADER\0A"' "the undefined header is not in the terminal's event queue"
 expect tty ":CH1:POS 500.0000E-3" "a set before a query of one message is not seen, or the short form is not used"
-expect tty ':EVM 130,"Suffix error; Channel selection must be between 1 and 4"' "suffix 5 is not refused"
+expect tty ':EVM 130,"Suffix error; Channel selection must be between 1 and 4; CH5:POS 1\0A"' "suffix 5 is not refused"
 
 # The pipe is a channel of its own.
 printf '%s\n' 'ACQ:STOPA SEQ' 'ACQ:STOPA?' 'ACQ:STOPA RUNST' | $client text "$work/data/dbios" GPIBPIPE \
@@ -40,7 +40,7 @@ grep -qE "^:ACQ(UIRE)?:STOPA(FTER)? SEQ(UENCE)?$" "$work/pipe.out" || { cat "$wo
 for pc in $(seq 1 25); do
   $client virtual "$work/data/dbios" 1 >"$work/virtual.out" 2>&1 ||
     { cat "$work/virtual.out"; fail "the virtual channel failed for PC $pc"; }
-  expect virtual "MVL,MVLSCOPE,0,CF:91.1CT" "PC $pc got no answer"
+  expect virtual "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "PC $pc got no answer"
   passed() { answerMatches "gpibIoPasses" "value = $pc = "; }
   waitUntil "the channel did not restart after PC $pc" passed
   waitFor "errorReporterExternalReceivers" "^value = [0-9]+ = " "no count of error receivers"
@@ -52,15 +52,15 @@ waitFor "gpibChannelQueuesMade" "^value = 3 = " "restarts made new input queues 
 
 # Untrusted input: errors, never a crash; both channels answer afterwards.
 $client fuzz-socket "$port" 7 >"$work/fuzz-socket.out" 2>&1 || { cat "$work/fuzz-socket.out"; fail "the port failed under fuzzing"; }
-expect fuzz-socket "MVL,MVLSCOPE,0,CF:91.1CT" "the port does not answer after fuzzing"
-grep -q '113,"Undefined header; Command not found"' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no undefined header in the port's event queue"; }
+expect fuzz-socket "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "the port does not answer after fuzzing"
+grep -q '113,"Undefined header; Command not found' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no undefined header in the port's event queue"; }
 grep -q '102,"Syntax error' "$work/fuzz-socket.out" || { cat "$work/fuzz-socket.out"; fail "no syntax error in the port's event queue"; }
 $client fuzz-text "$work/data/dbios" GPIBTTY 11 >"$work/fuzz-tty.out" 2>&1 &
 fuzzer=$!
 waitFor "gpibTtyInit \"/dbios/GPIBTTY\"" "^value = " "the terminal could not be started again"
 wait $fuzzer || { cat "$work/fuzz-tty.out"; fail "the terminal failed under fuzzing"; }
-expect fuzz-tty "MVL,MVLSCOPE,0,CF:91.1CT" "the terminal does not answer after fuzzing"
-grep -q '113,"Undefined header; Command not found"' "$work/fuzz-tty.out" || { cat "$work/fuzz-tty.out"; fail "no undefined header in the terminal's event queue"; }
+expect fuzz-tty "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "the terminal does not answer after fuzzing"
+grep -q '113,"Undefined header; Command not found' "$work/fuzz-tty.out" || { cat "$work/fuzz-tty.out"; fail "no undefined header in the terminal's event queue"; }
 ask "i"
 grep -q "^gpibIoTask " <<<"$answer" || fail "gpibIoTask is gone"
 grep -q "^gpib " <<<"$answer" || fail "the gpib task is gone"

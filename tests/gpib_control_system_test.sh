@@ -75,14 +75,15 @@ waitFor "DBGisGPIBonLine driver" "^value = 1 " "the port is not on line"
 # two sets of one message are one transaction with batching on, two with
 # it off; a query after sets in one message sees them.
 # Answers without headers: the port starts with its stored switch (on from the factory).
-run batch w:'HEADer OFF' w:'BATCHing ON' q:'BATCHing?'
+run batch w:'HEADer OFF' w:'CMDBatch ON' q:'CMDBatch?'
 has batch "= 1" "batching did not go on"
 before=$(transactions)
 run batch1 w:'CH1:POS 0.1;:CH1:POS 0.2' q:'*IDN?'
 [ "$(transactions)" = $((before + 1)) ] || fail "two sets with batching on were not one transaction"
-run batch2 w:'BATCHing OFF' w:'CH1:POS 0.3;:CH1:POS 0.4' q:'*IDN?'
-[ "$(transactions)" = $((before + 3)) ] || fail "two sets with batching off were not two transactions"
-run seen w:'BATCHing ON' q:'*ESE 6;CH1:POS 0.25;:CH1:POS?;*ESE?'
+run batch2 w:'CMDBatch OFF' w:'CH1:POS 0.3;:CH1:POS 0.4' q:'*IDN?'
+# The switch itself is stored in a transaction of its own.
+[ "$(transactions)" = $((before + 4)) ] || fail "two sets with batching off were not two transactions"
+run seen w:'CMDBatch ON' q:'*ESE 6;CH1:POS 0.25;:CH1:POS?;*ESE?'
 has seen "= 250.0000E-3;6" "a query did not see the sets before it"
 
 # The 501st set of a message is dropped with event 280; the 500 before it are one
@@ -94,10 +95,10 @@ grep -qxF '= 500.0000E-3' "$work/full.out" || { cat "$work/full.out"; fail "the 
 grep -qF '280,"Program error; Batch full, command(s) truncated"' "$work/full.out" ||
   { cat "$work/full.out"; fail "no event 280 for the full batch"; }
 run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:MAIn:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'
-hasPart suffix '= 113,"Undefined header; Command not found"' "the video group's header is defined without video hardware"
+hasPart suffix '= 113,"Undefined header; Command not found; TRIGger:MAIn:VIDeo:FIELD?"' "the video group's header is defined without video hardware"
 [ "$(tail -1 "$work/suffix.out")" = '= 0,"No events to report - queue empty"' ] ||
   { cat "$work/suffix.out"; fail "the communication group's header is not defined"; }
-has suffix '= 130,"Suffix error; Channel selection must be between 1 and 4"' "suffix 5 was not refused"
+has suffix '= 130,"Suffix error; Channel selection must be between 1 and 4; CH5:POS 1"' "suffix 5 was not refused"
 
 # Enumerations: the port processor's verbose flag decides the form for every
 # channel; E4_0 goes through the "?" of its keyword list.
@@ -108,8 +109,8 @@ has enum "= PEAK" "verbose off does not answer the keyword's own form"
 has enum "= E4_0" "E4_0 is not selected and answered"
 answerMatches "isdbGetParam 0x01914270, -1, -1, 1" "value = 0xd78084$" || fail "maskAutoset_selection is not MASKE4Bin0: $answer"
 # Booleans take ON, OFF and numbers rounded half away from zero.
-run bools w:'BATChing 0.5' q:'BATChing?' w:'BATChing 0.49' q:'BATChing?' w:'BATChing on' q:'BATChing?' \
-  w:'BATChing OFF' q:'BATChing?'
+run bools w:'CMDBatch 0.5' q:'CMDBatch?' w:'CMDBatch 0.49' q:'CMDBatch?' w:'CMDBatch on' q:'CMDBatch?' \
+  w:'CMDBatch OFF' q:'CMDBatch?'
 [ "$(grep '^= ' "$work/bools.out" | tr -d '= ' | tr -d '\n')" = 1010 ] || { cat "$work/bools.out"; fail "booleans not 1, 0, 1, 0"; }
 # The pipe's own switch is on (a VERBose set from the port changes the port's
 # and the virtual channel's processors only), yet the port's decides.
@@ -133,10 +134,10 @@ run service w:'PASSWord MELVOK' q:'PARAMeter? #H608070' w:"PARAMeter #H0BF4068,\
 has service "= #H8B4004" "the enumeration was not read in hexadecimal"
 has service "= \"$(printf 'x%.0s' $(seq 127))\"" "the 200-character string was not stored as 127"
 has service "= 32767" "70000 did not saturate in a short"
-has service "= MVL,MVLSCOPE,0,CF:91.1CT" "a value without a keyword answered something"
+has service "= MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "a value without a keyword answered something"
 printed "HASH LOOKUP FAILED FOR 0x10d8004" || fail "the missing keyword was not logged"
 has service "= 1" "a 79-character event-log text was not accepted"
-has service '= 1;144,"Character data too long; event log add entry Error"' "80 characters were not refused with 144"
+hasPart service '= 1;144,"Character data too long; event log add entry Error; ' "80 characters were not refused with 144"
 
 # *OPC? waits for a pending operation; *CLS from another channel (the terminal)
 # releases it.

@@ -32,7 +32,7 @@ answerMatches "DBGgetGPIBprimaryAddress driver" "^value = $address " ||
   fail "the port's address is not gpibMgr_address ($address): $answer"
 
 $control "$port" q:'*IDN?' >"$work/visa1.out" 2>&1 || { cat "$work/visa1.out"; fail "*IDN? was not answered"; }
-grep -qxF "= MVL,MVLSCOPE,0,CF:91.1CT" "$work/visa1.out" || { cat "$work/visa1.out"; fail "wrong *IDN? answer"; }
+grep -qxF "= MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "$work/visa1.out" || { cat "$work/visa1.out"; fail "wrong *IDN? answer"; }
 
 answerMatches "DBGplaceGPIBonOrOffLine driver, 0" "^value = 0 " || fail "off line failed: $answer"
 answerMatches "DBGisGPIBonLine driver" "^value = 0 " || fail "still on line: $answer"

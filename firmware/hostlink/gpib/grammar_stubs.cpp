@@ -142,10 +142,9 @@ void abortSrun(const char* expression, const char* file, int line)
 void GETActionSrun(CPSrun* processor, GenericDriverSrun* driver, ParseStatusSrun& status)
 {
     SYS_ASSERT(processor != nullptr && driver != nullptr);
-    const int32_t length = static_cast<int32_t>(strnlen(GpibMisc_ddtCmd, kDdtCmdSize));
     // A copy: *DDT in another channel may change the text while this one runs.
     char text[kDdtCmdSize];
-    std::memcpy(text, GpibMisc_ddtCmd, static_cast<size_t>(length));
+    const int32_t length = gpibDdtCopy(text);
     auto* alias = new AliasDriverSrun(driver, text, length, nullptr);
     processor->startupUntilErrorEvent(alias, status, 1);
     if (status.isError()) {
@@ -162,5 +161,5 @@ void RSTActionSrun(CPSrun* processor)
 {
     SYS_ASSERT(processor != nullptr);
     SYS_logMsg("RST ACTION CALLED!!!\n");
-    std::memset(GpibMisc_ddtCmd, 0, sizeof GpibMisc_ddtCmd);
+    gpibDdtClear();
 }

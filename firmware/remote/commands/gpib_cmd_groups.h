@@ -38,12 +38,3 @@ void gpibWaveformCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error);
 // Set by the diagnostics-execute command just before its terminating set.
 extern uint8_t GpibDiagsStarting;
 
-class CPSrun;
-class DTOListSrun;
-class GenericDriverSrun;
-class HeaderSrun;
-class ParseStatusSrun;
-
-// *IDN?: the identification as arbitrary ASCII over the prepared text.
-void idnQA(CPSrun* processor, DTOListSrun* args, DTOListSrun* responses, GenericDriverSrun* driver,
-           HeaderSrun* header, ParseStatusSrun& status);
