@@ -123,7 +123,7 @@ grep -qE "VERBOSE 1;:ACQUIRE:MODE PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETE
 # answers nothing, an enumeration reads in hexadecimal, a long string is cut to 127,
 # a short saturates, the event log takes 79 characters and refuses 80.
 run locked w:'PARAMeter? #H608070' q:'ALLEv?'
-hasPart locked '= 113,"Undefined header; Command not found"' "a locked service command was not 113"
+hasPart locked '= 113,"Undefined header; Command not found; PARAMeter? #H608070' "a locked service command was not 113"
 long=$(printf 'x%.0s' $(seq 200))
 text79=$(printf 'e%.0s' $(seq 79))
 run service w:'PASSWord MELVOK' q:'PARAMeter? #H608070' w:"PARAMeter #H0BF4068,\"$long\"" \

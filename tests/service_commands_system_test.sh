@@ -27,7 +27,7 @@ locked closed "a locked service query did not answer 113 \"Command not found\""
 
 sessionRun open w:':PASSWord MELVOK' q:':PARAMeter? #H158054' \
   w:':HWAccountant:SERIAL "B051234"' w:':PARAMString "hwAccount_Scope_version","1.0.1"' \
-  q:':HWAccountant:SERIAL?;:PARAMString? "hwAccount_Scope_version"' \
+  q:':HWAccountant:SERIAL?;:PARAMString? "hwAccount_Scope_version"' q:'*IDN?' \
   q:':ACQBRDID?;:DIPSwitch?;:NOISYgain?' \
   q:':WORDConst:ATput? "CC_SPCTEMP"' w:':WORDConst:ATput "CC_SPCTEMP",33' q:':WORDConst:ATput? "CC_SPCTEMP"' \
   q:':SLOWTmgr 2;:SLOWTmgr?' w:':PARAMeter #H198054,32' q:':PARAMeter? #H198054;:SLOWTmgr 0;:SLOWTmgr?' \
@@ -36,6 +36,7 @@ sessionRun open w:':PASSWord MELVOK' q:':PARAMeter? #H158054' \
 sessionHas open "= :PARAMETER 1.4091E+6,1" "MELVOK did not open the parameter query (gpibMgr_address 1)"
 sessionHas open '= :HWACCOUNTANT:SERIAL "B051234";:PARAMSTRING "hwAccount_Scope_version","1.0.1"' \
   "the serial number or the version was not stored"
+sessionHas open "= MORVANTEL,Qrs5110,B051234,CF:91.1CT FV:1.0.1" "*IDN? does not show the serial number and version"
 # Board 7's identifier has a name in the register's table.
 sessionHas open '= :ACQBRDID "Dart";:DIPSWITCH #H0;:NOISYGAIN INIT' \
   "the board identifier, the DIP switches or the noisy-gain state"

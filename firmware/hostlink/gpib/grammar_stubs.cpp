@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/semaphore_srun.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -124,6 +125,12 @@ void gpibStartAsynchXfer(GenericDriverSrun* driver)
             break;
         }
     gpibUnlockParserRegistry();
+}
+
+void EndOfMessageSrun(CPSrun*)
+{
+    ParseStatusSrun status;
+    gpibTerminateBatch(nullptr, status);
 }
 
 TASK_ID getTaskIdSrun() { return taskIdSelf(); }

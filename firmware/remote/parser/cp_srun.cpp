@@ -538,6 +538,7 @@ void CPSrun::startup(GenericDriverSrun* driver, int level)
         status.setSuccess();
         cpLoop(driver, status, args, results, canonical, level);
         endRun(status, canonical, args, results);
+        EndOfMessageSrun(this);
         if (driver->atEndOfStream() == TrueSrun) {
             // An error of the input's last unit is still the channel's to read.
             if (status.isError())

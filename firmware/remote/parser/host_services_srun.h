@@ -50,6 +50,11 @@ void RSTActionSrun(CPSrun* processor);
 // Marks the first registered processor running on the driver as receiving a block.
 void gpibStartAsynchXfer(GenericDriverSrun* driver);
 
+// The program message is over, by its end or by an error that discards its rest:
+// sets the calling channel still holds in its batch are sent now, not left for its
+// next message.
+void EndOfMessageSrun(CPSrun* processor);
+
 // The remote channels' bounded allocation: null once its tries are spent, so a
 // caller must cope with no memory.
 void* GpibMalloc(size_t size);

@@ -107,6 +107,30 @@ TEST_F(Bindings, WhereTheBatchEnds)
     }
 }
 
+// A set that leaves its batch open for the next command still goes with its
+// message when that command is no set: an unknown header (whose error discards the
+// rest) or an action that keeps nothing in the batch.
+TEST_F(Bindings, PendingSetsGoAtTheEndOfTheirMessage)
+{
+    struct Case {
+        const char* message;
+        int32_t averages;
+        std::vector<int32_t> events;
+    } cases[] = {
+        {":TSTframe:NUMAVg 80;:TSTframe:NOSUCH 1", 80, {113}},
+        {":TSTframe:NUMAVg 96;:TSTframe:NOSUCH 1;:TSTframe:NUMAVg 4", 96, {113}},
+        {":TSTframe:NUMAVg 112;:ALIas ON", 112, {}},
+    };
+    h.setBatching(0, true);
+    for (const Case& c : cases) {
+        const int before = h.transactions(0);
+        h.send(0, c.message);
+        EXPECT_EQ(1, h.transactions(0) - before) << c.message;
+        EXPECT_EQ(c.averages, h.number(horzCmdr_numAverages)) << c.message;
+        EXPECT_EQ(c.events, h.eventCodes(0)) << c.message;
+    }
+}
+
 TEST_F(Bindings, TheFiveHundredAndFirstSetIsDroppedWithEvent280)
 {
     std::string message;
