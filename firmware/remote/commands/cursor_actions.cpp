@@ -6,6 +6,7 @@
 #include "platform/sys_assert.h"
 #include "remote/commands/cursor_ids.h"
 #include "remote/parser/dto_srun.h"
+#include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
 
 namespace {

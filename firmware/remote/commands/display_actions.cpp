@@ -9,6 +9,7 @@
 #include "remote/commands/display_ids.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
+#include "remote/parser/ee_info_srun.h"
 #include "remote/parser/header_srun.h"
 
 namespace {
