@@ -78,9 +78,10 @@ int32_t paletteEntry(HeaderSrun* header, int32_t entry)
 void gpibDsyBothPalettesSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
                             HeaderSrun* header, ParseStatusSrun& status)
 {
-    // Both join the batch, so one transaction changes both views.
+    // Both join the batch, so one transaction changes both views: only the last
+    // may end the batch.
     gpibSetEnum(processor, arguments, driver, header, status, dsyMgr_palette, 0, GpibIndexIsElement, GpibAddToBatch,
-                GpibLookAhead);
+                GpibNeverEndBatch);
     gpibSetEnum(processor, arguments, driver, header, status, dsyMgr_palette, 1, GpibIndexIsElement, GpibAddToBatch,
                 GpibLookAhead);
 }
@@ -91,8 +92,10 @@ void gpibDsyUserPaletteSetColor(CPSrun* processor, DTOListSrun* arguments, Gener
     gpibNoteChannel(processor, driver);
     const int32_t element = paletteEntry(header, entry);
     // The database refuses out-of-range components when the batch is applied.
-    gpibSet(dsyMgr_usrPaletteColorsH, numberArgument(arguments, 0), driver, element, GpibAddToBatch, GpibLookAhead);
-    gpibSet(dsyMgr_usrPaletteColorsL, numberArgument(arguments, 1), driver, element, GpibAddToBatch, GpibLookAhead);
+    gpibSet(dsyMgr_usrPaletteColorsH, numberArgument(arguments, 0), driver, element, GpibAddToBatch,
+            GpibNeverEndBatch);
+    gpibSet(dsyMgr_usrPaletteColorsL, numberArgument(arguments, 1), driver, element, GpibAddToBatch,
+            GpibNeverEndBatch);
     gpibSet(dsyMgr_usrPaletteColorsS, numberArgument(arguments, 2), driver, element, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }
@@ -122,13 +125,13 @@ void gpibDsyGratSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun
                 GpibAddToBatch, GpibLookAhead);
 }
 
-void gpibDsyBothIntensitiesSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
-                               HeaderSrun* header, ParseStatusSrun& status)
+void gpibDsyBothIntensitiesSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun*,
+                               ParseStatusSrun& status)
 {
-    gpibSimpleSet(processor, arguments, driver, header, status, dsyMgr_traceIntensity, 0, GpibIndexIsElement,
-                  GpibAddToBatch);
-    gpibSimpleSet(processor, arguments, driver, header, status, dsyMgr_traceIntensity, 1, GpibIndexIsElement,
-                  GpibAddToBatch);
+    gpibNoteChannel(processor, driver);
+    NrfDTO* intensity = numberArgument(arguments, 0);
+    gpibSet(dsyMgr_traceIntensity, intensity, driver, 0, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSet(dsyMgr_traceIntensity, intensity, driver, 1, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }
 

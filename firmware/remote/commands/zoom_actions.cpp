@@ -114,7 +114,7 @@ void zoomResetFactors(CPSrun* processor, DTOListSrun* arguments, GenericDriverSr
     SYS_ASSERT(keyword != nullptr);
     NrfDTO zoom;
     zoom.setLongLongValue(static_cast<int64_t>(which));
-    gpibSet(zoomMgr_resetFactorsWhichZoom, &zoom, driver, -1, GpibAddToBatch, GpibLookAhead);
+    gpibSet(zoomMgr_resetFactorsWhichZoom, &zoom, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     // Applied with the zoom it names, after it.
     sendOwn(zoomMgr_resetFactors, keyword->isMatch("RESETLive") ? ZOOMresetLiveWfms : ZOOMresetAllWfms, driver);
     status.setSuccess();
