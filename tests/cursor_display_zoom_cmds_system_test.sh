@@ -37,7 +37,7 @@ expectRun cursors '= VBARS;1
 # The split cursors' source takes only the suffix 2.
 run split w:':CURSor:SPLit:SOUrce REF3' q:':EVMsg?' w:':CURSor:SPLit:SOUrce2 REF3' q:':CURSor:SPLit:SOUrce2?' \
   q:':EVMsg?'
-expectRun split '= 113,"Undefined header; Command not found; :CURSor:SPLit:SOUrce REF3"
+expectRun split '= 113,"Undefined header; Command not found; :CURSor:SPLit:SOUrce REF3\0A"
 = REF3
 = 0,"No events to report - queue empty"'
 
@@ -57,8 +57,8 @@ run zoom q:':ZOOm:ZOOM3:CH1:VERTical:SCAle?' w:':ZOOm:ZOOM3:REF2:VERTical:SCAle 
   q:':ZOOm:GRAticule:SIZE?' w:':ZOOm:GRAticule:SIZE 60' q:':EVMsg?' q:':ZOOm:GRAticule:SIZE?'
 ch1=$(sessionAnswer zoom 1)
 size=$(sessionAnswer zoom 4)
-[ "$(sessionAnswer zoom 2)" = "2.0" ] || [ "$(sessionAnswer zoom 2)" = "2" ] ||
-  [ "$(sessionAnswer zoom 2)" = "2.0E+0" ] || fail "the REF2 scale of zoom 3 did not read back 2: $(cat "$work/zoom.out")"
+awk -v v="$(sessionAnswer zoom 2)" 'BEGIN { exit !(v + 0 == 2) }' ||
+  fail "the REF2 scale of zoom 3 did not read back 2: $(cat "$work/zoom.out")"
 [ "$(sessionAnswer zoom 3)" = "$ch1" ] || fail "the CH1 scale of zoom 3 changed: $(cat "$work/zoom.out")"
 [ "$(sessionAnswer zoom 5)" = '120,"Numeric data error; Invalid numeric argument; :ZOOm:GRAticule:SIZE 60"' ] ||
   fail "the graticule size 60 was not refused: $(cat "$work/zoom.out")"
