@@ -161,10 +161,15 @@ TEST_F(DisplayCmds, FormatGoesBeforeTheRestAndThePersistenceResetStartsTheCounts
     EXPECT_EQ(static_cast<uint32_t>(h.number(dsyMgr_interpolationFilter)), DSYsincFilter);
     h.send(0, ":DISplay:FORMat YT");
 
-    h.put(mask_countReset, OFF);
     before = h.transactions(0);
     h.send(0, ":DISplay:PERSistence:RESET;:DISplay:PERSistence VARpersist");
     EXPECT_EQ(h.transactions(0) - before, 1);
+    // The reset alone is a set of its own (the counters' constraint turns START
+    // back into DONE once it has passed the reset on).
+    before = h.transactions(0);
+    h.send(0, ":DISplay:PERSistence:RESET");
+    EXPECT_EQ(h.transactions(0) - before, 1);
+    EXPECT_EQ(static_cast<uint32_t>(h.number(mask_countReset)), DONE);
     EXPECT_EQ(static_cast<uint32_t>(h.number(dsyMgr_persistence)), DSYvariable);
     EXPECT_TRUE(h.events(0).empty());
 }
