@@ -188,7 +188,6 @@ const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
 }  // namespace
 
-void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
@@ -315,9 +314,7 @@ void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error
         enumerated("MASK:AUTOSet:STANdard", maskAutoset_selection, tableKeywords(maskAutoset_selection)));
 }
 
-void gpibCursorCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
