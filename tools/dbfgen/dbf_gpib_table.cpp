@@ -128,6 +128,7 @@ struct Row {
     int channelKeyword = -1;
     int singleKeyword = -1, singleSuffix = 0;
     std::string check, generatorFunction, bqFunction, lrnFunction;
+    int twinOf = -1;   // a twin shares the constants and arguments of that row
 };
 
 class TableCompiler {
@@ -225,6 +226,7 @@ private:
                 continue;
             Row twin = a;
             twin.line = line;
+            twin.twinOf = static_cast<int>(i);
             twin.header = to + h.substr(from.size());
             const std::string key = upper(twin.header);
             if (std::find(skip.begin(), skip.end(), key) != skip.end()) {
@@ -779,7 +781,8 @@ private:
         std::string data, rowLines;
         for (size_t i = 0; i < rows.size(); ++i) {
             const Row& r = rows[i];
-            const std::string n = std::to_string(i);
+            const bool twin = r.twinOf >= 0;
+            const std::string n = std::to_string(twin ? static_cast<size_t>(r.twinOf) : i);
             const std::string binding = "&kBinding" + n;
             bool needsBinding = false, needsQueryBinding = false;
             // A query of its own parameter gets a binding of its own.
@@ -846,8 +849,12 @@ private:
             };
             const std::string bq = selector(r.bqFunction);
             const std::string lrn = selector(r.lrnFunction);
-            const std::string setArgs = argSpec(r.setArgs, "kSetArgs" + n, data);
-            const std::string queryArgs = argSpec(r.queryArgs, "kQueryArgs" + n, data);
+            const std::string setArgs = !twin                ? argSpec(r.setArgs, "kSetArgs" + n, data)
+                                        : r.setArgs.present ? "&kSetArgs" + n
+                                                            : "nullptr";
+            const std::string queryArgs = !twin                  ? argSpec(r.queryArgs, "kQueryArgs" + n, data)
+                                          : r.queryArgs.present ? "&kQueryArgs" + n
+                                                                : "nullptr";
             if (needsQueryBinding && !ownQuery)
                 needsBinding = true;
             const bool label = r.set.kind == Kind::Label || r.query.kind == Kind::Label;
@@ -861,9 +868,9 @@ private:
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
                         (r.check.empty() ? "nullptr" : "&" + r.check) + "};\n";
             };
-            if (needsBinding)
+            if (needsBinding && !twin)
                 bindingData("kBinding" + n, r.param);
-            if (needsQueryBinding && ownQuery)
+            if (needsQueryBinding && ownQuery && !twin)
                 bindingData("kBindingQ" + n, r.queryParam);
             uint32_t membership = (1u << 16) | (1u << 18);
             if (r.noBQ)

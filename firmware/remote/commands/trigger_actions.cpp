@@ -120,7 +120,8 @@ void setPair(DTOListSrun* arguments, GenericDriverSrun* driver, uint32_t high, u
     NrfDTO highValue, lowValue;
     highValue.setFloatValue(ecl ? -1.1f : 2.0f);
     lowValue.setFloatValue(ecl ? -1.5f : 0.8f);
-    gpibSet(high, &highValue, driver, -1, GpibAddToBatch, GpibLookAhead);
+    // The high threshold waits in the batch for the low one: the pair goes together.
+    gpibSet(high, &highValue, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSet(low, &lowValue, driver, -1, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }

@@ -174,16 +174,17 @@ TEST(DbfgenGpibTable, TwinsOwnQueryParameterAndGenerator)
         << cpp;
     // Twins in load order after their rows: bound alike, the plain one keeps its
     // flags, the others leave branch queries and the learn string; none of :M:OLD.
-    EXPECT_TRUE(contains(cpp, "{\":M\", &kSetArgs4, nullptr, &gpibEnumSetBinding<&kBinding4>, nullptr, nullptr, "
+    // A twin shares its row's constants and arguments, so its functions are the same.
+    EXPECT_TRUE(contains(cpp, "{\":M\", &kSetArgs0, nullptr, &gpibEnumSetBinding<&kBinding0>, nullptr, nullptr, "
                               "nullptr, nullptr, nullptr, 0x50000u}"))
         << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding4 = {0x00004070u, -1, 0, 1,")) << cpp;
-    EXPECT_TRUE(contains(cpp, "{\":M:RUN\", &kSetArgs5, nullptr, &gpibEnumSetBinding<&kBinding5>, "
-                              "&gpibEnumGetBinding<&kBindingQ5>, nullptr, nullptr, nullptr, nullptr, 0x28000u}"))
+    EXPECT_TRUE(contains(cpp, "{\":M:RUN\", &kSetArgs1, nullptr, &gpibEnumSetBinding<&kBinding1>, "
+                              "&gpibEnumGetBinding<&kBindingQ1>, nullptr, nullptr, nullptr, nullptr, 0x28000u}"))
         << cpp;
+    EXPECT_FALSE(contains(cpp, "kBinding4")) << cpp;
     EXPECT_TRUE(contains(cpp, "&demoSuffixes, &demoCheck, nullptr, nullptr, 0x28000u}")) << cpp;
     EXPECT_FALSE(contains(cpp, ":M:OLD")) << cpp;
-    EXPECT_TRUE(contains(cpp, "{\":Z\", &kSetArgs7")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{\":Z\", &kSetArgs7, nullptr, &gpibSimpleSetBinding<&kBinding7>")) << cpp;
 
     struct Case {
         const char* line;
