@@ -81,13 +81,14 @@ run comm w:':TRIGger:B:EDGE:COUPling MAINTrigger' q:':TRIGger:B:EDGE:COUPling?' 
   q:':EVMsg?' q:':TRIGger:A:COMMunication:AMI:PULSEForm?' \
   w:':TRIGger:A:COMMunication:HDB3:PULSEForm MINUSOne' q:':TRIGger:A:COMMunication:AMI:PULSEForm?' \
   w:':TRIGger:A:COMMunication:SOUrce:TYPe RECOVered' q:':EVMsg?' \
-  w:':TRIGger:A:VIDeo:STANdard PAL' q:':EVMsg?'
+  w:':TRIGger:A:VIDeo:STANdard PAL' q:':EVMsg?' w:':TRIGger:A:TYPe VIDeo' q:':EVMsg?'
 for n in 1:ATRIGGER 2:1062500000 3:1062500000 5:PLUSONE 6:MINUSONE; do
   [ "$(sessionAnswer comm "${n%%:*}")" = "${n#*:}" ] || { cat "$work/comm.out"; fail "comm answer ${n%%:*} is not ${n#*:}"; }
 done
 answerStarts comm 4 '113,"Undefined header; Command not found; ' "HDB2 was not refused"
 answerStarts comm 7 '141,"Invalid character data; Invalid enumeration; ' "RECOVered was not refused"
 answerStarts comm 8 '113,"Undefined header; Command not found; :TRIGger:A:VIDeo:STANdard' "a video header exists"
+answerStarts comm 9 '141,"Invalid character data; Invalid enumeration; ' "the video trigger type was taken"
 
 # Set-up settings survive a restart; the learn string holds the A names, of the
 # older names only :TRIGGER:MAIN:HOLDOFF:ACTUAL, and no :TRIGGER:DELAY name.
