@@ -35,8 +35,8 @@ int32_t channelOf(HeaderSrun* header)
     return header != nullptr ? header->suffix(kChannelKeyword) : 0;
 }
 
-// The enumerator a parameter holds, or nullopt-like false when it cannot be read
-// (the read reports its event).
+// The enumerator a parameter holds; false when it cannot be read (the read
+// reports its event).
 bool readEnumerator(uint32_t parameterId, uint32_t& value)
 {
     NrfDTO number;
