@@ -47,7 +47,7 @@ answerMatches "gpibPeekNextPackage" "^value = 25 " || fail "not 24 packages from
 # The groups in their order: acquisition first, communication after serial
 # triggering, vertical, mask, mask recall, status and error, service.
 for h in "ACQuire:MODe 1" "TRIGger:MAIn:COMMunication:CODe 12" "CH1:POSition 16" "MASK:STANdard 17" \
-  "MASK:AUTOSet:STANdard 18" "*ESE 22" "PARAMeter 23" "TRIGger:MAIn:VIDeo:FIELD -1"; do
+  "MASK:AUTOSet:STANdard 18" "*ESE 22" "PARAMeter 23" "TRIGger:A:VIDeo:FIELD -1"; do
   answerMatches "gpibHeaderPackage \"${h% *}\"" "^value = ${h#* } " || fail "${h% *} is not in package ${h#* }: $answer"
 done
 answerMatches "CurrentInstrumentPackage" "^value = 0 " || fail "a package is active before gpib runs: $answer"
@@ -94,8 +94,8 @@ run full sets:501 q:'CH1:POS?' q:'ALLEv?'
 grep -qxF '= 500.0000E-3' "$work/full.out" || { cat "$work/full.out"; fail "the 500th set is not the value"; }
 grep -qF '280,"Program error; Batch full, command(s) truncated"' "$work/full.out" ||
   { cat "$work/full.out"; fail "no event 280 for the full batch"; }
-run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:MAIn:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'
-hasPart suffix '= 113,"Undefined header; Command not found; TRIGger:MAIn:VIDeo:FIELD?"' "the video group's header is defined without video hardware"
+run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:A:VIDeo:FIELD?' q:'ALLEv?' w:'TRIGger:MAIn:COMMunication:CODe NRZ' q:'ALLEv?'
+hasPart suffix '= 113,"Undefined header; Command not found; TRIGger:A:VIDeo:FIELD?"' "the video group's header is defined without video hardware"
 [ "$(tail -1 "$work/suffix.out")" = '= 0,"No events to report - queue empty"' ] ||
   { cat "$work/suffix.out"; fail "the communication group's header is not defined"; }
 has suffix '= 130,"Suffix error; Channel selection must be between 1 and 4; CH5:POS 1"' "suffix 5 was not refused"

@@ -76,7 +76,8 @@ case "$lrn" in
 esac
 grep -q ":HEADER 1" <<<"$lrn" || fail "the learn string has no :HEADER: $lrn"
 for h in ":DATE" ":TIME" "*DDT" "*ESE" "*SRE" ":DESE" "*PSC" "*PUD"; do
-  grep -qF -- "$h " <<<"$lrn" && fail "the learn string holds $h: $lrn"
+  # As a unit of its own: ":TRIGGER:B:TIME" holds ":TIME " too.
+  { grep -qF -- ";$h " <<<"$lrn" || grep -qF -- "= $h " <<<"$lrn"; } && fail "the learn string holds $h: $lrn"
 done
 
 # Settings for the restart: without power-on status clear the enables come back.

@@ -120,13 +120,15 @@ struct Row {
     std::string queryText;               // the response part
     std::vector<std::string> paramNames;
     const dbfgen::Parameter* param = nullptr;   // the one parameter of the row
+    const dbfgen::Parameter* queryParam = nullptr;   // "set / query": the query's own
     Half set, query;
     Element element;
     bool own = false, flush = false, noBQ = false, noLRN = false;
     int gate = -1;
     int channelKeyword = -1;
     int singleKeyword = -1, singleSuffix = 0;
-    std::string check, bqFunction, lrnFunction;
+    std::string check, generatorFunction, bqFunction, lrnFunction;
+    int twinOf = -1;   // a twin shares the constants and arguments of that row
 };
 
 class TableCompiler {
@@ -145,7 +147,7 @@ public:
                 if (t[0] == '|')
                     tableLine(t, line);
                 else
-                    directive(t);
+                    directive(t, line);
             } catch (const Refusal& r) {
                 const std::string who = rows.empty() || rows.back().line != line ? "" : " " + rows.back().header;
                 const std::string where = unit + who;
@@ -161,7 +163,7 @@ public:
     }
 
 private:
-    void directive(const std::string& t)
+    void directive(const std::string& t, int line)
     {
         std::istringstream words(t);
         std::string what;
@@ -178,9 +180,75 @@ private:
                     refuse("no parameter or enumerator " + name + " in the definition");
                 extraIds.push_back(name);
             }
+        } else if (what == "twins") {
+            twins(words, line);
         } else {
             refuse("unknown line '" + t + "'");
         }
+    }
+
+    static std::vector<std::string> commaList(const std::string& s)
+    {
+        std::vector<std::string> out;
+        std::string cur;
+        std::istringstream parts(s);
+        while (std::getline(parts, cur, ','))
+            if (!trim(cur).empty())
+                out.push_back(upper(trim(cur)));
+        return out;
+    }
+
+    // "twins FROM TO [skip H,...] [plain H,...]": every row so far under FROM again
+    // under TO, bound alike and left out of branch queries and the learn string,
+    // except the plain ones, which keep their own flags; skipped ones are not made.
+    void twins(std::istringstream& words, int line)
+    {
+        std::string from, to, word, list;
+        if (!(words >> from >> to) || from[0] != ':' || to[0] != ':')
+            refuse("twins FROM TO [skip H,...] [plain H,...] expected");
+        if (headerKeywords(from).size() != headerKeywords(to).size())
+            refuse("twins: " + from + " and " + to + " differ in their number of keywords");
+        std::vector<std::string> skip, plainRows;
+        while (words >> word >> list) {
+            if (word == "skip")
+                skip = commaList(list);
+            else if (word == "plain")
+                plainRows = commaList(list);
+            else
+                refuse("twins: unknown word '" + word + "'");
+        }
+        std::set<std::string> used;
+        const size_t existing = rows.size();
+        for (size_t i = 0; i < existing; ++i) {
+            const Row& a = rows[i];
+            const std::string h = a.header;
+            if (upper(h) != upper(from) && upper(h).rfind(upper(from) + ":", 0) != 0)
+                continue;
+            Row twin = a;
+            twin.line = line;
+            twin.twinOf = static_cast<int>(i);
+            twin.header = to + h.substr(from.size());
+            const std::string key = upper(twin.header);
+            if (std::find(skip.begin(), skip.end(), key) != skip.end()) {
+                used.insert(key);
+                continue;
+            }
+            if (std::find(plainRows.begin(), plainRows.end(), key) != plainRows.end()) {
+                used.insert(key);
+            } else {
+                if (!twin.bqFunction.empty() || !twin.lrnFunction.empty())
+                    refuse("twins: " + twin.header + " has a membership function");
+                twin.noBQ = twin.noLRN = true;
+            }
+            for (const Row& other : rows)
+                if (upper(other.header) == key)
+                    refuse("twins: " + twin.header + " is in the table twice");
+            rows.push_back(twin);
+        }
+        for (const std::vector<std::string>* names : {&skip, &plainRows})
+            for (const std::string& n : *names)
+                if (!used.count(n))
+                    refuse("twins: " + n + " is not a twin of a row");
     }
 
     static std::vector<std::string> cells(const std::string& t)
@@ -297,6 +365,12 @@ private:
         take();
         if (row.paramNames.size() == 1 && row.paramNames[0] == s)
             row.param = ctx.params.at(s);
+        const size_t slash = s.find(" / ");
+        if (row.paramNames.size() == 2 && slash != std::string::npos && trim(s.substr(0, slash)) == row.paramNames[0] &&
+            trim(s.substr(slash + 3)) == row.paramNames[1]) {
+            row.param = ctx.params.at(row.paramNames[0]);
+            row.queryParam = ctx.params.at(row.paramNames[1]);
+        }
     }
 
     int keywordIndex(const Row& row, const std::string& name) const
@@ -365,6 +439,8 @@ private:
             key = "ch 1-4";
         else if (f.rfind("header check ", 0) == 0)
             key = "header check";
+        else if (f.rfind("header generator ", 0) == 0)
+            key = "header generator";
         if (!seen.insert(key).second)
             refuse("the flag " + key + " is given twice");
         auto onKeyword = [&](const std::string& tail, int fallback) {
@@ -409,6 +485,10 @@ private:
             row.check = trim(f.substr(13));
             if (!isIdentifier(row.check))
                 refuse("bad header check '" + row.check + "'");
+        } else if (key == "header generator") {
+            row.generatorFunction = trim(f.substr(17));
+            if (!isIdentifier(row.generatorFunction))
+                refuse("bad header generator '" + row.generatorFunction + "'");
         } else if (f.rfind("branch-query and *LRN? membership ", 0) == 0) {
             row.bqFunction = row.lrnFunction = trim(f.substr(34));
         } else if (f.rfind("branch-query membership ", 0) == 0) {
@@ -468,22 +548,23 @@ private:
     }
 
     // Keyword pairs and words of the row against the keyword rows of its parameter.
-    void checkKeyword(const Row& row, const Pair& p, bool bare) const
+    void checkKeyword(const Row& row, const Pair& p, bool bare, bool query = false) const
     {
-        if (row.param == nullptr)
+        const dbfgen::Parameter* param = query && row.queryParam != nullptr ? row.queryParam : row.param;
+        if (param == nullptr)
             refuse("the keyword " + p.keyword + " has no parameter to name");
-        const auto found = ctx.keywordRows.find(row.param->name);
+        const auto found = ctx.keywordRows.find(param->name);
         if (found != ctx.keywordRows.end()) {
             for (const KeywordRow& k : found->second) {
                 if (upper(k.keyword) != upper(p.keyword))
                     continue;
                 if (!bare && k.enumerator != p.enumerator)
-                    refuse("the keyword row of " + p.keyword + " for " + row.param->name + " names " + k.enumerator +
+                    refuse("the keyword row of " + p.keyword + " for " + param->name + " names " + k.enumerator +
                            ", not " + p.enumerator);
                 return;
             }
         }
-        refuse("no keyword row " + p.keyword + (bare ? "" : "=" + p.enumerator) + " for " + row.param->name);
+        refuse("no keyword row " + p.keyword + (bare ? "" : "=" + p.enumerator) + " for " + param->name);
     }
 
     static void collectPairs(const Node& n, std::vector<Pair>& out)
@@ -507,10 +588,11 @@ private:
             refuse("units has no set form");
         if (!isSet && (h.kind == Kind::EclTtl || h.kind == Kind::Relative))
             refuse("ECL/TTL and relative have no query form; name the query's binding after /");
-        if (row.param == nullptr)
+        const dbfgen::Parameter* param = !isSet && row.queryParam != nullptr ? row.queryParam : row.param;
+        if (param == nullptr)
             refuse("a generic binding needs one parameter");
-        const int type = row.param->type;
-        const std::string p = row.param->name + " (type " + std::to_string(type) + ")";
+        const int type = param->type;
+        const std::string p = param->name + " (type " + std::to_string(type) + ")";
         switch (h.kind) {
         case Kind::Enum:
         case Kind::OnOff:
@@ -603,6 +685,8 @@ private:
             refuse("own needs a set bound by enum, simple or on/off");
         if (row.channelKeyword >= 0 && row.singleKeyword >= 0)
             refuse("ch 1-4 and suffix= together: a record has one header-string generator");
+        if (!row.generatorFunction.empty() && (row.channelKeyword >= 0 || row.singleKeyword >= 0))
+            refuse("a header generator with ch 1-4 or suffix=: a record has one header-string generator");
         if (row.noBQ && !row.bqFunction.empty())
             refuse("no BQ and a branch-query membership function together");
         if (row.noLRN && !row.lrnFunction.empty())
@@ -616,7 +700,7 @@ private:
                 checkKeyword(row, p, p.enumerator.empty());
         std::vector<Pair> shown = responsePairs(row.queryText);
         for (const Pair& p : shown)
-            checkKeyword(row, p, false);
+            checkKeyword(row, p, false, true);
     }
 
     static std::vector<Pair> responsePairs(const std::string& s)
@@ -697,9 +781,13 @@ private:
         std::string data, rowLines;
         for (size_t i = 0; i < rows.size(); ++i) {
             const Row& r = rows[i];
-            const std::string n = std::to_string(i);
+            const bool twin = r.twinOf >= 0;
+            const std::string n = std::to_string(twin ? static_cast<size_t>(r.twinOf) : i);
             const std::string binding = "&kBinding" + n;
-            bool needsBinding = false;
+            bool needsBinding = false, needsQueryBinding = false;
+            // A query of its own parameter gets a binding of its own.
+            const bool ownQuery = r.queryParam != nullptr && r.queryParam != r.param;
+            const std::string queryBinding = ownQuery ? "&kBindingQ" + n : binding;
             auto setFn = [&]() -> std::string {
                 if (!r.hasSet)
                     return "nullptr";
@@ -718,11 +806,11 @@ private:
                 if (!r.hasQuery)
                     return "nullptr";
                 switch (r.query.kind) {
-                case Kind::Enum: needsBinding = true; return "&gpibEnumGetBinding<" + binding + ">";
-                case Kind::Simple: needsBinding = true; return "&gpibSimpleGetBinding<" + binding + ">";
-                case Kind::OnOff: needsBinding = true; return "&gpibOnOffGetBinding<" + binding + ">";
-                case Kind::Label: needsBinding = true; return "&gpibLabelGetBinding<" + binding + ">";
-                case Kind::Units: needsBinding = true; return "&gpibUnitsGetBinding<" + binding + ">";
+                case Kind::Enum: needsQueryBinding = true; return "&gpibEnumGetBinding<" + queryBinding + ">";
+                case Kind::Simple: needsQueryBinding = true; return "&gpibSimpleGetBinding<" + queryBinding + ">";
+                case Kind::OnOff: needsQueryBinding = true; return "&gpibOnOffGetBinding<" + queryBinding + ">";
+                case Kind::Label: needsQueryBinding = true; return "&gpibLabelGetBinding<" + queryBinding + ">";
+                case Kind::Units: needsQueryBinding = true; return "&gpibUnitsGetBinding<" + queryBinding + ">";
                 case Kind::Ignored: return "&gpibIgnoreGetCmd";
                 default: return declare(r.query.action, querySig);
                 }
@@ -749,6 +837,8 @@ private:
             } else if (r.singleKeyword >= 0) {
                 needsBinding = true;
                 generator = "&gpibSingleGeneratorBinding<" + binding + ">";
+            } else if (!r.generatorFunction.empty()) {
+                generator = declare(r.generatorFunction, "(HeaderSrun*, int32_t&, BoolSrun, ParseStatusSrun&);\n");
             }
             auto selector = [&](const std::string& fn) -> std::string {
                 if (fn.empty())
@@ -759,19 +849,29 @@ private:
             };
             const std::string bq = selector(r.bqFunction);
             const std::string lrn = selector(r.lrnFunction);
-            const std::string setArgs = argSpec(r.setArgs, "kSetArgs" + n, data);
-            const std::string queryArgs = argSpec(r.queryArgs, "kQueryArgs" + n, data);
-            if (needsBinding) {
-                const bool label = r.set.kind == Kind::Label || r.query.kind == Kind::Label;
-                const int32_t element = r.element.given ? r.element.element : -1;
-                data += "constexpr GpibBinding kBinding" + n + " = {" + (r.param ? hex(r.param->id) : "0u") + ", " +
+            const std::string setArgs = !twin                ? argSpec(r.setArgs, "kSetArgs" + n, data)
+                                        : r.setArgs.present ? "&kSetArgs" + n
+                                                            : "nullptr";
+            const std::string queryArgs = !twin                  ? argSpec(r.queryArgs, "kQueryArgs" + n, data)
+                                          : r.queryArgs.present ? "&kQueryArgs" + n
+                                                                : "nullptr";
+            if (needsQueryBinding && !ownQuery)
+                needsBinding = true;
+            const bool label = r.set.kind == Kind::Label || r.query.kind == Kind::Label;
+            const int32_t element = r.element.given ? r.element.element : -1;
+            auto bindingData = [&](const std::string& name, const dbfgen::Parameter* param) {
+                data += "constexpr GpibBinding " + name + " = {" + (param ? hex(param->id) : "0u") + ", " +
                         std::to_string(element) + ", " + std::to_string(r.element.rule) + ", " +
                         (r.own ? "1" : "0") + ", " + std::to_string(label ? r.element.base : 0) + ", " +
                         std::to_string(r.set.kind == Kind::Relative ? r.set.setCommand : 0) + ", " +
                         (r.flush ? "1" : "0") + ", " + std::to_string(r.gate) + ", " + std::to_string(r.channelKeyword) +
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
                         (r.check.empty() ? "nullptr" : "&" + r.check) + "};\n";
-            }
+            };
+            if (needsBinding && !twin)
+                bindingData("kBinding" + n, r.param);
+            if (needsQueryBinding && ownQuery && !twin)
+                bindingData("kBindingQ" + n, r.queryParam);
             uint32_t membership = (1u << 16) | (1u << 18);
             if (r.noBQ)
                 membership = (membership & ~(1u << 16)) | (1u << 15);

@@ -30,7 +30,6 @@ namespace {
 
 // Parameters of the least command set.
 constexpr uint32_t signalPathMgr_position = 0x0055805C;
-constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
 constexpr uint32_t mask_selectionGPIB = 0x017A0170;
 constexpr uint32_t mask_userLabel = 0x01E28068;
 constexpr uint32_t maskAutoset_selection = 0x01914270;
@@ -179,12 +178,7 @@ CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setAr
     return r;
 }
 
-// The older ":TRIGger:MAIn" forms stay accepted but answer in neither the learn
-// string nor branch queries.
-constexpr uint32_t kOlderForm = (1u << IAB_BQ_FIXED_SRUN) | (1u << IAB_LRN_FIXED_SRUN);
-
 const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
-const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
 }  // namespace
 
@@ -206,43 +200,6 @@ void gpibCaliDiagCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 }
 
 void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibTriggerCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    static const EnumListSrun* presets = new EnumListSrun{"ECL", "TTL"};
-    CommandRecordSrun r = simple("TRIGger:MAIn:LEVel", trigMgr_mainTriggerLevel);
-    r.setArgs = {arg(ArgKindSrun::KeywordOrNumeric, presets)};
-    r.set = [](CPSrun* cp, DTOListSrun* args, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-        gpibSetEclTtl(cp, args, d, h, s, trigMgr_mainTriggerLevel, -1, GpibSuffixMinusOne);
-    };
-    r.selectBits = kOlderForm;
-    add(tree, package, error, r);
-}
-
-void gpibTriggerSerialCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibTriggerVideoCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    // Present only with video triggering.
-    CommandRecordSrun r;
-    r.definition = "TRIGger:MAIn:VIDeo:FIELD";
-    r.setArgs = {kAnyValue};
-    r.set = gpibIgnoreSetCmd;
-    r.query = gpibIgnoreGetCmd;
-    r.selectBits = kOlderForm;
-    add(tree, package, error, r);
-}
-
-void gpibCommCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    CommandRecordSrun r;
-    r.definition = "TRIGger:MAIn:COMMunication:CODe";
-    r.setArgs = {kAnyValue};
-    r.set = gpibIgnoreSetCmd;
-    r.query = gpibIgnoreGetCmd;
-    r.selectBits = kOlderForm;
-    add(tree, package, error, r);
-}
 
 void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}

@@ -146,4 +146,69 @@ TEST(DbfgenGpibTable, TableLevelRefusals)
     EXPECT_EQ("demo.tbl:2: demo: no parameter or enumerator NOSUCH in the definition", error);
 }
 
+// Older names made from earlier rows, a query bound to a parameter of its own,
+// and a hand-written header generator.
+TEST(DbfgenGpibTable, TwinsOwnQueryParameterAndGenerator)
+{
+    const std::string table =
+        "group demo gpibDemoCmds 8\n"
+        "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
+        "| :A | NORMal=`OFF` | — | `a_mode` | enum; —; own |\n"
+        "| :A:RUN | RUN=`RUNx` | keyword: FAST=`ON` | `a_run` / `a_mode` | enum; — |\n"
+        "| :A:CH? | NRf | NR1 | `a_count` | simple; —; header check demoCheck; header generator demoSuffixes |\n"
+        "| :A:OLD | NRf | NR1 | `a_count` | simple; — |\n"
+        "twins :A :M skip :M:OLD plain :M\n"
+        "| :Z | NRf | NR1 | `a_count` | simple; — |\n";
+    DbfGpibTableOutput out;
+    std::string error;
+    ASSERT_TRUE(compile(table, out, error)) << error;
+    const std::string& cpp = out.cpp;
+    // The set writes a_run, the query reads a_mode.
+    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x0001C070u,")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBindingQ1 = {0x00004070u,")) << cpp;
+    EXPECT_TRUE(contains(cpp, "&gpibEnumSetBinding<&kBinding1>, &gpibEnumGetBinding<&kBindingQ1>")) << cpp;
+    EXPECT_TRUE(contains(cpp, "void demoSuffixes(HeaderSrun*, int32_t&, BoolSrun, ParseStatusSrun&);")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{\":A:CH?\", &kSetArgs2, nullptr, &gpibSimpleSetBinding<&kBinding2>, "
+                              "&gpibSimpleGetBinding<&kBinding2>, &demoSuffixes, &demoCheck, nullptr, nullptr, "
+                              "0x50000u}"))
+        << cpp;
+    // Twins in load order after their rows: bound alike, the plain one keeps its
+    // flags, the others leave branch queries and the learn string; none of :M:OLD.
+    // A twin shares its row's constants and arguments, so its functions are the same.
+    EXPECT_TRUE(contains(cpp, "{\":M\", &kSetArgs0, nullptr, &gpibEnumSetBinding<&kBinding0>, nullptr, nullptr, "
+                              "nullptr, nullptr, nullptr, 0x50000u}"))
+        << cpp;
+    EXPECT_TRUE(contains(cpp, "{\":M:RUN\", &kSetArgs1, nullptr, &gpibEnumSetBinding<&kBinding1>, "
+                              "&gpibEnumGetBinding<&kBindingQ1>, nullptr, nullptr, nullptr, nullptr, 0x28000u}"))
+        << cpp;
+    EXPECT_FALSE(contains(cpp, "kBinding4")) << cpp;
+    EXPECT_TRUE(contains(cpp, "&demoSuffixes, &demoCheck, nullptr, nullptr, 0x28000u}")) << cpp;
+    EXPECT_FALSE(contains(cpp, ":M:OLD")) << cpp;
+    EXPECT_TRUE(contains(cpp, "{\":Z\", &kSetArgs7, nullptr, &gpibSimpleSetBinding<&kBinding7>")) << cpp;
+
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"twins :A :M:N", "demo.tbl:5: demo: twins: :A and :M:N differ in their number of keywords"},
+        {"twins :A :M skip :M:NONE", "demo.tbl:5: demo :M: twins: :M:NONE is not a twin of a row"},
+        {"twins :A :A", "demo.tbl:5: demo: twins: :A is in the table twice"},
+        {"twins :A", "demo.tbl:5: demo: twins FROM TO [skip H,...] [plain H,...] expected"},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = "group demo gpibDemoCmds 2\n"
+                                "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
+                                "| :A | NRf | NR1 | `a_count` | simple; — |\n" +
+                                std::string(c.line) + "\n";
+        EXPECT_FALSE(compile(bad, out, error)) << c.line;
+        EXPECT_EQ(c.message, error) << c.line;
+    }
+    EXPECT_FALSE(compile(std::string(kHead) +
+                             "| :CH?:X | NRf | NR1 | `a_count` | simple; —; ch 1-4; header generator g |\n",
+                         out, error));
+    EXPECT_EQ("demo.tbl:4: demo :CH?:X: a header generator with ch 1-4 or suffix=: a record has one header-string "
+              "generator",
+              error);
+}
+
 }  // namespace

@@ -90,7 +90,8 @@ TEST_F(AliasCmds, TenAliasesFillAChannelsTableWithoutTouchingAnothers)
     EXPECT_EQ(ask(0, ":ALIas:CATalog?"), "\"\"");
     std::string catalog;
     for (int k = 0; k < 10; ++k) {
-        const std::string label = "A" + std::to_string(k);
+        // Not a keyword of the tree ("A1" would be :TRIGger:A's keyword).
+        const std::string label = "ZZ" + std::to_string(k);
         h.send(0, ":ALIas:DEFine \"" + label + "\",\"*CLS\"");
         catalog += (k > 0 ? ",\"" : "\"") + label + "\"";
     }
@@ -107,7 +108,7 @@ TEST_F(AliasCmds, TenAliasesFillAChannelsTableWithoutTouchingAnothers)
     EXPECT_EQ(ask(1, ":ALIas:CATalog?"), "\"ELEVENTH\"");
 
     // Deleting one makes room; deleting all empties only this channel's table.
-    h.send(0, ":ALIas:DELEte \"A3\";:ALIas:DEFine \"LABEL_OF_TWENTY_CHRS\",\"*CLS\"");
+    h.send(0, ":ALIas:DELEte \"ZZ3\";:ALIas:DEFine \"LABEL_OF_TWENTY_CHRS\",\"*CLS\"");
     EXPECT_TRUE(h.events(0).empty());
     EXPECT_NE(ask(0, ":ALIas:CATalog?").find("\"LABEL_OF_TWENTY_CHRS\""), std::string::npos);
     h.send(0, ":ALIas:DELEte:ALL");

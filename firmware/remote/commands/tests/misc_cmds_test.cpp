@@ -274,8 +274,11 @@ TEST_F(MiscCmds, SetAnswersTheLearnStringWithoutAHeaderOfItsOwn)
     EXPECT_EQ(h.send(0, ":SET?"), learn);
     EXPECT_EQ(learn.rfind(":SET", 0), std::string::npos);
     EXPECT_NE(learn.find(":HEADER 1"), std::string::npos) << learn;
-    for (const char* header : {":DATE", ":TIME", "*DDT", "*PSC", "*PUD", "*ESE", "*SRE", ":DESE", "*OPC"})
-        EXPECT_EQ(learn.find(std::string(header) + " "), std::string::npos) << header << " in " << learn;
+    // As a unit of its own: ":TRIGGER:B:TIME" holds ":TIME " too.
+    for (const char* header : {":DATE", ":TIME", "*DDT", "*PSC", "*PUD", "*ESE", "*SRE", ":DESE", "*OPC"}) {
+        EXPECT_NE(learn.rfind(std::string(header) + " ", 0), 0u) << header << " in " << learn;
+        EXPECT_EQ(learn.find(";" + std::string(header) + " "), std::string::npos) << header << " in " << learn;
+    }
 }
 
 TEST_F(MiscCmds, ThePasswordChangeNeedsTheUserPassword)
