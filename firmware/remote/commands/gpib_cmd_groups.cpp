@@ -22,9 +22,6 @@
 #include "remote/parser/header_srun.h"
 #include "remote/parser/iab_srun.h"
 #include "remote/parser/status_handler_srun.h"
-#include "shellSym.h"
-
-uint8_t GpibDiagsStarting = 0;
 
 namespace {
 
@@ -155,56 +152,15 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
 }
 
 
-// A service action behind the access gate.
-CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setArgs, SetActionSrun set,
-                          std::vector<ArgSpecSrun> queryArgs, QueryActionSrun query)
-{
-    CommandRecordSrun r;
-    r.definition = definition;
-    r.setArgs = std::move(setArgs);
-    r.queryArgs = std::move(queryArgs);
-    if (set)
-        r.set = [set](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-            gpibVerifyBackdoorAccess(h, s, 1);
-            if (s.state() == ParseStatusSrun::SuccessSrun)
-                set(cp, a, d, h, s);
-        };
-    if (query)
-        r.query = [query](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
-                          ParseStatusSrun& s) {
-            gpibVerifyBackdoorAccess(h, s, 1);
-            if (s.state() == ParseStatusSrun::SuccessSrun)
-                query(cp, a, o, d, h, s);
-        };
-    return r;
-}
-
 // The older ":TRIGger:MAIn" forms stay accepted but answer in neither the learn
 // string nor branch queries.
 constexpr uint32_t kOlderForm = (1u << IAB_BQ_FIXED_SRUN) | (1u << IAB_LRN_FIXED_SRUN);
 
-const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
 const ArgSpecSrun kAnyValue = arg(ArgKindSrun::Any);
 
 }  // namespace
 
 void gpibDisplayCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibCaliDiagCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    // The event log, behind the service gate.
-    static const EnumListSrun* clear = new EnumListSrun{"CLEar"};
-    add(tree, package, error,
-        service(":ERRlog", {arg(ArgKindSrun::Keyword, clear)}, gpibEveLogClearLog, {}, nullptr));
-    add(tree, package, error, service(":ERRlog:NUMENTries", {}, nullptr, {}, gpibEveLogGetNumEntries));
-    add(tree, package, error,
-        service(":ERRlog:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry, {},
-                nullptr));
-    add(tree, package, error, service(":ERRlog:FIRst", {}, nullptr, {}, gpibEveLogGetFirstEntry));
-    add(tree, package, error, service(":ERRlog:NEXt", {}, nullptr, {}, gpibEveLogGetNextEntry));
-}
 
 void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
@@ -247,7 +203,6 @@ void gpibCommCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 
 void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibHistogramCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibVerticalCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
@@ -321,4 +276,3 @@ void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-SHELL_VAR(GpibDiagsStarting);
