@@ -11,7 +11,7 @@
 #include "hostlink/gpib/gpib_service_actions.h"
 #include "ioLib.h"
 #include "platform/sys_assert.h"
-#include "remote/parser/async_dto.h"
+#include "remote/parser/arguments/async_dto.h"
 #include "remote/parser/cp_srun.h"
 #include "remote/parser/driver_srun.h"
 #include "remote/parser/dto_srun.h"
