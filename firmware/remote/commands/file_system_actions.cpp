@@ -225,7 +225,9 @@ void gpibFileSysReadFile(CPSrun* processor, DTOListSrun* arguments, GenericDrive
     }
     driver->signalMEPL(ValidQuerySignalSrun);
     driver->putBufCopy(data.get(), static_cast<int32_t>(size));
-    driver->putRMT();
+    // The processor ends the response with its terminator at the end of the
+    // message, as it ends every answer.
+    processor->responsePending = TrueSrun;
     if (std::fclose(file.release()) != 0) {
         fail(status, kEventMassStorage);
         return;
