@@ -8,8 +8,10 @@ Usage: gpib_session_client.py PORT STEP...
   f:FILE    write the contents of FILE (without its final line feed) as one message
   fq:FILE   the same, then print the answer as "= ANSWER"
 All steps run on one connection, in order; any failure (a time-out, a refused
-connection) prints "FAIL: ..." and exits 1.
+connection) prints "FAIL: ..." and exits 1. MVL_SESSION_TIMEOUT_MS sets the
+time-out of one answer (30000 by default).
 """
+import os
 import sys
 
 import pyvisa
@@ -25,7 +27,8 @@ def main():
     rm = pyvisa.ResourceManager("@py")
     inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
                             write_termination="\n", open_timeout=5000)
-    inst.timeout = 30000
+    # A test may allow longer for answers that wait on the instrument.
+    inst.timeout = int(os.environ.get("MVL_SESSION_TIMEOUT_MS", "30000"))
     try:
         for step in sys.argv[2:]:
             kind, _, text = step.partition(":")

@@ -109,7 +109,8 @@ std::vector<Tok> tokenize(const std::string& s)
             long n = 0;
             if (inner >> word && (word == "max" || word == "chunk") && inner >> n) {
                 inner >> unit;
-                if (n <= 0 || n > 1000000 || (!unit.empty() && unit != "bytes"))
+                // The largest argument of the command set is a 3,000,000-byte file block.
+                if (n <= 0 || n > 3000000 || (!unit.empty() && unit != "bytes"))
                     refuse("bad size in " + s.substr(i, close - i + 1));
                 out.push_back({word == "max" ? Tok::Max : Tok::Chunk, word, static_cast<int>(n), unit == "bytes"});
                 i = close + 1;

@@ -24,8 +24,6 @@
 #include "remote/parser/status_handler_srun.h"
 #include "shellSym.h"
 
-uint8_t GpibDiagsStarting = 0;
-
 namespace {
 
 // Parameters of the least command set.
@@ -153,57 +151,12 @@ const EnumListSrun* tableKeywords(uint32_t paramId)
     return list.get();
 }
 
-
-// A service action behind the access gate.
-CommandRecordSrun service(const char* definition, std::vector<ArgSpecSrun> setArgs, SetActionSrun set,
-                          std::vector<ArgSpecSrun> queryArgs, QueryActionSrun query)
-{
-    CommandRecordSrun r;
-    r.definition = definition;
-    r.setArgs = std::move(setArgs);
-    r.queryArgs = std::move(queryArgs);
-    if (set)
-        r.set = [set](CPSrun* cp, DTOListSrun* a, GenericDriverSrun* d, HeaderSrun* h, ParseStatusSrun& s) {
-            gpibVerifyBackdoorAccess(h, s, 1);
-            if (s.state() == ParseStatusSrun::SuccessSrun)
-                set(cp, a, d, h, s);
-        };
-    if (query)
-        r.query = [query](CPSrun* cp, DTOListSrun* a, DTOListSrun* o, GenericDriverSrun* d, HeaderSrun* h,
-                          ParseStatusSrun& s) {
-            gpibVerifyBackdoorAccess(h, s, 1);
-            if (s.state() == ParseStatusSrun::SuccessSrun)
-                query(cp, a, o, d, h, s);
-        };
-    return r;
-}
-
-const ArgSpecSrun kNumber = arg(ArgKindSrun::Numeric);
-
 }  // namespace
-
-void gpibFileSystemCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibHardcopyCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibCaliDiagCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    // The event log, behind the service gate.
-    static const EnumListSrun* clear = new EnumListSrun{"CLEar"};
-    add(tree, package, error,
-        service(":ERRlog", {arg(ArgKindSrun::Keyword, clear)}, gpibEveLogClearLog, {}, nullptr));
-    add(tree, package, error, service(":ERRlog:NUMENTries", {}, nullptr, {}, gpibEveLogGetNumEntries));
-    add(tree, package, error,
-        service(":ERRlog:ADD", {kNumber, kNumber, arg(ArgKindSrun::String)}, gpibEveLogAddLogEntry, {},
-                nullptr));
-    add(tree, package, error, service(":ERRlog:FIRst", {}, nullptr, {}, gpibEveLogGetFirstEntry));
-    add(tree, package, error, service(":ERRlog:NEXt", {}, nullptr, {}, gpibEveLogGetNextEntry));
-}
 
 void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibHistogramCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibVerticalCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
@@ -275,4 +228,3 @@ void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-SHELL_VAR(GpibDiagsStarting);

@@ -31,7 +31,10 @@ bool vxfsExists(const char* path);
 bool vxfsOnDisk(const char* path);
 long vxfsFileSize(const char* path);          // -1 when missing
 int vxfsMkdir(const char* path);
+int vxfsRmdir(const char* path);             // an empty directory; -1 otherwise
 std::vector<std::string> vxfsListDir(const char* path);   // file names as stored
+// The same, but -1 when the directory cannot be opened (0 and the names otherwise).
+int vxfsReadDir(const char* path, std::vector<std::string>* names);
 std::string vxfsHostPath(const char* path);   // resolved host path (tests, diagnostics)
 
 // Data root: folder holding one sub-folder per device. Set once before devices are made.

@@ -479,20 +479,43 @@ int vxfsMkdir(const char* path)
     return ::mkdir(r.host.c_str(), 0777);
 }
 
-std::vector<std::string> vxfsListDir(const char* path)
+int vxfsRmdir(const char* path)
 {
-    std::vector<std::string> names;
     Resolved r = resolve(path);
     if (r.kind == Resolved::Refused)
-        return names;
+        return -1;
+    if (r.isDeviceRoot) {
+        errno = EBUSY;
+        return -1;
+    }
+    std::lock_guard<std::mutex> hold(r.dev->writeLock);
+    return ::rmdir(r.host.c_str());
+}
+
+int vxfsReadDir(const char* path, std::vector<std::string>* names)
+{
+    names->clear();
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused)
+        return -1;
     std::error_code ec;
-    for (fs::directory_iterator it(r.host, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::directory_iterator it(r.host, ec);
+    if (ec)
+        return -1;
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (r.isDeviceRoot && name == vxfs::kMarkerName)
             continue;
-        names.push_back(name);
+        names->push_back(name);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(names->begin(), names->end());
+    return 0;
+}
+
+std::vector<std::string> vxfsListDir(const char* path)
+{
+    std::vector<std::string> names;
+    vxfsReadDir(path, &names);
     return names;
 }
 

@@ -1,0 +1,102 @@
+#include "remote/commands/histogram_actions.h"
+
+#include <cstdint>
+
+#include "hostlink/gpib/gpib_actions.h"
+#include "paramdb/isdb_facade.h"
+#include "platform/sys_assert.h"
+#include "remote/commands/gpib_ship.h"
+#include "remote/commands/histogram_ids.h"
+#include "remote/parser/dto_srun.h"
+#include "remote/parser/ee_info_srun.h"
+
+namespace {
+
+using namespace histogramIds;
+
+constexpr int32_t kEventSourceNotActive = 2244;
+// Element of wfmMgr_activationState that is non-zero while the histogram exists.
+constexpr uint32_t kHistogramActivation = 20;
+
+using Corners = uint32_t[4];
+constexpr Corners kBox = {histogram_boxX1, histogram_boxY1, histogram_boxX2, histogram_boxY2};
+constexpr Corners kBoxPcnt = {histogram_boxX1Pcnt, histogram_boxY1Pcnt, histogram_boxX2Pcnt, histogram_boxY2Pcnt};
+
+void setCorners(const Corners& corners, CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver,
+                ParseStatusSrun& status)
+{
+    gpibNoteChannel(processor, driver);
+    for (int i = 0; i < 4; ++i) {
+        DTO* argument = arguments != nullptr ? arguments->fetch(i) : nullptr;
+        NrfDTO* value = argument != nullptr ? argument->asNrfDTO() : nullptr;
+        SYS_ASSERT(value != nullptr);
+        // Only the last corner may end the batch, so all four travel together.
+        gpibSet(corners[i], value, driver, -1, GpibAddToBatch, i < 3 ? GpibNeverEndBatch : GpibLookAhead);
+    }
+    status.setSuccess();
+}
+
+void getCorners(const Corners& corners, CPSrun* processor, DTOListSrun* responses, GenericDriverSrun* driver,
+                ParseStatusSrun& status)
+{
+    gpibNoteChannel(processor, driver);
+    for (uint32_t corner : corners) {
+        auto* value = new NrfDTO();
+        gpibGet(corner, value, -1);
+        value->setOutputFormat(EngineeringOutputSrun);
+        value->makeDynamic();
+        responses->add(value, status);
+    }
+}
+
+int32_t writeEnumerator(uint32_t parameterId, uint32_t value, GenericDriverSrun* driver, int32_t termination,
+                        int32_t mode)
+{
+    NrfDTO number;
+    number.setLongLongValue(static_cast<int64_t>(value));
+    return gpibSet(parameterId, &number, driver, -1, termination, mode);
+}
+
+}  // namespace
+
+void histogramSetBox(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun*,
+                     ParseStatusSrun& status)
+{
+    setCorners(kBox, processor, arguments, driver, status);
+}
+
+void histogramGetBox(CPSrun* processor, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun* driver,
+                     HeaderSrun*, ParseStatusSrun& status)
+{
+    getCorners(kBox, processor, responses, driver, status);
+}
+
+void histogramSetBoxPcnt(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun*,
+                         ParseStatusSrun& status)
+{
+    setCorners(kBoxPcnt, processor, arguments, driver, status);
+}
+
+void histogramGetBoxPcnt(CPSrun* processor, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun* driver,
+                         HeaderSrun*, ParseStatusSrun& status)
+{
+    getCorners(kBoxPcnt, processor, responses, driver, status);
+}
+
+void histDataQuery(CPSrun* processor, DTOListSrun*, DTOListSrun*, GenericDriverSrun* driver, HeaderSrun*,
+                   ParseStatusSrun& status)
+{
+    gpibNoteChannel(processor, driver);
+    if (dbCheckPoint->getShortAt(wfmMgr_activationState, kHistogramActivation, dbErrorLog, 0) == 0) {
+        status.setError(kEventSourceNotActive, nullptr, nullptr);
+        return;
+    }
+    // The save/recall side puts the source back from here once it has shipped.
+    lastWfm_source = dbCheckPoint->getEnum(saveRecallWfm_source, dbErrorLog, 0);
+    writeEnumerator(saveRecallWfm_source, MEAShistogram, driver, GpibTerminatingSet, GpibLookAhead);
+    // The device and the curve query start the transfer together, in one transaction.
+    writeEnumerator(saveRecallWfm_IOdevice, WFMgpib, driver, GpibAddToBatch, GpibNeverEndBatch);
+    writeEnumerator(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSendRequest();
+    status.setSuccess();
+}

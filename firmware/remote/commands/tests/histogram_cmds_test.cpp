@@ -1,0 +1,136 @@
+// The histogram group on the harness: the box corners as one transaction and
+// their NR3 answers, the data query refused while the histogram is off and its
+// transactions when it is on, and the settings that go as transactions of their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gpib_harness.h"
+#include "remote/commands/gpib_cmd_groups.h"
+#include "remote/commands/gpib_ship.h"
+#include "remote/commands/histogram_ids.h"
+#include "remote/parser/cp_srun.h"
+
+using namespace histogramIds;
+
+namespace {
+
+class HistogramCmds : public ::testing::Test {
+protected:
+    void SetUp() override { h.processor(0).headerFlag = 0; }
+
+    static std::vector<std::string> fields(std::string answer)
+    {
+        if (!answer.empty() && answer.back() == '\n')
+            answer.pop_back();
+        std::vector<std::string> out;
+        std::stringstream in(answer);
+        for (std::string f; std::getline(in, f, ',');)
+            out.push_back(f);
+        return out;
+    }
+
+    cmdtest::GpibHarness h{{gpibHistogramCmds}};
+};
+
+TEST_F(HistogramCmds, BoxCornersGoInOneTransactionAndAnswerInOrder)
+{
+    struct Case {
+        const char* header;
+        bool exact;
+        double values[4];
+        uint32_t ids[4];
+    } cases[] = {
+        {":HIStogram:BOX", false, {1E-6, 0.5, 2E-6, -0.5}, {histogram_boxX1, histogram_boxY1, histogram_boxX2, histogram_boxY2}},
+        {":HIStogram:BOXPcnt",
+         true,
+         {10, 20, 30, 40},
+         {histogram_boxX1Pcnt, histogram_boxY1Pcnt, histogram_boxX2Pcnt, histogram_boxY2Pcnt}},
+    };
+    for (Case& c : cases) {
+        for (bool batching : {true, false}) {
+            SCOPED_TRACE(std::string(c.header) + (batching ? " batching" : " not batching"));
+            h.setBatching(0, batching);
+            std::ostringstream message;
+            message << c.header << " " << c.values[0] << "," << c.values[1] << "," << c.values[2] << ","
+                    << c.values[3] << ";:HIStogram:SIZe 3";
+            const int before = h.transactions(0);
+            EXPECT_EQ(h.send(0, message.str()), "");
+            // Batching off, the size goes alone after the four corners.
+            EXPECT_EQ(h.transactions(0) - before, batching ? 1 : 2);
+            // The corners in units follow the screen's percentages: only their
+            // order and signs are kept exactly; the percentages are the numbers given.
+            for (int i = 0; i < 4; ++i) {
+                if (c.exact)
+                    EXPECT_DOUBLE_EQ(h.real(c.ids[i]), c.values[i]);
+                else
+                    EXPECT_EQ(h.real(c.ids[i]) > 0, c.values[i] > 0);
+            }
+            const std::vector<std::string> answer = fields(h.send(0, std::string(c.header) + "?"));
+            ASSERT_EQ(answer.size(), 4u);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(std::strtod(answer[i].c_str(), nullptr), h.real(c.ids[i]),
+                            1e-4 * std::abs(h.real(c.ids[i])) + 1e-12);
+            // Change them for the next round.
+            for (double& v : c.values)
+                v = v / 2;
+        }
+    }
+    EXPECT_TRUE(h.eventCodes(0).empty());
+}
+
+TEST_F(HistogramCmds, DataWhileTheHistogramIsOffIsRefusedAndChangesNothing)
+{
+    h.put(saveRecallWfm_source, WFMch2);
+    h.put(wfmMgr_activationState, 0, 20);
+    const int before = h.transactions(0);
+    EXPECT_EQ(h.send(0, ":HIStogram:DATa?"), "");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
+    EXPECT_EQ(h.transactions(0), before);
+    EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
+}
+
+TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQueryThatShipsIt)
+{
+    h.put(saveRecallWfm_source, WFMch2);
+    h.send(0, ":HIStogram:STATE ON");
+    ASSERT_NE(h.number(wfmMgr_activationState, 20), 0);
+    gpibShipClear();
+    const int before = h.transactions(0);
+    h.send(0, ":HIStogram:SIZe 3;:HIStogram:DATa?");
+    // The size (flushed first), the source alone, then device and query together.
+    EXPECT_EQ(h.transactions(0) - before, 3);
+    EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
+    // The query's transaction shipped the histogram, in ASCII, without a header.
+    const std::vector<GpibShipment> sent = gpibShipments();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].byteCount, 8);
+    EXPECT_FALSE(sent[0].withHeader);
+    EXPECT_TRUE(h.eventCodes(0).empty());
+}
+
+TEST_F(HistogramCmds, StateAndSourceGoAsTransactionsOfTheirOwn)
+{
+    struct Case {
+        const char* middle;
+        int transactions;
+    } cases[] = {
+        {":HIStogram:STATE ON", 3},
+        {":HIStogram:SOUrce CH2", 3},
+        {":HIStogram:FUNCtion VERTical", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.middle);
+        const int before = h.transactions(0);
+        h.send(0, std::string(":HIStogram:SIZe 2;") + c.middle + ";:HIStogram:DISplay LOG");
+        EXPECT_EQ(h.transactions(0) - before, c.transactions);
+    }
+    EXPECT_EQ(h.number(histogram_source), WFMch2);
+    h.eventCodes(0);
+}
+
+}  // namespace
