@@ -119,7 +119,8 @@ struct Row {
     Args setArgs, queryArgs;
     std::string queryText;               // the response part
     std::vector<std::string> paramNames;
-    const dbfgen::Parameter* param = nullptr;   // the one parameter of the row
+    const dbfgen::Parameter* param = nullptr;   // the one parameter of the row (of its set)
+    const dbfgen::Parameter* queryParam = nullptr;   // "set X, query Y": the query's
     Half set, query;
     Element element;
     bool own = false, flush = false, noBQ = false, noLRN = false;
@@ -297,6 +298,17 @@ private:
         take();
         if (row.paramNames.size() == 1 && row.paramNames[0] == s)
             row.param = ctx.params.at(s);
+        // "set X, query Y": the set writes one parameter and the query reads another.
+        if (row.paramNames.size() == 2) {
+            std::string compact;
+            for (char c : s)
+                if (c != ' ' && c != '`')
+                    compact += c;
+            if (compact == "set" + row.paramNames[0] + ",query" + row.paramNames[1]) {
+                row.param = ctx.params.at(row.paramNames[0]);
+                row.queryParam = ctx.params.at(row.paramNames[1]);
+            }
+        }
     }
 
     int keywordIndex(const Row& row, const std::string& name) const
@@ -507,10 +519,11 @@ private:
             refuse("units has no set form");
         if (!isSet && (h.kind == Kind::EclTtl || h.kind == Kind::Relative))
             refuse("ECL/TTL and relative have no query form; name the query's binding after /");
-        if (row.param == nullptr)
+        const dbfgen::Parameter* param = !isSet && row.queryParam != nullptr ? row.queryParam : row.param;
+        if (param == nullptr)
             refuse("a generic binding needs one parameter");
-        const int type = row.param->type;
-        const std::string p = row.param->name + " (type " + std::to_string(type) + ")";
+        const int type = param->type;
+        const std::string p = param->name + " (type " + std::to_string(type) + ")";
         switch (h.kind) {
         case Kind::Enum:
         case Kind::OnOff:
@@ -770,7 +783,8 @@ private:
                         std::to_string(r.set.kind == Kind::Relative ? r.set.setCommand : 0) + ", " +
                         (r.flush ? "1" : "0") + ", " + std::to_string(r.gate) + ", " + std::to_string(r.channelKeyword) +
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
-                        (r.check.empty() ? "nullptr" : "&" + r.check) + "};\n";
+                        (r.check.empty() ? "nullptr" : "&" + r.check) + ", " +
+                        (r.queryParam ? hex(r.queryParam->id) : "0u") + "};\n";
             }
             uint32_t membership = (1u << 16) | (1u << 18);
             if (r.noBQ)

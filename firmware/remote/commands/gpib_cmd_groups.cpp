@@ -29,7 +29,6 @@ uint8_t GpibDiagsStarting = 0;
 namespace {
 
 // Parameters of the least command set.
-constexpr uint32_t signalPathMgr_position = 0x0055805C;
 constexpr uint32_t trigMgr_mainTriggerLevel = 0x00DD405C;
 constexpr uint32_t mask_selectionGPIB = 0x017A0170;
 constexpr uint32_t mask_userLabel = 0x01E28068;
@@ -249,11 +248,6 @@ void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHistogramCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-void gpibVerticalCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    add(tree, package, error, simple("CH<x>:POSition", signalPathMgr_position, 0, GpibSuffixMinusOne, true));
-}
-
 void gpibMaskCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
     add(tree, package, error, enumerated("MASK:STANdard", mask_selectionGPIB, EnumsMaskStandards));
@@ -316,7 +310,6 @@ void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error
 }
 
 void gpibCursorCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The vertical and horizontal commands on a booted board with a fresh data root,
+# driven by a controller through PyVISA: channel scale, the horizontal scale under
+# its three headers and kept across a restart, the termination in ohms, the selected
+# waveform, roll and fit to screen, the service-only headers, and the frame time
+# stamps of a segmented acquisition of five frames on channel 1 (all frames in
+# order, the time-zone bias, a waveform that is off, the selected frame).
+# Usage: vertical_horizontal_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
+systemTestWork vertical_horizontal_cmds
+gpibPort
+
+# expectRun NAME EXPECTED: the answers of session NAME, one per line, are EXPECTED.
+expectRun() {
+  [ "$(cat "$work/$1.out")" = "$2" ] || fail "$1 read:
+$(cat "$work/$1.out")
+not:
+$2"
+}
+quiet="w::HEADer OFF;:VERBose ON;*CLS"
+
+sessionBoot
+sessionRun settings "$quiet" w:':CH1:SCAle 0.5' q:':CH1:SCAle?' w:':HORizontal:MAIn:SCAle 1E-6' \
+  q:':HORizontal:SCAle?;:HORizontal:SECdiv?;:HORizontal:MAIn:SCAle?' w:':CH1:TERmination 1E6' \
+  q:':CH1:TERmination?' w:':SELect:CONTROl CH2' q:':SELect:CH2?;:SELect:CONTROl?' \
+  w:':HORizontal:ROLL ON' q:':HORizontal:ROLL?;:HORizontal:FITtoscreen?' \
+  q:':CH4:PRObe:IIC:READByte? 80' q:':EVMsg?' q:':HORizontal:MAIn:UNIts:VALue?' q:':EVMsg?' \
+  w:':HORizontal:ROLL OFF;:SELect:CH2 OFF'
+expectRun settings '= 0.5
+= 1.0E-6;1.0E-6;1.0E-6
+= 1.0E+6
+= 1;CH2
+= AUTO;1.0
+= 113,"Undefined header; Command not found; :CH4:PRObe:IIC:READByte? 80"
+= 113,"Undefined header; Command not found; :HORizontal:MAIn:UNIts:VALue?"'
+
+sessionRestart
+sessionRun kept "$quiet" q:':HORizontal:MAIn:SCAle?'
+expectRun kept '= 1.0E-6'
+
+# Five frames on channel 1, acquired, then stopped.
+sessionRun segmented "$quiet" w:':SELect:CH1 ON;:HORizontal:TREVanish:STATE ON;:HORizontal:TREVanish:COUNt 5' \
+  w:':ACQuire:STATE RUN' q:':HORizontal:TREVanish:STATE?;:HORizontal:TREVanish:COUNt?'
+sessionHas segmented '= 1;5' "segmented acquisition of five frames is not on"
+acquired() {
+  sessionRun count q:':ACQuire:NUMACq?'
+  [ "$(sessionAnswer count 1)" -ge 2 ] 2>/dev/null
+}
+waitUntil "no acquisitions in the segmented mode" acquired
+sessionRun stamps "$quiet" w:':ACQuire:STATE STOP' q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 5,3' \
+  q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
+  w:':PASSWord MELVOK;:PARAMeter #H127C050,60' q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
+  w:':PARAMeter #H127C050,0' \
+  q:':HORizontal:TREVanish:TIMEStamp:SELECTED:CH2?' \
+  w:':HORizontal:TREVanish:SELECTED:CH1 3' q:':HORizontal:TREVanish:SELECTED:CH1?' q:':EVQty?'
+stamp='[0-9][0-9] [A-Z][a-z][a-z] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} [0-9]{3} [0-9]{3} [0-9]{3}'
+all=$(sessionAnswer stamps 1)
+grep -Eqx "\"3: $stamp\",\"4: $stamp\",\"5: $stamp\"" <<<"$all" || fail "all frames 5,3 answered: $all"
+frame3=$(sessionAnswer stamps 2)
+earlier=$(sessionAnswer stamps 3)
+grep -Eqx "\"$stamp\"" <<<"$frame3" || fail "frame 3 answered: $frame3"
+first=$(sed -E 's/^"3: ([^"]*)".*/\1/' <<<"$all")
+[ "$frame3" = "\"$first\"" ] || fail "frame 3 ($frame3) is not the first line of all frames ($all)"
+# The bias of 60 minutes: the same instant read one hour earlier.
+toSeconds() { date -u -d "$(tr -d '"' <<<"$1" | cut -c1-20)" +%s; }
+[ $(($(toSeconds "$frame3") - $(toSeconds "$earlier"))) -eq 3600 ] ||
+  fail "with a bias of 60 frame 3 read $earlier, not an hour before $frame3"
+[ "${frame3:21}" = "${earlier:21}" ] || fail "the fraction changed with the bias: $frame3 / $earlier"
+sessionHas stamps '= "timestamp not available"' "channel 2 off did not answer timestamp not available"
+[ "$(sessionAnswer stamps 5)" = 3 ] || fail "the selected frame of channel 1 read $(sessionAnswer stamps 5)"
+[ "$(sessionAnswer stamps 6)" = 0 ] || fail "events were queued: $(sessionAnswer stamps 6)"
+
+sessionEnd
+echo "vertical and horizontal commands system test passed"
