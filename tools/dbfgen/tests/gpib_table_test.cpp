@@ -90,6 +90,26 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
     EXPECT_TRUE(contains(out.header, "extern const GpibCmdTable gpibDemoCmdsTable;"));
 }
 
+// A set that writes one parameter and a query that reads another: each form is
+// checked against its own parameter, and the binding carries both.
+TEST(DbfgenGpibTable, SetAndQueryOfTwoParameters)
+{
+    DbfGpibTableOutput out;
+    std::string error;
+    ASSERT_TRUE(compile(std::string(kHead) +
+                            "| :X | NORMal=`OFF` | keyword | set `a_mode`, query `a_knob` | enum; — |\n",
+                        out, error))
+        << error;
+    EXPECT_TRUE(contains(out.cpp, "kBinding0 = {0x00004070u, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, nullptr, 0x00018070u}"))
+        << out.cpp;
+    EXPECT_TRUE(contains(out.header, "constexpr uint32_t a_knob = 0x00018070u;"));
+    EXPECT_FALSE(compile(std::string(kHead) + "| :X | NORMal=`OFF` | keyword | set `a_mode`, query `a_name` | enum; — |\n",
+                         out, error));
+    EXPECT_EQ(error, "demo.tbl:4: demo :X: enumeration does not fit a_name (type 26)");
+    EXPECT_FALSE(compile(std::string(kHead) + "| :X | NRf | NR1 | `a_count` and `a_level` | simple; — |\n", out, error));
+    EXPECT_EQ(error, "demo.tbl:4: demo :X: a generic binding needs one parameter");
+}
+
 TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)
 {
     struct Case {
