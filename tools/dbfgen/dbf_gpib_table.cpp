@@ -784,7 +784,7 @@ private:
                         (r.flush ? "1" : "0") + ", " + std::to_string(r.gate) + ", " + std::to_string(r.channelKeyword) +
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
                         (r.check.empty() ? "nullptr" : "&" + r.check) +
-                        (r.queryParam ? ", " + hex(r.queryParam->id) : std::string()) + "};\n";
+                        ", " + (r.queryParam ? hex(r.queryParam->id) : "0u") + "};\n";
             }
             uint32_t membership = (1u << 16) | (1u << 18);
             if (r.noBQ)

@@ -64,10 +64,10 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
         << cpp;
     EXPECT_TRUE(contains(cpp, "{\"Q2dA2dd\", kSetArgs4Leaves, 3}")) << cpp;
     // Constants: parameter, element (keyword index), rule, termination, ..., checks.
-    EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding2 = {0x00008054u, -1, 0, 0, 0, 0, 0, -1, 1, -1, 0, nullptr}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding3 = {0x0001C070u, -1, 0, 0, 0, 0, 0, 1, -1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr, 0u}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr, 0u}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding2 = {0x00008054u, -1, 0, 0, 0, 0, 0, -1, 1, -1, 0, nullptr, 0u}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding3 = {0x0001C070u, -1, 0, 0, 0, 0, 0, 1, -1, -1, 0, nullptr, 0u}")) << cpp;
     // Rows: functions by kind, checks, generators and membership bits.
     EXPECT_TRUE(contains(cpp, "{\":DEMo:MODe\", &kSetArgs0, nullptr, &gpibEnumSetBinding<&kBinding0>, "
                               "&gpibEnumGetBinding<&kBinding0>, nullptr, nullptr, nullptr, nullptr, 0x48000u}"))

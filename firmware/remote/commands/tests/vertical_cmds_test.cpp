@@ -102,25 +102,29 @@ TEST_F(VerticalCmds, TerminationChoosesByResistanceAndAnswersOhms)
     struct Case {
         const char* ohms;
         uint32_t termination;
-        double answer;
     } cases[] = {
-        {"50", VERT50ohm, 50.0},   {"62", VERT50ohm, 50.0},      {"62.5", VERT75ohm, 75.0},
-        {"75", VERT75ohm, 75.0},   {"500037", VERT75ohm, 75.0},  {"1E6", VERT1Mohm, 1.0E6},
+        {"50", VERT50ohm},  {"62", VERT50ohm},      {"62.5", VERT75ohm},
+        {"75", VERT75ohm},  {"500037", VERT75ohm},  {"1E6", VERT1Mohm},   {"600000", VERT1Mohm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ohms);
+        h.put(signalPathMgr_terminationReq, VERT75ohm == c.termination ? VERT50ohm : VERT75ohm, 2);
         h.send(0, std::string(":CH3:TERmination ") + c.ohms);
         EXPECT_EQ(static_cast<uint32_t>(h.number(signalPathMgr_terminationReq, 2)), c.termination);
-        EXPECT_EQ(static_cast<uint32_t>(h.number(signalPathMgr_termination, 2)), c.termination);
-        EXPECT_DOUBLE_EQ(std::stod(ask(":CH3:TERmination?")), c.answer);
         EXPECT_TRUE(h.events(0).empty());
     }
-    // The older keyword header knows no 75 ohm: its query answers nothing.
-    h.send(0, ":CH3:TERmination 75");
-    EXPECT_EQ(ask(":CH3:IMPedance?"), "");
-    h.send(0, ":CH3:IMPedance FIFty");
-    EXPECT_EQ(ask(":CH3:IMPedance?"), "FIFTY");
-    EXPECT_DOUBLE_EQ(std::stod(ask(":CH3:TERmination?")), 50.0);
+    // The query reads the termination in effect.
+    struct Answer {
+        uint32_t termination;
+        const char* ohms;
+        const char* impedance;   // the older keyword header's answer
+    } answers[] = {{VERT50ohm, "50", "FIFTY"}, {VERT75ohm, "75", ""}, {VERT1Mohm, "1000000", "MEG"}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.ohms);
+        h.put(signalPathMgr_termination, a.termination, 2);
+        EXPECT_DOUBLE_EQ(std::stod(ask(":CH3:TERmination?")), std::stod(a.ohms));
+        EXPECT_EQ(ask(":CH3:IMPedance?"), a.impedance);
+    }
 }
 
 TEST_F(VerticalCmds, BandwidthKeywordsWriteTheirFrequencies)
@@ -135,13 +139,13 @@ TEST_F(VerticalCmds, BandwidthKeywordsWriteTheirFrequencies)
         {"TWOfifty", 2.5E8},
         {"3E8", 3.0E8},
         // Above the request's largest value: the store keeps its maximum, full bandwidth.
-        {"FULl", 1.0E12},
+        {"FULl", static_cast<float>(1.0E12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         h.send(0, std::string(":CH2:BANdwidth ") + c.argument);
         EXPECT_DOUBLE_EQ(h.real(signalPathMgr_bandwidthReq, 1), c.written);
-        EXPECT_DOUBLE_EQ(h.real(signalPathMgr_bandwidthReq, 0), 1.0E12);
+        EXPECT_DOUBLE_EQ(h.real(signalPathMgr_bandwidthReq, 0), static_cast<float>(1.0E12));
     }
 }
 
@@ -150,7 +154,7 @@ TEST_F(VerticalCmds, WaveformStatesAreTransactionsOfTheirOwnAndSelectingTurnsOn)
     struct Case {
         const char* header;
         int32_t element;
-    } cases[] = {{":SELect:CH2", 1}, {":SELect:MATH1", 4}, {":SELect:REF3", 10}};
+    } cases[] = {{":SELect:CH2", 1}, {":SELect:CH4", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         int before = h.transactions(0);
@@ -158,20 +162,36 @@ TEST_F(VerticalCmds, WaveformStatesAreTransactionsOfTheirOwnAndSelectingTurnsOn)
         EXPECT_EQ(h.transactions(0) - before, 1);
         EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, c.element)), ON);
         EXPECT_EQ(ask(std::string(c.header) + "?"), "1");
-        h.send(0, std::string(c.header) + " OFF");
+        before = h.transactions(0);
+        h.send(0, std::string(c.header) + " OFF;" + c.header + " 0");
+        EXPECT_EQ(h.transactions(0) - before, 2);
         EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, c.element)), OFF);
         EXPECT_EQ(ask(std::string(c.header) + "?"), "0");
     }
 
-    ASSERT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, 5)), OFF);
-    const int before = h.transactions(0);
+    struct Select {
+        const char* keyword;
+        int32_t element;
+        uint32_t waveform;
+    } selects[] = {{"CH3", 2, WFMch3}, {"CH2", 1, WFMch2}};
+    for (const Select& c : selects) {
+        SCOPED_TRACE(c.keyword);
+        ASSERT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, c.element)), OFF);
+        const int before = h.transactions(0);
+        h.send(0, std::string(":SELect:CONTROl ") + c.keyword);
+        EXPECT_EQ(h.transactions(0) - before, 2);
+        EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, c.element)), ON);
+        EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_lastSelectedWFM)), c.waveform);
+        EXPECT_EQ(ask(":SELect:CONTROl?"), c.keyword);
+    }
+    // Math and reference waveforms without a definition or a stored waveform are
+    // turned off again by their manager here, but the sets are sent all the same.
+    int before = h.transactions(0);
     h.send(0, ":SELect:CONTROl MATH2");
     EXPECT_EQ(h.transactions(0) - before, 2);
-    EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_state, 5)), ON);
-    EXPECT_EQ(static_cast<uint32_t>(h.number(wfmMgr_lastSelectedWFM)), WFMmath2);
-    EXPECT_EQ(ask(":SELect:CONTROl?;:SELect:MATH2?"), "MATH2;1");
-    h.send(0, ":SELect:CONTROl CH2");
-    EXPECT_EQ(ask(":SELect:CONTROl?;:SELect:CH2?"), "CH2;1");
+    before = h.transactions(0);
+    h.send(0, ":SELect:REF3 ON;:SELect:MATH4 ON");
+    EXPECT_EQ(h.transactions(0) - before, 2);
     EXPECT_TRUE(h.events(0).empty());
 }
 
@@ -209,13 +229,13 @@ TEST_F(VerticalCmds, ProbeSetAppliesInOrderAndStopsAtTheFirstFailure)
 
 TEST_F(VerticalCmds, ProbeQueryAnswersInPlaceWithHeadersAndAtMostTenSettings)
 {
-    EXPECT_EQ(ask(":CH4:PRObe:SET? \"Gain\",\"Filter\""), "\"3:Gain X1\";\"3:Filter Off\"");
+    EXPECT_EQ(ask(":CH4:PRObe:SET? \"Gain\",\"Filter\""), "\"3:Gain X1\",\"3:Filter Off\"");
     h.send(0, ":HEADER ON");
     EXPECT_EQ(ask(":CH4:PRObe:SET? \"Gain\",\"Filter\""), ":CH4:PROBE:SET \"3:Gain X1\",\"3:Filter Off\"");
     h.send(0, ":HEADER OFF");
     std::string expected;
     for (int i = 0; i < 10; ++i)
-        expected += (i ? ";" : "") + std::string("\"Opt") + std::to_string(i) + " V" + std::to_string(i) + "\"";
+        expected += (i ? "," : "") + std::string("\"Opt") + std::to_string(i) + " V" + std::to_string(i) + "\"";
     EXPECT_EQ(ask(":CH1:PRObe:SET?"), expected);
 }
 
