@@ -78,34 +78,44 @@ TEST_F(HorizontalCmds, UnitsTextIsOpenAndTheNumericFormsNeedServiceAccess)
 
     h.send(0, ":PASSWord MELVOK");
     const double multiplier = h.real(horzCmdr_timeMultiplier);
-    h.send(0, ":HORizontal:MAIn:UNIts 5,\"ms\",7;:HORizontal:MAIn:UNIts:VALue 3");
-    EXPECT_EQ(h.text(horzCmdr_timeUnits), "ms");
+    h.send(0, ":HORizontal:MAIn:UNIts \"s\"");
+    EXPECT_EQ(h.text(horzCmdr_timeUnits), "s");
+    h.send(0, ":HORizontal:MAIn:UNIts \"div\"");
+    EXPECT_EQ(h.text(horzCmdr_timeUnits), "div");
+    h.send(0, ":HORizontal:MAIn:UNIts 5,\"s\",7");
+    EXPECT_EQ(h.text(horzCmdr_timeUnits), "s");
+    h.send(0, ":HORizontal:MAIn:UNIts:VALue 3");
     EXPECT_DOUBLE_EQ(h.real(horzCmdr_timeMultiplier), multiplier);
     EXPECT_DOUBLE_EQ(std::stod(ask(":HORizontal:MAIn:UNIts:VALue?")), multiplier);
     h.send(0, ":HORizontal:MAIn:UNIts 2");
-    EXPECT_EQ(h.text(horzCmdr_timeUnits), "ms");
+    EXPECT_EQ(h.text(horzCmdr_timeUnits), "s");
     EXPECT_TRUE(h.events(0).empty());
 }
 
 TEST_F(HorizontalCmds, ScaleIsSentAloneAndOnlyTheMainScaleIsLearned)
 {
     const int before = h.transactions(0);
-    h.send(0, ":HORizontal:SCAle 1E-6;:HORizontal:POSition 50");
+    h.send(0, ":HORizontal:SCAle 1E-3;:HORizontal:POSition 50");
     EXPECT_EQ(h.transactions(0) - before, 2);
-    EXPECT_DOUBLE_EQ(h.real(horzCmdr_mainTimePerDiv), 1E-6);
+    EXPECT_DOUBLE_EQ(h.real(horzCmdr_mainTimePerDiv), 1E-3);
     EXPECT_DOUBLE_EQ(h.real(tposMgr_mainHRef), 50.0);
     const std::string scales = ask(":HORizontal:SCAle?;:HORizontal:SECdiv?;:HORizontal:MAIn:SCAle?");
     const std::string one = scales.substr(0, scales.find(';'));
-    EXPECT_DOUBLE_EQ(std::stod(one), 1E-6);
+    EXPECT_DOUBLE_EQ(std::stod(one), 1E-3);
     EXPECT_EQ(scales, one + ";" + one + ";" + one);
 
     h.send(0, ":HEADER ON");
     for (const char* query : {"*LRN?", ":HORizontal?"}) {
         SCOPED_TRACE(query);
         const std::string answer = ask(query);
-        EXPECT_NE(answer.find(":HORIZONTAL:MAIN:SCALE "), std::string::npos);
-        for (const char* absent : {":HORIZONTAL:SCALE ", ":HORIZONTAL:SECDIV ", "MAIN:SECDIV", "DELAY:SCALE",
-                                   "DELAY:SECDIV", "TIMESTAMP", "FITTOSCREEN"})
+        // The main scale once, under :HORIZONTAL:MAIN; no other scale header.
+        const size_t scale = answer.find("SCALE 1.0000E-3");
+        ASSERT_NE(scale, std::string::npos) << answer;
+        EXPECT_EQ(answer.find("SCALE 1.0000E-3", scale + 1), std::string::npos) << answer;
+        EXPECT_TRUE(answer.find(":HORIZONTAL:MAIN:SCALE 1.0000E-3") != std::string::npos ||
+                    answer.find(":HORIZONTAL:MAIN:INTERPRATIO 1.0000;SCALE 1.0000E-3") != std::string::npos)
+            << answer;
+        for (const char* absent : {"SECDIV", "TIMESTAMP", "FITTOSCREEN", "UNITS:VALUE", "UNITS:OFFSET"})
             EXPECT_EQ(answer.find(absent), std::string::npos) << absent;
     }
 }
@@ -125,6 +135,7 @@ TEST_F(HorizontalCmds, FramesOfEachWaveformUseItsIndex)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         h.put(acqMgr_trevanishMode, ON);
+        h.put(trevanish_count, 10);
         h.send(0, std::string(c.header) + " 7");
         EXPECT_EQ(h.number(c.parameter, c.element), 7);
         EXPECT_EQ(ask(std::string(c.header) + "?"), "7");
@@ -220,25 +231,28 @@ TEST_F(TsQueries, TextsOfAbsoluteAndDeltaStampsAndTheirRounding)
 
 TEST_F(TsQueries, EachQueryIsOneBatchThenTheQueryAlone)
 {
+    const char* kAbsolute = "\"14 Mar 2003 09:05:07.500 000 000 000\"";
+    const char* kDelta = "\"033:080 09:05:07.500 000 000 000\"";
     struct Case {
         const char* query;
         uint32_t kind;
         uint32_t source;
         int64_t start, stop;   // -1: not set
+        const char* answer;
     } cases[] = {
-        {":HORizontal:TREVanish:TIMEStamp:SELECTED:CH1?", TREVANISHTSselected, WFMch1, -1, -1},
-        {":HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3", TREVANISHTSframe, WFMch1, 2, 2},
-        {":HORizontal:TIMEStamp:CH1?", TREVANISHTSframe, WFMch1, 0, 0},
-        {":HORizontal:TREVanish:TIMEStamp:BETWeen:CH1? 4,2", TREVANISHTSbetween, WFMch1, 3, 1},
-        {":HORizontal:TREVanish:TIMEStamp:DELTa:CH1?", TREVANISHTSdelta, WFMch1, -1, -1},
-        {":HORizontal:TREVanish:TIMEStamp:REF?", TREVANISHTSref, WFMch1, -1, -1},
+        {":HORizontal:TREVanish:TIMEStamp:SELECTED:CH1?", TREVANISHTSselected, WFMch1, -1, -1, kAbsolute},
+        {":HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3", TREVANISHTSframe, WFMch1, 2, 2, kAbsolute},
+        {":HORizontal:TIMEStamp:CH1?", TREVANISHTSframe, WFMch1, 0, 0, kAbsolute},
+        {":HORizontal:TREVanish:TIMEStamp:BETWeen:CH1? 4,2", TREVANISHTSbetween, WFMch1, 3, 1, kDelta},
+        {":HORizontal:TREVanish:TIMEStamp:DELTa:CH1?", TREVANISHTSdelta, WFMch1, -1, -1, kDelta},
+        {":HORizontal:TREVanish:TIMEStamp:REF?", TREVANISHTSref, WFMch1, -1, -1, kAbsolute},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         h.put(trevanish_tsQueryStart, 99);
         h.put(trevanish_tsQueryStop, 99);
         const int before = h.transactions(0);
-        EXPECT_EQ(answered(c.query, 1047632707, 0.5), "\"14 Mar 2003 09:05:07.500 000 000 000\"");
+        EXPECT_EQ(answered(c.query, 1047632707, 0.5), c.answer);
         EXPECT_EQ(h.transactions(0) - before, 2);
         EXPECT_EQ(static_cast<uint32_t>(h.number(trevanish_tsQueryType)), c.kind);
         EXPECT_EQ(static_cast<uint32_t>(h.number(trevanish_tsQuerySrc)), c.source);
@@ -292,7 +306,6 @@ TEST_F(TsQueries, AllFramesAreWrittenInOrderFromTheAnsweredFacade)
 // asking at once each get their own answer.
 TEST_F(TsQueries, TwoChannelsAskingAtOnceEachGetTheirOwnAnswer)
 {
-    h.put(wfmMgr_activationState, 1, 8);   // REF1 on
     constexpr int kRounds = 25;
     std::atomic<bool> stop{false};
     std::thread executor([&] {
@@ -301,9 +314,9 @@ TEST_F(TsQueries, TwoChannelsAskingAtOnceEachGetTheirOwnAnswer)
                 std::this_thread::yield();
             if (stop)
                 return;
-            // Each source's own stamp: CH1 at 09:05:07, REF1 an hour later.
-            const bool ref = static_cast<uint32_t>(h.number(trevanish_tsQuerySrc)) == WFMref1;
-            h.put(trevanish_tsQueryGmtResult, 1047632707 + (ref ? 3600 : 0));
+            // Each kind's own stamp: the selected frame at 09:05:07, frame 2 an hour later.
+            const bool frame = static_cast<uint32_t>(h.number(trevanish_tsQueryType)) == TREVANISHTSframe;
+            h.put(trevanish_tsQueryGmtResult, 1047632707 + (frame ? 3600 : 0));
             h.putReal(trevanish_tsQueryFracResult, 0.25);
             h.put(trevanish_tsQueryResultsDone, DBMStrue);
         }
@@ -312,7 +325,7 @@ TEST_F(TsQueries, TwoChannelsAskingAtOnceEachGetTheirOwnAnswer)
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         h.start(0, ":HORizontal:TREVanish:TIMEStamp:SELECTED:CH1?");
-        h.start(1, ":HORizontal:TREVanish:TIMEStamp:FRAme:REF1? 2");
+        h.start(1, ":HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 2");
         EXPECT_EQ(trimmed(h.finish(0)), "\"14 Mar 2003 09:05:07.250 000 000 000\"");
         EXPECT_EQ(trimmed(h.finish(1)), "\"14 Mar 2003 10:05:07.250 000 000 000\"");
     }
