@@ -22,19 +22,28 @@ $2"
 }
 quiet="w::HEADer OFF;:VERBose ON;*CLS"
 
+# readsBack QUERY ANSWER: QUERY answers ANSWER. A channel's scale and termination
+# answer the values in effect, which the vertical system reports after it has
+# applied the request.
+readsBack() {
+  sessionRun readback "$quiet" q:"$1"
+  [ "$(sessionAnswer readback 1)" = "$2" ]
+}
+
 sessionBoot
-sessionRun settings "$quiet" w:':CH1:SCAle 0.5' q:':CH1:SCAle?' w:':HORizontal:MAIn:SCAle 1E-6' \
-  q:':HORizontal:SCAle?;:HORizontal:SECdiv?;:HORizontal:MAIn:SCAle?' w:':CH1:TERmination 1E6' \
-  q:':CH1:TERmination?' w:':SELect:CONTROl CH2' q:':SELect:CH2?;:SELect:CONTROl?' \
+sessionRun channel "$quiet" w:':CH1:SCAle 0.5;:CH1:TERmination 1E6'
+waitUntil ":CH1:SCAle 0.5 does not read back" readsBack ':CH1:SCAle?' '500.0000E-3'
+waitUntil ":CH1:TERmination 1E6 does not read back 1000000" readsBack ':CH1:TERmination?' '1.0000E+6'
+sessionRun settings "$quiet" w:':HORizontal:MAIn:SCAle 1E-6' \
+  q:':HORizontal:SCAle?;:HORizontal:SECdiv?;:HORizontal:MAIn:SCAle?' \
+  w:':SELect:CONTROl CH2' q:':SELect:CH2?;:SELect:CONTROl?' \
   w:':HORizontal:ROLL ON' q:':HORizontal:ROLL?;:HORizontal:FITtoscreen?' \
   w:':CH4:PRObe:IIC:READByte? 80' q:':EVMsg?' w:':HORizontal:MAIn:UNIts:VALue?' q:':EVMsg?' \
   w:':HORizontal:ROLL OFF;:SELect:CH2 OFF'
 # The scale the time base keeps for 1E-6 (the next step its record length allows).
-scale=$(sessionAnswer settings 2 | cut -d';' -f1)
+scale=$(sessionAnswer settings 1 | cut -d';' -f1)
 [ -n "$scale" ] || fail "no horizontal scale read"
-expectRun settings "= 500.0000E-3
-= $scale;$scale;$scale
-= 1.0000E+6
+expectRun settings "= $scale;$scale;$scale
 = 1;CH2
 = AUTO;1.0000
 = 113,\"Undefined header; Command not found; :CH4:PRObe:IIC:READByte? 80\"
