@@ -371,6 +371,17 @@ private:
             row.param = ctx.params.at(row.paramNames[0]);
             row.queryParam = ctx.params.at(row.paramNames[1]);
         }
+        // "set X, query Y": the set writes one parameter and the query reads another.
+        if (row.paramNames.size() == 2) {
+            std::string compact;
+            for (char c : s)
+                if (c != ' ' && c != '`')
+                    compact += c;
+            if (compact == "set" + row.paramNames[0] + ",query" + row.paramNames[1]) {
+                row.param = ctx.params.at(row.paramNames[0]);
+                row.queryParam = ctx.params.at(row.paramNames[1]);
+            }
+        }
     }
 
     int keywordIndex(const Row& row, const std::string& name) const
@@ -866,7 +877,8 @@ private:
                         std::to_string(r.set.kind == Kind::Relative ? r.set.setCommand : 0) + ", " +
                         (r.flush ? "1" : "0") + ", " + std::to_string(r.gate) + ", " + std::to_string(r.channelKeyword) +
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
-                        (r.check.empty() ? "nullptr" : "&" + r.check) + "};\n";
+                        (r.check.empty() ? "nullptr" : "&" + r.check) + ", " +
+                        (r.queryParam ? hex(r.queryParam->id) : "0u") + "};\n";
             };
             if (needsBinding && !twin)
                 bindingData("kBinding" + n, r.param);

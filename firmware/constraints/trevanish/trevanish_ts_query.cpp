@@ -16,8 +16,8 @@ int32_t trevanishTsQueryResultsRcvd(int32_t, void** args)
     if (ready != kTrue)
         return 0;
     const uint32_t type = arg<uint32_t>(args, 5);
-    sendTSQueryResults(type, arg<int32_t>(args, 6), arg<int32_t>(args, 7), arg<uint32_t>(args, 8),
-                       arg<int32_t>(args, 9), arg<int32_t>(args, 10), arg<double>(args, 11));
+    sendTSQueryResultsByHandle(static_cast<int32_t>(type), arg<int32_t>(args, 10), arg<double>(args, 11),
+                               arg<int32_t>(args, 9), arg<int32_t>(args, 6), arg<int32_t>(args, 7));
     ready = kFalse;
     if (type == kTsAll) {
         arg<int32_t>(args, 12) = 1;

@@ -27,7 +27,6 @@
 namespace {
 
 // Parameters of the least command set.
-constexpr uint32_t signalPathMgr_position = 0x0055805C;
 constexpr uint32_t mask_selectionGPIB = 0x017A0170;
 constexpr uint32_t mask_userLabel = 0x01E28068;
 constexpr uint32_t maskAutoset_selection = 0x01914270;
@@ -158,11 +157,6 @@ void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-void gpibVerticalCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
-{
-    add(tree, package, error, simple("CH<x>:POSition", signalPathMgr_position, 0, GpibSuffixMinusOne, true));
-}
-
 void gpibMaskCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error)
 {
     add(tree, package, error, enumerated("MASK:STANdard", mask_selectionGPIB, EnumsMaskStandards));
@@ -224,7 +218,6 @@ void gpibMaskRecallCmds(ParseTreeSrun* tree, int32_t package, PTErrorSrun* error
         enumerated("MASK:AUTOSet:STANdard", maskAutoset_selection, tableKeywords(maskAutoset_selection)));
 }
 
-void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 

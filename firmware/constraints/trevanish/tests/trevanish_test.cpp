@@ -11,7 +11,6 @@
 #include "constraints/trevanish/trevanish_constraints.h"
 #include "mathmeas/compiler/math_record_length.h"
 #include "mathmeas/compiler/math_resources.h"
-#include "remote/commands/ts_query.h"
 #include "timebase_fixture.h"
 
 namespace {
@@ -331,9 +330,10 @@ TEST_F(Trevanish, ReferenceAndSelectedWaveformsMustBeDisplayed)
     EXPECT_EQ(value<uint32_t>(kRefWfm), kWfmCh2);
 }
 
-TEST_F(Trevanish, TimeStampResultsGoToTheClient)
+// The results' delivery to the asking channel is the remote command set's (its
+// time-stamp query tests); here what the constraint leaves behind.
+TEST_F(Trevanish, TimeStampResultsEndTheQueryOrAskForTheNextResult)
 {
-    const uint32_t sentBefore = tsQueryResponsesSent();
     struct Case {
         uint32_t type;
         uint32_t mode, readDone;
@@ -341,7 +341,6 @@ TEST_F(Trevanish, TimeStampResultsGoToTheClient)
         {kTsSelected, kOff, kFalse},
         {kTsAll, kTsQuery, kTrue},
     };
-    uint32_t sent = sentBefore;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.type);
         ASSERT_EQ(transaction({set(kSrMode, kTsQuery), set(kSrReadDone, kFalse), set(kTsType, c.type),
@@ -349,22 +348,10 @@ TEST_F(Trevanish, TimeStampResultsGoToTheClient)
                                set(kTsPtr, int32_t{4}), set(kTsGmt, int32_t{1700000000}), set(kTsFrac, 0.25)}),
                   0);
         ASSERT_EQ(transaction(kTsDone, kTrue), 0);
-        EXPECT_EQ(tsQueryResponsesSent(), ++sent);
-        const TsQueryResponse r = lastTSQueryResponse();
-        EXPECT_EQ(r.queryType, c.type);
-        EXPECT_EQ(r.start, 2);
-        EXPECT_EQ(r.stop, 7);
-        EXPECT_EQ(r.waveform, kWfmCh2);
-        EXPECT_EQ(r.frame, 4);
-        EXPECT_EQ(r.seconds, 1700000000);
-        EXPECT_DOUBLE_EQ(r.fraction, 0.25);
         EXPECT_EQ(value<uint32_t>(kTsDone), kFalse);
         EXPECT_EQ(value<uint32_t>(kSrMode), c.mode);
         EXPECT_EQ(value<uint32_t>(kSrReadDone), c.readDone);
     }
-    // Results not ready: nothing is sent.
-    ASSERT_EQ(transaction(kTsDone, kFalse), 0);
-    EXPECT_EQ(tsQueryResponsesSent(), sent);
 }
 
 // A write kind a set function does not take fails the write, whatever a client sends;

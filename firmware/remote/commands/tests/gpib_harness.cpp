@@ -353,8 +353,19 @@ std::string GpibHarness::text(uint32_t parameter, int32_t element) const
 
 void GpibHarness::put(uint32_t parameter, int64_t value, int32_t element)
 {
+    putRecord(parameter, value, static_cast<double>(value), true, element);
+}
+
+void GpibHarness::putReal(uint32_t parameter, double value, int32_t element)
+{
+    putRecord(parameter, static_cast<int64_t>(value), value, false, element);
+}
+
+void GpibHarness::putRecord(uint32_t parameter, int64_t longValue, double doubleValue, bool isInteger,
+                            int32_t element)
+{
     uint32_t size = 0;
-    void* record = gpibMakeNumberRecord(parameter, value, static_cast<double>(value), true, &size);
+    void* record = gpibMakeNumberRecord(parameter, longValue, doubleValue, isInteger, &size);
     ASSERT_NE(record, nullptr);
     store->queue->lockQueue(lockWait);
     store->message->clearList(true);

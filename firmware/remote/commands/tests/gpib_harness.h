@@ -75,12 +75,16 @@ public:
     std::string text(uint32_t parameter, int32_t element = -1) const;
     // Sets one value as a transaction of another client (0x14000) and waits for it.
     void put(uint32_t parameter, int64_t value, int32_t element = -1);
+    // The same for a floating-point parameter.
+    void putReal(uint32_t parameter, double value, int32_t element = -1);
 
     ParseTreeSrun& tree();
 
     struct Channel;
 
 private:
+    void putRecord(uint32_t parameter, int64_t longValue, double doubleValue, bool isInteger, int32_t element);
+
     struct Store;
     std::unique_ptr<Store> store;
     std::vector<std::unique_ptr<Channel>> channels;
