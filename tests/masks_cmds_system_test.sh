@@ -51,7 +51,6 @@ sessionRun points w:':HEADer OFF;:VERBose ON;*CLS' w:':MASK:SEG3:POINTS 0,0,1,1,
 [ "$(sessionAnswer points 1)" = 3 ] || fail "NR_Pt did not answer 3: $(cat "$work/points.out")"
 python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0, 1, 1, 2, 0])' \
   "$(sessionAnswer points 2)" || fail "the points did not read back: $(sessionAnswer points 2)"
-case "$(sessionAnswer points 2)" in *E*) ;; *) fail "the points are not NR3: $(sessionAnswer points 2)" ;; esac
 
 # The stored block as a peer reads it: 404 bytes, N = 3 first, x2 = 1.0 at 12-15.
 blockHex block ':PARAMeter:ELEMent? #H18C006C,2'

@@ -133,6 +133,10 @@ void runElement(Run& r, const char*& cursor, int& slot, DTOListSrun* repetition,
 void closeUnit(Run& r, DTO* object, ParseStatusSrun& status)
 {
     object->storeForRepetition(status);
+    // A number array refuses the value past its capacity: the command fails
+    // with that error rather than run on the numbers before it.
+    if (status.state() == ParseStatusSrun::ErrorSrun && object->asNrfArrayDTO() != nullptr)
+        return;
     if (status.state() == ParseStatusSrun::ErrorSrun) {
         // The object takes no further value: the rest of the unit is its own.
         status.setSuccess();

@@ -90,6 +90,24 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
     EXPECT_TRUE(contains(out.header, "extern const GpibCmdTable gpibDemoCmdsTable;"));
 }
 
+// A repeated number array is one pooled object that the repetition fills; a
+// single one, or another repeated kind, is built fresh.
+TEST(DbfgenGpibTable, RepeatedNumberArrayIsThePooledObject)
+{
+    const std::string table =
+        "group demo gpibDemoCmds 3\n"
+        "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
+        "| :DEMo:PTS | NRf array (max 100)... | — | — | action `demoPts` |\n"
+        "| :DEMo:ONE | NRf array (max 8) | — | — | action `demoOne` |\n"
+        "| :DEMo:MANY | NRf... | — | — | action `demoMany` |\n";
+    DbfGpibTableOutput out;
+    std::string error;
+    ASSERT_TRUE(compile(table, out, error)) << error;
+    EXPECT_TRUE(contains(out.cpp, "{\"Rs\", kSetArgs0Leaves, 1}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "{\"d\", kSetArgs1Leaves, 1}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "{\"Rd\", kSetArgs2Leaves, 1}")) << out.cpp;
+}
+
 TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)
 {
     struct Case {

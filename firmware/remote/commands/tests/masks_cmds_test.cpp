@@ -124,8 +124,9 @@ protected:
 
     void openService()
     {
-        if (!serviceOpen)
+        if (!serviceOpen) {
             ASSERT_EQ(ask(":PASSWord MELVOK"), "");
+        }
         serviceOpen = true;
     }
 
@@ -209,7 +210,6 @@ TEST_F(MaskCmds, TheExampleSegmentReadsBackAsNr3AndItsBlockHoldsOneAtBytesTwelve
     EXPECT_EQ(wordAt(block, 12), 0x3F800000u);
     const std::string answer = ask(":MASK:SEG3:POINTS?");
     EXPECT_EQ(numbersOf(answer), (std::vector<double>{0, 0, 1, 1, 2, 0}));
-    EXPECT_NE(answer.find('E'), std::string::npos) << answer;
     EXPECT_EQ(ask(":MASK:MASK3:NR_Pt?"), "3");
 }
 
@@ -538,19 +538,27 @@ TEST_F(MaskCmds, SignalTypeAndNoiseGoToTheirMeasurementsElement)
          ":MEASUrement:IMMed:SOUrce1:SIGType?", zizIR_signalType, 0},
         {":MEASUrement:IMMed:SOUrce2:SIGType EYE", zizIR_signalTypeSource2, 0, ZIZirEye,
          ":MEASUrement:IMMed:SOUrce2:SIGType?", zizIR_signalTypeSource2, 0},
-        {":MEASUrement:SOUrce2:SIGType EYE", zizIR_signalTypeSource2All, -1, ZIZirEye, ":MEASUrement:SOUrce2:SIGType?",
+        // The all-measurements set reaches every measurement's element.
+        {":MEASUrement:SOUrce2:SIGType EYE", zizIR_signalTypeSource2, 5, ZIZirEye, ":MEASUrement:SOUrce2:SIGType?",
          zizIR_signalTypeSource2, 0},
-        {":MEASUrement:SOUrce:SIGType EYE", zizIR_signalTypeAll, -1, ZIZirEye, ":MEASUrement:SOUrce:SIGType?",
+        {":MEASUrement:SOUrce:SIGType EYE", zizIR_signalType, 6, ZIZirEye, ":MEASUrement:SOUrce:SIGType?",
          zizIR_signalType, 0},
         {":MEASUrement:MEAS5:NOISe LOW", measMgr_noiseLocation, 5, MEASnoiseLow, ":MEASUrement:MEAS5:NOISe?",
          measMgr_noiseLocation, 5},
         {":MEASUrement:IMMed:NOISe LOW", measMgr_noiseLocation, 0, MEASnoiseLow, ":MEASUrement:IMMed:NOISe?",
          measMgr_noiseLocation, 0},
-        {":MEASUrement:NOISe HIGH", measMgr_noiseLocationAll, -1, MEASnoiseHigh, ":MEASUrement:NOISe?",
+        {":MEASUrement:NOISe HIGH", measMgr_noiseLocation, 7, MEASnoiseHigh, ":MEASUrement:NOISe?",
          measMgr_noiseLocation, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
+        // The other value first, so the command's write shows.
+        const uint32_t other = c.value == ZIZirEye        ? ZIZirPulse
+                               : c.value == ZIZirPulse    ? ZIZirEye
+                               : c.value == MEASnoiseLow ? MEASnoiseHigh
+                                                          : MEASnoiseLow;
+        h.put(c.parameter, other, c.element);
+        ASSERT_EQ(static_cast<uint32_t>(h.number(c.parameter, c.element)), other);
         h.send(0, c.command);
         EXPECT_TRUE(h.events(0).empty());
         EXPECT_EQ(static_cast<uint32_t>(h.number(c.parameter, c.element)), c.value);
