@@ -65,7 +65,7 @@ many=$(seq -s, 1 101)
 sessionRun refused w:'*CLS' w:':MASK:SEG3:POINTS 5,5,6,6' q:':EVMsg?' w:":MASK:SEG3:POINTS $many" q:':EVMsg?' \
   q:':MASK:SEG3:NR_Pt?' q:':MASK:SEG16:POINTS?' q:':MASK:SEG16:NR_Pt?'
 grep -q '^= 2620,"Mask error, too few points received' "$work/refused.out" || fail "two points were not refused: $(cat "$work/refused.out")"
-grep -q '^= 100,"Too much data' "$work/refused.out" || fail "101 numbers were not refused: $(cat "$work/refused.out")"
+grep -q '^= 100,"Command error; Too much data' "$work/refused.out" || fail "101 numbers were not refused: $(cat "$work/refused.out")"
 [ "$(sessionAnswer refused 3)" = 3 ] || fail "the refused points changed the segment: $(cat "$work/refused.out")"
 python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0])' \
   "$(sessionAnswer refused 4)" || fail "an empty segment did not answer 0,0: $(sessionAnswer refused 4)"
