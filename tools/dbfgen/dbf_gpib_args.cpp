@@ -350,8 +350,13 @@ std::string programOf(const Node& n)
 {
     switch (n.type) {
     case 'd': return "d";
-    case 'O':
-    case 'R': return std::string(1, n.type) + programOf(n.children[0]);
+    case 'R':
+        // A repeated number array fills one object over the repetition: the
+        // processor's pooled object, not a fresh one per number.
+        if (n.children[0].type == 'd' && n.children[0].leaf == Leaf::NrfArray)
+            return "Rs";
+        return "R" + programOf(n.children[0]);
+    case 'O': return std::string(1, n.type) + programOf(n.children[0]);
     default: {
         if (n.children.size() > 99)
             refuse("more than 99 elements in one sequence or alternation");

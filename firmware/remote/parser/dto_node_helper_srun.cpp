@@ -133,6 +133,12 @@ void runElement(Run& r, const char*& cursor, int& slot, DTOListSrun* repetition,
 void closeUnit(Run& r, DTO* object, ParseStatusSrun& status)
 {
     object->storeForRepetition(status);
+    // A number array refuses the value past its capacity: the command fails
+    // with that error rather than run without it. Curve input is chunked: its
+    // full chunk hands the rest of the unit to the action.
+    if (status.state() == ParseStatusSrun::ErrorSrun && object->asNrfArrayDTO() != nullptr &&
+        object->asNrfWfmInDTO() == nullptr)
+        return;
     if (status.state() == ParseStatusSrun::ErrorSrun) {
         // The object takes no further value: the rest of the unit is its own.
         status.setSuccess();

@@ -181,6 +181,10 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
         error = std::string("cannot make ") + kWaveformFolder;
         return false;
     }
+    if (!vxfsExists(kMaskFolder) && vxfsMkdir(kMaskFolder) != 0) {
+        error = std::string("cannot make ") + kMaskFolder;
+        return false;
+    }
     // The board boots from this disk: relative file names resolve onto it.
     ioDefPathSet(kBootDiskName);
     if (!options.startupDir.empty() && !rtboardCopyStartupFiles(options.startupDir, error))

@@ -25,6 +25,8 @@ constexpr const char* kBootDiskName = "C:\\vxBoot";
 // its own device, the longer name matching first.
 constexpr const char* kInstrumentDiskName = "C:";
 constexpr const char* kWaveformFolder = "C:\\MvlScope\\Waveforms";
+// The mask files' default folder.
+constexpr const char* kMaskFolder = "C:\\MvlScope\\Masks";
 
 // Data root, NVRAM file "<data root>/nvram.img", boot disk with the start-up files.
 bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error);

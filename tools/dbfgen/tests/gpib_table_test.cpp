@@ -108,6 +108,22 @@ TEST(DbfgenGpibTable, SetAndQueryOfTwoParameters)
     EXPECT_EQ(error, "demo.tbl:4: demo :X: enumeration does not fit a_name (type 26)");
     EXPECT_FALSE(compile(std::string(kHead) + "| :X | NRf | NR1 | `a_count` and `a_level` | simple; — |\n", out, error));
     EXPECT_EQ(error, "demo.tbl:4: demo :X: a generic binding needs one parameter");
+// A repeated number array is one pooled object that the repetition fills; a
+// single one, or another repeated kind, is built fresh.
+TEST(DbfgenGpibTable, RepeatedNumberArrayIsThePooledObject)
+{
+    const std::string table =
+        "group demo gpibDemoCmds 3\n"
+        "| Header | Set argument | Query response | Parameter | Binding |\n|---|---|---|---|---|\n"
+        "| :DEMo:PTS | NRf array (max 100)... | — | — | action `demoPts` |\n"
+        "| :DEMo:ONE | NRf array (max 8) | — | — | action `demoOne` |\n"
+        "| :DEMo:MANY | NRf... | — | — | action `demoMany` |\n";
+    DbfGpibTableOutput out;
+    std::string error;
+    ASSERT_TRUE(compile(table, out, error)) << error;
+    EXPECT_TRUE(contains(out.cpp, "{\"Rs\", kSetArgs0Leaves, 1}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "{\"d\", kSetArgs1Leaves, 1}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "{\"Rd\", kSetArgs2Leaves, 1}")) << out.cpp;
 }
 
 TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)

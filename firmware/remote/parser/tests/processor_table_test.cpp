@@ -246,8 +246,9 @@ TEST(ProcessorTable, UnitErrorsSkipTheRestOfTheirMessageUnlessTheyComeFromAnActi
         {":COUPled", 200, "Too many coupled commands"},
         {":ALT 5", 104, "No Alternate Data Types Succeeded"},
         {":ARB?;*OPC?", 440, "No further parameters allowed following output of arbitrary data"},
-        // Values left after a full array.
-        {":ARR 1,2,3,4", 108, "Too many parameters"},
+        // A value past a full array, the last one or not, is refused.
+        {":ARR 1,2,3", 100, "Too much data"},
+        {":ARR 1,2,3,4", 100, "Too much data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
