@@ -120,6 +120,7 @@ struct Row {
     std::string queryText;               // the response part
     std::vector<std::string> paramNames;
     const dbfgen::Parameter* param = nullptr;   // the one parameter of the row
+    const dbfgen::Parameter* queryParam = nullptr;   // "A / B": the query form's (B)
     Half set, query;
     Element element;
     bool own = false, flush = false, noBQ = false, noLRN = false;
@@ -297,6 +298,13 @@ private:
         take();
         if (row.paramNames.size() == 1 && row.paramNames[0] == s)
             row.param = ctx.params.at(s);
+        // "A / B": the set form binds A, the query form B.
+        const size_t slash = s.find(" / ");
+        if (row.paramNames.size() == 2 && slash != std::string::npos && trim(s.substr(0, slash)) == row.paramNames[0] &&
+            trim(s.substr(slash + 3)) == row.paramNames[1]) {
+            row.param = ctx.params.at(row.paramNames[0]);
+            row.queryParam = ctx.params.at(row.paramNames[1]);
+        }
     }
 
     int keywordIndex(const Row& row, const std::string& name) const
@@ -507,10 +515,11 @@ private:
             refuse("units has no set form");
         if (!isSet && (h.kind == Kind::EclTtl || h.kind == Kind::Relative))
             refuse("ECL/TTL and relative have no query form; name the query's binding after /");
-        if (row.param == nullptr)
+        const dbfgen::Parameter* param = !isSet && row.queryParam != nullptr ? row.queryParam : row.param;
+        if (param == nullptr)
             refuse("a generic binding needs one parameter");
-        const int type = row.param->type;
-        const std::string p = row.param->name + " (type " + std::to_string(type) + ")";
+        const int type = param->type;
+        const std::string p = param->name + " (type " + std::to_string(type) + ")";
         switch (h.kind) {
         case Kind::Enum:
         case Kind::OnOff:
@@ -714,15 +723,19 @@ private:
                 default: return declare(r.set.action, setSig);
                 }
             };
+            // A query of its own parameter has a binding of its own.
+            const std::string qBinding = r.queryParam != nullptr ? "&kQueryBinding" + n : binding;
+            bool needsQueryBinding = false;
+            bool& qNeeds = r.queryParam != nullptr ? needsQueryBinding : needsBinding;
             auto queryFn = [&]() -> std::string {
                 if (!r.hasQuery)
                     return "nullptr";
                 switch (r.query.kind) {
-                case Kind::Enum: needsBinding = true; return "&gpibEnumGetBinding<" + binding + ">";
-                case Kind::Simple: needsBinding = true; return "&gpibSimpleGetBinding<" + binding + ">";
-                case Kind::OnOff: needsBinding = true; return "&gpibOnOffGetBinding<" + binding + ">";
-                case Kind::Label: needsBinding = true; return "&gpibLabelGetBinding<" + binding + ">";
-                case Kind::Units: needsBinding = true; return "&gpibUnitsGetBinding<" + binding + ">";
+                case Kind::Enum: qNeeds = true; return "&gpibEnumGetBinding<" + qBinding + ">";
+                case Kind::Simple: qNeeds = true; return "&gpibSimpleGetBinding<" + qBinding + ">";
+                case Kind::OnOff: qNeeds = true; return "&gpibOnOffGetBinding<" + qBinding + ">";
+                case Kind::Label: qNeeds = true; return "&gpibLabelGetBinding<" + qBinding + ">";
+                case Kind::Units: qNeeds = true; return "&gpibUnitsGetBinding<" + qBinding + ">";
                 case Kind::Ignored: return "&gpibIgnoreGetCmd";
                 default: return declare(r.query.action, querySig);
                 }
@@ -761,10 +774,14 @@ private:
             const std::string lrn = selector(r.lrnFunction);
             const std::string setArgs = argSpec(r.setArgs, "kSetArgs" + n, data);
             const std::string queryArgs = argSpec(r.queryArgs, "kQueryArgs" + n, data);
-            if (needsBinding) {
+            for (int b = 0; b < 2; ++b) {
+                if (!(b == 0 ? needsBinding : needsQueryBinding))
+                    continue;
+                const dbfgen::Parameter* bound = b == 0 ? r.param : r.queryParam;
                 const bool label = r.set.kind == Kind::Label || r.query.kind == Kind::Label;
                 const int32_t element = r.element.given ? r.element.element : -1;
-                data += "constexpr GpibBinding kBinding" + n + " = {" + (r.param ? hex(r.param->id) : "0u") + ", " +
+                data += std::string("constexpr GpibBinding ") + (b == 0 ? "kBinding" : "kQueryBinding") + n + " = {" +
+                        (bound ? hex(bound->id) : "0u") + ", " +
                         std::to_string(element) + ", " + std::to_string(r.element.rule) + ", " +
                         (r.own ? "1" : "0") + ", " + std::to_string(label ? r.element.base : 0) + ", " +
                         std::to_string(r.set.kind == Kind::Relative ? r.set.setCommand : 0) + ", " +

@@ -319,6 +319,4 @@ void gpibCursorCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibHorizontalCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibZoomCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
-void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
 SHELL_VAR(GpibDiagsStarting);
