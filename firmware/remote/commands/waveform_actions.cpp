@@ -54,7 +54,7 @@ double readReal(uint32_t parameterId, int32_t element)
 
 void readText(uint32_t parameterId, int32_t element, char* out, size_t size)
 {
-    StringBufDTO value(nullptr, 0, TrueSrun, TrueSrun);
+    StringBufDTO value(kGpibStringMaxChars);
     gpibGet(parameterId, &value, element);
     int length = 0;
     const char* text = value.value(length);
