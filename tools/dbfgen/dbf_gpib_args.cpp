@@ -64,6 +64,7 @@ const char* leafName(Leaf l)
     case Leaf::SharedList: return "SharedList";
     case Leaf::NrfArray: return "NrfArray";
     case Leaf::CurveBlock: return "CurveBlock";
+    case Leaf::CurveNumbers: return "CurveNumbers";
     }
     return "";
 }
@@ -316,11 +317,11 @@ private:
             n.leaf = Leaf::Block;
             n.size = sizeOf(Tok::Max, true, "block");
         } else if (w == "curve") {
-            if (peek().kind != Tok::Word || peek().text != "block")
-                refuse("curve block expected in " + text);
-            ++pos;
-            n.leaf = Leaf::CurveBlock;
-            n.size = sizeOf(Tok::Chunk, false, "curve block");
+            if (peek().kind != Tok::Word || (peek().text != "block" && peek().text != "numbers"))
+                refuse("curve block or curve numbers expected in " + text);
+            const bool block = toks[pos++].text == "block";
+            n.leaf = block ? Leaf::CurveBlock : Leaf::CurveNumbers;
+            n.size = sizeOf(Tok::Chunk, false, block ? "curve block" : "curve numbers");
         } else {
             return keywordLeaf(w);
         }
@@ -349,7 +350,7 @@ Node parseArguments(const std::string& text) { return ArgParser(text).parse(); }
 std::string programOf(const Node& n)
 {
     switch (n.type) {
-    case 'd': return "d";
+    case 'd': return n.leaf == Leaf::CurveNumbers ? "s" : "d";
     case 'R':
         // A repeated number array fills one object over the repetition: the
         // processor's pooled object, not a fresh one per number.

@@ -26,7 +26,7 @@ bool isIdentifier(const std::string& s);
 // A keyword in header notation: letters, digits and "_", at least one upper case.
 bool isKeywordText(const std::string& k);
 
-enum class Leaf { Nrf, Numeric, Boolean, String, Block, Keywords, SharedList, NrfArray, CurveBlock };
+enum class Leaf { Nrf, Numeric, Boolean, String, Block, Keywords, SharedList, NrfArray, CurveBlock, CurveNumbers };
 const char* leafName(Leaf l);
 
 struct Pair {
@@ -46,7 +46,8 @@ struct Node {
 // An argument specification in words ("NRf | ECL | TTL", "label string (max 50)");
 // refuses what it cannot read.
 Node parseArguments(const std::string& text);
-// The code (d, A<n>, Q<n>, O, R) and the leaves in code order.
+// The code (d, A<n>, Q<n>, O, R; s for a curve-numbers leaf, one object kept by
+// the processor across a repetition) and the leaves in code order.
 std::string programOf(const Node& n);
 void leavesOf(const Node& n, std::vector<const Node*>& out);
 

@@ -19,6 +19,7 @@ constexpr uint32_t saveRecallWfm_saveSource = 0x00FF40F0;
 constexpr uint32_t saveRecallWfm_fileFormat = 0x01820070;
 constexpr uint32_t saveRecallWfm_dataStart = 0x00C58054;
 constexpr uint32_t saveRecallWfm_dataStop = 0x00F040D4;
+constexpr uint32_t saveRecallWfm_dataSources = 0x01E70070;
 constexpr uint32_t saveRecallWfm_dataEncoding = 0x00C24070;
 constexpr uint32_t saveRecallWfm_preOutByteNr = 0x010C80F4;
 constexpr uint32_t wfmMgr_activationState = 0x00C14050;

@@ -74,8 +74,9 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
     if (dbDirty->getEnum(saveRecallWfm_source, dbErrorAssert, 0) == MEAShistogram) {
         const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot);
         const int32_t length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
-        if (gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0) != 0)
+        if (histogram == nullptr)
             return 1;
+        gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
         *lastSource = lastWfm_source;
     } else {
         // The remote device's curves go through the curve query, never through here;
@@ -175,7 +176,8 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
 }
 
 // args: notices; out mode, wrapper command, send flag, a long (not used), sent
-// flag; in source, data handles per slot (26), with-header flag (short);
+// flag; in source, data handles per slot (26), with-header flag (short, not
+// used: the response header is the query's);
 // force-set flag (sent flag).
 int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
 {
@@ -184,7 +186,6 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
     uint32_t* sent = static_cast<uint32_t*>(args[6]);
     const uint32_t source = *static_cast<const uint32_t*>(args[7]);
     const int32_t* dataPtr = static_cast<const int32_t*>(args[8]);
-    const int16_t withHeader = *static_cast<const int16_t*>(args[9]);
     int32_t* forceSent = static_cast<int32_t*>(args[10]);
     // The send flag's return to OFF at the end of a query triggers this too.
     if (*send != kON)
@@ -208,10 +209,12 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
         empty.setSrSource(source);
         set = &empty;
     }
+    // A source after the list's first continues the same response.
+    const uint8_t continuation = source != dbDirty->getEnumAt(saveRecallWfm_dataSources, 0, dbErrorAssert, 0) ? 1 : 0;
     gpibShipData(set, dbDirty->getEnum(saveRecallWfm_dataEncoding, dbErrorAssert, 0),
-                 dbDirty->getLong(saveRecallWfm_preOutByteNr, dbErrorAssert, 1), length,
+                 static_cast<int16_t>(dbDirty->getLong(saveRecallWfm_preOutByteNr, dbErrorAssert, 1)), length,
                  dbDirty->getLong(saveRecallWfm_dataStart, dbErrorAssert, 1),
-                 dbDirty->getLong(saveRecallWfm_dataStop, dbErrorAssert, 1), withHeader);
+                 dbDirty->getLong(saveRecallWfm_dataStop, dbErrorAssert, 1), continuation);
     *sent = kDBMStrue;
     *forceSent = -9;
     return 0;

@@ -5,5 +5,3 @@ void gpibSaveRecallCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 
 void gpibMeasurementCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
 void gpibMathCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}
-
-void gpibWaveformCmds(ParseTreeSrun*, int32_t, PTErrorSrun*) {}

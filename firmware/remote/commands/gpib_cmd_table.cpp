@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sys_assert.h"
+#include "remote/parser/arguments/curve_dto.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/enum_list_srun.h"
 #include "remote/parser/parse_tree_srun.h"
@@ -77,6 +78,12 @@ DTO* makeCurveBlock(const GrammarWordSrun* vector, CPSrun*, char, int slot)
     return new BlockWfmInDTO(leafOf(vector, slot).size);
 }
 
+// Kept by the processor (code s), so that a repetition collects into one object.
+DTO* makeCurveNumbers(const GrammarWordSrun* vector, CPSrun*, char, int slot)
+{
+    return new NrfWfmInDTO(leafOf(vector, slot).size, EngineeringOutputSrun);
+}
+
 DTOFactorySrun factoryOf(GpibLeafKind kind)
 {
     switch (kind) {
@@ -89,6 +96,7 @@ DTOFactorySrun factoryOf(GpibLeafKind kind)
     case GpibLeafKind::SharedList: return &makeShared;
     case GpibLeafKind::NrfArray: return &makeNrfArray;
     case GpibLeafKind::CurveBlock: return &makeCurveBlock;
+    case GpibLeafKind::CurveNumbers: return &makeCurveNumbers;
     }
     SYS_ASSERT(!"leaf kind");
     return nullptr;

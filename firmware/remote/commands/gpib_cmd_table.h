@@ -23,6 +23,7 @@ enum class GpibLeafKind : int32_t {
     SharedList,   // EnumDTO on a shared keyword list
     NrfArray,     // NrfArrayDTO of size numbers, standard floating form
     CurveBlock,   // BlockWfmInDTO in chunks of size bytes
+    CurveNumbers, // NrfWfmInDTO of size numbers per chunk; one object per processor
 };
 
 struct GpibLeafSpec {

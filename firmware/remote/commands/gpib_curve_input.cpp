@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "hostlink/gpib/grammar_stubs.h"
 #include "platform/sys_log.h"
+#include "remote/commands/gpib_ship.h"
+#include "remote/parser/arguments/block_dto.h"
+#include "remote/parser/arguments/curve_dto.h"
+#include "remote/parser/driver_srun.h"
+#include "remote/parser/ee_info_srun.h"
 #include "shellSym.h"
 #include "waveform/sr_file_io.h"
 #include "waveform/wfm_curve_transfer.h"
@@ -22,6 +28,87 @@ namespace {
 
 constexpr uint32_t kAscii = 0x0094C004, kFpBinary = 0x00954004, kRpBinary = 0x0095C004;
 constexpr uint32_t kLsb = 0x009F8004;
+constexpr int32_t kErrInvalidNumeric = 121;
+constexpr int32_t kErrCurveTooLong = 532;
+constexpr int32_t kErrPreambleInconsistent = 533;
+constexpr int32_t kErrTooManyPoints = 2253;
+constexpr int32_t kErrTooFewPoints = 2254;
+
+std::mutex contextLock;
+GpibWfmInContext inContext;
+
+GpibWfmInContext currentIn()
+{
+    std::lock_guard<std::mutex> guard(contextLock);
+    return inContext;
+}
+
+// The value of one point of a block, from its bytes as the preamble describes them.
+double pointOf(const uint8_t* bytes, uint32_t binFmt, uint32_t byteOrder, int32_t byteNr)
+{
+    const auto width = static_cast<size_t>(byteNr);
+    uint64_t raw = 0;
+    for (size_t b = 0; b < width; ++b)
+        raw |= byteOrder == kLsb ? uint64_t{bytes[b]} << (8 * b) : uint64_t{bytes[b]} << (8 * (width - 1 - b));
+    if (binFmt == kFpBinary && width == 4)
+        return std::bit_cast<float>(static_cast<uint32_t>(raw));
+    if (binFmt == kRpBinary)
+        return static_cast<double>(raw);
+    return static_cast<double>(static_cast<int64_t>(raw << (64 - 8 * width)) >> (64 - 8 * width));
+}
+
+// The command's curve from its argument object. False when its form does not
+// match the preamble (533, the rest of the message discarded); a number that
+// does not parse ends the curve there (121). tooFew: the block ended early.
+bool takeArguments(const GpibWfmInContext& in, uint32_t encoding, uint32_t binFmt, uint32_t byteOrder,
+                   int32_t byteNr, std::vector<double>* out, bool* tooFew)
+{
+    const bool ascii = encoding == kAscii;
+    if (byteNr == 8 || (ascii && in.numbers == nullptr) || (!ascii && in.block == nullptr)) {
+        gpibReportEvent(in.cp, in.driver, kErrPreambleInconsistent, nullptr);
+        in.driver->resync();
+        return false;
+    }
+    ParseStatusSrun status;
+    if (ascii) {
+        for (;;) {
+            for (int32_t i = 0; i < in.numbers->storedCount(); ++i)
+                out->push_back(in.numbers->data()[i]);
+            if (in.numbers->readNextAsciiChunk(in.driver, status) == 0 && status.isSuccess()) {
+                for (int32_t i = 0; i < in.numbers->storedCount(); ++i)
+                    out->push_back(in.numbers->data()[i]);
+                break;
+            }
+            if (!status.isSuccess()) {
+                in.numbers->eatRestOfData(in.driver);
+                gpibReportEvent(in.cp, in.driver, kErrInvalidNumeric, nullptr);
+                break;
+            }
+        }
+        return true;
+    }
+    std::vector<uint8_t> pending;
+    bool excessReported = false;
+    for (;;) {
+        const auto* chunk = reinterpret_cast<const uint8_t*>(in.block->getCurrBlkPtr());
+        if (chunk != nullptr)
+            pending.insert(pending.end(), chunk, chunk + in.block->dataLength());
+        size_t used = 0;
+        for (; used + static_cast<size_t>(byteNr) <= pending.size(); used += static_cast<size_t>(byteNr))
+            out->push_back(pointOf(pending.data() + used, binFmt, byteOrder, byteNr));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+        const BlockWfmInStateSrun state = in.block->parseState();
+        if (state == BlockWfmTooLargeSrun && !excessReported) {
+            gpibReportEvent(in.cp, in.driver, kErrTooManyPoints, nullptr);
+            excessReported = true;
+        }
+        if (state != BlockWfmReadSrun) {
+            *tooFew = state == BlockWfmFailedSrun;
+            return true;
+        }
+        in.block->readNextBlockChunk(in.driver, status);
+    }
+}
 
 std::mutex inputLock;
 std::deque<uint8_t>& input()
@@ -156,19 +243,56 @@ size_t gpibCurveInputPending()
     return input().size();
 }
 
+void gpibCurveInTransferBegin(const GpibWfmInContext& in)
+{
+    gpibWfmTransferBegin(GpibWfmOutContext{});
+    std::lock_guard<std::mutex> guard(contextLock);
+    inContext = in;
+}
+
+void gpibCurveInTransferEnd()
+{
+    {
+        std::lock_guard<std::mutex> guard(contextLock);
+        inContext = GpibWfmInContext{};
+    }
+    gpibWfmTransferEnd();
+}
+
 int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_t binFmt, uint32_t byteOrder,
                           int32_t byteNr, int32_t pointsToRead, int32_t announced, int32_t start,
                           uint32_t checksum[2])
 {
-    if (byteNr < 1 || byteNr > 8 || start < 1)
+    const GpibWfmInContext in = currentIn();
+    const bool fromCommand = in.cp != nullptr && in.driver != nullptr;
+    if (!fromCommand && (byteNr < 1 || byteNr > 8 || start < 1))
         return -1;
     std::vector<double> items;
-    if (!takeBlock(encoding, binFmt, byteOrder, byteNr, &items)) {
+    bool tooFew = false;
+    if (fromCommand) {
+        if (!takeArguments(in, encoding, binFmt, byteOrder, byteNr, &items, &tooFew))
+            return -1;
+    } else if (!takeBlock(encoding, binFmt, byteOrder, byteNr, &items)) {
         SYS_logMsg("gpibReadCurveData: no curve block (%d points announced)\n", announced);
         return -1;
     }
     if (set == nullptr)
         return 0;   // the block of a refused command: read and dropped
+    if (start < 1)
+        return -1;
+    if (fromCommand && file == nullptr) {
+        // Too many points, too few, or more than the room from the start point on.
+        const auto arrived = static_cast<int64_t>(items.size());
+        const int64_t room = static_cast<int64_t>(set->getRecordLength(0, 0)) - start + 1;
+        if (arrived > pointsToRead) {
+            if (arrived > room)
+                gpibReportEvent(in.cp, in.driver, kErrCurveTooLong, nullptr);
+            else if (pointsToRead < room)
+                gpibReportEvent(in.cp, in.driver, kErrTooManyPoints, nullptr);
+        } else if (arrived < pointsToRead || tooFew || announced > pointsToRead) {
+            gpibReportEvent(in.cp, in.driver, kErrTooFewPoints, nullptr);
+        }
+    }
     auto* base = static_cast<uint8_t*>(set->getBegOfCurveStorage(0, 0));
     const ExpFormatType format = set->getExplicitDimensionFormat(0, 0);
     const uint32_t width = WfmFacade::bytesPerSample(format);

@@ -56,7 +56,7 @@ protected:
         vxfsMkdir("C:\\MvlScope");
         vxfsMkdir("C:\\MvlScope\\Waveforms");
         reporter->registerAsInternalReceiver(kAccess, &recordError, &errors);
-        gpibShipClear();
+        lastWfm_source = 0;
     }
     void TearDown() override { closeDefinition(); }
 
@@ -383,11 +383,7 @@ TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
     for (uint32_t next : {kCh2, kRef2})
         ASSERT_EQ(transaction(kWrapper, kOff), 0) << std::hex << next;
     ASSERT_EQ(transaction(kWrapper, kOff), 0);
-    const std::vector<GpibShipment> sent = gpibShipments();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].source, kCh1);
-    EXPECT_EQ(sent[1].source, kCh2);
-    EXPECT_EQ(sent[2].source, kRef2);
+    // No query waits here: the curves are offered and not written.
     EXPECT_EQ(lastWfm_source, kRef2);
     EXPECT_EQ(value<uint32_t>(kSource), kCh1);
     EXPECT_EQ(value<uint32_t>(kWrapper), kDone);

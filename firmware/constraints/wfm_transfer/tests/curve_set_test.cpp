@@ -246,7 +246,8 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
         if (row.start < 1)
             continue;
         EXPECT_EQ(curveSet(), 1);
-        EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
+        // Eight bytes a point is the curve reader's refusal (533 to the command), not 77.
+        EXPECT_EQ(errors, row.byteNr == 8 ? std::set<uint32_t>{} : std::set<uint32_t>{kErrReference});
         EXPECT_EQ(gpibCurveInputPending(), 0u);   // the refused command's block does not wait
         errors.clear();
         EXPECT_EQ(writeState[0], kWriteNone);
