@@ -52,6 +52,15 @@ expectRun enables '= 36
 = 36;0
 = 0,"No events to report - queue empty"'
 
+# A single sequence still armed when *RST comes (held armed from the shell here, as
+# a sequence waiting for its trigger would be): the factory set-up arms none, so
+# nothing stays pending and operation complete follows at once.
+ask "OpcTestPending 0"
+run resetArmed q:':BUSY?' w:'*RST' q:':BUSY?' q:'*OPC?'
+expectRun resetArmed '= 1
+= 0
+= 1'
+
 # The device trigger: *TRG runs the macro; *RST sets the factory value, empties the
 # macro and keeps the queue (the date error queued before it).
 run trigger w:'*DDT ":ACQuire:STOPAfter SEQuence"' q:'*DDT?' w:'*TRG' q:':ACQuire:STOPAfter?' \
