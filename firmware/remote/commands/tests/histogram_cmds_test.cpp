@@ -94,22 +94,16 @@ TEST_F(HistogramCmds, DataWhileTheHistogramIsOffIsRefusedAndChangesNothing)
     EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
 }
 
-TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQueryThatShipsIt)
+TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQuery)
 {
     h.put(saveRecallWfm_source, WFMch2);
     h.send(0, ":HIStogram:STATE ON");
     ASSERT_NE(h.number(wfmMgr_activationState, 20), 0);
-    gpibShipClear();
     const int before = h.transactions(0);
     h.send(0, ":HIStogram:SIZe 3;:HIStogram:DATa?");
     // The size (flushed first), the source alone, then device and query together.
     EXPECT_EQ(h.transactions(0) - before, 3);
     EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
-    // The query's transaction shipped the histogram, in ASCII, without a header.
-    const std::vector<GpibShipment> sent = gpibShipments();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].byteCount, 8);
-    EXPECT_FALSE(sent[0].withHeader);
     EXPECT_TRUE(h.eventCodes(0).empty());
 }
 

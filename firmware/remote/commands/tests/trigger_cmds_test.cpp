@@ -482,9 +482,11 @@ TEST_F(TriggerCmds, StateIsAnsweredButNotPartOfTheBranchQuery)
         EXPECT_TRUE(hasHeader(learn, in)) << in;
     // Of the older names only the holdoff query is a member, and the learn string
     // takes no header without a set form.
-    for (const std::string& unit : learn)
-        if (unit.rfind(":TRIGGER:MAIN", 0) == 0)
+    for (const std::string& unit : learn) {
+        if (unit.rfind(":TRIGGER:MAIN", 0) == 0) {
             EXPECT_EQ(unit.rfind(":TRIGGER:MAIN:HOLDOFF:ACTUAL", 0), 0u) << unit;
+        }
+    }
     for (const char* left : {":TRIGGER:DELAY", ":TRIGGER:STATE", ":TRIGGER:MAIN:MODE", ":TRIGGER:MAIN:COMMUNICATION",
                              ":TRIGGER:A:VIDEO:SYSTEM", ":TRIGGER:A:COMMUNICATION:HDB",
                              ":TRIGGER:A:COMMUNICATION:B8ZS", ":TRIGGER:A:COMMUNICATION:DATASOURCE"})
