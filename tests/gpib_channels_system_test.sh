@@ -28,7 +28,8 @@ expect tty "MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "*IDN? was not answered on the te
 expect tty ":CMDBATCH 1" "the terminal does not answer with its header in long form"
 expect tty ':ALLEV 113,"Undefined header; Command not found; NO:SUCH:HEADER\0A"' "the undefined header is not in the terminal's event queue"
 expect tty ":CH1:POS 500.0000E-3" "a set before a query of one message is not seen, or the short form is not used"
-expect tty ':EVM 130,"Suffix error; Channel selection must be between 1 and 4; CH5:POS 1\0A"' "suffix 5 is not refused"
+# CH4 in a header takes the suffixes 1 to 4: CH5 is no header of the tree.
+expect tty ':EVM 113,"Undefined header; Command not found; CH5:POS "' "suffix 5 is not refused"
 
 # The pipe is a channel of its own.
 printf '%s\n' 'ACQ:STOPA SEQ' 'ACQ:STOPA?' 'ACQ:STOPA RUNST' | $client text "$work/data/dbios" GPIBPIPE \

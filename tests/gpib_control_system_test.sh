@@ -98,7 +98,8 @@ run suffix w:'CH5:POS 1' q:'ALLEv?' w:'TRIGger:A:VIDeo:FIELD?' q:'ALLEv?' w:'TRI
 hasPart suffix '= 113,"Undefined header; Command not found; TRIGger:A:VIDeo:FIELD?"' "the video group's header is defined without video hardware"
 [ "$(tail -1 "$work/suffix.out")" = '= 0,"No events to report - queue empty"' ] ||
   { cat "$work/suffix.out"; fail "the communication group's header is not defined"; }
-has suffix '= 130,"Suffix error; Channel selection must be between 1 and 4; CH5:POS 1"' "suffix 5 was not refused"
+# CH4 in a header takes the suffixes 1 to 4: CH5 is no header of the tree.
+hasPart suffix '= 113,"Undefined header; Command not found; CH5:POS' "suffix 5 was not refused"
 
 # Enumerations: the port processor's verbose flag decides the form for every
 # channel; E4_0 goes through the "?" of its keyword list.
