@@ -153,8 +153,15 @@ TEST_F(CursorCmds, TheLearnStringNamesSource2AndLeavesOutThePosForm)
     ASSERT_NE(split, std::string::npos);
     EXPECT_NE(learn.find(";SOURCE2 CH1;", split), std::string::npos);
     EXPECT_NE(learn.find(":CURSOR:VBARS:UNITS SECONDS;POSITION1 "), std::string::npos);
+    // The cursor group's units run from its first header to the next absolute header
+    // of another group (other groups have headers of these names).
+    const size_t first = learn.find(":CURSOR:");
+    size_t end = first;
+    while ((end = learn.find(";:", end + 1)) != std::string::npos && learn.compare(end + 2, 7, "CURSOR:") == 0) {
+    }
+    const std::string cursorPart = learn.substr(first, end == std::string::npos ? std::string::npos : end - first);
     for (const char* absent : {"POS1 ", "POS2 ", "DELTA", "HPOS", "SOURCE1"})
-        EXPECT_EQ(learn.find(absent), std::string::npos) << absent;
+        EXPECT_EQ(cursorPart.find(absent), std::string::npos) << absent << " in " << cursorPart;
     const std::string branch = h.send(0, ":CURSor:VBArs?");
     EXPECT_EQ(branch.find(":CURSOR:VBARS:UNITS SECONDS;POSITION1 "), 0u) << branch;
     EXPECT_NE(branch.find(";POSITION2 "), std::string::npos) << branch;

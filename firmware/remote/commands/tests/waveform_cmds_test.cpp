@@ -157,8 +157,10 @@ TEST_F(WaveformCmds, TwoNamesOfOneSettingAndTheCombinedPreamble)
 TEST_F(WaveformCmds, LearnStringHoldsDataSettingsButNoInputPreambleNorWidth)
 {
     const std::string learn = ask("*LRN?");
-    const size_t data = learn.find(":DATA:");
+    // The group's own :DATA headers (other groups have :DATA below their own nodes).
+    size_t data = learn.find(";:DATA:");
     ASSERT_NE(data, std::string::npos) << learn;
+    ++data;
     // Headers below :DATA are written relative to it up to the next absolute one.
     const std::string dataPart = learn.substr(data, learn.find(";:", data + 1) - data);
     EXPECT_NE(dataPart.find(";ENCDG "), std::string::npos) << dataPart;
