@@ -251,10 +251,10 @@ void getParamString(DTOListSrun* args, DTOListSrun* responses, ParseStatusSrun& 
 }
 
 // One register answer: its value's name as a string when it has one, else the number.
-bool answerRegister(const std::string& spec, DTOListSrun* responses, ParseStatusSrun& status)
+bool answerRegister(const std::string& regName, DTOListSrun* responses, ParseStatusSrun& status)
 {
     RaxNamedValue read{};
-    const int result = pelmReadReg(spec.c_str(), &read);
+    const int result = pelmReadReg(regName.c_str(), &read);
     if (result == PELM_REG_BAD_NAME)
         return false;
     SYS_ASSERT(result == PELM_REG_OK);
@@ -432,7 +432,7 @@ void gpibWriteToHardware(CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderS
     }
     status.setSuccess();
     for (int k = 0; k + 1 < count; k += 2) {
-        const std::string spec = stringArg(args, k);
+        const std::string regName = stringArg(args, k);
         bool named = false;
         const std::string symbol = stringArg(args, k + 1, &named);
         RaxNamedValue setting{nullptr, 0};
@@ -440,7 +440,7 @@ void gpibWriteToHardware(CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderS
             setting.name = symbol.c_str();
         else
             numberArg(args, k + 1, &setting.value);
-        const int result = pelmWriteReg(spec.c_str(), setting);
+        const int result = pelmWriteReg(regName.c_str(), setting);
         if (result == PELM_REG_BAD_NAME)
             status.setError(kEventProgramError, kRegSpecError, 1);
         else if (result == PELM_REG_BAD_SYMBOL)

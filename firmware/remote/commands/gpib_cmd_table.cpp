@@ -19,7 +19,7 @@ namespace {
 // A grammar vector as the parser reads it (program text, then one factory per
 // leaf), preceded by a word pointing back here so that a factory finds its leaf.
 struct BuiltGrammar {
-    const GpibArgSpec* spec = nullptr;
+    const GpibArgSpec* args = nullptr;
     std::vector<EnumListSrun*> lists;        // per leaf; owned keyword lists
     std::vector<GrammarWordSrun> words;      // [this][program][factories...]
     const GrammarWordSrun* vector() const { return words.data() + 1; }
@@ -33,10 +33,10 @@ struct BuiltTable {
 const GpibLeafSpec& leafOf(const GrammarWordSrun* vector, int slot, const BuiltGrammar** grammar = nullptr)
 {
     const auto* g = reinterpret_cast<const BuiltGrammar*>(vector[-1]);
-    SYS_ASSERT(g != nullptr && slot >= 1 && slot <= g->spec->leafCount);
+    SYS_ASSERT(g != nullptr && slot >= 1 && slot <= g->args->leafCount);
     if (grammar != nullptr)
         *grammar = g;
-    return g->spec->leaves[slot - 1];
+    return g->args->leaves[slot - 1];
 }
 
 // One factory per kind of leaf; the leaf's size and keywords come from the table.
@@ -102,15 +102,15 @@ DTOFactorySrun factoryOf(GpibLeafKind kind)
     return nullptr;
 }
 
-BuiltGrammar* buildGrammar(const GpibArgSpec& spec)
+BuiltGrammar* buildGrammar(const GpibArgSpec& args)
 {
     auto* g = new BuiltGrammar;
-    g->spec = &spec;
-    g->lists.assign(static_cast<size_t>(spec.leafCount), nullptr);
+    g->args = &args;
+    g->lists.assign(static_cast<size_t>(args.leafCount), nullptr);
     g->words.push_back(reinterpret_cast<GrammarWordSrun>(g));
-    g->words.push_back(reinterpret_cast<GrammarWordSrun>(spec.code));
-    for (int32_t i = 0; i < spec.leafCount; ++i) {
-        const GpibLeafSpec& leaf = spec.leaves[i];
+    g->words.push_back(reinterpret_cast<GrammarWordSrun>(args.code));
+    for (int32_t i = 0; i < args.leafCount; ++i) {
+        const GpibLeafSpec& leaf = args.leaves[i];
         if (leaf.kind == GpibLeafKind::Keywords) {
             auto* list = new EnumListSrun();
             for (const char* const* k = leaf.keywords; k != nullptr && *k != nullptr; ++k)
@@ -126,10 +126,10 @@ BuiltGrammar* buildGrammar(const GpibArgSpec& spec)
 std::vector<uint32_t> buildRecord(const GpibCmdRow& row, BuiltTable& built)
 {
     uint32_t words[IAB_MAXATTRIB_SRUN + 1] = {};
-    auto grammarWord = [&](const GpibArgSpec* spec) -> uint32_t {
-        if (spec == nullptr)
+    auto grammarWord = [&](const GpibArgSpec* args) -> uint32_t {
+        if (args == nullptr)
             return 0;
-        built.grammars.emplace_back(buildGrammar(*spec));
+        built.grammars.emplace_back(buildGrammar(*args));
         return iabHandleSrun(built.grammars.back()->vector());
     };
     words[IAB_CDTO_SRUN] = grammarWord(row.setArgs);
