@@ -877,8 +877,7 @@ private:
                         std::to_string(r.set.kind == Kind::Relative ? r.set.setCommand : 0) + ", " +
                         (r.flush ? "1" : "0") + ", " + std::to_string(r.gate) + ", " + std::to_string(r.channelKeyword) +
                         ", " + std::to_string(r.singleKeyword) + ", " + std::to_string(r.singleSuffix) + ", " +
-                        (r.check.empty() ? "nullptr" : "&" + r.check) + ", " +
-                        (r.queryParam ? hex(r.queryParam->id) : "0u") + "};\n";
+                        (r.check.empty() ? "nullptr" : "&" + r.check) + "};\n";
             };
             if (needsBinding && !twin)
                 bindingData("kBinding" + n, r.param);

@@ -13,7 +13,7 @@ void gpibRunEnumSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, Generic
 void gpibRunEnumGet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
                     GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)
 {
-    gpibGetEnum(cp, args, responses, driver, header, status, gpibQueryParameter(b), b.element, b.rule);
+    gpibGetEnum(cp, args, responses, driver, header, status, b.parameter, b.element, b.rule);
 }
 
 void gpibRunSimpleSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
@@ -25,7 +25,7 @@ void gpibRunSimpleSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, Gener
 void gpibRunSimpleGet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
                       GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)
 {
-    gpibSimpleGet(cp, args, responses, driver, header, status, gpibQueryParameter(b), b.element, b.rule);
+    gpibSimpleGet(cp, args, responses, driver, header, status, b.parameter, b.element, b.rule);
 }
 
 void gpibRunOnOffSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
@@ -37,7 +37,7 @@ void gpibRunOnOffSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, Generi
 void gpibRunOnOffGet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
                      GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)
 {
-    gpibGetOnOff(cp, args, responses, driver, header, status, gpibQueryParameter(b), b.element, b.rule);
+    gpibGetOnOff(cp, args, responses, driver, header, status, b.parameter, b.element, b.rule);
 }
 
 void gpibRunEclTtlSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
@@ -61,7 +61,7 @@ void gpibRunLabelGet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, DTOLis
 void gpibRunUnitsGet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, DTOListSrun* responses,
                      GenericDriverSrun* driver, HeaderSrun* header, ParseStatusSrun& status)
 {
-    gpibGetUnits(cp, args, responses, driver, header, status, gpibQueryParameter(b), b.element, b.rule);
+    gpibGetUnits(cp, args, responses, driver, header, status, b.parameter, b.element, b.rule);
 }
 
 void gpibRunRelativeSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,

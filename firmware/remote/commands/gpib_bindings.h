@@ -30,13 +30,7 @@ struct GpibBinding {
     int32_t singleKeyword;   // -1 none, else gpibVerifySingleSuffix on that keyword ...
     int32_t singleSuffix;    // ... with this suffix
     GpibCheckFunction check; // a hand-written check, or null
-    uint32_t queryParameter; // the query's own parameter ("set X, query Y"), else 0: parameter
 };
-
-inline uint32_t gpibQueryParameter(const GpibBinding& b)
-{
-    return b.queryParameter != 0 ? b.queryParameter : b.parameter;
-}
 
 // The interpreters behind the templates.
 void gpibRunEnumSet(const GpibBinding& b, CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,

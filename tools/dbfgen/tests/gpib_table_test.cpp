@@ -64,10 +64,10 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
         << cpp;
     EXPECT_TRUE(contains(cpp, "{\"Q2dA2dd\", kSetArgs4Leaves, 3}")) << cpp;
     // Constants: parameter, element (keyword index), rule, termination, ..., checks.
-    EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr, 0u}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr, 0u}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding2 = {0x00008054u, -1, 0, 0, 0, 0, 0, -1, 1, -1, 0, nullptr, 0u}")) << cpp;
-    EXPECT_TRUE(contains(cpp, "kBinding3 = {0x0001C070u, -1, 0, 0, 0, 0, 0, 1, -1, -1, 0, nullptr, 0u}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding0 = {0x00004070u, -1, 0, 1, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding1 = {0x00018070u, 1, 0, 0, 0, 0, 1, -1, -1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding2 = {0x00008054u, -1, 0, 0, 0, 0, 0, -1, 1, -1, 0, nullptr}")) << cpp;
+    EXPECT_TRUE(contains(cpp, "kBinding3 = {0x0001C070u, -1, 0, 0, 0, 0, 0, 1, -1, -1, 0, nullptr}")) << cpp;
     // Rows: functions by kind, checks, generators and membership bits.
     EXPECT_TRUE(contains(cpp, "{\":DEMo:MODe\", &kSetArgs0, nullptr, &gpibEnumSetBinding<&kBinding0>, "
                               "&gpibEnumGetBinding<&kBinding0>, nullptr, nullptr, nullptr, nullptr, 0x48000u}"))
@@ -91,7 +91,7 @@ TEST(DbfgenGpibTable, RowsBindingsAndGrammars)
 }
 
 // A set that writes one parameter and a query that reads another: each form is
-// checked against its own parameter, and the binding carries both.
+// checked against its own parameter, and each form has a binding of its parameter.
 TEST(DbfgenGpibTable, SetAndQueryOfTwoParameters)
 {
     DbfGpibTableOutput out;
@@ -100,14 +100,17 @@ TEST(DbfgenGpibTable, SetAndQueryOfTwoParameters)
                             "| :X | NORMal=`OFF` | keyword | set `a_mode`, query `a_knob` | enum; — |\n",
                         out, error))
         << error;
-    EXPECT_TRUE(contains(out.cpp, "kBinding0 = {0x00004070u, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, nullptr, 0x00018070u}"))
-        << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "kBinding0 = {0x00004070u, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "kBindingQ0 = {0x00018070u, -1, 0, 0, 0, 0, 0, -1, -1, -1, 0, nullptr}")) << out.cpp;
+    EXPECT_TRUE(contains(out.cpp, "&gpibEnumSetBinding<&kBinding0>, &gpibEnumGetBinding<&kBindingQ0>")) << out.cpp;
     EXPECT_TRUE(contains(out.header, "constexpr uint32_t a_knob = 0x00018070u;"));
     EXPECT_FALSE(compile(std::string(kHead) + "| :X | NORMal=`OFF` | keyword | set `a_mode`, query `a_name` | enum; — |\n",
                          out, error));
     EXPECT_EQ(error, "demo.tbl:4: demo :X: enumeration does not fit a_name (type 26)");
     EXPECT_FALSE(compile(std::string(kHead) + "| :X | NRf | NR1 | `a_count` and `a_level` | simple; — |\n", out, error));
     EXPECT_EQ(error, "demo.tbl:4: demo :X: a generic binding needs one parameter");
+}
+
 // A repeated number array is one pooled object that the repetition fills; a
 // single one, or another repeated kind, is built fresh.
 TEST(DbfgenGpibTable, RepeatedNumberArrayIsThePooledObject)
