@@ -1,10 +1,12 @@
 // The edge implementor's update programs its event in a fixed order: source,
 // coupling, slope, then the aux input of the delayed trigger. The supervisor's
-// routing calls are wrapped at link time (see CMakeLists.txt), so each call is
-// recorded with its arguments before it reaches the simulated board.
+// routing calls are interposed by this program, so each call is recorded with
+// its arguments before it reaches the simulated board.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,39 +42,53 @@ std::string text(const char* format, long a = 0, long b = 0, long c = 0)
 
 }  // namespace
 
-// The wrapped supervisor calls (their C++ symbol names): record, then do the real work.
-extern "C" {
-void __real__Z22selectSourceForTriggeriii(int32_t, int32_t, int32_t);
-void __real__Z24selectCouplingForTriggerii(int32_t, int32_t);
-void __real__Z21selectSlopeForTriggeriii(int32_t, int32_t, int32_t);
-void __real__Z24clearAuxSourceOnBTriggerv();
-void __real__Z27setupForAuxSourceOnBTriggerv();
+// The supervisor's calls, defined here: the program's definitions come before
+// libinstfw.so's, so the implementor's calls land here; each is recorded, then
+// handed on to the firmware's own definition.
+namespace {
 
-void __wrap__Z22selectSourceForTriggeriii(int32_t source, int32_t event, int32_t trigClass)
+template <typename Fn>
+Fn firmwareDefinition(const char* symbol)
 {
+    void* fn = dlsym(RTLD_NEXT, symbol);
+    if (fn == nullptr) {
+        std::fprintf(stderr, "no firmware definition of %s\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<Fn>(fn);
+}
+
+}  // namespace
+
+void selectSourceForTrigger(int32_t source, int32_t event, int32_t trigClass)
+{
+    static const auto real = firmwareDefinition<void (*)(int32_t, int32_t, int32_t)>("_Z22selectSourceForTriggeriii");
     calls.push_back(text("source %lx %ld %ld", source, event, trigClass));
-    __real__Z22selectSourceForTriggeriii(source, event, trigClass);
+    real(source, event, trigClass);
 }
-void __wrap__Z24selectCouplingForTriggerii(int32_t coupling, int32_t event)
+void selectCouplingForTrigger(int32_t coupling, int32_t event)
 {
+    static const auto real = firmwareDefinition<void (*)(int32_t, int32_t)>("_Z24selectCouplingForTriggerii");
     calls.push_back(text("coupling %lx %ld", coupling, event));
-    __real__Z24selectCouplingForTriggerii(coupling, event);
+    real(coupling, event);
 }
-void __wrap__Z21selectSlopeForTriggeriii(int32_t event, int32_t slope, int32_t source)
+void selectSlopeForTrigger(int32_t event, int32_t slope, int32_t source)
 {
+    static const auto real = firmwareDefinition<void (*)(int32_t, int32_t, int32_t)>("_Z21selectSlopeForTriggeriii");
     calls.push_back(text("slope %ld %lx %lx", event, slope, source));
-    __real__Z21selectSlopeForTriggeriii(event, slope, source);
+    real(event, slope, source);
 }
-void __wrap__Z24clearAuxSourceOnBTriggerv()
+void clearAuxSourceOnBTrigger()
 {
+    static const auto real = firmwareDefinition<void (*)()>("_Z24clearAuxSourceOnBTriggerv");
     calls.push_back("clearAux");
-    __real__Z24clearAuxSourceOnBTriggerv();
+    real();
 }
-void __wrap__Z27setupForAuxSourceOnBTriggerv()
+void setupForAuxSourceOnBTrigger()
 {
+    static const auto real = firmwareDefinition<void (*)()>("_Z27setupForAuxSourceOnBTriggerv");
     calls.push_back("setupAux");
-    __real__Z27setupForAuxSourceOnBTriggerv();
-}
+    real();
 }
 
 namespace {
