@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "hostlink/gpib/gpib_actions.h"
 #include "remote/commands/acquire_ids.h"
 #include "remote/commands/gpib_cmd_groups.h"
@@ -19,21 +19,7 @@ using namespace acquireIds;
 
 namespace {
 
-class AcquireCmds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
-
-    // The answer of one query message, without its terminator.
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
-
-    cmdtest::GpibHarness h;
-};
+class AcquireCmds : public cmdtest::CommandGroupTest {};
 
 TEST_F(AcquireCmds, StateRunsOrStopsByKeywordOrRoundedNumberAsATransactionOfItsOwn)
 {

@@ -15,13 +15,7 @@ class AliasCmds : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
 
-    std::string ask(int channel, const std::string& query)
-    {
-        std::string answer = h.send(channel, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
+    std::string ask(int channel, const std::string& query) { return h.ask(channel, query); }
 
     cmdtest::GpibHarness h;
 };

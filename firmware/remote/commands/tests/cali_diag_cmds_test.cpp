@@ -37,13 +37,7 @@ protected:
         calDiagExecSetRunningForTest(false);
     }
 
-    std::string ask(const std::string& message)
-    {
-        std::string answer = h.send(0, message);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
+    std::string ask(const std::string& message) { return h.ask(0, message); }
 
     cmdtest::GpibHarness h{{gpibCaliDiagCmds}};
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "remote/commands/cursor_ids.h"
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/parser/parse_tree_srun.h"
@@ -19,20 +19,7 @@ using namespace cursorIds;
 
 namespace {
 
-class CursorCmds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
-
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
-
-    cmdtest::GpibHarness h;
-};
+class CursorCmds : public cmdtest::CommandGroupTest {};
 
 TEST_F(CursorCmds, FunctionOffSwitchesTheCursorsOffInTheBatchAndKeepsTheKind)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "remote/commands/display_ids.h"
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/parser/parse_tree_srun.h"
@@ -20,20 +20,7 @@ using namespace displayIds;
 
 namespace {
 
-class DisplayCmds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
-
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
-
-    cmdtest::GpibHarness h;
-};
+class DisplayCmds : public cmdtest::CommandGroupTest {};
 
 TEST_F(DisplayCmds, ThePaletteSetsBothViewsInOneTransactionAndRegularOnlyTheRecordView)
 {

@@ -278,6 +278,14 @@ std::string GpibHarness::send(int channel, const std::string& message)
     return finish(channel);
 }
 
+std::string GpibHarness::ask(int channel, const std::string& message)
+{
+    std::string answer = send(channel, message);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+        answer.pop_back();
+    return answer;
+}
+
 int GpibHarness::transactions(int channel) const { return channels.at(static_cast<size_t>(channel))->transactions; }
 
 std::vector<Event> GpibHarness::events(int channel)

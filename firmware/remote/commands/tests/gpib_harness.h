@@ -53,6 +53,8 @@ public:
     // One program message (END after its last byte) on a channel; returns once the
     // channel's processor has read all of it, with the response bytes it wrote.
     std::string send(int channel, const std::string& message);
+    // The same, the response without its terminator.
+    std::string ask(int channel, const std::string& message);
     // Starts a message without waiting; finish() waits and returns its response.
     void start(int channel, const std::string& message);
     std::string finish(int channel);

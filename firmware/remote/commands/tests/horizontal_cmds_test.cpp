@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "hostlink/gpib/gpib_service_actions.h"
 #include "remote/commands/horizontal_ids.h"
 #include "waveform/sr_wfm_slots.h"
@@ -23,6 +23,7 @@ using namespace horizontalIds;
 
 namespace {
 
+// A response read with finish(), without its terminator.
 std::string trimmed(std::string answer)
 {
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
@@ -30,13 +31,9 @@ std::string trimmed(std::string answer)
     return answer;
 }
 
-class HorizontalCmds : public ::testing::Test {
+class HorizontalCmds : public cmdtest::CommandGroupTest {
 protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
     void TearDown() override { backdoorPasswordEnabled = 0; }
-    std::string ask(const std::string& query, int channel = 0) { return trimmed(h.send(channel, query)); }
-
-    cmdtest::GpibHarness h;
 };
 
 TEST_F(HorizontalCmds, RollOnAndAutoAreAutomaticRollAndFitToScreenIsAlwaysOne)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "hostlink/gpib/gpib_enums.h"
 #include "paramdb/debug/dbms_logger_names.h"
 #include "remote/commands/maskRecall_ids.h"
@@ -110,17 +110,9 @@ std::string numberList(int count, double first)
     return s;
 }
 
-class MaskCmds : public ::testing::Test {
+class MaskCmds : public cmdtest::CommandGroupTest {
 protected:
     void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF;:VERBOSE ON"), ""); }
-
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
 
     void openService()
     {
@@ -156,7 +148,6 @@ protected:
         ASSERT_TRUE(h.events(0).empty());
     }
 
-    cmdtest::GpibHarness h;
     bool serviceOpen = false;
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "hostlink/gpib/gpib_enums.h"
 #include "remote/commands/comm_ids.h"
 #include "remote/commands/gpib_cmd_groups.h"
@@ -23,18 +23,8 @@
 
 namespace {
 
-class TriggerCmds : public ::testing::Test {
+class TriggerCmds : public cmdtest::CommandGroupTest {
 protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
-
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
-
     // Channel-sourced levels and thresholds keep within a range that follows the
     // channel's scale: 1 V/div leaves room for both logic families.
     void oneVoltPerDivision()
@@ -42,8 +32,6 @@ protected:
         for (int32_t channel = 0; channel < 4; ++channel)
             h.put(triggerIds::signalPathMgr_acqGain, 1, channel);
     }
-
-    cmdtest::GpibHarness h;
 };
 
 // The absolute headers of a response of compound units (";" and relative headers

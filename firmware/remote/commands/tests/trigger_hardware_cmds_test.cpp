@@ -11,13 +11,7 @@
 
 namespace {
 
-std::string ask(cmdtest::GpibHarness& h, const std::string& query)
-{
-    std::string answer = h.send(0, query);
-    if (!answer.empty() && answer.back() == '\n')
-        answer.pop_back();
-    return answer;
-}
+std::string ask(cmdtest::GpibHarness& h, const std::string& query) { return h.ask(0, query); }
 
 TEST(TriggerHardwareCmds, ClockRecoveryAndVideoTriggerAddTheirKeywords)
 {

@@ -84,13 +84,7 @@ protected:
         backdoorPasswordEnabled = 0;
     }
 
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
+    std::string ask(const std::string& query) { return h.ask(0, query); }
 
     VerticalProbeAccess saved{};
     FixtureProbe fixture;

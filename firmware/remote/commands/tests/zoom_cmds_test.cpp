@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gpib_harness.h"
+#include "command_group_test.h"
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/commands/zoom_ids.h"
 #include "remote/parser/parse_tree_srun.h"
@@ -19,20 +19,7 @@ using namespace zoomIds;
 
 namespace {
 
-class ZoomCmds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(h.send(0, ":HEADER OFF"), ""); }
-
-    std::string ask(const std::string& query)
-    {
-        std::string answer = h.send(0, query);
-        if (!answer.empty() && answer.back() == '\n')
-            answer.pop_back();
-        return answer;
-    }
-
-    cmdtest::GpibHarness h;
-};
+class ZoomCmds : public cmdtest::CommandGroupTest {};
 
 TEST_F(ZoomCmds, EachHeaderFormWritesItsElement)
 {
