@@ -577,6 +577,7 @@ void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& 
     const BoolSrun outerPMT = pmtSeen;
     const BoolSrun outerEOM = eomSeen;
     const BoolSrun outerCompound = compound;
+    const BoolSrun outerQuery = validQueryUnsignalled;
     ParseTreeNodeSrun* const outerNode = currentNode;
     DTOListSrun args;
     DTOListSrun results;
@@ -591,6 +592,8 @@ void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& 
     pmtSeen = outerPMT;
     eomSeen = outerEOM;
     compound = outerCompound;
+    // A nested query that failed says nothing about the enclosing one's answer.
+    validQueryUnsignalled = outerQuery;
     currentNode = outerNode;
 }
 
