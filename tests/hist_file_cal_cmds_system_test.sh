@@ -39,6 +39,12 @@ sessionAnswer hist 2 | grep -q '^2244,"Source waveform is not active' || { cat "
 [ "$(sessionAnswer hist 3)" = '0,"No events to report - queue empty"' ] || { cat "$work/hist.out"; fail "DATa? while off left more than its error"; }
 ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source changed: $answer (was $sourceBefore)"
+# On, with no histogram prepared by the run time yet: the query goes through the
+# curve transfer, answers nothing, reports nothing and puts the source back.
+sessionRun histOn w:':HIStogram:STATE ON' w:':HIStogram:DATa?' q:':EVMsg?' w:':HIStogram:STATE OFF'
+[ "$(sessionAnswer histOn 1)" = '0,"No events to report - queue empty"' ] || { cat "$work/histOn.out"; fail "DATa? while on reported an event"; }
+ask "$source"
+grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source after DATa? while on: $answer (was $sourceBefore)"
 
 # ---- files
 sessionRun files w:':FILESystem:WRITEFile "X.TXT",#15hello' q:':FILESystem:READFile "X.TXT"' \
