@@ -5,7 +5,8 @@
 # copied and deleted on the "C:" disk, the 3,000,000-byte limit and a name that
 # would leave the disks; the shared image file name; an export nobody answers
 # timing out and one the PC side answers through a client queue; the calibration
-# query, the diagnostic item range, the gated results and the event log's limit.
+# query, the diagnostic item range, the gated results and the event log's limit;
+# a query refused before answering leaves only its own error in the queue.
 # Usage: hist_file_cal_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -26,19 +27,27 @@ openClientQueue
 # ---- histogram
 ask "$source"; sourceBefore=$(grep -oE "value = 0x[0-9a-f]+" <<<"$answer")
 sessionRun hist w:'*CLS' w:':HEADer OFF' w:':HIStogram:STATE OFF' \
-  w:':HIStogram:BOX 1E-6,0.5,2E-6,-0.5' q:':HIStogram:BOX?' w:':HIStogram:DATa?' q:':EVMsg?'
+  w:':HIStogram:BOX 1E-6,0.5,2E-6,-0.5' q:':HIStogram:BOX?' w:':HIStogram:DATa?' q:':EVMsg?' q:':EVMsg?'
 box=$(sessionAnswer hist 1)
 python3 - "$box" <<'PY' || fail "the box did not read back four numbers X1 < X2, Y1 > Y2: $box"
 import sys
 x1, y1, x2, y2 = (float(v) for v in sys.argv[1].split(","))
 sys.exit(0 if x1 < x2 and y1 > y2 and y1 > 0 > y2 else 1)
 PY
-grep -qE '^= 2244,"Source waveform is not active' "$work/hist.out" || { cat "$work/hist.out"; fail "DATa? while off did not give 2244"; }
+sessionAnswer hist 2 | grep -q '^2244,"Source waveform is not active' || { cat "$work/hist.out"; fail "DATa? while off did not give 2244"; }
+# The refused query answered nothing: the next message interrupted nothing.
+[ "$(sessionAnswer hist 3)" = '0,"No events to report - queue empty"' ] || { cat "$work/hist.out"; fail "DATa? while off left more than its error"; }
 ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source changed: $answer (was $sourceBefore)"
+# On, with no histogram prepared by the run time yet: the query goes through the
+# curve transfer, answers nothing, reports nothing and puts the source back.
+sessionRun histOn w:':HIStogram:STATE ON' w:':HIStogram:DATa?' q:':EVMsg?' w:':HIStogram:STATE OFF'
+[ "$(sessionAnswer histOn 1)" = '0,"No events to report - queue empty"' ] || { cat "$work/histOn.out"; fail "DATa? while on reported an event"; }
+ask "$source"
+grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source after DATa? while on: $answer (was $sourceBefore)"
 
 # ---- files
-sessionRun files w:'*CLS' w:':FILESystem:WRITEFile "X.TXT",#15hello' q:':FILESystem:READFile "X.TXT"' \
+sessionRun files w:':FILESystem:WRITEFile "X.TXT",#15hello' q:':FILESystem:READFile "X.TXT"' \
   q:':FILESystem:DIR?' w:':FILESystem:COPy "X.TXT","Y.TXT"' q:':FILESystem:READFile "Y.TXT"' \
   w:':FILESystem:DELEte "X.TXT"' q:':EVMsg?'
 written=$(find "$work/data" -name X.TXT -o -name Y.TXT | head -1)
@@ -53,18 +62,18 @@ sessionHas files '= 0,"No events to report - queue empty"' "a file command raise
 
 head -c 3000000 /dev/zero | tr '\0' 'a' >"$cdisk/BIG.TXT"
 { cat "$cdisk/BIG.TXT"; printf b; } >"$cdisk/BIGGER.TXT"
-sessionRun big w:'*CLS' q:':FILESystem:READFile "BIG.TXT"' w:':FILESystem:READFile "BIGGER.TXT"' q:':EVMsg?' \
+sessionRun big q:':FILESystem:READFile "BIG.TXT"' w:':FILESystem:READFile "BIGGER.TXT"' q:':EVMsg?' \
   w:':FILESystem:READFile "C:\..\..\etc\hostname"' q:':EVMsg?'
 [ "$(sessionAnswer big 1 | tr -d '\n' | wc -c)" = 3000000 ] || fail "the 3,000,000-byte file was not read whole"
 sessionAnswer big 2 | grep -q '^2259,"File too big' || fail "one byte more: $(sessionAnswer big 2 | cut -c1-80)"
 [ "$(sessionAnswer big 3 | cut -c1-4)" = '256,' ] || fail "a name off the disks: $(sessionAnswer big 3 | cut -c1-80)"
 
 # ---- hard copy
-sessionRun shot w:'*CLS' w:':HARDCopy:FILEName "shot"' q:':EXPort:FILEName?'
+sessionRun shot w:':HARDCopy:FILEName "shot"' q:':EXPort:FILEName?'
 sessionHas shot '= "C:\MvlScope\Images\shot"' "the export name is not the hard copy's"
 
 ask "tickGet"; t0=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
-MVL_SESSION_TIMEOUT_MS=90000 sessionRun timeout w:'*CLS' w:':EXPort STARt' q:':EVMsg?'
+MVL_SESSION_TIMEOUT_MS=90000 sessionRun timeout w:':EXPort STARt' q:':EVMsg?'
 ask "tickGet"; t1=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
 grep -qE '^= 245,"Hardcopy/Export operation timed out' "$work/timeout.out" || { cat "$work/timeout.out"; fail "no 245"; }
 [ $((t1 - t0)) -ge 1812 ] && [ $((t1 - t0)) -lt 2400 ] || fail "the export waited $((t1 - t0)) ticks"
@@ -85,15 +94,19 @@ sessionHas answered '= 0,"No events to report - queue empty"' "the answered expo
 [ $((t1 - t0)) -lt 600 ] || fail "the answered export ended $((t1 - t0)) ticks after DONE"
 
 # ---- calibration and diagnostics
-MVL_SESSION_TIMEOUT_MS=120000 sessionRun cal w:'*CLS' q:'*CAL?' w:'*CLS' w:':DIAg:ITEM? 16' q:':EVMsg?' \
-  q:':CALibrate:RESults:SPC?' w:'*CLS' w:':CALibrate:RESults:VOLtage?' q:':EVMsg?'
+MVL_SESSION_TIMEOUT_MS=120000 sessionRun cal q:'*CAL?' w:'*CLS' w:':DIAg:ITEM? 16' q:':EVMsg?' q:':EVMsg?' \
+  q:':CALibrate:RESults:SPC?' w:':CALibrate:RESults:VOLtage?' q:':EVMsg?' q:':EVMsg?'
 grep -qxE '= (0|1|2|3|-1)' <<<"$(sessionAnswer cal 1 | sed 's/^/= /')" || { cat "$work/cal.out"; fail "*CAL? answer"; }
 # A calibration still warming up queues its own event: cleared before the item query.
 sessionAnswer cal 2 | grep -q '^120,".*Item arg must be between 0 and 15' || { cat "$work/cal.out"; fail "ITEM? 16"; }
-sessionAnswer cal 3 | grep -qxE '[A-Z]+' || { cat "$work/cal.out"; fail "RESults:SPC? did not answer a keyword"; }
-sessionAnswer cal 4 | grep -q '^113,' || { cat "$work/cal.out"; fail "RESults:VOLtage? without access"; }
+sessionAnswer cal 4 | grep -qxE '[A-Z]+' || { cat "$work/cal.out"; fail "RESults:SPC? did not answer a keyword"; }
+sessionAnswer cal 5 | grep -q '^113,' || { cat "$work/cal.out"; fail "RESults:VOLtage? without access"; }
+# Each failed query left its own error alone: no "Query INTERRUPTED" after it.
+for n in 3 6; do
+  [ "$(sessionAnswer cal $n)" = '0,"No events to report - queue empty"' ] || { cat "$work/cal.out"; fail "a failed query left more than its error"; }
+done
 
-sessionRun errlog w:'*CLS' w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?' w:":ERRlog:ADD 1,2,\"$(printf 'x%.0s' $(seq 80))\"" \
+sessionRun errlog w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?' w:":ERRlog:ADD 1,2,\"$(printf 'x%.0s' $(seq 80))\"" \
   q:':EVMsg?' w:":ERRlog:ADD 1,2,\"$(printf 'y%.0s' $(seq 79))\"" q:':ERRlog:NUMENTries?' q:':SETCVR? 1.5'
 n0=$(sessionAnswer errlog 1) n1=$(sessionAnswer errlog 3)
 sessionAnswer errlog 2 | grep -q '^144,' || { cat "$work/errlog.out"; fail "an 80-character entry did not give 144"; }

@@ -190,6 +190,17 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
     // The send flag's return to OFF at the end of a query triggers this too.
     if (*send != kON)
         return 0;
+    if (source == MEAShistogram) {
+        // The histogram data query: the histogram alone, whole, as text of 8-byte
+        // counts, whatever the curve settings say; nothing when none is prepared.
+        if (const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot)) {
+            const auto length = static_cast<int32_t>(histogram->getRecordLength(0, 0));
+            gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
+        }
+        *sent = kDBMStrue;
+        *forceSent = -9;
+        return 0;
+    }
     const uint16_t index = convertWfmEnumToIndex(source);
     int32_t length;
     if (index < 4)

@@ -7,6 +7,7 @@
 #include "platform/sys_assert.h"
 #include "remote/commands/gpib_ship.h"
 #include "remote/commands/histogram_ids.h"
+#include "remote/parser/cp_srun.h"
 #include "remote/parser/dto_srun.h"
 #include "remote/parser/ee_info_srun.h"
 
@@ -83,20 +84,28 @@ void histogramGetBoxPcnt(CPSrun* processor, DTOListSrun*, DTOListSrun* responses
     getCorners(kBoxPcnt, processor, responses, driver, status);
 }
 
-void histDataQuery(CPSrun* processor, DTOListSrun*, DTOListSrun*, GenericDriverSrun* driver, HeaderSrun*,
-                   ParseStatusSrun& status)
+void histDataQuery(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* responses, GenericDriverSrun* driver,
+                   HeaderSrun* header, ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
     if (dbCheckPoint->getShortAt(wfmMgr_activationState, kHistogramActivation, dbErrorLog, 0) == 0) {
         status.setError(kEventSourceNotActive, nullptr, nullptr);
         return;
     }
-    // The save/recall side puts the source back from here once it has shipped.
-    lastWfm_source = dbCheckPoint->getEnum(saveRecallWfm_source, dbErrorLog, 0);
+    const uint32_t source = dbCheckPoint->getEnum(saveRecallWfm_source, dbErrorLog, 0);
+    lastWfm_source = source;
     writeEnumerator(saveRecallWfm_source, MEAShistogram, driver, GpibTerminatingSet, GpibLookAhead);
-    // The device and the curve query start the transfer together, in one transaction.
+    // The save/recall side ships the histogram to this query while the transaction
+    // that the device and the curve query start together runs.
+    gpibWfmTransferBegin(GpibWfmOutContext{processor, driver, header, arguments, responses});
     writeEnumerator(saveRecallWfm_IOdevice, WFMgpib, driver, GpibAddToBatch, GpibNeverEndBatch);
     writeEnumerator(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
+    gpibWfmTransferEnd();
+    // The transfer leaves the histogram as the data source: the source the query
+    // found goes back, alone, so the curve queries that follow read what they did.
+    writeEnumerator(saveRecallWfm_source, source, driver, GpibTerminatingSet, GpibLookAhead);
+    // The response went out during the transaction, or not at all.
+    processor->answerSent = 1;
     status.setSuccess();
 }

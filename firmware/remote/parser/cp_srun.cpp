@@ -534,6 +534,7 @@ void CPSrun::startup(GenericDriverSrun* driver, int level)
     HeaderSrun canonical;
     pmtSeen = FalseSrun;
     eomSeen = FalseSrun;
+    validQueryUnsignalled = FalseSrun;
     for (;;) {
         status.setSuccess();
         cpLoop(driver, status, args, results, canonical, level);
@@ -576,6 +577,7 @@ void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& 
     const BoolSrun outerPMT = pmtSeen;
     const BoolSrun outerEOM = eomSeen;
     const BoolSrun outerCompound = compound;
+    const BoolSrun outerQuery = validQueryUnsignalled;
     ParseTreeNodeSrun* const outerNode = currentNode;
     DTOListSrun args;
     DTOListSrun results;
@@ -590,6 +592,8 @@ void CPSrun::startupUntilErrorEvent(GenericDriverSrun* driver, ParseStatusSrun& 
     pmtSeen = outerPMT;
     eomSeen = outerEOM;
     compound = outerCompound;
+    // A nested query that failed says nothing about the enclosing one's answer.
+    validQueryUnsignalled = outerQuery;
     currentNode = outerNode;
 }
 
@@ -631,16 +635,19 @@ void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListS
             invokeCoupledIA(status);
             if (!status.isSuccess())
                 return;
-            driver->signalMEPL(ValidQuerySignalSrun);
+            validQueryUnsignalled = TrueSrun;
             errorHandlerCandidate = nullptr;
             argumentsParsed = FalseSrun;
             answerSent = 0;
             iab->dispatchQA(this, &args, &results, driver, &canonical, status);
-            if (!status.isSuccess())
+            if (!status.isSuccess()) {
+                validQueryUnsignalled = FalseSrun;
                 return;
+            }
             if (answerSent != 0) {
                 // The action wrote its own response.
                 answerSent = 0;
+                validQueryUnsignalled = FalseSrun;
                 break;
             }
             if (verboseFlag == 0 && iab->headerDefConst() != nullptr) {
@@ -651,6 +658,7 @@ void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListS
             }
             canonical.setAbsolute(TrueSrun);
             outputHeaderAndParameters(&canonical, &args, &results, driver, status, FalseSrun);
+            validQueryUnsignalled = FalseSrun;
             if (!status.isSuccess())
                 return;
             break;
@@ -682,11 +690,12 @@ void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListS
             parseStuffAfterHeader(type, node, iab, canonical, parsed, driver, args, status);
             if (!status.isSuccess())
                 return;
-            driver->signalMEPL(ValidQuerySignalSrun);
+            validQueryUnsignalled = TrueSrun;
             errorHandlerCandidate = nullptr;
             argumentsParsed = FalseSrun;
             resetLearnHeader();
             const BoolSrun answered = node->doBranchQuery(this, &canonical, driver, status);
+            validQueryUnsignalled = FalseSrun;
             if (!status.isSuccess())
                 return;
             if (answered == FalseSrun) {
@@ -1104,6 +1113,7 @@ void CPSrun::outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, 
         status.setError(440, "No further parameters allowed following output of arbitrary data", nullptr);
         return;
     }
+    signalValidQuery(driver);
     if (responsePending == TrueSrun)
         driver->putChr(';');
     responsePending = TrueSrun;
@@ -1133,6 +1143,14 @@ void CPSrun::outputHeaderAndParameters(HeaderSrun* header, DTOListSrun* echoed, 
     }
     if (showResults)
         results->format(this, driver, status, cpDTOList);
+}
+
+void CPSrun::signalValidQuery(GenericDriverSrun* driver)
+{
+    if (validQueryUnsignalled == FalseSrun)
+        return;
+    validQueryUnsignalled = FalseSrun;
+    driver->signalMEPL(ValidQuerySignalSrun);
 }
 
 // ---- reset, trigger and the rest

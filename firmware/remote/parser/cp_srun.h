@@ -202,6 +202,8 @@ public:
     void clearCoupledIA();
 
 private:
+    // Tells the driver's message exchange that the current query answers, once.
+    void signalValidQuery(GenericDriverSrun* driver);
     void cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListSrun& args, DTOListSrun& results,
                 HeaderSrun& canonical, int level);
     // 0: loop again, 1: a header follows, 2: return.
@@ -247,4 +249,8 @@ private:
     bool ownsAliases;
     int32_t spare2;
     DTOListSrun* cpDTOList;
+    // A query is running whose answer the message exchange has not yet been told
+    // of: it is told when the answer begins, so a query that fails before
+    // answering leaves the exchange as a command would.
+    BoolSrun validQueryUnsignalled = FalseSrun;
 };

@@ -1,6 +1,7 @@
 // The histogram group on the harness: the box corners as one transaction and
-// their NR3 answers, the data query refused while the histogram is off and its
-// transactions when it is on, and the settings that go as transactions of their own.
+// their NR3 answers, the data query refused while the histogram is off, its
+// transactions and shipped counts when it is on, and the settings that go as
+// transactions of their own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,11 +14,17 @@
 #include "remote/commands/gpib_cmd_groups.h"
 #include "remote/commands/gpib_ship.h"
 #include "remote/commands/histogram_ids.h"
+#include "remote/commands/waveform_ids.h"
 #include "remote/parser/cp_srun.h"
+#include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_facade.h"
 
 using namespace histogramIds;
 
 namespace {
+
+// Handles of the sets the save/recall side ships, one per slot.
+constexpr uint32_t kDataPtr = 0x00F38054;
 
 class HistogramCmds : public ::testing::Test {
 protected:
@@ -94,17 +101,44 @@ TEST_F(HistogramCmds, DataWhileTheHistogramIsOffIsRefusedAndChangesNothing)
     EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
 }
 
-TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQuery)
+// The histogram goes out as the query's response, as text of its 8-byte counts
+// whatever the curve settings are, and the data source is back as it was.
+TEST_F(HistogramCmds, DataSendsTheHistogramSourceAloneThenTheQueryThatShipsIt)
+{
+    // The run time's histogram: three counts in the histogram's slot.
+    std::vector<uint64_t> counts = {5, 0, 1234567890123ull};
+    auto* histogram = new WfmFacade(WFMDATA_VECTOR, 1);
+    histogram->setWaveformSizeAndOffsets(EXPLICIT_UINT64, 0, static_cast<uint32_t>(counts.size()), 0, 0, 0, 0, 0);
+    histogram->setBegOfCurveStorage(counts.data(), 0, 0);
+    histogram->setEndOfCurveStorage(counts.data() + counts.size(), 0, 0);
+    const int32_t handle = wfmHandleRegister(histogram);
+    h.put(kDataPtr, handle, 22);
+    h.put(saveRecallWfm_source, WFMch2);
+    h.put(waveformIds::saveRecallWfm_dataEncoding, waveformIds::WFMDATAriBinary);
+    h.send(0, ":HIStogram:STATE ON");
+    ASSERT_NE(h.number(wfmMgr_activationState, 20), 0);
+
+    h.processor(0).headerFlag = 1;
+    const int before = h.transactions(0);
+    EXPECT_EQ(h.send(0, ":HIStogram:SIZe 3;:HIStogram:DATa?"), ":HISTOGRAM:DATA 5,0,1234567890123");
+    // The size (flushed first), the source alone, device and query together, then
+    // the source put back.
+    EXPECT_EQ(h.transactions(0) - before, 4);
+    EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
+    EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
+    EXPECT_TRUE(h.eventCodes(0).empty());
+    wfmHdrDelete(handle);
+}
+
+// Before the run time has prepared a histogram the query answers nothing and
+// reports nothing; the source is back as it was.
+TEST_F(HistogramCmds, DataWithNoHistogramPreparedAnswersNothing)
 {
     h.put(saveRecallWfm_source, WFMch2);
     h.send(0, ":HIStogram:STATE ON");
-    ASSERT_NE(h.number(wfmMgr_activationState, 20), 0);
-    const int before = h.transactions(0);
-    h.send(0, ":HIStogram:SIZe 3;:HIStogram:DATa?");
-    // The size (flushed first), the source alone, then device and query together.
-    EXPECT_EQ(h.transactions(0) - before, 3);
-    EXPECT_EQ(h.number(saveRecallWfm_IOdevice), WFMgpib);
+    EXPECT_EQ(h.send(0, ":HIStogram:DATa?"), "");
     EXPECT_TRUE(h.eventCodes(0).empty());
+    EXPECT_EQ(h.number(saveRecallWfm_source), WFMch2);
 }
 
 TEST_F(HistogramCmds, StateAndSourceGoAsTransactionsOfTheirOwn)

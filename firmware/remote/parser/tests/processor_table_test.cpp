@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostlink/drivers/mepe.h"
 #include "remote/commands/gpib_misc.h"
 #include "remote/parser/alias_srun.h"
 #include "remote/parser/arguments/arb_ascii_dto.h"
@@ -112,6 +113,11 @@ void executionError(CPSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, Pars
     status.setError(222, "Data out of range", nullptr);
 }
 
+void failingQuery(CPSrun*, DTOListSrun*, DTOListSrun*, GenericDriverSrun*, HeaderSrun*, ParseStatusSrun& status)
+{
+    status.setError(222, "Data out of range", nullptr);
+}
+
 void coupled(ParseStatusSrun& status, BoolSrun) { status.setSuccess(); }
 
 // Writes its own response and says so.
@@ -161,6 +167,7 @@ struct Table {
         add(":SELF", {bit(5), iabFunctionHandleSrun(&selfAnswering)});
         add(":LENT", {bit(5), iabFunctionHandleSrun(&lentQuery)});
         add(":MEASure", {bit(2) | bit(5), iabHandleSrun(measured), QA});
+        add(":QFAIL", {bit(5), iabFunctionHandleSrun(&failingQuery)});
     }
 };
 
@@ -372,6 +379,60 @@ TEST(ProcessorTable, DriverEventsFollowTheEventTable)
         EXPECT_EQ(r.events, std::vector<int32_t>{105});
     }
     std::memset(GpibMisc_ddtCmd, 0, kDdtCmdSize);
+}
+
+// The processor's signals drive a channel's message exchange: a query that answered
+// leaves a response to read, which the next message interrupts when it is not read;
+// a query that failed before answering leaves nothing to read, as a command.
+TEST(ProcessorTable, OnlyAQueryThatAnsweredLeavesAResponseForTheNextMessageToInterrupt)
+{
+    class ExchangeDriver : public MemoryDriverSrun {
+    public:
+        void signalMEPLSrun(MEPLSignalSrun signal) override
+        {
+            MemoryDriverSrun::signalMEPLSrun(signal);
+            mepe.MEPESetInputAvail(0);   // one message: nothing follows it
+            const Mepe_Errors e = mepe.MEPESignal(signal == ValidQuerySignalSrun ? MepeVALID_QUERY : MepeEOM_PARSED);
+            EXPECT_EQ(e, MepeNO_MEPE_ERROR) << "the processor's own signal";
+        }
+        Mepe mepe;
+    };
+    Table t;
+    struct Case {
+        const char* input;
+        bool read;   // the controller reads before it sends the next message
+        std::vector<int32_t> events;
+        Mepe_Errors error;   // of the read or the next message
+    } cases[] = {
+        {":QONLY?\n", false, {}, MepeINTERRUPTED},
+        {":QONLY?\n", true, {}, MepeNO_MEPE_ERROR},
+        {":SELF?\n", false, {}, MepeINTERRUPTED},   // answered by its action
+        {":QFAIL?\n", false, {222}, MepeNO_MEPE_ERROR},
+        {":QFAIL?\n", true, {222}, MepeUNTERMINATED},   // nothing is coming
+        {":QFAIL?;:QONLY?\n", false, {222}, MepeINTERRUPTED},   // the second one answered
+        {":QONLY?;:QFAIL?\n", false, {222}, MepeINTERRUPTED},
+        {":QONLY?;:QFAIL?\n", true, {222}, MepeNO_MEPE_ERROR},
+        {":NOARG\n", false, {}, MepeNO_MEPE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + (c.read ? " read" : " unread"));
+        ExchangeDriver driver;
+        ASSERT_EQ(driver.mepe.MEPESignal(MepeNEW_DATA), MepeNO_MEPE_ERROR);
+        driver.input(c.input);
+        CPSrun cp(&t.tree, 0, nullptr, nullptr, FalseSrun, 0);
+        const Outcome r = run(cp, driver);
+        EXPECT_EQ(r.events, c.events);
+        Mepe_Errors error = MepeNO_MEPE_ERROR;
+        if (c.read) {
+            // Addressed to talk; the terminator goes out when one was written.
+            error = driver.mepe.MEPESignal(MepeBRQ);
+            if (!r.out.empty() && r.out.back() == '|') {
+                EXPECT_EQ(driver.mepe.MEPESignal(MepeRMT_SENT), MepeNO_MEPE_ERROR);
+            }
+        }
+        const Mepe_Errors next = driver.mepe.MEPESignal(MepeNEW_DATA);
+        EXPECT_EQ(error != MepeNO_MEPE_ERROR ? error : next, c.error);
+    }
 }
 
 TEST(ProcessorTable, LentResponsesOfALongMessageNeverFillThePendingOutputRing)
