@@ -233,8 +233,9 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
     if (error == 0 && pre.start > setLength)
         error = kErrReference;
     if (error != 0) {
-        SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes)\n",
-                   r + 1, pre.start, pre.numPoints, pre.byteNr);
+        SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes, "
+                   "record %d, set %d)\n",
+                   r + 1, pre.start, pre.numPoints, pre.byteNr, recordLength, setLength);
         // Eight bytes a point: the reader's refusal (533) is the report.
         if (pre.byteNr != 8)
             reportError(error);

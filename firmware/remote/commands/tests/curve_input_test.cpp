@@ -4,10 +4,15 @@
 // and the file's fill layout.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "remote/commands/tests/curve_command_input.h"
@@ -253,6 +258,47 @@ TEST(CurveInput, WithoutACurveCommandNothingIsRead)
     Record r(100);
     EXPECT_EQ(read(r, kBinary, kRi, kMsb, 2, 10, 10, 1), -1);
     EXPECT_EQ(r.point(1), kUntouched);
+}
+
+// The transfer context is one for all channels: two commands on two threads
+// reading curves at once each get their own whole curve, every time.
+TEST(CurveInput, TwoCommandsReadingAtOnceEachGetTheirOwnCurve)
+{
+    std::atomic<int> wrong{0};
+    // Each command, once it holds its transfer, gives the other the chance to
+    // fill the context too before it reads (as a second channel's action may
+    // while the first one's transaction waits to run).
+    std::mutex lock;
+    std::condition_variable changed;
+    int holding = 0;
+    auto command = [&](int16_t value) {
+        for (int round = 0; round < 20; ++round) {
+            Record r(3000);
+            CurveCommandInput in(curveBlock(3000, value, 0, 2));
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ++holding;
+                changed.notify_all();
+                changed.wait_for(hold, std::chrono::milliseconds(50), [&] { return holding >= 2; });
+            }
+            read(r, kBinary, kRi, kMsb, 2, 3000, 3000, 1);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                --holding;
+            }
+            in.end();
+            for (int64_t p = 1; p <= 3000; ++p)
+                if (r.point(p) != static_cast<uint16_t>(value)) {
+                    ++wrong;
+                    break;
+                }
+        }
+    };
+    std::thread first(command, int16_t{111});
+    std::thread second(command, int16_t{-222});
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A curve file: the points of the file from its first byte.

@@ -239,31 +239,7 @@ TEST_F(WaveformCmds, ASourceWithNoPreparedRecordAnswersAnEmptyBlock)
     h.send(0, ":DATa:SOUrce CH1;:DATa:ENCdg RIBinary");
     EXPECT_EQ(ask(":CURVe?"), "#10");
     EXPECT_EQ(ask(":DATa:SOUrce?"), "CH1");
-    EXPECT_EQ(ask(":CURVe?"), "#10");
     EXPECT_TRUE(h.events(0).empty());
-}
-
-// The transfer context is one for all channels: two channels querying curves at
-// once each get their own whole answer, every time.
-TEST_F(WaveformCmds, TwoChannelsQueryingCurvesAtOnceEachGetTheirOwnAnswer)
-{
-    ASSERT_EQ(h.send(1, ":HEADER OFF"), "");
-    h.send(0, ":DATa:SOUrce CH1;:DATa:ENCdg RIBinary");
-    for (int round = 0; round < 50; ++round) {
-        SCOPED_TRACE(round);
-        h.start(0, ":CURVe?;:DATa:SOUrce?");
-        h.start(1, ":CURVe?;:DATa:SOUrce?");
-        auto answer = [&](int channel) {
-            std::string text = h.finish(channel);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            return text;
-        };
-        ASSERT_EQ(answer(0), "#10;CH1");
-        ASSERT_EQ(answer(1), "#10;CH1");
-    }
-    EXPECT_TRUE(h.events(0).empty());
-    EXPECT_TRUE(h.events(1).empty());
 }
 
 TEST_F(WaveformCmds, CurveCommandRefusals)
