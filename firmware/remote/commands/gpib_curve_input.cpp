@@ -370,7 +370,7 @@ int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_
     // A file: end + 32 points, whatever arrives.
     uint32_t none[2] = {};
     uint32_t* sum = checksum != nullptr ? checksum : none;
-    if (start < 1 || pointCount != announced) {
+    if (start < 1 || pointCount != announced || int64_t{start} + pointCount - 1 > set->getRecordLength(0, 0)) {
         SYS_logMsg("gpibReadCurveData: file curve of %d points from %d refused\n", announced, start);
         discardRest(in);
         return -1;

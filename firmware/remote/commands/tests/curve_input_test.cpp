@@ -360,6 +360,17 @@ TEST(CurveInput, AFileGetsTheRecordAnd32GuardPointsWithTheirFill)
             ASSERT_EQ(points[i], expected) << i;
         }
     }
+
+    // Points the record has no room for: nothing is written, the data dropped.
+    WfmFacade set(WFMDATA_VECTOR, 1);
+    set.setWaveformSizeAndOffsets(EXPLICIT_INT16, kCharge, 500, kCharge, 0, 0, 0, 0);
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    CurveCommandInput in(curveBlock(20, 1, 1, 2), ";NEXT");
+    EXPECT_EQ(gpibReadCurveData(&set, f, kBinary, kRi, kMsb, 2, 20, 20, 490, nullptr), -1);
+    EXPECT_EQ(std::ftell(f), 0);
+    EXPECT_EQ(in.rest(), ";NEXT");
+    std::fclose(f);
 }
 
 }  // namespace
