@@ -8,6 +8,7 @@ Usage: waveform_cmds_client.py PORT STEP
   reference  the curve into REF1 (1000 points, RI, MSB, 2 bytes)
   allocate   :ALLOcate:WAVEform:REF1? off, then on (switched through the service group)
   refused    :WFMInpre:BYT_Nr 8 and a curve into REF4
+  numbers    an ASCII curve into REF2 whose 280th number is malformed
 Prints the values sent (reference) and "ok STEP"; exits 0, else prints what went
 wrong and exits 1.
 """
@@ -79,11 +80,23 @@ def refused(inst):
     check(inst.query(":DATa:STARt?").strip() == "1", "the rest of the refused message was run")
 
 
+def numbers(inst):
+    inst.write(":DATa:DESTination REF2;:DATa:STARt 1;" + PREAMBLE.replace("ENCdg BIN", "ENCdg ASC") +
+               ";:WFMInpre:NR_Pt 300")
+    values = [str(k) for k in range(1, 301)]
+    values[279] = "2x"
+    # More than one step of numbers: the bad one is met by the reader, not the parser.
+    inst.write(":CURVe " + ",".join(values) + ";:DATa:STARt 7")
+    codes = events(inst)
+    check(codes[:1] == [121], "a malformed number: events %s" % codes)
+    check(inst.query(":DATa:STARt?").strip() == "1", "the rest of the message was run")
+
+
 def main():
     port, step = int(sys.argv[1]), sys.argv[2]
     inst = resource(port)
     try:
-        {"reference": reference, "allocate": allocate, "refused": refused}[step](inst)
+        {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers}[step](inst)
     except Exception as e:
         print("FAIL %s: %s: %s" % (step, type(e).__name__, e))
         return 1

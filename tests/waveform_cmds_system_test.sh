@@ -6,7 +6,9 @@
 # a checksum of every byte); the allocation query answers 0 while the reference is
 # off and its record length once it is switched on; a curve with an 8-byte
 # preamble is refused with 533, the rest of its message dropped and reference 4
-# left undefined without a file.
+# left undefined without a file; an ASCII curve whose 280th number is malformed
+# stops there with 121 and the rest of its message dropped, reference 2's file
+# holding the numbers of the steps before it.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -49,5 +51,20 @@ step refused
 ask "isdbGetParam 0x00B80070, 3, 3, 0"    # refMgr_defined element 3
 grep -q "^ParamID.* value = 0x" <<<"$answer" || fail "no definition state of reference 4: $answer"
 grep -q "value = 0x670004$" <<<"$answer" && fail "the refused curve defined reference 4"
+step numbers
+ref2=$work/data/c/MvlScope/Waveforms/CVX_REF2.WFM
+[ -f "$ref2" ] || fail "the ASCII curve made no file of reference 2"
+ask "isdbGetParam 0x00B14054, 1, 1, 0"    # refMgr_recordLength element 1
+length2=$(sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer")
+python3 - "$ref2" "$length2" <<'PY' || fail "reference 2's file does not hold the numbers of the steps before the malformed one"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+length = int(sys.argv[2])
+curve = struct.unpack(">I", data[16:20])[0]
+points = list(struct.unpack_from(">%dh" % (length + 32), data, curve))
+# The first step of 256 numbers; the step that held the malformed one is not taken.
+assert points[16:16 + 256] == list(range(1, 257)), points[16:30]
+assert points[16 + 256:16 + 300] == [-32768] * 44, points[16 + 256:16 + 300]
+PY
 sessionEnd
 echo "waveform commands system test passed"

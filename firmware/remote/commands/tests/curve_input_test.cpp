@@ -216,8 +216,9 @@ TEST(CurveInput, ABadNumberInALaterStepStopsTheCurveWith121)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), 121);
     EXPECT_EQ(in.rest(), "");
-    // The first step's points are in; nothing past the bad number.
+    // The first step's points are in; the step holding the bad number is not taken.
     EXPECT_EQ(r.point(256), 256u);
+    EXPECT_EQ(r.point(257), kUntouched);
     EXPECT_EQ(r.point(300), kUntouched);
 }
 
