@@ -254,6 +254,11 @@ TEST_F(WaveformCmds, CurveCommandRefusals)
     EXPECT_EQ(ask(":CURVe 1,2,3,4;:DATa:STARt 6;:DATa:STARt?"), "");
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
     EXPECT_EQ(h.number(saveRecallWfm_dataStart), 5);
+
+    // The file destination takes no curve from here; its block runs as no command.
+    h.put(saveRecallWfm_destination, ::WFMfile);
+    EXPECT_EQ(ask(":CURVe #14abcd;:DATa:STARt 7;:DATa:STARt?"), "7");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
 }
 
 }  // namespace
