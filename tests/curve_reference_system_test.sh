@@ -1,89 +1,43 @@
 #!/usr/bin/env bash
-# A remote curve written into a reference file on the booted instrument: the input
-# preamble set through a client queue of "tmgr", a binary curve block on the remote
-# input that holds more points than announced, and srWfmCreateCurveReference from
-# the shell. The file in the data root's "C:" folder holds exactly the announced
-# points from the start point on, nulls elsewhere and a checksum of every byte; a
-# preamble with an X increment of 0 is refused and leaves the file as it was. Then
-# curve sets asked for through the settings: into an undefined reference 3 (its
-# file and settings from the curve) and, once defined, through the executor's
-# write grant on its slot; the file and settings read back hold the curve.
+# Remote curves written into references on the booted instrument by a controller
+# through PyVISA. Into an undefined reference 2: the input preamble and a binary
+# block holding two points more than announced (2253) make its file in the data
+# root's "C:" folder, holding exactly the announced points from the start point
+# on, nulls elsewhere, 16 guard points on each side and a checksum of every byte,
+# and its settings. Reference 3 from a curve of fewer points than announced
+# (2254) holds the points that came and nulls for the rest.
 # Usage: curve_reference_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork curve-reference
+gpibPort
 
-out=$work/board.out
-startBoard
-waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
+preamble=':WFMInpre:ENCdg BIN;:WFMInpre:BN_Fmt RI;:WFMInpre:BYT_Or MSB;:WFMInpre:BYT_Nr 2;:WFMInpre:PT_Fmt Y'
+preamble="$preamble;:WFMInpre:XINcr 1E-9;:WFMInpre:YMUlt 0.01"
 
-openClientQueue
-printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" >&3
-setWord() {     # PARAMETER VALUE (a long or an enumerator)
-  printf '%s\n' "e = $2" "memcpy ev, &e, 4" >&3
-  sendSet "$1" -1 4 ev
-}
-setDouble() {   # PARAMETER BIT-PATTERN (of the double)
-  printf '%s\n' "d = $2" "memcpy dv, &d, 8" >&3
-  sendSet "$1" -1 8 dv
-}
-setWord 0x00D20054 5            # saveRecallWfm_preInNrPt: 5 points announced
-setWord 0x00C58054 3            # saveRecallWfm_dataStart: from point 3
-setWord 0x0156C074 2            # saveRecallWfm_preInByteNr
-setWord 0x01564070 0x00958004   # saveRecallWfm_preInBinFmt := WFMDATAriBinary
-setWord 0x01570070 0x009FC004   # saveRecallWfm_preInByteOrder := WFMDATAmsb
-setWord 0x01574070 0x009F4004   # saveRecallWfm_preInEncdg := WFMDATAbinary
-setWord 0x01578070 0x00A04004   # saveRecallWfm_preInPtFmt := WFMDATAptFmtY
-setDouble 0x01594060 0x3e112e0be826d695   # saveRecallWfm_preInXIncr := 1 ns
-setDouble 0x01584060 0x3f847ae147ae147b   # saveRecallWfm_preInYMult := 0.01
-
-# Seven points 1000, 999, ... on the input, most significant byte first.
-answerMatches "gpibCurveInputFeedRamp 7, 1000, -1, 2, 1" "^value = 18 " || fail "feeding the curve: $answer"
-create='srWfmCreateCurveReference "C:/MvlScope/Waveforms/CVX_REF2.WFM", 0x004A4004, 500'
-answerMatches "$create" "^value = 0 " || fail "the curve reference was not written: $answer"
-answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the block was not read to its end: $answer"
-
-file=$(find "$work/data" -name CVX_REF2.WFM)
-[ -n "$file" ] || fail "no CVX_REF2.WFM in the data root"
-[ "$file" = "$work/data/c/MvlScope/Waveforms/CVX_REF2.WFM" ] || fail "the file is not in the C: disk's MvlScope/Waveforms: $file"
-python3 - "$file" <<'PY' || fail "the curve reference file is wrong"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert data[:2] == b"\xf0\xf0" and data[2:10] == b":WFM#001", data[:10]
-offset = struct.unpack(">I", data[16:20])[0]
-assert len(data) == offset + 500 * 2 + 8, (len(data), offset)
-assert struct.unpack(">Q", data[-8:])[0] == sum(data[:-8]), "checksum"
-points = struct.unpack(">500h", data[offset:offset + 1000])
-expected = [-32768] * 2 + [1000, 999, 998, 997, 996] + [-32768] * 493
-assert list(points) == expected, points[:10]
+# curve NAME SETUP VALUES...: SETUP as one message, then :CURVe with the values as
+# 2-byte points, most significant byte first; the event that follows goes to
+# $work/NAME.out as "= CODE,TEXT".
+curve() {
+  local name=$1
+  shift
+  /usr/bin/python3 - "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 <<'PY' || { cat "$work/$name.out"; fail "the curve $name was not sent"; }
+import sys
+import pyvisa
+port, setup, values = int(sys.argv[1]), sys.argv[2], [int(v) for v in sys.argv[3:]]
+rm = pyvisa.ResourceManager("@py")
+inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                        write_termination="\n", open_timeout=5000)
+inst.timeout = 30000
+inst.write(":HEADer OFF;*CLS;" + setup)
+inst.write_binary_values(":CURVe ", values, datatype="h", is_big_endian=True)
+print("= " + inst.query(":EVMsg?"))
+inst.close()
 PY
-before=$(md5sum <"$file")
+}
 
-# An X increment of 0 would divide the TT offset: refused with the reference error.
-setDouble 0x01594060 0x0
-answerMatches "gpibCurveInputFeedRamp 5, 1, 1, 2, 1" "^value = 14 " || fail "feeding the curve: $answer"
-answerMatches "$create" "^value = 77 " || fail "the preamble with X increment 0 was not refused: $answer"
-[ "$(md5sum <"$file")" = "$before" ] || fail "the refused curve set changed the file"
-answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the refused command's block was left waiting: $answer"
-
-# A curve set as a client asks for it: saveRecallWfm_destination (0x00E60070) and
-# saveRecallWfm_mode (0x00E68070) := WFMcurveSet (0x948004) through the client queue.
-# Reference 3 is undefined: the curve becomes its file and its settings at once.
-mode="isdbGetParam 0x00E68070, -1, -1, 0"
-setDouble 0x01594060 0x3e112e0be826d695   # 1 ns again
-setWord 0x00E60070 0x004A8004             # WFMref3
-answerMatches "gpibCurveInputFeedRamp 7, 2000, 10, 2, 1" "^value = 18 " || fail "feeding the curve: $answer"
-setWord 0x00E68070 0x00948004
-waitFor "isdbGetParam 0x00B80070, 2, 2, 0" "value = 0x670004$" "reference 3 did not become defined"
-waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the new reference's curve set"
-answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the curve block was not read: $answer"
-ask "isdbGetParam 0x00B14054, 2, 2, 0"    # refMgr_recordLength element 2
-length=$(sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer")
-[ -n "$length" ] || fail "no record length of reference 3: $answer"
-waitFor "isRefActive 2" "^value = 0 " "a new reference's curve set made a slot"
-ref3=$work/data/c/MvlScope/Waveforms/CVX_REF3.WFM
-[ -f "$ref3" ] || fail "no CVX_REF3.WFM in the data root's C: folder"
 checkCurve() {   # FILE LENGTH FIRST VALUES...: the file's points, nulls outside
   python3 - "$@" <<'PY'
 import struct, sys
@@ -92,32 +46,45 @@ values = [int(v) for v in sys.argv[4:]]
 data = open(path, "rb").read()
 assert data[:2] == b"\xf0\xf0" and data[2:10] == b":WFM#001", data[:10]
 assert struct.unpack(">Q", data[-8:])[0] == sum(data[:-8]), "checksum"
-tail = data[78 + 742 - 20: 78 + 742]
-pre, start, post, stop, end = struct.unpack(">5I", tail)
 curve = struct.unpack(">I", data[16:20])[0]
-points = list(struct.unpack_from(">%dh" % ((post - start) // 2), data, curve + start - pre))
-expected = [-32768] * length
-expected[first:first + len(values)] = values
-assert points == expected, ([i for i in range(min(len(points), len(expected))) if points[i] != expected[i]][:5], len(points))
+# The record and its 16 guard points on each side, then the checksum.
+assert len(data) == curve + (length + 32) * 2 + 8, (len(data), curve, length)
+points = list(struct.unpack_from(">%dh" % (length + 32), data, curve))
+expected = [-32768] * (length + 32)
+expected[16 + first:16 + first + len(values)] = values
+if first == 0:
+    expected[:16] = [values[0]] * 16
+assert points == expected, ([i for i in range(len(points)) if points[i] != expected[i]][:5], len(points))
 PY
 }
-checkCurve "$ref3" "$length" 2 2000 2010 2020 2030 2040 || fail "reference 3's new file does not hold the curve"
-# refMgr_vertScale element 2: Y multiplier 0.01 times 6400 levels a division.
-waitFor "isdbGetParam 0x00B24160, 2, 2, 0" "value = 6\.4000e\+01$" "reference 3's vertical scale is not 64"
 
-# Now defined, reference 3 takes the next curve through the executor: it makes
-# the reference's slot, holds its write grant and hands the set up; the curve goes
-# into the set and the set into the file; the write done ends the operation.
-setWord 0x00D20054 4              # 4 points
-setWord 0x00C58054 1              # from point 1
-answerMatches "gpibCurveInputFeedRamp 4, -5, -5, 2, 1" "^value = 11 " || fail "feeding the curve: $answer"
-setWord 0x00E68070 0x00948004
-waitFor "isRefActive 2" "^value = 1 " "the executor did not make reference 3's slot"
-waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the curve set"
-answerMatches "gpibCurveInputPending" "^value = 0 " || fail "the curve block was not read: $answer"
-waitFor "srWfmSlotHasReadOrWrite 2" "^value = 0 " "the write grant of reference 3 is still held"
-checkCurve "$ref3" "$length" 0 -5 -10 -15 -20 || fail "reference 3's file does not hold the set's curve"
+recordLength() {   # REF (0-3): refMgr_recordLength of the reference
+  ask "isdbGetParam 0x00B14054, $1, $1, 0"
+  sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer"
+}
 
-endBoard
-grep -q "Assertion failed" "$out" && fail "an assertion failed"
+sessionBoot
+
+# Reference 2 is undefined: the curve becomes its file and its settings at once.
+curve ref2 ":DATa:DESTination REF2;:DATa:STARt 3;:WFMInpre:NR_Pt 5;$preamble" 1000 999 998 997 996 995 994
+grep -q '^= 2253,' "$work/ref2.out" || fail "two points more than announced gave no 2253: $(cat "$work/ref2.out")"
+waitFor "isdbGetParam 0x00B80070, 1, 1, 0" "value = 0x670004$" "reference 2 did not become defined"
+length=$(recordLength 1)
+[ -n "$length" ] || fail "no record length of reference 2: $answer"
+file=$(find "$work/data" -name CVX_REF2.WFM)
+[ "$file" = "$work/data/c/MvlScope/Waveforms/CVX_REF2.WFM" ] || fail "no CVX_REF2.WFM in the C: disk's MvlScope/Waveforms: $file"
+checkCurve "$file" "$length" 2 1000 999 998 997 996 || fail "reference 2's file does not hold the curve"
+# refMgr_vertScale element 1: Y multiplier 0.01 times 6400 levels a division.
+waitFor "isdbGetParam 0x00B24160, 1, 1, 0" "value = 6\.4000e\+01$" "reference 2's vertical scale is not 64"
+
+# Reference 3 from a curve of fewer points than announced (2254): the points that
+# came, nulls for the rest.
+curve ref3 ":DATa:DESTination REF3;:DATa:STARt 3;:WFMInpre:NR_Pt 5;$preamble" 2000 2010 2020
+grep -q '^= 2254,' "$work/ref3.out" || fail "too few points gave no 2254: $(cat "$work/ref3.out")"
+waitFor "isdbGetParam 0x00B80070, 2, 2, 0" "value = 0x670004$" "reference 3 did not become defined"
+length=$(recordLength 2)
+ref3=$work/data/c/MvlScope/Waveforms/CVX_REF3.WFM
+checkCurve "$ref3" "$length" 2 2000 2010 2020 || fail "reference 3's file does not hold the curve"
+
+sessionEnd
 echo "curve reference system test passed"

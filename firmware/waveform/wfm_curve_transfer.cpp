@@ -43,6 +43,8 @@ constexpr uint32_t kErrReference = 77;
 constexpr uint32_t kErrMediaFull = 44;
 constexpr uint32_t kErrFileNotFound = 49;
 
+constexpr uint32_t kCurveGuardPoints = 16;
+
 void reportError(uint32_t id)
 {
     if (ErrorReporterPtr != nullptr)
@@ -231,8 +233,9 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
     if (error == 0 && pre.start > setLength)
         error = kErrReference;
     if (error != 0) {
-        SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes)\n",
-                   r + 1, pre.start, pre.numPoints, pre.byteNr);
+        SYS_logMsg("srWfmDoCurveSet_cFunc: curve set into reference %d refused (start %d, points %d, %d bytes, "
+                   "record %d, set %d)\n",
+                   r + 1, pre.start, pre.numPoints, pre.byteNr, recordLength, setLength);
         // Eight bytes a point: the reader's refusal (533) is the report.
         if (pre.byteNr != 8)
             reportError(error);
@@ -244,10 +247,13 @@ int32_t srWfmDoCurveSet_cFunc(uint32_t mode, uint32_t destination, const CurveSe
 
     // The curve first: a command without its block changes nothing (the header
     // does not depend on the points).
-    if (gpibReadCurveData(set, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr, pointsToRead,
-                          pre.numPoints, pre.start, nullptr) != 0) {
-        SYS_logMsg("srWfmDoCurveSet_cFunc: no curve block for reference %d\n", r + 1);
-        reportError(kErrReference);
+    const int32_t read = gpibReadCurveData(set, nullptr, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr,
+                                           pointsToRead, pre.numPoints, pre.start, nullptr);
+    if (read != 0) {
+        // A refusal of the reader (1) is reported by it.
+        SYS_logMsg("srWfmDoCurveSet_cFunc: no curve taken for reference %d\n", r + 1);
+        if (read < 0)
+            reportError(kErrReference);
         return 1;
     }
 
@@ -290,7 +296,9 @@ WfmFacade* buildExpectedSet(const WfmCurveInPreamble& pre, int32_t r, int32_t re
         set->setOverRangeINT16(32767, 0, 0);
         set->setUnderRangeINT16(-32767, 0, 0);
     }
-    set->setWaveformSizeAndOffsets(format, 0, static_cast<uint32_t>(recordLength), 0, 0, 0, 0, 0);
+    // The 16 guard points on each side that a curve file carries.
+    set->setWaveformSizeAndOffsets(format, kCurveGuardPoints, static_cast<uint32_t>(recordLength),
+                                   kCurveGuardPoints, 0, 0, 0, 0);
     const CurveSetRefSettings none;
     srWfmSetupWfmHeaderForCurveSet(set, r, recordLength, srWfmCurveLevelsPerDiv(pre.byteNr), pre.start, none,
                                    pre);
@@ -359,7 +367,7 @@ uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32
     int32_t read = -2;
     if (ok)
         read = gpibReadCurveData(set.get(), stream, pre.encoding, pre.binFmt, pre.byteOrder, pre.byteNr,
-                                 pointsToRead, pre.numPoints, pre.start, checksum);
+                                 pointsToRead, pointsToRead, pre.start, checksum);
     else
         dropCurveBlock(pre);
     ok = ok && read != -2;

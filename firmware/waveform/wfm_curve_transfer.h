@@ -95,14 +95,21 @@ uint32_t srWfmBuildExpectedCrvSetHdr(WfmFacade** out, uint32_t destination, int3
 // written; else the error (the file is removed).
 uint32_t srWfmCreateCurveReference(const char* path, uint32_t destination, int32_t recordLength = -1);
 
-// The remote-control input's curve reader (with the remote commands): reads one
-// curve block and writes at most pointsToRead points from point start (1-based)
-// on, into the set's curve (file null) or, with a file, the set's whole curve
-// buffer big-endian into the file, adding the bytes to checksum. Points the
-// client sends beyond pointsToRead are read and dropped; with a null set the
-// whole block is (a refused command's data never waits for the next one). 0 when
-// a block was read; -1 when none was there or it was malformed (what was read
-// stays); -2 when the file did not take the curve.
+// The curve reader of the remote commands: reads the data of the curve command
+// whose transaction runs, a step at a time, converting each point by the
+// preamble (1-byte data becomes the high byte of a 16-bit point, RPBinary is
+// offset to signed, LSB data is byte-reversed). With no file, at most
+// pointsToRead points go into the set's curve from point start (1-based) on,
+// never outside the set's curve storage, and the charge points repeat the
+// record's end points when the data reaches them. With a file (pointsToRead
+// equal to announced) end + 32 points go to the file big-endian through the
+// checksum, end being the last point rounded up to 500 and never short of the
+// set's record length. With a null set the data is dropped. Too many or too few
+// points, a curve past the record and a bad number raise their events on the
+// command's processor. 0 when the data was read; 1 when it was refused (8 bytes
+// a point, an encoding or byte count the data or set cannot take: 533 raised,
+// the rest of the message dropped); -1 when no curve command is being served
+// (nothing read); -2 when the file did not take the curve.
 int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_t binFmt, uint32_t byteOrder,
                           int32_t byteNr, int32_t pointsToRead, int32_t announced, int32_t start,
                           uint32_t checksum[2]);

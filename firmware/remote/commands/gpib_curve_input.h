@@ -1,16 +1,11 @@
-// The remote-control input of curve-set commands, in its least form: the bytes a
-// client sent after the command, fed by tests or the shell, and read by
-// gpibReadCurveData (declared with the curve transfer, waveform/wfm_curve_transfer.h).
-//
-// A block is either a binary block "#<d><length><bytes>" (d digits of length;
-// "#0" runs to the end of the input) or, for ASCII curves, numbers separated by
-// commas or blanks up to a line end, a ';' or the end of the input.
-//
-// While a curve command's transaction runs, the reader takes the curve from that
-// command's argument object (the incoming transfer context) instead.
+// The incoming curve transfer: the curve command whose data gpibReadCurveData
+// (declared with the curve transfer, waveform/wfm_curve_transfer.h) reads while
+// that command's transaction runs. The data is the command's own argument object
+// (a binary block, or numbers) over the command's driver; it is read a step at a
+// time and stored point by point.
 #pragma once
-#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 class BlockWfmInDTO;
 class CPSrun;
@@ -26,19 +21,16 @@ struct GpibWfmInContext {
     NrfWfmInDTO* numbers = nullptr;       // GpibWfmCurveDataAscii
 };
 // Filled by the curve command before its transaction, emptied after it; the
-// contexts are held as one (gpibWfmTransferBegin).
+// contexts are held as one (gpibWfmTransferBegin). Begin starts the curve's parse
+// status afresh (the command's argument parsed without fault).
 void gpibCurveInTransferBegin(const GpibWfmInContext& in);
 void gpibCurveInTransferEnd();
 
-// Appends bytes to the input.
-void gpibCurveInputFeed(const void* bytes, size_t count);
-// Drops whatever the input holds.
-void gpibCurveInputClear();
-// Bytes waiting to be read.
-size_t gpibCurveInputPending();
+// Points of a file curve: the null point of 1- and 2-byte data (0x8000) or of
+// 4-byte data (the float 0xFFC00000), count times, big-endian through the
+// checksum. False when the file did not take them.
+bool nullFillRemainingPoints(FILE* file, int32_t byteCount, int64_t count, uint32_t checksum[2]);
 
-// Shell forms: a text as it stands (ASCII curves; binary blocks of printable
-// bytes), and a binary block of count points of byteNr bytes (1, 2 or 4,
-// most significant byte first when msbFirst) counting up from first by step.
-intptr_t gpibCurveInputFeedText(const char* text);
-intptr_t gpibCurveInputFeedRamp(intptr_t count, intptr_t first, intptr_t step, intptr_t byteNr, intptr_t msbFirst);
+// After a step of numbers: true while the curve's parse status holds no fault;
+// else the rest of the data is dropped and 121 raised on the command's processor.
+bool checkAsciiParseSuccessStatus();

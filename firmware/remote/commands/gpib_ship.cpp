@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "acquisition/std_double_text.h"
@@ -235,6 +236,14 @@ void gpibShipData(const WfmFacade* waveform, uint32_t encoding, int16_t width, i
     const GpibWfmOutContext ctx = gpibWfmOutContext();
     SYS_ASSERT(waveform != nullptr);
     lastWfm_source = waveform->getSrSource();
+    // A set without a waveform record (nothing was prepared for the source) goes
+    // out as an empty record rather than stopping the transaction on its record.
+    std::unique_ptr<WfmFacade> none;
+    if (waveform->getNumberOfWaveformsInSet() == 0) {
+        none = std::make_unique<WfmFacade>(WFMDATA_VECTOR, 1);
+        none->setWaveformSizeAndOffsets(EXPLICIT_INT16, 0, 0, 0, 0, 0, 0, 0);
+        waveform = none.get();
+    }
     if (ctx.cp == nullptr || ctx.driver == nullptr || ctx.outputList == nullptr) {
         SYS_logMsg("gpibShipData: no curve query waits; nothing sent\n");
         return;
@@ -284,7 +293,10 @@ void gpibShipData(const WfmFacade* waveform, uint32_t encoding, int16_t width, i
     auto* storage = static_cast<char*>(waveform->getBegOfCurveStorage(static_cast<uint32_t>(firstFrame), 0));
     if (storage == nullptr)
         count = 0;   // a record without storage has no points to send
-    char* data = storage == nullptr ? nullptr
+    // No points are read from a record without storage; the response still
+    // wants a place to read from.
+    static char noPoints[8];
+    char* data = storage == nullptr ? noPoints
                                     : storage + waveform->getCurveDataOffsetInBytes(static_cast<uint32_t>(firstFrame), 0) +
                                           (first - 1) * sampleSize * rows;
     const int32_t frameStride =

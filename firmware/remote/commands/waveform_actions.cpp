@@ -8,6 +8,7 @@
 #include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib/grammar_stubs.h"
 #include "platform/sys_assert.h"
+#include "platform/tasks/sys_task.h"
 #include "remote/commands/gpib_curve_input.h"
 #include "remote/commands/gpib_ship.h"
 #include "remote/commands/waveform_ids.h"
@@ -37,6 +38,8 @@ constexpr int32_t kErrTooFewPoints = 2254;
 constexpr int32_t kErrAliasSyntax = 2271;
 constexpr int32_t kSources = 12;
 constexpr int32_t kFirstRefIndex = 8;
+// How long a curve command waits for the reference's set to take its data.
+constexpr int32_t kCurveSetWaitTicks = 1000;
 
 int64_t readNumber(uint32_t parameterId, int32_t element)
 {
@@ -165,6 +168,13 @@ void wfmCurveSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Heade
     }
     gpibCurveInTransferBegin(GpibWfmInContext{cp, driver, block, numbers});
     writeEnumerator(saveRecallWfm_mode, -1, WFMcurveSet, driver, GpibTerminatingSet, GpibLookAhead);
+    // A defined reference takes the curve in a later transaction of its own, once
+    // the executor has handed the reference's set up: the data stays this
+    // command's until that operation has ended (the mode leaves WFMcurveSet).
+    for (int32_t waited = 0;
+         waited < kCurveSetWaitTicks && static_cast<uint32_t>(readNumber(saveRecallWfm_mode, -1)) == WFMcurveSet;
+         ++waited)
+        SYS_taskDelay(1);
     gpibCurveInTransferEnd();
     // Whatever the transfer left of a block is read to its end.
     ParseStatusSrun drain;

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "definition_store_fixture.h"
 #include "paramdb/dbms_set_cmd_type.h"
 #include "ramDrv.h"
-#include "remote/commands/gpib_curve_input.h"
+#include "remote/commands/tests/curve_command_input.h"
 #include "remote/commands/gpib_ship.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
@@ -435,11 +436,6 @@ protected:
         expected->initializeWaveformBufferToNull(0, 0);
         return wfmHandleRegister(expected);
     }
-    void TearDown() override
-    {
-        gpibCurveInputClear();
-        SaveRecallWfm::TearDown();
-    }
     std::vector<uint8_t> storage;
 };
 
@@ -447,12 +443,14 @@ TEST_F(CurveSetFlow, NewReferenceGetsItsFileFromTheCurve)
 {
     ASSERT_EQ(transaction(kDestination, kRef2), 0);
     ASSERT_EQ(preamble(5, 3), 0);
-    ASSERT_GT(gpibCurveInputFeedRamp(7, 1000, -1, 2, 1), 0);   // two more than announced
+    // More than announced, the data longer than one step of the reader.
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(1000, 1000, -1, 2), ";:NEXT");
     ASSERT_EQ(transaction(kMode, kCurveSet), 0);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
     EXPECT_EQ(value<uint32_t>(kMode), kOff);
-    EXPECT_EQ(gpibCurveInputPending(), 0u);
+    EXPECT_EQ(in.rest(), "");   // the excess dropped, with the rest of its message
+    EXPECT_EQ(in.eventCodes(), std::vector<int32_t>{2253});
     const int32_t length = value<int32_t>(kRecordLength, 1);
     const std::vector<int16_t> points = pointsOf(refPath(2));
     ASSERT_EQ(static_cast<int32_t>(points.size()), length);
@@ -484,14 +482,16 @@ TEST_F(CurveSetFlow, NewReferenceRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(preamble(c.points, c.start, c.xIncr), 0);
-        if (c.feed) {
-            ASSERT_GT(gpibCurveInputFeedRamp(5, 1, 1, 2, 1), 0);
-        }
+        std::unique_ptr<cmdtest::CurveCommandInput> in;
+        if (c.feed)
+            in = std::make_unique<cmdtest::CurveCommandInput>(cmdtest::curveBlock(1000, 1, 1, 2), ";:NEXT");
         EXPECT_EQ(transaction(kMode, kCurveSet), 1);
         EXPECT_EQ(errors, std::vector<uint32_t>{77});
         EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
         EXPECT_FALSE(vxfsExists(refPath(2).c_str()));
-        EXPECT_EQ(gpibCurveInputPending(), 0u);
+        if (in) {
+            EXPECT_EQ(in->rest(), "");   // the refused command's block does not wait
+        }
     }
 }
 
@@ -505,7 +505,7 @@ TEST_F(CurveSetFlow, DefinedReferenceTakesTheCurveIntoItsGrantedSet)
     const int32_t handle = grantedSet(kRef2);
     ASSERT_NE(handle, 0);
 
-    ASSERT_GT(gpibCurveInputFeedRamp(4, -7, 2, 2, 1), 0);
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(4, -7, 2, 2));
     ASSERT_EQ(transaction({set(kDataPtr, handle, 0), set(kReadIO, kTrue)}), 0);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
@@ -547,10 +547,9 @@ TEST_F(CurveSetFlow, DefinedReferenceRefusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gpibCurveInputClear();
-        if (c.feed) {
-            ASSERT_GT(gpibCurveInputFeedRamp(4, 1, 1, 2, 1), 0);
-        }
+        std::unique_ptr<cmdtest::CurveCommandInput> in;
+        if (c.feed)
+            in = std::make_unique<cmdtest::CurveCommandInput>(cmdtest::curveBlock(4, 1, 1, 2));
         EXPECT_EQ(transaction({set(kDataPtr, c.handle, 0), set(kReadIO, kTrue)}), c.result);
         EXPECT_EQ(errors, std::vector<uint32_t>{77});
         EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), c.writeDone);

@@ -1,6 +1,6 @@
 // Curve sets into a reference on the instrument's generated definition: the input
-// preamble as a client sets it, the curve block on the remote input, and what
-// reaches the reference's set, its settings and its file.
+// preamble as a client sets it, the curve command's data as the curve reader
+// meets it, and what reaches the reference's set, its settings and its file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "definition_store_fixture.h"
 #include "paramdb/dbms_records.h"
 #include "ramDrv.h"
-#include "remote/commands/gpib_curve_input.h"
+#include "remote/commands/tests/curve_command_input.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_format.h"
 #include "waveform/sr_file_io.h"
@@ -43,7 +43,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openDefinition());
         collectErrors();
-        gpibCurveInputClear();
         for (int r = 0; r < 4; ++r) {
             recordLength[r] = 10000;
             vertScale[r] = 1.0;
@@ -62,11 +61,7 @@ protected:
         settings.vertUnits = vertUnits;
         settings.ttOffset = ttOffset;
     }
-    void TearDown() override
-    {
-        gpibCurveInputClear();
-        closeDefinition();
-    }
+    void TearDown() override { closeDefinition(); }
 
     // A reference set of n INT16 points with charge points, its storage and a
     // guard behind it all one pattern.
@@ -119,15 +114,20 @@ TEST_F(CurveSet, PointsPastTheRecordAreCutAndNothingElseChanges)
     const std::vector<uint8_t> before = storage;
     ASSERT_EQ(preamble(1000, 9500, 2, kRi), 0);
     // The client sends all 1,000 points it announced; 501 fit from point 9,500.
-    ASSERT_GT(gpibCurveInputFeedRamp(1000, 100, 3, 2, 1), 0);
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(1000, 100, 3, 2), ";:NEXT");
     ASSERT_EQ(curveSet(), 0);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(writeState[0], kWriteDone);
     EXPECT_EQ(writeState[1], kWriteNone);
-    EXPECT_EQ(gpibCurveInputPending(), 0u);   // the rest of the block is read and dropped
+    // The rest of the block is dropped (a block is dropped with the rest of its message).
+    EXPECT_EQ(in.rest(), "");
+    EXPECT_EQ(in.eventCodes(), std::vector<int32_t>{532});
     for (uint32_t k = 0; k < 501; ++k)
         ASSERT_EQ(point(9499 + k), 100 + 3 * static_cast<int32_t>(k)) << k;
-    const size_t first = kPre * 2 + 9499 * 2, last = first + 501 * 2;
+    // The data reaches the record's end: the post-charge points repeat the last.
+    for (uint32_t k = 0; k < kPost; ++k)
+        ASSERT_EQ(point(10000 + k), 100 + 3 * 500) << k;
+    const size_t first = kPre * 2 + 9499 * 2, last = first + (501 + kPost) * 2;
     for (size_t i = 0; i < storage.size(); ++i) {
         if (i < first || i >= last) {
             ASSERT_EQ(storage[i], before[i]) << "byte " << i << " outside the points read";
@@ -153,12 +153,17 @@ TEST_F(CurveSet, AnnouncingMorePointsThanSentWritesOnlyWhatCame)
     makeSet(10000);
     const std::vector<uint8_t> before = storage;
     ASSERT_EQ(preamble(5000, 1, 2, kRi, kLsb), 0);
-    ASSERT_GT(gpibCurveInputFeedRamp(10, -5, 1, 2, 0), 0);
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(10, -5, 1, 2, true));
     ASSERT_EQ(curveSet(), 0);
+    EXPECT_EQ(in.eventCodes(), std::vector<int32_t>{2254});
     for (uint32_t k = 0; k < 10; ++k)
         EXPECT_EQ(point(k), -5 + static_cast<int32_t>(k));
     EXPECT_TRUE(std::equal(storage.begin() + kPre * 2 + 20, storage.end(), before.begin() + kPre * 2 + 20));
-    EXPECT_TRUE(std::equal(storage.begin(), storage.begin() + kPre * 2, before.begin()));
+    // From point 1 on: the pre-charge points repeat the first.
+    int16_t charge[kPre];
+    std::memcpy(charge, storage.data(), sizeof charge);
+    for (int16_t v : charge)
+        EXPECT_EQ(v, -5);
 }
 
 TEST_F(CurveSet, StorageShorterThanItsLayoutBoundsTheWrite)
@@ -169,7 +174,7 @@ TEST_F(CurveSet, StorageShorterThanItsLayoutBoundsTheWrite)
     wfm->setEndOfCurveStorage(storage.data() + end, 0, 0);
     const std::vector<uint8_t> before = storage;
     ASSERT_EQ(preamble(200, 1, 2, kRi), 0);
-    ASSERT_GT(gpibCurveInputFeedRamp(200, 1, 1, 2, 1), 0);
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(200, 1, 1, 2));
     ASSERT_EQ(curveSet(), 0);
     EXPECT_EQ(point(99), 100);
     EXPECT_TRUE(std::equal(storage.begin() + static_cast<std::ptrdiff_t>(end), storage.end(),
@@ -184,8 +189,7 @@ TEST_F(CurveSet, PositiveOneByteDataIsCentredAndScaled)
                            set(kByteOrder, kMsb), set(kEncdg, kBinary), set(kPtFmt, kPtFmtEnv), set(kXIncr, 1e-6),
                            set(kYMult, 0.04), set(kYOff, 128.0), set(kYZero, 0.5)}),
               0);
-    const uint8_t block[] = {'#', '1', '3', 128, 200, 0};
-    gpibCurveInputFeed(block, sizeof block);
+    cmdtest::CurveCommandInput in(std::string("#13\x80\xC8\x00", 6));
     ASSERT_EQ(curveSet(), 0);
     EXPECT_DOUBLE_EQ(vertPosition[0], 0.0);
     EXPECT_DOUBLE_EQ(vertScale[0], 0.04 * 25);
@@ -199,18 +203,19 @@ TEST_F(CurveSet, PositiveOneByteDataIsCentredAndScaled)
     EXPECT_DOUBLE_EQ(wfm->getExplicitDimensionOffset(0, 0), 0.5);
 }
 
-TEST_F(CurveSet, AsciiCurveStopsAtTheLineEnd)
+TEST_F(CurveSet, AsciiCurveStopsAtTheEndOfItsList)
 {
     makeSet(500);
     recordLength[0] = 500;
     ASSERT_EQ(preamble(4, 2, 2, kRi, kMsb, 1e-9, kPtFmtY, kAscii), 0);
-    gpibCurveInputFeedText("7, -8,9 10\n11");
+    cmdtest::CurveCommandInput in("7, -8,9, 10", ";11");
     ASSERT_EQ(curveSet(), 0);
     EXPECT_EQ(point(0), static_cast<int16_t>(kPattern << 8 | kPattern));
     EXPECT_EQ(point(1), 7);
     EXPECT_EQ(point(4), 10);
     EXPECT_EQ(point(5), static_cast<int16_t>(kPattern << 8 | kPattern));
-    EXPECT_EQ(gpibCurveInputPending(), 2u);
+    EXPECT_EQ(in.rest(), ";11");
+    EXPECT_TRUE(in.eventCodes().empty());
 }
 
 // Values a client can send that would divide by zero, assert or write outside the
@@ -237,8 +242,8 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
         recordLength[0] = row.recordLength;
         ASSERT_EQ(preamble(row.points, row.start < 1 ? 1 : row.start, row.byteNr, kRi, kMsb, row.xIncr), 0);
         ASSERT_EQ(transaction({set(kYMult, row.yMult)}), 0);
-        gpibCurveInputClear();
-        ASSERT_GT(gpibCurveInputFeedRamp(10, 1, 1, 2, 1), 0);
+        // Longer than one step of the reader, so that some of it waits.
+        cmdtest::CurveCommandInput in(cmdtest::curveBlock(1000, 1, 1, 2), ";:NEXT");
         WfmCurveInPreamble pre;
         srWfmReadCurveInPreamble(&pre);
         pre.start = row.start;   // the setting's own limit keeps 0 out; the check does not rely on it
@@ -248,7 +253,9 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
         EXPECT_EQ(curveSet(), 1);
         // Eight bytes a point is the curve reader's refusal (533 to the command), not 77.
         EXPECT_EQ(errors, row.byteNr == 8 ? std::set<uint32_t>{} : std::set<uint32_t>{kErrReference});
-        EXPECT_EQ(gpibCurveInputPending(), 0u);   // the refused command's block does not wait
+        // The refused command's block does not wait (dropped with the rest of its message).
+        EXPECT_EQ(in.rest(), "");
+        EXPECT_EQ(in.eventCodes(), row.byteNr == 8 ? std::vector<int32_t>{533} : std::vector<int32_t>{});
         errors.clear();
         EXPECT_EQ(writeState[0], kWriteNone);
         EXPECT_EQ(horzScale[0], 0.0);
@@ -263,7 +270,6 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
 
     // A good preamble whose command brought no curve block changes nothing either.
     ASSERT_EQ(preamble(10, 1, 2, kRi), 0);
-    gpibCurveInputClear();
     const std::vector<uint8_t> shorter = storage;
     EXPECT_EQ(curveSet(), 1);
     EXPECT_EQ(errors, std::set<uint32_t>{kErrReference});
@@ -315,8 +321,11 @@ TEST_F(CurveSet, CurveReferenceFileHoldsTheCurveAndItsChecksum)
     vxfsMkdir("C:\\MvlScope\\Waveforms");
     const char* path = "C:\\MvlScope\\Waveforms\\CVX_REF2.WFM";
     ASSERT_EQ(preamble(5, 2, 2, kRi), 0);
-    ASSERT_GT(gpibCurveInputFeedRamp(5, 1000, -1, 2, 1), 0);
-    ASSERT_EQ(srWfmCreateCurveReference(path, kRef2, 500), 0u);
+    {
+        cmdtest::CurveCommandInput in(cmdtest::curveBlock(5, 1000, -1, 2));
+        ASSERT_EQ(srWfmCreateCurveReference(path, kRef2, 500), 0u);
+        EXPECT_TRUE(in.eventCodes().empty());
+    }
 
     FILE* file = vxfsFopen(path, "rb");
     ASSERT_NE(file, nullptr);
@@ -329,7 +338,8 @@ TEST_F(CurveSet, CurveReferenceFileHoldsTheCurveAndItsChecksum)
     srWfmRecallFileHdrInfo(&info, file, &ok);
     std::fclose(file);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(bytes.size(), info.curveBufferOffset + 500u * 2 + 8);
+    // The record and 16 guard points on each side.
+    ASSERT_EQ(bytes.size(), info.curveBufferOffset + (16 + 500u + 16) * 2 + 8);
     uint64_t sum = 0;
     for (size_t i = 0; i + 8 < bytes.size(); ++i)
         sum += bytes[i];
@@ -338,7 +348,7 @@ TEST_F(CurveSet, CurveReferenceFileHoldsTheCurveAndItsChecksum)
         stored = stored << 8 | bytes[i];
     EXPECT_EQ(stored, sum);
     auto sample = [&](uint32_t k) {
-        const size_t at = info.curveBufferOffset + k * 2;
+        const size_t at = info.curveBufferOffset + (16 + k) * 2;
         return static_cast<int16_t>(bytes[at] << 8 | bytes[at + 1]);
     };
     EXPECT_EQ(sample(0), -32768);   // before the start: null
@@ -348,7 +358,7 @@ TEST_F(CurveSet, CurveReferenceFileHoldsTheCurveAndItsChecksum)
 
     // A disk that takes nothing leaves no file.
     vxfsSetFull("C:", true);
-    ASSERT_GT(gpibCurveInputFeedRamp(5, 1, 1, 2, 1), 0);
+    cmdtest::CurveCommandInput in(cmdtest::curveBlock(5, 1, 1, 2));
     EXPECT_EQ(srWfmCreateCurveReference(path, kRef2, 500), 44u);
     vxfsSetFull("C:", false);
     EXPECT_FALSE(vxfsExists(path));

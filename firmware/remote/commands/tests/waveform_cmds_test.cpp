@@ -232,6 +232,16 @@ TEST_F(WaveformCmds, CurveQueryChecksEverySourceFirst)
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2241});
 }
 
+TEST_F(WaveformCmds, ASourceWithNoPreparedRecordAnswersAnEmptyBlock)
+{
+    // Nothing hands the channel's record to the query here: an empty block, and
+    // the transaction goes on (the next query is answered).
+    h.send(0, ":DATa:SOUrce CH1;:DATa:ENCdg RIBinary");
+    EXPECT_EQ(ask(":CURVe?"), "#10");
+    EXPECT_EQ(ask(":DATa:SOUrce?"), "CH1");
+    EXPECT_TRUE(h.events(0).empty());
+}
+
 TEST_F(WaveformCmds, CurveCommandRefusals)
 {
     // A saved reference that is off: the data is dropped with the command.
@@ -244,6 +254,11 @@ TEST_F(WaveformCmds, CurveCommandRefusals)
     EXPECT_EQ(ask(":CURVe 1,2,3,4;:DATa:STARt 6;:DATa:STARt?"), "");
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
     EXPECT_EQ(h.number(saveRecallWfm_dataStart), 5);
+
+    // The file destination takes no curve from here; its block runs as no command.
+    h.put(saveRecallWfm_destination, ::WFMfile);
+    EXPECT_EQ(ask(":CURVe #14abcd;:DATa:STARt 7;:DATa:STARt?"), "7");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
 }
 
 }  // namespace
