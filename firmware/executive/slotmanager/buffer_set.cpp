@@ -76,6 +76,14 @@ TimestampStructType justBelow(const TimestampStructType& ts)
     return TimestampStructType(ts.acquisitionCounter - 1, ts.transactionId);
 }
 
+bool cancelSetWaiting(const xPrsNode* self)
+{
+    for (int n = 0; n < xSaveQLength(self); ++n)
+        if (xSavedId(self, n) == sig::CancelSet)
+            return true;
+    return false;
+}
+
 void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, const TimestampStructType& ts)
 {
     SetVars& v = vars(self);
@@ -83,6 +91,13 @@ void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, cons
     xSignalNode reply = xRemoteCall(self, v.slotControl, sig::checkSlotPidCall, params, sizeof params);
     auto current = static_cast<SDL_PId>(xGetWord(reply, 5));
     xReleaseSignal(&reply);
+    // A cancellation of this read that came meanwhile gives every slot's read back, and
+    // may have reached the slot first: a slot winding down takes no late take-back, and
+    // one that has gone or been replaced has nothing to give. Slot control sends the
+    // CancelSet before the slots' cancellations, so it waits among the records saved
+    // during the call.
+    if (cancelSetWaiting(self))
+        return;
     if (current != slotPid)
         stopWith("consistentSet:  SlotReadGrantCancel can not be sent, the slot process does not exist");
     xSignalNode sig = xNewSignal(sig::SlotReadGrantCancel, 24);

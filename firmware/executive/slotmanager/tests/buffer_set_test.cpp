@@ -146,6 +146,60 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
     releaseEntryOf(b, held);
 }
 
+// A slot of the set, winding down, gives the set's granted read up with the
+// executor's cancellation while the set is about to take that grant back for a
+// newer one of another slot: the cancellation settles it, whether the slot has
+// gone already or has not handled the cancellation yet.
+TEST_F(BufferSet, GrantOfASlotGivenUpWithTheCancellationIsNotTakenBack)
+{
+    struct Case {
+        bool slotGone;
+        WfmSlotIdType dying, other;
+        int32_t readReqId;
+    };
+    for (const Case& k : {Case{true, 1, 2, 1}, Case{false, 3, 4, 2}}) {
+        SCOPED_TRACE(k.slotGone ? "slot gone" : "slot still winding down");
+        SDL_PId dying = create(k.dying, singleBuffered());
+        TASK_ID dyingTask = xTaskOfPid(dying);
+        SDL_PId other = create(k.other, singleBuffered());
+        publish(k.dying, TimestampStructType(10, 5));
+        const SlotReqList list = slots({{0, k.dying}, {1, k.other}});
+        SDL_PId set = setOf([&] { read(b, k.readReqId, list, TimestampStructType()); });
+        TASK_ID setTask = xTaskOfPid(set);
+        slotHandledAllSoFar(k.dying, dying);   // its grant is with the set
+        ASSERT_EQ(taskSuspend(setTask), OK);
+        sendDeleteSlot(A(), SDL_NULL, k.dying);   // waits for the set's granted read
+        publish(k.other, TimestampStructType(11, 5));
+        slotHandledAllSoFar(k.other, other);   // the newer grant is queued at the set
+        if (!k.slotGone) {
+            ASSERT_EQ(taskSuspend(dyingTask), OK);
+        }
+        sendCancelSetRead(b.pid(), SDL_NULL, &k.readReqId, &list);
+        auto deleted = [&](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::SlotDeleted && m.word(0) == k.dying; };
+        if (k.slotGone)
+            a.next(deleted);
+        else
+            syncSlotControl();   // the CancelSet is queued at the set
+        std::erase_if(created, [&](const auto& c) { return c.first == k.dying; });   // it ends here
+        ASSERT_EQ(taskResume(setTask), OK);
+        if (!k.slotGone) {
+            // The set has taken its records; it finds the slot's process still there.
+            MSG_Q_ID setQueue = xQueueOfPid(set);
+            EXPECT_TRUE(eventually([&] { return msgQNumMsgs(setQueue) == 0; }));
+            syncSlotControl();
+            ASSERT_EQ(taskResume(dyingTask), OK);
+            a.next(deleted);
+        }
+        b.next([&](const Msg& m) {
+            return m.kind == KIND_REPLY && m.id == sig::SetReadCancelled && m.word(0) == k.readReqId;
+        });
+        EXPECT_TRUE(ended(setTask));
+        EXPECT_TRUE(ended(dyingTask));
+        EXPECT_TRUE(noReadGrantSoFar(b));
+        EXPECT_EQ(logged(log, "stopped"), "");
+    }
+}
+
 // ---- Broken rules. The sets read slots 1 and 2, which have no processes: slot
 // control keeps the reads and the test plays the slots.
 
