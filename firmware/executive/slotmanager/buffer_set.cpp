@@ -76,6 +76,14 @@ TimestampStructType justBelow(const TimestampStructType& ts)
     return TimestampStructType(ts.acquisitionCounter - 1, ts.transactionId);
 }
 
+bool cancelSetWaiting(const xPrsNode* self)
+{
+    for (int n = 0; n < xSaveQLength(self); ++n)
+        if (xSavedId(self, n) == sig::CancelSet)
+            return true;
+    return false;
+}
+
 void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, const TimestampStructType& ts)
 {
     SetVars& v = vars(self);
@@ -83,6 +91,12 @@ void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, cons
     xSignalNode reply = xRemoteCall(self, v.slotControl, sig::checkSlotPidCall, params, sizeof params);
     auto current = static_cast<SDL_PId>(xGetWord(reply, 5));
     xReleaseSignal(&reply);
+    // A cancellation of this read that came meanwhile gives every slot's read back, and
+    // may have reached the slot first: one that has gone or been replaced has nothing
+    // to give. Slot control sends the CancelSet before the slots' cancellations, so it
+    // waits among the records saved during the call.
+    if (cancelSetWaiting(self))
+        return;
     if (current != slotPid)
         stopWith("consistentSet:  SlotReadGrantCancel can not be sent, the slot process does not exist");
     xSignalNode sig = xNewSignal(sig::SlotReadGrantCancel, 24);
@@ -90,19 +104,24 @@ void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, cons
     w.put(ts);
     w.putWord(v.executorId);
     w.putInt(v.readReqId);
-    xOutput(self, &sig, slotPid);
+    // The slot can still give the read up with that cancellation, and end, before
+    // this take-back reaches it; then the cancellation settles the read instead.
+    xOutputUnlessStopped(self, &sig, slotPid);
 }
 
 void answer(xPrsNode* self)
 {
     SetVars& v = vars(self);
+    // Slot control forgets the set before the executor has the grant: the executor's
+    // next request (the reads done, a cancellation of all its reads) must not find the
+    // set still listed and cancel reads its slots have already given back.
+    removeConsistentSet(self);
     xSignalNode grant = xNewSignal(sig::ReadGrant, 120);
     SignalParamWriter w(xParams(grant), 120);
     w.putInt(v.readReqId);
     w.put(v.answerTimestamp);
     w.put(v.grantData);
     xOutput(self, &grant, v.executorId);
-    removeConsistentSet(self);
     xSignalNode marker = xNewSignal(sig::readGrantQFlushEnd, 0);
     xOutput(self, &marker, self->self);
     xNextState(self, "readGrantQFlush");

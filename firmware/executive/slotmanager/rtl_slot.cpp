@@ -899,9 +899,11 @@ void deleteOnSlotReadGrantCancel(xPrsNode* self, xPrdNode* frame, xSignalNode si
     r.get(&ts);
     r.getWord(&executor);
     r.getInt(&readReqId);
+    // As in Idle, a take-back of a read the slot no longer holds is ignored: the set
+    // decides on it before it has seen the cancellation that gave the read up here.
     ReaderObjectPtr reader = findReader(v, executor, readReqId);
     if (!reader)
-        stopWith("DeleteSlot:  SlotReadGrantCancel: Not Found");
+        return;
     if (!reader->reading)
         stopWith("Slot_Delete:  SlotReadGrantCancel:  readReqId match, but reading=false");
     checkForBufferRelease(self, reader);
@@ -946,10 +948,8 @@ void remainingOnFlush(xPrsNode* self, xPrdNode* frame, xSignalNode)
     xReturn(frame);
 }
 
-void remainingOnSlotReadGrantCancel(xPrsNode*, xPrdNode*, xSignalNode)
-{
-    stopWith("Slot_Delete_HRR:  SlotReadGrantCancel: Remove this assert");
-}
+// No read is granted any more: a late take-back has nothing to take.
+void remainingOnSlotReadGrantCancel(xPrsNode*, xPrdNode*, xSignalNode) {}
 void remainingOnReadSlotDone(xPrsNode*, xPrdNode*, xSignalNode)
 {
     stopWith("Slot_Delete_HRR:  SlotReadDone: should not have been received here");

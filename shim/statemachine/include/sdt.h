@@ -250,6 +250,9 @@ void xSuperStart(xPrsNode* self, xSignalNode sig, const xProcessType* type);
 void xOutput(xPrsNode* self, xSignalNode* sig, SDL_PId receiver);
 // The same for a record built by the caller (copied, not released).
 void xOutputCopy(xPrsNode* self, const void* record, size_t size, SDL_PId receiver);
+// Output to a process that may have stopped meanwhile: as xOutput, except that a
+// receiver that has stopped is no failure; the record is released and false returned.
+bool xOutputUnlessStopped(xPrsNode* self, xSignalNode* sig, SDL_PId receiver);
 // Routing: the sender itself when its type takes the id, else the newest live
 // instance of the first set, along the channels of the sender's set carrying the id
 // (only those of `gate` when given), that has one; the environment's pid for a

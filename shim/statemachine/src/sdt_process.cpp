@@ -508,6 +508,24 @@ void xOutput(xPrsNode* self, xSignalNode* sig, SDL_PId receiver)
     xReleaseSignal(sig);
 }
 
+bool xOutputUnlessStopped(xPrsNode* self, xSignalNode* sig, SDL_PId receiver)
+{
+    VxSigHold hold;   // sent and released together
+    xSignalNode s = *sig;
+    s->sender = self ? self->self : SDL_NULL;
+    s->receiver = receiver;
+    int error = 0;
+    bool sent = sdtSend(receiver, s, xSignalSize(s), MSG_PRI_NORMAL, &error) == OK;
+    // Only an unknown pid means the receiver has gone; a null pid or a full queue
+    // fails as any output does.
+    if (!sent && (receiver == SDL_NULL || error != S_objLib_OBJ_ID_ERROR)) {
+        errnoSet(error);
+        sdtFail("OUTPUT", "msgQSend");
+    }
+    xReleaseSignal(sig);
+    return sent;
+}
+
 void xOutputCopy(xPrsNode* self, const void* record, size_t size, SDL_PId receiver)
 {
     if (size < static_cast<size_t>(SDT_HEADER_BYTES) || size > static_cast<size_t>(SDT_MAX_RECORD))

@@ -14,7 +14,7 @@ using namespace sdttest;
 
 namespace {
 
-enum : int32_t { A = 1, B = 2, C = 3, D = 4, H = 8, DIE = 9, K = 11, O = 12, BORN = 5, CALL = 93 };
+enum : int32_t { A = 1, B = 2, C = 3, D = 4, H = 8, DIE = 9, K = 11, O = 12, P = 13, BORN = 5, CALL = 93 };
 
 struct Vars {
     SDL_PId collector;
@@ -142,6 +142,13 @@ void senderO(xPrsNode* self, xSignalNode sig)
     xOutput(self, &out, static_cast<SDL_PId>(xGetWord(sig, 5)));
     report(self, 82);   // never: the output fails
 }
+void senderP(xPrsNode* self, xSignalNode sig)
+{
+    report(self, 81);
+    xSignalNode out = xNewSignal(A, 0);
+    bool sent = xOutputUnlessStopped(self, &out, static_cast<SDL_PId>(xGetWord(sig, 5)));
+    report(self, 83, sent ? 1 : 0);
+}
 xProcessType lifeType("Life", nullptr, sizeof(Vars));
 xInstanceSet lifeSet("aLife", &lifeType);
 
@@ -170,7 +177,7 @@ const bool declared = [] {
     interruptibleType.state("Run").input(A, workA).save(B);
     deep.state("Wait").saveOthers();
     lifeType.start(startRun);
-    lifeType.state("Run").input(H, holdH).input(O, senderO).input(DIE, stopNow);
+    lifeType.state("Run").input(H, holdH).input(O, senderO).input(P, senderP).input(DIE, stopNow);
     lifeType.state("Hold").save(A).input(DIE, stopNow);
     shortType.start(shortStart);
     exporterGo = semCCreate(SEM_Q_FIFO, 0);
@@ -336,10 +343,41 @@ TEST_F(ProcessLife, HundredsOfShortLivedProcessesFreeTheirEntriesAndNeverRepeatA
     for (SDL_PId p : pids) EXPECT_EQ(xQueuedCount(p), ERROR);
 }
 
+TEST_F(ProcessLife, OutputUnlessStoppedDeliversToTheLivingAndSkipsTheStopped)
+{
+    MSG_Q_ID queue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
+    SDL_PId live = xRegisterQueue(queue);
+    SDL_PId gone = create(lifeSet, col);
+    send(gone, DIE);
+    EXPECT_EQ(col.next().code, 99);
+    ASSERT_TRUE(eventually([&] { return xQueuedCount(gone) == ERROR; }));
+    SDL_PId sender = create(lifeSet, col);
+    ASSERT_TRUE(eventually([&] { return xTaskOfPid(sender) != 0; }));
+    TASK_ID tid = xTaskOfPid(sender);
+
+    send(sender, P, static_cast<int32_t>(live));
+    EXPECT_EQ(col.next().code, 81);
+    auto t = col.next();
+    EXPECT_EQ(t.code, 83);
+    EXPECT_EQ(t.value, 1);
+    EXPECT_EQ(xQueuedCount(live), 1);
+    send(sender, P, static_cast<int32_t>(gone));
+    EXPECT_EQ(col.next().code, 81);
+    t = col.next();
+    EXPECT_EQ(t.code, 83);
+    EXPECT_EQ(t.value, 0) << "nothing sent";
+    send(sender, DIE);
+    EXPECT_EQ(col.next().code, 99) << "the sender goes on";
+    EXPECT_EQ(vxsimTaskWait(tid, 20000), 0);
+    xUnregisterQueue(live);
+    msgQDelete(queue);
+}
+
 struct FailingOutput {
     const char* what;
     int target;   // 0 null pid, 1 a full queue, 2 a stopped process
     const char* code;
+    int32_t output = O;   // P: xOutputUnlessStopped, which fails the same way but for a stopped process
 };
 
 class FailedOutput : public ::testing::TestWithParam<FailingOutput> {
@@ -365,7 +403,7 @@ TEST_P(FailedOutput, IsReportedUnderTheSchedulerLockAndSuspendsTheSender)
     SDL_PId sender = create(lifeSet, col);
     ASSERT_TRUE(eventually([&] { return xTaskOfPid(sender) != 0; }));
     TASK_ID tid = xTaskOfPid(sender);
-    send(sender, O, static_cast<int32_t>(target));
+    send(sender, GetParam().output, static_cast<int32_t>(target));
     EXPECT_EQ(col.next().code, 81);
     std::string line = Failures::get().reportOf(tid);
     EXPECT_EQ(line, std::string("Error during OUTPUT found in VXWORKS function msgQSend. Error code ") +
@@ -382,7 +420,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, FailedOutput,
                                            FailingOutput{"250 records waiting", 1,
                                                          "S_objLib_OBJ_UNAVAILABLE"},
                                            FailingOutput{"stopped process", 2,
-                                                         "S_objLib_OBJ_ID_ERROR"}),
+                                                         "S_objLib_OBJ_ID_ERROR"},
+                                           FailingOutput{"null pid, unless stopped", 0, "S_objLib_OBJ_ID_ERROR", P},
+                                           FailingOutput{"250 records waiting, unless stopped", 1,
+                                                         "S_objLib_OBJ_UNAVAILABLE", P}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

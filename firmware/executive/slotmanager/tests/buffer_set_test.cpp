@@ -84,6 +84,14 @@ TEST_F(BufferSet, StaticSlotMatchesAnyAcquisitionAndTheAnswerTakesTheOthersCount
     readDone(b, 1, list);
 }
 
+// Suspends slot control where it waits for its next request: the next record sent
+// to it is handed over and held there, so that what it is can be seen to have come.
+void holdIdle(TASK_ID scTask)
+{
+    ASSERT_EQ(taskSuspend(scTask), OK);
+    ASSERT_TRUE(eventually([&] { return vxsimTaskHeldIdle(scTask); }));
+}
+
 // As slot control's cancellation does it: CancelSet to the set, CancelReadSetSlot
 // to each of its slots.
 void cancelReadSetSlot(SDL_PId slot, SDL_PId sc, SDL_PId executor, int32_t readReqId)
@@ -125,18 +133,19 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
     SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
     TASK_ID setTask = xTaskOfPid(set);
     slotHandledAllSoFar(1, one);   // slot 1's grant is with the set
-    // The set answers with slot 2's grant and then asks slot control to forget it;
-    // slot control held back, the CancelSet is queued before the set's own marker.
+    // The set answers slot 2's grant: it asks slot control to forget it, then sends
+    // the grant and its own marker. Slot control held back, the CancelSet comes first.
     TASK_ID scTask = xTaskOfPid(sc);
-    ASSERT_EQ(taskSuspend(scTask), OK);
+    holdIdle(scTask);
     direct(set, sig::SlotReadGrant, two, [](SignalParamWriter& w) {
         w.putInt(2);
         w.putWord(0);
         w.put(TimestampStructType(1, 1));
     });
-    readGrant(b, 1);
+    ASSERT_TRUE(eventually([&] { return !vxsimTaskHeldIdle(scTask); })) << "the set's call reached slot control";
     direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(1); });
     ASSERT_EQ(taskResume(scTask), OK);
+    readGrant(b, 1);
 
     cancelReadSetSlot(one, sc, b.pid(), 1);
     slotHandledAllSoFar(1, one);
@@ -144,6 +153,132 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
     direct(set, sig::SlotReadCancel, two, [](SignalParamWriter& w) { w.putInt(2); });
     EXPECT_TRUE(ended(setTask));
     releaseEntryOf(b, held);
+}
+
+// A slot of the set, winding down, gives the set's granted read up with the
+// executor's cancellation while the set is about to take that grant back for a
+// newer one of another slot: the cancellation settles it, whether the slot has
+// gone already or has not handled the cancellation yet.
+TEST_F(BufferSet, GrantOfASlotGivenUpWithTheCancellationIsNotTakenBack)
+{
+    struct Case {
+        bool slotGone;
+        WfmSlotIdType dying, other;
+        int32_t readReqId;
+    };
+    for (const Case& k : {Case{true, 1, 2, 1}, Case{false, 3, 4, 2}}) {
+        SCOPED_TRACE(k.slotGone ? "slot gone" : "slot still winding down");
+        SDL_PId dying = create(k.dying, singleBuffered());
+        TASK_ID dyingTask = xTaskOfPid(dying);
+        SDL_PId other = create(k.other, singleBuffered());
+        publish(k.dying, TimestampStructType(10, 5));
+        const SlotReqList list = slots({{0, k.dying}, {1, k.other}});
+        SDL_PId set = setOf([&] { read(b, k.readReqId, list, TimestampStructType()); });
+        TASK_ID setTask = xTaskOfPid(set);
+        slotHandledAllSoFar(k.dying, dying);   // its grant is with the set
+        ASSERT_EQ(taskSuspend(setTask), OK);
+        sendDeleteSlot(A(), SDL_NULL, k.dying);   // waits for the set's granted read
+        publish(k.other, TimestampStructType(11, 5));
+        slotHandledAllSoFar(k.other, other);   // the newer grant is queued at the set
+        if (!k.slotGone) {
+            ASSERT_EQ(taskSuspend(dyingTask), OK);
+        }
+        sendCancelSetRead(b.pid(), SDL_NULL, &k.readReqId, &list);
+        auto deleted = [&](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::SlotDeleted && m.word(0) == k.dying; };
+        if (k.slotGone)
+            a.next(deleted);
+        else
+            syncSlotControl();   // the CancelSet is queued at the set
+        std::erase_if(created, [&](const auto& c) { return c.first == k.dying; });   // it ends here
+        ASSERT_EQ(taskResume(setTask), OK);
+        if (!k.slotGone) {
+            // The set has taken its records; it finds the slot's process still there.
+            MSG_Q_ID setQueue = xQueueOfPid(set);
+            EXPECT_TRUE(eventually([&] { return msgQNumMsgs(setQueue) == 0; }));
+            syncSlotControl();
+            ASSERT_EQ(taskResume(dyingTask), OK);
+            a.next(deleted);
+        }
+        b.next([&](const Msg& m) {
+            return m.kind == KIND_REPLY && m.id == sig::SetReadCancelled && m.word(0) == k.readReqId;
+        });
+        EXPECT_TRUE(ended(setTask));
+        EXPECT_TRUE(ended(dyingTask));
+        EXPECT_TRUE(noReadGrantSoFar(b));
+        EXPECT_EQ(logged(log, "stopped"), "");
+    }
+}
+
+// The set decides to take slot 1's grant back and has slot control's word that the
+// slot is there; before it sends, the executor's cancellation makes slot 1, winding
+// down, give the read up and end. The take-back finds no slot: the cancellation
+// settles the read.
+TEST_F(BufferSet, TakeBackOfASlotThatEndedWithTheCancellationIsLeftToIt)
+{
+    SDL_PId dying = create(1, singleBuffered());
+    TASK_ID dyingTask = xTaskOfPid(dying);
+    SDL_PId other = create(2, singleBuffered());
+    publish(1, TimestampStructType(10, 5));
+    const int32_t readReqId = 1;
+    const SlotReqList list = slots({{0, 1}, {1, 2}});
+    SDL_PId set = setOf([&] { read(b, readReqId, list, TimestampStructType()); });
+    TASK_ID setTask = xTaskOfPid(set);
+    slotHandledAllSoFar(1, dying);   // its grant is with the set
+    sendDeleteSlot(A(), SDL_NULL, 1);   // waits for the set's granted read
+    ASSERT_EQ(taskSuspend(setTask), OK);
+    publish(2, TimestampStructType(11, 5));
+    slotHandledAllSoFar(2, other);   // the newer grant is queued at the set
+
+    TASK_ID scTask = xTaskOfPid(sc);
+    holdIdle(scTask);
+    ASSERT_EQ(taskResume(setTask), OK);
+    ASSERT_TRUE(eventually([&] { return !vxsimTaskHeldIdle(scTask); })) << "the set asks for slot 1's process";
+    ASSERT_EQ(taskSuspend(setTask), OK);
+    sendCancelSetRead(b.pid(), SDL_NULL, &readReqId, &list);
+    ASSERT_EQ(taskResume(scTask), OK);
+    // Slot control answers the set, then cancels the read: slot 1 gives it up and ends.
+    a.next([](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::SlotDeleted && m.word(0) == 1; });
+    ASSERT_TRUE(ended(dyingTask));
+    std::erase_if(created, [](const auto& c) { return c.first == 1; });
+    ASSERT_EQ(taskResume(setTask), OK);
+
+    ASSERT_TRUE(ended(setTask));
+    b.next([&](const Msg& m) {
+        return m.kind == KIND_REPLY && m.id == sig::SetReadCancelled && m.word(0) == readReqId;
+    });
+    EXPECT_TRUE(noReadGrantSoFar(b));
+    EXPECT_EQ(logged(log, "stopped"), "");
+}
+
+// The executor acts on its grant at once: its reads done, then all its reads
+// cancelled. Slot control must not take the set as still waiting then and cancel
+// reads the slots have given back, so the set has it forgotten before it answers.
+TEST_F(BufferSet, ExecutorHasTheGrantOnlyOnceSlotControlHasForgottenTheSet)
+{
+    SDL_PId one = create(1, singleBuffered());
+    SDL_PId two = create(2, singleBuffered());
+    publish(1, TimestampStructType(1, 1));
+    const SlotReqList list = slots({{0, 1}, {1, 2}});
+    SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
+    TASK_ID setTask = xTaskOfPid(set);
+    slotHandledAllSoFar(1, one);
+    ASSERT_EQ(taskSuspend(setTask), OK);
+    publish(2, TimestampStructType(1, 1));
+    slotHandledAllSoFar(2, two);   // the last grant is queued at the set
+
+    TASK_ID scTask = xTaskOfPid(sc);
+    holdIdle(scTask);
+    ASSERT_EQ(taskResume(setTask), OK);
+    ASSERT_TRUE(eventually([&] { return !vxsimTaskHeldIdle(scTask); })) << "the set's call reached slot control";
+    EXPECT_TRUE(noReadGrantSoFar(b)) << "answered while slot control still lists the set";
+    ASSERT_EQ(taskResume(scTask), OK);
+
+    readGrant(b, 1);
+    readDone(b, 1, list);
+    sendCancelAllSetReads(b.pid(), SDL_NULL);
+    b.next([](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::AllSetReadsCancelled; });
+    EXPECT_TRUE(ended(setTask));
+    EXPECT_EQ(logged(log, "stopped"), "");
 }
 
 // ---- Broken rules. The sets read slots 1 and 2, which have no processes: slot

@@ -251,6 +251,45 @@ TEST_F(SlotDelete, CancellationsWhileWaitingAndAfterTheRelease)
     EXPECT_EQ(fromParent().id, sig::slotProcessDeleted) << "no read is left to hand back";
 }
 
+// A consistent set decides to take a grant back before it sees the cancellation
+// that gave the read up here: the winding-down slot ignores the late take-back,
+// both while other grants are still out and once it is released.
+TEST_F(SlotDelete, LateTakeBackOfAReadGivenUpIsIgnored)
+{
+    SDL_PId s = createSlot(6, singleBuffered());
+    TASK_ID task = xTaskOfPid(s);
+    writeAndPublish(s, TimestampStructType(1, 1));
+    readSlot(s, b, 1, TimestampStructType(), 0);
+    readGranted(b);
+    readSlot(s, c, 2, TimestampStructType(), 0);
+    readGranted(c);
+    direct(s, sig::deleteSlotProcess, SDL_NULL, [&](SignalParamWriter& w) { w.putWord(A()); });
+    auto givenUpThenTakenBack = [&](Collector& set, int32_t ndx, int32_t readReqId) {
+        cancel(s, sig::CancelReadSetSlot, set, ndx, readReqId);
+        set.next([](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::SlotReadCancel; });
+        direct(s, sig::SlotReadGrantCancel, set.pid(), [&](SignalParamWriter& w) {
+            w.put(TimestampStructType(1, 1));
+            w.putWord(set.pid());
+            w.putInt(readReqId);
+        });
+    };
+
+    givenUpThenTakenBack(b, 3, 1);
+    slotSync(s);
+    EXPECT_TRUE(nothingFromParentSoFar()) << "c's grant is still out";
+
+    // The last grant given up releases the slot; the take-back comes while it waits
+    // for deleteSlotPids and is handled after the release.
+    holdSlotPidCalls() = true;
+    givenUpThenTakenBack(c, 4, 2);
+    EXPECT_EQ(fromParent().id, sig::deleteSlotPidsCall);
+    direct(parent, CMD_ANSWER_HELD, SDL_NULL);
+    EXPECT_EQ(fromParent().id, sig::BufferReleased);
+    EXPECT_EQ(fromParent().id, sig::slotProcessDeleted);
+    EXPECT_TRUE(ended(task));
+    EXPECT_EQ(logged(log, "stopped"), "");
+}
+
 // Each broken expectation stops the slot (which then keeps what it holds).
 TEST_F(SlotDelete, BrokenExpectationsStopTheSlotWithTheirMessages)
 {
@@ -261,28 +300,12 @@ TEST_F(SlotDelete, BrokenExpectationsStopTheSlotWithTheirMessages)
     };
     const Case cases[] = {
         {"DeleteSlot:  ReadSlotDone: Not Found", false, [](SlotDelete& t, SDL_PId s) { t.readSlotDone(s, t.b, 99); }},
-        {"DeleteSlot:  SlotReadGrantCancel: Not Found", false,
-         [](SlotDelete& t, SDL_PId s) {
-             direct(s, sig::SlotReadGrantCancel, t.b.pid(), [&](SignalParamWriter& w) {
-                 w.put(TimestampStructType(1, 1));
-                 w.putWord(t.b.pid());
-                 w.putInt(99);
-             });
-         }},
         {"Slot_Delete:  CancelReadSlot:  did not find mathching reader", false,
          [](SlotDelete& t, SDL_PId s) { t.cancel(s, sig::CancelReadSlot, t.b, 1, 99); }},
         {"DeleteSlot:  CancelReadSetSlot: Set Not Found", false,
          [](SlotDelete& t, SDL_PId s) { t.cancel(s, sig::CancelReadSetSlot, t.b, 1, 99); }},
         {"DeleteSlot:  CancelReadSetSlot_HRR: Set Not Found", true,
          [](SlotDelete& t, SDL_PId s) { t.cancel(s, sig::CancelReadSetSlot, t.b, 1, 99); }},
-        {"Slot_Delete_HRR:  SlotReadGrantCancel: Remove this assert", true,
-         [](SlotDelete& t, SDL_PId s) {
-             direct(s, sig::SlotReadGrantCancel, t.b.pid(), [&](SignalParamWriter& w) {
-                 w.put(TimestampStructType(1, 1));
-                 w.putWord(t.b.pid());
-                 w.putInt(1);
-             });
-         }},
         {"Slot_Delete_HRR:  SlotReadDone: should not have been received here", true,
          [](SlotDelete& t, SDL_PId s) { t.readSlotDone(s, t.b, 1); }},
         {"Slot_Delete_HRR: CancelReadSlot:  should not be received here", true,
