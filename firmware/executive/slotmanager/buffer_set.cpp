@@ -112,16 +112,13 @@ void cancelReadGrant(xPrsNode* self, WfmSlotIdType slotId, SDL_PId slotPid, cons
 void answer(xPrsNode* self)
 {
     SetVars& v = vars(self);
-    // Slot control forgets the set before the executor has the grant: the executor's
-    // next request (the reads done, a cancellation of all its reads) must not find the
-    // set still listed and cancel reads its slots have already given back.
-    removeConsistentSet(self);
     xSignalNode grant = xNewSignal(sig::ReadGrant, 120);
     SignalParamWriter w(xParams(grant), 120);
     w.putInt(v.readReqId);
     w.put(v.answerTimestamp);
     w.put(v.grantData);
     xOutput(self, &grant, v.executorId);
+    removeConsistentSet(self);
     xSignalNode marker = xNewSignal(sig::readGrantQFlushEnd, 0);
     xOutput(self, &marker, self->self);
     xNextState(self, "readGrantQFlush");

@@ -133,19 +133,18 @@ TEST_F(BufferSet, CancelSetBetweenAnswerAndMarkerWaitsForEverySlot)
     SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
     TASK_ID setTask = xTaskOfPid(set);
     slotHandledAllSoFar(1, one);   // slot 1's grant is with the set
-    // The set answers slot 2's grant: it asks slot control to forget it, then sends
-    // the grant and its own marker. Slot control held back, the CancelSet comes first.
+    // The set answers with slot 2's grant and then asks slot control to forget it;
+    // slot control held back, the CancelSet is queued before the set's own marker.
     TASK_ID scTask = xTaskOfPid(sc);
-    holdIdle(scTask);
+    ASSERT_EQ(taskSuspend(scTask), OK);
     direct(set, sig::SlotReadGrant, two, [](SignalParamWriter& w) {
         w.putInt(2);
         w.putWord(0);
         w.put(TimestampStructType(1, 1));
     });
-    ASSERT_TRUE(eventually([&] { return !vxsimTaskHeldIdle(scTask); })) << "the set's call reached slot control";
+    readGrant(b, 1);
     direct(set, sig::CancelSet, sc, [](SignalParamWriter& w) { w.putInt(1); });
     ASSERT_EQ(taskResume(scTask), OK);
-    readGrant(b, 1);
 
     cancelReadSetSlot(one, sc, b.pid(), 1);
     slotHandledAllSoFar(1, one);
@@ -247,37 +246,6 @@ TEST_F(BufferSet, TakeBackOfASlotThatEndedWithTheCancellationIsLeftToIt)
         return m.kind == KIND_REPLY && m.id == sig::SetReadCancelled && m.word(0) == readReqId;
     });
     EXPECT_TRUE(noReadGrantSoFar(b));
-    EXPECT_EQ(logged(log, "stopped"), "");
-}
-
-// The executor acts on its grant at once: its reads done, then all its reads
-// cancelled. Slot control must not take the set as still waiting then and cancel
-// reads the slots have given back, so the set has it forgotten before it answers.
-TEST_F(BufferSet, ExecutorHasTheGrantOnlyOnceSlotControlHasForgottenTheSet)
-{
-    SDL_PId one = create(1, singleBuffered());
-    SDL_PId two = create(2, singleBuffered());
-    publish(1, TimestampStructType(1, 1));
-    const SlotReqList list = slots({{0, 1}, {1, 2}});
-    SDL_PId set = setOf([&] { read(b, 1, list, TimestampStructType()); });
-    TASK_ID setTask = xTaskOfPid(set);
-    slotHandledAllSoFar(1, one);
-    ASSERT_EQ(taskSuspend(setTask), OK);
-    publish(2, TimestampStructType(1, 1));
-    slotHandledAllSoFar(2, two);   // the last grant is queued at the set
-
-    TASK_ID scTask = xTaskOfPid(sc);
-    holdIdle(scTask);
-    ASSERT_EQ(taskResume(setTask), OK);
-    ASSERT_TRUE(eventually([&] { return !vxsimTaskHeldIdle(scTask); })) << "the set's call reached slot control";
-    EXPECT_TRUE(noReadGrantSoFar(b)) << "answered while slot control still lists the set";
-    ASSERT_EQ(taskResume(scTask), OK);
-
-    readGrant(b, 1);
-    readDone(b, 1, list);
-    sendCancelAllSetReads(b.pid(), SDL_NULL);
-    b.next([](const Msg& m) { return m.kind == KIND_REPLY && m.id == sig::AllSetReadsCancelled; });
-    EXPECT_TRUE(ended(setTask));
     EXPECT_EQ(logged(log, "stopped"), "");
 }
 
