@@ -9,9 +9,15 @@ Usage: waveform_cmds_client.py PORT STEP
   allocate   :ALLOcate:WAVEform:REF1? off, then on (switched through the service group)
   refused    :WFMInpre:BYT_Nr 8 and a curve into REF4
   numbers    an ASCII curve into REF2 whose 280th number is malformed
+  curves     CH1 on, some acquisitions, stopped: its record read by :CURVe? in
+             every encoding, point ranges both ways, :WFMOutpre:WFId?
+  readback   REF1 (written by "reference", on since "allocate") read back
+  wavfrm     :WAVFrm? over CH1 and REF1, the source list kept
 Prints the values sent (reference) and "ok STEP"; exits 0, else prints what went
 wrong and exits 1.
 """
+import re
+import struct
 import sys
 import time
 
@@ -47,10 +53,15 @@ def events(inst):
         codes.append(code)
 
 
-def reference(inst):
+def ref1_values():
     values = [((k * 37) % 2000) - 1000 for k in range(1000)]
     for k in range(0, 1000, 100):
         values[k] = 0x0A0A   # line feeds inside the block
+    return values
+
+
+def reference(inst):
+    values = ref1_values()
     inst.write(":DATa:DESTination REF1;:DATa:STARt 1;" + PREAMBLE)
     inst.write_binary_values(":CURVe ", values, datatype="h", is_big_endian=True)
     check(events(inst) == [], "the curve into REF1 raised events")
@@ -92,12 +103,77 @@ def numbers(inst):
     check(inst.query(":DATa:STARt?").strip() == "1", "the rest of the message was run")
 
 
+def curve(inst, settings, datatype="h", big_endian=True):
+    inst.write(settings)
+    return inst.query_binary_values(":CURVe?", datatype=datatype, is_big_endian=big_endian, container=list)
+
+
+def curves(inst):
+    inst.write(SERVICE % 0)
+    inst.write(":ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN")
+    deadline = time.monotonic() + 30
+    while int(inst.query(":ACQuire:NUMACq?")) < 3:
+        check(time.monotonic() < deadline, "no acquisitions")
+    inst.write(":ACQuire:STATE STOP")
+    whole = ":DATa:SOUrce CH1;:DATa:ENCdg %s;:DATa:WIDth %d;:DATa:STARt 1;:DATa:STOP 10000000"
+    ri = curve(inst, whole % ("RIBinary", 2))
+    points = int(inst.query(":WFMOutpre:NR_Pt?"))
+    check(points > 0 and len(ri) == points, "%d points, NR_Pt %d" % (len(ri), points))
+    check(len(set(ri)) > 1, "all points equal")
+    check(curve(inst, whole % ("RIBinary", 2)) == ri, "a second query read another record")
+    rp = curve(inst, whole % ("RPBinary", 1), datatype="B")
+    check(rp == [((v >> 8) & 0xFF) ^ 0x80 for v in ri], "RPBinary 1 is not the high byte XOR 0x80")
+    check(curve(inst, whole % ("SRIbinary", 2), big_endian=False) == ri, "SRIbinary is not the same values")
+    inst.write(whole % ("ASCIi", 2))
+    check(inst.query_ascii_values(":CURVe?", converter="d") == ri, "ASCIi is not the same integers")
+    for start, stop in ((11, 20), (20, 11)):
+        part = curve(inst, ":DATa:ENCdg RIBinary;:DATa:STARt %d;:DATa:STOP %d" % (start, stop))
+        check(part == ri[10:20], "STARt %d STOP %d: %s" % (start, stop, part))
+    inst.write(":DATa:STARt 1;:DATa:STOP 10000000")
+    wfid = inst.query(":WFMOutpre:WFId?").strip()
+    shape = r'^"?Ch1, \w+ coupling, [-0-9.]+[munpkMG]?\w*/div, [-0-9.]+[munpkMG]?\w*/div, (\d+) points, \w+ mode"?$'
+    match = re.match(shape, wfid)
+    check(match is not None and int(match.group(1)) == points, "WFId: %s (%d points)" % (wfid, points))
+    check(events(inst) == [], "the curve queries raised events")
+
+
+def readback(inst):
+    values = ref1_values()
+    read = curve(inst, ":DATa:SOUrce REF1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 1000")
+    check(read == values, "REF1 read back other values: %s" % read[:12])
+    check(events(inst) == [], "the read-back raised events")
+
+
+def wavfrm(inst):
+    inst.write(":DATa:SOUrce CH1,REF1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 1000")
+    inst.write(":WAVFrm?")
+    raw = inst.read_raw()
+    # Each source: its preamble, then its curve as a block; the units split by ";".
+    blocks, at = [], 0
+    while True:
+        at = raw.find(b"#", at)
+        if at < 0:
+            break
+        digits = int(raw[at + 1:at + 2])
+        length = int(raw[at + 2:at + 2 + digits])
+        blocks.append(raw[at + 2 + digits:at + 2 + digits + length])
+        at += 2 + digits + length
+    check(len(blocks) == 2, "%d curves in %r" % (len(blocks), raw[:200]))
+    check(list(struct.unpack(">1000h", blocks[1])) == ref1_values(), "the second curve is not REF1")
+    check(b"Ch1," in raw and b"Ref1," in raw, "the preambles do not name both sources")
+    check(inst.query(":DATa:SOUrce?").strip() == "CH1,REF1", "the source list changed")
+    check(events(inst) == [], ":WAVFrm? raised events")
+
+
 def main():
     port, step = int(sys.argv[1]), sys.argv[2]
     inst = resource(port)
     try:
-        {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers}[step](inst)
+        {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers,
+         "curves": curves, "readback": readback, "wavfrm": wavfrm}[step](inst)
     except Exception as e:
+        import traceback
+        traceback.print_exc()
         print("FAIL %s: %s: %s" % (step, type(e).__name__, e))
         return 1
     finally:

@@ -8,7 +8,11 @@
 # preamble is refused with 533, the rest of its message dropped and reference 4
 # left undefined without a file; an ASCII curve whose 280th number is malformed
 # stops there with 121 and the rest of its message dropped, reference 2's file
-# holding the numbers of the steps before it.
+# holding the numbers of the steps before it. Then queries: channel 1 switched on,
+# some acquisitions and stopped, its record read by :CURVe? in every encoding the
+# same values (twice the same record), points 11-20 both ways round, the
+# identification naming the record's length; REF1 read back as written;
+# :WAVFrm? over CH1 and REF1 answering both, the source list kept.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -66,5 +70,10 @@ points = list(struct.unpack_from(">%dh" % (length + 32), data, curve))
 assert points[16:16 + 256] == list(range(1, 257)), points[16:30]
 assert points[16 + 256:16 + 300] == [-32768] * 44, points[16 + 256:16 + 300]
 PY
+
+# Curve queries, served by the save/recall executor's reads.
+step curves
+step readback
+step wavfrm
 sessionEnd
 echo "waveform commands system test passed"
