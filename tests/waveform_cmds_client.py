@@ -147,20 +147,25 @@ def readback(inst):
 def wavfrm(inst):
     inst.write(":DATa:SOUrce CH1,REF1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 1000")
     inst.write(":WAVFrm?")
-    raw = inst.read_raw()
-    # Each source: its preamble, then its curve as a block; the units split by ";".
-    blocks, at = [], 0
+    # Each source: its preamble, then its curve as a block (which may hold line
+    # feeds); the units split by ";", the response ended by a line feed.
+    texts, blocks, text = [], [], b""
     while True:
-        at = raw.find(b"#", at)
-        if at < 0:
+        c = inst.read_bytes(1)
+        if c == b"\n":
+            texts.append(text)
             break
-        digits = int(raw[at + 1:at + 2])
-        length = int(raw[at + 2:at + 2 + digits])
-        blocks.append(raw[at + 2 + digits:at + 2 + digits + length])
-        at += 2 + digits + length
-    check(len(blocks) == 2, "%d curves in %r" % (len(blocks), raw[:200]))
+        if c != b"#":
+            text += c
+            continue
+        digits = int(inst.read_bytes(1))
+        length = int(inst.read_bytes(digits))
+        blocks.append(inst.read_bytes(length))
+        texts.append(text)
+        text = b""
+    check(len(blocks) == 2, "%d curves after %r" % (len(blocks), texts))
     check(list(struct.unpack(">1000h", blocks[1])) == ref1_values(), "the second curve is not REF1")
-    check(b"Ch1," in raw and b"Ref1," in raw, "the preambles do not name both sources")
+    check(b'"Ch1,' in texts[0] and b'"Ref1,' in texts[1], "the preambles do not name both sources: %r" % texts)
     check(inst.query(":DATa:SOUrce?").strip() == "CH1,REF1", "the source list changed")
     check(events(inst) == [], ":WAVFrm? raised events")
 
