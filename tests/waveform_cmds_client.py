@@ -4,7 +4,7 @@ controller program would: a binary curve holding line feeds into reference 1,
 the allocation query before and after the reference is switched on, and a curve
 refused for its 8-byte preamble with the rest of its message.
 
-Usage: waveform_cmds_client.py PORT STEP
+Usage: waveform_cmds_client.py PORT STEP [DBIOS]
   reference  the curve into REF1 (1000 points, RI, MSB, 2 bytes)
   allocate   :ALLOcate:WAVEform:REF1? off, then on (switched through the service group)
   refused    :WFMInpre:BYT_Nr 8 and a curve into REF4
@@ -13,12 +13,17 @@ Usage: waveform_cmds_client.py PORT STEP
              every encoding, point ranges both ways, :WFMOutpre:WFId?
   readback   REF1 (written by "reference", on since "allocate") read back
   wavfrm     :WAVFrm? over CH1 and REF1, the source list kept
+  stress     (DBIOS: the board's stream folder) the port and the pipe channel
+             asking for CH1's curve at once, each answer whole
 Prints the values sent (reference) and "ok STEP"; exits 0, else prints what went
 wrong and exits 1.
 """
+import os
 import re
+import select
 import struct
 import sys
+import threading
 import time
 
 import pyvisa
@@ -170,12 +175,86 @@ def wavfrm(inst):
     check(events(inst) == [], ":WAVFrm? raised events")
 
 
+PIPE_END = "\\n\\&EOI"
+
+
+def pipe_line(fd, seconds=60):
+    """One answer line of the pipe channel, without its terminator."""
+    data = b""
+    deadline = time.monotonic() + seconds
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        check(left > 0 and select.select([fd], [], [], left)[0], "the pipe did not answer: %r" % data[-80:])
+        chunk = os.read(fd, 65536 if not data else 4096)
+        check(chunk, "the pipe's stream ended")
+        data += chunk
+    line = data.decode("latin-1").rstrip("\n")
+    # The pipe ends each response with the escaped END.
+    return line[:-len(PIPE_END)] if line.endswith(PIPE_END) else line
+
+
+def stress(inst, dbios):
+    inst.write(":DATa:SOUrce CH1;:DATa:ENCdg ASCIi;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000")
+    expected = inst.query(":CURVe?").strip()
+    points = int(inst.query(":WFMOutpre:NR_Pt?"))
+    check(expected.count(",") == points - 1, "the record is not whole: %d points" % (expected.count(",") + 1))
+    to_board = os.open(os.path.join(dbios, "GPIBPIPE.in"), os.O_WRONLY)
+    # The board makes the answer stream once the pipe has a writer.
+    deadline = time.monotonic() + 30
+    while not os.path.exists(os.path.join(dbios, "GPIBPIPE.out")):
+        check(time.monotonic() < deadline, "the pipe made no answer stream")
+        time.sleep(0.05)
+    back = os.open(os.path.join(dbios, "GPIBPIPE.out"), os.O_RDONLY)
+    answers = {"port": [], "pipe": []}
+    failures = []
+
+    def port_side():
+        try:
+            for _ in range(ROUNDS):
+                answers["port"].append(inst.query(":CURVe?").strip())
+        except Exception as e:   # reported by the main thread
+            failures.append("port: %s" % e)
+
+    def pipe_side():
+        try:
+            os.write(to_board, b":HEADer OFF\n")
+            for _ in range(ROUNDS):
+                os.write(to_board, b":CURVe?\n")
+                answers["pipe"].append(pipe_line(back))
+        except Exception as e:
+            failures.append("pipe: %s" % e)
+
+    try:
+        sides = [threading.Thread(target=port_side), threading.Thread(target=pipe_side)]
+        for side in sides:
+            side.start()
+        for side in sides:
+            side.join()
+    finally:
+        os.close(to_board)
+        os.close(back)
+    check(not failures, "; ".join(failures))
+    for name, got in answers.items():
+        check(len(got) == ROUNDS, "%s: %d answers" % (name, len(got)))
+        for k, answer in enumerate(got):
+            at = next((i for i, (a, b) in enumerate(zip(answer, expected)) if a != b), min(len(answer), len(expected)))
+            check(answer == expected, "%s answer %d is not the whole record: %d bytes (%d), from %d: %r, not %r" %
+                  (name, k, len(answer), len(expected), at, answer[at:at + 40], expected[at:at + 40]))
+    check(events(inst) == [], "the queries at once raised events")
+
+
+ROUNDS = 15
+
+
 def main():
     port, step = int(sys.argv[1]), sys.argv[2]
     inst = resource(port)
     try:
-        {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers,
-         "curves": curves, "readback": readback, "wavfrm": wavfrm}[step](inst)
+        if step == "stress":
+            stress(inst, sys.argv[3])
+        else:
+            {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers,
+             "curves": curves, "readback": readback, "wavfrm": wavfrm}[step](inst)
     except Exception as e:
         import traceback
         traceback.print_exc()

@@ -12,7 +12,8 @@
 # some acquisitions and stopped, its record read by :CURVe? in every encoding the
 # same values (twice the same record), points 11-20 both ways round, the
 # identification naming the record's length; REF1 read back as written;
-# :WAVFrm? over CH1 and REF1 answering both, the source list kept.
+# :WAVFrm? over CH1 and REF1 answering both, the source list kept; the port and
+# the pipe channel asking for curves at once, each answer the whole record.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -22,8 +23,8 @@ systemTestWork waveform_cmds
 gpibPort
 client="/usr/bin/python3 $(dirname "$0")/waveform_cmds_client.py"
 
-step() {   # STEP: one step of the client, in its own session
-  $client "$MVL_GPIB_PORT" "$1" >"$work/$1.out" 2>&1 || { cat "$work/$1.out"; fail "step $1 failed"; }
+step() {   # STEP [ARG]: one step of the client, in its own session
+  $client "$MVL_GPIB_PORT" "$@" >"$work/$1.out" 2>&1 || { cat "$work/$1.out"; fail "step $1 failed"; }
 }
 
 sessionBoot
@@ -75,5 +76,7 @@ PY
 step curves
 step readback
 step wavfrm
+# The port and the pipe channel at once: each gets its own whole curves.
+step stress "$work/data/dbios"
 sessionEnd
 echo "waveform commands system test passed"
