@@ -11,7 +11,8 @@ Usage: waveform_cmds_client.py PORT STEP [DBIOS]
   numbers    an ASCII curve into REF2 whose 280th number is malformed
   curves     CH1 on, some acquisitions, stopped: its record read by :CURVe? in
              every encoding, point ranges both ways, :WFMOutpre:WFId?
-  readback   REF1 (written by "reference", on since "allocate") read back
+  readback   REF1 (written by "reference", on since "allocate") read back, then
+             written again while on and read back
   wavfrm     :WAVFrm? over CH1 and REF1, the source list kept
   stress     (DBIOS: the board's stream folder) the port and the pipe channel
              asking for CH1's curve at once, each answer whole
@@ -147,6 +148,13 @@ def readback(inst):
     read = curve(inst, ":DATa:SOUrce REF1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 1000")
     check(read == values, "REF1 read back other values: %s" % read[:12])
     check(events(inst) == [], "the read-back raised events")
+    # A curve into the reference while it is on: its slot takes the points.
+    again = [-v for v in values]
+    inst.write(":DATa:DESTination REF1;:DATa:STARt 1;" + PREAMBLE)
+    inst.write_binary_values(":CURVe ", again, datatype="h", is_big_endian=True)
+    check(events(inst) == [], "the curve into REF1 on raised events")
+    read = curve(inst, ":DATa:SOUrce REF1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 1000")
+    check(read == again, "REF1 on read back other values: %s" % read[:12])
 
 
 def wavfrm(inst):
@@ -169,7 +177,8 @@ def wavfrm(inst):
         texts.append(text)
         text = b""
     check(len(blocks) == 2, "%d curves after %r" % (len(blocks), texts))
-    check(list(struct.unpack(">1000h", blocks[1])) == ref1_values(), "the second curve is not REF1")
+    # REF1 as "readback" left it.
+    check(list(struct.unpack(">1000h", blocks[1])) == [-v for v in ref1_values()], "the second curve is not REF1")
     check(b'"Ch1,' in texts[0] and b'"Ref1,' in texts[1], "the preambles do not name both sources: %r" % texts)
     check(inst.query(":DATa:SOUrce?").strip() == "CH1,REF1", "the source list changed")
     check(events(inst) == [], ":WAVFrm? raised events")

@@ -11,7 +11,8 @@
 # holding the numbers of the steps before it. Then queries: channel 1 switched on,
 # some acquisitions and stopped, its record read by :CURVe? in every encoding the
 # same values (twice the same record), points 11-20 both ways round, the
-# identification naming the record's length; REF1 read back as written;
+# identification naming the record's length; REF1 read back as written, and
+# again after a curve written into it while it is on;
 # :WAVFrm? over CH1 and REF1 answering both, the source list kept; the port and
 # the pipe channel asking for curves at once, each answer the whole record.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
