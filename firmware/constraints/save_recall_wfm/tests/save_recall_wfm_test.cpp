@@ -375,6 +375,35 @@ TEST_F(SaveRecallWfm, RecallPassFollowsTheFiles)
     EXPECT_EQ(value<int32_t>(kRecordLength, 2), 800);
 }
 
+// An activated reference's slot is made from the expected header: laid out as the
+// file's record it gets storage for the curve, and the record the executor hands
+// up for the slot takes the file's points.
+TEST_F(SaveRecallWfm, ActivationLaysTheSlotOutAsTheFileAndFillsItsRecord)
+{
+    writeFile("C:\\kept.wfm", 700, 5);
+    ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, "C:\\kept.wfm")}), 0);
+    ASSERT_EQ(transaction(kMode, kRecall), 0);
+    const WfmFacade* expected = wfmHandleLookup(value<int32_t>(kExpectedHdr, 1));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(expected->getNumberOfWaveformsInSet(), 1u);
+    EXPECT_EQ(expected->getRecordLength(0, 0), 700u);
+    EXPECT_EQ(expected->getEndOfCurveBufferOffsetInBytes(0, 0) - expected->getCurveDataOffsetInBytes(0, 0),
+              (700u + expected->getNumPostChargePoints(0, 0)) * 2u);
+    EXPECT_EQ(expected->getSrSource(), kRef2);
+
+    // The slot's record as the slot manager makes it from that header.
+    auto* granted = new WfmFacade(*expected);
+    std::vector<int16_t> storage(expected->getEndOfCurveBufferOffsetInBytes(0, 0) / 2, 0);
+    granted->setCurveStorage(storage.data(), static_cast<unsigned>(storage.size() * 2));
+    const int32_t handle = wfmHandleRegister(granted);
+    ASSERT_EQ(transaction({set(kDataPtr, handle, 9), set(kReadIO, kTrue)}), 0);
+    const auto* points = static_cast<const int16_t*>(granted->getBegOfCurveStorage(0, 0)) +
+                         granted->getCurveDataOffsetInBytes(0, 0) / 2;
+    for (int k : {0, 1, 350, 699})
+        EXPECT_EQ(points[k], 5 + k) << k;
+    wfmHdrDelete(handle);
+}
+
 // A curve query as the executor serves it: the wrapper asks (the map layer sees
 // the mode), each source goes out only once the executor has handed its read set
 // up (the GPIB write flag toggled), the sent flag releases the read, and the
