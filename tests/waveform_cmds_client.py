@@ -14,6 +14,7 @@ Usage: waveform_cmds_client.py PORT STEP [DBIOS]
   readback   REF1 (written by "reference", on since "allocate") read back, then
              written again while on and read back
   wavfrm     :WAVFrm? over CH1 and REF1, the source list kept
+  histogram  a curve query after the histogram's data query
   stress     (DBIOS: the board's stream folder) the port and the pipe channel
              asking for CH1's curve at once, each answer whole
 Prints the values sent (reference) and "ok STEP"; exits 0, else prints what went
@@ -255,6 +256,18 @@ def stress(inst, dbios):
 ROUNDS = 15
 
 
+def histogram(inst):
+    inst.write(":DATa:SOUrce CH1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 1;:DATa:STOP 10000000")
+    before = inst.query_binary_values(":CURVe?", datatype="h", is_big_endian=True, container=list)
+    # The histogram's data query goes through the same transfer; it answers
+    # nothing while the run time has no histogram, and leaves curves to be asked.
+    inst.write(":HIStogram:STATE ON;:HIStogram:DATa?")
+    check(events(inst) == [], "the histogram's data query raised events")
+    after = inst.query_binary_values(":CURVe?", datatype="h", is_big_endian=True, container=list)
+    check(len(before) > 0 and after == before, "after the histogram: %d points, before %d" % (len(after), len(before)))
+    inst.write(":HIStogram:STATE OFF")
+
+
 def main():
     port, step = int(sys.argv[1]), sys.argv[2]
     inst = resource(port)
@@ -263,7 +276,7 @@ def main():
             stress(inst, sys.argv[3])
         else:
             {"reference": reference, "allocate": allocate, "refused": refused, "numbers": numbers,
-             "curves": curves, "readback": readback, "wavfrm": wavfrm}[step](inst)
+             "curves": curves, "readback": readback, "wavfrm": wavfrm, "histogram": histogram}[step](inst)
     except Exception as e:
         import traceback
         traceback.print_exc()

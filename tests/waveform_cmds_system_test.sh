@@ -13,7 +13,8 @@
 # same values (twice the same record), points 11-20 both ways round, the
 # identification naming the record's length; REF1 read back as written, and
 # again after a curve written into it while it is on;
-# :WAVFrm? over CH1 and REF1 answering both, the source list kept; the port and
+# :WAVFrm? over CH1 and REF1 answering both, the source list kept; a curve query
+# after the histogram's data query answering as before; the port and
 # the pipe channel asking for curves at once, each answer the whole record.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -77,6 +78,7 @@ PY
 step curves
 step readback
 step wavfrm
+step histogram
 # The port and the pipe channel at once: each gets its own whole curves.
 step stress "$work/data/dbios"
 sessionEnd

@@ -193,6 +193,7 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
 int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 11);
+    uint32_t* wrapper = static_cast<uint32_t*>(args[3]);
     const uint32_t* send = static_cast<const uint32_t*>(args[4]);
     uint32_t* sent = static_cast<uint32_t*>(args[6]);
     const uint32_t source = *static_cast<const uint32_t*>(args[7]);
@@ -213,7 +214,9 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
             const auto length = static_cast<int32_t>(histogram->getRecordLength(0, 0));
             gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
         }
-        // No read to release: the sent flag is left alone.
+        // No read to release: the sent flag is left alone, and the query ends
+        // here, so that the next one starts afresh.
+        *wrapper = kDONE;
         return 0;
     }
     // A waveform goes out once the executor has read it and handed its set up
