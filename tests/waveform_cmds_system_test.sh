@@ -8,7 +8,14 @@
 # preamble is refused with 533, the rest of its message dropped and reference 4
 # left undefined without a file; an ASCII curve whose 280th number is malformed
 # stops there with 121 and the rest of its message dropped, reference 2's file
-# holding the numbers of the steps before it.
+# holding the numbers of the steps before it. Then queries: channel 1 switched on,
+# some acquisitions and stopped, its record read by :CURVe? in every encoding the
+# same values (twice the same record), points 11-20 both ways round, the
+# identification naming the record's length; REF1 read back as written, and
+# again after a curve written into it while it is on;
+# :WAVFrm? over CH1 and REF1 answering both, the source list kept; a curve query
+# after the histogram's data query answering as before; the port and
+# the pipe channel asking for curves at once, each answer the whole record.
 # Usage: waveform_cmds_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -18,8 +25,8 @@ systemTestWork waveform_cmds
 gpibPort
 client="/usr/bin/python3 $(dirname "$0")/waveform_cmds_client.py"
 
-step() {   # STEP: one step of the client, in its own session
-  $client "$MVL_GPIB_PORT" "$1" >"$work/$1.out" 2>&1 || { cat "$work/$1.out"; fail "step $1 failed"; }
+step() {   # STEP [ARG]: one step of the client, in its own session
+  $client "$MVL_GPIB_PORT" "$@" >"$work/$1.out" 2>&1 || { cat "$work/$1.out"; fail "step $1 failed"; }
 }
 
 sessionBoot
@@ -66,5 +73,13 @@ points = list(struct.unpack_from(">%dh" % (length + 32), data, curve))
 assert points[16:16 + 256] == list(range(1, 257)), points[16:30]
 assert points[16 + 256:16 + 300] == [-32768] * 44, points[16 + 256:16 + 300]
 PY
+
+# Curve queries, served by the save/recall executor's reads.
+step curves
+step readback
+step wavfrm
+step histogram
+# The port and the pipe channel at once: each gets its own whole curves.
+step stress "$work/data/dbios"
 sessionEnd
 echo "waveform commands system test passed"

@@ -47,6 +47,7 @@ constexpr int32_t kHistogramSlot = 22;
 constexpr int32_t kFirstRefIndex = 8;
 
 constexpr uint32_t saveRecallWfm_mode = 0x00E68070;
+constexpr uint32_t saveRecallWfm_modeWrapper = 0x01828070;
 constexpr uint32_t saveRecallWfm_source = 0x00E6C0F0;
 constexpr uint32_t saveRecallWfm_writeWfmToIO = 0x00EB4070;
 constexpr uint32_t saveRecallWfm_writeWfmToGPIB = 0x01E6C070;
@@ -64,6 +65,7 @@ constexpr uint32_t WFMwriteNone = 0x00B94004;
 constexpr uint32_t WFMwriteDone = 0x00B90004;
 constexpr uint32_t WFMundefined = 0x00774004;
 constexpr uint32_t OFF = 0x00264004;
+constexpr uint32_t WFMcurveQuery = 0x00944004;
 constexpr uint32_t DBMStrue = 0x008B4004;
 constexpr uint32_t DBMSfalse = 0x008B0004;
 constexpr uint32_t WFMnone = 0x00B80004;
@@ -620,7 +622,14 @@ void srWfmUpMapModeOff()
 {
     ++srWfmUpMaps.modeOffs;
     openImmediateQ();
-    upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_mode, static_cast<int32_t>(OFF));
+    // A curve query ends through its wrapper, which goes on to the query's next
+    // source or ends the query; any other operation ends with the mode.
+    const bool curveQuery = dbCheckPoint != nullptr &&
+                            dbCheckPoint->getEnum(saveRecallWfm_modeWrapper, dbErrorSilent, 0) == WFMcurveQuery;
+    if (curveQuery)
+        upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_modeWrapper, static_cast<int32_t>(OFF));
+    else
+        upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_mode, static_cast<int32_t>(OFF));
     // Ready for the next completion, which must change the word to be seen.
     for (int32_t r = 0; r < SR_WFM_REFS; ++r)
         upQueueLongAt(UPQ_IMMEDIATE, saveRecallWfm_sendWriteDone, r, static_cast<int32_t>(WFMwriteNone));

@@ -11,6 +11,7 @@ constexpr uint32_t saveRecallWfm_readWfmFromIO = 0x014C4070;
 constexpr uint32_t saveRecallWfm_deletionList = 0x014E4070;
 constexpr uint32_t saveRecallWfm_writeWfmToIO = 0x00EB4070;
 constexpr uint32_t saveRecallWfm_modeWrapper = 0x01828070;
+constexpr uint32_t saveRecallWfm_writeWfmToGPIB = 0x01E6C070;
 constexpr uint32_t saveRecallWfm_source = 0x00E6C0F0;
 constexpr uint32_t saveRecallWfm_IOdevice = 0x00EB0070;
 constexpr uint32_t saveRecallWfm_filename = 0x00E64068;

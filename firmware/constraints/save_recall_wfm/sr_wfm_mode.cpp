@@ -14,6 +14,8 @@
 #include "paramdb/dbms_mem_cleanup.h"
 #include "platform/sys_assert.h"
 #include "vxfs.h"
+#include "waveform/ref_wfm_format.h"
+#include "waveform/sr_wfm_save_recall.h"
 #include "waveform/ref_wfm_header.h"
 #include "waveform/sr_wfm_flags.h"
 #include "waveform/sr_wfm_slots.h"
@@ -117,6 +119,37 @@ void replaceExpectedHeader(ModeArgs& a, int32_t r, int32_t newHandle)
                                       newHandle != 0 ? handleAsPointer(newHandle) : nullptr);
 }
 
+// The expected set of handle laid out as the record of the file at path (format,
+// guard points, length), so that the reference's slot gets the storage the
+// file's curve needs; the handle of that set, or handle when the file cannot
+// give one.
+int32_t laidOutAsFile(const char* path, int32_t handle)
+{
+    const WfmFacade* least = wfmHandleLookup(handle);
+    FILE* file = least != nullptr ? vxfsFopen(path, "rb") : nullptr;
+    if (file == nullptr)
+        return handle;
+    bool ok = srWfmFileIsBigEndian(file) >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    wfmStaticFileHdrInfo info;
+    referenceWaveformHeader hdr{};
+    if (ok)
+        srWfmRecallFileHdrInfo(&info, file, &ok);
+    if (ok)
+        srWfmRecallReferenceHeader(&hdr, file, &ok);
+    std::fclose(file);
+    WfmFacade* full = nullptr;
+    if (!ok || srWfmCreateExpectedHdrFromFile(&full, hdr, 0) != 0 || full == nullptr)
+        return handle;
+    full->setSrHeader(least->getSrHeader());
+    full->setSrSlot(least->getSrSlot());
+    full->setSrSource(least->getSrSource());
+    const int32_t fullHandle = wfmHandleRegister(full);
+    if (fullHandle == 0)
+        return handle;
+    wfmHdrDelete(handle);
+    return fullHandle;
+}
+
 // Reference r's file holds a 500-point placeholder with that header; 0 when written.
 int32_t writePlaceholderFile(int32_t r, const RefWfmHeader& header)
 {
@@ -158,7 +191,7 @@ int32_t activateReference(ModeArgs& a, int32_t w)
                     reportError(kErrCannotActivate);
                     return 1;
                 }
-                replaceExpectedHeader(a, r, handle);
+                replaceExpectedHeader(a, r, laidOutAsFile(path, handle));
             } else if (!recall) {
                 reportError(kErrCannotActivate);
                 return 1;
@@ -393,6 +426,10 @@ int32_t onReadRequest(ModeArgs& a)
             refPath(ref, path);
             if (a.activationList[ref] == kDBMStrue && srWfmRecallCurveDataToSlot_cFunc(ref, path) != 0)
                 return 1;
+            // The record the executor handed up for the reference's slot takes
+            // the file's curve too: it is what a reader of the slot gets.
+            if (WfmFacade* granted = a.activationList[ref] == kDBMStrue ? wfmHandleLookup(a.dataPtr[8 + ref]) : nullptr)
+                srWfmReloadRefFile(path, granted);
         }
     }
     *a.readRequest = kDBMSfalse;

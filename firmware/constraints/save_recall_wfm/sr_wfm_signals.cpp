@@ -133,10 +133,10 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
 }
 
 // args: notices; out mode, send flag, wrapper command, current source, list index
-// (short); in data source list (12); force-set flag (send flag).
+// (short); in data source list (12); force-set flags: send flag, mode.
 int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
 {
-    SYS_ASSERT(argCount == 9);
+    SYS_ASSERT(argCount == 10);
     uint32_t* mode = static_cast<uint32_t*>(args[2]);
     uint32_t* send = static_cast<uint32_t*>(args[3]);
     uint32_t* command = static_cast<uint32_t*>(args[4]);
@@ -144,6 +144,14 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
     int16_t* index = static_cast<int16_t*>(args[6]);
     const uint32_t* list = static_cast<const uint32_t*>(args[7]);
     int32_t* forceSend = static_cast<int32_t*>(args[8]);
+    int32_t* forceMode = static_cast<int32_t*>(args[9]);
+    // The map layer hands the executor the mode together with the wrapper: the
+    // mode is notified (not set) so that the executor reads the curve's source.
+    // The histogram is shipped by the settings themselves, with no read.
+    const auto askForRead = [&] {
+        if (*source != MEAShistogram)
+            *forceMode = -9;
+    };
     switch (*command) {
     case kOFF:
         if (dbCheckPoint->getEnum(saveRecallWfm_modeWrapper, dbErrorAssert, 0) == kWFMcurveQuery) {
@@ -152,6 +160,7 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
                 *index = static_cast<int16_t>(next);
                 *source = list[next];
                 *command = kWFMcurveQuery;   // the next curve goes out
+                askForRead();
                 return 0;
             }
             *source = list[0];
@@ -166,41 +175,54 @@ int32_t saveRecallWfmModeWrapper(int32_t argCount, void** args)
         return 0;
     case kWFMcurveQuery:
         *send = kON;
-        // Force set, not only notify: the transfer hangs on the send flag, which
-        // stays ON from one curve of the list to the next.
+        // Force set, not only notify: a histogram goes out on the send flag,
+        // which may already be ON.
         *forceSend = 1;
+        askForRead();
         return 0;
     default:
         return 1;
     }
 }
 
-// args: notices; out mode, wrapper command, send flag, a long (not used), sent
-// flag; in source, data handles per slot (26), with-header flag (short, not
-// used: the response header is the query's);
-// force-set flag (sent flag).
+// args: notices (the send flag; the executor's toggle of the GPIB write flag
+// when it has read the source); out mode, wrapper command, send flag, a long
+// (not used), sent flag (the read-done flag the map layer passes on); in source,
+// data handles per slot (26), with-header flag (short, not used: the response
+// header is the query's); force-set flag (sent flag).
 int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
 {
     SYS_ASSERT(argCount == 11);
+    uint32_t* wrapper = static_cast<uint32_t*>(args[3]);
     const uint32_t* send = static_cast<const uint32_t*>(args[4]);
     uint32_t* sent = static_cast<uint32_t*>(args[6]);
     const uint32_t source = *static_cast<const uint32_t*>(args[7]);
     const int32_t* dataPtr = static_cast<const int32_t*>(args[8]);
     int32_t* forceSent = static_cast<int32_t*>(args[10]);
+    bool sourceRead = false;
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i)
+        sourceRead = sourceRead || cfNotices(args)[i].paramId == saveRecallWfm_writeWfmToGPIB;
     // The send flag's return to OFF at the end of a query triggers this too.
     if (*send != kON)
         return 0;
     if (source == MEAShistogram) {
         // The histogram data query: the histogram alone, whole, as text of 8-byte
         // counts, whatever the curve settings say; nothing when none is prepared.
+        if (sourceRead)
+            return 0;
         if (const WfmFacade* histogram = preparedSet(dataPtr, kHistogramSlot)) {
             const auto length = static_cast<int32_t>(histogram->getRecordLength(0, 0));
             gpibShipData(histogram, kWFMDATAascii, 8, length, 1, length, 0);
         }
-        *sent = kDBMStrue;
-        *forceSent = -9;
+        // No read to release: the sent flag is left alone, and the query ends
+        // here, so that the next one starts afresh.
+        *wrapper = kDONE;
         return 0;
     }
+    // A waveform goes out once the executor has read it and handed its set up
+    // (slot 0 of the handles); the read is released when the sent flag is seen.
+    if (!sourceRead)
+        return 0;
     const uint16_t index = convertWfmEnumToIndex(source);
     int32_t length;
     if (index < 4)
@@ -212,11 +234,9 @@ int32_t saveRecallWfmShipToGPIB(int32_t argCount, void** args)
     else
         length = dbDirty->getLong(horzCmdr_mainRLen, dbErrorAssert, 0);
     WfmFacade empty;
-    const WfmFacade* set = preparedSet(dataPtr, slotOf(source));
-    if (set == nullptr && index >= 8 && index < 12)
-        set = srWfmRefSlot(index - 8);
-    if (set == nullptr || set->getSrSource() != source) {
-        // Nothing prepared for the source: its record goes out as it is, empty.
+    const WfmFacade* set = preparedSet(dataPtr, 0);
+    if (set == nullptr) {
+        // The executor had nothing for the source: its record goes out empty.
         empty.setSrSource(source);
         set = &empty;
     }

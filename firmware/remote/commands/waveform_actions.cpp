@@ -7,6 +7,7 @@
 #include "hostlink/gpib/gpib_actions.h"
 #include "hostlink/gpib/gpib_enums.h"
 #include "hostlink/gpib/grammar_stubs.h"
+#include "platform/log/sys_log.h"
 #include "platform/sys_assert.h"
 #include "platform/tasks/sys_task.h"
 #include "remote/commands/gpib_curve_input.h"
@@ -40,6 +41,8 @@ constexpr int32_t kSources = 12;
 constexpr int32_t kFirstRefIndex = 8;
 // How long a curve command waits for the reference's set to take its data.
 constexpr int32_t kCurveSetWaitTicks = 1000;
+// How long a curve query waits for its sources to be read and sent.
+constexpr int32_t kCurveQueryWaitTicks = 1800;
 
 int64_t readNumber(uint32_t parameterId, int32_t element)
 {
@@ -110,6 +113,21 @@ void wfmCurveQuery(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generi
     writeEnumerator(saveRecallWfm_IOdevice, -1, WFMgpib, driver, GpibAddToBatch, GpibNeverEndBatch);
     writeEnumerator(saveRecallWfm_modeWrapper, -1, WFMcurveQuery, driver, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
+    // Each source goes out in a later transaction, once the executor has read it;
+    // the wrapper leaves the curve query after the last one. Until then the
+    // context stays this query's.
+    int32_t waited = 0;
+    while (waited < kCurveQueryWaitTicks &&
+           static_cast<uint32_t>(readNumber(saveRecallWfm_modeWrapper, -1)) == WFMcurveQuery) {
+        SYS_taskDelay(1);
+        ++waited;
+    }
+    if (waited == kCurveQueryWaitTicks) {
+        // Nothing served the query: it ends here, so that the next one starts
+        // afresh; a late curve finds no query waiting and is not sent.
+        SYS_logMsg("wfmCurveQuery: the sources were not sent in time\n");
+        writeEnumerator(saveRecallWfm_modeWrapper, -1, DONE, driver, GpibTerminatingSet, GpibLookAhead);
+    }
     gpibWfmTransferEnd();
     // The response went out during the transaction, or not at all.
     cp->answerSent = 1;

@@ -375,17 +375,77 @@ TEST_F(SaveRecallWfm, RecallPassFollowsTheFiles)
     EXPECT_EQ(value<int32_t>(kRecordLength, 2), 800);
 }
 
+// An activated reference's slot is made from the expected header: laid out as the
+// file's record it gets storage for the curve, and the record the executor hands
+// up for the slot takes the file's points.
+TEST_F(SaveRecallWfm, ActivationLaysTheSlotOutAsTheFileAndFillsItsRecord)
+{
+    writeFile("C:\\kept.wfm", 700, 5);
+    ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, "C:\\kept.wfm")}), 0);
+    ASSERT_EQ(transaction(kMode, kRecall), 0);
+    const WfmFacade* expected = wfmHandleLookup(value<int32_t>(kExpectedHdr, 1));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(expected->getNumberOfWaveformsInSet(), 1u);
+    EXPECT_EQ(expected->getRecordLength(0, 0), 700u);
+    EXPECT_EQ(expected->getEndOfCurveBufferOffsetInBytes(0, 0) - expected->getCurveDataOffsetInBytes(0, 0),
+              (700u + expected->getNumPostChargePoints(0, 0)) * 2u);
+    EXPECT_EQ(expected->getSrSource(), kRef2);
+
+    // The slot's record as the slot manager makes it from that header.
+    auto* granted = new WfmFacade(*expected);
+    std::vector<int16_t> storage(expected->getEndOfCurveBufferOffsetInBytes(0, 0) / 2, 0);
+    granted->setCurveStorage(storage.data(), static_cast<unsigned>(storage.size() * 2));
+    const int32_t handle = wfmHandleRegister(granted);
+    ASSERT_EQ(transaction({set(kDataPtr, handle, 9), set(kReadIO, kTrue)}), 0);
+    const auto* points = static_cast<const int16_t*>(granted->getBegOfCurveStorage(0, 0)) +
+                         granted->getCurveDataOffsetInBytes(0, 0) / 2;
+    for (int k : {0, 1, 350, 699})
+        EXPECT_EQ(points[k], 5 + k) << k;
+    wfmHdrDelete(handle);
+}
+
+// A curve query as the executor serves it: the wrapper asks (the map layer sees
+// the mode), each source goes out only once the executor has handed its read set
+// up (the GPIB write flag toggled), the sent flag releases the read, and the
+// executor's return of the wrapper to OFF moves on to the next source.
 TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
 {
+    constexpr uint32_t kWriteGpib = 0x01E6C070;
+    const auto notified = [this](uint32_t paramId) {
+        std::vector<dbmsParameterChangeNoticeType> list(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(list.data());
+        for (const auto& entry : list)
+            if (entry.paramId == paramId)
+                return true;
+        return false;
+    };
     ASSERT_EQ(transaction(kDataSources, kCh2, 1), 0);
     ASSERT_EQ(transaction(kDataSources, kRef2, 2), 0);
     ASSERT_EQ(value<uint32_t>(kSource), kCh1);
+    lastWfm_source = 0;
     ASSERT_EQ(transaction(kWrapper, kCurveQuery), 0);
-    for (uint32_t next : {kCh2, kRef2})
-        ASSERT_EQ(transaction(kWrapper, kOff), 0) << std::hex << next;
-    ASSERT_EQ(transaction(kWrapper, kOff), 0);
-    // No query waits here: the curves are offered and not written.
-    EXPECT_EQ(lastWfm_source, kRef2);
+    uint32_t toggle = kTrue;
+    for (uint32_t source : {kCh1, kCh2, kRef2}) {
+        SCOPED_TRACE(source);
+        EXPECT_TRUE(notified(kMode)) << "the executor is not asked to read the source";
+        EXPECT_EQ(value<uint32_t>(kSource), source);
+        EXPECT_EQ(value<uint32_t>(kWrapper), kCurveQuery);
+        EXPECT_EQ(lastWfm_source, 0u) << "shipped before the read";
+        // The executor's read set: shipped (no query waits here, so nothing is
+        // written), and the sent flag is passed on for the read to be released.
+        auto* read = new WfmFacade();
+        read->setSrSource(source);
+        const int32_t handle = wfmHandleRegister(read);
+        ASSERT_EQ(transaction({set(kWriteGpib, toggle), set(kDataPtr, handle, 0)}), 0);
+        toggle = toggle == kTrue ? kFalse : kTrue;
+        EXPECT_EQ(lastWfm_source, source);
+        EXPECT_TRUE(notified(kReadDone));
+        wfmHdrDelete(handle);
+        // The executor's end of the read.
+        lastWfm_source = 0;
+        ASSERT_EQ(transaction(kWrapper, kOff), 0);
+    }
+    EXPECT_FALSE(notified(kMode));
     EXPECT_EQ(value<uint32_t>(kSource), kCh1);
     EXPECT_EQ(value<uint32_t>(kWrapper), kDone);
     EXPECT_EQ(value<uint32_t>(kSendCurve), kOff);

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "constraints/conversions/wfm_enum.h"
@@ -17,6 +19,8 @@
 #include "remote/commands/gpib_ship.h"
 #include "remote/commands/waveform_ids.h"
 #include "remote/parser/arguments/curve_dto.h"
+#include "waveform/sr_wfm_slots.h"
+#include "waveform/wfm_facade.h"
 
 using namespace waveformIds;
 
@@ -232,12 +236,50 @@ TEST_F(WaveformCmds, CurveQueryChecksEverySourceFirst)
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2241});
 }
 
-TEST_F(WaveformCmds, ASourceWithNoPreparedRecordAnswersAnEmptyBlock)
+// Plays the save/recall executor for one curve query on channel 0: once the
+// query has asked (the wrapper), the read set is handed up as the executor does
+// (the handle, then the GPIB write flag toggled), and after the curve has gone
+// out the wrapper is returned to OFF. Returns the query's response.
+std::string serveCurveQuery(cmdtest::GpibHarness& h, const std::string& message, WfmFacade* read)
 {
-    // Nothing hands the channel's record to the query here: an empty block, and
-    // the transaction goes on (the next query is answered).
-    h.send(0, ":DATa:SOUrce CH1;:DATa:ENCdg RIBinary");
-    EXPECT_EQ(ask(":CURVe?"), "#10");
+    constexpr uint32_t kDataPtr = 0x00F38054, kWriteGpib = 0x01E6C070, kTrue = 0x008B4004, kFalse = 0x008B0004;
+    constexpr uint32_t kOff = 0x00264004;
+    h.start(0, message);
+    // Polled: the query's transaction ends in another task.
+    for (int i = 0; i < 5000 && static_cast<uint32_t>(h.number(saveRecallWfm_modeWrapper)) != WFMcurveQuery; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(static_cast<uint32_t>(h.number(saveRecallWfm_modeWrapper)), WFMcurveQuery);
+    const int32_t handle = read != nullptr ? wfmHandleBorrow(read) : 0;
+    h.put(kDataPtr, handle, 0);
+    h.put(kWriteGpib, static_cast<uint32_t>(h.number(kWriteGpib)) == kTrue ? kFalse : kTrue);
+    h.put(saveRecallWfm_modeWrapper, kOff);
+    std::string answer = h.finish(0);
+    if (handle != 0)
+        wfmHdrDelete(handle);
+    return answer;
+}
+
+TEST_F(WaveformCmds, CurveQueryShipsTheSetTheExecutorRead)
+{
+    std::vector<int16_t> samples(16 + 20 + 16, 0);
+    for (int i = 0; i < 20; ++i)
+        samples[static_cast<size_t>(16 + i)] = static_cast<int16_t>(0x0102 * (i + 1));
+    WfmFacade read(WFMDATA_VECTOR, 1);
+    read.setWaveformSizeAndOffsets(EXPLICIT_INT16, 16, 20, 16, 0, 0, 0, 0);
+    read.setCurveStorage(samples.data(), static_cast<unsigned>(samples.size() * 2));
+    read.setSrSource(::WFMch1);
+    h.send(0, ":DATa:SOUrce CH1;:DATa:ENCdg RIBinary;:DATa:WIDth 2;:DATa:STARt 2;:DATa:STOP 3");
+    // Points 2 and 3, big-endian; again, so the first query left nothing behind.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(serveCurveQuery(h, ":CURVe?", &read), std::string("#14\x02\x04\x03\x06\n", 7));
+        EXPECT_EQ(h.number(saveRecallWfm_modeWrapper), static_cast<int64_t>(DONE));
+    }
+    // Nothing handed up for the source: an empty block, and the next query is answered.
+    std::string empty = serveCurveQuery(h, ":CURVe?", nullptr);
+    if (!empty.empty() && empty.back() == '\n')
+        empty.pop_back();
+    EXPECT_EQ(empty, "#10");
     EXPECT_EQ(ask(":DATa:SOUrce?"), "CH1");
     EXPECT_TRUE(h.events(0).empty());
 }
