@@ -7,7 +7,8 @@ refused for its 8-byte preamble with the rest of its message.
 Usage: waveform_cmds_client.py PORT STEP [DBIOS]
   reference  the curve into REF1 (1000 points, RI, MSB, 2 bytes)
   allocate   :ALLOcate:WAVEform:REF1? off, then on (switched through the service group)
-  refused    :WFMInpre:BYT_Nr 8 and a curve into REF4
+  refused    :WFMInpre:BYT_Nr 8 and a curve into REF4; too many points into REF3
+             and the unit after them
   numbers    an ASCII curve into REF2 whose 280th number is malformed
   curves     CH1 on, some acquisitions, stopped: its record read by :CURVe? in
              every encoding, point ranges both ways, :WFMOutpre:WFId?
@@ -96,6 +97,14 @@ def refused(inst):
     codes = events(inst)
     check(codes[:1] == [533], "8 bytes a point: events %s" % codes)
     check(inst.query(":DATa:STARt?").strip() == "1", "the rest of the refused message was run")
+    # Too many points, more than one step of the reader: the rest of the block is
+    # dropped, and the units after it in the message still run.
+    inst.write(":DATa:DESTination REF3;:DATa:STARt 1;" + PREAMBLE.replace("NR_Pt 1000", "NR_Pt 100"))
+    inst.write_binary_values(":CURVe ", list(range(1000)), datatype="h", is_big_endian=True,
+                             termination=";:DATa:STARt 7\n")
+    codes = events(inst)
+    check(codes[:1] == [2253], "too many points: events %s" % codes)
+    check(inst.query(":DATa:STARt?").strip() == "7", "the units after the curve did not run")
 
 
 def numbers(inst):

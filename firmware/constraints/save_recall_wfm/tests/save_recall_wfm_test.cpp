@@ -509,7 +509,7 @@ TEST_F(CurveSetFlow, NewReferenceGetsItsFileFromTheCurve)
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
     EXPECT_EQ(value<uint32_t>(kMode), kOff);
-    EXPECT_EQ(in.rest(), "");   // the excess dropped, with the rest of its message
+    EXPECT_EQ(in.rest(), ";:NEXT");   // the excess dropped; the units after the block still run
     EXPECT_EQ(in.eventCodes(), std::vector<int32_t>{2253});
     const int32_t length = value<int32_t>(kRecordLength, 1);
     const std::vector<int16_t> points = pointsOf(refPath(2));
@@ -550,7 +550,7 @@ TEST_F(CurveSetFlow, NewReferenceRefusals)
         EXPECT_EQ(value<uint32_t>(kDefined, 1), kUndefined);
         EXPECT_FALSE(vxfsExists(refPath(2).c_str()));
         if (in) {
-            EXPECT_EQ(in->rest(), "");   // the refused command's block does not wait
+            EXPECT_EQ(in->rest(), ";:NEXT");   // the refused command's block does not wait
         }
     }
 }

@@ -119,8 +119,8 @@ TEST_F(CurveSet, PointsPastTheRecordAreCutAndNothingElseChanges)
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(writeState[0], kWriteDone);
     EXPECT_EQ(writeState[1], kWriteNone);
-    // The rest of the block is dropped (a block is dropped with the rest of its message).
-    EXPECT_EQ(in.rest(), "");
+    // The rest of the block is dropped; the units after it in the message still run.
+    EXPECT_EQ(in.rest(), ";:NEXT");
     EXPECT_EQ(in.eventCodes(), std::vector<int32_t>{532});
     for (uint32_t k = 0; k < 501; ++k)
         ASSERT_EQ(point(9499 + k), 100 + 3 * static_cast<int32_t>(k)) << k;
@@ -253,8 +253,9 @@ TEST_F(CurveSet, PreamblesThatCannotBeTakenAreRefused)
         EXPECT_EQ(curveSet(), 1);
         // Eight bytes a point is the curve reader's refusal (533 to the command), not 77.
         EXPECT_EQ(errors, row.byteNr == 8 ? std::set<uint32_t>{} : std::set<uint32_t>{kErrReference});
-        // The refused command's block does not wait (dropped with the rest of its message).
-        EXPECT_EQ(in.rest(), "");
+        // The refused command's block does not wait; only 533 also drops the rest of
+        // its message.
+        EXPECT_EQ(in.rest(), row.byteNr == 8 ? "" : ";:NEXT");
         EXPECT_EQ(in.eventCodes(), row.byteNr == 8 ? std::vector<int32_t>{533} : std::vector<int32_t>{});
         errors.clear();
         EXPECT_EQ(writeState[0], kWriteNone);

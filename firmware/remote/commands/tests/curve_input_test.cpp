@@ -92,8 +92,8 @@ TEST(CurveInput, PointCountsAgainstTheAnnouncedCountAndTheRoom)
         {"more than the room", 1000, 901, 200, 200, {532}, 100, ";NEXT"},
         {"announced more than the room, the room sent", 1000, 901, 200, 100, {2254}, 100, ";NEXT"},
         // 3000 points come in six steps: the excess shows in a later one, and the
-        // block's unread data is dropped (with the rest of its message).
-        {"excess after several steps", 4000, 1, 2000, 3000, {2253}, 2000, ""},
+        // block's unread data is dropped, not the units after it.
+        {"excess after several steps", 4000, 1, 2000, 3000, {2253}, 2000, ";NEXT"},
         {"several steps, all taken", 4000, 1, 2000, 2000, {}, 2000, ";NEXT"},
         {"no points", 1000, 1, 10, 0, {2254}, 0, ";NEXT"},
     };

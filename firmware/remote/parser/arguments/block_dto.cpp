@@ -472,7 +472,10 @@ void BlockWfmInDTO::flushData(DriverSrun* driver, ParseStatusSrun& status)
     if (state != BlockWfmReadSrun)
         return;
     SYS_ASSERT(driver != nullptr);
-    discard(driver, INT64_MAX);
+    if (getFormat() == IndefiniteBlockSrun)
+        discard(driver, INT64_MAX);   // its data runs to the message's end
+    else
+        totalBytes += discard(driver, expected - totalBytes);   // the units after it still run
     pending = nullptr;
     state = BlockWfmCompleteSrun;
 }

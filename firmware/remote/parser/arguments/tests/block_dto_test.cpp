@@ -376,6 +376,25 @@ TEST(BlockWfmInDTO, WhileDataWaitsTheTailIsNotCheckedAndFlushingLeavesTheInputAt
               0);
 }
 
+// A definite block dropped part way leaves the input just after its data: the
+// units after it in the same message still run.
+TEST(BlockWfmInDTO, FlushingADefiniteBlockStopsAtTheEndOfItsData)
+{
+    EXPECT_EQ(runs([] {
+                  const std::string data = std::string(1500, 'x') + "\n;*RST\n" + std::string(493, 'y');
+                  ASSERT_EQ(data.size(), 2000u);
+                  ChunkFixture f("#42000" + data + ";*CLS");
+                  f.block.parse(&f.driver, f.status, nullptr);
+                  ASSERT_EQ(f.block.parseState(), BlockWfmReadSrun);
+                  f.block.flushData(&f.driver, f.status);
+                  EXPECT_TRUE(f.status.isSuccess());
+                  EXPECT_EQ(f.block.parseState(), BlockWfmCompleteSrun);
+                  EXPECT_EQ(f.block.totalRead(), 2000);
+                  EXPECT_EQ(restOf(f.driver), ";*CLS|");
+              }),
+              0);
+}
+
 // A unit that fails after its block's first chunk: the rest of the block is
 // dropped with it, so nothing in the data is read as a command.
 TEST(BlockWfmInDTO, AUnitEndedEarlyDropsTheBlockStillWaiting)
