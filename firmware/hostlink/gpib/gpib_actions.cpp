@@ -514,6 +514,21 @@ int32_t gpibSet(uint32_t parameterId, BlockDTO* value, GenericDriverSrun* driver
     return gpibAddSetToBatch(parameterId, element, size, record, driver, mode);
 }
 
+int64_t gpibGetNumber(uint32_t parameterId, int32_t element)
+{
+    NrfDTO value;
+    gpibGet(parameterId, &value, element);
+    return value.convertToLongLong();
+}
+
+int32_t gpibSetNumber(uint32_t parameterId, int64_t value, GenericDriverSrun* driver, int32_t element,
+                      int32_t termination, int32_t mode)
+{
+    NrfDTO number;
+    number.setLongLongValue(value);
+    return gpibSet(parameterId, &number, driver, element, termination, mode);
+}
+
 // ---- generic actions
 
 void gpibSimpleGet(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriverSrun* driver,

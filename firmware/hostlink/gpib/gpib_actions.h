@@ -132,6 +132,15 @@ int32_t gpibSet(uint32_t parameterId, StringBufDTO* value, GenericDriverSrun* dr
                 int32_t element, int32_t termination, int32_t mode);
 int32_t gpibSet(uint32_t parameterId, BlockDTO* value, GenericDriverSrun* driver, int32_t element,
                 int32_t termination, int32_t mode);
+// A number parameter's whole value (an enumerator, a count, a switch), and the set
+// of one.
+int64_t gpibGetNumber(uint32_t parameterId, int32_t element = -1);
+inline uint32_t gpibGetEnumerator(uint32_t parameterId, int32_t element = -1)
+{
+    return static_cast<uint32_t>(gpibGetNumber(parameterId, element));
+}
+int32_t gpibSetNumber(uint32_t parameterId, int64_t value, GenericDriverSrun* driver, int32_t element,
+                      int32_t termination, int32_t mode = GpibLookAhead);
 
 // Value records of the request list (owned by the list once added; malloc'ed).
 // Null for a value type without a record. A short saturates to its range.

@@ -37,13 +37,6 @@ uint32_t enumerator(uint32_t parameterId)
     return static_cast<uint32_t>(value.convertToLongLong());
 }
 
-int32_t writeEnumerator(uint32_t parameterId, uint32_t value, GenericDriverSrun* driver, int32_t termination)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameterId, &number, driver, -1, termination, GpibLookAhead);
-}
-
 }  // namespace
 
 void acquireSetState(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun*,
@@ -58,7 +51,7 @@ void acquireSetState(CPSrun* processor, DTOListSrun* arguments, GenericDriverSru
         run = number->convertToLong() != 0;
     else
         SYS_ASSERT(!"acquireSetState: neither a keyword nor a number");
-    writeEnumerator(acqMgr_runStop, run ? ACQrun : ACQstop, driver, GpibTerminatingSet);
+    gpibSetNumber(acqMgr_runStop, run ? ACQrun : ACQstop, driver, -1, GpibTerminatingSet);
     status.setSuccess();
 }
 
@@ -89,7 +82,7 @@ void acquireCountGet(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* res
                      HeaderSrun* header, ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    writeEnumerator(acqMgr_acqCountGet, START, driver, GpibAddToBatch);
+    gpibSetNumber(acqMgr_acqCountGet, START, driver, -1, GpibAddToBatch);
     // The read sends the request first and waits for it, so the count is fresh.
     gpibSimpleGet(processor, arguments, responses, driver, header, status, acqMgr_acqCount, -1,
                   GpibSuffixMinusOne);
@@ -101,7 +94,7 @@ void acquireRepetSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSru
     gpibNoteChannel(processor, driver);
     BoolDTO* on = firstArgument(arguments)->asBoolDTO();
     SYS_ASSERT(on != nullptr);
-    writeEnumerator(acqMgr_UIrepet, on->isTrue() ? ACQet : ACQit, driver, GpibAddToBatch);
+    gpibSetNumber(acqMgr_UIrepet, on->isTrue() ? ACQet : ACQit, driver, -1, GpibAddToBatch);
     status.setSuccess();
 }
 

@@ -37,21 +37,6 @@ DTO* argumentAt(DTOListSrun* arguments, int i)
     return argument;
 }
 
-int32_t writeEnumerator(uint32_t parameterId, uint32_t value, GenericDriverSrun* driver, int32_t element,
-                        int32_t termination, int32_t mode = GpibLookAhead)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameterId, &number, driver, element, termination, mode);
-}
-
-uint32_t readEnumerator(uint32_t parameterId, int32_t element)
-{
-    NrfDTO value;
-    gpibGet(parameterId, &value, element);
-    return static_cast<uint32_t>(value.convertToLongLong());
-}
-
 void answerNumber(DTOListSrun* responses, double value, NumericOutputTypesSrun format, ParseStatusSrun& status)
 {
     auto* answer = new NrfDTO(value, format);
@@ -65,8 +50,8 @@ void requestThenAnswer(uint32_t request, uint32_t requestValue, uint32_t statusP
                        ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    writeEnumerator(request, requestValue, driver, element, GpibTerminatingSet);
-    answerNumber(responses, calEnumToIndex(readEnumerator(statusParameter, element)), IntegerOutputSrun, status);
+    gpibSetNumber(request, requestValue, driver, element, GpibTerminatingSet);
+    answerNumber(responses, calEnumToIndex(gpibGetEnumerator(statusParameter, element)), IntegerOutputSrun, status);
 }
 
 bool serviceAccess(HeaderSrun* header, ParseStatusSrun& status)
@@ -159,7 +144,7 @@ void calProbeQA(CPSrun* processor, DTOListSrun*, DTOListSrun* responses, Generic
 {
     gpibNoteChannel(processor, driver);
     const int32_t channel = gpibComputeElement(header, kChannelKeyword, GpibSuffixMinusOne);
-    answerNumber(responses, calEnumToIndex(readEnumerator(signalPathMgr_probeCalStatus, channel)),
+    answerNumber(responses, calEnumToIndex(gpibGetEnumerator(signalPathMgr_probeCalStatus, channel)),
                  IntegerOutputSrun, status);
 }
 
@@ -172,7 +157,7 @@ void gpibCalibrate(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun*
     EnumDTO* kind = argumentAt(arguments, 0)->asEnumDTO();
     SYS_ASSERT(kind != nullptr);
     if (kind->isMatch("INTERNAL"))
-        writeEnumerator(calMgr_calibrate, CALrun, driver, -1, GpibAddToBatch);
+        gpibSetNumber(calMgr_calibrate, CALrun, driver, -1, GpibAddToBatch);
     else
         SYS_logMsg("sorry, CVRsetup is currently out of service, try again soon.\n");
     status.setSuccess();
@@ -267,7 +252,7 @@ void gpibTest(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driv
     }
     gpibSet(diag_testKey, key, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     // The key goes in one transaction, the request in a second.
-    writeEnumerator(diag_calDiagRequest, DIAGtestRequest, driver, -1, GpibTerminatingSet);
+    gpibSetNumber(diag_calDiagRequest, DIAGtestRequest, driver, -1, GpibTerminatingSet);
     status.setSuccess();
 }
 
@@ -292,7 +277,7 @@ void gpibDiagExecute(CPSrun* processor, DTOListSrun*, GenericDriverSrun* driver,
     // Pending sets go first, so that the mark applies to the request's own send.
     gpibSendRequest();
     GpibDiagsStarting = 1;
-    writeEnumerator(diag_calDiagRequest, DIAGrequest, driver, -1, GpibTerminatingSet);
+    gpibSetNumber(diag_calDiagRequest, DIAGrequest, driver, -1, GpibTerminatingSet);
     status.setSuccess();
 }
 
@@ -308,7 +293,7 @@ void gpibDiagStateExecute(CPSrun* processor, DTOListSrun* arguments, GenericDriv
         on = number->convertToLong() != 0;
     else
         SYS_ASSERT(!"gpibDiagStateExecute: neither a keyword nor a number");
-    writeEnumerator(diag_mode, on ? ON : OFF, driver, -1, GpibAddToBatch);
+    gpibSetNumber(diag_mode, on ? ON : OFF, driver, -1, GpibAddToBatch);
     status.setSuccess();
 }
 
@@ -316,7 +301,7 @@ void gpibDiagSelectAll(CPSrun* processor, DTOListSrun*, GenericDriverSrun* drive
                        ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    writeEnumerator(diag_level, DIAGsubsystem, driver, -1, GpibAddToBatch);
+    gpibSetNumber(diag_level, DIAGsubsystem, driver, -1, GpibAddToBatch);
     NrfDTO first(1.0, IntegerOutputSrun);
     gpibSet(diag_selectSubsystem, &first, driver, -1, GpibAddToBatch, GpibLookAhead);
     // The read sends both and waits, so the count is that of the subsystem level.

@@ -35,13 +35,6 @@ NrfDTO* numberArgument(DTOListSrun* arguments, int index)
     return number;
 }
 
-void writeEnumerator(uint32_t parameter, uint32_t value, GenericDriverSrun* driver)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    gpibSet(parameter, &number, driver, -1, GpibAddToBatch, GpibLookAhead);
-}
-
 // The enumerator a parameter holds; 0 when it cannot be read (the event is queued).
 uint32_t enumerator(uint32_t parameter)
 {
@@ -117,7 +110,7 @@ void gpibDsyGratSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun
     EnumDTO* keyword = keywordArgument(arguments);
     // The keyword table knows these graticules only as IRE and MV.
     if (keyword->isMatch("NTSc") || keyword->isMatch("PAL")) {
-        writeEnumerator(dsyMgr_gratType, keyword->isMatch("PAL") ? GRATpal : GRATntsc, driver);
+        gpibSetNumber(dsyMgr_gratType, keyword->isMatch("PAL") ? GRATpal : GRATntsc, driver, -1, GpibAddToBatch);
         status.setSuccess();
         return;
     }
@@ -139,7 +132,7 @@ void gpibDsyPersistenceReset(CPSrun* processor, DTOListSrun*, GenericDriverSrun*
                              ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    writeEnumerator(mask_countReset, START, driver);
+    gpibSetNumber(mask_countReset, START, driver, -1, GpibAddToBatch);
     status.setSuccess();
 }
 
@@ -150,8 +143,7 @@ void gpibDsyCursorTickSet(CPSrun* processor, DTOListSrun* arguments, GenericDriv
     EnumDTO* keyword = keywordArgument(arguments);
     // The setting's keyword rows are the cursor group's (LINE_X, LINES, X).
     if (keyword->isMatch("SHORt") || keyword->isMatch("LONG")) {
-        writeEnumerator(preferenceMgr_cursorTickType, keyword->isMatch("LONG") ? CURSORbarLong : CURSORbarShort,
-                        driver);
+        gpibSetNumber(preferenceMgr_cursorTickType, keyword->isMatch("LONG") ? CURSORbarLong : CURSORbarShort, driver, -1, GpibAddToBatch);
         status.setSuccess();
         return;
     }
@@ -180,7 +172,7 @@ void gpibDsyModeSet(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun
 {
     gpibNoteChannel(processor, driver);
     EnumDTO* keyword = keywordArgument(arguments);
-    writeEnumerator(acqMgr_zvhState, keyword->isMatch("NORMal") ? OFF : ON, driver);
+    gpibSetNumber(acqMgr_zvhState, keyword->isMatch("NORMal") ? OFF : ON, driver, -1, GpibAddToBatch);
     status.setSuccess();
 }
 

@@ -388,11 +388,12 @@ int32_t gpibReadCurveData(WfmFacade* set, FILE* file, uint32_t encoding, uint32_
     const bool complete = stored == pointCount && !endedEarly;
     const uint32_t trailing = complete && last == end ? sink.last : nullPoint(byteNr);
     bool ok = sink.ok;
-    for (int64_t k = 0; k < end - last + kGuardPoints; ++k)
-        ok = writeFilePoint(file, byteNr, trailing, sum) && ok;
+    // The points that never came, then the fill after the data.
     if (stored < pointCount || endedEarly) {
         ok = nullFillRemainingPoints(file, byteNr, pointCount - stored, sum) && ok;
         raise(in, kErrTooFewPoints);
     }
+    for (int64_t k = 0; k < end - last + kGuardPoints; ++k)
+        ok = writeFilePoint(file, byteNr, trailing, sum) && ok;
     return ok ? 0 : -2;
 }

@@ -50,14 +50,6 @@ void getCorners(const Corners& corners, CPSrun* processor, DTOListSrun* response
     }
 }
 
-int32_t writeEnumerator(uint32_t parameterId, uint32_t value, GenericDriverSrun* driver, int32_t termination,
-                        int32_t mode)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameterId, &number, driver, -1, termination, mode);
-}
-
 }  // namespace
 
 void histogramSetBox(CPSrun* processor, DTOListSrun* arguments, GenericDriverSrun* driver, HeaderSrun*,
@@ -94,17 +86,17 @@ void histDataQuery(CPSrun* processor, DTOListSrun* arguments, DTOListSrun* respo
     }
     const uint32_t source = dbCheckPoint->getEnum(saveRecallWfm_source, dbErrorLog, 0);
     lastWfm_source = source;
-    writeEnumerator(saveRecallWfm_source, MEAShistogram, driver, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(saveRecallWfm_source, MEAShistogram, driver, -1, GpibTerminatingSet, GpibLookAhead);
     // The save/recall side ships the histogram to this query while the transaction
     // that the device and the curve query start together runs.
     gpibWfmTransferBegin(GpibWfmOutContext{processor, driver, header, arguments, responses});
-    writeEnumerator(saveRecallWfm_IOdevice, WFMgpib, driver, GpibAddToBatch, GpibNeverEndBatch);
-    writeEnumerator(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSetNumber(saveRecallWfm_IOdevice, WFMgpib, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSetNumber(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
     gpibWfmTransferEnd();
     // The transfer leaves the histogram as the data source: the source the query
     // found goes back, alone, so the curve queries that follow read what they did.
-    writeEnumerator(saveRecallWfm_source, source, driver, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(saveRecallWfm_source, source, driver, -1, GpibTerminatingSet, GpibLookAhead);
     // The response went out during the transaction, or not at all.
     processor->answerSent = 1;
     status.setSuccess();

@@ -35,21 +35,6 @@ void addResponse(DTOListSrun* responses, DTO* response, ParseStatusSrun& status)
     responses->add(response, status);
 }
 
-int32_t writeEnumerator(uint32_t parameter, uint32_t value, GenericDriverSrun* driver, int32_t element,
-                        int32_t termination, int32_t mode)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameter, &number, driver, element, termination, mode);
-}
-
-uint32_t readEnumerator(uint32_t parameter)
-{
-    NrfDTO value;
-    gpibGet(parameter, &value, -1);
-    return static_cast<uint32_t>(value.convertToLongLong());
-}
-
 void putWord(uint8_t* at, uint32_t word)
 {
     for (int b = 0; b < 4; ++b)
@@ -98,7 +83,7 @@ void maskFileCommand(GenericDriverSrun* driver, DTOListSrun* arguments, ParseSta
     }
     StringBufDTO value(path, static_cast<int>(std::strlen(path)));
     gpibSet(mask_fileName, &value, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
-    writeEnumerator(start, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(start, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
@@ -219,7 +204,7 @@ void gpibMaskSegDelete(CPSrun* cp, DTOListSrun*, GenericDriverSrun* driver, Head
     NrfDTO segment(static_cast<double>(gpibComputeElement(header, keywordPosition, GpibSuffixIsElement)),
                    IntegerOutputSrun);
     gpibSet(maskEdit_selectedSegment, &segment, driver, -1, GpibAddToBatch, GpibLookAhead);
-    writeEnumerator(maskEdit_deleteAll, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(maskEdit_deleteAll, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
@@ -230,7 +215,7 @@ void gpibMaskStdSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, He
     EnumDTO* keyword = firstArgument(args)->asEnumDTO();
     SYS_ASSERT(keyword != nullptr);
     if (keyword->isMatch("FS")) {
-        writeEnumerator(parameter, MASKusbFST1, driver, -1, GpibTerminatingSet, GpibLookAhead);
+        gpibSetNumber(parameter, MASKusbFST1, driver, -1, GpibTerminatingSet, GpibLookAhead);
         status.setSuccess();
         return;
     }
@@ -244,7 +229,7 @@ void gpibMaskSerialTrigSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* dri
     gpibNoteChannel(cp, driver);
     DTO* argument = firstArgument(args);
     if (NrfDTO* number = argument->asNrfDTO()) {
-        writeEnumerator(parameter, number->convertToLong() != 0 ? MASKcodeAMI : MASKcodeEDGE, driver, -1,
+        gpibSetNumber(parameter, number->convertToLong() != 0 ? MASKcodeAMI : MASKcodeEDGE, driver, -1,
                         GpibAddToBatch, GpibLookAhead);
         status.setSuccess();
         return;
@@ -280,7 +265,7 @@ void measGetSigtype(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Gener
 void gpibMaskCopyUser(CPSrun* cp, DTOListSrun*, GenericDriverSrun* driver, HeaderSrun*, ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
-    writeEnumerator(mask_copyToUserMask, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(mask_copyToUserMask, START, driver, -1, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
@@ -296,7 +281,7 @@ void gpibMaskInvertSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver,
         invert = number->convertToLong() != 0;
     else
         SYS_ASSERT(!"gpibMaskInvertSet: neither a keyword nor a number");
-    writeEnumerator(mask_invertMask, invert ? MASKpolarityNegative : MASKpolarityPositive, driver, -1,
+    gpibSetNumber(mask_invertMask, invert ? MASKpolarityNegative : MASKpolarityPositive, driver, -1,
                     GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
@@ -305,7 +290,7 @@ void gpibMaskInvertGet(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, Generic
                        ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
-    const bool inverted = readEnumerator(mask_invertMask) != MASKpolarityPositive;
+    const bool inverted = gpibGetEnumerator(mask_invertMask) != MASKpolarityPositive;
     addResponse(responses, new BoolDTO(inverted ? TrueSrun : FalseSrun), status);
 }
 

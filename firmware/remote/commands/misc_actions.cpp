@@ -28,17 +28,10 @@ using namespace miscIds;
 // The stored texts the identification reads: 127 characters at most.
 constexpr int kStoredTextSize = 128;
 
-void writeNumber(uint32_t parameterId, int64_t value, GenericDriverSrun* driver, int32_t termination,
-                 int32_t mode)
-{
-    NrfDTO number(static_cast<double>(value), IntegerOutputSrun);
-    gpibSet(parameterId, &number, driver, -1, termination, mode);
-}
-
 // A value of its own, sent as a transaction after whatever is pending.
 void writeAlone(uint32_t parameterId, int64_t value, GenericDriverSrun* driver)
 {
-    writeNumber(parameterId, value, driver, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(parameterId, value, driver, -1, GpibTerminatingSet);
 }
 
 // Adds a response; a list that refuses it gets it freed.
@@ -130,7 +123,7 @@ void setClock(GenericDriverSrun* driver, const uint32_t params[3], const long va
 {
     writeAlone(realDateTime_getDateTime, START, driver);
     for (int i = 0; i < 3; ++i)
-        writeNumber(params[i], values[i], driver, GpibAddToBatch, GpibNeverEndBatch);
+        gpibSetNumber(params[i], values[i], driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     writeAlone(time_setTimeAndDateNow, START, driver);
 }
 
@@ -178,7 +171,7 @@ void auxOutSetSource(CPSrun*, DTOListSrun* args, GenericDriverSrun* driver, Head
         source = AUXdelayed;
     else if (keyword != nullptr && keyword->isMatch("EVENT"))
         source = AUXswPulse;
-    writeNumber(auxOutMgr_auxSrc, source, driver, GpibAddToBatch, GpibLookAhead);
+    gpibSetNumber(auxOutMgr_auxSrc, source, driver, -1, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }
 

@@ -30,8 +30,7 @@ constexpr int32_t kEventTextSize = 128;
 // A value of its own, sent as a transaction after whatever is pending.
 void writeAlone(uint32_t parameterId, int64_t value, GenericDriverSrun* driver)
 {
-    NrfDTO number(static_cast<double>(value), IntegerOutputSrun);
-    gpibSet(parameterId, &number, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(parameterId, value, driver, -1, GpibTerminatingSet);
 }
 
 void addResponse(DTOListSrun* responses, DTO* response, ParseStatusSrun& status)

@@ -46,13 +46,6 @@ bool readEnumerator(uint32_t parameterId, uint32_t& value)
     return true;
 }
 
-int32_t writeEnumerator(uint32_t parameterId, uint32_t value, GenericDriverSrun* driver, int32_t mode)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameterId, &number, driver, -1, GpibAddToBatch, mode);
-}
-
 // Answers one keyword as the enumeration queries do: with long keywords on, the
 // keyword is upper case first, so its short form is the whole word.
 void answerKeyword(DTOListSrun* responses, const char* keyword, ParseStatusSrun& status)
@@ -158,7 +151,7 @@ void trigMainLogicSetInput(CPSrun* processor, DTOListSrun* arguments, GenericDri
         value = TRIGinputHigh;
     else if (keyword->isMatch("LOW"))
         value = TRIGinputLow;
-    writeEnumerator(parameter, value, driver, GpibLookAhead);
+    gpibSetNumber(parameter, value, driver, -1, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }
 
@@ -241,7 +234,7 @@ void gpibTriggerDelayEdgeCouplingSet(CPSrun* processor, DTOListSrun* arguments, 
         value = TRIGdc;
     else if (keyword->isMatch("NOISErej"))
         value = TRIGnoiseRej;
-    writeEnumerator(trigMgr_delayActualCoupling, value, driver, GpibLookAhead);
+    gpibSetNumber(trigMgr_delayActualCoupling, value, driver, -1, GpibAddToBatch, GpibLookAhead);
     status.setSuccess();
 }
 
@@ -294,7 +287,7 @@ void trigVideoSetField(CPSrun* processor, DTOListSrun* arguments, GenericDriverS
                         : keyword->isMatch("NUMERic") ? TRIGvideoOnLine
                                                       : TRIGvideoOnField;
     // Held in the batch: the field set below decides when both go.
-    writeEnumerator(trigMgr_videoTriggerOn, on, driver, GpibNeverEndBatch);
+    gpibSetNumber(trigMgr_videoTriggerOn, on, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSetEnum(processor, arguments, driver, header, status, trigMgr_triggerVideoOnField, -1, GpibSuffixMinusOne,
                 GpibAddToBatch, GpibLookAhead);
     status.setSuccess();

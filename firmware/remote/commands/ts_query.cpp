@@ -96,14 +96,7 @@ int32_t waveformIndex(HeaderSrun* header, int keyword)
     return n + 7;
 }
 
-uint32_t readEnumerator(uint32_t parameter, int32_t element)
-{
-    NrfDTO value;
-    gpibGet(parameter, &value, element);
-    return static_cast<uint32_t>(value.convertToLongLong());
-}
-
-bool waveformOn(int32_t index) { return readEnumerator(wfmMgr_activationState, index) == 1; }
+bool waveformOn(int32_t index) { return gpibGetEnumerator(wfmMgr_activationState, index) == 1; }
 
 void holdSet(uint32_t parameter, NrfDTO* value, GenericDriverSrun* driver)
 {
@@ -183,11 +176,11 @@ void runQuery(Kind kind, CPSrun* processor, DTOListSrun* arguments, DTOListSrun*
         answered = false;
     }
 
-    const int32_t source = kind == Kind::Ref ? indexOfEnumerator(readEnumerator(trevanish_refWfm, -1))
+    const int32_t source = kind == Kind::Ref ? indexOfEnumerator(gpibGetEnumerator(trevanish_refWfm, -1))
                                               : waveformIndex(header, keyword);
     bool active = waveformOn(source);
     if (active && kind == Kind::Delta)
-        active = waveformOn(indexOfEnumerator(readEnumerator(trevanish_refWfm, -1)));
+        active = waveformOn(indexOfEnumerator(gpibGetEnumerator(trevanish_refWfm, -1)));
 
     if (!active) {
         if (kind != Kind::All) {

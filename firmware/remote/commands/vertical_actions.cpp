@@ -44,21 +44,6 @@ DTO* argumentAt(DTOListSrun* arguments, int i)
 // CH<x> is keyword 0 of every channel header: its port and element are x-1.
 int32_t channelOf(HeaderSrun* header) { return gpibComputeElement(header, 0, GpibSuffixMinusOne); }
 
-uint32_t readEnumerator(uint32_t parameter, int32_t element)
-{
-    NrfDTO value;
-    gpibGet(parameter, &value, element);
-    return static_cast<uint32_t>(value.convertToLongLong());
-}
-
-void writeEnumerator(uint32_t parameter, int32_t element, uint32_t value, GenericDriverSrun* driver,
-                     int32_t termination, int32_t mode)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    gpibSet(parameter, &number, driver, element, termination, mode);
-}
-
 void addNumber(DTOListSrun* responses, double value, NumericOutputTypesSrun format, ParseStatusSrun& status)
 {
     auto* answer = new NrfDTO(value, format);
@@ -79,14 +64,14 @@ void setWaveformState(DTOListSrun* arguments, GenericDriverSrun* driver, HeaderS
     BoolDTO* on = argumentAt(arguments, 0)->asBoolDTO();
     SYS_ASSERT(on != nullptr);
     const int32_t element = first + gpibComputeElement(header, 1, GpibSuffixMinusOne);
-    writeEnumerator(wfmMgr_state, element, on->isTrue() ? ON : OFF, driver, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(wfmMgr_state, on->isTrue() ? ON : OFF, driver, element, GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();
 }
 
 void getWaveformState(DTOListSrun* responses, HeaderSrun* header, ParseStatusSrun& status, int32_t first)
 {
     const int32_t element = first + gpibComputeElement(header, 1, GpibSuffixMinusOne);
-    auto* answer = new BoolDTO(readEnumerator(wfmMgr_state, element) != OFF ? TrueSrun : FalseSrun);
+    auto* answer = new BoolDTO(gpibGetEnumerator(wfmMgr_state, element) != OFF ? TrueSrun : FalseSrun);
     answer->makeDynamic();
     responses->add(answer, status);
 }
@@ -148,7 +133,7 @@ void vertSetTermination(CPSrun* processor, DTOListSrun* arguments, GenericDriver
     number->getFloatValue(ohms);
     const uint32_t termination =
         ohms <= kFiftyOhmMax ? VERT50ohm : ohms <= kSeventyFiveOhmMax ? VERT75ohm : VERT1Mohm;
-    writeEnumerator(signalPathMgr_terminationReq, channelOf(header), termination, driver, GpibAddToBatch,
+    gpibSetNumber(signalPathMgr_terminationReq, termination, driver, channelOf(header), GpibAddToBatch,
                     GpibLookAhead);
     status.setSuccess();
 }
@@ -157,7 +142,7 @@ void vertGetTermination(CPSrun* processor, DTOListSrun*, DTOListSrun* responses,
                         HeaderSrun* header, ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    const uint32_t termination = readEnumerator(signalPathMgr_termination, channelOf(header));
+    const uint32_t termination = gpibGetEnumerator(signalPathMgr_termination, channelOf(header));
     double ohms = -1.0;
     if (termination == VERT50ohm)
         ohms = 50.0;
@@ -229,7 +214,7 @@ void vertSelectControl(CPSrun* processor, DTOListSrun* arguments, GenericDriverS
         index = n + 7;
     SYS_ASSERT(index >= 0 && index < 12);
     // Selecting a waveform turns it on: held, then sent ahead of the selection.
-    writeEnumerator(wfmMgr_state, index, ON, driver, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSetNumber(wfmMgr_state, ON, driver, index, GpibAddToBatch, GpibNeverEndBatch);
     gpibSetEnum(processor, arguments, driver, header, status, wfmMgr_lastSelectedWFM, -1, GpibSuffixMinusOne,
                 GpibTerminatingSet, GpibLookAhead);
     status.setSuccess();

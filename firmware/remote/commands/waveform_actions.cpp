@@ -44,13 +44,6 @@ constexpr int32_t kCurveSetWaitTicks = 1000;
 // How long a curve query waits for its sources to be read and sent.
 constexpr int32_t kCurveQueryWaitTicks = 1800;
 
-int64_t readNumber(uint32_t parameterId, int32_t element)
-{
-    NrfDTO value;
-    gpibGet(parameterId, &value, element);
-    return value.convertToLongLong();
-}
-
 double readReal(uint32_t parameterId, int32_t element)
 {
     NrfDTO value;
@@ -67,17 +60,9 @@ void readText(uint32_t parameterId, int32_t element, char* out, size_t size)
     std::snprintf(out, size, "%.*s", text != nullptr ? length : 0, text != nullptr ? text : "");
 }
 
-int32_t writeEnumerator(uint32_t parameterId, int32_t element, uint32_t value, GenericDriverSrun* driver,
-                        int32_t termination, int32_t mode)
-{
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    return gpibSet(parameterId, &number, driver, element, termination, mode);
-}
+bool isOn(uint16_t index) { return gpibGetNumber(wfmMgr_activationState, index) != 0; }
 
-bool isOn(uint16_t index) { return readNumber(wfmMgr_activationState, index) != 0; }
-
-bool refDefined(int32_t ref) { return static_cast<uint32_t>(readNumber(refMgr_defined, ref)) == WFMdefined; }
+bool refDefined(int32_t ref) { return static_cast<uint32_t>(gpibGetNumber(refMgr_defined, ref)) == WFMdefined; }
 
 void addResponse(DTOListSrun* responses, DTO* response, ParseStatusSrun& status)
 {
@@ -90,7 +75,7 @@ void addResponse(DTOListSrun* responses, DTO* response, ParseStatusSrun& status)
 bool gpibAreAllDataSourcesActive(ParseStatusSrun& status)
 {
     for (int32_t i = 0; i < kSources; ++i) {
-        const auto source = static_cast<uint32_t>(readNumber(saveRecallWfm_dataSources, i));
+        const auto source = static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_dataSources, i));
         if (source == WFMnone)
             break;
         const uint16_t index = convertWfmEnumToIndex(source);
@@ -110,15 +95,15 @@ void wfmCurveQuery(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generi
     if (!gpibAreAllDataSourcesActive(status))
         return;
     gpibWfmTransferBegin(GpibWfmOutContext{cp, driver, header, args, responses});
-    writeEnumerator(saveRecallWfm_IOdevice, -1, WFMgpib, driver, GpibAddToBatch, GpibNeverEndBatch);
-    writeEnumerator(saveRecallWfm_modeWrapper, -1, WFMcurveQuery, driver, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSetNumber(saveRecallWfm_IOdevice, WFMgpib, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
+    gpibSetNumber(saveRecallWfm_modeWrapper, WFMcurveQuery, driver, -1, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
     // Each source goes out in a later transaction, once the executor has read it;
     // the wrapper leaves the curve query after the last one. Until then the
     // context stays this query's.
     int32_t waited = 0;
     while (waited < kCurveQueryWaitTicks &&
-           static_cast<uint32_t>(readNumber(saveRecallWfm_modeWrapper, -1)) == WFMcurveQuery) {
+           static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_modeWrapper, -1)) == WFMcurveQuery) {
         SYS_taskDelay(1);
         ++waited;
     }
@@ -126,7 +111,7 @@ void wfmCurveQuery(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, Generi
         // Nothing served the query: it ends here, so that the next one starts
         // afresh; a late curve finds no query waiting and is not sent.
         SYS_logMsg("wfmCurveQuery: the sources were not sent in time\n");
-        writeEnumerator(saveRecallWfm_modeWrapper, -1, DONE, driver, GpibTerminatingSet, GpibLookAhead);
+        gpibSetNumber(saveRecallWfm_modeWrapper, DONE, driver, -1, GpibTerminatingSet, GpibLookAhead);
     }
     gpibWfmTransferEnd();
     // The response went out during the transaction, or not at all.
@@ -157,7 +142,7 @@ void wfmCurveSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Heade
         else
             numbers->eatRestOfData(driver);
     };
-    const auto destination = static_cast<uint32_t>(readNumber(saveRecallWfm_destination, -1));
+    const auto destination = static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_destination, -1));
     const uint32_t refs[4] = {::WFMref1, ::WFMref2, ::WFMref3, ::WFMref4};
     int32_t ref = -1;
     for (int32_t r = 0; r < 4; ++r)
@@ -185,12 +170,12 @@ void wfmCurveSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, Heade
         }
     }
     gpibCurveInTransferBegin(GpibWfmInContext{cp, driver, block, numbers});
-    writeEnumerator(saveRecallWfm_mode, -1, WFMcurveSet, driver, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(saveRecallWfm_mode, WFMcurveSet, driver, -1, GpibTerminatingSet, GpibLookAhead);
     // A defined reference takes the curve in a later transaction of its own, once
     // the executor has handed the reference's set up: the data stays this
     // command's until that operation has ended (the mode leaves WFMcurveSet).
     for (int32_t waited = 0;
-         waited < kCurveSetWaitTicks && static_cast<uint32_t>(readNumber(saveRecallWfm_mode, -1)) == WFMcurveSet;
+         waited < kCurveSetWaitTicks && static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_mode, -1)) == WFMcurveSet;
          ++waited)
         SYS_taskDelay(1);
     gpibCurveInTransferEnd();
@@ -209,7 +194,7 @@ void gpibWavfrm(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* drive
         return;
     uint32_t saved[kSources];
     for (int32_t i = 0; i < kSources; ++i)
-        saved[i] = static_cast<uint32_t>(readNumber(saveRecallWfm_dataSources, i));
+        saved[i] = static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_dataSources, i));
     status.setSuccess();
     for (int32_t i = 0; i < kSources && saved[i] != WFMnone; ++i) {
         const char* keyword = gpibGetEnumStr(saveRecallWfm_source, saved[i]);
@@ -231,7 +216,7 @@ void gpibWavfrm(CPSrun* cp, DTOListSrun*, DTOListSrun*, GenericDriverSrun* drive
     }
     // The list goes back as it was, in one transaction.
     for (int32_t i = 0; i < kSources; ++i)
-        writeEnumerator(saveRecallWfm_dataSources, i, saved[i], driver, GpibAddToBatch, GpibNeverEndBatch);
+        gpibSetNumber(saveRecallWfm_dataSources, saved[i], driver, i, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
     // Each unit wrote its own response; this one has none.
     cp->answerSent = 1;
@@ -241,7 +226,7 @@ void wfmGetWfmId(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
                  ParseStatusSrun& status)
 {
     gpibNoteChannel(cp, driver);
-    const auto source = static_cast<uint32_t>(readNumber(saveRecallWfm_source, -1));
+    const auto source = static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_source, -1));
     // The histogram's query can leave the source outside the twelve waveforms.
     bool known = false;
     for (uint32_t id : wfmID)
@@ -260,7 +245,7 @@ void wfmGetWfmId(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
     const char* mode = "unknown";
     const char* coupling = "unknown";
     if (what.wfmClass != wfmClassRef) {
-        const auto acqMode = static_cast<uint32_t>(readNumber(horzCmdr_acqMode, -1));
+        const auto acqMode = static_cast<uint32_t>(gpibGetNumber(horzCmdr_acqMode, -1));
         mode = acqMode == DIGsample     ? "Sample"
                : acqMode == DIGpkDetect ? "Pk Detect"
                : acqMode == DIGhiRes    ? "Hi Res"
@@ -270,7 +255,7 @@ void wfmGetWfmId(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
                                         : "unknown";
     }
     if (what.wfmClass == wfmClassChannel) {
-        const auto c = static_cast<uint32_t>(readNumber(signalPathMgr_coupling, index));
+        const auto c = static_cast<uint32_t>(gpibGetNumber(signalPathMgr_coupling, index));
         coupling = c == VERTac ? "AC" : c == VERTdc ? "DC" : c == VERTgnd ? "GND" : "unknown";
     }
     const WaveformParamIds& ids = waveformParamIDlookupTable[what.wfmClass];
@@ -282,7 +267,7 @@ void wfmGetWfmId(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
     readText(ids.horzUnits, horzElement, horzUnits, sizeof horzUnits);
     gpibFormatEngValue(readReal(ids.vertScale, number), vertUnits, vert);
     gpibFormatEngValue(readReal(ids.horzScale, horzElement), horzUnits, horz);
-    const int64_t recordLength = readNumber(ids.recordLength, horzElement);
+    const int64_t recordLength = gpibGetNumber(ids.recordLength, horzElement);
     char text[256];
     const int length = std::snprintf(text, sizeof text, "%s%d, %s coupling, %s/div, %s/div, %lld points, %s mode",
                                      ids.prefix, number + 1, coupling, vert, horz,
@@ -302,11 +287,11 @@ void gpibSetDataSources(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver
         keyword->getLongValue(word, sizeof word);
         const int32_t value = gpibGetEnumVal(saveRecallWfm_source, word);
         SYS_ASSERT(value >= 0);
-        writeEnumerator(saveRecallWfm_dataSources, n, static_cast<uint32_t>(value), driver, GpibAddToBatch,
+        gpibSetNumber(saveRecallWfm_dataSources, static_cast<uint32_t>(value), driver, n, GpibAddToBatch,
                         GpibNeverEndBatch);
     }
     if (n < kSources)
-        writeEnumerator(saveRecallWfm_dataSources, n, WFMnone, driver, GpibAddToBatch, GpibNeverEndBatch);
+        gpibSetNumber(saveRecallWfm_dataSources, WFMnone, driver, n, GpibAddToBatch, GpibNeverEndBatch);
     gpibSendRequest();
     status.setSuccess();
 }
@@ -317,7 +302,7 @@ void gpibGetDataSources(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, Generi
     gpibNoteChannel(cp, driver);
     status.setSuccess();
     for (int32_t i = 0; i < kSources; ++i) {
-        const auto source = static_cast<uint32_t>(readNumber(saveRecallWfm_dataSources, i));
+        const auto source = static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_dataSources, i));
         if (source == WFMnone)
             break;
         const char* keyword = gpibGetEnumStr(saveRecallWfm_source, source);
@@ -337,8 +322,8 @@ void gpibAllocateQuery(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, Generic
     const int32_t x = header->suffix(2);
     SYS_ASSERT(x >= 1 && x <= 4);
     int64_t length = 0;
-    if (readNumber(wfmMgr_activationState, kFirstRefIndex - 1 + x) == 1)
-        length = readNumber(refMgr_recordLength, x - 1);
+    if (gpibGetNumber(wfmMgr_activationState, kFirstRefIndex - 1 + x) == 1)
+        length = gpibGetNumber(refMgr_recordLength, x - 1);
     status.setSuccess();
     addResponse(responses, new NrfDTO(static_cast<double>(length), IntegerOutputSrun), status);
 }

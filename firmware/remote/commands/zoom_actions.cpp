@@ -42,18 +42,9 @@ int32_t waveformIndex(HeaderSrun* header, int keywordIndex)
 }
 
 // The enumerator a parameter holds; 0 when it cannot be read (the event is queued).
-uint32_t enumerator(uint32_t parameter)
-{
-    NrfDTO value;
-    gpibGet(parameter, &value, -1);
-    return static_cast<uint32_t>(value.convertToLongLong());
-}
-
 void sendOwn(uint32_t parameter, uint32_t value, GenericDriverSrun* driver)
 {
-    NrfDTO number;
-    number.setLongLongValue(static_cast<int64_t>(value));
-    gpibSet(parameter, &number, driver, -1, GpibTerminatingSet, GpibLookAhead);
+    gpibSetNumber(parameter, value, driver, -1, GpibTerminatingSet);
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ int32_t zoomWfmElement(HeaderSrun* header, int32_t form, int32_t rule)
     case ZoomWaveformOfKeyword:
         return waveformIndex(header, kOlderWaveformKeyword);
     case ZoomLastSelected:
-        return convertWfmEnumToIndex(enumerator(wfmMgr_lastSelectedWFM));
+        return convertWfmEnumToIndex(gpibGetEnumerator(wfmMgr_lastSelectedWFM));
     case ZoomElementZero:
         return 0;
     default:
@@ -163,7 +154,7 @@ void zoomGetGratSize(CPSrun* processor, DTOListSrun*, DTOListSrun* responses, Ge
                      ParseStatusSrun& status)
 {
     gpibNoteChannel(processor, driver);
-    const uint32_t split = enumerator(zoomMgr_graticuleSplit);
+    const uint32_t split = gpibGetEnumerator(zoomMgr_graticuleSplit);
     const int32_t size = split == GRAT2080 ? 80 : split == GRAT100 ? 100 : 50;
     auto* answer = new NrfDTO(static_cast<double>(size), IntegerOutputSrun);
     answer->makeDynamic();
