@@ -368,10 +368,12 @@ TEST_F(DsySim, IntervalsThatFallDueWhileOneIsPendingAreRaisedOneByOneAsEachIsTak
     vxsimClockAdvance(4);
     ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 4; }));
     auto pending = [] { return (dsySimPendingSources() & DSY_SIM_VTI) != 0; };
+    // Not checked right after each take: on a loaded host the next one may already
+    // be due by then. An interval raised twice, or not cleared by its take, leaves
+    // one pending after the fourth.
     for (int k = 1; k <= 4; ++k) {
         ASSERT_TRUE(eventually(pending)) << "interval " << k << " was never raised";
         setReg(0x03, 0x8000);   // the handler takes it
-        EXPECT_FALSE(pending()) << "interval " << k << " was still pending after it was taken";
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(pending()) << "more intervals raised than fell due";

@@ -98,6 +98,14 @@ bool paletteRamHoldsTheTable()
     return true;
 }
 
+// The palette task has nothing to load and waits for the next release.
+bool paletteTaskWaits()
+{
+    const TASK_ID task = taskNameToId("dsySyncPaletteLoad");
+    return task != static_cast<TASK_ID>(ERROR) && sem_count(semPalUpdt) == 0 && !taskIsReady(task) &&
+           paletteRamHoldsTheTable();
+}
+
 // Register writes traced by the register layer, by register name, in order.
 class WriteTrace {
 public:
@@ -421,8 +429,10 @@ TEST(DsyScreenCopy, ReadsTheComposedScreenOfTextPlaneZero)
 TEST(DsyInterrupts, APaletteChangeReachesThePaletteRamAtTheNextVerticalIntervalOnce)
 {
     startDriver();
-    // The task's first load (its semaphore starts given) is over before the change.
-    ASSERT_TRUE(eventually([] { return sem_count(semPalUpdt) == 0; }));
+    // The task's first load (its semaphore starts given) is over before the change:
+    // a load still running would pick up the change and a second load, released by
+    // the change, would then write the value the test puts back below.
+    ASSERT_TRUE(eventually(paletteTaskWaits));
     const UINT16 was = dsySimPaletteEntry(17);
     allRgbValues[17] = {static_cast<uint8_t>(((was + 7) & 0x3F) << 2), 0, 0};
     iDsyNeedPalupdate = 3;
@@ -430,6 +440,7 @@ TEST(DsyInterrupts, APaletteChangeReachesThePaletteRamAtTheNextVerticalIntervalO
     ASSERT_TRUE(eventually([&] { return dsySimPaletteEntry(17) == ((was + 7) & 0x3F); }));
 
     // Without a pending change the task is not released again.
+    ASSERT_TRUE(eventually(paletteTaskWaits));
     allRgbValues[17] = {static_cast<uint8_t>(was << 2), 0, 0};
     const unsigned before = dsySimVerticalIntervals();
     ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() > before + 5; }));
