@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The acquisition engine on the booted instrument: the first batch of changes
 # prepares the one-splat engine (its task at priority 150), the register layer's
-# devices are initialised (the trigger level DAC answers), acquisitions go on; a
-# freeze shows in whyDontAcqGo; the per-frame engine, once chosen and prepared,
-# acquires too.
+# devices are initialised (the trigger level DAC answers), acquisitions go on; once
+# Run/Stop stopped them a freeze shows in whyDontAcqGo; the per-frame engine, chosen
+# and prepared while stopped, acquires once Run/Stop runs again.
 # Usage: acq_engine_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -30,32 +30,46 @@ countBefore=$count
 [ -n "$countBefore" ] || fail "no acqEngineStartCount"
 waitUntil "acquisitions do not go on with the one-splat engine ($countBefore -> $count)" countGrew
 
-# The per-frame engine chosen but not yet prepared: its starts do nothing, so once
-# the one-splat cycle under way has ended no cycle releases the acquisition init
-# line again after the freeze.
-ask "use_acq_engine = 1"
-waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
-# A start that read the engine kind just before the change may still run one cycle:
-# freeze and ask again until the freeze holds.
-frozenAndStuck() {
-  ask "freezeAcq"
-  ask "whyDontAcqGo"
-  grep -qxF "  ACQINIT   (1) Acquisition is stuck in reset or turned OFF" <<<"$answer"
+# Run/Stop stops the acquisitions (a front-panel request through a client queue of
+# "tmgr"): once no cycle starts any more, a freeze holds and shows in whyDontAcqGo.
+runStop="isdbGetParam 0x00938070, -1, -1, 0"     # acqMgr_runStop
+acqRun=0x660004 acqStop=0x664004
+pressRunStop() { sendSet 0x00060070 -1 4 on; }   # acqMgr_FPrunStop = ON
+openClientQueue
+cat >&3 <<INPUT
+flag = 0x00268004
+on = calloc 1, 4
+memcpy on, &flag, 4
+INPUT
+pressRunStop
+waitFor "$runStop" "value = $acqStop" "Run/Stop did not stop the acquisition"
+countHolds() {
+  counted
+  local before=$count
+  sleep 0.5
+  counted
+  [ -n "$count" ] && [ "$count" = "$before" ]
 }
-waitUntil "whyDontAcqGo did not name the stuck acquisition init after freezeAcq" frozenAndStuck
+waitUntil "acquisitions still start after Run/Stop stopped them ($count)" countHolds
+ask "freezeAcq"
+ask "whyDontAcqGo"
+grep -qxF "  ACQINIT   (1) Acquisition is stuck in reset or turned OFF" <<<"$answer" ||
+  fail "whyDontAcqGo did not name the stuck acquisition init after freezeAcq: $answer"
 for heading in "Demux:" "BTL:" "GTL:"; do
   grep -qxF "$heading" <<<"$answer" || fail "whyDontAcqGo printed no $heading"
 done
 
-# The per-frame engine prepared; the executor, still waiting for the input of the
-# start that did nothing, gets it from one start by hand and acquires on.
+# The per-frame engine chosen and prepared while stopped; Run/Stop runs the
+# acquisitions again, now on it.
+ask "use_acq_engine = 1"
 ask "acqEngPrepareForStart 15"
 waitFor 'taskNameToId "acqEngine"' "value = [1-9]" "no acqEngine task after the preparation"
-ask "startAcqEngine"
 ask "i"
 grep -qE "^acqEngine .* 150 " <<<"$answer" || fail "i does not list acqEngine at priority 150"
 counted
 countBefore=$count
+pressRunStop
+waitFor "$runStop" "value = $acqRun" "a second Run/Stop did not run the acquisition"
 waitUntil "acquisitions do not go on with the per-frame engine ($countBefore -> $count)" countGrew
 
 endBoard
