@@ -48,8 +48,16 @@ nr3 level 1 -1.3
 nr3 level 2 1.4
 
 # The runt pair preset gives what the two numbers give, at 1 V/div on channel 1
-# (the source) set through the service access.
-run runt w:':PASSWord MELVOK;:PARAMeter:ELEMent #HC6405C,0,1' w:':TRIGger:A:PULse:RUNT:THReshold:BOTh TTL' q:':TRIGger:A:PULse:RUNT:THReshold:HIGH?' \
+# (the source). The scale reads back once the vertical system has applied it and
+# reported the gain the thresholds' range follows; a gain set directly would be
+# overwritten by the next such report (the one of the boot, on a loaded host).
+scaleReadsBack() {
+  run scale w:':HEADer OFF;:VERBose ON' q:':CH1:SCAle?'
+  [ "$(sessionAnswer scale 1)" = "1.0000" ]
+}
+run scale w:':CH1:SCAle 1'
+waitUntil ":CH1:SCAle 1 does not read back" scaleReadsBack
+run runt w:':TRIGger:A:PULse:RUNT:THReshold:BOTh TTL' q:':TRIGger:A:PULse:RUNT:THReshold:HIGH?' \
   q:':TRIGger:A:PULse:RUNT:THReshold:LOW?' \
   w:':TRIGger:A:PULse:RUNT:THReshold:HIGH 1;:TRIGger:A:PULse:RUNT:THReshold:LOW 0.5' \
   w:':TRIGger:A:PULse:RUNT:THReshold:HIGH 2;:TRIGger:A:PULse:RUNT:THReshold:LOW 0.8' \
