@@ -58,9 +58,15 @@ INPUT
 sendSet 0x009E4260 -1 8 tdv
 waitFor "$status" "value enumerator $rolling" "the acquisition status is not ACQrolling"
 waitFor 'taskNameToId "copyBregsData"' "value = [1-9]" "no copy task in roll mode"
-ask "i"
-# i: NAME (cut to 12 characters) ENTRY TID PRI STATUS
-priority=$(awk '$1 == "copyBregsDat" { print $4; exit }' <<<"$answer")
+# i: NAME (cut to 12 characters) ENTRY TID PRI STATUS. A restart of the roll (a
+# later batch of the set-up) ends the copy task and spawns a new one: asked again
+# until the list holds one.
+copyTaskListed() {
+  ask "i"
+  priority=$(awk '$1 == "copyBregsDat" { print $4; exit }' <<<"$answer")
+  [ -n "$priority" ]
+}
+waitUntil "i never lists the copy task" copyTaskListed
 [ "$priority" = 75 ] || fail "the copy task runs at priority '$priority', not 75"
 waitUntil "the demultiplexers are not in roll" demuxBits 0x1
 
