@@ -106,7 +106,10 @@ protected:
             return false;
         if (!ends)
             return true;
-        return dsytest::eventually([] { return dsyPrelluxStarted == 0 && sem_count(semWfm) == 1; });
+        // Generous: a set is tens of thousands of words through the simulated DMA,
+        // slow under the sanitizers on a loaded host.
+        return dsytest::eventually([] { return dsyPrelluxStarted == 0 && sem_count(semWfm) == 1; },
+                                   std::chrono::milliseconds(20000));
     }
 
     ZvhState saved{};
