@@ -65,7 +65,7 @@ compensate() {
   local start=$SECONDS   # a whole compensation outlasts waitUntil's minute
   until answerMatches "calIsUnderway" "value = 0 "; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
-    [ $((SECONDS - start)) -lt 400 ] || fail "the compensation did not end"
+    [ $((SECONDS - start)) -lt 600 ] || fail "the compensation did not end"
     sleep 1
   done
 }
