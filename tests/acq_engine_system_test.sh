@@ -34,13 +34,7 @@ waitUntil "acquisitions do not go on with the one-splat engine ($countBefore -> 
 # "tmgr"): once no cycle starts any more, a freeze holds and shows in whyDontAcqGo.
 runStop="isdbGetParam 0x00938070, -1, -1, 0"     # acqMgr_runStop
 acqRun=0x660004 acqStop=0x664004
-pressRunStop() { sendSet 0x00060070 -1 4 on; }   # acqMgr_FPrunStop = ON
 openClientQueue
-cat >&3 <<INPUT
-flag = 0x00268004
-on = calloc 1, 4
-memcpy on, &flag, 4
-INPUT
 pressRunStop
 waitFor "$runStop" "value = $acqStop" "Run/Stop did not stop the acquisition"
 countHolds() {

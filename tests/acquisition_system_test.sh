@@ -21,7 +21,6 @@ movedFrom() {
   transactionId
   [ -n "$now" ] && [ "$now" != "$1" ]
 }
-pressRunStop() { sendSet 0x00060070 -1 4 on; }   # acqMgr_FPrunStop = ON
 
 out=$work/board.out
 startBoard
@@ -30,11 +29,6 @@ waitFor "$count" "value =" "no acquisition count"
 after "$count" | grep -A1 "value =$" | grep -qx "  0" || fail "the acquisition count does not read 0"
 
 openClientQueue
-cat >&3 <<INPUT
-flag = 0x00268004
-on = calloc 1, 4
-memcpy on, &flag, 4
-INPUT
 transactionId
 first=$now
 [ -n "$first" ] || fail "no transaction identifier of the acquisition block"

@@ -110,6 +110,16 @@ openClientQueue() {
     'tmgrCreateInputQueue TmgrPtr, 0x8000, 25, puts, "client batch complete", &q, &m, 1' >&3
 }
 
+# pressRunStop: a front-panel Run/Stop request (acqMgr_FPrunStop = ON) through the
+# client queue of openClientQueue.
+pressRunStop() {
+  if [ -z "${runStopOn:-}" ]; then
+    printf '%s\n' "flag = 0x00268004" "on = calloc 1, 4" "memcpy on, &flag, 4" >&3
+    runStopOn=1
+  fi
+  sendSet 0x00060070 -1 4 on
+}
+
 # eventLogHas TEXT: an entry of the event log, walked through its reader as a
 # client would (the log prints nothing), reads TEXT. Needs the shell input open.
 eventLogHas() {
