@@ -95,6 +95,17 @@ protected:
         return s;
     }
 
+    // Whether the last transaction changed or force-set the parameter.
+    bool changed(uint32_t id)
+    {
+        std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
+        changes.getEntries(out.data());
+        for (const auto& e : out)
+            if (e.paramId == id)
+                return true;
+        return false;
+    }
+
     // One transaction as "tmgr" runs it (mode 1: the power-up pass). The
     // evaluation's result; -1 when the task stopped.
     int32_t run(int32_t mode, std::vector<Set> sets)

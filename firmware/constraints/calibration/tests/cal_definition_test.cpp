@@ -167,15 +167,6 @@ protected:
         std::free(b.data);
         return bytes;
     }
-    bool changed(uint32_t id)
-    {
-        std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
-        changes.getEntries(out.data());
-        for (const auto& e : out)
-            if (e.paramId == id)
-                return true;
-        return false;
-    }
 
     std::vector<uint32_t> errors;
     int32_t transId = 0;

@@ -110,15 +110,6 @@ protected:
         EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &s, -1)) << std::hex << id;
         return std::string(s.chars, static_cast<size_t>(s.numChars));
     }
-    bool changed(uint32_t id)
-    {
-        std::vector<dbmsParameterChangeNoticeType> out(static_cast<size_t>(changes.getListSize()));
-        changes.getEntries(out.data());
-        for (const auto& e : out)
-            if (e.paramId == id)
-                return true;
-        return false;
-    }
 
     std::unique_ptr<EventLogger> logger;
     EventLogger* savedLogger = nullptr;

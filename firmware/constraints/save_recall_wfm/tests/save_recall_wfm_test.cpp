@@ -411,14 +411,6 @@ TEST_F(SaveRecallWfm, ActivationLaysTheSlotOutAsTheFileAndFillsItsRecord)
 TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
 {
     constexpr uint32_t kWriteGpib = 0x01E6C070;
-    const auto notified = [this](uint32_t paramId) {
-        std::vector<dbmsParameterChangeNoticeType> list(static_cast<size_t>(changes.getListSize()));
-        changes.getEntries(list.data());
-        for (const auto& entry : list)
-            if (entry.paramId == paramId)
-                return true;
-        return false;
-    };
     ASSERT_EQ(transaction(kDataSources, kCh2, 1), 0);
     ASSERT_EQ(transaction(kDataSources, kRef2, 2), 0);
     ASSERT_EQ(value<uint32_t>(kSource), kCh1);
@@ -427,7 +419,7 @@ TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
     uint32_t toggle = kTrue;
     for (uint32_t source : {kCh1, kCh2, kRef2}) {
         SCOPED_TRACE(source);
-        EXPECT_TRUE(notified(kMode)) << "the executor is not asked to read the source";
+        EXPECT_TRUE(changed(kMode)) << "the executor is not asked to read the source";
         EXPECT_EQ(value<uint32_t>(kSource), source);
         EXPECT_EQ(value<uint32_t>(kWrapper), kCurveQuery);
         EXPECT_EQ(lastWfm_source, 0u) << "shipped before the read";
@@ -439,13 +431,13 @@ TEST_F(SaveRecallWfm, CurveQueryWalksTheSourceList)
         ASSERT_EQ(transaction({set(kWriteGpib, toggle), set(kDataPtr, handle, 0)}), 0);
         toggle = toggle == kTrue ? kFalse : kTrue;
         EXPECT_EQ(lastWfm_source, source);
-        EXPECT_TRUE(notified(kReadDone));
+        EXPECT_TRUE(changed(kReadDone));
         wfmHdrDelete(handle);
         // The executor's end of the read.
         lastWfm_source = 0;
         ASSERT_EQ(transaction(kWrapper, kOff), 0);
     }
-    EXPECT_FALSE(notified(kMode));
+    EXPECT_FALSE(changed(kMode));
     EXPECT_EQ(value<uint32_t>(kSource), kCh1);
     EXPECT_EQ(value<uint32_t>(kWrapper), kDone);
     EXPECT_EQ(value<uint32_t>(kSendCurve), kOff);
