@@ -131,6 +131,10 @@ struct Case {
     std::vector<int32_t> startTraces;
 };
 
+// Shown by ctest beside the test's name: the description, not the case's bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+
 class InputRules : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override { Failures::install(); }
@@ -167,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"supertype's same-named state", &derivedSet, {A, D, B, C, B, DIE}, {11, 24, 13, 22, 41, 99}, {100, 200}},
         // Four levels: level 4 runs level 3's start, which redefines the chain's.
         Case{"four-level chain", &level4Set, {A, C, B, DIE}, {11, 13, 22, 41, 99}, {300, 400}}),
-    [](const auto& info) { return std::string("case") + std::to_string(info.index); });
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST(Creation, FromAPlainTaskTheParentIsNullFromAProcessItIsTheCreator)
 {

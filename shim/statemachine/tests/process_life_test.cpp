@@ -380,6 +380,10 @@ struct FailingOutput {
     int32_t output = O;   // P: xOutputUnlessStopped, which fails the same way but for a stopped process
 };
 
+// Shown by ctest beside the test's name: the description, not the case's bytes.
+void PrintTo(const FailingOutput& c, std::ostream* os) { *os << c.what; }
+
+
 class FailedOutput : public ::testing::TestWithParam<FailingOutput> {
 protected:
     void SetUp() override { Failures::install(); }
@@ -424,6 +428,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, FailedOutput,
                                            FailingOutput{"null pid, unless stopped", 0, "S_objLib_OBJ_ID_ERROR", P},
                                            FailingOutput{"250 records waiting, unless stopped", 1,
                                                          "S_objLib_OBJ_UNAVAILABLE", P}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return caseName(info.param.what); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -145,5 +146,21 @@ struct Failures {
         return "no assertion";
     }
 };
+
+// A readable, stable test name from a case's description ("null pid" -> NullPid).
+inline std::string caseName(const char* what)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        } else if (*p != '\'') {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 }  // namespace sdttest

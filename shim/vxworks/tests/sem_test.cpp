@@ -146,6 +146,9 @@ struct QueuingCase {
     std::vector<int> expected;   // priorities in the order they get the semaphore
 };
 
+// Shown by ctest beside the test's name: the queuing, not the case's bytes.
+void PrintTo(const QueuingCase& c, std::ostream* os) { *os << (c.options == SEM_Q_FIFO ? "FIFO" : "priority"); }
+
 class SemQueuing : public ::testing::TestWithParam<QueuingCase> {};
 
 // Waiters arrive with priorities 150, 50, 100, 50: priority queuing serves the highest
