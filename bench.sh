@@ -5,6 +5,8 @@
 #   ./bench.sh --quick         one short run each: checks that they work, no figure
 #   ./bench.sh ARGS...         further arguments go to every benchmark program
 #                              (e.g. --benchmark_filter=TmgrBatch)
+# MVL_BENCH_QUICK_DIR=FOLDER ./bench.sh --quick builds them in that existing build
+# folder instead of the optimised tree (CI's check that they build and run).
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/setup_env.sh
@@ -16,14 +18,25 @@ run_args=(--benchmark_repetitions=5 --benchmark_display_aggregates_only=true
 # A failed firmware assertion stops its task rather than the program: a limit turns
 # such a hang into a failure.
 limit=3600
+quick=""
 if [ "${1:-}" = "--quick" ]; then
   shift
+  quick=1
   run_args=(--benchmark_repetitions=1 --benchmark_min_time=0.001)
   limit=600
 fi
 
-cmake -S . -B "$MVL_BENCH_BUILD_DIR" -G Ninja -DMVL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 >/dev/null
+if [ -n "${MVL_BENCH_QUICK_DIR:-}" ]; then
+  # A check that the benchmarks build and run, in a tree that is already built (CI's
+  # sanitizer tree) rather than a whole optimised tree of their own; its figures mean
+  # nothing.
+  [ -n "$quick" ] || { echo "MVL_BENCH_QUICK_DIR goes with --quick only" >&2; exit 2; }
+  MVL_BENCH_BUILD_DIR=$MVL_BENCH_QUICK_DIR
+  cmake -S . -B "$MVL_BENCH_BUILD_DIR" -G Ninja -DMVL_BENCH=ON >/dev/null
+else
+  cmake -S . -B "$MVL_BENCH_BUILD_DIR" -G Ninja -DMVL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 >/dev/null
+fi
 cmake --build "$MVL_BENCH_BUILD_DIR" --target benchmarks -j "$(nproc)"
 
 table=$(mktemp)

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. Each phase prints
+# its wall time.
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./scripts/setup_env.sh
-mvl_install_deps
-mvl_build
-cd "$MVL_BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
-cd "$OLDPWD"
+mvl_phase install mvl_install_deps
+
+# The normal build and suite (MVL_PLAIN=0 leaves them out when the sanitizer runs
+# below cover the whole suite, as in CI).
+if [ "${MVL_PLAIN:-1}" != 0 ]; then
+  mvl_phase build mvl_build
+  mvl_phase suite mvl_suite "$MVL_BUILD_DIR" 300
+fi
 
 # Once more with the sanitizers, each in its own build folder: "asan" runs the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the
@@ -20,6 +24,6 @@ for build in ${MVL_SANITIZERS-asan}; do
     *) echo "MVL_SANITIZERS: unknown build '$build'" >&2; exit 2 ;;
   esac
   dir="$MVL_BUILD_DIR-$build"
-  mvl_build "$dir" -DMVL_SANITIZE="$sanitize"
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+  mvl_phase "$build build" mvl_build "$dir" -DMVL_SANITIZE="$sanitize"
+  mvl_phase "$build suite" mvl_suite "$dir" 600
 done

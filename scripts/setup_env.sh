@@ -23,3 +23,34 @@ mvl_build() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
+
+# mvl_phase NAME COMMAND...: runs COMMAND as one timed phase of a run, prints its wall
+# time, and appends "NAME<tab>seconds<tab>status" to $MVL_PHASE_LOG when that is set
+# (.ci/run sums the phases there).
+mvl_phase() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  local secs=$((SECONDS - start))
+  printf '== phase %s: %dm%02ds%s\n' "$name" $((secs / 60)) $((secs % 60)) \
+    "$([ $status -eq 0 ] || echo " (failed, status $status)")"
+  if [ -n "${MVL_PHASE_LOG:-}" ]; then
+    printf '%s\t%d\t%d\n' "$name" "$secs" "$status" >>"$MVL_PHASE_LOG"
+  fi
+  return $status
+}
+
+# mvl_suite FOLDER TIMEOUT: runs every test of the build folder FOLDER. Tests start
+# longest first: a folder without ctest's own timing data gets the measured times of
+# tests/test_costs.txt (scripts/update_test_costs.sh refreshes it). The times of this
+# run land in FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
+mvl_suite() {
+  local dir=$1 timeout=$2
+  local costs="$dir/Testing/Temporary/CTestCostData.txt"
+  if [ ! -s "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    grep -v '^#' "$PWD/tests/test_costs.txt" >"$costs"
+  fi
+  (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
+    --output-junit "$dir/test-times.xml")
+}
