@@ -109,7 +109,7 @@ TEST_F(SysLogTest, FloatingPointArgumentsPrintTheirValue)
 TEST_F(SysLogTest, SyncMessageIsOutWhenTheCallReturnsEveryTime)
 {
     constexpr int kCalls = 2000;
-    // Each call polls its flag once a tick: ticks about thirty times the board's rate
+    // Each call polls its flag once a tick: ticks about fifteen times the board's rate
     // (the slow line still outlasts many) keep 2000 calls from waiting half a minute.
     struct FastClock {
         std::atomic<bool> ticking{true};
@@ -120,7 +120,7 @@ TEST_F(SysLogTest, SyncMessageIsOutWhenTheCallReturnsEveryTime)
             pacer = std::thread([this] {
                 while (ticking) {
                     vxsimClockAdvance(1);
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
         }
