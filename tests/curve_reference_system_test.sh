@@ -39,7 +39,7 @@ PY
 }
 
 checkCurve() {   # FILE LENGTH FIRST VALUES...: the file's points, nulls outside
-  python3 - "$@" <<'PY'
+  /usr/bin/python3 - "$@" <<'PY'
 import struct, sys
 path, length, first = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 values = [int(v) for v in sys.argv[4:]]

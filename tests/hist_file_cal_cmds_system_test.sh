@@ -29,7 +29,7 @@ ask "$source"; sourceBefore=$(grep -oE "value = 0x[0-9a-f]+" <<<"$answer")
 sessionRun hist w:'*CLS' w:':HEADer OFF' w:':HIStogram:STATE OFF' \
   w:':HIStogram:BOX 1E-6,0.5,2E-6,-0.5' q:':HIStogram:BOX?' w:':HIStogram:DATa?' q:':EVMsg?' q:':EVMsg?'
 box=$(sessionAnswer hist 1)
-python3 - "$box" <<'PY' || fail "the box did not read back four numbers X1 < X2, Y1 > Y2: $box"
+/usr/bin/python3 - "$box" <<'PY' || fail "the box did not read back four numbers X1 < X2, Y1 > Y2: $box"
 import sys
 x1, y1, x2, y2 = (float(v) for v in sys.argv[1].split(","))
 sys.exit(0 if x1 < x2 and y1 > y2 and y1 > 0 > y2 else 1)
@@ -111,7 +111,7 @@ sessionRun errlog w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?' w:":ERRlog:ADD 1,
 n0=$(sessionAnswer errlog 1) n1=$(sessionAnswer errlog 3)
 sessionAnswer errlog 2 | grep -q '^144,' || { cat "$work/errlog.out"; fail "an 80-character entry did not give 144"; }
 [ "$n1" = $((n0 + 1)) ] || fail "79 characters did not add one entry ($n0 -> $n1)"
-python3 -c 'import sys; sys.exit(0 if abs(float(sys.argv[1]) - 1.5) < 0.1 else 1)' "$(sessionAnswer errlog 4)" || \
+/usr/bin/python3 -c 'import sys; sys.exit(0 if abs(float(sys.argv[1]) - 1.5) < 0.1 else 1)' "$(sessionAnswer errlog 4)" || \
   fail "SETCVR? 1.5 answered $(sessionAnswer errlog 4)"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 sessionEnd

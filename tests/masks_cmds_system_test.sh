@@ -49,7 +49,7 @@ sessionBoot
 sessionRun points w:':HEADer OFF;:VERBose ON;*CLS' w:':MASK:SEG3:POINTS 0,0,1,1,2,0' \
   q:':MASK:SEG3:NR_Pt?' q:':MASK:SEG3:POINTS?' q:':MASK:MASK3:NR_Pt?'
 [ "$(sessionAnswer points 1)" = 3 ] || fail "NR_Pt did not answer 3: $(cat "$work/points.out")"
-python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0, 1, 1, 2, 0])' \
+/usr/bin/python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0, 1, 1, 2, 0])' \
   "$(sessionAnswer points 2)" || fail "the points did not read back: $(sessionAnswer points 2)"
 
 # The stored block as a peer reads it: 404 bytes, N = 3 first, x2 = 1.0 at 12-15.
@@ -67,7 +67,7 @@ sessionRun refused w:'*CLS' w:':MASK:SEG3:POINTS 5,5,6,6' q:':EVMsg?' w:":MASK:S
 grep -q '^= 2620,"Mask error, too few points received' "$work/refused.out" || fail "two points were not refused: $(cat "$work/refused.out")"
 grep -q '^= 100,"Command error; Too much data' "$work/refused.out" || fail "101 numbers were not refused: $(cat "$work/refused.out")"
 [ "$(sessionAnswer refused 3)" = 3 ] || fail "the refused points changed the segment: $(cat "$work/refused.out")"
-python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0])' \
+/usr/bin/python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split(",")]; sys.exit(v != [0, 0])' \
   "$(sessionAnswer refused 4)" || fail "an empty segment did not answer 0,0: $(sessionAnswer refused 4)"
 [ "$(sessionAnswer refused 5)" = 0 ] || fail "an empty segment's count is not 0: $(cat "$work/refused.out")"
 

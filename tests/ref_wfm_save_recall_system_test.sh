@@ -49,7 +49,7 @@ saved=$(find "$work/data" -type f -ipath "$work/data/C/MvlScope/Waveforms/CH1.WF
 [ -z "$(find "$work/cwd" -type f)" ] || fail "rtboard wrote into its working folder: $(find "$work/cwd" -type f)"
 
 # The file's own fields, read independently of the firmware.
-python3 - "$saved" > "$work/fields" <<'PY' || fail "CH1.WFM is no reference waveform file"
+/usr/bin/python3 - "$saved" > "$work/fields" <<'PY' || fail "CH1.WFM is no reference waveform file"
 import struct, sys
 b = open(sys.argv[1], "rb").read()
 assert b[0:2] == b"\xf0\xf0" and b[2:10] == b":WFM#001"

@@ -20,10 +20,12 @@ setVertical() {
   setFloat 0x0054C05C "$1" "$3"   # signalPathMgr_offset
   waitUntil "channel $(($1 + 1)) did not take an offset of $3 V" shownIs 0x0054C05C "$1" "$3"
 }
+# A few values come again and again: each one's bits are computed once.
+declare -A floatBits=()
 setFloat() {   # PARAMETER ELEMENT VALUE
-  local bits
-  bits=$(python3 -c 'import struct, sys; print("0x%08X" % struct.unpack(">I", struct.pack(">f", float(sys.argv[1])))[0])' "$3")
-  printf '%s\n' "f = $bits" "memcpy fv, &f, 4" >&3
+  [ -n "${floatBits[$3]:-}" ] ||
+    floatBits[$3]=$(/usr/bin/python3 -c 'import struct, sys; print("0x%08X" % struct.unpack(">I", struct.pack(">f", float(sys.argv[1])))[0])' "$3")
+  printf '%s\n' "f = ${floatBits[$3]}" "memcpy fv, &f, 4" >&3
   sendSet "$1" "$2" 4 fv
 }
 shownIs() {    # PARAMETER ELEMENT VALUE: the element shows the value

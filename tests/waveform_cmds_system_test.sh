@@ -37,7 +37,7 @@ length=$(sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer")
 [ -n "$length" ] || fail "no record length of reference 1: $answer"
 ref1=$work/data/c/MvlScope/Waveforms/CVX_REF1.WFM
 [ -f "$ref1" ] || fail "the curve made no file of reference 1"
-python3 - "$ref1" "$length" "$(head -1 "$work/reference.out")" <<'PY' || fail "reference 1's file does not hold the curve"
+/usr/bin/python3 - "$ref1" "$length" "$(head -1 "$work/reference.out")" <<'PY' || fail "reference 1's file does not hold the curve"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 length, values = int(sys.argv[2]), [int(v) for v in sys.argv[3].split()]
@@ -63,7 +63,7 @@ ref2=$work/data/c/MvlScope/Waveforms/CVX_REF2.WFM
 [ -f "$ref2" ] || fail "the ASCII curve made no file of reference 2"
 ask "isdbGetParam 0x00B14054, 1, 1, 0"    # refMgr_recordLength element 1
 length2=$(sed -n 's/^ParamID.* value = \([0-9]*\)$/\1/p' <<<"$answer")
-python3 - "$ref2" "$length2" <<'PY' || fail "reference 2's file does not hold the numbers of the steps before the malformed one"
+/usr/bin/python3 - "$ref2" "$length2" <<'PY' || fail "reference 2's file does not hold the numbers of the steps before the malformed one"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 length = int(sys.argv[2])

@@ -1,11 +1,32 @@
 // The power-up transaction, the save task and the end of the start-up script.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "paramdb/tmgr_startup.h"
 #include "paramdb/tmgr_task_ids.h"
+#include "taskLib.h"
 #include "tmgr_test_support.h"
+#include "vxsim.h"
 
 using namespace tmgrtest;
+
+namespace {
+
+// The task has run what the last tick woke and waits again (a loaded host may take
+// its time to run it).
+bool waitsAgain(TASK_ID tid)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    for (int k = 0; k < 20000; ++k) {
+        if (!taskIsReady(tid))
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+}
+
+}  // namespace
 
 TEST_F(TmgrFixture, AFailedLastStartTakesTheFactoryValues)
 {
@@ -38,9 +59,18 @@ TEST_F(TmgrFixture, AFailedPowerupTransactionHaltsTmgrAndKeepsTheStatus)
     EXPECT_TRUE(has("TmgrTaskInit: THIS IS REALLY REALLY BAD!!!!\n"));
 
     ASSERT_EQ(storetest::runInTask([] { tsComp(); }), 0);
+    // The save task's polls and start delay pass on the test clock, a tick at a
+    // time, each tick given once the task waits again: 18 s of ticks in about one.
+    vxsimClockManual(true);
     TASK_ID save = taskSpawn("tmgrDBSave", 100, VX_FP_TASK, 64 * 1024,
                              reinterpret_cast<FUNCPTR>(&TmgrStartDbSaveProcess));
-    taskDelay(TMGR_SAVE_TOP_SCRIPT_POLL_TICKS + TMGR_SAVE_START_DELAY_TICKS + 60);
+    for (int tick = 0; tick < TMGR_SAVE_TOP_SCRIPT_POLL_TICKS + TMGR_SAVE_START_DELAY_TICKS + 60;
+         ++tick) {
+        ASSERT_TRUE(waitsAgain(save)) << "tick " << tick;
+        vxsimClockAdvance(1);
+    }
+    ASSERT_TRUE(waitsAgain(save));
+    vxsimClockManual(false);
     EXPECT_TRUE(DbmsLastPowerupFailed());
     taskDelete(save);
     vxsimTaskWait(save, 5000);

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "diagnostics/event_logger.h"
 #include "hostlink/gpib/gpib_control_layer.h"
@@ -100,20 +102,40 @@ protected:
                 taskDelay(1);
     }
 
-    // A task is stopped when its heartbeat no longer advances. Suspension takes
-    // effect at the task's next kernel call, so let that come first. A running
-    // task may wait for the processor on a loaded host: one that has not
-    // advanced in a second counts as stopped.
+    // A task is stopped once the kernel holds it (or it ended): the failing task
+    // asked for every suspension before it stopped itself, and a suspension takes
+    // effect at the task's next kernel call. A task not held beats on: three more
+    // beats tell it runs. Either shows within a few ticks; the limit is for a loaded
+    // host. A stopped task must then beat no more.
     std::array<bool, RoleCount> stoppedTasks()
     {
-        taskDelay(2);
         long before[RoleCount];
         for (int r = 0; r < RoleCount; ++r)
             before[r] = beats[r];
-        taskDelay(60);
-        std::array<bool, RoleCount> result;
+        std::array<bool, RoleCount> result{};
+        for (int r = 0; r < RoleCount; ++r) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (;;) {
+                if (vxsimTaskWait(tids[r], 0) >= 0) {
+                    result[r] = true;
+                    break;
+                }
+                if (beats[r] >= before[r] + 3)
+                    break;
+                if (std::chrono::steady_clock::now() > limit) {
+                    ADD_FAILURE() << kRoleNames[r] << " neither held nor beating";
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         for (int r = 0; r < RoleCount; ++r)
-            result[r] = beats[r] == before[r];
+            before[r] = beats[r];
+        taskDelay(3);
+        for (int r = 0; r < RoleCount; ++r)
+            if (result[r]) {
+                EXPECT_EQ(before[r], beats[r]) << kRoleNames[r] << " held but beating";
+            }
         return result;
     }
 

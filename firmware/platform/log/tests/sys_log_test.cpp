@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "logLib.h"
 #include "run_in_task.h"
 #include "tickLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -106,6 +109,29 @@ TEST_F(SysLogTest, FloatingPointArgumentsPrintTheirValue)
 TEST_F(SysLogTest, SyncMessageIsOutWhenTheCallReturnsEveryTime)
 {
     constexpr int kCalls = 2000;
+    // Each call polls its flag once a tick: ticks about fifteen times the board's rate
+    // (the slow line still outlasts many) keep 2000 calls from waiting half a minute.
+    struct FastClock {
+        std::atomic<bool> ticking{true};
+        std::thread pacer;
+        FastClock()
+        {
+            vxsimClockManual(true);
+            pacer = std::thread([this] {
+                while (ticking) {
+                    vxsimClockAdvance(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+        ~FastClock()
+        {
+            ticking = false;
+            pacer.join();
+            vxsimClockManual(false);
+        }
+    };
+    auto clock = std::make_unique<FastClock>();
     std::mutex lock;
     std::vector<std::string> seen;
     vxsimLogSetCapture([&](const std::string& line) {
@@ -129,6 +155,7 @@ TEST_F(SysLogTest, SyncMessageIsOutWhenTheCallReturnsEveryTime)
             }
         },
         300000));
+    clock.reset();
     vxsimLogFlush();
     vxsimLogSetCapture(nullptr);
     EXPECT_EQ(0, early) << "first returned early: call " << firstEarly;
