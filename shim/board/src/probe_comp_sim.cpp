@@ -53,19 +53,16 @@ void probeCompSimReset()
         p = Probe{};
 }
 
-ProbeCompInputs probeCompSimInputs(int ch, int coupling, unsigned coils)
+double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input)
 {
     Probe p;
     {
         std::lock_guard<std::mutex> hold(m);
         p = probes[ch & 3];
     }
-    ProbeCompInputs in;
     if (!p.hooked || (coupling != kAcCoupling && coupling != kDcCoupling))
-        return in;
-    in.hooked = true;
-    const bool cvr = probeCompSimCarriesCvr() != 0;
-    const double cvrTip = cvr ? cvrSimVolts() * kCompOutputGain : 0.0;
+        return input;
+    const double tip = probeCompSimCarriesCvr() ? cvrSimVolts() * kCompOutputGain : (s > 0.0 ? PROBE_COMP_SIM_SQUARE_VOLTS : 0.0);
     double f = 0.0;
     if (p.offsetScale != 0.0) {
         const int code = acqprocSimDacValue(kProbeOffsetAcvs + (ch & 3));
@@ -73,16 +70,7 @@ ProbeCompInputs probeCompSimInputs(int ch, int coupling, unsigned coils)
     }
     const bool fiftyOhm = (coils & kFiftyOhmCoil) != 0;
     const double t = p.wants50Ohm ? (fiftyOhm ? 1.0 : 2.0) : (fiftyOhm ? 0.02 : 1.0);
-    auto out = [&](double tip) { return t * (p.gain * (tip - p.offsetScale * p.correction * f) + p.imbalance); };
-    in.high = out(cvr ? cvrTip : PROBE_COMP_SIM_SQUARE_VOLTS);
-    in.low = out(cvr ? cvrTip : 0.0);
-    return in;
-}
-
-double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input)
-{
-    const ProbeCompInputs in = probeCompSimInputs(ch, coupling, coils);
-    return in.of(s, input);
+    return t * (p.gain * (tip - p.offsetScale * p.correction * f) + p.imbalance);
 }
 
 SHELL_FUNC(probeCompSimHook);
