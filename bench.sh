@@ -28,7 +28,7 @@ fi
 
 if [ -n "${MVL_BENCH_QUICK_DIR:-}" ]; then
   # A check that the benchmarks build and run, in a tree that is already built (CI's
-  # sanitizer tree) rather than a whole optimised tree of their own; its figures mean
+  # plain tree) rather than a whole optimised tree of their own; its figures mean
   # nothing.
   [ -n "$quick" ] || { echo "MVL_BENCH_QUICK_DIR goes with --quick only" >&2; exit 2; }
   MVL_BENCH_BUILD_DIR=$MVL_BENCH_QUICK_DIR

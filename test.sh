@@ -6,12 +6,8 @@ cd "$(dirname "$0")"
 . ./scripts/setup_env.sh
 mvl_phase install mvl_install_deps
 
-# The normal build and suite (MVL_PLAIN=0 leaves them out when the sanitizer runs
-# below cover the whole suite, as in CI).
-if [ "${MVL_PLAIN:-1}" != 0 ]; then
-  mvl_phase build mvl_build
-  mvl_phase suite mvl_suite "$MVL_BUILD_DIR" 300
-fi
+mvl_phase build mvl_build
+mvl_phase suite mvl_suite "$MVL_BUILD_DIR" 300
 
 # Once more with the sanitizers, each in its own build folder: "asan" runs the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the

@@ -40,17 +40,10 @@ mvl_phase() {
   return $status
 }
 
-# mvl_suite FOLDER TIMEOUT: runs every test of the build folder FOLDER. Tests start
-# longest first: a folder without ctest's own timing data gets the measured times of
-# tests/test_costs.txt (scripts/update_test_costs.sh refreshes it). The times of this
-# run land in FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
+# mvl_suite FOLDER TIMEOUT: runs every test of the build folder FOLDER. The times of
+# this run land in FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
 mvl_suite() {
   local dir=$1 timeout=$2
-  local costs="$dir/Testing/Temporary/CTestCostData.txt"
-  if [ ! -s "$costs" ]; then
-    mkdir -p "$(dirname "$costs")"
-    grep -v '^#' "$PWD/tests/test_costs.txt" >"$costs"
-  fi
   (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
     --output-junit "$dir/test-times.xml")
 }
