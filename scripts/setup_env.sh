@@ -45,5 +45,5 @@ mvl_phase() {
 mvl_suite() {
   local dir=$1 timeout=$2
   (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
-    --output-junit "$dir/test-times.xml")
+    --output-junit test-times.xml)
 }

@@ -134,7 +134,6 @@ struct Case {
 // Shown by ctest beside the test's name: the description, not the case's bytes.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-
 class InputRules : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override { Failures::install(); }

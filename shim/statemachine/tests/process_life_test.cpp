@@ -383,7 +383,6 @@ struct FailingOutput {
 // Shown by ctest beside the test's name: the description, not the case's bytes.
 void PrintTo(const FailingOutput& c, std::ostream* os) { *os << c.what; }
 
-
 class FailedOutput : public ::testing::TestWithParam<FailingOutput> {
 protected:
     void SetUp() override { Failures::install(); }
