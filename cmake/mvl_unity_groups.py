@@ -6,7 +6,9 @@ Usage: mvl_unity_groups.py BATCH FILE...; prints one batch number per file.
 Two files share a batch only if they declare no name in common at namespace
 scope (anonymous namespace or not: helpers, constants, types, aliases) and no
 macro in common. In one translation unit such names would collide, or worse,
-overload each other silently. The scan is deliberately coarse: a name it takes
+overload each other silently. Files share a batch only if they have the same
+file-scope using-directives (literals, std and testing aside), so that none
+sees names it did not ask for. The scan is deliberately coarse: a name it takes
 for a declaration by mistake only costs a batch.
 """
 import re
@@ -77,21 +79,29 @@ def names_of(path):
     return names
 
 
+def directives_of(path):
+    text = strip(open(path, encoding="utf-8", errors="replace").read())
+    found = set(re.findall(r"^using namespace ([\w:]+) ?;", text, flags=re.M))
+    return frozenset(d for d in found
+                     if d.lstrip(":") not in ("std", "testing") and not d.endswith("literals"))
+
+
 def main():
     batch = int(sys.argv[1])
     files = sys.argv[2:]
-    groups = []  # (names, count)
+    groups = []  # [directives, names, count]
     out = []
     for f in files:
         names = names_of(f)
-        for i, (taken, count) in enumerate(groups):
-            if (batch <= 0 or count < batch) and not (taken & names):
+        directives = directives_of(f)
+        for i, (used, taken, count) in enumerate(groups):
+            if (batch <= 0 or count < batch) and used == directives and not (taken & names):
                 taken |= names
-                groups[i] = (taken, count + 1)
+                groups[i][2] = count + 1
                 out.append(i)
                 break
         else:
-            groups.append((set(names), 1))
+            groups.append([directives, set(names), 1])
             out.append(len(groups) - 1)
     print(";".join(str(i) for i in out))
 
