@@ -97,7 +97,9 @@ function(mvl_tests)
       add_executable(${exe} EXCLUDE_FROM_ALL ${sources_${exe}})
     endif()
     target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    target_compile_options(${exe} PRIVATE -Winvalid-pch)
+    # A unity batch includes the test files, so GCC takes their fixtures in the
+    # anonymous namespace for types of a header.
+    target_compile_options(${exe} PRIVATE -Winvalid-pch -Wno-subobject-linkage)
     target_precompile_headers(${exe} REUSE_FROM mvl_test_pch)
     list(LENGTH sources_${exe} n)
     if(n GREATER 1 AND MVL_TEST_UNITY_BATCH GREATER 0 AND MVL_PYTHON3)
