@@ -44,6 +44,8 @@ def declared(stmt):
     m = re.search(r"\b(?:class|struct|union|enum(?: class| struct)?) (\w+)", stmt)
     if m:
         return {m.group(1)}
+    # Every declarator of "T a = 1, b = 2": names before an '=' that is no comparison.
+    names |= {n for n in re.findall(r"(\w+) ?=(?!=)", stmt) if n not in SKIP}
     head = re.split(r"[=(\[{]", stmt, maxsplit=1)[0]
     words = [w for w in IDENT.findall(head) if w not in SKIP]
     if words:
