@@ -6,8 +6,17 @@ cd "$(dirname "$0")"
 . ./scripts/setup_env.sh
 mvl_phase install mvl_install_deps
 
-mvl_phase build mvl_build
-mvl_phase suite mvl_suite "$MVL_BUILD_DIR" 300
+# MVL_PLAIN=unsanitized builds and runs only the tests that cannot run under the
+# sanitizers (label "unsanitized"); CI runs every other test in the ASan build.
+case "${MVL_PLAIN:-all}" in
+  all)
+    mvl_phase build mvl_build
+    mvl_phase suite mvl_suite "$MVL_BUILD_DIR" 300 ;;
+  unsanitized)
+    mvl_phase "plain build" mvl_build "$MVL_BUILD_DIR" -DMVL_ONLY_UNSANITIZED=ON
+    mvl_phase "plain suite" mvl_suite "$MVL_BUILD_DIR" 600 -L unsanitized ;;
+  *) echo "MVL_PLAIN: unknown choice '$MVL_PLAIN' (all or unsanitized)" >&2; exit 2 ;;
+esac
 
 # Once more with the sanitizers, each in its own build folder: "asan" runs the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, "tsan" the

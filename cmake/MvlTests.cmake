@@ -1,13 +1,16 @@
-# mvl_tests(PREFIX p LIBS ... [TIMEOUT s] [ENVIRONMENT var=value...] [SEPARATE file...] [PROGRAMS var]):
+# mvl_tests(PREFIX p LIBS ... [TIMEOUT s] [ENVIRONMENT var=value...] [SEPARATE file...]
+#           [UNSANITIZED file...] [PROGRAMS var]):
 # the *_test.cpp of the calling folder as GoogleTest programs linked with the
 # given libraries. The files share one program, <prefix>_tests, compiled in unity
 # batches; a file that registers a global test environment (itself or through a
 # header of the folder) gets a program of its own, <prefix>_<file>, because an
 # environment runs for every test of its program; so does a file named in
-# SEPARATE (without .cpp). PROGRAMS names a variable
-# that receives the folder's programs. When MVL_TEST_SCOPE (a regular
-# expression over prefixes) is set, programs of other folders are not built by
-# default and not run.
+# SEPARATE (without .cpp). A file named in UNSANITIZED has tests that only run
+# without the sanitizers: it gets a program of its own labelled "unsanitized",
+# and a build with MVL_ONLY_UNSANITIZED builds and runs only such programs.
+# PROGRAMS names a variable that receives the folder's programs. When
+# MVL_TEST_SCOPE (a regular expression over prefixes) is set, programs of other
+# folders are not built by default and not run.
 
 # Test files compiled as one translation unit: most of a test file's time goes
 # to instantiating and generating GoogleTest and std code that such a batch
@@ -47,11 +50,11 @@ function(mvl_test_pch_host)
 endfunction()
 
 function(mvl_tests)
-  cmake_parse_arguments(T "" "PREFIX;TIMEOUT;PROGRAMS" "LIBS;ENVIRONMENT;SEPARATE" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;TIMEOUT;PROGRAMS" "LIBS;ENVIRONMENT;SEPARATE;UNSANITIZED" ${ARGN})
   mvl_test_pch_host()
-  set(in_scope TRUE)
+  set(folder_in_scope TRUE)
   if(MVL_TEST_SCOPE AND NOT T_PREFIX MATCHES "${MVL_TEST_SCOPE}")
-    set(in_scope FALSE)
+    set(folder_in_scope FALSE)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   get_property(env_headers GLOBAL PROPERTY MVL_TEST_ENV_HEADERS)
@@ -61,7 +64,7 @@ function(mvl_tests)
     file(READ ${src} text)
     get_filename_component(base ${src} NAME_WE)
     set(own FALSE)
-    if(base IN_LIST T_SEPARATE)
+    if(base IN_LIST T_SEPARATE OR base IN_LIST T_UNSANITIZED)
       set(own TRUE)
     endif()
     if(text MATCHES "AddGlobalTestEnvironment")
@@ -90,7 +93,25 @@ function(mvl_tests)
   if(T_TIMEOUT)
     set(timeout TIMEOUT ${T_TIMEOUT})
   endif()
+  set(unsanitized "")
+  foreach(base ${T_UNSANITIZED})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${base}.cpp)
+      message(FATAL_ERROR "mvl_tests: UNSANITIZED names ${base}, which is no test file here")
+    endif()
+    list(APPEND unsanitized ${T_PREFIX}_${base})
+  endforeach()
   foreach(exe ${programs})
+    set(labels "")
+    if(exe IN_LIST unsanitized)
+      set(labels LABELS unsanitized)
+    endif()
+    set(in_scope ${folder_in_scope})
+    if(MVL_ONLY_UNSANITIZED)
+      set(in_scope FALSE)
+      if(exe IN_LIST unsanitized)
+        set(in_scope TRUE)
+      endif()
+    endif()
     if(in_scope)
       add_executable(${exe} ${sources_${exe}})
     else()
@@ -113,7 +134,7 @@ function(mvl_tests)
     endif()
     if(in_scope)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}" ${timeout})
+        PROPERTIES ENVIRONMENT "${env}" ${timeout} ${labels})
     endif()
   endforeach()
   if(T_PROGRAMS)

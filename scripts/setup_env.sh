@@ -40,10 +40,12 @@ mvl_phase() {
   return $status
 }
 
-# mvl_suite FOLDER TIMEOUT: runs every test of the build folder FOLDER. The times of
-# this run land in FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
+# mvl_suite FOLDER TIMEOUT [CTEST-OPTION...]: runs every test of the build folder
+# FOLDER (or those the options select). The times of this run land in
+# FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
 mvl_suite() {
   local dir=$1 timeout=$2
+  shift 2
   (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
-    --output-junit test-times.xml)
+    --output-junit test-times.xml "$@")
 }
