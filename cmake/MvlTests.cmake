@@ -18,6 +18,11 @@
 set(MVL_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: no unity batches)")
 find_program(MVL_PYTHON3 python3 HINTS /usr/bin)
 
+# Test programs compile without optimisation: their time goes into the firmware they
+# call, which keeps the build's level, while optimising the instrumented test bodies
+# (Google Test's assertions) took three times as long to compile under the sanitizers.
+set(MVL_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation option of the test programs' own files")
+
 # One precompiled header for every test program: GoogleTest, GoogleMock and the
 # std headers most test files use. Its host is an executable so that it is
 # compiled with the test programs' flags (-fPIE), which GCC requires of a PCH.
@@ -41,7 +46,7 @@ function(mvl_test_pch_host)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/mvl_test_pch.cpp CONTENT "// Host of the test programs' precompiled header.\n")
   add_executable(mvl_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/mvl_test_pch.cpp)
   target_link_libraries(mvl_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_options(mvl_test_pch PRIVATE -Winvalid-pch)
+  target_compile_options(mvl_test_pch PRIVATE -Winvalid-pch ${MVL_TEST_OPTIMIZE})
   target_precompile_headers(mvl_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
@@ -120,7 +125,7 @@ function(mvl_tests)
     target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     # A unity batch includes the test files, so GCC takes their fixtures in the
     # anonymous namespace for types of a header.
-    target_compile_options(${exe} PRIVATE -Winvalid-pch -Wno-subobject-linkage)
+    target_compile_options(${exe} PRIVATE -Winvalid-pch -Wno-subobject-linkage ${MVL_TEST_OPTIMIZE})
     target_precompile_headers(${exe} REUSE_FROM mvl_test_pch)
     list(LENGTH sources_${exe} n)
     if(n GREATER 1 AND MVL_TEST_UNITY_BATCH GREATER 0 AND MVL_PYTHON3)

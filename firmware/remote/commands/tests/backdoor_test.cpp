@@ -29,11 +29,6 @@
 #include "tickLib.h"
 #include "vxsim.h"
 
-namespace cmdtest {
-bool operator==(const Event& a, const Event& b) { return a.code == b.code && a.detail == b.detail; }
-std::ostream& operator<<(std::ostream& os, const Event& e) { return os << e.code << " \"" << e.detail << '"'; }
-}  // namespace cmdtest
-
 namespace {
 
 using cmdtest::Event;

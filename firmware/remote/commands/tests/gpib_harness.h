@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Event {
     int32_t code;
     std::string detail;   // the text an action gave (secondary string), or ""
 };
+
+inline bool operator==(const Event& a, const Event& b) { return a.code == b.code && a.detail == b.detail; }
+inline std::ostream& operator<<(std::ostream& os, const Event& e) { return os << e.code << " \"" << e.detail << '"'; }
 
 class GpibHarness {
 public:

@@ -18,13 +18,6 @@
 #include "remote/parser/iab_srun.h"
 #include "remote/parser/parse_tree_srun.h"
 
-namespace cmdtest {
-
-bool operator==(const Event& a, const Event& b) { return a.code == b.code && a.detail == b.detail; }
-std::ostream& operator<<(std::ostream& os, const Event& e) { return os << e.code << " \"" << e.detail << '"'; }
-
-}  // namespace cmdtest
-
 namespace {
 
 using cmdtest::Event;
