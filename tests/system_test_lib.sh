@@ -52,21 +52,54 @@ after() {
     END { printf "%s", text }' "$out"
 }
 
+# pause SECONDS: sleeps without starting a process (a read that times out on a pipe
+# of its own that nobody writes to): the wait loops here run many times a second, and
+# a process started each time cost more than the board under test on a busy host.
+pause() {
+  if [ -z "${pauseFd:-}" ]; then
+    local fifo="${work:-${TMPDIR:-/tmp}}/.pause.$BASHPID"
+    mkfifo "$fifo" && exec {pauseFd}<>"$fifo"
+    rm -f "$fifo"
+  fi
+  read -r -t "$1" -u "$pauseFd" _ || :
+}
+
 # ask LINE: sends LINE to the shell and sets $answer to its whole answer. A comment
 # line of its own follows LINE; once the shell echoed it, LINE has been answered
 # (an earlier answer, or one still being printed, is never taken for it). Waits a
 # minute at most, or $askSeconds when a test sets it (a long calibration).
+# The board's output is read on from the end of the last answer (from its start for
+# a new board or output file), a line at a time and with no process started.
 ask() {
-  local mark="# answered $BASHPID.$(date +%s%N)" start=$SECONDS
+  local mark="# answered $BASHPID.${EPOCHREALTIME/./}" start=$SECONDS line="" rest="" text="" inside=0
   printf '%s\n%s\n' "$1" "$mark" >&3
-  until grep -qxF -- "-> $mark" "$out"; do
+  while :; do
+    line=""
+    # (The board's output file appears once its process has started.)
+    if [ "${askReaderOf:-}" != "$pid:$out" ] && [ -e "$out" ]; then
+      [ -n "${askReader:-}" ] && exec {askReader}<&-
+      exec {askReader}<"$out"
+      askReaderOf="$pid:$out"
+    fi
+    if [ "${askReaderOf:-}" = "$pid:$out" ] && IFS= read -r line <&"$askReader"; then
+      line=$rest$line
+      rest=""
+      [ "$line" = "-> $mark" ] && break
+      if [ "$line" = "-> $1" ]; then
+        text=""
+        inside=1
+      elif [ $inside = 1 ]; then
+        text+=$line$'\n'
+      fi
+      continue
+    fi
+    rest+=$line   # the start of a line still being written
     kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $1)"
     [ $((SECONDS - start)) -lt ${askSeconds:-60} ] || fail "no answer to: $1"
-    sleep 0.05
+    pause 0.05
   done
-  answer=$(awk -v line="-> $1" -v mark="-> $mark" '$0 == mark { printf "%s", text; exit }
-    $0 == line { text = ""; inside = 1; next }
-    inside { text = text $0 "\n" }' "$out")
+  while [[ $text == *$'\n' ]]; do text=${text%$'\n'}; done
+  answer=$text
 }
 
 # waitUntil MESSAGE COMMAND...: runs COMMAND until it succeeds (a minute, for a loaded
@@ -77,7 +110,7 @@ waitUntil() {
   until "$@"; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
     [ $((SECONDS - start)) -lt 60 ] || fail "$message"
-    sleep 0.2
+    pause 0.2
   done
 }
 
@@ -200,7 +233,7 @@ suspendAcqExecutor() {
     # A task that never rests (a slow build keeps it busy) stays held where it is.
     [ $tries -lt 40 ] || return 0
     ask "taskResume acqExecutorTask"
-    sleep 0.05
+    pause 0.05
   done
 }
 # acqExecutorHeld: the task list shows the executor stopped (parked or in a held wait).
@@ -275,17 +308,17 @@ bootAfterPowerup() {
       [ "${answers% *}" -ge "$asked" ] && break
       kill -0 $pid 2>/dev/null || fail "rtboard ended before its power-up transaction completed"
       [ $SECONDS -lt $deadline ] || fail "the shell did not answer tmgrPowerupComplete within two minutes"
-      sleep 0.1
+      pause 0.1
     done
     [ "${answers#* }" = 1 ] && break
     [ $SECONDS -lt $deadline ] || fail "the power-up transaction did not complete within two minutes"
-    sleep 0.1
+    pause 0.1
   done
   printf '%s\n' "$@" >&4
   exec 4>&-
   for _ in $(seq 1 1200); do
     kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+    pause 0.1
   done
   kill -0 $pid 2>/dev/null && fail "rtboard did not end after its input"
   wait $pid
