@@ -24,18 +24,38 @@ mvl_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
+# mvl_children_cpu: sets mvl_cpu_ms to the processor time (user and system, in ms)
+# of every process this shell has started and waited for so far.
+mvl_children_cpu() {
+  local file="${TMPDIR:-/tmp}/mvl_times.$$" user sys t
+  times >"$file"
+  { read -r _ _; read -r user sys; } <"$file"
+  rm -f "$file"
+  mvl_cpu_ms=0
+  for t in "$user" "$sys"; do
+    local m=${t%%m*} sec=${t#*m}
+    sec=${sec%s}
+    mvl_cpu_ms=$((mvl_cpu_ms + m * 60000 + 10#${sec/./}))
+  done
+}
+
 # mvl_phase NAME COMMAND...: runs COMMAND as one timed phase of a run, prints its wall
-# time, and appends "NAME<tab>seconds<tab>status" to $MVL_PHASE_LOG when that is set
+# time and the processor time it took, and appends
+# "NAME<tab>seconds<tab>status<tab>cpu-seconds" to $MVL_PHASE_LOG when that is set
 # (.ci/run sums the phases there).
 mvl_phase() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS status=0 cpu_before
   shift
+  mvl_children_cpu
+  cpu_before=$mvl_cpu_ms
   "$@" || status=$?
   local secs=$((SECONDS - start))
-  printf '== phase %s: %dm%02ds%s\n' "$name" $((secs / 60)) $((secs % 60)) \
-    "$([ $status -eq 0 ] || echo " (failed, status $status)")"
+  mvl_children_cpu
+  local cpu=$(((mvl_cpu_ms - cpu_before) / 1000))
+  printf '== phase %s: %dm%02ds, processor time %dm%02ds%s\n' "$name" $((secs / 60)) $((secs % 60)) \
+    $((cpu / 60)) $((cpu % 60)) "$([ $status -eq 0 ] || echo " (failed, status $status)")"
   if [ -n "${MVL_PHASE_LOG:-}" ]; then
-    printf '%s\t%d\t%d\n' "$name" "$secs" "$status" >>"$MVL_PHASE_LOG"
+    printf '%s\t%d\t%d\t%d\n' "$name" "$secs" "$status" "$cpu" >>"$MVL_PHASE_LOG"
   fi
   return $status
 }

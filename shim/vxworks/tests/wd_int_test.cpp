@@ -357,11 +357,14 @@ TEST(Watchdog, LateRoutineActsAtTheTickItServes)
     int key = intLock();
     const UINT64 before = vxTimeBase64();
     ASSERT_EQ(wdStart(tickRun.wd, 1, tickRunRoutine, 10), OK);
+    // (A busy host may take the thread off the processor between the two reads.)
+    const UINT64 started = vxTimeBase64();
     std::this_thread::sleep_for(100ms);
     intUnlock(key);
     ASSERT_TRUE(eventually([] { return tickRun.left == 0; }));
     EXPECT_GE(tickRun.first - before, tick);
-    EXPECT_LT(tickRun.first - before, 2 * tick) << "the first routine read the host's late time";
+    EXPECT_LT(static_cast<int64_t>(tickRun.first - started), static_cast<int64_t>(2 * tick))
+        << "the first routine read the host's late time";
     // Nine restarts of one tick each, from expiry to expiry.
     EXPECT_GE(tickRun.last - tickRun.first, 9 * tick);
     EXPECT_LT(tickRun.last - tickRun.first, 9 * tick + tick / 2);
