@@ -75,6 +75,13 @@ function(mvl_tests)
     if(text MATCHES "AddGlobalTestEnvironment")
       set(own TRUE)
     endif()
+    # So does a file whose namespace-scope initialisers act when the program starts
+    # (an initialiser lambda wiring signal routes to a fake, a process type or an
+    # instance set of its own): in a shared program they would act on every test.
+    if(text MATCHES "\n(static )?(const )?(bool|int|auto) [A-Za-z_]+ = \\[[&=]?\\] *(\\(\\))? *{"
+       OR text MATCHES "\n(const )?xInstanceSet " OR text MATCHES "\nxProcessType ")
+      set(own TRUE)
+    endif()
     foreach(h ${env_headers})
       string(REPLACE "." "\\." h "${h}")
       if(text MATCHES "#include \"([^\"]*/)?${h}\"")
