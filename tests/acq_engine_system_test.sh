@@ -40,7 +40,7 @@ waitFor "$runStop" "value = $acqStop" "Run/Stop did not stop the acquisition"
 countHolds() {
   counted
   local before=$count
-  sleep 0.5
+  pause 0.5
   counted
   [ -n "$count" ] && [ "$count" = "$before" ]
 }

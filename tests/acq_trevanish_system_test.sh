@@ -18,7 +18,7 @@ waitFor 'taskNameToId "aAcqExecutor"' "value = [1-9]" "no acquisition executor a
 waitFor "$status" "value enumerator $running" "the acquisition status is not ACQrunning"
 
 # A series is moved before the engine starts the next: the starts count the moves.
-counted() { echo "acqEngineStartCount" >&3; sleep 0.3; after "acqEngineStartCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
+counted() { echo "acqEngineStartCount" >&3; pause 0.3; after "acqEngineStartCount" | sed -n 's/.*value = \([0-9]*\).*/\1/p'; }
 
 # acqMgr_trevanishMode := ON
 openClientQueue
@@ -46,7 +46,7 @@ sendSet 0x003C8070 1 4 w
 for _ in $(seq 1 150); do
   now=$(counted)
   [ -n "$now" ] && [ "$now" -gt "$countBefore" ] && break
-  sleep 0.2
+  pause 0.2
 done
 [ -n "$now" ] && [ "$now" -gt "$countBefore" ] || fail "no segmented series moved ($countBefore -> $now)"
 

@@ -69,7 +69,7 @@ for try in $(seq 50); do
   ask "taskSuspend dsyExecutorTask"
   answerMatches "sem_count semWfm" "value = 1 = 0x1" && break
   ask "taskResume dsyExecutorTask"
-  sleep 0.1
+  pause 0.1
 done
 answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
 waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "a palette update stayed pending"

@@ -24,7 +24,7 @@ connect() {
   for _ in $(seq 1 600); do
     grep -qx "sent" "$work/pc$1.out" && return 0
     kill -0 $pc 2>/dev/null || break
-    sleep 0.1
+    pause 0.1
   done
   cat "$work/pc$1.out"
   fail "PC $1 did not send its frame"

@@ -55,7 +55,7 @@ pc=$!
 for _ in $(seq 1 600); do
   grep -qx "no pwre yet" "$work/pc3.out" && break
   kill -0 $pc 2>/dev/null || break
-  sleep 0.1
+  pause 0.1
 done
 grep -qx "no TCP" "$work/pc3.out" || { cat "$work/pc3.out"; fail "TCP listened with connectSystem 0"; }
 grep -qx "no pwre yet" "$work/pc3.out" || { cat "$work/pc3.out"; fail "pwre came before the script ended"; }

@@ -21,7 +21,7 @@ askLong() {
   until grep -qxF -- "-> $mark" "$out"; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended early (asking: $2)"
     [ $((SECONDS - start)) -lt "$limit" ] || fail "no answer within ${limit}s to: $2"
-    sleep 0.2
+    pause 0.2
   done
   answer=$(awk -v line="-> $2" -v mark="-> $mark" '$0 == mark { printf "%s", text; exit }
     $0 == line { text = ""; inside = 1; next }

@@ -43,7 +43,7 @@ saved=""
 for _ in $(seq 1 300); do
   saved=$(find "$work/data" -type f -iname "USER.MSK")
   [ -n "$saved" ] && grep -q ":MASK:AUTOSET:STANDARD" "$saved" && break
-  sleep 0.2
+  pause 0.2
 done
 [ -n "$saved" ] || fail "no USER.MSK on the instrument's disk"
 waitFor "$save" "value = 0xb8004$" "the save did not complete"

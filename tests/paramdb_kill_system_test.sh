@@ -62,7 +62,7 @@ t0=$(now_ms)
 for _ in $(seq 1 1200); do
   completed 2 && break
   kill -0 $pid 2>/dev/null || fail "rtboard ended early"
-  sleep 0.05
+  pause 0.05
 done
 completed 2 || fail "the batch did not complete"
 window_ms=$(( $(now_ms) - t0 + 1000 ))

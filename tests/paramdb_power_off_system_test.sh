@@ -31,7 +31,7 @@ wait_for() {   # pattern: waits until rtboard printed it (up to 120 s)
   for _ in $(seq 1 1200); do
     grep -q "$1" "$out" && return 0
     kill -0 $pid 2>/dev/null || fail "rtboard ended early, waiting for: $1"
-    sleep 0.1
+    pause 0.1
   done
   fail "rtboard did not print: $1"
 }
@@ -39,7 +39,7 @@ wait_for() {   # pattern: waits until rtboard printed it (up to 120 s)
 wait_end() {
   for _ in $(seq 1 1200); do
     kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+    pause 0.1
   done
   kill -0 $pid 2>/dev/null && fail "rtboard did not end: $1"
   wait $pid
@@ -86,7 +86,7 @@ no_failed_powerup() {
 # A run ended with "exit" 2 s after the start.
 start exit-run
 set_values 7 5
-while [ $((SECONDS - started)) -lt 2 ]; do sleep 0.1; done
+while [ $((SECONDS - started)) -lt 2 ]; do pause 0.1; done
 echo exit >&3
 wait_end "shell exit"
 
@@ -100,7 +100,7 @@ no_failed_powerup "exit"
 # A run killed 2 s after the start.
 start killed-run
 set_values 9 6
-while [ $((SECONDS - started)) -lt 2 ]; do sleep 0.1; done
+while [ $((SECONDS - started)) -lt 2 ]; do pause 0.1; done
 kill -9 $pid
 wait $pid 2>/dev/null
 pid=""

@@ -59,7 +59,7 @@ started=$SECONDS
 until answerMatches "calIsUnderway" "value = 0 "; do
   kill -0 $pid 2>/dev/null || fail "rtboard ended during the probe calibration"
   [ $((SECONDS - started)) -lt 240 ] || fail "the probe calibration did not end within 240 s"
-  sleep 0.2
+  pause 0.2
 done
 printed "Setting probe gain = " || fail "the probe calibration never set a gain"
 # The bare input declares no termination: the check finds the high-impedance probe.

@@ -66,6 +66,6 @@ compensate() {
   until answerMatches "calIsUnderway" "value = 0 "; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
     [ $((SECONDS - start)) -lt 600 ] || fail "the compensation did not end"
-    sleep 0.2
+    pause 0.2
   done
 }

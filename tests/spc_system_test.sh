@@ -24,7 +24,7 @@ waitLong() {
   until "$@"; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended early ($message)"
     [ $((SECONDS - start)) -lt "$limit" ] || fail "$message"
-    sleep 0.2
+    pause 0.2
   done
 }
 

@@ -7,6 +7,7 @@
 systemTestWork() {
   mkdir -p "$tmp"
   work=$(mktemp -d "$tmp/$1.XXXXXX")
+  pause 0   # opened here, so that subshells share it
   pid=""
   out=""
   trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT

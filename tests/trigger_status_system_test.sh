@@ -63,9 +63,9 @@ waitUntil "no acquisitions completed with the auto trigger on" advanced demuxAcq
 # already completing may still land); on again, the frames complete on the auto timer.
 ask "setAutoTrigger 0"
 expectRead "GTL/AUTOTRIGEN" 0
-sleep 0.3
+pause 0.3
 frames=$(num demuxAcqSimFramesAcquired)
-sleep 0.5
+pause 0.5
 [ "$(num demuxAcqSimFramesAcquired)" = "$frames" ] || fail "acquisitions completed with the auto trigger off"
 ask "setAutoTrigger 0x268004"
 expectRead "GTL/AUTOTRIGEN" 1
