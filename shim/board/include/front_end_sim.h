@@ -49,6 +49,7 @@
 // 64 bits of word 204 (chip 0's command word first) when strobe bit 6 rises, each
 // word carrying the chip channel in bits 15-12 and the chip code in bits 11-0.
 #pragma once
+#include <cstdint>
 
 #define FRONT_END_SIM_INPUT_VOLTS 0.6
 
@@ -94,6 +95,39 @@ unsigned char frontEndSample(int ch, double s);
 // What the converters digitise of channel ch for an input sine value s: in codes of
 // 8 bits, not rounded, with the channel's next noise draw, within 0..255.
 double frontEndLevel(int ch, double s);
+// Channel ch's front end as it is set when the view is taken, for a whole frame:
+// the settings, the co-processor's voltages and the probe are read once, so that
+// each sample costs only arithmetic. level(s) is frontEndLevel(ch, s), drawing from
+// a copy of the channel's noise generator that goes back to the channel when the
+// view ends (unless the front end was reset meanwhile). Take and end views with
+// the demux lock held, one per channel at a time, as every noise draw is.
+class FrontEndView {
+public:
+    explicit FrontEndView(int ch);
+    ~FrontEndView();
+    FrontEndView(const FrontEndView&) = delete;
+    FrontEndView& operator=(const FrontEndView&) = delete;
+
+    bool plain() const { return plain_; }
+    double divisions(double s) const;
+    double level(double s);
+    unsigned char sample(double s) const;   // without noise
+
+private:
+    int ch_;
+    bool plain_ = true;
+    bool path_ = false, cal_ = false;
+    double cvr_ = 0.0, probe_ = 1.0;
+    bool compHooked_ = false;
+    double compHigh_ = 0.0, compLow_ = 0.0;
+    double atten_ = 1.0, attenGain_ = 1.0, attenOffset_ = 0.0, bias_ = 0.0;
+    double varigain_ = 1.0, invert_ = 1.0, sensitivity_ = 1.0;
+    double gain_ = 1.0, stepGain_ = 1.0, stepOffset_ = 0.0, offset_ = 0.0;
+    double noiseRms_ = 0.0;
+    uint64_t noise_ = 0;
+    unsigned seeding_ = 0;
+    bool drew_ = false;
+};
 // The DAC chain's value at index chip x 16 + chip channel (power-on 0x800).
 unsigned short frontEndDacValue(int index);
 // Whether channel ch's relays couple it to the calibration voltage reference.

@@ -13,7 +13,7 @@
 // 1 into 1 MOhm and 0.02 into 50 Ohm (loaded down). The termination is bit 0x20 of
 // the channel's relay coil byte (front_end_sim.h), set for 50 Ohm.
 //
-// The front end asks once per value, with its own lock held; the calls here take only
+// The front end asks once per frame, without its own lock; the calls here take only
 // this module's lock and the co-processor's (acqproc_sim.h), never the front end's.
 #pragma once
 
@@ -35,3 +35,12 @@ void probeCompSimReset();
 // coils (1 AC, 2 DC; anything else leaves the input alone), coils the relay byte, s
 // the board's sine value (-1 to 1), input what the front end takes otherwise.
 double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input);
+// The same for a whole frame of values: a hooked probe's output depends on s only
+// through the square's level (s > 0), so both levels are taken at once.
+struct ProbeCompInputs {
+    bool hooked = false;   // else the input passes
+    double high = 0.0;     // s > 0
+    double low = 0.0;
+    double of(double s, double input) const { return !hooked ? input : s > 0.0 ? high : low; }
+};
+ProbeCompInputs probeCompSimInputs(int ch, int coupling, unsigned coils);

@@ -57,4 +57,8 @@ void dsyClearUnconsumedBytes();
 // With the PAI's power-on: nothing pending, mask 0, no bytes kept.
 void dsyResetBridgeSide();
 
+// The co-processor's reset line (GTL word 252 bit 3) may have moved: its clock looks
+// at it again (acqproc_sim.cpp). Takes only the clock's own lock.
+void coprocessorResetLineMoved();
+
 }  // namespace acqboard

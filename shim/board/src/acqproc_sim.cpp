@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "acqboard.h"
+#include "acqboard_internal.h"
 #include "boardsim.h"
 #include "board_regions.h"
 #include "pc87560.h"
@@ -277,6 +279,29 @@ void raiseUartInterrupt()
         vxsimRaiseInterrupt(vector);
 }
 
+// What wakes the co-processor's clock: a move of the reset line or of its boot.
+struct ResetWatch {
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t moves = 0;
+};
+
+ResetWatch& resetWatch()
+{
+    static auto* w = new ResetWatch;   // outlives the clock's thread
+    return *w;
+}
+
+void resetLineMoved()
+{
+    ResetWatch& w = resetWatch();
+    {
+        std::lock_guard<std::mutex> hold(w.m);
+        ++w.moves;
+    }
+    w.cv.notify_all();
+}
+
 // Under no lock: follows the reset line. Called by the co-processor's own clock and
 // whenever the processor touches the UART, so that a reset pulse the firmware gives
 // around its UART set-up is never missed.
@@ -298,16 +323,24 @@ void followReset()
         ++c.boots;
         c.powerUpDue = true;
         c.powerUpAt = std::chrono::steady_clock::now() + kBootTime;
+        resetLineMoved();   // the clock reports the boot when it is due
     }
 }
 
-// The co-processor's clock: the reset line every millisecond, the power-up report
-// once it has booted.
+// The co-processor's clock: follows the reset line whenever it moves, and sends the
+// power-up report once it has booted.
 [[noreturn]] void watchReset()
 {
+    ResetWatch& w = resetWatch();
     for (;;) {
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> hold(w.m);
+            seen = w.moves;
+        }
         followReset();
         std::vector<UINT8> out;
+        std::optional<std::chrono::steady_clock::time_point> due;
         {
             CoProcessor& c = coproc();
             std::lock_guard<std::mutex> hold(c.m);
@@ -316,10 +349,16 @@ void followReset()
                 if (!c.silent)
                     out.push_back(static_cast<UINT8>(0x80 | (c.powerUpStatus & 15)));
             }
+            if (c.powerUpDue)
+                due = c.powerUpAt;
         }
         if (!out.empty())
             uart->send(out.data(), out.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock<std::mutex> lk(w.m);
+        if (due)
+            w.cv.wait_until(lk, *due, [&] { return w.moves != seen; });
+        else
+            w.cv.wait(lk, [&] { return w.moves != seen; });
     }
 }
 
@@ -339,6 +378,8 @@ BoardsimDevice uartRegisters()
 std::once_flag installed;
 
 }  // namespace
+
+void acqboard::coprocessorResetLineMoved() { resetLineMoved(); }
 
 STATUS pc87560IntRoute(int source, int level, int enable)
 {

@@ -274,37 +274,57 @@ int64_t decimationOf(int k)
     return d;
 }
 
+// One period of channel ch's sine at the full rate: sample x of (50 + 25 ch) x 50.
+const std::vector<double>& sinePeriod(int ch)
+{
+    static const auto* periods = [] {
+        auto* p = new std::vector<double>[4];
+        for (int c = 0; c < 4; ++c) {
+            const int64_t period = kSineReferenceDecimation * (50 + 25 * c);
+            p[c].resize(static_cast<size_t>(period));
+            for (int64_t x = 0; x < period; ++x)
+                p[c][static_cast<size_t>(x)] =
+                    std::sin(2.0 * kPi * (static_cast<double>(x) / static_cast<double>(period)));
+        }
+        return p;
+    }();
+    return periods[ch & 3];
+}
+
 // Channel ch of the input, sample t after the trigger at decimation d: a sine of its
 // own period in time (without a decimation factor, of (50 + 25 ch) samples) through
 // the channel's front end: the level the converters digitise, noise included.
-double inputSample(int ch, int64_t t, int64_t d)
+double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d)
 {
-    double phase;
-    if (d == 0) {
-        phase = static_cast<double>(t) / (50.0 + 25.0 * ch);
-    } else {
-        const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
-        int64_t x = (t % period) * (d % period) % period;   // t x d in one period, exactly
-        if (x < 0)
-            x += period;
-        phase = static_cast<double>(x) / static_cast<double>(period);
-    }
-    return acqboard::frontEndLevel(ch, std::sin(2.0 * kPi * phase));
+    if (d == 0)
+        return input.level(std::sin(2.0 * kPi * (static_cast<double>(t) / (50.0 + 25.0 * ch))));
+    const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
+    int64_t x = (t % period) * (d % period) % period;   // t x d in one period, exactly
+    if (x < 0)
+        x += period;
+    return input.level(sinePeriod(ch)[static_cast<size_t>(x)]);
 }
 
 // The sampling interval at decimation d in 0.4 ns units (without a factor, the
 // interval that makes channel k's period 50 + 25 k samples).
 double sampleUnits(int64_t d) { return d == 0 ? static_cast<double>(kSineReferenceDecimation) : static_cast<double>(d); }
 
+// The front end of the channel a demultiplexer digitises, taken when a frame first
+// needs it and held for the rest of the frame.
+using FrameFrontEnd = std::optional<acqboard::FrontEndView>;
+
 // Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it;
 // the input's origin lies `shift` samples before the trigger sample; a level in codes
 // for the converters (a pattern's is its code).
-double sampleAt(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift)
+double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift)
 {
     const int ch = s.channelOf[k];
     const Pattern& p = s.pattern[ch];
-    if (!p.on)
-        return inputSample(ch, t + shift, d);
+    if (!p.on) {
+        if (!input)
+            input.emplace(ch);
+        return inputSample(*input, ch, t + shift, d);
+    }
     if (p.isStep)
         return t < 0 ? p.low : p.high;
     const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
@@ -323,11 +343,13 @@ struct PeriodSums {
     int64_t period = 0;
     std::vector<int64_t> prefix;
 
-    PeriodSums(int ch, const acqboard::ConverterView& converters)
+    PeriodSums(int ch, const acqboard::ConverterView& converters, FrameFrontEnd& input)
         : period(kSineReferenceDecimation * (50 + 25 * ch)), prefix(static_cast<size_t>(period) + 1, 0)
     {
+        if (!input)
+            input.emplace(ch);
         for (int64_t x = 0; x < period; ++x)
-            prefix[x + 1] = prefix[x] + converters.sample(static_cast<int>(x & 1), inputSample(ch, x, 1));
+            prefix[x + 1] = prefix[x] + converters.sample(static_cast<int>(x & 1), inputSample(*input, ch, x, 1));
     }
 
     // The sum of the full-rate samples at times [from, from + count).
@@ -347,8 +369,8 @@ struct PeriodSums {
 // Hi-res sample t: the sum of the D full-rate samples of its interval (the two
 // converters alternating), shifted right by SHFTVAL so that it fits 16 bits. A
 // pattern (and any sample while no factor is set) holds its value over the interval.
-uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_t shift, uint32_t shiftBits,
-                   const acqboard::ConverterView& converters, const std::optional<PeriodSums>& sine)
+uint16_t hiResWord(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift,
+                   uint32_t shiftBits, const acqboard::ConverterView& converters, const std::optional<PeriodSums>& sine)
 {
     const int64_t D = std::max<int64_t>(d, 1);
     const int64_t from = (t + shift) * D;
@@ -356,7 +378,7 @@ uint16_t hiResWord(const Side& s, int k, int64_t d, int frame, int64_t t, int64_
     if (sine && d != 0) {
         total = sine->sum(from, D);
     } else {
-        const double held = sampleAt(s, k, d, frame, t, shift);
+        const double held = sampleAt(s, input, k, d, frame, t, shift);
         const int64_t evens = (D + ((from % 2 + 2) % 2 == 0 ? 1 : 0)) / 2;
         total = evens * converters.sample(0, held) + (D - evens) * converters.sample(1, held);
     }
@@ -402,6 +424,7 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     const int64_t d = decimationOf(k);
     const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
     const acqboard::ConverterView converters = acqboard::converterViewOf(k);
+    FrameFrontEnd input;
     if (hiResWords(k)) {
         // Word x at byte address start + 2x; the trigger's byte address is its word's.
         const int64_t words = length / 2, trigger = triggerSample / 2;
@@ -411,20 +434,23 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         const int ch = s.channelOf[k];
         std::optional<PeriodSums> sine;
         if (!s.pattern[ch].on && d != 0)
-            sine.emplace(ch, converters);
+            sine.emplace(ch, converters, input);
+        std::vector<uint16_t> out(static_cast<size_t>(std::max<int64_t>(words, 0)));
         for (int64_t x = 0; x < words; ++x) {
             const int64_t e = ((x - trigger) % words + words) % words;
             const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
-            acqboard::dspMemWrite(k, start + 2 * static_cast<uint32_t>(x),
-                                  hiResWord(s, k, d, frame, t, shift, shiftBits, converters, sine));
+            out[static_cast<size_t>(x)] = hiResWord(s, input, k, d, frame, t, shift, shiftBits, converters, sine);
         }
+        acqboard::dspMemWriteWords(k, start, out.data(), out.size());
         return;
     }
+    std::vector<uint16_t> out(bytes / 2);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = converters.sample(0, sampleAt(s, k, d, frame, timeOf(b), shift));
-        const uint8_t lo = converters.sample(1, sampleAt(s, k, d, frame, timeOf(b + 1), shift));
-        acqboard::dspMemWrite(k, start + b, static_cast<uint16_t>(hi << 8 | lo));
+        const uint8_t hi = converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift));
+        const uint8_t lo = converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift));
+        out[b / 2] = static_cast<uint16_t>(hi << 8 | lo);
     }
+    acqboard::dspMemWriteWords(k, start, out.data(), out.size());
 }
 
 FramePlan planOf(Side& s, int frame)
@@ -1615,7 +1641,8 @@ int64_t demuxDecimation(int k) { return decimationOf(k & 3); }
 
 uint8_t rollInputSample(int k, int64_t t, int64_t d)
 {
-    const long code = std::lround(sampleAt(side(), k & 3, d, 0, t, 0));
+    FrameFrontEnd input;
+    const long code = std::lround(sampleAt(side(), input, k & 3, d, 0, t, 0));
     return static_cast<uint8_t>(code < 0 ? 0 : code > 255 ? 255 : code);
 }
 

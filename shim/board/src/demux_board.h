@@ -71,6 +71,8 @@ void demuxClockStored(int demux, uint32_t word, uint32_t before, uint32_t after)
 // DSPs (demux_dsp_sim.cpp), for the acquisition side.
 uint16_t dspMemRead(int demux, uint32_t byteAddress);
 void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value);
+// count words from byteAddress on, as dspMemWrite of each in turn.
+void dspMemWriteWords(int demux, uint32_t byteAddress, const uint16_t* words, size_t count);
 // The word was last written through the DSP's port, in the DSP's byte order: its
 // low byte is the sample of the even address.
 bool dspWordFromPort(int demux, uint32_t byteAddress);

@@ -433,7 +433,8 @@ void demuxDspSimPoke(int demux, uint32_t byteAddress, uint16_t value)
     locked([&] {
         Dsp& d = at(demux);
         d.mem.set(d.wordIndex(byteAddress), value, d.memBytes);
-        d.fromPort.erase(d.wordIndex(byteAddress));
+        if (!d.fromPort.empty())
+            d.fromPort.erase(d.wordIndex(byteAddress));
     });
 }
 
@@ -523,11 +524,24 @@ void dspMemWrite(int demux, uint32_t byteAddress, uint16_t value)
     demuxDspSimPoke(demux, byteAddress, value);
 }
 
+void dspMemWriteWords(int demux, uint32_t byteAddress, const uint16_t* words, size_t count)
+{
+    locked([&] {
+        Dsp& d = at(demux);
+        for (size_t n = 0; n < count; ++n) {
+            const uint32_t i = d.wordIndex(byteAddress + 2 * static_cast<uint32_t>(n));
+            d.mem.set(i, words[n], d.memBytes);
+            if (!d.fromPort.empty())
+                d.fromPort.erase(i);
+        }
+    });
+}
+
 bool dspWordFromPort(int demux, uint32_t byteAddress)
 {
     return locked([&] {
         const Dsp& d = at(demux);
-        return d.fromPort.count(d.wordIndex(byteAddress)) != 0;
+        return !d.fromPort.empty() && d.fromPort.count(d.wordIndex(byteAddress)) != 0;
     });
 }
 

@@ -89,8 +89,10 @@ struct FrontEnd {
         for (uint16_t& v : dac)
             v = kDacMidScale;
     }
+    unsigned seeding = 0;   // counts reseeds: a view's generator copy is stale after one
     void seedNoise()
     {
+        ++seeding;
         for (int k = 0; k < 4; ++k)
             ch[k].noiseState = kNoiseSeed + static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
     }
@@ -107,13 +109,14 @@ uint64_t nextRandom(uint64_t& state)
 
 double uniform(uint64_t& state) { return static_cast<double>(nextRandom(state) >> 11) * 0x1.0p-53; }
 
-// The channel's next noise draw in codes (the lock held).
-double noiseOf(Channel& c)
+// The next noise draw in codes from a channel's generator state.
+double noiseOf(uint64_t& state, double rms)
 {
-    if (fe.noiseRms <= 0.0)
+    if (rms <= 0.0)
         return 0.0;
-    const double u = uniform(c.noiseState) - uniform(c.noiseState);
-    return u * fe.noiseRms * kTriangleHalfWidthPerRms;
+    const double first = uniform(state);
+    const double u = first - uniform(state);
+    return u * rms * kTriangleHalfWidthPerRms;
 }
 
 Port* portOf(unsigned word)
@@ -217,40 +220,6 @@ CoprocInputs coprocInputs(int ch)
     return in;
 }
 
-// Divisions for input value s, cvr the calibrator's volts, probe the plugged
-// probe's attenuation; plain is set while the channel is not programmed.
-double divisions(int ch, double s, int coarse, double cvr, double probe, bool* plain)
-{
-    const Channel& c = fe.ch[ch];
-    *plain = !programmed(ch);
-    if (*plain)
-        return s * kPlainAmplitude / kCodesPerDivision;
-    int attenuation = 0;
-    int coupling = 0;
-    double input = 0.0;
-    // The signal at the probe tip reaches the input divided by the probe; the
-    // calibrator is inside, behind it.
-    if (signalPath(c.coils, &attenuation, &coupling))
-        input = coupling == kCalCoupling ? cvr : FRONT_END_SIM_INPUT_VOLTS * s / probe;
-    input = probeCompSimInput(ch, coupling, c.coils, s, input);
-    const double bias = fraction(static_cast<uint32_t>(coarse)) * kCoarseVolts * c.coarseScale +
-                        fraction(fe.dac[kFineIndex[ch]]) * kFineVolts * c.fineScale +
-                        fraction(fe.dac[kBalanceIndex[ch]]) * kBalanceVolts * c.balanceScale;
-    const double v = input * 1.0 * kAttenuation[attenuation] * (1.0 + c.attenGainError[attenuation]) +
-                     c.attenOffsetError[attenuation] - bias;
-    double f = fraction(fe.dac[kVarigainIndex[ch]]);
-    f += c.varigainBend * (f * f - 1.0) * 0.5;
-    if (c.varigainFlat && f > 0.0)
-        f = 0.0;
-    const double g = varigainGain((f + 0.67) / 1.2) + c.varigainError;
-    const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
-    const double invert = (outputs >> (4 * ch + 3) & 1) ? -1.0 : 1.0;
-    const int step = c.gainBandwidth & 7;
-    const double sensitivity = kSensitivity[step];
-    return v * g * invert / sensitivity * (1.0 + c.gainError) * (1.0 + c.stepGainError[step]) +
-           c.stepOffsetError[step] + c.offsetError;
-}
-
 }  // namespace
 
 void frontEndSimReset()
@@ -321,20 +290,18 @@ int frontEndSimProgrammed(int ch)
 
 double frontEndSimDivisions(int ch, double s)
 {
-    const CoprocInputs in = coprocInputs(ch & 3);
-    std::lock_guard<std::mutex> hold(fe.m);
-    bool plain = false;
-    return divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
+    return acqboard::FrontEndView(ch).divisions(s);
 }
 
 // Prints what channel ch is set to and what it makes of no input: for the shell.
 int frontEndSimShow(int ch)
 {
     const CoprocInputs in = coprocInputs(ch & 3);
+    const acqboard::FrontEndView view(ch);
+    const bool plain = view.plain();
+    const double d = view.divisions(0.0);
     std::lock_guard<std::mutex> hold(fe.m);
     const Channel& c = fe.ch[ch & 3];
-    bool plain = false;
-    const double d = divisions(ch & 3, 0.0, in.coarse, in.cvr, in.probe, &plain);
     std::printf("ch %d coils 0x%02x gain/bandwidth 0x%02x coarse 0x%03x fine 0x%03x balance 0x%03x varigain 0x%03x "
                 "cvr %.4f V: %.4f divisions%s\n",
                 ch & 3, c.coils, c.gainBandwidth, in.coarse, fe.dac[kFineIndex[ch & 3]], fe.dac[kBalanceIndex[ch & 3]],
@@ -382,29 +349,100 @@ void frontEndStrobeStore(unsigned oldValue, unsigned newValue)
     }
 }
 
-unsigned char frontEndSample(int ch, double s)
+FrontEndView::FrontEndView(int ch) : ch_(ch & 3)
 {
-    const CoprocInputs in = coprocInputs(ch & 3);
+    const CoprocInputs in = coprocInputs(ch_);
+    cvr_ = in.cvr;
+    probe_ = in.probe;
+    int attenuation = 0;
+    int coupling = 0;
+    uint8_t coils = 0;
+    {
+        std::lock_guard<std::mutex> hold(fe.m);
+        const Channel& c = fe.ch[ch_];
+        plain_ = !programmed(ch_);
+        noiseRms_ = fe.noiseRms;
+        noise_ = c.noiseState;
+        seeding_ = fe.seeding;
+        if (plain_)
+            return;
+        coils = c.coils;
+        path_ = signalPath(c.coils, &attenuation, &coupling);
+        cal_ = coupling == kCalCoupling;
+        atten_ = kAttenuation[attenuation];
+        attenGain_ = 1.0 + c.attenGainError[attenuation];
+        attenOffset_ = c.attenOffsetError[attenuation];
+        bias_ = fraction(static_cast<uint32_t>(in.coarse)) * kCoarseVolts * c.coarseScale +
+                fraction(fe.dac[kFineIndex[ch_]]) * kFineVolts * c.fineScale +
+                fraction(fe.dac[kBalanceIndex[ch_]]) * kBalanceVolts * c.balanceScale;
+        double f = fraction(fe.dac[kVarigainIndex[ch_]]);
+        f += c.varigainBend * (f * f - 1.0) * 0.5;
+        if (c.varigainFlat && f > 0.0)
+            f = 0.0;
+        varigain_ = varigainGain((f + 0.67) / 1.2) + c.varigainError;
+        const unsigned outputs = static_cast<unsigned>(fe.preamps.bits & 0xFFFF);
+        invert_ = (outputs >> (4 * ch_ + 3) & 1) ? -1.0 : 1.0;
+        const int step = c.gainBandwidth & 7;
+        sensitivity_ = kSensitivity[step];
+        gain_ = 1.0 + c.gainError;
+        stepGain_ = 1.0 + c.stepGainError[step];
+        stepOffset_ = c.stepOffsetError[step];
+        offset_ = c.offsetError;
+    }
+    // Outside our lock: the probe takes the co-processor's.
+    const ProbeCompInputs comp = probeCompSimInputs(ch_, coupling, coils);
+    compHooked_ = comp.hooked;
+    compHigh_ = comp.high;
+    compLow_ = comp.low;
+}
+
+FrontEndView::~FrontEndView()
+{
+    if (!drew_)
+        return;
     std::lock_guard<std::mutex> hold(fe.m);
-    bool plain = false;
-    const double d = divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
-    if (plain)
+    if (fe.seeding == seeding_)
+        fe.ch[ch_].noiseState = noise_;
+}
+
+// Divisions for input value s; the plain sine's while the channel is not programmed.
+double FrontEndView::divisions(double s) const
+{
+    if (plain_)
+        return s * kPlainAmplitude / kCodesPerDivision;
+    double input = 0.0;
+    // The signal at the probe tip reaches the input divided by the probe; the
+    // calibrator is inside, behind it.
+    if (path_)
+        input = cal_ ? cvr_ : FRONT_END_SIM_INPUT_VOLTS * s / probe_;
+    if (compHooked_)
+        input = s > 0.0 ? compHigh_ : compLow_;
+    const double v = input * 1.0 * atten_ * attenGain_ + attenOffset_ - bias_;
+    return v * varigain_ * invert_ / sensitivity_ * gain_ * stepGain_ + stepOffset_ + offset_;
+}
+
+double FrontEndView::level(double s)
+{
+    if (plain_)
+        return 128.0 + kPlainAmplitude * s;
+    const double d = divisions(s);
+    drew_ = true;
+    const double level = 128.0 + kCodesPerDivision * d + noiseOf(noise_, noiseRms_);
+    return level < 0.0 ? 0.0 : level > 255.0 ? 255.0 : level;
+}
+
+unsigned char FrontEndView::sample(double s) const
+{
+    const double d = divisions(s);
+    if (plain_)
         return static_cast<unsigned char>(std::lround(128.0 + kPlainAmplitude * s));
     const double code = std::round(128.0 + kCodesPerDivision * d);
     return static_cast<unsigned char>(code < 0.0 ? 0.0 : code > 255.0 ? 255.0 : code);
 }
 
-double frontEndLevel(int ch, double s)
-{
-    const CoprocInputs in = coprocInputs(ch & 3);
-    std::lock_guard<std::mutex> hold(fe.m);
-    bool plain = false;
-    const double d = divisions(ch & 3, s, in.coarse, in.cvr, in.probe, &plain);
-    if (plain)
-        return 128.0 + kPlainAmplitude * s;
-    const double level = 128.0 + kCodesPerDivision * d + noiseOf(fe.ch[ch & 3]);
-    return level < 0.0 ? 0.0 : level > 255.0 ? 255.0 : level;
-}
+unsigned char frontEndSample(int ch, double s) { return FrontEndView(ch).sample(s); }
+
+double frontEndLevel(int ch, double s) { return FrontEndView(ch).level(s); }
 
 unsigned short frontEndDacValue(int index)
 {

@@ -48,6 +48,8 @@ void spiStore(uint32_t reg)
     spi.latch252 = reg;
     if (((old ^ reg) & 9u) && spi.watcher)
         spi.watcher(selected(reg), reg & 8);
+    if ((old ^ reg) & 8u)
+        acqboard::coprocessorResetLineMoved();
     if (!selected(reg))
         return;
     if (!selected(old)) {

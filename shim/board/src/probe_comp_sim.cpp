@@ -53,16 +53,19 @@ void probeCompSimReset()
         p = Probe{};
 }
 
-double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input)
+ProbeCompInputs probeCompSimInputs(int ch, int coupling, unsigned coils)
 {
     Probe p;
     {
         std::lock_guard<std::mutex> hold(m);
         p = probes[ch & 3];
     }
+    ProbeCompInputs in;
     if (!p.hooked || (coupling != kAcCoupling && coupling != kDcCoupling))
-        return input;
-    const double tip = probeCompSimCarriesCvr() ? cvrSimVolts() * kCompOutputGain : (s > 0.0 ? PROBE_COMP_SIM_SQUARE_VOLTS : 0.0);
+        return in;
+    in.hooked = true;
+    const bool cvr = probeCompSimCarriesCvr() != 0;
+    const double cvrTip = cvr ? cvrSimVolts() * kCompOutputGain : 0.0;
     double f = 0.0;
     if (p.offsetScale != 0.0) {
         const int code = acqprocSimDacValue(kProbeOffsetAcvs + (ch & 3));
@@ -70,7 +73,16 @@ double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double 
     }
     const bool fiftyOhm = (coils & kFiftyOhmCoil) != 0;
     const double t = p.wants50Ohm ? (fiftyOhm ? 1.0 : 2.0) : (fiftyOhm ? 0.02 : 1.0);
-    return t * (p.gain * (tip - p.offsetScale * p.correction * f) + p.imbalance);
+    auto out = [&](double tip) { return t * (p.gain * (tip - p.offsetScale * p.correction * f) + p.imbalance); };
+    in.high = out(cvr ? cvrTip : PROBE_COMP_SIM_SQUARE_VOLTS);
+    in.low = out(cvr ? cvrTip : 0.0);
+    return in;
+}
+
+double probeCompSimInput(int ch, int coupling, unsigned coils, double s, double input)
+{
+    const ProbeCompInputs in = probeCompSimInputs(ch, coupling, coils);
+    return in.of(s, input);
 }
 
 SHELL_FUNC(probeCompSimHook);

@@ -269,4 +269,46 @@ TEST_F(FrontEnd, NoiseLetsAMeanResolveFractionsOfACodeAndRepeatsAfterAReset)
     EXPECT_EQ(first, again);
 }
 
+// A frame's view holds the settings it was taken with; the next frame's view sees a
+// change made meanwhile. Draws go on from view to view and to single levels as one
+// sequence, unless a reset reseeded the channel while a view was out.
+TEST_F(FrontEnd, AViewKeepsItsFrameSettingsAndHandsTheNoiseOn)
+{
+    std::vector<double> single = firstDraws();   // one call a level
+    single.push_back(acqboard::frontEndLevel(1, 0.0));
+    frontEndSimReset();
+    loadRelays({0x81, 0x0A, 0x81, 0x81});
+    loadPreamps({0x16, 0x14, 0x16, 0x16}, 0);
+    std::vector<double> draws;
+    {
+        acqboard::FrontEndView view(1);
+        EXPECT_FALSE(view.plain());
+        for (int i = 0; i < 3; ++i)
+            draws.push_back(view.level(0.0));
+        frontEndSimSetErrors(1, 0.0, 0.4, 0.0);   // another task, mid-frame
+        draws.push_back(view.level(0.0));
+        EXPECT_NEAR(frontEndSimDivisions(1, 0.0) - 0.4, view.divisions(0.0), 1e-12) << "the frame keeps its settings";
+        acqboard::FrontEndView next(1);
+        EXPECT_EQ(frontEndSimDivisions(1, 0.0), next.divisions(0.0)) << "the next frame sees the change";
+    }
+    frontEndSimSetErrors(1, 0.0, 0.0, 0.0);
+    {
+        acqboard::FrontEndView view(1);
+        draws.push_back(view.level(0.0));
+        draws.push_back(view.level(0.0));
+    }
+    for (int i = 0; i < 3; ++i)
+        draws.push_back(acqboard::frontEndLevel(1, 0.0));
+    EXPECT_EQ(single, draws);
+
+    // A reset while a view is out: the view's draws do not replace the new seed.
+    {
+        acqboard::FrontEndView stale(1);
+        stale.level(0.0);
+        firstDraws();   // resets and draws eight
+        stale.level(0.0);
+    }
+    EXPECT_EQ(single.back(), acqboard::frontEndLevel(1, 0.0)) << "the sequence goes on from the fresh draws";
+}
+
 }  // namespace
