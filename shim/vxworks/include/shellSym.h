@@ -31,6 +31,7 @@ struct ShellSym {
     uint32_t pointerArgs = 0;   // bit k: parameter k is a pointer
 };
 
+// A registered name is kept, not copied: it must live as long as the program (a literal).
 void shellSymRegisterFunc(const char* name, void* fn, ShellInvoker invoker, bool returnsFloat,
                           bool returnsVoid, uint32_t pointerArgs = 0);
 void shellSymRegisterVar(const char* name, void* address, ShellVarType type);

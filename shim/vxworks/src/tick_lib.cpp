@@ -54,6 +54,7 @@ std::atomic<bool> clockTouched{false};
 struct RoutineClock {
     bool inRoutine = false;
     vxk::KTime lag = 0;
+    vxk::KTime served = 0;   // kernel time of the expiry it serves
     int64_t hostNanos = 0;
     int64_t cpuNanos = 0;
 };
@@ -120,6 +121,7 @@ void beginRoutineAt(KTime deadline)
     c.cpuNanos = threadCpuNanos();
     c.hostNanos = (r.now - r.offset) / kUnitsPerNano;
     c.lag = !r.manual && r.now > deadline ? r.now - deadline : 0;
+    c.served = r.now - c.lag;
     c.inRoutine = !r.manual;
 }
 
@@ -128,7 +130,11 @@ void endRoutine() { routineClock = RoutineClock{}; }
 KTime deadlineAfterTicks(int ticks)
 {
     if (ticks < 0) return kForever;
-    return addSaturated(kernelNow(), static_cast<KTime>(ticks) * kTickUnits);
+    // The tick count stands still while a routine runs: a watchdog it starts again
+    // counts from the tick it serves, however much processor time the host took to
+    // get there, so a chain of them keeps the tick's period.
+    const KTime from = routineClock.inRoutine ? routineClock.served : kernelNow();
+    return addSaturated(from, static_cast<KTime>(ticks) * kTickUnits);
 }
 
 bool waitKernelTime(std::condition_variable& cv, KLock& lk, KTime deadline)

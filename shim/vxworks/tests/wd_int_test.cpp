@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "msgQLib.h"
@@ -365,8 +366,9 @@ TEST(Watchdog, LateRoutineActsAtTheTickItServes)
     EXPECT_GE(tickRun.first - before, tick);
     EXPECT_LT(static_cast<int64_t>(tickRun.first - started), static_cast<int64_t>(2 * tick))
         << "the first routine read the host's late time";
-    // Nine restarts of one tick each, from expiry to expiry.
-    EXPECT_GE(tickRun.last - tickRun.first, 9 * tick);
+    // Nine restarts of one tick each, from expiry to expiry (each tag is read a few
+    // microseconds into its routine).
+    EXPECT_GE(tickRun.last - tickRun.first, 9 * tick - tick / 50);
     EXPECT_LT(tickRun.last - tickRun.first, 9 * tick + tick / 2);
     EXPECT_GE(vxTimeBase64() - before, 6 * tick) << "outside routines the time base is the host's";
     wdDelete(tickRun.wd);
@@ -401,6 +403,47 @@ TEST(Watchdog, PreemptedRoutineKeepsItsTicks)
     EXPECT_GE(preemptedRun.last - preemptedRun.first, 9 * tick);
     EXPECT_LT(preemptedRun.last - preemptedRun.first, 9 * tick + tick / 4);
     wdDelete(preemptedRun.wd);
+}
+
+// Processor time a routine spends before it starts its watchdog again (a loaded host
+// or the sanitizers make every call dear) does not move the next expiry: the tick
+// count stands still inside the routine, so the chain keeps the tick's period.
+TickRun busyRun;
+
+int64_t threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void busyRoutine(_Vx_usr_arg_t n)
+{
+    const UINT64 tag = vxTimeBase64();
+    if (busyRun.first.load() == 0) busyRun.first = tag;
+    for (const int64_t until = threadCpuMs() + 5; threadCpuMs() < until;) {
+    }
+    if (n > 1) {
+        wdStart(busyRun.wd, 1, busyRoutine, n - 1);
+        return;
+    }
+    busyRun.last = tag;
+    busyRun.left = 0;
+}
+
+TEST(Watchdog, BusyRoutineRestartsFromItsTick)
+{
+    const UINT64 tick = TIME_BASE_HZ / sysClkRateGet();
+    busyRun.wd = wdCreate();
+    ASSERT_NE(busyRun.wd, nullptr);
+    busyRun.left = 1;
+    ASSERT_EQ(wdStart(busyRun.wd, 1, busyRoutine, 10), OK);
+    ASSERT_TRUE(eventually([] { return busyRun.left == 0; }));
+    // Nine restarts after 5 ms of processor time each would add 45 ms (2.7 ticks); each
+    // tag is read a few microseconds into its routine.
+    EXPECT_GE(busyRun.last - busyRun.first, 9 * tick - tick / 50);
+    EXPECT_LT(busyRun.last - busyRun.first, 9 * tick + tick / 4);
+    wdDelete(busyRun.wd);
 }
 
 }  // namespace
