@@ -35,18 +35,23 @@ colour="$(( (v >> 16) & 255 )),$(( (v >> 8) & 255 )),$(( v & 255 ))"
 marker() {
   local png=$work/$1.png
   answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-  /usr/bin/python3 - "$png" "$colour" <<'PY'
+  measure "$png"
+}
+# measure PNG...: the counts above, one line per picture.
+measure() {
+  /usr/bin/python3 - "$colour" "$@" <<'PY'
 import sys
 from PIL import Image
-im = Image.open(sys.argv[1]).convert("RGB")
-c = tuple(map(int, sys.argv[2].split(",")))
-on = lambda x, y: im.getpixel((x, y)) == c
-line = sum(on(39, y) for y in range(117, 368))
-outside = sum(on(39, y) for y in list(range(42, 111)) + list(range(374, 443)))
-# The caps are XORed over the line: where they meet, column 39 may cancel.
-full = lambda rows: sum(all(on(x, y) for x in (36, 37, 38, 40, 41, 42)) for y in rows)
-msg = sum(on(x, y) for x in range(45, 251) for y in range(115, 141))
-print(line, outside, full(range(113, 122)), full(range(363, 372)), msg)
+c = tuple(map(int, sys.argv[1].split(",")))
+for path in sys.argv[2:]:
+    im = Image.open(path).convert("RGB")
+    on = lambda x, y: im.getpixel((x, y)) == c
+    line = sum(on(39, y) for y in range(117, 368))
+    outside = sum(on(39, y) for y in list(range(42, 111)) + list(range(374, 443)))
+    # The caps are XORed over the line: where they meet, column 39 may cancel.
+    full = lambda rows: sum(all(on(x, y) for x in (36, 37, 38, 40, 41, 42)) for y in rows)
+    msg = sum(on(x, y) for x in range(45, 251) for y in range(115, 141))
+    print(line, outside, full(range(113, 122)), full(range(363, 372)), msg)
 PY
 }
 
@@ -61,14 +66,20 @@ waitUntil "the display drew no set" traceDrawn
 # Earlier limit changes of the boot (the real probe range) go out first.
 ask "taskDelay 130"
 
+# The marker shows for 120 ticks (two seconds) from the next live frame: the screens
+# of three seconds are taken back to back and looked at afterwards, so a busy host
+# that is slow to look still sees it.
 ask "dsyTestTraceVLimit 0, 50, -50"
-shown() {
-  read -r line outside top bottom msg < <(marker shown)
-  # A dashed line (2 on, 2 off) over 250 rows, both caps, the message's text.
-  [ "$line" -ge 110 ] && [ "$line" -le 150 ] && [ "$outside" -eq 0 ] && [ "$top" -ge 1 ] && [ "$bottom" -ge 1 ] &&
-    [ "$msg" -ge 50 ]
-}
-waitUntil "the limit marker never showed as expected: $(marker shown)" shown
+shots=()
+until=$((${EPOCHREALTIME/./} + 3000000))
+while [ ${EPOCHREALTIME/./} -lt $until ] && [ ${#shots[@]} -lt 100 ]; do
+  shots+=("$work/shown${#shots[@]}.png")
+  answerMatches "boardsimScreenPng \"${shots[-1]}\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+done
+seen=$(measure "${shots[@]}")
+# A dashed line (2 on, 2 off) over 250 rows, both caps, the message's text.
+shown=$(awk '$1 >= 110 && $1 <= 150 && $2 == 0 && $3 >= 1 && $4 >= 1 && $5 >= 50' <<<"$seen" | head -n 1)
+[ -n "$shown" ] || fail "the limit marker never showed as expected in ${#shots[@]} screens: $(sort -u <<<"$seen" | tr '\n' ';')"
 
 # 120 ticks later the next live frame puts the marker out.
 ask "taskDelay 130"
