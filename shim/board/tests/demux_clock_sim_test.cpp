@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "../src/demux_board.h"
 #include "acqboard.h"
 #include "demux_acq_sim.h"
+#include "taskLib.h"
+#include "tickLib.h"
+#include "wdLib.h"
 
 namespace {
 
@@ -128,4 +133,62 @@ TEST_F(DemuxClockSim, TheStrobeLatchesAllFourCountersOnlyWhenFgoFallsUnderRunIgn
         for (int k = 1; k < 4; ++k)
             EXPECT_EQ(stamp(k), stamp(0) + 3 * k) << k;
     }
+}
+
+// A watchdog routine reaches the counters at the tick it serves, however much processor
+// time the host spends in it first: a run from one routine's FGO rise to a later
+// routine's strobe counts whole ticks (the clock-rate diagnostic's timed run).
+namespace {
+
+struct TimedRun {
+    WDOG_ID wd = nullptr;
+    std::atomic<int> left{0};
+};
+TimedRun timedRun;
+
+int64_t threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void timedRunRoutine(_Vx_usr_arg_t ticks)
+{
+    if (timedRun.left == 0) {
+        set(0, kGo, 1);
+        timedRun.left = static_cast<int>(ticks);
+    } else if (--timedRun.left == 0) {
+        // The last routine is slow to get to the strobe.
+        for (const int64_t until = threadCpuMs() + 5; threadCpuMs() < until;) {
+        }
+        set(0, kGo, 0);
+        return;
+    }
+    wdStart(timedRun.wd, 1, timedRunRoutine, ticks);
+}
+
+}  // namespace
+
+TEST_F(DemuxClockSim, ARoutinesStrobeCountsFromTheTickItServes)
+{
+    // Held by a strobe first, so the routine's rise restarts the counters.
+    set(0, kRunIgnore, 1);
+    set(0, kGo, 1);
+    set(0, kGo, 0);
+    const uint64_t start = stamp(0);
+    timedRun.wd = wdCreate();
+    ASSERT_NE(timedRun.wd, nullptr);
+    timedRun.left = 0;
+    const int strobes = demuxClockSimStrobes();
+    ASSERT_EQ(wdStart(timedRun.wd, 1, timedRunRoutine, 5), OK);
+    const auto begun = std::chrono::steady_clock::now();
+    while (demuxClockSimStrobes() == strobes && std::chrono::steady_clock::now() - begun < std::chrono::seconds(10))
+        taskDelay(1);
+    ASSERT_EQ(demuxClockSimStrobes(), strobes + 1);
+    // Five ticks; the last routine's 5 ms would add 0.3 ticks.
+    const double ticks = static_cast<double>((stamp(0) - start) & kMask) * sysClkRateGet() / kRate;
+    EXPECT_NEAR(5.0, ticks, 0.01);
+    set(0, kRunIgnore, 0);
+    wdDelete(timedRun.wd);
 }

@@ -46,32 +46,29 @@ ManualClock& manualClock()
 // False until a test first touches the clock: until then kernel time is host time.
 std::atomic<bool> clockTouched{false};
 
-// The watchdog routine the calling thread runs: how late (kernel units) it came, and
-// the host and thread-CPU clocks when it began. Inside it time runs on by the CPU the
-// routine itself used, as an interrupt routine on the board is never pre-empted: the
-// host taking its thread off the processor mid-routine must not move the tick's time
-// either. Outside routines `inRoutine` is false.
+// The watchdog routine the calling thread runs: how late (kernel units) it came and
+// the host clock when it began. Inside it time runs on by a fixed step at every reading
+// of the clock, not with the host: an interrupt routine on the board is never
+// pre-empted and takes microseconds, while a loaded host can spend milliseconds of
+// processor time on the same code (waits for the allocator's locks, page faults), and
+// two readings a routine compares across ticks must not carry that. Code spinning on
+// the time base inside a routine still sees it move. Outside routines `inRoutine` is
+// false.
 struct RoutineClock {
     bool inRoutine = false;
     vxk::KTime lag = 0;
-    vxk::KTime served = 0;   // kernel time of the expiry it serves
     int64_t hostNanos = 0;
-    int64_t cpuNanos = 0;
+    int64_t readings = 0;
 };
 thread_local RoutineClock routineClock;
 
-int64_t threadCpuNanos()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+constexpr int64_t kRoutineStepNanos = 100;   // per reading of the clock in a routine
 
 // Host nanoseconds since kernel start as the routine sees them (before its lag).
 int64_t routineHostNanos()
 {
-    const RoutineClock& r = routineClock;
-    return r.inRoutine ? r.hostNanos + (threadCpuNanos() - r.cpuNanos) : nanosSinceStart();
+    RoutineClock& r = routineClock;
+    return r.inRoutine ? r.hostNanos + ++r.readings * kRoutineStepNanos : nanosSinceStart();
 }
 
 int64_t boardNanos() { return routineHostNanos() - routineClock.lag / kUnitsPerNano; }
@@ -118,10 +115,9 @@ void beginRoutineAt(KTime deadline)
 {
     const ClockReading r = readClock();
     RoutineClock& c = routineClock;
-    c.cpuNanos = threadCpuNanos();
+    c.readings = 0;
     c.hostNanos = (r.now - r.offset) / kUnitsPerNano;
     c.lag = !r.manual && r.now > deadline ? r.now - deadline : 0;
-    c.served = r.now - c.lag;
     c.inRoutine = !r.manual;
 }
 
@@ -130,11 +126,7 @@ void endRoutine() { routineClock = RoutineClock{}; }
 KTime deadlineAfterTicks(int ticks)
 {
     if (ticks < 0) return kForever;
-    // The tick count stands still while a routine runs: a watchdog it starts again
-    // counts from the tick it serves, however much processor time the host took to
-    // get there, so a chain of them keeps the tick's period.
-    const KTime from = routineClock.inRoutine ? routineClock.served : kernelNow();
-    return addSaturated(from, static_cast<KTime>(ticks) * kTickUnits);
+    return addSaturated(kernelNow(), static_cast<KTime>(ticks) * kTickUnits);
 }
 
 bool waitKernelTime(std::condition_variable& cv, KLock& lk, KTime deadline)
