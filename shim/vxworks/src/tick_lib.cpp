@@ -62,7 +62,7 @@ struct RoutineClock {
 };
 thread_local RoutineClock routineClock;
 
-constexpr int64_t kRoutineStepNanos = 100;   // per reading of the clock in a routine
+constexpr int64_t kRoutineStepNanos = 1000;   // per reading of the clock in a routine
 
 // Host nanoseconds since kernel start as the routine sees them (before its lag).
 int64_t routineHostNanos()
