@@ -145,10 +145,8 @@ function(mvl_tests)
       set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     endif()
     if(in_scope)
-      # A unit test keeps a processor busy; it takes two of the suite's slots, a
-      # system test (mostly waiting on the board) one (see mvl_suite).
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}" PROCESSORS 2 ${timeout} ${labels})
+        PROPERTIES ENVIRONMENT "${env}" ${timeout} ${labels})
     endif()
   endforeach()
   if(T_PROGRAMS)

@@ -63,11 +63,9 @@ mvl_phase() {
 # mvl_suite FOLDER TIMEOUT [CTEST-OPTION...]: runs every test of the build folder
 # FOLDER (or those the options select). The times of this run land in
 # FOLDER/test-times.xml (JUnit), where .ci/run finds the slowest tests.
-# Two slots per processor (MVL_TEST_JOBS: the processors to fill): a unit test takes
-# two, a system test one, so system tests that wait on the board leave no core idle.
 mvl_suite() {
   local dir=$1 timeout=$2
   shift 2
-  (cd "$dir" && ctest --output-on-failure -j $((2 * ${MVL_TEST_JOBS:-$(nproc)})) --timeout "$timeout" \
+  (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
     --output-junit test-times.xml "$@")
 }
