@@ -366,9 +366,8 @@ TEST(Watchdog, LateRoutineActsAtTheTickItServes)
     EXPECT_GE(tickRun.first - before, tick);
     EXPECT_LT(static_cast<int64_t>(tickRun.first - started), static_cast<int64_t>(2 * tick))
         << "the first routine read the host's late time";
-    // Nine restarts of one tick each, from expiry to expiry (each tag is read a few
-    // microseconds into its routine).
-    EXPECT_GE(tickRun.last - tickRun.first, 9 * tick - tick / 50);
+    // Nine restarts of one tick each, from expiry to expiry.
+    EXPECT_GE(tickRun.last - tickRun.first, 9 * tick);
     EXPECT_LT(tickRun.last - tickRun.first, 9 * tick + tick / 2);
     EXPECT_GE(vxTimeBase64() - before, 6 * tick) << "outside routines the time base is the host's";
     wdDelete(tickRun.wd);
@@ -439,9 +438,8 @@ TEST(Watchdog, BusyRoutineRestartsFromItsTick)
     busyRun.left = 1;
     ASSERT_EQ(wdStart(busyRun.wd, 1, busyRoutine, 10), OK);
     ASSERT_TRUE(eventually([] { return busyRun.left == 0; }));
-    // Nine restarts after 5 ms of processor time each would add 45 ms (2.7 ticks); each
-    // tag is read a few microseconds into its routine.
-    EXPECT_GE(busyRun.last - busyRun.first, 9 * tick - tick / 50);
+    // Nine restarts after 5 ms of processor time each would add 45 ms (2.7 ticks).
+    EXPECT_GE(busyRun.last - busyRun.first, 9 * tick);
     EXPECT_LT(busyRun.last - busyRun.first, 9 * tick + tick / 4);
     wdDelete(busyRun.wd);
 }
