@@ -45,44 +45,91 @@ void wdRoutine(WdRecord* r)
     ++r->runs;
 }
 
-TEST(Watchdog, RoutineRunsOnceAtInterruptLevelAfterTheDelay)
+// Watchdogs on the test clock, one tick at a time. A probe watchdog started after the
+// one under test and due at the tick just reached shows that the interrupt level has
+// served that tick: routines run by deadline, earlier starts first among equal ones,
+// so a watchdog due by then has run before the probe.
+class WatchdogTicks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vxsimClockManual(true);
+        t0 = tickGet();
+        probe = wdCreate();
+        ASSERT_NE(probe, nullptr);
+    }
+    void TearDown() override
+    {
+        wdDelete(probe);
+        vxsimClockManual(false);
+    }
+    // Moves the clock one tick on and returns once the interrupt level served it.
+    void nextTick()
+    {
+        const int before = probed.runs;
+        ASSERT_EQ(wdStart(probe, 1, wdRoutine, reinterpret_cast<intptr_t>(&probed)), OK);
+        vxsimClockAdvance(1);
+        ASSERT_TRUE(eventually([&] { return probed.runs == before + 1; }));
+    }
+    ULONG at() const { return tickGet() - t0; }
+
+    ULONG t0 = 0;
+    WDOG_ID probe = nullptr;
+    WdRecord probed;
+};
+
+TEST_F(WatchdogTicks, RoutineRunsOnceAtInterruptLevelAtItsTick)
 {
     EXPECT_FALSE(intContext());
     WdRecord rec;
     WDOG_ID wd = wdCreate();
     ASSERT_NE(wd, nullptr);
-    ULONG t0 = tickGet();
-    auto c0 = SteadyClock::now();
     ASSERT_EQ(wdStart(wd, 6, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
-    ASSERT_TRUE(eventually([&] { return rec.runs > 0; }));
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - c0).count();
-    EXPECT_GE(ms, 95);
-    EXPECT_LT(ms, 1500);   // far from the 6 s of a wrong unit; a loaded host runs it late
-    EXPECT_GE(rec.tick - t0, 6u);
+    for (ULONG tick = 1; tick <= 9; ++tick) {
+        nextTick();
+        ASSERT_EQ(at(), tick);
+        EXPECT_EQ(rec.runs, tick < 6 ? 0 : 1) << "at tick " << tick;   // once per start
+    }
+    EXPECT_EQ(rec.tick - t0, 6u);
     EXPECT_EQ(rec.atInterruptLevel, TRUE);
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(rec.runs, 1);   // once per start
     EXPECT_EQ(wdDelete(wd), OK);
     EXPECT_EQ(wdStart(wd, 1, wdRoutine, 0), ERROR);
 }
 
-TEST(Watchdog, CancelAndRestart)
+TEST_F(WatchdogTicks, CancelAndRestart)
 {
     WdRecord rec;
     WDOG_ID wd = wdCreate();
     ASSERT_EQ(wdStart(wd, 3, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
     ASSERT_EQ(wdCancel(wd), OK);
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(rec.runs, 0);
+    for (int k = 0; k < 4; ++k) nextTick();
+    EXPECT_EQ(rec.runs, 0) << "cancelled";
 
     // A restart replaces the pending delay.
-    auto c0 = SteadyClock::now();
+    const ULONG restart = at();
     ASSERT_EQ(wdStart(wd, 30, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
     ASSERT_EQ(wdStart(wd, 2, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
+    for (int k = 1; k <= 32; ++k) {
+        nextTick();
+        EXPECT_EQ(rec.runs, k < 2 ? 0 : 1) << k << " ticks after the restart";
+    }
+    EXPECT_EQ(rec.tick - t0, restart + 2);
+    wdDelete(wd);
+}
+
+// On the host's clock a delay in ticks lasts that many ticks of it: 6 ticks are never
+// less than 100 ms, and the routine reads the tick it fell due at, however late the
+// host ran it.
+TEST(Watchdog, DelayFollowsTheHostClockUnlessTheTestTakesItOver)
+{
+    WdRecord rec;
+    WDOG_ID wd = wdCreate();
+    const auto c0 = SteadyClock::now();
+    const ULONG t0 = tickGet();
+    ASSERT_EQ(wdStart(wd, 6, wdRoutine, reinterpret_cast<intptr_t>(&rec)), OK);
     ASSERT_TRUE(eventually([&] { return rec.runs > 0; }));
-    EXPECT_LT(SteadyClock::now() - c0, 300ms);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(rec.runs, 1);
+    EXPECT_GE(SteadyClock::now() - c0, 99ms);
+    EXPECT_GE(rec.tick - t0, 6u);
     wdDelete(wd);
 }
 

@@ -373,7 +373,11 @@ TEST_F(TriggerSystemTest, TheStatusIsQueuedUnderTheSlowQueuesLock)
     std::atomic<uint32_t> status{0};
     std::function<void()> body = [&] { status = system->triggerSystemStatus(0x006C4004u); };
     TASK_ID tid = fwtest::spawnFunction("tStatus", &body);
-    taskDelay(5);
+    // The lock is the computation's first step: once the task waits, it waits there.
+    for (int tick = 0; tick < 10 * SYS_CLK_RATE && taskIsReady(tid); ++tick)
+        taskDelay(1);
+    const bool waiting = !taskIsReady(tid) && taskIdVerify(tid) == OK;   // not ended
+    EXPECT_TRUE(waiting) << "the status task never waited for the held queue";
     EXPECT_EQ(status.load(), 0u);
     EXPECT_NE(folded(), 0) << "nothing was reset while the queue was held";
     slow->unlock(0);
