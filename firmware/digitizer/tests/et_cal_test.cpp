@@ -282,12 +282,16 @@ TEST_F(EtCal, TestTiReportsTheMainInterpolatorsSpanAndItsMetastableFirings)
 {
     raxWrite(dacRegister(DAC_TISlowRamp), 0, 0, 1750, nullptr);
     raxWrite(gtlRegister(GTL_FEDGESEL), 0, 0, 2, nullptr);   // REFOSC/8: every arm fires
+    // The interpolators on the fast edge: otherwise a frame the arm started may end with
+    // its own trigger's count between a firing and its read.
+    raxWrite(btlRegister(BTL_MISC3), 0, 0, 1, nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, testTi(30000));
     tiInterpSimSetMetastable(0, 1);
     EXPECT_EQ(0, testTi(10));
     const std::string out = testing::internal::GetCapturedStdout();
     raxWrite(gtlRegister(GTL_FEDGESEL), 0, 0, 0, nullptr);
+    raxWrite(btlRegister(BTL_MISC3), 0, 0, 0, nullptr);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("minMain ([0-9]+); maxMain ([0-9]+)\n"))) << out;
     EXPECT_EQ(150, std::stol(m[1]));
