@@ -418,6 +418,15 @@ void onReadDoneList(xPrsNode* self, xSignalNode sig)
     r.get(&list);
     if (list.numberOfSlots < 1)
         stopWith("Slot_Control:  ReadDoneList received with empty slot list");
+    // The executor had the grant, so the read's set has answered, but its own call
+    // that forgets it may still be on the way: forgotten here, a cancellation that
+    // follows never reaches slots whose readers this release is about to remove.
+    SlotControlVars& v = vars(self);
+    for (int32_t n = smLength(v.readSets); n >= 1; --n) {
+        ReadSetEntry set = smTake(v.readSets, n);
+        if (set.executorId == self->sender && set.readReqId == readReqId)
+            deleteFrom(v.readSets, set);
+    }
     forEachSlot(self, list, "ReadDoneList", [&](WfmSlotIdType, SlotPidEntry& entry) {
         if (entry.slotPid == SDL_NULL)
             stopWith("Slot_Control: ReadDoneList: one of the slots does not exist");

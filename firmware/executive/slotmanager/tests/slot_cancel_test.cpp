@@ -244,6 +244,40 @@ TEST(SlotCancel, CancelSetReadAfterTheGrantWaitsForEverySlot)
     EXPECT_EQ(b.b.next([](const Msg& m) { return isReply(m, sig::SetReadCancelled); }).word(0), readReqId);
 }
 
+// The executor released its grant before the set's call to be forgotten came: the
+// release settles the read, and a cancellation after it reaches neither the set nor,
+// as a set read, the slots whose readers the release removed.
+TEST(SlotCancel, AReadReleasedBeforeItsSetLeftIsNoLongerCancelledThroughTheSet)
+{
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "CancelAllSetReads" : "CancelSetRead");
+        Bench b;
+        Cancels t(b);
+        SDL_PId s1 = b.create(1), s2 = b.create(2);
+        SlotReqList list = listOf({1, 2});
+        int32_t readReqId = 44;
+        SDL_PId set = t.read(b.b, readReqId, list);
+        for (SDL_PId s : {s1, s2}) EXPECT_EQ(b.a.nextFrom(s).id, sig::ReadSlot);
+        sendReadDoneList(b.B(), SDL_NULL, &readReqId, &list);
+        if (all)
+            sendCancelAllSetReads(b.B(), SDL_NULL);
+        else
+            sendCancelSetRead(b.B(), SDL_NULL, &readReqId, &list);
+        for (SDL_PId s : {s1, s2}) {
+            EXPECT_EQ(b.a.nextFrom(s).id, sig::ReadSlotDone);
+            Msg m = b.a.nextFrom(s);
+            EXPECT_EQ(m.id, all ? sig::cancelAllReadsSlot : sig::CancelReadSlot) << "a slot read's cancellation";
+            EXPECT_EQ(m.word(1), 1);
+        }
+        t.granted(set, b.B(), readReqId, list);   // the set's call comes late
+        b.expectOnlyPing(set, "no CancelSet for a set whose grant was released");
+        t.readSlotCancelled(1, b.B(), 1, all ? 0 : readReqId);
+        t.readSlotCancelled(2, b.B(), 1, all ? 0 : readReqId);
+        const int32_t reply = all ? sig::AllSetReadsCancelled : sig::SetReadCancelled;
+        EXPECT_EQ(b.b.next([reply](const Msg& m) { return isReply(m, reply); }).from, b.sc);
+    }
+}
+
 TEST(SlotCancel, CancelSetReadWithoutSetOrProcessDropsWaitingReadsSilently)
 {
     Bench b;
