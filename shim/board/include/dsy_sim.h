@@ -59,7 +59,8 @@
 // - Vertical interval at the display rate (one per kernel clock tick, so it follows
 //   the test clock): source 0x80 pending (one that falls due while the one before is
 //   still pending is raised once that one is taken, as a board whose interrupt level
-//   keeps up would see it); DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
+//   keeps up would see it; before the handler's first take since the run started, or
+//   while VTI is masked, it merges into the pending one, as on the chip); DSSwAtVTI ACTIVE makes DSSelAtVTI's plane
 //   the displayed one and reads INACTIVE again; DSUpdAtVTI ACTIVE takes the window
 //   registers and reads INACTIVE again.
 //

@@ -80,6 +80,8 @@ bool storeWord(Controller& c, int word, UINT16 value)
     switch (word) {
     case kInterrupt: {
         const UINT8 before = c.pending & ~c.mask;
+        if (c.pending & (value >> 8) & DSY_SIM_VTI)
+            c.vtiTaken = true;
         c.pending = static_cast<UINT8>(c.pending & ~(value >> 8));
         c.mask = static_cast<UINT8>(value);
         return before != (c.pending & ~c.mask);
@@ -170,7 +172,8 @@ void verticalInterval(Controller& c, bool deferIfPending = false)
     }
     c.crcBusy = false;
     if (deferIfPending && (c.pending & DSY_SIM_VTI)) {
-        ++c.vtisOwed;
+        if (c.vtiTaken && !(c.mask & DSY_SIM_VTI))
+            ++c.vtisOwed;
         return;
     }
     raise(c, DSY_SIM_VTI);
@@ -305,6 +308,7 @@ void Controller::powerOn()
     vtis = completed = 0;
     vtiRunning = false;
     vtisOwed = 0;
+    vtiTaken = false;
     maskId = kDefaultMaskId;
     templateHitPowerOn(*this);
     unconsumed.clear();
@@ -451,6 +455,7 @@ void dsySimRunVerticalInterval(bool running)
         c.vtiRunning = running;
         c.lastTick = tickGet();
         c.vtisOwed = 0;
+        c.vtiTaken = false;
     });
 }
 

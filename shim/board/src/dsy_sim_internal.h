@@ -177,7 +177,12 @@ struct Controller {
     // Clock-driven intervals that fell due while the last one was still pending: the
     // board's interrupt level never misses one, the host's may lag, so each is raised
     // once the one before was taken, no sooner than kVtiSpacing after it.
+    // Owed only to a handler that takes them: until the first take since the run
+    // started, and while VTI is masked, nobody serves them, so as on the chip a due
+    // interval merges into the pending one (a backlog from the boot would otherwise be
+    // paid out, two a tick, long after the handler came).
     unsigned vtisOwed = 0;
+    bool vtiTaken = false;
     std::chrono::steady_clock::time_point lastVtiRaised{};
     UINT16 maskId = kDefaultMaskId;
     TemplateHits templateHits;

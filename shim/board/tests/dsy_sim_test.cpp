@@ -358,25 +358,49 @@ TEST_F(DsySim, VerticalIntervalSwapsAndUpdatesOnceAndFollowsTheKernelClock)
     vxsimClockManual(false);
 }
 
-// Intervals that fall due while one is still pending (a host too busy to run the
-// handler) are each raised in turn once the one before is taken, none twice.
+// Intervals that fall due while one is pending (a host too busy to run the handler)
+// are each raised in turn once the one before is taken, none twice; before the
+// handler's first take (a board still starting) and while VTI is masked they merge
+// into the pending one, as on the chip, and leave nothing to pay out later.
 TEST_F(DsySim, IntervalsThatFallDueWhileOneIsPendingAreRaisedOneByOneAsEachIsTaken)
 {
     vxsimClockManual(true);
-    const unsigned before = dsySimVerticalIntervals();
+    auto pending = [] { return (dsySimPendingSources() & DSY_SIM_VTI) != 0; };
+    unsigned before = dsySimVerticalIntervals();
     dsySimRunVerticalInterval(true);
+    vxsimClockAdvance(5);   // nobody has taken one yet
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 5; }));
+    ASSERT_TRUE(pending());
+    setReg(0x03, 0x8000);   // the handler's first take
+    // The next interval is the next tick's, not one of those that merged.
+    vxsimClockAdvance(1);
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 6; }));
+    ASSERT_TRUE(eventually(pending));
+    setReg(0x03, 0x8000);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pending()) << "an interval that fell due before the first take was raised";
+
+    // The handler lags: each interval is raised in turn. Not checked right after each
+    // take: on a loaded host the next one may already be due by then. An interval
+    // raised twice, or not cleared by its take, leaves one pending after the fourth.
+    before = dsySimVerticalIntervals();
     vxsimClockAdvance(4);
     ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 4; }));
-    auto pending = [] { return (dsySimPendingSources() & DSY_SIM_VTI) != 0; };
-    // Not checked right after each take: on a loaded host the next one may already
-    // be due by then. An interval raised twice, or not cleared by its take, leaves
-    // one pending after the fourth.
     for (int k = 1; k <= 4; ++k) {
         ASSERT_TRUE(eventually(pending)) << "interval " << k << " was never raised";
         setReg(0x03, 0x8000);   // the handler takes it
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(pending()) << "more intervals raised than fell due";
+
+    // Masked, the pending one stands for every interval that falls due meanwhile.
+    setReg(0x03, 0x0080);
+    before = dsySimVerticalIntervals();
+    vxsimClockAdvance(3);
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 3; }));
+    setReg(0x03, 0x8000);   // taken and unmasked again
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pending()) << "intervals owed while VTI was masked";
     dsySimRunVerticalInterval(false);
     vxsimClockManual(false);
 }
