@@ -331,13 +331,14 @@ TEST(Watchdog, CancelAndDeleteReturnOnlyWhenTheRoutineHasReturned)
         LongRoutine r;
         r.wd = wdCreate();
         ASSERT_EQ(wdStart(r.wd, 1, longRoutine, reinterpret_cast<intptr_t>(&r)), OK);
-        ASSERT_TRUE(eventually([&] { return r.runs == 1; }));
+        // A loaded host may let the routine run again before this thread looks.
+        ASSERT_TRUE(eventually([&] { return r.runs >= 1; }));
         EXPECT_EQ(del ? wdDelete(r.wd) : wdCancel(r.wd), OK);
-        EXPECT_EQ(r.finished, 1);
+        const int runs = r.runs;
+        EXPECT_EQ(r.finished, runs) << "returned while the routine was running";
         // The start the routine made meanwhile is gone too.
         std::this_thread::sleep_for(100ms);
-        EXPECT_EQ(r.runs, 1);
-        ASSERT_TRUE(eventually([&] { return r.finished == r.runs; }));
+        EXPECT_EQ(r.runs, runs);
         if (!del) {
             EXPECT_EQ(wdDelete(r.wd), OK);
         }
