@@ -214,16 +214,22 @@ INPUT
   waitUntil "\"tmgr\" did not complete the batch setting $1" clientBatchesComplete
 }
 
-# stopAcquisitions: acqMgr_runStop set to ACQstop through a client queue and
-# acqMgr_acqStatus showing ACQstopped (or ACQpreviewing, when a setting the boot
-# still delivers changes the stopped record): the executor has stopped the hardware
-# and no executor start arms the board afterwards. Stopped, its slow timer leaves
-# the trigger logic's latches alone, so shell steps may read and drive them.
+# stopAcquisitions: once the power-up transaction is committed, acqMgr_runStop set
+# to ACQstop through a client queue and acqMgr_acqStatus showing ACQstopped (or
+# ACQpreviewing, when a setting the boot still delivers changes the stopped record):
+# the executor has stopped the hardware and no executor start arms the board
+# afterwards. Then the probe monitor idle after its first pass: the channel tables
+# the boot has it build (each one a batch the executor applies, setting the
+# acquisition up again) are all in, so that nothing but the shell touches the
+# hardware from here on. Stopped, the executor's slow timer leaves the trigger
+# logic's latches alone, so shell steps may read and drive them.
 stopAcquisitions() {
+  waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
   [ -n "${clientBatches:-}" ] || openClientQueue
   printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
   sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
   waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
+  waitFor "showProbeMonitor" "passes [1-9][0-9]*, idle" "the probe monitor did not finish the boot's channel tables"
 }
 
 # takeDigitizers: the booted instrument acquires on its own; stop its acquisitions,
