@@ -1,5 +1,5 @@
 // The acquisition executor's slow timer and the trigger logic's latched status, with
-// the trigger system built as the start-up builds it: while a run is armed each slow
+// the trigger system the block's init builds: while a run is armed each slow
 // pass reads the latches, sends the status up and clears them; stopped, previewing
 // included, it sends the stopped status and leaves the latches to whoever drives the
 // trigger logic (the shell's diagnostics read them while the executor runs).
@@ -124,9 +124,8 @@ protected:
                                                          {HORIZ_RUN_STOP_ITEM, &runStop, sizeof runStop},
                                                          {HORIZ_RESET_EVENT_ITEM, &resetEvent, sizeof resetEvent}},
                                                         nullptr, env->coordinator));
-        // Before the first batch makes the executor: its slow passes then always
-        // find the trigger system.
-        new TriggerFacade();
+        // The block's init built the trigger system (the facade the slow passes ask).
+        ASSERT_NE(trigger, nullptr);
         triggerSimReset();
     }
 
