@@ -19,18 +19,16 @@ ask 'raxDbgRead "DAC/TrigLevel[0]"'
 # power-on ramp (0x640).
 waitFor 'raxDbgRead "DAC/TISlowRamp[1]"' "\{1750 = 0x6d6\}" "the booted timebase did not set the slow ramp"
 echo tiCalVals >&3
-# A set-up pass of the running acquisition writes the ramp too: none may come
-# between the shell's write and its reads.
-suspendAcqExecutor
+# Stopped, as a user stops it: no set-up pass of an acquisition writes the ramp
+# between the shell's write and its reads, and no transfer is under way when the
+# transfer mode is asked.
+stopAcquisitions
 cat >&3 <<'INPUT'
 raxDbgSetDac "TISlowRamp[1]", 0.5, 0
 raxDbgRead "DAC/TISlowRamp[1]"
 setTIcontrols 0x006C0004, 1
 raxDbgRead "DAC/TISlowRamp[1]"
 tiCalVals
-INPUT
-resumeAcqExecutor
-cat >&3 <<'INPUT'
 cc_acqTICons
 calcTIscaleFactor 800.0, 800.0
 fudgeTImin
@@ -64,10 +62,10 @@ answered "calcTIscaleFactor 800.0, 800.0" "value = 32767"
 answered fudgeTImin "value = 1"
 answered fudgeTImax "value = -1.5"
 answered btlHack "value = 20 "
-# The digitizer's set-up made the transfer lock and both bounce buffers. The booted
-# instrument acquires, so a transfer may be under way when the mode is asked.
+# The digitizer's set-up made the transfer lock and both bounce buffers; with the
+# acquisitions stopped no transfer is open, so the mode is inactive.
 grep -qF -- "-> digitizerSetup" "$out" || fail "the start-up script did not set up the digitizer"
-answers acqDmaMode | grep -qE "value = [012] " || fail "acqDmaMode is not a transfer mode"
+answered acqDmaMode "value = 0 "
 answers acqDmafPtr | grep -q "value = 0 " && fail "no bounce buffer after the digitizer set-up"
 # The engine's parameters: one-splat engine; the booted timebase's set-up hands
 # control to demux B, the one its track/hold connection digitizes with; no dealing.

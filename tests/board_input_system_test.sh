@@ -72,7 +72,6 @@ expect "demuxAcqSimPeek 1, $trig" 51400          # B takes channel 3 too
 ask "demuxAcqSimPeek 2, $trig"
 grep -q "value = 51400 " <<<"$answer" && fail "channel 4's demultiplexer holds the step"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "board input system test passed"

@@ -68,9 +68,8 @@ waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
 ask "demuxAcqSimSetAutoFrames 0, 2000"
 ask "freezeAcq"
 
-# The board's own trigger logic is driven and looked at from here on: the executor's
-# slow timer would poll and reset it in between.
-suspendAcqExecutor
+# The board's own trigger logic is driven and looked at from here on; the stopped
+# executor's slow timer leaves its latches alone.
 # A frame armed by the trigger logic's reset completes as soon as FTRIGREG is written.
 forced=$(num triggerSimForcedTriggers)
 frames=$(num demuxAcqSimFramesAcquired)

@@ -23,7 +23,6 @@ waitFor "getAcqTransactionId" "value = "
 stopAcquisitions   # no setting the boot still delivers starts an acquisition
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
-suspendAcqExecutor   # a setting the boot still delivers would set the digitizers up again
 ask "freezeAcq"
 # Frames complete only on a trigger the firmware forces: a frame that ended by itself
 # first would leave nothing to force.
@@ -63,7 +62,6 @@ awk -v lo="$low" -v hi="$max" 'BEGIN { d = lo + hi; if (d < 0) d = -d; m = hi < 
 ask "demuxAcqSimClearPatterns"
 ask "demuxAcqSimSetAutoFrames 1"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "calibration acquisition system test passed"

@@ -109,7 +109,6 @@ ask "demuxAcqSimSetRandomPhases 1, 6"
 tiCounts
 [ "$phases" != "$first" ] || fail "another seed, the same phases: $phases"
 
-resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

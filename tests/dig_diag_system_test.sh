@@ -13,9 +13,8 @@ out=$work/boot.out
 
 startBoard
 waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialised"
-# Nothing else talks to the DSP ports meanwhile: acquisitions stopped, their executor held.
+# Nothing else talks to the DSP ports meanwhile: acquisitions stopped.
 stopAcquisitions
-suspendAcqExecutor
 
 # The short forms: out of range refused, demux mask 4 is the third demux.
 ask "dx 257"
@@ -72,7 +71,6 @@ ask "xyDisassembleYuk2 50, 99995"
 ask "checkMissingCodes 1000000"
 grep -q "^value = 70 " <<<"$answer" || fail "no missing codes found among the 256: $answer"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "digitizer diagnostics system test passed"

@@ -13,7 +13,7 @@ out=$work/board.out
 startBoard
 # The booted instrument acquires on its own: let the one-splat cycle under way end and
 # leave the engine with nothing to run, so that only this test talks to the DSPs.
-takeDigitizers   # also holds the acquisition executor, which a late setting of the boot would run
+takeDigitizers
 
 # The inventory sized every DSP memory through Rtl_Dll at boot: 8 MiB, all equal.
 grep -q "ERROR: memory sizes" "$out" && fail "the DSP memory test at boot"
@@ -44,7 +44,6 @@ grep -q "value = 255 " <<<"$answer" || fail "the answer without a demux: $answer
 ask "spitTickedTime 1000, 0"
 grep -q "16.0uSec" <<<"$answer" || fail "the ticked time: $answer"
 
-resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -14,7 +14,7 @@ startBoard
 # The booted instrument acquires on its own: let the one-splat cycle under way end and
 # leave the engine with nothing to run (the per-frame engine was never prepared), so
 # that only this test drives the DSPs and the strobes.
-takeDigitizers   # also holds the acquisition executor, which a late setting of the boot would run
+takeDigitizers
 
 ask "dspR1Set 15, 22, 0x123456"
 ask "dspR1Get 8, 22"
@@ -42,7 +42,6 @@ ask "gtlIIcompOn"
 ask 'raxDbgRead "GTL/CC_ON"'
 grep -qF "GTL/CC_ON: {1 = 0x1 = ON}" <<<"$answer" || fail "the compensation engine is off: $answer"
 
-resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -73,7 +73,6 @@ reg "DEMUX[DIGB]/DECIMODE" "{0 = 0x0 = SUBSAMPLE}"
 reg "DEMUX[DIGC]/DFACTLSBS" "{1 = 0x1}"
 reg "DEMUX[DIGA]/DMAMODE" "{4097 = 0x1001}"
 
-resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The equivalent-time calibration on the booted instrument: with the acquisitions
-# stopped and the acquisition executor held, etCal measures the simulated board's
+# stopped (their executor runs on), etCal measures the simulated board's
 # two time interpolators, prints its loop converging into the slow window, passes
 # both passes and saves bank 5; an interpolator kept metastable through the board's
 # back door fails both passes and leaves bank 5's constants as they were.
@@ -16,7 +16,6 @@ valueOf() { grep -oE 'value = -?[0-9]+' <<<"$1" | head -n 1 | grep -oE -- '-?[0-
 
 startBoard
 stopAcquisitions
-suspendAcqExecutor
 ask "cc_bankSaves 5"
 saves=$(valueOf "$answer")
 [ -n "$saves" ] || fail "no count of bank 5 saves"
@@ -61,7 +60,6 @@ ask "r"
 ask "cc_bankSaves 5"
 [ "$(valueOf "$answer")" -eq $((saves + 2)) ] || fail "a failed calibration saved bank 5"
 ask "tiInterpSimSetMetastable 0, 0"
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "equivalent-time calibration system test passed"

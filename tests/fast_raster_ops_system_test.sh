@@ -12,7 +12,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork fast-raster-ops-system
 out=$work/board.out
 startBoard
-takeDigitizers   # also holds the acquisition executor, which a late setting of the boot would run
+takeDigitizers
 
 # No set-up yet: the kick sequence runs, the error is logged, no sequencer starts.
 ask "startZvh 0xE0004, 0"
@@ -72,7 +72,6 @@ for d in 0 1 2 3; do ask "rasterSimHold $d, 1, -1"; done
 ask "checkDmaEmpty 15"
 grep -q "value = 0 " <<<"$answer" || fail "the DMA after the hold: $answer"
 
-resumeAcqExecutor
 endBoard
 grep -q "^error:" "$out" && fail "an error line"
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

@@ -15,9 +15,8 @@ out=$work/boot.out
 
 startBoard
 waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialised"
-# The diagnostics own the hardware: acquisitions stopped, their executor held.
+# The diagnostics own the hardware: acquisitions stopped.
 stopAcquisitions
-suspendAcqExecutor
 askSeconds=120
 
 ask "p = calloc 1, 8"
@@ -75,7 +74,6 @@ ask "puts t"
 grep -qE "^PLL speed measures 1[1-9][0-9]\.[0-9] \+/- 4\.0 percent of nominal$" <<<"$answer" || fail "no rate text: $answer"
 ask "demuxClockSimSetRatePerMille 1000"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "hardware diagnostics system test passed"

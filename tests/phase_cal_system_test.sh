@@ -13,7 +13,6 @@ out=$work/boot.out
 startBoard
 waitFor "wfmMemInitialized" "value = 1 " "the waveform memory was not initialised"
 stopAcquisitions
-suspendAcqExecutor
 
 # The hidden phases (40, 2490, -1660, 5620 ps) against demux 1: moves 0, 3, -2, 7.
 # The first run calibrates the time interpolators first: a loaded host may need
@@ -49,7 +48,6 @@ grep -qF "giving up, leaving demuxes uncalibrated ..." <<<"$answer" || fail "no 
 grep -qF " ==== SUMMARY: ====" <<<"$answer" || fail "the acquisition's diagnosis was not printed"
 ask "demuxStepSimSetNoTrigger 0"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "phase calibration system test passed"

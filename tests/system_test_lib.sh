@@ -214,51 +214,32 @@ INPUT
   waitUntil "\"tmgr\" did not complete the batch setting $1" clientBatchesComplete
 }
 
-# stopAcquisitions: acqMgr_runStop set to ACQstop through a client queue and
-# acqMgr_acqStatus showing ACQstopped (or ACQpreviewing, when a setting the boot
-# still delivers changes the stopped record): no executor start arms the board
-# afterwards.
-# The executor's slow timer polls the trigger status and resets the latched status;
-# shell steps that read the latch suspend its task and resume it afterwards.
-# The task is held only while it waits for work: held inside a pass it may keep a
-# lock (a DAC chain's, say) that the shell's own writes then wait for for ever.
-suspendAcqExecutor() {
-  ask 'acqExecutorTask = taskNameToId("aAcqExecutor")'
-  local tries=0
-  while :; do
-    ask "taskSuspend acqExecutorTask"
-    waitUntil "the acquisition executor was not held" acqExecutorHeld
-    ask "vxsimTaskHeldIdle acqExecutorTask"
-    grep -q "value = 1 " <<<"$answer" && return 0
-    tries=$((tries + 1))
-    # A task that never rests (a slow build keeps it busy) stays held where it is.
-    [ $tries -lt 40 ] || return 0
-    ask "taskResume acqExecutorTask"
-    pause 0.05
-  done
+# stopAcquisitions: once the power-up transaction is committed, acqMgr_runStop set
+# to ACQstop through a client queue and acqMgr_acqStatus showing ACQstopped (or
+# ACQpreviewing, when a setting the boot still delivers changes the stopped record):
+# the executor has stopped the hardware and no executor start arms the board
+# afterwards. Then the probe monitor idle after its first pass: the channel tables
+# the boot has it build (each one a batch the executor applies, setting the
+# acquisition up again) are all in, so that nothing but the shell touches the
+# hardware from here on. Stopped, the executor's slow timer leaves the trigger
+# logic's latches alone, so shell steps may read and drive them.
+stopAcquisitions() {
+  waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
+  [ -n "${clientBatches:-}" ] || openClientQueue
+  printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
+  sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
+  waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
+  waitFor "showProbeMonitor" "passes [1-9][0-9]*, idle" "the probe monitor did not finish the boot's channel tables"
 }
-# acqExecutorHeld: the task list shows the executor stopped (parked or in a held wait).
-acqExecutorHeld() { ask "i"; grep -qE "^aAcqExecuto.* (SUSPEND|[A-Z]+\+S) *$" <<<"$answer"; }
-resumeAcqExecutor() { ask "taskResume acqExecutorTask"; }
 
-# takeDigitizers: the booted instrument acquires on its own; let the one-splat cycle
-# under way end, leave the engine with nothing to run and hold the acquisition
-# executor (a horizontal setting the boot still delivers would set the digitizers up
-# again in its pass), so that only the shell sets the digitizers up. Give them back
-# with resumeAcqExecutor.
+# takeDigitizers: the booted instrument acquires on its own; stop its acquisitions,
+# let the one-splat cycle under way end and leave the engine with nothing to run, so
+# that only the shell sets the digitizers up.
 takeDigitizers() {
   waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did not prepare the engine"
   stopAcquisitions   # no setting the boot still delivers starts an acquisition
   ask "use_acq_engine = 1"
   waitFor "acqEngineState" "value = 2" "the one-splat cycle under way did not end"
-  suspendAcqExecutor
-}
-
-stopAcquisitions() {
-  [ -n "${clientBatches:-}" ] || openClientQueue
-  printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
-  sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
-  waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
 }
 
 # answered LINE TEXT: TEXT is printed between the echoed LINE and the next prompt.

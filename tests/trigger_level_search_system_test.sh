@@ -14,7 +14,6 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork trigger-level-search
 out=$work/board.out
 
-runStop=0x00938070      # acqMgr_runStop
 gainReq=0x0066405C      # signalPathMgr_gainReq
 mainLevel=0x00DD405C    # trigMgr_mainTriggerLevel
 mainInit50=0x00DD00F0   # trigMgr_mainTriggerInit50
@@ -36,7 +35,7 @@ startBoard
 waitFor "getAcqTransactionId" "value = "
 openClientQueue
 echo "v = calloc 1, 4" >&3
-set4 $runStop -1 0x00664004      # ACQstop: the searches own the trigger hardware
+stopAcquisitions   # the searches own the trigger hardware and read its latches
 set4 $gainReq 0 0x3E4CCCCD       # channel 1 at 0.2 V/div
 waitFor "triggerSimActive" "value = 1"
 # The front end takes the new gain through the acquisition pass: wait until the
@@ -44,7 +43,6 @@ waitFor "triggerSimActive" "value = 1"
 top=""
 inRange() { top=$(number "findMinMaxPeak 1, 0x448004, 45"); near "$top" 0.608 0.02; }
 waitUntil "channel 1's maximum never reached 3 divisions (last $top)" inRange
-suspendAcqExecutor   # the searches read the latch
 top=$(number "findMinMaxPeak 1, 0x448004, 45")
 near "$top" 0.608 0.02 || fail "channel 1's maximum at $top, not near 0.608"
 bottom=$(number "findMinMaxPeak 0, 0x448004, 45")
@@ -58,7 +56,6 @@ code=$(number "triggerSimDac 32")   # TrigLevel 0: the main comparator of channe
 want=$(awk -v m="$mid" 'BEGIN { printf "%d", m * 4095 }')
 [ "$code" = "$want" ] || fail "TrigLevel 0 holds $code, not the 50% level's $want"
 
-resumeAcqExecutor
 # The request through the database, with the edge type (the factory default) on.
 set4 $mainLevel -1 0x3E99999A    # 0.3 V
 waitUntil "trigMgr_mainTriggerLevel did not take 0.3 V" levelNear 0.3 0.001

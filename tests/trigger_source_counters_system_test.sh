@@ -16,8 +16,9 @@ out=$work/board.out
 startBoard
 waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
 # The trigger graph applies the settings' sources and levels in the acquisition
-# executor's passes: it is held while the shell drives the hardware directly.
-suspendAcqExecutor
+# executor's passes, which a running acquisition restarts: stopped, the shell drives
+# the hardware directly.
+stopAcquisitions
 
 # reads NAME EXPECTED...: raxDbgRead of each register answers its expected value.
 reads() {
@@ -58,7 +59,6 @@ grep -q "= 67305985 " <<<"$answer" || fail "ReadPretrigger low is not 0x04030201
 ask "hi"
 grep -q "= 1541 " <<<"$answer" || fail "ReadPretrigger high is not 0x605: $answer"
 
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 exit 0

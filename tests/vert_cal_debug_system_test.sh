@@ -23,10 +23,11 @@ ask "spcDbgHelp"
 grep -qF "Useful SPC debugging functions are:" <<<"$answer" || fail "spcDbgHelp printed: $answer"
 ask "vertDbgCalResume"
 
-# Steady levels on every channel, frames completing only when forced.
+# Steady levels on every channel, frames completing only when forced; the executor
+# stopped, so that no acquisition of its own arms or moves meanwhile.
+stopAcquisitions
 ask "use_acq_engine = 1"
 waitFor "acqEngineState" "value = 2" "the cycle under way did not end"
-suspendAcqExecutor   # a setting the boot still delivers would set the digitizers up again
 ask "freezeAcq"
 ask "demuxAcqSimSetAutoFrames 0"
 
@@ -52,7 +53,6 @@ awk -v hi="$high" -v lo="$low" 'BEGIN { a = hi < 0 ? -hi : hi; b = lo < 0 ? -lo 
 
 ask "demuxAcqSimClearPatterns"
 ask "demuxAcqSimSetAutoFrames 1"
-resumeAcqExecutor
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"
 echo "vertical calibration debugging system test passed"

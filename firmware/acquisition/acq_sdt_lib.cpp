@@ -21,6 +21,7 @@
 #include "shellSym.h"
 #include "taskLib.h"
 #include "trigger/trigger_facade.h"
+#include "trigger/trigger_status.h"
 #include "waveform/wfm_facade.h"
 #include "waveform/wfm_record_types.h"
 
@@ -189,12 +190,19 @@ void acqFastTimerHandler()
     UpMapperQueues[UPQ_FAST]->unlock(1);
 }
 
-void acqSlowTimerHandler()
+void acqSlowTimerHandler(bool armed)
 {
-    const int32_t trigStatus =
-        trigger != nullptr ? static_cast<int32_t>(trigger->upMapTriggerStatus(lastAcqStatus.load())) : 0;
+    // A stopped executor may still preview: its status is stopped all the same.
+    const uint32_t acqStatus = armed ? lastAcqStatus.load() : ACQstopped;
+    const int32_t trigStatus = trigger != nullptr ? static_cast<int32_t>(trigger->upMapTriggerStatus(acqStatus)) : 0;
     acqSyncTimeStampEval(trigStatus);
     timeTIadjust();
+}
+
+void acqTriggerStatusRunStart()
+{
+    if (trigger != nullptr)
+        triggerStatusReset();
 }
 
 // ---- Creation time ----

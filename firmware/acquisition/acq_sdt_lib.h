@@ -37,7 +37,14 @@ void acqSdtWaitForStability(int32_t arg = 0);
 // The executors' fatal path: logs and stops the calling task. The values are not printed.
 [[noreturn]] void acqExecutorAssert(int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
 void acqFastTimerHandler();
-void acqSlowTimerHandler();
+// The slow list's pass: the trigger status sent up, the time-stamp and interpolator
+// upkeep. Only while an acquisition is armed is the status read from the trigger
+// logic's latches, which the read clears; stopped (previewing included) it is the
+// stopped status and the trigger logic is left to whoever drives it.
+void acqSlowTimerHandler(bool armed);
+// Before a run arms the hardware: the latches cleared, so that its first status is
+// its own and not what was latched while stopped.
+void acqTriggerStatusRunStart();
 
 // ---- Creation time (a sequence tag of class 0) ----
 uint64_t initTimeOfCreation();

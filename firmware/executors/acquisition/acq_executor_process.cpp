@@ -451,7 +451,7 @@ void timedOperationsStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
     if (listId == sig::EXEC_TIMER_FAST_LIST)
         acqFastTimerHandler();
     else if (listId == sig::EXEC_TIMER_SLOW_LIST)
-        acqSlowTimerHandler();
+        acqSlowTimerHandler(!acqVars(self).paused);
     executorSendTimerAck(self, listId);
 }
 
@@ -539,6 +539,7 @@ void onPreviewTimer(xPrsNode* self, xSignalNode) { callVirtual(self, "processPre
 
 void onPausedAcqRun(xPrsNode* self, xSignalNode)
 {
+    acqTriggerStatusRunStart();
     callVirtual(self, "handleAcqRun");
     acqVars(self).paused = false;
     xNextState(self, "WaitForInfo");

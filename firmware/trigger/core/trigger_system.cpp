@@ -257,6 +257,21 @@ uint32_t TriggerSystem::triggerSystemStatus(uint32_t acqState)
     MapperUpDataSender* queue = UpMapperQueues[UPQ_SLOW];
     queue->lock(1);
     const int32_t autoLatch = readTriggerSystemAutoTriggerLatch();
+    uint32_t result = TRIGsave;
+    // Stopped, no acquisition is armed: what the trigger logic latches now is not the
+    // acquisition's (a diagnostic or the shell may be driving it), so it is neither
+    // read nor cleared here; the next run clears it before it arms.
+    if (acqState != ACQstopped)
+        result = statusFromLatches(autoLatch);
+    queue->sendLong(trigMgr_status, static_cast<int32_t>(result));
+    queue->sendEot();
+    queue->unlock(1);
+    lastTriggerStatusValue.store(result, std::memory_order_release);
+    return result;
+}
+
+uint32_t TriggerSystem::statusFromLatches(int32_t autoLatch)
+{
     const int32_t folded = triggerStatusFromGTL();
     const bool mainSeen = (folded & MAIN_TRIGGERED) != 0;
     const bool delayedSeen = (folded & DELAYED_TRIGGERED) != 0;
@@ -267,9 +282,7 @@ uint32_t TriggerSystem::triggerSystemStatus(uint32_t acqState)
 
     uint32_t result;
     bool reset = true;
-    if (acqState == ACQstopped) {
-        result = TRIGsave;
-    } else if (autoLatch != 0) {
+    if (autoLatch != 0) {
         result = autoMode ? TRIGauto : TRIGready;
     } else if (ready && !mainSeen && !delayedSeen) {
         result = TRIGready;
@@ -289,10 +302,6 @@ uint32_t TriggerSystem::triggerSystemStatus(uint32_t acqState)
     }
     if (reset)
         triggerStatusReset();
-    queue->sendLong(trigMgr_status, static_cast<int32_t>(result));
-    queue->sendEot();
-    queue->unlock(1);
-    lastTriggerStatusValue.store(result, std::memory_order_release);
     return result;
 }
 

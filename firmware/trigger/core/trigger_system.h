@@ -90,8 +90,9 @@ public:
     double timeSkew();
     int32_t timeInterpolator();
 
-    // The status shown for the acquisition state, from the trigger logic's latches;
-    // queued on the slow up-queue under its lock and remembered.
+    // The status shown for the acquisition state, queued on the slow up-queue under
+    // its lock and remembered. Stopped it is TRIGsave and the trigger logic is left
+    // alone; otherwise it comes from the latches, cleared after reading.
     uint32_t triggerSystemStatus(uint32_t acqState);
     uint32_t getLastStatus() const;
     // The period (seconds, 0 without triggers) with the delayed trigger on for the
@@ -107,6 +108,10 @@ protected:
     void doEarlyDeactivate() override;
 
 private:
+    // The running status from the trigger logic's latches and the auto latch; the
+    // latches are cleared unless the next look still needs them.
+    uint32_t statusFromLatches(int32_t autoLatch);
+
     const AnEnumInfo* status = nullptr;
     const AnEnumInfo* delayedState = nullptr;
     TriggerQualifier* qualifier = nullptr;

@@ -307,7 +307,7 @@ protected:
 
 // ---- status
 
-TEST_F(TriggerSystemTest, TheStatusTableDecidesFromTheLatchesAndClearsThemExceptWhileWaitingForTheDelayedEvent)
+TEST_F(TriggerSystemTest, TheStatusTableDecidesFromTheLatchesAndClearsThemExceptStoppedOrWaitingForTheDelayedEvent)
 {
     EXPECT_EQ(lastTriggerStatusValue.load(), TRIGarmed) << "the last status before the first";
     static Records r;
@@ -327,7 +327,7 @@ TEST_F(TriggerSystemTest, TheStatusTableDecidesFromTheLatchesAndClearsThemExcept
         uint32_t status;
         bool reset;
     } cases[] = {
-        {"1 stopped", ACQstopped, 1, MTRIGPK | DTRIGPK, TRIGauto, ON, TRIGpartial, TRIGsave, true},
+        {"1 stopped: the latches left alone", ACQstopped, 1, MTRIGPK | DTRIGPK, TRIGauto, ON, TRIGpartial, TRIGsave, false},
         {"2 auto latch, auto mode", ACQrunning, 1, MTRIGPK, TRIGauto, OFF, TRIGarmed, TRIGauto, true},
         {"2 auto latch, normal mode", ACQrunning, 1, MTRIGPK, TRIGnormal, OFF, TRIGarmed, TRIGready, true},
         {"3 ready alone", ACQrunning, 0, EPTHO, TRIGnormal, ON, TRIGarmed, TRIGready, true},
