@@ -16,7 +16,7 @@ systemTestWork cursor-bars
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 openClientQueue
 printf '%s\n' "vbar = 0x0007C004" "vVbar = calloc 1, 4" "memcpy vVbar, &vbar, 4" \
   "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \

@@ -25,7 +25,7 @@ $2"
 
 sessionBoot
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 
 # Cursors: OFF switches them off and keeps the kind.
 run cursors w:':HEADer OFF;:VERBose ON;*CLS' w:':CURSor:FUNCtion VBArs;:CURSor:STATE ON' \

@@ -19,7 +19,7 @@ systemTestWork cursor-readouts
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 openClientQueue
 printf '%s\n' "paired = 0x00070004" "vPaired = calloc 1, 4" "memcpy vPaired, &paired, 4" \
   "lines = 0x01534084" "vLines = calloc 1, 4" "memcpy vLines, &lines, 4" \

@@ -69,6 +69,8 @@ colour() {   # colour INDEX: the palette RAM's colour as "R G B"
   [ -n "$v" ] || fail "no colour of palette index $1"
   echo "$(( (v >> 16) & 255 )) $(( (v >> 8) & 255 )) $(( v & 255 ))"
 }
+# The palette task's first load (and any update since) is in the palette RAM.
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 active=$(colour 116)
 text0=$(colour 224)
 [ "$active" != "$text0" ] || fail "the palette does not tell the plane ($active) from text colour 0"

@@ -49,6 +49,7 @@ colour() {   # colour INDEX: the palette RAM's colour as "R G B"
   [ -n "$v" ] || fail "no colour of palette index $1"
   echo "$(( (v >> 16) & 255 )) $(( (v >> 8) & 255 )) $(( v & 255 ))"
 }
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 text3=$(colour 227)
 text0=$(colour 224)
 read -r size pixels < <(/usr/bin/python3 - "$png" <<'PY'

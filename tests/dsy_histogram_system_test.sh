@@ -15,10 +15,10 @@ systemTestWork dsy-histogram
 out=$work/board.out
 startBoard
 waitFor "i" "dsySyncPalet" "the display driver did not start"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 quietScreen
 stopAcquisitions
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # The doubles' bit patterns in 64-bit shell variables.
 cat >&3 <<INPUT

@@ -27,8 +27,7 @@ waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisa
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 # The palette task's first load and the load of the start-up's text entries are over.
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 
 # The colours as this test computes them: HLS with blue at 0, red at 120, green at
 # 240, integer arithmetic, channels (v x 256 + 50) / 100.
@@ -121,11 +120,10 @@ grep -qF "R = 0, G = 0, B = 255" <<<"$answer" || fail "dsyPrintHLSRGB 0, 50, 100
 # The spectral palette (3) at full intensity: set 7 grades (120, 50, 100) up to
 # (30, 50, 100) through 360; step 4 is hue 120 + int(270 / 14 x 3) = 177.
 ask "dsySetWaveformPalette 3, 100, 100"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the palette change was not loaded"
-spectral=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120 + int(270 / 14 * 3), 50, 100))')
 # The palette task loads at the vertical interval after the handler saw the update.
-spectralShown() { paletteIs 116 $spectral; }
-waitUntil "the spectral palette did not reach the palette RAM (expected $spectral at entry 116)" spectralShown
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette change was not loaded"
+spectral=$(cd "$work" && /usr/bin/python3 -c 'from colours import hls; print(*hls(120 + int(270 / 14 * 3), 50, 100))')
+paletteIs 116 $spectral || fail "the spectral palette did not reach the palette RAM (expected $spectral at entry 116)"
 answerMatches "dsySimPaletteColor 1" "value = 16711680 = 0xff0000" || fail "set 0, step 1 is not red: $answer"
 
 # Intensity accumulation: ratio 4 compresses by 7 and marks the pseudo 1X mode,

@@ -16,7 +16,7 @@ systemTestWork dsy-settings-sync
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 openClientQueue
 printf '%s\n' "pos2 = 0x40000000" "vPos2 = calloc 1, 4" "memcpy vPos2, &pos2, 4" \
   "pos0 = 0" "vPos0 = calloc 1, 4" "memcpy vPos0, &pos0, 4" \

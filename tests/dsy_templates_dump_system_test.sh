@@ -18,7 +18,7 @@ systemTestWork dsy-templates-dump
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the start-up's palette update was not loaded"
 
 # number LINE: the value the shell answers to LINE.
 number() { ask "$1"; sed -n 's/.*value = \(-\?[0-9]*\) = .*/\1/p' <<<"$answer" | tail -n 1; }
@@ -46,20 +46,16 @@ rgb = (l * 256 // 100,) * 3 if s == 0 else (channel(m1, m2, h), channel(m1, m2, 
 print(*(min(v, 255) >> 2 for v in rgb))
 PY
 }
-# Two vertical intervals from now: a palette change asked before has been loaded.
-twoIntervals() {
-  local from
-  from=$(number "vtiCycles")
-  waitUntil "no vertical interval" eval '[ "$(number vtiCycles)" -ge $((from + 2)) ]'
-}
 
 # ---- Hit colours: text plane 1 entry 2 (palette 242) ----
 ask "dsyAssignMaskHitColor 7"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "waveform 7's hit colour was not loaded"
 want=$(hls 120 80 100)
-waitUntil "waveform 7's hit colour is not ($want)" entryIs 242 "$want"
+entryIs 242 "$want" || fail "waveform 7's hit colour is not ($want): $(entry 242)"
 ask "dsyAssignMaskHitColor 1"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "waveform 1's hit colour was not loaded"
 want=$(hls 180 80 100)
-waitUntil "waveform 1's hit colour is not ($want)" entryIs 242 "$want"
+entryIs 242 "$want" || fail "waveform 1's hit colour is not ($want): $(entry 242)"
 
 # ---- The screen still: acquisitions stopped, the display executor resting ----
 stopAcquisitions
@@ -72,7 +68,7 @@ for try in $(seq 50); do
   pause 0.1
 done
 answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "a palette update stayed pending"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "a palette update stayed pending"
 
 # ---- Screen dump against the screen's picture ----
 boot=$work/data/c_vxboot
@@ -214,10 +210,11 @@ sendSet 0x01BD01F0 0 4 vUser    # dsyMgr_palette[0] = DSYpalUser
 sendSet 0x01BD01F0 1 4 vUser
 changed() { [ "$(entry 225)" != "$userText1" ]; }
 waitUntil "the user palette was not loaded" changed
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the user palette's update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the user palette's update was not loaded"
 userHit=$(entry 242)
 ask "dsyAssignMaskHitColor 7"
-twoIntervals
+# A hit colour it loaded would be asked of the palette task before the call returns.
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "a palette load stayed pending"
 [ "$(entry 242)" = "$userHit" ] || fail "a hit colour replaced the user palette's colour: $(entry 242)"
 
 endBoard

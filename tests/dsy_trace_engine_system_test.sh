@@ -18,10 +18,10 @@ startBoard
 waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the start-up's palette update was not loaded"
 # The display settings draw a graticule and channel 1's trace and marker: off.
 quietScreen
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # The display executor rests while the shell draws and shows the update plane (its
 # frames would prepare and swap the planes under the test); it is suspended only

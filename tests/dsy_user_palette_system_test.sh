@@ -12,7 +12,7 @@ systemTestWork dsy-user-palette
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the start-up's palette update was not loaded"
 
 # hls H L S: the colour as "r g b", 6 bits a channel (HLS with blue at 0, red at
 # 120, green at 240; channels (v x 256 + 50) / 100).
@@ -58,7 +58,7 @@ sendSet 0x01C440D0 6 2 vLight   # ...L
 sendSet 0x01C480D0 6 2 vSat     # ...S
 movedOn() { now=$(transactionId); [ -n "$now" ] && [ "$now" != "$before" ]; }
 waitUntil "the user colours did not reach the display block" movedOn
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "a palette update stayed pending"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "a palette update stayed pending"
 [ "$(entry 225)" = "$text1" ] || fail "text colour 1 changed without the user palette selected"
 
 sendSet 0x01BD01F0 0 4 vUser    # dsyMgr_palette[0] = DSYpalUser

@@ -62,10 +62,12 @@ checkAll() {
 compensate() {
   ask "spcRunCommand 0x200"
   waitFor "calIsUnderway" "value = 1 " "the compensation did not start"
-  local start=$SECONDS   # a whole compensation outlasts waitUntil's minute
+  # A whole compensation outlasts waitUntil's minute: about 35 s of a loaded host's
+  # processor in a plain build, up to three minutes under the sanitizers.
+  local start=$SECONDS
   until answerMatches "calIsUnderway" "value = 0 "; do
     kill -0 $pid 2>/dev/null || fail "rtboard ended during the compensation"
-    [ $((SECONDS - start)) -lt 600 ] || fail "the compensation did not end"
+    [ $((SECONDS - start)) -lt 300 ] || fail "the compensation did not end within 300 s"
     pause 0.2
   done
 }

@@ -64,7 +64,7 @@ waitFor "i" "SPC task" "no \"SPC task\" in the task list"
 # Let it go: the switch off, then every thread waiting at the break released.
 ask "spcDbgControl 8, 0, 0"
 for n in 1 2 3 4; do ask "vertDbgCalResume"; done
-waitLong 400 "the compensation's batch was not completed" clientBatchesComplete
+waitLong 300 "the compensation's batch was not completed" clientBatchesComplete
 
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"

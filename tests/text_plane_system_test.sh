@@ -14,11 +14,10 @@ out=$work/board.out
 startBoard
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the start-up's palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 # The display settings draw a graticule and channel 1's trace and marker: off.
 quietScreen
-waitFor "iDsyNeedPalupdate" "value = 0 = 0x0" "the settings' palette update was not loaded"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
 # shot NAME: the screen picture into $work/NAME.png.
 shot() {

@@ -16,7 +16,7 @@ systemTestWork vlimit-markers
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 quietScreen
 printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \
   "volts = 0x40000000" "vVolts = calloc 1, 4" "memcpy vVolts, &volts, 4" \

@@ -17,7 +17,7 @@ systemTestWork zoom-display
 out=$work/board.out
 startBoard
 waitFor "dsyWfmSetsDrawn" "value = [1-9]" "the display drew no set"
-waitFor "sem_count semPalUpdt" "value = 0 = 0x0" "the palette task did not load"
+waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the palette task did not load"
 openClientQueue
 printf '%s\n' "on = 0x00268004" "vOn = calloc 1, 4" "memcpy vOn, &on, 4" \
   "five = 5" "vFive = calloc 1, 4" "memcpy vFive, &five, 4" \

@@ -87,6 +87,7 @@ void dsySyncPaletteLoad()
     for (;;) {
         vx_sem_wait(semPalUpdt);
         dsyLoadPaletteTFT(allRgbValues, 0, DSY_PALETTE_ENTRIES);
+        dsyPaletteLoaded();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "display/driver/dsy_intr.h"
 
+#include <atomic>
+
 #include "display/driver/dsy_crc.h"
 #include "display/driver/dsy_hw.h"
 #include "display/driver/dsy_sems.h"
@@ -23,6 +25,8 @@ int32_t dsyIntrHldrActive = 1;
 volatile uint16_t usDsyFrameReady = 0;
 volatile uint16_t usGiveSubBlit = 0;
 volatile int32_t iDsyNeedPalupdate = 0;
+uint32_t dsyPaletteLoadsAsked = 1;   // semPalUpdt starts full: the task's first load
+uint32_t dsyPaletteLoadsDone = 0;
 volatile int32_t dsyPrelluxStarted = 0;
 volatile int32_t dsyZvhDroppedIntPending = 0;
 volatile int32_t dsyZvhDroppedIntCount = 0;
@@ -150,6 +154,9 @@ void dsyIntrHdlr()
         return;
     }
     if ((status & DSY_INT_VTI) && iDsyNeedPalupdate > 0) {
+        // Counted before the update is taken back, so that a reader who sees no
+        // update waiting also sees its load asked for.
+        std::atomic_ref<uint32_t>(dsyPaletteLoadsAsked).fetch_add(1);
         iDsyNeedPalupdate = 0;
         vx_sem_post(semPalUpdt);
     }
@@ -283,6 +290,17 @@ void dsySendVTIEvent()
 
 int32_t dsySTRunStatus(int32_t x) { return x; }
 
+void dsyPaletteLoaded() { std::atomic_ref<uint32_t>(dsyPaletteLoadsDone).fetch_add(1); }
+
+int32_t dsyPaletteLoadPending()
+{
+    if (iDsyNeedPalupdate > 0)
+        return 1;
+    // Asked first: a load finished after that read still counts as done.
+    const uint32_t asked = std::atomic_ref<uint32_t>(dsyPaletteLoadsAsked).load();
+    return std::atomic_ref<uint32_t>(dsyPaletteLoadsDone).load() != asked ? 1 : 0;
+}
+
 SHELL_FUNC(dsyDumpIntrStats);
 SHELL_FUNC(dsyTimedStats);
 SHELL_FUNC(dsyIntLock);
@@ -290,6 +308,9 @@ SHELL_FUNC(dsyIntUnlock);
 SHELL_FUNC(dsySTIntrClear);
 SHELL_VAR(dsyIntrHldrActive);
 SHELL_VAR(iDsyNeedPalupdate);
+SHELL_VAR(dsyPaletteLoadsAsked);
+SHELL_VAR(dsyPaletteLoadsDone);
+SHELL_FUNC(dsyPaletteLoadPending);
 SHELL_VAR(vtiCycles);
 SHELL_VAR(dsyUnhIntCount);
 SHELL_VAR(dsyZvhDroppedDebug);

@@ -42,6 +42,10 @@ extern int32_t dsyIntrHldrActive;   // 0: the next interrupt masks every source
 extern volatile uint16_t usDsyFrameReady;   // swap the planes at the next interval
 extern volatile uint16_t usGiveSubBlit;
 extern volatile int32_t iDsyNeedPalupdate;
+// Palette loads asked of "dsySyncPaletteLoad" (its first at its start, then one for
+// each vertical interval that found an update) and loads it has finished.
+extern uint32_t dsyPaletteLoadsAsked;
+extern uint32_t dsyPaletteLoadsDone;
 extern volatile int32_t dsyPrelluxStarted;
 extern volatile int32_t dsyZvhDroppedIntPending;
 extern volatile int32_t dsyZvhDroppedIntCount;
@@ -66,3 +70,8 @@ void dsyDumpIntrStats();
 void dsyTimedStats(int32_t seconds);
 void dsySendVTIEvent();
 int32_t dsySTRunStatus(int32_t x);
+
+// The palette task has written a load into the palette RAM.
+void dsyPaletteLoaded();
+// 1 while a palette change waits for its vertical interval or its load, else 0.
+int32_t dsyPaletteLoadPending();

@@ -7,6 +7,7 @@
 #include "platform/hw/system_stability.h"
 #include "platform/sys_assert.h"
 #include "platform/time_tag.h"
+#include "tickLib.h"
 
 const DacChainSpec theChains[1] = {{GTL_BUS_BASE + 4 * 204, GTL_BUS_BASE + 4 * 192, 6, 4}};
 
@@ -117,9 +118,18 @@ void commitDaculator(const RaxRegister* reg, int instance)
     bool pending;
     do {
         pending = false;
-        for (DaculatorChain** c = daculatorChains; *c; ++c)
-            if ((*c)->commit() != 0)
+        UINT64 readyAt = 0;
+        for (DaculatorChain** c = daculatorChains; *c; ++c) {
+            const int state = (*c)->commit();
+            if (state != 0)
                 pending = true;
+            // A chain still shifting its last load is ready at its time tag: no
+            // sooner than that can another pass send anything.
+            if (state == 1 && (readyAt == 0 || (*c)->readyTime < readyAt))
+                readyAt = (*c)->readyTime;
+        }
+        if (readyAt != 0)
+            vxTimeBaseWaitUntil(readyAt);
     } while (pending);
     perturbAcquisitionsFor(0.0005f);
     relinquishAccess(DaculatorAMX);

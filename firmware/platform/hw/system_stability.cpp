@@ -44,7 +44,7 @@ void waitForStability()
             return;
         if (remaining > ticksPerClockTick)
             taskDelay(1);
-        else if (remaining > 5000)
-            vx_sched_yield();
+        else
+            vxTimeBaseWaitUntil(stabilityTimeTag());   // a later perturbation is seen on the next pass
     }
 }

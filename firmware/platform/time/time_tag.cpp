@@ -127,9 +127,7 @@ void wasteMicroseconds(UINT32 microseconds)
 {
     // The time base runs at 16.5 ticks per microsecond.
     UINT64 target = (UINT64{33} * microseconds) >> 1;
-    UINT64 start = timetag();
-    while (timetag() - start < target) {
-    }
+    vxTimeBaseWaitUntil(timetag() + target);
 }
 
 SHELL_FUNC(measurePPCtimebase);

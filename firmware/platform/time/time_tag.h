@@ -27,5 +27,6 @@ void getNprint_tagdelta(const char* label, UINT64 start);
 // The tag that many seconds from now at the measured rate; now while the rate
 // is not yet measured.
 UINT64 futureTag(float seconds);
-// Busy-waits on the time base (16.5 MHz); never yields the processor.
+// Waits on the time base (16.5 MHz) as a busy wait does: never yields the processor
+// to another task on the board (the kernel's wait keeps every lock held).
 void wasteMicroseconds(UINT32 microseconds);

@@ -6,7 +6,9 @@
 // milliseconds. The time base always follows the host, so code spinning on it ends.
 #include "tickLib.h"
 
+#include <algorithm>
 #include <ctime>
+#include <thread>
 
 #include "kernel_internal.h"
 #include "vxsim.h"
@@ -165,6 +167,22 @@ UINT64 vxTimeBase64()
     vxk::checkpoint();   // tasks spin on it: a suspension or deletion takes effect here
     unsigned __int128 ns = static_cast<unsigned __int128>(boardNanos());
     return static_cast<UINT64>(ns * TIME_BASE_HZ / 1000000000u);
+}
+
+void vxTimeBaseWaitUntil(UINT64 target)
+{
+    constexpr int64_t kSpunNanos = 100000;    // the host's sleeps overshoot by about this
+    constexpr int64_t kSliceNanos = 1000000;  // between suspension and deletion points
+    for (;;) {
+        const UINT64 now = vxTimeBase64();   // a suspension or deletion point
+        if (now >= target) return;
+        // In a routine every reading moves the time base: spinning is no host time there.
+        if (routineClock.inRoutine) continue;
+        const auto left = static_cast<int64_t>(static_cast<unsigned __int128>(target - now) * 1000000000u /
+                                               TIME_BASE_HZ);
+        if (left > kSpunNanos)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left - kSpunNanos, kSliceNanos)));
+    }
 }
 
 void vxTimeBaseGet(UINT32* upper, UINT32* lower)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <thread>
 
@@ -37,6 +39,47 @@ TEST(Tick, TicksAndTimeBaseFollowTheMonotonicClock)
     UINT64 joined = (static_cast<UINT64>(upper) << 32) | lower;
     EXPECT_GE(joined, b1);
     EXPECT_LE(joined, b2);
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// The board's settling delays: over at their time-base target, long ones without a
+// host processor spinning through them (a spin would cost about the whole 300 ms).
+TEST(Tick, TimeBaseWaitEndsAtItsTargetWithoutSpinningThroughLongWaits)
+{
+    for (UINT64 ticks : {UINT64{165}, UINT64{16500}, UINT64{16500000 * 3 / 10}}) {   // 10 us, 1 ms, 300 ms
+        const double cpu0 = threadCpuSeconds();
+        const UINT64 target = vxTimeBase64() + ticks;
+        vxTimeBaseWaitUntil(target);
+        EXPECT_GE(vxTimeBase64(), target) << ticks;
+        if (ticks > 1000000) {
+            EXPECT_LT(threadCpuSeconds() - cpu0, 0.05) << "a wait of " << ticks << " time-base ticks spun";
+        }
+    }
+}
+
+// A task in a long wait still stops at a suspension and ends at a deletion, as one
+// spinning on the time base would.
+TEST(Tick, ATaskInALongTimeBaseWaitIsSuspendedAndDeletedWithinIt)
+{
+    static std::atomic<int> finished{0};
+    finished = 0;
+    TASK_ID tid = taskSpawn("tTbWait", 100, 0, 0, +[] {
+        vxTimeBaseWaitUntil(vxTimeBase64() + UINT64{16500000} * 30);
+        finished = 1;
+    });
+    ASSERT_NE(tid, static_cast<TASK_ID>(ERROR));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(taskSuspend(tid), OK);
+    EXPECT_EQ(vxsimTaskWait(tid, 5000), 1) << "not suspended within its 30 s wait";
+    ASSERT_EQ(taskDelete(tid), OK);
+    EXPECT_EQ(vxsimTaskWait(tid, 5000), 0) << "not ended within its 30 s wait";
+    EXPECT_EQ(finished.load(), 0);
 }
 
 TEST(Posix, SemaphoresCountAndTrywaitFailsWithEagain)
