@@ -8,11 +8,14 @@
 #   after --, options for ctest, e.g. -R Watchdog to stress a few tests only
 # The output of every failed test run is kept in one folder; the last lines name
 # each test that failed at least once with its failures/rounds, and the count.
+# system_paramdb_kill_after_commit runs in its long form: MVL_KILL_ROUNDS kills in
+# each of MVL_KILL_CHAINS chains a round (10 and 2, new seeds each round: 200 kills
+# in the default ten rounds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/setup_env.sh
 
-usage() { sed -n '4,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '4,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 sanitizers=0
 numbers=()
 while [ $# -gt 0 ]; do
@@ -36,6 +39,8 @@ else
   dir=$MVL_BUILD_DIR
   mvl_build "$dir"
 fi
+
+export MVL_KILL_ROUNDS=${MVL_KILL_ROUNDS:-10} MVL_KILL_CHAINS=${MVL_KILL_CHAINS:-2}
 
 logs="$dir/stress-logs/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$logs"

@@ -46,3 +46,7 @@ void vxfsFailNextMount(const char* devName);   // next dosFsDevInit of that devi
 void vxfsSetFull(const char* devName, bool full);   // every write fails while set
 long vxfsFreeBytes(const char* devName);
 void vxfsResetDevices();                       // forget every device (a new boot)
+// Called with the host path just before each change a disk sees (a file created or
+// truncated, each write, a rename, a removal, a folder made or removed): what the
+// disks hold at that moment is what a board killed there leaves. Null: none.
+void vxfsSetChangeHook(void (*hook)(const char* hostPath));

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,14 @@ struct FullSwitch {
     std::mutex lock;
     std::set<std::string> full;   // canonical device names
 };
+
+std::atomic<void (*)(const char*)> changeHook{nullptr};
+
+void beforeChange(const std::string& host)
+{
+    if (auto hook = changeHook.load())
+        hook(host.c_str());
+}
 
 FullSwitch& fullSwitch()
 {
@@ -164,6 +173,7 @@ struct Cookie {
     int fd;
     vxfs::Device* dev;
     bool append;
+    std::string host;
 };
 
 ssize_t cookieRead(void* c, char* buf, size_t size)
@@ -195,6 +205,7 @@ ssize_t cookieWrite(void* c, const char* buf, size_t size)
 {
     auto* ck = static_cast<Cookie*>(c);
     vxfs::Device* dev = ck->dev;
+    beforeChange(ck->host);
     std::lock_guard<std::mutex> hold(dev->writeLock);
     if (vxfs::isFull(dev)) {
         errno = ENOSPC;
@@ -269,7 +280,7 @@ bool parseMode(const char* mode, int* flags, std::string* cookieMode)
 // Descriptors vxfsOpen handed out and no stream has taken yet, with their disks.
 struct OpenDescriptors {
     std::mutex lock;
-    std::map<int, vxfs::Device*> devices;
+    std::map<int, std::pair<vxfs::Device*, std::string>> devices;   // disk and host path
 };
 
 OpenDescriptors& openDescriptors()
@@ -324,10 +335,12 @@ FILE* vxfsFopen(const char* path, const char* mode)
         errno = EISDIR;
         return nullptr;
     }
+    if (flags & (O_CREAT | O_TRUNC))
+        beforeChange(r.host);
     int fd = ::open(r.host.c_str(), flags, 0666);
     if (fd < 0)
         return nullptr;
-    auto* ck = new Cookie{fd, r.dev, (flags & O_APPEND) != 0};
+    auto* ck = new Cookie{fd, r.dev, (flags & O_APPEND) != 0, r.host};
     cookie_io_functions_t io{cookieRead, cookieWrite, cookieSeek, cookieClose};
     FILE* f = fopencookie(ck, cookieMode.c_str(), io);
     if (!f) {
@@ -349,12 +362,14 @@ int vxfsOpen(const char* path, int flags, int mode)
         errno = EISDIR;
         return -1;
     }
+    if (flags & (O_CREAT | O_TRUNC))
+        beforeChange(r.host);
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return -1;
     OpenDescriptors& d = openDescriptors();
     std::lock_guard<std::mutex> hold(d.lock);
-    d.devices[fd] = r.dev;
+    d.devices[fd] = {r.dev, r.host};
     return fd;
 }
 
@@ -375,7 +390,8 @@ FILE* vxfsFdopen(int fd, const char* mode)
     }
     // The descriptor keeps its own open flags; a mode never truncates it again.
     const int fdFlags = ::fcntl(fd, F_GETFL);
-    auto* ck = new Cookie{fd, it->second, fdFlags >= 0 && (fdFlags & O_APPEND) != 0};
+    auto* ck = new Cookie{fd, it->second.first, fdFlags >= 0 && (fdFlags & O_APPEND) != 0,
+                          it->second.second};
     cookie_io_functions_t io{cookieRead, cookieWrite, cookieSeek, cookieClose};
     FILE* f = fopencookie(ck, cookieMode.c_str(), io);
     if (!f) {
@@ -406,6 +422,7 @@ int vxfsRemove(const char* path)
         errno = EACCES;
         return -1;
     }
+    beforeChange(r.host);
     return std::remove(r.host.c_str());
 }
 
@@ -435,6 +452,7 @@ int vxfsRename(const char* from, const char* to)
         if (name != "." && name != "..")
             target = fs::path(a.host).parent_path().string() + "/" + name;
     }
+    beforeChange(target);
     return std::rename(a.host.c_str(), target.c_str());
 }
 
@@ -471,6 +489,7 @@ int vxfsMkdir(const char* path)
         errno = EEXIST;
         return -1;
     }
+    beforeChange(r.host);
     std::lock_guard<std::mutex> hold(r.dev->writeLock);
     if (vxfs::isFull(r.dev) || freeClustersLocked(r.dev) < 1) {
         errno = ENOSPC;
@@ -488,6 +507,7 @@ int vxfsRmdir(const char* path)
         errno = EBUSY;
         return -1;
     }
+    beforeChange(r.host);
     std::lock_guard<std::mutex> hold(r.dev->writeLock);
     return ::rmdir(r.host.c_str());
 }
@@ -523,6 +543,11 @@ std::string vxfsHostPath(const char* path)
 {
     Resolved r = resolve(path);
     return r.kind == Resolved::Refused ? std::string() : r.host;
+}
+
+void vxfsSetChangeHook(void (*hook)(const char* hostPath))
+{
+    changeHook.store(hook);
 }
 
 void vxfsSetFull(const char* devName, bool full)

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "paramdb/dbms_db_object.h"
 #include "platform/nvram_config.h"
 #include "value_test_support.h"
+#include "vxfs.h"
 
 using namespace storetest;
 
@@ -32,6 +35,46 @@ bool logged(LogCapture& log, const std::string& text)
         if (line.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// What the NVRAM disk's folder holds: file name and bytes (not the format marker).
+using Disk = std::map<std::string, Bytes>;
+
+Disk captureDisk(const std::string& folder)
+{
+    Disk disk;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.')
+            disk[entry.path().filename().string()] = readFile(entry.path().string());
+    return disk;
+}
+
+void restoreDisk(const std::string& folder, const Disk& disk)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.')
+            std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : disk)
+        writeFile(folder + "/" + name, bytes);
+}
+
+// What a kill at any instant of fn leaves on the disk in folder: its contents before
+// each change fn makes there, and at the end.
+std::vector<Disk> killPoints(const std::string& folder, const std::function<void()>& fn)
+{
+    static std::vector<Disk>* points = nullptr;
+    static const std::string* watched = nullptr;
+    std::vector<Disk> result;
+    points = &result;
+    watched = &folder;
+    vxfsSetChangeHook([](const char* host) {
+        if (std::string(host).rfind(*watched + "/", 0) == 0)
+            points->push_back(captureDisk(*watched));
+    });
+    fn();
+    vxfsSetChangeHook(nullptr);
+    result.push_back(captureDisk(folder));
+    return result;
 }
 
 // The values a save writes: persistent-only, set-up and a string.
@@ -258,4 +301,66 @@ TEST_F(StorePersistence, SerialNumberAtPowerUp)
     ASSERT_EQ(block.serialLength, 5u);
     EXPECT_EQ(std::string(block.serialNumber, 5), "OWN42");
     EXPECT_EQ(getString(dbmsWorkingArea, kSerial), "OWN42");
+}
+
+// A kill at any instant after a commit: during the saves that follow (the save
+// task's, the orderly stop's), and during the next start (the repair of a damaged
+// file, the factory fall-back after a failed start, its commit and save) and the
+// start after that. Every start recalls and commits the committed value.
+TEST_F(StorePersistence, ACommittedValueSurvivesAKillAtEveryLaterStep)
+{
+    const std::string nvram = root.host("/nvram");
+    // A start as "tmgr" makes it: the recall, then the power-up transaction.
+    auto start = [&](bool fallBack) {
+        powerCycle();
+        commitWith(0, [&] {
+            int32_t status = -1;
+            if (fallBack) {
+                EXPECT_EQ(store->dbmsRecallFactoryFile(&status), 0);
+            }
+        });
+    };
+    auto committedAfterStart = [&](const Disk& disk, bool fallBack) {
+        dropStore(store);
+        restoreDisk(nvram, disk);
+        start(fallBack);
+        return getLong(dbmsCheckpointArea, kLevel);
+    };
+
+    commitWith(1, [&] { setLong(kLevel, 5); });
+    // Inside the commit that changes the value, a kill leaves the old or the new one.
+    std::vector<Disk> inCommit = killPoints(nvram, [&] { commitWith(0, [&] { setLong(kLevel, 6); }); });
+    ASSERT_GT(inCommit.size(), 2u);
+    for (size_t k = 0; k + 1 < inCommit.size(); ++k) {
+        int32_t value = committedAfterStart(inCommit[k], true);
+        EXPECT_TRUE(value == 5 || value == 6) << "killed at step " << k << " of the commit: " << value;
+    }
+    dropStore(store);
+    restoreDisk(nvram, inCommit.back());
+    restart();
+    store->dbmsRecallCurrValNewDB();
+    commitWith(0, [] {});
+    ASSERT_EQ(getLong(dbmsCheckpointArea, kLevel), 6);
+
+    std::vector<Disk> inSave = killPoints(nvram, [&] { commitWith(1, [] {}); });
+    ASSERT_GT(inSave.size(), 2u);
+    int starts = 0;
+    for (size_t k = 0; k < inSave.size(); ++k) {
+        for (bool fallBack : {false, true}) {
+            EXPECT_EQ(committedAfterStart(inSave[k], fallBack), 6) << "killed at step " << k << " of a save";
+            dropStore(store);
+            restoreDisk(nvram, inSave[k]);
+            std::vector<Disk> inStart = killPoints(nvram, [&] {
+                start(fallBack);
+                commitWith(1, [] {});
+            });
+            for (size_t n = 0; n < inStart.size(); ++n, ++starts)
+                for (bool nextFallBack : {false, true})
+                    EXPECT_EQ(committedAfterStart(inStart[n], nextFallBack), 6)
+                        << "killed at step " << k << " of a save, then at step " << n
+                        << " of the next start (factory fall-back " << fallBack << ", then "
+                        << nextFallBack << ")";
+        }
+    }
+    EXPECT_GT(starts, 4 * static_cast<int>(inSave.size()));
 }
