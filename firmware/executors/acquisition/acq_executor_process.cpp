@@ -528,6 +528,11 @@ void onWakeUpStopped(xPrsNode* self, xSignalNode)
 void onAcqPause(xPrsNode* self, xSignalNode)
 {
     callVirtual(self, "handleAcqPause");
+    // A preview still due was asked for while running: a batch that crossed the end
+    // of a single sequence. It goes before the stop is reported, or its expiry in
+    // Paused would leave the state previewing after the sequence had stopped.
+    if (acqVars(self).previewTimerActive)
+        callVirtual(self, "processPreview");
     callVirtual(self, "handleHwShutDown");
     acqVars(self).paused = true;
     xNextState(self, "Paused");

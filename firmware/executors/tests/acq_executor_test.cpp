@@ -426,10 +426,13 @@ TEST_F(AcqExecutorTest, PausedAppliesChangesAndPreviewsWithoutAcquiringUntilRun)
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
     clearUpMapped();
     sendSdlSignal_acqPause();
-    // The pause waits behind a write waiting for its reader.
-    for (int k = 0; k < 20 && lastStatus() != ACQstopped; ++k)
+    // The pause waits behind a write waiting for its reader: read until it is taken,
+    // however many acquisitions a slow host leaves to be read first (a read that times
+    // out gives no grant and so frees no write).
+    const auto readUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (lastStatus() != ACQstopped && std::chrono::steady_clock::now() < readUntil)
         reader.read({1, 2}, g.stamp, &g, 300);
-    ASSERT_TRUE(eventually([] { return lastStatus() == ACQstopped; }));
+    ASSERT_EQ(lastStatus(), ACQstopped);
     EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQbuttonStop}));
     const int32_t starts = acqEngineStartCount();
 
@@ -463,6 +466,13 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
     const uint64_t single = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, single}, &g));
     ASSERT_TRUE(eventually([] { return !upMapped(acqMgr_stopped).empty(); }));
+    // An acquisition that outlasts the running preview delay lets the batch's preview
+    // reach the slots first: it moves no record, so its records keep an older
+    // creation time. Read on to the sequence's own acquisition.
+    const uint64_t created = acqtest::lastWrittenCreation();
+    while (g.counters[0] < created)
+        ASSERT_TRUE(reader.read({1, 2}, g.stamp, &g));
+    EXPECT_EQ(g.counters, (std::vector<uint64_t>{created, created})) << "the sequence's acquisition was read";
     EXPECT_EQ(upMapped(acqMgr_stopped), (std::vector<int64_t>{ACQsingleSeq}));
     EXPECT_EQ(upMapped(acqMgr_sequenceComplete), (std::vector<int64_t>{DBMStrue}));
     EXPECT_EQ(upMapped(acqMgr_runStop), (std::vector<int64_t>{ACQstop}));

@@ -161,6 +161,13 @@ protected:
         });
         ASSERT_EQ(aAcqZvhExecutorSet.liveCount(), 1);
         exec = aAcqZvhExecutorSet.newest();
+        // The batch's run signal travels through the signal bridge, whose queue the
+        // executor's does not show: a marker posted after it through the same bridge
+        // arrives once the run signal has reached the executor.
+        static Collector* marker = new Collector();
+        SDL_PId markerCell = marker->pid();
+        send_signal_changeNotify(&markerCell);
+        ASSERT_EQ(marker->next().code, sig::changeNotify) << "the signal bridge passed nothing on";
         ASSERT_TRUE(eventually([this] { return zvhHwRastersRunning() && xQueuedCount(exec) == 0; }));
         EXPECT_GT(zvhAbortsSentToDisplay(), toDisplay);
         // The timebase's run signal of the batch restarts the run through one more
