@@ -17,8 +17,9 @@ waitFor 'taskNameToId "acqEngineOneSplat"' "value = [1-9]" "the first batch did 
 ask "i"
 # The task list shows twelve characters of a name.
 grep -qE "^acqEngineOne .* 150 " <<<"$answer" || fail "i does not list acqEngineOneSplat at priority 150"
-ask 'raxDbgRead "DAC/TrigLevel[0]"'
-grep -q "2047" <<<"$answer" || fail "DAC/TrigLevel[0] does not answer the trigger supervisor's 2047: $answer"
+# The trigger supervisor writes the level in a task of its own, in no fixed order
+# with the engine's preparation: its value is reached, not there at once.
+waitFor 'raxDbgRead "DAC/TrigLevel[0]"' "\{2047 = 0x7ff\}" "DAC/TrigLevel[0] does not reach the trigger supervisor's 2047"
 
 counted() {   # count := acqEngineStartCount (acquisitions started), asked afresh
   ask "acqEngineStartCount"

@@ -15,7 +15,10 @@ systemTestWork dsy-trace-engine
 
 out=$work/board.out
 startBoard
-waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
+# The device initialisation's register values last only until the display's first
+# trace: the script's own answer shows that it ran.
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+answered "raxInitializeDevices 0" "value = 0 = 0x0"
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
 waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the start-up's palette update was not loaded"

@@ -145,8 +145,13 @@ hasPart service '= 1;144,"Character data too long; event log add entry Error; ' 
 ask "OpcTestPending 0"
 $client "$port" q:'*OPC?' >"$work/opc.out" 2>&1 &
 opc=$!
-sleep 1
-kill -0 $opc 2>/dev/null || { cat "$work/opc.out"; fail "*OPC? answered while the operation was pending"; }
+# Released only once the board holds the query: a *CLS before it arrived would
+# leave nothing to release.
+opcHeld() {
+  kill -0 $opc 2>/dev/null || { cat "$work/opc.out"; fail "*OPC? answered while the operation was pending"; }
+  answerMatches "OpcTestStatus" "^value = 1 "
+}
+waitUntil "*OPC? was not held by the pending operation" opcHeld
 printf '%s\n' '*CLS' | $channels text "$work/data/dbios" GPIBTTY >"$work/cls.out" 2>&1 ||
   { cat "$work/cls.out"; fail "the pipe client failed"; }
 wait $opc || { cat "$work/opc.out"; fail "*OPC? failed"; }

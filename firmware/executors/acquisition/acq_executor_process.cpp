@@ -440,8 +440,10 @@ void handleAcqPauseStart(xPrsNode* self, xPrdNode*, xSignalNode) { callVirtual(s
 
 void handleHwShutDownStart(xPrsNode* self, xPrdNode*, xSignalNode)
 {
-    issueAcqOPC();
+    // The stop is reported first: the sequence's completion releases *OPC?, and a
+    // controller asking next must find the acquisition stopped.
     upMapWhyStop(acqVars(self).acqContinues ? 1 : 0);
+    issueAcqOPC();
 }
 
 // ---- the execution timer ----

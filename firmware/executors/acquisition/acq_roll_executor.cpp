@@ -266,8 +266,8 @@ void handleHwShutDownStart(xPrsNode* self, xPrdNode*, xSignalNode)
 {
     AcqRollExecutorVars& v = rollVars(self);
     if (!v.stoppedByExecutor) {
+        upMapWhyStop(v.whyStop);   // before the completion that releases *OPC?
         issueAcqOPC();
-        upMapWhyStop(v.whyStop);
     }
     cancelBregsTimer();
     v.stoppedByExecutor = false;

@@ -107,6 +107,15 @@ std::vector<int64_t> upMapped(uint32_t id)
             out.push_back(u.value);
     return out;
 }
+// Where the first report of id with value stands among all reports; -1: none.
+int64_t upMappedAt(uint32_t id, int64_t value)
+{
+    std::lock_guard<std::mutex> hold(upLock);
+    for (size_t k = 0; k < upValues.size(); ++k)
+        if (upValues[k].id == id && upValues[k].value == value)
+            return static_cast<int64_t>(k);
+    return -1;
+}
 void clearUpMapped()
 {
     std::lock_guard<std::mutex> hold(upLock);
@@ -465,7 +474,7 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
     clearUpMapped();
     const uint64_t single = mappingRun({HORIZ_RUN_STOP_ITEM}, [] { runStop = HorizRunStop{ACQrun, ACQsingleSeq}; });
     ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{0, single}, &g));
-    ASSERT_TRUE(eventually([] { return !upMapped(acqMgr_stopped).empty(); }));
+    ASSERT_TRUE(eventually([] { return !upMapped(acqMgr_sequenceComplete).empty(); }));
     // An acquisition that outlasts the running preview delay lets the batch's preview
     // reach the slots first: it moves no record, so its records keep an older
     // creation time. Read on to the sequence's own acquisition.
@@ -477,6 +486,10 @@ TEST_F(AcqExecutorTest, ASingleSequenceEndsWithTheSequenceReportedAsTheStopReaso
     EXPECT_EQ(upMapped(acqMgr_sequenceComplete), (std::vector<int64_t>{DBMStrue}));
     EXPECT_EQ(upMapped(acqMgr_runStop), (std::vector<int64_t>{ACQstop}));
     EXPECT_EQ(lastStatus(), ACQstopped);
+    // The completion releases *OPC?: the stopped status is reported before it.
+    const int64_t stopped = upMappedAt(acqMgr_acqStatus, ACQstopped);
+    ASSERT_GE(stopped, 0);
+    EXPECT_LT(stopped, upMappedAt(acqMgr_sequenceComplete, DBMStrue));
     const int32_t starts = acqEngineStartCount();
     Grant none;
     EXPECT_FALSE(reader.read({1, 2}, g.stamp, &none, 300)) << "no acquisition after the sequence";

@@ -202,7 +202,21 @@ void OpcTestComplete(int32_t type)
         OpcHandler->setOperationComplete(static_cast<OpcCommandType>(type));
 }
 
-void OpcTestStatus() {}
+int32_t OpcTestStatus()
+{
+    if (OpcHandler == nullptr) {
+        std::printf("No operation-complete handler yet\n");
+        return 0;
+    }
+    int32_t waiting = 0;
+    for (auto* n = OpcHandler->gpibGetNextDriver(nullptr); n != nullptr; n = OpcHandler->gpibGetNextDriver(n))
+        ++waiting;
+    std::printf("pending:");
+    for (int k = 0; k < OPC_NUM_OPC_COMMANDS; ++k)
+        std::printf(" %d", OpcHandler->getOperationPendingStatus(static_cast<OpcCommandType>(k)));
+    std::printf("  *OPC armed: %d  waiting drivers: %d\n", OpcHandler->getEnableStatusBit(), static_cast<int>(waiting));
+    return waiting;
+}
 
 SHELL_VAR(OpcHandler);
 SHELL_FUNC(gpibOpcInit);

@@ -71,4 +71,6 @@ void OpcStateMachineSetOperationComplete(OpcStateMachine* machine, int32_t type)
 // Kernel shell: on OpcHandler.
 void OpcTestPending(int32_t type);
 void OpcTestComplete(int32_t type);
-void OpcTestStatus();
+// Prints the pending flags and the armed event; returns the drivers waiting for
+// completion (*OPC? or *WAI), so that a test sees a query held before releasing it.
+int32_t OpcTestStatus();

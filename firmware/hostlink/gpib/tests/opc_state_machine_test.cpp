@@ -106,6 +106,7 @@ TEST_F(Opc, AWaitingDriverIsReleasedOnlyByCompletionOrByClearFromAnotherTask)
                                    reinterpret_cast<intptr_t>(&w));
         ASSERT_TRUE(eventually([&] { return w.armed.load() == 1; }));
         ASSERT_NE(machine->gpibGetNextDriver(nullptr), nullptr) << "registered while pending";
+        EXPECT_EQ(OpcTestStatus(), 1) << "the shell counts the waiting driver";
         // Other notifications while the acquisition runs release nothing.
         machine->notifyOperationComplete();
         machine->setOperationComplete(static_cast<OpcCommandType>(1));
@@ -122,6 +123,7 @@ TEST_F(Opc, AWaitingDriverIsReleasedOnlyByCompletionOrByClearFromAnotherTask)
         EXPECT_EQ(w.released.load(), 1);
         EXPECT_EQ(machine->gpibGetNextDriver(nullptr), nullptr) << "registrations discarded";
         EXPECT_EQ(machine->getEnableQueueEntry(), 0);
+        EXPECT_EQ(OpcTestStatus(), 0);
     }
 }
 
