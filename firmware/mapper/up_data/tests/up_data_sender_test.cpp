@@ -194,7 +194,7 @@ TEST_F(SenderTest, BindingByNameStopsOnEachMissingName)
                 if (std::strcmp(name, c.missingFunction) != 0)
                     dlAdd(t, name, reinterpret_cast<void*>(&mapperUpDataReceiverEndOfTransmission));
         }
-        auto* other = new MapperUpDataSender();
+        auto* other = fwtest::keptForGood(new MapperUpDataSender());   // senders are never destroyed
         EXPECT_TRUE(maptest::assertsWith(c.text, [&] { other->registerReceiver(c.table, c.receiverName); }));
     }
 }
