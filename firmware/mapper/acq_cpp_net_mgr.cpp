@@ -23,6 +23,9 @@ void AcqCppNetMgr::initCppNetMgr(void* processId)
 {
     CppNetMgr::initCppNetMgr(processId);
     acqExecutor = nullptr;
+    // The dispatcher's tables of the earlier init go with it (a block restart would
+    // lose them otherwise); the consumers it named are not its own.
+    TheAcqConsFuncDataDispatcher.~AcqConsFuncDataDispatcher();
     new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
     new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
     setRtlDataList(&TheAcqRtlDataList);

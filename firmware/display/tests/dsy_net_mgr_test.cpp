@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "display/dsy_draw.h"
 #include "display/dsy_net_mgr.h"
 #include "display/dsy_sync.h"
@@ -213,7 +214,7 @@ TEST(DsyMapperUpDataPut, SendsTheValueAndItsEndOnTheFastQueueUnderTheQueuesLock)
     static std::vector<Sent> sent;
     static int32_t ends = 0;
     MapperUpDataSender* const kept = UpMapperQueues[UPQ_FAST];
-    UpMapperQueues[UPQ_FAST] = new MapperUpDataSender();
+    UpMapperQueues[UPQ_FAST] = fwtest::keptForGood(new MapperUpDataSender());   // senders are never destroyed
     UpMapperQueues[UPQ_FAST]->registerReceiveData(
         [](MapperUpDataReceiver*, int32_t id, int32_t elem, int32_t size, const void* data) {
             int32_t v = 0;

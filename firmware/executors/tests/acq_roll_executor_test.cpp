@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
 #include "acq_net_mgr_start.h"
@@ -178,7 +179,7 @@ protected:
         demuxRollSimSetAutoAdvance(false);
         uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
-        new exectest::Environment();
+        fwtest::keepForGood(new exectest::Environment());   // its tasks run on for the whole program
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acq_mapping_run.h"
 #include "acq_net_mgr_start.h"
 #include "acq_slot_reader.h"
@@ -162,7 +163,7 @@ protected:
         acqtest::setUpTimebaseForMoves();
         uptest::installQuietUpQueues();
         UpMapperQueues[UPQ_IMMEDIATE]->registerReceiveData(&takeUpValue);
-        new exectest::Environment();
+        fwtest::keepForGood(new exectest::Environment());   // its tasks run on for the whole program
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acq_horiz_state.h"
 #include "acq_mapping_run.h"
 #include "acq_net_mgr_start.h"
@@ -125,7 +126,7 @@ protected:
         paiSimReset();
         paiInit();
         uptest::installQuietUpQueues();
-        new exectest::Environment();
+        fwtest::keepForGood(new exectest::Environment());   // its tasks run on for the whole program
         ASSERT_EQ(slotMgrStart(), OK);
         xCreate(nullptr, &executionTimerSet);
         display = new Collector();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "kept_for_good.h"
 #include "diagnostics/diag_rtl_hookups.h"
 #include "executive/tests/bridge_stand_in.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
@@ -61,9 +62,9 @@ protected:
     void SetUp() override
     {
         runsMapped = 0;
-        control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+        control = fwtest::keptForGood(new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER)));
         MapperControlPtr = control;
-        list = new MapperRtlDataList();
+        list = fwtest::keptForGood(new MapperRtlDataList());
         list->addRtlData(*new MapperRtlData(kItem, &mapped, sizeof mapped));
         mgr = new bridgetest::PullingNetMgr();
         // The block's init sets the trigger hardware to its power-on state through

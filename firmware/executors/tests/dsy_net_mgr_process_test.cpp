@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapping_run.h"
 #include "display/dsy_draw.h"
 #include "dsy_sim.h"
@@ -130,8 +131,8 @@ protected:
             vxsimClockManual(true);
         slotQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
         slotMgr_env_mq = slotQueue;
-        diagRequester = new exectest::Collector();
-        env = new exectest::Environment();
+        diagRequester = fwtest::keptForGood(new exectest::Collector());   // the block's tasks run on
+        env = fwtest::keptForGood(new exectest::Environment());
         xCreate(nullptr, &fakeTimerSet);
         netMgr = xCreate(nullptr, &aDsyNetMgrSet);
         sendFromEnv(netMgr, sig::systemInit);

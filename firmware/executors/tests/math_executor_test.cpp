@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "kept_for_good.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
 #include "executive/tests/exec_test_support.h"
@@ -172,7 +173,7 @@ protected:
         target.addWaveform(2, sizeof targetSamples);
         target.layOutCurveBuffers(targetSamples, sizeof targetSamples);
         global.mathMayRun = 1;
-        pool = setupFreeCodeBlockList();
+        pool = fwtest::keptForGood(setupFreeCodeBlockList());   // the block's pool lives as long as the block
     }
 
     void TearDown() override

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapping_run.h"
 #include "executive/signal_ids.h"
 #include "executive/tests/exec_test_support.h"
@@ -60,7 +61,7 @@ public:
         (void)environment;
         if (dlopen("Rtl_Dll", _Vx_usr_arg_t{0}) == nullptr)
             dlReg("Rtl_Dll", 4);
-        list = new MapperRtlDataList();   // never freed, as in the firmware
+        list = fwtest::keptForGood(new MapperRtlDataList());   // never freed, as in the firmware
         auto add = [this](int32_t id, void* record, int32_t size, uint32_t* changeWord = nullptr) {
             if (changeWord != nullptr)
                 list->addRtlData(*new MapperRtlDataWRtlHnsk(id, record, size, changeWord));

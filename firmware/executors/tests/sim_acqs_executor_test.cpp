@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kept_for_good.h"
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "exec_test_support.h"
@@ -72,7 +73,7 @@ protected:
         hwtest::startDatabase(4 << 20);
         wfmMemInit(0);
         ASSERT_NE(wfmMemInitialized, 0);
-        new exectest::Environment();
+        fwtest::keepForGood(new exectest::Environment());   // its tasks run on for the whole program
         ASSERT_EQ(slotMgrStart(), OK);
         // The block's consumer functions (none here) run as after the start-up.
         TheAcqConsFuncDataDispatcher.optimize();

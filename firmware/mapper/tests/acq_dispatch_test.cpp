@@ -106,20 +106,23 @@ TEST_F(AcqDispatchTest, ReceivedDataRaiseTheResetLevelAndQueueTheirSubscribers)
     fwtest::LogCapture log;
     d.queueConsFunc(0x777);
     EXPECT_TRUE(maptest::hasLine(log.lines(), "queueConsFunc: Could not find a trigger id - 0x777"));
+    // The refused functions are the test's own: the dispatcher never takes them.
+    Named late("late");
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: FALSE == dispatcherOptimized, file ../src/acqRtlData.cpp, line 300",
-                                     [this] { d.addConsFunc(5, 0x50, new Named("late")); }));
+                                     [this, &late] { d.addConsFunc(5, 0x50, &late); }));
 }
 
 TEST_F(AcqDispatchTest, RegistrationsThatCouldNotRunOrWouldFillTheTableAreRefused)
 {
-    auto* once = new Named("once");
-    d.addConsFunc(1, 0x60, once);
+    // The test's own functions: the init below drops the dispatcher's registrations.
+    Named once("once"), p9("p9"), pMinus1("p-1");
+    d.addConsFunc(1, 0x60, &once);
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: phase == tmp->data.phase, file ../src/acqRtlData.cpp, line 328",
-                                     [this, once] { d.addConsFunc(4, 0x61, once); }));
+                                     [this, &once] { d.addConsFunc(4, 0x61, &once); }));
     EXPECT_TRUE(maptest::assertsWith("0 <= phase && phase <= SCHED_PRIORITY_MAX",
-                                     [this] { d.addConsFunc(9, 0x62, new Named("p9")); }));
+                                     [this, &p9] { d.addConsFunc(9, 0x62, &p9); }));
     EXPECT_TRUE(maptest::assertsWith("0 <= phase && phase <= SCHED_PRIORITY_MAX",
-                                     [this] { d.addConsFunc(-1, 0x63, new Named("p-1")); }));
+                                     [this, &pMinus1] { d.addConsFunc(-1, 0x63, &pMinus1); }));
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: FALSE == dispatcherOptimized, file ../src/acqRtlData.cpp, line 483",
                                      [this] {
                                          d.optimize();

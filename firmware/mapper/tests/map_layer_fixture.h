@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "instrument_definition_source.h"
 #include "mapper/downmap_helper.h"
 #include "mapper/mapper_control.h"
@@ -49,7 +50,7 @@ protected:
         list = &blockList;
         bridge->initCppNetMgr(process->pidCell());
         list->registerCppNetMgr(bridge);
-        downmapHelper = new DownmapHelper(*list);
+        downmapHelper = fwtest::keptForGood(new DownmapHelper(*list));
     }
 
     void TearDown() override
@@ -113,10 +114,10 @@ protected:
     std::unique_ptr<dbmsDbObject> store;
     std::unique_ptr<IsdbFacade> checkPoint;
     // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    MapperControl* control = fwtest::keptForGood(new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER)));
     MapperRtlDataList* list = nullptr;
-    QueueOnlyNetMgr* process = new QueueOnlyNetMgr();
-    RecordingCppNetMgr* bridge = new RecordingCppNetMgr();
+    QueueOnlyNetMgr* process = fwtest::keptForGood(new QueueOnlyNetMgr());
+    RecordingCppNetMgr* bridge = fwtest::keptForGood(new RecordingCppNetMgr());
 };
 
 }  // namespace maptest

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/mapper_control.h"
 #include "mapper/mapper_startup.h"
 #include "mapper_test_support.h"
@@ -59,11 +60,11 @@ protected:
     }
 
     // Never freed, as in the firmware (list destructors assert).
-    ChangeNotifyRegistry* registry = new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER);
-    MapperControl* control = new MapperControl(registry);
-    MapperRtlDataList* list = new MapperRtlDataList();
-    QueueOnlyNetMgr* process = new QueueOnlyNetMgr();
-    RecordingCppNetMgr* bridge = new RecordingCppNetMgr();
+    ChangeNotifyRegistry* registry = fwtest::keptForGood(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    MapperControl* control = fwtest::keptForGood(new MapperControl(registry));
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    QueueOnlyNetMgr* process = fwtest::keptForGood(new QueueOnlyNetMgr());
+    RecordingCppNetMgr* bridge = fwtest::keptForGood(new RecordingCppNetMgr());
 };
 
 }  // namespace
@@ -144,7 +145,7 @@ TEST_F(MapperControlTest, EveryRunStampsAndSignalsEveryListOnceARunWithoutNotice
     EXPECT_EQ(signals[0].kind, NETMGR_SIG_CHANGE_NOTIFY);
 
     // The fetch carries element 0 alone.
-    auto* receiving = new NetMgrRtlDataList();
+    auto* receiving = fwtest::keptForGood(new NetMgrRtlDataList());
     bridge->setRtlDataList(receiving);
     bridge->setMapperRtlDataList(list);
     cppNetMgrGetDataFromMapper(bridge);
@@ -209,7 +210,7 @@ TEST_F(MapperControlTest, FullTableAndAFifthListStopWithTheirAssertions)
     }));
     EXPECT_EQ(control->numTransformers(), MAPPER_MAX_TRANSFORMERS);
 
-    auto* other = new MapperControl(registry);
+    auto* other = fwtest::keptForGood(new MapperControl(registry));
     MapperControlPtr = other;
     EXPECT_TRUE(maptest::assertsWith(
         "Assertion failed: numMapperRtlDataLists != MAX_RTL_DATA_LISTS, file ../src/mapperClasses.cpp, line 1053",

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kept_for_good.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/mapper_control.h"
 #include "mapper_test_support.h"
@@ -52,10 +53,10 @@ protected:
         list->unlock();
     }
 
-    MapperRtlDataList* list = new MapperRtlDataList();
-    NetMgrRtlDataList* receiving = new NetMgrRtlDataList();
-    QueueOnlyNetMgr* process = new QueueOnlyNetMgr();
-    RecordingCppNetMgr* bridge = new RecordingCppNetMgr();
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    NetMgrRtlDataList* receiving = fwtest::keptForGood(new NetMgrRtlDataList());
+    QueueOnlyNetMgr* process = fwtest::keptForGood(new QueueOnlyNetMgr());
+    RecordingCppNetMgr* bridge = fwtest::keptForGood(new RecordingCppNetMgr());
 };
 
 }  // namespace

@@ -225,12 +225,18 @@ void CvxComparator::hookup()
 {
     AbstractComparator::hookup();
     ChannelTriggerInfo* channels = trigChannelInfo();
+    // Channel records no datum delivers never change: nothing keeps their callers.
+    auto follow = [this](ChannelTriggerInfo* record, void (CvxComparator::*changed)()) {
+        auto* caller = new CommandCaller<CvxComparator>(this, changed);
+        if (!rtlMapperHelper->subscribeIfData(record, caller, 0))
+            delete caller;
+    };
     if (sources == abSources && channels != nullptr) {
-        rtlMapperHelper->subscribeIfData(&channels[0], new CommandCaller<CvxComparator>(this, &CvxComparator::ch1Changed), 0);
-        rtlMapperHelper->subscribeIfData(&channels[1], new CommandCaller<CvxComparator>(this, &CvxComparator::ch2Changed), 0);
+        follow(&channels[0], &CvxComparator::ch1Changed);
+        follow(&channels[1], &CvxComparator::ch2Changed);
     } else if (sources == cdSources && channels != nullptr) {
-        rtlMapperHelper->subscribeIfData(&channels[2], new CommandCaller<CvxComparator>(this, &CvxComparator::ch3Changed), 0);
-        rtlMapperHelper->subscribeIfData(&channels[3], new CommandCaller<CvxComparator>(this, &CvxComparator::ch4Changed), 0);
+        follow(&channels[2], &CvxComparator::ch3Changed);
+        follow(&channels[3], &CvxComparator::ch4Changed);
     } else if (sources == auxSource) {
         setToNominal(auxInfo);
     } else if (sources == lineSource) {

@@ -200,8 +200,9 @@ void TriggerTypeSelector::hookup()
 {
     SYS_ASSERT(selection != nullptr);
     auto* caller = new CommandCaller<TriggerTypeSelector>(this, &TriggerTypeSelector::dataChanged);
-    // A selection no datum delivers (a constant) never changes.
-    rtlMapperHelper->subscribeIfData(const_cast<uint32_t*>(selection), caller, 0);
+    // A selection no datum delivers (a constant) never changes: nothing keeps the caller.
+    if (!rtlMapperHelper->subscribeIfData(const_cast<uint32_t*>(selection), caller, 0))
+        delete caller;
     subsystems.apply([](long*, ITriggerType* subtype) { subtype->hookup(); });
 }
 

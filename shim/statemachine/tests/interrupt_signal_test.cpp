@@ -65,7 +65,7 @@ void workerStart(xPrsNode* self, xSignalNode)
     arm(self);
 }
 
-void onBusy(xPrsNode* self, xSignalNode)
+void busyUntilInterrupted(xPrsNode* self, xSignalNode)
 {
     working.store(true);
     const int32_t params[4] = {1, 2, 3, 4};
@@ -99,7 +99,7 @@ xInstanceSet workerSet("aSignalWorker", &workerType);
 
 const bool declared = [] {
     workerType.start(workerStart);
-    workerType.state("Busy").input(BUSY, onBusy).input(PING, onPing);
+    workerType.state("Busy").input(BUSY, busyUntilInterrupted).input(PING, onPing);
     return true;
 }();
 

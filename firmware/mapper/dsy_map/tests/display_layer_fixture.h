@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/dsy_cursor_map.h"
 #include "mapper/dsy_histo_map.h"
 #include "mapper/dsy_zoom_map.h"
@@ -204,11 +205,11 @@ protected:
     std::unique_ptr<dbmsDbObject> store;
     std::unique_ptr<IsdbFacade> checkPoint;
     // Never freed, as in the firmware (their destructors assert).
-    ChangeNotifyRegistry* registry = new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER);
-    MapperControl* control = new MapperControl(registry);
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
+    ChangeNotifyRegistry* registry = fwtest::keptForGood(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    MapperControl* control = fwtest::keptForGood(new MapperControl(registry));
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    maptest::QueueOnlyNetMgr* process = fwtest::keptForGood(new maptest::QueueOnlyNetMgr());
+    maptest::RecordingCppNetMgr* bridge = fwtest::keptForGood(new maptest::RecordingCppNetMgr());
 };
 
 }  // namespace dsytest

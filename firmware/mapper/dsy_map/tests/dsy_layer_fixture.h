@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "dbf_source.h"
 #include "display/records/dsy_acq_mode_record.h"
 #include "display/records/dsy_autoset_record.h"
@@ -150,10 +151,10 @@ protected:
     std::unique_ptr<IsdbFacade> checkPoint;
     std::vector<int32_t> transformersAdded;   // per hookup, in the order above
     // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
+    MapperControl* control = fwtest::keptForGood(new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER)));
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    maptest::QueueOnlyNetMgr* process = fwtest::keptForGood(new maptest::QueueOnlyNetMgr());
+    maptest::RecordingCppNetMgr* bridge = fwtest::keptForGood(new maptest::RecordingCppNetMgr());
 };
 
 }  // namespace dsytest

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/downmap_helper.h"
 #include "mapper/mapper_control.h"
 #include "mapper_test_support.h"
@@ -37,7 +38,7 @@ protected:
     {
         mapped = LayerRecord{};
         MapperControlPtr = control;
-        helper = new DownmapHelper(*list);
+        helper = fwtest::keptForGood(new DownmapHelper(*list));
         bridge->initCppNetMgr(process->pidCell());
         bridge->setRtlDataList(receiving);
         bridge->setMapperRtlDataList(list);
@@ -64,12 +65,12 @@ protected:
     }
 
     // Never freed, as in the firmware.
-    ChangeNotifyRegistry* registry = new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER);
-    MapperControl* control = new MapperControl(registry);
-    MapperRtlDataList* list = new MapperRtlDataList();
-    NetMgrRtlDataList* receiving = new NetMgrRtlDataList();
-    QueueOnlyNetMgr* process = new QueueOnlyNetMgr();
-    RecordingCppNetMgr* bridge = new RecordingCppNetMgr();
+    ChangeNotifyRegistry* registry = fwtest::keptForGood(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    MapperControl* control = fwtest::keptForGood(new MapperControl(registry));
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    NetMgrRtlDataList* receiving = fwtest::keptForGood(new NetMgrRtlDataList());
+    QueueOnlyNetMgr* process = fwtest::keptForGood(new QueueOnlyNetMgr());
+    RecordingCppNetMgr* bridge = fwtest::keptForGood(new RecordingCppNetMgr());
 };
 
 }  // namespace

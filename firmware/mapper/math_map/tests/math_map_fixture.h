@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "dbf_source.h"
 #include "mapper/mapper_control.h"
 #include "mapper/mathmeas_map_ids.h"
@@ -188,8 +189,8 @@ protected:
     int32_t transformers = 0;
     std::vector<int32_t> powerUpIds;
     // Never freed, as in the firmware (list destructors assert).
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
+    MapperControl* control = fwtest::keptForGood(new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER)));
+    maptest::QueueOnlyNetMgr* process = fwtest::keptForGood(new maptest::QueueOnlyNetMgr());
     MathMeasEnvMgr* envMgrs[14] = {};
 };
 

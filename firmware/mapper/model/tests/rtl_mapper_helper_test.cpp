@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "kept_for_good.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/int_objects.h"
 #include "mapper/long_hash_table.h"
@@ -56,7 +57,8 @@ TEST_F(RtlMapperHelperTest, SubscriptionsByRecordIdentifierAndPrivateTag)
 TEST_F(RtlMapperHelperTest, NullOrUnknownRecordsAndFunctionsStop)
 {
     static int32_t never;
-    auto* fn = new ConsFuncObject(&count);
+    ConsFuncObject function(&count);   // refused every time: the helper never keeps it
+    ConsFuncObject* fn = &function;
     struct Case {
         const char* text;
         std::function<void()> call;
@@ -80,7 +82,7 @@ TEST_F(RtlMapperHelperTest, NullOrUnknownRecordsAndFunctionsStop)
 
 TEST(LongHashTable, KeysAreWholeLongsAndAPutReplaces)
 {
-    auto* table = new LongHashTable(1);   // one bucket: every key collides
+    auto* table = fwtest::keptForGood(new LongHashTable(1));   // one bucket: every key collides
     const long low = 0x40, high = 0x100000040, negative = -0x40;
     table->atPut(low, 1);
     table->atPut(high, 2);
@@ -97,7 +99,7 @@ TEST(LongHashTable, KeysAreWholeLongsAndAPutReplaces)
 
 TEST(IntObjects, EveryValueHasOneCell)
 {
-    auto* ints = new IntObjects(300);
+    auto* ints = fwtest::keptForGood(new IntObjects(300));
     long* five = ints->insert(5);
     EXPECT_EQ(ints->insert(5), five);
     EXPECT_EQ(*five, 5);

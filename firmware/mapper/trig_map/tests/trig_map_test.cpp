@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "dbf_source.h"
 #include "mapper/acq_rtl_data.h"
 #include "mapper/downmap_helper.h"
@@ -92,6 +93,7 @@ protected:
         MapperControlPtr = control;
 
         // The acquisition block's receiving side, as its init and hookup make it.
+        TheAcqConsFuncDataDispatcher.~AcqConsFuncDataDispatcher();
         new (&TheAcqConsFuncDataDispatcher) AcqConsFuncDataDispatcher();
         new (&TheAcqRtlDataList) AcqRtlDataList(ACQ_RTL_DATA_LIST_CAPACITY);
         acqModelSupportInit();   // the trigger models' subscriptions
@@ -102,7 +104,7 @@ protected:
         bridge->setRtlDataList(&TheAcqRtlDataList);
         list->registerCppNetMgr(bridge);
 
-        downmapHelper = new DownmapHelper(*list);
+        downmapHelper = fwtest::keptForGood(new DownmapHelper(*list));
         trigMapHookup();
         auxTrigMapHookup();
         ASSERT_EQ(fwtest::runInTaskState([this] { control->executeAllMappingFunctions(); }, 30000), 0);
@@ -186,11 +188,11 @@ protected:
     std::unique_ptr<IsdbFacade> checkPoint, dirty;
     std::set<int32_t> powerUp;
     // Never freed, as in the firmware (list destructors assert).
-    ChangeNotifyRegistry* registry = new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER);
-    MapperControl* control = new MapperControl(registry);
-    MapperRtlDataList* list = new MapperRtlDataList();
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
+    ChangeNotifyRegistry* registry = fwtest::keptForGood(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
+    MapperControl* control = fwtest::keptForGood(new MapperControl(registry));
+    MapperRtlDataList* list = fwtest::keptForGood(new MapperRtlDataList());
+    maptest::QueueOnlyNetMgr* process = fwtest::keptForGood(new maptest::QueueOnlyNetMgr());
+    maptest::RecordingCppNetMgr* bridge = fwtest::keptForGood(new maptest::RecordingCppNetMgr());
 };
 
 TEST_F(TrigMapTest, ThePowerUpRunDeliversEveryTriggerItemIntoAReceiverOfItsSize)

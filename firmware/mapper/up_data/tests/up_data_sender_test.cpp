@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/mapper_up_data.h"
 #include "mapper/up_data_sender.h"
 #include "mapper_test_support.h"
@@ -60,8 +61,8 @@ protected:
         return v;
     }
 
-    RecordingReceiver* receiver = new RecordingReceiver();
-    MapperUpDataSender* sender = new MapperUpDataSender();   // never destroyed
+    RecordingReceiver* receiver = fwtest::keptForGood(new RecordingReceiver());
+    MapperUpDataSender* sender = fwtest::keptForGood(new MapperUpDataSender());   // never destroyed
 };
 
 }  // namespace
@@ -193,7 +194,7 @@ TEST_F(SenderTest, BindingByNameStopsOnEachMissingName)
                 if (std::strcmp(name, c.missingFunction) != 0)
                     dlAdd(t, name, reinterpret_cast<void*>(&mapperUpDataReceiverEndOfTransmission));
         }
-        auto* other = new MapperUpDataSender();
+        auto* other = fwtest::keptForGood(new MapperUpDataSender());   // senders are never destroyed
         EXPECT_TRUE(maptest::assertsWith(c.text, [&] { other->registerReceiver(c.table, c.receiverName); }));
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "dbf_source.h"
 #include "diagnostics/powerup_diags.h"
 #include "mapper/cpp_net_mgr.h"
@@ -115,9 +116,9 @@ protected:
     storetest::DataRoot root;
     std::unique_ptr<dbmsDbObject> store;
     std::unique_ptr<IsdbFacade> checkPoint;
-    MapperControl* control = new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER));
-    maptest::QueueOnlyNetMgr* process = new maptest::QueueOnlyNetMgr();
-    maptest::RecordingCppNetMgr* bridge = new maptest::RecordingCppNetMgr();
+    MapperControl* control = fwtest::keptForGood(new MapperControl(new ChangeNotifyRegistry(DBMS_CLIENT_MAPPER)));
+    maptest::QueueOnlyNetMgr* process = fwtest::keptForGood(new maptest::QueueOnlyNetMgr());
+    maptest::RecordingCppNetMgr* bridge = fwtest::keptForGood(new maptest::RecordingCppNetMgr());
 };
 
 TEST_F(UtilMapTest, HookupMakesEightSaveRecallItemsAndTwentyFourTransformers)

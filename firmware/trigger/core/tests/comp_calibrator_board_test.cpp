@@ -4,6 +4,7 @@
 // the code at which it closes.
 #include <gtest/gtest.h>
 
+#include "kept_for_good.h"
 #include "acq_trigger_sim.h"
 #include "acqproc_sim.h"
 #include "diagnostics/cal_const_store.h"
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 {
-    CvxComparator& comparator = *new CvxComparator;   // never destroyed
+    CvxComparator& comparator = *fwtest::keptForGood(new CvxComparator());   // never destroyed
     comparator.asAlpha();
     const uint32_t sources[] = {trigenum::WFMch1, 0xFFFFFFFFu};
     CvxCompCalibrator cal(&comparator, sources);
@@ -88,7 +89,7 @@ TEST_F(CompCalibratorBoard, StoredConstantsReproduceTheInjectedHysteresis)
 
 TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
 {
-    CvxComparator& comparator = *new CvxComparator;   // never destroyed
+    CvxComparator& comparator = *fwtest::keptForGood(new CvxComparator());   // never destroyed
     comparator.asAlpha();
     for (uint32_t channel : {trigenum::WFMch2, trigenum::WFMch4}) {
         SCOPED_TRACE(channel);
@@ -104,7 +105,7 @@ TEST_F(CompCalibratorBoard, ChannelsTwoAndFourHaveNoHysteresisDacOfTheirOwn)
     // The gain constants by source and comparator.
     EXPECT_FLOAT_EQ(comparator.getGainAt(trigenum::WFMch2), 0.036f);
     ASSERT_EQ(cc_setFloat("CC_TRIGbeta2dcGain", 0.05f), 1);
-    CvxComparator& delayed = *new CvxComparator;   // never destroyed
+    CvxComparator& delayed = *fwtest::keptForGood(new CvxComparator());   // never destroyed
     delayed.asBeta();
     EXPECT_FLOAT_EQ(delayed.getGainAt(trigenum::WFMch2), 0.05f);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "diagnostics/cal_const_store.h"
 #include "platform/hw/device_table_btl.h"
@@ -94,9 +95,9 @@ TEST(CvxComparatorFormulaTest, LevelAndHysteresisFollowTheCalibrationConstants)
     prepareTriggerHardware();
     static ChannelTriggerInfo channels[4] = {};
     trigSetChannelInfo(channels);
-    CvxComparator& alpha = *new CvxComparator();   // comparators are never destroyed
-    CvxComparator& line = *new CvxComparator();
-    CvxComparator& aux = *new CvxComparator();
+    CvxComparator& alpha = *fwtest::keptForGood(new CvxComparator());   // comparators are never destroyed
+    CvxComparator& line = *fwtest::keptForGood(new CvxComparator());
+    CvxComparator& aux = *fwtest::keptForGood(new CvxComparator());
     alpha.asAlpha();
     line.asLine();
     aux.asAux();
@@ -195,7 +196,7 @@ TEST(CvxComparatorFormulaTest, TheRangeFoundBySearchConvertsBackToVolts)
     prepareTriggerHardware();
     static ChannelTriggerInfo channels[4] = {};
     trigSetChannelInfo(channels);
-    CvxComparator& gamma = *new CvxComparator();
+    CvxComparator& gamma = *fwtest::keptForGood(new CvxComparator());
     gamma.asGamma();
     for (int32_t id : comparatorConstantIds()) {
         if (!isGainId(id))
@@ -221,7 +222,7 @@ TEST(CvxComparatorFormulaTest, TheRangeFoundBySearchConvertsBackToVolts)
 TEST(CvxComparatorFormulaTest, TheDummyDrivesNothingAndItsInit50IsZero)
 {
     prepareTriggerHardware();
-    CvxComparator& dummy = *new CvxComparator();
+    CvxComparator& dummy = *fwtest::keptForGood(new CvxComparator());
     dummy.asDummy();
     EXPECT_TRUE(dummy.isDummy());
     FixedLevel holder;
@@ -299,8 +300,8 @@ TEST(CvxEdgeImplementorTest, RoutesSourceCouplingAndSlopeOfItsEventAndTheAuxInpu
     static uint32_t delayBy = trigcode::TRIGdelayByEvents;
     CvxEdgeImplementor::useDelayBy(&delayBy);
 
-    FixedEdge& mainEdge = *new FixedEdge(TRIG_SEQ_MAIN, WFMch2, TRIGdc, TRIGslopePositive);   // models live on
-    TestableEdge& main = *new TestableEdge();
+    FixedEdge& mainEdge = *fwtest::keptForGood(new FixedEdge(TRIG_SEQ_MAIN, WFMch2, TRIGdc, TRIGslopePositive));   // models live on
+    TestableEdge& main = *fwtest::keptForGood(new TestableEdge());
     main.attachToEdgeModel(&mainEdge);
     raxWrite(btlRegister(BTL_DBECLKSRC), 0, 0, 1, nullptr);
     main.runUpdate();
@@ -323,8 +324,8 @@ TEST(CvxEdgeImplementorTest, RoutesSourceCouplingAndSlopeOfItsEventAndTheAuxInpu
         {"delayed by events on aux sets the aux input up", static_cast<uint32_t>(trigcode::TRIGdelayByEvents), 1},
         {"delayed by time clears it", static_cast<uint32_t>(trigcode::TRIGdelayByTime), 0},
     };
-    FixedEdge& delayedEdge = *new FixedEdge(TRIG_SEQ_DELAYED, AUXtrigSrc, TRIGac, TRIGslopeNegative);
-    TestableEdge& delayed = *new TestableEdge();
+    FixedEdge& delayedEdge = *fwtest::keptForGood(new FixedEdge(TRIG_SEQ_DELAYED, AUXtrigSrc, TRIGac, TRIGslopeNegative));
+    TestableEdge& delayed = *fwtest::keptForGood(new TestableEdge());
     delayed.attachToEdgeModel(&delayedEdge);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,7 +338,7 @@ TEST(CvxEdgeImplementorTest, RoutesSourceCouplingAndSlopeOfItsEventAndTheAuxInpu
     EXPECT_DOUBLE_EQ(delayed.timeSkew(), TriggerTypeImplementor::skewForDelaySource(AUXtrigSrc) + 1.8374e-8);
 
     // Deactivating the delayed edge returns its event to DC and touches nothing else.
-    FixedEdge& channelDelayed = *new FixedEdge(TRIG_SEQ_DELAYED, WFMch3, TRIGac, TRIGslopePositive);
+    FixedEdge& channelDelayed = *fwtest::keptForGood(new FixedEdge(TRIG_SEQ_DELAYED, WFMch3, TRIGac, TRIGslopePositive));
     delayed.attachToEdgeModel(&channelDelayed);
     delayed.runUpdate();
     const DtcStateInfo before = dtcStateInfo;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "platform/hw/device_table_btl.h"
 #include "platform/hw/device_table_dac.h"
@@ -161,8 +162,8 @@ TEST(CvxEdgeCallOrderTest, SourceCouplingAndSlopeComeBeforeTheAuxInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         delayBy = c.delayBy;
-        TestableEdge& edge = *new TestableEdge();
-        edge.attachToEdgeModel(new FixedEdge(c.event, c.source, c.coupling, c.slope));
+        TestableEdge& edge = *fwtest::keptForGood(new TestableEdge());   // implementors and models live on
+        edge.attachToEdgeModel(fwtest::keptForGood(new FixedEdge(c.event, c.source, c.coupling, c.slope)));
         calls.clear();
         edge.runUpdate();
         EXPECT_EQ(calls, c.want);

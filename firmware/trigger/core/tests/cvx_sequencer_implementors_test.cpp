@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
@@ -268,7 +269,7 @@ public:
 TEST_F(QualifierTest, AttachingNoModelAndUpdatingWithoutOneAreAssertionFailures)
 {
     // Implementors are never destroyed.
-    auto* lone = new BareQualifierImplementor();
+    auto* lone = fwtest::keptForGood(new BareQualifierImplementor());
     EXPECT_EQ(fwtest::runInTaskState([lone] { lone->attachToQualifier(nullptr); }), 1);
     EXPECT_EQ(fwtest::runInTaskState([lone] { lone->doUpdate(); }), 1);
     EXPECT_EQ(fwtest::runInTaskState([lone, this] {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "dbf_source.h"
 #include "mapper/acq_rtl_data.h"
@@ -322,7 +323,7 @@ public:
 
 TEST_F(CvxTriggerFactoryTest, ADerivedFactorysChoicesReachTheCommunicationTypesThroughDispatch)
 {
-    auto* f = new ChoosingFactory();
+    auto* f = fwtest::keptForGood(new ChoosingFactory());   // factories live on
     ASSERT_EQ(inTask([f] { f->makeMainTriggerType(); }), 0);
     for (AbstractTriggerType* t : std::initializer_list<AbstractTriggerType*>{f->cmiModel, f->nrzModel,
                                                                               f->commClockModel, f->commRecoveredModel})
@@ -360,8 +361,9 @@ TEST_F(CvxTriggerFactoryTest, IndexesBeyondTheHardwareAreAssertionFailures)
     }
     ISequencerImplementor* impl = nullptr;
     ASSERT_EQ(inTask([&] { impl = f->makeSequencerImplementorOn(1); }), 0);
+    fwtest::keepForGood(impl);   // implementors and levels live on
     EXPECT_NE(dynamic_cast<CvxSequencerImplementor*>(impl), nullptr);
-    EXPECT_NE(f->makeMainLogicThreshold(3), nullptr);
+    EXPECT_NE(fwtest::keptForGood(f->makeMainLogicThreshold(3)), nullptr);
 }
 
 // The settings the selectors key on offer exactly their keys (a code the trigger

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "../../supervisor/tests/trig_test_board.h"
 #include "platform/hw/device_table_extl.h"
 #include "platform/hw/device_table_iic.h"
@@ -145,12 +146,7 @@ struct Types {
 
 // Type models live until power-off (destroying one is an assertion): each test's
 // set is kept here.
-Types& freshTypes()
-{
-    static std::vector<Types*> kept;
-    kept.push_back(new Types());
-    return *kept.back();
-}
+Types& freshTypes() { return *fwtest::keptForGood(new Types()); }
 
 class CvxTypeImplementors : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/tests/up_queues.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_mapper_helper.h"
@@ -140,7 +141,7 @@ protected:
     void warehouse()
     {
         rtlMapperHelper->receiveDataInto(trigitem::ch1TriggerInfo + 2, &channels[2], sizeof channels[2], RTL_RESET_ACQ);
-        trigCompWarehouse = new TriggerCompWarehouse(channels);
+        trigCompWarehouse = fwtest::keptForGood(new TriggerCompWarehouse(channels));   // warehouses live on
         trigCompWarehouse->hookup();
     }
 

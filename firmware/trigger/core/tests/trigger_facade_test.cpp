@@ -1,6 +1,7 @@
 // The trigger facade: what a new facade answers before any acquisition, the
 // init-50 requester's words, the replacement of every global reference by a second
 // facade, the unsupported diagnostics and the skew as the log shows it.
+#include "kept_for_good.h"
 #include "trigger/trigger_facade.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ TEST_F(TriggerFacadeTest, ASecondFacadeLeavesEveryGlobalNamingItsOwnObjects)
     TriggerSystem* firstSystem = triggerSystem;
     ITriggerCalibrator* firstCalibrator = triggerCalibrator;
     CvxComparatorWarehouse* firstWarehouse = trigComparatorWarehouse;
+    // The first graph lives on, as on the board, though no global names it any more.
+    for (const void* kept : {static_cast<const void*>(first), static_cast<const void*>(firstFactory),
+                             static_cast<const void*>(firstSystem), static_cast<const void*>(firstCalibrator),
+                             static_cast<const void*>(firstWarehouse)})
+        fwtest::keepForGood(kept);
 
     TriggerFacade* second = nullptr;
     ASSERT_EQ(inTask([&] { second = new TriggerFacade(); }), 0);
@@ -119,6 +125,7 @@ TEST_F(TriggerFacadeTest, DisplaySkewLogsMillisecondsBeyondTheThresholdsAndNanos
         event->setType(type);
         system->setTriggerEvent(i, event);
     }
+    fwtest::keepForGood(triggerSystem);   // the facade's own system lives on
     triggerSystem = system;
 
     const struct {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/implementor.h"
@@ -373,6 +374,10 @@ TEST_F(TriggerFactoryTest, TheHardwareFactoryBuildsTheMainAndDelayedEventsAndASe
     TriggerSystem* firstSystem = triggerSystem;
     ITriggerCalibrator* firstCalibrator = triggerCalibrator;
     CvxComparatorWarehouse* firstWarehouse = trigComparatorWarehouse;
+    // The first build lives on, as on the board, once the second replaces every reference.
+    for (const void* kept : {static_cast<const void*>(firstSystem), static_cast<const void*>(firstCalibrator),
+                             static_cast<const void*>(firstWarehouse)})
+        fwtest::keepForGood(kept);
     ASSERT_NE(firstSystem, nullptr);
     EXPECT_NE(dynamic_cast<CvxTriggerCalibrator*>(firstCalibrator), nullptr);
     EXPECT_NE(firstWarehouse, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/int_objects.h"
 #include "mapper/rtl_mapper_helper.h"
@@ -194,7 +195,7 @@ TEST_F(TriggerSelectorTest, DuplicateKeysUnknownValuesAndOutOfOrderFlaggingStop)
 {
     static AnEnumInfo selection{0};
     rtlMapperHelper->receiveDataInto(SELECTION_ID, &selection, sizeof selection, RTL_RESET_ACQ);
-    auto* selector = new TriggerTypeSelector(3);
+    auto* selector = fwtest::keptForGood(new TriggerTypeSelector(3));   // selectors live on
     selector->attachToInfo(&selection);
     selector->addSubtype(TRIGedge, new PlainType("edge", 0.0));
     EXPECT_TRUE(maptest::assertsWith(
@@ -216,6 +217,7 @@ TEST_F(TriggerSelectorTest, DuplicateKeysUnknownValuesAndOutOfOrderFlaggingStop)
         void doUpdate() override { rtlMapperHelper->publishChange(SELECTION_ID); }
     };
     auto* pulse = new PlainType("pulse", 0.0);
+    fwtest::keepForGood(pulse->getImplementor());   // implementors are never destroyed
     pulse->setImplementor(new Refeeding());
     selector->addSubtype(TRIGpulse, pulse);
     selector->hookup();
@@ -375,7 +377,7 @@ TEST_F(TriggerSelectorTest, TheQualifierHandsEveryRecordChangeToItsImplementor)
     TriggerQualifier* withoutImpl = attached();
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: implAsIImplementor, file ../src/TriggerQualifier, line 205",
                                      [withoutImpl] { withoutImpl->hookup(); }));
-    auto* empty = new TriggerQualifier();
+    auto* empty = fwtest::keptForGood(new TriggerQualifier());
     EXPECT_TRUE(maptest::assertsWith("Assertion failed: info, file ../src/TriggerQualifier, line 101",
                                      [empty] { empty->getHoldoffTime(); }));
     auto* qualifier = new TriggerQualifier();

@@ -4,6 +4,7 @@
 // init-50 exchange with a requester in another task.
 #include <gtest/gtest.h>
 
+#include "kept_for_good.h"
 #include "diagnostics/cal_const_store.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ protected:
         item(trigitem::delaySequencer, &r.sequencer, sizeof r.sequencer, RTL_RESET_ACQ);
         for (int32_t ch = 0; ch < 4; ++ch)
             item(trigitem::ch1TriggerInfo + ch, &channels[ch], sizeof channels[ch], RTL_RESET_ACQ);
-        trigCompWarehouse = new TriggerCompWarehouse(channels);
+        trigCompWarehouse = fwtest::keptForGood(new TriggerCompWarehouse(channels));   // warehouses live on
         trigCompWarehouse->hookup();
 
         mainEdge = edgeModel(&r.mainSource, &r.mainEdge, &r.mainLevel, TRIG_ALLOC_MAIN, "main");

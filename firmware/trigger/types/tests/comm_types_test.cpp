@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_for_good.h"
 #include "acqproc_sim.h"
 #include "acq_trigger_sim.h"
 #include "acquisition/frame_checks.h"
@@ -142,7 +143,7 @@ CATypeModel* amiModel(Records& r)
     ami->setThresholdModel(levelModel(TRIG_ALLOC_DELAYED, &r.source, &r.high),
                            levelModel(TRIG_ALLOC_MAIN, &r.source, &r.low));
     ami->setCommImplementor(new RecordingPN());
-    return ami;
+    return fwtest::keptForGood(ami);   // models live until power-off
 }
 
 template <typename M>
@@ -154,7 +155,7 @@ M* edgeCode(Records& r, const char* name)
     model->attachToCommon(&r.common);
     model->setLevelModel(levelModel(TRIG_ALLOC_MAIN, &r.source, &r.level));
     model->setEdgeImplementor(new RecordingEdge(name));
-    return model;
+    return fwtest::keptForGood(model);
 }
 
 CCTypeModel* cmiModel(Records& r)
@@ -167,7 +168,7 @@ CCTypeModel* cmiModel(Records& r)
     cmi->setAborter(new AcqTrigAborter());
     cmi->setLevelModel(levelModel(TRIG_ALLOC_MAIN, &r.source, &r.level));
     cmi->setEdgeImplementor(new RecordingEdge("cmi"));
-    return cmi;
+    return fwtest::keptForGood(cmi);
 }
 
 TRIGGER_TARGETS targetsOf(ITrigAbortUser* user)
@@ -409,7 +410,7 @@ protected:
         for (int32_t ch = 0; ch < 4; ++ch)
             rtlMapperHelper->receiveDataInto(trigitem::ch1TriggerInfo + ch, &r.channels[ch], sizeof r.channels[ch],
                                              RTL_RESET_ACQ);
-        trigCompWarehouse = new TriggerCompWarehouse(r.channels);
+        trigCompWarehouse = fwtest::keptForGood(new TriggerCompWarehouse(r.channels));
         trigCompWarehouse->hookup();
 
         plusOne = amiModel(r);
@@ -427,7 +428,7 @@ protected:
         codes->addSubtype(MASKcodeCMI, cmi);
         codes->addSubtype(MASKcodeNRZ, nrz);
         codes->addSubtype(MASKcodeMLT3, mlt3);
-        event = new TriggerEvent(TRIG_SEQ_MAIN, codes);
+        event = fwtest::keptForGood(new TriggerEvent(TRIG_SEQ_MAIN, codes));
         event->attachToInit50(&r.init50);
         event->hookup();
         TheAcqConsFuncDataDispatcher.optimize();

@@ -4,6 +4,7 @@
 // models lease from, and what an init-50 request sends up under each type.
 #include <gtest/gtest.h>
 
+#include "kept_for_good.h"
 #include "diagnostics/cal_const_store.h"
 
 #include <cstring>
@@ -225,7 +226,7 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
     rtlMapperHelper->receiveDataInto(trigitem::mainPulseSource, &source, sizeof source, RTL_RESET_ACQ);
     rtlMapperHelper->receiveDataInto(trigitem::mainPulseRunt, &runt, sizeof runt, RTL_RESET_ACQ);
     rtlMapperHelper->receiveDataInto(trigitem::mainPulseTransition, &transition, sizeof transition, RTL_RESET_ACQ);
-    trigCompWarehouse = new TriggerCompWarehouse(channels);
+    trigCompWarehouse = fwtest::keptForGood(new TriggerCompWarehouse(channels));
     trigCompWarehouse->hookup();
     auto thresholds = [](AFloatInfo* level, int32_t rule) {
         auto* m = new TriggerLevelModel(rule);
@@ -247,7 +248,7 @@ TEST_F(TriggerTypesTest, APulseRecordChangeReachesTheImplementorAndOnlyTransitio
     auto* selector = new TriggerTypeSelector(&pulseClass.value);
     selector->addSubtype(TRIGrunt, runtModel);
     selector->addSubtype(TRIGtransition, transitionModel);
-    auto* event = new TriggerEvent(TRIG_SEQ_MAIN, selector);
+    auto* event = fwtest::keptForGood(new TriggerEvent(TRIG_SEQ_MAIN, selector));   // the graph lives on
     static AnEnumInfo request;
     rtlMapperHelper->receiveDataInto(trigitem::mainTriggerInit50, &request, sizeof request, RTL_RESET_ASYNC);
     event->attachToInit50(&request);
