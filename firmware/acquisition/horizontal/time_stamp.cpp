@@ -23,7 +23,12 @@ int32_t wrapAdd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<
 
 int32_t gmtNow(int32_t ppcOffset)
 {
-    return wrapAdd(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))), ppcOffset);
+    // The host's time() reads a clock that lags the real-time clock by up to a
+    // scheduler tick: a synchronisation just after a second's edge would be stamped
+    // with the second before it.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return wrapAdd(static_cast<int32_t>(static_cast<uint32_t>(now.tv_sec)), ppcOffset);
 }
 
 bool fractionMissing(double f) { return std::isnan(static_cast<float>(f)); }
