@@ -23,12 +23,12 @@ answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCo
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
 # dsyInitISRs acknowledged everything and masked nothing.
 answerMatches 'raxDbgRead "Dsy/PTAIMIntrMask_R"' "\{[0-9]+ = 0x([0-9a-f]*00|0)\}" || fail "sources masked: $answer"
-# The trace set-up writes TRWfmSel too: the display executor rests meanwhile.
-ask 'dsyExecTask = taskNameToId("aDsyExecutor")'
-ask "taskSuspend dsyExecTask"
+# The trace set-up writes TRWfmSel too: read back once the display has nothing to
+# draw (acquisitions stopped, channel 1 off reached the executor).
+stopAcquisitions
+waitFor "dsyExecIdle" "value = 1 = 0x1" "the display executor never had nothing to draw"
 ask 'raxDbgWrite "Dsy/TRWfmSel", 9'
 answerMatches 'raxDbgRead "Dsy/TRWfmSel"' "\{9 = 0x9( = ACTIVE)?\}" || fail "the shadowed TRWfmSel: $answer"
-ask "taskResume dsyExecTask"
 
 # One palette task at kernel priority 120 (the list shows twelve characters of a
 # name), also after a second start.

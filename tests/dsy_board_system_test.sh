@@ -15,18 +15,17 @@ startBoard
 # (The trace registers leave their power-on values as soon as channel 1 is drawn.)
 answerMatches 'raxDbgRead "Dsy/DSWfmPosCol"' "\{24 = 0x18\}" || fail "DSWfmPosCol: $answer"
 answerMatches 'raxDbgRead "Dsy/DSWfmPosRow"' "\{42 = 0x2a\}" || fail "DSWfmPosRow: $answer"
-# The trace set-up writes DGEcho too: the display executor rests meanwhile.
-ask 'dsyExecTask = taskNameToId("aDsyExecutor")'
-ask "taskSuspend dsyExecTask"
-ask 'raxDbgWrite "Dsy/DGEcho", 0xa55a'
-answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{42330 = 0xa55a\}" || fail "DGEcho does not echo: $answer"
-ask "taskResume dsyExecTask"
 # The clear/copy/decay engine has finished whatever the start-up started.
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the display engines stay busy"
 
 # Only the test's pixels on the screen (the boot's settings draw a graticule and
 # channel 1 and load their palette some time after the start).
 quietScreen
+# The trace loads write DGEcho too: it echoes once the display has nothing to draw.
+stopAcquisitions
+waitFor "dsyExecIdle" "value = 1 = 0x1" "the display executor never had nothing to draw"
+ask 'raxDbgWrite "Dsy/DGEcho", 0xa55a'
+answerMatches 'raxDbgRead "Dsy/DGEcho"' "\{42330 = 0xa55a\}" || fail "DGEcho does not echo: $answer"
 
 # Text plane 0, value 3, at (100, 200) and (300, 20) through pixel access.
 for at in "100 200" "300 20"; do

@@ -57,17 +57,13 @@ waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "waveform 1's hit colour was n
 want=$(hls 180 80 100)
 entryIs 242 "$want" || fail "waveform 1's hit colour is not ($want): $(entry 242)"
 
-# ---- The screen still: acquisitions stopped, the display executor resting ----
+# ---- The screen still: acquisitions stopped, channel 1 off, nothing to draw ----
+openClientQueue
+printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff, 4" >&3
+sendSet 0x003C8070 0 4 vChOff   # wfmMgr_state, channel 1
 stopAcquisitions
-ask 'dsyExecutorTask = taskNameToId("aDsyExecutor")'
-grep -q "value = -1 " <<<"$answer" && fail "no display executor task: $answer"
-for try in $(seq 50); do
-  ask "taskSuspend dsyExecutorTask"
-  answerMatches "sem_count semWfm" "value = 1 = 0x1" && break
-  ask "taskResume dsyExecutorTask"
-  pause 0.1
-done
-answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
+waitFor "dsyExecIdle" "value = 1 = 0x1" "the display executor never had nothing to draw"
+waitFor "sem_count semWfm" "value = 1 = 0x1" "the display hardware stays busy"
 waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "a palette update stayed pending"
 
 # ---- Screen dump against the screen's picture ----
@@ -200,8 +196,6 @@ answerMatches 'raxDbgRead "Dsy/DSTmpl0Ch2Fail"' "\{1 = 0x1" || fail "channel 2 f
 answerMatches 'raxDbgRead "Dsy/DSTmpl0Ch1Fail"' "\{0 = 0x0" || fail "channel 1 fail bit: $answer"
 waitFor "sem_count semWfm" "value = 1 = 0x1" "the trace's done interrupt did not give the hardware back"
 answerMatches "usTmpl1HitDetected" "value = 0 = 0x0" || fail "template 1 reported a hit: $answer"
-
-ask "taskResume dsyExecutorTask"
 
 # The user palette selected (both palette selections): the hit colour stays.
 printf '%s\n' "user = 0x00F80004" "vUser = calloc 1, 4" "memcpy vUser, &user, 4" >&3

@@ -26,18 +26,12 @@ waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the start-up's palette update
 quietScreen
 waitFor "dsyPaletteLoadPending" "value = 0 = 0x0" "the settings' palette update was not loaded"
 
-# The display executor rests while the shell draws and shows the update plane (its
-# frames would prepare and swap the planes under the test); it is suspended only
-# while the display hardware is free, so that nothing waits for it.
-ask 'dsyExecutorTask = taskNameToId("aDsyExecutor")'
-grep -q "value = -1 " <<<"$answer" && fail "no display executor task: $answer"
-for try in $(seq 50); do
-  ask "taskSuspend dsyExecutorTask"
-  answerMatches "sem_count semWfm" "value = 1 = 0x1" && break
-  ask "taskResume dsyExecutorTask"
-  pause 0.1
-done
-answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "the display hardware stays busy: $answer"
+# The shell draws and shows the update plane once the display has nothing to draw
+# (acquisitions stopped, channel 1 off reached the executor): its passes then neither
+# prepare nor swap the planes under the test.
+stopAcquisitions
+waitFor "dsyExecIdle" "value = 1 = 0x1" "the display executor never had nothing to draw"
+waitFor "sem_count semWfm" "value = 1 = 0x1" "the display hardware stays busy"
 
 # 250 samples "A " (0x2041) then 250 "A!" (0x2141): with the default scale (code / 64
 # above engine row 256, engine row r on plane row 405 - r) plane rows 20 and 16.
@@ -85,6 +79,5 @@ print("ok" if not wrong else "; ".join(wrong[:5]))
 PY
 )
 [ "$verdict" = ok ] || fail "trace in the screen picture: $verdict"
-ask "taskResume dsyExecutorTask"
 endBoard
 echo PASS

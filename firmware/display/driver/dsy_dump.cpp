@@ -77,10 +77,13 @@ int32_t writePostHeaderPadding(uint32_t cols, FILE* file)
     return 1;
 }
 
+// The checksum is the dump's result: it waits for room in the log queue, which the
+// row lines just before it may have filled, instead of being dropped.
 void logChecksum(uint32_t sum)
 {
-    SYS_logMsg("The bitmap's checksum is %lu (0x%lx)\n", static_cast<_Vx_usr_arg_t>(sum),
-               static_cast<_Vx_usr_arg_t>(sum));
+    while (SYS_logMsg("The bitmap's checksum is %lu (0x%lx)\n", static_cast<_Vx_usr_arg_t>(sum),
+                      static_cast<_Vx_usr_arg_t>(sum)) == ERROR)
+        taskDelay(1);
 }
 
 // Opens the file, writes headers, palette and rows, closes it; 1 when all went out.

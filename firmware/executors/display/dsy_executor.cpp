@@ -4,6 +4,7 @@
 
 #include "display/driver/dsy_init.h"
 #include "display/dsy_draw.h"
+#include "display/dsy_planes.h"
 #include "display/dsy_timers.h"
 #include "display/dsy_trace_sup.h"
 #include "display/dsy_net_mgr.h"
@@ -23,6 +24,7 @@
 #include "waveform/wfm_access.h"
 
 int32_t slotLogDebug = 0;
+volatile int32_t dsyExecIdle = 0;
 
 namespace {
 
@@ -497,6 +499,7 @@ void traceNewTransaction(const DsyExecutorVars& v, const TimestampStructType& be
 void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     const ExecProcessChangesParams& p = xLocals<ExecProcessChangesParams>(frame);
+    dsyExecIdle = 0;
     dsyPreviewCancelTimer();
     const TimestampStructType before = *p.stamp;
     p.stamp->transactionId = getDsyTransactionId();
@@ -630,6 +633,7 @@ void onStaticReq(xPrsNode* self, xSignalNode) { xCallProcedure(self, &processSta
 
 void onReadGrant(xPrsNode* self, xSignalNode s)
 {
+    dsyExecIdle = 0;
     takeGrant(self, s);
     storeCSetInfo(self);
     if (vars(self).lastGrantReqId == DSY_READ_REQ_ID_BASE + DSY_GROUP_STATIC)
@@ -638,10 +642,22 @@ void onReadGrant(xPrsNode* self, xSignalNode s)
 
 void onInfoZvhAbort(xPrsNode* self, xSignalNode) { abortZvh(self, 3); }
 
+// Nothing read, held or left for a frame end: the passes draw nothing until
+// settings or a grant arrive.
+bool nothingToDraw(xPrsNode* self)
+{
+    for (const CSetInfo& s : vars(self).sets)
+        if (s.slotReqList.numberOfSlots != 0 || s.grantList.numberOfEntries != 0 || s.readPending != 0)
+            return false;
+    return dsyZVHActive() == 0 && dsyVAInLive == 0 && dsyVAInStatic == 0 && dsyVAInTemplate == 0 &&
+           dsyForceWfmFlush == 0;
+}
+
 void onPrepped(xPrsNode* self, xSignalNode)
 {
     workLiveWfms(self);
     dsyLiveFrameEndHook();
+    dsyExecIdle = nothingToDraw(self) ? 1 : 0;
     sendSelf(self, sig::dsyNextCycle);
     xNextState(self, "WaitForInfo");
 }
@@ -764,3 +780,4 @@ const bool declared = [] {
 }  // namespace
 
 SHELL_VAR(slotLogDebug);
+SHELL_VAR(dsyExecIdle);

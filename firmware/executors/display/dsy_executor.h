@@ -60,6 +60,10 @@ extern xProcessType dsyExecutorIIType;
 extern const xInstanceSet aDsyExecutorSet;
 // Debug switch: traces each new settings transaction; only adds log lines.
 extern int32_t slotLogDebug;
+// 1 from the end of a pass that found nothing to draw (no set read, held or still
+// to show, no fast-raster frame) until settings or a grant arrive: meanwhile the
+// executor touches neither the trace engine nor the planes.
+extern volatile int32_t dsyExecIdle;
 
 // The executor's settings pass over a change list: each known display id calls its
 // sync entry (ids outside the table, 0 among them, are skipped), then

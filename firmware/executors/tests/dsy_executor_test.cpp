@@ -482,6 +482,43 @@ TEST_F(DsyExecutorTest, ATraceTurnedOnCancelsThePendingLiveReadAndAGrantCrossing
     EXPECT_EQ(drawnSets(), (std::vector<Drawn>{{{9}, 4}}));
 }
 
+// The shell's sign that the display touches no hardware: only a pass that ended
+// with no set read, held or left to show, and nothing arrived since.
+TEST_F(DsyExecutorTest, IdleOnlyAfterAPassWithNoSetReadOrHeldUntilSettingsOrAGrantArrive)
+{
+    start();
+    settingsPass(T1);
+    EXPECT_EQ(dsyExecIdle, 0) << "settings arrived after the last pass ended";
+    pass();
+    EXPECT_EQ(dsyExecIdle, 1) << "nothing displayed";
+
+    dsySetTraceOn(0, true);   // channel 1
+    settingsPass(T2);
+    expectRead(nextRequest(), 100, {1}, TimestampStructType(0, T2));
+    pass();
+    EXPECT_EQ(dsyExecIdle, 0) << "a live read pending";
+
+    grant(100, 5, T2, {1});
+    pass();
+    expectRequest(nextRequest(), sig::ReadDoneList, 100, {1});
+    expectRead(nextRequest(), 100, {1}, TimestampStructType(5, T2));
+    EXPECT_EQ(drawnSets(), (std::vector<Drawn>{{{1}, 5}}));
+    EXPECT_EQ(dsyExecIdle, 0) << "read again after the draw";
+
+    // Channel 1 off: the pending read cancelled, nothing left to ask for.
+    const int32_t frames = dsyFrameEndCount;
+    dsySetTraceOn(0, false);
+    settings(T2 + 0x10);
+    tick();
+    expectRequest(nextRequest(), sig::CancelSetRead, 100, {1});
+    cancelled(100);
+    ASSERT_EQ(netMgrReports->next().code, sig::updated);
+    ASSERT_TRUE(eventually([this, frames] { return dsyFrameEndCount > frames && blocked(); }));
+    pass();
+    EXPECT_TRUE(noRequest());
+    EXPECT_EQ(dsyExecIdle, 1);
+}
+
 TEST_F(DsyExecutorTest, StaticRequestsReadOncePerTransactionAndAStaticGrantIsDrawnAtOnce)
 {
     start();

@@ -20,6 +20,7 @@
 #include "driver_board.h"
 #include "ramDrv.h"
 #include "vxfs.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -172,6 +173,24 @@ TEST_F(Dumps, ScreenDumpIsAnUprightBmpOfTheComposedScreen)
     EXPECT_TRUE(eventually([&] { return log.count(checksumLine(checksum(rows))) == 1; }));
     EXPECT_EQ(1, log.count("Needed 2 bytes of post-header padding."));
     EXPECT_EQ(1, log.count("expanded row length = 540.  There was 0 padding"));
+}
+
+// The 460 row lines fill the log queue while the log task cannot print: the
+// checksum after them waits for room instead of being dropped.
+TEST_F(Dumps, TheChecksumWaitsForRoomInAFullLogQueue)
+{
+    fwtest::LogCapture log;
+    vxsimLogPause(true);
+    std::function<void()> call = [] { dsy_dumpBitmap("C:/SCREEN.BMP"); };
+    TASK_ID tid = fwtest::spawnFunction("tDump", &call);
+    EXPECT_EQ(-1, vxsimTaskWait(tid, 3000)) << "the dump ended while its checksum found the log queue full";
+    vxsimLogPause(false);
+    ASSERT_EQ(0, vxsimTaskWait(tid, 60000));
+    std::vector<uint8_t> rows;
+    const std::vector<UINT8> screen = dsySimScreenIndices();
+    for (int y = 1; y <= 460; ++y)
+        rows.insert(rows.end(), screen.begin() + y * 640 + 1, screen.begin() + y * 640 + 541);
+    EXPECT_TRUE(eventually([&] { return log.count(checksumLine(checksum(rows))) == 1; }));
 }
 
 TEST_F(Dumps, PaletteIsTheFixedDefaultGradedByTheGammaCurve)
