@@ -22,7 +22,10 @@ printf '%s\n' "chOff = 0x00264004" "vChOff = calloc 1, 4" "memcpy vChOff, &chOff
 sendSet 0x003C8070 0 4 vChOff
 sendSet 0x001601F0 -1 4 vChOff   # dsyMgr_gratType
 sleep 2
-waitFor 'raxDbgRead "Dsy/TRRecSizeLwr"' "\{499 = 0x1f3\}" "the device initialisation did not run"
+# The register defaults are no sign of the device initialisation: the first trace
+# overwrites them. The start-up script's own line says it ran.
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+answered "raxInitializeDevices 0" "value = 0 = 0x0"
 # dsyInit spawns the palette task last, after it started the clears.
 waitFor "i" "dsySyncPalet" "the display driver did not start"
 waitFor 'raxDbgRead "Dsy/PTASTWfmActive"' "\{0 = 0x0\}" "the plane engine stays busy after the clears"
