@@ -373,23 +373,30 @@ TEST_F(ZvhBitmap, NoMapIsTransferredIntoTheUnpackBufferWhileASlotWriteUnpacksIt)
     zvhBitMapBufferCounter = 2;
     zvhLockMoveBitMap();
     std::atomic<bool> unpacking{true};
+    std::atomic<int> cycles{0};
+    std::atomic<bool> cyclerDone{false};
     Slot slot;
+    // The writer keeps unpacking until the cycler has run a few times, so the
+    // two overlap however the host schedules them.
     std::thread writer([&] {
-        for (int pass = 0; pass < 20; ++pass)
+        for (int pass = 0; pass < 20 || (cycles.load() < 3 && !cyclerDone.load()); ++pass)
             moveZvhAcq(0, &slot.facade);
         unpacking = false;
         zvhUnlockMoveBitMap();
     });
-    int cycles = 0;
     while (unpacking.load()) {
         zvhCycleBitMapBuffers();
-        ++cycles;
         if (unpacking.load()) {
-            ASSERT_NE(2, zvhBitMapBufferCounter) << "a transfer would overwrite the map being unpacked";
+            ++cycles;
+            if (zvhBitMapBufferCounter == 2) {
+                ADD_FAILURE() << "a transfer would overwrite the map being unpacked";
+                break;
+            }
         }
     }
+    cyclerDone = true;
     writer.join();
-    EXPECT_GT(cycles, 0);
+    EXPECT_GE(cycles.load(), 3);
     EXPECT_EQ(uint64_t{ramp(6)(100, 50)}, slot.at(100, 50)) << "the map unpacked intact";
 }
 
