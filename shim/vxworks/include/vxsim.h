@@ -21,6 +21,8 @@ void vxsimLogFlush();
 void vxsimLogSetCapacity(int messages);
 // Holds the log task (test of a full queue) or lets it go on.
 void vxsimLogPause(bool paused);
+// Called with the format of each message a full queue refuses (tests).
+void vxsimLogSetRefusalHook(std::function<void(const char*)> refusal);
 
 // The kernel shell's interpreter behind execute() (rtboard's shell); without one,
 // execute() fails. Whether someone holds shellLock (tests).

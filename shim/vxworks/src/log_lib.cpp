@@ -36,6 +36,7 @@ struct LogState {
     size_t capacity = 50;
     unsigned long long queued = 0;    // messages accepted so far
     unsigned long long printed = 0;   // messages printed so far
+    std::function<void(const char*)> refusal;
     bool paused = false;
     bool started = false;
     FILE* stream = nullptr;           // null: stdout
@@ -304,10 +305,16 @@ int logMsgTyped(const char* format, const LOG_ARG* args, int count)
     for (int k = 0; k < count; ++k)
         rec.args[k] = args[k];
     LogState& s = state();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::unique_lock<std::mutex> hold(s.lock);
     startLogTask(s);
-    if (s.queue.size() >= s.capacity)
+    if (s.queue.size() >= s.capacity) {
+        if (s.refusal) {
+            std::function<void(const char*)> refusal = s.refusal;
+            hold.unlock();
+            refusal(format);
+        }
         return ERROR;
+    }
     s.queue.push_back(rec);
     ++s.queued;
     s.changed.notify_all();
@@ -350,6 +357,13 @@ void vxsimLogSetCapacity(int messages)
     LogState& s = state();
     std::lock_guard<std::mutex> hold(s.lock);
     s.capacity = messages < 1 ? 1 : static_cast<size_t>(messages);
+}
+
+void vxsimLogSetRefusalHook(std::function<void(const char*)> refusal)
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.refusal = std::move(refusal);
 }
 
 void vxsimLogPause(bool paused)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,10 +181,18 @@ TEST_F(Dumps, ScreenDumpIsAnUprightBmpOfTheComposedScreen)
 TEST_F(Dumps, TheChecksumWaitsForRoomInAFullLogQueue)
 {
     fwtest::LogCapture log;
+    std::atomic<int> checksumsRefused{0};
+    vxsimLogSetRefusalHook([&](const char* format) {
+        if (std::strncmp(format, "The bitmap's checksum", 21) == 0)
+            ++checksumsRefused;
+    });
     vxsimLogPause(true);
     std::function<void()> call = [] { dsy_dumpBitmap("C:/SCREEN.BMP"); };
     TASK_ID tid = fwtest::spawnFunction("tDump", &call);
-    EXPECT_EQ(-1, vxsimTaskWait(tid, 3000)) << "the dump ended while its checksum found the log queue full";
+    EXPECT_TRUE(eventually([&] { return checksumsRefused.load() >= 2; }, std::chrono::milliseconds(60000)))
+        << "the checksum met a full queue only " << checksumsRefused.load() << " times";
+    EXPECT_EQ(-1, vxsimTaskWait(tid, 0)) << "the dump ended while its checksum found the log queue full";
+    vxsimLogSetRefusalHook(nullptr);
     vxsimLogPause(false);
     ASSERT_EQ(0, vxsimTaskWait(tid, 60000));
     std::vector<uint8_t> rows;
