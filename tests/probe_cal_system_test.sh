@@ -19,10 +19,15 @@ pass=0x00034004 start=0x002B4004
 
 startBoard
 waitUntil "no power-up transaction" answerMatches "tmgrPowerupComplete" "value = 1 "
-# The calibration works on what the probe monitor found attached: its first pass
-# over the ports must be over (until then channel 1 has no accessory to calibrate).
-monitorIdle() { ask "showProbeMonitor"; grep -q "passes [1-9][0-9]*, idle" <<<"$answer"; }
-waitUntil "the probe monitor did not finish its first pass" monitorIdle
+# The calibration works on the probe the monitor identified and on the tables it
+# built for it (without them the request ends at once). The first pass after the
+# boot only asks for each port's code; a later pass identifies the bare input (code
+# 15) and rebuilds its tables. Idle, the monitor has finished that rebuild.
+probeIdentified() {
+  ask "showProbeMonitor"
+  grep -qE '^Ch1 code 15 .* rebuilds [1-9][0-9]* ' <<<"$answer" && grep -q "passes [1-9][0-9]*, idle" <<<"$answer"
+}
+waitUntil "the probe monitor did not identify channel 1's probe" probeIdentified
 
 # The probe: 1.02 times its nominal gain, 10 mV of output imbalance, no offset DAC,
 # a high-impedance probe.

@@ -27,6 +27,8 @@ constexpr uint32_t VERT1Mohm = 0x00410004, VERT50ohm = 0x00414004;
 
 std::atomic<uint32_t> pendingChannels{0};
 std::atomic<uint32_t> batchesSent{0};
+// Taken from the requests and not sent yet.
+std::atomic<uint32_t> servingChannels{0};
 SEM_ID wakeSender = nullptr;
 
 // Builds the block word by word; tables are laid out in the order they are added.
@@ -152,7 +154,11 @@ int vertLutSourceStartup()
 
 void vertServeLutRequests()
 {
+    // Marked as being served before they stop being asked for, so that a channel
+    // never looks settled in between.
+    servingChannels.fetch_or(pendingChannels.load());
     const uint32_t channels = pendingChannels.exchange(0);
+    servingChannels.fetch_or(channels);
     for (int32_t c = VERT_CHANNELS - 1; c >= 0; --c)
         if (channels & (1u << c)) {
             if (contexts[c] != nullptr && theVertAgent != nullptr)
@@ -160,7 +166,16 @@ void vertServeLutRequests()
             else
                 vertSendDefaultLut(c);
             batchesSent.fetch_add(1);
+            servingChannels.fetch_and(~(1u << c));
         }
+}
+
+bool vertLutRebuildAhead(int32_t channel)
+{
+    // The requests first: the sender marks a channel served before it takes the request.
+    const uint32_t asked = pendingChannels.load();
+    const uint32_t serving = servingChannels.load();
+    return ((asked | serving) >> channel & 1u) != 0;
 }
 
 uint32_t vertLutRequestsPending() { return pendingChannels.load(); }

@@ -38,5 +38,7 @@ void vertSendDefaultLut(int32_t channel);
 void vertServeLutRequests();
 // Bit n: channel n's block is asked for and not sent yet.
 uint32_t vertLutRequestsPending();
+// The sender task has the channel's block asked for or is sending it.
+bool vertLutRebuildAhead(int32_t channel);
 // Batches sent.
 uint32_t vertLutBatchesSent();

@@ -413,7 +413,10 @@ void ProbeCal::run()
     if (description == nullptr || (description->flags & kBanksInUse) == 0)
         return;
     SYS_ASSERT(theProbeMonitor);
-    theProbeMonitor->accessConfiguration();
+    // A probe just attached has its tables rebuilt: that replaces the description and
+    // applies the channel's set-up (its termination) again, so it must be over first.
+    theProbeMonitor->accessSettledConfiguration(channel);
+    description = probeDescriptions[channel];
     VertChannelContext* context = contexts[channel];
     AttachedAccessory* accessory = context != nullptr ? context->getAccessory() : nullptr;
     if (accessory != nullptr && accessory->port() != nullptr)

@@ -248,13 +248,30 @@ void ProbeMonitor::servicePorts()
     for (int port = PROBE_PORTS - 1; port >= 0; --port) {
         if (lutInstalled_[port] == lutRequested_[port])
             continue;
-        lutInstalled_[port] = lutRequested_[port];
+        // Marked before the request counts as served, so that a waiting calibration
+        // never finds the channel settled in between.
+        rebuilding_[port] = true;
+        lutInstalled_[port] = lutRequested_[port].load();
         ++lutInstalls_[port];
         updateDatabaseValues(port);
         if (theVertAgent != nullptr && contexts[port] != nullptr)
             theVertAgent->installChannelLUT(port);
         else
             vertQueueDefaultLut(port);
+        rebuilding_[port] = false;
+    }
+}
+
+void ProbeMonitor::accessSettledConfiguration(int channel)
+{
+    for (;;) {
+        accessConfiguration();
+        // Under the lock no pass starts, and so no rebuild either (the sender task
+        // rebuilds what the start-up or a pass asked of it).
+        if (!rebuilding_[channel] && !lutRequestPending(channel) && !vertLutRebuildAhead(channel))
+            return;
+        closeConfiguration();
+        taskDelay(1);
     }
 }
 

@@ -6,6 +6,7 @@
 // ...") and carries out the probe calibration-constant commands. Its locks guard
 // the accessories against the other tasks that read or change them.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/tasks/crit_section.h"
@@ -55,6 +56,11 @@ public:
 
     void accessConfiguration() { semTake(configurationLock_, WAIT_FOREVER); }
     void closeConfiguration() { semGive(configurationLock_); }
+    // Takes the configuration lock once the channel's tables follow what is attached:
+    // no rebuild of them asked for or under way (a rebuild replaces the channel's probe
+    // description and has its set-up applied again). Between looks the lock is given
+    // back for the task's pass and rebuild, so the task itself never calls it.
+    void accessSettledConfiguration(int channel);
     void reportProbeProblem(int channel, uint32_t problem);
 
     // Persistent settings of a channel: "key value,key value"; the oldest first.
@@ -119,8 +125,9 @@ private:
     UINT8 lastCode_[PROBE_PORTS];
     UINT8 lastInterrupt_[PROBE_PORTS];
     AccessoryPort* ports_[PROBE_PORTS] = {};
-    UINT8 lutRequested_[PROBE_PORTS];
-    UINT8 lutInstalled_[PROBE_PORTS];
+    std::atomic<UINT8> lutRequested_[PROBE_PORTS];
+    std::atomic<UINT8> lutInstalled_[PROBE_PORTS];
+    std::atomic<bool> rebuilding_[PROBE_PORTS] = {};
     int firstNamesReport_[PROBE_PORTS];
     SEM_ID changeSemaphore_ = nullptr;
     CritSection probeCharacteristics_;

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "acqproc_sim.h"
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/db_handshake.h"
+#include "mapper/immediate_q_access.h"
 #include "mapper/rtl_mapper_helper.h"
 #include "paramdb/dbms_records.h"
 #include "platform/hw/acq_proc_link.h"
@@ -283,6 +286,64 @@ TEST_F(ProbeMonitorPasses, ManyTableRequestsOneRebuild)
     pass();
     EXPECT_EQ(before + 1, monitor->lutInstalls(3));
     EXPECT_EQ(1u, monitor->lutInstalls(0));
+}
+
+// A probe calibration takes the accessories only once the channel's tables follow
+// what is attached: not while their rebuild is asked for, nor while the pass runs it,
+// nor while the sender task still has to send them (the rebuild replaces the
+// channel's description and applies its set-up again under the calibration).
+TEST_F(ProbeMonitorPasses, SettledConfigurationWaitsForTheChannelsRebuild)
+{
+    auto serve = [] { ASSERT_TRUE(fwtest::runInTask([] { vertServeLutRequests(); }, 30000)); };
+    pass();
+    pass();   // every channel's tables built after its (missing) probe
+    serve();
+    const uint32_t before = monitor->lutInstalls(1);
+    monitor->pushNewLUT(1);
+    std::atomic<bool> taken{false};
+    std::atomic<uint32_t> installsWhenTaken{0};
+    std::function<void()> calibration = [&] {
+        monitor->accessSettledConfiguration(1);
+        installsWhenTaken = monitor->lutInstalls(1);
+        taken = true;
+        monitor->closeConfiguration();
+    };
+    ASSERT_NE(ERROR, fwtest::spawnFunction("tCal", &calibration));
+    taskDelay(20);
+    EXPECT_FALSE(taken) << "taken with the rebuild only asked for";
+
+    // The rebuild held up where it publishes the probe's values: the pass is over,
+    // the request counts as served, the tables are not built yet.
+    std::atomic<bool> release{false}, holding{false}, passed{false};
+    std::function<void()> holder = [&] {
+        openImmediateQ();
+        holding = true;
+        while (!release)
+            taskDelay(1);
+        closeImmediateQ();
+    };
+    ASSERT_NE(ERROR, fwtest::spawnFunction("tHold", &holder));
+    ASSERT_TRUE(vtest::eventually([&] { return holding.load(); }));
+    std::function<void()> passes = [&] {
+        monitor->servicePorts();
+        passed = true;
+    };
+    ASSERT_NE(ERROR, fwtest::spawnFunction("tPass", &passes));
+    ASSERT_TRUE(vtest::eventually([&] { return monitor->lutInstalls(1) == before + 1; }));
+    taskDelay(20);
+    EXPECT_FALSE(taken) << "taken during the rebuild";
+
+    // Without a vertical agent the pass leaves the channel's table to the sender task.
+    release = true;
+    ASSERT_TRUE(vtest::eventually([&] { return passed.load(); }));
+    EXPECT_FALSE(monitor->lutRequestPending(1));
+    taskDelay(20);
+    EXPECT_FALSE(taken) << "taken with the sender's table to send";
+
+    serve();
+    ASSERT_TRUE(vtest::eventually([&] { return taken.load(); }));
+    EXPECT_EQ(before + 1, installsWhenTaken.load());
+    pass();   // given back: the next pass runs
 }
 
 TEST_F(ProbeMonitorPasses, RecalledSettingsAndCommands)
