@@ -7,6 +7,7 @@
 #include "executive/src/execution_timer.h"
 #include "acquisition/frame_checks.h"
 #include "acquisition/sys_time.h"
+#include "digitizer/zvh_state.h"
 #include "executive/src/rtl_signal_bridge.h"
 #include "executors/acquisition/acq_net_mgr_process.h"
 #include "mapper/cpp_net_mgr.h"
@@ -128,7 +129,13 @@ void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
     // list holds this batch's id now.
     v.appliedTransactionId = getAcqTransactionId();
     p.stamp->transactionId = v.appliedTransactionId;
+    const int32_t rasterSetups = zvhSetupCount();
     acqProcessChanges();
+    // The fast raster's set-up kills its rasters. Changes applied on the run that
+    // set it up again (the trigger position queues the engine) would leave them
+    // killed, and a display transfer under way waiting for ever: the run starts
+    // again as after any other change.
+    const bool restart = !asyncOnly || (!v.paused && zvhSetupCount() != rasterSetups);
     int32_t anyHeader = getAnyHeaderChange();
     bool ping = false;
     for (int32_t k = 0; k < p.changes.changeCount; ++k) {
@@ -167,7 +174,7 @@ void processChangesStart(xPrsNode* self, xPrdNode* frame, xSignalNode)
             callVirtual(self, "updateSlotTimeStamp");
         }
     } else {
-        if (!asyncOnly) {
+        if (restart) {
             acqSdtWaitForStability();
             callVirtual(self, "startNextCycle");
         }

@@ -22,6 +22,7 @@
 #include "acq_slot_reader.h"
 #include "acquisition/acq_engine.h"
 #include "acquisition/horiz_records.h"
+#include "acquisition/horizontal/horiz_selector.h"
 #include "digitizer/zvh_raster.h"
 #include "exec_test_support.h"
 #include "executive/signal_ids.h"
@@ -301,6 +302,25 @@ TEST_F(AcqZvhExecutorTest, AnAbortFromTheAcquisitionSideRestartsTheRunThroughThe
     EXPECT_EQ(nextSeen(&cursor), sig::zvhAcqAborted) << "the display hears of it";
     EXPECT_EQ(nextSeen(&cursor), sig::zvhDsyAbort);
     EXPECT_EQ(nextSeen(&cursor), sig::dsyReadyForDIMStart) << "started again";
+    EXPECT_TRUE(zvhHwRastersRunning());
+    EXPECT_EQ(frame(), sig::dsyReadyForDIMStart) << "frames go on";
+}
+
+// A batch of no acquisition datum is applied on the run; one whose consumers set the
+// raster up again (the engine queued, as a trigger position change does) has killed
+// the rasters, and the run starts again through the handshake.
+TEST_F(AcqZvhExecutorTest, AnAsynchronousBatchThatSetsTheRasterUpAgainStartsTheRunAgain)
+{
+    const int32_t setups = zvhSetupCount();
+    MapperRtlDataList& list = AcqMapperRtlDataList;
+    list.lock();
+    list.updateTransactionId(++transaction);
+    TheAcqConsFuncDataDispatcher.queueConsFunc(HorizSystem->getAcqEngineId());
+    list.consumeChanges();
+    list.unlock();
+    EXPECT_EQ(nextSeen(&cursor), sig::zvhDsyAbort) << "the start's handshake";
+    EXPECT_EQ(nextSeen(&cursor), sig::dsyReadyForDIMStart) << "started again";
+    EXPECT_GT(zvhSetupCount(), setups);
     EXPECT_TRUE(zvhHwRastersRunning());
     EXPECT_EQ(frame(), sig::dsyReadyForDIMStart) << "frames go on";
 }

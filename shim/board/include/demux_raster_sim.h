@@ -8,7 +8,8 @@
 // 0). 0x0080 on a demux whose raster or sequencer runs starts a bitmap DMA: MMSTATE
 // 7 and RASTEVENTR bit 6 (requesting) until DMADATA has been read for the DMA's words
 // (16 unless set), then MMSTATE 0 and no request. A rising RASTKILL (word 0x56 bit 0)
-// puts every machine of the demux to 0; while RASTKILL stays 1 the demux ignores
+// puts every machine of the demux to 0 and ends a map transfer it takes part in (the
+// words not yet delivered are lost); while RASTKILL stays 1 the demux ignores
 // operations.
 //
 // Fast raster maps: a demux rasters while its sequencer runs, it is out of the kill and

@@ -374,6 +374,12 @@ void rasterStored(int k, uint32_t word, uint32_t before, uint32_t after)
         m.gss = m.requesting = false;
         m.wordsLeft = 0;
         ++m.kills;
+        // The kill stops the demux's map DMA too: a transfer it takes part in ends
+        // there, and its words still to come are lost.
+        if (r.transfer.active && (r.transfer.demuxMask & (1 << k))) {
+            r.transfer = MapTransfer{};
+            publishAll();
+        }
         publish(k);
     }
 }
