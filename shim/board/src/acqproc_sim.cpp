@@ -302,14 +302,16 @@ void resetLineMoved()
     w.cv.notify_all();
 }
 
-// Under no lock: follows the reset line. Called by the co-processor's own clock and
-// whenever the processor touches the UART, so that a reset pulse the firmware gives
-// around its UART set-up is never missed.
+// Follows the reset line. Called by the co-processor's own clock and whenever the
+// processor touches the UART, so that a reset pulse the firmware gives around its
+// UART set-up is never missed. The line is read under the co-processor's lock: a
+// caller that read it before a move and applied it after one that saw the move would
+// put the booted co-processor back into reset and boot it again.
 void followReset()
 {
-    bool reset = acqboardCoprocessorInReset();
     CoProcessor& c = coproc();
     std::lock_guard<std::mutex> hold(c.m);
+    const bool reset = acqboardCoprocessorInReset();
     if (reset && !c.inReset) {
         c.inReset = true;
         c.powerUpDue = false;

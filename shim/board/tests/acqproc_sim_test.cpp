@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "acqboard.h"
 #include "boardsim.h"
@@ -221,6 +222,37 @@ TEST_F(AcqProcSim, ResetLineSilencesItAndItsReleaseBringsThePowerUpReport)
     EXPECT_EQ(0, acqprocSimReportMask());   // the reports start off after a reset
     send({0xA0});
     EXPECT_EQ((Bytes{0xF1, 0x59}), receive(2));
+}
+
+// Every access to the UART follows the reset line as well as the co-processor's own
+// clock does. Readers that took the line's level before a move must not apply it
+// after a reader that saw the move: that would put the booted co-processor back into
+// reset and boot it a second time (its settings lost, a second power-up report).
+TEST_F(AcqProcSim, ConcurrentUartAccessesFollowTheResetLineInItsOrder)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int k = 0; k < 4; ++k)
+        readers.emplace_back([&] {
+            while (!stop.load())
+                sysBusRead8(kUart + UART_MSR);
+        });
+    const int boots = acqprocSimBoots();
+    constexpr int kPulses = 300;
+    for (int k = 0; k < kPulses; ++k) {
+        // Each edge is seen by this access at the latest, so every pulse boots once.
+        holdReset(true);
+        sysBusRead8(kUart + UART_MSR);
+        holdReset(false);
+        sysBusRead8(kUart + UART_MSR);
+        std::this_thread::sleep_for(100us);
+    }
+    stop.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    std::this_thread::sleep_for(20ms);   // the clock's last look at the line
+    EXPECT_EQ(boots + kPulses, acqprocSimBoots()) << "one boot per release of the line";
+    drain();
 }
 
 // The clock reference report (kind 12: 0xC0 lost, 0xC1 locked) goes out only while

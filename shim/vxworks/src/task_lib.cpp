@@ -479,13 +479,22 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_attr_setstacksize(&attr, stack);
     auto* arg = new std::shared_ptr<Task>(t);
+    // The thread starts with the task signals held back: one sent at once must not
+    // run before the thread knows its task (taskTrampoline opens them).
+    vx_sigset_t taskSignals, creatorMask;
+    vx_sigemptyset(&taskSignals);
+    vx_sigaddset(&taskSignals, VX_SIGUSR1);
+    vx_sigprocmask(VX_SIG_BLOCK, &taskSignals, &creatorMask);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, taskTrampoline, arg);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         delete arg;
-        KLock lk(k.m);
-        k.tasks.erase(id);
+        {
+            KLock lk(k.m);
+            k.tasks.erase(id);
+        }
+        vx_sigprocmask(VX_SIG_SETMASK, &creatorMask, nullptr);
         return fail(S_memLib_NOT_ENOUGH_MEMORY);
     }
     {
@@ -493,6 +502,7 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int stackSize, TA
         t->hostThread = thread;
         t->hostThreadKnown = true;
     }
+    vx_sigprocmask(VX_SIG_SETMASK, &creatorMask, nullptr);
     return id;
 }
 

@@ -85,6 +85,9 @@ ClockReading readClock()
 {
     if (!clockTouched.load(std::memory_order_acquire)) return {false, hostNow(), 0};
     ManualClock& c = manualClock();
+    // Read outside the kernel lock too (tickGet, a deadline): held like it, so that a
+    // task signal's jump never leaves the clock locked.
+    vxk::SigHoldScope held;
     std::lock_guard<std::mutex> g(c.m);
     return {c.manual, c.manual ? c.frozen : hostNow() + c.offset, c.offset};
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "msgQLib.h"
 #include "posixLib.h"
 #include "semLib.h"
+#include "tickLib.h"
 #include "vxsim.h"
 
 namespace {
@@ -137,6 +139,42 @@ TEST_F(TaskSigFixture, RepeatedInterruptionsLandOnlyOutsideKernelCallsAndHeldSec
     vxsimLogFlush();
     vxsimLogSetStream(stdout);
     std::fclose(sink);
+}
+
+// Once a test has taken the clock over, every reading of it takes the clock's own
+// lock, outside the kernel lock. A jump must never land while a task holds it: the
+// task itself and every later reader would wait for it for ever.
+TEST_F(TaskSigFixture, InterruptionsNeverLeaveTheTestClockLocked)
+{
+    vxsimClockAdvance(0);   // taken over, standing where it was
+    std::atomic<bool> stop{false};
+    std::function<void()> body = [&] {
+        jumper->task.store(taskIdSelf());
+        sigsetjmp(jumper->context, 1);
+        jumper->jumps.fetch_add(1);
+        jumper->armed.store(true);
+        while (!stop.load())
+            tickGet();
+    };
+    const TASK_ID tid = spawn(&body);
+    ASSERT_NE(tid, ERROR);
+    constexpr int kInterruptions = 300;
+    for (int k = 1; k <= kInterruptions; ++k) {
+        ASSERT_TRUE(eventually([&] { return jumper->armed.load() && jumper->jumps.load() == k; })) << k;
+        ASSERT_EQ(vx_kill(tid, VX_SIGUSR1), 0);
+        ASSERT_TRUE(eventually([&] { return jumper->jumps.load() == k + 1; })) << "interruption " << k;
+    }
+    // Read on a thread of its own, so that a clock left locked fails the test and
+    // does not hang it.
+    auto read = std::make_shared<std::atomic<bool>>(false);
+    std::thread([read] {
+        tickGet();
+        read->store(true);
+    }).detach();
+    ASSERT_TRUE(eventually([&] { return read->load(); }, 5000)) << "the clock was left locked";
+    stop.store(true);
+    EXPECT_EQ(vxsimTaskWait(tid, 20000), 0);
+    EXPECT_EQ(jumper->strays.load(), 0);
 }
 
 // Each kernel wait of a task that breaks its waits ends for the signal; the object

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "semLib.h"
 #include "vxsim.h"
@@ -72,6 +74,33 @@ TEST(TaskSignal, ReachesOnlyTheNamedTaskAndRefusesWhatItCannotSend)
     EXPECT_EQ(vx_kill(a, VX_SIGUSR1), -1) << "an ended task is gone";
     EXPECT_EQ(errno, ESRCH);
     sigaction(SIGUSR1, &old, nullptr);
+}
+
+// A task signalled the moment it is spawned: its thread may not have started yet,
+// and the handler still runs as that task.
+TEST(TaskSignal, ATaskSignalledAsItIsSpawnedHandlesItAsItself)
+{
+    release = semCCreate(SEM_Q_FIFO, 0);
+    struct sigaction sa {}, old {};
+    sa.sa_handler = onUsr1;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, &old);
+    constexpr int kTasks = 100;
+    for (int k = 0; k < kTasks; ++k) {
+        handledCount.store(0);
+        handledIn.store(0);
+        TASK_ID t = taskSpawn("tSigNew", 100, 0, 8000, waiter);
+        ASSERT_NE(t, ERROR);
+        ASSERT_EQ(vx_kill(t, VX_SIGUSR1), 0);
+        for (int n = 0; n < 10000 && handledCount.load() == 0; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(handledCount.load(), 1) << k;
+        EXPECT_EQ(handledIn.load(), t) << "task " << k;
+        semGive(release);
+        EXPECT_EQ(vxsimTaskWait(t, 10000), 0);
+    }
+    sigaction(SIGUSR1, &old, nullptr);
+    semDelete(release);
 }
 
 }  // namespace
