@@ -20,6 +20,9 @@ startBoard
 waitFor tmgrPowerupComplete "^value = 1 " "the power-up transaction did not complete"
 waitFor "dbmsShowParam 0x0148C050" "value 594 " "acqMgr_recordBurden is not 594 after boot"
 waitFor "dbmsShowParam 0x01490050" "value 20 " "acqMgr_sizeOfAcqTrigSpec is not 20 after boot"
+# The boot's channel tables in: one reaching a stopped acquisition previews it again
+# (ACQpreviewing), which a single sequence's wait for ACQstopped would not see end.
+waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
 
 # Sets through one client queue: enumerators and doubles from shell variables.
 openClientQueue

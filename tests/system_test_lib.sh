@@ -218,10 +218,10 @@ INPUT
 # to ACQstop through a client queue and acqMgr_acqStatus showing ACQstopped (or
 # ACQpreviewing, when a setting the boot still delivers changes the stopped record):
 # the executor has stopped the hardware and no executor start arms the board
-# afterwards. Then the probe monitor idle after its first pass: the channel tables
-# the boot has it build (each one a batch the executor applies, setting the
-# acquisition up again) are all in, so that nothing but the shell touches the
-# hardware from here on. Stopped, the executor's slow timer leaves the trigger
+# afterwards. Then the probe monitor idle with every channel's tables rebuilt for
+# what is attached: the channel tables the boot has it build (each one a batch the
+# executor applies, setting the acquisition up again) are all in, so that nothing
+# but the shell touches the hardware from here on. Stopped, the executor's slow timer leaves the trigger
 # logic's latches alone, so shell steps may read and drive them.
 stopAcquisitions() {
   waitFor "tmgrPowerupComplete" "value = 1 " "the power-up transaction did not complete"
@@ -229,7 +229,16 @@ stopAcquisitions() {
   printf '%s\n' "runStopValue = 0x00664004" "runStopBytes = calloc 1, 4" "memcpy runStopBytes, &runStopValue, 4" >&3
   sendSet 0x00938070 -1 4 runStopBytes   # acqMgr_runStop = ACQstop
   waitFor "dbmsShowParam 0x009A8070" "value enumerator 0x00(6c8|bd0)004" "the acquisition did not stop"
-  waitFor "showProbeMonitor" "passes [1-9][0-9]*, idle" "the probe monitor did not finish the boot's channel tables"
+  waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
+}
+
+# bootChannelTablesBuilt: the probe monitor has identified what each port has
+# attached and rebuilt its channel's tables (the boot's first pass only asks for the
+# codes; a later pass, once a code came, rebuilds), and is idle.
+bootChannelTablesBuilt() {
+  ask "showProbeMonitor"
+  [ "$(grep -cE '^Ch[1-4] code [0-9]+ .* rebuilds [1-9][0-9]* ' <<<"$answer")" -eq 4 ] &&
+    grep -q "passes [1-9][0-9]*, idle" <<<"$answer"
 }
 
 # takeDigitizers: the booted instrument acquires on its own; stop its acquisitions,
