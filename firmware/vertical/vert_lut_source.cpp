@@ -155,10 +155,11 @@ int vertLutSourceStartup()
 void vertServeLutRequests()
 {
     // Marked as being served before they stop being asked for, so that a channel
-    // never looks settled in between.
-    servingChannels.fetch_or(pendingChannels.load());
-    const uint32_t channels = pendingChannels.exchange(0);
-    servingChannels.fetch_or(channels);
+    // never looks settled in between: only the requests marked are taken.
+    uint32_t channels = pendingChannels.load();
+    do
+        servingChannels.fetch_or(channels);
+    while (!pendingChannels.compare_exchange_weak(channels, 0));
     for (int32_t c = VERT_CHANNELS - 1; c >= 0; --c)
         if (channels & (1u << c)) {
             if (contexts[c] != nullptr && theVertAgent != nullptr)
