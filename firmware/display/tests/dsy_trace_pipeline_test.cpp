@@ -25,6 +25,7 @@
 #include "display/records/dsy_items.h"
 #include "display/tests/trace_wfm_fixture.h"
 #include "dsy_sim.h"
+#include "intLib.h"
 #include "up_queues.h"
 
 using tracetest::makeWaveform;
@@ -65,6 +66,16 @@ double meanRow(const std::vector<uint8_t>& plane, int traceId, int* count = null
     if (count != nullptr)
         *count = n;
     return n == 0 ? -1.0 : sum / n;
+}
+
+// From here on no vertical interval reaches the handler: the clock stops, the
+// handler takes the one already raised, and a handler still running (it holds
+// intLock) finishes before this returns.
+void stopVerticalIntervals()
+{
+    dsySimRunVerticalInterval(false);
+    ASSERT_TRUE(dsytest::eventually([] { return (dsySimPendingSources() & DSY_SIM_VTI) == 0; }));
+    ASSERT_TRUE(inTask([] { intUnlock(intLock()); }));
 }
 
 class DsyPipelineTest : public ::testing::Test {
@@ -376,7 +387,7 @@ TEST_F(DsyPipelineTest, VariablePersistenceDecaysByTheElapsedStepsAndCarriesTheR
         {120, 0.0f, 15, 0.0f},    // 2 s: all 15 steps, nothing carried
         {0, 0.0f, -1, 0.0f},      // no interval since the last preparation
     };
-    dsySimRunVerticalInterval(false);
+    ASSERT_NO_FATAL_FAILURE(stopVerticalIntervals());
     for (const Case& c : cases) {
         fAccumTime = c.carriedBefore;
         dsyLastDecayAmount = -1;
@@ -397,7 +408,7 @@ TEST_F(DsyPipelineTest, VariablePersistenceDecaysByTheElapsedStepsAndCarriesTheR
 
 TEST_F(DsyPipelineTest, NoVerticalIntervalLeavesTheUpdatePlaneUntouched)
 {
-    dsySimRunVerticalInterval(false);
+    ASSERT_NO_FATAL_FAILURE(stopVerticalIntervals());
     const int update = dsySimDisplayedPlane() == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0;
     ASSERT_TRUE(inTask([] { dsyWaitForHW(); }));
     dsySimFillPlane(update, 0x35);

@@ -141,17 +141,27 @@ const bool declared = [] {
 }();
 
 // ---- The interruption signal, as a task that set itself up would take it.
-std::atomic<int> interrupts{0};
+// `interrupts` counts handlers that have recorded their task, so a test that saw
+// the count also sees the task.
+std::atomic<int> interrupts{0}, claimed{0};
 std::atomic<TASK_ID> interrupted[4];
 void onInterrupt(int)
 {
-    const int k = interrupts.fetch_add(1);
+    const int k = claimed.fetch_add(1);
     if (k < 4)
         interrupted[k].store(taskIdSelf());
+    interrupts.fetch_add(1);
+}
+void resetInterrupts()
+{
+    claimed.store(0);
+    interrupts.store(0);
+    for (auto& t : interrupted)
+        t.store(0);
 }
 void armInterruptHandler()
 {
-    interrupts.store(0);
+    resetInterrupts();
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;
     sigemptyset(&sa.sa_mask);
@@ -337,7 +347,7 @@ TEST_F(NetMgrFixture, AKillListInterruptsOnlyTheDeafExecutorAndOnlyWithBruteForc
     SDL_PId nm = startIdle();
     for (int32_t brute : {0, 1}) {
         SCOPED_TRACE(brute);
-        interrupts.store(0);
+        resetInterrupts();
         SDL_PId willing = executor(nm, false), deaf = executor(nm, true);
         const TASK_ID deafTid = xTaskOfPid(deaf);
         const uint32_t sets = xTimerSetsTaken();
