@@ -11,7 +11,9 @@
 #include "acqboard_internal.h"
 #include "boardsim.h"
 #include "dsy_sim_internal.h"
+#include "intLib.h"
 #include "tickLib.h"
+#include "vxsim.h"
 
 namespace dsysim {
 
@@ -70,6 +72,38 @@ UINT16 loadWord(Controller& c, int word)
     }
 }
 
+// What the processor asked of the next vertical interval: the plane swap and the
+// window registers. On the board the handler serves an interval at once, the
+// processor held meanwhile, so a request made after an interval never meets that
+// interval's handler. Here the handler runs on its own thread: it may take an
+// interval late, or still be at work on it when the processor asks. Seeing the
+// request it gives the frame back, so that interval carries the request out: at
+// its take, or at once while the routine that took it still runs.
+void carryOutAtVti(Controller& c)
+{
+    UINT16& at = c.regs[kAtVti];
+    if (at & (1u << 2)) {   // DSSwAtVTI: show the plane DSSelAtVTI names
+        switch (at & 3) {
+        case 0: c.displayed = DSY_SIM_WFM0; break;
+        case 1: c.displayed = DSY_SIM_WFM1; break;
+        case 3: c.displayed = c.displayed == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0; break;
+        default: break;
+        }
+        at &= ~(1u << 2);
+    }
+    if (at & (1u << 3)) {   // DSUpdAtVTI: the window registers take effect
+        std::copy(c.regs + kWindowFirst, c.regs + kWindowLast + 1, c.appliedWindow);
+        at &= ~(1u << 3);
+    }
+}
+
+// Whether the interrupt routine that took the last interval is still at work while
+// the processor writes.
+bool intervalBeingServed(const Controller& c)
+{
+    return c.vtiTakenBy != 0 && !intContext() && vxsimInterruptRoutine() == c.vtiTakenBy;
+}
+
 // A processor write of the 16-bit word; true when the interrupt line may change.
 bool storeWord(Controller& c, int word, UINT16 value)
 {
@@ -80,8 +114,11 @@ bool storeWord(Controller& c, int word, UINT16 value)
     switch (word) {
     case kInterrupt: {
         const UINT8 before = c.pending & ~c.mask;
-        if (c.pending & (value >> 8) & DSY_SIM_VTI)
+        if (c.pending & (value >> 8) & DSY_SIM_VTI) {
             c.vtiTaken = true;
+            c.vtiTakenBy = intContext() ? vxsimInterruptRoutine() : 0;
+            carryOutAtVti(c);
+        }
         c.pending = static_cast<UINT8>(c.pending & ~(value >> 8));
         c.mask = static_cast<UINT8>(value);
         return before != (c.pending & ~c.mask);
@@ -145,6 +182,8 @@ bool storeWord(Controller& c, int word, UINT16 value)
     }
     default:
         c.regs[word] = value;
+        if (word == kAtVti && intervalBeingServed(c))
+            carryOutAtVti(c);
         return rasterRegisterWritten(c, word);
     }
 }
@@ -156,20 +195,7 @@ constexpr auto kVtiSpacing = std::chrono::milliseconds(8);
 void verticalInterval(Controller& c, bool deferIfPending = false)
 {
     ++c.vtis;
-    UINT16& at = c.regs[kAtVti];
-    if (at & (1u << 2)) {   // DSSwAtVTI: show the plane DSSelAtVTI names
-        switch (at & 3) {
-        case 0: c.displayed = DSY_SIM_WFM0; break;
-        case 1: c.displayed = DSY_SIM_WFM1; break;
-        case 3: c.displayed = c.displayed == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0; break;
-        default: break;
-        }
-        at &= ~(1u << 2);
-    }
-    if (at & (1u << 3)) {   // DSUpdAtVTI: the window registers take effect
-        std::copy(c.regs + kWindowFirst, c.regs + kWindowLast + 1, c.appliedWindow);
-        at &= ~(1u << 3);
-    }
+    carryOutAtVti(c);
     c.crcBusy = false;
     if (deferIfPending && (c.pending & DSY_SIM_VTI)) {
         if (c.vtiTaken && !(c.mask & DSY_SIM_VTI))
@@ -309,6 +335,7 @@ void Controller::powerOn()
     vtiRunning = false;
     vtisOwed = 0;
     vtiTaken = false;
+    vtiTakenBy = 0;
     maskId = kDefaultMaskId;
     templateHitPowerOn(*this);
     unconsumed.clear();

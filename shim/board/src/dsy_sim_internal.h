@@ -183,6 +183,7 @@ struct Controller {
     // paid out, two a tick, long after the handler came).
     unsigned vtisOwed = 0;
     bool vtiTaken = false;
+    uint64_t vtiTakenBy = 0;   // the interrupt routine that took the last interval
     std::chrono::steady_clock::time_point lastVtiRaised{};
     UINT16 maskId = kDefaultMaskId;
     TemplateHits templateHits;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "intLib.h"
 #include "pai_sim.h"
 #include "sysLib.h"
 #include "vMemLib.h"
@@ -401,6 +403,89 @@ TEST_F(DsySim, IntervalsThatFallDueWhileOneIsPendingAreRaisedOneByOneAsEachIsTak
     setReg(0x03, 0x8000);   // taken and unmasked again
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(pending()) << "intervals owed while VTI was masked";
+    dsySimRunVerticalInterval(false);
+    vxsimClockManual(false);
+}
+
+// An interrupt routine that takes the pending interval, then stays at work until told;
+// told, and returned, at the latest when the test ends.
+struct Serving {
+    std::atomic<bool> took{false};
+    std::atomic<bool> done{false};
+    ~Serving()
+    {
+        done = true;
+        for (int k = 0; k < 5000 && vxsimInterruptRoutine() != 0; ++k)
+            std::this_thread::sleep_for(1ms);
+    }
+};
+
+void takeIntervalAndStay(_Vx_usr_arg_t arg)
+{
+    auto* s = reinterpret_cast<Serving*>(arg);
+    setReg(0x03, 0x8000);
+    s->took = true;
+    while (!s->done)
+        std::this_thread::sleep_for(1ms);
+}
+
+// The handler gives the frame back at the first interval it takes after a swap was
+// asked for. On the board it serves each interval at once, the processor held; here
+// it may take one late, or still be at work on it when the swap is asked for. That
+// interval, pending, owed or being served, has to have swapped too, else the next
+// frame is drawn into the plane about to be shown.
+TEST_F(DsySim, ASwapAskedForBeforeTheHandlerIsDoneWithAnIntervalIsCarriedOutByIt)
+{
+    auto pending = [] { return (dsySimPendingSources() & DSY_SIM_VTI) != 0; };
+    dsySimVerticalInterval();   // raised, the handler not yet there
+    setReg(0x3B, 1u << 2 | 1u << 3 | 3);
+    EXPECT_EQ(DSY_SIM_WFM0, dsySimDisplayedPlane()) << "nothing before the interval is taken";
+    dsySimRaiseSources(DSY_SIM_CCD_DONE);
+    setReg(0x03, 0x1000);
+    EXPECT_EQ(DSY_SIM_WFM0, dsySimDisplayedPlane()) << "another source's take swapped";
+    setReg(0x03, 0x8000);
+    EXPECT_EQ(DSY_SIM_WFM1, dsySimDisplayedPlane()) << "a pending interval";
+    EXPECT_EQ(3, reg(0x3B)) << "both requests taken";
+    setReg(0x03, 0x8000);   // nothing pending: nothing to take
+    EXPECT_EQ(DSY_SIM_WFM1, dsySimDisplayedPlane());
+
+    // Taken by a routine still at work: carried out at once. Once the routine has
+    // returned, a request waits for the next interval again.
+    constexpr int kVector = 90;
+    Serving serving;
+    dsySimVerticalInterval();
+    ASSERT_EQ(OK, intConnect(kVector, takeIntervalAndStay, reinterpret_cast<_Vx_usr_arg_t>(&serving)));
+    vxsimRaiseInterrupt(kVector);
+    ASSERT_TRUE(eventually([&] { return serving.took.load(); }));
+    setReg(0x3B, 1u << 2 | 3);
+    EXPECT_EQ(DSY_SIM_WFM0, dsySimDisplayedPlane()) << "an interval being served";
+    EXPECT_EQ(3, reg(0x3B));
+    serving.done = true;
+    ASSERT_TRUE(eventually([] { return vxsimInterruptRoutine() == 0; }));
+    setReg(0x3B, 1u << 2 | 3);
+    EXPECT_EQ(DSY_SIM_WFM0, dsySimDisplayedPlane()) << "swapped after the routine returned";
+    dsySimVerticalInterval();
+    EXPECT_EQ(DSY_SIM_WFM1, dsySimDisplayedPlane());
+    setReg(0x03, 0x8000);
+
+    // One that fell due while the one before was pending is raised later: a swap
+    // asked for in between is carried out by its take.
+    vxsimClockManual(true);
+    dsySimRunVerticalInterval(true);
+    vxsimClockAdvance(1);
+    ASSERT_TRUE(eventually(pending));
+    setReg(0x03, 0x8000);
+    const unsigned before = dsySimVerticalIntervals();
+    vxsimClockAdvance(2);
+    ASSERT_TRUE(eventually([&] { return dsySimVerticalIntervals() == before + 2; }));
+    ASSERT_TRUE(pending());
+    setReg(0x03, 0x8000);   // the first; the second is owed
+    setReg(0x3B, 1u << 2 | 3);
+    ASSERT_TRUE(eventually(pending));
+    EXPECT_EQ(DSY_SIM_WFM1, dsySimDisplayedPlane());
+    setReg(0x03, 0x8000);
+    EXPECT_EQ(DSY_SIM_WFM0, dsySimDisplayedPlane()) << "an owed interval";
+    EXPECT_EQ(3, reg(0x3B));
     dsySimRunVerticalInterval(false);
     vxsimClockManual(false);
 }

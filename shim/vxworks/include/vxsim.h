@@ -1,5 +1,6 @@
 // Host-side controls of the simulated kernel, for rtboard and tests.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,6 +11,10 @@
 // Runs routine(param) at interrupt level (intContext() true, intLock excluded),
 // as a device raising the interrupt connected to the vector would.
 void vxsimRaiseInterrupt(int vector);
+// The number of the interrupt or watchdog routine running now, 0 while none runs;
+// every run has a number of its own. A device tells by it whether the routine that
+// served it is still at work.
+uint64_t vxsimInterruptRoutine();
 
 // Log task output goes to this stream (default stdout); the capture callback, when
 // set, also receives each formatted message.

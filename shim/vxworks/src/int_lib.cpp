@@ -5,6 +5,7 @@
 // Interrupt vectors and levels are the same numbers; every level starts enabled.
 #include "intLib.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -31,6 +32,8 @@ struct Interrupts {
 };
 
 constexpr size_t kMaxPending = 4096;   // a runaway raiser loses interrupts, not memory
+
+std::atomic<uint64_t> routineAtWork{0};   // read by devices without the kernel lock
 
 Interrupts& interrupts()
 {
@@ -79,10 +82,12 @@ bool takePendingInterrupt(Interrupts& s, WdFire* fire)
         k.routineRunning = true;
         ++k.routineNumber;
         k.routineWatchdog = fire.watchdog;
+        routineAtWork.store(k.routineNumber);
         lk.unlock();
         if (fire.watchdog) beginRoutineAt(fire.deadline);
         fire.routine(fire.param);
         endRoutine();
+        routineAtWork.store(0);
         lk.lock();
         k.intLk = {};   // also when the routine left a lock of its own unreleased
         k.routineRunning = false;
@@ -166,6 +171,8 @@ STATUS intDisable(int level)
     interrupts().disabled.insert(level);
     return OK;
 }
+
+uint64_t vxsimInterruptRoutine() { return routineAtWork.load(); }
 
 void vxsimRaiseInterrupt(int vector)
 {
