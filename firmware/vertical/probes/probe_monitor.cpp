@@ -270,6 +270,7 @@ void ProbeMonitor::accessSettledConfiguration(int channel)
         // rebuilds what the start-up or a pass asked of it).
         if (!rebuilding_[channel] && !lutRequestPending(channel) && !vertLutRebuildAhead(channel))
             return;
+        ++unsettledLooks_;
         closeConfiguration();
         taskDelay(1);
     }

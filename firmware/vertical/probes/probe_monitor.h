@@ -61,6 +61,9 @@ public:
     // description and has its set-up applied again). Between looks the lock is given
     // back for the task's pass and rebuild, so the task itself never calls it.
     void accessSettledConfiguration(int channel);
+    // Looks of accessSettledConfiguration that found a rebuild due and gave the lock
+    // back (tests: a caller held by a rebuild, not merely not yet run).
+    uint32_t unsettledLooks() const { return unsettledLooks_; }
     void reportProbeProblem(int channel, uint32_t problem);
 
     // Persistent settings of a channel: "key value,key value"; the oldest first.
@@ -128,6 +131,7 @@ private:
     std::atomic<UINT8> lutRequested_[PROBE_PORTS];
     std::atomic<UINT8> lutInstalled_[PROBE_PORTS];
     std::atomic<bool> rebuilding_[PROBE_PORTS] = {};
+    std::atomic<uint32_t> unsettledLooks_{0};
     int firstNamesReport_[PROBE_PORTS];
     SEM_ID changeSemaphore_ = nullptr;
     CritSection probeCharacteristics_;

@@ -308,8 +308,14 @@ TEST_F(ProbeMonitorPasses, SettledConfigurationWaitsForTheChannelsRebuild)
         taken = true;
         monitor->closeConfiguration();
     };
+    // Held, not merely late: two looks since the state was set found a rebuild due
+    // (one look may have begun before).
+    const auto heldAtTheLock = [&] {
+        const uint32_t looks = monitor->unsettledLooks();
+        return vtest::eventually([&] { return taken || monitor->unsettledLooks() >= looks + 2; });
+    };
     ASSERT_NE(ERROR, fwtest::spawnFunction("tCal", &calibration));
-    taskDelay(20);
+    EXPECT_TRUE(heldAtTheLock());
     EXPECT_FALSE(taken) << "taken with the rebuild only asked for";
 
     // The rebuild held up where it publishes the probe's values: the pass is over,
@@ -330,14 +336,14 @@ TEST_F(ProbeMonitorPasses, SettledConfigurationWaitsForTheChannelsRebuild)
     };
     ASSERT_NE(ERROR, fwtest::spawnFunction("tPass", &passes));
     ASSERT_TRUE(vtest::eventually([&] { return monitor->lutInstalls(1) == before + 1; }));
-    taskDelay(20);
+    EXPECT_TRUE(heldAtTheLock());
     EXPECT_FALSE(taken) << "taken during the rebuild";
 
     // Without a vertical agent the pass leaves the channel's table to the sender task.
     release = true;
     ASSERT_TRUE(vtest::eventually([&] { return passed.load(); }));
     EXPECT_FALSE(monitor->lutRequestPending(1));
-    taskDelay(20);
+    EXPECT_TRUE(heldAtTheLock());
     EXPECT_FALSE(taken) << "taken with the sender's table to send";
 
     serve();
