@@ -66,11 +66,12 @@ ask 'raxDbgRead "DEMUX[DIGA]/AGSTARTLSB"'
 gate=$(sed -n 's/.*AGSTARTLSB: {\([0-9]*\) .*/\1/p' <<<"$answer")
 [ -n "$trig" ] && [ -n "$gate" ] || fail "no trigger or gate address"
 [ "$trig" -eq $((gate * 32 + 100)) ] || fail "trigger at $trig in the frame at block $gate"
-expect "demuxAcqSimPeek 0, $trig" 51400          # 200, 200
-expect "demuxAcqSimPeek 0, $((trig - 2))" 2570   # 10, 10
-expect "demuxAcqSimPeek 1, $trig" 51400          # B takes channel 3 too
+# Codes stored with their top bit inverted: 200 as 0x48, 10 as 0x8A.
+expect "demuxAcqSimPeek 0, $trig" 18504          # 200, 200
+expect "demuxAcqSimPeek 0, $((trig - 2))" 35466  # 10, 10
+expect "demuxAcqSimPeek 1, $trig" 18504          # B takes channel 3 too
 ask "demuxAcqSimPeek 2, $trig"
-grep -q "value = 51400 " <<<"$answer" && fail "channel 4's demultiplexer holds the step"
+grep -q "value = 18504 " <<<"$answer" && fail "channel 4's demultiplexer holds the step"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

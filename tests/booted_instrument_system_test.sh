@@ -57,13 +57,14 @@ acquireOnce() {    # one single sequence, moved into the slots
   setEnum $runStop -1 $run
   waitUntil "no single sequence after ${before} engine starts" stoppedAfter "$before"
 }
-# samples := channel 1's frame $1 as 8-bit sample codes (the stored codes' high byte).
+# samples := channel 1's frame $1 as the converters' 8-bit codes (the signed high
+# byte of each record word plus the middle code 128).
 readRecord() {
   ask "acqShowRecord 0, $1"
   grep -q "^record of channel 0 frame $1: " <<<"$answer" || fail "no record of frame $1: $answer"
   points=$(sed -n 's/^record of channel 0 frame [0-9]*: \([0-9]*\) points, \([0-9]*\) .*/\1/p' <<<"$answer")
   precharge=$(sed -n 's/^record of channel 0 frame [0-9]*: [0-9]* points, \([0-9]*\) .*/\1/p' <<<"$answer")
-  samples=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; print int(v / 256) } }' <<<"$answer")
+  samples=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; print (int(v / 256) + 128) % 256 } }' <<<"$answer")
   [ "$(wc -l <<<"$samples")" -eq "$points" ] || fail "frame $1: $(wc -l <<<"$samples") codes for $points points"
 }
 # The mean distance between rising crossings of the sine's middle (128).

@@ -3,7 +3,7 @@
 # the shell: with the acquisitions frozen and frames completing only when forced,
 # testAcqPeakToPeak forces one acquisition,
 # reads channel 1's record from acquisition memory and prints its extremes in volts,
-# the power-on sine clipped below; the forced acquisition leaves the
+# the power-on sine clipped at both ends; the forced acquisition leaves the
 # trigger source normal again. Steady levels from the board's back door give their
 # volts without clipping.
 # Usage: cal_acq_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -39,10 +39,13 @@ report() {
   echo "$line"
 }
 
-# The power-on sine fills the converters' range: its lowest code is clipped below.
+# The power-on sine (0.6 V at 100 mV/div, 6 divisions each way) is wider than the
+# converters' range (5.12 divisions each way): clipped below and above, its extremes
+# the range's ends.
 forced=$(num triggerSimForcedTriggers)
 report 0
-[ "$status" = 1 ] || fail "a sine over the whole range did not report clipping below: $line"
+[ "$status" = 3 ] || fail "a sine wider than the range did not report clipping both ways: $line"
+[ "$min" = "-0.512" ] && [ "$max" = "0.512" ] || fail "the clipped sine's extremes are not the range's ends: $line"
 [ "$(num triggerSimForcedTriggers)" -gt "$forced" ] || fail "the calibration acquisition forced no trigger"
 
 # Steady levels 64 codes below and above the middle: no clipping, one value each,

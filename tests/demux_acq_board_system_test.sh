@@ -68,11 +68,12 @@ trig=$(sed -n 's/.*value = \([0-9]*\) .*/\1/p' <<<"$answer")
 [ -n "$latched" ] && [ "$latched" != "$trig" ] || fail "the latch holds the trigger sample $trig, not the stop" 
 [ -n "$gate" ] && [ -n "$trig" ] || fail "no gate or trigger address"
 [ "$trig" -eq $((gate * 32 + 100)) ] || fail "trigger at $trig in the frame at block $gate"
-# Samples 16 and 17 at the trigger, 15 just before it (the low byte of the word before).
+# Samples 16 and 17 at the trigger, 15 just before it (the low byte of the word before),
+# each stored with its top bit inverted: 0x90 0x91 and 0x8E 0x8F.
 ask "demuxAcqSimPeek 1, $trig"
-grep -q "value = 4113 " <<<"$answer" || fail "the pattern at the trigger: $answer"
+grep -q "value = 37009 " <<<"$answer" || fail "the pattern at the trigger: $answer"
 ask "demuxAcqSimPeek 1, $((trig - 2))"
-grep -q "value = 3599 " <<<"$answer" || fail "the pattern before the trigger: $answer"
+grep -q "value = 36495 " <<<"$answer" || fail "the pattern before the trigger: $answer"
 ask 'raxDbgRead "DEMUX[DIGB]/TIMESTAMP"'
 for w in "\[0\]: {39612 " "\[1\]: {22136 " "\[2\]: {4660 "; do
   grep -q "TIMESTAMP$w" <<<"$answer" || fail "the time stamp, least significant word first: $answer"

@@ -96,7 +96,7 @@ tipVolts() {
   waitUntil "no single sequence after $before engine starts" stoppedAfter "$before"
   ask "acqShowRecord 0, 0"
   grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
-  awk -v vdiv="$(gainOf 0)" 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = int(v / 256); s += c[n - 1] } }
+  awk -v vdiv="$(gainOf 0)" 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = (int(v / 256) + 128) % 256; s += c[n - 1] } }
        END {
          m = s / n; first = -1; last = -1
          for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }

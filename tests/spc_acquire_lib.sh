@@ -7,13 +7,14 @@
 internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
 pass=0x00034004 calFail=0x0002c004
 # span CHANNEL: "amplitude middle" of the channel's record of the last single
-# sequence, in 8-bit codes. The channel's input noise (about half a code RMS) makes
+# sequence, in the converters' 8-bit codes (the signed high byte of each record word
+# plus the middle code 128). The channel's input noise (about half a code RMS) makes
 # the extremes unreliable, so both come from whole periods: the middle is their mean,
 # the amplitude sqrt(2) times their RMS about it (the noise adds under 0.02 codes).
 span() {
   ask "acqShowRecord $1, 0"
   grep -q "^record of channel $1 frame 0: " <<<"$answer" || fail "no record of channel $1: $answer"
-  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = int(v / 256); s += c[n - 1] } }
+  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = (int(v / 256) + 128) % 256; s += c[n - 1] } }
        END {
          m = s / n; first = -1; last = -1
          for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }

@@ -171,13 +171,13 @@ void forcedAcquisition()
         digCalServices.forceTrigger();
 }
 
-// The record as floats for the fit, with its pipes named. The samples are 16-bit
-// codes, 0 to 65535 (the converters' offset-binary codes in the high byte).
+// The record as floats for the fit, with its pipes named. The samples are signed
+// 16-bit levels (the memory's two's-complement bytes in the high half).
 void prepareAnalysis(const int16_t* record, int32_t channel, int32_t cls, const char* names[8])
 {
     const int32_t n = recLenPerMode[cls];
     for (int32_t k = 0; k < n; ++k)
-        input_data[k] = static_cast<uint16_t>(record[k]);
+        input_data[k] = record[k];
     bits_data.count = n;
     bits_data.pipes = dacsPerChan[cls];
     bits_data.residualMode = EBITS_RESID_NONE;

@@ -148,9 +148,9 @@ void ebitsOfNormalAcq(int32_t channel, int16_t* record, int32_t points, int32_t 
     }
 
     const int32_t first = pipes > 0 ? pipes - start % pipes : 0;
-    // 16-bit codes, 0 to 65535 (offset binary).
+    // Signed 16-bit samples, the record's own levels.
     for (int32_t n = 0; n < points - pipes && first + n < points; ++n)
-        input_data[n] = static_cast<uint16_t>(record[first + n]);
+        input_data[n] = record[first + n];
     const int32_t count = std::min(points, EBITS_MAX_POINTS) - pipes;
     bits_data.count = count;
     bits_data.pipes = pipes;

@@ -322,8 +322,8 @@ TEST_F(CalAcquireBoard, MeansFollowEachChannelsLevelAlsoBeyondTheTransferBuffer)
 
 TEST_F(CalAcquireBoard, ConverterMeansFollowTheirDigOffsetAndTheInputLevel)
 {
-    // A steady level per channel, below the middle code so the records stay positive.
-    const int level[4] = {20, 40, 60, 80};
+    // A steady converter code per channel, on both sides of the middle code 128.
+    const int level[4] = {20, 100, 160, 230};
     for (int ch = 0; ch < 4; ++ch)
         demuxAcqSimSetStep(ch, level[ch], level[ch]);
     // Each converter's DAC and back-door offsets in 8-bit codes; the two converters of
@@ -349,8 +349,9 @@ TEST_F(CalAcquireBoard, ConverterMeansFollowTheirDigOffsetAndTheInputLevel)
         for (int atod : {b.first, b.second}) {
             const int codes = (dac[atod] - 0x800) / 64 + backDoor[atod];
             ASSERT_DOUBLE_EQ(codes, demuxCalSimAtoDOffset(atod)) << "the board did not take the converter's offset";
-            // 8-bit codes in the high byte, 6400 of the record's codes a division.
-            EXPECT_DOUBLE_EQ((level[ch] + codes) * 256 / 6400.0, meanDivs[atod]) << atod;
+            // The signed level (code - 128) in the high byte, 6400 of the record's
+            // codes a division.
+            EXPECT_DOUBLE_EQ((level[ch] + codes - 128) * 256 / 6400.0, meanDivs[atod]) << atod;
         }
     }
     EXPECT_EQ(configBefore, raxRead(demuxRegister(DEMUX_INPUTCONFIG), 2, 0));

@@ -24,14 +24,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A sine of 8-bit codes in the high byte, offset binary (0x8000 the middle), with
-// a small fixed noise.
+// A sine of signed levels around 0 as records hold them (8-bit levels in the high
+// byte, two's complement, so it crosses 0 / -1 every half period), with a small
+// fixed noise.
 std::vector<int16_t> record(int32_t length)
 {
     std::vector<int16_t> r(length);
     for (int32_t k = 0; k < length; ++k) {
-        const double code = 128 + 90 * std::sin(2 * kPi * 0.0373 * k) + 0.3 * std::sin(1.7 * k * k);
-        r[k] = static_cast<int16_t>(static_cast<uint16_t>(std::lround(code * 256)));
+        const double level = 90 * std::sin(2 * kPi * 0.0373 * k) + 0.3 * std::sin(1.7 * k * k);
+        r[k] = static_cast<int16_t>(std::lround(level * 256));
     }
     return r;
 }

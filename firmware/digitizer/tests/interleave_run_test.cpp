@@ -63,8 +63,9 @@ int16_t* fakeRecord(int32_t chan, int32_t connection, int32_t, int32_t, int16_t*
     const double samplePs = 800.0 / p;
     for (int32_t n = 0; n < tSetup.acqRecordPoints; ++n) {
         const double ps = n * samplePs + delayPs(connection, cls, index, n % p);
-        const double code = 32768 + 25000 * std::sin(2 * kPi * kSignalHz * ps * 1e-12) + 40 * std::sin(0.7 * n * n);
-        buffer[n] = static_cast<int16_t>(static_cast<uint16_t>(std::lround(code)));
+        // Signed levels around 0, as records hold them.
+        const double level = 25000 * std::sin(2 * kPi * kSignalHz * ps * 1e-12) + 40 * std::sin(0.7 * n * n);
+        buffer[n] = static_cast<int16_t>(std::lround(level));
     }
     return buffer;
 }

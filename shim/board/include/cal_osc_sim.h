@@ -8,7 +8,7 @@
 // turn, 800 / p ps apart. The record a transfer delivers (the words of the
 // demultiplexer windows opened together, in the order they are read) is that
 // sine: word m is pipe m mod p's sample at m x 800 / p ps plus the pipe's delay,
-// in the word's high byte. Pipe j of the mode's i-th channel (counting from
+// in the word's high byte as the memory stores a code (top bit inverted). Pipe j of the mode's i-th channel (counting from
 // channel 1) is wired to the phase DAC slot (DigPhase element)
 //   p = 2: 1, 0, 5, 4, 3, 2, 7, 6   p = 4: 1, 3, 0, 2, 5, 7, 4, 6
 //   p = 8: 1, 5, 3, 7, 0, 4, 2, 6   (index p x i + j),

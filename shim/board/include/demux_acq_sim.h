@@ -23,8 +23,11 @@
 // converter element 0's MUXC, B of element 0's MUXA, C of element 1's MUXC and D of
 // element 1's MUXA (code c: channel c + 1).
 //
-// Samples. By default a channel's input is a sine (offset binary, middle 128) that is
-// continuous in time: a demultiplexer samples it every D x 0.4 ns, D its decimation
+// Samples. The converters give offset-binary codes (middle 128, 0..255); the memory
+// holds each code with its top bit inverted, a two's-complement byte (code 128 is
+// 0x00, code 0 0x80, code 255 0x7F), sines, patterns and steps alike, as the byte in
+// the high half of a record word is the signed level. By default a channel's input
+// is a sine that is continuous in time: a demultiplexer samples it every D x 0.4 ns, D its decimation
 // factor (DFACTMSBS:DFACTLSBS; half of it with DECIMODE PEAK), and channel k's period
 // is (50 + 25 k) samples at D = 50, so halving D doubles the period in samples. While
 // D is 0 the period is (50 + 25 k) samples. A pattern replaces the sine: sample t (t

@@ -35,8 +35,8 @@
 // Reading. A store of INT_REG with bits 0 and 1 both set acknowledges the PTAVAIL
 // and ACQOFF latches. In the DMA window's byte mode a word the DSP wrote through its
 // port (0x0900) gives its low byte first (the DSP's byte order), an acquired word
-// its high byte first; with CONVEN ENABLE the DSP's bytes 0x80 and 0x7F read 0x8001
-// and 0x7FFF (byte b otherwise b << 8).
+// its high byte first; with CONVEN ENABLE bytes 0x80 and 0x7F read 0x8001 and
+// 0x7FFF (byte b otherwise b << 8), acquired or written by the DSP.
 #pragma once
 #include <cstdint>
 

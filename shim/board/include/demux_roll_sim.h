@@ -11,8 +11,9 @@
 // written. The B-register bank (BREG elements 0-15) holds the 16 newest samples,
 // element 15 the newest (elements older than the first sample read 0). Sample t
 // (t-th since rolling started) is the board's input at t sample intervals (the sine
-// of demux_acq_sim.h, or a pattern's base + step x t), one 8-bit sample in the high
-// byte of a 16-bit word, as the byte-wide DMA window delivers it.
+// of demux_acq_sim.h, or a pattern's base + step x t), one 8-bit sample (the
+// converter's code with its top bit inverted, as demux_acq_sim.h stores it) in the
+// high byte of a 16-bit word, as the byte-wide DMA window delivers it.
 //
 // A store of RASTEVENTW with bit 7 set, or SYNCHLOCK going to LOCK, opens a programmed
 // read of the ring: DMACOUNTMSBS:DMACOUNT + 1 words from sample address

@@ -446,8 +446,10 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
     }
     std::vector<uint16_t> out(bytes / 2);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi = converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift));
-        const uint8_t lo = converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift));
+        const uint8_t hi =
+            acqboard::storedSample(converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift)));
+        const uint8_t lo =
+            acqboard::storedSample(converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift)));
         out[b / 2] = static_cast<uint16_t>(hi << 8 | lo);
     }
     acqboard::dspMemWriteWords(k, start, out.data(), out.size());
@@ -1106,14 +1108,15 @@ uint16_t nextDmaWord(Side& s, int k)
     uint16_t w;
     if (d.osc.on) {
         const int64_t n = s.oscIndex++;
-        w = static_cast<uint16_t>(d.osc.sample(static_cast<unsigned>(n), n) << 8);
+        w = static_cast<uint16_t>(acqboard::storedSample(d.osc.sample(static_cast<unsigned>(n), n)) << 8);
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     } else if (d.bytes) {
         const uint16_t pair = acqboard::dspMemRead(k, d.next & ~1u);
-        // Words the DSP wrote hold their even address's sample in the low byte; the
-        // conversion clips the extremes.
+        // Words the DSP wrote hold their even address's sample in the low byte. The
+        // conversion clips the extremes of every byte: the converter's lowest code
+        // (0x80 stored) reads as the under-range level, not as the null sample.
         const bool lowFirst = acqboard::dspWordFromPort(k, d.next & ~1u);
-        const bool convert = lowFirst && fieldValue(k, kConvEn) != 0;
+        const bool convert = fieldValue(k, kConvEn) != 0;
         const uint32_t byte = ((d.next & 1) != lowFirst) ? pair & 0xFF : pair >> 8;
         w = static_cast<uint16_t>(byte << 8);
         if (convert && byte == 0x80)

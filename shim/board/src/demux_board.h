@@ -117,6 +117,10 @@ struct ConverterView {
     uint8_t sample(int half, double level) const;
 };
 ConverterView converterViewOf(int demux);
+// What a demultiplexer writes into its acquisition memory for a converter's
+// offset-binary code: the code with its top bit inverted, a two's-complement byte
+// (middle 0), so that the byte in a record word's high half is the signed level.
+constexpr uint8_t storedSample(uint8_t code) { return static_cast<uint8_t>(code ^ 0x80); }
 bool acqSideCompleteFrame();
 
 // For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line

@@ -108,7 +108,7 @@ uint16_t wordOf(int k, int64_t t)
 {
     if (t < 0)
         return 0;
-    return static_cast<uint16_t>(acqboard::rollInputSample(k, t, decimationOf(k)) << 8);
+    return static_cast<uint16_t>(acqboard::storedSample(acqboard::rollInputSample(k, t, decimationOf(k))) << 8);
 }
 
 // The word at ring address a: the newest sample written there, 0 where none was.

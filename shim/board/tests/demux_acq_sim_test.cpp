@@ -173,7 +173,7 @@ TEST_F(DemuxAcqSim, ArmedFrameLatchesItsTriggerPointAndStatus)
         // The input crosses its middle rising at the trigger sample; nothing written
         // outside the gate.
         const UINT16 atTrigger = demuxAcqSimPeek(1, (start + sample) & ~1u);
-        EXPECT_NEAR(128, (sample & 1) ? (atTrigger & 0xFF) : (atTrigger >> 8), 1);
+        EXPECT_NEAR(128, ((sample & 1) ? (atTrigger & 0xFF) : (atTrigger >> 8)) ^ 0x80, 1);
         EXPECT_EQ(0, demuxAcqSimPeek(1, start + kFrame));
         EXPECT_EQ(0, demuxAcqSimPeek(1, start - 2));
     }
@@ -460,6 +460,57 @@ TEST_F(DemuxAcqSim, AbortRequestEndsTheSequenceAfterTheDspsLag)
         EXPECT_EQ(static_cast<UINT32>(2 + lag), r1Get(2, 35));
         acqInit(true);
     }
+}
+
+// The converters give offset-binary codes (middle 128); the memory holds each with
+// its top bit inverted, so a byte-wide transfer gives the signed level code - 128 in
+// the word's high byte, as the records take it: no wrap at the middle, code 0 the
+// lowest level. The clip conversion turns the two extremes into the under- and
+// over-range levels (0x8001, 0x7FFF), so the lowest code never reads as the null
+// sample 0x8000.
+TEST_F(DemuxAcqSim, AcquiredCodesReachTheByteWindowAsSignedLevels)
+{
+    const FieldPlace kWordEn = demuxField("WORDEN"), kConvEn = demuxField("CONVEN");
+    struct Case {
+        int code;
+        UINT16 plain, clipped;   // the word without and with the clip conversion
+    } cases[] = {
+        {0, 0x8000, 0x8001},   {1, 0x8100, 0x8100},   {64, 0xC000, 0xC000},
+        {127, 0xFF00, 0xFF00}, {128, 0x0000, 0x0000}, {129, 0x0100, 0x0100},
+        {192, 0x4000, 0x4000}, {254, 0x7E00, 0x7E00}, {255, 0x7F00, 0x7FFF},
+    };
+    constexpr UINT32 kStart = 1024, kFrame = 256;
+    set(kAll, kWordEn, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        demuxAcqSimSetStep(kAll, c.code, c.code);
+        gate(kStart, kStart + kFrame - 32);
+        acqInit(true);
+        acqInit(false);
+        ASSERT_TRUE(demuxAcqSimTrigger());
+        acqInit(true);
+        for (UINT32 clip : {0u, 1u}) {
+            set(1, kConvEn, clip);
+            set(1, kRastKill, 1);
+            set(1, kRastKill, 0);
+            set(1, kDmaStartMsbs, 0);
+            set(1, kDmaStart, kStart + 7);   // byte addresses, both halves of a word
+            set(1, kDmaCountMsbs, 0);
+            set(1, kDmaCount, 4);
+            set(1, kRastEvent, 0x80u);
+            for (int i = 0; i < 4; ++i) {
+                const auto w = static_cast<UINT16>(get(1, kDmaData));
+                EXPECT_EQ(clip ? c.clipped : c.plain, w) << "clip " << clip << ", sample " << i;
+                if (c.code > 0 && c.code < 255) {
+                    EXPECT_EQ(c.code - 128, static_cast<int16_t>(w) / 256);
+                }
+            }
+        }
+    }
+    set(1, kRastKill, 1);
+    set(1, kRastKill, 0);
+    set(kAll, kConvEn, 0);
+    set(kAll, kWordEn, 1);
 }
 
 // Programmed reads of the DMA window walk the memory from the start address; the

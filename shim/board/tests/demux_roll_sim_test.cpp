@@ -42,6 +42,9 @@ void set(int demux, FieldPlace f, UINT32 value)
 
 void acqInit(bool high) { busStore(ACQBOARD_GTL_BASE + 4 * 0x45, high ? 1 : 0); }
 
+// The ring word of code c: the code with its top bit inverted, in the high byte.
+UINT32 ringWord(UINT32 code) { return ((code & 0xFF) ^ 0x80) << 8; }
+
 UINT32 ag(int demux) { return get(demux, demuxField("AGMSB")) << 16 | get(demux, demuxField("AGLSB")); }
 
 class DemuxRoll : public ::testing::Test {
@@ -85,12 +88,12 @@ TEST_F(DemuxRoll, TheAddressGeneratorsGoRoundTheRingAndTheBanksHoldTheNewestSamp
         SCOPED_TRACE(k);
         EXPECT_EQ(37u, ag(k));
         for (UINT32 m = 0; m < 16; ++m)   // element 15 the newest: sample 36
-            EXPECT_EQ((3u + 21 + m) << 8, get(k, demuxField("BREG"), m)) << m;
+            EXPECT_EQ(ringWord(3u + 21 + m), get(k, demuxField("BREG"), m)) << m;
     }
     // Round the ring: 0x80000 samples later the generator is back where it was.
     demuxRollSimAdvance(0x80000 - 37 + 5);
     EXPECT_EQ(5u, ag(2));
-    EXPECT_EQ(static_cast<UINT32>((3 + 0x80004) & 0xFF) << 8, get(2, demuxField("BREG"), 15));
+    EXPECT_EQ(ringWord(3 + 0x80004), get(2, demuxField("BREG"), 15));
 }
 
 TEST_F(DemuxRoll, SamplesComeAtTheDecimatedRate)
@@ -127,7 +130,7 @@ TEST_F(DemuxRoll, AProgrammedReadUnderTheSynchLockReadsTheRingAndWraps)
         }
         set(1, demuxField("SYNCHLOCK"), 0);
     }
-    EXPECT_EQ(static_cast<UINT16>((3 + 0x80000) & 0xFF) << 8, demuxRollSimWord(1, 0x80000))
+    EXPECT_EQ(ringWord(3 + 0x80000), demuxRollSimWord(1, 0x80000))
         << "address 0 holds the newer of the two samples written there";
 }
 

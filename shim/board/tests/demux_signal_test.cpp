@@ -76,7 +76,8 @@ void acquireFrame(UINT32 bytes, int32_t trigger)
     acqInit(true);
 }
 
-// acquireFrame, then each demultiplexer's byte samples in address order.
+// acquireFrame, then each demultiplexer's byte samples in address order, as the
+// converters' codes (the memory holds each with its top bit inverted).
 std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
 {
     acquireFrame(bytes, trigger);
@@ -84,7 +85,7 @@ std::vector<std::vector<int>> acquire(UINT32 bytes, int32_t trigger)
     for (int k = 0; k < 4; ++k)
         for (UINT32 b = 0; b < bytes; ++b) {
             const UINT16 pair = demuxAcqSimPeek(k, (kFrameStart + b) & ~1u);
-            samples[k].push_back((b & 1) ? pair & 0xFF : pair >> 8);
+            samples[k].push_back(((b & 1) ? pair & 0xFF : pair >> 8) ^ 0x80);
         }
     return samples;
 }

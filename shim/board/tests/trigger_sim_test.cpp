@@ -143,11 +143,12 @@ bool acquireFrame()
     return done;
 }
 
-// The sample of demultiplexer k at byte address a.
+// The converter's code of demultiplexer k's sample at byte address a (the memory
+// holds it with its top bit inverted).
 int sampleAt(int k, UINT32 a)
 {
     const uint16_t w = demuxAcqSimPeek(k, a & ~1u);
-    return (a & 1) ? w & 0xFF : w >> 8;
+    return ((a & 1) ? w & 0xFF : w >> 8) ^ 0x80;
 }
 int triggerSample(int k, int after = 0) { return sampleAt(k, demuxAcqSimTriggerAddress(k) + after); }
 UINT32 interpolatorCount() { return (word(0x41) & 0x1F) << 8 | (word(0x40) & 0xFF); }

@@ -69,8 +69,12 @@ inline bool cycleEnded()
     });
 }
 
-// 8-bit sample v as a byte-mode transfer delivers it: in the high byte.
-inline int16_t asDelivered(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>((v & 0xFF) << 8)); }
+// Converter code v as a byte-mode transfer delivers it: the signed level v - 128
+// (the code with its top bit inverted, as the memory holds it) in the high byte.
+inline int16_t asDelivered(int64_t v)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(((v & 0xFF) ^ 0x80) << 8));
+}
 
 // The channels' injected samples: sample i of frame f of channel k, counted from the
 // trigger, is the low byte of base + frameStep * f + step * i.
