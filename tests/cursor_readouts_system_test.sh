@@ -40,9 +40,17 @@ readOut() {
   ask "isdbGetParam $1, -1, -1, 0"
   sed -n 's/.*index = -1, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1
 }
-ask "isdbGetParam 0x0053405C, 0, 0, 0"   # signalPathMgr_gain[0], volts a division
-gain=$(sed -n 's/.*index = 0, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1)
-[ -n "$gain" ] || fail "no gain of channel 1: $answer"
+# 200 mV/div: the 0.6 V sine (3 divisions each way) lies inside the graticule's 4, so
+# the level under either bar does (at the factory 100 mV/div it is clipped at 5.12).
+printf '%s\n' "g200 = 0x3E4CCCCD" "vG200 = calloc 1, 4" "memcpy vG200, &g200, 4" >&3
+sendSet 0x0066405C 0 4 vG200     # signalPathMgr_gainReq[0]
+gainIs200mV() {
+  ask "isdbGetParam 0x0053405C, 0, 0, 0"   # signalPathMgr_gain[0], volts a division
+  gain=$(sed -n 's/.*index = 0, value = \([^ ]*\).*/\1/p' <<<"$answer" | tail -n 1)
+  [ -n "$gain" ] && awk -v g="$gain" 'BEGIN { exit !(g > 0.1999 && g < 0.2001) }'
+}
+gain=""
+waitUntil "channel 1 did not take 200 mV/div" gainIs200mV
 
 # tickRows NAME: a screen picture; prints the graticule rows (screen rows 42-441)
 # holding at least 450 pixels of channel 1's text colour in the 500 columns.
