@@ -64,7 +64,7 @@ readRecord() {
   grep -q "^record of channel 0 frame $1: " <<<"$answer" || fail "no record of frame $1: $answer"
   points=$(sed -n 's/^record of channel 0 frame [0-9]*: \([0-9]*\) points, \([0-9]*\) .*/\1/p' <<<"$answer")
   precharge=$(sed -n 's/^record of channel 0 frame [0-9]*: [0-9]* points, \([0-9]*\) .*/\1/p' <<<"$answer")
-  samples=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; print (int(v / 256) + 128) % 256 } }' <<<"$answer")
+  samples=$(recordCodes <<<"$answer")
   [ "$(wc -l <<<"$samples")" -eq "$points" ] || fail "frame $1: $(wc -l <<<"$samples") codes for $points points"
 }
 # The mean distance between rising crossings of the sine's middle (128).

@@ -96,14 +96,7 @@ tipVolts() {
   waitUntil "no single sequence after $before engine starts" stoppedAfter "$before"
   ask "acqShowRecord 0, 0"
   grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
-  awk -v vdiv="$(gainOf 0)" 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = (int(v / 256) + 128) % 256; s += c[n - 1] } }
-       END {
-         m = s / n; first = -1; last = -1
-         for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }
-         if (first < 0 || last <= first) { first = 0; last = n }
-         s = 0; for (i = first; i < last; ++i) s += c[i]; m = s / (last - first)
-         q = 0; for (i = first; i < last; ++i) q += (c[i] - m) ^ 2
-         printf "%.4f\n", sqrt(2 * q / (last - first)) / 25 * vdiv }' <<<"$answer"
+  recordCodes <<<"$answer" | wholePeriodSpan | awk -v vdiv="$(gainOf 0)" '{ printf "%.4f\n", $1 / 25 * vdiv }'
 }
 # near VOLTS: within 6 % of the 0.6 V the board's sine has at the probe tip.
 near() { awk -v a="$1" 'BEGIN { exit !(a > 0.564 && a < 0.636) }'; }

@@ -7,21 +7,11 @@
 internal="dbmsShowParam 0x00074070"     # calMgr_internalCalStatus
 pass=0x00034004 calFail=0x0002c004
 # span CHANNEL: "amplitude middle" of the channel's record of the last single
-# sequence, in the converters' 8-bit codes (the signed high byte of each record word
-# plus the middle code 128). The channel's input noise (about half a code RMS) makes
-# the extremes unreliable, so both come from whole periods: the middle is their mean,
-# the amplitude sqrt(2) times their RMS about it (the noise adds under 0.02 codes).
+# sequence, in the converters' 8-bit codes, from whole periods (wholePeriodSpan).
 span() {
   ask "acqShowRecord $1, 0"
   grep -q "^record of channel $1 frame 0: " <<<"$answer" || fail "no record of channel $1: $answer"
-  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c[n++] = (int(v / 256) + 128) % 256; s += c[n - 1] } }
-       END {
-         m = s / n; first = -1; last = -1
-         for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }
-         if (first < 0 || last <= first) { first = 0; last = n }
-         s = 0; for (i = first; i < last; ++i) s += c[i]; m = s / (last - first)
-         q = 0; for (i = first; i < last; ++i) q += (c[i] - m) ^ 2
-         printf "%.2f %.2f\n", sqrt(2 * q / (last - first)), m }' <<<"$answer"
+  recordCodes <<<"$answer" | wholePeriodSpan | awk '{ printf "%.2f %.2f\n", $1, $2 }'
 }
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }'; }
 

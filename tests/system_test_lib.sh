@@ -241,6 +241,27 @@ bootChannelTablesBuilt() {
     grep -q "passes [1-9][0-9]*, idle" <<<"$answer"
 }
 
+# recordCodes: filters acqShowRecord's answer into the converters' 8-bit codes, one
+# a line: each record word's signed high byte plus the middle code 128.
+recordCodes() {
+  awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) print (int(($i < 0 ? $i + 65536 : $i) / 256) + 128) % 256 }'
+}
+
+# wholePeriodSpan: filters codes (one a line) into "amplitude middle" of a sine. The
+# input noise (about half a code RMS) makes the extremes unreliable, so both come from
+# whole periods: the middle is their mean, the amplitude sqrt(2) times their RMS about
+# it (the noise adds under 0.02 codes).
+wholePeriodSpan() {
+  awk '{ c[n++] = $1; s += $1 }
+       END {
+         m = s / n; first = -1; last = -1
+         for (i = 1; i < n; ++i) if (c[i - 1] < m && c[i] >= m) { if (first < 0) first = i; last = i }
+         if (first < 0 || last <= first) { first = 0; last = n }
+         s = 0; for (i = first; i < last; ++i) s += c[i]; m = s / (last - first)
+         q = 0; for (i = first; i < last; ++i) q += (c[i] - m) ^ 2
+         printf "%.6f %.6f\n", sqrt(2 * q / (last - first)), m }'
+}
+
 # takeDigitizers: the booted instrument acquires on its own; stop its acquisitions,
 # let the one-splat cycle under way end and leave the engine with nothing to run, so
 # that only the shell sets the digitizers up.

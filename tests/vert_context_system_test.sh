@@ -63,9 +63,8 @@ acquire() {
   singleSequence
   ask "acqShowRecord 0, 0"
   grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
-  amplitude=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c = (int(v / 256) + 128) % 256
-                 if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c } }
-              END { printf "%.1f\n", (hi - lo) / 2 }' <<<"$answer")
+  amplitude=$(recordCodes <<<"$answer" | awk '{ c = $1; if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c }
+              END { printf "%.1f\n", (hi - lo) / 2 }')
 }
 gainIs() { [ "$(shown 0x0053405C 0)" = "$1" ]; }   # signalPathMgr_gain of channel 1
 voltsPerDiv() {   # FLOAT-BITS VALUE-SHOWN

@@ -28,9 +28,8 @@ acquire() {
   singleSequence
   ask "acqShowRecord 0, 0"
   grep -q "^record of channel 0 frame 0: " <<<"$answer" || fail "no record: $answer"
-  span=$(awk 'NR > 1 && /^-?[0-9]/ { for (i = 1; i <= NF; ++i) { v = $i < 0 ? $i + 65536 : $i; c = (int(v / 256) + 128) % 256
-                 if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c } }
-              END { printf "%.1f %.1f\n", (hi - lo) / 2, (hi + lo) / 2 }' <<<"$answer")
+  span=$(recordCodes <<<"$answer" | awk '{ c = $1; if (n++ == 0 || c > hi) hi = c; if (n == 1 || c < lo) lo = c }
+              END { printf "%.1f %.1f\n", (hi - lo) / 2, (hi + lo) / 2 }')
 }
 near() {   # A B TOLERANCE MESSAGE
   awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; exit !(d <= t && d >= -t) }' || fail "$4"
