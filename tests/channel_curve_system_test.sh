@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Channel 1's record as a remote user reads it on the booted instrument: single
+# sequences read by :WFMPre? and :CURVe? over the GPIB port (channel_curve_client.py),
+# turned into volts and seconds with the preamble and compared with the board's
+# input by its definition (0.6 V amplitude around 0 V, 1 us period): at 200 mV/div
+# and at 1 V/div at 10 us/div, where the record once wrapped at the converter's middle
+# code, and at 800 ns/div with channel 1 alone, where two digitizers interleave their
+# samples into one record.
+# Usage: channel_curve_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
+systemTestWork channel-curve
+gpibPort
+
+sessionBoot
+client="/usr/bin/python3 $(dirname "$0")/channel_curve_client.py"
+# VOLTS/DIV and SECONDS/DIV as asked (500 ns/div comes out as 800 ns/div, 4000 points).
+for setting in "0.2 10E-6" "1.0 10E-6" "0.2 500E-9"; do
+  $client "$MVL_GPIB_PORT" $setting >"$work/curve.out" 2>&1 ||
+    { cat "$work/curve.out"; fail "channel 1's record at $setting"; }
+  cat "$work/curve.out"
+done
+sessionEnd
+echo "channel curve system test passed"
