@@ -3,9 +3,9 @@
 # sequences read by :WFMPre? and :CURVe? over the GPIB port (channel_curve_client.py),
 # turned into volts and seconds with the preamble and compared with the board's
 # input by its definition (0.6 V amplitude around 0 V, 1 us period): at 200 mV/div
-# and at 1 V/div at 10 us/div, where the record once wrapped at the converter's middle
-# code, and at 800 ns/div with channel 1 alone, where two digitizers interleave their
-# samples into one record.
+# and at 1 V/div at 10 us/div (a record whose bytes were taken in the wrong code
+# format would wrap at the converter's middle code), and at 800 ns/div with channel 1
+# alone, where two digitizers interleave their samples into one record.
 # Usage: channel_curve_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
