@@ -30,7 +30,13 @@
 // is a sine that is continuous in time: a demultiplexer samples it every D x 0.4 ns, D its decimation
 // factor (DFACTMSBS:DFACTLSBS; half of it with DECIMODE PEAK), and channel k's period
 // is (50 + 25 k) samples at D = 50, so halving D doubles the period in samples. While
-// D is 0 the period is (50 + 25 k) samples. A pattern replaces the sine: sample t (t
+// D is 0 the period is (50 + 25 k) samples. Address interleave (SMPINVST ratio 2, 4
+// or 8): the demultiplexers sharing a channel sample it in turn, the one at place p
+// (NTRLV_POS) p / ratio of its interval after place 0; a transfer's start is then the
+// interleaved record's sample (each window reads from its quotient by the ratio) and
+// the windows opened together deliver their words in turn by place, from the place of
+// the first sample on, so that the record comes in time order. A pattern replaces the
+// sine: sample t (t
 // samples after the trigger, negative before it) of frame f is the low byte of base +
 // frameStep x f + step x t; a step is one level before the trigger and another from
 // the triggering sample on. A frame is circular memory: the acquisition goes on until

@@ -96,6 +96,8 @@ constexpr FieldPlace kDfactLsbs = demuxField("DFACTLSBS");
 constexpr FieldPlace kDfactMsbs = demuxField("DFACTMSBS");
 constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
 constexpr FieldPlace kShiftVal = demuxField("SHFTVAL");
+constexpr FieldPlace kSmpInvSt = demuxField("SMPINVST");
+constexpr FieldPlace kNtrlvPos = demuxField("NTRLV_POS");
 
 constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
 constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
@@ -153,6 +155,9 @@ struct Program10 {
 struct DmaWindow {
     bool active = false;
     bool bytes = false;   // WORDEN BYTE: one sample per address, in the word's high byte
+    // Address interleave: the ratio of the demultiplexers sharing the channel, this
+    // one's place among them, and the place of the transfer's first sample.
+    uint32_t ratio = 1, place = 0, first = 0;
     uint32_t next = 0;    // sample address: a word's (a byte's in byte mode)
     uint32_t left = 0;    // words
     uint32_t gateFirst = 0, gateLast = 0;   // the queue's first and last sample address: it wraps
@@ -213,6 +218,7 @@ struct Side {
     Clock::duration elapsed{};   // of the frame being acquired, as the back door advanced it
     bool randomPhases = false;
     int64_t oscIndex = 0;   // next sample of the calibration oscillator's record
+    int64_t transferWord = 0;   // words the current transfer delivered, across its windows
     std::mt19937 phaseRng;
 };
 
@@ -291,18 +297,22 @@ const std::vector<double>& sinePeriod(int ch)
     return periods[ch & 3];
 }
 
-// Channel ch of the input, sample t after the trigger at decimation d: a sine of its
-// own period in time (without a decimation factor, of (50 + 25 ch) samples) through
-// the channel's front end: the level the converters digitise, noise included.
-double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d)
+// Channel ch of the input, sample t after the trigger at decimation d, taken `lag`
+// sample intervals late (0 <= lag < 1: an interleaved demultiplexer's place): a sine
+// of its own period in time (without a decimation factor, of (50 + 25 ch) samples)
+// through the channel's front end: the level the converters digitise, noise included.
+double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d, double lag = 0.0)
 {
     if (d == 0)
-        return input.level(std::sin(2.0 * kPi * (static_cast<double>(t) / (50.0 + 25.0 * ch))));
+        return input.level(std::sin(2.0 * kPi * ((static_cast<double>(t) + lag) / (50.0 + 25.0 * ch))));
     const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
     int64_t x = (t % period) * (d % period) % period;   // t x d in one period, exactly
     if (x < 0)
         x += period;
-    return input.level(sinePeriod(ch)[static_cast<size_t>(x)]);
+    if (lag == 0.0)
+        return input.level(sinePeriod(ch)[static_cast<size_t>(x)]);
+    const double at = static_cast<double>(x) + lag * static_cast<double>(d);
+    return input.level(std::sin(2.0 * kPi * at / static_cast<double>(period)));
 }
 
 // The sampling interval at decimation d in 0.4 ns units (without a factor, the
@@ -316,14 +326,15 @@ using FrameFrontEnd = std::optional<acqboard::FrontEndView>;
 // Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it;
 // the input's origin lies `shift` samples before the trigger sample; a level in codes
 // for the converters (a pattern's is its code).
-double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift)
+double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift,
+                double lag = 0.0)
 {
     const int ch = s.channelOf[k];
     const Pattern& p = s.pattern[ch];
     if (!p.on) {
         if (!input)
             input.emplace(ch);
-        return inputSample(*input, ch, t + shift, d);
+        return inputSample(*input, ch, t + shift, d, lag);
     }
     if (p.isStep)
         return t < 0 ? p.low : p.high;
@@ -334,6 +345,14 @@ double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame
 // Hi-res word samples: the frame's addresses stay byte addresses, each sample two of
 // them (the DMA counts words).
 bool hiResWords(int k) { return fieldValue(k, kDeciMode) == kDeciHiRes && fieldValue(k, kWordEn) == kWordFormat; }
+
+// Address interleave: the demultiplexers that share a channel (SMPINVST ratio 2, 4
+// or 8) sample it in turn, each at its own decimation; the one at place p (NTRLV_POS)
+// p / ratio of its sample interval after place 0. Sample n of the interleaved record
+// is the sample at address n / ratio of the place n mod ratio.
+uint32_t interleaveRatio(int k) { return 1u << std::min<uint32_t>(fieldValue(k, kSmpInvSt), 3); }
+uint32_t interleavePlace(int k) { return fieldValue(k, kNtrlvPos) % interleaveRatio(k); }
+double interleaveLag(int k) { return static_cast<double>(interleavePlace(k)) / interleaveRatio(k); }
 
 // One period of a channel's sine at the full rate (0.4 ns a sample) as the
 // demultiplexer's converters give it, summed: prefix[x] is the sum of samples 0 to
@@ -445,11 +464,12 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         return;
     }
     std::vector<uint16_t> out(bytes / 2);
+    const double lag = interleaveLag(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
         const uint8_t hi =
-            acqboard::storedSample(converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift)));
+            acqboard::storedSample(converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift, lag)));
         const uint8_t lo =
-            acqboard::storedSample(converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift)));
+            acqboard::storedSample(converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift, lag)));
         out[b / 2] = static_cast<uint16_t>(hi << 8 | lo);
     }
     acqboard::dspMemWriteWords(k, start, out.data(), out.size());
@@ -1085,7 +1105,7 @@ void openDma(Side& s, int k)
     for (const DmaWindow& w : s.dma)
         transferring |= w.active && w.left > 0;
     if (!transferring)
-        s.oscIndex = 0;
+        s.oscIndex = s.transferWord = 0;
     d.osc = acqboard::calOscViewOf(s.channelOf, s.channelOf[k]);
     d.osc.on = d.osc.on && !s.pattern[s.channelOf[k]].on;
     d.active = true;
@@ -1097,7 +1117,13 @@ void openDma(Side& s, int k)
         d.gateFirst /= 2;
         d.gateLast /= 2;
     }
-    d.next = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
+    // With an address interleave the start is the interleaved record's sample: this
+    // demultiplexer's address is its quotient by the ratio.
+    const uint32_t start = fieldValue(k, kDmaStartMsbs) << 16 | fieldValue(k, kDmaStart);
+    d.ratio = hiResWords(k) ? 1 : interleaveRatio(k);
+    d.place = interleavePlace(k);
+    d.first = start % d.ratio;
+    d.next = start / d.ratio;
     d.left = fieldValue(k, kDmaCountMsbs) << 16 | fieldValue(k, kDmaCount);
     showDmaEmpty(s, k);
 }
@@ -1131,15 +1157,30 @@ uint16_t nextDmaWord(Side& s, int k)
         d.next = d.next == d.gateLast && d.gateLast > d.gateFirst ? d.gateFirst : d.next + 1;
     }
     --d.left;
+    ++s.transferWord;
     showDmaEmpty(s, k);
     return w;
 }
 
+// The window that delivers the transfer's next word: the first with words left; with
+// an address interleave the windows of the ratio take turns by place, from the
+// place of the first sample on, so that the record comes in time order.
 int windowFeeding(const Side& s)
 {
-    for (int k = 0; k < 4; ++k)
-        if (s.dma[k].active && s.dma[k].left > 0)
+    for (int k = 0; k < 4; ++k) {
+        const DmaWindow& d = s.dma[k];
+        if (!d.active || d.left == 0)
+            continue;
+        if (d.ratio <= 1)
             return k;
+        const auto place = static_cast<uint32_t>((d.first + s.transferWord) % d.ratio);
+        for (int j = 0; j < 4; ++j) {
+            const DmaWindow& w = s.dma[j];
+            if (w.active && w.left > 0 && w.ratio == d.ratio && w.place == place)
+                return j;
+        }
+        return k;
+    }
     return -1;
 }
 
@@ -1154,9 +1195,13 @@ void feedChannelA(std::vector<UINT8>& bytes, size_t most)
     }
     if (k < 0 || s.dmaBusyStuck)
         return;
-    for (size_t n = most / 2; n > 0 && s.dma[k].left > 0; --n) {
+    for (size_t n = most / 2; n > 0; --n) {
+        // Interleaved windows take turns word by word.
+        const int from = windowFeeding(s);
+        if (from < 0)
+            break;
         // Words as the processor reads them, in its own byte order.
-        const uint16_t w = nextDmaWord(s, k);
+        const uint16_t w = nextDmaWord(s, from);
         UINT8 b[2];
         std::memcpy(b, &w, 2);
         bytes.push_back(b[0]);

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "../src/demux_board.h"
 #include "acq_trigger_sim.h"
 #include "acqboard.h"
 #include "demux_dsp_sim.h"
+#include "front_end_sim.h"
 #include "pai_sim.h"
 #include "serial_ports.h"
 #include "vxsim.h"
@@ -278,6 +280,56 @@ TEST_F(DemuxSignal, MultiplexerCodesChooseTheChannelOfEachDemultiplexer)
     loadChain(converter(0, 0, 0, 0), converter(0, 0, 0, 0));
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(0, demuxAcqSimChannelOf(k)) << "channel 1 alone, demux " << k;
+}
+
+// Address interleave: two demultiplexers on one channel (SMPINVST BY2) sample it in
+// turn, the one at place 1 (NTRLV_POS) half its interval after place 0, and a
+// transfer from both, opened as the firmware's waveform DMA does (the interleaved
+// start, place 0 one pair on when the start is odd), gives the record in time order:
+// interleaved sample m is place m mod 2's sample at address m / 2. At D = 1000 the
+// 1 us sine has 2.5 samples a demultiplexer, so the half-interval lag and the order
+// of the places show in every sample.
+TEST_F(DemuxSignal, AddressInterleavedPairSamplesTheSineInTurn)
+{
+    loadChain(converter(0, 0, 0, 0), converter(1, 1, 1, 1));   // channel 1 on A and B
+    ASSERT_EQ(0, demuxAcqSimChannelOf(0));
+    ASSERT_EQ(0, demuxAcqSimChannelOf(1));
+    constexpr UINT32 kDecimation = 1000, kBytes = 1024;
+    constexpr int32_t kTrigger = 300;
+    decimation(kDecimation);
+    set(kAll, demuxField("WORDEN"), 0);   // one sample a word
+    set(kAll, demuxField("SMPINVST"), 1);
+    set(0, demuxField("NTRLV_POS"), 1);
+    set(1, demuxField("NTRLV_POS"), 0);
+    acquireFrame(kBytes, kTrigger);
+
+    // The record from interleaved sample 2 x (trigger - 100) + 1: place 1 first.
+    constexpr UINT32 kWords = 300;
+    const UINT32 start = 2 * (kFrameStart + kTrigger - 100) + 1;
+    for (int k : {0, 1}) {
+        const UINT32 place = k == 0 ? 1 : 0;
+        const UINT32 s = place < (start & 1) ? start + 2 : start;
+        set(k, demuxField("DMACOUNTMSBS"), 0);
+        set(k, demuxField("DMACOUNT"), kWords / 2 + 64);
+        set(k, demuxField("DMASTARTMSBS"), s >> 16);
+        set(k, demuxField("DMASTART"), s & 0xFFFF);
+        set(k, demuxField("RASTEVENTW"), 0x80);
+    }
+    const FieldPlace data = demuxField("DMADATA");
+    for (UINT32 n = 0; n < kWords; ++n) {
+        const UINT32 m = start - 2 * kFrameStart + n;   // interleaved sample in the frame
+        const double lag = (m % 2) * 0.5;
+        const double t = static_cast<double>(m / 2) - kTrigger + lag;   // demux samples after the trigger
+        const int expected = static_cast<int>(std::lround(128 + 96 * std::sin(2 * M_PI * t * kDecimation / 2500.0)));
+        const int code = static_cast<int>(((busLoad(demuxAddress(kAll, data.word)) & 0xFFFF) >> 8) ^ 0x80);
+        ASSERT_NEAR(expected, code, 1) << "interleaved sample " << n;
+    }
+    for (int k : {0, 1}) {
+        set(k, demuxField("RASTKILL"), 1);
+        set(k, demuxField("RASTKILL"), 0);
+    }
+    set(kAll, demuxField("SMPINVST"), 0);
+    set(kAll, demuxField("WORDEN"), 1);
 }
 
 // Hi-res: a word is the sum of the D converter samples of its interval shifted right
