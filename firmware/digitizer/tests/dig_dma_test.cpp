@@ -1,11 +1,13 @@
 // The waveform DMA set-up on the simulated demultiplexers: the words the back door
 // stored come back through the data port from the corrected start address, for each
-// interleave kind and across the circular queue; a DMA that stays empty is reported
-// and the transfer built on it delivers nothing.
+// interleave kind (address-interleaved demuxes taking turns) and across the circular
+// queue; a DMA that stays empty is reported and the transfer built on it delivers
+// nothing.
 #include "digitizer/dig_public_cmds.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "acqboard_registers.h"
@@ -41,6 +43,7 @@ protected:
         for (int k = 1; k <= 4; ++k)
             for (uint32_t w = 0; w < 0x300; ++w)
                 demuxAcqSimPoke(k - 1, 2 * w, stored(k, w));
+        digInterleaveAndAddressing(0);
         digQueueStartStopRegisters(15, 0, 0x10);   // sample addresses 0 to 543
         digAcqMode(15, kSample);
         digDataFormat(15, kWordFormat);
@@ -62,17 +65,19 @@ TEST_F(DigDma, DataPortGivesTheStoredWordsFromTheCorrectedStart)
         int32_t ids[3];
         int32_t count, start;
         uint32_t dmaStart[2], dmaCount;
-        int readFrom;                 // demux (1 to 4) whose words the all-demux port gives
-        std::vector<uint32_t> words;  // their addresses, in order
+        // The words the all-demux port gives, in order: (demux 1 to 4, its address).
+        std::vector<std::pair<int, uint32_t>> words;
     };
     const Case cases[] = {
-        {"no interleave", 0, false, {1, 0, 0}, 100, 10, {10}, 164, 1, {10, 11, 12}},
-        {"start past the queue's end", 0, false, {4, 0, 0}, 20, 600, {56}, 84, 3, {56, 57}},
-        {"streaming across the queue's end", 0, false, {2, 0, 0}, 8, 542, {542}, 72, 2, {542, 543, 0, 1}},
-        {"address interleave", 2, false, {1, 2, 0}, 100, 11, {11, 13}, 114, 1, {11, 12}},
-        {"demux interleave", 1, false, {1, 2, 0}, 100, 0x25, {0x25, 0x65}, 114, 1, {0x25, 0x26}},
-        {"demux interleave, hi-res", 1, true, {1, 2, 0}, 100, 0x35, {0x35, 0x55}, 114, 1, {0x35}},
-        {"both, one word discarded", 4, false, {2, 1, 0}, 100, 0x45, {0xC4, 0x44}, 89, 1, {0x45, 0x46}},
+        {"no interleave", 0, false, {1, 0, 0}, 100, 10, {10}, 164, {{1, 10}, {1, 11}, {1, 12}}},
+        {"start past the queue's end", 0, false, {4, 0, 0}, 20, 600, {56}, 84, {{3, 56}, {3, 57}}},
+        {"streaming across the queue's end", 0, false, {2, 0, 0}, 8, 542, {542}, 72, {{2, 542}, {2, 543}, {2, 0}, {2, 1}}},
+        // Interleaved sample n lies at address n / 2 of the demux at place n mod 2
+        // (demux 1 is at place 1): the two take turns from sample 11 on.
+        {"address interleave", 2, false, {1, 2, 0}, 100, 11, {11, 13}, 114, {{1, 5}, {2, 6}, {1, 6}, {2, 7}}},
+        {"demux interleave", 1, false, {1, 2, 0}, 100, 0x25, {0x25, 0x65}, 114, {{1, 0x25}, {1, 0x26}}},
+        {"demux interleave, hi-res", 1, true, {1, 2, 0}, 100, 0x35, {0x35, 0x55}, 114, {{1, 0x35}}},
+        {"both, one word discarded", 4, false, {2, 1, 0}, 100, 0x45, {0xC4, 0x44}, 89, {{1, 0x45}, {1, 0x46}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,8 +95,8 @@ TEST_F(DigDma, DataPortGivesTheStoredWordsFromTheCorrectedStart)
         std::vector<uint16_t> got(c.words.size());
         EXPECT_EQ(static_cast<int32_t>(got.size()), acqDmaXXX(got.data(), static_cast<int32_t>(got.size())));
         std::vector<uint16_t> expected;
-        for (uint32_t w : c.words)
-            expected.push_back(stored(c.readFrom, w));
+        for (const auto& [k, w] : c.words)
+            expected.push_back(stored(k, w));
         EXPECT_EQ(expected, got);
     }
 }

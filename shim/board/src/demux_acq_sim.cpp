@@ -98,6 +98,7 @@ constexpr FieldPlace kDeciMode = demuxField("DECIMODE");
 constexpr FieldPlace kShiftVal = demuxField("SHFTVAL");
 constexpr FieldPlace kSmpInvSt = demuxField("SMPINVST");
 constexpr FieldPlace kNtrlvPos = demuxField("NTRLV_POS");
+constexpr FieldPlace kDntrlv = demuxField("DNTRLV");
 
 constexpr uint32_t kRastDma = 0x80;     // DMA raster operation
 constexpr uint32_t kRastTpos = 0x8000;  // trigger-position raster operation
@@ -350,7 +351,13 @@ bool hiResWords(int k) { return fieldValue(k, kDeciMode) == kDeciHiRes && fieldV
 // or 8) sample it in turn, each at its own decimation; the one at place p (NTRLV_POS)
 // p / ratio of its sample interval after place 0. Sample n of the interleaved record
 // is the sample at address n / ratio of the place n mod ratio.
-uint32_t interleaveRatio(int k) { return 1u << std::min<uint32_t>(fieldValue(k, kSmpInvSt), 3); }
+// Combined with a demux interleave (DNTRLV) the places are not modelled: ratio 1.
+uint32_t interleaveRatio(int k)
+{
+    if (fieldValue(k, kDntrlv) != 0)
+        return 1;
+    return 1u << std::min<uint32_t>(fieldValue(k, kSmpInvSt), 3);
+}
 uint32_t interleavePlace(int k) { return fieldValue(k, kNtrlvPos) % interleaveRatio(k); }
 double interleaveLag(int k) { return static_cast<double>(interleavePlace(k)) / interleaveRatio(k); }
 
