@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "acq_trigger_sim.h"
@@ -33,7 +35,7 @@
 #include "platform/hw/system_stability.h"
 #include "platform/time_tag.h"
 #include "serial_ports.h"
-#include "tickLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -224,10 +226,15 @@ TEST_F(DigDiag, ClockBoostWritesOnlyAChange)
     EXPECT_EQ(100, raxRead(pllRegister(PLL_SampleClockTweak), 0, 0));
     const int afterFirst = pllLoads();
     EXPECT_GT(afterFirst, before);
-    const ULONG tick = tickGet();
-    setSampleClockBoost(5);
-    EXPECT_EQ(afterFirst, pllLoads()) << "the same boost again writes nothing";
-    EXPECT_LE(tickGet() - tick, 1u) << "and does not wait two ticks";
+    // On the stopped test clock a wait of two ticks never ends by itself.
+    vxsimClockManual(true);
+    auto again = std::async(std::launch::async, [] { setSampleClockBoost(5); });
+    const bool returned = again.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    vxsimClockAdvance(2);   // releases such a wait
+    again.wait();
+    vxsimClockManual(false);
+    EXPECT_TRUE(returned) << "the same boost again does not wait for the clock to settle";
+    EXPECT_EQ(afterFirst, pllLoads()) << "and writes nothing";
     setSampleClockBoost(0);
 }
 
