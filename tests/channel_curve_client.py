@@ -17,7 +17,14 @@ Checks (the tolerances say why):
     is half a code; a record of another period or out of time order is far off);
   - when the record holds at least two periods, the mean distance between rising
     crossings of the middle (with a hysteresis of a quarter of the amplitude) within
-    0.5 % of 1 us.
+    0.5 % of 1 us;
+  - the time axis of the trigger (channel 1, rising edge, 0 V): PT_OFF inside the
+    record, within one point of the horizontal position the instrument reports
+    (:HORizontal:TRIGger:POSition?, percent of the record), and the fitted sine's
+    rising zero crossing nearest t = 0 within 1.5 sample intervals of it: the
+    trigger sample is the one at or next to the crossing, and the fit's own error
+    stays well below half an interval (a record placed about another trigger
+    point, or old points at its end, is off by many).
 Prints one "ok ..." line with the measured values and exits 0, else prints what was
 wrong and exits 1.
 """
@@ -65,7 +72,7 @@ def fit(times, volts):
     c0, c1, c2 = solve3(m, r)
     residual = math.sqrt(sum((v - c0 - c1 * math.cos(w * t) - c2 * math.sin(w * t)) ** 2
                              for t, v in zip(times, volts)) / len(volts))
-    return c0, math.hypot(c1, c2), residual
+    return c0, math.hypot(c1, c2), residual, math.atan2(c1, c2)
 
 
 def period(volts, xincr, mean, hysteresis):
@@ -92,6 +99,7 @@ def main():
     try:
         inst.write(":HEADer OFF;*CLS;:SELect:CH1 ON;:SELect:CH2 OFF;:SELect:CH3 OFF;:SELect:CH4 OFF")
         inst.write(":CH1:SCAle %s;:CH1:POSition 0;:CH1:OFFSet 0;:HORizontal:MAIn:SCAle %s" % (vdiv, sdiv))
+        inst.write(":TRIGger:A:EDGE:SOUrce CH1;:TRIGger:A:EDGE:SLOpe RISe;:TRIGger:A:LEVel 0")
         inst.write(":ACQuire:MODe SAMple;:ACQuire:STOPAfter SEQuence")
         inst.write(":DATa:SOUrce CH1;:DATa:ENCdg ASCIi;:DATa:WIDth 1;:DATa:STARt 1;:DATa:STOP 10000000")
         # The first single sequence after a change of volts per division can still
@@ -110,6 +118,7 @@ def main():
         else:
             fail("%d single sequences at %s V/div all gave records of YMULT %s" % (SEQUENCES, vdiv, pre[13]))
         codes = [int(c) for c in inst.query(":CURVe?").strip().split(",")]
+        position = float(inst.query(":HORizontal:TRIGger:POSition?"))
     finally:
         inst.close()
 
@@ -126,7 +135,7 @@ def main():
     peak = max(abs(v) for v in volts)
     if peak > AMPLITUDE + 3 * ymult:
         fail("%s: a point at %.3f V, beyond the 0.6 V sine: %s" % (what, peak, codes[:12]))
-    mean, amplitude, residual = fit(times, volts)
+    mean, amplitude, residual, phase = fit(times, volts)
     if abs(mean) > 1.5 * ymult:
         fail("%s: mean %.4f V, not 0 V" % (what, mean))
     if abs(amplitude - AMPLITUDE) > 0.02 * AMPLITUDE + 0.5 * ymult:
@@ -137,8 +146,17 @@ def main():
     if len(codes) * xincr >= 2 * PERIOD:
         if measured is None or abs(measured - PERIOD) > 0.005 * PERIOD:
             fail("%s: period %s, not 1 us" % (what, measured))
-    print("ok %s, single sequence %d: mean %.4f V, amplitude %.4f V, residual %.2f codes, period %s" %
-          (what, sequences, mean, amplitude, residual / ymult, "%.4g s" % measured if measured else "-"))
+    if not 0 <= pt_off < nr_pt or abs(pt_off - nr_pt * position / 100) > 1:
+        fail("%s: PT_OFF %g, not the trigger position %g %% of %d points" % (what, pt_off, position, nr_pt))
+    # The fitted sine is A sin(w t + phase): its rising zero crossing nearest t = 0.
+    rising = -phase / (2 * math.pi) * PERIOD
+    if abs(rising) > 1.5 * xincr:
+        fail("%s: the rising zero crossing nearest the trigger is at %.4g s, not within %g s of 0" %
+             (what, rising, 1.5 * xincr))
+    print("ok %s, single sequence %d: mean %.4f V, amplitude %.4f V, residual %.2f codes, period %s, "
+          "PT_OFF %g at %g %%, rising zero crossing at %.3g s" %
+          (what, sequences, mean, amplitude, residual / ymult, "%.4g s" % measured if measured else "-",
+           pt_off, position, rising))
     return 0
 
 

@@ -33,7 +33,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MathDefinition::SetUp());
         // 5 MS/s, a 1 ms record, 2500-sample gates (a unit of 1 MHz); math 1 a
         // spectral magnitude.
-        ASSERT_EQ(transaction({set(kTDiv, 1e-5)}), 0);
+        ASSERT_EQ(transaction({set(kTDiv, 1e-4)}), 0);
         ASSERT_EQ(transaction({set(kGateWidth, 5e-4, 0), set(kGateWidth, 5e-4, 1), set(kGateWidth, 5e-4, 2),
                                set(kGateWidth, 5e-4, 3)}),
                   0);
@@ -73,7 +73,7 @@ TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralM
 
     // Ten times the rate: every centre lies below the new range.
     const double before = cmin + u;
-    ASSERT_EQ(transaction({set(kTDiv, 1e-6)}), 0);
+    ASSERT_EQ(transaction({set(kTDiv, 1e-5)}), 0);
     EXPECT_EQ(warnings(), kNone);
     for (int m = 0; m < 4; ++m) {
         readAcquisition(m);
@@ -85,7 +85,7 @@ TEST_F(SpectralTransaction, SampleRateChangeIsSilentAndRecompilesActiveSpectralM
     EXPECT_EQ(value<int32_t>(kProgram, 2), inactive);
     // The active time-domain math follows the acquisition's horizontal scale.
     EXPECT_EQ(value<double>(kHorzScale, 1), value<double>(kSampleInterval));
-    EXPECT_EQ(value<double>(kHorzTDiv, 1), 1e-6);
+    EXPECT_EQ(value<double>(kHorzTDiv, 1), 1e-5);
 }
 
 TEST_F(SpectralTransaction, CentreIsKeptWithinHalfAUnitOfTheBandAndReportsItsLimits)
@@ -113,7 +113,7 @@ TEST_F(SpectralTransaction, CentreIsKeptWithinHalfAUnitOfTheBandAndReportsItsLim
         EXPECT_EQ(warnings(), c.warnings);
     }
     // Not while the horizontal settings change in the same transaction.
-    ASSERT_EQ(transaction({set(kCenter, 1e9, 0), set(kTDiv, 1e-6)}), 0);
+    ASSERT_EQ(transaction({set(kCenter, 1e9, 0), set(kTDiv, 1e-5)}), 0);
     readAcquisition();
     EXPECT_DOUBLE_EQ(value<double>(kCenter, 0), cmax);
     EXPECT_EQ(warnings(), kNone);

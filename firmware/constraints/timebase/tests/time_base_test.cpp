@@ -168,7 +168,9 @@ TEST_F(TimeBase, ARequestAnywhereInTheBatchIsTaken)
     }
 }
 
-// The trigger-position bounds of a record: the largest position and its step.
+// The trigger-position bounds of a record, on the two horizontal references in
+// percent: the largest position and its step. The trigger position times, in
+// seconds, keep their own range.
 TEST_F(TimeBase, ThousandPointsGiveTriggerPositionBounds)
 {
     // A row whose list holds 1000 points.
@@ -181,11 +183,16 @@ TEST_F(TimeBase, ThousandPointsGiveTriggerPositionBounds)
     ASSERT_EQ(transaction(kRLen, int32_t{1000}), 0);
     ASSERT_EQ(value<int32_t>(kRLen), 1000);
 
-    for (uint32_t id : {kTPos, kTrigPosition}) {
+    for (uint32_t id : {kHRef, kDelayHRef}) {
         dbmsRWDoubleType r = {};
         ASSERT_EQ(store->dbmsGetAll(36, id, &r, -1, 0), 0);
         EXPECT_NEAR(r.maxValue, 99.9, 1e-12);
         EXPECT_NEAR(r.resolution, 0.1, 1e-12);
+    }
+    for (uint32_t id : {kTPos, kTrigPosition}) {
+        dbmsRWDoubleType r = {};
+        ASSERT_EQ(store->dbmsGetAll(36, id, &r, -1, 0), 0);
+        EXPECT_EQ(r.maxValue, 1000.0);
     }
 }
 

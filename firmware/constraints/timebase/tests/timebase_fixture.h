@@ -40,6 +40,7 @@ constexpr uint32_t kFormat = 0x00124070, kFilter = 0x01BC80F0;
 constexpr uint32_t kDeskew = 0x00D08160, kUIdeskew = 0x01F30060;
 constexpr uint32_t kQueueDuration = 0x01C980E0, kAvailableAcqLen = 0x01494054;
 constexpr uint32_t kTPos = 0x009E8060, kTrigPosition = 0x009F0060;
+constexpr uint32_t kHRef = 0x00D141E0, kDelayHRef = 0x00D0C160;
 constexpr uint32_t kRestricted = 0x01138070, kGateWidth = 0x01098060;
 constexpr uint32_t kZvhState = 0x01118070;
 

@@ -146,6 +146,29 @@ TEST_F(HorizMap, SamplesPerDisplayPointTruncate)
     }
 }
 
+// The timebase takes the reference in percent of the record and the trigger position
+// as a time in seconds from it: the definition's own values put the trigger at the
+// middle of the record, the first point half the record before it, and the user
+// units' time/div is the row's.
+TEST_F(HorizMap, TriggerRecordsCarryTheReferenceInPercentAndTheTimeInSeconds)
+{
+    EXPECT_EQ(horizMapTrigPosRecord().hrefPercent, 50.0);
+    EXPECT_EQ(horizMapTrigPosRecord().trigPos, 0.0);
+
+    // The node's record spans the row's ten divisions.
+    const int32_t length = horzLength(0, 20, 3, OFF);
+    put(horzCmdr_mainTBnode, nodeBlock(0, 0, 20, 3));
+    put(horzCmdr_mainRLen, length);
+    ASSERT_EQ(commit({{horzCmdr_userUnitsAgg, -1}}), 0);
+    const HorizUserUnits& u = horizMapUserUnitsRecord();
+    ASSERT_EQ(u.viewSize, 10.0);
+    const double tdiv = horzTDiv(20);
+    EXPECT_NEAR(u.timePerDiv, tdiv, tdiv * 1e-7);   // the sample intervals are single precision
+    EXPECT_NEAR(u.sampleInterval, tdiv * 10 / length, tdiv * 10 / length * 1e-7);
+    EXPECT_NEAR(u.firstSampleTime, -0.5 * 10 * tdiv, tdiv * 1e-6);
+    EXPECT_NEAR(u.screenOffset, 0.0, tdiv * 1e-6);
+}
+
 TEST_F(HorizMap, OpticalReferenceReceiverWordsFollowTheCalibrationCheckOrTheMask)
 {
     put(mask_selection, MASKuser);
