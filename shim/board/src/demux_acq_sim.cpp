@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "acq_trigger_sim.h"
@@ -316,6 +317,24 @@ double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d, 
     return input.level(std::sin(2.0 * kPi * at / static_cast<double>(period)));
 }
 
+// The extremes of channel ch's sine over the full-rate samples [from, from + n)
+// (d != 0): a sine takes its peak where its phase passes a quarter period, else at
+// an end of the span.
+std::pair<double, double> sineExtremes(int ch, int64_t from, int64_t n)
+{
+    const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
+    if (n >= period)
+        return {-1.0, 1.0};
+    const double p = static_cast<double>(period);
+    const double a = static_cast<double>(((from % period) + period) % period);
+    const double b = a + static_cast<double>(n - 1);
+    auto passes = [&](double at) { return std::floor((b - at) / p) >= std::ceil((a - at) / p); };
+    const double ends[2] = {std::sin(2.0 * kPi * a / p), std::sin(2.0 * kPi * b / p)};
+    const double low = passes(0.75 * p) ? -1.0 : std::min(ends[0], ends[1]);
+    const double high = passes(0.25 * p) ? 1.0 : std::max(ends[0], ends[1]);
+    return {low, high};
+}
+
 // The sampling interval at decimation d in 0.4 ns units (without a factor, the
 // interval that makes channel k's period 50 + 25 k samples).
 double sampleUnits(int64_t d) { return d == 0 ? static_cast<double>(kSineReferenceDecimation) : static_cast<double>(d); }
@@ -471,6 +490,21 @@ void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, 
         return;
     }
     std::vector<uint16_t> out(bytes / 2);
+    const int ch = s.channelOf[k];
+    if (fieldValue(k, kDeciMode) == kDeciPeak && d != 0 && !s.pattern[ch].on) {
+        // Peak detect: each word holds the least and the greatest sample of the two
+        // sample intervals it covers, taken at the full rate.
+        if (!input)
+            input.emplace(ch);
+        for (uint32_t b = 0; b + 1 < bytes; b += 2) {
+            const auto [low, high] = sineExtremes(ch, (timeOf(b) + shift) * d, 2 * d);
+            const uint8_t lo = acqboard::storedSample(converters.sample(0, input->level(low)));
+            const uint8_t hi = acqboard::storedSample(converters.sample(1, input->level(high)));
+            out[b / 2] = static_cast<uint16_t>(lo << 8 | hi);
+        }
+        acqboard::dspMemWriteWords(k, start, out.data(), out.size());
+        return;
+    }
     const double lag = interleaveLag(k);
     for (uint32_t b = 0; b + 1 < bytes; b += 2) {
         const uint8_t hi =

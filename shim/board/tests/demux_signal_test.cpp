@@ -156,8 +156,8 @@ protected:
 }  // namespace
 
 // The sine is continuous in time: each demultiplexer's period in samples is its
-// channel's period in time over D x 0.4 ns, so halving D doubles it; the peak-detect
-// factor is twice D; without a factor the old per-sample periods hold.
+// channel's period in time over D x 0.4 ns, so halving D doubles it; without a
+// factor the old per-sample periods hold.
 TEST_F(DemuxSignal, DecimationPlacesTheSamplesOnTheContinuousSine)
 {
     struct Case {
@@ -167,7 +167,6 @@ TEST_F(DemuxSignal, DecimationPlacesTheSamplesOnTheContinuousSine)
         {50, 0, {50, 75, 100, 125}},
         {25, 0, {100, 150, 200, 250}},
         {100, 0, {25, 37.5, 50, 62.5}},
-        {100, 1, {50, 75, 100, 125}},
         {0, 0, {50, 75, 100, 125}},
         // 67500 = 27 periods of channel 1 and 18 of channel 2: each of their samples
         // lies at the same phase (the factor's high half counts).
@@ -176,7 +175,7 @@ TEST_F(DemuxSignal, DecimationPlacesTheSamplesOnTheContinuousSine)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << " mode " << c.mode);
         decimation(c.factor, c.mode);
-        EXPECT_EQ(c.mode == 1 ? c.factor / 2 : c.factor, demuxAcqSimDecimation(2));
+        EXPECT_EQ(c.factor, demuxAcqSimDecimation(2));
         const auto samples = acquire(4096, 1000);
         for (int k = 0; k < 4; ++k) {
             if (c.periods[k] < 0)
@@ -330,6 +329,35 @@ TEST_F(DemuxSignal, AddressInterleavedPairSamplesTheSineInTurn)
     }
     set(kAll, demuxField("SMPINVST"), 0);
     set(kAll, demuxField("WORDEN"), 1);
+}
+
+// Peak detect (the factor is twice D): each word holds the least and the greatest
+// code of the input over its two sample intervals at the full rate (0.4 ns), the
+// least in the high byte. At D = 1000 a word spans 0.8 us of the 1 us sine, so its
+// extremes are the sine's own only where the span passes a peak; at D = 2500 every
+// word spans two periods and holds both peaks.
+TEST_F(DemuxSignal, PeakDetectWordsHoldTheExtremesOfTheirIntervals)
+{
+    constexpr int32_t kTrigger = 300;
+    for (const UINT32 d : {1000u, 2500u, 40u}) {
+        SCOPED_TRACE(testing::Message() << "D " << d);
+        decimation(2 * d, 1);
+        EXPECT_EQ(d, demuxAcqSimDecimation(0));
+        const auto samples = acquire(1024, kTrigger);
+        for (int j = 0; j < 512; ++j) {
+            // Full-rate samples (2j - trigger) x D to (2j - trigger + 2) x D - 1 of
+            // channel 1's sine: 96 codes around the middle, 2500 samples a period.
+            const int64_t first = static_cast<int64_t>(2 * j - kTrigger) * d;
+            double low = 1.0, high = -1.0;
+            for (int64_t n = first; n < first + 2 * static_cast<int64_t>(d); ++n) {
+                const double v = std::sin(2 * M_PI * static_cast<double>(n) / 2500.0);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            ASSERT_NEAR(128 + 96 * low, samples[0][2 * j], 1.5) << "least of word " << j;
+            ASSERT_NEAR(128 + 96 * high, samples[0][2 * j + 1], 1.5) << "greatest of word " << j;
+        }
+    }
 }
 
 // Hi-res: a word is the sum of the D converter samples of its interval shifted right
