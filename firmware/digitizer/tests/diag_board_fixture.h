@@ -28,6 +28,7 @@
 #include "platform/hw/system_stability.h"
 #include "platform/time/time_tag.h"
 #include "tickLib.h"
+#include "vxsim.h"
 
 namespace diagtest {
 
@@ -70,8 +71,12 @@ protected:
     {
         std::memset(result, 0, sizeof result);
         params.verbose = verbose;
+        // The log task prints later: what earlier steps queued goes out first, and
+        // what this test queued lands in its own console.
+        vxsimLogFlush();
         testing::internal::CaptureStdout();
         const int32_t r = test(&params, result);
+        vxsimLogFlush();
         console = testing::internal::GetCapturedStdout();
         return r;
     }

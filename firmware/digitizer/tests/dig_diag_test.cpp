@@ -85,8 +85,12 @@ protected:
     int32_t run(const std::function<int32_t(TestParams_s*, char*)>& test)
     {
         std::memset(result, 0, sizeof result);
+        // The log task prints later: what earlier steps queued goes out first, and
+        // what this test queued lands in its own console.
+        vxsimLogFlush();
         testing::internal::CaptureStdout();
         const int32_t r = test(&params, result);
+        vxsimLogFlush();
         console = testing::internal::GetCapturedStdout();
         return r;
     }
