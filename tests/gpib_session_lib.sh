@@ -5,7 +5,7 @@
 # shell's "exit" (which saves the settings) and a boot on the same data root.
 # Sourced after system_test_lib.sh, once systemTestWork has made $work:
 #
-#   sessionBoot                                  # boots, waits for the port
+#   sessionBoot                                  # boots, waits for the port and the tables
 #   sessionRun first w:':ACQuire:STOPAfter SEQuence' q:':ACQuire:STOPAfter?'
 #   sessionHas first '= :ACQUIRE:STOPAFTER SEQUENCE' "the stop condition did not read back"
 #   sessionRestart                               # exit (saves), boot again
@@ -18,7 +18,11 @@ sessionClient="/usr/bin/python3 $(dirname "${BASH_SOURCE[0]}")/gpib_session_clie
 sessionBoots=0
 
 # sessionBoot: boots the board (shell input on descriptor 3) with MVL_GPIB_PORT set,
-# and returns once the port answers a query.
+# and returns once the port answers a query and the probe monitor has built every
+# channel's tables for what is attached. Until then a channel can be on the empty
+# table its accessory's identification publishes: a volts-per-division set is kept
+# as the requested click only, and the gain follows when the table comes, so an
+# acquisition started meanwhile would still run at the old gain.
 sessionBoot() {
   [ -n "${MVL_GPIB_PORT:-}" ] || gpibPort
   sessionBoots=$((sessionBoots + 1))
@@ -27,6 +31,7 @@ sessionBoot() {
   waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
   waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
   waitUntil "the GPIB port does not answer" sessionAnswers
+  waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
 }
 
 # sessionAnswers: a session's query is answered (the port is on line and served).
