@@ -1,5 +1,6 @@
 #include "digitizer/dig_public_cmds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "digitizer/demux_numbering.h"
@@ -99,8 +100,14 @@ constexpr int32_t kMaxDelay = 7;
 
 // Counts are whole numbers of a clock: a quotient that misses an integer by rounding
 // alone (128 ns / 0.4 ns) must not round up to the next one. The margin stays far
-// below one count up to the counters' 48 bits.
-double ceilCount(double x) { return std::ceil(x - 1e-9 - std::fabs(x) * 1e-15); }
+// below one count up to the counters' 48 bits. The interval comes in single
+// precision, off by up to 2^-24 of itself (82 x 64 ns over 2 ns is 2624.00007): up
+// to a thousandth of a count, twice that share of the quotient is rounding too.
+double ceilCount(double x)
+{
+    const double margin = 1e-9 + std::fabs(x) * 1e-15 + std::min(std::fabs(x) * 1.2e-7, 1e-3);
+    return std::ceil(x - margin);
+}
 
 void writeDemux(DemuxRegisterIndex reg, int32_t instance, int32_t value)
 {

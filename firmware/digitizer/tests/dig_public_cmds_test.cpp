@@ -191,6 +191,11 @@ TEST_F(DigPublicCmds, PostTriggerCountersTakeTheLengthInSixtyFourNanosecondUnits
         {1, 1e-6, 2, 15},             // 1 us is 15.6 units; 16 units are 1.024 us
         {0, 0.4e-9, 0, 0xFFFFFFFFu},   // n - 1 = -1: the low word's pattern, high word 0
         {1e6, 0.8, 1e6, 12500000000000ull - 1},
+        // The timebase's interval is single precision: 2 ns is 1.99999994 ns, yet 82
+        // units are 2624 samples of it, not 2625; 4 ns likewise.
+        {2600, static_cast<double>(2e-9f), 2624, 81},
+        {2600, static_cast<double>(4e-9f), 2608, 162},
+        {2598, static_cast<double>(2e-8f), 2599, 811},   // 811.9 units: a real remainder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " at " << c.interval);
