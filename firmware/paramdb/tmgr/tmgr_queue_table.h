@@ -72,7 +72,8 @@ protected:
     uint32_t clientIds[MAX_TMGR_INPUT_QUEUES] = {};
     int32_t rtlInputQueueNum = RTL_INPUT_QUEUE_NOT_SET;
     int32_t queueOriginatingTransaction = 0;   // kept during a meta command
-    bool executingMetaCommand = false;
+    // Polled by other tasks while the transaction task changes it.
+    std::atomic<bool> executingMetaCommand{false};
     std::atomic<bool> exitRequestReceived{false};
 
 private:
