@@ -273,4 +273,5 @@ TEST(SetupDiskBudget, RealDefinitionSlotsFitOrFailCleanly)
         }
     }
     EXPECT_EQ(vxfsFileSize("/nvram/EVENTLOG.DAT"), eventLogBytes);
+    storetest::dropStore(store);   // the refused slots' log lines name its file names
 }
