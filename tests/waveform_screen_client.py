@@ -13,22 +13,23 @@ Usage:
       colour (text colour 1), each "r,g,b" and separated by spaces.
 
 The expected rows come from the record and the preamble alone: a point's volts
-(YMULT, YOFF, YZERO), less the channel's offset, over its volts/div and plus its
-position, are divisions above 0 V; the graticule (found on the screen: its frame's
-top and bottom rows, 8 divisions apart, checked to be rows 42 and 442) gives the
-rows of a division and of the centre, where 0 V lies at position 0. The record's 10 divisions of time fill the
-graticule's 500 columns from its left edge (XINCR, NR_PT and the time base), so
-each column holds NR_PT / 500 consecutive points. Checks:
+(YMULT, YOFF, YZERO) over the volts/div are divisions above 0 V (position and
+offset 0); the graticule, found on the screen, gives the rows: its frame's top and
+bottom rows are 8 divisions apart (checked to be rows 42 and 442), 0 V is their
+middle. The record's 10 divisions of time (XINCR, NR_PT, the time base) fill the
+graticule's 500 columns from its left edge, so each column holds NR_PT / 500
+consecutive points. Checks:
   - the ground marker (channel 1's marker colour left of the graticule) is centred
     on the row of 0 V within one row;
-  - every column holds trace pixels, and in each column the trace's rows (the
-    topmost and bottommost pixel of channel 1's colours) span the rows of the
-    column's points and of the previous column's last point (the vector joining
-    them) within one row either way; a trace pixel hidden under the text planes
-    (graticule, markers) counts as possibly there;
+  - in each column the trace's rows (the topmost and bottommost pixel of channel
+    1's colours) span the rows of the column's points and of the previous column's
+    last point (the vector joining them) within one row either way; a pixel the
+    text planes (graticule, markers) cover counts as possibly trace, and a column
+    without trace pixels fails unless they cover all its rows (the frame's left
+    edge, column 24, does: such columns are listed);
   - neighbouring columns' spans touch (one unbroken trace);
-  - the trace's top and bottom are 3 divisions (0.6 V at 0.2 V/div) above and below
-    the marker's row within two rows.
+  - the trace's top and bottom (the median of each period's) are 3 divisions
+    (0.6 V at 0.2 V/div) above and below the marker's row within two rows.
 Prints the measured agreement; exits 1 when a check failed.
 """
 import sys
