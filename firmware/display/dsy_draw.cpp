@@ -152,10 +152,20 @@ int32_t dsyDrawnSamplesOfSlot(int32_t slotId)
     return -1;
 }
 
+int32_t dsyDrawnAcqCounterOfSlot(int32_t slotId)
+{
+    std::lock_guard<std::mutex> hold(recordLock);
+    for (auto set = drawn.rbegin(); set != drawn.rend(); ++set)
+        for (const DsyDrawnWaveform& w : set->waveforms)
+            if (w.slotId == slotId)
+                return static_cast<int32_t>(w.acquisitionCounter & 0x7FFFFFFF);
+    return -1;
+}
 
 SHELL_VAR(dsyWfmSetsDrawn);
 SHELL_VAR(dsyFrameEndCount);
 SHELL_VAR(dsyStaticWfmsReqd);
 SHELL_VAR(dsyStaticRedrawsSent);
 SHELL_FUNC(dsyDrawnSamplesOfSlot);
+SHELL_FUNC(dsyDrawnAcqCounterOfSlot);
 SHELL_FUNC(dsyShowRepeatedDraws);

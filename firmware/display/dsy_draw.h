@@ -73,6 +73,9 @@ void dsyRecordCall(const char* entry, int32_t identifier = 0);
 int32_t dsyShowRepeatedDraws();
 // The samples of the newest kept drawn waveform of a slot (-1: none kept).
 int32_t dsyDrawnSamplesOfSlot(int32_t slotId);
+// The acquisition counter (its low 31 bits) of the newest kept drawn waveform of a
+// slot (-1: none kept): a test sees which record the display took last.
+int32_t dsyDrawnAcqCounterOfSlot(int32_t slotId);
 extern volatile int32_t dsyWfmSetsDrawn;
 extern volatile int32_t dsyFrameEndCount;
 extern volatile int32_t dsyStaticWfmsReqd;

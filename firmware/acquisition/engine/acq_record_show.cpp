@@ -40,4 +40,12 @@ int acqShowRecord(int channel, int frame)
     return points;
 }
 
+int acqRecordCounter(int channel)
+{
+    if (channel < 0 || channel >= ACQ_CHANNELS || !currentChanWfmHdrPtr[channel])
+        return -1;
+    return static_cast<int>(wfmGetAcquisitionCounter(currentChanWfmHdrPtr[channel]) & 0x7FFFFFFF);
+}
+
 SHELL_FUNC(acqShowRecord);
+SHELL_FUNC(acqRecordCounter);

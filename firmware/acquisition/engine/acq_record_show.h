@@ -6,3 +6,7 @@
 // or -1 when the channel has no record or no such frame. Read it while the
 // acquisition is stopped: a running one rewrites the slot.
 int acqShowRecord(int channel, int frame);
+
+// The acquisition counter (its low 31 bits) of channel `channel`'s (0-3) last record,
+// or -1 when it has none: compared with the display's drawn sets by tests.
+int acqRecordCounter(int channel);
