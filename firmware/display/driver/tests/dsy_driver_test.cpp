@@ -491,8 +491,9 @@ TEST(DsyInterrupts, EachSourceReleasesItsWaiterAndIsCounted)
     usDsyFrameReady = 1;
     const uint32_t frames = dsyIntCounts[DSY_STAT_VTI_FRAME];
     dsySimRaiseSources(DSY_SIM_VTI | DSY_SIM_CCD_DONE);
-    EXPECT_TRUE(eventually([] { return sem_count(semWfm) == 2; }));
-    EXPECT_EQ(frames + 1, dsyIntCounts[DSY_STAT_VTI_FRAME]);
+    // The handler counts the frame after it gave the semaphore.
+    EXPECT_TRUE(eventually([&] { return dsyIntCounts[DSY_STAT_VTI_FRAME] == frames + 1; }));
+    EXPECT_EQ(2, sem_count(semWfm));
     EXPECT_EQ(0, usDsyFrameReady);
     vx_sem_trywait(semWfm);
     dsySimRunVerticalInterval(true);
