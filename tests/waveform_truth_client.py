@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Channel 1's record against the board's input, over a table of settings, as a
-remote user reads it: for each row one single sequence, then :WFMPre? and :CURVe?
-(ASCII, one byte a point) over the GPIB port's socket through PyVISA; the points are
+remote user reads it: for each row one single sequence, then :WFMOutpre? (the
+combined :WFMPre? reads the input preamble's XZERO) and :CURVe? (ASCII, one byte a
+point) over the GPIB port's socket through PyVISA; the points are
 turned into volts and seconds with the preamble (YMULT, YOFF, YZERO, XINCR, XZERO,
 PT_OFF) and compared with the input as it is defined: a sine of 0.6 V amplitude
 around 0 V and 1 us period on channel 1, which the trigger (channel 1, rising, 0 V)
@@ -29,7 +30,18 @@ tolerances (a code is YMULT; the input's noise is about half a code):
     points at them (flat tops);
   - with 8 or more points a period, at least 2.5 periods and 0 V a quarter of the
     amplitude inside the range: the mean distance between rising crossings within
-    0.5 % of 1 us (the crossing nearest the trigger is printed);
+    0.5 % of 1 us, and the trigger point t = 0 on the input's rising crossing: the
+    fitted sine's rising crossing of its mean nearest t = 0 (the fit averages the
+    noise out; a crossing taken between two points moves by a code's noise over the
+    sine's step, a sample at 2 ns) within the trigger level's rounding to a whole code
+    (0 V between two codes: YMULT over the sine's slope at the crossing, 3.77 V/us,
+    for each code it lies off), plus the placement: 0.2 ns where XZERO carries the
+    trigger's offset from the sample grid (the interpolator resolves it within its
+    3.2 ns clock, to 0.1 ns on its factory calibration), one XINCR for an averaged
+    record (its frames merge on the sample grid, XZERO 0), plus four times the
+    fitted crossing's own uncertainty from the points' scatter about the fit
+    (residual x sqrt(2 / points) over the sine's slope: 0.02 ns at 0.2 V/div, 0.1 ns
+    at 1 V/div where a code is 40 mV);
   - points a whole number of periods apart (1 ms/div: one point every 2 periods)
     see the input at one phase: all lie within 4 codes of their median;
   - peak detect and envelope keep each interval's extremes: the record reaches both
@@ -71,7 +83,8 @@ def solve3(m, r):
 
 
 def fit(times, volts):
-    """Offset, amplitude, phase and RMS residual of the best sine of PERIOD."""
+    """Offset, amplitude, the time of the rising crossing of the offset nearest t = 0
+    and RMS residual of the best sine of PERIOD."""
     w = 2 * math.pi / PERIOD
     m = [[0.0] * 3 for _ in range(3)]
     r = [0.0] * 3
@@ -84,7 +97,9 @@ def fit(times, volts):
     c0, c1, c2 = solve3(m, r)
     residual = math.sqrt(sum((v - c0 - c1 * math.cos(w * t) - c2 * math.sin(w * t)) ** 2
                              for t, v in zip(times, volts)) / len(volts))
-    return c0, math.hypot(c1, c2), residual
+    # c1 cos(w t) + c2 sin(w t) rises through 0 where w t = -atan2(c1, c2).
+    rising = (-math.atan2(c1, c2) / w + PERIOD / 2) % PERIOD - PERIOD / 2
+    return c0, math.hypot(c1, c2), rising, residual
 
 
 def rising_crossings(volts, level, hysteresis):
@@ -116,7 +131,7 @@ def check_row(inst, row):
                (vdiv, position, offset, sdiv))
     inst.write(":ACQuire:MODe %s" % mode)
     single_sequence(inst)
-    pre = inst.query(":WFMPre?").strip().split(";")
+    pre = inst.query(":WFMOutpre?").strip().split(";")
     codes = [int(c) for c in inst.query(":CURVe?").strip().split(",")]
     trigger_at = float(inst.query(":HORizontal:TRIGger:POSition?"))
 
@@ -172,7 +187,7 @@ def check_row(inst, row):
         inside = [(t, v) for t, v, c in zip(times, volts, codes) if BOTTOM + 2 < c < TOP - 2]
         if len(inside) < nr_pt / 8:
             raise RowFailed("%s: only %d points inside the range" % (what, len(inside)))
-        mean, amplitude, residual = fit([t for t, _ in inside], [v for _, v in inside])
+        mean, amplitude, rising, residual = fit([t for t, _ in inside], [v for _, v in inside])
         if abs(mean) > 1.5 * ymult:
             raise RowFailed("%s: mean %.4f V, not 0 V" % (what, mean))
         if abs(amplitude - expected) > 0.02 * expected + 0.5 * ymult:
@@ -198,10 +213,17 @@ def check_row(inst, row):
             period = (up[-1] - up[0]) / (len(up) - 1) * xincr
             if abs(period - PERIOD) > 0.005 * PERIOD:
                 raise RowFailed("%s: period %.5g s, not 1 us" % (what, period))
-            # Where the trigger's crossing lands is shown, not checked yet: the trigger
-            # point still comes out up to two samples off at some time bases.
-            nearest = min((xzero + (u - pt_off) * xincr for u in up), key=abs)
-            summary += ", period %.5g s, crossing at %.3g s (%.2f samples)" % (period, nearest, nearest / xincr)
+            w = 2 * math.pi / PERIOD
+            zero_code = yoff - yzero / ymult
+            level = abs(zero_code - round(zero_code)) * ymult / (AMPLITUDE * w)
+            placement = xincr if mode.upper().startswith(("AVE", "ENV")) else 0.2e-9
+            noise = 4 * residual * math.sqrt(2.0 / len(inside)) / (amplitude * w)
+            allowed = level + placement + noise
+            if abs(rising) > allowed:
+                raise RowFailed("%s: the rising crossing at %.3g s (%.2f samples) from the trigger point, "
+                                "%.3g s allowed" % (what, rising, rising / xincr, allowed))
+            summary += ", period %.5g s, crossing at %.3g s (%.3f samples, %.3g s allowed)" % (
+                period, rising, rising / xincr, allowed)
     else:
         ordered = sorted(codes)
         median = ordered[len(ordered) // 2]

@@ -2,8 +2,8 @@
 # Channel 1's record against the board's input over a table of settings, as a remote
 # user reads it on the booted instrument (waveform_truth_client.py says what each
 # row is checked for: the input's mean, amplitude and period, flat tops where the
-# range clips, no step the sine cannot make, PT_OFF at the trigger position, peak detect's
-# extremes).
+# range clips, no step the sine cannot make, PT_OFF at the trigger position, the
+# trigger point on the input's rising crossing, peak detect's extremes).
 # Usage: waveform_truth_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4

@@ -70,12 +70,15 @@
 // DEMUX_ACQ_SIM_BTL_BASE_SAMPLES samples, no post-trigger time, the interpolator
 // calibrated to full scale DEMUX_ACQ_SIM_TI_FULL_SCALE, zero offset 0, gain 32767,
 // one byte per point, no decimation interleave, no skew. Once a decimation factor is
-// set the board keeps real time instead (sample interval D x 0.4 ns): the latched
-// address is where the acquisition stopped (the post-trigger samples after the
-// trigger), the BTL base and step are 64 ns and 3.2 ns, the interpolator is
-// uncalibrated and the trigger reaches the latch 85.9 ns less the main edge
-// comparator path's 18.374 ns after its edge, as the booted firmware's timebase
-// expects with an edge trigger's skew.
+// set the board keeps real time instead (sample interval D x 0.4 ns), as the booted
+// firmware's timebase expects with an edge trigger's skew: the trigger reaches the
+// latch 85.9 ns (plus the address-interleave mode's skew: 0.583, 0.688, 0.735 or 0 ns
+// at ratio 1, 2, 4 or 8) less the main edge comparator path's 18.374 ns after its
+// edge; the acquisition stops 64 ns - 3.2 ns (BTL count 1) and the post-trigger samples
+// after the 3.2 ns clock edge at or before the trigger. The latched address lies 64
+// bytes less a point before the last point acquired, the decimation counter DCNTR
+// holds the 0.4 ns clocks from the stop to the next sample, and each interpolator's
+// count (ti_interp_sim.h) measures the trigger to that clock's next edge.
 #pragma once
 #include <cstdint>
 

@@ -114,6 +114,11 @@ constexpr uint32_t kNoFrameYet = 1u << 6;
 // The trigger timing model (demux_acq_sim.h): base 64 samples, interpolator 800 counts.
 constexpr int kTiFullScale = DEMUX_ACQ_SIM_TI_FULL_SCALE;
 constexpr double kPi = 3.14159265358979323846;
+// The real-time trigger timing (stopLatch), in 0.4 ns units.
+constexpr double kDataPathUnits = 85.9 / 0.4;
+constexpr double kMainEdgePathUnits = 18.374 / 0.4;
+constexpr double kTiClockUnits = 8.0;          // 3.2 ns
+constexpr int64_t kBtlCountOneUnits = 152;     // 64 ns - 3.2 ns
 
 // Time on the board's input in units of the fastest sample interval, 0.4 ns: a
 // decimation factor D puts sample t at t x D. Channel k's sine has a period of
@@ -379,6 +384,13 @@ uint32_t interleaveRatio(int k)
 }
 uint32_t interleavePlace(int k) { return fieldValue(k, kNtrlvPos) % interleaveRatio(k); }
 double interleaveLag(int k) { return static_cast<double>(interleavePlace(k)) / interleaveRatio(k); }
+// The data path's extra delay in each address-interleave mode (ratio 1, 2, 4, 8), in
+// 0.4 ns units, as the timebase's interleave skews take it off.
+double interleavePathSkewUnits(int k)
+{
+    constexpr double kSkewNs[4] = {0.583, 0.688, 0.735, 0.0};
+    return kSkewNs[std::min<uint32_t>(fieldValue(k, kSmpInvSt), 3)] / 0.4;
+}
 
 // One period of a channel's sine at the full rate (0.4 ns a sample) as the
 // demultiplexer's converters give it, summed: prefix[x] is the sum of samples 0 to
@@ -575,6 +587,8 @@ void applyTriggerModel(Side& s, FramePlan& plan, uint32_t bytes)
 struct Latch {
     uint32_t address;
     uint32_t btl, ti;
+    uint32_t tiDelayed;
+    uint16_t decimationCount[2];   // DCNTR elements 0 (high) and 1
     uint16_t stamp[3];
 };
 
@@ -588,7 +602,7 @@ Latch latchFor(uint32_t start, uint32_t bytes, const FramePlan& plan)
     Latch l{};
     l.address = start + static_cast<uint32_t>(sample);
     l.btl = 1;
-    l.ti = static_cast<uint32_t>(counts);
+    l.ti = l.tiDelayed = static_cast<uint32_t>(counts);
     // Element 0 the least significant 16 bits of the 48-bit counter.
     const uint64_t stamp = static_cast<uint64_t>(plan.stamp) & 0xFFFFFFFFFFFFull;
     l.stamp[0] = static_cast<uint16_t>(stamp);
@@ -601,8 +615,8 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
 {
     acqboard::demuxFieldSet(k, kAgMsb, l.address >> 16);
     acqboard::demuxFieldSet(k, kAgLsb, l.address & 0xFFFF);
-    acqboard::demuxFieldSet(k, kDcntr, 0, 0);
-    acqboard::demuxFieldSet(k, kDcntr, 0, 1);
+    acqboard::demuxFieldSet(k, kDcntr, l.decimationCount[0], 0);
+    acqboard::demuxFieldSet(k, kDcntr, l.decimationCount[1], 1);
     acqboard::demuxFieldSet(k, kDstate, 0);
     for (uint32_t m = 0; m < 3; ++m)
         acqboard::demuxFieldSet(k, kTimestamp, l.stamp[m], m);
@@ -612,7 +626,8 @@ void latchTrigger(Side& s, int k, const Latch& l, DemuxFrameKind kind)
     // the frame's trigger: their counts and metastability bits stay.
     if (acqboard::btlFieldGet(kMisc3Fedge) == 0) {
         acqboard::btlFieldSet(kPms, acqboard::triggerStatusPms(kind == DemuxFrameKind::Metastable ? 3 : 0));
-        s.tiCount = s.tiCountDelayed = l.ti;
+        s.tiCount = l.ti;
+        s.tiCountDelayed = l.tiDelayed;
     }
     s.btlBits = l.btl;
     s.autoTrigLatched = kind == DemuxFrameKind::Auto;
@@ -649,32 +664,40 @@ void arm(Side& s)
 }
 
 // With a decimation factor set the board runs on its real clock (one sample every
-// D x 0.4 ns) and latches where the acquisition stopped: the post-trigger samples
-// after the trigger, less the address pipeline's 62 bytes, with the BTL count 1
-// (64 ns - 3.2 ns). An interpolator without calibration gives half a BTL step. The
-// edge is in the samples 85.9 ns after it reaches the input (the data path), the
-// trigger reaches the latch the main edge comparator path's 18.374 ns after it: the
-// timebase takes the trigger type's skew off the data path's delay. The whole
-// samples of these times move the address, the rest is the fraction.
-Latch stopLatch(const Side& s, int k, const Latch& trigger, uint32_t start, uint32_t bytes)
+// D x 0.4 ns) and latches where the acquisition stopped. The edge is in the samples
+// 85.9 ns (the data path, plus the address-interleave mode's skew) after it reaches
+// the input, the trigger reaches the latch the main edge comparator path's 18.374 ns
+// after it: the timebase takes the trigger type's skew off the data path's delay.
+// The acquisition stops 64 ns - 3.2 ns (BTL count 1) and the post-trigger samples
+// after the edge of the 3.2 ns clock at or before the trigger; the interpolator
+// counts from the trigger to that clock's next edge. The address latched is the
+// address pipeline's 64 bytes, less a point, before the last point acquired, and the
+// decimation counter holds the clocks from the stop to the next sample.
+Latch stopLatch(const Side& s, int k, const Latch& trigger, const FramePlan& plan, uint32_t start, uint32_t bytes)
 {
     const int64_t d = decimationOf(k);
     if (d == 0 || bytes == 0)
         return trigger;
     const int64_t post = std::max<int64_t>(postSamplesOf(s, k), 0);
-    const double si = 0.4e-9 * static_cast<double>(d);
-    const double btlTime = 6.4e-8 - 3.2e-9 - 1.6e-9;
-    const double dataPath = 8.59e-8, mainEdgePath = 1.8374e-8;
-    const double pathDelay = dataPath - mainEdgePath;
-    const auto whole = static_cast<int64_t>(std::floor((btlTime + pathDelay) / si));
-    const int64_t length = bytes;
-    // In hi-res words the samples after the trigger are two bytes each.
+    // In hi-res words a point is two bytes.
     const int64_t width = hiResWords(k) ? 2 : 1;
-    const int64_t triggerAt = static_cast<int64_t>(trigger.address - start) / width * width;
-    const int64_t at = triggerAt + (post + whole) * width + 2 - 64;
+    const int64_t triggerPoint = static_cast<int64_t>(trigger.address) / width;
+    const double latchAt = (static_cast<double>(triggerPoint) + plan.fraction) * static_cast<double>(d) +
+                           (kDataPathUnits + interleavePathSkewUnits(k) - kMainEdgePathUnits);
+    const double edge = std::floor(latchAt / kTiClockUnits) * kTiClockUnits;
+    const auto stop = static_cast<int64_t>(edge) + kBtlCountOneUnits + post * d;
+    const int64_t last = stop / d;   // the last point acquired (point x at x D units)
+    const int64_t length = bytes;
+    const int64_t at = last * width - start + width - 64;
     Latch l = trigger;
     l.address = start + static_cast<uint32_t>((at % length + length) % length);
     l.btl = 1;
+    const auto toNextSample = static_cast<uint32_t>((d - stop % d) % d);
+    l.decimationCount[0] = static_cast<uint16_t>(toNextSample >> 16);
+    l.decimationCount[1] = static_cast<uint16_t>(toNextSample & 0xFFFF);
+    const double toNextEdge = 1.0 - (latchAt - edge) / kTiClockUnits;   // (0, 1] of a clock
+    l.ti = acqboard::tiInterpCountFor(0, toNextEdge);
+    l.tiDelayed = acqboard::tiInterpCountFor(1, toNextEdge);
     return l;
 }
 
@@ -695,7 +718,7 @@ bool completeFrame(Side& s, unsigned generation)
         const uint32_t kStart = gateStart(k);
         const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
         fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
-        latchTrigger(s, k, stopLatch(s, k, l, start, bytes), plan.kind);
+        latchTrigger(s, k, stopLatch(s, k, l, plan, start, bytes), plan.kind);
         s.triggerAddress[k] = l.address;
         s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
     }
@@ -720,7 +743,7 @@ bool completeStepFrame(Side& s)
     Latch l{};
     l.address = p.address;
     l.btl = p.btlBits;
-    l.ti = p.tiCount;
+    l.ti = l.tiDelayed = p.tiCount;
     const uint64_t stamp = clockCounts(s) & 0xFFFFFFFFFFFFull;
     for (uint32_t m = 0; m < 3; ++m)
         l.stamp[m] = static_cast<uint16_t>(stamp >> (16 * m));
@@ -791,8 +814,8 @@ void writeElement(int k, uint32_t address, const Latch& l)
 {
     const uint16_t words[10] = {static_cast<uint16_t>(l.address >> 16),
                                 static_cast<uint16_t>(l.address & 0xFFFF),
-                                0,
-                                0,
+                                l.decimationCount[0],
+                                l.decimationCount[1],
                                 0,
                                 static_cast<uint16_t>(l.btl & 0xFF),   // reserved byte 0, BTL bits
                                 static_cast<uint16_t>(l.ti & 0x1FFF),  // count high, low
@@ -838,7 +861,7 @@ bool sequenceFrame(Side& s)
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
         const Latch l = latchFor(start, bytes, plan);
         fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
-        const Latch latched = stopLatch(s, k, l, start, bytes);
+        const Latch latched = stopLatch(s, k, l, plan, start, bytes);
         latchTrigger(s, k, latched, plan.kind);
         writeElement(k, p.tposArray + j * 20, latched);
         s.triggerAddress[k] = l.address;

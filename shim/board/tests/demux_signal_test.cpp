@@ -17,7 +17,9 @@
 #include "demux_dsp_sim.h"
 #include "front_end_sim.h"
 #include "pai_sim.h"
+#include "real_time_latch.h"
 #include "serial_ports.h"
+#include "ti_interp_sim.h"
 #include "vxsim.h"
 
 namespace {
@@ -46,6 +48,11 @@ void set(int demux, FieldPlace f, UINT32 value)
     busStore(demuxAddress(demux, f.word), word);
 }
 
+UINT32 get(int demux, FieldPlace f, UINT32 member = 0)
+{
+    return (busLoad(demuxAddress(demux, f.word + member)) & f.mask()) >> f.bit;
+}
+
 void setBtl(FieldPlace f, UINT32 value)
 {
     const UINT32 a = ACQBOARD_BTL_BASE + 4 * f.word;
@@ -61,8 +68,9 @@ void decimation(UINT32 factor, UINT32 mode = 0)
     set(kAll, demuxField("DECIMODE"), mode);
 }
 
-// Acquires one frame of `bytes` samples with the trigger at `trigger`.
-void acquireFrame(UINT32 bytes, int32_t trigger)
+// Acquires one frame of `bytes` samples with the trigger `fraction` of a sample after
+// sample `trigger`.
+void acquireFrame(UINT32 bytes, int32_t trigger, double fraction = 0.0)
 {
     const FieldPlace startMsb = demuxField("AGSTARTMSB"), startLsb = demuxField("AGSTARTLSB");
     const FieldPlace stopMsb = demuxField("AGSTOPMSB"), stopLsb = demuxField("AGSTOPLSB");
@@ -71,7 +79,7 @@ void acquireFrame(UINT32 bytes, int32_t trigger)
     set(kAll, startLsb, first & 0xFFFF);
     set(kAll, stopMsb, last >> 16);
     set(kAll, stopLsb, last & 0xFFFF);
-    demuxAcqSimSetTriggerPoint(0, trigger, 0.0);
+    demuxAcqSimSetTriggerPoint(0, trigger, fraction);
     acqInit(true);
     acqInit(false);
     EXPECT_TRUE(demuxAcqSimTrigger());
@@ -235,6 +243,56 @@ TEST_F(DemuxSignal, PostTriggerCounterEndsTheAcquisition)
 
     demuxAcqSimSetPostTriggerSamples(10);
     EXPECT_EQ(10, demuxAcqSimPostTriggerSamples(0)) << "the back door's number comes first";
+}
+
+// With a decimation factor the latched registers give the trigger back to a fraction
+// of a sample, as the firmware's start finder reads them (real_time_latch.h), at
+// every sample interval, in peak detect and hi-res words and in each interleave
+// mode's skew.
+TEST_F(DemuxSignal, RealTimeLatchGivesTheTriggerBackToAFractionOfASample)
+{
+    constexpr UINT32 kBytes = 4096;
+    constexpr int kOffset = 150;
+    constexpr double kGain = 1.0;
+    ASSERT_EQ(0, tiInterpSimSetTrue(0, kGain, kOffset));
+    setBtl(btlField("MPT"), 4);   // 5 x 64 ns after the trigger
+    for (UINT32 m = 0; m < 6; ++m)
+        busStore(kGtl + 4 * (0x53 + m), 0);
+    struct Case {
+        const char* what;
+        UINT32 factor, mode, words, interleave;
+        int32_t point;   // in the frame
+        double fraction;
+        double skewNs;   // of the interleave mode
+    } cases[] = {
+        {"0.4 ns", 1, 0, 0, 0, 1000, 0.0, 0.583},
+        {"0.8 ns", 2, 0, 0, 0, 1001, 0.5, 0.583},
+        {"2 ns", 5, 0, 0, 0, 1000, 0.3, 0.583},
+        {"4 ns", 10, 0, 0, 0, 999, 0.75, 0.583},
+        {"20 ns", 50, 0, 0, 0, 1000, 0.0, 0.583},
+        {"20 ns, late in the sample", 50, 0, 0, 0, 1000, 0.97, 0.583},
+        {"200 ns", 500, 0, 0, 0, 1000, 0.6, 0.583},
+        {"peak detect: 20 ns a point at factor 100", 100, 1, 0, 0, 1000, 0.4, 0.583},
+        {"hi-res words, two bytes a point", 50, 2, 1, 0, 500, 0.25, 0.583},
+        {"interleaved by 2", 5, 0, 0, 1, 1000, 0.6, 0.688},
+        {"interleaved by 8", 5, 0, 0, 3, 1000, 0.6, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        decimation(c.factor, c.mode);
+        set(kAll, demuxField("WORDEN"), c.words);
+        set(kAll, demuxField("SMPINVST"), c.interleave);
+        const int64_t width = c.words ? 2 : 1;
+        const int64_t d = c.mode == 1 ? c.factor / 2 : c.factor;
+        acquireFrame(kBytes, static_cast<int32_t>(c.point * width), c.fraction);
+        ASSERT_EQ((5 * 160 + d - 1) / d, demuxAcqSimPostTriggerSamples(0));
+        ASSERT_LT(get(0, demuxField("DCNTR"), 1), d) << "clocks to the next sample";
+        ASSERT_EQ(0u, get(0, demuxField("DSTATE")));
+        const boardtest::RealTimeFrame frame{kFrameStart, kBytes, d, width, c.skewNs, kGain, kOffset};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(c.point + c.fraction, boardtest::realTimeTriggerPoint(k, frame), 0.01) << "demux " << k;
+    }
+    tiInterpSimReset();
 }
 
 // Channel k on demultiplexer k until a chain load carries codes other than the

@@ -17,7 +17,9 @@
 #include "acqboard_btl_regs.h"
 #include "demux_acq_sim.h"
 #include "front_end_sim.h"
+#include "real_time_latch.h"
 #include "serial_ports.h"
+#include "ti_interp_sim.h"
 #include "../src/demux_board.h"
 
 namespace {
@@ -248,6 +250,7 @@ TEST_F(TriggerSim, LevelAndSlopeOfTheSelectedSourcePlaceTheTrigger)
             SCOPED_TRACE(c.what + std::string(d ? " at 10 ns" : ""));
             decimation(d);
             triggerSimReset();
+            tiInterpSimReset();   // the power-on interpolators
             btlSet(kMsrc, c.msrc);
             loadComparators({c.chip0, {INPUT1, DC}, c.chip2, {OFF, DC}});
             setDac(c.levelDac, levelCode(c.levelDivisions));
@@ -261,8 +264,12 @@ TEST_F(TriggerSim, LevelAndSlopeOfTheSelectedSourcePlaceTheTrigger)
             const bool falling = (c.msrc & 2) != 0;
             EXPECT_LE(falling ? next : at, level + 1.0) << at << " " << next;
             EXPECT_GE(falling ? at : next, level - 1.0) << at << " " << next;
-            // The fraction the interpolator latched is where between the two the crossing lies.
-            const double fraction = 1.0 - interpolatorCount() / 800.0;
+            // Where between the two the crossing lies: the fraction the interpolator
+            // latched, or in real time the trigger point the latch gives back.
+            const boardtest::RealTimeFrame frame{kFrameStart, kFrameBytes, d, 1, 0.583, 1.03, 150};
+            const double fraction = d == 0 ? 1.0 - interpolatorCount() / 800.0
+                                           : boardtest::realTimeTriggerPoint(c.channel, frame) -
+                                                 (demuxAcqSimTriggerAddress(c.channel) - kFrameStart);
             const double rising = std::asin(c.levelDivisions / kAmplitude) / (2.0 * M_PI);
             const double samplesPerPeriod = (50 + 25 * c.channel) * 50.0 / (d ? d : 50);
             const double crossing = (falling ? 0.5 - rising : rising) * samplesPerPeriod;
