@@ -11,6 +11,7 @@
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
 #include "platform/sys_log.h"
+#include "platform/time_tag.h"
 #include "shellSym.h"
 
 SysTime sysTime{};
@@ -104,7 +105,7 @@ void setTimeZone(int16_t hours)
 
 uint32_t getGMTtime(uint32_t systemSeconds) { return systemSeconds + static_cast<uint32_t>(getWinOffset()); }
 
-uint32_t getCurrentGMTtime() { return getGMTtime(static_cast<uint32_t>(std::time(nullptr))); }
+uint32_t getCurrentGMTtime() { return getGMTtime(realTimeSeconds()); }
 
 void printCurrentDateTime()
 {
@@ -134,7 +135,7 @@ void dmuxTimeSync()
     raxWrite(go, kSyncDemux, 0, 1, nullptr);
     raxWrite(go, kSyncDemux, 0, 0, nullptr);
     raxWrite(runIgnore, kSyncDemux, 0, 0, nullptr);
-    const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t now = realTimeSeconds();
     const uint16_t least = timestampWord(kSyncDemux, 0);
     const uint16_t middle = timestampWord(kSyncDemux, 1);
     const uint16_t most = timestampWord(kSyncDemux, 2);
@@ -143,7 +144,7 @@ void dmuxTimeSync()
 
 void setDemuxOffset(uint32_t most, uint32_t middle, uint32_t least)
 {
-    setDemuxOffset2(most, middle, least, static_cast<uint32_t>(std::time(nullptr)));
+    setDemuxOffset2(most, middle, least, realTimeSeconds());
 }
 
 void setDemuxOffset2(uint32_t most, uint32_t middle, uint32_t least, uint32_t systemSeconds)

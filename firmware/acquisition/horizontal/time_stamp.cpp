@@ -8,6 +8,7 @@
 #include "acquisition/acq_trig_pos.h"
 #include "acquisition/start_sample.h"
 #include "digitizer/trevanish_records.h"
+#include "platform/time_tag.h"
 #include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
@@ -23,12 +24,7 @@ int32_t wrapAdd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<
 
 int32_t gmtNow(int32_t ppcOffset)
 {
-    // The host's time() reads a clock that lags the real-time clock by up to a
-    // scheduler tick: a synchronisation just after a second's edge would be stamped
-    // with the second before it.
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return wrapAdd(static_cast<int32_t>(static_cast<uint32_t>(now.tv_sec)), ppcOffset);
+    return wrapAdd(static_cast<int32_t>(realTimeSeconds()), ppcOffset);
 }
 
 bool fractionMissing(double f) { return std::isnan(static_cast<float>(f)); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -133,3 +134,10 @@ void wasteMicroseconds(UINT32 microseconds)
 SHELL_FUNC(measurePPCtimebase);
 SHELL_FUNC(getNprint_tagdelta);
 SHELL_VAR(ppcTixPerSec);
+
+UINT32 realTimeSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<UINT32>(now.tv_sec);
+}

@@ -27,6 +27,10 @@ void getNprint_tagdelta(const char* label, UINT64 start);
 // The tag that many seconds from now at the measured rate; now while the rate
 // is not yet measured.
 UINT64 futureTag(float seconds);
+// The real-time clock in whole seconds since 1970, as the board's time() reads it.
+// The host's time() reads a clock that lags it by up to a scheduler tick, so just
+// after a second's edge it would still give the second before.
+UINT32 realTimeSeconds();
 // Waits on the time base (16.5 MHz) as a busy wait does: never yields the processor
 // to another task on the board (the kernel's wait keeps every lock held).
 void wasteMicroseconds(UINT32 microseconds);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ctime>
 #include <regex>
 
 #include "platform/sys_log.h"
@@ -138,6 +139,21 @@ TEST(TimeTagTest, SecondTagComesSixtyTicksAfterTheFirst)
     wdDelete(probe);
     while (taskIdVerify(measurer) == OK)
         taskDelay(1);
+}
+
+TEST(TimeTagTest, RealTimeSecondsNeverLagTheRealTimeClock)
+{
+    // Over a second's edge: a reading taken after the clock's is never the second
+    // before it (the host's time() is, for up to a scheduler tick).
+    timespec start{};
+    clock_gettime(CLOCK_REALTIME, &start);
+    long readings = 0;
+    for (timespec now = start; now.tv_sec < start.tv_sec + 2; ++readings) {
+        clock_gettime(CLOCK_REALTIME, &now);
+        const UINT32 seconds = realTimeSeconds();
+        ASSERT_GE(seconds, static_cast<UINT32>(now.tv_sec)) << "after " << readings << " readings";
+        ASSERT_LE(seconds, static_cast<UINT32>(now.tv_sec) + 1);
+    }
 }
 
 }  // namespace
