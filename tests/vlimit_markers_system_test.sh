@@ -63,6 +63,9 @@ sendSet 0x0055805C 0 4 vPos0
 sendSet 0x003C8070 0 4 vOn
 traceDrawn() { answerMatches "dsyWfmSetsDrawn" "value = [1-9]"; }
 waitUntil "the display drew no set" traceDrawn
+# The marker belongs to a displayed trace: until the display has taken channel 1 on,
+# the limits below would only be noted and shown, for their two seconds, once it has.
+waitFor "dsyTraceIsOn 0, 0" "value = 1 = 0x1" "the display never took channel 1 on"
 # Earlier limit changes of the boot (the real probe range) go out first.
 ask "taskDelay 130"
 
