@@ -510,9 +510,11 @@ TEST_F(AcqExecutorTest, TheNetManagerKeepsOrReplacesTheExecutorByAcquireType)
     mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_ET; });
     EXPECT_EQ(aAcqExecutorSet.newest(), first);
     EXPECT_EQ(aAcqExecutorSet.liveCount(), 1);
-    // A type whose executor is not built: the old one stops, none follows, and the
-    // batches after it are completed without one.
-    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = ACQ_TYPE_ROLL; }, false);
+    // A type no executor serves: the old one stops, none follows, and the batches
+    // after it are completed without one. (Roll has its executor now, whose portions
+    // wait for a reader this test does not have.)
+    constexpr uint32_t kTypeWithoutExecutor = 0x7FFF0004;
+    mappingRun({HORIZ_ACQ_TYPE_ITEM}, [] { acqType = kTypeWithoutExecutor; }, false);
     EXPECT_TRUE(eventually([] { return aAcqExecutorSet.liveCount() == 0; }));
     setChannels({kOn, kOff, kOff, kOff}, 1, false);
     EXPECT_FALSE(isAcqExecutorKillPending());
