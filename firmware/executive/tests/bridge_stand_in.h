@@ -3,6 +3,7 @@
 // can be taken in the test's own task, or pulled batch by batch in a task that
 // plays the net manager (fetch, every element, release, hand on).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -162,6 +163,9 @@ public:
                    OK);
         SYS_ASSERT(semTake(passDone, WAIT_FOREVER) == OK);
     }
+    // True while a pass runs: a consumer function may release a waiter before the
+    // pass has run the rest.
+    bool inPass() const { return busy.load(); }
 
 private:
     struct Work {
@@ -177,14 +181,17 @@ private:
             if (msgQReceive(me->queue, reinterpret_cast<char*>(&work), sizeof work, WAIT_FOREVER) !=
                 static_cast<int>(sizeof work))
                 continue;
+            me->busy.store(true);
             acqProcessChanges();
             acqTransactionComplete(0);
+            me->busy.store(false);
             semGive(me->passDone);
         }
         return 0;
     }
     MSG_Q_ID queue;
     SEM_ID passDone;
+    std::atomic<bool> busy{false};
     TASK_ID tid = 0;
 };
 

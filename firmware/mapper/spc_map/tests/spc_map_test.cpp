@@ -119,9 +119,14 @@ protected:
         }
     }
     // Returns once everything committed so far has come down through the block.
+    // Returns once the handshake came down and the pass that released it has ended, so
+    // that the test may feed the block's dispatcher itself.
     void waitDown()
     {
         ASSERT_TRUE(fwtest::runInTask([] { acqWaitForDBComplete(); }, 30000));
+        for (int k = 0; k < 30000 && bridgetest::TheAcqPassTask->inPass(); ++k)
+            taskDelay(1);
+        ASSERT_FALSE(bridgetest::TheAcqPassTask->inPass());
     }
     void set(uint32_t id, int32_t elem, uint32_t value)
     {
