@@ -372,3 +372,13 @@ gpibPort() {
   [ -n "$port" ] || fail "no free port"
   export MVL_GPIB_PORT=$port
 }
+
+# noTaskStopped WHAT: the shell's task list ("i") shows every task ready, pended or
+# delayed; a task suspended (on an assertion, or asked to stop) fails with WHAT and
+# the list.
+noTaskStopped() {
+  ask "i"
+  local stopped
+  stopped=$(awk '$1 != "NAME" && $NF ~ /^(SUSPEND|[A-Z]+\+S)$/' <<<"$answer")
+  [ -z "$stopped" ] || fail "$1: a task is stopped:"$'\n'"$stopped"$'\n'"$answer"
+}
