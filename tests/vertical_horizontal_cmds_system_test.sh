@@ -40,9 +40,8 @@ sessionRun settings "$quiet" w:':HORizontal:MAIn:SCAle 1E-6' \
   w:':HORizontal:ROLL ON' q:':HORizontal:ROLL?;:HORizontal:FITtoscreen?' \
   w:':CH4:PRObe:IIC:READByte? 80' q:':EVMsg?' w:':HORizontal:MAIn:UNIts:VALue?' q:':EVMsg?' \
   w:':HORizontal:ROLL OFF;:SELect:CH2 OFF'
-# The scale the time base keeps for 1E-6 (the next step its record length allows).
-scale=$(sessionAnswer settings 1 | cut -d';' -f1)
-[ -n "$scale" ] || fail "no horizontal scale read"
+# 1E-6 is a step the time base offers: it reads back as set, under all three headers.
+scale=1.0000E-6
 expectRun settings "= $scale;$scale;$scale
 = 1;CH2
 = AUTO;1.0000
