@@ -85,9 +85,11 @@ TEST_F(ErrorReporterQueue, IdsMissingFromTheTableAreLoggedAndReportedAsOneIntern
         // In a task of its own: the look-up's assertion would stop it.
         ASSERT_EQ(fwtest::runInTaskState([&] { reporter.distributeErrors(static_cast<int32_t>(kClient)); }), 0);
         EXPECT_EQ(delivered, c.delivered);
-        for (size_t k = 0; k < delivered.size(); ++k)
-            if (delivered[k] == ERR_SYS_INTERNAL_ERROR)
+        for (size_t k = 0; k < delivered.size(); ++k) {
+            if (delivered[k] == ERR_SYS_INTERNAL_ERROR) {
                 EXPECT_EQ(attributes[k], (std::array<int32_t, 3>{310, 3, 2}));   // "System error"
+            }
+        }
         for (uint32_t id : c.queued) {
             const std::string line = "error id " + std::to_string(id) + " is not in the error table";
             EXPECT_EQ(log.count(line), errSysGetErrorMessage(id) == nullptr ? 1 : 0) << id;
