@@ -538,11 +538,19 @@ void deleteReference(xPrsNode* self, int32_t r)
     srWfmUpMapDeletionComplete(r, 1);
 }
 
+// The deletion record is read again: a change list can bring the write's end ahead
+// of the record that takes the deletion back.
 void finishWaitingDeletions(xPrsNode* self)
 {
-    for (int32_t r = 0; r < kRefs; ++r)
-        if (vars(self).deletionWaits[r] != 0 && !srWfmSlotHasReadOrWrite(r))
+    const Struct_srDeleteRef& del = srWfmDeletionRecord();
+    for (int32_t r = 0; r < kRefs; ++r) {
+        if (vars(self).deletionWaits[r] == 0 || srWfmSlotHasReadOrWrite(r))
+            continue;
+        if (del.ref[r] == WFMnone)
+            vars(self).deletionWaits[r] = 0;
+        else
             deleteReference(self, r);
+    }
 }
 
 void processReadDone(xPrsNode* self)
