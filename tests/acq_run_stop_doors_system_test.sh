@@ -49,6 +49,10 @@ stopped() {
   sessionRun state q:':ACQuire:STATE?'
   sessionHas state "= 0" ":ACQuire:STATE? does not answer 0"
   noTaskStopped "after the stop"
+  # Still standing after the queries: stopped, not between two acquisitions.
+  local s=$started a=$acquired
+  counts
+  [ "$started" = "$s" ] && [ "$acquired" = "$a" ] || fail "acquisitions went on ($s -> $started, $a -> $acquired)"
   failWhere=""
 }
 running() {
