@@ -178,7 +178,7 @@ void dsyIntrHdlr()
             dsyBarePrelluxLogged = 1;
             if (!dsyZvhDroppedIntPending)
                 return;
-        } else if (status & DSY_INT_PRELLUX_DONE) {
+        } else if (status & DSY_INT_CCD_DONE) {
             dsyBarePrelluxLogged = 0;
         }
     }

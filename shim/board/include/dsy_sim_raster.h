@@ -12,7 +12,7 @@
 // Every raster row counts 126 words (251 with tags) against DMAXfrCntHi/Lo, a blank
 // marker too; when the count runs out the engine stops taking words and makes
 // sources 0x04 and 0x10 pending together (split, for tests: 0x04 alone, and 0x10 at
-// the next vertical interval).
+// the first vertical interval after 0x04 was taken).
 // Rasters go to positions: with as many rasters as active positions one each, with
 // more rasters the positions share them in order, with tags each pixel goes to the
 // positions its tag names. A position draws only with PRELLUXChanNDisplay ENABLE,

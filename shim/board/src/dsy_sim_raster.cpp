@@ -294,7 +294,8 @@ bool rasterRegisterWritten(Controller& c, int word)
 void rasterAtVti(Controller& c)
 {
     Raster& s = raster();
-    if (!s.ccdOwed)
+    // Once the transfer's end was taken: pending with it, 0x10 would pair again.
+    if (!s.ccdOwed || (c.pending & DSY_SIM_PRELLUX_DONE))
         return;
     s.ccdOwed = false;
     raise(c, DSY_SIM_CCD_DONE);

@@ -500,7 +500,8 @@ TEST(DsyInterrupts, EachSourceReleasesItsWaiterAndIsCounted)
 }
 
 // A controller that ends its transfers bare does so with every raster: the first is
-// logged, the next only once a transfer has ended paired with its clear/copy/decay.
+// logged, the next only once a transfer has ended paired with its clear/copy/decay
+// (an end that meets another source but not its pair is neither).
 TEST(DsyInterrupts, BareRasterDonesAreLoggedOncePerChangeAndASpuriousInterruptCounted)
 {
     startDriver();
@@ -508,11 +509,12 @@ TEST(DsyInterrupts, BareRasterDonesAreLoggedOncePerChangeAndASpuriousInterruptCo
     ASSERT_TRUE(quiet());
     logs->clear();
     constexpr UINT8 bare = DSY_SIM_PRELLUX_DONE, paired = DSY_SIM_PRELLUX_DONE | DSY_SIM_CCD_DONE;
+    constexpr UINT8 withHit = DSY_SIM_PRELLUX_DONE | DSY_SIM_TMPL1_HIT;
     const struct {
         UINT8 sources;
         int logged;   // bare-transfer lines so far
-    } steps[] = {{bare, 1}, {bare, 1}, {bare, 1}, {paired, 1}, {bare, 2}, {bare, 2}, {paired, 2}, {paired, 2},
-                 {bare, 3}};
+    } steps[] = {{bare, 1},   {bare, 1}, {withHit, 1}, {bare, 1},   {paired, 1}, {bare, 2},
+                 {withHit, 2}, {bare, 2}, {paired, 2}, {paired, 2}, {bare, 3}};
     for (const auto& step : steps) {
         const uint32_t rasters = dsyIntCounts[DSY_STAT_PRELLUX_DONE];
         const uint32_t hits = dsyIntCounts[DSY_STAT_TRACE_CMP0];
@@ -529,6 +531,7 @@ TEST(DsyInterrupts, BareRasterDonesAreLoggedOncePerChangeAndASpuriousInterruptCo
         EXPECT_EQ(1, sem_count(semWfm));
     }
     usTmpl0HitDetected = 0;
+    usTmpl1HitDetected = 0;
 
     const uint32_t spurious = dsyIntCounts[DSY_STAT_SPURIOUS];
     dsyIntrHdlr();   // nothing pending
