@@ -49,6 +49,7 @@
 // 64 bits of word 204 (chip 0's command word first) when strobe bit 6 rises, each
 // word carrying the chip channel in bits 15-12 and the chip code in bits 11-0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #define FRONT_END_SIM_INPUT_VOLTS 0.6
@@ -99,8 +100,10 @@ double frontEndLevel(int ch, double s);
 // the settings, the co-processor's voltages and the probe are read once, so that
 // each sample costs only arithmetic. level(s) is frontEndLevel(ch, s), drawing from
 // a copy of the channel's noise generator that goes back to the channel when the
-// view ends (unless the front end was reset meanwhile). Take and end views with
-// the demux lock held, one per channel at a time, as every noise draw is.
+// view ends (unless the front end was reset meanwhile); levels(v, n) replaces each of
+// n values by its level, exactly as n calls of level in turn. One view per channel
+// at a time (a frame's, a roll sample's, a back door's), so that each draws on where
+// the last left off; a view needs no board lock.
 class FrontEndView {
 public:
     explicit FrontEndView(int ch);
@@ -111,6 +114,7 @@ public:
     bool plain() const { return plain_; }
     double divisions(double s) const;
     double level(double s);
+    void levels(double* values, size_t n);
     unsigned char sample(double s) const;   // without noise
 
 private:

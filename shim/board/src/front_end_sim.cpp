@@ -431,6 +431,12 @@ double FrontEndView::level(double s)
     return level < 0.0 ? 0.0 : level > 255.0 ? 255.0 : level;
 }
 
+void FrontEndView::levels(double* values, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        values[i] = level(values[i]);
+}
+
 unsigned char FrontEndView::sample(double s) const
 {
     const double d = divisions(s);
