@@ -612,12 +612,15 @@ std::vector<uint16_t> frameWordsPerSample(const FillJob& j)
 
 // A period's worth of values of the input, each worked out the first time a frame
 // needs it (a frame shorter than the period needs only some).
+// An empty table (a frame shorter than its period) works every value out each time.
 class PeriodTable {
 public:
     explicit PeriodTable(int64_t period) : value_(static_cast<size_t>(period), std::nan("")) {}
     template <typename F>
     double at(int64_t x, F valueOf)
     {
+        if (value_.empty())
+            return valueOf(x);
         double& v = value_[static_cast<size_t>(x)];
         if (std::isnan(v))
             v = valueOf(x);
@@ -629,8 +632,9 @@ private:
 };
 
 // The bulk form: the frame a block of places at a time, each stage over the whole
-// block (the input values, the front end's levels with their noise in sample order,
-// the converters' codes), every value as the reference form gives it.
+// block: the quiet levels of the input (each distinct value of a period worked out
+// once), the front end's noise in sample order, the converters' codes; every value as
+// the reference form gives it.
 std::vector<uint16_t> frameWordsBulk(const FillJob& j)
 {
     if (j.hiRes)
@@ -643,14 +647,26 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
     FrameTimeWalk walk({length, j.triggerSample, j.post >= 0 ? j.post : length - 1 - j.triggerSample});
     const int64_t period = kSineReferenceDecimation * (50 + 25 * j.ch);
     const int64_t dInPeriod = j.d % period;
-    const std::vector<double>& sine = sinePeriod(j.ch);
-    PeriodTable lagged(j.lag != 0.0 && j.d != 0 ? period : 0);
-    PeriodTable lows(j.peak ? period : 0), highs(j.peak ? period : 0);
     FrameFrontEnd input;
     if (!j.pattern.on)
         input.emplace(j.ch);
+    // Quiet levels by phase: of the sine's samples (late by the interleave place's
+    // lag), or of peak detect's least and greatest values of a word's intervals.
+    const bool tabled = input && j.d != 0 && usable / (j.peak ? 2 : 1) > period;
+    PeriodTable quiet(tabled ? period : 0), quietHigh(tabled && j.peak ? period : 0);
+    const std::vector<double>& sine = sinePeriod(j.ch);
+    auto quietAt = [&](int64_t x) {
+        return quiet.at(x, [&](int64_t a) {
+            if (j.peak)
+                return input->quiet(sineExtremes(j.ch, a, 2 * j.d).first);
+            if (j.lag == 0.0)
+                return input->quiet(sine[static_cast<size_t>(a)]);
+            const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
+            return input->quiet(std::sin(2.0 * kPi * at / static_cast<double>(period)));
+        });
+    };
 
-    constexpr int64_t kBlock = 4096;   // places: even, and small enough to stay in the cache
+    constexpr int64_t kBlock = 4096;   // places: even, and few enough to stay in the cache
     std::vector<double> level(static_cast<size_t>(kBlock));
     // The phase of the sample at time t follows t: one step of dInPeriod a sample.
     int64_t lastT = 0, x = 0;
@@ -670,34 +686,30 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
     for (int64_t from = 0; from < usable; from += kBlock) {
         const int64_t n = std::min(kBlock, usable - from);
         if (j.peak) {
-            // A word a pair of values: its intervals' least and greatest.
+            // A word a pair of levels: its two intervals' least and greatest value.
             for (int64_t i = 0; i < n; i += 2) {
                 const int64_t p = phaseOf(walk.next(), j.shift, j.d, period);
                 walk.next();
-                level[i] = lows.at(p, [&](int64_t a) { return sineExtremes(j.ch, a, 2 * j.d).first; });
-                level[i + 1] = highs.at(p, [&](int64_t a) { return sineExtremes(j.ch, a, 2 * j.d).second; });
+                level[i] = quietAt(p);
+                level[i + 1] = quietHigh.at(p, [&](int64_t a) {
+                    return input->quiet(sineExtremes(j.ch, a, 2 * j.d).second);
+                });
             }
-        } else if (j.pattern.on) {
+        } else if (!input) {
+            // A pattern's codes go to the converters as they are.
             for (int64_t i = 0; i < n; ++i)
                 level[i] = sampleAt(j.pattern, j.ch, input, j.d, j.frame, walk.next(), j.shift);
         } else if (j.d == 0) {
             for (int64_t i = 0; i < n; ++i) {
                 const double t = static_cast<double>(walk.next() + j.shift);
-                level[i] = std::sin(2.0 * kPi * ((t + j.lag) / (50.0 + 25.0 * j.ch)));
+                level[i] = input->quiet(std::sin(2.0 * kPi * ((t + j.lag) / (50.0 + 25.0 * j.ch))));
             }
-        } else if (j.lag == 0.0) {
-            for (int64_t i = 0; i < n; ++i)
-                level[i] = sine[static_cast<size_t>(phaseAt(walk.next()))];
         } else {
-            const auto value = [&](int64_t a) {
-                const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
-                return std::sin(2.0 * kPi * at / static_cast<double>(period));
-            };
             for (int64_t i = 0; i < n; ++i)
-                level[i] = lagged.at(phaseAt(walk.next()), value);
+                level[i] = quietAt(phaseAt(walk.next()));
         }
         if (input)
-            input->levels(level.data(), static_cast<size_t>(n));
+            input->addNoise(level.data(), static_cast<size_t>(n));
         for (int64_t i = 0; i < n; i += 2) {
             const uint8_t hi = acqboard::storedSample(j.converters.sample(0, level[i]));
             const uint8_t lo = acqboard::storedSample(j.converters.sample(1, level[i + 1]));

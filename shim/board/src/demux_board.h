@@ -2,6 +2,7 @@
 // of the simulated board, as they reach one another. All of it lives under one lock;
 // the hooks below are called with it held and must not call the PAI.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -119,15 +120,14 @@ struct ConverterView {
     {
         const double scaled = 128.0 + (level - 128.0) * gain[half & 1] + offset[half & 1];
         // Rounded half away from zero as lround, here without a library call a sample.
-        long v;
-        if (scaled > -1.0e9 && scaled < 1.0e9) {
-            v = static_cast<long>(scaled);
-            const double rest = scaled - static_cast<double>(v);   // exact
-            v += rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0;
-        } else {
-            v = std::lround(scaled);
+        if (!(scaled > -1.0e9 && scaled < 1.0e9)) {
+            const long v = std::lround(scaled);
+            return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
-        return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        long v = static_cast<long>(scaled);
+        const double rest = scaled - static_cast<double>(v);   // exact
+        v += static_cast<long>(rest >= 0.5) - static_cast<long>(rest <= -0.5);
+        return static_cast<uint8_t>(std::min(std::max(v, 0L), 255L));
     }
 };
 ConverterView converterViewOf(int demux);

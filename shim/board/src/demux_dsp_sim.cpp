@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -528,11 +529,20 @@ void dspMemWriteWords(int demux, uint32_t byteAddress, const uint16_t* words, si
 {
     locked([&] {
         Dsp& d = at(demux);
+        // With straight address lines the words land on consecutive indexes (round the
+        // memory): the port's marks among them go in one pass over the marks, instead
+        // of a look-up a word.
+        const bool straight = d.addrStuckBit < 0 && (d.addrShortA < 0 || d.addrShortB < 0);
         for (size_t n = 0; n < count; ++n) {
             const uint32_t i = d.wordIndex(byteAddress + 2 * static_cast<uint32_t>(n));
             d.mem.set(i, words[n], d.memBytes);
-            if (!d.fromPort.empty())
+            if (!straight && !d.fromPort.empty())
                 d.fromPort.erase(i);
+        }
+        if (straight && !d.fromPort.empty() && count > 0) {
+            const uint32_t first = d.wordIndex(byteAddress), size = d.memBytes / 2;
+            for (auto it = d.fromPort.begin(); it != d.fromPort.end();)
+                it = ((*it - first) & (size - 1)) < count ? d.fromPort.erase(it) : std::next(it);
         }
     });
 }
