@@ -26,27 +26,6 @@ extremes=(
 )
 inside=("1 1.5E-9 1.5000E-9")
 
-# acqCount: the acquisitions counted since the last change of settings.
-acqCount() {
-  sessionRun count 'q::ACQuire:NUMACq?'
-  sessionAnswer count 1 | awk '{ print $2 }'
-}
-acqCountAbove() { [ "$(acqCount)" -gt "$1" ]; }
-
-# instrumentWhole WHAT: *IDN? answers within a normal time, the shell answers,
-# acquisitions advance and every task still runs.
-instrumentWhole() {
-  MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
-  grep -q '^= MORVANTEL,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
-  askSeconds=10 ask "i"
-  grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
-  local first
-  waitUntil "$1: no acquisition completes" acqCountAbove 0
-  first=$(acqCount)
-  waitUntil "$1: the acquisitions do not advance" acqCountAbove "$first"
-  noTaskStopped "$1"
-}
-
 # writeDeskews NAME CASE...: each case's write and query in one session, then every
 # read-back checked; no write gave an error (limited, not refused, as the position's
 # limit: :CH1:POSition 1000 reads back 5 divisions without an event).
@@ -71,10 +50,10 @@ writeDeskews() {
 sessionBoot
 sessionRun drain 'q::ALLEv?'   # the power-on event
 writeDeskews new-user "${newUser[@]}"
-instrumentWhole "after :CH1:DESKew 0.5"
+sessionWhole "after :CH1:DESKew 0.5"
 sessionRun channels 'w::SELect:CH2 1' 'w::SELect:CH3 1' 'w::SELect:CH4 1' 'q:*OPC?'
 writeDeskews extremes "${extremes[@]}"
-instrumentWhole "with every channel at an end of the range"
+sessionWhole "with every channel at an end of the range"
 writeDeskews inside "${inside[@]}"
 sessionRun position 'w::CH1:POSition 1000' 'q::CH1:POSition?' 'q::ALLEv?'
 sessionHas position '= :CH1:POSITION 5.0000' "the position is not limited to its range"

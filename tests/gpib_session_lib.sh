@@ -8,6 +8,7 @@
 #   sessionBoot                                  # boots, waits for the port and the tables
 #   sessionRun first w:':ACQuire:STOPAfter SEQuence' q:':ACQuire:STOPAfter?'
 #   sessionHas first '= :ACQUIRE:STOPAFTER SEQUENCE' "the stop condition did not read back"
+#   sessionWhole "after the writes"              # answers, acquires, no task stopped
 #   sessionRestart                               # exit (saves), boot again
 #   sessionEnd                                   # exit, status 0
 #
@@ -64,4 +65,26 @@ sessionEnd() {
 sessionRestart() {
   sessionEnd
   sessionBoot
+}
+
+# sessionAcqCount: the acquisitions counted since the settings last changed.
+sessionAcqCount() {
+  sessionRun acqcount 'q::ACQuire:NUMACq?'
+  sessionAnswer acqcount 1 | awk '{ print $2 }'
+}
+sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
+
+# sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
+# shell answers its task list, acquisitions advance (one completes, then another)
+# and no task is stopped; else fails with WHAT.
+sessionWhole() {
+  MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
+  grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
+  askSeconds=10 ask "i"
+  grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
+  waitUntil "$1: no acquisition completes" sessionAcqCountAbove 0
+  local first
+  first=$(sessionAcqCount)
+  waitUntil "$1: the acquisitions do not advance" sessionAcqCountAbove "$first"
+  noTaskStopped "$1"
 }
