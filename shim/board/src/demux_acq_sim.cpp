@@ -1,8 +1,9 @@
 // The acquisition side of the simulated demultiplexers: frames armed by the trigger
 // logic's acquisition init line (GTL word 0x45 bit 0) or run by DSP program 10,
 // trigger latching, the STATUS bits, the done interrupt on the PAI, the DMA window
-// and the trigger logic's status words. Everything is under the board's demux lock;
-// the PAI is told only with that lock released.
+// and the trigger logic's status words. Everything is under the board's demux lock,
+// except the making of a frame's words on the board's clock (below); the PAI is told
+// only with that lock released.
 #include "demux_acq_sim.h"
 
 #include "cal_osc_sim.h"
@@ -1119,23 +1120,30 @@ bool writeFrameWords(Side& s, const FrameWork& w, int k, const Yield& yield)
             yield();
         if (s.epoch != w.epoch)
             return false;
+        if (!w.sequence && acqboard::diagIgnoresFrames(k))
+            return true;   // it left the frames meanwhile
         acqboard::dspMemWriteWords(k, p.job.start + 2 * static_cast<uint32_t>(at), p.words.data() + at,
                                    std::min(kCommitWords, p.words.size() - at));
     }
     return s.epoch == w.epoch;
 }
 
-// Ends the armed frame; true when it completed (the done line must be told).
+// Ends the armed frame; true when it completed (the done line must be told). A
+// demultiplexer that left the frames meanwhile (a diagnostic's forced acquisition
+// owns its memory now) keeps its memory and registers.
 bool commitArmedFrame(Side& s, const FrameWork& w, const Yield& yield)
 {
-    for (int k = 0; k < 4; ++k)
-        if (w.part[k].on && !writeFrameWords(s, w, k, yield))
+    for (int k = 0; k < 4; ++k) {
+        if (!w.part[k].on || acqboard::diagIgnoresFrames(k))
+            continue;
+        if (!writeFrameWords(s, w, k, yield))
             return false;
+    }
     if (s.epoch != w.epoch || !s.armed)
         return false;
     for (int k = 0; k < 4; ++k) {
         const FramePart& p = w.part[k];
-        if (!p.on)
+        if (!p.on || acqboard::diagIgnoresFrames(k))
             continue;
         latchTrigger(s, k, p.latched, w.kind);
         s.triggerAddress[k] = p.triggerAddress;
