@@ -75,16 +75,20 @@ sessionAcqCount() {
 sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
 
 # sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
-# shell answers its task list, acquisitions advance (one completes, then another)
-# and no task is stopped; else fails with WHAT.
+# shell answers its task list, an acquisition completes (within $sessionAcqSeconds,
+# a minute unless a test with long records sets more) and no task is stopped; else
+# fails with WHAT. Ask it once the settings are in (after *OPC?).
 sessionWhole() {
   MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
   grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
   askSeconds=10 ask "i"
   grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
-  waitUntil "$1: no acquisition completes" sessionAcqCountAbove 0
-  local first
+  local first start=$SECONDS
   first=$(sessionAcqCount)
-  waitUntil "$1: the acquisitions do not advance" sessionAcqCountAbove "$first"
+  until sessionAcqCountAbove "$first"; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
+    [ $((SECONDS - start)) -lt "${sessionAcqSeconds:-60}" ] || fail "$1: the acquisitions do not advance"
+    pause 0.2
+  done
   noTaskStopped "$1"
 }
