@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <thread>
@@ -611,27 +612,6 @@ std::vector<uint16_t> frameWordsPerSample(const FillJob& j)
     return out;
 }
 
-// A period's worth of values of the input, each worked out the first time a frame
-// needs it (a frame shorter than the period needs only some).
-// An empty table (a frame shorter than its period) works every value out each time.
-class PeriodTable {
-public:
-    explicit PeriodTable(int64_t period) : value_(static_cast<size_t>(period), std::nan("")) {}
-    template <typename F>
-    double at(int64_t x, F valueOf)
-    {
-        if (value_.empty())
-            return valueOf(x);
-        double& v = value_[static_cast<size_t>(x)];
-        if (std::isnan(v))
-            v = valueOf(x);
-        return v;
-    }
-
-private:
-    std::vector<double> value_;
-};
-
 // The bulk form: the frame a block of places at a time, each stage over the whole
 // block: the quiet levels of the input (each distinct value of a period worked out
 // once), the front end's noise in sample order, the converters' codes; every value as
@@ -652,20 +632,32 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
     if (!j.pattern.on)
         input.emplace(j.ch);
     // Quiet levels by phase: of the sine's samples (late by the interleave place's
-    // lag), or of peak detect's least and greatest values of a word's intervals.
-    const bool tabled = input && j.d != 0 && usable / (j.peak ? 2 : 1) > period;
-    PeriodTable quiet(tabled ? period : 0), quietHigh(tabled && j.peak ? period : 0);
+    // lag), or of peak detect's least and greatest values of a word's two intervals.
+    // Every sample's phase, (t + shift) x d mod period, is a multiple of
+    // gcd(d, period): a frame with more samples than such phases has them in tables.
     const std::vector<double>& sine = sinePeriod(j.ch);
-    auto quietAt = [&](int64_t x) {
-        return quiet.at(x, [&](int64_t a) {
-            if (j.peak)
-                return input->quiet(sineExtremes(j.ch, a, 2 * j.d).first);
-            if (j.lag == 0.0)
-                return input->quiet(sine[static_cast<size_t>(a)]);
-            const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
-            return input->quiet(std::sin(2.0 * kPi * at / static_cast<double>(period)));
-        });
+    auto quietOfPhase = [&](int64_t a) {
+        if (j.lag == 0.0)
+            return input->quiet(sine[static_cast<size_t>(a)]);
+        const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
+        return input->quiet(std::sin(2.0 * kPi * at / static_cast<double>(period)));
     };
+    const int64_t step = std::gcd(dInPeriod, period);
+    const bool tabled = input && j.d != 0 && usable / (j.peak ? 2 : 1) > period / step;
+    std::vector<double> low, high;   // by phase
+    if (tabled) {
+        low.resize(static_cast<size_t>(period));
+        high.resize(j.peak ? static_cast<size_t>(period) : 0);
+        for (int64_t a = 0; a < period; a += step) {
+            if (j.peak) {
+                const auto [least, greatest] = sineExtremes(j.ch, a, 2 * j.d);
+                low[static_cast<size_t>(a)] = input->quiet(least);
+                high[static_cast<size_t>(a)] = input->quiet(greatest);
+            } else {
+                low[static_cast<size_t>(a)] = quietOfPhase(a);
+            }
+        }
+    }
 
     constexpr int64_t kBlock = 4096;   // places: even, and few enough to stay in the cache
     std::vector<double> level(static_cast<size_t>(kBlock));
@@ -691,10 +683,14 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
             for (int64_t i = 0; i < n; i += 2) {
                 const int64_t p = phaseOf(walk.next(), j.shift, j.d, period);
                 walk.next();
-                level[i] = quietAt(p);
-                level[i + 1] = quietHigh.at(p, [&](int64_t a) {
-                    return input->quiet(sineExtremes(j.ch, a, 2 * j.d).second);
-                });
+                if (tabled) {
+                    level[i] = low[static_cast<size_t>(p)];
+                    level[i + 1] = high[static_cast<size_t>(p)];
+                } else {
+                    const auto [least, greatest] = sineExtremes(j.ch, p, 2 * j.d);
+                    level[i] = input->quiet(least);
+                    level[i + 1] = input->quiet(greatest);
+                }
             }
         } else if (!input) {
             // A pattern's codes go to the converters as they are.
@@ -705,9 +701,13 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
                 const double t = static_cast<double>(walk.next() + j.shift);
                 level[i] = input->quiet(std::sin(2.0 * kPi * ((t + j.lag) / (50.0 + 25.0 * j.ch))));
             }
+        } else if (tabled) {
+            const double* byPhase = low.data();
+            for (int64_t i = 0; i < n; ++i)
+                level[i] = byPhase[phaseAt(walk.next())];
         } else {
             for (int64_t i = 0; i < n; ++i)
-                level[i] = quietAt(phaseAt(walk.next()));
+                level[i] = quietOfPhase(phaseAt(walk.next()));
         }
         if (input)
             input->addNoise(level.data(), static_cast<size_t>(n));
