@@ -73,6 +73,8 @@ void setUpBoard(UINT32 bytes)
     setAll(demuxField("AGSTARTLSB"), first & 0xFFFF);
     setAll(demuxField("AGSTOPMSB"), last >> 16);
     setAll(demuxField("AGSTOPLSB"), last & 0xFFFF);
+    for (int k = 0; k < 4; ++k)   // the memories in place: they grow on their first write
+        demuxAcqSimPoke(k, kFrameStart + bytes - 2, 0);
 }
 
 void BoardFrameFill(benchmark::State& state)
