@@ -12,7 +12,7 @@ rtboard=$1 firmware=$2 startup=$3 tmp=$4
 systemTestWork deskew-range
 gpibPort
 
-# Writes as a new user makes them (1 us reads back; then 0.5 s), then the extremes on
+# Writes as a new user makes them (1 us, then 0.5 s), then the extremes on
 # every channel, all four on, kept while the instrument is checked; then a value
 # inside the range. CHANNEL WRITTEN READ-BACK.
 newUser=("1 0.000001 25.0000E-9" "1 0.5 25.0000E-9")
