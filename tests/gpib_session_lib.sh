@@ -8,6 +8,7 @@
 #   sessionBoot                                  # boots, waits for the port and the tables
 #   sessionRun first w:':ACQuire:STOPAfter SEQuence' q:':ACQuire:STOPAfter?'
 #   sessionHas first '= :ACQUIRE:STOPAFTER SEQUENCE' "the stop condition did not read back"
+#   sessionWhole "after the writes"              # answers, acquires, no task stopped
 #   sessionRestart                               # exit (saves), boot again
 #   sessionEnd                                   # exit, status 0
 #
@@ -64,4 +65,30 @@ sessionEnd() {
 sessionRestart() {
   sessionEnd
   sessionBoot
+}
+
+# sessionAcqCount: the acquisitions counted since the settings last changed.
+sessionAcqCount() {
+  sessionRun acqcount 'q::ACQuire:NUMACq?'
+  sessionAnswer acqcount 1 | awk '{ print $2 }'
+}
+sessionAcqCountAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
+
+# sessionWhole WHAT: the instrument works: *IDN? answers within ten seconds, the
+# shell answers its task list, an acquisition completes (within $sessionAcqSeconds,
+# a minute unless a test with long records sets more) and no task is stopped; else
+# fails with WHAT. Ask it once the settings are in (after *OPC?).
+sessionWhole() {
+  MVL_SESSION_TIMEOUT_MS=10000 sessionRun idn 'q:*IDN?'
+  grep -q '^= [^,]*,[^,]*,' "$work/idn.out" || { cat "$work/idn.out"; fail "$1: *IDN? gave no identification"; }
+  askSeconds=10 ask "i"
+  grep -q "tmgr" <<<"$answer" || fail "$1: the shell's task list is not answered"
+  local first start=$SECONDS
+  first=$(sessionAcqCount)
+  until sessionAcqCountAbove "$first"; do
+    kill -0 $pid 2>/dev/null || fail "rtboard ended early ($1)"
+    [ $((SECONDS - start)) -lt "${sessionAcqSeconds:-60}" ] || fail "$1: the acquisitions do not advance"
+    pause 0.2
+  done
+  noTaskStopped "$1"
 }

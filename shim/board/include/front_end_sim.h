@@ -49,6 +49,7 @@
 // 64 bits of word 204 (chip 0's command word first) when strobe bit 6 rises, each
 // word carrying the chip channel in bits 15-12 and the chip code in bits 11-0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #define FRONT_END_SIM_INPUT_VOLTS 0.6
@@ -99,8 +100,12 @@ double frontEndLevel(int ch, double s);
 // the settings, the co-processor's voltages and the probe are read once, so that
 // each sample costs only arithmetic. level(s) is frontEndLevel(ch, s), drawing from
 // a copy of the channel's noise generator that goes back to the channel when the
-// view ends (unless the front end was reset meanwhile). Take and end views with
-// the demux lock held, one per channel at a time, as every noise draw is.
+// view ends (unless the front end was reset meanwhile). A level is
+// noisy(quiet(s)): quiet(s) the input through the stages, the same every time, and
+// addNoise(q, n) makes n quiet levels noisy in turn, exactly as n calls of level, so
+// that a frame works out each distinct input value's quiet level once. One view per
+// channel at a time (a frame's, a roll sample's, a back door's), so that each draws
+// on where the last left off; a view needs no board lock.
 class FrontEndView {
 public:
     explicit FrontEndView(int ch);
@@ -111,9 +116,14 @@ public:
     bool plain() const { return plain_; }
     double divisions(double s) const;
     double level(double s);
+    double quiet(double s) const;
+    void addNoise(double* quietLevels, size_t n);
     unsigned char sample(double s) const;   // without noise
 
 private:
+    double divisionsOf(double s) const;
+    double noisyOf(double quietLevel);
+
     int ch_;
     bool plain_ = true;
     bool path_ = false, cal_ = false;

@@ -1,8 +1,9 @@
 // The acquisition side of the simulated demultiplexers: frames armed by the trigger
 // logic's acquisition init line (GTL word 0x45 bit 0) or run by DSP program 10,
 // trigger latching, the STATUS bits, the done interrupt on the PAI, the DMA window
-// and the trigger logic's status words. Everything is under the board's demux lock;
-// the PAI is told only with that lock released.
+// and the trigger logic's status words. Everything is under the board's demux lock,
+// except the making of a frame's words on the board's clock (below); the PAI is told
+// only with that lock released.
 #include "demux_acq_sim.h"
 
 #include "cal_osc_sim.h"
@@ -14,8 +15,10 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <thread>
@@ -178,6 +181,10 @@ struct Side {
     bool autoFrames = true;
     std::chrono::microseconds frameTime{2000};
     unsigned generation = 0;   // each arming its own, so a stale timer completes nothing
+    // Moves on with every change that takes back a frame whose words are being made
+    // (an arming, a freeze, a completion, a sequence's start or end, a reset).
+    unsigned epoch = 0;
+    bool perSampleFrames = false;   // frames made sample by sample (the reference form)
     Clock::time_point since;   // of the frame being acquired
     bool armed = false;        // a single frame is being acquired
     bool doneLatched = false;
@@ -348,14 +355,12 @@ double sampleUnits(int64_t d) { return d == 0 ? static_cast<double>(kSineReferen
 // needs it and held for the rest of the frame.
 using FrameFrontEnd = std::optional<acqboard::FrontEndView>;
 
-// Sample t of frame `frame` as demultiplexer k, sampling at decimation d, takes it;
+// Sample t of frame `frame` of channel ch with pattern p, sampled at decimation d;
 // the input's origin lies `shift` samples before the trigger sample; a level in codes
 // for the converters (a pattern's is its code).
-double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift,
+double sampleAt(const Pattern& p, int ch, FrameFrontEnd& input, int64_t d, int frame, int64_t t, int64_t shift,
                 double lag = 0.0)
 {
-    const int ch = s.channelOf[k];
-    const Pattern& p = s.pattern[ch];
     if (!p.on) {
         if (!input)
             input.emplace(ch);
@@ -365,6 +370,15 @@ double sampleAt(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame
         return t < 0 ? p.low : p.high;
     const int64_t v = p.base + static_cast<int64_t>(p.frameStep) * frame + p.step * t;
     return static_cast<uint8_t>(v & 0xFF);
+}
+
+// Where full-rate sample (t + shift) x d lies in a period of `period` samples, worked
+// out without the product (which a long post-trigger time at a large factor would
+// overflow).
+int64_t phaseOf(int64_t t, int64_t shift, int64_t d, int64_t period)
+{
+    const int64_t u = ((t % period) + (shift % period) + 2 * period) % period;
+    return u * (d % period) % period;
 }
 
 // Hi-res word samples: the frame's addresses stay byte addresses, each sample two of
@@ -426,17 +440,18 @@ struct PeriodSums {
 // Hi-res sample t: the sum of the D full-rate samples of its interval (the two
 // converters alternating), shifted right by SHFTVAL so that it fits 16 bits. A
 // pattern (and any sample while no factor is set) holds its value over the interval.
-uint16_t hiResWord(const Side& s, FrameFrontEnd& input, int k, int64_t d, int frame, int64_t t, int64_t shift,
+uint16_t hiResWord(const Pattern& p, int ch, FrameFrontEnd& input, int64_t d, int frame, int64_t t, int64_t shift,
                    uint32_t shiftBits, const acqboard::ConverterView& converters, const std::optional<PeriodSums>& sine)
 {
     const int64_t D = std::max<int64_t>(d, 1);
-    const int64_t from = (t + shift) * D;
     int64_t total;
     if (sine && d != 0) {
-        total = sine->sum(from, D);
+        total = sine->sum(phaseOf(t, shift, D, sine->period), D);
     } else {
-        const double held = sampleAt(s, input, k, d, frame, t, shift);
-        const int64_t evens = (D + ((from % 2 + 2) % 2 == 0 ? 1 : 0)) / 2;
+        const double held = sampleAt(p, ch, input, d, frame, t, shift);
+        // The interval's first full-rate sample, (t + shift) x D, is even unless both are odd.
+        const bool evenFirst = ((t + shift) & 1) == 0 || (D & 1) == 0;
+        const int64_t evens = (D + (evenFirst ? 1 : 0)) / 2;
         total = evens * converters.sample(0, held) + (D - evens) * converters.sample(1, held);
     }
     const int64_t word = total >> std::min<uint32_t>(shiftBits, 62);
@@ -463,70 +478,249 @@ int64_t postSamplesOf(const Side& s, int k)
     return static_cast<int64_t>((units * kPostCounterUnit + d - 1) / d);
 }
 
-// The frame is circular memory and the acquisition runs until the post-trigger
-// samples are in: each byte holds the latest sample written there, so post-trigger
-// samples beyond the frame's end wrap to its start over the oldest ones. Without a
-// post-trigger number the acquisition ends at the frame's last byte, and the samples
-// before the trigger that do not fit below it lie at the frame's end.
-void fillFrame(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample,
-               double triggerTime)
+// What demultiplexer k's part of a frame is made from, read from the side and the
+// registers when the frame completes. The words follow from it and the channel's
+// front end alone, so that they can be made without the board's lock.
+struct FillJob {
+    int k = 0, ch = 0, frame = 0;
+    uint32_t start = 0, bytes = 0;
+    int32_t triggerSample = 0;   // in the frame
+    int64_t shift = 0;           // the input's origin, in samples before the trigger sample
+    Pattern pattern;
+    int64_t d = 0;       // decimation
+    int64_t post = -1;   // samples after the trigger; -1: to the frame's end
+    bool hiRes = false, peak = false;
+    uint32_t shiftBits = 0;   // SHFTVAL
+    double lag = 0.0;         // the address-interleave place's delay, in sample intervals
+    acqboard::ConverterView converters;
+    bool perSample = false;   // made sample by sample (the reference form)
+};
+
+FillJob fillJobOf(const Side& s, int k, int frame, uint32_t start, uint32_t bytes, int32_t triggerSample,
+                  double triggerTime)
 {
-    const int64_t length = bytes;
-    const int64_t post = postSamplesOf(s, k);
-    const int64_t last = post >= 0 ? post : length - 1 - triggerSample;   // the latest sample's t
-    auto timeOf = [&](int64_t x) {
-        const int64_t d = ((x - triggerSample) % length + length) % length;
-        return d <= last ? d + length * ((last - d) / length) : d - length;
-    };
-    const int64_t d = decimationOf(k);
-    const auto shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(d)));
-    const acqboard::ConverterView converters = acqboard::converterViewOf(k);
-    FrameFrontEnd input;
-    if (hiResWords(k)) {
-        // Word x at byte address start + 2x; the trigger's byte address is its word's.
-        const int64_t words = length / 2, trigger = triggerSample / 2;
-        const int64_t latest = post >= 0 ? post : words - 1 - trigger;
-        // SHFTVAL's word is one the DSP side latches.
-        const uint32_t shiftBits = (acqboard::dspLatchedWord(k, kShiftVal.word) & kShiftVal.mask()) >> kShiftVal.bit;
-        const int ch = s.channelOf[k];
-        std::optional<PeriodSums> sine;
-        if (!s.pattern[ch].on && d != 0)
-            sine.emplace(ch, converters, input);
-        std::vector<uint16_t> out(static_cast<size_t>(std::max<int64_t>(words, 0)));
-        for (int64_t x = 0; x < words; ++x) {
-            const int64_t e = ((x - trigger) % words + words) % words;
-            const int64_t t = e <= latest ? e + words * ((latest - e) / words) : e - words;
-            out[static_cast<size_t>(x)] = hiResWord(s, input, k, d, frame, t, shift, shiftBits, converters, sine);
-        }
-        acqboard::dspMemWriteWords(k, start, out.data(), out.size());
-        return;
+    FillJob j;
+    j.k = k;
+    j.ch = s.channelOf[k];
+    j.frame = frame;
+    j.start = start;
+    j.bytes = bytes;
+    j.triggerSample = triggerSample;
+    j.pattern = s.pattern[j.ch];
+    j.d = decimationOf(k);
+    j.shift = static_cast<int64_t>(std::floor(triggerTime / sampleUnits(j.d)));
+    j.post = postSamplesOf(s, k);
+    j.hiRes = hiResWords(k);
+    // SHFTVAL's word is one the DSP side latches.
+    if (j.hiRes)
+        j.shiftBits = (acqboard::dspLatchedWord(k, kShiftVal.word) & kShiftVal.mask()) >> kShiftVal.bit;
+    j.peak = fieldValue(k, kDeciMode) == kDeciPeak && j.d != 0 && !j.pattern.on;
+    j.lag = interleaveLag(k);
+    j.converters = acqboard::converterViewOf(k);
+    j.perSample = s.perSampleFrames;
+    return j;
+}
+
+// The frame is circular memory and the acquisition runs until the post-trigger
+// samples are in: each place holds the latest sample written there, so post-trigger
+// samples beyond the frame's end wrap to its start over the oldest ones. Without a
+// post-trigger number the acquisition ends at the frame's last place, and the samples
+// before the trigger that do not fit below it lie at the frame's end. The time of
+// the sample at place x, e = (x - trigger) mod length places after the trigger's:
+// e + length x ((latest - e) div length) when e <= latest, else e - length.
+struct FrameTimes {
+    int64_t length, trigger, latest;
+    int64_t of(int64_t x) const
+    {
+        const int64_t e = ((x - trigger) % length + length) % length;
+        return e <= latest ? e + length * ((latest - e) / length) : e - length;
     }
-    std::vector<uint16_t> out(bytes / 2);
-    const int ch = s.channelOf[k];
-    if (fieldValue(k, kDeciMode) == kDeciPeak && d != 0 && !s.pattern[ch].on) {
+};
+
+// The same times place by place from place 0 on, without a division each: the
+// quotient is latest div length up to e = latest mod length and one less beyond.
+class FrameTimeWalk {
+public:
+    explicit FrameTimeWalk(const FrameTimes& f)
+        : length_(f.length), e_(((0 - f.trigger) % f.length + f.length) % f.length),
+          top_(f.latest >= 0 ? f.length * (f.latest / f.length) : 0), edge_(f.latest >= 0 ? f.latest % f.length : -1)
+    {
+    }
+    int64_t next()
+    {
+        const int64_t t = e_ + (e_ <= edge_ ? top_ : top_ - length_);
+        if (++e_ == length_)
+            e_ = 0;
+        return t;
+    }
+
+private:
+    int64_t length_, e_, top_, edge_;
+};
+
+// Hi-res words, in both forms: word x at byte address start + 2x, the trigger's byte
+// address its word's.
+std::vector<uint16_t> hiResFrameWords(const FillJob& j)
+{
+    const int64_t words = static_cast<int64_t>(j.bytes) / 2;
+    std::vector<uint16_t> out(static_cast<size_t>(std::max<int64_t>(words, 0)));
+    if (words == 0)
+        return out;
+    const int64_t trigger = j.triggerSample / 2;
+    const FrameTimes times{words, trigger, j.post >= 0 ? j.post : words - 1 - trigger};
+    FrameFrontEnd input;
+    std::optional<PeriodSums> sine;
+    if (!j.pattern.on && j.d != 0)
+        sine.emplace(j.ch, j.converters, input);
+    for (int64_t x = 0; x < words; ++x)
+        out[static_cast<size_t>(x)] = hiResWord(j.pattern, j.ch, input, j.d, j.frame, times.of(x), j.shift,
+                                                j.shiftBits, j.converters, sine);
+    return out;
+}
+
+// The reference form: every sample on its own, as the model reads.
+std::vector<uint16_t> frameWordsPerSample(const FillJob& j)
+{
+    if (j.hiRes)
+        return hiResFrameWords(j);
+    const int64_t length = j.bytes;
+    std::vector<uint16_t> out(j.bytes / 2);
+    if (length == 0)
+        return out;
+    const FrameTimes times{length, j.triggerSample, j.post >= 0 ? j.post : length - 1 - j.triggerSample};
+    FrameFrontEnd input;
+    if (j.peak) {
         // Peak detect: each word holds the least and the greatest sample of the two
         // sample intervals it covers, taken at the full rate.
-        if (!input)
-            input.emplace(ch);
-        for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-            const auto [low, high] = sineExtremes(ch, (timeOf(b) + shift) * d, 2 * d);
-            const uint8_t lo = acqboard::storedSample(converters.sample(0, input->level(low)));
-            const uint8_t hi = acqboard::storedSample(converters.sample(1, input->level(high)));
+        input.emplace(j.ch);
+        const int64_t period = kSineReferenceDecimation * (50 + 25 * j.ch);
+        for (uint32_t b = 0; b + 1 < j.bytes; b += 2) {
+            const auto [low, high] = sineExtremes(j.ch, phaseOf(times.of(b), j.shift, j.d, period), 2 * j.d);
+            const uint8_t lo = acqboard::storedSample(j.converters.sample(0, input->level(low)));
+            const uint8_t hi = acqboard::storedSample(j.converters.sample(1, input->level(high)));
             out[b / 2] = static_cast<uint16_t>(lo << 8 | hi);
         }
-        acqboard::dspMemWriteWords(k, start, out.data(), out.size());
-        return;
+        return out;
     }
-    const double lag = interleaveLag(k);
-    for (uint32_t b = 0; b + 1 < bytes; b += 2) {
-        const uint8_t hi =
-            acqboard::storedSample(converters.sample(0, sampleAt(s, input, k, d, frame, timeOf(b), shift, lag)));
-        const uint8_t lo =
-            acqboard::storedSample(converters.sample(1, sampleAt(s, input, k, d, frame, timeOf(b + 1), shift, lag)));
+    for (uint32_t b = 0; b + 1 < j.bytes; b += 2) {
+        const double first = sampleAt(j.pattern, j.ch, input, j.d, j.frame, times.of(b), j.shift, j.lag);
+        const uint8_t hi = acqboard::storedSample(j.converters.sample(0, first));
+        const double second = sampleAt(j.pattern, j.ch, input, j.d, j.frame, times.of(b + 1), j.shift, j.lag);
+        const uint8_t lo = acqboard::storedSample(j.converters.sample(1, second));
         out[b / 2] = static_cast<uint16_t>(hi << 8 | lo);
     }
-    acqboard::dspMemWriteWords(k, start, out.data(), out.size());
+    return out;
 }
+
+// The bulk form: the frame a block of places at a time, each stage over the whole
+// block: the quiet levels of the input (each distinct value of a period worked out
+// once), the front end's noise in sample order, the converters' codes; every value as
+// the reference form gives it.
+std::vector<uint16_t> frameWordsBulk(const FillJob& j)
+{
+    if (j.hiRes)
+        return hiResFrameWords(j);
+    const int64_t length = j.bytes;
+    std::vector<uint16_t> out(j.bytes / 2);
+    if (length < 2)
+        return out;
+    const int64_t usable = length & ~int64_t{1};
+    FrameTimeWalk walk({length, j.triggerSample, j.post >= 0 ? j.post : length - 1 - j.triggerSample});
+    const int64_t period = kSineReferenceDecimation * (50 + 25 * j.ch);
+    const int64_t dInPeriod = j.d % period;
+    FrameFrontEnd input;
+    if (!j.pattern.on)
+        input.emplace(j.ch);
+    // Quiet levels by phase: of the sine's samples (late by the interleave place's
+    // lag), or of peak detect's least and greatest values of a word's two intervals.
+    // Every sample's phase, (t + shift) x d mod period, is a multiple of
+    // gcd(d, period): a frame with more samples than such phases has them in tables.
+    const std::vector<double>& sine = sinePeriod(j.ch);
+    auto quietOfPhase = [&](int64_t a) {
+        if (j.lag == 0.0)
+            return input->quiet(sine[static_cast<size_t>(a)]);
+        const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
+        return input->quiet(std::sin(2.0 * kPi * at / static_cast<double>(period)));
+    };
+    const int64_t step = std::gcd(dInPeriod, period);
+    const bool tabled = input && j.d != 0 && usable / (j.peak ? 2 : 1) > period / step;
+    std::vector<double> low, high;   // by phase
+    if (tabled) {
+        low.resize(static_cast<size_t>(period));
+        high.resize(j.peak ? static_cast<size_t>(period) : 0);
+        for (int64_t a = 0; a < period; a += step) {
+            if (j.peak) {
+                const auto [least, greatest] = sineExtremes(j.ch, a, 2 * j.d);
+                low[static_cast<size_t>(a)] = input->quiet(least);
+                high[static_cast<size_t>(a)] = input->quiet(greatest);
+            } else {
+                low[static_cast<size_t>(a)] = quietOfPhase(a);
+            }
+        }
+    }
+
+    constexpr int64_t kBlock = 4096;   // places: even, and few enough to stay in the cache
+    std::vector<double> level(static_cast<size_t>(kBlock));
+    // The phase of the sample at time t follows t: one step of dInPeriod a sample.
+    int64_t lastT = 0, x = 0;
+    bool havePhase = false;
+    auto phaseAt = [&](int64_t t) {
+        if (havePhase && t == lastT + 1) {
+            x += dInPeriod;
+            if (x >= period)
+                x -= period;
+        } else {
+            x = phaseOf(t, j.shift, j.d, period);
+            havePhase = true;
+        }
+        lastT = t;
+        return x;
+    };
+    for (int64_t from = 0; from < usable; from += kBlock) {
+        const int64_t n = std::min(kBlock, usable - from);
+        if (j.peak) {
+            // A word a pair of levels: its two intervals' least and greatest value.
+            for (int64_t i = 0; i < n; i += 2) {
+                const int64_t p = phaseOf(walk.next(), j.shift, j.d, period);
+                walk.next();
+                if (tabled) {
+                    level[i] = low[static_cast<size_t>(p)];
+                    level[i + 1] = high[static_cast<size_t>(p)];
+                } else {
+                    const auto [least, greatest] = sineExtremes(j.ch, p, 2 * j.d);
+                    level[i] = input->quiet(least);
+                    level[i + 1] = input->quiet(greatest);
+                }
+            }
+        } else if (!input) {
+            // A pattern's codes go to the converters as they are.
+            for (int64_t i = 0; i < n; ++i)
+                level[i] = sampleAt(j.pattern, j.ch, input, j.d, j.frame, walk.next(), j.shift);
+        } else if (j.d == 0) {
+            for (int64_t i = 0; i < n; ++i) {
+                const double t = static_cast<double>(walk.next() + j.shift);
+                level[i] = input->quiet(std::sin(2.0 * kPi * ((t + j.lag) / (50.0 + 25.0 * j.ch))));
+            }
+        } else if (tabled) {
+            const double* byPhase = low.data();
+            for (int64_t i = 0; i < n; ++i)
+                level[i] = byPhase[phaseAt(walk.next())];
+        } else {
+            for (int64_t i = 0; i < n; ++i)
+                level[i] = quietOfPhase(phaseAt(walk.next()));
+        }
+        if (input)
+            input->addNoise(level.data(), static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; i += 2) {
+            const uint8_t hi = acqboard::storedSample(j.converters.sample(0, level[i]));
+            const uint8_t lo = acqboard::storedSample(j.converters.sample(1, level[i + 1]));
+            out[static_cast<size_t>((from + i) / 2)] = static_cast<uint16_t>(hi << 8 | lo);
+        }
+    }
+    return out;
+}
+
+std::vector<uint16_t> frameWords(const FillJob& j) { return j.perSample ? frameWordsPerSample(j) : frameWordsBulk(j); }
 
 FramePlan planOf(Side& s, int frame)
 {
@@ -655,6 +849,7 @@ void arm(Side& s)
     s.since = Clock::now();
     s.elapsed = {};
     ++s.generation;
+    ++s.epoch;
     ++s.framesArmed;
     s.frameInCycle = frameOfGate();
     for (int k = 0; k < 4; ++k)
@@ -699,36 +894,6 @@ Latch stopLatch(const Side& s, int k, const Latch& trigger, const FramePlan& pla
     l.ti = acqboard::tiInterpCountFor(0, toNextEdge);
     l.tiDelayed = acqboard::tiInterpCountFor(1, toNextEdge);
     return l;
-}
-
-// Completes the armed frame of that generation (any when 0); false when none is.
-bool completeFrame(Side& s, unsigned generation)
-{
-    if (!s.armed || (generation != 0 && generation != s.generation))
-        return false;
-    const int frame = s.frameInCycle;
-    FramePlan plan = framePlan(s, frame);
-    const uint32_t start = gateStart(0);
-    const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
-    applyTriggerModel(s, plan, bytes);
-    const Latch l = latchFor(start, bytes, plan);
-    for (int k = 0; k < 4; ++k) {
-        if (acqboard::diagIgnoresFrames(k))
-            continue;
-        const uint32_t kStart = gateStart(k);
-        const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
-        fillFrame(s, k, frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
-        latchTrigger(s, k, stopLatch(s, k, l, plan, start, bytes), plan.kind);
-        s.triggerAddress[k] = l.address;
-        s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
-    }
-    if (plan.kind == DemuxFrameKind::Metastable)
-        s.plans[frame].kind = DemuxFrameKind::Normal;   // once
-    s.armed = false;
-    s.doneLatched = true;
-    s.doneWithheld = frame == s.withheld;
-    ++s.framesDone;
-    return true;
 }
 
 // The step generator's frame: its memories, the latched trigger point, the done
@@ -786,6 +951,7 @@ bool governed(const Side& s, int k)
 void endSequence(Side& s)
 {
     s.seqEnded = true;
+    ++s.epoch;
     for (int k = 0; k < 4; ++k) {
         if (governed(s, k))
             s.status[k] |= kSequenceDone;
@@ -826,11 +992,70 @@ void writeElement(int k, uint32_t address, const Latch& l)
         acqboard::dspMemWrite(k, address + 2 * w, words[w]);
 }
 
-// Acquires the next frame of the sequence on the DSPs whose place it is.
-bool sequenceFrame(Side& s)
+// A frame that completes, as it was taken: what each demultiplexer gets and latches.
+// Its words are made from the jobs alone (makeFrameWords); the commit writes them and
+// latches, unless the frame was taken back meanwhile (the side's epoch moved on).
+struct FramePart {
+    bool on = false;
+    FillJob job;
+    Latch latched{};              // what the demultiplexer latches (stopLatch)
+    uint32_t triggerAddress = 0;  // the frame's triggering sample
+    uint32_t element = 0;         // program 10: the trigger-position element's address
+    std::vector<uint16_t> words;
+};
+struct FrameWork {
+    unsigned epoch = 0;
+    bool sequence = false;   // program 10's next frame, else the armed frame
+    bool rejected = false;   // program 10 arms a rejected metastable frame again
+    int frame = 0;
+    DemuxFrameKind kind = DemuxFrameKind::Normal;
+    FramePart part[4];
+};
+
+// Lets the board's lock go between the pieces of a commit (the frame clock), or
+// keeps it (the back doors, whose callers hold it).
+using Yield = std::function<void()>;
+
+// Words written under the lock at a time: a piece the processor, an interrupt routine
+// or another task waiting for the lock never waits long for.
+constexpr size_t kCommitWords = 1u << 15;
+
+// Takes the armed frame of that generation (any when 0).
+std::optional<FrameWork> takeArmedFrame(Side& s, unsigned generation)
+{
+    if (!s.armed || (generation != 0 && generation != s.generation))
+        return std::nullopt;
+    FrameWork w;
+    w.frame = s.frameInCycle;
+    FramePlan plan = framePlan(s, w.frame);
+    const uint32_t start = gateStart(0);
+    const uint32_t bytes = gateStop(0) >= start ? gateStop(0) + 32 - start : 0;
+    applyTriggerModel(s, plan, bytes);
+    const Latch l = latchFor(start, bytes, plan);
+    for (int k = 0; k < 4; ++k) {
+        if (acqboard::diagIgnoresFrames(k))
+            continue;
+        FramePart& p = w.part[k];
+        const uint32_t kStart = gateStart(k);
+        const uint32_t kBytes = gateStop(k) >= kStart ? gateStop(k) + 32 - kStart : 0;
+        p.on = true;
+        p.job = fillJobOf(s, k, w.frame, kStart, kBytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
+        p.latched = stopLatch(s, k, l, plan, start, bytes);
+        p.triggerAddress = l.address;
+    }
+    if (plan.kind == DemuxFrameKind::Metastable)
+        s.plans[w.frame].kind = DemuxFrameKind::Normal;   // once
+    w.kind = plan.kind;
+    w.epoch = s.epoch;
+    return w;
+}
+
+// Takes the next frame of the sequence on the DSPs whose place it is; none when the
+// sequence does not run or has no frame left (which ends it).
+std::optional<FrameWork> takeSequenceFrame(Side& s)
 {
     if (!sequenceRuns(s))
-        return false;
+        return std::nullopt;
     const int f = s.seqFrame;
     FramePlan plan = framePlan(s, f);
     bool rejected = false;
@@ -847,29 +1072,114 @@ bool sequenceFrame(Side& s)
         s.plans[f].kind = DemuxFrameKind::Normal;   // once
     if (!any) {
         endSequence(s);
-        return false;
+        return std::nullopt;
     }
-    if (rejected)
-        return true;   // the DSP arms the same frame again
+    FrameWork w;
+    w.sequence = true;
+    w.frame = f;
+    w.epoch = s.epoch;
+    if (rejected) {
+        w.rejected = true;   // the DSP arms the same frame again
+        return w;
+    }
     applyTriggerModel(s, plan, frameBytes);
     for (int k = 0; k < 4; ++k) {
-        Program10& p = s.p10[k];
+        const Program10& p = s.p10[k];
         if (!p.armed || p.place != f % s.seqPlaces || static_cast<uint32_t>(f) >= p.frames)
             continue;
+        FramePart& part = w.part[k];
         const uint32_t j = static_cast<uint32_t>(f / s.seqPlaces);
         const uint32_t start = p.firstStart + j * p.frameSize;
         const uint32_t bytes = p.firstStop + 32 - p.firstStart;
         const Latch l = latchFor(start, bytes, plan);
-        fillFrame(s, k, f, start, bytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
-        const Latch latched = stopLatch(s, k, l, plan, start, bytes);
-        latchTrigger(s, k, latched, plan.kind);
-        writeElement(k, p.tposArray + j * 20, latched);
-        s.triggerAddress[k] = l.address;
+        part.on = true;
+        part.job = fillJobOf(s, k, f, start, bytes, static_cast<int32_t>(l.address - start), plan.triggerTime);
+        part.latched = stopLatch(s, k, l, plan, start, bytes);
+        part.triggerAddress = l.address;
+        part.element = p.tposArray + j * 20;
+    }
+    w.kind = plan.kind;
+    return w;
+}
+
+// The frame's samples, from its jobs only: the frame clock makes them without the lock.
+void makeFrameWords(FrameWork& w)
+{
+    for (FramePart& p : w.part)
+        if (p.on)
+            p.words = frameWords(p.job);
+}
+
+// Writes a part's words into its memory a piece at a time; false once the frame was
+// taken back (the memory keeps what was written until then, as after a freeze).
+bool writeFrameWords(Side& s, const FrameWork& w, int k, const Yield& yield)
+{
+    const FramePart& p = w.part[k];
+    for (size_t at = 0; at < p.words.size(); at += kCommitWords) {
+        if (at > 0)
+            yield();
+        if (s.epoch != w.epoch)
+            return false;
+        if (!w.sequence && acqboard::diagIgnoresFrames(k))
+            return true;   // it left the frames meanwhile
+        acqboard::dspMemWriteWords(k, p.job.start + 2 * static_cast<uint32_t>(at), p.words.data() + at,
+                                   std::min(kCommitWords, p.words.size() - at));
+    }
+    return s.epoch == w.epoch;
+}
+
+// Ends the armed frame; true when it completed (the done line must be told). A
+// demultiplexer that left the frames meanwhile (a diagnostic's forced acquisition
+// owns its memory now) keeps its memory and registers.
+bool commitArmedFrame(Side& s, const FrameWork& w, const Yield& yield)
+{
+    for (int k = 0; k < 4; ++k) {
+        if (!w.part[k].on || acqboard::diagIgnoresFrames(k))
+            continue;
+        if (!writeFrameWords(s, w, k, yield))
+            return false;
+    }
+    if (s.epoch != w.epoch || !s.armed)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const FramePart& p = w.part[k];
+        if (!p.on || acqboard::diagIgnoresFrames(k))
+            continue;
+        latchTrigger(s, k, p.latched, w.kind);
+        s.triggerAddress[k] = p.triggerAddress;
+        s.status[k] = (s.status[k] & ~kGo) | kPointAvailable | kAcqOff;
+    }
+    s.armed = false;
+    s.doneLatched = true;
+    s.doneWithheld = w.frame == s.withheld;
+    ++s.framesDone;
+    ++s.epoch;
+    return true;
+}
+
+// Ends the sequence's frame; true when the DSPs took it (or arm a rejected one again).
+bool commitSequenceFrame(Side& s, const FrameWork& w, const Yield& yield)
+{
+    if (w.rejected)
+        return s.epoch == w.epoch;
+    for (int k = 0; k < 4; ++k)
+        if (w.part[k].on && !writeFrameWords(s, w, k, yield))
+            return false;
+    if (s.epoch != w.epoch)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const FramePart& p = w.part[k];
+        if (!p.on)
+            continue;
+        latchTrigger(s, k, p.latched, w.kind);
+        writeElement(k, p.element, p.latched);
+        s.triggerAddress[k] = p.triggerAddress;
         acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
-        ++p.taken;
+        ++s.p10[k].taken;
     }
     ++s.framesDone;
     ++s.seqFrame;
+    ++s.epoch;
     for (int k = 0; k < 4; ++k)
         if (s.p10[k].armed)
             s.status[k] &= ~kNoFrameYet;
@@ -880,6 +1190,25 @@ bool sequenceFrame(Side& s)
     if (done)
         endSequence(s);
     return true;
+}
+
+// The back doors' forms, all under the caller's lock.
+bool completeFrame(Side& s, unsigned generation)
+{
+    std::optional<FrameWork> w = takeArmedFrame(s, generation);
+    if (!w)
+        return false;
+    makeFrameWords(*w);
+    return commitArmedFrame(s, *w, [] {});
+}
+
+bool sequenceFrame(Side& s)
+{
+    std::optional<FrameWork> w = takeSequenceFrame(s);
+    if (!w)
+        return false;
+    makeFrameWords(*w);
+    return commitSequenceFrame(s, *w, [] {});
 }
 
 int32_t signed24(uint32_t v) { return static_cast<int32_t>(v << 8) >> 8; }
@@ -911,6 +1240,7 @@ void armProgram10(Side& s, int k)
     p.pmsMask = acqboard::dspR1Value(k, 26);
     p.governs = acqboard::dspR1Value(k, 30) == 1;
     p.taken = 0;
+    ++s.epoch;
     s.abortTaken = false;
     s.status[k] = (s.status[k] & ~kSequenceDone) | kNoFrameYet;
     acqboard::demuxFieldSet(k, kSem2Int, 0);
@@ -952,13 +1282,26 @@ std::optional<Clock::duration> frameNeeds(const Side& s)
     return std::max(frame, autoTime(s));
 }
 
-// Completes the frame acquired now: the armed one or the sequence's next; true when
-// the done line must be told.
-bool acquireNext(Side& s, unsigned generation)
+// Completes the frame acquired now: the armed one or the sequence's next. Its words
+// are made with the lock let go, and written a piece at a time, so that a frame of
+// any length keeps the lock no longer than a piece. True when the done line must be told.
+bool acquireNext(Side& s, unsigned generation, std::unique_lock<std::recursive_mutex>& lk)
 {
-    if (s.armed)
-        return completeFrame(s, generation);
-    if (sequenceFrame(s)) {
+    const bool single = s.armed;
+    std::optional<FrameWork> w = single ? takeArmedFrame(s, generation) : takeSequenceFrame(s);
+    if (!w)
+        return false;
+    lk.unlock();
+    makeFrameWords(*w);
+    lk.lock();
+    const Yield yield = [&] {
+        lk.unlock();
+        std::this_thread::yield();
+        lk.lock();
+    };
+    if (single)
+        return commitArmedFrame(s, *w, yield);
+    if (commitSequenceFrame(s, *w, yield)) {
         s.since = Clock::now();
         s.elapsed = {};
     }
@@ -994,7 +1337,7 @@ void frameClock()
         }
         if (changed)
             continue;
-        const bool tell = acquireNext(s, generation);
+        const bool tell = acquireNext(s, generation, lk);
         if (tell) {
             lk.unlock();
             syncDoneLine();
@@ -1028,6 +1371,7 @@ bool storeAcqCtrl(uint32_t value)
                 st = (st & ~kGo) | (s.armed ? kAcqOff : 0u);
             s.armed = false;
             ++s.generation;
+            ++s.epoch;
             s.doneLatched = false;
             s.cv.notify_all();
             return true;
@@ -1044,6 +1388,7 @@ bool storeAcqCtrl(uint32_t value)
             s.since = Clock::now();
             s.elapsed = {};
             ++s.generation;
+            ++s.epoch;
             for (int k = 0; k < 4; ++k)
                 if (s.p10[k].armed)
                     s.status[k] |= kGo;
@@ -1380,6 +1725,7 @@ void dspProgramStarted(int demux, int program)
     Program10& p = side().p10[demux & 3];
     p.program = program;
     p.armed = false;
+    ++side().epoch;
     rasterDspProgram(demux & 3, program);
 }
 
@@ -1388,6 +1734,7 @@ void dspWasReset(int demux)
     Side& s = side();
     Hold hold(lock());
     s.p10[demux & 3].armed = false;
+    ++s.epoch;
     rasterDspProgram(demux & 3, -1);
     bool any = false;
     for (const Program10& p : s.p10)
@@ -1499,6 +1846,7 @@ void resetSide(bool legacyReports)
         s.autoFrames = true;
         s.frameTime = std::chrono::microseconds(2000);
         ++s.generation;
+        ++s.epoch;
         s.armed = false;
         s.doneLatched = false;
         s.doneWithheld = false;
@@ -1529,6 +1877,7 @@ void resetSide(bool legacyReports)
         for (int k = 0; k < 4; ++k)
             s.channelOf[k] = k;
         s.autoCycles = s.randomPhases = false;
+        s.perSampleFrames = false;
         s.autoControl = kAutoEnable;
         std::fill(std::begin(s.autoTimer), std::end(s.autoTimer), 0u);
         s.elapsed = {};
@@ -1754,7 +2103,9 @@ int64_t demuxDecimation(int k) { return decimationOf(k & 3); }
 uint8_t rollInputSample(int k, int64_t t, int64_t d)
 {
     FrameFrontEnd input;
-    const long code = std::lround(sampleAt(side(), input, k & 3, d, 0, t, 0));
+    const Side& s = side();
+    const int ch = s.channelOf[k & 3];
+    const long code = std::lround(sampleAt(s.pattern[ch], ch, input, d, 0, t, 0));
     return static_cast<uint8_t>(code < 0 ? 0 : code > 255 ? 255 : code);
 }
 
@@ -1768,6 +2119,11 @@ bool acqSideArmed()
 int acqSideFramesArmed()
 {
     return withSide([](Side& s) { return s.framesArmed; });
+}
+
+void demuxFramesPerSample(bool on)
+{
+    withSide([&](Side& s) { s.perSampleFrames = on; });
 }
 
 bool acqSideCompleteFrame()

@@ -2,6 +2,8 @@
 // of the simulated board, as they reach one another. All of it lives under one lock;
 // the hooks below are called with it held and must not call the PAI.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -114,7 +116,19 @@ void calSimReset();
 struct ConverterView {
     double offset[2] = {0.0, 0.0};   // in codes, added after the gain
     double gain[2] = {1.0, 1.0};   // about the middle code
-    uint8_t sample(int half, double level) const;
+    uint8_t sample(int half, double level) const
+    {
+        const double scaled = 128.0 + (level - 128.0) * gain[half & 1] + offset[half & 1];
+        // Rounded half away from zero as lround, here without a library call a sample.
+        if (!(scaled > -1.0e9 && scaled < 1.0e9)) {
+            const long v = std::lround(scaled);
+            return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        long v = static_cast<long>(scaled);
+        const double rest = scaled - static_cast<double>(v);   // exact
+        v += static_cast<long>(rest >= 0.5) - static_cast<long>(rest <= -0.5);
+        return static_cast<uint8_t>(std::min(std::max(v, 0L), 255L));
+    }
 };
 ConverterView converterViewOf(int demux);
 // What a demultiplexer writes into its acquisition memory for a converter's
@@ -122,6 +136,9 @@ ConverterView converterViewOf(int demux);
 // (middle 0), so that the byte in a record word's high half is the signed level.
 constexpr uint8_t storedSample(uint8_t code) { return static_cast<uint8_t>(code ^ 0x80); }
 bool acqSideCompleteFrame();
+// Test hook: the frames' words made one sample at a time, as the model reads (the
+// reference the bulk form the board uses must match), or in bulk again.
+void demuxFramesPerSample(bool on);
 
 // For the roll model (demux_roll_sim.cpp), with the lock held: whether the init line
 // is released, the decimation factor demultiplexer k samples with, and sample t of

@@ -31,7 +31,6 @@ constexpr int kDacMiddle = 0x800;
 // DigOffset adds its volts ahead of the converter: a full-scale fraction is 32 codes
 // of 8 bits at gain 1, and follows the converter's gain.
 constexpr double kOffsetCodesPerFraction = 32.0;
-constexpr double kMiddleCode = 128.0;
 constexpr unsigned kFirstOnly = 3;
 constexpr unsigned kSecondOnly = 0;
 constexpr acqboard::FieldPlace kInputConfig = acqboard::demuxField("INPUTCONFIG");
@@ -106,13 +105,6 @@ ConverterView converterViewOf(int demux)
     v.gain[0] = gainOf(config == kSecondOnly ? second : first);
     v.gain[1] = gainOf(config == kFirstOnly ? first : second);
     return v;
-}
-
-uint8_t ConverterView::sample(int half, double level) const
-{
-    const double scaled = kMiddleCode + (level - kMiddleCode) * gain[half & 1] + offset[half & 1];
-    const long v = std::lround(scaled);
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 }  // namespace acqboard

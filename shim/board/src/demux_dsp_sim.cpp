@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,19 @@ public:
         } else {
             sparse[i] = v;
         }
+    }
+    // Words i .. i + n - 1, as n sets.
+    void setRun(uint32_t i, const uint16_t* v, size_t n, uint32_t memBytes)
+    {
+        if (n == 0)
+            return;
+        if (static_cast<size_t>(i) + n > kDenseWords) {
+            for (size_t k = 0; k < n; ++k)
+                set(static_cast<uint32_t>(i + k), v[k], memBytes);
+            return;
+        }
+        set(static_cast<uint32_t>(i + n - 1), v[n - 1], memBytes);   // grows the dense part
+        std::copy(v, v + n, dense.begin() + i);
     }
 
 private:
@@ -528,12 +542,29 @@ void dspMemWriteWords(int demux, uint32_t byteAddress, const uint16_t* words, si
 {
     locked([&] {
         Dsp& d = at(demux);
-        for (size_t n = 0; n < count; ++n) {
-            const uint32_t i = d.wordIndex(byteAddress + 2 * static_cast<uint32_t>(n));
-            d.mem.set(i, words[n], d.memBytes);
-            if (!d.fromPort.empty())
+        // With straight address lines the words land on consecutive indexes (round the
+        // memory): the port's marks among them go in one pass over the marks, instead
+        // of a look-up a word.
+        const bool straight = d.addrStuckBit < 0 && (d.addrShortA < 0 || d.addrShortB < 0);
+        if (!straight) {
+            for (size_t n = 0; n < count; ++n) {
+                const uint32_t i = d.wordIndex(byteAddress + 2 * static_cast<uint32_t>(n));
+                d.mem.set(i, words[n], d.memBytes);
                 d.fromPort.erase(i);
+            }
+            return;
         }
+        if (count == 0)
+            return;
+        const uint32_t first = d.wordIndex(byteAddress), size = d.memBytes / 2;
+        for (size_t done = 0; done < count;) {
+            const uint32_t i = (first + static_cast<uint32_t>(done)) & (size - 1);
+            const size_t run = std::min<size_t>(count - done, size - i);
+            d.mem.setRun(i, words + done, run, d.memBytes);
+            done += run;
+        }
+        for (auto it = d.fromPort.begin(); it != d.fromPort.end();)
+            it = ((*it - first) & (size - 1)) < count ? d.fromPort.erase(it) : std::next(it);
     });
 }
 

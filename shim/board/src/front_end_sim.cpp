@@ -406,7 +406,7 @@ FrontEndView::~FrontEndView()
 }
 
 // Divisions for input value s; the plain sine's while the channel is not programmed.
-double FrontEndView::divisions(double s) const
+inline double FrontEndView::divisionsOf(double s) const
 {
     if (plain_)
         return s * kPlainAmplitude / kCodesPerDivision;
@@ -421,14 +421,32 @@ double FrontEndView::divisions(double s) const
     return v * varigain_ * invert_ / sensitivity_ * gain_ * stepGain_ + stepOffset_ + offset_;
 }
 
-double FrontEndView::level(double s)
+// A level is its quiet part (the input through the stages) plus the noise, clipped;
+// the plain sine has neither noise nor clipping.
+double FrontEndView::quiet(double s) const
 {
     if (plain_)
         return 128.0 + kPlainAmplitude * s;
-    const double d = divisions(s);
+    return 128.0 + kCodesPerDivision * divisionsOf(s);
+}
+
+inline double FrontEndView::noisyOf(double quietLevel)
+{
+    if (plain_)
+        return quietLevel;
     drew_ = true;
-    const double level = 128.0 + kCodesPerDivision * d + noiseOf(noise_, noiseRms_);
+    const double level = quietLevel + noiseOf(noise_, noiseRms_);
     return level < 0.0 ? 0.0 : level > 255.0 ? 255.0 : level;
+}
+
+double FrontEndView::divisions(double s) const { return divisionsOf(s); }
+
+double FrontEndView::level(double s) { return noisyOf(quiet(s)); }
+
+void FrontEndView::addNoise(double* quietLevels, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        quietLevels[i] = noisyOf(quietLevels[i]);
 }
 
 unsigned char FrontEndView::sample(double s) const

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -290,6 +291,42 @@ TEST_F(DemuxAcqSim, AutoFramesCompleteByThemselves)
         set(0, kIntReg, 0);
         set(0, kDoneIntEn, 1);
     }
+}
+
+// The board's clock makes a frame's words without the board's lock, and writes them a
+// piece at a time: while it completes a long frame (a megabyte on each
+// demultiplexer) the lock, which the processor's every access, interrupt routine and
+// task needs, is free nearly all the time, and the frame still completes with its
+// words.
+TEST_F(DemuxAcqSim, FrameClockKeepsTheBoardFreeWhileItMakesALongFrame)
+{
+    constexpr UINT32 kBytes = 1u << 20;
+    constexpr UINT32 kLastWord = 1024 + kBytes - 2;
+    constexpr UINT16 kMark = 0x7F7F;   // two codes of 255: the plain sine stays within 32..224
+    gate(1024, 1024 + kBytes - 32);
+    for (int k = 0; k < 4; ++k)   // the memories in place before (they grow on their first write)
+        demuxAcqSimPoke(k, kLastWord, kMark);
+    demuxAcqSimSetAutoFrames(true, 500);
+    acqInit(true);
+    acqInit(false);
+    std::recursive_mutex& board = acqboard::demuxLock();
+    int free = 0, held = 0;
+    bool done = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        if (board.try_lock()) {
+            ++free;
+            done = demuxAcqSimFramesAcquired() == 1;
+            board.unlock();
+        } else {
+            ++held;
+        }
+        std::this_thread::sleep_for(100us);
+    }
+    ASSERT_TRUE(done) << "the frame did not complete";
+    EXPECT_NE(kMark, demuxAcqSimPeek(3, kLastWord)) << "the frame's last word was not written";
+    EXPECT_GT(free, 10) << "the frame completed too soon to tell";
+    EXPECT_LT(held * 4, free) << "the lock was held " << held << " times of " << held + free;
 }
 
 TEST_F(DemuxAcqSim, DspPortKeepsR1RegistersAndTellsSyncFromReset)

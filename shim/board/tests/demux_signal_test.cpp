@@ -17,6 +17,7 @@
 #include "demux_dsp_sim.h"
 #include "front_end_sim.h"
 #include "pai_sim.h"
+#include "probe_comp_sim.h"
 #include "real_time_latch.h"
 #include "serial_ports.h"
 #include "ti_interp_sim.h"
@@ -144,6 +145,30 @@ void loadChain(UINT32 element0, UINT32 element1)
 // A converter word with multiplexer codes (channel - 1) for MUXA..MUXD; the power-up
 // word 0x100000 is converter(0, 0, 0, 2).
 UINT32 converter(UINT32 a, UINT32 b, UINT32 c, UINT32 d) { return a << 13 | b << 15 | c << 17 | d << 19; }
+
+// Front-end loads as the firmware's loaders shift them: one DAC-chain value (chip x 16
+// + chip channel; the other chips get their channel 0's power-on value), and the four
+// channels' relay coil bytes (channel 1's first).
+void shiftBits(UINT32 word, UINT32 value, int bits)
+{
+    for (int b = bits - 1; b >= 0; --b)
+        busStore(kGtl + 4 * word, ((value >> b) & 1) << 7);
+}
+void loadFrontEndDac(int index, UINT32 value)
+{
+    const UINT32 code = value >= 0x800 ? value : 0x800 - value;
+    for (int chip = 0; chip < 4; ++chip)
+        shiftBits(204, chip == index / 16 ? UINT32((index % 16) << 12 | code) : 0x800, 16);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 0);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 1u << 6);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 0);
+}
+void loadCoils(UINT32 c1, UINT32 c2, UINT32 c3, UINT32 c4)
+{
+    for (UINT32 c : {c1, c2, c3, c4})
+        shiftBits(202, c, 8);
+    busStore(kGtl + 4 * ACQBOARD_STROBE_WORD, 0);
+}
 
 class DemuxSignal : public ::testing::Test {
 protected:
@@ -457,4 +482,93 @@ TEST_F(DemuxSignal, HiResWordsSumTheDecimatedSamples)
     // Channel 2's (3750) is not a whole number of intervals: the words swing.
     const auto [low, high] = std::minmax_element(sine[1].begin(), sine[1].end());
     EXPECT_GT(*high - *low, 2000);
+}
+
+// The board makes a frame's words in bulk, a block of samples at a time; the sample
+// by sample form is the model as written. Both give the same words, noise draws
+// included, over settings that take every path: no factor, the period tables (frames
+// longer than a period) and short frames, a programmed front end with its noise, a
+// hooked probe, an interleaved place's lag, peak detect, patterns and steps, hi-res,
+// and post-trigger counts that wrap the frame or run far past it.
+TEST_F(DemuxSignal, BulkFramesMatchTheSampleBySampleForm)
+{
+    struct Row {
+        const char* what;
+        UINT32 factor, mode;   // DFACT, DECIMODE
+        bool programmed;       // every channel's varigain loaded: the front end and its noise
+        UINT32 bytes;
+        int32_t trigger, post;   // post -1: to the frame's end
+        enum { Sine, Probe, Interleaved, Ramp, Step, HiRes } input;
+    } rows[] = {
+        {"no factor", 0, 0, false, 4096, 1000, -1, Row::Sine},
+        {"no factor, programmed", 0, 0, true, 4096, 1000, -1, Row::Sine},
+        {"table, plain", 50, 0, false, 20000, 7000, -1, Row::Sine},
+        {"table, noise, wrapping", 50, 0, true, 20000, 7000, 30001, Row::Sine},
+        {"short frame", 7, 0, true, 512, 100, -1, Row::Sine},
+        {"long post-trigger time", 100, 0, true, 8192, 4000, 12500631, Row::Sine},
+        {"odd factor past the period", 6251, 0, true, 16384, 3, 5, Row::Sine},
+        {"hooked probe", 40, 0, true, 16384, 2000, -1, Row::Probe},
+        {"interleaved place", 1000, 0, true, 16384, 300, -1, Row::Interleaved},
+        {"peak detect", 80, 1, true, 16384, 5000, -1, Row::Sine},
+        {"peak detect over whole periods", 5000, 1, true, 4096, 100, 9000, Row::Sine},
+        {"pattern", 50, 0, true, 8192, 1000, 9000, Row::Ramp},
+        {"step", 50, 0, true, 8192, 1000, -1, Row::Step},
+        {"hi-res", 50, 2, true, 8192, 1000, -1, Row::HiRes},
+    };
+    auto frame = [](const Row& r, bool perSample) {
+        demuxAcqSimReset();
+        demuxAcqSimSetAutoFrames(false);
+        frontEndSimReset();
+        probeCompSimReset();
+        acqboard::demuxFramesPerSample(perSample);
+        if (r.programmed)
+            for (int index : {63, 59, 55, 51})   // the channels' varigain DACs
+                loadFrontEndDac(index, 0x900);
+        if (r.input == Row::Probe) {
+            loadCoils(0x0A, 0x0A, 0x81, 0x81);   // channels 1 and 2 DC, 1X, 1 MOhm
+            probeCompSimHook(0, 0.1, 0.002, 0.0, 1.7, 0);
+        }
+        if (r.input == Row::Interleaved) {
+            loadChain(converter(0, 0, 0, 0), converter(1, 1, 1, 1));   // channel 1 on A and B
+            set(kAll, demuxField("SMPINVST"), 1);
+            set(0, demuxField("NTRLV_POS"), 1);
+            set(1, demuxField("NTRLV_POS"), 0);
+        }
+        if (r.input == Row::Ramp)
+            demuxAcqSimSetPattern(1, 3, 7, 11);
+        if (r.input == Row::Step)
+            demuxAcqSimSetStep(2, 20, 230);
+        decimation(r.factor, r.mode);
+        if (r.input == Row::HiRes) {
+            set(kAll, demuxField("WORDEN"), 1);
+            set(kAll, demuxField("SHFTVAL"), 2);
+        }
+        demuxAcqSimSetPostTriggerSamples(r.post);
+        acquireFrame(r.bytes, r.trigger, 0.25);
+        std::vector<std::vector<UINT16>> words(4);
+        for (int k = 0; k < 4; ++k)
+            for (UINT32 b = 0; b < r.bytes; b += 2)
+                words[k].push_back(demuxAcqSimPeek(k, kFrameStart + b));
+        return words;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto reference = frame(r, true);
+        if (r.programmed) {
+            ASSERT_EQ(1, frontEndSimProgrammed(0));
+        }
+        const auto bulk = frame(r, false);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(reference[k].size(), bulk[k].size());
+            // Not a blank memory: the frame was written, and its words vary.
+            ASSERT_NE(reference[k].end(), std::adjacent_find(reference[k].begin(), reference[k].end(),
+                                                             std::not_equal_to<UINT16>()))
+                << "demux " << k;
+            for (size_t w = 0; w < bulk[k].size(); ++w)
+                ASSERT_EQ(reference[k][w], bulk[k][w]) << "demux " << k << " word " << w;
+        }
+    }
+    acqboard::demuxFramesPerSample(false);
+    probeCompSimReset();
+    frontEndSimReset();
 }

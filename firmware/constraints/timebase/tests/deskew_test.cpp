@@ -55,6 +55,35 @@ TEST_F(Deskew, KnobStepsFollowThePointSpacing)
     }
 }
 
+// A deskew stays within +-25 ns: a write beyond either end, direct or by the knob,
+// ends at that end, as any bounded setting's does.
+TEST_F(Deskew, WritesBeyondTheRangeStopAtItsEnds)
+{
+    struct Case {
+        double from;
+        DbmsSetCmdType kind;
+        int32_t clicks;
+        double to;
+    } cases[] = {
+        {0.5, directSet, 0, 25e-9},
+        {1e-6, directSet, 0, 25e-9},
+        {-1000.0, directSet, 0, -25e-9},
+        {-25e-9, directSet, 0, -25e-9},
+        {24.9e-9, setRelative, 3, 25e-9},     // three points of 100 ps past the end
+        {-24.999e-9, setRelativeFine, -5, -25e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.clicks << " kind " << c.kind);
+        ASSERT_EQ(transaction(kUIdeskew, c.kind == directSet ? c.to / 2 : c.from, 0), 0);
+        if (c.kind == directSet)
+            ASSERT_EQ(transaction(kUIdeskew, c.from, 0), 0);
+        else
+            ASSERT_EQ(transaction({step(kUIdeskew, c.clicks, c.kind, 0)}), 0);
+        EXPECT_NEAR(value<double>(kDeskew, 0), c.to, 1e-18);
+        EXPECT_NEAR(value<double>(kUIdeskew, 0), c.to, 1e-18);
+    }
+}
+
 // A pending write of a kind the knob does not take fails the write, instead of
 // stopping the transaction task.
 TEST_F(Deskew, UnhandledIncrementKindFailsTheWrite)
