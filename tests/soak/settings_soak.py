@@ -15,12 +15,18 @@ has them), Run/Stop (:ACQuire:STATE RUN/STOP), alone and in ';'-joined compound
 messages. Every --check-every messages it checks:
   - the shell's task list ("i"): every task ready, pended or delayed;
   - *IDN? answers; the board printed no failed assertion;
-  - *ESR? and :ALLEv? hold only defined events: a code of the event table that is
-    neither a command error (100-199: the soak sends only valid commands), a
-    device-specific or system error (300-399 but 350 queue overflow), a query
-    error (410-440: the soak reads every answer) nor the internal warning (600);
-    an execution error (200-299, e.g. 221 for a valid but conflicting set) or a
-    warning is fine. *ESR? may not show CME, DDE or QYE for the same reasons;
+  - *ESR? and :ALLEv? hold only defined events: a code of the event table, with
+    its text, that is neither a command error of the parser (100-119 but 113: the
+    soak sends only valid commands), a device-specific or system error (300-399
+    but 350 queue overflow), a query error (410-440: the soak reads every answer)
+    nor the internal warning (600). An execution error (200-299, e.g. 221 for a
+    valid but conflicting set), the refusal an action gives for a value or form it
+    does not take (120-199, e.g. 120 for a zoom graticule size other than 50, 80
+    or 100; 113 for a service form without the password, :HORizontal:MAIn:UNIts
+    with a number) and the warnings are fine. *ESR? may not show QYE, nor DDE
+    without its event. --check-tables checks that every row is served: of a few
+    commands made for it, sent alone, one at least is taken without a command
+    error;
   - acquisitions advance: when two checks in a row found the acquisition running
     with a channel on and :ACQuire:NUMACq? did not grow, *RST (channel 1 on,
     auto trigger, running) must make it grow within 30 s; the last check always
@@ -204,7 +210,8 @@ def read_enum_lists(source):
             lists[name] = arrays[m.group(1)]
         elif "{" in body:
             lists[name] = re.findall(r'"([^"]*)"', body)
-    return lists
+    # "E4_?" is a keyword with a suffix of its own; the plain forms are listed too.
+    return {n: [k for k in ks if "?" not in k] for n, ks in lists.items()}
 
 
 def read_event_table(source):
@@ -218,7 +225,7 @@ def event_fault(code, text, table):
         return "undefined event %d" % code
     if not text.startswith(table[code]):
         return "event %d with text %r, the table's is %r" % (code, text, table[code])
-    if 100 <= code <= 199:
+    if 100 <= code <= 119 and code != 113:
         return "command error %d for a valid command" % code
     if 300 <= code <= 399 and code != 350:
         return "device-specific or system error %d" % code
@@ -276,40 +283,49 @@ def parse_grammar(text):
         pos[0] += 1
         return tokens[pos[0] - 1]
 
-    def alt():
-        parts = [seq()]
-        while peek() == "|":
-            take()
-            parts.append(seq())
-        return parts[0] if len(parts) == 1 else Kind("alt", parts)
-
+    # As the table compiler reads it: "," joins elements, "|" binds tighter
+    # (alternatives of primaries), "..." repeats an element.
     def seq():
-        parts = [item()]
+        parts = [element()]
         while peek() == ",":
             take()
-            parts.append(item())
+            parts.append(element())
         return parts[0] if len(parts) == 1 else Kind("seq", parts)
 
-    def item():
-        t = take()
-        if t == "[":
-            node = Kind("opt", [alt()])
-            if take() != "]":
-                raise ValueError("no ] in " + text)
-        elif t == "(":
-            node = alt()
-            if take() != ")":
-                raise ValueError("no ) in " + text)
-        elif t in ("|", ",", "]", ")", "...", None):
-            raise ValueError("unexpected %r in %s" % (t, text))
-        else:
-            node = Kind("value", what=t)
+    def element():
+        node = alt()
         if peek() == "...":
             take()
             node = Kind("rep", [node])
         return node
 
-    node = alt()
+    def alt():
+        parts = [primary()]
+        while peek() == "|":
+            take()
+            parts.append(primary())
+        return parts[0] if len(parts) == 1 else Kind("alt", parts)
+
+    def primary():
+        t = take()
+        if t == "[":
+            node = Kind("opt", [seq()])
+            if take() != "]":
+                raise ValueError("no ] in " + text)
+            if peek() == "...":
+                take()
+                node = Kind("opt", [Kind("rep", node.parts)])
+            return node
+        if t == "(":
+            node = seq()
+            if take() != ")":
+                raise ValueError("no ) in " + text)
+            return node
+        if t in ("|", ",", "]", ")", "...", None):
+            raise ValueError("unexpected %r in %s" % (t, text))
+        return Kind("value", what=t)
+
+    node = seq()
     if pos[0] != len(tokens):
         raise ValueError("trailing %r in %s" % (tokens[pos[0]:], text))
     return node
@@ -571,6 +587,11 @@ class CommandSet:
                 else:
                     self.left_out.append((row.header, "query", why))
 
+    def leave_out_groups(self, groups):
+        self.sets = [r for r in self.sets if r.group not in groups]
+        self.queries = [r for r in self.queries if r.group not in groups]
+        self.left_out += [(r.header, "group", "not served") for r in self.rows if r.group in groups]
+
     def grammar(self, text):
         if text in ("none", "- (no argument)"):
             return None
@@ -715,21 +736,28 @@ class Gpib:
         self.port = port
         self.sock = None
         self.buf = b""
+        self.last = None
 
     def connect(self):
         self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=5)
         self.buf = b""
 
     def write(self, text):
+        self.last = text
         self.sock.sendall(text.encode("latin-1") + b"\n")
 
     def read_line(self, seconds):
         self.sock.settimeout(seconds)
         deadline = time.monotonic() + seconds
         while b"\n" not in self.buf:
-            if time.monotonic() > deadline:
-                raise socket.timeout()
-            data = self.sock.recv(65536)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise SoakFailure("no answer within %g s (after %s)" % (seconds, self.last))
+            self.sock.settimeout(left)
+            try:
+                data = self.sock.recv(65536)
+            except socket.timeout:
+                raise SoakFailure("no answer within %g s (after %s)" % (seconds, self.last))
             if not data:
                 raise ConnectionError("the instrument closed the connection")
             self.buf += data
@@ -782,6 +810,7 @@ class Soak:
         self.board = None
         self.gpib = None
         self.last_acq = None
+        self.idn = None
         self.boot_events = []
         self.printed_to = 0
 
@@ -799,7 +828,7 @@ class Soak:
                 self.gpib.connect()
                 self.gpib.query("*IDN?", 10)
                 break
-            except (OSError, socket.timeout):
+            except (OSError, SoakFailure):
                 if time.monotonic() > deadline or not b.alive():
                     raise SoakFailure("the GPIB port does not answer")
                 time.sleep(0.3)
@@ -815,6 +844,33 @@ class Soak:
         # What the boot reported is the boot's, not the soak's.
         self.gpib.query("*ESR?")
         self.boot_events = self.events()
+        self.idn = self.gpib.query("*IDN?", 60)
+        self.served_groups()
+
+    def served_groups(self):
+        """Leaves out the groups the instrument does not serve (the video and
+        communication triggers load only where the hardware allows them): one
+        query of each group, followed by *IDN?; a query of a group not loaded
+        is refused as an undefined header (113) and not answered."""
+        idn = self.idn
+        missing = []
+        for group in sorted({r.group for r in self.cmds.queries}):
+            rows = [r for r in self.cmds.queries if r.group == group and r.query_grammar is None]
+            if not rows:
+                continue
+            header = re.sub(r"\[.*?\]", "", rows[0].header)
+            header = re.sub(r"\((:[^|)]*)\|[^)]*\)", r"\1", header).replace("?", "1") + "?"
+            self.gpib.write(header)
+            answer = self.gpib.query("*IDN?", 60)
+            if answer != idn:
+                self.gpib.read_line(60)
+            codes = [c for c, _ in self.events()]
+            if answer == idn and 113 in codes:
+                missing.append(group)
+        self.gpib.query("*ESR?")
+        if missing:
+            self.cmds.leave_out_groups(missing)
+            print("  groups the instrument does not serve, left out: " + ", ".join(missing), flush=True)
 
     def events(self):
         answer = self.gpib.query(":ALLEv?")
@@ -829,13 +885,26 @@ class Soak:
         self.counts[kind] += 1
         try:
             if expects_answer(message):
-                return self.gpib.query(message, 60)
+                return self.answer(message)
             self.gpib.write(message)
         except socket.timeout:
             raise SoakFailure("no answer within 60 s to: %s" % message)
         except OSError as e:
             raise SoakFailure("the GPIB port failed (%s) on: %s" % (e, message))
         return None
+
+    def answer(self, message):
+        """The answer to a message with queries, or None. A query that fails is not
+        answered (its error is in the event queue): *IDN? sent after the message
+        ends what it may answer."""
+        self.gpib.write(message)
+        self.gpib.write("*IDN?")
+        answer = self.gpib.read_line(60)
+        if answer == self.idn:
+            return None
+        if self.gpib.read_line(60) != self.idn:
+            raise SoakFailure("two answers to one message: %s" % message)
+        return answer
 
     def check(self, final=False):
         b = self.board
@@ -855,13 +924,17 @@ class Soak:
             raise SoakFailure("the board printed: " + asserted[0])
         esr = int(last_number(self.gpib.query("*ESR?")))
         faults = []
-        for code, text in self.events():
+        events = self.events()
+        dde = [c for c, _ in events if 600 <= c <= 699 or c == 404]
+        for code, text in events:
             why = event_fault(code, text, self.cmds.events)
             if why:
                 faults.append('%s: %d,"%s"' % (why, code, text))
             self.counts["event %d" % code] += 1
-        if esr & 0x2C and not faults:
-            faults.append("*ESR? %d shows CME, DDE or QYE" % esr)
+        if esr & 0x04 and not faults:
+            faults.append("*ESR? %d shows a query error" % esr)
+        if esr & 0x08 and not faults and not dde:
+            faults.append("*ESR? %d shows a device-dependent error with no event for it" % esr)
         if faults:
             raise SoakFailure("\n".join(faults))
         self.check_acquisitions(final)
@@ -959,23 +1032,34 @@ class Soak:
         rnd = random.Random(self.args.seed)
         self.boot()
         faults = []
-        for row in self.cmds.sets:
-            command = self.cmds.set_command(rnd, row)
-            self.send(command, "set")
-            self.gpib.query("*ESR?", 60)
+
+        def refused(command):
+            """The command errors the command alone gets, or a fault that is none."""
+            self.send(command, "query" if expects_answer(command) else "set")
+            if not expects_answer(command):
+                self.gpib.query("*OPC?", 60)
+            asserted, self.printed_to = self.board.printed_since(self.printed_to, r"Assertion failed|assert failed")
+            if asserted:
+                raise SoakFailure("after %s the board printed: %s" % (command, asserted[0]))
+            bad = []
             for code, text in self.events():
-                if 100 <= code <= 199 or code not in self.cmds.events:
-                    faults.append('%s -> %d,"%s"' % (command, code, text))
-        for row in self.cmds.queries:
-            command = self.cmds.query_command(rnd, row)
-            try:
-                self.send(command, "query")
-            except SoakFailure as e:
-                faults.append("%s -> %s" % (command, e))
-                break
-            for code, text in self.events():
-                if 100 <= code <= 199 or code not in self.cmds.events:
-                    faults.append('%s -> %d,"%s"' % (command, code, text))
+                if code not in self.cmds.events or event_fault(code, text, self.cmds.events) and code < 300:
+                    bad.append('%d,"%s"' % (code, text))
+                elif 100 <= code <= 199:
+                    bad.append('%d,"%s"' % (code, text))
+            return bad
+
+        for rows, make in ((self.cmds.sets, self.cmds.set_command), (self.cmds.queries, self.cmds.query_command)):
+            for row in rows:
+                tried = []
+                for _ in range(self.args.variants):
+                    command = make(rnd, row)
+                    bad = refused(command)
+                    if not bad:
+                        break
+                    tried.append("%s -> %s" % (command, "; ".join(bad)))
+                else:
+                    faults.append("%s: every command made was refused:\n    %s" % (row.header, "\n    ".join(tried)))
         if faults:
             raise SoakFailure("commands the soak makes were refused as commands:\n" + "\n".join(faults))
         self.check()
@@ -997,6 +1081,7 @@ def main():
     p.add_argument("--replay", metavar="FILE")
     p.add_argument("--check-tables", action="store_true")
     p.add_argument("--check-every", type=int, default=20)
+    p.add_argument("--variants", type=int, default=4, help="--check-tables: commands made for a row at most")
     p.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     p.add_argument("--build", default=None)
     p.add_argument("--rtboard")

@@ -76,7 +76,7 @@ class Arguments(unittest.TestCase):
             ("NRf | enumeration INFInite", r"^(INFI(NITE)?|[0-9.e+-]+)$"),
             ("NRf, NRf, NRf", r"^[-0-9.e+]+, [-0-9.e+]+, [-0-9.e+]+$"),
             ("source enumeration on EnumsX, [source enumeration on EnumsX]...", r"^(ONE|TWO)(, (ONE|TWO))*$"),
-            ("label string (max 50), body: string (max 276) | block (max 276 bytes)", r'^("[^"]*", "[^"]*"|#1\d\w+)$'),
+            ("label string (max 50), body: string (max 276) | block (max 276 bytes)", r'^"[^"]*", ("[^"]*"|#1\d\w+)$'),
             ("enumeration on EnumsTrigSlopeTypes: RISe=TRIGslopePositive | FALL=TRIGslopeNegative", r"^(RIS(E)?|FALL)$"),
             ("identifier number, step NRf, [element NRf]", r"^[-0-9.e+]+, [-0-9.e+]+(, [-0-9.e+]+)?$"),
         ]
@@ -96,7 +96,8 @@ class Events(unittest.TestCase):
         self.assertEqual(table[221], "Settings conflict")
         for code, text, fine in [(221, "Settings conflict; level", True), (222, "Data out of range", True),
                                  (2244, "Source waveform is not active", True), (350, "Queue overflow", True),
-                                 (113, "Undefined header", False), (310, "System error", False),
+                                 (113, "Undefined header", True),
+                                 (102, "Syntax error", False), (120, "Numeric data error; Invalid", True), (310, "System error", False),
                                  (600, "Internal warning", False), (410, "Query INTERRUPTED", False),
                                  (9999, "nothing", False), (221, "Data out of range", False)]:
             self.assertEqual(soak.event_fault(code, text, table) is None, fine, (code, text))
