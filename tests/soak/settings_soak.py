@@ -26,7 +26,7 @@ messages. Every --check-every messages it checks:
     with a number) and the warnings are fine. *ESR? may not show QYE, nor DDE
     without its event. --check-tables checks that every row is served: of a few
     commands made for it, sent alone, one at least is taken without a command
-    error;
+    error of the parser (100-119, 113 included) nor an undefined event;
   - acquisitions advance: when two checks in a row found the acquisition running
     with a channel on and :ACQuire:NUMACq? did not grow, *RST (channel 1 on,
     auto trigger, running) must make it grow within 30 s; the last check always
@@ -86,11 +86,13 @@ EXCLUDED_SETS = {
     "*RST": "sent as a kind of its own",
     ":FACtory": "sent with *RST",
     ":ACQuire:STATE": "sent as Run/Stop",
+    "*WAI": "waits for pending operations, which a random state may never end",
     "*SAV": "sent as a kind of its own",
     "*RCL": "sent as a kind of its own",
 }
 EXCLUDED_QUERY_WORDS = ("block", "curve", "quoted lines", "quoted names", "histogram data", "nothing")
-EXCLUDED_QUERIES = {"*TST": "runs the self test", "*CAL": "runs a calibration"}
+EXCLUDED_QUERIES = {"*TST": "runs the self test", "*CAL": "runs a calibration",
+                    "*OPC": "waits for pending operations, which a random state may never end"}
 
 
 # ---- The command set ----------------------------------------------------------
@@ -587,6 +589,16 @@ class CommandSet:
                 else:
                     self.left_out.append((row.header, "query", why))
 
+    def indefinite_forms(self):
+        """Every spelling of the queries whose answer is arbitrary ASCII, upper case."""
+        forms = set()
+        for row in self.queries:
+            if "arbitrary ASCII" in row.query:
+                rnd = random.Random(0)
+                for _ in range(200):
+                    forms.add(make_header(rnd, row).upper() + "?")
+        return forms
+
     def leave_out_groups(self, groups):
         self.sets = [r for r in self.sets if r.group not in groups]
         self.queries = [r for r in self.queries if r.group not in groups]
@@ -625,6 +637,10 @@ class CommandSet:
 # ---- The board ------------------------------------------------------------------
 
 class SoakFailure(Exception):
+    pass
+
+
+class NoAnswer(SoakFailure):
     pass
 
 
@@ -752,12 +768,12 @@ class Gpib:
         while b"\n" not in self.buf:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise SoakFailure("no answer within %g s (after %s)" % (seconds, self.last))
+                raise NoAnswer("no answer within %g s (after %s)" % (seconds, self.last))
             self.sock.settimeout(left)
             try:
                 data = self.sock.recv(65536)
             except socket.timeout:
-                raise SoakFailure("no answer within %g s (after %s)" % (seconds, self.last))
+                raise NoAnswer("no answer within %g s (after %s)" % (seconds, self.last))
             if not data:
                 raise ConnectionError("the instrument closed the connection")
             self.buf += data
@@ -811,6 +827,8 @@ class Soak:
         self.gpib = None
         self.last_acq = None
         self.idn = None
+        self.interrupted = 0
+        self.indefinite_headers = self.cmds.indefinite_forms()
         self.boot_events = []
         self.printed_to = 0
 
@@ -850,9 +868,8 @@ class Soak:
     def served_groups(self):
         """Leaves out the groups the instrument does not serve (the video and
         communication triggers load only where the hardware allows them): one
-        query of each group, followed by *IDN?; a query of a group not loaded
-        is refused as an undefined header (113) and not answered."""
-        idn = self.idn
+        query of each group; a query of a group not loaded is refused as an
+        undefined header (113) and not answered."""
         missing = []
         for group in sorted({r.group for r in self.cmds.queries}):
             rows = [r for r in self.cmds.queries if r.group == group and r.query_grammar is None]
@@ -860,13 +877,11 @@ class Soak:
                 continue
             header = re.sub(r"\[.*?\]", "", rows[0].header)
             header = re.sub(r"\((:[^|)]*)\|[^)]*\)", r"\1", header).replace("?", "1") + "?"
-            self.gpib.write(header)
-            answer = self.gpib.query("*IDN?", 60)
-            if answer != idn:
-                self.gpib.read_line(60)
+            answer = self.answer(header)
             codes = [c for c, _ in self.events()]
-            if answer == idn and 113 in codes:
+            if answer is None and 113 in codes:
                 missing.append(group)
+        self.interrupted = 0
         self.gpib.query("*ESR?")
         if missing:
             self.cmds.leave_out_groups(missing)
@@ -895,16 +910,24 @@ class Soak:
 
     def answer(self, message):
         """The answer to a message with queries, or None. A query that fails is not
-        answered (its error is in the event queue): *IDN? sent after the message
-        ends what it may answer."""
+        answered (its error is in the event queue). An answer comes at once; when
+        none has come within --answer-wait seconds, *IDN? (answered in any state)
+        tells a failed query from a slow one, whose answer the new message
+        interrupts (410, then expected in the next check)."""
         self.gpib.write(message)
+        try:
+            return self.gpib.read_line(self.args.answer_wait)
+        except NoAnswer:
+            pass
+        self.interrupted += 1
         self.gpib.write("*IDN?")
-        answer = self.gpib.read_line(60)
-        if answer == self.idn:
-            return None
-        if self.gpib.read_line(60) != self.idn:
-            raise SoakFailure("two answers to one message: %s" % message)
-        return answer
+        late = None
+        for _ in range(3):
+            line = self.gpib.read_line(60)
+            if line == self.idn:
+                return late
+            late = line
+        raise SoakFailure("no *IDN? answer after: %s" % message)
 
     def check(self, final=False):
         b = self.board
@@ -926,7 +949,12 @@ class Soak:
         faults = []
         events = self.events()
         dde = [c for c, _ in events if 600 <= c <= 699 or c == 404]
+        interrupted, self.interrupted = self.interrupted, 0
         for code, text in events:
+            if code == 410 and interrupted > 0:
+                interrupted -= 1   # a slow answer the soak's *IDN? interrupted
+                self.counts["slow answers"] += 1
+                continue
             why = event_fault(code, text, self.cmds.events)
             if why:
                 faults.append('%s: %d,"%s"' % (why, code, text))
@@ -990,10 +1018,18 @@ class Soak:
     def message(self, rnd):
         if rnd.random() < 0.3:
             commands = [self.command(rnd) for _ in range(rnd.randint(2, 5))]
+            # An answer of arbitrary ASCII (*IDN?, :ID?) ends a message's answers:
+            # one at most, the last query of the message.
+            last = [c for c in commands if c[1] == "query" and self.indefinite(c[0])][:1]
+            commands = [c for c in commands if not (c[1] == "query" and self.indefinite(c[0]))] + last
             for _, kind in commands:
                 self.counts[kind] += 1
             return ";".join(c for c, _ in commands), "compound"
         return self.command(rnd)
+
+    def indefinite(self, command):
+        header = command.split(" ")[0].upper()
+        return header in self.indefinite_headers
 
     def run(self):
         a = self.args
@@ -1041,11 +1077,12 @@ class Soak:
             asserted, self.printed_to = self.board.printed_since(self.printed_to, r"Assertion failed|assert failed")
             if asserted:
                 raise SoakFailure("after %s the board printed: %s" % (command, asserted[0]))
+            # The header not found or its arguments not read: 100-119 (113 too here,
+            # where no service form is sent alone by chance: every variant would
+            # have to be one) or an event the instrument does not define.
             bad = []
             for code, text in self.events():
-                if code not in self.cmds.events or event_fault(code, text, self.cmds.events) and code < 300:
-                    bad.append('%d,"%s"' % (code, text))
-                elif 100 <= code <= 199:
+                if code not in self.cmds.events or 100 <= code <= 119:
                     bad.append('%d,"%s"' % (code, text))
             return bad
 
@@ -1081,6 +1118,7 @@ def main():
     p.add_argument("--replay", metavar="FILE")
     p.add_argument("--check-tables", action="store_true")
     p.add_argument("--check-every", type=int, default=20)
+    p.add_argument("--answer-wait", type=float, default=2.0, help="seconds an answer may take before *IDN? asks")
     p.add_argument("--variants", type=int, default=4, help="--check-tables: commands made for a row at most")
     p.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     p.add_argument("--build", default=None)
