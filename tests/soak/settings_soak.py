@@ -29,11 +29,24 @@ messages. Every --check-every messages it checks:
     error of the parser (100-119, 113 included) nor an undefined event;
   - acquisitions advance: when two checks in a row found the acquisition running
     with a channel on and :ACQuire:NUMACq? did not grow, *RST (channel 1 on,
-    auto trigger, running) must make it grow within 30 s; the last check always
-    does this.
+    auto trigger, running) must make it grow within --advance-seconds (30); the
+    last check always does this.
+It leaves out what is not a setting or defeats the checks, by kind, never by what
+it does to the instrument (--list prints what it sends and what it leaves out):
+the service, calibration/diagnostic and file-system groups and service-gated rows,
+the clock, password, secure erase, hard copy and export starts, status enables and
+*CLS, *OPC? and *WAI (they wait for operations a random state may never end),
+curve blocks and answers that are not one line of text, and the groups the booted
+instrument does not serve (one query of each, refused with 113, tells).
+Every message with queries is answered at once, or not at all when its queries
+fail; one not answered within --answer-wait (2 s) is followed by *IDN?, whose
+interruption (410) of a slow answer is then expected.
 On a failure it prints the seed and the last 50 messages and writes them to a file
 (--failure-file, default soak-failure-SEED.txt in the work folder) that --replay
-sends again, in order, with the same checks.
+sends again, in order, with the same checks. A replay sends the messages without
+the random run's pauses; a fault that needs the instrument to finish something
+first (a single sequence) may need --check-every 1 to show again. sent.txt in the
+work folder holds every message of the run.
 
 Usage (from the source tree, after a build):
   tests/soak/settings_soak.py --seed 7 --seconds 600
@@ -986,15 +999,19 @@ class Soak:
         self.send("*RST", "*RST")
         self.gpib.query("*OPC?", 60)
         _, start, _ = self.acquisition_state()
-        deadline = time.monotonic() + 30
+        began = time.monotonic()
+        deadline = began + self.args.advance_seconds
         while True:
             running, count, active = self.acquisition_state()
             if count != start:
                 break
             if time.monotonic() > deadline:
-                raise SoakFailure("acquisitions do not advance after *RST (:ACQuire:NUMACq? stays %s, "
-                                  "running %s, a channel on %s)" % (count, running, active))
+                raise SoakFailure("acquisitions do not advance within %g s of *RST (:ACQuire:NUMACq? stays %s, "
+                                  "running %s, a channel on %s)" % (self.args.advance_seconds, count, running, active))
             time.sleep(0.25)
+        waited = time.monotonic() - began
+        self.counts["longest wait for an acquisition after *RST (s)"] = max(
+            self.counts["longest wait for an acquisition after *RST (s)"], round(waited, 1))
         self.last_acq = (running, count, active)
         self.events()   # *RST's own events are not a finding
 
@@ -1105,7 +1122,9 @@ class Soak:
         kinds = ["set", "query", "*RST", "*SAV/*RCL", "run/stop", "compound", "replayed"]
         print("messages sent: %d" % self.sent)
         print("  " + ", ".join("%s %d" % (k, self.counts[k]) for k in kinds if self.counts[k]))
-        print("  checks %d, acquisition probes %d" % (self.counts["checks"], self.counts["acquisition probes"]))
+        print("  checks %d, acquisition probes %d (the longest waited %g s)"
+              % (self.counts["checks"], self.counts["acquisition probes"],
+                 self.counts["longest wait for an acquisition after *RST (s)"]))
         events = sorted((int(k.split()[1]), v) for k, v in self.counts.items() if k.startswith("event "))
         if events:
             print("  events: " + ", ".join("%d x%d" % e for e in events))
@@ -1118,6 +1137,8 @@ def main():
     p.add_argument("--replay", metavar="FILE")
     p.add_argument("--check-tables", action="store_true")
     p.add_argument("--check-every", type=int, default=20)
+    p.add_argument("--advance-seconds", type=float, default=30,
+                   help="seconds after *RST within which an acquisition must complete")
     p.add_argument("--answer-wait", type=float, default=2.0, help="seconds an answer may take before *IDN? asks")
     p.add_argument("--variants", type=int, default=4, help="--check-tables: commands made for a row at most")
     p.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
