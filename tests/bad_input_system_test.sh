@@ -90,7 +90,7 @@ INPUT
 waitPrinted "sendTransRequest: Sent a zero length message"
 # A waiting lock, not a try: "tmgr" itself takes each queue for a moment while it
 # scans them for other clients' batches. Left locked, the shell would wait forever.
-waitPrinted "taken = " "the empty batch left its queue locked"
+waitUntil "the empty batch left its queue locked" grep -q "taken = 0x.*: value = .* = 0x" "$out"
 grep -q "taken = .*: value = 0 = 0x0" "$out" || fail "the empty batch left its queue locked"
 waitFor "dbmsShowParam 0x158054" "value 7 range 0 \.\. 30" "the set after the bad input did not commit"
 rolledBack=$(sed -n '/=== rolled back$/,$p' "$out" | grep -m1 "value [0-9]* range")

@@ -3,6 +3,7 @@
 
 Usage: hostlink_client.py tcp PORT STEP   (STEP: first, again)
        hostlink_client.py devices DBIO_DIR PORT
+       hostlink_client.py gets PORT ID:ELEM...   (get and gall of each, by status)
 Prints what it saw, one fact a line; exits 1 with a message on a failure.
 """
 import os
@@ -185,6 +186,30 @@ def tcp(port, step):
         s.close()
 
 
+def gets(port, pairs):
+    """The PC's get and get-all of each parameter element: one line each with the
+    kind of the reply (retv with a value, ret with a failure) and its status."""
+    req = connect(port)
+    rep = connect(port + 1)
+    evt = connect(port + 2)
+    reply, event = Channel(socket_reader(rep)), Channel(socket_reader(evt))
+    req.sendall(message("pwra", chunk_uw(int(time.time())) + struct.pack(">IIh", tag("ix"), 2, 60)))
+    wait_kind(event, "pwre", 120, "pwre")
+    for pair in pairs:
+        param, _, elem = pair.partition(":")
+        param, elem = int(param, 0), int(elem, 0)
+        for kind in ("get\0", "gall"):
+            req.sendall(message(kind, chunk_uw(param) + chunk_uw(elem)))
+            got = reply.take(60)
+            if got is None:
+                fail("no reply to %s of %#x[%d]" % (kind.strip("\0"), param, elem))
+            name = "retv" if got[0] == tag("retv") else "ret" if got[0] == tag("ret") else "?"
+            status = struct.unpack(">I", got[1][8:12])[0]
+            print("%s %#x %d: %s %#x" % (kind.strip("\0"), param, elem, name, status), flush=True)
+    for s in (req, rep, evt):
+        s.close()
+
+
 def devices(folder, port):
     paths = [os.path.join(folder, "DBIO%03d" % n) for n in (8, 9, 10)]
     deadline = time.monotonic() + 60
@@ -211,5 +236,7 @@ def devices(folder, port):
 if __name__ == "__main__":
     if sys.argv[1] == "tcp":
         tcp(int(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1] == "gets":
+        gets(int(sys.argv[2]), sys.argv[3:])
     else:
         devices(sys.argv[2], int(sys.argv[3]))

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A short run keeps its settings when the board stops in an orderly way (shell
-# "exit", end of the shell's input, SIGTERM, the end of a --no-shell run): the
+# "exit", end of the shell's input, SIGTERM, SIGINT, the end of a --no-shell run): the
 # transaction manager saves the values and the start counts as complete. A start
 # killed within its guard time makes the next start take the factory set-up, while
 # the persistent-only values stay.
@@ -17,13 +17,17 @@ setup=0x0079C054
 persistentIs() { grep -q "^       value $1 range 0 .. 30 units" "$out"; }
 setupIs() { grep -q "^       value $1 range -2147483648 .. 2147483647 units" "$out"; }
 
-# Starts rtboard reading its shell input from a pipe (file descriptor 3).
+# Starts rtboard reading its shell input from a pipe (file descriptor 3). A
+# background start ignores SIGINT; the board is started with it at its default,
+# as from a terminal where Ctrl-C sends it.
 start() {
   out=$work/$1.out
   rm -f "$work/input"
   mkfifo "$work/input"
   started=$SECONDS
-  "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
+  /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$rtboard" $(boot) <"$work/input" >"$out" 2>&1 &
   pid=$!
   exec 3>"$work/input"
 }
@@ -131,5 +135,18 @@ read_run after-no-shell
 no_failed_powerup "the end of a --no-shell run"
 persistentIs 9 || fail "the persistent value is lost after the orderly stops"
 setupIs 0 || fail "the set-up value changed over the orderly stops"
+
+# Ctrl-C (SIGINT) 2 s after the start stops the board as "exit" and SIGTERM do: status
+# 0, and the next start has both values and finds the start complete.
+start sigint-run
+set_values 12 8
+while [ $((SECONDS - started)) -lt 2 ]; do pause 0.1; done
+kill -INT $pid
+wait_end "SIGINT"
+grep -q "Assertion failed" "$out" && fail "an assertion failed on the way out of SIGINT"
+read_run after-sigint
+no_failed_powerup "SIGINT"
+persistentIs 12 || fail "the persistent value set before SIGINT is not back"
+setupIs 8 || fail "the set-up value set before SIGINT is not back"
 
 echo "paramdb power-off system test passed"

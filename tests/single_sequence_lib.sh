@@ -5,6 +5,11 @@ status="dbmsShowParam 0x009A8070"   # acqMgr_acqStatus
 on=0x00268004 stopped=0x006c8004 run=0x00660004 single=0x00014004
 tdiv=0x009E4260 runStop=0x00938070
 
+# The boot's channel tables first: the probe monitor's rebuild delivers settings to
+# the acquisition, and one that lands after a sequence has stopped previews it, so
+# the status would read "previewing" where the sequence left "stopped".
+waitUntil "the probe monitor did not finish the boot's channel tables" bootChannelTablesBuilt
+
 printf '%s\n' "e = 0" "d = 0" "ev = calloc 1, 4" "dv = calloc 1, 8" "f = 0" "fv = calloc 1, 4" >&3
 setEnum() {     # PARAMETER ELEMENT ENUMERATOR
   printf '%s\n' "e = $3" "memcpy ev, &e, 4" >&3

@@ -40,9 +40,8 @@ sessionRun settings "$quiet" w:':HORizontal:MAIn:SCAle 1E-6' \
   w:':HORizontal:ROLL ON' q:':HORizontal:ROLL?;:HORizontal:FITtoscreen?' \
   w:':CH4:PRObe:IIC:READByte? 80' q:':EVMsg?' w:':HORizontal:MAIn:UNIts:VALue?' q:':EVMsg?' \
   w:':HORizontal:ROLL OFF;:SELect:CH2 OFF'
-# The scale the time base keeps for 1E-6 (the next step its record length allows).
-scale=$(sessionAnswer settings 1 | cut -d';' -f1)
-[ -n "$scale" ] || fail "no horizontal scale read"
+# 1E-6 is a step the time base offers: it reads back as set, under all three headers.
+scale=1.0000E-6
 expectRun settings "= $scale;$scale;$scale
 = 1;CH2
 = AUTO;1.0000
@@ -62,13 +61,17 @@ acquired() {
   [ "$(sessionAnswer count 1)" -ge 2 ] 2>/dev/null
 }
 waitUntil "no acquisitions in the segmented mode" acquired
-# The queries the executor answers from the waveform's frames; the all-frames one
-# last, since the executor keeps its read of the frames after it.
-sessionRun stamps "$quiet" w:':ACQuire:STATE STOP' q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
+# The queries the executor answers from the waveform's frames. Each all-frames
+# answer gives the frames' read back, so that the queries after it answer too
+# (within 5 s: the executor answers at once).
+MVL_SESSION_TIMEOUT_MS=5000 sessionRun stamps "$quiet" w:':ACQuire:STATE STOP' \
+  q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
   w:':PASSWord MELVOK;:PARAMeter #H127C050,60' q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
   w:':PARAMeter #H127C050,0' q:':HORizontal:TREVanish:TIMEStamp:SELECTED:CH2?' \
   w:':HORizontal:TREVanish:SELECTED:CH1 3' q:':HORizontal:TREVanish:SELECTED:CH1?' q:':EVQty?' \
-  q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 5,3'
+  q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 5,3' q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 3,5' \
+  q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 3,3' \
+  q:':HORizontal:TREVanish:TIMEStamp:SELECTED:CH1?'
 # A frame's text: its time, or "timestamp not available" for a frame the board
 # acquired without a time stamp.
 stamp='([0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} [0-9]{3} [0-9]{3} [0-9]{3}|timestamp not available)'
@@ -90,6 +93,12 @@ all=$(sessionAnswer stamps 6)
 grep -Eqx "\"3: $stamp\",\"4: $stamp\",\"5: $stamp\"" <<<"$all" || fail "all frames 5,3 answered: $all"
 first=$(sed -E 's/^"3: ([^"]*)".*/\1/' <<<"$all")
 [ "$frame3" = "\"$first\"" ] || fail "frame 3 ($frame3) is not the first line of all frames ($all)"
+# After an all-frames answer: the same frames again, frame 3 alone, and the
+# selected frame (3), all as before.
+[ "$(sessionAnswer stamps 7)" = "$all" ] || fail "all frames 3,5 answered $(sessionAnswer stamps 7), not $all"
+[ "$(sessionAnswer stamps 8)" = "$frame3" ] || fail "frame 3 after all frames answered $(sessionAnswer stamps 8)"
+[ "$(sessionAnswer stamps 9)" = "\"3: $first\"" ] || fail "all frames 3,3 answered $(sessionAnswer stamps 9)"
+[ "$(sessionAnswer stamps 10)" = "$frame3" ] || fail "the selected frame answered $(sessionAnswer stamps 10)"
 
 sessionEnd
 echo "vertical and horizontal commands system test passed"

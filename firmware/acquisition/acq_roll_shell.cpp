@@ -22,6 +22,8 @@ struct RollSavedHW {
 };
 
 RollSavedHW rollSavedHW{};
+// Set while rollSavedHW holds a saved auto-trigger mode that exitRoll has to put back.
+int32_t rollSavedHWValid = 0;
 int32_t triggerInput = 0;
 int32_t rastFullSpeed = 0;
 
@@ -142,6 +144,7 @@ void saveHwSettingsThenEnterRoll()
 {
     rollSavedHW.trigSrc = raxRead(btlRegister(BTL_MISC3), 0, 0);
     rollSavedHW.trigMode = raxRead(gtlRegister(GTL_AUTOTRIGEN), 0, 0);
+    rollSavedHWValid = 1;
 }
 
 void enterRoll()
@@ -150,7 +153,15 @@ void enterRoll()
     raxWrite(btlRegister(BTL_MISC3), 0, 0, 1, nullptr);   // FEDGE
 }
 
-void exitRoll() { raxWrite(btlRegister(BTL_MISC3), 0, 0, triggerInput, nullptr); }
+void exitRoll()
+{
+    raxWrite(btlRegister(BTL_MISC3), 0, 0, triggerInput, nullptr);
+    // The auto trigger goes back to what it was when its state was saved.
+    if (rollSavedHWValid != 0) {
+        raxWrite(gtlRegister(GTL_AUTOTRIGEN), 0, 0, rollSavedHW.trigMode, nullptr);
+        rollSavedHWValid = 0;
+    }
+}
 
 void exitLastState()
 {

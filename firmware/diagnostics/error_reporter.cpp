@@ -6,7 +6,9 @@
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_error_db.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/error_id_table.h"
 #include "platform/sys_assert.h"
+#include "platform/sys_log.h"
 #include "shellSym.h"
 
 ErrorReporter* ErrorReporterPtr = nullptr;
@@ -74,7 +76,20 @@ void ErrorReporter::distributeErrors(int32_t clientId)
         for (int32_t k = 0; k < nExternal; ++k)
             external[k] = externalReceivers[k];
     }
+    bool internalQueued =
+        std::find(errors.begin(), errors.end(), ERR_SYS_INTERNAL_ERROR) != errors.end();
     for (uint32_t errorId : errors) {
+        // The table look-up would stop "tmgr" on an id it does not hold: the caller's
+        // fault is logged and the client told of an internal error, once.
+        if (errSysGetErrorMessage(errorId) == nullptr) {
+            SYS_logMsg("ErrorReporter: error id %lu is not in the error table, reported as the "
+                       "internal error\n",
+                       static_cast<_Vx_usr_arg_t>(errorId));
+            if (internalQueued)
+                continue;
+            internalQueued = true;
+            errorId = ERR_SYS_INTERNAL_ERROR;
+        }
         dbmsErrorDbType info = {};
         DbmsInterfaceLibPtr->dbmsGetErrorDBAttributes(DBMS_CLIENT_TMGR, errorId, &info);
         const int32_t attributes[3] = {info.remoteErrorCode, info.severity, info.category};

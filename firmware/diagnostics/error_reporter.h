@@ -31,6 +31,8 @@ public:
     // Queues an error for the end of the transaction: 0 when queued or already
     // queued (an id is kept once), 1 when ERR_REP_MAX_QUEUED ids wait (dropped).
     int32_t addError(uint32_t errorId);
+    // An id missing from the error table is logged with its number and handed on
+    // as the generic internal error (ERR_SYS_INTERNAL_ERROR), once per distribution.
     void distributeErrors(int32_t clientId);
     // 0 when registered, 1 when the table is full.
     int32_t registerAsInternalReceiver(uint32_t clientId, ErrRepReceiverFn function, void* argument);

@@ -13,6 +13,8 @@ struct DigCalServices {
     int16_t* (*channelRecord)(int32_t chan, int32_t connection, int32_t ratio, int32_t align, int16_t* buffer);
     // Feeds the calibration signal (1: the internal oscillator) to the channels.
     void (*interleaveSetup)(int32_t source);
+    // Takes the calibration signal off and puts the channels back on their set-up.
+    void (*interleaveEnd)();
 };
 
 extern DigCalServices digCalServices;

@@ -472,6 +472,10 @@ int32_t testInterleave(int32_t mode, int32_t source)
     }
     if (buffers)
         releaseBuffers(move);
+    // A measurement from the shell leaves the instrument as it found it: no
+    // calibration sine, the channels on their own set-up.
+    if (digCalServices.interleaveEnd != nullptr)
+        digCalServices.interleaveEnd();
     interleaveDebug = 0;
     return result;
 }

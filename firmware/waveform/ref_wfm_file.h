@@ -19,3 +19,8 @@ int binFileCopy(const char* from, const char* to);
 // The reference files' folder and the path of reference r (1-4); out holds 64.
 constexpr const char* kRefWfmDirectory = "C:\\MvlScope\\Waveforms\\";
 void srWfmRefFilePath(int32_t ref, char* out, size_t outSize);
+
+// Reference r's (1-4) file that could not be read is set aside under its name
+// with ".bad" appended (never over an older one), with a log line. 0 when it was
+// renamed or there is no file, -1 when it stays where it is.
+int32_t srWfmSetAsideUnreadableRefFile(int32_t ref);

@@ -184,10 +184,13 @@ void wfmMakeWfmNotPreviewed(WfmFacade* f)
     f->setImplicitDimensionUserViewScale(userScale, 0, 0);
     const double reference = f->getImplicitDimensionReferencePoint(0, 0);
     const double offset = f->getImplicitDimensionOffset(0, 0);
-    // The reference point as a percentage of the record.
-    const double horizontal = 100.0 * (reference - offset) / (points * scale);
-    f->setImplicitDimensionUserViewOffset((horizontal - 50.0) * userScale / 10.0 - reference, 0, 0);
-    f->setHorizontalReference(horizontal, 0, 0);
+    // The reference point as a percentage of the record; an empty record has no
+    // such place, so its horizontal reference and view offset keep their values.
+    if (points != 0.0) {
+        const double horizontal = 100.0 * (reference - offset) / (points * scale);
+        f->setImplicitDimensionUserViewOffset((horizontal - 50.0) * userScale / 10.0 - reference, 0, 0);
+        f->setHorizontalReference(horizontal, 0, 0);
+    }
     f->setTriggerDelay(reference, 0, 0);
     const double vertical = f->getExplicitDimensionScale(0, 0) * 6400.0;
     if (vertical == 0.0)

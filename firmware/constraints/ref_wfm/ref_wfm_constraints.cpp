@@ -139,7 +139,8 @@ int32_t refMgrLoadRefHeaders(int32_t argCount, void** args)
         srWfmRefFilePath(r + 1, path, sizeof path);
         if (saveRecallWfmSetDbParamsFromFile(header, nullptr, WFMref1 + static_cast<uint32_t>(r) * kRefEnumStep,
                                              path, &extra) != 0) {
-            vxfsRemove(path);
+            // The reader has reported why; the user's file is kept aside, not removed.
+            srWfmSetAsideUnreadableRefFile(r + 1);
             states[r] = WFMundefined;
         }
     }

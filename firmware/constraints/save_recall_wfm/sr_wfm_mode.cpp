@@ -14,6 +14,7 @@
 #include "paramdb/dbms_mem_cleanup.h"
 #include "platform/sys_assert.h"
 #include "vxfs.h"
+#include "waveform/ref_wfm_file.h"
 #include "waveform/ref_wfm_format.h"
 #include "waveform/sr_wfm_save_recall.h"
 #include "waveform/ref_wfm_header.h"
@@ -205,7 +206,9 @@ int32_t activateReference(ModeArgs& a, int32_t w)
     }
     if (recall && headerRead &&
         saveRecallWfmSetDbParamsFromFile(a.header, nullptr, wfmID[w], path, &a.extra) != 0) {
-        removeRef(r);
+        // An unreadable file is the user's: it is set aside, never removed.
+        if (keepRefForUndo(r) == 0)
+            srWfmSetAsideUnreadableRefFile(r + 1);
         headerRead = false;
     }
     if (recall && active && !headerRead) {

@@ -9,7 +9,7 @@ using namespace trevcons;
 
 // Outputs: results ready, query mode (saveRecallWfm_mode), next-result request.
 // Inputs: query type, first and last frame, source, frame, seconds, fraction.
-// Force flag: query mode.
+// Force flag: next-result request, so that each all-frames answer releases its read.
 int32_t trevanishTsQueryResultsRcvd(int32_t, void** args)
 {
     uint32_t& ready = arg<uint32_t>(args, 2);

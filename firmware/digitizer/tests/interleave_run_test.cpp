@@ -41,7 +41,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kHidden[8] = {9.0, -6.0, 4.5, -8.0, 7.0, -3.5, 11.0, -7.5};   // ps, by slot
 constexpr double kSignalHz = 97.3e6;
 
-int setups = 0, lastSource = -1, forces = 0;
+int setups = 0, lastSource = -1, forces = 0, ends = 0;
 
 // How late pipe j of the mode's channel index i samples now.
 double delayPs(int32_t mode, int32_t cls, int32_t i, int32_t j)
@@ -98,8 +98,9 @@ protected:
         digCalServices.forceTrigger = [] { ++forces; return 0; };
         digCalServices.channelRecord = &fakeRecord;
         digCalServices.interleaveSetup = [](int32_t source) { ++setups, lastSource = source; };
+        digCalServices.interleaveEnd = [] { ++ends; };
         tSetup.acqRecordPoints = 25000;
-        setups = forces = 0;
+        setups = forces = ends = 0;
         interleaveDebug = 0;
         freeBefore = wfmMemPartFindMax();
     }
@@ -139,6 +140,24 @@ TEST_F(InterleaveRun, EveryModeConvergesOntoItsPipeCorrections)
         }
     }
     EXPECT_EQ(nullptr, input_data);
+}
+
+// A measurement from the shell gives the channels back, whatever its outcome.
+TEST_F(InterleaveRun, TestInterleaveEndsTheCalibrationSetUpItMade)
+{
+    struct Case {
+        int32_t mode, result;
+    };
+    for (const Case c : {Case{7, 0}, Case{25, 1}}) {
+        SCOPED_TRACE(c.mode);
+        setups = ends = 0;
+        int32_t result = -1;
+        ASSERT_TRUE(fwtest::runInTask([&] { result = testInterleave(c.mode, 1); }, 300000));
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(1, setups);
+        EXPECT_EQ(1, ends);
+        EXPECT_EQ(0, interleaveDebug);
+    }
 }
 
 TEST_F(InterleaveRun, HeldOrMissingBuffersFailTheRunUntouched)

@@ -57,6 +57,7 @@ constexpr uint32_t kDmaPixAccRead = 2, kDmaPrelluxWrite = 6;
 constexpr int32_t kUnhandledLogEvery = 200;
 
 bool dsyPalSemInitialized = false;
+int32_t dsyBarePrelluxLogged = 0;   // handler only
 
 void count(DsyIntrStat entry) { ++dsyIntCounts[entry]; }
 
@@ -170,9 +171,15 @@ void dsyIntrHdlr()
         dsyDIMTransferEnded();
         count(DSY_STAT_PRELLUX_DONE);
         if (status == DSY_INT_PRELLUX_DONE) {
-            SYS_logMsg("Bare Prellux int, no CCD pair!\n");
+            // A controller that ends its transfers bare does so every raster:
+            // logged when it starts, again only after a transfer ended paired.
+            if (!dsyBarePrelluxLogged)
+                SYS_logMsg("Bare Prellux int, no CCD pair!\n");
+            dsyBarePrelluxLogged = 1;
             if (!dsyZvhDroppedIntPending)
                 return;
+        } else if (status & DSY_INT_CCD_DONE) {
+            dsyBarePrelluxLogged = 0;
         }
     }
     if ((status & DSY_INT_CCD_DONE) || dsyZvhDroppedIntPending) {

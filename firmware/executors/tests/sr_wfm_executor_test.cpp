@@ -451,7 +451,7 @@ TEST_F(SrWfmExecutorTest, NewSettingsDuringAPendingReadCancelAndReadAgainAndASec
     EXPECT_TRUE(queueStaysEmpty());
 }
 
-TEST_F(SrWfmExecutorTest, ADeletionOfAReferenceBeingWrittenDeletesNothingButIsReportedComplete)
+TEST_F(SrWfmExecutorTest, ADeletionOfAReferenceBeingWrittenWaitsForTheWriteAndIsReportedCompleteOnlyThen)
 {
     WfmFacade rec10, rec12;
     recallRefs2And4(&rec10, &rec12, false);   // both writes still granted
@@ -462,18 +462,56 @@ TEST_F(SrWfmExecutorTest, ADeletionOfAReferenceBeingWrittenDeletesNothingButIsRe
     expectUpdateTimestamp(12, 10);
     expectUpdateTimestamp(12, 10);   // the end of the list: reference 2 is still written
 
-    // Reference 2 is still written, reference 4 idle: only slot 12 is deleted, and
-    // both deletions are reported complete.
+    // Reference 2 is still written, reference 4 idle: slot 12 goes at once and only
+    // its deletion is reported complete.
     received<Struct_srDeleteRef>(kDelete) = Struct_srDeleteRef({WFMnone, WFMref2, WFMnone, WFMref4});
     deliver({kDelete});
     EXPECT_EQ(slotOf(expect(sig::DeleteSlot)), 12);
     sendSlotDeleted(executor, 12);
-    for (int k = 0; k < 10000 && srWfmUpMaps.deletionsComplete < 2; ++k)
+    for (int k = 0; k < 10000 && srWfmUpMaps.deletionsComplete < 1; ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(srWfmUpMaps.deletionsComplete, 2);
+    EXPECT_TRUE(queueStaysEmpty());
+    EXPECT_EQ(srWfmUpMaps.deletionsComplete, 1);
     EXPECT_EQ(srWfmUpMaps.lastDeletedRef, 3);
     EXPECT_EQ(isRefActive(1), 1);
     EXPECT_EQ(isRefActive(3), 0);
+
+    // Its write ends: the grant goes back, then slot 10 is deleted and reported.
+    received<Struct_srWriteDoneData>(kWriteDone) =
+        Struct_srWriteDoneData(OFF, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteNone});
+    deliver({kWriteDone});
+    EXPECT_EQ(slotOf(expect(sig::WriteDone)), 10);
+    expectUpdateTimestamp(10, 10);
+    EXPECT_EQ(slotOf(expect(sig::DeleteSlot)), 10);
+    sendSlotDeleted(executor, 10);
+    for (int k = 0; k < 10000 && srWfmUpMaps.deletionsComplete < 2; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(srWfmUpMaps.deletionsComplete, 2);
+    EXPECT_EQ(srWfmUpMaps.lastDeletedRef, 1);
+    EXPECT_EQ(isRefActive(1), 0);
+    EXPECT_TRUE(queueStaysEmpty());
+}
+
+TEST_F(SrWfmExecutorTest, ADeletionTakenBackWhileTheWriteLastsDeletesNothing)
+{
+    WfmFacade rec10, rec12;
+    recallRefs2And4(&rec10, &rec12, false);
+    received<Struct_srDeleteRef>(kDelete) = Struct_srDeleteRef({WFMnone, WFMref2, WFMnone, WFMnone});
+    deliver({kDelete});
+    received<Struct_srDeleteRef>(kDelete) = Struct_srDeleteRef({WFMnone, WFMnone, WFMnone, WFMnone});
+    deliver({kDelete});
+    received<Struct_srWriteDoneData>(kWriteDone) =
+        Struct_srWriteDoneData(OFF, {WFMwriteNone, WFMwriteDone, WFMwriteNone, WFMwriteDone});
+    deliver({kWriteDone});
+    std::vector<int32_t> writeDone;
+    for (Request r = nextRequest(300); r.id != -1; r = nextRequest(300)) {
+        EXPECT_NE(r.id, sig::DeleteSlot);
+        if (r.id == sig::WriteDone)
+            writeDone.push_back(slotOf(r));
+    }
+    EXPECT_EQ(writeDone, (std::vector<int32_t>{10, 12}));
+    EXPECT_EQ(srWfmUpMaps.deletionsComplete, 0);
+    EXPECT_EQ(isRefActive(1), 1);
 }
 
 TEST_F(SrWfmExecutorTest, ADeltaQueryWhoseSourceIsItsReferenceReadsOneSlotAndReleasesItAtOnce)

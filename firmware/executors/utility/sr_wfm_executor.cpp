@@ -79,6 +79,9 @@ struct SrExecVars : ExecutorVars {
     srWfmCSetInfo set;
     // Ids that came while a read was pending, worked after the current list.
     RtlDataIdChangedType deferredIds;
+    // Deletions asked for while the reference was read or written: done, and
+    // reported complete, once that ends.
+    int32_t deletionWaits[kRefs];
 };
 
 SrExecVars& vars(xPrsNode* self) { return xVars<SrExecVars>(self); }
@@ -519,6 +522,37 @@ void processModeChange(xPrsNode* self)
     }
 }
 
+// Deletes reference r's slot when it is active, then reports the deletion complete.
+void deleteReference(xPrsNode* self, int32_t r)
+{
+    vars(self).deletionWaits[r] = 0;
+    if (!isRefActive(r)) {
+        if (saveWfmDbgSDTFlag)
+            SYS_logMsg("WFMdelete: index %d not active!\n", r);
+    } else {
+        deleteRefSlot(self, kFirstRefSlot + r);
+        makeRefInactive(r);
+        if (saveWfmDbgSDTFlag)
+            SYS_logMsg("WFMdelete: Deleted index %d\n", r);
+    }
+    srWfmUpMapDeletionComplete(r, 1);
+}
+
+// The deletion record is read again: a change list can bring the write's end ahead
+// of the record that takes the deletion back.
+void finishWaitingDeletions(xPrsNode* self)
+{
+    const Struct_srDeleteRef& del = srWfmDeletionRecord();
+    for (int32_t r = 0; r < kRefs; ++r) {
+        if (vars(self).deletionWaits[r] == 0 || srWfmSlotHasReadOrWrite(r))
+            continue;
+        if (del.ref[r] == WFMnone)
+            vars(self).deletionWaits[r] = 0;
+        else
+            deleteReference(self, r);
+    }
+}
+
 void processReadDone(xPrsNode* self)
 {
     const uint32_t mode = srWfmReadDoneMode();
@@ -530,6 +564,7 @@ void processReadDone(xPrsNode* self)
     }
     releaseRead(self);
     srWfmUpMapModeOff();
+    finishWaitingDeletions(self);
 }
 
 void processWriteDone(xPrsNode* self)
@@ -559,6 +594,7 @@ void processWriteDone(xPrsNode* self)
     }
     if (done.mode != OFF && done.mode != WfmDel)
         srWfmUpMapModeOff();
+    finishWaitingDeletions(self);
 }
 
 void processRefChanges(xPrsNode* self, int32_t id)
@@ -580,24 +616,21 @@ void processDeletionList(xPrsNode* self)
     const Struct_srDeleteRef& del = srWfmDeletionRecord();
     for (int32_t r = 0; r < kRefs; ++r) {
         if (del.ref[r] == WFMnone) {
+            // Taken back (the reference is in use again): a waiting deletion is off.
+            vars(self).deletionWaits[r] = 0;
             if (saveWfmDbgSDTFlag)
                 SYS_logMsg("WFMdelete: index %d = WFMnone!\n", r);
             continue;
         }
-        // A reference being read or written is left alone; the next save recreates it.
+        // A reference being read or written is deleted when that ends: reported
+        // complete now, its slot would outlive the deletion.
         if (srWfmSlotHasReadOrWrite(r)) {
+            vars(self).deletionWaits[r] = 1;
             if (saveWfmDbgSDTFlag)
                 SYS_logMsg("WFMdelete: index %d has read or write!\n", r);
-        } else if (!isRefActive(r)) {
-            if (saveWfmDbgSDTFlag)
-                SYS_logMsg("WFMdelete: index %d not active!\n", r);
-        } else {
-            deleteRefSlot(self, kFirstRefSlot + r);
-            makeRefInactive(r);
-            if (saveWfmDbgSDTFlag)
-                SYS_logMsg("WFMdelete: Deleted index %d\n", r);
+            continue;
         }
-        srWfmUpMapDeletionComplete(r, 1);
+        deleteReference(self, r);
     }
 }
 
@@ -685,6 +718,8 @@ void start(xPrsNode* self, xSignalNode)
     v.transactionId = 0;
     v.set = srWfmCSetInfo{};
     v.deferredIds = RtlDataIdChangedType{};
+    for (int32_t& w : v.deletionWaits)
+        w = 0;
     executorInterruptionPoint(self);
     executorAwaitSetup(self);
 }

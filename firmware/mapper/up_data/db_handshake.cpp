@@ -1,14 +1,17 @@
 #include "mapper/db_handshake.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "mapper/acq_rtl_data.h"
 #include "mapper/mapper_assert.h"
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data_sender.h"
 #include "paramdb/tmgr_sem_ops.h"
+#include "platform/sys_log.h"
 #include "posixLib.h"
 #include "shellSym.h"
+#include "taskLib.h"
 
 namespace {
 
@@ -21,6 +24,19 @@ std::atomic<int32_t> handshakeCounter{1};
 std::atomic<uint8_t> readyToHandshake{0};
 vx_sem_t completionSem = nullptr;
 vx_sem_t exclusionSem = nullptr;
+
+// "tmgr" applies the handshake's batch and the acquisition executor runs the pass
+// that completes it: either would wait for itself.
+const char* selfDeadlockingTask()
+{
+    const char* name = taskName(0);
+    if (name == nullptr)
+        return nullptr;
+    for (const char* task : {"tmgr", "aAcqExecutor"})
+        if (std::strcmp(name, task) == 0)
+            return task;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -43,6 +59,15 @@ void rtlHandshakeHookup()
 
 void acqWaitForDBComplete()
 {
+    if (const char* task = selfDeadlockingTask()) {
+        // What the task has sent still goes up, and the queue is left closed as
+        // after a handshake; only the wait is refused.
+        while (immedQ_isOpen())
+            closeImmediateQ();
+        SYS_logMsg("acqWaitForDBComplete: refused in task \"%s\", which the handshake waits for\n",
+                   reinterpret_cast<_Vx_usr_arg_t>(task));
+        return;
+    }
     MAPPER_ASSERT_AS(readyToHandshake.load() != 0, "readyToHandshake", "../src/dbHandshake.cpp, line 79");
     // The task's own pending batch goes first, so the handshake follows it.
     while (immedQ_isOpen())

@@ -13,6 +13,8 @@ constexpr int32_t DB_HANDSHAKE_DATUM = 0x440000;
 void rtlHandshakeHookup();
 // Returns once the task's earlier immediate batches are applied and the handshake
 // has come back through the acquisition pass. Leaves the immediate queue closed.
+// Called in "tmgr" or the acquisition executor it would wait for itself: it then
+// closes the queue, logs the refusal and returns at once.
 void acqWaitForDBComplete();
 // Consumer function of the datum, last in the pass.
 void completeHandshake();

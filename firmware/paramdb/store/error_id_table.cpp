@@ -15,6 +15,7 @@ struct ErrorIdRow {
 // In id order. Messages are entered as the constraint functions that report
 // them are built.
 const ErrorIdRow ErrorIdTable[] = {
+    {ERR_SYS_INTERNAL_ERROR, 310, 3, 2, "System error"},
     {2, 0, 3, 6, ""},
     {3, 2261, 0, 2,
      "The 20 minute warmup interval has not\r\nelapsed.  If you perform SPC now, it\r\nmay be invalid due to "

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+// The generic internal error: what a firmware fault that is met without stopping
+// a task reports to the client it concerns (remote event 310, "System error").
+constexpr uint32_t ERR_SYS_INTERNAL_ERROR = 1;
+
 // Fills the three attributes of the error id. An id missing from the table is a
 // firmware fault (assertion); the outputs are then left alone.
 void errSysGetErrorInfo(uint32_t errorId, int32_t* remoteErrorCode, int32_t* severity,

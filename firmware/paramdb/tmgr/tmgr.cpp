@@ -10,6 +10,7 @@
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/error_id_table.h"
 #include "paramdb/tmgr_constraint_call.h"
 #include "paramdb/tmgr_sem_ops.h"
 #include "platform/nvram_status.h"
@@ -93,6 +94,21 @@ void TransactionManager::reportErrorsAndNotifyInterfaces(int32_t queueIndex)
     notifySenderTransComplete(queueIndex);
 }
 
+void TransactionManager::refuseBatch(int32_t queueIndex, int32_t requestType,
+                                     ParamIdAndDataType* entries)
+{
+    std::free(entries);
+    // A client that never sets the type sends every batch so: one line is enough.
+    if (!refusalLogged[queueIndex]) {
+        refusalLogged[queueIndex] = true;
+        SYS_logMsg("tmgr: batch of queue %ld (client %#lx) with request type %ld, not a set "
+                   "request, refused (logged once per queue)\n",
+                   static_cast<_Vx_usr_arg_t>(queueIndex), static_cast<_Vx_usr_arg_t>(clientIds[queueIndex]),
+                   static_cast<_Vx_usr_arg_t>(requestType));
+    }
+    ErrorReporterPtr->addError(ERR_SYS_INTERNAL_ERROR);
+}
+
 void TransactionManager::doSetRequest(ParamIdAndDataType* entries, int32_t count)
 {
     dbmsDbObject* db = DbmsInterfaceLibPtr;
@@ -159,7 +175,13 @@ void TransactionManager::doSetRequest(ParamIdAndDataType* entries, int32_t count
             SYS_ASSERT(0);
         }
         int32_t queueIndex = 0;
-        getTransactionRequest(rtlInputQueueNum, &queueIndex, &entries, &count);
+        // The error of a refused batch goes to the client that started the command.
+        int32_t requestType;
+        while ((requestType = getTransactionRequest(rtlInputQueueNum, &queueIndex, &entries,
+                                                    &count)) != setReq) {
+            refuseBatch(queueIndex, requestType, entries);
+            notifySenderTransComplete(queueIndex);
+        }
     }
     reportErrorsAndNotifyInterfaces(queueOriginatingTransaction);
     // The client of the batch that saw the exit request has its answer; stop now.
@@ -200,8 +222,12 @@ void TransactionManager::mainLoop()
         int32_t count = 0;
         int32_t requestType = getTransactionRequest(MAX_TMGR_INPUT_QUEUES, &queueIndex, &entries,
                                                     &count);
-        if (requestType != setReq)
-            SYS_ASSERT(0);
+        if (requestType != setReq) {
+            // Nothing is applied; the client hears of it and gets its queue back.
+            refuseBatch(queueIndex, requestType, entries);
+            reportErrorsAndNotifyInterfaces(queueIndex);
+            continue;
+        }
         lockDBSave(lockWait);
         doSetRequest(entries, count);
         if (inputQueues[queueIndex]->savesDatabase() == 1) {

@@ -72,6 +72,9 @@ private:
     void doChangeNotification(uint32_t clientFilter);
     void checkIfExecutingMetaCommand();
     void reportErrorsAndNotifyInterfaces(int32_t queueIndex);
+    // A batch whose request type is not a set request: freed unapplied, logged once
+    // per queue, with the internal error queued for its client.
+    void refuseBatch(int32_t queueIndex, int32_t requestType, ParamIdAndDataType* entries);
     void initDBSaveLock();
 
     TmgrParameterChangeList* changeList = nullptr;
@@ -79,6 +82,7 @@ private:
     std::atomic<uint32_t> lastSaveTriggerTick{0};
     std::atomic<int32_t> dbChangedSinceSave{0};
     std::atomic<bool> stopped{false};
+    bool refusalLogged[MAX_TMGR_INPUT_QUEUES] = {};   // "tmgr" only
 };
 
 extern TransactionManager* TmgrPtr;

@@ -154,7 +154,7 @@ int32_t TmgrQueueTable::getTransactionRequest(int32_t queueSelector, int32_t* qu
                 handleExitRequest(true);
         }
     }
-    SYS_ASSERT(-1 != requestType);
+    // A type that is not a set request (-1: never set) is the caller's to refuse.
     return requestType;
 }
 

@@ -43,7 +43,8 @@ public:
     // Takes the next batch: queueSelector MAX_TMGR_INPUT_QUEUES scans every queue
     // from a start that moves on by one each scan; any other value names one queue.
     // Waits while there is none. Hands out the queue index and a malloc'ed copy of
-    // the entries; the queue stays locked until notifySenderTransComplete.
+    // the entries; the queue stays locked until notifySenderTransComplete. Returns
+    // the message's request type, -1 when its client never set one.
     int32_t getTransactionRequest(int32_t queueSelector, int32_t* queueIndex,
                                   ParamIdAndDataType** entries, int32_t* count);
     // Runs the queue's completion call-back, then frees the queue for its client.

@@ -25,15 +25,6 @@ int32_t fetch(dbmsDbObject* db, dbmsDbFileType area, dbmsDbIdType id, int32_t el
     return dbmsCallPseudoFunction(db, id, elem, dbmsGetFcn, attribute, all, functionId);
 }
 
-// An attribute that must come: a computed one whose function fails stops the task.
-void fetchRequired(dbmsDbObject* db, dbmsDbFileType area, dbmsDbIdType id, int32_t elem,
-                   uint32_t location, int32_t attribute, unsigned char skipComputed,
-                   dbmsInOutAllDataType* all, uint32_t functionId)
-{
-    if (fetch(db, area, id, elem, location, attribute, skipComputed, all, functionId) != 0)
-        SYS_ASSERT(0);
-}
-
 struct HeaderRef {
     dbmsDbObject* db;
     dbmsDbFileType area;
@@ -212,8 +203,12 @@ int32_t dbmsDbObject::dbmsGet(uint32_t accessWord, dbmsDbIdType paramId,
         status = dbmsCallPseudoFunction(this, paramId, elem, dbmsGetFcn, DBMS_ATTR_CODE_VALUE, &all,
                                         h.word(DBMS_HDR_FUNCTION_ID));
         if (status != 0) {
-            if (type == evalNString || type == evalBlock)
-                SYS_ASSERT(0);
+            // The get answers the function's failure like any other type's; what
+            // was allocated for the value goes, the holder stays as it was.
+            if (type == evalBlock)
+                freeBlock(all.blockData.value);
+            else if (type == evalNString)
+                std::free(all.stringData.value);
             return status;
         }
     }
@@ -285,9 +280,16 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
         return status;
     dbmsInOutAllDataType all;
     all.stringData = *record;
-    if (mask & DBMS_VE_VALUE)
-        fetchRequired(this, h.area, paramId, elem, h.word(DBMS_STR_VALUE_LOC), DBMS_ATTR_CODE_VALUE,
-                      skipComputed, &all, h.word(DBMS_HDR_FUNCTION_ID));
+    if (mask & DBMS_VE_VALUE) {
+        status = fetch(this, h.area, paramId, elem, h.word(DBMS_STR_VALUE_LOC), DBMS_ATTR_CODE_VALUE,
+                       skipComputed, &all, h.word(DBMS_HDR_FUNCTION_ID));
+        if (status != 0) {
+            // A string the failed function was given is the read's, not the caller's.
+            if (all.stringData.value != record->value)
+                std::free(all.stringData.value);
+            return status;
+        }
+    }
     *record = all.stringData;
     return 0;
 }
@@ -312,9 +314,15 @@ int32_t dbmsDbObject::dbmsGetAll(uint32_t accessWord, dbmsDbIdType paramId,
             return status;
         }
     }
-    if (mask & DBMS_VE_BLOCK_UNITS)
-        fetchRequired(this, h.area, paramId, elem, h.word(DBMS_BLK_UNITS_LOC), DBMS_ATTR_CODE_UNITS,
-                      skipComputed, &all, fn);
+    if (mask & DBMS_VE_BLOCK_UNITS) {
+        status = fetch(this, h.area, paramId, elem, h.word(DBMS_BLK_UNITS_LOC), DBMS_ATTR_CODE_UNITS,
+                       skipComputed, &all, fn);
+        if (status != 0) {
+            if (mask & DBMS_VE_VALUE)
+                freeBlock(all.blockData.value);
+            return status;
+        }
+    }
     *record = all.blockData;
     return 0;
 }

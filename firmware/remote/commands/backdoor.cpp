@@ -349,7 +349,8 @@ void gpibPasswordAttempt(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* drive
     const char* chars = current.value(length);
     const bool isUserPassword = read && given == std::string(chars != nullptr ? chars : "", static_cast<size_t>(length));
     const bool isAlternative = userAltPassword[0] != '\0' && given == userAltPassword;
-    if (isUserPassword || isAlternative) {
+    // The stored password is empty until one is set: an empty text opens nothing.
+    if (!given.empty() && (isUserPassword || isAlternative)) {
         userPasswordEnabled = 1;
         status.setSuccess();
         return;

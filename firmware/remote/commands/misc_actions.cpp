@@ -228,6 +228,10 @@ void ddtCA(CPSrun*, DTOListSrun* args, GenericDriverSrun*, HeaderSrun*, ParseSta
         status.setError(kEventSyntaxError, nullptr, nullptr);
         return;
     }
+    // An indefinite block's final line feed ends the program message, not the macro.
+    if (BlockDTO* block = args->fetch(0)->asBlockDTO();
+        block != nullptr && block->getFormat() == IndefiniteBlockSrun && length > 0 && bytes[length - 1] == '\n')
+        --length;
     if (length >= kDdtCmdSize) {
         status.setError(100, "*DDT command too long", nullptr);
         return;

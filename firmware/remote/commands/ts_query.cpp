@@ -11,6 +11,8 @@
 #include "hostlink/gpib/gpib_actions.h"
 #include "paramdb/values/isdb_facade.h"
 #include "platform/sys_assert.h"
+#include "platform/tasks/sys_task.h"
+#include "tickLib.h"
 #include "remote/commands/horizontal_ids.h"
 #include "remote/parser/arguments/async_dto.h"
 #include "remote/parser/cp_srun.h"
@@ -30,6 +32,8 @@ constexpr int kTextSize = 64;
 constexpr unsigned kFractionDigits = 12;
 // How long a channel waits for the executor's results after its query started.
 constexpr auto kResultsWait = std::chrono::seconds(10);
+// How long an all-frames query waits for the executor to end it, in seconds.
+constexpr int32_t kReleaseWaitSeconds = 10;
 
 constexpr uint32_t kWaveforms[] = {WFMch1, WFMch2,   WFMch3,   WFMch4,   WFMmath1, WFMmath2,
                                    WFMmath3, WFMmath4, WFMref1, WFMref2, WFMref3,  WFMref4};
@@ -227,6 +231,16 @@ void runQuery(Kind kind, CPSrun* processor, DTOListSrun* arguments, DTOListSrun*
     if (sent)
         resultsArrived.wait_for(state, kResultsWait, [] { return answered; });
     waiting = false;
+    const bool allAnswered = sent && answered && kind == Kind::All;
+    state.unlock();
+    // An all-frames answer keeps the frames' read until the executor has seen it
+    // written and ended the query: the next query's start must find it ended, or
+    // setting the same mode again would start nothing.
+    const int32_t limit = kReleaseWaitSeconds * sysClkRateGet();
+    for (int32_t waited = 0; allAnswered && waited < limit &&
+                             static_cast<uint32_t>(gpibGetNumber(saveRecallWfm_mode, -1)) == TREVANISHTSquery;
+         ++waited)
+        SYS_taskDelay(1);
 }
 
 }  // namespace

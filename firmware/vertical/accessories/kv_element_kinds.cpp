@@ -389,7 +389,8 @@ KvScaleMinMax::KvScaleMinMax() = default;
 KvScaleMinMax::KvScaleMinMax(double mn, double mx) : minScale(mn), maxScale(mx) {}
 void KvScaleMinMax::updatePathBehavior(PathBehavior& pb)
 {
-    pb.expandScaleEnvelope(static_cast<float>(minScale), static_cast<float>(maxScale));
+    // The envelope takes its high factor first.
+    pb.expandScaleEnvelope(static_cast<float>(maxScale), static_cast<float>(minScale));
 }
 bool KvScaleMinMax::parseParametersFrom(KvChecksumBlock* block, int length)
 {

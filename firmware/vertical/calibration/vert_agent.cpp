@@ -136,10 +136,26 @@ void vertUploadTables()
         theProbeMonitor->pushNewLUT(channel);
 }
 
-// The interleave calibration prepares the channels through the agent.
 namespace {
+
+// After a measurement outside the compensation: the sine off, each path back in
+// its operating state and its table pushed again, as a finished probe
+// calibration does.
+void interleaveCalEnd()
+{
+    raxWrite(gtlRegister(GTL_OSCON), 0, 0, 0, nullptr);
+    for (int channel = 3; channel >= 0; --channel) {
+        loadOperatingState(channel);
+        vertInvalidateChannelCache(channel);
+    }
+    if (theProbeMonitor != nullptr)
+        vertUploadTables();
+}
+
+// The interleave calibration prepares the channels through the agent.
 const bool interleaveSetupRegistered = [] {
     digCalServices.interleaveSetup = &interleaveCalSetup;
+    digCalServices.interleaveEnd = &interleaveCalEnd;
     return true;
 }();
 }  // namespace

@@ -338,9 +338,12 @@ void PathBehavior::storeProbeNominals(int32_t bank)
 
 void PathBehavior::declareShuntResistance(float r)
 {
-    if (shuntResistance > 0.0f) {
-        if (fuzzyFloatCompare(shuntResistance, r) != 0)
-            valid = 0;
+    // The first shunt on a route is kept; a second one that disagrees makes the
+    // route unusable.
+    if (shuntResistance <= 0.0f) {
+        shuntResistance = r;
+    } else if (fuzzyFloatCompare(shuntResistance, r) != 0) {
+        valid = 0;
         shuntResistance = -1.0f;
     }
 }

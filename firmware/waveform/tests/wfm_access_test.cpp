@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -352,10 +353,10 @@ TEST(WfmAccessSets, PixMapFromANonVectorSetFailsItsAssertion)
 
 // The implicit axis of a vector record of 1000 points: scale, reference point,
 // offset and user-view point density.
-Set previewed(double scale, double reference = 500e-9)
+Set previewed(double scale, double reference = 500e-9, uint32_t length = 1000)
 {
     Set set = single(WFMDATA_VECTOR);
-    setWaveformSizeAndOffsets(set.get(), EXPLICIT_INT16, 0, 1000, 0, 0, 0, 0, 0);
+    setWaveformSizeAndOffsets(set.get(), EXPLICIT_INT16, 0, length, 0, 0, 0, 0, 0);
     wfmSetImplicitDimensionScale(set.get(), scale);
     wfmSetTriggerPosition(set.get(), reference);
     wfmSetImplicitDimensionOffset(set.get(), 0.0, 0, 0);
@@ -407,6 +408,34 @@ TEST(WfmAccessPreview, ZeroScaleOnlyCountsTheWaveform)
     EXPECT_EQ(wfmGetImplicitDimensionUserViewScale(set.get(), 0, 0), scaleBefore);
     EXPECT_EQ(wfmGetHorizontalReference(set.get(), 0, 0), hRefBefore);
     EXPECT_EQ(wfmGetVerticalPosition(set.get()), 3.0) << "the vertical views stay";
+}
+
+// A record of no points (or a pixel map of no columns) has no place to give the
+// reference point as a percentage: the horizontal reference and the view offset keep
+// their values, the other views follow the scales, and nothing is divided by zero.
+TEST(WfmAccessPreview, EmptyRecordKeepsItsHorizontalPlace)
+{
+    Set vector = previewed(1e-9, 500e-9, 0);
+    Set pixMap = single(WFMDATA_PIXMAP);
+    setPixMapBufferSizeValues(pixMap.get(), EXPLICIT_UINT64, 200, 0, 0);
+    wfmSetImplicitDimensionScale(pixMap.get(), 1e-9);
+    wfmSetTriggerPosition(pixMap.get(), 500e-9);
+    wfmSetImplicitDimensionUserViewPointDensity(pixMap.get(), 1, 0, 0);
+    for (WfmFacade* f : {vector.get(), pixMap.get()}) {
+        SCOPED_TRACE(wfmGetWaveformDataType(f, 0) == WFMDATA_PIXMAP ? "pixel map" : "vector");
+        wfmSetImplicitDimensionUserViewOffset(f, -2e-6, 0, 0);
+        const double hRefBefore = wfmGetHorizontalReference(f, 0, 0);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        wfmMakeWfmNotPreviewed(f);
+        EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
+        EXPECT_EQ(wfmGetAccumulatedWfmCnt(f, 0), 1u);
+        EXPECT_EQ(wfmGetHorizontalReference(f, 0, 0), hRefBefore);
+        EXPECT_EQ(wfmGetImplicitDimensionUserViewOffset(f, 0, 0), -2e-6);
+        EXPECT_DOUBLE_EQ(wfmGetImplicitDimensionUserViewScale(f, 0, 0), 50e-9);
+        EXPECT_DOUBLE_EQ(wfmGetTrigDelay(f, 0, 0), 500e-9);
+    }
+    EXPECT_DOUBLE_EQ(wfmGetExplicitDimensionUserViewScale(vector.get(), 0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(wfmGetExplicitDimensionUserViewOffset(vector.get(), 0, 0), -0.5);
 }
 
 TEST(WfmAccessPreview, PixMapCountsItsColumnsAsTheRecord)

@@ -11,7 +11,8 @@
 // with PRELLUXChanTag, 125 tag words (bit k of a pixel's tag nibble: position k).
 // Every raster row counts 126 words (251 with tags) against DMAXfrCntHi/Lo, a blank
 // marker too; when the count runs out the engine stops taking words and makes
-// sources 0x04 and 0x10 pending together.
+// sources 0x04 and 0x10 pending together (split, for tests: 0x04 alone, and 0x10 at
+// the first vertical interval after 0x04 was taken).
 // Rasters go to positions: with as many rasters as active positions one each, with
 // more rasters the positions share them in order, with tags each pixel goes to the
 // positions its tag names. A position draws only with PRELLUXChanNDisplay ENABLE,
@@ -38,6 +39,11 @@ unsigned dsySimRasterRows();
 // Words waiting in the engine's input (taken once it is enabled).
 unsigned dsySimRasterQueuedWords();
 
-// Shell commands: raster sets completed; the scan line held (-1 lets it run).
+// The end of a transfer split (true) or paired again (false).
+void dsySimSplitRasterDone(bool split);
+
+// Shell commands: raster sets completed; the scan line held (-1 lets it run); the
+// end of a transfer split (non-zero) or paired (0).
 extern "C" int dsySimRasterSetCount();
 extern "C" int dsySimScanLineHold(int line);
+extern "C" int dsySimRasterDoneSplit(int split);

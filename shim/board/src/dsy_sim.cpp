@@ -196,6 +196,7 @@ void verticalInterval(Controller& c, bool deferIfPending = false)
 {
     ++c.vtis;
     carryOutAtVti(c);
+    rasterAtVti(c);
     c.crcBusy = false;
     if (deferIfPending && (c.pending & DSY_SIM_VTI)) {
         if (c.vtiTaken && !(c.mask & DSY_SIM_VTI))

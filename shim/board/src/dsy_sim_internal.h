@@ -257,6 +257,7 @@ void traceBytes(Controller& c, const UINT8* bytes, size_t count);
 void rasterPowerOn(Controller& c);
 bool rasterInput(Controller& c, const UINT8* bytes, size_t count);
 bool rasterRegisterWritten(Controller& c, int word);
+void rasterAtVti(Controller& c);   // a split transfer end's 0x10 becomes pending
 UINT16 diagDataRead(const Controller& c);
 
 }  // namespace dsysim

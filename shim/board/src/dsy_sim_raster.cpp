@@ -40,6 +40,8 @@ struct Raster {
     UINT16 tags[kDataWords] = {};
     unsigned sets = 0, rows = 0, setsSinceDecay = 0;
     int heldLine = -1;
+    bool splitDone = false;     // a transfer's end raises 0x04 alone ...
+    bool ccdOwed = false;       // ... and 0x10 at the next vertical interval
     UINT16 select = 0;          // DMASel as last written
 };
 
@@ -156,7 +158,12 @@ bool rowDone(Controller& c, Raster& s)
     if (s.left != 0)
         return false;
     s.loaded = false;
-    raise(c, DSY_SIM_PRELLUX_DONE | DSY_SIM_CCD_DONE);
+    if (s.splitDone) {
+        raise(c, DSY_SIM_PRELLUX_DONE);
+        s.ccdOwed = true;
+    } else {
+        raise(c, DSY_SIM_PRELLUX_DONE | DSY_SIM_CCD_DONE);
+    }
     return true;
 }
 
@@ -284,6 +291,16 @@ bool rasterRegisterWritten(Controller& c, int word)
     return (word == kPortControl || word == kDmaCountLo) && drain(c);
 }
 
+void rasterAtVti(Controller& c)
+{
+    Raster& s = raster();
+    // Once the transfer's end was taken: pending with it, 0x10 would pair again.
+    if (!s.ccdOwed || (c.pending & DSY_SIM_PRELLUX_DONE))
+        return;
+    s.ccdOwed = false;
+    raise(c, DSY_SIM_CCD_DONE);
+}
+
 UINT16 diagDataRead(const Controller& c)
 {
     if ((c.regs[kDiagIndex] & 0xFFF) == kScanLineIndex)
@@ -357,7 +374,21 @@ unsigned dsySimRasterQueuedWords()
     return static_cast<unsigned>(dsysim::raster().queue.size() / 2);
 }
 
+void dsySimSplitRasterDone(bool split)
+{
+    dsySimInstall();
+    Controller& c = dsysim::controller();
+    std::lock_guard<std::mutex> hold(c.m);
+    dsysim::raster().splitDone = split;
+}
+
 extern "C" int dsySimRasterSetCount() { return static_cast<int>(dsySimRasterSets()); }
+
+extern "C" int dsySimRasterDoneSplit(int split)
+{
+    dsySimSplitRasterDone(split != 0);
+    return split != 0 ? 1 : 0;
+}
 
 extern "C" int dsySimScanLineHold(int line)
 {

@@ -45,8 +45,8 @@ sem_t terminateRequested;
 
 void onTerminate(int) { sem_post(&terminateRequested); }
 
-// SIGTERM stops the board like the shell's "exit"; the handler only wakes a thread,
-// which does the work outside signal context.
+// SIGTERM and SIGINT (Ctrl-C) stop the board like the shell's "exit"; the handler
+// only wakes a thread, which does the work outside signal context.
 void stopOnTerminate()
 {
     sem_init(&terminateRequested, 0, 0);
@@ -60,6 +60,7 @@ void stopOnTerminate()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <fstream>
 #include <vector>
 
+#include "constraints/ref_wfm/ref_wfm_constraints.h"
 #include "definition_store_fixture.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_set_cmd_type.h"
 #include "ramDrv.h"
 #include "vxfs.h"
 #include "waveform/ref_wfm_file.h"
+#include "waveform/ref_wfm_header.h"
 
 namespace {
 
@@ -146,6 +149,48 @@ TEST_F(RefWfm, UndefinedReferenceTouchesNoFileAndAMissingFileIsReported)
     ASSERT_EQ(transaction(kDefined, kIsDefined, 3), 0);
     label.fillWith("Other");
     EXPECT_EQ(transaction(kLabels, label, 11), 0x100);
+}
+
+// A recall pass over a reference whose file cannot be read: the reference becomes
+// undefined and its file is kept, byte for byte, under ".bad"; an older ".bad" is
+// never overwritten (the unreadable file then stays where it is).
+TEST_F(RefWfm, RecallKeepsAnUnreadableReferenceFileAside)
+{
+    const std::vector<uint8_t> unreadable = referenceFile();   // no version text
+    write(2, unreadable);
+    std::vector<std::vector<uint8_t>> buffers(3 + kRefHeaderFields + kRefExtraFields,
+                                              std::vector<uint8_t>(4096));
+    std::vector<void*> args;
+    for (auto& b : buffers)
+        args.push_back(b.data());
+    auto* states = reinterpret_cast<uint32_t*>(args[2]);
+    const auto recallPass = [&] {
+        for (int r = 0; r < 4; ++r)
+            states[r] = kUndefined;
+        states[1] = kIsDefined;
+        RecallInProgress = 1;
+        int32_t result = -1;
+        EXPECT_EQ(storetest::runInTask([&] {
+                      result = refMgrLoadRefHeaders(static_cast<int32_t>(args.size()), args.data());
+                  }),
+                  0);
+        RecallInProgress = 0;
+        return result;
+    };
+    ASSERT_EQ(recallPass(), 0);
+    EXPECT_EQ(states[1], kUndefined);
+    EXPECT_FALSE(std::ifstream(host(2)).good());
+    std::ifstream kept(host(2) + ".bad", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(kept), {}), unreadable);
+
+    std::vector<uint8_t> second = unreadable;
+    second[0] ^= 0x55;
+    write(2, second);
+    ASSERT_EQ(recallPass(), 0);
+    EXPECT_EQ(states[1], kUndefined);
+    EXPECT_EQ(read(2), second);
+    std::ifstream older(host(2) + ".bad", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(older), {}), unreadable);
 }
 
 }  // namespace

@@ -499,17 +499,39 @@ TEST(DsyInterrupts, EachSourceReleasesItsWaiterAndIsCounted)
     dsySimRunVerticalInterval(true);
 }
 
-TEST(DsyInterrupts, ABareRasterDoneIsLoggedAndASpuriousInterruptCounted)
+// A controller that ends its transfers bare does so with every raster: the first is
+// logged, the next only once a transfer has ended paired with its clear/copy/decay
+// (an end that meets another source but not its pair is neither).
+TEST(DsyInterrupts, BareRasterDonesAreLoggedOncePerChangeAndASpuriousInterruptCounted)
 {
     startDriver();
     dsySimRunVerticalInterval(false);
     ASSERT_TRUE(quiet());
     logs->clear();
-    const uint32_t rasters = dsyIntCounts[DSY_STAT_PRELLUX_DONE];
-    dsySimRaiseSources(DSY_SIM_PRELLUX_DONE);
-    EXPECT_TRUE(eventually([] { return logs->count("Bare Prellux int, no CCD pair!") == 1; }));
-    EXPECT_EQ(rasters + 1, dsyIntCounts[DSY_STAT_PRELLUX_DONE]);
-    EXPECT_EQ(1, sem_count(semWfm));
+    constexpr UINT8 bare = DSY_SIM_PRELLUX_DONE, paired = DSY_SIM_PRELLUX_DONE | DSY_SIM_CCD_DONE;
+    constexpr UINT8 withHit = DSY_SIM_PRELLUX_DONE | DSY_SIM_TMPL1_HIT;
+    const struct {
+        UINT8 sources;
+        int logged;   // bare-transfer lines so far
+    } steps[] = {{bare, 1},   {bare, 1}, {withHit, 1}, {bare, 1},   {paired, 1}, {bare, 2},
+                 {withHit, 2}, {bare, 2}, {paired, 2}, {paired, 2}, {bare, 3}};
+    for (const auto& step : steps) {
+        const uint32_t rasters = dsyIntCounts[DSY_STAT_PRELLUX_DONE];
+        const uint32_t hits = dsyIntCounts[DSY_STAT_TRACE_CMP0];
+        if (step.sources & DSY_SIM_CCD_DONE) {
+            ASSERT_EQ(0, vx_sem_trywait(semWfm));
+        }
+        dsySimRaiseSources(step.sources);
+        ASSERT_TRUE(eventually([&] { return dsyIntCounts[DSY_STAT_PRELLUX_DONE] == rasters + 1; }));
+        // A template hit served after it: the handler has left the transfer's
+        // interrupt, its log line (if any) is queued.
+        dsySimRaiseSources(DSY_SIM_TMPL0_HIT);
+        ASSERT_TRUE(eventually([&] { return dsyIntCounts[DSY_STAT_TRACE_CMP0] == hits + 1; }));
+        EXPECT_EQ(step.logged, logs->count("Bare Prellux int, no CCD pair!")) << "after step " << &step - steps;
+        EXPECT_EQ(1, sem_count(semWfm));
+    }
+    usTmpl0HitDetected = 0;
+    usTmpl1HitDetected = 0;
 
     const uint32_t spurious = dsyIntCounts[DSY_STAT_SPURIOUS];
     dsyIntrHdlr();   // nothing pending

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -35,6 +36,10 @@ constexpr uint32_t kNoFcnP = longId(45);     // computed, function has only a se
 constexpr uint32_t kRangeP = longId(46);     // computed value and range, one get per end
 constexpr uint32_t kUnbuiltP = longId(47);   // computed by a function not built
 constexpr uint32_t kChain0 = longId(1);      // chain: kChain0 .. kChain0 + 10 keys 1..11
+// String and block parameters whose get functions fail when told to.
+constexpr uint32_t kTextP = (48u << 14) | 0x68u;    // computed string
+constexpr uint32_t kBlockP = (49u << 14) | 0x6Cu;   // computed block
+constexpr uint32_t kUnitsP = (50u << 14) | 0x6Cu;   // block with stored value, computed units
 
 constexpr int32_t kFnChain = 400;
 constexpr int32_t kFnChainEnd = 401;
@@ -44,6 +49,9 @@ constexpr int32_t kFnStep = 404;
 constexpr int32_t kFnGetMin = 405;
 constexpr int32_t kFnGetMax = 406;
 constexpr int32_t kFnNotBuilt = 407;
+constexpr int32_t kFnText = 408;
+constexpr int32_t kFnBlock = 409;
+constexpr int32_t kFnUnits = 410;
 
 // ---- the test functions ----
 int32_t chainFn(int32_t n, void** args)
@@ -111,6 +119,32 @@ int32_t getMaxFn(int32_t n, void** args)
     return 0;
 }
 
+// args: the own output (a string, a block, the units text).
+int32_t getsFail = 0;
+int32_t textFn(int32_t n, void** args)
+{
+    if (n != 1)
+        return 1;
+    static_cast<dbmsNString*>(args[0])->fillWith("ok");
+    return getsFail;
+}
+
+int32_t blockFn(int32_t n, void** args)
+{
+    if (n != 1)
+        return 1;
+    auto* block = static_cast<dbmsBlock*>(args[0]);
+    block->length = 2;
+    block->data[0] = 0xAB;
+    block->data[1] = 0xCD;
+    return getsFail;
+}
+
+int32_t unitsFn(int32_t n, void**)
+{
+    return n != 1 ? 1 : getsFail;
+}
+
 SEM_ID blockingStarted = nullptr;
 SEM_ID blockingRelease = nullptr;
 int32_t blockingFn(int32_t n, void** args)
@@ -132,11 +166,14 @@ protected:
         for (const Installed& i : {Installed{kFnChain, chainFn}, Installed{kFnChainEnd, chainEndFn},
                                    Installed{kFnSetXY, setXYFn}, Installed{kFnGetWritesX, getWritesXFn},
                                    Installed{kFnStep, stepFn}, Installed{kFnGetMin, getMinFn},
-                                   Installed{kFnGetMax, getMaxFn}, Installed{kFnNotBuilt, nullptr}}) {
+                                   Installed{kFnGetMax, getMaxFn}, Installed{kFnNotBuilt, nullptr},
+                                   Installed{kFnText, textFn}, Installed{kFnBlock, blockFn},
+                                   Installed{kFnUnits, unitsFn}}) {
             saved_.push_back({i.index, dbmsCFunctionJumpTable[i.index]});
             dbmsCFunctionJumpTable[i.index] = i.fn;
         }
         setXYResult = 0;
+        getsFail = 0;
         seenSetType = seenClicks = -1;
 
         // Function identifier n is n << 7; chain element k (key k+1) uses identifier k+1,
@@ -171,6 +208,16 @@ protected:
                "kind=get attr=4" + fn(kFnGetMin) + " sets=4:rangep",
                "kind=get attr=7" + fn(kFnGetMax) + " sets=7:rangep"});
         addFn("unbuilt", kUnbuiltP, "", {"kind=get" + fn(kFnNotBuilt) + " sets=1:unbuilt"});
+        auto addTyped = [&](const std::string& name, uint32_t id, const std::string& type,
+                            const std::string& record) {
+            uint32_t f = nextFunction++ << 7;
+            source += "param " + name + " " + hex(id) + " " + type + " function=" + hex(f) + "\n";
+            source += "function " + hex(f) + " " + record + "\n";
+        };
+        addTyped("textp", kTextP, "string maxlen=32", "kind=get" + fn(kFnText) + " sets=1:textp");
+        addTyped("blockp", kBlockP, "block maxlen=8", "kind=get" + fn(kFnBlock) + " sets=1:blockp");
+        addTyped("unitsp", kUnitsP, "block maxlen=8 value=0102",
+                 "kind=get attr=45" + fn(kFnUnits) + " sets=45:unitsp");
 
         Bytes image = compile(source);
         ASSERT_FALSE(image.empty());
@@ -267,6 +314,71 @@ TEST_F(PseudoFcnTest, SetFunctionWritingTwoParametersReports202AndTwoChanges)
     EXPECT_NE(store->exitStatus, 202) << "unchanged outputs write nothing";
     EXPECT_TRUE(takeChangeList().empty());
     store->dbmsRollback(0, transId);
+}
+
+// A string or block whose get function fails answers the failure, as a number
+// does, instead of stopping the reader (the PC's gets come here); the caller's
+// holder keeps what it held.
+TEST_F(PseudoFcnTest, FailingGetOfAStringOrBlockAnswers0x1003AndLeavesTheHolder)
+{
+    store->dbmsSetValueEnable(kWorking, 0xFFFFFFFFu);
+    dbmsNString held = {};
+    dbmsBlock heldBlock = {};
+    struct Case {
+        const char* what;
+        std::function<int32_t()> read;
+        std::function<bool()> holderUnchanged;
+    };
+    dbmsInOutCurrValueDataType value;
+    dbmsRWStringType text;
+    dbmsRWBlockType block;
+    auto freshValue = [&](uint32_t id) {
+        std::memset(&value, 0, sizeof value);
+        if (id == kTextP)
+            value.stringValue = &held;
+        else
+            value.blockValue = &heldBlock;
+        return store->dbmsGet(kWorking, id, &value, -1);
+    };
+    const Case cases[] = {
+        {"value of a string", [&] { return freshValue(kTextP); },
+         [&] { return value.stringValue == &held; }},
+        {"value of a block", [&] { return freshValue(kBlockP); },
+         [&] { return value.blockValue == &heldBlock; }},
+        {"read-all of a string",
+         [&] {
+             text.value = &held;
+             return store->dbmsGetAll(kWorking, kTextP, &text, -1, 0);
+         },
+         [&] { return text.value == &held; }},
+        {"read-all of a block's computed units",
+         [&] {
+             block.value = &heldBlock;
+             std::strcpy(block.units, "held");
+             return store->dbmsGetAll(kWorking, kUnitsP, &block, -1, 0);
+         },
+         [&] { return block.value == &heldBlock && std::strcmp(block.units, "held") == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        getsFail = 1;
+        int32_t status = -1;
+        ASSERT_EQ(runInTask([&] { status = c.read(); }), 0) << "the reader stopped";
+        EXPECT_EQ(status, 0x1003);
+        EXPECT_TRUE(c.holderUnchanged());
+    }
+
+    // The same reads succeed once the functions do.
+    getsFail = 0;
+    ASSERT_EQ(freshValue(kTextP), 0);
+    ASSERT_NE(value.stringValue, &held);
+    EXPECT_STREQ(value.stringValue->chars, "ok");
+    std::free(value.stringValue);
+    ASSERT_EQ(freshValue(kBlockP), 0);
+    ASSERT_EQ(value.blockValue->length, 2);
+    EXPECT_EQ(value.blockValue->data[1], 0xCD);
+    std::free(value.blockValue->data);
+    std::free(value.blockValue);
 }
 
 TEST_F(PseudoFcnTest, FailingSetFunctionGives0x1003)

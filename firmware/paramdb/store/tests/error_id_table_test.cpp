@@ -40,6 +40,7 @@ TEST(ErrorIdTable, AttributesOfAnId)
         uint32_t id;
         int32_t event, severity, category;
     } rows[] = {
+        {1, 310, 3, 2},      // the internal error, to the client it concerns
         {2, 0, 3, 6},        // loading firmware from CD-ROM
         {3, 2261, 0, 2},
         {56, 2614, 2, 2},
@@ -68,6 +69,7 @@ TEST(ErrorIdTable, MessagesOfTheSetupFileErrorsAndEmptyOnesNotEnteredYet)
         {84, "Setup error; this does not look like a setup file.\r\n"
              "Usually setup files end with a '.set' suffix."},
         {85, "Warning! Could not recall all values from external setup."},
+        {1, "System error"},
         {2, ""},
         {46, ""},
         {105, ""},
@@ -77,13 +79,13 @@ TEST(ErrorIdTable, MessagesOfTheSetupFileErrorsAndEmptyOnesNotEnteredYet)
         ASSERT_NE(message, nullptr) << r.id;
         EXPECT_STREQ(message, r.message) << r.id;
     }
-    EXPECT_EQ(errSysGetErrorMessage(1), nullptr);
+    EXPECT_EQ(errSysGetErrorMessage(0), nullptr);
     EXPECT_EQ(errSysGetErrorMessage(106), nullptr);
 }
 
 TEST(ErrorIdTable, UnknownIdIsAnAssertionAndWritesNothing)
 {
-    for (uint32_t id : {0u, 1u, 106u}) {
+    for (uint32_t id : {0u, 106u, 0x7FFFFFFFu}) {
         int32_t event = -1, severity = -1, category = -1;
         EXPECT_EQ(runInTask([&] { errSysGetErrorInfo(id, &event, &severity, &category); }), 1) << id;
         EXPECT_EQ(event, -1);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "paramdb/dbms_value_types.h"
+#include "paramdb/error_id_table.h"
 #include "tmgr_test_support.h"
 
 using namespace tmgrtest;
@@ -98,6 +99,76 @@ TEST_F(TmgrFixture, AMetaCommandServesOnlyTheImmediateUpDataQueueUntilOff)
     ASSERT_TRUE(origin.waitDone());
     ASSERT_TRUE(other.waitDone());
     EXPECT_EQ(checkpoint(kArray, 0), 8);
+    EXPECT_FALSE(tmgr->isExecutingMetaCommand());
+}
+
+// A client that never set its message's type (only clients loaded beside the
+// firmware can): nothing is applied, the client is completed with the internal
+// error, one log line for all its batches, and its next set request commits.
+TEST_F(TmgrFixture, ABatchThatIsNotASetRequestIsRefusedAndItsClientAnswered)
+{
+    startTmgr();
+    Client client;
+    client.create(DBMS_CLIENT_GPIB, 500);
+    LogCapture log;
+    for (int32_t type : {-1, -1, 7}) {
+        SCOPED_TRACE(type);
+        errorsSeen.clear();
+        client.send({{kLevel, -1, 6}}, type);
+        ASSERT_TRUE(client.waitDone());
+        EXPECT_EQ(errorsSeen, std::vector<uint32_t>{ERR_SYS_INTERNAL_ERROR});
+        EXPECT_EQ(checkpoint(kLevel), 3);
+        EXPECT_EQ(tmgr->evaluations.load(), 0);
+        EXPECT_EQ(levelMapped.load(), 0);
+        EXPECT_FALSE(taskIsSuspended(tid));
+    }
+    EXPECT_EQ(log.count("not a set request, refused"), 1);
+    EXPECT_EQ(tmgr->getDbChangedSinceSave(), 0);
+
+    errorsSeen.clear();
+    client.send({{kLevel, -1, 8}});
+    ASSERT_TRUE(client.waitDone());
+    EXPECT_EQ(checkpoint(kLevel), 8);
+    EXPECT_TRUE(errorsSeen.empty());
+    EXPECT_EQ(client.completions.load(), 4);
+}
+
+// During a meta command the immediate queue's refused batch is completed at once;
+// its error reaches the client that started the command, with the command's end.
+TEST_F(TmgrFixture, DuringAMetaCommandARefusedImmediateBatchIsCompletedAndSkipped)
+{
+    startTmgr();
+    Client origin;
+    origin.create(DBMS_CLIENT_GPIB, 500);
+    MapperUpReceiverSync* rtl = MapperUpReceiverImmediatePtr;
+    TmgrRequestMessage* rtlMessage = tmgr->queueMessage(tmgr->getRtlInputQueueNum());
+    // Returns once the batch is complete: a stopped "tmgr" fails it instead.
+    auto rtlSend = [&](uint32_t id, int32_t v) {
+        ASSERT_EQ(fwtest::runInTaskState([&] {
+                      rtl->receiveData(static_cast<int32_t>(id), -1, 4, &v);
+                      rtl->endOfTransmission();
+                      rtl->endOfTransmission();
+                  }, 10000),
+                  0)
+            << "the immediate batch was not completed";
+    };
+    origin.sendEnum(kMeta, kEnumOn);
+    for (int k = 0; k < 200 && !tmgr->isExecutingMetaCommand(); ++k)
+        taskDelay(1);
+    ASSERT_TRUE(tmgr->isExecutingMetaCommand());
+
+    rtlMessage->setRequestType(static_cast<TmgrRequestTypes>(-1));
+    rtlSend(kLevel, 4);
+    EXPECT_EQ(checkpoint(kLevel), 3);
+    EXPECT_TRUE(tmgr->isExecutingMetaCommand());
+    EXPECT_FALSE(origin.waitDone(100));
+
+    rtlMessage->setRequestType(setReq);
+    rtlSend(kLevel, 5);
+    EXPECT_EQ(checkpoint(kLevel), 5);
+    rtlSend(kMeta, static_cast<int32_t>(kEnumOff));
+    ASSERT_TRUE(origin.waitDone());
+    EXPECT_EQ(errorsSeen, std::vector<uint32_t>{ERR_SYS_INTERNAL_ERROR});
     EXPECT_FALSE(tmgr->isExecutingMetaCommand());
 }
 

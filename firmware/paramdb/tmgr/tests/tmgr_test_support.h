@@ -58,6 +58,8 @@ public:
     std::atomic<int> inEvaluation{0};
     std::atomic<bool> overlapped{false};
 
+    TmgrRequestMessage* queueMessage(int32_t index) const { return requestMessages[index]; }
+
 protected:
     int32_t evaluateConstraints(int32_t mode, int32_t count, ParamIdAndDataType* entries) override
     {
@@ -98,8 +100,10 @@ struct Client {
                                             &message, savesDb),
                   0);
     }
-    // Sends (paramId, elem, value) sets as one batch; does not wait.
-    void send(std::initializer_list<std::tuple<uint32_t, int32_t, int32_t>> sets)
+    // Sends (paramId, elem, value) sets as one batch of that request type (-1: a
+    // type never set); does not wait.
+    void send(std::initializer_list<std::tuple<uint32_t, int32_t, int32_t>> sets,
+              int32_t type = setReq)
     {
         queue->lockQueue(lockWait);
         message->clearList(false);
@@ -108,7 +112,7 @@ struct Client {
             values.push_back(value);
             ASSERT_EQ(message->addRequest(id, elem, 4, value, directSet), 0);
         }
-        message->setRequestType(setReq);
+        message->setRequestType(static_cast<TmgrRequestTypes>(type));
         queue->sendTransRequest();
     }
     void sendEnum(uint32_t id, uint32_t enumerator)

@@ -157,6 +157,7 @@ TEST_F(Backdoor, PasswordAttemptsLookAtTheFirstArgumentOnly)
         {":PASSWord \"wrong\",MELVOK", 0, 0, {200}},
         {":PASSWord \"QWOMP\",MELVOK", 0, 1, {}},
         {":PASSWord MELV", 0, 0, {141}},                // no abbreviation of the keyword
+        {":PASSWord \"\"", 0, 0, {200}},                // an empty password never opens
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.message);
@@ -195,7 +196,8 @@ TEST(BackdoorSettingsLoaded, ChangedAndEmptiedSettingsDecideThePasswords)
         {"OPENUP", "Other 2", ":PASSWord \"QWOMP\"", 0, 0},
         {"", "", ":PASSWord MELVOK", 0, 0},
         {"", "", ":PASSWord \"QWOMP\"", 0, 0},
-        {"", "", ":PASSWord \"\"", 0, 1},   // the stored user password is empty
+        {"", "", ":PASSWord \"\"", 0, 0},   // the stored user password is empty: still nothing
+        {"OPENUP", "Other 2", ":PASSWord \"\"", 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.keyword) + "/" + r.alternative + ": " + r.message);

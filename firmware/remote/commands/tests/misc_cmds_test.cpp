@@ -124,9 +124,14 @@ TEST_F(MiscCmds, TheDeviceTriggerRunsTheMacroOfAtMost255Characters)
     const std::vector<int32_t> codes = h.eventCodes(1);
     EXPECT_EQ(codes, std::vector<int32_t>{113});
 
+    // The line feed that ends an indefinite block ends the message, not the macro.
+    h.send(0, "*DDT #0*CLS");
+    EXPECT_EQ(h.send(0, "*DDT?"), "#14*CLS");
+
     // A macro of an empty block does nothing.
     h.send(0, "*DDT #0");
     EXPECT_EQ(eventsText(h, 0), "");
+    EXPECT_EQ(h.send(0, "*DDT?"), "#10");
     const int before = h.transactions(1);
     EXPECT_EQ(h.send(1, "*TRG"), "");
     EXPECT_EQ(h.transactions(1), before);

@@ -301,6 +301,13 @@ TEST_F(WaveformCmds, CurveCommandRefusals)
     h.put(saveRecallWfm_destination, ::WFMfile);
     EXPECT_EQ(ask(":CURVe #14abcd;:DATa:STARt 7;:DATa:STARt?"), "7");
     EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{2244});
+
+    // No data at all is a missing parameter.
+    for (const char* message : {":CURVe", ":CURVe;:DATa:STARt 8", ":CURVe ;:DATa:STARt 8"}) {
+        SCOPED_TRACE(message);
+        h.send(0, message);
+        EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{109});
+    }
 }
 
 }  // namespace

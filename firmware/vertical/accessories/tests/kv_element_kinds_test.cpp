@@ -219,8 +219,9 @@ TEST_F(Route, EachKindPassesItsValuesInTheirOrder)
     EXPECT_FLOAT_EQ(-4.0f, pb.getOffsetScale());
     EXPECT_FLOAT_EQ(1.5f, pb.getOffsetDacUpper());
     EXPECT_FLOAT_EQ(-2.5f, pb.getOffsetDacLower());
-    EXPECT_FLOAT_EQ(0.5f, pb.getScaleEnvelopeHigh());
-    EXPECT_FLOAT_EQ(2.0f, pb.getScaleEnvelopeLow());
+    // The maximum factor widens the envelope's top, the minimum its bottom.
+    EXPECT_FLOAT_EQ(2.0f, pb.getScaleEnvelopeHigh());
+    EXPECT_FLOAT_EQ(0.5f, pb.getScaleEnvelopeLow());
     EXPECT_TRUE(pb.getHardwareDrivers().nextMember(-1) < 0);
 
     EXPECT_FALSE(KvCoupling(KvCouplingMode{0}).inhibitsCalibration());

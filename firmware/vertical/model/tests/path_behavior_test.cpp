@@ -282,13 +282,27 @@ TEST(PathBehavior, TerminationPreferences)
     }
 }
 
-TEST(PathBehavior, ShuntResistanceWithNoneStoredChangesNothing)
+TEST(PathBehavior, ShuntResistanceIsStoredAndAConflictingOneInvalidatesTheRoute)
 {
-    PathBehavior pb;
-    pb.declareShuntResistance(50.0f);
-    pb.declareShuntResistance(75.0f);
-    EXPECT_TRUE(pb.isValid());
-    EXPECT_FLOAT_EQ(-1.0f, pb.getShuntResistance());
+    struct Case {
+        std::vector<float> shunts;
+        bool valid;
+        float stored;
+    };
+    const Case cases[] = {
+        {{}, true, -1.0f},
+        {{50.0f}, true, 50.0f},
+        {{50.0f, 50.0f}, true, 50.0f},
+        {{50.0f, 75.0f}, false, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.shunts));
+        PathBehavior pb;
+        for (float r : c.shunts)
+            pb.declareShuntResistance(r);
+        EXPECT_EQ(c.valid, pb.isValid());
+        EXPECT_FLOAT_EQ(c.stored, pb.getShuntResistance());
+    }
 }
 
 TEST(GainMerit, NoisyPolicyPrefersAttenuation)
