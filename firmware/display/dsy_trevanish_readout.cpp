@@ -27,15 +27,23 @@ constexpr uint32_t trevanish_refTSfracSec = 0x01504060;
 constexpr int32_t kJobSelected = 3, kJobReference = 4;
 
 bool segmented() { return dsyExecAM()->acqType == ACQtrevanish; }
+
+// Frames acquired in a segmented set; none in any other (a read-out armed in
+// segmented acquisition may meet the pixmap of the waveform database after a mode
+// change, which counts no frames).
+int32_t acquiredFrames(const WfmFacade* waveform)
+{
+    if (!segmented() || waveform->getWaveformSetType() != WFMSET_TREVANISH)
+        return 0;
+    return static_cast<int32_t>(wfmGetNumberOfAcquiredTrevanishs(waveform));
+}
 uint32_t wfmEnumOf(const WfmFacade* waveform) { return slotIdToDbWfmEnum(wfmGetSlotID(waveform)); }
 
 }  // namespace
 
 uint16_t dsyTrevanishNumber(const WfmFacade* waveform)
 {
-    if (!segmented() || waveform->getWaveformSetType() != WFMSET_TREVANISH)
-        return 0;
-    const int32_t frames = static_cast<int32_t>(wfmGetNumberOfAcquiredTrevanishs(waveform));
+    const int32_t frames = acquiredFrames(waveform);
     if (frames <= 0)
         return 0;
     const DsyAcqModeRecord* am = dsyExecAM();
@@ -78,7 +86,7 @@ void dsyGetTrevanishTimestamp(const WfmFacade* waveform, int32_t job)
         return;
     }
     SYS_ASSERT(slotIdToDbWfmEnum(waveform->getWfmSetSlotID()) == am->refWfm);
-    int32_t n = static_cast<int32_t>(wfmGetNumberOfAcquiredTrevanishs(waveform));
+    int32_t n = acquiredFrames(waveform);
     if (n > 0)
         --n;
     const uint32_t f = static_cast<uint32_t>(am->refFrame < n ? std::max(am->refFrame, 0) : n);

@@ -478,3 +478,35 @@ TEST_F(DsyTicksTest, TimeStampsApartWhenNotTiedAndNoneOutsideSegmentedAcquisitio
     }));
     EXPECT_TRUE(sentUp().empty());
 }
+
+TEST_F(DsyTicksTest, AReadOutArmedInSegmentedAcquisitionReadsFrameZeroOfAPixmap)
+{
+    // The waveform database leaves segmented acquisition; a read-out armed before
+    // then meets the waveforms as pixmaps, which count no frames.
+    struct Deleter {
+        void operator()(WfmFacade* f) const { wfmHdrDelete(f); }
+    };
+    std::unique_ptr<WfmFacade, Deleter> ch1(wfmCreateWaveformSet(WFMSET_SINGLE, WFMDATA_PIXMAP, 1, 0));
+    std::unique_ptr<WfmFacade, Deleter> ref2(wfmCreateWaveformSet(WFMSET_SINGLE, WFMDATA_PIXMAP, 1, 0));
+    wfmSetSlotID(ch1.get(), 1);
+    wfmSetSlotID(ref2.get(), 10);
+    ref2->setTimeStampGmtSeconds(1234, 0, 0);
+    DsyAcqModeRecord* am = dsyExecAM();
+    am->acqType = ACQtrevanish;
+    am->selWfm = WFMch1;
+    am->refWfm = WFMref2;
+    am->selFrameLive = 5;
+    am->refFrame = 5;
+    dsyTrevanishReadOutSyncNecessary = 1;
+    ASSERT_TRUE(inTask([&] {
+        dsySyncTrevanishTSreadOut();
+        dsyCheckWLAdds();
+        planAndRun(ch1.get());
+        planAndRun(ref2.get());
+    }));
+    const std::vector<Sent> up = sentUp();
+    ASSERT_EQ(up.size(), 4u);
+    EXPECT_EQ(up[1].id, kRefGmt);
+    EXPECT_EQ(up[1].value, 1234) << "frame 0";
+    EXPECT_EQ(dsyTrevanishReadOutUpdateNeeded, 0);
+}

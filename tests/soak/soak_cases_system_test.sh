@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What the settings soak found, replayed on the booted instrument through the GPIB
+# port: each case's settings are answered as their commands say, acquisitions go
+# on, and every task is still running afterwards.
+# Usage: soak_cases_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/../system_test_lib.sh"
+. "$(dirname "$0")/../gpib_session_lib.sh"
+systemTestWork soak-cases
+
+# acquisitionsAdvanceBy N: :ACQuire:NUMACq? grows by N from its first reading.
+acquisitionsAdvanceBy() {
+  sessionRun count q:':HEADer OFF;:ACQuire:NUMACq?'
+  local first now
+  first=$(sessionAnswer count 1)
+  [[ $first =~ ^[0-9]+$ ]] || fail "no acquisition count: $first"
+  countAtLeast=$((first + $1))
+  waitUntil "acquisitions did not advance from $first" countReached
+}
+countReached() {
+  sessionRun count q:':ACQuire:NUMACq?'
+  [ "$(sessionAnswer count 1)" -ge "$countAtLeast" ]
+}
+
+sessionBoot
+
+# Segmented acquisition, then the waveform database: the database turns segmented
+# acquisition off. A time-stamp read-out armed while segmented then met the
+# waveforms as pixmaps and stopped the display executor on "record(w) is a vector
+# record"; now it reads frame 0 of them.
+failWhere="segmented acquisition, then the waveform database"
+sessionRun trevanish w:'*CLS' w:':HORizontal:TREVanish:STATE ON' q:':HEADer OFF;:HORizontal:TREVanish:STATE?' \
+  w:':ACQuire:MODe ZIZIR' q:':ACQuire:MODe?;:HORizontal:TREVanish:STATE?' q:'*ESR?'
+sessionHas trevanish '= 1' "segmented acquisition did not turn on"
+sessionHas trevanish '= ZIZIR;0' "the waveform database did not turn segmented acquisition off"
+sessionHas trevanish '= 0' "the mode change reported an error"
+acquisitionsAdvanceBy 30
+noTaskStopped "segmented acquisition, then the waveform database"
+
+sessionEnd
+echo "PASS"
