@@ -165,12 +165,13 @@ void exNext(xPrsNode* self, xPrdNode*, xSignalNode) { toNetMgr(self, R_NEXT); }
 void exStopSlotUse(xPrsNode* self, xPrdNode*, xSignalNode) { toNetMgr(self, R_STOPSLOTUSE); }
 void exData(xPrsNode* self, xPrdNode*, xSignalNode) { toNetMgr(self, R_DATA, exVars(self).readGrantReqId); }
 void exNextRead(xPrsNode* self, xPrdNode*, xSignalNode) { toNetMgr(self, R_NEXTREAD); }
-// Reports the tick, then the base's own acknowledgement.
+// The base's own acknowledgement, then the report: a test that reads the report and
+// advances the clock finds the acknowledgement already queued ahead of the periods.
 void exTimed(xPrsNode* self, xPrdNode* frame, xSignalNode)
 {
     const int32_t listId = xLocals<ExecTimedOperationsParams>(frame).listId;
-    toNetMgr(self, R_TIMED, listId);
     executorBaseTimedOperations(self, listId);
+    toNetMgr(self, R_TIMED, listId);
 }
 
 xProcedureType exInitProc("initialization", 0, exInit);
