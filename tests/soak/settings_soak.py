@@ -41,7 +41,8 @@ instrument does not serve (one query of each, refused with 113, tells).
 Every message with queries is answered at once, or not at all when its queries
 fail; one not answered within --answer-wait (2 s) is followed by *IDN?, whose
 interruption (410) of a slow answer is then expected.
-On a failure it prints the seed and the last 50 messages and writes them to a file
+On a failure it prints the seed and the messages that led to it (the newest
+HISTORY) and writes them to a file
 (--failure-file, default soak-failure-SEED.txt in the work folder) that --replay
 sends again, in order, with the same checks. A replay sends the messages without
 the random run's pauses; a fault that needs the instrument to finish something
@@ -70,6 +71,9 @@ import sys
 import tempfile
 import threading
 import time
+
+# Messages kept for a failure's replay: enough to set up what most faults need.
+HISTORY = 50
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -833,7 +837,7 @@ class Soak:
     def __init__(self, args):
         self.args = args
         self.cmds = CommandSet(args.source)
-        self.history = collections.deque(maxlen=50)
+        self.history = collections.deque(maxlen=HISTORY)
         self.counts = collections.Counter()
         self.sent = 0
         self.board = None

@@ -24,16 +24,19 @@ protected:
     }
 };
 
+// A deskew written as `from`, then stepped `clicks` times of `kind`, reads `to`.
+struct DeskewCase {
+    double from;
+    DbmsSetCmdType kind;
+    int32_t clicks;
+    double to;
+};
+
 }  // namespace
 
 TEST_F(Deskew, KnobStepsFollowThePointSpacing)
 {
-    struct Case {
-        double from;
-        DbmsSetCmdType kind;
-        int32_t clicks;
-        double to;
-    } cases[] = {
+    const DeskewCase cases[] = {
         {130e-12, setRelative, 1, 200e-12},      // rounding down, then the step
         {170e-12, setRelative, 1, 200e-12},      // rounding up is the step
         {170e-12, setRelative, -1, 100e-12},
@@ -43,7 +46,7 @@ TEST_F(Deskew, KnobStepsFollowThePointSpacing)
         {130e-12, setRelativeFine, 3, 133e-12},  // fine: 1 ps whatever the spacing
         {130e-12, setRelativeFine, -1, 129e-12},
     };
-    for (const Case& c : cases) {
+    for (const DeskewCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " " << c.clicks << " kind " << c.kind);
         ASSERT_EQ(transaction(kUIdeskew, c.from, 2), 0);
         ASSERT_DOUBLE_EQ(value<double>(kDeskew, 2), c.from);
@@ -59,12 +62,7 @@ TEST_F(Deskew, KnobStepsFollowThePointSpacing)
 // ends at that end, as any bounded setting's does.
 TEST_F(Deskew, WritesBeyondTheRangeStopAtItsEnds)
 {
-    struct Case {
-        double from;
-        DbmsSetCmdType kind;
-        int32_t clicks;
-        double to;
-    } cases[] = {
+    const DeskewCase cases[] = {
         {0.5, directSet, 0, 25e-9},
         {1e-6, directSet, 0, 25e-9},
         {-1000.0, directSet, 0, -25e-9},
@@ -72,7 +70,7 @@ TEST_F(Deskew, WritesBeyondTheRangeStopAtItsEnds)
         {24.9e-9, setRelative, 3, 25e-9},     // three points of 100 ps past the end
         {-24.999e-9, setRelativeFine, -5, -25e-9},
     };
-    for (const Case& c : cases) {
+    for (const DeskewCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " " << c.clicks << " kind " << c.kind);
         ASSERT_EQ(transaction(kUIdeskew, c.kind == directSet ? c.to / 2 : c.from, 0), 0);
         if (c.kind == directSet)

@@ -241,7 +241,7 @@ TEST_F(DelayConflict, EveryOrderEndsWithNoComparatorNeededTwice)
                 EXPECT_FALSE(needsOneComparatorTwice(activeLevels()));
                 conflictsRefused += conflict ? 1 : 0;
             }
-    // The table holds the pairs the issue is about: B beside a delayed-rule level.
+    // The table must hold the pairs that matter: B beside a delayed-rule level.
     EXPECT_GT(conflictsRefused, 0);
 }
 
