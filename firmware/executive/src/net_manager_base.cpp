@@ -265,10 +265,13 @@ void onSystemStartup(xPrsNode* self, xSignalNode)
         sdtAssert("netManager: block list of %d items exceeds a batch of %d changed data",
                   v.cppNetMgr->getMapperRtlDataList()->count(), NETMGR_MAX_CHANGED_IDS - 1);
     xCallVirtual(self, "startupNetMgr");
-    output(self, sig::phaseComplete);
+    // Registered before the phase completes: once start-up is acknowledged any net
+    // manager may ask the coordinator for the others, and the coordinator must
+    // already know them all.
     xSignalNode reg = xNewSignal(sig::registerWithActCoor, 4);
     xPutWord(reg, 5, v.netMgrId);
     xOutput(self, &reg, xFindReceiver(sig::registerWithActCoor, self));
+    output(self, sig::phaseComplete);
     xNextState(self, "Idle");
 }
 
