@@ -28,7 +28,7 @@ rm -f "$tmp/soak-failure-$seed.txt"
 # The same data root booted again, the task list asked through a pipe.
 out=$work/again.out
 printf 'i\n' | "$rtboard" $(boot) >"$out" 2>&1 || fail "rtboard on the soak's data root ended with status $?"
-grep -q "^NAME" "$out" || fail "no task list after booting the soak's data root"
+grep -q "^ *NAME " "$out" || fail "no task list after booting the soak's data root"
 stopped=$(awk '$1 != "NAME" && $NF ~ /^(SUSPEND|[A-Z]+\+S)$/' "$out")
 [ -z "$stopped" ] || fail "booted on the soak's data root, a task is stopped:"$'\n'"$stopped"
 echo "PASS: seed $seed, $seconds s"

@@ -38,5 +38,20 @@ sessionHas trevanish '= 0' "the mode change reported an error"
 acquisitionsAdvanceBy 30
 noTaskStopped "segmented acquisition, then the waveform database"
 
+# *RST from a pulse trigger in Normal mode with holdoff and delay set by the user:
+# the recall replaced the requested modes without a notice, so the modes in effect
+# stayed Normal, by time and by events, and with Normal and a pulse class the
+# simulated input never triggers: acquisitions never restarted.
+failWhere="*RST after a pulse trigger in Normal mode"
+sessionRun modes w:':TRIGger:A:TYPe PULse' w:':TRIGger:A:MODe NORMal' w:':TRIGger:A:HOLDoff:TIMe 1e-3' \
+  w:':TRIGger:A:HOLDoff:BY TIMe' w:':TRIGger:B:BY EVENTS' \
+  q:':HEADer OFF;:TRIGger:A:MODe?;HOLDoff:BY?;:TRIGger:B:BY?' w:'*RST' \
+  q:':HEADer OFF;:TRIGger:A:TYPe?;MODe?;HOLDoff:BY?;:TRIGger:B:BY?' q:'*ESR?'
+sessionHas modes '= NORMAL;TIME;EVENTS' "the trigger settings were not taken"
+sessionHas modes '= EDGE;AUTO;AUTO;TIME' "after *RST the trigger modes in effect are not the factory ones"
+acquisitionsAdvanceBy 30
+printed "set failure" && fail "the factory set-up wrote a value a setting refuses"
+noTaskStopped "*RST after a pulse trigger in Normal mode"
+
 sessionEnd
 echo "PASS"

@@ -48,7 +48,7 @@ constexpr uint32_t kRecall = 0x00500070, kSave = 0x00504070, kStates = 0x0050807
 constexpr uint32_t kFileName = 0x011D0068, kSaveStatus = 0x015F4070, kStateChange = 0x016F0070;
 constexpr uint32_t kRecallInProgress = 0x0182C070, kSecure = 0x00578070;
 constexpr uint32_t kLevelLabels = 0x01444068, kLevels = 0x0144805C;
-constexpr uint32_t kCoupling = 0x01A48070, kHoldoffBy = 0x01284270, kHoldoffTime = 0x012880E0;
+constexpr uint32_t kCoupling = 0x01A5C070, kHoldoffBy = 0x01284270, kHoldoffTime = 0x012880E0;
 constexpr uint32_t kInputR = 0x013E00DC, kTermReq = 0x0056C0F0, kTerm = 0x005640F0;
 constexpr uint32_t kCalState = 0x0006C070, kPalette = 0x00F08070, kRefScale = 0x00B24160;
 constexpr uint32_t kDeletion = 0x014E4070, kGating = 0x007A4170, kRepet = 0x0000C270;
@@ -116,7 +116,7 @@ inline std::string parameters()
            "param mvlSecureMgr_makeScopeSecure 0x00578070 enum list=DONE,START,MVLSECURE1,MVLSECURE2 value=DONE constraint=0xAF00\n"
            "param preferenceMgr_trigLevelLabel 0x01444068 string elems=3 persist=only maxlen=32 value=\"TTL\",\"ECL\",\"\"\n"
            "param preferenceMgr_trigLevelValue 0x0144805C float elems=3 persist=only value=1.4,-1.3,0 min=-12 max=12\n"
-           "param trigMgr_commClockPolarity 0x01A48070 enum persist=setup list=TRIGdc,TRIGac value=TRIGdc\n"
+           "param trigMgr_commClockCoupling 0x01A5C070 enum list=TRIGdc,TRIGac value=TRIGdc\n"
            "param trigMgr_holdoffBy 0x01284270 enum persist=setup list=TRIGrandom,TRIGholdoffByAuto value=TRIGrandom\n"
            "param trigMgr_holdoffDefaultTime 0x012880E0 double persist=setup value=0 min=0 max=1000\n"
            "param signalPathMgr_probeInputR 0x013E00DC float elems=4 persist=setup value=0\n"
