@@ -102,10 +102,12 @@ struct UpDataDatabase {
         *value = it->second;
         return true;
     }
+    // Never destroyed: the execution timer's task still ends transmissions while
+    // the process exits.
     static UpDataDatabase& the()
     {
-        static UpDataDatabase db;
-        return db;
+        static auto* db = new UpDataDatabase;
+        return *db;
     }
 };
 
