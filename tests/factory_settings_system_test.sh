@@ -70,6 +70,17 @@ awk -v a="$first" -v b="$expFirst" -v x="$xincr" 'BEGIN { d = a - b; exit !(d < 
 awk -v a="$first" -v d="$duration" -v x="$xincr" 'BEGIN { e = a + d / 2; exit !(e < x && -e < x) }' ||
   fail "the record's first point at $first s is not half the duration ($duration s) before the trigger"
 
+# The other settings a user meets at power-up.
+sessionRun others "$quiet" \
+  q:':DISplay:PERSistence?;:DISplay:STYle?' \
+  q:':ZOOm:SCROLL:SPEED?' \
+  q:':TRIGger:B:TIMe?;:TRIGger:B:EVENTS:COUNt?' \
+  q:':TRIGger:A:PULse:GLItch:WIDth?;:TRIGger:A:PULse:TIMEOut:TIMe?;:TRIGger:A:LOGIc:PATtern:WHEn:LESSLimit?;:TRIGger:A:LOGIc:PATtern:WHEn:MORELimit?'
+[ "$(cat "$work/others.out")" = "= OFF;VECTORS
+= 1
+= 16.0000E-9;1
+= 10.0000E-9;10.0000E-9;10.0000E-9;10.0000E-9" ] || { cat "$work/others.out"; fail "the power-up display, zoom or trigger settings"; }
+
 # The record itself at the power-up time base: one single sequence of channel 1's
 # input (a 1 us sine the trigger puts at t = 0), placed by its preamble; the client
 # checks PT_OFF at the position read and the trigger point on the rising crossing.
@@ -81,17 +92,6 @@ IFS=';' read -r vscale vpos voffset <<<"$(sessionAnswer vertical 1)"
 sessionRun after "$quiet" q:':HORizontal:MAIn:SCAle?;:HORizontal:POSition?;:HORizontal:RECOrdlength?'
 [ "$(sessionAnswer after 1)" = "$scale;$pos;$reclen" ] ||
   fail "the time axis changed under the single sequence: $(sessionAnswer after 1)"
-
-# The other settings a user meets at power-up.
-sessionRun others "$quiet" \
-  q:':DISplay:PERSistence?;:DISplay:STYle?' \
-  q:':ZOOm:SCROLL:SPEED?' \
-  q:':TRIGger:B:TIMe?;:TRIGger:B:EVENTS:COUNt?' \
-  q:':TRIGger:A:PULse:GLItch:WIDth?;:TRIGger:A:PULse:TIMEOut:TIMe?;:TRIGger:A:LOGIc:PATtern:WHEn:LESSLimit?;:TRIGger:A:LOGIc:PATtern:WHEn:MORELimit?'
-[ "$(cat "$work/others.out")" = "= OFF;VECTORS
-= 1
-= 16.0000E-9;1
-= 10.0000E-9;10.0000E-9;10.0000E-9;10.0000E-9" ] || { cat "$work/others.out"; fail "the power-up display, zoom or trigger settings"; }
 
 # Running again as at power-up (the client left single sequences on).
 sessionRun restore "w::HEADer ON;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN" q:'*OPC?'
