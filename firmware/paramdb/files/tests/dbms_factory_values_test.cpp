@@ -1,0 +1,169 @@
+// Factory values a user meets at power-up, as the store loads them from the
+// instrument's generated definition: identifiers and enumerators are looked up by
+// name in the definition source, so each row names only the setting and its value.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "instrument_definition_source.h"
+#include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_status.h"
+#include "paramdb/dbms_value_types.h"
+#include "store_test_support.h"
+
+using namespace storetest;
+
+namespace {
+
+// name -> hash identifier of every "param" and "enum" statement of the source.
+std::map<std::string, uint32_t> definitionIds()
+{
+    std::map<std::string, uint32_t> ids;
+    std::istringstream text(instrumentDefinitionSource());
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string kind, name, id;
+        words >> kind >> name >> id;
+        if (kind == "param" || kind == "enum")
+            ids[name] = static_cast<uint32_t>(std::stoul(id, nullptr, 0));
+    }
+    return ids;
+}
+
+class FactoryValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Bytes dbf = readFile(MVL_DBF_PATH);
+        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
+        writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
+        std::string dir = root.startupDir();
+        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
+        ASSERT_EQ(store->dbmsStart(0x14000), 0);
+    }
+
+    uint32_t id(const std::string& name)
+    {
+        auto it = ids.find(name);
+        EXPECT_NE(it, ids.end()) << name;
+        return it == ids.end() ? 0 : it->second;
+    }
+
+    DataRoot root;
+    std::unique_ptr<dbmsDbObject> store;
+    std::map<std::string, uint32_t> ids = definitionIds();
+};
+
+// The value type follows from the expected value: an enumerator name, a count
+// (long or short by the identifier's type code) or a time/level (float or double).
+using Expected = std::variant<const char*, int32_t, double>;
+
+struct Row {
+    const char* param;
+    int32_t elem;   // -1: a scalar
+    Expected value;
+};
+
+}  // namespace
+
+TEST_F(FactoryValues, PowerUpSettingsHoldTheValuesTheirRulesGive)
+{
+    const Row rows[] = {
+        // The display's trace set-up starts with persistence off and a 0.5 s time.
+        {"dsyMgr_persistence", -1, "OFF"},
+        {"dsyMgr_persistenceTime", -1, 0.5},
+        // Zoom auto-scroll steps by speeds 1 to 10; the display starts at 1.
+        {"zoomMgr_scrollSpeed", -1, 1},
+        // The delay counter powers up at its shortest delay, 16 ns (shorter runs as 16 ns).
+        {"trigMgr_delayTime", -1, 1.6e-8},
+        {"trigMgr_mainTime", -1, 1.6e-8},   // choice, as the B delay
+        {"trigMgr_delayEventsCount", -1, 1},   // choice: the first B event
+        {"trigMgr_mainEventsCount", -1, 1},    // choice: the first event
+        // Choice: as the pulse-width limits' factory 10 ns.
+        {"trigMgr_widthLowLimit", -1, 1e-8},
+        {"trigMgr_glitchWidth", -1, 1e-8},
+        {"trigMgr_patternLessLimit", -1, 1e-8},
+        {"trigMgr_patternMoreLimit", -1, 1e-8},
+        {"trigMgr_timeoutWidth", -1, 1e-8},
+        // The display's trigger-level record: one event on channel 1 at the main
+        // level's factory 0 V; the other events have no source (no marker).
+        {"trigMgr_mainTriggerLevel", -1, 0.0},
+        {"trigMgr_mainSource", 0, "WFMch1"},
+        {"trigMgr_mainSource", 1, "OFF"},
+        {"trigMgr_mainSource", 2, "OFF"},
+        {"trigMgr_mainSource", 3, "OFF"},
+        {"trigMgr_mainLevel", 0, 0.0},
+        {"trigMgr_mainLevel", 3, 0.0},
+        // Video trigger: NTSC, whose 525 lines the line setting's range holds.
+        {"trigMgr_videoFormat", -1, "TRIGvideoFormatNTSC"},
+        // AUX out: the A trigger (the source word 0), rising.
+        {"auxOutMgr_auxSrc", -1, "AUXmain"},
+        // The stored styles behind the displayed style: vectors, as autoset sets.
+        {"dsyMgr_style", -1, "DSYvectorStyle"},
+        {"dsyMgr_styleET", -1, "DSYvectorStyle"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.param) + "[" + std::to_string(r.elem) + "]");
+        const dbmsDbIdType param = id(r.param);
+        const uint32_t typeCode = (param >> 2) & 0x1F;
+        if (const char* const* name = std::get_if<const char*>(&r.value)) {
+            uint32_t value = 0;
+            ASSERT_EQ(store->dbmsGetFactoryValue(0, param, &value, r.elem), 0);
+            EXPECT_EQ(value, id(*name)) << *name;
+            uint32_t current = 0;
+            ASSERT_EQ(store->dbmsGetCurrentValue(0, param, &current, r.elem), 0);
+            EXPECT_EQ(current, id(*name)) << *name;
+        } else if (const int32_t* count = std::get_if<int32_t>(&r.value)) {
+            if (typeCode == 20) {
+                int16_t value = 0;
+                ASSERT_EQ(store->dbmsGetFactoryValue(0, param, &value, r.elem), 0);
+                EXPECT_EQ(value, *count);
+            } else {
+                ASSERT_EQ(typeCode, 21u);
+                int32_t value = 0;
+                ASSERT_EQ(store->dbmsGetFactoryValue(0, param, &value, r.elem), 0);
+                EXPECT_EQ(value, *count);
+            }
+        } else {
+            const double expected = std::get<double>(r.value);
+            if (typeCode == 23) {
+                float value = -1.0f;
+                ASSERT_EQ(store->dbmsGetFactoryValue(0, param, &value, r.elem), 0);
+                EXPECT_FLOAT_EQ(value, static_cast<float>(expected));
+            } else {
+                ASSERT_EQ(typeCode, 24u);
+                double value = -1.0;
+                ASSERT_EQ(store->dbmsGetFactoryValue(0, param, &value, r.elem), 0);
+                EXPECT_DOUBLE_EQ(value, expected);
+            }
+        }
+    }
+}
+
+// The delayed trigger's level marker takes the same sources as the main events',
+// the line input among them; a source of neither list is refused.
+TEST_F(FactoryValues, DelayedSourceTakesTheLineInputAsTheMainEventsDo)
+{
+    for (const char* param : {"trigMgr_delaySource", "trigMgr_mainSource"}) {
+        SCOPED_TRACE(param);
+        const int32_t elem = std::string(param) == "trigMgr_mainSource" ? 1 : -1;
+        for (const char* source : {"WFMch1", "WFMch4", "AUXtrigSrc", "LINEtrigSrc"}) {
+            dbmsInOutCurrValueDataType v;
+            v.enumValue = id(source);
+            EXPECT_EQ(store->dbmsSet(0, id(param), &v, elem), 0) << source;
+            uint32_t now = 0;
+            ASSERT_EQ(store->dbmsGetCurrentValue(0, id(param), &now, elem), 0);
+            EXPECT_EQ(now, id(source)) << source;
+        }
+        dbmsInOutCurrValueDataType v;
+        v.enumValue = id("WFMmath1");
+        EXPECT_NE(store->dbmsSet(0, id(param), &v, elem), 0);
+        EXPECT_EQ(store->exitStatus, DBMS_ENUM_NOT_IN_LIST);
+    }
+}
