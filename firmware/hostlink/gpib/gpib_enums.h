@@ -15,7 +15,7 @@ struct GpibEnumEntry {
 };
 static_assert(sizeof(GpibEnumEntry) == 72, "row layout");
 
-constexpr int kGpibNumEnums = 1181;
+constexpr int kGpibNumEnums = 1183;
 
 // The table, grouped by parameter until gpibSortEnumTables sorts it by value.
 extern GpibEnumEntry gpibEnums[kGpibNumEnums];

@@ -18,17 +18,19 @@ const char* kDefinition = "enum ON 0x00268004\nenum OFF 0x00264004\nenum RUNx 0x
                           "param a_knob 0x00018070 enum elems=2 list=OFF,ON\n"
                           "param a_run 0x0001C070 enum list=RUNx,STOPx\n";
 const char* kKeywordRows = "a_mode 0x00004070 NORMal=OFF FAST=ON\n"
+                           "a_knob 0x00018070 OFF=OFF ON=ON\n"
                            "a_run 0x0001C070 RUN=RUNx STOP=STOPx\n";
 
 const char* kHead = "group demo gpibDemoCmds 1\n| Header | Set argument | Query response | Parameter | Binding |\n"
                     "|---|---|---|---|---|\n";
 
-bool compile(const std::string& table, DbfGpibTableOutput& out, std::string& error)
+bool compile(const std::string& table, DbfGpibTableOutput& out, std::string& error,
+             const char* definition = kDefinition, const char* keywordRows = kKeywordRows)
 {
     DbfGpibTableInput in;
-    in.definition = kDefinition;
+    in.definition = definition;
     in.definitionName = "def";
-    in.keywordRows = kKeywordRows;
+    in.keywordRows = keywordRows;
     in.keywordRowsName = "rows";
     in.table = table;
     in.tableName = "demo.tbl";
@@ -168,6 +170,62 @@ TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)
         EXPECT_EQ(std::string("demo.tbl:4: demo ") + c.header + ": " + c.message, error) << c.row;
         EXPECT_TRUE(out.cpp.empty());
     }
+}
+
+// An enumeration query answers the keyword of the stored enumerator: a factory value
+// or an enumerator of the list without a keyword row would answer nothing.
+TEST(DbfgenGpibTable, EnumQueryNeedsAKeywordForEveryValueItMeets)
+{
+    const char* definition = "enum ON 0x00268004\nenum OFF 0x00264004\nenum LONGx 0x00300004\n"
+                             "enum SHORTx 0x00304004\nenum XONLYx 0x00308004\n"
+                             "param a_tick 0x00004070 enum list=OFF,LONGx,SHORTx value=OFF\n"
+                             "param a_style 0x00008070 enum list=LONGx,SHORTx,XONLYx value=LONGx\n"
+                             "param a_pair 0x0000C070 enum elems=2 list=LONGx,SHORTx,XONLYx value=LONGx,XONLYx\n";
+    const char* rows = "a_tick 0x00004070 LONG=LONGx SHORT=SHORTx\n"
+                       "a_style 0x00008070 LONG=LONGx SHORT=SHORTx\n";
+    struct Case {
+        const char* row;
+        const char* message;   // nullptr: accepted
+    } cases[] = {
+        {"| :X | LONG=`LONGx` \\| SHORT=`SHORTx` | keyword | `a_tick` | enum; — |",
+         "the query answers a_tick, whose factory value OFF has no keyword row"},
+        {"| :X | — | keyword | `a_style` | enum; — |",
+         "the query answers a_style, whose list offers XONLYx without a keyword row"},
+        {"| :X | LONG=`LONGx` | keyword | set `a_style`, query `a_tick` | enum; — |",
+         "the query answers a_tick, whose factory value OFF has no keyword row"},
+        {"| :X | — | keyword | `a_tick` | enum; —; no keyword for OFF |",
+         "the query answers a_tick, whose factory value OFF has no keyword row"},
+        {"| :X | — | keyword | `a_style` | enum; —; no keyword for SHORTx,XONLYx |",
+         "no keyword for SHORTx: a_style has a keyword row for it"},
+        {"| :X | — | keyword | `a_style` | enum; —; no keyword for ON |", "no keyword for ON: a_style has no enumerator ON"},
+        {"| :X | LONG=`LONGx` | — | `a_style` | enum; —; no keyword for XONLYx |",
+         "no keyword for needs a query bound by enum to an enumeration"},
+        // Accepted: every value the query meets has a keyword, or is named as one it never meets.
+        {"| :X | — | keyword | `a_style` | enum; —; no keyword for XONLYx |", nullptr},
+        {"| :X | LONG=`LONGx` | keyword | set `a_tick`, query `a_style` | enum; —; no keyword for XONLYx |", nullptr},
+        // A query of its own action is not checked: its keywords are its own.
+        {"| :X | — | keyword | `a_tick` | action `tickGet` |", nullptr},
+        // A set alone answers nothing.
+        {"| :X | LONG=`LONGx` | — | `a_tick` | enum; — |", nullptr},
+    };
+    for (const Case& c : cases) {
+        DbfGpibTableOutput out;
+        std::string error;
+        const bool ok = compile(std::string(kHead) + c.row + "\n", out, error, definition, rows);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(ok) << c.row << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.row;
+        EXPECT_EQ(std::string("demo.tbl:4: demo :X: ") + c.message, error) << c.row;
+        EXPECT_TRUE(out.cpp.empty());
+    }
+    // Every element's factory value counts.
+    DbfGpibTableOutput out;
+    std::string error;
+    EXPECT_FALSE(compile(std::string(kHead) + "| :X | — | keyword | `a_pair` | enum; =1 |\n", out, error, definition,
+                         "a_pair 0x0000C070 LONG=LONGx SHORT=SHORTx\n"));
+    EXPECT_EQ("demo.tbl:4: demo :X: the query answers a_pair, whose factory value XONLYx has no keyword row", error);
 }
 
 TEST(DbfgenGpibTable, TableLevelRefusals)

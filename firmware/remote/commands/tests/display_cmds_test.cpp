@@ -115,15 +115,15 @@ TEST_F(DisplayCmds, ModeAndCursorTickAnswerTheirOwnKeywordsInBothForms)
     EXPECT_EQ(ask(":CURSor:WAVEform:STYle?"), "LINE_X");
 }
 
-// A value with no keyword (the tick style's factory OFF) answers nothing; the
-// channel carries on with the rest of the message.
+// A value with no keyword (the graticule's OFF, which no set gives) answers
+// nothing; the channel carries on with the rest of the message.
 TEST_F(DisplayCmds, AValueWithoutAKeywordAnswersNothingAndTheChannelCarriesOn)
 {
-    h.put(preferenceMgr_cursorTickType, OFF);
-    EXPECT_EQ(ask(":DISplay:CURSORTick?;:DISplay:MODe?"), "NORMAL");
-    EXPECT_EQ(ask(":DISplay:CURSORTick?"), "");
-    h.send(0, ":DISplay:CURSORTick LONG");
-    EXPECT_EQ(ask(":DISplay:CURSORTick?"), "LONG");
+    h.put(dsyMgr_gratType, OFF);
+    EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "NORMAL");
+    EXPECT_EQ(ask(":DISplay:GRAticule?"), "");
+    h.send(0, ":DISplay:GRAticule GRId");
+    EXPECT_EQ(ask(":DISplay:GRAticule?"), "GRID");
 }
 
 TEST_F(DisplayCmds, MessageShowAndLabelOneWriteElementZero)

@@ -582,7 +582,7 @@ TEST_F(MaskCmds, CountersReadTheirSegmentAndTheStatusAnswersItsKeywords)
     } cases[] = {
         {OFF, "OFF", "OFF"},          {MASKdelay, "DELAY", "DEL"},     {MASKpassing, "PASSING", "PASSING"},
         {MASKfailing, "FAILING", "FAILING"}, {MASKpass, "PASSED", "PASSED"}, {MASKfail, "FAILED", "FAILED"},
-        {MASKviolation, "VIOLATION", "VIOLATION"},
+        {MASKviolation, "VIOLATION", "VIOLATION"}, {START, "START", "START"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.longForm);

@@ -207,7 +207,7 @@ TEST_F(StatusErrorCmds, ResetKeepsTheStatusAndTheAliases)
     cp.verboseFlag = 0;
 
     h.send(0, "*RST");
-    EXPECT_EQ(h.number(miscIds::auxOutMgr_auxPolarity), kEnumOFF) << "the factory set-up";
+    EXPECT_EQ(h.number(miscIds::auxOutMgr_auxPolarity), miscIds::AUXpositive) << "the factory set-up";
     EXPECT_EQ(h.send(0, "*ESE?;*SRE?;:DESE?;*DDT?"), "36;32;60;#10");
     int index = -1;
     EXPECT_EQ(cp.getAliases()->findMatch("GO", 2, index), TrueSrun);
