@@ -324,6 +324,19 @@ void rd_stan_mask_field(int32_t index, int32_t field, void* out)
     }
 }
 
+bool stanMaskKnown(uint32_t selection)
+{
+    if (selection == MASKnone)
+        return true;
+    for (int32_t i = 0; i < kStanMaskMaxIndex; ++i)
+        if (kStanMasks[i].selection == selection)
+            return true;
+    for (const StanMaskPair& p : kStanMaskPairs)
+        if (p.selection == selection)
+            return true;
+    return false;
+}
+
 int32_t stanMaskIdtoEnum(uint32_t selection)
 {
     if (selection == MASKnone)

@@ -48,6 +48,9 @@ void rd_stan_mask_field(int32_t index, int32_t field, void* out);
 // Table index of a standard's selection enumerator; 0 for MASKnone, MASKuser and
 // MASKuserOther. An enumerator that names no standard is an assertion.
 int32_t stanMaskIdtoEnum(uint32_t selection);
+// Whether stanMaskIdtoEnum knows a selection enumerator: a standard the table
+// holds, MASKnone or a user mask.
+bool stanMaskKnown(uint32_t selection);
 
 // The selection enumerator of mask id 0-145 (id 0: MASKnone); out of range is an assertion.
 uint32_t standardMaskId(int32_t index);

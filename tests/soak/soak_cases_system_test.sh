@@ -53,5 +53,18 @@ acquisitionsAdvanceBy 30
 printed "set failure" && fail "the factory set-up wrote a value a setting refuses"
 noTaskStopped "*RST after a pulse trigger in Normal mode"
 
+# A mask standard the keyword list names but the mask table has no mask for (E5):
+# the selection's rules met no mask and stopped the GPIB reader and "tmgr" on an
+# assertion. Now refused with 224, the selection kept, for the autoset standard too.
+failWhere="a mask standard without a mask"
+sessionRun masks w:'*CLS' w:':MASK:STANdard DS1' w:':MASK:STANdard E5' q:':HEADer OFF;:MASK:STANdard?' \
+  q:':ALLEv?' w:':MASK:AUTOSet:STANdard E5' q:':MASK:AUTOSet:STANdard?' q:':ALLEv?' \
+  w:':MASK:STANdard USERMask' q:':MASK:STANdard?'
+sessionHas masks '= DS1' "the refused standard replaced the selection"
+[ "$(grep -c '^= 224,"Illegal parameter value; no mask for this standard' "$work/masks.out")" = 2 ] ||
+  { cat "$work/masks.out"; fail "E5 was not refused with 224 at both headers"; }
+sessionHas masks '= USERMASK' "the user mask was not selected after the refusals"
+noTaskStopped "a mask standard without a mask"
+
 sessionEnd
 echo "PASS"

@@ -124,6 +124,10 @@ int32_t maskSetSelectionHighPriority(int32_t, void** args)
 
     if (committed == selection)
         return 0;
+    // A standard the selection list offers but the mask table has no mask for
+    // (E5 has a keyword): refused before anything changes.
+    if (!isUserSelection(selection) && !stanMaskKnown(selection))
+        return 1;
     const bool recall = RecallInProgress != 0;
     if (recall)
         maskSelectionFromGPIB = 1;

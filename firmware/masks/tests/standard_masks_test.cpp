@@ -38,6 +38,12 @@ TEST(StandardMasks, SelectionEnumeratorsMapToMaskIds)
     for (int32_t id = 1; id <= kStanMaskMaxIndex; ++id)
         EXPECT_EQ(stanMaskIdtoEnum(standardMaskId(id)), id) << id;
     EXPECT_NE(storetest::runInTask([] { stanMaskIdtoEnum(TRIGedge); }), 0);
+    // What the door asks before a selection: E5 has a keyword but no mask.
+    for (const Case& c : cases)
+        EXPECT_TRUE(stanMaskKnown(c.selection)) << std::hex << c.selection;
+    constexpr uint32_t MASKE5 = 0x00D80084u;
+    EXPECT_FALSE(stanMaskKnown(MASKE5));
+    EXPECT_FALSE(stanMaskKnown(TRIGedge));
 }
 
 TEST(StandardMasks, FieldsOutOfRangeStopTheCaller)

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "hostlink/gpib/gpib_actions.h"
+#include "hostlink/gpib/gpib_enums.h"
+#include "masks/standard_masks.h"
 #include "platform/log/sys_log.h"
 #include "platform/sys_assert.h"
 #include "platform/tasks/sys_task.h"
@@ -217,6 +219,15 @@ void gpibMaskStdSet(CPSrun* cp, DTOListSrun* args, GenericDriverSrun* driver, He
     if (keyword->isMatch("FS")) {
         gpibSetNumber(parameter, MASKusbFST1, driver, -1, GpibTerminatingSet, GpibLookAhead);
         status.setSuccess();
+        return;
+    }
+    // A standard the keyword list names but the mask table holds no mask for (E5)
+    // is refused here: every selection and bandwidth rule reads the standard's mask.
+    char name[64] = {};
+    keyword->getLongValue(name, sizeof name);
+    const int32_t value = gpibGetEnumVal(parameter, name);
+    if (value != -1 && !stanMaskKnown(static_cast<uint32_t>(value))) {
+        status.setError(224, "no mask for this standard", 1);
         return;
     }
     gpibSetEnum(cp, args, driver, header, status, parameter, -1, GpibSuffixMinusOne, GpibTerminatingSet,
