@@ -341,7 +341,7 @@ void gpibSendRequest()
     }
     tv->message->clearList(true);
     tv->idle = 1;
-    tv->heldFrom = -1;
+    tv->holdingSets = 0;
 }
 
 void gpibEndOfTransaction(void*)
@@ -357,14 +357,11 @@ int32_t gpibAddSetToBatch(uint32_t parameterId, int32_t element, uint32_t size, 
     // A set that a pending set's constraints write goes after that set's
     // transaction, so that every command acts on what the commands before it did;
     // the sets of one action stay together.
-    if (tv->heldFrom < 0 && tv->message->getCurrentListSize() > 0 &&
+    if (!tv->holdingSets && tv->message != nullptr && tv->message->getCurrentListSize() > 0 &&
         overwrittenInBatch(*tv->message, parameterId, element))
         gpibSendRequest();
     tv->idle = 0;
-    if (mode == GpibNeverEndBatch && tv->heldFrom < 0)
-        tv->heldFrom = tv->message->getCurrentListSize();
-    else if (mode != GpibNeverEndBatch)
-        tv->heldFrom = -1;
+    tv->holdingSets = mode == GpibNeverEndBatch ? 1 : 0;
     int32_t refused = appendSet(tv, parameterId, element, size, record, 0);
     if (refused)
         gpibReportChannelEvent(driver, kEventProgramError, kBatchFullText);
