@@ -30,7 +30,9 @@ without=(
   'AMI|:TRIGger:A:TYPe COMMunication;:TRIGger:A:COMMunication:CODe AMI;:TRIGger:A:COMMunication:SOUrce CH2|:TRIGger:A:TYPe?|COMMUNICATION'
 )
 with=(
-  'glitch|:TRIGger:A:TYPe PULse;:TRIGger:A:PULse:CLAss GLItch;:TRIGger:A:PULse:SOUrce CH2|:TRIGger:A:PULse:CLAss?|GLITCH'
+  # The class before the type: the type alone, on the class the rows before left
+  # (timeout), would take B off, as the commands of a message act in order.
+  'glitch|:TRIGger:A:PULse:CLAss GLItch;:TRIGger:A:TYPe PULse;:TRIGger:A:PULse:SOUrce CH2|:TRIGger:A:PULse:CLAss?|GLITCH'
   'aux edge|:TRIGger:A:TYPe EDGE;:TRIGger:A:EDGE:SOUrce AUXiliary;:TRIGger:B:EDGE:SOUrce AUXiliary|:TRIGger:A:EDGE:SOUrce?|AUXILIARY'
 )
 

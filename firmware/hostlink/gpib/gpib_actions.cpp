@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "diagnostics/cal_diag_db.h"
 #include "diagnostics/cal_diag_exec.h"
 #include "hostlink/gpib/gpib_control_layer.h"
 #include "hostlink/gpib/grammar_stubs.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/dbms_records.h"
@@ -242,6 +246,65 @@ int32_t appendSet(GpibTVarsType* tv, uint32_t parameterId, int32_t element, uint
     return 0;
 }
 
+// What the constraints of a parameter element write, read once from the
+// definition's tables (constant while the firmware runs) and kept.
+struct ConstraintOutput {
+    uint32_t paramId;
+    int32_t elem;
+};
+
+const std::vector<ConstraintOutput>& constraintOutputs(uint32_t paramId, int32_t elem)
+{
+    static std::mutex lock;
+    static std::map<std::pair<uint32_t, int32_t>, std::vector<ConstraintOutput>> known;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_pair(paramId, elem);
+    auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    std::vector<ConstraintOutput>& outputs = known[key];
+    uint32_t constraintId = 0;
+    if (DbmsInterfaceLibPtr == nullptr ||
+        dbmsGetConstraintId(DbmsInterfaceLibPtr, paramId, &constraintId, elem) != 0 || constraintId == 0)
+        return outputs;
+    for (int32_t nodeClass = 0; nodeClass <= 1; ++nodeClass) {
+        int32_t position = 0;
+        for (;;) {
+            ConstraintQueueNode* node = nullptr;
+            dbmsGetConstraintNode(DbmsInterfaceLibPtr, constraintId, &position, &node, nodeClass);
+            if (node == nullptr)
+                break;
+            for (int32_t i = 0; i < node->numSets; ++i)
+                outputs.push_back({node->sets[i].paramId, node->sets[i].elem});
+            for (int32_t i = 0; i < node->numInputs; ++i)
+                std::free(node->inputs[i].constData);
+            std::free(node->inputs);
+            std::free(node->sets);
+            std::free(node->forceSets);
+            std::free(node);
+        }
+    }
+    return outputs;
+}
+
+bool sameElement(int32_t a, int32_t b) { return a == -1 || b == -1 || a == b; }
+
+// A set the constraints of a pending set of the batch write: in one transaction
+// those constraints run after every set of the list and would overwrite it, so
+// the later command would not act after the earlier one.
+bool overwrittenInBatch(const TmgrRequestMessage& message, uint32_t paramId, int32_t elem)
+{
+    for (int32_t i = 0; i < message.getCurrentListSize(); ++i) {
+        const ParamIdAndDataType& pending = message.entry(i);
+        if (pending.paramId == paramId)
+            continue;   // the later of two sets of one setting wins in the list too
+        for (const ConstraintOutput& out : constraintOutputs(pending.paramId, pending.elem))
+            if (out.paramId == paramId && sameElement(out.elem, elem))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- batches
@@ -278,6 +341,7 @@ void gpibSendRequest()
     }
     tv->message->clearList(true);
     tv->idle = 1;
+    tv->holdingSets = 0;
 }
 
 void gpibEndOfTransaction(void*)
@@ -290,7 +354,14 @@ int32_t gpibAddSetToBatch(uint32_t parameterId, int32_t element, uint32_t size, 
                           GenericDriverSrun* driver, int32_t mode)
 {
     GpibTVarsType* tv = gpibCurrentTVars();
+    // A set that a pending set's constraints write goes after that set's
+    // transaction, so that every command acts on what the commands before it did;
+    // the sets of one action stay together.
+    if (!tv->holdingSets && tv->message != nullptr && tv->message->getCurrentListSize() > 0 &&
+        overwrittenInBatch(*tv->message, parameterId, element))
+        gpibSendRequest();
     tv->idle = 0;
+    tv->holdingSets = mode == GpibNeverEndBatch ? 1 : 0;
     int32_t refused = appendSet(tv, parameterId, element, size, record, 0);
     if (refused)
         gpibReportChannelEvent(driver, kEventProgramError, kBatchFullText);

@@ -61,6 +61,9 @@ struct GpibTVarsType {
     uint8_t idle = 1;
     uint8_t owedEndOfTransaction = 0;
     uint32_t transactions = 0;   // sent so far (kernel-shell aid)
+    // 1 while an action holds sets for its last one: they go together, whatever
+    // their constraints write.
+    uint8_t holdingSets = 0;
     // The processor and driver of the channel, for the events its sets and reads
     // raise (null: the GPIB port's).
     CPSrun* processor = nullptr;

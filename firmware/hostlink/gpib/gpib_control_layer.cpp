@@ -186,6 +186,7 @@ int gpibTaskInit()
     retStatus = tv.endOfTransaction != nullptr ? 0 : -1;
     SYS_ASSERT(retStatus == 0);
     tv.idle = 1;
+    tv.holdingSets = 0;
     tv.batching = 1;
     tv.owedEndOfTransaction = 0;
     tv.processor = gpibPortCp;

@@ -134,6 +134,7 @@ GpibTVarsType* gpibConnectTmgr(int slot)
     // What the previous channel may have left: nothing pending, its wait settled.
     tv->message->clearList(true);
     tv->idle = 1;
+    tv->holdingSets = 0;
     tv->batching = 1;
     tv->owedEndOfTransaction = 0;
     tv->processor = nullptr;

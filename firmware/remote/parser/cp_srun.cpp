@@ -694,6 +694,12 @@ void CPSrun::cpLoop(GenericDriverSrun* driver, ParseStatusSrun& status, DTOListS
             errorHandlerCandidate = nullptr;
             argumentsParsed = FalseSrun;
             resetLearnHeader();
+            // A branch keyword typed without a suffix names no one of its suffixes:
+            // the walk then answers every one (CH? every channel).
+            const KeywordSrun* typed = parsed.keyword(parsed.numKeywords() - 1);
+            KeywordSrun* branch = canonical.keyword(canonical.numKeywords() - 1);
+            if (typed != nullptr && branch != nullptr && typed->hasSuffix() == FalseSrun)
+                branch->setSystemCreated(TrueSrun);
             const BoolSrun answered = node->doBranchQuery(this, &canonical, driver, status);
             validQueryUnsignalled = FalseSrun;
             if (!status.isSuccess())
