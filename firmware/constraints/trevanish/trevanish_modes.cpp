@@ -112,9 +112,11 @@ int32_t trevanishRefWfmConstraint(int32_t, void** args)
     const uint32_t readouts = arg<uint32_t>(args, 6);
     const uint32_t selWfm = arg<uint32_t>(args, 7);
 
-    // A recall re-evaluates every waveform state: those notices leave the recalled
-    // reference waveform alone and report nothing.
-    auto counts = [](const dbmsParameterChangeNoticeType& n) { return n.paramId != kWfmState || !RecallInProgress; };
+    // A recall re-evaluates every waveform state; those notices switch nothing, so
+    // the recalled reference waveform stands and nothing is reported.
+    auto counts = [](const dbmsParameterChangeNoticeType& n) {
+        return n.paramId != kWfmState || !RecallInProgress;
+    };
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
     bool any = false;
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
