@@ -10,6 +10,7 @@
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/cursor/cursor_constraints.h"
 #include "constraints/cursor/cursor_ids.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 #include "platform/sys_assert.h"
 
@@ -259,6 +260,10 @@ int32_t cursorMgrStateChange(int32_t argCount, void** args)
             cfLogUnexpectedForceNotify(id);
             continue;
         }
+        // A recall re-evaluates every waveform state: the recalled sources and
+        // format stand.
+        if (id == wfmMgr_state && RecallInProgress)
+            continue;
         if (in<uint32_t>(args, 5) != ON)
             continue;
         for (int32_t s = 2; s <= 3; ++s) {

@@ -9,6 +9,7 @@
 #include "constraints/trevanish/trevanish_ids.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/math_resources.h"
+#include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
 using namespace trevcons;
@@ -111,13 +112,21 @@ int32_t trevanishRefWfmConstraint(int32_t, void** args)
     const uint32_t readouts = arg<uint32_t>(args, 6);
     const uint32_t selWfm = arg<uint32_t>(args, 7);
 
+    // A recall re-evaluates every waveform state; those notices switch nothing, so
+    // the recalled reference waveform stands and nothing is reported.
+    auto counts = [](const dbmsParameterChangeNoticeType& n) {
+        return n.paramId != kWfmState || !RecallInProgress;
+    };
     const dbmsParameterChangeNoticeType* notices = cfNotices(args);
-    for (int32_t i = 0; i < cfNoticeCount(args); ++i)
+    bool any = false;
+    for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId != kWfmState && notices[i].paramId != kAcqType) {
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-    if (acqType != kAcqTrevanish)
+        any |= counts(notices[i]);
+    }
+    if (!any || acqType != kAcqTrevanish)
         return 0;
 
     if (!displayed(wfmStates, refWfm) && displayed(wfmStates, requested)) {
@@ -128,6 +137,8 @@ int32_t trevanishRefWfmConstraint(int32_t, void** args)
         return 0;
     const int32_t selElement = wfmElement(selWfm);
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
+        if (!counts(notices[i]))
+            continue;
         const bool selChanged = notices[i].paramId == kWfmState &&
                                 (notices[i].elem == selElement || notices[i].elem < 0);
         if (selChanged || notices[i].paramId == kAcqType) {

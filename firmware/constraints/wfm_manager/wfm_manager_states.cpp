@@ -31,11 +31,14 @@ T* ptr(void** args, int i)
     return static_cast<T*>(args[i]);
 }
 
-// Errors of a refusal; a recall takes the recalled states as they are.
-void refusal(uint32_t errorId)
+// Whether to refuse, reporting why. A recall takes the recalled states as they
+// are: the pass re-evaluates every state, and none of them is being switched.
+bool refused(uint32_t errorId)
 {
-    if (!RecallInProgress)
-        ErrorReporterPtr->addError(errorId);
+    if (RecallInProgress)
+        return false;
+    ErrorReporterPtr->addError(errorId);
+    return true;
 }
 
 }  // namespace
@@ -64,18 +67,17 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
     for (int32_t i = 0; i < cfNoticeCount(args); ++i) {
         if (notices[i].paramId == kFormat) {
             if (*format == kXy && zvhState == kOn) {
-                for (int ch = 0; ch < 4 && !RecallInProgress; ++ch) {
-                    if (activation[ch] != 0 && states[ch] == kOff) {
-                        refusal(kXyActivation);
+                for (int ch = 0; ch < 4; ++ch) {
+                    if (activation[ch] != 0 && states[ch] == kOff && refused(kXyActivation))
                         return 1;
-                    }
                 }
             } else if (*format == kXyz && activation[kChannel4] != 0) {
                 if (mathResourceUsers(view, kChannel4) > 1 || states[kChannel4] == kOff) {
-                    refusal(kXyzChannel4);
-                    return 1;
+                    if (refused(kXyzChannel4))
+                        return 1;
+                } else {
+                    states[kChannel4] = kOff;
                 }
-                states[kChannel4] = kOff;
             }
             continue;
         }
@@ -95,8 +97,9 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
         if (*format == kXy) {
             // Turning off what another function still reads would break the pair.
             if (!on && mathResourceUsers(view, e) > 0) {
-                refusal(kXyActivation);
-                return 1;
+                if (refused(kXyActivation))
+                    return 1;
+                continue;
             }
             if (e < kMathFirst) {
                 states[e ^ 1] = states[e];
@@ -111,8 +114,8 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
                 if (pairable(e) && pairable(partner)) {
                     states[partner] = states[e];
                 } else if (on) {
-                    refusal(kReference);
-                    return 1;
+                    if (refused(kReference))
+                        return 1;
                 } else {
                     states[partner] = kOff;
                 }
@@ -121,8 +124,7 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
             if (e < 3) {
                 for (int ch = 0; ch < 3; ++ch)
                     states[ch] = states[e];
-            } else if (e >= kRefFirst && on) {
-                refusal(kReference);
+            } else if (e >= kRefFirst && on && refused(kReference)) {
                 return 1;
             }
         }

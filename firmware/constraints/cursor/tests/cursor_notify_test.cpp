@@ -242,3 +242,23 @@ TEST_F(CursorNotify, SwitchingOnReplacesHiddenSources)
     EXPECT_EQ(value<uint32_t>(cursorMgr_source2), ::WFMch1);
     EXPECT_EQ(value<uint32_t>(dsyMgr_format), DSYytFormat);
 }
+
+// A recall re-evaluates every waveform state: cursors left on in XY with a source
+// the user picked keep the format and the sources; a state a user switches still
+// brings the display back to YT.
+TEST_F(CursorNotify, ARecallKeepsTheRecalledSourcesAndFormat)
+{
+    ASSERT_EQ(transaction(cursorMgr_source2, ::WFMch2), 0);
+    ASSERT_EQ(transaction({set(wfmMgr_state, ON, 1), set(cursorMgr_state, ON)}), 0);
+    ASSERT_EQ(transaction(dsyMgr_format, DSYxyFormat), 0);
+    ASSERT_EQ(value<uint32_t>(cursorMgr_state), ON);
+    ASSERT_EQ(value<uint32_t>(dsyMgr_format), DSYxyFormat);
+
+    EXPECT_EQ(run(1, {}), 0);
+    EXPECT_EQ(value<uint32_t>(dsyMgr_format), DSYxyFormat);
+    EXPECT_EQ(value<uint32_t>(cursorMgr_source1), ::WFMch1);
+    EXPECT_EQ(value<uint32_t>(cursorMgr_source2), ::WFMch2);
+
+    ASSERT_EQ(transaction(wfmMgr_state, ON, 2), 0);
+    EXPECT_EQ(value<uint32_t>(dsyMgr_format), DSYytFormat);
+}

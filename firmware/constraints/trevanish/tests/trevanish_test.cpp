@@ -330,6 +330,25 @@ TEST_F(Trevanish, ReferenceAndSelectedWaveformsMustBeDisplayed)
     EXPECT_EQ(value<uint32_t>(kRefWfm), kWfmCh2);
 }
 
+// A recall re-evaluates every waveform state; none of them is switched, so the
+// selected waveform that is not displayed is not reported again, and the user's
+// next switch of it is.
+TEST_F(Trevanish, ARecallReportsNothingForTheStatesItReevaluates)
+{
+    ASSERT_EQ(transaction(kTrevanishMode, kOn), 0);
+    ASSERT_EQ(transaction({set(kReadouts, kOn), set(kSelWfm, kWfmCh2)}), 0);
+    ASSERT_EQ(value<uint32_t>(kWfmState, 1), kOff);
+
+    EXPECT_EQ(run(1, {}), 0);
+    EXPECT_FALSE(sawError(kErr42));
+    EXPECT_FALSE(sawError(kErr41));
+    EXPECT_EQ(value<uint32_t>(kRefWfmR), kWfmCh1);
+
+    ASSERT_EQ(transaction(kWfmState, kOn, 1), 0);
+    EXPECT_FALSE(refused(transaction(kWfmState, kOff, 1)));
+    EXPECT_TRUE(sawError(kErr42));
+}
+
 // The results' delivery to the asking channel is the remote command set's (its
 // time-stamp query tests); here what the constraint leaves behind.
 TEST_F(Trevanish, TimeStampResultsEndTheQueryOrAskForTheNextResult)

@@ -12,9 +12,58 @@ constexpr uint32_t kCounters = 0x00BE806C;
 constexpr uint32_t kLastWfm = 0x00E88070, kLastChan = 0x00E78070, kLastMath = 0x00E80070;
 constexpr uint32_t kLastLive = 0x00E7C070;
 constexpr uint32_t kCh1 = 0x00448004, kCh3 = 0x00450004, kMath2 = 0x00488004;
+constexpr uint32_t kMeasType = 0x00778270, kMeasSource1 = 0x0042C070, kMeasDisplay = 0x00998070;
+constexpr uint32_t kMeasAmplitude = 0x001D8084;
+constexpr uint32_t kWorkingArea = 40;
+constexpr uint32_t kFactoryInit = 0x004FC070, kStart = 0x002B4004;
 
 using WfmStates = MathDefinition;
 using WfmSelection = MathDefinition;
+
+// The lists a waveform is picked from as a source: histogram_source,
+// mask_copySource, measMgr_UIsource1 and measMgr_UIsource2 of slots 1-8.
+class WfmSourceLists : public MathDefinition {
+protected:
+    static constexpr uint32_t kWaveformIds[12] = {0x00448004, 0x0044C004, 0x00450004, 0x00454004,
+                                                  0x00484004, 0x00488004, 0x0048C004, 0x006AC004,
+                                                  0x004A0004, 0x004A4004, 0x004A8004, 0x004AC004};
+    struct List {
+        uint32_t id;
+        int32_t elem;
+    };
+    static std::vector<List> lists()
+    {
+        std::vector<List> out = {{0x00AA00F0, -1}, {0x0176C0F0, -1}};
+        for (int slot = 1; slot <= 8; ++slot) {
+            out.push_back({0x01E54070, slot});
+            out.push_back({0x01E58070, slot});
+        }
+        return out;
+    }
+    static bool bit(const dbmsEnumMaskType& mask, int position)
+    {
+        return (mask.word[2 - position / 64] >> (position % 64) & 1) != 0;
+    }
+    // The waveforms (0-11) a list lets the user pick: enable and gray bit set.
+    std::set<int> offered(const List& l)
+    {
+        dbmsRWEnumListType r{};
+        EXPECT_EQ(store->dbmsGetAll(36, l.id, &r, l.elem, 0), 0) << std::hex << l.id;
+        std::set<int> out;
+        for (int i = 0; i < r.list.numValues; ++i) {
+            for (int w = 0; w < 12; ++w) {
+                if (r.list.values[i] == kWaveformIds[w] && bit(r.list.enableMask, i) && bit(r.list.grayMask, i))
+                    out.insert(w);
+            }
+        }
+        return out;
+    }
+    void expectOffered(const std::set<int>& on, const char* when)
+    {
+        for (const List& l : lists())
+            EXPECT_EQ(offered(l), on) << when << ": list " << std::hex << l.id << std::dec << "[" << l.elem << "]";
+    }
+};
 
 TEST_F(WfmStates, XyPairsChannelsAndMathReturnsToYt)
 {
@@ -86,6 +135,45 @@ TEST_F(WfmStates, CountsThatLostTrackAreRewritten)
     expected[1] = 1;   // channel 2: math 1
     expected[4] = 1;   // math 1: its own state
     EXPECT_EQ(counts, expected);
+}
+
+// A recall re-evaluates every state. An XY set-up whose channels 3 and 4 are off
+// while channel 3 is measured (one the rules of a user's switch-off never let
+// through, written here straight into the store as a set-up file can hold it) is
+// taken as it is, not refused.
+TEST_F(WfmStates, ARecallTakesTheRecalledStatesAsTheyAre)
+{
+    ASSERT_EQ(transaction({set(kMeasSource1, kCh3, 1), set(kMeasType, kMeasAmplitude, 1),
+                           set(kMeasDisplay, kOn, 1)}),
+              0);
+    ASSERT_EQ(transaction({set(kFormat, kXy)}), 0);
+    for (int w = 2; w < 4; ++w)
+        ASSERT_EQ(store->dbmsSetCurrentValue(kWorkingArea, kWfmState, &kOff, w), 0);
+
+    EXPECT_EQ(run(1, {}), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(value<uint32_t>(kFormat), kXy);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(value<uint32_t>(kWfmState, w), w < 2 ? kOn : kOff) << w;
+    EXPECT_EQ(value<int16_t>(kActivation, 2), 1);   // still measured
+
+    // The user's switch-off of a measured channel is still refused.
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 2)}), 0);
+    EXPECT_EQ(transaction({set(kWfmState, kOff, 2)}), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{34});
+}
+
+TEST_F(WfmSourceLists, OfferTheWaveformsThatAreOnFromThePowerUpPassOn)
+{
+    expectOffered({0}, "after the power-up pass");
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 1)}), 0);
+    expectOffered({0, 1}, "channel 2 on");
+
+    // The factory recall switches channel 2 off without a change of its own.
+    ASSERT_EQ(transaction({set(kFactoryInit, kStart)}), 0x1000);
+    ASSERT_EQ(value<uint32_t>(kWfmState, 1), kOff);
+    expectOffered({0}, "after the factory recall");
+
 }
 
 TEST_F(WfmSelection, SelectingAWaveformThatIsOffIsRefused)
