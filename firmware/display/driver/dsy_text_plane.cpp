@@ -347,10 +347,12 @@ const uint16_t kFormZeros[16] = {};
 int patternBit(const uint16_t* pattern, int32_t k) { return (pattern[k / 16] >> (15 - k % 16)) & 1; }
 
 // A period longer than the tile whose bits past the first 16 are not all clear: the
-// engine reads nothing past a tile's sixteenth column.
+// engine reads nothing past a tile's sixteenth column. Patterns are tiles, 256 bits.
 bool longPattern(const uint16_t* pattern, int32_t period)
 {
-    for (int32_t k = 16; k < period && k < 256; ++k)
+    if (period <= 16 || period > 256)
+        return false;
+    for (int32_t k = 16; k < period; ++k)
         if (patternBit(pattern, k) != 0)
             return true;
     return false;
@@ -380,7 +382,7 @@ void hLineRuns(int32_t plane, int32_t x, int32_t y, int32_t length, uint8_t fg, 
 void dsyDrawHLinePatternRule(int32_t plane, int32_t x, int32_t y, int32_t length, uint8_t fg, uint8_t bg,
                              const uint16_t* pattern, int32_t period, int32_t rule, int32_t forced, int32_t noDouble)
 {
-    const bool runs = period > 16 && longPattern(pattern, period);
+    const bool runs = longPattern(pattern, period);
     DsyBlitForm form{pattern, period, period / 16 + 1, 0, 0, 2, FORM_DT_MEMORY, 0, 0};
     const Rect line{x, y, x + length, y + 1};
     if (runs)
