@@ -6,7 +6,8 @@
 # idle asks the display for a reference update (dsyMgr_refUpdate), which the
 # display answers by asking for its static waveforms again (dsyStaticRedrawsSent),
 # drawing reference 1's slot (9) with the new record and setting the request back
-# to 0, while reference 1's trace stays on.
+# to 0, while reference 1's trace stays on. The trigger point is not shown then: with
+# it shown the display redraws references every fast tick anyway.
 # Usage: dsy_ref_update_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -62,6 +63,26 @@ waitFor "$defined" "value = 0x670004$" "reference 1 did not become defined"
 waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the recall"
 waitFor "dsyTraceIsOn 8, 0" "value = 1" "the recall did not switch reference 1's trace on"
 waitFor "dsyDrawnSamplesOfSlot 9" "value = [0-9]" "the display did not draw reference 1"
+
+# With the trigger point shown the display redraws shown references every fast
+# tick; a user who switched it off (dsyMgr_trigTState 0x0048C070 OFF) sees them
+# redrawn only on a change. No redraw is asked for over 30 frames from then on.
+cat >&3 <<'INPUT'
+tOff = 0x00264004
+v5 = calloc 1, 8
+memcpy v5, &tOff, 4
+INPUT
+sendSet 0x0048C070 -1 4 v5
+waitFor "isdbGetParam 0x0048C070, -1, -1, 0" "value = 0x264004$" "the trigger point stayed shown"
+quiet() {
+  local sent0 frames0
+  sent0=$(number "dsyStaticRedrawsSent")
+  frames0=$(number "dsyFrameEndCount")
+  waitUntil "the display ended no 30 frames" framesPast $((frames0 + 30))
+  [ "$(number "dsyStaticRedrawsSent")" = "$sent0" ]
+}
+framesPast() { [ "$(number "dsyFrameEndCount")" -ge "$1" ]; }
+waitUntil "the display kept asking for the references with nothing changed" quiet
 
 # Channel 1 has moved on meanwhile; the second save writes a newer record.
 sent=$(number "dsyStaticRedrawsSent")
