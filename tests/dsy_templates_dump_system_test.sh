@@ -4,7 +4,7 @@
 # python3-pil: with the screen still, dsy_dumpBitmap writes a BMP of the screen
 # region (1, 1)-(540, 460) that shows, upright, what boardsimScreenPng shows there
 # (its indices through the palette RAM), and logs its checksum; template runs land
-# on their plane rows (a plane dump of each template); hit marks are 2 rows high on
+# on their plane rows (a plane dump of each template, its bottom row included); hit marks are 2 rows high on
 # the full upper graticule and 1 on the half-height lower one, in the hit colour of
 # their waveform unless the user palette is current; a trace drawn into template
 # check plane 0 across template 0 raises the hit interrupt with its limit row,
@@ -139,10 +139,10 @@ def lit(path):
             ((x, y) for y in range(405) for x in range(500))) if v}
 t0, t1 = lit(sys.argv[1]), lit(sys.argv[2])
 problems = []
-# The dump reads plane rows 0-404; row 405 (template row 0) is checked below.
-if t0 != {(200, y): 40 for y in range(6, 405)}:
+# A template's dump reads plane rows 1-405, so its last row is template row 0.
+if t0 != {(200, y): 40 for y in range(5, 405)}:
     problems.append("template 0: %d pixels, rows %s" % (len(t0), sorted(y for _, y in t0)[:3]))
-if t1:
+if t1 != {(201, 404): 40}:
     problems.append("template 1: %s" % sorted(t1.items())[:3])
 print("ok" if not problems else "; ".join(problems))
 PY

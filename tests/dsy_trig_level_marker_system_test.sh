@@ -63,8 +63,8 @@ arrowAt() {
 }
 
 # The factory has channel 1 as the source of every trigger event and of the
-# delayed trigger, all at 0 V: their arrows would overlap (and cancel, being drawn
-# with XOR). Channel 1 stays the source of event 0 only.
+# delayed trigger, all at 0 V: the delay's arrow would overlap the main one (XORed
+# over it). Channel 1 stays the source of event 0 only.
 for e in 1 2 3; do
   sendSet 0x0170C070 $e 4 vAux   # trigMgr_mainSource
 done

@@ -19,8 +19,10 @@ constexpr uint16_t kIndDash = 0xC3C3;     // 11 0000 1111 0000 11
 
 }  // namespace
 
+// The connecting line starts on the cap's top row with a set pixel, and the members
+// are XORed: the cap leaves that pixel to the line, so the row shows whole.
 const uint16_t DsyTileUprVLimit[16] = {
-    r("#######........."),
+    r("###.###........."),
     r("#.....#........."),
     r("#.....#........."),
     r("#.....#........."),

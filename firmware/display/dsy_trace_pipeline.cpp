@@ -105,7 +105,8 @@ bool isPixmapType(uint16_t wfmDataType) { return wfmDataType == WFMDATA_PIXMAP |
 // A channel the fast raster hardware draws.
 bool isZvhChannel(int32_t trace) { return trace < 4 && dsyZVHActive() != 0; }
 
-bool zoomWindowOn(int32_t z) { return z >= 1 && z <= DSY_ZOOM_MULTI_ITEMS && dsyExecMultiZGD(z - 1)->state == dsyenum::ON; }
+// Every slot of the multi-zoom copy counts, not only the zooms the settings fill.
+bool zoomWindowOn(int32_t z) { return z >= 1 && z <= DSY_ZOOM_SLOTS && ExecMultiZGD[z - 1].state == dsyenum::ON; }
 
 template <typename T>
 uint16_t crcOf(const T& value, uint16_t crc)
@@ -326,7 +327,7 @@ void dsyPlanTraceWork(const WfmFacade* w, const int16_t* redrawFlags)
                 if (DsyEnableTraceDrawOptimize == 0 || redrawFlags[0] != 0 || isReference(trace))
                     dsyWLAppend(wl, DSY_WL_DRAW_TRACE);
                 if (zoom)
-                    for (int32_t z = DSY_ZOOM_MULTI_ITEMS; z >= 1; --z)
+                    for (int32_t z = DSY_ZOOM_SLOTS; z >= 1; --z)
                         if (zoomWindowOn(z))
                             dsyWLAppend(wl, static_cast<uint16_t>(DSY_WL_DRAW_TRACE + (z << DSY_WL_ZOOM_SHIFT)));
             }

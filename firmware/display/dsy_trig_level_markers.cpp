@@ -113,6 +113,33 @@ void putOut(DsyGlyph* glyph, DsyGlyphMgrHandle* handle)
     draw(handle, glyph);
 }
 
+bool sameForm(const DsyGlyph* a, const DsyGlyph* b)
+{
+    if (a->usType != b->usType)
+        return false;
+    if (a->usType != DSY_GL_SIMPLE)
+        return true;
+    const auto* sa = reinterpret_cast<const DsyGlyphSimple*>(a);
+    const auto* sb = reinterpret_cast<const DsyGlyphSimple*>(b);
+    return sa->bits == sb->bits && sa->pExtent.x == sb->pExtent.x && sa->pExtent.y == sb->pExtent.y;
+}
+
+// Two events' markers on the same pixels in the same colour would cancel under XOR
+// (the factory set-up gives all four events one source and level): the lower event
+// shows the marker, the higher one stays off.
+bool coversLowerEvent(DsyGlyph* (*glyphOf)(int32_t view, int32_t event), int32_t view, int32_t event,
+                      const DsyGlyph* g)
+{
+    for (int32_t e = 0; e < event; ++e) {
+        const DsyGlyph* o = glyphOf(view, e);
+        if (o != g && o->state == kOn && o->x == g->x && o->y == g->y && o->hotX == g->hotX &&
+            o->hotY == g->hotY && o->offX == g->offX && o->offY == g->offY && o->fg == g->fg &&
+            o->clip == g->clip && sameForm(o, g))
+            return true;
+    }
+    return false;
+}
+
 // Algorithm shared by the four forms: state, colour, layout of a level's glyph
 // in each view, then drawn.
 void updateLevel(uint32_t source, DsyGlyph* (*glyphOf)(int32_t view, int32_t event),
@@ -137,6 +164,8 @@ void updateLevel(uint32_t source, DsyGlyph* (*glyphOf)(int32_t view, int32_t eve
             g->clip = zoomLowerClip;
             g->offY = lLowerGlyphOffset;
         }
+        if (g->state == kOn && coversLowerEvent(glyphOf, v, event, g))
+            g->state = kOff;
         draw(*handle, g);
     }
 }
@@ -220,10 +249,10 @@ void UpdateLongMainTrigLevel(int32_t event, uint32_t source) { updateLevel(sourc
 void UpdateShortDelayTrigLevel(uint32_t source) { updateLevel(source, delayShort, delayShortHandle, 0); }
 void UpdateLongDelayTrigLevel(uint32_t source) { updateLevel(source, delayLong, delayLongHandle, 0); }
 
-void UpdateMainTrigLevel(int32_t event)
+namespace {
+
+void updateMainEvent(int32_t event)
 {
-    dsyRecordCall("UpdateMainTrigLevel", event);
-    SYS_ASSERT(0 <= event && event < kEvents);
     const uint32_t source = trigRecord()->mainSource[event];
     if (source != kOff && displayedSource(source)) {
         if (shortStyle())
@@ -236,10 +265,23 @@ void UpdateMainTrigLevel(int32_t event)
     }
 }
 
+}  // namespace
+
+void UpdateMainTrigLevel(int32_t event)
+{
+    dsyRecordCall("UpdateMainTrigLevel", event);
+    SYS_ASSERT(0 <= event && event < kEvents);
+    // The higher events follow: whether they share this event's marker may have changed.
+    for (int32_t e = event; e < kEvents; ++e)
+        updateMainEvent(e);
+}
+
 void UpdateMainTrigLevels()
 {
-    for (int32_t event = 0; event < kEvents; ++event)
-        UpdateMainTrigLevel(event);
+    for (int32_t event = 0; event < kEvents; ++event) {
+        dsyRecordCall("UpdateMainTrigLevel", event);
+        updateMainEvent(event);
+    }
 }
 
 void UpdateDelayTrigLevel()

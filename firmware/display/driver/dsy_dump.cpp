@@ -234,10 +234,13 @@ int32_t dsy_fwriteBitmapPixels(uint16_t space, uint32_t rows, uint32_t cols, FIL
         return 0;
     const bool templ = space == DSYPI_TMPL0 || space == DSYPI_TMPL1;
     const uint8_t bit = space == DSYPI_TMPL0 ? kTemplate0Bit : kTemplate1Bit;
+    // A template's bottom row (its row 0) is plane row 405, one below the other
+    // planes' last: its dump takes plane rows 1 to 405, the same count.
+    const uint32_t first = templ ? 1 : 0;
     uint32_t sum = 0;
     for (uint32_t r = 0; r < rows; ++r) {
-        const DsyArea area{{0, static_cast<int32_t>(r)}, {static_cast<int32_t>(cols), static_cast<int32_t>(r + 1)},
-                           space};
+        const int32_t y = static_cast<int32_t>(first + r);
+        const DsyArea area{{0, y}, {static_cast<int32_t>(cols), y + 1}, space};
         dsyPASetCustomAccess(&area, DSY_SCAN_NORMAL);
         uint8_t* row = buffer.row(r);
         dsyPARead(row, cols, nullptr);

@@ -339,16 +339,63 @@ void dsyTXClearTextPlane(int32_t plane)
     dsyFillRect(plane, &all, 0);
 }
 
+namespace {
+
+const uint16_t kFormZeros[16] = {};
+
+// Bit k of a line pattern: the pattern's words in order, most significant bit first.
+int patternBit(const uint16_t* pattern, int32_t k) { return (pattern[k / 16] >> (15 - k % 16)) & 1; }
+
+// A period longer than the tile whose bits past the first 16 are not all clear: the
+// engine reads nothing past a tile's sixteenth column. Patterns are tiles, 256 bits.
+bool longPattern(const uint16_t* pattern, int32_t period)
+{
+    if (period <= 16 || period > 256)
+        return false;
+    for (int32_t k = 16; k < period; ++k)
+        if (patternBit(pattern, k) != 0)
+            return true;
+    return false;
+}
+
+// Such a line goes out as its runs: solid fills for the set bits, clear fills for
+// the rest, so every pixel is drawn once and an XOR draw still undoes itself.
+void hLineRuns(int32_t plane, int32_t x, int32_t y, int32_t length, uint8_t fg, uint8_t bg, const uint16_t* pattern,
+               int32_t period, int32_t rule)
+{
+    DsyBlitForm ones{DsyFormOnes, 16, 16, 0, 0, 2, FORM_DT_MEMORY, 0, 0};
+    DsyBlitForm zeros{kFormZeros, 16, 16, 0, 0, 2, FORM_DT_MEMORY, 0, 0};
+    int32_t k = 0;
+    while (k < length) {
+        const int bit = patternBit(pattern, k % period);
+        int32_t end = k + 1;
+        while (end < length && patternBit(pattern, end % period) == bit)
+            ++end;
+        const Rect run{x + k, y, x + end, y + 1};
+        dsyFillRectPatternRule(plane, &run, bit != 0 ? &ones : &zeros, fg, bg, rule, 0);
+        k = end;
+    }
+}
+
+}  // namespace
+
 void dsyDrawHLinePatternRule(int32_t plane, int32_t x, int32_t y, int32_t length, uint8_t fg, uint8_t bg,
                              const uint16_t* pattern, int32_t period, int32_t rule, int32_t forced, int32_t noDouble)
 {
+    const bool runs = longPattern(pattern, period);
     DsyBlitForm form{pattern, period, period / 16 + 1, 0, 0, 2, FORM_DT_MEMORY, 0, 0};
     const Rect line{x, y, x + length, y + 1};
-    dsyFillRectPatternRule(plane, &line, &form, fg, bg, rule, forced);
+    if (runs)
+        hLineRuns(plane, x, y, length, fg, bg, pattern, period, rule);
+    else
+        dsyFillRectPatternRule(plane, &line, &form, fg, bg, rule, forced);
     if (!noDouble && dsyTXHalfScreen()) {
         // A half-height screen drops every other row: a second row keeps the line.
         const Rect below{x, y + 1, x + length, y + 2};
-        dsyFillRectPatternRule(plane, &below, &form, fg, 0, rule, forced);
+        if (runs)
+            hLineRuns(plane, x, y + 1, length, fg, 0, pattern, period, rule);
+        else
+            dsyFillRectPatternRule(plane, &below, &form, fg, 0, rule, forced);
     }
 }
 

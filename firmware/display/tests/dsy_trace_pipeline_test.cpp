@@ -21,6 +21,7 @@
 #include "display/dsy_sync.h"
 #include "display/dsy_trace_pipeline.h"
 #include "display/dsy_work_list.h"
+#include "display/dsy_zoom_box.h"
 #include "display/records/dsy_histo_mode_record.h"
 #include "display/records/dsy_items.h"
 #include "display/tests/trace_wfm_fixture.h"
@@ -167,6 +168,22 @@ TEST_F(DsyPipelineTest, UnchangedSettingsSkipOnlyTheMainDrawsOfChannelsAndMath)
     dsySetupWfm(ch1.get(), unchanged);
     EXPECT_EQ(plannedItems(), (std::vector<uint16_t>{DSY_WL_DRAW_TRACE, 0x30, 0x10, DSY_WL_MARKERS}))
         << "without the optimisation the main trace is always drawn";
+}
+
+// The planner walks every slot of the multi-zoom copy, zoom 8 first.
+TEST_F(DsyPipelineTest, ZoomDrawsArePlannedForAllEightZoomSlots)
+{
+    Waveform ch1 = makeWaveform(1, 500);
+    dsySetTraceOn(0, true);
+    tracetest::setZoom(true, 80);
+    for (int32_t slot : {0, 3, 4, 7})
+        ExecMultiZGD[slot].state = dsyenum::ON;
+    const int16_t flags[2] = {0, 1};
+    dsySetupWfm(ch1.get(), flags);
+    EXPECT_EQ(plannedItems(), (std::vector<uint16_t>{0x80, 0x50, 0x40, 0x10, DSY_WL_MARKERS}));
+    for (int32_t slot = 0; slot < DSY_ZOOM_SLOTS; ++slot)
+        ExecMultiZGD[slot].state = dsyenum::OFF;
+    tracetest::setZoom(false, 80);
 }
 
 TEST_F(DsyPipelineTest, HistogramPlansOnlyItsBoxAndAnEmptyRecordNothing)

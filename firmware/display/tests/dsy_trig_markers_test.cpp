@@ -329,8 +329,8 @@ TEST_F(TrigMarkers, TheLongLineIsDashedInItsOwnPatternAcrossTheGraticule)
         std::vector<int> runs;   // on, off, on, ... from the line's first column
     } cases[] = {
         {false, {5, 3, 3, 3, 2, 3}},
-        // A tile row holds 16 pixels: the rest of the 28-pixel period stays clear.
-        {true, {8, 4, 4, 12}},
+        // Longer than a tile row: the period's last 12 pixels are drawn too.
+        {true, {8, 4, 8, 4, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay ? "delay" : "main");
@@ -427,6 +427,61 @@ TEST_F(TrigMarkers, StyleOffHidesEveryMarkerWhileLevelsStillMoveTheHiddenGlyphs)
     moved.tile(482 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
     moved.tile(488 + 24, 100 + 42 - 3, DsyTileLArrow, 12, 7, 2);
     EXPECT_EQ("", planeDiffers(moved));
+}
+
+// The factory set-up: all four main events and the delay on channel 1 at one level.
+TEST_F(TrigMarkers, EventsOnOneSourceAndLevelShowOneMarkerAndTheOthersComeBackWhenTheyPart)
+{
+    display(0, true);
+    for (int e = 0; e < 4; ++e)
+        trig().mainSource[e] = WFMch1;
+    trig().delaySource = WFMch1;
+    for (uint32_t style : {kBarShort, kBarLong}) {
+        SCOPED_TRACE(style == kBarShort ? "short" : "long");
+        resetOverlays();
+        trig().trigBarStyle = style;
+        inTask([] {
+            for (int e = 0; e < 4; ++e)
+                dsyUpdateMainTLevelPos(WFMch1, e, 2.5f);
+            dsyUpdateDelayTLevelPos(WFMch1, 2.5f);
+            UpdateTriggerLevelMarkers();
+        });
+        if (style == kBarShort) {
+            Model both;
+            both.tile(488 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
+            both.tile(482 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
+            EXPECT_EQ("", planeDiffers(both)) << "one main arrow beside the delay's";
+        } else {
+            // Main and delay lines XOR on one row: some pixel of it is set.
+            const std::vector<uint8_t> row = planeRow(150 + 42);
+            int lit = 0;
+            for (int x = 49; x < 49 + 449; ++x)
+                lit += row[x] != 0 ? 1 : 0;
+            EXPECT_GT(lit, 0);
+        }
+        EXPECT_EQ(kOn, (style == kBarShort ? psMainTLSGlyph[0].g : psMainTLLGlyph[0].g).state);
+        for (int e = 1; e < 4; ++e)
+            EXPECT_EQ(kOff, (style == kBarShort ? psMainTLSGlyph[e].g : psMainTLLGlyph[e].g).state) << e;
+    }
+
+    // Event 0 moves away: event 1 shows at the level the others still share.
+    trig().trigBarStyle = kBarShort;
+    resetOverlays();
+    inTask([] {
+        for (int e = 0; e < 4; ++e)
+            dsyUpdateMainTLevelPos(WFMch1, e, 2.5f);
+        dsyUpdateDelayTLevelPos(WFMch1, 2.5f);
+        UpdateTriggerLevelMarkers();
+        dsyUpdateMainTLevelPos(WFMch1, 0, -2.5f);
+        UpdateMainTrigLevel(0);
+    });
+    Model parted;
+    parted.tile(488 + 24, 250 + 42 - 3, DsyTileLArrow, 12, 7, 1);
+    parted.tile(488 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
+    parted.tile(482 + 24, 150 + 42 - 3, DsyTileLArrow, 12, 7, 1);
+    EXPECT_EQ("", planeDiffers(parted));
+    EXPECT_EQ(kOn, psMainTLSGlyph[1].g.state);
+    EXPECT_EQ(kOff, psMainTLSGlyph[2].g.state);
 }
 
 TEST_F(TrigMarkers, ASourceSwitchedOffLosesItsMarkersAndGetsThemBackAtTheCurrentLevel)

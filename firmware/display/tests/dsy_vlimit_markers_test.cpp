@@ -103,11 +103,13 @@ TEST_F(VLimit, ALimitChangeShowsLineCapsAndMessageUntil120TicksHavePassed)
     for (int y = 194; y < 292; ++y)
         dashes += pixel(39, y) == 1;
     EXPECT_NEAR(49, dashes, 1);   // half of the 98 rows, whatever the phase
-    // The caps across columns 36-42 at both ends (the line's own pixel cancels at the top).
-    for (int x : {36, 37, 38, 40, 41, 42}) {
+    // The caps across columns 36-42 at both ends, whole: the line's top pixel on the
+    // upper cap's row and the line going on below it.
+    for (int x = 36; x <= 42; ++x) {
         EXPECT_EQ(1, pixel(x, 192)) << x;
         EXPECT_EQ(1, pixel(x, 292)) << x;
     }
+    EXPECT_EQ(1, pixel(39, 193));
     EXPECT_EQ(0, pixel(35, 192));
     EXPECT_EQ(0, pixel(43, 292));
     // The message beside the top, on the screen, holding the main graticule's line.

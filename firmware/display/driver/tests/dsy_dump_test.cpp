@@ -23,6 +23,10 @@
 #include "vxfs.h"
 #include "vxsim.h"
 
+// dsy_mask_hits.h defines the template selectors dsy_plane_ops.h also defines, and
+// this program's other files include that one: the run is declared here.
+int32_t dsyTmplDrawVLine(uint16_t usTemplSelect, uint16_t usPixCol, uint16_t usStartRow, uint16_t usHeight);
+
 namespace {
 
 using dsytest::eventually;
@@ -242,11 +246,16 @@ TEST_F(Dumps, PlaneDumpsRecolourTemplatesByTheirBitAndShiftOtherPlanes)
     for (Case c : cases) {
         if (c.plane < 0)
             c.plane = dsySimDisplayedPlane() == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0;
+        // A template's memory has a row more than the other planes, its row 0 at plane
+        // row 405: its dump takes plane rows 1-405.
+        const bool templ = c.space == DSYPI_TMPL0 || c.space == DSYPI_TMPL1;
+        const int first = templ ? 1 : 0;
         dsySimFillPlane(c.plane, 0);
-        dsySimSetPixel(c.plane, 7, 3, c.stored);       // near the top left
-        dsySimSetPixel(c.plane, 499, 404, c.stored);   // the bottom right corner
+        dsySimSetPixel(c.plane, 7, 3 + first, c.stored);       // near the top left
+        dsySimSetPixel(c.plane, 499, 404 + first, c.stored);   // the bottom right corner
         std::vector<UINT8> raw = dsySimPlanePixels(c.plane);
-        raw.resize(500 * 405);   // a template's memory has a row more than the dump reads
+        raw.erase(raw.begin(), raw.begin() + 500 * first);
+        raw.resize(500 * 405);
         fwtest::LogCapture log;
         const std::string name = std::string("C:/") + c.name;
         EXPECT_EQ(1, dump([&] { return dsy_dumpPixels(name.c_str(), c.space); })) << c.name;
@@ -264,14 +273,41 @@ TEST_F(Dumps, PlaneDumpsRecolourTemplatesByTheirBitAndShiftOtherPlanes)
     }
     // The named entries: active plane, template 0, template 1.
     dsySimSetPixel(dsySimDisplayedPlane(), 1, 1, 0x11);
-    dsySimSetPixel(DSY_SIM_TMPL0, 2, 2, 0xFF);
-    dsySimSetPixel(DSY_SIM_TMPL1, 3, 3, 0xFF);
+    dsySimSetPixel(DSY_SIM_TMPL0, 2, 3, 0xFF);
+    dsySimSetPixel(DSY_SIM_TMPL1, 3, 4, 0xFF);
     EXPECT_EQ(1, dump([] { return dsy_dumpActive("C:/A.BMP"); }));
     EXPECT_EQ(1, dump([] { return dsy_dumpTempl0("C:/B.BMP"); }));
     EXPECT_EQ(1, dump([] { return dsy_dumpTempl1("C:/C.BMP"); }));
     EXPECT_EQ(0x21, Bmp(vxfsHostPath("C:/A.BMP")).at(1, 1));
     EXPECT_EQ(40, Bmp(vxfsHostPath("C:/B.BMP")).at(2, 2));
     EXPECT_EQ(40, Bmp(vxfsHostPath("C:/C.BMP")).at(3, 3));
+}
+
+// Runs from template row 0 up: the dump's last row is template row 0, its first
+// holds nothing a run can reach.
+TEST_F(Dumps, ATemplateDumpHoldsEveryRowARunCanReach)
+{
+    struct Case {
+        uint16_t templ;
+        int plane;
+        const char* name;
+    } cases[] = {{11, DSY_SIM_TMPL0, "C:/R0.BMP"}, {12, DSY_SIM_TMPL1, "C:/R1.BMP"}};
+    for (const Case& c : cases) {
+        dsySimFillPlane(c.plane, 0);
+        EXPECT_EQ(1, dsyTmplDrawVLine(c.templ, 20, 0, 1));     // template row 0 only
+        EXPECT_EQ(1, dsyTmplDrawVLine(c.templ, 30, 0, 400));   // the whole height
+        EXPECT_EQ(1, dump([&] { return c.templ == 11 ? dsy_dumpTempl0(c.name) : dsy_dumpTempl1(c.name); }));
+        const Bmp bmp(vxfsHostPath(c.name));
+        ASSERT_EQ(405, bmp.height);
+        EXPECT_EQ(40, bmp.at(20, 404)) << c.name << ": template row 0";
+        EXPECT_EQ(0, bmp.at(20, 403)) << c.name;
+        int column30 = 0;
+        for (int y = 0; y < 405; ++y)
+            column30 += bmp.at(30, y) == 40 ? 1 : 0;
+        EXPECT_EQ(400, column30) << c.name << ": all 400 rows of the run";
+        EXPECT_EQ(40, bmp.at(30, 5)) << c.name << ": template row 399";
+        EXPECT_EQ(0, bmp.at(30, 4)) << c.name;
+    }
 }
 
 TEST_F(Dumps, InvalidSpaceAndUnwritableFilesFailWithTheirMessages)
