@@ -335,14 +335,16 @@ void Timebase::updateAcqAvgEnvCounts(uint32_t avg, uint32_t env, uint32_t wdb, u
             target = count;
         else
             count = 1;
-        framesPerAcq = static_cast<int32_t>(std::min(count, maxFrames));
+        // A count of 0 (a mask test of 0 samples in the waveform database) still
+        // acquires a frame: the engine takes no empty sequence.
+        framesPerAcq = static_cast<int32_t>(std::min(std::max(count, 1u), maxFrames));
         tSetup.curFrameCount = framesPerAcq;
     } else if (acqSetup.acqType == ACQ_TYPE_ET) {
         if (counted)
             target = count;
         else
             count = 2;
-        framesPerAcq = static_cast<int32_t>(std::min(count * static_cast<uint32_t>(tSetup.etRatio), maxFrames));
+        framesPerAcq = static_cast<int32_t>(std::min(std::max(count * static_cast<uint32_t>(tSetup.etRatio), 1u), maxFrames));
         tSetup.curFrameCount = framesPerAcq;
     }
     for (int ch = 0; ch < ACQ_CHANNELS; ++ch)
