@@ -66,5 +66,14 @@ sessionHas masks '= DS1' "the refused standard replaced the selection"
 sessionHas masks '= USERMASK' "the user mask was not selected after the refusals"
 noTaskStopped "a mask standard without a mask"
 
+# The waveform database with a mask test of 0 samples: the acquisitions per test
+# came to 0 and the acquisition engine stopped on an assertion for an empty
+# sequence. Now one frame a sequence, and acquisitions go on.
+failWhere="the waveform database with a mask test of 0 samples"
+sessionRun zizir w:'*RST' w:':ACQuire:MODe ZIZIR' w:':ACQuire:NUMSAMples 0' q:':HEADer OFF;:ACQuire:MODe?;NUMSAMples?'
+sessionHas zizir '= ZIZIR;0' "the waveform database with 0 samples was not taken"
+acquisitionsAdvanceBy 30
+noTaskStopped "the waveform database with a mask test of 0 samples"
+
 sessionEnd
 echo "PASS"
