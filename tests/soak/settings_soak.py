@@ -105,9 +105,9 @@ EXCLUDED_SETS = {
     ":ACQuire:STATE": "sent as Run/Stop",
     "*WAI": "waits for pending operations, which a random state may never end",
     "*SAV": "sent as a kind of its own",
-    # An open fault of the parser: the number-first forms of this header are
-    # refused as an undefined header (113); the string form works.
-    ":HORizontal:MAIn:UNIts": "the parser refuses its number-first forms (113)",
+    # Its number-first forms are service commands (113 without service access);
+    # the string form is :HORizontal:MAIn:UNIts:STRing's, which the soak sends.
+    ":HORizontal:MAIn:UNIts": "its number-first forms are service commands",
     "*RCL": "sent as a kind of its own",
 }
 EXCLUDED_QUERY_WORDS = ("block", "curve", "quoted lines", "quoted names", "histogram data", "nothing")
