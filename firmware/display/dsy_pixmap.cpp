@@ -42,8 +42,11 @@ uint64_t cellOf(const uint64_t* pixmap, bool rowMajor, int32_t row, int32_t colu
 bool computeBreakPoints(int32_t intensity, uint64_t min, uint64_t max)
 {
     int32_t points[DSY_PIXMAP_LEVELS];
+    // A low count past the highest break point gives an empty range either way;
+    // held there, it never wraps to a negative int (a set with no counts has
+    // its minimum at the top).
     if (max <= 0xFFFFFFFFull) {
-        calculateBreakPoints(points, intensity, static_cast<int32_t>(static_cast<uint32_t>(min)),
+        calculateBreakPoints(points, intensity, static_cast<int32_t>(std::min<uint64_t>(min, kBreakPointMax + 1)),
                              static_cast<int32_t>(std::min<uint64_t>(max, kBreakPointMax)));
         for (int i = 0; i < DSY_PIXMAP_LEVELS; ++i)
             ulNarrowBPts[i] = static_cast<uint32_t>(points[i]);
@@ -54,7 +57,8 @@ bool computeBreakPoints(int32_t intensity, uint64_t min, uint64_t max)
     const double s = static_cast<double>(max / 0xFFFFFFFFull);
     const double lowScaled = static_cast<double>(min) / s;
     const double highScaled = std::min(static_cast<double>(max) / s, static_cast<double>(kBreakPointMax));
-    calculateBreakPoints(points, intensity, static_cast<int32_t>(static_cast<uint32_t>(lowScaled)),
+    calculateBreakPoints(points, intensity,
+                         static_cast<int32_t>(std::min(lowScaled, static_cast<double>(kBreakPointMax + 1))),
                          static_cast<int32_t>(highScaled));
     for (int i = 0; i < DSY_PIXMAP_LEVELS; ++i) {
         ulNarrowBPts[i] = static_cast<uint32_t>(points[i]);

@@ -381,3 +381,24 @@ TEST_F(Pixmaps, ThePipelinesPixmapJobDrawsTheRecordAndMarksTheLiveFrame)
     EXPECT_EQ(dsySimPixel(plane, 400, planeRow(60)), 0x1F) << "channel 2's group, level 15";
     EXPECT_EQ(dsySimPixel(plane, 400, planeRow(60) + 1), 0x1F);
 }
+
+// Auto-bright over counts of 2^31 and more: the low count wrapped to a negative
+// int and the break-point range overflowed. Every count here is the same, so the
+// range is empty and the hits still draw.
+TEST_F(Pixmaps, AutoBrightOverCountsOfThirtyOneBitsDrawsTheHits)
+{
+    const int plane = updatePlane();
+    fillPattern(plane);
+    setup_.autoBright = 1;
+    Pixmap p;
+    constexpr uint64_t kHuge = 0x80000000ull;
+    p.hit(20, 40, kHuge);
+    p.hit(21, 41, kHuge);
+    render(p);
+    const std::vector<UINT8> after = dsySimPlanePixels(plane);
+    for (const auto& [r, c] : {std::pair{20, 40}, std::pair{21, 41}}) {
+        const size_t k = static_cast<size_t>(planeRow(r) * kCols + c);
+        EXPECT_EQ(after[k] >> 4, 0) << "row " << r << ": trace 0 drew its hit";
+        EXPECT_GE(after[k] & 0x0F, 1) << "row " << r;
+    }
+}
