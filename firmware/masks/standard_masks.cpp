@@ -324,20 +324,10 @@ void rd_stan_mask_field(int32_t index, int32_t field, void* out)
     }
 }
 
-bool stanMaskKnown(uint32_t selection)
-{
-    if (selection == MASKnone)
-        return true;
-    for (int32_t i = 0; i < kStanMaskMaxIndex; ++i)
-        if (kStanMasks[i].selection == selection)
-            return true;
-    for (const StanMaskPair& p : kStanMaskPairs)
-        if (p.selection == selection)
-            return true;
-    return false;
-}
+namespace {
 
-int32_t stanMaskIdtoEnum(uint32_t selection)
+// The table index of a selection enumerator; -1 when it names no standard.
+int32_t findStanMask(uint32_t selection)
 {
     if (selection == MASKnone)
         return 0;
@@ -347,8 +337,18 @@ int32_t stanMaskIdtoEnum(uint32_t selection)
     for (const StanMaskPair& p : kStanMaskPairs)
         if (p.selection == selection)
             return p.index;
-    SYS_ASSERT(0);
-    return 0;
+    return -1;
+}
+
+}  // namespace
+
+bool stanMaskKnown(uint32_t selection) { return findStanMask(selection) >= 0; }
+
+int32_t stanMaskIdtoEnum(uint32_t selection)
+{
+    const int32_t index = findStanMask(selection);
+    SYS_ASSERT(index >= 0);
+    return index < 0 ? 0 : index;
 }
 
 uint32_t standardMaskId(int32_t index)

@@ -41,8 +41,8 @@ instrument does not serve (one query of each, refused with 113, tells).
 Every message with queries is answered at once, or not at all when its queries
 fail; one not answered within --answer-wait (2 s) is followed by *IDN?, whose
 interruption (410) of a slow answer is then expected.
-On a failure it prints the seed and the messages that led to it (the newest
-HISTORY) and writes them to a file
+A failure prints its seed and the HISTORY most recent messages, and writes them
+to a file
 (--failure-file, default soak-failure-SEED.txt in the work folder) that --replay
 sends again, in order, with the same checks. A replay sends the messages without
 the random run's pauses; a fault that needs the instrument to finish something

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "instrument_definition_source.h"
+#include "instrument_definition_store.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_status.h"
 #include "paramdb/dbms_value_types.h"
@@ -36,18 +37,8 @@ std::map<std::string, uint32_t> definitionIds()
     return ids;
 }
 
-class FactoryValues : public ::testing::Test {
+class FactoryValues : public InstrumentDefinitionStore {
 protected:
-    void SetUp() override
-    {
-        Bytes dbf = readFile(MVL_DBF_PATH);
-        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
-        writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-    }
-
     uint32_t id(const std::string& name)
     {
         auto it = ids.find(name);
@@ -55,8 +46,6 @@ protected:
         return it == ids.end() ? 0 : it->second;
     }
 
-    DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
     std::map<std::string, uint32_t> ids = definitionIds();
 };
 

@@ -12,27 +12,14 @@
 #include "paramdb/dbms_status.h"
 #include "paramdb/dbms_value_types.h"
 #include "shellSym.h"
+#include "instrument_definition_store.h"
 #include "store_test_support.h"
 
 using namespace storetest;
 
 namespace {
 
-class FullDefinition : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Bytes dbf = readFile(MVL_DBF_PATH);
-        ASSERT_GT(dbf.size(), 1984u) << MVL_DBF_PATH;
-        writeFile(root.startupDir() + "/MvlScope.DBF", dbf);
-        std::string dir = root.startupDir();
-        store = std::make_unique<dbmsDbObject>(dir.c_str(), dir.c_str(), "/nvram", dir.c_str(), 0);
-        ASSERT_EQ(store->dbmsStart(0x14000), 0);
-    }
-
-    DataRoot root;
-    std::unique_ptr<dbmsDbObject> store;
-};
+using FullDefinition = InstrumentDefinitionStore;
 
 }  // namespace
 
