@@ -182,8 +182,17 @@ int32_t startOfRecord(const AcqTrigPosRecord* r, double* fraction, double skew, 
     if (t > stop)
         t = stop;
     const int32_t bpp = tSetup.bytesPerPoint;
-    int32_t s = target == nullptr ? t - static_cast<int32_t>(std::trunc(tSetup.preTTime / tSetup.siVal)) * bpp
-                                  : t + static_cast<int32_t>(std::trunc(*target / tSetup.siVal)) * bpp;
+    const double points = target == nullptr ? -std::trunc(tSetup.preTTime / tSetup.siVal)
+                                            : std::trunc(*target / tSetup.siVal);
+    // An offset far outside any record (or not a number) is held where it still
+    // lies outside, so that the int arithmetic below cannot overflow.
+    constexpr double kFarOutside = 1 << 30;
+    double wanted = static_cast<double>(t) + points * bpp;
+    if (!(wanted > -kFarOutside))
+        wanted = -kFarOutside;
+    if (wanted > kFarOutside)
+        wanted = kFarOutside;
+    int32_t s = static_cast<int32_t>(wanted);
     if (s < start)
         s += length;
     if (s < start)

@@ -221,6 +221,15 @@ TEST_F(StartSample, UnplaceableStartIsClampedOnceLoggedWithoutSkewConstantElseFa
         EXPECT_EQ(1024, startOfRecord(&r, &fraction, 0.0, nullptr));
     }
     EXPECT_EQ(1, log.count("invalid absGlitchFilterSkewConst; factory cal required\n"));
+    // A pre-trigger time billions of samples long, or no number at all, is as
+    // unplaceable, with no int overflow on the way.
+    for (const double pre : {1e12, std::nan("")}) {
+        tSetup.preTTime = pre;
+        AcqTrigPosRecord r = record(2016);
+        double fraction = 0;
+        EXPECT_EQ(1024, startOfRecord(&r, &fraction, 0.0, nullptr)) << pre;
+    }
+    tSetup.preTTime = 1600;
 
     absGlitchFilterSkew = 1e-9f;
     EXPECT_EQ(1, runInTaskState([] {
