@@ -127,8 +127,10 @@ void answer(xPrsNode* self)
 void setStart(xPrsNode* self, xSignalNode start)
 {
     SetVars& v = vars(self);
-    SignalParamReader r(xStartParams(start), SDT_MAX_RECORD - SDT_HEADER_BYTES - 4);
-    uint32_t executor = 0;
+    // Read from the descriptor word (word 5) on: the time stamp's alignment counts from there.
+    SignalParamReader r(xStartParams(start) - 4, SDT_MAX_RECORD - SDT_HEADER_BYTES);
+    uint32_t descriptor = 0, executor = 0;
+    r.getWord(&descriptor);
     r.getInt(&v.readReqId);
     r.get(&v.slotList);
     r.getWord(&executor);

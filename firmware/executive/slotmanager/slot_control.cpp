@@ -371,13 +371,16 @@ void onRead(xPrsNode* self, xSignalNode sig)
     forEachSlot(self, list, "Read", [](WfmSlotIdType, SlotPidEntry&) {});
 
     SDL_PId requester = self->sender;
-    uint8_t params[128] = {};
-    SignalParamWriter w(params, sizeof params);
+    // Written from the descriptor word on, so that the time stamp's 8-byte alignment
+    // counts from word 5 as in every other record (words 33-36, after a pad word).
+    uint8_t record[132] = {};
+    SignalParamWriter w(record, sizeof record);
+    w.putWord(0);   // the descriptor, which xCreate fills in
     w.putInt(readReqId);
     w.put(list);
     w.putWord(requester);
     w.put(ts);
-    SDL_PId setPid = v.bufferSet ? xCreate(self, v.bufferSet, params, w.offset()) : SDL_NULL;
+    SDL_PId setPid = v.bufferSet ? xCreate(self, v.bufferSet, record + 4, w.offset() - 4) : SDL_NULL;
     if (setPid == SDL_NULL)
         stopWith("ReadSlot:  set process not created");
     includeIn(v.readSets, ReadSetEntry{requester, readReqId, list, setPid});

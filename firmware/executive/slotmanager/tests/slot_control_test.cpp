@@ -178,18 +178,18 @@ TEST_F(SlotControl, NewSlotGetsRegistrationsNewestFirstThenWaitingReadsOldestFir
     sendRead(b.B(), SDL_NULL, &r2, &six, &tsB, 222);
     Msg set2 = b.a.nextStart(KIND_SET, 101);
     {
-        SignalParamReader r = set2.reader();
-        int32_t readReqId = 0;
-        SlotReqList list;
-        uint32_t requester = 0;
-        TimestampStructType ts;
-        r.getInt(&readReqId);
-        r.get(&list);
-        r.getWord(&requester);
-        r.get(&ts);
-        EXPECT_TRUE(list == six);
-        EXPECT_EQ(requester, b.B());
-        EXPECT_TRUE(ts == tsB);
+        // The set's create record by word (the start parameters begin at word 6):
+        // 7-30 the slot list, 31 the requester, 32 a pad word, 33-36 the time stamp.
+        auto word = [&](int n) { return set2.word(n - 6); };
+        EXPECT_EQ(word(7), 1);
+        EXPECT_EQ(word(8), 6);
+        EXPECT_EQ(static_cast<SDL_PId>(word(31)), b.B());
+        EXPECT_EQ(word(32), 0);
+        uint64_t stamp[2] = {};
+        ASSERT_GE(set2.params.size(), static_cast<size_t>(4 * (36 - 6 + 1)));
+        std::memcpy(stamp, set2.params.data() + 4 * (33 - 6), sizeof stamp);
+        EXPECT_EQ(stamp[0], tsB.acquisitionCounter);
+        EXPECT_EQ(stamp[1], tsB.transactionId);
     }
 
     SDL_PId slot = b.create(6);
