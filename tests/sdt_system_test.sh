@@ -12,6 +12,8 @@ out=$work/sdt.out
 timeout 120 "$rtboard" $(boot) >"$out" 2>&1 <<'INPUT'
 i
 lkup "sdtStart"
+sdtStart
+i
 INPUT
 status=$?
 [ $status -eq 0 ] || fail "rtboard ended with status $status"
@@ -24,4 +26,7 @@ priority() { awk -v n="$1" '$1 == n { print $4; exit }' "$out"; }
 [ "$(priority TimerTask)" = 90 ] || fail "TimerTask not at priority 90"
 [ -n "$(priority tSdtStart)" ] || fail "sdtStart's task ended"
 answered 'lkup "sdtStart"' "sdtStart"
+# A second start from the shell is refused; the system keeps one environment.
+grep -q "sdtStart: the state-machine system is already started" "$out" || fail "a second sdtStart was not refused"
+[ "$(grep -c '^EnvTask ' "$out")" = 2 ] || fail "not one EnvTask in each of the two task lists"
 echo PASS

@@ -126,6 +126,26 @@ TEST(SdtStart, CreatesEnvTimerAndTheSevenInOrderNoneRunningBeforeAllExist)
     }
     EXPECT_NE(sdtEnvPid(), SDL_NULL);
     EXPECT_EQ(vxsimTaskWait(starter, 0), -1) << "sdtStart goes on serving the environment";
+
+    // A second start, as from the shell, is refused and creates nothing.
+    std::vector<std::string> lines;
+    vxsimLogSetCapture([&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(eventsLock);
+        lines.push_back(line);
+    });
+    const SDL_PId env = sdtEnvPid();
+    const TASK_ID envTask = taskNameToId("EnvTask");
+    sdtStart();
+    vxsimLogFlush();
+    vxsimLogSetCapture(nullptr);
+    EXPECT_EQ(sdtEnvPid(), env);
+    EXPECT_EQ(taskNameToId("EnvTask"), envTask);
+    EXPECT_EQ(createdProcesses, 7);
+    std::lock_guard<std::mutex> hold(eventsLock);
+    EXPECT_EQ(events.size(), 8u) << "no static process started again";
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("already started") != std::string::npos; }),
+              lines.end());
 }
 
 TEST(SdtFailure, ReachesThePlatformLogAndAssertion)

@@ -114,6 +114,15 @@ SDL_PId sdtEnvPid()
 
 void sdtStart()
 {
+    // A second start (from the shell) would create a second environment and a second
+    // set of static processes beside the running ones.
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) {
+        SdtLogHook log = logHook.load();
+        if (!log) log = defaultLog;
+        log("sdtStart: the state-machine system is already started\n", 0, 0, 0, 0, 0, 0);
+        return;
+    }
     xRuntime& r = sdtRuntime();
     // 1. The environment: its queue, "EnvTask", its start record.
     MSG_Q_ID envQueue = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
