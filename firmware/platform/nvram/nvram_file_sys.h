@@ -5,8 +5,12 @@
 
 #define NVRAM_DISK_OFFSET 0x1004
 #define NVRAM_DISK_BYTES_PER_BLOCK 512
-#define NVRAM_DISK_BLOCKS_PER_TRACK 254
-#define NVRAM_DISK_BLOCKS 254
+// Sized for what the database keeps there at most: the two current-value files and
+// the eleven set-up slot files (about 12 KB and 10.5 KB each with this definition),
+// plus a full event log, with room for the definition to grow; 254 blocks held only
+// nine slots.
+#define NVRAM_DISK_BLOCKS_PER_TRACK 336
+#define NVRAM_DISK_BLOCKS 336
 #define NVRAM_DISK_NAME "/nvram"
 
 // Shell switches, read by nvram_initFileSys: 1 makes a new, empty file system;

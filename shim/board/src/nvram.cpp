@@ -20,9 +20,10 @@
 
 namespace {
 
-// The RAM disk inside NVRAM reaches 0x20C04, past the 128 KiB the board has; the
-// guard behind the image keeps a device that uses its whole block range in bounds.
-constexpr size_t kReserve = 0x22000;
+// The RAM disk inside NVRAM reaches 0x2B004 (336 blocks from 0x1004), past the 128 KiB
+// the board has; the guard behind the image keeps a device that uses its whole block
+// range in bounds.
+constexpr size_t kReserve = 0x2C000;
 
 std::mutex fileLock;
 

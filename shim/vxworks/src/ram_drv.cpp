@@ -279,8 +279,12 @@ DOS_VOL_DESC* dosFsDevInit(const char* devName, BLK_DEV* dev, void* /*config*/)
     Geometry g;
     if (folder.empty() || !readMarker(folder, &g))
         return nullptr;
-    // A volume made for another geometry does not fit this device.
-    if (g.bytesPerBlk != dev->bd_bytesPerBlk || g.nBlocks != dev->bd_nBlocks)
+    // A volume made for another geometry does not fit this device, except one made
+    // for fewer blocks of the same size: its files stay where they are, so a device
+    // grown in a newer build keeps them and the volume takes the new size.
+    if (g.bytesPerBlk != dev->bd_bytesPerBlk || g.nBlocks > dev->bd_nBlocks)
+        return nullptr;
+    if (g.nBlocks < dev->bd_nBlocks && !writeMarker(folder, dev))
         return nullptr;
     return enterDevice(devName, key, folder, dev);
 }

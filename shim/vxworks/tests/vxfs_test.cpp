@@ -289,9 +289,17 @@ TEST_F(VxfsTest, RebuildAfterAFailedMountThroughTheIoSystem)
     EXPECT_FALSE(vxfsExists("/nvram/old"));
     EXPECT_TRUE(fs::exists(root_ / "nvram" / "old"));
 
-    // A volume made for another geometry does not mount on this device.
-    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(300), nullptr), nullptr);
+    // A volume made for another geometry does not mount on this device: one of more
+    // blocks than the device, or of another block size.
+    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(200), nullptr), nullptr);
+    EXPECT_EQ(dosFsDevInit("/nvram", ramDevCreate(nullptr, 1024, kNvBlocks, kNvBlocks, 0), nullptr), nullptr);
     iosDevDelete(iosDevFind("/nvram", nullptr));   // nothing to delete: harmless
+    // A larger device of the same block size takes the volume with its files and
+    // keeps the new size: the smaller one no longer fits it.
+    ASSERT_NE(dosFsDevInit("/nvram", nvramDev(300), nullptr), nullptr);
+    EXPECT_TRUE(vxfsExists("/nvram/old"));
+    iosDevDelete(iosDevFind("/nvram", nullptr));
+    EXPECT_EQ(dosFsDevInit("/nvram", nvramDev(), nullptr), nullptr);
     ASSERT_NE(dosFsMkfs("/nvram", nvramDev()), nullptr);
     EXPECT_FALSE(vxfsExists("/nvram/old"));
     EXPECT_NE(iosDevFind("/nvram", nullptr), nullptr);

@@ -57,14 +57,14 @@ TEST_F(NvramFileSysTest, NewBoardGetsAnEmptyDiskOfTheNvramGeometry)
     ASSERT_NE(pNvRamDiskBlkDev, nullptr);
     EXPECT_NE(pNvRamDiskVol, nullptr);
     EXPECT_EQ(512, pNvRamDiskBlkDev->bd_bytesPerBlk);
-    EXPECT_EQ(254, pNvRamDiskBlkDev->bd_blksPerTrack);
-    EXPECT_EQ(254, pNvRamDiskBlkDev->bd_nBlocks);
+    EXPECT_EQ(336, pNvRamDiskBlkDev->bd_blksPerTrack);
+    EXPECT_EQ(336, pNvRamDiskBlkDev->bd_nBlocks);
     EXPECT_EQ(usrNvGetBase() + 0x1004, pNvRamDiskBlkDev->ramAddr);
     EXPECT_EQ(0, pNvRamDiskBlkDev->blkOffset);
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "nvram"));
     EXPECT_TRUE(vxfsListDir("/nvram").empty());
     // Files get what the boot sector, the two FATs and the root directory leave.
-    EXPECT_EQ(244L * 512, vxfsFreeBytes("/nvram"));
+    EXPECT_EQ(326L * 512, vxfsFreeBytes("/nvram"));
     // The zeroed word of a new board did not count as a finished rebuild: made, then 1.
     EXPECT_EQ(1u, statusWord());
 }
@@ -116,19 +116,39 @@ TEST_F(NvramFileSysTest, DiskIsRebuiltEmptyAndStatusEndsAtOne)
     }
 }
 
-TEST_F(NvramFileSysTest, DiskOfAnotherGeometryIsRebuilt)
+TEST_F(NvramFileSysTest, DiskOfAnotherGeometryIsRebuiltAndTheSmallerOldDiskGrows)
 {
-    BLK_DEV* small = ramDevCreate(nullptr, 512, 100, 100, 0);
-    ASSERT_NE(dosFsMkfs("/nvram", small), nullptr);
-    writeFile("/nvram/Qrs1.DBS", "old");
-    vxfsResetDevices();
-    BLK_DEV* boot = ramDevCreate(nullptr, 512, 20000, 20000, 0);
-    ASSERT_NE(dosFsDevInit("C:\\vxBoot", boot, nullptr), nullptr);
+    struct Case {
+        const char* what;
+        int bytesPerBlk, blocks;
+        bool kept;
+    } cases[] = {
+        {"larger than the disk", 512, 400, false},
+        {"other block size", 1024, 100, false},
+        {"the older 254-block disk", 512, 254, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        BLK_DEV* old = ramDevCreate(nullptr, c.bytesPerBlk, c.blocks, c.blocks, 0);
+        ASSERT_NE(dosFsMkfs("/nvram", old), nullptr);
+        writeFile("/nvram/Qrs1.DBS", "old");
+        vxfsResetDevices();
+        BLK_DEV* boot = ramDevCreate(nullptr, 512, 20000, 20000, 0);
+        ASSERT_NE(dosFsDevInit("C:\\vxBoot", boot, nullptr), nullptr);
+        setStatusWord(2);
 
-    ASSERT_EQ(0, initFileSys());
-    EXPECT_FALSE(vxfsExists("/nvram/Qrs1.DBS"));
-    EXPECT_EQ(244L * 512, vxfsFreeBytes("/nvram"));
-    EXPECT_EQ(1u, statusWord());
+        ASSERT_EQ(0, initFileSys());
+        EXPECT_EQ(c.kept, vxfsExists("/nvram/Qrs1.DBS"));
+        EXPECT_EQ(326L * 512 - (c.kept ? 512 : 0), vxfsFreeBytes("/nvram"));
+        EXPECT_EQ(c.kept ? 2u : 1u, statusWord());
+        // Mounted again, a grown disk has the new size for good.
+        vxfsResetDevices();
+        ASSERT_NE(dosFsDevInit("C:\\vxBoot", boot, nullptr), nullptr);
+        ASSERT_EQ(0, initFileSys());
+        EXPECT_EQ(c.kept, vxfsExists("/nvram/Qrs1.DBS"));
+    }
 }
 
 TEST_F(NvramFileSysTest, ClearDbRemovesCurrentValuesAndSlotsOnly)
