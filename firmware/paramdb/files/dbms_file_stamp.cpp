@@ -6,8 +6,10 @@
 #include "paramdb/dbms_byte_order.h"
 #include "paramdb/dbms_crc.h"
 #include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_file_write.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
+#include "vxfs.h"
 
 namespace {
 
@@ -88,4 +90,20 @@ int32_t dbmsDbObject::dbmsStampCrc(FILE** file, int32_t headerPosition)
         std::fflush(*file) != 0)
         return DBMS_CANT_WRITE_FILE;
     return 0;
+}
+
+bool dbmsWriteStampedFile(FILE* file, const char* path, std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < DBMS_HEADER_SIZE)
+        return false;
+    uint32_t size = dbmsGetBE32(bytes.data() + DBMS_HDR_SIZE);
+    if (size <= DBMS_HDR_STAMP || size > bytes.size())
+        return false;
+    // The same ranges dbmsStampCrc reads back from the disk, taken from what goes there.
+    uint32_t crc = 0xFFFFFFFFu;
+    crc32AddressAddressMem(bytes.data(), bytes.data() + DBMS_HDR_CRC - 1, &crc);
+    crc32AddressAddressMem(bytes.data() + DBMS_HDR_STAMP, bytes.data() + size - 1, &crc);
+    dbmsPutBE32(bytes.data() + DBMS_HDR_CRC, crc);
+    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes.data(), bytes.size(), 1, file) == 1 &&
+           std::fflush(file) == 0 && vxfsSync(path) == 0;
 }

@@ -8,6 +8,7 @@
 
 #include "paramdb/dbms_byte_order.h"
 #include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_file_write.h"
 #include "paramdb/dbms_value_types.h"
 #include "platform/sys_assert.h"
 #include "vxfs.h"
@@ -92,9 +93,8 @@ int32_t dbmsDbObject::dbmsWriteInternalSetupDB(const char* path, dbmsDbFileType 
     if (newDbFilePtr == nullptr)
         return DBMS_CANT_WRITE_FILE;
     std::vector<uint8_t> file = buildValueFile(*this, image);
-    // Buffered writes of a full disk fail only at the flush inside the stamp.
-    bool written = std::fwrite(file.data(), file.size(), 1, newDbFilePtr) == 1 &&
-                   dbmsStampCrc(&newDbFilePtr, 0) == EXIT_SUCCESS;
+    // Durable before it counts as saved: a power loss afterwards keeps it.
+    bool written = dbmsWriteStampedFile(newDbFilePtr, path, file);
     bool closed = std::fclose(newDbFilePtr) == 0;
     return written && closed ? 0 : DBMS_CANT_WRITE_FILE;
 }

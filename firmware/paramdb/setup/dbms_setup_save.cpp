@@ -9,6 +9,7 @@
 
 #include "paramdb/dbms_byte_order.h"
 #include "paramdb/dbms_db_object.h"
+#include "paramdb/dbms_file_write.h"
 #include "paramdb/dbms_setup_file.h"
 #include "paramdb/dbms_value_types.h"
 #include "platform/sys_assert.h"
@@ -152,9 +153,7 @@ int32_t dbmsDbObject::dbmsSaveSetupSlot(int32_t slot)
     SYS_ASSERT(setupSlotsFile != NULL);
     std::vector<uint8_t> file = buildSlotFile(*this, readCurrValFile(*this, currValNewFile));
 
-    // Buffered writes of a full disk fail at the flush inside the stamp at the latest.
-    bool written = std::fwrite(file.data(), file.size(), 1, setupSlotsFile) == 1 &&
-                   dbmsStampCrc(&setupSlotsFile, 0) == EXIT_SUCCESS;
+    bool written = dbmsWriteStampedFile(setupSlotsFile, setupFilename[slot], file);
     bool closed = std::fclose(setupSlotsFile) == 0;
     if (!written || !closed) {
         vxfsRemove(setupFilename[slot]);
@@ -183,8 +182,7 @@ int32_t dbmsDbObject::dbmsMakeExternalSetupDB(const char* path, FILE** currValFi
         return DBMS_PARTIAL;
     }
     std::vector<uint8_t> file = buildExportedFile(*this, readCurrValFile(*this, *currValFile));
-    bool written = std::fwrite(file.data(), file.size(), 1, setupFile) == 1 &&
-                   dbmsStampCrc(&setupFile, 0) == EXIT_SUCCESS;
+    bool written = dbmsWriteStampedFile(setupFile, path, file);
     bool closed = std::fclose(setupFile) == 0;
     if (!written || !closed) {
         vxfsRemove(path);

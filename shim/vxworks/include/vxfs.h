@@ -21,6 +21,9 @@ FILE* vxfsFopen(const char* path, const char* mode);
 int vxfsOpen(const char* path, int flags, int mode);
 FILE* vxfsFdopen(int fd, const char* mode);
 int vxfsClose(int fd);
+// Makes a file's written bytes and its name durable, as the disk's sync request does
+// (flush the stream first): 0, or -1 when it cannot.
+int vxfsSync(const char* path);
 int vxfsRemove(const char* path);
 int vxfsRename(const char* from, const char* to);
 bool vxfsExists(const char* path);
@@ -50,3 +53,5 @@ void vxfsResetDevices();                       // forget every device (a new boo
 // truncated, each write, a rename, a removal, a folder made or removed): what the
 // disks hold at that moment is what a board killed there leaves. Null: none.
 void vxfsSetChangeHook(void (*hook)(const char* hostPath));
+// Called with the host path after each vxfsSync that succeeded. Null: none.
+void vxfsSetSyncHook(void (*hook)(const char* hostPath));

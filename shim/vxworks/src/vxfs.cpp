@@ -33,6 +33,7 @@ struct FullSwitch {
 };
 
 std::atomic<void (*)(const char*)> changeHook{nullptr};
+std::atomic<void (*)(const char*)> syncHook{nullptr};
 
 void beforeChange(const std::string& host)
 {
@@ -413,6 +414,28 @@ int vxfsClose(int fd)
     return ::close(fd);
 }
 
+int vxfsSync(const char* path)
+{
+    Resolved r = resolve(path);
+    if (r.kind == Resolved::Refused || r.isDeviceRoot)
+        return -1;
+    // fsync through any descriptor of the file makes what was written to it durable;
+    // the folder's own fsync makes its name entry durable.
+    auto sync = [](const std::string& host, int flags) {
+        int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool ok = ::fsync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    };
+    std::string folder = fs::path(r.host).parent_path().string();
+    if (!sync(r.host, O_RDONLY) || !sync(folder, O_RDONLY | O_DIRECTORY))
+        return -1;
+    if (auto hook = syncHook.load())
+        hook(r.host.c_str());
+    return 0;
+}
+
 int vxfsRemove(const char* path)
 {
     Resolved r = resolve(path);
@@ -548,6 +571,11 @@ std::string vxfsHostPath(const char* path)
 void vxfsSetChangeHook(void (*hook)(const char* hostPath))
 {
     changeHook.store(hook);
+}
+
+void vxfsSetSyncHook(void (*hook)(const char* hostPath))
+{
+    syncHook.store(hook);
 }
 
 void vxfsSetFull(const char* devName, bool full)

@@ -152,6 +152,33 @@ TEST_F(StorePersistence, ASaveThatStopsBetweenOrInsideTheFilesLeavesOneValidFile
     }
 }
 
+// A power loss is no orderly stop: what a save wrote counts only once the disk has
+// it. Each file is made durable before the other is touched, so at every instant one
+// of the two is whole on the disk, and both are when the save returns.
+TEST_F(StorePersistence, EachFileOfASaveIsDurableBeforeTheNextIsWritten)
+{
+    static std::vector<std::string>* events = nullptr;
+    std::vector<std::string> seen;
+    events = &seen;
+    auto name = [](const char* host) { return std::filesystem::path(host).filename().string(); };
+    static std::string (*nameOf)(const char*) = +name;
+    vxfsSetChangeHook([](const char* host) { events->push_back("change " + nameOf(host)); });
+    vxfsSetSyncHook([](const char* host) { events->push_back("sync " + nameOf(host)); });
+    commitWith(1, [&] { setLong(kLevel, 9); });
+    vxfsSetChangeHook(nullptr);
+    vxfsSetSyncHook(nullptr);
+
+    // The changes of each file in one run, then its sync; the old file first.
+    std::vector<std::string> runs;
+    for (const std::string& e : seen)
+        if (runs.empty() || runs.back() != e)
+            runs.push_back(e);
+    EXPECT_EQ(runs, (std::vector<std::string>{"change Qrs5100.CVO", "sync Qrs5100.CVO", "change Qrs5100.CVN",
+                                              "sync Qrs5100.CVN"}));
+    EXPECT_TRUE(valid(cvn()));
+    EXPECT_EQ(cvo(), cvn());
+}
+
 TEST_F(StorePersistence, AFullDiskKeepsTheLastSavedFileAndTheStoreGoesOn)
 {
     commitWith(1, [&] { setLong(kLevel, 5); });
