@@ -124,6 +124,9 @@ done
 noTaskStopped "after the failing gets"
 $pc gets "$linkPort" $failingPairs >"$work/restored.out" 2>&1 || { cat "$work/restored.out"; fail "the PC's gets after"; }
 [ "$(grep -c ": retv 0x0$" "$work/restored.out")" = 4 ] || { cat "$work/restored.out"; fail "the gets did not answer again"; }
+# A block computed by its function (calConst_blockConstant, read above) is no
+# half-built path: nothing says it is missing.
+grep -q "not implemented" "$out" && fail "a block read through its function logged that it is not implemented"
 
 # ---- the instrument still serves ----
 setGrat 0x0013C004

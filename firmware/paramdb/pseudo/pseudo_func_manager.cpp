@@ -224,8 +224,6 @@ int32_t dbmsPseudoFcnMgr::ownOutput(int32_t, int32_t* position)
     const uint32_t type = typeOf(lv.paramId);
     if (type == evalNString && lv.kind == dbmsGetFcn)
         r->stringData.value = static_cast<dbmsNString*>(allocCopy(nullptr, sizeof(dbmsNString)));
-    if (type == evalBlock)
-        SYS_logMsg("Pseudo-Blocks not implemented yet\n");
     return callerArgument(r, lv.kind == dbmsGetFcn, position);
 }
 
