@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 
 namespace {
 

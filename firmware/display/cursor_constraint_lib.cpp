@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/conversions/wfm_enum.h"
 #include "display/zoom_constraint_lib.h"
 #include "platform/log/sys_assert.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "constraints/conversions/wfm_enum.h"
 #include "display/driver/dsy_glyph.h"
 #include "display/driver/dsy_glyph_mgr.h"

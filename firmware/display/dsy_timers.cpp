@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "display/dsy_acq_reset.h"
 #include "display/dsy_cursor_readouts.h"
 #include "display/dsy_cursors.h"

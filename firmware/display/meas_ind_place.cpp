@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "display/driver/dsy_blit.h"
 #include "display/driver/dsy_glyph.h"
 #include "display/driver/dsy_glyph_mgr.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "platform/sys_assert.h"
 #include "vertical/gain_click.h"
 #include "vertical/mvl_connect_tags.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 
 VertScaleTrait::VertScaleTrait(float nominal, float top, float high, float low, float safety, float trim,
                                float reference, const FigureOfMerit& m)

@@ -8,7 +8,7 @@
 
 #include <fcntl.h>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "diagnostics/error_reporter.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/isdb_facade.h"

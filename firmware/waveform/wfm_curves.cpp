@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "platform/sys_log.h"
 #include "waveform/wfm_dump_lines.h"
 

@@ -15,7 +15,7 @@
 #include "acquisition/acq_trig_pos.h"
 #include "acquisition/frame_checks.h"
 #include "acquisition/hires_scale.h"
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "acquisition/move_et_acq.h"
 #include "acquisition/move_zizir.h"
 #include "acquisition/start_sample.h"

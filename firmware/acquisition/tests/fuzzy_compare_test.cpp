@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "acquisition/fuzzy_compare.h"
-#include "acquisition/make_nan.h"
+#include "platform/fuzzy_compare.h"
+#include "platform/make_nan.h"
 #include "acquisition/null_values.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 
 namespace {
 

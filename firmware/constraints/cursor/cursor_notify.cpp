@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "constraints/constraint_support.h"
 #include "constraints/conversions/wfm_enum.h"
 #include "constraints/cursor/cursor_constraints.h"

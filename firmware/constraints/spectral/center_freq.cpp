@@ -2,7 +2,7 @@
 // of Nyquist, and the span and centre together stay within [0, Nyquist].
 #include <cmath>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/spectral/spectral_constraints.h"
 #include "constraints/spectral/spectral_support.h"

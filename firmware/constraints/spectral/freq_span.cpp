@@ -2,7 +2,7 @@
 // Nyquist; a span typed at Nyquist stays there.
 #include <cmath>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/spectral/spectral_constraints.h"
 #include "constraints/spectral/spectral_support.h"

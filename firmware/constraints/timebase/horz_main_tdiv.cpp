@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "constraints/timebase/timebase_internal.h"

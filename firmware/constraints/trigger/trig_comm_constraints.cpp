@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/trigger/trigger_constraints.h"
 #include "constraints/trigger/trigger_ids.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/constraint_support.h"
 #include "constraints/conversions/video_format.h"
 #include "constraints/conversions/wfm_enum.h"

@@ -1,6 +1,6 @@
 #include "proxy_move.h"
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "display/zoom_constraint_lib.h"
 #include "mathmeas/compiler/math_href.h"
 #include "paramdb/dbms_ids.h"

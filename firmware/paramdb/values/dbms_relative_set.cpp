@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "paramdb/dbms_relative_set.h"
 #include "paramdb/dbms_typed_access.h"
 #include "platform/num_utils.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "platform/num_utils.h"
 #include "platform/sys_assert.h"
 

@@ -8,17 +8,16 @@
 #include "vertical/attached_accessory.h"
 #include "vertical/kv_enum.h"
 #include "vertical/probe_monitor.h"
-#include "vertical/vert_channel_context.h"
 
 namespace {
 
 constexpr int kMaxName = 64;
 
+KvFarEndLookup farEndLookup = nullptr;
+
 AttachedAccessory* farEnd(int channel)
 {
-    if (channel < 0 || channel > 3 || contexts[channel] == nullptr)
-        return nullptr;
-    return contexts[channel]->endAccessory();
+    return farEndLookup != nullptr ? farEndLookup(channel) : nullptr;
 }
 
 int chainLength(AttachedAccessory* end)
@@ -94,6 +93,8 @@ struct ConfigurationHold {
 };
 
 }  // namespace
+
+void kvSetFarEndLookup(KvFarEndLookup lookup) { farEndLookup = lookup; }
 
 int KvEnumRemote::extractGPIBNameStage(const char* text, char* name, int nameSize)
 {

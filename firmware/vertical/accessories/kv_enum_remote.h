@@ -5,7 +5,13 @@
 // where it reads or sets values.
 #pragma once
 
+class AttachedAccessory;
 class KvEnumeration;
+
+// The accessory farthest from the instrument on a channel's chain (null when none),
+// as the channel contexts know it; they register it when they are made.
+using KvFarEndLookup = AttachedAccessory* (*)(int channel);
+void kvSetFarEndLookup(KvFarEndLookup lookup);
 
 struct KvEnumRemote {
     // Results of probeSet.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "diagnostics/event_logger.h"
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data/db_handshake.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "acquisition/cal_acquire.h"
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "digitizer/track_hold.h"
 #include "platform/char_buf.h"
 #include "platform/hw/rax_deferral.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "acquisition/cal_acquire.h"
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "diagnostics/cal_statuses.h"
 #include "diagnostics/event_logger.h"
 #include "digitizer/track_hold.h"

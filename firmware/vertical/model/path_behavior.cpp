@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "constraints/conversions/vert_bandwidth.h"
 #include "platform/log/sys_assert.h"
 #include "vertical/mvl_connect_tags.h"

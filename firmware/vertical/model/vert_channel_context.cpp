@@ -18,6 +18,7 @@
 #include "vertical/attached_accessory.h"
 #include "vertical/factorable_path_behavior.h"
 #include "vertical/internal_model.h"
+#include "vertical/kv_enum_remote.h"
 #include "vertical/path_behavior.h"
 #include "vertical/probe_desc.h"
 #include "vertical/probe_monitor.h"
@@ -36,6 +37,18 @@ const uint32_t vertConstraintORROrder[6] = {VERT_CONSTRAINT_UPPER_BW,    VERT_CO
 
 uint8_t VertChannelContext::ignoreSetups = 0;
 VertChannelContext* contexts[4] = {};
+
+namespace {
+// The accessories' remote services walk a channel's chain from its far end.
+const bool farEndRegistered = [] {
+    kvSetFarEndLookup([](int channel) -> AttachedAccessory* {
+        if (channel < 0 || channel > 3 || contexts[channel] == nullptr)
+            return nullptr;
+        return contexts[channel]->endAccessory();
+    });
+    return true;
+}();
+}  // namespace
 
 namespace {
 

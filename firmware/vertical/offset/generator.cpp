@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 #include "platform/hw/dac_normalize.h"
 #include "platform/hw/device_table_dac.h"
 #include "platform/sys_assert.h"

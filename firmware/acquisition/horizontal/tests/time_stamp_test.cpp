@@ -12,7 +12,7 @@
 #include <string>
 
 #include "acquisition/acq_trig_pos.h"
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 #include "acquisition/start_sample.h"
 #include "digitizer/trevanish_records.h"
 #include "platform/hw/rax_init.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 
 TEST(MakeNan, AllBitsSet)
 {

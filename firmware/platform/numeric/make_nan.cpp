@@ -1,4 +1,4 @@
-#include "acquisition/make_nan.h"
+#include "platform/make_nan.h"
 
 #include <bit>
 #include <cstdint>

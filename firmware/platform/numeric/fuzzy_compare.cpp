@@ -1,4 +1,4 @@
-#include "acquisition/fuzzy_compare.h"
+#include "platform/fuzzy_compare.h"
 
 #include <cstdint>
 #include <cstring>
