@@ -1,5 +1,7 @@
 #include "executive/src/net_manager_base.h"
 
+#include <vector>
+
 #include "executive/sdt_platform.h"
 #include "executive/sdt_priority.h"
 #include "executive/signal_ids.h"
@@ -50,6 +52,7 @@ xProcedureType processActCoorRequest("processActCoorRequest", 0, actCoorRequestI
 struct GetAllLocals {
     CppNetMgr* cppNetMgr;
     RtlDataIdChangedType* changedIds;
+    std::vector<int32_t>* overflow;
 };
 
 void getAllStart(xPrsNode*, xPrdNode* frame, xSignalNode)
@@ -69,11 +72,14 @@ void getAllDataElement(xPrsNode*, xPrdNode* frame, xSignalNode s)
     void* data = xWordToPointer(dataWord);
     xReleaseWord(dataWord);
     RtlDataIdChangedType& ids = *l.changedIds;
-    // The startup phase keeps every block list below the bound; a batch past it
-    // would lose a change, so it stops here rather than write past the list.
-    if (ids.changeCount >= NETMGR_MAX_CHANGED_IDS)
+    // A full block list gives the transaction id and one id per item, one more than
+    // the list holds: the rest waits for a further delivery of the same batch.
+    if (ids.changeCount < NETMGR_MAX_CHANGED_IDS)
+        ids.dataId[static_cast<size_t>(ids.changeCount++)] = dataId;
+    else if (l.overflow != nullptr)
+        l.overflow->push_back(dataId);
+    else
         sdtAssert("netManager::getAllRtlData: more than %d changed data in one batch", NETMGR_MAX_CHANGED_IDS);
-    ids.dataId[static_cast<size_t>(ids.changeCount++)] = dataId;
     cppNetMgrHandleDataElementSent(l.cppNetMgr, dataId, size, data);
 }
 
@@ -257,13 +263,7 @@ void onSystemHookup(xPrsNode* self, xSignalNode)
 
 void onSystemStartup(xPrsNode* self, xSignalNode)
 {
-    // Every map layer has added its items by now: a block list that could give a
-    // batch past the changed-id list would lose changes.
     NetManagerVars& v = vars(self);
-    if (v.cppNetMgr && v.cppNetMgr->getMapperRtlDataList() &&
-        v.cppNetMgr->getMapperRtlDataList()->count() >= NETMGR_MAX_CHANGED_IDS)
-        sdtAssert("netManager: block list of %d items exceeds a batch of %d changed data",
-                  v.cppNetMgr->getMapperRtlDataList()->count(), NETMGR_MAX_CHANGED_IDS - 1);
     xCallVirtual(self, "startupNetMgr");
     // Registered before the phase completes: once start-up is acknowledged any net
     // manager may ask the coordinator for the others, and the coordinator must
@@ -278,10 +278,22 @@ void onSystemStartup(xPrsNode* self, xSignalNode)
 void onChangeNotify(xPrsNode* self, xSignalNode)
 {
     NetManagerVars& v = vars(self);
-    getAllRtlData(self, v.cppNetMgr, &v.changedIds);
+    std::vector<int32_t> overflow;
+    getAllRtlData(self, v.cppNetMgr, &v.changedIds, &overflow);
     cppNetMgrAllDataReceived(v.cppNetMgr);
     ProcessChangesParams p{&v.cppNetMgr, v.changedIds};
     xCallVirtual(self, "processChanges", &p, sizeof p);
+    // Ids past one list's room follow in further lists of the same batch, each
+    // starting with the transaction id as every list does.
+    for (size_t next = 0; next < overflow.size();) {
+        RtlDataIdChangedType& more = v.changedIds;
+        more.changeCount = 1;
+        more.dataId[0] = 0;
+        while (next < overflow.size() && more.changeCount < NETMGR_MAX_CHANGED_IDS)
+            more.dataId[static_cast<size_t>(more.changeCount++)] = overflow[next++];
+        ProcessChangesParams rest{&v.cppNetMgr, more};
+        xCallVirtual(self, "processChanges", &rest, sizeof rest);
+    }
 }
 
 void onActNet(xPrsNode* self, xSignalNode s)
@@ -344,9 +356,10 @@ const bool declared = [] {
 
 }  // namespace
 
-void getAllRtlData(xPrsNode* self, CppNetMgr* cppNetMgr, RtlDataIdChangedType* changedIds)
+void getAllRtlData(xPrsNode* self, CppNetMgr* cppNetMgr, RtlDataIdChangedType* changedIds,
+                   std::vector<int32_t>* overflow)
 {
-    GetAllLocals params{cppNetMgr, changedIds};
+    GetAllLocals params{cppNetMgr, changedIds, overflow};
     xCallProcedure(self, &getAllRtlDataProc, &params, sizeof params);
 }
 

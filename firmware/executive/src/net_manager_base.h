@@ -6,6 +6,7 @@
 // "hookupNetMgr", "startupNetMgr", "processChanges" and "processActCoorRequest".
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "executive/exec_records.h"
 #include "sdt.h"
@@ -45,7 +46,8 @@ struct ExecIdList {
 
 constexpr int NETMGR_KILL_FIRST_TICKS = 50;
 constexpr int NETMGR_KILL_SECOND_TICKS = 100;
-// Ids one batch can carry: the transaction id and one per mapper-list item.
+// Ids one changed-id list carries: the transaction id and 199 more; a larger batch
+// reaches processChanges in several lists.
 constexpr int NETMGR_MAX_CHANGED_IDS = 200;
 
 extern xProcessType netManagerType;
@@ -53,7 +55,10 @@ extern xProcessType netManagerType;
 extern int32_t killExecListDebug;
 
 // The procedures of the base, for the derived types; each returns when done.
-void getAllRtlData(xPrsNode* self, CppNetMgr* cppNetMgr, RtlDataIdChangedType* changedIds);
+// Ids past the list's room go to overflow (a batch of a full block list holds one
+// more); without one they are an assertion.
+void getAllRtlData(xPrsNode* self, CppNetMgr* cppNetMgr, RtlDataIdChangedType* changedIds,
+                   std::vector<int32_t>* overflow = nullptr);
 void killExecutorWithTimeout(xPrsNode* self, SDL_PId executor, int32_t osTaskId);
 void killExecListWithTimeout(xPrsNode* self, const ExecIdList& list);
 // Tells the activity coordinator that this net manager (its id in the net-manager

@@ -25,7 +25,7 @@ namespace {
 
 enum : int32_t {
     R_INIT = 300, R_HOOKUP, R_STARTUP,
-    R_CHANGES = 310, R_ID0, R_ID1,
+    R_CHANGES = 310, R_ID0, R_ID1, R_IDLAST,
     R_ACT = 320,
     R_KILLED = 330, R_LIST_DONE,
     R_DIE_SEEN = 340,
@@ -66,6 +66,7 @@ void testChanges(xPrsNode* self, xPrdNode* frame, xSignalNode)
     report(self, collector->pid(), R_CHANGES, p.changes.changeCount);
     report(self, collector->pid(), R_ID0, p.changes.dataId[0]);
     report(self, collector->pid(), R_ID1, p.changes.dataId[1]);
+    report(self, collector->pid(), R_IDLAST, p.changes.dataId[p.changes.changeCount - 1]);
 }
 void onKill(xPrsNode* self, xSignalNode s)
 {
@@ -257,24 +258,47 @@ TEST_F(NetMgrFixture, OneChangedDatumGivesChangeCountTwoAndAChangeBeforeStartupW
     EXPECT_EQ(changes.value, 2) << "the transaction id and the datum";
     EXPECT_EQ(collector->next().value, 0) << "id 0 first";
     EXPECT_EQ(collector->next().value, 0x51);
+    EXPECT_EQ(collector->next().value, 0x51) << "the last id";
     EXPECT_EQ(received.a, 42);
     EXPECT_EQ(collector->next(300).code, -1) << "the change before init was lost";
 }
 
-// A batch carries the transaction id and one id per list item: a list that could
-// fill more than the 200 ids is refused at startup, before any change is lost.
-TEST_F(NetMgrFixture, ABlockListTooLongForOneBatchIsRefusedAtStartup)
+// A batch carries the transaction id and one id per list item: a full block list
+// (200 items, all changed) gives one id more than a changed-id list holds. Every id
+// reaches processChanges, the last in a second list that starts with id 0 too.
+TEST_F(NetMgrFixture, ABatchOfAFullBlockListReachesProcessChangesInTwoLists)
 {
-    static Item more[NETMGR_MAX_CHANGED_IDS];
-    for (int32_t k = 1; k < NETMGR_MAX_CHANGED_IDS; ++k)
+    static Item more[NETMGR_MAX_CHANGED_IDS], arrived[NETMGR_MAX_CHANGED_IDS];
+    NetMgrRtlDataList* receiving = bridge->getRtlDataList();
+    for (int32_t k = 1; k < NETMGR_MAX_CHANGED_IDS; ++k) {
         list->addRtlData(*new MapperRtlData(0x51 + k, &more[k], sizeof(Item)));
+        receiving->addRtlData(*new NetMgrRtlData(0x51 + k, &arrived[k], sizeof(Item)));
+    }
     ASSERT_EQ(list->count(), NETMGR_MAX_CHANGED_IDS);
-    fwtest::LogCapture log;
-    SDL_PId nm = xCreate(nullptr, &testNetMgrSet);
-    for (int32_t phase : {sig::systemInit, sig::systemHookup, sig::systemStartup})
-        sendFromEnv(nm, phase);
-    EXPECT_EQ(vxsimTaskWait(xTaskOfPid(nm), 20000), 1);
-    EXPECT_EQ(log.count("netManager: block list of 200 items exceeds a batch of 199 changed data"), 1);
+    startIdle();
+
+    list->lock();
+    list->updateTransactionId(9);
+    for (int32_t k = 0; k < NETMGR_MAX_CHANGED_IDS; ++k)
+        static_cast<Item*>(list->openDataForWrite(0x51 + k)->getDataPtr())->a = 1000 + k;
+    list->consumeChanges();
+    list->unlock();
+
+    const int32_t last = 0x51 + NETMGR_MAX_CHANGED_IDS - 1;
+    struct Want {
+        int32_t count, id1, idLast;
+    } lists[] = {{NETMGR_MAX_CHANGED_IDS, 0x51, last - 1}, {2, last, last}};
+    for (const Want& w : lists) {
+        exectest::Report r = collector->next();
+        ASSERT_EQ(r.code, R_CHANGES);
+        EXPECT_EQ(r.value, w.count);
+        EXPECT_EQ(collector->next().value, 0) << "every list starts with the transaction id";
+        EXPECT_EQ(collector->next().value, w.id1);
+        EXPECT_EQ(collector->next().value, w.idLast);
+    }
+    EXPECT_EQ(collector->next(300).code, -1) << "nothing more";
+    EXPECT_EQ(received.a, 1000);
+    EXPECT_EQ(arrived[NETMGR_MAX_CHANGED_IDS - 1].a, 1000 + NETMGR_MAX_CHANGED_IDS - 1);
 }
 
 TEST_F(NetMgrFixture, AVirtualProcedureLeftUndefinedAssertsWithItsText)
