@@ -12,6 +12,7 @@
 #include "paramdb/dbms_error_db.h"
 #include "paramdb/dbms_file_format.h"
 #include "paramdb/dbms_ids.h"
+#include "paramdb/dbms_key_index.h"
 #include "paramdb/dbms_nv_table.h"
 #include "paramdb/dbms_records.h"
 #include "paramdb/dbms_set_cmd_type.h"
@@ -147,6 +148,10 @@ public:
     std::vector<dbmsHashEntryType> paramHashTable;
     std::vector<dbmsHashEntryType> enumHashTable;
     std::vector<dbmsHashEntryType> type9And10HashTable;
+    // Look-up indexes of the three, built when each is loaded.
+    dbmsKeyIndex paramHashIndex;
+    dbmsKeyIndex enumHashIndex;
+    dbmsKeyIndex type9And10HashIndex;
 
     bool setupExists[DBMS_NUM_SETUP_SLOTS];
     int32_t pendingNvChanges;
@@ -596,6 +601,7 @@ public:
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
     const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
+    const dbmsKeyIndex* hashIndexFor(const std::vector<dbmsHashEntryType>* table) const;
     void selectCurrentValueFiles();
     void computeDerivedSizes();
     void checkSetupSlots();

@@ -7,7 +7,7 @@
 
 namespace {
 
-const dbmsHashEntryType* findByKey(const std::vector<dbmsHashEntryType>& table, dbmsDbIdType id)
+const dbmsHashEntryType* searchByKey(const std::vector<dbmsHashEntryType>& table, dbmsDbIdType id)
 {
     size_t lo = 0, hi = table.size();
     while (lo < hi) {
@@ -23,7 +23,23 @@ const dbmsHashEntryType* findByKey(const std::vector<dbmsHashEntryType>& table, 
     return nullptr;
 }
 
+// The table's index when it was built for the table as it is; else the search.
+const dbmsHashEntryType* findByKey(const std::vector<dbmsHashEntryType>& table, const dbmsKeyIndex& index,
+                                   dbmsDbIdType id)
+{
+    return index.built(table) ? index.find(table, id) : searchByKey(table, id);
+}
+
 }  // namespace
+
+const dbmsKeyIndex* dbmsDbObject::hashIndexFor(const std::vector<dbmsHashEntryType>* table) const
+{
+    if (table == &paramHashTable)
+        return &paramHashIndex;
+    if (table == &enumHashTable)
+        return &enumHashIndex;
+    return &type9And10HashIndex;
+}
 
 int dbmsDbObject::dbmsHashCompare(const void* a, const void* b)
 {
@@ -54,7 +70,7 @@ int32_t dbmsDbObject::dbmsHashLookup(dbmsDbIdType id, dbmsDbIdType* nativeId)
         exitStatus = DBMS_BAD_HASH_ID;
         return 1;
     }
-    const dbmsHashEntryType* record = findByKey(*table, id);
+    const dbmsHashEntryType* record = findByKey(*table, *hashIndexFor(table), id);
     if (record == nullptr) {
         exitStatus = DBMS_HASH_NOT_FOUND;
         return 1;
@@ -66,7 +82,7 @@ int32_t dbmsDbObject::dbmsHashLookup(dbmsDbIdType id, dbmsDbIdType* nativeId)
 void dbmsDbObject::dbmsMakeParamNative(dbmsDbIdType* paramId)
 {
     SYS_ASSERT(DBMS_IS_HASH_TAG(*paramId) == TRUE);
-    const dbmsHashEntryType* record = findByKey(paramHashTable, *paramId);
+    const dbmsHashEntryType* record = findByKey(paramHashTable, paramHashIndex, *paramId);
     SYS_ASSERT(record != NULL);
     *paramId = record->hashId;
 }
@@ -75,7 +91,7 @@ void dbmsDbObject::dbmsMakeEnumNative(dbmsDbIdType* enumId)
 {
     SYS_ASSERT(DBMS_IS_HASH_TAG(*enumId) == TRUE);
     SYS_ASSERT(dbmsParameterType(DBMS_GET_ID_TYPE(*enumId)) == evalEnum);
-    const dbmsHashEntryType* record = findByKey(enumHashTable, *enumId);
+    const dbmsHashEntryType* record = findByKey(enumHashTable, enumHashIndex, *enumId);
     SYS_ASSERT(record != NULL);
     *enumId = record->hashId;
 }
