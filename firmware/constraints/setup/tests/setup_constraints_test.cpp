@@ -282,8 +282,7 @@ TEST_F(SetupConstraints, ASecureEraseRunsItsStatesInOneTransactionAndOnlyOnce)
     const double kept[3][4] = {{5.0, 1.0, 0.25, 1.0}, {0.0, -2.5, 0.0, 40.0}, {3.0, 0.0, -1.5, 0.0}};
     for (int k = 0; k < 3; ++k)
         for (int ch = 0; ch < 4; ++ch)
-            if (kept[k][ch] != (k == 0 ? 1.0 : 0.0))
-                setTyped<double>(kRefVert[k], kept[k][ch], ch);
+            setTyped<double>(kRefVert[k], kept[k][ch], ch);
     setValue(kUserValue, 9);
 
     EXPECT_EQ(transaction(kSecure, kStart), 0x1000);
