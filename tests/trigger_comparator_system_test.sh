@@ -45,7 +45,7 @@ ask "trigComparatorDebug"
 grep -q "value = 0 " <<<"$answer" || fail "trigComparatorDebug does not start at 0: $answer"
 
 # A known gain constant for gamma's channel 3 (its offsets are 0 from the factory).
-ask 'cc_setFloat "CC_TRIGgamma3dcGain", 0.08'
+ask 'cc_setFloat "CC_TRIGgamma3dcGain", 0.06'
 grep -q "^value = 1 " <<<"$answer" || fail "the gain constant was not stored: $answer"
 
 openClientQueue
@@ -72,7 +72,7 @@ position=$(channel3 $acqPosition)
 volts=$(channel3 $offset)
 [ -n "$gain" ] && [ -n "$position" ] && [ -n "$volts" ] || fail "channel 3's vertical setting unreadable ($gain, $position, $volts)"
 expected=$(awk -v a="$gain" -v p="$position" -v o="$volts" \
-  'BEGIN { f = 0.08 * ((0.1 - o) / a + p) + 0.5; if (f < 0) f = 0; if (f > 1) f = 1; printf "%d", f * 4095 }')
+  'BEGIN { f = 0.06 * ((0.1 - o) / a + p) + 0.5; if (f < 0) f = 0; if (f > 1) f = 1; printf "%d", f * 4095 }')
 near() { local v; v=$(reg "DAC/TrigLevel[1]"); [ -n "$v" ] && [ $((v - expected)) -ge -1 ] && [ $((v - expected)) -le 1 ]; }
 waitUntil "gamma's level DAC is $(reg "DAC/TrigLevel[1]"), not the formula's $expected (V/div $gain, position $position, offset $volts)" near
 

@@ -37,6 +37,10 @@ constexpr uint32_t kRecallInProgressParam = 0x0182C070u;
 constexpr uint32_t kSetupLabelsParam = 0x00490068u;
 constexpr uint32_t kTrigLevelLabelParam = 0x01444068u;   // preferenceMgr_trigLevelLabel
 constexpr int kNumTrigLevelLabels = 3;
+// The secure erase's kept values, written back after its factory recalls:
+// dsyMgr_selectedPalette, refMgr_vertScale, refMgr_vertOffset, refMgr_vertPosition.
+constexpr uint32_t kSelectedPaletteParam = 0x00F08070u;
+constexpr uint32_t kRefVertParams[3] = {0x00B24160u, 0x00B1C060u, 0x00B20060u};
 
 constexpr int kNumSlots = 11;    // SETUPspc and SETUP1 to SETUP10
 constexpr int kNumLabels = 10;   // SETUP1 to SETUP10

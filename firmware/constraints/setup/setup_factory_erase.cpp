@@ -1,12 +1,15 @@
 // The factory set-up and the secure erase. The erase state runs START ->
 // MVLSECURE1 -> MVLSECURE2 -> DONE within one transaction: each state change
-// queues both erase constraints again, and each acts on the state it finds.
+// queues both erase constraints again, and each acts on the state it finds. The
+// erase recalls the factory set-up twice (START, and DONE inside the store's
+// erase); its kept values survive both.
 #include <cstdlib>
 
 #include "constraints/setup/setup_constraint_support.h"
 #include "constraints/setup/setup_constraints.h"
 #include "paramdb/dbms_db_object.h"
 #include "paramdb/dbms_interface_lib_ptr.h"
+#include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 
 using namespace setupcons;
@@ -23,6 +26,29 @@ void overwriteStrings(dbmsNString* strings, int count, uint32_t paramId)
         strings[k].numChars = maxLength;
         for (int32_t i = 0; i < maxLength; ++i)
             strings[k].chars[i] = 'x';
+    }
+}
+
+// The kept inputs (check-point values, read before the call) into their outputs and
+// into the working area. A factory recall inside the call rewrites the store behind
+// the outputs, whose write-back compares them only with what they held before the
+// call: a kept value equal to that would be left at its factory value.
+void restoreKeptValues(void** args)
+{
+    const uint32_t palette = *static_cast<const uint32_t*>(args[21]);
+    *static_cast<uint32_t*>(args[7]) = palette;
+    int32_t status =
+        DbmsInterfaceLibPtr->dbmsSetCurrentValue(ISDB_DIRTY_ACCESS_WORD, kSelectedPaletteParam, &palette, -1);
+    SYS_ASSERT(status == 0);
+    for (int k = 0; k < 3; ++k) {
+        double* kept = static_cast<double*>(args[8 + k]);
+        const double* keptInput = static_cast<const double*>(args[22 + k]);
+        for (int ch = 0; ch < kNumChannels; ++ch) {
+            kept[ch] = keptInput[ch];
+            status = DbmsInterfaceLibPtr->dbmsSetCurrentValue(ISDB_DIRTY_ACCESS_WORD, kRefVertParams[k],
+                                                              &keptInput[ch], ch);
+            SYS_ASSERT(status == 0);
+        }
     }
 }
 
@@ -78,13 +104,7 @@ int32_t setupMvlSecure(int32_t argCount, void** args)
         int32_t status = 0;
         int32_t exitCode = DbmsInterfaceLibPtr->dbmsRecallFactoryFile(&status);
         SYS_ASSERT(exitCode == EXIT_SUCCESS);
-        *static_cast<uint32_t*>(args[7]) = *static_cast<const uint32_t*>(args[21]);
-        for (int k = 0; k < 3; ++k) {
-            double* kept = static_cast<double*>(args[8 + k]);
-            const double* keptInput = static_cast<const double*>(args[22 + k]);
-            for (int ch = 0; ch < kNumChannels; ++ch)
-                kept[ch] = keptInput[ch];
-        }
+        restoreKeptValues(args);
         return 0x1001;
     }
     case kMvlSecure1:
@@ -96,7 +116,9 @@ int32_t setupMvlSecure(int32_t argCount, void** args)
         return 0;
     case kDone: {
         int32_t code = 0;
+        // The erase recalls the factory set-up once more.
         DbmsInterfaceLibPtr->dbmsMvlsecureFiles(&code);
+        restoreKeptValues(args);
         if (code == 1)
             return 1;
         if (code != 0) {

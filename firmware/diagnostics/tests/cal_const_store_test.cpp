@@ -79,6 +79,26 @@ TEST_F(CalConstStore, SetsClipToTheLimitsAndSayTheyDid)
     EXPECT_EQ(1, log.count("cc_loadV: CC_ACQSKEW_CH3 was 3e-09; clipped"));
 }
 
+// The trigger comparators' dc gains take 0.0036 to 0.0684 of full scale a division;
+// a calibration that measures more or less is clipped, and so fails.
+TEST_F(CalConstStore, ComparatorDcGainsAreHeldToTheirLimits)
+{
+    for (const char* name : {"CC_TRIGalpha1dcGain", "CC_TRIGalpha2dcGain", "CC_TRIGbeta1dcGain", "CC_TRIGbeta2dcGain",
+                             "CC_TRIGgamma3dcGain", "CC_TRIGgamma4dcGain", "CC_TRIGdelta3dcGain",
+                             "CC_TRIGdelta4dcGain"}) {
+        SCOPED_TRACE(name);
+        float gain = 0;
+        EXPECT_EQ(1, cc_setFloat(name, 0.0684f));
+        EXPECT_EQ(1, cc_setFloat(name, 0.0036f));
+        EXPECT_EQ(0, cc_setFloat(name, 0.0690f));
+        cc_getFloat(name, &gain);
+        EXPECT_FLOAT_EQ(0.0684f, gain);
+        EXPECT_EQ(0, cc_setFloat(name, 0.0030f));
+        cc_getFloat(name, &gain);
+        EXPECT_FLOAT_EQ(0.0036f, gain);
+    }
+}
+
 // An unknown name and a name of another type both fail and touch nothing; only
 // the unknown name is logged.
 TEST_F(CalConstStore, UnknownNamesAndOtherTypesFailWithoutStoring)

@@ -51,6 +51,7 @@ constexpr uint32_t kLevelLabels = 0x01444068, kLevels = 0x0144805C;
 constexpr uint32_t kCoupling = 0x01A5C070, kHoldoffBy = 0x01284270, kHoldoffTime = 0x012880E0;
 constexpr uint32_t kInputR = 0x013E00DC, kTermReq = 0x0056C0F0, kTerm = 0x005640F0;
 constexpr uint32_t kCalState = 0x0006C070, kPalette = 0x00F08070, kRefScale = 0x00B24160;
+constexpr uint32_t kRefVert[3] = {kRefScale, 0x00B1C060, 0x00B20060};   // scale, offset, position
 constexpr uint32_t kDeletion = 0x014E4070, kGating = 0x007A4170, kRepet = 0x0000C270;
 constexpr uint32_t kUIrepet = 0x01D88170, kCommStandard = 0x01A582F0, kUserValue = 0x00044054;
 

@@ -277,6 +277,13 @@ TEST_F(SetupConstraints, ASecureEraseRunsItsStatesInOneTransactionAndOnlyOnce)
     ASSERT_EQ(transaction(kSave, kSetup9), 0);
     ASSERT_TRUE(vxfsExists("C:\\vxBoot\\Qrs9.DBS"));
     setValue(kCoupling, kTrigAc);
+    // Kept values off their factory ones, and a set-up value that is not kept.
+    setValue(kPalette, kOn);
+    const double kept[3][4] = {{5.0, 1.0, 0.25, 1.0}, {0.0, -2.5, 0.0, 40.0}, {3.0, 0.0, -1.5, 0.0}};
+    for (int k = 0; k < 3; ++k)
+        for (int ch = 0; ch < 4; ++ch)
+            setTyped<double>(kRefVert[k], kept[k][ch], ch);
+    setValue(kUserValue, 9);
 
     EXPECT_EQ(transaction(kSecure, kStart), 0x1000);
     EXPECT_TRUE(errors.empty());
@@ -296,6 +303,12 @@ TEST_F(SetupConstraints, ASecureEraseRunsItsStatesInOneTransactionAndOnlyOnce)
         EXPECT_EQ(value(kTerm, ch), k1Mohm) << ch;
     }
     EXPECT_EQ(value(kCoupling), kTrigDc);
+    // Kept through both factory recalls of the erase; the rest at its factory value.
+    EXPECT_EQ(value(kPalette), kOn);
+    for (int k = 0; k < 3; ++k)
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ(typed<double>(kRefVert[k], ch), kept[k][ch]) << k << " " << ch;
+    EXPECT_EQ(value(kUserValue), 1u);
     // Nothing of the saved set-ups is left in their files.
     for (const char* file : {"/nvram/Qrs3.DBS", "C:\\vxBoot\\Qrs9.DBS"}) {
         storetest::Bytes bytes = storetest::readFile(file);

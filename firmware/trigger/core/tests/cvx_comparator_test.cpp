@@ -103,7 +103,7 @@ TEST(CvxComparatorFormulaTest, LevelAndHysteresisFollowTheCalibrationConstants)
     aux.asAux();
 
     const float neg = 0.01f;
-    const float curOffset = 0.23f * 0.08f * 4095.0f / 4095.0f;   // (counts - 0) x 1 / 4095
+    const float curOffset = 0.23f * 0.06f * 4095.0f / 4095.0f;   // (counts - 0) x 1 / 4095
     struct Case {
         const char* what;
         CvxComparator* comparator;
@@ -111,7 +111,7 @@ TEST(CvxComparatorFormulaTest, LevelAndHysteresisFollowTheCalibrationConstants)
         uint32_t coupling;
         uint32_t slope;
         ChannelTriggerInfo info;   // position, V/div, offset, bandwidth, probe, attenuation
-        std::map<int32_t, float> constants;   // the others 0, the source's gain 0.08
+        std::map<int32_t, float> constants;   // the others 0, the source's gain 0.06
         float level;
         float fraction;
         int32_t levelCount;       // the level DAC; -1: not checked
@@ -119,37 +119,37 @@ TEST(CvxComparatorFormulaTest, LevelAndHysteresisFollowTheCalibrationConstants)
         float initFifty;
     } cases[] = {
         {"0.1 V at 0.1 V/div", &alpha, WFMch1, TRIGdc, TRIGslopePositive, {0, 0.1f, 0, VERTbwFull, 1, 1}, {},
-         0.1f, 0.58f, 2375, 0, 0},
+         0.1f, 0.56f, 2293, 0, 0},
         {"DC: offset and position move the level", &alpha, WFMch1, TRIGdc, TRIGslopePositive,
-         {1, 0.1f, -0.1f, VERTbwFull, 1, 1}, {}, 0.1f, 0.74f, 3030, 0, 0},
+         {1, 0.1f, -0.1f, VERTbwFull, 1, 1}, {}, 0.1f, 0.68f, 2784, 0, 0},
         {"AC ignores an offset of 1 V and a position of 2", &alpha, WFMch1, TRIGac, TRIGslopePositive,
-         {2, 0.1f, 1.0f, VERTbwFull, 1, 1}, {}, 0.1f, 0.58f, 2375, 0, 0},
+         {2, 0.1f, 1.0f, VERTbwFull, 1, 1}, {}, 0.1f, 0.56f, 2293, 0, 0},
         {"LF reject too", &alpha, WFMch1, TRIGlfRej, TRIGslopePositive, {2, 0.1f, 1.0f, VERTbwFull, 1, 1}, {},
-         0.1f, 0.58f, 2375, 0, 0},
+         0.1f, 0.56f, 2293, 0, 0},
         {"HF reject keeps them", &alpha, WFMch1, TRIGhfRej, TRIGslopePositive, {1, 0.1f, -0.1f, VERTbwFull, 1, 1},
-         {{143, 0.02f}}, 0.1f, 0.76f, -1, 0, 0},
+         {{143, 0.02f}}, 0.1f, 0.70f, -1, 0, 0},
         {"the AC offset constant", &alpha, WFMch1, TRIGac, TRIGslopePositive, {0, 0.1f, 0, VERTbwFull, 1, 1},
-         {{127, 0.02f}, {119, 0.3f}}, 0.1f, 0.60f, -1, 0, 0},
+         {{127, 0.02f}, {119, 0.3f}}, 0.1f, 0.58f, -1, 0, 0},
         {"line adds no calibration offset", &line, LINEtrigSrc, TRIGdc, TRIGslopePositive, {},
-         {{116, 0.05f}, {176, 0.1f}}, 0.1f, 0.508f, -1, -1, 0},
+         {{116, 0.05f}, {176, 0.1f}}, 0.1f, 0.506f, -1, -1, 0},
         {"aux adds its DC offset alone", &aux, AUXtrigSrc, TRIGdc, TRIGslopeNegative, {},
-         {{1061, 0.05f}, {176, 0.1f}, {137, 0.2f}}, 0.1f, 0.558f, -1, -1, 0},
+         {{1061, 0.05f}, {176, 0.1f}, {137, 0.2f}}, 0.1f, 0.556f, -1, -1, 0},
         {"noise reject: DC offset and 0.8 divisions", &alpha, WFMch1, TRIGnoiseRej, TRIGslopePositive,
-         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{119, 0.02f}, {127, 0.3f}, {159, 1.0f}}, 0.0f, 0.52f, 2129, 271,
-         271.0f / 4095.0f / 2.0f},
-        {"full bandwidth at 0.02 V/div: h 0.23, 75 counts", &alpha, WFMch1, TRIGdc, TRIGslopePositive,
-         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{159, 1.0f}}, 0.0f, 0.5f, 2047, 75, 75.0f / 4095.0f / 2.0f},
+         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{119, 0.02f}, {127, 0.3f}, {159, 1.0f}}, 0.0f, 0.52f, 2129, 203,
+         203.0f / 4095.0f / 2.0f},
+        {"full bandwidth at 0.02 V/div: h 0.23, 56 counts", &alpha, WFMch1, TRIGdc, TRIGslopePositive,
+         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{159, 1.0f}}, 0.0f, 0.5f, 2047, 56, 56.0f / 4095.0f / 2.0f},
         {"probe gain and attenuation choose the noise column", &alpha, WFMch1, TRIGdc, TRIGslopePositive,
-         {0, 0.02f, 0, VERTbwFull, 0.075f, 1}, {{159, 1.0f}}, 0.0f, 0.5f, -1, 324, 324.0f / 4095.0f / 2.0f},
+         {0, 0.02f, 0, VERTbwFull, 0.075f, 1}, {{159, 1.0f}}, 0.0f, 0.5f, -1, 243, 243.0f / 4095.0f / 2.0f},
         {"4000 counts are written as 3417, and the limited value sets the current offset", &alpha, WFMch1, TRIGdc,
          TRIGslopePositive, {0, 0.1f, 0, VERTbwFull, 1, 1}, {{163, 4000.0f / 4095.0f}, {167, 0.001f}}, 0.0f,
          0.5f + 3417.0f * 0.001f / 4095.0f, -1, 3417, 0},
         {"positive slope: the current offset added", &alpha, WFMch1, TRIGdc, TRIGslopePositive,
-         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{159, 1.0f}, {167, 1.0f}, {135, neg}}, 0.0f, 0.5f + curOffset, -1, 75,
-         75.0f / 4095.0f / 2.0f},
+         {0, 0.02f, 0, VERTbwFull, 1, 1}, {{159, 1.0f}, {167, 1.0f}, {135, neg}}, 0.0f, 0.5f + curOffset, -1, 56,
+         56.0f / 4095.0f / 2.0f},
         {"negative slope: current and init-50 offsets negated, the negative-slope offset added", &alpha, WFMch1,
          TRIGdc, TRIGslopeNegative, {0, 0.02f, 0, VERTbwFull, 1, 1}, {{159, 1.0f}, {167, 1.0f}, {135, neg}}, 0.0f,
-         0.5f - curOffset + neg, -1, 75, -75.0f / 4095.0f / 2.0f},
+         0.5f - curOffset + neg, -1, 56, -56.0f / 4095.0f / 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +158,7 @@ TEST(CvxComparatorFormulaTest, LevelAndHysteresisFollowTheCalibrationConstants)
                 ASSERT_TRUE(cc_setFloatById(id, 0.0f)) << id;
             }
         for (int32_t gainId : {107, 115, 1060})
-            ASSERT_TRUE(cc_setFloatById(gainId, 0.08f));
+            ASSERT_TRUE(cc_setFloatById(gainId, 0.06f));
         for (const auto& [id, value] : c.constants)
             ASSERT_TRUE(cc_setFloatById(id, value)) << id;
         if (c.source == LINEtrigSrc)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -144,32 +145,49 @@ TEST_F(TriggerCalibration, HiddenGainsAndOffsetsOfEveryCouplingComeBack)
     EXPECT_EQ(getCVRsetting(), 0.0f);
 }
 
+// Gains the trip searches measure in full (7 divisions either side stay inside the
+// level DAC) but outside the constant's limits, 0.0036 to 0.0684.
 TEST_F(TriggerCalibration, AClippedFirstGainFailsItsComparatorOnlyAndTheReferenceReturnsToZero)
 {
-    trigCompSimSetGain(0, 0, 0.090);   // above the gain's upper limit 0.0684
-    trigCompSimSetGain(0, 1, 0.050);
-    trigCompSimSetOffset(0, 0, 0, 0.030);
-    trigCompSimSetGain(1, 0, 0.045);
-    trigComparatorDebug = 1;
-    fwtest::LogCapture log;
-    const uint32_t saves = cc_bankSaves(17);
+    for (double alphaGain : {0.070, 0.0030}) {
+        SCOPED_TRACE(alphaGain);
+        trigCompSimReset();
+        trigCompSimEnable(1);
+        cc_toFactory();
+        cc_saveIDBank(17);
+        calibrator.startingReference.clear();
+        trigCompSimSetGain(0, 0, alphaGain);
+        trigCompSimSetGain(0, 1, 0.050);
+        trigCompSimSetOffset(0, 0, 0, 0.004);
+        trigCompSimSetGain(1, 0, 0.045);
+        trigComparatorDebug = 1;
+        fwtest::LogCapture log;
+        const uint32_t saves = cc_bankSaves(17);
 
-    EXPECT_FALSE(calibrator.calibrate());
+        EXPECT_FALSE(calibrator.calibrate());
 
-    // Alpha stopped after its first source; beta, gamma and delta ran both.
-    EXPECT_EQ(log.count("comparator gain source is"), 7);
-    EXPECT_EQ(log.count("CvxCompCalibrator Failed."), 1);
-    EXPECT_EQ(log.count("CvxCompCalibrator::calibrateHysteresis()"), 3);
-    // Every comparator started from 0 divisions, the failed one's -7 not kept.
-    const float m7 = -7.0f * 0.1f;
-    EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, 0.0f, m7, 0.0f, m7, 0.0f, m7}));
-    EXPECT_EQ(getCVRsetting(), 0.0f);
-    // The bank reloaded: nothing of the run survives.
-    EXPECT_EQ(cc_bankSaves(17), saves);
-    EXPECT_FLOAT_EQ(id(107), 0.036f);
-    EXPECT_FLOAT_EQ(id(108), 0.036f);
-    EXPECT_FLOAT_EQ(id(109), 0.036f);
-    EXPECT_EQ(id(119), 0.0f);
+        // The gain was measured as it is and refused: the clip fails it, not the search.
+        long ppm = -1;
+        for (const std::string& line : log.lines())
+            if (ppm < 0 && std::sscanf(line.c_str(), " fractional gain is %ld ppm", &ppm) != 1)
+                ppm = -1;
+        EXPECT_NEAR(ppm, alphaGain * 1e6, 2e6 * kCount);
+        // Alpha stopped after its first source; beta, gamma and delta ran both.
+        EXPECT_EQ(log.count("comparator gain source is"), 7);
+        EXPECT_EQ(log.count("CvxCompCalibrator Failed."), 1);
+        EXPECT_EQ(log.count("CvxCompCalibrator::calibrateHysteresis()"), 3);
+        // Every comparator started from 0 divisions, the failed one's -7 not kept.
+        const float m7 = -7.0f * 0.1f;
+        EXPECT_EQ(calibrator.startingReference, (std::vector<float>{0.0f, 0.0f, m7, 0.0f, m7, 0.0f, m7}));
+        EXPECT_EQ(getCVRsetting(), 0.0f);
+        // The bank reloaded: nothing of the run survives.
+        EXPECT_EQ(cc_bankSaves(17), saves);
+        EXPECT_FLOAT_EQ(id(107), 0.036f);
+        EXPECT_FLOAT_EQ(id(108), 0.036f);
+        EXPECT_FLOAT_EQ(id(109), 0.036f);
+        EXPECT_EQ(id(119), 0.0f);
+        trigComparatorDebug = 0;
+    }
 }
 
 TEST_F(TriggerCalibration, ATripSearchTakesTwentySixArmedStepsAndTheNegativeOffsetIsRelative)
@@ -283,7 +301,7 @@ TEST_F(TriggerCalibration, TheFacadeRunsTheWholeCalibrationAndAnswersItsResult)
         float gain107;      // the constant after the run
     } cases[] = {
         {"every comparator passes", 0.050, 0, 1, 1, 0.050f},
-        {"a clipped gain fails the run", 0.090, 1, 0, 0, 0.036f},
+        {"a gain above the limit fails the run", 0.070, 1, 0, 0, 0.036f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

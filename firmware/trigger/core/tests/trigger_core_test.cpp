@@ -99,12 +99,12 @@ protected:
             trigHardwareReady = true;   // the devices the power-on programming needs are up
             registers = true;
         }
-        // Comparators with a gain of 0.1 of full scale a division and no offsets:
-        // the level lands at 0.1 x ((level - offset) / V/div + position) + 0.5.
+        // Comparators with a gain of 0.06 of full scale a division and no offsets:
+        // the level lands at 0.06 x ((level - offset) / V/div + position) + 0.5.
         for (int32_t id = 107; id <= 1061; ++id) {
             if (id == 117 || id == 118 || (id > 178 && id < 1060))
                 continue;
-            cc_setFloatById(id, (id >= 107 && id <= 115) || id == 1060 ? 0.1f : 0.0f);
+            cc_setFloatById(id, (id >= 107 && id <= 115) || id == 1060 ? 0.06f : 0.0f);
         }
         uptest::recordImmediateFloats();
         uptest::takeImmediateFloats();
@@ -197,8 +197,8 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     EXPECT_EQ(pass(), (Events{"edge:on", "edge:update 45 450004 2ec004 3ac004"}));
     EXPECT_GE(notices->runs, 1) << "the timebase must place the trigger again";
     EXPECT_EQ(model->levelModel()->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch3));
-    // 0.1 * ((0.5 - 0.25) / 0.4 + 1) + 0.5 = 0.6625 of 4095; channel 3 is element 1.
-    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2712);
+    // 0.06 * ((0.5 - 0.25) / 0.4 + 1) + 0.5 = 0.5975 of 4095; channel 3 is element 1.
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2446);
     EXPECT_EQ(pass(), Events{});
     EXPECT_EQ(notices->runs, 0);
 
@@ -206,16 +206,16 @@ TEST_F(TriggerModelTest, AnEdgeTypeSwitchedOnOrChangedProgramsItsEventAndPublish
     receive(trigitem::mainEdge, TriggerEdgeInfo{TRIGac, TRIGslopePositive});
     EXPECT_EQ(pass(), (Events{"edge:update 45 450004 2d4004 3b0004"}));
     EXPECT_GE(notices->runs, 1);
-    // AC coupling blocks offset and position: 0.1 * 0.5 / 0.4 + 0.5.
-    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2559);
+    // AC coupling blocks offset and position: 0.06 * 0.5 / 0.4 + 0.5.
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2354);
     receive(trigitem::mainTriggerLevel, AFloatInfo{-0.5f});
     EXPECT_EQ(pass(), Events{});
-    EXPECT_EQ(dac(DAC_TrigLevel, 1), 1535);
-    EXPECT_EQ(triggerSimDac(kGammaLevelChain), 1535) << "the board's DAC chain after the same pass";
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 1740);
+    EXPECT_EQ(triggerSimDac(kGammaLevelChain), 1740) << "the board's DAC chain after the same pass";
     // The channel's gain moves the comparator too.
     receive(trigitem::ch1TriggerInfo + 2, ChannelTriggerInfo{1.0f, 1.0f, 0.25f, 0, 1.0f, 1.0f});
     EXPECT_EQ(pass(), Events{});
-    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2047 - 205);
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 1924);   // 0.06 * -0.5 / 1 + 0.5
 
     EXPECT_EQ(event->timeSkew(), 0.0);
     EXPECT_EQ(event->timeInterpolator(), 0);
@@ -328,8 +328,8 @@ TEST_F(TriggerModelTest, TheFactorysDelayedEdgeLeasesTheDelayedSetAndItsInit50Se
     ASSERT_EQ(delayed->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_DELAYED, WFMch4));
     EXPECT_EQ(delayed->leased()->sequenceId(), TRIG_SEQ_DELAYED);
     EXPECT_EQ(main->leased(), trigCompWarehouse->comparatorFor(TRIG_ALLOC_MAIN, WFMch1));
-    // 0.1 * 1.5 / 2 + 0.5 on the delayed comparator of channels 3 and 4.
-    EXPECT_EQ(dac(DAC_TrigDelayLevel, 1), 2354);
+    // 0.06 * 1.5 / 2 + 0.5 on the delayed comparator of channels 3 and 4.
+    EXPECT_EQ(dac(DAC_TrigDelayLevel, 1), 2231);
     EXPECT_EQ(facade->timeInterpolator(), 1) << "the delayed trigger is on: its interpolator measures";
     EXPECT_EQ(trigFactory->delayedEvent->timeInterpolator(), 1);
 

@@ -444,13 +444,13 @@ TEST_F(TriggerSystemTest, ALevelChangeAloneKeepsTheComparatorReprogramsItAndClea
     ASSERT_EQ(level->leased(), alpha);
     triggerSimSetStatus(MTRIGPK | EPTHO);
     ASSERT_NE(folded(), 0);
-    ASSERT_TRUE(cc_setFloatById(107, 0.1f));   // alpha's channel-1 gain: 0.1 of full scale a division
+    ASSERT_TRUE(cc_setFloatById(107, 0.06f));   // alpha's channel-1 gain: 0.06 of full scale a division
     receive(trigitem::mainTriggerLevel, AFloatInfo{-2.0f});
     EXPECT_EQ(pass(), Events{}) << "the type is not touched";
     EXPECT_EQ(level->leased(), alpha);
     EXPECT_TRUE(alpha->isActive());
-    // 0.1 * -2 + 0.5 of the DAC on channel 1's main level.
-    EXPECT_EQ(raxRead(dacRegister(DAC_TrigLevel), 0, 0), 1228);
+    // 0.06 * -2 + 0.5 of the DAC on channel 1's main level.
+    EXPECT_EQ(raxRead(dacRegister(DAC_TrigLevel), 0, 0), 1556);
     EXPECT_EQ(folded(), 0);
 }
 

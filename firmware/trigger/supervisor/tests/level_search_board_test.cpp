@@ -197,21 +197,24 @@ public:
     int32_t typeId = TRIG_TYPE_EDGE;
 };
 
-// The comparators' calibration constants made plain: a gain of 0.1 of the level DAC
-// a division and no offsets or hysteresis, so a DAC fraction f reads as
-// (f - 0.5) x 10 divisions.
+// The comparators' calibration constants made plain and matching the chips: a gain
+// of 0.05 of the level DAC a division (within the constants' limits) and no offsets
+// or hysteresis, so a DAC fraction f reads as (f - 0.5) x 20 divisions.
 class ComparatorSearchBoard : public LevelSearchBoard {
 protected:
     void SetUp() override
     {
         LevelSearchBoard::SetUp();
+        for (int chip = 0; chip < 4; ++chip)
+            for (int input = 0; input < 2; ++input)
+                ASSERT_EQ(trigCompSimSetGain(chip, input, kGain), 0);
         for (int32_t id = 107; id <= 178; ++id) {
             if (id == 117 || id == 118)
                 continue;
             const bool gain = id <= 115;
-            ASSERT_TRUE(cc_setFloatById(id, gain ? 0.1f : 0.0f)) << id;
+            ASSERT_TRUE(cc_setFloatById(id, gain ? kGain : 0.0f)) << id;
         }
-        ASSERT_TRUE(cc_setFloatById(1060, 0.1f));
+        ASSERT_TRUE(cc_setFloatById(1060, kGain));
         ASSERT_TRUE(cc_setFloatById(1061, 0.0f));
         channels[0] = ChannelTriggerInfo{0, kVoltsPerDiv, 0, VERTbwFull, 1, 1};
         trigSetChannelInfo(channels);
@@ -225,6 +228,7 @@ protected:
         LevelSearchBoard::TearDown();
     }
     static constexpr float kVoltsPerDiv = 0.2f;
+    static constexpr float kGain = 0.05f;
     ChannelTriggerInfo channels[4] = {};
     bool hardwareWas = false;
 };

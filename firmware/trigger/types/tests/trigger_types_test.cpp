@@ -429,10 +429,10 @@ TEST_F(TriggerTypesTest, LogicThresholdsFollowTheirTypeAndStayOnTheirChannelsCom
 
     // Channel 3's threshold moves its own comparator only (the main chip of 3/4).
     setDac(DAC_TrigLevel, 0, 111);
-    ASSERT_TRUE(cc_setFloatById(111, 0.1f));   // gamma's channel-3 gain: 0.1 of full scale a division
+    ASSERT_TRUE(cc_setFloatById(111, 0.06f));   // gamma's channel-3 gain: 0.06 of full scale a division
     receive(trigitem::mainLogicCh1Threshold + 2, AFloatInfo{1.0f});
     EXPECT_EQ(pass(), 0);
-    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2457);   // 0.1 * 1.0 + 0.5 of 4095
+    EXPECT_EQ(dac(DAC_TrigLevel, 1), 2293);   // 0.06 * 1.0 + 0.5 of 4095
     EXPECT_EQ(dac(DAC_TrigLevel, 0), 111);
 
     // The inputs change: each threshold keeps its comparator.
