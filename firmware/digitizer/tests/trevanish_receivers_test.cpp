@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "acquisition/time_stamp.h"
+#include "platform/time_tag.h"
 #include "digitizer/dig_rtl_hookups.h"
 #include "digitizer/trevanish_receivers.h"
 #include "mapper/acq_rtl_data.h"
@@ -95,11 +96,12 @@ TEST_F(TrevanishReceivers, EachClockOffsetRequestsATimeStampSynchronisation)
         EXPECT_EQ(trevanishAcqData.syncGmtSec, 1000) << "the synchronisation itself waits for the move";
         EXPECT_EQ(trevanishAcqData.syncCounter, 55u);
         // The next time stamp synchronises with the new offset; the one after does not.
-        const int64_t before = std::time(nullptr);
+        // The instrument's clock, not time(), which may still read the previous second.
+        const int64_t before = realTimeSeconds();
         acqSyncTimeStamp(0);
         EXPECT_EQ(trevanishAcqData.syncRequest, 0);
         EXPECT_GE(trevanishAcqData.syncGmtSec, before + offset);
-        EXPECT_LE(trevanishAcqData.syncGmtSec, std::time(nullptr) + offset);
+        EXPECT_LE(trevanishAcqData.syncGmtSec, static_cast<int64_t>(realTimeSeconds()) + offset);
         trevanishAcqData.syncGmtSec = 1000;
         trevanishAcqData.syncCounter = 55;
         acqSyncTimeStamp(0);

@@ -1,6 +1,7 @@
 // Frame time stamps: the counter referred to the synchronisation point, differences,
 // and the absolute and difference texts.
 #include "acquisition/time_stamp.h"
+#include "platform/time_tag.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,10 @@ TEST_F(TimeStamps, SynchronisesOnlyWhenRequested)
     EXPECT_EQ(trevanishAcqData.syncCounter, 77u);
 
     trevanishAcqData.syncRequest = 1;
-    const int64_t before = std::time(nullptr);
+    // The instrument's clock, not time(), which may still read the previous second.
+    const int64_t before = realTimeSeconds();
     acqSyncTimeStamp(0);
-    const int64_t after = std::time(nullptr);
+    const int64_t after = realTimeSeconds();
     EXPECT_EQ(trevanishAcqData.syncRequest, 0);
     EXPECT_GE(trevanishAcqData.syncGmtSec, before + 3600);
     EXPECT_LE(trevanishAcqData.syncGmtSec, after + 3600);
