@@ -2,7 +2,7 @@
 // palette header that sets the record view only, the user palette's colours (three
 // writes in one batch, three NR1 answers) at each header's entry, the graticule
 // keywords the simulated board refuses, the display mode and cursor tick keywords
-// in both answer forms and their answer to a value they have no keyword for, the
+// in both answer forms, the graticule's values all named by keywords, the
 // older message header over label 1, the format sent on its own and the
 // persistence reset.
 #include <gtest/gtest.h>
@@ -115,15 +115,15 @@ TEST_F(DisplayCmds, ModeAndCursorTickAnswerTheirOwnKeywordsInBothForms)
     EXPECT_EQ(ask(":CURSor:WAVEform:STYle?"), "LINE_X");
 }
 
-// A value with no keyword (the graticule's OFF, which no set gives) answers
-// nothing; the channel carries on with the rest of the message.
-TEST_F(DisplayCmds, AValueWithoutAKeywordAnswersNothingAndTheChannelCarriesOn)
+// The graticule holds only what its keywords name: OFF, which no set gives, is
+// refused from other clients, and the query goes on answering.
+TEST_F(DisplayCmds, TheGraticuleHoldsNoValueWithoutAKeyword)
 {
-    h.put(dsyMgr_gratType, OFF);
-    EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "NORMAL");
-    EXPECT_EQ(ask(":DISplay:GRAticule?"), "");
     h.send(0, ":DISplay:GRAticule GRId");
-    EXPECT_EQ(ask(":DISplay:GRAticule?"), "GRID");
+    h.put(dsyMgr_gratType, OFF);
+    EXPECT_EQ(h.number(dsyMgr_gratType), GRATgrid);
+    EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "GRID;NORMAL");
+    EXPECT_TRUE(h.events(0).empty());
 }
 
 TEST_F(DisplayCmds, MessageShowAndLabelOneWriteElementZero)
