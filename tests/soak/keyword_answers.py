@@ -93,11 +93,12 @@ def cases():
               "CUSTom", "RIO_500M", "RIO_750M", "RIO_1G", "RIO_SERIAL_1G", "VSROC192"]
     c += keyword_cases(":TRIGger:A:SERIAL:STANdard?", [(":TRIGger:A:SERIAL:STANdard " + k, k.upper()) for k in serial])
     c += [([param("trigMgr_serialStandard", "MASKOC48")], ":TRIGger:A:SERIAL:STANdard?", "VSROC192")]
-    # Graticule: NTSc reads back as IRE, PAL as MV; no OFF.
+    # Graticule: NTSc reads back as IRE, PAL as MV; OFF (none drawn) has no keyword.
     c += keyword_cases(":DISplay:GRAticule?", [(":DISplay:GRAticule " + s, k) for s, k in (
         ("CROSSHair", "CROSSHAIR"), ("FRAme", "FRAME"), ("FULl", "FULL"), ("GRId", "GRID"), ("IRE", "IRE"), ("MV", "MV"),
         ("NTSc", "IRE"), ("PAL", "MV"))])
-    c += [([param("dsyMgr_gratType", "OFF")], ":DISplay:GRAticule?", "MV")]
+    c += [([param("dsyMgr_gratType", "OFF")], ":DISplay:GRAticule?", NO_KEYWORD),
+          ([":DISplay:GRAticule FULl"], ":DISplay:GRAticule?", "FULL")]
     # Signal-path calibration results.
     c += keyword_cases(":CALibrate:RESults:SPC?", [(":CALibrate:RESults:SPC " + k, k) for k in (
         "INIT", "PASS", "FAIL", "WARMUP", "TEMPDRIFT", "RUNNING")])

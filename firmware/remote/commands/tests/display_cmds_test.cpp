@@ -2,7 +2,7 @@
 // palette header that sets the record view only, the user palette's colours (three
 // writes in one batch, three NR1 answers) at each header's entry, the graticule
 // keywords the simulated board refuses, the display mode and cursor tick keywords
-// in both answer forms, the graticule's values all named by keywords, the
+// in both answer forms and their answer to a value they have no keyword for, the
 // older message header over label 1, the format sent on its own and the
 // persistence reset.
 #include <gtest/gtest.h>
@@ -115,14 +115,17 @@ TEST_F(DisplayCmds, ModeAndCursorTickAnswerTheirOwnKeywordsInBothForms)
     EXPECT_EQ(ask(":CURSor:WAVEform:STYle?"), "LINE_X");
 }
 
-// The graticule holds only what its keywords name: OFF, which no set gives, is
-// refused from other clients, and the query goes on answering.
-TEST_F(DisplayCmds, TheGraticuleHoldsNoValueWithoutAKeyword)
+// The graticule's OFF (no graticule drawn), which no keyword names, answers event
+// 220 and no value; the channel carries on with the rest of the message.
+TEST_F(DisplayCmds, AValueWithoutAKeywordAnswersEvent220AndTheChannelCarriesOn)
 {
-    h.send(0, ":DISplay:GRAticule GRId");
     h.put(dsyMgr_gratType, OFF);
-    EXPECT_EQ(h.number(dsyMgr_gratType), GRATgrid);
-    EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "GRID;NORMAL");
+    EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "NORMAL");
+    EXPECT_EQ(h.events(0), (std::vector<cmdtest::Event>{{220, "No keyword for the setting's value"}}));
+    EXPECT_EQ(ask(":DISplay:GRAticule?"), "");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{220});
+    h.send(0, ":DISplay:GRAticule GRId");
+    EXPECT_EQ(ask(":DISplay:GRAticule?"), "GRID");
     EXPECT_TRUE(h.events(0).empty());
 }
 
