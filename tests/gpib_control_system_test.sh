@@ -121,7 +121,7 @@ grep -qE "VERBOSE 1;:ACQUIRE:MODE PEAK$" "$work/pipe.out" && ! grep -q "PEAKDETE
   { cat "$work/pipe.out"; fail "the pipe's own verbose flag decided the form"; }
 
 # Service commands: locked they look undefined; open, a value without a keyword
-# answers nothing, an enumeration reads in hexadecimal, a long string is cut to 127,
+# answers nothing but event 220, an enumeration reads in hexadecimal, a long string is cut to 127,
 # a short saturates, the event log takes 79 characters and refuses 80.
 run locked w:'PARAMeter? #H608070' q:'ALLEv?'
 hasPart locked '= 113,"Undefined header; Command not found; PARAMeter? #H608070' "a locked service command was not 113"
@@ -138,7 +138,8 @@ has service "= 32767" "70000 did not saturate in a short"
 has service "= MORVANTEL,Qrs5110,0,CF:91.1CT FV:" "a value without a keyword answered something"
 printed "HASH LOOKUP FAILED FOR 0x10d8004" || fail "the missing keyword was not logged"
 has service "= 1" "a 79-character event-log text was not accepted"
-hasPart service '= 1;144,"Character data too long; event log add entry Error; ' "80 characters were not refused with 144"
+hasPart service '= 1;220,"Parameter error; No keyword for the setting'"'"'s value; MASK:AUTOSet:STANdard?;",144,"Character data too long; event log add entry Error; ' \
+  "the value without a keyword left no 220, or 80 characters were not refused with 144"
 
 # *OPC? waits for a pending operation; *CLS from another channel (the terminal)
 # releases it.

@@ -674,7 +674,8 @@ class Board:
         self.cond = threading.Condition()
         self.proc = subprocess.Popen(
             [args.rtboard, "--firmware", args.firmware, "--startup-dir", args.startup_dir,
-             "--script", os.path.join(args.startup_dir, "startup.cmd"), "--data-root", data_root],
+             "--script", getattr(args, "script", None) or os.path.join(args.startup_dir, "startup.cmd"),
+             "--data-root", data_root],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()

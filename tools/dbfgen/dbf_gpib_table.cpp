@@ -128,7 +128,6 @@ struct Row {
     int channelKeyword = -1;
     int singleKeyword = -1, singleSuffix = 0;
     std::string check, generatorFunction, bqFunction, lrnFunction;
-    std::vector<std::string> keywordless;   // enumerators of the list the query never meets
     int twinOf = -1;   // a twin shares the constants and arguments of that row
 };
 
@@ -501,13 +500,6 @@ private:
             row.generatorFunction = trim(f.substr(17));
             if (!isIdentifier(row.generatorFunction))
                 refuse("bad header generator '" + row.generatorFunction + "'");
-        } else if (f.rfind("no keyword for ", 0) == 0) {
-            std::istringstream names(f.substr(15));
-            std::string name;
-            while (std::getline(names, name, ','))
-                row.keywordless.push_back(trim(name));
-            if (row.keywordless.empty())
-                refuse("bad flag '" + f + "'");
         } else if (f.rfind("branch-query and *LRN? membership ", 0) == 0) {
             row.bqFunction = row.lrnFunction = trim(f.substr(34));
         } else if (f.rfind("branch-query membership ", 0) == 0) {
@@ -723,17 +715,14 @@ private:
         checkQueryAnswers(row);
     }
 
-    // A generic enumeration query answers the keyword of the stored enumerator: every
-    // enumerator the parameter may hold needs one, or the query answers nothing.
-    // "no keyword for" names enumerators of the list that the query never meets.
+    // A generic enumeration query answers the keyword of the stored enumerator, and
+    // one the keyword rows do not name with event 220 (gpibGetEnum). An instrument
+    // fresh from its factory values must answer every such query with a keyword.
     void checkQueryAnswers(const Row& row) const
     {
         const dbfgen::Parameter* param = row.queryParam != nullptr ? row.queryParam : row.param;
-        if (!row.hasQuery || row.query.kind != Kind::Enum || param == nullptr || param->type != dbfgen::kEnumeration) {
-            if (!row.keywordless.empty())
-                refuse("no keyword for needs a query bound by enum to an enumeration");
+        if (!row.hasQuery || row.query.kind != Kind::Enum || param == nullptr || param->type != dbfgen::kEnumeration)
             return;
-        }
         const auto found = ctx.keywordRows.find(param->name);
         auto hasKeyword = [&](const std::string& enumerator) {
             if (found == ctx.keywordRows.end())
@@ -741,19 +730,9 @@ private:
             return std::any_of(found->second.begin(), found->second.end(),
                                [&](const KeywordRow& k) { return k.enumerator == enumerator; });
         };
-        for (const std::string& e : row.keywordless) {
-            if (std::find(param->enumList.begin(), param->enumList.end(), e) == param->enumList.end())
-                refuse("no keyword for " + e + ": " + param->name + " has no enumerator " + e);
-            if (hasKeyword(e))
-                refuse("no keyword for " + e + ": " + param->name + " has a keyword row for it");
-        }
         for (const std::string& e : param->enumValues)
             if (!hasKeyword(e))
                 refuse("the query answers " + param->name + ", whose factory value " + e + " has no keyword row");
-        for (const std::string& e : param->enumList)
-            if (!hasKeyword(e) &&
-                std::find(row.keywordless.begin(), row.keywordless.end(), e) == row.keywordless.end())
-                refuse("the query answers " + param->name + ", whose list offers " + e + " without a keyword row");
     }
 
     static std::vector<Pair> responsePairs(const std::string& s)

@@ -20,8 +20,6 @@ namespace {
 constexpr uint32_t kDone = 0x000B8004u;
 constexpr uint32_t kOn = 0x00268004u;
 constexpr uint32_t kScanProgressive = 0x00F30004u;
-constexpr uint32_t kOnField = 0x00F78004u;
-constexpr uint32_t kOnFieldAll = 0x00F10004u;
 constexpr uint32_t kAppNotRunning = 0x00A14004u;
 constexpr uint32_t kAppHalfScreen = 0x00A0C004u;
 constexpr uint32_t kAppMinimized = 0x00A10004u;
@@ -116,29 +114,24 @@ int32_t HDtrigMgrVideoHoldoffTime(int32_t, void** args)
     return 0;
 }
 
-// Output: trigger-on record. Inputs: scan type, video format, trigger on. Force flag.
+// Output: trigger-on record (its choices). Inputs: scan type, video format, trigger on. Force flag.
 int32_t HDtrigMgrVideoScanType(int32_t, void** args)
 {
     dbmsRWEnumListType& triggerOn = arg<dbmsRWEnumListType>(args, 2);
     const uint32_t scan = arg<uint32_t>(args, 3);
     const uint32_t format = arg<uint32_t>(args, 4);
-    const uint32_t on = arg<uint32_t>(args, 5);
     int32_t& force = arg<int32_t>(args, 6);
     uint64_t mask = kProgressiveChoices;
-    bool progressive = false;
     if (format == TRIGvideoFormatCustom) {
-        progressive = scan == kScanProgressive;
-        mask = progressive ? kProgressiveChoices : kInterlacedChoices;
+        mask = scan == kScanProgressive ? kProgressiveChoices : kInterlacedChoices;
     } else if (among(format, kInterlacedFormats)) {
         mask = kInterlacedChoices;
-    } else if (among(format, kProgressiveFormats)) {
-        progressive = true;
-    } else {
+    } else if (!among(format, kProgressiveFormats)) {
         force = -9;
         return 0;
     }
-    if (progressive && on == kOnField)
-        triggerOn.currentValue = kOnFieldAll;
+    // The value is left alone: trigger-on holds a field, a numbered line or every
+    // line, and on a progressive format a field trigger stays one.
     triggerOn.list.enableMask.word[0] = 0;
     triggerOn.list.enableMask.word[1] = 0;
     triggerOn.list.enableMask.word[2] = mask;

@@ -50,6 +50,8 @@ constexpr uint32_t kEnumOFF = 0x264004;
 constexpr int32_t kEventSuffixError = 130;
 constexpr int32_t kEventCharacterDataTooLong = 144;
 constexpr int32_t kEventParameterError = 220;
+// The detail of event 220 from a query whose setting holds a value no keyword names.
+constexpr const char* kNoKeywordText = "No keyword for the setting's value";
 constexpr const char* kBatchFullText = "Batch full, command(s) truncated";
 
 // Request state of one command channel.

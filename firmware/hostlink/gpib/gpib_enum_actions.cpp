@@ -21,10 +21,13 @@ void gpibGetEnum(CPSrun* cp, DTOListSrun*, DTOListSrun* responses, GenericDriver
     dbmsInOutCurrValueDataType v = {};
     if (gpibAddGetToBatch(parameterId, element, &v) != 0)
         return;
-    // gpibGetEnumStr logs the value when the parameter has no row for it.
+    // gpibGetEnumStr logs the value when the parameter has no row for it; the
+    // controller is told through the event queue instead of waiting for an answer.
     const char* stored = gpibGetEnumStr(parameterId, v.enumValue);
-    if (stored == nullptr)
+    if (stored == nullptr) {
+        status.setError(kEventParameterError, kNoKeywordText, nullptr);
         return;
+    }
     std::string keyword = stored;
     // The GPIB port's processor decides the form for every channel.
     CPSrun* port = gpibPortProcessor();

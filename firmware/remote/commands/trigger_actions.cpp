@@ -312,9 +312,10 @@ void trigVideoGetField(CPSrun* processor, DTOListSrun*, DTOListSrun* responses, 
                  : field == TRIGvideoOnFieldOdd  ? "ODD"
                                                  : nullptr;
     if (answer == nullptr) {
-        // A combination no set makes: nothing to answer, the channel goes on.
+        // A value outside both lists: said in the event queue, as the generic query does.
         SYS_logMsg("trigVideoGetField: no keyword for 0x%lx, 0x%lx\n", static_cast<_Vx_usr_arg_t>(on),
                    static_cast<_Vx_usr_arg_t>(field));
+        status.setError(kEventParameterError, kNoKeywordText, nullptr);
         return;
     }
     answerKeyword(responses, answer, status);

@@ -172,9 +172,10 @@ TEST(DbfgenGpibTable, CheckRefusesNamingGroupAndHeader)
     }
 }
 
-// An enumeration query answers the keyword of the stored enumerator: a factory value
-// or an enumerator of the list without a keyword row would answer nothing.
-TEST(DbfgenGpibTable, EnumQueryNeedsAKeywordForEveryValueItMeets)
+// An enumeration query answers the keyword of the stored enumerator, and a value no
+// keyword row names with an event: a factory value without a row would leave a fresh
+// instrument answering with that event.
+TEST(DbfgenGpibTable, EnumQueryNeedsAKeywordForEveryFactoryValue)
 {
     const char* definition = "enum ON 0x00268004\nenum OFF 0x00264004\nenum LONGx 0x00300004\n"
                              "enum SHORTx 0x00304004\nenum XONLYx 0x00308004\n"
@@ -189,20 +190,16 @@ TEST(DbfgenGpibTable, EnumQueryNeedsAKeywordForEveryValueItMeets)
     } cases[] = {
         {"| :X | LONG=`LONGx` \\| SHORT=`SHORTx` | keyword | `a_tick` | enum; — |",
          "the query answers a_tick, whose factory value OFF has no keyword row"},
-        {"| :X | — | keyword | `a_style` | enum; — |",
-         "the query answers a_style, whose list offers XONLYx without a keyword row"},
         {"| :X | LONG=`LONGx` | keyword | set `a_style`, query `a_tick` | enum; — |",
          "the query answers a_tick, whose factory value OFF has no keyword row"},
-        {"| :X | — | keyword | `a_tick` | enum; —; no keyword for OFF |",
-         "the query answers a_tick, whose factory value OFF has no keyword row"},
-        {"| :X | — | keyword | `a_style` | enum; —; no keyword for SHORTx,XONLYx |",
-         "no keyword for SHORTx: a_style has a keyword row for it"},
-        {"| :X | — | keyword | `a_style` | enum; —; no keyword for ON |", "no keyword for ON: a_style has no enumerator ON"},
-        {"| :X | LONG=`LONGx` | — | `a_style` | enum; —; no keyword for XONLYx |",
-         "no keyword for needs a query bound by enum to an enumeration"},
-        // Accepted: every value the query meets has a keyword, or is named as one it never meets.
-        {"| :X | — | keyword | `a_style` | enum; —; no keyword for XONLYx |", nullptr},
-        {"| :X | LONG=`LONGx` | keyword | set `a_tick`, query `a_style` | enum; —; no keyword for XONLYx |", nullptr},
+        // No row can waive a value: the flag that did is gone.
+        {"| :X | — | keyword | `a_tick` | enum; —; no keyword for OFF |", "unknown flag 'no keyword for OFF'"},
+        {"| :X | — | keyword | `a_style` | enum; —; no keyword for XONLYx |",
+         "unknown flag 'no keyword for XONLYx'"},
+        // Accepted: the factory value has a keyword; XONLYx, which the list offers
+        // without one, is answered by the event.
+        {"| :X | — | keyword | `a_style` | enum; — |", nullptr},
+        {"| :X | LONG=`LONGx` | keyword | set `a_tick`, query `a_style` | enum; — |", nullptr},
         // A query of its own action is not checked: its keywords are its own.
         {"| :X | — | keyword | `a_tick` | action `tickGet` |", nullptr},
         // A set alone answers nothing.

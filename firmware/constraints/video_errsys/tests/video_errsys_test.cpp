@@ -29,7 +29,7 @@ constexpr uint32_t kKnobActive = 0x00630070, kKnobValue = 0x0162C054;
 
 constexpr uint32_t kScanInterlaced = 0x00F2C004, kScanProgressive = 0x00F30004;
 constexpr uint32_t kOnField = 0x00F78004, kOnFieldAll = 0x00F10004;
-constexpr uint32_t kNotRunning = 0x00A14004, kHalfScreen = 0x00A0C004, kMinimized = 0x00A10004;
+constexpr uint32_t kNotRunning = 0x00A14004, kRunning = 0x00A18004, kHalfScreen = 0x00A0C004, kMinimized = 0x00A10004;
 constexpr uint32_t kHide = 0x01718004;
 
 // A running command processor that hears the events meant for every channel.
@@ -112,7 +112,9 @@ TEST_F(VideoErrSys, HoldoffReadsInFieldsAndAClickMovesHalfAField)
     EXPECT_EQ(value<float>(kHoldoffFields), 0.0f);
 }
 
-TEST_F(VideoErrSys, ProgressiveFormatsOfferOnlyAllFields)
+// Trigger-on holds a field, a numbered line or every line only: a progressive
+// format keeps a field trigger (the field setting says which), offering the field alone.
+TEST_F(VideoErrSys, ProgressiveFormatsOfferOnlyTheField)
 {
     ASSERT_EQ(transaction({set(kVideoFormat, TRIGvideoFormat1080i60), set(kTriggerOn, kOnField)}), 0);
     dbmsRWEnumListType on = triggerOn();
@@ -121,7 +123,9 @@ TEST_F(VideoErrSys, ProgressiveFormatsOfferOnlyAllFields)
 
     ASSERT_EQ(transaction(kVideoFormat, TRIGvideoFormat720p), 0);
     on = triggerOn();
-    EXPECT_EQ(on.currentValue, kOnFieldAll);
+    EXPECT_EQ(on.currentValue, kOnField);
+    transaction(kTriggerOn, kOnFieldAll);
+    EXPECT_EQ(triggerOn().currentValue, kOnField) << "a field choice is no trigger-on value";
     EXPECT_EQ(on.list.enableMask.word[2], 0x1u);
     EXPECT_EQ(on.list.enableMask.word[1], 0u);
     EXPECT_EQ(on.list.enableMask.word[0], 0u);
@@ -160,7 +164,7 @@ TEST_F(VideoErrSys, KnobAndWindowEventsOnlyWhileTheApplicationRuns)
     ASSERT_EQ(transaction(kWindow, kMinimized), 0);
     EXPECT_TRUE(events().empty());
 
-    ASSERT_EQ(transaction(kAppState, kHalfScreen), 0);
+    ASSERT_EQ(transaction(kAppState, kRunning), 0);
     ASSERT_EQ(transaction(kKnobValue, int32_t{6}, 0), 0);
     ASSERT_EQ(transaction(kKnobValue, int32_t{6}, 1), 0);   // knob 2 is not active
     ASSERT_EQ(transaction(kWindow, kHalfScreen), 0);

@@ -115,15 +115,18 @@ TEST_F(DisplayCmds, ModeAndCursorTickAnswerTheirOwnKeywordsInBothForms)
     EXPECT_EQ(ask(":CURSor:WAVEform:STYle?"), "LINE_X");
 }
 
-// A value with no keyword (the graticule's OFF, which no set gives) answers
-// nothing; the channel carries on with the rest of the message.
-TEST_F(DisplayCmds, AValueWithoutAKeywordAnswersNothingAndTheChannelCarriesOn)
+// The graticule's OFF (no graticule drawn), which no keyword names, answers event
+// 220 and no value; the channel carries on with the rest of the message.
+TEST_F(DisplayCmds, AValueWithoutAKeywordAnswersEvent220AndTheChannelCarriesOn)
 {
     h.put(dsyMgr_gratType, OFF);
     EXPECT_EQ(ask(":DISplay:GRAticule?;:DISplay:MODe?"), "NORMAL");
+    EXPECT_EQ(h.events(0), (std::vector<cmdtest::Event>{{220, "No keyword for the setting's value"}}));
     EXPECT_EQ(ask(":DISplay:GRAticule?"), "");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{220});
     h.send(0, ":DISplay:GRAticule GRId");
     EXPECT_EQ(ask(":DISplay:GRAticule?"), "GRID");
+    EXPECT_TRUE(h.events(0).empty());
 }
 
 TEST_F(DisplayCmds, MessageShowAndLabelOneWriteElementZero)

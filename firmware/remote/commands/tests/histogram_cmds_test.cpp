@@ -1,7 +1,7 @@
 // The histogram group on the harness: the box corners as one transaction and
 // their NR3 answers, the data query refused while the histogram is off, its
-// transactions and shipped counts when it is on, and the settings that go as
-// transactions of their own.
+// transactions and shipped counts when it is on, the settings that go as
+// transactions of their own, and the display query of a value no keyword names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,6 +159,26 @@ TEST_F(HistogramCmds, StateAndSourceGoAsTransactionsOfTheirOwn)
     }
     EXPECT_EQ(h.number(histogram_source), WFMch2);
     h.eventCodes(0);
+}
+
+// The mode turns the display ON, which no display keyword names: the query says so
+// with event 220 instead of leaving the controller waiting, and the message goes on.
+TEST_F(HistogramCmds, TheDisplayQueryOfAValueWithoutAKeywordLeavesEvent220)
+{
+    h.send(0, ":HIStogram:DISplay LOG");
+    EXPECT_EQ(h.ask(0, ":HIStogram:DISplay?"), "LOG");
+    h.send(0, ":HIStogram:MODe HORizontal");
+    ASSERT_EQ(h.number(histogram_display), ON);
+    EXPECT_EQ(h.ask(0, ":HIStogram:DISplay?;:HIStogram:FUNCtion?"), "HORIZONTAL");
+    EXPECT_EQ(h.events(0), (std::vector<cmdtest::Event>{{220, "No keyword for the setting's value"}}));
+    EXPECT_EQ(h.ask(0, ":HIStogram:DISplay?"), "");
+    EXPECT_EQ(h.eventCodes(0), std::vector<int32_t>{220});
+    // Every value a display keyword names answers that keyword, without an event.
+    for (const char* keyword : {"LINEAR", "LOG", "OFF"}) {
+        h.send(0, std::string(":HIStogram:DISplay ") + keyword);
+        EXPECT_EQ(h.ask(0, ":HIStogram:DISplay?"), keyword);
+    }
+    EXPECT_TRUE(h.events(0).empty());
 }
 
 }  // namespace

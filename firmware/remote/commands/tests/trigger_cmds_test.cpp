@@ -481,6 +481,8 @@ TEST_F(TriggerCmds, StateIsAnsweredButNotPartOfTheBranchQuery)
         EXPECT_FALSE(hasPrefix(learn, left)) << left;
 }
 
+// On an interlaced and on a progressive format alike: a progressive format keeps a
+// field trigger, so every field keyword reads back.
 TEST_F(TriggerCmds, VideoFieldOverTriggerOnAndField)
 {
     struct Case {
@@ -491,32 +493,45 @@ TEST_F(TriggerCmds, VideoFieldOverTriggerOnAndField)
         {"FIELD1", triggerVideoIds::TRIGvideoOnField, triggerVideoIds::TRIGvideoOnFieldOdd, "ODD"},
         {"FIELD2", triggerVideoIds::TRIGvideoOnField, triggerVideoIds::TRIGvideoOnFieldEven, "EVEN"},
         {"ODD", triggerVideoIds::TRIGvideoOnField, triggerVideoIds::TRIGvideoOnFieldOdd, "ODD"},
+        {"EVEN", triggerVideoIds::TRIGvideoOnField, triggerVideoIds::TRIGvideoOnFieldEven, "EVEN"},
         {"ALLFields", triggerVideoIds::TRIGvideoOnField, triggerVideoIds::TRIGvideoOnFieldAll, "ALLFIELDS"},
         {"ALLLines", triggerVideoIds::TRIGvideoOnLineAll, triggerVideoIds::TRIGvideoOnFieldAll, "ALLLINES"},
         {"NUMERic", triggerVideoIds::TRIGvideoOnLine, triggerVideoIds::TRIGvideoOnFieldAll, "NUMERIC"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument);
-        h.send(0, std::string(":TRIGger:A:VIDeo:FIELD ") + c.argument);
-        EXPECT_EQ(static_cast<uint32_t>(h.number(triggerVideoIds::trigMgr_videoTriggerOn)), c.on);
-        EXPECT_EQ(static_cast<uint32_t>(h.number(triggerVideoIds::trigMgr_triggerVideoOnField)), c.field);
-        EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), c.answer);
+    for (const char* standard : {"NTSc", "HD720P60"}) {
+        h.send(0, std::string(":TRIGger:A:VIDeo:STANdard ") + standard);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(standard) + " " + c.argument);
+            h.send(0, std::string(":TRIGger:A:VIDeo:FIELD ") + c.argument);
+            EXPECT_EQ(static_cast<uint32_t>(h.number(triggerVideoIds::trigMgr_videoTriggerOn)), c.on);
+            EXPECT_EQ(static_cast<uint32_t>(h.number(triggerVideoIds::trigMgr_triggerVideoOnField)), c.field);
+            EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), c.answer);
+        }
+        // A field trigger set before the progressive format is chosen stays one.
+        h.send(0, ":TRIGger:A:VIDeo:STANdard NTSc;:TRIGger:A:VIDeo:FIELD ALLFields");
+        h.send(0, std::string(":TRIGger:A:VIDeo:STANdard ") + standard);
+        EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), "ALLFIELDS") << standard;
     }
-    h.send(0, ":VERBose OFF");
+    h.send(0, ":TRIGger:A:VIDeo:FIELD NUMERic;:VERBose OFF");
     EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), "NUMER");
     h.send(0, ":TRIGger:A:VIDeo:SYStem PAL");
     EXPECT_EQ(ask(":TRIGger:A:VIDeo:STANdard?"), "PAL");
     EXPECT_TRUE(h.events(0).empty());
 }
 
-TEST_F(TriggerCmds, AVideoCombinationNoSetMakesAnswersNothing)
+// The field choices are no trigger-on values: another client's write of one is
+// refused and the field query goes on answering.
+TEST_F(TriggerCmds, TriggerOnHoldsNoFieldChoice)
 {
-    // The field choice as a trigger-on value: no keyword stands for it.
-    h.put(triggerVideoIds::trigMgr_videoTriggerOn, triggerVideoIds::TRIGvideoOnFieldOdd);
-    EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), "");
-    EXPECT_EQ(ask(":TRIGger:A:VIDeo:SOUrce?"), "CH1");
     h.send(0, ":TRIGger:A:VIDeo:FIELD EVEN");
-    EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?"), "EVEN");
+    for (uint32_t choice : {triggerVideoIds::TRIGvideoOnFieldAll, triggerVideoIds::TRIGvideoOnFieldOdd,
+                            triggerVideoIds::TRIGvideoOnFieldEven}) {
+        h.put(triggerVideoIds::trigMgr_videoTriggerOn, choice);
+        EXPECT_EQ(static_cast<uint32_t>(h.number(triggerVideoIds::trigMgr_videoTriggerOn)),
+                  triggerVideoIds::TRIGvideoOnField);
+        EXPECT_EQ(ask(":TRIGger:A:VIDeo:FIELD?;:TRIGger:A:VIDeo:SOUrce?"), "EVEN;CH1");
+    }
+    EXPECT_TRUE(h.events(0).empty());
 }
 
 TEST_F(TriggerCmds, BitRatesAreWholeNumbers)
