@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A reference's curve after it was replaced, on the booted instrument: a remote
+# controller sends a curve into REF2 (4-byte floating point) and REF3 (2-byte
+# integers) and shows them, then sends another curve into each. After a restart
+# (the power-up activation from the references' files) and after each is turned
+# off and on again, :CURVe? of the reference gives back, byte for byte, the bytes
+# of the curve sent into it last. A third curve, then off and on: the third.
+# Usage: ref_wfm_activation_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
+systemTestWork ref-wfm-activation
+gpibPort
+client="/usr/bin/python3 $(dirname "$0")/ref_wfm_activation_client.py"
+refs="REF2:float REF3:int"
+
+# step NAME ARGS...: one client session, its output in $work/NAME.out.
+step() {
+  local name=$1
+  shift
+  $client "$MVL_GPIB_PORT" "$@" >"$work/$name.out" 2>&1 || { cat "$work/$name.out"; fail "step $name failed"; }
+}
+
+# sendAll NAME: the curve NAME into every reference; its bytes in $work/REF.last.
+sendAll() {
+  local r
+  for r in $refs; do
+    step "$1-${r%:*}" send "${r%:*}" "${r#*:}" "$1" "$work/${r%:*}.last"
+  done
+}
+
+# offOnAll: every reference off, then on again.
+offOnAll() {
+  local r
+  for r in $refs; do
+    step "off-on-${r%:*}" off-on "${r%:*}"
+  done
+}
+
+# readBack WHAT: each reference's curve is the bytes of the curve sent into it last.
+readBack() {
+  local r ref
+  for r in $refs; do
+    ref=${r%:*}
+    step "read-$ref" read "$ref" "${r#*:}" "$work/$ref.read"
+    cmp "$work/$ref.read" "$work/$ref.last" || fail "$1: $ref's curve is not the curve sent into it last"
+  done
+}
+
+sessionBoot
+sendAll first
+for r in $refs; do cp "$work/${r%:*}.last" "$work/${r%:*}.first"; done
+sendAll second
+for r in $refs; do
+  cmp -s "$work/${r%:*}.first" "$work/${r%:*}.last" && fail "the two curves into ${r%:*} are the same bytes"
+done
+readBack "after the second curve"
+
+sessionRestart
+readBack "after the restart"
+offOnAll
+readBack "after off and on"
+
+sendAll third
+offOnAll
+readBack "the third curve after off and on"
+noTaskStopped "the reference activations"
+sessionEnd
+echo "reference activation system test passed"
