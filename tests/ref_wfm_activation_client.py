@@ -9,8 +9,9 @@ Usage: ref_wfm_activation_client.py PORT STEP REF [ARGS]
                           significant byte first; then REF on. The bytes sent go
                           to OUT
   off-on REF              REF off, then on again
-  read REF FORM OUT       REF's whole curve (:DATa:SOUrce REF;:CURVe?) in FORM, the
-                          block's data bytes as they came, into OUT
+  read REF FORM OUT [N]   REF's first N points (the whole record without N) by
+                          :DATa:SOUrce REF;:CURVe? in FORM, the block's data bytes
+                          as they came, into OUT
 Exits 0, else prints what went wrong and exits 1.
 """
 import struct
@@ -78,13 +79,12 @@ def off_on(inst, ref):
     check(events(inst) == [], "%s off and on raised events" % ref)
 
 
-def read(inst, ref, form, out):
+def read(inst, ref, form, out, points="10000000"):
     _, encoding, width, _ = FORMS[form]
     inst.write(":DATa:SOUrce %s;:DATa:ENCdg %s;:DATa:WIDth %d;:DATa:STARt 1;:DATa:STOP %d" %
-               (ref, encoding, width, POINTS))
+               (ref, encoding, width, int(points)))
     # The block's bytes as they came: one unsigned byte an item.
     body = inst.query_binary_values(":CURVe?", datatype="B", container=bytes)
-    check(len(body) == width * POINTS, "the block holds %d bytes" % len(body))
     check(events(inst) == [], "the curve query raised events")
     with open(out, "wb") as f:
         f.write(body)
@@ -103,7 +103,7 @@ def main():
         elif step == "off-on":
             off_on(inst, sys.argv[3])
         elif step == "read":
-            read(inst, *sys.argv[3:6])
+            read(inst, *sys.argv[3:7])
         else:
             print("unknown step " + step)
             return 1

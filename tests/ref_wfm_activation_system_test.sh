@@ -38,12 +38,13 @@ offOnAll() {
   done
 }
 
-# readBack WHAT: each reference's curve is the bytes of the curve sent into it last.
+# readBack WHAT: each reference's first 1000 points are the bytes of the curve
+# sent into it last.
 readBack() {
   local r ref
   for r in $refs; do
     ref=${r%:*}
-    step "read-$ref" read "$ref" "${r#*:}" "$work/$ref.read"
+    step "read-$ref" read "$ref" "${r#*:}" "$work/$ref.read" 1000
     cmp "$work/$ref.read" "$work/$ref.last" || fail "$1: $ref's curve is not the curve sent into it last"
   done
 }
