@@ -394,9 +394,9 @@ int32_t onMode(ModeArgs& a, bool* finished)
     }
 }
 
-// The write of the curve set into reference r could not be stored: the reference
-// keeps its file and the settings the curve changed, and the write ends cancelled,
-// which hands the executor's grant back (a refusal would keep the slot locked).
+// The curve set into reference r could not be stored: the reference keeps its file,
+// its settings go back to before the curve, and the write ends cancelled, which
+// hands the executor's grant back (a refusal would keep the slot locked).
 int32_t curveNotStored(ModeArgs& a, int32_t r, const RefWfmHeader& before, const dbmsNString& horzUnits,
                        const dbmsNString& vertUnits)
 {
