@@ -8,6 +8,8 @@ Usage: ref_wfm_activation_client.py PORT STEP REF [ARGS]
                           signed integers, "float" 4-byte floating point, most
                           significant byte first; then REF on. The bytes sent go
                           to OUT
+  unstored REF FORM NAME  the curve into REF, waiting only for the command to end
+                          (its file cannot be written: the error is the instrument's)
   off-on REF              REF off, then on again
   read REF FORM OUT [N]   REF's first N points (the whole record without N) by
                           :DATa:SOUrce REF;:CURVe? in FORM, the block's data bytes
@@ -59,10 +61,16 @@ def shown(inst, ref, on):
         check(time.monotonic() < deadline, "%s did not turn %s" % (ref, "on" if on else "off"))
 
 
-def send(inst, ref, form, name, out):
+def send_curve(inst, ref, form, name):
     data = struct.pack(">%d%s" % (POINTS, FORMS[form][3]), *values(form, name))
     inst.write(":DATa:DESTination %s;:DATa:STARt 1;%s;%s" % (ref, PREAMBLE, FORMS[form][0]))
     inst.write_raw(b":CURVe #%d%d" % (len(str(len(data))), len(data)) + data + b"\n")
+    check(inst.query("*OPC?").strip() == "1", "the curve %s into %s did not complete" % (name, ref))
+    return data
+
+
+def send(inst, ref, form, name, out):
+    data = send_curve(inst, ref, form, name)
     check(events(inst) == [], "the curve %s into %s raised events" % (name, ref))
     inst.write(":SELect:%s ON" % ref)
     shown(inst, ref, True)
@@ -100,6 +108,8 @@ def main():
         inst.write(":HEADer OFF;*CLS")
         if step == "send":
             send(inst, *sys.argv[3:7])
+        elif step == "unstored":
+            send_curve(inst, *sys.argv[3:6])
         elif step == "off-on":
             off_on(inst, sys.argv[3])
         elif step == "read":

@@ -4,7 +4,10 @@
 # integers) and shows them, then sends another curve into each. After a restart
 # (the power-up activation from the references' files) and after each is turned
 # off and on again, :CURVe? of the reference gives back, byte for byte, the bytes
-# of the curve sent into it last. A third curve, then off and on: the third.
+# of the curve sent into it last. A third curve, then off and on: the third. A
+# curve into REF3 while the C: disk is full cannot be stored: REF3's curve query
+# still answers (the write's grant was given back), REF3's file is as it was, and
+# off and on REF3 shows the third curve again.
 # Usage: ref_wfm_activation_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -66,6 +69,18 @@ readBack "after off and on"
 sendAll third
 offOnAll
 readBack "the third curve after off and on"
+
+# The C: disk full (a sparse file larger than the disk on its host folder).
+file3=$work/data/c/MvlScope/Waveforms/CVX_REF3.WFM
+cp "$file3" "$work/ref3-kept.wfm"
+truncate -s 2G "$work/data/c/filler.bin"
+step unstored unstored REF3 int first
+rm -f "$work/data/c/filler.bin"
+step read-unstored read REF3 int "$work/unstored.bin" 1000
+cmp -s "$file3" "$work/ref3-kept.wfm" || fail "the curve that could not be stored changed REF3's file"
+refs="REF3:int"
+offOnAll
+readBack "REF3 after a curve that could not be stored, off and on"
 noTaskStopped "the reference activations"
 sessionEnd
 echo "reference activation system test passed"
