@@ -6,8 +6,10 @@
 # off and on again, :CURVe? of the reference gives back, byte for byte, the bytes
 # of the curve sent into it last. A third curve, then off and on: the third. A
 # curve into REF3 while the C: disk is full cannot be stored: REF3's curve query
-# still answers (the write's grant was given back), REF3's file is as it was, and
-# off and on REF3 shows the third curve again.
+# still answers (the write's grant was given back) with null points only (-32768),
+# REF3's file is as it was, and off and on REF3 shows the third curve again. With
+# one bit of its file's checksum changed, off and on REF3 shows null points only,
+# none of the file's.
 # Usage: ref_wfm_activation_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -77,10 +79,23 @@ truncate -s 2G "$work/data/c/filler.bin"
 step unstored unstored REF3 int first
 rm -f "$work/data/c/filler.bin"
 step read-unstored read REF3 int "$work/unstored.bin" 1000
+/usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(b"\x80\x00" * 1000)' >"$work/nulls.bin"
+cmp "$work/unstored.bin" "$work/nulls.bin" || fail "REF3 holds points of the curve that could not be stored"
 cmp -s "$file3" "$work/ref3-kept.wfm" || fail "the curve that could not be stored changed REF3's file"
 refs="REF3:int"
 offOnAll
 readBack "REF3 after a curve that could not be stored, off and on"
+
+# One bit of the stored checksum changed: the file fails its check.
+/usr/bin/python3 - "$file3" <<'PY' || fail "REF3's file could not be changed"
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[-1] ^= 0x04
+open(sys.argv[1], "wb").write(data)
+PY
+offOnAll
+step read-damaged read REF3 int "$work/damaged.bin" 1000
+cmp "$work/damaged.bin" "$work/nulls.bin" || fail "REF3 shows points of a file that fails its check"
 noTaskStopped "the reference activations"
 sessionEnd
 echo "reference activation system test passed"

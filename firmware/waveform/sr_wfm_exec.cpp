@@ -379,6 +379,10 @@ void srWfmProcessWriteCancel(int32_t ref)
     set->markAllCurvesEmpty();
     if (!isVectorOrPixmap(set))
         return;
+    // A curve the write filled (a reloaded file, a received curve) can still carry
+    // the null mark from before it, which would make the null fill skip it.
+    for (uint32_t c = 0; c < set->getNumberOfWaveformBuffers(0); ++c)
+        set->setCurveState(WfmCurveStateFlags(2, 2, 2, 2), c, 0);
     set->initializeWaveformToNULL();
     set->setCurveState(WfmCurveStateFlags(2, 2, 2, 2), 0, 0);
 }
