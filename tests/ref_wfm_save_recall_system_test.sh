@@ -3,14 +3,17 @@
 # through a client queue of "tmgr" and recalled into reference 2. The file is a
 # reference waveform file (":WFM#001") in the data root's C: folder under
 # MvlScope/Waveforms and nowhere in rtboard's working folder; reference 2's
-# settings are those the file holds (record length, vertical scale) and its slot
-# holds the file's samples. A file that is no reference file is refused and
-# leaves reference 2 as it was.
+# settings are those the file holds (record length, vertical scale) and its
+# curve, as a remote controller reads it (:CURVe?), is the file's samples. A file
+# that is no reference file is refused and leaves reference 2 as it was.
 # Usage: ref_wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
 . "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
 systemTestWork ref-wfm-save-recall
+gpibPort
+client="/usr/bin/python3 $(cd "$(dirname "$0")" && pwd)/ref_wfm_activation_client.py"
 out=$work/board.out
 mkdir -p "$work/cwd"
 cd "$work/cwd" || fail "no working folder"
@@ -49,7 +52,7 @@ saved=$(find "$work/data" -type f -ipath "$work/data/C/MvlScope/Waveforms/CH1.WF
 [ -z "$(find "$work/cwd" -type f)" ] || fail "rtboard wrote into its working folder: $(find "$work/cwd" -type f)"
 
 # The file's own fields, read independently of the firmware.
-/usr/bin/python3 - "$saved" > "$work/fields" <<'PY' || fail "CH1.WFM is no reference waveform file"
+/usr/bin/python3 - "$saved" "$work/points.bin" > "$work/fields" <<'PY' || fail "CH1.WFM is no reference waveform file"
 import struct, sys
 b = open(sys.argv[1], "rb").read()
 assert b[0:2] == b"\xf0\xf0" and b[2:10] == b":WFM#001"
@@ -59,9 +62,10 @@ tail = b[78 + 742 - 20: 78 + 742]
 pre, data, post, stop, end = struct.unpack(">5I", tail)
 points = [struct.unpack_from(">h", b, curve + data - pre + 2 * k)[0] for k in range((post - data) // 2)]
 scale = struct.unpack_from(">d", b, 78 + 88)[0]   # the explicit dimension's scale
-print(len(points), points[0], points[len(points) // 2], points[-1], "%.4e" % (scale * 6400))
+open(sys.argv[2], "wb").write(struct.pack(">%dh" % len(points), *points))
+print(len(points), "%.4e" % (scale * 6400))
 PY
-read -r count p0 pmid plast vscale < "$work/fields"
+read -r count vscale < "$work/fields"
 [ "$count" -gt 0 ] || fail "CH1.WFM holds no points"
 echo "CH1.WFM: $count points"
 
@@ -78,14 +82,11 @@ ref2file=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CVX_REF2.WFM")
 waitFor "isdbGetParam 0x00B14054, 1, 1, 0" "value = $count( |$)" "reference 2's record length is not the file's $count"
 # refMgr_vertScale element 1 (0x00B24160): the file's scale per division.
 waitFor "isdbGetParam 0x00B24160, 1, 1, 0" "value = $vscale$" "reference 2's vertical scale is not the file's $vscale"
-waitFor "srWfmRefSlotPointCount 1" "value = $count " "reference 2's slot does not hold the file's $count points"
-half=$((count / 2))
-lastIndex=$((count - 1))
-for pair in "0 $p0" "$half $pmid" "$lastIndex $plast"; do
-  set -- $pair
-  v=$(( $2 & 0xffffffff ))
-  waitFor "srWfmRefSlotPoint 1, $1" "value = ($2|$v)( |$)" "point $1 of reference 2 is not the file's $2"
-done
+# Its curve as a remote controller reads it: the file's samples, byte for byte.
+waitUntil "the GPIB port does not answer" sessionAnswers
+$client "$MVL_GPIB_PORT" read REF2 int "$work/ref2.bin" >"$work/read.out" 2>&1 ||
+  { cat "$work/read.out"; fail "reference 2's curve was not read"; }
+cmp "$work/ref2.bin" "$work/points.bin" || fail "reference 2's curve is not the file's $count samples"
 
 # A file that is no reference file: refused with error 77, reference 2 kept.
 printf 'no reference file, only text\n' > "$(dirname "$saved")/BAD.WFM"

@@ -62,7 +62,6 @@ constexpr uint32_t trevanish_tsQueryPtrResult = 0x003B8054;
 constexpr uint32_t trevanish_tsQueryGmtResult = 0x001BC054;
 constexpr uint32_t trevanish_tsQueryFracResult = 0x001B8060;
 constexpr uint32_t WFMwriteNone = 0x00B94004;
-constexpr uint32_t WFMwriteDone = 0x00B90004;
 constexpr uint32_t WFMundefined = 0x00774004;
 constexpr uint32_t OFF = 0x00264004;
 constexpr uint32_t WFMcurveQuery = 0x00944004;
@@ -380,6 +379,10 @@ void srWfmProcessWriteCancel(int32_t ref)
     set->markAllCurvesEmpty();
     if (!isVectorOrPixmap(set))
         return;
+    // A curve the write filled (a reloaded file, a received curve) can still carry
+    // the null mark from before it, which would make the null fill skip it.
+    for (uint32_t c = 0; c < set->getNumberOfWaveformBuffers(0); ++c)
+        set->setCurveState(WfmCurveStateFlags(2, 2, 2, 2), c, 0);
     set->initializeWaveformToNULL();
     set->setCurveState(WfmCurveStateFlags(2, 2, 2, 2), 0, 0);
 }
@@ -599,11 +602,7 @@ void srWfmUpMapRecallWfm(WfmFacade* ref1, WfmFacade* ref2, WfmFacade* ref3, WfmF
     upQueueLong(UPQ_IMMEDIATE, saveRecallWfm_readWfmFromIO, static_cast<int32_t>(DBMStrue));
     for (int32_t r = 0; r < SR_WFM_REFS; ++r)
         upQueueLongAt(UPQ_IMMEDIATE, saveRecallWfm_dataPtr, kFirstRefIndex + r, handleOf(refs[r]));
-    // The recall has already read each file into its reference: the writes are
-    // complete as soon as the records are handed up.
-    for (int32_t r = 0; r < SR_WFM_REFS; ++r)
-        if (refs[r] != nullptr)
-            upQueueLongAt(UPQ_IMMEDIATE, saveRecallWfm_sendWriteDone, r, static_cast<int32_t>(WFMwriteDone));
+    // Each write ends with what the recall code's checked reading of the file finds.
     closeImmediateQ();
 }
 

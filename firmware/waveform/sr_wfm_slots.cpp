@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "platform/sys_assert.h"
-#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -22,13 +21,6 @@ std::map<int32_t, WfmFacade*>& borrowed()
     return *table;
 }
 int32_t lastHandle = 0;
-
-WfmFacade& refSlot(int32_t ref)
-{
-    SYS_ASSERT(ref >= 0 && ref < 4);
-    static WfmFacade* slots = new WfmFacade[4];
-    return slots[ref];
-}
 
 constexpr int32_t kFirstRefSlot = 9;
 constexpr uint32_t WFMref1 = 0x004A0004u;
@@ -99,34 +91,3 @@ int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& head
     *handle = wfmHandleRegister(waveform);
     return *handle == 0 ? 1 : 0;
 }
-
-int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path)
-{
-    RefWfmHeader header;
-    std::vector<int16_t> points;
-    if (srWfmReadReferenceFile(path, nullptr, &header, &points) != 0)
-        return 1;
-    WfmFacade& slot = refSlot(ref);
-    slot.setSrHeader(header);
-    slot.setSrSlot(kFirstRefSlot + ref);
-    slot.setSrSource(WFMref1 + static_cast<uint32_t>(ref) * kRefEnumStep);
-    slot.setSrPoints(std::move(points));
-    return 0;
-}
-
-const WfmFacade* srWfmRefSlot(int32_t ref) { return &refSlot(ref); }
-
-int32_t srWfmRefSlotPointCount(int32_t ref)
-{
-    return ref >= 0 && ref < 4 ? static_cast<int32_t>(refSlot(ref).getSrPoints().size()) : -1;
-}
-
-int32_t srWfmRefSlotPoint(int32_t ref, int32_t k)
-{
-    if (ref < 0 || ref >= 4 || k < 0 || k >= srWfmRefSlotPointCount(ref))
-        return INT32_MIN;
-    return refSlot(ref).getSrPoints()[static_cast<size_t>(k)];
-}
-
-SHELL_FUNC(srWfmRefSlotPointCount);
-SHELL_FUNC(srWfmRefSlotPoint);

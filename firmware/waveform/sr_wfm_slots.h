@@ -1,9 +1,8 @@
-// Waveform sets that the save/recall code keeps by handle, and the reference
-// slots' curves: a 32-bit handle names a set wherever a parameter or a record word
-// carries it (a host pointer never fits there).
+// Waveform sets that the save/recall code keeps by handle: a 32-bit handle names
+// a set wherever a parameter or a record word carries it (a host pointer never
+// fits there).
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "waveform/ref_wfm_header.h"
 
@@ -25,14 +24,3 @@ int32_t wfmHandleCount();
 // The expected header object of a reference slot (9-12) from a header read from
 // its file: a new set registered by handle. 0, or 1 when no handle is left.
 int32_t srWfmCreateExpectedHdrFromFile(int32_t* handle, const RefWfmHeader& header, int32_t slot);
-
-// Reads a reference file's points into reference ref's slot. 1 when the file
-// cannot be used.
-int32_t srWfmRecallCurveDataToSlot_cFunc(int32_t ref, const char* path);
-// The set of reference ref's slot (points and header of what it holds); only
-// "tmgr" changes it.
-const WfmFacade* srWfmRefSlot(int32_t ref);
-// Shell diagnostics: the points reference ref's slot holds, and point k of them
-// (INT32_MIN past the end).
-int32_t srWfmRefSlotPointCount(int32_t ref);
-int32_t srWfmRefSlotPoint(int32_t ref, int32_t k);

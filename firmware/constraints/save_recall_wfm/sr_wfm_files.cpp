@@ -136,6 +136,21 @@ int32_t keepRefForUndo(int32_t ref)
     return 0;
 }
 
+void takeBackRefNow(int32_t ref)
+{
+    SYS_ASSERT(ref >= 0 && ref < 4);
+    const RefUndo* undo = pending[ref];
+    if (undo == nullptr)
+        return;
+    char path[64];
+    refPath(ref, path);
+    vxfsRemove(path);
+    // A copy keeps the kept file for a later refusal; where the disk cannot take
+    // it, the kept file itself goes back.
+    if (undo->hadFile && binFileCopy(undo->backup, path) != 0)
+        vxfsRename(undo->backup, path);
+}
+
 int32_t copyIntoRef(const char* from, int32_t ref)
 {
     if (keepRefForUndo(ref) != 0)

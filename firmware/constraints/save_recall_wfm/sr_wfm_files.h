@@ -29,5 +29,8 @@ int32_t copyIntoRef(const char* from, int32_t ref);
 int32_t removeRef(int32_t ref);
 // Keeps the file as it is now for a refusal; call before writing it otherwise.
 int32_t keepRefForUndo(int32_t ref);
+// Puts the file back as keepRefForUndo kept it, at once, for a transaction that
+// goes on without the change; nothing when nothing was kept.
+void takeBackRefNow(int32_t ref);
 
 }  // namespace srwfm

@@ -22,6 +22,7 @@
 #include "waveform/sr_wfm_slots.h"
 #include "waveform/wfm_curve_transfer.h"
 #include "waveform/wfm_facade.h"
+#include "waveform/wfm_slot_id.h"
 
 using namespace srwfm;
 
@@ -393,6 +394,42 @@ int32_t onMode(ModeArgs& a, bool* finished)
     }
 }
 
+// The curve set into reference r could not be stored: the reference keeps its file,
+// its settings go back to before the curve, and the write ends cancelled, which
+// hands the executor's grant back (a refusal would keep the slot locked).
+int32_t curveNotStored(ModeArgs& a, int32_t r, const RefWfmHeader& before, const dbmsNString& horzUnits,
+                       const dbmsNString& vertUnits)
+{
+    reportError(kErrMediaProtected);
+    takeBackRefNow(r);
+    a.header.store(r, before);
+    a.header.horzUnits[r] = horzUnits;
+    a.header.vertUnits[r] = vertUnits;
+    a.writeKinds[r] = kWFMwriteCancel;
+    *a.readRequest = kDBMSfalse;
+    return 0;
+}
+
+// The records the executor holds the write grants of for the activated
+// references take their files' curves, checked; each write ends done or
+// cancelled by what the check found.
+int32_t reloadActivated(ModeArgs& a)
+{
+    WfmFacade* sets[WFM_SLOT_ID_LAST + 1] = {};
+    for (int32_t r = 0; r < 4; ++r)
+        if (a.activationList[r] == kDBMStrue)
+            sets[9 + r] = wfmHandleLookup(a.dataPtr[8 + r]);
+    uint32_t state[4] = {}, done[4] = {};
+    double gateStart = 0.0, gateEnd = 100.0;
+    uint32_t gating = kWFMgatingOff;
+    if (srWfmRecallCurveDataToSlot_cFunc(a.mode, state, done, sets, &gateStart, &gateEnd, &gating) != 0)
+        return 1;
+    for (int32_t r = 0; r < 4; ++r)
+        if (done[r] == 1)
+            a.writeKinds[r] = state[r];
+    return 0;
+}
+
 int32_t onReadRequest(ModeArgs& a)
 {
     if (*a.readRequest != kDBMStrue)
@@ -405,6 +442,8 @@ int32_t onReadRequest(ModeArgs& a)
             reportError(kErrReference);
             return 1;
         }
+        const RefWfmHeader before = a.header.load(r);
+        const dbmsNString horzUnits = a.header.horzUnits[r], vertUnits = a.header.vertUnits[r];
         if (srWfmDoCurveSet_cFunc(kWFMcurveSet, a.destination, srWfmCurveSetSettingsOf(a.header), a.writeKinds,
                                   set) != 0) {
             // Refused (reported) with the set untouched: the executor still holds its
@@ -417,23 +456,13 @@ int32_t onReadRequest(ModeArgs& a)
         char path[64];
         refPath(r, path);
         if (keepRefForUndo(r) != 0 ||
-            saveWaveformToDisk(set, path, a.destination, kFILEinternal, 0, 500) != 0) {
-            reportError(kErrMediaProtected);
-            return 1;
-        }
+            saveWaveformToDisk(set, path, a.destination, kFILEinternal, 0, 500) != 0)
+            return curveNotStored(a, r, before, horzUnits, vertUnits);
         a.forceFirst[r] = 1;
         *a.staticRedraw = 1;
     } else if (*a.mode == kWFMactivation) {
-        for (int32_t ref = 0; ref < 4; ++ref) {
-            char path[64];
-            refPath(ref, path);
-            if (a.activationList[ref] == kDBMStrue && srWfmRecallCurveDataToSlot_cFunc(ref, path) != 0)
-                return 1;
-            // The record the executor handed up for the reference's slot takes
-            // the file's curve too: it is what a reader of the slot gets.
-            if (WfmFacade* granted = a.activationList[ref] == kDBMStrue ? wfmHandleLookup(a.dataPtr[8 + ref]) : nullptr)
-                srWfmReloadRefFile(path, granted);
-        }
+        if (reloadActivated(a) != 0)
+            return 1;
     }
     *a.readRequest = kDBMSfalse;
     return 0;

@@ -432,6 +432,32 @@ TEST_F(SrWfmActivation, OneChangedChecksumBitCancelsOnlyThatReference)
     }
 }
 
+// A reference whose file fails its check keeps none of the file's points once its
+// write is cancelled: the reload wrote into a curve still marked null from when
+// the slot got its memory, and the cancel fills it with nulls all the same.
+TEST_F(SrWfmActivation, CancelledReloadLeavesOnlyNullsInTheSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare(EXPLICIT_INT16));
+    WfmFacade* slot = slots[2].set.get();
+    slot->setNValueINT16(-32768, 0, 0);
+    slot->initializeAllWaveformBuffersToNull();
+    ASSERT_TRUE(slot->isCurveBufferNull(0));
+    std::vector<uint8_t> bytes = readAll(host("CVX_REF3.WFM"));
+    bytes[bytes.size() - 1] ^= 0x04;
+    writeAll(host("CVX_REF3.WFM"), bytes);
+    activate();
+    ASSERT_EQ(state[2], WFMwriteCancel);
+    srWfmStoreWriteGrantId(11, slot);
+    srWfmProcessWriteCancel(2);
+    srWfmClearWriteGrantId(11);
+    const auto* points = static_cast<const int16_t*>(slot->getBegOfCurveStorage(0, 0));
+    const uint32_t count = slot->getEndOfCurveBufferOffsetInBytes(0, 0) / 2;
+    for (uint32_t k = 0; k < count; ++k)
+        ASSERT_EQ(points[k], -32768) << "point " << k << " is the file's";
+    for (size_t k = 0; k < kGuard; ++k)
+        ASSERT_EQ(slots[2].storage[0][slots[2].storage[0].size() - kGuard + k], 0xA5);
+}
+
 TEST_F(SrWfmActivation, FileWithOtherOffsetsOrMissingIsCancelledAndNeverWritesPastTheSlot)
 {
     ASSERT_NO_FATAL_FAILURE(prepare(EXPLICIT_INT16));

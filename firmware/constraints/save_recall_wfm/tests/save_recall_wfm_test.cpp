@@ -3,6 +3,8 @@
 // on an instrument disk "C:".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,8 +46,8 @@ constexpr uint32_t kSave = 0x00924004, kRecall = 0x00920004, kCurveSet = 0x00948
 constexpr uint32_t kActivate = 0x00AD4004, kFile = 0x0091C004, kGpib = 0x0092C004, kXyz = 0x0058C004;
 constexpr uint32_t kCh1 = 0x00448004, kCh2 = 0x0044C004, kMath1 = 0x00484004;
 constexpr uint32_t kRef1 = 0x004A0004, kRef2 = 0x004A4004, kRef3 = 0x004A8004;
-constexpr uint32_t kWriteNone = 0x00B94004, kWriteDone = 0x00B90004;
-constexpr uint32_t kRi = 0x00958004, kMsb = 0x009FC004, kBinary = 0x009F4004, kPtFmtY = 0x00A04004;
+constexpr uint32_t kWriteNone = 0x00B94004, kWriteDone = 0x00B90004, kWriteCancel = 0x00B8C004;
+constexpr uint32_t kRi = 0x00958004, kFp = 0x00954004, kMsb = 0x009FC004, kBinary = 0x009F4004, kPtFmtY = 0x00A04004;
 
 class SaveRecallWfm : public deftest::DefinitionStoreTest {
 protected:
@@ -404,6 +406,77 @@ TEST_F(SaveRecallWfm, ActivationLaysTheSlotOutAsTheFileAndFillsItsRecord)
     wfmHdrDelete(handle);
 }
 
+// The record of an activated reference's slot as the slot manager makes it from
+// the expected header; its storage still holds what the memory held before.
+struct GrantedRecord {
+    explicit GrantedRecord(const WfmFacade& expected)
+        : storage(expected.getEndOfCurveBufferOffsetInBytes(0, 0), 0x5A)
+    {
+        auto* record = new WfmFacade(expected);
+        record->setCurveStorage(storage.data(), static_cast<unsigned>(storage.size()));
+        set = record;
+        handle = wfmHandleRegister(record);
+    }
+    ~GrantedRecord() { wfmHdrDelete(handle); }
+    template <typename T>
+    T point(uint32_t k) const
+    {
+        T v;
+        std::memcpy(&v, storage.data() + set->getCurveDataOffsetInBytes(0, 0) + k * sizeof(T), sizeof v);
+        return v;
+    }
+    std::vector<uint8_t> storage;
+    WfmFacade* set = nullptr;
+    int32_t handle = 0;
+};
+
+// The executor's records of the activated references take their files' curves,
+// each checked: its write ends done, or cancelled when the file fails the check,
+// and the transaction goes through either way (refused, the grants would stay).
+TEST_F(SaveRecallWfm, ActivationEndsEachWriteByItsFilesCheck)
+{
+    struct Case {
+        const char* what;
+        void (*damage)(const std::string& path);
+        uint32_t writeDone;
+    };
+    const Case cases[] = {
+        {"a whole file", [](const std::string&) {}, kWriteDone},
+        {"one checksum bit changed",
+         [](const std::string& path) {
+             FILE* f = vxfsFopen(path.c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fseek(f, -1, SEEK_END);
+             const int last = std::fgetc(f);
+             std::fseek(f, -1, SEEK_END);
+             std::fputc(last ^ 0x04, f);
+             std::fclose(f);
+         },
+         kWriteCancel},
+        {"the file gone", [](const std::string& path) { vxfsRemove(path.c_str()); }, kWriteCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("C:\\kept.wfm", 700, 5);
+        ASSERT_EQ(transaction({set(kDestination, kRef2), name(kFileName, "C:\\kept.wfm")}), 0);
+        ASSERT_EQ(transaction(kMode, kRecall), 0);
+        const WfmFacade* expected = wfmHandleLookup(value<int32_t>(kExpectedHdr, 1));
+        ASSERT_NE(expected, nullptr);
+        GrantedRecord granted(*expected);
+        c.damage(refPath(2));
+        ASSERT_EQ(transaction({set(kDataPtr, granted.handle, 9), set(kReadIO, kTrue)}), 0);
+        EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), c.writeDone);
+        EXPECT_EQ(value<uint32_t>(kSendWriteDone, 0), kWriteNone);
+        EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
+        if (c.writeDone == kWriteDone) {
+            for (uint32_t k : {0u, 1u, 350u, 699u})
+                EXPECT_EQ(granted.point<int16_t>(k), static_cast<int16_t>(5 + k)) << k;
+        }
+        ASSERT_EQ(transaction(kMode, kOff), 0);
+        EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), kWriteNone);
+    }
+}
+
 // A curve query as the executor serves it: the wrapper asks (the map layer sees
 // the mode), each source goes out only once the executor has handed its read set
 // up (the GPIB write flag toggled), the sent flag releases the read, and the
@@ -610,6 +683,98 @@ TEST_F(CurveSetFlow, DefinedReferenceRefusals)
         EXPECT_EQ(storage, setBefore);
     }
     wfmHdrDelete(handle);
+}
+
+// A curve of 4-byte floating-point points makes a reference of such points; once
+// it is on, its slot's record holds the curve the file keeps, not what the
+// record's memory held before.
+TEST_F(CurveSetFlow, FloatingPointCurveIsWhatItsActivatedReferenceHolds)
+{
+    const std::vector<float> sent = {1.5f, -2.25f, 3.0f, 0.125f, 100.0f};
+    std::string data;
+    for (float v : sent) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int b = 3; b >= 0; --b)
+            data.push_back(static_cast<char>(bits >> (8 * b)));
+    }
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    ASSERT_EQ(preamble(5, 1), 0);
+    ASSERT_EQ(transaction({set(kByteNr, int32_t{4}), set(kBinFmt, kFp), set(kYMult, 1.0)}), 0);
+    {
+        cmdtest::CurveCommandInput in("#220" + data);
+        ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+    }
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(value<uint32_t>(kDefined, 1), kIsDefined);
+
+    ASSERT_EQ(transaction(kWfmState, kOn, 9), 0);
+    ASSERT_EQ(value<uint32_t>(kMode), kActivate);
+    const WfmFacade* expected = wfmHandleLookup(value<int32_t>(kExpectedHdr, 1));
+    ASSERT_NE(expected, nullptr);
+    GrantedRecord granted(*expected);
+    ASSERT_EQ(transaction({set(kDataPtr, granted.handle, 9), set(kReadIO, kTrue)}), 0);
+    EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), kWriteDone);
+    for (uint32_t k = 0; k < sent.size(); ++k)
+        EXPECT_EQ(granted.point<float>(k), sent[k]) << k;
+    const uint32_t length = expected->getRecordLength(0, 0);
+    ASSERT_GT(length, sent.size());
+    for (uint32_t k = static_cast<uint32_t>(sent.size()); k < length; ++k)
+        ASSERT_NE(granted.point<uint32_t>(k), 0x5A5A5A5Au) << "point " << k << " is what the memory held";
+}
+
+// A curve whose file cannot be written: error 45, and the write ends cancelled in
+// a transaction that goes through, so the executor's grant ends; the reference
+// keeps its file and the settings the curve would have changed.
+TEST_F(CurveSetFlow, CurveThatCannotBeStoredEndsTheWriteAndKeepsTheReference)
+{
+    static bool fillOnRefFile = false;
+    struct Case {
+        const char* what;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a full disk: no copy of the file can be kept", true},
+        {"the reference's file cannot be written", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(defineRef(2, 600));
+    const std::vector<int16_t> before = pointsOf(refPath(2));
+    const double scale = value<double>(kVertScale, 1);
+    const std::string horzUnits = text(0x00B08068, 1);
+    ASSERT_EQ(transaction(kDestination, kRef2), 0);
+    ASSERT_EQ(preamble(4, 10), 0);
+    ASSERT_NE(0.01 * 6400, scale);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(transaction(kMode, kCurveSet), 0);
+        const int32_t handle = grantedSet(kRef2);
+        ASSERT_NE(handle, 0);
+        fillOnRefFile = !c.fullDisk;
+        vxfsSetFull("C:", c.fullDisk);
+        vxfsSetChangeHook([](const char* host) {
+            std::string lower(host);
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            if (fillOnRefFile && lower.find("cvx_ref2.wfm") != std::string::npos)
+                vxfsSetFull("C:", true);
+        });
+        int32_t result;
+        {
+            cmdtest::CurveCommandInput in(cmdtest::curveBlock(4, -7, 2, 2));
+            result = transaction({set(kDataPtr, handle, 0), set(kReadIO, kTrue)});
+        }
+        vxfsSetChangeHook(nullptr);
+        vxfsSetFull("C:", false);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), 45u), 1) << ::testing::PrintToString(errors);
+        EXPECT_EQ(value<uint32_t>(kSendWriteDone, 1), kWriteCancel);
+        EXPECT_EQ(value<uint32_t>(kReadIO), kFalse);
+        EXPECT_EQ(pointsOf(refPath(2)), before);
+        EXPECT_DOUBLE_EQ(value<double>(kVertScale, 1), scale);
+        EXPECT_EQ(text(0x00B08068, 1), horzUnits);
+        EXPECT_EQ(vxfsListDir("C:\\MvlScope\\Waveforms").size(), 1u);   // no copy left aside
+        wfmHdrDelete(handle);
+        ASSERT_EQ(transaction(kMode, kOff), 0);
+    }
 }
 
 // The executor's write signal: the set it prepared goes to the file or reference.
