@@ -49,22 +49,36 @@ def folder_of(path, folders):
     return best
 
 
+NAMES_CALL = re.compile(r'instfw_include_names\(\s*(\S+)\s+([^)]*)\)')
+SET_CALL = re.compile(r'set\(\s*(\w+)\s+([^)]*)\)')
+
+
 def header_index(fw):
     """Include name -> file, for headers named by module and file name although
-    they sit in a concept folder of the module (see instfw_include_names)."""
+    they sit in a concept folder of the module: the names instfw_include_names
+    gives, read from its calls in the firmware's CMakeLists.txt files (module
+    paramdb: "paramdb/dbms_db_object.h" is paramdb/store/dbms_db_object.h; module
+    platform/hw: "platform/hw/rax_access.h" is platform/hw/rax/rax_access.h)."""
     index = {}
-    for module in os.listdir(fw):
-        mdir = os.path.join(fw, module)
-        if not os.path.isdir(mdir):
+    for root, _, names in os.walk(fw):
+        if 'CMakeLists.txt' not in names:
             continue
-        for root, _, names in os.walk(mdir):
-            rel = os.path.relpath(root, mdir).split(os.sep)
-            if rel == ['.']:
-                continue
-            for n in names:
-                if n.endswith('.h'):
-                    name = '/'.join([module] + rel[1:] + [n])
-                    index.setdefault(name, os.path.relpath(os.path.join(root, n), fw))
+        text = open(os.path.join(root, 'CMakeLists.txt'), encoding='utf-8').read()
+        lists = {m.group(1): m.group(2).split() for m in SET_CALL.finditer(text)}
+        for call in NAMES_CALL.finditer(text):
+            module = call.group(1)
+            folders = []
+            for word in call.group(2).split():
+                var = re.fullmatch(r'\$\{(\w+)\}', word)
+                folders += lists.get(var.group(1), []) if var else [word]
+            for folder in folders:
+                fdir = os.path.join(root, folder)
+                for froot, _, fnames in os.walk(fdir):
+                    for n in fnames:
+                        if n.endswith('.h'):
+                            h = os.path.join(froot, n)
+                            name = module + '/' + os.path.relpath(h, fdir).replace(os.sep, '/')
+                            index.setdefault(name, os.path.relpath(h, fw))
     return index
 
 

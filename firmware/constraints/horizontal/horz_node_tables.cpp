@@ -4,7 +4,7 @@
 // equivalent-time factor; rows share their parallel arrays where they are equal.
 #include "constraints/horizontal/horz_cons_utility.h"
 
-// timeDivs itself lives with the hardware tables (platform/hw/time_divs.cpp).
+// timeDivs itself lives with the hardware tables (platform/hw/time_tables/time_divs.cpp).
 
 namespace {
 
