@@ -128,8 +128,11 @@ KvElement* KvElement::make(MvlConnectTags tag)
         return new KvEnumAssertion;
     case kvTagEnumNextButton:
         return new KvEnumNextButton;
+    case kvTagLoopback:
+        return new KvLoopback;
+    case kvTagRisingEdgeStrobe:
+        return new KvRisingEdgeStrobe;
     default:
-        // Tags 6 and 36 stay unknown on purpose: no description creates them.
         return new KvUnknownElement(tag);
     }
 }

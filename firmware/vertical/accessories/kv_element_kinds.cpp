@@ -1,7 +1,9 @@
 #include "vertical/kv_element_kinds.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 
 #include "platform/log/sys_assert.h"
 #include "vertical/accessory_port.h"
@@ -111,6 +113,60 @@ void KvIOExpander::writeTo(KvChecksumBlock* block)
     block->writeByte(dev);
     block->writeByte(bits);
     block->writeByte(val);
+}
+
+// Optical loopback.
+void KvLoopback::applyAccessoryAttributes()
+{
+    SYS_ASSERT(accessory != nullptr);
+    accessory->applyLoopback();
+}
+
+void KvLoopback::updatePathBehavior(PathBehavior& pb)
+{
+    pb.declareORRCapable();
+    pb.imposeDynamicRange(0.0f, 0.2f);
+}
+
+// Rising-edge strobe.
+KvRisingEdgeStrobe::KvRisingEdgeStrobe() = default;
+
+KvRisingEdgeStrobe::KvRisingEdgeStrobe(uint8_t d, uint8_t m, uint8_t v, int delayTenMs)
+    : dev(d), bits(m), val(v), delay(delayTenMs * 0.01)
+{
+}
+
+void KvRisingEdgeStrobe::updatePathBehavior(PathBehavior& pb) { pb.addHardwareDriver(this); }
+
+void KvRisingEdgeStrobe::updateHardware()
+{
+    SYS_ASSERT(accessory != nullptr);
+    accessory->accessThisAccessory();
+    accessory->IOControl(dev, bits, 0);
+    accessory->IOControl(dev, bits, val);
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(delay);
+    t.tv_nsec = static_cast<long>((delay - static_cast<double>(t.tv_sec)) * 1e9);
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+bool KvRisingEdgeStrobe::parseParametersFrom(KvChecksumBlock* block, int length)
+{
+    const int end = block->getCursor() + length;
+    dev = block->readByte();
+    bits = block->readByte();
+    val = block->readByte();
+    delay = block->readInt() * 0.01;
+    return within(block, end);
+}
+
+void KvRisingEdgeStrobe::writeTo(KvChecksumBlock* block)
+{
+    block->writeByte(dev);
+    block->writeByte(bits);
+    block->writeByte(val);
+    block->writeInt(static_cast<int>(delay * 100.0 + 0.5));
 }
 
 // One-float kinds: a record shorter than 3 parameter bytes fails before reading.

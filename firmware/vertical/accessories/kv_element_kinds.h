@@ -74,6 +74,36 @@ private:
     uint8_t val = 0xFF;
 };
 
+// Optical loopback: the accessory feeds channel 1 back to the optical reference
+// receiver.
+class KvLoopback : public KvElement {
+public:
+    MvlConnectTags getTag() const override { return kvTagLoopback; }
+    void applyAccessoryAttributes() override;
+    void updatePathBehavior(PathBehavior& pb) override;
+};
+
+// A strobe on an accessory's I/O line: the masked bits low, then to the value, then
+// a wait before anything else is set.
+class KvRisingEdgeStrobe : public KvElement {
+public:
+    KvRisingEdgeStrobe();
+    KvRisingEdgeStrobe(uint8_t device, uint8_t mask, uint8_t value, int delayTenMs);
+    MvlConnectTags getTag() const override { return kvTagRisingEdgeStrobe; }
+    void updatePathBehavior(PathBehavior& pb) override;
+    bool outputsToHardware() const override { return true; }
+    void updateHardware() override;
+    bool parseParametersFrom(KvChecksumBlock* block, int length) override;
+    void writeTo(KvChecksumBlock* block) override;
+    double delaySeconds() const { return delay; }
+
+private:
+    uint8_t dev = 0;
+    uint8_t bits = 0;
+    uint8_t val = 0;
+    double delay = 0.0;   // seconds; the record holds units of 10 ms
+};
+
 class KvScale : public KvElement {
 public:
     KvScale();

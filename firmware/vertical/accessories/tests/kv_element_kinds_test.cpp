@@ -14,6 +14,7 @@
 
 #include "../../probes/tests/probe_port_fixture.h"
 #include "kv_format_fixture.h"
+#include "platform/inventory/hw_account.h"
 #include "platform/tasks/tests/run_in_task.h"
 #include "taskLib.h"
 #include "tickLib.h"
@@ -110,6 +111,9 @@ TEST(KvElementKinds, AuthoringConstructorsWriteWhatTheParserReads)
         {"current draw", new KvCurrentDraw(0.012, 0.005, 0.0031, 0.0), {2, 1, 2, 0}},
         {"post-compensation", new KvPostCompensation(1, 2, 10.0), {1, 2, 0, 0, 0x20, 0x41}},
         {"post-compensation switches", new KvPostCompensation1(3, 0x15), {3, 5}},
+        {"loopback", new KvLoopback, {}},
+        // 300 ms is 30 units of 10 ms, one varint byte.
+        {"rising-edge strobe", new KvRisingEdgeStrobe(0x41, 0x0F, 0x05, 30), {0x41, 0x0F, 0x05, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,6 +341,79 @@ TEST(KvElementKindsHardware, TimedSequenceWaitsOnTheKernelClockAfterItsStep)
     EXPECT_EQ(0, vxsimTaskWait(tid, 5000));
     vxsimClockManual(false);
     acqProcDriver = driver;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KvElementKindsLoopback, ALoopbackIsOnlyForChannelOneOfAnInstrumentWithAnOpticalReceiver)
+{
+    const int16_t saved = hwAccount.Acq_hasOpticalRR;
+    struct Case {
+        int16_t optical;
+        int port;
+        bool valid;
+    } cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "optical " << c.optical << ", port " << c.port);
+        hwAccount.Acq_hasOpticalRR = c.optical;
+        AccessoryPort port(c.port);
+        AttachedAccessory a(&port, 0);
+        a.initialize();
+        a.addAccessoryElement(new KvLoopback);
+        a.setupAccessoryAttributes();
+        EXPECT_EQ(c.valid, a.isValid());
+        if (c.valid) {
+            EXPECT_EQ("W", a.units());
+        }
+    }
+    hwAccount.Acq_hasOpticalRR = saved;
+}
+
+TEST_F(Route, ALoopbackPermitsTheOpticalRangeWithinItsDynamicRange)
+{
+    const PathBehavior plain = run({new KvScale(1.0)});
+    const PathBehavior loop = run({new KvScale(1.0), new KvLoopback});
+    const PathBehavior range = run({new KvScale(1.0), new KvDynamicRange(0.2, 0.0)});
+    EXPECT_FALSE(plain.isORRCapable());
+    EXPECT_TRUE(loop.isORRCapable());
+    EXPECT_FLOAT_EQ(range.getMaxInput(), loop.getMaxInput());
+    EXPECT_FLOAT_EQ(range.getMinInput(), loop.getMinInput());
+}
+
+// An accessory that records what its elements drive.
+class StrobeAccessory : public AttachedAccessory {
+public:
+    StrobeAccessory() : AttachedAccessory(nullptr, 0) {}
+    void IOControl(uint8_t device, uint8_t mask, uint8_t value) override
+    {
+        writes.push_back({device, mask, value});
+    }
+    std::vector<std::vector<int>> writes;
+};
+
+TEST(KvElementKindsHardware, ARisingEdgeStrobeTakesTheBitsLowThenToItsValueAndWaits)
+{
+    StrobeAccessory a;
+    auto* strobe = new KvRisingEdgeStrobe(0x41, 0x0C, 0x08, 15);   // 150 ms
+    a.addAccessoryElement(strobe);
+    EXPECT_DOUBLE_EQ(0.15, strobe->delaySeconds());
+
+    VertChannelContext context;
+    PathBehavior pb(&context);
+    strobe->updatePathBehavior(pb);
+    EXPECT_TRUE(strobe->outputsToHardware());
+    EXPECT_EQ(strobe, context.hardwareIdentity.element(pb.getHardwareDrivers().nextMember(-1)));
+
+    const auto start = std::chrono::steady_clock::now();
+    strobe->updateHardware();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ((std::vector<std::vector<int>>{{0x41, 0x0C, 0}, {0x41, 0x0C, 0x08}}), a.writes);
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+
+    KvRisingEdgeStrobe orphan(0x41, 1, 1, 0);
+    EXPECT_EQ(1, fwtest::runInTaskState([&] { orphan.updateHardware(); }));
 }
 
 }  // namespace

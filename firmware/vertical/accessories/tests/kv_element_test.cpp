@@ -183,9 +183,9 @@ TEST_F(Network, AppendingToARouteBeyondTheLastStopsTheCaller)
 
 TEST(KvElementFactory, EveryTagGivesAnElementOfItsKind)
 {
-    enum Kind { Unknown, Config, Support, Timed, Switch };
+    enum Kind { Unknown, Config, Support, Timed, Switch, Loopback, Strobe };
     const std::tuple<int32_t, Kind> cases[] = {
-        {0, Unknown},  {1, Unknown},      {4, Unknown},   {6, Unknown},   {36, Unknown},
+        {0, Unknown},  {1, Unknown},      {4, Unknown},   {6, Loopback},  {36, Strobe},
         {82, Unknown}, {0x9999, Unknown}, {49, Config},   {3, Support},   {7, Timed},
         {34, Switch},
     };
@@ -198,7 +198,7 @@ TEST(KvElementFactory, EveryTagGivesAnElementOfItsKind)
         EXPECT_EQ(kind != Unknown, e->supported());
         EXPECT_EQ(kind == Support, e->checksRequiredTags());
         EXPECT_EQ(kind == Switch, e->branchedSignalPath());
-        EXPECT_EQ(kind == Timed, e->outputsToHardware());
+        EXPECT_EQ(kind == Timed || kind == Strobe, e->outputsToHardware());
         if (kind == Config) {
             auto* config = dynamic_cast<KvRomReadConfig*>(e.get());
             ASSERT_NE(nullptr, config);
