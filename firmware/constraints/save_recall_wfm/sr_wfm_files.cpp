@@ -78,15 +78,25 @@ void acceptChange(void* p)
     delete undo;
 }
 
-// The transaction was refused: the old file (or its absence) comes back.
+// The old file (or its absence) comes back. A kept copy that must stay for a later
+// refusal is copied back; otherwise, or where the disk cannot take the copy, it is
+// moved back.
+void putBackKeptFile(const RefUndo& undo, bool keepCopy)
+{
+    char path[64];
+    refPath(undo.ref, path);
+    vxfsRemove(path);
+    if (!undo.hadFile || (keepCopy && binFileCopy(undo.backup, path) == 0))
+        return;
+    if (vxfsRename(undo.backup, path) != 0)
+        binFileCopy(undo.backup, path);
+}
+
+// The transaction was refused.
 void takeBackChange(void* p)
 {
     auto* undo = static_cast<RefUndo*>(p);
-    char path[64];
-    refPath(undo->ref, path);
-    vxfsRemove(path);
-    if (undo->hadFile && vxfsRename(undo->backup, path) != 0)
-        binFileCopy(undo->backup, path);
+    putBackKeptFile(*undo, false);
     if (undo->hadFile)
         vxfsRemove(undo->backup);
     pending[undo->ref] = nullptr;
@@ -139,16 +149,8 @@ int32_t keepRefForUndo(int32_t ref)
 void takeBackRefNow(int32_t ref)
 {
     SYS_ASSERT(ref >= 0 && ref < 4);
-    const RefUndo* undo = pending[ref];
-    if (undo == nullptr)
-        return;
-    char path[64];
-    refPath(ref, path);
-    vxfsRemove(path);
-    // A copy keeps the kept file for a later refusal; where the disk cannot take
-    // it, the kept file itself goes back.
-    if (undo->hadFile && binFileCopy(undo->backup, path) != 0)
-        vxfsRename(undo->backup, path);
+    if (const RefUndo* undo = pending[ref])
+        putBackKeptFile(*undo, true);
 }
 
 int32_t copyIntoRef(const char* from, int32_t ref)

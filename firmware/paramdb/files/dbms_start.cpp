@@ -79,8 +79,7 @@ int32_t dbmsDbObject::dbmsLoadHashTable(int32_t table)
     const uint8_t* p = definitionImage + tablePosition(table, 0);
     for (uint32_t i = 0; i < count; ++i, p += 8)
         (*hash)[i] = {dbmsGetBE32(p), dbmsGetBE32(p + 4)};
-    (hash == &paramHashTable ? paramHashIndex : hash == &enumHashTable ? enumHashIndex : type9And10HashIndex)
-        .build(*hash);
+    hashIndexFor(hash)->build(*hash);
     return 0;
 }
 

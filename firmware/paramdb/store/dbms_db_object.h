@@ -601,7 +601,7 @@ public:
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
     const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
-    const dbmsKeyIndex* hashIndexFor(const std::vector<dbmsHashEntryType>* table) const;
+    dbmsKeyIndex* hashIndexFor(const std::vector<dbmsHashEntryType>* table);
     void selectCurrentValueFiles();
     void computeDerivedSizes();
     void checkSetupSlots();

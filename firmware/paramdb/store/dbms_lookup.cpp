@@ -32,7 +32,7 @@ const dbmsHashEntryType* findByKey(const std::vector<dbmsHashEntryType>& table, 
 
 }  // namespace
 
-const dbmsKeyIndex* dbmsDbObject::hashIndexFor(const std::vector<dbmsHashEntryType>* table) const
+dbmsKeyIndex* dbmsDbObject::hashIndexFor(const std::vector<dbmsHashEntryType>* table)
 {
     if (table == &paramHashTable)
         return &paramHashIndex;

@@ -48,9 +48,6 @@ const bool farEndRegistered = [] {
     });
     return true;
 }();
-}  // namespace
-
-namespace {
 
 constexpr uint32_t signalPathMgr_probeInputR = 0x013E00DC;
 constexpr uint32_t signalPathMgr_probeCalStatus = 0x013DC070;

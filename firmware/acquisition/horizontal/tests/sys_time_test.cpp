@@ -26,9 +26,8 @@ using fwtest::LogCapture;
 
 namespace {
 
-// Brackets around a reading of the instrument's clock read that clock: time() may
-// read a coarser one that is still in the previous second.
-uint32_t realNow() { return realTimeSeconds(); }
+// Brackets around a reading of the instrument's clock (realTimeSeconds) read that
+// clock: time() may read a coarser one that is still in the previous second.
 
 constexpr uint64_t R = DEMUX_CLOCK_TICKS_PER_SECOND;
 constexpr uint64_t kMask = DEMUX_CLOCK_MASK;
@@ -84,9 +83,9 @@ TEST(SysTimeWords, ThreeWordsMakeOneCounterFromTheirLow16BitsEach)
 TEST_F(SysTimeTest, GmtIsTheClockPlusTheOffsetAndTheZoneIsKeptInHoursAndSeconds)
 {
     auto within = [](int32_t offset) {
-        const uint32_t before = realNow();
+        const uint32_t before = realTimeSeconds();
         const uint32_t gmt = getCurrentGMTtime();
-        const uint32_t after = realNow();
+        const uint32_t after = realTimeSeconds();
         return gmt >= before + static_cast<uint32_t>(offset) && gmt <= after + static_cast<uint32_t>(offset);
     };
     EXPECT_TRUE(within(0));
@@ -225,9 +224,9 @@ TEST_F(SysTimeBoard, SynchronisingStrobesTheCountersAndKeepsTheirValueAtSecondZe
 {
     constexpr int64_t kPlaced = 0x0000ABCD00000000ll;
     demuxClockSimSetCounter(kPlaced);
-    const uint32_t before = realNow();
+    const uint32_t before = realTimeSeconds();
     dmuxTimeSync();
-    const uint32_t after = realNow();
+    const uint32_t after = realTimeSeconds();
     const uint64_t counterAfter = static_cast<uint64_t>(demuxClockSimCounter());
 
     EXPECT_EQ(demuxClockSimStrobes(), 1);
@@ -280,13 +279,13 @@ TEST_F(SysTimeTest, TheDateLineIsLocalTimeWithTheWholeZoneName)
         return std::string(text) + " AVeryLongZoneNameIndeed  \n";
     };
     std::vector<std::string> lines;
-    const time_t before = static_cast<time_t>(realNow()) - 86400;
+    const time_t before = static_cast<time_t>(realTimeSeconds()) - 86400;
     {
         LogCapture log;
         printCurrentDateTime();
         lines = log.lines();
     }
-    const time_t after = static_cast<time_t>(realNow()) - 86400;
+    const time_t after = static_cast<time_t>(realTimeSeconds()) - 86400;
     const std::string first = line(before), last = line(after);
     if (old)
         setenv("TZ", saved.c_str(), 1);
