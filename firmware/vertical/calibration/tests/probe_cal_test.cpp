@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -370,9 +371,14 @@ protected:
     {
         char dir[] = "/tmp/probecal-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir));
+        dataRoot = dir;
         vxfsSetDataRoot(dir);
         ASSERT_NE(nullptr, dosFsMkfs("C:\\vxBoot", ramDevCreate(nullptr, 512, 32, 8192, 0)));
     }
+    // The disks' files live under the data root: a run leaves nothing in /tmp.
+    static void TearDownTestSuite() { std::filesystem::remove_all(dataRoot); }
+    static inline std::string dataRoot;
+
     void SetUp() override
     {
         vtest::logs->clear();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,16 @@ protected:
     {
         char dir[] = "/tmp/spc-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir));
+        dataRoot = dir;
         vxfsSetDataRoot(dir);
         BLK_DEV* disk = ramDevCreate(nullptr, 512, 32, 8192, 0);
         ASSERT_NE(nullptr, dosFsMkfs("C:\\vxBoot", disk));
         vertInstall();
     }
+
+    // The disks' files live under the data root: a run leaves nothing in /tmp.
+    static void TearDownTestSuite() { std::filesystem::remove_all(dataRoot); }
+    static inline std::string dataRoot;
 
     void SetUp() override
     {
