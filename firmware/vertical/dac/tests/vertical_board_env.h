@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -51,10 +52,16 @@ public:
         ASSERT_TRUE(eventually([] { return (acqprocSimReportMask() & 4) != 0; }));
         char dir[] = "/tmp/vertical-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(dir));
+        logDir = dir;
         EventLoggerPtr = new EventLogger((std::string(dir) + "/").c_str());
         theProbeMonitor = new ProbeMonitor;
         vertCalTablesReset();
     }
+    // The event log's folder goes with the run.
+    void TearDown() override { std::filesystem::remove_all(logDir); }
+
+private:
+    std::string logDir;
 };
 
 }  // namespace vtest
