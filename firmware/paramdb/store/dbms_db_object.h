@@ -600,7 +600,6 @@ public:
 
 private:
     std::vector<dbmsHashEntryType>* hashTableFor(int32_t table);
-    const std::vector<dbmsHashEntryType>* hashTableForType(uint32_t typeCode) const;
     dbmsKeyIndex* hashIndexFor(const std::vector<dbmsHashEntryType>* table);
     void selectCurrentValueFiles();
     void computeDerivedSizes();

@@ -48,29 +48,31 @@ int dbmsDbObject::dbmsHashCompare(const void* a, const void* b)
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }
 
-const std::vector<dbmsHashEntryType>* dbmsDbObject::hashTableForType(uint32_t typeCode) const
-{
-    if (typeCode == evalEnum)
-        return &enumHashTable;
-    if (typeCode == 9 || typeCode == 10)
-        return &type9And10HashTable;
-    if (typeCode >= evalShort && typeCode <= evalDoubleList)
-        return &paramHashTable;
-    return nullptr;
-}
-
 int32_t dbmsDbObject::dbmsHashLookup(dbmsDbIdType id, dbmsDbIdType* nativeId)
 {
     if (!DBMS_IS_HASH_TAG(id)) {
         exitStatus = DBMS_BAD_HASH_ID;
         return 1;
     }
-    const std::vector<dbmsHashEntryType>* table = hashTableForType(DBMS_GET_ID_TYPE(id));
-    if (table == nullptr) {
+    // The type's table and its index; written out here, since this runs for every
+    // identifier a client names.
+    const uint32_t type = DBMS_GET_ID_TYPE(id);
+    const std::vector<dbmsHashEntryType>* table;
+    const dbmsKeyIndex* index;
+    if (type == evalEnum) {
+        table = &enumHashTable;
+        index = &enumHashIndex;
+    } else if (type == 9 || type == 10) {
+        table = &type9And10HashTable;
+        index = &type9And10HashIndex;
+    } else if (type >= evalShort && type <= evalDoubleList) {
+        table = &paramHashTable;
+        index = &paramHashIndex;
+    } else {
         exitStatus = DBMS_BAD_HASH_ID;
         return 1;
     }
-    const dbmsHashEntryType* record = findByKey(*table, *hashIndexFor(table), id);
+    const dbmsHashEntryType* record = index->built(*table) ? index->find(*table, id) : searchByKey(*table, id);
     if (record == nullptr) {
         exitStatus = DBMS_HASH_NOT_FOUND;
         return 1;
