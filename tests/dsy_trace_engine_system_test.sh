@@ -6,7 +6,8 @@
 # that sticks is forced inactive by the loader's check and the load repeated once;
 # the update plane, shown at the next vertical interval, carries the trace in the
 # colour of identifier 1 on the rows its codes give, in the screen picture a person
-# can look at.
+# can look at. The diagnostic traces dsyCWAppend and dsyCWReplace copy into or clear
+# the update plane first and draw over what that left.
 # Usage: dsy_trace_engine_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -54,15 +55,22 @@ answerMatches "dsyTeardownForced" "value = $((forced + 1)) = " || fail "the stuc
 answerMatches "dsySimTraceCount" "value = $((drawn + 2)) = " || fail "the repeated load was not drawn: $answer"
 answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm not handed back after the forced stop: $answer"
 
-# Show the update plane (DSSelAtVTI UPDATE, swap at the next vertical interval).
-ask 'raxDbgWrite "Dsy/DSSelAtVTI", 3'
-ask 'raxDbgWrite "Dsy/DSSwAtVTI", 1'
-waitFor 'raxDbgRead "Dsy/DSSwAtVTI"' "\{0 = 0x0" "the planes were not swapped"
+# showUpdatePlane: the update plane shown (DSSelAtVTI UPDATE, swap at the next
+# vertical interval).
+showUpdatePlane() {
+  ask 'raxDbgWrite "Dsy/DSSelAtVTI", 3'
+  ask 'raxDbgWrite "Dsy/DSSwAtVTI", 1'
+  waitFor 'raxDbgRead "Dsy/DSSwAtVTI"' "\{0 = 0x0" "the planes were not swapped"
+}
 trace=$(number "dsySimPaletteColor 31")
 [ -n "$trace" ] || fail "no colour of index 31: $answer"
-png=$work/screen.png
-answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
-verdict=$(/usr/bin/python3 - "$png" "$trace" <<'PY'
+# traceRows WHAT SHAPE: the screen picture holds the colour of identifier 1 only on the
+# rows of SHAPE in each column of the waveform area: "step" rows 20 (columns below
+# 250) and 16 (above) joined at column 250, "flat8" row 8 (screen rows: plane row + 42).
+traceRows() {
+  local png=$work/screen-$1.png verdict
+  answerMatches "boardsimScreenPng \"$png\"" "value = 0 = 0x0" || fail "boardsimScreenPng: $answer"
+  verdict=$(/usr/bin/python3 - "$png" "$trace" "$2" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
@@ -72,12 +80,37 @@ wrong = []
 for x in range(24, 524):
     rows = [y for y in range(42, 447) if im.getpixel((x, y)) == colour]
     column = x - 24
-    want = [62] if column < 250 else list(range(58, 63)) if column == 250 else [58]
+    if sys.argv[3] == "step":
+        want = [62] if column < 250 else list(range(58, 63)) if column == 250 else [58]
+    else:
+        want = [50]
     if rows != want:
         wrong.append("column %d: rows %s" % (column, rows[:8]))
 print("ok" if not wrong else "; ".join(wrong[:5]))
 PY
 )
-[ "$verdict" = ok ] || fail "trace in the screen picture: $verdict"
+  [ "$verdict" = ok ] || fail "$1: trace in the screen picture: $verdict"
+}
+showUpdatePlane
+traceRows dsyTracePut step
+
+# The diagnostic traces: dsyCWAppend starts a plain copy into the update plane that
+# brings no static plane along (DSCpySel NONE), dsyCWReplace a clear of it (DSClrSel
+# UPDATE); each then draws its samples like dsyTracePut once the plane operation has
+# ended, so the shown plane holds that one trace and nothing drawn before it.
+# 500 samples "A#" (0x2341): plane row 8.
+flat=$(printf 'A#%.0s' $(seq 500))
+answerMatches "dsyCWAppend \"$flat\"" "value = 0 = 0x0" || fail "dsyCWAppend: $answer"
+answerMatches 'raxDbgRead "Dsy/DSCpySel"' "\{5 = 0x5( = NONE)?\}" || fail "dsyCWAppend copied static planes: $answer"
+answerMatches "dsySimTraceCount" "value = $((drawn + 3)) = " || fail "dsyCWAppend drew no trace: $answer"
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm not handed back after dsyCWAppend: $answer"
+showUpdatePlane
+traceRows dsyCWAppend flat8
+answerMatches "dsyCWReplace \"$samples\"" "value = 0 = 0x0" || fail "dsyCWReplace: $answer"
+answerMatches 'raxDbgRead "Dsy/DSClrSel"' "\{5 = 0x5( = UPDATE)?\}" || fail "dsyCWReplace cleared another plane: $answer"
+answerMatches "dsySimTraceCount" "value = $((drawn + 4)) = " || fail "dsyCWReplace drew no trace: $answer"
+answerMatches "sem_count semWfm" "value = 1 = 0x1" || fail "semWfm not handed back after dsyCWReplace: $answer"
+showUpdatePlane
+traceRows dsyCWReplace step
 endBoard
 echo PASS

@@ -2,6 +2,8 @@
 
 #include "display/driver/dsy_access.h"
 #include "display/driver/dsy_hw.h"
+#include "display/driver/dsy_plane_ops.h"
+#include "display/driver/dsy_trace_engine.h"
 #include "shellSym.h"
 
 namespace {
@@ -37,6 +39,20 @@ int32_t dsyDIProbeType() { return 2; }
 void dsyWRCpySel(uint16_t value) { dsyRegWrite(DSY_DSCpySel, value); }
 void dsyCWDrawLine() {}
 
+// The copy or clear holds semWfm until its completion interrupt, so the trace is
+// drawn over the finished plane.
+int dsyCWAppend(const int16_t* samples)
+{
+    dsyDisStartCopy(DSYCP_ST_COPY, DSYCP_NONE);
+    return dsyTracePut(samples);
+}
+
+int dsyCWReplace(const int16_t* samples)
+{
+    dsyDisStartClear(DSYCP_ST_CLEAR, DSYCL_UPDATE);
+    return dsyTracePut(samples);
+}
+
 void draw_line_noClip(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t drawFirst, uint8_t value)
 {
     const int16_t dx = static_cast<int16_t>(x1 - x0), dy = static_cast<int16_t>(y1 - y0);
@@ -68,3 +84,5 @@ void draw_line_noClip(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dr
 SHELL_FUNC(dsyDITest);
 SHELL_FUNC(dsyDIMaskId);
 SHELL_FUNC(draw_line_noClip);
+SHELL_FUNC(dsyCWAppend);
+SHELL_FUNC(dsyCWReplace);

@@ -13,3 +13,8 @@ void dsyWRCpySel(uint16_t value);
 // when drawFirst is non-zero.
 void draw_line_noClip(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t drawFirst, uint8_t value);
 void dsyCWDrawLine();
+// Diagnostic traces of raw samples with the default trace record: appended to the
+// update plane after a plain copy (no static planes), or replacing its contents
+// after a clear. The trace drawing's result (-1 without samples).
+int dsyCWAppend(const int16_t* samples);
+int dsyCWReplace(const int16_t* samples);

@@ -435,11 +435,18 @@ void copyWindow(const T* src, uint32_t n, int64_t start, int32_t count, T* dst)
 
 void doInterp(const WfmFacade* wfm, uint16_t frame, DsyTraceSetup* setup, uint32_t interpKind, uint32_t style)
 {
+    const uint32_t n = wfmGetRecordLength(wfm);
+    const void* data = dsyFrameData(wfm, frame);
+    if (interp_Debug != 0)
+        printf("In doInterp,wfmPtr= 0x%lx, wfmDataPtr= 0x%lx \n", reinterpret_cast<unsigned long>(wfm),
+               reinterpret_cast<unsigned long>(data));
     segments = wfmGetSweepMode(wfm) == SWEEP_ROLL ? 4 : 10;
-    dsyTRProcessCommonSetup(setup);
     if (interp_Debug != 0)
         printf("In doInterp: calling dsyTRProcessCommonSetup\n");
+    dsyTRProcessCommonSetup(setup);
     const bool realsOnly = style == dsyenum::INTENSIFIED_STYLE;
+    if (interp_Debug != 0)
+        printf("In doInterp, calling updateInterpParams()\n");
     updateInterpParams(wfm, &interpArgs, static_cast<float>(1.0 / setup->dCompRatio),
                        static_cast<int32_t>(setup->firstPoint), static_cast<int32_t>(setup->ulRecordLength),
                        interpKind != dsyenum::LINEAR_FILTER ? 1 : 0, realsOnly ? 1 : 0,
@@ -447,8 +454,6 @@ void doInterp(const WfmFacade* wfm, uint16_t frame, DsyTraceSetup* setup, uint32
                        static_cast<float>(wfmGetTToffset(wfm, 0, frame)));
     if (interpArgs.extraPoints <= 0)
         interpArgs.extraPoints = 16;
-    const uint32_t n = wfmGetRecordLength(wfm);
-    const void* data = dsyFrameData(wfm, frame);
     if (data == nullptr || n == 0)
         return;
     const int32_t lead = interpArgs.extraPoints + interpArgs.precharge;
@@ -457,20 +462,34 @@ void doInterp(const WfmFacade* wfm, uint16_t frame, DsyTraceSetup* setup, uint32
                                                   interpArgs.precharge,
                                               INTERP_IN_BUF_LEN);
     const bool straight = realsOnly || wfmGetSweepMode(wfm) == SWEEP_ROLL;
-    interpArgs.outputPtr = wfmGetCurveDataType(wfm) == EXPLICIT_FP32 ? nullptr : interpOutBuf;
-    if (wfmGetCurveDataType(wfm) == EXPLICIT_FP32) {
+    const bool fp = wfmGetCurveDataType(wfm) == EXPLICIT_FP32;
+    // The record's three buffer pointers go to the curve's kind of buffers; the
+    // trace is loaded from its valid output.
+    interpArgs.inputPtr = fp ? reinterpret_cast<int16_t*>(interpInBufFloat) : interpInBuf;
+    interpArgs.outputPtr = fp ? reinterpret_cast<int16_t*>(interpOutBufFloat) : interpOutBuf;
+    interpArgs.validOutputPtr =
+        fp ? reinterpret_cast<int16_t*>(interpOutBufFloat + kInterpPrebuf) : interpOutBuf + kInterpPrebuf;
+    if (interp_Debug != 0)
+        printf(" doInterp: srcPtr= 0x%lx, interpArgs.inputPtr= 0x%lx,interpArgs.validOutputPtr=0x%lx,  "
+               "interpArgs.inputLength= 0x%ld, copyLen=%ld \n",
+               reinterpret_cast<unsigned long>(static_cast<const uint8_t*>(data) +
+                                               (fp ? sizeof(float) : sizeof(int16_t)) * std::max<int64_t>(start, 0)),
+               reinterpret_cast<unsigned long>(interpArgs.inputPtr),
+               reinterpret_cast<unsigned long>(interpArgs.validOutputPtr), static_cast<long>(interpArgs.inputLength),
+               static_cast<long>(copyLen));
+    if (fp) {
         static float window[INTERP_IN_BUF_LEN];
         copyWindow(static_cast<const float*>(data), n, start, copyLen, window);
         if (straight)
             std::memcpy(interpInBufFloat, window, sizeof(float) * static_cast<size_t>(copyLen));
         else
             copyDataAndReplaceNullsFloat(window, interpInBufFloat, copyLen);
-        interpArgs.inputPtr = reinterpret_cast<int16_t*>(interpInBufFloat);
-        interpArgs.outputPtr = reinterpret_cast<int16_t*>(interpOutBufFloat);
         const int16_t realOffset = interpolatorFloat(&interpArgs);
-        if (interp_Debug != 0)
+        if (interp_Debug != 0) {
             printf("doInterp: called interpolatorFloat, realPointOffset=%d\n", realOffset);
-        dsyTRLoadDataFloat(interpOutBufFloat + kInterpPrebuf, setup);
+            printf(" doInterp: calling dsyTRLoadDataFloat\n");
+        }
+        dsyTRLoadDataFloat(reinterpret_cast<const float*>(interpArgs.validOutputPtr), setup);
     } else {
         static int16_t window[INTERP_IN_BUF_LEN];
         copyWindow(static_cast<const int16_t*>(data), n, start, copyLen, window);
@@ -478,14 +497,12 @@ void doInterp(const WfmFacade* wfm, uint16_t frame, DsyTraceSetup* setup, uint32
             std::memcpy(interpInBuf, window, sizeof(int16_t) * static_cast<size_t>(copyLen));
         else
             copyDataAndReplaceNulls(window, interpInBuf, copyLen);
-        interpArgs.inputPtr = interpInBuf;
-        interpArgs.outputPtr = interpOutBuf;
         const int16_t realOffset = interpolator(&interpArgs);
         if (interp_Debug != 0) {
             printf("doInterp: called interpolator, realPointOffset=%d\n", realOffset);
             printf(" doInterp: calling dsyTRLoadData\n");
         }
-        dsyTRLoadData(interpOutBuf + kInterpPrebuf, setup);
+        dsyTRLoadData(interpArgs.validOutputPtr, setup);
     }
 }
 

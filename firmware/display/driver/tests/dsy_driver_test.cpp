@@ -775,6 +775,69 @@ TEST(DsyPlanes, ADecayCopyLowersTheSelectedKindsOnly)
     EXPECT_EQ(2, DsyWUStatus);
 }
 
+// The diagnostic traces start their plane operation on the update plane and draw
+// raw codes with the default record once it has finished: code 0 lands on row 149
+// in the colour of identifier 1, every other pixel holds the clear value.
+TEST(DsyPlanes, TheDiagnosticTracesCopyOrClearTheUpdatePlaneThenDrawOverIt)
+{
+    startDriver();
+    const std::vector<int16_t> samples(500, 0);
+    const struct {
+        const char* what;
+        int (*entry)(const int16_t*);
+        const char* selectRegister;
+        const char* selectValue;
+        const char* start;
+    } cases[] = {
+        {"append", dsyCWAppend, "DSCpySel", "'NONE'", "'STRTCPY'"},
+        {"replace", dsyCWReplace, "DSClrSel", "'UPDATE'", "'STRTCLR'"},
+    };
+    dsySimSetEngineTime(30000);   // the draw must wait for the plane operation
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runs([] {
+            dsyWaitForHW();
+            dsyDisSetClearPixValue(0x21);
+        }));
+        const int update = dsySimDisplayedPlane() == DSY_SIM_WFM0 ? DSY_SIM_WFM1 : DSY_SIM_WFM0;
+        dsySimFillPlane(update, 0x77);
+        WriteTrace trace({DSY_DSCpySel, DSY_DSClrSel, DSY_DSStrtCCD});
+        int result = 0;
+        ASSERT_TRUE(runs([&] {
+            result = c.entry(samples.data());
+            dsyWaitForHW();
+        }));
+        trace.stop();
+        EXPECT_EQ(0, result) << c.what;
+        const std::vector<std::string> selects = trace.linesOf(c.selectRegister);
+        const std::vector<std::string> starts = trace.linesOf("DSStrtCCD");
+        ASSERT_EQ(1u, selects.size()) << c.what;
+        ASSERT_EQ(1u, starts.size()) << c.what;
+        EXPECT_NE(std::string::npos, selects[0].find(c.selectValue)) << selects[0];
+        EXPECT_NE(std::string::npos, starts[0].find(c.start)) << starts[0];
+        int traced = 0, other = 0;
+        for (int x = 0; x < dsySimPlaneWidth(update); ++x)
+            for (int y = 0; y < dsySimPlaneHeight(update); ++y) {
+                const UINT8 v = dsySimPixel(update, x, y);
+                if (y == 149 && v == 0x1F)
+                    ++traced;
+                else if (v != 0x21)
+                    ++other;
+            }
+        EXPECT_EQ(500, traced) << c.what << ": one trace row across the plane";
+        EXPECT_EQ(0, other) << c.what << ": pixels the operation did not set or drawn before it ended";
+        EXPECT_EQ(1, sem_count(semWfm)) << c.what;
+    }
+    // Without samples nothing is drawn; the plane operation still ends and frees the lock.
+    int result = 0;
+    ASSERT_TRUE(runs([&] {
+        result = dsyCWReplace(nullptr);
+        dsyWaitForHW();
+    }));
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(1, sem_count(semWfm));
+    dsySimSetEngineTime(2000);
+}
+
 TEST(DsyPlanes, APartialClearZeroesTheTopRowsOfTheUpdatePlaneInBurstsOfAtMostFiveThousand)
 {
     startDriver();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "acquisition/interp/interp_lib.h"
 #include "display/driver/dsy_intr.h"
 #include "display/driver/dsy_plane_ops.h"
 #include "display/driver/dsy_sems.h"
@@ -384,6 +385,46 @@ TEST_F(DsyPipelineTest, EachTraceLandsOnTheRowsItsPositionGives)
         const double row = meanRow(t.slot == 9 ? refPlane : shown, t.slot - 1, &n);
         EXPECT_GE(n, 400) << "slot " << t.slot << " drew " << n << " pixels";
         EXPECT_NEAR(row, 200.0 - 50.0 * t.position, 1.5) << "slot " << t.slot;
+    }
+}
+
+// Fewer samples than columns: the draw is interpolated through the shared record,
+// whose pointers name the buffers of the curve's kind, and the trace is loaded
+// from its valid output, 100 samples into the output buffer.
+TEST_F(DsyPipelineTest, AnInterpolatedDrawLoadsTheTraceFromTheRecordsValidOutput)
+{
+    struct Case {
+        int32_t slot;
+        ExpFormatType format;
+        const void* input;
+        const void* valid;
+    } cases[] = {
+        {1, EXPLICIT_INT16, interpInBuf, interpOutBuf + 100},
+        {5, EXPLICIT_FP32, interpInBufFloat, interpOutBufFloat + 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot);
+        SetUp();
+        // 100 samples over the 500 columns, a flat half division (row 175).
+        Waveform w = makeWaveform(c.slot, 100, c.format, 1, 1e-9, 10e-9);
+        for (int k = 0; k < 100; ++k) {
+            if (c.format == EXPLICIT_FP32)
+                w.samples<float>()[k] = 0.5f;
+            else
+                w.samples<int16_t>()[k] = 3200;
+        }
+        dsySetTraceOn(c.slot - 1, true);
+        drawFrame({w.get()});
+        EXPECT_EQ(1, interpArgs.isInterp);
+        EXPECT_EQ(c.input, static_cast<const void*>(interpArgs.inputPtr));
+        ASSERT_EQ(c.valid, static_cast<const void*>(interpArgs.validOutputPtr));
+        const double first = c.format == EXPLICIT_FP32 ? reinterpret_cast<const float*>(c.valid)[250]
+                                                       : reinterpret_cast<const int16_t*>(c.valid)[250];
+        EXPECT_NEAR(c.format == EXPLICIT_FP32 ? 0.5 : 3200.0, first, c.format == EXPLICIT_FP32 ? 0.02 : 100.0);
+        int n = 0;
+        const double row = meanRow(shownPlane(), c.slot - 1, &n);
+        EXPECT_GE(n, 400) << "an interpolated column each";
+        EXPECT_NEAR(175.0, row, 1.5);
     }
 }
 
