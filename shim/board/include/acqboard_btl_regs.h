@@ -4,8 +4,9 @@
 // hold the controls, 24-31 the read-only status; ALLBTLREGS (hidden, 32 elements)
 // is each word whole, as change sets and dumps address the BTL. BTLCLKREG,
 // MTRIGCTRL and STATUSREG are words 0, 8 and 27 whole; MISC1 and MISC2 are the two
-// bits of FORCEHOLOAD under other names. MTRIGCTRL itself is not initialised: the
-// power-on values of its fields set it (MSRC 4).
+// bits of FORCEHOLOAD under other names. MTRIGCTRL powers on as 0: it comes after
+// MSRC in table order, so the device initialisation leaves word 8 at 0 (the trigger
+// supervisor's set-up selects the source afterwards).
 //
 // Rows, in byte order of the names: R(name, word, first bit, width, members, shadow
 // slot (-1: none), kind, attributes, initial value, value names); member m of a
@@ -94,7 +95,7 @@
     R(MPT, 12, 0, 4, 1, -1, DIRECT, INIT0, 0, "")                  \
     R(MPTSRC, 12, 4, 1, 1, -1, DIRECT, INIT, 0x1, "GFTCLK,GFTCLK/20") \
     R(MSRC, 8, 0, 3, 1, -1, DIRECT, INIT, 0x4, "RUNT1,SPARE1,SPARE2,LTRIGM,EVNT1,EVNT3,NOTEVNT1,NOTEVNT3") \
-    R(MTRIGCTRL, 8, 0, 6, 1, -1, DIRECT, NONE, 0, "")              \
+    R(MTRIGCTRL, 8, 0, 6, 1, -1, DIRECT, INIT0, 0, "")             \
     R(MUT, 27, 4, 1, 1, -1, RO, NONE, 0, "NOTASSERT,ASSERT")       \
     R(PCCLK, 0, 1, 2, 1, -1, DIRECT, INIT, 0x2, "TICLK/99,TICLK/100,TICLK/10,TICLKby10a") \
     R(PMS, 27, 0, 3, 1, -1, RO, NONE, 0, "")                       \

@@ -23,7 +23,7 @@ constexpr std::array<RaxRow, BTL_REGISTER_QTY> rows = {{
 static_assert(raxNamesSorted(rows), "BTL registers must be in byte order of their names");
 static_assert(raxCountRows(rows, 2) == 67 && raxCountRows(rows, 1) == 13);
 static_assert(raxCountAttribute(rows, RAX_HIDDEN) == 1);
-static_assert(raxInitValueCount(rows) == 6 && raxInitZeroCount(rows) == 58);
+static_assert(raxInitValueCount(rows) == 6 && raxInitZeroCount(rows) == 59);
 static_assert(raxFieldsFit(rows, 8, 0));
 
 constexpr size_t kInitValueQty = raxInitValueCount(rows);

@@ -30,7 +30,8 @@ static_assert(raxNamesSorted(rows), "GTL registers must be in byte order of thei
 static_assert(raxCountRows(rows, 2) == 77 && raxCountRows(rows, 3) == 23 &&
               raxCountRows(rows, 1) == 62 && raxCountRows(rows, 4) == 17 &&
               raxCountRows(rows, 7) == 2);
-static_assert(raxInitValueCount(rows) == 17);
+// The trigger map gives COUNTEREN no power-on value: 16 from the list.
+static_assert(raxInitValueCount(rows) == 16);
 static_assert(raxCountRows(rows, 2, RAX_INIT | RAX_INIT_ZERO, RAX_INIT | RAX_INIT_ZERO) +
                   raxCountRows(rows, 3, RAX_INIT | RAX_INIT_ZERO, RAX_INIT | RAX_INIT_ZERO) +
                   raxCountRows(rows, 7, RAX_INIT | RAX_INIT_ZERO, RAX_INIT | RAX_INIT_ZERO) ==

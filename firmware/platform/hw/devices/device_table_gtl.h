@@ -61,7 +61,7 @@
     R(CC_ON, 0x140, 0, 1, 1, -1, DIRECT, NONE, 0, "OFF,ON")                               \
     R(CC_ON0, 0x140, 1, 1, 1, -1, DIRECT, NONE, 0, "OFF,ON")                              \
     R(CLKSEL, 0xF5, 6, 2, 1, -1, DIRECT, NONE, 0, "REFOSC,GTLCLK/2,GTLCLK")               \
-    R(COUNTEREN, 0xF5, 1, 1, 1, -1, DIRECT, INIT, 1, "DISABLE,ENABLE")                    \
+    R(COUNTEREN, 0xF5, 1, 1, 1, -1, DIRECT, NONE, 0, "DISABLE,ENABLE")                    \
     R(CTRLSTR, 0x180, 0, 8, 128, -1, FULL, NONE, 0, "")                                   \
     R(DACDAT, 204, 0, 8, 1, 4, SHADOWED, NONE, 0, "")                                     \
     R(DBECNTR, 0x5F, 0, 8, 6, -1, FULL, INIT0, 0, "")                                     \

@@ -227,8 +227,8 @@ TEST(AcqBoardRows, TheBtlTakesItsPowerOnValuesFromTheDeviceInitialisation)
     raxInitializeDevice(&BTL);
     // Word 0: TICLK 1, PCCLK 2, GFTCLK 0, RESETCLK 1, MENRUNTPOS 0.
     EXPECT_EQ(0x15, raxRead(btlRegister(BTL_BTLCLKREG), 0, 0));
-    // Word 8: MSRC 4 survives, the other fields 0.
-    EXPECT_EQ(4, raxRead(btlRegister(BTL_MTRIGCTRL), 0, 0));
+    // Word 8: MTRIGCTRL, after MSRC in table order, clears the whole word.
+    EXPECT_EQ(0, raxRead(btlRegister(BTL_MTRIGCTRL), 0, 0));
     // Word 12: MPT 0, MPTSRC 1, RUNMSRC 0.
     EXPECT_EQ(0x10, raxRead(btlRegister(BTL_ALLBTLREGS), 0, 12));
     EXPECT_EQ(1, raxRead(btlRegister(BTL_DPTSRC), 0, 0));

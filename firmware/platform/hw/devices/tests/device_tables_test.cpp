@@ -221,4 +221,25 @@ TEST_F(DeviceTables, DigitizerBroadcastReachesAllFourAndResetPulsesItsWord)
     EXPECT_EQ(31u, DEMUX.registerTable[DEMUX_PWUPRST].address);
 }
 
+// GTL word 0xF5: of its trigger controls only RUNEN has a power-on value; the
+// counter, interpolator-done and auto-trigger enables keep what the board holds.
+TEST_F(DeviceTables, TheGtlInitialisesRunEnableAloneOfTheTriggerEnables)
+{
+    for (int32_t held : {0, 1}) {
+        SCOPED_TRACE(held);
+        for (GtlRegisterIndex r : {GTL_COUNTEREN, GTL_TIDONEEN, GTL_AUTOTRIGEN, GTL_RUNEN})
+            raxWrite(gtlRegister(r), 0, 0, held == 0 ? 0 : 1, nullptr);
+        raxWrite(gtlRegister(GTL_BITLOC), 0, 0, held == 0 ? 0 : 5, nullptr);
+        raxInitializeDevice(&GTL);
+        EXPECT_EQ(held, raxRead(gtlRegister(GTL_COUNTEREN), 0, 0)) << "COUNTEREN";
+        EXPECT_EQ(held, raxRead(gtlRegister(GTL_TIDONEEN), 0, 0)) << "TIDONEEN";
+        EXPECT_EQ(held, raxRead(gtlRegister(GTL_AUTOTRIGEN), 0, 0)) << "AUTOTRIGEN";
+        EXPECT_EQ(held == 0 ? 0 : 5, raxRead(gtlRegister(GTL_BITLOC), 0, 0)) << "BITLOC";
+        EXPECT_EQ(0, raxRead(gtlRegister(GTL_RUNEN), 0, 0)) << "RUNEN";
+        // The map's values of the neighbouring words.
+        EXPECT_EQ(8, raxRead(gtlRegister(GTL_BTLFORCETRIGADDR), 0, 0));
+        EXPECT_EQ(0, raxRead(gtlRegister(GTL_FORCETRIGSHADOW), 0, 0));
+    }
+}
+
 }  // namespace
