@@ -1,6 +1,7 @@
 // The acquisition manager's constraints and readouts on the instrument's own
 // definition: run state and single sequence with the operation-complete state,
-// acquisition type, the waveform-database rules, readouts and the count string.
+// acquisition type, the waveform-database rules, readouts, the count string and
+// its request's indicator, the user's sampling mode.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,6 +27,8 @@ constexpr uint32_t kRunStop = 0x00938070, kStopAfter = 0x00014070, kSequenceComp
 constexpr uint32_t kRunStopIndicator = 0x01364070, kSingleSeqIndicator = 0x01368070;
 constexpr uint32_t kAcqCount = 0x00004058, kUIacqCount = 0x01560168;
 constexpr uint32_t kAcqType = 0x009AC070, kZoom = 0x00BA8070, kUImode = 0x01D80070;
+constexpr uint32_t kUIrepet = 0x01D88170, kRepetRequested = 0x01D84170;
+constexpr uint32_t kAcqCountGet = 0x01394070, kAcqCountIndicator = 0x013AC070, kDone = 0x000B8004;
 
 // The machine the run/stop constraint marks, made as the start-up script makes it.
 const int opcMachineMade = gpibOpcInit();
@@ -119,6 +122,31 @@ TEST_F(Acquisition, CountReadsAsUnsignedDecimal)
     EXPECT_EQ(text(kUIacqCount), "0");
     ASSERT_EQ(transaction(kAcqCount, int64_t{12345678901}), 0);
     EXPECT_EQ(text(kUIacqCount), "12345678901");
+}
+
+TEST_F(Acquisition, CountIndicatorIsOnWhileACountRequestWaits)
+{
+    EXPECT_EQ(value<uint32_t>(kAcqCountIndicator), kOff);
+    ASSERT_EQ(transaction(kAcqCountGet, kStart), 0);
+    EXPECT_EQ(value<uint32_t>(kAcqCountIndicator), kOn);
+    ASSERT_EQ(transaction(kAcqCountGet, kDone), 0);   // the acquisition block's answer
+    EXPECT_EQ(value<uint32_t>(kAcqCountIndicator), kOff);
+}
+
+// The user's sampling mode is the mode in use and the request: the waveform
+// database samples in equivalent time, and leaving it returns to the request.
+TEST_F(Acquisition, SamplingModeIsTheRequestTheDatabaseReturnsTo)
+{
+    for (uint32_t mode : {kAcqEt, kAcqIt, kAcqRt}) {
+        ASSERT_EQ(transaction(kUIrepet, mode), 0);
+        EXPECT_EQ(value<uint32_t>(kRepet), mode) << std::hex << mode;
+        EXPECT_EQ(value<uint32_t>(kRepetRequested), mode) << std::hex << mode;
+        EXPECT_EQ(value<uint32_t>(kUIrepet), mode) << std::hex << mode;
+        ASSERT_EQ(transaction(kAcqMode, kWfmDB), 0);
+        EXPECT_EQ(value<uint32_t>(kUIrepet), kAcqEt) << "reads the mode in use";
+        ASSERT_EQ(transaction(kAcqMode, kSample), 0);
+        EXPECT_EQ(value<uint32_t>(kUIrepet), mode) << std::hex << mode;
+    }
 }
 
 // Configuration 0 nodes: row 35 node 8 holds 125,000 points at 1.6 ms per pipe
