@@ -491,6 +491,11 @@ void issueAcqOPC()
     }
     if (getTimebaseRunStopState() == 0)
         return;   // the user stopped: the stop is already known
+    // Only a single sequence ends by itself. Otherwise the time base reads run because
+    // the user ran again before this stop was taken (a stop followed at once by *RST
+    // or a run), and a stop reported now would override that run.
+    if (acqSetup.singleSequence == 0)
+        return;
     ImmediateReport report;
     report.send(acqMgr_sequenceComplete, DBMStrue);
     report.send(acqMgr_runStop, ACQstop);

@@ -47,7 +47,7 @@ constexpr uint32_t ACQbuttonStop = 0x00004004;
 constexpr uint32_t DBMSfalse = 0x008B0004;
 constexpr uint32_t DBMStrue = 0x008B4004;
 constexpr uint32_t DONE = 0x000B8004;
-constexpr uint32_t ACQcontinuous = 0x00018004;
+constexpr uint32_t ACQsingleSeq = 0x00014004;
 
 // One value as the database receives it; eot marks an end of transaction.
 struct Sent {
@@ -111,7 +111,10 @@ protected:
         acqStats = {};
         maskAutoset_ignore_AcqOPC = 0;
     }
-    void timebaseRuns(bool runs) { TheTimebase.updateAcqStartStop(runs ? ACQrun : ACQstop, ACQcontinuous); }
+    void timebaseRuns(bool runs, uint32_t stopAfter = ACQsingleSeq)
+    {
+        TheTimebase.updateAcqStartStop(runs ? ACQrun : ACQstop, stopAfter);
+    }
 };
 
 TEST_F(AcqSdtLib, OperationCompleteIsHeldBackOnceAfterTheMaskAutosetAndOnlySentWhileTheTimebaseRuns)
@@ -133,6 +136,18 @@ TEST_F(AcqSdtLib, OperationCompleteIsHeldBackOnceAfterTheMaskAutosetAndOnlySentW
     sent.clear();
     issueAcqOPC();
     EXPECT_TRUE(sent.empty()) << "the user stopped: nothing to tell";
+    EXPECT_EQ(getAcqRunState(), 0);
+}
+
+// A stop taken after the user ran again (a stop then *RST in one message) finds the
+// time base running with no sequence asked: the run must stand.
+TEST_F(AcqSdtLib, AStopTakenAfterTheUserRanAgainReportsNoCompletion)
+{
+    timebaseRuns(true, ACQbuttonStop);
+    upMapAcqRunning();
+    sent.clear();
+    issueAcqOPC();
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(getAcqRunState(), 0);
 }
 
