@@ -18,10 +18,8 @@ vert50=0x00414004 on=0x00268004 vert1M=0x00410004
 ch3Overload=16                           # error: CH3 switched to 1 MOhm due to overload
 
 noFiftyOhms() { ask "$termination"; ! grep -q "$vert50" <<<"$answer"; }
-# The receiver prints from another task; the shell's next answer flushes it. The
-# boot's identification of the probes on a fresh data root reports a probe change
-# (error 71) on channels 2-4, whenever it comes; those are not counted.
-errorsReported() { grep "^external error" "$out" | grep -cvx "external error 71"; }
+# The receiver prints from another task; the shell's next answer flushes it.
+errorsReported() { grep -c "^external error" "$out"; }
 overloadReported() { ask "$overload"; grep -qx "external error $ch3Overload" "$out"; }
 
 startBoard
