@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The screen a user sees first: the board booted with the factory set-up (channel 1
 # on at 100 mV/div and position 0, the input a 0.6 V sine around 0 V; the main
-# trigger's four events and the delayed trigger on channel 1 at 0 V, short level
-# markers, the trigger point shown), its picture written by boardsimScreenPng and
+# trigger on channel 1 at 0 V, the delayed trigger off, short level markers, the
+# trigger point shown), its picture written by boardsimScreenPng and
 # read back with python3-pil at probes placed by the display's geometry (graticule
 # 500 x 400 pixels at column 24, row 42, 50 pixels a division):
-# - the main trigger level's arrow (12 columns ending on column 523) and the delayed
-#   trigger's (6 columns further left) on the row of 0 V, both in channel 1's colour;
+# - the main trigger level's arrow (12 columns ending on column 523) on the row of
+#   0 V in channel 1's colour, and none of the delayed trigger (6 columns further
+#   left), which is off;
 # - the trigger-point T (6 x 6) on channel 1's trace at the record's middle;
 # - the graticule whole: its frame, the dotted grid of every division line and the
 #   centre cross, wherever no marker lies over it;
@@ -63,12 +64,12 @@ zeroRow = Y0 + H // 2
 if check == "markers":
     isMark = lambda p: p in (mark, over)
     # Left arrows (rows of 4, 8, 10 and 12 pixels from the tip, 7 rows centred on the
-    # level): the main one ends on column 523, the delay's 6 columns to the left. Their
-    # outer rows do not overlap: the main arrow's 6 pixels there are its own.
-    for name, left in (("main trigger level", X0 + W - 1 - 11), ("delayed trigger level", X0 + W - 1 - 17)):
+    # level): the main one ends on column 523; a delayed trigger's would lie 6 columns
+    # to the left, its outer rows clear of the main arrow's 6 pixels there.
+    for name, left, count in (("main trigger level", X0 + W - 1 - 11, 6), ("delayed trigger level", X0 + W - 1 - 17, 0)):
         for dy in (-3, 3):
             lit = [x for x in range(left + 6, left + 12) if isMark(px(x, zeroRow + dy))]
-            if len(lit) != 6:
+            if len(lit) != count:
                 problems.append("%s arrow: row %d lit at %s of columns %d-%d" %
                                 (name, zeroRow + dy, lit, left + 6, left + 11))
     # The T at the record's middle (column 274) on the trace near 0 V: two full rows of

@@ -17,6 +17,7 @@
 #include "paramdb/dbms_mem_cleanup.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/hw_account.h"
+#include "vertical/vclut.h"
 
 using namespace msk;
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr uint32_t kErrOpticalNotAllowed = 50;
 constexpr uint32_t kErrBandwidth = 53;
-constexpr uint32_t DSYxyFormat = 0x000DC004u;
 constexpr uint32_t WFMstateOFF = OFF;
 
 bool opticalFilteringNow() { return isORR_OKnow != nullptr && isORR_OKnow(); }
@@ -94,33 +94,35 @@ int32_t maskSetSelectionHighPriority(int32_t, void** args)
     auto* persistence = out(16);
     auto* zizIR = out(17);
     auto* trigSource = out(18);
-    auto* family = out(19);
-    auto* amplitude = static_cast<float*>(args[20]);
-    auto* bitWidth = static_cast<double*>(args[21]);
-    auto* presample = static_cast<int16_t*>(args[22]);
-    auto* totalBits = static_cast<int16_t*>(args[23]);
-    auto* tdiv = static_cast<double*>(args[24]);
-    auto* horzScale = static_cast<double*>(args[25]);
-    auto* vertOffset = static_cast<float*>(args[26]);
-    auto* vertPosition = static_cast<float*>(args[27]);
-    auto* vertScale = static_cast<float*>(args[28]);
-    auto* commBitRate = static_cast<double*>(args[29]);
-    auto* serialBitRate = static_cast<double*>(args[30]);
-    auto* chScale = static_cast<float*>(args[31]);
-    auto* chOffset = static_cast<float*>(args[32]);
-    auto* chPosition = static_cast<float*>(args[33]);
-    auto* mathScale = static_cast<double*>(args[34]);
-    auto* mathPosition = static_cast<double*>(args[35]);
-    auto* refScale = static_cast<double*>(args[36]);
-    auto* refPosition = static_cast<double*>(args[37]);
-    auto* trigLevel = static_cast<float*>(args[38]);
-    auto* upperThreshold = static_cast<float*>(args[39]);
-    auto* lowerThreshold = static_cast<float*>(args[40]);
-    const uint32_t committed = *static_cast<const uint32_t*>(args[41]);
-    const uint32_t source = *static_cast<const uint32_t*>(args[42]);
-    const auto* refDims = static_cast<const int32_t*>(args[43]);
-    const uint32_t selection = *static_cast<const uint32_t*>(args[44]);
-    auto* force = static_cast<int32_t*>(args[45]);
+    auto* bitRateMin = static_cast<double*>(args[19]);
+    auto* bitRateMax = static_cast<double*>(args[20]);
+    auto* family = out(21);
+    auto* amplitude = static_cast<float*>(args[22]);
+    auto* bitWidth = static_cast<double*>(args[23]);
+    auto* presample = static_cast<int16_t*>(args[24]);
+    auto* totalBits = static_cast<int16_t*>(args[25]);
+    auto* tdiv = static_cast<double*>(args[26]);
+    auto* horzScale = static_cast<double*>(args[27]);
+    auto* vertOffset = static_cast<float*>(args[28]);
+    auto* vertPosition = static_cast<float*>(args[29]);
+    auto* vertScale = static_cast<float*>(args[30]);
+    auto* commBitRate = static_cast<double*>(args[31]);
+    auto* serialBitRate = static_cast<double*>(args[32]);
+    auto* chScale = static_cast<float*>(args[33]);
+    auto* chOffset = static_cast<float*>(args[34]);
+    auto* chPosition = static_cast<float*>(args[35]);
+    auto* mathScale = static_cast<double*>(args[36]);
+    auto* mathPosition = static_cast<double*>(args[37]);
+    auto* refScale = static_cast<double*>(args[38]);
+    auto* refPosition = static_cast<double*>(args[39]);
+    auto* trigLevel = static_cast<float*>(args[40]);
+    auto* upperThreshold = static_cast<float*>(args[41]);
+    auto* lowerThreshold = static_cast<float*>(args[42]);
+    const uint32_t committed = *static_cast<const uint32_t*>(args[43]);
+    const uint32_t source = *static_cast<const uint32_t*>(args[44]);
+    const auto* refDims = static_cast<const int32_t*>(args[45]);
+    const uint32_t selection = *static_cast<const uint32_t*>(args[46]);
+    auto* force = static_cast<int32_t*>(args[47]);
 
     if (committed == selection)
         return 0;
@@ -231,6 +233,9 @@ int32_t maskSetSelectionHighPriority(int32_t, void** args)
     const int32_t kind = sourceKind(source, &element);
     if (kind == 0 && !recall)
         *trigSource = source;
+    // The communication trigger's bit-rate limits without clock recovery.
+    *bitRateMin = 100.0;
+    *bitRateMax = 1e10;
 
     float s;
     float offset = 0.0f;
@@ -467,35 +472,53 @@ int32_t maskSetStdListFromType(int32_t, void** args)
     return 0;
 }
 
+namespace {
+
+// The optical receiver's mode table hands the gain table of the mode's entry on
+// (searched from the last entry down, entry 0 when none is the mode).
+void opticalGainFor(uint32_t option, int64_t modeLut, int64_t* gainLut)
+{
+    const VCLUT table(modeLut);
+    if (!table.hasData() || table.length() <= 0)
+        return;
+    int32_t g = table.length() - 1;
+    while (g > 0 && table[g].enumValue() != option)
+        --g;
+    table[g].updateLUTin(gainLut);
+}
+
+}  // namespace
+
 // Outputs: record length, acquisition mode, two ON/OFF settings, time/div, the
-// waveform states, the filter option, the display format. Inputs: the requested
-// option, the selection.
+// waveform states, the optical receiver's gain table, the filter option, the
+// display format. Inputs: the requested option, the selection, the optical
+// receiver's mode table.
 int32_t maskFilterOption(int32_t, void** args)
 {
-    auto* option = static_cast<uint32_t*>(args[8]);
-    const uint32_t requested = *static_cast<const uint32_t*>(args[10]);
-    const uint32_t selection = *static_cast<const uint32_t*>(args[11]);
+    auto* option = static_cast<uint32_t*>(args[9]);
+    const uint32_t requested = *static_cast<const uint32_t*>(args[11]);
+    const uint32_t selection = *static_cast<const uint32_t*>(args[12]);
+    const int64_t modeLut = *static_cast<const int64_t*>(args[13]);
+    auto* gainLut = static_cast<int64_t*>(args[8]);
     if (requested == OFF) {
         *option = OFF;
-        return 0;
-    }
-    if (selection == MASKnone || maskEnumIdForAutoset == 0 || !opticalFilteringNow()) {
+    } else if (selection == MASKnone || maskEnumIdForAutoset == 0 || !opticalFilteringNow()) {
         if (PowerupRecallInProgress == 0)
             report(kErrOpticalNotAllowed);
         *option = OFF;
-        return 0;
+    } else {
+        *option = ON;
+        *static_cast<int32_t*>(args[2]) = getOpticalStanRecLen(maskEnumIdForAutoset) - 1;
+        *static_cast<uint32_t*>(args[3]) = DIGwfmDB;
+        *static_cast<uint32_t*>(args[4]) = OFF;
+        *static_cast<uint32_t*>(args[5]) = OFF;
+        *static_cast<double*>(args[6]) = getStanMaskTimePerDiv(maskEnumIdForAutoset);
+        auto* states = static_cast<uint32_t*>(args[7]);
+        for (int32_t ch = 1; ch < 4; ++ch)
+            states[ch] = WFMstateOFF;
+        *static_cast<uint32_t*>(args[10]) = DSYytFormat;
     }
-    *option = ON;
-    *static_cast<int32_t*>(args[2]) = getOpticalStanRecLen(maskEnumIdForAutoset) - 1;
-    *static_cast<uint32_t*>(args[3]) = DIGwfmDB;
-    *static_cast<uint32_t*>(args[4]) = OFF;
-    *static_cast<uint32_t*>(args[5]) = OFF;
-    *static_cast<double*>(args[6]) = getStanMaskTimePerDiv(maskEnumIdForAutoset);
-    auto* states = static_cast<uint32_t*>(args[7]);
-    for (int32_t ch = 1; ch < 4; ++ch)
-        states[ch] = WFMstateOFF;
-    *static_cast<uint32_t*>(args[9]) = DSYytFormat;
-    (void)DSYxyFormat;
+    opticalGainFor(*option, modeLut, gainLut);
     return 0;
 }
 

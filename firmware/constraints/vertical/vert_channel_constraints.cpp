@@ -355,16 +355,16 @@ int32_t vertPositionSetPsd(int32_t, void** args)
 }
 
 // Outputs: seven vertical parameters' records (their units), the channels' units
-// strings, two force flags per channel. Inputs: the probes' units, the channels'
-// own units.
+// strings. Inputs: the probes' units, the channels' own units. Force flags: two per
+// channel.
 int32_t vertUnits(int32_t, void** args)
 {
     constexpr int kRecords = 7;
     auto* unitsText = arr<dbmsNString>(args, 2 + kRecords);
-    auto* force1 = arr<int32_t>(args, 3 + kRecords);
-    auto* force2 = arr<int32_t>(args, 4 + kRecords);
-    const auto* probeUnits = arr<dbmsNString>(args, 5 + kRecords);
-    const auto* ownUnits = arr<dbmsNString>(args, 6 + kRecords);
+    const auto* probeUnits = arr<dbmsNString>(args, 3 + kRecords);
+    const auto* ownUnits = arr<dbmsNString>(args, 4 + kRecords);
+    auto* force1 = arr<int32_t>(args, 5 + kRecords);
+    auto* force2 = arr<int32_t>(args, 6 + kRecords);
     const uint32_t channels = noticedChannels(args);
     for (int32_t c = 0; c < MAXACQWFM; ++c) {
         if ((channels & (1u << c)) == 0)

@@ -13,6 +13,7 @@
 #include "hostlink/gpib/gpib_io_control.h"
 #include "masks/mask_segments.h"
 #include "ramDrv.h"
+#include "vertical/vclut.h"
 #include "timebase_fixture.h"
 #include "vxfs.h"
 
@@ -165,6 +166,68 @@ TEST_F(MaskConstraints, OpticalFilterWithoutAStandardReportsAndStaysOff)
     ASSERT_EQ(transaction(mask_filterOptionRequested, ON), 0);
     EXPECT_TRUE(hasError(50));
     EXPECT_EQ(value<uint32_t>(mask_filterOption), OFF);
+}
+
+namespace {
+
+std::vector<uint8_t> bigEndianWords(const std::vector<uint32_t>& words)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t w : words)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(w >> shift));
+    return out;
+}
+
+}  // namespace
+
+// The optical receiver's mode table hands the gain table of the resulting option's
+// entry (searched from the last entry down, entry 0 when none matches) to the gain
+// look-up table of channel 1, whatever the request's outcome.
+TEST(MaskFilterOption, TheModeEntryOfTheOptionGivesTheGainTable)
+{
+    // header (chain 6 then 3); mode table at 1: ON -> gain table at 6, OFF -> at 9;
+    // gain tables of one entry at 6 and 9; a mode table without OFF at 12: ON -> 6.
+    const std::vector<uint8_t> bytes =
+        bigEndianWords({0x00000036, 2, ON, 0x00000006, OFF, 0x00000009, 1, 0x3DCCCCCD, 0x00000000, 1,
+                        0x3E4CCCCD, 0x00000000, 1, ON, 0x00000006});
+    VertLutBlock* block = vertLutBlockCreate(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ASSERT_NE(block, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t requested;
+        uint32_t modeTableAt;   // 0: no mode table
+        uint32_t gainTableAt;   // 0: the gain value is left alone
+    } cases[] = {
+        {"off: the OFF entry", OFF, 1, 9},
+        {"refused without a standard: OFF", ON, 1, 9},
+        {"no OFF entry: entry 0", OFF, 12, 6},
+        {"no mode table: nothing", OFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        maskEnumIdForAutoset = 0;
+        int32_t recordLength = 0;
+        uint32_t acqMode = 0, fit = 0, hits = 0, option = ON, format = 0;
+        double tdiv = 0.0;
+        uint32_t states[12] = {};
+        const int64_t before = vertLutValue(0x00000004, 0);
+        int64_t gain = before;
+        uint32_t requested = c.requested, selection = 0;
+        const int64_t mode = c.modeTableAt != 0 ? vertLutValue(0x00000003, vertLutBlockHandle(block, c.modeTableAt)) : 0;
+        int32_t count = 0;
+        void* args[] = {&count,  nullptr, &recordLength, &acqMode,   &fit,       &hits,        &tdiv,
+                        states,  &gain,   &option,       &format,    &requested, &selection,   const_cast<int64_t*>(&mode)};
+        EXPECT_EQ(maskFilterOption(14, args), 0);
+        EXPECT_EQ(option, OFF);
+        if (c.gainTableAt == 0) {
+            EXPECT_EQ(gain, before);
+        } else {
+            EXPECT_EQ(vertLutHigh(gain), vertLutHigh(before));   // the chain's order stays
+            EXPECT_EQ(vertLutLow(gain), vertLutBlockHandle(block, c.gainTableAt));
+        }
+    }
+    vertLutBlockFree(block);
 }
 
 TEST_F(MaskConstraints, TestAndCountSettings)

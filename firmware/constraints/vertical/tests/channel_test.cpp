@@ -136,3 +136,24 @@ TEST_F(Channel, ProbeCalibrationNeedsAPassedSignalPathCompensation)
     EXPECT_EQ(value<uint32_t>(kProbeCalCmd, 0), kDone);
     EXPECT_EQ(value<uint32_t>(kProbeCalCmd, 2), kDone);
 }
+
+// A probe's units become the units of its channel's settings and the channel's
+// units text; a probe reading "None" leaves the channel's own units; the other
+// channels keep theirs.
+TEST_F(Channel, UnitsFollowTheProbe)
+{
+    constexpr uint32_t probeUnits = 0x015FC068, externalUnits = 0x013D0068, units = 0x0066C068;
+    constexpr uint32_t gain = 0x0053405C, offset = 0x0054C05C;
+    ASSERT_EQ(transaction({text(probeUnits, "A", 1)}), 0);
+    ASSERT_EQ(transaction({text(externalUnits, "W", 2), text(probeUnits, "None", 2)}), 0);
+    const char* expected[4] = {"V", "A", "W", "V"};
+    for (int32_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(string(units, c), expected[c]);
+        for (uint32_t id : {gain, offset}) {
+            unsigned char u[DBMS_UNITS_LEN + 1] = {};
+            ASSERT_EQ(store->dbmsGetCurrentUnits(36, id, u, c), 0);
+            EXPECT_STREQ(reinterpret_cast<const char*>(u), expected[c]) << std::hex << id;
+        }
+    }
+}
