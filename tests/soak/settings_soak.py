@@ -113,6 +113,10 @@ EXCLUDED_SETS = {
 EXCLUDED_QUERY_WORDS = ("block", "curve", "quoted lines", "quoted names", "histogram data", "nothing")
 EXCLUDED_QUERIES = {"*TST": "runs the self test", "*CAL": "runs a calibration",
                     "*OPC": "waits for pending operations, which a random state may never end"}
+# The soak's checks read the events and the status byte: a random read in between
+# would take an error's event away from them.
+for _header in (":ALLEv", ":EVENT", ":EVMsg", "*ESR"):
+    EXCLUDED_QUERIES[_header] = "reads and clears the events the checks read"
 
 
 # ---- The command set ----------------------------------------------------------
