@@ -48,7 +48,8 @@
 // channel carries a pattern) frames trigger as before. FTRIGREG (GTL 0xEE) written with
 // bit 0 set completes the armed frame at once as a forced trigger; TRIGLITRES (GTL
 // 0x79) clears the bits it is written with from the latched status (GTL 0x44:
-// MTRIGPK, DTRIGPK, MTIDONE, DTIDONE, MTRIG, DTRIG set by the events).
+// MTRIGPK, DTRIGPK, MTIDONE, DTIDONE, MTRIG, DTRIG set by the events, EPTHOPK by the
+// end of the holdoff); EPTHO, the holdoff's state (trigger_status_sim.h), it leaves.
 #pragma once
 #include <cstdint>
 

@@ -47,6 +47,8 @@ constexpr uint32_t kDbtCounterWord = 0x65;
 // GTL status bits (word 0x44).
 constexpr uint32_t kMainStatus = 1u << 1 | 1u << 3 | 1u << 6;      // MTRIGPK, MTIDONE, MTRIG
 constexpr uint32_t kDelayedStatus = 1u << 2 | 1u << 4 | 1u << 7;   // DTRIGPK, DTIDONE, DTRIG
+constexpr uint32_t kHoldoffNow = 1u << 5;                           // EPTHO, the holdoff's state
+constexpr uint32_t kHoldoffLatch = 1u << 0;                         // EPTHOPK
 
 // DAC chain indices of the level DACs.
 constexpr int kTrigLevel[4] = {32, 34, 28, 29};
@@ -102,7 +104,8 @@ struct Model {
     bool active = false;
     Sine aux{2500.0, 0.0, 0.0};
     Sine line{0.02 / kUnit, kLineAmplitude, 0.0};
-    uint32_t status = 0;
+    uint32_t status = 0;         // the latches
+    bool holdoffEnded = false;   // EPTHO: no latch, the state since the last arming
     bool forcePending = false;
     // The free-running main-event logic and the acquisitions, in absolute units.
     double nextArm = 0.0;
@@ -466,6 +469,15 @@ void triggerStrobeStore(unsigned oldValue, unsigned newValue)
     md.comparatorCount = 0;
 }
 
+void triggerHoldoffState(bool ended)
+{
+    Model& md = model();
+    Hold hold(md.m);
+    md.holdoffEnded = ended;
+    if (ended)
+        md.status |= kHoldoffLatch;
+}
+
 bool triggerForcePending()
 {
     Model& md = model();
@@ -565,7 +577,8 @@ BoardsimDevice statusDevice()
 {
     return {[](uint32_t offset, int size) {
                 Hold hold(model().m);
-                return acqboard::laneRead(model().status, offset, size);
+                const Model& md = model();
+                return acqboard::laneRead(md.status | (md.holdoffEnded ? kHoldoffNow : 0), offset, size);
             },
             [](uint32_t, int, uint32_t) {}};
 }
@@ -654,6 +667,7 @@ void triggerSimReset()
         md.aux = Sine{2500.0, 0.0, 0.0};
         md.line = Sine{0.02 / kUnit, kLineAmplitude, 0.0};
         md.status = 0;
+        md.holdoffEnded = false;
         md.forcePending = false;
         md.nextArm = 0.0;
         md.haveMain = false;
@@ -710,7 +724,7 @@ int triggerSimSetStatus(uint32_t bits)
 {
     return withModel([&](Model& md) {
         md.status |= bits & 0xFF;
-        return static_cast<int>(md.status);
+        return static_cast<int>(md.status | (md.holdoffEnded ? kHoldoffNow : 0));
     });
 }
 

@@ -20,6 +20,7 @@
 #include "real_time_latch.h"
 #include "serial_ports.h"
 #include "ti_interp_sim.h"
+#include "trigger_status_sim.h"
 #include "../src/demux_board.h"
 
 namespace {
@@ -453,28 +454,47 @@ TEST_F(TriggerSim, DelayedSourceWithoutEdgesGivesAutoTrigger)
 }
 
 // FTRIGREG completes the armed frame at once as a forced trigger; nothing when none
-// is armed. TRIGLITRES clears the status bits it is written with.
+// is armed. TRIGLITRES clears the status bits it is written with. The end of each
+// ACQINIT pulse ends the holdoff: EPTHO (bit 5) reads set until the init line rises
+// again, whatever the latch reset clears, and its latch EPTHOPK (bit 0) until reset.
 TEST_F(TriggerSim, ForceAndLatchReset)
 {
+    constexpr UINT32 kEptho = 0x20, kEpthoLatch = 0x01;
     powerOnTrigger();
     store(0xEE, 1);
     EXPECT_EQ(triggerSimForcedTriggers(), 0);
     EXPECT_EQ(demuxAcqSimFramesAcquired(), 0);
+    EXPECT_EQ(word(0x44), 0u) << "held reset: the holdoff has not ended";
 
     acqInit(false);
+    EXPECT_EQ(word(0x44), kEptho | kEpthoLatch);
     store(0xEE, 1);
     acqInit(true);
     EXPECT_EQ(demuxAcqSimFramesAcquired(), 1);
     EXPECT_EQ(triggerSimForcedTriggers(), 1);
     EXPECT_EQ(triggerSimMainEvents(), 0);
-    EXPECT_EQ(word(0x44), 0u);
+    EXPECT_EQ(word(0x44), kEpthoLatch);
 
     ASSERT_TRUE(acquireFrame());
-    EXPECT_EQ(word(0x44), 0x4Au);   // MTRIGPK, MTIDONE, MTRIG
+    EXPECT_EQ(word(0x44), 0x4Au | kEpthoLatch);   // MTRIGPK, MTIDONE, MTRIG
     store(0x79, 0x40);
-    EXPECT_EQ(word(0x44), 0x0Au);
+    EXPECT_EQ(word(0x44), 0x0Au | kEpthoLatch);
     store(0x79, 0xFF);
     EXPECT_EQ(word(0x44), 0u);
+
+    // Armed and waiting: the latch reset leaves EPTHO.
+    acqInit(false);
+    store(0x79, 0xFF);
+    EXPECT_EQ(word(0x44) & (kEptho | kEpthoLatch), kEptho);
+    acqInit(true);
+    EXPECT_EQ(word(0x44) & kEptho, 0u);
+
+    // A holdoff held from ending by the back door: neither bit.
+    triggerStatusSimStick(0, -1);
+    acqInit(false);
+    EXPECT_EQ(word(0x44) & (kEptho | kEpthoLatch), 0u);
+    acqInit(true);
+    triggerStatusSimStick(-1, -1);
 }
 
 // The comparator chips take only whole loads of one pair; the read-back's lone bits
