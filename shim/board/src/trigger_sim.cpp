@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "acqboard.h"
 #include "acqboard_internal.h"
@@ -232,6 +233,7 @@ struct Edges {
     bool valid = false;
     double period = 0.0;
     double phase = 0.0;
+    std::vector<double> phases;   // several events a period (ascending, phase the first); else empty
     int channel = -1;
     bool patterned = false;   // a pattern replaces the source channel's input
 };
@@ -279,9 +281,10 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
 {
     const uint32_t src = event == 0 ? r.msrc : r.dtrigSrc;
     const uint32_t hsrc = event == 0 ? r.mevntHsrc : r.devntHsrc;
-    // The extended trigger logic takes the fast edge whatever the event line selects.
-    const bool fastEdgeIntoPulseLogic = event == 0 && r.misc3 && hsrc == kHsrcPulse;
-    if ((src & 4) || fastEdgeIntoPulseLogic) {
+    // The extended trigger logic takes the main event line (or the fast edge) whatever
+    // MSRC's edge bit says: the pulse classes program it without.
+    const bool intoPulseLogic = event == 0 && hsrc == kHsrcPulse;
+    if ((src & 4) || intoPulseLogic) {
         if (r.misc3) {
             // The GTL's fast-edge generator: a square wave at REFOSC/8 or REFOSC/16,
             // none while it is LOW or stepped by hand (FEDGEWR).
@@ -330,19 +333,76 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
     return {};
 }
 
-double edgeIndex(const Edges& e, double t) { return t / e.period - e.phase; }
+double edgeIndex(const Edges& e, double phase, double t) { return t / e.period - phase; }
 
 // The first edge at or after t.
 double firstEdgeFrom(const Edges& e, double t)
 {
-    return (std::ceil(edgeIndex(e, t) - kEdgeTolerance) + e.phase) * e.period;
+    if (e.phases.size() <= 1)
+        return (std::ceil(edgeIndex(e, e.phase, t) - kEdgeTolerance) + e.phase) * e.period;
+    double first = HUGE_VAL;
+    for (double p : e.phases)
+        first = std::min(first, (std::ceil(edgeIndex(e, p, t) - kEdgeTolerance) + p) * e.period);
+    return first;
 }
 
 // Edges in (a, b].
 int64_t edgesBetween(const Edges& e, double a, double b)
 {
-    return static_cast<int64_t>(std::floor(edgeIndex(e, b) + kEdgeTolerance) -
-                                std::floor(edgeIndex(e, a) + kEdgeTolerance));
+    int64_t n = 0;
+    for (double p : e.phases.empty() ? std::vector<double>{e.phase} : e.phases)
+        n += static_cast<int64_t>(std::floor(edgeIndex(e, p, b) + kEdgeTolerance) -
+                                  std::floor(edgeIndex(e, p, a) + kEdgeTolerance));
+    return n;
+}
+
+// The phase (periods, in [-0.25, 0.75)) of an edge at t.
+double phaseAt(const Edges& e, double t)
+{
+    if (e.phases.size() <= 1)
+        return e.phase;
+    const double x = t / e.period + 0.25;
+    return x - std::floor(x) - 0.25;
+}
+
+// Several events a period: the free-running logic's chain from `first`, each event
+// the first at least the holdoff after the one before, up to the first at or after
+// `arm`. The chain's next event depends only on the phase it is at, so it repeats
+// once a phase comes again: whole rounds are skipped. Gives the events before the
+// taken one and the one before it.
+double chainTo(const Edges& e, double first, double arm, double holdoff, double* events, double* previous)
+{
+    const double gap = std::max(holdoff, e.period * 1e-3);
+    const std::size_t k = e.phases.size();
+    std::vector<double> seenAt(k, -1.0), seenEvents(k, 0.0);
+    bool skipped = false;
+    double t = first, n = 0.0, before = first - e.period;
+    while (t < arm) {
+        const double ph = phaseAt(e, t);
+        std::size_t i = 0;
+        while (i + 1 < k && std::fabs(e.phases[i] - ph) > 1e-6)
+            ++i;
+        if (!skipped && seenAt[i] >= 0.0) {
+            const double round = t - seenAt[i];
+            const double rounds = std::floor((arm - t) / round);
+            if (rounds > 0.0) {
+                t += rounds * round;
+                before += rounds * round;
+                n += rounds * (n - seenEvents[i]);
+            }
+            skipped = true;
+            if (t >= arm)
+                break;
+        }
+        seenAt[i] = t;
+        seenEvents[i] = n;
+        before = t;
+        t = firstEdgeFrom(e, t + gap);
+        n += 1.0;
+    }
+    *events = n;
+    *previous = before;
+    return t;
 }
 
 // The main event the acquisition armed at md.nextArm takes, counting the events and
@@ -350,6 +410,22 @@ int64_t edgesBetween(const Edges& e, double a, double b)
 double nextMainEvent(Model& md, const Edges& e, double holdoff)
 {
     const double arm = md.nextArm;
+    if (e.phases.size() > 1) {
+        const double first =
+            md.haveMain ? firstEdgeFrom(e, md.lastMain + std::max(holdoff, e.period * 1e-3)) : firstEdgeFrom(e, arm);
+        double events = 0.0, previous = 0.0;
+        const double main = first < arm ? chainTo(e, first, arm, holdoff, &events, &previous) : first;
+        md.mainEvents += static_cast<int64_t>(events) + 1;
+        md.mainEdges += md.haveMain ? edgesBetween(e, md.lastMain, main) : edgesBetween(e, arm - e.period * 1e-3, main);
+        if (events > 0.0)
+            md.mainInterval = main - previous;
+        else if (md.haveMain)
+            md.mainInterval = main - md.lastMain;
+        md.haveMain = true;
+        md.lastMain = main;
+        md.mainPhase = static_cast<int>(std::lround(phaseAt(e, main) * 1000.0));
+        return main;
+    }
     const double step = std::max(1.0, std::ceil(holdoff / e.period - kEdgeTolerance)) * e.period;
     double first;
     if (md.haveMain)
@@ -406,7 +482,9 @@ Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers
     if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {
         const acqboard::PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
         const acqboard::PulseEvents q = acqboard::triggerPulseEvents(source, md.extl, timers);
-        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
+        a.valid = q.valid, a.period = q.period;
+        a.phase = q.valid ? q.phases.front() : 0.0;
+        a.phases = q.phases.size() > 1 ? q.phases : std::vector<double>{};
     }
     return a;
 }
@@ -518,7 +596,7 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     const double main = nextMainEvent(md, a, r.holdoff);
     md.status |= kMainStatus;
     // The frame's time line starts at the main source's reference crossing.
-    const double mainAt = a.phase * a.period;
+    const double mainAt = phaseAt(a, main) * a.period;
     double triggerAt = mainAt;
     if (r.runDelayed) {
         if (!delayedEvent(md, r, sourceEdges(md, r, 1, patterned), mainAt, &triggerAt)) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -629,4 +630,53 @@ TEST_F(TriggerSim, FramesOnTheBoardsClockWaitForTheAutoTimer)
     EXPECT_TRUE(waitForFrames(2));
     acqInit(true);
     demuxAcqSimSetAutoFrames(false);
+}
+
+// The pulse classes program MSRC without its edge bit: the extended logic takes the
+// event line all the same. An either-polarity class fires on both pulses (the
+// power-on timers, 57 and 63 ns, below both 500 ns halves of channel 1's period), and
+// the holdoff takes the first event at least its time after the one before, whichever
+// phase that is.
+TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
+{
+    struct Case {
+        const char* what;
+        unsigned control;
+        uint64_t holdoff;   // counts of 3.2 ns
+        double interval;    // seconds between main events
+        std::vector<int> phases;   // thousandths, any of
+    } cases[] = {
+        {"wider high pulses", 0x1C, 0, 1e-6, {500}},
+        {"either, no holdoff: every half period", 0x9C, 0, 0.5e-6, {0, 500}},
+        {"either, 601.6 ns holdoff: every other pulse", 0x9C, 188, 1e-6, {0, 500}},
+        {"either, 1.2 us holdoff: the phases alternate", 0x9C, 375, 1.5e-6, {0, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        powerOnTrigger();
+        btlSet(kMsrc, 0);
+        btlSet(kMevntHsrc, 2);   // EVNTE
+        shiftByte(205, c.control);
+        for (UINT32 k = 0; k < 8; ++k)
+            btlSet(kHobt, static_cast<UINT32>(c.holdoff >> (6 * k)) & 63, k);
+        std::vector<int> seen;
+        for (int f = 0; f < 6; ++f) {
+            ASSERT_TRUE(acquireFrame());
+            seen.push_back(triggerSimMainPhase());
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 6);
+        EXPECT_EQ(triggerSimAutoTriggers(), 0);
+        EXPECT_GT(triggerSimMainEvents(), 6);
+        EXPECT_NEAR(triggerSimMainInterval(), c.interval, 1e-12);
+        for (int p : seen)
+            EXPECT_NE(std::find(c.phases.begin(), c.phases.end(), p), c.phases.end()) << p;
+        // The acquisition triggers where the event is: channel 1 crosses its middle
+        // there, rising at phase 0, falling at 500.
+        const int sample = triggerSample(0), next = triggerSample(0, 1);
+        if (seen.back() == 0)
+            EXPECT_TRUE(sample <= 128 && next >= 128) << sample << " " << next;
+        else
+            EXPECT_TRUE(sample >= 128 && next <= 128) << sample << " " << next;
+    }
 }
