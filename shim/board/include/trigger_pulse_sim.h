@@ -15,7 +15,9 @@
 // The pulse is the one the selected slope opens (MSRC bit 1 clear: a high pulse from a
 // rising edge; set: a low pulse from a falling edge); the event fires at the edge that
 // closes a qualifying pulse (either polarity: each pulse's closing edge), a timeout's
-// timer 2 after the edge that opened its state. The other control bytes under EVNTE
+// timer 2 after the edge that opened its state. The either-state timeout with EVENTD
+// SLIVERD restarts on both edges of the delayed event line (its comparator carries
+// the level; the main one is set below the signal). The other control bytes under EVNTE
 // (setup/hold, time patterns) are the logic's (trigger_sim.h); any other fires nothing,
 // so the frames complete as auto triggers.
 //

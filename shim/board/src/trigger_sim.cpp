@@ -75,6 +75,7 @@ constexpr FieldPlace kDbtx = btlField("DBTX");
 constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
+constexpr FieldPlace kEventD = btlField("EVENTD");
 
 constexpr uint32_t kAcqControlWord = 0x45;
 // The reference oscillator's 100 MHz divided by 8 (REFOSC/8), in units; its pulses
@@ -82,6 +83,8 @@ constexpr uint32_t kAcqControlWord = 0x45;
 constexpr double kFastEdgePeriod = 80e-9 / kUnit;
 constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
+constexpr int kTimeoutEither = 0xFE;  // the extended logic's either-state timeout
+constexpr uint32_t kEventSliver = 2;  // EVENTD SLIVERD: a sliver at each delayed-line edge
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
 constexpr uint32_t kDmodeTriggerable = 1;
@@ -179,7 +182,7 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 }
 
 struct Registers {
-    uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3;
+    uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3, eventD;
     uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
     double delayTime;        // units
@@ -202,6 +205,7 @@ Registers readRegisters()
     r.denSrc = acqboard::btlFieldGet(kDenSrc);
     r.dmode = acqboard::btlFieldGet(kDmode);
     r.misc3 = acqboard::btlFieldGet(kMisc3);
+    r.eventD = acqboard::btlFieldGet(kEventD);
     r.fedgeSel = (__builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * kAcqControlWord)) >> 5) & 3;
     double hold = 0.0;
     for (int k = 7; k >= 0; --k) {
@@ -479,6 +483,17 @@ bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, 
 Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
 {
     Edges a = sourceEdges(md, r, 0, patterned);
+    // An either-state timeout restarts on the slivers of the delayed event line, each
+    // of its edges (EVENTD SLIVERD): its comparator carries the level.
+    if (r.mevntHsrc == kHsrcPulse && md.extl == kTimeoutEither && r.eventD == kEventSliver) {
+        a = sourceEdges(md, r, 1, patterned);
+        a.phases.clear();
+        if (a.valid && (r.dtrigSrc & 2)) {
+            a.phase = 0.5 - a.phase;   // the rising edge of the sine, as for the main line
+            if (a.phase >= 0.75)
+                a.phase -= 1.0;
+        }
+    }
     if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {
         const acqboard::PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
         const acqboard::PulseEvents q = acqboard::triggerPulseEvents(source, md.extl, timers);

@@ -650,6 +650,8 @@ TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
         {"either, no holdoff: every half period", 0x9C, 0, 0.5e-6, {0, 500}},
         {"either, 601.6 ns holdoff: every other pulse", 0x9C, 188, 1e-6, {0, 500}},
         {"either, 1.2 us holdoff: the phases alternate", 0x9C, 375, 1.5e-6, {0, 500}},
+        {"timeout, either state: timer 2 (63.6 ns) into each half", 0xFE, 0, 0.5e-6, {64, 564}},
+        {"timeout, either state, on the delayed line's slivers", 0xFE, 0, 0.5e-6, {64, 564}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -658,6 +660,14 @@ TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
         btlSet(kMsrc, 0);
         btlSet(kMevntHsrc, 2);   // EVNTE
         shiftByte(205, c.control);
+        if (std::string(c.what).find("slivers") != std::string::npos) {
+            // The main comparator's level below the signal, the delayed one's at its
+            // middle on the same channel, taken by both edges (EVENTD SLIVERD).
+            setDac(kTrigLevel0, 1);
+            setDac(kTrigDelayLevel0, 2047);
+            btlSet(kDtrigSrc, kEvnt2);
+            btlSet(btlField("EVENTD"), 2);
+        }
         for (UINT32 k = 0; k < 8; ++k)
             btlSet(kHobt, static_cast<UINT32>(c.holdoff >> (6 * k)) & 63, k);
         std::vector<int> seen;
@@ -674,6 +684,8 @@ TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
         // The acquisition triggers where the event is: channel 1 crosses its middle
         // there, rising at phase 0, falling at 500.
         const int sample = triggerSample(0), next = triggerSample(0, 1);
+        if (seen.back() % 500 != 0)
+            continue;
         if (seen.back() == 0)
             EXPECT_TRUE(sample <= 128 && next >= 128) << sample << " " << next;
         else
