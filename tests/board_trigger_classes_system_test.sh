@@ -33,6 +33,19 @@ choose() {
   waitUntil "the acquisitions do not advance" acquired "$acqs" 3
   [ "$(num triggerSimAutoTriggers)" = "$autos" ] || fail "auto triggers in normal mode"
 }
+# waitsWithout WHAT: with the settings sent, no main event comes and the acquisitions
+# wait (at most the one under way completes).
+waitsWithout() {
+  sessionRun set q:'*OPC?'
+  failWhere=$1
+  local acqs events
+  events=$(num triggerSimMainEvents)
+  acqs=$(sessionAcqCount)
+  pause 1
+  [ "$(num triggerSimMainEvents)" = "$events" ] || fail "main events where the class lets none through"
+  [ "$(sessionAcqCount)" -le $((acqs + 1)) ] || fail "acquisitions went on without a trigger"
+}
+
 # phaseIn LIST: the last main event's phase (thousandths) is one of LIST.
 phaseIn() {
   local p
@@ -75,13 +88,24 @@ phaseIn "$(timerPhase 2 500)"
 choose "timeout, either" w:':TRIGger:A:PULse:TIMEOut:POLarity EITher'
 phaseIn "$(timerPhase 2 0)" "$(timerPhase 2 500)"
 # Longer than either half: no event, the acquisitions wait.
-sessionRun set w:':TRIGger:A:PULse:TIMEOut:TIME 700E-9' q:'*OPC?'
-failWhere="timeout longer than the states"
-acqs=$(sessionAcqCount)
-events=$(num triggerSimMainEvents)
-pause 1
-[ "$(num triggerSimMainEvents)" = "$events" ] || fail "main events on states shorter than the timeout"
-[ "$(sessionAcqCount)" -le $((acqs + 1)) ] || fail "acquisitions went on without a trigger"
+sessionRun set w:':TRIGger:A:PULse:TIMEOut:TIME 700E-9'
+waitsWithout "timeout longer than the states"
+
+# Runts: the low threshold in the sine's middle, the high one above its 600 mV peak:
+# a positive runt each period, where it falls back (500); the high threshold in the
+# middle and the low one below the trough: negative runts, where they come back (0).
+choose "runt, positive" w:':TRIGger:A:PULse:CLAss RUNT;:TRIGger:A:PULse:RUNT:WHEn OCCurs' \
+  w:':TRIGger:A:PULse:RUNT:POLarity POSITIVe;:TRIGger:A:PULse:RUNT:THReshold:HIGH 0.8;:TRIGger:A:PULse:RUNT:THReshold:LOW 0'
+phaseIn 500
+choose "runt, negative" w:':TRIGger:A:PULse:RUNT:POLarity NEGAtive;:TRIGger:A:PULse:RUNT:THReshold:LOW -0.8' \
+  w:':TRIGger:A:PULse:RUNT:THReshold:HIGH 0'
+phaseIn 0
+# Wider than 300 ns: the 500 ns positive runts; wider than 700 ns: none.
+choose "runt wider than 300 ns" w:':TRIGger:A:PULse:RUNT:POLarity EITher;:TRIGger:A:PULse:RUNT:THReshold:HIGH 0.8' \
+  w:':TRIGger:A:PULse:RUNT:THReshold:LOW 0;:TRIGger:A:PULse:RUNT:WHEn WIDERthan;:TRIGger:A:PULse:RUNT:WIDth 300E-9'
+phaseIn 500
+sessionRun set w:':TRIGger:A:PULse:RUNT:WIDth 700E-9'
+waitsWithout "runt wider than 700 ns"
 
 failWhere=""
 sessionRun edge w:':TRIGger:A:TYPe EDGE;:TRIGger:A:MODe AUTO' q:'*OPC?'

@@ -11,8 +11,14 @@
 // AUX/NOTAUX and LINE/NOTLINE select the aux or line input. With MISC3 set an event-line
 // source is the GTL's fast-edge generator: a square wave of 80 ns (FEDGESEL REFOSC/8) or
 // 160 ns (REFOSC/16), its pulses half a period wide, none while FEDGESEL is LOW or
-// FEDGEWR. Anything else (runt, logic classes) is not modelled here: such frames
-// trigger as auto triggers. (The DC comparator model, trigger_comparator_sim.h, takes
+// FEDGEWR. MEVNTHSRC RUNT and TQRUNT take runts between the main comparator (the low
+// threshold) and the delayed one on the same channel (the high threshold): a positive
+// runt (MENRUNTPOS) fires where the signal falls back through the low threshold
+// without having reached the high one, a negative one (MENRUNTNEG) where it comes back
+// through the high one without having reached the low one; TQRUNT only those wider
+// than timer 1 (positive) or timer 2 (negative) of the extended logic
+// (trigger_pulse_sim.h). Anything else (the logic classes) is not modelled here: such
+// frames trigger as auto triggers. (The DC comparator model, trigger_comparator_sim.h, takes
 // the pattern logic's status for DC inputs.)
 // With MEVNTHSRC EVNTE the extended trigger logic qualifies the source's pulses
 // (trigger_pulse_sim.h).

@@ -31,5 +31,7 @@ struct PulseEvents {
     std::vector<double> phases;
 };
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers);
+// Whether the back door gives channel 0-3 a pulse train (a logic signal: no runts).
+bool triggerPulseTrainOn(int channel);
 
 }  // namespace acqboard

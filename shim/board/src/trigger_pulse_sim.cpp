@@ -116,6 +116,13 @@ namespace acqboard {
 
 PulseTimers triggerPulseTimers() { return {timerTime(0), timerTime(1)}; }
 
+bool triggerPulseTrainOn(int channel)
+{
+    Trains& t = trains();
+    std::lock_guard<std::mutex> hold(t.m);
+    return t.channel[channel & 3].period > 0.0;
+}
+
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers)
 {
     const Qualifier q = qualifierOf(extlControl);

@@ -76,6 +76,8 @@ constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
 constexpr FieldPlace kEventD = btlField("EVENTD");
+constexpr FieldPlace kRuntPos = btlField("MENRUNTPOS");
+constexpr FieldPlace kRuntNeg = btlField("MENRUNTNEG");
 
 constexpr uint32_t kAcqControlWord = 0x45;
 // The reference oscillator's 100 MHz divided by 8 (REFOSC/8), in units; its pulses
@@ -84,6 +86,7 @@ constexpr double kFastEdgePeriod = 80e-9 / kUnit;
 constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr int kTimeoutEither = 0xFE;  // the extended logic's either-state timeout
+constexpr uint32_t kHsrcTqRunt = 1, kHsrcRunt = 3;   // runts wider than timer 1 / 2, any runt
 constexpr uint32_t kEventSliver = 2;  // EVENTD SLIVERD: a sliver at each delayed-line edge
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
@@ -183,6 +186,7 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 
 struct Registers {
     uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3, eventD;
+    uint32_t runtPos, runtNeg;
     uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
     double delayTime;        // units
@@ -206,6 +210,8 @@ Registers readRegisters()
     r.dmode = acqboard::btlFieldGet(kDmode);
     r.misc3 = acqboard::btlFieldGet(kMisc3);
     r.eventD = acqboard::btlFieldGet(kEventD);
+    r.runtPos = acqboard::btlFieldGet(kRuntPos);
+    r.runtNeg = acqboard::btlFieldGet(kRuntNeg);
     r.fedgeSel = (__builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * kAcqControlWord)) >> 5) & 3;
     double hold = 0.0;
     for (int k = 7; k >= 0; --k) {
@@ -479,9 +485,89 @@ bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, 
     return true;
 }
 
+bool timedClass(const Registers& r)
+{
+    return r.mevntHsrc == kHsrcPulse || r.mevntHsrc == kHsrcTqRunt;
+}
+
+// Where a channel chip's comparator sees the sine: the level against the sine's
+// offset and amplitude (divisions), the period and the rising crossing's phase.
+struct ChipView {
+    bool on = false;
+    int channel = -1;
+    double period = 0.0;
+    double y = 0.0;       // (level - offset) / amplitude: beyond +-1 never crossed
+    double rising = 0.0;  // phase of the rising crossing, when crossed
+};
+
+ChipView chipView(const Model& md, const Registers& r, int chipIndex, uint16_t code)
+{
+    ChipView v;
+    const Chip& c = md.chip[chipIndex];
+    if (!c.loaded || c.output == 0)
+        return v;
+    v.channel = (chipIndex >= 2 ? 2 : 0) + (c.output == 2 ? 1 : 0);
+    v.period = static_cast<double>(kSineReference * (50 + 25 * v.channel));
+    if (!acqboard::triggerChannelInput(v.channel, &v.period) || r.slope[v.channel] == 0.0)
+        return v;
+    const double offset = c.filter == 1 ? 0.0 : r.offset[v.channel];
+    v.y = (levelDivisions(chipIndex, c, false, code) - offset) / r.slope[v.channel];
+    v.on = true;
+    if (std::fabs(v.y) <= 1.0) {
+        const Edges e = crossing(r.slope[v.channel], offset, levelDivisions(chipIndex, c, false, code), false, v.period);
+        v.rising = e.phase;
+    }
+    return v;
+}
+
+// Runts: the main comparator holds the low threshold, the delayed one (on the same
+// channel) the high one. A positive runt crosses the low one upward and falls back
+// without reaching the high one, and fires where it falls back; a negative runt
+// crosses the high one downward and comes back without reaching the low one, and
+// fires where it comes back. MENRUNTPOS and MENRUNTNEG enable them; TQRUNT takes only
+// those wider than timer 1 (positive) or timer 2 (negative), the time between the
+// runt's two crossings.
+Edges runtEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers)
+{
+    const int lowChip = (r.msrc & 1) ? 2 : 0, highChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const ChipView low = chipView(md, r, lowChip, r.trigLevel[lowChip >= 2 ? 1 : 0]);
+    const ChipView high = chipView(md, r, highChip, r.trigDelayLevel[highChip >= 2 ? 1 : 0]);
+    if (!low.on || !high.on || low.channel != high.channel || acqboard::triggerPulseTrainOn(low.channel))
+        return {};
+    const double seconds = low.period * kUnit;
+    const bool wider = r.mevntHsrc == kHsrcTqRunt;
+    std::vector<double> phases;
+    auto edgePhase = [](double x) { return x - std::floor(x + 0.25); };
+    // The sine crosses a level at y inside (-1, 1): rising at p, falling at 0.5 - p,
+    // above it for (0.5 - 2p) of the period.
+    if (r.runtPos && std::fabs(low.y) < 1.0 && high.y >= 1.0) {
+        const double width = (0.5 - 2.0 * low.rising) * seconds;
+        if (!wider || width > timers.t1)
+            phases.push_back(edgePhase(0.5 - low.rising));
+    }
+    if (r.runtNeg && std::fabs(high.y) < 1.0 && low.y <= -1.0) {
+        const double width = seconds - (0.5 - 2.0 * high.rising) * seconds;
+        if (!wider || width > timers.t2)
+            phases.push_back(edgePhase(high.rising));
+    }
+    if (phases.empty())
+        return {};
+    std::sort(phases.begin(), phases.end());
+    Edges e;
+    e.valid = true;
+    e.period = low.period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    e.channel = low.channel;
+    return e;
+}
+
 // The main source's edges, the pulse classes applied (trigger_pulse_sim.h).
 Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
 {
+    if (r.mevntHsrc == kHsrcRunt || r.mevntHsrc == kHsrcTqRunt)
+        return runtEdges(md, r, timers);
     Edges a = sourceEdges(md, r, 0, patterned);
     // An either-state timeout restarts on the slivers of the delayed event line, each
     // of its edges (EVENTD SLIVERD): its comparator carries the level.
@@ -529,7 +615,7 @@ bool triggerFrameFindsNoTrigger(unsigned patterned)
             return false;
     }
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     const Edges a = mainSourceEdges(md, r, timers, patterned);
     if (a.patterned)
@@ -595,7 +681,7 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
             return {};
     }
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
@@ -641,7 +727,7 @@ bool triggerChipState(int chipIndex, unsigned* output, unsigned* filter)
 SequenceEvents triggerSequenceEvents()
 {
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Model& md = model();
     Hold hold(md.m);
     SequenceEvents ev;

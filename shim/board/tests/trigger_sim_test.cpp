@@ -692,3 +692,54 @@ TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
             EXPECT_TRUE(sample >= 128 && next <= 128) << sample << " " << next;
     }
 }
+
+// Runts on channel 1 (96 codes of amplitude, 3.84 divisions): the main comparator holds
+// the low threshold, the delayed one the high threshold. A positive runt fires where
+// the sine falls back through the low one (at 0.5 - p for the level's rising phase
+// p), a negative one where it comes back through the high one; a runt wider than
+// timer 1 needs its time above the low threshold to be longer.
+TEST_F(TriggerSim, RuntsFireWhereTheyFallBack)
+{
+    constexpr int kNone = -1;
+    const FieldPlace runtPos = btlField("MENRUNTPOS"), runtNeg = btlField("MENRUNTNEG");
+    struct Case {
+        const char* what;
+        UINT32 hsrc;            // RUNT 3, TQRUNT 1
+        bool positive, negative;
+        double low, high;       // divisions
+        unsigned timer1Fast;    // ETLFast[0]; 2048: 56.9 ns
+        int phase;              // thousandths, kNone: no runt (auto triggers)
+    } cases[] = {
+        {"positive, the high threshold above the peak", 3, true, false, 0.0, 5.0, 2048, 500},
+        {"positive, the high threshold crossed: no runt", 3, true, false, 0.0, 2.0, 2048, kNone},
+        {"negative, the low threshold below the trough", 3, false, true, -5.0, 0.0, 2048, 0},
+        {"negative only, a positive runt's signal: none", 3, false, true, 0.0, 5.0, 2048, kNone},
+        {"either, a positive runt at half the amplitude", 3, true, true, 1.92, 5.0, 2048, 417},
+        {"wider than 56.9 ns: the 333 ns runt", 1, true, false, 1.92, 5.0, 2048, 417},
+        {"wider than 406.8 ns: none", 1, true, false, 1.92, 5.0, 2085, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        loadComparators(kPowerOnRouting);
+        setDac(kTrigLevel0, levelCode(c.low));
+        setDac(kTrigDelayLevel0, levelCode(c.high));
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, c.hsrc);
+        btlSet(runtPos, c.positive ? 1 : 0);
+        btlSet(runtNeg, c.negative ? 1 : 0);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (c.phase == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            EXPECT_EQ(triggerSimAutoTriggers(), 3);
+            continue;
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 3);
+        EXPECT_EQ(triggerSimMainPhase(), c.phase);
+        EXPECT_NEAR(triggerSimMainInterval(), 1e-6, 1e-12);
+    }
+    setDac(42, 2048);
+}
