@@ -107,6 +107,56 @@ phaseIn 500
 sessionRun set w:':TRIGger:A:PULse:RUNT:WIDth 700E-9'
 waitsWithout "runt wider than 700 ns"
 
+# Logic patterns at the channels' middle (threshold 0): channel 1 high alone, the
+# others don't care: where channel 1 rises (0); low: where it falls (500); false
+# (NAND) of channel 1 high: where channel 1 falls too.
+choose "pattern, channel 1 high" w:':TRIGger:A:TYPe LOGIc;:TRIGger:A:LOGIc:CLAss PATtern;:TRIGger:A:LOGIc:FUNCtion AND' \
+  w:':TRIGger:A:LOGIc:PATtern:WHEn TRUe;:TRIGger:A:LOGIc:THReshold:CH1 0;:TRIGger:A:LOGIc:INPut:CH1 HIGH' \
+  w:':TRIGger:A:LOGIc:INPut:CH2 X;:TRIGger:A:LOGIc:INPut:CH3 X;:TRIGger:A:LOGIc:PATtern:INPut:CH4 X'
+phaseIn 0
+choose "pattern, channel 1 low" w:':TRIGger:A:LOGIc:INPut:CH1 LOW'
+phaseIn 500
+choose "pattern false, channel 1 high" w:':TRIGger:A:LOGIc:INPut:CH1 HIGH;:TRIGger:A:LOGIc:PATtern:WHEn FALSe'
+phaseIn 500
+# Time patterns: channel 1 high for 500 ns, shorter than 600 ns and longer than
+# 400 ns, each where it ends (500); longer than 600 ns: never.
+choose "pattern true for less than 600 ns" w:':TRIGger:A:LOGIc:PATtern:WHEn LESSThan' \
+  w:':TRIGger:A:LOGIc:PATtern:WHEn:LESSLimit 600E-9'
+phaseIn 500
+choose "pattern true for more than 400 ns" w:':TRIGger:A:LOGIc:PATtern:WHEn MOREThan' \
+  w:':TRIGger:A:LOGIc:PATtern:WHEn:MORELimit 400E-9'
+phaseIn 500
+sessionRun set w:':TRIGger:A:LOGIc:PATtern:WHEn:MORELimit 600E-9'
+waitsWithout "pattern true for more than 600 ns"
+# State: channel 4's sine (2.5 us) clocks channel 1 (1 us) on its falling middle
+# crossings (1.25 us, then every 2.5 us); channel 1 is high only before the one at
+# 1.25 us of their common 5 us: phase 250, every 5 us.
+choose "state, channel 1 high on the falling clock" w:':TRIGger:A:LOGIc:CLAss STATE;:TRIGger:A:LOGIc:STATE:WHEn TRUe' \
+  w:':TRIGger:A:LOGIc:STATE:INPut:CH4 FALL;:TRIGger:A:LOGIc:THReshold:CH4 0'
+phaseIn 250
+
+# Setup and hold: channel 2's sine (1.5 us) clocks on its falling middle crossings
+# (750 ns and 2.25 us of the common 3 us), channel 1's data (1 us) changes every
+# 500 ns, 250 ns from each clock edge. A 300 ns setup time is violated by the change
+# before, a 300 ns hold time by the one after; the event fires at the end of the
+# hold time, timer 2 less the logic's 3.2 ns after the clock edge. 100 ns either
+# side: no violation.
+holdPhases() {
+  awk -v t="$(num "triggerSimPulseTimer 2")" 'BEGIN {
+    for (c = 750; c <= 2250; c += 1500) {
+      p = (c + (t - 3.2e-9) * 1e9) / 3000; p -= int(p + 0.25); printf "%d ", (p < 0 ? -int(-p * 1000 + 0.5) : int(p * 1000 + 0.5))
+    } }'
+}
+choose "setup time violated" w:':TRIGger:A:LOGIc:CLAss SETHold;:TRIGger:A:LOGIc:SETHold:CLOCk:SOUrce CH2' \
+  w:':TRIGger:A:LOGIc:SETHold:DATa:SOUrce CH1;:TRIGger:A:LOGIc:SETHold:CLOCk:EDGE FALL' \
+  w:':TRIGger:A:LOGIc:SETHold:CLOCk:THReshold 0;:TRIGger:A:LOGIc:SETHold:DATa:THReshold 0' \
+  w:':TRIGger:A:LOGIc:SETHold:SETTime 300E-9;:TRIGger:A:LOGIc:SETHold:HOLDTime 1E-9'
+phaseIn $(holdPhases)
+choose "hold time violated" w:':TRIGger:A:LOGIc:SETHold:SETTime 1E-9;:TRIGger:A:LOGIc:SETHold:HOLDTime 300E-9'
+phaseIn $(holdPhases)
+sessionRun set w:':TRIGger:A:LOGIc:SETHold:SETTime 100E-9;:TRIGger:A:LOGIc:SETHold:HOLDTime 100E-9'
+waitsWithout "setup and hold times kept"
+
 failWhere=""
 sessionRun edge w:':TRIGger:A:TYPe EDGE;:TRIGger:A:MODe AUTO' q:'*OPC?'
 sessionWhole "after the trigger classes"

@@ -33,5 +33,7 @@ struct PulseEvents {
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers);
 // Whether the back door gives channel 0-3 a pulse train (a logic signal: no runts).
 bool triggerPulseTrainOn(int channel);
+// The train of channel 0-3: its period and high pulses' width (units); false: none.
+bool triggerPulseTrain(int channel, double* period, double* width);
 
 }  // namespace acqboard

@@ -116,6 +116,16 @@ namespace acqboard {
 
 PulseTimers triggerPulseTimers() { return {timerTime(0), timerTime(1)}; }
 
+bool triggerPulseTrain(int channel, double* period, double* width)
+{
+    Trains& t = trains();
+    std::lock_guard<std::mutex> hold(t.m);
+    const Train& train = t.channel[channel & 3];
+    *period = train.period;
+    *width = train.width;
+    return train.period > 0.0;
+}
+
 bool triggerPulseTrainOn(int channel)
 {
     Trains& t = trains();

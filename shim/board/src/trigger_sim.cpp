@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 #include "acqboard.h"
@@ -78,6 +79,12 @@ constexpr FieldPlace kMisc3 = btlField("MISC3");
 constexpr FieldPlace kEventD = btlField("EVENTD");
 constexpr FieldPlace kRuntPos = btlField("MENRUNTPOS");
 constexpr FieldPlace kRuntNeg = btlField("MENRUNTNEG");
+constexpr FieldPlace kLogicEnable[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
+                                        btlField("MCLKSRCSEL4")};
+constexpr FieldPlace kLogicInvert[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"),
+                                        btlField("MINPUT4")};
+constexpr FieldPlace kAndNand = btlField("MANDNAND");
+constexpr FieldPlace kClock34 = btlField("MCLKSRC34");
 
 constexpr uint32_t kAcqControlWord = 0x45;
 // The reference oscillator's 100 MHz divided by 8 (REFOSC/8), in units; its pulses
@@ -87,6 +94,10 @@ constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr int kTimeoutEither = 0xFE;  // the extended logic's either-state timeout
 constexpr uint32_t kHsrcTqRunt = 1, kHsrcRunt = 3;   // runts wider than timer 1 / 2, any runt
+constexpr uint32_t kHsrcLogic = 5, kHsrcState = 6, kHsrcNotState = 7;   // EVNTBO, STATE, NOTSTATE
+constexpr int kPatternLess = 2, kPatternMore = 10, kSetupHold = 0xF1;   // extended logic bytes
+constexpr double kClockToData = 3.2e-9;   // the extended logic's clock-to-data delay, seconds
+constexpr double kLongestLogicPeriod = 1 << 24;   // units: a longer common period gives no events
 constexpr uint32_t kEventSliver = 2;  // EVENTD SLIVERD: a sliver at each delayed-line edge
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
@@ -187,6 +198,7 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 struct Registers {
     uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3, eventD;
     uint32_t runtPos, runtNeg;
+    uint32_t logicEnable[4], logicInvert[4], nand, clock3;   // clock3: MCLKSRC34 EVNT3
     uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
     double delayTime;        // units
@@ -212,6 +224,12 @@ Registers readRegisters()
     r.eventD = acqboard::btlFieldGet(kEventD);
     r.runtPos = acqboard::btlFieldGet(kRuntPos);
     r.runtNeg = acqboard::btlFieldGet(kRuntNeg);
+    for (int k = 0; k < 4; ++k) {
+        r.logicEnable[k] = acqboard::btlFieldGet(kLogicEnable[k]);
+        r.logicInvert[k] = acqboard::btlFieldGet(kLogicInvert[k]);
+    }
+    r.nand = acqboard::btlFieldGet(kAndNand);
+    r.clock3 = acqboard::btlFieldGet(kClock34);
     r.fedgeSel = (__builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * kAcqControlWord)) >> 5) & 3;
     double hold = 0.0;
     for (int k = 7; k >= 0; --k) {
@@ -563,11 +581,275 @@ Edges runtEdges(const Model& md, const Registers& r, const acqboard::PulseTimers
     return e;
 }
 
+// ---- the logic classes ----------------------------------------------------------------
+
+// A comparator's output line: high from `rise` for `width` (periods) each period, or
+// constant.
+struct Wave {
+    bool on = false;    // the chip is loaded and outputs a channel
+    int channel = -1;
+    double period = 0.0;
+    bool constant = true, high = false;
+    double rise = 0.0, width = 0.0;
+};
+
+// Event line k (EVNT1-EVNT4: chips 0-3) as the logic classes program the chips: chips
+// 0 and 2 compare with TrigLevel 0/1, chips 1 and 3 with TrigDelayLevel 0/1. A pulse
+// train from the back door replaces the sine.
+Wave lineWave(const Model& md, const Registers& r, int k)
+{
+    const uint16_t code = (k & 1) ? r.trigDelayLevel[k >= 2 ? 1 : 0] : r.trigLevel[k >= 2 ? 1 : 0];
+    const ChipView v = chipView(md, r, k, code);
+    Wave w;
+    if (v.channel < 0)
+        return w;
+    w.on = true;
+    w.channel = v.channel;
+    w.period = v.period;
+    double trainPeriod = 0.0, trainWidth = 0.0;
+    if (acqboard::triggerPulseTrain(v.channel, &trainPeriod, &trainWidth)) {
+        w.period = trainPeriod;
+        w.constant = false;
+        w.rise = 0.0;
+        w.width = trainWidth / trainPeriod;
+        return w;
+    }
+    if (!v.on) {
+        w.constant = true;   // a silent channel holds its line low
+        return w;
+    }
+    if (v.y <= -1.0 || v.y >= 1.0) {
+        w.high = v.y <= -1.0;
+        return w;
+    }
+    w.constant = false;
+    w.rise = v.rising;
+    w.width = 0.5 - 2.0 * v.rising;
+    return w;
+}
+
+bool waveHigh(const Wave& w, double t)
+{
+    if (w.constant)
+        return w.high;
+    const double x = t / w.period - w.rise;
+    return x - std::floor(x) < w.width;
+}
+
+// The period all the waves repeat in: the least common multiple of their periods in
+// whole units; 0 when there is none short enough.
+double commonPeriod(const std::vector<const Wave*>& waves)
+{
+    int64_t l = 1;
+    for (const Wave* w : waves) {
+        if (w->constant)
+            continue;
+        const double p = std::round(w->period);
+        if (p < 1.0 || std::fabs(p - w->period) > 1e-6 * w->period)
+            return 0.0;
+        l = std::lcm(l, static_cast<int64_t>(p));
+        if (static_cast<double>(l) > kLongestLogicPeriod)
+            return 0.0;
+    }
+    return static_cast<double>(l);
+}
+
+// The rising (or falling) edges of a wave in [0, span).
+void waveEdges(const Wave& w, double span, bool rising, std::vector<double>* out)
+{
+    if (w.constant)
+        return;
+    const double start = rising ? w.rise : w.rise + w.width;
+    for (double m = std::floor(-start); (m + start) * w.period < span - 1e-9; m += 1.0)
+        if ((m + start) * w.period >= -1e-9)
+            out->push_back(std::max(0.0, (m + start) * w.period));
+}
+
+void sortUnique(std::vector<double>* v, double tolerance)
+{
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end(), [&](double a, double b) { return b - a < tolerance; }), v->end());
+}
+
+// Events at times (units) in one common period: as a source's edges.
+Edges eventsOf(std::vector<double> times, double period, int channel)
+{
+    if (times.empty() || period <= 0.0)
+        return {};
+    std::vector<double> phases;
+    for (double t : times) {
+        const double x = t / period + 0.25;
+        phases.push_back(x - std::floor(x) - 0.25);
+    }
+    sortUnique(&phases, 1e-9);
+    Edges e;
+    e.valid = true;
+    e.period = period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    e.channel = channel;
+    return e;
+}
+
+// The main logic classes over the four event lines. Each line n with MCLKSRCSELn
+// ENABLE takes part (inverted when MINPUTn is NOTEVNTn); the lines are ANDed and
+// MANDNAND NAND inverts the result (a chip whose output is off holds its line low).
+//   EVNTBO (pattern): the event fires where the result becomes true.
+//   STATE, NOTSTATE: the clock line (EVNT4, or EVNT3 with MCLKSRC34) leaves the logic;
+//     the event fires on the clock's rising (STATE) or falling (NOTSTATE) edge while
+//     the result of the other lines just before it is true.
+//   EVNTE with the extended logic's byte 2 (less than) or 10 (more than): the result
+//     true for less or more than timer 1; the event fires where it becomes false.
+// The lines' periods need a common period below 6.7 ms (whole 0.4 ns units), else no
+// event fires.
+Edges logicEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
+{
+    Wave lines[4];
+    std::vector<const Wave*> used;
+    bool inverted[4];
+    const bool state = r.mevntHsrc == kHsrcState || r.mevntHsrc == kHsrcNotState;
+    const int clock = r.clock3 ? 2 : 3;
+    int channel = -1;
+    for (int k = 0; k < 4; ++k) {
+        lines[k] = lineWave(md, r, k);
+        inverted[k] = r.logicInvert[k] != 0;
+        if (r.logicEnable[k] != 0 && !(state && k == clock))
+            continue;
+        if (!lines[k].on)
+            lines[k].constant = true, lines[k].high = false;
+        else if (patterned & (1u << lines[k].channel)) {
+            Edges none;
+            none.patterned = true;
+            return none;
+        }
+        if (!(state && k == clock))
+            used.push_back(&lines[k]);
+        if (channel < 0)
+            channel = lines[k].channel;
+    }
+    auto result = [&](double t) {
+        bool v = true;
+        for (int k = 0; k < 4; ++k)
+            if (std::find(used.begin(), used.end(), &lines[k]) != used.end())
+                v = v && (waveHigh(lines[k], t) != inverted[k]);
+        return r.nand ? !v : v;
+    };
+    std::vector<const Wave*> all = used;
+    if (state)
+        all.push_back(&lines[clock]);
+    const double period = commonPeriod(all);
+    if (period <= 0.0)
+        return {};
+    std::vector<double> edges;
+    for (const Wave* w : used) {
+        waveEdges(*w, period, true, &edges);
+        waveEdges(*w, period, false, &edges);
+    }
+    sortUnique(&edges, 1e-6);
+    const double eps = 1e-4;   // units: just before an edge
+    std::vector<double> events;
+    if (state) {
+        if (!lines[clock].on)
+            return {};
+        std::vector<double> clocks;
+        waveEdges(lines[clock], period, r.mevntHsrc == kHsrcState, &clocks);
+        for (double c : clocks)
+            if (result(c - eps))
+                events.push_back(c);
+        return eventsOf(events, period, lines[clock].channel);
+    }
+    // The result's changes: where it differs just before and just after an edge.
+    struct Change {
+        double at;
+        bool rises;
+    };
+    std::vector<Change> changes;
+    for (double t : edges) {
+        const bool before = result(t - eps), after = result(t + eps);
+        if (before != after)
+            changes.push_back({t, after});
+    }
+    if (changes.empty())
+        return {};
+    if (r.mevntHsrc == kHsrcLogic) {
+        for (const Change& c : changes)
+            if (c.rises)
+                events.push_back(c.at);
+        return eventsOf(events, period, channel);
+    }
+    // Time patterns: each true stretch from its rise to the next fall (round the period).
+    const bool less = md.extl == kPatternLess;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!changes[i].rises)
+            continue;
+        for (std::size_t j = 1; j <= changes.size(); ++j) {
+            const Change& c = changes[(i + j) % changes.size()];
+            if (c.rises)
+                continue;
+            double width = c.at - changes[i].at;
+            if (width <= 0.0)
+                width += period;
+            const double seconds = width * kUnit;
+            if (less ? seconds < timers.t1 : seconds > timers.t1)
+                events.push_back(c.at);
+            break;
+        }
+    }
+    return eventsOf(events, period, channel);
+}
+
+// Setup and hold (EVNTE with the extended logic's byte 0xF1 and EVENTD SLIVERD): the
+// main event line is the clock (its slope as MSRC bit 1 selects), the delayed line the
+// data, each of its edges a sliver. Timer 2 is the hold time plus the logic's
+// clock-to-data delay, timer 1 the setup and hold times together: a data edge less
+// than the setup time before a clock edge or less than the hold time after it fires
+// the event at the end of the hold time.
+Edges setupHoldEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
+{
+    const int clockChip = (r.msrc & 1) ? 2 : 0, dataChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const Wave clock = lineWave(md, r, clockChip), data = lineWave(md, r, dataChip);
+    if (!clock.on || !data.on || clock.constant || data.constant)
+        return {};
+    if (patterned & (1u << clock.channel | 1u << data.channel)) {
+        Edges none;
+        none.patterned = true;
+        return none;
+    }
+    const double period = commonPeriod({&clock, &data});
+    if (period <= 0.0)
+        return {};
+    const double hold = (timers.t2 - kClockToData) / kUnit;
+    const double setup = timers.t1 / kUnit - hold;
+    std::vector<double> clocks, dataEdges;
+    waveEdges(clock, period, (r.msrc & 2) == 0, &clocks);
+    waveEdges(data, period, true, &dataEdges);
+    waveEdges(data, period, false, &dataEdges);
+    auto violates = [&](double c) {
+        for (double d : dataEdges)
+            for (double shift : {-period, 0.0, period})
+                if (d + shift - c > -setup && d + shift - c < hold)
+                    return true;
+        return false;
+    };
+    std::vector<double> events;
+    for (double c : clocks)
+        if (violates(c))
+            events.push_back(c + hold);
+    return eventsOf(events, period, clock.channel);
+}
+
 // The main source's edges, the pulse classes applied (trigger_pulse_sim.h).
 Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
 {
     if (r.mevntHsrc == kHsrcRunt || r.mevntHsrc == kHsrcTqRunt)
         return runtEdges(md, r, timers);
+    if (!(r.msrc & 4) && (r.mevntHsrc == kHsrcLogic || r.mevntHsrc == kHsrcState || r.mevntHsrc == kHsrcNotState))
+        return logicEdges(md, r, timers, patterned);
+    if (r.mevntHsrc == kHsrcPulse && (md.extl == kPatternLess || md.extl == kPatternMore))
+        return logicEdges(md, r, timers, patterned);
+    if (r.mevntHsrc == kHsrcPulse && md.extl == kSetupHold && r.eventD == kEventSliver)
+        return setupHoldEdges(md, r, timers, patterned);
     Edges a = sourceEdges(md, r, 0, patterned);
     // An either-state timeout restarts on the slivers of the delayed event line, each
     // of its edges (EVENTD SLIVERD): its comparator carries the level.

@@ -21,6 +21,7 @@
 #include "real_time_latch.h"
 #include "serial_ports.h"
 #include "ti_interp_sim.h"
+#include "trigger_pulse_sim.h"
 #include "trigger_status_sim.h"
 #include "../src/demux_board.h"
 
@@ -742,4 +743,117 @@ TEST_F(TriggerSim, RuntsFireWhereTheyFallBack)
         EXPECT_NEAR(triggerSimMainInterval(), 1e-6, 1e-12);
     }
     setDac(42, 2048);
+}
+
+// The logic classes over the event lines, the channels' inputs pulse trains of 1 us
+// rising together at phase 0: channel 1 high for 600 ns, channel 2 for 300 ns,
+// channel 4 (the state clock) for 500 ns. Each enabled line takes part, inverted on
+// request; the event fires where the pattern becomes true, on the clock's edge while
+// it holds, or where a pattern true for less or more than timer 1 ends.
+TEST_F(TriggerSim, LogicClassesFireWhereThePatternSays)
+{
+    constexpr int kNone = -1000;
+    const FieldPlace enable[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
+                                  btlField("MCLKSRCSEL4")};
+    const FieldPlace invert[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"), btlField("MINPUT4")};
+    const FieldPlace nand = btlField("MANDNAND");
+    struct Case {
+        const char* what;
+        UINT32 hsrc;                 // EVNTBO 5, STATE 6, NOTSTATE 7, EVNTE 2
+        unsigned extl;               // EVNTE: 2 less than, 10 more than timer 1
+        unsigned timer1Fast;         // ETLFast[0]; 2048: 56.9 ns, 2079: 203.5 ns, 2085: 406.8 ns
+        bool use[4], inverted[4], isNand;
+        double width1;               // channel 1's pulses, seconds
+        int phase;                   // thousandths; kNone: no trigger
+    } cases[] = {
+        {"1 and 2: where both rise", 5, 0, 2048, {1, 1, 0, 0}, {0, 0, 0, 0}, false, 600e-9, 0},
+        {"1 and not 2: where 2 falls", 5, 0, 2048, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 300},
+        {"1 nand 2: where 2 falls", 5, 0, 2048, {1, 1, 0, 0}, {0, 0, 0, 0}, true, 600e-9, 300},
+        {"not 1 and 2: never", 5, 0, 2048, {1, 1, 0, 0}, {1, 0, 0, 0}, false, 600e-9, kNone},
+        {"1 and not 2 for less than 406.8 ns: its 300 ns end", 2, 2, 2085, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 600},
+        {"1 and not 2 for more than 203.5 ns: its 300 ns end", 2, 10, 2079, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 600},
+        {"1 and not 2 for more than 406.8 ns: never", 2, 10, 2085, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, kNone},
+        {"state 1 on the falling clock: 1 high at 500 ns", 7, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 600e-9, 500},
+        {"state 1 on the falling clock: 1 low by then", 7, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 400e-9, kNone},
+        {"state 1 on the rising clock: 1 low just before", 6, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 600e-9,
+         kNone},
+        {"state not 1 on the rising clock", 6, 0, 2048, {1, 0, 0, 0}, {1, 0, 0, 0}, false, 600e-9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        triggerSimSetPulseWidth(0, 1e-6, c.width1);
+        triggerSimSetPulseWidth(1, 1e-6, 300e-9);
+        triggerSimSetPulseWidth(3, 1e-6, 500e-9);
+        loadComparators({{INPUT1, DC}, {INPUT2, DC}, {INPUT1, DC}, {INPUT2, DC}});
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kMevntHsrc, c.hsrc);
+        shiftByte(205, c.extl);
+        for (int k = 0; k < 4; ++k) {
+            btlSet(enable[k], c.use[k] ? 0 : 1);
+            btlSet(invert[k], c.inverted[k] ? 1 : 0);
+        }
+        btlSet(nand, c.isNand ? 1 : 0);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (c.phase == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            EXPECT_EQ(triggerSimAutoTriggers(), 3);
+        } else {
+            EXPECT_EQ(triggerSimAcqTriggers(), 3);
+            EXPECT_EQ(triggerSimMainPhase(), c.phase);
+            EXPECT_NEAR(triggerSimMainInterval(), 1e-6, 1e-12);
+        }
+    }
+    for (int ch = 0; ch < 4; ++ch)
+        triggerSimSetPulseWidth(ch, 0, 0);
+    setDac(42, 2048);
+}
+
+// Setup and hold: the clock channel 1's sine rising through 3.64 divisions (phase
+// asin(3.64 / 3.84) / 2 pi, 198.3 ns), the data channel 2 a train of pulses rising at
+// 0. Timer 1 (203.5 ns) is setup plus hold, timer 2 (104.8 ns) the hold plus the
+// logic's 3.2 ns: a data edge within 101.9 ns before or 101.6 ns after the clock edge
+// fires the event at the end of the hold time.
+TEST_F(TriggerSim, SetupAndHoldViolationsFireAtTheEndOfTheHoldTime)
+{
+    struct Case {
+        const char* what;
+        double dataWidth;   // seconds: the data's falling edge
+        bool fires;
+    } cases[] = {
+        {"falling 51.7 ns after the clock: a hold violation", 250e-9, true},
+        {"falling 151.7 ns after: none (its rise is 198.3 ns before)", 350e-9, false},
+        {"falling 98.3 ns before the clock: a setup violation", 100e-9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        triggerSimSetPulseWidth(1, 1e-6, c.dataWidth);
+        loadComparators({{INPUT1, DC}, {INPUT2, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, levelCode(3.64));
+        setDac(42, 2079);
+        setDac(40, 2063);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, 2);
+        btlSet(btlField("EVENTD"), 2);
+        shiftByte(205, 0xF1);
+        const double t1 = triggerSimPulseTimer(1), t2 = triggerSimPulseTimer(2);
+        ASSERT_NEAR(t1, 203.5e-9, 0.1e-9);
+        ASSERT_NEAR(t2, 104.8e-9, 0.1e-9);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (!c.fires) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            continue;
+        }
+        const double clock = std::asin(3.64 / 3.84) / (2.0 * M_PI);
+        EXPECT_EQ(triggerSimAcqTriggers(), 3);
+        EXPECT_EQ(triggerSimMainPhase(), std::lround((clock + (t2 - 3.2e-9) / 1e-6) * 1000.0));
+    }
+    triggerSimSetPulseWidth(1, 0, 0);
+    setDac(42, 2048);
+    setDac(40, 2048);
 }
