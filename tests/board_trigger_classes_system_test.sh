@@ -107,6 +107,18 @@ phaseIn 500
 sessionRun set w:':TRIGger:A:PULse:RUNT:WIDth 700E-9'
 waitsWithout "runt wider than 700 ns"
 
+# Transitions between the middle and 300 mV, half the sine's 600 mV peak: 1 us / 12
+# (83.3 ns) each way; rising slower than 50 ns fires where it reaches 300 mV (83),
+# falling where it reaches the middle (500); faster than 50 ns: never.
+choose "transition rising slower than 50 ns" w:':TRIGger:A:PULse:CLAss TRANsition;:TRIGger:A:PULse:TRANsition:POLarity POSITIVe' \
+  w:':TRIGger:A:PULse:TRANsition:THReshold:HIGH 0.3;:TRIGger:A:PULse:TRANsition:THReshold:LOW 0' \
+  w:':TRIGger:A:PULse:TRANsition:WHEn SLOWERthan;:TRIGger:A:PULse:TRANsition:DELTATime 50E-9'
+phaseIn 83
+choose "transition falling slower than 50 ns" w:':TRIGger:A:PULse:TRANsition:POLarity NEGAtive'
+phaseIn 500
+sessionRun set w:':TRIGger:A:PULse:TRANsition:WHEn FASTERthan'
+waitsWithout "transition faster than 50 ns"
+
 # Logic patterns at the channels' middle (threshold 0): channel 1 high alone, the
 # others don't care: where channel 1 rises (0); low: where it falls (500); false
 # (NAND) of channel 1 high: where channel 1 falls too.

@@ -17,7 +17,11 @@
 // without having reached the high one, a negative one (MENRUNTNEG) where it comes back
 // through the high one without having reached the low one; TQRUNT only those wider
 // than timer 1 (positive) or timer 2 (negative) of the extended logic
-// (trigger_pulse_sim.h).
+// (trigger_pulse_sim.h). MEVNTHSRC SLEWRATE without MSRC's edge bit takes transitions
+// between the same two comparators: the rise from low to high (MENEDGEPOS) fires where
+// it reaches the high threshold, the fall (MENEDGENEG) where it reaches the low one,
+// when faster (the extended logic's byte 0x02) or slower (0x0A) than timer 1 (with
+// both polarities the fall against timer 2).
 // The logic classes take the four event lines EVNT1-EVNT4 (chips 0-3, the main chips
 // comparing with TrigLevel 0/1, the delayed ones with TrigDelayLevel 0/1). Each line n
 // with MCLKSRCSELn ENABLE takes part, inverted when MINPUTn is NOTEVNTn; the lines are

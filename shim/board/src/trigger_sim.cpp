@@ -79,6 +79,8 @@ constexpr FieldPlace kMisc3 = btlField("MISC3");
 constexpr FieldPlace kEventD = btlField("EVENTD");
 constexpr FieldPlace kRuntPos = btlField("MENRUNTPOS");
 constexpr FieldPlace kRuntNeg = btlField("MENRUNTNEG");
+constexpr FieldPlace kEdgePos = btlField("MENEDGEPOS");
+constexpr FieldPlace kEdgeNeg = btlField("MENEDGENEG");
 constexpr FieldPlace kLogicEnable[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
                                         btlField("MCLKSRCSEL4")};
 constexpr FieldPlace kLogicInvert[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"),
@@ -94,6 +96,8 @@ constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
 constexpr int kTimeoutEither = 0xFE;  // the extended logic's either-state timeout
 constexpr uint32_t kHsrcTqRunt = 1, kHsrcRunt = 3;   // runts wider than timer 1 / 2, any runt
+constexpr uint32_t kHsrcSlewRate = 0;                // transition times
+constexpr int kFasterThan = 0x02, kSlowerThan = 0x0A;   // the extended logic's transition bytes
 constexpr uint32_t kHsrcLogic = 5, kHsrcState = 6, kHsrcNotState = 7;   // EVNTBO, STATE, NOTSTATE
 constexpr int kPatternLess = 2, kPatternMore = 10, kSetupHold = 0xF1;   // extended logic bytes
 constexpr double kClockToData = 3.2e-9;   // the extended logic's clock-to-data delay, seconds
@@ -197,7 +201,7 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 
 struct Registers {
     uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3, eventD;
-    uint32_t runtPos, runtNeg;
+    uint32_t runtPos, runtNeg, edgePos, edgeNeg;
     uint32_t logicEnable[4], logicInvert[4], nand, clock3;   // clock3: MCLKSRC34 EVNT3
     uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
@@ -224,6 +228,8 @@ Registers readRegisters()
     r.eventD = acqboard::btlFieldGet(kEventD);
     r.runtPos = acqboard::btlFieldGet(kRuntPos);
     r.runtNeg = acqboard::btlFieldGet(kRuntNeg);
+    r.edgePos = acqboard::btlFieldGet(kEdgePos);
+    r.edgeNeg = acqboard::btlFieldGet(kEdgeNeg);
     for (int k = 0; k < 4; ++k) {
         r.logicEnable[k] = acqboard::btlFieldGet(kLogicEnable[k]);
         r.logicInvert[k] = acqboard::btlFieldGet(kLogicInvert[k]);
@@ -505,7 +511,7 @@ bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, 
 
 bool timedClass(const Registers& r)
 {
-    return r.mevntHsrc == kHsrcPulse || r.mevntHsrc == kHsrcTqRunt;
+    return r.mevntHsrc == kHsrcPulse || r.mevntHsrc == kHsrcTqRunt || (!(r.msrc & 4) && r.mevntHsrc == kHsrcSlewRate);
 }
 
 // Where a channel chip's comparator sees the sine: the level against the sine's
@@ -839,11 +845,41 @@ Edges setupHoldEdges(const Model& md, const Registers& r, const acqboard::PulseT
     return eventsOf(events, period, clock.channel);
 }
 
+// Transition times (MEVNTHSRC SLEWRATE): between the main comparator (the low
+// threshold) and the delayed one (the high threshold) of one channel, the rise from
+// low to high (MENEDGEPOS) fires where it reaches the high threshold, the fall from
+// high to low (MENEDGENEG) where it reaches the low one, when faster (the extended
+// logic's byte 0x02) or slower (0x0A) than timer 1; with both polarities the fall
+// against timer 2.
+Edges transitionEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers)
+{
+    if (md.extl != kFasterThan && md.extl != kSlowerThan)
+        return {};
+    const int lowChip = (r.msrc & 1) ? 2 : 0, highChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const ChipView low = chipView(md, r, lowChip, r.trigLevel[lowChip >= 2 ? 1 : 0]);
+    const ChipView high = chipView(md, r, highChip, r.trigDelayLevel[highChip >= 2 ? 1 : 0]);
+    if (!low.on || !high.on || low.channel != high.channel || acqboard::triggerPulseTrainOn(low.channel) ||
+        std::fabs(low.y) >= 1.0 || std::fabs(high.y) >= 1.0 || high.y <= low.y)
+        return {};
+    // The sine's rise and fall between two levels take as long.
+    const double seconds = (high.rising - low.rising) * low.period * kUnit;
+    const bool faster = md.extl == kFasterThan;
+    auto passes = [&](double limit) { return faster ? seconds < limit : seconds > limit; };
+    std::vector<double> times;
+    if (r.edgePos && passes(timers.t1))
+        times.push_back(high.rising * low.period);
+    if (r.edgeNeg && passes(r.edgePos ? timers.t2 : timers.t1))
+        times.push_back((0.5 - low.rising) * low.period);
+    return eventsOf(times, low.period, low.channel);
+}
+
 // The main source's edges, the pulse classes applied (trigger_pulse_sim.h).
 Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
 {
     if (r.mevntHsrc == kHsrcRunt || r.mevntHsrc == kHsrcTqRunt)
         return runtEdges(md, r, timers);
+    if (!(r.msrc & 4) && r.mevntHsrc == kHsrcSlewRate)
+        return transitionEdges(md, r, timers);
     if (!(r.msrc & 4) && (r.mevntHsrc == kHsrcLogic || r.mevntHsrc == kHsrcState || r.mevntHsrc == kHsrcNotState))
         return logicEdges(md, r, timers, patterned);
     if (r.mevntHsrc == kHsrcPulse && (md.extl == kPatternLess || md.extl == kPatternMore))

@@ -857,3 +857,54 @@ TEST_F(TriggerSim, SetupAndHoldViolationsFireAtTheEndOfTheHoldTime)
     setDac(42, 2048);
     setDac(40, 2048);
 }
+
+// Transition times on channel 1 between the main comparator at its middle and the
+// delayed one at half its 3.84 divisions: the sine takes 1 us / 12 (83.3 ns) from one
+// to the other, rising (the event where it reaches the high threshold, phase 83) and
+// falling (where it reaches the low one, 500).
+TEST_F(TriggerSim, TransitionsFasterOrSlowerThanTheTimer)
+{
+    constexpr int kNone = -1000;
+    const FieldPlace edgePos = btlField("MENEDGEPOS"), edgeNeg = btlField("MENEDGENEG");
+    struct Case {
+        const char* what;
+        unsigned extl;         // 0x02 faster, 0x0A slower
+        bool positive, negative;
+        unsigned timer1Fast;   // 2048: 56.9 ns, 2079: 203.5 ns (timer 2 63.6 ns)
+        std::vector<int> phases;
+    } cases[] = {
+        {"rising slower than 56.9 ns", 0x0A, true, false, 2048, {83}},
+        {"rising faster than 56.9 ns: none", 0x02, true, false, 2048, {kNone}},
+        {"rising faster than 203.5 ns", 0x02, true, false, 2079, {83}},
+        {"falling slower than 56.9 ns", 0x0A, false, true, 2048, {500}},
+        {"either slower: both", 0x0A, true, true, 2048, {83, 500}},
+        {"either slower, the rise against 203.5 ns, the fall against timer 2", 0x0A, true, true, 2079, {500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        loadComparators(kPowerOnRouting);
+        setDac(kTrigLevel0, levelCode(0.0));
+        setDac(kTrigDelayLevel0, levelCode(1.92));
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, 0);   // SLEWRATE
+        btlSet(edgePos, c.positive ? 1 : 0);
+        btlSet(edgeNeg, c.negative ? 1 : 0);
+        shiftByte(205, c.extl);
+        std::vector<int> seen;
+        for (int f = 0; f < 4; ++f) {
+            ASSERT_TRUE(acquireFrame());
+            seen.push_back(triggerSimMainPhase());
+        }
+        if (c.phases.front() == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            continue;
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 4);
+        for (int p : seen)
+            EXPECT_NE(std::find(c.phases.begin(), c.phases.end(), p), c.phases.end()) << p;
+    }
+    setDac(42, 2048);
+}
