@@ -33,17 +33,24 @@ choose() {
   waitUntil "the acquisitions do not advance" acquired "$acqs" 3
   [ "$(num triggerSimAutoTriggers)" = "$autos" ] || fail "auto triggers in normal mode"
 }
-# waitsWithout WHAT: with the settings sent, no main event comes and the acquisitions
-# wait (at most the one under way completes).
+# waitsWithout WHAT: with the settings sent, the trigger reads ready (armed, no
+# trigger since the status was last read), the board fires no main event and
+# triggers no frame, and once acquisitions already under way are in, none completes.
+trigState() {
+  sessionRun trig q:':TRIGger:STATE?'
+  [ "$(sessionAnswer trig 1)" = ":TRIGGER:STATE $1" ]
+}
 waitsWithout() {
   sessionRun set q:'*OPC?'
   failWhere=$1
-  local acqs events
-  events=$(num triggerSimMainEvents)
+  local acqs events frames
+  events=$(num triggerSimMainEvents) frames=$(num triggerSimAcqTriggers)
+  waitUntil "the trigger does not wait ready" trigState READY
   acqs=$(sessionAcqCount)
-  pause 1
+  waitUntil "the trigger does not stay ready" trigState READY
   [ "$(num triggerSimMainEvents)" = "$events" ] || fail "main events where the class lets none through"
-  [ "$(sessionAcqCount)" -le $((acqs + 1)) ] || fail "acquisitions went on without a trigger"
+  [ "$(num triggerSimAcqTriggers)" = "$frames" ] || fail "frames triggered where the class lets none through"
+  [ "$(sessionAcqCount)" = "$acqs" ] || fail "acquisitions went on without a trigger"
 }
 
 # phaseIn LIST: the last main event's phase (thousandths) is one of LIST.
