@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The booted instrument through its GPIB port, on the simulated board: every frame of
 # a segmented acquisition carries its time stamp (the frames' stamps lie in the
-# host's clock of the run and increase frame by frame), and a trigger in normal mode
+# host's clock of the run and increase frame by frame), so does the live record (a
+# later query, after more acquisitions, answers a later stamp), and a trigger in normal mode
 # whose level the signal never reaches waits ready (the holdoff ended, no trigger),
 # then triggers once the level is back in the signal.
 # Usage: board_frame_stamps_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
@@ -46,10 +47,30 @@ while IFS= read -r line; do
   previous=$stamp
 done <<<"$lines"
 
+# The live record's stamp: in the run, and later once more acquisitions came in.
+sessionRun live w:':HORizontal:TREVanish:STATE OFF;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN' q:'*OPC?'
+# liveStamp: sets $live to the live record's stamp in seconds.
+liveStamp() {
+  sessionRun live q:':HORizontal:TIMEStamp:CH1?'
+  local text
+  text=$(sessionAnswer live 1 | sed -n 's/^:HORIZONTAL:TIMESTAMP:CH1 "\(.*\)"$/\1/p')
+  [[ "$text" =~ $form ]] || fail "the live record's stamp: $(sessionAnswer live 1)"
+  live="$(date -u -d "${BASH_REMATCH[1]}" +%s).${BASH_REMATCH[2]}${BASH_REMATCH[3]}${BASH_REMATCH[4]}"
+}
+acquiredAbove() { [ "$(sessionAcqCount)" -gt "$1" ]; }
+liveStamp
+first=$live
+count=$(sessionAcqCount)
+waitUntil "no acquisitions after the first stamp" acquiredAbove $((count + 2))
+liveStamp
+second=$live
+now=$(date +%s)
+awk -v a="$first" -v b="$second" -v lo="$before" -v hi="$now" 'BEGIN { exit !(b > a && a >= lo - 1 && b <= hi + 1) }' ||
+  fail "the live stamps $first then $second (the run $before..$now)"
+
 # Normal mode, the level above the signal: ready, never triggered; back in the
 # signal, triggered.
-sessionRun ready w:':HORizontal:TREVanish:STATE OFF;:ACQuire:STOPAfter RUNSTop;:ACQuire:STATE RUN' \
-  w:':TRIGger:A:MODe NORMal;:TRIGger:A:LEVel 3.0' q:'*OPC?'
+sessionRun ready w:':TRIGger:A:MODe NORMal;:TRIGger:A:LEVel 3.0' q:'*OPC?'
 trigState() {
   sessionRun trig q:':TRIGger:STATE?'
   [ "$(sessionAnswer trig 1)" = ":TRIGGER:STATE $1" ]
