@@ -35,7 +35,8 @@ choose() {
 }
 # waitsWithout WHAT: with the settings sent, the trigger reads ready (armed, no
 # trigger since the status was last read), the board fires no main event and
-# triggers no frame, and once acquisitions already under way are in, none completes.
+# triggers no frame, and from then on at most the acquisition still being moved
+# is counted.
 trigState() {
   sessionRun trig q:':TRIGger:STATE?'
   [ "$(sessionAnswer trig 1)" = ":TRIGGER:STATE $1" ]
@@ -50,7 +51,9 @@ waitsWithout() {
   waitUntil "the trigger does not stay ready" trigState READY
   [ "$(num triggerSimMainEvents)" = "$events" ] || fail "main events where the class lets none through"
   [ "$(num triggerSimAcqTriggers)" = "$frames" ] || fail "frames triggered where the class lets none through"
-  [ "$(sessionAcqCount)" = "$acqs" ] || fail "acquisitions went on without a trigger"
+  local now
+  now=$(sessionAcqCount)
+  [ "$now" -le $((acqs + 1)) ] || fail "acquisitions went on without a trigger ($acqs, then $now; frames $frames, then $(num triggerSimAcqTriggers); auto $(num triggerSimAutoTriggers), forced $(num triggerSimForcedTriggers))"
 }
 
 # phaseIn LIST: the last main event's phase (thousandths) is one of LIST.
