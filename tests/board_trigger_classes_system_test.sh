@@ -34,9 +34,8 @@ choose() {
   [ "$(num triggerSimAutoTriggers)" = "$autos" ] || fail "auto triggers in normal mode"
 }
 # waitsWithout WHAT: with the settings sent, the trigger reads ready (armed, no
-# trigger since the status was last read), the board fires no main event and
-# triggers no frame, and from then on at most the acquisition still being moved
-# is counted.
+# trigger since the status was last read) and stays so, and the board fires no main
+# event and completes no frame.
 trigState() {
   sessionRun trig q:':TRIGger:STATE?'
   [ "$(sessionAnswer trig 1)" = ":TRIGGER:STATE $1" ]
@@ -44,16 +43,13 @@ trigState() {
 waitsWithout() {
   sessionRun set q:'*OPC?'
   failWhere=$1
-  local acqs events frames
-  events=$(num triggerSimMainEvents) frames=$(num triggerSimAcqTriggers)
+  local events frames completed
+  events=$(num triggerSimMainEvents) frames=$(num triggerSimAcqTriggers) completed=$(num demuxAcqSimFramesAcquired)
   waitUntil "the trigger does not wait ready" trigState READY
-  acqs=$(sessionAcqCount)
   waitUntil "the trigger does not stay ready" trigState READY
   [ "$(num triggerSimMainEvents)" = "$events" ] || fail "main events where the class lets none through"
   [ "$(num triggerSimAcqTriggers)" = "$frames" ] || fail "frames triggered where the class lets none through"
-  local now
-  now=$(sessionAcqCount)
-  [ "$now" -le $((acqs + 1)) ] || fail "acquisitions went on without a trigger ($acqs, then $now; frames $frames, then $(num triggerSimAcqTriggers); auto $(num triggerSimAutoTriggers), forced $(num triggerSimForcedTriggers))"
+  [ "$(num demuxAcqSimFramesAcquired)" = "$completed" ] || fail "frames completed where the class lets none through"
 }
 
 # phaseIn LIST: the last main event's phase (thousandths) is one of LIST.
