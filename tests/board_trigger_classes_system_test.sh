@@ -20,15 +20,17 @@ num() {
 advanced() { [ "$(num "$1")" -ge $(($2 + $3)) ]; }
 acquired() { [ "$(sessionAcqCount)" -ge $(($1 + $2)) ]; }
 # choose WHAT MESSAGE...: sends the settings, then waits until the board fired main
-# events on them and three acquisitions more completed, none of them auto triggered.
+# events on them and triggered frames on them, and three acquisitions more completed,
+# none of them auto triggered.
 choose() {
-  local what=$1 events autos acqs
+  local what=$1 events autos acqs frames
   shift
   sessionRun set "$@" q:'*OPC?'
   failWhere=$what
   # Main events counted from now on come from the new settings.
-  events=$(num triggerSimMainEvents) autos=$(num triggerSimAutoTriggers)
+  events=$(num triggerSimMainEvents) autos=$(num triggerSimAutoTriggers) frames=$(num triggerSimAcqTriggers)
   waitUntil "no main events" advanced triggerSimMainEvents "$events" 3
+  waitUntil "no frames triggered" advanced triggerSimAcqTriggers "$frames" 3
   acqs=$(sessionAcqCount)
   waitUntil "the acquisitions do not advance" acquired "$acqs" 3
   [ "$(num triggerSimAutoTriggers)" = "$autos" ] || fail "auto triggers in normal mode"
