@@ -78,13 +78,15 @@ ask "triggerSimSetRegister 0xEE, 1"
 [ "$(num triggerSimForcedTriggers)" = $((forced + 1)) ] || fail "FTRIGREG forced no trigger"
 [ "$(num demuxAcqSimFramesAcquired)" = $((frames + 1)) ] || fail "the forced trigger completed no frame"
 
-# A triggered frame latches the main event's status; triggerStatusReset clears it.
+# A triggered frame latches the main event's status; triggerStatusReset clears the
+# latches. The end of the holdoff (EPTHO, bit 5) is no latch: it stays until the
+# logic is armed again.
 ask "freezeAcq"
 ask "resetTriggerLogic"
 [ "$(num demuxAcqSimTrigger)" = 1 ] || fail "no frame armed"
-[ $(( $(num "triggerSimRegister 0x44") & 0x4A )) -eq $((0x4A)) ] || fail "the main event latched no status"
+[ $(( $(num "triggerSimRegister 0x44") & 0x6B )) -eq $((0x6B)) ] || fail "the main event latched no status"
 ask "triggerStatusReset"
-[ "$(num "triggerSimRegister 0x44")" = 0 ] || fail "triggerStatusReset left the status $(num "triggerSimRegister 0x44")"
+[ "$(num "triggerSimRegister 0x44")" = 32 ] || fail "triggerStatusReset left the status $(num "triggerSimRegister 0x44")"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

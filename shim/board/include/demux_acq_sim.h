@@ -15,7 +15,8 @@
 // (acquisition-board status bits 4-7 low, its interrupt) while ACQDONE_INTEN is set.
 // Writing INT_REG 0 or ACQDONE_INT 1, or raising the init line, takes it back.
 // DSP program 10, once started and armed by the trigger-position raster operation,
-// runs the whole sequence of frames itself while the init line is released.
+// runs the whole sequence of frames itself while the init line is released; R1 35
+// of every DSP with a place in the sequence counts the sequence's frames.
 //
 // Channels. Demultiplexer k digitizes channel k until a load of the PLL and A/D
 // converter chain after the reset carries track/hold multiplexer codes other than

@@ -1,17 +1,25 @@
 // Pulse qualification in the simulated board's trigger model (trigger_sim.h).
 //
 // When the main event's handling source (BTL MEVNTHSRC) is EVNTE, the extended trigger
-// logic decides which pulses of the main source channel fire the main event, by the
-// control byte last shifted into it (GTL word 205) and its two timers:
+// logic decides which pulses of the main source channel (the event line MSRC bit 0
+// selects, with or without its edge bit) fire the main event, by the control byte
+// last shifted into it (GTL word 205) and its two timers:
 //   0x48 width inside:   timer 1 < width < timer 2
 //   0x90 width outside:  width < timer 1 or width > timer 2
 //   0x04 glitch accept:  width < timer 1
 //   0x1C glitch reject:  width > timer 1
+//   0x84 glitch accept, either polarity: high pulses < timer 1, low pulses < timer 2
+//   0x9C glitch reject, either polarity: high pulses > timer 1, low pulses > timer 2
+//   0xF0 timeout: the state the slope opens lasts longer than timer 2
+//   0xFE timeout, either state: high or low lasting longer than timer 2
 // The pulse is the one the selected slope opens (MSRC bit 1 clear: a high pulse from a
 // rising edge; set: a low pulse from a falling edge); the event fires at the edge that
-// closes a qualifying pulse. Other control bytes under EVNTE (either-polarity glitch,
-// timeout, setup/hold, time patterns) are not modelled: no main events, so the frames
-// complete as auto triggers.
+// closes a qualifying pulse (either polarity: each pulse's closing edge), a timeout's
+// timer 2 after the edge that opened its state. The either-state timeout with EVENTD
+// SLIVERD restarts on both edges of the delayed event line (its comparator carries
+// the level; the main one is set below the signal). The other control bytes under EVNTE
+// (setup/hold, time patterns) are the logic's (trigger_sim.h); any other fires nothing,
+// so the frames complete as auto triggers.
 //
 // Each timer's time is read back from its DAC channels (ETLFast, ETLSlow) and its GTL
 // counter (EX1CNTR/EX2CNTR, bytes least significant first) through the timer's own

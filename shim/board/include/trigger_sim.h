@@ -11,8 +11,32 @@
 // AUX/NOTAUX and LINE/NOTLINE select the aux or line input. With MISC3 set an event-line
 // source is the GTL's fast-edge generator: a square wave of 80 ns (FEDGESEL REFOSC/8) or
 // 160 ns (REFOSC/16), its pulses half a period wide, none while FEDGESEL is LOW or
-// FEDGEWR. Anything else (runt, logic classes) is not modelled here: such frames
-// trigger as auto triggers. (The DC comparator model, trigger_comparator_sim.h, takes
+// FEDGEWR. MEVNTHSRC RUNT and TQRUNT take runts between the main comparator (the low
+// threshold) and the delayed one on the same channel (the high threshold): a positive
+// runt (MENRUNTPOS) fires where the signal falls back through the low threshold
+// without having reached the high one, a negative one (MENRUNTNEG) where it comes back
+// through the high one without having reached the low one; TQRUNT only those wider
+// than timer 1 (positive) or timer 2 (negative) of the extended logic
+// (trigger_pulse_sim.h). MEVNTHSRC SLEWRATE without MSRC's edge bit takes transitions
+// between the same two comparators: the rise from low to high (MENEDGEPOS) fires where
+// it reaches the high threshold, the fall (MENEDGENEG) where it reaches the low one,
+// when faster (the extended logic's byte 0x02) or slower (0x0A) than timer 1 (with
+// both polarities the fall against timer 2).
+// The logic classes take the four event lines EVNT1-EVNT4 (chips 0-3, the main chips
+// comparing with TrigLevel 0/1, the delayed ones with TrigDelayLevel 0/1). Each line n
+// with MCLKSRCSELn ENABLE takes part, inverted when MINPUTn is NOTEVNTn; the lines are
+// ANDed, MANDNAND NAND inverts the result. MEVNTHSRC EVNTBO (pattern): the main event
+// where the result becomes true. STATE/NOTSTATE: the clock line (EVNT4, EVNT3 with
+// MCLKSRC34) leaves the logic; the event on its rising/falling edge while the others'
+// result just before it is true. EVNTE with the extended logic's byte 2 or 10: the
+// result true for less or more than timer 1, the event where it becomes false. EVNTE
+// with 0xF1 and EVENTD SLIVERD (setup and hold): the main line clocks (MSRC bit 1 its
+// slope), each edge of the delayed line is a data change; one less than the setup time
+// (timer 1 less the hold time) before a clock edge or less than the hold time (timer 2
+// less the logic's 3.2 ns clock-to-data delay) after it fires the event at the end of
+// the hold time. The lines must repeat in a common period of at most 2^24 units
+// (6.7 ms), else no event fires. Any other source fires nothing: such frames trigger
+// as auto triggers. (The DC comparator model, trigger_comparator_sim.h, takes
 // the pattern logic's status for DC inputs.)
 // With MEVNTHSRC EVNTE the extended trigger logic qualifies the source's pulses
 // (trigger_pulse_sim.h).
@@ -48,7 +72,8 @@
 // channel carries a pattern) frames trigger as before. FTRIGREG (GTL 0xEE) written with
 // bit 0 set completes the armed frame at once as a forced trigger; TRIGLITRES (GTL
 // 0x79) clears the bits it is written with from the latched status (GTL 0x44:
-// MTRIGPK, DTRIGPK, MTIDONE, DTIDONE, MTRIG, DTRIG set by the events).
+// MTRIGPK, DTRIGPK, MTIDONE, DTIDONE, MTRIG, DTRIG set by the events, EPTHOPK by the
+// end of the holdoff); EPTHO, the holdoff's state (trigger_status_sim.h), it leaves.
 #pragma once
 #include <cstdint>
 

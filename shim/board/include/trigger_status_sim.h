@@ -1,6 +1,7 @@
 // The status side of the simulated board's trigger model (trigger_sim.h): at the end
 // of each ACQINIT pulse the sequence runs at once. The holdoff ends (BTL EPTHO and
-// COUNTERDIAG bit 4 set), the main event sets MUT and the delayed event DUT when the
+// COUNTERDIAG bit 4 set; in the GTL status word EPTHO, which the init line raised
+// clears again, and its latch EPTHOPK), the main event sets MUT and the delayed event DUT when the
 // model finds them, PMS reads 0, and the main-to-delayed delta counter (LSBDELTA,
 // MAINORDELAY MAINFIRST, GTL DELCNTR bytes) holds the time between them in 3.2 ns TI
 // clocks, to the nearest clock. Under the DC comparator model a delay by time

@@ -1174,9 +1174,13 @@ bool commitSequenceFrame(Side& s, const FrameWork& w, const Yield& yield)
         latchTrigger(s, k, p.latched, w.kind);
         writeElement(k, p.element, p.latched);
         s.triggerAddress[k] = p.triggerAddress;
-        acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
         ++s.p10[k].taken;
     }
+    // Every DSP of the sequence sees every trigger: each counts the sequence's frames,
+    // the one that acquires the last frame tells the engine how many there were.
+    for (int k = 0; k < 4; ++k)
+        if (s.p10[k].armed)
+            acqboard::dspSetR1(k, 35, acqboard::dspR1Value(k, 35) + 1);
     ++s.framesDone;
     ++s.seqFrame;
     ++s.epoch;
@@ -1416,6 +1420,8 @@ BoardsimDevice acqCtrlDevice()
                 }
                 if (storeAcqCtrl(word))
                     syncDoneLine();
+                if (!(old & 1) && (word & 1) && !acqboard::triggerTestMode())
+                    acqboard::triggerStatusInitRaised();
                 if ((old & 1) && !(word & 1)) {
                     if (acqboard::triggerTestMode()) {
                         acqboard::triggerTestModeRearm();

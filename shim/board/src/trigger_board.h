@@ -51,6 +51,11 @@ bool triggerCompSimArm(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
 bool triggerCompSimLevels(bool* mainEvent, bool* delayedEvent, bool* mainOwned);
 // The end of an ACQINIT pulse: a new trigger sequence (trigger_status_sim.cpp).
 void triggerStatusAcqInit();
+// The init line raised: the trigger logic is held reset, its holdoff not ended.
+void triggerStatusInitRaised();
+// The GTL's view of the holdoff (status word 0x44): ended sets EPTHO and its latch
+// EPTHOPK, not ended clears EPTHO (trigger_sim.cpp).
+void triggerHoldoffState(bool ended);
 // The metastability flags (BTL PMS) to store for `bits`: the back door's stuck value
 // while it holds one (trigger_status_sim.h).
 uint32_t triggerStatusPms(uint32_t bits);

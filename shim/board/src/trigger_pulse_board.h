@@ -1,6 +1,7 @@
 // Internal: how the trigger model (trigger_sim.cpp) asks the pulse qualification
 // (trigger_pulse_sim.cpp) for the main events of a pulse class.
 #pragma once
+#include <vector>
 
 namespace acqboard {
 
@@ -22,11 +23,17 @@ struct PulseSource {
     bool falling;
 };
 // The main events the extended logic's control byte and timers let through: their
-// period and phase as for the plain edges, or none (valid false).
+// period and their phases in it (periods, in [-0.25, 0.75), ascending; one or more)
+// as for the plain edges, or none (valid false).
 struct PulseEvents {
     bool valid = false;
-    double period = 0.0, phase = 0.0;
+    double period = 0.0;
+    std::vector<double> phases;
 };
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers);
+// Whether the back door gives channel 0-3 a pulse train (a logic signal: no runts).
+bool triggerPulseTrainOn(int channel);
+// The train of channel 0-3: its period and high pulses' width (units); false: none.
+bool triggerPulseTrain(int channel, double* period, double* width);
 
 }  // namespace acqboard

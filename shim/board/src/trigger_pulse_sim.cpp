@@ -3,6 +3,7 @@
 // around anything else.
 #include "trigger_pulse_sim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -33,7 +34,9 @@ constexpr Characteristic kTimer[2] = {
     {2.401e-6f, 38.0f, 3.8e-10f, 1.37e-4f, 6.0f, 6e-10f, 1.1e-7f},
 };
 
-enum Qualifier { NONE, INSIDE, OUTSIDE, NARROWER, WIDER };
+// Either polarity: the high pulses against timer 1, the low ones against timer 2.
+// Timeouts: the selected state (or either) lasting timer 2.
+enum Qualifier { NONE, INSIDE, OUTSIDE, NARROWER, WIDER, EITHER_NARROWER, EITHER_WIDER, STAYS, STAYS_EITHER };
 
 Qualifier qualifierOf(int control)
 {
@@ -42,6 +45,10 @@ Qualifier qualifierOf(int control)
     case 0x90: return OUTSIDE;
     case 0x04: return NARROWER;
     case 0x1C: return WIDER;
+    case 0x84: return EITHER_NARROWER;
+    case 0x9C: return EITHER_WIDER;
+    case 0xF0: return STAYS;
+    case 0xFE: return STAYS_EITHER;
     default: return NONE;
     }
 }
@@ -89,6 +96,9 @@ double timerTime(int k)
 
 double fraction(double x) { return x - std::floor(x); }
 
+// A phase as the plain edges have it, in [-0.25, 0.75).
+double edgePhase(double x) { return fraction(x + 0.25) - 0.25; }
+
 bool qualifies(Qualifier q, double width, const acqboard::PulseTimers& t)
 {
     switch (q) {
@@ -105,6 +115,23 @@ bool qualifies(Qualifier q, double width, const acqboard::PulseTimers& t)
 namespace acqboard {
 
 PulseTimers triggerPulseTimers() { return {timerTime(0), timerTime(1)}; }
+
+bool triggerPulseTrain(int channel, double* period, double* width)
+{
+    Trains& t = trains();
+    std::lock_guard<std::mutex> hold(t.m);
+    const Train& train = t.channel[channel & 3];
+    *period = train.period;
+    *width = train.width;
+    return train.period > 0.0;
+}
+
+bool triggerPulseTrainOn(int channel)
+{
+    Trains& t = trains();
+    std::lock_guard<std::mutex> hold(t.m);
+    return t.channel[channel & 3].period > 0.0;
+}
 
 PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const PulseTimers& timers)
 {
@@ -135,12 +162,46 @@ PulseEvents triggerPulseEvents(const PulseSource& source, int extlControl, const
     const double opens = source.falling ? falling : rising;
     const double closes = source.falling ? rising : falling;
     const double share = fraction(closes - opens);
-    if (share <= 0.0 || !qualifies(q, share * period * kUnit, timers))
+    if (share <= 0.0)
+        return {};
+    const double seconds = period * kUnit;
+    const double high = fraction(falling - rising) * seconds, low = seconds - high;
+    std::vector<double> phases;
+    switch (q) {
+    case EITHER_NARROWER:
+    case EITHER_WIDER: {
+        const bool narrower = q == EITHER_NARROWER;
+        if (narrower ? high < timers.t1 : high > timers.t1)
+            phases.push_back(falling);
+        if (narrower ? low < timers.t2 : low > timers.t2)
+            phases.push_back(rising);
+        break;
+    }
+    case STAYS:
+        // The selected state: the one the slope opens.
+        if (share * seconds > timers.t2)
+            phases.push_back(opens + timers.t2 / seconds);
+        break;
+    case STAYS_EITHER:
+        if (high > timers.t2)
+            phases.push_back(rising + timers.t2 / seconds);
+        if (low > timers.t2)
+            phases.push_back(falling + timers.t2 / seconds);
+        break;
+    default:
+        if (qualifies(q, share * seconds, timers))
+            phases.push_back(closes);
+        break;
+    }
+    if (phases.empty())
         return {};
     PulseEvents e;
     e.valid = true;
     e.period = period;
-    e.phase = fraction(closes + 0.25) - 0.25;   // in [-0.25, 0.75) like the plain edges
+    for (double& p : phases)
+        p = edgePhase(p);
+    std::sort(phases.begin(), phases.end());
+    e.phases = phases;
     return e;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 #include "acqboard.h"
 #include "acqboard_internal.h"
@@ -47,6 +49,8 @@ constexpr uint32_t kDbtCounterWord = 0x65;
 // GTL status bits (word 0x44).
 constexpr uint32_t kMainStatus = 1u << 1 | 1u << 3 | 1u << 6;      // MTRIGPK, MTIDONE, MTRIG
 constexpr uint32_t kDelayedStatus = 1u << 2 | 1u << 4 | 1u << 7;   // DTRIGPK, DTIDONE, DTRIG
+constexpr uint32_t kHoldoffNow = 1u << 5;                           // EPTHO, the holdoff's state
+constexpr uint32_t kHoldoffLatch = 1u << 0;                         // EPTHOPK
 
 // DAC chain indices of the level DACs.
 constexpr int kTrigLevel[4] = {32, 34, 28, 29};
@@ -72,6 +76,17 @@ constexpr FieldPlace kDbtx = btlField("DBTX");
 constexpr FieldPlace kDbex3 = btlField("DBEX3");
 constexpr FieldPlace kHobt = btlField("HOBT");
 constexpr FieldPlace kMisc3 = btlField("MISC3");
+constexpr FieldPlace kEventD = btlField("EVENTD");
+constexpr FieldPlace kRuntPos = btlField("MENRUNTPOS");
+constexpr FieldPlace kRuntNeg = btlField("MENRUNTNEG");
+constexpr FieldPlace kEdgePos = btlField("MENEDGEPOS");
+constexpr FieldPlace kEdgeNeg = btlField("MENEDGENEG");
+constexpr FieldPlace kLogicEnable[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
+                                        btlField("MCLKSRCSEL4")};
+constexpr FieldPlace kLogicInvert[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"),
+                                        btlField("MINPUT4")};
+constexpr FieldPlace kAndNand = btlField("MANDNAND");
+constexpr FieldPlace kClock34 = btlField("MCLKSRC34");
 
 constexpr uint32_t kAcqControlWord = 0x45;
 // The reference oscillator's 100 MHz divided by 8 (REFOSC/8), in units; its pulses
@@ -79,6 +94,15 @@ constexpr uint32_t kAcqControlWord = 0x45;
 constexpr double kFastEdgePeriod = 80e-9 / kUnit;
 constexpr int kFastEdgeSource = 4;   // the pulse source of the fast edge
 constexpr uint32_t kHsrcPulse = 2;   // EVNTE: the extended trigger logic qualifies
+constexpr int kTimeoutEither = 0xFE;  // the extended logic's either-state timeout
+constexpr uint32_t kHsrcTqRunt = 1, kHsrcRunt = 3;   // runts wider than timer 1 / 2, any runt
+constexpr uint32_t kHsrcSlewRate = 0;                // transition times
+constexpr int kFasterThan = 0x02, kSlowerThan = 0x0A;   // the extended logic's transition bytes
+constexpr uint32_t kHsrcLogic = 5, kHsrcState = 6, kHsrcNotState = 7;   // EVNTBO, STATE, NOTSTATE
+constexpr int kPatternLess = 2, kPatternMore = 10, kSetupHold = 0xF1;   // extended logic bytes
+constexpr double kClockToData = 3.2e-9;   // the extended logic's clock-to-data delay, seconds
+constexpr double kLongestLogicPeriod = 1 << 24;   // units: a longer common period gives no events
+constexpr uint32_t kEventSliver = 2;  // EVENTD SLIVERD: a sliver at each delayed-line edge
 constexpr uint32_t kHsrcLine = 9, kHsrcAux = 10, kHsrcNotLine = 13, kHsrcNotAux = 14;
 constexpr uint32_t kDenEvents = 2;   // EODBE
 constexpr uint32_t kDmodeTriggerable = 1;
@@ -102,7 +126,8 @@ struct Model {
     bool active = false;
     Sine aux{2500.0, 0.0, 0.0};
     Sine line{0.02 / kUnit, kLineAmplitude, 0.0};
-    uint32_t status = 0;
+    uint32_t status = 0;         // the latches
+    bool holdoffEnded = false;   // EPTHO: no latch, the state since the last arming
     bool forcePending = false;
     // The free-running main-event logic and the acquisitions, in absolute units.
     double nextArm = 0.0;
@@ -175,7 +200,9 @@ double longCount(uint32_t nibble, uint32_t firstByteWord)
 }
 
 struct Registers {
-    uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3;
+    uint32_t msrc, dtrigSrc, mevntHsrc, devntHsrc, runDelayed, denSrc, dmode, misc3, eventD;
+    uint32_t runtPos, runtNeg, edgePos, edgeNeg;
+    uint32_t logicEnable[4], logicInvert[4], nand, clock3;   // clock3: MCLKSRC34 EVNT3
     uint32_t fedgeSel;       // GTL word 0x45 bits 5-6
     double holdoff;          // units
     double delayTime;        // units
@@ -198,6 +225,17 @@ Registers readRegisters()
     r.denSrc = acqboard::btlFieldGet(kDenSrc);
     r.dmode = acqboard::btlFieldGet(kDmode);
     r.misc3 = acqboard::btlFieldGet(kMisc3);
+    r.eventD = acqboard::btlFieldGet(kEventD);
+    r.runtPos = acqboard::btlFieldGet(kRuntPos);
+    r.runtNeg = acqboard::btlFieldGet(kRuntNeg);
+    r.edgePos = acqboard::btlFieldGet(kEdgePos);
+    r.edgeNeg = acqboard::btlFieldGet(kEdgeNeg);
+    for (int k = 0; k < 4; ++k) {
+        r.logicEnable[k] = acqboard::btlFieldGet(kLogicEnable[k]);
+        r.logicInvert[k] = acqboard::btlFieldGet(kLogicInvert[k]);
+    }
+    r.nand = acqboard::btlFieldGet(kAndNand);
+    r.clock3 = acqboard::btlFieldGet(kClock34);
     r.fedgeSel = (__builtin_bswap32(sysBusRead32(ACQBOARD_GTL_BASE + 4 * kAcqControlWord)) >> 5) & 3;
     double hold = 0.0;
     for (int k = 7; k >= 0; --k) {
@@ -229,6 +267,7 @@ struct Edges {
     bool valid = false;
     double period = 0.0;
     double phase = 0.0;
+    std::vector<double> phases;   // several events a period (ascending, phase the first); else empty
     int channel = -1;
     bool patterned = false;   // a pattern replaces the source channel's input
 };
@@ -276,9 +315,10 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
 {
     const uint32_t src = event == 0 ? r.msrc : r.dtrigSrc;
     const uint32_t hsrc = event == 0 ? r.mevntHsrc : r.devntHsrc;
-    // The extended trigger logic takes the fast edge whatever the event line selects.
-    const bool fastEdgeIntoPulseLogic = event == 0 && r.misc3 && hsrc == kHsrcPulse;
-    if ((src & 4) || fastEdgeIntoPulseLogic) {
+    // The extended trigger logic takes the main event line (or the fast edge) whatever
+    // MSRC's edge bit says: the pulse classes program it without.
+    const bool intoPulseLogic = event == 0 && hsrc == kHsrcPulse;
+    if ((src & 4) || intoPulseLogic) {
         if (r.misc3) {
             // The GTL's fast-edge generator: a square wave at REFOSC/8 or REFOSC/16,
             // none while it is LOW or stepped by hand (FEDGEWR).
@@ -327,19 +367,76 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
     return {};
 }
 
-double edgeIndex(const Edges& e, double t) { return t / e.period - e.phase; }
+double edgeIndex(const Edges& e, double phase, double t) { return t / e.period - phase; }
 
 // The first edge at or after t.
 double firstEdgeFrom(const Edges& e, double t)
 {
-    return (std::ceil(edgeIndex(e, t) - kEdgeTolerance) + e.phase) * e.period;
+    if (e.phases.size() <= 1)
+        return (std::ceil(edgeIndex(e, e.phase, t) - kEdgeTolerance) + e.phase) * e.period;
+    double first = HUGE_VAL;
+    for (double p : e.phases)
+        first = std::min(first, (std::ceil(edgeIndex(e, p, t) - kEdgeTolerance) + p) * e.period);
+    return first;
 }
 
 // Edges in (a, b].
 int64_t edgesBetween(const Edges& e, double a, double b)
 {
-    return static_cast<int64_t>(std::floor(edgeIndex(e, b) + kEdgeTolerance) -
-                                std::floor(edgeIndex(e, a) + kEdgeTolerance));
+    int64_t n = 0;
+    for (double p : e.phases.empty() ? std::vector<double>{e.phase} : e.phases)
+        n += static_cast<int64_t>(std::floor(edgeIndex(e, p, b) + kEdgeTolerance) -
+                                  std::floor(edgeIndex(e, p, a) + kEdgeTolerance));
+    return n;
+}
+
+// The phase (periods, in [-0.25, 0.75)) of an edge at t.
+double phaseAt(const Edges& e, double t)
+{
+    if (e.phases.size() <= 1)
+        return e.phase;
+    const double x = t / e.period + 0.25;
+    return x - std::floor(x) - 0.25;
+}
+
+// Several events a period: the free-running logic's chain from `first`, each event
+// the first at least the holdoff after the one before, up to the first at or after
+// `arm`. The chain's next event depends only on the phase it is at, so it repeats
+// once a phase comes again: whole rounds are skipped. Gives the events before the
+// taken one and the one before it.
+double chainTo(const Edges& e, double first, double arm, double holdoff, double* events, double* previous)
+{
+    const double gap = std::max(holdoff, e.period * 1e-3);
+    const std::size_t k = e.phases.size();
+    std::vector<double> seenAt(k, -1.0), seenEvents(k, 0.0);
+    bool skipped = false;
+    double t = first, n = 0.0, before = first - e.period;
+    while (t < arm) {
+        const double ph = phaseAt(e, t);
+        std::size_t i = 0;
+        while (i + 1 < k && std::fabs(e.phases[i] - ph) > 1e-6)
+            ++i;
+        if (!skipped && seenAt[i] >= 0.0) {
+            const double round = t - seenAt[i];
+            const double rounds = std::floor((arm - t) / round);
+            if (rounds > 0.0) {
+                t += rounds * round;
+                before += rounds * round;
+                n += rounds * (n - seenEvents[i]);
+            }
+            skipped = true;
+            if (t >= arm)
+                break;
+        }
+        seenAt[i] = t;
+        seenEvents[i] = n;
+        before = t;
+        t = firstEdgeFrom(e, t + gap);
+        n += 1.0;
+    }
+    *events = n;
+    *previous = before;
+    return t;
 }
 
 // The main event the acquisition armed at md.nextArm takes, counting the events and
@@ -347,6 +444,22 @@ int64_t edgesBetween(const Edges& e, double a, double b)
 double nextMainEvent(Model& md, const Edges& e, double holdoff)
 {
     const double arm = md.nextArm;
+    if (e.phases.size() > 1) {
+        const double first =
+            md.haveMain ? firstEdgeFrom(e, md.lastMain + std::max(holdoff, e.period * 1e-3)) : firstEdgeFrom(e, arm);
+        double events = 0.0, previous = 0.0;
+        const double main = first < arm ? chainTo(e, first, arm, holdoff, &events, &previous) : first;
+        md.mainEvents += static_cast<int64_t>(events) + 1;
+        md.mainEdges += md.haveMain ? edgesBetween(e, md.lastMain, main) : edgesBetween(e, arm - e.period * 1e-3, main);
+        if (events > 0.0)
+            md.mainInterval = main - previous;
+        else if (md.haveMain)
+            md.mainInterval = main - md.lastMain;
+        md.haveMain = true;
+        md.lastMain = main;
+        md.mainPhase = static_cast<int>(std::lround(phaseAt(e, main) * 1000.0));
+        return main;
+    }
     const double step = std::max(1.0, std::ceil(holdoff / e.period - kEdgeTolerance)) * e.period;
     double first;
     if (md.haveMain)
@@ -396,14 +509,401 @@ bool delayedEvent(Model& md, const Registers& r, const Edges& b, double mainAt, 
     return true;
 }
 
+bool timedClass(const Registers& r)
+{
+    return r.mevntHsrc == kHsrcPulse || r.mevntHsrc == kHsrcTqRunt || (!(r.msrc & 4) && r.mevntHsrc == kHsrcSlewRate);
+}
+
+// Where a channel chip's comparator sees the sine: the level against the sine's
+// offset and amplitude (divisions), the period and the rising crossing's phase.
+struct ChipView {
+    bool on = false;
+    int channel = -1;
+    double period = 0.0;
+    double y = 0.0;       // (level - offset) / amplitude: beyond +-1 never crossed
+    double rising = 0.0;  // phase of the rising crossing, when crossed
+};
+
+ChipView chipView(const Model& md, const Registers& r, int chipIndex, uint16_t code)
+{
+    ChipView v;
+    const Chip& c = md.chip[chipIndex];
+    if (!c.loaded || c.output == 0)
+        return v;
+    v.channel = (chipIndex >= 2 ? 2 : 0) + (c.output == 2 ? 1 : 0);
+    v.period = static_cast<double>(kSineReference * (50 + 25 * v.channel));
+    if (!acqboard::triggerChannelInput(v.channel, &v.period) || r.slope[v.channel] == 0.0)
+        return v;
+    const double offset = c.filter == 1 ? 0.0 : r.offset[v.channel];
+    v.y = (levelDivisions(chipIndex, c, false, code) - offset) / r.slope[v.channel];
+    v.on = true;
+    if (std::fabs(v.y) <= 1.0) {
+        const Edges e = crossing(r.slope[v.channel], offset, levelDivisions(chipIndex, c, false, code), false, v.period);
+        v.rising = e.phase;
+    }
+    return v;
+}
+
+// Runts: the main comparator holds the low threshold, the delayed one (on the same
+// channel) the high one. A positive runt crosses the low one upward and falls back
+// without reaching the high one, and fires where it falls back; a negative runt
+// crosses the high one downward and comes back without reaching the low one, and
+// fires where it comes back. MENRUNTPOS and MENRUNTNEG enable them; TQRUNT takes only
+// those wider than timer 1 (positive) or timer 2 (negative), the time between the
+// runt's two crossings.
+Edges runtEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers)
+{
+    const int lowChip = (r.msrc & 1) ? 2 : 0, highChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const ChipView low = chipView(md, r, lowChip, r.trigLevel[lowChip >= 2 ? 1 : 0]);
+    const ChipView high = chipView(md, r, highChip, r.trigDelayLevel[highChip >= 2 ? 1 : 0]);
+    if (!low.on || !high.on || low.channel != high.channel || acqboard::triggerPulseTrainOn(low.channel))
+        return {};
+    const double seconds = low.period * kUnit;
+    const bool wider = r.mevntHsrc == kHsrcTqRunt;
+    std::vector<double> phases;
+    auto edgePhase = [](double x) { return x - std::floor(x + 0.25); };
+    // The sine crosses a level at y inside (-1, 1): rising at p, falling at 0.5 - p,
+    // above it for (0.5 - 2p) of the period.
+    if (r.runtPos && std::fabs(low.y) < 1.0 && high.y >= 1.0) {
+        const double width = (0.5 - 2.0 * low.rising) * seconds;
+        if (!wider || width > timers.t1)
+            phases.push_back(edgePhase(0.5 - low.rising));
+    }
+    if (r.runtNeg && std::fabs(high.y) < 1.0 && low.y <= -1.0) {
+        const double width = seconds - (0.5 - 2.0 * high.rising) * seconds;
+        if (!wider || width > timers.t2)
+            phases.push_back(edgePhase(high.rising));
+    }
+    if (phases.empty())
+        return {};
+    std::sort(phases.begin(), phases.end());
+    Edges e;
+    e.valid = true;
+    e.period = low.period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    e.channel = low.channel;
+    return e;
+}
+
+// ---- the logic classes ----------------------------------------------------------------
+
+// A comparator's output line: high from `rise` for `width` (periods) each period, or
+// constant.
+struct Wave {
+    bool on = false;    // the chip is loaded and outputs a channel
+    int channel = -1;
+    double period = 0.0;
+    bool constant = true, high = false;
+    double rise = 0.0, width = 0.0;
+};
+
+// Event line k (EVNT1-EVNT4: chips 0-3) as the logic classes program the chips: chips
+// 0 and 2 compare with TrigLevel 0/1, chips 1 and 3 with TrigDelayLevel 0/1. A pulse
+// train from the back door replaces the sine.
+Wave lineWave(const Model& md, const Registers& r, int k)
+{
+    const uint16_t code = (k & 1) ? r.trigDelayLevel[k >= 2 ? 1 : 0] : r.trigLevel[k >= 2 ? 1 : 0];
+    const ChipView v = chipView(md, r, k, code);
+    Wave w;
+    if (v.channel < 0)
+        return w;
+    w.on = true;
+    w.channel = v.channel;
+    w.period = v.period;
+    double trainPeriod = 0.0, trainWidth = 0.0;
+    if (acqboard::triggerPulseTrain(v.channel, &trainPeriod, &trainWidth)) {
+        w.period = trainPeriod;
+        w.constant = false;
+        w.rise = 0.0;
+        w.width = trainWidth / trainPeriod;
+        return w;
+    }
+    if (!v.on) {
+        w.constant = true;   // a silent channel holds its line low
+        return w;
+    }
+    if (v.y <= -1.0 || v.y >= 1.0) {
+        w.high = v.y <= -1.0;
+        return w;
+    }
+    w.constant = false;
+    w.rise = v.rising;
+    w.width = 0.5 - 2.0 * v.rising;
+    return w;
+}
+
+bool waveHigh(const Wave& w, double t)
+{
+    if (w.constant)
+        return w.high;
+    const double x = t / w.period - w.rise;
+    return x - std::floor(x) < w.width;
+}
+
+// The period all the waves repeat in: the least common multiple of their periods in
+// whole units; 0 when there is none short enough.
+double commonPeriod(const std::vector<const Wave*>& waves)
+{
+    int64_t l = 1;
+    for (const Wave* w : waves) {
+        if (w->constant)
+            continue;
+        const double p = std::round(w->period);
+        if (p < 1.0 || std::fabs(p - w->period) > 1e-6 * w->period)
+            return 0.0;
+        l = std::lcm(l, static_cast<int64_t>(p));
+        if (static_cast<double>(l) > kLongestLogicPeriod)
+            return 0.0;
+    }
+    return static_cast<double>(l);
+}
+
+// The rising (or falling) edges of a wave in [0, span).
+void waveEdges(const Wave& w, double span, bool rising, std::vector<double>* out)
+{
+    if (w.constant)
+        return;
+    const double start = rising ? w.rise : w.rise + w.width;
+    for (double m = std::floor(-start); (m + start) * w.period < span - 1e-9; m += 1.0)
+        if ((m + start) * w.period >= -1e-9)
+            out->push_back(std::max(0.0, (m + start) * w.period));
+}
+
+void sortUnique(std::vector<double>* v, double tolerance)
+{
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end(), [&](double a, double b) { return b - a < tolerance; }), v->end());
+}
+
+// Events at times (units) in one common period: as a source's edges.
+Edges eventsOf(std::vector<double> times, double period, int channel)
+{
+    if (times.empty() || period <= 0.0)
+        return {};
+    std::vector<double> phases;
+    for (double t : times) {
+        const double x = t / period + 0.25;
+        phases.push_back(x - std::floor(x) - 0.25);
+    }
+    sortUnique(&phases, 1e-9);
+    Edges e;
+    e.valid = true;
+    e.period = period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    e.channel = channel;
+    return e;
+}
+
+// The main logic classes over the four event lines. Each line n with MCLKSRCSELn
+// ENABLE takes part (inverted when MINPUTn is NOTEVNTn); the lines are ANDed and
+// MANDNAND NAND inverts the result (a chip whose output is off holds its line low).
+//   EVNTBO (pattern): the event fires where the result becomes true.
+//   STATE, NOTSTATE: the clock line (EVNT4, or EVNT3 with MCLKSRC34) leaves the logic;
+//     the event fires on the clock's rising (STATE) or falling (NOTSTATE) edge while
+//     the result of the other lines just before it is true.
+//   EVNTE with the extended logic's byte 2 (less than) or 10 (more than): the result
+//     true for less or more than timer 1; the event fires where it becomes false.
+// The lines' periods need a common period below 6.7 ms (whole 0.4 ns units), else no
+// event fires.
+Edges logicEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
+{
+    Wave lines[4];
+    std::vector<const Wave*> used;
+    bool inverted[4];
+    const bool state = r.mevntHsrc == kHsrcState || r.mevntHsrc == kHsrcNotState;
+    const int clock = r.clock3 ? 2 : 3;
+    int channel = -1;
+    for (int k = 0; k < 4; ++k) {
+        lines[k] = lineWave(md, r, k);
+        inverted[k] = r.logicInvert[k] != 0;
+        if (r.logicEnable[k] != 0 && !(state && k == clock))
+            continue;
+        if (!lines[k].on)
+            lines[k].constant = true, lines[k].high = false;
+        else if (patterned & (1u << lines[k].channel)) {
+            Edges none;
+            none.patterned = true;
+            return none;
+        }
+        if (!(state && k == clock))
+            used.push_back(&lines[k]);
+        if (channel < 0)
+            channel = lines[k].channel;
+    }
+    auto result = [&](double t) {
+        bool v = true;
+        for (int k = 0; k < 4; ++k)
+            if (std::find(used.begin(), used.end(), &lines[k]) != used.end())
+                v = v && (waveHigh(lines[k], t) != inverted[k]);
+        return r.nand ? !v : v;
+    };
+    std::vector<const Wave*> all = used;
+    if (state)
+        all.push_back(&lines[clock]);
+    const double period = commonPeriod(all);
+    if (period <= 0.0)
+        return {};
+    std::vector<double> edges;
+    for (const Wave* w : used) {
+        waveEdges(*w, period, true, &edges);
+        waveEdges(*w, period, false, &edges);
+    }
+    sortUnique(&edges, 1e-6);
+    const double eps = 1e-4;   // units: just before an edge
+    std::vector<double> events;
+    if (state) {
+        if (!lines[clock].on)
+            return {};
+        std::vector<double> clocks;
+        waveEdges(lines[clock], period, r.mevntHsrc == kHsrcState, &clocks);
+        for (double c : clocks)
+            if (result(c - eps))
+                events.push_back(c);
+        return eventsOf(events, period, lines[clock].channel);
+    }
+    // The result's changes: where it differs just before and just after an edge.
+    struct Change {
+        double at;
+        bool rises;
+    };
+    std::vector<Change> changes;
+    for (double t : edges) {
+        const bool before = result(t - eps), after = result(t + eps);
+        if (before != after)
+            changes.push_back({t, after});
+    }
+    if (changes.empty())
+        return {};
+    if (r.mevntHsrc == kHsrcLogic) {
+        for (const Change& c : changes)
+            if (c.rises)
+                events.push_back(c.at);
+        return eventsOf(events, period, channel);
+    }
+    // Time patterns: each true stretch from its rise to the next fall (round the period).
+    const bool less = md.extl == kPatternLess;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!changes[i].rises)
+            continue;
+        for (std::size_t j = 1; j <= changes.size(); ++j) {
+            const Change& c = changes[(i + j) % changes.size()];
+            if (c.rises)
+                continue;
+            double width = c.at - changes[i].at;
+            if (width <= 0.0)
+                width += period;
+            const double seconds = width * kUnit;
+            if (less ? seconds < timers.t1 : seconds > timers.t1)
+                events.push_back(c.at);
+            break;
+        }
+    }
+    return eventsOf(events, period, channel);
+}
+
+// Setup and hold (EVNTE with the extended logic's byte 0xF1 and EVENTD SLIVERD): the
+// main event line is the clock (its slope as MSRC bit 1 selects), the delayed line the
+// data, each of its edges a sliver. Timer 2 is the hold time plus the logic's
+// clock-to-data delay, timer 1 the setup and hold times together: a data edge less
+// than the setup time before a clock edge or less than the hold time after it fires
+// the event at the end of the hold time.
+Edges setupHoldEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
+{
+    const int clockChip = (r.msrc & 1) ? 2 : 0, dataChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const Wave clock = lineWave(md, r, clockChip), data = lineWave(md, r, dataChip);
+    if (!clock.on || !data.on || clock.constant || data.constant)
+        return {};
+    if (patterned & (1u << clock.channel | 1u << data.channel)) {
+        Edges none;
+        none.patterned = true;
+        return none;
+    }
+    const double period = commonPeriod({&clock, &data});
+    if (period <= 0.0)
+        return {};
+    const double hold = (timers.t2 - kClockToData) / kUnit;
+    const double setup = timers.t1 / kUnit - hold;
+    std::vector<double> clocks, dataEdges;
+    waveEdges(clock, period, (r.msrc & 2) == 0, &clocks);
+    waveEdges(data, period, true, &dataEdges);
+    waveEdges(data, period, false, &dataEdges);
+    auto violates = [&](double c) {
+        for (double d : dataEdges)
+            for (double shift : {-period, 0.0, period})
+                if (d + shift - c > -setup && d + shift - c < hold)
+                    return true;
+        return false;
+    };
+    std::vector<double> events;
+    for (double c : clocks)
+        if (violates(c))
+            events.push_back(c + hold);
+    return eventsOf(events, period, clock.channel);
+}
+
+// Transition times (MEVNTHSRC SLEWRATE): between the main comparator (the low
+// threshold) and the delayed one (the high threshold) of one channel, the rise from
+// low to high (MENEDGEPOS) fires where it reaches the high threshold, the fall from
+// high to low (MENEDGENEG) where it reaches the low one, when faster (the extended
+// logic's byte 0x02) or slower (0x0A) than timer 1; with both polarities the fall
+// against timer 2.
+Edges transitionEdges(const Model& md, const Registers& r, const acqboard::PulseTimers& timers)
+{
+    if (md.extl != kFasterThan && md.extl != kSlowerThan)
+        return {};
+    const int lowChip = (r.msrc & 1) ? 2 : 0, highChip = (r.dtrigSrc & 1) ? 3 : 1;
+    const ChipView low = chipView(md, r, lowChip, r.trigLevel[lowChip >= 2 ? 1 : 0]);
+    const ChipView high = chipView(md, r, highChip, r.trigDelayLevel[highChip >= 2 ? 1 : 0]);
+    if (!low.on || !high.on || low.channel != high.channel || acqboard::triggerPulseTrainOn(low.channel) ||
+        std::fabs(low.y) >= 1.0 || std::fabs(high.y) >= 1.0 || high.y <= low.y)
+        return {};
+    // The sine's rise and fall between two levels take as long.
+    const double seconds = (high.rising - low.rising) * low.period * kUnit;
+    const bool faster = md.extl == kFasterThan;
+    auto passes = [&](double limit) { return faster ? seconds < limit : seconds > limit; };
+    std::vector<double> times;
+    if (r.edgePos && passes(timers.t1))
+        times.push_back(high.rising * low.period);
+    if (r.edgeNeg && passes(r.edgePos ? timers.t2 : timers.t1))
+        times.push_back((0.5 - low.rising) * low.period);
+    return eventsOf(times, low.period, low.channel);
+}
+
 // The main source's edges, the pulse classes applied (trigger_pulse_sim.h).
 Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers& timers, unsigned patterned)
 {
+    if (r.mevntHsrc == kHsrcRunt || r.mevntHsrc == kHsrcTqRunt)
+        return runtEdges(md, r, timers);
+    if (!(r.msrc & 4) && r.mevntHsrc == kHsrcSlewRate)
+        return transitionEdges(md, r, timers);
+    if (!(r.msrc & 4) && (r.mevntHsrc == kHsrcLogic || r.mevntHsrc == kHsrcState || r.mevntHsrc == kHsrcNotState))
+        return logicEdges(md, r, timers, patterned);
+    if (r.mevntHsrc == kHsrcPulse && (md.extl == kPatternLess || md.extl == kPatternMore))
+        return logicEdges(md, r, timers, patterned);
+    if (r.mevntHsrc == kHsrcPulse && md.extl == kSetupHold && r.eventD == kEventSliver)
+        return setupHoldEdges(md, r, timers, patterned);
     Edges a = sourceEdges(md, r, 0, patterned);
+    // An either-state timeout restarts on the slivers of the delayed event line, each
+    // of its edges (EVENTD SLIVERD): its comparator carries the level.
+    if (r.mevntHsrc == kHsrcPulse && md.extl == kTimeoutEither && r.eventD == kEventSliver) {
+        a = sourceEdges(md, r, 1, patterned);
+        a.phases.clear();
+        if (a.valid && (r.dtrigSrc & 2)) {
+            a.phase = 0.5 - a.phase;   // the rising edge of the sine, as for the main line
+            if (a.phase >= 0.75)
+                a.phase -= 1.0;
+        }
+    }
     if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {
         const acqboard::PulseSource source{a.channel, a.valid, a.period, a.phase, (r.msrc & 2) != 0};
         const acqboard::PulseEvents q = acqboard::triggerPulseEvents(source, md.extl, timers);
-        a.valid = q.valid, a.period = q.period, a.phase = q.phase;
+        a.valid = q.valid, a.period = q.period;
+        a.phase = q.valid ? q.phases.front() : 0.0;
+        a.phases = q.phases.size() > 1 ? q.phases : std::vector<double>{};
     }
     return a;
 }
@@ -433,7 +933,7 @@ bool triggerFrameFindsNoTrigger(unsigned patterned)
             return false;
     }
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     const Edges a = mainSourceEdges(md, r, timers, patterned);
     if (a.patterned)
@@ -466,6 +966,15 @@ void triggerStrobeStore(unsigned oldValue, unsigned newValue)
     md.comparatorCount = 0;
 }
 
+void triggerHoldoffState(bool ended)
+{
+    Model& md = model();
+    Hold hold(md.m);
+    md.holdoffEnded = ended;
+    if (ended)
+        md.status |= kHoldoffLatch;
+}
+
 bool triggerForcePending()
 {
     Model& md = model();
@@ -490,7 +999,7 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
             return {};
     }
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Hold hold(md.m);
     TriggerPlacement p;
     p.modelled = true;
@@ -506,7 +1015,7 @@ TriggerPlacement triggerPlaceFrame(double unit, uint32_t frameBytes, unsigned pa
     const double main = nextMainEvent(md, a, r.holdoff);
     md.status |= kMainStatus;
     // The frame's time line starts at the main source's reference crossing.
-    const double mainAt = a.phase * a.period;
+    const double mainAt = phaseAt(a, main) * a.period;
     double triggerAt = mainAt;
     if (r.runDelayed) {
         if (!delayedEvent(md, r, sourceEdges(md, r, 1, patterned), mainAt, &triggerAt)) {
@@ -536,7 +1045,7 @@ bool triggerChipState(int chipIndex, unsigned* output, unsigned* filter)
 SequenceEvents triggerSequenceEvents()
 {
     const Registers r = readRegisters();
-    const PulseTimers timers = r.mevntHsrc == kHsrcPulse ? triggerPulseTimers() : PulseTimers{};
+    const PulseTimers timers = timedClass(r) ? triggerPulseTimers() : PulseTimers{};
     Model& md = model();
     Hold hold(md.m);
     SequenceEvents ev;
@@ -565,7 +1074,8 @@ BoardsimDevice statusDevice()
 {
     return {[](uint32_t offset, int size) {
                 Hold hold(model().m);
-                return acqboard::laneRead(model().status, offset, size);
+                const Model& md = model();
+                return acqboard::laneRead(md.status | (md.holdoffEnded ? kHoldoffNow : 0), offset, size);
             },
             [](uint32_t, int, uint32_t) {}};
 }
@@ -654,6 +1164,7 @@ void triggerSimReset()
         md.aux = Sine{2500.0, 0.0, 0.0};
         md.line = Sine{0.02 / kUnit, kLineAmplitude, 0.0};
         md.status = 0;
+        md.holdoffEnded = false;
         md.forcePending = false;
         md.nextArm = 0.0;
         md.haveMain = false;
@@ -710,7 +1221,7 @@ int triggerSimSetStatus(uint32_t bits)
 {
     return withModel([&](Model& md) {
         md.status |= bits & 0xFF;
-        return static_cast<int>(md.status);
+        return static_cast<int>(md.status | (md.holdoffEnded ? kHoldoffNow : 0));
     });
 }
 

@@ -69,6 +69,7 @@ void endHoldoff()
     }
     acqboard::btlFieldSet(kPms, acqboard::triggerStatusPms(0));
     acqboard::btlFieldSet(kEptho, eptho < 0 ? 1 : static_cast<uint32_t>(eptho));
+    acqboard::triggerHoldoffState(eptho != 0);
 }
 
 }  // namespace
@@ -137,6 +138,12 @@ void triggerStatusAcqInit()
                                static_cast<uint32_t>(high >> 8) & 0xFF,   static_cast<uint32_t>(high >> 16) & 0xFF};
     for (uint32_t k = 0; k < 6; ++k)
         sysBusWrite32(ACQBOARD_GTL_BASE + 4 * (kDelCounterWord + k), __builtin_bswap32(bytes[k]));
+}
+
+void triggerStatusInitRaised()
+{
+    if (triggerSimActive())
+        triggerHoldoffState(false);
 }
 
 uint32_t triggerStatusPms(uint32_t bits)
@@ -224,8 +231,10 @@ int triggerStatusSimStick(int eptho, int pms)
         in.stuckPms = pms < 0 ? -1 : (pms & 7);
     }
     // Stuck from now on, not only from the next sequence.
-    if (eptho >= 0)
+    if (eptho >= 0) {
         acqboard::btlFieldSet(kEptho, eptho != 0 ? 1 : 0);
+        acqboard::triggerHoldoffState(eptho != 0);
+    }
     if (pms >= 0)
         acqboard::btlFieldSet(kPms, static_cast<uint32_t>(pms & 7));
     return 0;

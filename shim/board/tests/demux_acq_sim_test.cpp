@@ -430,9 +430,11 @@ TEST_F(DemuxAcqSim, ProgramTenDealsTheFramesAndWritesTheirElements)
     }
     EXPECT_FALSE(demuxAcqSimTrigger()) << "the sequence is over";
 
+    // Each DSP with a place counts every frame of the sequence (the engine takes the
+    // count from the one that acquires the last frame); its elements are its own.
     const UINT32 expected[4] = {4, 3, 3, 0};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(expected[k], r1Get(k, 35)) << k;
+        EXPECT_EQ(k < 3 ? 10u : 0u, r1Get(k, 35)) << k;
         for (UINT32 j = 0; j < expected[k]; ++j) {
             const int f = static_cast<int>(j) * 3 + k;
             const UINT32 address = kBase + j * kFrameSize + 10 + f;
@@ -448,7 +450,7 @@ TEST_F(DemuxAcqSim, ProgramTenDealsTheFramesAndWritesTheirElements)
     // A reset afterwards keeps the count until the engine clears it.
     dspControl(kAll, 1);
     dspControl(kAll, 0);
-    EXPECT_EQ(4u, r1Get(0, 35));
+    EXPECT_EQ(10u, r1Get(0, 35));
     r1Set(kAll, 35, 0);
     EXPECT_EQ(0u, r1Get(0, 35));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "real_time_latch.h"
 #include "serial_ports.h"
 #include "ti_interp_sim.h"
+#include "trigger_pulse_sim.h"
+#include "trigger_status_sim.h"
 #include "../src/demux_board.h"
 
 namespace {
@@ -453,28 +456,47 @@ TEST_F(TriggerSim, DelayedSourceWithoutEdgesGivesAutoTrigger)
 }
 
 // FTRIGREG completes the armed frame at once as a forced trigger; nothing when none
-// is armed. TRIGLITRES clears the status bits it is written with.
+// is armed. TRIGLITRES clears the status bits it is written with. The end of each
+// ACQINIT pulse ends the holdoff: EPTHO (bit 5) reads set until the init line rises
+// again, whatever the latch reset clears, and its latch EPTHOPK (bit 0) until reset.
 TEST_F(TriggerSim, ForceAndLatchReset)
 {
+    constexpr UINT32 kEptho = 0x20, kEpthoLatch = 0x01;
     powerOnTrigger();
     store(0xEE, 1);
     EXPECT_EQ(triggerSimForcedTriggers(), 0);
     EXPECT_EQ(demuxAcqSimFramesAcquired(), 0);
+    EXPECT_EQ(word(0x44), 0u) << "held reset: the holdoff has not ended";
 
     acqInit(false);
+    EXPECT_EQ(word(0x44), kEptho | kEpthoLatch);
     store(0xEE, 1);
     acqInit(true);
     EXPECT_EQ(demuxAcqSimFramesAcquired(), 1);
     EXPECT_EQ(triggerSimForcedTriggers(), 1);
     EXPECT_EQ(triggerSimMainEvents(), 0);
-    EXPECT_EQ(word(0x44), 0u);
+    EXPECT_EQ(word(0x44), kEpthoLatch);
 
     ASSERT_TRUE(acquireFrame());
-    EXPECT_EQ(word(0x44), 0x4Au);   // MTRIGPK, MTIDONE, MTRIG
+    EXPECT_EQ(word(0x44), 0x4Au | kEpthoLatch);   // MTRIGPK, MTIDONE, MTRIG
     store(0x79, 0x40);
-    EXPECT_EQ(word(0x44), 0x0Au);
+    EXPECT_EQ(word(0x44), 0x0Au | kEpthoLatch);
     store(0x79, 0xFF);
     EXPECT_EQ(word(0x44), 0u);
+
+    // Armed and waiting: the latch reset leaves EPTHO.
+    acqInit(false);
+    store(0x79, 0xFF);
+    EXPECT_EQ(word(0x44) & (kEptho | kEpthoLatch), kEptho);
+    acqInit(true);
+    EXPECT_EQ(word(0x44) & kEptho, 0u);
+
+    // A holdoff held from ending by the back door: neither bit.
+    triggerStatusSimStick(0, -1);
+    acqInit(false);
+    EXPECT_EQ(word(0x44) & (kEptho | kEpthoLatch), 0u);
+    acqInit(true);
+    triggerStatusSimStick(-1, -1);
 }
 
 // The comparator chips take only whole loads of one pair; the read-back's lone bits
@@ -609,4 +631,280 @@ TEST_F(TriggerSim, FramesOnTheBoardsClockWaitForTheAutoTimer)
     EXPECT_TRUE(waitForFrames(2));
     acqInit(true);
     demuxAcqSimSetAutoFrames(false);
+}
+
+// The pulse classes program MSRC without its edge bit: the extended logic takes the
+// event line all the same. An either-polarity class fires on both pulses (the
+// power-on timers, 57 and 63 ns, below both 500 ns halves of channel 1's period), and
+// the holdoff takes the first event at least its time after the one before, whichever
+// phase that is.
+TEST_F(TriggerSim, PulseClassesWithoutTheEdgeBitAndEitherPolarityChains)
+{
+    struct Case {
+        const char* what;
+        unsigned control;
+        uint64_t holdoff;   // counts of 3.2 ns
+        double interval;    // seconds between main events
+        std::vector<int> phases;   // thousandths, any of
+    } cases[] = {
+        {"wider high pulses", 0x1C, 0, 1e-6, {500}},
+        {"either, no holdoff: every half period", 0x9C, 0, 0.5e-6, {0, 500}},
+        {"either, 601.6 ns holdoff: every other pulse", 0x9C, 188, 1e-6, {0, 500}},
+        {"either, 1.2 us holdoff: the phases alternate", 0x9C, 375, 1.5e-6, {0, 500}},
+        {"timeout, either state: timer 2 (63.6 ns) into each half", 0xFE, 0, 0.5e-6, {64, 564}},
+        {"timeout, either state, on the delayed line's slivers", 0xFE, 0, 0.5e-6, {64, 564}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        powerOnTrigger();
+        btlSet(kMsrc, 0);
+        btlSet(kMevntHsrc, 2);   // EVNTE
+        shiftByte(205, c.control);
+        if (std::string(c.what).find("slivers") != std::string::npos) {
+            // The main comparator's level below the signal, the delayed one's at its
+            // middle on the same channel, taken by both edges (EVENTD SLIVERD).
+            setDac(kTrigLevel0, 1);
+            setDac(kTrigDelayLevel0, 2047);
+            btlSet(kDtrigSrc, kEvnt2);
+            btlSet(btlField("EVENTD"), 2);
+        }
+        for (UINT32 k = 0; k < 8; ++k)
+            btlSet(kHobt, static_cast<UINT32>(c.holdoff >> (6 * k)) & 63, k);
+        std::vector<int> seen;
+        for (int f = 0; f < 6; ++f) {
+            ASSERT_TRUE(acquireFrame());
+            seen.push_back(triggerSimMainPhase());
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 6);
+        EXPECT_EQ(triggerSimAutoTriggers(), 0);
+        EXPECT_GT(triggerSimMainEvents(), 6);
+        EXPECT_NEAR(triggerSimMainInterval(), c.interval, 1e-12);
+        for (int p : seen)
+            EXPECT_NE(std::find(c.phases.begin(), c.phases.end(), p), c.phases.end()) << p;
+        // The acquisition triggers where the event is: channel 1 crosses its middle
+        // there, rising at phase 0, falling at 500.
+        const int sample = triggerSample(0), next = triggerSample(0, 1);
+        if (seen.back() % 500 != 0)
+            continue;
+        if (seen.back() == 0)
+            EXPECT_TRUE(sample <= 128 && next >= 128) << sample << " " << next;
+        else
+            EXPECT_TRUE(sample >= 128 && next <= 128) << sample << " " << next;
+    }
+}
+
+// Runts on channel 1 (96 codes of amplitude, 3.84 divisions): the main comparator holds
+// the low threshold, the delayed one the high threshold. A positive runt fires where
+// the sine falls back through the low one (at 0.5 - p for the level's rising phase
+// p), a negative one where it comes back through the high one; a runt wider than
+// timer 1 needs its time above the low threshold to be longer.
+TEST_F(TriggerSim, RuntsFireWhereTheyFallBack)
+{
+    constexpr int kNone = -1;
+    const FieldPlace runtPos = btlField("MENRUNTPOS"), runtNeg = btlField("MENRUNTNEG");
+    struct Case {
+        const char* what;
+        UINT32 hsrc;            // RUNT 3, TQRUNT 1
+        bool positive, negative;
+        double low, high;       // divisions
+        unsigned timer1Fast;    // ETLFast[0]; 2048: 56.9 ns
+        int phase;              // thousandths, kNone: no runt (auto triggers)
+    } cases[] = {
+        {"positive, the high threshold above the peak", 3, true, false, 0.0, 5.0, 2048, 500},
+        {"positive, the high threshold crossed: no runt", 3, true, false, 0.0, 2.0, 2048, kNone},
+        {"negative, the low threshold below the trough", 3, false, true, -5.0, 0.0, 2048, 0},
+        {"negative only, a positive runt's signal: none", 3, false, true, 0.0, 5.0, 2048, kNone},
+        {"either, a positive runt at half the amplitude", 3, true, true, 1.92, 5.0, 2048, 417},
+        {"wider than 56.9 ns: the 333 ns runt", 1, true, false, 1.92, 5.0, 2048, 417},
+        {"wider than 406.8 ns: none", 1, true, false, 1.92, 5.0, 2085, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        loadComparators(kPowerOnRouting);
+        setDac(kTrigLevel0, levelCode(c.low));
+        setDac(kTrigDelayLevel0, levelCode(c.high));
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, c.hsrc);
+        btlSet(runtPos, c.positive ? 1 : 0);
+        btlSet(runtNeg, c.negative ? 1 : 0);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (c.phase == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            EXPECT_EQ(triggerSimAutoTriggers(), 3);
+            continue;
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 3);
+        EXPECT_EQ(triggerSimMainPhase(), c.phase);
+        EXPECT_NEAR(triggerSimMainInterval(), 1e-6, 1e-12);
+    }
+    setDac(42, 2048);
+}
+
+// The logic classes over the event lines, the channels' inputs pulse trains of 1 us
+// rising together at phase 0: channel 1 high for 600 ns, channel 2 for 300 ns,
+// channel 4 (the state clock) for 500 ns. Each enabled line takes part, inverted on
+// request; the event fires where the pattern becomes true, on the clock's edge while
+// it holds, or where a pattern true for less or more than timer 1 ends.
+TEST_F(TriggerSim, LogicClassesFireWhereThePatternSays)
+{
+    constexpr int kNone = -1000;
+    const FieldPlace enable[4] = {btlField("MCLKSRCSEL1"), btlField("MCLKSRCSEL2"), btlField("MCLKSRCSEL3"),
+                                  btlField("MCLKSRCSEL4")};
+    const FieldPlace invert[4] = {btlField("MINPUT1"), btlField("MINPUT2"), btlField("MINPUT3"), btlField("MINPUT4")};
+    const FieldPlace nand = btlField("MANDNAND");
+    struct Case {
+        const char* what;
+        UINT32 hsrc;                 // EVNTBO 5, STATE 6, NOTSTATE 7, EVNTE 2
+        unsigned extl;               // EVNTE: 2 less than, 10 more than timer 1
+        unsigned timer1Fast;         // ETLFast[0]; 2048: 56.9 ns, 2079: 203.5 ns, 2085: 406.8 ns
+        bool use[4], inverted[4], isNand;
+        double width1;               // channel 1's pulses, seconds
+        int phase;                   // thousandths; kNone: no trigger
+    } cases[] = {
+        {"1 and 2: where both rise", 5, 0, 2048, {1, 1, 0, 0}, {0, 0, 0, 0}, false, 600e-9, 0},
+        {"1 and not 2: where 2 falls", 5, 0, 2048, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 300},
+        {"1 nand 2: where 2 falls", 5, 0, 2048, {1, 1, 0, 0}, {0, 0, 0, 0}, true, 600e-9, 300},
+        {"not 1 and 2: never", 5, 0, 2048, {1, 1, 0, 0}, {1, 0, 0, 0}, false, 600e-9, kNone},
+        {"1 and not 2 for less than 406.8 ns: its 300 ns end", 2, 2, 2085, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 600},
+        {"1 and not 2 for more than 203.5 ns: its 300 ns end", 2, 10, 2079, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, 600},
+        {"1 and not 2 for more than 406.8 ns: never", 2, 10, 2085, {1, 1, 0, 0}, {0, 1, 0, 0}, false, 600e-9, kNone},
+        {"state 1 on the falling clock: 1 high at 500 ns", 7, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 600e-9, 500},
+        {"state 1 on the falling clock: 1 low by then", 7, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 400e-9, kNone},
+        {"state 1 on the rising clock: 1 low just before", 6, 0, 2048, {1, 0, 0, 0}, {0, 0, 0, 0}, false, 600e-9,
+         kNone},
+        {"state not 1 on the rising clock", 6, 0, 2048, {1, 0, 0, 0}, {1, 0, 0, 0}, false, 600e-9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        triggerSimSetPulseWidth(0, 1e-6, c.width1);
+        triggerSimSetPulseWidth(1, 1e-6, 300e-9);
+        triggerSimSetPulseWidth(3, 1e-6, 500e-9);
+        loadComparators({{INPUT1, DC}, {INPUT2, DC}, {INPUT1, DC}, {INPUT2, DC}});
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kMevntHsrc, c.hsrc);
+        shiftByte(205, c.extl);
+        for (int k = 0; k < 4; ++k) {
+            btlSet(enable[k], c.use[k] ? 0 : 1);
+            btlSet(invert[k], c.inverted[k] ? 1 : 0);
+        }
+        btlSet(nand, c.isNand ? 1 : 0);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (c.phase == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            EXPECT_EQ(triggerSimAutoTriggers(), 3);
+        } else {
+            EXPECT_EQ(triggerSimAcqTriggers(), 3);
+            EXPECT_EQ(triggerSimMainPhase(), c.phase);
+            EXPECT_NEAR(triggerSimMainInterval(), 1e-6, 1e-12);
+        }
+    }
+    for (int ch = 0; ch < 4; ++ch)
+        triggerSimSetPulseWidth(ch, 0, 0);
+    setDac(42, 2048);
+}
+
+// Setup and hold: the clock channel 1's sine rising through 3.64 divisions (phase
+// asin(3.64 / 3.84) / 2 pi, 198.3 ns), the data channel 2 a train of pulses rising at
+// 0. Timer 1 (203.5 ns) is setup plus hold, timer 2 (104.8 ns) the hold plus the
+// logic's 3.2 ns: a data edge within 101.9 ns before or 101.6 ns after the clock edge
+// fires the event at the end of the hold time.
+TEST_F(TriggerSim, SetupAndHoldViolationsFireAtTheEndOfTheHoldTime)
+{
+    struct Case {
+        const char* what;
+        double dataWidth;   // seconds: the data's falling edge
+        bool fires;
+    } cases[] = {
+        {"falling 51.7 ns after the clock: a hold violation", 250e-9, true},
+        {"falling 151.7 ns after: none (its rise is 198.3 ns before)", 350e-9, false},
+        {"falling 98.3 ns before the clock: a setup violation", 100e-9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        triggerSimSetPulseWidth(1, 1e-6, c.dataWidth);
+        loadComparators({{INPUT1, DC}, {INPUT2, DC}, {OFF, DC}, {OFF, DC}});
+        setDac(kTrigLevel0, levelCode(3.64));
+        setDac(42, 2079);
+        setDac(40, 2063);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, 2);
+        btlSet(btlField("EVENTD"), 2);
+        shiftByte(205, 0xF1);
+        const double t1 = triggerSimPulseTimer(1), t2 = triggerSimPulseTimer(2);
+        ASSERT_NEAR(t1, 203.5e-9, 0.1e-9);
+        ASSERT_NEAR(t2, 104.8e-9, 0.1e-9);
+        for (int f = 0; f < 3; ++f)
+            ASSERT_TRUE(acquireFrame());
+        if (!c.fires) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            continue;
+        }
+        const double clock = std::asin(3.64 / 3.84) / (2.0 * M_PI);
+        EXPECT_EQ(triggerSimAcqTriggers(), 3);
+        EXPECT_EQ(triggerSimMainPhase(), std::lround((clock + (t2 - 3.2e-9) / 1e-6) * 1000.0));
+    }
+    triggerSimSetPulseWidth(1, 0, 0);
+    setDac(42, 2048);
+    setDac(40, 2048);
+}
+
+// Transition times on channel 1 between the main comparator at its middle and the
+// delayed one at half its 3.84 divisions: the sine takes 1 us / 12 (83.3 ns) from one
+// to the other, rising (the event where it reaches the high threshold, phase 83) and
+// falling (where it reaches the low one, 500).
+TEST_F(TriggerSim, TransitionsFasterOrSlowerThanTheTimer)
+{
+    constexpr int kNone = -1000;
+    const FieldPlace edgePos = btlField("MENEDGEPOS"), edgeNeg = btlField("MENEDGENEG");
+    struct Case {
+        const char* what;
+        unsigned extl;         // 0x02 faster, 0x0A slower
+        bool positive, negative;
+        unsigned timer1Fast;   // 2048: 56.9 ns, 2079: 203.5 ns (timer 2 63.6 ns)
+        std::vector<int> phases;
+    } cases[] = {
+        {"rising slower than 56.9 ns", 0x0A, true, false, 2048, {83}},
+        {"rising faster than 56.9 ns: none", 0x02, true, false, 2048, {kNone}},
+        {"rising faster than 203.5 ns", 0x02, true, false, 2079, {83}},
+        {"falling slower than 56.9 ns", 0x0A, false, true, 2048, {500}},
+        {"either slower: both", 0x0A, true, true, 2048, {83, 500}},
+        {"either slower, the rise against 203.5 ns, the fall against timer 2", 0x0A, true, true, 2079, {500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        triggerSimReset();
+        loadComparators(kPowerOnRouting);
+        setDac(kTrigLevel0, levelCode(0.0));
+        setDac(kTrigDelayLevel0, levelCode(1.92));
+        setDac(42, c.timer1Fast);
+        btlSet(kMsrc, 0);
+        btlSet(kDtrigSrc, kEvnt2);
+        btlSet(kMevntHsrc, 0);   // SLEWRATE
+        btlSet(edgePos, c.positive ? 1 : 0);
+        btlSet(edgeNeg, c.negative ? 1 : 0);
+        shiftByte(205, c.extl);
+        std::vector<int> seen;
+        for (int f = 0; f < 4; ++f) {
+            ASSERT_TRUE(acquireFrame());
+            seen.push_back(triggerSimMainPhase());
+        }
+        if (c.phases.front() == kNone) {
+            EXPECT_EQ(triggerSimAcqTriggers(), 0);
+            continue;
+        }
+        EXPECT_EQ(triggerSimAcqTriggers(), 4);
+        for (int p : seen)
+            EXPECT_NE(std::find(c.phases.begin(), c.phases.end(), p), c.phases.end()) << p;
+    }
+    setDac(42, 2048);
 }

@@ -147,12 +147,15 @@ TEST_F(TrigPulseBoard, TheChannelsSineGivesTheWidthWithoutATrain)
     EXPECT_FALSE(triggers());
 }
 
-// Classes the qualification does not model give no main events; the back door refuses
-// trains that are not pulses.
-TEST_F(TrigPulseBoard, UnmodelledClassesAndBadTrains)
+// A timeout fires its time into a state that lasts longer (the 200 ns high pulses:
+// at 100 ns), never on a shorter one; the back door refuses trains that are not pulses.
+TEST_F(TrigPulseBoard, TimeoutsOnTheTrainAndBadTrains)
 {
     ASSERT_EQ(0, triggerSimSetPulseWidth(0, 1e-6, 2e-7));
     selectTimeoutTimePolarity(WFMch1, TRIGstaysHigh, 1e-7);
+    EXPECT_TRUE(triggers());
+    EXPECT_EQ(100, triggerSimMainPhase());
+    selectTimeoutTimePolarity(WFMch1, TRIGstaysHigh, 3e-7);
     EXPECT_FALSE(triggers());
     // The power-on edge trigger takes the sine's edges, train or not.
     setupTrigSupervisor();
