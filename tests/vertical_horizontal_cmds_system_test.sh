@@ -72,19 +72,17 @@ MVL_SESSION_TIMEOUT_MS=5000 sessionRun stamps "$quiet" w:':ACQuire:STATE STOP' \
   q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 5,3' q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 3,5' \
   q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' q:':HORizontal:TREVanish:TIMEStamp:ALL:CH1? 3,3' \
   q:':HORizontal:TREVanish:TIMEStamp:SELECTED:CH1?'
-# A frame's text: its time, or "timestamp not available" for a frame the board
-# acquired without a time stamp.
-stamp='([0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} [0-9]{3} [0-9]{3} [0-9]{3}|timestamp not available)'
+# A frame's text: its time. Every frame of the sequence has one, whichever
+# demultiplexer acquired it.
+stamp='([0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} [0-9]{3} [0-9]{3} [0-9]{3})'
 frame3=$(sessionAnswer stamps 1)
 earlier=$(sessionAnswer stamps 2)
 grep -Eqx "\"$stamp\"" <<<"$frame3" || fail "frame 3 answered: $frame3"
-if [ "$frame3" != '"timestamp not available"' ]; then
-  # The bias of 60 minutes: the same instant read one hour earlier.
-  toSeconds() { date -u -d "$(tr -d '"' <<<"$1" | cut -c1-20)" +%s; }
-  [ $(($(toSeconds "$frame3") - $(toSeconds "$earlier"))) -eq 3600 ] ||
-    fail "with a bias of 60 frame 3 read $earlier, not an hour before $frame3"
-  [ "${frame3:21}" = "${earlier:21}" ] || fail "the fraction changed with the bias: $frame3 / $earlier"
-fi
+# The bias of 60 minutes: the same instant read one hour earlier.
+toSeconds() { date -u -d "$(tr -d '"' <<<"$1" | cut -c1-20)" +%s; }
+[ $(($(toSeconds "$frame3") - $(toSeconds "$earlier"))) -eq 3600 ] ||
+  fail "with a bias of 60 frame 3 read $earlier, not an hour before $frame3"
+[ "${frame3:21}" = "${earlier:21}" ] || fail "the fraction changed with the bias: $frame3 / $earlier"
 [ "$(sessionAnswer stamps 3)" = '"timestamp not available"' ] ||
   fail "channel 2 off answered $(sessionAnswer stamps 3)"
 [ "$(sessionAnswer stamps 4)" = 3 ] || fail "the selected frame of channel 1 read $(sessionAnswer stamps 4)"
