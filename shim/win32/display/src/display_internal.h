@@ -18,5 +18,7 @@ void setInjectedEvent(std::uint32_t type);
 // This process's top-level windows, hidden ones included.
 std::vector<HWND> localTopLevels();
 void startTestSocket();
+// Button and key events handed to the window layer so far (from SDL or the socket).
+unsigned pressesHandled();
 
 }  // namespace win32::display

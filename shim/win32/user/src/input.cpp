@@ -12,6 +12,7 @@
 #include "kernel/thread.h"
 #include "kernel/time.h"
 #include "user/input.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 #include "user_internal.h"
 
@@ -68,7 +69,11 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
             RECT c;
             GetClientRect(w->hwnd, &c);
             if (!PtInRect(&c, local)) {
-                hit = (w->style & WS_CAPTION) == WS_CAPTION && local.y < 0 ? HTCAPTION : HTBORDER;
+                RECT bar;
+                if (menuBarRect(w->hwnd, bar) && PtInRect(&bar, pt))
+                    hit = HTMENU;
+                else
+                    hit = (w->style & WS_CAPTION) == WS_CAPTION && local.y < 0 ? HTCAPTION : HTBORDER;
                 return w;
             }
             std::shared_ptr<Window> next;
@@ -140,6 +145,7 @@ namespace {
 
 // GetKeyState: the state as of the input this thread has taken from its queue.
 thread_local BYTE threadKeys[256];
+thread_local UINT lastKeyDown = 0;
 
 }  // namespace
 
@@ -151,6 +157,10 @@ void noteInputTaken(const MSG& m)
             k ^= 0x01;
         k = down ? (k | 0x80) : (k & 0x7F);
     };
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+        lastKeyDown = static_cast<UINT>(m.wParam);
+    else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)
+        lastKeyDown = 0;
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: set(static_cast<UINT>(m.wParam), true); break;
@@ -167,6 +177,11 @@ void noteInputTaken(const MSG& m)
     case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
     default: break;
     }
+}
+
+UINT lastKeyDownTaken()
+{
+    return lastKeyDown;
 }
 
 void noteDestroyed(HWND h)
@@ -222,7 +237,14 @@ void injectMouseButton(int button, bool down, POINT screen)
         w = findLocal(capture);
         if (!w) {
             w = target(screen, hit);
-            if (!w || hit != HTCLIENT)
+            if (!w)
+                return;
+            // Of the frame, only a left press on the menu bar is taken so far.
+            if (hit == HTMENU && button == 0 && down) {
+                postInput(*w, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)),
+                          screen, hit);
+            }
+            if (hit != HTCLIENT)
                 return;
         }
     }
