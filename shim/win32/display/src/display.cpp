@@ -259,6 +259,7 @@ bool startDisplayThread()
         // A click just after a window took the keyboard (a pop-up shown under the
         // pointer) is a click, as on Windows, not one SDL drops as focusing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "win32 display: SDL cannot start: %s\n", SDL_GetError());
             state = 2;
