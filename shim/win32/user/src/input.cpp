@@ -239,17 +239,18 @@ void injectMouseButton(int button, bool down, POINT screen)
             w = target(screen, hit);
             if (!w)
                 return;
-            // Of the frame, only a left press on the menu bar is taken so far.
-            if (hit == HTMENU && button == 0 && down) {
-                postInput(*w, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)),
-                          screen, hit);
+            // Of the frame, the left button is taken: the bar, the caption and the
+            // border (the release too, which ends a drag begun there).
+            if (hit != HTCLIENT && button == 0 && (down || hit != HTMENU)) {
+                postInput(*w, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, hit,
+                          MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, hit);
             }
-            if (hit != HTCLIENT)
-                return;
         }
     }
     if (down && hit != 0)
         activateFor(w);
+    if (hit != 0 && hit != HTCLIENT)
+        return;
     std::lock_guard lock(inputMutex);
     UINT msg = down ? downMsg[button] : downMsg[button] + 1;
     if (down) {

@@ -190,6 +190,7 @@ HWND paintWaiting(DWORD tid, HWND filter);
 std::shared_ptr<Window> findLocal(HWND h);
 // The top-level window above h (h itself for one).
 HWND rootOf(HWND h);
+void moveWithMouse(HWND h);
 std::vector<std::shared_ptr<Window>> localWindows();
 // Names compared without case, in code page 1252.
 std::string foldCase(const char* s);

@@ -168,6 +168,47 @@ void destroyTree(HWND h, bool sendMessages)
 
 }  // namespace
 
+// SC_MOVE: the window follows the pointer, from where it is now, until the left
+// button goes up (Escape puts it back).
+void moveWithMouse(HWND h)
+{
+    h = rootOf(h);
+    RECT start;
+    POINT from;
+    if (!GetWindowRect(h, &start) || !GetCursorPos(&from) || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        return;
+    SetCapture(h);
+    auto place = [&](POINT p) {
+        SetWindowPos(h, nullptr, start.left + p.x - from.x, start.top + p.y - from.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (;;) {
+        MSG m;
+        BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_MOUSEMOVE) {
+            place(m.pt);
+        } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            place(m.pt);
+            break;
+        } else if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+            place(from);
+            break;
+        } else if ((m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) && m.message != WM_KEYDOWN
+                   && m.message != WM_KEYUP && m.message != WM_CHAR) {
+            DispatchMessageA(&m);
+        }
+        if (GetCapture() != h || !IsWindow(h))
+            break;
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
+
 HWND rootOf(HWND h)
 {
     auto w = findLocal(h);
@@ -436,6 +477,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSCHAR: SendMessageA(rootOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam)); return 0;
     case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MOVE) {
+            moveWithMouse(hWnd);
+            return 0;
+        }
         if ((wParam & 0xFFF0) == SC_KEYMENU) {
             HMENU menu = windowMenu(hWnd);
             if (MenuHost* host = currentMenuHost(); host && menu && IsWindowEnabled(hWnd))
@@ -443,6 +488,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION) {
+            SendMessageA(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        }
         if (wParam == HTMENU) {
             HMENU menu = windowMenu(hWnd);
             if (MenuHost* host = currentMenuHost(); host && menu)
