@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<bool> running{false};
 std::atomic<Uint32> changeEvent{0};
+std::atomic<Uint32> warpEvent{0};
 std::mutex startMutex;
 std::thread thread;
 
@@ -174,6 +175,8 @@ void loop()
             while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, changeEvent.load(), changeEvent.load()) > 0) {
             }
             sync(shown);
+        } else if (ev.type == warpEvent.load()) {
+            SDL_WarpMouseGlobal(ev.user.code, static_cast<int>(reinterpret_cast<std::intptr_t>(ev.user.data1)));
         } else if (ev.type == injectedEvent()) {
             auto* e = static_cast<InputEvent*>(ev.user.data1);
             handleInput(*e);
@@ -265,9 +268,10 @@ bool startDisplayThread()
             state = 2;
             return;
         }
-        Uint32 first = SDL_RegisterEvents(2);
+        Uint32 first = SDL_RegisterEvents(3);
         changeEvent = first;
         setInjectedEvent(first + 1);
+        warpEvent = first + 2;
         running = true;
         state = 1;
         loop();
@@ -283,6 +287,17 @@ bool startDisplayThread()
     }
     thread.detach();
     return true;
+}
+
+void postWarp(POINT screen)
+{
+    if (!running)
+        return;
+    SDL_Event ev{};
+    ev.type = warpEvent.load();
+    ev.user.code = screen.x;
+    ev.user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(screen.y));
+    SDL_PushEvent(&ev);
 }
 
 void postChange()

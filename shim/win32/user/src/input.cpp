@@ -11,6 +11,7 @@
 #include "base/last_error.h"
 #include "kernel/thread.h"
 #include "kernel/time.h"
+#include "user/display_sink.h"
 #include "user/input.h"
 #include "user/menu_host.h"
 #include "user/paint.h"
@@ -26,6 +27,8 @@ HWND capture = nullptr;
 HWND focus = nullptr;
 HWND active = nullptr;
 POINT pointer{0, 0};
+bool clipped = false;
+RECT clip{0, 0, 0, 0};
 std::map<DWORD, DWORD> groupOf;  // thread -> its input group (the lowest member)
 int cursorShape = 32512;
 
@@ -97,6 +100,16 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
         }
     }
     return nullptr;
+}
+
+// The point kept inside the clip rectangle.
+POINT confined(POINT p)
+{
+    if (!clipped)
+        return p;
+    p.x = std::clamp(p.x, clip.left, std::max(clip.left, clip.right - 1));
+    p.y = std::clamp(p.y, clip.top, std::max(clip.top, clip.bottom - 1));
+    return p;
 }
 
 WPARAM mouseKeys()
@@ -207,6 +220,7 @@ namespace win32 {
 void injectMouseMove(POINT screen)
 {
     std::lock_guard lock(inputMutex);
+    screen = confined(screen);
     pointer = screen;
     if (auto c = findLocal(capture)) {
         postInput(*c, WM_MOUSEMOVE, mouseKeys(), clientPoint(c->hwnd, screen), screen, 0);
@@ -229,6 +243,7 @@ void injectMouseButton(int button, bool down, POINT screen)
     UINT hit = 0;
     {
         std::lock_guard lock(inputMutex);
+        screen = confined(screen);
         pointer = screen;
         if (down)
             keys[vk[button]] |= 0x80;
@@ -270,6 +285,7 @@ void injectMouseButton(int button, bool down, POINT screen)
 void injectMouseWheel(int delta, POINT screen)
 {
     std::lock_guard lock(inputMutex);
+    screen = confined(screen);
     pointer = screen;
     std::shared_ptr<Window> w = findLocal(capture);
     if (!w) {
@@ -471,6 +487,45 @@ BOOL GetCursorPos(LPPOINT lpPoint)
         return FALSE;
     std::lock_guard lock(inputMutex);
     *lpPoint = pointer;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y)
+{
+    POINT p;
+    {
+        std::lock_guard lock(inputMutex);
+        p = confined(POINT{X, Y});
+    }
+    injectMouseMove(p);
+    displayPointerSet(p);
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* lpRect)
+{
+    POINT p;
+    {
+        std::lock_guard lock(inputMutex);
+        clipped = lpRect != nullptr;
+        if (lpRect != nullptr) {
+            clip = RECT{std::min(lpRect->left, lpRect->right), std::min(lpRect->top, lpRect->bottom),
+                        std::max(lpRect->left, lpRect->right), std::max(lpRect->top, lpRect->bottom)};
+        }
+        p = confined(pointer);
+        if (p.x == pointer.x && p.y == pointer.y)
+            return TRUE;
+    }
+    SetCursorPos(p.x, p.y);
+    return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT lpRect)
+{
+    if (lpRect == nullptr)
+        return FALSE;
+    std::lock_guard lock(inputMutex);
+    *lpRect = clipped ? clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return TRUE;
 }
 

@@ -90,4 +90,57 @@ TEST(MoveTest, APressOnTheCaptionOrSystemMoveDragsTheWindow)
     }
 }
 
+std::vector<POINT> gMoves;
+
+LRESULT CALLBACK clipProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_MOUSEMOVE)
+        gMoves.push_back(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    return DefWindowProcA(h, m, w, l);
+}
+
+TEST(MoveTest, ClipCursorKeepsThePointerInsideAndSetCursorPosMovesIt)
+{
+    WNDCLASSA c{};
+    c.lpfnWndProc = clipProc;
+    c.lpszClassName = "ClipTest";
+    ASSERT_NE(RegisterClassA(&c), 0);
+    HWND h = CreateWindowExA(0, "ClipTest", "clip", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                             nullptr);
+    auto at = [] {
+        POINT p{-1, -1};
+        GetCursorPos(&p);
+        return std::vector<LONG>{p.x, p.y};
+    };
+    win32::injectMouseMove(POINT{10, 10});
+    RECT r{100, 100, 200, 150};
+    ASSERT_TRUE(ClipCursor(&r));
+    EXPECT_EQ(at(), (std::vector<LONG>{100, 100}));  // moved in at once
+    RECT got{};
+    GetClipCursor(&got);
+    EXPECT_TRUE(EqualRect(&got, &r));
+    struct Case {
+        POINT to;
+        std::vector<LONG> kept;
+    } cases[] = {{{300, 300}, {199, 149}}, {{150, 120}, {150, 120}}, {{0, 130}, {100, 130}}};
+    for (const Case& k : cases) {
+        win32::injectMouseMove(k.to);
+        EXPECT_EQ(at(), k.kept);
+    }
+    EXPECT_TRUE(SetCursorPos(20, 400));
+    EXPECT_EQ(at(), (std::vector<LONG>{100, 149}));
+    ASSERT_TRUE(ClipCursor(nullptr));
+    win32::injectMouseMove(POINT{300, 300});
+    EXPECT_EQ(at(), (std::vector<LONG>{300, 300}));
+    gMoves.clear();
+    EXPECT_TRUE(SetCursorPos(50, 60));
+    EXPECT_EQ(at(), (std::vector<LONG>{50, 60}));
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    ASSERT_FALSE(gMoves.empty());
+    EXPECT_EQ(gMoves.back().x, 50);
+    EXPECT_EQ(gMoves.back().y, 60);
+    DestroyWindow(h);
+}
+
 }  // namespace

@@ -119,6 +119,12 @@ SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 UINT GetDoubleClickTime();
 BOOL GetCursorPos(LPPOINT lpPoint);
+// The pointer to a screen point (inside the clip rectangle), with WM_MOUSEMOVE as
+// a move of the mouse gives.
+BOOL SetCursorPos(int X, int Y);
+// Keeps the pointer inside lpRect (screen pixels); null frees it.
+BOOL ClipCursor(const RECT* lpRect);
+BOOL GetClipCursor(LPRECT lpRect);
 // The standard shapes only (IDC_*); a resource name gives null.
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HCURSOR SetCursor(HCURSOR hCursor);
