@@ -85,6 +85,7 @@ struct Answers {
     std::string combo = "C";
     std::atomic<HWND> dialog{nullptr};
     std::vector<UINT> comboNotes;  // the combo box's notifications, in order
+    std::vector<int> help;         // the control ids of the help requests that reached the dialog
 };
 
 INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -102,6 +103,9 @@ INT_PTR CALLBACK testProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                                                 reinterpret_cast<LPARAM>(a->combo.c_str())),
                             0);
         a->dialog = h;
+        return TRUE;
+    case WM_HELP:
+        a->help.push_back(reinterpret_cast<HELPINFO*>(lp)->iCtrlId);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == 106) a->comboNotes.push_back(HIWORD(wp));
@@ -175,6 +179,17 @@ TEST_F(DialogTest, TypedAnswersReturnWithEnterAndStayWithEscape)
         EXPECT_EQ(a.combo, c.combo);
         EXPECT_FALSE(a.check);
     }
+}
+
+TEST_F(DialogTest, F1InAControlAsksTheDialogForHelp)
+{
+    Answers a;
+    INT_PTR r = runModal(300, a, [&](HWND) {
+        key(VK_F1);  // the edit box has the focus and passes the request up
+        press(VK_ESCAPE);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(a.help, (std::vector<int>{101}));
 }
 
 void clickAtPoint(POINT p)

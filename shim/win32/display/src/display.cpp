@@ -2,6 +2,7 @@
 // as SDL user events (SDL_PushEvent is safe from any thread), so the thread that
 // initialised SDL is the only one calling it otherwise.
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -21,12 +22,14 @@ namespace {
 
 std::atomic<bool> running{false};
 std::atomic<Uint32> changeEvent{0};
+std::atomic<Uint32> warpEvent{0};
 std::mutex startMutex;
 std::thread thread;
 
 struct Shown {
     SDL_Window* window;
     RECT rect;
+    unsigned long serial;  // the order shown
 };
 
 UINT vkOf(SDL_Keycode k)
@@ -103,7 +106,8 @@ void sync(std::map<HWND, Shown>& shown)
             SDL_Window* win = SDL_CreateWindow(title, r.left, r.top, w, hgt, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
             if (win == nullptr)
                 continue;
-            it = shown.emplace(h, Shown{win, r}).first;
+            static unsigned long serial = 0;
+            it = shown.emplace(h, Shown{win, r, ++serial}).first;
         } else if (!EqualRect(&it->second.rect, &r)) {
             SDL_SetWindowPosition(it->second.window, r.left, r.top);
             SDL_SetWindowSize(it->second.window, w, hgt);
@@ -121,6 +125,19 @@ void sync(std::map<HWND, Shown>& shown)
             SDL_UpdateWindowSurface(it->second.window);
         }
     }
+    // Without a window manager SDL gives the keyboard to each window it shows and
+    // the server to nobody when that one goes (a closed pop-up): the keyboard goes
+    // to the last window shown that stays, before the others go.
+    const Shown* keep = nullptr;
+    bool going = false;
+    for (auto& [h, s] : shown) {
+        if (live.count(h) == 0)
+            going = true;
+        else if (!keep || s.serial > keep->serial)
+            keep = &s;
+    }
+    if (going && keep)
+        SDL_SetWindowInputFocus(keep->window);
     for (auto it = shown.begin(); it != shown.end();) {
         if (live.count(it->first) == 0) {
             SDL_DestroyWindow(it->second.window);
@@ -158,6 +175,8 @@ void loop()
             while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, changeEvent.load(), changeEvent.load()) > 0) {
             }
             sync(shown);
+        } else if (ev.type == warpEvent.load()) {
+            SDL_WarpMouseGlobal(ev.user.code, static_cast<int>(reinterpret_cast<std::intptr_t>(ev.user.data1)));
         } else if (ev.type == injectedEvent()) {
             auto* e = static_cast<InputEvent*>(ev.user.data1);
             handleInput(*e);
@@ -240,14 +259,19 @@ bool startDisplayThread()
     std::atomic<int> state{0};
     thread = std::thread([&state] {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // A click just after a window took the keyboard (a pop-up shown under the
+        // pointer) is a click, as on Windows, not one SDL drops as focusing.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "win32 display: SDL cannot start: %s\n", SDL_GetError());
             state = 2;
             return;
         }
-        Uint32 first = SDL_RegisterEvents(2);
+        Uint32 first = SDL_RegisterEvents(3);
         changeEvent = first;
         setInjectedEvent(first + 1);
+        warpEvent = first + 2;
         running = true;
         state = 1;
         loop();
@@ -263,6 +287,17 @@ bool startDisplayThread()
     }
     thread.detach();
     return true;
+}
+
+void postWarp(POINT screen)
+{
+    if (!running)
+        return;
+    SDL_Event ev{};
+    ev.type = warpEvent.load();
+    ev.user.code = screen.x;
+    ev.user.data1 = reinterpret_cast<void*>(static_cast<std::intptr_t>(screen.y));
+    SDL_PushEvent(&ev);
 }
 
 void postChange()

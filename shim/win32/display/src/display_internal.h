@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/types.h"
+#include "base/geometry.h"
 
 namespace win32::display {
 
@@ -12,11 +12,15 @@ namespace win32::display {
 bool startDisplayThread();
 // Tells the display thread to bring its windows up to date.
 void postChange();
+// Tells the display thread to put the server's pointer at a screen point.
+void postWarp(POINT screen);
 // The SDL event type carrying an injected InputEvent (0 before SDL starts).
 std::uint32_t injectedEvent();
 void setInjectedEvent(std::uint32_t type);
 // This process's top-level windows, hidden ones included.
 std::vector<HWND> localTopLevels();
 void startTestSocket();
+// Button and key events handed to the window layer so far (from SDL or the socket).
+unsigned pressesHandled();
 
 }  // namespace win32::display

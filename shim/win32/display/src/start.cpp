@@ -10,6 +10,7 @@ namespace {
 class Sink : public DisplaySink {
 public:
     void topLevelChanged(HWND) override { postChange(); }
+    void pointerSet(POINT p) override { postWarp(p); }
 };
 
 struct Start {

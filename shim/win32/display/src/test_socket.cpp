@@ -3,6 +3,7 @@
 //   windows                      every window: handle class "text" id l t r b visible enabled, then "end"
 //   move X Y | down B X Y | up B X Y | click B X Y | wheel DELTA X Y | key VK down|up
 //   idle [MS]                    waits until every queue is empty with nothing to paint
+//   presses                      how many button and key events reached the window layer
 //   save screen|HWND PATH        a PNG of the screen or a window
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
@@ -189,6 +190,8 @@ std::string testCommand(const std::string& line)
         deliverInput(e);
         return "ok";
     }
+    if (cmd == "presses")
+        return std::to_string(pressesHandled());
     if (cmd == "idle") {
         int ms = 10000;
         in >> ms;

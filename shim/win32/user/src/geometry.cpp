@@ -104,7 +104,7 @@ RECT clientArea(const Window& w)
     int width = w.rect.right - w.rect.left;
     int height = w.rect.bottom - w.rect.top;
     int f = frameWidth(w.style);
-    int top = f + (hasCaption(w.style) ? kCaption : 0);
+    int top = f + (hasCaption(w.style) ? kCaption : 0) + w.menuHeight;
     RECT r{f, top, std::max(f, width - f), std::max(top, height - f)};
     return r;
 }
@@ -220,6 +220,7 @@ void paintNonClient(Window& w)
         gdi::fillSurface(*w.surface, RECT{0, 0, f, height}, frame);
         gdi::fillSurface(*w.surface, RECT{width - f, 0, width, height}, frame);
     }
+    paintMenuBar(w);
     if (!hasCaption(w.style))
         return;
     HDC dc = gdi::createSurfaceDC(w.surface, POINT{0, 0}, {RECT{f, f, width - f, f + kCaption}});
@@ -260,6 +261,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             r.bottom = r.top + std::max(cy, 0);
         }
         w->rect = r;
+        layOutMenuBar(*w);
         if (hWndInsertAfter == HWND_TOPMOST)
             w->exStyle |= WS_EX_TOPMOST;
         else if (hWndInsertAfter == HWND_NOTOPMOST)

@@ -11,7 +11,9 @@
 #include "base/last_error.h"
 #include "kernel/thread.h"
 #include "kernel/time.h"
+#include "user/display_sink.h"
 #include "user/input.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 #include "user_internal.h"
 
@@ -25,6 +27,8 @@ HWND capture = nullptr;
 HWND focus = nullptr;
 HWND active = nullptr;
 POINT pointer{0, 0};
+bool clipped = false;
+RECT clip{0, 0, 0, 0};
 std::map<DWORD, DWORD> groupOf;  // thread -> its input group (the lowest member)
 int cursorShape = 32512;
 
@@ -68,7 +72,11 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
             RECT c;
             GetClientRect(w->hwnd, &c);
             if (!PtInRect(&c, local)) {
-                hit = (w->style & WS_CAPTION) == WS_CAPTION && local.y < 0 ? HTCAPTION : HTBORDER;
+                RECT bar;
+                if (menuBarRect(w->hwnd, bar) && PtInRect(&bar, pt))
+                    hit = HTMENU;
+                else
+                    hit = (w->style & WS_CAPTION) == WS_CAPTION && local.y < 0 ? HTCAPTION : HTBORDER;
                 return w;
             }
             std::shared_ptr<Window> next;
@@ -92,6 +100,16 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
         }
     }
     return nullptr;
+}
+
+// The point kept inside the clip rectangle.
+POINT confined(POINT p)
+{
+    if (!clipped)
+        return p;
+    p.x = std::clamp(p.x, clip.left, std::max(clip.left, clip.right - 1));
+    p.y = std::clamp(p.y, clip.top, std::max(clip.top, clip.bottom - 1));
+    return p;
 }
 
 WPARAM mouseKeys()
@@ -140,6 +158,7 @@ namespace {
 
 // GetKeyState: the state as of the input this thread has taken from its queue.
 thread_local BYTE threadKeys[256];
+thread_local UINT lastKeyDown = 0;
 
 }  // namespace
 
@@ -151,6 +170,10 @@ void noteInputTaken(const MSG& m)
             k ^= 0x01;
         k = down ? (k | 0x80) : (k & 0x7F);
     };
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
+        lastKeyDown = static_cast<UINT>(m.wParam);
+    else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONDBLCLK)
+        lastKeyDown = 0;
     switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: set(static_cast<UINT>(m.wParam), true); break;
@@ -167,6 +190,11 @@ void noteInputTaken(const MSG& m)
     case WM_MBUTTONUP: set(VK_MBUTTON, false); break;
     default: break;
     }
+}
+
+UINT lastKeyDownTaken()
+{
+    return lastKeyDown;
 }
 
 void noteDestroyed(HWND h)
@@ -192,6 +220,7 @@ namespace win32 {
 void injectMouseMove(POINT screen)
 {
     std::lock_guard lock(inputMutex);
+    screen = confined(screen);
     pointer = screen;
     if (auto c = findLocal(capture)) {
         postInput(*c, WM_MOUSEMOVE, mouseKeys(), clientPoint(c->hwnd, screen), screen, 0);
@@ -214,6 +243,7 @@ void injectMouseButton(int button, bool down, POINT screen)
     UINT hit = 0;
     {
         std::lock_guard lock(inputMutex);
+        screen = confined(screen);
         pointer = screen;
         if (down)
             keys[vk[button]] |= 0x80;
@@ -222,12 +252,20 @@ void injectMouseButton(int button, bool down, POINT screen)
         w = findLocal(capture);
         if (!w) {
             w = target(screen, hit);
-            if (!w || hit != HTCLIENT)
+            if (!w)
                 return;
+            // Of the frame, the left button is taken: the bar, the caption and the
+            // border (the release too, which ends a drag begun there).
+            if (hit != HTCLIENT && button == 0 && (down || hit != HTMENU)) {
+                postInput(*w, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, hit,
+                          MAKELONG(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)), screen, hit);
+            }
         }
     }
     if (down && hit != 0)
         activateFor(w);
+    if (hit != 0 && hit != HTCLIENT)
+        return;
     std::lock_guard lock(inputMutex);
     UINT msg = down ? downMsg[button] : downMsg[button] + 1;
     if (down) {
@@ -247,6 +285,7 @@ void injectMouseButton(int button, bool down, POINT screen)
 void injectMouseWheel(int delta, POINT screen)
 {
     std::lock_guard lock(inputMutex);
+    screen = confined(screen);
     pointer = screen;
     std::shared_ptr<Window> w = findLocal(capture);
     if (!w) {
@@ -448,6 +487,45 @@ BOOL GetCursorPos(LPPOINT lpPoint)
         return FALSE;
     std::lock_guard lock(inputMutex);
     *lpPoint = pointer;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y)
+{
+    POINT p;
+    {
+        std::lock_guard lock(inputMutex);
+        p = confined(POINT{X, Y});
+    }
+    injectMouseMove(p);
+    displayPointerSet(p);
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* lpRect)
+{
+    POINT p;
+    {
+        std::lock_guard lock(inputMutex);
+        clipped = lpRect != nullptr;
+        if (lpRect != nullptr) {
+            clip = RECT{std::min(lpRect->left, lpRect->right), std::min(lpRect->top, lpRect->bottom),
+                        std::max(lpRect->left, lpRect->right), std::max(lpRect->top, lpRect->bottom)};
+        }
+        p = confined(pointer);
+        if (p.x == pointer.x && p.y == pointer.y)
+            return TRUE;
+    }
+    SetCursorPos(p.x, p.y);
+    return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT lpRect)
+{
+    if (lpRect == nullptr)
+        return FALSE;
+    std::lock_guard lock(inputMutex);
+    *lpRect = clipped ? clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     return TRUE;
 }
 

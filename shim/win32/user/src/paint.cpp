@@ -267,6 +267,12 @@ void setDisplaySink(DisplaySink* s)
     sink = s;
 }
 
+void displayPointerSet(POINT screen)
+{
+    if (DisplaySink* s = sink.load())
+        s->pointerSet(screen);
+}
+
 void displayChanged(HWND hwnd)
 {
     DisplaySink* s = sink.load();

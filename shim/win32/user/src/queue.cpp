@@ -22,6 +22,7 @@
 #include "kernel/wait.h"
 #include "user/display_sink.h"
 #include "user/input.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 #include "user/watch.h"
 #include "user_internal.h"
@@ -400,9 +401,14 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
             continue;  // the hook keeps it from the window
         if (remove)
             noteInputTaken(found.msg);
-        if (remove && found.hitTest != 0)
+        if (remove && found.hitTest != 0) {
+            // Over the frame too, the mouse message named is the client area's one.
+            UINT mouse = found.msg.message;
+            if (mouse >= WM_NCMOUSEMOVE && mouse <= WM_NCMOUSEMOVE + 9)
+                mouse = mouse - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
             deliver(found.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(found.msg.hwnd),
-                    MAKELONG(found.hitTest, found.msg.message));
+                    MAKELONG(found.hitTest, mouse));
+        }
         *out = found.msg;
         q.foreignCurrent = found.foreign;
         return TRUE;
@@ -470,7 +476,13 @@ DWORD waitQueue(ThreadQueue& q, DWORD n, const HANDLE* hs, BOOL all, DWORD ms, U
     v.push_back(q.handle);
     static const bool logLong = setting("MVL_LONG_WAIT_LOG", "0") != "0";
     long long start = logLong ? nowMs() : 0;
+    // A loop waiting for nothing but its messages is idle, even inside a message
+    // it dispatched (a menu or dialog loop run from a handler).
+    if (n == 0)
+        ++q.waiting;
     DWORD r = WaitForMultipleObjectsEx(static_cast<DWORD>(v.size()), v.data(), all, ms, FALSE);
+    if (n == 0)
+        --q.waiting;
     if (logLong && q.ownsWindows) {
         long long took = nowMs() - start;
         if (took > 5000)
@@ -525,7 +537,8 @@ bool allQueuesIdle()
     for (auto& q : all) {
         {
             std::lock_guard lock(q->m);
-            if (!q->posted.empty() || !q->sent.empty() || q->busy.load() != 0 || q->holding)
+            if (!q->posted.empty() || !q->sent.empty() || (q->busy.load() != 0 && q->waiting.load() == 0)
+                || q->holding)
                 return false;
         }
         if (paintWaiting(q->tid, nullptr) != nullptr)
@@ -750,6 +763,15 @@ LRESULT DispatchMessageA(const MSG* lpMsg)
     auto q = currentQueue();
     ++q->busy;
     LRESULT r = deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    // F1 that reached its window (no accelerator or hook took it) asks the focus for help.
+    if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_F1) {
+        HWND focus = GetFocus();
+        if (focus == nullptr)
+            focus = lpMsg->hwnd;
+        HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(focus), focus, 0, lpMsg->pt};
+        GetCursorPos(&hi.MousePos);
+        SendMessageA(focus, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    }
     --q->busy;
     return r;
 }

@@ -12,6 +12,7 @@
 
 #include "gdi/surface.h"
 #include "kernel/object.h"
+#include "user/menu_host.h"
 #include "user/message.h"
 #include "user/window.h"
 
@@ -107,6 +108,7 @@ public:
     int sendDepth = 0;
     bool ownsWindows = false;
     std::atomic<int> busy{0};  // a message or send being handled (for allQueuesIdle)
+    std::atomic<int> waiting{0};  // in a wait for its messages alone (a nested loop's too)
     // A message taken off the queue and the thread not back at its queue yet: it is
     // being handled even before it reaches DispatchMessage (guarded by m).
     bool holding = false;
@@ -152,6 +154,8 @@ struct Window {
     std::vector<RECT> update;          // client pixels waiting to be painted
     bool eraseWaiting = false;
     std::shared_ptr<gdi::Surface> surface;  // a top-level window's pixels
+    HMENU menu = nullptr;  // a top-level window's bar
+    int menuHeight = 0;    // the bar's height, laid out for the window's width
 };
 
 // Geometry (callers hold no lock; these take windowsMutex themselves).
@@ -168,8 +172,14 @@ bool reallyVisible(const Window& w);
 // above the window and its ancestors are cut away.
 std::vector<RECT> visibleClient(const Window& w);
 void subtractRect(std::vector<RECT>& rs, const RECT& cut);
-// Frame and caption into the top-level surface.
+// Frame, caption and menu bar into the top-level surface.
 void paintNonClient(Window& w);
+// The bar's height again, for the window's width now; true when it changed.
+bool layOutMenuBar(Window& w);
+void paintMenuBar(Window& w);
+win32::MenuHost* currentMenuHost();
+// The last key-down this thread took (Alt alone opens the menu bar).
+UINT lastKeyDownTaken();
 
 // The paint cycle.
 void invalidate(Window& w, const RECT* clientRect, bool erase, bool children);
@@ -178,6 +188,9 @@ HWND paintWaiting(DWORD tid, HWND filter);
 
 // This process's window, or null.
 std::shared_ptr<Window> findLocal(HWND h);
+// The top-level window above h (h itself for one).
+HWND rootOf(HWND h);
+void moveWithMouse(HWND h);
 std::vector<std::shared_ptr<Window>> localWindows();
 // Names compared without case, in code page 1252.
 std::string foldCase(const char* s);

@@ -11,6 +11,7 @@
 #include "kernel/thread.h"
 #include "user/display_sink.h"
 #include "user/input.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 #include "user_internal.h"
 
@@ -167,6 +168,59 @@ void destroyTree(HWND h, bool sendMessages)
 
 }  // namespace
 
+// SC_MOVE: the window follows the pointer, from where it is now, until the left
+// button goes up (Escape puts it back).
+void moveWithMouse(HWND h)
+{
+    h = rootOf(h);
+    RECT start;
+    POINT from;
+    if (!GetWindowRect(h, &start) || !GetCursorPos(&from) || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        return;
+    SetCapture(h);
+    auto place = [&](POINT p) {
+        SetWindowPos(h, nullptr, start.left + p.x - from.x, start.top + p.y - from.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (;;) {
+        MSG m;
+        BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_MOUSEMOVE) {
+            place(m.pt);
+        } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            place(m.pt);
+            break;
+        } else if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+            place(from);
+            break;
+        } else if ((m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) && m.message != WM_KEYDOWN
+                   && m.message != WM_KEYUP && m.message != WM_CHAR) {
+            DispatchMessageA(&m);
+        }
+        if (GetCapture() != h || !IsWindow(h))
+            break;
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
+
+HWND rootOf(HWND h)
+{
+    auto w = findLocal(h);
+    for (int depth = 0; w && w->parent != nullptr && depth < 64; ++depth) {
+        auto p = findLocal(w->parent);
+        if (!p)
+            break;
+        w = p;
+    }
+    return w ? w->hwnd : h;
+}
+
 std::shared_ptr<Window> findLocal(HWND h)
 {
     if (h == nullptr)
@@ -317,6 +371,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->text = lpWindowName ? lpWindowName : "";
     if (parent != nullptr)
         w->id = reinterpret_cast<LONG_PTR>(hMenu);
+    else if (MenuHost* host = currentMenuHost(); hMenu != nullptr && !messageOnly && host && host->isMenu(hMenu))
+        w->menu = hMenu;
     if (X == CW_USEDEFAULT)
         X = Y = 0;
     if (nWidth == CW_USEDEFAULT) {
@@ -326,6 +382,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     w->rect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
     if (parent == nullptr && !messageOnly)
         w->surface = std::make_shared<gdi::Surface>(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    layOutMenuBar(*w);
     HWND h = w->hwnd;
     {
         std::lock_guard lock(windowsMutex);
@@ -408,6 +465,39 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         GetClientRect(hWnd, &r);
         return FillRect(reinterpret_cast<HDC>(wParam), &r, brush) ? 1 : 0;
     }
+    case WM_HELP: {
+        // Unanswered, help goes up to the parent.
+        auto w = findLocal(hWnd);
+        return w && w->parent != nullptr ? SendMessageA(w->parent, WM_HELP, wParam, lParam) : 0;
+    }
+    case WM_SYSKEYUP:
+        // Alt (or F10) pressed and let go alone opens the menu bar.
+        if ((wParam == VK_MENU || wParam == VK_F10) && lastKeyDownTaken() == wParam)
+            SendMessageA(rootOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSCHAR: SendMessageA(rootOf(hWnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam)); return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MOVE) {
+            moveWithMouse(hWnd);
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_KEYMENU) {
+            HMENU menu = windowMenu(hWnd);
+            if (MenuHost* host = currentMenuHost(); host && menu && IsWindowEnabled(hWnd))
+                host->trackBar(hWnd, menu, POINT{0, 0}, false, static_cast<UINT>(lParam));
+        }
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION) {
+            SendMessageA(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        }
+        if (wParam == HTMENU) {
+            HMENU menu = windowMenu(hWnd);
+            if (MenuHost* host = currentMenuHost(); host && menu)
+                host->trackBar(hWnd, menu, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, true, 0);
+        }
+        return 0;
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_QUERYENDSESSION: return TRUE;

@@ -25,6 +25,7 @@
 #define WM_MOUSEWHEEL 0x020A
 #define WM_MOUSELAST 0x020A
 #define WM_CAPTURECHANGED 0x0215
+#define WM_HELP 0x0053
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -71,12 +72,25 @@
 #define VK_F3 0x72
 #define VK_F4 0x73
 #define VK_F5 0x74
+#define VK_F6 0x75
 #define VK_F10 0x79
 #define VK_F12 0x7B
 #define VK_OEM_PERIOD 0xBE
 #define VK_OEM_MINUS 0xBD
 #define VK_OEM_PLUS 0xBB
 #define VK_OEM_COMMA 0xBC
+
+// WM_HELP's lParam: F1 in a window (the focus).
+#define HELPINFO_WINDOW 0x0001
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
 
 using HCURSOR = struct HCURSOR__*;
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
@@ -105,6 +119,12 @@ SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 UINT GetDoubleClickTime();
 BOOL GetCursorPos(LPPOINT lpPoint);
+// The pointer to a screen point (inside the clip rectangle), with WM_MOUSEMOVE as
+// a move of the mouse gives.
+BOOL SetCursorPos(int X, int Y);
+// Keeps the pointer inside lpRect (screen pixels); null frees it.
+BOOL ClipCursor(const RECT* lpRect);
+BOOL GetClipCursor(LPRECT lpRect);
 // The standard shapes only (IDC_*); a resource name gives null.
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 HCURSOR SetCursor(HCURSOR hCursor);

@@ -1,0 +1,512 @@
+// Menus from compiled resources: queries and edits, the window's bar, accelerators,
+// F1's help request, and the menu loop of the bar and of TrackPopupMenu worked by
+// injected mouse and keys. Positions come from the documented layout, measured
+// here in the same font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../user/tests/watchdog.h"
+#include "base/errors.h"
+#include "base/last_error.h"
+#include "controls/controls.h"
+#include "controls/menu.h"
+#include "gdi/surface.h"
+#include "kernel/module.h"
+#include "kernel/process.h"
+#include "user/display_sink.h"
+#include "user/paint.h"
+
+namespace {
+
+void settle()
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int quiet = 0;
+    while (quiet < 3 && std::chrono::steady_clock::now() < until) {
+        quiet = win32::allQueuesIdle() ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool waitFor(const std::function<bool()>& ready)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string text(HMENU m, UINT which, UINT flags)
+{
+    char buf[64] = "";
+    GetMenuStringA(m, which, buf, sizeof buf, flags);
+    return buf;
+}
+
+// The layout rules, measured in the menu font.
+struct Font {
+    int height = 0;
+    int width(const std::string& s) const
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE z{};
+        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &z);
+        DeleteDC(dc);
+        return z.cx;
+    }
+    Font()
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        height = tm.tmHeight;
+        DeleteDC(dc);
+    }
+    int barRow() const { return height + 6; }
+    int popupRow() const { return height + 5; }
+};
+
+TEST(MenuTest, CompiledMenuReadsBackByPositionAndByCommand)
+{
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetMenuItemCount(m), 3);
+    HMENU file = GetSubMenu(m, 0);
+    HMENU view = GetSubMenu(m, 1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetMenuItemCount(view), 7);
+    EXPECT_EQ(text(m, 1, MF_BYPOSITION), "&View");
+    EXPECT_EQ(text(m, 101, MF_BYCOMMAND), "&Print...\tCtrl+P");   // inside a pop-up
+    EXPECT_EQ(text(m, 33336, MF_BYCOMMAND), "(None)");            // two levels down
+    EXPECT_EQ(GetMenuStringA(m, 101, nullptr, 0, MF_BYCOMMAND), 16);
+    char small[4];
+    EXPECT_EQ(GetMenuStringA(m, 101, small, sizeof small, MF_BYCOMMAND), 3);
+    EXPECT_STREQ(small, "&Pr");
+    EXPECT_EQ(GetMenuItemID(view, 1), 201u);
+    EXPECT_EQ(GetMenuItemID(view, 6), static_cast<UINT>(-1));      // a pop-up
+    struct State {
+        UINT which, flags, state;
+    } states[] = {
+        {200, MF_BYCOMMAND, 0},
+        {204, MF_BYCOMMAND, MF_GRAYED},
+        {4, MF_BYPOSITION, MF_SEPARATOR},
+        {1, MF_BYPOSITION, (7u << 8) | MF_POPUP},  // of the bar: the View pop-up and its count
+        {999, MF_BYCOMMAND, static_cast<UINT>(-1)},
+        {9, MF_BYPOSITION, static_cast<UINT>(-1)},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.which);
+        EXPECT_EQ(GetMenuState(s.flags == MF_BYPOSITION && s.which == 4 ? view : m, s.which, s.flags), s.state);
+    }
+    HMENU simple = LoadMenuA(nullptr, MAKEINTRESOURCEA(161));
+    EXPECT_EQ(GetMenuState(simple, 401, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    EXPECT_TRUE(DestroyMenu(simple));
+    EXPECT_TRUE(DestroyMenu(m));
+    EXPECT_FALSE(IsMenu(view));  // the pop-ups go with their menu
+}
+
+TEST(MenuTest, BadInputGivesANullMenuAndAnErrorAndChangesNothing)
+{
+    HMODULE bad = LoadLibraryA("mvlbadmenu.dll");
+    ASSERT_NE(bad, nullptr);
+    struct Case {
+        const char* name;
+        HINSTANCE module;
+        int id;
+        bool accel;
+        DWORD error;
+    } cases[] = {
+        {"menu id none has", nullptr, 4242, false, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"truncated menu", bad, 900, false, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {"accelerator id none has", nullptr, 4242, true, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"truncated accelerators", bad, 900, true, ERROR_RESOURCE_DATA_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLastError(0);
+        void* h = c.accel ? static_cast<void*>(LoadAcceleratorsA(c.module, MAKEINTRESOURCEA(c.id)))
+                          : static_cast<void*>(LoadMenuA(c.module, MAKEINTRESOURCEA(c.id)));
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    FreeLibrary(bad);
+
+    // A command no menu holds: -1 and every item as it was.
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    auto states = [&] {
+        std::vector<UINT> all;
+        for (UINT id : {100u, 101u, 102u, 200u, 201u, 202u, 203u, 204u, 210u, 211u, 300u, 33336u})
+            all.push_back(GetMenuState(m, id, MF_BYCOMMAND));
+        return all;
+    };
+    auto before = states();
+    EXPECT_EQ(CheckMenuItem(m, 7777, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(-1));
+    EXPECT_EQ(EnableMenuItem(m, 7777, MF_BYCOMMAND | MF_GRAYED), -1);
+    EXPECT_EQ(CheckMenuItem(m, 3, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(-1));
+    EXPECT_FALSE(DeleteMenu(m, 7777, MF_BYCOMMAND));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MENU_ITEM_NOT_FOUND));
+    EXPECT_FALSE(ModifyMenuA(m, 0, MF_BYPOSITION | MF_POPUP, 0x12345, "&Bad"));  // no such pop-up
+    EXPECT_EQ(states(), before);
+    EXPECT_EQ(text(m, 0, MF_BYPOSITION), "&File");
+    DestroyMenu(m);
+    // A destroyed handle is refused, not followed.
+    EXPECT_EQ(GetMenuItemCount(m), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+    EXPECT_EQ(CheckMenuItem(m, 100, MF_CHECKED), static_cast<DWORD>(-1));
+    EXPECT_FALSE(AppendMenuA(m, MF_STRING, 5, "x"));
+    EXPECT_EQ(TranslateAcceleratorA(nullptr, reinterpret_cast<HACCEL>(0x77), nullptr), 0);
+}
+
+TEST(MenuTest, EditsChangeTheItemsTheyName)
+{
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    HMENU view = GetSubMenu(m, 1);
+    HMENU zoom = GetSubMenu(view, 6);
+    // Inserted by position and before a command (in the pop-up that holds it).
+    EXPECT_TRUE(InsertMenuA(view, 0, MF_BYPOSITION | MF_STRING, 250, "&First"));
+    EXPECT_TRUE(InsertMenuA(m, 211, MF_BYCOMMAND | MF_STRING, 251, "Zoom &Half"));
+    EXPECT_TRUE(AppendMenuA(zoom, MF_SEPARATOR, 0, nullptr));
+    EXPECT_TRUE(AppendMenuA(zoom, MF_STRING | MF_GRAYED, 252, "&Last"));
+    EXPECT_EQ(text(m, 250, MF_BYCOMMAND), "&First");
+    EXPECT_EQ(text(zoom, 1, MF_BYPOSITION), "Zoom &Half");
+    EXPECT_EQ(GetMenuItemCount(zoom), 5);
+    EXPECT_EQ(GetMenuState(m, 252, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED));
+    // Deleted by command from a pop-up two levels down.
+    EXPECT_TRUE(DeleteMenu(m, 210, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(zoom), 4);
+    EXPECT_EQ(GetMenuState(m, 210, MF_BYCOMMAND), static_cast<UINT>(-1));
+    // A pop-up replaced by another resource's first pop-up: the old one goes,
+    // the new one shows with its title.
+    HMENU other = LoadMenuA(nullptr, MAKEINTRESOURCEA(161));
+    HMENU math = GetSubMenu(m, 2);
+    HMENU simple = GetSubMenu(other, 0);
+    EXPECT_TRUE(RemoveMenu(other, 0, MF_BYPOSITION));  // kept: the caller owns it now
+    EXPECT_TRUE(IsMenu(simple));
+    EXPECT_TRUE(ModifyMenuA(m, 2, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(simple), "&Math  "));
+    EXPECT_FALSE(IsMenu(math));
+    EXPECT_EQ(text(m, 2, MF_BYPOSITION), "&Math  ");
+    EXPECT_EQ(GetSubMenu(m, 2), simple);
+    EXPECT_EQ(text(m, 400, MF_BYCOMMAND), "&Simple Math");
+    // Text and bitmap items replaced in place.
+    EXPECT_TRUE(ModifyMenuA(m, 100, MF_BYCOMMAND | MF_STRING, 105, "&Recall"));
+    EXPECT_EQ(text(GetSubMenu(m, 0), 0, MF_BYPOSITION), "&Recall");
+    HBITMAP pic = CreateBitmap(20, 10, 1, 32, nullptr);
+    EXPECT_TRUE(AppendMenuA(m, MF_BITMAP, 104, reinterpret_cast<LPCSTR>(pic)));
+    EXPECT_EQ(GetMenuState(m, 104, MF_BYCOMMAND), static_cast<UINT>(MF_BITMAP));
+    // Check marks: the previous state back; radio marks over a range.
+    EXPECT_EQ(CheckMenuItem(m, 200, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+    EXPECT_EQ(CheckMenuItem(m, 200, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_CHECKED));
+    EXPECT_TRUE(CheckMenuRadioItem(m, 201, 203, 202, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuState(m, 202, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED | MFT_RADIOCHECK));
+    EXPECT_TRUE(CheckMenuRadioItem(m, 201, 203, 203, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuState(m, 202, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(m, 203, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(m, 200, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));  // outside the range
+    EXPECT_FALSE(CheckMenuRadioItem(m, 201, 203, 299, MF_BYCOMMAND));  // marks nothing in the range
+    for (UINT id : {201u, 202u, 203u}) EXPECT_EQ(GetMenuState(m, id, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(EnableMenuItem(m, 201, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(m, 201, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    DestroyMenu(m);
+    DestroyMenu(other);
+    DeleteObject(pic);
+}
+
+LRESULT CALLBACK plainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+// A frame of the menu-loop tests: records commands, sizes and help requests.
+struct Frame {
+    HWND hwnd = nullptr;
+    HWND child = nullptr;
+    std::vector<UINT> commands;
+    std::vector<std::string> notes;
+    std::atomic<int> timerTicks{0};
+    bool childAnswersHelp = false;
+    std::function<void()> onPost;
+};
+Frame* gFrame = nullptr;
+
+LRESULT CALLBACK plainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Frame* f = gFrame;
+    if (f) {
+        switch (msg) {
+        case WM_COMMAND: f->commands.push_back(LOWORD(wp)); return 0;
+        case WM_SIZE: f->notes.push_back("size " + std::to_string(HIWORD(lp))); break;
+        case WM_TIMER: ++f->timerTicks; return 0;
+        case WM_HELP: {
+            auto* hi = reinterpret_cast<HELPINFO*>(lp);
+            f->notes.push_back(std::string(h == f->child ? "child" : "frame") + " help " + std::to_string(hi->iCtrlId));
+            if (h == f->child && f->childAnswersHelp) return TRUE;
+            break;
+        }
+        case WM_INITMENUPOPUP: f->notes.push_back("initpopup"); break;
+        case WM_APP:
+            if (f->onPost) f->onPost();
+            return 0;
+        default: break;
+        }
+    }
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+class MenuLoopTest : public ::testing::Test {
+protected:
+    Frame f;
+    HACCEL accel = nullptr;
+    void SetUp() override
+    {
+        static bool registered = [] {
+            WNDCLASSA c{};
+            c.lpfnWndProc = plainProc;
+            c.lpszClassName = "MenuTestFrame";
+            c.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+            return RegisterClassA(&c) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        gFrame = &f;
+        f.hwnd = CreateWindowExA(0, "MenuTestFrame", "frame", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                 nullptr, nullptr, nullptr);
+        f.child = CreateWindowExA(0, "MenuTestFrame", "view", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, f.hwnd,
+                                  reinterpret_cast<HMENU>(59648), nullptr, nullptr);
+        SetFocus(f.child);
+        accel = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(128));
+    }
+    void TearDown() override
+    {
+        HMENU m = GetMenu(f.hwnd);
+        DestroyWindow(f.hwnd);
+        if (m) DestroyMenu(m);
+        DestroyAcceleratorTable(accel);
+        gFrame = nullptr;
+    }
+    // The frame's loop on this thread (with the accelerators) while drive() works
+    // the input on another; ends when drive() returns.
+    void run(const std::function<void()>& drive)
+    {
+        std::atomic<bool> finished{false};
+        std::thread driver([&] {
+            settle();
+            drive();
+            settle();
+            finished = true;
+            PostMessageA(f.hwnd, WM_NULL, 0, 0);
+        });
+        MSG m;
+        while (!finished && GetMessageA(&m, nullptr, 0, 0) > 0) {
+            if (TranslateAcceleratorA(f.hwnd, accel, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        driver.join();
+    }
+    static void key(UINT vk)
+    {
+        win32::injectKey(vk, true);
+        win32::injectKey(vk, false);
+        settle();
+    }
+    static void click(POINT p)
+    {
+        win32::injectMouseMove(p);
+        win32::injectMouseButton(0, true, p);
+        win32::injectMouseButton(0, false, p);
+        settle();
+    }
+    // The visible pop-ups of this program from left to right: the first level,
+    // then the submenu opened beside it.
+    static HWND popup(int n = 0)
+    {
+        struct Collect {
+            static BOOL CALLBACK each(HWND h, LPARAM l)
+            {
+                char cls[32] = "";
+                GetClassNameA(h, cls, sizeof cls);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(h, &pid);
+                if (std::string(cls) == WC_MENU && IsWindowVisible(h) && pid == GetCurrentProcessId())
+                    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+                return TRUE;
+            }
+        };
+        std::vector<HWND> shown;
+        EnumWindows(Collect::each, reinterpret_cast<LPARAM>(&shown));
+        std::sort(shown.begin(), shown.end(), [](HWND a, HWND b) {
+            RECT ra, rb;
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.left < rb.left;
+        });
+        return static_cast<size_t>(n) < shown.size() ? shown[static_cast<size_t>(n)] : nullptr;
+    }
+};
+
+TEST_F(MenuLoopTest, SetMenuGivesTheBarItsRowAndTakesItBack)
+{
+    Font font;
+    RECT c;
+    GetClientRect(f.hwnd, &c);
+    EXPECT_EQ(c.bottom, 480);
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    EXPECT_FALSE(SetMenu(f.child, m));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CHILD_WINDOW_MENU));
+    ASSERT_TRUE(SetMenu(f.hwnd, m));
+    EXPECT_EQ(GetMenu(f.hwnd), m);
+    GetClientRect(f.hwnd, &c);
+    EXPECT_EQ(c.bottom, 480 - font.barRow());
+    POINT o{0, 0};
+    ClientToScreen(f.hwnd, &o);
+    EXPECT_EQ(o.y, font.barRow());
+    auto shot = win32::captureWindow(f.hwnd);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->row(font.barRow() - 1)[600], win32::gdi::toPixel(RGB(192, 192, 192)));
+    ASSERT_TRUE(SetMenu(f.hwnd, nullptr));
+    GetClientRect(f.hwnd, &c);
+    EXPECT_EQ(c.bottom, 480);
+    std::vector<std::string> sizes;
+    for (auto& n : f.notes)
+        if (n.rfind("size", 0) == 0) sizes.push_back(n);
+    EXPECT_EQ(sizes, (std::vector<std::string>{"size " + std::to_string(480 - font.barRow()), "size 480"}));
+    DestroyMenu(m);
+}
+
+TEST_F(MenuLoopTest, AcceleratorsAndF1)
+{
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;  // pressed in order, released in reverse
+        bool childAnswers;
+        std::vector<UINT> commands;
+        std::vector<std::string> help;
+    } cases[] = {
+        {"Ctrl+P", {VK_CONTROL, 'P'}, false, {101}, {}},
+        {"P alone", {'P'}, false, {}, {}},
+        {"Ctrl+Q", {VK_CONTROL, 'Q'}, false, {}, {}},
+        {"F5", {VK_F5}, false, {103}, {}},
+        {"F1 unanswered", {VK_F1}, false, {}, {"child help 59648", "frame help 59648"}},
+        {"F1 answered", {VK_F1}, true, {}, {"child help 59648"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.commands.clear();
+        f.notes.clear();
+        f.childAnswersHelp = c.childAnswers;
+        run([&] {
+            for (UINT k : c.keys) win32::injectKey(k, true);
+            for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it) win32::injectKey(*it, false);
+        });
+        EXPECT_EQ(f.commands, c.commands);
+        std::vector<std::string> help;
+        for (auto& n : f.notes)
+            if (n.find("help") != std::string::npos) help.push_back(n);
+        EXPECT_EQ(help, c.help);
+    }
+}
+
+TEST_F(MenuLoopTest, BarClicksAndKeysRunTheItemsCommandOnce)
+{
+    Font font;
+    HMENU m = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    ASSERT_TRUE(SetMenu(f.hwnd, m));
+    // The View title: after File's width; its items one row each, 2 pixels in.
+    int viewX = font.width("File") + 16 + 8;
+    POINT title{viewX, font.barRow() / 2};
+    auto itemAt = [&](int row, int separators = 0) {
+        RECT r;
+        GetWindowRect(popup(), &r);
+        return POINT{r.left + 30, r.top + 2 + row * font.popupRow() + separators * 7 + font.popupRow() / 2};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<UINT> commands;
+    } cases[] = {
+        {"a click on an item", [&] { click(title); ASSERT_NE(popup(), nullptr); click(itemAt(1)); }, {201}},
+        {"greyed, separator, outside",
+         [&] {
+             click(title);
+             click(itemAt(4, 1));   // "Locked": greyed
+             RECT r;
+             GetWindowRect(popup(), &r);
+             click(POINT{r.left + 30, r.top + 2 + 4 * font.popupRow() + 3});  // the separator
+             EXPECT_NE(popup(), nullptr);
+             click(POINT{500, 400});
+         },
+         {}},
+        {"Alt, V, Down, Enter", [&] { key(VK_MENU); key('V'); key(VK_DOWN); key(VK_RETURN); }, {201}},
+        {"a submenu by the mouse",
+         [&] {
+             click(title);
+             win32::injectMouseMove(itemAt(5, 1));  // "Zoom": its pop-up opens
+             settle();
+             ASSERT_NE(popup(1), nullptr);
+             RECT r;
+             GetWindowRect(popup(1), &r);
+             click(POINT{r.left + 30, r.top + 2 + font.popupRow() + font.popupRow() / 2});
+         },
+         {211}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.commands.clear();
+        run(c.act);
+        EXPECT_EQ(f.commands, c.commands);
+        EXPECT_EQ(popup(), nullptr);  // the loop has ended
+    }
+}
+
+TEST_F(MenuLoopTest, TrackPopupMenuCentresOnThePointAndKeepsTimersGoing)
+{
+    Font font;
+    HMENU menu = LoadMenuA(nullptr, MAKEINTRESOURCEA(128));
+    HMENU view = GetSubMenu(menu, 1);
+    DeleteMenu(view, 200, MF_BYCOMMAND);   // removed before: absent
+    EnableMenuItem(view, 202, MF_BYCOMMAND | MF_GRAYED);
+    SetTimer(f.hwnd, 1, 100, nullptr);
+    RECT shown{};
+    BOOL answer = FALSE;
+    f.onPost = [&] { answer = TrackPopupMenu(view, TPM_CENTERALIGN, 300, 150, 0, f.hwnd, nullptr); };
+    struct Case {
+        const char* name;
+        int row;  // clicked; -1 outside
+        std::vector<UINT> commands;
+    } cases[] = {{"an item", 0, {201}}, {"a greyed item then outside", 1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.commands.clear();
+        run([&] {
+            PostMessageA(f.hwnd, WM_APP, 0, 0);
+            ASSERT_TRUE(waitFor([] { return popup() != nullptr; }));
+            settle();
+            GetWindowRect(popup(), &shown);
+            int ticks = f.timerTicks;
+            ASSERT_TRUE(waitFor([&] { return f.timerTicks >= ticks + 3; }));  // the loop keeps timers going
+            click(POINT{shown.left + 30, shown.top + 2 + c.row * font.popupRow() + font.popupRow() / 2});
+            if (c.row == 1) {
+                EXPECT_NE(popup(), nullptr);
+                click(POINT{20, 400});
+            }
+        });
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(f.commands, c.commands);
+        EXPECT_EQ((shown.left + shown.right) / 2, 300);
+        EXPECT_EQ(shown.top, 150);
+        EXPECT_EQ(popup(), nullptr);
+    }
+    // The pop-up's size: six rows (Grid gone) and a separator.
+    EXPECT_EQ(shown.bottom - shown.top, 2 + 5 * font.popupRow() + 7 + 2);
+    KillTimer(f.hwnd, 1);
+    DestroyMenu(menu);
+}
+
+}  // namespace
