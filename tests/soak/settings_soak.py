@@ -999,6 +999,18 @@ class Soak:
         values = [last_number(p) for p in parts]
         return values[0] == 1, values[1], any(v == 1 for v in values[2:6])
 
+    def acquisition_report(self):
+        """The board's own account of the acquisition, for the failure report."""
+        lines = []
+        for line in ("getAcqRunState", "showHorizRunStop", "acqEngStat", "whyDontAcqGo"):
+            try:
+                answer = self.board.ask(line, 20)
+            except SoakFailure as e:
+                answer = [str(e)]
+            lines.append("-> " + line)
+            lines.extend("   " + a for a in answer if a.strip())
+        return "\n".join(lines)
+
     def check_acquisitions(self, final):
         running, count, active = self.acquisition_state()
         stuck = (self.last_acq is not None and running and active and self.last_acq[0]
@@ -1019,7 +1031,8 @@ class Soak:
                 break
             if time.monotonic() > deadline:
                 raise SoakFailure("acquisitions do not advance within %g s of *RST (:ACQuire:NUMACq? stays %s, "
-                                  "running %s, a channel on %s)" % (self.args.advance_seconds, count, running, active))
+                                  "running %s, a channel on %s)\n%s" % (self.args.advance_seconds, count, running,
+                                                                       active, self.acquisition_report()))
             time.sleep(0.25)
         waited = time.monotonic() - began
         self.counts["longest wait for an acquisition after *RST (s)"] = max(
