@@ -390,13 +390,15 @@ int64_t edgesBetween(const Edges& e, double a, double b)
     return n;
 }
 
-// The phase (periods, in [-0.25, 0.75)) of an edge at t.
+// A phase (periods) brought into [-0.25, 0.75), the range every source's phase is in.
+double wrapPhase(double periods) { return periods - std::floor(periods + 0.25); }
+
+// The phase of an edge at t.
 double phaseAt(const Edges& e, double t)
 {
     if (e.phases.size() <= 1)
         return e.phase;
-    const double x = t / e.period + 0.25;
-    return x - std::floor(x) - 0.25;
+    return wrapPhase(t / e.period);
 }
 
 // Several events a period: the free-running logic's chain from `first`, each event
@@ -544,6 +546,31 @@ ChipView chipView(const Model& md, const Registers& r, int chipIndex, uint16_t c
     return v;
 }
 
+void sortUnique(std::vector<double>* v, double tolerance)
+{
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end(), [&](double a, double b) { return b - a < tolerance; }), v->end());
+}
+
+// Events at times (units) in one common period: as a source's edges.
+Edges eventsOf(std::vector<double> times, double period, int channel)
+{
+    if (times.empty() || period <= 0.0)
+        return {};
+    std::vector<double> phases;
+    for (double t : times)
+        phases.push_back(wrapPhase(t / period));
+    sortUnique(&phases, 1e-9);
+    Edges e;
+    e.valid = true;
+    e.period = period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    e.channel = channel;
+    return e;
+}
+
 // Runts: the main comparator holds the low threshold, the delayed one (on the same
 // channel) the high one. A positive runt crosses the low one upward and falls back
 // without reaching the high one, and fires where it falls back; a negative runt
@@ -560,31 +587,20 @@ Edges runtEdges(const Model& md, const Registers& r, const acqboard::PulseTimers
         return {};
     const double seconds = low.period * kUnit;
     const bool wider = r.mevntHsrc == kHsrcTqRunt;
-    std::vector<double> phases;
-    auto edgePhase = [](double x) { return x - std::floor(x + 0.25); };
+    std::vector<double> times;
     // The sine crosses a level at y inside (-1, 1): rising at p, falling at 0.5 - p,
     // above it for (0.5 - 2p) of the period.
     if (r.runtPos && std::fabs(low.y) < 1.0 && high.y >= 1.0) {
         const double width = (0.5 - 2.0 * low.rising) * seconds;
         if (!wider || width > timers.t1)
-            phases.push_back(edgePhase(0.5 - low.rising));
+            times.push_back((0.5 - low.rising) * low.period);
     }
     if (r.runtNeg && std::fabs(high.y) < 1.0 && low.y <= -1.0) {
         const double width = seconds - (0.5 - 2.0 * high.rising) * seconds;
         if (!wider || width > timers.t2)
-            phases.push_back(edgePhase(high.rising));
+            times.push_back(high.rising * low.period);
     }
-    if (phases.empty())
-        return {};
-    std::sort(phases.begin(), phases.end());
-    Edges e;
-    e.valid = true;
-    e.period = low.period;
-    e.phase = phases.front();
-    if (phases.size() > 1)
-        e.phases = phases;
-    e.channel = low.channel;
-    return e;
+    return eventsOf(times, low.period, low.channel);
 }
 
 // ---- the logic classes ----------------------------------------------------------------
@@ -669,33 +685,6 @@ void waveEdges(const Wave& w, double span, bool rising, std::vector<double>* out
     for (double m = std::floor(-start); (m + start) * w.period < span - 1e-9; m += 1.0)
         if ((m + start) * w.period >= -1e-9)
             out->push_back(std::max(0.0, (m + start) * w.period));
-}
-
-void sortUnique(std::vector<double>* v, double tolerance)
-{
-    std::sort(v->begin(), v->end());
-    v->erase(std::unique(v->begin(), v->end(), [&](double a, double b) { return b - a < tolerance; }), v->end());
-}
-
-// Events at times (units) in one common period: as a source's edges.
-Edges eventsOf(std::vector<double> times, double period, int channel)
-{
-    if (times.empty() || period <= 0.0)
-        return {};
-    std::vector<double> phases;
-    for (double t : times) {
-        const double x = t / period + 0.25;
-        phases.push_back(x - std::floor(x) - 0.25);
-    }
-    sortUnique(&phases, 1e-9);
-    Edges e;
-    e.valid = true;
-    e.period = period;
-    e.phase = phases.front();
-    if (phases.size() > 1)
-        e.phases = phases;
-    e.channel = channel;
-    return e;
 }
 
 // The main logic classes over the four event lines. Each line n with MCLKSRCSELn
@@ -893,9 +882,7 @@ Edges mainSourceEdges(Model& md, const Registers& r, const acqboard::PulseTimers
         a = sourceEdges(md, r, 1, patterned);
         a.phases.clear();
         if (a.valid && (r.dtrigSrc & 2)) {
-            a.phase = 0.5 - a.phase;   // the rising edge of the sine, as for the main line
-            if (a.phase >= 0.75)
-                a.phase -= 1.0;
+            a.phase = wrapPhase(0.5 - a.phase);   // the rising edge of the sine, as for the main line
         }
     }
     if (r.mevntHsrc == kHsrcPulse && a.channel >= 0) {

@@ -16,6 +16,7 @@
 #include "base/errors.h"
 #include "base/last_error.h"
 #include "controls/controls.h"
+#include "controls_internal.h"
 #include "menu_internal.h"
 #include "user/geometry.h"
 #include "user/paint.h"
@@ -48,12 +49,7 @@ struct Measure {
     HDC dc = CreateCompatibleDC(nullptr);
     Measure() { SelectObject(dc, menuFont()); }
     ~Measure() { DeleteDC(dc); }
-    int width(const std::string& s) const
-    {
-        SIZE z{};
-        GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &z);
-        return z.cx;
-    }
+    int width(const std::string& s) const { return controls::textWidth(dc, s); }
     Metrics metrics() const
     {
         TEXTMETRICA tm{};
