@@ -223,6 +223,10 @@ def depth():
             check(any("MVL_SCREEN_BPP" in l for l in lines) == logged, "MVL_SCREEN_BPP=%s logged: %s" % (value, lines))
             if value == "16":
                 check(key(bits) == 0x1082, "16-bit key %#x" % key(bits))
+            # (255, 16, 8) read back at the bitmap's own depth: 5-5-5 (0x7C41, low byte
+            # first) at 16 bits, blue, green, red at 24.
+            want = "row 16 41 7c 00" if bits == 16 else "row 24 08 10 ff"
+            check(want in lines, "MVL_SCREEN_BPP=%s reads back %s" % (value, [l for l in lines if l.startswith("row")]))
         finally:
             fx.stop()
         shutil.rmtree(workdir, ignore_errors=True)

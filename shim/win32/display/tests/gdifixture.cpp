@@ -4,7 +4,9 @@
 // (x 10 + 60 (s - 1), y 110 to 150), and a marked square at (255, 95)-(276, 116).
 // A left click invalidates the octagon (260, 103) .. (260, 107) with the paint
 // switched to flooding the client area in (250, 10, 10).
-// It prints the screen's depth as "bits <GetDeviceCaps> <compatible bitmap>".
+// It prints the screen's depth as "bits <GetDeviceCaps> <compatible bitmap>", and a
+// compatible bitmap's pixel (255, 16, 8) read back at its own depth as
+// "row <depth> <first bytes in hex>".
 #include <cstdio>
 
 #include "user/input.h"
@@ -92,6 +94,20 @@ int main()
     BITMAP bm{};
     GetObjectA(like, sizeof bm, &bm);
     std::printf("bits %d %d\n", GetDeviceCaps(dc, BITSPIXEL), bm.bmBitsPixel);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, like);
+    SetPixelV(mem, 0, 3, RGB(255, 16, 8));  // the first row of a bottom-up DIB
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD table[256];
+    } info{};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    BYTE row[64] = {};
+    GetDIBits(dc, like, 0, 1, nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    GetDIBits(dc, like, 0, 1, row, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    std::printf("row %d %02x %02x %02x\n", info.h.biBitCount, row[0], row[1], row[2]);
     DeleteObject(like);
     ReleaseDC(top, dc);
     std::printf("ready\n");
