@@ -147,11 +147,6 @@ std::uint32_t Surface::nearest(std::uint32_t p) const
     return table.empty() ? p : table[nearestIn(table, p)];
 }
 
-std::size_t Surface::nearestIndex(std::uint32_t p) const
-{
-    return nearestIn(table, p);
-}
-
 const std::vector<std::uint32_t>& fixedTable()
 {
     // The 6 x 6 x 6 colour cube, then 40 greys that the cube lacks.

@@ -47,8 +47,12 @@ TEST(GdiRegion, WindingPolygonRegionsFillTheTabledPixelsAndHitTheirLeftAndTopEdg
         std::vector<POINT> out;  // right and bottom edges, just past them
     };
     const Case cases[] = {
-        {"tab", kTab, 11, tab, {{1, 5}, {1, 11}, {6, 1}, {5, 1}, {4, 3}, {16, 5}}, {{17, 8}, {8, 12}, {8, 1}, {10, 4}, {0, 6}, {6, 0}}},
-        {"octagon", kOctagon, 8, octagon, {{0, 3}, {0, 6}, {2, 0}, {1, 1}, {9, 5}, {5, 9}}, {{10, 5}, {5, 10}, {7, 0}, {9, 2}, {-1, 5}, {5, -1}}},
+        {"tab", kTab, 11, tab,
+         {{1, 5}, {1, 11}, {6, 1}, {5, 1}, {4, 3}, {16, 5}},
+         {{17, 8}, {8, 12}, {8, 1}, {10, 4}, {0, 6}, {6, 0}}},
+        {"octagon", kOctagon, 8, octagon,
+         {{0, 3}, {0, 6}, {2, 0}, {1, 1}, {9, 5}, {5, 9}},
+         {{10, 5}, {5, 10}, {7, 0}, {9, 2}, {-1, 5}, {5, -1}}},
     };
     for (const auto& c : cases) {
         HRGN rgn = CreatePolygonRgn(c.pts, c.n, WINDING);

@@ -30,7 +30,6 @@ struct Surface {
     // The colour a read of pixel (x, y) gives.
     std::uint32_t at(int x, int y) { return table.empty() ? row(y)[x] : nearest(row(y)[x]); }
     std::uint32_t nearest(std::uint32_t p) const;
-    std::size_t nearestIndex(std::uint32_t p) const;
 };
 
 inline std::uint32_t toPixel(COLORREF c)
