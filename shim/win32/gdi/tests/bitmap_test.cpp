@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "gdi/surface.h"
 #include "pixel_canvas.h"
 
 namespace {
@@ -53,6 +54,41 @@ TEST(GdiBlit, SrcPaintOrsTheSourceIntoTheDestinationAndOtherCodesChangeNothing)
         EXPECT_FALSE(StretchBlt(dst.dc, 0, 0, 5, 4, src.dc, 0, 0, 3, 2, rop));
     }
     EXPECT_EQ(before, dst.all());
+}
+
+TEST(GdiBlit, SrcPaintWorksTheSameOnWindowDibSectionAndOneBitSurfaces)
+{
+    PixelCanvas src(2, 1, 32, RGB(1, 2, 4));
+    SetPixel(src.dc, 1, 0, RGB(0, 0, 0));
+    // A window's surface at (3, 2), a 24-bit section, each on (8, 16, 32).
+    auto s = std::make_shared<win32::gdi::Surface>(8, 6, 0x081020u);
+    HDC window = win32::gdi::createSurfaceDC(s, POINT{3, 2}, {RECT{0, 0, 8, 6}});
+    Info bi = header(4, 2, 24);
+    HDC sdc = CreateCompatibleDC(nullptr);
+    HBITMAP sec = CreateDIBSection(sdc, bi.get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ sold = SelectObject(sdc, sec);
+    RECT all{0, 0, 4, 2};
+    HBRUSH ground = CreateSolidBrush(RGB(8, 16, 32));
+    FillRect(sdc, &all, ground);
+    for (HDC dst : {window, sdc}) {
+        ASSERT_TRUE(BitBlt(dst, 0, 0, 2, 1, src.dc, 0, 0, SRCPAINT));
+        EXPECT_EQ(RGB(9, 18, 36), GetPixel(dst, 0, 0));
+        EXPECT_EQ(RGB(8, 16, 32), GetPixel(dst, 1, 0));  // black adds nothing
+        EXPECT_EQ(RGB(8, 16, 32), GetPixel(dst, 2, 0));
+    }
+    EXPECT_EQ(0x091224u, s->row(2)[3]);
+    // One bit: white ORs to white, black keeps what was there.
+    PixelCanvas mono(2, 2, 1, RGB(0, 0, 0));
+    SetPixel(mono.dc, 1, 1, RGB(255, 255, 255));
+    PixelCanvas pat(2, 2, 1, RGB(0, 0, 0));
+    SetPixel(pat.dc, 0, 1, RGB(255, 255, 255));
+    ASSERT_TRUE(BitBlt(mono.dc, 0, 0, 2, 2, pat.dc, 0, 0, SRCPAINT));
+    EXPECT_EQ((Pixels{{0, 1}, {1, 1}}), mono.with(RGB(255, 255, 255)));
+    SelectObject(sdc, sold);
+    DeleteObject(ground);
+    DeleteObject(sec);
+    DeleteDC(sdc);
+    DeleteDC(window);
 }
 
 TEST(GdiBlit, ADibSectionCopiedToAOneBitBitmapKeepsItsBackgroundColourAsOne)
