@@ -285,7 +285,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // every other colour 0; to colour, 0 takes the destination DC's text colour and 1
 // its background colour.
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits);
-// 24 bits a pixel, or 1 and 8 with their colour table. The bits are a copy that the
+// 24 or 32 bits a pixel, or 8 with its colour table. The bits are a copy that the
 // drawing calls bring up to date at GdiFlush and when the section leaves a DC; what
 // is written into them is taken when the section is selected into a DC.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection,
