@@ -1,0 +1,1 @@
+#include "async_socket_proxy.h"
