@@ -100,13 +100,15 @@ public:
     class NotifySink;
 
 private:
-    friend class Socket;
-    friend class NotifySink;
-    enum class Reader { Nt, Win95 };
-    void notifyConnected(int32_t error);
-    void notifyClosed(int32_t error);
-    void notifyReceived(int32_t error, uint32_t held, uint32_t capacity);
-    void notifySent(int32_t error);
+    // Calls every listener; false when one of them deleted the channel (nothing
+    // of it may be touched then).
+    template <class Call>
+    bool tell(Call call);
+    bool notifyConnected(int32_t error);
+    bool notifyClosed(int32_t error);
+    bool notifyReceived(int32_t error, uint32_t held, uint32_t capacity);
+    bool notifySent(int32_t error);
+    // WM_USER on the hidden window: the ring's bytes to the listeners.
     void onRingNotify();
     BOOL startReader();
     void stopReader();
@@ -128,4 +130,5 @@ private:
     std::vector<ChannelListener*> listeners_;
     HANDLE reader_ = nullptr;       // the reader thread
     HANDLE readerStop_ = nullptr;   // manual reset: the channel ends its reader
+    bool* deleted_ = nullptr;       // set by the destructor while listeners are told
 };

@@ -70,7 +70,8 @@ public:
     // True once at least count whole requests arrived.
     bool waitRequests(size_t count, unsigned timeoutMs);
 
-    // Closes the board's end of a channel (TCP: the connection and its listener).
+    // Closes the board's end of a channel (TCP: the connection; the listener takes
+    // the next one; devices: the pipe, which is then no device for a new open).
     void closeChannel(Channel c);
 
     struct Impl;
