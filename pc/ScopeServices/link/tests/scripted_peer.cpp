@@ -14,6 +14,8 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -376,6 +378,16 @@ bool ScriptedPeer::waitPlayed(Channel c, unsigned timeoutMs)
     std::unique_lock<std::mutex> hold(p.m);
     auto& s = p.ch[static_cast<int>(c)];
     return p.cv.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return s.queue.empty() && !s.playing; });
+}
+
+size_t ScriptedPeer::pendingBytes(Channel c) const
+{
+    std::lock_guard<std::mutex> hold(impl_->m);
+    int fd = impl_->ch[static_cast<int>(c)].fd;
+    int n = 0;
+    if (fd < 0 || ioctl(fd, impl_->transport == Transport::Tcp ? SIOCOUTQ : FIONREAD, &n) != 0)
+        return 0;
+    return static_cast<size_t>(n);
 }
 
 Bytes ScriptedPeer::requestBytes() const
