@@ -322,4 +322,28 @@ TEST_F(Channels, AListenerMayDeleteItsChannelWhenTheConnectFails)
     EXPECT_NE(0, r.notes.front().error);
 }
 
+// A listener that takes the link down deletes the event channel from inside
+// the notice; the hidden window goes once its handler has returned.
+TEST_F(Channels, AListenerMayDeleteTheEventChannelInsideItsNotice)
+{
+    auto peer = devices();
+    struct Deleter : ChannelListener {
+        AsyncSocketProxy* channel = nullptr;
+        HWND window = nullptr;
+        void OnReceived(AsyncSocketProxy* ch, int32_t, uint32_t, uint32_t) override
+        {
+            uint8_t buf[4];
+            ch->Receive(buf, sizeof buf);   // bytes stay in the ring
+            delete ch;
+            channel = nullptr;
+        }
+    } d;
+    d.channel = new AsyncSocketProxy(TRUE, &d);
+    d.window = d.channel->NotifyWindow();
+    ASSERT_EQ(1, d.channel->Connect("", kEvents, FALSE));
+    peer->play(Channel::Events, pattern(5000));
+    ASSERT_TRUE(pumpUntil([&] { return d.channel == nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(d.window); }));
+}
+
 }  // namespace
