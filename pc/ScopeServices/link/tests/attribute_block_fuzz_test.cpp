@@ -122,10 +122,15 @@ void expectWithinRecord(const ParamInfoRecord& rec)
     }
 }
 
-TEST(AttributeBlockFuzz, MutatedBlocksStayInsideTheirBytesAndTheRecord)
+unsigned fuzzSeed()
 {
     const char* seedText = std::getenv("MVL_FUZZ_SEED");
-    unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    return seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+}
+
+TEST(AttributeBlockFuzz, MutatedBlocksStayInsideTheirBytesAndTheRecord)
+{
+    unsigned seed = fuzzSeed();
     SCOPED_TRACE("MVL_FUZZ_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
     std::vector<Bytes> all = seeds();
@@ -150,6 +155,36 @@ TEST(AttributeBlockFuzz, MutatedBlocksStayInsideTheirBytesAndTheRecord)
     }
     EXPECT_GT(rounds, 1000);
     EXPECT_GT(decoded, 0) << "some mutations keep a block whole";
+}
+
+// Change records as 'xnot' carries them: header, status, id, index, block.
+TEST(AttributeBlockFuzz, MutatedChangeRecordsStayInsideTheirBytes)
+{
+    unsigned seed = fuzzSeed();
+    SCOPED_TRACE("MVL_FUZZ_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::vector<Bytes> all;
+    for (const Bytes& b : seeds())
+        all.push_back(linkpeer::message(linkchunk::kRetv, uw(0) + uw(0x158054) + iw(-1) + b));
+    all.push_back(linkpeer::message(linkchunk::kRet, uw(3)));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    long rounds = 0;
+    while (std::chrono::steady_clock::now() < end && rounds < 100000) {
+        Bytes b = mutate(all[rng() % all.size()], all, rng);
+        std::vector<BYTE> exact(b.begin(), b.end());
+        CMemFile f(exact.empty() ? nullptr : exact.data(), static_cast<UINT>(exact.size()));
+        uint32_t status = 0, id = 0, index = 0, length = 0;
+        ParamInfoRecord rec;
+        std::memset(&rec, 0, sizeof rec);
+        if (linkchunk::ReadReplyHeader(f, status, id, index, &length))
+            DecodeAttributeBlock(f, rec);
+        EXPECT_LE(f.GetPosition(), b.size());
+        expectWithinRecord(rec);
+        if (::testing::Test::HasFailure())
+            FAIL() << "record " << ::testing::PrintToString(b);
+        ++rounds;
+    }
+    EXPECT_GT(rounds, 1000);
 }
 
 }  // namespace
