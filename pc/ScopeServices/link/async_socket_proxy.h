@@ -95,6 +95,9 @@ public:
     HANDLE DeviceHandle() const { return device_.load(); }
     HWND NotifyWindow() const;
     RingBuffer& Ring() { return *ring_; }
+    // The event device's reader thread (null without one); it ends with the
+    // channel, or when the program signals "MkMESSAGE_SCOPE_SHUTTING_DOWN".
+    HANDLE ReaderThread() const { return reader_; }
 
     class Socket;
     class NotifySink;

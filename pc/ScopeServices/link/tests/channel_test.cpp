@@ -10,6 +10,7 @@
 #include "base/last_error.h"
 #include "kernel/event.h"
 #include "kernel/handle.h"
+#include "kernel/thread.h"
 #include "kernel/wait.h"
 #include "link_fixture.h"
 #include "scripted_peer.h"
@@ -300,6 +301,17 @@ TEST_F(Channels, SocketChannelConnectsSendsReceivesAndHearsTheClose)
             EXPECT_EQ(0xFFFFFFFFu, n.capacity);
         }
 
+    // Requests go out whole on the request port.
+    Recorder rr;
+    AsyncSocketProxy requests(FALSE, &rr);
+    ASSERT_TRUE(requests.Create());
+    requests.Connect("127.0.0.1", peer.basePort(), TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return rr.count('c') == 1; }));
+    Bytes request = linkpeer::message(0x62617462, {});
+    EXPECT_EQ(8, requests.Send(request.data(), 8));
+    ASSERT_TRUE(peer.waitRequests(1, 60000));
+    EXPECT_EQ(request, peer.requestBytes());
+
     peer.closeChannel(Channel::Replies);
     ASSERT_TRUE(pumpUntil([&] { return r.count('x') == 1; }));
     uint8_t buf[16];
@@ -320,6 +332,30 @@ TEST_F(Channels, AListenerMayDeleteItsChannelWhenTheConnectFails)
     ch->Connect("127.0.0.1", port, TRUE);
     ASSERT_TRUE(pumpUntil([&] { return ch == nullptr; }));
     EXPECT_NE(0, r.notes.front().error);
+}
+
+TEST_F(Channels, TheShutdownEventEndsTheReaderThread)
+{
+    // The user-interface program makes the event before the server's reader opens it.
+    HANDLE shutdown = CreateEventA(nullptr, TRUE, FALSE, "MkMESSAGE_SCOPE_SHUTTING_DOWN");
+    ASSERT_NE(nullptr, shutdown);
+    auto peer = devices();
+    Recorder r;
+    AsyncSocketProxy events(TRUE, &r);
+    ASSERT_EQ(1, events.Connect("", kEvents, FALSE));
+    ASSERT_NE(nullptr, events.ReaderThread());
+    peer->play(Channel::Events, pattern(100));
+    ASSERT_TRUE(pumpUntil([&] { return r.got.size() == 100; }));
+    // The reader waits in its next read; the event ends it there.
+    ASSERT_TRUE(SetEvent(shutdown));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(events.ReaderThread(), 60000));
+    DWORD code = 99;
+    EXPECT_TRUE(GetExitCodeThread(events.ReaderThread(), &code));
+    EXPECT_EQ(0u, code);
+    peer->play(Channel::Events, pattern(10));
+    ASSERT_TRUE(peer->waitPlayed(Channel::Events, 60000));
+    EXPECT_EQ(10u, peer->pendingBytes(Channel::Events)) << "nobody reads the device any more";
+    CloseHandle(shutdown);
 }
 
 // A listener that takes the link down deletes the event channel from inside
