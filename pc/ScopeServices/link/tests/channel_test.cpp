@@ -72,7 +72,7 @@ public:
     }
 };
 
-class Channels : public LinkTest {
+class LinkChannel : public LinkTest {
 protected:
     std::unique_ptr<ScriptedPeer> devices()
     {
@@ -114,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(Channels, WithNeitherSocketNorDeviceSendAndReceiveGiveWsaNotInitialised)
+TEST_F(LinkChannel, WithNeitherSocketNorDeviceSendAndReceiveGiveWsaNotInitialised)
 {
     Recorder r;
     for (BOOL device : {FALSE, TRUE}) {
@@ -130,7 +130,7 @@ TEST_F(Channels, WithNeitherSocketNorDeviceSendAndReceiveGiveWsaNotInitialised)
     EXPECT_TRUE(r.notes.empty());
 }
 
-TEST_F(Channels, HiddenWindowAndDeviceNames)
+TEST_F(LinkChannel, HiddenWindowAndDeviceNames)
 {
     Recorder r;
     AsyncSocketProxy ch(TRUE, &r);
@@ -151,7 +151,7 @@ TEST_F(Channels, HiddenWindowAndDeviceNames)
     EXPECT_EQ(nullptr, AsyncSocketProxy::DeviceName(108));
 }
 
-TEST_F(Channels, ADeviceNobodyServesIsNotOpened)
+TEST_F(LinkChannel, ADeviceNobodyServesIsNotOpened)
 {
     Recorder r;
     AsyncSocketProxy ch(TRUE, &r);
@@ -160,7 +160,7 @@ TEST_F(Channels, ADeviceNobodyServesIsNotOpened)
     EXPECT_TRUE(r.notes.empty()) << "no listener hears of a failed open";
 }
 
-TEST_F(Channels, RequestAndReplyDevicesCarryBytesAndASilentReplyTimesOut)
+TEST_F(LinkChannel, RequestAndReplyDevicesCarryBytesAndASilentReplyTimesOut)
 {
     auto peer = devices();
     Recorder r;
@@ -200,7 +200,7 @@ TEST_F(Channels, RequestAndReplyDevicesCarryBytesAndASilentReplyTimesOut)
     EXPECT_EQ(10093u, GetLastError());
 }
 
-TEST_F(Channels, EventDeviceHandsEveryByteInOrderThroughTheRing)
+TEST_F(LinkChannel, EventDeviceHandsEveryByteInOrderThroughTheRing)
 {
     auto peer = devices();
     Recorder r;
@@ -229,7 +229,7 @@ TEST_F(Channels, EventDeviceHandsEveryByteInOrderThroughTheRing)
     EXPECT_GT(r.count('r'), before);
 }
 
-TEST_F(Channels, SeveralReadsWithANoticePendingPostNoSecond)
+TEST_F(LinkChannel, SeveralReadsWithANoticePendingPostNoSecond)
 {
     auto peer = devices();
     Recorder r;
@@ -251,7 +251,7 @@ TEST_F(Channels, SeveralReadsWithANoticePendingPostNoSecond)
     EXPECT_TRUE(events.Ring().IsEmpty());
 }
 
-TEST_F(Channels, AlmostFullRingIssuesNoReadUntilItDrains)
+TEST_F(LinkChannel, AlmostFullRingIssuesNoReadUntilItDrains)
 {
     auto peer = devices();
     Recorder r;
@@ -279,7 +279,7 @@ TEST_F(Channels, AlmostFullRingIssuesNoReadUntilItDrains)
     EXPECT_TRUE(r.got == all);
 }
 
-TEST_F(Channels, SocketChannelConnectsSendsReceivesAndHearsTheClose)
+TEST_F(LinkChannel, SocketChannelConnectsSendsReceivesAndHearsTheClose)
 {
     ScriptedPeer peer(Transport::Tcp);
     ASSERT_TRUE(peer.start());
@@ -318,7 +318,7 @@ TEST_F(Channels, SocketChannelConnectsSendsReceivesAndHearsTheClose)
     EXPECT_EQ(0, ch.Receive(buf, sizeof buf)) << "the peer closed";
 }
 
-TEST_F(Channels, AListenerMayDeleteItsChannelWhenTheConnectFails)
+TEST_F(LinkChannel, AListenerMayDeleteItsChannelWhenTheConnectFails)
 {
     UINT port = closedPort();
     Recorder r;
@@ -334,7 +334,7 @@ TEST_F(Channels, AListenerMayDeleteItsChannelWhenTheConnectFails)
     EXPECT_NE(0, r.notes.front().error);
 }
 
-TEST_F(Channels, TheShutdownEventEndsTheReaderThread)
+TEST_F(LinkChannel, TheShutdownEventEndsTheReaderThread)
 {
     // The user-interface program makes the event before the server's reader opens it.
     HANDLE shutdown = CreateEventA(nullptr, TRUE, FALSE, "MkMESSAGE_SCOPE_SHUTTING_DOWN");
@@ -360,7 +360,7 @@ TEST_F(Channels, TheShutdownEventEndsTheReaderThread)
 
 // A listener that takes the link down deletes the event channel from inside
 // the notice; the hidden window goes once its handler has returned.
-TEST_F(Channels, AListenerMayDeleteTheEventChannelInsideItsNotice)
+TEST_F(LinkChannel, AListenerMayDeleteTheEventChannelInsideItsNotice)
 {
     auto peer = devices();
     struct Deleter : ChannelListener {

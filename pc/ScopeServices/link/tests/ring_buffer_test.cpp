@@ -15,7 +15,7 @@ std::vector<uint8_t> counting(size_t n, uint8_t from)
     return v;
 }
 
-TEST(RingBuffer, KeepsOneByteFreeAndWrapsInOrder)
+TEST(LinkRing, KeepsOneByteFreeAndWrapsInOrder)
 {
     RingBuffer ring(8);
     EXPECT_TRUE(ring.IsEmpty());
@@ -40,7 +40,7 @@ TEST(RingBuffer, KeepsOneByteFreeAndWrapsInOrder)
     EXPECT_EQ(7u, ring.FreeSpace());
 }
 
-TEST(RingBuffer, TheChannelsRingHoldsFourMebibytesLessOne)
+TEST(LinkRing, TheChannelsRingHoldsFourMebibytesLessOne)
 {
     RingBuffer ring;
     EXPECT_EQ(4194304u, ring.Capacity());
