@@ -229,6 +229,27 @@ TEST_F(LinkChannel, EventDeviceHandsEveryByteInOrderThroughTheRing)
     EXPECT_GT(r.count('r'), before);
 }
 
+// A read that lands while the window hands the token back, after it saw the ring
+// empty, must still be announced: no later read may be needed to bring it out.
+TEST_F(LinkChannel, EveryBurstArrivesWithoutAnotherBehindIt)
+{
+    auto peer = devices();
+    Recorder r;
+    r.chunk = 7;   // several notices' worth of calls per burst
+    AsyncSocketProxy events(TRUE, &r);
+    ASSERT_EQ(1, events.Connect("", kEvents, FALSE));
+    Bytes all;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes burst = pattern(20 + round % 50, static_cast<unsigned>(round));
+        all = all + burst;
+        peer->play(Channel::Events, linkpeer::split(burst, {3, 11}));
+        ASSERT_TRUE(pumpUntil([&] { return r.got.size() == all.size(); }, 20000))
+            << "round " << round << ": " << r.got.size() << " of " << all.size() << ", ring " << events.Ring().Held()
+            << ", device " << peer->pendingBytes(Channel::Events);
+    }
+    EXPECT_EQ(all, r.got);
+}
+
 TEST_F(LinkChannel, SeveralReadsWithANoticePendingPostNoSecond)
 {
     auto peer = devices();
