@@ -7,7 +7,8 @@
 // command <id>", "frame command <id>", "app command <id> <recent name>") and
 // "frame got <id>" for each WM_COMMAND the frame takes. Lines on its standard
 // input: "add NAME" and "remove NAME" (the recent-file list reread, changed and
-// written back), "cursor" (writes "cursor x y"), "close".
+// written back), "menu" (writes the File pop-up's item texts), "cursor" (writes
+// "cursor x y"), "close".
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -22,6 +23,7 @@ namespace {
 const char* const kFrameClass = "{BEA99CC0-E5E3-11d3-AA7E-009027B36348}";
 constexpr UINT kAdd = WM_APP + 1;
 constexpr UINT kRemove = WM_APP + 2;
+constexpr UINT kMenu = WM_APP + 3;
 
 void say(const std::string& line)
 {
@@ -125,6 +127,18 @@ protected:
             delete name;
             return 0;
         }
+        if (message == kMenu) {
+            // The File pop-up's items as its menu holds them now.
+            CMenu* file = GetMenu()->GetSubMenu(0);
+            std::string items = "file menu";
+            for (UINT k = 0; k < file->GetMenuItemCount(); ++k) {
+                CString text;
+                file->GetMenuString(k, text, MF_BYPOSITION);
+                items += std::string("|") + static_cast<LPCSTR>(text);
+            }
+            say(items);
+            return 0;
+        }
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     void OnFrameCommand() { say("frame command 213"); }
@@ -207,12 +221,13 @@ protected:
         armed_ = !armed_;
         say("view command 202");
     }
-    // A menu's item shows the state as a check, the button as its being enabled.
+    // A menu's item shows the state as a check, the button as its being enabled
+    // (the check before the command runs is neither, and leaves it enabled).
     void OnUpdateArmed(CCmdUI* pCmdUI)
     {
         if (pCmdUI->m_pMenu != nullptr)
             pCmdUI->SetCheck(armed_ ? 1 : 0);
-        else
+        else if (pCmdUI->m_pOther != nullptr)
             pCmdUI->Enable(armed_);
     }
     void OnStyle(UINT nID)
@@ -280,6 +295,8 @@ void readInput(HWND frame)
             POINT p{};
             ::GetCursorPos(&p);
             say("cursor " + std::to_string(p.x) + " " + std::to_string(p.y));
+        } else if (line == "menu") {
+            ::PostMessageA(frame, kMenu, 0, 0);
         } else if (line == "close") {
             ::PostMessageA(frame, WM_CLOSE, 0, 0);
         }
