@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -21,6 +23,24 @@ namespace win32::display {
 namespace {
 
 std::atomic<bool> running{false};
+// The display thread's end, awaited when the program ends.
+std::mutex stopMutex;
+std::condition_variable stopped;
+bool loopDone = false;
+
+// At the program's end the display thread stops first: a thread still talking to
+// the X server while the process tears its libraries down crashes it (a window
+// that went just before the end is still being taken down).
+void stopAtExit()
+{
+    if (!running)
+        return;
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    std::unique_lock lock(stopMutex);
+    stopped.wait_for(lock, std::chrono::seconds(5), [] { return loopDone; });
+}
 std::atomic<Uint32> changeEvent{0};
 std::atomic<Uint32> warpEvent{0};
 std::mutex startMutex;
@@ -277,6 +297,9 @@ bool startDisplayThread()
         loop();
         running = false;
         SDL_Quit();
+        std::lock_guard lock(stopMutex);
+        loopDone = true;
+        stopped.notify_all();
     });
     while (state.load() == 0)
         std::this_thread::yield();
@@ -286,6 +309,7 @@ bool startDisplayThread()
         return false;
     }
     thread.detach();
+    std::atexit(stopAtExit);
     return true;
 }
 

@@ -313,7 +313,8 @@ def item_at(popup, row, k, sep):
 def first_run(fx, d, workdir):
     fx.idle()
     lines = fx.lines()
-    check(lines.index("document new") < lines.index("view initial update"), "document, then the view's update")
+    check(lines.index("document new") < lines.index("view initial update") < lines.index("activate frame 1"),
+          "document, the view's initial update, then the view told of the frame's activation: %s" % lines)
     check("frame style 90000000 exstyle 00000000" in lines, "the frame's styles: %s" % lines)
     wins = fx.windows()
     frames = [w for w in wins if w["cls"] == FRAME_CLASS]
