@@ -358,6 +358,13 @@ void CFrameWnd::OnClose()
 void CFrameWnd::OnDestroy()
 {
     m_pViewActive = nullptr;
+    // The menu the frame loaded is the frame's (a window's end leaves its menu).
+    if (m_hMenuDefault != nullptr) {
+        if (::GetMenu(m_hWnd) == m_hMenuDefault)
+            ::SetMenu(m_hWnd, nullptr);
+        ::DestroyMenu(m_hMenuDefault);
+        m_hMenuDefault = nullptr;
+    }
 }
 
 void CFrameWnd::PostNcDestroy()

@@ -14,7 +14,19 @@ namespace {
 
 std::mutex menuMutex;
 std::map<HMENU, CMenu*> permanent;
-thread_local std::map<HMENU, std::unique_ptr<CMenu>> temporary;
+// The menus are not the temporary objects' to destroy, at idle time or when the
+// thread ends.
+struct TempMenus {
+    std::map<HMENU, std::unique_ptr<CMenu>> objects;
+    void clear()
+    {
+        for (auto& [h, m] : objects)
+            m->m_hMenu = nullptr;
+        objects.clear();
+    }
+    ~TempMenus() { clear(); }
+};
+thread_local TempMenus temporary;
 
 void enter(CMenu* m)
 {
@@ -34,8 +46,6 @@ void leave(CMenu* m)
 
 void win32::mfc::deleteTempMenus()
 {
-    for (auto& [h, m] : temporary)
-        m->m_hMenu = nullptr;  // the menu is not the temporary object's to destroy
     temporary.clear();
 }
 
@@ -55,7 +65,7 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
         if (it != permanent.end())
             return it->second;
     }
-    auto& slot = temporary[hMenu];
+    auto& slot = temporary.objects[hMenu];
     if (!slot) {
         slot = std::make_unique<CMenu>();
         slot->m_hMenu = hMenu;
