@@ -170,6 +170,24 @@ TEST_F(FrameTest, TheTemplateMakesDocumentFrameAndViewAndCommandsGoViewDocumentF
     EXPECT_EQ(inside.right - inside.left, client.right);
     EXPECT_EQ(inside.bottom - inside.top, client.bottom);
 
+    // A menu bar put on and taken off: the layout follows the client area.
+    CMenu bar;
+    bar.CreateMenu();
+    bar.AppendMenu(MF_STRING, 1, "&One");
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        trail.clear();
+        frame->SetMenu(on ? &bar : nullptr);
+        frame->GetClientRect(&client);
+        POINT origin{0, 0};
+        frame->ClientToScreen(&origin);
+        view->GetWindowRect(&inside);
+        EXPECT_EQ(trail, std::vector<std::string>{"layout"});
+        EXPECT_EQ(inside.top, origin.y);
+        EXPECT_EQ(inside.bottom - inside.top, client.bottom);
+        EXPECT_EQ(on, origin.y > 20);
+    }
+
     struct Case {
         WPARAM wParam;
         bool fromControl;
