@@ -237,6 +237,7 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    // The framework's object of that child; null for a window it does not know.
     CWnd* GetDlgItem(int nID) const;
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
