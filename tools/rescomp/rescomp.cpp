@@ -605,6 +605,8 @@ bool compileFile(State& st, const std::string& path)
                 auto xi = dialog->activex.find(static_cast<unsigned>(id));
                 if (xi == dialog->activex.end()) return fail(n, "control " + f[0] + " is no activex item of this dialog");
                 ActiveXItem& x = xi->second;
+                // "_Version": the control version the bag is written for (major in the high word).
+                if (name == "_Version" && !x.properties.count(name)) x.properties[name] = win32::propertybag::kI4;
                 auto pi = x.properties.find(name);
                 if (pi == x.properties.end() || pi->second == 0)
                     return fail(n, "unknown property '" + name + "' of " + x.control);

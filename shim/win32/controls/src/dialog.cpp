@@ -1,6 +1,7 @@
 // Dialogs from compiled templates: creation, dialog units, the default dialog
 // procedure and the modal loop.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 namespace win32::controls {
 
 namespace {
+
+std::atomic<ActiveXItemMaker> activeXItemMaker{nullptr};
 
 std::mutex dialogsLock;
 std::map<HWND, std::shared_ptr<Dialog>> dialogs;
@@ -92,6 +95,17 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
     for (const dialogformat::Item& item : t.items) {
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(h, &r);
+        if (!item.className.empty() && item.className[0] == '{') {
+            // An ActiveX item: only the control container makes it.
+            ActiveXItemMaker maker = activeXItemMaker.load();
+            HWND c = nullptr;
+            if (!maker || !maker(h, item.className.c_str(), item.id, item.style | WS_CHILD, item.exStyle, r,
+                                 item.data.data(), item.data.size(), &c)) {
+                DestroyWindow(h);
+                return nullptr;
+            }
+            continue;
+        }
         HWND c = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
                                  r.left, r.top, r.right - r.left, r.bottom - r.top, h,
                                  reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), inst,
@@ -447,4 +461,9 @@ BOOL CheckRadioButton(HWND hDlg, int first, int last, int check)
     for (int id = first; id <= last; ++id)
         if (HWND c = GetDlgItem(hDlg, id)) SendMessageA(c, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
     return TRUE;
+}
+
+void win32::setActiveXItemMaker(ActiveXItemMaker maker)
+{
+    win32::controls::activeXItemMaker.store(maker);
 }

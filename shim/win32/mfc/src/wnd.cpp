@@ -251,11 +251,17 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     return r;
 }
 
+void (*win32::mfc::controlSiteGone)(CWnd&) = nullptr;
+
 CWnd::~CWnd()
 {
+    if (m_pCtrlSite != nullptr && win32::mfc::controlSiteGone != nullptr)
+        win32::mfc::controlSiteGone(*this);
     if (m_hWnd != nullptr) {
+        // A control's host object shares the control's window without owning its entry.
         std::lock_guard lock(wndMutex);
-        wndMap.erase(m_hWnd);
+        if (auto it = wndMap.find(m_hWnd); it != wndMap.end() && it->second == this)
+            wndMap.erase(it);
     }
 }
 

@@ -106,9 +106,13 @@ public:
     // that route further (frame, view, document) override it.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
+    // The ActiveX control events this object sinks (shim/win32/activex), none here.
+    virtual const struct AFX_EVENTSINKMAP* GetEventSinkMap() const { return nullptr; }
+
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    static const struct AFX_EVENTSINKMAP* GetThisEventSinkMap() { return nullptr; }
 };
 
 #define DECLARE_MESSAGE_MAP()                     \
@@ -304,6 +308,22 @@ public:
 
     HWND m_hWnd = nullptr;
 
+    // Hosting an ActiveX control (defined in shim/win32/activex, which a program
+    // using them links): the control by ProgID (any case) or by "{class id}", or
+    // by class id, becomes this window's; the site is the container's record of it.
+    BOOL CreateControl(LPCSTR pszClass, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, const void* pPersist = nullptr, size_t nPersist = 0);
+    BOOL CreateControl(const GUID& clsid, LPCSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, const void* pPersist = nullptr, size_t nPersist = 0);
+    // Late-bound calls on the hosted control; a control error arrives as a thrown
+    // COleDispatchException, other failures as COleException.
+    void InvokeHelper(LONG dwDispID, WORD wFlags, USHORT vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    void GetProperty(LONG dwDispID, USHORT vtProp, void* pvProp) const;
+    void SetProperty(LONG dwDispID, USHORT vtProp, ...);
+    // The control's IDispatch (not added to), or null.
+    struct IDispatch* GetControlDispatch() const;
+    class COleControlSite* m_pCtrlSite = nullptr;
+
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -326,6 +346,12 @@ protected:
 };
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+namespace win32::mfc {
+// Set by the control container: a window object hosting a control is going away
+// (its site lets go of the control).
+extern void (*controlSiteGone)(CWnd& w);
+}  // namespace win32::mfc
 
 // A window class of the framework with these attributes (registered once per set
 // of attributes); its name lives as long as the program.
