@@ -104,7 +104,8 @@ struct COleControl::Com final : IDispatch,
                                IConnectionPointContainer,
                                IConnectionPoint,
                                IProvideClassInfo2,
-                               IOleControl {
+                               IOleControl,
+                               IPerPropertyBrowsing {
     COleControl& c;
     std::atomic<ULONG> refs{0};
     IOleClientSite* site = nullptr;
@@ -127,6 +128,7 @@ struct COleControl::Com final : IDispatch,
         else if (IsEqualIID(riid, IID_IProvideClassInfo) || IsEqualIID(riid, IID_IProvideClassInfo2))
             *ppv = static_cast<IProvideClassInfo2*>(this);
         else if (IsEqualIID(riid, IID_IOleControl)) *ppv = static_cast<IOleControl*>(this);
+        else if (IsEqualIID(riid, IID_IPerPropertyBrowsing)) *ppv = static_cast<IPerPropertyBrowsing*>(this);
         else return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -302,6 +304,37 @@ struct COleControl::Com final : IDispatch,
         if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
         *g = c.m_iidEvents;
         return S_OK;
+    }
+
+    // IPerPropertyBrowsing
+    HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) override
+    {
+        if (!strings || !cookies) return E_POINTER;
+        strings->cElems = cookies->cElems = 0;
+        strings->pElems = nullptr;
+        cookies->pElems = nullptr;
+        std::vector<CString> names;
+        std::vector<DWORD> values;
+        ModuleResources res;
+        if (!c.OnGetPredefinedStrings(id, &names, &values) || names.size() != values.size()) return E_NOTIMPL;
+        size_t n = names.size();
+        strings->pElems = static_cast<LPOLESTR*>(CoTaskMemAlloc(sizeof(LPOLESTR) * (n ? n : 1)));
+        cookies->pElems = static_cast<DWORD*>(CoTaskMemAlloc(sizeof(DWORD) * (n ? n : 1)));
+        for (size_t i = 0; i < n; ++i) {
+            std::u16string w = win32::widen(static_cast<LPCSTR>(names[i]));
+            auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((w.size() + 1) * sizeof(OLECHAR)));
+            std::memcpy(p, w.c_str(), (w.size() + 1) * sizeof(OLECHAR));
+            strings->pElems[i] = p;
+            cookies->pElems[i] = values[i];
+        }
+        strings->cElems = cookies->cElems = static_cast<ULONG>(n);
+        return S_OK;
+    }
+    HRESULT GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* out) override
+    {
+        if (!out) return E_POINTER;
+        ModuleResources res;
+        return c.OnGetPredefinedValue(id, cookie, out) ? S_OK : E_FAIL;
     }
 
     // IOleControl

@@ -74,6 +74,21 @@ struct IPersistPropertyBag : IUnknown {
     virtual HRESULT Save(IPropertyBag* pPropBag, BOOL fClearDirty, BOOL fSaveAllProperties) = 0;
 };
 
+struct CALPOLESTR {
+    ULONG cElems;
+    LPOLESTR* pElems;  // CoTaskMemAlloc'd, each string too
+};
+struct CADWORD {
+    ULONG cElems;
+    DWORD* pElems;
+};
+
+// A property's predefined values for a property browser (design mode).
+struct IPerPropertyBrowsing : IUnknown {
+    virtual HRESULT GetPredefinedStrings(DISPID dispID, CALPOLESTR* pCaStringsOut, CADWORD* pCaCookiesOut) = 0;
+    virtual HRESULT GetPredefinedValue(DISPID dispID, DWORD dwCookie, VARIANT* pVarOut) = 0;
+};
+
 struct CATEGORYINFO {
     CATID catid;
     LCID lcid;
@@ -93,6 +108,7 @@ inline constexpr IID IID_IOleInPlaceActiveObject = {0x00000117, 0, 0, {0xC0, 0, 
 inline constexpr IID IID_IPropertyBag = {0x55272A00, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr IID IID_IPersistPropertyBag = {0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr IID IID_IOleControl = {0xB196B288, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IPerPropertyBrowsing = {0x376BD3AA, 0x3845, 0x101B, {0x84, 0xED, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 inline constexpr IID IID_ICatRegister = {0x0002E012, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IFontDisp = {0xBEF6E003, 0xA874, 0x101A, {0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 // The two published categories of controls safe for scripting and for initialisation.
@@ -105,6 +121,7 @@ WIN32_DECLARE_IID(IOleInPlaceActiveObject, IID_IOleInPlaceActiveObject)
 WIN32_DECLARE_IID(IPropertyBag, IID_IPropertyBag)
 WIN32_DECLARE_IID(IPersistPropertyBag, IID_IPersistPropertyBag)
 WIN32_DECLARE_IID(ICatRegister, IID_ICatRegister)
+WIN32_DECLARE_IID(IPerPropertyBrowsing, IID_IPerPropertyBrowsing)
 
 // The component-category manager of the registry (HKCR\Component Categories and
 // each class's Implemented Categories).
