@@ -58,6 +58,7 @@ public:
         lib_.libid = requireUuid(idl_.libraryAttrs, "library", idl_.libraryName, idl_.libraryLine);
         version(idl_.libraryAttrs, idl_.libraryLine, lib_.major, lib_.minor);
         if (const std::string* doc = findAttribute(idl_.libraryAttrs, "helpstring")) lib_.doc = *doc;
+        if (const std::string* help = findAttribute(idl_.libraryAttrs, "helpfile")) lib_.helpFile = *help;
         if (const std::string* lcid = findAttribute(idl_.libraryAttrs, "lcid")) lib_.lcid = std::stoul(*lcid, nullptr, 0);
         // stdole is always import 0: every interface derives from its IUnknown.
         lib_.imports.push_back({IID_StdOle(), 2, 0, "stdole"});

@@ -125,6 +125,7 @@ std::vector<uint8_t> write(const Library& lib)
     w.u16(lib.minor);
     w.u32(lib.lcid);
     w.u16(lib.flags);
+    w.text(lib.helpFile);
     w.u32(static_cast<uint32_t>(lib.imports.size()));
     for (const Import& i : lib.imports) {
         w.guid(i.libid);
@@ -182,7 +183,9 @@ bool read(const uint8_t* data, size_t size, Library& lib, std::string& error)
         return false;
     }
     Reader r(data + 4, size - 4);
-    if (r.u16() != kFormatVersion) {
+    // Version 1 libraries (without a help file) still load.
+    uint16_t version = r.u16();
+    if (version != kFormatVersion && version != 1) {
         error = "unknown type library version";
         return false;
     }
@@ -194,6 +197,7 @@ bool read(const uint8_t* data, size_t size, Library& lib, std::string& error)
     out.minor = r.u16();
     out.lcid = r.u32();
     out.flags = r.u16();
+    if (version >= 2) out.helpFile = r.text();
     for (uint32_t n = r.count(); n-- && r.ok();) {
         Import i;
         i.libid = r.guid();

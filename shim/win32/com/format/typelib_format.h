@@ -1,6 +1,6 @@
 // The type library file: our own binary format, written by the IDL compiler and
 // read by LoadTypeLib. Big-endian throughout:
-//   "MVTL" u16 version; library {guid, name, doc, major, minor, lcid, flags};
+//   "MVTL" u16 version; library {guid, name, doc, major, minor, lcid, flags, help file};
 //   imports (u32 count) {guid, major, minor, name}; types (u32 count), each
 //   {kind u8, guid, name, doc, flags u16, alias type, values, funcs, impls}.
 // A text is u32 length + bytes (code page 1252); a GUID is Data1 u32, Data2 u16,
@@ -19,7 +19,7 @@
 namespace win32::typelib {
 
 inline constexpr uint32_t kImportedRef = 0x80000000u;
-inline constexpr uint16_t kFormatVersion = 1;
+inline constexpr uint16_t kFormatVersion = 2;  // 1 had no help file
 
 struct TypeChain {
     std::vector<uint16_t> chain;  // e.g. VT_PTR, VT_SAFEARRAY, VT_R8
@@ -85,6 +85,7 @@ struct Library {
     uint16_t minor = 0;
     uint32_t lcid = 0;
     uint16_t flags = 0;
+    std::string helpFile;
     std::vector<Import> imports;
     std::vector<TypeEntry> types;
 };

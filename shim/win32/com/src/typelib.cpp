@@ -465,7 +465,7 @@ HRESULT TypeLibObject::GetDocumentation(INT index, BSTR* pBstrName, BSTR* pBstrD
         if (pBstrName) *pBstrName = bstr(lib_.name);
         if (pBstrDocString) *pBstrDocString = lib_.doc.empty() ? nullptr : bstr(lib_.doc);
         if (pdwHelpContext) *pdwHelpContext = 0;
-        if (pBstrHelpFile) *pBstrHelpFile = nullptr;
+        if (pBstrHelpFile) *pBstrHelpFile = lib_.helpFile.empty() ? nullptr : bstr(lib_.helpFile);
         return S_OK;
     }
     if (index < 0 || static_cast<size_t>(index) >= infos_.size()) return TYPE_E_ELEMENTNOTFOUND;
