@@ -5,6 +5,7 @@
 //   idle [MS]                    waits until every queue is empty with nothing to paint
 //   presses                      how many button and key events reached the window layer
 //   save screen|HWND PATH        a PNG of the screen or a window
+// and whatever the program's own handler answers (setTestCommandHandler).
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
 #include <SDL.h>
@@ -32,6 +33,7 @@ namespace win32::display {
 namespace {
 
 std::atomic<std::uint32_t> injectedType{0};
+std::atomic<TestCommandHandler> programHandler{nullptr};
 
 void deliverInput(const InputEvent& e)
 {
@@ -214,7 +216,15 @@ std::string testCommand(const std::string& line)
             return "error no such window";
         return gdi::writePng(*s, path) ? "ok" : "error cannot write " + path;
     }
+    std::string answer;
+    if (TestCommandHandler h = programHandler.load(); h != nullptr && h(line, answer))
+        return answer;
     return "error unknown command";
+}
+
+void setTestCommandHandler(TestCommandHandler handler)
+{
+    programHandler = handler;
 }
 
 void startTestSocket()

@@ -28,6 +28,10 @@ void handleInput(const InputEvent& e);
 // Answers one test-socket command line (without its line break); the answer ends
 // with "end" or is one "ok"/"error ..." line.
 std::string testCommand(const std::string& line);
+// A program's own test commands: lines the socket does not know go to the handler
+// (on the socket's thread); false leaves them unknown.
+using TestCommandHandler = bool (*)(const std::string& line, std::string& answer);
+void setTestCommandHandler(TestCommandHandler handler);
 
 // Whether SDL is showing the windows (a DISPLAY was there).
 bool onScreen();
