@@ -473,7 +473,10 @@ const AFX_EVENTMAP* COleControl::GetThisEventMap()
 }
 const AFX_EVENTMAP* COleControl::GetEventMap() const { return GetThisEventMap(); }
 
-COleControl::COleControl() : m_com(new Com(*this)) {}
+// The module's live controls, for DllCanUnloadNow.
+std::atomic<int> win32LiveControls{0};
+
+COleControl::COleControl() : m_com(new Com(*this)) { ++win32LiveControls; }
 
 COleControl::~COleControl()
 {
@@ -481,6 +484,7 @@ COleControl::~COleControl()
         m_fontObject->owner = nullptr;
         m_fontObject->Release();
     }
+    --win32LiveControls;
     if (m_com->site) m_com->site->Release();
     for (auto& [cookie, sink] : m_com->sinks) sink->Release();
     delete m_com;

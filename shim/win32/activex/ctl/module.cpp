@@ -164,7 +164,9 @@ HRESULT COleObjectFactoryEx::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-bool COleObjectFactoryEx::AnyObjects() { return liveObjects > 0 || locks > 0; }
+extern std::atomic<int> win32LiveControls;
+
+bool COleObjectFactoryEx::AnyObjects() { return liveObjects > 0 || locks > 0 || win32LiveControls > 0; }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
 {

@@ -150,22 +150,6 @@ bool makeTemplateItem(HWND dlg, const char* classId, UINT id, DWORD style, DWORD
 {
     CLSID clsid;
     if (!win32::parseGuid(classId, clsid)) return false;
-    {
-        // Items of dialogs gone since.
-        std::lock_guard lock(sitesLock);
-        for (auto it = templateSites.begin(); it != templateSites.end();) {
-            if (!IsWindow((*it)->m_hWndContainer)) {
-                COleControlSite* s = *it;
-                it = templateSites.erase(it);
-                sitesLock.unlock();
-                s->DestroyControl();
-                delete s;
-                sitesLock.lock();
-            } else {
-                ++it;
-            }
-        }
-    }
     auto* site = new COleControlSite(dlg, id, nullptr);
     if (FAILED(site->CreateControl(clsid, nullptr, style, rect, data, size))) {
         delete site;
@@ -175,6 +159,24 @@ bool makeTemplateItem(HWND dlg, const char* classId, UINT id, DWORD style, DWORD
     std::lock_guard lock(sitesLock);
     templateSites.push_back(site);
     return true;
+}
+
+// The dialog's items go with it (its windows are gone already).
+void templateDialogGone(HWND dlg)
+{
+    std::vector<COleControlSite*> gone;
+    {
+        std::lock_guard lock(sitesLock);
+        for (auto it = templateSites.begin(); it != templateSites.end();) {
+            if ((*it)->m_hWndContainer == dlg) {
+                gone.push_back(*it);
+                it = templateSites.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (COleControlSite* s : gone) delete s;
 }
 
 }  // namespace
@@ -445,7 +447,7 @@ void AfxEnableControlContainer()
 {
     enabled = true;
     win32::mfc::controlSiteGone = &siteGone;
-    win32::setActiveXItemMaker(&makeTemplateItem);
+    win32::setActiveXItemMaker(&makeTemplateItem, &templateDialogGone);
 }
 
 void win32::activex::setAmbientUserMode(BOOL on)

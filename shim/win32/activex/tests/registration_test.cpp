@@ -78,6 +78,10 @@ TEST_F(HostTest, RegistrationWritesTheControlPageLibraryAndCategories)
 TEST_F(HostTest, TemplateItemsAreMadeThroughTheContainer)
 {
     HostWnd host;
+    HMODULE module = LoadLibraryA(kModule.c_str());
+    ASSERT_NE(module, nullptr);
+    auto canUnload = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
     // User mode: the control invisible at run time has no window, the other one has.
     HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(300), host.m_hWnd, nullptr, 0);
     ASSERT_NE(dlg, nullptr);
@@ -85,8 +89,11 @@ TEST_F(HostTest, TemplateItemsAreMadeThroughTheContainer)
     HWND shown = GetDlgItem(dlg, 302);
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(getText(site(shown), "Caption"), "Shown");
+    EXPECT_EQ(canUnload(), S_FALSE);
+    // The dialog's end lets go of both controls, the windowless one too.
     DestroyWindow(dlg);
     EXPECT_EQ(site(shown), nullptr);
+    EXPECT_EQ(canUnload(), S_OK);
     // Design mode: both have one.
     win32::activex::setAmbientUserMode(FALSE);
     dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(300), host.m_hWnd, nullptr, 0);
@@ -95,6 +102,8 @@ TEST_F(HostTest, TemplateItemsAreMadeThroughTheContainer)
     ASSERT_NE(hidden, nullptr);
     EXPECT_STREQ(getText(site(hidden), "Caption"), "Hidden");
     DestroyWindow(dlg);
+    EXPECT_EQ(canUnload(), S_OK);
+    FreeLibrary(module);
 }
 
 // Without containment enabled (a process of its own) such a dialog is refused.

@@ -17,6 +17,7 @@ namespace win32::controls {
 namespace {
 
 std::atomic<ActiveXItemMaker> activeXItemMaker{nullptr};
+std::atomic<ActiveXDialogGone> activeXDialogGone{nullptr};
 
 std::mutex dialogsLock;
 std::map<HWND, std::shared_ptr<Dialog>> dialogs;
@@ -99,6 +100,7 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
             // An ActiveX item: only the control container makes it.
             ActiveXItemMaker maker = activeXItemMaker.load();
             HWND c = nullptr;
+            d->activeX = true;
             if (!maker || !maker(h, item.className.c_str(), item.id, item.style | WS_CHILD, item.exStyle, r,
                                  item.data.data(), item.data.size(), &c)) {
                 DestroyWindow(h);
@@ -350,6 +352,8 @@ LRESULT DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam)
             }
         }
         if (gone && gone->font) DeleteObject(gone->font);
+        if (gone && gone->activeX)
+            if (win32::ActiveXDialogGone g = win32::controls::activeXDialogGone.load()) g(hDlg);
         return r;
     }
     default: return DefWindowProcA(hDlg, Msg, wParam, lParam);
@@ -463,7 +467,8 @@ BOOL CheckRadioButton(HWND hDlg, int first, int last, int check)
     return TRUE;
 }
 
-void win32::setActiveXItemMaker(ActiveXItemMaker maker)
+void win32::setActiveXItemMaker(ActiveXItemMaker maker, ActiveXDialogGone gone)
 {
     win32::controls::activeXItemMaker.store(maker);
+    win32::controls::activeXDialogGone.store(gone);
 }

@@ -22,6 +22,7 @@ struct Dialog {
     int defId = 0;
     LRESULT msgResult = 0;
     HWND savedFocus = nullptr;
+    bool activeX = false;  // it holds ActiveX items, which the container lets go of with it
 };
 
 std::shared_ptr<Dialog> dialogOf(HWND h);

@@ -158,9 +158,11 @@ HFONT createDialogFont(const char* face, int pointSize);
 
 // Makes a template's ActiveX item (class "{class id}", its persisted bag as data)
 // in dialog hDlg; *created may stay null for a control without a window. False
-// fails the dialog. Without a maker set, such a dialog is refused.
+// fails the dialog. Without a maker set, such a dialog is refused. gone(hDlg)
+// follows the end of a dialog that holds such items.
 using ActiveXItemMaker = bool (*)(HWND hDlg, const char* classId, UINT id, DWORD style, DWORD exStyle,
                                   const RECT& rect, const BYTE* data, size_t size, HWND* created);
-void setActiveXItemMaker(ActiveXItemMaker maker);
+using ActiveXDialogGone = void (*)(HWND hDlg);
+void setActiveXItemMaker(ActiveXItemMaker maker, ActiveXDialogGone gone);
 
 }  // namespace win32
