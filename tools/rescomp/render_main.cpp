@@ -5,14 +5,30 @@
 #include <cstdlib>
 #include <string>
 
+#include "controls/controls.h"
 #include "controls/dialog.h"
 #include "dialog_format.h"
 #include "gdi/surface.h"
 #include "rescomp.h"
 #include "user/paint.h"
 
+namespace {
+
+// The controls are not loaded: an ActiveX item is a box naming its control.
+bool placeholder(HWND dlg, const char*, const char* text, UINT id, DWORD style, DWORD exStyle, const RECT& r,
+                 const BYTE*, size_t, HWND* created)
+{
+    *created = CreateWindowExA(exStyle, "STATIC", text, (style & (WS_VISIBLE | WS_CHILD)) | WS_BORDER | SS_CENTER,
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, dlg,
+                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    return *created != nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    win32::setActiveXItemMaker(&placeholder, nullptr);
     if (argc != 4) {
         std::fprintf(stderr, "usage: rescomp --render FILE.rsrc DIALOG_ID OUT.png\n");
         return 2;

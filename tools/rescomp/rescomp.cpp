@@ -578,6 +578,7 @@ bool compileFile(State& st, const std::string& path)
                 win32::dialogformat::Item item;
                 if (!controlProperties(parsed, control, item.className, x.properties))
                     return fail(n, "no control '" + control + "' in " + idlName);
+                item.text = control;  // what a drawing without the control shows
                 item.id = static_cast<std::uint16_t>(id);
                 long v[4];
                 for (int k = 0; k < 4; ++k)

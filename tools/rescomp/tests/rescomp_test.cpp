@@ -393,6 +393,20 @@ TEST_F(RescompTest, ActiveXItemsCarryTheirPersistedProperties)
     // A bag cut short is refused.
     EXPECT_FALSE(win32::propertybag::read(t.items[0].data.data(), t.items[0].data.size() - 1, bag));
     EXPECT_NE(std::find(r.inputs.begin(), r.inputs.end(), dir_ + "/view.idl"), r.inputs.end());
+    // The item names its control; "_Version" is every control's.
+    EXPECT_EQ(t.items[0].text, "ScopeView");
+    std::string versioned = write("axv.rsrc", "[dialog 6]\nactivex = 9, \"view.idl\", \"ScopeView\", 1, 2, 60, 40\n"
+                                              "property = 9, \"_Version\", 65536\n");
+    rescomp::Result rv;
+    ASSERT_TRUE(rescomp::compile(versioned, rv, error)) << error;
+    ASSERT_TRUE(win32::dialogformat::read(rv.resources[0].data.data(), rv.resources[0].data.size(), t));
+    ASSERT_TRUE(win32::propertybag::read(t.items[0].data.data(), t.items[0].data.size(), bag));
+    ASSERT_EQ(bag.size(), 1u);
+    EXPECT_EQ(bag[0].type, win32::propertybag::kI4);
+    EXPECT_EQ(bag[0].integer, 65536);
+    // Drawn without the control: a box of the item's place.
+    Outcome drawn = rescomp("--render " + rsrc + " 6 " + dir_ + "/ax.png");
+    EXPECT_EQ(drawn.status, 0) << drawn.output;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void siteGone(CWnd& w)
     delete s;
 }
 
-bool makeTemplateItem(HWND dlg, const char* classId, UINT id, DWORD style, DWORD, const RECT& rect,
+bool makeTemplateItem(HWND dlg, const char* classId, const char*, UINT id, DWORD style, DWORD, const RECT& rect,
                       const BYTE* data, size_t size, HWND* created)
 {
     CLSID clsid;

@@ -101,7 +101,7 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
             ActiveXItemMaker maker = activeXItemMaker.load();
             HWND c = nullptr;
             d->activeX = true;
-            if (!maker || !maker(h, item.className.c_str(), item.id, item.style | WS_CHILD, item.exStyle, r,
+            if (!maker || !maker(h, item.className.c_str(), item.text.c_str(), item.id, item.style | WS_CHILD, item.exStyle, r,
                                  item.data.data(), item.data.size(), &c)) {
                 DestroyWindow(h);
                 return nullptr;

@@ -156,11 +156,11 @@ void fontBaseUnits(HFONT font, int& baseX, int& baseY);
 // The font a template's face and point size give at 96 dpi.
 HFONT createDialogFont(const char* face, int pointSize);
 
-// Makes a template's ActiveX item (class "{class id}", its persisted bag as data)
-// in dialog hDlg; *created may stay null for a control without a window. False
+// Makes a template's ActiveX item (class "{class id}", the control's name as its
+// text, its persisted bag as data) in dialog hDlg; *created may stay null for a control without a window. False
 // fails the dialog. Without a maker set, such a dialog is refused. gone(hDlg)
 // follows the end of a dialog that holds such items.
-using ActiveXItemMaker = bool (*)(HWND hDlg, const char* classId, UINT id, DWORD style, DWORD exStyle,
+using ActiveXItemMaker = bool (*)(HWND hDlg, const char* classId, const char* text, UINT id, DWORD style, DWORD exStyle,
                                   const RECT& rect, const BYTE* data, size_t size, HWND* created);
 using ActiveXDialogGone = void (*)(HWND hDlg);
 void setActiveXItemMaker(ActiveXItemMaker maker, ActiveXDialogGone gone);
