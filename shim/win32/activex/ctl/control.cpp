@@ -138,6 +138,8 @@ struct COleControl::Com final : IDispatch,
     {
         ULONG n = --refs;
         if (n == 0) {
+            // Calls made while the window goes must not end the control twice.
+            refs = 1u << 30;
             COleControl* control = &c;
             if (control->m_hWnd) control->DestroyWindow();
             delete control;

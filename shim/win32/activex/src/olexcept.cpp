@@ -2,7 +2,6 @@
 #include "activex/olexcept.h"
 
 IMPLEMENT_DYNAMIC(COleDispatchException, CException)
-IMPLEMENT_DYNAMIC(COleException, CException)
 
 COleDispatchException::COleDispatchException(LPCSTR lpszDescription, UINT nHelpID, WORD wCode)
     : m_wCode(wCode), m_strDescription(lpszDescription ? lpszDescription : ""), m_dwHelpContext(nHelpID)
@@ -17,14 +16,7 @@ BOOL COleDispatchException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UIN
     return copyMessage(m_strDescription, lpszError, nMaxError);
 }
 
-COleException::~COleException() = default;
-
 void AfxThrowOleDispatchException(WORD wCode, LPCSTR lpszDescription, UINT nHelpID)
 {
     throw new COleDispatchException(lpszDescription, nHelpID, wCode);
-}
-
-void AfxThrowOleException(SCODE sc)
-{
-    throw new COleException(sc);
 }

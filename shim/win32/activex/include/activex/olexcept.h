@@ -3,6 +3,7 @@
 
 #include "com/oleauto.h"
 #include "mfc/exceptions.h"
+#include "mfc/olevariant.h"  // COleException: another failure of a call (its HRESULT)
 #include "mfc/string.h"
 
 class COleDispatchException : public CException {
@@ -20,14 +21,4 @@ public:
     DWORD m_dwHelpContext;
 };
 
-// Another failure of a call to a control (its HRESULT).
-class COleException : public CException {
-    DECLARE_DYNAMIC(COleException)
-public:
-    explicit COleException(SCODE sc) : m_sc(sc) {}
-    ~COleException() override;
-    SCODE m_sc;
-};
-
 [[noreturn]] void AfxThrowOleDispatchException(WORD wCode, LPCSTR lpszDescription, UINT nHelpID = 0);
-[[noreturn]] void AfxThrowOleException(SCODE sc);

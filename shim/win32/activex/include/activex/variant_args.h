@@ -44,7 +44,11 @@ struct Arg {
     std::string text;
     CString cstr;
     Arg() { VariantInit(&v); }
-    ~Arg() { VariantClear(&v); }
+    ~Arg()
+    {
+        // What a reference points to is the caller's.
+        if (!(v.vt & VT_BYREF)) VariantClear(&v);
+    }
     Arg(const Arg&) = delete;
     Arg& operator=(const Arg&) = delete;
 };
@@ -54,15 +58,11 @@ struct Arg {
 inline bool coerce(const VARIANT& src, VARTYPE vt, Arg& a)
 {
     if (vt & VT_BYREF) {
-        if (src.vt == vt || src.vt == (VT_VARIANT | VT_BYREF)) {
-            a.v = src;  // a shallow copy: the reference stays the caller's
-            if (src.vt == (VT_VARIANT | VT_BYREF)) a.v = *src.pvarVal;
-            if (a.v.vt != vt) return false;
-            a.v.vt = vt;
-            // The caller owns what the reference points to: nothing to clear.
-            return true;
-        }
-        return false;
+        const VARIANT* from = &src;
+        if (src.vt == (VT_VARIANT | VT_BYREF) && src.pvarVal) from = src.pvarVal;
+        if (from->vt != vt) return false;
+        a.v = *from;  // a shallow copy: the reference stays the caller's
+        return true;
     }
     if (vt == VT_VARIANT) return SUCCEEDED(VariantCopyInd(&a.v, &src));
     VARIANT tmp;
