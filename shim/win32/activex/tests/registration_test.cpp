@@ -69,6 +69,11 @@ TEST_F(HostTest, RegistrationWritesTheControlPageLibraryAndCategories)
         EXPECT_FALSE(keyExists(k)) << k;
     CLSID clsid;
     EXPECT_FALSE(SUCCEEDED(CLSIDFromProgID(u"QUORREL.QuorrelCtrl.1", &clsid)));
+    // A registry that cannot be written: the type library's step fails first.
+    setenv("MVL_REGISTRY_READONLY", "1", 1);
+    EXPECT_EQ(reg(), SELFREG_E_TYPELIB);
+    unsetenv("MVL_REGISTRY_READONLY");
+    EXPECT_FALSE(keyExists(kWidget));
     EXPECT_EQ(reg(), S_OK);
     EXPECT_EQ(text(kWidget + "\\MiscStatus"), "131473");
     EXPECT_TRUE(keyExists(kLib + "\\1.2"));
