@@ -105,7 +105,8 @@ struct COleControl::Com final : IDispatch,
                                IConnectionPoint,
                                IProvideClassInfo2,
                                IOleControl,
-                               IPerPropertyBrowsing {
+                               IPerPropertyBrowsing,
+                               IViewObject {
     COleControl& c;
     std::atomic<ULONG> refs{0};
     IOleClientSite* site = nullptr;
@@ -129,6 +130,7 @@ struct COleControl::Com final : IDispatch,
             *ppv = static_cast<IProvideClassInfo2*>(this);
         else if (IsEqualIID(riid, IID_IOleControl)) *ppv = static_cast<IOleControl*>(this);
         else if (IsEqualIID(riid, IID_IPerPropertyBrowsing)) *ppv = static_cast<IPerPropertyBrowsing*>(this);
+        else if (IsEqualIID(riid, IID_IViewObject)) *ppv = static_cast<IViewObject*>(this);
         else return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -337,6 +339,20 @@ struct COleControl::Com final : IDispatch,
         if (!out) return E_POINTER;
         ModuleResources res;
         return c.OnGetPredefinedValue(id, cookie, out) ? S_OK : E_FAIL;
+    }
+
+    // IViewObject
+    HRESULT Draw(DWORD, LONG, void*, void*, HDC, HDC hdc, LPCRECT bounds, LPCRECT, void*, ULONG_PTR) override
+    {
+        if (!hdc || !bounds) return E_INVALIDARG;
+        CDC dc;
+        dc.Attach(hdc);
+        ModuleResources res;
+        int saved = ::SaveDC(hdc);
+        c.DrawContent(&dc, CRect(*bounds));
+        ::RestoreDC(hdc, saved);
+        dc.Detach();
+        return S_OK;
     }
 
     // IOleControl

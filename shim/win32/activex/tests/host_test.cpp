@@ -269,3 +269,34 @@ TEST_F(HostTest, TheControlTakesTabFirstAndItsKeysDoNotReachTheHost)
     MSG other{GetFocus(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
     EXPECT_FALSE(panel.m_pCtrlSite->TranslateAccelerator(&other));
 }
+
+TEST_F(HostTest, AControlDrawsIntoAMemoryDC)
+{
+    HostWnd host;
+    CWnd widget;
+    ASSERT_TRUE(widget.CreateControl("QUORREL.QuorrelCtrl.1", "w", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 30}, &host, 56));
+    widget.SetProperty(DISPID_BACKCOLOR, VT_I4, static_cast<LONG>(RGB(10, 200, 30)));
+    IViewObject* view = nullptr;
+    ASSERT_TRUE(SUCCEEDED(widget.GetControlDispatch()->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view))));
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 100, 50);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 100, 50};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(mem, &all, white);
+    DeleteObject(white);
+    // At an offset: the back colour inside the bounds, nothing drawn outside.
+    RECT bounds{20, 10, 60, 40};
+    EXPECT_EQ(view->Draw(1, -1, nullptr, nullptr, nullptr, mem, &bounds, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(GetPixel(mem, 21, 11), RGB(10, 200, 30));
+    EXPECT_EQ(GetPixel(mem, 59, 39), RGB(10, 200, 30));
+    EXPECT_EQ(GetPixel(mem, 19, 11), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mem, 60, 39), RGB(255, 255, 255));
+    EXPECT_EQ(view->Draw(1, -1, nullptr, nullptr, nullptr, mem, nullptr, nullptr, nullptr, 0), E_INVALIDARG);
+    view->Release();
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}

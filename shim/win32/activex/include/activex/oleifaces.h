@@ -8,6 +8,7 @@
 #include "com/objbase.h"
 #include "com/unknown.h"
 #include "base/text.h"
+#include "gdi/gdi.h"
 #include "user/input.h"
 
 // Standard dispatch ids of stock members and ambient properties.
@@ -57,6 +58,12 @@ struct IOleInPlaceActiveObject : IUnknown {
     virtual HRESULT TranslateAccelerator(MSG* lpmsg) = 0;
 };
 
+// The control drawn into any DC (a memory DC for printing or a capture).
+struct IViewObject : IUnknown {
+    virtual HRESULT Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, void* ptd, HDC hdcTargetDev, HDC hdcDraw,
+                         LPCRECT lprcBounds, LPCRECT lprcWBounds, void* pfnContinue, ULONG_PTR dwContinue) = 0;
+};
+
 // The ambient properties the container answers (IDispatch of the client site)
 // and a control's notification that its properties changed.
 struct IOleControl : IUnknown {
@@ -104,6 +111,7 @@ struct ICatRegister : IUnknown {
 
 inline constexpr IID IID_IOleClientSite = {0x00000118, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleObject = {0x00000112, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IViewObject = {0x0000010D, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleInPlaceActiveObject = {0x00000117, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IPropertyBag = {0x55272A00, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr IID IID_IPersistPropertyBag = {0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
@@ -118,6 +126,7 @@ inline constexpr CATID CATID_SafeForInitializing = {0x7DD95802, 0x9882, 0x11CF, 
 WIN32_DECLARE_IID(IOleClientSite, IID_IOleClientSite)
 WIN32_DECLARE_IID(IOleObject, IID_IOleObject)
 WIN32_DECLARE_IID(IOleInPlaceActiveObject, IID_IOleInPlaceActiveObject)
+WIN32_DECLARE_IID(IViewObject, IID_IViewObject)
 WIN32_DECLARE_IID(IPropertyBag, IID_IPropertyBag)
 WIN32_DECLARE_IID(IPersistPropertyBag, IID_IPersistPropertyBag)
 WIN32_DECLARE_IID(ICatRegister, IID_ICatRegister)
