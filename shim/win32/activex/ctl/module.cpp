@@ -24,12 +24,25 @@ std::vector<COleObjectFactoryEx*>& factories()
 std::atomic<int> liveObjects{0};
 std::atomic<int> locks{0};
 
-void ensureInit()
+bool started = false;
+
+// The module starts at the first request for a class object; false: it failed.
+bool ensureInit()
 {
     if (!initialized && theModule) {
         initialized = true;
-        theModule->InitInstance();
+        started = theModule->InitInstance() != FALSE;
+        // Made after the module object, so it ends before it: the module's own
+        // ExitInstance runs while the object is whole.
+        static struct Exit {
+            ~Exit()
+            {
+                if (theModule && started) theModule->ExitInstance();
+                started = false;
+            }
+        } exit;
     }
+    return !theModule || started;
 }
 
 std::string modulePath()
@@ -129,8 +142,6 @@ HINSTANCE AfxGetControlModuleInstance()
 COleControlModule::COleControlModule() { theModule = this; }
 COleControlModule::~COleControlModule()
 {
-    if (initialized) ExitInstance();
-    initialized = false;
     theModule = nullptr;
 }
 BOOL COleControlModule::InitInstance() { return TRUE; }
@@ -153,7 +164,7 @@ HRESULT COleObjectFactoryEx::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID
 {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    ensureInit();
+    if (!ensureInit()) return E_FAIL;
     for (COleObjectFactoryEx* f : factories())
         if (IsEqualGUID(f->m_clsid, rclsid)) {
             auto* o = new ClassObject(*f);

@@ -300,3 +300,23 @@ TEST_F(HostTest, AControlDrawsIntoAMemoryDC)
     DeleteObject(bmp);
     DeleteDC(mem);
 }
+
+TEST_F(HostTest, TheModuleStartsAtItsFirstObjectAndEndsWhenUnloaded)
+{
+    CoFreeUnusedLibraries();  // what earlier tests of this process loaded
+    testing::internal::CaptureStdout();
+    {
+        HostWnd host;
+        CWnd panel;
+        ASSERT_TRUE(panel.CreateControl("BRINDLE.BrindleCtrl.1", "", WS_CHILD | WS_VISIBLE, kPanelRect, &host, 9004));
+        CWnd second;
+        ASSERT_TRUE(second.CreateControl("BRINDLE.BrindleCtrl.1", "", WS_CHILD | WS_VISIBLE, kPanelRect, &host, 9001));
+    }
+    CoFreeUnusedLibraries();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("brindle module start"), out.rfind("brindle module start")) << out;  // once
+    size_t start = out.find("brindle module start"), exit = out.find("brindle module exit");
+    ASSERT_NE(start, std::string::npos) << out;
+    ASSERT_NE(exit, std::string::npos) << out;
+    EXPECT_LT(start, exit);
+}

@@ -284,7 +284,8 @@ private:
 
 // ---- the module and its class objects --------------------------------------------
 // The module object of a control library; InitInstance runs when the library is
-// first asked for a class object, ExitInstance when it unloads.
+// first asked for a class object (FALSE: it hands out none), ExitInstance when
+// it unloads after a successful start.
 class COleControlModule : public CWinThread {
     DECLARE_DYNAMIC(COleControlModule)
 public:
