@@ -332,8 +332,22 @@ void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
     throw new CFileException(cause, lOsError, lpszFileName);
 }
 
+CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : grow_(1024)
+{
+    if (lpBuffer == nullptr || nGrowBytes != 0)
+        AfxThrowMemoryException();
+    fixed_ = lpBuffer;
+    fixedSize_ = nBufferSize;
+    size_ = nBufferSize;
+}
+
 void CMemFile::reserve(ULONGLONG n)
 {
+    if (fixed_ != nullptr) {
+        if (n > fixedSize_)
+            AfxThrowMemoryException();
+        return;
+    }
     if (n <= buf_.size())
         return;
     ULONGLONG blocks = (n + grow_ - 1) / grow_;
@@ -349,7 +363,7 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
     if (pos_ >= size_)
         return 0;
     UINT n = static_cast<UINT>(std::min<ULONGLONG>(nCount, size_ - pos_));
-    std::memcpy(lpBuf, buf_.data() + pos_, n);
+    std::memcpy(lpBuf, data() + pos_, n);
     pos_ += n;
     return n;
 }
@@ -357,7 +371,8 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
 void CMemFile::Write(const void* lpBuf, UINT nCount)
 {
     reserve(pos_ + nCount);
-    std::memcpy(buf_.data() + pos_, lpBuf, nCount);
+    if (nCount > 0)
+        std::memcpy(data() + pos_, lpBuf, nCount);
     pos_ += nCount;
     size_ = std::max(size_, pos_);
 }
@@ -375,7 +390,7 @@ void CMemFile::SetLength(ULONGLONG n)
 {
     reserve(n);
     if (n > size_)
-        std::memset(buf_.data() + size_, 0, static_cast<size_t>(n - size_));
+        std::memset(data() + size_, 0, static_cast<size_t>(n - size_));
     size_ = n;
     pos_ = std::min(pos_, size_);
 }
