@@ -332,19 +332,29 @@ void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
     throw new CFileException(cause, lOsError, lpszFileName);
 }
 
-CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : grow_(1024)
+void CMemFile::Attach(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes)
 {
-    if (lpBuffer == nullptr || nGrowBytes != 0)
-        AfxThrowMemoryException();
-    fixed_ = lpBuffer;
-    fixedSize_ = nBufferSize;
-    size_ = nBufferSize;
+    buf_.clear();
+    ext_ = lpBuffer;
+    extSize_ = lpBuffer ? nBufferSize : 0;
+    size_ = nGrowBytes == 0 ? extSize_ : 0;
+    pos_ = 0;
+}
+
+BYTE* CMemFile::Detach()
+{
+    BYTE* b = ext_;
+    ext_ = nullptr;
+    extSize_ = size_ = pos_ = 0;
+    buf_.clear();
+    return b;
 }
 
 void CMemFile::reserve(ULONGLONG n)
 {
-    if (fixed_ != nullptr) {
-        if (n > fixedSize_)
+    if (ext_ != nullptr) {
+        // The caller's buffer cannot grow.
+        if (n > extSize_)
             AfxThrowMemoryException();
         return;
     }

@@ -1,8 +1,11 @@
 // Message maps, CWnd on the framework's window procedure, threads and the
 // application.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "kernel/handle.h"
 #include "kernel/process.h"
@@ -171,6 +174,28 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd)
     std::lock_guard lock(wndMutex);
     auto it = wndMap.find(hWnd);
     return it == wndMap.end() ? nullptr : it->second;
+}
+
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
+{
+    static std::mutex lock;
+    static std::set<std::string> names;   // the names handed out stay put
+    char name[96];
+    std::snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", nClassStyle, static_cast<void*>(hCursor),
+                  static_cast<void*>(hbrBackground), static_cast<void*>(hIcon));
+    std::lock_guard hold(lock);
+    auto [it, added] = names.insert(name);
+    if (added) {
+        WNDCLASSA wc{};
+        wc.style = nClassStyle;
+        wc.lpfnWndProc = AfxWndProc;
+        wc.hCursor = hCursor;
+        wc.hbrBackground = hbrBackground;
+        wc.hIcon = hIcon;
+        wc.lpszClassName = it->c_str();
+        RegisterClassA(&wc);
+    }
+    return it->c_str();
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,

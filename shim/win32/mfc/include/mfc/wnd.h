@@ -247,6 +247,11 @@ protected:
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
+// A window class of the framework with these attributes (registered once per set
+// of attributes); its name lives as long as the program.
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                           HICON hIcon = nullptr);
+
 using AFX_THREADPROC = UINT (*)(LPVOID);
 
 class CWinThread : public CCmdTarget {
