@@ -48,16 +48,16 @@ BOOL BusyDialog::OnInitDialog()
         animation_.Open(kAnimationResource);
         animation_.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
     }
-    SetForegroundWindow(m_hWnd);
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(m_hWnd);
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetTimer(kTimerId, kTimerMs);
     return TRUE;
 }
 
 void BusyDialog::Raise()
 {
-    SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void BusyDialog::OnTimer(UINT_PTR nIDEvent)
@@ -69,7 +69,7 @@ void BusyDialog::OnTimer(UINT_PTR nIDEvent)
     if (lastRead_ == -1)
         return;
     EndDialog(IDOK);
-    PostMessageA(HWND_BROADCAST, DifferentThreadMessage(), 6, 0);
+    ::PostMessageA(HWND_BROADCAST, DifferentThreadMessage(), 6, 0);
 }
 
 void BusyDialog::OnDestroy()
@@ -85,7 +85,7 @@ void BusyDialog::OnPaint()
 {
     CPaintDC dc(this);
     RECT r;
-    GetClientRect(m_hWnd, &r);
+    ::GetClientRect(m_hWnd, &r);
     CPen light(PS_SOLID, 1, kLightEdge);
     CPen dark(PS_SOLID, 1, RGB(0, 0, 0));
     CPen* old = dc.SelectObject(&light);

@@ -41,8 +41,6 @@ constexpr uint32_t kPing = tag('p', 'i', 'n', 'g');
 constexpr uint32_t kSync = tag('s', 'y', 'n', 'c');
 constexpr uint32_t kXchg = tag('x', 'c', 'h', 'g');
 constexpr uint32_t kXnot = tag('x', 'n', 'o', 't');
-constexpr uint32_t kRet = linkchunk::kRet;
-constexpr uint32_t kRetv = linkchunk::kRetv;
 
 constexpr UINT kHeaderBytes = 8;
 
@@ -62,7 +60,7 @@ uint32_t be32(const BYTE* p)
 bool knownKind(uint32_t kind)
 {
     switch (kind) {
-    case kEevt: case kPing: case kPwre: case kRet: case kRetv: case kSync: case kXchg: case kXnot: return true;
+    case kEevt: case kPing: case kPwre: case linkchunk::kRet: case linkchunk::kRetv: case kSync: case kXchg: case kXnot: return true;
     default: return false;
     }
 }
@@ -70,7 +68,7 @@ bool knownKind(uint32_t kind)
 // Where an unknown kind's search for the next message may stop.
 bool resumeKind(uint32_t kind)
 {
-    return kind == kEevt || kind == kPwre || kind == kRet || kind == kRetv || kind == kXchg || kind == kXnot;
+    return kind == kEevt || kind == kPwre || kind == linkchunk::kRet || kind == linkchunk::kRetv || kind == kXchg || kind == kXnot;
 }
 
 // ---- writing a request (a write past the request buffer throws CMemoryException) ----
@@ -979,15 +977,15 @@ void LinkProxy::Dispatch(BYTE* m, UINT n)
             pos += kHeaderBytes;
             while (pos < end) {
                 uint32_t next = end - pos >= 4 ? be32(m + pos) : 0;
-                if (next == kRet || next == kRetv)
+                if (next == linkchunk::kRet || next == linkchunk::kRetv)
                     pos += DecodeChangeRecord(m + pos, end - pos);
                 else
                     ++pos;
             }
             break;
         }
-        case kRet:
-        case kRetv: pos += DecodeChangeRecord(m + pos, n - pos); break;
+        case linkchunk::kRet:
+        case linkchunk::kRetv: pos += DecodeChangeRecord(m + pos, n - pos); break;
         case kSync:
             if (n - pos < kHeaderBytes)
                 return;

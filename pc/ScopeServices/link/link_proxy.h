@@ -162,19 +162,3 @@ private:
     std::vector<AsyncSocketProxy*> retired_;
     std::atomic<bool> lost_{false};
 };
-    std::atomic<BOOL> requestConnected_{FALSE};
-    std::atomic<BOOL> replyConnected_{FALSE};
-    std::vector<LinkListener*> listeners_;
-    CRITICAL_SECTION requestLock_;
-    std::unique_ptr<BYTE[]> kept_;   // kKeptSize bytes
-    UINT keptCount_ = 0;
-    std::unique_ptr<BYTE[]> assembly_;   // kReadSize bytes
-    std::unique_ptr<BYTE[]> work_;       // kReadSize bytes
-    uint32_t changeCount_ = 0;
-
-    DWORD ownerThread_;
-    // Channel calls and requests under way on the owner thread: channels are not
-    // deleted beneath them.
-    int ownerDepth_ = 0;
-    std::atomic<bool> lost_{false};
-};
