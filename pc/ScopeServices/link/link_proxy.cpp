@@ -259,11 +259,18 @@ private:
     bool owner_;
 };
 
-// A channel's call on the owner thread: the channels stay alive until it returns.
+// A channel's call on the owner thread: the channels stay alive until the
+// outermost one returns, and those that left the link go then (a channel may be
+// deleted from inside its own call; a socket whose connect failed keeps calling
+// until it is).
 class LinkProxy::ChannelCall {
 public:
     explicit ChannelCall(LinkProxy& p) : p_(p) { ++p_.ownerDepth_; }
-    ~ChannelCall() { --p_.ownerDepth_; }
+    ~ChannelCall()
+    {
+        if (--p_.ownerDepth_ == 0)
+            p_.Collect();
+    }
     ChannelCall(const ChannelCall&) = delete;
     ChannelCall& operator=(const ChannelCall&) = delete;
 
