@@ -246,6 +246,7 @@ int AsyncSocketProxy::Receive(void* buffer, int capacity)
             return static_cast<int>(n);
         }
         uint32_t n = ring_->Get(buffer, static_cast<uint32_t>(capacity));
+        ringTaken_ += n;
         return n > 0 ? static_cast<int>(n) : -1;
     }
     SetLastError(WSANOTINITIALISED);
@@ -264,7 +265,7 @@ void AsyncSocketProxy::Close()
 void AsyncSocketProxy::onRingNotify()
 {
     while (!ring_->IsEmpty()) {
-        uint32_t before = ring_->Held();
+        uint64_t before = ringTaken_;
         for (ChannelListener* l : std::vector<ChannelListener*>(listeners_)) {
             bool deleted = false;
             bool* outer = deleted_;
@@ -279,10 +280,20 @@ void AsyncSocketProxy::onRingNotify()
         }
         // Listeners that took nothing would keep this thread here for ever; the
         // reader posts again once it read more.
-        if (ring_->Held() >= before)
-            break;
+        if (ringTaken_ == before)
+            return handBackToken(false);
     }
+    handBackToken(true);
+}
+
+void AsyncSocketProxy::handBackToken(bool drained)
+{
     token_->SetEvent();
+    // Bytes the reader put in after the ring was seen empty, while it could not
+    // take the token, would wait for its next read: post for them now.
+    if (drained && !ring_->IsEmpty() && WaitForSingleObject(token_->m_hObject, 0) == WAIT_OBJECT_0 &&
+        !::PostMessageA(window_->GetSafeHwnd(), WM_USER, 1, reinterpret_cast<LPARAM>(this)))
+        token_->SetEvent();
 }
 
 void AsyncSocketProxy::postRingNotice()

@@ -95,6 +95,9 @@ public:
     HANDLE DeviceHandle() const { return device_.load(); }
     HWND NotifyWindow() const;
     RingBuffer& Ring() { return *ring_; }
+    // The event device's reader thread (null without one); it ends with the
+    // channel, or when the program signals "MkMESSAGE_SCOPE_SHUTTING_DOWN".
+    HANDLE ReaderThread() const { return reader_; }
 
     class Socket;
     class NotifySink;
@@ -110,6 +113,7 @@ private:
     bool notifySent(int32_t error);
     // WM_USER on the hidden window: the ring's bytes to the listeners.
     void onRingNotify();
+    void handBackToken(bool drained);
     BOOL startReader();
     void stopReader();
     static DWORD ntReader(LPVOID channel);
@@ -131,4 +135,5 @@ private:
     HANDLE reader_ = nullptr;       // the reader thread
     HANDLE readerStop_ = nullptr;   // manual reset: the channel ends its reader
     bool* deleted_ = nullptr;       // set by the destructor while listeners are told
+    uint64_t ringTaken_ = 0;        // bytes Receive took out of the ring
 };

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -84,7 +86,8 @@ struct ScriptedPeer::Impl {
     mutable std::mutex m;
     std::condition_variable cv;
     bool stopping = false;
-    int wake[2] = {-1, -1};
+    int wake[2] = {-1, -1};   // drained by the I/O thread
+    int stop[2] = {-1, -1};   // written once, at the end: stays readable
     ChannelState ch[kChannels];
     std::thread io;
     Bytes recorded;
@@ -230,10 +233,20 @@ struct ScriptedPeer::Impl {
             size_t done = 0;
             while (done < p.bytes.size()) {
                 ssize_t n = transport == Transport::Tcp
-                    ? send(fd, p.bytes.data() + done, p.bytes.size() - done, MSG_NOSIGNAL)
+                    ? send(fd, p.bytes.data() + done, p.bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT)
                     : write(fd, p.bytes.data() + done, p.bytes.size() - done);
                 if (n < 0 && errno == EINTR)
                     continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    // A PC that reads nothing must not keep the peer from ending.
+                    pollfd fds[2] = {{fd, POLLOUT, 0}, {stop[0], POLLIN, 0}};
+                    if (poll(fds, 2, 100) > 0 && fds[1].revents)
+                        break;
+                    std::lock_guard<std::mutex> check(m);
+                    if (ch[c].closeWanted)
+                        break;   // closeChannel waits for this write
+                    continue;
+                }
                 if (n <= 0)
                     break;
                 done += static_cast<size_t>(n);
@@ -277,6 +290,10 @@ ScriptedPeer::~ScriptedPeer()
     }
     if (p.wake[1] >= 0)
         p.poke();
+    if (p.stop[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = write(p.stop[1], &c, 1);
+    }
     if (p.io.joinable())
         p.io.join();
     for (auto& c : p.ch) {
@@ -287,7 +304,7 @@ ScriptedPeer::~ScriptedPeer()
         if (c.listenFd >= 0)
             close(c.listenFd);
     }
-    for (int fd : p.wake)
+    for (int fd : {p.wake[0], p.wake[1], p.stop[0], p.stop[1]})
         if (fd >= 0)
             close(fd);
 }
@@ -295,7 +312,7 @@ ScriptedPeer::~ScriptedPeer()
 bool ScriptedPeer::start()
 {
     Impl& p = *impl_;
-    if (pipe2(p.wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(p.wake, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2(p.stop, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
     if (p.transport == Transport::Tcp) {
         // Three ports in a row: the system's pick for the first, then the next two.
@@ -333,7 +350,8 @@ bool ScriptedPeer::start()
                 return false;
             p.ch[c].connected = true;
         }
-        fcntl(p.ch[0].fd, F_SETFL, O_NONBLOCK);
+        for (auto& c : p.ch)
+            fcntl(c.fd, F_SETFL, O_NONBLOCK);
     }
     p.io = std::thread([&p] { p.ioLoop(); });
     for (int c = 1; c < kChannels; ++c)
@@ -376,6 +394,16 @@ bool ScriptedPeer::waitPlayed(Channel c, unsigned timeoutMs)
     std::unique_lock<std::mutex> hold(p.m);
     auto& s = p.ch[static_cast<int>(c)];
     return p.cv.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return s.queue.empty() && !s.playing; });
+}
+
+size_t ScriptedPeer::pendingBytes(Channel c) const
+{
+    std::lock_guard<std::mutex> hold(impl_->m);
+    int fd = impl_->ch[static_cast<int>(c)].fd;
+    int n = 0;
+    if (fd < 0 || ioctl(fd, impl_->transport == Transport::Tcp ? SIOCOUTQ : FIONREAD, &n) != 0)
+        return 0;
+    return static_cast<size_t>(n);
 }
 
 Bytes ScriptedPeer::requestBytes() const

@@ -63,6 +63,10 @@ public:
     // True once everything queued on the channel was written.
     bool waitPlayed(Channel c, unsigned timeoutMs);
 
+    // Bytes the peer wrote on the channel that the PC has not read yet (devices:
+    // what the pipe holds; TCP: what the PC has not acknowledged).
+    size_t pendingBytes(Channel c) const;
+
     // Every request byte, in order of arrival.
     Bytes requestBytes() const;
     // The whole requests so far, split by their headers.
