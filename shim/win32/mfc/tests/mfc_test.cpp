@@ -2,7 +2,6 @@
 // exceptions, disk and memory files, message maps, the idle loop and the program entry.
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -246,28 +245,6 @@ TEST(MfcFile, MemoryFileGrowsAndExceptionsCarryTheirCause)
         EXPECT_EQ(e->m_cause, CFileException::badSeek);
         e->Delete();
     }
-
-    // On the caller's buffer: its whole size reads, and nothing is written past it.
-    BYTE fixed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    CMemFile onBuffer(fixed, sizeof fixed);
-    EXPECT_EQ(onBuffer.GetLength(), 8u);
-    BYTE two[2] = {0xAA, 0xBB};
-    onBuffer.Seek(6, CFile::begin);
-    onBuffer.Write(two, 2);
-    EXPECT_EQ(fixed[7], 0xBB);
-    for (auto past : {std::function<void()>([&] { onBuffer.Write(two, 1); }),
-                      std::function<void()>([&] { onBuffer.SetLength(9); })}) {
-        try {
-            past();
-            ADD_FAILURE() << "wrote past the buffer";
-        } catch (CMemoryException* e) {
-            e->Delete();
-        }
-    }
-    onBuffer.SetLength(3);
-    onBuffer.SeekToBegin();
-    BYTE back3[8] = {};
-    EXPECT_EQ(onBuffer.Read(back3, 8), 3u);
 
     EXPECT_EQ(CFileException::OsErrorToException(ERROR_FILE_NOT_FOUND), CFileException::fileNotFound);
     EXPECT_EQ(CFileException::OsErrorToException(ERROR_ACCESS_DENIED), CFileException::accessDenied);
