@@ -173,3 +173,36 @@ TEST_F(LinkProxyTest, AnEventRingFivePercentFullResynchronisesWithoutReadingTheB
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"ReadBegin", "SyncRequested", "ReadEnd"}));
     link.RemoveListener(&listener);
 }
+
+// A listener that lets the thread's messages run inside its call (a COM call out
+// does): what arrives meanwhile follows the message being dispatched, in order.
+TEST_F(EventsTest, EventsThatArriveWhileAListenerRunsTheMessagesFollowInOrder)
+{
+    struct Pumping : public RecordingListener {
+        std::function<void()> inside;
+        void SyncRequested() override
+        {
+            RecordingListener::SyncRequested();
+            if (inside) {
+                auto once = std::move(inside);
+                inside = nullptr;
+                once();
+            }
+        }
+    } pumping;
+    link.AddListener(&pumping);
+    pumping.inside = [&] {
+        peer.play(Channel::Events, retv(0x158054, -1, lifo(1, 0, 30, 1, "")) + retv(0x158054, -1, lifo(2, 0, 30, 1, "")));
+        // Once the bytes are in the PC's socket, the next look at the queue
+        // brings their notice.
+        pumpUntil([&] { return peer.waitPlayed(Channel::Events, 0) && peer.pendingBytes(Channel::Events) == 0; });
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    };
+    peer.play(Channel::Events, linkpeer::message(kSync, {}) + retv(0x158054, -1, lifo(0, 0, 30, 1, "")));
+    ASSERT_TRUE(pumpUntil([&] { return pumping.calls.size() >= 6; }));
+    EXPECT_EQ(pumping.calls, (Calls{"ReadBegin", "SyncRequested", "Changed 0x158054 -1 type 2 value 0",
+                                    "Changed 0x158054 -1 type 2 value 1", "Changed 0x158054 -1 type 2 value 2",
+                                    "ReadEnd"}));
+    link.RemoveListener(&pumping);
+}
