@@ -214,6 +214,9 @@ TEST_F(LinkProxyTest, GetAllFillsTheRecordOrLeavesItZeroed)
          PARAM_RECORD_NONE},
         {"a block that fails part-way (units of 12 characters)", retv(0x158054, -1, lifo(7, 0, 30, 1, "abcdefghijkl")),
          PARAM_RECORD_NONE},
+        // Larger than the other requests' 10,240 bytes: 'gall' has 65,536.
+        {"a text of 20,000 characters", retv(0x1700C8, -1, linkpeer::strChunk(std::string(20000, 't'))),
+         PARAM_RECORD_STRING},
     };
     for (const Case& c : cases) {
         size_t before = peer.requests().size();
@@ -225,6 +228,9 @@ TEST_F(LinkProxyTest, GetAllFillsTheRecordOrLeavesItZeroed)
         if (c.type == PARAM_RECORD_LONG) {
             EXPECT_EQ(record.longInfo.value, 7);
             EXPECT_EQ(record.longInfo.maximum, 30);
+        } else if (c.type == PARAM_RECORD_STRING) {
+            ASSERT_NE(std::memchr(record.text, '\0', sizeof record.text), nullptr);
+            EXPECT_EQ(std::string(record.text), std::string(sizeof record.text - 1, 't'));
         } else {
             ParamInfoRecord zero;
             std::memset(&zero, 0, sizeof zero);
