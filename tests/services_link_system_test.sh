@@ -107,4 +107,5 @@ waitFor "dbmsShowParam 0x158054" "value 7 range" "the shell does not show 7 afte
 noTaskStopped "after the devices' set"
 endBoard
 
+cat "$work/pc-tcp.out" "$work/pc-devices.out"
 echo "services link system test passed"
