@@ -180,8 +180,9 @@ TEST_F(LinkProxyTest, PowerUpCarriesTheTimeAndTheBiasAndRepeatsEverySecondUntilI
     answerer.join();
     EXPECT_FALSE(returnedBeforeAnswer.load());
     EXPECT_GE(took, std::chrono::milliseconds(2000));
+    // A fourth may have gone out before the answer arrived.
     auto requests = peer.requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_GE(requests.size(), 3u);
     for (const auto& r : requests) {
         ASSERT_EQ(r.kind, kPwra);
         ASSERT_EQ(r.bytes.size(), 30u);   // body 22: 'uw' time, 'ix' of size 2
