@@ -12,6 +12,15 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// A message whose length field claims cut fewer bytes than it holds.
+Bytes shortened(Bytes m, uint32_t cut)
+{
+    uint32_t length = (uint32_t(m[4]) << 24 | uint32_t(m[5]) << 16 | uint32_t(m[6]) << 8 | m[7]) - cut;
+    Bytes field = linkpeer::be32(length);
+    std::copy(field.begin(), field.end(), m.begin() + 4);
+    return m;
+}
+
 // 'ix' of size 4, as the instrument sends 16-bit values.
 Bytes ixChunk(int16_t v)
 {
@@ -93,6 +102,9 @@ TEST_F(EventsTest, EachKindReachesItsListenerCall)
          {"ReadBegin", "Changed 0x158054 -1 type 2 value 9", "ReadEnd"}},
         {"a record whose block fails is dropped", change({retv(0x158054, -1, lifo(9, 0, 30, 1, "abcdefghijkl"))}),
          {"ReadBegin", "ReadEnd"}},
+        {"a record whose length ends inside its block is dropped, the next one is not",
+         change({shortened(retv(0x158054, -1, lifo(9, 0, 30, 1, "")), 16), retv(0x15805C, 1, lifo(4, 0, 30, 1, ""))}),
+         {"ReadBegin", "Changed 0x15805c 1 type 2 value 4", "ReadEnd"}},
         {"two messages in one read", message(kSync, {}) + message(kPing, {}) + message(kSync, {}),
          {"ReadBegin", "SyncRequested", "SyncRequested", "ReadEnd"}},
     };
