@@ -975,16 +975,19 @@ class Soak:
         events = self.events()
         dde = [c for c, _ in events if 600 <= c <= 699 or c == 404]
         interrupted, self.interrupted = self.interrupted, 0
+        excused = 0
         for code, text in events:
             if code == 410 and interrupted > 0:
                 interrupted -= 1   # a slow answer the soak's *IDN? interrupted
+                excused += 1
                 self.counts["slow answers"] += 1
                 continue
             why = event_fault(code, text, self.cmds.events)
             if why:
                 faults.append('%s: %d,"%s"' % (why, code, text))
             self.counts["event %d" % code] += 1
-        if esr & 0x04 and not faults:
+        # The interruption of a slow answer sets the query-error bit too.
+        if esr & 0x04 and not faults and not excused:
             faults.append("*ESR? %d shows a query error" % esr)
         if esr & 0x08 and not faults and not dde:
             faults.append("*ESR? %d shows a device-dependent error with no event for it" % esr)
@@ -1147,9 +1150,9 @@ class Soak:
         kinds = ["set", "query", "*RST", "*SAV/*RCL", "run/stop", "compound", "replayed"]
         print("messages sent: %d" % self.sent)
         print("  " + ", ".join("%s %d" % (k, self.counts[k]) for k in kinds if self.counts[k]))
-        print("  checks %d, acquisition probes %d (the longest waited %g s)"
+        print("  checks %d, acquisition probes %d (the longest waited %g s), slow answers %d"
               % (self.counts["checks"], self.counts["acquisition probes"],
-                 self.counts["longest wait for an acquisition after *RST (s)"]))
+                 self.counts["longest wait for an acquisition after *RST (s)"], self.counts["slow answers"]))
         events = sorted((int(k.split()[1]), v) for k, v in self.counts.items() if k.startswith("event "))
         if events:
             print("  events: " + ", ".join("%d x%d" % e for e in events))

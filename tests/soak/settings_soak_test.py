@@ -108,6 +108,44 @@ class Events(unittest.TestCase):
         self.assertEqual([l.split()[0] for l in soak.stopped_tasks(answer)], ["acqExec", "dsy"])
 
 
+class StatusCheck(unittest.TestCase):
+    """The check's reading of *ESR? against :ALLEv?, on a scripted instrument."""
+
+    class Gpib:
+        def __init__(self, esr, events):
+            self.answers = {"*IDN?": "MVL,X,0,1", "*ESR?": str(esr), ":ALLEv?": events}
+
+        def query(self, message, *_):
+            return self.answers[message]
+
+    class Board:
+        def ask(self, *_):
+            return ["NAME ENTRY TID PRI STATUS"]
+
+        def printed_since(self, mark, _):
+            return [], mark
+
+    def check(self, esr, events, interrupted):
+        s = soak.Soak.__new__(soak.Soak)
+        s.gpib, s.board, s.printed_to = self.Gpib(esr, events), self.Board(), 0
+        s.interrupted, s.counts = interrupted, __import__("collections").Counter()
+        s.cmds = type("Cmds", (), {"events": soak.read_event_table(SOURCE)})()
+        s.check_acquisitions = lambda final: None
+        s.check()
+        return s.counts
+
+    def test_query_error_bit(self):
+        interrupted = '410,"Query INTERRUPTED"'
+        # A slow answer that the soak's *IDN? interrupted explains the bit.
+        self.assertEqual(self.check(4, interrupted, 1)["slow answers"], 1)
+        for esr, events, why in [(4, '0,"No events to report - queue empty"', "shows a query error"),
+                                 (4, interrupted, "query error 410"),
+                                 (8, '0,"No events to report - queue empty"', "device-dependent error")]:
+            with self.assertRaises(soak.SoakFailure) as failure:
+                self.check(esr, events, 0)
+            self.assertIn(why, str(failure.exception))
+
+
 class TheCommandSet(unittest.TestCase):
     def test_every_group_has_sets_and_queries(self):
         cmds = soak.CommandSet(SOURCE)

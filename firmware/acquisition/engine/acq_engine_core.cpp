@@ -343,6 +343,9 @@ int32_t acqEngStat(int32_t id)
     const int32_t index = xlateDigIdToIndex(id != 0 ? id : acqEngDemuxControllingAcquisitions);
     printf("acqEngineState = %d  acqEngineStopFlag = %d  acqEngineInitialized = %d  use_acq_engine = %d\n",
            acqEngineState.load(), acqEngineStopFlag.load(), acqEngineInitialized.load(), use_acq_engine);
+    printf("keptFramesPending = %d  executorStarts = %d  executorStops = %d  inputAvailAck = %d\n",
+           keptFramesPending.load() ? 1 : 0, executorStarts.load(), executorStops.load(),
+           RDT_inputAvailAck.load());
     if (index >= 1 && index <= 4)
         printf("demux %d: STATUS 0x%x  frames %d/%d  acquired %d  frame size %d\n", index,
                acqEngDemuxStatus(index), acqEngCurTotalFrameCount[index], acqEngMaxTotalFrameCount[index],

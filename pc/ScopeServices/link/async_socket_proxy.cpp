@@ -222,8 +222,7 @@ int AsyncSocketProxy::Send(const void* bytes, int length, int nFlags)
         DWORD written = 0;
         if (length < 0 || !WriteFile(h, bytes, static_cast<DWORD>(length), &written, nullptr))
             return -1;
-        if (!notifySent(0))
-            return static_cast<int>(written);
+        notifySent(0);   // the result needs nothing of the channel
         return static_cast<int>(written);
     }
     SetLastError(WSANOTINITIALISED);
@@ -266,22 +265,14 @@ void AsyncSocketProxy::onRingNotify()
 {
     while (!ring_->IsEmpty()) {
         uint64_t before = ringTaken_;
-        for (ChannelListener* l : std::vector<ChannelListener*>(listeners_)) {
-            bool deleted = false;
-            bool* outer = deleted_;
-            deleted_ = &deleted;
-            l->OnReceived(this, 0, ring_->Held(), ring_->Capacity());
-            if (deleted) {
-                if (outer != nullptr)
-                    *outer = true;
-                return;
-            }
-            deleted_ = outer;
-        }
+        if (!tell([&](ChannelListener* l) { l->OnReceived(this, 0, ring_->Held(), ring_->Capacity()); }))
+            return;
         // Listeners that took nothing would keep this thread here for ever; the
         // reader posts again once it read more.
-        if (ringTaken_ == before)
-            return handBackToken(false);
+        if (ringTaken_ == before) {
+            handBackToken(false);
+            return;
+        }
     }
     handBackToken(true);
 }

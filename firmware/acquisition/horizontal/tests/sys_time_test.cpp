@@ -4,6 +4,7 @@
 // board's strobe and the shell's counter print and date line.
 #include "acquisition/sys_time.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -286,14 +287,18 @@ TEST_F(SysTimeTest, TheDateLineIsLocalTimeWithTheWholeZoneName)
         lines = log.lines();
     }
     const time_t after = static_cast<time_t>(realTimeSeconds()) - 86400;
-    const std::string first = line(before), last = line(after);
+    // A loaded host may let more than one second pass around the print.
+    std::vector<std::string> expected;
+    for (time_t t = before; t <= after; ++t)
+        expected.push_back(line(t));
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else
         unsetenv("TZ");
     tzset();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0] == first || lines[0] == last) << lines[0] << " vs " << first;
+    EXPECT_NE(std::find(expected.begin(), expected.end(), lines[0]), expected.end())
+        << lines[0] << " vs " << expected.front();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace win32::display {
 bool startDisplayThread();
 // Tells the display thread to bring its windows up to date.
 void postChange();
+// Whether the server shows every change told so far (true without SDL).
+bool displayUpToDate();
 // Tells the display thread to put the server's pointer at a screen point.
 void postWarp(POINT screen);
 // The SDL event type carrying an injected InputEvent (0 before SDL starts).

@@ -22,7 +22,7 @@ std::vector<RECT> clipOf(Dc& dc, const RECT* bounds)
     std::vector<RECT> clip = dc.clipAll ? std::vector<RECT>{RECT{0, 0, dc.surface->width, dc.surface->height}} : dc.clip;
     if (bounds != nullptr) {
         RECT b = *bounds;
-        OffsetRect(&b, dc.origin.x, dc.origin.y);
+        OffsetRect(&b, dc.offset().x, dc.offset().y);
         std::vector<RECT> cut;
         for (auto& c : clip) {
             RECT r;
@@ -87,13 +87,13 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     std::vector<RECT> clip = clipOf(*dc, (options & ETO_CLIPPED) && lprect != nullptr ? lprect : nullptr);
     if ((options & ETO_OPAQUE) && lprect != nullptr) {
         RECT r = *lprect;
-        OffsetRect(&r, dc->origin.x, dc->origin.y);
+        OffsetRect(&r, dc->offset().x, dc->offset().y);
         fillClipped(s, clipOf(*dc, nullptr), r, dc->st.bkColor);
     }
     if (n == 0)
         return TRUE;
-    int sx = left + dc->origin.x;
-    int sy = top + dc->origin.y;
+    int sx = left + dc->offset().x;
+    int sy = top + dc->offset().y;
     if (dc->st.bkMode == OPAQUE)
         fillClipped(s, clip, RECT{sx, sy, sx + ext.width, sy + ext.height}, dc->st.bkColor);
     drawText(s, clip, font, sx, sy, lpString, n, dc->st.textColor);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,21 @@ struct Bitmap : Object {
     Bitmap() : Object(OBJ_BITMAP) {}
     std::shared_ptr<Surface> surface;
     HDC selectedInto = nullptr;
+    // A DIB section: its header and the caller's copy of the bits.
+    bool dib = false;
+    BITMAPINFOHEADER header{};
+    std::vector<BYTE> bits;
+};
+
+// Rows of non-overlapping rectangles, top to bottom and left to right in each row.
+struct Region : Object {
+    Region() : Object(OBJ_REGION) {}
+    std::vector<RECT> rects;
+};
+
+struct Palette : Object {
+    Palette() : Object(OBJ_PAL) {}
+    std::vector<PALETTEENTRY> entries;
 };
 
 struct DcState {
@@ -55,6 +71,11 @@ struct DcState {
     int bkMode = OPAQUE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT pos{0, 0};
+    int fillMode = ALTERNATE;
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    std::optional<std::vector<RECT>> clip;  // device units; none: no clip of its own
+    HGDIOBJ paletteHandle = nullptr;
 };
 
 struct Dc : Object {
@@ -62,12 +83,41 @@ struct Dc : Object {
     std::shared_ptr<Surface> surface;
     std::shared_ptr<Bitmap> bitmap;  // a memory DC's selected bitmap
     HGDIOBJ bitmapHandle = nullptr;
-    POINT origin{0, 0};
-    std::vector<RECT> clip;  // surface pixels
-    bool clipAll = true;     // a memory DC draws anywhere on its bitmap
+    POINT origin{0, 0};       // where device (0, 0) lies on the surface
+    std::vector<RECT> sysClip;  // the window layer's clip, surface pixels
+    bool sysAll = true;         // a memory DC draws anywhere on its bitmap
+    // What drawing reaches: the window layer's clip cut by the DC's own (surface pixels).
+    std::vector<RECT> clip;
+    bool clipAll = true;
     DcState st;
     std::vector<DcState> saved;
+    int stylePhase = 0;  // pixels into the pen's pattern
+
+    // Logical to surface pixels.
+    POINT offset() const
+    {
+        return POINT{origin.x + st.viewportOrg.x - st.windowOrg.x, origin.y + st.viewportOrg.y - st.windowOrg.y};
+    }
 };
+
+// Recomputes dc.clip from the window layer's clip and the DC's own.
+void applyClip(Dc& dc);
+// Writes one horizontal run [x0, x1) of row y (surface pixels) through the clip.
+void span(Dc& dc, Surface& s, int x0, int x1, int y, std::uint32_t px);
+// Whether surface pixel (x, y) is drawn on.
+bool visible(Dc& dc, int sx, int sy);
+std::shared_ptr<Dc> drawable(HDC h);
+
+// Pixel sets of shapes, as rows of rectangles (see gdi.h for which pixels).
+std::vector<RECT> polygonRects(const POINT* pts, int n, int mode);
+void sortRects(std::vector<RECT>& r);
+std::vector<RECT> intersectRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
+// The fixed 256-colour table (0x00RRGGBB).
+const std::vector<std::uint32_t>& fixedTable();
+std::shared_ptr<Surface> makeSurface(int w, int h, int bits, std::vector<std::uint32_t> table);
+// A DIB section's copy of its bits: brought up to date from the surface, or taken in.
+void exportBits(Bitmap& b);
+void importBits(Bitmap& b);
 
 std::shared_ptr<Object> lookup(HGDIOBJ h, DWORD type = 0);
 std::shared_ptr<Dc> lookupDc(HDC h);

@@ -20,8 +20,9 @@ std::uintptr_t nextHandle = 0x10000;
 std::shared_ptr<Pen> makePen(int style, int width, COLORREF c)
 {
     auto p = std::make_shared<Pen>();
-    p->style = style == PS_NULL ? PS_NULL : PS_SOLID;
     p->width = width < 1 ? 1 : width;
+    // A styled pen wider than one pixel is made solid.
+    p->style = style == PS_NULL ? PS_NULL : p->width > 1 ? PS_SOLID : static_cast<UINT>(style);
     p->color = c & 0xFFFFFF;
     return p;
 }
@@ -56,6 +57,16 @@ struct Stock {
             objects[i] = insertObject(f);
         };
         font(SYSTEM_FONT, -13, FW_BOLD, "MS Sans Serif");
+        // The 20 colours of the default palette.
+        static const BYTE rgb[20][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                        {192, 220, 192}, {166, 202, 240}, {255, 251, 240}, {160, 160, 164},
+                                        {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+        auto pal = std::make_shared<Palette>();
+        for (auto& c : rgb)
+            pal->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+        objects[DEFAULT_PALETTE] = insertObject(pal);
         font(DEFAULT_GUI_FONT, -11, FW_NORMAL, "MS Sans Serif");
         std::lock_guard lock(tableMutex);
         for (auto h : objects) {
@@ -183,9 +194,22 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
     }
     case OBJ_FONT: return copy(&static_cast<Font&>(*o).lf, sizeof(LOGFONTA));
     case OBJ_BITMAP: {
-        auto& s = *static_cast<Bitmap&>(*o).surface;
-        BITMAP bm{0, s.width, s.height, s.width * 4, 1, 32, nullptr};
+        auto& b = static_cast<Bitmap&>(*o);
+        auto& s = *b.surface;
+        // A section's rows are padded to 32 bits, other bitmaps' to 16.
+        LONG stride = b.dib ? (s.width * s.bits + 31) / 32 * 4 : (s.width * s.bits + 15) / 16 * 2;
+        BITMAP bm{0, s.width, s.height, stride, 1, static_cast<WORD>(s.bits), b.dib ? b.bits.data() : nullptr};
+        if (b.dib && (pv == nullptr || c >= static_cast<int>(sizeof(DIBSECTION)))) {
+            DIBSECTION ds{};
+            ds.dsBm = bm;
+            ds.dsBmih = b.header;
+            return copy(&ds, sizeof ds);
+        }
         return copy(&bm, sizeof bm);
+    }
+    case OBJ_PAL: {
+        WORD n = static_cast<WORD>(static_cast<Palette&>(*o).entries.size());
+        return copy(&n, sizeof n);
     }
     default: SetLastError(ERROR_INVALID_HANDLE); return 0;
     }
@@ -193,7 +217,7 @@ int GetObjectA(HANDLE h, int c, LPVOID pv)
 
 HPEN CreatePen(int iStyle, int cWidth, COLORREF color)
 {
-    if (iStyle != PS_SOLID && iStyle != PS_NULL) {
+    if (iStyle < PS_SOLID || iStyle > PS_NULL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -260,21 +284,48 @@ HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, in
 
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits)
 {
-    if (nWidth <= 0 || nHeight <= 0 || nPlanes != 1 || nBitCount != 32) {
+    if (nWidth <= 0 || nHeight <= 0 || nPlanes != 1 || (nBitCount != 32 && nBitCount != 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto b = std::make_shared<Bitmap>();
-    b->surface = std::make_shared<Surface>(nWidth, nHeight);
-    if (lpBits != nullptr)
-        std::memcpy(b->surface->pixels.data(), lpBits, b->surface->pixels.size() * 4);
+    if (nBitCount == 1) {
+        b->surface = makeSurface(nWidth, nHeight, 1, {0x000000u, 0xFFFFFFu});
+        if (lpBits != nullptr) {
+            const auto* in = static_cast<const BYTE*>(lpBits);
+            std::size_t stride = (static_cast<std::size_t>(nWidth) + 15) / 16 * 2;
+            for (int y = 0; y < nHeight; ++y)
+                for (int x = 0; x < nWidth; ++x)
+                    b->surface->row(y)[x] = (in[stride * y + x / 8] >> (7 - x % 8)) & 1 ? 0xFFFFFFu : 0;
+        }
+    } else {
+        b->surface = std::make_shared<Surface>(nWidth, nHeight);
+        if (lpBits != nullptr)
+            std::memcpy(b->surface->pixels.data(), lpBits, b->surface->pixels.size() * 4);
+    }
     return static_cast<HBITMAP>(insertObject(b));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
 {
-    if (!lookupDc(hdc))
+    auto dc = lookupDc(hdc);
+    if (!dc)
         return nullptr;
-    // Every DC here is 32-bit colour, so the bitmap always is (black, as on Windows).
-    return CreateBitmap(cx, cy, 1, 32, nullptr);
+    if (cx <= 0 || cy <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // A memory DC's bitmap gives the kind (black, as on Windows); a window or the
+    // screen gives exact colour reported at the screen's depth.
+    if (dc->type == OBJ_MEMDC && dc->bitmap) {
+        const Surface& like = *dc->bitmap->surface;
+        if (like.bits == 1)
+            return CreateBitmap(cx, cy, 1, 1, nullptr);
+        auto b = std::make_shared<Bitmap>();
+        b->surface = makeSurface(cx, cy, like.bits, like.table);
+        return static_cast<HBITMAP>(insertObject(b));
+    }
+    auto b = std::make_shared<Bitmap>();
+    b->surface = makeSurface(cx, cy, screenBits(), {});
+    return static_cast<HBITMAP>(insertObject(b));
 }

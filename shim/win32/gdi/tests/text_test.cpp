@@ -14,8 +14,9 @@ namespace {
 struct TextCanvas {
     TextCanvas(int w, int h) : width(w), height(h)
     {
+        // A fresh memory DC's bitmaps are one-bit: colour comes from CreateBitmap.
         dc = CreateCompatibleDC(nullptr);
-        bmp = CreateCompatibleBitmap(dc, w, h);
+        bmp = CreateBitmap(w, h, 1, 32, nullptr);
         old = SelectObject(dc, bmp);
     }
     ~TextCanvas()

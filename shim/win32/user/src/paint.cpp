@@ -125,6 +125,22 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
     return TRUE;
 }
 
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    if (hRgn == nullptr)
+        return InvalidateRect(hWnd, nullptr, bErase);
+    auto w = ownOrFail(hWnd);
+    if (!w)
+        return FALSE;
+    if (GetObjectType(hRgn) != OBJ_REGION) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    for (const RECT& r : gdi::regionRects(hRgn))
+        invalidate(*w, &r, bErase, !(w->style & WS_CLIPCHILDREN));
+    return TRUE;
+}
+
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
 {
     auto w = ownOrFail(hWnd);
@@ -217,13 +233,13 @@ BOOL UpdateWindow(HWND hWnd)
 
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags)
 {
-    if (hrgnUpdate != nullptr) {
-        SetLastError(ERROR_NOT_SUPPORTED);
+    if (hrgnUpdate != nullptr && GetObjectType(hrgnUpdate) != OBJ_REGION) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     if (hWnd == nullptr) {
         for (auto& t : localWindows())
-            RedrawWindow(t->hwnd, lprcUpdate, nullptr, flags | RDW_ALLCHILDREN);
+            RedrawWindow(t->hwnd, lprcUpdate, hrgnUpdate, flags | RDW_ALLCHILDREN);
         return TRUE;
     }
     auto w = ownOrFail(hWnd);
@@ -231,12 +247,27 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
         return FALSE;
     bool children = (flags & RDW_ALLCHILDREN) != 0
         || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
-    if (flags & RDW_INVALIDATE)
-        invalidate(*w, lprcUpdate, (flags & RDW_ERASE) != 0, children);
+    // The rectangles the call acts on: the region's, the rectangle, or the whole.
+    std::vector<RECT> parts;
+    bool whole = hrgnUpdate == nullptr && lprcUpdate == nullptr;
+    if (hrgnUpdate != nullptr)
+        parts = gdi::regionRects(hrgnUpdate);
+    else if (lprcUpdate != nullptr)
+        parts.push_back(*lprcUpdate);
+    if (flags & RDW_INVALIDATE) {
+        if (whole)
+            invalidate(*w, nullptr, (flags & RDW_ERASE) != 0, children);
+        for (const RECT& r : parts)
+            invalidate(*w, &r, (flags & RDW_ERASE) != 0, children);
+    }
     if (flags & RDW_FRAME)
         paintNonClient(*topOf(w));
-    if (flags & RDW_VALIDATE)
-        ValidateRect(hWnd, lprcUpdate);
+    if (flags & RDW_VALIDATE) {
+        if (whole)
+            ValidateRect(hWnd, nullptr);
+        for (const RECT& r : parts)
+            ValidateRect(hWnd, &r);
+    }
     if (flags & RDW_UPDATENOW) {
         UpdateWindow(hWnd);
         if (children) {
@@ -248,6 +279,42 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
             for (HWND k : kids)
                 RedrawWindow(k, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         }
+    }
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
+{
+    if (lprc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (GetObjectType(hDC) != OBJ_DC && GetObjectType(hDC) != OBJ_MEMDC) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    RECT r = *lprc;
+    if (IsRectEmpty(&r))
+        return TRUE;
+    auto flip = [&](int x, int y) {
+        POINT d{x, y};
+        LPtoDP(hDC, &d, 1);
+        if ((d.x + d.y) % 2 != 0)
+            return;
+        COLORREF c = GetPixel(hDC, x, y);
+        if (c != CLR_INVALID)
+            SetPixelV(hDC, x, y, c ^ 0xFFFFFF);
+    };
+    // Each frame pixel once, also where the rectangle is 1 pixel wide or high.
+    for (int x = r.left; x < r.right; ++x) {
+        flip(x, r.top);
+        if (r.bottom - 1 != r.top)
+            flip(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        flip(r.left, y);
+        if (r.right - 1 != r.left)
+            flip(r.right - 1, y);
     }
     return TRUE;
 }
@@ -365,9 +432,12 @@ int ReleaseDC(HWND hWnd, HDC hDC)
 DWORD GetSysColor(int nIndex)
 {
     switch (nIndex) {
+    case COLOR_MENU: return RGB(192, 192, 192);
     case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
     case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
     case COLOR_BTNFACE: return RGB(192, 192, 192);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
     default: return RGB(192, 192, 192);
     }
 }

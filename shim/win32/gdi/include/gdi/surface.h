@@ -12,7 +12,9 @@
 
 namespace win32::gdi {
 
-// Pixels 0x00RRGGBB, rows top-down (cairo's RGB24 layout).
+// Pixels 0x00RRGGBB, rows top-down (cairo's RGB24 layout). A one-bit or palette
+// surface (a colour table) keeps what was drawn and answers every read with the
+// table's nearest colour, which is what it would have stored.
 struct Surface {
     Surface(int w, int h, std::uint32_t fill = 0);
     int width;
@@ -20,9 +22,14 @@ struct Surface {
     std::vector<std::uint32_t> pixels;
     // Drawing and reading from other threads (the display) take it.
     std::mutex lock;
+    int bits = 32;                     // the depth it reports
+    std::vector<std::uint32_t> table;  // empty: colours are exact
 
     std::uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
     void resize(int w, int h, std::uint32_t fill);
+    // The colour a read of pixel (x, y) gives.
+    std::uint32_t at(int x, int y) { return table.empty() ? row(y)[x] : nearest(row(y)[x]); }
+    std::uint32_t nearest(std::uint32_t p) const;
 };
 
 inline std::uint32_t toPixel(COLORREF c)
@@ -43,6 +50,11 @@ void setSurfaceDCClip(HDC hdc, POINT origin, std::vector<RECT> clip);
 std::shared_ptr<Surface> surfaceOf(HDC hdc);
 // Fills with a brush's colour in surface pixels, unclipped (a null brush draws nothing).
 void fillSurface(Surface& s, const RECT& r, HBRUSH brush);
+// The rectangles (device pixels) of a region handle; empty for none or no region.
+std::vector<RECT> regionRects(HRGN rgn);
+// The screen's depth (MVL_SCREEN_BPP): 24 or 16; another value is logged and 24 kept.
+int screenBits();
+int screenBitsFrom(const char* value);
 // Writes the surface as a PNG file; false when it cannot be written.
 bool writePng(Surface& s, const std::string& path);
 

@@ -10,8 +10,6 @@
 #include "gdi/surface.h"
 #include "user/geometry.h"
 
-using HRGN = struct HRGN__*;
-
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -36,21 +34,32 @@ using LPPAINTSTRUCT = PAINTSTRUCT*;
 #define RDW_ERASENOW 0x0200
 #define RDW_FRAME 0x0400
 
+// GetSysColor's fixed table (see docs/architecture.md); other indexes answer grey.
+#define COLOR_MENU 4
 #define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
 
 // Null hWnd: every window of the calling process.
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
+// The region's pixels (client coordinates) wait to be painted.
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 // FALSE when nothing waits to be painted; lpRect gets the bounding rectangle.
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 // Sends WM_PAINT at once when the window has something to paint.
 BOOL UpdateWindow(HWND hWnd);
-// Regions are not part of this platform: hrgnUpdate must be null.
+// A region, when given, takes the rectangle's place.
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+// Inverts every other pixel of the rectangle's 1-pixel frame (those whose x + y is
+// even in device units); drawn twice, it leaves the picture as it was.
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
 // Null: the screen (the composed top-level windows).
 HDC GetDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
