@@ -114,6 +114,8 @@ void sync(std::map<HWND, Shown>& shown)
             it->second.rect = r;
         }
         auto pixels = captureWindow(h);
+        if (pixels)
+            mergeScreenOverlay(*pixels, POINT{r.left, r.top});
         SDL_Surface* dst = SDL_GetWindowSurface(it->second.window);
         if (!pixels || dst == nullptr)
             continue;
