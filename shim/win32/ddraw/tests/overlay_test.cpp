@@ -362,6 +362,21 @@ TEST_F(Overlay, SharedFrameShowsCroppedPrescaledAndEachNewCounter)
     ASSERT_EQ(calls_.changeMode(view_, 0), DD_OK);
     EXPECT_EQ(differences(shown(), 203, [&](int x, int y) { return videoAt(one, 203, x, y); }, first), 0)
         << "first at " << first;
+    // Pixels changed in place without a new counter are no new field: several
+    // fields later the first picture still shows.
+    {
+        int fd = ::shm_open(("/" + frameName_).c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        void* m = ::mmap(nullptr, 32 + 640 * 480 * 3, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        ASSERT_NE(m, MAP_FAILED);
+        std::memset(static_cast<std::uint8_t*>(m) + 32, 0xFF, 640 * 480 * 3);
+        ::munmap(m, 32 + 640 * 480 * 3);
+        for (int i = 0; i < 4; ++i)
+            calls_.dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+        EXPECT_EQ(differences(shown(), 203, [&](int x, int y) { return videoAt(one, 203, x, y); }, first), 0)
+            << "first at " << first;
+    }
     Field two = picture(1);
     useFrame(two);
     EXPECT_TRUE(waitFor([&] {
