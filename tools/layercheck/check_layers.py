@@ -9,14 +9,41 @@ of the table that holds it. Tests are exempt; kernel and shim headers are not
 firmware files and are not checked. Rows of the exceptions table
 | `firmware/<file>` | `<folder>`, ... | why | allow one file more.
 
+PC code (pc/, tests apart) includes no POSIX header: the PC platform (shim/win32)
+stands between it and the host.
+
 Usage: check_layers.py SOURCE_ROOT   (exit status 1 and one line per include that
-breaks the table)
+breaks the table or the PC rule)
 """
 import os
 import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+# Host headers that are POSIX's, not the C or C++ standard's.
+POSIX_HEADERS = {'unistd.h', 'fcntl.h', 'poll.h', 'pthread.h', 'dirent.h', 'dlfcn.h', 'spawn.h',
+                 'semaphore.h', 'sched.h', 'termios.h', 'netdb.h', 'strings.h', 'syslog.h',
+                 'execinfo.h', 'glob.h', 'grp.h', 'pwd.h', 'mqueue.h', 'aio.h', 'fnmatch.h'}
+POSIX_PREFIXES = ('sys/', 'arpa/', 'netinet/', 'net/', 'linux/', 'bits/')
+
+
+def pc_posix_includes(root):
+    """One fault line per POSIX header that PC code (outside tests/) includes."""
+    faults = []
+    pc = os.path.join(root, 'pc')
+    for dirpath, dirs, names in os.walk(pc):
+        dirs[:] = sorted(d for d in dirs if d != 'tests')
+        for n in sorted(names):
+            if not n.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.join(dirpath, n)
+            text = open(path, encoding='utf-8', errors='replace').read()
+            for inc in SYSTEM_INCLUDE.findall(text):
+                if inc in POSIX_HEADERS or inc.startswith(POSIX_PREFIXES):
+                    faults.append(f'{os.path.relpath(path, root)}: includes <{inc}>, '
+                                  'but PC code includes no POSIX header')
+    return faults
 ROW = re.compile(r'^\|\s*`firmware/([^`]*)`\s*\|(.*)\|\s*$')
 CODE = re.compile(r'`([^`]*)`')
 
@@ -126,6 +153,7 @@ def main():
                     continue
                 faults.append(f'firmware/{path}: includes "{inc}" ({target}), '
                               f'but {own} may include only: {", ".join(may) or "nothing"}')
+    faults += pc_posix_includes(root)
     for f in faults:
         print(f)
     return 1 if faults else 0

@@ -433,8 +433,17 @@ void stopAcqHwStart(xPrsNode*, xPrdNode* frame, xSignalNode)
     sdtAcqEngStopNow();
     xPrdNextState(frame, "wait4handshake");
 }
-void stopAcqHwShutDown(xPrsNode*, xPrdNode* frame, xSignalNode) { xReturn(frame); }
+// The stop is over when the engine has stopped: a report that no stop asked for
+// (an older one) must not end the wait while the engine still runs, or the next
+// start would find it running, be ignored, and nothing would start it again.
+void stopAcqHwShutDown(xPrsNode*, xPrdNode* frame, xSignalNode)
+{
+    if (acqEngineCheckIfDone() != 0)
+        xReturn(frame);
+}
 void stopAcqHwDropInput(xPrsNode*, xPrdNode*, xSignalNode) { ackAcqInputAvail(); }
+// No stop waits for a report that comes while the executor waits for work.
+void dropStaleShutDown(xPrsNode*, xSignalNode) {}
 
 void handleAcqRunStart(xPrsNode* self, xPrdNode*, xSignalNode)
 {
@@ -676,6 +685,7 @@ const bool declared = [] {
         .input(sig::acqPause, onAcqPause)
         .input(sig::acqRun, onAcqRun)
         .input(sig::previewTimer, onPreviewTimer)
+        .input(sig::acqHwShutDown, dropStaleShutDown)
         .saveOthers();
     acqExecutorType.state("Paused")
         .input(sig::acqRun, onPausedAcqRun)

@@ -367,6 +367,22 @@ TEST_F(AcqExecutorTest, ARestartStopsAndStartsTheHardwareWhileAnAsynchronousBatc
     EXPECT_EQ(acqEngineStopCount(), stopsBefore);
 }
 
+TEST_F(AcqExecutorTest, AShutdownReportNoStopAskedForLeavesTheNextRestartRunning)
+{
+    standardState();
+    Reader& reader = theReader();
+    Grant g;
+    ASSERT_TRUE(reader.read({1, 2}, TimestampStructType{}, &g));
+    sendSdlSignal_acqHwShutDown();
+    const uint64_t restart = mappingRun({HORIZ_USER_UNITS_ITEM}, [] { userUnits.timePerDiv = 4e-6; });
+    TimestampStructType after{0, restart};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(reader.read({1, 2}, after, &g)) << k;
+        after = g.stamp;
+    }
+    EXPECT_EQ(g.transactionIds[0], restart);
+}
+
 TEST_F(AcqExecutorTest, AcquisitionsBeforeAFetchedBatchIsAppliedKeepTheAppliedTransactionId)
 {
     standardState();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,34 @@ namespace win32::ddraw {
 namespace {
 
 std::atomic<bool> portInUse{false};
+
+// Ports whose video runs: stopped when the program ends, before the libraries
+// their thread calls are torn down.
+std::mutex runningMutex;
+std::vector<IDirectDrawVideoPort*> runningPorts;
+
+void stopAtExit()
+{
+    std::vector<IDirectDrawVideoPort*> ports;
+    {
+        std::lock_guard lock(runningMutex);
+        ports = runningPorts;
+    }
+    for (auto* p : ports)
+        p->StopVideo();
+}
+
+void running(IDirectDrawVideoPort* p, bool on)
+{
+    static bool registered = false;
+    std::lock_guard lock(runningMutex);
+    if (!registered)
+        std::atexit(stopAtExit);
+    registered = true;
+    std::erase(runningPorts, p);
+    if (on)
+        runningPorts.push_back(p);
+}
 
 // The input of the port: the shared frame when it holds a good frame, else the pattern.
 class Source {
@@ -187,20 +216,22 @@ public:
         running_ = true;
         stop_ = false;
         thread_ = std::thread([this] { run(); });
+        running(this, true);
         return DD_OK;
     }
 
     HRESULT StopVideo() override
     {
         std::unique_lock lock(m_);
-        if (!running_)
-            return DD_OK;
+        if (!running_ || stop_)
+            return DD_OK;  // stopped, or being stopped by another thread
         stop_ = true;
         wake_.notify_all();
         lock.unlock();
         thread_.join();
         lock.lock();
         running_ = false;
+        running(this, false);
         return DD_OK;
     }
 

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -21,7 +23,31 @@ namespace win32::display {
 namespace {
 
 std::atomic<bool> running{false};
+// The display thread's end, awaited when the program ends.
+std::mutex stopMutex;
+std::condition_variable stopped;
+bool loopDone = false;
+std::atomic<bool> exiting{false};
+
+// At the program's end the display thread stops first: a thread still talking to
+// the X server while the process tears its libraries down crashes it (a window
+// that went just before the end is still being taken down). It stays parked, SDL
+// as it was, until the process is gone.
+void stopAtExit()
+{
+    if (!running)
+        return;
+    exiting = true;
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    SDL_PushEvent(&ev);
+    std::unique_lock lock(stopMutex);
+    stopped.wait_for(lock, std::chrono::seconds(5), [] { return loopDone; });
+}
 std::atomic<Uint32> changeEvent{0};
+// Changes told to the display thread, and how many of them its windows show.
+std::atomic<std::uint64_t> changesPosted{0};
+std::atomic<std::uint64_t> changesShown{0};
 std::atomic<Uint32> warpEvent{0};
 std::mutex startMutex;
 std::thread thread;
@@ -173,10 +199,12 @@ void loop()
         } else if (ev.type == SDL_QUIT) {
             break;
         } else if (ev.type == changeEvent.load()) {
+            std::uint64_t told = changesPosted.load();
             SDL_Event more;
             while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, changeEvent.load(), changeEvent.load()) > 0) {
             }
             sync(shown);
+            changesShown = told;
         } else if (ev.type == warpEvent.load()) {
             SDL_WarpMouseGlobal(ev.user.code, static_cast<int>(reinterpret_cast<std::intptr_t>(ev.user.data1)));
         } else if (ev.type == injectedEvent()) {
@@ -278,6 +306,14 @@ bool startDisplayThread()
         state = 1;
         loop();
         running = false;
+        {
+            std::lock_guard lock(stopMutex);
+            loopDone = true;
+            stopped.notify_all();
+        }
+        // Parked on nothing the process's end tears down.
+        while (exiting)
+            std::this_thread::sleep_for(std::chrono::hours(1));
         SDL_Quit();
     });
     while (state.load() == 0)
@@ -288,6 +324,7 @@ bool startDisplayThread()
         return false;
     }
     thread.detach();
+    std::atexit(stopAtExit);
     return true;
 }
 
@@ -302,13 +339,20 @@ void postWarp(POINT screen)
     SDL_PushEvent(&ev);
 }
 
-void postChange()
+void postChange(bool awaited)
 {
     if (!running && !startDisplayThread())
         return;
     SDL_Event ev{};
     ev.type = changeEvent.load();
+    if (awaited)
+        ++changesPosted;
     SDL_PushEvent(&ev);
+}
+
+bool displayUpToDate()
+{
+    return !running || changesShown.load() >= changesPosted.load();
 }
 
 }  // namespace win32::display

@@ -11,7 +11,9 @@ namespace win32::display {
 // Starts SDL's thread when DISPLAY names a server; false without one.
 bool startDisplayThread();
 // Tells the display thread to bring its windows up to date.
-void postChange();
+void postChange(bool awaited = true);
+// Whether the server shows every awaited change told so far (true without SDL).
+bool displayUpToDate();
 // Tells the display thread to put the server's pointer at a screen point.
 void postWarp(POINT screen);
 // The SDL event type carrying an injected InputEvent (0 before SDL starts).

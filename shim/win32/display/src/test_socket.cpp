@@ -75,7 +75,8 @@ bool waitIdle(int ms)
     // Idle twice in a row, a little apart: a message just taken is not yet busy.
     int seen = 0;
     for (int waited = 0; waited <= ms; waited += 10) {
-        seen = allQueuesIdle() ? seen + 1 : 0;
+        // The program idle and the server showing what it drew.
+        seen = allQueuesIdle() && displayUpToDate() ? seen + 1 : 0;
         if (seen >= 3)
             return true;
         ::usleep(10000);

@@ -332,8 +332,32 @@ void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
     throw new CFileException(cause, lOsError, lpszFileName);
 }
 
+void CMemFile::Attach(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes)
+{
+    buf_.clear();
+    ext_ = lpBuffer;
+    extSize_ = lpBuffer ? nBufferSize : 0;
+    size_ = nGrowBytes == 0 ? extSize_ : 0;
+    pos_ = 0;
+}
+
+BYTE* CMemFile::Detach()
+{
+    BYTE* b = ext_;
+    ext_ = nullptr;
+    extSize_ = size_ = pos_ = 0;
+    buf_.clear();
+    return b;
+}
+
 void CMemFile::reserve(ULONGLONG n)
 {
+    if (ext_ != nullptr) {
+        // The caller's buffer cannot grow.
+        if (n > extSize_)
+            AfxThrowMemoryException();
+        return;
+    }
     if (n <= buf_.size())
         return;
     ULONGLONG blocks = (n + grow_ - 1) / grow_;
@@ -349,7 +373,7 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
     if (pos_ >= size_)
         return 0;
     UINT n = static_cast<UINT>(std::min<ULONGLONG>(nCount, size_ - pos_));
-    std::memcpy(lpBuf, buf_.data() + pos_, n);
+    std::memcpy(lpBuf, data() + pos_, n);
     pos_ += n;
     return n;
 }
@@ -357,7 +381,7 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
 void CMemFile::Write(const void* lpBuf, UINT nCount)
 {
     reserve(pos_ + nCount);
-    std::memcpy(buf_.data() + pos_, lpBuf, nCount);
+    std::memcpy(data() + pos_, lpBuf, nCount);
     pos_ += nCount;
     size_ = std::max(size_, pos_);
 }
@@ -375,7 +399,7 @@ void CMemFile::SetLength(ULONGLONG n)
 {
     reserve(n);
     if (n > size_)
-        std::memset(buf_.data() + size_, 0, static_cast<size_t>(n - size_));
+        std::memset(data() + size_, 0, static_cast<size_t>(n - size_));
     size_ = n;
     pos_ = std::min(pos_, size_);
 }

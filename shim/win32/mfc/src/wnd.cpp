@@ -1,8 +1,11 @@
 // Message maps, CWnd on the framework's window procedure, threads and the
 // application.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "kernel/handle.h"
 #include "kernel/process.h"
@@ -12,11 +15,29 @@
 #include "mfc/oleserver.h"
 
 #include "mfc/gdi.h"
+#include "controls/dialog.h"
+#include "mfc/menu.h"
+#include "mfc/doc.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+void win32::mfc::setSuperProc(CWnd& w, WNDPROC proc)
+{
+    w.m_pfnSuper = proc;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND h = ::GetParent(m_hWnd); h != nullptr; h = ::GetParent(h)) {
+        CWnd* w = FromHandlePermanent(h);
+        if (w != nullptr && w->IsFrameWnd())
+            return static_cast<CFrameWnd*>(w);
+    }
+    return nullptr;
+}
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
@@ -39,6 +60,8 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
             // The colour questions share one entry; the control type is their offset.
             UINT asked = msg >= 0x0132 && msg <= 0x0138 ? AFX_WM_CTLCOLOR : msg;
             if (id != asked || (e->pnRegistered && id == 0))
+                continue;
+            if (e->nSig == AfxSig_cmdrange || e->nSig == AfxSig_cmdui)
                 continue;
             if (e->nSig == AfxSig_cmd
                 && (HIWORD(wParam) != e->nCode || (msg == WM_COMMAND && LOWORD(wParam) != e->nID)))
@@ -101,10 +124,58 @@ BOOL CCmdTarget::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pRes
                 dc.Detach();
                 break;
             }
+            case AfxSig_initmenupopup: {
+                CMenu* menu = CMenu::FromHandle(reinterpret_cast<HMENU>(wParam));
+                (this->*e->handler.initmenupopup)(menu, LOWORD(lParam), HIWORD(lParam));
+                break;
+            }
+            case AfxSig_cmdrange:
+            case AfxSig_cmdui:
             case AfxSig_end: break;
             }
             if (pResult != nullptr)
                 *pResult = r;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    bool update = nCode == CN_UPDATE_COMMAND_UI;
+    for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage != WM_COMMAND || e->pnRegistered != nullptr)
+                continue;
+            if (update != (e->nSig == AfxSig_cmdui))
+                continue;
+            if (e->nCode != static_cast<UINT>(nCode))
+                continue;
+            UINT last = e->nLastID != 0 ? e->nLastID : e->nID;
+            if (nID < e->nID || nID > last)
+                continue;
+            if (pHandlerInfo != nullptr) {
+                pHandlerInfo->pTarget = this;
+                return TRUE;
+            }
+            switch (e->nSig) {
+            case AfxSig_cmd: (this->*e->handler.vv)(); break;
+            case AfxSig_cmdrange: (this->*e->handler.cmdrange)(nID); break;
+            case AfxSig_cmdui: {
+                auto* ui = static_cast<CCmdUI*>(pExtra);
+                ui->m_bContinueRouting = FALSE;
+                (this->*e->handler.cmdui)(ui);
+                // A handler that asks for it leaves the update to the next target.
+                if (ui->m_bContinueRouting) {
+                    ui->m_bContinueRouting = FALSE;
+                    return FALSE;
+                }
+                break;
+            }
+            default: break;
+            }
             return TRUE;
         }
     }
@@ -117,7 +188,29 @@ std::mutex wndMutex;
 std::map<HWND, CWnd*> wndMap;
 thread_local CWnd* creating = nullptr;
 thread_local CWinThread* currentThread = nullptr;
+thread_local HHOOK createHook = nullptr;
 CWinApp* theApp = nullptr;
+
+// Attaches the object being made to its window before the window's first
+// message, whatever procedure its class has (DefWindowProc then goes there).
+LRESULT createHookProc(int code, WPARAM wParam, LPARAM)
+{
+    if (code != HCBT_CREATEWND || creating == nullptr)
+        return 0;
+    auto h = reinterpret_cast<HWND>(wParam);
+    CWnd* w = creating;
+    creating = nullptr;
+    auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(h, GWLP_WNDPROC));
+    w->m_hWnd = h;
+    {
+        std::lock_guard lock(wndMutex);
+        wndMap[h] = w;
+    }
+    if (proc != AfxWndProc)
+        win32::mfc::setSuperProc(*w, reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc))));
+    return 0;
+}
 
 const char* frameworkClass()
 {
@@ -173,10 +266,49 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd)
     return it == wndMap.end() ? nullptr : it->second;
 }
 
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
+{
+    static std::mutex lock;
+    static std::set<std::string> names;   // the names handed out stay put
+    char name[96];
+    std::snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", nClassStyle, static_cast<void*>(hCursor),
+                  static_cast<void*>(hbrBackground), static_cast<void*>(hIcon));
+    std::lock_guard hold(lock);
+    auto [it, added] = names.insert(name);
+    if (added) {
+        WNDCLASSA wc{};
+        wc.style = nClassStyle;
+        wc.lpfnWndProc = AfxWndProc;
+        wc.hCursor = hCursor;
+        wc.hbrBackground = hbrBackground;
+        wc.hIcon = hIcon;
+        wc.lpszClassName = it->c_str();
+        RegisterClassA(&wc);
+    }
+    return it->c_str();
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, CCreateContext* pContext)
+{
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
-    LPCSTR cls = lpszClassName;
+    CREATESTRUCT cs{lpParam, nullptr, nIDorHMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
+                    lpszWindowName, lpszClassName, dwExStyle};
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    LPCSTR cls = cs.lpszClass;
     if (cls == nullptr) {
         cls = frameworkClass();
     } else {
@@ -188,9 +320,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
             RegisterClassA(&wc);
         }
     }
+    if (createHook == nullptr)
+        createHook = SetWindowsHookExA(WH_CBT, createHookProc, nullptr, GetCurrentThreadId());
     creating = this;
-    HWND h = CreateWindowExA(dwExStyle, cls, lpszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
-                             nIDorHMenu, nullptr, lpParam);
+    HWND h = CreateWindowExA(cs.dwExStyle, cls, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
+                             cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     creating = nullptr;
     if (h != nullptr && m_hWnd == nullptr) {
         // A class of the caller's own with its own procedure: subclass it.
@@ -210,18 +344,80 @@ BOOL CWnd::DestroyWindow()
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT r = 0;
+    if (message == WM_COMMAND) {
+        if (OnCommand(wParam, lParam))
+            return 0;
+        return DefWindowProc(message, wParam, lParam);
+    }
     bool colour = message >= 0x0132 && message <= 0x0138;
-    CWnd* child = (message == WM_COMMAND || colour) && lParam != 0
-        ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
-    // A control's notification goes back to the control first; a colour question
-    // only when this window has no answer of its own.
-    if (message == WM_COMMAND && child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
-        return r;
+    CWnd* child = colour && lParam != 0 ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+    // A colour question goes to the control only when this window has no answer of its own.
     if (OnMessage(message, wParam, lParam, &r))
         return r;
     if (colour && child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
         return r;
     return DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT nID = LOWORD(wParam);
+    int nCode = HIWORD(wParam);
+    auto hCtl = reinterpret_cast<HWND>(lParam);
+    if (hCtl == nullptr) {
+        if (nID == 0)
+            return FALSE;
+        // A menu or an accelerator: not while its update disables it.
+        win32::mfc::TestCmdUI state;
+        state.m_nID = nID;
+        OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        if (!state.enabled)
+            return TRUE;
+        nCode = CN_COMMAND;
+    } else {
+        CWnd* child = FromHandlePermanent(hCtl);
+        LRESULT r = 0;
+        if (child != nullptr && child != this
+            && child->OnChildNotify(WM_COMMAND, wParam, lParam, &r))
+            return TRUE;
+    }
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+    return FromHandlePermanent(::GetDlgItem(m_hWnd, nID));
+}
+
+CMenu* CWnd::GetMenu() const
+{
+    HMENU h = ::GetMenu(m_hWnd);
+    return h != nullptr ? CMenu::FromHandle(h) : nullptr;
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    return ::SetMenu(m_hWnd, pMenu != nullptr ? pMenu->m_hMenu : nullptr);
+}
+
+void CWnd::DrawMenuBar()
+{
+    ::DrawMenuBar(m_hWnd);
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
+{
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        CWnd* w = FromHandlePermanent(c);
+        if (w != nullptr || !bOnlyPerm)
+            ::SendMessageA(c, message, wParam, lParam);
+        if (bDeep) {
+            CWnd tmp;
+            tmp.m_hWnd = c;
+            tmp.SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
+            tmp.m_hWnd = nullptr;
+        }
+    }
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -375,8 +571,17 @@ BOOL CWinThread::InitInstance()
     return FALSE;
 }
 
-BOOL CWinThread::OnIdle(LONG)
+BOOL CWinThread::OnIdle(LONG lCount)
 {
+    if (lCount <= 0) {
+        CWnd* main = m_pMainWnd;
+        if (main != nullptr && main->m_hWnd != nullptr && main->IsWindowVisible()) {
+            main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        }
+        return TRUE;
+    }
+    win32::mfc::deleteTempMenus();
     return FALSE;
 }
 
@@ -386,8 +591,23 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
     return pMsg->message != WM_TIMER;
 }
 
-BOOL CWinThread::PreTranslateMessage(MSG*)
+BOOL CWnd::PreTranslateMessage(MSG*)
 {
+    return FALSE;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
+{
+    // From the message's window up, the main window the last asked.
+    HWND stop = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    for (HWND h = pMsg->hwnd; h != nullptr; h = ::GetParent(h)) {
+        if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(pMsg))
+            return TRUE;
+        if (h == stop)
+            return FALSE;
+    }
+    if (stop != nullptr && ::IsWindow(stop) && pMsg->hwnd != nullptr && ::GetWindowThreadProcessId(stop, nullptr) == GetCurrentThreadId())
+        return m_pMainWnd->PreTranslateMessage(pMsg);
     return FALSE;
 }
 
@@ -478,6 +698,9 @@ CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    delete m_pRecentFileList;
     if (theApp == this)
         theApp = nullptr;
 }

@@ -187,6 +187,44 @@ TEST(MfcObject, RunTimeClassesCreateAndKnowTheirKind)
     EXPECT_EQ(RUNTIME_CLASS(CNotMade)->CreateObject(), nullptr);
 }
 
+TEST(MfcFile, MemoryFileOnACallersBufferNeverGrows)
+{
+    BYTE stack[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    // With no growth the file is the whole buffer.
+    CMemFile whole(stack, sizeof stack);
+    EXPECT_EQ(whole.GetLength(), 8u);
+    BYTE back[16] = {};
+    EXPECT_EQ(whole.Read(back, sizeof back), 8u);
+    EXPECT_EQ(back[7], 8);
+    whole.SeekToBegin();
+    whole.Write("ab", 2);
+    EXPECT_EQ(stack[0], 'a');
+    EXPECT_EQ(stack[1], 'b');
+    try {
+        whole.Write("0123456789", 7);
+        ADD_FAILURE() << "the buffer grew";
+    } catch (CMemoryException* e) {
+        e->Delete();
+    }
+    EXPECT_EQ(whole.GetPosition(), 2u) << "a refused write moves nothing";
+    EXPECT_EQ(stack[2], 3);
+    EXPECT_EQ(whole.Detach(), stack);
+    EXPECT_EQ(whole.GetLength(), 0u);
+
+    // With a growth size it starts empty and still stays on the buffer.
+    CMemFile empty(stack, sizeof stack, 64);
+    EXPECT_EQ(empty.GetLength(), 0u);
+    empty.Write("wxyz", 4);
+    EXPECT_EQ(empty.GetLength(), 4u);
+    EXPECT_EQ(stack[3], 'z');
+    try {
+        empty.Write("12345", 5);
+        ADD_FAILURE() << "the buffer grew";
+    } catch (CMemoryException* e) {
+        e->Delete();
+    }
+}
+
 TEST(MfcFile, MemoryFileGrowsAndExceptionsCarryTheirCause)
 {
     CMemFile f(16);
@@ -315,6 +353,25 @@ TEST_F(MfcRuntime, WindowMessageMapsReachTheirHandlers)
     w.DestroyWindow();
     EXPECT_EQ(w.got, (std::vector<std::string>{"create", "user1", "ping2", "timer3", "destroy"}));
     EXPECT_EQ(w.m_hWnd, nullptr);
+}
+
+TEST_F(MfcRuntime, RegisteredClassesAreOnePerSetOfAttributes)
+{
+    LPCSTR plain = AfxRegisterWndClass(0);
+    EXPECT_EQ(plain, AfxRegisterWndClass(0)) << "the same attributes give the same class";
+    LPCSTR other = AfxRegisterWndClass(CS_DBLCLKS);
+    EXPECT_STRNE(plain, other);
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, other, &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_DBLCLKS));
+    // Windows of the class go through their object's message map.
+    CSinkWnd w;
+    ASSERT_TRUE(w.CreateEx(0, plain, "sink", 0, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(w.SendMessage(WM_USER, 4), 7);
+    char name[64] = {};
+    GetClassNameA(w.m_hWnd, name, sizeof name);
+    EXPECT_STREQ(name, plain);
+    w.DestroyWindow();
 }
 
 TEST_F(MfcRuntime, SyncObjectsLockAndUnlock)

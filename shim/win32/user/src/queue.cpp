@@ -861,15 +861,39 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
 namespace {
 
 std::mutex hooksMutex;
-std::map<HHOOK, std::pair<DWORD, HOOKPROC>> hookTable;
+struct HookEntry {
+    DWORD tid;
+    HOOKPROC proc;
+    int kind;
+};
+std::map<HHOOK, HookEntry> hookTable;
 std::uintptr_t nextHook = 0x100;
 
 }  // namespace
 
+namespace win32::user {
+
+LRESULT callCreateHooks(HWND h, CBT_CREATEWNDA* create)
+{
+    auto q = currentQueue();
+    std::vector<HOOKPROC> hooks;
+    {
+        std::lock_guard lock(q->m);
+        hooks = q->cbtHooks;
+    }
+    for (HOOKPROC p : hooks) {
+        if (LRESULT r = p(HCBT_CREATEWND, reinterpret_cast<WPARAM>(h), reinterpret_cast<LPARAM>(create)))
+            return r;
+    }
+    return 0;
+}
+
+}  // namespace win32::user
+
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
 {
-    // Only the thread's own keyboard hook: system-wide hooks are not part of this platform.
-    if (idHook != WH_KEYBOARD || lpfn == nullptr
+    // Only the thread's own keyboard and CBT hooks: system-wide hooks are not part of this platform.
+    if ((idHook != WH_KEYBOARD && idHook != WH_CBT) || lpfn == nullptr
         || (dwThreadId != 0 && dwThreadId != GetCurrentThreadId())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -879,16 +903,17 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId)
     {
         std::lock_guard lock(hooksMutex);
         h = reinterpret_cast<HHOOK>(nextHook++);
-        hookTable[h] = {q->tid, lpfn};
+        hookTable[h] = {q->tid, lpfn, idHook};
     }
     std::lock_guard lock(q->m);
-    q->hooks.insert(q->hooks.begin(), lpfn);
+    auto& chain = idHook == WH_CBT ? q->cbtHooks : q->hooks;
+    chain.insert(chain.begin(), lpfn);
     return h;
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hhk)
 {
-    std::pair<DWORD, HOOKPROC> entry;
+    HookEntry entry{};
     {
         std::lock_guard lock(hooksMutex);
         auto it = hookTable.find(hhk);
@@ -897,11 +922,12 @@ BOOL UnhookWindowsHookEx(HHOOK hhk)
         entry = it->second;
         hookTable.erase(it);
     }
-    if (auto q = queueOf(entry.first)) {
+    if (auto q = queueOf(entry.tid)) {
         std::lock_guard lock(q->m);
-        for (auto it = q->hooks.begin(); it != q->hooks.end(); ++it) {
-            if (*it == entry.second) {
-                q->hooks.erase(it);
+        auto& chain = entry.kind == WH_CBT ? q->cbtHooks : q->hooks;
+        for (auto it = chain.begin(); it != chain.end(); ++it) {
+            if (*it == entry.proc) {
+                chain.erase(it);
                 break;
             }
         }
@@ -909,8 +935,14 @@ BOOL UnhookWindowsHookEx(HHOOK hhk)
     return TRUE;
 }
 
-LRESULT CallNextHookEx(HHOOK, int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam)
 {
+    {
+        std::lock_guard lock(hooksMutex);
+        auto it = hookTable.find(hhk);
+        if (it != hookTable.end() && it->second.kind == WH_CBT)
+            return 0;
+    }
     auto q = currentQueue();
     HOOKPROC next = nullptr;
     {

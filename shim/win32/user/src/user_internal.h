@@ -97,6 +97,7 @@ public:
     bool alive = true;
     std::vector<Timer> timers;
     std::vector<HOOKPROC> hooks;
+    std::vector<HOOKPROC> cbtHooks;
     std::map<int, Watch> watches;  // owner thread only
 
     // The filter of the wait in progress.
@@ -196,6 +197,8 @@ std::vector<std::shared_ptr<Window>> localWindows();
 std::string foldCase(const char* s);
 // Calls the window procedure on the calling (owner) thread.
 LRESULT deliver(HWND h, UINT msg, WPARAM w, LPARAM l);
+// The thread's WH_CBT hooks for a window being made; non-zero fails the creation.
+LRESULT callCreateHooks(HWND h, CBT_CREATEWNDA* create);
 void destroyThreadWindows(DWORD tid);
 
 // The runtime's entries of top-level windows.

@@ -403,7 +403,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
         w->fileFd = publishWindow(*w);
     CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
                      static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
-    if (deliver(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0
+    CBT_CREATEWNDA hookArgs{&cs, HWND_TOP};
+    if (callCreateHooks(h, &hookArgs) != 0 || deliver(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0
         || deliver(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         destroyTree(h, true);
         return nullptr;

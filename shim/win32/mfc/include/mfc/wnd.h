@@ -1,13 +1,26 @@
 // Command targets with message maps, windows, threads and the application.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "mfc/string.h"
 #include "kernel/thread.h"
 #include "mfc/gdi.h"
 #include "user/input.h"
+#include "user/menu_host.h"
 #include "user/paint.h"
 
 #define WM_KICKIDLE 0x036A
+// The framework's private messages: command-UI updates on idle (wParam TRUE:
+// disable what no handler answers), a view's initial update.
+#define WM_IDLEUPDATECMDUI 0x0363
+#define WM_INITIALUPDATE 0x0364
+
+// Command codes of OnCmdMsg: a command (menu, accelerator or a control's
+// notification code), the command-UI update of an id.
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI (-1)
 
 class CCmdTarget;
 using AFX_PMSG = void (CCmdTarget::*)();
@@ -29,10 +42,15 @@ enum AfxSig : UINT {
     AfxSig_cmd,      // void (): WM_COMMAND of nID (to nLastID) with nCode, or its reflection
     AfxSig_ctlcolor, // HBRUSH (CDC*, CWnd*, UINT): WM_CTLCOLOR*
     AfxSig_ctlcolorReflect,  // HBRUSH (CDC*, UINT): a WM_CTLCOLOR* reflected to the control
+    AfxSig_cmdrange, // void (UINT): a command of nID to nLastID
+    AfxSig_cmdui,    // void (CCmdUI*): the command-UI update of nID to nLastID
+    AfxSig_initmenupopup,  // void (CMenu*, UINT, BOOL)
 };
 
 class CDC;
 class CWnd;
+class CCmdUI;
+class CMenu;
 
 // The handler, read as the member its signature names.
 union AfxHandler {
@@ -51,6 +69,9 @@ union AfxHandler {
     BOOL (CCmdTarget::*bWww)(CWnd*, UINT, UINT);
     HBRUSH (CCmdTarget::*ctlcolor)(CDC*, CWnd*, UINT);
     HBRUSH (CCmdTarget::*ctlcolorReflect)(CDC*, UINT);
+    void (CCmdTarget::*cmdrange)(UINT);
+    void (CCmdTarget::*cmdui)(CCmdUI*);
+    void (CCmdTarget::*initmenupopup)(CMenu*, UINT, BOOL);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -60,6 +81,12 @@ struct AFX_MSGMAP_ENTRY {
     AfxHandler handler;
     UINT nCode = 0;  // commands: the notification code
     UINT nID = 0;    // commands: the control or command id
+    UINT nLastID = 0;  // command ranges: the last id (0: nID alone)
+};
+
+// What OnCmdMsg found instead of calling it, when asked.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -71,7 +98,13 @@ class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     // Runs the handler of the map chain for msg; FALSE when none has one.
+    // Commands go through OnCmdMsg instead.
     BOOL OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Commands (nCode CN_COMMAND or a notification code) and command-UI updates
+    // (CN_UPDATE_COMMAND_UI, pExtra the CCmdUI) of this object's map chain; with
+    // pHandlerInfo only whether a command handler exists (nothing runs). Targets
+    // that route further (frame, view, document) override it.
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
@@ -145,6 +178,18 @@ protected:                                        \
 #define ON_CONTROL(code, id, fn) \
     {WM_COMMAND, nullptr, AfxSig_cmd, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), fn), code, id},
 #define ON_COMMAND(id, fn) ON_CONTROL(0, id, fn)
+#define ON_COMMAND_RANGE(id, idLast, fn) \
+    {WM_COMMAND, nullptr, AfxSig_cmdrange, AFX_PMSG_OF(cmdrange, void (CCmdTarget::*)(UINT), fn), 0, id, idLast},
+#define ON_UPDATE_COMMAND_UI(id, fn)                                                                   \
+    {WM_COMMAND, nullptr, AfxSig_cmdui, AFX_PMSG_OF(cmdui, void (CCmdTarget::*)(CCmdUI*), fn),          \
+     static_cast<UINT>(CN_UPDATE_COMMAND_UI), id},
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn)                                                     \
+    {WM_COMMAND, nullptr, AfxSig_cmdui, AFX_PMSG_OF(cmdui, void (CCmdTarget::*)(CCmdUI*), fn),          \
+     static_cast<UINT>(CN_UPDATE_COMMAND_UI), id, idLast},
+#define ON_WM_INITMENUPOPUP()                                                                          \
+    {WM_INITMENUPOPUP, nullptr, AfxSig_initmenupopup,                                                \
+     AFX_PMSG_OF(initmenupopup, void (CCmdTarget::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)},
+#define ON_MESSAGE_VOID(message, fn) {message, nullptr, AfxSig_vv, AFX_PMSG_OF(vv, void (CCmdTarget::*)(), fn)},
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
 #define ON_EN_UPDATE(id, fn) ON_CONTROL(EN_UPDATE, id, fn)
@@ -161,6 +206,11 @@ protected:                                        \
     {WM_REFLECT_BASE + AFX_WM_CTLCOLOR, nullptr, AfxSig_ctlcolorReflect,                               \
      AFX_PMSG_OF(ctlcolorReflect, HBRUSH (CCmdTarget::*)(CDC*, UINT), CtlColor)},
 
+namespace win32::mfc {
+// The procedure a window had before the framework's took its place.
+void setSuperProc(CWnd& w, WNDPROC proc);
+}  // namespace win32::mfc
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -169,9 +219,15 @@ public:
 
     // Makes the window on the calling thread (a class of the framework's own when
     // lpszClassName is null); its messages go through this object's message map.
+    // PreCreateWindow sees (and may change) every field first.
     virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x,
                           int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
                           LPVOID lpParam = nullptr);
+    // A child window of pParentWnd with that id; pContext reaches WM_CREATE as
+    // the creation parameter.
+    virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, struct CCreateContext* pContext = nullptr);
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual BOOL DestroyWindow();
     HWND GetSafeHwnd() const { return m_hWnd; }
     static CWnd* FromHandlePermanent(HWND hWnd);
@@ -181,6 +237,25 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    // The framework's object of that child; null for a window it does not know.
+    CWnd* GetDlgItem(int nID) const;
+    DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
+    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
+
+    // The bar's menu (a temporary object for a menu the framework does not hold).
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* pMenu);
+    void DrawMenuBar();
+    // To every child (bDeep: and theirs); only the framework's windows with
+    // bOnlyPerm.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                  BOOL bOnlyPerm = FALSE);
+    // The frame holding this window (its nearest CFrameWnd parent), or null.
+    class CFrameWnd* GetParentFrame() const;
+    virtual BOOL IsFrameWnd() const { return FALSE; }
+    // A message about to be dispatched to this window or one inside it (the
+    // thread offers it from the window up to the main window); TRUE takes it.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -232,6 +307,10 @@ public:
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_COMMAND: a control's notification goes back to the control first; a menu
+    // or accelerator command whose update disables it is dropped; the rest goes
+    // to OnCmdMsg. TRUE when it was handled.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // A notification its parent reflects back (WM_COMMAND or WM_CTLCOLOR* of this
     // control); TRUE when this object's map handled it.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -243,9 +322,15 @@ protected:
     WNDPROC m_pfnSuper = nullptr;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend void win32::mfc::setSuperProc(CWnd& w, WNDPROC proc);
 };
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+// A window class of the framework with these attributes (registered once per set
+// of attributes); its name lives as long as the program.
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                           HICON hIcon = nullptr);
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
 
@@ -263,6 +348,8 @@ public:
     virtual BOOL InitInstance();
     // The message loop: OnIdle(0), (1), ... while it answers TRUE and nothing waits;
     // after a message (but WM_TIMER), and after WM_KICKIDLE, from 0 again.
+    // OnIdle(0) sends WM_IDLEUPDATECMDUI to the main window and its children and
+    // asks for more; OnIdle(1) frees the temporary menu objects.
     virtual int Run();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual BOOL PumpMessage();
@@ -287,17 +374,63 @@ CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = 0, UINT 
                            DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 CWinThread* AfxGetThread();
 
+class CDocTemplate;
+class CRecentFileList;
+class CCommandLineInfo;
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
 
+    // Writes the recent-file list back.
+    int ExitInstance() override;
+
+    // The profile in the registry: HKEY_CURRENT_USER\Software\<key>\<profile>,
+    // the profile named after the application (the program's name without one).
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    // Has no effect: every control is drawn in the one style.
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
+    // The recent-file list of nMaxMRU names (at most 16), read from the profile.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    virtual void AddToRecentFileList(LPCSTR lpszPathName);
+    // Profile sections and entries under the registry key; without one, reads
+    // give the default and writes fail.
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+
+    // Documents: the template is the application's from here on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // FileNew: a new document with its frame and view (the frame becomes the main
+    // window); FileNothing: nothing. FALSE when that fails, or for another command.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    virtual void OnFileNew();
+    CDocTemplate* GetFirstDocTemplate() const { return m_templates.empty() ? nullptr : m_templates.front(); }
+
+    LPCSTR m_pszRegistryKey = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    CRecentFileList* m_pRecentFileList = nullptr;
+
     // The command line after the program name and the blanks behind it, byte for byte.
     LPSTR m_lpCmdLine = nullptr;
     LPCSTR m_pszAppName = nullptr;
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+
+protected:
+    // The recent-file entries of the File menu in place of their placeholder.
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string m_registryKey;
+    std::string m_profileName;
+    std::vector<CDocTemplate*> m_templates;
 };
 
 CWinApp* AfxGetApp();

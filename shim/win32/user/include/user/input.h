@@ -48,6 +48,9 @@
 #define GET_Y_LPARAM(l) (static_cast<int>(static_cast<short>(HIWORD(l))))
 
 #define CS_DBLCLKS 0x0008
+// Accepted for the registration; every resize repaints what it uncovers.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
 
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02

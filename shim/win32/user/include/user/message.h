@@ -99,13 +99,23 @@ UINT RegisterWindowMessageA(LPCSTR lpString);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-// Thread hooks: WH_KEYBOARD only, called when a key message is taken from the
-// queue; a non-zero answer drops the message.
+// Thread hooks. WH_KEYBOARD: called when a key message is taken from the queue;
+// a non-zero answer drops the message. WH_CBT: HCBT_CREATEWND only, called as a
+// window of the thread is made, before its first message (wParam the window,
+// lParam a CBT_CREATEWNDA); a non-zero answer fails the creation. Every CBT hook
+// of the thread is called, the newest first; CallNextHookEx in one answers 0.
 using HHOOK = struct HHOOK__*;
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 #define WH_KEYBOARD 2
+#define WH_CBT 5
 #define HC_ACTION 0
 #define HC_NOREMOVE 3
+#define HCBT_CREATEWND 3
+struct CREATESTRUCTA;
+struct CBT_CREATEWNDA {
+    CREATESTRUCTA* lpcs;
+    HWND hwndInsertAfter;
+};
 HHOOK SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 BOOL UnhookWindowsHookEx(HHOOK hhk);
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,123 @@
+// Frames and views: CFrameWnd (loaded from resources, routing commands to its
+// active view, the document and the application, updating a pop-up's items
+// before it opens) and CView, the frame's client, drawing its document.
+#pragma once
+
+#include "mfc/menu.h"
+#include "mfc/wnd.h"
+
+class CDocument;
+class CDocTemplate;
+class CFrameWnd;
+class CView;
+
+// What a frame made by a template needs to make its view.
+struct CCreateContext {
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+// The id of a frame's first (here: only) view.
+#define AFX_IDW_PANE_FIRST 0xE900
+// The framework's window class of frames and views (CS_DBLCLKS, the window colour).
+#define AFX_WND_FRAMEORVIEW "AfxFrameOrView"
+#define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
+// A frame style of the framework's: the document's title goes into the caption.
+#define FWS_ADDTOTITLE 0x00008000L
+
+namespace win32::mfc {
+// Whether the frame object still exists (a failed creation may have ended it).
+bool frameAlive(const CFrameWnd* frame);
+}  // namespace win32::mfc
+
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    CDocument* GetDocument() const { return m_pDocument; }
+
+    virtual void OnDraw(CDC* pDC) = 0;
+    // After the frame and view exist: the first update (by default a repaint).
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    // The frame was activated or deactivated (nState: WA_*).
+    virtual void OnActivateFrame(UINT nState, CFrameWnd* pDeactivateFrame);
+    // The view first, then its document.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    CView() = default;
+    ~CView() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A view is the window's: it goes with it.
+    void PostNcDestroy() override { delete this; }
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnPaint();
+    void OnDestroy();
+    void OnInitialUpdateMessage() { OnInitialUpdate(); }
+    DECLARE_MESSAGE_MAP()
+
+    CDocument* m_pDocument = nullptr;
+    friend class CDocument;
+};
+
+class CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // The frame of resource nIDResource: its menu and accelerator table of that
+    // id (when the resources hold them), the first part of string nIDResource as
+    // its title, made through PreCreateWindow; with a context its view is made
+    // in WM_CREATE.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                           CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
+                CCreateContext* pContext = nullptr);
+
+    // The view fills the client area; control bars lay themselves out here too.
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    // The views' initial update, then (bMakeVisible) the frame is shown.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    virtual void ActivateFrame(int nCmdShow = -1);
+
+    // The active view, the frame itself, then the application.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The frame's accelerators.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL IsFrameWnd() const override { return TRUE; }
+
+    HMENU m_hMenuDefault = nullptr;
+    HACCEL m_hAccelTable = nullptr;
+    UINT m_nIDHelp = 0;
+    static const RECT rectDefault;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+    // The main window ends the application when it goes.
+    void PostNcDestroy() override;
+
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnClose();
+    void OnDestroy();
+    // Every item's update (view, document, frame, application) before it shows.
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    CView* m_pViewActive = nullptr;
+    friend class CView;
+};

@@ -1,0 +1,530 @@
+#!/usr/bin/env python3
+"""Screen test of the framework's frame: runs the frame fixture headless (mode
+"headless": input and captures through the test socket) or on its own Xvfb (mode
+"xvfb": input by xdotool, captures by xwd). It checks what the template made
+(document, frame of the program's class at (0, 0) 640 x 480, the view filling the
+client area), finds the frame from another process, works the menu (items routed
+from the frame to the view, the document, the frame and the application; items
+greyed, checked and radio-marked by their command-UI updates; a button whose state
+the idle update sets), the accelerators, ClipCursor and the drag of a dialog by
+0xF012, and the recent-file list across restarts. Positions come from the capture
+and the documented layout (a pop-up row is the font's height + 5, 2 pixels inside
+the frame; a separator 7; the mark column 16). Every wait has a bound."""
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+MODE, FIXTURE, FINDER, TMP = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+FRAME_CLASS = "{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
+failures = []
+FACE, BLACK, GREY, VIEW = (192, 192, 192), (0, 0, 0), (128, 128, 128), (0, 64, 0)
+VK = {"ctrl": 17, "p": 80, "l": 76, "q": 81, "F6": 117, "F7": 118, "F8": 119}
+NAMES = ["C:\\MvlScope\\setups\\one.set", "C:\\MvlScope\\setups\\two.set", "C:\\MvlScope\\setups\\three.set",
+         "C:\\MvlScope\\setups\\four & more.set"]
+REGISTRY_KEY = "[Software\\Local AppWizard-Generated Applications\\framefixture\\Recent File List]"
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def wait_for(pred, what, bound=30.0):
+    end = time.time() + bound
+    while time.time() < end:
+        r = pred()
+        if r:
+            return r
+        time.sleep(0.05)
+    raise SystemExit("timed out waiting for " + what)
+
+
+def read_png(path):
+    data = open(path, "rb").read()
+    pos, idat, w, h = 8, b"", 0, 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    return [[tuple(raw[y * (3 * w + 1) + 1 + 3 * x:y * (3 * w + 1) + 4 + 3 * x]) for x in range(w)]
+            for y in range(h)]
+
+
+def read_ppm(data):
+    parts, pos = [], 0
+    while len(parts) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        parts.append(data[pos:end])
+        pos = end
+    pos += 1
+    w, h = int(parts[1]), int(parts[2])
+    px = bytes(data[pos:pos + 6 * w * h][0::2]) if parts[3] == b"65535" else data[pos:pos + 3 * w * h]
+    return [[tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
+
+
+class Fixture:
+    def __init__(self, workdir, env_extra, run):
+        self.sock_path = os.path.join(workdir, "test%d.sock" % run)
+        self.env = dict(os.environ)
+        self.env.pop("DISPLAY", None)
+        self.env.update(env_extra)
+        self.env["MVL_TEST_SOCKET"] = self.sock_path
+        self.env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
+        self.env["MVL_REGISTRY_DIR"] = os.path.join(workdir, "registry")
+        self.out_path = os.path.join(workdir, "fixture%d.out" % run)
+        self.out = open(self.out_path, "w")
+        self.proc = subprocess.Popen([FIXTURE], env=self.env, stdout=self.out, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.PIPE, text=True)
+        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
+        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.conn.connect(self.sock_path)
+        self.conn.settimeout(30)
+        self.buf = b""
+
+    def lines(self):
+        with open(self.out_path) as f:
+            return f.read().splitlines()
+
+    def since(self, mark, prefixes=("frame got", "view command", "doc command", "frame command", "app command")):
+        return [l for l in self.lines()[mark:] if l.startswith(prefixes)]
+
+    def tell(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def told(self, line, answer_prefix):
+        """A line to the fixture's input, and the answer it writes."""
+        mark = len(self.lines())
+        self.tell(line)
+        return wait_for(lambda: next((l for l in self.lines()[mark:] if l.startswith(answer_prefix)), None),
+                        "the answer to " + line)
+
+    def ask(self, cmd, multi=False):
+        self.conn.sendall((cmd + "\n").encode())
+        got = []
+        while True:
+            while b"\n" not in self.buf:
+                chunk = self.conn.recv(4096)
+                if not chunk:
+                    raise SystemExit("the fixture closed its socket")
+                self.buf += chunk
+            line, self.buf = self.buf.split(b"\n", 1)
+            got.append(line.decode())
+            if not multi or got[-1] == "end":
+                return got if multi else got[-1]
+
+    def idle(self):
+        check(self.ask("idle 20000") == "ok", "idle")
+
+    def windows(self):
+        out = []
+        for line in self.ask("windows", multi=True)[:-1]:
+            head, text, rest = line.split('"')
+            hwnd, cls = head.split()
+            nums = [int(v) for v in rest.split()]
+            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5],
+                        "visible": nums[5], "enabled": nums[6]})
+        return out
+
+    def popups(self):
+        return sorted(w["rect"] for w in self.windows() if w["cls"] == "#32768" and w["visible"])
+
+    def cursor(self):
+        return [int(v) for v in self.told("cursor", "cursor ").split()[1:]]
+
+    def close(self):
+        self.tell("close")
+        self.proc.wait(timeout=30)
+        self.out.close()
+        check(self.proc.returncode == 0 and "exit" in self.lines(), "the fixture ended by closing its frame")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait(timeout=30)
+        if not self.out.closed:
+            self.out.close()
+
+
+def bar_height(px):
+    h = 0
+    while px[h][630] == FACE:
+        h += 1
+    return h
+
+
+def titles(px, height):
+    """The bar's text clusters (left, right), left to right."""
+    cols = [x for x in range(640) if any(px[y][x] == BLACK for y in range(height))]
+    out = []
+    for x in cols:
+        if out and x - out[-1][1] <= 5:
+            out[-1][1] = x
+        else:
+            out.append([x, x])
+    return out
+
+
+def registry_entries(workdir):
+    """The recent-file values of the registry's text file, in file order."""
+    path = os.path.join(workdir, "registry", "HKEY_CURRENT_USER.txt")
+    lines = open(path).read().splitlines()
+    if REGISTRY_KEY not in lines:
+        return None
+    out = []
+    for line in lines[lines.index(REGISTRY_KEY) + 1:]:
+        if line.startswith("["):
+            break
+        if line.strip():
+            name, data = line.split(" = ", 1)
+            out.append((name.strip('"'), data))
+    return out
+
+
+def sz(text):
+    return 'sz:"%s\\0"' % text.replace("\\", "\\\\")
+
+
+class Driver:
+    """Input and captures of one run: by the test socket or by xdotool and xwd."""
+
+    def __init__(self, fx, xenv):
+        self.fx, self.xenv = fx, xenv
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], env=self.xenv, check=True, timeout=30)
+
+    def screen(self):
+        self.fx.idle()
+        if self.xenv is None:
+            shot = self.fx.sock_path + ".png"
+            check(self.fx.ask("save screen %s" % shot) == "ok", "save")
+            return read_png(shot)
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.xenv, capture_output=True, timeout=30).stdout
+        return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
+
+    def taken(self, act, presses):
+        """Runs an input action, waits until its presses reached the window layer,
+        then until the program is idle."""
+        before = int(self.fx.ask("presses"))
+        act()
+        wait_for(lambda: int(self.fx.ask("presses")) >= before + presses, "the input taken")
+        self.fx.idle()
+
+    def move(self, x, y):
+        if self.xenv is None:
+            self.fx.ask("move %d %d" % (x, y))
+        else:
+            self.xdo("mousemove", str(x), str(y))
+
+    def click(self, x, y):
+        def act():
+            if self.xenv is None:
+                self.fx.ask("move %d %d" % (x, y))
+                self.fx.ask("click 0 %d %d" % (x, y))
+            else:
+                self.xdo("mousemove", str(x), str(y))
+                self.xdo("click", "1")
+        self.taken(act, 2)
+
+    def button(self, down, x, y):
+        def act():
+            if self.xenv is None:
+                self.fx.ask("%s 0 %d %d" % ("down" if down else "up", x, y))
+            else:
+                self.xdo("mousedown" if down else "mouseup", "1")
+        self.taken(act, 1)
+
+    def keys(self, *names):
+        """A chord: the keys pressed in order, released in reverse."""
+        def act():
+            if self.xenv is None:
+                for k in names:
+                    self.fx.ask("key %d down" % VK[k])
+                for k in reversed(names):
+                    self.fx.ask("key %d up" % VK[k])
+            else:
+                # The server shows what the program shows (a closed pop-up gone)
+                # before a key goes to the window that has the keyboard.
+                want = 1 + len(self.fx.popups())
+                wait_for(lambda: self.mapped() == want, "the server showing %d windows" % want)
+                self.xdo("key", "+".join(names))
+        self.taken(act, 2 * len(names))
+
+    def mapped(self):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^framefixture$"], env=self.xenv,
+                             capture_output=True, text=True, timeout=30)
+        return len(out.stdout.split())
+
+
+def open_popup(d, title):
+    d.click(*title)
+    ps = wait_for(lambda: d.fx.popups(), "the pop-up")
+    check(len(ps) == 1, "one pop-up open: %s" % ps)
+    return ps[0]
+
+
+def close_popups(d):
+    d.click(600, 450)
+    check(d.fx.popups() == [], "the pop-up closed by a click outside")
+
+
+def marks(px, popup, row, k, sep):
+    """The dark pixels of row k's mark column (sep separators above it), relative to its centre."""
+    l, t = popup[0], popup[1]
+    top = t + 2 + k * row + sep * 7
+    cx, cy = l + 2 + 8, top + row // 2
+    return {(x - cx, y - cy) for y in range(top, top + row) for x in range(l + 2, l + 18) if px[y][x] == BLACK}
+
+
+DISK = {(dx, dy) for dx in range(-3, 4) for dy in range(-3, 4) if dx * dx + dy * dy <= 10}
+
+
+def row_text(px, popup, row, k, sep):
+    l, t, r = popup[0], popup[1], popup[2]
+    top = t + 2 + k * row + sep * 7
+    return [px[y][x] for y in range(top, top + row) for x in range(l + 18, r - 18)]
+
+
+def item_at(popup, row, k, sep):
+    return (popup[0] + 30, popup[1] + 2 + k * row + sep * 7 + row // 2)
+
+
+def first_run(fx, d, workdir):
+    fx.idle()
+    lines = fx.lines()
+    check(lines.index("document new") < lines.index("view initial update") < lines.index("activate frame 1"),
+          "document, the view's initial update, then the view told of the frame's activation: %s" % lines)
+    check("frame style 90000000 exstyle 00000000" in lines, "the frame's styles: %s" % lines)
+    wins = fx.windows()
+    frames = [w for w in wins if w["cls"] == FRAME_CLASS]
+    check(len(frames) == 1 and frames[0]["rect"] == [0, 0, 640, 480] and frames[0]["visible"],
+          "the frame of the program's class at (0, 0), 640 x 480: %s" % frames)
+    px = d.screen()
+    bh = bar_height(px)
+    check(10 < bh < 40, "a bar %d pixels high" % bh)
+    views = [w for w in wins if w["id"] == 0xE900]
+    check(len(views) == 1 and views[0]["rect"] == [0, bh, 640, 480], "the view fills the client area: %s" % views)
+    check(px[bh + 100][300] == VIEW and px[479][639] == VIEW, "the view's own drawing below the bar")
+    buttons = [w for w in wins if w["id"] == 202]
+    check(len(buttons) == 1 and buttons[0]["enabled"] == 0, "the button disabled by its idle update: %s" % buttons)
+
+    # Another process finds the frame by its class; a command posted there reaches the view.
+    mark = len(fx.lines())
+    env = dict(fx.env)
+    out = subprocess.run([FINDER, FRAME_CLASS, "200"], env=env, capture_output=True, text=True, timeout=30)
+    check(out.stdout.strip() == "found", "FindWindow from another process: %s" % out.stdout)
+    wait_for(lambda: "view command 200" in fx.lines()[mark:], "the posted command")
+    fx.idle()
+    check(fx.since(mark) == ["frame got 200", "view command 200"], "routed from the frame: %s" % fx.since(mark))
+    out = subprocess.run([FINDER, "NoSuchClass"], env=env, capture_output=True, text=True, timeout=30)
+    check(out.stdout.strip() == "none", "no window of another class")
+
+    file_t, view_t = titles(px, bh)[:2]
+    file_title = ((file_t[0] + file_t[1]) // 2, bh // 2)
+    view_title = ((view_t[0] + view_t[1]) // 2, bh // 2)
+    popup = open_popup(d, view_title)
+    rows = popup[3] - popup[1] - 4 - 7
+    check(rows % 8 == 0, "the View pop-up's rows: %d pixels" % rows)
+    row = rows // 8
+    px = d.screen()
+    locked = row_text(px, popup, row, 1, 0)
+    check(GREY in locked and BLACK not in locked, "Locked greyed by its update")
+    check(marks(px, popup, row, 2, 0) == set(), "no check on Armed")
+    check(marks(px, popup, row, 4, 1) == DISK and marks(px, popup, row, 3, 1) == set(),
+          "the radio mark of the update on Vectors")
+    mark = len(fx.lines())
+    d.click(*item_at(popup, row, 0, 0))
+    check(fx.since(mark) == ["frame got 200", "view command 200"], "Grid once, from the frame: %s" % fx.since(mark))
+    check(fx.popups() == [], "closed after the command")
+
+    # Greyed, separator and outside: no command.
+    mark = len(fx.lines())
+    popup = open_popup(d, view_title)
+    d.click(*item_at(popup, row, 1, 0))
+    d.click(popup[0] + 30, popup[1] + 2 + 3 * row + 3)
+    check(len(fx.popups()) == 1, "still open after the greyed item and the separator")
+    close_popups(d)
+    check(fx.since(mark) == [], "no command from greyed, separator or outside: %s" % fx.since(mark))
+
+    # Each target of the route, and the updates that follow a command.
+    for k, sep, want in ((2, 0, "view command 202"), (3, 1, "view command 210"), (5, 1, "doc command 212"),
+                         (6, 1, "frame command 213")):
+        mark = len(fx.lines())
+        popup = open_popup(d, view_title)
+        d.click(*item_at(popup, row, k, sep))
+        got = fx.since(mark)
+        check(len(got) == 2 and got[0].startswith("frame got ") and got[1] == want, "%s: %s" % (want, got))
+    buttons = [w for w in fx.windows() if w["id"] == 202]
+    check(buttons[0]["enabled"] == 1, "the button enabled by the idle update after Armed")
+    popup = open_popup(d, view_title)
+    px = d.screen()
+    check(len(marks(px, popup, row, 2, 0)) >= 10 and marks(px, popup, row, 2, 0) != DISK, "the check on Armed")
+    check(marks(px, popup, row, 3, 1) == DISK and marks(px, popup, row, 4, 1) == set(), "the radio mark moved to Dots")
+    close_popups(d)
+
+    # Accelerators: Ctrl+P once; Ctrl+L's command is greyed by its update; Ctrl+Q has no entry.
+    for chord, want in ((("ctrl", "p"), ["frame got 200", "view command 200"]), (("ctrl", "l"), ["frame got 201"]),
+                        (("ctrl", "q"), [])):
+        mark = len(fx.lines())
+        d.keys(*chord)
+        check(fx.since(mark) == want, "%s: %s" % ("+".join(chord), fx.since(mark)))
+
+    # ClipCursor keeps the pointer inside; no clip frees it.
+    d.keys("F7")
+    check("view command 215" in fx.lines(), "the clip command")
+    for to, kept in (((150, 150), [150, 150]), ((500, 400), [299, 249]), ((20, 30), [100, 100])):
+        d.move(*to)
+        wait_for(lambda: fx.cursor() == kept, "the pointer kept at %s for %s" % (kept, to), bound=10)
+    d.keys("F8")
+    check("view command 216" in fx.lines(), "the unclip command")
+    d.move(500, 400)
+    wait_for(lambda: fx.cursor() == [500, 400], "the pointer free again", bound=10)
+
+    # The empty list: the placeholder stays, greyed.
+    popup = open_popup(d, file_title)
+    check(popup[3] - popup[1] == 4 + 3 * row + 7, "File: Open, the placeholder, Exit")
+    px = d.screen()
+    placeholder = row_text(px, popup, row, 1, 0)
+    check(GREY in placeholder and BLACK not in placeholder, "the placeholder greyed")
+    close_popups(d)
+    check(fx.told("menu", "file menu") == "file menu|&Open|Recent File||E&xit", "the placeholder's text")
+
+    # A dialog dragged by 0xF012 from a press anywhere in it.
+    d.keys("F6")
+    dialogs = wait_for(lambda: [w for w in fx.windows() if w["cls"] == "#32770" and w["visible"]], "the dialog")
+    l, t, r, b = dialogs[0]["rect"]
+    check((l, t) == (200, 150), "the dialog at (200, 150): %s" % dialogs[0]["rect"])
+    if MODE == "xvfb":
+        wait_for(lambda: d.mapped() == 2, "the server showing the dialog")
+    start = (l + 20, b - 8)
+    d.move(*start)
+    d.button(True, *start)
+    dx, dy = 60, 40
+    for k in range(1, 5):
+        d.move(start[0] + dx * k // 4, start[1] + dy * k // 4)
+    moved = [l + dx, t + dy, r + dx, b + dy]
+    wait_for(lambda: [w["rect"] for w in fx.windows() if w["cls"] == "#32770"] == [moved], "the dialog following",
+             bound=10)
+    d.button(False, start[0] + dx, start[1] + dy)
+    check([w["rect"] for w in fx.windows() if w["cls"] == "#32770"] == [moved], "the dialog where it was dropped")
+    px = d.screen()
+    check(px[t + 5][l + 5] == VIEW, "the view where the dialog was")
+    check(px[b + dy - 5][r + dx - 5] == FACE and px[t + dy][l + dx] == GREY, "the dialog (its border) where it went")
+
+    # Four names, written back as each comes.
+    for name in NAMES:
+        fx.told("add " + name, "added ")
+    want = [("File%d" % (k + 1), sz(n)) for k, n in enumerate(reversed(NAMES))]
+    check(registry_entries(workdir) == want, "the list written back: %s" % registry_entries(workdir))
+    return row
+
+
+def later_run(fx, d, workdir, row, names, click_second):
+    fx.idle()
+    px = d.screen()
+    bh = bar_height(px)
+    file_t = titles(px, bh)[0]
+    popup = open_popup(d, ((file_t[0] + file_t[1]) // 2, bh // 2))
+    n = len(names)
+    check(popup[3] - popup[1] == 4 + (2 + n) * row + 7, "File: Open, %d names, Exit: %s" % (n, popup))
+    px = d.screen()
+    for k in range(n):
+        text = row_text(px, popup, row, 1 + k, 0)
+        check(BLACK in text and GREY not in text, "entry %d shown enabled" % (k + 1))
+    close_popups(d)
+    labels = ["&%d %s" % (k + 1, name.replace("&", "&&")) for k, name in enumerate(names)]
+    check(fx.told("menu", "file menu") == "|".join(["file menu", "&Open"] + labels + ["", "E&xit"]),
+          "the entries in order: %s" % fx.lines()[-1])
+    if click_second:
+        popup = open_popup(d, ((file_t[0] + file_t[1]) // 2, bh // 2))
+        mark = len(fx.lines())
+        d.click(*item_at(popup, row, 2, 0))
+        check(fx.since(mark) == ["frame got 57617", "app command 57617 " + names[1]],
+              "the second entry: %s" % fx.since(mark))
+
+
+def main():
+    os.makedirs(TMP, exist_ok=True)
+    workdir = tempfile.mkdtemp(prefix="frame-%s-" % MODE, dir=TMP)
+    xvfb = None
+    env_extra = {}
+    xenv = None
+    fx = None
+    try:
+        if MODE == "xvfb":
+            r, w = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+                                    pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(w)
+            num = b""
+            end = time.time() + 30
+            while not num.endswith(b"\n") and time.time() < end:
+                num += os.read(r, 16)
+            display = ":" + num.decode().strip()
+            xenv = dict(os.environ, DISPLAY=display)
+            env_extra = {"DISPLAY": display}
+
+        def start(run):
+            f = Fixture(workdir, env_extra, run)
+            d = Driver(f, xenv)
+            if xenv is not None:
+                wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^framefixture$"],
+                                                env=xenv, capture_output=True, text=True, timeout=30).stdout.strip(),
+                         "the frame mapped")
+                # The X focus to the frame: a press and release in the view.
+                d.click(300, 300)
+            return f, d
+
+        fx, d = start(1)
+        row = first_run(fx, d, workdir)
+        fx.close()
+        newest_first = list(reversed(NAMES))
+        fx, d = start(2)
+        later_run(fx, d, workdir, row, newest_first, True)
+        # Removed without regard to case, written back at once.
+        fx.told("remove " + NAMES[1].upper().replace("SETUPS", "setups"), "removed ")
+        left = [n for n in newest_first if n != NAMES[1]]
+        want = [("File%d" % (k + 1), sz(n)) for k, n in enumerate(left)]
+        check(registry_entries(workdir) == want, "written back without it: %s" % registry_entries(workdir))
+        fx.close()
+        fx, d = start(3)
+        later_run(fx, d, workdir, row, left, False)
+        fx.close()
+        check(registry_entries(workdir) == want, "the list as it was at the last exit")
+        fx = None
+    finally:
+        if fx is not None:
+            fx.stop()
+        if xvfb is not None:
+            xvfb.send_signal(signal.SIGTERM)
+            xvfb.wait(timeout=30)
+    if failures:
+        print("%d check(s) failed; output in %s" % (len(failures), workdir))
+        return 1
+    shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+sys.exit(main())
