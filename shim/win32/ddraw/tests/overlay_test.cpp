@@ -330,6 +330,36 @@ TEST_F(Overlay, HalfHeightPrescaleAndBack)
     EXPECT_EQ(patternDifferences(shown(), 405, first), 0) << "first at " << first;
 }
 
+TEST_F(Overlay, SourceStretchedToTheDestinationKeyedOrNot)
+{
+    Field one = picture(0);
+    useFrame(one);
+    ::setenv("MVL_VIDEO_SOURCE", frameName_.c_str(), 1);
+    ASSERT_EQ(calls_.start(view_), DD_OK) << calls_.failedStep;
+    // A quarter of the prescaled field doubled both ways over the same rectangle.
+    RECT src{100, 50, 362, 252};
+    RECT dst{0, kTop, 524, kTop + 404};
+    ASSERT_EQ(calls_.overlay->UpdateOverlay(&src, calls_.primary, &dst, DDOVER_SHOW | DDOVER_KEYDEST, nullptr), DD_OK);
+    auto doubled = [&](int x, int y) {
+        int ox = 100 + x / 2;
+        int oy = 50 + (y - kTop) / 2;  // a line of the overlay, 405 lines prescaled from 405: itself
+        return q565(one[(75 + oy) * 640 + 49 + ox]);
+    };
+    std::string first;
+    EXPECT_EQ(differences(shown(), 404, doubled, first), 0) << "first at " << first;
+    // Without the key the whole rectangle shows the video, whatever the view holds.
+    ASSERT_EQ(calls_.overlay->UpdateOverlay(&src, calls_.primary, &dst, DDOVER_SHOW, nullptr), DD_OK);
+    auto px = shown();
+    int bad = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            bool inside = x < 524 && y >= kTop && y < kTop + 404;
+            if (px[y * 640 + x] != (inside ? doubled(x, y) : viewPixel(x, y)))
+                ++bad;
+        }
+    EXPECT_EQ(bad, 0);
+}
+
 TEST_F(Overlay, LostSurfacesUntilStoppedAndStarted)
 {
     ASSERT_EQ(calls_.start(view_), DD_OK) << calls_.failedStep;
