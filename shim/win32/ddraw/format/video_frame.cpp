@@ -40,15 +40,22 @@ std::uint8_t e6(unsigned v)
     return static_cast<std::uint8_t>(v << 2 | v >> 4);
 }
 
-std::string headerProblem(const std::uint8_t* base, std::size_t size)
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16
+           | static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What is wrong with a header read from an object of `size` bytes ("" for nothing).
+std::string headerProblem(const std::uint8_t* head, std::size_t size)
 {
     if (size < kHeaderBytes)
         return "holds " + std::to_string(size) + " bytes, less than its header";
-    if (std::memcmp(base, "MVLV", 4) != 0)
+    if (std::memcmp(head, "MVLV", 4) != 0)
         return "does not start with \"MVLV\"";
-    std::uint32_t w = load(base, 4);
-    std::uint32_t h = load(base, 8);
-    std::uint32_t f = load(base, 12);
+    std::uint32_t w = be32(head + 4);
+    std::uint32_t h = be32(head + 8);
+    std::uint32_t f = be32(head + 12);
     if (w != kWidth || h != kHeight)
         return "is " + std::to_string(w) + " x " + std::to_string(h) + ", not 640 x 480";
     if (f != kFormatRgb)
@@ -56,6 +63,33 @@ std::string headerProblem(const std::uint8_t* base, std::size_t size)
     if (size < kTotal)
         return "holds " + std::to_string(size) + " bytes, less than a 640 x 480 RGB frame";
     return "";
+}
+
+bool readAll(int fd, std::uint8_t* to, std::size_t n, off_t at)
+{
+    while (n > 0) {
+        ssize_t got = ::pread(fd, to, n, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        n -= static_cast<std::size_t>(got);
+        at += got;
+    }
+    return true;
+}
+
+// The header and the object's size now; false when the header cannot be read.
+std::string readHeader(int fd, std::uint8_t* head)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return std::string("cannot be read: ") + std::strerror(errno);
+    std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size >= kHeaderBytes && !readAll(fd, head, kHeaderBytes, 0))
+        return std::string("cannot be read: ") + std::strerror(errno);
+    return headerProblem(head, size);
 }
 
 }  // namespace
@@ -128,7 +162,7 @@ bool FrameWriter::open(const std::string& name, std::string& why)
         return false;
     }
     base_ = static_cast<std::uint8_t*>(m);
-    if (fresh || !headerProblem(base_, kTotal).empty()) {
+    if (fresh || !headerProblem(base_, kTotal).empty()) {  // a frame of another kind: made anew
         std::memset(base_, 0, kHeaderBytes);
         std::memcpy(base_, "MVLV", 4);
         store(base_, 4, kWidth);
@@ -155,10 +189,9 @@ FrameReader::~FrameReader()
 
 void FrameReader::close()
 {
-    if (base_ != nullptr)
-        ::munmap(const_cast<std::uint8_t*>(base_), size_);
-    base_ = nullptr;
-    size_ = 0;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 FrameReader::Open FrameReader::open(const std::string& name, std::string& why)
@@ -173,36 +206,24 @@ FrameReader::Open FrameReader::open(const std::string& name, std::string& why)
         why = std::string("no such frame: ") + std::strerror(errno);
         return Open::Missing;
     }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-        ::close(fd);
-        why = "is empty";
-        return Open::Refused;
-    }
-    std::size_t size = static_cast<std::size_t>(st.st_size);
-    void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (m == MAP_FAILED) {
-        why = std::string("cannot map: ") + std::strerror(errno);
-        return Open::Refused;
-    }
-    why = headerProblem(static_cast<const std::uint8_t*>(m), size);
+    std::uint8_t head[kHeaderBytes];
+    why = readHeader(fd, head);
     if (!why.empty()) {
-        ::munmap(m, size);
+        ::close(fd);
         return Open::Refused;
     }
-    base_ = static_cast<const std::uint8_t*>(m);
-    size_ = size;
+    fd_ = fd;
     return Open::Ok;
 }
 
 bool FrameReader::counter(std::uint32_t& out, std::string& why) const
 {
-    why = headerProblem(base_, size_);
+    std::uint8_t head[kHeaderBytes];
+    why = readHeader(fd_, head);
     if (!why.empty())
         return false;
-    std::uint32_t done = load(base_, kCompleted);
-    if (load(base_, kStarted) != done)
+    std::uint32_t done = be32(head + kCompleted);
+    if (be32(head + kStarted) != done)
         return false;
     out = done;
     return true;
@@ -211,9 +232,9 @@ bool FrameReader::counter(std::uint32_t& out, std::string& why) const
 bool FrameReader::copy(std::uint32_t expected, std::vector<std::uint8_t>& rgb) const
 {
     rgb.resize(kPixelBytes);
-    std::memcpy(rgb.data(), base_ + kHeaderBytes, kPixelBytes);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return load(base_, kStarted) == expected && load(base_, kCompleted) == expected;
+    std::uint8_t head[kHeaderBytes];
+    return readAll(fd_, rgb.data(), kPixelBytes, static_cast<off_t>(kHeaderBytes)) && readHeader(fd_, head).empty()
+           && be32(head + kStarted) == expected && be32(head + kCompleted) == expected;
 }
 
 }  // namespace win32::video

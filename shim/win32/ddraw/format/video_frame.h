@@ -51,7 +51,7 @@ private:
     std::uint8_t* base_ = nullptr;
 };
 
-// Reads a shared frame.
+// Reads a shared frame, checking its header at every read.
 class FrameReader {
 public:
     enum class Open { Ok, Missing, Refused };
@@ -61,7 +61,7 @@ public:
     FrameReader& operator=(const FrameReader&) = delete;
     // Missing: no such object; Refused: not a 640 x 480 RGB frame (why says what).
     Open open(const std::string& name, std::string& why);
-    bool isOpen() const { return base_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     void close();
     // The frame counter, or false while a frame is being written or the header
     // went bad (why says so then).
@@ -71,8 +71,9 @@ public:
     bool copy(std::uint32_t expected, std::vector<std::uint8_t>& rgb) const;
 
 private:
-    const std::uint8_t* base_ = nullptr;
-    std::size_t size_ = 0;
+    // Read with pread, never mapped: a frame that shrinks meanwhile is refused
+    // rather than faulting.
+    int fd_ = -1;
 };
 
 }  // namespace win32::video

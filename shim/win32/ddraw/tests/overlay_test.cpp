@@ -447,6 +447,25 @@ TEST_F(Overlay, BadSharedFramesGiveThePatternWithALogLine)
     }
 }
 
+TEST_F(Overlay, AFrameThatShrinksIsRefusedForThePattern)
+{
+    Field one = picture(0);
+    useFrame(one);
+    ::setenv("MVL_VIDEO_SOURCE", frameName_.c_str(), 1);
+    ASSERT_EQ(calls_.start(view_), DD_OK) << calls_.failedStep;
+    std::string first;
+    EXPECT_EQ(differences(shown(), 405, [&](int x, int y) { return videoAt(one, 405, x, y); }, first), 0);
+    ::testing::internal::CaptureStderr();
+    int fd = ::shm_open(("/" + frameName_).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1000), 0);
+    ::close(fd);
+    EXPECT_TRUE(waitFor([&] { return patternDifferences(shown(), 405, first) == 0; })) << first;
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("holds 1000 bytes, less than a 640 x 480 RGB frame; the test pattern shows"), std::string::npos)
+        << log;
+}
+
 TEST_F(Overlay, WithoutDirectDrawTheKeyShows)
 {
     ::setenv("MVL_DDRAW", "0", 1);
