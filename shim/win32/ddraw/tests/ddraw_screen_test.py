@@ -9,80 +9,32 @@ rectangle (0, 14)-(524, 14 + lines); the OR-merged capture; lost surfaces; the
 bound and waits on a state (a line of the fixture, the server's pixels)."""
 import os
 import shutil
-import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import (Fixture as _Fixture, Xvfb, check, failures, png_pixels, ppm_pixels,  # noqa: E402
+                        summary, wait_for)
 
 FIXTURE, VIDEOFEED, TMP = sys.argv[1], sys.argv[2], sys.argv[3]
 W, H, TOP = 640, 480, 14
 KEY = (16, 16, 16)
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return cond
-
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
 
 
 def read_png(path):
-    """Our captures: 8-bit RGB, unfiltered rows; the pixels as one bytes object."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
+    """The pixels as one bytes object."""
+    w, h, px = png_pixels(path)
     assert (w, h) == (W, H), (w, h)
-    out = bytearray()
-    for y in range(h):
-        row = raw[y * (3 * w + 1):(y + 1) * (3 * w + 1)]
-        assert row[0] == 0, "filtered row"
-        out += row[1:]
-    return bytes(out)
+    return px
 
 
 def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(parts[1]), int(parts[2])
+    w, h, px = ppm_pixels(data)
     assert (w, h) == (W, H), (w, h)
-    if parts[3] == b"65535":
-        return bytes(data[pos:pos + 6 * w * h][0::2])
-    return bytes(data[pos:pos + 3 * w * h])
+    return px
 
 
 def write_png(path, px):
@@ -196,40 +148,12 @@ def matches_pattern(px, lines):
     return first_diff(px, expected(PATTERNS[k], lines))
 
 
-class Fixture:
+class Fixture(_Fixture):
     def __init__(self, workdir, env_extra, args=()):
-        self.workdir = workdir
-        self.sock_path = os.path.join(workdir, "test.sock")
-        env = dict(os.environ)
-        for k in ("DISPLAY", "MVL_SCREEN_BPP", "MVL_VIDEO_SOURCE", "MVL_DDRAW", "MVL_SCREEN_SIZE"):
-            env.pop(k, None)
-        env.update(env_extra)
-        env["MVL_TEST_SOCKET"] = self.sock_path
-        env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
-        self.out_path = os.path.join(workdir, "fixture.out")
         self.capture_path = os.path.join(workdir, "capture.png")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([FIXTURE, self.capture_path] + list(args), env=env, stdout=self.out,
-                                     stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd):
-        self.conn.sendall((cmd + "\n").encode())
-        while b"\n" not in self.buf:
-            chunk = self.conn.recv(4096)
-            if not chunk:
-                raise SystemExit("the fixture closed its socket")
-            self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        return line.decode()
+        # What a case does not set stays unset: the screen, the video source, DirectDraw.
+        super().__init__(FIXTURE, workdir, env_extra, [self.capture_path] + list(args),
+                         drop=("MVL_SCREEN_BPP", "MVL_VIDEO_SOURCE", "MVL_DDRAW", "MVL_SCREEN_SIZE"))
 
     def key(self, letter, answer):
         """Presses a key and returns the fixture's new line starting with answer."""
@@ -250,11 +174,6 @@ class Fixture:
         if not os.path.exists(path):
             return []
         return [l.split(" ", 1)[1] for l in open(path).read().splitlines()]
-
-    def stop(self):
-        self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
 
 
 def started(fx):
@@ -291,27 +210,6 @@ def shows_pattern(get, lines, what, bound=20):
     return state["px"]
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    num = b""
-    end = time.time() + 30
-    while not num.endswith(b"\n") and time.time() < end:
-        num += os.read(r, 16)
-    os.close(r)
-    return xvfb, ":" + num.decode().strip()
-
-
-def xwd_of(display):
-    def grab():
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=display),
-                             capture_output=True, timeout=30).stdout
-        return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
-    return grab
-
-
 def frame_name(tag):
     return "mvl-ddraw-screen-%d-%s" % (os.getpid(), tag)
 
@@ -333,11 +231,14 @@ def on_xvfb():
     """The built-in pattern, then frames from videofeed, as the X server shows them."""
     workdir = tempfile.mkdtemp(prefix="ddraw-screen-", dir=TMP)
     name = frame_name("x")
-    xvfb, display = start_xvfb()
+    srv = Xvfb()
+    display = srv.display
     fx = None
     try:
         fx = Fixture(workdir, {"DISPLAY": display})
-        xwd = xwd_of(display)
+
+        def xwd():
+            return read_ppm(srv.xwd())
         shows(xwd, VIEW, "the view before the overlay")
         started(fx)
         shows_pattern(xwd, 405, "the server showing the pattern in the key pixels")
@@ -384,8 +285,7 @@ def on_xvfb():
         if fx is not None:
             fx.stop()
         unlink_frame(name)
-        xvfb.send_signal(signal.SIGTERM)
-        xvfb.wait(timeout=30)
+        srv.stop()
     if not failures:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -478,11 +378,7 @@ def main():
     depth_and_journal()
     no_directdraw()
     bad_frames()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("passed")
-    return 0
+    return summary()
 
 
 sys.exit(main())
