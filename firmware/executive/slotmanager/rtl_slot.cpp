@@ -547,10 +547,13 @@ void onWriteSlotDone(xPrsNode* self, xSignalNode sig)
     s.writeIntoCurrent = 0;
     s.curTimestamp = s.writeTimestamp;
     s.writeTimestamp.acquisitionCounter = 0;
+    // Written into the current header (one buffer): the reads a stamp update granted
+    // meanwhile still read it, and give it back one by one.
+    if (s.curHdr != s.writeHdr)
+        s.currentHdrRdrs = 0;
     s.curHdr = s.writeHdr;
     s.curBuf = s.writeBuf;
     s.bufferConsumed = 0;
-    s.currentHdrRdrs = 0;
     rearmConsumers(v);
     serveWaitingReaders(self);
 }

@@ -95,6 +95,29 @@ TEST_F(RtlSlot, SingleBufferWriteWaitsForItsReadersAndNewerReadsWaitForTheWrite)
     readDone(c, 3, slot(1));
 }
 
+// A roll writes into the one buffer in portions, each published by a stamp update:
+// a read granted meanwhile still reads that header when the write is done.
+TEST_F(RtlSlot, AReadGrantedByAStampUpdateDuringASingleBufferWriteOutlivesTheWrite)
+{
+    create(1, singleBuffered());
+    WfmFacade* hdr = publish(1, TimestampStructType(1, 5));
+    write(1, TimestampStructType(2, 5));
+    EXPECT_EQ(writeGrant().hdr, hdr);
+    read(b, 1, slot(1), TimestampStructType(1, 5));
+    const TimestampStructType portion(2, 5);
+    sendUpdateTimestamp(A(), SDL_NULL, 1, &portion);
+    EXPECT_TRUE(readGrant(b, 1).ts == portion);
+    writeDone(1);
+    readDone(b, 1, slot(1));
+    // The slot goes on: the next write and read are served.
+    write(1, TimestampStructType(3, 5));
+    EXPECT_EQ(writeGrant().hdr, hdr);
+    writeDone(1);
+    read(b, 2, slot(1), TimestampStructType(2, 5));
+    EXPECT_TRUE(readGrant(b, 2).ts == TimestampStructType(3, 5));
+    readDone(b, 2, slot(1));
+}
+
 TEST_F(RtlSlot, WithoutConsumersAnyGrantOrWaitForNewerDataConsumesTheBuffer)
 {
     // As the acquisition executor makes its channel slots.
@@ -425,20 +448,6 @@ TEST_F(RtlSlotStops, WithTheirMessages)
          [](T& t, SDL_PId s) {
              readSlot(s, t.c.pid(), t.b.pid(), 1, TimestampStructType());
              t.publish(10, TimestampStructType(1, 1));
-         }},
-        // A time-stamp update during a single-buffered write grants the readers the
-        // buffer being written; the done write forgets them.
-        {"Slot: CheckForBufferRelease: currentHdrRdrs < 0", single,
-         [](T& t, SDL_PId) {
-             t.publish(10, TimestampStructType(1, 1));
-             t.write(10, TimestampStructType(2, 1));
-             t.writeGrant();
-             t.read(t.b, 1, slot(10), TimestampStructType());
-             TimestampStructType ts(3, 1);
-             sendUpdateTimestamp(t.A(), SDL_NULL, 10, &ts);
-             t.readGrant(t.b, 1);
-             t.writeDone(10);
-             t.readDone(t.b, 1, slot(10));
          }},
     };
     for (const BrokenRule& rule : rules) {

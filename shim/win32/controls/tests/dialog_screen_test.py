@@ -4,111 +4,23 @@ or on its own Xvfb (mode "xvfb"), types into its test dialog through the test
 socket or xdotool, checks the capture (the checked radio button, the chosen combo
 text) and what the dialog returned. Every wait has a bound."""
 import os
-import shutil
-import signal
-import socket
-import subprocess
 import sys
 import tempfile
-import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import Fixture as _Fixture, check, read_png, run_mode, wait_for  # noqa: E402
 
 MODE, FIXTURE, TMP = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
 
 VK = {"End": 35, "BackSpace": 8, "Tab": 9, "Up": 38, "Return": 13, "Escape": 27, "1": 49, "2": 50, "b": 66}
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def read_png(path):
-    import struct
-    import zlib
-    data = open(path, "rb").read()
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    return [[tuple(raw[y * (3 * w + 1) + 1 + 3 * x:y * (3 * w + 1) + 4 + 3 * x]) for x in range(w)]
-            for y in range(h)]
-
-
-class Fixture:
+class Fixture(_Fixture):
     def __init__(self, workdir, env_extra):
-        self.sock_path = os.path.join(workdir, "test.sock")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.update(env_extra)
-        env["MVL_TEST_SOCKET"] = self.sock_path
-        env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
-        self.out_path = os.path.join(workdir, "fixture.out")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([FIXTURE], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the fixture closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def windows(self):
-        out = []
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, text, rest = line.split('"')
-            hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5],
-                        "visible": nums[5]})
-        return out
+        super().__init__(FIXTURE, workdir, env_extra)
 
     def result(self):
         return wait_for(lambda: [l for l in self.lines() if l.startswith("result")], "the dialog's result")[0]
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
 
 
 def dialog_of(fx):
@@ -171,8 +83,7 @@ def socket_press(fx):
 
 
 def run(workdir, env, press_for, closing, expected, capture=True):
-    fx = Fixture(workdir, env)
-    try:
+    with Fixture(workdir, env) as fx:
         dialog_of(fx)
         press = press_for(fx)
         fill_in(fx, press)
@@ -181,57 +92,29 @@ def run(workdir, env, press_for, closing, expected, capture=True):
         press(closing)
         got = fx.result()
         check(got == expected, "result %r, not %r" % (got, expected))
-    finally:
-        fx.stop()
 
 
-def main():
-    os.makedirs(TMP, exist_ok=True)
-    workdir = tempfile.mkdtemp(prefix="dialog-%s-" % MODE, dir=TMP)
-    ok = "result 1 text=12 radio=1 check=0 combo=B"
-    cancelled = "result 2 text=old radio=2 check=0 combo=C"
-    if MODE == "headless":
-        run(workdir, {}, socket_press, "Return", ok)
-        run(tempfile.mkdtemp(prefix="dialog-esc-", dir=TMP), {}, socket_press, "Escape", cancelled, capture=False)
-    else:
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        try:
-            num = b""
-            end = time.time() + 30
-            while not num.endswith(b"\n") and time.time() < end:
-                num += os.read(r, 16)
-            display = ":" + num.decode().strip()
-            xenv = dict(os.environ, DISPLAY=display)
-
-            def xdo_press(fx):
-                def mapped():
-                    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Test dialog$"],
-                                         env=xenv, capture_output=True, text=True, timeout=30)
-                    return out.stdout.split()
-                win = wait_for(mapped, "the dialog mapped")[0]
-                # The X focus to the dialog's window: a click on its edit box.
-                edit = [w for w in fx.windows() if w["id"] == 101][0]["rect"]
-                subprocess.run(["xdotool", "mousemove", str(edit[0] + 4), str(edit[1] + 4), "click", "1"],
-                               env=xenv, check=True, timeout=30)
-                fx.idle()
-                del win
-
-                def press(k):
-                    subprocess.run(["xdotool", "key", k], env=xenv, check=True, timeout=30)
-                return press
-            run(workdir, {"DISPLAY": display}, xdo_press, "Return", ok)
-        finally:
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait(timeout=30)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+OK = "result 1 text=12 radio=1 check=0 combo=B"
+CANCELLED = "result 2 text=old radio=2 check=0 combo=C"
 
 
-sys.exit(main())
+def headless(workdir):
+    run(workdir, {}, socket_press, "Return", OK)
+    run(tempfile.mkdtemp(prefix="dialog-esc-", dir=TMP), {}, socket_press, "Escape", CANCELLED, capture=False)
+
+
+def on_xvfb(workdir, srv):
+    def xdo_press(fx):
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
+        # The X focus to the dialog's window: a click on its edit box.
+        edit = [w for w in fx.windows() if w["id"] == 101][0]["rect"]
+        srv.xdo("mousemove", str(edit[0] + 4), str(edit[1] + 4), "click", "1")
+        fx.idle()
+
+        def press(k):
+            srv.xdo("key", k)
+        return press
+    run(workdir, {"DISPLAY": srv.display}, xdo_press, "Return", OK)
+
+
+sys.exit(run_mode(MODE, TMP, "dialog", headless, on_xvfb))

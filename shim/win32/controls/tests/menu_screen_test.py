@@ -8,130 +8,26 @@ the clusters of black text pixels) and the documented layout (a pop-up row is th
 font's height + 5, 2 pixels inside the frame; a separator 7; the mark column 16).
 Every wait has a bound."""
 import os
-import shutil
-import signal
-import socket
-import struct
-import subprocess
 import sys
-import tempfile
-import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import Fixture as _Fixture, check, read_png, read_ppm, run_mode, wait_for  # noqa: E402
 
 MODE, FIXTURE, TMP = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
 FACE, BLACK, GREY, MAGENTA, GROUND = (192, 192, 192), (0, 0, 0), (128, 128, 128), (255, 0, 255), (0, 64, 0)
 VK = {"alt": 18, "v": 86, "Down": 40, "Return": 13, "F5": 116, "F6": 117}
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def read_png(path):
-    data = open(path, "rb").read()
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    return [[tuple(raw[y * (3 * w + 1) + 1 + 3 * x:y * (3 * w + 1) + 4 + 3 * x]) for x in range(w)]
-            for y in range(h)]
-
-
-def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(parts[1]), int(parts[2])
-    px = bytes(data[pos:pos + 6 * w * h][0::2]) if parts[3] == b"65535" else data[pos:pos + 3 * w * h]
-    return [[tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
-
-
-class Fixture:
+class Fixture(_Fixture):
     def __init__(self, workdir, env_extra):
-        self.workdir = workdir
-        self.sock_path = os.path.join(workdir, "test.sock")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.update(env_extra)
-        env["MVL_TEST_SOCKET"] = self.sock_path
-        env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
-        self.out_path = os.path.join(workdir, "fixture.out")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([FIXTURE], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
+        super().__init__(FIXTURE, workdir, env_extra)
 
     def commands(self, mark):
         return [l for l in self.lines()[mark:] if l.startswith("command")]
 
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the fixture closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
     def popups(self):
-        out = []
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, _text, rest = line.split('"')
-            _hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            if cls == "#32768" and nums[5]:
-                out.append(nums[1:5])
-        return sorted(out)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
+        """The shown pop-up menus' rectangles."""
+        return sorted(w["rect"] for w in self.windows() if w["cls"] == "#32768" and w["visible"])
 
 
 def bar_height(px):
@@ -264,96 +160,58 @@ def run(fx, screen, click, move, press, row):
     check(fx.popups() == [] and fx.commands(mark_) == [], "outside the tracked pop-up: no command")
 
 
-def main():
-    os.makedirs(TMP, exist_ok=True)
-    workdir = tempfile.mkdtemp(prefix="menu-%s-" % MODE, dir=TMP)
+def headless(workdir):
+    with Fixture(workdir, {}) as fx:
+        fx.idle()
+        shot = os.path.join(workdir, "screen.png")
 
-    if MODE == "headless":
-        fx = Fixture(workdir, {})
-        try:
+        def screen():
             fx.idle()
-            shot = os.path.join(workdir, "screen.png")
+            check(fx.ask("save screen %s" % shot) == "ok", "save")
+            return read_png(shot)
 
-            def screen():
-                fx.idle()
-                check(fx.ask("save screen %s" % shot) == "ok", "save")
-                return read_png(shot)
+        def click(x, y):
+            fx.ask("move %d %d" % (x, y))
+            fx.ask("click 0 %d %d" % (x, y))
 
-            def click(x, y):
-                fx.ask("move %d %d" % (x, y))
-                fx.ask("click 0 %d %d" % (x, y))
+        def move(x, y):
+            fx.ask("move %d %d" % (x, y))
 
-            def move(x, y):
-                fx.ask("move %d %d" % (x, y))
+        def press(k):
+            fx.ask("key %d down" % VK[k])
+            fx.ask("key %d up" % VK[k])
+        run(fx, screen, click, move, press, popup_row(fx, screen, click))
 
-            def press(k):
-                fx.ask("key %d down" % VK[k])
-                fx.ask("key %d up" % VK[k])
-            run(fx, screen, click, move, press, popup_row(fx, screen, click))
-        finally:
-            fx.stop()
-    else:
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        fx = None
-        try:
-            num = b""
-            end = time.time() + 30
-            while not num.endswith(b"\n") and time.time() < end:
-                num += os.read(r, 16)
-            display = ":" + num.decode().strip()
-            xenv = dict(os.environ, DISPLAY=display)
-            fx = Fixture(workdir, {"DISPLAY": display})
 
-            def xdo(*args):
-                subprocess.run(["xdotool", *args], env=xenv, check=True, timeout=30)
+def on_xvfb(workdir, srv):
+    with Fixture(workdir, {"DISPLAY": srv.display}) as fx:
+        xdo = srv.xdo
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^menufixture$"), "the fixture's window mapped")
 
-            def mapped():
-                out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^menufixture$"], env=xenv,
-                                     capture_output=True, text=True, timeout=30)
-                return out.stdout.strip()
-            wait_for(mapped, "the fixture's window mapped")
-
-            def screen():
-                fx.idle()
-                raw = subprocess.run(["xwd", "-root", "-silent"], env=xenv, capture_output=True, timeout=30).stdout
-                return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
-
-            def click(x, y):
-                xdo("mousemove", str(x), str(y))
-                xdo("click", "1")
-
-            def move(x, y):
-                xdo("mousemove", str(x), str(y))
-
-            def mapped_count():
-                out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^menufixture$"], env=xenv,
-                                     capture_output=True, text=True, timeout=30)
-                return len(out.stdout.split())
-
-            def press(k):
-                # The server shows what the program shows (a closed pop-up gone)
-                # before a key goes to the window that has the keyboard.
-                want = 1 + len(fx.popups())
-                wait_for(lambda: mapped_count() == want, "the server showing %d windows" % want)
-                xdo("key", k)
-            # The X focus to the fixture's window: a press and release in its client area.
-            click(300, 300)
+        def screen():
             fx.idle()
-            run(fx, screen, click, move, press, popup_row(fx, screen, click))
-        finally:
-            if fx is not None:
-                fx.stop()
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait(timeout=30)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+            return read_ppm(srv.xwd())
+
+        def click(x, y):
+            xdo("mousemove", str(x), str(y))
+            xdo("click", "1")
+
+        def move(x, y):
+            xdo("mousemove", str(x), str(y))
+
+        def mapped_count():
+            return len(srv.search("--onlyvisible", "--class", "^menufixture$"))
+
+        def press(k):
+            # The server shows what the program shows (a closed pop-up gone)
+            # before a key goes to the window that has the keyboard.
+            want = 1 + len(fx.popups())
+            wait_for(lambda: mapped_count() == want, "the server showing %d windows" % want)
+            xdo("key", k)
+        # The X focus to the fixture's window: a press and release in its client area.
+        click(300, 300)
+        fx.idle()
+        run(fx, screen, click, move, press, popup_row(fx, screen, click))
 
 
 def popup_row(fx, screen, click):
@@ -374,4 +232,4 @@ def popup_row(fx, screen, click):
     return rows // 6
 
 
-sys.exit(main())
+sys.exit(run_mode(MODE, TMP, "menu", headless, on_xvfb))

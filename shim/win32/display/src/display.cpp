@@ -140,6 +140,8 @@ void sync(std::map<HWND, Shown>& shown)
             it->second.rect = r;
         }
         auto pixels = captureWindow(h);
+        if (pixels)
+            mergeScreenOverlay(*pixels, POINT{r.left, r.top});
         SDL_Surface* dst = SDL_GetWindowSurface(it->second.window);
         if (!pixels || dst == nullptr)
             continue;
@@ -337,13 +339,14 @@ void postWarp(POINT screen)
     SDL_PushEvent(&ev);
 }
 
-void postChange()
+void postChange(bool awaited)
 {
     if (!running && !startDisplayThread())
         return;
     SDL_Event ev{};
     ev.type = changeEvent.load();
-    ++changesPosted;
+    if (awaited)
+        ++changesPosted;
     SDL_PushEvent(&ev);
 }
 

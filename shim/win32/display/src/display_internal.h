@@ -11,8 +11,8 @@ namespace win32::display {
 // Starts SDL's thread when DISPLAY names a server; false without one.
 bool startDisplayThread();
 // Tells the display thread to bring its windows up to date.
-void postChange();
-// Whether the server shows every change told so far (true without SDL).
+void postChange(bool awaited = true);
+// Whether the server shows every awaited change told so far (true without SDL).
 bool displayUpToDate();
 // Tells the display thread to put the server's pointer at a screen point.
 void postWarp(POINT screen);

@@ -9,7 +9,9 @@ namespace {
 
 class Sink : public DisplaySink {
 public:
-    void topLevelChanged(HWND) override { postChange(); }
+    // A video overlay tells of every new field (null): the test socket's idle
+    // does not wait for those, or it would wait for ever.
+    void topLevelChanged(HWND h) override { postChange(h != nullptr); }
     void pointerSet(POINT p) override { postWarp(p); }
 };
 

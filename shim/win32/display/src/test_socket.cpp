@@ -4,7 +4,8 @@
 //   move X Y | down B X Y | up B X Y | click B X Y | wheel DELTA X Y | key VK down|up
 //   idle [MS]                    waits until every queue is empty with nothing to paint
 //   presses                      how many button and key events reached the window layer
-//   save screen|HWND PATH        a PNG of the screen or a window
+//   save screen|HWND PATH        a PNG of the screen (as the display shows it, overlay
+//                                included) or of a window's own pixels
 // and whatever the program's own handler answers (setTestCommandHandler).
 // Input goes as SDL events when SDL runs (the path of real input), else straight to
 // the same handler. The socket is the owner's only (mode 0600).
@@ -207,7 +208,15 @@ std::string testCommand(const std::string& line)
             return "error bad arguments";
         std::shared_ptr<gdi::Surface> s;
         if (what == "screen") {
-            s = composeScreen();
+            // What the display shows: a copy with the overlay, which the screen's
+            // own pixels (GDI reads) never hold.
+            auto screen = composeScreen();
+            {
+                std::lock_guard lock(screen->lock);
+                s = std::make_shared<gdi::Surface>(screen->width, screen->height);
+                s->pixels = screen->pixels;
+            }
+            mergeScreenOverlay(*s, POINT{0, 0});
         } else {
             unsigned long long v = std::strtoull(what.c_str(), nullptr, 16);
             s = captureWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v)));

@@ -7,95 +7,19 @@ a bound; waits are on states (the fixture idle, the server's pixels), never slee
 of a set length."""
 import os
 import shutil
-import signal
-import socket
-import subprocess
 import sys
 import tempfile
-import time
+
+from screen_lib import Fixture as _Fixture, Xvfb, check, failures, read_ppm, summary, wait_for
 
 FIXTURE, TMP = sys.argv[1], sys.argv[2]
-failures = []
 WIN_X, WIN_Y = 100, 80
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(parts[1]), int(parts[2])
-    if parts[3] == b"65535":
-        px = bytes(data[pos:pos + 6 * w * h][0::2])
-    else:
-        px = data[pos:pos + 3 * w * h]
-    return [[tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
-
-
-class Fixture:
+class Fixture(_Fixture):
     def __init__(self, workdir, env_extra):
-        self.sock_path = os.path.join(workdir, "test.sock")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("MVL_SCREEN_BPP", None)
-        env.update(env_extra)
-        env["MVL_TEST_SOCKET"] = self.sock_path
-        env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
-        self.out_path = os.path.join(workdir, "fixture.out")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([FIXTURE], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd):
-        self.conn.sendall((cmd + "\n").encode())
-        while b"\n" not in self.buf:
-            chunk = self.conn.recv(4096)
-            if not chunk:
-                raise SystemExit("the fixture closed its socket")
-            self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        return line.decode()
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def stop(self):
-        self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
+        # The depth comes only from what a case sets.
+        super().__init__(FIXTURE, workdir, env_extra, drop=("MVL_SCREEN_BPP",))
 
 
 # The styled pens' on and off runs, in pixels.
@@ -159,48 +83,36 @@ def compare(scr, flooded):
 
 def screen():
     workdir = tempfile.mkdtemp(prefix="gdi-screen-", dir=TMP)
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    fx = None
-    try:
-        num = b""
-        end = time.time() + 30
-        while not num.endswith(b"\n") and time.time() < end:
-            num += os.read(r, 16)
-        display = ":" + num.decode().strip()
-        xenv = dict(os.environ, DISPLAY=display)
-        fx = Fixture(workdir, {"DISPLAY": display})
-        fx.idle()
-
-        def xwd():
+    with Xvfb() as srv:
+        fx = Fixture(workdir, {"DISPLAY": srv.display})
+        try:
             fx.idle()
-            raw = subprocess.run(["xwd", "-root", "-silent"], env=xenv, capture_output=True, timeout=30).stdout
-            return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
 
-        # The pens and the mark, as the server shows them.
-        state = {}
+            def xwd():
+                fx.idle()
+                return read_ppm(srv.xwd())
 
-        def shown(flooded):
-            scr = xwd()
-            state["bad"] = compare(scr, flooded)
-            return not state["bad"]
-        try:
-            wait_for(lambda: shown(False), "the server showing the styled pens", bound=20)
-        except SystemExit:
-            check(False, "styled pens on screen: %d pixels differ, first %s" % (len(state["bad"]), state["bad"][:5]))
-        # The click invalidates the octagon; the next paint floods only its pixels.
-        check(fx.ask("click 0 %d %d" % (WIN_X + 150, WIN_Y + 130)) == "ok", "click")
-        try:
-            wait_for(lambda: shown(True), "the server showing the repainted octagon", bound=20)
-        except SystemExit:
-            check(False, "InvalidateRgn on screen: %d pixels differ, first %s" % (len(state["bad"]), state["bad"][:5]))
-    finally:
-        if fx is not None:
+            # The pens and the mark, as the server shows them.
+            state = {}
+
+            def shown(flooded):
+                scr = xwd()
+                state["bad"] = compare(scr, flooded)
+                return not state["bad"]
+            try:
+                wait_for(lambda: shown(False), "the server showing the styled pens", bound=20)
+            except SystemExit:
+                check(False, "styled pens on screen: %d pixels differ, first %s"
+                      % (len(state["bad"]), state["bad"][:5]))
+            # The click invalidates the octagon; the next paint floods only its pixels.
+            check(fx.ask("click 0 %d %d" % (WIN_X + 150, WIN_Y + 130)) == "ok", "click")
+            try:
+                wait_for(lambda: shown(True), "the server showing the repainted octagon", bound=20)
+            except SystemExit:
+                check(False, "InvalidateRgn on screen: %d pixels differ, first %s"
+                      % (len(state["bad"]), state["bad"][:5]))
+        finally:
             fx.stop()
-        xvfb.send_signal(signal.SIGTERM)
-        xvfb.wait(timeout=30)
     if not failures:
         shutil.rmtree(workdir, ignore_errors=True)
 
@@ -236,11 +148,7 @@ def main():
     os.makedirs(TMP, exist_ok=True)
     screen()
     depth()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("passed")
-    return 0
+    return summary()
 
 
 sys.exit(main())

@@ -3,138 +3,21 @@
 "headless") or on its own Xvfb (mode "xvfb"), drives it through the test socket or
 xdotool, and checks its messages and pixels. Every wait has a bound."""
 import os
-import shutil
-import signal
-import socket
-import struct
-import subprocess
 import sys
 import tempfile
-import time
-import zlib
+
+from screen_lib import Fixture as _Fixture, check, read_png, read_ppm, run_mode, wait_for
 
 MODE, FIXTURE, TMP = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def read_png(path):
-    """Our captures: 8-bit RGB, unfiltered rows."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    rows = []
-    for y in range(h):
-        row = raw[y * (3 * w + 1):(y + 1) * (3 * w + 1)]
-        assert row[0] == 0, "filtered row"
-        rows.append([tuple(row[1 + 3 * x:4 + 3 * x]) for x in range(w)])
-    return rows
-
-
-def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    assert parts[0] == b"P6" and parts[3] in (b"255", b"65535"), parts
-    w, h = int(parts[1]), int(parts[2])
-    if parts[3] == b"65535":  # two bytes a sample, most significant first
-        wide = data[pos:pos + 6 * w * h]
-        px = bytes(wide[0::2])
-    else:
-        px = data[pos:pos + 3 * w * h]
-    return [[tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
-
-
-class Fixture:
+class Fixture(_Fixture):
     def __init__(self, workdir, env_extra):
-        self.sock_path = os.path.join(workdir, "test.sock")
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.update(env_extra)
-        env["MVL_TEST_SOCKET"] = self.sock_path
-        env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
-        self.out_path = os.path.join(workdir, "fixture.out")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([FIXTURE], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the fixture closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            line = line.decode()
-            got.append(line)
-            if not multi or line == "end":
-                return got if multi else line
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
+        super().__init__(FIXTURE, workdir, env_extra)
 
     def windows(self):
-        out = {}
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, text, rest = line.split('"')
-            hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            out[text] = {"hwnd": hwnd, "cls": cls, "id": nums[0], "rect": nums[1:5], "visible": nums[5],
-                         "enabled": nums[6]}
-        return out
-
-    def since(self, mark):
-        return self.lines()[mark:]
-
-    def stop(self):
-        self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
+        """By title."""
+        return {w["text"]: w for w in super().windows()}
 
 
 def check_child_pixels(px, origin):
@@ -238,100 +121,62 @@ def socket_input(fx):
     return click, double_click, move, wheel_shift, type_keys
 
 
-def main():
-    os.makedirs(TMP, exist_ok=True)
-    workdir = tempfile.mkdtemp(prefix="screen-%s-" % MODE, dir=TMP)
-    if MODE == "headless":
-        fx = Fixture(workdir, {})
-        try:
-            headless(workdir, fx)
-            drive(fx, *socket_input(fx))
-            check(fx.ask("frobnicate 1 2") == "error unknown command", "unknown command answered")
-            check("Ch1" in fx.windows(), "goes on after an unknown command")
-        finally:
-            fx.stop()
-    else:
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        fx = None
-        try:
-            num = b""
-            end = time.time() + 30
-            while not num.endswith(b"\n") and time.time() < end:
-                num += os.read(r, 16)
-            display = ":" + num.decode().strip()
-            xenv = dict(os.environ, DISPLAY=display)
-            fx = Fixture(workdir, {"DISPLAY": display})
+def headless_run(workdir):
+    with Fixture(workdir, {}) as fx:
+        headless(workdir, fx)
+        drive(fx, *socket_input(fx))
+        check(fx.ask("frobnicate 1 2") == "error unknown command", "unknown command answered")
+        check("Ch1" in fx.windows(), "goes on after an unknown command")
+
+
+def xvfb_run(workdir, srv):
+    with Fixture(workdir, {"DISPLAY": srv.display}) as fx:
+        fx.idle()
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^fixture$"), "the fixture's window mapped")
+        ws = fx.windows()
+        shot = os.path.join(workdir, "top.png")
+        check(fx.ask("save %s %s" % (ws["fixture"]["hwnd"], shot)) == "ok", "save")
+
+        def xwd_screen():
             fx.idle()
+            return read_ppm(srv.xwd())
+        # The server's pixels over the window equal our capture; the frame sits
+        # where the positions and the wide-pen rule put it.
+        ours = read_png(shot)
+        def same():
+            scr = xwd_screen()
+            return all(scr[80 + y][100:420] == ours[y] for y in range(200)) and scr
+        scr = wait_for(same, "the X server showing the window's pixels", bound=20)
+        check_child_pixels(scr, (120, 110))
+        # The same fixture headless draws the same.
+        hdir = tempfile.mkdtemp(prefix="screen-h-", dir=TMP)
+        with Fixture(hdir, {}) as hf:
+            hf.idle()
+            hshot = os.path.join(hdir, "top.png")
+            hf.ask("save %s %s" % (hf.windows()["fixture"]["hwnd"], hshot))
+            check(read_png(hshot) == ours, "headless PNG equals the screen's")
+        xdo = srv.xdo
 
-            def mapped():
-                out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^fixture$"], env=xenv,
-                                     capture_output=True, text=True, timeout=30)
-                return out.stdout.strip()
-            wait_for(mapped, "the fixture's window mapped")
-            ws = fx.windows()
-            shot = os.path.join(workdir, "top.png")
-            check(fx.ask("save %s %s" % (ws["fixture"]["hwnd"], shot)) == "ok", "save")
+        def click(x, y, button=1):
+            xdo("mousemove", str(x), str(y))
+            xdo("click", str(button))
 
-            def xwd_screen():
-                fx.idle()
-                raw = subprocess.run(["xwd", "-root", "-silent"], env=xenv, capture_output=True, timeout=30).stdout
-                return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
-            # The server's pixels over the window equal our capture; the frame sits
-            # where the positions and the wide-pen rule put it.
-            ours = read_png(shot)
-            def same():
-                scr = xwd_screen()
-                return all(scr[80 + y][100:420] == ours[y] for y in range(200)) and scr
-            scr = wait_for(same, "the X server showing the window's pixels", bound=20)
-            check_child_pixels(scr, (120, 110))
-            # The same fixture headless draws the same.
-            hdir = tempfile.mkdtemp(prefix="screen-h-", dir=TMP)
-            hf = Fixture(hdir, {})
-            try:
-                hf.idle()
-                hshot = os.path.join(hdir, "top.png")
-                hf.ask("save %s %s" % (hf.windows()["fixture"]["hwnd"], hshot))
-                check(read_png(hshot) == ours, "headless PNG equals the screen's")
-            finally:
-                hf.stop()
+        def double_click(x, y):
+            xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "60", "1")
 
-            def xdo(*args):
-                subprocess.run(["xdotool", *args], env=xenv, check=True, timeout=30)
+        def move(x, y):
+            xdo("mousemove", str(x), str(y))
 
-            def click(x, y, button=1):
-                xdo("mousemove", str(x), str(y))
-                xdo("click", str(button))
+        def wheel_shift(x, y):
+            xdo("mousemove", str(x), str(y))
+            xdo("keydown", "shift")
+            xdo("click", "5")
+            xdo("keyup", "shift")
 
-            def double_click(x, y):
-                xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "60", "1")
-
-            def move(x, y):
-                xdo("mousemove", str(x), str(y))
-
-            def wheel_shift(x, y):
-                xdo("mousemove", str(x), str(y))
-                xdo("keydown", "shift")
-                xdo("click", "5")
-                xdo("keyup", "shift")
-
-            def type_keys():
-                xdo("type", "12")
-                xdo("key", "Tab")
-            drive(fx, click, double_click, move, wheel_shift, type_keys)
-        finally:
-            if fx is not None:
-                fx.stop()
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait(timeout=30)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+        def type_keys():
+            xdo("type", "12")
+            xdo("key", "Tab")
+        drive(fx, click, double_click, move, wheel_shift, type_keys)
 
 
-sys.exit(main())
+sys.exit(run_mode(MODE, TMP, "screen", headless_run, xvfb_run))

@@ -381,7 +381,8 @@ UINT CMemFile::Read(void* lpBuf, UINT nCount)
 void CMemFile::Write(const void* lpBuf, UINT nCount)
 {
     reserve(pos_ + nCount);
-    std::memcpy(data() + pos_, lpBuf, nCount);
+    if (nCount > 0)
+        std::memcpy(data() + pos_, lpBuf, nCount);
     pos_ += nCount;
     size_ = std::max(size_, pos_);
 }

@@ -323,6 +323,7 @@ namespace {
 
 std::mutex screenMutex;
 std::atomic<DisplaySink*> sink{nullptr};
+std::atomic<ScreenOverlay*> overlay{nullptr};
 std::shared_ptr<gdi::Surface> screen;
 
 }  // namespace
@@ -332,6 +333,23 @@ namespace win32 {
 void setDisplaySink(DisplaySink* s)
 {
     sink = s;
+}
+
+void setScreenOverlay(ScreenOverlay* o)
+{
+    overlay = o;
+}
+
+void mergeScreenOverlay(gdi::Surface& pixels, POINT origin)
+{
+    if (ScreenOverlay* o = overlay.load())
+        o->merge(pixels, origin);
+}
+
+void screenOverlayChanged()
+{
+    if (DisplaySink* s = sink.load())
+        s->topLevelChanged(nullptr);
 }
 
 void displayPointerSet(POINT screen)
