@@ -5,129 +5,22 @@ through the test socket (mode "headless"), or on its own Xvfb with xdotool click
 and xwd captures (mode "xvfb"). Every wait has a bound."""
 import os
 import shutil
-import signal
-import socket
-import struct
-import subprocess
 import sys
-import tempfile
-import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import Fixture, check, read_png, read_ppm, run_mode, wait_for  # noqa: E402
 
 MODE, HOST, REGISTRY, TMP = sys.argv[1:5]
-failures = []
 PANEL_BACK = (17, 34, 51)
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
+class Host(Fixture):
+    """axhost on a copy of the build's registry."""
 
-
-def wait_for(pred, what, bound=30.0):
-    end = time.time() + bound
-    while time.time() < end:
-        r = pred()
-        if r:
-            return r
-        time.sleep(0.05)
-    raise SystemExit("timed out waiting for " + what)
-
-
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    rows = []
-    for y in range(h):
-        row = raw[y * (3 * w + 1):(y + 1) * (3 * w + 1)]
-        assert row[0] == 0, "filtered row"
-        rows.append([tuple(row[1 + 3 * x:4 + 3 * x]) for x in range(w)])
-    return rows
-
-
-def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    pos += 1
-    w, h = int(parts[1]), int(parts[2])
-    if parts[3] == b"65535":
-        px = bytes(data[pos:pos + 6 * w * h][0::2])
-    else:
-        px = data[pos:pos + 3 * w * h]
-    return [[tuple(px[3 * (y * w + x):3 * (y * w + x) + 3]) for x in range(w)] for y in range(h)]
-
-
-class Host:
     def __init__(self, workdir, env_extra):
-        self.sock_path = os.path.join(workdir, "test.sock")
         registry = os.path.join(workdir, "registry")
         shutil.copytree(REGISTRY, registry)
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.update(env_extra)
-        env.update(MVL_TEST_SOCKET=self.sock_path, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"),
-                   MVL_REGISTRY_DIR=registry)
-        self.out_path = os.path.join(workdir, "host.out")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([HOST], env=env, stdout=self.out, stderr=subprocess.STDOUT)
-        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(self.sock_path)
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the host closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            line = line.decode()
-            got.append(line)
-            if not multi or line == "end":
-                return got if multi else line
-
-    def idle(self):
-        check(self.ask("idle 20000") == "ok", "idle")
-
-    def windows(self):
-        out = []
-        for line in self.ask("windows", multi=True)[:-1]:
-            head, text, rest = line.split('"')
-            hwnd, cls = head.split()
-            nums = [int(v) for v in rest.split()]
-            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5],
-                        "visible": nums[5]})
-        return out
+        super().__init__(HOST, workdir, dict(env_extra, MVL_REGISTRY_DIR=registry))
 
     def by_id(self, wid):
         found = [w for w in self.windows() if w["id"] == wid]
@@ -135,11 +28,6 @@ class Host:
 
     def events(self):
         return self.ask("ax events", multi=True)[:-1]
-
-    def stop(self):
-        self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait(timeout=30)
-        self.out.close()
 
 
 PANEL = "ax create 9003 brindle.BRINDLECTRL.1 8 3 128 331"
@@ -222,8 +110,7 @@ def click_chain(h, click, panel, items):
 
 
 def headless(workdir):
-    h = Host(workdir, {})
-    try:
+    with Host(workdir, {}) as h:
         check(h.ask(PANEL).startswith("ok "), "panel by ProgID in another case")
         h.idle()
         panel = h.by_id(9003)
@@ -282,69 +169,30 @@ def headless(workdir):
         check(h.by_id(301) is not None, "design mode: a window for it")
         check(h.ask("ax frobnicate") == "error unknown ax command", "unknown ax command")
         check(h.ask("frobnicate") == "error unknown command", "unknown command")
-    finally:
-        h.stop()
 
 
-def xvfb(workdir):
-    r, w = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                              pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    h = None
-    try:
-        num = b""
-        end = time.time() + 30
-        while not num.endswith(b"\n") and time.time() < end:
-            num += os.read(r, 16)
-        display = ":" + num.decode().strip()
-        xenv = dict(os.environ, DISPLAY=display)
-        h = Host(workdir, {"DISPLAY": display})
+def on_xvfb(workdir, srv):
+    with Host(workdir, {"DISPLAY": srv.display}) as h:
         check(h.ask(PANEL).startswith("ok "), "panel created")
         h.idle()
-
-        def mapped():
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^axhost$"], env=xenv,
-                                 capture_output=True, text=True, timeout=30)
-            return out.stdout.strip()
-        wait_for(mapped, "the host's window mapped")
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^axhost$"), "the host's window mapped")
         panel = h.by_id(9003)
         items = {w["id"]: w for w in h.windows() if w["id"] in (202, 203, 204, 205)}
         shot = os.path.join(workdir, "screen.png")
         h.ask("save screen %s" % shot)
         ours = read_png(shot)
 
-        def xwd_screen():
-            h.idle()
-            raw = subprocess.run(["xwd", "-root", "-silent"], env=xenv, capture_output=True, timeout=30).stdout
-            return read_ppm(subprocess.run(["xwdtopnm"], input=raw, capture_output=True, timeout=30).stdout)
-
         def same():
-            scr = xwd_screen()
+            h.idle()
+            scr = read_ppm(srv.xwd())
             return all(scr[y][0:640] == ours[y] for y in range(0, 340)) and scr
         scr = wait_for(same, "the X server showing the host's pixels", bound=20)
         check_capture(scr, items, (0, 0), "xvfb")
 
         def click(x, y):
-            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=xenv, check=True, timeout=30)
+            srv.xdo("mousemove", str(x), str(y), "click", "1")
         click_chain(h, click, panel, items)
-    finally:
-        if h is not None:
-            h.stop()
-        server.send_signal(signal.SIGTERM)
-        server.wait(timeout=30)
-
-
-def main():
-    os.makedirs(TMP, exist_ok=True)
-    workdir = tempfile.mkdtemp(prefix="axhost-%s-" % MODE, dir=TMP)
-    (headless if MODE == "headless" else xvfb)(workdir)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(run_mode(MODE, TMP, "axhost", headless, on_xvfb))
