@@ -18,10 +18,7 @@ public:
     // The callee holds its own reference to the change data for the call.
     virtual void ParamChanged(long changedFields, long paramId, long index, CComPtr<IChgNotifyData> data,
                               CParamBase* param) = 0;
-
-protected:
-    // Listeners are destroyed through their own type.
-    ~CParamUpdateTarget() = default;
+    // No virtual destructor: listeners are destroyed through their own type.
 };
 
 class CErrorTarget {
@@ -36,9 +33,6 @@ public:
     }
     // Nonzero lets the report through to Error; by default every report.
     virtual int Filter(long /*code*/, long /*type*/) { return 1; }
-
-protected:
-    ~CErrorTarget() = default;
 };
 
 // A scope-trace record that records nothing here.
