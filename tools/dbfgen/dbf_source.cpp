@@ -88,7 +88,14 @@ std::vector<std::string> splitList(const std::string& raw, int lineNo) {
         if (inQuote) {
             if (c == '\\' && i + 1 < raw.size()) {
                 char next = raw[++i];
-                cur += next == 'n' ? '\n' : next;
+                if (next == 'x' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                    std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+                    // \xHH: one byte of the system code page (the degree sign 0xB0)
+                    cur += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+                    i += 2;
+                } else {
+                    cur += next == 'n' ? '\n' : next;
+                }
             } else if (c == '"') {
                 inQuote = false;
             } else {
@@ -244,6 +251,38 @@ std::string takeText(const Fields& f, const std::string& key, int lineNo) {
     return it == f.end() ? std::string() : single(it->second, key, lineNo);
 }
 
+Side takeSide(const Fields& f, int lineNo) {
+    if (!f.count("side")) return Side::Both;
+    std::string v = single(f.at("side"), "side", lineNo);
+    if (v == "pc") return Side::Pc;
+    if (v == "board") return Side::Board;
+    throw SourceError(lineNo, "side must be pc or board, not '" + v + "'");
+}
+
+std::string takePcName(const Fields& f, int lineNo) {
+    std::string n = takeText(f, "pc", lineNo);
+    if (f.count("pc")) checkName(n, lineNo);
+    return n;
+}
+
+// A PC-only parameter with a negative identifier: no type bits, no board record.
+void parsePcParam(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    Parameter p;
+    p.line = lineNo;
+    p.name = tokens[1];
+    checkName(p.name, lineNo);
+    p.id = static_cast<uint32_t>(static_cast<int32_t>(parseInteger(tokens[2], lineNo, INT32_MIN, -1)));
+    if (std::find(tokens.begin() + 3, tokens.end(), "side=pc") == tokens.end())
+        throw SourceError(lineNo, "negative identifier of " + p.name + " without side=pc");
+    Fields f = parseFields(tokens, 3, lineNo);
+    allowOnly(f, {"side", "elems", "full", "abbr"}, "PC parameter " + p.name, lineNo);
+    p.side = Side::Pc;
+    if (f.count("elems")) p.elems = static_cast<int>(parseInteger(single(f["elems"], "elems", lineNo), lineNo, 1, kMaxElements));
+    p.fullName = f.count("full") ? takeText(f, "full", lineNo) : p.name;
+    p.abbrName = takeText(f, "abbr", lineNo);
+    def.pcParameters.push_back(std::move(p));
+}
+
 void parseDatabase(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
     Fields f = parseFields(tokens, 1, lineNo);
     allowOnly(f, {"signature", "id", "version", "stamp"}, "database", lineNo);
@@ -351,6 +390,10 @@ void parseEnumFields(Parameter& p, Fields& f, int lineNo) {
 }
 
 void parseParam(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
+    if (tokens.size() >= 3 && !tokens[2].empty() && tokens[2][0] == '-') {
+        parsePcParam(tokens, def, lineNo);
+        return;
+    }
     if (tokens.size() < 4) throw SourceError(lineNo, "expected: param NAME ID TYPE [field=value ...]");
     Parameter p;
     p.line = lineNo;
@@ -364,16 +407,18 @@ void parseParam(const std::vector<std::string>& tokens, Definition& def, int lin
     Fields f = parseFields(tokens, 4, lineNo);
 
     std::set<std::string> allowed = {"elems", "persist", "attr", "constraint", "function", "word3",
-                                     "full",  "abbr",    "icon"};
+                                     "full",  "abbr",    "icon", "side", "pc"};
     if (isScalarNumeric(p.type)) allowed.insert({"value", "min", "max", "res", "units"});
     if (p.type == kString) allowed.insert({"value", "maxlen"});
     if (p.type == kBlock) allowed.insert({"value", "maxlen", "units"});
     if (p.type == kEnumeration) allowed.insert({"value", "list", "disable", "gray"});
     if (isListType(p.type)) allowed.insert({"value", "list", "reslist", "from", "to", "units"});
     if (p.type == kAggregate) {
-        allowed = {"members", "constraint", "word3", "full", "abbr", "icon"};
+        allowed = {"members", "constraint", "word3", "full", "abbr", "icon", "side", "pc"};
     }
     allowOnly(f, allowed, std::string(typeName(p.type)) + " parameter " + p.name, lineNo);
+    p.side = takeSide(f, lineNo);
+    p.pcName = takePcName(f, lineNo);
 
     if (f.count("elems")) p.elems = static_cast<int>(parseInteger(single(f["elems"], "elems", lineNo), lineNo, 1, kMaxElements));
     if (f.count("persist")) {
@@ -450,17 +495,29 @@ void parseParam(const std::vector<std::string>& tokens, Definition& def, int lin
             }
         }
     }
-    def.parameters.push_back(std::move(p));
+    (p.side == Side::Pc ? def.pcParameters : def.parameters).push_back(std::move(p));
 }
 
 void parseEnum(const std::vector<std::string>& tokens, Definition& def, int lineNo) {
-    if (tokens.size() != 3) throw SourceError(lineNo, "expected: enum NAME ID");
+    if (tokens.size() < 3) throw SourceError(lineNo, "expected: enum NAME ID [field=value ...]");
     Enumerator e;
     e.line = lineNo;
     e.name = tokens[1];
     checkName(e.name, lineNo);
-    e.id = parseId(tokens[2], kEnumerator, e.name, lineNo);
-    def.enumerators.push_back(e);
+    Fields f = parseFields(tokens, 3, lineNo);
+    allowOnly(f, {"side", "pc", "text", "short"}, "enumerator " + e.name, lineNo);
+    e.side = takeSide(f, lineNo);
+    e.pcName = takePcName(f, lineNo);
+    e.textGiven = f.count("text") != 0;
+    e.text = takeText(f, "text", lineNo);
+    e.shortText = takeText(f, "short", lineNo);
+    if (!tokens[2].empty() && tokens[2][0] == '-') {
+        if (e.side != Side::Pc) throw SourceError(lineNo, "negative identifier of " + e.name + " without side=pc");
+        e.id = static_cast<uint32_t>(static_cast<int32_t>(parseInteger(tokens[2], lineNo, INT32_MIN, -1)));
+    } else {
+        e.id = parseId(tokens[2], kEnumerator, e.name, lineNo);
+    }
+    (e.side == Side::Pc ? def.pcEnumerators : def.enumerators).push_back(e);
 }
 
 // NAME or NAME[k]: a parameter element (-1 for the whole parameter).

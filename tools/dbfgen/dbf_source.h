@@ -40,6 +40,9 @@ enum TypeCode : int {
 
 enum class Persist { None, Setup, Only };
 
+// Where an entry lives: both ends (default), the PC tables only, the board only.
+enum class Side { Both, Pc, Board };
+
 // One number of a parameter, read as an integer or a float by the type.
 struct Number {
     int64_t i = 0;
@@ -56,6 +59,11 @@ struct Enumerator {
     std::string name;
     uint32_t id = 0;
     int line = 0;
+    Side side = Side::Both;
+    std::string pcName;      // the PC tables' spelling when it differs
+    std::string text;        // display text of the PC tables
+    std::string shortText;
+    bool textGiven = false;
 };
 
 struct Parameter {
@@ -72,6 +80,8 @@ struct Parameter {
     std::string fullName;
     std::string abbrName;
     std::string iconName;
+    Side side = Side::Both;
+    std::string pcName;
 
     // numeric scalars and lists: one value per element
     std::vector<Number> values;
@@ -158,6 +168,10 @@ struct Definition {
     std::vector<ConstraintRecord> constraints;
     std::vector<FunctionRecord> functions;
     std::vector<QueueEntry> queue;
+    // side=pc entries: in the PC tables alone, never in the board's file, the set
+    // logger's names or the command tables (which read only the lists above)
+    std::vector<Parameter> pcParameters;
+    std::vector<Enumerator> pcEnumerators;
 };
 
 // Limits of the store's records.

@@ -4,6 +4,8 @@
 //   enumeration keyword table as C++ (COUNT rows expected).
 // dbfgen --gpib-table SOURCE ROWS TABLE OUTPUT.cpp OUTPUT.h: compiles a remote
 //   command group's table into its rows and loader, and its identifiers header.
+// dbfgen --pc-tables SOURCE PARAMS ENUMS OUTDIR: writes the PC dictionary tables
+//   (PARAMS parameters and ENUMS enumerators expected) into OUTDIR.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "dbf_gpib_enums.h"
 #include "dbf_gpib_table.h"
 #include "dbf_logger_names.h"
+#include "dbf_pc_tables.h"
 
 namespace {
 
@@ -55,17 +58,45 @@ int gpibTable(char** argv)
     return 0;
 }
 
+int pcTables(char** argv)
+{
+    std::string text;
+    if (!readFile(argv[2], text))
+        return 1;
+    DbfPcTables out;
+    std::string error;
+    if (!dbfPcTables(text, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), out, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    const std::string dir = argv[5];
+    const std::pair<const char*, const std::string*> files[] = {
+        {"isdb_param_rows.inc", &out.serverParams}, {"isdb_enum_rows.inc", &out.serverEnums},
+        {"client_param_rows.inc", &out.clientParams}, {"isdb_labels.rsrc", &out.labels},
+        {"isdb_id_enums.idl", &out.idl}};
+    for (const auto& [name, body] : files) {
+        if (!dbfWriteFileAtomic(dir + "/" + name, std::vector<uint8_t>(body->begin(), body->end()), error)) {
+            std::cerr << "dbfgen: " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (argc == 7 && mode == "--gpib-table")
         return gpibTable(argv);
+    if (argc == 6 && mode == "--pc-tables")
+        return pcTables(argv);
     const bool loggerNames = argc == 4 && mode == "--logger-names";
     const bool gpibEnums = argc == 6 && mode == "--gpib-enums";
     if (argc != 3 && !loggerNames && !gpibEnums) {
         std::cerr << "usage: dbfgen SOURCE OUTPUT\n"
                      "       dbfgen --logger-names SOURCE OUTPUT\n"
                      "       dbfgen --gpib-enums SOURCE ROWS COUNT OUTPUT\n"
-                     "       dbfgen --gpib-table SOURCE ROWS TABLE OUTPUT.cpp OUTPUT.h\n";
+                     "       dbfgen --gpib-table SOURCE ROWS TABLE OUTPUT.cpp OUTPUT.h\n"
+                     "       dbfgen --pc-tables SOURCE PARAMS ENUMS OUTDIR\n";
         return 2;
     }
     const char* source = argv[argc == 3 ? 1 : 2];

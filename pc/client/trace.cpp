@@ -1,0 +1,3 @@
+#include "listeners.h"
+
+long Trace::m_indent = 0;
