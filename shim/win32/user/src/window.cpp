@@ -482,6 +482,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             moveWithMouse(hWnd);
             return 0;
         }
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        }
         if ((wParam & 0xFFF0) == SC_KEYMENU) {
             HMENU menu = windowMenu(hWnd);
             if (MenuHost* host = currentMenuHost(); host && menu && IsWindowEnabled(hWnd))
@@ -491,6 +495,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) {
             SendMessageA(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        }
+        if (wParam == HTCLOSE) {
+            SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
             return 0;
         }
         if (wParam == HTMENU) {
@@ -588,15 +596,26 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
     auto w = ownWindow(hWndChild);
     if (!w)
         return nullptr;
-    std::lock_guard lock(windowsMutex);
-    HWND old = w->parent;
-    if (auto p = findLocal(old)) {
-        auto& c = p->children;
-        c.erase(std::remove(c.begin(), c.end(), hWndChild), c.end());
+    HWND old;
+    {
+        std::lock_guard lock(windowsMutex);
+        old = w->parent;
+        if (auto p = findLocal(old)) {
+            auto& c = p->children;
+            c.erase(std::remove(c.begin(), c.end(), hWndChild), c.end());
+        }
+        w->parent = hWndNewParent;
+        if (auto p = findLocal(hWndNewParent))
+            p->children.push_back(hWndChild);
     }
-    w->parent = hWndNewParent;
-    if (auto p = findLocal(hWndNewParent))
-        p->children.push_back(hWndChild);
+    // What it covered shows again; it paints in its new parent.
+    if (w->style & WS_VISIBLE) {
+        if (auto p = findLocal(old)) {
+            RECT r = w->rect;
+            invalidate(*p, &r, true, true);
+        }
+        invalidate(*w, nullptr, true, true);
+    }
     return old;
 }
 
