@@ -232,7 +232,7 @@ void CControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
-    if (!IsVisible())
+    if (!IsWindowVisible())
         return 0;
     CFrameWnd* target = m_pDockSite != nullptr ? m_pDockSite : GetParentFrame();
     if (target != nullptr)

@@ -57,7 +57,7 @@ int CDockBar::GetDockedVisibleCount() const
 {
     int n = 0;
     for (CControlBar* b : m_arrBars)
-        if (b->m_hWnd != nullptr && b->IsWindowVisible())
+        if (b->IsVisible())
             ++n;
     return n;
 }
@@ -66,7 +66,7 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
 {
     CSize total(0, 0);
     for (CControlBar* b : m_arrBars) {
-        if (b->m_hWnd == nullptr || !b->IsWindowVisible())
+        if (!b->IsVisible())
             continue;
         CSize s = b->CalcFixedLayout(m_bFloating ? FALSE : TRUE, bHorz);
         // Docked bars are stacked across the edge, floating ones side by side.
@@ -78,8 +78,14 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
             total.cx += s.cx;
         }
     }
-    if (m_bFloating || (total.cx == 0 && total.cy == 0))
+    if (m_bFloating)
         return total;
+    if (total.cx == 0 && total.cy == 0) {
+        // Empty: no thickness, but along the whole edge (a drop there docks).
+        if (bStretch)
+            (bHorz ? total.cx : total.cy) = 32767;
+        return total;
+    }
     int b2x = 2 * GetSystemMetrics(SM_CXBORDER);
     int b2y = 2 * GetSystemMetrics(SM_CYBORDER);
     if (bHorz) {
@@ -113,7 +119,7 @@ void CDockBar::ArrangeBars()
     bool horz = horizontal(m_dwStyle);
     int at = horz ? inside.top : inside.left;
     for (CControlBar* b : m_arrBars) {
-        if (b->m_hWnd == nullptr || !b->IsWindowVisible())
+        if (!b->IsVisible())
             continue;
         CSize s = b->CalcFixedLayout(m_bFloating ? FALSE : TRUE, horz);
         RECT r;
@@ -327,7 +333,7 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
     if (frame != nullptr && frame->m_wndDockBar.Bars().size() == 1
         && (frame->m_wndDockBar.m_dwStyle & CBRS_ALIGN_ANY) == align) {
         frame->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (pBar->IsWindowVisible())
+        if (pBar->IsVisible())
             frame->SetWindowPos(nullptr, 0, 0, 0, 0,
                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         return;
@@ -350,7 +356,7 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
     frame->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     DockControlBar(pBar, &frame->m_wndDockBar);
     frame->RecalcLayout();
-    if (pBar->IsWindowVisible())
+    if (pBar->IsVisible())
         frame->SetWindowPos(nullptr, 0, 0, 0, 0,
                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }

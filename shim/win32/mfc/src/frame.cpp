@@ -260,7 +260,7 @@ void CFrameWnd::RecalcLayout(BOOL)
             continue;
         auto* bar = static_cast<CControlBar*>(w);
         DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
-        if (align == 0 || (!bar->IsDockBar() && !bar->IsWindowVisible()))
+        if (align == 0 || (!bar->IsDockBar() && !bar->IsVisible()))
             continue;
         bool horz = (align & CBRS_ORIENT_HORZ) != 0;
         CSize s = bar->CalcFixedLayout(TRUE, horz);

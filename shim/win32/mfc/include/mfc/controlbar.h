@@ -71,7 +71,8 @@ public:
     // The edges (CBRS_ALIGN_*) the bar may dock at; 0: it never moves.
     void EnableDocking(DWORD dwDockStyle);
     BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
-    BOOL IsVisible() const { return IsWindowVisible(); }
+    // The bar's own visibility (a floating frame not shown yet does not hide it).
+    BOOL IsVisible() const { return m_hWnd != nullptr && (GetStyle() & WS_VISIBLE) != 0; }
     // The frame the bar belongs to (a floating bar's too, not its floating frame).
     CFrameWnd* GetDockingFrame() const { return m_pDockSite; }
 
