@@ -612,6 +612,23 @@ def dock_run(fx, d):
     fx.idle()
     check(view_rect(fx) == [0, bh, 640, 480 - cy], "shown: the view above the bar")
 
+    # A framework dialog bar along the top, not docked: its default height below the
+    # menu bar across the width, its bottom border in the system's light colour.
+    sy = int(fx.told("strip", "strip created ").split()[-1])
+    fx.idle()
+    strips = [w for w in fx.windows() if w["id"] == 134]
+    check(len(strips) == 1 and strips[0]["rect"] == [0, bh, 640, bh + sy], "the strip at the top: %s" % strips)
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "the view between strip and bar: %s" % view_rect(fx))
+    px = d.screen()
+    check(px[bh + sy - 1][320] == (255, 255, 255) and px[bh + sy - 3][320] == FACE and px[bh + sy][320] == VIEW,
+          "the strip's bottom border above the view")
+    fx.told("strip hide", "strip hidden")
+    fx.idle()
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "the strip hidden: the view up to the menu bar")
+    fx.told("strip show", "strip shown")
+    fx.idle()
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "the strip shown again")
+
     # Every layout went through the override: each began where the last ended, and
     # the last ended where the view is.
     ls = layouts(fx)

@@ -10,7 +10,8 @@
 // written back), "menu" (writes the File pop-up's item texts), "cursor" (writes
 // "cursor x y"), "close"; and for the docking: "bar" (a dialog bar of template 140
 // docked at the bottom: "bar created cx CX cy CY"), "float X Y ALIGN", "dock",
-// "hide", "show". The frame writes "layout before L T R B after L T R B" (the
+// "hide", "show", "strip" (a framework dialog bar of template 141 along the top,
+// not docked: "strip created cy CY"), "strip hide", "strip show". The frame writes "layout before L T R B after L T R B" (the
 // view's screen rectangle) for each RecalcLayout, and the floating frame "float
 // frame created style S" and "float setcursor HIT MSG".
 #include <cstdio>
@@ -33,6 +34,7 @@ constexpr UINT kBar = WM_APP + 4;
 constexpr UINT kFloat = WM_APP + 5;
 constexpr UINT kDock = WM_APP + 6;
 constexpr UINT kShow = WM_APP + 7;
+constexpr UINT kStrip = WM_APP + 8;
 
 void say(const std::string& line)
 {
@@ -341,6 +343,20 @@ protected:
             say("bar docked");
             return 0;
         }
+        if (message == kStrip) {
+            if (wParam == 0) {
+                if (!strip_.Create(this, 141, CBRS_TOP, 134)) {
+                    say("strip failed");
+                    return 0;
+                }
+                RecalcLayout();
+                say("strip created cy " + std::to_string(strip_.CalcFixedLayout(FALSE, TRUE).cy));
+            } else {
+                ShowControlBar(&strip_, wParam == 2, FALSE);
+                say(wParam == 2 ? "strip shown" : "strip hidden");
+            }
+            return 0;
+        }
         if (message == kShow) {
             ShowControlBar(&bar_, static_cast<BOOL>(wParam), FALSE);
             say(wParam ? "bar shown" : "bar hidden");
@@ -365,6 +381,7 @@ protected:
 
 private:
     CFixDialogBar bar_;
+    CDialogBar strip_;
 };
 IMPLEMENT_DYNCREATE(CFixFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CFixFrame, CFrameWnd)
@@ -540,6 +557,8 @@ void readInput(HWND frame)
                 ::PostMessageA(frame, kFloat, align, MAKELPARAM(x, y));
         } else if (line == "dock") {
             ::PostMessageA(frame, kDock, 0, 0);
+        } else if (line == "strip" || line == "strip hide" || line == "strip show") {
+            ::PostMessageA(frame, kStrip, line == "strip" ? 0 : line == "strip hide" ? 1 : 2, 0);
         } else if (line == "hide" || line == "show") {
             ::PostMessageA(frame, kShow, line == "show", 0);
         } else if (line == "close") {
