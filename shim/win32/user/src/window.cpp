@@ -209,6 +209,38 @@ void moveWithMouse(HWND h)
         ReleaseCapture();
 }
 
+// A press on the close box: SC_CLOSE when the button goes up over the box again.
+static void trackCloseBox(HWND h)
+{
+    SetCapture(h);
+    for (;;) {
+        MSG m;
+        BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            if (GetCapture() == h)
+                ReleaseCapture();
+            auto w = findLocal(h);
+            RECT box;
+            POINT at{m.pt.x - (w ? w->rect.left : 0), m.pt.y - (w ? w->rect.top : 0)};
+            if (w && closeBox(*w, box) && PtInRect(&box, at))
+                SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y)));
+            return;
+        }
+        if ((m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) && m.message != WM_KEYDOWN
+            && m.message != WM_KEYUP && m.message != WM_CHAR)
+            DispatchMessageA(&m);
+        if (GetCapture() != h || !IsWindow(h))
+            break;
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
+
 HWND rootOf(HWND h)
 {
     auto w = findLocal(h);
@@ -498,7 +530,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         if (wParam == HTCLOSE) {
-            SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+            trackCloseBox(hWnd);
             return 0;
         }
         if (wParam == HTMENU) {

@@ -629,6 +629,32 @@ def dock_run(fx, d):
     fx.idle()
     check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "the strip shown again")
 
+    # The framework's own floating frame keeps the system menu: its caption ends in a
+    # close box, and a press there hides the bar (and the frame).
+    mark = len(fx.lines())
+    fx.tell("float plain 200 150 8192")
+    wait_for(lambda: "bar floated" in fx.lines()[mark:], "the bar floated in a plain frame")
+    fx.idle()
+    check(not any(l.startswith("float frame created") for l in fx.lines()[mark:]), "not the program's class")
+    fl = floating(fx)
+    plain = [200, 150, 200 + cx + 2, 150 + cy + 20]
+    check([w["rect"] for w in fl] == [plain], "the plain floating frame: %s" % fl)
+    check(view_rect(fx) == [0, bh + sy, 640, 480], "the view down to the bottom again")
+    if MODE == "xvfb":
+        wait_for(lambda: d.mapped() == 2, "the server showing the plain frame")
+    px = d.screen()
+    l, t, rr, b = plain
+    box = [px[y][x] for y in range(t + 3, t + 17) for x in range(rr - 17, rr - 3)]
+    check(px[t + 4][rr - 16] == FACE and BLACK in box and CAPTION not in box, "a close box at the caption's end")
+    d.click(rr - 10, t + 10)
+    wait_for(lambda: floating(fx) == [], "the plain frame hidden by its close box")
+    bars = [w for w in fx.windows() if w["id"] == 101]
+    check(bars[0]["visible"] == 0, "the bar hidden with it")
+    fx.told("dock", "bar docked")
+    fx.told("show", "bar shown")
+    fx.idle()
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "docked and shown again: %s" % view_rect(fx))
+
     # Every layout went through the override: each began where the last ended, and
     # the last ended where the view is.
     ls = layouts(fx)

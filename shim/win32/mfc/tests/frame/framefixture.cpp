@@ -10,7 +10,8 @@
 // written back), "menu" (writes the File pop-up's item texts), "cursor" (writes
 // "cursor x y"), "close"; and for the docking: "bar" (a dialog bar of template 140
 // docked at the bottom: "bar created cx CX cy CY"), "float X Y ALIGN", "dock",
-// "hide", "show", "strip" (a framework dialog bar of template 141 along the top,
+// "hide", "show", "float plain X Y ALIGN" (in the framework's own floating frame),
+// "strip" (a framework dialog bar of template 141 along the top,
 // not docked: "strip created cy CY"), "strip hide", "strip show". The frame writes "layout before L T R B after L T R B" (the
 // view's screen rectangle) for each RecalcLayout, and the floating frame "float
 // frame created style S" and "float setcursor HIT MSG".
@@ -35,6 +36,7 @@ constexpr UINT kFloat = WM_APP + 5;
 constexpr UINT kDock = WM_APP + 6;
 constexpr UINT kShow = WM_APP + 7;
 constexpr UINT kStrip = WM_APP + 8;
+constexpr UINT kFloatPlain = WM_APP + 9;
 
 void say(const std::string& line)
 {
@@ -333,6 +335,13 @@ protected:
             say("bar docked");
             return 0;
         }
+        if (message == kFloatPlain) {
+            m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+            FloatControlBar(&bar_, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), static_cast<DWORD>(wParam));
+            m_pFloatingFrameClass = RUNTIME_CLASS(CFixFloatFrame);
+            say("bar floated");
+            return 0;
+        }
         if (message == kFloat) {
             FloatControlBar(&bar_, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), static_cast<DWORD>(wParam));
             say("bar floated");
@@ -550,6 +559,11 @@ void readInput(HWND frame)
             ::PostMessageA(frame, kMenu, 0, 0);
         } else if (line == "bar") {
             ::PostMessageA(frame, kBar, 0, 0);
+        } else if (line.rfind("float plain ", 0) == 0) {
+            int x = 0, y = 0;
+            unsigned align = 0;
+            if (std::sscanf(line.c_str() + 12, "%d %d %u", &x, &y, &align) == 3)
+                ::PostMessageA(frame, kFloatPlain, align, MAKELPARAM(x, y));
         } else if (line.rfind("float ", 0) == 0) {
             int x = 0, y = 0;
             unsigned align = 0;
