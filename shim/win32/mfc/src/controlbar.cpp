@@ -118,32 +118,15 @@ void CControlBar::EnableDocking(DWORD dwDockStyle)
 
 CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
 {
-    CRect inside(0, 0, 1000, 1000);
-    CRect outside = inside;
-    // What the borders and the gripper take, measured on a square.
+    // The room of the borders and, docked, of the gripper.
     int b2x = 2 * GetSystemMetrics(SM_CXBORDER);
     int b2y = 2 * GetSystemMetrics(SM_CYBORDER);
-    if (m_dwStyle & CBRS_BORDER_LEFT)
-        inside.left += b2x;
-    if (m_dwStyle & CBRS_BORDER_RIGHT)
-        inside.right -= b2x;
-    if (m_dwStyle & CBRS_BORDER_TOP)
-        inside.top += b2y;
-    if (m_dwStyle & CBRS_BORDER_BOTTOM)
-        inside.bottom -= b2y;
-    if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
-        if (bHorz)
-            inside.left += 7;
-        else
-            inside.top += 7;
-    }
-    CSize size(outside.Width() - inside.Width(), outside.Height() - inside.Height());
-    if (bStretch) {
-        if (bHorz)
-            size.cx = 32767;
-        else
-            size.cy = 32767;
-    }
+    CSize size(((m_dwStyle & CBRS_BORDER_LEFT) ? b2x : 0) + ((m_dwStyle & CBRS_BORDER_RIGHT) ? b2x : 0),
+               ((m_dwStyle & CBRS_BORDER_TOP) ? b2y : 0) + ((m_dwStyle & CBRS_BORDER_BOTTOM) ? b2y : 0));
+    if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating())
+        (bHorz ? size.cx : size.cy) += 7;
+    if (bStretch)
+        (bHorz ? size.cx : size.cy) = 32767;
     return size;
 }
 

@@ -42,11 +42,6 @@ BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
                         pParentWnd, nID);
 }
 
-BOOL CDockBar::PreCreateWindow(CREATESTRUCT& cs)
-{
-    return CControlBar::PreCreateWindow(cs);
-}
-
 void CDockBar::PostNcDestroy()
 {
     if (m_bAutoDelete)

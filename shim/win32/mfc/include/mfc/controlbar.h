@@ -120,7 +120,6 @@ public:
     BOOL m_bAutoDelete = TRUE;
 
 protected:
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
     std::vector<CControlBar*> m_arrBars;
 };
