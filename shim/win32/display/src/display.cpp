@@ -192,6 +192,8 @@ void loop()
     std::map<int, SDL_Cursor*> cursors;
     int cursorShown = 0;
     POINT last{0, 0};
+    bool haveRoot = false;
+    POINT root{0, 0};
     for (;;) {
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, 50) == 0) {
@@ -212,7 +214,14 @@ void loop()
             handleInput(*e);
             delete e;
         } else {
+            // The server's root position of the event when it came with one: the
+            // window-relative point is relative to where the server had the window,
+            // which lags behind a window the program moves (a drag).
             auto screenOf = [&](Uint32 id, int x, int y) {
+                if (haveRoot) {
+                    haveRoot = false;
+                    return root;
+                }
                 HWND h = topOfSdl(shown, id);
                 RECT r{0, 0, 0, 0};
                 if (h != nullptr)
@@ -220,6 +229,13 @@ void loop()
                 return POINT{r.left + x, r.top + y};
             };
             switch (ev.type) {
+            case SDL_SYSWMEVENT: {
+                int x = 0;
+                int y = 0;
+                haveRoot = x11RootPoint(ev, x, y);
+                root = POINT{x, y};
+                break;
+            }
             case SDL_MOUSEMOTION:
                 last = screenOf(ev.motion.windowID, ev.motion.x, ev.motion.y);
                 handleInput(InputEvent{InputEvent::Move, last.x, last.y});
@@ -298,6 +314,8 @@ bool startDisplayThread()
             state = 2;
             return;
         }
+        // The server's own pointer events carry the root position.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         Uint32 first = SDL_RegisterEvents(3);
         changeEvent = first;
         setInjectedEvent(first + 1);

@@ -24,5 +24,8 @@ std::vector<HWND> localTopLevels();
 void startTestSocket();
 // Button and key events handed to the window layer so far (from SDL or the socket).
 unsigned pressesHandled();
+// The screen point of an X pointer event (SDL's SDL_SYSWMEVENT before the mouse
+// event it becomes); false for any other event.
+bool x11RootPoint(const union SDL_Event& ev, int& x, int& y);
 
 }  // namespace win32::display

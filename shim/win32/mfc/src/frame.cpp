@@ -1,11 +1,13 @@
 // CFrameWnd and CView: a frame made from its resources with its view inside,
 // command routing through view, document, frame and application, and the
 // command-UI updates of a pop-up's items before it opens.
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "controls/dialog.h"
+#include "mfc/controlbar.h"
 #include "mfc/doc.h"
 #include "mfc/frame.h"
 #include "mfc/resource.h"
@@ -133,7 +135,20 @@ bool win32::mfc::frameAlive(const CFrameWnd* frame)
     return frames.count(frame) != 0;
 }
 
-CFrameWnd::CFrameWnd()
+std::vector<CFrameWnd*> win32::mfc::framesOfThread(const CWnd* except)
+{
+    std::vector<CFrameWnd*> out;
+    std::lock_guard lock(framesMutex);
+    for (const CFrameWnd* f : frames) {
+        if (f == except || f->m_hWnd == nullptr
+            || ::GetWindowThreadProcessId(f->m_hWnd, nullptr) != GetCurrentThreadId())
+            continue;
+        out.push_back(const_cast<CFrameWnd*>(f));
+    }
+    return out;
+}
+
+CFrameWnd::CFrameWnd() : m_pFloatingFrameClass(RUNTIME_CLASS(CMiniDockFrameWnd)), m_pDockBarClass(RUNTIME_CLASS(CDockBar))
 {
     std::lock_guard lock(framesMutex);
     frames.insert(this);
@@ -239,6 +254,44 @@ void CFrameWnd::RecalcLayout(BOOL)
 {
     RECT client;
     GetClientRect(&client);
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        CWnd* w = FromHandlePermanent(c);
+        if (w == nullptr || !w->IsKindOf(RUNTIME_CLASS(CControlBar)))
+            continue;
+        auto* bar = static_cast<CControlBar*>(w);
+        DWORD align = bar->m_dwStyle & CBRS_ALIGN_ANY;
+        if (align == 0 || (!bar->IsDockBar() && !bar->IsVisible()))
+            continue;
+        bool horz = (align & CBRS_ORIENT_HORZ) != 0;
+        CSize s = bar->CalcFixedLayout(TRUE, horz);
+        int width = client.right - client.left;
+        int height = client.bottom - client.top;
+        RECT r = client;
+        if (horz) {
+            int cy = std::clamp<int>(s.cy, 0, height);
+            if (align & CBRS_ALIGN_TOP) {
+                r.bottom = r.top + cy;
+                client.top += cy;
+            } else {
+                r.top = r.bottom - cy;
+                client.bottom -= cy;
+            }
+            r.right = r.left + std::min<int>(s.cx, width);
+        } else {
+            int cx = std::clamp<int>(s.cx, 0, width);
+            if (align & CBRS_ALIGN_LEFT) {
+                r.right = r.left + cx;
+                client.left += cx;
+            } else {
+                r.left = r.right - cx;
+                client.right -= cx;
+            }
+            r.bottom = r.top + std::min<int>(s.cy, height);
+        }
+        ::MoveWindow(c, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        if (bar->IsDockBar())
+            static_cast<CDockBar*>(bar)->ArrangeBars();
+    }
     if (HWND view = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST); view != nullptr)
         ::MoveWindow(view, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
 }

@@ -147,6 +147,18 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
     ::SetBkColor(m_hDC, old);
 }
 
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight)
+{
+    RECT top{x, y, x + cx - 1, y + 1};
+    RECT left{x, y, x + 1, y + cy - 1};
+    RECT right{x + cx - 1, y, x + cx, y + cy};
+    RECT bottom{x, y + cy - 1, x + cx, y + cy};
+    FillSolidRect(&top, clrTopLeft);
+    FillSolidRect(&left, clrTopLeft);
+    FillSolidRect(&right, clrBottomRight);
+    FillSolidRect(&bottom, clrBottomRight);
+}
+
 BOOL CDC::TextOut(int x, int y, const CString& str)
 {
     return ::TextOutA(m_hDC, x, y, static_cast<LPCSTR>(str), str.GetLength());

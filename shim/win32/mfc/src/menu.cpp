@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "controls/controls.h"
 #include "controls/dialog.h"
 #include "mfc/menu.h"
 #include "mfc/resource.h"

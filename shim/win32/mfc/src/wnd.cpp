@@ -585,6 +585,13 @@ BOOL CWinThread::OnIdle(LONG lCount)
             main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
             main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
         }
+        // Other frames of the thread (floating ones) and what is inside them.
+        for (CFrameWnd* f : win32::mfc::framesOfThread(main)) {
+            if (!win32::mfc::frameAlive(f) || f->m_hWnd == nullptr || !f->IsWindowVisible())
+                continue;
+            f->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            f->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        }
         return TRUE;
     }
     win32::mfc::deleteTempMenus();

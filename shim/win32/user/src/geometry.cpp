@@ -99,6 +99,16 @@ std::shared_ptr<Window> childAt(const Window& w, POINT p, bool skipDisabled)
 
 }  // namespace
 
+bool closeBox(const Window& w, RECT& box)
+{
+    if (!hasCaption(w.style) || !(w.style & WS_SYSMENU))
+        return false;
+    int f = frameWidth(w.style);
+    int width = w.rect.right - w.rect.left;
+    box = RECT{width - f - 16, f + 2, width - f - 2, f + 16};
+    return box.left > f;
+}
+
 RECT clientArea(const Window& w)
 {
     int width = w.rect.right - w.rect.left;
@@ -232,6 +242,20 @@ void paintNonClient(Window& w)
     SetBkMode(dc, TRANSPARENT);
     r.left += 4;
     DrawTextA(dc, w.text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    // The system menu's close box: a face-coloured button with a black cross.
+    if (RECT box; closeBox(w, box)) {
+        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        for (int k = 0; k < 2; ++k) {
+            MoveToEx(dc, box.left + 3 + k, box.top + 3, nullptr);
+            LineTo(dc, box.right - 3 + k, box.bottom - 3);
+            MoveToEx(dc, box.right - 4 + k, box.top + 3, nullptr);
+            LineTo(dc, box.left - 4 + k + 3, box.bottom - 3);
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
     DeleteDC(dc);
 }
 

@@ -77,6 +77,10 @@ std::shared_ptr<Window> target(POINT pt, UINT& hit)
                     hit = HTMENU;
                 else
                     hit = (w->style & WS_CAPTION) == WS_CAPTION && local.y < 0 ? HTCAPTION : HTBORDER;
+                RECT box;
+                POINT inWindow{pt.x - w->rect.left, pt.y - w->rect.top};
+                if (hit == HTCAPTION && w->parent == nullptr && closeBox(*w, box) && PtInRect(&box, inWindow))
+                    hit = HTCLOSE;
                 return w;
             }
             std::shared_ptr<Window> next;

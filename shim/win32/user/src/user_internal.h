@@ -163,6 +163,8 @@ struct Window {
 std::recursive_mutex& windowsLock();
 // The client rectangle within the window's own rectangle (0, 0 at its top-left).
 RECT clientArea(const Window& w);
+// The close box of a caption with WS_SYSMENU (window pixels); false without one.
+bool closeBox(const Window& w, RECT& box);
 // The window's rectangle and client origin in its top-level window's pixels.
 RECT rectInTop(const Window& w);
 POINT clientOriginInTop(const Window& w);

@@ -209,6 +209,38 @@ void moveWithMouse(HWND h)
         ReleaseCapture();
 }
 
+// A press on the close box: SC_CLOSE when the button goes up over the box again.
+static void trackCloseBox(HWND h)
+{
+    SetCapture(h);
+    for (;;) {
+        MSG m;
+        BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            if (GetCapture() == h)
+                ReleaseCapture();
+            auto w = findLocal(h);
+            RECT box;
+            POINT at{m.pt.x - (w ? w->rect.left : 0), m.pt.y - (w ? w->rect.top : 0)};
+            if (w && closeBox(*w, box) && PtInRect(&box, at))
+                SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y)));
+            return;
+        }
+        if ((m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) && m.message != WM_KEYDOWN
+            && m.message != WM_KEYUP && m.message != WM_CHAR)
+            DispatchMessageA(&m);
+        if (GetCapture() != h || !IsWindow(h))
+            break;
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
+
 HWND rootOf(HWND h)
 {
     auto w = findLocal(h);
@@ -482,6 +514,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             moveWithMouse(hWnd);
             return 0;
         }
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
+            SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        }
         if ((wParam & 0xFFF0) == SC_KEYMENU) {
             HMENU menu = windowMenu(hWnd);
             if (MenuHost* host = currentMenuHost(); host && menu && IsWindowEnabled(hWnd))
@@ -491,6 +527,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) {
             SendMessageA(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        }
+        if (wParam == HTCLOSE) {
+            trackCloseBox(hWnd);
             return 0;
         }
         if (wParam == HTMENU) {
@@ -588,15 +628,26 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
     auto w = ownWindow(hWndChild);
     if (!w)
         return nullptr;
-    std::lock_guard lock(windowsMutex);
-    HWND old = w->parent;
-    if (auto p = findLocal(old)) {
-        auto& c = p->children;
-        c.erase(std::remove(c.begin(), c.end(), hWndChild), c.end());
+    HWND old;
+    {
+        std::lock_guard lock(windowsMutex);
+        old = w->parent;
+        if (auto p = findLocal(old)) {
+            auto& c = p->children;
+            c.erase(std::remove(c.begin(), c.end(), hWndChild), c.end());
+        }
+        w->parent = hWndNewParent;
+        if (auto p = findLocal(hWndNewParent))
+            p->children.push_back(hWndChild);
     }
-    w->parent = hWndNewParent;
-    if (auto p = findLocal(hWndNewParent))
-        p->children.push_back(hWndChild);
+    // What it covered shows again; it paints in its new parent.
+    if (w->style & WS_VISIBLE) {
+        if (auto p = findLocal(old)) {
+            RECT r = w->rect;
+            invalidate(*p, &r, true, true);
+        }
+        invalidate(*w, nullptr, true, true);
+    }
     return old;
 }
 

@@ -10,6 +10,8 @@ class CDocument;
 class CDocTemplate;
 class CFrameWnd;
 class CView;
+class CControlBar;
+class CDockBar;
 
 // What a frame made by a template needs to make its view.
 struct CCreateContext {
@@ -31,6 +33,9 @@ struct CCreateContext {
 namespace win32::mfc {
 // Whether the frame object still exists (a failed creation may have ended it).
 bool frameAlive(const CFrameWnd* frame);
+// The frames of the calling thread's windows but the given one (idle updates
+// reach floating frames, which are no children of the main window).
+std::vector<CFrameWnd*> framesOfThread(const CWnd* except);
 }  // namespace win32::mfc
 
 class CView : public CWnd {
@@ -80,7 +85,9 @@ public:
                 CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr, DWORD dwExStyle = 0,
                 CCreateContext* pContext = nullptr);
 
-    // The view fills the client area; control bars lay themselves out here too.
+    // The control bars with an alignment, children of the frame in their order,
+    // each take their CalcFixedLayout thickness (stretched) from that edge of what
+    // is left (hidden ones none, dock bars as their bars need); the view the rest.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
@@ -94,6 +101,23 @@ public:
     // The frame's accelerators.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL IsFrameWnd() const override { return TRUE; }
+
+    // Docking (mfc/controlbar.h). EnableDocking makes a dock bar of
+    // m_pDockBarClass for each edge named (CBRS_ALIGN_*: top, bottom, left, right).
+    void EnableDocking(DWORD dwDockStyle);
+    // Into the dock bar of that id (0: the first one whose edge the bar accepts).
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // A floating frame (of m_pFloatingFrameClass) with its top-left at the screen
+    // point, its dock bar aligned by dwStyle (CBRS_ALIGN_*); a bar alone in a
+    // floating frame of that alignment only moves the frame there.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The frame's child control bar of that id (dock bars included), or null.
+    CControlBar* GetControlBar(UINT nID) const;
+
+    CRuntimeClass* m_pFloatingFrameClass;
+    CRuntimeClass* m_pDockBarClass;
 
     HMENU m_hMenuDefault = nullptr;
     HACCEL m_hAccelTable = nullptr;

@@ -241,6 +241,12 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    int SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongPtrA(m_hWnd, GWLP_ID, nID)); }
+    // Takes dwRemove out of the window style and puts dwAdd in.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
+    // The command-UI update of each child with an id, from pTarget's route
+    // (bDisableIfNoHndler: a push button without a handler is disabled).
+    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
     // The framework's object of that child; null for a window it does not know.
     CWnd* GetDlgItem(int nID) const;
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
@@ -337,6 +343,11 @@ protected:
     // Called after the last message; a window that owns itself deletes itself here.
     virtual void PostNcDestroy() {}
     void OnClose();
+
+    // A modeless dialog of the template (resource chain) whose window this object
+    // becomes in WM_INITDIALOG, which its map then sees; pParentWnd is the parent
+    // of a child template, else the owner.
+    BOOL CreateDlg(LPCSTR lpszTemplateName, CWnd* pParentWnd);
 
     // The window's procedure before SubclassWindow (DefWindowProc goes there).
     WNDPROC m_pfnSuper = nullptr;

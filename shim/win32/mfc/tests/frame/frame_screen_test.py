@@ -7,7 +7,10 @@ client area), finds the frame from another process, works the menu (items routed
 from the frame to the view, the document, the frame and the application; items
 greyed, checked and radio-marked by their command-UI updates; a button whose state
 the idle update sets), the accelerators, ClipCursor and the drag of a dialog by
-0xF012, and the recent-file list across restarts. Positions come from the capture
+0xF012, the recent-file list across restarts, and docking: a dialog bar docked at
+the bottom, floated, dragged by its floating frame's caption and by its gripper,
+docked again by a drop, hidden and shown, each layout through the frame's own
+RecalcLayout. Positions come from the capture
 and the documented layout (a pop-up row is the font's height + 5, 2 pixels inside
 the frame; a separator 7; the mark column 16). Every wait has a bound."""
 import os
@@ -464,6 +467,203 @@ def later_run(fx, d, workdir, row, names, click_second):
               "the second entry: %s" % fx.since(mark))
 
 
+GRIP, LIGHT, CAPTION = (54, 108, 161), (125, 162, 197), (0, 0, 128)
+
+
+def layouts(fx):
+    """The view rectangles of each RecalcLayout the frame's override ran: (before, after)."""
+    out = []
+    for l in fx.lines():
+        if l.startswith("layout before "):
+            nums = [int(v) for v in l.split()[2:6] + l.split()[7:11]]
+            out.append((nums[:4], nums[4:]))
+    return out
+
+
+def view_rect(fx):
+    return next(w["rect"] for w in fx.windows() if w["id"] == 0xE900)
+
+
+def floating(fx):
+    return [w for w in fx.windows() if w["text"] == "Fixture Bar" and w["cls"] != "#32770" and w["visible"]]
+
+
+def dock_run(fx, d):
+    fx.idle()
+    px = d.screen()
+    bh = bar_height(px)
+    check(view_rect(fx) == [0, bh, 640, 480], "the view before any bar")
+    answer = fx.told("bar", "bar created ")
+    cx, cy = int(answer.split()[3]), int(answer.split()[5])
+    wait_for(lambda: "bar docked" in fx.lines(), "the bar docked")
+    fx.idle()
+    check(0 < cy < 100 and 0 < cx < 640, "the bar's size %d x %d" % (cx, cy))
+    bars = [w for w in fx.windows() if w["id"] == 101]
+    check(len(bars) == 1 and bars[0]["rect"] == [0, 480 - cy, 640, 480],
+          "docked at the bottom across the full width, %d high: %s" % (cy, bars))
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "the view above it: %s" % view_rect(fx))
+    px = d.screen()
+    top = 480 - cy
+    mid = top + cy // 2
+    check(all(px[top][x] == LIGHT for x in range(0, 640, 7)), "the bar's top border across the width")
+    check(px[top - 1][300] == VIEW and px[top + 3][630] == FACE, "the view ends where the bar begins")
+    check([px[mid][x] for x in range(1, 7)] == [FACE, GRIP, FACE, LIGHT, FACE, FACE],
+          "the bar's own gripper at x 2 to 4: %s" % [px[mid][x] for x in range(1, 7)])
+    check(px[top + 2][3] == GRIP and px[479][3] == LIGHT, "the gripper from below the border to the bottom")
+    # The bar's buttons: Cal disabled by its idle update, Run routed to the view.
+    cal = [w for w in fx.windows() if w["id"] == 203]
+    run = [w for w in fx.windows() if w["id"] == 204]
+    check(len(cal) == 1 and cal[0]["enabled"] == 0 and run[0]["enabled"] == 1, "Cal disabled, Run enabled")
+    mark = len(fx.lines())
+    r = run[0]["rect"]
+    d.click((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
+    check(fx.since(mark) == ["frame got 204", "view command 204"], "Run through the frame: %s" % fx.since(mark))
+
+    # Floating at (0, 100), left-aligned: a frame of the program's class, no close box, no gripper.
+    fx.tell("float 0 100 4096")
+    wait_for(lambda: "bar floated" in fx.lines(), "the bar floated")
+    fx.idle()
+    created = [l for l in fx.lines() if l.startswith("float frame created")]
+    check(len(created) == 1 and not int(created[0].split()[-1], 16) & 0x80000,
+          "a floating frame of the named class without the system menu: %s" % created)
+    fl = floating(fx)
+    want = [0, 100, cx + 2, 100 + cy + 20]
+    check(len(fl) == 1 and fl[0]["rect"] == want, "the floating frame at (0, 100): %s, want %s" % (fl, want))
+    check(view_rect(fx) == [0, bh, 640, 480], "the view takes the room back: %s" % view_rect(fx))
+    if MODE == "xvfb":
+        wait_for(lambda: d.mapped() == 2, "the server showing the floating frame")
+    px = d.screen()
+    l, t, rr, b = want
+    check(all(px[y][x] == CAPTION for y in range(t + 2, t + 17) for x in range(rr - 19, rr - 1)),
+          "no close box at the caption's end")
+    check(px[t + 1 + 18 + cy // 2][l + 1 + 3] == FACE and px[t + 1 + 18 + 5][l + 1 + 150] != VIEW,
+          "the floating bar without a gripper, over the view")
+
+    # A caption drag moves it by the drag; the press is seen as (2, 513).
+    mark = len(fx.lines())
+    start = (l + 40, t + 8)
+    d.move(*start)
+    d.button(True, *start)
+    check("float setcursor 2 513" in fx.lines()[mark:], "the caption press in WM_SETCURSOR: %s" % fx.lines()[mark:])
+    dx, dy = 100, 60
+    for k in range(1, 5):
+        d.move(start[0] + dx * k // 4, start[1] + dy * k // 4)
+    moved = [l + dx, t + dy, rr + dx, b + dy]
+    wait_for(lambda: [w["rect"] for w in floating(fx)] == [moved], "the frame following the drag", bound=10)
+    d.button(False, start[0] + dx, start[1] + dy)
+    check([w["rect"] for w in floating(fx)] == [moved], "the frame where it was dropped")
+    check(view_rect(fx) == [0, bh, 640, 480], "still floating after the drop")
+
+    # Docked again by the call.
+    fx.tell("dock")
+    wait_for(lambda: fx.lines().count("bar docked") == 2, "docked again")
+    fx.idle()
+    wait_for(lambda: floating(fx) == [], "the empty floating frame gone")
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "the view shrinks again")
+
+    # Dragged off by the gripper it floats and the view grows; dropped back it docks.
+    grip = (3, 480 - cy // 2)
+    d.move(*grip)
+    d.button(True, *grip)
+    for k in range(1, 5):
+        d.move(grip[0], grip[1] - 50 * k)
+    wait_for(lambda: view_rect(fx) == [0, bh, 640, 480], "the view growing as the bar floats", bound=10)
+    off = [-1, 480 - cy - 19 - 200, -1 + cx + 2, 480 - cy - 19 - 200 + cy + 20]
+    wait_for(lambda: [w["rect"] for w in floating(fx)] == [off], "the bar floating under the pointer", bound=10)
+    d.button(False, grip[0], grip[1] - 200)
+    check([w["rect"] for w in floating(fx)] == [off] and view_rect(fx) == [0, bh, 640, 480],
+          "floating where it was let go")
+    if MODE == "xvfb":
+        wait_for(lambda: d.mapped() == 2, "the server showing the floating frame")
+    px = d.screen()
+    check(px[479][300] == VIEW and px[off[1] + 8][off[2] - 30] == CAPTION,
+          "the capture: view to the bottom, the frame up")
+    # Its caption dragged down until the bar touches the bottom edge: docked.
+    start = (off[0] + 40, off[1] + 8)
+    d.move(*start)
+    d.button(True, *start)
+    for k in range(1, 5):
+        d.move(start[0], start[1] + 50 * k)
+    d.button(False, start[0], start[1] + 200)
+    wait_for(lambda: floating(fx) == [], "the floating frame gone after the drop")
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "docked by the drop, the view shrinks: %s" % view_rect(fx))
+    bars = [w for w in fx.windows() if w["id"] == 101]
+    check(bars[0]["rect"] == [0, 480 - cy, 640, 480], "the bar back at the bottom: %s" % bars)
+    # Off and back within one press.
+    d.move(*grip)
+    d.button(True, *grip)
+    for k in range(1, 5):
+        d.move(grip[0], grip[1] - 50 * k)
+    wait_for(lambda: view_rect(fx) == [0, bh, 640, 480], "floating during the press", bound=10)
+    for k in range(3, -1, -1):
+        d.move(grip[0], grip[1] - 50 * k)
+    d.button(False, *grip)
+    wait_for(lambda: floating(fx) == [], "no floating frame after the drop")
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "docked where it was taken from")
+    px = d.screen()
+    check(px[mid][2] == GRIP and px[mid][4] == LIGHT and px[top - 1][300] == VIEW,
+          "the capture: the docked bar and its gripper again")
+
+    # Hidden, the bar gives its room back; shown, it takes it again.
+    fx.told("hide", "bar hidden")
+    fx.idle()
+    check(view_rect(fx) == [0, bh, 640, 480], "hidden: the view to the bottom")
+    fx.told("show", "bar shown")
+    fx.idle()
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "shown: the view above the bar")
+
+    # A framework dialog bar along the top, not docked: its default height below the
+    # menu bar across the width, its bottom border in the system's light colour.
+    sy = int(fx.told("strip", "strip created ").split()[-1])
+    fx.idle()
+    strips = [w for w in fx.windows() if w["id"] == 134]
+    check(len(strips) == 1 and strips[0]["rect"] == [0, bh, 640, bh + sy], "the strip at the top: %s" % strips)
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "the view between strip and bar: %s" % view_rect(fx))
+    px = d.screen()
+    check(px[bh + sy - 1][320] == (255, 255, 255) and px[bh + sy - 3][320] == FACE and px[bh + sy][320] == VIEW,
+          "the strip's bottom border above the view")
+    fx.told("strip hide", "strip hidden")
+    fx.idle()
+    check(view_rect(fx) == [0, bh, 640, 480 - cy], "the strip hidden: the view up to the menu bar")
+    fx.told("strip show", "strip shown")
+    fx.idle()
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "the strip shown again")
+
+    # The framework's own floating frame keeps the system menu: its caption ends in a
+    # close box, and a press there hides the bar (and the frame).
+    mark = len(fx.lines())
+    fx.tell("float plain 200 150 8192")
+    wait_for(lambda: "bar floated" in fx.lines()[mark:], "the bar floated in a plain frame")
+    fx.idle()
+    check(not any(l.startswith("float frame created") for l in fx.lines()[mark:]), "not the program's class")
+    fl = floating(fx)
+    plain = [200, 150, 200 + cx + 2, 150 + cy + 20]
+    check([w["rect"] for w in fl] == [plain], "the plain floating frame: %s" % fl)
+    check(view_rect(fx) == [0, bh + sy, 640, 480], "the view down to the bottom again")
+    if MODE == "xvfb":
+        wait_for(lambda: d.mapped() == 2, "the server showing the plain frame")
+    px = d.screen()
+    l, t, rr, b = plain
+    box = [px[y][x] for y in range(t + 3, t + 17) for x in range(rr - 17, rr - 3)]
+    check(px[t + 4][rr - 16] == FACE and BLACK in box and CAPTION not in box, "a close box at the caption's end")
+    d.click(rr - 10, t + 10)
+    wait_for(lambda: floating(fx) == [], "the plain frame hidden by its close box")
+    bars = [w for w in fx.windows() if w["id"] == 101]
+    check(bars[0]["visible"] == 0, "the bar hidden with it")
+    fx.told("dock", "bar docked")
+    fx.told("show", "bar shown")
+    fx.idle()
+    check(view_rect(fx) == [0, bh + sy, 640, 480 - cy], "docked and shown again: %s" % view_rect(fx))
+
+    # Every layout went through the override: each began where the last ended, and
+    # the last ended where the view is.
+    ls = layouts(fx)
+    check(len(ls) >= 8, "a layout for each change: %d" % len(ls))
+    for k in range(1, len(ls)):
+        check(ls[k][0] == ls[k - 1][1], "layout %d began where %d ended: %s" % (k, k - 1, ls[k - 1:k + 1]))
+    check(ls[-1][1] == view_rect(fx), "the last layout left the view as it is")
+
+
 def main():
     os.makedirs(TMP, exist_ok=True)
     workdir = tempfile.mkdtemp(prefix="frame-%s-" % MODE, dir=TMP)
@@ -510,6 +710,9 @@ def main():
         fx.close()
         fx, d = start(3)
         later_run(fx, d, workdir, row, left, False)
+        fx.close()
+        fx, d = start(4)
+        dock_run(fx, d)
         fx.close()
         check(registry_entries(workdir) == want, "the list as it was at the last exit")
         fx = None

@@ -8,13 +8,20 @@
 // "frame got <id>" for each WM_COMMAND the frame takes. Lines on its standard
 // input: "add NAME" and "remove NAME" (the recent-file list reread, changed and
 // written back), "menu" (writes the File pop-up's item texts), "cursor" (writes
-// "cursor x y"), "close".
+// "cursor x y"), "close"; and for the docking: "bar" (a dialog bar of template 140
+// docked at the bottom: "bar created cx CX cy CY"), "float X Y ALIGN", "dock",
+// "hide", "show", "float plain X Y ALIGN" (in the framework's own floating frame),
+// "strip" (a framework dialog bar of template 141 along the top,
+// not docked: "strip created cy CY"), "strip hide", "strip show". The frame writes "layout before L T R B after L T R B" (the
+// view's screen rectangle) for each RecalcLayout, and the floating frame "float
+// frame created style S" and "float setcursor HIT MSG".
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
 
+#include "mfc/controlbar.h"
 #include "mfc/dialog.h"
 #include "mfc/doc.h"
 
@@ -24,6 +31,12 @@ const char* const kFrameClass = "{BEA99CC0-E5E3-11d3-AA7E-009027B36348}";
 constexpr UINT kAdd = WM_APP + 1;
 constexpr UINT kRemove = WM_APP + 2;
 constexpr UINT kMenu = WM_APP + 3;
+constexpr UINT kBar = WM_APP + 4;
+constexpr UINT kFloat = WM_APP + 5;
+constexpr UINT kDock = WM_APP + 6;
+constexpr UINT kShow = WM_APP + 7;
+constexpr UINT kStrip = WM_APP + 8;
+constexpr UINT kFloatPlain = WM_APP + 9;
 
 void say(const std::string& line)
 {
@@ -94,9 +107,188 @@ BEGIN_MESSAGE_MAP(CFixDoc, CDocument)
 ON_COMMAND(212, OnClear)
 END_MESSAGE_MAP()
 
+
+std::string rectText(const RECT& r)
+{
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " "
+        + std::to_string(r.bottom);
+}
+
+// The program's colours: light and dark border, gripper face.
+const COLORREF kLight = RGB(125, 162, 197);
+const COLORREF kDark = RGB(39, 78, 117);
+const COLORREF kGrip = RGB(54, 108, 161);
+
+// A control bar that draws its borders and gripper itself.
+class CFixControlBar : public CControlBar {
+public:
+    void DrawBorders(CDC* pDC, CRect& rect) override
+    {
+        DWORD style = m_dwStyle;
+        if (!(style & CBRS_BORDER_ANY))
+            return;
+        int b2x = 2 * GetSystemMetrics(SM_CXBORDER);
+        int b2y = 2 * GetSystemMetrics(SM_CYBORDER);
+        CRect r = rect;
+        int top = r.top + ((style & CBRS_BORDER_TOP) ? b2y : 0);
+        int bottom = r.bottom - ((style & CBRS_BORDER_BOTTOM) ? b2y : 0);
+        bool three = (style & CBRS_BORDER_3D) != 0;
+        auto line = [&](int l, int t, int rr, int b, COLORREF c) {
+            RECT f{l, t, rr, b};
+            pDC->FillSolidRect(&f, c);
+        };
+        if (style & CBRS_BORDER_LEFT)
+            line(r.left, top, r.left + 1, bottom, kLight);
+        if (style & CBRS_BORDER_TOP)
+            line(r.left, r.top, r.right, r.top + 1, kLight);
+        if (style & CBRS_BORDER_RIGHT)
+            line(r.right - (three ? 2 : 1), top, r.right - (three ? 1 : 0), bottom, kLight);
+        if (style & CBRS_BORDER_BOTTOM)
+            line(r.left, r.bottom - (three ? 2 : 1), r.right, r.bottom - (three ? 1 : 0), kLight);
+        if (three) {
+            if (style & CBRS_BORDER_LEFT)
+                line(r.left + 1, top, r.left + 2, bottom, kDark);
+            if (style & CBRS_BORDER_TOP)
+                line(r.left, r.top + 1, r.right, r.top + 2, kDark);
+            if (style & CBRS_BORDER_RIGHT)
+                line(r.right - 1, top, r.right, bottom, kDark);
+            if (style & CBRS_BORDER_BOTTOM)
+                line(r.left, r.bottom - 1, r.right, r.bottom, kDark);
+        }
+        if (style & CBRS_BORDER_LEFT)
+            rect.left += b2x;
+        if (style & CBRS_BORDER_TOP)
+            rect.top += b2y;
+        if (style & CBRS_BORDER_RIGHT)
+            rect.right -= b2x;
+        if (style & CBRS_BORDER_BOTTOM)
+            rect.bottom -= b2y;
+    }
+    void DrawGripper(CDC* pDC, const CRect& rect) override
+    {
+        if (!(m_dwStyle & CBRS_GRIPPER) || IsFloating())
+            return;
+        if (m_dwStyle & CBRS_ORIENT_HORZ)
+            pDC->Draw3dRect(rect.left + 2, rect.top, 3, rect.Height(), kGrip, kLight);
+        else
+            pDC->Draw3dRect(rect.left, rect.top + 2, rect.Width(), 3, kGrip, kLight);
+    }
+};
+
+// A dialog bar rebuilt on that bar: the default size scaled by the screen.
+class CFixDialogBar : public CFixControlBar {
+public:
+    BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID)
+    {
+        m_dwStyle = nStyle & CBRS_ALL;
+        AfxRegisterControlBarClass();
+        SetDockSite(pParentWnd);
+        if (!CreateDlg(MAKEINTRESOURCEA(nIDTemplate), pParentWnd))
+            return FALSE;
+        SetDlgCtrlID(static_cast<int>(nID));
+        double sx = GetSystemMetrics(SM_CXSCREEN) / 640.0;
+        double sy = GetSystemMetrics(SM_CYSCREEN) / 480.0;
+        CRect r;
+        GetWindowRect(&r);
+        int top = static_cast<int>(r.top * sy);
+        int bottom = static_cast<int>(r.bottom * sy) - 1;
+        int right = static_cast<int>(r.right * sx);
+        size_ = CSize(right - r.left, bottom - top);
+        ModifyStyle(0, WS_CLIPSIBLINGS);
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        return TRUE;
+    }
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override
+    {
+        if (!bStretch)
+            return size_;
+        return bHorz ? CSize(32767, size_.cy) : CSize(size_.cx, 32767);
+    }
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override
+    {
+        UpdateDialogControls(pTarget, bDisableIfNoHndler);
+    }
+
+private:
+    CSize size_;
+};
+
+// Dock bars without borders.
+class CFixDockBar : public CDockBar {
+    DECLARE_DYNCREATE(CFixDockBar)
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        if (!CDockBar::PreCreateWindow(cs))
+            return FALSE;
+        cs.style |= WS_CLIPSIBLINGS;
+        m_dwStyle &= ~static_cast<DWORD>(CBRS_BORDER_ANY);
+        return TRUE;
+    }
+};
+IMPLEMENT_DYNCREATE(CFixDockBar, CDockBar)
+
+// The floating frame: no system menu; a press on it is written down.
+class CFixFloatFrame : public CMiniDockFrameWnd {
+    DECLARE_DYNCREATE(CFixFloatFrame)
+public:
+    using CMiniDockFrameWnd::Create;
+    BOOL Create(CWnd* pParent, DWORD dwBarStyle) override
+    {
+        if (!CMiniDockFrameWnd::Create(pParent, dwBarStyle))
+            return FALSE;
+        ModifyStyle(WS_SYSMENU, 0);
+        char line[64];
+        std::snprintf(line, sizeof line, "float frame created style %08x", static_cast<unsigned>(GetStyle()));
+        say(line);
+        return TRUE;
+    }
+
+protected:
+    BOOL OnSetCursor(CWnd*, UINT nHitTest, UINT message)
+    {
+        if (message == WM_LBUTTONDOWN)
+            say("float setcursor " + std::to_string(nHitTest) + " " + std::to_string(message));
+        return static_cast<BOOL>(DefWindowProc(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd),
+                                               MAKELPARAM(nHitTest, message)));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CFixFloatFrame, CMiniDockFrameWnd)
+BEGIN_MESSAGE_MAP(CFixFloatFrame, CMiniDockFrameWnd)
+ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
 class CFixFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CFixFrame)
+public:
+    CFixFrame()
+    {
+        m_pFloatingFrameClass = RUNTIME_CLASS(CFixFloatFrame);
+        m_pDockBarClass = RUNTIME_CLASS(CFixDockBar);
+    }
+    void RecalcLayout(BOOL bNotify = TRUE) override
+    {
+        RECT before{}, after{};
+        HWND view = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+        if (view != nullptr)
+            ::GetWindowRect(view, &before);
+        CFrameWnd::RecalcLayout(bNotify);
+        if (view != nullptr) {
+            ::GetWindowRect(view, &after);
+            say("layout before " + rectText(before) + " after " + rectText(after));
+        }
+    }
+
 protected:
+    int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        EnableDocking(CBRS_ALIGN_ANY);
+        return 0;
+    }
+
     BOOL PreCreateWindow(CREATESTRUCT& cs) override
     {
         if (!CFrameWnd::PreCreateWindow(cs))
@@ -127,6 +319,58 @@ protected:
             delete name;
             return 0;
         }
+        if (message == kBar) {
+            if (bar_.m_hWnd == nullptr) {
+                if (!bar_.Create(this, 140, CBRS_GRIPPER | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLYBY
+                                 | CBRS_TOOLTIPS, 101)) {
+                    say("bar failed");
+                    return 0;
+                }
+                bar_.SetWindowText("Fixture Bar");
+                bar_.EnableDocking(CBRS_ALIGN_BOTTOM);
+                CSize s = bar_.CalcFixedLayout(FALSE, TRUE);
+                say("bar created cx " + std::to_string(s.cx) + " cy " + std::to_string(s.cy));
+            }
+            DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+            say("bar docked");
+            return 0;
+        }
+        if (message == kFloatPlain) {
+            m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+            FloatControlBar(&bar_, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), static_cast<DWORD>(wParam));
+            m_pFloatingFrameClass = RUNTIME_CLASS(CFixFloatFrame);
+            say("bar floated");
+            return 0;
+        }
+        if (message == kFloat) {
+            FloatControlBar(&bar_, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), static_cast<DWORD>(wParam));
+            say("bar floated");
+            return 0;
+        }
+        if (message == kDock) {
+            DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+            say("bar docked");
+            return 0;
+        }
+        if (message == kStrip) {
+            if (wParam == 0) {
+                if (!strip_.Create(this, 141, CBRS_TOP, 134)) {
+                    say("strip failed");
+                    return 0;
+                }
+                RecalcLayout();
+                say("strip created cy " + std::to_string(strip_.CalcFixedLayout(FALSE, TRUE).cy));
+            } else {
+                ShowControlBar(&strip_, wParam == 2, FALSE);
+                say(wParam == 2 ? "strip shown" : "strip hidden");
+            }
+            return 0;
+        }
+        if (message == kShow) {
+            ShowControlBar(&bar_, static_cast<BOOL>(wParam), FALSE);
+            say(wParam ? "bar shown" : "bar hidden");
+            return 0;
+        }
         if (message == kMenu) {
             // The File pop-up's items as its menu holds them now.
             CMenu* file = GetMenu()->GetSubMenu(0);
@@ -143,9 +387,14 @@ protected:
     }
     void OnFrameCommand() { say("frame command 213"); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    CFixDialogBar bar_;
+    CDialogBar strip_;
 };
 IMPLEMENT_DYNCREATE(CFixFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CFixFrame, CFrameWnd)
+ON_WM_CREATE()
 ON_COMMAND(213, OnFrameCommand)
 END_MESSAGE_MAP()
 
@@ -257,6 +506,14 @@ protected:
         ::ClipCursor(&r);
         say("view command 215");
     }
+    // The bar's buttons: Cal is enabled by Armed (its idle update), Run always.
+    void OnCal() { say("view command 203"); }
+    void OnUpdateCal(CCmdUI* pCmdUI)
+    {
+        if (pCmdUI->m_pOther != nullptr)
+            pCmdUI->Enable(armed_);
+    }
+    void OnRun() { say("view command 204"); }
     void OnUnclip()
     {
         ::ClipCursor(nullptr);
@@ -281,6 +538,9 @@ ON_UPDATE_COMMAND_UI_RANGE(210, 211, OnUpdateStyle)
 ON_COMMAND(214, OnDialog)
 ON_COMMAND(215, OnClip)
 ON_COMMAND(216, OnUnclip)
+ON_COMMAND(203, OnCal)
+ON_UPDATE_COMMAND_UI(203, OnUpdateCal)
+ON_COMMAND(204, OnRun)
 END_MESSAGE_MAP()
 
 void readInput(HWND frame)
@@ -297,6 +557,24 @@ void readInput(HWND frame)
             say("cursor " + std::to_string(p.x) + " " + std::to_string(p.y));
         } else if (line == "menu") {
             ::PostMessageA(frame, kMenu, 0, 0);
+        } else if (line == "bar") {
+            ::PostMessageA(frame, kBar, 0, 0);
+        } else if (line.rfind("float plain ", 0) == 0) {
+            int x = 0, y = 0;
+            unsigned align = 0;
+            if (std::sscanf(line.c_str() + 12, "%d %d %u", &x, &y, &align) == 3)
+                ::PostMessageA(frame, kFloatPlain, align, MAKELPARAM(x, y));
+        } else if (line.rfind("float ", 0) == 0) {
+            int x = 0, y = 0;
+            unsigned align = 0;
+            if (std::sscanf(line.c_str() + 6, "%d %d %u", &x, &y, &align) == 3)
+                ::PostMessageA(frame, kFloat, align, MAKELPARAM(x, y));
+        } else if (line == "dock") {
+            ::PostMessageA(frame, kDock, 0, 0);
+        } else if (line == "strip" || line == "strip hide" || line == "strip show") {
+            ::PostMessageA(frame, kStrip, line == "strip" ? 0 : line == "strip hide" ? 1 : 2, 0);
+        } else if (line == "hide" || line == "show") {
+            ::PostMessageA(frame, kShow, line == "show", 0);
         } else if (line == "close") {
             ::PostMessageA(frame, WM_CLOSE, 0, 0);
         }

@@ -35,6 +35,7 @@
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTBORDER 18
+#define HTCLOSE 20
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002

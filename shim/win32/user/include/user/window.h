@@ -91,6 +91,7 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 #define SW_RESTORE 9
 
 #define SC_MOVE 0xF010
+#define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 #define SC_MINIMIZE 0xF020
 

@@ -1,0 +1,37 @@
+// The root position of an X pointer event, from the server's own event: SDL gives
+// only the point relative to the window, and that window may have been moved
+// since the server sent it (a window being dragged).
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "display_internal.h"
+
+namespace win32::display {
+
+bool x11RootPoint(const SDL_Event& ev, int& x, int& y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (ev.type != SDL_SYSWMEVENT || ev.syswm.msg == nullptr || ev.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = ev.syswm.msg->msg.x11.event;
+    switch (xe.type) {
+    case MotionNotify:
+        x = xe.xmotion.x_root;
+        y = xe.xmotion.y_root;
+        return true;
+    case ButtonPress:
+    case ButtonRelease:
+        x = xe.xbutton.x_root;
+        y = xe.xbutton.y_root;
+        return true;
+    default: return false;
+    }
+#else
+    (void)ev;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
+}  // namespace win32::display
