@@ -64,7 +64,7 @@ void freeHeader(WfmFacade* header)
 
 }  // namespace
 
-MathMeas_RTL_Data::~MathMeas_RTL_Data()
+MathMeas_RTL_Data::~MathMeas_RTL_Data() noexcept(false)
 {
     for (uint16_t i = 0; i < usNumberOfWfmTemporaries && i < MATHMEAS_MAX_ENTRIES; ++i) {
         RTL_ASSERT(pvWfmTemporaries[i] != nullptr);

@@ -25,7 +25,8 @@ public:
     // Takes over the target and temporary headers of from.
     MathMeas_RTL_Data(MathMeas_RTL_Data& from);
     MathMeas_RTL_Data& operator=(const MathMeas_RTL_Data&) = delete;
-    virtual ~MathMeas_RTL_Data();
+    // May stop with an assertion, which unwinds the task that is stopped.
+    virtual ~MathMeas_RTL_Data() noexcept(false);
 
     // An index at or beyond a capacity stops with an assertion rather than
     // reaching outside the record.

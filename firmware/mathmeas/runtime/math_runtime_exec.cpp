@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/runtime/math_persistent_temps.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
@@ -19,9 +20,6 @@ struct MathMeasEnvMgr {
     uint32_t* pid = nullptr;
 };
 
-struct MathMeasPersistentTemps {
-    int32_t initPasses = 0;
-};
 
 namespace {
 // The least execution sums at most this many sources.
@@ -98,9 +96,13 @@ void* mathmeas_Execution_Init(const MathMeas_RTL_Data* rtlData, MathMeasCodeBloc
                               MathMeasCodeBlockList* codeBlocks, MathMeasCodeBlockList*)
 {
     const int32_t count = fetchCodeBlockCount(rtlData);
-    mathmeas_Assert(codeBlocks != nullptr && static_cast<int32_t>(codeBlocks->sets.size()) >= count);
-    for (int32_t k = 0; k < count; ++k)
-        codeBlocks->sets[static_cast<size_t>(k)].generated = 1;
+    mathmeas_Assert(codeBlocks != nullptr && codeBlocks->count >= count);
+    MathMeasCodeBlockSet* block = codeBlocks->first;
+    for (uint16_t k = 0; k < count && block != nullptr; ++k, block = block->pcbsNext) {
+        MathMeas_RTL_Data::CodeGenInfo* info = rtl(rtlData)->MathMeas_FetchCodeGenInfo(k);
+        if (block->pptcbBlock == nullptr)
+            block->generateCode(info->usCodeGeneratorIds, info->usDepth, info->usExecutionMode, 0xFFFFFFFFu);
+    }
     mathSetTaskCodeBlocks(codeBlocks);
     return nullptr;
 }
@@ -199,8 +201,9 @@ void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCod
     mathmeas_Assert(list != nullptr);
     if (termCodeBlocks != nullptr)
         list = termCodeBlocks;
-    for (MathMeasCodeBlockSet& set : list->sets)
-        set.generated = 0;
+    for (MathMeasCodeBlockSet* block = list->first; block != nullptr; block = block->pcbsNext)
+        if (block->pptcbBlock != nullptr)
+            block->throwawayCode();
     mathSetTaskCodeBlocks(nullptr);
 }
 

@@ -131,8 +131,12 @@ MathMeasCodeBlockList* fetchTermCodeBlockList(const MathMeas_RTL_Data*, MathMeas
 MathMeasCodeBlockList* fetchCodeBlockList(const MathMeas_RTL_Data* program, MathMeasCodeBlockPool* pool)
 {
     auto* list = new MathMeasCodeBlockList();
-    for (int32_t k = 0; k < fetchCodeBlockCount(program); ++k)
-        list->sets.push_back(MathMeasCodeBlockSet{k, 0});
+    uint16_t sizes[MATHMEAS_MAX_CODE_BLOCKS] = {};
+    list->count = fetchCodeBlockCount(program);
+    mathmeas_Assert(list->count <= MATHMEAS_MAX_CODE_BLOCKS);
+    for (int32_t k = 0; k < list->count; ++k)
+        sizes[k] = rtl(program)->MathMeas_FetchCodeGenInfo(static_cast<uint16_t>(k))->usDepth;
+    list->first = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes, static_cast<uint16_t>(list->count));
     ++pool->out;
     return list;
 }
@@ -141,17 +145,25 @@ void deleteCodeBlockList(MathMeasCodeBlockPool* pool, MathMeasCodeBlockList* lis
 {
     if (list == nullptr)
         return;
+    // An executor that was killed never threw its code away.
+    for (MathMeasCodeBlockSet* block = list->first; block != nullptr; block = block->pcbsNext)
+        if (block->pptcbBlock != nullptr)
+            block->throwawayCode();
+    MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(list->first);
     delete list;
     --pool->out;
 }
 
 int32_t mathCodeBlockListsOut(const MathMeasCodeBlockPool* pool) { return pool->out; }
 
-int32_t mathCodeBlockSetCount(const MathMeasCodeBlockList* list) { return static_cast<int32_t>(list->sets.size()); }
+int32_t mathCodeBlockSetCount(const MathMeasCodeBlockList* list) { return list->count; }
 
 const MathMeasCodeBlockSet* mathCodeBlockSet(const MathMeasCodeBlockList* list, int32_t i)
 {
-    return &list->sets[static_cast<size_t>(i)];
+    MathMeasCodeBlockSet* block = list->first;
+    for (; block != nullptr && i > 0; --i)
+        block = block->pcbsNext;
+    return block;
 }
 
 namespace {

@@ -105,7 +105,7 @@ TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget
     MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
     MathMeasCodeBlockList* blocks = fetchCodeBlockList(&program, pool);
     EXPECT_EQ(mathmeas_Execution_Init(&program, nullptr, blocks, nullptr), nullptr);
-    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->generated, 1);
+    EXPECT_NE(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is generated";
 
     int16_t a[4] = {1, 2, 30000, 4}, b[3] = {10, 20, 30000};
     int16_t out[4] = {7, 7, 7, 7};
@@ -127,7 +127,7 @@ TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget
     EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{11, 22, 32767, 7}));
 
     mathmeas_Acq_Term_Execution(target, nullptr, nullptr, nullptr, &program, nullptr);
-    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->generated, 0);
+    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is thrown away";
     xReleaseWord(wfms[1]);
     xReleaseWord(wfms[2]);
     deleteTargetHeader(target);
