@@ -27,7 +27,12 @@ public:
         : MathMeasTokenCodeBody(capabilities), id_(id), calls_(calls)
     {
     }
-    MathMeasTokenCodeBody* clone() override { return new RecordingBody(ulCapabilityList, id_, calls_); }
+    MathMeasTokenCodeBody* clone() override
+    {
+        ++clones;
+        return new RecordingBody(ulCapabilityList, id_, calls_);
+    }
+    static inline int clones = 0;
     size_t howbig() override { return sizeof(RecordingBody); }
     SnipletContext& scUniversal(SnipletContext& c) override { return record("universal", c); }
     SnipletContext& scInitializeOnStartup(SnipletContext& c) override { return record("startup", c); }

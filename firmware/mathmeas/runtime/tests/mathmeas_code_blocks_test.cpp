@@ -68,17 +68,15 @@ TEST(MathMeasCodeBlocks, SizesMakeBlocksInOrderAndCodeComesFromTheIdentifiers)
     EXPECT_EQ(first->executionMode, THREADED_BLOCK);
     first->setRequirementsMask(0, 0x20);
     EXPECT_EQ(first->ulRequirementsMask, 0x20u);
-    MathMeasTokenCodeBody* before[3] = {first->pptcbBlock[0], first->pptcbBlock[1], first->pptcbBlock[2]};
-    EXPECT_NE(before[0], before[2]) << "one clone per identifier";
-    EXPECT_EQ(before[1]->ulCapabilityListGet(), 0x20u);
+    EXPECT_NE(first->pptcbBlock[0], first->pptcbBlock[2]) << "one clone per identifier";
+    EXPECT_EQ(first->pptcbBlock[1]->ulCapabilityListGet(), 0x20u);
     EXPECT_EQ(first->pptcbBlock[3], nullptr);
     first->throwawayCode();
     EXPECT_EQ(first->pptcbBlock, nullptr);
-    // A fresh object may land where a freed one was, so the clones are told
-    // apart by being new allocations of the prototype, not by address alone.
+    const int clonesBefore = RecordingBody::clones;
     first->generateCode(ids, 3, 1, 0xFFFFFFFFu);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(first->pptcbBlock[i], nullptr);
+    EXPECT_EQ(RecordingBody::clones, clonesBefore + 3) << "fresh clones of the prototypes";
+    EXPECT_EQ(first->ulRequirementsMask, 0xDF0u);
     first->throwawayCode();
     empty->throwawayCode();
     MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(first);
