@@ -127,6 +127,9 @@ dsyMapHookup
 MathMeasMapHookup
 # The utility list afresh, bound to the utility net manager, with its two layers.
 utilMapHookup
+# The code-body prototypes and the math and measurement libraries, before the
+# store's clients may compile a definition.
+MathMeasCreateTheMathandMeasurementLibraries
 # Hookup phase of the store, once every client's init phase has run.
 TmgrHookup 0
 CvxProxyHookup

@@ -239,7 +239,7 @@ protected:
             sendEnvironment(exec, id, record);
             ASSERT_EQ(report(), sig::envAck);
         }
-        program = new MathMeas_RTL_Data(text);
+        program = mathMeasProgramOfText(text);
         codeBlocks = fetchCodeBlockList(program, pool);
         toExec(exec, sig::setMathTarget, [&](xSignalNode s) {
             xPutWord(s, 5, static_cast<int32_t>(xPointerToWord(program)));

@@ -16,6 +16,7 @@
 #include "math_test_support.h"
 #include "mathmeas/runtime/executor_interruption.h"
 #include "vxsim.h"
+#include "mathmeas/runtime/tests/program_shape_check.h"
 
 using exectest::Collector;
 using exectest::Report;
@@ -77,7 +78,7 @@ void fakeSignal(xPrsNode* self, xSignalNode s)
     case sig::setMathTarget: {
         const auto word = static_cast<uint32_t>(xGetWord(s, 5));
         const auto* program = static_cast<const MathMeas_RTL_Data*>(xWordToPointer(word));
-        xVars<FakeVars>(self).targetSlot = static_cast<int32_t>(program->shape().target);
+        xVars<FakeVars>(self).targetSlot = static_cast<int32_t>(fetchTarget(program));
         for (int w = 5; w <= 8; ++w)
             xReleaseWord(static_cast<uint32_t>(xGetWord(s, w)));
         answer(self, sig::targetAck);
@@ -336,7 +337,7 @@ TEST_F(MathNetMgrTest, ATargetKilledAndReplacedInOneTransactionDiesOnce)
     ASSERT_EQ(fresh.inUse, 1);
     EXPECT_NE(fresh.executorPid, math1);
     EXPECT_EQ(mathNetMgrTarget(1).inUse, 0);
-    EXPECT_EQ(static_cast<const MathMeas_RTL_Data*>(fresh.rtlData)->source(), "MATH1=CH4");
+    EXPECT_TRUE(hasShapeOf(static_cast<const MathMeas_RTL_Data*>(fresh.rtlData), "MATH1=CH4"));
 }
 
 // Environments go to the executors of their range, one at a time; a specific

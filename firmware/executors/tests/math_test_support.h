@@ -48,7 +48,9 @@ inline uint32_t newProgram(const char* text, int32_t codeBlocks = 1)
 {
     MathMeasProgramShape shape = mathMeasShapeOfText(text);
     shape.codeBlockCount = codeBlocks;
-    return mathProgramRegister(new MathMeas_RTL_Data(text, shape));
+    auto* program = new MathMeas_RTL_Data();
+    mathMeasFillProgram(*program, shape);
+    return mathProgramRegister(program);
 }
 
 class MathBlock {

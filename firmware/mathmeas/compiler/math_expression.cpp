@@ -168,7 +168,7 @@ int32_t newMathString(int32_t math, const char* expression, int32_t* programHand
         writeColumn(resourceTable, math, nullptr);
         return 1;
     }
-    const uint32_t handle = mathProgramRegister(new MathMeas_RTL_Data(text.c_str()));
+    const uint32_t handle = mathProgramRegister(mathMeasProgramOfText(text.c_str()));
     if (handle == 0) {   // no room for another program
         *status = MathCompileStatus{1, 0, 0};
         writeColumn(resourceTable, math, nullptr);

@@ -13,7 +13,7 @@ constexpr int kWaveforms = 12;
 int32_t newHistoFunction(bool vertical, int32_t* programHandle)
 {
     const uint32_t handle =
-        mathProgramRegister(new MathMeas_RTL_Data(vertical ? "HISTO=VERTICAL" : "HISTO=HORIZONTAL"));
+        mathProgramRegister(mathMeasProgramOfText(vertical ? "HISTO=VERTICAL" : "HISTO=HORIZONTAL"));
     *programHandle = static_cast<int32_t>(handle);
     return handle == 0 ? 1 : 0;
 }

@@ -1,5 +1,54 @@
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 
+#include "mathmeas/compiler/mathmeas_resource_adaptors.h"
+#include "mathmeas/runtime/mathmeas_templates.h"
+
+namespace {
+constexpr unsigned kPartitionBlockHeader = 48;   // the partition's own per-block bytes
+constexpr unsigned roundUp16(size_t n) { return static_cast<unsigned>((n + 15) / 16 * 16); }
+}  // namespace
+
+const unsigned MATHMEAS_ENV_POOL_BYTES =
+    (MAX_NUM_GENERIC_ADAPTORS - 1) * (roundUp16(MATHMEAS_LARGEST_ADAPTOR + 16) + kPartitionBlockHeader) + 256;
+
+MathMeas_Environment_Manager::~MathMeas_Environment_Manager()
+{
+    delete context;
+    memPartDelete(pool);
+    delete[] poolMemory;
+}
+
+PART_ID MathMeas_Environment_Manager::fetchEnvPoolPart_Id()
+{
+    if (pool == nullptr) {
+        if (poolMemory == nullptr)
+            poolMemory = new char[MATHMEAS_ENV_POOL_BYTES];
+        pool = memPartCreate(poolMemory, MATHMEAS_ENV_POOL_BYTES);
+    }
+    return pool;
+}
+
+MathMeas_Environment* MathMeas_Environment_Manager::resetToBaseEnvironment()
+{
+    if (pool != nullptr) {
+        memPartDelete(pool);
+        pool = memPartCreate(poolMemory, MATHMEAS_ENV_POOL_BYTES);
+    }
+    return &env;
+}
+
+void MathMeas_Environment_Manager::executeCode(WfmFacade* target, MathMeasSources* sources,
+                                               MathMeasPersistentTemps* persistent, MathMeas_RTL_Data* program,
+                                               MathMeasCodeBlockSet* codeBlocks, uint32_t pass)
+{
+    resetToBaseEnvironment();
+    if (context == nullptr)
+        context = new SnipletContext(this, codeBlocks, persistent);
+    // The partition changes with every reset.
+    context->pmpEnvironmentPool = fetchEnvPoolPart_Id();
+    context->executeCode(target, sources, program, pass);
+}
+
 void MathMeas_Environment_Manager::applyClearTag(uint64_t tag)
 {
     // A tag of an earlier transaction was taken then; only this one's clears now.

@@ -6,6 +6,19 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment_records.h"
+#include "memPartLib.h"
+
+class MathMeasCodeBlockSet;
+class MathMeasSources;
+class MathMeas_RTL_Data;
+class SnipletContext;
+class WfmFacade;
+struct MathMeasPersistentTemps;
+
+// The pool of one run holds 90 adaptors of this host's size (the board's 14416
+// bytes held its 32-bit objects): each block is the adaptor, the partition word
+// ahead of it and the partition's block header, rounded to 16 bytes.
+extern const unsigned MATHMEAS_ENV_POOL_BYTES;
 
 // What the programs of one target (or of all, for the global environment) read.
 struct MathMeas_Environment {
@@ -52,6 +65,21 @@ public:
         : env(environment), stamp(ownStamp)
     {
     }
+    virtual ~MathMeas_Environment_Manager();
+    MathMeas_Environment_Manager(const MathMeas_Environment_Manager&) = delete;
+    MathMeas_Environment_Manager& operator=(const MathMeas_Environment_Manager&) = delete;
+
+    // Makes the base environment current and re-initialises the pool, so that
+    // everything the previous run allocated from it is gone at once.
+    MathMeas_Environment* resetToBaseEnvironment();
+    MathMeas_Environment* fetchCurrentEnvironment() { return &env; }
+    // Made on first use.
+    PART_ID fetchEnvPoolPart_Id();
+    // One run or pass; the manager's one context is made on the first call, with
+    // that call's code-block set and persistent temporaries.
+    void executeCode(WfmFacade* target, MathMeasSources* sources, MathMeasPersistentTemps* persistent,
+                     MathMeas_RTL_Data* program, MathMeasCodeBlockSet* codeBlocks, uint32_t pass);
+    SnipletContext* snipletContext() { return context; }
 
     // The transaction whose changes the math block is processing (the identifier
     // that came with the delivery); shared by every manager.
@@ -73,4 +101,7 @@ private:
     static inline uint64_t currentStamp = 0;
     MathMeas_Environment& env;
     const uint64_t* stamp = nullptr;   // null: the shared stamp
+    char* poolMemory = nullptr;
+    PART_ID pool = nullptr;
+    SnipletContext* context = nullptr;
 };

@@ -65,7 +65,7 @@ void recount(const MeasCompileTarget& target)
 int32_t registerProgram(const MeasCompileTarget& target, const std::string& body, MathCompileStatus* status)
 {
     const std::string text = "MEAS" + std::to_string(target.slot) + "=" + body;
-    const uint32_t handle = mathProgramRegister(new MathMeas_RTL_Data(text.c_str()));
+    const uint32_t handle = mathProgramRegister(mathMeasProgramOfText(text.c_str()));
     if (handle == 0) {
         *status = MathCompileStatus{1, 0, 0};
         return 1;

@@ -59,10 +59,7 @@ void deleteRTLData(MathMeas_RTL_Data* program);
 void mathProgramGivenToExecutor(MathMeas_RTL_Data* program);
 
 // ---- Code-block lists ----
-struct MathMeasCodeBlockSet {
-    int32_t block;       // its code block's number in the program
-    int32_t generated;   // 1 once the code has been generated into it
-};
+class MathMeasCodeBlockSet;
 struct MathMeasCodeBlockList;
 struct MathMeasCodeBlockPool;
 MathMeasCodeBlockPool* setupFreeCodeBlockList();

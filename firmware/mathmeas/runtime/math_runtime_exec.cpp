@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/runtime/math_persistent_temps.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
+#include "mathmeas/runtime/math_rtl_access.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
 #include "waveform/wfm_facade.h"
@@ -18,11 +20,10 @@ struct MathMeasEnvMgr {
     uint32_t* pid = nullptr;
 };
 
-struct MathMeasPersistentTemps {
-    int32_t initPasses = 0;
-};
 
 namespace {
+// The least execution sums at most this many sources.
+constexpr int32_t MATHMEAS_SUMMED_SOURCES = 10;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
 }  // namespace
@@ -94,30 +95,37 @@ int32_t mathTimeoutCount() { return timeouts.load(); }
 void* mathmeas_Execution_Init(const MathMeas_RTL_Data* rtlData, MathMeasCodeBlockList*,
                               MathMeasCodeBlockList* codeBlocks, MathMeasCodeBlockList*)
 {
-    const int32_t count = rtlData->shape().codeBlockCount;
-    mathmeas_Assert(codeBlocks != nullptr && static_cast<int32_t>(codeBlocks->sets.size()) >= count);
-    for (int32_t k = 0; k < count; ++k)
-        codeBlocks->sets[static_cast<size_t>(k)].generated = 1;
+    const int32_t count = fetchCodeBlockCount(rtlData);
+    mathmeas_Assert(codeBlocks != nullptr && codeBlocks->count >= count);
+    MathMeasCodeBlockSet* block = codeBlocks->first;
+    for (uint16_t k = 0; k < count && block != nullptr; ++k, block = block->pcbsNext) {
+        MathMeas_RTL_Data::CodeGenInfo* info = rtl(rtlData)->MathMeas_FetchCodeGenInfo(k);
+        if (block->pptcbBlock == nullptr)
+            block->generateCode(info->usCodeGeneratorIds, info->usDepth, info->usExecutionMode, 0xFFFFFFFFu);
+    }
     mathSetTaskCodeBlocks(codeBlocks);
     return nullptr;
 }
 
-MathMeas_RTL_Data* mathmeas_Cache_MapperData(const MathMeas_RTL_Data* rtlData) { return rtlData->copy(); }
+MathMeas_RTL_Data* mathmeas_Cache_MapperData(const MathMeas_RTL_Data* rtlData) { return new MathMeas_RTL_Data(*rtl(rtlData)); }
 
 void deleteCache_MapperData(MathMeas_RTL_Data* copy) { delete copy; }
 
-uint32_t fetchTarget(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().target; }
+uint32_t fetchTarget(const MathMeas_RTL_Data* rtlData) { return static_cast<uint32_t>(rtl(rtlData)->MathMeas_FetchTarget()); }
 
-uint16_t fetchNumberOfSources(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().sourceCount; }
+uint16_t fetchNumberOfSources(const MathMeas_RTL_Data* rtlData) { return rtl(rtlData)->MathMeas_FetchNumberOfSources(); }
 
-uint32_t fetchSource(const MathMeas_RTL_Data* rtlData, int32_t i) { return rtlData->shape().sources[i]; }
+uint32_t fetchSource(const MathMeas_RTL_Data* rtlData, int32_t i)
+{
+    return static_cast<uint32_t>(rtl(rtlData)->MathMeas_FetchSources(static_cast<uint16_t>(i)));
+}
 
-uint16_t fetchReadMode(const MathMeas_RTL_Data* rtlData) { return rtlData->shape().readMode; }
+uint16_t fetchReadMode(const MathMeas_RTL_Data* rtlData) { return rtl(rtlData)->MathMeas_FetchSourceReadMode(); }
 
 uint16_t fetchBufferConsumptionMode(const MathMeas_RTL_Data* rtlData)
 {
     mathmeas_Assert(rtlData != nullptr);
-    return rtlData->shape().consumptionMode;
+    return rtl(rtlData)->MathMeas_FetchBufferConsumptionMode();
 }
 
 MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data*) { return new MathMeasPersistentTemps(); }
@@ -127,8 +135,8 @@ void deletePersistentTemps(MathMeasPersistentTemps* temps) { delete temps; }
 WfmFacade* createTargetHeader(const MathMeas_RTL_Data* rtlData)
 {
     auto* header = new WfmFacade();
-    header->addWaveform(2, 2 * rtlData->shape().targetSamples);
-    header->setSlotId(static_cast<int32_t>(rtlData->shape().target));
+    header->addWaveform(2, 2 * rtl(rtlData)->MathMeas_FetchTargetRecordLength(0));
+    header->setSlotId(static_cast<int32_t>(rtl(rtlData)->MathMeas_FetchTarget()));
     return header;
 }
 
@@ -168,8 +176,8 @@ int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t*, const uint32
     auto* out = const_cast<int16_t*>(samplesOf(targetWfm, &length));
     if (out == nullptr)
         return 0;
-    const int16_t* in[MATHMEAS_MAX_SOURCES] = {};
-    const int32_t sources = std::min(count, MATHMEAS_MAX_SOURCES);
+    const int16_t* in[MATHMEAS_SUMMED_SOURCES] = {};
+    const int32_t sources = std::min(count, MATHMEAS_SUMMED_SOURCES);
     for (int32_t k = 1; k <= sources; ++k) {
         uint32_t n = 0;
         in[k - 1] = samplesOf(static_cast<const WfmFacade*>(xWordToPointer(sourceWfms[k])), &n);
@@ -193,8 +201,9 @@ void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCod
     mathmeas_Assert(list != nullptr);
     if (termCodeBlocks != nullptr)
         list = termCodeBlocks;
-    for (MathMeasCodeBlockSet& set : list->sets)
-        set.generated = 0;
+    for (MathMeasCodeBlockSet* block = list->first; block != nullptr; block = block->pcbsNext)
+        if (block->pptcbBlock != nullptr)
+            block->throwawayCode();
     mathSetTaskCodeBlocks(nullptr);
 }
 

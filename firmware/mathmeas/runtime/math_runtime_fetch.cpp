@@ -4,6 +4,7 @@
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
+#include "mathmeas/runtime/math_rtl_access.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
 #include "shellSym.h"
@@ -93,16 +94,24 @@ int32_t fetchTargetIndexForSlotId(uint32_t slotId)
     return index;
 }
 
-int32_t fetchTargetIndex(const MathMeas_RTL_Data* program) { return fetchTargetIndexForSlotId(program->shape().target); }
+int32_t fetchTargetIndex(const MathMeas_RTL_Data* program)
+{
+    return fetchTargetIndexForSlotId(static_cast<uint32_t>(rtl(program)->MathMeas_FetchTarget()));
+}
 
-int32_t fetchCodeBlockCount(const MathMeas_RTL_Data* program) { return program->shape().codeBlockCount; }
+int32_t fetchCodeBlockCount(const MathMeas_RTL_Data* program) { return rtl(program)->MathMeas_FetchNumberOfCodeBlocks(); }
 
-int16_t fetchExecutorMode(const MathMeas_RTL_Data* program) { return program->shape().immediate ? 1 : 0; }
+int16_t fetchExecutorMode(const MathMeas_RTL_Data* program) { return rtl(program)->MathMeas_isImmediateMode() ? 1 : 0; }
 
 int16_t fetchStaticExecutorMode(const MathMeas_RTL_Data* program)
 {
     mathmeas_Assert(program != nullptr);
-    return program->shape().sourceCount == 0 || program->shape().staticTarget ? 1 : 0;
+    // Reference slots (9-12) never bring a new acquisition.
+    MathMeas_RTL_Data* p = rtl(program);
+    for (uint16_t k = 0; k < p->MathMeas_FetchNumberOfSources(); ++k)
+        if (p->MathMeas_FetchSources(k) < 9 || p->MathMeas_FetchSources(k) > 12)
+            return 0;
+    return 1;
 }
 
 void deleteRTLData(MathMeas_RTL_Data* program)
@@ -122,8 +131,12 @@ MathMeasCodeBlockList* fetchTermCodeBlockList(const MathMeas_RTL_Data*, MathMeas
 MathMeasCodeBlockList* fetchCodeBlockList(const MathMeas_RTL_Data* program, MathMeasCodeBlockPool* pool)
 {
     auto* list = new MathMeasCodeBlockList();
-    for (int32_t k = 0; k < program->shape().codeBlockCount; ++k)
-        list->sets.push_back(MathMeasCodeBlockSet{k, 0});
+    uint16_t sizes[MATHMEAS_MAX_CODE_BLOCKS] = {};
+    list->count = fetchCodeBlockCount(program);
+    mathmeas_Assert(list->count <= MATHMEAS_MAX_CODE_BLOCKS);
+    for (int32_t k = 0; k < list->count; ++k)
+        sizes[k] = rtl(program)->MathMeas_FetchCodeGenInfo(static_cast<uint16_t>(k))->usDepth;
+    list->first = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes, static_cast<uint16_t>(list->count));
     ++pool->out;
     return list;
 }
@@ -132,17 +145,25 @@ void deleteCodeBlockList(MathMeasCodeBlockPool* pool, MathMeasCodeBlockList* lis
 {
     if (list == nullptr)
         return;
+    // An executor that was killed never threw its code away.
+    for (MathMeasCodeBlockSet* block = list->first; block != nullptr; block = block->pcbsNext)
+        if (block->pptcbBlock != nullptr)
+            block->throwawayCode();
+    MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(list->first);
     delete list;
     --pool->out;
 }
 
 int32_t mathCodeBlockListsOut(const MathMeasCodeBlockPool* pool) { return pool->out; }
 
-int32_t mathCodeBlockSetCount(const MathMeasCodeBlockList* list) { return static_cast<int32_t>(list->sets.size()); }
+int32_t mathCodeBlockSetCount(const MathMeasCodeBlockList* list) { return list->count; }
 
 const MathMeasCodeBlockSet* mathCodeBlockSet(const MathMeasCodeBlockList* list, int32_t i)
 {
-    return &list->sets[static_cast<size_t>(i)];
+    MathMeasCodeBlockSet* block = list->first;
+    for (; block != nullptr && i > 0; --i)
+        block = block->pcbsNext;
+    return block;
 }
 
 namespace {

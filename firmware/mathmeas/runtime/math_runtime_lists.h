@@ -1,11 +1,12 @@
 // The run time's own layout of code-block lists, shared by its files.
 #pragma once
-#include <vector>
-
 #include "mathmeas/runtime/math_runtime.h"
+#include "mathmeas/runtime/mathmeas_rtl_code.h"
 
+// One block per code block of the program, in block order.
 struct MathMeasCodeBlockList {
-    std::vector<MathMeasCodeBlockSet> sets;
+    MathMeasCodeBlockSet* first = nullptr;
+    int32_t count = 0;
 };
 struct MathMeasCodeBlockPool {
     int32_t out = 0;

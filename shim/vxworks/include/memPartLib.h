@@ -12,6 +12,8 @@ typedef struct {
 
 PART_ID memPartCreate(char* pool, unsigned poolSize);
 STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize);
+// Forgets the partition and every block in it; the pool memory stays the caller's.
+STATUS memPartDelete(PART_ID part);
 void* memPartAlloc(PART_ID part, unsigned nBytes);
 void* memPartAlignedAlloc(PART_ID part, unsigned nBytes, unsigned alignment);
 STATUS memPartFree(PART_ID part, char* block);

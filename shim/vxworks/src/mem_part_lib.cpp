@@ -228,6 +228,14 @@ STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize)
     return part->addSegment(pool, poolSize) ? OK : ERROR;
 }
 
+STATUS memPartDelete(PART_ID part)
+{
+    if (!part)
+        return ERROR;
+    delete part;
+    return OK;
+}
+
 void* memPartAlloc(PART_ID part, unsigned nBytes)
 {
     return memPartAlignedAlloc(part, nBytes, kAlign);

@@ -16,6 +16,7 @@
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "platform/sys_log.h"
 #include "run_in_task.h"
+#include "mathmeas/runtime/tests/program_shape_check.h"
 
 namespace mathtest {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(MeasSlots, TypeAndSourcesCompileTheSlotAndItsResourceColumn)
     EXPECT_EQ(value<int32_t>(kErrorState, 3), 14);
     const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 3)));
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(program->source(), "MEAS3=Rise(CH2)");
+    EXPECT_TRUE(hasShapeOf(program, "MEAS3=Rise(CH2)"));
     EXPECT_EQ(resourceCell(1, 6), 0x01);
     EXPECT_EQ(value<uint32_t>(kUIsource1, 3), kCh2);
     EXPECT_EQ(value<uint32_t>(kUItype, 3), kRise);
@@ -147,7 +148,7 @@ TEST_F(MeasSlots, ExpressionCompilesOrIsRefusedWithItsLogLine)
     const uint32_t kept = static_cast<uint32_t>(value<int32_t>(kMeasProgram, 4));
     const MathMeas_RTL_Data* program = mathProgramFind(kept);
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(program->source(), "MEAS4=Rise(CH2)");
+    EXPECT_TRUE(hasShapeOf(program, "MEAS4=Rise(CH2)"));
     EXPECT_EQ(resourceCell(1, 7), 0x01);
 
     for (const char* bad : {"Rise(CH2", "Rise(CH5)", "Gain(CH1)", "Wobble(CH1)", "Rise(CH1) x", "Rise()"}) {
@@ -245,7 +246,7 @@ TEST_F(MeasCommands, ImmediateMeasurementNeedsActiveSources)
     }
     const MathMeas_RTL_Data* program = mathProgramFind(static_cast<uint32_t>(value<int32_t>(kMeasProgram, 0)));
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(program->source(), "MEAS0=Amplitude(CH1)");
+    EXPECT_TRUE(hasShapeOf(program, "MEAS0=Amplitude(CH1)"));
 }
 
 TEST_F(MeasCommands, SnapshotNeedsAnActiveSource)

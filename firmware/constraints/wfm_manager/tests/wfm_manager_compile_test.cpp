@@ -17,6 +17,7 @@
 #include "paramdb/dbms_plain_reads.h"
 #include "platform/sys_log.h"
 #include "run_in_task.h"
+#include "mathmeas/runtime/tests/program_shape_check.h"
 
 namespace mathtest {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(WfmCompile, QueuedMathCompilesAndTheSupersededProgramsGo)
     EXPECT_EQ(after[2], before[2]);
     EXPECT_EQ(mathProgramCount(), programs);   // one program each, the old ones destroyed
     ASSERT_NE(mathProgramFind(static_cast<uint32_t>(after[1])), nullptr);
-    EXPECT_EQ(mathProgramFind(static_cast<uint32_t>(after[1]))->source(), "MATH2=MATH1+1");
+    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(after[1])), "MATH2=MATH1+1"));
 }
 
 TEST_F(WfmCompile, ChangedSourcesRecompileTheMathsThatReadThem)
@@ -147,7 +148,7 @@ TEST_F(WfmCompile, HistogramFunctionAndSource)
     ASSERT_EQ(transaction({set(kHistogramFunction, kHistoVert)}), 0);
     const int32_t handle = value<int32_t>(kHistogramProgram);
     ASSERT_NE(mathProgramFind(static_cast<uint32_t>(handle)), nullptr);
-    EXPECT_EQ(mathProgramFind(static_cast<uint32_t>(handle))->source(), "HISTO=VERTICAL");
+    EXPECT_TRUE(hasShapeOf(mathProgramFind(static_cast<uint32_t>(handle)), "HISTO=VERTICAL"));
 
     ASSERT_EQ(transaction({set(kHistogramSource, convertIndexToWfmEnum(2)), set(kHistogramState, kOn)}), 0);
     EXPECT_EQ(resourceCell(2, 12), 1);

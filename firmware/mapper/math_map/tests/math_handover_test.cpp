@@ -7,6 +7,7 @@
 
 #include "math_map_fixture.h"
 #include "paramdb/dbms_byte_order.h"
+#include "mathmeas/runtime/tests/program_shape_check.h"
 
 using namespace mathtest;
 using namespace mathmap;
@@ -16,7 +17,7 @@ namespace {
 constexpr int32_t kMath1Item = 100;
 constexpr int32_t kMath1Active = 4;   // wfmMgr_activationState element of math 1
 
-uint32_t newProgram(const char* text) { return mathProgramRegister(new MathMeas_RTL_Data(text)); }
+uint32_t newProgram(const char* text) { return mathProgramRegister(mathMeasProgramOfText(text)); }
 bool live(uint32_t handle) { return mathProgramFind(handle) != nullptr; }
 bool sent(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
@@ -106,7 +107,7 @@ TEST_F(MathHandoverTest, TwoDefinitionsBetweenDeliveriesDestroyTheFirstAndDelive
     const std::vector<int32_t> ids = deliver();
     EXPECT_TRUE(sent(ids, kMath1Item));
     EXPECT_EQ(TheMathCppNetMgr.heldHandle(0), second);
-    EXPECT_EQ(TheMathCppNetMgr.heldProgram(0)->source(), "CH2");
+    EXPECT_TRUE(hasShapeOf(TheMathCppNetMgr.heldProgram(0), "CH2"));
     EXPECT_TRUE(mathProgramIsAdopted(second));
     EXPECT_EQ(item<MathMeas_RTL_Data_Pointer>(kMath1Item).program, 0u) << "the handshake cleared the word";
     EXPECT_TRUE(runs(kMath1Item));
@@ -138,7 +139,7 @@ TEST_F(MathHandoverTest, AReplacedProgramLivesUntilItsExecutorIsDoneWithIt)
     deliver();
     EXPECT_EQ(TheMathCppNetMgr.heldHandle(0), newer);
     EXPECT_TRUE(live(running)) << "its executor has not stopped yet";
-    EXPECT_EQ(program->source(), "MATH1=CH1");
+    EXPECT_TRUE(hasShapeOf(program, "MATH1=CH1"));
 
     const int32_t before = mathProgramCount();
     deleteRTLData(program);

@@ -10,7 +10,7 @@ namespace {
 
 // A program that counts its destruction, so a double or missing delete shows.
 struct CountedProgram : MathMeas_RTL_Data {
-    explicit CountedProgram(int* deaths) : MathMeas_RTL_Data("CH1"), deaths_(deaths) {}
+    explicit CountedProgram(int* deaths) : deaths_(deaths) {}
     ~CountedProgram() override { ++*deaths_; }
     int* deaths_;
 };

@@ -11,6 +11,7 @@
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
+#include "mathmeas/runtime/tests/program_shape_check.h"
 #include "sdt.h"
 #include "waveform/wfm_facade.h"
 
@@ -34,7 +35,8 @@ TEST(MathRuntime, AProgramsShapeComesFromItsText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        MathMeas_RTL_Data program(c.text);
+        MathMeas_RTL_Data program;
+        mathMeasFillProgram(program, mathMeasShapeOfText(c.text));
         EXPECT_EQ(fetchTarget(&program), c.target);
         std::vector<uint32_t> sources;
         for (int32_t i = 0; i < fetchNumberOfSources(&program); ++i)
@@ -45,7 +47,7 @@ TEST(MathRuntime, AProgramsShapeComesFromItsText)
         EXPECT_EQ(fetchCodeBlockCount(&program), 1);
         MathMeas_RTL_Data* copy = mathmeas_Cache_MapperData(&program);
         EXPECT_NE(copy, &program);
-        EXPECT_EQ(copy->source(), program.source());
+        EXPECT_TRUE(hasShapeOf(copy, c.text));
         EXPECT_EQ(fetchTarget(copy), c.target);
         deleteCache_MapperData(copy);
     }
@@ -98,11 +100,12 @@ TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget
 {
     MathMeasProgramShape shape = mathMeasShapeOfText("MATH1=CH1+CH2");
     shape.targetSamples = 4;
-    MathMeas_RTL_Data program("MATH1=CH1+CH2", shape);
+    MathMeas_RTL_Data program;
+    mathMeasFillProgram(program, shape);
     MathMeasCodeBlockPool* pool = setupFreeCodeBlockList();
     MathMeasCodeBlockList* blocks = fetchCodeBlockList(&program, pool);
     EXPECT_EQ(mathmeas_Execution_Init(&program, nullptr, blocks, nullptr), nullptr);
-    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->generated, 1);
+    EXPECT_NE(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is generated";
 
     int16_t a[4] = {1, 2, 30000, 4}, b[3] = {10, 20, 30000};
     int16_t out[4] = {7, 7, 7, 7};
@@ -124,7 +127,7 @@ TEST(MathRuntime, AnExecutionSumsItsSourcesSaturatedOverTheShortestIntoTheTarget
     EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{11, 22, 32767, 7}));
 
     mathmeas_Acq_Term_Execution(target, nullptr, nullptr, nullptr, &program, nullptr);
-    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->generated, 0);
+    EXPECT_EQ(mathCodeBlockSet(blocks, 0)->pptcbBlock, nullptr) << "its code is thrown away";
     xReleaseWord(wfms[1]);
     xReleaseWord(wfms[2]);
     deleteTargetHeader(target);

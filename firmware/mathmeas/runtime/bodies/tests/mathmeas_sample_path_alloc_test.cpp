@@ -1,0 +1,104 @@
+// The per-sample path allocates nothing: a threaded run over a hundred times
+// more samples makes as many allocations as the short one. The binary counts
+// every operator new of its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "mathmeas/compiler/mathmeas_code_generators.h"
+#include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/runtime/bodies/mathmeas_math_bodies.h"
+#include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/runtime/mathmeas_rtl_code.h"
+#include "mathmeas/runtime/mathmeas_templates.h"
+#include "waveform/wfm_facade.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Pushes two values and pops the operator's result.
+class Feed : public MathMeasTokenCodeBody {
+public:
+    Feed() : MathMeasTokenCodeBody(THREADED_CODE) {}
+    MathMeasTokenCodeBody* clone() override { return new Feed(); }
+    size_t howbig() override { return sizeof(Feed); }
+    SnipletContext& scThreaded(SnipletContext& c) override
+    {
+        c.pExecutionStack->push(static_cast<double>(c.ulSampleIndex));
+        c.pExecutionStack->push(3.0);
+        return c;
+    }
+};
+class Drain : public MathMeasTokenCodeBody {
+public:
+    Drain() : MathMeasTokenCodeBody(THREADED_CODE) {}
+    MathMeasTokenCodeBody* clone() override { return new Drain(); }
+    size_t howbig() override { return sizeof(Drain); }
+    SnipletContext& scThreaded(SnipletContext& c) override
+    {
+        sum += c.pExecutionStack->dPop();
+        return c;
+    }
+    static double sum;
+};
+double Drain::sum = 0;
+
+class ScalarHeader : public WfmFacade {
+public:
+    WfmDataType getWaveformDataType(uint32_t) const override { return WFMDATA_SCALAR_CONST; }
+    double getManifestConstantValue() const override { return 0.0; }
+};
+
+TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
+{
+    if (ptcbMathMeasVectorMult == nullptr)
+        MathMeasCreateMathTemplateCB();
+    Feed feed;
+    Drain drain;
+    MathMeasCodeBodyGenerator g1(&feed), g2(ptcbMathMeasVectorMult), g3(&drain);
+    const uint16_t ids[] = {g1.usCodeGeneratorIdGet(), g2.usCodeGeneratorIdGet(), g3.usCodeGeneratorIdGet()};
+    const uint16_t sizes[] = {3};
+    MathMeasCodeBlockSet* block = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes, 1);
+    block->generateCode(ids, 3, 1, ~0u);
+    auto program = std::make_unique<MathMeas_RTL_Data>();
+    program->MathMeas_SetTargetNumberOfDimensions(1);
+    MathMeas_Environment environment;
+    MathMeas_Environment_Manager manager(environment);
+    ScalarHeader target;
+    MathMeasSources none;
+    manager.executeCode(&target, &none, nullptr, program.get(), block, 5);   // the context and stack exist
+
+    long counts[2];
+    const uint32_t lengths[2] = {1000, 100000};
+    for (int k = 0; k < 2; ++k) {
+        program->MathMeas_SetTargetRecordLength(lengths[k], 0);
+        Drain::sum = 0;
+        const long before = allocations.load();
+        manager.executeCode(&target, &none, nullptr, program.get(), block, 0);
+        counts[k] = allocations.load() - before;
+        const double n = lengths[k];
+        EXPECT_EQ(Drain::sum, 3.0 * n * (n - 1) / 2) << "every sample ran";
+    }
+    EXPECT_GT(counts[0], 0) << "the counter sees a run's own allocations (its pool)";
+    EXPECT_EQ(counts[1], counts[0]);
+    block->throwawayCode();
+    MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(block);
+}
+
+}  // namespace

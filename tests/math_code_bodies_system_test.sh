@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The code-body prototypes on the booted instrument: the start-up script builds
+# the math libraries once, so the published prototypes of vector division,
+# scalar unary minus and vector hyperbolic tangent are set, no assertion failed
+# and no task is stopped.
+# Usage: math_code_bodies_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+systemTestWork math-code-bodies-system
+out=$work/board.out
+
+startBoard
+for name in ptcbMathMeasVectorDiv ptcbMathMeasScalarUnaryMinus ptcbMathMeasVectorTanh; do
+  ask "$name"
+  v=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+  [ -n "$v" ] || fail "$name is not published: $answer"
+  [ "$v" != 0 ] || fail "$name is null after the start-up"
+done
+# Two roles, two bodies.
+ask "ptcbMathMeasVectorUnaryMinus"
+vectorMinus=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+ask "ptcbMathMeasScalarUnaryMinus"
+scalarMinus=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+[ -n "$vectorMinus" ] && [ "$vectorMinus" != 0 ] && [ "$vectorMinus" != "$scalarMinus" ] ||
+  fail "unary minus has no separate vector prototype ($scalarMinus, $vectorMinus)"
+noTaskStopped "after the start-up"
+
+endBoard
+grep -q "Assertion failed" "$out" && fail "an assertion failed"
+grep -q "^error:" "$out" && fail "an error line"
+echo PASS
