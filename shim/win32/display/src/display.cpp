@@ -194,17 +194,26 @@ void loop()
     POINT last{0, 0};
     bool haveRoot = false;
     POINT root{0, 0};
+    SDL_Window* held = nullptr;   // pressed in, the button still down
     for (;;) {
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, 50) == 0) {
+        // While a button is held the server is asked where the pointer is (below):
+        // SDL drops a motion that leaves the pointer where it was in its window,
+        // which every motion of a window dragged under the pointer does, and clamps
+        // one outside the window to its edge.
+        if (SDL_WaitEventTimeout(&ev, held != nullptr ? 10 : 50) == 0) {
             // Cursor changes arrive without an event.
         } else if (ev.type == SDL_QUIT) {
             break;
         } else if (ev.type == changeEvent.load()) {
-            std::uint64_t told = changesPosted.load();
             SDL_Event more;
             while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, changeEvent.load(), changeEvent.load()) > 0) {
             }
+            // Counted after the drain: a change counted before it may have had its
+            // event drained, and nothing would come to show it. One counted after
+            // has drawn already (the count follows the drawing), so the sync shows
+            // it; one after this load has its event still queued.
+            std::uint64_t told = changesPosted.load();
             sync(shown);
             changesShown = told;
         } else if (ev.type == warpEvent.load()) {
@@ -237,6 +246,8 @@ void loop()
                 break;
             }
             case SDL_MOUSEMOTION:
+                if (held != nullptr)
+                    break;   // the server's point comes below
                 last = screenOf(ev.motion.windowID, ev.motion.x, ev.motion.y);
                 handleInput(InputEvent{InputEvent::Move, last.x, last.y});
                 break;
@@ -247,6 +258,7 @@ void loop()
                 InputEvent e{InputEvent::Button, last.x, last.y};
                 e.button = b;
                 e.down = ev.type == SDL_MOUSEBUTTONDOWN;
+                held = e.down ? SDL_GetWindowFromID(ev.button.windowID) : nullptr;
                 handleInput(e);
                 break;
             }
@@ -270,6 +282,14 @@ void loop()
                     sync(shown);
                 break;
             default: break;
+            }
+        }
+        if (held != nullptr) {
+            int x = 0;
+            int y = 0;
+            if (x11PointerRoot(held, x, y) && (x != last.x || y != last.y)) {
+                last = POINT{x, y};
+                handleInput(InputEvent{InputEvent::Move, last.x, last.y});
             }
         }
         int shape = currentCursorShape();

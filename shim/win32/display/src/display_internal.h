@@ -27,5 +27,7 @@ unsigned pressesHandled();
 // The screen point of an X pointer event (SDL's SDL_SYSWMEVENT before the mouse
 // event it becomes); false for any other event.
 bool x11RootPoint(const union SDL_Event& ev, int& x, int& y);
+// The pointer's screen point as the server has it now; false without X.
+bool x11PointerRoot(struct SDL_Window* window, int& x, int& y);
 
 }  // namespace win32::display
