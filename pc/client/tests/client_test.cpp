@@ -47,9 +47,9 @@ TEST(ClientDictionary, UnknownLookUpsLeaveTheMapsAsTheyWere)
     for (int i = 0; i < 100000; ++i) {
         const std::string name = "unknown_" + std::to_string(i);
         ASSERT_EQ(d.GetID(name), 0);
-        ASSERT_EQ(d.GetName(0x7FFF0000 + i * 4), "");
+        ASSERT_EQ(d.GetName(0x7FF00000 + i * 4), "");
         ASSERT_EQ(d.GetIndexCount(name), -1);
-        ASSERT_EQ(d.GetIndexCount(static_cast<long>(0x7FFF0000 + i * 4)), -1);
+        ASSERT_EQ(d.GetIndexCount(static_cast<long>(0x7FF00000 + i * 4)), -1);
     }
     EXPECT_EQ(d.MapEntries(), before);
     EXPECT_EQ(d.GetID("unknown_7"), 0);

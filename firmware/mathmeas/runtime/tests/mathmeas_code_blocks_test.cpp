@@ -90,6 +90,8 @@ TEST(MathMeasCodeBlocks, BlocksRefuseGeneratingTwiceAWrongDepthAndCodeLeftOrMiss
     const uint16_t ids[] = {id, id};
     // Blocks live outside the stopped task, which never finishes with them.
     static MathMeasCodeBlockSet* blocks[4];
+    // The code a destroyed block still held: freed here, not through the block.
+    static MathMeasTokenCodeBody** leftCode = nullptr;
     const std::function<void()> faults[] = {
         [&] {
             blocks[0] = new MathMeasCodeBlockSet(1, EMPTY_BLOCK, nullptr);
@@ -107,15 +109,19 @@ TEST(MathMeasCodeBlocks, BlocksRefuseGeneratingTwiceAWrongDepthAndCodeLeftOrMiss
         [&] {
             blocks[3] = new MathMeasCodeBlockSet(2, EMPTY_BLOCK, nullptr);
             blocks[3]->generateCode(ids, 2, 1, ~0u);
+            leftCode = blocks[3]->fetchCodeBlockAddress(0);
             blocks[3]->~MathMeasCodeBlockSet();
         },
     };
     for (const std::function<void()>& fault : faults)
         EXPECT_EQ(assertionsOf("mathmeas_RTLCode", fault), 1);
     blocks[0]->throwawayCode();
-    blocks[3]->throwawayCode();
     for (MathMeasCodeBlockSet* b : {blocks[0], blocks[1], blocks[2]})
         delete b;
+    ASSERT_NE(leftCode, nullptr);
+    for (MathMeasTokenCodeBody** body = leftCode; *body != nullptr; ++body)
+        delete *body;
+    delete[] leftCode;
     ::operator delete(static_cast<void*>(blocks[3]));
     // An identifier without a generator.
     const uint16_t unknown[] = {static_cast<uint16_t>(id + 1000)};
