@@ -146,15 +146,15 @@ protected:
         MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(blocks);
     }
     // One block per entry: its mode and its bodies' capability lists.
-    void makeBlocks(std::vector<std::pair<uint16_t, std::vector<uint32_t>>> spec)
+    void makeBlocks(std::vector<std::pair<uint16_t, std::vector<uint32_t>>> blockBodies)
     {
         std::vector<uint16_t> sizes;
-        for (auto& s : spec)
+        for (auto& s : blockBodies)
             sizes.push_back(static_cast<uint16_t>(s.second.size()));
         blocks = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes.data(), static_cast<uint16_t>(sizes.size()));
         MathMeasCodeBlockSet* b = blocks;
         int id = 0;
-        for (auto& s : spec) {
+        for (auto& s : blockBodies) {
             std::vector<uint16_t> ids;
             for (uint32_t capabilities : s.second)
                 ids.push_back(prototypes.add(new RecordingBody(capabilities, id++, &calls)));

@@ -1,6 +1,7 @@
 // Mutated event streams into the receive loop for a few seconds: no crash, every
 // change handed on is a whole decoded record, and the loop still reads a plain
-// message afterwards. The seed is printed; the streams follow from it alone.
+// message afterwards. The generator's start value is printed; the streams follow
+// from it alone.
 #include <cstring>
 #include <random>
 
@@ -73,9 +74,9 @@ Bytes f32(float v)
     return linkpeer::u32Chunk(linkchunk::kSf, b);
 }
 
-// The seeds: one message of each kind the instrument sends, with every block kind
-// that is simple to write.
-std::vector<Bytes> seeds()
+// The unmutated messages: one of each kind the instrument sends, with every block
+// kind that is simple to write.
+std::vector<Bytes> wholeMessages()
 {
     using namespace linkpeer;
     Bytes ix = be32(linkchunk::kIx) + be32(4) + be16(5) + Bytes{0, 0};
@@ -139,8 +140,8 @@ TEST_F(LinkProxyTest, MutatedEventStreamsNeverHandOnAnUndecodedRecord)
     CheckingListener listener;
     link.AddListener(&listener);
     ASSERT_TRUE(bringUp(link, peer));
-    const std::vector<Bytes> base = seeds();
-    // The seeds alone decode whole: the check below has something to check.
+    const std::vector<Bytes> base = wholeMessages();
+    // The unmutated messages decode whole: the check below has something to check.
     for (const Bytes& s : base) peer.play(Channel::Events, s);
     ASSERT_TRUE(pumpUntil([&] { return peer.waitPlayed(Channel::Events, 0) && peer.pendingBytes(Channel::Events) == 0; }));
     ASSERT_TRUE(pumpUntil([&] { return listener.changes >= 7; }, 2000)) << listener.changes << " changes";
