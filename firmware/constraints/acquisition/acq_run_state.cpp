@@ -7,6 +7,8 @@
 #include "constraints/constraint_support.h"
 #include "hostlink/gpib/opc_state_machine.h"
 #include "paramdb/dbms_records.h"
+#include "paramdb/store/dbms_db_object.h"
+#include "paramdb/store/dbms_interface_lib_ptr.h"
 #include "platform/sys_log.h"
 
 using namespace acqcons;
@@ -17,6 +19,34 @@ template <typename T>
 T& arg(void** args, int i)
 {
     return *static_cast<T*>(args[i]);
+}
+
+// A client waiting in *OPC? reads the run state next: the completion waits for the
+// commit, or it would read the state the transaction is replacing. A new sequence
+// armed later in the same transaction cancels it.
+bool completionWanted = false;
+
+void completeSingleSequence(intptr_t)
+{
+    if (!completionWanted)
+        return;
+    completionWanted = false;
+    OpcStateMachineSetOperationComplete(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE);
+}
+
+void completeAfterCommit()
+{
+    completionWanted = true;
+    if (DbmsInterfaceLibPtr != nullptr)
+        DbmsInterfaceLibPtr->dbmsAfterCommit(completeSingleSequence, 0);
+    else
+        completeSingleSequence(0);
+}
+
+void armSingleSequence()
+{
+    completionWanted = false;
+    OpcStateMachineSetOperationPending(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE);
 }
 
 }  // namespace
@@ -73,14 +103,14 @@ int32_t AcqMgrSetRunStopOpcInfo(int32_t, void** args)
             arg<int32_t>(args, 6) = -9;
             if (runState == kAcqRun && stopAfter == kAcqSingleSeq) {
                 sequenceComplete = kFalse;
-                OpcStateMachineSetOperationPending(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE);
+                armSingleSequence();
             } else {
-                OpcStateMachineSetOperationComplete(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE);
+                completeAfterCommit();
             }
             break;
         case kSequenceComplete:
             if (sequenceComplete == kTrue)
-                OpcStateMachineSetOperationComplete(OpcHandler, OPC_OPERATION_SINGLE_SEQUENCE);
+                completeAfterCommit();
             break;
         default:
             CF_UNEXPECTED_NOTICE();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -128,6 +129,8 @@ protected:
             std::free(s.owned);
         if (ended != 0)
             return -1;
+        if (beforeCommit)
+            beforeCommit();
         if (result == 1 || result == 0x1002)
             EXPECT_EQ(store->dbmsRollback(kAccess, transId), 0);
         else
@@ -135,6 +138,8 @@ protected:
         reporter->distributeErrors(kAccess);
         return result;
     }
+    // Looks at the state between the evaluation and its commit or rollback.
+    std::function<void()> beforeCommit;
     int32_t transaction(std::vector<Set> sets) { return run(0, std::move(sets)); }
     template <typename T>
     int32_t transaction(uint32_t paramId, T value, int32_t elem = -1)

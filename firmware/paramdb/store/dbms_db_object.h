@@ -178,6 +178,15 @@ public:
     int32_t dbmsBegin(uint32_t accessWord, int32_t* transId);
     int32_t dbmsCommit(uint32_t accessWord, int32_t transId, unsigned char saveFlag);
     int32_t dbmsRollback(uint32_t accessWord, int32_t transId);
+    // Work that must not be seen before the transaction's values are: an operation
+    // reported complete while its values are still uncommitted lets the waiting
+    // client read the old ones. Runs at the commit, after the copy, in order; a
+    // rollback drops it; outside a transaction it runs at once.
+    using dbmsAfterCommitFn = void (*)(intptr_t);
+    void dbmsAfterCommit(dbmsAfterCommitFn fn, intptr_t arg);
+    static constexpr int kMaxAfterCommit = 8;
+    struct { dbmsAfterCommitFn fn; intptr_t arg; } afterCommit[kMaxAfterCommit] = {};
+    int32_t afterCommitCount = 0;
     // Rewrites both current-value files from the check-point area. 0, or
     // DBMS_CANT_WRITE_FILE when a file could not be written: the save stops there,
     // the other file keeps the last saved values and pendingNvChanges stays.

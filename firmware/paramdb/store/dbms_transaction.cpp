@@ -32,7 +32,24 @@ int32_t dbmsDbObject::dbmsCommit(uint32_t /*accessWord*/, int32_t transId, unsig
     if (saveFlag == 1 || pendingNvChanges != 0)
         dbmsSavePersistentValues();
     dbmsTransactionInProgress = false;
+    // Copied out first: an action may start work that queues again.
+    const int32_t count = afterCommitCount;
+    decltype(afterCommit) actions;
+    std::memcpy(actions, afterCommit, sizeof actions);
+    afterCommitCount = 0;
+    for (int32_t k = 0; k < count; ++k)
+        actions[k].fn(actions[k].arg);
     return 0;
+}
+
+void dbmsDbObject::dbmsAfterCommit(dbmsAfterCommitFn fn, intptr_t arg)
+{
+    if (!dbmsTransactionInProgress) {
+        fn(arg);
+        return;
+    }
+    SYS_ASSERT(afterCommitCount < kMaxAfterCommit);
+    afterCommit[afterCommitCount++] = {fn, arg};
 }
 
 int32_t dbmsDbObject::dbmsRollback(uint32_t /*accessWord*/, int32_t transId)
@@ -44,6 +61,7 @@ int32_t dbmsDbObject::dbmsRollback(uint32_t /*accessWord*/, int32_t transId)
     SYS_ASSERT(transId == currentTransactionId);
     std::memcpy(workingArea, checkpointArea, static_cast<size_t>(sizeOfRamDB));
     pendingNvChanges = 0;
+    afterCommitCount = 0;
     dbmsTransactionInProgress = false;
     return 0;
 }

@@ -117,6 +117,22 @@ TEST_F(Acquisition, OperationCompleteWaitsExactlyWhileASingleSequenceIsArmed)
     EXPECT_FALSE(opcPending()) << "stopped by the key: nothing to wait for";
 }
 
+// The acquisition ends a single sequence with the flag and the stop in one batch; a
+// client released from *OPC? reads the run state next, so the release waits for
+// the commit.
+TEST_F(Acquisition, ASequenceEndsForOperationCompleteOnlyOnceItsStopIsCommitted)
+{
+    ASSERT_EQ(transaction(kDoSingleSequence, kOn), 0);
+    ASSERT_TRUE(opcPending());
+
+    bool pendingBeforeCommit = false;
+    beforeCommit = [&] { pendingBeforeCommit = opcPending(); };
+    ASSERT_EQ(transaction({set(kSequenceComplete, kTrue), set(kRunStop, kStop)}), 0);
+    EXPECT_TRUE(pendingBeforeCommit) << "released while the stop was still uncommitted";
+    EXPECT_FALSE(opcPending());
+    EXPECT_EQ(value<uint32_t>(kRunStop), kStop);
+}
+
 TEST_F(Acquisition, CountReadsAsUnsignedDecimal)
 {
     EXPECT_EQ(text(kUIacqCount), "0");

@@ -73,6 +73,41 @@ TEST_F(StoreTransaction, RollbackRestoresTheWorkingAreaAndLeavesTheFiles)
     EXPECT_EQ(cvo(), oldFile);
 }
 
+// What waits for the commit sees the committed values; a rollback drops it.
+TEST_F(StoreTransaction, AfterCommitWorkRunsOnceTheValuesArePublished)
+{
+    struct Seen {
+        std::function<int32_t()> publishedLevel;
+        std::vector<int32_t> levels;   // the published level, as each action ran
+    } seen{[this] { return getLong(dbmsCheckpointArea, kLevel); }, {}};
+    static Seen* current;
+    current = &seen;
+    auto note = [](intptr_t tag) {
+        current->levels.push_back(static_cast<int32_t>(tag) * 100 + current->publishedLevel());
+    };
+
+    int32_t id = 0;
+    ASSERT_EQ(store->dbmsBegin(0x14000, &id), 0);
+    setLong(kLevel, 5);
+    store->dbmsAfterCommit(note, 1);
+    store->dbmsAfterCommit(note, 2);
+    EXPECT_TRUE(seen.levels.empty()) << "nothing runs inside the transaction";
+    ASSERT_EQ(store->dbmsCommit(0x14000, id, 0), 0);
+    EXPECT_EQ(seen.levels, (std::vector<int32_t>{105, 205})) << "in order, after the copy";
+
+    seen.levels.clear();
+    ASSERT_EQ(store->dbmsBegin(0x14000, &id), 0);
+    setLong(kLevel, 6);
+    store->dbmsAfterCommit(note, 3);
+    ASSERT_EQ(store->dbmsRollback(0x14000, id), 0);
+    ASSERT_EQ(store->dbmsBegin(0x14000, &id), 0);
+    ASSERT_EQ(store->dbmsCommit(0x14000, id, 0), 0);
+    EXPECT_TRUE(seen.levels.empty()) << "the rolled-back work is gone, not kept for the next commit";
+
+    store->dbmsAfterCommit(note, 4);
+    EXPECT_EQ(seen.levels, std::vector<int32_t>{405}) << "outside a transaction: at once";
+}
+
 TEST_F(StoreTransaction, PersistentOnlyChangesSaveAtCommitSetupChangesWaitForTheSaveFlag)
 {
     Bytes factoryFile = cvn();
