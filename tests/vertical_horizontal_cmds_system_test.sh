@@ -61,10 +61,15 @@ acquired() {
   [ "$(sessionAnswer count 1)" -ge 2 ] 2>/dev/null
 }
 waitUntil "no acquisitions in the segmented mode" acquired
+# A stop in the middle of a series keeps only the frames acquired so far: the
+# series runs to its end instead, and stops by itself.
+sessionRun series "$quiet" w:':ACQuire:STOPAfter SEQuence' q:'*OPC?' q:':ACQuire:STATE?'
+expectRun series "= 1
+= 0"
 # The queries the executor answers from the waveform's frames. Each all-frames
 # answer gives the frames' read back, so that the queries after it answer too
 # (within 5 s: the executor answers at once).
-MVL_SESSION_TIMEOUT_MS=5000 sessionRun stamps "$quiet" w:':ACQuire:STATE STOP' \
+MVL_SESSION_TIMEOUT_MS=5000 sessionRun stamps "$quiet" \
   q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
   w:':PASSWord MELVOK;:PARAMeter #H127C050,60' q:':HORizontal:TREVanish:TIMEStamp:FRAme:CH1? 3' \
   w:':PARAMeter #H127C050,0' q:':HORizontal:TREVanish:TIMEStamp:SELECTED:CH2?' \

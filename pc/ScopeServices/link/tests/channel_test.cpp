@@ -284,15 +284,16 @@ TEST_F(LinkChannel, AlmostFullRingIssuesNoReadUntilItDrains)
     peer->play(Channel::Events, all);
     ASSERT_TRUE(pumpUntil([&] { return events.Ring().FreeSpace() < AsyncSocketProxy::kReadSize + 1; }));
     uint32_t held = events.Ring().Held();
-    size_t pending = peer->pendingBytes(Channel::Events);
-    EXPECT_GT(pending, 0u) << "what the ring does not hold is still in the device";
+    // The device alone may be empty for a moment while the peer refills it.
+    size_t pending = peer->undeliveredBytes(Channel::Events);
+    EXPECT_EQ(pending, all.size() - held) << "what the ring does not hold is still with the peer";
     EXPECT_FALSE(peer->waitPlayed(Channel::Events, 0));
     // While nobody takes bytes the reader polls: notices keep coming (the token
     // comes back each time) but no read is made.
     size_t notices = r.count('r');
     ASSERT_TRUE(pumpUntil([&] { return r.count('r') >= notices + 3; }));
     EXPECT_EQ(held, events.Ring().Held());
-    EXPECT_EQ(pending, peer->pendingBytes(Channel::Events));
+    EXPECT_EQ(pending, peer->undeliveredBytes(Channel::Events));
     // Drained, the ring fills again and every byte arrives in order.
     r.take = true;
     r.chunk = 1 << 16;

@@ -76,6 +76,7 @@ struct ScriptedPeer::Impl {
         bool closeWanted = false;
         bool inWrite = false;   // a write on fd is under way
         bool playing = false;   // a piece was taken and is not written yet
+        size_t unwritten = 0;   // of the piece taken; counted under m with each write
         std::deque<Piece> queue;
         std::thread writer;
     };
@@ -219,11 +220,13 @@ struct ScriptedPeer::Impl {
             Piece p = std::move(ch[c].queue.front());
             ch[c].queue.pop_front();
             ch[c].playing = true;
+            ch[c].unwritten = p.bytes.size();
             if (p.pauseMs > 0 &&
                 cv.wait_for(hold, std::chrono::milliseconds(p.pauseMs), [&] { return stopping; }))
                 return;
             if (ch[c].fd < 0 || ch[c].closeWanted) {
                 ch[c].playing = false;   // closed meanwhile: the piece is dropped
+                ch[c].unwritten = 0;
                 cv.notify_all();
                 continue;
             }
@@ -232,12 +235,22 @@ struct ScriptedPeer::Impl {
             hold.unlock();
             size_t done = 0;
             while (done < p.bytes.size()) {
-                ssize_t n = transport == Transport::Tcp
-                    ? send(fd, p.bytes.data() + done, p.bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT)
-                    : write(fd, p.bytes.data() + done, p.bytes.size() - done);
-                if (n < 0 && errno == EINTR)
+                ssize_t n;
+                int err = 0;
+                {
+                    // Never blocks; under m so that what left the piece and what
+                    // the device holds are counted at one instant.
+                    std::lock_guard<std::mutex> count(m);
+                    n = transport == Transport::Tcp
+                        ? send(fd, p.bytes.data() + done, p.bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT)
+                        : write(fd, p.bytes.data() + done, p.bytes.size() - done);
+                    if (n > 0)
+                        ch[c].unwritten -= static_cast<size_t>(n);
+                    err = errno;
+                }
+                if (n < 0 && err == EINTR)
                     continue;
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK)) {
                     // A PC that reads nothing must not keep the peer from ending.
                     pollfd fds[2] = {{fd, POLLOUT, 0}, {stop[0], POLLIN, 0}};
                     if (poll(fds, 2, 100) > 0 && fds[1].revents)
@@ -254,6 +267,7 @@ struct ScriptedPeer::Impl {
             hold.lock();
             ch[c].inWrite = false;
             ch[c].playing = false;
+            ch[c].unwritten = 0;
             cv.notify_all();
         }
     }
@@ -404,6 +418,20 @@ size_t ScriptedPeer::pendingBytes(Channel c) const
     if (fd < 0 || ioctl(fd, impl_->transport == Transport::Tcp ? SIOCOUTQ : FIONREAD, &n) != 0)
         return 0;
     return static_cast<size_t>(n);
+}
+
+size_t ScriptedPeer::undeliveredBytes(Channel c) const
+{
+    const Impl& p = *impl_;
+    std::lock_guard<std::mutex> hold(p.m);
+    const auto& s = p.ch[static_cast<int>(c)];
+    size_t n = s.unwritten;
+    for (const Piece& piece : s.queue)
+        n += piece.bytes.size();
+    int inDevice = 0;
+    if (s.fd >= 0 && ioctl(s.fd, p.transport == Transport::Tcp ? SIOCOUTQ : FIONREAD, &inDevice) == 0)
+        n += static_cast<size_t>(inDevice);
+    return n;
 }
 
 Bytes ScriptedPeer::requestBytes() const

@@ -66,6 +66,9 @@ public:
     // Bytes the peer wrote on the channel that the PC has not read yet (devices:
     // what the pipe holds; TCP: what the PC has not acknowledged).
     size_t pendingBytes(Channel c) const;
+    // Everything played on the channel that the PC has not read yet: what the
+    // device holds and what the peer has still to write, counted at one instant.
+    size_t undeliveredBytes(Channel c) const;
 
     // Every request byte, in order of arrival.
     Bytes requestBytes() const;

@@ -47,7 +47,8 @@ LRESULT CALLBACK sinkProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 
 HWND threadSink()
 {
-    if (threadSockets.sink == nullptr) {
+    // Made again when gone: a thread that outlives its windows keeps its sockets.
+    if (threadSockets.sink == nullptr || !IsWindow(threadSockets.sink)) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = sinkProc;
         wc.lpszClassName = "AfxSocketSink";

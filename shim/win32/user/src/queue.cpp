@@ -286,14 +286,29 @@ void ThreadQueue::armTimer()
     ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
 }
 
-void ThreadQueue::addWatch(int fd, short events, std::function<void(short)> ready)
+namespace {
+
+// A watch that wants nothing leaves the set: epoll reports a hang-up or an error
+// whatever the events asked, so a closed peer would wake the pump for ever.
+void setEpollEvents(int epFd, int fd, short events)
 {
-    watches[fd] = {events, std::move(ready)};
+    if (events == 0) {
+        ::epoll_ctl(epFd, EPOLL_CTL_DEL, fd, nullptr);
+        return;
+    }
     epoll_event ev{};
     ev.events = static_cast<uint32_t>(events);
     ev.data.fd = fd;
-    if (::epoll_ctl(epFd, EPOLL_CTL_ADD, fd, &ev) != 0)
-        ::epoll_ctl(epFd, EPOLL_CTL_MOD, fd, &ev);
+    if (::epoll_ctl(epFd, EPOLL_CTL_MOD, fd, &ev) != 0)
+        ::epoll_ctl(epFd, EPOLL_CTL_ADD, fd, &ev);
+}
+
+}  // namespace
+
+void ThreadQueue::addWatch(int fd, short events, std::function<void(short)> ready)
+{
+    watches[fd] = {events, std::move(ready)};
+    setEpollEvents(epFd, fd, events);
 }
 
 void ThreadQueue::modWatch(int fd, short events)
@@ -302,10 +317,7 @@ void ThreadQueue::modWatch(int fd, short events)
     if (it == watches.end())
         return;
     it->second.events = events;
-    epoll_event ev{};
-    ev.events = static_cast<uint32_t>(events);
-    ev.data.fd = fd;
-    ::epoll_ctl(epFd, EPOLL_CTL_MOD, fd, &ev);
+    setEpollEvents(epFd, fd, events);
 }
 
 void ThreadQueue::delWatch(int fd)

@@ -38,6 +38,7 @@ struct Sock {
     bool writeArmed = false;
     bool oobArmed = true;
     bool closeSent = false;
+    bool hungUp = false;   // epoll reports it whatever is asked: only reads may follow
 };
 
 std::mutex tableMutex;
@@ -114,6 +115,8 @@ short interest(const Sock& k)
     short ev = 0;
     if (k.connecting)
         return POLLOUT;
+    if (k.hungUp)
+        return k.readArmed && !k.closeSent ? POLLIN : 0;
     if (k.readArmed && (k.mask & (FD_READ | FD_CLOSE | FD_ACCEPT)) && !k.closeSent)
         ev |= POLLIN;
     if (k.writeArmed && (k.mask & FD_WRITE))
@@ -140,10 +143,12 @@ void onReady(UINT_PTR s, short re)
         ::getsockopt(k->fd, SOL_SOCKET, SO_ERROR, &err, &len);
         k->connecting = false;
         notify(s, *k, FD_CONNECT, err == 0 ? 0 : wsaError(err));
-        if (err == 0)
+        if (err == 0) {
             notify(s, *k, FD_WRITE, 0);
-        else
+        } else {
             k->readArmed = false;
+            k->hungUp = true;
+        }
         rearm(*k);
         return;
     }
@@ -151,6 +156,8 @@ void onReady(UINT_PTR s, short re)
         k->oobArmed = false;
         notify(s, *k, FD_OOB, 0);
     }
+    if (re & (POLLHUP | POLLERR))
+        k->hungUp = true;
     if (re & (POLLIN | POLLHUP | POLLERR)) {
         int listening = 0;
         socklen_t len = sizeof listening;
@@ -164,8 +171,11 @@ void onReady(UINT_PTR s, short re)
             if (n > 0) {
                 notify(s, *k, FD_READ, 0);
             } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                const int err = n == 0 ? 0 : wsaError(errno);
+                // Told once, as the peer closes once.
+                if (!k->closeSent)
+                    notify(s, *k, FD_CLOSE, err);
                 k->closeSent = true;
-                notify(s, *k, FD_CLOSE, n == 0 ? 0 : wsaError(errno));
             } else {
                 k->readArmed = true;
             }

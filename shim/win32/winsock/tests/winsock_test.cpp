@@ -1,6 +1,7 @@
 // Sockets whose events arrive as window messages, against a test server on
 // 127.0.0.1 that runs on the blocking calls in a thread of its own.
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,41 @@ TEST_F(Sockets, ConnectReceiveInChunksAndPeerClose)
     EXPECT_EQ(n.error, 0);
     EXPECT_EQ(got, "abcde");
     server.join();
+    closesocket(s);
+    closesocket(l);
+}
+
+// Once FD_CLOSE is out the socket wants nothing more: a program that keeps it
+// open a while waits idle, not woken by the hang-up again and again.
+TEST_F(Sockets, AClosedPeerDoesNotKeepTheWaitBusy)
+{
+    USHORT port = 0;
+    SOCKET l = listener(port);
+    std::thread server([l] {
+        SOCKET c = accept(l, nullptr, nullptr);
+        closesocket(c);
+    });
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(WSAAsyncSelect(s, sink_, kSocketMsg, FD_ALL_EVENTS), 0);
+    sockaddr_in a = loopback(port);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    Notice n{};
+    do
+        n = next();
+    while (n.event != FD_CLOSE);
+    server.join();
+    // Written to the closed peer: it resets the connection, which then reads as
+    // hung up both ways.
+    send(s, "x", 1, 0);
+    Sleep(50);
+
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    const DWORD got = MsgWaitForMultipleObjects(0, nullptr, FALSE, 300, QS_ALLINPUT);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    EXPECT_EQ(got, WAIT_TIMEOUT) << "nothing more was posted";
+    const double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    EXPECT_LT(cpuMs, 100.0) << "the wait spun on the hang-up";
     closesocket(s);
     closesocket(l);
 }
