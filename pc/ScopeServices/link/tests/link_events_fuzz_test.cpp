@@ -165,9 +165,13 @@ TEST_F(LinkProxyTest, MutatedEventStreamsNeverHandOnAnUndecodedRecord)
     std::printf("%zu streams, %zu changes, %zu resynchronisations or syncs\n", streams, listener.changes, listener.syncs);
     EXPECT_EQ(listener.firstFault, "");
     // Bytes enough to end any message kept, then an unknown kind: once the PC has
-    // read all of it, the loop reads a plain message by itself.
+    // read all of it, the loop reads a plain message by itself. Acknowledged bytes
+    // may still wait at the PC's end: the wait is for that end to be empty.
     peer.play(Channel::Events, Bytes(262144, 0) + linkpeer::be32(tag('a', 'b', 'c', 'd')) + Bytes(4, 0));
-    ASSERT_TRUE(pumpUntil([&] { return peer.waitPlayed(Channel::Events, 0) && peer.pendingBytes(Channel::Events) == 0; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return peer.waitPlayed(Channel::Events, 0) && peer.pendingBytes(Channel::Events) == 0 &&
+               peer.unreadInThisProcess(Channel::Events) == 0;
+    }));
     listener.calls.clear();
     size_t syncsBefore = listener.syncs;
     peer.play(Channel::Events, message(kSync, {}));

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -432,6 +433,38 @@ size_t ScriptedPeer::undeliveredBytes(Channel c) const
     if (s.fd >= 0 && ioctl(s.fd, p.transport == Transport::Tcp ? SIOCOUTQ : FIONREAD, &inDevice) == 0)
         n += static_cast<size_t>(inDevice);
     return n;
+}
+
+size_t ScriptedPeer::unreadInThisProcess(Channel c) const
+{
+    const Impl& p = *impl_;
+    std::lock_guard<std::mutex> hold(p.m);
+    const int fd = p.ch[static_cast<int>(c)].fd;
+    int n = 0;
+    if (fd < 0)
+        return 0;
+    if (p.transport != Transport::Tcp)
+        return ioctl(fd, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : 0;
+    // The PC's end is the socket of this process whose address pair mirrors ours.
+    sockaddr_in mine{}, theirs{};
+    socklen_t len = sizeof mine;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &len) != 0)
+        return SIZE_MAX;
+    len = sizeof theirs;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&theirs), &len) != 0)
+        return SIZE_MAX;
+    for (int other = 0; other < 4096; ++other) {
+        if (other == fd)
+            continue;
+        sockaddr_in a{}, b{};
+        socklen_t la = sizeof a, lb = sizeof b;
+        if (getsockname(other, reinterpret_cast<sockaddr*>(&a), &la) != 0 || a.sin_family != AF_INET ||
+            a.sin_port != theirs.sin_port || getpeername(other, reinterpret_cast<sockaddr*>(&b), &lb) != 0 ||
+            b.sin_port != mine.sin_port)
+            continue;
+        return ioctl(other, FIONREAD, &n) == 0 ? static_cast<size_t>(n) : SIZE_MAX;
+    }
+    return SIZE_MAX;
 }
 
 Bytes ScriptedPeer::requestBytes() const

@@ -69,6 +69,10 @@ public:
     // Everything played on the channel that the PC has not read yet: what the
     // device holds and what the peer has still to write, counted at one instant.
     size_t undeliveredBytes(Channel c) const;
+    // What arrived at the PC's end but is not read from it yet, when the PC runs
+    // in this process (TCP: the socket of this process connected to the channel;
+    // SIZE_MAX when there is none, so that a wait for 0 cannot pass by mistake).
+    size_t unreadInThisProcess(Channel c) const;
 
     // Every request byte, in order of arrival.
     Bytes requestBytes() const;
