@@ -35,6 +35,7 @@ namespace {
 
 std::atomic<std::uint32_t> injectedType{0};
 std::atomic<TestCommandHandler> programHandler{nullptr};
+std::atomic<TestCommandHandler> libraryHandlers[8]{};
 
 void deliverInput(const InputEvent& e)
 {
@@ -228,12 +229,25 @@ std::string testCommand(const std::string& line)
     std::string answer;
     if (TestCommandHandler h = programHandler.load(); h != nullptr && h(line, answer))
         return answer;
+    for (auto& slot : libraryHandlers) {
+        if (TestCommandHandler h = slot.load(); h != nullptr && h(line, answer))
+            return answer;
+    }
     return "error unknown command";
 }
 
 void setTestCommandHandler(TestCommandHandler handler)
 {
     programHandler = handler;
+}
+
+void addTestCommandHandler(TestCommandHandler handler)
+{
+    for (auto& slot : libraryHandlers) {
+        TestCommandHandler none = nullptr;
+        if (slot.compare_exchange_strong(none, handler))
+            return;
+    }
 }
 
 void startTestSocket()
