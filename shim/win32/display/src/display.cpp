@@ -116,7 +116,7 @@ void sync(std::map<HWND, Shown>& shown)
 {
     std::set<HWND> live;
     for (HWND h : localTopLevels()) {
-        if (!IsWindowVisible(h))
+        if (!IsWindowVisible(h) || IsIconic(h))  // a minimised window is off the screen
             continue;
         RECT r;
         GetWindowRect(h, &r);

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -255,6 +256,8 @@ void startTestSocket()
     std::string path = setting("MVL_TEST_SOCKET", "");
     if (path.empty())
         return;
+    // The socket is this program's: a program it starts must not take the path over.
+    ::unsetenv("MVL_TEST_SOCKET");
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) {
         std::fprintf(stderr, "win32 display: test socket path too long: %s\n", path.c_str());
