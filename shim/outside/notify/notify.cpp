@@ -18,7 +18,7 @@ std::string withTexts(std::string text, LPCSTR t1, LPCSTR t2)
         if (at != std::string::npos)
             text.replace(at, 2, t);
         else if (*t != 0)
-            text += std::string("\n") + t;
+            text += std::string(" ") + t;
     };
     place("%1", t1);
     place("%2", t2);
@@ -161,7 +161,7 @@ short ConfirmerNotification(CWnd* parent, CString text, CString name, LONG index
 {
     std::string shown = LPCSTR(text);
     if (!name.IsEmpty())
-        shown += "\n(" + std::string(LPCSTR(name)) + (index >= 0 ? "[" + std::to_string(index) + "]" : "") + ")";
+        shown += " (" + std::string(LPCSTR(name)) + (index >= 0 ? "[" + std::to_string(index) + "]" : "") + ")";
     return ask("ConfirmerNotification", {arg(parent), arg(LPCSTR(text)), arg(LPCSTR(name)), arg(long(index))},
                notification(parent, -1, shown, Buttons::YesNo));
 }

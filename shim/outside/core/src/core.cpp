@@ -112,7 +112,7 @@ struct Registrar {
 const std::map<long, const char*> kMessages = {
     {208, "The instrument did not answer. Check the connection and try again."},
     {209, "The command could not be completed."},
-    {210, "The application could not be started:\n%2"},
+    {210, "The application could not be started: %2"},
     {212, "The front panel was not found. Knobs, keys and lights are not available."},
     {215, "The instrument is busy. Try again when the current operation has finished."},
     {216, "The settings could not be saved."},
@@ -123,7 +123,7 @@ const std::map<long, const char*> kMessages = {
     {221, "All measurement rows are in use. Clear a measurement first."},
     {222, "The file could not be written."},
     {223, "Shut the instrument down?"},
-    {224, "The folder could not be entered in the registry:\n%2"},
+    {224, "The folder could not be entered in the registry: %2"},
     {226, "Delete the reference waveform?"},
     {228, "The file could not be read."},
     {229, "The printer is not ready."},
@@ -298,7 +298,7 @@ std::string arg(const char* text)
     for (const char* p = text; *p; ++p) {
         if (*p == '\n')
             out += "\\n";
-        else if (*p == '"' || *p == '\\')
+        else if (*p == '"')
             out += std::string("\\") + *p;
         else
             out += *p;

@@ -210,16 +210,24 @@ std::string call(const std::string& line)
     if (name == "FindWindowText") {
         HWND h = FindWindowA(text(0).c_str(), nullptr);
         char t[256] = "";
-        if (h)
-            GetWindowTextA(h, t, sizeof t);
-        return h ? std::string("\"") + t + "\" " + std::to_string(IsWindowVisible(h)) : "none";
+        if (!h)
+            return "none";
+        GetWindowTextA(h, t, sizeof t);
+        char style[16];
+        std::snprintf(style, sizeof style, "%08X", static_cast<unsigned>(GetWindowLongA(h, GWL_STYLE)));
+        return std::string("\"") + t + "\" " + std::to_string(IsWindowVisible(h)) + " " + style;
+    }
+    if (name == "Close") {
+        HWND h = FindWindowA(text(0).c_str(), nullptr);
+        return h && PostMessageA(h, WM_CLOSE, 0, 0) ? "posted" : "none";
     }
     if (name == "Browse") {
         BROWSEINFOA bi{};
         char display[MAX_PATH] = "";
         bi.hwndOwner = gMain;
         bi.pszDisplayName = display;
-        bi.lpszTitle = text(0).c_str();
+        std::string title = text(0);
+        bi.lpszTitle = title.c_str();
         bi.ulFlags = static_cast<UINT>(num(1));
         LPITEMIDLIST list = SHBrowseForFolderA(&bi);
         if (list == nullptr)
