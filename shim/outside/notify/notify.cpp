@@ -168,12 +168,16 @@ short ConfirmerNotification(CWnd* parent, CString text, CString name, LONG index
 
 BOOL IsNotificationVisible()
 {
-    return notificationVisible() ? TRUE : FALSE;
+    BOOL r = notificationVisible() ? TRUE : FALSE;
+    record("IsNotificationVisible", {}, std::to_string(r), false);
+    return r;
 }
 
 short GetVisibleNotificationID()
 {
-    return static_cast<short>(visibleNotificationId());
+    auto r = static_cast<short>(visibleNotificationId());
+    record("GetVisibleNotificationID", {}, std::to_string(r), false);
+    return r;
 }
 
 void CloseNotificationWith(short code)
@@ -190,6 +194,8 @@ void CloseInformer()
 
 void PaintBorder(CDC* dc, CRect rect)
 {
+    record("PaintBorder", {dc ? "dc" : "null", arg(long(rect.left)) + " " + arg(long(rect.top)) + " " +
+                           arg(long(rect.right)) + " " + arg(long(rect.bottom))}, "done", false);
     if (dc == nullptr)
         return;
     dc->Draw3dRect(rect.left, rect.top, rect.Width(), rect.Height(), RGB(255, 255, 255), RGB(64, 64, 64));
@@ -200,6 +206,7 @@ void PaintBorder(CDC* dc, CRect rect)
 void CentreWindows(CWnd* window)
 {
     HWND h = hwndOf(window);
+    record("CentreWindows", {arg(h)}, "done", false);
     if (h == nullptr)
         return;
     RECT me{};

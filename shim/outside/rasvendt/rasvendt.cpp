@@ -99,8 +99,9 @@ BOOL CFDBFile::Load(LPCSTR path)
 BOOL CFDBFile::GetField(WORD fid, CFDBField& field) const
 {
     auto it = fields_.find(fid);
-    if (it == fields_.end())
-        return FALSE;
-    field = it->second;
-    return TRUE;
+    bool found = it != fields_.end();
+    if (found)
+        field = it->second;
+    record("CFDBFile::GetField", {arg(long(fid))}, found ? "1 " + std::to_string(it->second.type) : "0", false);
+    return found ? TRUE : FALSE;
 }

@@ -43,7 +43,6 @@ struct OpenBox {
 };
 std::vector<OpenBox> boxes;
 std::multimap<std::string, HWND> openDialogs;
-int detached = 0;
 
 void readScriptFile()
 {
@@ -209,8 +208,6 @@ DWORD WINAPI detachedBox(LPVOID p)
     std::unique_ptr<BoxRequest> r(static_cast<BoxRequest*>(p));
     DialogBoxParamA(coreModule(), MAKEINTRESOURCEA(kBoxTemplate), nullptr, &boxProc,
                     reinterpret_cast<LPARAM>(r.get()));
-    std::lock_guard lock(mutex);
-    --detached;
     return 0;
 }
 
@@ -341,24 +338,12 @@ void showBoxDetached(const BoxRequest& r)
     // The caller does not wait: the box has a thread and a loop of its own, and no
     // owner of another thread to disable.
     copy->owner = nullptr;
-    {
-        std::lock_guard lock(mutex);
-        ++detached;
-    }
     HANDLE t = CreateThread(nullptr, 0, &detachedBox, copy, 0, nullptr);
     if (t == nullptr) {
-        std::lock_guard lock(mutex);
-        --detached;
         delete copy;
         return;
     }
     CloseHandle(t);
-}
-
-int detachedBoxesOpen()
-{
-    std::lock_guard lock(mutex);
-    return detached;
 }
 
 long visibleNotificationId()

@@ -92,7 +92,4 @@ void endOpenDialogs(const char* group, INT_PTR code);
 INT_PTR editDialog(int templateId, HWND owner, const std::string& caption, std::string& text, int from, int to,
                    const char* group);
 
-// Waits until the dialogs of a thread's own box are gone (tests of detached boxes).
-int detachedBoxesOpen();
-
 }  // namespace outside
