@@ -246,9 +246,15 @@ def shell(c):
     shown = wait_for(lambda: (lambda r: r if r != "none" else None)(c.call("FindWindowText Notepad")), "notepad")
     check(shown.startswith('"a;b.txt - Notepad" 1'), "notepad's window: %s" % shown)
     c.call("Close Notepad")
+    procs = os.path.join(c.workdir, "runtime", "procs")
+    before = set(os.listdir(procs))
     mark = len(c.lines())
     check(c.call("WinExec foo.exe|1") == "2", "no such program: 2")
     check(not [l for l in c.since(mark) if not l.startswith(str(c.serial) + " ")], "nothing started")
+    check(set(os.listdir(procs)) <= before, "no process entered: %s" % (set(os.listdir(procs)) - before))
+    recs = c.records()
+    check('WinExec("notepad.exe C:\\d\\a;b.txt", 1) -> 33' in recs and 'WinExec("foo.exe", 1) -> 2' in recs,
+          "WinExec recorded: %s" % recs[-4:])
 
     open(os.path.join(c.data, "spec.pdf"), "wb").write(b"%PDF-1.4 specifications\n")
     check(int(c.call("ShellExecute open|C:\\spec.pdf|3")) > 32, "ShellExecute opens the document")
