@@ -150,6 +150,14 @@ def notify(c):
     check(any(r.startswith('ConfirmerNotification(%s, "The trigger was lost.", "trigger_level", 2) -> 6' % main)
               for r in c.records()), "worker's call recorded")
 
+    # A message with a text put in: the path in its place; one button.
+    ident = c.run("do", "NotifyMessageEx none|2|224|1|C:\\MvlScope\\images")
+    dlg, kids = c.box("could not be entered in the registry: C:\\MvlScope\\images")
+    check(kids[1]["visible"] and not kids[6]["visible"], "one OK button")
+    c.key(VK_RETURN)
+    check(c.result(ident) == "1", "OK answers 1")
+    check('NotifyMessageEx(0, 2, 224, 1, null, "C:\\MvlScope\\images") -> 1' in c.records(), "Ex recorded")
+
     # Informer: OK by Enter.
     ident = c.run("do", "Informer main|252")
     c.box("No failure log")
@@ -224,6 +232,11 @@ def save(c):
     for bad in ("..\\..\\outside", "C:\\x.set", "a/b"):
         c.ask("outside script SaveInstOCW 1 " + bad)
         check(c.call("SaveInstOCW main") == '0 ""', "name %r refused" % bad)
+    # To open, the file must be there.
+    c.ask("outside script RecallInstOCW 1 nothere")
+    check(c.call("RecallInstOCW main") == '0 ""', "a missing set-up is no choice")
+    c.ask("outside script RecallInstOCW 1 keep")
+    check(c.call("RecallInstOCW main") == '1 "C:\\MvlScope\\setups\\keep.set"', "an existing one is")
     c.ask("outside script ExportOCW 1 shot.jpg")
     check(c.call("ExportOCW main") == '1 "C:\\MvlScope\\data\\shot.jpg" 2', "export path and type")
     # Save all: the folder choice recorded with the flag, then the error box.
