@@ -338,8 +338,11 @@ def windowless(workdir):
         dlg, kids = w.box("Umbrevast already running.")
         check(dlg["text"] == "Error:783", "caption %s" % dlg["text"])
         check(not any(l.startswith("returned") for l in w.lines()), "still waiting while shown")
-        w.key(VK_RETURN)
+        # Enter's key-down ends the box and so the program, which may be gone before
+        # it answers: the line is sent without waiting, and no key-up follows.
+        w.conn.sendall(b"key %d down\n" % VK_RETURN)
         wait_for(lambda: "returned 1" in w.lines(), "Tornavel returning when closed")
+        wait_for(lambda: w.proc.poll() is not None, "the program ending")
 
 
 def script_file(workdir):
