@@ -101,15 +101,21 @@ class Caller(Fixture):
                 raise ValueError(ch)
 
     def stop(self):
-        # The programs it started live in its private runtime: end them too.
-        procs = os.path.join(self.workdir, "runtime", "procs")
-        super().stop()
+        # The programs it started (the viewers) are entered in its private runtime:
+        # end those still running there, each checked to be ours by its environment.
+        runtime = os.path.join(self.workdir, "runtime")
+        procs = os.path.join(runtime, "procs")
+        mark = ("MVL_WIN32_RUNTIME=" + runtime).encode() + b"\0"
         for name in os.listdir(procs) if os.path.isdir(procs) else []:
-            if name.isdigit() and int(name) != self.proc.pid:
-                try:
-                    os.kill(int(name), signal.SIGKILL)
-                except OSError:
-                    pass
+            if not name.isdigit() or int(name) == self.proc.pid:
+                continue
+            try:
+                with open("/proc/%s/environ" % name, "rb") as f:
+                    if mark in f.read():
+                        os.kill(int(name), signal.SIGKILL)
+            except OSError:
+                pass
+        super().stop()
 
 
 def notify(c):
