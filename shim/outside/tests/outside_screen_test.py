@@ -4,6 +4,7 @@
 "headless": scripted calls, boxes answered by injected keys and clicks, the
 programs the shell starts), or on a private Xvfb with xdotool clicks and xwd
 captures (mode "xvfb"). Every wait has a bound."""
+import ctypes
 import os
 import re
 import signal
@@ -13,6 +14,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from screen_lib import Fixture, check, read_ppm, run_mode, wait_for  # noqa: E402
 
 MODE, CALLER, WINDOWLESS, TMP = sys.argv[1:5]
+# The viewers outlive the caller that started them: they come to this process, which
+# ends and reaps them (PR_SET_CHILD_SUBREAPER), leaving no zombie behind.
+ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)
 
 VK_RETURN, VK_SHIFT, VK_ESCAPE = 0x0D, 0x10, 0x1B
 
@@ -106,16 +110,27 @@ class Caller(Fixture):
         runtime = os.path.join(self.workdir, "runtime")
         procs = os.path.join(runtime, "procs")
         mark = ("MVL_WIN32_RUNTIME=" + runtime).encode() + b"\0"
-        for name in os.listdir(procs) if os.path.isdir(procs) else []:
-            if not name.isdigit() or int(name) == self.proc.pid:
-                continue
+        pids = [int(n) for n in (os.listdir(procs) if os.path.isdir(procs) else []) if n.isdigit()]
+        pids = [p for p in pids if p != self.proc.pid]
+        ours = []
+        for pid in pids:
             try:
-                with open("/proc/%s/environ" % name, "rb") as f:
+                with open("/proc/%d/environ" % pid, "rb") as f:
                     if mark in f.read():
-                        os.kill(int(name), signal.SIGKILL)
+                        ours.append(pid)
             except OSError:
                 pass
         super().stop()
+        for pid in ours:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        for pid in pids:
+            try:
+                os.waitpid(pid, 0)  # now this process's (or not ours: refused)
+            except ChildProcessError:
+                pass
 
 
 def notify(c):
