@@ -290,10 +290,11 @@ def shell(c):
     check('WinExec("notepad.exe C:\\d\\a;b.txt", 1) -> 33' in recs and 'WinExec("foo.exe", 1) -> 2' in recs,
           "WinExec recorded: %s" % recs[-4:])
 
-    open(os.path.join(c.data, "spec.pdf"), "wb").write(b"%PDF-1.4 specifications\n")
-    check(int(c.call("ShellExecute open|C:\\spec.pdf|3")) > 32, "ShellExecute opens the document")
+    document = b"%PDF-1.4 the instrument's data sheet\n"
+    open(os.path.join(c.data, "sheet.pdf"), "wb").write(document)
+    check(int(c.call("ShellExecute open|C:\\sheet.pdf|3")) > 32, "ShellExecute opens the document")
     wait_for(lambda: "MvlDocView: shown 3" in c.lines(), "the document viewer maximised")
-    check('docview: file "C:\\spec.pdf", read 24 bytes' in c.lines(), "the viewer's document")
+    check('docview: file "C:\\sheet.pdf", read %d bytes' % len(document) in c.lines(), "the viewer's document")
     style = c.call("FindWindowText MvlDocView").split()[-1]
     check(int(style, 16) & 0x01000000, "maximised style %s" % style)
     c.call("Close MvlDocView")
