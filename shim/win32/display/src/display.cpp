@@ -116,7 +116,9 @@ void sync(std::map<HWND, Shown>& shown)
 {
     std::set<HWND> live;
     for (HWND h : localTopLevels()) {
-        if (!IsWindowVisible(h))
+        // A minimised window is off the screen. (Its style read here, not IsIconic,
+        // which would send to the window's thread and wait for it.)
+        if (!IsWindowVisible(h) || (GetWindowLongA(h, GWL_STYLE) & WS_MINIMIZE))
             continue;
         RECT r;
         GetWindowRect(h, &r);

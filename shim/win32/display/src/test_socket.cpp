@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -35,6 +36,7 @@ namespace {
 
 std::atomic<std::uint32_t> injectedType{0};
 std::atomic<TestCommandHandler> programHandler{nullptr};
+std::atomic<TestCommandHandler> libraryHandlers[8]{};
 
 void deliverInput(const InputEvent& e)
 {
@@ -228,6 +230,10 @@ std::string testCommand(const std::string& line)
     std::string answer;
     if (TestCommandHandler h = programHandler.load(); h != nullptr && h(line, answer))
         return answer;
+    for (auto& slot : libraryHandlers) {
+        if (TestCommandHandler h = slot.load(); h != nullptr && h(line, answer))
+            return answer;
+    }
     return "error unknown command";
 }
 
@@ -236,11 +242,22 @@ void setTestCommandHandler(TestCommandHandler handler)
     programHandler = handler;
 }
 
+void addTestCommandHandler(TestCommandHandler handler)
+{
+    for (auto& slot : libraryHandlers) {
+        TestCommandHandler none = nullptr;
+        if (slot.compare_exchange_strong(none, handler))
+            return;
+    }
+}
+
 void startTestSocket()
 {
     std::string path = setting("MVL_TEST_SOCKET", "");
     if (path.empty())
         return;
+    // The socket is this program's: a program it starts must not take the path over.
+    ::unsetenv("MVL_TEST_SOCKET");
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) {
         std::fprintf(stderr, "win32 display: test socket path too long: %s\n", path.c_str());

@@ -34,6 +34,9 @@ namespace {
 
 // Carries the command line to the child, which takes it out of its environment.
 constexpr const char* kCommandLineVar = "MVL_WIN32_COMMAND_LINE";
+// And the start-up record's show state (STARTF_USESHOWWINDOW), for GetStartupInfo.
+constexpr const char* kShowWindowVar = "MVL_WIN32_SHOW_WINDOW";
+int startupShow = -1;
 
 struct CommandLine {
     std::string narrowText;
@@ -83,6 +86,13 @@ __attribute__((constructor)) void takeCommandLine()
         }
     }
     c.wideText = widen(c.narrowText);
+    if (const char* v = std::getenv(kShowWindowVar)) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (end != v && *end == 0 && n >= 0 && n <= 0xFFFF)
+            startupShow = static_cast<int>(n);
+        ::unsetenv(kShowWindowVar);
+    }
 }
 
 int pidfdOpen(pid_t pid)
@@ -258,7 +268,7 @@ using namespace win32;
 
 BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
-                    LPSTARTUPINFOA, LPPROCESS_INFORMATION lpProcessInformation)
+                    LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation)
 {
     registerProcess();
     std::string line = lpCommandLine ? lpCommandLine : "";
@@ -292,6 +302,10 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     std::string var = std::string(kCommandLineVar) + "=";
     std::erase_if(env, [&](const std::string& e) { return e.compare(0, var.size(), var) == 0; });
     env.push_back(var + line);
+    std::string showVar = std::string(kShowWindowVar) + "=";
+    std::erase_if(env, [&](const std::string& e) { return e.compare(0, showVar.size(), showVar) == 0; });
+    if (lpStartupInfo != nullptr && (lpStartupInfo->dwFlags & STARTF_USESHOWWINDOW))
+        env.push_back(showVar + std::to_string(lpStartupInfo->wShowWindow));
     std::vector<char*> argv, envp;
     for (auto& a : hostArgs)
         argv.push_back(a.data());
@@ -388,6 +402,18 @@ DWORD GetCurrentProcessId()
 void ExitProcess(UINT uExitCode)
 {
     std::exit(static_cast<int>(uExitCode));
+}
+
+void GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo)
+{
+    if (lpStartupInfo == nullptr)
+        return;
+    *lpStartupInfo = STARTUPINFOA{};
+    lpStartupInfo->cb = sizeof(STARTUPINFOA);
+    if (startupShow >= 0) {
+        lpStartupInfo->dwFlags = STARTF_USESHOWWINDOW;
+        lpStartupInfo->wShowWindow = static_cast<WORD>(startupShow);
+    }
 }
 
 LPSTR GetCommandLineA()

@@ -256,6 +256,34 @@ void paintNonClient(Window& w)
         SelectObject(dc, old);
         DeleteObject(pen);
     }
+    // Minimise and maximise boxes, right to left before the close box: a bar at
+    // the bottom, a framed square.
+    // (A child's same bits are WS_GROUP and WS_TABSTOP.)
+    if (w.parent == nullptr && (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+        RECT box;
+        int right = closeBox(w, box) ? box.left - 2 : width - f - 2;
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        for (DWORD kind : {DWORD(WS_MAXIMIZEBOX), DWORD(WS_MINIMIZEBOX)}) {
+            if (!(w.style & kind))
+                continue;
+            RECT b{right - 14, f + 2, right, f + 16};
+            if (b.left <= f)
+                break;
+            FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+            if (kind == WS_MINIMIZEBOX) {
+                RECT bar{b.left + 3, b.bottom - 5, b.right - 3, b.bottom - 3};
+                FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            } else {
+                HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+                Rectangle(dc, b.left + 3, b.top + 3, b.right - 3, b.bottom - 3);
+                SelectObject(dc, oldBrush);
+            }
+            right = b.left - 2;
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
     DeleteDC(dc);
 }
 
@@ -266,6 +294,15 @@ using namespace win32::user;
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
 {
+    // Another program's window takes a frame change in place (integers only cross).
+    constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+    if (RemoteWindow rw; !findLocal(hWnd) && remoteWindow(hWnd, rw)) {
+        if ((uFlags & kInPlace) != kInPlace) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return static_cast<BOOL>(SendMessageA(hWnd, kFrameChanged, uFlags, 0));
+    }
     auto w = need(hWnd);
     if (!w)
         return FALSE;

@@ -382,7 +382,7 @@ std::shared_ptr<gdi::Surface> composeScreen()
     std::fill(screen->pixels.begin(), screen->pixels.end(), 0);
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         auto& t = *it;
-        if (!t->surface || !(t->style & WS_VISIBLE) || t->messageOnly)
+        if (!t->surface || !(t->style & WS_VISIBLE) || (t->style & WS_MINIMIZE) || t->messageOnly)
             continue;
         std::lock_guard tl(t->surface->lock);
         for (int y = 0; y < t->surface->height; ++y) {

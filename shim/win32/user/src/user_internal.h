@@ -242,6 +242,10 @@ inline constexpr UINT kIsIconic = 0x03F1;
 inline constexpr UINT kSetForeground = 0x03F2;
 inline constexpr UINT kLastActivePopup = 0x03F3;
 inline constexpr UINT kActivate = 0x03F4;
+inline constexpr UINT kIsVisible = 0x03F5;
+inline constexpr UINT kGetLong = 0x03F6;   // wParam the index
+inline constexpr UINT kSetLong = 0x03F7;   // wParam the index, lParam the value
+inline constexpr UINT kFrameChanged = 0x03F8;  // wParam the SetWindowPos flags
 
 // Input: a destroyed window drops its capture, focus and activation.
 void noteDestroyed(HWND h);

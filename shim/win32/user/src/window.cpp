@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 #include "base/errors.h"
 #include "base/last_error.h"
@@ -285,6 +286,10 @@ LRESULT deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case kSetForeground: return SetForegroundWindow(h);
     case kLastActivePopup: return reinterpret_cast<LRESULT>(GetLastActivePopup(h));
     case kActivate: return reinterpret_cast<LRESULT>(SetActiveWindow(h));
+    case kIsVisible: return IsWindowVisible(h);
+    case kGetLong: return GetWindowLongPtrA(h, static_cast<int>(wp));
+    case kSetLong: return SetWindowLongPtrA(h, static_cast<int>(wp), lp);
+    case kFrameChanged: return SetWindowPos(h, nullptr, 0, 0, 0, 0, static_cast<UINT>(wp));
     default: break;
     }
     WNDPROC proc = w->proc;
@@ -554,8 +559,20 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
     return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
 }
 
+namespace {
+
+// The longs another program's window answers for: its styles and id.
+bool remoteLong(int index)
+{
+    return index == GWL_STYLE || index == GWL_EXSTYLE || index == GWLP_ID;
+}
+
+}  // namespace
+
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
 {
+    if (RemoteWindow rw; !findLocal(hWnd) && remoteLong(nIndex) && remoteWindow(hWnd, rw))
+        return SendMessageA(hWnd, kGetLong, static_cast<WPARAM>(nIndex), 0);
     auto w = ownWindow(hWnd);
     if (!w)
         return 0;
@@ -574,6 +591,8 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex)
 
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR v)
 {
+    if (RemoteWindow rw; !findLocal(hWnd) && (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE) && remoteWindow(hWnd, rw))
+        return SendMessageA(hWnd, kSetLong, static_cast<WPARAM>(nIndex), v);
     auto w = ownWindow(hWnd);
     if (!w)
         return 0;
@@ -865,8 +884,37 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 
 BOOL IsWindowVisible(HWND hWnd)
 {
+    if (RemoteWindow rw; !findLocal(hWnd) && remoteWindow(hWnd, rw))
+        return static_cast<BOOL>(SendMessageA(hWnd, kIsVisible, 0, 0));
     auto w = findLocal(hWnd);
     return w && reallyVisible(*w) ? TRUE : FALSE;
+}
+
+UINT GetWindowModuleFileNameA(HWND hWnd, LPSTR pszFileName, UINT cchFileNameMax)
+{
+    long pid = 0;
+    if (findLocal(hWnd)) {
+        pid = static_cast<long>(GetCurrentProcessId());
+    } else if (RemoteWindow rw; remoteWindow(hWnd, rw)) {
+        pid = rw.pid;
+    } else {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    char buf[4096];
+    ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf - 1);
+    if (n <= 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    // Named as the process snapshot names programs: host program X is "X.exe".
+    std::string name = std::string(buf, static_cast<size_t>(n)) + ".exe";
+    if (pszFileName == nullptr || cchFileNameMax == 0)
+        return 0;
+    UINT len = std::min(static_cast<UINT>(name.size()), cchFileNameMax - 1);
+    std::memcpy(pszFileName, name.data(), len);
+    pszFileName[len] = 0;
+    return len;
 }
 
 BOOL IsIconic(HWND hWnd)

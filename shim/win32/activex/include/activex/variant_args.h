@@ -57,6 +57,16 @@ struct Arg {
 // type keeps the caller's reference. False: the types do not meet.
 inline bool coerce(const VARIANT& src, VARTYPE vt, Arg& a)
 {
+    if (vt == (VT_VARIANT | VT_BYREF)) {
+        // A VARIANT* parameter: the caller's reference itself, or (an argument
+        // given by value, such as a missing optional one) a copy the member may read.
+        if (src.vt == (VT_VARIANT | VT_BYREF)) {
+            if (!src.pvarVal) return false;
+            a.v = src;
+            return true;
+        }
+        return SUCCEEDED(VariantCopy(&a.v, &src));
+    }
     if (vt & VT_BYREF) {
         const VARIANT* from = &src;
         if (src.vt == (VT_VARIANT | VT_BYREF) && src.pvarVal) from = src.pvarVal;
@@ -143,7 +153,7 @@ struct ArgOf<const VARIANT&> {
 };
 template <>
 struct ArgOf<VARIANT*> {
-    static VARIANT* get(Arg& a) { return &a.v; }
+    static VARIANT* get(Arg& a) { return a.v.vt == (VT_VARIANT | VT_BYREF) ? a.v.pvarVal : &a.v; }
 };
 
 // A member's result as a VARIANT of vt.

@@ -32,6 +32,8 @@ std::string testCommand(const std::string& line);
 // (on the socket's thread); false leaves them unknown.
 using TestCommandHandler = bool (*)(const std::string& line, std::string& answer);
 void setTestCommandHandler(TestCommandHandler handler);
+// A library's own test commands, asked after the program's handler (up to 8).
+void addTestCommandHandler(TestCommandHandler handler);
 
 // Whether SDL is showing the windows (a DISPLAY was there).
 bool onScreen();

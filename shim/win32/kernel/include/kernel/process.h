@@ -72,6 +72,10 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 DWORD GetCurrentProcessId();
 [[noreturn]] void ExitProcess(UINT uExitCode);
 
+// The show state the parent's start-up record gave (STARTF_USESHOWWINDOW), or none.
+void GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo);
+#define GetStartupInfo GetStartupInfoA
+
 LPSTR GetCommandLineA();
 LPWSTR GetCommandLineW();
 #define GetCommandLine GetCommandLineA

@@ -61,6 +61,9 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
 #define WS_MINIMIZE 0x20000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
 #define WS_CAPTION 0x00C00000L
 #define WS_SYSMENU 0x00080000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
@@ -86,6 +89,8 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
@@ -130,8 +135,15 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // Null class or name matches any.
 HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
 
+// Another program's window: ShowWindow and IsWindowVisible act in its owner, and
+// so do GetWindowLong of GWL_STYLE, GWL_EXSTYLE and GWLP_ID and SetWindowLong of
+// the two styles.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL IsWindowVisible(HWND hWnd);
+// The file of the program that owns the window, named as the process snapshot
+// names it: the host path of program X followed by ".exe".
+UINT GetWindowModuleFileNameA(HWND hWnd, LPSTR pszFileName, UINT cchFileNameMax);
+#define GetWindowModuleFileName GetWindowModuleFileNameA
 BOOL IsIconic(HWND hWnd);
 BOOL SetForegroundWindow(HWND hWnd);
 HWND GetForegroundWindow();

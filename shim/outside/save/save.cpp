@@ -1,0 +1,313 @@
+// The save library.
+#include "outside/save.h"
+
+#include <cctype>
+
+#include "controls/controls.h"
+#include "controls/dialog.h"
+#include "files/directory.h"
+#include "outside/core.h"
+#include "registry/registry.h"
+
+using namespace outside;
+
+namespace {
+
+constexpr int kTemplate = 400;
+constexpr int kFolderText = 401;
+constexpr int kFiles = 402;
+constexpr int kName = 403;
+constexpr const char* kGroup = "save";
+
+struct Kind {
+    const char* value;       // DirPaths value
+    const char* fallback;    // its default
+    const char* extension;   // "" for any
+};
+const Kind kSetups{"SetupPath", "C:\\MvlScope\\setups", ".set"};
+const Kind kWaveforms{"RefPath", "C:\\MvlScope\\waveforms", ".wfm"};
+const Kind kMasks{"UserMaskPath", "C:\\MvlScope\\Masks", ".msk"};
+const Kind kExports{"WaveformDataPath", "C:\\MvlScope\\data", ""};
+
+std::string folderOf(const Kind& k)
+{
+    std::string folder = k.fallback;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Morvantel\\MvlScope\\DirPaths", 0, KEY_READ, &key)
+        == ERROR_SUCCESS) {
+        char buf[MAX_PATH] = "";
+        DWORD size = sizeof buf - 1;
+        DWORD type = 0;
+        if (RegQueryValueExA(key, k.value, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size) == ERROR_SUCCESS
+            && type == REG_SZ && buf[0] != 0)
+            folder = buf;
+        RegCloseKey(key);
+    }
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    // The folder is made when missing, each level in turn.
+    for (size_t at = folder.find('\\', 3); ; at = folder.find('\\', at + 1)) {
+        CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+        if (at == std::string::npos)
+            break;
+    }
+    return folder;
+}
+
+bool endsWithNoCase(const std::string& s, const std::string& tail)
+{
+    if (s.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i]))
+            != std::tolower(static_cast<unsigned char>(tail[i])))
+            return false;
+    }
+    return true;
+}
+
+// A plain file name in the folder: no folder part, no drive, no "..".
+bool plainName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("\\/:*?\"<>|") == std::string::npos && name != "." && name != "..";
+}
+
+std::string fullPath(const std::string& folder, std::string name, const Kind& k)
+{
+    if (*k.extension && !endsWithNoCase(name, k.extension))
+        name += k.extension;
+    return folder + "\\" + name;
+}
+
+bool fileExists(const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+enum class Mode { Save, Open, Folder };
+
+struct DialogState {
+    const char* caption;
+    std::string folder;
+    const Kind* kind;
+    Mode mode;
+    std::string path;  // the choice
+};
+
+void listFiles(HWND dlg, const DialogState& st)
+{
+    HWND list = GetDlgItem(dlg, kFiles);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    WIN32_FIND_DATAA fd;
+    std::string pattern = st.folder + "\\*" + st.kind->extension;
+    HANDLE f = FindFirstFileA(pattern.c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(fd.cFileName));
+    } while (FindNextFileA(f, &fd));
+    FindClose(f);
+}
+
+// The choice of the dialog or the script: a name made a full path; false when the
+// name is no plain name or (to open) no file there.
+bool resolve(DialogState& st, const std::string& name)
+{
+    if (st.mode == Mode::Folder) {
+        st.path = st.folder;
+        return true;
+    }
+    if (!plainName(name))
+        return false;
+    std::string path = fullPath(st.folder, name, *st.kind);
+    if (st.mode == Mode::Open && !fileExists(path))
+        return false;
+    st.path = path;
+    return true;
+}
+
+INT_PTR CALLBACK saveProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    auto* st = reinterpret_cast<DialogState*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    switch (m) {
+    case WM_INITDIALOG:
+        st = reinterpret_cast<DialogState*>(l);
+        SetWindowLongPtrA(h, GWLP_USERDATA, l);
+        SetWindowTextA(h, st->caption);
+        SetDlgItemTextA(h, kFolderText, st->folder.c_str());
+        listFiles(h, *st);
+        if (st->mode == Mode::Folder) {
+            ShowWindow(GetDlgItem(h, kName), SW_HIDE);
+            EnableWindow(GetDlgItem(h, kFiles), FALSE);
+        }
+        SetFocus(GetDlgItem(h, st->mode == Mode::Folder ? IDOK : kName));
+        addOpenDialog(kGroup, h);
+        return FALSE;
+    case WM_COMMAND: {
+        int id = LOWORD(w);
+        if (id == kFiles && HIWORD(w) == CBN_SELCHANGE) {
+            HWND list = GetDlgItem(h, kFiles);
+            LRESULT sel = SendMessageA(list, CB_GETCURSEL, 0, 0);
+            char buf[MAX_PATH] = "";
+            if (sel >= 0 && SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0) < MAX_PATH) {
+                SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
+                SetDlgItemTextA(h, kName, buf);
+            }
+            return TRUE;
+        }
+        if (id == IDOK) {
+            char buf[MAX_PATH] = "";
+            GetDlgItemTextA(h, kName, buf, sizeof buf);
+            if (resolve(*st, buf))
+                EndDialog(h, 1);
+            else
+                MessageBeep(MB_ICONEXCLAMATION);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            EndDialog(h, 0);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case kCloseWith: EndDialog(h, static_cast<INT_PTR>(w)); return TRUE;
+    case WM_DESTROY:
+        if (st)
+            removeOpenDialog(kGroup, h);
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+// One choice: 1 with st.path, else 0.
+int choose(const char* call, CWnd* parent, DialogState& st, bool& wasScripted)
+{
+    Answer a;
+    wasScripted = scripted(call, a);
+    if (wasScripted)
+        return a.result == 1 && resolve(st, a.text) ? 1 : 0;
+    INT_PTR r = DialogBoxParamA(coreModule(), MAKEINTRESOURCEA(kTemplate), hwndOf(parent), &saveProc,
+                                reinterpret_cast<LPARAM>(&st));
+    return r == 1 ? 1 : 0;
+}
+
+int pathCall(const char* call, const char* caption, CWnd* parent, CString& fileName, const Kind& k, Mode mode,
+             bool remove)
+{
+    DialogState st{caption, folderOf(k), &k, mode, ""};
+    std::vector<std::string> args{arg(parent), arg(LPCSTR(fileName))};
+    bool wasScripted = false;
+    int r = choose(call, parent, st, wasScripted);
+    if (r == 1 && remove && !DeleteFileA(st.path.c_str())) {
+        BoxRequest box;
+        box.owner = hwndOf(parent);
+        box.caption = "MvlScope";
+        box.text = "The file " + st.path + " could not be deleted.";
+        box.error = true;
+        showBox(box);
+        r = 0;
+    }
+    if (r == 1)
+        fileName = st.path.c_str();
+    record(call, args, std::to_string(r) + (r == 1 ? " " + arg(st.path) : ""), wasScripted);
+    return r;
+}
+
+}  // namespace
+
+int SaveInstOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("SaveInstOCW", "Save Instrument Setup", parent, fileName, kSetups, Mode::Save, false);
+}
+
+int RecallInstOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("RecallInstOCW", "Recall Instrument Setup", parent, fileName, kSetups, Mode::Open, false);
+}
+
+int DeleteInstOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("DeleteInstOCW", "Delete Instrument Setup", parent, fileName, kSetups, Mode::Open, true);
+}
+
+int SaveWaveformOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("SaveWaveformOCW", "Save Waveform", parent, fileName, kWaveforms, Mode::Save, false);
+}
+
+int RecallWaveformOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("RecallWaveformOCW", "Recall Waveform", parent, fileName, kWaveforms, Mode::Open, false);
+}
+
+int DeleteWaveformOCW(CWnd* parent)
+{
+    CString name;
+    return pathCall("DeleteWaveformOCW", "Delete Waveform", parent, name, kWaveforms, Mode::Open, true);
+}
+
+void SaveAllWaveformsOCW(CWnd* parent, int twoChannelModel)
+{
+    DialogState st{"Save All Waveforms", folderOf(kWaveforms), &kWaveforms, Mode::Folder, ""};
+    std::vector<std::string> args{arg(parent), arg(long(twoChannelModel))};
+    bool wasScripted = false;
+    int r = choose("SaveAllWaveformsOCW", parent, st, wasScripted);
+    record("SaveAllWaveformsOCW", args, r == 1 ? "folder " + arg(st.path) : "cancelled", wasScripted);
+    if (r != 1)
+        return;
+    // The references are not saved from here yet: say so rather than succeed.
+    BoxRequest box;
+    box.owner = hwndOf(parent);
+    box.caption = "MvlScope error";
+    box.text = "The waveforms could not be saved to " + st.path + ": saving all waveforms is not available.";
+    box.error = true;
+    Answer a;
+    bool boxScripted = scripted("SaveAllWaveformsError", a);
+    if (!boxScripted)
+        showBox(box);
+    record("SaveAllWaveformsError", {arg(box.text)}, "shown", boxScripted);
+}
+
+int SaveMaskOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("SaveMaskOCW", "Save Mask", parent, fileName, kMasks, Mode::Save, false);
+}
+
+int RecallMaskOCW(CWnd* parent, CString& fileName)
+{
+    return pathCall("RecallMaskOCW", "Recall Mask", parent, fileName, kMasks, Mode::Open, false);
+}
+
+int ExportOCW(CWnd* parent, CString& path, int& fileType)
+{
+    static const std::pair<const char*, int> kTypes[] = {{".bmp", 1}, {".jpg", 2}, {".isf", 3}, {".png", 4},
+                                                          {".csv", 5}, {".txt", 6}, {".dat", 7}};
+    DialogState st{"Export", folderOf(kExports), &kExports, Mode::Save, ""};
+    std::vector<std::string> args{arg(parent), arg(LPCSTR(path))};
+    bool wasScripted = false;
+    int r = choose("ExportOCW", parent, st, wasScripted);
+    int type = 0;
+    if (r == 1) {
+        for (auto& [ext, code] : kTypes) {
+            if (endsWithNoCase(st.path, ext))
+                type = code;
+        }
+        if (type == 0) {
+            st.path += ".bmp";
+            type = 1;
+        }
+        path = st.path.c_str();
+        fileType = type;
+    }
+    record("ExportOCW", args, std::to_string(r) + (r == 1 ? " " + arg(st.path) + " " + std::to_string(type) : ""),
+           wasScripted);
+    return r;
+}
+
+void EndSaveDlg()
+{
+    record("EndSaveDlg", {}, "done", false);
+    endOpenDialogs(kGroup, 0);
+}
