@@ -102,7 +102,7 @@ void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr);
 int32_t mathTimeoutCount();
 
 // ---- Programs in an executor ----
-struct MathMeasPersistentTemps;
+class MathMeasPersistentTemps;
 // Generates the code of every code block into codeBlocks and makes it the calling
 // task's list (asserts when the list is short); returns null, the execution stack.
 void* mathmeas_Execution_Init(const MathMeas_RTL_Data* rtlData, MathMeasCodeBlockList* initCodeBlocks,
