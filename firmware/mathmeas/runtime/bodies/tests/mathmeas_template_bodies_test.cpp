@@ -235,6 +235,25 @@ TEST_F(Templates, OperandsAreFoundPerRunAndPointedAtEachFrameFromThePreCharge)
     EXPECT_EQ(values(), (std::vector<double>{3, 4}));
 }
 
+TEST_F(Templates, ARunOfTheMostVectorSourcesFitsItsPool)
+{
+    program.MathMeas_SetTargetNumberOfDimensions(1);
+    program.MathMeas_SetTargetRecordLength(1, 0);
+    std::vector<std::unique_ptr<FloatRecord>> records;
+    std::vector<WfmFacade*> sources;
+    // With the target, one adaptor short of the table's last entry.
+    for (int k = 0; k < MAX_NUM_GENERIC_ADAPTORS - 2; ++k) {
+        records.push_back(std::make_unique<FloatRecord>(1));
+        records.back()->samples[0] = static_cast<float>(k);
+        sources.push_back(&records.back()->wfm);
+    }
+    MathMeasGenericSource prototype(MATHMEAS_OPERAND_CAPABILITIES, 0);
+    makeBlock(1, {prototype.create(MAX_NUM_GENERIC_ADAPTORS - 3), new Probe(THREADED_CODE, &seen)});
+    EXPECT_EQ(0, fwtest::runInTaskState([&] { run(0, sources); })) << "every strategy and cursor had room";
+    EXPECT_EQ(values(), (std::vector<double>{MAX_NUM_GENERIC_ADAPTORS - 3}));
+    EXPECT_EQ(manager->snipletContext()->usGenericAdaptorCount, MAX_NUM_GENERIC_ADAPTORS - 1);
+}
+
 TEST_F(Templates, MarkersContributeTheirBitsAndDoNothing)
 {
     std::vector<codetest::Call> calls;
@@ -405,6 +424,28 @@ TEST_F(WaveformMemory, TheSetTakesTheHeadersOverWithTheirCurveStorage)
     temps.reset();
     EXPECT_EQ(wfmMemValidityCheck(flat), -1);
     EXPECT_EQ(wfmMemValidityCheck(start), -1);
+}
+
+TEST_F(WaveformMemory, AWaveformDatabasePixmapIsFreedLikeAPixmap)
+{
+    auto program = std::make_unique<MathMeas_RTL_Data>();
+    auto* zizir = new WfmFacade(WFMDATA_ZIZIR, 1);
+    zizir->setPixMapBufferSizeValues(EXPLICIT_INT16, 200, 500, 0);
+    auto* pixmap = new WfmFacade(WFMDATA_PIXMAP, 1);
+    pixmap->setPixMapBufferSizeValues(EXPLICIT_UINT32, 200, 500, 0);
+    program->MathMeas_SetWfmPersistentTemporaries(zizir, 0);
+    program->MathMeas_SetWfmPersistentTemporaries(pixmap, 1);
+    program->MathMeas_SetNumberOfPersistentWfmTemporaries(2);
+    auto temps = std::make_unique<MathMeasPersistentTemps>(program.get());
+    void* dbStorage = temps->ppwfPersistentTemps[0]->getBegOfCurveStorage(0, 0);
+    void* pixStorage = temps->ppwfPersistentTemps[1]->getBegOfCurveStorage(0, 0);
+    ASSERT_NE(dbStorage, nullptr);
+    ASSERT_NE(pixStorage, nullptr);
+    EXPECT_GE(wfmMemGetBlockSize(dbStorage), 200 * 500 * 2);
+    EXPECT_GE(wfmMemGetBlockSize(pixStorage), 200 * 500 * 4);
+    temps.reset();
+    EXPECT_EQ(wfmMemValidityCheck(dbStorage), -1);
+    EXPECT_EQ(wfmMemValidityCheck(pixStorage), -1);
 }
 
 TEST_F(WaveformMemory, MoreThanTenTemporariesAreRefusedBeforeAnyIsTaken)
