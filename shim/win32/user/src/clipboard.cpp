@@ -171,8 +171,11 @@ void toXClipboard(const std::string& cp1252)
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
     int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devnull >= 0)
+    // The server stays behind: it must hold none of our output streams.
+    if (devnull >= 0) {
         posix_spawn_file_actions_adddup2(&fa, devnull, 1);
+        posix_spawn_file_actions_adddup2(&fa, devnull, 2);
+    }
     char a0[] = "xclip", a1[] = "-selection", a2[] = "clipboard", a3[] = "-i";
     char* argv[] = {a0, a1, a2, a3, nullptr};
     pid_t pid = 0;
