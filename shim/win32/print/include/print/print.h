@@ -8,6 +8,8 @@
 // to one PDF file in MVL_PRINT_DIR when it ends.
 #pragma once
 
+#include <string>
+
 #include "base/types.h"
 #include "gdi/gdi.h"
 

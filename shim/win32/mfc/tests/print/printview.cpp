@@ -1,0 +1,172 @@
+// A single-document program that prints through the framework's standard print
+// command: three pages, landscape by the device settings, each with "Page N" at
+// (300, 100), page 1 with a 640 x 480 picture (quadrants red, green, blue, yellow)
+// stretched to (300, 300) - (2220, 1740). Standard input: "print" runs the command;
+// "print wait" runs it and, on page 2, waits until the printing-status window's
+// Cancel was pressed ("page 2 waiting"). It writes "ready", "printed <pages>" when
+// the job ends, and "defaults <0|1>" for "defaults" (GetPrinterDeviceDefaults).
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "kernel/global_memory.h"
+#include "mfc/doc.h"
+#include "mfc/print.h"
+
+namespace {
+
+constexpr UINT kDefaults = WM_APP + 1;
+bool gWait = false;
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class CPrintDoc : public CDocument {
+    DECLARE_DYNCREATE(CPrintDoc)
+};
+IMPLEMENT_DYNCREATE(CPrintDoc, CDocument)
+
+class CPrintFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CPrintFrame)
+protected:
+    LRESULT OnDefaults(WPARAM, LPARAM)
+    {
+        PRINTDLGA pd{};
+        say(std::string("defaults ") + (AfxGetApp()->GetPrinterDeviceDefaults(&pd) ? "1" : "0"));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CPrintFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CPrintFrame, CFrameWnd)
+ON_MESSAGE(kDefaults, OnDefaults)
+END_MESSAGE_MAP()
+
+class CPrintView : public CView {
+    DECLARE_DYNCREATE(CPrintView)
+public:
+    void OnDraw(CDC*) override {}
+
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override
+    {
+        CWinApp* app = AfxGetApp();
+        PRINTDLGA pd{};
+        if (!app->GetPrinterDeviceDefaults(&pd)) {
+            say("no printer");
+            return FALSE;
+        }
+        auto* dm = static_cast<DEVMODEA*>(GlobalLock(app->m_hDevMode));
+        dm->dmOrientation = DMORIENT_LANDSCAPE;
+        dm->dmFields |= DM_ORIENTATION;
+        GlobalUnlock(app->m_hDevMode);
+        pInfo->m_bDirect = TRUE;
+        pInfo->SetMinPage(1);
+        pInfo->SetMaxPage(3);
+        return DoPreparePrinting(pInfo);
+    }
+
+    void OnBeginPrinting(CDC* pDC, CPrintInfo*) override
+    {
+        HDC mem = ::CreateCompatibleDC(*pDC);
+        picture_ = ::CreateCompatibleBitmap(*pDC, 640, 480);
+        HGDIOBJ old = ::SelectObject(mem, picture_);
+        const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+        for (int q = 0; q < 4; ++q) {
+            RECT r{(q % 2) * 320, (q / 2) * 240, (q % 2) * 320 + 320, (q / 2) * 240 + 240};
+            HBRUSH b = ::CreateSolidBrush(colours[q]);
+            ::FillRect(mem, &r, b);
+            ::DeleteObject(b);
+        }
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+        pages_ = 0;
+    }
+
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override
+    {
+        ++pages_;
+        HFONT font = ::CreateFontA(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        HGDIOBJ oldFont = ::SelectObject(*pDC, font);
+        std::string text = "Page " + std::to_string(pInfo->m_nCurPage);
+        pDC->TextOut(300, 100, text.c_str(), static_cast<int>(text.size()));
+        ::SelectObject(*pDC, oldFont);
+        ::DeleteObject(font);
+        if (pInfo->m_nCurPage == 1) {
+            HDC mem = ::CreateCompatibleDC(*pDC);
+            HGDIOBJ old = ::SelectObject(mem, picture_);
+            ::StretchBlt(*pDC, 300, 300, 1920, 1440, mem, 0, 0, 640, 480, SRCCOPY);
+            ::SelectObject(mem, old);
+            ::DeleteDC(mem);
+        }
+        if (pInfo->m_nCurPage == 2 && gWait) {
+            HWND status = ::FindWindowA("AfxPrintStatus", "Printing");
+            say("page 2 waiting");
+            MSG m;
+            while (status != nullptr && ::IsWindowEnabled(status) && ::GetMessageA(&m, nullptr, 0, 0) > 0) {
+                if (!::IsDialogMessageA(status, &m)) {
+                    ::TranslateMessage(&m);
+                    ::DispatchMessageA(&m);
+                }
+            }
+        }
+    }
+
+    void OnEndPrinting(CDC*, CPrintInfo*) override
+    {
+        ::DeleteObject(picture_);
+        picture_ = nullptr;
+        say("printed " + std::to_string(pages_));
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HBITMAP picture_ = nullptr;
+    int pages_ = 0;
+};
+IMPLEMENT_DYNCREATE(CPrintView, CView)
+BEGIN_MESSAGE_MAP(CPrintView, CView)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+END_MESSAGE_MAP()
+
+void readInput(HWND frame)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == "print" || line == "print wait") {
+            gWait = line == "print wait";
+            ::PostMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+        } else if (line == "defaults") {
+            ::PostMessageA(frame, kDefaults, 0, 0);
+        } else if (line == "close") {
+            ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        }
+    }
+}
+
+class CPrintApp : public CWinApp {
+public:
+    BOOL InitInstance() override
+    {
+        AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CPrintDoc), RUNTIME_CLASS(CPrintFrame),
+                                              RUNTIME_CLASS(CPrintView)));
+        CCommandLineInfo cmdInfo;
+        ParseCommandLine(cmdInfo);
+        if (!ProcessShellCommand(cmdInfo))
+            return FALSE;
+        m_pMainWnd->ShowWindow(SW_SHOW);
+        m_pMainWnd->UpdateWindow();
+        say("ready");
+        std::thread(readInput, m_pMainWnd->m_hWnd).detach();
+        return TRUE;
+    }
+};
+
+CPrintApp theApp;
+
+}  // namespace
