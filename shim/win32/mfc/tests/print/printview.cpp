@@ -5,7 +5,13 @@
 // "print wait" runs it and, on page 2, waits until the printing-status window's
 // Cancel was pressed ("page 2 waiting"). It writes "ready", "printed <pages>" when
 // the job ends, and "defaults <0|1>" for "defaults" (GetPrinterDeviceDefaults).
+// "pagesetup" shows the page set-up dialog on template 1546 (margins kept from one
+// showing to the next, 1000 at first, minimum 250) and writes "pagesetup <result>
+// orientation <o> paper <p> margins <l> <t> <r> <b> thousandths <0|1>"; "printdlg"
+// the print dialog on template 1538, writing "printdlg <result> offsets <driver>
+// <device> <port> names <driver>|<device>|<port> devmode <name>|<extra>|<orientation>".
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -17,6 +23,9 @@
 namespace {
 
 constexpr UINT kDefaults = WM_APP + 1;
+constexpr UINT kPageSetup = WM_APP + 2;
+constexpr UINT kPrintDlg = WM_APP + 3;
+RECT gMargins{1000, 1000, 1000, 1000};
 bool gWait = false;
 
 void say(const std::string& line)
@@ -39,11 +48,59 @@ protected:
         say(std::string("defaults ") + (AfxGetApp()->GetPrinterDeviceDefaults(&pd) ? "1" : "0"));
         return 0;
     }
+    LRESULT OnPageSetup(WPARAM, LPARAM)
+    {
+        CPageSetupDialog dlg(PSD_MARGINS | PSD_MINMARGINS | PSD_ENABLEPAGESETUPTEMPLATE, this);
+        dlg.m_psd.lpPageSetupTemplateName = MAKEINTRESOURCEA(1546);
+        dlg.m_psd.rtMargin = gMargins;
+        dlg.m_psd.rtMinMargin = RECT{250, 250, 250, 250};
+        PRINTDLGA pd{};
+        if (AfxGetApp()->GetPrinterDeviceDefaults(&pd)) {
+            dlg.m_psd.hDevMode = pd.hDevMode;
+            dlg.m_psd.hDevNames = pd.hDevNames;
+        }
+        INT_PTR r = dlg.DoModal();
+        if (r == IDOK)
+            dlg.GetMargins(&gMargins, nullptr);
+        const DEVMODEA* dm = dlg.GetDevMode();
+        char line[200];
+        std::snprintf(line, sizeof line, "pagesetup %d orientation %d paper %d margins %d %d %d %d thousandths %d",
+                      static_cast<int>(r), dm ? dm->dmOrientation : 0, dm ? dm->dmPaperSize : 0,
+                      static_cast<int>(gMargins.left), static_cast<int>(gMargins.top),
+                      static_cast<int>(gMargins.right), static_cast<int>(gMargins.bottom),
+                      (dlg.m_psd.Flags & PSD_INTHOUSANDTHSOFINCHES) ? 1 : 0);
+        say(line);
+        return 0;
+    }
+    LRESULT OnPrintDlg(WPARAM, LPARAM)
+    {
+        CPrintDialog dlg(FALSE, PD_NOSELECTION | PD_NOPAGENUMS | PD_ENABLEPRINTTEMPLATE, this);
+        dlg.m_pd.lpPrintTemplateName = MAKEINTRESOURCEA(1538);
+        INT_PTR r = dlg.DoModal();
+        std::string line = "printdlg " + std::to_string(r);
+        if (r == IDOK && dlg.m_pd.hDevNames != nullptr) {
+            auto* b = static_cast<const BYTE*>(GlobalLock(dlg.m_pd.hDevNames));
+            DEVNAMES dn;
+            std::memcpy(&dn, b, sizeof dn);
+            line += " offsets " + std::to_string(dn.wDriverOffset) + " " + std::to_string(dn.wDeviceOffset) + " "
+                + std::to_string(dn.wOutputOffset) + " names " + reinterpret_cast<const char*>(b + dn.wDriverOffset)
+                + "|" + reinterpret_cast<const char*>(b + dn.wDeviceOffset) + "|"
+                + reinterpret_cast<const char*>(b + dn.wOutputOffset);
+            GlobalUnlock(dlg.m_pd.hDevNames);
+            const DEVMODEA* dm = dlg.GetDevMode();
+            line += std::string(" devmode ") + reinterpret_cast<const char*>(dm->dmDeviceName) + "|"
+                + std::to_string(dm->dmDriverExtra) + "|" + std::to_string(dm->dmOrientation);
+        }
+        say(line);
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CPrintFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CPrintFrame, CFrameWnd)
 ON_MESSAGE(kDefaults, OnDefaults)
+ON_MESSAGE(kPageSetup, OnPageSetup)
+ON_MESSAGE(kPrintDlg, OnPrintDlg)
 END_MESSAGE_MAP()
 
 class CPrintView : public CView {
@@ -141,6 +198,10 @@ void readInput(HWND frame)
         if (line == "print" || line == "print wait") {
             gWait = line == "print wait";
             ::PostMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+        } else if (line == "pagesetup") {
+            ::PostMessageA(frame, kPageSetup, 0, 0);
+        } else if (line == "printdlg") {
+            ::PostMessageA(frame, kPrintDlg, 0, 0);
         } else if (line == "defaults") {
             ::PostMessageA(frame, kDefaults, 0, 0);
         } else if (line == "close") {

@@ -48,6 +48,32 @@ using LPPRINTDLG = PRINTDLGA*;
 #define CDERR_INITIALIZATION 0x0002
 #define PDERR_NODEFAULTPRN 0x1008
 
+struct PAGESETUPDLGA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    DWORD Flags;
+    POINT ptPaperSize;
+    RECT rtMinMargin;
+    RECT rtMargin;  // thousandths of an inch
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    void* lpfnPageSetupHook;
+    void* lpfnPagePaintHook;
+    LPCSTR lpPageSetupTemplateName;
+    HGLOBAL hPageSetupTemplate;
+};
+using PAGESETUPDLG = PAGESETUPDLGA;
+using LPPAGESETUPDLGA = PAGESETUPDLGA*;
+
+#define PSD_DEFAULTMINMARGINS 0x00000000
+#define PSD_MINMARGINS 0x00000001
+#define PSD_MARGINS 0x00000002
+#define PSD_INTHOUSANDTHSOFINCHES 0x00000004
+#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
+#define PSD_ENABLEPAGESETUPTEMPLATE 0x00008000
+
 // With PD_RETURNDEFAULT (hDevMode and hDevNames null): the default printer's
 // stored settings and its names, and with PD_RETURNDC its DC; FALSE without
 // printers (PDERR_NODEFAULTPRN). The dialog itself is not shown by this call.
