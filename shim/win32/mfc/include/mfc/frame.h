@@ -64,6 +64,9 @@ public:
     // A direct job takes the application's printer; any other shows the print dialog.
     BOOL DoPreparePrinting(class CPrintInfo* pInfo);
     void OnFilePrint();
+    // The print preview in this view's place (mfc/print.h).
+    BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                        struct CPrintPreviewState* pState);
 
 protected:
     CView() = default;

@@ -2,6 +2,7 @@
 // the standard print command's parts (CView in mfc/frame.h).
 #pragma once
 
+#include "mfc/controlbar.h"
 #include "mfc/dialog.h"
 #include "mfc/frame.h"
 #include "mfc/gdi.h"
@@ -106,3 +107,80 @@ public:
     CRect m_rectDraw;
     CString m_strPageDesc;
 };
+
+// The preview's tool bar commands (its template's buttons) and windows.
+#define AFX_ID_PREVIEW_CLOSE 0xE300
+#define AFX_ID_PREVIEW_NUMPAGE 0xE301
+#define AFX_ID_PREVIEW_NEXT 0xE302
+#define AFX_ID_PREVIEW_PREV 0xE303
+#define AFX_ID_PREVIEW_PRINT 0xE304
+#define AFX_ID_PREVIEW_ZOOMIN 0xE305
+#define AFX_ID_PREVIEW_ZOOMOUT 0xE306
+#define AFX_IDW_PREVIEW_BAR 0xE805
+#define AFX_IDW_PANE_SAVE 0xEA21
+
+struct CPrintPreviewState {
+    UINT nIDMainPane = AFX_IDW_PANE_FIRST;
+    CView* pViewActiveOld = nullptr;
+    HACCEL hAccelTable = nullptr;
+};
+
+// What the preview draws through: the page at the printer's resolution (m_hDC, a
+// picture the preview view shows scaled), the printer's DC for its attributes
+// (m_hAttribDC). A printer point is a point of that picture, so the conversion to
+// the output's device points keeps it.
+class CPreviewDC : public CDC {
+    DECLARE_DYNAMIC(CPreviewDC)
+public:
+    void PrinterDPtoScreenDP(LPPOINT lpPoint) const { (void)lpPoint; }
+    HDC m_hAttribDC = nullptr;
+};
+
+// The preview in the frame in the view's place, with its tool bar: the current
+// page drawn by the printing view's OnPrepareDC and OnPrint through a CPreviewDC,
+// fitted to the window (zoom state 0) or at twice (1) or four times (2) that size.
+// Close gives the view back. While it is up, F1 goes nowhere (a thread keyboard
+// hook takes it); other keys reach the preview.
+class CPreviewView : public CView {
+    DECLARE_DYNCREATE(CPreviewView)
+public:
+    CPreviewView();
+    ~CPreviewView() override;
+    void OnDraw(CDC* pDC) override;
+    UINT GetCurrentPage() const { return m_nCurrentPage; }
+
+    CView* m_pPrintView = nullptr;
+    CView* m_pOrigView = nullptr;
+    CPrintInfo* m_pPreviewInfo = nullptr;
+    CPrintPreviewState* m_pPreviewState = nullptr;
+    CDialogBar* m_pToolBar = nullptr;
+    CDC* m_pPrinterDC = nullptr;
+    int m_nZoomState = 0;
+    UINT m_nCurrentPage = 1;
+
+protected:
+    void OnPreviewClose();
+    void OnNextPage();
+    void OnPrevPage();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnPreviewPrint();
+    void OnUpdateNextPage(CCmdUI* pCmdUI);
+    void OnUpdatePrevPage(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+    friend BOOL AfxStartPreview(CView*, UINT, CView*, CRuntimeClass*, CPrintPreviewState*);
+
+private:
+    void showPage(UINT page);
+    HBITMAP m_page = nullptr;  // the current page at the printer's resolution
+    SIZE m_pageSize{0, 0};
+    HHOOK m_hook = nullptr;
+};
+
+// The view's print preview: nIDResource the tool bar's template, the preview view
+// of pPreviewViewClass (a CPreviewView) in pPrintView's frame. FALSE when it
+// cannot be made (no printer, a view that refuses, a missing template).
+BOOL AfxStartPreview(CView* pView, UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                     CPrintPreviewState* pState);
+

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The page set-up and print dialogs on custom templates, on a private Xvfb driven
-with xdotool: the results the program writes, and xwd captures against the
-dialog's own capture."""
+"""The page set-up and print dialogs on custom templates and the print preview, on
+a private Xvfb driven with xdotool: the results the program writes, and xwd
+captures against the program's own captures."""
 import os
 import re
 import shutil
@@ -34,7 +34,8 @@ def controls(pv, title, server=None):
             head, text, rest = l.split('"')
             nums = [int(v) for v in rest.split()]
             out[nums[0] if nums[0] else text] = (head.split()[0], nums[1:5], text)
-        return out
+        # The dialog made whole: its buttons come last.
+        return out if 1 in out and 2 in out else None
     return sl.wait_for(shown, "the dialog " + title)
 
 
@@ -132,9 +133,89 @@ def print_dialog(work, server):
         sl.check(line == "printdlg 1 offsets 8 15 30 names FTP644|FTP644 Thermal|COM1: devmode FTP644 Thermal|8|1",
                  f"its names and settings: {line}")
         pv.send("printdlg")
-        c = controls(pv, "Print")
+        c = controls(pv, "Print", server)
         click(server, c[2][1])
         sl.check(result(pv, "printdlg", 2) == "printdlg 2", "Cancel")
+    finally:
+        pv.stop()
+
+
+def preview(work, server):
+    pv = PrintView(work, {"DISPLAY": server.display})
+    try:
+        def view():
+            ws = [l for l in pv.ask("windows", multi=True)[:-1] if " 59648 " in l and l.endswith(" 1 1")]
+            return ws and [int(v) for v in ws[0].split('"')[2].split()][1:5]
+        frame_view = sl.wait_for(view, "the view")
+        sl.wait_for(lambda: server.search("--onlyvisible", "--name", "^printview$"), "the frame mapped")
+        # Help reaches the frame from the view before the preview.
+        click(server, frame_view, pv)
+        server.xdo("key", "F1")
+        sl.check(pv.ask("idle 20000") == "ok", "idle")
+        sl.wait_for(lambda: "help" in pv.lines(), "help before the preview")
+        pv.send("preview")
+        pv.wait_line("preview 1")
+        sl.check(pv.ask("idle 20000") == "ok", "idle")
+        rect = sl.wait_for(view, "the preview view")
+        # The page fitted into the client area (inside the 1-pixel border) with a
+        # margin of 8, at the printer's 3508 x 2480 points.
+        cw, ch = rect[2] - rect[0] - 2, rect[3] - rect[1] - 2
+        scale = min((cw - 16) / 3508, (ch - 16) / 2480)
+
+        def at(px, py):
+            return rect[0] + 1 + 8 + int(px * scale), rect[1] + 1 + 8 + int(py * scale)
+
+        def screen_rows():
+            path = os.path.join(work, "screen.png")
+            sl.check(pv.ask("save screen " + path) == "ok", "save screen")
+            rows = sl.read_png(path)
+            x_rows = sl.read_ppm(server.xwd())
+            sl.check(x_rows == rows,
+                     "the X screen shows the frame as the program drew it")
+            return rows
+
+        rows = screen_rows()
+        for (px, py), colour in {(780, 660): (255, 0, 0), (1740, 660): (0, 255, 0), (780, 1380): (0, 0, 255),
+                                 (1740, 1380): (255, 255, 0), (2800, 2000): (255, 255, 255)}.items():
+            x, y = at(px, py)
+            sl.check(rows[y][x] == colour, f"page 1 at {px},{py} ({x},{y}): {rows[y][x]} not {colour}")
+        x, y = at(3508, 1000)
+        sl.check(rows[y][x + 3] == (128, 128, 128), "grey beside the page")
+
+        ws = pv.ask("windows", multi=True)[:-1]
+
+        def button(cid):
+            line = [l for l in ws if f" {cid} " in l.split('"')[2] + " " and l.split()[1] == "Button"][0]
+            return [int(v) for v in line.split('"')[2].split()][1:5]
+        click(server, button(58114), pv)
+        rows = screen_rows()
+        x, y = at(780, 660)
+        sl.check(rows[y][x] == (255, 255, 255), "Next Page: page 2 without the picture")
+        click(server, button(58114), pv)
+        rows = screen_rows()
+        x, y = at(1000, 360)
+        sl.check(rows[y][x] == (0, 0, 255), "page 3: the fill inside the clip band")
+        x, y = at(1000, 850)
+        sl.check(rows[y][x] == (255, 255, 255), "page 3: the fill clipped below 700")
+
+        # The preview takes keys; F1 goes nowhere.
+        mark = len(pv.lines())
+        server.xdo("key", "F1")
+        server.xdo("key", "a")
+        pv.wait_line("preview key 65")
+        sl.check(pv.ask("idle 20000") == "ok", "idle")
+        sl.check("help" not in pv.since(mark), f"F1 taken by the preview's hook: {pv.since(mark)}")
+
+        click(server, button(58112), pv)
+        pv.wait_line("preview closed")
+        ws = pv.ask("windows", multi=True)[:-1]
+        sl.check(not [l for l in ws if " 58112 " in l], "the tool bar is gone")
+        sl.check(view() == frame_view, "the view is back in its place")
+        mark = len(pv.lines())
+        click(server, frame_view, pv)
+        server.xdo("key", "F1")
+        sl.check(pv.ask("idle 20000") == "ok", "idle")
+        sl.wait_for(lambda: "help" in pv.since(mark), "help after the preview")
     finally:
         pv.stop()
 
@@ -143,7 +224,7 @@ def main():
     os.makedirs(TMP, exist_ok=True)
     work = tempfile.mkdtemp(prefix="printdlg_", dir=TMP)
     with sl.Xvfb() as server:
-        for name, case in (("pagesetup", page_setup), ("print", print_dialog)):
+        for name, case in (("pagesetup", page_setup), ("print", print_dialog), ("preview", preview)):
             d = os.path.join(work, name)
             os.makedirs(d)
             case(d, server)

@@ -48,6 +48,9 @@ class PrintView:
         with open(self.out_path) as f:
             return f.read().splitlines()
 
+    def since(self, mark):
+        return self.lines()[mark:]
+
     def send(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()

@@ -10,6 +10,11 @@
 // orientation <o> paper <p> margins <l> <t> <r> <b> thousandths <0|1>"; "printdlg"
 // the print dialog on template 1538, writing "printdlg <result> offsets <driver>
 // <device> <port> names <driver>|<device>|<port> devmode <name>|<extra>|<orientation>".
+// "preview" starts the print preview with tool bar 30723 ("preview <0|1>"); the
+// preview writes "preview key <vk>" for each key it takes, the frame "help" for
+// each help request, and "preview closed" when the view is back. Page 3 clips to
+// (0, 20, right, 700), converted as the preview DC asks, and fills (0, 0, right,
+// 1000) blue.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,6 +30,7 @@ namespace {
 constexpr UINT kDefaults = WM_APP + 1;
 constexpr UINT kPageSetup = WM_APP + 2;
 constexpr UINT kPrintDlg = WM_APP + 3;
+constexpr UINT kPreview = WM_APP + 4;
 RECT gMargins{1000, 1000, 1000, 1000};
 bool gWait = false;
 
@@ -39,9 +45,34 @@ class CPrintDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CPrintDoc, CDocument)
 
+class CFixPreview : public CPreviewView {
+    DECLARE_DYNCREATE(CFixPreview)
+protected:
+    void OnKeyDown(UINT nChar, UINT, UINT) { say("preview key " + std::to_string(nChar)); }
+    void PostNcDestroy() override
+    {
+        say("preview closed");
+        CPreviewView::PostNcDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CFixPreview, CPreviewView)
+BEGIN_MESSAGE_MAP(CFixPreview, CPreviewView)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
 class CPrintFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CPrintFrame)
 protected:
+    // The whole screen, so that the preview's tool bar fits.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.x = 0;
+        cs.y = 0;
+        cs.cx = 640;
+        cs.cy = 480;
+        return CFrameWnd::PreCreateWindow(cs);
+    }
     LRESULT OnDefaults(WPARAM, LPARAM)
     {
         PRINTDLGA pd{};
@@ -70,6 +101,19 @@ protected:
                       static_cast<int>(gMargins.right), static_cast<int>(gMargins.bottom),
                       (dlg.m_psd.Flags & PSD_INTHOUSANDTHSOFINCHES) ? 1 : 0);
         say(line);
+        return 0;
+    }
+    LRESULT OnHelpRequest(WPARAM, LPARAM)
+    {
+        say("help");
+        return TRUE;
+    }
+    LRESULT OnPreview(WPARAM, LPARAM)
+    {
+        CView* view = GetActiveView();
+        BOOL ok = view != nullptr
+            && view->DoPrintPreview(30723, view, RUNTIME_CLASS(CFixPreview), new CPrintPreviewState);
+        say(std::string("preview ") + (ok ? "1" : "0"));
         return 0;
     }
     LRESULT OnPrintDlg(WPARAM, LPARAM)
@@ -101,7 +145,11 @@ BEGIN_MESSAGE_MAP(CPrintFrame, CFrameWnd)
 ON_MESSAGE(kDefaults, OnDefaults)
 ON_MESSAGE(kPageSetup, OnPageSetup)
 ON_MESSAGE(kPrintDlg, OnPrintDlg)
+ON_MESSAGE(kPreview, OnPreview)
+ON_MESSAGE(WM_HELP, OnHelpRequest)
 END_MESSAGE_MAP()
+
+
 
 class CPrintView : public CView {
     DECLARE_DYNCREATE(CPrintView)
@@ -159,6 +207,29 @@ public:
             ::SelectObject(mem, old);
             ::DeleteDC(mem);
         }
+        if (pInfo->m_nCurPage == 3) {
+            // The band a trigger bar or cursor clips to, as those drawings convert it.
+            int right = ::GetDeviceCaps(*pDC, HORZRES);
+            POINT corners[2] = {{0, 20}, {right, 700}};
+            if (pDC->IsKindOf(RUNTIME_CLASS(CPreviewDC))) {
+                POINT org{};
+                ::GetViewportOrgEx(*pDC, &org);
+                for (POINT& p : corners) {
+                    static_cast<CPreviewDC*>(pDC)->PrinterDPtoScreenDP(&p);
+                    p.x += org.x;
+                    p.y += org.y;
+                }
+            }
+            int saved = pDC->SaveDC();
+            HRGN band = ::CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+            ::SelectClipRgn(*pDC, band);
+            ::DeleteObject(band);
+            RECT fill{0, 0, right, 1000};
+            HBRUSH blue = ::CreateSolidBrush(RGB(0, 0, 255));
+            ::FillRect(*pDC, &fill, blue);
+            ::DeleteObject(blue);
+            pDC->RestoreDC(saved);
+        }
         if (pInfo->m_nCurPage == 2 && gWait) {
             HWND status = ::FindWindowA("AfxPrintStatus", "Printing");
             say("page 2 waiting");
@@ -200,6 +271,8 @@ void readInput(HWND frame)
             ::PostMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
         } else if (line == "pagesetup") {
             ::PostMessageA(frame, kPageSetup, 0, 0);
+        } else if (line == "preview") {
+            ::PostMessageA(frame, kPreview, 0, 0);
         } else if (line == "printdlg") {
             ::PostMessageA(frame, kPrintDlg, 0, 0);
         } else if (line == "defaults") {
