@@ -9,6 +9,14 @@
 #include "user/paint.h"
 #include "user/window.h"
 
+namespace {
+
+// The tool bar's command arrives through the bar itself, so the preview and its bar
+// go once that has returned; wParam 1: print afterwards.
+constexpr UINT kClosePreview = WM_USER + 0x0E30;
+
+}  // namespace
+
 IMPLEMENT_DYNAMIC(CPreviewDC, CObject)
 IMPLEMENT_DYNCREATE(CPreviewView, CView)
 
@@ -21,6 +29,7 @@ ON_COMMAND(AFX_ID_PREVIEW_ZOOMOUT, OnZoomOut)
 ON_COMMAND(AFX_ID_PREVIEW_PRINT, OnPreviewPrint)
 ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_NEXT, OnUpdateNextPage)
 ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_PREV, OnUpdatePrevPage)
+ON_MESSAGE(kClosePreview, OnClosePreview)
 END_MESSAGE_MAP()
 
 namespace {
@@ -140,14 +149,17 @@ void CPreviewView::OnZoomOut()
 
 void CPreviewView::OnPreviewPrint()
 {
-    CView* printView = m_pPrintView;
-    OnPreviewClose();
-    if (printView != nullptr)
-        printView->OnFilePrint();
+    PostMessage(kClosePreview, 1, 0);
 }
 
 void CPreviewView::OnPreviewClose()
 {
+    PostMessage(kClosePreview, 0, 0);
+}
+
+LRESULT CPreviewView::OnClosePreview(WPARAM print, LPARAM)
+{
+    CView* printView = m_pPrintView;
     CFrameWnd* frame = GetParentFrame();
     if (m_pPrintView != nullptr && m_pPrinterDC != nullptr)
         m_pPrintView->OnEndPrinting(m_pPrinterDC, m_pPreviewInfo);
@@ -170,6 +182,9 @@ void CPreviewView::OnPreviewClose()
     delete state;
     m_pPreviewState = nullptr;
     DestroyWindow();  // the view deletes itself with its window
+    if (print && printView != nullptr)
+        printView->OnFilePrint();
+    return 0;
 }
 
 BOOL AfxStartPreview(CView* pView, UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,

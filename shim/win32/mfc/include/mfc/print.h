@@ -167,6 +167,7 @@ protected:
     void OnPreviewPrint();
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
+    LRESULT OnClosePreview(WPARAM print, LPARAM);
     DECLARE_MESSAGE_MAP()
 
     friend BOOL AfxStartPreview(CView*, UINT, CView*, CRuntimeClass*, CPrintPreviewState*);
