@@ -37,8 +37,8 @@ def run(work, button, *positions):
     os.makedirs(env["MVL_DATA_ROOT"], exist_ok=True)
     with sl.Fixture(FIXTURE, work, env, args=["C:\\movie.avi", *positions]) as fx:
         answer(fx, button)
-        sl.wait_for(lambda: fx.proc.poll() is not None, "the fixture's end")
-        out = fx.lines()
+        out = sl.wait_for(lambda: [l for l in fx.lines() if l.startswith(("written", "cancelled"))] and fx.lines(),
+                          "the fixture's result")
     return movie, out
 
 

@@ -2,7 +2,8 @@
 // dialog first (answered by the test through the test socket), then 8-bit frames at
 // the positions given, each "POSITION[k]" (k: a key frame); frame contents are the
 // palette index 10 x (the write's number + 1), so a replaced frame can be told apart.
-// Prints "ready", then "cancelled" or "written <HRESULT of the last call>".
+// Prints "ready", then "cancelled" or "written <HRESULT of the last call>", and then
+// waits to be ended, so that the test's last request is answered.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,22 @@
 #include <vector>
 
 #include "gdi/gdi.h"
+#include "kernel/event.h"
+#include "kernel/wait.h"
 #include "user/message.h"
 #include "vfw/vfw.h"
+
+namespace {
+
+int finish(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,8 +71,7 @@ int main(int argc, char** argv)
         AVIStreamRelease(stream);
         AVIFileRelease(file);
         AVIFileExit();
-        std::printf("cancelled\n");
-        return 0;
+        return finish("cancelled");
     }
     PAVISTREAM compressed = nullptr;
     HRESULT hr = AVIMakeCompressedStream(&compressed, stream, &options, nullptr);
@@ -76,6 +90,7 @@ int main(int argc, char** argv)
     AVIStreamRelease(stream);
     AVIFileRelease(file);
     AVIFileExit();
-    std::printf("written %08x\n", static_cast<unsigned>(hr));
-    return 0;
+    char line[32];
+    std::snprintf(line, sizeof line, "written %08x", static_cast<unsigned>(hr));
+    return finish(line);
 }
