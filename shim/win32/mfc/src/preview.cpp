@@ -50,6 +50,9 @@ CPreviewView::CPreviewView() = default;
 
 CPreviewView::~CPreviewView()
 {
+    // A frame closed with the preview up: its bar's window goes with the frame.
+    delete m_pToolBar;
+    delete m_pPreviewState;
     if (m_hook != nullptr)
         UnhookWindowsHookEx(m_hook);
     if (m_page != nullptr)
