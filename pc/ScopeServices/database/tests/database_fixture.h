@@ -189,6 +189,8 @@ protected:
         link = link_.get();
         ASSERT_TRUE(bringUp(*link, *peer));
         osv::SetServicesLink(link);
+        // The class's registration, for the error source (its ProgID).
+        ASSERT_EQ(S_OK, _Module.UpdateRegistryFromResource(101, TRUE));
         dropQueued();
         db = make();
     }
@@ -197,6 +199,7 @@ protected:
         clock.release();
         for (CComObject<CISDBParams>* o : made) o->Release();
         made.clear();
+        kept.clear();
         dropQueued();
         osv::SetServicesLink(nullptr);
         osv::SetSetQueueClock(nullptr);
@@ -212,6 +215,15 @@ protected:
         o->AddRef();
         made.push_back(o);
         return o;
+    }
+
+    // An object of the test (a client's sink) that outlives the objects made.
+    template <class T>
+    T& keep()
+    {
+        auto p = std::make_shared<T>();
+        kept.push_back(p);
+        return *p;
     }
 
     // The queue is the process's: what a test left there goes.
@@ -247,6 +259,7 @@ protected:
     LinkProxy* link = nullptr;
     CComObject<CISDBParams>* db = nullptr;
     std::vector<CComObject<CISDBParams>*> made;
+    std::vector<std::shared_ptr<void>> kept;
 };
 
 }  // namespace dbtest
