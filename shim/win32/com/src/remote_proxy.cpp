@@ -617,6 +617,12 @@ void argumentVariant(const PType& t, void* a, USHORT flags, VARIANT& v)
 
 void setErrorFrom(const EXCEPINFO& ex)
 {
+    // A callee that failed without an error object leaves none (the stub sends
+    // its texts null then, apart from empty ones), nor an older one of the thread.
+    if (!ex.bstrSource && !ex.bstrDescription && !ex.bstrHelpFile) {
+        SetErrorInfo(0, nullptr);
+        return;
+    }
     ICreateErrorInfo* cei = nullptr;
     if (FAILED(CreateErrorInfo(&cei))) return;
     cei->SetSource(ex.bstrSource);
