@@ -6,13 +6,32 @@
 # at the first synchronous read, a set behind it not before the set queue's first
 # 10 s; a second client is served by the same server process; identifier and
 # link failures come back as the client sees them.
-# Usage: pc_isdb_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CLIENT
+# First the program's registration on a registry of its own.
+# Usage: pc_isdb_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CLIENT OSTRIVEL
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 client=$6
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 client=$6 ostrivel=$7
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork pc_isdb
 pcSystemSetup "$registry"
+
+# Registration: the first of "RegServer" and "UnregServer" after "-" or "/", in any
+# case, acts; the AppID key stays when the server goes.
+regDir=$work/own-registry
+mkdir -p "$regDir"
+hive=$regDir/HKEY_LOCAL_MACHINE.txt
+registerAs() { MVL_REGISTRY_DIR=$regDir timeout 60 "$ostrivel" "$@" >>"$work/register.out" 2>&1 || fail "Ostrivel $* failed"; }
+hasKey() { grep -qixF "[SOFTWARE\\Classes\\$1]" "$hive"; }
+registerAs -other -regserver /unregserver
+hasKey "ISDBParams.ISDBParams\CurVer" || fail "-regserver did not register the class"
+hasKey "AppID\{EAE31502-7497-11D2-A8EE-00A0C9763A0A}" || fail "-regserver did not register the AppID"
+grep -qF '"AppID" = sz:"{7AE71922-2615-11D2-A8EE-00A0C9763A0A}' "$hive" || fail "the class names no AppID"
+registerAs /UNREGSERVER -RegServer
+hasKey "ISDBParams.ISDBParams" && fail "/UNREGSERVER left the class"
+hasKey "ChgNotifyData.ChgNotifyData" && fail "/UNREGSERVER left the data object's class"
+hasKey "AppID" || fail "/UNREGSERVER removed the AppID key"
+registerAs /RegServer
+hasKey "ISDBParams.ISDBParams.1\CLSID" || fail "/RegServer did not register the class again"
 
 address=0x158054       # gpibMgr_address, a long
 persistence=0x13405c   # dsyMgr_persistenceTime, a float in seconds
@@ -63,11 +82,12 @@ seen=$(nowMs)
 [ $((seen - created)) -ge 10000 ] || fail "the queued set reached the board $((seen - created)) ms after the object was made"
 noTaskStopped "after the PC's sets"
 
-# A second client program: served by the same server process.
+# A second client program: served by the same server process, by an object of
+# its own (a new one per activation), whose sessions count from 1.
 pcStart two "$client" create ISDBPARAMS.ISDBPARAMS open connected get $address -1
 pcWait two "connected 1"
 pcWait two "get $address I4 5"
-grep -q "^session [0-9]" "$work/two.out" || { cat "$work/two.out"; fail "the second client opened no session"; }
+pcSaid two "session 1" || { cat "$work/two.out"; fail "the second client's object did not open session 1"; }
 [ "$(pcServerPids Ostrivel)" = "$servers" ] || fail "the second client was not served by $servers"
 pcWait two "done"
 
