@@ -208,3 +208,76 @@ TEST_F(DatabaseTest, AnErrorEventReachesTheAdvisedOpenSessions)
 
 }  // namespace
 }  // namespace dbtest
+
+namespace dbtest {
+namespace {
+
+TEST_F(DatabaseTest, TheObjectsInterfaces)
+{
+    for (const IID* iid : {&IID_IISDBParams, &IID__IISDBPrivateParams, &IID_IDispatch, &IID_ISupportErrorInfo,
+                           &IID_IConnectionPointContainer, &IID_IUnknown}) {
+        IUnknown* p = nullptr;
+        EXPECT_EQ(S_OK, db->QueryInterface(*iid, reinterpret_cast<void**>(&p)));
+        if (p) p->Release();
+    }
+    IUnknown* none = nullptr;
+    EXPECT_EQ(E_NOINTERFACE, db->QueryInterface(IID_IChgNotifyData, reinterpret_cast<void**>(&none)));
+    // IDispatch is the dispatch part of IISDBParams.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(S_OK, db->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    EXPECT_EQ(dispatch, static_cast<IDispatch*>(static_cast<IISDBParams*>(db)));
+    dispatch->Release();
+    EXPECT_EQ(S_OK, db->InterfaceSupportsErrorInfo(IID_IISDBParams));
+    EXPECT_EQ(S_FALSE, db->InterfaceSupportsErrorInfo(IID__IISDBPrivateParams));
+
+    NotASink outer;
+    IUnknown* aggregated = nullptr;
+    EXPECT_EQ(CLASS_E_NOAGGREGATION,
+              CISDBParams::_CreatorClass::CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&aggregated)));
+    EXPECT_EQ(aggregated, nullptr);
+
+    CComPtr<IConnectionPoint> cp;
+    EXPECT_EQ(CONNECT_E_NOCONNECTION, db->FindConnectionPoint(IID_IChgNotifyData, &cp));
+    ASSERT_EQ(S_OK, db->FindConnectionPoint(IID_IISDBParamsChangeEvent, &cp));
+    DWORD cookie = 0;
+    EXPECT_EQ(CONNECT_E_CANNOTCONNECT, cp->Advise(&keep<NotASink>(), &cookie));
+    cookie = advise(db, &keep<Sink>());
+    EXPECT_EQ(S_OK, cp->Unadvise(cookie));
+    EXPECT_EQ(CONNECT_E_NOCONNECTION, cp->Unadvise(cookie));
+}
+
+TEST_F(DatabaseTest, ARefreshRereadsSubscribedAndCachedElements)
+{
+    Sink& sink = keep<Sink>();
+    LONG s = 0;
+    ASSERT_EQ(S_OK, db->OpenISDBSession(&sink, &s));
+    nextRead(kAddress, -1, linktest::lifo(1, -1, 30, 1, ""));
+    ASSERT_EQ(S_OK, db->AddISDBParamNotification(s, 0, kAddress));
+    nextRead(kPersistence, -1, fifo(0.5f, "s"));
+    CComVariant v;
+    ASSERT_EQ(S_OK, db->GetISDBParamValue(s, ISDBPARAM_TYPE(kPersistence), -1, &v));
+    ASSERT_EQ(requestsOf(linktest::kGall).size(), 2u);
+    EXPECT_TRUE(db->PendingChanges().empty());
+
+    // Both change on the instrument: the subscribed one is noted as a change, the
+    // one only cached is stored quietly.
+    nextRead(kAddress, -1, linktest::lifo(4, -1, 30, 1, ""));
+    nextRead(kPersistence, -1, fifo(0.75f, "s"));
+    ASSERT_EQ(S_OK, db->ISDBParamRefresh());
+    ASSERT_EQ(requestsOf(linktest::kGall).size(), 4u);
+    ASSERT_EQ(db->PendingChanges().size(), 1u);
+    EXPECT_EQ(db->PendingChanges()[0].id, kAddress);
+    EXPECT_TRUE(db->PendingChanges()[0].mask & CHGDFIELDS_CURVAL);
+    ASSERT_EQ(S_OK, db->GetISDBParamValue(s, ISDBPARAM_TYPE(kPersistence), -1, &v));
+    EXPECT_FLOAT_EQ(v.fltVal, 0.75f);
+
+    // A change record of the same element merges into the pending entry.
+    peer->play(Channel::Events, linktest::change({linktest::retv(kAddress, -1, linktest::lifo(4, -1, 20, 1, ""))}));
+    ASSERT_TRUE(pumpUntil([&] { return db->PendingChanges()[0].mask & CHGDFIELDS_MAXVALUE; }, 20000));
+    EXPECT_EQ(db->PendingChanges().size(), 1u);
+    EXPECT_TRUE(db->PendingChanges()[0].mask & CHGDFIELDS_CURVAL);
+    EXPECT_EQ(db->PendingChanges()[0].record.longInfo.maximum, 20);
+}
+
+}  // namespace
+}  // namespace dbtest
