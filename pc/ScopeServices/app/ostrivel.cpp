@@ -35,8 +35,11 @@ constexpr UINT kLinkCheckMs = 500;
 // The word after the switch character, as far as the next blank.
 bool switchIs(const char* token, const char* name)
 {
-    size_t n = std::strlen(name);
-    if (strncasecmp(token, name, n) != 0) return false;
+    size_t n = 0;
+    for (; name[n]; ++n) {
+        if (std::tolower(static_cast<unsigned char>(token[n])) != std::tolower(static_cast<unsigned char>(name[n])))
+            return false;
+    }
     return token[n] == 0 || std::isspace(static_cast<unsigned char>(token[n]));
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "isdb_dictionary.h"
@@ -60,18 +59,15 @@ std::string FormatDouble(double v, const std::string& u, long m)
     long decimals = m >= blen + sign + 6 ? 5 - digits : m - blen - digits - sign - 1;
     if (decimals < 0) decimals = 0;
 
-    int point = 0, ignoredSign = 0;
+    // The digits rounded to that many decimals, split at the point; a value below
+    // one has no digit before it.
     char buf[400];
-    if (fcvt_r(v, static_cast<int>(decimals), &point, &ignoredSign, buf, sizeof buf) != 0) return "";
+    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), v);
     std::string all = buf;
-    std::string before, after;
-    if (point > 0) {
-        before = all.substr(0, std::min<size_t>(all.size(), static_cast<size_t>(point)));
-        if (static_cast<size_t>(point) < all.size()) after = all.substr(static_cast<size_t>(point));
-    } else {
-        // The conversion leaves out the zeros between the point and the first digit.
-        after = std::string(static_cast<size_t>(-point), '0') + all;
-    }
+    const size_t dot = all.find('.');
+    std::string before = all.substr(0, dot);
+    std::string after = dot == std::string::npos ? std::string() : all.substr(dot + 1);
+    if (before == "0") before.clear();
     std::string a = (negative ? "-" : "") + before;
     if (static_cast<long>(a.size()) + blen + 2 <= m) {
         while (after.size() > 1 && after.back() == '0') after.pop_back();
