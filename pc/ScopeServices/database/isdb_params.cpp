@@ -67,7 +67,6 @@ CISDBParams::CISDBParams() : link_(ServicesLink())
     host_ = CComBSTR(LocalHostName().c_str());
     worker_ = std::make_unique<SetQueueWorker>(link_, linkLock_);
     if (link_) link_->AddListener(this);
-    _pModule->Lock();
 }
 
 CISDBParams::~CISDBParams()
@@ -77,7 +76,6 @@ CISDBParams::~CISDBParams()
     for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it)
         if (it->sink) it->sink->Release();
     sessions_.clear();
-    _pModule->Unlock();
 }
 
 void CISDBParams::StopWorker()
