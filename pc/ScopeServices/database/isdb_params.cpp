@@ -205,8 +205,10 @@ void CISDBParams::fetchRow(int32_t id, bool notify)
 HRESULT CISDBParams::AddISDBParamNotification(LONG session, LONG bAll, LONG paramID)
 {
     if (!findSession(session)) return reportError(IDS_INVALID_SESSION);
-    auto fetch = [&](int32_t id) {
-        const int32_t row = isdbRow(id);
+    // Every element of a table row, read fresh (rows with negative identifiers
+    // lie where their identifiers do not point, so the row is passed).
+    auto fetch = [&](int row) {
+        const int32_t id = kIsdbParamTable[row].id;
         const int32_t n = static_cast<int32_t>(kIsdbParamTable[row].arrayLength);
         ParamInfoRecord r;
         if (n > 0)
@@ -216,14 +218,14 @@ HRESULT CISDBParams::AddISDBParamNotification(LONG session, LONG bAll, LONG para
     };
     if (bAll) {
         for (int row = 1; row < kIsdbParamRows; ++row)
-            if (kIsdbParamTable[row].id != 0) fetch(kIsdbParamTable[row].id);
+            if (kIsdbParamTable[row].id != 0) fetch(row);
         for (int row = 1; row < kIsdbParamRows; ++row)
             if (kIsdbParamTable[row].id != 0) subscribe(kIsdbParamTable[row].id, session);
         return S_OK;
     }
     for (int row = 1; row < kIsdbParamRows; ++row) {
         if (kIsdbParamTable[row].id == paramID) {
-            fetch(paramID);
+            fetch(row);
             break;
         }
     }

@@ -281,3 +281,32 @@ TEST_F(DatabaseTest, ARefreshRereadsSubscribedAndCachedElements)
 
 }  // namespace
 }  // namespace dbtest
+
+namespace dbtest {
+namespace {
+
+TEST_F(DatabaseTest, SubscribingToEverythingReadsEveryElementOfEveryRow)
+{
+    peer->answer(linktest::kGall, Channel::Replies, linktest::ret(5));   // no record: nothing to cache
+    Sink& sink = keep<Sink>();
+    LONG s = 0;
+    ASSERT_EQ(S_OK, db->OpenISDBSession(&sink, &s));
+    ASSERT_EQ(S_OK, db->AddISDBParamNotification(s, 1, 0));
+    size_t elements = 0, rows = 0;
+    bool negative = false;
+    for (int row = 1; row < osv::kIsdbParamRows; ++row) {
+        const auto& r = osv::kIsdbParamTable[row];
+        if (r.id == 0) continue;
+        ++rows;
+        elements += r.arrayLength > 0 ? r.arrayLength : 1;
+        negative = negative || r.id < 0;
+    }
+    EXPECT_TRUE(negative);   // the rows of the negative identifiers are read too
+    EXPECT_EQ(requestsOf(linktest::kGall).size(), elements);
+    EXPECT_EQ(db->Subscriptions().size(), rows);
+    EXPECT_EQ(rows, 1055u);
+    EXPECT_EQ(db->Subscriptions().back().sessions, (std::vector<std::pair<int32_t, int32_t>>{{s, 1}}));
+}
+
+}  // namespace
+}  // namespace dbtest
