@@ -35,6 +35,7 @@ pcStart() {
   "$@" <"$work/$name.in" >"$work/$name.out" 2>&1 &
   pcPid=$!
   pcPids="$pcPids $pcPid"
+  eval "pcPid_$name=$pcPid"
   eval "exec {pcIn_$name}>\"\$work/\$name.in\""
 }
 
@@ -50,8 +51,9 @@ pcSaid() { grep -qxF -- "$2" "$work/$1.out" 2>/dev/null; }
 # pcWait NAME LINE: waits until the program printed LINE; fails when it ended
 # first or after two minutes.
 pcWait() {
-  local start=$SECONDS
+  local start=$SECONDS pidVar="pcPid_$1"
   until pcSaid "$1" "$2"; do
+    kill -0 "${!pidVar}" 2>/dev/null || pcSaid "$1" "$2" || { cat "$work/$1.out"; fail "$1 ended before \"$2\""; }
     [ $((SECONDS - start)) -lt 120 ] || { cat "$work/$1.out"; fail "$1 never said \"$2\""; }
     pause 0.1
   done
