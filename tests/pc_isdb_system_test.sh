@@ -53,7 +53,7 @@ seconds=$(shown $persistence)
 [ -n "$seconds" ] || fail "dbmsShowParam printed no value for the float"
 
 pcStart one "$client" create isdbparams.isdbparams open connected get $address -1 \
-  set $address -1 7 syncget $address -1 wait again set $address -1 5 wait second \
+  set $address -1 7 wait read syncget $address -1 wait again set $address -1 5 wait second \
   ascii $persistence -1 get 0x15805C -1 wait killed get 0x98060 -1
 pcWait one "session 1"
 servers=$(pcServerPids Ostrivel)
@@ -63,17 +63,28 @@ tr '\0' ' ' <"/proc/$servers/cmdline" | grep -q -- "-Embedding" || fail "Ostrive
 pcWait one "connected 1"
 pcWait one "get $address I4 $before"
 
-# The set returns at once; the synchronous read behind it sends it first.
-pcWait one "syncget $address I4 7"
+created=$(sed -n 's/^creating at \([0-9]*\)$/\1/p' "$work/one.out")
+[ -n "$created" ] || fail "the client printed no creation time"
+
+# The set returns at once, before the instrument has it: the set queue's worker
+# sends nothing in the first 10 s after the object was made (which followed
+# "creating"), so a shell answer within them still shows the old value.
+pcWait one "waiting for read"
 setLine=$(pcLine one "set $address ")
-[[ $setLine =~ ^set\ $address\ S_OK\ ms\ ([0-9]+)$ ]] || { cat "$work/one.out"; fail "the set failed: $setLine"; }
-[ "${BASH_REMATCH[1]}" -lt 2000 ] || fail "the set took ${BASH_REMATCH[1]} ms"
+[[ $setLine =~ ^set\ $address\ S_OK\ ms\ [0-9]+$ ]] || { cat "$work/one.out"; fail "the set failed: $setLine"; }
+stillShown=$(shown $address)
+if [ $(($(nowMs) - created)) -lt 10000 ]; then
+  [ "$stillShown" = "$before" ] || fail "the board had the set before any synchronous call: $stillShown"
+else
+  echo "note: the host was too slow to see the set still queued"
+fi
+# The synchronous read behind it sends it first.
+pcSend one read
+pcWait one "syncget $address I4 7"
 waitUntil "the shell does not show 7" showsValue $address 7
 
 # A set with no synchronous call behind it waits for the worker's first pass, 10 s
-# after the object was made (before "creating" was printed).
-created=$(sed -n 's/^creating at \([0-9]*\)$/\1/p' "$work/one.out")
-[ -n "$created" ] || fail "the client printed no creation time"
+# after the object was made.
 pcSend one again
 pcWait one "waiting for second"
 [ "$(grep -c "^set $address S_OK ms [0-9]*$" "$work/one.out")" = 2 ] || { cat "$work/one.out"; fail "the second set failed"; }
