@@ -121,10 +121,8 @@ pid=""
 pcSend one killed
 pcWait one "done"
 failed=$(pcLine one "get 0x98060 ")
-# (The interface of the error object does not cross processes on this platform:
-# the in-process tests check it.)
-expected="get 0x98060 hr 0x80070057 error 'IDS_INVALID_ISDB_ID_ERROR(749): ISDB parameter id '98060' does not exist in database.' source 'ISDBParams.ISDBParams.1' iid "
-[ "${failed:0:${#expected}}" = "$expected" ] || { cat "$work/one.out"; fail "the failed read said: $failed"; }
+expected="get 0x98060 hr 0x80070057 error 'IDS_INVALID_ISDB_ID_ERROR(749): ISDB parameter id '98060' does not exist in database.' source 'ISDBParams.ISDBParams.1' iid IISDBParams"
+[ "$failed" = "$expected" ] || { cat "$work/one.out"; fail "the failed read said: $failed"; }
 
 pcEndAll
 cat "$work/one.out" "$work/two.out"
