@@ -3,6 +3,7 @@
 #include <bit>
 #include <limits>
 
+#include "mathmeas/conversions/mathmeas_accumulation_impl.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/conversions/mathmeas_vector_surrogate.h"
