@@ -77,19 +77,30 @@ TEST(PixmapSelection, CountWidthsGiveTheirInstances)
         EXPECT_EQ(static_cast<Pixmap_Conversions_Strategy*>(s)->getVertSize(), 200);
     }
     EXPECT_EQ(s16->getBaseAdrs(), p16.counts.data());
-    // The whole object is usable: the typed layer lies beyond the base layer.
-    EXPECT_GT(sizeof(Pixmap64_Strategy), sizeof(Conversions_Strategy) - sizeof(void*));
     p64.at(499, 0) = 7;
     EXPECT_EQ(static_cast<Pixmap_Conversions_Strategy*>(s64.get())->binaccumGet(499, 0), 7u);
 
-    // From a partition of its own.
+    // From a partition of its own: the block holds the whole object and the
+    // partition word ahead of it (on this host more than the board's 48 bytes).
     std::vector<char> pool(4096);
     PART_ID part = memPartCreate(pool.data(), static_cast<unsigned>(pool.size()));
-    Conversions_Strategy* inPart = MathMeas_Select_Conversion_Strategy(&p32.wfm, part, 0, 0);
-    ASSERT_NE(inPart, nullptr);
+    EXPECT_GT(sizeof(Pixmap16_Strategy), 48u);
+    for (WfmFacade* w : {&p16.wfm, &p32.wfm, &p64.wfm}) {
+        Conversions_Strategy* inPart = MathMeas_Select_Conversion_Strategy(w, part, 0, 0);
+        ASSERT_NE(inPart, nullptr);
+        unsigned long size = 0;
+        BOOL isFree = TRUE;
+        char* block = reinterpret_cast<char*>(inPart) - sizeof(PART_ID);
+        ASSERT_EQ(memPartBlockInfoGet(part, block, &size, &isFree), OK);
+        EXPECT_FALSE(isFree);
+        EXPECT_GE(size, sizeof(Pixmap64_Strategy) + sizeof(PART_ID));
+        delete inPart;
+    }
     p32.at(3, 199) = 9;
-    EXPECT_EQ(static_cast<Pixmap_Conversions_Strategy*>(inPart)->binaccumGet(3, 199), 9u);
-    delete inPart;
+    Strategy again(MathMeas_Select_Conversion_Strategy(&p32.wfm, part, 0, 0));
+    EXPECT_EQ(static_cast<Pixmap_Conversions_Strategy*>(again.get())->binaccumGet(3, 199), 9u);
+    again.reset();
+    memPartDelete(part);
 
     Pixmap<float> fp(EXPLICIT_FP32);
     EXPECT_EQ(assertionsOf("Assertion failed: 0, file mathmeas/mathmeas_pixmap_conversions",

@@ -82,10 +82,9 @@ class Assignments : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (ptcbMathMeasVectorAssign == nullptr) {
-            MathMeasCreateTemplateCB();
+        // Once per program, as the start-up makes them.
+        if (ptcbMathMeasVectorDiv == nullptr)
             MathMeasCreateMathTemplateCB();
-        }
     }
     void TearDown() override
     {
