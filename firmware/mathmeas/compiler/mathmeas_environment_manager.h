@@ -38,6 +38,11 @@ struct MathMeas_Environment {
     int32_t immedMeasIndicate = 0;
     double boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
 
+    // Of the current run: what changed in the sources, rewritten by histogram
+    // and pixmap accumulation; and the transaction the run's results belong to.
+    uint32_t statusChangeInfo = 0;
+    uint64_t transactionStamp = 0;
+
     // A math waveform's.
     int32_t numAvgs = 0;
     int32_t averagesDone = 0;   // the running average counter
@@ -64,6 +69,14 @@ struct MathMeas_Environment {
     SuccessRoutine immedOrSnapSuccess = nullptr;
     TimeoutRoutine immedOrSnapTimeout = nullptr;
 
+    uint32_t getStatusChangeInfo() const { return statusChangeInfo; }
+    void setStatusChangeInfo(uint32_t bits) { statusChangeInfo = bits; }
+    uint64_t getTransactionStamp() const { return transactionStamp; }
+    void setTransactionStamp(uint64_t stamp) { transactionStamp = stamp; }
+    double getBoxTop() const { return boxTop; }
+    double getBoxBottom() const { return boxBottom; }
+    double getBoxLeft() const { return boxLeft; }
+    double getBoxRight() const { return boxRight; }
     double getUserConstant(uint16_t n) const { return n < MATHMEAS_USER_CONSTANTS ? userConst[n] : 0.0; }
     void setImmedOrSnapSuccess(SuccessRoutine routine) { immedOrSnapSuccess = routine; }
     SuccessRoutine getImmedOrSnapSuccess() const { return immedOrSnapSuccess; }

@@ -162,6 +162,21 @@ void NormalizedFloatVectorAdaptor::setRecordAccessInfo(unsigned char mode, uint3
     psp->refresh();
 }
 
+AccumulationTargetAdaptor::AccumulationTargetAdaptor(SnipletContext* context, WfmFacade* header)
+    : GenericWaveformAdaptor(header),
+      pconv(MathMeas_Select_Conversion_Strategy_For_CodeSniplets(header, context->pmpEnvironmentPool))
+{
+}
+
+AccumulationTargetAdaptor::~AccumulationTargetAdaptor() { delete pconv; }
+
+void* AccumulationTargetAdaptor::pvBaseAddressGet() { return pconv->getBaseAdrs(); }
+
+void AccumulationTargetAdaptor::setRecordAccessInfo(unsigned char mode, uint32_t record)
+{
+    pconv->setRecordAccessInfo(mode, record);
+}
+
 GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& context, WfmFacade* header, int append)
 {
     if (header == nullptr)
@@ -172,6 +187,11 @@ GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& context, WfmFaca
     const WfmDataType type = header->getWaveformDataType(0);
     if (type == WFMDATA_SCALAR_CONST)
         adaptor = new (context.pmpEnvironmentPool) ScalarSourceAdaptor(header);
+    else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR ||
+             (type == WFMDATA_VECTOR && header->getExplicitDimensionFormat(0, 0) == EXPLICIT_UINT64 &&
+              (header->getExplicitDimensionStorageType(0, 0) == EXPLICIT_VERT_HIST ||
+               header->getExplicitDimensionStorageType(0, 0) == EXPLICIT_HOR_HIST)))
+        adaptor = new (context.pmpEnvironmentPool) AccumulationTargetAdaptor(&context, header);
     else {
         // The other kinds need their conversion strategies.
         ADAPTOR_ASSERT(type == WFMDATA_VECTOR && header->getExplicitDimensionFormat(0, 0) == EXPLICIT_FP32 &&

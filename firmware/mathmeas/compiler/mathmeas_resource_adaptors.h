@@ -105,11 +105,27 @@ private:
     SamplePtr<double>* psp;
 };
 
+// A record that histogram or pixmap accumulation writes: its counts through its
+// conversion strategy, which comes from the context's pool.
+class AccumulationTargetAdaptor : public GenericWaveformAdaptor {
+public:
+    AccumulationTargetAdaptor(SnipletContext* context, WfmFacade* header);
+    ~AccumulationTargetAdaptor() override;
+    void* pvBaseAddressGet() override;
+    Conversions_Strategy* pconvConversionGet() override { return pconv; }
+    void setRecordAccessInfo(unsigned char mode, uint32_t record) override;
+
+private:
+    Conversions_Strategy* pconv;
+};
+
 // The largest adaptor the pool holds; a vector adaptor's strategy and cursor
 // come from the pool beside it.
 constexpr size_t MATHMEAS_LARGEST_ADAPTOR =
-    sizeof(NormalizedFloatVectorAdaptor) > sizeof(ScalarSourceAdaptor) ? sizeof(NormalizedFloatVectorAdaptor)
-                                                                       : sizeof(ScalarSourceAdaptor);
+    sizeof(NormalizedFloatVectorAdaptor) > sizeof(ScalarSourceAdaptor)
+        ? (sizeof(NormalizedFloatVectorAdaptor) > sizeof(AccumulationTargetAdaptor) ? sizeof(NormalizedFloatVectorAdaptor)
+                                                                                    : sizeof(AccumulationTargetAdaptor))
+        : sizeof(ScalarSourceAdaptor);
 
 // Null for a null header; otherwise an adaptor from the context's pool for the
 // header's data type, appended to the context's table when append is set.

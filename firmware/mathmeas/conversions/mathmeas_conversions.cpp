@@ -3,7 +3,10 @@
 #include <bit>
 #include <limits>
 
+#include "mathmeas/conversions/mathmeas_accumulation_impl.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
+#include "mathmeas/conversions/mathmeas_vector_surrogate.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "memLib.h"
 #include "taskMemLib.h"
@@ -459,8 +462,15 @@ Conversions_Strategy* Conversions_Strategy::Select_Conversion_Strategy(WfmFacade
     if (w == nullptr)
         return nullptr;
     const WfmDataType type = w->getWaveformDataType(0);
-    // The pixmap surrogate comes with the pixmap strategy.
-    CONVERSIONS_ASSERT(type != WFMDATA_PIXMAP && type != WFMDATA_ZIZIR);
+    if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR) {
+        // A value per screen column: the vector measurements run on it.
+        if (w->getImplicitDimensionSize(0, 0) != 500) {
+            __assert("Assertion failed: pwWfm->getImplicitDimensionSize(X_OF_XY_SELECTOR) == COLUMNS_IN_PIXMAP, "
+                     "file mathmeas/mathmeas_conversions, line " SYS_ASSERT_STR(__LINE__) "\n");
+            return nullptr;
+        }
+        return new (partition) VectorSurrogate<500>(w, partition == conversionsSystemAllocator());
+    }
     switch (w->getExplicitDimensionFormat(0, 0)) {
     case EXPLICIT_INT16:
         return new (partition) IntConversions_WithFancyPoints<short>(w, mode, record, -32767, 32767);
@@ -497,10 +507,7 @@ Conversions_Strategy* MathMeas_Select_Conversion_Strategy(WfmFacade* w, PART_ID 
     case WFMDATA_SCALAR_CONST: return nullptr;
     case WFMDATA_VECTOR: return Conversions_Strategy::Select_Conversion_Strategy(w, partition, mode, record);
     case WFMDATA_PIXMAP:
-    case WFMDATA_ZIZIR:
-        // The pixmap strategy is not part of this build yet.
-        CONVERSIONS_ASSERT(!"pixmap strategy");
-        return nullptr;
+    case WFMDATA_ZIZIR: return Pixmap_Conversions_Strategy::Select_Conversion_Strategy(w, partition, mode, record);
     default: CONVERSIONS_ASSERT(0); return nullptr;
     }
 }

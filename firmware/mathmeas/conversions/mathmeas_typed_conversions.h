@@ -4,6 +4,7 @@
 // as NaN); the floating ones read samples unchanged.
 #pragma once
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "mathmeas/conversions/mathmeas_conversions.h"
@@ -82,10 +83,25 @@ public:
     int32_t dominmax(int32_t first, int32_t last, double& min, int32_t& minIndex, double& max,
                      int32_t& maxIndex) override;
     double intrplatXing(int32_t index, double level, int32_t step, int32_t low, int32_t high, Qual& qual) override;
+    ScreenAdaptor* prepForHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
+                                    unsigned char force) override;
+    void addToHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
+    void makeHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
+    using Conversions_Strategy::makeHistogram;
+    ScreenAdaptor* prepForPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
+                                 unsigned char force) override;
+    void addToPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
 
     // ---- Non-virtual typed members.
     T oversample() const { return overCode; }
     T undersample() const { return underCode; }
+    T nullsample() const
+    {
+        if constexpr (kFloating)
+            return std::numeric_limits<T>::quiet_NaN();
+        else
+            return conversionsNullCode<T>();
+    }
     T getsampleAt(void* address) const { return *static_cast<const T*>(address); }
     T getsampleAt(uint32_t index) const { return static_cast<const T*>(baseAdrs)[index]; }
     bool is_nullsample(T s) const { return codeOf(s) == SC_NULL; }
@@ -124,6 +140,11 @@ protected:
     T underCode;
 
 private:
+    // The target's changes and clearing, the column geometry and the skips
+    // shared by histograms and pixmaps.
+    template <bool Pixmap>
+    ScreenAdaptor* prepare(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
+                           unsigned char force);
     template <bool NullTest>
     void walk(const NativePtr& p, int32_t from, int32_t last, int32_t& flags, T& curMin, int32_t& minIndex, T& curMax,
               int32_t& maxIndex) const;
@@ -146,6 +167,9 @@ public:
     }
     double getSampleAt(uint32_t index) override { return clamped(this->getsampleAt(index)); }
     double getSampleAt(void* address) override { return clamped(this->getsampleAt(address)); }
+    void makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags, int32_t first, int32_t last, double min,
+                       double max) override;
+    using Base::makeHistogram;
 
 private:
     double clamped(T s) const
@@ -182,6 +206,9 @@ public:
             return Base::unitsToSamples(units);
     }
     double getY_UnitsPerDL() override { return unitsPerDL; }
+    void makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags, int32_t first, int32_t last, double min,
+                       double max) override;
+    using Base::makeHistogram;
 
 private:
     double unitsPerDL = 0.0;
