@@ -412,10 +412,15 @@ def on_xvfb(workdir, srv):
         ident = c.run("do", "Confirmer main|221")
         dlg, kids = c.box("All measurement rows")
         c.idle()
-        shot = read_ppm(srv.xwd())
         l, t, r, b = dlg["rect"]
+
+        # The display thread shows a change after the program is idle: captures
+        # are taken until they show it.
+        def shot_until(pred, what):
+            return wait_for(lambda: (lambda s: s if pred(s) else None)(read_ppm(srv.xwd())), what, 15)
+
         # The caption bar is ours (navy) and the buttons face-coloured.
-        check(shot[t + 10][(l + r) // 2] == (0, 0, 128), "the box's caption on screen: %s" % (shot[t + 10][(l + r) // 2],))
+        shot = shot_until(lambda s: s[t + 10][(l + r) // 2] == (0, 0, 128), "the box's caption on screen")
         for wid in (6, 7):
             kl, kt, kr, kb = kids[wid]["rect"]
             check(shot[kt + 3][kl + 3] == (192, 192, 192), "button %d on screen" % wid)
@@ -425,9 +430,7 @@ def on_xvfb(workdir, srv):
         kl, kt, kr, kb = kids[6]["rect"]
         srv.xdo("mousemove", str((kl + kr) // 2), str((kt + kb) // 2), "click", "1")
         check(c.result(ident) == "6", "an xdotool click on Yes answers 6")
-        c.idle()
-        after = read_ppm(srv.xwd())
-        check(after[t + 10][(l + r) // 2] != (0, 0, 128), "the box is gone from the screen")
+        shot_until(lambda s: s[t + 10][(l + r) // 2] != (0, 0, 128), "the box gone from the screen")
 
         # The help viewer's window: its boxes, then stripped; minimised and back.
         hwnd = help_viewer(c)
