@@ -386,3 +386,53 @@ TEST_F(TypeLibTest, DamagedOrMissingFilesAreRefused)
 }
 
 }  // namespace
+
+TEST_F(TypeLibTest, TypeInfo2WalksBaseInterfacesToIUnknown)
+{
+    struct Case {
+        const GUID* iid;
+        std::vector<std::string> chain;   // the interface, then its bases
+    } cases[] = {{&IID_ISampleChild, {"ISampleChild", "IUnknown"}},
+                 {&IID_ISample, {"ISample", "IDispatch", "IUnknown"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chain[0]);
+        ITypeInfo* ti = info(*c.iid);
+        std::vector<std::string> walked;
+        while (ti) {
+            walked.push_back(nameOf(ti));
+            ITypeInfo2* ti2 = nullptr;
+            ASSERT_EQ(ti->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&ti2)), S_OK);
+            EXPECT_EQ(static_cast<ITypeInfo*>(ti2), ti);
+            TYPEATTR* a;
+            ti->GetTypeAttr(&a);
+            TYPEKIND kind;
+            ULONG flags;
+            EXPECT_EQ(ti2->GetTypeKind(&kind), S_OK);
+            EXPECT_EQ(kind, a->typekind);
+            EXPECT_EQ(ti2->GetTypeFlags(&flags), S_OK);
+            EXPECT_EQ(flags, a->wTypeFlags);
+            for (UINT i = 0; i < a->cFuncs; ++i) {
+                FUNCDESC* f;
+                ti->GetFuncDesc(i, &f);
+                UINT index = 999;
+                EXPECT_EQ(ti2->GetFuncIndexOfMemId(f->memid, f->invkind, &index), S_OK);
+                EXPECT_EQ(index, i);
+                ti->ReleaseFuncDesc(f);
+            }
+            UINT none = 999;
+            EXPECT_EQ(ti2->GetFuncIndexOfMemId(0x7FFF1234, INVOKE_FUNC, &none), TYPE_E_ELEMENTNOTFOUND);
+            WORD bases = a->cImplTypes;
+            ti->ReleaseTypeAttr(a);
+            ITypeInfo* base = nullptr;
+            HREFTYPE ref;
+            if (bases > 0) {
+                ASSERT_EQ(ti2->GetRefTypeOfImplType(0, &ref), S_OK);
+                ASSERT_EQ(ti2->GetRefTypeInfo(ref, &base), S_OK);
+            }
+            ti2->Release();
+            ti->Release();
+            ti = base;
+        }
+        EXPECT_EQ(walked, c.chain);
+    }
+}
