@@ -3,11 +3,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/text.h"
 #include "com/typeinfo.h"
 #include "com_fixture.h"
+#include "typelib_import.h"
 #include "typelib_sample.h"
 
 namespace {
@@ -435,4 +437,63 @@ TEST_F(TypeLibTest, TypeInfo2WalksBaseInterfacesToIUnknown)
         }
         EXPECT_EQ(walked, c.chain);
     }
+}
+
+TEST_F(TypeLibTest, TypesOfAnImportedLibraryResolveOnceItIsRegistered)
+{
+    static_assert(std::is_base_of_v<ISampleChild, IGrandChild>, "the header derives from the imported interface");
+    ITypeLib* importing = nullptr;
+    ASSERT_EQ(LoadTypeLib(w(IMPORT_TLB).c_str(), &importing), S_OK);
+    ITypeInfo* grand = nullptr;
+    ASSERT_EQ(importing->GetTypeInfoOfGuid(IID_IGrandChild, &grand), S_OK);
+    TYPEATTR* a;
+    grand->GetTypeAttr(&a);
+    // IUnknown, ISampleChild's Value, then its own two.
+    EXPECT_EQ(a->cbSizeVft, 6 * sizeof(void*));
+    grand->ReleaseTypeAttr(a);
+    FUNCDESC* parent;
+    ASSERT_EQ(grand->GetFuncDesc(0, &parent), S_OK);
+    ASSERT_EQ(parent->cParams, 1);
+    const TYPEDESC& t = parent->lprgelemdescParam[0].tdesc;
+    ASSERT_EQ(t.vt, VT_PTR);
+    ASSERT_EQ(t.lptdesc->vt, VT_PTR);
+    ASSERT_EQ(t.lptdesc->lptdesc->vt, VT_USERDEFINED);
+    HREFTYPE sampleRef = t.lptdesc->lptdesc->hreftype;
+    HREFTYPE base;
+    ASSERT_EQ(grand->GetRefTypeOfImplType(0, &base), S_OK);
+
+    // Not registered, the imported library is not found.
+    ITypeInfo* none = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(grand->GetRefTypeInfo(sampleRef, &none), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_EQ(none, nullptr);
+
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    struct Case {
+        HREFTYPE ref;
+        const char* name;
+        const GUID* iid;
+    } cases[] = {{sampleRef, "ISample", &IID_ISample}, {base, "ISampleChild", &IID_ISampleChild}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ITypeInfo* ti = nullptr;
+        ASSERT_EQ(grand->GetRefTypeInfo(c.ref, &ti), S_OK);
+        EXPECT_EQ(nameOf(ti), c.name);
+        TYPEATTR* ta;
+        ti->GetTypeAttr(&ta);
+        EXPECT_TRUE(ta->guid == *c.iid);
+        ti->ReleaseTypeAttr(ta);
+        ITypeLib* home = nullptr;
+        UINT index = 0;
+        ASSERT_EQ(ti->GetContainingTypeLib(&home, &index), S_OK);
+        TLIBATTR* la;
+        home->GetLibAttr(&la);
+        EXPECT_TRUE(la->guid == LIBID_SampleLib);
+        EXPECT_EQ(la->wMajorVerNum, 2);
+        home->ReleaseTLibAttr(la);
+        home->Release();
+        ti->Release();
+    }
+    grand->ReleaseFuncDesc(parent);
+    grand->Release();
+    importing->Release();
 }
