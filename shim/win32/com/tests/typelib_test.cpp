@@ -497,3 +497,42 @@ TEST_F(TypeLibTest, TypesOfAnImportedLibraryResolveOnceItIsRegistered)
     grand->Release();
     importing->Release();
 }
+
+TEST_F(TypeLibTest, AWalkOfTheRegisteredInterfacesFindsEachByNameWithItsLibrary)
+{
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    // As a script host looks a name up: the name read into a buffer of its own
+    // length + 1, the library into a 50-character buffer.
+    struct Want {
+        std::string name;
+        bool found = false;
+    } wants[] = {{"ISample"}, {"ISampleChild"}, {"_ISampleEvents"}};
+    HKEY interfaces;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_READ, &interfaces), 0);
+    char sub[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD len = sizeof sub;
+        if (RegEnumKeyExA(interfaces, i, sub, &len, nullptr, nullptr, nullptr, nullptr) != 0) break;
+        HKEY k;
+        ASSERT_EQ(RegOpenKeyExA(interfaces, sub, 0, KEY_READ, &k), 0);
+        for (Want& want : wants) {
+            std::vector<char> name(want.name.size() + 1);
+            DWORD size = static_cast<DWORD>(name.size());
+            if (RegQueryValueExA(k, "", nullptr, nullptr, reinterpret_cast<BYTE*>(name.data()), &size) != 0 ||
+                want.name != name.data())
+                continue;
+            HKEY lib;
+            ASSERT_EQ(RegOpenKeyExA(k, "TypeLib", 0, KEY_READ, &lib), 0) << want.name;
+            char libid[50];
+            size = sizeof libid;
+            ASSERT_EQ(RegQueryValueExA(lib, "", nullptr, nullptr, reinterpret_cast<BYTE*>(libid), &size), 0);
+            RegCloseKey(lib);
+            EXPECT_EQ(std::string(libid), win32::guidText(LIBID_SampleLib)) << want.name;
+            want.found = true;
+        }
+        RegCloseKey(k);
+    }
+    RegCloseKey(interfaces);
+    for (const Want& want : wants)
+        EXPECT_TRUE(want.found) << want.name;
+}
