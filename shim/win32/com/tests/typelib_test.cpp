@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "com/connection.h"
 #include "com/typeinfo.h"
 #include "com_fixture.h"
 #include "typelib_import.h"
@@ -387,7 +388,6 @@ TEST_F(TypeLibTest, DamagedOrMissingFilesAreRefused)
     tl->Release();
 }
 
-}  // namespace
 
 TEST_F(TypeLibTest, TypeInfo2WalksBaseInterfacesToIUnknown)
 {
@@ -536,3 +536,109 @@ TEST_F(TypeLibTest, AWalkOfTheRegisteredInterfacesFindsEachByNameWithItsLibrary)
     for (const Want& want : wants)
         EXPECT_TRUE(want.found) << want.name;
 }
+
+// An object that tells its class, as a script host asks it.
+struct WalkerObject : IGrandChild, IProvideClassInfo {
+    ITypeInfo* coclass = nullptr;
+    bool tellsClass = true;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_ISampleChild || riid == IID_IGrandChild)
+            *ppv = static_cast<IGrandChild*>(this);
+        else if (riid == IID_IProvideClassInfo && tellsClass)
+            *ppv = static_cast<IProvideClassInfo*>(this);
+        else
+            return *ppv = nullptr, E_NOINTERFACE;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Value(LONG* v) override { return *v = 1, S_OK; }
+    HRESULT Parent(ISample** p) override { return *p = nullptr, E_NOTIMPL; }
+    HRESULT Colour(SampleColor) override { return S_OK; }
+    HRESULT GetClassInfo(ITypeInfo** ti) override
+    {
+        coclass->AddRef();
+        *ti = coclass;
+        return S_OK;
+    }
+};
+
+TEST_F(TypeLibTest, AScriptHostWalksTheClassItsInterfacesAndTheirInterfaceResults)
+{
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    ITypeLib* importing = nullptr;
+    ASSERT_EQ(LoadTypeLib(w(IMPORT_TLB).c_str(), &importing), S_OK);
+    WalkerObject obj;
+    ASSERT_EQ(importing->GetTypeInfoOfGuid(CLSID_Walker, &obj.coclass), S_OK);
+
+    IProvideClassInfo* pci = nullptr;
+    ASSERT_EQ(obj.QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci)), S_OK);
+    ITypeInfo* cls = nullptr;
+    ASSERT_EQ(pci->GetClassInfo(&cls), S_OK);
+    TYPEATTR* ca;
+    cls->GetTypeAttr(&ca);
+    // The interfaces the class implements, without IUnknown and IDispatch; for
+    // each the functions whose [out, retval] result is an interface, with its name.
+    std::vector<std::string> interfaces, results;
+    for (UINT i = 0; i < ca->cImplTypes; ++i) {
+        HREFTYPE ref;
+        ITypeInfo* itf = nullptr;
+        ASSERT_EQ(cls->GetRefTypeOfImplType(i, &ref), S_OK);
+        ASSERT_EQ(cls->GetRefTypeInfo(ref, &itf), S_OK);
+        TYPEATTR* ia;
+        itf->GetTypeAttr(&ia);
+        bool skip = ia->guid == IID_IUnknown || ia->guid == IID_IDispatch;
+        itf->ReleaseTypeAttr(ia);
+        if (!skip) interfaces.push_back(nameOf(itf));
+        // The interface, then its bases through ITypeInfo2.
+        while (!skip && itf) {
+            TYPEATTR* a;
+            itf->GetTypeAttr(&a);
+            for (UINT f = 0; f < a->cFuncs; ++f) {
+                FUNCDESC* fd;
+                itf->GetFuncDesc(f, &fd);
+                if (fd->cParams > 0) {
+                    const ELEMDESC& last = fd->lprgelemdescParam[fd->cParams - 1];
+                    const TYPEDESC* t = &last.tdesc;
+                    if ((last.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) && t->vt == VT_PTR && t->lptdesc->vt == VT_PTR &&
+                        t->lptdesc->lptdesc->vt == VT_USERDEFINED) {
+                        ITypeInfo* result = nullptr;
+                        ASSERT_EQ(itf->GetRefTypeInfo(t->lptdesc->lptdesc->hreftype, &result), S_OK);
+                        BSTR fname = nullptr;
+                        itf->GetDocumentation(fd->memid, &fname, nullptr, nullptr, nullptr);
+                        results.push_back(take(fname) + " -> " + nameOf(result));
+                        result->Release();
+                    }
+                }
+                itf->ReleaseFuncDesc(fd);
+            }
+            WORD bases = a->cImplTypes;
+            itf->ReleaseTypeAttr(a);
+            ITypeInfo2* ti2 = nullptr;
+            ITypeInfo* base = nullptr;
+            if (bases > 0 && itf->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&ti2)) == S_OK) {
+                HREFTYPE b;
+                if (ti2->GetRefTypeOfImplType(0, &b) == S_OK) ti2->GetRefTypeInfo(b, &base);
+                ti2->Release();
+            }
+            itf->Release();
+            itf = base;
+        }
+        if (itf) itf->Release();
+    }
+    cls->ReleaseTypeAttr(ca);
+    cls->Release();
+    EXPECT_EQ(interfaces, std::vector<std::string>{"IGrandChild"});
+    EXPECT_EQ(results, std::vector<std::string>{"Parent -> ISample"});
+
+    // Without class information the walk has nothing, and that is no error.
+    obj.tellsClass = false;
+    IProvideClassInfo* none = reinterpret_cast<IProvideClassInfo*>(1);
+    EXPECT_EQ(obj.QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    obj.coclass->Release();
+    importing->Release();
+}
+
+}  // namespace
