@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The code-body prototypes on the booted instrument: the start-up script builds
-# the math libraries once, so the published prototypes of vector division,
-# scalar unary minus and vector hyperbolic tangent are set, no assertion failed
+# the math libraries once, so the published prototypes of the template bodies
+# (generic source, literal constant, immediate measurement, the three apply
+# markers, the main iterator), of vector division, scalar unary minus and
+# vector hyperbolic tangent and of the assignments are set, no assertion failed
 # and no task is stopped.
 # Usage: math_code_bodies_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -11,7 +13,11 @@ systemTestWork math-code-bodies-system
 out=$work/board.out
 
 startBoard
-for name in ptcbMathMeasVectorDiv ptcbMathMeasScalarUnaryMinus ptcbMathMeasVectorTanh; do
+for name in ptcbMathMeasGenericSource ptcbMathMeasFloatScalarSrc ptcbMathMeasImmediateMeasurement \
+  ptcbMathMeasApply ptcbMathMeasApplyEnd ptcbMathMeasIteratorMain \
+  ptcbMathMeasVectorDiv ptcbMathMeasScalarUnaryMinus ptcbMathMeasVectorTanh \
+  ptcbMathMeasVectorAssign ptcbMathMeasVectorDotAssign ptcbMathMeasConstDotAssign ptcbMathMeasMinMaxAssign \
+  ptcbMathMeasAssignYTHisto ptcbMathMeasAssignPixmapHisto ptcbMathMeasScalarAssign; do
   ask "$name"
   v=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
   [ -n "$v" ] || fail "$name is not published: $answer"
@@ -24,6 +30,19 @@ ask "ptcbMathMeasScalarUnaryMinus"
 scalarMinus=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
 [ -n "$vectorMinus" ] && [ "$vectorMinus" != 0 ] && [ "$vectorMinus" != "$scalarMinus" ] ||
   fail "unary minus has no separate vector prototype ($scalarMinus, $vectorMinus)"
+# The apply markers are three bodies.
+ask "ptcbMathMeasApply"
+apply=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+ask "ptcbMathMeasApplyBegin"
+applyBegin=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+[ -n "$applyBegin" ] && [ "$applyBegin" != 0 ] && [ "$applyBegin" != "$apply" ] ||
+  fail "apply begin is no prototype of its own ($apply, $applyBegin)"
+# The two histogram assignments are bodies of their own.
+ask "ptcbMathMeasAssignYTHisto"
+yt=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+ask "ptcbMathMeasAssignPixmapHisto"
+pixmapHisto=$(sed -n 's/.*value = \(-\{0,1\}[0-9][0-9]*\).*/\1/p' <<<"$answer" | head -n 1)
+[ "$yt" != "$pixmapHisto" ] || fail "one prototype for both histogram assignments ($yt)"
 noTaskStopped "after the start-up"
 
 endBoard

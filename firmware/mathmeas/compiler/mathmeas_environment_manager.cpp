@@ -1,15 +1,25 @@
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
+#include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
 
 namespace {
 constexpr unsigned kPartitionBlockHeader = 48;   // the partition's own per-block bytes
 constexpr unsigned roundUp16(size_t n) { return static_cast<unsigned>((n + 15) / 16 * 16); }
+// A strategy and a cursor (their partition word ahead of them) beside each adaptor.
+constexpr unsigned block(size_t bytes, size_t ahead) { return roundUp16(bytes + ahead) + kPartitionBlockHeader; }
+constexpr size_t kLargestStrategy = sizeof(IntConversions_WithFancyPoints<unsigned long long>) >
+                                            sizeof(FpConversions_WithFancyPoints<double>)
+                                        ? sizeof(IntConversions_WithFancyPoints<unsigned long long>)
+                                        : sizeof(FpConversions_WithFancyPoints<double>);
 }  // namespace
 
 const unsigned MATHMEAS_ENV_POOL_BYTES =
-    (MAX_NUM_GENERIC_ADAPTORS - 1) * (roundUp16(MATHMEAS_LARGEST_ADAPTOR + 16) + kPartitionBlockHeader) + 256;
+    (MAX_NUM_GENERIC_ADAPTORS - 1) * (block(MATHMEAS_LARGEST_ADAPTOR, 16) + block(kLargestStrategy, sizeof(void*)) +
+                                      block(sizeof(SamplePtr<double>), sizeof(void*))) +
+    256;
+
 
 MathMeas_Environment_Manager::~MathMeas_Environment_Manager()
 {

@@ -13,11 +13,12 @@ class MathMeasSources;
 class MathMeas_RTL_Data;
 class SnipletContext;
 class WfmFacade;
-struct MathMeasPersistentTemps;
+class MathMeasPersistentTemps;
 
 // The pool of one run holds 90 adaptors of this host's size (the board's 14416
-// bytes held its 32-bit objects): each block is the adaptor, the partition word
-// ahead of it and the partition's block header, rounded to 16 bytes.
+// bytes held its 32-bit objects), each with a conversion strategy and a cursor:
+// each block is the object, the partition word ahead of it and the partition's
+// block header, rounded to 16 bytes.
 extern const unsigned MATHMEAS_ENV_POOL_BYTES;
 
 // What the programs of one target (or of all, for the global environment) read.
@@ -37,6 +38,11 @@ struct MathMeas_Environment {
     int32_t immedMeasIndicate = 0;
     double boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
 
+    // Of the current run: what changed in the sources, rewritten by histogram
+    // and pixmap accumulation; and the transaction the run's results belong to.
+    uint32_t statusChangeInfo = 0;
+    uint64_t transactionStamp = 0;
+
     // A math waveform's.
     int32_t numAvgs = 0;
     int32_t averagesDone = 0;   // the running average counter
@@ -55,6 +61,27 @@ struct MathMeas_Environment {
     double executionInterval = 0;
     MathMeas_RTL_ParamsPerSource source = {};
     MathMeas_RTL_ParamsPerSource secondSource = {};
+
+    // An immediate or snapshot measurement's routines: one slot each, the last
+    // registration wins; the environment only keeps the pointers.
+    typedef void (*SuccessRoutine)(SnipletContext& context);
+    typedef void (*TimeoutRoutine)();
+    SuccessRoutine immedOrSnapSuccess = nullptr;
+    TimeoutRoutine immedOrSnapTimeout = nullptr;
+
+    uint32_t getStatusChangeInfo() const { return statusChangeInfo; }
+    void setStatusChangeInfo(uint32_t bits) { statusChangeInfo = bits; }
+    uint64_t getTransactionStamp() const { return transactionStamp; }
+    void setTransactionStamp(uint64_t stamp) { transactionStamp = stamp; }
+    double getBoxTop() const { return boxTop; }
+    double getBoxBottom() const { return boxBottom; }
+    double getBoxLeft() const { return boxLeft; }
+    double getBoxRight() const { return boxRight; }
+    double getUserConstant(uint16_t n) const { return n < MATHMEAS_USER_CONSTANTS ? userConst[n] : 0.0; }
+    void setImmedOrSnapSuccess(SuccessRoutine routine) { immedOrSnapSuccess = routine; }
+    SuccessRoutine getImmedOrSnapSuccess() const { return immedOrSnapSuccess; }
+    void setImmedOrSnapTimeout(TimeoutRoutine routine) { immedOrSnapTimeout = routine; }
+    TimeoutRoutine getImmedOrSnapTimeout() const { return immedOrSnapTimeout; }
 };
 
 class MathMeas_Environment_Manager {

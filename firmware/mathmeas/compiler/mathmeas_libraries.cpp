@@ -1,12 +1,14 @@
 #include "mathmeas/compiler/mathmeas_libraries.h"
 
 #include "mathmeas/runtime/bodies/mathmeas_math_bodies.h"
+#include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
 #include "shellSym.h"
 
 void MathMeasCreateTheMathandMeasurementLibraries()
 {
-    // The template, measurement, averaging, integral, derivative, filter and
-    // spectral factories take their places around this one as they come.
+    // The measurement, averaging, integral, derivative, filter and spectral
+    // factories take their places after these as they come.
+    MathMeasCreateTemplateCB();
     MathMeasCreateMathTemplateCB();
 }
 

@@ -1,6 +1,7 @@
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 
 #include "memLib.h"
+#include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
 #include "waveform/wfm_facade.h"
@@ -127,19 +128,53 @@ GenericResourceAdaptor* ScalarSourceAdaptor::setValue(double value)
 }
 
 NormalizedFloatVectorAdaptor::NormalizedFloatVectorAdaptor(SnipletContext* context, WfmFacade* header)
-    : GenericWaveformAdaptor(header), pContext(context), pfSamples(nullptr)
+    : GenericWaveformAdaptor(header), pContext(context),
+      pconv(MathMeas_Select_Conversion_Strategy_For_CodeSniplets(header, context->pmpEnvironmentPool)),
+      psp(new (context->pmpEnvironmentPool) SamplePtr<double>(pconv, 0))
 {
-    auto* storage = static_cast<char*>(header->getBegOfCurveStorage(0, 0));
-    if (storage != nullptr)
-        pfSamples = reinterpret_cast<float*>(storage + header->getCurveDataOffsetInBytes(0, 0));
 }
 
-double NormalizedFloatVectorAdaptor::getValue() { return pfSamples[pContext->ulSampleIndex]; }
+NormalizedFloatVectorAdaptor::~NormalizedFloatVectorAdaptor()
+{
+    delete psp;
+    delete pconv;
+}
+
+double NormalizedFloatVectorAdaptor::getValue()
+{
+    return psp->getValueAt(static_cast<int32_t>(pContext->ulSampleIndex));
+}
 
 GenericResourceAdaptor* NormalizedFloatVectorAdaptor::setValue(double value)
 {
-    pfSamples[pContext->ulSampleIndex] = static_cast<float>(value);
+    *static_cast<float*>(psp->getAddressAt(static_cast<int32_t>(pContext->ulSampleIndex))) = static_cast<float>(value);
     return this;
+}
+
+void* NormalizedFloatVectorAdaptor::pvBaseAddressGet() { return pconv->getBaseAdrs(); }
+
+GenericSamplePtr* NormalizedFloatVectorAdaptor::pSamplePtrGet() { return psp; }
+
+void NormalizedFloatVectorAdaptor::setRecordAccessInfo(unsigned char mode, uint32_t record)
+{
+    ADAPTOR_ASSERT(pconv != nullptr && psp != nullptr);
+    pconv->setRecordAccessInfo(mode, record);
+    psp->refresh();
+}
+
+AccumulationTargetAdaptor::AccumulationTargetAdaptor(SnipletContext* context, WfmFacade* header)
+    : GenericWaveformAdaptor(header),
+      pconv(MathMeas_Select_Conversion_Strategy_For_CodeSniplets(header, context->pmpEnvironmentPool))
+{
+}
+
+AccumulationTargetAdaptor::~AccumulationTargetAdaptor() { delete pconv; }
+
+void* AccumulationTargetAdaptor::pvBaseAddressGet() { return pconv->getBaseAdrs(); }
+
+void AccumulationTargetAdaptor::setRecordAccessInfo(unsigned char mode, uint32_t record)
+{
+    pconv->setRecordAccessInfo(mode, record);
 }
 
 GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& context, WfmFacade* header, int append)
@@ -152,6 +187,11 @@ GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& context, WfmFaca
     const WfmDataType type = header->getWaveformDataType(0);
     if (type == WFMDATA_SCALAR_CONST)
         adaptor = new (context.pmpEnvironmentPool) ScalarSourceAdaptor(header);
+    else if (type == WFMDATA_PIXMAP || type == WFMDATA_ZIZIR ||
+             (type == WFMDATA_VECTOR && header->getExplicitDimensionFormat(0, 0) == EXPLICIT_UINT64 &&
+              (header->getExplicitDimensionStorageType(0, 0) == EXPLICIT_VERT_HIST ||
+               header->getExplicitDimensionStorageType(0, 0) == EXPLICIT_HOR_HIST)))
+        adaptor = new (context.pmpEnvironmentPool) AccumulationTargetAdaptor(&context, header);
     else {
         // The other kinds need their conversion strategies.
         ADAPTOR_ASSERT(type == WFMDATA_VECTOR && header->getExplicitDimensionFormat(0, 0) == EXPLICIT_FP32 &&

@@ -13,6 +13,8 @@ class WfmFacade;
 class SnipletContext;
 class Conversions_Strategy;
 class GenericSamplePtr;
+template <typename T>
+class SamplePtr;
 class MaskProxy;
 enum MathMeas_MeasName : int32_t;
 
@@ -75,28 +77,55 @@ public:
     explicit ScalarSourceAdaptor(WfmFacade* header);
     double getValue() override { return dValue; }
     GenericResourceAdaptor* setValue(double value) override;
+    // A scalar has no records to move between.
+    void setRecordAccessInfo(unsigned char, uint32_t) override {}
 
 private:
     double dValue;
 };
 
-// A float record of scale 1 and offset 0, read and written at the run's sample index.
+// A float record of scale 1 and offset 0, read and written at the run's sample
+// index through its conversion strategy and units cursor, both from the
+// context's pool.
 class NormalizedFloatVectorAdaptor : public GenericWaveformAdaptor {
 public:
     NormalizedFloatVectorAdaptor(SnipletContext* context, WfmFacade* header);
+    ~NormalizedFloatVectorAdaptor() override;
     double getValue() override;
     GenericResourceAdaptor* setValue(double value) override;
-    void* pvBaseAddressGet() override { return pfSamples; }
+    void* pvBaseAddressGet() override;
+    Conversions_Strategy* pconvConversionGet() override { return pconv; }
+    GenericSamplePtr* pSamplePtrGet() override;
+    // Points strategy and cursor at one record (frame) of the waveform.
+    void setRecordAccessInfo(unsigned char mode, uint32_t record) override;
 
 private:
     SnipletContext* pContext;
-    float* pfSamples;
+    Conversions_Strategy* pconv;
+    SamplePtr<double>* psp;
 };
 
-// The largest adaptor the pool holds.
+// A record that histogram or pixmap accumulation writes: its counts through its
+// conversion strategy, which comes from the context's pool.
+class AccumulationTargetAdaptor : public GenericWaveformAdaptor {
+public:
+    AccumulationTargetAdaptor(SnipletContext* context, WfmFacade* header);
+    ~AccumulationTargetAdaptor() override;
+    void* pvBaseAddressGet() override;
+    Conversions_Strategy* pconvConversionGet() override { return pconv; }
+    void setRecordAccessInfo(unsigned char mode, uint32_t record) override;
+
+private:
+    Conversions_Strategy* pconv;
+};
+
+// The largest adaptor the pool holds; a vector adaptor's strategy and cursor
+// come from the pool beside it.
 constexpr size_t MATHMEAS_LARGEST_ADAPTOR =
-    sizeof(NormalizedFloatVectorAdaptor) > sizeof(ScalarSourceAdaptor) ? sizeof(NormalizedFloatVectorAdaptor)
-                                                                       : sizeof(ScalarSourceAdaptor);
+    sizeof(NormalizedFloatVectorAdaptor) > sizeof(ScalarSourceAdaptor)
+        ? (sizeof(NormalizedFloatVectorAdaptor) > sizeof(AccumulationTargetAdaptor) ? sizeof(NormalizedFloatVectorAdaptor)
+                                                                                    : sizeof(AccumulationTargetAdaptor))
+        : sizeof(ScalarSourceAdaptor);
 
 // Null for a null header; otherwise an adaptor from the context's pool for the
 // header's data type, appended to the context's table when append is set.

@@ -94,15 +94,15 @@ int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr);
 int16_t isTimerControlled(const void* ignored, const MathMeasEnvMgr* envMgr);
 // The interval x's class: 2 when x >= 0.3, 1 when x >= 0.1, 3 when x < 0, else 0.
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr);
-// An immediate or snapshot read was not granted in time: the manager is reset to
-// its base environment and the time-out result is published (the least form has
-// no measurement run time to publish it; it counts the time-outs).
+// An immediate or snapshot read was not granted in time: the time-out routine
+// the program registered in the manager's environment publishes the time-out
+// result (none registered: nothing); the time-outs are counted.
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr);
 // Time-outs of immediate or snapshot reads so far, in every task (tests).
 int32_t mathTimeoutCount();
 
 // ---- Programs in an executor ----
-struct MathMeasPersistentTemps;
+class MathMeasPersistentTemps;
 // Generates the code of every code block into codeBlocks and makes it the calling
 // task's list (asserts when the list is short); returns null, the execution stack.
 void* mathmeas_Execution_Init(const MathMeas_RTL_Data* rtlData, MathMeasCodeBlockList* initCodeBlocks,
@@ -114,6 +114,9 @@ uint16_t fetchNumberOfSources(const MathMeas_RTL_Data* rtlData);
 uint32_t fetchSource(const MathMeas_RTL_Data* rtlData, int32_t i);
 uint16_t fetchReadMode(const MathMeas_RTL_Data* rtlData);
 uint16_t fetchBufferConsumptionMode(const MathMeas_RTL_Data* rtlData);
+// Takes the program's persistent temporaries over with their waveform memory
+// (waiting for it while none is free); the runs of a set without all of its
+// memory give a null target.
 MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data* rtlData);
 void deletePersistentTemps(MathMeasPersistentTemps* temps);
 // A new header laid out as the program's target waveform; the caller owns it.

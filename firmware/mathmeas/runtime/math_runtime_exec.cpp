@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
-#include "mathmeas/runtime/math_persistent_temps.h"
+#include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/math_runtime.h"
 #include "mathmeas/runtime/math_runtime_lists.h"
@@ -85,6 +85,7 @@ int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr)
 {
     mathmeas_Assert(envMgr != nullptr);
+    timeoutOfImmedOrSnap(&envMgr->env);
     ++timeouts;
 }
 
@@ -128,7 +129,10 @@ uint16_t fetchBufferConsumptionMode(const MathMeas_RTL_Data* rtlData)
     return rtl(rtlData)->MathMeas_FetchBufferConsumptionMode();
 }
 
-MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data*) { return new MathMeasPersistentTemps(); }
+MathMeasPersistentTemps* createPersistentTemps(const MathMeas_RTL_Data* rtlData)
+{
+    return new MathMeasPersistentTemps(rtl(rtlData));
+}
 
 void deletePersistentTemps(MathMeasPersistentTemps* temps) { delete temps; }
 
@@ -144,10 +148,9 @@ void deleteTargetHeader(WfmFacade* header) { delete header; }
 
 void mathmeas_Acq_Init_Execution(int32_t, uint32_t, const int32_t*, const uint32_t*, WfmFacade*, MathMeasEnvMgr*,
                                  void*, MathMeasCodeBlockList* initCodeBlocks, const MathMeas_RTL_Data*,
-                                 MathMeasPersistentTemps* temps)
+                                 MathMeasPersistentTemps*)
 {
     mathmeas_Assert((initCodeBlocks != nullptr ? initCodeBlocks : mathTaskCodeBlocks()) != nullptr);
-    ++temps->initPasses;
 }
 
 namespace {
@@ -166,10 +169,16 @@ const int16_t* samplesOf(const WfmFacade* set, uint32_t* count)
 
 int32_t mathmeas_Execution(int32_t count, uint32_t, const int32_t*, const uint32_t* sourceWfms, WfmFacade* targetWfm,
                            MathMeasEnvMgr*, void*, MathMeasCodeBlockList* codeBlocks, const MathMeas_RTL_Data*,
-                           MathMeasPersistentTemps*, int16_t* tempBuffersAllocated)
+                           MathMeasPersistentTemps* temps, int16_t* tempBuffersAllocated)
 {
     const MathMeasCodeBlockList* blocks = codeBlocks != nullptr ? codeBlocks : mathTaskCodeBlocks();
     mathmeas_Assert(blocks != nullptr);
+    // A temporary without waveform memory: the program has no result to give.
+    if (temps != nullptr && !temps->storageComplete()) {
+        if (targetWfm != nullptr)
+            setNullWfm(targetWfm);
+        return 0;
+    }
     if (*tempBuffersAllocated == 0)
         *tempBuffersAllocated = 1;
     uint32_t length = 0;

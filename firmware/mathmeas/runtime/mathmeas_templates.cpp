@@ -2,7 +2,7 @@
 
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
-#include "mathmeas/runtime/math_persistent_temps.h"
+#include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
 #include "mathmeas/runtime/mathmeas_code.h"
@@ -182,8 +182,8 @@ void SnipletContext::setupResourceAdaptors()
     }
     ppgraPersistentTemps = &pgraGenericAdaptors[usGenericAdaptorCount];
     if (pPersistentTemps != nullptr)
-        for (uint16_t k = 0; k < MATHMEAS_RUN_TEMPORARIES && pPersistentTemps->ppwfHeaders[k] != nullptr; ++k)
-            Mathmeas_Create_Adaptor(*this, pPersistentTemps->ppwfHeaders[k], 1);
+        for (uint16_t k = 0; k < MATHMEAS_PERSISTENT_TEMPS && pPersistentTemps->ppwfPersistentTemps[k] != nullptr; ++k)
+            Mathmeas_Create_Adaptor(*this, pPersistentTemps->ppwfPersistentTemps[k], 1);
     ppgraLocalTemps = &pgraGenericAdaptors[usGenericAdaptorCount];
     if (pSources != nullptr)
         for (uint16_t k = 0; k < MATHMEAS_RUN_TEMPORARIES && pSources->ppwfTemporaries[k] != nullptr; ++k)

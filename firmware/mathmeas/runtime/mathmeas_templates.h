@@ -13,7 +13,7 @@ class MathMeas_Environment_Manager;
 class MathMeas_RTL_Data;
 class WfmFacade;
 struct MathMeas_Environment;
-struct MathMeasPersistentTemps;
+class MathMeasPersistentTemps;
 
 constexpr uint16_t MAX_NUM_GENERIC_ADAPTORS = 91;
 constexpr uint16_t MATHMEAS_STACK_SLOTS = 100;

@@ -71,9 +71,16 @@ class Caller(Fixture):
                                 and d["rect"][0] <= l and d["rect"][2] >= r and d["rect"][1] <= t]
                         dlg = dlgs[-1] if dlgs else None
                     if dlg:
+                        # The list gives each top-level window followed by its own
+                        # children: the dialog's are the entries after it that lie
+                        # within it (another window's children may lie there too).
                         l, t, r, b = dlg["rect"]
-                        kids = {k["id"]: k for k in ws if k["cls"] != "#32770" and k["rect"][0] >= l
-                                and k["rect"][2] <= r and k["rect"][1] >= t and k["rect"][3] <= b}
+                        kids = {}
+                        for k in ws[ws.index(dlg) + 1:]:
+                            if not (k["rect"][0] >= l and k["rect"][2] <= r and k["rect"][1] >= t
+                                    and k["rect"][3] <= b) or k["cls"] == "#32770":
+                                break
+                            kids.setdefault(k["id"], k)
                         return dlg, kids
             return None
         return wait_for(find, "a box with %r" % text_part, bound)
@@ -84,6 +91,9 @@ class Caller(Fixture):
     def click(self, w):
         l, t, r, b = w["rect"]
         check(self.ask("click 0 %d %d" % ((l + r) // 2, (t + b) // 2)) == "ok", "click %s" % w["text"])
+        # Injected input goes to the window that holds the capture when it is
+        # injected: the next click waits until the button has taken this one.
+        self.idle()
 
     def key(self, vk, shift=False):
         if shift:
@@ -218,7 +228,8 @@ def keyboard(c):
     c.click(kids[315])
     c.click(kids[326])
     c.click(kids[1])
-    check(c.result(ident) == '1 "5k"', "keyed 5 and k")
+    got = c.result(ident)
+    check(got == '1 "5k"', "keyed 5 and k: %s" % got)
     check(any(r.startswith('ShowQuorrimel(') and '0xFFFFFFFF, {0 "" "" "" "" "" "" "" ""}) -> 1 "5k"' in r
               for r in c.records()), "key pad recorded with its configuration")
     ident = c.run("do", "ShowQuorrimel edit|Top Margin|7")

@@ -11,6 +11,12 @@
 STATUS taskMemLibAddTask(const char* taskName, unsigned bytes);
 // The registered size of the name, 0 when it is not registered.
 unsigned taskMemLibSizeGet(const char* taskName);
+// The library's system allocator, beneath the task partitions: blocks of the
+// system memory partition, whatever partition the calling task has. NULL when
+// the system memory cannot give nBytes.
+void* taskMemLibAllocFromSystem(unsigned nBytes);
+// Returns a block of taskMemLibAllocFromSystem; ERROR for any other address.
+STATUS taskMemLibFreeToSystem(void* block);
 // The partition of a live task, NULL when it has none (not registered, or the
 // system memory could not give it).
 PART_ID taskMemPartIdGet(TASK_ID tid);

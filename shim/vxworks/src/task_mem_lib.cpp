@@ -96,3 +96,7 @@ PART_ID taskMemPartIdGet(TASK_ID tid)
     auto it = parts.find(tid == 0 ? taskIdSelf() : tid);
     return it == parts.end() ? nullptr : it->second.part;
 }
+
+void* taskMemLibAllocFromSystem(unsigned nBytes) { return memPartAlloc(memSysPartId, nBytes); }
+
+STATUS taskMemLibFreeToSystem(void* block) { return memPartFree(memSysPartId, static_cast<char*>(block)); }

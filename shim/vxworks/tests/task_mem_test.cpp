@@ -62,4 +62,34 @@ TEST(TaskMemLib, RegisteredTaskGetsItsOwnPartitionFromSystemMemory)
     EXPECT_EQ(sysAfter, memPartFindMax(memSysPartId));
 }
 
+TEST(TaskMemLib, SystemAllocatorServesFromSystemMemoryWhateverTheTaskPartition)
+{
+    ASSERT_EQ(OK, taskMemLibAddTask("tSysAlloc", 0x8000));
+    std::atomic<void*> block{nullptr};
+    static std::atomic<void*>* out;
+    out = &block;
+    TASK_ID tid = taskSpawn("tSysAlloc", 100, 0, 32 * 1024,
+                            [](_Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                               _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t, _Vx_usr_arg_t,
+                               _Vx_usr_arg_t) -> _Vx_usr_arg_t {
+                                *out = taskMemLibAllocFromSystem(0x10000);
+                                return 0;
+                            });
+    ASSERT_NE(ERROR, tid);
+    ASSERT_EQ(0, vxsimTaskWait(tid, 5000));
+    ASSERT_NE(nullptr, block.load());
+    // Larger than the task's partition, and a block of the system partition.
+    unsigned long size = 0;
+    BOOL isFree = TRUE;
+    ASSERT_EQ(OK, memPartBlockInfoGet(memSysPartId, static_cast<char*>(block.load()), &size, &isFree));
+    EXPECT_GE(size, 0x10000u);
+    EXPECT_FALSE(isFree);
+    EXPECT_EQ(OK, taskMemLibFreeToSystem(block.load()));
+    // Free again, or merged into a free neighbour.
+    isFree = FALSE;
+    const STATUS after = memPartBlockInfoGet(memSysPartId, static_cast<char*>(block.load()), &size, &isFree);
+    EXPECT_TRUE(after == ERROR || isFree);
+    EXPECT_EQ(nullptr, taskMemLibAllocFromSystem(0xFFFFFFF0u));
+}
+
 }  // namespace

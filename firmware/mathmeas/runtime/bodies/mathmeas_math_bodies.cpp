@@ -1,5 +1,7 @@
 #include "mathmeas/runtime/bodies/mathmeas_math_bodies.h"
 
+#include "mathmeas/runtime/bodies/mathmeas_assign_bodies.h"
+
 #include <cmath>
 
 #include "mathmeas/runtime/mathmeas_templates.h"
@@ -618,7 +620,13 @@ void MathMeasCreateMathTemplateCB()
     MathMeasCreateVectorCoshCB();
     MathMeasCreateScalarTanhCB();
     MathMeasCreateVectorTanhCB();
-    // The assignment bodies follow here once they exist.
+    MathMeasCreateVectorAssignCB();
+    MathMeasCreateVectorDotAssignCB();
+    MathMeasCreateScalarAssignCB();
+    MathMeasCreateConstDotAssignCB();
+    MathMeasCreateMinMaxAssignCB();
+    MathMeasCreateAssignYTHistoCB();
+    MathMeasCreateAssignPixmapHistoCB();
     MathMeasCreateScalarLessThanCB();
     MathMeasCreateVectorLessThanCB();
     MathMeasCreateScalarLessThanEqCB();

@@ -562,7 +562,14 @@ TEST_F(RemoteComTest, ErrorInformationReachesTheClient)
     EXPECT_EQ(e.Error(), E_INVALIDARG);
     EXPECT_EQ(std::string(static_cast<const char*>(e.Description())), "The code is below zero");
     EXPECT_EQ(std::string(static_cast<const char*>(e.Source())), "MvlTest.RemoteTest.1");
+    EXPECT_TRUE(e.GUID() == IID_IRemoteTest);
     EXPECT_EQ(server->Fail(1), S_OK);
+    // A failure without an error object leaves the client none, not an empty one.
+    ASSERT_EQ(server->Fail(-1), E_INVALIDARG);
+    EXPECT_EQ(server->Fail(1001), E_FAIL);
+    ei = nullptr;
+    EXPECT_EQ(GetErrorInfo(0, &ei), S_FALSE);
+    EXPECT_EQ(ei, nullptr);
 }
 
 TEST_F(RemoteComTest, EventsArriveOnceOnTheClientThread)

@@ -32,6 +32,9 @@ struct Face {
 
 enum class Kind { Unknown, Dispatch, Dual, Factory, Container, Point };
 
+// The interface of the error object of the last remote exception this thread read.
+thread_local GUID remoteErrorIid{};
+
 std::string regDefault(const std::string& key, const char* value = "")
 {
     HKEY k;
@@ -522,6 +525,7 @@ HRESULT Proxy::Invoke(DISPID dispIdMember, REFIID, LCID lcid, WORD wFlags, DISPP
             ex.bstrHelpFile = r.bstr();
             ex.dwHelpContext = r.u32();
             ex.scode = static_cast<SCODE>(r.u32());
+            remoteErrorIid = r.guid();
             if (pExcepInfo) {
                 *pExcepInfo = ex;
             } else {
@@ -615,14 +619,21 @@ void argumentVariant(const PType& t, void* a, USHORT flags, VARIANT& v)
     if (n != SIZE_MAX) std::memcpy(&v.lVal, a, n);
 }
 
-void setErrorFrom(const EXCEPINFO& ex)
+void setErrorFrom(const EXCEPINFO& ex, const GUID& iid)
 {
+    // A callee that failed without an error object leaves none (the stub sends
+    // its texts null then, apart from empty ones), nor an older one of the thread.
+    if (!ex.bstrSource && !ex.bstrDescription && !ex.bstrHelpFile) {
+        SetErrorInfo(0, nullptr);
+        return;
+    }
     ICreateErrorInfo* cei = nullptr;
     if (FAILED(CreateErrorInfo(&cei))) return;
     cei->SetSource(ex.bstrSource);
     cei->SetDescription(ex.bstrDescription);
     cei->SetHelpFile(ex.bstrHelpFile);
     cei->SetHelpContext(ex.dwHelpContext);
+    cei->SetGUID(iid);
     IErrorInfo* ei = nullptr;
     if (SUCCEEDED(cei->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&ei)))) {
         SetErrorInfo(0, ei);
@@ -649,11 +660,12 @@ HRESULT dualMethod(Face* face, Method& m, void** args)
     VariantInit(&result);
     EXCEPINFO ex{};
     UINT argErr = 0;
+    remoteErrorIid = GUID{};
     HRESULT hr = p->Invoke(m.memid, IID_NULL, 0, m.flags, &dp, m.retval >= 0 ? &result : nullptr, &ex, &argErr);
     if (hr == DISP_E_EXCEPTION) {
         if (ex.pfnDeferredFillIn) ex.pfnDeferredFillIn(&ex);
         hr = ex.scode ? ex.scode : E_FAIL;
-        setErrorFrom(ex);
+        setErrorFrom(ex, remoteErrorIid);
         SysFreeString(ex.bstrSource);
         SysFreeString(ex.bstrDescription);
         SysFreeString(ex.bstrHelpFile);
@@ -967,7 +979,9 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
     EXCEPINFO ex{};
     UINT argErr = 0;
     DISPPARAMS dp{args.data(), named.data(), cArgs, cNamed};
+    invokeErrorIid = GUID{};
     HRESULT hr = disp->Invoke(dispid, IID_NULL, lcid, flags, &dp, wantResult ? &result : nullptr, &ex, &argErr);
+    const GUID errorIid = invokeErrorIid;
     try {
         w.u8(wantResult ? 1 : 0);
         if (wantResult) putVariant(w, result, c);
@@ -982,6 +996,7 @@ HRESULT Connection::dispatch(uint32_t object, Op op, Reader& r, Writer& w)
             w.bstr(ex.bstrHelpFile);
             w.u32(ex.dwHelpContext);
             w.u32(static_cast<uint32_t>(ex.scode));
+            w.guid(errorIid);
         } else {
             w.u8(0);
         }

@@ -16,6 +16,8 @@
 
 namespace win32::com {
 
+thread_local GUID invokeErrorIid{};
+
 HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out)
 {
     switch (td.vt) {
@@ -354,8 +356,10 @@ HRESULT TypeInfoObject::Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DI
             if (pExcepInfo) {
                 std::memset(pExcepInfo, 0, sizeof(EXCEPINFO));
                 pExcepInfo->scode = callResult;
+                invokeErrorIid = GUID{};
                 IErrorInfo* info = nullptr;
                 if (GetErrorInfo(0, &info) == S_OK) {
+                    info->GetGUID(&invokeErrorIid);
                     info->GetSource(&pExcepInfo->bstrSource);
                     info->GetDescription(&pExcepInfo->bstrDescription);
                     info->GetHelpFile(&pExcepInfo->bstrHelpFile);

@@ -32,4 +32,9 @@ HRESULT resolve(ITypeInfo* ti, const TYPEDESC& td, PType& out);
 void initStructTypes();
 ffi_type* ffiTypeOf(const PType& t);
 
+// The interface of the error object the last failing ITypeInfo::Invoke of this
+// thread put into its EXCEPINFO (GUID_NULL without one), which has no place for it:
+// the stub of a remote call sends it along.
+extern thread_local GUID invokeErrorIid;
+
 }  // namespace win32::com

@@ -62,7 +62,8 @@ std::string describe(HWND h)
 {
     char cls[128] = "";
     char text[256] = "";
-    GetClassNameA(h, cls, sizeof cls);
+    if (GetClassNameA(h, cls, sizeof cls) == 0)
+        return "";   // destroyed meanwhile
     GetWindowTextA(h, text, sizeof text);
     RECT r{};
     GetWindowRect(h, &r);
@@ -146,13 +147,18 @@ std::string testCommand(const std::string& line)
     std::string cmd;
     in >> cmd;
     if (cmd == "windows") {
+        // A window another thread destroys meanwhile has no class any more: left out.
+        auto line = [](HWND h) {
+            std::string d = describe(h);
+            return d.empty() ? d : d + "\n";
+        };
         std::string out;
         for (HWND t : localTopLevels()) {
-            out += describe(t) + "\n";
+            out += line(t);
             std::vector<HWND> kids;
             EnumChildWindows(t, collect, reinterpret_cast<LPARAM>(&kids));
             for (HWND k : kids)
-                out += describe(k) + "\n";
+                out += line(k);
         }
         return out + "end";
     }

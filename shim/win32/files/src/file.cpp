@@ -130,6 +130,29 @@ HANDLE openDevice(const std::string& name, DWORD access, DWORD share, DWORD flag
     return win32::handleInsert(f);
 }
 
+std::atomic<win32::CharDeviceOpener> charOpener{nullptr};
+
+HANDLE openCharDevice(const std::string& name, DWORD access)
+{
+    win32::CharDeviceOpener opener = charOpener.load();
+    if (opener == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if ((access & GENERIC_WRITE) == 0 || (access & GENERIC_READ) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto sink = opener(name);
+    if (!sink)
+        return INVALID_HANDLE_VALUE;
+    auto f = std::make_shared<FileObject>();
+    f->device = true;
+    f->access = access;
+    f->sink = std::move(sink);
+    return win32::handleInsert(f);
+}
+
 HANDLE openFile(const char* name, DWORD access, DWORD disposition, DWORD flags)
 {
     std::string path;
@@ -315,6 +338,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* /*security*/, D
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    if (win32::isCharDeviceName(name))
+        return openCharDevice(name, access);
     if (isDeviceName(name)) {
         if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) {
             SetLastError(ERROR_FILE_NOT_FOUND);
@@ -401,13 +426,17 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERL
         return FALSE;
     if (written)
         *written = 0;
-    if (f->writeFd < 0 || f->directory || (f->access & GENERIC_WRITE) == 0) {
+    if ((f->writeFd < 0 && !f->sink) || f->directory || (f->access & GENERIC_WRITE) == 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     DWORD done = 0;
     BOOL ok = TRUE;
-    if (f->device) {
+    if (f->sink) {
+        std::lock_guard<std::mutex> hold(f->lock);
+        ok = f->sink->write(buffer, size) ? TRUE : FALSE;
+        done = ok ? size : 0;
+    } else if (f->device) {
         ok = writeDevice(*f, buffer, size, done);
     } else {
         std::lock_guard<std::mutex> hold(f->lock);
@@ -569,3 +598,17 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)
     SetLastError(0);
     return static_cast<DWORD>(size);
 }
+
+namespace win32 {
+
+void setCharDeviceOpener(CharDeviceOpener opener)
+{
+    mvlfiles::charOpener.store(opener);
+}
+
+bool isCharDeviceName(const std::string& name)
+{
+    return name.size() == 3 && (name[0] | 0x20) == 'p' && (name[1] | 0x20) == 'r' && (name[2] | 0x20) == 'n';
+}
+
+}  // namespace win32

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "files/char_device.h"
 #include "files/file.h"
 #include "kernel/object.h"
 
@@ -21,6 +22,7 @@ struct FileObject : win32::KernelObject {
     std::string controlFile;               // devices whose control codes are recorded
     std::atomic<uint32_t> readTimeoutUs{0};   // devices; 0: reads wait as long as it takes
     std::mutex lock;                       // the file position of reads and writes
+    std::unique_ptr<win32::CharDevice> sink;  // a character device's writes
     ~FileObject() override;
     const char* kind() const override { return "file"; }
 };

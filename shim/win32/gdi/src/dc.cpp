@@ -267,6 +267,11 @@ void normalise(int& left, int& top, int& right, int& bottom)
 
 }  // namespace
 
+std::shared_ptr<Dc> newDc(DWORD type)
+{
+    return makeDc(type);
+}
+
 HDC createSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, std::vector<RECT> clip)
 {
     auto dc = makeDc(OBJ_DC);
@@ -863,7 +868,10 @@ int GetDeviceCaps(HDC hdc, int index)
     auto dc = lookupDc(hdc);
     if (!dc)
         return 0;
+    if (int v = 0; pageCaps(*dc, index, v))
+        return v;
     switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
     case BITSPIXEL: return screenBits();

@@ -96,7 +96,10 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     int sy = top + dc->offset().y;
     if (dc->st.bkMode == OPAQUE)
         fillClipped(s, clip, RECT{sx, sy, sx + ext.width, sy + ext.height}, dc->st.bkColor);
-    drawText(s, clip, font, sx, sy, lpString, n, dc->st.textColor);
+    if (dc->page)
+        pageText(*dc, clip, font, sx, sy, lpString, n, dc->st.textColor);
+    else
+        drawText(s, clip, font, sx, sy, lpString, n, dc->st.textColor);
     return TRUE;
 }
 

@@ -11,6 +11,17 @@
 namespace win32::gdi {
 
 struct FontFace;
+struct PageDoc;
+
+// Text on a printer page, kept as text: its top-left in surface pixels and the clip.
+struct PageText {
+    std::shared_ptr<FontFace> face;
+    std::string utf8;
+    int x = 0;
+    int y = 0;
+    COLORREF color = 0;
+    std::vector<RECT> clip;
+};
 
 struct Object {
     explicit Object(DWORD t) : type(t) {}
@@ -92,6 +103,7 @@ struct Dc : Object {
     DcState st;
     std::vector<DcState> saved;
     int stylePhase = 0;  // pixels into the pen's pattern
+    std::shared_ptr<PageDoc> page;  // a printer DC's document and page
 
     // Logical to surface pixels.
     POINT offset() const
@@ -135,5 +147,14 @@ TextExtent measureText(Font& f, const char* s, int n);
 // nothing outside bounds when given); opaque fills the cell with bk.
 void drawText(Surface& s, const std::vector<RECT>& clip, Font& f, int x, int y, const char* text, int n,
               COLORREF fg);
+
+// Printer DCs (page.cpp): the device's capabilities, and text kept for the page.
+bool pageCaps(Dc& dc, int index, int& value);
+void pageText(Dc& dc, const std::vector<RECT>& clip, Font& f, int x, int y, const char* text, int n, COLORREF fg);
+PageText makePageText(Font& f, const char* text, int n);
+// Draws a page's text on a cairo context scaled to surface pixels.
+void showPageText(struct _cairo* cr, const PageText& t);
+// A DC of the type with the default objects selected.
+std::shared_ptr<Dc> newDc(DWORD type);
 
 }  // namespace win32::gdi

@@ -252,3 +252,31 @@ void drawText(Surface& s, const std::vector<RECT>& clip, Font& font, int x, int 
 }
 
 }  // namespace win32::gdi
+
+namespace win32::gdi {
+
+PageText makePageText(Font& font, const char* text, int n)
+{
+    FontFace& f = faceOf(font);
+    PageText t;
+    t.face = font.face;
+    t.utf8 = toUtf8(f, text, n);
+    return t;
+}
+
+void showPageText(cairo_t* cr, const PageText& t)
+{
+    FontFace& f = *t.face;
+    cairo_save(cr);
+    for (const RECT& c : t.clip)
+        cairo_rectangle(cr, c.left, c.top, c.right - c.left, c.bottom - c.top);
+    cairo_clip(cr);
+    cairo_set_font_face(cr, f.face);
+    cairo_set_font_size(cr, f.em);
+    cairo_set_source_rgb(cr, GetRValue(t.color) / 255.0, GetGValue(t.color) / 255.0, GetBValue(t.color) / 255.0);
+    cairo_move_to(cr, t.x, t.y + f.ascent);
+    cairo_show_text(cr, t.utf8.c_str());
+    cairo_restore(cr);
+}
+
+}  // namespace win32::gdi

@@ -367,6 +367,10 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
+    if (hWnd == win32::desktopWindow() && lpRect != nullptr) {
+        *lpRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     auto w = need(hWnd);
     if (!w || lpRect == nullptr)
         return FALSE;
@@ -377,6 +381,10 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
+    if (hWnd == win32::desktopWindow() && lpRect != nullptr) {
+        *lpRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     auto w = need(hWnd);
     if (!w || lpRect == nullptr)
         return FALSE;

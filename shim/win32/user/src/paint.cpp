@@ -422,10 +422,24 @@ std::shared_ptr<gdi::Surface> captureWindow(HWND hWnd)
 
 }  // namespace win32
 
+HWND GetDesktopWindow()
+{
+    return win32::desktopWindow();
+}
+
 HDC GetDC(HWND hWnd)
 {
     if (hWnd == nullptr) {
         auto s = composeScreen();
+        return gdi::createSurfaceDC(s, POINT{0, 0}, {RECT{0, 0, s->width, s->height}});
+    }
+    if (hWnd == win32::desktopWindow()) {
+        // A copy: what was on screen when the DC was made, whatever is drawn after.
+        auto screen = composeScreen();
+        std::lock_guard lock(screen->lock);
+        auto s = std::make_shared<gdi::Surface>(screen->width, screen->height);
+        s->pixels = screen->pixels;
+        s->bits = gdi::screenBits();
         return gdi::createSurfaceDC(s, POINT{0, 0}, {RECT{0, 0, s->width, s->height}});
     }
     auto w = ownOrFail(hWnd);
@@ -442,7 +456,7 @@ HDC GetDC(HWND hWnd)
 int ReleaseDC(HWND hWnd, HDC hDC)
 {
     int r = DeleteDC(hDC) ? 1 : 0;
-    if (hWnd != nullptr)
+    if (hWnd != nullptr && hWnd != win32::desktopWindow())
         displayChanged(hWnd);
     return r;
 }

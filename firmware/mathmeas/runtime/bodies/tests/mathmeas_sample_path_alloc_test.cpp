@@ -1,6 +1,7 @@
 // The per-sample path allocates nothing: a threaded run over a hundred times
 // more samples makes as many allocations as the short one. The binary counts
-// every operator new of its own.
+// every operator new of its own and keeps the latest addresses in order, which
+// shows the order in which the libraries' start-up makes its prototypes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,8 +10,10 @@
 #include <new>
 
 #include "mathmeas/compiler/mathmeas_code_generators.h"
+#include "mathmeas/compiler/mathmeas_libraries.h"
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
 #include "mathmeas/runtime/bodies/mathmeas_math_bodies.h"
+#include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas/runtime/mathmeas_rtl_code.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
@@ -18,13 +21,27 @@
 
 namespace {
 std::atomic<long> allocations{0};
+constexpr long kRecent = 4096;
+std::atomic<void*> recent[kRecent];
+
+// The allocation number of the latest allocation at p, or -1.
+long allocationOf(const void* p)
+{
+    const long last = allocations.load();
+    for (long n = last - 1; n >= 0 && n >= last - kRecent; --n)
+        if (recent[n % kRecent].load() == p)
+            return n;
+    return -1;
+}
 }  // namespace
 
 void* operator new(size_t size)
 {
-    ++allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1))
+    const long n = allocations++;
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        recent[n % kRecent] = p;
         return p;
+    }
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -71,6 +88,21 @@ public:
     WfmDataType getWaveformDataType(uint32_t) const override { return WFMDATA_SCALAR_CONST; }
     double getManifestConstantValue() const override { return 0.0; }
 };
+
+TEST(MathMeasLibraries, TheTemplatePrototypesAreMadeFirstInTheirOrder)
+{
+    ASSERT_EQ(ptcbMathMeasNullOp, nullptr);
+    MathMeasCreateTheMathandMeasurementLibraries();
+    const long generic = allocationOf(ptcbMathMeasGenericSource), scalar = allocationOf(ptcbMathMeasFloatScalarSrc),
+               apply = allocationOf(ptcbMathMeasApply), applyEnd = allocationOf(ptcbMathMeasApplyEnd),
+               main = allocationOf(ptcbMathMeasIteratorMain), nullOp = allocationOf(ptcbMathMeasNullOp);
+    ASSERT_GE(generic, 0);
+    EXPECT_LT(generic, scalar);
+    EXPECT_LT(scalar, apply);
+    EXPECT_LT(apply, applyEnd);
+    EXPECT_LT(applyEnd, main);
+    EXPECT_LT(main, nullOp) << "the templates come before the operators";
+}
 
 TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
 {

@@ -189,6 +189,7 @@ public:
     HRESULT Fail(LONG code) override
     {
         if (code < 0) return Error(IDS_BELOW_ZERO, IID_IRemoteTest, E_INVALIDARG);
+        if (code > 1000) return E_FAIL;   // a failure without error information
         return S_OK;
     }
     HRESULT Fire(LONG what) override

@@ -196,6 +196,11 @@ struct BITMAP {
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
+#define TECHNOLOGY 2
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+#define HORZSIZE 4
+#define VERTSIZE 6
 #define HORZRES 8
 #define VERTRES 10
 #define BITSPIXEL 12

@@ -52,6 +52,22 @@ public:
     // The view first, then its document.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+    // Printing (mfc/print.h). The standard print command: OnPreparePrinting, then
+    // with the printer's DC OnBeginPrinting, OnPrepareDC and OnPrint for each page
+    // while the printing-status window (its Cancel aborts the job) is up, then
+    // OnEndPrinting.
+    virtual BOOL OnPreparePrinting(class CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, class CPrintInfo* pInfo);
+    virtual void OnPrepareDC(CDC* pDC, class CPrintInfo* pInfo = nullptr);
+    virtual void OnPrint(CDC* pDC, class CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, class CPrintInfo* pInfo);
+    // A direct job takes the application's printer; any other shows the print dialog.
+    BOOL DoPreparePrinting(class CPrintInfo* pInfo);
+    void OnFilePrint();
+    // The print preview in this view's place (mfc/print.h).
+    BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                        struct CPrintPreviewState* pState);
+
 protected:
     CView() = default;
     ~CView() override;

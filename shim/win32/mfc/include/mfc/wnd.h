@@ -456,6 +456,14 @@ public:
     // The command line after the program name and the blanks behind it, byte for byte.
     LPSTR m_lpCmdLine = nullptr;
     LPCSTR m_pszAppName = nullptr;
+    // The application's printer (mfc/print.h): movable blocks of its names and settings.
+    HGLOBAL m_hDevMode = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
+    // The default printer's on first use; FALSE when there is no printer.
+    BOOL GetPrinterDeviceDefaults(struct PRINTDLGA* pPrintDlg);
+    // The application's printer from now on; bFreeOld frees the blocks it had.
+    void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
+    BOOL CreatePrinterDC(class CDC& dc);
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
 

@@ -60,13 +60,22 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
 // Inverts every other pixel of the rectangle's 1-pixel frame (those whose x + y is
 // even in device units); drawn twice, it leaves the picture as it was.
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc);
-// Null: the screen (the composed top-level windows).
+// Null: the screen (the composed top-level windows). The desktop window: a copy of
+// the composed screen as it is at the call (this program's windows over the
+// desktop's black; other programs' windows are not in it).
 HDC GetDC(HWND hWnd);
+HWND GetDesktopWindow();
 int ReleaseDC(HWND hWnd, HDC hDC);
 DWORD GetSysColor(int nIndex);
 HBRUSH GetSysColorBrush(int nIndex);
 
 namespace win32 {
+
+// The desktop's handle: no window of any program has it.
+inline HWND desktopWindow()
+{
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000));
+}
 
 // The screen as the visible top-level windows of this process compose it, bottom
 // to top (what the display shows, and what a capture saves).

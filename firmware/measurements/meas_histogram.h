@@ -1,0 +1,26 @@
+// A measurement histogram over 64-bit bin counters: the in-range bins lie
+// between the under-range bin (the first) and the over-range bin (the last),
+// with the null bin beside the over-range one.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+constexpr int32_t MATHMEAS_HISTOGRAM_BINS = 515;
+
+class Mathmeas_Histogram {
+public:
+    int32_t samplesToBins(double code) const { return static_cast<int32_t>(code * scale + offset); }
+
+    uint64_t sampleCount = 0;
+    int32_t firstBin = 0, lastBin = 0;
+    int32_t minValueBin = 0, maxValueBin = 0;
+    int32_t binCapacity = MATHMEAS_HISTOGRAM_BINS;
+    int32_t highestInRangeBin = MATHMEAS_HISTOGRAM_BINS - 3;
+    int32_t overRangeBin = MATHMEAS_HISTOGRAM_BINS - 1;
+    int32_t underRangeBin = 0;
+    int32_t nullBin = MATHMEAS_HISTOGRAM_BINS - 2;
+    int32_t firstIndex = 0, lastIndex = 0;
+    double offset = 0, scale = 1;
+    double unitsPerBin = 0, unitsOffset = 0;
+    uint64_t bins[MATHMEAS_HISTOGRAM_BINS] = {};
+};

@@ -1,0 +1,27 @@
+// What the measurement algorithms give the conversion strategies: the
+// classification of a double and the integration slots, which stop with an
+// assertion until the integrals are measured.
+#include "mathmeas/conversions/mathmeas_conversions.h"
+#include "platform/sys_assert.h"
+
+#define SLOTS_ASSERT(expr)                                                                      \
+    ((expr) ? static_cast<void>(0)                                                              \
+            : __assert("Assertion failed: " #expr ", file measurements/meas_strategy_slots, line " \
+                       SYS_ASSERT_STR(__LINE__) "\n"))
+
+SampleCode FancyPoints::dbl2SampleCode(double x) { return conversionsFpCode(x); }
+
+void Conversions_Strategy::adjustEndpts(IntegrandCode, double, double, int32_t&, int32_t&, double&, double&, int32_t&)
+{
+    SLOTS_ASSERT(0);
+}
+
+void Conversions_Strategy::integrateX(int32_t, int32_t, int32_t, double&, int32_t&) { SLOTS_ASSERT(0); }
+
+void Conversions_Strategy::integrateXSq(int32_t, int32_t, int32_t, double&, double&, int32_t&) { SLOTS_ASSERT(0); }
+
+double Conversions_Strategy::sliver(int32_t, double, int32_t, IntegrandCode)
+{
+    SLOTS_ASSERT(0);
+    return 0.0;
+}

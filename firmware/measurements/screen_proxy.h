@@ -1,0 +1,29 @@
+// The screen a record is drawn on, as histogram and pixmap accumulation see it:
+// 200 rows for eight vertical divisions, four above and four below the centre,
+// and 500 columns across the record.
+#pragma once
+#include <cstdint>
+
+class Conversions_Strategy;
+class GenericResourceAdaptor;
+
+class ScreenProxy {
+public:
+    static constexpr int32_t kRows = 200;
+    static constexpr int32_t kColumns = 500;
+    static constexpr int32_t kRowsPerDivision = 25;
+
+    // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
+    static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
+                              double& rowsPerCode, double& rowOffset);
+    // The samples of the screen's columns: the result is samples per column
+    // (negative: minus columns per sample, 0: nothing to draw); last is one past
+    // the final sample.
+    static int32_t rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
+                              double& rowLast);
+    // Gives a histogram or pixmap target the source's screen dimensions; true
+    // when they changed.
+    static bool updateTargetDimensionInfo(GenericResourceAdaptor* target, Conversions_Strategy* source);
+    static void clearHistogram(GenericResourceAdaptor* target);
+    static void clearPixmap(GenericResourceAdaptor* target);
+};
