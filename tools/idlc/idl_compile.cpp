@@ -2,7 +2,9 @@
 // slots assigned, and the faults a build must stop on reported with their line.
 #include "idl_compile.h"
 
+#include <deque>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -48,7 +50,10 @@ bool parseGuidText(const std::string& text, GUID& g)
 
 class Compiler {
 public:
-    Compiler(const Idl& idl, win32::typelib::Library& lib) : idl_(idl), lib_(lib) {}
+    Compiler(const Idl& idl, win32::typelib::Library& lib, const std::vector<std::string>& importDirs)
+        : idl_(idl), lib_(lib), importDirs_(importDirs)
+    {
+    }
 
     void run()
     {
@@ -64,7 +69,7 @@ public:
         lib_.imports.push_back({IID_StdOle(), 2, 0, "stdole"});
         for (const std::string& f : idl_.importlibs)
             if (!sameText(f, "stdole2.tlb") && !sameText(f, "stdole32.tlb"))
-                throw Fault{idl_.libraryLine, "cannot import '" + f + "': only stdole2.tlb is known"};
+                importLibrary(f);
 
         // First every name gets its index, so that types may refer forward.
         for (const Item& item : idl_.items) {
@@ -183,8 +188,83 @@ private:
     }
 
     // The kind of a named type: 'i'nterface, 'd'ispinterface, 'e'num, 'a'lias, 'c'oclass, 0 unknown.
+    // The library of the build named by an importlib: its types become known by
+    // name (the library's own ones win over them).
+    void importLibrary(const std::string& file)
+    {
+        if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos)
+            throw Fault{idl_.libraryLine, "cannot import '" + file + "': a library is named by its file name"};
+        for (const std::string& dir : importDirs_) {
+            std::ifstream in(dir + "/" + file, std::ios::binary);
+            if (!in) continue;
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            win32::typelib::Library other;
+            std::string why;
+            if (!win32::typelib::read(bytes.data(), bytes.size(), other, why))
+                throw Fault{idl_.libraryLine, "cannot import '" + file + "': " + why};
+            uint32_t imp = static_cast<uint32_t>(lib_.imports.size());
+            lib_.imports.push_back({other.libid, other.major, other.minor, other.name});
+            imported_.push_back(std::move(other));
+            const win32::typelib::Library& l = imported_.back();
+            for (size_t k = 0; k < l.types.size(); ++k)
+                importedTypes_.emplace(l.types[k].name,
+                                       ImportedType{win32::typelib::kImportedRef | imp << 16 | static_cast<uint32_t>(k),
+                                                    imported_.size() - 1, k});
+            return;
+        }
+        throw Fault{idl_.libraryLine, "cannot import '" + file + "': not found"};
+    }
+
+    struct ImportedType {
+        uint32_t ref;
+        size_t lib;
+        size_t index;
+    };
+
+    const ImportedType* importedType(const std::string& name) const
+    {
+        if (definition_.count(name)) return nullptr;
+        auto it = importedTypes_.find(name);
+        return it == importedTypes_.end() ? nullptr : &it->second;
+    }
+
+    const win32::typelib::TypeEntry& importedEntry(const ImportedType& t) const
+    {
+        return imported_[t.lib].types[t.index];
+    }
+
+    // The base depth of an imported interface (IUnknown 1, IDispatch 2), for the
+    // member ids of the interfaces derived from it.
+    int importedDepth(const win32::typelib::Library& l, const win32::typelib::TypeEntry& e, int guard = 0) const
+    {
+        if (e.impls.empty() || guard > 64) return 0;
+        uint32_t r = e.impls[0].ref;
+        if (r & win32::typelib::kImportedRef) {
+            uint32_t imp = (r >> 16) & 0x7FFF;
+            if (imp < l.imports.size() && l.imports[imp].libid == IID_StdOle())
+                return (r & 0xFFFF) == kStdOleUnknown ? 1 : 2;
+            return 3;
+        }
+        return r < l.types.size() ? importedDepth(l, l.types[r], guard + 1) + 1 : 0;
+    }
+
+    uint32_t refOf(const std::string& name) const
+    {
+        if (const ImportedType* t = importedType(name)) return t->ref;
+        return index_.at(name);
+    }
+
     char kindOf(const std::string& name) const
     {
+        if (const ImportedType* t = importedType(name)) {
+            switch (importedEntry(*t).kind) {
+            case TK_INTERFACE: return 'i';
+            case TK_DISPATCH: return (importedEntry(*t).flags & TF_FDUAL) ? 'i' : 'd';
+            case TK_COCLASS: return 'c';
+            case TK_ENUM: return 'e';
+            default: return 'a';
+            }
+        }
         auto it = definition_.find(name);
         if (it == definition_.end()) return 0;
         switch (it->second.kind) {
@@ -231,7 +311,7 @@ private:
             if ((k == 'i' || k == 'd') && pointers < 1)
                 throw Fault{t.line, "interface '" + t.name + "' must be used through a pointer"};
             base = VT_USERDEFINED_;
-            ref = index_.at(t.name);
+            ref = refOf(t.name);
         }
         s.chain.assign(pointers, VT_PTR_);
         s.chain.push_back(base);
@@ -295,7 +375,7 @@ private:
             if (m.name == "IUnknown" || m.name == "IDispatch")
                 ref = win32::typelib::kImportedRef | (m.name == "IUnknown" ? kStdOleUnknown : kStdOleDispatch);
             else if (char k = kindOf(m.name); k == 'i' || k == 'd')
-                ref = index_.at(m.name);
+                ref = refOf(m.name);
             else
                 throw Fault{m.line, "unknown interface '" + m.name + "'"};
             int32_t flags = 0;
@@ -339,13 +419,15 @@ private:
             depth = 2;
         } else {
             if (kindOf(itf.base) != 'i') throw Fault{itf.line, "unknown base interface '" + itf.base + "'"};
-            const win32::typelib::TypeEntry& base = lib_.types[index_.at(itf.base)];
+            const ImportedType* outside = importedType(itf.base);
+            const win32::typelib::TypeEntry& base =
+                outside ? importedEntry(*outside) : lib_.types[index_.at(itf.base)];
             if (base.vtableSlots == 0)
                 throw Fault{itf.line, "base interface '" + itf.base + "' must be defined before '" + itf.name + "'"};
-            e.impls.push_back({index_.at(itf.base), 0});
+            e.impls.push_back({refOf(itf.base), 0});
             e.flags |= base.flags & TF_FDISPATCHABLE;
             baseSlots = base.vtableSlots;
-            depth = depth_[itf.base] + 1;
+            depth = (outside ? importedDepth(imported_[outside->lib], base) : depth_[itf.base]) + 1;
         }
         depth_[itf.name] = depth;
         e.vtableSlots = static_cast<uint16_t>(baseSlots + (itf.dispinterface ? 0 : itf.methods.size()));
@@ -432,15 +514,18 @@ private:
     std::map<std::string, Item> definition_;
     std::set<std::string> forwardOnly_;
     std::map<std::string, int> depth_;
+    const std::vector<std::string>& importDirs_;
+    std::deque<win32::typelib::Library> imported_;
+    std::map<std::string, ImportedType> importedTypes_;
 };
 
 }  // namespace
 
-bool compile(const Idl& idl, win32::typelib::Library& lib, Error& error)
+bool compile(const Idl& idl, win32::typelib::Library& lib, Error& error, const std::vector<std::string>& importDirs)
 {
     try {
         win32::typelib::Library out;
-        Compiler(idl, out).run();
+        Compiler(idl, out, importDirs).run();
         lib = std::move(out);
         return true;
     } catch (const Fault& f) {
@@ -449,7 +534,8 @@ bool compile(const Idl& idl, win32::typelib::Library& lib, Error& error)
     }
 }
 
-bool compileFile(const std::string& path, Idl& idl, win32::typelib::Library& lib, Error& error)
+bool compileFile(const std::string& path, Idl& idl, win32::typelib::Library& lib, Error& error,
+                 const std::vector<std::string>& importDirs)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -458,7 +544,7 @@ bool compileFile(const std::string& path, Idl& idl, win32::typelib::Library& lib
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parse(path, text.str(), idl, error) && compile(idl, lib, error);
+    return parse(path, text.str(), idl, error) && compile(idl, lib, error, importDirs);
 }
 
 }  // namespace idlc

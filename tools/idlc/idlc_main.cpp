@@ -1,9 +1,12 @@
-// idlc FILE.idl -h HEADER -t TYPELIB: compiles an IDL file into its C++ header
-// and its type library; a fault is printed as "file:line: error: ..." and the
+// idlc FILE.idl -h HEADER -t TYPELIB [-I DIR]...: compiles an IDL file into its
+// C++ header and its type library (importlib finds the build's own libraries in
+// the DIRs); a fault is printed as "file:line: error: ..." and the
 // exit status is 1.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "idl_compile.h"
 
@@ -12,26 +15,29 @@ int main(int argc, char** argv)
     const char* input = nullptr;
     const char* headerOut = nullptr;
     const char* typelibOut = nullptr;
+    std::vector<std::string> importDirs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 && i + 1 < argc)
             headerOut = argv[++i];
         else if (std::strcmp(argv[i], "-t") == 0 && i + 1 < argc)
             typelibOut = argv[++i];
+        else if (std::strcmp(argv[i], "-I") == 0 && i + 1 < argc)
+            importDirs.push_back(argv[++i]);
         else if (!input && argv[i][0] != '-')
             input = argv[i];
         else {
-            std::fprintf(stderr, "usage: idlc FILE.idl [-h HEADER] [-t TYPELIB]\n");
+            std::fprintf(stderr, "usage: idlc FILE.idl [-h HEADER] [-t TYPELIB] [-I IMPORT_DIR]...\n");
             return 2;
         }
     }
     if (!input) {
-        std::fprintf(stderr, "usage: idlc FILE.idl [-h HEADER] [-t TYPELIB]\n");
+        std::fprintf(stderr, "usage: idlc FILE.idl [-h HEADER] [-t TYPELIB] [-I IMPORT_DIR]...\n");
         return 2;
     }
     idlc::Idl idl;
     win32::typelib::Library lib;
     idlc::Error error;
-    if (!idlc::compileFile(input, idl, lib, error)) {
+    if (!idlc::compileFile(input, idl, lib, error, importDirs)) {
         std::fprintf(stderr, "%s\n", error.text().c_str());
         return 1;
     }

@@ -93,12 +93,17 @@ TEST_F(IdlcTest, FaultsNameTheFileAndLineAndWriteNothing)
          "    HRESULT A(long x\n"
          "  };\n};\n",
          6, "expected ','"},
+        {"import_missing", "  importlib(\"nowhere.tlb\");\n};\n", 2, "cannot import 'nowhere.tlb': not found"},
+        {"import_damaged", "  importlib(\"damaged.tlb\");\n};\n", 2, "cannot import 'damaged.tlb': "},
+        {"import_path", "  importlib(\"../x.tlb\");\n};\n", 2,
+         "cannot import '../x.tlb': a library is named by its file name"},
     };
+    write("damaged.tlb", "not a type library");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string idl = write(std::string(c.name) + ".idl", kHead + c.body);
         std::string header = dir_ + "/" + c.name + ".h";
-        Outcome r = idlc(idl + " -h " + header + " -t " + dir_ + "/" + c.name + ".tlb");
+        Outcome r = idlc(idl + " -h " + header + " -t " + dir_ + "/" + c.name + ".tlb -I " + dir_);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find(idl + ":" + std::to_string(c.line) + ": error: " + c.message), std::string::npos)
             << r.output;

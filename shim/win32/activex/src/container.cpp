@@ -9,6 +9,7 @@
 
 #include "activex/afxocc.h"
 #include "com/objbase.h"
+#include "kernel/thread.h"
 #include "controls/dialog.h"
 #include "property_bag.h"
 
@@ -248,6 +249,9 @@ struct COleControlSite::Impl {
         HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
         HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
         {
+            // The container's handlers run on its own thread only: a control firing
+            // from a thread of its own is told so, as a proxy would tell it.
+            if (GetCurrentThreadId() != s.m_impl->thread) return RPC_E_WRONG_THREAD;
             s.dispatchEvent(id, params);
             return S_OK;
         }
@@ -257,6 +261,7 @@ struct COleControlSite::Impl {
     IID events{};
     IConnectionPoint* point = nullptr;
     DWORD cookie = 0;
+    DWORD thread = GetCurrentThreadId();   // the container's
     explicit Impl(COleControlSite& s) : client(s), sink(s) {}
 };
 

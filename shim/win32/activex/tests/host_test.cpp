@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "host_fixture.h"
+#include "kernel/handle.h"
 #include "kernel/module.h"
+#include "kernel/thread.h"
+#include "kernel/wait.h"
 
 BEGIN_EVENTSINK_MAP(HostWnd, CWnd)
     ON_EVENT_RANGE(HostWnd, 9000, 9004, 1, OnCloseControl, VTS_NONE)
@@ -319,4 +322,44 @@ TEST_F(HostTest, TheModuleStartsAtItsFirstObjectAndEndsWhenUnloaded)
     ASSERT_NE(start, std::string::npos) << out;
     ASSERT_NE(exit, std::string::npos) << out;
     EXPECT_LT(start, exit);
+}
+
+namespace {
+
+struct PutFromThread {
+    IDispatch* control;
+    DISPID id;
+    HRESULT hr = E_FAIL;
+};
+
+DWORD WINAPI putValue(LPVOID p)
+{
+    auto* c = static_cast<PutFromThread*>(p);
+    VARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = 9;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{&v, &named, 1, 1};
+    c->hr = c->control->Invoke(c->id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(HostTest, AnEventFiredOnAnotherThreadDoesNotRunTheHostsHandler)
+{
+    HostWnd host;
+    CWnd widget;
+    ASSERT_TRUE(widget.CreateControl(kQuorrel, "w", WS_CHILD | WS_VISIBLE, RECT{10, 10, 90, 40}, &host, 50));
+    PutFromThread put{widget.m_pCtrlSite->m_pDispatch, widget.m_pCtrlSite->GetDispID("Value")};
+    HANDLE t = CreateThread(nullptr, 0, putValue, &put, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(t);
+    EXPECT_EQ(put.hr, S_OK);
+    EXPECT_TRUE(host.events.empty()) << host.events[0].what;
+    // Fired on the host's thread, the same event arrives.
+    widget.SetProperty(widget.m_pCtrlSite->GetDispID("Value"), VT_I4, 9);
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].text, "Value 9");
 }

@@ -89,6 +89,83 @@ TEST_F(RegistrarTest, RegistersTheScriptAndRemovesWhatIsNotMarkedToStay)
     unsetenv("MVL_REGISTRY_READONLY");
 }
 
+// A control's registration: its class with the control keys, its ProgIDs with
+// the current version.
+const char* kControlScript = R"(HKCR
+{
+    Fixture.Ctl.1 = s 'Ctl Class'
+    {
+        CLSID = s '{7A11E000-0000-4000-8000-000000000010}'
+        'Insertable'
+    }
+    Fixture.Ctl = s 'Ctl Class'
+    {
+        CLSID = s '{7A11E000-0000-4000-8000-000000000010}'
+        CurVer = s 'Fixture.Ctl.1'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove {7A11E000-0000-4000-8000-000000000010} = s 'Ctl Class'
+        {
+            ProgID = s 'Fixture.Ctl.1'
+            VersionIndependentProgID = s 'Fixture.Ctl'
+            ForceRemove 'Programmable'
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s 'Apartment'
+            }
+            ForceRemove 'Control'
+            ForceRemove 'Insertable'
+            ForceRemove 'ToolboxBitmap32' = s '%MODULE%, 101'
+            'MiscStatus' = s '0'
+            {
+                '1' = s '131473'
+            }
+            'TypeLib' = s '{7A11E000-0000-4000-8000-000000000011}'
+            'Version' = s '1.0'
+        }
+    }
+}
+)";
+
+TEST_F(RegistrarTest, AControlsKeysAreWrittenAndRemoved)
+{
+    const std::string cls = "CLSID\\{7A11E000-0000-4000-8000-000000000010}";
+    ASSERT_EQ(atl::runRegistryScript(kControlScript, "/srv/lib/libctl.so", true), S_OK);
+    struct Row {
+        std::string key;
+        const char* name;
+        std::string want;
+    } rows[] = {
+        {cls, "", "Ctl Class"},
+        {cls + "\\ProgID", "", "Fixture.Ctl.1"},
+        {cls + "\\VersionIndependentProgID", "", "Fixture.Ctl"},
+        {cls + "\\InprocServer32", "", "/srv/lib/libctl.so"},
+        {cls + "\\InprocServer32", "ThreadingModel", "Apartment"},
+        {cls + "\\ToolboxBitmap32", "", "/srv/lib/libctl.so, 101"},
+        {cls + "\\MiscStatus", "", "0"},
+        {cls + "\\MiscStatus\\1", "", "131473"},
+        {cls + "\\TypeLib", "", "{7A11E000-0000-4000-8000-000000000011}"},
+        {cls + "\\Version", "", "1.0"},
+        {"Fixture.Ctl\\CurVer", "", "Fixture.Ctl.1"},
+        {"Fixture.Ctl.1\\CLSID", "", "{7A11E000-0000-4000-8000-000000000010}"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(value(r.key, r.name), r.want) << r.key << " " << r.name;
+    for (const char* flag : {"\\Programmable", "\\Control", "\\Insertable"})
+        EXPECT_TRUE(keyExists(cls + flag)) << flag;
+    EXPECT_TRUE(keyExists("Fixture.Ctl.1\\Insertable"));
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(u"fixture.ctl", &clsid), S_OK);
+    EXPECT_EQ(win32::guidText(clsid), "{7A11E000-0000-4000-8000-000000000010}");
+
+    ASSERT_EQ(atl::runRegistryScript(kControlScript, "/srv/lib/libctl.so", false), S_OK);
+    EXPECT_FALSE(keyExists(cls));
+    EXPECT_FALSE(keyExists("Fixture.Ctl"));
+    EXPECT_FALSE(keyExists("Fixture.Ctl.1"));
+    EXPECT_TRUE(keyExists("CLSID"));
+}
+
 inline constexpr CLSID CLSID_Probe = {0x7A11E000, 0, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
 
 class ATL_NO_VTABLE CProbe : public CComObjectRootEx<CComSingleThreadModel>,

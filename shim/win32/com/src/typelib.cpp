@@ -81,13 +81,39 @@ const typelib::TypeEntry& TypeInfoObject::entry() const
 HRESULT TypeInfoObject::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-        *ppv = static_cast<ITypeInfo*>(this);
+    if (riid == IID_IUnknown || riid == IID_ITypeInfo || riid == IID_ITypeInfo2) {
+        *ppv = static_cast<ITypeInfo2*>(this);
         AddRef();
         return S_OK;
     }
     *ppv = nullptr;
     return E_NOINTERFACE;
+}
+
+HRESULT TypeInfoObject::GetTypeKind(TYPEKIND* pTypeKind)
+{
+    if (!pTypeKind) return E_INVALIDARG;
+    *pTypeKind = static_cast<TYPEKIND>(entry().kind);
+    return S_OK;
+}
+
+HRESULT TypeInfoObject::GetTypeFlags(ULONG* pTypeFlags)
+{
+    if (!pTypeFlags) return E_INVALIDARG;
+    *pTypeFlags = entry().flags;
+    return S_OK;
+}
+
+HRESULT TypeInfoObject::GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind, UINT* pFuncIndex)
+{
+    if (!pFuncIndex) return E_INVALIDARG;
+    const auto& funcs = entry().funcs;
+    for (size_t i = 0; i < funcs.size(); ++i)
+        if (funcs[i].memid == memid && funcs[i].invkind == invKind) {
+            *pFuncIndex = static_cast<UINT>(i);
+            return S_OK;
+        }
+    return TYPE_E_ELEMENTNOTFOUND;
 }
 
 ULONG TypeInfoObject::AddRef()

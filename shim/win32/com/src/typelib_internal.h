@@ -16,7 +16,7 @@ namespace win32::com {
 
 class TypeLibObject;
 
-class TypeInfoObject final : public ITypeInfo {
+class TypeInfoObject final : public ITypeInfo2 {
 public:
     TypeInfoObject(TypeLibObject& lib, UINT index) : lib_(lib), index_(index) {}
 
@@ -24,6 +24,9 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetTypeAttr(TYPEATTR** ppTypeAttr) override;
+    HRESULT GetTypeKind(TYPEKIND* pTypeKind) override;
+    HRESULT GetTypeFlags(ULONG* pTypeFlags) override;
+    HRESULT GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind, UINT* pFuncIndex) override;
     HRESULT GetTypeComp(ITypeComp** ppTComp) override;
     HRESULT GetFuncDesc(UINT index, FUNCDESC** ppFuncDesc) override;
     HRESULT GetVarDesc(UINT index, VARDESC** ppVarDesc) override;

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/text.h"
+#include "com/connection.h"
 #include "com/typeinfo.h"
 #include "com_fixture.h"
+#include "typelib_import.h"
 #include "typelib_sample.h"
 
 namespace {
@@ -383,6 +386,259 @@ TEST_F(TypeLibTest, DamagedOrMissingFilesAreRefused)
     ASSERT_EQ(tl->GetTypeInfoOfGuid(IID_IUnknown, &unk), S_OK);
     unk->Release();
     tl->Release();
+}
+
+
+TEST_F(TypeLibTest, TypeInfo2WalksBaseInterfacesToIUnknown)
+{
+    struct Case {
+        const GUID* iid;
+        std::vector<std::string> chain;   // the interface, then its bases
+    } cases[] = {{&IID_ISampleChild, {"ISampleChild", "IUnknown"}},
+                 {&IID_ISample, {"ISample", "IDispatch", "IUnknown"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chain[0]);
+        ITypeInfo* ti = info(*c.iid);
+        std::vector<std::string> walked;
+        while (ti) {
+            walked.push_back(nameOf(ti));
+            ITypeInfo2* ti2 = nullptr;
+            ASSERT_EQ(ti->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&ti2)), S_OK);
+            EXPECT_EQ(static_cast<ITypeInfo*>(ti2), ti);
+            TYPEATTR* a;
+            ti->GetTypeAttr(&a);
+            TYPEKIND kind;
+            ULONG flags;
+            EXPECT_EQ(ti2->GetTypeKind(&kind), S_OK);
+            EXPECT_EQ(kind, a->typekind);
+            EXPECT_EQ(ti2->GetTypeFlags(&flags), S_OK);
+            EXPECT_EQ(flags, a->wTypeFlags);
+            for (UINT i = 0; i < a->cFuncs; ++i) {
+                FUNCDESC* f;
+                ti->GetFuncDesc(i, &f);
+                UINT index = 999;
+                EXPECT_EQ(ti2->GetFuncIndexOfMemId(f->memid, f->invkind, &index), S_OK);
+                EXPECT_EQ(index, i);
+                ti->ReleaseFuncDesc(f);
+            }
+            UINT none = 999;
+            EXPECT_EQ(ti2->GetFuncIndexOfMemId(0x7FFF1234, INVOKE_FUNC, &none), TYPE_E_ELEMENTNOTFOUND);
+            WORD bases = a->cImplTypes;
+            ti->ReleaseTypeAttr(a);
+            ITypeInfo* base = nullptr;
+            HREFTYPE ref;
+            if (bases > 0) {
+                ASSERT_EQ(ti2->GetRefTypeOfImplType(0, &ref), S_OK);
+                ASSERT_EQ(ti2->GetRefTypeInfo(ref, &base), S_OK);
+            }
+            ti2->Release();
+            ti->Release();
+            ti = base;
+        }
+        EXPECT_EQ(walked, c.chain);
+    }
+}
+
+TEST_F(TypeLibTest, TypesOfAnImportedLibraryResolveOnceItIsRegistered)
+{
+    static_assert(std::is_base_of_v<ISampleChild, IGrandChild>, "the header derives from the imported interface");
+    ITypeLib* importing = nullptr;
+    ASSERT_EQ(LoadTypeLib(w(IMPORT_TLB).c_str(), &importing), S_OK);
+    ITypeInfo* grand = nullptr;
+    ASSERT_EQ(importing->GetTypeInfoOfGuid(IID_IGrandChild, &grand), S_OK);
+    TYPEATTR* a;
+    grand->GetTypeAttr(&a);
+    // IUnknown, ISampleChild's Value, then its own two.
+    EXPECT_EQ(a->cbSizeVft, 6 * sizeof(void*));
+    grand->ReleaseTypeAttr(a);
+    FUNCDESC* parent;
+    ASSERT_EQ(grand->GetFuncDesc(0, &parent), S_OK);
+    ASSERT_EQ(parent->cParams, 1);
+    const TYPEDESC& t = parent->lprgelemdescParam[0].tdesc;
+    ASSERT_EQ(t.vt, VT_PTR);
+    ASSERT_EQ(t.lptdesc->vt, VT_PTR);
+    ASSERT_EQ(t.lptdesc->lptdesc->vt, VT_USERDEFINED);
+    HREFTYPE sampleRef = t.lptdesc->lptdesc->hreftype;
+    HREFTYPE base;
+    ASSERT_EQ(grand->GetRefTypeOfImplType(0, &base), S_OK);
+
+    // Not registered, the imported library is not found.
+    ITypeInfo* none = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(grand->GetRefTypeInfo(sampleRef, &none), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_EQ(none, nullptr);
+
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    struct Case {
+        HREFTYPE ref;
+        const char* name;
+        const GUID* iid;
+    } cases[] = {{sampleRef, "ISample", &IID_ISample}, {base, "ISampleChild", &IID_ISampleChild}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ITypeInfo* ti = nullptr;
+        ASSERT_EQ(grand->GetRefTypeInfo(c.ref, &ti), S_OK);
+        EXPECT_EQ(nameOf(ti), c.name);
+        TYPEATTR* ta;
+        ti->GetTypeAttr(&ta);
+        EXPECT_TRUE(ta->guid == *c.iid);
+        ti->ReleaseTypeAttr(ta);
+        ITypeLib* home = nullptr;
+        UINT index = 0;
+        ASSERT_EQ(ti->GetContainingTypeLib(&home, &index), S_OK);
+        TLIBATTR* la;
+        home->GetLibAttr(&la);
+        EXPECT_TRUE(la->guid == LIBID_SampleLib);
+        EXPECT_EQ(la->wMajorVerNum, 2);
+        home->ReleaseTLibAttr(la);
+        home->Release();
+        ti->Release();
+    }
+    grand->ReleaseFuncDesc(parent);
+    grand->Release();
+    importing->Release();
+}
+
+TEST_F(TypeLibTest, AWalkOfTheRegisteredInterfacesFindsEachByNameWithItsLibrary)
+{
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    // As a script host looks a name up: the name read into a buffer of its own
+    // length + 1, the library into a 50-character buffer.
+    struct Want {
+        std::string name;
+        bool found = false;
+    } wants[] = {{"ISample"}, {"ISampleChild"}, {"_ISampleEvents"}};
+    HKEY interfaces;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_READ, &interfaces), 0);
+    char sub[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD len = sizeof sub;
+        if (RegEnumKeyExA(interfaces, i, sub, &len, nullptr, nullptr, nullptr, nullptr) != 0) break;
+        HKEY k;
+        ASSERT_EQ(RegOpenKeyExA(interfaces, sub, 0, KEY_READ, &k), 0);
+        for (Want& want : wants) {
+            std::vector<char> name(want.name.size() + 1);
+            DWORD size = static_cast<DWORD>(name.size());
+            if (RegQueryValueExA(k, "", nullptr, nullptr, reinterpret_cast<BYTE*>(name.data()), &size) != 0 ||
+                want.name != name.data())
+                continue;
+            HKEY lib;
+            ASSERT_EQ(RegOpenKeyExA(k, "TypeLib", 0, KEY_READ, &lib), 0) << want.name;
+            char libid[50];
+            size = sizeof libid;
+            ASSERT_EQ(RegQueryValueExA(lib, "", nullptr, nullptr, reinterpret_cast<BYTE*>(libid), &size), 0);
+            RegCloseKey(lib);
+            EXPECT_EQ(std::string(libid), win32::guidText(LIBID_SampleLib)) << want.name;
+            want.found = true;
+        }
+        RegCloseKey(k);
+    }
+    RegCloseKey(interfaces);
+    for (const Want& want : wants)
+        EXPECT_TRUE(want.found) << want.name;
+}
+
+// An object that tells its class, as a script host asks it.
+struct WalkerObject : IGrandChild, IProvideClassInfo {
+    ITypeInfo* coclass = nullptr;
+    bool tellsClass = true;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_ISampleChild || riid == IID_IGrandChild)
+            *ppv = static_cast<IGrandChild*>(this);
+        else if (riid == IID_IProvideClassInfo && tellsClass)
+            *ppv = static_cast<IProvideClassInfo*>(this);
+        else
+            return *ppv = nullptr, E_NOINTERFACE;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Value(LONG* v) override { return *v = 1, S_OK; }
+    HRESULT Parent(ISample** p) override { return *p = nullptr, E_NOTIMPL; }
+    HRESULT Colour(SampleColor) override { return S_OK; }
+    HRESULT GetClassInfo(ITypeInfo** ti) override
+    {
+        coclass->AddRef();
+        *ti = coclass;
+        return S_OK;
+    }
+};
+
+TEST_F(TypeLibTest, AScriptHostWalksTheClassItsInterfacesAndTheirInterfaceResults)
+{
+    ASSERT_EQ(RegisterTypeLib(lib_, w(SAMPLE_TLB).c_str(), nullptr), S_OK);
+    ITypeLib* importing = nullptr;
+    ASSERT_EQ(LoadTypeLib(w(IMPORT_TLB).c_str(), &importing), S_OK);
+    WalkerObject obj;
+    ASSERT_EQ(importing->GetTypeInfoOfGuid(CLSID_Walker, &obj.coclass), S_OK);
+
+    IProvideClassInfo* pci = nullptr;
+    ASSERT_EQ(obj.QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci)), S_OK);
+    ITypeInfo* cls = nullptr;
+    ASSERT_EQ(pci->GetClassInfo(&cls), S_OK);
+    TYPEATTR* ca;
+    cls->GetTypeAttr(&ca);
+    // The interfaces the class implements, without IUnknown and IDispatch; for
+    // each the functions whose [out, retval] result is an interface, with its name.
+    std::vector<std::string> interfaces, results;
+    for (UINT i = 0; i < ca->cImplTypes; ++i) {
+        HREFTYPE ref;
+        ITypeInfo* itf = nullptr;
+        ASSERT_EQ(cls->GetRefTypeOfImplType(i, &ref), S_OK);
+        ASSERT_EQ(cls->GetRefTypeInfo(ref, &itf), S_OK);
+        TYPEATTR* ia;
+        itf->GetTypeAttr(&ia);
+        bool skip = ia->guid == IID_IUnknown || ia->guid == IID_IDispatch;
+        itf->ReleaseTypeAttr(ia);
+        if (!skip) interfaces.push_back(nameOf(itf));
+        // The interface, then its bases through ITypeInfo2.
+        while (!skip && itf) {
+            TYPEATTR* a;
+            itf->GetTypeAttr(&a);
+            for (UINT f = 0; f < a->cFuncs; ++f) {
+                FUNCDESC* fd;
+                itf->GetFuncDesc(f, &fd);
+                if (fd->cParams > 0) {
+                    const ELEMDESC& last = fd->lprgelemdescParam[fd->cParams - 1];
+                    const TYPEDESC* t = &last.tdesc;
+                    if ((last.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) && t->vt == VT_PTR && t->lptdesc->vt == VT_PTR &&
+                        t->lptdesc->lptdesc->vt == VT_USERDEFINED) {
+                        ITypeInfo* result = nullptr;
+                        ASSERT_EQ(itf->GetRefTypeInfo(t->lptdesc->lptdesc->hreftype, &result), S_OK);
+                        BSTR fname = nullptr;
+                        itf->GetDocumentation(fd->memid, &fname, nullptr, nullptr, nullptr);
+                        results.push_back(take(fname) + " -> " + nameOf(result));
+                        result->Release();
+                    }
+                }
+                itf->ReleaseFuncDesc(fd);
+            }
+            WORD bases = a->cImplTypes;
+            itf->ReleaseTypeAttr(a);
+            ITypeInfo2* ti2 = nullptr;
+            ITypeInfo* base = nullptr;
+            if (bases > 0 && itf->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&ti2)) == S_OK) {
+                HREFTYPE b;
+                if (ti2->GetRefTypeOfImplType(0, &b) == S_OK) ti2->GetRefTypeInfo(b, &base);
+                ti2->Release();
+            }
+            itf->Release();
+            itf = base;
+        }
+        if (itf) itf->Release();
+    }
+    cls->ReleaseTypeAttr(ca);
+    cls->Release();
+    EXPECT_EQ(interfaces, std::vector<std::string>{"IGrandChild"});
+    EXPECT_EQ(results, std::vector<std::string>{"Parent -> ISample"});
+
+    // Without class information the walk has nothing, and that is no error.
+    obj.tellsClass = false;
+    IProvideClassInfo* none = reinterpret_cast<IProvideClassInfo*>(1);
+    EXPECT_EQ(obj.QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    obj.coclass->Release();
+    importing->Release();
 }
 
 }  // namespace

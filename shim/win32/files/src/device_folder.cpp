@@ -74,7 +74,15 @@ bool deviceNode(const std::string& name, const std::string& runtime, DeviceNode&
         if (dev.rfind("DBIO", 0) != 0 || !std::isdigit(static_cast<unsigned char>(dev[4])) ||
             !std::isdigit(static_cast<unsigned char>(dev[5])) || !std::isdigit(static_cast<unsigned char>(dev[6])))
             return false;
-        node.readPipe = node.writePipe = win32::dataRoot() + "/dbios/" + dev;
+        const std::string dir = win32::dataRoot() + "/dbios/";
+        node.link = true;
+        if (dev == "DBIO005" || dev == "DBIO006") {
+            node.streamPair = true;
+            node.readPipe = dir + (dev == "DBIO005" ? "GPIBIO.out" : "GPIBCTL.out");
+            node.writePipe = dev == "DBIO005" ? dir + "GPIBIO.in" : "";
+            return true;
+        }
+        node.readPipe = node.writePipe = dir + dev;
         return true;
     }
     if (name.rfind(kDevicesPrefix, 0) != 0)

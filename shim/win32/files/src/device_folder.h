@@ -1,7 +1,10 @@
 // Where the PC's devices live on the host.
 //
 // Link devices ("\\.\DBIO008" ...): the named pipe "<data root>/dbios/DBIOnnn"
-// that the board's kernel serves; the board holds it open while it runs.
+// that the board's kernel serves; the board holds it open while it runs. The
+// virtual GPIB channel's two are the board's stream pipes, opened in the board's
+// order: "\\.\DBIO005" writes "GPIBIO.in" and reads "GPIBIO.out", "\\.\DBIO006"
+// reads "GPIBCTL.out".
 //
 // Device interfaces: a peer program publishes instance I of interface class G as
 // the folder "<runtime>/devices/{G}/I" with two named pipes, "to_pc" (the peer
@@ -20,6 +23,8 @@ struct DeviceNode {
     std::string readPipe;      // the PC reads here
     std::string writePipe;     // the PC writes here
     std::string controlFile;   // control codes are recorded here (empty: none)
+    bool link = false;         // a "\\.\DBIOnnn" device
+    bool streamPair = false;   // the board's stream pipes: the PC makes its read pipe
 };
 
 // The node of a Win32 device name ("\\.\DBIO010", "\\?\devices#{G}#I"); false

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,26 +54,78 @@ void complete(LPOVERLAPPED ov, uint32_t error, DWORD bytes)
     std::atomic_ref<ULONG_PTR>(ov->Internal).store(error == 0 ? 0 : (kStatusError | error), std::memory_order_release);
 }
 
-HANDLE openDevice(const std::string& name, DWORD access, DWORD flags)
+// The board's stream pipes: the write pipe only opens while the board reads it
+// (and the open is kept, since a writer that comes and goes ends the board's
+// channel); the read pipe is made if the board has not made it yet and held for
+// writing as well, so that the board's open for writing finds its reader and a
+// read before the board's first bytes waits instead of ending.
+bool openStreamPair(FileObject& f, const DeviceNode& node, DWORD access)
+{
+    if (!node.writePipe.empty()) {
+        f.writeFd = open(node.writePipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (f.writeFd < 0) {
+            SetLastError(errno == ENXIO || errno == ENOENT ? ERROR_FILE_NOT_FOUND : errorFromErrno(errno));
+            return false;
+        }
+    } else {
+        struct stat st{};
+        std::string board = node.readPipe.substr(0, node.readPipe.rfind('/') + 1) + "GPIBIO.in";
+        if (stat(board.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+    }
+    if (mkfifo(node.readPipe.c_str(), 0600) != 0 && errno != EEXIST) {
+        SetLastError(errorFromErrno(errno));
+        return false;
+    }
+    f.readFd = open(node.readPipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (f.readFd < 0) {
+        SetLastError(errorFromErrno(errno));
+        return false;
+    }
+    if ((access & GENERIC_READ) == 0) {
+        close(f.readFd);
+        f.readFd = -1;
+    }
+    return true;
+}
+
+HANDLE openDevice(const std::string& name, DWORD access, DWORD share, DWORD flags)
 {
     DeviceNode node;
-    if (!deviceNode(name, win32::runtimeDir(), node) || !peerPresent(node.writePipe)) {
+    if (!deviceNode(name, win32::runtimeDir(), node) || (!node.streamPair && !peerPresent(node.writePipe))) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     auto f = std::make_shared<FileObject>();
     f->device = true;
+    f->link = node.link;
     f->overlapped = (flags & FILE_FLAG_OVERLAPPED) != 0;
     f->access = access;
     f->controlFile = node.controlFile;
-    if (access & GENERIC_READ)
-        f->readFd = open(node.readPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (access & GENERIC_WRITE)
-        f->writeFd = open(node.writePipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (((access & GENERIC_READ) && f->readFd < 0) || ((access & GENERIC_WRITE) && f->writeFd < 0)) {
-        // The peer went between the check and the open.
-        SetLastError(errno == ENXIO ? ERROR_FILE_NOT_FOUND : errorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
+    if (node.streamPair) {
+        if (!openStreamPair(*f, node, access))
+            return INVALID_HANDLE_VALUE;
+    } else {
+        if (access & GENERIC_READ)
+            f->readFd = open(node.readPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (access & GENERIC_WRITE)
+            f->writeFd = open(node.writePipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (((access & GENERIC_READ) && f->readFd < 0) || ((access & GENERIC_WRITE) && f->writeFd < 0)) {
+            // The peer went between the check and the open.
+            SetLastError(errno == ENXIO ? ERROR_FILE_NOT_FOUND : errorFromErrno(errno));
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (node.link) {
+        // Share mode 0 is an exclusive lock on the device's pipe, in every process
+        // of the machine; it goes with the handle, or with its process.
+        int lockFd = f->readFd >= 0 ? f->readFd : f->writeFd;
+        if (lockFd >= 0 && flock(lockFd, (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            SetLastError(errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : errorFromErrno(errno));
+            return INVALID_HANDLE_VALUE;
+        }
     }
     return win32::handleInsert(f);
 }
@@ -233,7 +286,14 @@ BOOL writeDevice(FileObject& f, const void* buffer, DWORD size, DWORD& done)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitFd(f.writeFd, POLLOUT, INFINITE) < 0) {
+            // A link device's time-out bounds each wait for room, as it does reads.
+            uint32_t us = f.link ? f.readTimeoutUs.load() : 0;
+            int w = waitFd(f.writeFd, POLLOUT, us == 0 ? INFINITE : (us + 999) / 1000);
+            if (w == 0) {
+                SetLastError(ERROR_SEM_TIMEOUT);
+                return FALSE;
+            }
+            if (w < 0) {
                 SetLastError(ERROR_OPERATION_ABORTED);
                 return FALSE;
             }
@@ -271,7 +331,7 @@ bool readNow(int fd, void* buffer, DWORD size, DWORD& done, uint32_t& error)
 
 using namespace mvlfiles;
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/, DWORD disposition,
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, void* /*security*/, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE /*templateFile*/)
 {
     if (name == nullptr) {
@@ -285,7 +345,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
-        return openDevice(name, access, flagsAndAttributes);
+        return openDevice(name, access, share, flagsAndAttributes);
     }
     return openFile(name, access, disposition, flagsAndAttributes);
 }

@@ -15,6 +15,7 @@ struct FileObject : win32::KernelObject {
     int readFd = -1;    // files: one descriptor for both directions
     int writeFd = -1;
     bool device = false;
+    bool link = false;     // "\\.\DBIOnnn": the time-out bounds writes too
     bool overlapped = false;
     bool directory = false;
     DWORD access = 0;

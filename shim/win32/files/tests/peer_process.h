@@ -55,6 +55,19 @@ public:
         return line.rfind("ready\n", 0) == 0;
     }
 
+    // Waits for the peer to end by itself; its exit status, or -1.
+    int waitExit()
+    {
+        if (pid_ <= 0)
+            return -1;
+        int st = 0;
+        pid_t r;
+        while ((r = waitpid(pid_, &st, 0)) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return r > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
     // Ends the peer with SIGKILL and reaps it.
     void kill()
     {

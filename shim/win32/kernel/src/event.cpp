@@ -2,7 +2,11 @@
 // there (waits only look), an automatic-reset event hands its token to one waiter.
 #include "kernel/event.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "base/last_error.h"
 #include "base/text.h"
@@ -26,6 +30,20 @@ public:
     int waitFd() const override { return token_->fd(); }
     Acquire acquire() override
     {
+        std::lock_guard<std::mutex> hold(m_);
+        if (!pulsed_.empty()) {
+            // A pulse's token is only for the threads that were waiting.
+            auto me = std::find(pulsed_.begin(), pulsed_.end(), std::this_thread::get_id());
+            if (me == pulsed_.end())
+                return Acquire::NotReady;
+            if (manual_)
+                pulsed_.erase(me);
+            else
+                pulsed_.clear();
+            if (pulsed_.empty())
+                token_->clear();
+            return Acquire::Taken;
+        }
         if (manual_)
             return token_->present() ? Acquire::Taken : Acquire::NotReady;
         return token_->take() ? Acquire::Taken : Acquire::NotReady;
@@ -35,15 +53,54 @@ public:
         if (!manual_)
             token_->put();
     }
+    void waitBegin() override
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        waiting_.push_back(std::this_thread::get_id());
+    }
+    void waitEnd() override
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        auto id = std::this_thread::get_id();
+        if (auto w = std::find(waiting_.begin(), waiting_.end(), id); w != waiting_.end())
+            waiting_.erase(w);
+        // A pulsed thread whose wait ended otherwise leaves the pulse to the others.
+        if (auto p = std::find(pulsed_.begin(), pulsed_.end(), id); p != pulsed_.end()) {
+            pulsed_.erase(p);
+            if (pulsed_.empty())
+                token_->clear();
+        }
+    }
     const char* kind() const override { return "event"; }
 
-    void set() { token_->put(); }
-    void reset() { token_->clear(); }
+    void set()
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        pulsed_.clear();
+        token_->put();
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        pulsed_.clear();
+        token_->clear();
+    }
+    void pulse()
+    {
+        std::lock_guard<std::mutex> hold(m_);
+        pulsed_ = waiting_;
+        token_->clear();
+        if (!pulsed_.empty())
+            token_->put();
+    }
 
 private:
     bool manual_;
     std::unique_ptr<NamedObject> named_;  // before the token: its lock ends last
     std::unique_ptr<Token> token_;
+    std::mutex m_;
+    std::vector<std::thread::id> waiting_;   // threads of this process in a wait on it
+    std::vector<std::thread::id> pulsed_;    // those a pulse frees, until they take it
 };
 
 HANDLE createOrOpen(LPCSTR name, bool create, bool manual, bool initial)
@@ -133,5 +190,14 @@ BOOL ResetEvent(HANDLE hEvent)
     if (!ev)
         return FALSE;
     ev->reset();
+    return TRUE;
+}
+
+BOOL PulseEvent(HANDLE hEvent)
+{
+    auto ev = handleObjectAs<EventObject>(hEvent);
+    if (!ev)
+        return FALSE;
+    ev->pulse();
     return TRUE;
 }

@@ -83,6 +83,19 @@ DWORD WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWait
         }
         objs.push_back(std::move(o));
     }
+    struct Waiting {
+        std::vector<std::shared_ptr<KernelObject>>& objs;
+        explicit Waiting(std::vector<std::shared_ptr<KernelObject>>& o) : objs(o)
+        {
+            for (auto& x : objs)
+                x->waitBegin();
+        }
+        ~Waiting()
+        {
+            for (auto& x : objs)
+                x->waitEnd();
+        }
+    } waiting(objs);
     // Wait for all: the objects found not ready last time; polling the ready ones
     // too would spin while one stays signalled.
     std::vector<bool> notReady(nCount, true);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -261,4 +263,86 @@ TEST_F(Win32Wait, LongWaitSleepsInTheKernel)
     EXPECT_GE(waited, 2000u);
     EXPECT_LT(us(after) - us(before), 20000L);
     CloseHandle(ev);
+}
+
+namespace {
+
+// Whether the thread is asleep in its wait's poll (x86-64: poll 7, ppoll 271).
+bool blockedInPoll(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr)
+        return false;
+    long nr = -1;
+    int got = std::fscanf(f, "%ld", &nr);
+    std::fclose(f);
+    return got == 1 && (nr == 7 || nr == 271);
+}
+
+struct PulseWaiter {
+    HANDLE ev = nullptr;
+    DWORD timeoutMs = INFINITE;
+    std::atomic<pid_t> tid{0};
+    DWORD result = 0;
+    HANDLE thread = nullptr;
+
+    void start()
+    {
+        thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+            auto* w = static_cast<PulseWaiter*>(p);
+            w->tid = gettid();
+            w->result = WaitForSingleObject(w->ev, w->timeoutMs);
+            return 0;
+        }, this, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        // On until the thread sleeps in its wait: a pulse before would miss it.
+        while (tid.load() == 0 || !blockedInPoll(tid.load()))
+            std::this_thread::yield();
+    }
+};
+
+}  // namespace
+
+TEST_F(Win32Wait, PulseFreesOnlyTheThreadsAlreadyWaiting)
+{
+    struct Case {
+        BOOL manual;
+        int freed;   // of two waiters
+    } cases[] = {{TRUE, 2}, {FALSE, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manual ? "manual" : "automatic");
+        HANDLE ev = CreateEventA(nullptr, c.manual, FALSE, nullptr);
+        ASSERT_NE(ev, nullptr);
+        PulseWaiter waiters[2];
+        for (auto& w : waiters) {
+            w.ev = ev;
+            w.timeoutMs = c.manual ? INFINITE : 300;
+            w.start();
+        }
+        EXPECT_TRUE(PulseEvent(ev));
+        for (auto& w : waiters)
+            EXPECT_EQ(WaitForSingleObject(w.thread, INFINITE), WAIT_OBJECT_0);
+        int freed = 0;
+        for (auto& w : waiters)
+            freed += w.result == WAIT_OBJECT_0;
+        EXPECT_EQ(freed, c.freed);
+        // A wait begun after the pulse finds the event not signalled.
+        PulseWaiter late;
+        late.ev = ev;
+        late.timeoutMs = 100;
+        late.start();
+        EXPECT_EQ(WaitForSingleObject(late.thread, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(late.result, static_cast<DWORD>(WAIT_TIMEOUT));
+        for (auto& w : waiters)
+            CloseHandle(w.thread);
+        CloseHandle(late.thread);
+        // Pulsed without waiters, a signalled event is left reset.
+        SetEvent(ev);
+        EXPECT_TRUE(PulseEvent(ev));
+        EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        CloseHandle(ev);
+    }
+    EXPECT_FALSE(PulseEvent(nullptr));
 }

@@ -5,18 +5,41 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "atl/atlbase.h"
 #include "com/connection.h"
 
+// An object's lock: the critical section of a "Both" object, nothing for the
+// others (their apartment keeps calls apart).
+class CComAutoCriticalSection {
+public:
+    void Lock() { m_.lock(); }
+    void Unlock() { m_.unlock(); }
+
+private:
+    std::recursive_mutex m_;
+};
+class CComFakeCriticalSection {
+public:
+    void Lock() {}
+    void Unlock() {}
+};
+
 class CComSingleThreadModel {
 public:
+    using AutoCriticalSection = CComFakeCriticalSection;
+    static constexpr bool kAgile = false;
     static ULONG Increment(LONG* p) { return static_cast<ULONG>(++*p); }
     static ULONG Decrement(LONG* p) { return static_cast<ULONG>(--*p); }
 };
+// "Both" objects: any thread of the process calls them as they are, so they
+// answer IAgileObject and a handover between threads passes them unwrapped.
 class CComMultiThreadModel {
 public:
+    using AutoCriticalSection = CComAutoCriticalSection;
+    static constexpr bool kAgile = true;
     static ULONG Increment(LONG* p) { return static_cast<ULONG>(__atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST)); }
     static ULONG Decrement(LONG* p) { return static_cast<ULONG>(__atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST)); }
 };
@@ -57,8 +80,20 @@ public:
     using _ThreadModel = ThreadModel;
     ULONG InternalAddRef() { return ThreadModel::Increment(&m_dwRef); }
     ULONG InternalRelease() { return ThreadModel::Decrement(&m_dwRef); }
-    void Lock() {}
-    void Unlock() {}
+    void Lock() { m_critsec.Lock(); }
+    void Unlock() { m_critsec.Unlock(); }
+    static HRESULT InternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* entries, REFIID iid, void** ppv)
+    {
+        if (ThreadModel::kAgile && ppv && iid == IID_IAgileObject) {
+            auto* unk = reinterpret_cast<IUnknown*>(static_cast<char*>(pThis) + entries[0].dw);
+            unk->AddRef();
+            *ppv = unk;
+            return S_OK;
+        }
+        return AtlInternalQueryInterface(pThis, entries, iid, ppv);
+    }
+
+    typename ThreadModel::AutoCriticalSection m_critsec;
 };
 using CComObjectRoot = CComObjectRootEx<CComSingleThreadModel>;
 

@@ -50,6 +50,23 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved,
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 void CoFreeUnusedLibraries();
 
+// The stream of a handover between threads of the process; its reads and writes
+// are not used here.
+struct IStream : IUnknown {};
+using LPSTREAM = IStream*;
+inline constexpr IID IID_IStream = {0x0000000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+WIN32_DECLARE_IID(IStream, IID_IStream)
+// Answered by objects that any thread of the process may call ("Both" objects).
+inline constexpr IID IID_IAgileObject = {0x94EA2B94, 0xE9CC, 0x49E0, {0xC0, 0xFF, 0xEE, 0x64, 0xCA, 0x8F, 0x5B, 0x90}};
+
+// Hands pUnk's riid to another thread of the process: an agile object as itself,
+// an apartment's object as a proxy whose calls run in this apartment (which must
+// pump its messages), E_NOINTERFACE for an interface without proxies (not dual,
+// no registered type library). The stream goes with one call of
+// CoGetInterfaceAndReleaseStream, on the receiving thread.
+HRESULT CoMarshalInterThreadInterfaceInStream(REFIID riid, LPUNKNOWN pUnk, LPSTREAM* ppStm);
+HRESULT CoGetInterfaceAndReleaseStream(LPSTREAM pStm, REFIID iid, LPVOID* ppv);
+
 // HKCR\<ProgID>\CLSID, the ProgID in any letter case, following CurVer.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 // HKCR\CLSID\{clsid}\ProgID; the text is task memory (CoTaskMemFree).

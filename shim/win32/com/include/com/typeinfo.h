@@ -174,6 +174,15 @@ struct ITypeInfo : IUnknown {
 using LPTYPEINFO = ITypeInfo*;
 WIN32_DECLARE_IID(ITypeInfo, IID_ITypeInfo)
 
+// Asked for by QueryInterface on type information; the members in use here.
+struct ITypeInfo2 : ITypeInfo {
+    virtual HRESULT GetTypeKind(TYPEKIND* pTypeKind) = 0;
+    virtual HRESULT GetTypeFlags(ULONG* pTypeFlags) = 0;
+    // The index of the function with that member id and kind; TYPE_E_ELEMENTNOTFOUND.
+    virtual HRESULT GetFuncIndexOfMemId(MEMBERID memid, INVOKEKIND invKind, UINT* pFuncIndex) = 0;
+};
+WIN32_DECLARE_IID(ITypeInfo2, IID_ITypeInfo2)
+
 struct ITypeLib : IUnknown {
     virtual UINT GetTypeInfoCount() = 0;
     virtual HRESULT GetTypeInfo(UINT index, ITypeInfo** ppTInfo) = 0;

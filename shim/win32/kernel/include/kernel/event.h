@@ -17,6 +17,9 @@ HANDLE OpenEventA(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCSTR lpName);
 HANDLE OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
 BOOL SetEvent(HANDLE hEvent);
 BOOL ResetEvent(HANDLE hEvent);
+// Frees the threads of this process waiting on the event now (an automatic-reset
+// event: one of them) and leaves it not signalled; a wait begun later waits on.
+BOOL PulseEvent(HANDLE hEvent);
 
 #define CreateEvent CreateEventA
 #define OpenEvent OpenEventA

@@ -36,6 +36,11 @@ public:
     // them all.
     virtual void unacquire() {}
 
+    // Told by a wait of the calling thread before its first acquire() and after
+    // its last (an event's pulse frees only the threads waiting then).
+    virtual void waitBegin() {}
+    virtual void waitEnd() {}
+
     // For messages: "event", "mutex", "file", ...
     virtual const char* kind() const = 0;
 };
