@@ -93,7 +93,7 @@ class Fixture:
     goes to a file the tests read lines from. drop: variables of ours not passed on
     unless env_extra sets them."""
 
-    def __init__(self, program, workdir, env_extra, args=(), drop=()):
+    def __init__(self, program, workdir, env_extra, args=(), drop=(), stdin=None):
         self.workdir = workdir
         self.sock_path = os.path.join(workdir, "test.sock")
         env = dict(os.environ)
@@ -104,7 +104,9 @@ class Fixture:
         env["MVL_WIN32_RUNTIME"] = os.path.join(workdir, "runtime")
         self.out_path = os.path.join(workdir, "fixture.out")
         self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([program] + list(args), env=env, stdout=self.out, stderr=subprocess.STDOUT)
+        self.env = env
+        self.proc = subprocess.Popen([program] + list(args), env=env, stdin=stdin, stdout=self.out,
+                                     stderr=subprocess.STDOUT)
         wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the fixture's socket")
         self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.conn.connect(self.sock_path)

@@ -6,7 +6,6 @@ import glob
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -19,58 +18,23 @@ PROGRAM = os.path.abspath(sys.argv[1])
 TMP = os.path.abspath(sys.argv[2])
 
 
-class PrintView:
+class PrintView(sl.Fixture):
     """The program with a pipe to its standard input and its test socket."""
 
     def __init__(self, work, extra=None):
-        self.work = work
         self.out_dir = os.path.join(work, "out")
         os.makedirs(os.path.join(work, "data"), exist_ok=True)
-        env = dict(os.environ)
-        env.pop("DISPLAY", None)
-        env.pop("MVL_PRINTERS", None)
-        env.update({"MVL_WIN32_RUNTIME": os.path.join(work, "runtime"), "MVL_DATA_ROOT": os.path.join(work, "data"),
-                    "MVL_PRINT_DIR": self.out_dir, "MVL_TEST_SOCKET": os.path.join(work, "test.sock"),
-                    "XDG_CACHE_HOME": os.path.join(work, "cache")})
+        env = {"MVL_DATA_ROOT": os.path.join(work, "data"), "MVL_PRINT_DIR": self.out_dir,
+               "XDG_CACHE_HOME": os.path.join(work, "cache")}
         env.update(extra or {})
-        self.env = env
-        self.out_path = os.path.join(work, "out.txt")
-        self.out = open(self.out_path, "w")
-        self.proc = subprocess.Popen([PROGRAM], env=env, stdin=subprocess.PIPE, stdout=self.out,
-                                     stderr=subprocess.STDOUT, text=True)
-        sl.wait_for(lambda: "ready" in self.lines(), "the program's start")
-        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.conn.connect(env["MVL_TEST_SOCKET"])
-        self.conn.settimeout(30)
-        self.buf = b""
-
-    def lines(self):
-        with open(self.out_path) as f:
-            return f.read().splitlines()
-
-    def since(self, mark):
-        return self.lines()[mark:]
+        super().__init__(PROGRAM, work, env, drop=("MVL_PRINTERS",), stdin=subprocess.PIPE)
 
     def send(self, line):
-        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.write((line + "\n").encode())
         self.proc.stdin.flush()
 
     def wait_line(self, pattern):
         return sl.wait_for(lambda: next((l for l in self.lines() if re.fullmatch(pattern, l)), None), pattern)
-
-    def ask(self, cmd, multi=False):
-        self.conn.sendall((cmd + "\n").encode())
-        got = []
-        while True:
-            while b"\n" not in self.buf:
-                chunk = self.conn.recv(4096)
-                if not chunk:
-                    raise SystemExit("the program closed its socket")
-                self.buf += chunk
-            line, self.buf = self.buf.split(b"\n", 1)
-            got.append(line.decode())
-            if not multi or got[-1] == "end":
-                return got if multi else got[-1]
 
     def pdfs(self):
         return sorted(glob.glob(os.path.join(self.out_dir, "*")))
