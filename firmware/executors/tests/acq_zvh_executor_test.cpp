@@ -183,6 +183,7 @@ protected:
             const auto aborts = std::count(all.begin(), all.end(), sig::zvhDsyAbort);
             return aborts == sent && !all.empty() && all.back() == sig::dsyReadyForDIMStart;
         })) << "no frame announced";
+        fprintf(stderr, "PROBE sent=%d\n", zvhAbortsSentToDisplay() - toDisplay);
         cursor = sawCount();
     }
 

@@ -171,6 +171,11 @@ TEST_F(HandoverTest, AnApartmentObjectGoesAsAProxyServedByItsApartment)
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&m);
     }
+    // The thread's release of its proxy was on its way as the thread ended: applied
+    // here, or the connection would keep the object.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
     CloseHandle(t);
     EXPECT_EQ(h.hr, S_OK);
     EXPECT_NE(h.got, static_cast<void*>(server));
