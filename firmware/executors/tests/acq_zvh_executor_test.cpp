@@ -173,17 +173,18 @@ protected:
         ASSERT_TRUE(eventually([this] { return zvhHwRastersRunning() && xQueuedCount(exec) == 0; }));
         EXPECT_GT(zvhAbortsSentToDisplay(), toDisplay);
         // The timebase's run signal of the batch restarts the run through one more
-        // handshake, which may follow the first frame's announcement: settled once
-        // every abort sent has reached the display and a frame is announced after it.
+        // handshake, which may follow the first frame's announcement (the signal is
+        // kept while the first handshake waits, and taken right after it): settled
+        // once every abort sent has reached the display, a frame is announced after
+        // it, and the executor waits for input with no abort sent meanwhile.
         ASSERT_TRUE(eventually([this, toDisplay, before] {
-            if (xQueuedCount(exec) != 0)
-                return false;
             const int32_t sent = zvhAbortsSentToDisplay() - toDisplay;
             const std::vector<int32_t> all = sawSince(before);
             const auto aborts = std::count(all.begin(), all.end(), sig::zvhDsyAbort);
-            return aborts == sent && !all.empty() && all.back() == sig::dsyReadyForDIMStart;
+            const bool waits = xWaitsForRecord(exec);
+            return aborts == sent && !all.empty() && all.back() == sig::dsyReadyForDIMStart && waits
+                && zvhAbortsSentToDisplay() - toDisplay == sent;
         })) << "no frame announced";
-        fprintf(stderr, "PROBE sent=%d\n", zvhAbortsSentToDisplay() - toDisplay);
         cursor = sawCount();
     }
 

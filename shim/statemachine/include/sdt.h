@@ -333,6 +333,9 @@ void xFreePrs(xPrsDescriptor** d);
 TASK_ID xTaskOfPid(SDL_PId pid);
 // Records waiting in the pid's queue; ERROR for a null or stopped pid.
 int xQueuedCount(SDL_PId pid);
+// True when the process's task waits for a record in its queue and none has reached
+// it yet: nothing it received is still being worked on. False for a null or stopped pid.
+BOOL xWaitsForRecord(SDL_PId pid);
 // Waits until the process has run the transitions of every record queued to it
 // before the call and waits for input again; ERROR on a null or stopped pid or
 // after the host milliseconds.

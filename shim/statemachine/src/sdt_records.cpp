@@ -11,6 +11,7 @@
 
 #include "sdt_internal.h"
 #include "taskLib.h"
+#include "vxsim.h"
 
 namespace {
 
@@ -301,6 +302,22 @@ int xQueuedCount(SDL_PId pid)
     auto it = r.handles.find(pid);
     if (pid == SDL_NULL || it == r.handles.end() || !it->second.isPid) return ERROR;
     return msgQNumMsgs(static_cast<xPrsDescriptor*>(it->second.ptr)->queue);
+}
+
+BOOL xWaitsForRecord(SDL_PId pid)
+{
+    TASK_ID task = 0;
+    MSG_Q_ID queue = nullptr;
+    {
+        xRuntime& r = sdtRuntime();
+        xRegistryLock hold(r.m);
+        auto it = r.handles.find(pid);
+        if (pid == SDL_NULL || it == r.handles.end() || !it->second.isPid) return FALSE;
+        auto* d = static_cast<xPrsDescriptor*>(it->second.ptr);
+        task = d->task;
+        queue = d->queue;
+    }
+    return task != 0 && queue && vxsimTaskWaitsOnQueue(task, queue);
 }
 
 MSG_Q_ID xQueueOfPid(SDL_PId pid)

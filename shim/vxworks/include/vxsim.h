@@ -46,6 +46,9 @@ bool vxsimTaskExitStatus(TASK_ID tid, int* status);
 // True when the task is suspended while it waits in msgQReceive: held where it waits
 // for work, not inside a piece of it (where it may hold locks other tasks need).
 BOOL vxsimTaskHeldIdle(TASK_ID tid);
+// True when the task waits in msgQReceive on q and no message has been handed to it
+// yet: it does nothing more until something is sent to q (or the wait times out).
+BOOL vxsimTaskWaitsOnQueue(TASK_ID tid, MSG_Q_ID q);
 // Number of the live tasks; their ids through vxsimTaskList.
 int vxsimTaskList(TASK_ID* ids, int max);
 // Where a suspension or deletion of the calling task, asked for by another task, takes

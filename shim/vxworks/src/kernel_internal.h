@@ -66,6 +66,8 @@ struct Task {
     int faultSlot = -1;            // excLib's record of the fault, while faulted
     BlockKind block = BlockKind::None;
     bool inReceive = false;        // the wait is a msgQReceive: a task's idle wait
+    const void* receiveQueue = nullptr;   // while inReceive: the queue, and its waiter
+    const struct Waiter* receiveWaiter = nullptr;
     int safeCount = 0;
     std::atomic<bool> attention{false};   // suspendReq || deleteReq, read without the lock
     // The task signal was sent and its routine has not run yet (set under the lock).

@@ -144,8 +144,12 @@ int receive(MSG_Q_ID q, char* buffer, UINT maxNBytes, int timeoutTicks, KTime de
     w.data = buffer;
     w.size = maxNBytes;
     self->inReceive = true;
+    self->receiveQueue = q;
+    self->receiveWaiter = &w;
     WaitResult res = blockOn(lk, self, &q->receivers, w, deadline);
     self->inReceive = false;
+    self->receiveQueue = nullptr;
+    self->receiveWaiter = nullptr;
     if (res == WaitResult::Deleted) {
         lk.unlock();
         checkpoint();   // ends the task

@@ -672,6 +672,16 @@ BOOL vxsimTaskHeldIdle(TASK_ID tid)
     return t && t->suspendReq && !t->parked && t->block == BlockKind::Pend && t->inReceive ? TRUE : FALSE;
 }
 
+BOOL vxsimTaskWaitsOnQueue(TASK_ID tid, MSG_Q_ID q)
+{
+    KLock lk(kernel().m);
+    Task* t = tid == 0 ? nullptr : findTaskLocked(tid, nullptr);
+    return t && t->inReceive && t->receiveQueue == q && t->receiveWaiter && !t->receiveWaiter->done
+                   && t->block == BlockKind::Pend
+               ? TRUE
+               : FALSE;
+}
+
 BOOL taskIsReady(TASK_ID tid)
 {
     KLock lk(kernel().m);

@@ -238,6 +238,34 @@ TEST(Task, HeldIdleOnlyWhileSuspendedInItsMessageWait)
     msgQDelete(q);
 }
 
+// Waiting on a queue ends as a message is handed over, not when the receiver runs
+// again: a test looking for a quiet task must not take one that holds its input.
+TEST(Task, WaitsOnAQueueUntilAMessageIsHandedToIt)
+{
+    MSG_Q_ID q = msgQCreate(2, 1, MSG_Q_FIFO);
+    MSG_Q_ID other = msgQCreate(2, 1, MSG_Q_FIFO);
+    SEM_ID sem = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    TASK_ID receiver = taskSpawn("tReceiver", 100, 0, 0, receiveForever, reinterpret_cast<intptr_t>(q));
+    TASK_ID taker = taskSpawn("tTaker", 100, 0, 0, takeForever, reinterpret_cast<intptr_t>(sem));
+    ASSERT_TRUE(eventually([&] { return vxsimTaskWaitsOnQueue(receiver, q) && !taskIsReady(taker); }));
+    EXPECT_FALSE(vxsimTaskWaitsOnQueue(receiver, other));
+    EXPECT_FALSE(vxsimTaskWaitsOnQueue(taker, q)) << "a semaphore wait";
+    ASSERT_EQ(taskSuspend(receiver), OK);
+    EXPECT_TRUE(vxsimTaskWaitsOnQueue(receiver, q));
+    char c = 1;
+    ASSERT_EQ(msgQSend(q, &c, 1, WAIT_FOREVER, MSG_PRI_NORMAL), OK);
+    EXPECT_FALSE(vxsimTaskWaitsOnQueue(receiver, q)) << "handed its message while held";
+    EXPECT_EQ(msgQNumMsgs(q), 0);
+    ASSERT_EQ(taskResume(receiver), OK);
+    EXPECT_EQ(vxsimTaskWait(receiver, kBound), 0);
+    EXPECT_FALSE(vxsimTaskWaitsOnQueue(receiver, q));
+    ASSERT_EQ(semGive(sem), OK);
+    EXPECT_EQ(vxsimTaskWait(taker, kBound), 0);
+    semDelete(sem);
+    msgQDelete(other);
+    msgQDelete(q);
+}
+
 std::atomic<TASK_ID> deletedByHook{0};
 void recordDelete(TASK_ID tid) { deletedByHook = tid; }
 
