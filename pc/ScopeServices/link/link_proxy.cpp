@@ -752,6 +752,30 @@ BOOL LinkProxy::IsLinkUp()
     return up;
 }
 
+void LinkProxy::DeleteChannels()
+{
+    // Requests made meanwhile must fail rather than write to a channel being deleted.
+    requestConnected_ = FALSE;
+    replyConnected_ = FALSE;
+    eventConnected_ = FALSE;
+    powerUpSeen = FALSE;
+    Retire(request_);
+    Retire(reply_);
+    Retire(event_);
+    Collect();
+}
+
+int LinkProxy::IdleSteps()
+{
+    // A listener may leave the list from inside its step.
+    const std::vector<LinkListener*> listeners = listeners_;
+    int more = 0;
+    for (LinkListener* l : listeners)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end() && l->IdleStep() != 0)
+            more = 1;
+    return more;
+}
+
 void LinkProxy::AddListener(LinkListener* listener)
 {
     if (listener != nullptr)
