@@ -185,8 +185,10 @@ void CServicesApp::EndSession()
 
 void CServicesApp::OnShutdownMessage(WPARAM, LPARAM)
 {
-    // Idle processing opens the link again once the instrument is back.
+    // The instrument is shutting down: idle processing opens the link again once
+    // it is back, a retry period from now.
     if (link_) link_->DeleteChannels();
+    if (idle_) idle_->Postpone();
 }
 
 int CServicesApp::ExitInstance()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "kernel/time.h"
 
 class LinkProxy;
 
@@ -29,6 +30,8 @@ public:
     // message, or INFINITE.
     DWORD DueInMs() const { return dueMs_; }
     DWORD LastAttempt() const { return lastAttempt_; }
+    // The link was closed on purpose: the next attempt waits the whole period.
+    void Postpone() { lastAttempt_ = GetTickCount(); }
 
 protected:
     // LinkProxy::Connect on the link's base port; errors are dropped.

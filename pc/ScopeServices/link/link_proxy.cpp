@@ -670,8 +670,11 @@ int LinkProxy::SendPowerUp()
                 return 0;
             Sleep(500);
         }
-        // The event channel's notifications come through the thread's messages.
-        dispatchMessagesFor(1000, [this] { return Lost(); });
+        // The event channel's notifications come through the thread's messages;
+        // the wait ends with the answer, so that the thread's own messages (the
+        // server's shutdown message among them) are not taken by this loop for
+        // the rest of the second.
+        dispatchMessagesFor(1000, [this] { return Lost() || powerUpSeen.load(); });
     }
     return 1;
 }

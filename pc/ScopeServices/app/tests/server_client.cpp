@@ -1,14 +1,17 @@
-// A client program of the services server with an advised sink, for the system
+// A client program of the services server with advised sinks, for the system
 // test: its thread serves the server's events between commands, which arrive
-// one a line on standard input, each answered by one line (events by theirs).
+// one a line on standard input and run one at a time in the thread's own loop,
+// each answered by one line (events by theirs).
 //
-// Commands: create PROGID | open | advise | connected (waits until the link is
+// Commands: create PROGID | open [SINK] | advise [SINK] (sink 1 or 2) | connected (waits until the link is
 //   up) | isconnected | waitdown MS | redirect SLOT SETID SETINDEX GETID GETINDEX |
 //   getredirect SLOT | get ID INDEX | hold MS (the sink holds every later event
 //   MS ms) | filter (a message filter that retries rejected calls) | shutdown | quit
-// Events: "notify ID INDEX FLAGS data ID INDEX", and "holding" / "released"
+// Events: "notify ID INDEX FLAGS data ID INDEX sink SINK", and "holding" / "released"
 // around a held one. Numbers are decimal or 0x... hexadecimal.
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -47,6 +50,7 @@ DWORD holdMs = 0;
 
 class Sink final : public IISDBParamsChangeEvent {
 public:
+    explicit Sink(int number) : number_(number) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IISDBParamsChangeEvent) {
@@ -61,7 +65,21 @@ public:
     HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
+    // Events from another process arrive here; arguments come last first.
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id != 1) return S_OK;
+        if (!p || p->cArgs != 5) return DISP_E_BADPARAMCOUNT;
+        CComVariant host, param, index, fields;
+        if (FAILED(VariantChangeType(&host, &p->rgvarg[4], 0, VT_BSTR)) ||
+            FAILED(VariantChangeType(&param, &p->rgvarg[3], 0, VT_I4)) ||
+            FAILED(VariantChangeType(&index, &p->rgvarg[2], 0, VT_I4)) ||
+            FAILED(VariantChangeType(&fields, &p->rgvarg[1], 0, VT_I4)))
+            return DISP_E_TYPEMISMATCH;
+        IDispatch* data = p->rgvarg[0].vt == VT_DISPATCH ? p->rgvarg[0].pdispVal : nullptr;
+        return ISDBChangeNotify(host.bstrVal, static_cast<ISDBPARAM_TYPE>(param.lVal), index.lVal,
+                                static_cast<ISDBCHGD_FIELDS_TYPE>(fields.lVal), data);
+    }
     HRESULT ISDBChangeNotify(BSTR, ISDBPARAM_TYPE id, LONG index, ISDBCHGD_FIELDS_TYPE flags, IDispatch* data) override
     {
         ISDBPARAM_TYPE dataId{};
@@ -72,7 +90,7 @@ public:
             d->get_Index(&dataIndex);
         }
         say("notify " + hex(id) + " " + std::to_string(index) + " " + hex(flags) + " data " + hex(dataId) + " " +
-            std::to_string(dataIndex));
+            std::to_string(dataIndex) + " sink " + std::to_string(number_));
         if (holdMs) {
             say("holding");
             Sleep(holdMs);
@@ -82,6 +100,9 @@ public:
     }
     HRESULT ISDBChangeNotifyEx(LONG, VARIANT) override { return S_OK; }
     HRESULT GetSessionID(LONG*) override { return E_NOTIMPL; }
+
+private:
+    int number_;
 };
 
 // Retries a call the server put off, every 100 ms for half a minute.
@@ -124,10 +145,10 @@ void pumpFor(DWORD ms)
     }
 }
 
-Sink sink;
+Sink sinks[] = {Sink(1), Sink(2)};
 RetryFilter filter;
 IISDBParams* db = nullptr;
-LONG session = 0;
+LONG session = 0;   // of the first sink
 
 bool run(const std::string& line)
 {
@@ -150,9 +171,13 @@ bool run(const std::string& line)
         say(step + " without an object");
         return true;
     }
+    // open and advise take the sink, 1 (the default) or 2.
+    Sink& sink = sinks[a.empty() || number(a[0]) != 2 ? 0 : 1];
     if (step == "open") {
-        HRESULT hr = db->OpenISDBSession(&sink, &session);
-        say(SUCCEEDED(hr) ? "session " + std::to_string(session) : "open hr " + hex(hr));
+        LONG opened = 0;
+        HRESULT hr = db->OpenISDBSession(&sink, &opened);
+        if (&sink == &sinks[0]) session = opened;
+        say(SUCCEEDED(hr) ? "session " + std::to_string(opened) : "open hr " + hex(hr));
     } else if (step == "advise") {
         CComPtr<IConnectionPointContainer> cpc;
         CComPtr<IConnectionPoint> cp;
@@ -160,7 +185,7 @@ bool run(const std::string& line)
         HRESULT hr = db->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
         if (SUCCEEDED(hr)) hr = cpc->FindConnectionPoint(IID_IISDBParamsChangeEvent, &cp);
         if (SUCCEEDED(hr)) hr = cp->Advise(&sink, &cookie);
-        say(SUCCEEDED(hr) ? "advised" : "advise hr " + hex(hr));
+        say(SUCCEEDED(hr) ? "advised " + std::to_string(&sink == &sinks[0] ? 1 : 2) : "advise hr " + hex(hr));
     } else if (step == "connected" || step == "waitdown") {
         // Up within a minute and a half, or down within the given time.
         const bool wantUp = step == "connected";
@@ -215,25 +240,39 @@ bool run(const std::string& line)
 int main()
 {
     if (FAILED(CoInitialize(nullptr))) return 1;
-    const DWORD mainThread = GetCurrentThreadId();
-    // Lines reach the main thread as messages, so that it serves events meanwhile.
-    std::thread reader([mainThread] {
+    // Lines wait here until the thread is back in its own loop: a line taken
+    // while a call waits would run inside that call.
+    static std::mutex linesLock;
+    static std::deque<std::string> lines;
+    static bool ended = false;
+    std::thread reader([] {
         std::string line;
-        while (std::getline(std::cin, line))
-            PostThreadMessageA(mainThread, WM_APP, 0, reinterpret_cast<LPARAM>(new std::string(line)));
-        PostThreadMessageA(mainThread, WM_APP, 0, reinterpret_cast<LPARAM>(new std::string("quit")));
+        while (std::getline(std::cin, line)) {
+            std::lock_guard<std::mutex> hold(linesLock);
+            lines.push_back(line);
+        }
+        std::lock_guard<std::mutex> hold(linesLock);
+        ended = true;
     });
     reader.detach();
     MSG m;
-    bool going = true;
-    while (going && GetMessageA(&m, nullptr, 0, 0) > 0) {
-        if (m.hwnd == nullptr && m.message == WM_APP) {
-            std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(m.lParam));
-            going = run(*line);
-            continue;
+    for (bool going = true; going;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
         }
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
+        std::string line;
+        {
+            std::lock_guard<std::mutex> hold(linesLock);
+            if (lines.empty()) {
+                going = !ended;
+                continue;
+            }
+            line = lines.front();
+            lines.pop_front();
+        }
+        going = run(line);
     }
     if (db) db->Release();
     CoRegisterMessageFilter(nullptr, nullptr);

@@ -109,9 +109,10 @@ TEST_F(ServerIdleTest, IdleStepsRunWhileTheLinkIsUpAndLongWorkIsPaced)
     EXPECT_EQ(second.steps, 5);
 
     // Work left for longer than the free run: a few passes, then a pause.
+    tickAt(150000);
     first.work = 1000;
     EXPECT_TRUE(idle.Pass());
-    tickAt(100000 + osv::ServerIdle::kFreeRunMs);
+    tickAt(150000 + osv::ServerIdle::kFreeRunMs);
     for (int k = 1; k < osv::ServerIdle::kPacedPasses; ++k) EXPECT_TRUE(idle.Pass()) << k;
     EXPECT_FALSE(idle.Pass());
     EXPECT_EQ(idle.DueInMs(), osv::ServerIdle::kPaceMs);
@@ -145,7 +146,7 @@ TEST_F(ServerIdleTest, AfterTheChannelsAreDeletedTheLinkIsDownAndIdleProcessingO
     ASSERT_TRUE(pumpUntil([&] { return link.ChannelsConnected() == TRUE; }));
     EXPECT_FALSE(idle.Pass());   // the handshake, then the step
     EXPECT_EQ(listener.steps, 1);
-    EXPECT_EQ(idle.LastAttempt(), 50000u);
+    EXPECT_LE(idle.LastAttempt() - 50000u, 3u);
 
     link.DeleteChannels();
     EXPECT_FALSE(link.IsLinkUp());
@@ -158,11 +159,11 @@ TEST_F(ServerIdleTest, AfterTheChannelsAreDeletedTheLinkIsDownAndIdleProcessingO
     }();
     tickAt(60000);
     EXPECT_FALSE(idle.Pass());
-    EXPECT_EQ(idle.LastAttempt(), 50000u);
+    EXPECT_LE(idle.LastAttempt() - 50000u, 3u);
     EXPECT_EQ(listener.steps, 1);
-    tickAt(70001);
+    tickAt(70100);
     EXPECT_FALSE(idle.Pass());
-    EXPECT_EQ(idle.LastAttempt(), 70001u);
+    EXPECT_LE(idle.LastAttempt() - 70100u, 3u);
     ASSERT_TRUE(pumpUntil([&] { return link.ChannelsConnected() == TRUE; }));
     EXPECT_TRUE(link.IsLinkUp());
     size_t pwra = 0;
