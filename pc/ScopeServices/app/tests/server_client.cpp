@@ -3,10 +3,11 @@
 // one a line on standard input and run one at a time in the thread's own loop,
 // each answered by one line (events by theirs).
 //
-// Commands: create PROGID | open [SINK] | advise [SINK] (sink 1 or 2) | connected (waits until the link is
-//   up) | isconnected | waitdown MS | redirect SLOT SETID SETINDEX GETID GETINDEX |
-//   getredirect SLOT | get ID INDEX | hold MS (the sink holds every later event
-//   MS ms) | filter (a message filter that retries rejected calls) | shutdown | quit
+// Commands: create PROGID | open [SINK] | advise [SINK] (sink 1 or 2) |
+//   connected (waits until the link is up) | isconnected | waitdown MS |
+//   redirect SLOT SETID SETINDEX GETID GETINDEX | getredirect SLOT | get ID INDEX |
+//   syncset ID INDEX VALUE | hold MS (the sinks hold every later event MS ms) |
+//   filter (a message filter that retries rejected calls) | shutdown | quit
 // Events: "notify ID INDEX FLAGS data ID INDEX sink SINK", and "holding" / "released"
 // around a held one. Numbers are decimal or 0x... hexadecimal.
 #include <cstdio>
@@ -219,6 +220,10 @@ bool run(const std::string& line)
         else
             say("get " + arg(0) + " vt " + std::to_string(v.vt) + " " + (v.vt == VT_I4 ? std::to_string(v.lVal) : "?") +
                 " retries " + std::to_string(filter.retries));
+    } else if (step == "syncset") {
+        HRESULT hr = db->SyncSetISDBParamValue(session, static_cast<ISDBPARAM_TYPE>(number(arg(0))), number(arg(1)),
+                                               CComVariant(static_cast<LONG>(number(arg(2)))));
+        say("syncset " + arg(0) + " hr " + hex(hr));
     } else if (step == "hold") {
         holdMs = static_cast<DWORD>(number(arg(0)));
         say("hold " + std::to_string(holdMs));
