@@ -176,11 +176,15 @@ BOOL CServicesApp::IsIdleMessage(MSG* pMsg)
 
 void CServicesApp::EndSession()
 {
-    if (!link_) return;
-    try {
-        link_->SendShutdown();
-    } catch (...) {
+    if (link_) {
+        try {
+            link_->SendShutdown();
+        } catch (...) {
+        }
     }
+    // The process ends once the session's windows are told; the filter goes
+    // while the thread's COM state is still there.
+    filter_.Revoke();
 }
 
 void CServicesApp::OnShutdownMessage(WPARAM, LPARAM)
