@@ -13,7 +13,7 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 client=$6
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
-systemTestWork pc_services_server
+systemTestWork pc_osv
 pcSystemSetup "$registry"
 
 address=0x158054   # gpibMgr_address, a long
