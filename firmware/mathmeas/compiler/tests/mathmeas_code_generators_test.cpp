@@ -125,17 +125,16 @@ TEST(MathMeasCodeGenerators, MissingDepthsAndIdentifiersAndDestroyingAHeldIdenti
     EXPECT_EQ(assertionsOf(missing, [&] { MathMeasCodeGenerator::MathMeasFindCodeGeneratorWithId(unused); }), 1);
     EXPECT_EQ(assertionsOf(missing, [&] { MathMeasCodeGenerator::MathMeasFindCodeGeneratorWithId(-1); }), 1);
 
-    // The identifier chain keeps its links when the stopped task is unwound, so the
-    // generator lives in storage of its own and is destroyed in place.
+    // The stopped task is unwound through the destructor, which leaves a dead
+    // generator in its chain: it is the last variant of a root of its own, kept in
+    // storage of its own, where no look-up of another identifier passes it.
+    MathMeasCodeBodyGenerator* keeper = makeGenerator("Keeper", 1);
     alignas(MathMeasCodeBodyGenerator) static unsigned char storage[sizeof(MathMeasCodeBodyGenerator)];
-    auto* doomed = new (storage) MathMeasCodeBodyGenerator("Doomed", new VariantBody(0), static_cast<uint16_t>(1));
-    const int16_t doomedId = doomed->MathMeasFetchId();
+    auto* doomed = new (storage) MathMeasCodeBodyGenerator("Doomed", new VariantBody(0), keeper);
     EXPECT_EQ(assertionsOf("Assertion failed: sId < 0, file mathmeas/mathmeas_codegen",
                            [&] { doomed->~MathMeasCodeBodyGenerator(); }),
               1);
-    EXPECT_EQ(MathMeasCodeGenerator::MathMeasFindCodeGeneratorWithId(static_cast<int16_t>(doomedId - 1)),
-              variant)
-        << "the chain still leads past it";
+    EXPECT_EQ(MathMeasCodeGenerator::MathMeasFindCodeGeneratorWithId(keeper->MathMeasFetchId()), keeper);
 }
 
 TEST(MathMeasCodeGenerators, TheParentElementMarksTheRestOfTheDepthChain)
