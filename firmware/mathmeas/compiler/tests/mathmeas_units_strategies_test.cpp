@@ -188,6 +188,7 @@ TEST_F(UnitsStrategies, OperatorsAndFunctionsComposeTheirOperandsUnits)
         {"V / A", &divide, Op::Explicit, K::Vector, {vec("V", "s"), vec("A", "s")}, "V/A"},
         {"V / ?", &divide, Op::Explicit, K::Vector, {vec("V", "s"), sca("?")}, "?"},
         {"? / V", &divide, Op::Explicit, K::Vector, {vec("?", "s"), vec("V", "s")}, "?"},
+        {"scalars divide their units", &divide, Op::ViewImplicit, K::Scalar, {sca("V"), sca("s")}, "V/s"},
         {"V / unitless", &divide, Op::ViewExplicit, K::Vector, {vec("V", "s"), sca("")}, "V"},
         {"a long quotient is cut", &divide, Op::Explicit, K::Vector, {vec(twelve, "s"), vec(other, "s")},
          (twelve + "/" + other).substr(0, 19)},
