@@ -30,20 +30,20 @@ constexpr uint32_t kDegree = 0x009CC004, kRadian = 0x009E8004, kGroupDelay = 0x0
 enum class K { Scalar, Vector, Pixmap };
 
 // One operand's or the result's header: plain and user-view units.
-struct Spec {
+struct Shape {
     K kind;
     std::string vert, horz, viewVert, viewHorz;
     WfmSlotIdType slot = 0;
 };
-Spec sca(const std::string& units) { return {K::Scalar, units, units, units, units}; }
-Spec vec(const std::string& vert, const std::string& horz) { return {K::Vector, vert, horz, vert, horz}; }
-Spec vecView(const std::string& vert, const std::string& horz, const std::string& viewVert, const std::string& viewHorz)
+Shape sca(const std::string& units) { return {K::Scalar, units, units, units, units}; }
+Shape vec(const std::string& vert, const std::string& horz) { return {K::Vector, vert, horz, vert, horz}; }
+Shape vecView(const std::string& vert, const std::string& horz, const std::string& viewVert, const std::string& viewHorz)
 {
     return {K::Vector, vert, horz, viewVert, viewHorz};
 }
-Spec pix(const std::string& vert, const std::string& horz) { return {K::Pixmap, vert, horz, vert, horz}; }
+Shape pix(const std::string& vert, const std::string& horz) { return {K::Pixmap, vert, horz, vert, horz}; }
 
-WfmFacade* build(const Spec& s)
+WfmFacade* build(const Shape& s)
 {
     if (s.kind == K::Scalar) {
         auto* h = new WfmFacade(WFMDATA_SCALAR_MEAS, 1);
@@ -85,16 +85,16 @@ std::string field(const WfmFacade* h, Op op)
 
 // Runs one operation with operands given first to last (the last is operand 0)
 // and answers what it wrote into a result whose units start as "unset".
-std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<Spec> operands)
+std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<Shape> operands)
 {
     MathMeasTokenStack stack;
-    for (const Spec& s : operands) {
+    for (const Shape& s : operands) {
         auto* token = new MathMeasTokenStackElem(2);
         token->MathMeasFetchSemanticState()->setExpectedWaveform(build(s));
         stack.MathMeasPushTok(token);
     }
     MathMeasTokenStackElem token(7);
-    Spec r = result == K::Scalar ? sca("unset") : Spec{result, "unset", "unset", "unset", "unset"};
+    Shape r = result == K::Scalar ? sca("unset") : Shape{result, "unset", "unset", "unset", "unset"};
     token.MathMeasFetchSemanticState()->setExpectedWaveform(build(r));
     MathMeasStatus status;
     switch (op) {
@@ -163,7 +163,7 @@ struct Case {
     MathMeasUnitsStrategy* strategy;
     Op op;
     K result;
-    std::vector<Spec> operands;   // first to last: {left, right}
+    std::vector<Shape> operands;   // first to last: {left, right}
     std::string expected;
 };
 
@@ -307,7 +307,7 @@ TEST_F(UnitsStrategies, MeasurementsTakeFixedOrTheSourcesUserViewUnits)
     MathMeas_UseVert_Meas_UnitsStrategy vert;
     MathMeas_UseVertTimesHorz_Meas_UnitsStrategy area;
     MathMeas_Delay_Meas_UnitsStrategy delay;
-    Spec histogram = vecView("hits", "s", "hits", "mV");
+    Shape histogram = vecView("hits", "s", "hits", "mV");
     histogram.slot = 22;
     const std::vector<Case> cases = {
         {"PERIOD: user-view horizontal", &horz, Op::ViewImplicit, K::Scalar, {vecView("V", "s", "mV", "us")}, "us"},
