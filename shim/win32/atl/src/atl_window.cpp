@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "atl/atlwin.h"
+#include "kernel/thread.h"
 
 namespace {
 
@@ -15,9 +16,23 @@ std::map<HWND, CWindowImplRoot*>& bound()
     return *m;
 }
 
-// The object whose window this thread is creating: its first message (before
-// CreateWindowEx returns a handle) binds the two.
-thread_local CWindowImplRoot* creating = nullptr;
+// The object whose window each thread is creating: its first message (before
+// CreateWindowEx returns a handle) binds the two. Not thread_local: the module
+// that holds this can be unloaded while its threads go on.
+std::map<DWORD, CWindowImplRoot*>& creatingByThread()
+{
+    static auto* m = new std::map<DWORD, CWindowImplRoot*>;
+    return *m;
+}
+
+void setCreating(CWindowImplRoot* w)
+{
+    std::lock_guard lock(boundLock);
+    if (w)
+        creatingByThread()[GetCurrentThreadId()] = w;
+    else
+        creatingByThread().erase(GetCurrentThreadId());
+}
 
 CWindowImplRoot* objectOf(HWND h)
 {
@@ -68,12 +83,13 @@ HWND CWindowImplRoot::CreateBound(CWndClassInfo& wc, HWND hWndParent, const RECT
 {
     if (m_hWnd) return nullptr;
     if (!wc.Register()) return nullptr;
-    CWindowImplRoot* outer = creating;
-    creating = this;
+    // Its first message claims it, so a window made from a handler of another
+    // finds no claim of that one left.
+    setCreating(this);
     HWND h = ::CreateWindowExA(dwExStyle, wc.Name(), szWindowName, dwStyle, rcPos.left, rcPos.top,
                                rcPos.right - rcPos.left, rcPos.bottom - rcPos.top, hWndParent,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), nullptr, lpCreateParam);
-    if (creating == this) creating = outer;
+    setCreating(nullptr);  // a window refused before its first message
     // A window refused at WM_CREATE went through WM_NCDESTROY already.
     if (!h) m_hWnd = nullptr;
     return h;
@@ -82,11 +98,16 @@ HWND CWindowImplRoot::CreateBound(CWndClassInfo& wc, HWND hWndParent, const RECT
 LRESULT CALLBACK CWindowImplRoot::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     CWindowImplRoot* w = objectOf(hWnd);
-    if (!w && creating) {
-        w = std::exchange(creating, nullptr);
-        w->m_hWnd = hWnd;
+    if (!w) {
         std::lock_guard lock(boundLock);
-        bound()[hWnd] = w;
+        auto& m = creatingByThread();
+        auto it = m.find(GetCurrentThreadId());
+        if (it != m.end()) {
+            w = it->second;
+            m.erase(it);
+            w->m_hWnd = hWnd;
+            bound()[hWnd] = w;
+        }
     }
     if (!w) return ::DefWindowProcA(hWnd, uMsg, wParam, lParam);
     MSG outer = w->m_msg;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "activex/afxocc.h"
+#include "atl/atlwin.h"
 #include "controls/commctrl.h"
 #include "controls/controls.h"
 #include "kernel/module.h"
@@ -28,6 +29,81 @@ public:
 BEGIN_EVENTSINK_MAP(SrqHost, CWnd)
     ON_EVENT(SrqHost, kCtlId, 1, OnSRQ, VTS_NONE)
 END_EVENTSINK_MAP()
+
+// A plain ATL window: what its map takes, what it passes on, its end.
+class Probe : public CWindowImpl<Probe, CWindow, CFrameWinTraits> {
+public:
+    BEGIN_MSG_MAP(Probe)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_APP, OnApp)
+    MESSAGE_RANGE_HANDLER(WM_APP + 10, WM_APP + 12, OnRange)
+    MESSAGE_HANDLER(WM_APP + 20, OnPassed)
+    CHAIN_MSG_MAP(ProbeBase)
+    END_MSG_MAP()
+
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) { return refuse ? -1 : 0; }
+    LRESULT OnApp(UINT, WPARAM wParam, LPARAM, BOOL&) { return static_cast<LRESULT>(wParam) * 2; }
+    LRESULT OnRange(UINT uMsg, WPARAM, LPARAM, BOOL&) { return uMsg - WM_APP; }
+    // Seen, then left to the rest of the map.
+    LRESULT OnPassed(UINT, WPARAM, LPARAM, BOOL& bHandled)
+    {
+        ++passedOn;
+        bHandled = FALSE;
+        return 99;
+    }
+    void OnFinalMessage(HWND h) override
+    {
+        finalFor = h;
+        hwndAtEnd = m_hWnd;
+        ++finals;
+    }
+
+    struct ProbeBase {
+        static BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM, LPARAM, LRESULT& lResult, DWORD = 0)
+        {
+            if (uMsg != WM_APP + 20) return FALSE;
+            lResult = 7;
+            return TRUE;
+        }
+    };
+
+    bool refuse = false;
+    int passedOn = 0;
+    int finals = 0;
+    HWND finalFor = nullptr;
+    HWND hwndAtEnd = reinterpret_cast<HWND>(1);
+};
+
+TEST(AtlWindow, ItsMapTakesItsMessagesUntilTheWindowIsGone)
+{
+    Probe p;
+    ASSERT_NE(p.Create(nullptr, RECT{0, 0, 50, 40}, "probe"), nullptr);
+    HWND h = p.m_hWnd;
+    EXPECT_EQ(GetWindowLongA(h, GWL_STYLE) & WS_CLIPCHILDREN, WS_CLIPCHILDREN) << "the traits' style";
+    EXPECT_EQ(p.Create(nullptr, RECT{0, 0, 50, 40}), nullptr) << "no second window";
+    EXPECT_EQ(p.m_hWnd, h);
+    struct Row {
+        UINT msg;
+        WPARAM wp;
+        LRESULT want;
+    } rows[] = {{WM_APP, 21, 42}, {WM_APP + 10, 0, 10}, {WM_APP + 12, 0, 12}, {WM_APP + 13, 0, 0}, {WM_APP + 20, 0, 7}};
+    for (const Row& r : rows)
+        EXPECT_EQ(p.SendMessage(r.msg, r.wp), r.want) << r.msg - WM_APP;
+    EXPECT_EQ(p.passedOn, 1);
+    EXPECT_TRUE(p.DestroyWindow());
+    EXPECT_EQ(p.finals, 1);
+    EXPECT_EQ(p.finalFor, h);
+    EXPECT_EQ(p.hwndAtEnd, nullptr) << "unbound before the final message";
+
+    // Refused at WM_CREATE: no window, the object free for another try.
+    Probe refused;
+    refused.refuse = true;
+    EXPECT_EQ(refused.Create(nullptr, RECT{0, 0, 10, 10}), nullptr);
+    EXPECT_EQ(refused.m_hWnd, nullptr);
+    refused.refuse = false;
+    EXPECT_NE(refused.Create(nullptr, RECT{0, 0, 10, 10}), nullptr);
+    refused.DestroyWindow();
+}
 
 class WindowedControlTest : public ServerTest {
 protected:
