@@ -255,12 +255,18 @@ TEST_F(WindowedControlTest, ItsWindowMovesIntoTheParentItIsGivenAndFillsIt)
     VariantClear(&bad);
     EXPECT_EQ(GetParent(w), panel.m_hWnd) << "refused handles leave the window where it is";
 
-    // The container's record goes with the window.
+    // The window goes with its new parent, and the container's record of it.
     ASSERT_TRUE(ctl.m_pCtrlSite);
-    ctl.m_pCtrlSite->DestroyControl();
+    panel.DestroyWindow();
     EXPECT_FALSE(IsWindow(w));
     EXPECT_FALSE(IsWindow(log));
     EXPECT_EQ(ctl.m_pCtrlSite->m_hWnd, nullptr);
+    EXPECT_EQ(ctl.m_hWnd, nullptr);
+    EXPECT_EQ(win32::activex::siteOfWindow(w), nullptr);
+    // The control itself is still there to call.
+    EXPECT_EQ(c->addLine(CComBSTR("after")), S_FALSE) << "no log without the window";
+    c.Release();
+    ctl.m_pCtrlSite->DestroyControl();
 }
 
 TEST_F(WindowedControlTest, WithoutAContainerTheWindowIsMadeInTheParentAndGoesWithTheObject)
