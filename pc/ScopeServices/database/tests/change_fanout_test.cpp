@@ -296,6 +296,36 @@ TEST_F(FanOutTest, OneChangePerIdleStepInTheOrderTheyCame)
     EXPECT_EQ(sink.notes[1].id, kAddress);
 }
 
+TEST_F(FanOutTest, MessagesRunDuringADeliveryNeitherReenterTheStepNorLoseAChange)
+{
+    Sink& sink = keep<Sink>();
+    const LONG s = open(sink);
+    subscribe(s, kAddress, linktest::lifo(1, 0, 30, 1, ""));
+    subscribe(s, kPersistence, fifo(0.5f, "s"));
+    subscribe(s, kAcqCount, llio(1));
+    play(kAddress, {linktest::lifo(2, 0, 30, 1, "")});
+    play(kPersistence, {fifo(0.25f, "s")});
+    // While the first event is with the client, a change record arrives and the
+    // link is looked at (as the server's timer does).
+    sink.during = [&] {
+        sink.during = nullptr;
+        play(kAcqCount, {llio(2)});
+        EXPECT_TRUE(link->IsLinkUp());
+    };
+    EXPECT_EQ(1, link->IdleStep());
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].id, kAddress);
+    ASSERT_EQ(db->PendingChanges().size(), 2u);
+    EXPECT_EQ(db->PendingChanges()[0].id, kPersistence);
+    EXPECT_EQ(db->PendingChanges()[1].id, kAcqCount);
+    EXPECT_EQ(1, link->IdleStep());
+    EXPECT_EQ(0, link->IdleStep());
+    ASSERT_EQ(sink.notes.size(), 3u);
+    EXPECT_EQ(sink.notes[1].id, kPersistence);
+    EXPECT_EQ(sink.notes[2].id, kAcqCount);
+    EXPECT_EQ(sink.notes[2].value.decVal.Lo64, 2u);
+}
+
 // The properties each record kind puts, with a check of what the sink saw.
 TEST_F(FanOutTest, PropertiesPerRecordKind)
 {
