@@ -15,6 +15,7 @@
 
 using namespace osv;
 
+namespace {
 // Named: the object's other files have helpers of the same names.
 namespace fanout {
 
@@ -153,6 +154,7 @@ void putList(IChgNotifyData* d, const ParamInfoRecord& r, const List& l, VARTYPE
 }
 
 }  // namespace fanout
+}  // namespace
 
 int CISDBParams::IdleStep()
 {
