@@ -112,7 +112,12 @@ void putScalar(IChgNotifyData* d, const ParamInfoRecord& r, const Info& info, VA
                number(vt, info.minimum), unitsOf(info.units));
 }
 
-void putEnum(IChgNotifyData* d, const ParamInfoRecord& r)
+// The list arrays of one event, kept until its fan-out is over.
+struct Lists {
+    CComVariant values, resolutions;
+};
+
+void putEnum(IChgNotifyData* d, const ParamInfoRecord& r, Lists& lists)
 {
     const ParamEnumInfo& e = r.enumInfo;
     CComVariant value(static_cast<LONG>(e.value));
@@ -127,14 +132,14 @@ void putEnum(IChgNotifyData* d, const ParamInfoRecord& r)
     const int count = std::clamp(e.count, 0, kParamListEntries);
     for (int k = 0; k < count; ++k)
         if (validBit(e.validMask, k)) valid.push_back(e.entries[k]);
-    CComVariant list = makeArray<LONG>(VT_I4, static_cast<int64_t>(valid.size()),
-                                       [&](int64_t j) { return static_cast<LONG>(valid[static_cast<size_t>(j)]); });
-    if (list.vt != VT_EMPTY) d->put_ValueList(list);
+    lists.values = makeArray<LONG>(VT_I4, static_cast<int64_t>(valid.size()),
+                                   [&](int64_t j) { return static_cast<LONG>(valid[static_cast<size_t>(j)]); });
+    if (lists.values.vt != VT_EMPTY) d->put_ValueList(lists.values);
     d->put_ListSize(e.count);
 }
 
 template <class T, class List>
-void putList(IChgNotifyData* d, const ParamInfoRecord& r, const List& l, VARTYPE vt)
+void putList(IChgNotifyData* d, const ParamInfoRecord& r, const List& l, VARTYPE vt, Lists& lists)
 {
     VARIANT value = number(vt, l.value);
     d->put_CurrentValue(value);
@@ -145,11 +150,11 @@ void putList(IChgNotifyData* d, const ParamInfoRecord& r, const List& l, VARTYPE
     d->put_ListResolutionRangeStart(static_cast<SHORT>(l.resolutionStart));
     d->put_ListResolutionRangeEnd(static_cast<SHORT>(l.resolutionEnd));
     putText(d, &IChgNotifyData::put_Units, unitsOf(l.units));
-    CComVariant values = rangeArray<T>(vt, l.values, l.valueStart, l.valueEnd, l.valueCount);
-    if (values.vt != VT_EMPTY) d->put_ValueList(values);
+    lists.values = rangeArray<T>(vt, l.values, l.valueStart, l.valueEnd, l.valueCount);
+    if (lists.values.vt != VT_EMPTY) d->put_ValueList(lists.values);
     d->put_ListSize(l.valueCount);
-    CComVariant resolutions = rangeArray<T>(vt, l.resolutions, l.resolutionStart, l.resolutionEnd, l.resolutionCount);
-    if (resolutions.vt != VT_EMPTY) d->put_ResolutionList(resolutions);
+    lists.resolutions = rangeArray<T>(vt, l.resolutions, l.resolutionStart, l.resolutionEnd, l.resolutionCount);
+    if (lists.resolutions.vt != VT_EMPTY) d->put_ResolutionList(lists.resolutions);
     d->put_ResolutionListSize(l.resolutionCount);
 }
 
@@ -180,6 +185,7 @@ void CISDBParams::DeliverChange(int32_t id, int32_t index, const ParamInfoRecord
 {
     if (mask == 0 || !data_) return;
     IChgNotifyData* d = data_;
+    fanout::Lists lists;   // destroyed after the fan-out
     d->put_ID(static_cast<ISDBPARAM_TYPE>(id));
     d->put_Index(index);
     d->put_LocalHostName(host_);
@@ -202,10 +208,10 @@ void CISDBParams::DeliverChange(int32_t id, int32_t index, const ParamInfoRecord
         fanout::putText(d, &IChgNotifyData::put_CurrentStringValue, text);
         break;
     }
-    case PARAM_RECORD_ENUM: fanout::putEnum(d, r); break;
-    case PARAM_RECORD_LONG_LIST: fanout::putList<LONG>(d, r, r.longList, VT_I4); break;
-    case PARAM_RECORD_FLOAT_LIST: fanout::putList<float>(d, r, r.floatList, VT_R4); break;
-    case PARAM_RECORD_DOUBLE_LIST: fanout::putList<double>(d, r, r.doubleList, VT_R8); break;
+    case PARAM_RECORD_ENUM: fanout::putEnum(d, r, lists); break;
+    case PARAM_RECORD_LONG_LIST: fanout::putList<LONG>(d, r, r.longList, VT_I4, lists); break;
+    case PARAM_RECORD_FLOAT_LIST: fanout::putList<float>(d, r, r.floatList, VT_R4, lists); break;
+    case PARAM_RECORD_DOUBLE_LIST: fanout::putList<double>(d, r, r.doubleList, VT_R8, lists); break;
     default: return;   // no properties of its own, and no event
     }
     CComPtr<IDispatch> dispatch;
