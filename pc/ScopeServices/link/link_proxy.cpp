@@ -749,7 +749,28 @@ BOOL LinkProxy::IsLinkUp()
         SendPowerUp();
     BOOL up = eventConnected_.load() && requestConnected_.load() && replyConnected_.load() && powerUpSeen.load();
     Collect();
+    // The idle passes of the server look at the link; the deferred deliveries of
+    // the listeners ride on them.
+    if (up)
+        IdleStep();
     return up;
+}
+
+int LinkProxy::IdleStep()
+{
+    if (GetCurrentThreadId() != ownerThread_ || idling_)
+        return 0;
+    struct Idling {
+        bool& flag;
+        explicit Idling(bool& f) : flag(f) { flag = true; }
+        ~Idling() { flag = false; }
+    } idling(idling_);
+    int more = 0;
+    // By index: a listener may go while another one's step calls out.
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i]->IdleStep() != 0)
+            more = 1;
+    return more;
 }
 
 void LinkProxy::AddListener(LinkListener* listener)

@@ -91,6 +91,10 @@ public:
     // Every occurrence goes.
     void AddListener(LinkListener* listener);
     void RemoveListener(LinkListener* listener);
+    // Every listener's idle step, in registration order, on the owner thread:
+    // non-zero while one of them has work left. Not re-entered from the messages
+    // that run while a step calls out.
+    int IdleStep();
     // Observers for the application and its tests.
     AsyncSocketProxy* RequestChannel() const { return request_.load(); }
     AsyncSocketProxy* ReplyChannel() const { return reply_.load(); }
@@ -152,6 +156,7 @@ private:
     UINT pendingEnd_ = 0;
     std::unique_ptr<BYTE[]> work_;       // kReadSize bytes: the message dispatched
     bool receiving_ = false;
+    bool idling_ = false;
     bool resyncPending_ = false;
     uint32_t changeCount_ = 0;
 
