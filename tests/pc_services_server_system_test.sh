@@ -2,7 +2,7 @@
 # The services server program on a booted board, driven by client programs with
 # advised sinks (COM starts Ostrivel with -Embedding, one object per client): a
 # knob assignment reaches every session of the object under the parameter and
-# the knob, and no other client's object; while one client's event is in
+# the knob, and so does the parameter's next change, but no other client's object; while one client's event is in
 # progress another client's top-level call is put off (rejected without a
 # message filter, served after the delivery with one that retries); the end of
 # the session (SIGTERM) sends 'stdn' before the program ends; Shutdown sends
@@ -94,6 +94,20 @@ pcSend a "getredirect 1"
 pcWait a "slot 1 hr 0x0 0x158054 -1 0x158054 -1"
 pcSend a "get 1 5"
 pcWait a "get 1 vt 3 $value retries 0"
+# The parameter's next change (the read above made it known) reaches both
+# sessions twice: under its identifier, then under knob 1 with index -1, the
+# data object naming the parameter both times.
+other=$((value == 7 ? 5 : 7))
+pcSend a "syncset $address -1 $other"
+pcWait a "syncset $address hr 0x0"
+pcWait a "notify 0x1 -1 0x11 data 0x158054 -1 sink 2"
+changed="notify 0x158054 -1 0x11 data 0x158054 -1 sink 1
+notify 0x158054 -1 0x11 data 0x158054 -1 sink 2
+notify 0x1 -1 0x11 data 0x158054 -1 sink 1
+notify 0x1 -1 0x11 data 0x158054 -1 sink 2"
+[ "$(grep '^notify .* 0x11 ' "$work/a.out")" = "$changed" ] || { cat "$work/a.out"; fail "the change did not reach both sessions twice"; }
+value=$other
+[ "$(shown $address)" = "$value" ] || fail "the board does not show $value"
 # The slots are the object's: b's knob 1 stands for nothing, and b heard nothing.
 pcSend b "getredirect 1"
 pcWait b "slot 1 hr 0x0 0x0 -1 0x0 -1"

@@ -6,6 +6,8 @@
 #include "mathmeas/compiler/math_resources.h"
 #include "mathmeas/compiler/resource_table_dump.h"
 
+int32_t mathmeas_idx_of_math_being_compiled = 0;
+
 namespace {
 
 constexpr int kMaths = 4;

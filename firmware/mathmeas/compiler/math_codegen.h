@@ -8,6 +8,10 @@
 #include "mathmeas/compiler/math_expression.h"
 #include "paramdb/dbms_records.h"
 
+// The math (0-3) whose definition is being compiled; the spectral units rules
+// read their settings at this element.
+extern int32_t mathmeas_idx_of_math_being_compiled;
+
 // Compiles every queued math in dependency order (a math another queued math
 // reads goes first), each through newMathString into programHandles[m]; what
 // compiled leaves the queue. A failure stops there with the status of that math

@@ -26,9 +26,9 @@ void MathMeasCodeBlockSet::generateCode(const uint16_t* ids, uint16_t usDepth, u
     RTLCODE_ASSERT(pptcbBlock == nullptr);
     RTLCODE_ASSERT(usDepth == blockSize);
     pptcbBlock = new MathMeasTokenCodeBody*[blockSize + 1]();
-    MathMeasCodeBodyGenerator scratch;
     for (uint16_t i = 0; i < usDepth; ++i)
-        pptcbBlock[i] = scratch.MathMeasFindCodeGeneratorWithId(ids[i])->MathMeasGenerateCode();
+        pptcbBlock[i] = MathMeasCodeGenerator::MathMeasFindCodeGeneratorWithId(static_cast<int16_t>(ids[i]))
+                            ->MathMeasGenerateCode();
     pptcbBlock[usDepth] = nullptr;
     setExecutionMode(static_cast<ExecutionMode>(mode), 0);
     setRequirementsMask(0, mask);

@@ -11,7 +11,7 @@ BOOL ServerIdle::Pass()
     if (!link_) return FALSE;
     const DWORD now = GetTickCount();
     if (link_->IsLinkUp()) {
-        if (!link_->IdleSteps()) {
+        if (!link_->IdleStep()) {
             working_ = false;
             return FALSE;
         }

@@ -83,20 +83,3 @@ void CISDBParams::QueueChange(int32_t id, int32_t index, const ParamInfoRecord& 
     if (!merged) pendingChanges_.push_back({id, index, mask, record});
     cache_.Store(id, index, record);
 }
-
-HRESULT CISDBParams::FireToSinks(BSTR host, int32_t id, int32_t index, int32_t mask, IDispatch* data)
-{
-    HRESULT result = E_FAIL;
-    const int count = m_vec.GetSize();
-    for (int k = 0; k < count && k < m_vec.GetSize(); ++k) {
-        IUnknown* sink = m_vec.GetAt(k);
-        if (!sink) continue;
-        try {
-            if (!Admits(sink, data)) continue;
-            result = static_cast<IISDBParamsChangeEvent*>(sink)->ISDBChangeNotify(
-                host, static_cast<ISDBPARAM_TYPE>(id), index, static_cast<ISDBCHGD_FIELDS_TYPE>(mask), data);
-        } catch (...) {
-        }
-    }
-    return result;
-}

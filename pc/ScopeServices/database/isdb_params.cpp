@@ -10,6 +10,7 @@
 #include "checks.h"
 #include "isdb_dictionary.h"
 #include "link_proxy.h"
+#include "server_busy.h"
 #include "winsock/winsock.h"
 
 namespace osv {
@@ -292,7 +293,12 @@ void CISDBParams::InstrumentError(int32_t userId, int32_t errorType, uint32_t er
     }
     CComPtr<IDispatch> dispatch;
     data_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    if (FAILED(FireToSinks(host_, id, index, CHGDFIELDS_ERROR, dispatch)))
+    HRESULT delivered;
+    {
+        ServerBusyScope busy;
+        delivered = FireToSinks(host_, id, index, CHGDFIELDS_ERROR, dispatch);
+    }
+    if (FAILED(delivered))
         pendingErrors_.push_back({userId, errorType, static_cast<int32_t>(errorCode), id, index,
                                   static_cast<int32_t>(confirmerId), confirmerIndex});
 }

@@ -191,9 +191,20 @@ public:
     HRESULT ReadParamInfo(int32_t id, int32_t index, ParamInfoRecord& record, int forced);
     // Merges a change into the pending changes; the record is cached.
     void QueueChange(int32_t id, int32_t index, const ParamInfoRecord& record);
+    // One pending error retried (while some session subscribes) and one pending
+    // change delivered; non-zero while work is left.
+    int IdleStep() override;
+    // Fills the data object from the record and fans it out (nothing for mask 0;
+    // only the heading properties for a record kind outside 1 ... 10).
+    void DeliverChange(int32_t id, int32_t index, const ParamInfoRecord& record, int32_t mask);
+    // Caches the record and fires the event, then once more under each redirection
+    // slot that points at the element; each firing inside the server's busy state.
+    void FanOut(BSTR host, int32_t id, int32_t index, int32_t mask, IDispatch* data, const ParamInfoRecord& record);
     // Calls ISDBChangeNotify of every advised sink the session filter admits; the
     // result of the last call, or E_FAIL when none was made.
     HRESULT FireToSinks(BSTR host, int32_t id, int32_t index, int32_t mask, IDispatch* data);
+    // The data object every event carries.
+    IChgNotifyData* NotifyData() const { return data_; }
 
     // Observers for the tests.
     const std::vector<osv::SessionRecord>& Sessions() const { return sessions_; }

@@ -768,13 +768,19 @@ void LinkProxy::DeleteChannels()
     Collect();
 }
 
-int LinkProxy::IdleSteps()
+int LinkProxy::IdleStep()
 {
-    // A listener may leave the list from inside its step.
-    const std::vector<LinkListener*> listeners = listeners_;
+    if (GetCurrentThreadId() != ownerThread_ || idling_)
+        return 0;
+    struct Idling {
+        bool& flag;
+        explicit Idling(bool& f) : flag(f) { flag = true; }
+        ~Idling() { flag = false; }
+    } idling(idling_);
     int more = 0;
-    for (LinkListener* l : listeners)
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end() && l->IdleStep() != 0)
+    // By index: a listener may go while another one's step calls out.
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i]->IdleStep() != 0)
             more = 1;
     return more;
 }

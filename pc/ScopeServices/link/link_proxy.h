@@ -92,11 +92,13 @@ public:
     // when nothing uses them, else as soon as nothing does), and the link reads
     // as down until Connect opens them again.
     void DeleteChannels();
-    // IdleStep of every listener; non-zero when any of them has work left.
-    int IdleSteps();
     // Every occurrence goes.
     void AddListener(LinkListener* listener);
     void RemoveListener(LinkListener* listener);
+    // Every listener's idle step, in registration order, on the owner thread:
+    // non-zero while one of them has work left. Not re-entered from the messages
+    // that run while a step calls out.
+    int IdleStep();
     // Observers for the application and its tests.
     AsyncSocketProxy* RequestChannel() const { return request_.load(); }
     AsyncSocketProxy* ReplyChannel() const { return reply_.load(); }
@@ -158,6 +160,7 @@ private:
     UINT pendingEnd_ = 0;
     std::unique_ptr<BYTE[]> work_;       // kReadSize bytes: the message dispatched
     bool receiving_ = false;
+    bool idling_ = false;
     bool resyncPending_ = false;
     uint32_t changeCount_ = 0;
 

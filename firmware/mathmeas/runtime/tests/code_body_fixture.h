@@ -57,19 +57,15 @@ private:
     std::vector<Call>* calls_;
 };
 
-// Prototypes and their generators, freed with the set.
+// Generators for prototypes; like the libraries' they own their bodies and live
+// on (a compiled program may name them), reachable through the identifier chain.
 class Prototypes {
 public:
     uint16_t add(MathMeasTokenCodeBody* prototype)
     {
-        bodies_.emplace_back(prototype);
-        generators_.push_back(std::make_unique<MathMeasCodeBodyGenerator>(prototype));
-        return generators_.back()->usCodeGeneratorIdGet();
+        auto* generator = new MathMeasCodeBodyGenerator("test", prototype, static_cast<uint16_t>(1));
+        return static_cast<uint16_t>(generator->MathMeasFetchId());
     }
-
-private:
-    std::vector<std::unique_ptr<MathMeasTokenCodeBody>> bodies_;
-    std::vector<std::unique_ptr<MathMeasCodeBodyGenerator>> generators_;
 };
 
 // A scalar header whose set type, frames and staticness the test sets.

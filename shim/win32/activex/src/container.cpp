@@ -91,7 +91,10 @@ void invokeV(IDispatch* d, DISPID id, WORD flags, VARTYPE vtRet, void* pvRet, co
         case VT_R8: v.dblVal = va_arg(ap, double); break;
         case VT_BSTR: v.bstrVal = win32::bstrFromAnsi(va_arg(ap, LPCSTR)); break;
         case VT_DISPATCH: v.pdispVal = va_arg(ap, IDispatch*); if (v.pdispVal) v.pdispVal->AddRef(); break;
-        case VT_VARIANT: VariantCopy(&v, va_arg(ap, const VARIANT*)); break;
+        case VT_VARIANT:
+            v.vt = VT_EMPTY;  // the copy clears its destination first
+            VariantCopy(&v, va_arg(ap, const VARIANT*));
+            break;
         default:
             if (vt & VT_BYREF) v.byref = va_arg(ap, void*);
             else v.vt = VT_EMPTY;

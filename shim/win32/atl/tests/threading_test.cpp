@@ -1,5 +1,6 @@
 // Objects handed between threads of the process: a "Both" object goes as itself
-// and keeps its count under calls from several threads; an apartment object goes
+// and keeps its count under calls from several threads, also from an OLE thread
+// that never pumps its messages; an apartment object goes
 // as a proxy whose calls run in its apartment, or is refused when its interface
 // has no proxy.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "server_fixture.h"
 #include "test_server.h"
 #include "user/message.h"
+#include "winctl.h"
 
 struct ICounter : IUnknown {
     virtual HRESULT Add(LONG n) = 0;
@@ -183,6 +185,76 @@ TEST_F(HandoverTest, AnApartmentObjectGoesAsAProxyServedByItsApartment)
     EXPECT_EQ(h.name, win32::ansiFromBstr(direct));
     SysFreeString(direct);
     server->Release();
+}
+
+// A thread that initialises OLE, makes an in-process "Both" object, hands it to
+// a second thread and waits for that thread without pumping a message.
+struct NeverPumps {
+    HRESULT initialised = E_FAIL;
+    HRESULT created = E_FAIL;
+    HRESULT marshalled = E_FAIL;
+    HRESULT received = E_FAIL;
+    DWORD waited = WAIT_FAILED;
+    IBothProbe* made = nullptr;
+    IStream* stream = nullptr;
+    void* got = nullptr;
+    DWORD user = 0;
+    LONG caller = 0;
+    LONG total = -1;
+};
+
+DWORD WINAPI useProbe(LPVOID p)
+{
+    auto* n = static_cast<NeverPumps*>(p);
+    CoInitialize(nullptr);
+    IBothProbe* probe = nullptr;
+    n->received = CoGetInterfaceAndReleaseStream(n->stream, IID_IBothProbe, reinterpret_cast<void**>(&probe));
+    if (SUCCEEDED(n->received)) {
+        n->got = probe;
+        n->user = GetCurrentThreadId();
+        probe->Add(5);
+        probe->get_CallerThread(&n->caller);
+        probe->Release();
+    }
+    CoUninitialize();
+    return 0;
+}
+
+DWORD WINAPI makeAndWaitUnpumped(LPVOID p)
+{
+    auto* n = static_cast<NeverPumps*>(p);
+    n->initialised = OleInitialize(nullptr);
+    n->created = CoCreateInstance(CLSID_BothProbe, nullptr, CLSCTX_INPROC_SERVER, IID_IBothProbe,
+                                  reinterpret_cast<void**>(&n->made));
+    if (SUCCEEDED(n->created)) {
+        n->marshalled = CoMarshalInterThreadInterfaceInStream(IID_IBothProbe, n->made, &n->stream);
+        if (SUCCEEDED(n->marshalled)) {
+            HANDLE t = CreateThread(nullptr, 0, useProbe, n, 0, nullptr);
+            n->waited = t ? WaitForSingleObject(t, 20000) : WAIT_FAILED;
+            if (t) CloseHandle(t);
+        }
+        n->made->get_Total(&n->total);
+        n->made->Release();
+    }
+    OleUninitialize();
+    return 0;
+}
+
+TEST_F(HandoverTest, ABothObjectOfAThreadThatNeverPumpsServesAnotherThreadDirectly)
+{
+    NeverPumps n;
+    HANDLE t = CreateThread(nullptr, 0, makeAndWaitUnpumped, &n, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(t);
+    EXPECT_EQ(n.initialised, S_OK);
+    ASSERT_EQ(n.created, S_OK);
+    ASSERT_EQ(n.marshalled, S_OK);
+    EXPECT_EQ(n.received, S_OK);
+    EXPECT_EQ(n.waited, WAIT_OBJECT_0) << "the call waited for the unpumped thread";
+    EXPECT_EQ(n.got, static_cast<void*>(n.made)) << "as itself, no proxy";
+    EXPECT_EQ(static_cast<DWORD>(n.caller), n.user) << "it ran on the calling thread";
+    EXPECT_EQ(n.total, 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Apartments, class objects and ProgIDs.
 #include "com/objbase.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -151,6 +152,20 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
     }
     std::string text = queryDefault(progid + "\\CLSID");
     if (text.empty() || !win32::parseGuid(text, *lpclsid)) return CO_E_CLASSSTRING;
+    return S_OK;
+}
+
+HRESULT OleRegGetMiscStatus(REFCLSID clsid, DWORD dwAspect, DWORD* pdwStatus)
+{
+    if (!pdwStatus) return E_INVALIDARG;
+    *pdwStatus = 0;
+    std::string key = "CLSID\\" + win32::guidText(clsid);
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != 0) return REGDB_E_CLASSNOTREG;
+    RegCloseKey(k);
+    std::string text = queryDefault(key + "\\MiscStatus\\" + std::to_string(dwAspect));
+    if (text.empty()) text = queryDefault(key + "\\MiscStatus");
+    *pdwStatus = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
     return S_OK;
 }
 

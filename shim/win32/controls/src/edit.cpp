@@ -416,6 +416,16 @@ LRESULT CALLBACK editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
+    case EM_LINESCROLL: {
+        // lParam lines down (up when negative), never above the first line nor
+        // past the last; single-line controls do not scroll so.
+        if (!(styleOf(h) & ES_MULTILINE)) return FALSE;
+        int count = static_cast<int>(linesOf(windowText(h), true).size());
+        long long first = static_cast<long long>(s->firstLine) + static_cast<int>(lp);
+        s->firstLine = static_cast<int>(std::clamp<long long>(first, 0, std::max(count - 1, 0)));
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
     case EM_GETFIRSTVISIBLELINE: return s->firstLine;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(linesOf(windowText(h), (styleOf(h) & ES_MULTILINE) != 0).size());
     case EM_LIMITTEXT: s->limit = wp == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wp, 0x7FFFFFFE)); return 0;

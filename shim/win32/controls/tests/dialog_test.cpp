@@ -623,6 +623,28 @@ TEST(EditControl, PlainRichEditHasItsOwnGroundAndRangeSelection)
     DestroyWindow(h);
 }
 
+TEST(EditControl, LineScrollStaysWithinTheText)
+{
+    HWND h = CreateWindowExA(0, RICHEDIT_CLASSA, "a\nb\nc\nd", WS_VISIBLE | ES_MULTILINE, 0, 0, 60, 40, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(SendMessageA(h, EM_GETLINECOUNT, 0, 0), 4);
+    struct Step {
+        LPARAM lines;
+        LRESULT first;
+    } steps[] = {{2, 2}, {-1, 1}, {100, 3}, {1, 3}, {-100, 0}, {0, 0}};
+    for (const Step& st : steps) {
+        EXPECT_EQ(SendMessageA(h, EM_LINESCROLL, 0, st.lines), TRUE);
+        EXPECT_EQ(SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0), st.first) << "after " << st.lines;
+    }
+    DestroyWindow(h);
+    HWND single = CreateWindowExA(0, WC_EDITA, "x", WS_VISIBLE, 0, 0, 60, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(SendMessageA(single, EM_LINESCROLL, 0, 1), FALSE);
+    EXPECT_EQ(SendMessageA(single, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DestroyWindow(single);
+}
+
 // A busy box: modal over its owner, closed from its timer handler while posted
 // messages keep reaching the owner and injected clicks do not.
 struct Busy {

@@ -100,16 +100,15 @@ protected:
         TearDown();
         manager = std::make_unique<MathMeas_Environment_Manager>(environment);
     }
-    // The prototypes are borrowed (the library's) or owned by the fixture.
+    // A generator owns its body: the library's prototypes are given as copies.
     void makeBlock(uint16_t mode, std::vector<MathMeasTokenCodeBody*> bodies)
     {
         std::vector<uint16_t> ids;
         for (MathMeasTokenCodeBody* b : bodies) {
             if (b == ptcbMathMeasVectorAssign || b == ptcbMathMeasVectorDotAssign || b == ptcbMathMeasMinMaxAssign ||
-                b == ptcbMathMeasAssignYTHisto || b == ptcbMathMeasAssignPixmapHisto || b == ptcbMathMeasConstDotAssign) {
-                generators.push_back(std::make_unique<MathMeasCodeBodyGenerator>(b));
-                ids.push_back(generators.back()->usCodeGeneratorIdGet());
-            } else
+                b == ptcbMathMeasAssignYTHisto || b == ptcbMathMeasAssignPixmapHisto || b == ptcbMathMeasConstDotAssign)
+                ids.push_back(prototypes.add(b->clone()));
+            else
                 ids.push_back(prototypes.add(b));
         }
         const uint16_t size = static_cast<uint16_t>(ids.size());
@@ -124,7 +123,6 @@ protected:
     MathMeasTokenCodeBody* source(uint32_t n) { return generic.create(n); }
 
     Prototypes prototypes;
-    std::vector<std::unique_ptr<MathMeasCodeBodyGenerator>> generators;
     MathMeasGenericSource generic{MATHMEAS_OPERAND_CAPABILITIES, 0};
     MathMeasCodeBlockSet* blocks = nullptr;
     MathMeas_Environment environment;

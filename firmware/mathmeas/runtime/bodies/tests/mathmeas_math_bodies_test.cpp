@@ -224,10 +224,12 @@ TEST_F(Prototypes, AVectorPlusOverAThousandSamplesReadsEachIndexOnceAndANullSamp
     Store::result.assign(1000, -1.0);
     Store::stores = 0;
 
-    PushSource pushPrototype;
-    Store storePrototype;
-    MathMeasCodeBodyGenerator source(&pushPrototype), plus(ptcbMathMeasVectorPlus), store(&storePrototype);
-    const uint16_t ids[] = {source.usCodeGeneratorIdGet(), plus.usCodeGeneratorIdGet(), store.usCodeGeneratorIdGet()};
+    // Generators own their bodies and live on, as the libraries' do.
+    auto generator = [](MathMeasTokenCodeBody* body) {
+        return static_cast<uint16_t>(
+            (new MathMeasCodeBodyGenerator("test", body, static_cast<uint16_t>(1)))->MathMeasFetchId());
+    };
+    const uint16_t ids[] = {generator(new PushSource), generator(ptcbMathMeasVectorPlus->clone()), generator(new Store)};
     const uint16_t sizes[] = {3};
     MathMeasCodeBlockSet* block = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes, 1);
     block->generateCode(ids, 3, 1, ~0u);

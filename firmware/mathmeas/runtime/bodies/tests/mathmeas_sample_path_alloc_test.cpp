@@ -108,10 +108,12 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
 {
     if (ptcbMathMeasVectorMult == nullptr)
         MathMeasCreateMathTemplateCB();
-    Feed feed;
-    Drain drain;
-    MathMeasCodeBodyGenerator g1(&feed), g2(ptcbMathMeasVectorMult), g3(&drain);
-    const uint16_t ids[] = {g1.usCodeGeneratorIdGet(), g2.usCodeGeneratorIdGet(), g3.usCodeGeneratorIdGet()};
+    // Generators own their bodies and live on, as the libraries' do.
+    auto generator = [](MathMeasTokenCodeBody* body) {
+        return static_cast<uint16_t>(
+            (new MathMeasCodeBodyGenerator("test", body, static_cast<uint16_t>(1)))->MathMeasFetchId());
+    };
+    const uint16_t ids[] = {generator(new Feed), generator(ptcbMathMeasVectorMult->clone()), generator(new Drain)};
     const uint16_t sizes[] = {3};
     MathMeasCodeBlockSet* block = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, sizes, 1);
     block->generateCode(ids, 3, 1, ~0u);

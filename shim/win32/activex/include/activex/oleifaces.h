@@ -126,6 +126,7 @@ inline constexpr CATID CATID_SafeForInitializing = {0x7DD95802, 0x9882, 0x11CF, 
 WIN32_DECLARE_IID(IOleClientSite, IID_IOleClientSite)
 WIN32_DECLARE_IID(IOleObject, IID_IOleObject)
 WIN32_DECLARE_IID(IOleInPlaceActiveObject, IID_IOleInPlaceActiveObject)
+WIN32_DECLARE_IID(IOleControl, IID_IOleControl)
 WIN32_DECLARE_IID(IViewObject, IID_IViewObject)
 WIN32_DECLARE_IID(IPropertyBag, IID_IPropertyBag)
 WIN32_DECLARE_IID(IPersistPropertyBag, IID_IPersistPropertyBag)

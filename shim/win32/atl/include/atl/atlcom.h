@@ -408,7 +408,10 @@ template <class T, const CLSID* pcoclsid, const IID* psrcid = &IID_NULL, const G
           WORD wMajor = 1, WORD wMinor = 0>
 class IProvideClassInfo2Impl : public IProvideClassInfo2 {
 public:
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
     HRESULT GetClassInfo(ITypeInfo** pptinfo) override { return _tih.GetTypeInfo(0, 0, pptinfo); }
+#pragma pop_macro("GetClassInfo")
     HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) override
     {
         if (!pGUID) return E_POINTER;
@@ -442,7 +445,9 @@ template <const IID* piid>
 class _ICPLocator : public IConnectionPoint {
 };
 
-template <class T, const IID* piid>
+// The sinks' list is the object's: Advise and Unadvise hold its lock, as must
+// a firing helper while it takes a sink from m_vec.
+template <class T, const IID* piid, class CDV = CComDynamicUnkArray>
 class IConnectionPointImpl : public _ICPLocator<piid> {
 public:
     HRESULT GetConnectionInterface(IID* pIID) override
@@ -464,14 +469,21 @@ public:
         if (!pUnkSink) return E_POINTER;
         IUnknown* sink = nullptr;
         if (FAILED(pUnkSink->QueryInterface(*piid, reinterpret_cast<void**>(&sink)))) return CONNECT_E_CANNOTCONNECT;
+        T* pT = static_cast<T*>(this);
+        pT->Lock();
         *pdwCookie = m_vec.Add(sink);
+        pT->Unlock();
         return S_OK;
     }
     // An unknown cookie: CONNECT_E_NOCONNECTION.
     HRESULT Unadvise(DWORD dwCookie) override
     {
+        T* pT = static_cast<T*>(this);
+        pT->Lock();
         IUnknown* sink = dwCookie && dwCookie <= m_vec.m_items.size() ? m_vec.m_items[dwCookie - 1] : nullptr;
-        if (!sink || !m_vec.Remove(dwCookie)) return CONNECT_E_NOCONNECTION;
+        bool removed = sink && m_vec.Remove(dwCookie);
+        pT->Unlock();
+        if (!removed) return CONNECT_E_NOCONNECTION;
         sink->Release();
         return S_OK;
     }
@@ -486,7 +498,7 @@ public:
             if (p) p->Release();
     }
 
-    CComDynamicUnkArray m_vec;
+    CDV m_vec;
 };
 
 // The connection map: the class's IConnectionPointImpl bases by their IID.

@@ -43,7 +43,11 @@ struct IConnectionPointContainer : IUnknown {
 WIN32_DECLARE_IID(IConnectionPointContainer, IID_IConnectionPointContainer)
 
 struct IProvideClassInfo : IUnknown {
+// The window-class call's macro of the same name is kept off this member.
+#pragma push_macro("GetClassInfo")
+#undef GetClassInfo
     virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
+#pragma pop_macro("GetClassInfo")
 };
 WIN32_DECLARE_IID(IProvideClassInfo, IID_IProvideClassInfo)
 

@@ -71,6 +71,10 @@ HRESULT CoGetInterfaceAndReleaseStream(LPSTREAM pStm, REFIID iid, LPVOID* ppv);
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 // HKCR\CLSID\{clsid}\ProgID; the text is task memory (CoTaskMemFree).
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+// The OLEMISC flags of a class's registration for an aspect: the decimal text of
+// HKCR\CLSID\{clsid}\MiscStatus\<aspect>, else of MiscStatus itself, else 0;
+// REGDB_E_CLASSNOTREG (status 0) for a class that is not registered.
+HRESULT OleRegGetMiscStatus(REFCLSID clsid, DWORD dwAspect, DWORD* pdwStatus);
 // Puts an object into its running state (IRunnableObject::Run when it has one).
 HRESULT OleRun(LPUNKNOWN pUnknown);
 
