@@ -119,9 +119,12 @@ bool fastPlan(int32_t n, FastPlan& plan)
         plan.radix[plan.count++] = 5;
         --fives;
     }
-    for (; twos >= 2; twos -= 2)
+    // Radix 8 where it can: each stage is one pass over both buffers.
+    for (; twos >= 3; twos -= 3)
+        plan.radix[plan.count++] = 8;
+    if (twos == 2)
         plan.radix[plan.count++] = 4;
-    if (twos == 1)
+    else if (twos == 1)
         plan.radix[plan.count++] = 2;
     for (; fives > 0; --fives)
         plan.radix[plan.count++] = 5;

@@ -5,7 +5,7 @@
 //
 // The frame is real: its N samples are read as M = N/2 complex points
 // z[n] = x[2n] + i*x[2n+1], transformed by a Stockham autosort FFT (radix 8, 4
-// or 2 first, then 4, 2 and 5) that ping-pongs between the real buffer's halves
+// or 2 first, then 8, 4, 2 and 5) that ping-pongs between the real buffer's halves
 // and the imaginary buffer's halves, split into real and imaginary parts, and
 // the N/2 bins of x are taken from the M bins of z at the end.
 
@@ -65,7 +65,7 @@ inline typename Vec<W>::I reversedLanes()
 
 // ---- Small DFTs in place, forward (e^-i), natural order out.
 template <class T>
-inline void dft2(T* r, T* i)
+[[gnu::always_inline]] inline void dft2(T* r, T* i)
 {
     const T ar = r[0] + r[1], ai = i[0] + i[1];
     r[1] = r[0] - r[1];
@@ -75,7 +75,7 @@ inline void dft2(T* r, T* i)
 }
 
 template <class T>
-inline void dft4(T* r, T* i)
+[[gnu::always_inline]] inline void dft4(T* r, T* i)
 {
     const T s0r = r[0] + r[2], s0i = i[0] + i[2];
     const T d0r = r[0] - r[2], d0i = i[0] - i[2];
@@ -92,7 +92,7 @@ inline void dft4(T* r, T* i)
 }
 
 template <class T>
-inline void dft8(T* r, T* i)
+[[gnu::always_inline]] inline void dft8(T* r, T* i)
 {
     T ar[4], ai[4], br[4], bi[4];
     for (int j = 0; j < 4; ++j) {
@@ -122,7 +122,7 @@ inline void dft8(T* r, T* i)
 }
 
 template <class T>
-inline void dft5(T* r, T* i)
+[[gnu::always_inline]] inline void dft5(T* r, T* i)
 {
     const float c1 = 0.309016994374947424f, c2 = -0.809016994374947424f;
     const float s1 = 0.951056516295153572f, s2 = 0.587785252292473129f;
@@ -145,7 +145,7 @@ inline void dft5(T* r, T* i)
 }
 
 template <int R, class T>
-inline void dft(T* r, T* i)
+[[gnu::always_inline]] inline void dft(T* r, T* i)
 {
     if constexpr (R == 2)
         dft2(r, i);
@@ -155,6 +155,19 @@ inline void dft(T* r, T* i)
         dft8(r, i);
     else
         dft5(r, i);
+}
+
+// W^1 ... W^(R-1) from W: one basis entry a q rather than R - 1 entries far apart
+// (they cost more cache lines than the data for the early stages of long frames).
+template <int R>
+[[gnu::always_inline]] inline void powers(float r, float i, float* wr, float* wi)
+{
+    wr[1] = r;
+    wi[1] = i;
+    for (int k = 2; k < R; ++k) {
+        wr[k] = wr[k - 1] * r - wi[k - 1] * i;
+        wi[k] = wr[k - 1] * i + wi[k - 1] * r;
+    }
 }
 
 // One Stockham stage of radix R on n-point sub-transforms at stride s (n*s = M),
@@ -169,11 +182,7 @@ void stage(const float* __restrict xr, const float* __restrict xi, float* __rest
     const int32_t tstep = N / n;
     for (int32_t q = 0; q < m; ++q) {
         float wr[R], wi[R];
-        for (int k = 1; k < R; ++k) {
-            const int32_t at = q * k * tstep;
-            wr[k] = br[at];
-            wi[k] = bi[at];
-        }
+        powers<R>(br[q * tstep], bi[q * tstep], wr, wi);
         for (int32_t ss = 0; ss < s; ss += V) {
             T ar[R], ai[R];
             for (int j = 0; j < R; ++j) {
@@ -189,6 +198,51 @@ void stage(const float* __restrict xr, const float* __restrict xi, float* __rest
                 st<V>(yr0 + s * k, ar[k] * wr[k] - ai[k] * wi[k]);
                 st<V>(yi0 + s * k, ar[k] * wi[k] + ai[k] * wr[k]);
             }
+        }
+    }
+}
+
+// The same stage for s = V/2: one vector holds the stride's s lanes of two
+// consecutive q, whose loads are contiguous; each half is stored on its own.
+template <int R, int V>
+void stagePaired(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                 float* __restrict yi, const float* br, const float* bi, int32_t N, int32_t n)
+{
+    using T = typename Vec<V>::T;
+    using I = typename Vec<V>::I;
+    constexpr int32_t s = V / 2;
+    const int32_t m = n / R;
+    const int32_t tstep = N / n;
+    I halves;
+    for (int l = 0; l < V; ++l)
+        halves[l] = l < s ? l : V + l;   // low half of the first, high half of the second
+    for (int32_t q = 0; q + 1 < m; q += 2) {
+        float w0r[R], w0i[R], w1r[R], w1i[R];
+        powers<R>(br[q * tstep], bi[q * tstep], w0r, w0i);
+        powers<R>(br[(q + 1) * tstep], bi[(q + 1) * tstep], w1r, w1i);
+        T wr[R], wi[R];
+        for (int k = 1; k < R; ++k) {
+            wr[k] = __builtin_shuffle(T{} + w0r[k], T{} + w1r[k], halves);
+            wi[k] = __builtin_shuffle(T{} + w0i[k], T{} + w1i[k], halves);
+        }
+        T ar[R], ai[R];
+        for (int j = 0; j < R; ++j) {
+            ar[j] = ld<V>(xr + s * (q + m * j));
+            ai[j] = ld<V>(xi + s * (q + m * j));
+        }
+        dft<R>(ar, ai);
+        for (int k = 1; k < R; ++k) {
+            const T t = ar[k] * wr[k] - ai[k] * wi[k];
+            ai[k] = ar[k] * wi[k] + ai[k] * wr[k];
+            ar[k] = t;
+        }
+        float* yr0 = yr + s * R * q;
+        float* yi0 = yi + s * R * q;
+        for (int k = 0; k < R; ++k) {
+            __builtin_memcpy(yr0 + s * k, &ar[k], sizeof(float) * s);
+            __builtin_memcpy(yi0 + s * k, &ai[k], sizeof(float) * s);
+            __builtin_memcpy(yr0 + s * (R + k), reinterpret_cast<const float*>(&ar[k]) + s, sizeof(float) * s);
+            __builtin_memcpy(yi0 + s * (R + k), reinterpret_cast<const float*>(&ai[k]) + s, sizeof(float) * s);
         }
     }
 }
@@ -305,14 +359,19 @@ template <int R, int W>
 void stageOfWidth(const float* xr, const float* xi, float* yr, float* yi, const float* br, const float* bi, int32_t N,
                   int32_t n, int32_t s)
 {
-    if (W >= 16 && s % 16 == 0)
-        stage<R, (W >= 16 ? 16 : 1)>(xr, xi, yr, yi, br, bi, N, n, s);
-    else if (W >= 8 && s % 8 == 0)
-        stage<R, (W >= 8 ? 8 : 1)>(xr, xi, yr, yi, br, bi, N, n, s);
-    else if (W >= 4 && s % 4 == 0)
-        stage<R, (W >= 4 ? 4 : 1)>(xr, xi, yr, yi, br, bi, N, n, s);
-    else
-        stage<R, 1>(xr, xi, yr, yi, br, bi, N, n, s);
+    if constexpr (W >= 16) {
+        if (s % 16 == 0)
+            return stage<R, 16>(xr, xi, yr, yi, br, bi, N, n, s);
+        if (s == 8 && (n / R) % 2 == 0)
+            return stagePaired<R, 16>(xr, xi, yr, yi, br, bi, N, n);
+    }
+    if constexpr (W >= 8) {
+        if (s % 8 == 0)
+            return stage<R, 8>(xr, xi, yr, yi, br, bi, N, n, s);
+    }
+    if (s % 4 == 0)
+        return stage<R, 4>(xr, xi, yr, yi, br, bi, N, n, s);
+    stage<R, 1>(xr, xi, yr, yi, br, bi, N, n, s);
 }
 
 // The first stage: from the frame in the imaginary buffer into the real buffer.
@@ -342,6 +401,7 @@ void fastRest(const FastPlan& plan, float* real, float* imag, const float* br, c
         float** from = inA ? a : b;
         float** to = inA ? b : a;
         switch (plan.radix[f]) {
+        case 8: stageOfWidth<8, W>(from[0], from[1], to[0], to[1], br, bi, N, n, s); break;
         case 4: stageOfWidth<4, W>(from[0], from[1], to[0], to[1], br, bi, N, n, s); break;
         case 2: stageOfWidth<2, W>(from[0], from[1], to[0], to[1], br, bi, N, n, s); break;
         default: stageOfWidth<5, W>(from[0], from[1], to[0], to[1], br, bi, N, n, s); break;

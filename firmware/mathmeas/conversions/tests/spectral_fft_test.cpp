@@ -121,7 +121,7 @@ TEST(SpectralFft, AgreesWithTheDirectSumInEveryInstructionSet)
         if (!spectralUseKernelSet(set))
             continue;
         SCOPED_TRACE(static_cast<int>(set));
-        oracleOver({4, 20, 40, 1000, 2000, 4000, 10000, 250000, 1024000});
+        oracleOver({4, 20, 40, 1000, 2000, 4000, 10000, 64000, 250000});
     }
     spectralUseKernelSet(before);
 }

@@ -13,8 +13,9 @@ constexpr size_t kLanes = 8;
 
 // Goertzel over chunks of 512 samples, eight bins at a time: within a chunk the
 // recurrence's error stays far below float precision; each chunk's sum is turned
-// to its place with cos and sin of the exact angle.
-std::vector<std::complex<double>> spectraltest::directSum(const std::vector<double>& frame, int32_t first,
+// to its place with cos and sin of the exact angle. Left out of the sanitizers'
+// checks, which would keep the eight recurrences in memory.
+__attribute__((no_sanitize("address", "undefined"))) std::vector<std::complex<double>> spectraltest::directSum(const std::vector<double>& frame, int32_t first,
                                                           int32_t last, const std::vector<int32_t>& bins)
 {
     const int64_t n = static_cast<int64_t>(frame.size());
