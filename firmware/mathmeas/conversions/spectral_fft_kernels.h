@@ -170,131 +170,159 @@ template <int R>
     }
 }
 
-// One Stockham stage of radix R on n-point sub-transforms at stride s (n*s = M),
-// V lanes over the stride (s a multiple of V): x[ss + s(q + m j)] into
-// y[ss + s(R q + k)] times W_n^(q k), read from the basis of N = 2M points.
+// V lanes ss ... ss + V - 1 of one q of a Stockham stage.
 template <int R, int V>
-void stage(const float* __restrict xr, const float* __restrict xi, float* __restrict yr, float* __restrict yi,
-           const float* br, const float* bi, int32_t N, int32_t n, int32_t s)
+[[gnu::always_inline]] inline void stageBlock(const float* __restrict xr, const float* __restrict xi,
+                                              float* __restrict yr, float* __restrict yi, const float* wr,
+                                              const float* wi, int32_t m, int32_t s, int32_t q, int32_t ss)
 {
     using T = typename Vec<V>::T;
-    const int32_t m = n / R;
-    const int32_t tstep = N / n;
-    for (int32_t q = 0; q < m; ++q) {
-        float wr[R], wi[R];
-        powers<R>(br[q * tstep], bi[q * tstep], wr, wi);
-        for (int32_t ss = 0; ss < s; ss += V) {
-            T ar[R], ai[R];
-            for (int j = 0; j < R; ++j) {
-                ar[j] = ld<V>(xr + ss + s * (q + m * j));
-                ai[j] = ld<V>(xi + ss + s * (q + m * j));
-            }
-            dft<R>(ar, ai);
-            float* yr0 = yr + ss + s * R * q;
-            float* yi0 = yi + ss + s * R * q;
-            st<V>(yr0, ar[0]);
-            st<V>(yi0, ai[0]);
-            for (int k = 1; k < R; ++k) {
-                st<V>(yr0 + s * k, ar[k] * wr[k] - ai[k] * wi[k]);
-                st<V>(yi0 + s * k, ar[k] * wi[k] + ai[k] * wr[k]);
-            }
-        }
+    T ar[R], ai[R];
+    for (int j = 0; j < R; ++j) {
+        ar[j] = ld<V>(xr + ss + s * (q + m * j));
+        ai[j] = ld<V>(xi + ss + s * (q + m * j));
+    }
+    dft<R>(ar, ai);
+    float* yr0 = yr + ss + s * R * q;
+    float* yi0 = yi + ss + s * R * q;
+    st<V>(yr0, ar[0]);
+    st<V>(yi0, ai[0]);
+    for (int k = 1; k < R; ++k) {
+        st<V>(yr0 + s * k, ar[k] * wr[k] - ai[k] * wi[k]);
+        st<V>(yi0 + s * k, ar[k] * wi[k] + ai[k] * wr[k]);
     }
 }
 
-// The same stage for s = V/2: one vector holds the stride's s lanes of two
-// consecutive q, whose loads are contiguous; each half is stored on its own.
+// One Stockham stage of radix R on n-point sub-transforms at stride s (n*s = M):
+// x[ss + s(q + m j)] into y[ss + s(R q + k)] times W_n^(q k), read from the basis
+// of N = 2M points; V lanes over the stride, then 4, then one.
 template <int R, int V>
-void stagePaired(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                 float* __restrict yi, const float* br, const float* bi, int32_t N, int32_t n)
+void stage(const float* __restrict xr, const float* __restrict xi, float* __restrict yr, float* __restrict yi,
+           const float* br, const float* bi, int32_t N, int32_t n, int32_t s, int32_t firstQ = 0)
 {
-    using T = typename Vec<V>::T;
-    using I = typename Vec<V>::I;
-    constexpr int32_t s = V / 2;
     const int32_t m = n / R;
     const int32_t tstep = N / n;
-    I halves;
-    for (int l = 0; l < V; ++l)
-        halves[l] = l < s ? l : V + l;   // low half of the first, high half of the second
-    for (int32_t q = 0; q + 1 < m; q += 2) {
-        float w0r[R], w0i[R], w1r[R], w1i[R];
-        powers<R>(br[q * tstep], bi[q * tstep], w0r, w0i);
-        powers<R>(br[(q + 1) * tstep], bi[(q + 1) * tstep], w1r, w1i);
-        T wr[R], wi[R];
-        for (int k = 1; k < R; ++k) {
-            wr[k] = __builtin_shuffle(T{} + w0r[k], T{} + w1r[k], halves);
-            wi[k] = __builtin_shuffle(T{} + w0i[k], T{} + w1i[k], halves);
+    for (int32_t q = firstQ; q < m; ++q) {
+        float wr[R], wi[R];
+        powers<R>(br[q * tstep], bi[q * tstep], wr, wi);
+        int32_t ss = 0;
+        for (; ss + V <= s; ss += V)
+            stageBlock<R, V>(xr, xi, yr, yi, wr, wi, m, s, q, ss);
+        if constexpr (V > 4)
+            for (; ss + 4 <= s; ss += 4)
+                stageBlock<R, 4>(xr, xi, yr, yi, wr, wi, m, s, q, ss);
+        if constexpr (V > 1)
+            for (; ss < s; ++ss)
+                stageBlock<R, 1>(xr, xi, yr, yi, wr, wi, m, s, q, ss);
+    }
+}
+
+// The same stage for a stride s below V (V a multiple of s): one vector holds the
+// stride's s lanes of V/s consecutive q, whose loads are contiguous; each q's
+// lanes are stored on their own; the q left over go S lanes at a time.
+template <int R, int V, int S>
+void stageGrouped(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                  float* __restrict yi, const float* br, const float* bi, int32_t N, int32_t n)
+{
+    using T = typename Vec<V>::T;
+    constexpr int G = V / S;
+    const int32_t m = n / R;
+    const int32_t tstep = N / n;
+    int32_t q = 0;
+    for (; q + G <= m; q += G) {
+        alignas(64) float lr[R][V], li[R][V];
+        for (int g = 0; g < G; ++g) {
+            float wr[R], wi[R];
+            powers<R>(br[(q + g) * tstep], bi[(q + g) * tstep], wr, wi);
+            for (int k = 1; k < R; ++k)
+                for (int l = 0; l < S; ++l) {
+                    lr[k][g * S + l] = wr[k];
+                    li[k][g * S + l] = wi[k];
+                }
         }
         T ar[R], ai[R];
         for (int j = 0; j < R; ++j) {
-            ar[j] = ld<V>(xr + s * (q + m * j));
-            ai[j] = ld<V>(xi + s * (q + m * j));
+            ar[j] = ld<V>(xr + S * (q + m * j));
+            ai[j] = ld<V>(xi + S * (q + m * j));
         }
         dft<R>(ar, ai);
         for (int k = 1; k < R; ++k) {
-            const T t = ar[k] * wr[k] - ai[k] * wi[k];
-            ai[k] = ar[k] * wi[k] + ai[k] * wr[k];
+            const T wr = ld<V>(lr[k]), wi = ld<V>(li[k]);
+            const T t = ar[k] * wr - ai[k] * wi;
+            ai[k] = ar[k] * wi + ai[k] * wr;
             ar[k] = t;
         }
-        float* yr0 = yr + s * R * q;
-        float* yi0 = yi + s * R * q;
         for (int k = 0; k < R; ++k) {
-            __builtin_memcpy(yr0 + s * k, &ar[k], sizeof(float) * s);
-            __builtin_memcpy(yi0 + s * k, &ai[k], sizeof(float) * s);
-            __builtin_memcpy(yr0 + s * (R + k), reinterpret_cast<const float*>(&ar[k]) + s, sizeof(float) * s);
-            __builtin_memcpy(yi0 + s * (R + k), reinterpret_cast<const float*>(&ai[k]) + s, sizeof(float) * s);
+            st<V>(lr[k], ar[k]);
+            st<V>(li[k], ai[k]);
         }
+        for (int g = 0; g < G; ++g)
+            for (int k = 0; k < R; ++k) {
+                __builtin_memcpy(yr + S * (R * (q + g) + k), &lr[k][g * S], sizeof(float) * S);
+                __builtin_memcpy(yi + S * (R * (q + g) + k), &li[k][g * S], sizeof(float) * S);
+            }
     }
+    if (q < m)
+        stage<R, S>(xr, xi, yr, yi, br, bi, N, n, S, q);
 }
 
-// The first stage (stride 1), reading the interleaved frame z, W lanes over q
-// with the twiddles W_M^(q k) as powers of W_M^q.
+// L lanes q ... q + L - 1 of the first stage (stride 1), reading the interleaved
+// frame z, with the twiddles W_M^(q k) as powers of W_M^q.
+template <int R, int L>
+[[gnu::always_inline]] inline void firstBlock(const float* __restrict z, float* __restrict yr, float* __restrict yi,
+                                              const float* br, const float* bi, int32_t m, int32_t q)
+{
+    using T = typename Vec<L>::T;
+    using I = typename Vec<L>::I;
+    const I even = evenLanes<L>();
+    const I odd = even + 1;
+    T ar[R], ai[R];
+    for (int j = 0; j < R; ++j) {
+        const float* p = z + 2 * (q + m * j);
+        const T lo = ld<L>(p), hi = ld<L>(p + L);
+        ar[j] = __builtin_shuffle(lo, hi, even);
+        ai[j] = __builtin_shuffle(lo, hi, odd);
+    }
+    dft<R>(ar, ai);
+    // W_M^q is entry 2q of the basis of N = 2M points.
+    const T w1r = __builtin_shuffle(ld<L>(br + 2 * q), ld<L>(br + 2 * q + L), even);
+    const T w1i = __builtin_shuffle(ld<L>(bi + 2 * q), ld<L>(bi + 2 * q + L), even);
+    T wr = w1r, wi = w1i;
+    for (int k = 1; k < R; ++k) {
+        if (k > 1) {
+            const T t = wr * w1r - wi * w1i;
+            wi = wr * w1i + wi * w1r;
+            wr = t;
+        }
+        const T t = ar[k] * wr - ai[k] * wi;
+        ai[k] = ar[k] * wi + ai[k] * wr;
+        ar[k] = t;
+    }
+    alignas(64) float tr[R][L], ti[R][L];
+    for (int k = 0; k < R; ++k) {
+        st<L>(tr[k], ar[k]);
+        st<L>(ti[k], ai[k]);
+    }
+    for (int l = 0; l < L; ++l)
+        for (int k = 0; k < R; ++k) {
+            yr[R * (q + l) + k] = tr[k][l];
+            yi[R * (q + l) + k] = ti[k][l];
+        }
+}
+
+// The first stage: W lanes over q, then 4, then one at a time.
 template <int R, int W>
 void firstPass(const float* __restrict z, float* __restrict yr, float* __restrict yi, const float* br,
                const float* bi, int32_t M)
 {
     const int32_t m = M / R;
     int32_t q = 0;
-    if constexpr (W > 1) {
-        using T = typename Vec<W>::T;
-        using I = typename Vec<W>::I;
-        const I even = evenLanes<W>();
-        const I odd = even + 1;
-        for (; q + W <= m; q += W) {
-            T ar[R], ai[R];
-            for (int j = 0; j < R; ++j) {
-                const float* p = z + 2 * (q + m * j);
-                const T lo = ld<W>(p), hi = ld<W>(p + W);
-                ar[j] = __builtin_shuffle(lo, hi, even);
-                ai[j] = __builtin_shuffle(lo, hi, odd);
-            }
-            dft<R>(ar, ai);
-            // W_M^q is entry 2q of the basis of N = 2M points.
-            const T w1r = __builtin_shuffle(ld<W>(br + 2 * q), ld<W>(br + 2 * q + W), even);
-            const T w1i = __builtin_shuffle(ld<W>(bi + 2 * q), ld<W>(bi + 2 * q + W), even);
-            T wr = w1r, wi = w1i;
-            for (int k = 1; k < R; ++k) {
-                if (k > 1) {
-                    const T t = wr * w1r - wi * w1i;
-                    wi = wr * w1i + wi * w1r;
-                    wr = t;
-                }
-                const T t = ar[k] * wr - ai[k] * wi;
-                ai[k] = ar[k] * wi + ai[k] * wr;
-                ar[k] = t;
-            }
-            alignas(64) float tr[R][W], ti[R][W];
-            for (int k = 0; k < R; ++k) {
-                st<W>(tr[k], ar[k]);
-                st<W>(ti[k], ai[k]);
-            }
-            for (int l = 0; l < W; ++l)
-                for (int k = 0; k < R; ++k) {
-                    yr[R * (q + l) + k] = tr[k][l];
-                    yi[R * (q + l) + k] = ti[k][l];
-                }
-        }
-    }
+    if constexpr (W > 4)
+        for (; q + W <= m; q += W)
+            firstBlock<R, W>(z, yr, yi, br, bi, m, q);
+    if constexpr (W >= 4)
+        for (; q + 4 <= m; q += 4)
+            firstBlock<R, 4>(z, yr, yi, br, bi, m, q);
     for (; q < m; ++q) {
         float ar[R], ai[R];
         for (int j = 0; j < R; ++j) {
@@ -360,16 +388,20 @@ void stageOfWidth(const float* xr, const float* xi, float* yr, float* yi, const 
                   int32_t n, int32_t s)
 {
     if constexpr (W >= 16) {
-        if (s % 16 == 0)
+        if (s >= 16)
             return stage<R, 16>(xr, xi, yr, yi, br, bi, N, n, s);
-        if (s == 8 && (n / R) % 2 == 0)
-            return stagePaired<R, 16>(xr, xi, yr, yi, br, bi, N, n);
+        if (s == 8)
+            return stageGrouped<R, 16, 8>(xr, xi, yr, yi, br, bi, N, n);
+        if (s == 4)
+            return stageGrouped<R, 16, 4>(xr, xi, yr, yi, br, bi, N, n);
     }
-    if constexpr (W >= 8) {
-        if (s % 8 == 0)
+    if constexpr (W == 8) {
+        if (s >= 8)
             return stage<R, 8>(xr, xi, yr, yi, br, bi, N, n, s);
+        if (s == 4)
+            return stageGrouped<R, 8, 4>(xr, xi, yr, yi, br, bi, N, n);
     }
-    if (s % 4 == 0)
+    if (s >= 4)
         return stage<R, 4>(xr, xi, yr, yi, br, bi, N, n, s);
     stage<R, 1>(xr, xi, yr, yi, br, bi, N, n, s);
 }
