@@ -266,6 +266,43 @@ void stageGrouped(const float* __restrict xr, const float* __restrict xi, float*
         stage<R, S>(xr, xi, yr, yi, br, bi, N, n, S, q);
 }
 
+// a0 b0 a1 b1 ... of the low and of the high halves of a and b.
+template <int L>
+[[gnu::always_inline]] inline void zip(typename Vec<L>::T a, typename Vec<L>::T b, typename Vec<L>::T& lo,
+                                       typename Vec<L>::T& hi)
+{
+    typename Vec<L>::I l, h;
+    for (int i = 0; i < L / 2; ++i) {
+        l[2 * i] = i;
+        l[2 * i + 1] = L + i;
+        h[2 * i] = L / 2 + i;
+        h[2 * i + 1] = L + L / 2 + i;
+    }
+    lo = __builtin_shuffle(a, b, l);
+    hi = __builtin_shuffle(a, b, h);
+}
+
+// Stores v[0][0] v[1][0] ... v[R-1][0] v[0][1] ... : R vectors of L lanes
+// interleaved (R = 2, 4 or 8).
+template <int R, int L>
+[[gnu::always_inline]] inline void interleaveStore(const typename Vec<L>::T* v, float* out)
+{
+    using T = typename Vec<L>::T;
+    T cur[R], next[R];
+    for (int k = 0; k < R; ++k)
+        cur[k] = v[k];
+    // Each round zips vector j with j + R/2 into 2j and 2j + 1: after log2(R)
+    // rounds the vectors hold the interleaving in order.
+    for (int round = R; round > 1; round /= 2) {
+        for (int j = 0; j < R / 2; ++j)
+            zip<L>(cur[j], cur[j + R / 2], next[2 * j], next[2 * j + 1]);
+        for (int k = 0; k < R; ++k)
+            cur[k] = next[k];
+    }
+    for (int k = 0; k < R; ++k)
+        st<L>(out + k * L, cur[k]);
+}
+
 // L lanes q ... q + L - 1 of the first stage (stride 1), reading the interleaved
 // frame z, with the twiddles W_M^(q k) as powers of W_M^q.
 template <int R, int L>
@@ -298,16 +335,22 @@ template <int R, int L>
         ai[k] = ar[k] * wi + ai[k] * wr;
         ar[k] = t;
     }
-    alignas(64) float tr[R][L], ti[R][L];
-    for (int k = 0; k < R; ++k) {
-        st<L>(tr[k], ar[k]);
-        st<L>(ti[k], ai[k]);
-    }
-    for (int l = 0; l < L; ++l)
+    if constexpr (R == 2 || R == 4 || R == 8) {
+        // y[R q + k]: the R vectors interleaved, by log2(R) rounds of zips.
+        interleaveStore<R, L>(ar, yr + R * q);
+        interleaveStore<R, L>(ai, yi + R * q);
+    } else {
+        alignas(64) float tr[R][L], ti[R][L];
         for (int k = 0; k < R; ++k) {
-            yr[R * (q + l) + k] = tr[k][l];
-            yi[R * (q + l) + k] = ti[k][l];
+            st<L>(tr[k], ar[k]);
+            st<L>(ti[k], ai[k]);
         }
+        for (int l = 0; l < L; ++l)
+            for (int k = 0; k < R; ++k) {
+                yr[R * (q + l) + k] = tr[k][l];
+                yi[R * (q + l) + k] = ti[k][l];
+            }
+    }
 }
 
 // The first stage: W lanes over q, then 4, then one at a time.
