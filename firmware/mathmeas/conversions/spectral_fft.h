@@ -126,8 +126,9 @@ public:
     void setOutputIndex(int32_t v) { outputIndex = v; }
     int32_t getOutputLength() const { return outputLength; }
     void setOutputLength(int32_t v) { outputLength = v; }
-    double getFftNumberOfDisplayColumns() const { return fftNumberOfDisplayColumns; }
-    void setFftNumberOfDisplayColumns(double v) { fftNumberOfDisplayColumns = v; }
+    // The analyzer's own copy, which the output bins read (the base's is never read).
+    double getNumberOfDisplayColumns() const { return fftNumberOfDisplayColumns; }
+    void setNumberOfDisplayColumns(double v) { fftNumberOfDisplayColumns = v; }
     double getFrequencyInterval() const { return frequencyInterval; }
     void setFrequencyInterval(double v) { frequencyInterval = v; }
     Window getSpectralWindow() const { return spectralWindow; }

@@ -224,7 +224,8 @@ TEST(SpectralFft, ConstructorAndInitializeDefaults)
     EXPECT_EQ(fft.getWindowBinWidth(), 2.0);
     EXPECT_EQ(fft.getOutputLength(), 100);
     EXPECT_EQ(fft.getOutputIndex(), 0);
-    EXPECT_EQ(fft.getFftNumberOfDisplayColumns(), 500.0);
+    EXPECT_EQ(fft.getNumberOfDisplayColumns(), 500.0);
+    EXPECT_EQ(fft.SpectralAnalyzerAlgorithm::getNumberOfDisplayColumns(), 0.0);
     EXPECT_EQ(fft.getInterpolationRatio(), 1.0);
     EXPECT_EQ(fft.getMaximumFftLength(), 2000000);
     EXPECT_EQ(fft.getComplexBasisFlag(), 1);
