@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -27,7 +28,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-unsigned plannerFlags() { return std::getenv("MVL_BENCH_QUICK") != nullptr ? FFTW_ESTIMATE : FFTW_MEASURE; }
+bool quickRun() { return std::getenv("MVL_BENCH_QUICK") != nullptr; }
+unsigned plannerFlags() { return quickRun() ? FFTW_ESTIMATE : FFTW_MEASURE; }
+std::string fftwLabel(const char* call, const char* rest)
+{
+    return std::string(call) + (quickRun() ? ", FFTW_ESTIMATE" : ", FFTW_MEASURE") + rest;
+}
 
 std::vector<float> randomFrame(int32_t n)
 {
@@ -140,7 +146,7 @@ void analyzerTransform(benchmark::State& state)
     transformCounters(state);
 }
 
-void fftwComplex(benchmark::State& state, const char* label)
+void fftwComplex(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const std::vector<float> x = randomFrame(n);
@@ -163,14 +169,14 @@ void fftwComplex(benchmark::State& state, const char* label)
     fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
-    state.SetLabel(label);
+    state.SetLabel(fftwLabel("fftwf_plan_dft_1d", ", out of place"));
     transformCounters(state);
 }
 
 void SpectralFft(benchmark::State& state) { analyzerTransform(state); }
 void SpectralFftBaseline(benchmark::State& state)
 {
-    fftwComplex(state, "fftwf_plan_dft_1d, FFTW_MEASURE, out of place");
+    fftwComplex(state);
 }
 
 void SpectralFftKiss(benchmark::State& state) { analyzerTransform(state); }
@@ -219,7 +225,7 @@ void SpectralFftR2cBaseline(benchmark::State& state)
     fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
-    state.SetLabel("fftwf_plan_dft_r2c_1d, FFTW_MEASURE, frame copied in");
+    state.SetLabel(fftwLabel("fftwf_plan_dft_r2c_1d", ", frame copied in"));
     transformCounters(state);
 }
 
@@ -248,7 +254,7 @@ void SpectralExecute(benchmark::State& state)
 }
 void SpectralExecuteBaseline(benchmark::State& state)
 {
-    fftwComplex(state, "fftwf_plan_dft_1d, FFTW_MEASURE, out of place");
+    fftwComplex(state);
 }
 
 void lengths(benchmark::internal::Benchmark* b)
