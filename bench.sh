@@ -24,6 +24,9 @@ if [ "${1:-}" = "--quick" ]; then
   quick=1
   run_args=(--benchmark_repetitions=1 --benchmark_min_time=0.001)
   limit=600
+  # bench_fft then plans FFTW with FFTW_ESTIMATE: measured plans of every length
+  # would make the short run long.
+  export MVL_BENCH_QUICK=1
 fi
 
 if [ -n "${MVL_BENCH_QUICK_DIR:-}" ]; then
@@ -42,7 +45,7 @@ cmake --build "$MVL_BENCH_BUILD_DIR" --target benchmarks -j "$(nproc)"
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 status=0
-for program in bench_paramdb bench_tmgr bench_boot bench_remote bench_board; do
+for program in bench_paramdb bench_tmgr bench_boot bench_remote bench_board bench_fft; do
   echo "== $program"
   MVL_BENCH_TABLE=$table timeout "$limit" "$MVL_BENCH_BUILD_DIR/bench/$program" "${run_args[@]}" "$@" ||
     { echo "$program failed (status $?)"; status=1; }
