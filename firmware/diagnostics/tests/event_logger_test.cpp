@@ -165,19 +165,42 @@ TEST_F(EventLoggerTest, FullLogRefusesUnlessOverwriting)
     EXPECT_EQ(1, bytes[6]);
 }
 
-TEST_F(EventLoggerTest, DamagedFileGivesAnEmptyLog)
+// One changed byte anywhere after the CRC field, a short header or a count past
+// 75: the next start keeps only the entry that tells the log was cleared.
+TEST_F(EventLoggerTest, DamagedFileGivesALogOfOnlyTheCorruptLogEntry)
 {
     {
         EventLogger logger(directory.c_str());
         ASSERT_EQ(0, logger.addLogEntry(0, 0, "kept?"));
+        ASSERT_EQ(0, logger.addLogEntry(2, 4, "second"));
     }
-    auto bytes = fileBytes();
-    bytes[7 + 8] ^= 0x01;
-    writeFile(bytes);
-
-    EventLogger reloaded(directory.c_str());
-    EXPECT_EQ(0, reloaded.numberOfLogEntries());
-    EXPECT_EQ(7u, fileBytes().size());
+    const auto good = fileBytes();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"entry text", good}, {"client", good}, {"count", good}, {"crc", good},
+        {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 5)},
+        {"count past 75", good},
+    };
+    cases[0].bytes[7 + 8] ^= 0x01;
+    cases[1].bytes[7 + 88 + 5] ^= 0x80;
+    cases[2].bytes[4] = 1;
+    cases[3].bytes[0] ^= 0x10;
+    cases[5].bytes[4] = 76;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.bytes);
+        EventLogger reloaded(directory.c_str());
+        ASSERT_EQ(1, reloaded.numberOfLogEntries());
+        EXPECT_EQ(0, reloaded.logEntryAt(0).client);
+        EXPECT_EQ(1, reloaded.logEntryAt(0).code);
+        EXPECT_STREQ("Clr Corrupt Log", reloaded.logEntryAt(0).text);
+        const auto bytes = fileBytes();
+        ASSERT_EQ(7u + 88, bytes.size());
+        EXPECT_EQ(referenceCrc(bytes, 4), be32(bytes, 0));
+        EXPECT_EQ(std::string("Clr Corrupt Log"), reinterpret_cast<const char*>(&bytes[7 + 8]));
+    }
 }
 
 TEST_F(EventLoggerTest, AddEventGoesToTheGlobalLoggerAsClientZero)
