@@ -19,12 +19,11 @@ void formatStamp(UINT32 stamp, char* out, size_t size)
     const std::time_t t = static_cast<std::time_t>(stamp);
     std::tm local{};
     localtime_r(&t, &local);
-    if (local.tm_year == 70 && local.tm_yday == 0) {
-        std::snprintf(out, size, "******* ");
-        return;
-    }
-    if (std::strftime(out, size, "%d%b%y %X ", &local) == 0 && size > 0)
-        out[0] = '\0';
+    char text[32] = "******* ";
+    if (!(local.tm_year == 70 && local.tm_yday == 0) &&
+        std::strftime(text, sizeof text, "%d%b%y %X ", &local) == 0)
+        text[0] = '\0';
+    std::snprintf(out, size, "%s", text);
 }
 
 }  // namespace
