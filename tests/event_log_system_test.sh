@@ -38,9 +38,9 @@ PY
 # The log's answers in time order: FIRst? then NEXt? for each further entry.
 logAnswers() {
   local n steps=()
-  sessionRun count w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?'
+  sessionRun count w:':HEADer OFF' w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?'
   n=$(sessionAnswer count 1)
-  steps=(w:':PASSWord MELVOK' q:':ERRlog:FIRst?')
+  steps=(w:':HEADer OFF' w:':PASSWord MELVOK' q:':ERRlog:FIRst?')
   for ((k = 1; k < n; k++)); do steps+=(q:':ERRlog:NEXt?'); done
   sessionRun "$1" "${steps[@]}"
 }
@@ -52,11 +52,15 @@ openClientQueue
 ask "ErrRepAddError ErrorReporterPtr, 6"
 grep -q "^value = 0 " <<<"$answer" || fail "the error was not queued: $answer"
 pressRunStop
-sessionRun overload q:':EVMsg?'
-sessionAnswer overload 1 | grep -q '^630,' || { cat "$work/overload.out"; fail "the overload error did not reach the event queue"; }
+# The queue's events up to the empty mark: the power-on event, then the overload.
+steps=(w:':HEADer OFF')
+for k in 1 2 3 4 5 6; do steps+=(q:':EVMsg?'); done
+sessionRun overload "${steps[@]}"
+grep '^= ' "$work/overload.out" | sed -n '/^= 0,/q;p' | grep -q '^= 630,' ||
+  { cat "$work/overload.out"; fail "the overload error did not reach the event queue"; }
 
 # ---- a remote entry naming the diagnostics client
-sessionRun add w:':PASSWord MELVOK' w:':ERRlog:ADD 2,7,"bars"' q:'*OPC?' q:':EVMsg?'
+sessionRun add w:':HEADer OFF' w:':PASSWord MELVOK' w:':ERRlog:ADD 2,7,"bars"' q:'*OPC?' q:':EVMsg?'
 sessionAnswer add 2 | grep -q '^0,' || { cat "$work/add.out"; fail "the remote add was refused"; }
 day=$(date +%d%b%y)
 sessionRestart
@@ -76,7 +80,7 @@ grep -q "^Number of entries are " <<<"$answer" || fail "dbgPrintLog printed no h
 file=$(find "$work/data" -iname EVENTLOG.DAT | head -1)
 [ -n "$file" ] || fail "no EVENTLOG.DAT under the data root"
 [ "$(basename "$(dirname "$file")")" != data ] || fail "EVENTLOG.DAT is not in a disk's folder: $file"
-sessionRun count2 w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?'
+sessionRun count2 w:':HEADer OFF' w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?'
 count=$(sessionAnswer count2 1)
 reading=$(readLogFile "$file")
 grep -qx "size $((7 + 88 * count)) crc ok count $count" <<<"$reading" ||
