@@ -1,6 +1,8 @@
 #include "diagnostics/error_reporter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "paramdb/dbms_client_name.h"
 #include "paramdb/dbms_db_object.h"
@@ -18,26 +20,33 @@ ErrorReporter::ErrorReporter() { SYS_ASSERT(DbmsInterfaceLibPtr != nullptr); }
 int32_t ErrorReporter::addError(uint32_t errorId)
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (std::find(errorQueue.begin(), errorQueue.end(), errorId) != errorQueue.end())
+    if (std::find(errorQueue, errorQueue + numQueued, errorId) != errorQueue + numQueued)
         return 0;
-    if (errorQueue.size() >= ERR_REP_MAX_QUEUED)
+    // Dropped without a log line: a transaction that raises this many errors would
+    // flood the log; the mark tells it happened.
+    if (numQueued >= ERR_REP_MAX_QUEUED) {
+        errorQueue[ERR_REP_MAX_QUEUED] = 1;
         return 1;
-    errorQueue.push_back(errorId);
+    }
+    errorQueue[numQueued++] = errorId;
     return 0;
 }
 
 int32_t ErrorReporter::queuedErrors()
 {
     std::lock_guard<std::mutex> hold(lock);
-    return static_cast<int32_t>(errorQueue.size());
+    return numQueued;
 }
 
 int32_t ErrorReporter::registerAsInternalReceiver(uint32_t clientId, ErrRepReceiverFn function,
                                                   void* argument)
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (numInternal == ERR_REP_MAX_RECEIVERS)
+    if (numInternal == ERR_REP_MAX_RECEIVERS) {
+        SYS_logMsg("ErrorReporter:: no room for internal rcvr 0x%lx\n",
+                   static_cast<_Vx_usr_arg_t>(clientId));
         return 1;
+    }
     internalReceivers[numInternal++] = ErrRepReceiver{clientId, function, argument};
     return 0;
 }
@@ -46,8 +55,11 @@ int32_t ErrorReporter::registerAsExternalReceiver(uint32_t clientId, ErrRepRecei
                                                   void* argument)
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (numExternal == ERR_REP_MAX_RECEIVERS)
+    if (numExternal == ERR_REP_MAX_RECEIVERS) {
+        SYS_logMsg("ErrorReporter:: no room for external rcvr 0x%lx\n",
+                   static_cast<_Vx_usr_arg_t>(clientId));
         return 1;
+    }
     externalReceivers[numExternal++] = ErrRepReceiver{clientId, function, argument};
     return 0;
 }
@@ -68,7 +80,8 @@ void ErrorReporter::distributeErrors(int32_t clientId)
     {
         // Receivers run without the lock: they may queue further errors.
         std::lock_guard<std::mutex> hold(lock);
-        errors.swap(errorQueue);
+        errors.assign(errorQueue, errorQueue + numQueued);
+        numQueued = 0;
         nInternal = numInternal;
         nExternal = numExternal;
         for (int32_t k = 0; k < nInternal; ++k)
@@ -114,6 +127,12 @@ int32_t ErrRepAddError(ErrorReporter* reporter, uint32_t errorId)
     return reporter->addError(errorId);
 }
 
+int32_t ErrRepRegisterAsInternalReceiver(ErrorReporter* reporter, uint32_t clientId,
+                                         ErrRepReceiverFn function, void* argument)
+{
+    return reporter->registerAsInternalReceiver(clientId, function, argument);
+}
+
 int32_t ErrRepRegisterAsExternalReceiver(ErrorReporter* reporter, uint32_t clientId,
                                          ErrRepReceiverFn function, void* argument)
 {
@@ -125,6 +144,30 @@ int32_t ErrorReporter::externalReceiverCount()
     std::lock_guard<std::mutex> hold(lock);
     return numExternal;
 }
+
+void ErrorReporter::dbgPrintQueue()
+{
+    uint32_t slots[ERR_REP_MAX_QUEUED + 1];
+    int32_t queued;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::copy(errorQueue, errorQueue + ERR_REP_MAX_QUEUED + 1, slots);
+        queued = numQueued;
+    }
+    for (int32_t k = 0; k <= ERR_REP_MAX_QUEUED; ++k)
+        std::printf("%d\t%u%s\n", static_cast<int>(k), static_cast<unsigned>(slots[k]),
+                    k == queued ? " <-----QueuePointer" : "");
+    std::fflush(stdout);
+}
+
+// Kernel shell: the reporter's queue.
+void dbgPrintQueue()
+{
+    if (ErrorReporterPtr != nullptr)
+        ErrorReporterPtr->dbgPrintQueue();
+}
+
+SHELL_FUNC(dbgPrintQueue);
 
 // Kernel shell: the external error receivers registered so far.
 int errorReporterExternalReceivers()

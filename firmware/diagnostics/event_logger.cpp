@@ -1,5 +1,7 @@
 #include "diagnostics/event_logger.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -52,18 +54,34 @@ UINT16 getU16(const UINT8* at)
     return static_cast<UINT16>(at[0] << 8 | at[1]);
 }
 
-const EveLogEvent kEmptyEntry{};
-
 }  // namespace
 
-EventLogger::EventLogger(const char* directory) : path_(std::string(directory) + "EVENTLOG.DAT")
+EventLogger::EventLogger(const char* directory)
+    : path_(std::string(directory) + "EVENTLOG.DAT"), tempPath_(std::string(directory) + "EVENTLOG.TMP")
 {
-    if (!loadLog()) {
-        for (EveLogEvent& e : entries_)
-            e = EveLogEvent{};
-        count_ = nextIndex_ = overwrite_ = 0;
-        updateLog();
+    initLogInfo();
+    for (UINT16 client : {3, 2, 1, 0})
+        registerWithLogger(client, &errSysConvFunc);
+    // A copy left by a rewrite that was cut short only takes room.
+    if (vxfsExists(tempPath_.c_str()))
+        vxfsRemove(tempPath_.c_str());
+    if (!vxfsExists(path_.c_str())) {
+        clearLog();
+        return;
     }
+    if (!loadLog()) {
+        initLogInfo();
+        clearLog();
+        addLogEntry(0, 1, "Clr Corrupt Log");
+    }
+}
+
+void EventLogger::initLogInfo()
+{
+    for (EveLogEvent& e : entries_)
+        e = EveLogEvent{};
+    count_ = nextIndex_ = overwrite_ = 0;
+    readCursor_ = readsLeft_ = 0;
 }
 
 bool EventLogger::loadLog()
@@ -94,11 +112,55 @@ bool EventLogger::loadLog()
         e.code = getU16(at + 6);
         std::memcpy(e.text, at + 8, EVENT_LOG_TEXT_BYTES);
     }
+    readCursor_ = findFirstEntry();
     return true;
 }
 
-// No lock, as the logger is called from failing tasks that must not wait for
-// a task that the failure has just suspended.
+bool EventLogger::acquire()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> hold(ownerLock_);
+    // The holder itself (an assertion met while it writes the log) must not wait.
+    if (owner_ == self)
+        return false;
+    if (!released_.wait_for(hold, std::chrono::milliseconds(EVENT_LOG_LOCK_WAIT_MS),
+                            [this] { return owner_ == std::thread::id(); }))
+        return false;
+    owner_ = self;
+    return true;
+}
+
+void EventLogger::release()
+{
+    {
+        std::lock_guard<std::mutex> hold(ownerLock_);
+        owner_ = std::thread::id();
+    }
+    released_.notify_one();
+}
+
+bool EventLogger::writeFile(const char* name, const char* mode, const UINT8* bytes, size_t size,
+                            bool sync)
+{
+    FILE* f = vxfsFopen(name, mode);
+    if (f == nullptr) {
+        SYS_syncLogMsg("Event Logger: could not open %s\n", reinterpret_cast<_Vx_usr_arg_t>(name));
+        return false;
+    }
+    bool written = std::fwrite(bytes, 1, size, f) == size && std::fflush(f) == 0 &&
+                   (!sync || vxfsSync(name) == 0);
+    const int writeErrno = errno;
+    bool closed = std::fclose(f) == 0;
+    if (!written) {
+        SYS_syncLogMsg("Event Logger: could not write to %s\n", reinterpret_cast<_Vx_usr_arg_t>(name));
+        errno = writeErrno;
+        return false;
+    }
+    if (!closed)
+        SYS_syncLogMsg("Event Logger: could not close %s\n", reinterpret_cast<_Vx_usr_arg_t>(name));
+    return closed;
+}
+
 void EventLogger::updateLog()
 {
     std::vector<UINT8> image(kHeaderBytes + kEntryBytes * count_);
@@ -115,23 +177,46 @@ void EventLogger::updateLog()
     }
     putU32(image.data(), crc32Mpeg2(image.data() + 4, image.size() - 4));
 
-    FILE* f = vxfsFopen(path_.c_str(), "wb");
-    if (f == nullptr) {
-        SYS_syncLogMsg("Event Logger: could not open %s\n",
-                       reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
+    // A whole copy renamed over the file: a rewrite cut short leaves the previous
+    // log, not one with a stale CRC that the next start would throw away.
+    if (writeFile(tempPath_.c_str(), "wb", image.data(), image.size(), true)) {
+        if (vxfsRename(tempPath_.c_str(), path_.c_str()) != 0) {
+            SYS_syncLogMsg("Event Logger: could not rename %s\n",
+                           reinterpret_cast<_Vx_usr_arg_t>(tempPath_.c_str()));
+            vxfsRemove(tempPath_.c_str());
+        }
         return;
     }
-    bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
-        SYS_syncLogMsg("Event Logger: could not write to %s\n",
-                       reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
+    const bool noRoom = errno == ENOSPC;
+    vxfsRemove(tempPath_.c_str());
+    if (!noRoom)
+        return;
+    // The disk is shared with the set-ups and may lack room for the copy. Overwritten
+    // without truncating first, a disk that refuses every write leaves the file whole.
+    SYS_syncLogMsg("Event Logger: no room for a copy of %s, rewritten in place\n",
+                   reinterpret_cast<_Vx_usr_arg_t>(path_.c_str()));
+    const long size = vxfsFileSize(path_.c_str());
+    const bool inPlace = size >= 0 && static_cast<size_t>(size) <= image.size();
+    writeFile(path_.c_str(), inPlace ? "r+b" : "wb", image.data(), image.size(), false);
 }
 
 int EventLogger::addLogEntry(UINT16 client, UINT16 code, const char* text)
 {
-    if (text == nullptr || (count_ == EVENT_LOG_ENTRIES && overwrite_ == 0))
+    if (text == nullptr)
         return 1;
+    if (!acquire()) {
+        // Kept on the console at least: the log's holder may never come back.
+        char copy[EVENT_LOG_TEXT_BYTES + 1] = {};
+        std::strncpy(copy, text, EVENT_LOG_TEXT_BYTES);
+        SYS_syncLogMsg("Event Logger: busy, entry not stored: client %d, code %d, %s\n",
+                       static_cast<_Vx_usr_arg_t>(client), static_cast<_Vx_usr_arg_t>(code),
+                       reinterpret_cast<_Vx_usr_arg_t>(copy));
+        return 1;
+    }
+    if (count_ == EVENT_LOG_ENTRIES && overwrite_ == 0) {
+        release();
+        return 1;
+    }
     if (nextIndex_ >= EVENT_LOG_ENTRIES && overwrite_ != 0)
         nextIndex_ = 0;
 
@@ -145,18 +230,19 @@ int EventLogger::addLogEntry(UINT16 client, UINT16 code, const char* text)
     if (count_ < EVENT_LOG_ENTRIES)
         ++count_;
     updateLog();
+    release();
     return 0;
 }
 
 void EventLogger::logOverwrite(UINT8 flag)
 {
+    if (!acquire()) {
+        SYS_syncLogMsg("Event Logger: busy, overwrite policy not changed\n");
+        return;
+    }
     overwrite_ = flag;
     updateLog();
-}
-
-const EveLogEvent& EventLogger::logEntryAt(int position) const
-{
-    return position >= 0 && position < count_ ? entries_[position] : kEmptyEntry;
+    release();
 }
 
 int addEventToLogAtIndex(const char* text, int code)

@@ -1,14 +1,19 @@
 // The event log of the real-time board: the last 75 noteworthy events, kept
 // across power cycles in the file <directory>"EVENTLOG.DAT" and rewritten after
-// every change. This is the part the platform relies on; decoders, readers in
-// time order and the console dump belong to the full logger.
+// every change.
 #pragma once
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "vxWorks.h"
 
 constexpr int EVENT_LOG_ENTRIES = 75;
 constexpr int EVENT_LOG_TEXT_BYTES = 80;
+// How long a change waits for another task's change to the log. Failing tasks
+// add entries, and the holder may be one that a failure has just suspended.
+constexpr int EVENT_LOG_LOCK_WAIT_MS = 250;
 
 struct EveLogEvent {
     UINT32 timeStamp = 0;   // seconds since 1970; 0 marks an empty entry
@@ -25,44 +30,75 @@ struct EveLogEvent {
 //   6  u8   overwrite flag: 0 refuse new entries when full, 1 overwrite the oldest
 //   7  count entries in array order, 88 bytes each:
 //        u32 time stamp, u16 client, u16 code, 80 text bytes (NUL padded)
-// Turns a client's entry into readable text of at most size bytes (with the NUL).
+// Turns a client's entry into readable text of at most size bytes (with the NUL),
+// written from the start of text.
 typedef void (*EveLogConversionFn)(const EveLogEvent* event, char* text, int size);
 constexpr int EVENT_LOG_CLIENTS = 4;
 
+// The default conversion: the stored text.
+void errSysConvFunc(const EveLogEvent* event, char* text, int size);
+
 class EventLogger {
 public:
-    // Loads the log; a missing or damaged file gives an empty log, written at once.
+    // Loads the log; a missing file gives an empty log, a damaged one a log whose
+    // only entry is "Clr Corrupt Log" (client 0, code 1), written at once.
     explicit EventLogger(const char* directory);
     EventLogger(const EventLogger&) = delete;
     EventLogger& operator=(const EventLogger&) = delete;
 
-    // 0 when stored (and the file rewritten), 1 when refused: no text, or the log
-    // is full and overwriting is off.
+    // 0 when stored (and the file rewritten), 1 when refused: no text, the log is
+    // full and overwriting is off, or another task's change did not end within
+    // EVENT_LOG_LOCK_WAIT_MS (the entry then goes to the console log only).
     int addLogEntry(UINT16 client, UINT16 code, const char* text);
     void logOverwrite(UINT8 flag);
     int numberOfLogEntries() const { return count_; }
+    int nextIndex() const { return nextIndex_; }
     // Empties the log and rewrites the file.
     void clearLog();
     // 0 when registered, 1 for a client number out of range.
     int registerWithLogger(UINT16 client, EveLogConversionFn conversion);
-    // The entry as text: the client's conversion, else the stored text.
-    void logEntryAsString(const EveLogEvent& event, char* text, int size) const;
+    // The entry as text: its time ("%d%b%y %X ", "******* " on the first day of
+    // 1970) and its client's conversion (client 0's for a client above 3); 0.
+    // "No entry exists." and 1 for an empty entry.
+    int logEntryAsString(const EveLogEvent& event, char* text, int size) const;
     // The entry at an array position below the count, else an empty entry.
     const EveLogEvent& logEntryAt(int position) const;
+    // Reading in time order: the oldest entry (the empty entry for an empty log),
+    // then each following one; a full log is read round and round.
+    const EveLogEvent& firstLogEntry();
+    const EveLogEvent& nextLogEntry();
+    // Copies for the C readers: 0 with the first or next entry in time order, 1
+    // once count entries have been read.
+    int readFirst(EveLogEvent* out);
+    int readNext(EveLogEvent* out);
+    // Console dump of the header and all 75 positions.
+    void dbgPrintLog() const;
     const std::string& path() const { return path_; }
 
 private:
+    void initLogInfo();
     bool loadLog();
+    void clearLocked();
     void updateLog();
+    bool writeFile(const char* name, const char* mode, const UINT8* bytes, size_t size,
+                   bool sync);
+    int findFirstEntry() const;
+    bool acquire();
+    void release();
 
+    EveLogConversionFn conversions_[EVENT_LOG_CLIENTS] = {};
     std::string path_;
+    std::string tempPath_;
     EveLogEvent entries_[EVENT_LOG_ENTRIES];
+    int readCursor_ = 0;
+    int readsLeft_ = 0;   // of the C readers, which end after count entries
     UINT8 count_ = 0;
     UINT8 nextIndex_ = 0;
     UINT8 overwrite_ = 0;
-    EveLogConversionFn conversions_[EVENT_LOG_CLIENTS] = {};
-public:
-    int readCursor = 0;   // of EveLogFirstLogEntry / EveLogNextLogEntry
+
+    std::mutex ownerLock_;
+    std::condition_variable released_;
+    std::thread::id owner_;   // the task changing the log, none when free
 };
 
 // The one event logger; null until the transaction manager's init creates it.
@@ -73,12 +109,15 @@ extern EventLogger* EventLoggerPtr;
 int addEventToLogAtIndex(const char* text, int code);
 
 // C entry points for modules loaded beside the firmware. The first and next entry
-// give 0 with the entry copied out, 1 past the last entry.
+// give 0 with the entry copied out in time order, 1 after count entries.
 extern "C" {
 int EveLogRegisterWithLogger(EventLogger* logger, UINT16 client, EveLogConversionFn conversion);
 int EveLogAddEntry(EventLogger* logger, UINT16 client, UINT16 code, const char* text);
 void EveLogClearNvLog(EventLogger* logger);
+int EveLogNumberOfLogEntries(EventLogger* logger);
+void EveLogLogOverwrite(EventLogger* logger, UINT8 flag);
 int EveLogFirstLogEntry(EventLogger* logger, EveLogEvent* out);
 int EveLogNextLogEntry(EventLogger* logger, EveLogEvent* out);
-void EveLogLogEntryAsString(EventLogger* logger, const EveLogEvent* event, char* text, int size);
+int EveLogLogEntryAt(EventLogger* logger, int position, EveLogEvent* out);
+int EveLogLogEntryAsString(EventLogger* logger, const EveLogEvent* event, char* text, int size);
 }

@@ -202,9 +202,12 @@ TEST(UtilBlockTest, InitGivesTheCalDiagDefaultsAndTheDiagnosticsDecoder)
     const unsigned char head[] = {0x01, 0x02, 'T', 0xFB, '0', '0', '0'};
     std::memcpy(entry.text, head, sizeof head);
     std::strcpy(entry.text + 7, "fan stopped");
+    entry.timeStamp = 1797752096;
     char text[225];
     EventLoggerPtr->logEntryAsString(entry, text, sizeof text);
-    EXPECT_STREQ(text, "T Pu=258 T=-5 \"fan stopped\"");
+    // Behind the entry's time ("%d%b%y %X ", 17 characters).
+    ASSERT_EQ(std::strlen(text), 17 + std::strlen("T Pu=258 T=-5 \"fan stopped\""));
+    EXPECT_STREQ(text + 17, "T Pu=258 T=-5 \"fan stopped\"");
     delete EventLoggerPtr;
     EventLoggerPtr = nullptr;
 }

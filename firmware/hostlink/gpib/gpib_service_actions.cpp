@@ -253,6 +253,8 @@ void gpibEveLogAddLogEntry(CPSrun*, DTOListSrun* args, GenericDriverSrun*, Heade
     int64_t client = 0;
     int64_t code = 0;
     auto* text = dynamic_cast<StringBufDTO*>(args != nullptr ? args->fetch(2) : nullptr);
+    // The client number is parsed but not used: a remote sender is not trusted to
+    // write entries that read as system or diagnostics events.
     if (!numberArg(args, 0, &client) || !numberArg(args, 1, &code) || text == nullptr) {
         status.setError(kEventProgramError, kLogEntryError, 1);
         return;
@@ -267,8 +269,8 @@ void gpibEveLogAddLogEntry(CPSrun*, DTOListSrun* args, GenericDriverSrun*, Heade
     std::memcpy(buffer, chars, static_cast<size_t>(length));
     const int refused =
         EventLoggerPtr == nullptr ||
-        EventLoggerPtr->addLogEntry(static_cast<UINT16>(client & 0xFFFF),
-                                    static_cast<UINT16>(code & 0xFFFF), buffer) != 0;
+        EventLoggerPtr->addLogEntry(kGpibEventLogClient, static_cast<UINT16>(code & 0xFFFF),
+                                    buffer) != 0;
     if (refused) {
         status.setError(kEventProgramError, kLogEntryError, 1);
         return;

@@ -13,6 +13,6 @@ constexpr uint32_t ERR_SYS_INTERNAL_ERROR = 1;
 void errSysGetErrorInfo(uint32_t errorId, int32_t* remoteErrorCode, int32_t* severity,
                         int32_t* category);
 
-// The message text of the error id ("" where none is entered yet), null for an id
+// The message text of the error id ("" for the few that have none), null for an id
 // missing from the table.
 const char* errSysGetErrorMessage(uint32_t errorId);

@@ -2,6 +2,7 @@
 // trigger count and notices, then outputs, inputs and force-set flags.
 #include "constraints/diagnostics/diag_constraints.h"
 
+#include <regex>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -420,8 +421,14 @@ TEST_F(DiagEventLog, EntriesAsTextAndEmptyPastTheLog)
     ASSERT_EQ(0, logger->addLogEntry(0, 1, "first event"));
     ASSERT_EQ(0, logger->addLogEntry(1, 2, "second event"));
     EXPECT_EQ(2, numEntries());
-    EXPECT_EQ("first event", entry(0));
-    EXPECT_EQ("second event", entry(1));
+    // Each behind its time, "20Dec26 07:34:56 ".
+    const std::regex stamp("[0-9]{2}[A-Z][a-z]{2}[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ");
+    for (auto [index, text] : {std::pair<int16_t, std::string>{0, "first event"}, {1, "second event"}}) {
+        const std::string got = entry(index);
+        ASSERT_EQ(got.size(), 17 + text.size()) << got;
+        EXPECT_TRUE(std::regex_match(got.substr(0, 17), stamp)) << got;
+        EXPECT_EQ(got.substr(17), text);
+    }
     EXPECT_EQ("", entry(2));
     EXPECT_EQ("", entry(-1));
     EXPECT_EQ("", entry(74));

@@ -158,7 +158,9 @@ TEST_F(DiagDefinition, ClearingTheLogGivesDoneAndCountZero)
     ASSERT_EQ(0, logger->addLogEntry(0, 2, "second"));
     EXPECT_EQ(2, shortValue(kLogCount));
     EXPECT_EQ(0, setShort(kLogIndex, 1));
-    EXPECT_EQ("second", text(kLogEntry));
+    const std::string second = text(kLogEntry);   // behind its time, 17 characters
+    ASSERT_EQ(17 + 6u, second.size()) << second;
+    EXPECT_EQ("second", second.substr(17));
     EXPECT_EQ(0, setShort(kLogIndex, 5));
     EXPECT_EQ("", text(kLogEntry));   // past the log
 

@@ -4,6 +4,7 @@
 // suffix checks, the enumeration actions and the service actions.
 #include <atomic>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -489,7 +490,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     auto add = [&](size_t length) {
         DTOListSrun args;
         for (DTO* o : std::initializer_list<DTO*>{
-                 new NumericDTO(1, IntegerOutputSrun), new NumericDTO(0x10005, IntegerOutputSrun), new StringBufDTO(std::string(length, 'e').c_str(),
+                 new NumericDTO(2, IntegerOutputSrun), new NumericDTO(0x10005, IntegerOutputSrun), new StringBufDTO(std::string(length, 'e').c_str(),
                                                                              static_cast<int32_t>(length))}) {
             o->makeDynamic();
             args.add(o);
@@ -505,6 +506,7 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     EXPECT_STREQ(tooLong.secondaryString(), "event log add entry Error");
     ASSERT_EQ(EventLoggerPtr->numberOfLogEntries(), 1);
     EXPECT_EQ(EventLoggerPtr->logEntryAt(0).code, 5);   // the low 16 bits
+    EXPECT_EQ(EventLoggerPtr->logEntryAt(0).client, kGpibEventLogClient) << "whatever client the command names";
 
     // Client 1's decoder gives the stored text; the first entry answers it.
     ASSERT_EQ(EventLoggerPtr->registerWithLogger(kGpibEventLogClient, gpibEveLogEchoMessage), 0);
@@ -513,7 +515,10 @@ TEST_F(GpibActions, ServiceGateQueriesAndTheEventLog)
     ASSERT_EQ(responses.count(), 1);
     int entryLength = 0;
     const char* entry = static_cast<StringBufDTO*>(responses.fetch(0))->value(entryLength);
-    EXPECT_EQ(std::string(entry, static_cast<size_t>(entryLength)), std::string(79, 'e'));
+    // Behind its time: "20Dec26 07:34:56 ".
+    EXPECT_TRUE(std::regex_match(std::string(entry, static_cast<size_t>(entryLength)),
+                                 std::regex("[0-9]{2}[A-Z][a-z]{2}[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} e{79}")))
+        << std::string(entry, static_cast<size_t>(entryLength));
     char small[8];
     std::memset(small, 'z', sizeof small);   // no terminator: taken as empty
     gpibEveLogEchoMessage(&EventLoggerPtr->logEntryAt(0), small, sizeof small);

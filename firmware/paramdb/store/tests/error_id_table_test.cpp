@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "taskLib.h"
 #include "vxsim.h"
@@ -56,23 +58,30 @@ TEST(ErrorIdTable, AttributesOfAnId)
     }
 }
 
-TEST(ErrorIdTable, MessagesOfTheSetupFileErrorsAndEmptyOnesNotEnteredYet)
+TEST(ErrorIdTable, MessagesOfAnId)
 {
     struct Row {
         uint32_t id;
         const char* message;
     } rows[] = {
+        {1, "System error"},
+        {2, "Loading firmware from CD-ROM"},
+        {6, "The CH1 input has been disconnected due to\r\n"
+            "overload.  Reduce input signal level, then\r\n"
+            "reconnect via CH1 Vertical Coupling menu."},
+        {37, "Warning! External reference signal no longer detected.\r\n"},
         {44, "Media is full"},
-        {45, "Media is protected"},
+        {46, "Mass storage media missing"},
         {48, "File name too long"},
         {49, "File or directory name not found"},
         {84, "Setup error; this does not look like a setup file.\r\n"
              "Usually setup files end with a '.set' suffix."},
         {85, "Warning! Could not recall all values from external setup."},
-        {1, "System error"},
-        {2, ""},
-        {46, ""},
-        {105, ""},
+        {96, "When 50\xC0 termination is applied in AC coupling\r\n"
+             "mode, signals below 200KHz are greatly attenuated.\r\n"
+             "Using 1Megohm termination allows AC coupling to\r\n"
+             "pass signals as low as 10Hz."},
+        {105, "Zoom warning; Zoom turned Off."},
     };
     for (const Row& r : rows) {
         const char* message = errSysGetErrorMessage(r.id);
@@ -81,6 +90,23 @@ TEST(ErrorIdTable, MessagesOfTheSetupFileErrorsAndEmptyOnesNotEnteredYet)
     }
     EXPECT_EQ(errSysGetErrorMessage(0), nullptr);
     EXPECT_EQ(errSysGetErrorMessage(106), nullptr);
+}
+
+// Every id of 2 to 105 has its text but the five that never had one, and every
+// line break is the instrument's "\r\n".
+TEST(ErrorIdTable, EveryIdHasItsTextWithCarriageReturnLineBreaks)
+{
+    const std::set<uint32_t> withoutText = {30, 31, 32, 60, 61};
+    for (uint32_t id = 2; id <= 105; ++id) {
+        const char* message = errSysGetErrorMessage(id);
+        ASSERT_NE(message, nullptr) << id;
+        const std::string text(message);
+        EXPECT_EQ(text.empty(), withoutText.count(id) == 1) << id;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << id << " at " << at;
+        for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1))
+            EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << id << " at " << at;
+    }
 }
 
 TEST(ErrorIdTable, UnknownIdIsAnAssertionAndWritesNothing)
