@@ -670,11 +670,8 @@ int LinkProxy::SendPowerUp()
                 return 0;
             Sleep(500);
         }
-        // The event channel's notifications come through the thread's messages;
-        // the wait ends with the answer, so that the thread's own messages (the
-        // server's shutdown message among them) are not taken by this loop for
-        // the rest of the second.
-        dispatchMessagesFor(1000, [this] { return Lost() || powerUpSeen.load(); });
+        // The event channel's notifications come through the thread's messages.
+        dispatchMessagesFor(1000, [this] { return Lost(); });
     }
     return 1;
 }
@@ -752,20 +749,11 @@ BOOL LinkProxy::IsLinkUp()
         SendPowerUp();
     BOOL up = eventConnected_.load() && requestConnected_.load() && replyConnected_.load() && powerUpSeen.load();
     Collect();
+    // The idle passes of the server look at the link; the deferred deliveries of
+    // the listeners ride on them.
+    if (up)
+        IdleStep();
     return up;
-}
-
-void LinkProxy::DeleteChannels()
-{
-    // Requests made meanwhile must fail rather than write to a channel being deleted.
-    requestConnected_ = FALSE;
-    replyConnected_ = FALSE;
-    eventConnected_ = FALSE;
-    powerUpSeen = FALSE;
-    Retire(request_);
-    Retire(reply_);
-    Retire(event_);
-    Collect();
 }
 
 int LinkProxy::IdleStep()
