@@ -15,9 +15,9 @@
 #include "waveform/wfm_facade.h"
 
 struct MathMeasEnvMgr {
-    MathMeas_Environment env;
-    uint64_t transactionId = 0;
-    uint32_t* pid = nullptr;
+    MathMeas_Environment_Manager manager;
+    MathMeas_Environment* base() { return manager.entry(0).environment; }
+    const MathMeas_Environment* base() const { return manager.entry(0).environment; }
 };
 
 
@@ -34,15 +34,18 @@ MathMeasEnvMgr* createEnvMgr() { return new MathMeasEnvMgr(); }
 
 void deleteEnvMgr(MathMeasEnvMgr* envMgr) { delete envMgr; }
 
-void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->pid = pidAddress; }
+void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->manager.setSDLProcessId(pidAddress); }
 
-uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr) { return envMgr->pid; }
+uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr)
+{
+    return static_cast<uint32_t*>(envMgr->base()->getSDLProcessId());
+}
 
-const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return envMgr->env; }
+const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return *envMgr->base(); }
 
 void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t id, const void* environment)
 {
-    MathMeas_Environment_Manager m(envMgr->env, &envMgr->transactionId);
+    MathMeas_Environment_Manager& m = envMgr->manager;
     if (id == MATHMEAS_ENVIRONMENT_ITEM)
         m.setGlobalEnvironmentInfo(static_cast<const MathMeas_RTL_Environment*>(environment));
     else if (id == MATHMEAS_MATH_ENVIRONMENT_ITEM)
@@ -63,18 +66,24 @@ void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t id, const void* environme
 
 void setEnvironmentTransactionId(MathMeasEnvMgr* envMgr, uint64_t transactionId)
 {
-    envMgr->transactionId = transactionId;
+    envMgr->manager.setTransactionStamp(transactionId);
 }
 
-int16_t allowedToRun(const MathMeasEnvMgr* envMgr) { return envMgr->env.pauseExecutor ? 0 : 1; }
+int16_t allowedToRun(const MathMeasEnvMgr* envMgr) { return envMgr->base()->getPauseTheExecutor() == 0 ? 1 : 0; }
 
-int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr) { return envMgr->env.nullWaveforms ? 1 : 0; }
+int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr)
+{
+    return envMgr->base()->getProduceNullWaveforms() != 0 ? 1 : 0;
+}
 
-int16_t isTimerControlled(const void*, const MathMeasEnvMgr* envMgr) { return envMgr->env.executionInterval != 0.0; }
+int16_t isTimerControlled(const void*, const MathMeasEnvMgr* envMgr)
+{
+    return envMgr->base()->getExecutionInterval() != 0.0;
+}
 
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 {
-    const double x = envMgr->env.executionInterval;
+    const double x = envMgr->base()->getExecutionInterval();
     if (x >= 0.3)
         return 2;
     if (x >= 0.1)
@@ -85,7 +94,7 @@ int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr)
 {
     mathmeas_Assert(envMgr != nullptr);
-    timeoutOfImmedOrSnap(&envMgr->env);
+    timeoutOfImmedOrSnap(envMgr->base());
     ++timeouts;
 }
 

@@ -119,8 +119,7 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
     block->generateCode(ids, 3, 1, ~0u);
     auto program = std::make_unique<MathMeas_RTL_Data>();
     program->MathMeas_SetTargetNumberOfDimensions(1);
-    MathMeas_Environment environment;
-    MathMeas_Environment_Manager manager(environment);
+    MathMeas_Environment_Manager manager;
     ScalarHeader target;
     MathMeasSources none;
     manager.executeCode(&target, &none, nullptr, program.get(), block, 5);   // the context and stack exist
