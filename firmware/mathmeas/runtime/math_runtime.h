@@ -151,5 +151,7 @@ void deleteExecutionStack(void* executionStack);
 // number) and error state; Fast on up-data queue 1, Slow on queue 2.
 void mathmeasUpMapFast(uint32_t slotId, const uint32_t* cells);
 void mathmeasUpMapSlow(uint32_t slotId, const uint32_t* cells);
-// Executions of programs so far, in every task (tests).
+// Executions of programs so far, in every task (tests, shell).
 int32_t mathExecutionCount();
+// Target writes of the null-waveform mode so far, in every task (tests, shell).
+int32_t mathNullDisplayCount();

@@ -12,6 +12,7 @@
 #include "mathmeas/runtime/math_rtl_access.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
+#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 struct MathMeasEnvMgr {
@@ -26,6 +27,7 @@ namespace {
 constexpr int32_t MATHMEAS_SUMMED_SOURCES = 10;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
+std::atomic<int32_t> nullDisplays{0};
 }  // namespace
 
 // ---- Environment managers ----
@@ -228,7 +230,10 @@ void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCod
 void mathmeas_Display_Waveform(int32_t, uint32_t, const int32_t*, int32_t, WfmFacade*, MathMeasEnvMgr*,
                                const MathMeas_RTL_Data*)
 {
+    ++nullDisplays;
 }
+
+int32_t mathNullDisplayCount() { return nullDisplays.load(); }
 
 void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
 
@@ -238,3 +243,6 @@ void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
 void deleteExecutionStack(void* executionStack) { mathmeas_Assert(executionStack == nullptr); }
 
 int32_t mathExecutionCount() { return executions.load(); }
+
+SHELL_FUNC(mathExecutionCount);
+SHELL_FUNC(mathNullDisplayCount);
