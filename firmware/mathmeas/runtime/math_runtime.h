@@ -85,6 +85,10 @@ const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr);
 // Copies one environment record in by id; another id is logged and asserted.
 void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t environmentId, const void* environment);
 void setEnvironmentTransactionId(MathMeasEnvMgr* envMgr, uint64_t transactionId);
+// The pause word of the manager's base environment, which allowedToRun reads.
+void setPauseTheExecutor(MathMeasEnvMgr* envMgr, int32_t pause);
+// The manager createEnvMgr made last, null once it is deleted (tests).
+MathMeasEnvMgr* mathNewestEnvMgr();
 // 1 while the environment's pause word is 0.
 int16_t allowedToRun(const MathMeasEnvMgr* envMgr);
 // 1 when the global environment asks for null waveforms (its run flag is 0).

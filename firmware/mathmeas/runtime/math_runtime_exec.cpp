@@ -28,13 +28,28 @@ constexpr int32_t MATHMEAS_SUMMED_SOURCES = 10;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
 std::atomic<int32_t> nullDisplays{0};
+std::atomic<MathMeasEnvMgr*> newestEnvMgr{nullptr};
 }  // namespace
 
 // ---- Environment managers ----
 
-MathMeasEnvMgr* createEnvMgr() { return new MathMeasEnvMgr(); }
+MathMeasEnvMgr* createEnvMgr()
+{
+    auto* envMgr = new MathMeasEnvMgr();
+    newestEnvMgr.store(envMgr);
+    return envMgr;
+}
 
-void deleteEnvMgr(MathMeasEnvMgr* envMgr) { delete envMgr; }
+void deleteEnvMgr(MathMeasEnvMgr* envMgr)
+{
+    MathMeasEnvMgr* expected = envMgr;
+    newestEnvMgr.compare_exchange_strong(expected, nullptr);
+    delete envMgr;
+}
+
+MathMeasEnvMgr* mathNewestEnvMgr() { return newestEnvMgr.load(); }
+
+void setPauseTheExecutor(MathMeasEnvMgr* envMgr, int32_t pause) { envMgr->base()->setPauseTheExecutor(pause); }
 
 void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->manager.setSDLProcessId(pidAddress); }
 
