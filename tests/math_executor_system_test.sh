@@ -4,6 +4,9 @@
 # timed-operations sender is in "Rtl_Dll"; with
 # channel 1 on (its factory state), math 1 defined as "CH1" and switched on
 # through a client queue of "tmgr", the math net manager creates "aMathExecutor".
+# acqMgr_rollAllowsMathMeasToRun reads DBMStrue after boot and math 1 computes
+# values; DBMSfalse (record 800's run flag 0) makes the following results null
+# waveforms, DBMStrue brings values back.
 # Usage: math_executor_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -37,6 +40,32 @@ printf '%s\n' "on = 0x00268004" "v = calloc 1, 8" "memcpy v, &on, 4" >&3
 sendSet 0x003C8070 4 4 v
 waitFor 'taskNameToId "aMathExecutor"' "^value = [0-9]" "no aMathExecutor once math 1 was switched on"
 waitFor 'mathNetMgrShow' "^target  0: executor" "math 1's target is not in use"
+
+# acqMgr_rollAllowsMathMeasToRun: DBMStrue (0x008B4004) from the factory.
+waitFor 'isdbGetParam 0x01360070, -1, -1, 0' "index = -1, value = 0x8b4004$" "acqMgr_rollAllowsMathMeasToRun is not DBMStrue after boot"
+# count LINE: the number the shell answers to LINE now.
+count() {
+  ask "$1"
+  sed -n 's/^value = \([0-9-]*\).*/\1/p' <<<"$answer" | head -n 1
+}
+waitFor 'mathExecutionCount' "^value = [1-9]" "math 1 computes no values"
+[ "$(count mathNullDisplayCount)" = 0 ] || fail "null waveforms while math may run"
+
+printf '%s\n' "dbmsFalse = 0x008B0004" "f = calloc 1, 4" "memcpy f, &dbmsFalse, 4" >&3
+sendSet 0x01360070 -1 4 f
+waitFor 'mathNullDisplayCount' "^value = [1-9]" "no null waveform once math may not run"
+# From the first null result on, every result is one: nothing is computed.
+executed=$(count mathExecutionCount)
+nulls=$(count mathNullDisplayCount)
+moreNulls() { [ "$(count mathNullDisplayCount)" -ge $((nulls + 3)) ]; }
+waitUntil "null waveforms stopped coming" moreNulls
+[ "$(count mathExecutionCount)" = "$executed" ] || fail "math 1 computed values while math may not run"
+
+printf '%s\n' "dbmsTrue = 0x008B4004" "t = calloc 1, 4" "memcpy t, &dbmsTrue, 4" >&3
+sendSet 0x01360070 -1 4 t
+computed() { [ "$(count mathExecutionCount)" -gt "$executed" ]; }
+waitUntil "no values once math may run again" computed
+noTaskStopped "math executors on the environment manager"
 
 endBoard
 grep -q "Assertion failed" "$out" && fail "an assertion failed"

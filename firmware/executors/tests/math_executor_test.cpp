@@ -384,9 +384,11 @@ TEST_F(MathExecutorTest, APauseAnswersEverythingAndBeginsWithOneExtraAck)
 {
     start();
     executedGrant(TimestampStructType(1, T));
-    MathMeas_RTL_Environment paused = global;
-    paused.notWritten = 1;
-    sendEnvironment(exec, 800, &paused);
+    // The pause is a word of the executor's environment, which no record writes.
+    MathMeasEnvMgr* envMgr = mathNewestEnvMgr();
+    ASSERT_NE(envMgr, nullptr);
+    setPauseTheExecutor(envMgr, 1);
+    sendEnvironment(exec, 800, &global);
     EXPECT_EQ(reports(2), (std::vector<int32_t>{sig::envAck, sig::ackTransactionId}));
     ASSERT_EQ(nextRequestId(), sig::CancelSetRead);
     const int32_t readReqId = MATH_EXEC_READ_REQ_ID;
@@ -394,8 +396,11 @@ TEST_F(MathExecutorTest, APauseAnswersEverythingAndBeginsWithOneExtraAck)
 
     sendTransactionId(exec, T + 1);
     sendBare(exec, sig::startExecution);
+    // Paused, the executor is idle until the next signal.
+    EXPECT_EQ(reports(2), (std::vector<int32_t>{sig::ackTransactionId, sig::startAck}));
+    setPauseTheExecutor(envMgr, 0);
     sendEnvironment(exec, 800, &global);
-    EXPECT_EQ(reports(3), (std::vector<int32_t>{sig::ackTransactionId, sig::startAck, sig::envAck}));
+    EXPECT_EQ(report(), sig::envAck);
     const Request read = nextRequest();
     EXPECT_EQ(read.id, sig::Read);
     EXPECT_EQ(read.stampAfterList(), TimestampStructType(0, T + 1));

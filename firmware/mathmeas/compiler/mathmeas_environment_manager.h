@@ -1,12 +1,16 @@
-// The environment manager of compiled math and measurement programs: it copies
-// the records the math area of the mapper sends into the environment the
-// programs read, and turns a record's clear tag into a clear request when the
-// tag names the transaction being processed.
+// The environments of one math executor or one compilation: the base
+// environment the mapper's records refresh, the environments of nested APPLY
+// scopes by level and state, the pool of one run's objects and the context
+// through which compiled code runs.
 #pragma once
 #include <cstdint>
 
+#include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/compiler/mathmeas_environment_records.h"
 #include "memPartLib.h"
+
+class Conversions_Strategy;
+class Measurements;
 
 class MathMeasCodeBlockSet;
 class MathMeasSources;
@@ -21,114 +25,99 @@ class MathMeasPersistentTemps;
 // block header, rounded to 16 bytes.
 extern const unsigned MATHMEAS_ENV_POOL_BYTES;
 
-// What the programs of one target (or of all, for the global environment) read.
-struct MathMeas_Environment {
-    bool nullWaveforms = false;   // the math block produces null waveforms
-    bool pauseExecutor = false;   // the executors wait until it is cleared
-    bool changed = false;         // set by a clear request; the reader resets it
-    uint64_t clearTag = 0;        // the transaction whose clear request was taken last
+// A second source's environment: shares its parent's mask boundaries and
+// quality lists and measures with the parent's second-source settings.
+class MathMeas_Source2Environment : public MathMeas_Environment {
+public:
+    explicit MathMeas_Source2Environment(const MathMeas_Environment& parent);
+    ~MathMeas_Source2Environment() override = default;
+    unsigned char isEnvAlias() const override { return 1; }
+    uint16_t getSourceIndex() const override { return 1; }
+};
 
-    // Global.
-    double userConst[MATHMEAS_USER_CONSTANTS] = {};
-    uint32_t statisticMode = 0;
-    int32_t statisticWeighting = 0;
-    int32_t selFrameLive = 0;
-    int32_t selFrameRef = 0;
-    int32_t measIdxToIndicate = 0;
-    int32_t immedMeasIndicate = 0;
-    double boxTop = 0, boxBottom = 0, boxLeft = 0, boxRight = 0;
+constexpr uint16_t MATHMEAS_ENV_TABLE_SIZE = 4;   // the base environment and three APPLY scopes
 
-    // Of the current run: what changed in the sources, rewritten by histogram
-    // and pixmap accumulation; and the transaction the run's results belong to.
-    uint32_t statusChangeInfo = 0;
-    uint64_t transactionStamp = 0;
-
-    // A math waveform's.
-    int32_t numAvgs = 0;
-    int32_t averagesDone = 0;   // the running average counter
-    int32_t calculateVertScaleOffset = 0;
-    double vertPosition = 0, vertScale = 0, horizScale = 0;
-    double filterRisetime = 0;
-    uint32_t filterMode = 0;
-    MathMeas_RTL_SpectralParams spectral = {};
-
-    // A measurement's: the record's top-level fields and source 1, and source 2 whole.
-    uint32_t gating = 0;
-    int16_t preChargeSize = 0;
-    int32_t jitterLocation = 0, noiseLocation = 0;
-    float eyeWindow = 0, eyeOffset = 0;
-    float highRefRelative = 0, lowRefRelative = 0, highRefAbsolute = 0, lowRefAbsolute = 0;
-    double executionInterval = 0;
-    MathMeas_RTL_ParamsPerSource source = {};
-    MathMeas_RTL_ParamsPerSource secondSource = {};
-
-    // An immediate or snapshot measurement's routines: one slot each, the last
-    // registration wins; the environment only keeps the pointers.
-    typedef void (*SuccessRoutine)(SnipletContext& context);
-    typedef void (*TimeoutRoutine)();
-    SuccessRoutine immedOrSnapSuccess = nullptr;
-    TimeoutRoutine immedOrSnapTimeout = nullptr;
-
-    uint32_t getStatusChangeInfo() const { return statusChangeInfo; }
-    void setStatusChangeInfo(uint32_t bits) { statusChangeInfo = bits; }
-    uint64_t getTransactionStamp() const { return transactionStamp; }
-    void setTransactionStamp(uint64_t stamp) { transactionStamp = stamp; }
-    double getBoxTop() const { return boxTop; }
-    double getBoxBottom() const { return boxBottom; }
-    double getBoxLeft() const { return boxLeft; }
-    double getBoxRight() const { return boxRight; }
-    double getUserConstant(uint16_t n) const { return n < MATHMEAS_USER_CONSTANTS ? userConst[n] : 0.0; }
-    void setImmedOrSnapSuccess(SuccessRoutine routine) { immedOrSnapSuccess = routine; }
-    SuccessRoutine getImmedOrSnapSuccess() const { return immedOrSnapSuccess; }
-    void setImmedOrSnapTimeout(TimeoutRoutine routine) { immedOrSnapTimeout = routine; }
-    TimeoutRoutine getImmedOrSnapTimeout() const { return immedOrSnapTimeout; }
+struct MathMeas_EnvTableEntry {
+    uint16_t level;
+    uint16_t state;
+    MathMeas_Environment* environment;
+    void* spare;   // always null
 };
 
 class MathMeas_Environment_Manager {
 public:
-    explicit MathMeas_Environment_Manager(MathMeas_Environment& environment) : env(environment) {}
-    // A manager of one executor, whose transaction stamp is its own.
-    MathMeas_Environment_Manager(MathMeas_Environment& environment, const uint64_t* ownStamp)
-        : env(environment), stamp(ownStamp)
-    {
-    }
-    virtual ~MathMeas_Environment_Manager();
+    // The base environment, entered at level 0; a pool of its own.
+    MathMeas_Environment_Manager();
     MathMeas_Environment_Manager(const MathMeas_Environment_Manager&) = delete;
     MathMeas_Environment_Manager& operator=(const MathMeas_Environment_Manager&) = delete;
+
+    // ---- Virtual operations, in slot order.
+    virtual ~MathMeas_Environment_Manager();
+    // A first source measures with the current environment and this manager, a
+    // second with a source-2 environment made in the pool and no manager.
+    virtual Measurements* createMeasurement(Conversions_Strategy* conversion, unsigned char secondSource);
+    virtual void reclaimEnvironment(MathMeas_Environment*) {}
+    virtual MathMeas_Environment* fetchCurrentEnvironment() { return current->environment; }
+    virtual PART_ID fetchEnvPoolPart_Id() { return pool; }
+
+    void setTransactionStamp(uint64_t stamp) { base()->setTransactionStamp(stamp); }
+    void setSDLProcessId(void* pid) { base()->setSDLProcessId(pid); }
+
+    // Each writes the base environment, whatever environment is current.
+    void setGlobalEnvironmentInfo(const MathMeas_RTL_Environment* record);
+    void setGlobalMathEnvironmentInfo(const MathMeas_RTL_MathEnvironment* record);
+    void setGlobalMeasEnvironmentInfo(const MathMeas_RTL_MeasEnvironment* record);
+    void setGlobalHistEnvironmentInfo(const MathMeas_RTL_HistogramEnvironment* record);
+    void setSpecificMathEnvironmentInfo(const MathMeas_RTL_MathSpecificEnvironment* record);
+    void setSpecificMeasEnvironmentInfo(const MathMeas_RTL_MeasSpecificEnvironment* record);
 
     // Makes the base environment current and re-initialises the pool, so that
     // everything the previous run allocated from it is gone at once.
     MathMeas_Environment* resetToBaseEnvironment();
-    MathMeas_Environment* fetchCurrentEnvironment() { return &env; }
-    // Made on first use.
-    PART_ID fetchEnvPoolPart_Id();
+    // Enters env at the current level and takes it over; false for a fifth
+    // environment, which stays the caller's.
+    bool pushNewEnvironment(MathMeas_Environment* env);
+    // A copy of the current environment, entered; one per APPLY scope as it is
+    // parsed. Null, and nothing made, when the table is full.
+    MathMeas_Environment* createNewEnvironment();
+    // Into and out of an APPLY scope during analysis: the n-th push after a
+    // reset selects the n-th environment created after the base one, the scopes
+    // being met in the order they were parsed, one after another or one inside
+    // another; a pop returns to the environment current before the push.
+    MathMeas_Environment* pushNextEnvironment();
+    MathMeas_Environment* popNextEnvironment();
+    MathMeas_EnvTableEntry* popNewEnvironment();
+    MathMeas_Environment* popPrevEnvironment();
+    MathMeas_EnvTableEntry* findEnvironment(uint16_t level, uint16_t state);
+
+    void initMeasQuals();
     // One run or pass; the manager's one context is made on the first call, with
     // that call's code-block set and persistent temporaries.
     void executeCode(WfmFacade* target, MathMeasSources* sources, MathMeasPersistentTemps* persistent,
                      MathMeas_RTL_Data* program, MathMeasCodeBlockSet* codeBlocks, uint32_t pass);
+    SnipletContext* getExecutionContext() { return context; }
     SnipletContext* snipletContext() { return context; }
 
-    // The transaction whose changes the math block is processing (the identifier
-    // that came with the delivery); shared by every manager.
-    static void setCurrentTransactionStamp(uint64_t stamp) { currentStamp = stamp; }
-    static uint64_t currentTransactionStamp() { return currentStamp; }
-
-    void setGlobalEnvironmentInfo(const MathMeas_RTL_Environment* record);
-    void setGlobalHistEnvironmentInfo(const MathMeas_RTL_HistogramEnvironment* record);
-    void setGlobalMathEnvironmentInfo(const MathMeas_RTL_MathEnvironment* record);
-    void setGlobalMeasEnvironmentInfo(const MathMeas_RTL_MeasEnvironment* record);
-    void setSpecificMathEnvironmentInfo(const MathMeas_RTL_MathSpecificEnvironment* record);
-    void setSpecificMeasEnvironmentInfo(const MathMeas_RTL_MeasSpecificEnvironment* record);
-
-    MathMeas_Environment& environment() { return env; }
+    uint16_t environmentCount() const { return count; }
+    uint16_t currentLevel() const { return level; }
+    const MathMeas_EnvTableEntry& entry(uint16_t i) const { return table[i]; }
+    const MathMeas_EnvTableEntry* currentEntry() const { return current; }
 
 private:
-    void applyClearTag(uint64_t tag);
+    MathMeas_Environment* base() { return table[0].environment; }
+    void enter(MathMeas_EnvTableEntry* e);
+    void reinitPool();
 
-    static inline uint64_t currentStamp = 0;
-    MathMeas_Environment& env;
-    const uint64_t* stamp = nullptr;   // null: the shared stamp
+    uint16_t count = 0;
+    uint16_t level = 0;
+    uint16_t stackStates[MATHMEAS_ENV_TABLE_SIZE] = {};
+    SnipletContext* context = nullptr;
+    MathMeas_EnvTableEntry table[MATHMEAS_ENV_TABLE_SIZE] = {};
+    MathMeas_EnvTableEntry* current = nullptr;
     char* poolMemory = nullptr;
     PART_ID pool = nullptr;
-    SnipletContext* context = nullptr;
+    // What was current before the scope now at each level was entered, and the
+    // scopes entered since the last reset.
+    MathMeas_EnvTableEntry* enclosing[MATHMEAS_ENV_TABLE_SIZE + 1] = {};
+    uint16_t scopesEntered = 0;
 };

@@ -33,11 +33,18 @@ inline int32_t clampTo(double fraction, int32_t size)
     return v < 0 ? 0 : (v > size - 1 ? size - 1 : v);
 }
 
+// The whole word becomes status; a clear bit it keeps does not stamp the clear
+// tag again.
+inline void putStatus(MathMeas_Environment* env, uint32_t status)
+{
+    env->setStatusChangeInfo(status & ~env->getStatusChangeInfo(), ~status);
+}
+
 inline void skip(MathMeas_Environment* env, ScreenAdaptor* sa)
 {
     sa->pointsPerColumn = 0;
     sa->firstIndex = sa->lastIndex = 0;
-    env->setStatusChangeInfo((env->getStatusChangeInfo() & 0x3000) | kDone);
+    putStatus(env, (env->getStatusChangeInfo() & 0x3000) | kDone);
 }
 
 // The filled-bin flags of an equivalent-time record, or null when every sample counts.
@@ -88,7 +95,7 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
         else
             status = (status & 0x3000) | kDone;
     }
-    env->setStatusChangeInfo(status);
+    putStatus(env, status);
     setRecordAccessInfo(0, 0);
 
     if (force) {
@@ -184,7 +191,7 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
     if (getBaseAdrs() == nullptr || (Pixmap && sa->pointsPerColumn == 0) || staticSkip)
         status |= kDone;
     pwfTarget->setSubFrameNum(wfm->getSubFrameNum(0), 0);
-    env->setStatusChangeInfo(status & 0x3000);
+    putStatus(env, status & 0x3000);
     pwfTarget->setTransactionStamp(env->getTransactionStamp());
     return sa;
 }
@@ -275,7 +282,7 @@ void Typed_Conversions_Strategy<T>::addToHistogram(GenericResourceAdaptor* targe
     pwfTarget->setGeneralPurposeCounter(sum, 0);
     pwfTarget->setAcquisitionCounter(newSequenceTag(2));
     pwfTarget->setAccumulatedWfmCnt(pwfTarget->getAccumulatedWfmCnt(0) + filledBins(wfm), 0);
-    env->setStatusChangeInfo(env->getStatusChangeInfo() | kDone);
+    putStatus(env, env->getStatusChangeInfo() | kDone);
 }
 
 template <typename T>
@@ -298,7 +305,7 @@ void Typed_Conversions_Strategy<T>::addToPixmap(GenericResourceAdaptor* target, 
     if (status & kDone)
         return;
     if (sa->pointsPerColumn == 0) {
-        env->setStatusChangeInfo(status | kDone);
+        putStatus(env, status | kDone);
         return;
     }
     WfmFacade* pwfTarget = target->pwfWfmFacadeGet();
@@ -357,7 +364,7 @@ void Typed_Conversions_Strategy<T>::addToPixmap(GenericResourceAdaptor* target, 
     }
     pwfTarget->setPixMapMaxValue(max, 0);
     pwfTarget->setAcquisitionCounter(newSequenceTag(2));
-    env->setStatusChangeInfo(env->getStatusChangeInfo() | kDone);
+    putStatus(env, env->getStatusChangeInfo() | kDone);
 }
 
 template <typename T>

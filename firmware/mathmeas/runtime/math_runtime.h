@@ -80,13 +80,16 @@ void deleteEnvMgr(MathMeasEnvMgr* envMgr);
 // The executor's process id, by address (for MathMeasDoTimedOps).
 void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress);
 uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr);
-// What the manager's programs read.
+// What the manager's programs read: its base environment.
 const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr);
 // Copies one environment record in by id; another id is logged and asserted.
 void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t environmentId, const void* environment);
 void setEnvironmentTransactionId(MathMeasEnvMgr* envMgr, uint64_t transactionId);
-// 1 unless the global environment's pause word (the word of item 800 no mapper
-// writes) is set.
+// The pause word of the manager's base environment, which allowedToRun reads.
+void setPauseTheExecutor(MathMeasEnvMgr* envMgr, int32_t pause);
+// The manager createEnvMgr made last, null once it is deleted (tests).
+MathMeasEnvMgr* mathNewestEnvMgr();
+// 1 while the environment's pause word is 0.
 int16_t allowedToRun(const MathMeasEnvMgr* envMgr);
 // 1 when the global environment asks for null waveforms (its run flag is 0).
 int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr);
@@ -152,5 +155,7 @@ void deleteExecutionStack(void* executionStack);
 // number) and error state; Fast on up-data queue 1, Slow on queue 2.
 void mathmeasUpMapFast(uint32_t slotId, const uint32_t* cells);
 void mathmeasUpMapSlow(uint32_t slotId, const uint32_t* cells);
-// Executions of programs so far, in every task (tests).
+// Executions of programs so far, in every task (tests, shell).
 int32_t mathExecutionCount();
+// Target writes of the null-waveform mode so far, in every task (tests, shell).
+int32_t mathNullDisplayCount();

@@ -12,12 +12,13 @@
 #include "mathmeas/runtime/math_rtl_access.h"
 #include "platform/sys_log.h"
 #include "sdt.h"
+#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 struct MathMeasEnvMgr {
-    MathMeas_Environment env;
-    uint64_t transactionId = 0;
-    uint32_t* pid = nullptr;
+    MathMeas_Environment_Manager manager;
+    MathMeas_Environment* base() { return manager.entry(0).environment; }
+    const MathMeas_Environment* base() const { return manager.entry(0).environment; }
 };
 
 
@@ -26,23 +27,42 @@ namespace {
 constexpr int32_t MATHMEAS_SUMMED_SOURCES = 10;
 std::atomic<int32_t> executions{0};
 std::atomic<int32_t> timeouts{0};
+std::atomic<int32_t> nullDisplays{0};
+std::atomic<MathMeasEnvMgr*> newestEnvMgr{nullptr};
 }  // namespace
 
 // ---- Environment managers ----
 
-MathMeasEnvMgr* createEnvMgr() { return new MathMeasEnvMgr(); }
+MathMeasEnvMgr* createEnvMgr()
+{
+    auto* envMgr = new MathMeasEnvMgr();
+    newestEnvMgr.store(envMgr);
+    return envMgr;
+}
 
-void deleteEnvMgr(MathMeasEnvMgr* envMgr) { delete envMgr; }
+void deleteEnvMgr(MathMeasEnvMgr* envMgr)
+{
+    MathMeasEnvMgr* expected = envMgr;
+    newestEnvMgr.compare_exchange_strong(expected, nullptr);
+    delete envMgr;
+}
 
-void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->pid = pidAddress; }
+MathMeasEnvMgr* mathNewestEnvMgr() { return newestEnvMgr.load(); }
 
-uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr) { return envMgr->pid; }
+void setPauseTheExecutor(MathMeasEnvMgr* envMgr, int32_t pause) { envMgr->base()->setPauseTheExecutor(pause); }
 
-const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return envMgr->env; }
+void setSDLProcessId(MathMeasEnvMgr* envMgr, uint32_t* pidAddress) { envMgr->manager.setSDLProcessId(pidAddress); }
+
+uint32_t* mathEnvMgrProcessId(const MathMeasEnvMgr* envMgr)
+{
+    return static_cast<uint32_t*>(envMgr->base()->getSDLProcessId());
+}
+
+const MathMeas_Environment& mathEnvMgrEnvironment(const MathMeasEnvMgr* envMgr) { return *envMgr->base(); }
 
 void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t id, const void* environment)
 {
-    MathMeas_Environment_Manager m(envMgr->env, &envMgr->transactionId);
+    MathMeas_Environment_Manager& m = envMgr->manager;
     if (id == MATHMEAS_ENVIRONMENT_ITEM)
         m.setGlobalEnvironmentInfo(static_cast<const MathMeas_RTL_Environment*>(environment));
     else if (id == MATHMEAS_MATH_ENVIRONMENT_ITEM)
@@ -63,18 +83,24 @@ void setupEnvironments(MathMeasEnvMgr* envMgr, int32_t id, const void* environme
 
 void setEnvironmentTransactionId(MathMeasEnvMgr* envMgr, uint64_t transactionId)
 {
-    envMgr->transactionId = transactionId;
+    envMgr->manager.setTransactionStamp(transactionId);
 }
 
-int16_t allowedToRun(const MathMeasEnvMgr* envMgr) { return envMgr->env.pauseExecutor ? 0 : 1; }
+int16_t allowedToRun(const MathMeasEnvMgr* envMgr) { return envMgr->base()->getPauseTheExecutor() == 0 ? 1 : 0; }
 
-int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr) { return envMgr->env.nullWaveforms ? 1 : 0; }
+int16_t produceNullWaveforms(const MathMeasEnvMgr* envMgr)
+{
+    return envMgr->base()->getProduceNullWaveforms() != 0 ? 1 : 0;
+}
 
-int16_t isTimerControlled(const void*, const MathMeasEnvMgr* envMgr) { return envMgr->env.executionInterval != 0.0; }
+int16_t isTimerControlled(const void*, const MathMeasEnvMgr* envMgr)
+{
+    return envMgr->base()->getExecutionInterval() != 0.0;
+}
 
 int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 {
-    const double x = envMgr->env.executionInterval;
+    const double x = envMgr->base()->getExecutionInterval();
     if (x >= 0.3)
         return 2;
     if (x >= 0.1)
@@ -85,7 +111,7 @@ int16_t mathmeasTimerInterval(const MathMeasEnvMgr* envMgr)
 void mathmeas_TimeoutOfImmedOrSnap(MathMeasEnvMgr* envMgr)
 {
     mathmeas_Assert(envMgr != nullptr);
-    timeoutOfImmedOrSnap(&envMgr->env);
+    timeoutOfImmedOrSnap(envMgr->base());
     ++timeouts;
 }
 
@@ -219,7 +245,10 @@ void mathmeas_Acq_Term_Execution(WfmFacade*, MathMeasEnvMgr*, void*, MathMeasCod
 void mathmeas_Display_Waveform(int32_t, uint32_t, const int32_t*, int32_t, WfmFacade*, MathMeasEnvMgr*,
                                const MathMeas_RTL_Data*)
 {
+    ++nullDisplays;
 }
+
+int32_t mathNullDisplayCount() { return nullDisplays.load(); }
 
 void setNullWfm(WfmFacade* targetWfm) { targetWfm->markAllCurvesEmpty(); }
 
@@ -229,3 +258,6 @@ void mathmeasAutoScaleMathWaveform(uint32_t, WfmFacade*, MathMeasEnvMgr*) {}
 void deleteExecutionStack(void* executionStack) { mathmeas_Assert(executionStack == nullptr); }
 
 int32_t mathExecutionCount() { return executions.load(); }
+
+SHELL_FUNC(mathExecutionCount);
+SHELL_FUNC(mathNullDisplayCount);

@@ -10,7 +10,20 @@ typedef struct {
     unsigned long numBytesAlloc, numBlocksAlloc;
 } MEM_PART_STATS;
 
+// The kernel's partition options.
+#define MEM_ALLOC_ERROR_LOG_FLAG 0x10
+#define MEM_ALLOC_ERROR_SUSPEND_FLAG 0x20
+#define MEM_BLOCK_ERROR_LOG_FLAG 0x40
+#define MEM_BLOCK_ERROR_SUSPEND_FLAG 0x80
+#define MEM_BLOCK_CHECK 0x100
+
 PART_ID memPartCreate(char* pool, unsigned poolSize);
+// Starts the partition afresh over the given block, with no options: every block
+// allocated from it before is gone at once, and only this block remains its pool.
+void memPartInit(PART_ID part, char* pool, unsigned poolSize);
+// The partition keeps its options; they are only recorded here.
+STATUS memPartOptionsSet(PART_ID part, unsigned options);
+unsigned memPartOptionsGet(PART_ID part);
 STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize);
 // Forgets the partition and every block in it; the pool memory stays the caller's.
 STATUS memPartDelete(PART_ID part);

@@ -62,6 +62,7 @@ struct mem_part {
     BlockHdr* freeList = nullptr;
     unsigned long bytesAlloc = 0;    // payload bytes of allocated blocks
     unsigned long blocksAlloc = 0;
+    unsigned options = 0;
 
     void pushFree(BlockHdr* b)
     {
@@ -217,6 +218,38 @@ PART_ID memPartCreate(char* pool, unsigned poolSize)
         return nullptr;
     }
     return part;
+}
+
+void memPartInit(PART_ID part, char* pool, unsigned poolSize)
+{
+    if (!part)
+        return;
+    VxSigHold signalHold;   // never left half done by a jump
+    std::lock_guard<std::mutex> hold(part->lock);
+    part->segments.clear();
+    part->freeList = nullptr;
+    part->bytesAlloc = 0;
+    part->blocksAlloc = 0;
+    part->options = 0;
+    if (pool)
+        part->addSegment(pool, poolSize);
+}
+
+STATUS memPartOptionsSet(PART_ID part, unsigned options)
+{
+    if (!part)
+        return ERROR;
+    std::lock_guard<std::mutex> hold(part->lock);
+    part->options = options;
+    return OK;
+}
+
+unsigned memPartOptionsGet(PART_ID part)
+{
+    if (!part)
+        return 0;
+    std::lock_guard<std::mutex> hold(part->lock);
+    return part->options;
 }
 
 STATUS memPartAddToPool(PART_ID part, char* pool, unsigned poolSize)

@@ -194,6 +194,30 @@ TEST_F(MemPartTest, AddedPoolServesWhenTheFirstIsExhausted)
     EXPECT_EQ(memPartCreate(nullptr, 4096), nullptr);
 }
 
+TEST_F(MemPartTest, InitDiscardsEveryBlockAndAddedPoolAndClearsTheOptions)
+{
+    std::vector<char> second(8192);
+    ASSERT_EQ(memPartAddToPool(part_, second.data(), 8192), OK);
+    ASSERT_EQ(memPartOptionsSet(part_, MEM_ALLOC_ERROR_SUSPEND_FLAG | MEM_BLOCK_ERROR_LOG_FLAG |
+                                           MEM_BLOCK_ERROR_SUSPEND_FLAG | MEM_BLOCK_CHECK),
+              OK);
+    EXPECT_EQ(memPartOptionsGet(part_), 0x1E0u);
+    void* a = memPartAlloc(part_, 1000);
+    void* b = memPartAlloc(part_, 5000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    memPartInit(part_, base_, kPool);
+    EXPECT_EQ(memPartOptionsGet(part_), 0u);
+    EXPECT_EQ(stats().numBlocksAlloc, 0u);
+    EXPECT_EQ(stats().numBlocksFree, 1u);
+    EXPECT_EQ(memPartFindMax(part_), initialMax_) << "only the first pool is left, whole";
+    EXPECT_EQ(memPartFree(part_, static_cast<char*>(a)), ERROR) << "an earlier block is no longer held";
+    void* c = memPartAlloc(part_, 1000);
+    EXPECT_TRUE(inPool(c, 1000));
+    EXPECT_EQ(memPartOptionsSet(nullptr, 0x1E0), ERROR);
+}
+
 TEST_F(MemPartTest, SeveralThreadsAllocateAndFreeSafely)
 {
     std::vector<std::thread> threads;

@@ -49,7 +49,10 @@ TEST_F(DsyTraceMap, HookupCreatesTheItemsAndTransformersAndThePowerUpRunFillsThe
 
 TEST_F(DsyTraceMap, RollForbidsMathTracesWithoutChangingTheirSettings)
 {
-    ASSERT_EQ(dbCheckPoint->getEnum(acqMgr_rollAllowsMathMeasToRun, dbErrorAssert, 0), DBMSfalse);
+    EXPECT_EQ(dbCheckPoint->getEnum(acqMgr_rollAllowsMathMeasToRun, dbErrorAssert, 0), DBMStrue) << "factory";
+    // Rolling.
+    set(acqMgr_rollAllowsMathMeasToRun, -1, DBMSfalse);
+    fetch();
     traces().changedTraces = 0;
     DsyAcqModeRTLPtr->changeMask = 0;
 

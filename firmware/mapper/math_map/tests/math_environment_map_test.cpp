@@ -68,7 +68,7 @@ TEST_F(MathEnvironmentMapTest, APerElementSettingWritesItsFieldOfItsSlotOnly)
         std::memcpy(&field, reinterpret_cast<const uint8_t*>(&meas(4)) + row.offset, sizeof field);
         EXPECT_NE(field, row.stored) << "slot 4 untouched";
     }
-    EXPECT_EQ(measEnv(3).highRefRelative, 0.9f) << "the environment manager took the record";
+    EXPECT_EQ(measEnv(3).getHRel(), 0.9f) << "the environment manager took the record";
 }
 
 TEST_F(MathEnvironmentMapTest, ElementZeroSettingsReachBothSourcesOfAllNineRecords)
@@ -155,8 +155,9 @@ TEST_F(MathEnvironmentMapTest, ClearRequestsStampOnlyTheirTagWithTheRunsTransact
     EXPECT_EQ(histo.clearTag, TheMathMeasRtlDataList.getTransactionId());
     EXPECT_EQ(histo.boxBottom, 42.0);
     deliver();
-    EXPECT_TRUE(histoEnv().changed) << "the tag names the delivered transaction";
-    EXPECT_EQ(histoEnv().clearTag, TheMathMeasRtlDataList.getTransactionId());
+    EXPECT_EQ(histoEnv().getClearTransactionTag(), TheMathMeasRtlDataList.getTransactionId())
+        << "the tag names the delivered transaction";
+    EXPECT_TRUE(histoEnv().getStatusChangeInfo() & 0x80000);
 
     const uint64_t before = meas(6).clearTag;
     set(measMgr_clearStatistic, 6, ON);
@@ -189,7 +190,7 @@ TEST_F(MathEnvironmentMapTest, TheGlobalRecordStampsOnlyAStartingSingleSequenceO
     EXPECT_EQ(global.clearTag, TheMathMeasRtlDataList.getTransactionId());
     EXPECT_EQ(global.mathMayRun, 0);
     deliver();
-    EXPECT_TRUE(mathEnv(0).nullWaveforms);
+    EXPECT_EQ(mathEnv(0).getProduceNullWaveforms(), 1);
 }
 
 TEST_F(MathEnvironmentMapTest, ThePowerUpRunStampsEveryMeasurementAndTheHistogram)
@@ -198,9 +199,10 @@ TEST_F(MathEnvironmentMapTest, ThePowerUpRunStampsEveryMeasurementAndTheHistogra
         EXPECT_TRUE(sent(powerUpIds, id)) << id;
     for (int32_t k = 0; k < 9; ++k) {
         EXPECT_NE(meas(k).clearTag, 0u);
-        EXPECT_TRUE(measEnv(k).changed) << k;
+        EXPECT_EQ(measEnv(k).getClearTransactionTag(), meas(k).clearTag) << k;
     }
-    EXPECT_TRUE(histoEnv().changed);
+    EXPECT_EQ(histoEnv().getClearTransactionTag(),
+              item<MathMeas_RTL_HistogramEnvironment>(MATHMEAS_HISTO_ENVIRONMENT_ITEM).clearTag);
     // Factory values reach the records; the initial eye fields stay.
     EXPECT_EQ(meas(1).highRefRelative, 0.5f);
     EXPECT_EQ(meas(1).eyeWindow, 0.2f);
@@ -232,6 +234,6 @@ TEST_F(MathEnvironmentMapTest, PerMathSettingsAndUserConstantsLandInTheirFields)
     set(mathMgr_userConst, 6, 1.25);
     EXPECT_EQ(item<MathMeas_RTL_MathEnvironment>(MATHMEAS_MATH_ENVIRONMENT_ITEM).userConst[6], 1.25);
     deliver();
-    EXPECT_EQ(mathEnv(1).userConst[6], 1.25);
-    EXPECT_EQ(mathEnv(2).vertScale, 0.125);
+    EXPECT_EQ(mathEnv(1).getUserConstant(6), 1.25);
+    EXPECT_EQ(mathEnv(2).getMathScale(), 0.125);
 }

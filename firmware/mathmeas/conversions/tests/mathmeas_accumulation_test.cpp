@@ -88,16 +88,14 @@ public:
     std::vector<char> memory;
 };
 
-MathMeas_Environment box(double top, double bottom, double left, double right, uint32_t status = 0)
+void box(MathMeas_Environment& env, double top, double bottom, double left, double right, uint32_t status = 0)
 {
-    MathMeas_Environment env;
-    env.boxTop = top;
-    env.boxBottom = bottom;
-    env.boxLeft = left;
-    env.boxRight = right;
-    env.setStatusChangeInfo(status);
+    env.setBoxTop(top);
+    env.setBoxBottom(bottom);
+    env.setBoxLeft(left);
+    env.setBoxRight(right);
+    env.setStatusChangeInfo(status, ~0u);
     env.setTransactionStamp(0x1234);
-    return env;
 }
 
 TEST(HistogramPreparation, GeometryOfBoxesAndRecords)
@@ -133,7 +131,8 @@ TEST(HistogramPreparation, GeometryOfBoxesAndRecords)
         src.wfm.setWfmSetSlotID(c.slot);
         Strategy s = src.strategy();
         Target target(EXPLICIT_HOR_HIST);
-        MathMeas_Environment env = box(c.top, c.bottom, c.left, c.right);
+        MathMeas_Environment env;
+        box(env, c.top, c.bottom, c.left, c.right);
         ScreenAdaptor sa;
         EXPECT_EQ(s->prepForHistogram(&target, &env, &sa, 1), &sa);
         EXPECT_EQ(sa.pointsPerColumn, c.ppc) << c.what;
@@ -150,7 +149,8 @@ TEST(HistogramPreparation, GeometryOfBoxesAndRecords)
     Source<float> src(EXPLICIT_FP32, 500);
     Strategy s = src.strategy();
     Target target(EXPLICIT_VERT_HIST);
-    MathMeas_Environment env = box(0.2, 0.6, 0, 1);
+    MathMeas_Environment env;
+    box(env, 0.2, 0.6, 0, 1);
     ScreenAdaptor sa;
     s->prepForHistogram(&target, &env, &sa, 1);
     EXPECT_DOUBLE_EQ(sa.topCode, (159 + 0.499999 - 100) / 25);
@@ -164,7 +164,8 @@ TEST(HistogramPreparation, RecordsWithoutSamplesOrDensityAreSkipped)
         src.wfm.setImpDimUserViewPointDensity(0, 0, 0);
         Strategy s = src.strategy();
         Target target(EXPLICIT_HOR_HIST);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         s->prepForHistogram(&target, &env, &sa, 1);
         EXPECT_EQ(env.getStatusChangeInfo(), 0x2000u) << points;
@@ -183,7 +184,8 @@ TEST(HistogramAccumulation, OncePerAcquisitionIntoTheRowsOfTheSamples)
     src.samples = {0.0f, 1.0f, 1.01f, -4.5f, 3.99f, kNaNf, -3.9f, 3.9f, 2.0f, 2.0f};
     Strategy s = src.strategy();
     Target target(EXPLICIT_VERT_HIST);
-    MathMeas_Environment env = box(0, 1, 0, 1);
+    MathMeas_Environment env;
+    box(env, 0, 1, 0, 1);
     ScreenAdaptor sa;
     s->prepForHistogram(&target, &env, &sa, 1);
     const uint64_t before = lastSequenceTag(2);
@@ -204,12 +206,12 @@ TEST(HistogramAccumulation, OncePerAcquisitionIntoTheRowsOfTheSamples)
     EXPECT_EQ(target.wfm.getAccumulatedWfmCnt(0), 1u);
 
     // The next acquisition adds to the counts; a clear request starts again.
-    env.setStatusChangeInfo(0);
+    env.setStatusChangeInfo(0, ~0u);
     s->prepForHistogram(&target, &env, &sa, 0);
     s->addToHistogram(&target, &env, &sa);
     EXPECT_EQ(target.binSum(200), 10u);
     EXPECT_EQ(target.wfm.getAccumulatedWfmCnt(0), 2u);
-    env.setStatusChangeInfo(0x100);
+    env.setStatusChangeInfo(0x100, ~0u);
     s->prepForHistogram(&target, &env, &sa, 0);
     EXPECT_EQ(env.getStatusChangeInfo(), 0u);
     s->addToHistogram(&target, &env, &sa);
@@ -226,7 +228,8 @@ TEST(HistogramAccumulation, KeepingAnAccumulationClearsOneWaveformAndSkipsTwo)
         Target target(EXPLICIT_VERT_HIST);
         target.bins()[7] = 3;
         target.wfm.setAccumulatedWfmCnt(held, 0);
-        MathMeas_Environment env = box(0, 1, 0, 1, 0x1000);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1, 0x1000);
         ScreenAdaptor sa;
         s->prepForHistogram(&target, &env, &sa, 1);
         s->addToHistogram(&target, &env, &sa);
@@ -250,7 +253,8 @@ TEST(HistogramAccumulation, ColumnsOfShortRecordsAndFilledEquivalentTimeBins)
     std::fill(src.samples.begin(), src.samples.end(), 0.5f);
     Strategy s = src.strategy();
     Target target(EXPLICIT_HOR_HIST);
-    MathMeas_Environment env = box(0, 1, 0.3, 0.5);
+    MathMeas_Environment env;
+    box(env, 0, 1, 0.3, 0.5);
     ScreenAdaptor sa;
     s->makeHistogram(&target, &env, s->prepForHistogram(&target, &env, &sa, 1));
     for (int c = 0; c < 500; ++c)
@@ -266,7 +270,8 @@ TEST(HistogramAccumulation, ColumnsOfShortRecordsAndFilledEquivalentTimeBins)
     Strategy e = et.strategy();
     Target columns(EXPLICIT_HOR_HIST);
     columns.wfm.setAccumulatedWfmCnt(1, 0);
-    MathMeas_Environment env2 = box(0, 1, 0, 1);
+    MathMeas_Environment env2;
+    box(env2, 0, 1, 0, 1);
     s.reset();
     e->prepForHistogram(&columns, &env2, &sa, 1);
     e->addToHistogram(&columns, &env2, &sa);
@@ -287,7 +292,8 @@ TEST(PixmapAccumulation, RowsOffTheGridCountOnlyInTheCounter)
     Strategy s = src.strategy();
     Target target(WFMDATA_PIXMAP, EXPLICIT_UINT32);
     target.wfm.setPixMapMaxValue(0, 0);
-    MathMeas_Environment env = box(0, 1, 0, 1);
+    MathMeas_Environment env;
+    box(env, 0, 1, 0, 1);
     ScreenAdaptor sa;
     s->prepForPixmap(&target, &env, &sa, 1);
     EXPECT_EQ(sa.pointsPerColumn, -1);
@@ -303,7 +309,7 @@ TEST(PixmapAccumulation, RowsOffTheGridCountOnlyInTheCounter)
     s->addToPixmap(&target, &env, &sa);
     EXPECT_EQ(target.wfm.getGeneralPurposeCounter(0), 499u);
     // The next acquisition raises the maximum.
-    env.setStatusChangeInfo(0);
+    env.setStatusChangeInfo(0, ~0u);
     s->prepForPixmap(&target, &env, &sa, 0);
     s->addToPixmap(&target, &env, &sa);
     EXPECT_EQ(target.wfm.getPixMapMaxValue(0), 2u);
@@ -320,7 +326,8 @@ TEST(PixmapAccumulation, TheLastIndexNeverWritesPastTheGrid)
         Strategy s = src.strategy();
         Target target(WFMDATA_PIXMAP, EXPLICIT_INT16);
         auto* counts = reinterpret_cast<uint16_t*>(target.memory.data());
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         s->prepForPixmap(&target, &env, &sa, 1);
         EXPECT_EQ(sa.lastIndex, static_cast<int32_t>(points));
@@ -338,14 +345,16 @@ TEST(Accumulation, BrokenTargetsAndOrdersStop)
     const char* file = ", file mathmeas/mathmeas_conversions";
     {
         Target target(EXPLICIT_VERT_HIST);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         EXPECT_EQ(assertionsOf((std::string("Assertion failed: psaAdaptor != (ScreenAdaptor *)NULL") + file).c_str(),
                                [&] { s->prepForHistogram(&target, &env, nullptr, 1); }),
                   1);
     }
     {
         Target target(EXPLICIT_VERT_HIST, EXPLICIT_UINT32);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         EXPECT_EQ(assertionsOf("Assertion failed: pwfTarget->getExplicitDimensionFormat() == (sizeof(Binaccum) == 4 ? "
                                "EXPLICIT_UINT32 : EXPLICIT_UINT64)",
@@ -354,7 +363,8 @@ TEST(Accumulation, BrokenTargetsAndOrdersStop)
     }
     {
         Target target(EXPLICIT_SAMPLE);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         s->prepForHistogram(&target, &env, &sa, 1);
         EXPECT_EQ(assertionsOf((std::string("Assertion failed: 0") + file).c_str(),
@@ -363,7 +373,8 @@ TEST(Accumulation, BrokenTargetsAndOrdersStop)
     }
     {
         Target target(WFMDATA_PIXMAP, EXPLICIT_UINT64);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         s->prepForPixmap(&target, &env, &sa, 1);
         EXPECT_EQ(assertionsOf("Assertion failed: pwfTarget->getExplicitDimensionFormat() == EXPLICIT_INT16",
@@ -375,7 +386,8 @@ TEST(Accumulation, BrokenTargetsAndOrdersStop)
         Source<int32_t> ints(EXPLICIT_INT32, 4);
         IntConversions_WithFancyPoints<int32_t> odd(&ints.wfm, 0, 0, static_cast<int32_t>(0x80000000u), 1000);
         Target target(EXPLICIT_VERT_HIST);
-        MathMeas_Environment env = box(0, 1, 0, 1);
+        MathMeas_Environment env;
+        box(env, 0, 1, 0, 1);
         ScreenAdaptor sa;
         EXPECT_EQ(assertionsOf("Assertion failed: !((oversample() >= nullsample()) && (nullsample() >= "
                                "undersample()))",
@@ -453,7 +465,8 @@ TEST(Accumulation, TheRunsAdaptorsReachHistogramAndPixmapTargets)
     GenericResourceAdaptor* h = Mathmeas_Create_Adaptor(context, &histogram.wfm, 0);
     ASSERT_NE(dynamic_cast<AccumulationTargetAdaptor*>(h), nullptr);
     EXPECT_EQ(h->pvBaseAddressGet(), histogram.memory.data());
-    MathMeas_Environment env = box(0, 1, 0, 1);
+    MathMeas_Environment env;
+    box(env, 0, 1, 0, 1);
     ScreenAdaptor sa;
     s->addToHistogram(h, &env, s->prepForHistogram(h, &env, &sa, 1));
     EXPECT_EQ(histogram.bins()[199 - 125], 500u);
@@ -462,7 +475,7 @@ TEST(Accumulation, TheRunsAdaptorsReachHistogramAndPixmapTargets)
     GenericResourceAdaptor* p = Mathmeas_Create_Adaptor(context, &pixmap.wfm, 0);
     ASSERT_NE(dynamic_cast<Pixmap_Conversions_Strategy*>(p->pconvConversionGet()), nullptr);
     EXPECT_EQ(p->pvBaseAddressGet(), pixmap.memory.data());
-    env.setStatusChangeInfo(0);
+    env.setStatusChangeInfo(0, ~0u);
     s->addToPixmap(p, &env, nullptr);
     auto* counts = reinterpret_cast<uint16_t*>(pixmap.memory.data());
     EXPECT_EQ(counts[0 * 200 + 74], 1u);

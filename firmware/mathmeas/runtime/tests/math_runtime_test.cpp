@@ -56,16 +56,16 @@ TEST(MathRuntime, AProgramsShapeComesFromItsText)
     EXPECT_EQ(fetchTargetIndexForSlotId(22), 13);
 }
 
-TEST(MathRuntime, TheEnvironmentRecordsDecidePauseNullWaveformsAndTheIntervalClass)
+TEST(MathRuntime, TheEnvironmentRecordsDecideNullWaveformsAndTheIntervalClass)
 {
     MathMeasEnvMgr* env = createEnvMgr();
     setEnvironmentTransactionId(env, 41);
     EXPECT_EQ(allowedToRun(env), 1);
     EXPECT_EQ(produceNullWaveforms(env), 0);
 
-    MathMeas_RTL_Environment global(1, 0, 1);   // may run, paused
+    MathMeas_RTL_Environment global(1, 0, 1);   // may run; the last word pauses nothing
     setupEnvironments(env, 800, &global);
-    EXPECT_EQ(allowedToRun(env), 0);
+    EXPECT_EQ(allowedToRun(env), 1);
     EXPECT_EQ(produceNullWaveforms(env), 0);
     global = MathMeas_RTL_Environment(0, 0, 0);   // null waveforms, not paused
     setupEnvironments(env, 800, &global);
@@ -89,10 +89,11 @@ TEST(MathRuntime, TheEnvironmentRecordsDecidePauseNullWaveformsAndTheIntervalCla
     // A clear request counts only for the manager's own transaction.
     MathMeas_RTL_HistogramEnvironment histogram(0, 0, 0, 0, 42);
     setupEnvironments(env, 803, &histogram);
-    EXPECT_FALSE(mathEnvMgrEnvironment(env).changed);
+    EXPECT_EQ(mathEnvMgrEnvironment(env).getClearTransactionTag(), 0u);
     setEnvironmentTransactionId(env, 42);
     setupEnvironments(env, 803, &histogram);
-    EXPECT_TRUE(mathEnvMgrEnvironment(env).changed);
+    EXPECT_EQ(mathEnvMgrEnvironment(env).getClearTransactionTag(), 42u);
+    EXPECT_TRUE(mathEnvMgrEnvironment(env).getStatusChangeInfo() & 0x80000);
     deleteEnvMgr(env);
 }
 

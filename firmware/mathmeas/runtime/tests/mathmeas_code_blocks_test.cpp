@@ -178,9 +178,8 @@ protected:
     std::vector<Call> calls;
     Prototypes prototypes;
     MathMeasCodeBlockSet* blocks = nullptr;
-    MathMeas_Environment environment;
     // A manager keeps the code-block set of its first run.
-    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>();
     // Its destructor may assert, so the fixture holds it by pointer.
     std::unique_ptr<MathMeas_RTL_Data> owned = std::make_unique<MathMeas_RTL_Data>();
     MathMeas_RTL_Data& program = *owned;
@@ -214,7 +213,7 @@ TEST_F(Executor, EachBlockTakesPartInThePassesItsMaskAnnounces)
         TearDown();
         blocks = nullptr;
         calls.clear();
-        manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+        manager = std::make_unique<MathMeas_Environment_Manager>();
         program.MathMeas_SetTargetNumberOfDimensions(1);
         program.MathMeas_SetTargetRecordLength(1, 0);
         makeBlocks({{c.mode, c.bodies}});
@@ -398,11 +397,10 @@ TEST_F(Executor, AMissingSetAnUnknownModeAndTheNinetyFirstAdaptorAreFaults)
     program.MathMeas_SetTargetRecordLength(1, 0);
     makeBlocks({{1, {0x20}}});
     static MathMeas_Environment_Manager* managers[3];
-    static MathMeas_Environment environments[3];
     static std::vector<Header> many(90);
     EXPECT_EQ(assertionsOf("mathmeas_templates",
                            [&] {
-                               managers[0] = new MathMeas_Environment_Manager(environments[0]);
+                               managers[0] = new MathMeas_Environment_Manager();
                                MathMeasSources none;
                                managers[0]->executeCode(&target, &none, nullptr, &program, nullptr, 0);
                            }),
@@ -410,7 +408,7 @@ TEST_F(Executor, AMissingSetAnUnknownModeAndTheNinetyFirstAdaptorAreFaults)
     blocks->setExecutionMode(static_cast<ExecutionMode>(3), 0);
     EXPECT_EQ(assertionsOf("mathmeas_templates",
                            [&] {
-                               managers[1] = new MathMeas_Environment_Manager(environments[1]);
+                               managers[1] = new MathMeas_Environment_Manager();
                                MathMeasSources none;
                                managers[1]->executeCode(&target, &none, nullptr, &program, blocks, 0);
                            }),
@@ -423,7 +421,7 @@ TEST_F(Executor, AMissingSetAnUnknownModeAndTheNinetyFirstAdaptorAreFaults)
     EXPECT_EQ(manager->snipletContext()->usGenericAdaptorCount, 90) << "89 sources and the target fit";
     EXPECT_EQ(assertionsOf("mathmeas/mathmeas_resource_adaptors",
                            [&] {
-                               managers[2] = new MathMeas_Environment_Manager(environments[2]);
+                               managers[2] = new MathMeas_Environment_Manager();
                                MathMeasSources all(sources.data(), nullptr, 90);
                                managers[2]->executeCode(&target, &all, nullptr, &program, blocks, 0);
                            }),

@@ -98,7 +98,7 @@ protected:
     void restart()
     {
         TearDown();
-        manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+        manager = std::make_unique<MathMeas_Environment_Manager>();
     }
     // A generator owns its body: the library's prototypes are given as copies.
     void makeBlock(uint16_t mode, std::vector<MathMeasTokenCodeBody*> bodies)
@@ -125,8 +125,8 @@ protected:
     Prototypes prototypes;
     MathMeasGenericSource generic{MATHMEAS_OPERAND_CAPABILITIES, 0};
     MathMeasCodeBlockSet* blocks = nullptr;
-    MathMeas_Environment environment;
-    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>();
+    MathMeas_Environment& environment() { return *manager->fetchCurrentEnvironment(); }
     std::unique_ptr<MathMeas_RTL_Data> owned = std::make_unique<MathMeas_RTL_Data>();
     MathMeas_RTL_Data& program = *owned;
     Header target;
@@ -286,10 +286,10 @@ TEST_F(Assignments, HistogramBodiesPrepareBeforeTheyAddInEveryAcquisition)
 {
     program.MathMeas_SetTargetNumberOfDimensions(1);
     program.MathMeas_SetTargetRecordLength(1, 0);
-    environment.boxTop = 0;
-    environment.boxBottom = 1;
-    environment.boxLeft = 0;
-    environment.boxRight = 1;
+    environment().setBoxTop(0);
+    environment().setBoxBottom(1);
+    environment().setBoxLeft(0);
+    environment().setBoxRight(1);
     FloatRecord src(500);
     std::fill(src.samples.begin(), src.samples.end(), 1.0f);   // row 125
     WfmFacade histogram(WFMDATA_VECTOR, 1);
@@ -301,11 +301,11 @@ TEST_F(Assignments, HistogramBodiesPrepareBeforeTheyAddInEveryAcquisition)
     makeBlock(2, {source(1), source(0), ptcbMathMeasAssignYTHisto});
     for (int acquisition = 1; acquisition <= 3; ++acquisition) {
         // The first acquisition asks for a cleared target; the geometry then stays.
-        environment.setStatusChangeInfo(acquisition == 1 ? 0x100 : 0);
+        environment().setStatusChangeInfo(acquisition == 1 ? 0x100 : 0, ~0u);
         run(0, {&src.wfm, &histogram});
         EXPECT_EQ(bins[199 - 125], 500u * acquisition);
         EXPECT_EQ(histogram.getAccumulatedWfmCnt(0), static_cast<uint32_t>(acquisition));
-        EXPECT_EQ(environment.getStatusChangeInfo(), 0x2000u);
+        EXPECT_EQ(environment().getStatusChangeInfo(), 0x2000u);
     }
     EXPECT_EQ(std::accumulate(bins.begin(), bins.end(), uint64_t{0}), 1500u);
     // The clone holds the geometry of the last preparation.

@@ -236,8 +236,7 @@ TEST_F(Prototypes, AVectorPlusOverAThousandSamplesReadsEachIndexOnceAndANullSamp
     auto program = std::make_unique<MathMeas_RTL_Data>();
     program->MathMeas_SetTargetNumberOfDimensions(1);
     program->MathMeas_SetTargetRecordLength(1000, 0);
-    MathMeas_Environment environment;
-    MathMeas_Environment_Manager manager(environment);
+    MathMeas_Environment_Manager manager;
     ScalarHeader target;
     MathMeasSources none;
     // The context exists after the first call; its sample index drives the source.

@@ -119,11 +119,12 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
     block->generateCode(ids, 3, 1, ~0u);
     auto program = std::make_unique<MathMeas_RTL_Data>();
     program->MathMeas_SetTargetNumberOfDimensions(1);
-    MathMeas_Environment environment;
-    MathMeas_Environment_Manager manager(environment);
+    MathMeas_Environment_Manager manager;
     ScalarHeader target;
     MathMeasSources none;
+    const long start = allocations.load();
     manager.executeCode(&target, &none, nullptr, program.get(), block, 5);   // the context and stack exist
+    EXPECT_GT(allocations.load() - start, 0) << "the counter sees the context the first run makes";
 
     long counts[2];
     const uint32_t lengths[2] = {1000, 100000};
@@ -136,7 +137,7 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
         const double n = lengths[k];
         EXPECT_EQ(Drain::sum, 3.0 * n * (n - 1) / 2) << "every sample ran";
     }
-    EXPECT_GT(counts[0], 0) << "the counter sees a run's own allocations (its pool)";
+    EXPECT_EQ(counts[0], 0) << "a run takes its objects from the pool, which a reset reuses";
     EXPECT_EQ(counts[1], counts[0]);
     block->throwawayCode();
     MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(block);

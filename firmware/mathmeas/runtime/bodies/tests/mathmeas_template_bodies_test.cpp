@@ -106,7 +106,7 @@ protected:
     {
         TearDown();
         blocks = nullptr;
-        manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+        manager = std::make_unique<MathMeas_Environment_Manager>();
     }
     // One block of the prototypes (owned by the fixture) in that mode.
     void makeBlock(uint16_t mode, std::vector<MathMeasTokenCodeBody*> bodies)
@@ -137,8 +137,8 @@ protected:
     std::vector<Probe::Seen> seen;
     Prototypes prototypes;
     MathMeasCodeBlockSet* blocks = nullptr;
-    MathMeas_Environment environment;
-    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>(environment);
+    std::unique_ptr<MathMeas_Environment_Manager> manager = std::make_unique<MathMeas_Environment_Manager>();
+    MathMeas_Environment& environment() { return *manager->fetchCurrentEnvironment(); }
     // Its destructor may assert, so the fixture holds it by pointer.
     std::unique_ptr<MathMeas_RTL_Data> owned = std::make_unique<MathMeas_RTL_Data>();
     MathMeas_RTL_Data& program = *owned;
@@ -173,13 +173,13 @@ TEST_F(Templates, AChangedUserConstantIsPushedFromTheNextFrameOn)
     program.MathMeas_SetTargetNumberOfDimensions(1);
     program.MathMeas_SetTargetRecordLength(2, 0);
     program.MathMeas_SetUserConstantSources(5, 1);   // entry 1 names VAR6
-    environment.userConst[5] = 1.5;
+    environment().setUserConstant(1.5, 5);
     target = Header(WFMSET_TREVANISH, 3, 3);
     MathMeasFloatUserConstantSrc prototype(MATHMEAS_USER_CONSTANT_CAPABILITIES, 0);
     // The change comes in the middle of frame 0.
     makeBlock(1, {prototype.create(1), new Probe(THREADED_CODE, &seen, [](SnipletContext& c) {
                       if (c.ulFrame == 0 && c.ulSampleIndex == 0)
-                          c.pCurrentEnvironment->userConst[5] = 4.0;
+                          c.pCurrentEnvironment->setUserConstant(4.0, 5);
                   })});
     run(0);
     ASSERT_EQ(seen.size(), 6u);
@@ -551,8 +551,7 @@ TEST_F(WaveformMemory, APersistentTemporaryReadsThroughItsAccessor)
     const uint16_t size = 2;
     MathMeasCodeBlockSet* block = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, &size, 1);
     block->generateCode(ids, size, 1, ~0u);
-    MathMeas_Environment environment;
-    MathMeas_Environment_Manager manager(environment);
+    MathMeas_Environment_Manager manager;
     MathMeas_RTL_Data shape;
     shape.MathMeas_SetTargetNumberOfDimensions(1);
     shape.MathMeas_SetTargetRecordLength(3, 0);
@@ -719,8 +718,8 @@ TEST_F(ImmediateResults, TheImmediateTargetRegistersAtStartUpAndPublishesItsTarg
         const uint16_t size = 1;
         MathMeasCodeBlockSet* block = MathMeasCodeBlockMgr::generateASetOfCodeBlocks(nullptr, &size, 1);
         block->generateCode(&id, size, 2, ~0u);
-        MathMeas_Environment environment;
-        MathMeas_Environment_Manager manager(environment);
+        MathMeas_Environment_Manager manager;
+        MathMeas_Environment& environment = *manager.fetchCurrentEnvironment();
         MathMeas_RTL_Data shape;
         MathMeasSources none;
         manager.executeCode(&target, &none, nullptr, &shape, block, 5);

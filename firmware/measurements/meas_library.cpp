@@ -1,0 +1,52 @@
+#include "measurements/meas_library.h"
+
+#include <algorithm>
+
+#include "memLib.h"
+#include "mathmeas/runtime/mathmeas_assert.h"
+
+#define LIBRARY_ASSERT(expr) MATHMEAS_ASSERT("measurements/meas_library", expr)
+
+void MathMeas_QualMeasList::init() { std::fill(quals, quals + MATHMEAS_MEAS_NAMES, 0); }
+
+Qual MathMeas_QualMeasList::get(int32_t name) const
+{
+    LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
+    return quals[name];
+}
+
+void MathMeas_QualMeasList::set(int32_t name, Qual qual)
+{
+    LIBRARY_ASSERT(name >= 0 && name < MATHMEAS_MEAS_NAMES);
+    quals[name] = qual;
+}
+
+namespace {
+// One pointer-sized word ahead of the object; blocks are 16-byte aligned, so the
+// object stays 8-byte aligned.
+constexpr size_t kAhead = sizeof(PART_ID);
+}  // namespace
+
+void* Measurements::operator new(size_t size, PART_ID partition)
+{
+    auto* block = static_cast<char*>(memPartAlloc(partition != nullptr ? partition : memSysPartId,
+                                                  static_cast<unsigned>(size + kAhead)));
+    LIBRARY_ASSERT(block != nullptr);
+    *reinterpret_cast<PART_ID*>(block) = partition;
+    return block + kAhead;
+}
+
+void Measurements::operator delete(void* object)
+{
+    if (object == nullptr)
+        return;
+    char* block = static_cast<char*>(object) - kAhead;
+    const PART_ID partition = *reinterpret_cast<PART_ID*>(block);
+    memPartFree(partition != nullptr ? partition : memSysPartId, block);
+}
+
+Measurements* MathMeas_Select_Measurement_Library(Conversions_Strategy* conversion, MathMeas_Environment* environment,
+                                                  MathMeas_Environment_Manager* manager, PART_ID partition)
+{
+    return new (partition) Measurements(conversion, environment, manager);
+}
