@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "memLib.h"
-#include "mathmeas/runtime/mathmeas_assert.h"
+#include "platform/log/sys_assert.h"
 
-#define LIBRARY_ASSERT(expr) MATHMEAS_ASSERT("measurements/meas_library", expr)
+#define LIBRARY_ASSERT(expr)                                                                  \
+    ((expr) ? static_cast<void>(0)                                                            \
+            : __assert("Assertion failed: " #expr ", file measurements/meas_library, line "  \
+                       SYS_ASSERT_STR(__LINE__) "\n"))
 
 void MathMeas_QualMeasList::init() { std::fill(quals, quals + MATHMEAS_MEAS_NAMES, 0); }
 

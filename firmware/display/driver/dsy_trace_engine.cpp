@@ -87,7 +87,9 @@ void offsetFixup(int16_t rowOffset, int32_t offsetWord, uint16_t mantissa, int16
     if (rowOffset < 0) {
         dsyRegWrite(DSY_TRRowOff, 0);
         const int shift = exponent < 0 ? 0 : exponent > 31 ? 31 : exponent;
-        word = (static_cast<int32_t>(rowOffset * (1 << 23)) >> shift) + offsetWord;
+        // The register's 32-bit arithmetic: products and sums wrap as on the board.
+        const auto scaled = static_cast<int32_t>(static_cast<uint32_t>(int64_t{rowOffset} * (int64_t{1} << 23)));
+        word = static_cast<int32_t>(static_cast<uint32_t>(scaled >> shift) + static_cast<uint32_t>(offsetWord));
     } else {
         dsyRegWrite(DSY_TRRowOff, static_cast<uint32_t>(rowOffset));
     }

@@ -159,7 +159,12 @@ TEST_F(TraceEngine, RowOffsetsAndScalesPutCodesOnTheirRows)
         int16_t rowOffset, exponent;
         int32_t word;
         UINT16 rowOff, upper, lower;
-    } fixups[] = {{-51, 1, 0, 0, 0xF340, 0x0000}, {5, 1, 0x1234, 5, 0x0000, 0x1234}, {-6, 3, 0x10, 0, 0xFFA0, 0x0010}};
+    } fixups[] = {{-51, 1, 0, 0, 0xF340, 0x0000},
+                  {5, 1, 0x1234, 5, 0x0000, 0x1234},
+                  {-6, 3, 0x10, 0, 0xFFA0, 0x0010},
+                  // The register wraps: a sum and a product beyond 32 bits.
+                  {-40, 0, -2038466560, 0, 0x727F, 0x7800},
+                  {-300, 2, 0, 0, 0x1A80, 0x0000}};
     for (const Fixup& f : fixups) {
         const DsyTracePosition at = {0, f.rowOffset};
         DsyTraceSetup s = ytSetup(500, 1.0);
