@@ -22,6 +22,7 @@
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "mathmeas/conversions/spectral_fft.h"
+#include "spectral_test_support.h"
 #include "waveform/wfm_facade.h"
 
 namespace {
@@ -76,45 +77,8 @@ struct Expected {
     double tolerance;
 };
 
-// A float record of the frame, read through its strategy and units cursor.
-class FrameSource : public GenericResourceAdaptor {
-public:
-    explicit FrameSource(const std::vector<float>& samples)
-        : wfm(WFMDATA_VECTOR, 1), bytes(samples.size() * sizeof(float) + 16)
-    {
-        wfm.setWaveformSizeAndOffsets(EXPLICIT_FP32, 0, static_cast<uint32_t>(samples.size()), 0, 0, 0, 0, 0);
-        wfm.setBegOfCurveStorage(bytes.data(), 0, 0);
-        wfm.setExplicitDimensionScale(1.0, 0, 0);
-        wfm.setExplicitDimensionOffset(0.0, 0, 0);
-        std::memcpy(bytes.data() + wfm.getCurveDataOffsetInBytes(0, 0), samples.data(), samples.size() * sizeof(float));
-        strategy = MathMeas_Select_Conversion_Strategy(&wfm, 0, 0);
-        cursor = new (nullptr) SamplePtr<double>(strategy, 0);
-    }
-    ~FrameSource() override
-    {
-        delete cursor;
-        delete strategy;
-    }
-    Conversions_Strategy* pconvConversionGet() override { return strategy; }
-    GenericSamplePtr* pSamplePtrGet() override { return cursor; }
-
-private:
-    WfmFacade wfm;
-    std::vector<char> bytes;
-    Conversions_Strategy* strategy = nullptr;
-    SamplePtr<double>* cursor = nullptr;
-};
-
-struct Analyzer {
-    explicit Analyzer(int32_t n)
-        : real(n), imag(n), window(n), basisReal(n), basisImag(n),
-          fft("SpectralAnalyzer", nullptr, nullptr, nullptr, nullptr, 0, 2000000, nullptr, 0)
-    {
-        fft.initialize("SpectralAnalyzer", real.data(), imag.data(), basisReal.data(), basisImag.data(), n, 2000000);
-    }
-    std::vector<float> real, imag, window, basisReal, basisImag;
-    FftZeroFillMixedRadix fft;
-};
+using FrameSource = spectraltest::FloatSource;
+using spectraltest::Analyzer;
 
 void transformCounters(benchmark::State& state)
 {
