@@ -128,7 +128,8 @@ void CServicesApp::Supervise()
 BOOL CServicesApp::OnIdle(LONG lCount)
 {
     BOOL more = CWinApp::OnIdle(lCount);
-    if (link_) link_->IsLinkUp();
+    // The listeners' deferred deliveries, while the link is up.
+    if (link_ && link_->IsLinkUp()) link_->IdleStep();
     return more;
 }
 

@@ -749,10 +749,6 @@ BOOL LinkProxy::IsLinkUp()
         SendPowerUp();
     BOOL up = eventConnected_.load() && requestConnected_.load() && replyConnected_.load() && powerUpSeen.load();
     Collect();
-    // The idle passes of the server look at the link; the deferred deliveries of
-    // the listeners ride on them.
-    if (up)
-        IdleStep();
     return up;
 }
 

@@ -305,12 +305,13 @@ TEST_F(FanOutTest, MessagesRunDuringADeliveryNeitherReenterTheStepNorLoseAChange
     subscribe(s, kAcqCount, llio(1));
     play(kAddress, {linktest::lifo(2, 0, 30, 1, "")});
     play(kPersistence, {fifo(0.25f, "s")});
-    // While the first event is with the client, a change record arrives and the
-    // link is looked at (as the server's timer does).
+    // While the first event is with the client, a change record arrives and an
+    // idle pass runs from a message (as the server's loop may): it steps nothing.
     sink.during = [&] {
         sink.during = nullptr;
         play(kAcqCount, {llio(2)});
         EXPECT_TRUE(link->IsLinkUp());
+        EXPECT_EQ(0, link->IdleStep());
     };
     EXPECT_EQ(1, link->IdleStep());
     ASSERT_EQ(sink.notes.size(), 1u);
