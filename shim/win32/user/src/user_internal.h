@@ -64,8 +64,9 @@ public:
     Acquire acquire() override;
     const char* kind() const override { return "message queue"; }
 
-    // Owner thread: reads its descriptors, turning them into queued input.
-    void pump();
+    // Owner thread: reads its descriptors, turning them into queued input; true
+    // when a watched descriptor's routine ran.
+    bool pump();
     // Owner thread: whether input for the filter waits (after pump()).
     bool hasInput(UINT mask);
     void wake();
@@ -74,7 +75,7 @@ public:
     bool postInput(const MSG& m, UINT hitTest);
     bool pushSent(const std::shared_ptr<Sent>& s);
     // Owner thread: serves every waiting send.
-    void serveSent();
+    bool serveSent();  // true when it delivered one
     void armTimer();
     void addWatch(int fd, short events, std::function<void(short)> ready);
     void modWatch(int fd, short events);
