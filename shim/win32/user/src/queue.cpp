@@ -165,8 +165,8 @@ bool ThreadQueue::pump()
         if (evs[i].events & EPOLLHUP)
             re |= POLLHUP;
         auto ready = it->second.ready;  // the routine may drop its own watch
-        ready(re);
-        ran = true;
+        if (ready(re))
+            ran = true;
     }
     return ran;
 }
@@ -201,8 +201,8 @@ bool ThreadQueue::hasInput(UINT mask)
 
 Acquire ThreadQueue::acquire()
 {
-    // A descriptor's routine that ran may have done what the waiter waits for (a
-    // call's reply read with the calls behind it): the wait ends, as for input.
+    // A descriptor's routine may have done what the waiter waits for (a call's
+    // reply read with the calls behind it): the wait ends, as for input.
     bool ran = pump();
     return ran || hasInput(waitMask) || sessionEndRequested() ? Acquire::Taken : Acquire::NotReady;
 }
@@ -310,7 +310,7 @@ void setEpollEvents(int epFd, int fd, short events)
 
 }  // namespace
 
-void ThreadQueue::addWatch(int fd, short events, std::function<void(short)> ready)
+void ThreadQueue::addWatch(int fd, short events, std::function<bool(short)> ready)
 {
     watches[fd] = {events, std::move(ready)};
     setEpollEvents(epFd, fd, events);
@@ -526,7 +526,7 @@ bool messageIsForeign()
     return currentQueue()->foreignCurrent;
 }
 
-void watchFd(int fd, short events, std::function<void(short)> ready)
+void watchFd(int fd, short events, std::function<bool(short)> ready)
 {
     currentQueue()->addWatch(fd, events, std::move(ready));
 }
@@ -699,9 +699,10 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     auto q = currentQueue();
     bool ran = q->pump();
     ran = q->serveSent() || ran;
-    // What ran (a socket's routine, a sent message) may be what the caller waits
-    // for, and may have taken the caller's event in a nested wait of its own:
-    // that counts as input, so the caller looks again instead of sleeping on.
+    // What ran (a descriptor's routine that said so, a sent message) may be what
+    // the caller waits for, and may have taken the caller's event in a nested
+    // wait of its own: that counts as input, so the caller looks again instead of
+    // sleeping on.
     if (ran && dwWakeMask != 0) {
         DWORD r = nCount > 0 ? WaitForMultipleObjectsEx(nCount, pHandles, fWaitAll, 0, FALSE) : WAIT_TIMEOUT;
         return r < WAIT_OBJECT_0 + nCount ? r : WAIT_OBJECT_0 + nCount;

@@ -52,7 +52,7 @@ struct Timer {
 
 struct Watch {
     short events;
-    std::function<void(short)> ready;
+    std::function<bool(short)> ready;
 };
 
 class ThreadQueue : public KernelObject {
@@ -65,7 +65,7 @@ public:
     const char* kind() const override { return "message queue"; }
 
     // Owner thread: reads its descriptors, turning them into queued input; true
-    // when a watched descriptor's routine ran.
+    // when a watched descriptor's routine said it did what a wait may be for.
     bool pump();
     // Owner thread: whether input for the filter waits (after pump()).
     bool hasInput(UINT mask);
@@ -77,7 +77,7 @@ public:
     // Owner thread: serves every waiting send.
     bool serveSent();  // true when it delivered one
     void armTimer();
-    void addWatch(int fd, short events, std::function<void(short)> ready);
+    void addWatch(int fd, short events, std::function<bool(short)> ready);
     void modWatch(int fd, short events);
     void delWatch(int fd);
     void end();

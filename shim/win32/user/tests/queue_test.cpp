@@ -314,7 +314,7 @@ TEST_F(Queue, MsgWaitSeesObjectsAndQueueInOneWait)
 
 // A watched descriptor's routine may do what a wait is for (a socket's routine
 // reads a call's reply) without posting anything, and may take the waiter's own
-// event in a nested wait: the wait ends once the routine ran, whether the data
+// event in a nested wait: the wait ends once such a routine ran, whether the data
 // was there before the wait began or came during it.
 TEST_F(Queue, MsgWaitEndsOnceAWatchedDescriptorsRoutineRan)
 {
@@ -324,14 +324,15 @@ TEST_F(Queue, MsgWaitEndsOnceAWatchedDescriptorsRoutineRan)
         int p[2];
         ASSERT_EQ(::pipe(p), 0);
         bool ran = false;
-        win32::watchFd(p[0], POLLIN, [&](short) {
+        win32::watchFd(p[0], POLLIN, [&](short) -> bool {
             char c;
-            ASSERT_EQ(::read(p[0], &c, 1), 1);
+            EXPECT_EQ(::read(p[0], &c, 1), 1);
             ran = true;
             // A nested wait of the routine's own, as a call made while serving one.
             HANDLE inner = CreateEventA(nullptr, FALSE, TRUE, nullptr);
             EXPECT_EQ(MsgWaitForMultipleObjects(1, &inner, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0);
             CloseHandle(inner);
+            return true;
         });
         std::thread writer([&] {
             if (during) Sleep(50);
