@@ -227,6 +227,11 @@ private:
     void fetchRow(int32_t id, bool notify);
     HRESULT reportError(UINT resource);
     HRESULT reportText(const std::string& text);
+    // Knob release and assignment events of a slot's value (object_requests.cpp):
+    // the value's pairs, then the slots that hold them, each in the busy state.
+    void notifyRedirection(int32_t slot, const osv::RedirectionSlot& value, bool assigned);
+    // Fills the data object for one such event and fires it; false when the fill failed.
+    bool fireKnobEvent(int32_t id, int32_t index, LONG flags);
 
     std::vector<osv::SessionRecord> sessions_;
     std::vector<osv::Subscription> subscriptions_;

@@ -2,6 +2,7 @@
 // redirection slots, shutdown and the version.
 #include "isdb_params.h"
 #include "link_proxy.h"
+#include "server_busy.h"
 #include "user/message.h"
 
 // The platform's GDI names GetObject GetObjectA; the link proxy was declared
@@ -10,29 +11,86 @@
 
 using namespace osv;
 
+// Sets queued before a bracket was asked for go out first, so that each lands on
+// the side of the bracket it was made on.
 HRESULT CISDBParams::BeginISDBBatchTransaction(LONG session)
 {
     if (!findSession(session)) return reportError(IDS_INVALID_SESSION);
-    return link_ ? link_->BeginBatch() : E_FAIL;
+    if (!link_) return E_FAIL;
+    std::lock_guard<std::recursive_mutex> hold(linkLock_);
+    while (TheSetQueue().SendNext(link_, linkLock_) > 0) {
+    }
+    return link_->BeginBatch();
 }
 
 HRESULT CISDBParams::AbortISDBBatchTransaction(LONG session)
 {
     if (!findSession(session)) return reportError(IDS_INVALID_SESSION);
-    return link_ ? link_->AbortBatch() : E_FAIL;
+    if (!link_) return E_FAIL;
+    std::lock_guard<std::recursive_mutex> hold(linkLock_);
+    return link_->AbortBatch();
 }
 
 HRESULT CISDBParams::CommitISDBBatchTransaction(LONG session)
 {
     if (!findSession(session)) return reportError(IDS_INVALID_SESSION);
-    return link_ ? link_->CommitBatch() : E_FAIL;
+    if (!link_) return E_FAIL;
+    std::lock_guard<std::recursive_mutex> hold(linkLock_);
+    while (TheSetQueue().SendNext(link_, linkLock_) > 0) {
+    }
+    return link_->CommitBatch();
 }
 
 HRESULT CISDBParams::SetRedirectionEx(LONG, ISDBPARAM_TYPE redirectID, ISDBPARAM_TYPE setID, LONG setIndex,
                                       ISDBPARAM_TYPE getID, LONG getIndex)
 {
-    redirections_.Assign(redirectID, setID, setIndex, getID, getIndex);
+    const int32_t slot = static_cast<int32_t>(redirectID);
+    if (slot < 0 || slot >= Redirections::kSlots) return S_OK;
+    const RedirectionSlot old = redirections_.Slot(slot);
+    if (!redirections_.Assign(slot, setID, setIndex, getID, getIndex)) return S_OK;
+    if (old.setId != 0 || old.getId != 0) notifyRedirection(slot, old, false);
+    if (slot != 0) notifyRedirection(slot, redirections_.Slot(slot), true);
     return S_OK;
+}
+
+bool CISDBParams::fireKnobEvent(int32_t id, int32_t index, LONG flags)
+{
+    if (!data_) return false;
+    try {
+        if (FAILED(data_->put_ID(static_cast<ISDBPARAM_TYPE>(id))) || FAILED(data_->put_Index(index)) ||
+            FAILED(data_->put_LocalHostName(host_)) || FAILED(data_->put_ChgdAttrFlags(flags)))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    CComPtr<IDispatch> dispatch;
+    if (FAILED(data_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) return false;
+    ServerBusyScope busy;
+    FireToSinks(host_, id, index, flags, dispatch);
+    return true;
+}
+
+void CISDBParams::notifyRedirection(int32_t slot, const RedirectionSlot& value, bool assigned)
+{
+    const LONG flags = assigned ? (slot == 1 ? CHGDFIELDS_MPK_TOP_ASSIGN : CHGDFIELDS_MPK_BOTTOM_ASSIGN)
+                                : (slot == 1 ? CHGDFIELDS_MPK_TOP_DEASSIGN : CHGDFIELDS_MPK_BOTTOM_DEASSIGN);
+    // A sink may change the slots while it is called: the table compared is the
+    // one of this change.
+    RedirectionSlot table[Redirections::kSlots];
+    for (int i = 0; i < Redirections::kSlots; ++i)
+        table[i] = assigned ? redirections_.Slot(i) : redirections_.PreviousSlot(i);
+    auto pass = [&](int32_t id, int32_t index, bool getPair) {
+        if (!fireKnobEvent(id, index, flags)) return false;
+        for (int32_t i = 0; i < Redirections::kSlots; ++i) {
+            const RedirectionSlot& s = table[i];
+            const bool same = getPair ? (s.getId == id && s.getIndex == index) : (s.setId == id && s.setIndex == index);
+            if (same && !fireKnobEvent(i, -1, flags)) return false;
+        }
+        return true;
+    };
+    if (!pass(value.setId, value.setIndex, false)) return;
+    if (value.getId == value.setId && value.getIndex == value.setIndex) return;
+    pass(value.getId, value.getIndex, true);
 }
 
 HRESULT CISDBParams::GetRedirectionEx(LONG, ISDBPARAM_TYPE redirectID, ISDBPARAM_TYPE* setID, LONG* setIndex,

@@ -26,6 +26,8 @@ public:
 
     ResolvedPairs Resolve(int32_t id, int32_t index) const;
     const RedirectionSlot& Slot(int i) const { return current_[i]; }
+    // The slots as they were just before the last change.
+    const RedirectionSlot& PreviousSlot(int i) const { return previous_[i]; }
     // The slot's new value from the four arguments; the slots before the change
     // are kept as the previous copy. false when nothing changed.
     bool Assign(int32_t slot, int32_t setId, int32_t setIndex, int32_t getId, int32_t getIndex);

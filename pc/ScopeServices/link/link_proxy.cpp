@@ -670,8 +670,11 @@ int LinkProxy::SendPowerUp()
                 return 0;
             Sleep(500);
         }
-        // The event channel's notifications come through the thread's messages.
-        dispatchMessagesFor(1000, [this] { return Lost(); });
+        // The event channel's notifications come through the thread's messages;
+        // the wait ends with the answer, so that the thread's own messages (the
+        // server's shutdown message among them) are not taken by this loop for
+        // the rest of the second.
+        dispatchMessagesFor(1000, [this] { return Lost() || powerUpSeen.load(); });
     }
     return 1;
 }
@@ -750,6 +753,19 @@ BOOL LinkProxy::IsLinkUp()
     BOOL up = eventConnected_.load() && requestConnected_.load() && replyConnected_.load() && powerUpSeen.load();
     Collect();
     return up;
+}
+
+void LinkProxy::DeleteChannels()
+{
+    // Requests made meanwhile must fail rather than write to a channel being deleted.
+    requestConnected_ = FALSE;
+    replyConnected_ = FALSE;
+    eventConnected_ = FALSE;
+    powerUpSeen = FALSE;
+    Retire(request_);
+    Retire(reply_);
+    Retire(event_);
+    Collect();
 }
 
 int LinkProxy::IdleStep()

@@ -88,6 +88,10 @@ public:
     // All three channels connected and 'pwre' seen; runs the handshake first when
     // only 'pwre' is missing.
     BOOL IsLinkUp();
+    // The request, reply and event channels are deleted, in that order (at once
+    // when nothing uses them, else as soon as nothing does), and the link reads
+    // as down until Connect opens them again.
+    void DeleteChannels();
     // Every occurrence goes.
     void AddListener(LinkListener* listener);
     void RemoveListener(LinkListener* listener);

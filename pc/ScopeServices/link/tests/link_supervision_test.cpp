@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "com/oleauto.h"
+#include "kernel/thread.h"
+#include "kernel/time.h"
+#include "kernel/wait.h"
 #include "link_proxy_fixture.h"
 
 using namespace linktest;
@@ -79,4 +82,32 @@ TEST_F(LinkProxyTest, ARequestFailsAndTheLinkGoesDownOnAnEmptyReadOrAnOversizeRe
         EXPECT_TRUE(linkIsDown(link)) << c.what;
         EXPECT_FALSE(link.IsLinkUp()) << c.what;
     }
+}
+
+TEST_F(LinkProxyTest, TheHandshakeEndsWithItsAnswerAndLeavesTheThreadsMessagesAlone)
+{
+    linkpeer::ScriptedPeer peer(linkpeer::Transport::Tcp);
+    ASSERT_TRUE(peer.start());
+    peer.answer(kPwra, Channel::Events, pwre());
+    setLinkAddress("127.0.0.1");
+    LinkProxy link;
+    link.Connect(peer.basePort());
+    ASSERT_TRUE(pumpUntil([&] { return link.ChannelsConnected() == TRUE; }));
+    // Posted once the answer is in, while the handshake would still be waiting
+    // out its second.
+    const DWORD self = GetCurrentThreadId();
+    std::thread poster([&] {
+        if (peer.waitPlayed(Channel::Events, 10000)) {
+            Sleep(100);
+            PostThreadMessageA(self, WM_APP + 7, 7, 0);
+        }
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(link.IsLinkUp());
+    const DWORD took = GetTickCount() - start;
+    poster.join();
+    EXPECT_LT(took, 900u);
+    MSG m;
+    ASSERT_TRUE(pumpUntil([&] { return PeekMessageA(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE; }, 2000));
+    EXPECT_EQ(m.wParam, 7u);
 }

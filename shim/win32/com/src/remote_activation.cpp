@@ -299,7 +299,10 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
         return E_FAIL;
     }
     DWORD thread = GetCurrentThreadId();
-    win32::watchFd(fd, POLLIN, [fd, thread](short) { acceptOn(fd, thread); });
+    win32::watchFd(fd, POLLIN, [fd, thread](short) {
+        acceptOn(fd, thread);
+        return false;
+    });
     pUnk->AddRef();
     std::lock_guard lk(regLock);
     DWORD cookie = nextCookie++;

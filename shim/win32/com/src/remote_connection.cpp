@@ -169,7 +169,7 @@ Connection::~Connection()
 void Connection::start()
 {
     auto self = shared_from_this();
-    watchFd(fd_, POLLIN, [self](short revents) { self->readable(revents); });
+    watchFd(fd_, POLLIN, [self](short revents) { return self->readable(revents); });
 }
 
 void Connection::sendFrame(FrameKind kind, uint32_t id, const std::string& body)
@@ -215,8 +215,9 @@ void Connection::close(const std::string& why)
         for (uint32_t k = 0; k < l.refs; ++k) l.p->Release();
 }
 
-void Connection::readable(short)
+bool Connection::readable(short)
 {
+    bool handled = false;
     auto self = shared_from_this();  // a nested close must not end us here
     char buf[65536];
     for (;;) {
@@ -228,7 +229,7 @@ void Connection::readable(short)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         close("");  // the peer is gone
-        return;
+        return true;
     }
     while (!dead_ && in_.size() >= 4) {
         uint32_t len = static_cast<uint32_t>(static_cast<uint8_t>(in_[0])) << 24
@@ -237,18 +238,20 @@ void Connection::readable(short)
                        | static_cast<uint32_t>(static_cast<uint8_t>(in_[3]));
         if (len < 5 || len > kMaxFrame) {
             close("bad frame length " + std::to_string(len));
-            return;
+            return true;
         }
         if (in_.size() < 4 + static_cast<size_t>(len)) break;
         std::string frame = in_.substr(4, len);
         in_.erase(0, 4 + static_cast<size_t>(len));
+        handled = true;
         try {
             handle(frame);
         } catch (const BadFrame& e) {
             close(std::string("bad frame: ") + e.what());
-            return;
+            return true;
         }
     }
+    return handled;
 }
 
 void Connection::handle(const std::string& frame)

@@ -79,7 +79,8 @@ public:
     void close(const std::string& why);
 
 private:
-    void readable(short revents);
+    // True when it handled a frame: a reply or a served call may end a wait.
+    bool readable(short revents);
     void handle(const std::string& frame);
     void serve(uint32_t callId, Reader& r);
     HRESULT dispatch(uint32_t object, Op op, Reader& r, Writer& w);

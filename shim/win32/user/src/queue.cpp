@@ -138,7 +138,7 @@ void ThreadQueue::wake()
     (void)n;
 }
 
-void ThreadQueue::pump()
+bool ThreadQueue::pump()
 {
     uint64_t v;
     ssize_t n = ::read(wakeFd, &v, sizeof v);
@@ -147,6 +147,7 @@ void ThreadQueue::pump()
     readFrames(*this);
     epoll_event evs[16];
     int k = ::epoll_wait(epFd, evs, 16, 0);
+    bool ran = false;
     for (int i = 0; i < k; ++i) {
         int fd = evs[i].data.fd;
         auto it = watches.find(fd);
@@ -164,8 +165,10 @@ void ThreadQueue::pump()
         if (evs[i].events & EPOLLHUP)
             re |= POLLHUP;
         auto ready = it->second.ready;  // the routine may drop its own watch
-        ready(re);
+        if (ready(re))
+            ran = true;
     }
+    return ran;
 }
 
 bool ThreadQueue::hasInput(UINT mask)
@@ -198,8 +201,10 @@ bool ThreadQueue::hasInput(UINT mask)
 
 Acquire ThreadQueue::acquire()
 {
-    pump();
-    return hasInput(waitMask) || sessionEndRequested() ? Acquire::Taken : Acquire::NotReady;
+    // A descriptor's routine may have done what the waiter waits for (a call's
+    // reply read with the calls behind it): the wait ends, as for input.
+    bool ran = pump();
+    return ran || hasInput(waitMask) || sessionEndRequested() ? Acquire::Taken : Acquire::NotReady;
 }
 
 bool ThreadQueue::post(const MSG& msg, bool foreign)
@@ -238,14 +243,14 @@ bool ThreadQueue::pushSent(const std::shared_ptr<Sent>& s)
     return true;
 }
 
-void ThreadQueue::serveSent()
+bool ThreadQueue::serveSent()
 {
-    for (;;) {
+    for (bool served = false;; served = true) {
         std::shared_ptr<Sent> s;
         {
             std::lock_guard lock(m);
             if (sent.empty())
-                return;
+                return served;
             s = sent.front();
             sent.pop_front();
         }
@@ -305,7 +310,7 @@ void setEpollEvents(int epFd, int fd, short events)
 
 }  // namespace
 
-void ThreadQueue::addWatch(int fd, short events, std::function<void(short)> ready)
+void ThreadQueue::addWatch(int fd, short events, std::function<bool(short)> ready)
 {
     watches[fd] = {events, std::move(ready)};
     setEpollEvents(epFd, fd, events);
@@ -521,7 +526,7 @@ bool messageIsForeign()
     return currentQueue()->foreignCurrent;
 }
 
-void watchFd(int fd, short events, std::function<void(short)> ready)
+void watchFd(int fd, short events, std::function<bool(short)> ready)
 {
     currentQueue()->addWatch(fd, events, std::move(ready));
 }
@@ -692,8 +697,16 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
         return WAIT_FAILED;
     }
     auto q = currentQueue();
-    q->pump();
-    q->serveSent();
+    bool ran = q->pump();
+    ran = q->serveSent() || ran;
+    // What ran (a descriptor's routine that said so, a sent message) may be what
+    // the caller waits for, and may have taken the caller's event in a nested
+    // wait of its own: that counts as input, so the caller looks again instead of
+    // sleeping on.
+    if (ran && dwWakeMask != 0) {
+        DWORD r = nCount > 0 ? WaitForMultipleObjectsEx(nCount, pHandles, fWaitAll, 0, FALSE) : WAIT_TIMEOUT;
+        return r < WAIT_OBJECT_0 + nCount ? r : WAIT_OBJECT_0 + nCount;
+    }
     return waitQueue(*q, nCount, pHandles, fWaitAll, dwMilliseconds, dwWakeMask, nullptr, 0, 0);
 }
 

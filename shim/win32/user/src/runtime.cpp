@@ -362,7 +362,7 @@ LRESULT sendRemote(const RemoteWindow& rw, UINT msg, WPARAM w, LPARAM l)
     bool dead = false;
     int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(rw.pid), 0));
     if (pidFd >= 0)
-        q->addWatch(pidFd, POLLIN, [&dead](short) { dead = true; });
+        q->addWatch(pidFd, POLLIN, [&dead](short) { return dead = true; });
     if (sendFrame(rw.pid, rw.tid, SendToWindow, rw.hwnd, msg, w, l, serial)) {
         while (!s->done && !dead && pidFd >= 0) {
             q->pump();
@@ -401,6 +401,7 @@ void watchProcessEvents(ThreadQueue& q)
             char c;
             if (::read(sigPipe[0], &c, 1) == 1)
                 sessionEnd = true;
+            return sessionEnd.load();
         });
     }
     if (clockWatch >= 0) {
@@ -420,6 +421,7 @@ void watchProcessEvents(ThreadQueue& q)
                 for (auto& w : localWindows())
                     PostMessageA(w->hwnd, WM_TIMECHANGE, 0, 0);
             }
+            return false;  // its notices are messages
         });
     }
 }

@@ -52,7 +52,7 @@ struct Timer {
 
 struct Watch {
     short events;
-    std::function<void(short)> ready;
+    std::function<bool(short)> ready;
 };
 
 class ThreadQueue : public KernelObject {
@@ -64,8 +64,9 @@ public:
     Acquire acquire() override;
     const char* kind() const override { return "message queue"; }
 
-    // Owner thread: reads its descriptors, turning them into queued input.
-    void pump();
+    // Owner thread: reads its descriptors, turning them into queued input; true
+    // when a watched descriptor's routine said it did what a wait may be for.
+    bool pump();
     // Owner thread: whether input for the filter waits (after pump()).
     bool hasInput(UINT mask);
     void wake();
@@ -74,9 +75,9 @@ public:
     bool postInput(const MSG& m, UINT hitTest);
     bool pushSent(const std::shared_ptr<Sent>& s);
     // Owner thread: serves every waiting send.
-    void serveSent();
+    bool serveSent();  // true when it delivered one
     void armTimer();
-    void addWatch(int fd, short events, std::function<void(short)> ready);
+    void addWatch(int fd, short events, std::function<bool(short)> ready);
     void modWatch(int fd, short events);
     void delWatch(int fd);
     void end();

@@ -1,5 +1,8 @@
 // Message queues of one process: posts and filters, the keyboard hook, sends
 // between threads, timers, the idle wait and MsgWaitForMultipleObjects.
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <ctime>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "kernel/event.h"
 #include "kernel/thread.h"
 #include "kernel/time.h"
+#include "user/watch.h"
 #include "user/window.h"
 #include "watchdog.h"
 
@@ -306,6 +310,47 @@ TEST_F(Queue, MsgWaitSeesObjectsAndQueueInOneWait)
     ASSERT_FALSE(GetMessageA(&m, nullptr, 0, 0));
     EXPECT_EQ(m.wParam, 5u);
     CloseHandle(ev);
+}
+
+// A watched descriptor's routine may do what a wait is for (a socket's routine
+// reads a call's reply) without posting anything, and may take the waiter's own
+// event in a nested wait: the wait ends once such a routine ran, whether the data
+// was there before the wait began or came during it.
+TEST_F(Queue, MsgWaitEndsOnceAWatchedDescriptorsRoutineRan)
+{
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    for (bool during : {false, true}) {
+        SCOPED_TRACE(during ? "data comes during the wait" : "data is there before the wait");
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        bool ran = false;
+        win32::watchFd(p[0], POLLIN, [&](short) -> bool {
+            char c;
+            EXPECT_EQ(::read(p[0], &c, 1), 1);
+            ran = true;
+            // A nested wait of the routine's own, as a call made while serving one.
+            HANDLE inner = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+            EXPECT_EQ(MsgWaitForMultipleObjects(1, &inner, FALSE, 1000, QS_ALLINPUT), WAIT_OBJECT_0);
+            CloseHandle(inner);
+            return true;
+        });
+        std::thread writer([&] {
+            if (during) Sleep(50);
+            ASSERT_EQ(::write(p[1], "x", 1), 1);
+        });
+        if (!during) writer.join();
+        DWORD start = GetTickCount();
+        DWORD r = WAIT_FAILED;
+        while (!ran && GetTickCount() - start < 3000) r = MsgWaitForMultipleObjects(1, &never, FALSE, 3000, QS_ALLINPUT);
+        if (during) writer.join();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(r, WAIT_OBJECT_0 + 1);
+        EXPECT_LT(GetTickCount() - start, 2000u) << "the wait slept on after the routine ran";
+        win32::unwatchFd(p[0]);
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+    CloseHandle(never);
 }
 
 LRESULT CALLBACK subclassProc(HWND h, UINT m, WPARAM w, LPARAM l)

@@ -206,7 +206,11 @@ int asyncSelect(UINT_PTR s, HWND hWnd, UINT wMsg, LONG lEvent)
     k->nonBlocking = true;
     ::fcntl(k->fd, F_SETFL, ::fcntl(k->fd, F_GETFL) | O_NONBLOCK);
     if (lEvent != 0)
-        watchFd(k->fd, interest(*k), [s](short re) { onReady(s, re); });
+        // Its notices are messages, which end waits by themselves.
+        watchFd(k->fd, interest(*k), [s](short re) {
+            onReady(s, re);
+            return false;
+        });
     return 0;
 }
 

@@ -12,7 +12,9 @@ namespace win32 {
 // Events and revents are poll flags. The routine runs on the calling thread, inside
 // its message reads and waits, while the descriptor shows one of events; a routine
 // that has posted its notice narrows the events until the state is read again.
-void watchFd(int fd, short events, std::function<void(short revents)> ready);
+// It answers true when it did, without posting, what a wait of the thread may be
+// for (a call's reply read): the wait it ran in then ends as for input.
+void watchFd(int fd, short events, std::function<bool(short revents)> ready);
 void setWatchEvents(int fd, short events);
 void unwatchFd(int fd);
 
