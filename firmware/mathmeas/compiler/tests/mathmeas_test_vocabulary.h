@@ -23,6 +23,19 @@
 
 namespace vocab {
 
+// Analyzers and generators live until power-off; objects the tests make of
+// them are kept here, where the leak checker still finds them at exit.
+inline void* keptObjects[512];
+inline int keptObjectCount = 0;
+
+template <typename T>
+T* keep(T* object)
+{
+    if (keptObjectCount < 512)
+        keptObjects[keptObjectCount++] = object;
+    return object;
+}
+
 constexpr uint32_t kRecordLength = 2500;   // what every operand yields
 
 class Body : public MathMeasTokenCodeBody {
@@ -49,6 +62,7 @@ public:
                                          MathMeas_Environment_Manager*, MathMeasTokenStackCharacteristics*,
                                          MathMeasStatus* status) override
     {
+        token->MathMeasFetchSemanticState()->addFirstSourceForLiveandStaticWfms(MathMeasFetchTokenCodeGenerator());
         token->MathMeasAddTokenCodeGenerator(MathMeasFetchTokenCodeGenerator(), status);
     }
 };
@@ -235,7 +249,7 @@ protected:
 
     // A postfix statement written as words: numbers, operands (the one right
     // before "=" or ".=" is the target), the operators (binary; "#" and "@"
-    // take one operand) and ";" for the statement end.
+    // take one operand, "@2" is "@" with two) and ";" for the statement end.
     static void build(MathMeasTokenStack& stack, const std::vector<std::string>& words)
     {
         for (size_t i = 0; i < words.size(); ++i) {
@@ -250,6 +264,8 @@ protected:
                 t = tok(MATHMEAS_OPERATOR_TOKEN, "+", 2);
             else if (w == "#" || w == "@")
                 t = tok(MATHMEAS_OPERATOR_TOKEN, w.c_str(), 1);
+            else if (w == "@2")   // the threaded operator with two operands
+                t = tok(MATHMEAS_OPERATOR_TOKEN, "@", 2);
             else if ((w[0] >= '0' && w[0] <= '9') || w[0] == '-')
                 t = tok(MATHMEAS_SCALER_TOKEN, w.c_str());
             else if (w.rfind("VAR", 0) == 0)
