@@ -140,7 +140,7 @@ public:
         MathMeasSemanticState* state = token->MathMeasFetchSemanticState();
         if (operand_) {
             if (state->getExpectedWaveform(false) == nullptr)
-                state->setExpectedWaveform(new WfmFacade());
+                state->setExpectedWaveform(new WfmFacade(WFMDATA_SCALAR_CONST, 1));
         } else if (MathMeasTokenStackElem* p0 = operands->MathMeasFetchTok(0)) {
             state->setExpectedWaveform(p0->MathMeasFetchSemanticState()->getExpectedWaveform(true));
         }
