@@ -72,7 +72,9 @@ TEST(MathMeasTokenCodeGenerators, FlagsKeepTheCompilersBitsAndFetchesFollowThem)
         uintptr_t v;
     };
     auto* one = new MathMeasTokenCodeGenerator("ONE", new Variant(0));
-    auto* seventh = new MathMeasTokenCodeGenerator("SEVENTH", new Variant(0), 7);
+    // The prototype stays the caller's, as the libraries' prototypes do.
+    Variant* prototype = vocab::keep(new Variant(0));
+    auto* seventh = new MathMeasTokenCodeGenerator("SEVENTH", prototype, 7);
     EXPECT_EQ(one->fetchCapabilityFlags(), NONTHREADED_CODE);
     EXPECT_EQ(one->fetchNonThreadedCG(0)->MathMeasFetchCodeSize(), 1000u);
     EXPECT_EQ(seventh->fetchNonThreadedCG(0)->MathMeasFetchCodeSize(), 1007u);
