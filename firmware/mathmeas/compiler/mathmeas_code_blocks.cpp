@@ -254,7 +254,10 @@ void MathMeasCodeBlock::addNonThreadedCodeGenerator(const CodeGeneratorHandle* h
 
 void MathMeasCodeBlock::addThreadedCodeGenerators(MathMeasCodeBlock* other, MathMeasStatus* status)
 {
-    if (other->ThreadedCodeGeneratorCount == 0) {
+    // A block that became non-threaded may still list the threaded code its
+    // operands offered before; its result is computed by the other list, so
+    // this list is refused like an empty one (and bridged by the caller).
+    if (other->ThreadedCodeGeneratorCount == 0 || other->eBlockCapability == NONTHREADABLE) {
         refuseCodeGenerator(status, RECOVERABLE);
         return;
     }
@@ -269,7 +272,7 @@ void MathMeasCodeBlock::addThreadedCodeGenerators(MathMeasCodeBlock* other, Math
 
 void MathMeasCodeBlock::addNonThreadedCodeGenerators(MathMeasCodeBlock* other, MathMeasStatus* status)
 {
-    if (other->NonThreadedCodeGeneratorCount == 0) {
+    if (other->NonThreadedCodeGeneratorCount == 0 || other->eBlockCapability == THREADABLE) {
         refuseCodeGenerator(status, RECOVERABLE);
         return;
     }

@@ -267,6 +267,20 @@ TEST(MathMeasCodeBlocks, MovingAListTakesItWholeOrLeavesItWhereItWas)
     EXPECT_EQ(operand.fetchThreadedCodeGeneratorCount(), 0);
     EXPECT_EQ(operand.fetchThreadedHandle(0), nullptr);
 
+    // A block that became non-threaded after taking universal code offers no
+    // threaded list: its result comes from the other one.
+    MathMeasCodeBlock stale, reader;
+    stale.addThreadedCodeGenerator(g.universal, &status, 0, NORMAL, UNKNOWN_CODE_CAPABILITIES);
+    stale.addNonThreadedCodeGenerator(g.nonThreaded, &status, 0, NORMAL, NONTHREADABLE);
+    ASSERT_FALSE(status.MathMeasIsError());
+    reader.addThreadedCodeGenerators(&stale, &status);
+    EXPECT_TRUE(status.MathMeasIsError());
+    EXPECT_FALSE(status.MathMeasIsNonRecoverable());
+    EXPECT_EQ(reader.fetchThreadedCodeGeneratorCount(), 0);
+    EXPECT_EQ(reader.fetchBlockCapability(), UNKNOWN_CODE_CAPABILITIES);
+    EXPECT_EQ(stale.fetchThreadedCodeGeneratorCount(), 1);
+    status.MathMeasClearError();
+
     // A full target ends the move non-recoverably.
     MathMeasCodeBlock full, more;
     for (int i = 0; i < 80; ++i)

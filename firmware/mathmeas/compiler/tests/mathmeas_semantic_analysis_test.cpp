@@ -281,6 +281,13 @@ TEST_F(Placement, ThreadedAndNonThreadedCodeMeetThroughOneTemporary)
          "CH1 # MATH_TEMP0/5 .=/8 ;/14 MATH_TEMP0/4 CH2 @ MATH1 = ;",
          NONTHREADABLE, THREADABLE, "OPERAND0 NT0 OPERAND0& ASSIGN0& ITER0",
          "OPERAND0 OPERAND1 TH0 OPERAND2& ASSIGN0& ITER0"},
+        // An either-way operator over universal and non-threaded operands
+        // becomes non-threaded, though it still lists the universal operand's
+        // threaded entry: a threaded consumer reads it through a temporary.
+        {{"CH1", "CH2", "#", "+", "@", "MATH1", "=", ";"},
+         "CH1 CH2 # + MATH_TEMP0/5 .=/8 ;/14 MATH_TEMP0/4 @ MATH1 = ;",
+         NONTHREADABLE, THREADABLE, "OPERAND0 OPERAND1 NT0 PLUS0 OPERAND0& ASSIGN0& ITER0",
+         "OPERAND0 TH0 OPERAND2& ASSIGN0& ITER0"},
     };
     for (const Case& c : cases) {
         MathMeasTokenStack stack;
