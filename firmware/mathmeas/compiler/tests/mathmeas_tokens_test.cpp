@@ -240,8 +240,9 @@ TEST_F(Tokens, InsertedTokensGoBeforeTheirTokenAndReInitialisationRemovesExactly
     plus->MathMeasSetAddedOperandCount(1);
     MathMeasSemanticState* plusState = plus->MathMeasFetchSemanticState();
     plusState->setExpectedWaveform(new WfmFacade());
-    MathMeasCodeBlock* plusBlock = plusState->MathMeasFetchCodeBlock();
     MathMeasStatus status;
+    plusState->MathMeasFetchCodeBlock()->addThreadedCodeGenerator(vocab::vocabulary().threadedCode, &status, 0,
+                                                                  NORMAL, THREADABLE);
     stack->MathMeasAddTargetCodeBlock(new MathMeasCodeBlock, &status);
     new MathMeasTokenCodeGenerator(true, stack);
     ASSERT_NE(stack->MathMeasFetchTemporaryCodeGenerators(), nullptr);
@@ -250,8 +251,9 @@ TEST_F(Tokens, InsertedTokensGoBeforeTheirTokenAndReInitialisationRemovesExactly
     EXPECT_EQ(texts(*stack), "CH1 CH2 + MATH1 = ;");
     EXPECT_EQ(plus->MathMeasFetchAddedOperandCount(), 0);
     EXPECT_EQ(plusState->getExpectedWaveform(false), nullptr);
-    EXPECT_NE(plusState->MathMeasFetchCodeBlock(), nullptr);
-    EXPECT_NE(plusState->MathMeasFetchCodeBlock(), plusBlock) << "a new block";
+    ASSERT_NE(plusState->MathMeasFetchCodeBlock(), nullptr);
+    EXPECT_EQ(plusState->MathMeasFetchCodeBlock()->fetchThreadedCodeGeneratorCount(), 0) << "a new, empty block";
+    EXPECT_EQ(plusState->MathMeasFetchCodeBlock()->fetchBlockCapability(), UNKNOWN_CODE_CAPABILITIES);
     EXPECT_EQ(stack->MathMeasFetchCodeBlockCount(), 0);
     EXPECT_EQ(stack->MathMeasFetchTemporaryCodeGenerators(), nullptr);
     EXPECT_NE(stack->MathMeasFetchEnvironmentManager(), nullptr);
