@@ -22,9 +22,33 @@ namespace element_test {
 
 class RecordingAnalyzer : public MathMeasSemanticAnalyzer {
 public:
+    RecordingAnalyzer() : MathMeasSemanticAnalyzer("RECORDING", nullptr, nullptr) {}
+    void MathMeasGenerateExpectedHeader(MathMeasTokenStackElem*, MathMeasTokenStack*,
+                                        MathMeasTokenStackCharacteristics*, MathMeasStatus*) override
+    {
+    }
+    MathMeasSemanticAnalyzer* mathmeasSemanticAnalysis(MathMeasTokenStackElem*, MathMeasTokenStack*,
+                                                       MathMeas_Environment_Manager*,
+                                                       MathMeasTokenStackCharacteristics*, MathMeasStatus*) override
+    {
+        return nullptr;
+    }
     void MathMeasSetParentElement(MathMeasElement* element) override { elements.push_back(element); }
     std::vector<MathMeasElement*> elements;
 };
+
+// Analyzers live until power-off, as the libraries' do; kept where the leak
+// checker still finds them at exit.
+RecordingAnalyzer* keptAnalyzers[8];
+int keptAnalyzerCount = 0;
+
+RecordingAnalyzer& newAnalyzer()
+{
+    RecordingAnalyzer* analyzer = new RecordingAnalyzer;
+    if (keptAnalyzerCount < 8)
+        keptAnalyzers[keptAnalyzerCount++] = analyzer;
+    return *analyzer;
+}
 
 struct MatchCase {
     const char* terminal;
@@ -73,7 +97,7 @@ TEST(MathMeasElements, KeywordsMatchCaseBlindByPrefixAndLeaveThePositionBehindTh
 
 TEST(MathMeasElements, ALaterElementIsTriedFirstAndTheMatchFillsTheToken)
 {
-    RecordingAnalyzer analyzer;
+    RecordingAnalyzer& analyzer = newAnalyzer();
     MathMeasOperandElementFactory operands;
     MathMeasOperandElement* ch1 = operands.MathMeasAddElement("CH1", "LIB", &analyzer, 1);
     MathMeasOperandElement* ch10 = operands.MathMeasAddElement("CH10", "LIB", nullptr, 10);
@@ -162,7 +186,7 @@ TEST(MathMeasElements, TheScalerReadsDecimalNumbersAndPassesEveryOtherTextOn)
 
 TEST(MathMeasElements, TheDisplaysWriteTheTerminalAndTheLinks)
 {
-    RecordingAnalyzer analyzer;
+    RecordingAnalyzer& analyzer = newAnalyzer();
     MathMeasElement next("CH2", "LIB", nullptr, nullptr);
     MathMeasElement element("CH1", "LIB", &analyzer, &next);
     MathMeasScalerElement scaler("LIB", nullptr, nullptr);
@@ -185,7 +209,7 @@ TEST(MathMeasElements, TheDisplaysWriteTheTerminalAndTheLinks)
 
 TEST(MathMeasFunctionElements, TheListReadsBackwardsAndAnApplyElementKeepsItsCode)
 {
-    RecordingAnalyzer analyzer;
+    RecordingAnalyzer& analyzer = newAnalyzer();
     MathMeasFunctionElementFactory functions;
     MathMeasFunctionElement* a = functions.MathMeasAddElement("A", "LIB", &analyzer);
     MathMeasFunctionElement* b = functions.MathMeasAddElement("B", "LIB", &analyzer);

@@ -15,6 +15,7 @@
 
 #include "definition_store_fixture.h"
 #include "mathmeas/compiler/math_codegen.h"
+#include "mathmeas/compiler/mathmeas_elements.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/isdb_facade.h"
@@ -83,17 +84,32 @@ std::string field(const WfmFacade* h, Op op)
     return std::string(out);
 }
 
+// A token that only carries an expected header: a number, recognised by a
+// number element of the test's own.
+MathMeasTokenStackElem* headerToken()
+{
+    static MathMeasScalerElement numbers("LIB", nullptr, nullptr);
+    MathMeasElement* saved = popnelmMathMeasScalerLibRoot;
+    popnelmMathMeasScalerLibRoot = &numbers;
+    MathMeasStatus status;
+    auto* token = new MathMeasTokenStackElem(0.0, &status);
+    popnelmMathMeasScalerLibRoot = saved;
+    EXPECT_FALSE(status.MathMeasIsError());
+    return token;
+}
+
 // Runs one operation with operands given first to last (the last is operand 0)
 // and answers what it wrote into a result whose units start as "unset".
 std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<Shape> operands)
 {
     MathMeasTokenStack stack;
     for (const Shape& s : operands) {
-        auto* token = new MathMeasTokenStackElem(2);
+        MathMeasTokenStackElem* token = headerToken();
         token->MathMeasFetchSemanticState()->setExpectedWaveform(build(s));
         stack.MathMeasPushTok(token);
     }
-    MathMeasTokenStackElem token(7);
+    std::unique_ptr<MathMeasTokenStackElem> owned(headerToken());
+    MathMeasTokenStackElem& token = *owned;
     Shape r = result == K::Scalar ? sca("unset") : Shape{result, "unset", "unset", "unset", "unset"};
     token.MathMeasFetchSemanticState()->setExpectedWaveform(build(r));
     MathMeasStatus status;
@@ -103,7 +119,7 @@ std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<
     case Op::ViewImplicit: strategy.MathMeasGenerateUserViewImplicitDimensionUnits(&token, &stack, &status); break;
     case Op::ViewExplicit: strategy.MathMeasGenerateUserViewExplicitDimensionUnits(&token, &stack, &status); break;
     }
-    EXPECT_EQ(status.ucError, 0) << "strategies never write the status";
+    EXPECT_FALSE(status.MathMeasIsError()) << "strategies never write the status";
     return field(token.MathMeasFetchSemanticState()->getExpectedWaveform(false), op);
 }
 
