@@ -170,6 +170,10 @@ template <int R>
     }
 }
 
+// How far ahead of its loads a stage fetches, in floats: a radix-8 stage reads
+// sixteen streams, more than the processor's prefetchers follow.
+constexpr int32_t kAhead = 256;
+
 // V lanes ss ... ss + V - 1 of one q of a Stockham stage.
 template <int R, int V>
 [[gnu::always_inline]] inline void stageBlock(const float* __restrict xr, const float* __restrict xi,
@@ -181,6 +185,10 @@ template <int R, int V>
     for (int j = 0; j < R; ++j) {
         ar[j] = ld<V>(xr + ss + s * (q + m * j));
         ai[j] = ld<V>(xi + ss + s * (q + m * j));
+        if constexpr (V >= 8) {
+            __builtin_prefetch(xr + ss + s * (q + m * j) + kAhead);
+            __builtin_prefetch(xi + ss + s * (q + m * j) + kAhead);
+        }
     }
     dft<R>(ar, ai);
     float* yr0 = yr + ss + s * R * q;
@@ -202,10 +210,22 @@ void stage(const float* __restrict xr, const float* __restrict xi, float* __rest
 {
     const int32_t m = n / R;
     const int32_t tstep = N / n;
+    // Every row of a stride that is a multiple of V lanes starts at the same
+    // place in a vector: a head of 4 lanes at a time makes the wide loads whole
+    // vectors of the cache (the caller's buffers need only be 16-byte aligned).
+    int32_t lead = 0;
+    if constexpr (V >= 8) {
+        const uintptr_t off = reinterpret_cast<uintptr_t>(xr) % (4 * V);
+        if (s >= 128 && s % V == 0 && off % 16 == 0)
+            lead = static_cast<int32_t>((4 * V - off) % (4 * V) / 4);
+    }
     for (int32_t q = firstQ; q < m; ++q) {
         float wr[R], wi[R];
         powers<R>(br[q * tstep], bi[q * tstep], wr, wi);
         int32_t ss = 0;
+        if constexpr (V >= 8)
+            for (; ss < lead; ss += 4)
+                stageBlock<R, 4>(xr, xi, yr, yi, wr, wi, m, s, q, ss);
         for (; ss + V <= s; ss += V)
             stageBlock<R, V>(xr, xi, yr, yi, wr, wi, m, s, q, ss);
         if constexpr (V > 4)

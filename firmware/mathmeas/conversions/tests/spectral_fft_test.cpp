@@ -42,7 +42,8 @@ std::vector<int32_t> binsOf(int32_t n, std::mt19937& random)
 
 // One frame of uniform random samples in [-1, 1], gated and windowed, against the
 // direct sum of the zero-filled frame built in double.
-void expectAgreement(Analyzer& a, int32_t n, int32_t gate, uint32_t type, uint32_t seed)
+template <class A>
+void expectAgreement(A& a, int32_t n, int32_t gate, uint32_t type, uint32_t seed)
 {
     // A linear congruential generator: the test files are not optimised, and
     // millions of samples a length are drawn.
@@ -122,6 +123,54 @@ TEST(SpectralFft, AgreesWithTheDirectSumInEveryInstructionSet)
             continue;
         SCOPED_TRACE(static_cast<int>(set));
         oracleOver({4, 20, 40, 1000, 2000, 4000, 10000, 64000, 250000});
+    }
+    spectralUseKernelSet(before);
+}
+
+// The analyzer with its five buffers at shift floats past a 64-byte boundary.
+struct PlacedAnalyzer {
+    PlacedAnalyzer(int32_t n, int32_t shift)
+        : storage(5 * stride(n) + 16), fft("SpectralAnalyzer", nullptr, nullptr, nullptr, nullptr, 0, 2000000, nullptr, 0)
+    {
+        float* p = storage.data();
+        p += (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / sizeof(float);
+        real = p + shift;
+        imag = real + stride(n);
+        window = imag + stride(n);
+        float* basisReal = window + stride(n);
+        float* basisImag = basisReal + stride(n);
+        fft.initialize("SpectralAnalyzer", real, imag, basisReal, basisImag, n, 2000000);
+    }
+    static int32_t stride(int32_t n) { return (n + 31) / 16 * 16; }
+    void run(GenericResourceAdaptor& source, int32_t gate, uint32_t type)
+    {
+        selector.initialize(type, window, gate);
+        selector.execute(window, gate);
+        fft.setGateWidthInSamples(gate);
+        fft.setGatePositionInSamples(0);
+        fft.execute(&source, &selector, window, gate);
+    }
+    std::vector<float> storage;
+    float *real, *imag, *window;
+    WindowSelector selector;
+    FftZeroFillMixedRadix fft;
+};
+
+// The wide loads are placed by where the caller's 16-byte aligned buffers sit in a
+// cache line; the bins are not.
+TEST(SpectralFft, AgreesWithTheDirectSumWhereverTheBuffersSit)
+{
+    const SpectralKernelSet before = spectralKernelSetInUse();
+    uint32_t seed = 1175;
+    for (const SpectralKernelSet set : {SpectralKernelSet::avx512, SpectralKernelSet::avx2, SpectralKernelSet::base}) {
+        if (!spectralUseKernelSet(set))
+            continue;
+        for (const int32_t n : {64000, 1000000})
+            for (const int32_t shift : {0, 4, 8, 12}) {
+                SCOPED_TRACE(testing::Message() << "set " << static_cast<int>(set) << " N " << n << " shift " << shift);
+                PlacedAnalyzer a(n, shift);
+                expectAgreement(a, n, n, SPECTRALrectangular, seed++);
+            }
     }
     spectralUseKernelSet(before);
 }
