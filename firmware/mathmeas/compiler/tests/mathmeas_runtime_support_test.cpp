@@ -116,6 +116,70 @@ TEST_F(Characterisation, TheFirstRunMarksEverythingAndTheTargetTakesTheSourcesAx
     EXPECT_EQ(env()->getStatusChangeInfo(), 0u) << "the change word is consumed";
 }
 
+// Which source characterises the target and which is live: the first vector,
+// replaced by a live one that fits the target better.
+TEST_F(Characterisation, TheCharacterisingSourceIsTheLiveOneThatFitsTheTarget)
+{
+    struct Source {
+        bool live;
+        uint32_t points;   // 0: a measured value
+    };
+    struct Case {
+        const char* what;
+        WfmDataType targetKind;
+        BaseType targetBase;
+        std::vector<Source> sources;
+        int32_t characterising, live;
+    };
+    const Case cases[] = {
+        {"a live one of the target's size", WFMDATA_VECTOR, BASE_TIME, {{false, 8}, {true, 8}}, 1, 1},
+        {"the size first", WFMDATA_VECTOR, BASE_TIME, {{true, 4}, {false, 8}}, 1, 0},
+        {"a live one of another size does not", WFMDATA_VECTOR, BASE_TIME, {{false, 8}, {true, 4}}, 0, 1},
+        {"a spectrum takes any live one", WFMDATA_VECTOR, BASE_SPECTRAL_MAG, {{false, 8}, {true, 4}}, 1, 1},
+        {"a spectrum keeps a live one", WFMDATA_VECTOR, BASE_SPECTRAL_PHASE, {{true, 4}, {true, 8}}, 0, 0},
+        {"a pixel map takes the first live one", WFMDATA_PIXMAP, BASE_TIME, {{false, 8}, {true, 4}}, 1, 1},
+        {"and keeps it", WFMDATA_PIXMAP, BASE_TIME, {{true, 4}, {true, 8}}, 0, 0},
+        {"a measured value is only live", WFMDATA_VECTOR, BASE_TIME, {{true, 0}, {false, 8}}, 1, 0},
+        {"nothing to characterise", WFMDATA_VECTOR, BASE_TIME, {{false, 0}}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Wave>> vectors;
+        std::vector<std::unique_ptr<WfmFacade>> values;
+        std::vector<WfmFacade*> sources;
+        for (const Source& s : c.sources) {
+            WfmFacade* w;
+            if (s.points == 0) {
+                values.push_back(std::make_unique<WfmFacade>(WFMDATA_SCALAR_MEAS, 1));
+                w = values.back().get();
+            } else {
+                vectors.push_back(std::make_unique<Wave>());
+                w = &vectors.back()->wfm;
+                w->setImplicitDimensionSize(s.points, 0, 0);
+            }
+            if (!s.live)
+                w->makeWfmSetStatic();
+            sources.push_back(w);
+        }
+        target = newTarget();
+        WfmFacade pixmap(WFMDATA_PIXMAP, 1);
+        WfmFacade* t = &target->wfm;
+        if (c.targetKind == WFMDATA_PIXMAP)
+            t = &pixmap;
+        else
+            target->wfm.setBaseType(c.targetBase, 0, 0);
+        manager.resetToBaseEnvironment();
+        sc.pCurrentEnvironment = manager.fetchCurrentEnvironment();
+        sc.pwfTarget = t;
+        MathMeasSources run(sources.data(), nullptr, static_cast<uint16_t>(sources.size()));
+        sc.pSources = &run;
+        sc.setupResourceAdaptors();
+        characterizeSourceHeader(sc);
+        EXPECT_EQ(remembered()->characterisingSource, c.characterising) << c.what;
+        EXPECT_EQ(remembered()->liveSource, c.live) << c.what;
+        sc.pSources = nullptr;
+    }
+}
+
 TEST_F(Characterisation, NothingNewLeavesTheTargetAsItWasUntilTheNextAcquisition)
 {
     Wave source;
