@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mathmeas/conversions/mathmeas_conversions.h"
 #include "memLib.h"
 #include "platform/log/sys_assert.h"
 
@@ -52,4 +53,48 @@ Measurements* MathMeas_Select_Measurement_Library(Conversions_Strategy* conversi
                                                   MathMeas_Environment_Manager* manager, PART_ID partition)
 {
     return new (partition) Measurements(conversion, environment, manager);
+}
+
+std::vector<MeasurementsCall>& Measurements::calls()
+{
+    static std::vector<MeasurementsCall> list;
+    return list;
+}
+
+void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second,
+                          const void* argument, double v)
+{
+    unsigned char mode = 0;
+    uint32_t rec = 0;
+    if (conversion != nullptr)
+        conversion->getRecordAccessInfo(mode, rec);
+    calls().push_back(MeasurementsCall{kind, this, name, second, rec, argument, v});
+}
+
+void Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)
+{
+    label = name;
+    record(MeasurementsCall::MEASURE, name, second, nullptr, value);
+}
+
+double Measurements::fetchMeasValues(MathMeas_MeasName name) { return name == label ? value : dblNAN(); }
+
+MathMeas_MeasName Measurements::fetchTargetMeasLabel() { return static_cast<MathMeas_MeasName>(label); }
+
+void Measurements::setWfmHeaderMeasurement(WfmFacade* header)
+{
+    record(MeasurementsCall::WRITE_HEADER, label, nullptr, header, value);
+}
+
+int64_t Measurements::meas_maskcount(MaskProxy& mask)
+{
+    record(MeasurementsCall::MASK_COUNT, label, nullptr, &mask, value);
+    return 0;
+}
+
+void Measurements::setMeasurement(double v, MathMeas_MeasName name)
+{
+    value = v;
+    label = name;
+    record(MeasurementsCall::SET, name, nullptr, nullptr, v);
 }

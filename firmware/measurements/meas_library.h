@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "measurements/meas_values.h"
 #include "memPartLib.h"
@@ -10,6 +11,9 @@
 class Conversions_Strategy;
 struct MathMeas_Environment;
 class MathMeas_Environment_Manager;
+class MaskProxy;
+class WfmFacade;
+enum MathMeas_MeasName : int32_t;
 
 constexpr int32_t MATHMEAS_MEAS_NAMES = 132;   // MEAS_NONE to MEAS_ENDGATE
 
@@ -30,8 +34,25 @@ private:
     Qual quals[MATHMEAS_MEAS_NAMES] = {};
 };
 
+class Measurements;
+
+// One call of a measurement object, as the least form keeps them: the object, the
+// measurement, the second object, the record its strategy read at the call, and
+// the header or mask proxy given.
+struct MeasurementsCall {
+    enum Kind { MEASURE, WRITE_HEADER, MASK_COUNT, SET } kind;
+    const Measurements* self;
+    int32_t name;
+    const Measurements* second;
+    uint32_t record;
+    const void* argument;
+    double value;
+};
+
 // A source's measurements with one environment's settings; made in a memory
-// partition, whose identifier sits in the word ahead of the object.
+// partition, whose identifier sits in the word ahead of the object. The least
+// form computes nothing: it keeps the value and name last set and records every
+// call in one list of the process (the executor task is its only user).
 class Measurements {
 public:
     static void* operator new(size_t size, PART_ID partition);
@@ -40,7 +61,7 @@ public:
 
     Measurements(Conversions_Strategy* conversion, MathMeas_Environment* environment,
                  MathMeas_Environment_Manager* manager)
-        : conversion(conversion), environment(environment), manager(manager)
+        : conversion(conversion), environment(environment), manager(manager), value(dblNAN())
     {
     }
     virtual ~Measurements() = default;
@@ -51,10 +72,26 @@ public:
     MathMeas_Environment* environmentGet() const { return environment; }
     MathMeas_Environment_Manager* managerGet() const { return manager; }
 
+    // second: the second source's object of a two-source measurement, or null.
+    virtual void doMeasurement(MathMeas_MeasName name, Measurements* second);
+    // NaN for a measurement other than the one last set.
+    virtual double fetchMeasValues(MathMeas_MeasName name);
+    virtual MathMeas_MeasName fetchTargetMeasLabel();
+    virtual void setWfmHeaderMeasurement(WfmFacade* header);
+    virtual int64_t meas_maskcount(MaskProxy& mask);
+    virtual void setMeasurement(double value, MathMeas_MeasName name);
+
+    static std::vector<MeasurementsCall>& calls();
+
 private:
+    void record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second, const void* argument,
+                double value);
+
     Conversions_Strategy* conversion;
     MathMeas_Environment* environment;
     MathMeas_Environment_Manager* manager;
+    int32_t label = 0;
+    double value;
 };
 
 // A new measurement object for the strategy's waveform, from the partition (the

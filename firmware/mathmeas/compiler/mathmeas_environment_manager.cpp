@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "mathmeas/compiler/mathmeas_resource_adaptors.h"
+#include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "measurements/meas_library.h"
 #include "platform/sys_log.h"
@@ -13,19 +15,33 @@
 namespace {
 constexpr unsigned kPartitionBlockHeader = 48;   // the partition's own per-block bytes
 constexpr unsigned roundUp16(size_t n) { return static_cast<unsigned>((n + 15) / 16 * 16); }
-// A strategy and a cursor (their partition word ahead of them) beside each adaptor.
+// One object of the pool: itself, its partition word ahead of it and the
+// partition's block header.
 constexpr unsigned block(size_t bytes, size_t ahead) { return roundUp16(bytes + ahead) + kPartitionBlockHeader; }
-constexpr size_t kLargestStrategy = sizeof(IntConversions_WithFancyPoints<unsigned long long>) >
-                                            sizeof(FpConversions_WithFancyPoints<double>)
-                                        ? sizeof(IntConversions_WithFancyPoints<unsigned long long>)
-                                        : sizeof(FpConversions_WithFancyPoints<double>);
+constexpr size_t largest(std::initializer_list<size_t> sizes)
+{
+    size_t l = 0;
+    for (size_t s : sizes)
+        l = s > l ? s : l;
+    return l;
+}
+constexpr size_t kLargestStrategy =
+    largest({sizeof(IntConversions_WithFancyPoints<short>), sizeof(IntConversions_WithFancyPoints<int32_t>),
+             sizeof(IntConversions_WithFancyPoints<unsigned long long>), sizeof(FpConversions_WithFancyPoints<float>),
+             sizeof(FpConversions_WithFancyPoints<double>), sizeof(Pixmap_Conversions_Strategy)});
+constexpr size_t kAdaptorAhead = 16;
+constexpr size_t kObjectAhead = sizeof(void*);
 }  // namespace
 
+// The largest run: every registered adaptor a vector one with its strategy and
+// sample pointer, and one two-source measurement (the first source's object and
+// its adaptor, the second source's object and its environment).
 const unsigned MATHMEAS_ENV_POOL_BYTES =
-    (MAX_NUM_GENERIC_ADAPTORS - 1) * (block(MATHMEAS_LARGEST_ADAPTOR, 16) + block(kLargestStrategy, sizeof(void*)) +
-                                      block(sizeof(SamplePtr<double>), sizeof(void*))) +
-    256;
-
+    (MAX_NUM_GENERIC_ADAPTORS - 1) * (block(MATHMEAS_LARGEST_ADAPTOR, kAdaptorAhead) +
+                                      block(kLargestStrategy, kObjectAhead) +
+                                      block(sizeof(SamplePtr<double>), kObjectAhead)) +
+    block(sizeof(MeasurementSourceAdaptor), kAdaptorAhead) + 2 * block(sizeof(Measurements), kObjectAhead) +
+    block(sizeof(MathMeas_Source2Environment), kObjectAhead) + 256;
 
 #define MGR_ASSERT(expr) MATHMEAS_ASSERT("mathmeas/mathmeas_environment_manager", expr)
 

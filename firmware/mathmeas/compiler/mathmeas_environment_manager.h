@@ -19,10 +19,11 @@ class SnipletContext;
 class WfmFacade;
 class MathMeasPersistentTemps;
 
-// The pool of one run holds 90 adaptors of this host's size (the board's 14416
-// bytes held its 32-bit objects), each with a conversion strategy and a cursor:
-// each block is the object, the partition word ahead of it and the partition's
-// block header, rounded to 16 bytes.
+// The pool of one run holds its largest run at this host's sizes (the board's
+// 14416 bytes held its 32-bit objects, and a pool that runs dry suspends the
+// executor): 90 vector adaptors, each with a conversion strategy and a sample
+// pointer, and one two-source measurement; each block is the object, the
+// partition word ahead of it and the partition's block header, rounded to 16.
 extern const unsigned MATHMEAS_ENV_POOL_BYTES;
 
 // A second source's environment: shares its parent's mask boundaries and

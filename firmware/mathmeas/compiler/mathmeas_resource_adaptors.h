@@ -1,12 +1,13 @@
 // Resource adaptors: how code bodies reach sources, targets and stack values.
 // Adaptors come from a memory partition, whose identifier sits in the word
-// ahead of the object (null: the system partition), so that a run's adaptors
-// vanish with the pool it resets. The least form adapts scalar records and
-// normalised float vector records.
+// ahead of the object (null: the system partition), so that a run's adaptors,
+// their strategies, sample pointers and measurement objects vanish with the
+// pool it resets.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "mathmeas/compiler/mathmeas_runtime_support.h"
 #include "memPartLib.h"
 
 class WfmFacade;
@@ -16,6 +17,7 @@ class GenericSamplePtr;
 template <typename T>
 class SamplePtr;
 class MaskProxy;
+class Measurements;
 enum MathMeas_MeasName : int32_t;
 
 class GenericResourceAdaptor {
@@ -26,8 +28,10 @@ public:
     static void operator delete(void* object, PART_ID) { operator delete(object); }
 
     GenericResourceAdaptor() = default;
-    virtual ~GenericResourceAdaptor() = default;
+    GenericResourceAdaptor(const GenericResourceAdaptor&) = delete;
+    GenericResourceAdaptor& operator=(const GenericResourceAdaptor&) = delete;
     // The base versions are internal faults: each adaptor overrides what it supports.
+    virtual ~GenericResourceAdaptor() = default;
     virtual void refresh();
     virtual GenericResourceAdaptor* setValue(double value);
     virtual GenericResourceAdaptor* setValue(WfmFacade* value);
@@ -40,12 +44,12 @@ public:
     virtual WfmFacade* pwfWfmFacadeGet();
     virtual Conversions_Strategy* pconvConversionGet();
     virtual GenericSamplePtr* pSamplePtrGet();
-    virtual GenericResourceAdaptor* doMeasurement(MathMeas_MeasName name, GenericResourceAdaptor* reference);
+    virtual GenericResourceAdaptor* doMeasurement(MathMeas_MeasName name, GenericResourceAdaptor* second);
     virtual int32_t maskCount(MaskProxy& mask);
-    virtual void setRecordAccessInfo(unsigned char mode, uint32_t record);
+    virtual void setRecordAccessInfo(unsigned char mode, uint32_t frame);
 };
 
-// One value of the value stack: a double or a pointer in one 8-byte field.
+// One value of the value stack: a double, a pointer or a header in one 8-byte field.
 class GenericStackAdaptor : public GenericResourceAdaptor {
 public:
     GenericResourceAdaptor* setValue(double value) override;
@@ -62,81 +66,127 @@ private:
     } value = {0.0};
 };
 
+// Any waveform: its header, strategy and sample address; it measures itself
+// through a measurement object of the run's pool.
 class GenericWaveformAdaptor : public GenericResourceAdaptor {
 public:
-    explicit GenericWaveformAdaptor(WfmFacade* header) : pwfHeader(header) {}
-    WfmFacade* pwfWfmFacadeGet() override { return pwfHeader; }
-    Conversions_Strategy* pconvConversionGet() override { return nullptr; }
+    GenericWaveformAdaptor(SnipletContext* context, WfmFacade* waveform, Conversions_Strategy* strategy,
+                           void* address)
+        : pContext(context), pwf(waveform), pconvConversion(strategy), pvAddress(address)
+    {
+    }
+    void* pvAddressGet() override { return pvAddress; }
+    void* pvBaseAddressGet() override { return pvAddress; }
+    WfmFacade* pwfWfmFacadeGet() override { return pwf; }
+    Conversions_Strategy* pconvConversionGet() override { return pconvConversion; }
+    GenericResourceAdaptor* doMeasurement(MathMeas_MeasName name, GenericResourceAdaptor* second) override;
+    int32_t maskCount(MaskProxy& mask) override;
+    // A waveform of one record has no frames to move between.
+    void setRecordAccessInfo(unsigned char, uint32_t) override {}
 
 protected:
-    WfmFacade* pwfHeader;
+    SnipletContext* pContext;
+    WfmFacade* pwf;
+    Conversions_Strategy* pconvConversion;
+    void* pvAddress;
 };
 
+// A vector read through its conversion strategy: values in units at the run's
+// sample index or any index; it cannot be written.
+class VectorSourceAdaptor : public GenericWaveformAdaptor {
+public:
+    VectorSourceAdaptor(SnipletContext* context, WfmFacade* waveform);
+    ~VectorSourceAdaptor() override;
+    GenericResourceAdaptor* setValue(double value) override;
+    GenericResourceAdaptor* setValue(void* address) override;
+    double getValue() override;
+    double getValue(int32_t index) override;
+    void* getAddress() override;
+    GenericSamplePtr* pSamplePtrGet() override;
+    // Points strategy, sample address and sample pointer at one frame.
+    void setRecordAccessInfo(unsigned char mode, uint32_t frame) override;
+
+protected:
+    SamplePtr<double>* pSamplePtr;
+};
+
+// Float samples of scale 1 and offset 0, read and written in place.
+class NormalizedFloatVectorAdaptor : public VectorSourceAdaptor {
+public:
+    NormalizedFloatVectorAdaptor(SnipletContext* context, WfmFacade* waveform);
+    GenericResourceAdaptor* setValue(double value) override;
+    GenericResourceAdaptor* setValue(void* address) override;
+    double getValue() override;
+    double getValue(int32_t index) override;
+    void* getAddress() override;
+};
+
+// A pixel map or waveform database: its counts through its strategy.
+class PixmapSourceAdaptor : public GenericWaveformAdaptor {
+public:
+    PixmapSourceAdaptor(SnipletContext* context, WfmFacade* waveform);
+    ~PixmapSourceAdaptor() override;
+    // A new strategy for the map as it is now.
+    void refresh() override;
+    void* pvAddressGet() override { return pvAddress; }
+};
+
+// A measured value: of a measurement record, or of a measurement object it owns.
+class MeasurementSourceAdaptor : public GenericWaveformAdaptor {
+public:
+    MeasurementSourceAdaptor(SnipletContext* context, WfmFacade* waveform);
+    MeasurementSourceAdaptor(SnipletContext* context, Measurements* measurement);
+    ~MeasurementSourceAdaptor() override;
+    double getValue() override { return dValue; }
+    GenericResourceAdaptor* doMeasurement(MathMeas_MeasName name, GenericResourceAdaptor* second) override;
+    int32_t maskCount(MaskProxy& mask) override;
+    // Points the measurement at the frame the environment selects for the
+    // strategy's waveform; true when that is not frame 0.
+    virtual bool setMeasAccessInfo(Conversions_Strategy* strategy);
+    virtual void setWfmHeaderMeasurement(WfmFacade* waveform);
+    virtual MathMeas_MeasName fetchTargetMeasLabel();
+
+protected:
+    Measurements* pmeasMeasurement;
+    double dValue;
+    MathMeas_MeasName label;
+};
+
+// A measurement target: a value written is the waveform's measurement result.
+class MeasurementResultAdaptor : public MeasurementSourceAdaptor {
+public:
+    MeasurementResultAdaptor(SnipletContext* context, WfmFacade* waveform);
+    MeasurementResultAdaptor(SnipletContext* context, MeasurementSourceAdaptor& other);
+    GenericResourceAdaptor* setValue(double value) override;
+    GenericResourceAdaptor* doMeasurement(MathMeas_MeasName name, GenericResourceAdaptor* second) override;
+    int32_t maskCount(MaskProxy& mask) override;
+    virtual void setMeasurement(double value, MathMeas_MeasName name);
+};
+
+// A constant: of a constant record, whose value a write also sets, or of its own.
 class ScalarSourceAdaptor : public GenericWaveformAdaptor {
 public:
-    explicit ScalarSourceAdaptor(WfmFacade* header);
+    ScalarSourceAdaptor(SnipletContext* context, WfmFacade* waveform);
+    ScalarSourceAdaptor(SnipletContext* context, double value);
+    ScalarSourceAdaptor(SnipletContext* context, ScalarSourceAdaptor& other);
     double getValue() override { return dValue; }
     GenericResourceAdaptor* setValue(double value) override;
-    // A scalar has no records to move between.
-    void setRecordAccessInfo(unsigned char, uint32_t) override {}
 
 private:
     double dValue;
 };
 
-// A float record of scale 1 and offset 0, read and written at the run's sample
-// index through its conversion strategy and units cursor, both from the
-// context's pool.
-class NormalizedFloatVectorAdaptor : public GenericWaveformAdaptor {
-public:
-    NormalizedFloatVectorAdaptor(SnipletContext* context, WfmFacade* header);
-    ~NormalizedFloatVectorAdaptor() override;
-    double getValue() override;
-    GenericResourceAdaptor* setValue(double value) override;
-    void* pvBaseAddressGet() override;
-    Conversions_Strategy* pconvConversionGet() override { return pconv; }
-    GenericSamplePtr* pSamplePtrGet() override;
-    // Points strategy and cursor at one record (frame) of the waveform.
-    void setRecordAccessInfo(unsigned char mode, uint32_t record) override;
+// The largest adaptor the pool holds.
+constexpr size_t MATHMEAS_LARGEST_ADAPTOR = [] {
+    size_t sizes[] = {sizeof(VectorSourceAdaptor), sizeof(NormalizedFloatVectorAdaptor), sizeof(PixmapSourceAdaptor),
+                      sizeof(MeasurementSourceAdaptor), sizeof(MeasurementResultAdaptor),
+                      sizeof(ScalarSourceAdaptor)};
+    size_t largest = 0;
+    for (size_t s : sizes)
+        largest = s > largest ? s : largest;
+    return largest;
+}();
 
-private:
-    SnipletContext* pContext;
-    Conversions_Strategy* pconv;
-    SamplePtr<double>* psp;
-};
-
-// A record that histogram or pixmap accumulation writes: its counts through its
-// conversion strategy, which comes from the context's pool.
-class AccumulationTargetAdaptor : public GenericWaveformAdaptor {
-public:
-    AccumulationTargetAdaptor(SnipletContext* context, WfmFacade* header);
-    ~AccumulationTargetAdaptor() override;
-    void* pvBaseAddressGet() override;
-    Conversions_Strategy* pconvConversionGet() override { return pconv; }
-    void setRecordAccessInfo(unsigned char mode, uint32_t record) override;
-
-private:
-    Conversions_Strategy* pconv;
-};
-
-// The largest adaptor the pool holds; a vector adaptor's strategy and cursor
-// come from the pool beside it.
-constexpr size_t MATHMEAS_LARGEST_ADAPTOR =
-    sizeof(NormalizedFloatVectorAdaptor) > sizeof(ScalarSourceAdaptor)
-        ? (sizeof(NormalizedFloatVectorAdaptor) > sizeof(AccumulationTargetAdaptor) ? sizeof(NormalizedFloatVectorAdaptor)
-                                                                                    : sizeof(AccumulationTargetAdaptor))
-        : sizeof(ScalarSourceAdaptor);
-
-// Null for a null header; otherwise an adaptor from the context's pool for the
-// header's data type, appended to the context's table when append is set.
-GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& context, WfmFacade* header, int append);
-
-// What the run needs of the sources against the target: the mask of target-header
-// changes (0x2000 alone: nothing to compute), and applying it. The least form
-// reports no change and applies nothing; tests set their own.
-typedef uint32_t (*MathMeasCharacterizeSourceFn)(SnipletContext& context);
-typedef void (*MathMeasCharacterizeTargetFn)(SnipletContext& context, uint32_t mask);
-uint32_t characterizeSourceHeader(SnipletContext& context);
-void characterizeTargetHeader(SnipletContext& context, uint32_t mask);
-// Null restores the least form's.
-void mathmeasSetCharacterizers(MathMeasCharacterizeSourceFn source, MathMeasCharacterizeTargetFn target);
+// Null for a null waveform; otherwise the adaptor for its record kind from the
+// context's pool, appended to the context's list when append is non-zero.
+GenericResourceAdaptor* Mathmeas_Create_Adaptor(SnipletContext& sc, WfmFacade* pwf, unsigned char append);

@@ -463,7 +463,7 @@ TEST(Accumulation, TheRunsAdaptorsReachHistogramAndPixmapTargets)
 
     Target histogram(EXPLICIT_VERT_HIST);
     GenericResourceAdaptor* h = Mathmeas_Create_Adaptor(context, &histogram.wfm, 0);
-    ASSERT_NE(dynamic_cast<AccumulationTargetAdaptor*>(h), nullptr);
+    ASSERT_NE(dynamic_cast<VectorSourceAdaptor*>(h), nullptr);
     EXPECT_EQ(h->pvBaseAddressGet(), histogram.memory.data());
     MathMeas_Environment env;
     box(env, 0, 1, 0, 1);

@@ -2,17 +2,34 @@
 // called in, prototypes registered with generators, and headers whose set type,
 // frame counts and staticness the test chooses.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <csetjmp>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mathmeas/compiler/mathmeas_code_generators.h"
+#include "mathmeas/compiler/mathmeas_runtime_support.h"
 #include "mathmeas/runtime/mathmeas_code.h"
 #include "mathmeas/runtime/mathmeas_templates.h"
 #include "waveform/wfm_facade.h"
 
 namespace codetest {
+
+// These tests run every block of a normal pass: whether a run computes at all is
+// the characterisation's, tested on its own.
+inline void runEveryBlock()
+{
+    mathmeasSetCharacterizers([](SnipletContext&) { return 0u; }, [](SnipletContext&, uint32_t) {});
+}
+
+class RunEveryBlock : public ::testing::Environment {
+public:
+    void SetUp() override { runEveryBlock(); }
+    void TearDown() override { mathmeasSetCharacterizers(nullptr, nullptr); }
+};
+inline ::testing::Environment* const runEveryBlockInEveryTest = ::testing::AddGlobalTestEnvironment(new RunEveryBlock);
 
 struct Call {
     std::string pass;

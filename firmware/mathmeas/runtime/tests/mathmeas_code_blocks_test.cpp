@@ -139,7 +139,7 @@ class Executor : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        mathmeasSetCharacterizers(nullptr, nullptr);
+        codetest::runEveryBlock();
         for (MathMeasCodeBlockSet* b = blocks; b != nullptr; b = b->pcbsNext)
             if (b->pptcbBlock != nullptr)
                 b->throwawayCode();

@@ -243,7 +243,10 @@ TEST_F(Prototypes, AVectorPlusOverAThousandSamplesReadsEachIndexOnceAndANullSamp
     manager.executeCode(&target, &none, nullptr, program.get(), block, 5);
     Int16Source adaptor(manager.snipletContext(), samples.data());
     PushSource::source = &adaptor;
+    // The run computes, whatever its sources say.
+    mathmeasSetCharacterizers([](SnipletContext&) { return 0u; }, [](SnipletContext&, uint32_t) {});
     manager.executeCode(&target, &none, nullptr, program.get(), block, 0);
+    mathmeasSetCharacterizers(nullptr, nullptr);
 
     EXPECT_EQ(Store::stores, 1000);
     for (size_t i = 0; i < samples.size(); ++i) {

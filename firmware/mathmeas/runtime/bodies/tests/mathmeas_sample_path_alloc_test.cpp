@@ -12,6 +12,7 @@
 #include "mathmeas/compiler/mathmeas_code_generators.h"
 #include "mathmeas/compiler/mathmeas_libraries.h"
 #include "mathmeas/compiler/mathmeas_environment_manager.h"
+#include "mathmeas/compiler/mathmeas_runtime_support.h"
 #include "mathmeas/runtime/bodies/mathmeas_math_bodies.h"
 #include "mathmeas/runtime/bodies/mathmeas_template_bodies.h"
 #include "mathmeas/runtime/math_rtl_data.h"
@@ -122,6 +123,8 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
     MathMeas_Environment_Manager manager;
     ScalarHeader target;
     MathMeasSources none;
+    // Both runs compute, whatever their sources say.
+    mathmeasSetCharacterizers([](SnipletContext&) { return 0u; }, [](SnipletContext&, uint32_t) {});
     const long start = allocations.load();
     manager.executeCode(&target, &none, nullptr, program.get(), block, 5);   // the context and stack exist
     EXPECT_GT(allocations.load() - start, 0) << "the counter sees the context the first run makes";
@@ -139,6 +142,7 @@ TEST(MathMeasSamplePath, ALongRunAllocatesAsMuchAsAShortOne)
     }
     EXPECT_EQ(counts[0], 0) << "a run takes its objects from the pool, which a reset reuses";
     EXPECT_EQ(counts[1], counts[0]);
+    mathmeasSetCharacterizers(nullptr, nullptr);
     block->throwawayCode();
     MathMeasCodeBlockMgr::deleteASetOfCodeBlocks(block);
 }
