@@ -2,6 +2,7 @@
 // requests, the acquisition into a copy of the channel's header, the analysis
 // passes, and the scale, offset, position and horizontal reference they give.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "acquisition/acq_eng_params.h"
@@ -23,6 +24,7 @@
 #include "platform/sys_assert.h"
 #include "platform/time_tag.h"
 #include "platform/wfm_mem.h"
+#include "shellSym.h"
 #include "taskLib.h"
 #include "trigger/trigger_facade.h"
 #include "waveform/wfm_access.h"
@@ -249,6 +251,18 @@ double horizontalReference(double now, double H)
 
 }  // namespace
 
+MaskAutosetRun lastRun;
+
+int maskAutosetShow()
+{
+    std::printf("mask %d: H %g V %g E %g, record %d..%d, %d passes, result %d\n", lastRun.mask, lastRun.H, lastRun.V,
+                lastRun.E, lastRun.minimum, lastRun.maximum, lastRun.passes, lastRun.result);
+    std::printf("results %g %g %g %g %g\n", lastRun.results[0], lastRun.results[1], lastRun.results[2],
+                lastRun.results[3], lastRun.results[4]);
+    return lastRun.result;
+}
+SHELL_FUNC(maskAutosetShow);
+
 double maskAutosetWrapReference(double now, double correction, double period, double H)
 {
     autosetResults[2] = correction;
@@ -350,12 +364,21 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
     const float O = dirtyFloatAt(signalPathMgr_offsetReq, ch);
     const double E = O - P * V;
 
+    lastRun = MaskAutosetRun{};
+    lastRun.mask = mask;
+    lastRun.H = H;
+    lastRun.V = V;
+    lastRun.E = E;
+    if (record != nullptr)
+        wfm_data_max_min(record, &lastRun.maximum, &lastRun.minimum);
     int16_t r = MASK_AUTOSET_NO_SIGNAL;
     bool haveScale = false;
     double R0 = 0.0;
+    int32_t passes = 0;
     if (!failed) {
         int16_t C = MASK_AUTOSET_FRESH;
         do {
+            ++passes;
             r = stanMaskAutoset(C, mask, record, H, V, E, H);
             C = r;
             if (r == MASK_AUTOSET_NO_SIGNAL)
@@ -376,6 +399,10 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
     if (!preset && haveScale && dbCheckPoint->getEnum(maskAutoset_vertScale, dbErrorAssert, 0) == ON)
         immediate()->sendFloat(maskPre_vertScale, static_cast<float>(R0));
 
+    lastRun.result = r;
+    lastRun.passes = passes;
+    for (int32_t i = 0; i < 5; ++i)
+        lastRun.results[i] = autosetResults[i];
     if (r == MASK_AUTOSET_NO_SIGNAL) {
         ErrorReporterPtr->addError(MASK_AUTOSET_NO_SIGNAL_ERROR);
     } else {

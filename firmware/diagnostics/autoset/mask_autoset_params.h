@@ -50,3 +50,15 @@ double maskAutosetWrapReference(double now, double correction, double period, do
 void init50_for_mask_autoset(uint32_t mode, float* lowest, float* highest);
 void centerVerticallyWfmForMasks(int32_t channel, uint32_t T, bool offsettable, const float* lowestOffsets,
                                  const float* highestOffsets);
+
+// What the last mask autoset analysed and answered (shell: maskAutosetShow).
+struct MaskAutosetRun {
+    int32_t mask;
+    double H, V, E;
+    int16_t minimum, maximum;   // record codes (0 in pixmap mode)
+    int32_t passes;
+    int32_t result;             // of the last analysis pass; 1 also when none ran
+    double results[5];
+};
+extern MaskAutosetRun lastRun;
+int maskAutosetShow();
