@@ -214,20 +214,27 @@ namespace {
 
 // Step 6 of the mask autoset: the acquisition into copy; false when the record
 // cannot be analysed.
+int32_t acquired = 0, refused = 0, timedOut = 0;
+
 void acquireInto(int32_t ch, WfmFacade* copy, bool recordMode)
 {
+    acquired = refused = timedOut = 0;
     const UINT64 start = timetag();
     auto elapsed = [&] { return tagdelta(start, timetag()); };
     for (;;) {
-        if (calAcqTrigger() == -1)
+        if (calAcqTrigger() == -1) {
+            ++timedOut;
             break;
+        }
         prepareToMove();
         if (frameFailed(0) == 1) {
+            ++refused;
             if (elapsed() <= 10.0)
                 continue;
             break;
         }
         moveAcqToSlot(ch, copy);
+        ++acquired;
         if (elapsed() > 10.0)
             break;
         if (recordMode ? acqSetup.sequenceComplete != 0 : zizIRSampleCnt[ch] > 15999)
@@ -255,8 +262,11 @@ MaskAutosetRun lastRun;
 
 int maskAutosetShow()
 {
-    std::printf("mask %d: H %g V %g E %g, record %d..%d, %d passes, result %d\n", lastRun.mask, lastRun.H, lastRun.V,
-                lastRun.E, lastRun.minimum, lastRun.maximum, lastRun.passes, lastRun.result);
+    std::printf("mask %d: H %g V %g E %g, data %d..%d (%u hits), %d passes, result %d\n", lastRun.mask, lastRun.H,
+                lastRun.V, lastRun.E, lastRun.minimum, lastRun.maximum, lastRun.hits, lastRun.passes, lastRun.result);
+    std::printf("acquisitions %d moved, %d refused, %d timed out\n", lastRun.acquired, lastRun.refused,
+                lastRun.timedOut);
+    std::printf("top %g V, base %g V\n", lastRun.top, lastRun.base);
     std::printf("results %g %g %g %g %g\n", lastRun.results[0], lastRun.results[1], lastRun.results[2],
                 lastRun.results[3], lastRun.results[4]);
     return lastRun.result;
@@ -351,7 +361,9 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
     use_acq_engine = savedEngine;
 
     const double H = wfmGetImplicitDimensionUserViewScale(copy, 0, 0);
-    double V = wfmGetExplicitDimensionUserViewScale(copy, recordMode ? 0 : 1, 0);
+    // A record's scale is its explicit dimension's; the hit array's levels are its
+    // second implicit dimension.
+    double V = recordMode ? wfmGetExplicitDimensionUserViewScale(copy, 0, 0) : wfmGetImplicitDimensionUserViewScale(copy, 1, 0);
     int16_t* record = nullptr;
     if (recordMode) {
         record = reinterpret_cast<int16_t*>(static_cast<uint8_t*>(buffer) + wfmGetCurveDataOffsetInBytes(copy));
@@ -366,11 +378,24 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
 
     lastRun = MaskAutosetRun{};
     lastRun.mask = mask;
+    lastRun.acquired = acquired;
+    lastRun.refused = refused;
+    lastRun.timedOut = timedOut;
     lastRun.H = H;
     lastRun.V = V;
     lastRun.E = E;
-    if (record != nullptr)
+    if (record != nullptr) {
         wfm_data_max_min(record, &lastRun.maximum, &lastRun.minimum);
+    } else {
+        uint32_t levels[HIST_LEVELS];
+        meas_histo_use_2dspectra(levels, HIST_LEVELS - 1, 0, 0, HIT_COLUMNS - 1, HISTO_VERTICAL, 0);
+        HistoExtent e{};
+        statware_min_max(levels, HIST_LEVELS, &e);
+        lastRun.minimum = e.low;
+        lastRun.maximum = e.high;
+        for (uint32_t n : levels)
+            lastRun.hits += n;
+    }
     int16_t r = MASK_AUTOSET_NO_SIGNAL;
     bool haveScale = false;
     double R0 = 0.0;
@@ -400,6 +425,8 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
         immediate()->sendFloat(maskPre_vertScale, static_cast<float>(R0));
 
     lastRun.result = r;
+    lastRun.top = maskTopLevel;
+    lastRun.base = maskBaseLevel;
     lastRun.passes = passes;
     for (int32_t i = 0; i < 5; ++i)
         lastRun.results[i] = autosetResults[i];

@@ -55,10 +55,13 @@ void centerVerticallyWfmForMasks(int32_t channel, uint32_t T, bool offsettable, 
 struct MaskAutosetRun {
     int32_t mask;
     double H, V, E;
-    int16_t minimum, maximum;   // record codes (0 in pixmap mode)
+    int16_t minimum, maximum;   // record codes, or the hit array's lowest and highest levels
+    uint32_t hits;              // in the hit array
+    int32_t acquired, refused, timedOut;   // acquisitions moved, frames refused, trigger waits given up
     int32_t passes;
     int32_t result;             // of the last analysis pass; 1 also when none ran
     double results[5];
+    float top, base;            // volts, as the last pass found them
 };
 extern MaskAutosetRun lastRun;
 int maskAutosetShow();

@@ -306,6 +306,8 @@ Edges crossing(double amplitude, double offset, double level, bool falling, doub
 // offset + slope x value crosses the level in the direction asked, from a scan of
 // the model (none when it never crosses; with hysteresis the signal must have left
 // the window on the other side first).
+double wrapPhase(double periods);
+
 Edges modelCrossing(int ch, double slope, double offset, double level, bool falling, double period, double half)
 {
     Edges e;
@@ -316,23 +318,29 @@ Edges modelCrossing(int ch, double slope, double offset, double level, bool fall
     const double arm = falling ? level + half : level - half;     // the side it re-arms on
     const double fire = falling ? level - half : level + half;
     bool armed = false;
-    // Two periods: the first arms, a crossing in the second is taken at its phase.
+    std::vector<double> phases;
+    // Two periods: the first arms, the crossings of the second are the edges. A
+    // pattern of bits has several a period; the trigger takes the first after it arms.
     for (int i = 0; i < 2 * kSteps; ++i) {
         const double v = at(i % kSteps);
         if (falling ? v > arm : v < arm)
             armed = true;
         const double next = at((i + 1) % kSteps);
         const bool crosses = falling ? (v > fire && next <= fire) : (v < fire && next >= fire);
-        if (armed && crosses && i >= kSteps / 2) {
-            double phase = (static_cast<double>(i % kSteps) + (fire - v) / (next - v)) / kSteps;
-            if (phase >= 0.75)
-                phase -= 1.0;
-            e.valid = true;
-            e.period = period;
-            e.phase = phase;
-            return e;
+        if (armed && crosses) {
+            armed = false;
+            if (i >= kSteps)
+                phases.push_back(wrapPhase((static_cast<double>(i - kSteps) + (fire - v) / (next - v)) / kSteps));
         }
     }
+    if (phases.empty())
+        return e;
+    std::sort(phases.begin(), phases.end());
+    e.valid = true;
+    e.period = period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
     return e;
 }
 

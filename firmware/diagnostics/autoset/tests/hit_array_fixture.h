@@ -1,4 +1,5 @@
-// A hit array of the analyses' layout, published through Wfm2dArrayPtr for one test.
+// A hit array of the acquisition's layout (64-bit big-endian counts), published
+// through Wfm2dArrayPtr for one test.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,13 +13,27 @@ public:
     HitArray(const HitArray&) = delete;
     HitArray& operator=(const HitArray&) = delete;
 
-    uint64_t& at(int column, int level) { return cells[column * HIST_LEVELS + (HIST_LEVELS - 1 - level)]; }
+    uint64_t get(int column, int level) const
+    {
+        const auto* b = reinterpret_cast<const uint8_t*>(&cells[index(column, level)]);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = v << 8 | b[i];
+        return v;
+    }
+    void set(int column, int level, uint64_t hits)
+    {
+        auto* b = reinterpret_cast<uint8_t*>(&cells[index(column, level)]);
+        for (int i = 7; i >= 0; --i, hits >>= 8)
+            b[i] = static_cast<uint8_t>(hits);
+    }
     void add(int firstColumn, int lastColumn, int level, uint64_t hits)
     {
         for (int c = firstColumn; c <= lastColumn; ++c)
-            at(c, level) += hits;
+            set(c, level, get(c, level) + hits);
     }
 
 private:
+    static size_t index(int column, int level) { return static_cast<size_t>(column * HIST_LEVELS + (HIST_LEVELS - 1 - level)); }
     std::vector<uint64_t> cells;
 };

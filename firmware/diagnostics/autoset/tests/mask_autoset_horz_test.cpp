@@ -171,7 +171,7 @@ TEST(MaskAutosetHorzTest, EyeCrossingIsTheWeightedCentreOfTheBandAroundTheFirstF
 
     // Hits in the band everywhere: the smoothed histogram never falls to an eighth.
     for (int32_t c = 0; c < HIT_COLUMNS; ++c)
-        hits.at(c, 100) += 30;
+        hits.add(c, c, 100, 30);
     EXPECT_EQ(horz_pos_eye(kOc1, 140, 60, &column, 1.0), 1);
 }
 

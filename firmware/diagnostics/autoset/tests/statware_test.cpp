@@ -148,7 +148,7 @@ TEST(StatwareTest, HitArrayHistogramsSumAlongEitherAxisWithinTheClampedRange)
     HitArray hits;
     hits.add(10, 19, 50, 2);      // ten columns at level 50
     hits.add(15, 15, 150, 7);     // one column at level 150
-    hits.at(499, 199) = 0x100000005ull;   // only the low 32 bits count
+    hits.set(499, 199, 0x100000005ull);   // only the low 32 bits count
 
     uint32_t h[AUTOSET_RECLEN];
     std::fill(h, h + AUTOSET_RECLEN, 99u);
