@@ -8,7 +8,8 @@
 # position puts that centre voltage on the screen, and the reference moves so that
 # the pulse's crossing of the mask's level lands on the mask's reference point. With
 # the board's sine instead, the same request finds no signal of the mask's type and
-# places nothing. Two runs in a row are clean under the sanitizers.
+# places nothing. Before them an eye mask (OC1) on an NRZ pattern fills the hit array
+# and finds the pattern's top level, twice in a row (clean under the sanitizers).
 # Usage: mask_autoset_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -44,6 +45,26 @@ autosetOnce() {   # runs :AUTOSet EXECute and waits until the mask autoset has e
   waitFor "maskAutosetRuns" "^value = $runs " "mask autoset $runs did not end"
   waitFor "isdbGetParam 0x009001F0, -1, -1, 0" "value = 0x264004$" "autoset $runs did not return to OFF"
 }
+
+# First an eye mask, as the instrument starts up: it works on the hit array the
+# acquisitions fill. OC1 on an NRZ pattern of eight bits at its bit rate, 1 V from
+# -0.5 V, triggered on every rising edge of the pattern. Two autosets in a row each
+# fill a fresh array with 16000 samples and find the pattern's top level (the bit
+# after the trigger's edge) beside the first crossing; the array of the first is
+# freed before the second.
+oc1Rate=51840000
+ask "boardSignalNrz 0, 1000, -500, $(awk -v r=$oc1Rate 'BEGIN { printf "%d", 8 / r * 1e12 }'), 0xB4, 8, 20, 0"
+sessionRun eye w:':MASK:STANdard OC1;:MASK:DISplay ON' q:'*OPC?' q:':MASK:STANdard?'
+sessionHas eye '= :MASK:STANDARD OC1' "OC1 was not selected"
+for pass in 1 2; do
+  autosetOnce
+  ask "maskAutosetShow"
+  grep -q "^mask 1: .*(1[6-9][0-9][0-9][0-9] hits)" <<<"$answer" || fail "eye autoset $pass: no hit array: $answer"
+  grep -q "result 0" <<<"$answer" || fail "eye autoset $pass found no eye: $answer"
+  top=$(sed -n 's/^top \([-0-9.e+]*\) V.*/\1/p' <<<"$answer")
+  near "the eye's top level in autoset $pass" "$top" 0.5 0.02
+done
+noTaskStopped "after two eye autosets"
 
 ask "boardSignal 0, 1, 3000, 200, $periodPs, 250, 125, 50, 0"
 sessionRun setup w:':MASK:STANdard E1Symmetrical;:MASK:DISplay ON;:MASK:AUTOSet:VSCAle ON;:MASK:AUTOSet:VPOS ON;:MASK:AUTOSet:HPOS ON;:MASK:AUTOSet:OFFSETAdj ON;:MASK:AUTOSet:TRIGger OFF' \
@@ -96,6 +117,7 @@ near "the position after no signal" "$v" "$(awk -v o=$presetOffset -v s=$presetS
 param 0x00D141E0 -1
 near "the reference after no signal" "$v" "$(awk -v s="$start" 'BEGIN { print s * 100 }')" 0.01
 noTaskStopped "after the second mask autoset"
-sessionWhole "after two mask autosets"
+
+sessionWhole "after four mask autosets"
 sessionEnd
 echo "PASS (scale $scale, position $position, reference $reference against $expected)"
