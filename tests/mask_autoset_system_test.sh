@@ -8,7 +8,8 @@
 # position puts that centre voltage on the screen, and the reference moves so that
 # the pulse's crossing of the mask's level lands on the mask's reference point. With
 # the board's sine instead, the same request finds no signal of the mask's type and
-# places nothing. Before them an eye mask (OC1) on an NRZ pattern fills the hit array
+# places nothing, and a fitted mask's first analysis that finds nothing keeps no
+# scale as the mask's preset. Before them an eye mask (OC1) on an NRZ pattern fills the hit array
 # and finds the pattern's top level, twice in a row (clean under the sanitizers).
 # Usage: mask_autoset_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
@@ -118,6 +119,19 @@ param 0x00D141E0 -1
 near "the reference after no signal" "$v" "$(awk -v s="$start" 'BEGIN { print s * 100 }')" 0.01
 noTaskStopped "after the second mask autoset"
 
-sessionWhole "after four mask autosets"
+# A fitted mask (DS1) on a level below 0 V: the first analysis finds the top below the
+# base, so there is no scale to keep as the mask's preset: maskPre_vertScale stays.
+ask "boardSignal 0, 1, 0, -300, $periodPs, 250, 125, 50, 0"
+sessionRun ds1 w:':MASK:STANdard DS1;:MASK:AUTOSet:OFFSETAdj OFF' q:'*OPC?' q:':MASK:STANdard?'
+sessionHas ds1 '= :MASK:STANDARD DS1' "DS1 was not selected"
+param 0x018E805C -1; presetBefore=$v
+autosetOnce
+ask "maskAutosetShow"
+grep -q "1 passes, result 1" <<<"$answer" || fail "the level below 0 V was fitted: $answer"
+param 0x018E805C -1
+near "maskPre_vertScale after no signal" "$v" "$presetBefore" 1e-9
+noTaskStopped "after the DS1 autoset"
+
+sessionWhole "after five mask autosets"
 sessionEnd
 echo "PASS (scale $scale, position $position, reference $reference against $expected)"

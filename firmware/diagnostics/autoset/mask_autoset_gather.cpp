@@ -69,49 +69,20 @@ uint32_t sourceParamOf(uint32_t trigType)
     }
 }
 
-// The trigger at the mask's preset; false for a line code the preset has no level
-// for (a user can select it, so it is no internal fault).
+// The trigger at the mask's preset, as computed by maskPresetTrigger.
 bool presetTrigger(int32_t mask, uint32_t trigType)
 {
-    const float f24 = maskF(mask, stanFieldYMin), f25 = maskF(mask, stanFieldYMax);
-    switch (trigType) {
-    case TRIGedge:
-        immediate()->sendFloat(trigMgr_mainTriggerLevel, (f24 + f25) * 0.5f);
-        return true;
-    case TRIGlogic:
-    case TRIGvideoType:
-    case TRIGpulse:
-        return true;
-    case TRIGcomm:
-    case TRIGserial:
-        break;
-    default:
-        SYS_ASSERT(!"trigger type with a preset");
-    }
-    const float amplitude = maskF(mask, stanFieldAmplitude);
-    switch (dbCheckPoint->getEnum(trigMgr_commCode, dbErrorAssert, 0)) {
-    case MASKcodeAMI:
-    case MASKcodeB3ZS:
-    case MASKcodeHDB3:
-    case MASKcodeB8ZS:
-    case MASKcodeB6ZS:
-        if (dbCheckPoint->getEnum(trigMgr_UIcommPulseForm, dbErrorAssert, 0) == TRIGeyeDiagram) {
-            immediate()->sendFloat(trigMgr_mainTriggerLevel, 0.5f * amplitude);
-        } else {
-            immediate()->sendFloat(trigMgr_commAmiLowThreshold, -0.5f * amplitude);
-            immediate()->sendFloat(trigMgr_commAmiHighThreshold, 0.5f * amplitude);
-        }
-        return true;
-    case MASKcodeCMI:
-    case MASKcodeNRZ:
-        immediate()->sendFloat(trigMgr_mainTriggerLevel, (f24 + f25) * 0.5f);
-        return true;
-    case MASKcodeMLT3:
-        immediate()->sendFloat(trigMgr_mainTriggerLevel, f24 + 0.75f * (f25 - f24));
-        return true;
-    default:
+    PresetTrigger t{};
+    if (!maskPresetTrigger(mask, trigType, dbCheckPoint->getEnum(trigMgr_commCode, dbErrorAssert, 0),
+                           dbCheckPoint->getEnum(trigMgr_UIcommPulseForm, dbErrorAssert, 0), &t))
         return false;
+    if (t.setsLevel)
+        immediate()->sendFloat(trigMgr_mainTriggerLevel, t.level);
+    if (t.setsThresholds) {
+        immediate()->sendFloat(trigMgr_commAmiLowThreshold, t.low);
+        immediate()->sendFloat(trigMgr_commAmiHighThreshold, t.high);
     }
+    return true;
 }
 
 }  // namespace
@@ -273,6 +244,57 @@ int maskAutosetShow()
 }
 SHELL_FUNC(maskAutosetShow);
 
+bool maskPresetTrigger(int32_t mask, uint32_t trigType, uint32_t commCode, uint32_t pulseForm, PresetTrigger* out)
+{
+    *out = PresetTrigger{};
+    const float f24 = maskF(mask, stanFieldYMin), f25 = maskF(mask, stanFieldYMax);
+    switch (trigType) {
+    case TRIGedge:
+        out->setsLevel = true;
+        out->level = (f24 + f25) * 0.5f;
+        return true;
+    case TRIGlogic:
+    case TRIGvideoType:
+    case TRIGpulse:
+        return true;
+    case TRIGcomm:
+    case TRIGserial:
+        break;
+    default:
+        SYS_ASSERT(!"trigger type with a preset");
+    }
+    const float amplitude = maskF(mask, stanFieldAmplitude);
+    switch (commCode) {
+    case MASKcodeAMI:
+    case MASKcodeB3ZS:
+    case MASKcodeHDB3:
+    case MASKcodeB8ZS:
+    case MASKcodeB6ZS:
+        if (pulseForm == TRIGeyeDiagram) {
+            out->setsLevel = true;
+            out->level = 0.5f * amplitude;
+        } else {
+            out->setsThresholds = true;
+            out->low = -0.5f * amplitude;
+            out->high = 0.5f * amplitude;
+        }
+        return true;
+    case MASKcodeCMI:
+    case MASKcodeNRZ:
+        out->setsLevel = true;
+        out->level = (f24 + f25) * 0.5f;
+        return true;
+    case MASKcodeMLT3:
+        out->setsLevel = true;
+        out->level = f24 + 0.75f * (f25 - f24);
+        return true;
+    default:
+        // Manchester and any code the preset has no level for: a setting the user
+        // can make, so no usable signal rather than a fault.
+        return false;
+    }
+}
+
 double maskAutosetWrapReference(double now, double correction, double period, double H)
 {
     autosetResults[2] = correction;
@@ -290,6 +312,9 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
     const bool recordMode = maskField<uint8_t>(mask, stanFieldTiming) != 0;
     const bool preset = type == 1 || type == 3;
 
+    lastRun = MaskAutosetRun{};
+    lastRun.mask = mask;
+    lastRun.result = MASK_AUTOSET_NO_SIGNAL;
     openImmediateQ();
     const uint32_t hrParam =
         dbCheckPoint->getEnum(tposMgr_mainDelayMode, dbErrorAssert, 0) == ON ? tposMgr_mainDelayHRef : tposMgr_mainHRef;
@@ -376,8 +401,6 @@ void stanMaskAutosetGatherData(int32_t ch, uint32_t offsettableMask, const float
     const float O = dirtyFloatAt(signalPathMgr_offsetReq, ch);
     const double E = O - P * V;
 
-    lastRun = MaskAutosetRun{};
-    lastRun.mask = mask;
     lastRun.acquired = acquired;
     lastRun.refused = refused;
     lastRun.timedOut = timedOut;

@@ -47,6 +47,16 @@ constexpr uint32_t kChannelSources[4] = {0x00448004, 0x0044C004, 0x00450004, 0x0
 // Horizontal reference (percent) a correction of `correction` seconds and a wrap
 // period of `period` seconds give from `now` at H seconds per division.
 double maskAutosetWrapReference(double now, double correction, double period, double H);
+// The trigger settings of a preset: the main level, or the communication trigger's
+// thresholds, or nothing; false for a line code without a preset level (Manchester).
+struct PresetTrigger {
+    bool setsLevel;
+    float level;
+    bool setsThresholds;
+    float low, high;
+};
+bool maskPresetTrigger(int32_t mask, uint32_t trigType, uint32_t commCode, uint32_t pulseForm, PresetTrigger* out);
+constexpr uint32_t MASKcodeManch = 0x00E7C004;
 void init50_for_mask_autoset(uint32_t mode, float* lowest, float* highest);
 void centerVerticallyWfmForMasks(int32_t channel, uint32_t T, bool offsettable, const float* lowestOffsets,
                                  const float* highestOffsets);

@@ -238,3 +238,46 @@ TEST_F(MaskAnalysisTest, EyeMaskFitsTheEyeOpeningToTheMask)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace maskAutosetIds;
+
+// The preset's trigger from the E1 row (extent -0.6 to 3.6, nominal 3 V); a line
+// code the preset has no level for is no usable signal, not a fault.
+TEST(MaskAutosetTriggerTest, PresetTriggerFollowsTheTypeAndLineCode)
+{
+    constexpr uint32_t kOtherForm = 0;
+    struct Case {
+        uint32_t type, code, form;
+        bool ok, level, thresholds;
+        float value;
+    } cases[] = {
+        {TRIGedge, MASKcodeManch, kOtherForm, true, true, false, 1.5f},
+        {TRIGlogic, MASKcodeHDB3, kOtherForm, true, false, false, 0.0f},
+        {TRIGpulse, MASKcodeHDB3, kOtherForm, true, false, false, 0.0f},
+        {TRIGvideoType, MASKcodeHDB3, kOtherForm, true, false, false, 0.0f},
+        {TRIGcomm, MASKcodeHDB3, TRIGeyeDiagram, true, true, false, 1.5f},
+        {TRIGcomm, MASKcodeB8ZS, kOtherForm, true, false, true, 1.5f},
+        {TRIGserial, MASKcodeAMI, kOtherForm, true, false, true, 1.5f},
+        {TRIGserial, MASKcodeNRZ, kOtherForm, true, true, false, 1.5f},
+        {TRIGcomm, MASKcodeMLT3, kOtherForm, true, true, false, -0.6f + 0.75f * 4.2f},
+        {TRIGcomm, MASKcodeManch, TRIGeyeDiagram, false, false, false, 0.0f},
+        {TRIGserial, MASKcodeManch, kOtherForm, false, false, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        PresetTrigger t{};
+        EXPECT_EQ(maskPresetTrigger(kE1, c.type, c.code, c.form, &t), c.ok) << c.type << " " << c.code;
+        EXPECT_EQ(t.setsLevel, c.level) << c.type << " " << c.code;
+        EXPECT_EQ(t.setsThresholds, c.thresholds) << c.type << " " << c.code;
+        if (c.level) {
+            EXPECT_NEAR(t.level, c.value, 1e-5);
+        }
+        if (c.thresholds) {
+            EXPECT_NEAR(t.high, c.value, 1e-5);
+            EXPECT_NEAR(t.low, -c.value, 1e-5);
+        }
+    }
+}
+
+}  // namespace
