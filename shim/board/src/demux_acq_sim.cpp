@@ -311,12 +311,18 @@ double inputAt(int ch, double phase) { return acqboard::inputSignalValue(ch & 3,
 // made again when a signal model changes.
 std::shared_ptr<const std::vector<double>> sinePeriod(int ch)
 {
-    static std::mutex lock;
-    static std::shared_ptr<const std::vector<double>> periods[4];
-    static uint32_t made[4] = {0, 0, 0, 0};
+    // Never destroyed: the board's threads may still fill frames while the program ends.
+    struct Cache {
+        std::mutex lock;
+        std::shared_ptr<const std::vector<double>> periods[4];
+        uint32_t made[4] = {0, 0, 0, 0};
+    };
+    static Cache* cache = new Cache;
+    auto& periods = cache->periods;
+    auto& made = cache->made;
     const int c = ch & 3;
     const uint32_t generation = acqboard::inputSignalGeneration();
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(cache->lock);
     if (!periods[c] || made[c] != generation) {
         const int64_t period = channelPeriod(c);
         auto p = std::make_shared<std::vector<double>>(static_cast<size_t>(period));
