@@ -73,7 +73,7 @@ public:
             SYS_logMsg("Autoset::run: No channels on!\n", 0, 0, 0, 0, 0, 0);
         lockAcquisitions();
         const uint32_t oneAutofit = dbCheckPoint->getEnum(maskAutoset_oneAutofit, dbErrorAssert, 0);
-        openImmediateQ();
+        // The mask autoset opens and ends its own batches.
         if (maskField<uint8_t>(maskEnumIdForAutoset, stanFieldTiming) != 0)
             maskAutoset_ignore_AcqOPC = 1;
         stanMaskAutosetGatherData(request.trigChannel, offsettable, lowest, highest);
