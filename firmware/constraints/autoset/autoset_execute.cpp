@@ -4,6 +4,7 @@
 #include "constraints/autoset/autoset_constraints.h"
 #include "constraints/conversions/wfm_enum.h"
 #include "diagnostics/error_reporter.h"
+#include "masks/mask_autoset_flags.h"
 #include "masks/mask_selection.h"
 #include "masks/standard_masks.h"
 #include "paramdb/isdb_facade.h"
@@ -199,6 +200,9 @@ int32_t start(void** args)
         state.invertY = dirtyEnum(mask_invertMask) == MASKpolarityNegative && dirtyEnum(mask_invertAllowed) == DBMStrue
                             ? ON
                             : OFF;
+        // The real-time half reads them from the masks' globals.
+        invertY = state.invertY;
+        doingMaskOffsetAdjust = state.maskOffsetAdjust ? 1 : 0;
     }
     const bool mask = doing_mask_autoset != 0;
 

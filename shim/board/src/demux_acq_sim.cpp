@@ -35,6 +35,9 @@
 #include "demux_dsp_sim.h"
 #include "pai_sim.h"
 #include "demux_step_sim.h"
+#include "input_signal_sim.h"
+#include <memory>
+#include <mutex>
 #include "shellSym.h"
 #include "step_sim_board.h"
 #include "ti_interp_board.h"
@@ -294,21 +297,41 @@ int64_t decimationOf(int k)
     return d;
 }
 
-// One period of channel ch's sine at the full rate: sample x of (50 + 25 ch) x 50.
-const std::vector<double>& sinePeriod(int ch)
+// The period of channel ch's input in full-rate samples: its sine's (50 + 25 ch) x
+// 50, or its signal model's.
+int64_t channelPeriod(int ch)
 {
-    static const auto* periods = [] {
-        auto* p = new std::vector<double>[4];
-        for (int c = 0; c < 4; ++c) {
-            const int64_t period = kSineReferenceDecimation * (50 + 25 * c);
-            p[c].resize(static_cast<size_t>(period));
-            for (int64_t x = 0; x < period; ++x)
-                p[c][static_cast<size_t>(x)] =
-                    std::sin(2.0 * kPi * (static_cast<double>(x) / static_cast<double>(period)));
-        }
-        return p;
-    }();
-    return periods[ch & 3];
+    return acqboard::inputSignalPeriodUnits(ch & 3, kSineReferenceDecimation * (50 + 25 * (ch & 3)));
+}
+
+// Channel ch's input (the sine's units) at a phase in periods.
+double inputAt(int ch, double phase) { return acqboard::inputSignalValue(ch & 3, phase); }
+
+// One period of channel ch's input at the full rate: sample x of channelPeriod(ch),
+// made again when a signal model changes.
+std::shared_ptr<const std::vector<double>> sinePeriod(int ch)
+{
+    // Never destroyed: the board's threads may still fill frames while the program ends.
+    struct Cache {
+        std::mutex lock;
+        std::shared_ptr<const std::vector<double>> periods[4];
+        uint32_t made[4] = {0, 0, 0, 0};
+    };
+    static Cache* cache = new Cache;
+    auto& periods = cache->periods;
+    auto& made = cache->made;
+    const int c = ch & 3;
+    const uint32_t generation = acqboard::inputSignalGeneration();
+    std::lock_guard<std::mutex> hold(cache->lock);
+    if (!periods[c] || made[c] != generation) {
+        const int64_t period = channelPeriod(c);
+        auto p = std::make_shared<std::vector<double>>(static_cast<size_t>(period));
+        for (int64_t x = 0; x < period; ++x)
+            (*p)[static_cast<size_t>(x)] = inputAt(c, static_cast<double>(x) / static_cast<double>(period));
+        periods[c] = std::move(p);
+        made[c] = generation;
+    }
+    return periods[c];
 }
 
 // Channel ch of the input, sample t after the trigger at decimation d, taken `lag`
@@ -317,16 +340,16 @@ const std::vector<double>& sinePeriod(int ch)
 // through the channel's front end: the level the converters digitise, noise included.
 double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d, double lag = 0.0)
 {
+    const int64_t period = channelPeriod(ch);
     if (d == 0)
-        return input.level(std::sin(2.0 * kPi * ((static_cast<double>(t) + lag) / (50.0 + 25.0 * ch))));
-    const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
+        return input.level(inputAt(ch, (static_cast<double>(t) + lag) * kSineReferenceDecimation / static_cast<double>(period)));
     int64_t x = (t % period) * (d % period) % period;   // t x d in one period, exactly
     if (x < 0)
         x += period;
     if (lag == 0.0)
-        return input.level(sinePeriod(ch)[static_cast<size_t>(x)]);
+        return input.level((*sinePeriod(ch))[static_cast<size_t>(x)]);
     const double at = static_cast<double>(x) + lag * static_cast<double>(d);
-    return input.level(std::sin(2.0 * kPi * at / static_cast<double>(period)));
+    return input.level(inputAt(ch, at / static_cast<double>(period)));
 }
 
 // The extremes of channel ch's sine over the full-rate samples [from, from + n)
@@ -334,7 +357,20 @@ double inputSample(acqboard::FrontEndView& input, int ch, int64_t t, int64_t d, 
 // an end of the span.
 std::pair<double, double> sineExtremes(int ch, int64_t from, int64_t n)
 {
-    const int64_t period = kSineReferenceDecimation * (50 + 25 * ch);
+    const int64_t period = channelPeriod(ch);
+    if (acqboard::inputSignalOn(ch & 3)) {
+        // A model's extremes from its table over the span (the whole period at most).
+        const auto table = sinePeriod(ch);
+        const int64_t count = std::min(n, period);
+        const int64_t a = ((from % period) + period) % period;
+        double low = (*table)[static_cast<size_t>(a)], high = low;
+        for (int64_t i = 0; i < count; ++i) {
+            const double v = (*table)[static_cast<size_t>((a + i) % period)];
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        return {low, high};
+    }
     if (n >= period)
         return {-1.0, 1.0};
     const double p = static_cast<double>(period);
@@ -415,7 +451,7 @@ struct PeriodSums {
     std::vector<int64_t> prefix;
 
     PeriodSums(int ch, const acqboard::ConverterView& converters, FrameFrontEnd& input)
-        : period(kSineReferenceDecimation * (50 + 25 * ch)), prefix(static_cast<size_t>(period) + 1, 0)
+        : period(channelPeriod(ch)), prefix(static_cast<size_t>(period) + 1, 0)
     {
         if (!input)
             input.emplace(ch);
@@ -593,7 +629,7 @@ std::vector<uint16_t> frameWordsPerSample(const FillJob& j)
         // Peak detect: each word holds the least and the greatest sample of the two
         // sample intervals it covers, taken at the full rate.
         input.emplace(j.ch);
-        const int64_t period = kSineReferenceDecimation * (50 + 25 * j.ch);
+        const int64_t period = channelPeriod(j.ch);
         for (uint32_t b = 0; b + 1 < j.bytes; b += 2) {
             const auto [low, high] = sineExtremes(j.ch, phaseOf(times.of(b), j.shift, j.d, period), 2 * j.d);
             const uint8_t lo = acqboard::storedSample(j.converters.sample(0, input->level(low)));
@@ -626,7 +662,7 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
         return out;
     const int64_t usable = length & ~int64_t{1};
     FrameTimeWalk walk({length, j.triggerSample, j.post >= 0 ? j.post : length - 1 - j.triggerSample});
-    const int64_t period = kSineReferenceDecimation * (50 + 25 * j.ch);
+    const int64_t period = channelPeriod(j.ch);
     const int64_t dInPeriod = j.d % period;
     FrameFrontEnd input;
     if (!j.pattern.on)
@@ -635,12 +671,13 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
     // lag), or of peak detect's least and greatest values of a word's two intervals.
     // Every sample's phase, (t + shift) x d mod period, is a multiple of
     // gcd(d, period): a frame with more samples than such phases has them in tables.
-    const std::vector<double>& sine = sinePeriod(j.ch);
+    const auto sineTable = sinePeriod(j.ch);
+    const std::vector<double>& sine = *sineTable;
     auto quietOfPhase = [&](int64_t a) {
         if (j.lag == 0.0)
             return input->quiet(sine[static_cast<size_t>(a)]);
         const double at = static_cast<double>(a) + j.lag * static_cast<double>(j.d);
-        return input->quiet(std::sin(2.0 * kPi * at / static_cast<double>(period)));
+        return input->quiet(inputAt(j.ch, at / static_cast<double>(period)));
     };
     const int64_t step = std::gcd(dInPeriod, period);
     const bool tabled = input && j.d != 0 && usable / (j.peak ? 2 : 1) > period / step;
@@ -699,7 +736,7 @@ std::vector<uint16_t> frameWordsBulk(const FillJob& j)
         } else if (j.d == 0) {
             for (int64_t i = 0; i < n; ++i) {
                 const double t = static_cast<double>(walk.next() + j.shift);
-                level[i] = input->quiet(std::sin(2.0 * kPi * ((t + j.lag) / (50.0 + 25.0 * j.ch))));
+                level[i] = input->quiet(inputAt(j.ch, (t + j.lag) * kSineReferenceDecimation / static_cast<double>(period)));
             }
         } else if (tabled) {
             const double* byPhase = low.data();

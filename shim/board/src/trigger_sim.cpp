@@ -2,6 +2,7 @@
 // before the model's lock is taken: the register files and the acquisition side have
 // their own lock, which is always taken first.
 #include "trigger_sim.h"
+#include "input_signal_sim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -301,6 +302,48 @@ Edges crossing(double amplitude, double offset, double level, bool falling, doub
     return e;
 }
 
+// The same for a channel with a signal model: the first phase of the period where
+// offset + slope x value crosses the level in the direction asked, from a scan of
+// the model (none when it never crosses; with hysteresis the signal must have left
+// the window on the other side first).
+double wrapPhase(double periods);
+
+Edges modelCrossing(int ch, double slope, double offset, double level, bool falling, double period, double half)
+{
+    Edges e;
+    if (slope == 0.0 || period <= 0.0)
+        return e;
+    constexpr int kSteps = 8192;
+    auto at = [&](int i) { return offset + slope * acqboard::inputSignalValue(ch, static_cast<double>(i) / kSteps); };
+    const double arm = falling ? level + half : level - half;     // the side it re-arms on
+    const double fire = falling ? level - half : level + half;
+    bool armed = false;
+    std::vector<double> phases;
+    // Two periods: the first arms, the crossings of the second are the edges. A
+    // pattern of bits has several a period; the trigger takes the first after it arms.
+    for (int i = 0; i < 2 * kSteps; ++i) {
+        const double v = at(i % kSteps);
+        if (falling ? v > arm : v < arm)
+            armed = true;
+        const double next = at((i + 1) % kSteps);
+        const bool crosses = falling ? (v > fire && next <= fire) : (v < fire && next >= fire);
+        if (armed && crosses) {
+            armed = false;
+            if (i >= kSteps)
+                phases.push_back(wrapPhase((static_cast<double>(i - kSteps) + (fire - v) / (next - v)) / kSteps));
+        }
+    }
+    if (phases.empty())
+        return e;
+    std::sort(phases.begin(), phases.end());
+    e.valid = true;
+    e.period = period;
+    e.phase = phases.front();
+    if (phases.size() > 1)
+        e.phases = phases;
+    return e;
+}
+
 // The chip compares its input scaled by its gain (fractions of full scale a division,
 // the same the DC model and the firmware's calibration constants use) with the DAC.
 double levelDivisions(int chipIndex, const Chip& c, bool falling, uint16_t code)
@@ -344,10 +387,17 @@ Edges sourceEdges(const Model& md, const Registers& r, int event, unsigned patte
         }
         const uint16_t code = event == 0 ? r.trigLevel[chipIndex >= 2 ? 1 : 0] : r.trigDelayLevel[chipIndex >= 2 ? 1 : 0];
         const bool acCoupled = c.filter == 1;   // LFR: the comparator loses the offset
-        double period = static_cast<double>(kSineReference * (50 + 25 * ch));
+        double period = static_cast<double>(acqboard::inputSignalPeriodUnits(ch, kSineReference * (50 + 25 * ch)));
         if (!acqboard::triggerChannelInput(ch, &period))
             return {};
         const double window = md.hystGain * r.hysteresis[chipIndex] + md.hystOffset;
+        if (acqboard::inputSignalOn(ch)) {
+            Edges e = modelCrossing(ch, r.slope[ch], acCoupled ? 0.0 : r.offset[ch],
+                                    levelDivisions(chipIndex, c, (src & 2) != 0, code), (src & 2) != 0, period,
+                                    std::max(0.0, window) / 2.0);
+            e.channel = ch;
+            return e;
+        }
         Edges e = crossing(r.slope[ch], acCoupled ? 0.0 : r.offset[ch], levelDivisions(chipIndex, c, (src & 2) != 0, code),
                            (src & 2) != 0,
                            period, std::max(0.0, window) / 2.0);
