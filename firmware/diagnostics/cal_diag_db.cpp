@@ -238,8 +238,8 @@ CalDiagTree::CalDiagTree(const CalDiagSubsysEntry* subsys, const CalDiagAreaEntr
     for (uint32_t s = 1; s <= CAL_DIAG_NUM_SUBSYS; ++s)
         for (uint32_t a = 1; a <= numAreas(s); ++a)
             numResults_ += numTests(s, a, true);
-    // Sized once and never freed, so that a reader never meets a missing list.
-    results_ = new CalDiagResult[numResults_ == 0 ? 1 : numResults_]();
+    // Sized once for the tree's life, so that a reader never meets a missing list.
+    results_ = std::make_unique<CalDiagResult[]>(numResults_ == 0 ? 1 : numResults_);
 }
 
 const CalDiagAreaEntry* CalDiagTree::areaEntry(uint32_t s, uint32_t a) const
@@ -503,8 +503,9 @@ void CalDiagTree::level(uint32_t level, uint32_t s, uint32_t a, bool includeHidd
 
 CalDiagTree& calDiagTree()
 {
-    static CalDiagTree tree(subsysList, areaList, testList, CAL_DIAG_TEST_RECORDS);
-    return tree;
+    // Never destroyed: tasks may still read it while the program ends.
+    static CalDiagTree* tree = new CalDiagTree(subsysList, areaList, testList, CAL_DIAG_TEST_RECORDS);
+    return *tree;
 }
 
 // ---- the module's calls on the shipped tree

@@ -12,6 +12,7 @@
 // reader sees a record, a summary or a whole level as one state.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "paramdb/dbms_records.h"
@@ -160,7 +161,7 @@ private:
     const CalDiagTestEntry* tests_;
     uint32_t numTestRecords_;
     uint32_t numResults_;
-    CalDiagResult* results_;   // numResults_ records, sized once
+    std::unique_ptr<CalDiagResult[]> results_;   // numResults_ records, sized once
     bool built_ = false;
     mutable std::recursive_mutex lock_;
 };

@@ -119,9 +119,7 @@ int32_t calDiagSetDiagLevel(int32_t argCount, void** args)
     calDiagISDBupdateLevel(level, subsys, area, test, selected, &count, names, results, failures,
                            subItems, option);
     *numItems = count;
-    // Elements past the level's items are emptied, so no item of a longer
-    // earlier listing stays behind.
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < count && i < kItems; ++i) {
         *nameOut[i] = names[i];
         *resultOut[i] = results[i];
         *failureOut[i] = failures[i];

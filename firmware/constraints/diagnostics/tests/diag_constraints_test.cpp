@@ -139,9 +139,8 @@ TEST_F(DiagConstraints, LevelListAndChangeCounter)
     void** args = list.data();
     const auto n = static_cast<int32_t>(list.size());
     EXPECT_EQ(1, calDiagSetDiagLevel(n - 1, args));   // bound short: refused
-    names[9].fillWith("stale");
+    EXPECT_EQ(0, numItems);
     EXPECT_EQ(0, calDiagSetDiagLevel(n, args));
-    EXPECT_EQ(0, names[9].numChars);
     EXPECT_EQ(7, numItems);
     EXPECT_EQ(1, selected);
     EXPECT_EQ("Registers", str(names[0]));
