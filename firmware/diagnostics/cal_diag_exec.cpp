@@ -14,6 +14,8 @@ int32_t calDiagLastRequest = 0;
 int32_t calDiagPendingRequest = 0;
 int32_t calDiagHwReinits = 0;
 int32_t calDiagResultsUpMapped = 0;
+int32_t rtlCalDiagRequest = 0;
+int32_t rtlCalDiagPuCount = 0;
 
 namespace {
 
@@ -23,7 +25,8 @@ constexpr int32_t kCalDiagId = 0x400001;
 constexpr int kRunTicks = 3;
 
 int32_t modeItem() { return static_cast<CalDiagDiagModeSetting*>(TheUtilRtlDataList.openDataForRead(kDiagModeId))->diagMode; }
-int32_t requestItem() { return static_cast<CalDiagSetting*>(TheUtilRtlDataList.openDataForRead(kCalDiagId))->calDiagRequest; }
+const CalDiagSetting* settingItem() { return static_cast<CalDiagSetting*>(TheUtilRtlDataList.openDataForRead(kCalDiagId)); }
+int32_t requestItem() { return settingItem()->calDiagRequest; }
 
 void diagInitHwAfterDiags2() { ++calDiagHwReinits; }
 
@@ -31,6 +34,7 @@ void calDiagManagerInit()
 {
     calDiagManagerActive = 1;
     calDiagPendingRequest = 0;
+    rtlCalDiagRequest = 0;
 }
 
 void calDiagManagerExit()
@@ -39,7 +43,12 @@ void calDiagManagerExit()
     calDiagPendingRequest = 0;
 }
 
-void calDiagUpdateNetData(int32_t request) { calDiagPendingRequest = request; }
+void calDiagUpdateNetData(const CalDiagSetting& setting)
+{
+    calDiagPendingRequest = setting.calDiagRequest;
+    rtlCalDiagRequest = setting.calDiagRequest;
+    rtlCalDiagPuCount = setting.puCount;
+}
 
 // Request 1 power-up diagnostics, 2 tests, 4 diagnostics, 0 nothing.
 void calDiagManager()
@@ -80,7 +89,7 @@ void calDiagExecProcessChange(int32_t dataId)
         else
             calDiagManagerExit();
     } else if (dataId == kCalDiagId) {
-        calDiagUpdateNetData(requestItem());
+        calDiagUpdateNetData(*settingItem());
     }
 }
 
@@ -104,3 +113,5 @@ SHELL_VAR(calDiagManagerActive);
 SHELL_VAR(calDiagManagerRuns);
 SHELL_VAR(calDiagLastRequest);
 SHELL_VAR(calDiagHwReinits);
+SHELL_VAR(rtlCalDiagRequest);
+SHELL_VAR(rtlCalDiagPuCount);

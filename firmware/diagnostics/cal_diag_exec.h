@@ -30,3 +30,8 @@ extern int32_t calDiagLastRequest;       // the request word of the last run
 extern int32_t calDiagPendingRequest;    // handed over by calDiagUpdateNetData
 extern int32_t calDiagHwReinits;         // diagInitHwAfterDiags2 calls
 extern int32_t calDiagResultsUpMapped;   // calDiagUpMapFinalResults calls
+
+// The request of the run (0 none, 1 power-up, 2 test, 3 calibration, 4 diagnostic)
+// and its power-up count, copied from the request item when it changes.
+extern int32_t rtlCalDiagRequest;
+extern int32_t rtlCalDiagPuCount;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/cal_diag_db.h"
 #include "platform/sys_assert.h"
 
 void diag1RegisterWithEventLogger()
@@ -24,13 +25,17 @@ void diag1_ErrLog_decFunc(const EveLogEvent* event, char* text, int size)
     const char* key = event->text + 4;
     if (std::memchr(key, '\0', 3) != nullptr)
         return;
+    char testKey[4] = {key[0], key[1], key[2], '\0'};
     int used;
-    if (std::strncmp(key, "000", 3) == 0)
+    if (std::strcmp(testKey, "000") == 0) {
         used = std::snprintf(text, static_cast<size_t>(size), "%c Pu=%d T=%d \"", kind, count, temperature);
-    else
-        // No test tree is known yet to name the test by its key.
-        used = std::snprintf(text, static_cast<size_t>(size), "%c Pu=%d T=%d TestId=%.3s\n %s: \"", kind,
-                             count, temperature, key, "Invalid TestId");
+    } else {
+        uint32_t s, a, t;
+        const char* name = calDiagDBfindTestLevelKey(testKey, &s, &a, &t) ? calDiagDBtestName(s, a, t)
+                                                                          : "Invalid TestId";
+        used = std::snprintf(text, static_cast<size_t>(size), "%c Pu=%d T=%d TestId=%s\n %s: \"", kind, count,
+                             temperature, testKey, name);
+    }
     if (used < 0 || used >= size)
         return;
     std::snprintf(text + used, static_cast<size_t>(size - used), "%.*s\"", 73, event->text + 7);

@@ -202,6 +202,16 @@ void EventLogger::updateLog()
 
 int EventLogger::addLogEntry(UINT16 client, UINT16 code, const char* text)
 {
+    return addEntry(client, code, text, false);
+}
+
+int EventLogger::addLogEntryBytes(UINT16 client, UINT16 code, const char* bytes)
+{
+    return addEntry(client, code, bytes, true);
+}
+
+int EventLogger::addEntry(UINT16 client, UINT16 code, const char* text, bool wholeRecord)
+{
     if (text == nullptr)
         return 1;
     if (!acquire()) {
@@ -224,7 +234,10 @@ int EventLogger::addLogEntry(UINT16 client, UINT16 code, const char* text)
     e.timeStamp = static_cast<UINT32>(std::time(nullptr));
     e.client = client;
     e.code = code;
-    std::strncpy(e.text, text, EVENT_LOG_TEXT_BYTES);
+    if (wholeRecord)
+        std::memcpy(e.text, text, EVENT_LOG_TEXT_BYTES);
+    else
+        std::strncpy(e.text, text, EVENT_LOG_TEXT_BYTES);
 
     ++nextIndex_;
     if (count_ < EVENT_LOG_ENTRIES)

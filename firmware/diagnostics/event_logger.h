@@ -50,6 +50,9 @@ public:
     // full and overwriting is off, or another task's change did not end within
     // EVENT_LOG_LOCK_WAIT_MS (the entry then goes to the console log only).
     int addLogEntry(UINT16 client, UINT16 code, const char* text);
+    // The same for an entry whose 80 bytes are a record of their own (zero bytes
+    // inside it included), such as the diagnostics' entries: all 80 are stored.
+    int addLogEntryBytes(UINT16 client, UINT16 code, const char* bytes);
     void logOverwrite(UINT8 flag);
     int numberOfLogEntries() const { return count_; }
     int nextIndex() const { return nextIndex_; }
@@ -76,6 +79,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    int addEntry(UINT16 client, UINT16 code, const char* text, bool wholeRecord);
     void initLogInfo();
     bool loadLog();
     void clearLocked();

@@ -85,23 +85,46 @@ int32_t calDiagRequestTest(int32_t argCount, void** args)
 
 int32_t calDiagSetDiagLevel(int32_t argCount, void** args)
 {
-    if (argCount < 14)
+    // The item arrays arrive element by element: the store hands a constraint
+    // one element of an array parameter per argument.
+    constexpr int kItems = CAL_DIAG_MAX_TESTS;
+    constexpr int32_t kArgs = 2 + 1 + 4 * kItems + 2 + 5;
+    if (argCount < kArgs)
         return kRefuse;
-    int32_t* numItems = arg<int32_t>(args, 2);
-    dbmsNString* names = arg<dbmsNString>(args, 3);
-    dbmsNString* results = arg<dbmsNString>(args, 4);
-    int32_t* failures = arg<int32_t>(args, 5);
-    int32_t* subItems = arg<int32_t>(args, 6);
-    int32_t* selected = arg<int32_t>(args, 7);
-    int32_t* changeCounter = arg<int32_t>(args, 8);
-    const uint32_t level = *arg<uint32_t>(args, 9);
-    const int32_t subsys = *arg<int32_t>(args, 10);
-    const int32_t area = *arg<int32_t>(args, 11);
-    const int32_t test = *arg<int32_t>(args, 12);
-    const uint32_t option = *arg<uint32_t>(args, 13);
+    int32_t k = 2;
+    int32_t* numItems = arg<int32_t>(args, k++);
+    dbmsNString* nameOut[kItems];
+    dbmsNString* resultOut[kItems];
+    int32_t* failureOut[kItems];
+    int32_t* subItemOut[kItems];
+    for (int i = 0; i < kItems; ++i)
+        nameOut[i] = arg<dbmsNString>(args, k++);
+    for (int i = 0; i < kItems; ++i)
+        resultOut[i] = arg<dbmsNString>(args, k++);
+    for (int i = 0; i < kItems; ++i)
+        failureOut[i] = arg<int32_t>(args, k++);
+    for (int i = 0; i < kItems; ++i)
+        subItemOut[i] = arg<int32_t>(args, k++);
+    int32_t* selected = arg<int32_t>(args, k++);
+    int32_t* changeCounter = arg<int32_t>(args, k++);
+    const uint32_t level = *arg<uint32_t>(args, k++);
+    const int32_t subsys = *arg<int32_t>(args, k++);
+    const int32_t area = *arg<int32_t>(args, k++);
+    const int32_t test = *arg<int32_t>(args, k++);
+    const uint32_t option = *arg<uint32_t>(args, k++);
 
-    calDiagISDBupdateLevel(level, subsys, area, test, selected, numItems, names, results, failures,
+    dbmsNString names[kItems] = {}, results[kItems] = {};
+    int32_t failures[kItems] = {}, subItems[kItems] = {};
+    int32_t count = 0;
+    calDiagISDBupdateLevel(level, subsys, area, test, selected, &count, names, results, failures,
                            subItems, option);
+    *numItems = count;
+    for (int i = 0; i < count && i < kItems; ++i) {
+        *nameOut[i] = names[i];
+        *resultOut[i] = results[i];
+        *failureOut[i] = failures[i];
+        *subItemOut[i] = subItems[i];
+    }
     // A new value on every call, so that clients re-read the lists.
     *changeCounter = *changeCounter == 15 ? 16 : 15;
     return 0;

@@ -27,8 +27,9 @@ int32_t calDiagDoDiagRequest(int32_t argCount, void** args);
 int32_t calDiagPropagateChanges(int32_t argCount, void** args);
 // out: test key (string), checked, not changed.
 int32_t calDiagRequestTest(int32_t argCount, void** args);
-// out: item count (long), names, results (string arrays of 15), failures, sub-items
-// (long arrays of 15), selected index (long), change counter (long);
+// out: item count (long), names, results (15 strings each), failures, sub-items
+// (15 longs each), every element an argument of its own, selected index (long),
+// change counter (long);
 // in: level, subsystem, area, test (longs), option (ON: hidden tests count).
 int32_t calDiagSetDiagLevel(int32_t argCount, void** args);
 // out: subsystem (long), subsystem name, area (long), area name, test (long), test

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/sys_log.h"
 #include "run_in_task.h"
@@ -264,4 +267,273 @@ TEST_F(CalDiagDb, SecondInitKeepsResultsAndAbortFlagIsKept)
     EXPECT_FALSE(calDiagAborted());
     calDiagSetAbortFlag(1);
     EXPECT_TRUE(calDiagAborted());
+}
+
+TEST_F(CalDiagDb, ShippedRecordsCarryFunctionIdsAndPowerUpFlags)
+{
+    struct Case {
+        const char* key;
+        uint32_t functionId;
+        uint32_t flags;
+    };
+    const uint32_t both = TEST_PU_USER | TEST_PU_FACTORY;
+    const Case cases[] = {
+        {"111", 74, TEST_PU_FACTORY}, {"121", 82, both}, {"324", 63, TEST_PU_FACTORY}, {"351", 72, 0},
+        {"372", 64, both},           {"381", 61, both}, {"424", 43, both},            {"456", 56, both},
+        {"511", 78, both},           {"541", 81, TEST_PU_USER},
+    };
+    for (const Case& c : cases) {
+        uint32_t s, a, t;
+        ASSERT_TRUE(calDiagDBfindTestLevelKey(c.key, &s, &a, &t)) << c.key;
+        const CalDiagTestEntry* test = calDiagDBgetTest(s, a, t);
+        EXPECT_EQ(c.functionId, test->functionId) << c.key;
+        EXPECT_EQ(c.flags, test->flags) << c.key;
+        EXPECT_EQ(test, calDiagDBfindTest(c.functionId)) << c.key;
+        EXPECT_EQ(c.key[1], calDiagDBgetArea(s, a)->key);
+    }
+    // No shipped test is hidden or runs only alone.
+    for (uint32_t s = 1; s <= 5; ++s) {
+        EXPECT_EQ(1, calDiagDBgetSubsys(s)->enabled);
+        for (uint32_t a = 1; a <= calDiagDBnumAreas(s); ++a) {
+            EXPECT_EQ(calDiagDBnumTests(s, a, true), calDiagDBnumTests(s, a, false));
+            for (uint32_t t = 1; t <= calDiagDBnumTests(s, a, true); ++t)
+                EXPECT_EQ(0u, calDiagDBgetTest(s, a, t)->flags & (TEST_HIDDEN | TEST_ALONE_ONLY));
+        }
+    }
+    // The area no subsystem lists is reached by function id only.
+    ASSERT_NE(nullptr, calDiagDBfindTest(73));
+    EXPECT_STREQ("PrelluxXY", calDiagDBfindTest(73)->name);
+    EXPECT_EQ(nullptr, calDiagDBfindTest(1000));
+}
+
+TEST_F(CalDiagDb, PriorityRuleMergesOneStatus)
+{
+    struct Case {
+        char status;
+        const char* before;
+        const char* after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {'P', " ", "Pass", true},    {'P', "****", "Pass", true}, {'P', "????", "Pass", true},
+        {'P', "Pass", "Pass", false}, {'?', "****", "????", true}, {'?', "Pass", "Pass", false},
+        {'?', "????", "????", false}, {'*', " ", "****", true},    {'*', "????", "????", false},
+        {'*', "****", "****", false}, {' ', "Pass", "    ", true}, {'F', "****", "****", false},
+        {'G', " ", " ", false},
+    };
+    for (const Case& c : cases) {
+        char id[DIAG_MAX_RSLTID_LEN] = {};
+        std::snprintf(id, sizeof id, "%s", c.before);
+        EXPECT_EQ(c.changed, calDiagDBprioritizeResultIds(c.status, id)) << c.status << c.before;
+        EXPECT_STREQ(c.after, id) << c.status << c.before;
+    }
+    char id[DIAG_MAX_RSLTID_LEN];
+    calDiagDBcalcID(3, 7, 1, 'G', id);
+    EXPECT_STREQ("381G", id);
+    calDiagDBcalcID(4, 2, 4, 'F', id);
+    EXPECT_STREQ("424", id);
+}
+
+TEST_F(CalDiagDb, ResetsReachOnlyTheirNode)
+{
+    auto failAll = [] {
+        for (uint32_t s = 1; s <= 5; ++s)
+            for (uint32_t a = 1; a <= calDiagDBnumAreas(s); ++a)
+                for (uint32_t t = 1; t <= calDiagDBnumTests(s, a, true); ++t)
+                    setStatus(s, a, t, 'F', 1);
+    };
+    auto failures = [](uint32_t s) {
+        CalDiagSummary sum;
+        calDiagDBsubsysFailures(s, &sum);
+        return sum.failures;
+    };
+    failAll();
+    calDiagDBinitTestResults(3, 1, 2);
+    EXPECT_EQ(18u - 1, failures(3));
+    EXPECT_EQ('*', calDiagDBgetResult(3, 1, 2).status);
+    calDiagDBinitAreaResults(3, 2);
+    EXPECT_EQ(18u - 1 - 4, failures(3));
+    EXPECT_EQ(25u, failures(4));
+    calDiagDBinitSubsysResults(4);
+    EXPECT_EQ(0u, failures(4));
+    EXPECT_EQ(6u, failures(1));
+    // exit forgets the records: the next init builds them afresh.
+    failAll();
+    calDiagDBinit();
+    EXPECT_EQ(6u, failures(1));
+    calDiagDBexit();
+    calDiagDBinit();
+    EXPECT_EQ(0u, failures(1));
+}
+
+TEST_F(CalDiagDb, ConsoleValidation)
+{
+    struct Case {
+        const char* key;
+        bool valid;
+    };
+    const Case keys[] = {{"", true}, {"3", true}, {"9", false}, {"38", true}, {"36", false},
+                         {"424", true}, {"425", false}, {"3111", false}};
+    fwtest::LogCapture log;
+    for (const Case& c : keys)
+        EXPECT_EQ(c.valid, rsiCalDiagISDBvalidateTestKey(c.key)) << c.key;
+    EXPECT_EQ(1, log.count("Bad area level test key: 36\n"));
+    EXPECT_EQ(1, log.count("Bad test level test key: 425\n"));
+
+    EXPECT_TRUE(rsiCalDiagISDBvalidateSubsys(5));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateSubsys(0));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateSubsys(6));
+    EXPECT_TRUE(rsiCalDiagISDBvalidateArea(3, 7));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateArea(3, 0));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateArea(0, 1));
+    EXPECT_TRUE(rsiCalDiagISDBvalidateTest(4, 5, 6, false));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateTest(4, 5, 7, true));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateTest(4, 5, 0, true));
+    EXPECT_TRUE(rsiCalDiagISDBvalidateLast(RSI_LEVEL_SUBSYSTEM, 0, 0, 0, 5, false));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateLast(RSI_LEVEL_AREA, 2, 0, 0, 2, false));
+    EXPECT_TRUE(rsiCalDiagISDBvalidateLast(RSI_LEVEL_TEST, 1, 1, 0, 4, false));
+    EXPECT_FALSE(rsiCalDiagISDBvalidateLast(RSI_LEVEL_TEST, 1, 1, 0, 0, false));
+    EXPECT_EQ(1, log.count("[(Last) Bad Area Level Selection]\n"));
+    EXPECT_EQ(1, log.count("[(Last)Bad Test Level Selection]\n"));
+    EXPECT_EQ(1, fwtest::runInTaskState([] { rsiCalDiagISDBvalidateLast(3, 1, 1, 1, 1, false); }));
+}
+
+TEST_F(CalDiagDb, ConsoleFillersUsePlainBuffers)
+{
+    setStatus(3, 4, 1, 'G', 1);   // 341G
+    char names[15][DIAG_MAX_NAME_LEN + 1] = {}, ids[15][DIAG_MAX_RSLTID_LEN] = {};
+    uint32_t failures[15] = {}, subItems[15] = {}, selected = 0, count = 0;
+    rsiCalDiagISDBupdateLevel(RSI_LEVEL_AREA, 3, 2, 1, &selected, &count, names, ids, failures, subItems, false);
+    EXPECT_EQ(7u, count);
+    EXPECT_EQ(2u, selected);
+    EXPECT_STREQ("Interrupt", names[3]);
+    EXPECT_STREQ("341G", ids[3]);
+    EXPECT_EQ(1u, failures[3]);
+    EXPECT_STREQ("****", ids[0]);
+    EXPECT_EQ(2u, subItems[5]);
+    EXPECT_STREQ("PLL", names[6]);
+
+    char subsys[DIAG_MAX_NAME_LEN + 1], area[DIAG_MAX_NAME_LEN + 1], test[DIAG_MAX_NAME_LEN + 1];
+    uint32_t areaSel = 0, testSel = 0;
+    rsiCalDiagISDBupdateSubsysSel(3, subsys, &areaSel, area, &testSel, test);
+    EXPECT_STREQ("Acquisition", subsys);
+    EXPECT_EQ(4u, areaSel);
+    EXPECT_STREQ("Interrupt", area);
+    EXPECT_EQ(1u, testSel);
+    EXPECT_STREQ("Bit Tests ", test);
+    EXPECT_EQ(1, fwtest::runInTaskState([&] {
+        rsiCalDiagISDBupdateLevel(3, 1, 1, 1, &selected, &count, names, ids, failures, subItems, false);
+    }));
+}
+
+namespace {
+
+// A small tree with a hidden test (after the counted ones of its area, where
+// numbering by position keeps the counted tests' numbers) and one that runs only
+// alone: the shipped tree has neither.
+constexpr CalDiagSubsysEntry kSmallSubsys[CAL_DIAG_SUBSYS_RECORDS] = {
+    {"ILLEGAL SUBSYSTEM", 'X', {}, 0}, {"One", '1', {1, 2}, 1}, {"Two", '2', {3}, 1},
+    {"Three", '3', {3}, 1},            {"Four", '4', {3}, 1},   {"Five", '5', {3}, 1},
+};
+constexpr CalDiagAreaEntry kSmallAreas[] = {
+    {"ILLEGAL AREA", 'X', {}}, {"First", '1', {1, 2, 3}}, {"Second", '2', {4}}, {"Shared", '1', {5}},
+};
+constexpr CalDiagTestEntry kSmallTests[] = {
+    {"ILLEGAL TEST", 'X', 0, 0}, {"Plain", '1', 10, 0},          {"Last", '2', 12, 0},
+    {"Secret", '3', 11, TEST_HIDDEN}, {"Alone", '1', 13, TEST_ALONE_ONLY}, {"Other", '1', 14, 0},
+};
+
+}  // namespace
+
+TEST_F(CalDiagDb, HiddenAndAloneOnlyTests)
+{
+    CalDiagTree tree(kSmallSubsys, kSmallAreas, kSmallTests, 6);
+    tree.init();
+    EXPECT_EQ(8u, tree.numResults());   // hidden tests keep a record
+    EXPECT_EQ(3u, tree.numTests(1, 1, true));
+    EXPECT_EQ(2u, tree.numTests(1, 1, false));
+    EXPECT_EQ('*', tree.result(1, 1, 3).status);
+    EXPECT_EQ(' ', tree.result(1, 2, 1).status);   // starts blank
+    CalDiagSummary sum;
+    tree.areaFailures(1, 2, &sum);
+    EXPECT_STREQ("    ", sum.resultId);
+
+    // Look-ups by key do not find a hidden test.
+    uint32_t s, a, t;
+    EXPECT_TRUE(tree.findTestLevelKey("112", &s, &a, &t));
+    EXPECT_EQ(2u, t);
+    EXPECT_FALSE(tree.findTestLevelKey("113", &s, &a, &t));
+    EXPECT_EQ(&kSmallTests[3], tree.findTest(11));
+
+    // Levels list the hidden test only when asked; its failures count all the same.
+    tree.setResult(1, 1, 3, CalDiagResult{'F', 2});
+    CalDiagTree::Item items[CAL_DIAG_MAX_TESTS];
+    uint32_t count = 0;
+    tree.level(RSI_LEVEL_TEST, 1, 1, false, items, &count);
+    EXPECT_EQ(2u, count);
+    tree.level(RSI_LEVEL_TEST, 1, 1, true, items, &count);
+    ASSERT_EQ(3u, count);
+    EXPECT_STREQ("Secret", items[2].name);
+    EXPECT_STREQ("113", items[2].summary.resultId);
+    tree.level(RSI_LEVEL_AREA, 1, 0, false, items, &count);
+    EXPECT_EQ(2u, items[0].subItems);
+    EXPECT_EQ(2u, items[0].summary.failures);
+    // The hidden test's record lies between its neighbours'.
+    tree.setResult(1, 2, 1, CalDiagResult{'P', 0});
+    tree.setResult(1, 1, 2, CalDiagResult{'?', 0});
+    EXPECT_EQ('F', tree.result(1, 1, 3).status);
+    tree.clearFailures();
+    EXPECT_EQ(' ', tree.result(1, 2, 1).status);
+    EXPECT_EQ('*', tree.result(1, 1, 3).status);
+    EXPECT_EQ(0u, tree.result(1, 1, 3).failures);
+}
+
+// The task running tests writes while the transaction manager and the console
+// read. A run's writes made under the tree's lock reach a reader all or none:
+// every summary and every level a reader takes is one state of the records.
+TEST_F(CalDiagDb, ReadersSeeConsistentSummariesWhileTestsRun)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread writer([&] {
+        for (uint32_t round = 1; !stop.load(); ++round) {
+            {
+                std::lock_guard<std::recursive_mutex> hold(calDiagTree().lock());
+                for (uint32_t t = 1; t <= 6; ++t)
+                    calDiagDBsetResult(3, 1, t, CalDiagResult{round % 3 == 0 ? 'G' : 'F', round});
+            }
+            std::lock_guard<std::recursive_mutex> hold(calDiagTree().lock());
+            for (uint32_t t = 1; t <= 6; ++t)
+                calDiagDBinitTestResults(3, 1, t);
+        }
+    });
+    auto reader = [&] {
+        dbmsNString names[15], ids[15];
+        int32_t failures[15], subItems[15], selected, count;
+        auto text = [](const dbmsNString& n) { return std::string(n.chars, static_cast<size_t>(n.numChars)); };
+        // The guard band's mark after a test's key.
+        auto mark = [](const std::string& id) { return id.size() > 3 ? id.substr(3) : std::string(); };
+        for (int k = 0; k < 3000; ++k) {
+            calDiagISDBupdateLevel(CAL_DIAG_LEVEL_AREA, 3, 1, 1, &selected, &count, names, ids, failures, subItems, 0);
+            const std::string id = text(ids[0]);
+            // A count goes with the first test's key, no count with "****".
+            if (failures[0] % 6 != 0 || (failures[0] != 0) != (id == "311" || id == "311G") ||
+                (failures[0] == 0 && id != "****"))
+                ++bad;
+            calDiagISDBupdateLevel(CAL_DIAG_LEVEL_TEST, 3, 1, 1, &selected, &count, names, ids, failures, subItems, 0);
+            for (int t = 1; t < count; ++t)
+                if (failures[t] != failures[0] || mark(text(ids[t])) != mark(text(ids[0])))
+                    ++bad;
+            CalDiagSummary sum;
+            calDiagDBsubsysFailures(3, &sum);
+            if (sum.failures % 6 != 0 || (sum.failures != 0) != (sum.resultId[0] == '3'))
+                ++bad;
+        }
+    };
+    std::thread r1(reader), r2(reader);
+    r1.join();
+    r2.join();
+    stop = true;
+    writer.join();
+    EXPECT_EQ(0, bad.load());
 }

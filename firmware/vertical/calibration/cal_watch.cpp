@@ -4,6 +4,7 @@
 
 #include "acquisition/sys_time.h"
 #include "diagnostics/cal_statuses.h"
+#include "diagnostics/diag_err_log.h"
 #include "mapper/acq_kept_record.h"
 #include "mapper/immediate_q_access.h"
 #include "mapper/up_data_sender.h"
@@ -245,6 +246,10 @@ void calWatchForget()
     theCSM = nullptr;
     lastPublishedDegrees = kNoTemperature;
 }
+
+// The diagnostics' event-log entries carry the board temperature.
+static const bool kDiagTemperatureSet =
+    (calDiagSetTemperatureSource(static_cast<int32_t (*)()>(&getTemperature)), true);
 
 SHELL_FUNC_AS("getTemperature", static_cast<int32_t (*)()>(&getTemperature));
 SHELL_FUNC_AS("setSPCstatus", static_cast<void (*)(int32_t)>(&setSPCstatus));

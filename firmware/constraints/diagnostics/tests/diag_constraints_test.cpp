@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "diagnostics/cal_diag_db.h"
 #include "diagnostics/event_logger.h"
@@ -121,9 +122,25 @@ TEST_F(DiagConstraints, LevelListAndChangeCounter)
     int32_t failures[15] = {}, subItems[15] = {};
     uint32_t level = DIAGarea, option = OFF;
     int32_t subsys = 3, area = 1, test = 0;
-    void* args[] = {&count, notice, &numItems, names, results, failures, subItems, &selected, &counter,
-                    &level, &subsys, &area, &test, &option};
-    EXPECT_EQ(0, calDiagSetDiagLevel(14, args));
+    // Each array element is an argument of its own.
+    std::vector<void*> list{&count, notice, &numItems};
+    for (auto& n : names)
+        list.push_back(&n);
+    for (auto& r : results)
+        list.push_back(&r);
+    for (auto& f : failures)
+        list.push_back(&f);
+    for (auto& s : subItems)
+        list.push_back(&s);
+    for (void* p : {static_cast<void*>(&selected), static_cast<void*>(&counter), static_cast<void*>(&level),
+                    static_cast<void*>(&subsys), static_cast<void*>(&area), static_cast<void*>(&test),
+                    static_cast<void*>(&option)})
+        list.push_back(p);
+    void** args = list.data();
+    const auto n = static_cast<int32_t>(list.size());
+    EXPECT_EQ(1, calDiagSetDiagLevel(n - 1, args));   // bound short: refused
+    EXPECT_EQ(0, numItems);
+    EXPECT_EQ(0, calDiagSetDiagLevel(n, args));
     EXPECT_EQ(7, numItems);
     EXPECT_EQ(1, selected);
     EXPECT_EQ("Registers", str(names[0]));
@@ -133,9 +150,9 @@ TEST_F(DiagConstraints, LevelListAndChangeCounter)
     EXPECT_EQ("PLL", str(names[6]));
     const int32_t first = counter;
     EXPECT_TRUE(first == 15 || first == 16);
-    EXPECT_EQ(0, calDiagSetDiagLevel(14, args));
+    EXPECT_EQ(0, calDiagSetDiagLevel(n, args));
     EXPECT_EQ(first == 15 ? 16 : 15, counter);
-    EXPECT_EQ(0, calDiagSetDiagLevel(14, args));
+    EXPECT_EQ(0, calDiagSetDiagLevel(n, args));
     EXPECT_EQ(first, counter);
 }
 

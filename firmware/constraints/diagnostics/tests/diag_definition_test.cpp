@@ -183,3 +183,48 @@ TEST_F(DiagDefinition, DiagnosticModeSavesThenRecallsTheSpcSlot)
     EXPECT_EQ(0x1000, set(kMode, static_cast<int32_t>(OFF)));
     EXPECT_EQ(DONE, enumValue(kSetupRecall));
 }
+
+// A new level lists its items: the subsystems, the areas of the selected
+// subsystem, the tests of the selected area; each listing toggles the counter.
+TEST_F(DiagDefinition, LevelListsTheItemsOfTheSelection)
+{
+    constexpr uint32_t kNumItems = 0x00CEC054;      // diagResp_numItems
+    constexpr uint32_t kItemName = 0x00CDC068;      // diagResp_itemName
+    constexpr uint32_t kItemResult = 0x00CE0068;    // diagResp_itemResult
+    constexpr uint32_t kItemSubItems = 0x00CE4054;  // diagResp_itemSubItems
+    constexpr uint32_t kChanges = 0x00D00054;       // diagResp_levelChanges
+    auto element = [&](uint32_t id, int32_t k) {
+        dbmsNString s = {};
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &s, k)) << std::hex << id;
+        return std::string(s.chars, static_cast<size_t>(s.numChars));
+    };
+    auto longAt = [&](uint32_t id, int32_t k) {
+        int32_t v = -1;
+        EXPECT_EQ(0, store->dbmsGetCurrentValue(40, id, &v, k)) << std::hex << id;
+        return v;
+    };
+
+    calDiagDBsetResult(3, 4, 1, CalDiagResult{'G', 1});   // 341G
+    EXPECT_EQ(0, set(kLevel, static_cast<int32_t>(DIAGarea)));
+    EXPECT_EQ(3, value(kNumItems));   // the areas of subsystem 1
+    EXPECT_EQ("PCI Bus", element(kItemName, 1));
+    const int32_t first = value(kChanges);
+
+    EXPECT_EQ(0, set(kLevel, static_cast<int32_t>(DIAGsubsystem)));
+    EXPECT_EQ(5, value(kNumItems));
+    const char* names[] = {"Processor", "Display", "Acquisition", "Trigger", "Misc"};
+    const int32_t areas[] = {3, 1, 7, 7, 4};
+    for (int32_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(names[k], element(kItemName, k));
+        EXPECT_EQ(k == 2 ? "341G" : "****", element(kItemResult, k)) << k;
+        EXPECT_EQ(areas[k], longAt(kItemSubItems, k)) << k;
+    }
+    EXPECT_NE(first, value(kChanges));
+
+    EXPECT_EQ(0, set(kSelectSubsystem, 3));
+    EXPECT_EQ(0, set(kLevel, static_cast<int32_t>(DIAGtest)));
+    EXPECT_EQ(4, value(kSelectArea));   // moved to the area that failed
+    EXPECT_EQ(1, value(kNumItems));
+    EXPECT_EQ("Bit Tests ", element(kItemName, 0));
+    EXPECT_EQ("341G", element(kItemResult, 0));
+}
