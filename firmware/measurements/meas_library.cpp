@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mathmeas/compiler/mathmeas_environment.h"
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "memLib.h"
 #include "platform/log/sys_assert.h"
@@ -68,7 +69,12 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
     uint32_t rec = 0;
     if (conversion != nullptr)
         conversion->getRecordAccessInfo(mode, rec);
-    calls().push_back(MeasurementsCall{kind, this, name, second, rec, argument, v});
+    const Conversions_Strategy* secondConversion = second ? second->conversionGet() : nullptr;
+    const int32_t secondSource =
+        second && second->environmentGet() ? second->environmentGet()->getSourceIndex() : -1;
+    const MathMeas_Environment_Manager* secondManager = second ? second->managerGet() : nullptr;
+    calls().push_back(
+        MeasurementsCall{kind, this, name, second, secondConversion, secondSource, secondManager, rec, argument, v});
 }
 
 void Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)

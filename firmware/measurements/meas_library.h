@@ -44,6 +44,11 @@ struct MeasurementsCall {
     const Measurements* self;
     int32_t name;
     const Measurements* second;
+    // The second source as it was during the call: its object goes back to the
+    // run pool once the measurement is over.
+    const Conversions_Strategy* secondConversion;
+    int32_t secondSourceIndex;  // -1 without a second source or environment
+    const MathMeas_Environment_Manager* secondManager;
     uint32_t record;
     const void* argument;
     double value;

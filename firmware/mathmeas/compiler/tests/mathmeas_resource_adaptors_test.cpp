@@ -345,9 +345,9 @@ TEST_F(Adaptors, AFirstSourceWithoutAcquisitionsIsMeasuredAlone)
             EXPECT_EQ(measured[0].second, nullptr) << "no acquisition yet: no second source";
         else {
             ASSERT_NE(measured[0].second, nullptr);
-            EXPECT_EQ(measured[0].second->conversionGet(), b->pconvConversionGet());
-            EXPECT_EQ(measured[0].second->environmentGet()->getSourceIndex(), 1) << "on a source-2 environment";
-            EXPECT_EQ(measured[0].second->managerGet(), nullptr);
+            EXPECT_EQ(measured[0].secondConversion, b->pconvConversionGet());
+            EXPECT_EQ(measured[0].secondSourceIndex, 1) << "on a source-2 environment";
+            EXPECT_EQ(measured[0].secondManager, nullptr);
         }
     }
     // A measurement record's own value, and one without a strategy asserting on
