@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "mathmeas/compiler/mathmeas_units_strategies.h"
 #include "mathmeas_test_vocabulary.h"
 #include "paramdb/isdb_facade.h"
+#include "waveform/wfm_curve_state.h"
 #include "waveform/wfm_set.h"
 
 namespace operator_test {
@@ -91,6 +94,16 @@ Words& words()
             keep(new MathMeasOperatorSemanticAnalyzerForScopeData("DELAYKIND", measScalar(), nullptr, nullptr,
                                                                   new MathMeas_DoNothing_UnitsStrategy, nullptr)),
             nullptr, nullptr));
+        // "NEG": a unary operator on vectors.
+        auto* neg = keep(new MathMeasUnaryOperatorSemanticAnalyzer(
+            "NEG", 1,
+            keep(new MathMeasOperatorSemanticAnalyzerForScopeData(
+                "NEGKIND", nullptr,
+                keep(new MathMeasOperatorSemanticAnalyzerForVlist("NEGVEC", generator("NEG"), nullptr,
+                                                                  new MathMeasSimpleUnitsStrategy, nullptr)),
+                nullptr, new MathMeasSimpleUnitsStrategy, nullptr)),
+            nullptr, nullptr));
+        w->operators.MathMeasAddElement("NEG", "LIB", neg, 30);
         w->operators.MathMeasAddElement("MEAN", "LIB", mean, 20);
         w->operators.MathMeasAddElement("DELAY", "LIB", delay, 20);
         return w;
@@ -111,6 +124,7 @@ struct Shape {
     WfmDataType kind = WFMDATA_VECTOR;
     uint32_t pre = 0, points = 1000, post = 0;
     ExpStorageType storage = EXPLICIT_SAMPLE;
+    ExpFormatType format = EXPLICIT_INT16;
     uint32_t frames = 0;   // 0: not segmented
     BaseType base = BASE_TIME;
     bool isStatic = false;
@@ -128,7 +142,7 @@ WfmFacade* make(const Shape& s)
         h = new WfmFacade(s.kind, 1);
     } else {
         h = s.frames > 0 ? new WfmFacade(s.frames) : new WfmFacade(WFMDATA_VECTOR, 1);
-        h->setWaveformSizeAndOffsets(EXPLICIT_INT16, s.pre, s.points, s.post, 0, 0, 0, 0);
+        h->setWaveformSizeAndOffsets(s.format, s.pre, s.points, s.post, 0, 0, 0, 0);
         h->setExplicitDimensionStorageType(s.storage, 0, 0);
         h->setExplicitDimensionUserViewScale(s.viewScale, 0, 0);
         h->setImplicitDimensionScale(1e-9, 0, 0);
@@ -347,6 +361,43 @@ TEST_F(OperatorAnalyzers, StorageAndBaseTypeOfTwoWaveforms)
         EXPECT_EQ(error(), "An Operand has an Invalid Explicit Dimension Storage Type");
         EXPECT_TRUE(status->MathMeasIsNonRecoverable());
     }
+}
+
+TEST_F(OperatorAnalyzers, AUnaryVectorResultByItsOperandsStorage)
+{
+    Shape minMax = vec(1000);
+    minMax.pre = minMax.post = 16;
+    minMax.storage = EXPLICIT_MIN_MAX;
+    minMax.base = BASE_SPECTRAL_PHASE;
+    minMax.viewScale = 0.25;
+    const WfmFacade* h = analyse({operand("A", minMax), tok(MATHMEAS_OPERATOR_TOKEN, "NEG", 1)});
+    ASSERT_NE(h, nullptr) << error();
+    EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32);
+    EXPECT_EQ(h->getRecordLength(0, 0), 1000u);
+    EXPECT_EQ(h->getNumPreChargePoints(0, 0), 16u);
+    EXPECT_EQ(h->getExplicitDimensionStorageType(0, 0), EXPLICIT_MIN_MAX);
+    EXPECT_TRUE(std::isnan(h->getNValueFP32(0, 0)));
+    EXPECT_EQ(h->getOverRangeFP32(0, 0), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(h->getUnderRangeFP32(0, 0), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(h->getBaseType(0, 0), BASE_SPECTRAL_PHASE);
+    EXPECT_EQ(h->getSweepMode(0, 0), SWEEP_ET);
+    EXPECT_DOUBLE_EQ(h->getExplicitDimensionUserViewScale(0, 0), 0.25);
+    EXPECT_EQ(h->getCurveState(0, 0).word & WfmCurveStateFlags::kFieldMask, WfmCurveStateFlags(2, 2, 2, 2).word);
+
+    Shape histogram = vec(200);
+    histogram.storage = EXPLICIT_VERT_HIST;
+    histogram.format = EXPLICIT_UINT32;
+    h = analyse({operand("A", histogram), tok(MATHMEAS_OPERATOR_TOKEN, "NEG", 1)});
+    ASSERT_NE(h, nullptr) << error();
+    EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_UINT32) << "counts stay counts";
+    EXPECT_EQ(h->getNValueINT16(0, 0), 0);
+    EXPECT_EQ(h->getOverRangeINT16(0, 0), -1);
+    EXPECT_EQ(h->getUnderRangeINT16(0, 0), -1);
+
+    Shape ordered = vec(200);
+    ordered.storage = EXPLICIT_COLUMN_ORDER;
+    EXPECT_EQ(analyse({operand("A", ordered), tok(MATHMEAS_OPERATOR_TOKEN, "NEG", 1)}), nullptr);
+    EXPECT_EQ(error(), "An Operand has an Invalid Explicit Dimension Storage Type");
 }
 
 TEST_F(OperatorAnalyzers, AMeasurementIsStaticWhenItsSourcesAre)
