@@ -435,6 +435,8 @@ WfmFacade* getMathReferenceWfm(WfmSlotIdType slot)
     h->setExplicitDimensionUnits("", 0, 0);
     h->setExplicitDimensionUserViewUnits("", 0, 0);
     h->setExplicitDimensionStorageType(EXPLICIT_SAMPLE, 0, 0);
+    if (h->getWaveformSetType() == WFMSET_TREVANISH)
+        h->setNumberOfTrevanishs(1, 0);
     const uint32_t points = h->getRecordLength(0, 0);
     // A view size of 0 is the whole graticule, as the gates take it.
     double view = dbDirty->getDouble(acqMgr_mainViewSize, dbErrorAssert, 0.0);

@@ -82,6 +82,11 @@ public:
         auto it = longs.find(id);
         return it != longs.end() ? static_cast<int16_t>(it->second) : IsdbFacade::getShort(id, b, dflt);
     }
+    uint32_t getEnum(uint32_t id, dbErrorBehavior b, uint32_t dflt) override
+    {
+        auto it = enums.find(id);
+        return it != enums.end() ? it->second : IsdbFacade::getEnum(id, b, dflt);
+    }
     double getDouble(uint32_t id, dbErrorBehavior b, double dflt) override
     {
         auto it = doubles.find(id);
@@ -89,6 +94,7 @@ public:
     }
     std::map<uint32_t, int32_t> longs;
     std::map<uint32_t, double> doubles;
+    std::map<uint32_t, uint32_t> enums;
 };
 
 class HeadersOnTheDefinition : public deftest::DefinitionStoreTest {
@@ -439,6 +445,24 @@ TEST_F(HeadersOnTheDefinition, TheMathReferencesPointDensityCountsAViewSizeOf0As
         EXPECT_NE(isStatic, 0u);
         EXPECT_EQ(format, EXPLICIT_FP32);
     }
+}
+
+TEST_F(HeadersOnTheDefinition, TheMathReferenceOfASegmentedChannelHasOneFrame)
+{
+    OverridingView view(store.get());
+    view.enums[kAcqType] = ACQtrevanish;
+    view.longs[0x00B180D4] = 6;   // trevanish_count
+    uint32_t channelFrames = 0, referenceFrames = 0;
+    ASSERT_TRUE(during({}, [&] {
+        dbDirty = &view;
+        auto ch = header(kCh1);
+        std::unique_ptr<WfmFacade> ref(getMathReferenceWfm(kMath1));
+        dbDirty = dirty.get();
+        channelFrames = ch->getNumberOfTrevanishs(0);
+        referenceFrames = ref->getNumberOfTrevanishs(0);
+    }));
+    EXPECT_EQ(channelFrames, 6u);
+    EXPECT_EQ(referenceFrames, 1u);
 }
 
 }  // namespace headers_test
