@@ -5,7 +5,7 @@
 
 #include "constraints/conversions/wfm_enum.h"
 #include "display/cursor_constraint_lib.h"
-#include "mathmeas/compiler/math_href.h"
+#include "mathmeas/compiler/mathmeas_constraint_utils.h"
 #include "paramdb/dbms_records.h"
 
 namespace {
@@ -87,8 +87,8 @@ SrcHorizontal srcHorizontal(void** args, int32_t b, uint32_t source, bool spectr
         h.recordLength = arr<int32_t>(args, b + 8)[n];
         h.viewSize = spectralViewIs10 && baseTypes[n] == BASEspectralMag ? 10.0 : in<int32_t>(args, b + 9 + n);
         h.duration = 10.0 * arr<double>(args, b + 13)[n];
-        computeMath_Href_trigPos(n, reference, offset, &h.reference, &h.offset, baseTypes,
-                                 arr<double>(args, b + 15), arr<double>(args, b + 16));
+        // The base type, centre and span (b + 14 to 16) are read in the working view.
+        computeMath_Href_trigPos(n, &reference, &offset, &h.reference, &h.offset);
         h.units = &in<dbmsNString>(args, b + 17 + n);
         break;
     }

@@ -7,7 +7,7 @@
 #include "constraints/constraint_support.h"
 #include "constraints/spectral/spectral_constraints.h"
 #include "constraints/spectral/spectral_support.h"
-#include "mathmeas/compiler/spectral_window.h"
+#include "mathmeas/compiler/mathmeas_constraint_utils.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
 

@@ -2,7 +2,6 @@
 
 #include "platform/fuzzy_compare.h"
 #include "display/zoom_constraint_lib.h"
-#include "mathmeas/compiler/math_href.h"
 #include "paramdb/dbms_ids.h"
 #include "platform/sys_assert.h"
 #include "platform/sys_log.h"
@@ -17,6 +16,7 @@ constexpr uint32_t kOn = 0x00268004, kOff = 0x00264004;
 constexpr uint32_t kZoomAcq = 0x004C4004;
 constexpr uint32_t kZoomEnum[4] = {0x01704004, 0x01708004, 0x0170C004, 0x01710004};   // ZOOM1..ZOOM4
 constexpr uint32_t kZoomVertical = 0x00A24004, kZoomHorizontal = 0x00A20004;
+constexpr uint32_t kBaseTime = 0x00AF0004, kBaseSpectralMag = 0x00AF4004, kBaseSpectralPhase = 0x00AF8004;
 constexpr uint32_t kGrat5050 = 0x00F74084, kGrat2080 = 0x00F70084, kGrat100 = 0x01588004;
 constexpr uint32_t kCursorHBar = 0x0005C004, kCursorVBar = 0x0007C004, kCursorSplit = 0x00864084,
                    kCursorScreen = 0x016A4004;
@@ -275,18 +275,16 @@ double convertPixelLocationToTime(int32_t kind, int32_t x, int32_t inZoom, int32
         s = kind < 4 ? num(horzCmdr_mainTDiv) : num(mathMgr_horzTDiv, c);
         h = num(delayed ? tposMgr_mainDelayHRef : tposMgr_mainHRef);
         d = delayed ? num(horzCmdr_mainDTrigPosition) : 0.0;
+        // A spectrum starts at its low edge. Read here in the committed view: this
+        // task runs beside a transaction, whose working values are not yet the user's.
         if (kind >= 4) {
-            uint32_t bases[4];
-            double centres[4], spans[4];
-            for (int32_t k = 0; k < 4; ++k) {
-                bases[k] = enumOf(mathMgr_baseType, k);
-                centres[k] = num(spectral_centerFreq, k);
-                spans[k] = num(spectral_freqSpan, k);
+            const uint32_t base = enumOf(mathMgr_baseType, c);
+            if (base == kBaseSpectralMag || base == kBaseSpectralPhase) {
+                h = 0.0;
+                d = num(spectral_centerFreq, c) - num(spectral_freqSpan, c) / 2.0;
+            } else {
+                SYS_ASSERT(base == kBaseTime);
             }
-            double ref = h, trig = d;
-            computeMath_Href_trigPos(c, h, d, &ref, &trig, bases, centres, spans);
-            h = ref;
-            d = trig;
         }
     }
     const int32_t v = getViewSize(kind);

@@ -5,10 +5,13 @@
 #include "mathmeas/compiler/mathmeas_characteristics.h"
 #include "mathmeas/compiler/mathmeas_code_blocks.h"
 #include "mathmeas/compiler/mathmeas_elements.h"
+#include "mathmeas/compiler/mathmeas_semantic_state.h"
 #include "mathmeas/compiler/mathmeas_status.h"
 #include "mathmeas/compiler/mathmeas_tokens.h"
 #include "mathmeas/compiler/mathmeas_units_strategies.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
+#include "waveform/wfm_facade.h"
+#include "waveform/wfm_record_types.h"
 
 #define ANALYZER_ASSERT(expr) MATHMEAS_ASSERT("mathmeas/mathmeas_semantic_analyzer", expr)
 
@@ -129,6 +132,27 @@ void MathMeasSemanticStrategyForAnalyzersWithCodeGenerators::MathMeasSetParentEl
 {
     if (ptcgTokenCodeGenerator != nullptr)
         ptcgTokenCodeGenerator->MathMeasSetParentElement(element);
+}
+
+void MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::MathMeasGenerateRecordLengths(
+    MathMeasTokenStackElem* token, MathMeasTokenStack*)
+{
+    MathMeasSemanticState* state = token->MathMeasFetchSemanticState();
+    const WfmFacade* h = state->getExpectedWaveform(false);
+    const WfmDataType kind = h != nullptr ? h->getWaveformDataType(0) : WFMDATA_INVALID;
+    if (kind == WFMDATA_SCALAR_MEAS || kind == WFMDATA_SCALAR_CONST || kind == WFMDATA_INVALID) {
+        state->setTargetNumberOfDimensions(0);
+        return;
+    }
+    uint32_t bytes = 0;
+    for (unsigned short d = 0; d < h->getExplicitDimensionCount(0); ++d)
+        bytes += WfmFacade::bytesPerSample(h->getExplicitDimensionFormat(d, 0));
+    const uint32_t length =
+        (h->getPostChargeStopOffsetInBytes(0, 0) - h->getCurvePreChargeOffsetInBytes(0, 0)) / (bytes == 0 ? 1 : bytes);
+    const uint16_t dims = h->getImplicitDimensionCnt(0);
+    state->setTargetNumberOfDimensions(dims);
+    for (uint16_t d = 0; d < dims && d < MAX_NUM_OF_DIMENSIONS; ++d)
+        state->setTargetRecordLength(length, d);
 }
 
 void MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::mathmeasModifySemanticBehaviour(

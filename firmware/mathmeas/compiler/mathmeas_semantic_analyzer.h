@@ -84,6 +84,9 @@ class MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators
 public:
     using MathMeasSemanticStrategyForAnalyzersWithCodeGenerators::MathMeasSemanticStrategyForAnalyzersWithCodeGenerators;
 
+    // A scalar or invalid result has no dimensions; a waveform every implicit
+    // dimension the whole buffer of curve 0, charges included.
+    void MathMeasGenerateRecordLengths(MathMeasTokenStackElem* token, MathMeasTokenStack* operands) override;
     void mathmeasModifySemanticBehaviour(MathMeasTokenStackElem* token, MathMeasTokenStack* operands,
                                          MathMeas_Environment_Manager* manager,
                                          MathMeasTokenStackCharacteristics* characteristics,

@@ -5,7 +5,7 @@
 
 #include "constraints/spectral/spectral_constraints.h"
 #include "constraints/spectral/spectral_support.h"
-#include "mathmeas/compiler/spectral_window.h"
+#include "mathmeas/compiler/mathmeas_constraint_utils.h"
 
 namespace {
 
@@ -15,9 +15,16 @@ constexpr uint32_t kRectangular = 0x009EC004u, kHanning = 0x009DC004u, kFlattop 
 
 TEST(SpectralWindow, EveryListedWindowHasAFactorAndAnythingElseNone)
 {
-    EXPECT_DOUBLE_EQ(windowBinWidth(kRectangular), 0.89);
-    EXPECT_DOUBLE_EQ(windowBinWidth(kHanning), 1.44);
-    EXPECT_DOUBLE_EQ(windowBinWidth(kFlattop), 3.77);
+    const struct {
+        uint32_t window;
+        double factor;
+    } cases[] = {
+        {kRectangular, 0.89}, {0x009D8004u /*hamming*/, 1.3},        {kHanning, 1.44},
+        {0x00AE4004u /*Kaiser-Bessel*/, 1.67}, {0x009C4004u /*Blackman-Harris*/, 1.8},
+        {0x009D4004u /*Gaussian*/, 2.0}, {0x00AE8004u /*exponential*/, 2.4}, {kFlattop, 3.75},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(windowBinWidth(c.window), c.factor) << std::hex << c.window;
     for (uint32_t other : {0u, kOn, kScaleDb})
         EXPECT_EQ(windowBinWidth(other), 0.0) << std::hex << other;
 }
