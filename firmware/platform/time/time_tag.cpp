@@ -70,7 +70,8 @@ void wdtagtimer(_Vx_usr_arg_t step)
 {
     if (static_cast<uintptr_t>(step) > 1)
         return;
-    ttArray[step] = timetag();
+    // Published for readers in other tasks (the tags are taken on the clock's thread).
+    std::atomic_ref<UINT64>(ttArray[step]).store(timetag(), std::memory_order_release);
     if (step == 1) {
         wdStart(measuringWatchdog, sysClkRateGet(), wdtagtimer, 0);
         return;
