@@ -93,12 +93,12 @@ seen=$(nowMs)
 [ $((seen - created)) -ge 10000 ] || fail "the queued set reached the board $((seen - created)) ms after the object was made"
 noTaskStopped "after the PC's sets"
 
-# A second client program: served by the same server process, by an object of
-# its own (a new one per activation), whose sessions count from 1.
+# A second client program: served by the same server process and the same
+# object, which serves every client: its session is the object's next, 2.
 pcStart two "$client" create ISDBPARAMS.ISDBPARAMS open connected get $address -1
 pcWait two "connected 1"
 pcWait two "get $address I4 5"
-pcSaid two "session 1" || { cat "$work/two.out"; fail "the second client's object did not open session 1"; }
+pcSaid two "session 2" || { cat "$work/two.out"; fail "the second client did not get the object's next session, 2"; }
 [ "$(pcServerPids Ostrivel)" = "$servers" ] || fail "the second client was not served by $servers"
 pcWait two "done"
 

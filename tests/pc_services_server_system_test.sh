@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The services server program on a booted board, driven by client programs with
-# advised sinks (COM starts Ostrivel with -Embedding, one object per client): a
-# knob assignment reaches every session of the object under the parameter and
-# the knob, and so does the parameter's next change, but no other client's object; while one client's event is in
+# advised sinks (COM starts Ostrivel with -Embedding; its one object serves every
+# client, each in sessions of its own): a knob assignment reaches every session
+# under the parameter and the knob, and so does the parameter's next change; while one client's event is in
 # progress another client's top-level call is put off (rejected without a
 # message filter, served after the delivery with one that retries); the end of
 # the session (SIGTERM) sends 'stdn' before the program ends; Shutdown sends
@@ -49,8 +49,10 @@ tmgrSuspended() { [ "$(tmgrState)" = SUSPEND ]; }
 # gone PID: the process has ended (its parent, the client COM started it for,
 # may not have reaped it yet).
 gone() { ! kill -0 "$1" 2>/dev/null || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-# client NAME [SINKS]: a client program with its object, sessions with advised
-# sinks (one or two), its link up.
+# client NAME [SINKS]: a client program on the server's object, sessions with
+# advised sinks (one or two), its link up. The object numbers the sessions of
+# all its clients in the order they open, from 1.
+nextSession=1
 client() {
   pcStart "$1" "$client"
   pcSend "$1" "create ISDBParams.ISDBParams"
@@ -58,7 +60,8 @@ client() {
   local k
   for k in $(seq "${2:-1}"); do
     pcSend "$1" "open $k"
-    pcWait "$1" "session $k"
+    pcWait "$1" "session $nextSession"
+    nextSession=$((nextSession + 1))
     pcSend "$1" "advise $k"
     pcWait "$1" "advised $k"
   done
@@ -81,8 +84,9 @@ client b
 [ "$(pcServerPids Ostrivel)" = "$server" ] || fail "the second client was not served by $server"
 idleCpu "link up" "$server"
 
-# Knob 1 takes gpibMgr_address: both sessions of a's object hear of it under
-# the parameter, then under the knob's identifier, the data object naming each.
+# Knob 1 takes gpibMgr_address: every session, a's two and b's, hears of it
+# under the parameter, then under the knob's identifier, the data object naming
+# each.
 pcSend a "redirect 1 $address -1 0 -1"
 pcWait a "redirect 1 hr 0x0"
 assigned="notify 0x158054 -1 0x8000 data 0x158054 -1 sink 1
@@ -90,12 +94,16 @@ notify 0x158054 -1 0x8000 data 0x158054 -1 sink 2
 notify 0x1 -1 0x8000 data 0x1 -1 sink 1
 notify 0x1 -1 0x8000 data 0x1 -1 sink 2"
 [ "$(grep '^notify ' "$work/a.out")" = "$assigned" ] || { cat "$work/a.out"; fail "a heard other events"; }
+assignedB="notify 0x158054 -1 0x8000 data 0x158054 -1 sink 1
+notify 0x1 -1 0x8000 data 0x1 -1 sink 1"
+pcWait b "notify 0x1 -1 0x8000 data 0x1 -1 sink 1"
+[ "$(grep '^notify ' "$work/b.out")" = "$assignedB" ] || { cat "$work/b.out"; fail "b did not hear the assignment once under each"; }
 pcSend a "getredirect 1"
 pcWait a "slot 1 hr 0x0 0x158054 -1 0x158054 -1"
 pcSend a "get 1 5"
 pcWait a "get 1 vt 3 $value retries 0"
-# The parameter's next change (the read above made it known) reaches both
-# sessions twice: under its identifier, then under knob 1 with index -1, the
+# The parameter's next change (the read above made it known) reaches every
+# session twice: under its identifier, then under knob 1 with index -1, the
 # data object naming the parameter both times.
 other=$((value == 7 ? 5 : 7))
 pcSend a "syncset $address -1 $other"
@@ -108,10 +116,13 @@ notify 0x1 -1 0x11 data 0x158054 -1 sink 2"
 [ "$(grep '^notify .* 0x11 ' "$work/a.out")" = "$changed" ] || { cat "$work/a.out"; fail "the change did not reach both sessions twice"; }
 value=$other
 [ "$(shown $address)" = "$value" ] || fail "the board does not show $value"
-# The slots are the object's: b's knob 1 stands for nothing, and b heard nothing.
+# The slots are the object's, so b reads knob 1 as a set it, and b heard the change twice.
 pcSend b "getredirect 1"
-pcWait b "slot 1 hr 0x0 0x0 -1 0x0 -1"
-grep -q '^notify ' "$work/b.out" && { cat "$work/b.out"; fail "b heard a's knob events"; }
+pcWait b "slot 1 hr 0x0 0x158054 -1 0x158054 -1"
+pcWait b "notify 0x1 -1 0x11 data 0x158054 -1 sink 1"
+changedB="notify 0x158054 -1 0x11 data 0x158054 -1 sink 1
+notify 0x1 -1 0x11 data 0x158054 -1 sink 1"
+[ "$(grep '^notify .* 0x11 ' "$work/b.out")" = "$changedB" ] || { cat "$work/b.out"; fail "the change did not reach b's session twice"; }
 
 # While a's sink holds its event, b's call is put off: without a message filter
 # it fails at once.
@@ -153,6 +164,7 @@ waitUntil "the end of the session sent no stdn" tmgrSuspended
 # Shutdown, from a new server: 'stdn' is answered, the link reads as down, and
 # idle processing opens it again a retry period later.
 pcEndAll
+nextSession=1
 client c
 server=$(pcServerPids Ostrivel)
 pcAdopt $server

@@ -87,6 +87,8 @@ public:
     // registration script isdb_params.rgs, resource 101 of the server program
     DECLARE_REGISTRY_RESOURCEID(101)
     DECLARE_NOT_AGGREGATABLE(CISDBParams)
+    // One object serves every client of the server, each in sessions of its own.
+    DECLARE_CLASSFACTORY_SINGLETON(CISDBParams)
 
     BEGIN_COM_MAP(CISDBParams)
     COM_INTERFACE_ENTRY(IISDBParams)

@@ -39,6 +39,8 @@ constexpr uint32_t kMaxFrame = 16u << 20;
 struct CallState {
     IMessageFilter* filter = nullptr;
     std::vector<Connection*> waitingOn;
+    // The reply each of those waits for (innermost last).
+    std::vector<const Reply*> waitingFor;
     HANDLE replied = nullptr;
     ~CallState()
     {
@@ -298,7 +300,11 @@ void Connection::serve(uint32_t callId, Reader& r)
     if (IMessageFilter* f = callState.filter) {
         DWORD type = CALLTYPE_TOPLEVEL;
         if (!callState.waitingOn.empty())
-            type = callState.waitingOn.back() == this ? CALLTYPE_NESTED : CALLTYPE_TOPLEVEL_CALLPENDING;
+            // Nested only while the peer still owes the reply: a call it makes once
+            // it has answered (read with the answer) is a call of its own.
+            type = callState.waitingOn.back() == this && !callState.waitingFor.back()->done
+                       ? CALLTYPE_NESTED
+                       : CALLTYPE_TOPLEVEL_CALLPENDING;
         INTERFACEINFO info{nullptr, IID_NULL, static_cast<WORD>(op)};
         DWORD answer = f->HandleInComingCall(type, 0, GetTickCount(), &info);
         if (answer == SERVERCALL_RETRYLATER || answer == SERVERCALL_REJECTED) {
@@ -351,9 +357,11 @@ HRESULT Connection::call(uint32_t object, Op op, const std::string& args, std::s
         sendFrame(FrameCall, id, body.out);
         DWORD callType = callState.waitingOn.empty() ? CALLTYPE_TOPLEVEL : CALLTYPE_NESTED;
         callState.waitingOn.push_back(this);
+        callState.waitingFor.push_back(&reply);
         bool cancelled = false;
         while (!reply.done && !cancelled) cancelled = !pumpWhileWaiting(started, callType, reply);
         callState.waitingOn.pop_back();
+        callState.waitingFor.pop_back();
         if (cancelled) {
             // The reply, when it comes, finds no call.
             pending_.erase(id);

@@ -307,6 +307,56 @@ public:
     }
 };
 
+// The object of a singleton class: made once, by its class factory; every
+// reference handed out locks the module, so the server keeps running while a
+// client holds it. It goes with its factory.
+template <class Base>
+class CComObjectGlobal : public Base {
+public:
+    CComObjectGlobal(void* = nullptr) { m_hResFinalConstruct = this->FinalConstruct(); }
+    virtual ~CComObjectGlobal()
+    {
+        this->m_dwRef = -(INT32_MAX / 2);
+        this->FinalRelease();
+    }
+    ULONG AddRef() override
+    {
+        _pModule->Lock();
+        return this->InternalAddRef();
+    }
+    ULONG Release() override
+    {
+        ULONG n = this->InternalRelease();
+        _pModule->Unlock();
+        return n;
+    }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override { return this->_InternalQueryInterface(iid, ppv); }
+    HRESULT m_hResFinalConstruct = S_OK;
+};
+
+// A class factory that hands every caller the same object, made at the first
+// request.
+template <class T>
+class CComClassFactorySingleton : public CComClassFactory {
+public:
+    ~CComClassFactorySingleton() { delete m_pObj; }
+    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObj) override
+    {
+        if (!ppvObj) return E_POINTER;
+        *ppvObj = nullptr;
+        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+        if (!m_pObj) m_pObj = new CComObjectGlobal<T>();
+        if (FAILED(m_pObj->m_hResFinalConstruct)) return m_pObj->m_hResFinalConstruct;
+        return m_pObj->QueryInterface(riid, ppvObj);
+    }
+
+    CComObjectGlobal<T>* m_pObj = nullptr;
+};
+
+#define DECLARE_CLASSFACTORY_SINGLETON(obj) \
+public:                                     \
+    using _ClassFactoryCreatorClass = CComCreator<CComObject<CComClassFactorySingleton<obj>>>;
+
 template <class T, const CLSID* pclsid = &CLSID_NULL>
 class CComCoClass {
 public:
