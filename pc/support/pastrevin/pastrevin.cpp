@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ulvastra.h"
-#include "user/window.h"
+#include "outside/shellapi.h"
 
 BOOL CallWinHelp(long helpId)
 {

@@ -562,9 +562,3 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
-
-BOOL WinHelpA(HWND, LPCSTR, UINT, ULONG_PTR)
-{
-    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
-}

@@ -165,8 +165,3 @@ HWND GetLastActivePopup(HWND hWnd);
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define FindWindow FindWindowA
-
-// Help: no help engine here yet, so every call fails with ERROR_CALL_NOT_IMPLEMENTED.
-#define HELP_CONTEXT 0x0001L
-BOOL WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
-#define WinHelp WinHelpA
