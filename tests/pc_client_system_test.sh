@@ -10,9 +10,12 @@
 # (Both clients hold session 1, each on its own server object, so an error the
 # instrument addresses to session 1 is every such client's: whether the second
 # client hears the first one's error is not looked at here.)
-# Usage: pc_client_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CLIENT
+# The feature object reads the booted firmware's model. A connection to another
+# host fails at once while the platform's activation on other hosts is off, and
+# works through the activation listener when it is on for loopback.
+# Usage: pc_client_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CLIENT LISTENER
 set -u
-rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 client=$6
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 client=$6 listener=$7
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
 systemTestWork pc_client
@@ -103,10 +106,34 @@ noTaskStopped "after the client's errors"
 grep -q "^error $mine [0-9-]* 0x[0-9a-f]* text This channel cannot be activated" "$work/one.out" ||
   { cat "$work/one.out"; fail "the error's text did not come with it"; }
 
+# The model, as the firmware has it.
+ask "isdbGetParam 0x1078068, -1, -1, 0"
+model=$(sed -n '/^ParamID = 0x1078068/{n;s/^ *\([A-Za-z0-9]*\).*/\1/p}' <<<"$answer" | head -n 1)
+[ -n "$model" ] || fail "isdbGetParam printed no model: $answer"
+small=0
+[ "${model:0:4}" = Qrs5 ] && small=1
+pcSend one model
+pcWait one "model 1 $model small $small"
+
+# Another host: nothing to reach while activation on other hosts is off ...
+start=$SECONDS
+pcSend one "remote 127.0.0.1 $address"
+pcWait one "remote 127.0.0.1 connected 0 link 0 get -1 0"
+[ $((SECONDS - start)) -lt 10 ] || fail "the connection to another host did not fail at once"
+# ... and the instrument through the activation listener when it is on for loopback.
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+pcStart listener env MVL_COM_TCP=127.0.0.1:$port MVL_COM_TCP_PEERS=127.0.0.1 "$listener"
+pcWait listener "activation listener: listening at 127.0.0.1:$port"
+pcStart three env MVL_COM_TCP=127.0.0.1:$port "$client"
+pcSend three "remote 127.0.0.1 $address"
+pcWait three "remote 127.0.0.1 connected 1 link 1 get 0 $value"
+
 pcSend one end
 pcSend two end
+pcSend three end
 pcWait one "done"
 pcWait two "done"
+pcWait three "done"
 pcEndAll
-cat "$work/one.out" "$work/two.out"
+cat "$work/one.out" "$work/two.out" "$work/three.out"
 echo "pc client system test passed"

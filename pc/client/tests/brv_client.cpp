@@ -6,6 +6,8 @@
 //   set ID VALUE           -> set ID VALUE RESULT
 //   watch ID               -> watch ID RESULT_A RESULT_B  (two parameter objects, a then b)
 //   errors                 -> errors RESULT              (an error target)
+//   remote HOST ID         -> remote HOST connected IS_CONNECTED link UP get RESULT VALUE
+//   model                  -> model ID small SMALL_SERIES (the feature object's model)
 //   end                    -> done
 //   notify NAME FIELDS ID value VALUE
 //   error CODE TYPE ID text TEXT
@@ -25,6 +27,7 @@
 #include "param_base.h"
 #include "scope_server.h"
 #include "server_list.h"
+#include "ulvastra.h"
 #include "user/message.h"
 
 namespace {
@@ -166,6 +169,17 @@ int main()
             say("watch " + arg1 + " " + std::to_string(ra) + " " + std::to_string(rb));
         } else if (command == "errors") {
             say("errors " + std::to_string(server->AddErrorNotify(&target)));
+        } else if (command == "remote") {
+            CScopeServer* other = GetScopeServer(CString(arg1.c_str()));
+            long v = 0;
+            const int r = other->GetValue(number(arg2), v, -1, 0);
+            say("remote " + arg1 + " connected " + std::to_string(other->IsConnected()) + " link " +
+                std::to_string(other->IsEmbeddedConnected()) + " get " + std::to_string(r) + " " + std::to_string(v));
+        } else if (command == "model") {
+            CUIFeatures features;
+            const BOOL ok = features.InitializeFromISDB(CString(""));
+            say("model " + std::to_string(ok) + " " + static_cast<LPCSTR>(features.GetModelID()) + " small " +
+                std::to_string(features.IsQrs5model()));
         } else if (command == "end") {
             break;
         }
