@@ -2,6 +2,7 @@
 // array and the routing of changes and errors to their listeners.
 #include "notify_sink.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -364,6 +365,19 @@ HRESULT deliverPacked(const uint8_t* bytes, size_t size, long session)
 
 // ---- routing ------------------------------------------------------------------------
 
+namespace {
+
+// Truncated toward zero; a code beyond the 32-bit range ends at its bounds.
+long truncatedCode(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647L;
+    if (v <= -2147483648.0) return -2147483647L - 1;
+    return static_cast<long>(static_cast<int32_t>(v));
+}
+
+}  // namespace
+
 void CScopeServer::ISDBChangeNotify(long chgdFields, long id, long index, IChgNotifyData* data)
 {
     Trace trace("CScopeServer::IDSBChangeNotify()");
@@ -387,8 +401,8 @@ void CScopeServer::ISDBChangeNotify(long chgdFields, long id, long index, IChgNo
         switch (value.vt) {
         case VT_I2: code = value.iVal; break;
         case VT_I4: code = value.lVal; break;
-        case VT_R4: code = static_cast<long>(static_cast<int32_t>(value.fltVal)); break;
-        case VT_R8: code = static_cast<long>(static_cast<int32_t>(value.dblVal)); break;
+        case VT_R4: code = truncatedCode(value.fltVal); break;
+        case VT_R8: code = truncatedCode(value.dblVal); break;
         default: VariantClear(&value); return;   // not a numeric code
         }
         VariantClear(&value);

@@ -173,20 +173,23 @@ public:
     HRESULT GetISDBParamUnits(LONG, ISDBPARAM_TYPE id, LONG index, BSTR* out) override
     {
         note("GetISDBParamUnits", id, index);
+        if (FAILED(valueResult)) return valueResult;
         *out = win32::bstrFromAnsi(units);
-        return valueResult;
+        return S_OK;
     }
     HRESULT GetISDBParamAsciiValueEx(LONG, ISDBPARAM_TYPE id, LONG index, LONG, LONG, BSTR* out) override
     {
         note("GetISDBParamAsciiValueEx", id, index);
+        if (FAILED(valueResult)) return valueResult;
         *out = win32::bstrFromAnsi(text);
-        return valueResult;
+        return S_OK;
     }
     HRESULT GetISDBParamShortAsciiValue(LONG, ISDBPARAM_TYPE id, LONG index, BSTR* out) override
     {
         note("GetISDBParamShortAsciiValue", id, index);
+        if (FAILED(valueResult)) return valueResult;
         *out = win32::bstrFromAnsi(text);
-        return valueResult;
+        return S_OK;
     }
     HRESULT GetISDBParamMinLimit(LONG, ISDBPARAM_TYPE id, LONG index, VARIANT* v) override
     {

@@ -14,6 +14,7 @@
 #include "kernel/module.h"
 #include "pastrevin.h"
 #include "registry/registry.h"
+#include "server_list.h"
 #include "ulvastra.h"
 
 namespace {
@@ -114,6 +115,7 @@ TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
     const char model[] = "Bvq5110";
     ASSERT_EQ(RegSetValueExA(key, "Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model), sizeof model),
               ERROR_SUCCESS);
+    ScopeServerInit();
     CUIFeatures features;
     EXPECT_FALSE(CUIFeatures::TestFeature(32));
     EXPECT_TRUE(features.InitializeFromISDB(CString("")));
@@ -151,6 +153,7 @@ TEST(Ulvastra, ModelFromTheRegistryWhenTheParameterCannotBeRead)
     EXPECT_NE(text.str().find("WinHelp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("Bvq5000.hlp"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("394101"), std::string::npos) << text.str();
+    ScopeServerClose();
 }
 
 TEST(Nolvesk, ForegroundLockTimeSetByItsExportedName)
