@@ -273,6 +273,27 @@ TEST_F(Connection, ChangesReachObjectsByFilterInRegistrationOrder)
     EXPECT_EQ(fake.count("RemoveISDBParamNotification 0 0x158054"), 1u);
 }
 
+TEST(ServerList, HostsMatchLocallyOrIgnoringCaseAndLiveUntilTheLastClose)
+{
+    ScopeServerInit();
+    ScopeServerInit();
+    CScopeServer* remote = GetScopeServer(CString("Scope-A"));
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(GetScopeServer(CString("scope-a")), remote);
+    EXPECT_EQ(LookupScopeServer(CString("nowhere")), nullptr);
+    EXPECT_EQ(LookupScopeServer(CString("nowhere")), nullptr);
+    CScopeServer* local = GetScopeServer(CString(""));
+    EXPECT_NE(local, remote);
+    ASSERT_FALSE(LocalHostName().IsEmpty());
+    EXPECT_EQ(LookupScopeServer(LocalHostName()), local);
+    EXPECT_EQ(remote->GetHostName(), "Scope-A");
+    ScopeServerClose();
+    EXPECT_EQ(LookupScopeServer(CString("SCOPE-A")), remote);
+    ScopeServerClose();
+    EXPECT_EQ(LookupScopeServer(CString("Scope-A")), nullptr);
+    EXPECT_EQ(LookupScopeServer(CString("")), nullptr);
+}
+
 TEST(Unreachable, NoServerClassGivesNotConnectedValuesWithoutThrowing)
 {
     CScopeServer s(CString(""));
