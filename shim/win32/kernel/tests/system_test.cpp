@@ -131,10 +131,10 @@ TEST_F(Win32System, CriticalSectionsAndInterlockedCallsCountRight)
 
 TEST_F(Win32System, LibrariesAreFoundInAnyLetterCase)
 {
-    HMODULE m = LoadLibraryA("C:\\Windows\\NOLVESK.dll");
+    HMODULE m = LoadLibraryA("C:\\Windows\\LOADPROBE.dll");
     ASSERT_NE(m, nullptr);
     using Fn = int (*)();
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(m, "SuppressForegroundLockTime"));
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(m, "ProbeAnswer"));
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(fn(), 1234);
     EXPECT_EQ(GetProcAddress(m, "NoSuchExport"), nullptr);
@@ -142,8 +142,8 @@ TEST_F(Win32System, LibrariesAreFoundInAnyLetterCase)
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(m, path, sizeof path);
     ASSERT_GT(n, 0u);
-    EXPECT_NE(std::string(path, n).find("libNolvesk.so"), std::string::npos);
-    EXPECT_EQ(GetModuleHandleA("nolvesk.dll"), m);
+    EXPECT_NE(std::string(path, n).find("libLoadProbe.so"), std::string::npos);
+    EXPECT_EQ(GetModuleHandleA("loadprobe.dll"), m);
     EXPECT_TRUE(FreeLibrary(m));
     EXPECT_FALSE(FreeLibrary(m));
 

@@ -1,0 +1,87 @@
+#include "server_list.h"
+
+#include "mfc/collections.h"
+#include "mfc/oleserver.h"
+#include "mfc/wnd.h"
+#include "scope_server.h"
+#include "winsock/winsock.h"
+
+namespace {
+
+struct ServerList {
+    CArray<CScopeServer*, CScopeServer*> servers;
+    ~ServerList()
+    {
+        // The first connection's session is left to the server's own clean-up.
+        for (int i = servers.GetSize() - 1; i >= 1; --i) delete servers[i];
+        servers.RemoveAll();
+    }
+};
+
+ServerList& serverList()
+{
+    static ServerList list;
+    return list;
+}
+
+int initCount = 0;
+
+bool isLocal(const CString& host, const CString& local) { return host.IsEmpty() || host == local; }
+
+CScopeServer* find(const CString& host)
+{
+    const CString local = LocalHostName();
+    auto& servers = serverList().servers;
+    for (int i = 0; i < servers.GetSize(); ++i) {
+        const CString name = servers[i]->GetHostName();
+        if ((isLocal(host, local) && isLocal(name, local)) || name.CompareNoCase(host) == 0) return servers[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CString LocalHostName()
+{
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return CString();
+    char name[256] = {};
+    const bool ok = gethostname(name, static_cast<int>(sizeof name)) == 0;
+    WSACleanup();
+    return ok ? CString(name) : CString();
+}
+
+CScopeServer* GetScopeServer(const CString& host)
+{
+    if (CScopeServer* s = find(host)) return s;
+    try {
+        auto* s = new CScopeServer(host);
+        serverList().servers.Add(s);
+        return s;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+CScopeServer* LookupScopeServer(const CString& host) { return find(host); }
+
+void ScopeServerInit()
+{
+    if (initCount == 0) {
+        // Notifications arrive inside the thread's own calls: no busy boxes.
+        if (COleMessageFilter* filter = AfxOleGetMessageFilter()) {
+            filter->EnableBusyDialog(FALSE);
+            filter->EnableNotRespondingDialog(FALSE);
+        }
+    }
+    ++initCount;
+}
+
+void ScopeServerClose()
+{
+    --initCount;
+    if (initCount > 0) return;
+    auto& servers = serverList().servers;
+    for (int i = servers.GetSize() - 1; i >= 0; --i) delete servers[i];
+    servers.RemoveAll();
+}

@@ -1,0 +1,194 @@
+// A user-interface process in the small, for the system test: it reaches the
+// instrument only through the client library's classes. Commands come one a line
+// on stdin and answer one line each; changes and errors print as they arrive:
+//   connect                -> connected IS_CONNECTED link UP session N
+//   get ID                 -> get ID RESULT VALUE
+//   set ID VALUE           -> set ID VALUE RESULT
+//   watch ID               -> watch ID RESULT_A RESULT_B  (two parameter objects, a then b)
+//   errors                 -> errors RESULT              (an error target)
+//   remote HOST ID         -> remote HOST connected IS_CONNECTED link UP get RESULT VALUE
+//   model                  -> model ID small SMALL_SERIES (the feature object's model)
+//   end                    -> done
+//   notify NAME FIELDS ID value VALUE
+//   error CODE TYPE ID text TEXT
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "com/objbase.h"
+#include "kernel/thread.h"
+#include "kernel/time.h"
+#include "kernel/wait.h"
+#include "param_base.h"
+#include "scope_server.h"
+#include "server_list.h"
+#include "ulvastra.h"
+#include "user/message.h"
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string hex(long v)
+{
+    char b[24];
+    std::snprintf(b, sizeof b, "0x%x", static_cast<unsigned>(v));
+    return b;
+}
+
+class Watcher : public CParamBase {
+public:
+    explicit Watcher(const char* name) : name_(name) {}
+    void Notify(long fields, long id, long, CComPtr<IChgNotifyData> data) override
+    {
+        std::string value = "none";
+        if (data) {
+            VARIANT v;
+            VariantInit(&v);
+            if (SUCCEEDED(data->get_CurrentValue(&v)) && v.vt == VT_I4) value = std::to_string(v.lVal);
+            VariantClear(&v);
+        }
+        say("notify " + name_ + " " + hex(fields) + " " + hex(id) + " value " + value);
+    }
+
+private:
+    std::string name_;
+};
+
+class Target : public CErrorTarget {
+public:
+    void Error(long code, long type, long id, long, const CString&, long, const CString& text) override
+    {
+        std::string flat = static_cast<LPCSTR>(text);
+        for (char& c : flat)
+            if (c == '\r' || c == '\n') c = ' ';
+        say("error " + std::to_string(code) + " " + std::to_string(type) + " " + hex(id) + " text " + flat);
+    }
+};
+
+// Lines of stdin, read on a thread of their own so that the main thread can run
+// its messages (the server's events are calls into it) while it waits for one.
+class Input {
+public:
+    explicit Input(DWORD thread) : thread_(thread)
+    {
+        std::thread([this] {
+            std::string line;
+            bool more = true;
+            while (more) {
+                more = static_cast<bool>(std::getline(std::cin, line));
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    if (more)
+                        lines_.push_back(line);
+                    else
+                        ended_ = true;
+                }
+                PostThreadMessageA(thread_, WM_NULL, 0, 0);
+            }
+        }).detach();
+    }
+    // Runs the thread's messages until a line came; false when stdin ended.
+    bool next(std::string& line)
+    {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (!lines_.empty()) {
+                    line = lines_.front();
+                    lines_.pop_front();
+                    return true;
+                }
+                if (ended_) return false;
+            }
+            pump(1000);
+        }
+    }
+    static void pump(DWORD ms)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+
+private:
+    DWORD thread_;
+    std::mutex lock_;
+    std::deque<std::string> lines_;
+    bool ended_ = false;
+};
+
+long number(const std::string& text) { return static_cast<long>(std::strtoll(text.c_str(), nullptr, 0)); }
+
+}  // namespace
+
+int main()
+{
+    if (FAILED(CoInitialize(nullptr))) return 1;
+    ScopeServerInit();
+    static Input& input = *new Input(GetCurrentThreadId());   // its thread may outlive main
+    CScopeServer* server = GetScopeServer(CString(""));
+    static Watcher a("a"), b("b");
+    static Target target;
+    std::string line;
+    while (input.next(line)) {
+        std::istringstream words(line);
+        std::string command, arg1, arg2;
+        words >> command >> arg1 >> arg2;
+        if (command == "connect") {
+            server->Initialize();
+            const DWORD start = GetTickCount();
+            while (!server->IsEmbeddedConnected() && GetTickCount() - start < 60000) {
+                Input::pump(200);
+                server->Initialize();
+            }
+            say("connected " + std::to_string(server->IsConnected()) + " link " +
+                std::to_string(server->IsEmbeddedConnected()) + " session " + std::to_string(server->GetSessionID()));
+        } else if (command == "get") {
+            long v = 0;
+            const int r = server->GetValue(number(arg1), v, -1, 0);
+            say("get " + arg1 + " " + std::to_string(r) + " " + std::to_string(v));
+        } else if (command == "set") {
+            const int r = server->SetValue(number(arg1), 21, number(arg2), -1, 0);
+            say("set " + arg1 + " " + arg2 + " " + std::to_string(r));
+        } else if (command == "watch") {
+            const int ra = a.Connect(number(arg1), CString(""), 1, 3);
+            const int rb = b.Connect(number(arg1), CString(""), 1, 3);
+            say("watch " + arg1 + " " + std::to_string(ra) + " " + std::to_string(rb));
+        } else if (command == "errors") {
+            say("errors " + std::to_string(server->AddErrorNotify(&target)));
+        } else if (command == "remote") {
+            CScopeServer* other = GetScopeServer(CString(arg1.c_str()));
+            long v = 0;
+            const int r = other->GetValue(number(arg2), v, -1, 0);
+            say("remote " + arg1 + " connected " + std::to_string(other->IsConnected()) + " link " +
+                std::to_string(other->IsEmbeddedConnected()) + " get " + std::to_string(r) + " " + std::to_string(v));
+        } else if (command == "model") {
+            CUIFeatures features;
+            const BOOL ok = features.InitializeFromISDB(CString(""));
+            say("model " + std::to_string(ok) + " " + static_cast<LPCSTR>(features.GetModelID()) + " small " +
+                std::to_string(features.IsQrs5model()));
+        } else if (command == "end") {
+            break;
+        }
+    }
+    a.Disconnect();
+    b.Disconnect();
+    server->RemoveErrorNotify(nullptr);
+    ScopeServerClose();
+    say("done");
+    CoUninitialize();
+    return 0;
+}
