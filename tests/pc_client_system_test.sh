@@ -5,11 +5,9 @@
 # as the shell shows it and its set of 7 reaches the firmware. A set made on the
 # shell reaches its two parameter objects of that id once each, in registration
 # order, with the value in the data object. An instrument error raised through
-# errorSys_reportError by this client reaches its own error target once; one
-# raised on the shell for every client reaches a second client's target too.
-# (Both clients hold session 1, each on its own server object, so an error the
-# instrument addresses to session 1 is every such client's: whether the second
-# client hears the first one's error is not looked at here.)
+# errorSys_reportError by this client reaches its own error target once and none
+# of a second client's (the server's one object gives each client a session of
+# its own); one raised on the shell for every client reaches both.
 # The feature object reads the booted firmware's model. A connection to another
 # host fails at once while the platform's activation on other hosts is off, and
 # works through the activation listener when it is on for loopback.
@@ -103,6 +101,9 @@ waitUntil "the first client's target never got the shell's error" eval '[ "$(lin
 waitUntil "the second client's target never got the shell's error" eval '[ "$(lines two "error $shells ")" = 1 ]'
 noTaskStopped "after the client's errors"
 [ "$(lines one "error ")" = 2 ] || { cat "$work/one.out"; fail "the first client heard other errors"; }
+# The first client's error came before the shell's on the same way: had it been
+# the second client's too, it would be there by now.
+[ "$(lines two "error ")" = 1 ] || { cat "$work/two.out"; fail "the second client heard the first client's error"; }
 grep -q "^error $mine [0-9-]* 0x[0-9a-f]* text This channel cannot be activated" "$work/one.out" ||
   { cat "$work/one.out"; fail "the error's text did not come with it"; }
 
