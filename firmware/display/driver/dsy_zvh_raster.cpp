@@ -206,8 +206,10 @@ void dsyPrelluxRunDimTx(uint32_t count)
     dsyRegWrite(DSY_PRELLUXXfrAuto, kDisable);
     dsyRegWrite(DSY_PRELLUXXfrAtVTI, kDisable);
     dsyRegWrite(DSY_PRELLUXDcyIntvl, kDecayEveryRaster);
-    dsyPrelluxStarted = 1;
+    // The mark of an interrupt the last transfer dropped goes first: an interrupt
+    // between the two would otherwise end this transfer as soon as it started.
     dsyZvhDroppedIntPending = 0;
+    dsyPrelluxStarted = 1;
     dsyZVHStartNextRaster();
     dsyRegWrite(DSY_PTADMAEnable, kEnable);
     ++dsyIntCounts[DSY_STAT_ZVH_STARTS];
