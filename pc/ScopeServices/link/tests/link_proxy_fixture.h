@@ -88,6 +88,8 @@ public:
     std::vector<ParamInfoRecord> records;
 };
 
+// The power-up flag is process-wide and never cleared by a new proxy: the tests
+// that watch the handshake need a process of their own, as ctest gives each test.
 class LinkProxyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,8 +100,21 @@ protected:
                (std::string("osvproxy-") + info->test_suite_name() + "-" + info->name() + "-" +
                 std::to_string(GetCurrentProcessId()));
         std::filesystem::remove_all(dir_);
-        for (const char* d : {"runtime", "root", "registry"}) std::filesystem::create_directories(dir_ / d);
-        setenv("MVL_WIN32_RUNTIME", (dir_ / "runtime").c_str(), 1);
+        for (const char* d : {"root", "registry"}) std::filesystem::create_directories(dir_ / d);
+        // The platform's windows live in the runtime folder for the whole process:
+        // one folder per process, whatever the test.
+        struct ProcessFolder {
+            std::filesystem::path path;
+            ~ProcessFolder()
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        };
+        static const ProcessFolder runtime{dir_.parent_path() /
+                                           ("osvproxy-runtime-" + std::to_string(GetCurrentProcessId()))};
+        std::filesystem::create_directories(runtime.path);
+        setenv("MVL_WIN32_RUNTIME", runtime.path.c_str(), 1);
         setenv("MVL_DATA_ROOT", (dir_ / "root").c_str(), 1);
         setenv("MVL_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
         WSADATA data;

@@ -491,6 +491,10 @@ void ScriptedPeer::closeChannel(Channel c)
     Impl& p = *impl_;
     std::unique_lock<std::mutex> hold(p.m);
     int k = static_cast<int>(c);
+    // A PC's connect completes before this end has accepted it: closing before
+    // the accept would close nothing and leave the PC connected.
+    if (p.transport == Transport::Tcp)
+        p.cv.wait_for(hold, std::chrono::seconds(10), [&] { return p.ch[k].fd >= 0 || p.stopping; });
     if (p.ch[k].fd < 0)
         return;
     p.ch[k].closeWanted = true;

@@ -83,6 +83,7 @@ public:
 
     // Closes the board's end of a channel (TCP: the connection; the listener takes
     // the next one; devices: the pipe, which is then no device for a new open).
+    // TCP: a connection not yet accepted is waited for (at most 10 s).
     void closeChannel(Channel c);
 
     struct Impl;
