@@ -109,9 +109,6 @@ send_signal_systemInit
 waitForRtlPowerUpAck
 send_signal_systemHookup
 waitForRtlPowerUpAck
-# The standard-mask autoset's start on the autoset request the acquisition block
-# received, before the block's dispatcher is optimised.
-rtlMaskAutosetHookup
 # The map layers declare their items and subscribe their mapping functions before
 # the power-up transaction; then the acquisition list is bound to its net manager.
 trevanishMapHookup

@@ -43,7 +43,7 @@ runs=0
 autosetOnce() {   # runs :AUTOSet EXECute and waits until the mask autoset has ended
   runs=$((runs + 1))
   sessionRun autoset w:':AUTOSet EXECute' q:'*OPC?'
-  waitFor "maskAutosetRuns" "^value = $runs " "mask autoset $runs did not end"
+  waitFor "autosetRuns" "^value = $runs " "mask autoset $runs did not end"
   waitFor "isdbGetParam 0x009001F0, -1, -1, 0" "value = 0x264004$" "autoset $runs did not return to OFF"
 }
 

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <mutex>
 
 #include "diagnostics/autoset_request.h"
@@ -12,12 +13,17 @@ AutosetRequest record;
 AutosetRequest kept;
 uint32_t deliveries;
 std::mutex lock;
+std::atomic<AutosetStarter> starter{nullptr};
 
 void keepRequest()
 {
-    std::lock_guard<std::mutex> hold(lock);
-    kept = record;
-    ++deliveries;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        kept = record;
+        ++deliveries;
+    }
+    if (AutosetStarter start = starter.load())
+        start();
 }
 
 }  // namespace
@@ -38,3 +44,5 @@ AutosetRequestReceived autosetRequestReceived()
     std::lock_guard<std::mutex> hold(lock);
     return AutosetRequestReceived{kept, deliveries};
 }
+
+void autosetSetStarter(AutosetStarter start) { starter.store(start); }

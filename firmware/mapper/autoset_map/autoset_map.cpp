@@ -48,6 +48,7 @@ void mapAutoset(MapperRtlDataList&, CNotifyParamRecordType record)
     // Built afresh: a second run before the block's fetch finds the last request
     // still in the word.
     AutosetRequest r{};
+    r.trigChannel = AUTOSET_NO_CHANNEL;
     for (int32_t channel = kChannels - 1; channel >= 0; --channel) {
         r.channelMask = static_cast<uint16_t>(r.channelMask << 1);
         if (dbCheckPoint->getEnumAt(wfmMgr_state, channel, dbErrorAssert, 0) == ON) {

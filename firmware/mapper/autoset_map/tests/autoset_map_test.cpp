@@ -93,7 +93,7 @@ TEST_F(AutosetMap, TheRequestNamesTheDisplayedChannelsAndTheTriggerChannel)
         {{1, 3}, WFMch3, 0x000A, 2, 2},
         {{0}, WFMch1, 0x0001, 0, 1},
         {{0, 1, 2, 3}, WFMch4, 0x000F, 3, 4},
-        {{2}, AUXtrigSrc, 0x0004, 0, 1},
+        {{2}, AUXtrigSrc, 0x0004, AUTOSET_NO_CHANNEL, 1},
         {{}, WFMch4, 0x0000, 3, 0},
     };
     for (const auto& c : cases) {

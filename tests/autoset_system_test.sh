@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Autoset on the booted instrument, driven through the GPIB port as a remote user
+# would and through the shell beside it: channel 1 takes a sine of 1 V peak at 1 kHz
+# from the board's signal model and is set to 10 V/div. :AUTOSet EXECute then finds
+# 0.5 V/div (the 1-2-5 scale that holds the 2 V swing within four divisions), a
+# trigger level inside the swing, and sends 0.3 of the 1 ms period as the time per
+# division; :AUTOSet UNDo puts 10 V/div back. The Autoset task ends each run with
+# acquisitions unlocked, and a second request runs as the first did.
+# Usage: autoset_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/gpib_session_lib.sh"
+systemTestWork autoset
+sessionBoot
+
+param() {   # ID ELEMENT: $v := the value the shell prints
+  ask "isdbGetParam $1, $2, $2, 0"
+  v=$(sed -n 's/.*value = \([-0-9a-fx.e+]*\)$/\1/p' <<<"$answer" | head -n 1)
+  [ -n "$v" ] || fail "no value for $1: $answer"
+}
+near() {   # WHAT GOT WANTED TOLERANCE
+  awk -v g="$2" -v w="$3" -v t="$4" 'BEGIN { d = g - w; if (d < 0) d = -d; exit !(d <= t) }' ||
+    fail "$1 reads $2, not $3 (within $4)"
+}
+runs=0
+autosetOnce() {   # runs :AUTOSet EXECute and waits until the task has ended
+  runs=$((runs + 1))
+  sessionRun autoset w:':AUTOSet EXECute' q:'*OPC?'
+  waitFor "autosetRuns" "^value = $runs " "autoset $runs did not end"
+  # The settings half answers the task's done with OFF.
+  waitFor "isdbGetParam 0x009001F0, -1, -1, 0" "value = 0x264004$" "autoset $runs did not return to OFF"
+}
+# acqMgr_lockAcquisitions: DBMSfalse once a run has ended.
+unlocked() {
+  param 0x009B0070 -1
+  [ "$v" = "0x8b0004" ] || fail "acquisitions stay locked after autoset $runs ($v)"
+}
+
+# 1 V peak, 1 kHz (a period of 10^9 ps), on channel 1 alone.
+ask "boardSignal 0, 0, 1000, 0, 1000000000, 0, 0, 0, 0"
+sessionRun setup w:':SELect:CH1 ON;:SELect:CH2 OFF;:SELect:CH3 OFF;:SELect:CH4 OFF;:CH1:SCAle 10' \
+  q:'*OPC?' q:':CH1:SCAle?'
+near "the scale before autoset" "$(sessionAnswer setup 2 | awk '{ print $2 }')" 10 1e-6
+
+autosetOnce
+unlocked
+noTaskStopped "after the first autoset"
+sessionRun after q:':CH1:SCAle?' q:':HORizontal:MAIn:SCAle?' q:':TRIGger:MAIn:LEVel?'
+scale=$(sessionAnswer after 1 | awk '{ print $2 }')
+H=$(sessionAnswer after 2 | awk '{ print $2 }')
+level=$(sessionAnswer after 3 | awk '{ print $2 }')
+near "the scale after autoset" "$scale" 0.5 1e-6
+# The time per division the task sent (horzCmdr_mainTimePerDiv), and the time base
+# the horizontal constraints made of it: a scale near 0.3 ms.
+ask "autosetShow"
+sent=$(sed -n 's/.*time per division sent \([-0-9.e+]*\) s.*/\1/p' <<<"$answer")
+period=$(sed -n 's/^period \([-0-9.e+]*\) s.*/\1/p' <<<"$answer")
+[ -n "$sent" ] && [ -n "$period" ] || fail "autosetShow printed no period or time per division: $answer"
+# The trigger system measures the 1 ms period to within a few percent.
+near "the measured period" "$period" 1e-3 3e-5
+near "the time per division sent" "$sent" "$(awk -v p="$period" 'BEGIN { print 0.3 * p }')" 1e-9
+awk -v h="$H" 'BEGIN { exit !(h >= 1e-4 && h <= 1e-3) }' || fail "the time base reads $H s/div for 0.3 ms sent"
+# The trigger window is the swing: the level lies inside it.
+awk -v l="$level" 'BEGIN { exit !(l > -1.0 && l < 1.0) }' || fail "the trigger level $level lies outside the signal"
+
+sessionRun undo w:':AUTOSet UNDo' q:'*OPC?' q:':CH1:SCAle?'
+near "the scale after undo" "$(sessionAnswer undo 2 | awk '{ print $2 }')" 10 1e-6
+
+# A second request runs as the first did.
+autosetOnce
+unlocked
+sessionRun again q:':CH1:SCAle?'
+near "the scale after the second autoset" "$(sessionAnswer again 1 | awk '{ print $2 }')" 0.5 1e-6
+
+# The main edge trigger on the auxiliary input: the settings half puts it on the
+# first channel it sets up before the real-time half reads it, so the run goes
+# through on channel 1 as before.
+sessionRun aux w:':TRIGger:A:EDGE:SOUrce AUXiliary;:CH1:SCAle 10' q:'*OPC?' q:':TRIGger:A:EDGE:SOUrce?'
+sessionHas aux '= :TRIGGER:A:EDGE:SOURCE AUXILIARY' "the trigger source did not take the auxiliary input"
+autosetOnce
+unlocked
+sessionRun aux2 q:':CH1:SCAle?' q:':TRIGger:A:EDGE:SOUrce?'
+near "the scale after an autoset from the auxiliary trigger" "$(sessionAnswer aux2 1 | awk '{ print $2 }')" 0.5 1e-6
+sessionHas aux2 '= :TRIGGER:A:EDGE:SOURCE CH1' "the autoset left the trigger off channel 1"
+
+sessionWhole "after three autosets"
+sessionEnd
+echo "PASS (scale 10 -> $scale V/div, period $period s, $sent s/div sent, $H s/div, trigger level $level V; undo back to 10)"
