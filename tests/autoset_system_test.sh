@@ -39,9 +39,13 @@ unlocked() {
 
 # 1 V peak, 1 kHz (a period of 10^9 ps), on channel 1 alone.
 ask "boardSignal 0, 0, 1000, 0, 1000000000, 0, 0, 0, 0"
+# Settings the autoset changes, away from what it would choose.
+undone=':CH1:SCAle?;:CH1:POSition?;:CH1:OFFSet?;:TRIGger:A:LEVel?;:HORizontal:MAIn:SCAle?;:ACQuire:MODe?;:SELect:CH2?'
 sessionRun setup w:':SELect:CH1 ON;:SELect:CH2 OFF;:SELect:CH3 OFF;:SELect:CH4 OFF;:CH1:SCAle 10' \
-  q:'*OPC?' q:':CH1:SCAle?'
+  w:':CH1:POSition 1.5;:CH1:OFFSet 0.2;:TRIGger:A:LEVel 0.3;:HORizontal:MAIn:SCAle 2e-6' q:'*OPC?' q:':CH1:SCAle?' \
+  q:"$undone"
 near "the scale before autoset" "$(sessionAnswer setup 2 | awk '{ print $2 }')" 10 1e-6
+before=$(sessionAnswer setup 3)
 
 autosetOnce
 unlocked
@@ -64,8 +68,14 @@ awk -v h="$H" 'BEGIN { exit !(h >= 1e-4 && h <= 1e-3) }' || fail "the time base 
 # The trigger window is the swing: the level lies inside it.
 awk -v l="$level" 'BEGIN { exit !(l > -1.0 && l < 1.0) }' || fail "the trigger level $level lies outside the signal"
 
+sessionRun changed q:"$undone"
+[ "$(sessionAnswer changed 1)" != "$before" ] || fail "the autoset changed none of: $before"
 sessionRun undo w:':AUTOSet UNDo' q:'*OPC?' q:':CH1:SCAle?'
 near "the scale after undo" "$(sessionAnswer undo 2 | awk '{ print $2 }')" 10 1e-6
+# Every setting reads back as before the autoset.
+sessionRun undone q:"$undone"
+[ "$(sessionAnswer undone 1)" = "$before" ] ||
+  fail "undo left $(sessionAnswer undone 1), not $before (after autoset: $(sessionAnswer changed 1))"
 
 # A second request runs as the first did.
 autosetOnce

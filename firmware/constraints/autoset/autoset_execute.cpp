@@ -233,6 +233,9 @@ int32_t start(void** args)
                          DBMStrue)
             setEnum(sBandwidth, VERTbwFull, autosetUndoIfChanged, ch);
         if (!mask) {
+            // The real-time half sets the trigger level; its value before
+            // goes on the undo list, as for a mask autoset.
+            setFloat(sKeep44, current<float>(sKeep44), autosetUndoAlways);
             setFloat(sScale, 9e20f, autosetUndoAlways, ch);
             setFloat(sOffset, 0.0f, autosetUndoIfChanged, ch);
             setFloat(sPosition, 0.0f, autosetUndoIfChanged, ch);

@@ -29,6 +29,7 @@ constexpr uint32_t kPosition = 0x0055805C;
 constexpr uint32_t kEnvelopes = 0x0019C054;
 constexpr uint32_t kDelayTime = 0x00D5405C;
 constexpr uint32_t kCursorState = 0x00E74070;
+constexpr uint32_t kMainLevel = 0x00DD405C;   // trigMgr_mainTriggerLevel
 
 class Autoset : public TimeBase {
 protected:
@@ -136,6 +137,21 @@ TEST_F(Autoset, UndoRestoresWhatThePreparationChangedAndASecondUndoNothing)
     ASSERT_EQ(transaction(kRequest, kOff), 0);
     ASSERT_EQ(transaction(kRequest, kUndoRequest), 0);
     EXPECT_EQ(value<uint32_t>(kCursorState), kOff) << "the list is empty after the first undo";
+}
+
+TEST_F(Autoset, UndoPutsBackTheTriggerLevelTheRealTimeHalfSet)
+{
+    channels({0, 1});
+    ASSERT_EQ(transaction(kMainLevel, 0.3f), 0);
+    const float before = value<float>(kMainLevel);
+    ASSERT_EQ(transaction(kRequest, kOn), 0);
+    ASSERT_EQ(value<uint32_t>(kRequest), kAutosetStart);
+    // The real-time half's level and report.
+    ASSERT_EQ(transaction(kMainLevel, 0.09f), 0);
+    ASSERT_EQ(transaction(kRequest, kAutosetDone), 0);
+    ASSERT_FLOAT_EQ(value<float>(kMainLevel), 0.09f);
+    ASSERT_EQ(transaction(kRequest, kUndoRequest), 0);
+    EXPECT_FLOAT_EQ(value<float>(kMainLevel), before);
 }
 
 TEST_F(Autoset, VideoRequestsReturnToOffAndAnUnknownRequestIsRefused)
