@@ -301,6 +301,17 @@ MathMeasAssignmentOperatorSemanticAnalyzerForPixMap::MathMeasAssignmentOperatorS
 
 // ---- APPLY
 
+void MathMeasSemanticStrategyForApplyBeginAnalyzersWithCodeGenerators::MathMeasGenerateRecordLengths(
+    MathMeasTokenStackElem* token, MathMeasTokenStack* operands)
+{
+    const WfmFacade* h = assignStateOf(token)->getExpectedWaveform(false);
+    if (h == nullptr || h->getNumberOfWaveformsInSet() == 0) {
+        assignStateOf(token)->setTargetNumberOfDimensions(0);
+        return;
+    }
+    MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::MathMeasGenerateRecordLengths(token, operands);
+}
+
 void MathMeasSemanticStrategyForApplyBeginAnalyzersWithCodeGenerators::mathmeasModifySemanticBehaviour(
     MathMeasTokenStackElem* token, MathMeasTokenStack* operands, MathMeas_Environment_Manager* manager,
     MathMeasTokenStackCharacteristics* characteristics, MathMeasStatus* status)

@@ -110,6 +110,8 @@ class MathMeasSemanticStrategyForApplyBeginAnalyzersWithCodeGenerators
 public:
     using MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators::
         MathMeasSemanticStrategyForOperatorAnalyzersWithCodeGenerators;
+    // A begin token with nothing below it has an empty header: no dimensions.
+    void MathMeasGenerateRecordLengths(MathMeasTokenStackElem* token, MathMeasTokenStack* operands) override;
     void mathmeasModifySemanticBehaviour(MathMeasTokenStackElem* token, MathMeasTokenStack* operands,
                                          MathMeas_Environment_Manager* manager,
                                          MathMeasTokenStackCharacteristics* characteristics,
