@@ -148,19 +148,15 @@ MathMeasTokenStackElem* numberToken(double value, MathMeasStatus* status)
 }
 
 void spectralVectorHeader(MathMeasTokenStackElem* token, MathMeasTokenStack* operands,
-                          MathMeasTokenStackCharacteristics* characteristics, BaseType base, double viewScale,
-                          MathMeasStatus* status)
+                          MathMeasTokenStackCharacteristics* characteristics, BaseType base, double viewScale)
 {
     WfmFacade* h = specStateOf(token)->getExpectedWaveform(false);
     WfmFacade* source = specHeaderOf(operands, 0);
     SPECTRAL_ASSERT(h != nullptr && source != nullptr);
     if (h == nullptr || source == nullptr)
         return;
+    // Without a point the strategy refuses the function (after its source).
     const SpectralSettings s = spectralSettings(characteristics, source);
-    if (s.points == 0) {
-        spectralFail(status, MATHMEAS_ERR_SPECTRAL_NO_POINTS);
-        return;
-    }
     h->setBaseType(base, 0, 0);
     h->setWaveformSizeAndOffsets(EXPLICIT_FP32, s.pre, s.points, s.post, 0, 0, 0, 0);
     h->setExplicitDimensionUserViewScale(viewScale, 0, 0);
@@ -220,11 +216,9 @@ void MathMeasSpectralSemanticAnalyzerForScopeData::MathMeasGenerateExpectedHeade
         return;
     const SpectralSettings s = spectralSettings(characteristics, source);
     // A record of 0 points would divide the span by 0 and no reader of the
-    // math's header takes one.
-    if (s.points == 0) {
-        spectralFail(status, MATHMEAS_ERR_SPECTRAL_NO_POINTS);
+    // math's header takes one: the strategy refuses it, after its source.
+    if (s.points == 0)
         return;
-    }
     setSpectrumAxis(h, s);
     h->setImplicitDimensionOffset(s.centre - s.span / 2.0, 0, 0);
 }
@@ -307,7 +301,7 @@ void MathMeasSpectralSemanticAnalyzerForVlist::MathMeasGenerateExpectedHeader(
 {
     MathMeasOperatorSemanticAnalyzerForVlist::MathMeasGenerateExpectedHeader(token, operands, characteristics, status);
     if (!status->MathMeasIsError())
-        spectralVectorHeader(token, operands, characteristics, BASE_SPECTRAL_MAG, 20.0, status);
+        spectralVectorHeader(token, operands, characteristics, BASE_SPECTRAL_MAG, 20.0);
 }
 
 MathMeasSpecPhaseSemanticAnalyzerForVlist::MathMeasSpecPhaseSemanticAnalyzerForVlist(
@@ -326,5 +320,5 @@ void MathMeasSpecPhaseSemanticAnalyzerForVlist::MathMeasGenerateExpectedHeader(
 {
     MathMeasOperatorSemanticAnalyzerForVlist::MathMeasGenerateExpectedHeader(token, operands, characteristics, status);
     if (!status->MathMeasIsError())
-        spectralVectorHeader(token, operands, characteristics, BASE_SPECTRAL_PHASE, 90.0, status);
+        spectralVectorHeader(token, operands, characteristics, BASE_SPECTRAL_PHASE, 90.0);
 }

@@ -334,13 +334,18 @@ public:
         auto it = doubles.find({id, elem});
         return it != doubles.end() ? it->second : IsdbFacade::getDoubleAt(id, elem, b, dflt);
     }
+    double getDouble(uint32_t id, dbErrorBehavior b, double dflt) override
+    {
+        auto it = doubles.find({id, 0xFFFFFFFFu});
+        return it != doubles.end() ? it->second : IsdbFacade::getDouble(id, b, dflt);
+    }
     int16_t getShort(uint32_t id, dbErrorBehavior b, int16_t dflt) override
     {
         auto it = shorts.find(id);
         return it != shorts.end() ? it->second : IsdbFacade::getShort(id, b, dflt);
     }
     std::map<std::pair<uint32_t, uint32_t>, int32_t> longs;
-    std::map<std::pair<uint32_t, uint32_t>, double> doubles;
+    std::map<std::pair<uint32_t, uint32_t>, double> doubles;   // element ~0: not an array
     std::map<uint32_t, int16_t> shorts;
 };
 
@@ -442,7 +447,8 @@ protected:
     static MathMeasTokenStackElem* find(MathMeasTokenStack& stack, const char* text, int skip = 0)
     {
         for (MathMeasTokenStackElem* t = stack.MathMeasFetchHead(); t != nullptr; t = t->MathMeasFetchNext())
-            if (std::string(t->MathMeasFetchTokenText()) == text && skip-- == 0)
+            if (std::string(t->MathMeasFetchTokenText() != nullptr ? t->MathMeasFetchTokenText() : "") == text &&
+                skip-- == 0)
                 return t;
         return nullptr;
     }
@@ -476,6 +482,22 @@ protected:
         };
         EXPECT_NE(run(0, {}), -1);
         beforeCommit = nullptr;
+    }
+
+    // The texts of the tokens from head to tail (";" for the iterator), with
+    // the types of inserted ones.
+    static std::string texts(const MathMeasTokenStack& stack)
+    {
+        std::string out;
+        for (MathMeasTokenStackElem* t = stack.MathMeasFetchHead(); t != nullptr; t = t->MathMeasFetchNext()) {
+            if (!out.empty())
+                out += ' ';
+            const char* text = t->MathMeasFetchTokenText();
+            out += text != nullptr && *text != '\0' ? text : ";";
+            if (t->MathMeasIsInserted())
+                out += "/" + std::to_string(t->MathMeasFetchTokenType());
+        }
+        return out;
     }
 
     // The generators of a list of a block, by name of the tests' lexicon.
