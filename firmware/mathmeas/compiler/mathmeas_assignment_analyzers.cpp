@@ -243,7 +243,7 @@ void MathMeasSemanticStrategyForDotAssignmentOperatorAnalyzersWithCodeGenerators
         state->setCodeCapabilities(THREADABLE);
     } else if (a == NONTHREADABLE) {
         const WfmDataType k = kindOf(assignStateOf(value)->getExpectedWaveform(false));
-        ASSIGNMENT_ASSERT(isScalarKind(k) || k == WFMDATA_VECTOR || k == WFMDATA_PIXMAP);
+        ASSIGNMENT_ASSERT(isValidKind(k));
         state->setCodeCapabilities(NONTHREADABLE);
         threaded = false;
     } else {
