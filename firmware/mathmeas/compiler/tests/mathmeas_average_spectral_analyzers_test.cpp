@@ -20,7 +20,7 @@ constexpr uint32_t kFftLength = 0x010880D4u, kSpan = 0x01090060u, kCentre = 0x01
                    kPostCharge = 0x001A00D0u, kSampleInterval = 0x00688060u;
 const char* const kTooComplex = "Expression is too complex, cannot generate code";
 
-class Functions : public Analysis {
+class AverageAndSpectralFunctions : public Analysis {
 protected:
     // The settings of MATH2 (element 1; MATH1's stay the definition's) and
     // channel 1's sample interval and charges.
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(Functions, AvgMinAndMaxKeepTheirResultInTheNextPersistentTemporaryOfALiveSource)
+TEST_F(AverageAndSpectralFunctions, AvgMinAndMaxKeepTheirResultInTheNextPersistentTemporaryOfALiveSource)
 {
     for (const char* f : {"AVG", "MIN", "MAX"}) {
         SCOPED_TRACE(f);
@@ -75,7 +75,7 @@ TEST_F(Functions, AvgMinAndMaxKeepTheirResultInTheNextPersistentTemporaryOfALive
     }
 }
 
-TEST_F(Functions, AnEleventhPersistentTemporaryOfAStatementIsTooComplex)
+TEST_F(AverageAndSpectralFunctions, AnEleventhPersistentTemporaryOfAStatementIsTooComplex)
 {
     for (int nesting : {10, 11}) {
         SCOPED_TRACE(nesting);
@@ -101,7 +101,7 @@ TEST_F(Functions, AnEleventhPersistentTemporaryOfAStatementIsTooComplex)
     }
 }
 
-TEST_F(Functions, ASpectrumOfTheWholeExpressionIsWrittenStraightIntoTheTarget)
+TEST_F(AverageAndSpectralFunctions, ASpectrumOfTheWholeExpressionIsWrittenStraightIntoTheTarget)
 {
     during([&](SpectralView& view) {
         settings(view, 100000, 1e6, 500e3, 1e-8);
@@ -176,7 +176,7 @@ TEST_F(Functions, ASpectrumOfTheWholeExpressionIsWrittenStraightIntoTheTarget)
     });
 }
 
-TEST_F(Functions, TheSpectrumsHeaderSpansTheMathsSettings)
+TEST_F(AverageAndSpectralFunctions, TheSpectrumsHeaderSpansTheMathsSettings)
 {
     during([&](SpectralView& view) {
         // Centre 500 kHz, span 1 MHz in 1 kHz bins: L = 1000 from 0 Hz.
@@ -210,7 +210,7 @@ TEST_F(Functions, TheSpectrumsHeaderSpansTheMathsSettings)
     });
 }
 
-TEST_F(Functions, TheMathRecordIsTheOutputLengthAndAnEmptyOrStaticSpectrumIsRefused)
+TEST_F(AverageAndSpectralFunctions, TheMathRecordIsTheOutputLengthAndAnEmptyOrStaticSpectrumIsRefused)
 {
     const struct {
         const char* what;

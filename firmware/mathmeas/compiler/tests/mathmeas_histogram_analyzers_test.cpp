@@ -73,7 +73,7 @@ TEST(HistogramHeaders, AHorizontalHistogramHas500BinsOfTimeAVerticalOne200OfTheS
     }
 }
 
-class Histograms : public Analysis {
+class HistogramAssignments : public Analysis {
 protected:
     static MathMeasTokenStackElem* operand(const char* name, const Shape& s)
     {
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_F(Histograms, TheHistogramKeywordComesFromTheDatabaseAsASourceAndIsANewTemplateAsTheTarget)
+TEST_F(HistogramAssignments, TheHistogramKeywordComesFromTheDatabaseAsASourceAndIsANewTemplateAsTheTarget)
 {
     during([&](lexicon::SpectralView&) {
         MathMeasTokenStack source;
@@ -118,7 +118,7 @@ TEST_F(Histograms, TheHistogramKeywordComesFromTheDatabaseAsASourceAndIsANewTemp
     });
 }
 
-TEST_F(Histograms, AnAssignmentAccumulatesAVectorOrAPixmapOnceAnAcquisitionInStep)
+TEST_F(HistogramAssignments, AnAssignmentAccumulatesAVectorOrAPixmapOnceAnAcquisitionInStep)
 {
     lexicon::Lexicon& x = lexicon();
     Shape vector, pixmap;
@@ -162,7 +162,7 @@ TEST_F(Histograms, AnAssignmentAccumulatesAVectorOrAPixmapOnceAnAcquisitionInSte
     }
 }
 
-TEST_F(Histograms, AScalarIsRefusedAndAFailedPlacementLeavesTheReadMode)
+TEST_F(HistogramAssignments, AScalarIsRefusedAndAFailedPlacementLeavesTheReadMode)
 {
     during([&](lexicon::SpectralView&) {
         MathMeasTokenStack scalar;
