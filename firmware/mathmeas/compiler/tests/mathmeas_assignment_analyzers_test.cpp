@@ -129,6 +129,45 @@ TEST_F(Assignments, AMinMaxTargetGetsTheMinMaxGeneratorInTheListOfTheStore)
     }
 }
 
+TEST_F(Assignments, TheResultIsTheTargetInItsSlotShapedByTheExpression)
+{
+    const struct {
+        const char* what;
+        uint32_t frames;
+        bool isStatic;
+    } cases[] = {{"a live record", 0, false}, {"a static segmented set", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        during([&](lexicon::SpectralView&) {
+            Shape s;
+            s.frames = c.frames;
+            s.isStatic = c.isStatic;
+            s.source = 2;
+            MathMeasTokenStackElem* expression = operand("A", s);
+            WfmFacade* h = expression->MathMeasFetchSemanticState()->getExpectedWaveform(false);
+            h->setTTOffset(2.5e-6, 0, 0);
+            h->setImplicitDimensionUserViewOffset(-1e-6, 0, 0);
+            MathMeasTokenStack stack;
+            stack.MathMeasPushTok(expression);
+            build(stack, {"MATH1", "=", ";"});
+            MathMeasStatus status;
+            ASSERT_EQ(analyse(stack, status), "");
+            const WfmFacade* r = state(stack, "=")->getExpectedWaveform(false);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->getWfmSetSlotID(), 5) << "MATH1's slot";
+            EXPECT_EQ(r->getWaveformSourceSlot(), 2) << "the expression's source";
+            EXPECT_EQ(r->isWfmSetStatic() != 0, c.isStatic);
+            EXPECT_EQ(r->getWaveformSetType(), c.frames > 0 ? WFMSET_TREVANISH : WFMSET_SINGLE);
+            if (c.frames > 0) {
+                EXPECT_EQ(r->getNumberOfTrevanishs(0), c.frames);
+            }
+            EXPECT_DOUBLE_EQ(r->getImplicitDimensionScale(0, 0), 1e-9) << "the expression's";
+            EXPECT_DOUBLE_EQ(r->getImplicitDimensionUserViewOffset(0, 0), -1e-6);
+            EXPECT_EQ(r->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32);
+        });
+    }
+}
+
 TEST_F(Assignments, TheStatementsLengthsAreTheExpressionsOrForAScalarTheTargets)
 {
     during([&](lexicon::SpectralView&) {

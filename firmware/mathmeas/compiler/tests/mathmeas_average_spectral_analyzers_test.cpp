@@ -210,6 +210,26 @@ TEST_F(AverageAndSpectralFunctions, TheSpectrumsHeaderSpansTheMathsSettings)
     });
 }
 
+TEST_F(AverageAndSpectralFunctions, MathOnesSettingsAreReadFromTheWorkingValuesOfItsElement)
+{
+    during([&](SpectralView& view) {
+        // Only channel 1's sample interval is the test's: MATH1's span and
+        // centre are the definition's (element 0).
+        view.doubles[{kSampleInterval, 0xFFFFFFFFu}] = 1e-9;
+        const double span = view.getDoubleAt(kSpan, 0, dbErrorAssert, 0.0);
+        const double centre = view.getDoubleAt(kCentre, 0, dbErrorAssert, 0.0);
+        ASSERT_GT(span, 0.0);
+        MathMeasTokenStack stack;
+        build(stack, {"CH1", "SPECTRALMAG!", "MATH1", "=", ";"});
+        MathMeasStatus status;
+        const std::string error = analyse(stack, status);
+        ASSERT_EQ(error, "");
+        const WfmFacade* h = header(stack, "SPECTRALMAG");
+        EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewScale(0, 0), span / 10.0);
+        EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewOffset(0, 0), centre - span / 2.0);
+    });
+}
+
 TEST_F(AverageAndSpectralFunctions, TheMathRecordIsTheOutputLengthAndAnEmptyOrStaticSpectrumIsRefused)
 {
     const struct {
