@@ -38,6 +38,11 @@ MathMeasTokenStackElem::MathMeasTokenStackElem(double value, MathMeasStatus* sta
     std::snprintf(text, sizeof text, "%g", value);
     uint16_t pos = 0;
     MathMeasInitTokenStackElem(MATHMEAS_SCALER_TOKEN, text, &pos, 0, status);
+    // The text has six digits; the compiled constant (a sample interval) is the value itself.
+    if (token.pelmElement != nullptr) {
+        dValue = value;
+        token.dValue = value;
+    }
 }
 
 MathMeasTokenStackElem::MathMeasTokenStackElem(const MathMeasTokenStackElem& from)

@@ -17,6 +17,7 @@
 #include "mathmeas/compiler/mathmeas_units_strategies.h"
 #include "mathmeas_test_vocabulary.h"
 #include "paramdb/isdb_facade.h"
+#include "run_in_task.h"
 #include "waveform/wfm_curve_state.h"
 #include "waveform/wfm_set.h"
 
@@ -443,6 +444,26 @@ TEST_F(OperatorAnalyzers, TheChainsErrors)
     EXPECT_EQ(error(0), "This Operator cannot handle this type of Waveform");
     EXPECT_EQ(error(1), "Whoa there lil stranger!!! The semantic analyzer was unable to figure out the semantics for "
                         "this token!!!\n");
+    EXPECT_TRUE(status->MathMeasIsNonRecoverable());
+}
+
+TEST_F(OperatorAnalyzers, FewerOperandsThanParametersIsAnInternalFaultThatStopsTheCompilingTask)
+{
+    // "+" of two parameters over a stack of one: only a broken parser makes it,
+    // and the status names the fault before the assertion suspends the task.
+    stack = std::make_unique<MathMeasTokenStack>();
+    stack->MathMeasPushTok(operand("A", vec(100)));
+    stack->MathMeasPushTok(tok(MATHMEAS_OPERATOR_TOKEN, "+", 2));
+    MathMeasTokenStackCharacteristics characteristics(stack.get());
+    status = std::make_unique<MathMeasStatus>();
+    fwtest::LogCapture log;
+    EXPECT_EQ(fwtest::runInTaskState(
+                  [&] { stack->MathMeasSemanticAnalizer(nullptr, &characteristics, status.get(), 0); }),
+              1)
+        << "the task is suspended";
+    EXPECT_EQ(log.count("Assertion failed: !\"fewer operands than parameters\", file mathmeas/mathmeas_operator_analyzers"),
+              1);
+    EXPECT_EQ(error(), "COMPILER ERROR! Missing Parameters");
     EXPECT_TRUE(status->MathMeasIsNonRecoverable());
 }
 

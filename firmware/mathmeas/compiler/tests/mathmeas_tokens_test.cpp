@@ -136,6 +136,19 @@ TEST_F(Tokens, ACopySharesTheSemanticStateAndOutlivesTheOriginal)
     EXPECT_NE(copy.MathMeasFetchSemanticState()->getExpectedWaveform(false), nullptr);
 }
 
+TEST_F(Tokens, ANumberMadeFromAValueKeepsTheValueBehindItsText)
+{
+    const double interval = 1.0 / 3e9;   // a sample interval the text rounds
+    MathMeasStatus status;
+    MathMeasTokenStackElem number(interval, &status);
+    ASSERT_FALSE(status.MathMeasIsError());
+    EXPECT_EQ(number.MathMeasFetchTokenType(), MATHMEAS_SCALER_TOKEN);
+    EXPECT_STREQ(number.MathMeasFetchTokenText(), "3.33333e-10");
+    EXPECT_EQ(number.MathMeasFetchValue(), interval);
+    EXPECT_EQ(number.MathMeasFetchToken().dValue, interval);
+    EXPECT_EQ(MathMeasTokenStackElem(number).MathMeasFetchValue(), interval) << "a copy";
+}
+
 TEST_F(Tokens, FetchCountsFromTheTopAndPopTakesTheTail)
 {
     MathMeasTokenStack stack;
