@@ -178,6 +178,9 @@ int CScopeServer::AddNotify(CParamBase* object)
         const long id = object->GetID(-1);
         NotifyEntry* entry = nullptr;
         if (m_notifyMap.Lookup(id, entry)) {
+            // Bound again to the same id: one entry, or its one removal would leave a dead pointer behind.
+            for (int i = 0; i < entry->objects.GetSize(); ++i)
+                if (entry->objects[i] == object) return 0;
             entry->objects.Add(object);
             ++entry->count;
             return 0;
@@ -199,13 +202,13 @@ int CScopeServer::RemoveNotify(CParamBase* object, long /*id*/, long /*index*/)
         const long key = object->GetID(-1);
         NotifyEntry* entry = nullptr;
         if (!m_notifyMap.Lookup(key, entry)) return -1;
+        // An object that never registered (a copy, a bind refused at its type) takes no one else's place.
+        int found = -1;
+        for (int i = 0; i < entry->objects.GetSize() && found < 0; ++i)
+            if (entry->objects[i] == object) found = i;
+        if (found < 0) return -1;
+        entry->objects.RemoveAt(found);
         --entry->count;
-        for (int i = 0; i < entry->objects.GetSize(); ++i) {
-            if (entry->objects[i] == object) {
-                entry->objects.RemoveAt(i);
-                break;
-            }
-        }
         if (entry->count <= 0) {
             m_notifyMap.RemoveKey(key);
             delete entry;
