@@ -114,17 +114,32 @@ pcSend one "double $timeDiv"
 pcWait one "double $timeDiv 0"
 pcSend one "readout 3"
 pcWait one "readout 0 $(readout "$first" 3 s)"
+valueChanges() { grep -cE "^changed double 0x[0-9a-f]*[13579bdf] $(printf '0x%x' $timeDiv) same\$" "$work/one.out" || :; }
+heard=$(valueChanges)
 setOnBoard $timeDiv 8 "$(doubleBits 0.005)"
 second=$(shown $timeDiv)
 [ "$second" != "$first" ] || fail "the time per division did not change: $second"
-# The value's change (bit 0x1 of the mask) reached the object.
+# A change of the value (bit 0x1 of the mask) reaches the object after the set ...
 start=$SECONDS
-until grep -qE "^changed double 0x[0-9a-f]*[13579bdf] $(printf '0x%x' $timeDiv) same\$" "$work/one.out"; do
+until [ "$(valueChanges)" -gt "$heard" ]; do
   [ $((SECONDS - start)) -lt 120 ] || { cat "$work/one.out"; fail "the double's target never heard the new value"; }
   pause 0.1
 done
-pcSend one "readout 3"
-pcWait one "readout 0 $(readout "$second" 3 s)"
+# ... and its readout, from the cache, shows the value the shell shows (once the
+# last of the set's value changes is in, should the firmware have moved it twice).
+expected=$(readout "$second" 3 s)
+asked=0
+until [ "$(grep '^readout ' "$work/one.out" | tail -n 1)" = "readout 0 $expected" ]; do
+  [ $asked -lt 100 ] || { cat "$work/one.out"; fail "the readout never showed $expected"; }
+  [ $asked = 0 ] || pause 0.2
+  asked=$((asked + 1))
+  answers=$(grep -c '^readout ' "$work/one.out" || :)
+  pcSend one "readout 3"
+  until [ "$(grep -c '^readout ' "$work/one.out" || :)" -gt "$answers" ]; do
+    kill -0 "$pcPid_one" 2>/dev/null || { cat "$work/one.out"; fail "the client ended"; }
+    pause 0.1
+  done
+done
 noTaskStopped "after the parameter objects' reads and sets"
 
 pcSend one end
