@@ -199,21 +199,38 @@ int CScopeServer::AddNotify(CParamBase* object)
 int CScopeServer::RemoveNotify(CParamBase* object, long /*id*/, long /*index*/)
 {
     try {
-        const long key = object->GetID(-1);
-        NotifyEntry* entry = nullptr;
-        if (!m_notifyMap.Lookup(key, entry)) return -1;
         // An object that never registered (a copy, a bind refused at its type) takes no one else's place.
-        int found = -1;
-        for (int i = 0; i < entry->objects.GetSize() && found < 0; ++i)
-            if (entry->objects[i] == object) found = i;
-        if (found < 0) return -1;
-        entry->objects.RemoveAt(found);
-        --entry->count;
-        if (entry->count <= 0) {
-            m_notifyMap.RemoveKey(key);
-            delete entry;
-            RemoveISDBParamNotification(key);
+        auto drop = [&](long key) {
+            NotifyEntry* entry = nullptr;
+            if (!m_notifyMap.Lookup(key, entry)) return;
+            int found = -1;
+            for (int i = 0; i < entry->objects.GetSize() && found < 0; ++i)
+                if (entry->objects[i] == object) found = i;
+            if (found < 0) return;
+            entry->objects.RemoveAt(found);
+            --entry->count;
+            if (entry->count <= 0) {
+                m_notifyMap.RemoveKey(key);
+                delete entry;
+                RemoveISDBParamNotification(key);
+            }
+        };
+        drop(object->GetID(-1));
+        // Bound again to another id, the object is still listed under the earlier one: an unbound or
+        // destroyed object must not stay there.
+        CArray<long, long> earlier;
+        POSITION position = m_notifyMap.GetStartPosition();
+        while (position) {
+            long key = 0;
+            NotifyEntry* entry = nullptr;
+            m_notifyMap.GetNextAssoc(position, key, entry);
+            for (int i = 0; i < entry->objects.GetSize(); ++i)
+                if (entry->objects[i] == object) {
+                    earlier.Add(key);
+                    break;
+                }
         }
+        for (int i = 0; i < earlier.GetSize(); ++i) drop(earlier[i]);
     } catch (...) {
     }
     return -1;

@@ -494,6 +494,25 @@ TEST_F(Params, UnregisteredAndReboundObjectsLeaveOtherRegistrationsAlone)
     EXPECT_EQ(journal, (std::vector<std::string>{"live 0x2000 0x9d4060 -1 other"}));
     EXPECT_EQ(fake.count("RemoveISDBParamNotification"), 0u);
     EXPECT_EQ(fake.count("AddISDBParamNotification"), 1u);
+
+    // Bound again to another id, the object hears both until it is gone; then neither reaches it.
+    {
+        CParamBase moved;
+        Recorder m("moved");
+        ASSERT_EQ(moved.Connect(kAddress, CString(""), 0, 3), 0);
+        ASSERT_EQ(moved.Connect(kDelayPosition, CString(""), 0, 3), 0);
+        moved.AddUpdateTarget(&m);
+        journal.clear();
+        local->ISDBChangeNotify(0x2000, kAddress, -1, nullptr);
+        EXPECT_EQ(journal, (std::vector<std::string>{"moved 0x2000 0x158054 -1 other"}));
+        moved.RemoveUpdateTarget(nullptr);
+    }
+    journal.clear();
+    local->ISDBChangeNotify(0x2000, kAddress, -1, nullptr);
+    local->ISDBChangeNotify(0x2000, kDelayPosition, -1, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"live 0x2000 0x9d4060 -1 other"}));
+    EXPECT_EQ(fake.count("RemoveISDBParamNotification 0 0x158054"), 1u);
+    EXPECT_EQ(fake.count("RemoveISDBParamNotification 0 0x9d4060"), 0u);
 }
 
 // ---- typed classes ---------------------------------------------------------------------------------
