@@ -156,8 +156,8 @@ void CParamCachedNumber<T, Code>::UpdateValue(long index, CComPtr<IChgNotifyData
         }
         VariantClear(&v);
     }
-    // A failed read keeps the element as it was.
-    if (read) m_server->GetValue(m_id, value, static_cast<int>(index), 0);
+    // A failed read (or none, unbound) keeps the element as it was.
+    if (read && m_server) m_server->GetValue(m_id, value, static_cast<int>(index), 0);
     const bool changed = !(value == m_values[slot]);
     m_values[slot] = value;
     if (changed || !data) BuildText(slot);
@@ -169,10 +169,10 @@ void CParamCachedNumber<T, Code>::UpdateUnits(long index, CComPtr<IChgNotifyData
     if (!Refreshable()) return;
     const int slot = brv::cacheSlot(index);
     if (slot < 0) return;
-    CString units;
+    CString units = m_unitsTexts[slot];
     if (data)
         units = unitsOf(data);
-    else
+    else if (m_server)
         m_server->GetUnits(m_id, index, units);
     brv::storeText(m_unitsTexts[slot], units);
     BuildText(slot);
@@ -411,10 +411,10 @@ int CParamEnumList::Connect(long id, const CString& host, int cache, long access
 
 void CParamEnumList::UpdateValue(long index, CComPtr<IChgNotifyData> data)
 {
-    if (m_cache == 0 || m_id == 0 || (GetAccess() & 1) == 0 || !m_server) return;
+    if (m_cache == 0 || m_id == 0 || (GetAccess() & 1) == 0) return;
     const int slot = brv::cacheSlot(index);
     if (slot < 0) return;
-    CString text;
+    CString text = m_valueTexts[slot];
     if (data) {
         VARIANT v;
         VariantInit(&v);
@@ -426,7 +426,7 @@ void CParamEnumList::UpdateValue(long index, CComPtr<IChgNotifyData> data)
             text = GetEngFormat(type, v, units, 25);
         }
         VariantClear(&v);
-    } else {
+    } else if (m_server) {
         m_server->GetValue(m_id, m_values[slot], static_cast<int>(index), 0);
         m_server->GetValue(m_id, text, static_cast<int>(index), 0, 25);
     }

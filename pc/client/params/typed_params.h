@@ -47,7 +47,7 @@ public:
 
 protected:
     bool CacheReadable() { return m_cache != 0 && (GetAccess() & 1) != 0; }
-    bool Refreshable() { return m_cache != 0 && m_id != 0 && (GetAccess() & 1) != 0 && m_server != nullptr; }
+    bool Refreshable() { return m_cache != 0 && m_id != 0 && (GetAccess() & 1) != 0; }
     int SendText(const CString& text, long index, int sync);
     void BuildText(int slot);
 
