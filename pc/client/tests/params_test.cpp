@@ -187,6 +187,11 @@ TEST_F(Params, ConnectByNameRefusesNullNamesAndEndsWithFullAccess)
     EXPECT_EQ(p.GetID(), kAddress);
     EXPECT_EQ(p.Disconnect(), -1);
     EXPECT_EQ(fake.count("RemoveISDBParamNotification 0 0x158054"), 1u);
+    for (long access : {0L, 1L, 2L}) {
+        CParamBase q;
+        ASSERT_EQ(q.Connect(CString("gpibMgr_address"), CString(""), 0, access), 0);
+        EXPECT_EQ(q.GetAccess(), 3) << access;
+    }
 }
 
 TEST_F(Params, ElementCountsCurrentIndexAndValidIndexes)
