@@ -178,6 +178,9 @@ int CScopeServer::AddNotify(CParamBase* object)
         const long id = object->GetID(-1);
         NotifyEntry* entry = nullptr;
         if (m_notifyMap.Lookup(id, entry)) {
+            // Bound again to the same id: one entry, or its one removal would leave a dead pointer behind.
+            for (int i = 0; i < entry->objects.GetSize(); ++i)
+                if (entry->objects[i] == object) return 0;
             entry->objects.Add(object);
             ++entry->count;
             return 0;
@@ -196,21 +199,38 @@ int CScopeServer::AddNotify(CParamBase* object)
 int CScopeServer::RemoveNotify(CParamBase* object, long /*id*/, long /*index*/)
 {
     try {
-        const long key = object->GetID(-1);
-        NotifyEntry* entry = nullptr;
-        if (!m_notifyMap.Lookup(key, entry)) return -1;
-        --entry->count;
-        for (int i = 0; i < entry->objects.GetSize(); ++i) {
-            if (entry->objects[i] == object) {
-                entry->objects.RemoveAt(i);
-                break;
+        // An object that never registered (a copy, a bind refused at its type) takes no one else's place.
+        auto drop = [&](long key) {
+            NotifyEntry* entry = nullptr;
+            if (!m_notifyMap.Lookup(key, entry)) return;
+            int found = -1;
+            for (int i = 0; i < entry->objects.GetSize() && found < 0; ++i)
+                if (entry->objects[i] == object) found = i;
+            if (found < 0) return;
+            entry->objects.RemoveAt(found);
+            --entry->count;
+            if (entry->count <= 0) {
+                m_notifyMap.RemoveKey(key);
+                delete entry;
+                RemoveISDBParamNotification(key);
             }
+        };
+        drop(object->GetID(-1));
+        // Bound again to another id, the object is still listed under the earlier one: an unbound or
+        // destroyed object must not stay there.
+        CArray<long, long> earlier;
+        POSITION position = m_notifyMap.GetStartPosition();
+        while (position) {
+            long key = 0;
+            NotifyEntry* entry = nullptr;
+            m_notifyMap.GetNextAssoc(position, key, entry);
+            for (int i = 0; i < entry->objects.GetSize(); ++i)
+                if (entry->objects[i] == object) {
+                    earlier.Add(key);
+                    break;
+                }
         }
-        if (entry->count <= 0) {
-            m_notifyMap.RemoveKey(key);
-            delete entry;
-            RemoveISDBParamNotification(key);
-        }
+        for (int i = 0; i < earlier.GetSize(); ++i) drop(earlier[i]);
     } catch (...) {
     }
     return -1;

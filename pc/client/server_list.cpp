@@ -4,7 +4,6 @@
 #include "mfc/oleserver.h"
 #include "mfc/wnd.h"
 #include "scope_server.h"
-#include "winsock/winsock.h"
 
 namespace {
 
@@ -40,16 +39,6 @@ CScopeServer* find(const CString& host)
 }
 
 }  // namespace
-
-CString LocalHostName()
-{
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return CString();
-    char name[256] = {};
-    const bool ok = gethostname(name, static_cast<int>(sizeof name)) == 0;
-    WSACleanup();
-    return ok ? CString(name) : CString();
-}
 
 CScopeServer* GetScopeServer(const CString& host)
 {

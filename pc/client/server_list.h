@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mfc/string.h"
+#include "readout.h"
 
 class CScopeServer;
 
@@ -12,5 +13,3 @@ CScopeServer* LookupScopeServer(const CString& host);
 void ScopeServerInit();
 // The last user's close deletes every connection, last first.
 void ScopeServerClose();
-// The computer's network name, "" while it cannot be had.
-CString LocalHostName();

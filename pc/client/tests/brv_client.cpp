@@ -8,9 +8,16 @@
 //   errors                 -> errors RESULT              (an error target)
 //   remote HOST ID         -> remote HOST connected IS_CONNECTED link UP get RESULT VALUE
 //   model                  -> model ID small SMALL_SERIES (the feature object's model)
+//   long ID                -> long ID RESULT              (a cached CParamLong with a change target)
+//   longget                -> longget RESULT VALUE TEXT   (its GetValue and value text)
+//   longdrop               -> longdrop RESULT VALUE       (disconnected: GetValue still from the cache)
+//   enumset ID TEXT        -> enumset ID TEXT RESULT      (a CParamEnumList's SetValue of the text)
+//   double ID              -> double ID RESULT            (a cached CParamDouble with a change target)
+//   readout DIGITS         -> readout RESULT TEXT         (its readout, units up to 20 characters)
 //   end                    -> done
 //   notify NAME FIELDS ID value VALUE
 //   error CODE TYPE ID text TEXT
+//   changed NAME FIELDS ID same|other   (a change target's call; same: the object it watches)
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -25,6 +32,7 @@
 #include "kernel/time.h"
 #include "kernel/wait.h"
 #include "param_base.h"
+#include "typed_params.h"
 #include "scope_server.h"
 #include "server_list.h"
 #include "ulvastra.h"
@@ -73,6 +81,19 @@ public:
             if (c == '\r' || c == '\n') c = ' ';
         say("error " + std::to_string(code) + " " + std::to_string(type) + " " + hex(id) + " text " + flat);
     }
+};
+
+class Changes : public CParamUpdateTarget {
+public:
+    Changes(const char* name, CParamBase* watched) : name_(name), watched_(watched) {}
+    void ParamChanged(long fields, long id, long, CComPtr<IChgNotifyData>, CParamBase* param) override
+    {
+        say("changed " + name_ + " " + hex(fields) + " " + hex(id) + (param == watched_ ? " same" : " other"));
+    }
+
+private:
+    std::string name_;
+    CParamBase* watched_;
 };
 
 // Lines of stdin, read on a thread of their own so that the main thread can run
@@ -142,6 +163,10 @@ int main()
     CScopeServer* server = GetScopeServer(CString(""));
     static Watcher a("a"), b("b");
     static Target target;
+    static CParamLong cachedLong;
+    static CParamDouble cachedDouble;
+    static CParamEnumList enumList;
+    static Changes longChanges("long", &cachedLong), doubleChanges("double", &cachedDouble);
     std::string line;
     while (input.next(line)) {
         std::istringstream words(line);
@@ -180,12 +205,45 @@ int main()
             const BOOL ok = features.InitializeFromISDB(CString(""));
             say("model " + std::to_string(ok) + " " + static_cast<LPCSTR>(features.GetModelID()) + " small " +
                 std::to_string(features.IsQrs5model()));
+        } else if (command == "long") {
+            const int r = cachedLong.Connect(number(arg1), CString(""), 1, 3);
+            cachedLong.AddUpdateTarget(&longChanges);
+            say("long " + arg1 + " " + std::to_string(r));
+        } else if (command == "longget") {
+            long v = 0;
+            CString text;
+            const int r = cachedLong.GetValue(v, -1);
+            cachedLong.GetValue(text, -1);
+            say("longget " + std::to_string(r) + " " + std::to_string(v) + " " + static_cast<LPCSTR>(text));
+        } else if (command == "longdrop") {
+            cachedLong.RemoveUpdateTarget(nullptr);
+            cachedLong.Disconnect();
+            long v = 0;
+            const int r = cachedLong.GetValue(v, -1);
+            say("longdrop " + std::to_string(r) + " " + std::to_string(v));
+        } else if (command == "enumset") {
+            int r = enumList.Connect(number(arg1), CString(""), 1, 3);
+            if (r == 0) r = enumList.SetValue(CString(arg2.c_str()), -1);
+            say("enumset " + arg1 + " " + arg2 + " " + std::to_string(r));
+        } else if (command == "double") {
+            const int r = cachedDouble.Connect(number(arg1), CString(""), 1, 3);
+            cachedDouble.AddUpdateTarget(&doubleChanges);
+            say("double " + arg1 + " " + std::to_string(r));
+        } else if (command == "readout") {
+            CString text;
+            const int r = cachedDouble.GetReadoutString(text, -1, number(arg1), 20);
+            say("readout " + std::to_string(r) + " " + static_cast<LPCSTR>(text));
         } else if (command == "end") {
             break;
         }
     }
     a.Disconnect();
     b.Disconnect();
+    cachedLong.RemoveUpdateTarget(nullptr);
+    cachedDouble.RemoveUpdateTarget(nullptr);
+    cachedLong.Disconnect();
+    cachedDouble.Disconnect();
+    enumList.Disconnect();
     server->RemoveErrorNotify(nullptr);
     ScopeServerClose();
     say("done");

@@ -462,6 +462,8 @@ int win32_ws_gethostname(char* name, int namelen)
         return fail(WSANOTINITIALISED);
     if (name == nullptr || namelen <= 0)
         return fail(WSAEFAULT);
+    if (hostNameFailure != 0)
+        return fail(static_cast<DWORD>(hostNameFailure));
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     if (static_cast<int>(std::strlen(host)) >= namelen)

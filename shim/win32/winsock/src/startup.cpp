@@ -11,8 +11,14 @@
 namespace win32::ws {
 
 bool started = false;
+int hostNameFailure = 0;
 
 }  // namespace win32::ws
+
+void win32::setHostNameFailure(int wsaError)
+{
+    win32::ws::hostNameFailure = wsaError;
+}
 
 int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData)
 {

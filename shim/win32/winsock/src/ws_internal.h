@@ -6,6 +6,7 @@
 namespace win32::ws {
 
 extern bool started;
+extern int hostNameFailure;   // set by the test hook: gethostname's error, 0 for none
 int asyncSelect(UINT_PTR s, HWND hWnd, UINT wMsg, LONG lEvent);
 void closeAll();
 

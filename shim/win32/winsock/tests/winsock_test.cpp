@@ -93,6 +93,21 @@ TEST(SocketsStartup, CallsBeforeStartupFailWithNotInitialised)
     WSACleanup();
 }
 
+TEST(SocketsStartup, HostNameFailureHookMakesGethostnameFailUntilCleared)
+{
+    WSADATA d;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &d), 0);
+    char name[256] = "untouched";
+    win32::setHostNameFailure(10050);   // WSAENETDOWN
+    EXPECT_EQ(gethostname(name, static_cast<int>(sizeof name)), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), 10050);
+    EXPECT_STREQ(name, "untouched");
+    win32::setHostNameFailure(0);
+    EXPECT_EQ(gethostname(name, static_cast<int>(sizeof name)), 0);
+    EXPECT_GT(std::string(name).size(), 0u);
+    WSACleanup();
+}
+
 TEST_F(Sockets, ConnectReceiveInChunksAndPeerClose)
 {
     USHORT port = 0;

@@ -62,6 +62,12 @@ struct WSADATA {
 };
 using LPWSADATA = WSADATA*;
 
+namespace win32 {
+// Test hook: while non-zero, gethostname fails with this error (as on a computer
+// whose name cannot be had); 0 ends it.
+void setHostNameFailure(int wsaError);
+}  // namespace win32
+
 // Versions up to 2.2; every other call fails with WSANOTINITIALISED (10093) before it.
 int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);
 int WSACleanup();
