@@ -6,7 +6,9 @@
 # none: with flag 0 the instrument writes REF1.WFM and REF3.WFM into the chosen
 # folder (the PC's C: is the instrument's disk), each a reference waveform file
 # with the samples of the instrument's own reference file, and no file for 2 or 4;
-# the mode is OFF afterwards. With flag 1 only REF1.WFM. EndSaveDlg while the first
+# the mode is OFF afterwards. A reference the instrument does not save (its trace
+# off) while its file of an earlier save is there: the box names it. With flag 1
+# only REF1.WFM. EndSaveDlg while the first
 # save runs (the save/recall executor held suspended until then): that save
 # finishes, no further one starts. A folder the disk does not have: one error box
 # naming REF1, no file. Cancel: nothing set, no box. No services server to reach:
@@ -141,6 +143,8 @@ filename() {
 mkdir -p "$disk/MvlScope/Waveforms/all" "$disk/MvlScope/Waveforms/two" "$disk/MvlScope/Waveforms/ended"
 cat >"$work/scope.script" <<'SCRIPT'
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\all
+SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\all
+SaveAllWaveformsError 1
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\two
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\ended
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\missing
@@ -163,8 +167,27 @@ for r in 1 3; do
 done
 waitFor "$mode" "value = 0x264004$" "the mode is not OFF after the saves"
 
+# Reference 3's trace off: the instrument refuses to save it (no active source) and
+# writes nothing; the REF3.WFM of the first call, still there, is no proof of a
+# save, so the box names REF3, after REF1 was saved again.
+cat >&3 <<'INPUT'
+offValue = 0x264004
+off = calloc 1, 8
+memcpy off, &offValue, 4
+INPUT
+sendSet 0x003C8070 10 4 off   # wfmMgr_state element 10: reference 3's trace
+waitFor "isdbGetParam 0x00C14050, 10, 10, 0" "value = 0$" "reference 3 stayed active"   # wfmMgr_activationState
+cp -p "$disk/MvlScope/Waveforms/all/REF3.WFM" "$work/REF3.first"
+call scope 2 'SaveAllWaveformsOCW main|0'
+[ "$(records SaveAllWaveformsError)" = 'SaveAllWaveformsError(268, "REF3 was not saved: the instrument wrote no file C:\MvlScope\Waveforms\all\REF3.WFM.") -> shown scripted' ] ||
+  fail "the refused save's boxes: $(records SaveAllWaveformsError)"
+records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\all" saved REF1 failed at REF3 scripted' ||
+  fail "the refused save's record: $(cat "$log")"
+cmp -s "$disk/MvlScope/Waveforms/all/REF3.WFM" "$work/REF3.first" || fail "REF3.WFM changed"
+: >"$log"
+
 # Flag 1: two references shown, so reference 3 is left out.
-call scope 2 'SaveAllWaveformsOCW main|1'
+call scope 3 'SaveAllWaveformsOCW main|1'
 [ "$(wfmFiles "$disk/MvlScope/Waveforms/two")" = REF1.WFM ] ||
   fail "with flag 1 the folder holds: $(wfmFiles "$disk/MvlScope/Waveforms/two")"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 1\) -> folder "C:\\MvlScope\\Waveforms\\two" saved REF1 scripted' ||
@@ -176,14 +199,14 @@ ask "i"
 executor=$(awk '$1 == "aSaveRecallW" { print $3 }' <<<"$answer")
 [ -n "$executor" ] || fail "no save/recall executor task: $answer"
 ask "taskSuspend 0x$executor"
-sock "$work/scope.sock" 'do 3 SaveAllWaveformsOCW main|0'
+sock "$work/scope.sock" 'do 4 SaveAllWaveformsOCW main|0'
 [ "$sockAnswer" = ok ] || fail "the caller did not take the save all"
 waitFor "dbmsShowParam 0x00E64068" 'Waveforms\\ended\\REF1\.WFM' "the library never asked for reference 1's save"
 waitFor "$mode" "value = 0x924004$" "the save of reference 1 is not running"
-sock "$work/scope.sock" 'thread 4 EndSaveDlg'
-pcWait scope "4 done"
+sock "$work/scope.sock" 'thread 5 EndSaveDlg'
+pcWait scope "5 done"
 ask "taskResume 0x$executor"
-pcWait scope "3 done"
+pcWait scope "4 done"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\ended" saved REF1 ended before REF2 scripted' ||
   fail "the ended call's record: $(cat "$log")"
 [ "$(wfmFiles "$disk/MvlScope/Waveforms/ended")" = REF1.WFM ] ||
@@ -194,7 +217,7 @@ waitFor "$mode" "value = 0x264004$" "the mode is not OFF after the ended saves"
 # A folder the disk does not have: one box naming REF1, nothing asked of the
 # instrument, no file.
 before=$(filename)
-call scope 5 'SaveAllWaveformsOCW main|0'
+call scope 6 'SaveAllWaveformsOCW main|0'
 [ "$(records SaveAllWaveformsError)" = 'SaveAllWaveformsError(269, "REF1 was not saved: the folder of C:\MvlScope\Waveforms\missing\REF1.WFM does not exist.") -> shown scripted' ] ||
   fail "the error boxes: $(records SaveAllWaveformsError)"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\missing" saved none failed at REF1 scripted' ||
@@ -207,7 +230,7 @@ records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> 
 # Cancel: nothing set on the instrument, no box.
 before=$(filename)
 [ -n "$before" ] || fail "dbmsShowParam showed no file name"
-call scope 6 'SaveAllWaveformsOCW main|0'
+call scope 7 'SaveAllWaveformsOCW main|0'
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> cancelled scripted' ||
   fail "the cancelled call's record: $(cat "$log")"
 [ "$(records SaveAllWaveformsError | wc -l)" = 1 ] || fail "cancel showed a box: $(records SaveAllWaveformsError)"
