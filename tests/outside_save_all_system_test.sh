@@ -8,11 +8,11 @@
 # with the samples of the instrument's own reference file, and no file for 2 or 4;
 # the mode is OFF afterwards. A reference the instrument does not save (its trace
 # off) while its file of an earlier save is there: the box names it. With flag 1
-# only REF1.WFM. EndSaveDlg while the first
-# save runs (the save/recall executor held suspended until then): that save
-# finishes, no further one starts. A folder the disk does not have: one error box
-# naming REF1, no file. Cancel: nothing set, no box. No services server to reach:
-# one error box, no file, back within the call's 15 s bound.
+# only REF1.WFM. EndSaveDlg while the first save runs (the save/recall executor
+# held suspended until then): that save finishes, no further one starts; the
+# executor held past the call's 15 s bound: a box naming REF1, no further save. A
+# folder the disk does not have: one box naming REF1, no file. Cancel: nothing set,
+# no box. No services server to reach: one box, no file, back within the bound.
 # Usage: outside_save_all_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY CALLER
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 caller=$6
@@ -140,13 +140,15 @@ filename() {
   sed -n 's/^ *value "\(.*\)".*/\1/p' <<<"$answer" | head -n 1
 }
 
-mkdir -p "$disk/MvlScope/Waveforms/all" "$disk/MvlScope/Waveforms/two" "$disk/MvlScope/Waveforms/ended"
+mkdir -p "$disk/MvlScope/Waveforms/all" "$disk/MvlScope/Waveforms/two" "$disk/MvlScope/Waveforms/ended" "$disk/MvlScope/Waveforms/late"
 cat >"$work/scope.script" <<'SCRIPT'
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\all
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\all
 SaveAllWaveformsError 1
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\two
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\ended
+SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\late
+SaveAllWaveformsError 1
 SaveAllWaveformsOCW 1 C:\MvlScope\Waveforms\missing
 SaveAllWaveformsError 1
 SaveAllWaveformsOCW 0
@@ -214,17 +216,33 @@ records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> 
 [ -z "$(records SaveAllWaveformsError)" ] || fail "EndSaveDlg brought an error box: $(records SaveAllWaveformsError)"
 waitFor "$mode" "value = 0x264004$" "the mode is not OFF after the ended saves"
 
+# The executor held past the bound: the library stops waiting on reference 1's
+# save after 15 s with a box naming it, and starts no further save.
+ask "taskSuspend 0x$executor"
+start=$SECONDS
+call scope 8 'SaveAllWaveformsOCW main|0'
+took=$((SECONDS - start))
+[ -z "$(wfmFiles "$disk/MvlScope/Waveforms/late")" ] || fail "a file while the executor was held"
+ask "taskResume 0x$executor"
+[ $took -ge 15 ] && [ $took -lt 30 ] || fail "the held save ended after $took s"
+[ "$(records SaveAllWaveformsError)" = 'SaveAllWaveformsError(267, "REF1 was not saved: the instrument did not finish the save to C:\MvlScope\Waveforms\late\REF1.WFM in time.") -> shown scripted' ] ||
+  fail "the held save's boxes: $(records SaveAllWaveformsError)"
+records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\late" saved none failed at REF1 scripted' ||
+  fail "the held save's record: $(cat "$log")"
+waitFor "$mode" "value = 0x264004$" "the mode is not OFF once the executor went on"
+: >"$log"
+
 # A folder the disk does not have: one box naming REF1, nothing asked of the
 # instrument, no file.
 before=$(filename)
+touch "$work/mark"
 call scope 6 'SaveAllWaveformsOCW main|0'
 [ "$(records SaveAllWaveformsError)" = 'SaveAllWaveformsError(269, "REF1 was not saved: the folder of C:\MvlScope\Waveforms\missing\REF1.WFM does not exist.") -> shown scripted' ] ||
   fail "the error boxes: $(records SaveAllWaveformsError)"
 records SaveAllWaveformsOCW | grep -qxE 'SaveAllWaveformsOCW\([0-9a-f]+, 0\) -> folder "C:\\MvlScope\\Waveforms\\missing" saved none failed at REF1 scripted' ||
   fail "the missing folder's record: $(cat "$log")"
 [ ! -e "$disk/MvlScope/Waveforms/missing" ] || fail "the missing folder appeared: $(ls -R "$disk/MvlScope/Waveforms/missing")"
-[ -z "$(find "$disk" -type f -iname 'REF*.WFM' -newer "$disk/MvlScope/Waveforms/ended/REF1.WFM")" ] ||
-  fail "a file appeared: $(find "$disk" -type f -iname 'REF*.WFM' -newer "$disk/MvlScope/Waveforms/ended/REF1.WFM")"
+[ -z "$(find "$disk" -type f -newer "$work/mark")" ] || fail "a file appeared: $(find "$disk" -type f -newer "$work/mark")"
 [ "$(filename)" = "$before" ] || fail "the missing folder's save set the file name $(filename)"
 
 # Cancel: nothing set on the instrument, no box.

@@ -254,6 +254,19 @@ bool setSync(CScopeServer& s, long id, long value)
     return s.SetValue(id, s.GetType(id), value, -1, 1) == 0;
 }
 
+// A synchronous read. One that fails while the link is up is tried again until the
+// bound: right after the instrument refused a change a read can fail once.
+Saved readSync(CScopeServer& s, long id, int index, long& value)
+{
+    DWORD start = GetTickCount();
+    while (s.GetValue(id, value, index, 1) != 0) {
+        if (!s.IsEmbeddedConnected() || GetTickCount() - start >= kSaveBoundMs)
+            return Saved::Unreachable;
+        SleepEx(kPollMs, FALSE);
+    }
+    return Saved::Done;
+}
+
 // Polls the mode as the panel does, until it is OFF (untilOff) or no longer a save.
 Saved waitForMode(CScopeServer& s, long modeId, bool untilOff)
 {
@@ -261,10 +274,12 @@ Saved waitForMode(CScopeServer& s, long modeId, bool untilOff)
     for (;;) {
         SleepEx(kPollMs, FALSE);
         long mode = 0;
-        if (s.GetValue(modeId, mode, -1, 1) != 0)
+        if (s.GetValue(modeId, mode, -1, 1) == 0) {
+            if (untilOff ? mode == ENUM_OFF : mode != ENUM_WFMsave)
+                return Saved::Done;
+        } else if (!s.IsEmbeddedConnected()) {
             return Saved::Unreachable;
-        if (untilOff ? mode == ENUM_OFF : mode != ENUM_WFMsave)
-            return Saved::Done;
+        }
         if (GetTickCount() - start >= kSaveBoundMs)
             return Saved::TimedOut;
     }
@@ -294,8 +309,8 @@ Saved saveReference(CScopeServer& s, const SaveIds& ids, int n, const std::strin
 {
     static const long kRefs[] = {ENUM_WFMref1, ENUM_WFMref2, ENUM_WFMref3, ENUM_WFMref4};
     long defined = 0;
-    if (s.GetValue(ids.defined, defined, n - 1, 1) != 0)
-        return Saved::Unreachable;
+    if (Saved r = readSync(s, ids.defined, n - 1, defined); r != Saved::Done)
+        return r;
     if (defined != ENUM_WFMdefined)
         return Saved::Empty;
     // The file could not appear where we look for it; nor is the instrument asked
