@@ -1,13 +1,18 @@
 // The save library.
 #include "outside/save.h"
 
+#include <atomic>
 #include <cctype>
 
 #include "controls/controls.h"
 #include "controls/dialog.h"
 #include "files/directory.h"
+#include "kernel/time.h"
+#include "kernel/wait.h"
 #include "outside/core.h"
 #include "registry/registry.h"
+#include "scope_server.h"
+#include "server_list.h"
 
 using namespace outside;
 
@@ -116,7 +121,11 @@ void listFiles(HWND dlg, const DialogState& st)
 bool resolve(DialogState& st, const std::string& name)
 {
     if (st.mode == Mode::Folder) {
-        st.path = st.folder;
+        // The dialog takes the offered folder; a script may name another.
+        std::string folder = name.empty() ? st.folder : name;
+        while (folder.size() > 3 && folder.back() == '\\')
+            folder.pop_back();
+        st.path = folder;
         return true;
     }
     if (!plainName(name))
@@ -215,6 +224,170 @@ int pathCall(const char* call, const char* caption, CWnd* parent, CString& fileN
     return r;
 }
 
+// ---- Save all: each reference the model shows that holds a waveform, saved to a
+// file of the chosen folder by the instrument, as the panels save one.
+
+// Set while the saves run: EndSaveDlg then lets the running save finish and
+// starts no further one.
+std::atomic<bool> savingAll{false};
+std::atomic<bool> endSavingAll{false};
+
+// Each wait on the instrument ends after this long (the panel's own wait has none).
+constexpr DWORD kSaveBoundMs = 15000;
+constexpr DWORD kPollMs = 100;
+
+// How one reference's save ended; the failures' texts are numbered messages.
+enum class Saved { Done, Empty, Unreachable = 265, Refused = 266, TimedOut = 267, NoFile = 268, NoFolder = 269 };
+
+struct SaveIds {
+    long defined, source, destination, filename, device, mode;
+    explicit SaveIds(CScopeServer& s)
+        : defined(s.GetID("refMgr_defined")), source(s.GetID("saveRecallWfm_saveSource")),
+          destination(s.GetID("saveRecallWfm_saveDestination")), filename(s.GetID("saveRecallWfm_filename")),
+          device(s.GetID("saveRecallWfm_IOdevice")), mode(s.GetID("saveRecallWfm_mode"))
+    {
+    }
+};
+
+bool setSync(CScopeServer& s, long id, long value)
+{
+    return s.SetValue(id, s.GetType(id), value, -1, 1) == 0;
+}
+
+// A synchronous read. One that fails while the link is up is tried again until the
+// bound: right after the instrument refused a change a read can fail once.
+Saved readSync(CScopeServer& s, long id, int index, long& value)
+{
+    DWORD start = GetTickCount();
+    while (s.GetValue(id, value, index, 1) != 0) {
+        if (!s.IsEmbeddedConnected() || GetTickCount() - start >= kSaveBoundMs)
+            return Saved::Unreachable;
+        SleepEx(kPollMs, FALSE);
+    }
+    return Saved::Done;
+}
+
+// Polls the mode as the panel does, until it is OFF (untilOff) or no longer a save.
+Saved waitForMode(CScopeServer& s, long modeId, bool untilOff)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        SleepEx(kPollMs, FALSE);
+        long mode = 0;
+        if (s.GetValue(modeId, mode, -1, 1) == 0) {
+            if (untilOff ? mode == ENUM_OFF : mode != ENUM_WFMsave)
+                return Saved::Done;
+        } else if (!s.IsEmbeddedConnected()) {
+            return Saved::Unreachable;
+        }
+        if (GetTickCount() - start >= kSaveBoundMs)
+            return Saved::TimedOut;
+    }
+}
+
+// The file's last write, or false when there is none.
+bool lastWrite(const std::string& path, FILETIME& when)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA(path.c_str(), &fd);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(f);
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    when = fd.ftLastWriteTime;
+    return true;
+}
+
+bool folderExists(const std::string& folder)
+{
+    DWORD a = GetFileAttributesA(folder.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Saved saveReference(CScopeServer& s, const SaveIds& ids, int n, const std::string& folder, const std::string& path)
+{
+    static const long kRefs[] = {ENUM_WFMref1, ENUM_WFMref2, ENUM_WFMref3, ENUM_WFMref4};
+    long defined = 0;
+    if (Saved r = readSync(s, ids.defined, n - 1, defined); r != Saved::Done)
+        return r;
+    if (defined != ENUM_WFMdefined)
+        return Saved::Empty;
+    // The file could not appear where we look for it; nor is the instrument asked
+    // to write into a folder its disk lacks (its save then stays busy).
+    if (!folderExists(folder))
+        return Saved::NoFolder;
+    if (Saved w = waitForMode(s, ids.mode, true); w != Saved::Done)
+        return w;
+    // A file left by an earlier save is no proof of this one.
+    FILETIME before{};
+    bool existed = lastWrite(path, before);
+    if (!setSync(s, ids.source, kRefs[n - 1]) || !setSync(s, ids.destination, ENUM_WFMfile)
+        || s.SetValue(ids.filename, s.GetType(ids.filename), CString(path.c_str()), -1, 1) != 0
+        || !setSync(s, ids.device, ENUM_WFMdisk) || !setSync(s, ids.mode, ENUM_WFMsave))
+        return Saved::Refused;
+    if (Saved w = waitForMode(s, ids.mode, false); w != Saved::Done)
+        return w;
+    FILETIME after{};
+    if (!lastWrite(path, after)
+        || (existed && after.dwLowDateTime == before.dwLowDateTime && after.dwHighDateTime == before.dwHighDateTime))
+        return Saved::NoFile;
+    return Saved::Done;
+}
+
+void showSaveAllError(HWND owner, Saved why, const std::string& ref, const std::string& path)
+{
+    long number = static_cast<long>(why);
+    std::string text = messageText(number);
+    if (auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, ref);
+    if (auto at = text.find("%2"); at != std::string::npos)
+        text.replace(at, 2, path);
+    BoxRequest box;
+    box.owner = owner;
+    box.caption = "MvlScope error";
+    box.text = text;
+    box.id = number;
+    box.error = true;
+    Answer a;
+    bool boxScripted = scripted("SaveAllWaveformsError", a);
+    if (!boxScripted)
+        showBox(box);
+    record("SaveAllWaveformsError", {arg(number), arg(text)}, "shown", boxScripted);
+}
+
+// Saves references 1 to count into folder; the outcome for the record: "saved"
+// and the references saved (or "none"), then where it stopped, if it did.
+std::string saveAll(HWND owner, const std::string& folder, int count)
+{
+    CWaitCursor wait;
+    endSavingAll = false;
+    savingAll = true;
+    CScopeServer* s = GetScopeServer(CString(""));
+    if (s)
+        s->Initialize();
+    const bool up = s && s->IsEmbeddedConnected();
+    std::string saved;
+    std::string stop;
+    for (int n = 1; n <= count && stop.empty(); ++n) {
+        std::string ref = "REF" + std::to_string(n);
+        if (endSavingAll) {
+            stop = " ended before " + ref;
+            break;
+        }
+        std::string path = folder + (!folder.empty() && folder.back() == '\\' ? "" : "\\") + ref + ".WFM";
+        Saved r = up ? saveReference(*s, SaveIds(*s), n, folder, path) : Saved::Unreachable;
+        if (r == Saved::Done) {
+            saved += " " + ref;
+        } else if (r != Saved::Empty) {
+            showSaveAllError(owner, r, ref, path);
+            stop = " failed at " + ref;
+        }
+    }
+    savingAll = false;
+    return "saved" + (saved.empty() ? std::string(" none") : saved) + stop;
+}
+
 }  // namespace
 
 int SaveInstOCW(CWnd* parent, CString& fileName)
@@ -254,20 +427,12 @@ void SaveAllWaveformsOCW(CWnd* parent, int twoChannelModel)
     std::vector<std::string> args{arg(parent), arg(long(twoChannelModel))};
     bool wasScripted = false;
     int r = choose("SaveAllWaveformsOCW", parent, st, wasScripted);
-    record("SaveAllWaveformsOCW", args, r == 1 ? "folder " + arg(st.path) : "cancelled", wasScripted);
-    if (r != 1)
+    if (r != 1) {
+        record("SaveAllWaveformsOCW", args, "cancelled", wasScripted);
         return;
-    // The references are not saved from here yet: say so rather than succeed.
-    BoxRequest box;
-    box.owner = hwndOf(parent);
-    box.caption = "MvlScope error";
-    box.text = "The waveforms could not be saved to " + st.path + ": saving all waveforms is not available.";
-    box.error = true;
-    Answer a;
-    bool boxScripted = scripted("SaveAllWaveformsError", a);
-    if (!boxScripted)
-        showBox(box);
-    record("SaveAllWaveformsError", {arg(box.text)}, "shown", boxScripted);
+    }
+    std::string outcome = saveAll(hwndOf(parent), st.path, twoChannelModel == 1 ? 2 : 4);
+    record("SaveAllWaveformsOCW", args, "folder " + arg(st.path) + " " + outcome, wasScripted);
 }
 
 int SaveMaskOCW(CWnd* parent, CString& fileName)
@@ -309,5 +474,7 @@ int ExportOCW(CWnd* parent, CString& path, int& fileType)
 void EndSaveDlg()
 {
     record("EndSaveDlg", {}, "done", false);
+    if (savingAll)
+        endSavingAll = true;
     endOpenDialogs(kGroup, 0);
 }

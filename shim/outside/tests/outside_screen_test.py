@@ -271,16 +271,29 @@ def save(c):
     check(c.call("RecallInstOCW main") == '1 "C:\\MvlScope\\setups\\keep.set"', "an existing one is")
     c.ask("outside script ExportOCW 1 shot.jpg")
     check(c.call("ExportOCW main") == '1 "C:\\MvlScope\\data\\shot.jpg" 2', "export path and type")
-    # Save all: the folder choice recorded with the flag, then the error box.
+    # Save all without an instrument to reach: the folder choice recorded with the
+    # flag, then one error box naming the first reference.
     c.ask("outside script SaveAllWaveformsOCW 1")
     ident = c.run("do", "SaveAllWaveformsOCW main|1")
-    c.box("could not be saved")
+    c.box("REF1 was not saved: the instrument cannot be reached.")
     c.key(VK_RETURN)
     check(c.result(ident) == "done", "save all returns after its error box")
     recs = c.records()
-    check(any(r.startswith("SaveAllWaveformsOCW(") and r.endswith(', 1) -> folder "C:\\MvlScope\\waveforms" scripted')
+    check(any(r.startswith("SaveAllWaveformsOCW(")
+              and r.endswith(', 1) -> folder "C:\\MvlScope\\waveforms" saved none failed at REF1 scripted')
               for r in recs), "folder and flag recorded: %s" % recs)
-    check(any(r.startswith("SaveAllWaveformsError(") and r.endswith("-> shown") for r in recs), "error box recorded")
+    check([r for r in recs if r.startswith("SaveAllWaveformsError(")]
+          == ['SaveAllWaveformsError(265, "REF1 was not saved: the instrument cannot be reached.") -> shown'],
+          "one error box recorded: %s" % recs)
+    # EndSaveDlg ends its folder choice as it ends the other dialogs: nothing saved, no box.
+    ident = c.run("do", "SaveAllWaveformsOCW main|0")
+    c.box("Save All Waveforms")
+    c.after(50, "EndSaveDlg")
+    check(c.result(ident) == "done", "EndSaveDlg ends the folder choice")
+    recs = c.records()
+    check(any(r.startswith("SaveAllWaveformsOCW(") and r.endswith(", 0) -> cancelled") for r in recs),
+          "the ended choice recorded: %s" % recs)
+    check(len([r for r in recs if r.startswith("SaveAllWaveformsError(")]) == 1, "no box after it: %s" % recs)
 
 
 def shell(c):

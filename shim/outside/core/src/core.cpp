@@ -147,6 +147,12 @@ const std::map<long, const char*> kMessages = {
     {261, "The user mask cannot be edited now."},
     {263, "The folder path is longer than 71 characters. Choose a shorter one."},
     {264, "The operation was cancelled."},
+    // The save library's save of all reference waveforms: %1 the reference, %2 its file.
+    {265, "%1 was not saved: the instrument cannot be reached."},
+    {266, "%1 was not saved: the instrument did not take the save to %2."},
+    {267, "%1 was not saved: the instrument did not finish the save to %2 in time."},
+    {268, "%1 was not saved: the instrument wrote no file %2."},
+    {269, "%1 was not saved: the folder of %2 does not exist."},
 };
 
 BoxRequest* requestOf(HWND h)

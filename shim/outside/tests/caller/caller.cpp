@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "com/objbase.h"
 #include "controls/controls.h"
 #include "display/display.h"
 #include "kernel/handle.h"
@@ -347,6 +348,9 @@ bool onLine(const std::string& line, std::string& answer)
 
 int main()
 {
+    // As the PC programs do: the save library reaches the instrument through COM.
+    if (FAILED(CoInitialize(nullptr)))
+        return 1;
     WNDCLASSA wc{};
     wc.lpfnWndProc = &mainProc;
     wc.lpszClassName = "OutsideCaller";

@@ -16,13 +16,17 @@ int SaveWaveformOCW(CWnd* parent, CString& fileName);
 int RecallWaveformOCW(CWnd* parent, CString& fileName);
 // Lets the user choose and delete waveform files; 1 when one was deleted.
 int DeleteWaveformOCW(CWnd* parent);
-// Shows the folder choice; saving all references is not available yet, so it ends
-// in an error box.
+// After the folder choice (RefPath offered; a script's answer may name another
+// folder), has the instrument save each reference it shows (1 and 2 with
+// twoChannelModel 1, else 1 to 4) that holds a waveform to "<folder>\REFn.WFM",
+// through the client library's connection to the local instrument. A failure ends
+// the saves with one error box naming the reference; cancel saves nothing.
 void SaveAllWaveformsOCW(CWnd* parent, int twoChannelModel);
 int SaveMaskOCW(CWnd* parent, CString& fileName);
 int RecallMaskOCW(CWnd* parent, CString& fileName);
 // 1 with the path and the file-type code of its extension: ".bmp" 1, ".jpg" 2,
 // ".isf" 3, ".png" 4, ".csv" 5, ".txt" 6, ".dat" 7 (a name without one gets ".bmp").
 int ExportOCW(CWnd* parent, CString& path, int& fileType);
-// Closes any open dialog of the library (its call then returns 0).
+// Closes any open dialog of the library (its call then returns 0); during the
+// saves of SaveAllWaveformsOCW, the running save finishes and no further one starts.
 void EndSaveDlg();
