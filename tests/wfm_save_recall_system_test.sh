@@ -6,7 +6,8 @@
 # disk holds the reference waveforms' folder. A save of channel 1 to a file and its
 # recall into reference 1, asked for through the same client queue, leave the file
 # in the reference waveforms' folder and reference 1 defined; its trace switched off
-# and on, the display draws its slot.
+# and on, the display draws its slot. A save into a folder the disk does not have
+# is reported and still returns the mode to OFF.
 # Usage: wfm_save_recall_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -62,10 +63,21 @@ recall = 0x920004
 v6 = calloc 1, 8
 memcpy v6, &recall, 4
 INPUT
+# First into a folder the disk does not have: the write fails, is reported, and
+# still ends the save, so that the next one runs.
+cat >&3 <<'INPUT'
+missing = calloc 1, 132
+sprintf missing, "%c%c%c%c%s", 19, 0, 0, 0, "C:\\nofolder\\CH1.WFM"
+INPUT
 sendSet 0x00FF0070 -1 4 v4
+sendSet 0x00E64068 -1 132 missing
+sendSet 0x00E68070 -1 4 v5
+waitFor "srWfmUpMapSaves" "value = 1 " "the executor did not take the save into the missing folder"
+waitFor "$mode" "value = 0x264004$" "the mode stayed in the save after a file that could not be written"
+find "$work/data" -ipath "*nofolder*" | grep -q . && fail "a file or folder appeared for the missing folder"
 sendSet 0x00E64068 -1 132 name
 sendSet 0x00E68070 -1 4 v5
-waitFor "srWfmUpMapSaves" "value = 1 " "the executor did not save channel 1"
+waitFor "srWfmUpMapSaves" "value = 2 " "the executor did not save channel 1"
 waitFor "$mode" "value = 0x264004$" "the mode did not return to OFF after the save"
 saved=$(find "$work/data" -type f -ipath "*MvlScope/Waveforms/CH1.WFM")
 [ -n "$saved" ] || fail "no CH1.WFM in the data root's reference waveforms folder"

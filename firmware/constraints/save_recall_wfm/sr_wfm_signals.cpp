@@ -89,6 +89,16 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
         if (written == nullptr)
             return 1;
         char path[DBMS_NSTRING_MAX_CHARS + 1];
+        // A file that cannot be written ends the save with its error: refused, the
+        // executor would never hear the write's end and the mode would stay in
+        // the save for good.
+        const auto fileNotWritten = [&](uint32_t error) {
+            reportError(error);
+            *forceDone = 1;
+            *done = kDBMStrue;
+            *writeSignal = kDBMSfalse;
+            return 0;
+        };
         const int32_t r = refIndexOf(destination);
         if (r >= 0) {
             saveRecallWfmSetDbParamsFromWfmHeader(written, header, r);
@@ -104,10 +114,8 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
             char text[DBMS_NSTRING_MAX_CHARS + 1] = {};
             dbDirty->getString(saveRecallWfm_filename, text, sizeof text, dbErrorAssert, "");
             name.fillWith(text);
-            if (const uint32_t error = checkSaveName(name, path)) {
-                reportError(error);
-                return 1;
-            }
+            if (const uint32_t error = checkSaveName(name, path))
+                return fileNotWritten(error);
         } else {
             return 1;
         }
@@ -122,6 +130,8 @@ int32_t saveRecallWfmWriteSignalRcvd(int32_t argCount, void** args)
             *firstWrite = kDBMStrue;
         }
         if (result != 0) {
+            if (r < 0)
+                return fileNotWritten(kErrMediaFull);
             reportError(kErrMediaFull);
             return 1;
         }

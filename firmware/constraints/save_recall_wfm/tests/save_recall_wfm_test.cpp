@@ -796,6 +796,16 @@ TEST_F(SaveRecallWfm, WriteSignalWritesThePreparedSet)
     EXPECT_EQ(value<uint32_t>(kWriteIO), kFalse);
     EXPECT_EQ(value<uint32_t>(kReadDone), kTrue);
 
+    // A file that cannot be written (no such folder) is reported and still ends
+    // the write, so that the executor can end the save.
+    ASSERT_EQ(transaction({name(kFileName, "C:\\nofolder\\ch1.wfm")}), 0);
+    errors.clear();
+    EXPECT_EQ(transaction(kWriteIO, kTrue), 0);
+    EXPECT_EQ(errors, (std::vector<uint32_t>{49, 44})) << "the writer's not found, then the save's";
+    EXPECT_EQ(value<uint32_t>(kWriteIO), kFalse);
+    EXPECT_EQ(value<uint32_t>(kReadDone), kTrue);
+    EXPECT_TRUE(vxfsListDir("C:\\nofolder").empty());
+
     ASSERT_EQ(transaction(kSaveDest, kRef3), 0);
     ASSERT_EQ(transaction(kWriteIO, kTrue), 0);
     EXPECT_EQ(pointsOf(refPath(3)).size(), 4u);
