@@ -7,8 +7,9 @@
 # (each 10 samples after the crossing found before), reports quality 1 and trigger
 # crossings 100 samples apart; each crossing and its arm crossing are where the
 # record's codes (acqShowRecord) cross 0 and -50/300 of the sine's peak code,
-# interpolated between the two samples around them. A slope other than "+", "-"
-# and "?" is refused with its usage line. No task stops.
+# interpolated between the two samples around them. A window past the record's
+# end stops at its last sample; a slope other than "+", "-" and "?" is refused
+# with its usage line. No task stops.
 # Usage: mathmeas_edges_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4
@@ -84,6 +85,9 @@ for line in open(sys.argv[2]):
 sys.exit(1 if bad else 0)
 PY
 
+# A window past the record's end is the record's end.
+ask "mathmeasDbgFindEdge 1, 0.0, 0.05, \"+\", 4950, 90000"
+grep -q "^mathmeasDbgFindEdge: slot 1 .* quality 3[456] slope +" <<<"$answer" || fail "past the end: $answer"
 ask "mathmeasDbgFindEdge 1, 0.0, 0.05, \"x\", 0, 4999"
 grep -q "^usage: mathmeasDbgFindEdge" <<<"$answer" || fail "slope x: $answer"
 noTaskStopped "after the edge searches"

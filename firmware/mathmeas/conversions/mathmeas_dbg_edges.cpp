@@ -1,5 +1,6 @@
 // A service entry for the shell: the edge finder on the current record of a
 // waveform slot, read through a grant of the slot manager like an executor's.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -54,14 +55,21 @@ void findOn(WfmFacade* w, int slot, double level, double hysteresis, char slope,
         return;
     }
     const int32_t n = s->getRecordLength();
-    auto first = static_cast<int32_t>(start < end ? start : end);
-    auto last = static_cast<int32_t>(start < end ? end : start);
-    first = first < 0 ? 0 : first;
-    last = last > n - 1 ? n - 1 : last;
+    if (n <= 0) {
+        std::printf("mathmeasDbgFindEdge: slot %d holds no samples\n", slot);
+        delete s;
+        return;
+    }
+    // The window stays on the record: the search itself reads what it is given.
+    auto onRecord = [n](double x) { return x < 0 ? 0.0 : (x > n - 1 ? n - 1.0 : x); };
+    start = onRecord(start);
+    end = onRecord(end);
+    const auto first = static_cast<int32_t>(std::floor(start < end ? start : end));
+    const auto last = static_cast<int32_t>(std::ceil(start < end ? end : start));
     double min, max;
     int32_t minIndex, maxIndex;
     // The codes the window holds decide whether the walk tests for nulls.
-    const int32_t fancy = n > 0 && first <= last ? s->dominmax(first, last, min, minIndex, max, maxIndex) : 0;
+    const int32_t fancy = s->dominmax(first, last, min, minIndex, max, maxIndex);
     double armCross = 0, trigCross = 0;
     const char found = s->findEdge(fancy, start, end, 1, slope, level, QUAL_GOOD, hysteresis, armCross, trigCross,
                                    qual, 0, 0.0);
