@@ -129,10 +129,16 @@ TEST(FindEdge, StatesOfTheSearch)
          SC_VALID, {'+', 1.0 / 3, 2.5, QUAL_GOOD}},
         {"confirm: ending between mid and hi", {0, 6, 7}, 0, 2, 1, '+', 5, 6, 1, false, SC_VALID,
          {'+', 1.0 / 3, 1 - 1.0 / 6, QUAL_NO_TRIGGER_CROSS}},
+        {"confirm: a falling crossing that rises back to mid is not reported", {10, 4, 6, 4, 1}, 0, 4, 1, '-', 5, 6, 1,
+         false, SC_VALID, {'-', 1.0 / 3, 2.5, QUAL_GOOD}},
         // Min/max pairs: lo 2, mid 6, hi 10; the even samples' step at 2 is not
         // a rising edge.
         {"min/max rising edge on the odd samples", {0, 0, 9, 0, 0, 10, 10, 10}, 0, 7, 1, '+', 6, 4, 0, true, SC_VALID,
          {'+', 3, 4, QUAL_GOOD}},
+        {"min/max either slope arms low on an odd sample and walks the odd ones", {0, 0, 0, 0, 0, 10, 10, 10}, 0, 7,
+         1, '?', 6, 4, 0, true, SC_VALID, {'+', 3, 4, QUAL_GOOD}},
+        {"min/max falling edge on the even samples", {10, 10, 10, 10, 0, 10, 0, 0}, 0, 7, 1, '-', 6, 4, 0, true,
+         SC_VALID, {'-', 2, 3, QUAL_GOOD}},
         {"window given end-first", {0, 3, 0, 0, 10, 10}, 5, 0, 1, '+', 5, 3, 0, false, SC_VALID,
          {'+', 3.2, 3.5, QUAL_GOOD}},
         {"window starting between two samples", {0, 0, 10, 10}, 0.5, 3, 1, '+', 5, 3, 0, false, SC_VALID,
