@@ -338,8 +338,10 @@ void TYPED_PIXMAP_CLASS::makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags
     h.highestInRangeBin = h.lowestInRangeBin() + 198;
     h.unitsPerBin = unitsPerSample;
     h.unitsOffset = samplesToUnits(1.0) - unitsPerSample;
-    h.firstBin = h.samplesToBins(minRow);
-    h.lastBin = h.samplesToBins(maxRow);
+    // An empty pixmap has NaN rows, which no integer holds.
+    auto binOf = [&h](double row) { return conversionsFpCode(row) == SC_NULL ? 0 : h.samplesToBins(row); };
+    h.firstBin = binOf(minRow);
+    h.lastBin = binOf(maxRow);
     uint64_t total = 0;
     if ((fancyFlags & SC_VALID) && conversionsFpCode(minRow) != SC_NULL)
         total += makeHistogram(h.bins, maxRow, minRow, firstColumn, lastColumn, HISTmode_vertical, 0);

@@ -355,6 +355,8 @@ TEST(PixmapMeasurementHistogram, AnEmptyPixmapWritesNoBins)
     std::fill(std::begin(h->bins), std::end(h->bins), kUntouched);
     s->makeHistogram(*h, flags, 5, 2, minRow, maxRow);   // a reversed range is one column
     EXPECT_EQ(h->sampleCount, 0u);
+    EXPECT_EQ(h->firstBin, 0);
+    EXPECT_EQ(h->lastBin, 0);
     EXPECT_EQ(h->firstIndex, 5);
     EXPECT_EQ(h->lastIndex, 5);
     for (uint64_t b : h->bins)
