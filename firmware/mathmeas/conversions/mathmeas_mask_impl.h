@@ -162,7 +162,8 @@ void* Typed_Conversions_Strategy<T>::dsyMaskConvert(void* dst, MaskProxy& proxy,
         bottomCode = std::max(bottomCode, -32767.0);
         const double codesPerRow = 1.0 / rowsPerCode;
         auto inside = [&](double v) {
-            v = std::clamp(v, bottomCode, topCode);
+            // (An inverted record's codes run the other way: no std::clamp.)
+            v = std::max(std::min(v, topCode), bottomCode);
             if (v >= static_cast<double>(overCode))
                 return static_cast<T>(overCode - 1);
             if (v <= static_cast<double>(underCode))
