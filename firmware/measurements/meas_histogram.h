@@ -10,6 +10,8 @@ constexpr int32_t MATHMEAS_HISTOGRAM_BINS = 515;
 class Mathmeas_Histogram {
 public:
     int32_t samplesToBins(double code) const { return static_cast<int32_t>(code * scale + offset); }
+    // The in-range bins lie between the under-range and the null bin.
+    int32_t lowestInRangeBin() const { return underRangeBin + 1; }
 
     uint64_t sampleCount = 0;
     int32_t firstBin = 0, lastBin = 0;

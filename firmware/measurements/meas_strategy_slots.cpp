@@ -1,6 +1,8 @@
 // What the measurement algorithms give the conversion strategies: the
 // classification of a double and the integration slots, which stop with an
 // assertion until the integrals are measured.
+#include <cmath>
+
 #include "mathmeas/conversions/mathmeas_conversions.h"
 #include "platform/sys_assert.h"
 
@@ -10,6 +12,13 @@
                        SYS_ASSERT_STR(__LINE__) "\n"))
 
 SampleCode FancyPoints::dbl2SampleCode(double x) { return conversionsFpCode(x); }
+
+double FancyPoints::frint(double x)
+{
+    // Through memory, so that no constant argument is rounded at compile time.
+    volatile double v = x;
+    return std::nearbyint(v);
+}
 
 void Conversions_Strategy::adjustEndpts(IntegrandCode, double, double, int32_t&, int32_t&, double&, double&, int32_t&)
 {

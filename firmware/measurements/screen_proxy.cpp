@@ -27,6 +27,21 @@ void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode,
     bottomCode = (-0.499999 - rowOffset) / rowsPerCode;
 }
 
+void ScreenProxy::columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
+                                double& rowsPerCode, double& rowOffset, int32_t displayRows,
+                                int32_t& rowsPerDivision)
+{
+    if (rowsPerDivision <= 0)
+        rowsPerDivision = displayRows / 8;
+    WfmFacade* w = strategy->getpmwWfmHeader();
+    const double rowsPerUnit = rowsPerDivision / unitsPerDivision(w);
+    const double centre = w->getExplicitDimensionUserViewOffset(0, 0);
+    rowsPerCode = strategy->unitsPerSampleGet() * rowsPerUnit;
+    rowOffset = displayRows / 2 + (strategy->samplesToUnits(0.0) - centre) * rowsPerUnit;
+    topCode = (displayRows - 1 + 0.499999 - rowOffset) / rowsPerCode;
+    bottomCode = (-0.499999 - rowOffset) / rowsPerCode;
+}
+
 int32_t ScreenProxy::rowAdaptor(Conversions_Strategy* strategy, int32_t& first, int32_t& last, double& rowFirst,
                                 double& rowLast)
 {

@@ -16,6 +16,12 @@ public:
     // The rows of the record's codes: code c lies on row c * rowsPerCode + rowOffset.
     static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
                               double& rowsPerCode, double& rowOffset);
+    // The same on a display of displayRows rows, eight divisions of
+    // rowsPerDivision rows about its centre (0 or less: displayRows / 8, which
+    // it is then set to).
+    static void columnAdaptor(Conversions_Strategy* strategy, double& topCode, double& bottomCode,
+                              double& rowsPerCode, double& rowOffset, int32_t displayRows,
+                              int32_t& rowsPerDivision);
     // The samples of the screen's columns: the result is samples per column
     // (negative: minus columns per sample, 0: nothing to draw); last is one past
     // the final sample.

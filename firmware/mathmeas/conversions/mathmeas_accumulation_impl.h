@@ -69,12 +69,14 @@ inline uint32_t filledBins(WfmFacade* record)
 }
 }  // namespace accumulation
 
-template <typename T>
+namespace accumulation {
+// The target's changes and clearing, the column geometry and the skips shared
+// by histograms and pixmaps, for the record of any strategy.
 template <bool Pixmap>
-ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* target, MathMeas_Environment* env,
-                                                      ScreenAdaptor* sa, unsigned char force)
+ScreenAdaptor* prepare(Conversions_Strategy* self, GenericResourceAdaptor* target, MathMeas_Environment* env,
+                       ScreenAdaptor* sa, unsigned char force)
 {
-    using namespace accumulation;
+    WfmFacade* wfm = self->getpmwWfmHeader();
     WfmFacade* pwfTarget = target->pwfWfmFacadeGet();
     if constexpr (!Pixmap)
         ACCUM_ASSERT_AS(sa != nullptr, "psaAdaptor != (ScreenAdaptor *)NULL");
@@ -86,7 +88,7 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
         else
             ScreenProxy::clearHistogram(target);
     };
-    if (((status & 0xFF) && ScreenProxy::updateTargetDimensionInfo(target, this)) || (status & clearBits)) {
+    if (((status & 0xFF) && ScreenProxy::updateTargetDimensionInfo(target, self)) || (status & clearBits)) {
         clear();
         force = 1;
     } else if (status & kKeep) {
@@ -96,12 +98,12 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
             status = (status & 0x3000) | kDone;
     }
     putStatus(env, status);
-    setRecordAccessInfo(0, 0);
+    self->setRecordAccessInfo(0, 0);
 
     if (force) {
-        ScreenProxy::columnAdaptor(this, sa->topCode, sa->bottomCode, sa->rowsPerCode, sa->rowOffset);
+        ScreenProxy::columnAdaptor(self, sa->topCode, sa->bottomCode, sa->rowsPerCode, sa->rowOffset);
         if constexpr (Pixmap) {
-            sa->pointsPerColumn = ScreenProxy::rowAdaptor(this, sa->firstIndex, sa->lastIndex, sa->rowFirst,
+            sa->pointsPerColumn = ScreenProxy::rowAdaptor(self, sa->firstIndex, sa->lastIndex, sa->rowFirst,
                                                           sa->rowLast);
             const int32_t p = sa->pointsPerColumn;
             if ((p > 0 && sa->lastIndex / p > kColumns) || (p < 0 && kColumns / -p < sa->lastIndex)) {
@@ -122,8 +124,8 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
             sa->rightColumn = clampTo(env->getBoxRight(), kColumns);
             if (sa->leftColumn > sa->rightColumn)
                 sa->leftColumn = sa->rightColumn;
-            const int32_t n = getRecordLength();
-            const bool minMax = getStorageType() == EXPLICIT_MIN_MAX;
+            const int32_t n = self->getRecordLength();
+            const bool minMax = self->getStorageType() == EXPLICIT_MIN_MAX;
             if (n <= 0) {
                 // No samples to place: nothing to divide the columns by.
                 skip(env, sa);
@@ -188,20 +190,21 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepare(GenericResourceAdaptor* ta
 
     status = env->getStatusChangeInfo();
     const bool staticSkip = wfm->isWfmSetStatic() && pwfTarget->getAccumulatedWfmCnt(0) != 0;
-    if (getBaseAdrs() == nullptr || (Pixmap && sa->pointsPerColumn == 0) || staticSkip)
+    if (self->getBaseAdrs() == nullptr || (Pixmap && sa->pointsPerColumn == 0) || staticSkip)
         status |= kDone;
     pwfTarget->setSubFrameNum(wfm->getSubFrameNum(0), 0);
     putStatus(env, status & 0x3000);
     pwfTarget->setTransactionStamp(env->getTransactionStamp());
     return sa;
 }
+}  // namespace accumulation
 
 template <typename T>
 ScreenAdaptor* Typed_Conversions_Strategy<T>::prepForHistogram(GenericResourceAdaptor* target,
                                                                MathMeas_Environment* env, ScreenAdaptor* sa,
                                                                unsigned char force)
 {
-    return prepare<false>(target, env, sa, force);
+    return accumulation::prepare<false>(this, target, env, sa, force);
 }
 
 template <typename T>
@@ -209,7 +212,7 @@ ScreenAdaptor* Typed_Conversions_Strategy<T>::prepForPixmap(GenericResourceAdapt
                                                             MathMeas_Environment* env, ScreenAdaptor* sa,
                                                             unsigned char force)
 {
-    return prepare<true>(target, env, sa, force);
+    return accumulation::prepare<true>(this, target, env, sa, force);
 }
 
 template <typename T>

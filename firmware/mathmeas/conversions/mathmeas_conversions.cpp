@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "mathmeas/conversions/mathmeas_accumulation_impl.h"
+#include "mathmeas/conversions/mathmeas_edge_impl.h"
+#include "mathmeas/conversions/mathmeas_mask_impl.h"
 #include "mathmeas/conversions/mathmeas_pixmap_conversions.h"
 #include "mathmeas/conversions/mathmeas_typed_conversions.h"
 #include "mathmeas/conversions/mathmeas_vector_surrogate.h"
@@ -231,7 +233,7 @@ void Conversions_Strategy::addToPixmap(GenericResourceAdaptor*, MathMeas_Environ
 {
     CONVERSIONS_ASSERT(0);
 }
-float* Conversions_Strategy::maskConvert(MaskProxy&, const MaskEnvelope*) { return stub<float*>(); }
+void* Conversions_Strategy::maskConvert(MaskProxy&, const MaskEnvelope*) { return stub<void*>(); }
 int64_t Conversions_Strategy::maskCount(const MaskProxy&) { return stub<int64_t>(); }
 void* Conversions_Strategy::dsyMaskConvert(void*, MaskProxy&, const MaskEnvelope*, int32_t&, int32_t, int32_t&)
 {

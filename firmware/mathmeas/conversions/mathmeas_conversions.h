@@ -61,6 +61,8 @@ public:
     // A double's class by the floating-point class of its doubling: NaN is null,
     // -infinity under, +infinity over, any other value valid.
     static SampleCode dbl2SampleCode(double x);
+    // The nearest integer under the processor's rounding mode.
+    static double frint(double x);
 };
 
 class Conversions_Strategy;
@@ -157,7 +159,7 @@ public:
     virtual ScreenAdaptor* prepForPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env,
                                          ScreenAdaptor* sa, unsigned char force);
     virtual void addToPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa);
-    virtual float* maskConvert(MaskProxy& proxy, const MaskEnvelope* envelope);
+    virtual void* maskConvert(MaskProxy& proxy, const MaskEnvelope* envelope);
     virtual int64_t maskCount(const MaskProxy& proxy);
     virtual void* dsyMaskConvert(void* dst, MaskProxy& proxy, const MaskEnvelope* envelope, int32_t& bytesWritten,
                                  int32_t displayRows, int32_t& displayGeometry);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mathmeas/conversions/mathmeas_accumulation_impl.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
+#include "measurements/meas_histogram.h"
 #include "memLib.h"
 #include "waveform/wfm_facade.h"
 
@@ -81,6 +83,58 @@ double Pixmap_Conversions_Strategy::getYScale() { return wfm->getImplicitDimensi
 void Pixmap_Conversions_Strategy::makeHistogram(Mathmeas_Histogram&, int32_t, int32_t, int32_t, double, double)
 {
     PIXMAP_ASSERT(0);
+}
+
+ScreenAdaptor* Pixmap_Conversions_Strategy::prepForHistogram(GenericResourceAdaptor* target,
+                                                             MathMeas_Environment* env, ScreenAdaptor* sa,
+                                                             unsigned char force)
+{
+    return accumulation::prepare<false>(this, target, env, sa, force);
+}
+
+namespace {
+bool accumulatesByItself(WfmFacade* w) { return w->isWfmSetStatic() || w->isWfmSetLivePersistent(); }
+}  // namespace
+
+void Pixmap_Conversions_Strategy::histogramOfBox(GenericResourceAdaptor* target, MathMeas_Environment* env,
+                                                 ScreenAdaptor* sa, bool add)
+{
+    using namespace accumulation;
+    WfmFacade* pwfTarget = target->pwfWfmFacadeGet();
+    ScreenAdaptor local;
+    if (sa == nullptr)
+        sa = prepForHistogram(target, env, &local, 1);
+    // A vertical screen histogram holds the top row in bin 0.
+    const HistogramMode mode = pwfTarget->getExplicitDimensionStorageType(0, 0) == EXPLICIT_HOR_HIST
+                                   ? HISTmode_horizontal
+                                   : HISTmode_verticalTopDown;
+    const uint64_t total = makeHistogram(static_cast<uint64_t*>(target->pvBaseAddressGet()), sa->topRow,
+                                         sa->bottomRow, sa->leftColumn, sa->rightColumn, mode, add ? 1 : 0);
+    pwfTarget->setGeneralPurposeCounter(total, 0);
+    pwfTarget->setAcquisitionCounter(newSequenceTag(2));
+    const uint32_t mine = wfm->getAccumulatedWfmCnt(0);
+    pwfTarget->setAccumulatedWfmCnt(add ? mine + pwfTarget->getAccumulatedWfmCnt(0) : mine, 0);
+    putStatus(env, (env->getStatusChangeInfo() & (kKeep | kDone)) | kDone);
+}
+
+void Pixmap_Conversions_Strategy::makeHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env,
+                                                ScreenAdaptor* sa)
+{
+    if (!accumulatesByItself(wfm)) {
+        addToHistogram(target, env, sa);
+        return;
+    }
+    histogramOfBox(target, env, sa, false);
+}
+
+void Pixmap_Conversions_Strategy::addToHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env,
+                                                 ScreenAdaptor* sa)
+{
+    if (accumulatesByItself(wfm)) {
+        makeHistogram(target, env, sa);
+        return;
+    }
+    histogramOfBox(target, env, sa, true);
 }
 
 uint64_t Pixmap_Conversions_Strategy::binaccumGet(int32_t, int32_t) { return pixmapStub<uint64_t>(); }
@@ -198,13 +252,174 @@ int32_t TYPED_PIXMAP_CLASS::dominmax(int32_t first, int32_t last, double& minRow
     return SC_VALID;
 }
 
-// The histogram, slice, eye and mask operations of the grid come with the
-// measurement and mask code.
+// ---- Histograms and slices ----
+
 TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::makeHistogram(Mathmeas_Histogram&, int32_t, int32_t, int32_t, double, double)
+uint64_t TYPED_PIXMAP_CLASS::doVertHistogram(uint64_t* hist, int32_t column, int32_t row, int32_t columns,
+                                             int32_t rows, unsigned char accumulate)
 {
-    PIXMAP_ASSERT(0);
+    // Rows run up from row (rows > 0) or down from it (rows <= 0, bins top first).
+    const int32_t lowRow = rows > 0 ? row : row + rows + 1;
+    const int32_t highRow = rows > 0 ? row + rows - 1 : row;
+    PIXMAP_ASSERT((column >= 0) && (columns >= 0) && (column + columns <= Cols));
+    PIXMAP_ASSERT((rows == 0) || ((lowRow >= 0) && (highRow < Rows)));
+    const int32_t count = rows > 0 ? rows : -rows;
+    const int32_t dir = rows > 0 ? 1 : -1;
+    int32_t binLow = Rows, binHigh = -1;
+    uint64_t total = 0;
+    for (int32_t k = 0, r = row; k < count; ++k, r += dir) {
+        const int32_t bin = rows > 0 ? r : Rows - 1 - r;
+        const uint64_t sum = sumSlice(column, r, ColStride, columns);
+        hist[bin] = accumulate ? hist[bin] + sum : sum;
+        total += hist[bin];
+        binLow = std::min(binLow, bin);
+        binHigh = std::max(binHigh, bin);
+    }
+    if (!accumulate)
+        for (int32_t b = 0; b < Rows; ++b)
+            if (b < binLow || b > binHigh)
+                hist[b] = 0;
+    return total;
 }
+
+TYPED_PIXMAP
+uint64_t TYPED_PIXMAP_CLASS::doHorzHistogram(uint64_t* hist, int32_t column, int32_t row, int32_t columns,
+                                             int32_t rows, unsigned char accumulate)
+{
+    PIXMAP_ASSERT((column >= 0) && (columns >= 0) && (column + columns <= Cols));
+    PIXMAP_ASSERT((row >= 0) && (rows >= 0) && (row + rows <= Rows));
+    uint64_t total = 0;
+    for (int32_t c = column; c < column + columns; ++c) {
+        const uint64_t sum = sumSlice(c, row, RowStride, rows);
+        hist[c] = accumulate ? hist[c] + sum : sum;
+        total += hist[c];
+    }
+    if (!accumulate)
+        for (int32_t b = 0; b < Cols; ++b)
+            if (b < column || b >= column + columns)
+                hist[b] = 0;
+    return total;
+}
+
+TYPED_PIXMAP
+uint64_t TYPED_PIXMAP_CLASS::makeHistogram(uint64_t* hist, double rowA, double rowB, int32_t columnA,
+                                           int32_t columnB, HistogramMode mode, unsigned char accumulate)
+{
+    // The box runs from the lower row up to rowA and from the left column to
+    // columnB: callers pass the upper row and the left column first.
+    const auto a = static_cast<int32_t>(boundedVert(std::trunc(rowA)));
+    const auto b = static_cast<int32_t>(boundedVert(std::trunc(rowB)));
+    const int32_t low = std::min(a, b);
+    const int32_t rows = a - low + 1;
+    const int32_t left = std::min(boundedHorz(columnA), boundedHorz(columnB));
+    const int32_t columns = boundedHorz(columnB) - left + 1;
+    switch (mode) {
+    case HISTmode_horizontal: return doHorzHistogram(hist, left, low, columns, rows, accumulate);
+    case HISTmode_vertical: return doVertHistogram(hist, left, low, columns, rows, accumulate);
+    case HISTmode_verticalTopDown: return doVertHistogram(hist, left, a, columns, -rows, accumulate);
+    default: PIXMAP_ASSERT(0); return 0;
+    }
+}
+
+TYPED_PIXMAP
+void TYPED_PIXMAP_CLASS::makeHistogram(Mathmeas_Histogram& h, int32_t fancyFlags, int32_t firstColumn,
+                                       int32_t lastColumn, double minRow, double maxRow)
+{
+    int32_t n = lastColumn - firstColumn + 1;
+    h.firstIndex = firstColumn;
+    if (n < 1) {
+        n = 1;
+        lastColumn = firstColumn;
+    }
+    h.lastIndex = lastColumn;
+    // A row is its own bin.
+    h.scale = 1.0;
+    h.offset = 0.0;
+    h.highestInRangeBin = h.lowestInRangeBin() + 198;
+    h.unitsPerBin = unitsPerSample;
+    h.unitsOffset = samplesToUnits(1.0) - unitsPerSample;
+    // An empty pixmap has NaN rows, which no integer holds.
+    auto binOf = [&h](double row) { return conversionsFpCode(row) == SC_NULL ? 0 : h.samplesToBins(row); };
+    h.firstBin = binOf(minRow);
+    h.lastBin = binOf(maxRow);
+    uint64_t total = 0;
+    if ((fancyFlags & SC_VALID) && conversionsFpCode(minRow) != SC_NULL)
+        total += makeHistogram(h.bins, maxRow, minRow, firstColumn, lastColumn, HISTmode_vertical, 0);
+    if (fancyFlags & SC_UNDER) {
+        const uint64_t c = sumHorzSlice(firstColumn, 0, n);
+        total += c;
+        h.bins[h.underRangeBin] = c;
+    }
+    if (fancyFlags & SC_OVER) {
+        const uint64_t c = sumHorzSlice(firstColumn, Rows - 1, n);
+        total += c;
+        h.bins[h.overRangeBin] = c;
+    }
+    h.sampleCount = total;
+}
+
+TYPED_PIXMAP
+void TYPED_PIXMAP_CLASS::computeJitterSlice(JitterSlice& slice, int32_t firstColumn, int32_t lastColumn,
+                                            int32_t row)
+{
+    PIXMAP_ASSERT((row >= 0) && (row < Rows));
+    PIXMAP_ASSERT((firstColumn >= 0) && (lastColumn < Cols));
+    while (firstColumn <= lastColumn && *getBinAdrs(firstColumn, row) == 0)
+        ++firstColumn;
+    while (lastColumn > firstColumn && *getBinAdrs(lastColumn, row) == 0)
+        --lastColumn;
+    uint64_t total = 0;
+    double sumX = 0.0, sumX2 = 0.0, x = lastColumn;
+    for (int32_t c = lastColumn; c >= firstColumn; --c, x -= 1.0) {
+        const T count = *getBinAdrs(c, row);
+        if (count == 0)
+            continue;
+        const auto weight = static_cast<double>(count);
+        total += count;
+        sumX += weight * x;
+        sumX2 += weight * x * x;
+    }
+    slice.totalHits = total;
+    slice.lowIndex = firstColumn;
+    slice.highIndex = lastColumn;
+    slice.sumX = sumX;
+    slice.sumX2 = sumX2;
+}
+
+TYPED_PIXMAP
+void TYPED_PIXMAP_CLASS::computeNoiseSlice(JitterSlice& slice, int32_t topRow, int32_t bottomRow, int32_t column,
+                                           unsigned char inUnits)
+{
+    PIXMAP_ASSERT((column >= 0) && (column < Cols));
+    PIXMAP_ASSERT((bottomRow >= 0) && (topRow < Rows));
+    while (bottomRow <= topRow && *getBinAdrs(column, bottomRow) == 0)
+        ++bottomRow;
+    while (topRow > bottomRow && *getBinAdrs(column, topRow) == 0)
+        --topRow;
+    uint64_t total = 0, most = 0;
+    double sumX = 0.0, sumX2 = 0.0;
+    if (bottomRow <= topRow) {
+        double y = inUnits ? binsToUnits(topRow) : topRow;
+        const double step = inUnits ? unitsPerSample : 1.0;
+        for (int32_t r = topRow; r >= bottomRow; --r, y -= step) {
+            const T count = *getBinAdrs(column, r);
+            if (count == 0)
+                continue;
+            const auto weight = static_cast<double>(count);
+            most = std::max<uint64_t>(most, count);
+            total += count;
+            sumX += weight * y;
+            sumX2 += weight * y * y;
+        }
+    }
+    slice.totalHits = total;
+    slice.maxHits = most;
+    slice.lowIndex = bottomRow;
+    slice.highIndex = topRow;
+    slice.sumX = sumX;
+    slice.sumX2 = sumX2;
+}
+
 TYPED_PIXMAP
 uint64_t TYPED_PIXMAP_CLASS::dsySumVertSlice(int32_t, int32_t, int32_t, int32_t,
                                              void (*)(unsigned short, unsigned short), unsigned char)
@@ -212,31 +427,9 @@ uint64_t TYPED_PIXMAP_CLASS::dsySumVertSlice(int32_t, int32_t, int32_t, int32_t,
     return pixmapStub<uint64_t>();
 }
 TYPED_PIXMAP
-uint64_t TYPED_PIXMAP_CLASS::doVertHistogram(uint64_t*, int32_t, int32_t, int32_t, int32_t, unsigned char)
-{
-    return pixmapStub<uint64_t>();
-}
-TYPED_PIXMAP
-uint64_t TYPED_PIXMAP_CLASS::doHorzHistogram(uint64_t*, int32_t, int32_t, int32_t, int32_t, unsigned char)
-{
-    return pixmapStub<uint64_t>();
-}
-TYPED_PIXMAP
-uint64_t TYPED_PIXMAP_CLASS::makeHistogram(uint64_t*, double, double, int32_t, int32_t, HistogramMode, unsigned char)
-{
-    return pixmapStub<uint64_t>();
-}
-TYPED_PIXMAP
 void TYPED_PIXMAP_CLASS::sumToPixmap(GenericResourceAdaptor*) { PIXMAP_ASSERT(0); }
 TYPED_PIXMAP
 void TYPED_PIXMAP_CLASS::copyToPixmap(GenericResourceAdaptor*) { PIXMAP_ASSERT(0); }
-TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::computeJitterSlice(JitterSlice&, int32_t, int32_t, int32_t) { PIXMAP_ASSERT(0); }
-TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::computeNoiseSlice(JitterSlice&, int32_t, int32_t, int32_t, unsigned char)
-{
-    PIXMAP_ASSERT(0);
-}
 TYPED_PIXMAP
 void TYPED_PIXMAP_CLASS::updateVectorSurrogate(Conversions_Strategy*, Measurements*, int32_t&) { PIXMAP_ASSERT(0); }
 TYPED_PIXMAP

@@ -55,7 +55,13 @@ public:
     double getYScale() override;
     void makeHistogram(Mathmeas_Histogram& histogram, int32_t fancyFlags, int32_t first, int32_t last, double min,
                        double max) override;
-    using Conversions_Strategy::makeHistogram;
+    // The screen histogram of the grid's box into a histogram target: rebuilt
+    // from a source that accumulates by itself (static or live-persistent),
+    // added to the target's bins otherwise.
+    ScreenAdaptor* prepForHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
+                                    unsigned char force) override;
+    void addToHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
+    void makeHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
 
     // ---- Operations of the grid, in slot order.
     virtual uint64_t binaccumGet(int32_t column, int32_t row);
@@ -92,6 +98,7 @@ public:
 
 private:
     void setRowMapping();
+    void histogramOfBox(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa, bool add);
 };
 
 // Cols columns of Rows rows; ColStride elements from a column to the next,

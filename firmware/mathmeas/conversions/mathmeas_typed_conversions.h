@@ -83,6 +83,9 @@ public:
     int32_t dominmax(int32_t first, int32_t last, double& min, int32_t& minIndex, double& max,
                      int32_t& maxIndex) override;
     double intrplatXing(int32_t index, double level, int32_t step, int32_t low, int32_t high, Qual& qual) override;
+    char findEdge(int32_t fancyFlags, double start, double end, int32_t step, char slope, double level, Qual qualIn,
+                  double hysteresis, double& armCross, double& trigCross, Qual& qualOut, unsigned char confirm,
+                  double bandOffset) override;
     ScreenAdaptor* prepForHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
                                     unsigned char force) override;
     void addToHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
@@ -91,6 +94,12 @@ public:
     ScreenAdaptor* prepForPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
                                  unsigned char force) override;
     void addToPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
+    void* maskConvert(MaskProxy& proxy, const MaskEnvelope* envelope) override;
+    int64_t maskCount(const MaskProxy& proxy) override;
+    void* dsyMaskConvert(void* dst, MaskProxy& proxy, const MaskEnvelope* envelope, int32_t& bytesWritten,
+                         int32_t displayRows, int32_t& displayGeometry) override;
+    int64_t maskCount(const MaskProxy& proxy, const void* limits, int32_t displayRows, int32_t& displayGeometry,
+                      void (*highlight)(unsigned short, unsigned short), unsigned char doHighlight) override;
 
     // ---- Non-virtual typed members.
     T oversample() const { return overCode; }
@@ -140,11 +149,12 @@ protected:
     T underCode;
 
 private:
-    // The target's changes and clearing, the column geometry and the skips
-    // shared by histograms and pixmaps.
-    template <bool Pixmap>
-    ScreenAdaptor* prepare(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
-                           unsigned char force);
+    // The edge finder's state machine from state on; returns the last state.
+    template <bool NullTest>
+    int edgeWalk(void* walkState, int state) const;
+    // Hits of the record against per-column limits (pairs of T).
+    int64_t countHits(const MaskProxy& proxy, const T* limits, double rowsPerCode, double rowOffset,
+                      int32_t displayRows, void (*highlight)(unsigned short, unsigned short), bool doHighlight);
     template <bool NullTest>
     void walk(const NativePtr& p, int32_t from, int32_t last, int32_t& flags, T& curMin, int32_t& minIndex, T& curMax,
               int32_t& maxIndex) const;

@@ -451,10 +451,6 @@ TEST(ConversionsStubs, BaseOperationsOfOtherPartsStop)
     Record r(EXPLICIT_INT16, 3);
     Strategy s = select(&r.wfm);
     double a = 0, b = 0;
-    Qual q = 0;
-    EXPECT_EQ(assertionsOf("Assertion failed: 0, file mathmeas/mathmeas_conversions",
-                           [&] { s->findEdge(0, 0, 2, 1, '+', 0, 1, 0, a, b, q, 0, 0); }),
-              1);
     int32_t first = 0, count = 0;
     EXPECT_EQ(assertionsOf("Assertion failed: 0, file measurements/meas_strategy_slots",
                            [&] { s->integrateX(0, 2, 1, a, count); }),

@@ -289,12 +289,11 @@ TEST(PixmapStubs, OperationsOfLaterWorkStop)
     Strategy s = select(&p.wfm);
     auto* pm = static_cast<Pixmap_Conversions_Strategy*>(s.get());
     const char* text = "Assertion failed: 0, file mathmeas/mathmeas_pixmap_conversions";
-    uint64_t hist[515] = {};
     double a = 0;
     int32_t n = 0;
-    EXPECT_EQ(assertionsOf(text, [&] { pm->doVertHistogram(hist, 0, 0, 500, 200, 0); }), 1);
+    EXPECT_EQ(assertionsOf(text, [&] { pm->dsySumVertSlice(0, 0, 200, 200, nullptr, 0); }), 1);
     EXPECT_EQ(assertionsOf(text, [&] { pm->integrateX(0, 1, 1, a, n); }), 1);
-    EXPECT_EQ(assertionsOf(text, [&] { pm->makeHistogram(hist, 0, 199, 0, 499, HISTmode_vertical, 0); }), 1);
+    EXPECT_EQ(assertionsOf(text, [&] { pm->copyToPixmap(nullptr); }), 1);
 }
 
 // ---- The surrogate ----
