@@ -158,7 +158,7 @@ TEST_F(UtilMapTest, PowerUpRunFillsTheRequestAndReleasesThePowerUpDiagnostics)
     EXPECT_EQ(map_puCount.load(), 17);
 
     // The power-up diagnostics take over what the first mapping left.
-    runPowerupDiags();
+    takePowerupRequest();
     EXPECT_EQ(lastPowerupDiagsRequest().mode, 0);
     EXPECT_EQ(lastPowerupDiagsRequest().count, 17);
     EXPECT_TRUE(lastPowerupDiagsRequest().enabled);
