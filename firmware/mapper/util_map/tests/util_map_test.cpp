@@ -176,6 +176,16 @@ TEST_F(UtilMapTest, SettingsTravelOnlyWithTheRequest)
     EXPECT_EQ(calDiag().calChannel, 0);
 }
 
+TEST_F(UtilMapTest, CalibrationRequestGoesDownAsNoRequest)
+{
+    set(diag_calDiagRequest, -1, DIAGtestRequest);
+    fetch();
+    EXPECT_EQ(calDiag().calDiagRequest, 2);
+    set(diag_calDiagRequest, -1, DIAGcalRequest);
+    fetch();
+    EXPECT_EQ(calDiag().calDiagRequest, 0);
+}
+
 TEST_F(UtilMapTest, NothingIsDeliveredWhileACalibrationRuns)
 {
     set(diag_mode, -1, ON);
