@@ -1,8 +1,5 @@
 #include "diagnostics/cal_diag_mgr.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
@@ -62,23 +59,6 @@ void copyKept(char* out, const char* text)
 }
 
 MapperUpDataSender* immediate() { return UpMapperQueues[UPQ_IMMEDIATE]; }
-
-// A line waiting on the console (read and dropped) counts as a key press once the
-// power-up sequence is over.
-bool keyPressed()
-{
-    if (!CalDiagPowerUpDiagsFinished.load())
-        return false;
-    int waiting = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0)
-        return false;
-    // Discards one line of at most 80 characters.
-    int n = 0;
-    char c;
-    while (n < 80 && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
-        ++n;
-    return true;
-}
 
 TestParams_s runParams(uint32_t subsys)
 {
@@ -264,7 +244,9 @@ void updateExecState(char status)
 {
     if (execState.load() != CAL_DIAG_RUNNING)
         return;
-    if (calDiagAborted() || keyPressed())
+    // Only the abort flag stops a run: the console's input is the shell's, read
+    // ahead into its stream, and a look at it from this task would take its lines.
+    if (calDiagAborted())
         execState.store(CAL_DIAG_ABORTED);
     else if (haltFlag && (status == CAL_DIAG_FAIL || status == CAL_DIAG_GUARD_BAND))
         execState.store(CAL_DIAG_HALTED);

@@ -98,8 +98,7 @@ void calDiagMsgOut(std::FILE* stream);
 void calDiagDebugSet(int32_t flag);
 int32_t calDiagDebug();
 
-// Whether a waiting console line counts as a key press (off until the power-up
-// sequence has finished).
+// 0 while the power-up tests run.
 extern std::atomic<int32_t> CalDiagPowerUpDiagsFinished;
 // Bit 0x1: the shell entries trace each test; 0x10: the executor interface.
 extern uint32_t CalDiagDebugTrace;
