@@ -38,7 +38,6 @@ constexpr int32_t kDiagNoRequestEnum = 0x00888004;   // DIAGnoRequest
 constexpr int32_t kMaxCount = 2147483647;
 
 std::atomic<int32_t> execState{CAL_DIAG_COMPLETED};
-int32_t managerInitialized = 0;
 int32_t haltFlag = 0;
 bool firstFailure = false;
 char errRsltID[DIAG_MAX_RSLTID_LEN] = "P";
@@ -171,13 +170,10 @@ void publishSummary(int32_t item, const CalDiagSummary& summary)
 void calDiagManagerInit()
 {
     rtlCalDiagRequest = CAL_DIAG_NO_REQUEST;
-    managerInitialized = 1;
     calDiagManagerActive = 1;
 }
 
 void calDiagManagerExit() { calDiagManagerActive = 0; }
-
-int32_t calDiagManagerInitialized() { return managerInitialized; }
 
 void calDiagManagerBeginRun()
 {
@@ -482,13 +478,9 @@ void upMapTestResults(uint32_t subsys, uint32_t area, uint32_t test)
 int32_t calDiagExecState() { return execState.load(); }
 bool diagsAreRunning() { return execState.load() == CAL_DIAG_RUNNING; }
 void calDiagExecSetRunningForTest(bool running) { execState.store(running ? CAL_DIAG_RUNNING : CAL_DIAG_COMPLETED); }
-const char* calDiagResultId() { return errRsltID; }
 const char* calDiagResultMessage() { return errRsltMsg; }
-const char* calDiagReturnMessage() { return returnMsg; }
 int32_t calDiagPowerUpLoops() { return rtlPowerUpLoops; }
 void calDiagSetPowerUpLoops(int32_t loops) { rtlPowerUpLoops = loops; }
-int32_t calDiagHaltFlag() { return haltFlag; }
-void calDiagSetHaltFlag(int32_t halt) { haltFlag = halt; }
 
 void calDiagMsg(const char* format, ...)
 {

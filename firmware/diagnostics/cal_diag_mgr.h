@@ -56,7 +56,6 @@ void calDiagManager();
 void calDiagManagerBeginRun();
 void calDiagManagerInit();
 void calDiagManagerExit();
-int32_t calDiagManagerInitialized();
 
 // One test: the function of the test's id, its status (low 8 bits) into the
 // execution state.
@@ -83,13 +82,9 @@ void upMapTestResults(uint32_t subsys, uint32_t area, uint32_t test);
 // What the run left.
 int32_t calDiagExecState();
 bool diagsAreRunning();
-const char* calDiagResultId();
 const char* calDiagResultMessage();
-const char* calDiagReturnMessage();
 int32_t calDiagPowerUpLoops();
 void calDiagSetPowerUpLoops(int32_t loops);
-int32_t calDiagHaltFlag();
-void calDiagSetHaltFlag(int32_t halt);
 
 // Output of the run: calDiagMsg prints to the stream set by calDiagMsgOut, nothing
 // when none is open; debug on opens standard error when none is.

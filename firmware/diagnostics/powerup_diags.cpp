@@ -321,11 +321,6 @@ void upmapPowerupResults()
 }
 
 int32_t puSubsysFailures(int subsysIndex) { return subsysFailures[subsysIndex]; }
-bool puFailed() { return failedFlag; }
-int32_t puTestsRun() { return testsRun; }
-int32_t puTestsFailed() { return testsFailed; }
-int32_t puFailureCount() { return failureTextCount; }
-const char* puFailureText(int index) { return failureTexts[index]; }
 
 PowerupDiagsRequest lastPowerupDiagsRequest()
 {

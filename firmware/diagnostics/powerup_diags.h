@@ -50,14 +50,9 @@ void printFailureInfo();
 void upmapPowerupStart();
 void upmapPowerupResults();
 
-// The per-subsystem failure counts (Processor, Display, Acquisition, Trigger,
-// Misc), the tests run and failed in the last pass, the failure list.
+// The power-up failure count of a subsystem (0 Processor, 1 Display, 2
+// Acquisition, 3 Trigger, 4 Misc).
 int32_t puSubsysFailures(int subsysIndex);
-bool puFailed();
-int32_t puTestsRun();
-int32_t puTestsFailed();
-int32_t puFailureCount();
-const char* puFailureText(int index);
 
 // The last request taken; mode -1 before the first.
 PowerupDiagsRequest lastPowerupDiagsRequest();
