@@ -20,6 +20,8 @@
 #include "diagnostics/cal_manager_steps.h"
 #include "diagnostics/diag_repairs.h"
 #include "diagnostics/powerup_diags.h"
+#include "mapper/cpp_net_mgr.h"
+#include "mapper/rtl_data.h"
 #include "mapper/up_data_sender.h"
 #include "platform/hw/rax_init.h"
 #include "platform/hw/system_stability.h"
@@ -116,6 +118,76 @@ TEST_F(DiagRecovery, CalibrationThatNeverEndsIsNotWaitedForForever)
     for (int i = 0; i < 400 && phaseCalFinished.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(phaseCalFinished.load(), 1);
+}
+
+// The two utility items as the net manager's list holds them.
+CalDiagDiagModeSetting* modeItem = nullptr;
+CalDiagSetting* settingItem = nullptr;
+void installItems()
+{
+    static const bool made = [] {
+        modeItem = new CalDiagDiagModeSetting{};
+        settingItem = new CalDiagSetting{};
+        TheUtilRtlDataList.addRtlData(*new NetMgrRtlData(0x400000, modeItem, sizeof *modeItem));
+        TheUtilRtlDataList.addRtlData(*new NetMgrRtlData(0x400001, settingItem, sizeof *settingItem));
+        return true;
+    }();
+    (void)made;
+}
+
+TEST_F(DiagRecovery, ModeItemEntersOnceAndLeavingRecovers)
+{
+    installItems();
+    modeItem->diagMode = 1;
+    EXPECT_EQ(calDiagExecCheckRequest(0), 1);
+    EXPECT_EQ(calDiagExecCheckRequest(1), 0) << "already in diagnostic mode";
+    EXPECT_TRUE(takeSteps().empty());
+    modeItem->diagMode = 0;
+    EXPECT_EQ(calDiagExecCheckRequest(0), 0);
+    EXPECT_TRUE(takeSteps().empty());
+    EXPECT_EQ(calDiagExecCheckRequest(1), 2);
+    EXPECT_EQ(takeSteps(), (std::vector<std::string>{"dsyInit", "dsyWPApplyNextRegs", "phaseCal", "repairA",
+                                                      "repairB", "repairC"}));
+}
+
+TEST_F(DiagRecovery, SettingItemReachesTheManagerAndOtherItemsAreIgnored)
+{
+    installItems();
+    const CalDiagRequestInputs saved = calDiagInputs;
+    *settingItem = CalDiagSetting{};
+    settingItem->calDiagRequest = 4;
+    std::strcpy(settingItem->testKey, "312");
+    settingItem->diagLevel = 2;
+    settingItem->selSubsys = 3;
+    settingItem->selLast = 5;
+    settingItem->loop = 1;
+    settingItem->rsi = 1;
+    settingItem->puCount = 9;
+    EXPECT_EQ(calDiagExecCheckRequest2(), 1);
+    calDiagExecProcessChange(0x400001);
+    EXPECT_EQ(rtlCalDiagRequest, 4);
+    EXPECT_STREQ(calDiagInputs.testKey, "312");
+    EXPECT_EQ(calDiagInputs.level, 2);
+    EXPECT_EQ(calDiagInputs.selSubsys, 3);
+    EXPECT_EQ(calDiagInputs.selLast, 5);
+    EXPECT_EQ(calDiagInputs.loop, 1);
+    EXPECT_EQ(calDiagInputs.console, 1);
+    EXPECT_EQ(rtlCalDiagPuCount, 9);
+
+    // Another item changes nothing, the mode item starts the manager.
+    settingItem->calDiagRequest = 2;
+    calDiagExecProcessChange(0x400002);
+    EXPECT_EQ(rtlCalDiagRequest, 4);
+    modeItem->diagMode = 1;
+    calDiagExecProcessChange(0x400000);
+    EXPECT_EQ(calDiagManagerActive, 1);
+    EXPECT_EQ(rtlCalDiagRequest, 0) << "entering diagnostic mode starts without a request";
+    settingItem->calDiagRequest = 0;
+    EXPECT_EQ(calDiagExecCheckRequest2(), 0);
+    modeItem->diagMode = 0;
+    calDiagExecProcessChange(0x400000);
+    EXPECT_EQ(calDiagManagerActive, 0);
+    calDiagInputs = saved;
 }
 
 // The power-up run over pass functions of the test's own.
