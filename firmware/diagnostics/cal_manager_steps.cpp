@@ -6,6 +6,8 @@
 
 namespace {
 std::atomic<CalPhaseCalFn> phaseCalStep{nullptr};
+std::atomic<CalDisplayStepFn> displayInit{nullptr};
+std::atomic<CalDisplayStepFn> displayApply{nullptr};
 }  // namespace
 
 void calSetPhaseCalStep(CalPhaseCalFn fn) { phaseCalStep.store(fn); }
@@ -16,4 +18,19 @@ int32_t runPhaseCal()
     return fn != nullptr ? fn(0) : -1;
 }
 
+void calSetDisplayCleanupSteps(CalDisplayStepFn init, CalDisplayStepFn applyNextRegs)
+{
+    displayInit.store(init);
+    displayApply.store(applyNextRegs);
+}
+
+void dsyCleanup()
+{
+    if (const CalDisplayStepFn init = displayInit.load())
+        init();
+    if (const CalDisplayStepFn apply = displayApply.load())
+        apply();
+}
+
 SHELL_FUNC(runPhaseCal);
+SHELL_FUNC(dsyCleanup);

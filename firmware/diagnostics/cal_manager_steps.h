@@ -9,3 +9,11 @@ void calSetPhaseCalStep(CalPhaseCalFn fn);
 // The calibration manager's step: the demux phase calibration in mode 0. Its error
 // word; -1 when no phase calibration is loaded.
 int32_t runPhaseCal();
+
+// The display driver's re-initialisation and the application of its pending
+// register set, registered by the driver when it loads.
+using CalDisplayStepFn = void (*)();
+void calSetDisplayCleanupSteps(CalDisplayStepFn init, CalDisplayStepFn applyNextRegs);
+// Re-initialises the display driver and applies its pending registers; nothing
+// when no driver registered.
+void dsyCleanup();

@@ -5,6 +5,7 @@
 
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
+#include "platform/sys_log.h"
 #include "shellSym.h"
 
 CalDiagEntry CalDiagFuncTable[kCalDiagEntries] = {};
@@ -58,12 +59,76 @@ int32_t testRegisters(char* result, const char* testName, Values values)
 
 }  // namespace
 
+int32_t illegalTest(TestParams_s* params, char* result)
+{
+    std::snprintf(result, kCalDiagResultBytes, "ILLEGAL TEST subsysKey=%c", params != nullptr ? params->subsystem : '?');
+    return kFail;
+}
+
+#define CAL_DIAG_STUB(name, verdict)                                              \
+    int32_t name(TestParams_s*, char* result)                                     \
+    {                                                                             \
+        if ((verdict) == kPass)                                                   \
+            result[0] = '\0';                                                     \
+        else                                                                      \
+            std::snprintf(result, kCalDiagResultBytes, "error message from " #name); \
+        return verdict;                                                           \
+    }
+CAL_DIAG_STUB(testProcStub_Pass, kPass)
+CAL_DIAG_STUB(testProcStub_Fail, kFail)
+CAL_DIAG_STUB(testDsyStub_Pass, kPass)
+CAL_DIAG_STUB(testDsyStub_Fail, kFail)
+CAL_DIAG_STUB(testAcqStub_Pass, kPass)
+CAL_DIAG_STUB(testAcqStub_Fail, kFail)
+CAL_DIAG_STUB(testTrigStub_Pass, kPass)
+CAL_DIAG_STUB(testTrigStub_Fail, kFail)
+CAL_DIAG_STUB(testMiscStub_Pass, kPass)
+CAL_DIAG_STUB(testMiscStub_Fail, kFail)
+#undef CAL_DIAG_STUB
+
+int32_t dspForcedBus(TestParams_s* params, char* result)
+{
+    if (params != nullptr && params->verbose != 0)
+        SYS_logMsg("dspForcedBus\n");
+    std::snprintf(result, kCalDiagResultBytes, "Unimplemented test");
+    return kFail;
+}
+
+int32_t acqProcThermistor(TestParams_s*, char* result)
+{
+    std::snprintf(result, kCalDiagResultBytes, "Not Implemented");
+    return kFail;
+}
+
 bool calDiagSetEntry(int32_t index, CalDiagFunc function)
 {
     if (index < 0 || index >= kCalDiagEntries)
         return false;
     CalDiagFuncTable[index] = {index, function};
     return true;
+}
+
+CalDiagFunc calDiagGetFuncPtr(int32_t id)
+{
+    const CalDiagEntry* entry = calDiagGetFuncTableEntryById(id);
+    return entry != nullptr ? entry->function : nullptr;
+}
+
+const CalDiagEntry* calDiagGetFuncTableEntryById(int32_t id)
+{
+    if (id < 0 || id >= kCalDiagEntries || CalDiagFuncTable[id].function == nullptr)
+        return nullptr;
+    return &CalDiagFuncTable[id];
+}
+
+const CalDiagEntry* calDiagGetFuncTableEntryByFunc(CalDiagFunc function)
+{
+    if (function == nullptr)
+        return nullptr;
+    for (const CalDiagEntry& entry : CalDiagFuncTable)
+        if (entry.function == function)
+            return &entry;
+    return nullptr;
 }
 
 int32_t calDiagRun(int32_t index, TestParams_s* params, char* result, int32_t resultSize)
@@ -94,6 +159,22 @@ int32_t testRegWalkDEMUX(TestParams_s*, char* result)
                 visit(1u << b);
     });
 }
+
+// The table's own entries; the modules that own the other tests bind theirs.
+namespace {
+const bool kOwnEntriesSet = [] {
+    const CalDiagFunc own[] = {illegalTest,       testProcStub_Pass, testProcStub_Fail, testDsyStub_Pass,
+                               testDsyStub_Fail,  testAcqStub_Pass,  testAcqStub_Fail,  testTrigStub_Pass,
+                               testTrigStub_Fail, testMiscStub_Pass, testMiscStub_Fail};
+    for (int32_t id = 0; id <= 10; ++id)
+        calDiagSetEntry(id, own[id]);
+    calDiagSetEntry(15, testRegDEMUX);
+    calDiagSetEntry(28, testRegWalkDEMUX);
+    calDiagSetEntry(37, dspForcedBus);
+    calDiagSetEntry(38, acqProcThermistor);
+    return true;
+}();
+}  // namespace
 
 SHELL_FUNC(calDiagRun);
 SHELL_FUNC(testRegDEMUX);

@@ -7,6 +7,8 @@
 #include "display/driver/dsy_sems.h"
 #include "display/driver/dsy_sornel_tables.h"
 #include "display/driver/dsy_wait_hw.h"
+#include "display/driver/dsy_wp_regs.h"
+#include "diagnostics/cal_manager_steps.h"
 #include "platform/hw/pai.h"
 #include "shellSym.h"
 #include "taskLib.h"
@@ -105,6 +107,11 @@ intptr_t dsyInit()
     return static_cast<intptr_t>(taskSpawn(kPaletteTask, DSY_PALETTE_TASK_PRIORITY, VX_FP_TASK,
                                            DSY_PALETTE_TASK_STACK, paletteTaskEntry));
 }
+
+namespace {
+// Leaving diagnostic mode re-initialises the driver through these.
+const bool cleanupRegistered = (calSetDisplayCleanupSteps([] { dsyInit(); }, &dsyWPApplyNextRegs), true);
+}  // namespace
 
 SHELL_FUNC(dsyInit);
 SHELL_FUNC(dsyInitSpaces);

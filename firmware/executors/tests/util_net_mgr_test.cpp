@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "mapping_run.h"
+#include "acqproc_sim.h"
 #include "diagnostics/cal_diag_exec.h"
+#include "diagnostics/cal_manager_steps.h"
 #include "diagnostics/event_logger.h"
 #include "executive/signal_ids.h"
 #include "executive/slotmanager/slot_requests.h"
@@ -22,6 +24,8 @@
 #include "mapper/cpp_net_mgr.h"
 #include "mapper/rtl_data.h"
 #include "mapper/util_map.h"
+#include "platform/hw/rax_init.h"
+#include "platform/hw/system_stability.h"
 #include "paramdb/tests/store_test_support.h"
 #include "platform/tests/run_in_task.h"
 #include "waveform/sr_wfm_exec.h"
@@ -72,6 +76,13 @@ protected:
     static void SetUpTestSuite()
     {
         root = new storetest::DataRoot();
+        // Leaving diagnostic mode re-initialises the devices; the display driver and
+        // the phase calibration are not part of this test.
+        acqprocSimInstall();
+        raxInit();
+        initSysWaiter();
+        calSetDisplayCleanupSteps(nullptr, nullptr);
+        calSetPhaseCalStep(nullptr);
         EventLoggerPtr = new EventLogger("/nvram/");
         slotMgr_env_mq = msgQCreate(SDT_QUEUE_MESSAGES, SDT_MAX_RECORD, MSG_Q_FIFO);
         env = new exectest::Environment();

@@ -259,7 +259,7 @@ int32_t testGpib(TestParams_s* params, char* result)
 }
 
 namespace {
-const bool kEntrySet = calDiagSetEntry(79, testGpib);
+const bool kEntrySet = calDiagSetEntry(78, testGpib);
 }
 
 SHELL_FUNC(gpibHwInitC);

@@ -1,7 +1,7 @@
 // The GPIB port's interface chip as the firmware touches it directly: its PCI
 // device and interrupt set-up at start-up (gpibHwInitC, called by the start-up
 // script before the GPIB system starts) and its self-test in loop-back (wrap)
-// mode, entry 79 of the diagnostics function table.
+// mode, entry 78 of the diagnostics function table.
 #pragma once
 #include <cstdint>
 

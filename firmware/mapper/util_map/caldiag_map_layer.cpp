@@ -15,6 +15,7 @@
 #include "paramdb/dbms_interface_lib_ptr.h"
 #include "paramdb/isdb_facade.h"
 #include "platform/sys_assert.h"
+#include "platform/sys_log.h"
 #include "vertical/cal_underway.h"
 
 using namespace utilmap;
@@ -23,6 +24,9 @@ CalDiagDiagModeSetting* calDiagDiagModeRTLPtr = nullptr;
 CalDiagSetting* calDiagSettingRTLPtr = nullptr;
 
 namespace {
+
+constexpr int32_t kCalibrationRequestWord = 3;   // DIAGcalRequest
+
 
 constexpr int32_t kDiagModeItem = 0x400000;
 constexpr int32_t kCalDiagItem = 0x400001;
@@ -144,6 +148,12 @@ void mapCalDiagSetting(MapperRtlDataList& list, CNotifyParamRecordType)
         return;
     auto* s = static_cast<CalDiagSetting*>(list.openDataForWrite(kCalDiagItem)->getDataPtr());
     s->calDiagRequest = CALDIAG_TRANSLATE(kRequest, diag_calDiagRequest, 568);
+    // The diagnostics executor runs no calibration (it would stop its task on one):
+    // such a request goes down as no request.
+    if (s->calDiagRequest == kCalibrationRequestWord) {
+        SYS_logMsg("mapCalDiagSetting: calibration requests are not run by the diagnostics\n");
+        s->calDiagRequest = 0;
+    }
     s->calSubsystem = CALDIAG_TRANSLATE(kSubsystem, diag_calSubsystem, 604);
     s->calChannel = CALDIAG_TRANSLATE(kChannel, diag_calChannel, 652);
     // A key of 7 or more characters stops the task through the view's assertion.

@@ -1,5 +1,5 @@
 // The GPIB interface's set-up on the simulated PCI bus and its self-test (entry
-// 79) against the simulated chip, with the port's driver going off and on line on
+// 78) against the simulated chip, with the port's driver going off and on line on
 // the NI-488.2 stand-in and the port's mode read from the instrument's definition:
 // where a pass leaves the port, the failure texts of each kind of check, verbose
 // printing, and a port that cannot go back on line.
@@ -58,12 +58,12 @@ protected:
         ASSERT_EQ(driver->placeGPIBonOrOffLine(1), 0);
     }
 
-    // Entry 79 as the diagnostics run it; the warnings it reported.
+    // Entry 78 as the diagnostics run it; the warnings it reported.
     int32_t runTest(bool verbose, std::string* result)
     {
         TestParams_s params{'G', 'P', 'I', static_cast<char>(verbose ? 1 : 0), 0};
         char text[kCalDiagResultBytes];
-        const int32_t outcome = calDiagRun(79, &params, text, sizeof text);
+        const int32_t outcome = calDiagRun(78, &params, text, sizeof text);
         *result = text;
         errors.clear();
         reporter->distributeErrors(kAccess);

@@ -158,7 +158,7 @@ TEST_F(UtilMapTest, PowerUpRunFillsTheRequestAndReleasesThePowerUpDiagnostics)
     EXPECT_EQ(map_puCount.load(), 17);
 
     // The power-up diagnostics take over what the first mapping left.
-    runPowerupDiags();
+    takePowerupRequest();
     EXPECT_EQ(lastPowerupDiagsRequest().mode, 0);
     EXPECT_EQ(lastPowerupDiagsRequest().count, 17);
     EXPECT_TRUE(lastPowerupDiagsRequest().enabled);
@@ -174,6 +174,16 @@ TEST_F(UtilMapTest, SettingsTravelOnlyWithTheRequest)
     EXPECT_EQ(fetch(), std::set<int32_t>{0x400001});
     EXPECT_EQ(calDiag().diagLevel, 2);
     EXPECT_EQ(calDiag().calChannel, 0);
+}
+
+TEST_F(UtilMapTest, CalibrationRequestGoesDownAsNoRequest)
+{
+    set(diag_calDiagRequest, -1, DIAGtestRequest);
+    fetch();
+    EXPECT_EQ(calDiag().calDiagRequest, 2);
+    set(diag_calDiagRequest, -1, DIAGcalRequest);
+    fetch();
+    EXPECT_EQ(calDiag().calDiagRequest, 0);
 }
 
 TEST_F(UtilMapTest, NothingIsDeliveredWhileACalibrationRuns)
