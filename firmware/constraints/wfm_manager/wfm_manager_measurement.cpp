@@ -62,7 +62,7 @@ bool forEachMath(void** args, int elementBase, F f)
 
 }  // namespace
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26). Inputs:
 // wfmMgr_state (12), wfmMgr_resourceTable, measMgr_displayState (9),
 // histogram_state.
 int32_t wfmMgrSetRefActivationState(int32_t, void** args)
@@ -136,7 +136,7 @@ int32_t wfmMgrWfmLabels(int32_t, void** args)
 
 // Outputs: measMgr_indicatorImmed, measMgr_measIdxToAnnotate,
 // measMgr_indicatorValues (23). Inputs: measMgr_type (9), measMgr_displayState
-// (9), wfmMgr_activationState (21). Force: measMgr_measIdxToAnnotate.
+// (9), wfmMgr_activationState (26). Force: measMgr_measIdxToAnnotate.
 int32_t wfmMeasAnnotationChanged(int32_t, void** args)
 {
     uint32_t* immediate = ptr<uint32_t>(args, 2);
@@ -173,7 +173,7 @@ int32_t wfmMeasAnnotationChanged(int32_t, void** args)
     return 0;
 }
 
-// Inputs: measMgr_displayState (9), wfmMgr_activationState (21),
+// Inputs: measMgr_displayState (9), wfmMgr_activationState (26),
 // measMgr_measIdxToAnnotate. Triggers: wfmMgr_state (math elements 4-7 count).
 int32_t wfmMeasMathStateChanged(int32_t, void** args)
 {

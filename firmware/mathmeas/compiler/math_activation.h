@@ -9,18 +9,18 @@
 
 #include "paramdb/dbms_records.h"
 
-#define MATH_ACTIVATION_ELEMENTS 21
+#define MATH_ACTIVATION_ELEMENTS 26
 
 struct MathResourceView {
     const dbmsBlock* table;        // resource table
     const uint32_t* wfmStates;     // wfmMgr_state, 12 waveforms
     const uint32_t* measStates;    // measMgr_displayState, 9 slots (slot 0 never used); null = none on
     uint32_t histogramState;       // histogram_state
-    int16_t* activation;           // wfmMgr_activationState, 21 elements
+    int16_t* activation;           // wfmMgr_activationState, 26 elements
     dbmsBlock* counters;           // users per row, one byte each (26 rows); null = not kept
 };
 
-// Recounts every row's users and rewrites the activation states 0-20 and the
+// Recounts every row's users and rewrites the activation states 0-25 and the
 // counters (grown to 26 bytes). True when anything changed.
 bool mathRecountResources(const MathResourceView& view);
 

@@ -7,7 +7,7 @@
 
 #include "paramdb/dbms_records.h"
 
-// Activation states (wfmMgr_activationState, 21 elements): 0-3 channels, 4-7 math, 8-11
+// Activation states (wfmMgr_activationState, 26 elements): 0-3 channels, 4-7 math, 8-11
 // references, 12-19 measurements, 20 the histogram; non-zero is active.
 #define MATH_ACTIVATION_MEAS_FIRST 12
 #define MATH_ACTIVATION_HISTOGRAM 20
