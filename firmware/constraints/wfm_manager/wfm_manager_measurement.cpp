@@ -7,6 +7,7 @@
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/meas_rate.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
@@ -77,10 +78,10 @@ int32_t wfmMgrSetRefActivationState(int32_t, void** args)
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-        for (int e = first < kRefFirst ? kRefFirst : first; e <= last; ++e) {
-            const int32_t result = setRefActivationState(states[e], e - kRefFirst, view);
-            if (result != 0)
-                return result;
+        mathRecountResources(view);
+        for (int e = first < kRefFirst ? kRefFirst : first; e <= last && e < kRefFirst + 4; ++e) {
+            if (setRefActivationState(e, view.activation) != 0)
+                return 1;
         }
     }
     return 0;

@@ -32,8 +32,6 @@ int32_t mathResourceUsers(const MathResourceView& view, int32_t row);
 void set_CH_Math_Ref_UserState(uint32_t state, int32_t element, const MathResourceView& view);
 void set_Meas_UserState(uint32_t state, int32_t slot, const MathResourceView& view);
 void set_Histo_UserState(uint32_t state, const MathResourceView& view);
-// 0, or 1 for a reference index outside 0-3.
-int32_t setRefActivationState(uint32_t state, int32_t reference, const MathResourceView& view);
 
 // Math (element 4-7 of the activation states) switched on or off. On: error 62
 // and 1 while the fast-raster mode is ON, error 63 and 1 without a compiled
