@@ -648,8 +648,8 @@ TEST_F(ResourceTableOnTheDefinition, DumpShowsTheWorkingTableAndTheCheckPointTab
 // Random transactions --------------------------------------------------------
 
 // What must hold between transactions: every count is the number of active users
-// holding the row (own user state, and each active column's reads, a nibble
-// apiece), and rows 0-20 are active exactly while held.
+// holding the row (own user state, and each active column's reads, one per
+// nibble), and rows 0-20 are active exactly while held.
 void expectCountsAreHolders(Resources& r, const std::string& where)
 {
     for (int row = 0; row < RESOURCE_ACTIVATION_ROWS; ++row) {
