@@ -8,7 +8,8 @@
 #include "constraints/horizontal/horz_cons_utility.h"
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/math_record_length.h"
-#include "mathmeas/compiler/math_resources.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
 
@@ -169,17 +170,30 @@ int32_t acqZizIRCompatibility(int32_t, void** args)
     return 0;
 }
 
-// Outputs: activation states, user states, resource table, a fourth not used,
-// histogram state. Inputs: acquisition mode, four math definitions, math count.
+// Outputs: activation states, user states, histogram display state,
+// code-generation order, resource table, measurement display states and types,
+// histogram state, activation counters, deactivation count. Inputs: acquisition
+// mode, four math definitions, math count.
 int32_t acqMgrDeactivateMathForPixmaps(int32_t, void** args)
 {
-    if (arg<uint32_t>(args, 7) != kDigWfmDB)
+    if (arg<uint32_t>(args, 12) != kDigWfmDB)
         return 0;
-    deactivateAllMath(static_cast<int16_t*>(args[2]), static_cast<uint32_t*>(args[3]),
-                      static_cast<const dbmsBlock*>(args[6]), static_cast<uint32_t*>(args[4]),
-                      static_cast<const dbmsBlock*>(args[8]), static_cast<const dbmsBlock*>(args[9]),
-                      static_cast<const dbmsBlock*>(args[10]), static_cast<const dbmsBlock*>(args[11]),
-                      static_cast<const int32_t*>(args[12]));
+    auto* states = static_cast<int16_t*>(args[2]);
+    auto* wfmStates = static_cast<uint32_t*>(args[3]);
+    uint32_t& histogramDisplay = arg<uint32_t>(args, 4);
+    auto* order = static_cast<dbmsBlock*>(args[5]);
+    auto* table = static_cast<dbmsBlock*>(args[6]);
+    auto* measStates = static_cast<uint32_t*>(args[7]);
+    auto* measTypes = static_cast<uint32_t*>(args[8]);
+    uint32_t& histogram = arg<uint32_t>(args, 9);
+    auto* counters = static_cast<dbmsBlock*>(args[10]);
+    auto* deactivations = static_cast<dbmsBlock*>(args[11]);
+    const uint32_t histogramBefore = histogram;
+    // Counts first match what this transaction switched so far.
+    mathRecountResources(MathResourceView{table, wfmStates, measStates, histogram, states, counters});
+    deactivateAllMath(wfmStates, measStates, measTypes, &histogram, deactivations, order, table, counters, states);
+    if (histogram != histogramBefore)
+        histogramDisplay = histogram;
     return 0;
 }
 

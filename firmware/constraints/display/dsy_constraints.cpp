@@ -8,7 +8,9 @@
 #include "constraints/display/display_constraints.h"
 #include "constraints/display/display_ids.h"
 #include "diagnostics/error_reporter.h"
+#include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/math_resources.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_call/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
@@ -45,6 +47,11 @@ struct FormatArgs {
     uint32_t* off14;
     uint32_t* acqMode;
     uint32_t* gating;
+    uint32_t* measStates;
+    uint32_t* measTypes;
+    dbmsBlock* counters;
+    dbmsBlock* order;
+    dbmsBlock* deactivations;
     uint32_t format;
     uint32_t opticalFiltering;
     const dbmsBlock* math[4];
@@ -60,11 +67,13 @@ struct FormatArgs {
           savedTmark(arg<uint32_t>(a, 5)), displayState(arg<uint32_t>(a, 6)), off6(arg<uint32_t>(a, 7)),
           histogramState(arg<uint32_t>(a, 8)), off8(arg<uint32_t>(a, 9)), resourceTable(arg<dbmsBlock>(a, 10)),
           activation(arg<int16_t>(a, 11)), off13(arg<uint32_t>(a, 14)), off14(arg<uint32_t>(a, 15)),
-          acqMode(arg<uint32_t>(a, 13)), gating(arg<uint32_t>(a, 17)), format(*arg<uint32_t>(a, 18)),
-          opticalFiltering(*arg<uint32_t>(a, 19)),
-          math{arg<dbmsBlock>(a, 20), arg<dbmsBlock>(a, 21), arg<dbmsBlock>(a, 22), arg<dbmsBlock>(a, 23)},
-          mathCount(arg<int32_t>(a, 24)), refDefined(arg<uint32_t>(a, 25)), refImpDimCnt(arg<int32_t>(a, 26)),
-          refVertFormat(arg<uint32_t>(a, 27)), zvhState(*arg<uint32_t>(a, 28)), force(arg<int32_t>(a, 29))
+          acqMode(arg<uint32_t>(a, 13)), gating(arg<uint32_t>(a, 17)), measStates(arg<uint32_t>(a, 18)),
+          measTypes(arg<uint32_t>(a, 19)), counters(arg<dbmsBlock>(a, 20)), order(arg<dbmsBlock>(a, 21)),
+          deactivations(arg<dbmsBlock>(a, 22)), format(*arg<uint32_t>(a, 23)),
+          opticalFiltering(*arg<uint32_t>(a, 24)),
+          math{arg<dbmsBlock>(a, 25), arg<dbmsBlock>(a, 26), arg<dbmsBlock>(a, 27), arg<dbmsBlock>(a, 28)},
+          mathCount(arg<int32_t>(a, 29)), refDefined(arg<uint32_t>(a, 30)), refImpDimCnt(arg<int32_t>(a, 31)),
+          refVertFormat(arg<uint32_t>(a, 32)), zvhState(*arg<uint32_t>(a, 33)), force(arg<int32_t>(a, 34))
     {
     }
 
@@ -92,8 +101,11 @@ struct FormatArgs {
         if (zvhState == ON || activation[MATH_ACTIVATION_HISTOGRAM] != 1)
             return 0;
         ErrorReporterPtr->addError(kErrHistogramSource);
-        deactivateAllHisto(activation, resourceTable, histogramState, math[0], math[1], math[2], math[3],
-                           mathCount);
+        // Counts first match what this transaction switched so far.
+        mathRecountResources(MathResourceView{resourceTable, displayState, measStates, *histogramState, activation,
+                                              counters});
+        deactivateAllHisto(displayState, measStates, measTypes, histogramState, deactivations, order, resourceTable,
+                           counters, activation);
         return kResultReported;
     }
     // XY and XYZ draw dots without the T mark; YT keeps what was chosen there.

@@ -4,7 +4,8 @@
 #include "constraints/display/display_constraints.h"
 #include "constraints/display/display_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_resources.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_call/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
@@ -150,8 +151,9 @@ int32_t zvhModeAndState(int32_t, void** args)
 // Outputs: 1 force-off request, 2 acquisition mode, 3 an enumeration, 4 repetitive
 // sampling, 5 stop-after, 6 (not written), 7 an enumeration, 8 activation flags,
 // 9 user states, 10 histogram state, 11 an enumeration, 12 resource table, 13 an
-// enumeration, 14 trigger type. Inputs: four math blocks, math count,
-// communication code. Force flag: not written.
+// enumeration, 14 trigger type, 15 measurement display states, 16 measurement
+// types, 17 activation counters, 18 code-generation order, 19 deactivation count.
+// Inputs: four math blocks, math count, communication code. Force flag: not written.
 int32_t zvhForceIncompatFeaturesOff(int32_t, void** args)
 {
     auto& request = *arg<uint32_t>(args, 2);
@@ -164,14 +166,23 @@ int32_t zvhForceIncompatFeaturesOff(int32_t, void** args)
     *arg<uint32_t>(args, 4) = OFF;
     *arg<uint32_t>(args, 5) = ACQet;
     *arg<uint32_t>(args, 6) = ACQbuttonStop;
-    deactivateAllMath(arg<int16_t>(args, 9), arg<uint32_t>(args, 10), arg<dbmsBlock>(args, 13),
-                      arg<uint32_t>(args, 11), arg<dbmsBlock>(args, 16), arg<dbmsBlock>(args, 17),
-                      arg<dbmsBlock>(args, 18), arg<dbmsBlock>(args, 19), arg<int32_t>(args, 20));
+    {
+        int16_t* states = arg<int16_t>(args, 9);
+        uint32_t* wfmStates = arg<uint32_t>(args, 10);
+        uint32_t* histogram = arg<uint32_t>(args, 11);
+        dbmsBlock* table = arg<dbmsBlock>(args, 13);
+        uint32_t* measStates = arg<uint32_t>(args, 16);
+        dbmsBlock* counters = arg<dbmsBlock>(args, 18);
+        // Counts first match what this transaction switched so far.
+        mathRecountResources(MathResourceView{table, wfmStates, measStates, *histogram, states, counters});
+        deactivateAllMath(wfmStates, measStates, arg<uint32_t>(args, 17), histogram, arg<dbmsBlock>(args, 20),
+                          arg<dbmsBlock>(args, 19), table, counters, states);
+    }
     *arg<uint32_t>(args, 8) = OFF;
     *arg<uint32_t>(args, 14) = OFF;
     *arg<uint32_t>(args, 12) = OFF;
     auto& triggerType = *arg<uint32_t>(args, 15);
-    if (commCodeIncompatible(triggerType, *arg<uint32_t>(args, 21)))
+    if (commCodeIncompatible(triggerType, *arg<uint32_t>(args, 26)))
         triggerType = TRIGedge;
     return 0;
 }

@@ -55,7 +55,7 @@ void growResourceTable(dbmsBlock* table)
 }  // namespace
 
 // Outputs: mathWfmMgr_parsedExprMathPtr (4), wfmMgr_resourceTable,
-// wfmMgr_activationState (21), wfmMgr_activationCounters,
+// wfmMgr_activationState (26), wfmMgr_activationCounters,
 // mathMgr_userSpecifiedTheVertUnits (4), mathMgr_userSpecifiedTheHorzUnits (4),
 // mathMgr_calculateVertScaleOffset (4). Inputs: mathWfmMgr_exprMath (4),
 // wfmMgr_state (12), measMgr_displayState (9), histogram_state.
@@ -146,7 +146,7 @@ int32_t mathMgrNewUIMathString(int32_t, void** args)
     return 0;
 }
 
-// Outputs: wfmMgr_activationState (21), wfmMgr_activationCounters,
+// Outputs: wfmMgr_activationState (26), wfmMgr_activationCounters,
 // horzCmdr_acqMode, wfmMgr_codeGenOrder. Inputs: wfmMgr_activationState at the
 // check point (21), acqMgr_zvhMode, mathWfmMgr_parsedExprMathPtr (4),
 // wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),

@@ -34,7 +34,7 @@ int32_t pseudoElement()
 }  // namespace
 
 // Outputs: mathMgr_vertPosition (4), mathMgr_vertOffset (4). Inputs:
-// mathMgr_baseType (4), wfmMgr_activationState (21), mathMgr_vertUnits (4),
+// mathMgr_baseType (4), wfmMgr_activationState (26), mathMgr_vertUnits (4),
 // mathMgr_vertScale (4).
 int32_t mathMgrVertPosition(int32_t, void** args)
 {

@@ -123,7 +123,7 @@ int32_t measMgrGating(int32_t, void** args)
 // In/out: measMgr_doImmedMeas. Outputs: measMgr_immedMeasInProgress,
 // measMgr_errorState (9), measMgr_value (9), measMgr_parsedExprMeasPtr (9).
 // Inputs: measMgr_type (9), measMgr_source1 (9), measMgr_source2 (9),
-// wfmMgr_activationState (21).
+// wfmMgr_activationState (26).
 int32_t measMgrDoImmediateMeas(int32_t, void** args)
 {
     uint32_t* command = ptr<uint32_t>(args, 2);
@@ -156,7 +156,7 @@ int32_t measMgrDoImmediateMeas(int32_t, void** args)
 
 // In/out: measMgr_snapshot. Outputs: measMgr_snapshotActive,
 // measMgr_snapResults (23). Inputs: the source (measMgr_source1 element 0),
-// wfmMgr_activationState (21).
+// wfmMgr_activationState (26).
 int32_t measMgrSnapshot(int32_t, void** args)
 {
     uint32_t* command = ptr<uint32_t>(args, 2);

@@ -89,7 +89,7 @@ void resetIndicators(uint32_t type)
 }
 
 // Outputs: measMgr_value (9), measMgr_errorState (9), measMgr_parsedExprMeasPtr
-// (9), wfmMgr_resourceTable, wfmMgr_activationState (21),
+// (9), wfmMgr_resourceTable, wfmMgr_activationState (26),
 // wfmMgr_activationCounters. Inputs: measMgr_type (9), measMgr_source1 (9),
 // measMgr_source2 (9), wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state, measMgr_measIdxToAnnotate.
@@ -134,7 +134,7 @@ int32_t measMgrNewMeasSource1(int32_t, void** args) { return recompile(args, kSo
 int32_t measMgrNewMeasSource2(int32_t, void** args) { return recompile(args, kSource2, newMeasSource2); }
 
 // Outputs: measMgr_parsedExprMeasPtr (9), wfmMgr_resourceTable,
-// wfmMgr_activationState (21), wfmMgr_activationCounters. Inputs:
+// wfmMgr_activationState (26), wfmMgr_activationCounters. Inputs:
 // measMgr_exprMeas (9), wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state.
 int32_t measMgrParseExpr(int32_t, void** args)
@@ -194,7 +194,7 @@ int32_t measMgrForceNotifyPseudos(int32_t, void** args)
     return 0;
 }
 
-// In/out: wfmMgr_activationState (21). Outputs: dsyMgr_format,
+// In/out: wfmMgr_activationState (26). Outputs: dsyMgr_format,
 // wfmMgr_activationCounters. Inputs: wfmMgr_resourceTable, wfmMgr_state (12),
 // measMgr_displayState (9), histogram_state.
 int32_t measHistZizIrMskCSetActState(int32_t, void** args)

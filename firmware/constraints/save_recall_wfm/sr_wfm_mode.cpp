@@ -500,7 +500,7 @@ int32_t onDeletion(ModeArgs& a, int32_t r)
 
 // args: notices; out mode, activation list (4), deletion list (4), read request,
 // operation in progress, write kinds (4), first-write flag, reference states (4),
-// the 23 reference header arrays (RefWfmHeader order), activation states (21),
+// the 23 reference header arrays (RefWfmHeader order), activation states (26),
 // activation counters (block), expected headers (4), display states (12),
 // static-redraw request, the further recalled settings (RefExtraArgs order); in
 // save destination, save source, file name, curve destination, resource table,

@@ -19,7 +19,7 @@ constexpr uint32_t kTimeUnitsChars = 9;
 }  // namespace
 
 // Outputs: wfmMgr_codeGenOrder, mathMgr_horzScale (4), mathMgr_horzTDiv's element
-// records (4). Inputs: wfmMgr_activationState (21), mathMgr_baseType (4),
+// records (4). Inputs: wfmMgr_activationState (26), mathMgr_baseType (4),
 // mathMgr_userSpecifiedTheHorzUnits (4), horzCmdr_mainTDiv, acqMgr_mainSampleInterval.
 int32_t spectralCheckForRecompile(int32_t, void** args)
 {

@@ -23,7 +23,7 @@ bool activeMagnitude(int k, const int16_t* activation, const uint32_t* baseType)
 // Outputs: mathMgr_vertUnits[0..3] (not used), mathMgr_calculateVertScaleOffset
 // (4, the level at the top), spectral_magType (4). Inputs: the requested scale
 // (4: spectral_magType, or spectral_refLevelOffsetEnum's command),
-// wfmMgr_activationState (21), mathMgr_baseType (4).
+// wfmMgr_activationState (26), mathMgr_baseType (4).
 int32_t spectralMagType(int32_t, void** args)
 {
     uint32_t* levelAtTop = arg<uint32_t>(args, 6);
@@ -45,7 +45,7 @@ int32_t spectralMagType(int32_t, void** args)
 }
 
 // Outputs: spectral_refLevel (4), mathMgr_vertPosition (4). Inputs:
-// spectral_magType (4), wfmMgr_activationState (21), mathMgr_baseType (4).
+// spectral_magType (4), wfmMgr_activationState (26), mathMgr_baseType (4).
 int32_t spectralRefLevel(int32_t, void** args)
 {
     double* level = arg<double>(args, 2);

@@ -8,7 +8,8 @@
 #include "constraints/pseudo_set_relative.h"
 #include "constraints/trevanish/trevanish_ids.h"
 #include "diagnostics/error_reporter.h"
-#include "mathmeas/compiler/math_resources.h"
+#include "mathmeas/compiler/math_activation.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
@@ -37,9 +38,10 @@ bool displayed(const uint32_t* wfmStates, uint32_t wfm)
 }  // namespace
 
 // Outputs: mode, activation states, histogram state, histogram display state, roll
-// mode, acquisition mode, activation counters, fast-raster mode. Inputs: four math
-// definitions, the activation states as the transaction found them (element 20 the
-// histogram), resource table, math count.
+// mode, acquisition mode, activation counters, fast-raster mode, user states,
+// measurement display states and types, code-generation order, deactivation
+// count, resource table. Inputs: four math definitions, the activation states as
+// the transaction found them (element 20 the histogram), resource table, math count.
 int32_t trevanishCompatibility(int32_t, void** args)
 {
     uint32_t& mode = arg<uint32_t>(args, 2);
@@ -48,8 +50,15 @@ int32_t trevanishCompatibility(int32_t, void** args)
     uint32_t& histogramDisplay = arg<uint32_t>(args, 5);
     uint32_t& rollMode = arg<uint32_t>(args, 6);
     uint32_t& acqMode = arg<uint32_t>(args, 7);
+    auto* counters = static_cast<dbmsBlock*>(args[8]);
     uint32_t& zvhMode = arg<uint32_t>(args, 9);
-    const auto* inUse = static_cast<const int16_t*>(args[14]);
+    auto* wfmStates = static_cast<uint32_t*>(args[10]);
+    auto* measStates = static_cast<uint32_t*>(args[11]);
+    auto* measTypes = static_cast<uint32_t*>(args[12]);
+    auto* order = static_cast<dbmsBlock*>(args[13]);
+    auto* deactivations = static_cast<dbmsBlock*>(args[14]);
+    auto* table = static_cast<dbmsBlock*>(args[15]);
+    const auto* inUse = static_cast<const int16_t*>(args[20]);
     const bool histogramInUse = inUse[MATH_ACTIVATION_HISTOGRAM] != 0;
 
     bool conflict = false;
@@ -69,10 +78,10 @@ int32_t trevanishCompatibility(int32_t, void** args)
             zvhMode = kOff;
             if (histogramInUse) {
                 ErrorReporterPtr->addError(kErrHistogramOff);
-                deactivateAllHisto(states, static_cast<const dbmsBlock*>(args[15]), &histogram,
-                                   static_cast<const dbmsBlock*>(args[10]), static_cast<const dbmsBlock*>(args[11]),
-                                   static_cast<const dbmsBlock*>(args[12]), static_cast<const dbmsBlock*>(args[13]),
-                                   static_cast<const int32_t*>(args[16]));
+                // Counts first match what this transaction switched so far.
+                mathRecountResources(MathResourceView{table, wfmStates, measStates, histogram, states, counters});
+                deactivateAllHisto(wfmStates, measStates, measTypes, &histogram, deactivations, order, table,
+                                   counters, states);
                 histogramDisplay = kOff;
             }
             break;

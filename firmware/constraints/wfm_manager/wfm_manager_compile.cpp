@@ -82,7 +82,7 @@ int32_t wfmMgrCompileInCodeGenOrder(int32_t, void** args)
     return result;
 }
 
-// Output: mathmeasWfmMgr_KillRequests. Inputs: wfmMgr_activationState (21), the
+// Output: mathmeasWfmMgr_KillRequests. Inputs: wfmMgr_activationState (26), the
 // same at the check point.
 int32_t wfmMgrCalculateKillRequests(int32_t, void** args)
 {
@@ -91,7 +91,7 @@ int32_t wfmMgrCalculateKillRequests(int32_t, void** args)
 }
 
 // Output: horzCmdr_maxPossibleRecordLength. Inputs: its minimum and maximum,
-// hwAccount_systemWfmMemSize, wfmMgr_resourceTable, wfmMgr_activationState (21),
+// hwAccount_systemWfmMemSize, wfmMgr_resourceTable, wfmMgr_activationState (26),
 // trevanish_count.
 int32_t wfmMgrCalculateMaxPossRecLen(int32_t, void** args)
 {
@@ -109,7 +109,7 @@ int32_t wfmMgrRecLenChangePropInMath(int32_t, void** args)
 }
 
 // Output: wfmMgr_codeGenOrder. Inputs: wfmMgr_resourceTable,
-// wfmMgr_activationState (21).
+// wfmMgr_activationState (26).
 int32_t wfmMgrSourceChangePropInMath(int32_t, void** args)
 {
     dbmsBlock* queue = ptr<dbmsBlock>(args, 2);
@@ -159,7 +159,7 @@ int32_t wfmMgrNewHistoFunction(int32_t, void** args)
     return failed;
 }
 
-// Outputs: wfmMgr_resourceTable, wfmMgr_activationState (21),
+// Outputs: wfmMgr_resourceTable, wfmMgr_activationState (26),
 // wfmMgr_activationCounters. Inputs: histogram_source, wfmMgr_state (12),
 // measMgr_displayState (9), histogram_state. Force: histogram_source,
 // wfmMgr_resourceTable, wfmMgr_activationCounters, histogram_parsedExprHistoPtr.

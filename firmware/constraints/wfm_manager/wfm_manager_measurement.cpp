@@ -7,6 +7,7 @@
 #include "constraints/wfm_manager/wfm_manager_constraints.h"
 #include "mathmeas/compiler/math_activation.h"
 #include "mathmeas/compiler/meas_rate.h"
+#include "mathmeas/compiler/resource_table.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/dbms_records.h"
 
@@ -62,7 +63,7 @@ bool forEachMath(void** args, int elementBase, F f)
 
 }  // namespace
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26). Inputs:
 // wfmMgr_state (12), wfmMgr_resourceTable, measMgr_displayState (9),
 // histogram_state.
 int32_t wfmMgrSetRefActivationState(int32_t, void** args)
@@ -77,10 +78,10 @@ int32_t wfmMgrSetRefActivationState(int32_t, void** args)
             CF_UNEXPECTED_NOTICE();
             return 1;
         }
-        for (int e = first < kRefFirst ? kRefFirst : first; e <= last; ++e) {
-            const int32_t result = setRefActivationState(states[e], e - kRefFirst, view);
-            if (result != 0)
-                return result;
+        mathRecountResources(view);
+        for (int e = first < kRefFirst ? kRefFirst : first; e <= last && e < kRefFirst + 4; ++e) {
+            if (setRefActivationState(e, view.activation) != 0)
+                return 1;
         }
     }
     return 0;
@@ -136,7 +137,7 @@ int32_t wfmMgrWfmLabels(int32_t, void** args)
 
 // Outputs: measMgr_indicatorImmed, measMgr_measIdxToAnnotate,
 // measMgr_indicatorValues (23). Inputs: measMgr_type (9), measMgr_displayState
-// (9), wfmMgr_activationState (21). Force: measMgr_measIdxToAnnotate.
+// (9), wfmMgr_activationState (26). Force: measMgr_measIdxToAnnotate.
 int32_t wfmMeasAnnotationChanged(int32_t, void** args)
 {
     uint32_t* immediate = ptr<uint32_t>(args, 2);
@@ -173,7 +174,7 @@ int32_t wfmMeasAnnotationChanged(int32_t, void** args)
     return 0;
 }
 
-// Inputs: measMgr_displayState (9), wfmMgr_activationState (21),
+// Inputs: measMgr_displayState (9), wfmMgr_activationState (26),
 // measMgr_measIdxToAnnotate. Triggers: wfmMgr_state (math elements 4-7 count).
 int32_t wfmMeasMathStateChanged(int32_t, void** args)
 {

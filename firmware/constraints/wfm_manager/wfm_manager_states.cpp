@@ -43,7 +43,7 @@ bool refused(uint32_t errorId)
 
 }  // namespace
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21), wfmMgr_state
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26), wfmMgr_state
 // (12), dsyMgr_format, spectral_gateWidth (4). Inputs: acqMgr_zvhState,
 // wfmMgr_resourceTable, measMgr_displayState (9), histogram_state,
 // refMgr_impDimCnt (4), refMgr_vertDataFormat (4), acqMgr_mainDuration,
@@ -133,7 +133,7 @@ int32_t wfmMgrSetUserStateCvx(int32_t, void** args)
     return 0;
 }
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21), dsyMgr_format.
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26), dsyMgr_format.
 // Inputs: histogram_state, acqMgr_zvhState, wfmMgr_resourceTable, wfmMgr_state
 // (12), measMgr_displayState (9). Force: histogram_state.
 int32_t wfmMgrSetHistoUserState(int32_t, void** args)
@@ -155,7 +155,7 @@ int32_t wfmMgrSetHistoUserState(int32_t, void** args)
     return 0;
 }
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26). Inputs:
 // wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state.
 int32_t wfmMgrSetMeasUserState(int32_t, void** args)
@@ -176,7 +176,7 @@ int32_t wfmMgrSetMeasUserState(int32_t, void** args)
     return 0;
 }
 
-// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (21). Inputs:
+// Outputs: wfmMgr_activationCounters, wfmMgr_activationState (26). Inputs:
 // wfmMgr_resourceTable, wfmMgr_state (12), measMgr_displayState (9),
 // histogram_state. A count a client or a lost update left wrong is rewritten.
 int32_t wfmMgrResourceVerify(int32_t, void** args)

@@ -115,14 +115,6 @@ void set_Histo_UserState(uint32_t, const MathResourceView& view)
     mathRecountResources(view);
 }
 
-int32_t setRefActivationState(uint32_t, int32_t reference, const MathResourceView& view)
-{
-    if (reference < 0 || reference > 3)
-        return 1;
-    mathRecountResources(view);
-    return 0;
-}
-
 int32_t setMathActivationState(int32_t element, const MathResourceView& view,
                                const int16_t* checkpointActivation, uint32_t zvhMode,
                                int32_t programHandle, dbmsBlock* codeGenOrder, int32_t recall)

@@ -9,18 +9,18 @@
 
 #include "paramdb/dbms_records.h"
 
-#define MATH_ACTIVATION_ELEMENTS 21
+#define MATH_ACTIVATION_ELEMENTS 26
 
 struct MathResourceView {
     const dbmsBlock* table;        // resource table
     const uint32_t* wfmStates;     // wfmMgr_state, 12 waveforms
     const uint32_t* measStates;    // measMgr_displayState, 9 slots (slot 0 never used); null = none on
     uint32_t histogramState;       // histogram_state
-    int16_t* activation;           // wfmMgr_activationState, 21 elements
+    int16_t* activation;           // wfmMgr_activationState, 26 elements
     dbmsBlock* counters;           // users per row, one byte each (26 rows); null = not kept
 };
 
-// Recounts every row's users and rewrites the activation states 0-20 and the
+// Recounts every row's users and rewrites the activation states 0-25 and the
 // counters (grown to 26 bytes). True when anything changed.
 bool mathRecountResources(const MathResourceView& view);
 
@@ -32,8 +32,6 @@ int32_t mathResourceUsers(const MathResourceView& view, int32_t row);
 void set_CH_Math_Ref_UserState(uint32_t state, int32_t element, const MathResourceView& view);
 void set_Meas_UserState(uint32_t state, int32_t slot, const MathResourceView& view);
 void set_Histo_UserState(uint32_t state, const MathResourceView& view);
-// 0, or 1 for a reference index outside 0-3.
-int32_t setRefActivationState(uint32_t state, int32_t reference, const MathResourceView& view);
 
 // Math (element 4-7 of the activation states) switched on or off. On: error 62
 // and 1 while the fast-raster mode is ON, error 63 and 1 without a compiled

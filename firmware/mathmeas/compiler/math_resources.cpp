@@ -7,16 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kOn = 0x00268004u;
-constexpr uint32_t kOff = 0x00264004u;
-
 constexpr int kChannels = 4;
 constexpr int kMathFirst = 4;
 constexpr int kRefFirst = 8;
-constexpr int kMeasColumnFirst = 4;   // columns 4-11: measurements 1-8
-constexpr int kMeasColumns = 8;
-constexpr int kHistogramColumn = 12;
-constexpr int kHistogramRow = 20;
 constexpr int kTemporaryRow = 26;     // rows 26-28: a math column's temporary count, low byte first
 
 // A cell of the table; a block too short for the table reads as empty.
@@ -37,21 +30,6 @@ int32_t temporaries(const dbmsBlock* table, int math)
 int32_t clampToLong(int64_t value)
 {
     return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
-}
-
-// The measurements and the histogram that read a row go inactive; the histogram
-// OFF, with the measurements that read it.
-void deactivateUsersOf(int row, int16_t* activation, const dbmsBlock* table, uint32_t* histogramState)
-{
-    for (int m = 0; m < kMeasColumns; ++m) {
-        if (cell(table, row, kMeasColumnFirst + m) != 0)
-            activation[MATH_ACTIVATION_MEAS_FIRST + m] = 0;
-    }
-    if (row != kHistogramRow && cell(table, row, kHistogramColumn) != 0 && *histogramState == kOn) {
-        *histogramState = kOff;
-        activation[MATH_ACTIVATION_HISTOGRAM] = 0;
-        deactivateUsersOf(kHistogramRow, activation, table, histogramState);
-    }
 }
 
 }  // namespace
@@ -93,29 +71,4 @@ int32_t calculateMaxPossibleTrevanishcount(int32_t wfmMemory, const dbmsBlock* r
         return 0;
     const int64_t perPoint = mathMemoryBytesPerPoint(resourceTable, activationStates);
     return clampToLong(std::max<int64_t>(wfmMemory, 0) / (perPoint * recordLength));
-}
-
-void deactivateAllMath(int16_t* activationStates, uint32_t* userStates,
-                       const dbmsBlock* resourceTable, uint32_t* histogramState,
-                       const dbmsBlock*, const dbmsBlock*, const dbmsBlock*, const dbmsBlock*,
-                       const int32_t*)
-{
-    for (int m = 0; m < 4; ++m) {
-        if (userStates[kMathFirst + m] != kOn)
-            continue;
-        userStates[kMathFirst + m] = kOff;
-        activationStates[kMathFirst + m] = 0;
-        deactivateUsersOf(kMathFirst + m, activationStates, resourceTable, histogramState);
-    }
-}
-
-void deactivateAllHisto(int16_t* activationStates, const dbmsBlock* resourceTable,
-                        uint32_t* histogramState, const dbmsBlock*, const dbmsBlock*,
-                        const dbmsBlock*, const dbmsBlock*, const int32_t*)
-{
-    if (*histogramState != kOn)
-        return;
-    *histogramState = kOff;
-    activationStates[MATH_ACTIVATION_HISTOGRAM] = 0;
-    deactivateUsersOf(kHistogramRow, activationStates, resourceTable, histogramState);
 }

@@ -1,13 +1,11 @@
-// What the waveform memory holds beside the acquisition, and switching math and
-// the histogram off with everything that reads them. The forms here work on the
-// resource table (laid out as dumpResourceTable shows it) and the activation
-// states alone; the compiled definitions they are also handed are not read yet.
+// What the waveform memory holds beside the acquisition, from the resource table
+// (laid out as dumpResourceTable shows it) and the activation states.
 #pragma once
 #include <cstdint>
 
 #include "paramdb/dbms_records.h"
 
-// Activation states (wfmMgr_activationState, 21 elements): 0-3 channels, 4-7 math, 8-11
+// Activation states (wfmMgr_activationState, 26 elements): 0-3 channels, 4-7 math, 8-11
 // references, 12-19 measurements, 20 the histogram; non-zero is active.
 #define MATH_ACTIVATION_MEAS_FIRST 12
 #define MATH_ACTIVATION_HISTOGRAM 20
@@ -24,17 +22,3 @@ int32_t calculateMaxPossibleRecordLength(int32_t wfmMemory, const dbmsBlock* res
                                          const int16_t* activationStates, int32_t frameCount);
 int32_t calculateMaxPossibleTrevanishcount(int32_t wfmMemory, const dbmsBlock* resourceTable,
                                            const int16_t* activationStates, int32_t recordLength);
-
-// Math 1-4 whose user state (wfmMgr_state) is ON become OFF and inactive; the
-// measurements and the histogram that read one of them go inactive (the histogram
-// OFF, with what reads it). The resource table is read, not changed.
-void deactivateAllMath(int16_t* activationStates, uint32_t* userStates,
-                       const dbmsBlock* resourceTable, uint32_t* histogramState,
-                       const dbmsBlock* math1, const dbmsBlock* math2, const dbmsBlock* math3,
-                       const dbmsBlock* math4, const int32_t* mathCount);
-
-// The histogram, when ON, becomes OFF and inactive, and the measurements that
-// read it inactive.
-void deactivateAllHisto(int16_t* activationStates, const dbmsBlock* resourceTable,
-                        uint32_t* histogramState, const dbmsBlock* math1, const dbmsBlock* math2,
-                        const dbmsBlock* math3, const dbmsBlock* math4, const int32_t* mathCount);

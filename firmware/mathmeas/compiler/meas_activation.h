@@ -17,7 +17,7 @@
 bool measGatingToBoolAndIdx(uint32_t gating, int32_t* zoomIndex);
 
 // The immediate measurement (slot 0): its sources must be active (activation
-// states, 21 elements), else error 102 is reported and the result is 1; MEASnone
+// states, 26 elements), else error 102 is reported and the result is 1; MEASnone
 // gives 1 too. Otherwise slot 0 is compiled into *programHandle: 0.
 int32_t prepareForImmedMeas(uint32_t type, uint32_t source1, uint32_t source2,
                             const int16_t* activation, int32_t* programHandle);

@@ -7,7 +7,7 @@
 
 struct MeasRateInputs {
     const uint32_t* displayStates;   // measMgr_displayState, 9 slots
-    const int16_t* activation;       // wfmMgr_activationState, 21
+    const int16_t* activation;       // wfmMgr_activationState, 26
     int32_t annotated;               // measMgr_measIdxToAnnotate, 0 = none
 };
 

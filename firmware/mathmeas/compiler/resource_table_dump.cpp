@@ -1,9 +1,14 @@
 #include "mathmeas/compiler/resource_table_dump.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "paramdb/isdb_facade.h"
 #include "platform/sys_log.h"
+#include "shellSym.h"
 
 namespace {
 
@@ -59,6 +64,32 @@ struct RowGroup {
     int last;
 };
 
+constexpr uint32_t kTableId = 0x00BEC06Cu, kCountersId = 0x00BE806Cu, kStatesId = 0x00C14050u;
+
+// Fixed-size copies of what a view of the database holds; a block shorter than
+// its layout reads as zeros beyond its end.
+struct StoredResources {
+    uint8_t table[FIRST_Row_Size * FIRST_Column_Size] = {};
+    uint8_t counters[RESOURCE_ACTIVATION_ROWS] = {};
+    int16_t states[RESOURCE_ACTIVATION_ROWS] = {};
+
+    explicit StoredResources(IsdbFacade* view)
+    {
+        copyBlock(view, kTableId, table, sizeof table);
+        copyBlock(view, kCountersId, counters, sizeof counters);
+        for (int k = 0; k < RESOURCE_ACTIVATION_ROWS; ++k)
+            states[k] = view->getShortAt(kStatesId, static_cast<uint32_t>(k), dbErrorLog, 0);
+    }
+    static void copyBlock(IsdbFacade* view, uint32_t id, uint8_t* out, size_t size)
+    {
+        dbmsBlock block{0, nullptr};
+        view->getBlock(id, &block, dbErrorLog);
+        if (block.length > 0 && block.data != nullptr)
+            std::memcpy(out, block.data, std::min(size, static_cast<size_t>(block.length)));
+        std::free(block.data);
+    }
+};
+
 const RowGroup kGroups[] = {
     {"   CH%1ld", 0, 3},   {" Math%1ld", 4, 7},  {"  Ref%1ld", 8, 11},
     {" Meas%1ld", 12, 19}, {" Hist%1ld", 20, 20}, {"TmMath", 26, 28},
@@ -95,3 +126,27 @@ void dumpResourceTable(const uint8_t* table, const uint8_t* counters, const int1
         }
     }
 }
+
+void dumpCurrentandCkptResource(const uint8_t* table, const uint8_t* counters, const int16_t* states,
+                                const int16_t* checkpointStates)
+{
+    if (dbDirty == nullptr || dbCheckPoint == nullptr) {
+        logLine("dumpCurrentandCkptResource: no parameter database");
+        return;
+    }
+    logLine("\n\tNew State\n");
+    if (table == nullptr) {
+        const StoredResources working(dbDirty);
+        dumpResourceTable(working.table, working.counters, working.states);
+    } else {
+        dumpResourceTable(table, counters, states);
+    }
+    const StoredResources checkpoint(dbCheckPoint);
+    logLine("\n\tCheck Point State\n");
+    dumpResourceTable(checkpoint.table, checkpoint.counters,
+                      checkpointStates != nullptr ? checkpointStates
+                      : table == nullptr          ? checkpoint.states
+                                                  : nullptr);
+}
+
+SHELL_FUNC(dumpCurrentandCkptResource);

@@ -11,3 +11,9 @@
 // per resource row, states: one short per resource row; either may be null (shown
 // as "?"). Nothing is kept; the caller releases the arrays.
 void dumpResourceTable(const uint8_t* table, const uint8_t* counters, const int16_t* states);
+
+// "\n\tNew State\n" and the working table, then "\n\tCheck Point State\n" and
+// the table and counters at the check point with checkpointStates. Called
+// without a table (from the shell), it reads every array from the database.
+void dumpCurrentandCkptResource(const uint8_t* table, const uint8_t* counters, const int16_t* states,
+                                const int16_t* checkpointStates);

@@ -92,7 +92,7 @@ TEST(DbfgenDefinition, InstrumentSourceHoldsTheWholeVocabulary) {
     std::string error;
     ASSERT_TRUE(dbfCompile(readFile(DBDEF_SOURCE), DBDEF_SOURCE, dbf, error)) << error;
     DbfReader r(dbf);
-    EXPECT_EQ(r.toc(62).numElements, 1118u);
+    EXPECT_EQ(r.toc(62).numElements, 1119u);
     EXPECT_EQ(r.toc(63).numElements, 962u);
     struct Count { int header; uint32_t n; };
     const Count perType[] = {{2, 94}, {7, 128}, {27, 14}, {15, 108}, {22, 145}, {35, 76},

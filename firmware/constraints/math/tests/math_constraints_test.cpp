@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "math_fixture.h"
 #include "mathmeas/compiler/math_syntax_error.h"
@@ -131,6 +133,41 @@ TEST_F(MathActivation, MathTurnsOnOnlyWithAProgramAndWithoutFastRaster)
     ASSERT_EQ(transaction({set(kWfmState, kOff, 4)}), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 4), 0);
     EXPECT_EQ(value<int16_t>(kActivation, 1), 0);
+}
+
+// The waveform database takes the math away, and the measurement that reads it
+// first: its state OFF and its type none, and nothing holds channel 2 any longer.
+TEST_F(MathActivation, WaveformDatabaseSwitchesMathOffWithTheMeasurementThatReadsIt)
+{
+    constexpr uint32_t kMeasType = 0x00778270, kMeasSource1 = 0x0042C070, kMeasDisplay = 0x00998070;
+    constexpr uint32_t kMeasRise = 0x0025C084, kMeasNone = 0x006D4084, kWfmMath1 = 0x00484004;
+    constexpr uint32_t kCounters = 0x00BE806C, kDeactivations = 0x00BC006C;
+    auto block = [this](uint32_t id) {
+        dbmsBlock b{0, nullptr};
+        EXPECT_EQ(store->dbmsGetCurrentValue(36, id, &b, -1), 0);
+        std::vector<uint8_t> bytes(b.data, b.data + (b.length > 0 ? b.length : 0));
+        std::free(b.data);
+        return bytes;
+    };
+    ASSERT_EQ(transaction({text(kExprMath, "CH2", 0)}), 0);
+    ASSERT_EQ(transaction({set(kWfmState, kOn, 4)}), 0);
+    ASSERT_EQ(transaction({set(kMeasSource1, kWfmMath1, 3), set(kMeasType, kMeasRise, 3), set(kMeasDisplay, kOn, 3)}),
+              0);
+    ASSERT_EQ(value<int16_t>(kActivation, 14), 1);
+    ASSERT_EQ(block(kCounters).at(4), 2) << "math 1: its user and measurement 3";
+    ASSERT_EQ(block(kCounters).at(1), 1) << "channel 2 for math 1";
+
+    ASSERT_EQ(transaction({set(kAcqMode, kWfmDB)}), 0);
+    EXPECT_EQ(value<uint32_t>(kWfmState, 4), kOff);
+    EXPECT_EQ(value<uint32_t>(kMeasDisplay, 3), kOff);
+    EXPECT_EQ(value<uint32_t>(kMeasType, 3), kMeasNone);
+    for (int row : {1, 4, 14}) {
+        EXPECT_EQ(value<int16_t>(kActivation, row), 0) << row;
+        EXPECT_EQ(block(kCounters).at(row), 0) << row;
+    }
+    const std::vector<uint8_t> deactivations = block(kDeactivations);
+    ASSERT_GE(deactivations.size(), 2u);
+    EXPECT_EQ(deactivations[0] << 8 | deactivations[1], 2) << "the measurement and the math";
 }
 
 // The program parameter is client-writable: a handle the table does not know is

@@ -342,7 +342,7 @@ TEST_F(MeasCommands, HistogramActivationInXyFormatsNeedsPairedChannels)
     } unpaired[] = {{kXy, 34}, {kXyz, 35}};
     for (const Unpaired& u : unpaired) {
         SCOPED_TRACE(u.error);
-        int16_t activation[21] = {};
+        int16_t activation[26] = {};
         activation[20] = 1;
         uint32_t format = u.format, histogramState = kOn;
         uint32_t states[12], measStates[9];

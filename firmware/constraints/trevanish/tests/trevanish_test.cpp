@@ -67,7 +67,7 @@ protected:
         const int32_t acq = calculateMaxAcqPossibleTrevanishcount(
             &length, &extraA, &extraB, &block, &mode, &memory, &header, &overhead,
             value<double>(kQueueDuration), kOff, &multiplier, &rolling, -1);
-        int16_t states[21] = {};
+        int16_t states[26] = {};
         for (int i = 0; i < 21; ++i)
             states[i] = value<int16_t>(kActivation, i);
         dbmsBlock table{};

@@ -163,6 +163,18 @@ TEST_F(WfmStates, ARecallTakesTheRecalledStatesAsTheyAre)
     EXPECT_EQ(errors, std::set<uint32_t>{34});
 }
 
+// A reference without a waveform cannot be shown: switching it on is refused
+// with error 74 and leaves it off and inactive.
+TEST_F(WfmStates, UndefinedReferenceSwitchedOnIsRefused)
+{
+    constexpr uint32_t kRefDefined = 0x00B80070, kUndefined = 0x00774004;
+    ASSERT_EQ(value<uint32_t>(kRefDefined, 1), kUndefined);
+    EXPECT_EQ(transaction({set(kWfmState, kOn, 9)}), 1);
+    EXPECT_EQ(errors, std::set<uint32_t>{74});
+    EXPECT_EQ(value<uint32_t>(kWfmState, 9), kOff);
+    EXPECT_EQ(value<int16_t>(kActivation, 9), 0);
+}
+
 TEST_F(WfmSourceLists, OfferTheWaveformsThatAreOnFromThePowerUpPassOn)
 {
     expectOffered({0}, "after the power-up pass");

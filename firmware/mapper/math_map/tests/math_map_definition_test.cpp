@@ -162,7 +162,7 @@ TEST(MathMapDefinition, ElementCountsCoverEverySubscription)
     using namespace mathmap;
     EXPECT_EQ(parameter(mathWfmMgr_parsedExprMathPtr)->elementCount(), 4);
     EXPECT_EQ(parameter(measMgr_parsedExprMeasPtr)->elementCount(), 9);
-    EXPECT_EQ(parameter(wfmMgr_activationState)->elementCount(), 21);
+    EXPECT_EQ(parameter(wfmMgr_activationState)->elementCount(), 26);
     EXPECT_EQ(parameter(measMgr_displayState)->elementCount(), 9);
     EXPECT_EQ(parameter(mathMgr_userConst)->elementCount(), 8);
     for (uint32_t id : paramsPerMath)

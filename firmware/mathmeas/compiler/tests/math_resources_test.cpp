@@ -71,48 +71,4 @@ TEST(MathResources, LimitsAtTheEdges)
     EXPECT_EQ(calculateMaxPossibleRecordLength(-5, &t.block, activation, 1), 0);
 }
 
-TEST(MathResources, DeactivatingMathTurnsOffWhatReadsIt)
-{
-    Table t;
-    t.set(0, 0, 1);              // math 1 reads channel 1
-    t.set(4, 4 + 2, 0x10);       // measurement 3 reads math 1
-    t.set(5, 12, 1);             // the histogram reads math 2
-    t.set(20, 4 + 4, 0x01);      // measurement 5 reads the histogram
-    t.set(6, 4 + 0, 0x01);       // measurement 1 reads math 3, which is off
-    int16_t activation[21] = {};
-    for (int a : {0, 4, 5, 6, 12, 14, 16, 20})
-        activation[a] = 1;
-    uint32_t states[12] = {kOn, kOff, kOff, kOff, kOn, kOn, kOff, kOff, kOn, kOff, kOff, kOff};
-    uint32_t histogram = kOn;
-    const int32_t count = 4;
-    deactivateAllMath(activation, states, &t.block, &histogram, nullptr, nullptr, nullptr, nullptr, &count);
-
-    EXPECT_EQ(std::vector<uint32_t>(states, states + 12),
-              std::vector<uint32_t>({kOn, kOff, kOff, kOff, kOff, kOff, kOff, kOff, kOn, kOff, kOff, kOff}));
-    EXPECT_EQ(histogram, kOff);
-    std::vector<int16_t> expected(21, 0);
-    for (int a : {0, 6, 12})   // channel 1, math 3 (its state was OFF) and what reads it
-        expected[a] = 1;
-    EXPECT_EQ(std::vector<int16_t>(activation, activation + 21), expected);
-}
-
-TEST(MathResources, DeactivatingTheHistogramOnlyWhenOn)
-{
-    Table t;
-    t.set(20, 4 + 1, 0x01);   // measurement 2 reads the histogram
-    int16_t activation[21] = {};
-    activation[13] = 1;
-    activation[20] = 1;
-    uint32_t histogram = kOff;
-    deactivateAllHisto(activation, &t.block, &histogram, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(activation[13], 1);
-    EXPECT_EQ(activation[20], 1);
-    EXPECT_EQ(histogram, kOff);
-    histogram = kOn;
-    deactivateAllHisto(activation, &t.block, &histogram, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(activation[13], 0);
-    EXPECT_EQ(activation[20], 0);
-    EXPECT_EQ(histogram, kOff);
-}
-
 }  // namespace

@@ -25,7 +25,7 @@ using FullDefinition = InstrumentDefinitionStore;
 
 TEST_F(FullDefinition, EveryParameterElementResolves)
 {
-    EXPECT_EQ(store->paramHashTable.size(), 1118u);
+    EXPECT_EQ(store->paramHashTable.size(), 1119u);
     EXPECT_EQ(store->enumHashTable.size(), 962u);
     for (const dbmsHashEntryType& e : store->paramHashTable) {
         int32_t count = 0;
