@@ -35,8 +35,8 @@ expectRun cursors '= VBARS;1
 = 0'
 
 # The split cursors' source takes only the suffix 2.
-run split w:':CURSor:SPLit:SOUrce REF3' q:':EVMsg?' w:':CURSor:SPLit:SOUrce2 REF3' q:':CURSor:SPLit:SOUrce2?' \
-  q:':EVMsg?'
+run split w:':CURSor:SPLit:SOUrce REF3' e:':EVMsg?' w:':CURSor:SPLit:SOUrce2 REF3' q:':CURSor:SPLit:SOUrce2?' \
+  e:':EVMsg?'
 expectRun split '= 113,"Undefined header; Command not found; :CURSor:SPLit:SOUrce REF3\0A"
 = REF3
 = 0,"No events to report - queue empty"'
@@ -54,7 +54,7 @@ expectRun display '= 120,50,80
 # Zoom: one waveform's vertical scale in zoom 3; a refused graticule size.
 run zoom q:':ZOOm:ZOOM3:CH1:VERTical:SCAle?' w:':ZOOm:ZOOM3:REF2:VERTical:SCAle 2' \
   q:':ZOOm:ZOOM3:REF2:VERTical:SCAle?' q:':ZOOm:ZOOM3:CH1:VERTical:SCAle?' \
-  q:':ZOOm:GRAticule:SIZE?' w:':ZOOm:GRAticule:SIZE 60' q:':EVMsg?' q:':ZOOm:GRAticule:SIZE?'
+  q:':ZOOm:GRAticule:SIZE?' w:':ZOOm:GRAticule:SIZE 60' e:':EVMsg?' q:':ZOOm:GRAticule:SIZE?'
 ch1=$(sessionAnswer zoom 1)
 size=$(sessionAnswer zoom 4)
 awk -v v="$(sessionAnswer zoom 2)" 'BEGIN { exit !(v + 0 == 2) }' ||

@@ -33,6 +33,7 @@ inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port, read_termination=
 inst.timeout = 30000
 inst.write(":HEADer OFF;*CLS;" + setup)
 inst.write_binary_values(":CURVe ", values, datatype="h", is_big_endian=True)
+inst.query("*ESR?")
 print("= " + inst.query(":EVMsg?"))
 inst.close()
 PY

@@ -53,14 +53,14 @@ ask "ErrRepAddError ErrorReporterPtr, 6"
 grep -q "^value = 0 " <<<"$answer" || fail "the error was not queued: $answer"
 pressRunStop
 # The queue's events up to the empty mark: the power-on event, then the overload.
-steps=(w:':HEADer OFF')
-for k in 1 2 3 4 5 6; do steps+=(q:':EVMsg?'); done
+steps=(w:':HEADer OFF' e:':EVMsg?')
+for k in 2 3 4 5 6; do steps+=(q:':EVMsg?'); done
 sessionRun overload "${steps[@]}"
 grep '^= ' "$work/overload.out" | sed -n '/^= 0,/q;p' | grep -q '^= 630,' ||
   { cat "$work/overload.out"; fail "the overload error did not reach the event queue"; }
 
 # ---- a remote entry naming the diagnostics client
-sessionRun add w:':HEADer OFF' w:':PASSWord MELVOK' w:':ERRlog:ADD 2,7,"bars"' q:'*OPC?' q:':EVMsg?'
+sessionRun add w:':HEADer OFF' w:':PASSWord MELVOK' w:':ERRlog:ADD 2,7,"bars"' q:'*OPC?' e:':EVMsg?'
 sessionAnswer add 2 | grep -q '^0,' || { cat "$work/add.out"; fail "the remote add was refused"; }
 day=$(date +%d%b%y)
 sessionRestart

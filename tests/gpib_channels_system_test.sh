@@ -20,7 +20,7 @@ waitFor "i" "^gpibPipeTask " "no gpibPipeTask"
 # The terminal: headers and long forms on (its own processor's defaults); an
 # undefined header is an error of this channel's event queue.
 printf '%s\n' '*IDN?' 'HEADER ON;VERBOSE ON' 'CMDB?' 'NO:SUCH:HEADER' 'ALLEV?' 'VERB OFF;CH1:POS 0.5;:CH1:POS?' \
-  'CH5:POS 1' 'EVMSG?' | $client text "$work/data/dbios" GPIBTTY >"$work/tty.out" 2>&1 ||
+  'CH5:POS 1' '*ESR?' 'EVMSG?' | $client text "$work/data/dbios" GPIBTTY >"$work/tty.out" 2>&1 ||
   { cat "$work/tty.out"; fail "the terminal client failed"; }
 cat "$work/tty.out"
 expect() { grep -qxF -- "$2" "$work/$1.out" || { cat "$work/$1.out"; fail "$3"; }; }

@@ -5,6 +5,7 @@ remote user's program would drive the instrument.
 Usage: gpib_session_client.py PORT STEP...
   w:TEXT    write TEXT as one program message
   q:TEXT    write TEXT and print its answer as "= ANSWER"
+  e:TEXT    read *ESR? (which makes the events queued so far readable), then as q:TEXT
   f:FILE    write the contents of FILE (without its final line feed) as one message
   fq:FILE   the same, then print the answer as "= ANSWER"
 All steps run on one connection, in order; any failure (a time-out, a refused
@@ -35,6 +36,9 @@ def main():
             if kind == "w":
                 inst.write(text)
             elif kind == "q":
+                print("= " + inst.query(text), flush=True)
+            elif kind == "e":
+                inst.query("*ESR?")
                 print("= " + inst.query(text), flush=True)
             elif kind == "f":
                 inst.write(message(text))

@@ -27,7 +27,7 @@ openClientQueue
 # ---- histogram
 ask "$source"; sourceBefore=$(grep -oE "value = 0x[0-9a-f]+" <<<"$answer")
 sessionRun hist w:'*CLS' w:':HEADer OFF' w:':HIStogram:STATE OFF' \
-  w:':HIStogram:BOX 1E-6,0.5,2E-6,-0.5' q:':HIStogram:BOX?' w:':HIStogram:DATa?' q:':EVMsg?' q:':EVMsg?'
+  w:':HIStogram:BOX 1E-6,0.5,2E-6,-0.5' q:':HIStogram:BOX?' w:':HIStogram:DATa?' e:':EVMsg?' q:':EVMsg?'
 box=$(sessionAnswer hist 1)
 /usr/bin/python3 - "$box" <<'PY' || fail "the box did not read back four numbers X1 < X2, Y1 > Y2: $box"
 import sys
@@ -41,7 +41,7 @@ ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source changed: $answer (was $sourceBefore)"
 # On, with no histogram prepared by the run time yet: the query goes through the
 # curve transfer, answers nothing, reports nothing and puts the source back.
-sessionRun histOn w:':HIStogram:STATE ON' w:':HIStogram:DATa?' q:':EVMsg?' w:':HIStogram:STATE OFF'
+sessionRun histOn w:':HIStogram:STATE ON' w:':HIStogram:DATa?' e:':EVMsg?' w:':HIStogram:STATE OFF'
 [ "$(sessionAnswer histOn 1)" = '0,"No events to report - queue empty"' ] || { cat "$work/histOn.out"; fail "DATa? while on reported an event"; }
 ask "$source"
 grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source after DATa? while on: $answer (was $sourceBefore)"
@@ -49,7 +49,7 @@ grep -qF -- "$sourceBefore" <<<"$answer" || fail "the data source after DATa? wh
 # ---- files
 sessionRun files w:':FILESystem:WRITEFile "X.TXT",#15hello' q:':FILESystem:READFile "X.TXT"' \
   q:':FILESystem:DIR?' w:':FILESystem:COPy "X.TXT","Y.TXT"' q:':FILESystem:READFile "Y.TXT"' \
-  w:':FILESystem:DELEte "X.TXT"' q:':EVMsg?'
+  w:':FILESystem:DELEte "X.TXT"' e:':EVMsg?'
 written=$(find "$work/data" -name X.TXT -o -name Y.TXT | head -1)
 cdisk=$(dirname "$written")
 [ -d "$cdisk/MvlScope" ] || fail "the files are not on the C: disk's folder: $written"
@@ -62,8 +62,8 @@ sessionHas files '= 0,"No events to report - queue empty"' "a file command raise
 
 head -c 3000000 /dev/zero | tr '\0' 'a' >"$cdisk/BIG.TXT"
 { cat "$cdisk/BIG.TXT"; printf b; } >"$cdisk/BIGGER.TXT"
-sessionRun big q:':FILESystem:READFile "BIG.TXT"' w:':FILESystem:READFile "BIGGER.TXT"' q:':EVMsg?' \
-  w:':FILESystem:READFile "C:\..\..\etc\hostname"' q:':EVMsg?'
+sessionRun big q:':FILESystem:READFile "BIG.TXT"' w:':FILESystem:READFile "BIGGER.TXT"' e:':EVMsg?' \
+  w:':FILESystem:READFile "C:\..\..\etc\hostname"' e:':EVMsg?'
 [ "$(sessionAnswer big 1 | tr -d '\n' | wc -c)" = 3000000 ] || fail "the 3,000,000-byte file was not read whole"
 sessionAnswer big 2 | grep -q '^2259,"File too big' || fail "one byte more: $(sessionAnswer big 2 | cut -c1-80)"
 [ "$(sessionAnswer big 3 | cut -c1-4)" = '256,' ] || fail "a name off the disks: $(sessionAnswer big 3 | cut -c1-80)"
@@ -73,13 +73,13 @@ sessionRun shot w:':HARDCopy:FILEName "shot"' q:':EXPort:FILEName?'
 sessionHas shot '= "C:\MvlScope\Images\shot"' "the export name is not the hard copy's"
 
 ask "tickGet"; t0=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
-MVL_SESSION_TIMEOUT_MS=90000 sessionRun timeout w:':EXPort STARt' q:':EVMsg?'
+MVL_SESSION_TIMEOUT_MS=90000 sessionRun timeout w:':EXPort STARt' e:':EVMsg?'
 ask "tickGet"; t1=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
 grep -qE '^= 245,"Hardcopy/Export operation timed out' "$work/timeout.out" || { cat "$work/timeout.out"; fail "no 245"; }
 [ $((t1 - t0)) -ge 1812 ] && [ $((t1 - t0)) -lt 2400 ] || fail "the export waited $((t1 - t0)) ticks"
 
 ask "gpibPortTransactions"; sent=$(grep -oE "^value = [0-9]+" <<<"$answer" | grep -oE "[0-9]+")
-MVL_SESSION_TIMEOUT_MS=90000 $sessionClient "$MVL_GPIB_PORT" w:':EXPort STARt' q:':EVMsg?' >"$work/answered.out" 2>&1 &
+MVL_SESSION_TIMEOUT_MS=90000 $sessionClient "$MVL_GPIB_PORT" w:':EXPort STARt' e:':EVMsg?' >"$work/answered.out" 2>&1 &
 client=$!
 # The start request has been applied and the display has taken it; then the PC
 # side's answer.
@@ -94,8 +94,8 @@ sessionHas answered '= 0,"No events to report - queue empty"' "the answered expo
 [ $((t1 - t0)) -lt 600 ] || fail "the answered export ended $((t1 - t0)) ticks after DONE"
 
 # ---- calibration and diagnostics
-MVL_SESSION_TIMEOUT_MS=120000 sessionRun cal q:'*CAL?' w:'*CLS' w:':DIAg:ITEM? 16' q:':EVMsg?' q:':EVMsg?' \
-  q:':CALibrate:RESults:SPC?' w:':CALibrate:RESults:VOLtage?' q:':EVMsg?' q:':EVMsg?'
+MVL_SESSION_TIMEOUT_MS=120000 sessionRun cal q:'*CAL?' w:'*CLS' w:':DIAg:ITEM? 16' e:':EVMsg?' q:':EVMsg?' \
+  q:':CALibrate:RESults:SPC?' w:':CALibrate:RESults:VOLtage?' e:':EVMsg?' q:':EVMsg?'
 grep -qxE '= (0|1|2|3|-1)' <<<"$(sessionAnswer cal 1 | sed 's/^/= /')" || { cat "$work/cal.out"; fail "*CAL? answer"; }
 # A calibration still warming up queues its own event: cleared before the item query.
 sessionAnswer cal 2 | grep -q '^120,".*Item arg must be between 0 and 15' || { cat "$work/cal.out"; fail "ITEM? 16"; }
@@ -107,7 +107,7 @@ for n in 3 6; do
 done
 
 sessionRun errlog w:':PASSWord MELVOK' q:':ERRlog:NUMENTries?' w:":ERRlog:ADD 1,2,\"$(printf 'x%.0s' $(seq 80))\"" \
-  q:':EVMsg?' w:":ERRlog:ADD 1,2,\"$(printf 'y%.0s' $(seq 79))\"" q:':ERRlog:NUMENTries?' q:':SETCVR? 1.5'
+  e:':EVMsg?' w:":ERRlog:ADD 1,2,\"$(printf 'y%.0s' $(seq 79))\"" q:':ERRlog:NUMENTries?' q:':SETCVR? 1.5'
 n0=$(sessionAnswer errlog 1) n1=$(sessionAnswer errlog 3)
 sessionAnswer errlog 2 | grep -q '^144,' || { cat "$work/errlog.out"; fail "an 80-character entry did not give 144"; }
 [ "$n1" = $((n0 + 1)) ] || fail "79 characters did not add one entry ($n0 -> $n1)"

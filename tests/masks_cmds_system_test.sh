@@ -62,7 +62,7 @@ hex=$(cat "$work/block.out")
 # Two points and 101 numbers are refused; the segment keeps its three points. An
 # empty segment answers one point at zero.
 many=$(seq -s, 1 101)
-sessionRun refused w:'*CLS' w:':MASK:SEG3:POINTS 5,5,6,6' q:':EVMsg?' w:":MASK:SEG3:POINTS $many" q:':EVMsg?' \
+sessionRun refused w:'*CLS' w:':MASK:SEG3:POINTS 5,5,6,6' e:':EVMsg?' w:":MASK:SEG3:POINTS $many" e:':EVMsg?' \
   q:':MASK:SEG3:NR_Pt?' q:':MASK:SEG16:POINTS?' q:':MASK:SEG16:NR_Pt?'
 grep -q '^= 2620,"Mask error, too few points received' "$work/refused.out" || fail "two points were not refused: $(cat "$work/refused.out")"
 grep -q '^= 100,"Command error; Too much data' "$work/refused.out" || fail "101 numbers were not refused: $(cat "$work/refused.out")"
@@ -83,7 +83,7 @@ expectRun standards '= FST1
 # A mask file under the data root's C: disk; a path the instrument cannot hold is
 # refused and nothing is written.
 long=$(printf 'n%.0s' $(seq 1 120))
-sessionRun files w:'*CLS' w:':SAVe:MASK "m1"' q:'*OPC?' w:":SAVe:MASK \"$long\"" q:':EVMsg?'
+sessionRun files w:'*CLS' w:':SAVe:MASK "m1"' q:'*OPC?' w:":SAVe:MASK \"$long\"" e:':EVMsg?'
 [ -f "$work/data/c/MvlScope/Masks/m1" ] || fail "no mask file in MvlScope/Masks: $(ls -R "$work/data/c")"
 grep -q '^= 257,"File name error' "$work/files.out" || fail "a long path was not refused: $(cat "$work/files.out")"
 [ -z "$(find "$work/data/c" -name 'nnnn*')" ] || fail "a refused path wrote a file"

@@ -2,7 +2,8 @@
 # The miscellaneous and status commands on a booted board with a fresh data root,
 # driven by a controller through PyVISA: the composed identification (*IDN?, :ID?
 # without a header) and its serial number and version from the database, the
-# enable registers refusing values with their texts, the event queue, the device
+# enable registers refusing values with their texts, the event queue (its events
+# readable once *ESR? was read), the device
 # trigger run by *TRG and emptied by *RST, operation complete, a date with wrong
 # separators, :SET? beside *LRN?, and the enables, a setting and the switches kept
 # across a restart unless power-on status clear is on.
@@ -45,12 +46,19 @@ expectRun stored '= MORVANTEL,Qrs5110,B051234,CF:91.1CT FV:1.0.1
 
 # Enables: a refused value leaves the register as it was, with the reason in the
 # event queue; an emptied queue answers its no-events entry.
-run enables q:'*ESE 36;*ESE?' w:'*ESE 256' q:':EVMsg?' w:'*SRE 32768' q:':EVMsg?' q:'*ESE?;*SRE?' q:':ALLEv?'
+run enables q:'*ESE 36;*ESE?' w:'*ESE 256' e:':EVMsg?' w:'*SRE 32768' e:':EVMsg?' q:'*ESE?;*SRE?' q:':ALLEv?'
 expectRun enables '= 36
 = 222,"Data out of range; Value must be between 0 and 255; *ESE 256"
 = 222,"Data out of range; Cannot set bit 15 of enable register; *SRE 32768"
 = 36;0
 = 0,"No events to report - queue empty"'
+
+# Events queued since the standard event register was read wait for *ESR?: until
+# then the text query answers the entry that says so, afterwards the event.
+run pending w:'*CLS' w:':NO:SUCH:HEADer' q:':EVMsg?' q:'*ESR?' q:':EVMsg?'
+expectRun pending '= 1,"No events to report - new events pending *ESR?"
+= 32
+= 113,"Undefined header; Command not found; :NO:SUCH:HEADer"'
 
 # A single sequence still armed when *RST comes (held armed from the shell here, as
 # a sequence waiting for its trigger would be): the factory set-up arms none, so

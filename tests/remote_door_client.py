@@ -83,6 +83,8 @@ def main():
     for what, writes, query, expected in rows:
         for w in writes:
             p.write(w)
+        if query == ":EVMsg?":
+            p.query("*ESR?")   # the events become readable
         got = p.query(query)
         if got == expected:
             print("ok: " + what)

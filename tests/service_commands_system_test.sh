@@ -22,7 +22,7 @@ locked() {
 sessionBoot
 # A command error ends its message: the event is read in the next one (after the
 # power-on event is cleared away).
-sessionRun closed w:'*CLS' w:':PARAMeter? #H158054' q:':EVMsg?'
+sessionRun closed w:'*CLS' w:':PARAMeter? #H158054' e:':EVMsg?'
 locked closed "a locked service query did not answer 113 \"Command not found\""
 
 sessionRun open w:':PASSWord MELVOK' q:':PARAMeter? #H158054' \
@@ -54,7 +54,7 @@ waitUntil "the shell's task list lacks sysExecTask at priority 50" grep -qE "^sy
 
 # A restart: the serial number stays, service access does not.
 sessionRestart
-sessionRun restarted q:':HWAccountant:SERIAL?' w:'*CLS' w:':PARAMeter? #H158054' q:':EVMsg?'
+sessionRun restarted q:':HWAccountant:SERIAL?' w:'*CLS' w:':PARAMeter? #H158054' e:':EVMsg?'
 sessionHas restarted '= :HWACCOUNTANT:SERIAL "B051234"' "the serial number was not kept over the restart"
 locked restarted "service access survived the restart"
 answerMatches "backdoorPasswordEnabled" "value = 0 " || fail "backdoorPasswordEnabled after the restart: $answer"

@@ -70,7 +70,7 @@ nr3 runt 2 0.8
 # Channel thresholds and inputs, with their branch queries and suffix errors.
 run logic w:':TRIGger:A:LOGIc:THReshold:CH3 0.5' q:':TRIGger:A:LOGIc:THReshold:CH3?' \
   w:':TRIGger:A:LOGIc:INPut:CH2 LOW' w:':HEADer ON' q:':TRIGger:A:LOGIc:THReshold?' q:':TRIGger:A:LOGIc:INPut?' \
-  w:':HEADer OFF' w:':TRIGger:A:LOGIc:INPut:CH4 HIGH' q:':EVMsg?' w:':TRIGger:A:LOGIc:THReshold:CH5 0.5' q:':EVMsg?'
+  w:':HEADer OFF' w:':TRIGger:A:LOGIc:INPut:CH4 HIGH' e:':EVMsg?' w:':TRIGger:A:LOGIc:THReshold:CH5 0.5' e:':EVMsg?'
 nr3 logic 1 0.5
 grep -qE '^= :TRIGGER:A:LOGIC:THRESHOLD:CH1 [^;]+;CH2 [^;]+;CH3 [0-9.E-]+;CH4 [^;]+$' "$work/logic.out" ||
   { cat "$work/logic.out"; fail "the thresholds' branch query is not CH1 to CH4"; }
@@ -86,10 +86,10 @@ run comm w:':TRIGger:B:EDGE:COUPling MAINTrigger' q:':TRIGger:B:EDGE:COUPling?' 
   w:':TRIGger:A:COMMunication:BITRate 1.0625E9' q:':TRIGger:A:COMMunication:BITRate?' \
   w:':TRIGger:A:SERIAL:BITRate 1.0625E9' q:':TRIGger:A:SERIAL:BITRate?' \
   w:':TRIGger:A:COMMunication:AMI:PULSEForm PLUSOne' w:':TRIGger:A:COMMunication:HDB2:PULSEForm MINUSOne' \
-  q:':EVMsg?' q:':TRIGger:A:COMMunication:AMI:PULSEForm?' \
+  e:':EVMsg?' q:':TRIGger:A:COMMunication:AMI:PULSEForm?' \
   w:':TRIGger:A:COMMunication:HDB3:PULSEForm MINUSOne' q:':TRIGger:A:COMMunication:AMI:PULSEForm?' \
-  w:':TRIGger:A:COMMunication:SOUrce:TYPe RECOVered' q:':EVMsg?' \
-  w:':TRIGger:A:VIDeo:STANdard PAL' q:':EVMsg?' w:':TRIGger:A:TYPe VIDeo' q:':EVMsg?'
+  w:':TRIGger:A:COMMunication:SOUrce:TYPe RECOVered' e:':EVMsg?' \
+  w:':TRIGger:A:VIDeo:STANdard PAL' e:':EVMsg?' w:':TRIGger:A:TYPe VIDeo' e:':EVMsg?'
 for n in 1:ATRIGGER 2:1062500000 3:1062500000 5:PLUSONE 6:MINUSONE; do
   [ "$(sessionAnswer comm "${n%%:*}")" = "${n#*:}" ] || { cat "$work/comm.out"; fail "comm answer ${n%%:*} is not ${n#*:}"; }
 done
@@ -121,7 +121,7 @@ boot() { echo --firmware "$firmware" --startup-dir "$startup" --script "$video" 
 sessionBoot
 run video w:':HEADer OFF;:VERBose ON;:DESE 255;*CLS' w:':TRIGger:A:TYPe VIDeo' q:':TRIGger:A:TYPe?' \
   w:':TRIGger:A:VIDeo:FIELD FIELD1' q:':TRIGger:A:VIDeo:FIELD?' w:':TRIGger:A:VIDeo:SYStem PAL' \
-  q:':TRIGger:A:VIDeo:STANdard?' q:':EVMsg?' w:':HEADer ON' q:'*LRN?'
+  q:':TRIGger:A:VIDeo:STANdard?' e:':EVMsg?' w:':HEADer ON' q:'*LRN?'
 expectRun video "= VIDEO
 = ODD
 = PAL

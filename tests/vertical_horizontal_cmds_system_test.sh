@@ -38,7 +38,7 @@ sessionRun settings "$quiet" w:':HORizontal:MAIn:SCAle 1E-6' \
   q:':HORizontal:SCAle?;:HORizontal:SECdiv?;:HORizontal:MAIn:SCAle?' \
   w:':SELect:CONTROl CH2' q:':SELect:CH2?;:SELect:CONTROl?' \
   w:':HORizontal:ROLL ON' q:':HORizontal:ROLL?;:HORizontal:FITtoscreen?' \
-  w:':CH4:PRObe:IIC:READByte? 80' q:':EVMsg?' w:':HORizontal:MAIn:UNIts:VALue?' q:':EVMsg?' \
+  w:':CH4:PRObe:IIC:READByte? 80' e:':EVMsg?' w:':HORizontal:MAIn:UNIts:VALue?' e:':EVMsg?' \
   w:':HORizontal:ROLL OFF;:SELect:CH2 OFF'
 # 1E-6 is a step the time base offers: it reads back as set, under all three headers.
 scale=1.0000E-6

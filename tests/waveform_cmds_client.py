@@ -53,10 +53,11 @@ def check(condition, what):
 def events(inst):
     """The queued event codes, oldest first."""
     codes = []
+    inst.query("*ESR?")   # the events become readable
     while True:
         event = inst.query(":EVMsg?").strip()
         code = int(event.split(",")[0])
-        if code == 0:
+        if code in (0, 1):   # none left, or only ones queued after *ESR?
             return codes
         codes.append(code)
 

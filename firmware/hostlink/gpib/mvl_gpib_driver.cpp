@@ -5,6 +5,7 @@
 #include "gpib488.h"
 #include "hostlink/drivers/gpib_io_driver.h"
 #include "platform/sys_assert.h"
+#include "platform/sys_log.h"
 #include "platform/sys_task.h"
 #include "shellSym.h"
 #include "remote/parser/status_handler_srun.h"
@@ -110,6 +111,15 @@ void MvlGpibDriver::logDebug(const char* format, long a1, long a2, long a3, long
         GpibLogMsg(format, a1, a2, a3, a4, a5, a6);
 }
 
+// Protocol errors come as fast as a controller sends queries it does not read, and
+// they are reported under the protocol lock: their lines are queued, where the
+// immediate log would hold the port a clock tick for each.
+void MvlGpibDriver::logProtocolError(const char* text)
+{
+    if (GpibDebugRegister & 1)
+        SYS_logMsg(text);
+}
+
 void MvlGpibDriver::checkGpibStatus(const char* text)
 {
     int status = ibsta;
@@ -138,6 +148,7 @@ MvlGpibDriver::MvlGpibDriver(void* arg, StatusHandlerSrun* statusHandler,
       hiPriInputQ(new GpibDriverQueue(64, hiNotEmpty, hiNotFull, shutdownEvent)),
       outputQ(new GpibDriverQueue(32, outNotEmpty, outNotFull, shutdownEvent)),
       writerWait(new DriverEventWait(outNotEmpty, &flushEvent, shutdownEvent)),
+      outputIdleWait(new DriverEventWait(outNotEmpty, shutdownEvent)),
       outputRoomWait(new DriverEventWait(outNotFull, shutdownEvent)),
       anyInputWait(new DriverEventWait(loNotEmpty, hiNotEmpty, shutdownEvent)),
       hiPriWait(new DriverEventWait(hiNotEmpty, shutdownEvent)),
@@ -156,6 +167,7 @@ MvlGpibDriver::MvlGpibDriver(void* arg, StatusHandlerSrun* statusHandler,
 MvlGpibDriver::~MvlGpibDriver()
 {
     delete writerWait;
+    delete outputIdleWait;
     delete outputRoomWait;
     delete anyInputWait;
     delete hiPriWait;
@@ -298,7 +310,7 @@ void MvlGpibDriver::signalProtocol(int32_t signal, const char* errorLog)
     Mepe_Errors e = mepe->MEPESignal(signal);
     if (e != MepeNO_MEPE_ERROR) {
         if (errorLog != nullptr)
-            logDebug(errorLog);
+            logProtocolError(errorLog);
         handleMEPError(e);
     }
 }
@@ -308,6 +320,7 @@ void MvlGpibDriver::handleDeviceClear()
     protocolLock.BeginExclusiveAccess();
     flushMode = 1;
     flushEvent.SignalEvent();
+    responseOpen = 0;   // a device clear ends the controller's read as well
     signalProtocol(MepeDEVCLR, "MEPE error after sending DEVCLR\n");
     flushLoPriQ();
     protocolLock.EndExclusiveAccess();
@@ -322,15 +335,15 @@ void MvlGpibDriver::handleMEPError(Mepe_Errors e)
     MsgTypeSrun kind = DLKMsgSrun;
     switch (e) {
     case MepeUNTERMINATED:
-        logDebug("MEPE Error MepeUNTERMINATED\n");
+        logProtocolError("MEPE Error MepeUNTERMINATED\n");
         kind = UNTMsgSrun;
         break;
     case MepeINTERRUPTED:
-        logDebug("MEPE Error MepeINTERRUPTED\n");
+        logProtocolError("MEPE Error MepeINTERRUPTED\n");
         kind = INTMsgSrun;
         break;
     case MepeDEADLOCK:
-        logDebug("MEPE Error MepeDEADLOCK\n");
+        logProtocolError("MEPE Error MepeDEADLOCK\n");
         kind = DLKMsgSrun;
         break;
     default:
@@ -775,6 +788,31 @@ int MvlGpibDriver::writePart(const unsigned char* bytes, long count, int which, 
     return status;
 }
 
+// A protocol error dropped the rest of a response the controller is reading: end
+// it with the terminator, or the controller waits for its END byte for ever and
+// never addresses the port to listen again.
+int MvlGpibDriver::endCutResponse()
+{
+    responseOpen = 0;
+    if (takeGpibSync() == 3) {
+        returnGpibSync();
+        return -1;
+    }
+    ibtmo(gpibDev, TNONE);
+    int status = ibwait(gpibDev, 0);
+    lastStatus = status;
+    if ((status & TACS) && !(status & DCAS)) {
+        long written = 0;
+        ibeot(gpibDev, 1);
+        checkGpibStatus("ibeot(gpibDev, TRUE)");
+        doInterruptibleWrite(reinterpret_cast<const unsigned char*>(GPIB_MSG_TERM_STRING), 1,
+                             &written);
+        checkGpibStatus("doInterruptibleWrite((DriverUchar *)GPIB_MSG_TERM_STRING, 1, &bytesWritten)");
+    }
+    returnGpibSync();
+    return 0;
+}
+
 void MvlGpibDriver::clearMessageAvailable()
 {
     statusHandler->clearBit(SBRegSrun, kMessageAvailableBit, this);
@@ -814,6 +852,8 @@ int MvlGpibDriver::writerPass()
         GpibSleep(500);
         return 0;
     }
+    if (flushMode && responseOpen && endCutResponse() < 0)
+        return -1;
     if (!outputQ->NotEmpty()) {
         clearMessageAvailable();
         // Under the lock, as the end of flush mode clears it: a drain signalled
@@ -823,8 +863,12 @@ int MvlGpibDriver::writerPass()
         if (terminating)
             drainedEvent.SignalEvent();
         protocolLock.EndExclusiveAccess();
-        if (!terminating && flushMode)
-            GpibSleep(10);
+        // Flush mode with nothing to drop: wait for output rather than nap. Each
+        // protocol error otherwise waited out a nap of the writer before its end.
+        if (!terminating && flushMode && outputIdleWait->Wait() == 1) {
+            GpibSystemShutdown = 1;
+            return -1;
+        }
     }
 
     uint32_t accumulated = 0;
@@ -914,6 +958,8 @@ int MvlGpibDriver::writerPass()
                                   1, abnormal);
                     if (!abnormal && !flushMode && lastHasData)
                         writePart(last.data, last.length, 2, abnormal);
+                    if (!abnormal)
+                        responseOpen = 1;
                 } else {
                     abnormal = true;
                     logDebug("GpibWriteThread: Abnormally un-talk addressed - writerWaitStatus=0x%x\n",
@@ -938,6 +984,11 @@ int MvlGpibDriver::writerPass()
         break;
     case RMTMsgSrun:
         if (abnormal || flushMode || (writerStatus & DCAS))
+            break;
+        // Nothing of its response went out (a flush or a deadlock dropped it all):
+        // there is no response to end, and waiting to talk for a lone terminator,
+        // with message available never set, would hold the queue behind it for ever.
+        if (accumulated == 0 && !responseOpen)
             break;
         if (accumulated == 0) {
             if (talkWait->Wait() == 2) {
@@ -964,6 +1015,7 @@ int MvlGpibDriver::writerPass()
                                  &written);
             checkGpibStatus(
                 "doInterruptibleWrite((DriverUchar *)GPIB_MSG_TERM_STRING, 1, &bytesWritten)");
+            responseOpen = 0;
             protocolLock.BeginExclusiveAccess();
             signalProtocol(MepeRMT_SENT, "GpibWriteThread: MEPE error after sending RMT\n");
             protocolLock.EndExclusiveAccess();
@@ -1003,23 +1055,34 @@ void MvlGpibDriver::waitForAnyInput()
     anyInputWait->Wait();
 }
 
-void MvlGpibDriver::waitForOutputNotFull()
+bool MvlGpibDriver::deadlocked()
 {
+    return mepe->snapshot().state == MepeDEADLOCKED;
+}
+
+bool MvlGpibDriver::waitForOutputNotFull()
+{
+    // Until the end of the deadlocked message its responses are dropped, so the
+    // parser reads on and frees the input the controller is still sending.
+    if (deadlocked())
+        return false;
     if (outputQ->NotFull())
-        return;
+        return true;
     protocolLock.BeginExclusiveAccess();
     Mepe_Errors e = mepe->MEPESignal(MepeRF_BLOCKED);
     if (e != MepeNO_MEPE_ERROR) {
-        logDebug("MEPE error after blocking for outputQ space\n");
+        logProtocolError("MEPE error after blocking for outputQ space\n");
         handleMEPError(e);
     }
     protocolLock.EndExclusiveAccess();
+    // The flush mode of a deadlock found meanwhile (by the reader) empties the queue.
     while (!outputQ->NotFull())
         if (outputRoomWait->Wait() == 1)
             break;
     protocolLock.BeginExclusiveAccess();
     mepe->MEPERfNoLongerBlocked();
     protocolLock.EndExclusiveAccess();
+    return !deadlocked();
 }
 
 void MvlGpibDriver::getMsgSrun(DriverMsgSrun& msg)
@@ -1092,7 +1155,8 @@ void MvlGpibDriver::terminateFlushModeSrun()
     terminatingFlush = 1;
     // Output the writer has already taken counts as well: a writer waiting to talk
     // with a response in hand must see the flush event before it goes.
-    if ((outputQ->NotEmpty() || writerHoldsOutput) && drainedWait->Wait() == 1) {
+    // So does a response cut off in the middle, which the writer still has to end.
+    if ((outputQ->NotEmpty() || writerHoldsOutput || responseOpen) && drainedWait->Wait() == 1) {
         terminatingFlush = 0;
         return;
     }
@@ -1110,7 +1174,8 @@ void MvlGpibDriver::terminateFlushModeSrun()
 
 void MvlGpibDriver::putBufSrun(const char* bytes, int32_t length)
 {
-    waitForOutputNotFull();
+    if (!waitForOutputNotFull())
+        return;
     auto* msg = new DriverMsgSrun(NoMsgSrun, NLOnlyPMTSrun);
     if (outputQ->Put(msg, reinterpret_cast<unsigned char*>(const_cast<char*>(bytes)),
                      static_cast<uint32_t>(length), 0) != 0) {
@@ -1122,7 +1187,8 @@ void MvlGpibDriver::putBufSrun(const char* bytes, int32_t length)
 void MvlGpibDriver::putBufCopySrun(const char* bytes, int32_t length)
 {
     SYS_ASSERT(length >= 0 && "len >= 0");
-    waitForOutputNotFull();
+    if (!waitForOutputNotFull())
+        return;
     auto* copy = static_cast<unsigned char*>(GpibMalloc(static_cast<size_t>(length) + 1));
     SYS_ASSERT(copy != nullptr);
     std::memcpy(copy, bytes, static_cast<size_t>(length));
@@ -1138,7 +1204,12 @@ void MvlGpibDriver::sendMsgSrun(const DriverMsgSrun& data)
 {
     SYS_ASSERT(data.getType() == FreeObjMsgSrun || data.getType() == ParserIsReadyMsgSrun ||
                data.getType() == RMTMsgSrun);
-    waitForOutputNotFull();
+    if (!waitForOutputNotFull()) {
+        // Dropped output is as good as sent: its owner may free the object now.
+        if (data.getType() == FreeObjMsgSrun)
+            answerFreeObject(data.getId());
+        return;
+    }
     if (outputQ->Put(new DriverMsgSrun(data), nullptr, 0, 0) != 0) {
         GpibPerror("ERROR (outputQ->Put): ");
         SYS_ASSERT(!"outputQ->Put");

@@ -93,6 +93,7 @@ private:
                   long a5 = 0, long a6 = 0);
     void handleMEPError(Mepe_Errors error);
     void signalProtocol(int32_t signal, const char* errorLog);   // under the protocol lock
+    void logProtocolError(const char* text);
     void handleDeviceClear();
     void acknowledgeDeviceClear(int status);
     void handOver(DriverEvent& where);   // the reader's side of takeGpibSync
@@ -105,8 +106,12 @@ private:
     void setMessageAvailable();
     bool inputAvailable() const;
     void waitForAnyInput();
-    void waitForOutputNotFull();
+    // False when the output is to be dropped: a query deadlock was found in this
+    // message, so nothing of its response is sent and the parser must not block.
+    bool waitForOutputNotFull();
+    bool deadlocked();
     int writePart(const unsigned char* bytes, long count, int which, bool& abnormal);
+    int endCutResponse();
     int writerPass();
     bool shutdownSignalled();
 
@@ -137,6 +142,7 @@ private:
     DriverEvent syncReturnedEvent{0};
 
     DriverEventWait* writerWait;
+    DriverEventWait* outputIdleWait;
     DriverEventWait* outputRoomWait;
     DriverEventWait* anyInputWait;
     DriverEventWait* hiPriWait;
@@ -154,6 +160,7 @@ private:
     // Single words shared by the tasks without a lock.
     std::atomic<uint8_t> terminatingFlush{0};
     std::atomic<uint8_t> writerHoldsOutput{0};   // the writer's pass has taken output
+    std::atomic<uint8_t> responseOpen{0};   // response bytes talked, their terminator not yet
     std::atomic<uint8_t> readerStarted{0};
     std::atomic<uint8_t> syncRequested{0};
     std::atomic<uint8_t> flushMode{0};

@@ -54,20 +54,18 @@ bool argumentLong(DTOListSrun* args, int32_t& value, ParseStatusSrun& status)
     return true;
 }
 
-// Events become readable when the ESR is read; a reader that finds only unread
-// ones makes them readable itself, so the queue queries answer with the events
-// queued since.
+// Events become readable when the ESR is read; a reader of the count, of the codes
+// alone or of the whole queue that finds only unread ones makes them readable itself.
 void makeReadable(StatusHandlerSrun* handler, GenericDriverSrun* driver)
 {
     if (handler->numEvents() == 0)
         handler->syncQueueSESR(driver);
 }
 
+// The next readable event; code 1 while the queued ones wait for *ESR?.
 void nextEvent(CPSrun* cp, GenericDriverSrun* driver, EEInfoSrun& info)
 {
-    StatusHandlerSrun* handler = cp->getStatusHandler();
-    makeReadable(handler, driver);
-    handler->getEvent(info, driver);
+    cp->getStatusHandler()->getEvent(info, driver);
 }
 
 // Waits for operation complete; a high-priority driver event (device clear and
@@ -259,6 +257,7 @@ void eventQA(CPSrun* cp, DTOListSrun* args, DTOListSrun* responses, GenericDrive
              ParseStatusSrun& status)
 {
     EEInfoSrun info;
+    makeReadable(cp->getStatusHandler(), driver);
     nextEvent(cp, driver, info);
     outputIntQA(cp, args, responses, driver, header, status, info.errorCode(), IntegerOutputSrun);
 }

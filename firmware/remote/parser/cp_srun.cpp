@@ -1059,6 +1059,9 @@ bool CPSrun::handleMessage(ParseStatusSrun& status, HeaderSrun&, GenericDriverSr
         case DCLMsgSrun:
             driver->terminateFlushMode();
             suppressFlag = FalseSrun;
+            // The clear dropped the response begun: the next answer starts a new
+            // one, without a separator before it.
+            responsePending = FalseSrun;
             break;
         case INTMsgSrun:
         case UNTMsgSrun:

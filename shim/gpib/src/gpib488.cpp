@@ -58,6 +58,13 @@ void dropTransfer(Board& b)
 void clientGone(Board& b)
 {
     b.client = false;
+    // Answers nobody will read: the controller clears the device, as one does when
+    // its program ends, and the next client starts on a device with nothing to say.
+    if (b.tacs || !b.tx.empty() || responsePending(b)) {
+        b.dcas = true;
+        dropTransfer(b);
+        return;
+    }
     b.tx.clear();
     b.tacs = false;
     while (!b.inbox.empty() && !b.inbox.back().end)

@@ -70,8 +70,9 @@ void controllerStep(Board& b);
 bool responsePending(const Board& b);
 // Discards what is on the way and drops the addressing (device clear, off line).
 void dropTransfer(Board& b);
-// The client went away: its complete messages are still delivered, the rest of
-// the transfer is dropped.
+// The client went away: with a response pending or being talked, a device clear
+// (everything on the way dropped); otherwise its complete messages are still
+// delivered and the rest of the transfer is dropped.
 void clientGone(Board& b);
 // A client came: a response an earlier client left behind is cleared first.
 void clientCame(Board& b);

@@ -264,26 +264,44 @@ TEST_F(Gpib0, VanishingClientLeavesThePortUnaddressedNeverBlocked)
         EXPECT_EQ(ibwait(ud, 0) & LACS, 0);
     }
     {
-        // Gone while the device talks a response: the write ends at once.
+        // Gone while the device talks a response: a device clear, which ends the
+        // write at once and drops the messages the client sent after its query.
         Client client(gpibsim::listeningPort());
         ASSERT_TRUE(eventually(gpibsim::clientConnected));
         ibrsv(ud, 0x10);
         ASSERT_TRUE(ibwait(ud, TACS) & TACS);
+        client.send("AFTER\n");
         client.close();
         ibeot(ud, 0);
         const std::string big(1 << 20, 'x');
         const int status = ibwrt(ud, big.data(), static_cast<int32_t>(big.size()));
         EXPECT_TRUE(status & ERR);
-        EXPECT_EQ(iberr, EADR);
+        // Cleared before the write began (not addressed) or during it (aborted).
+        EXPECT_TRUE(iberr == EADR || iberr == EABO) << iberr;
         EXPECT_LT(ibcntl, static_cast<int32_t>(big.size()));
-        EXPECT_EQ(ibwait(ud, 0) & (TACS | DCAS), 0);
+        EXPECT_EQ(ibwait(ud, DCAS) & (TACS | DCAS | LACS), DCAS);
     }
-    // The response left behind is not the next client's: it comes with a device
-    // clear and is not talk-addressed until message available is gone.
+    {
+        // Gone with a response pending that was never talked: a device clear too.
+        ibrsv(ud, 0);
+        Client client(gpibsim::listeningPort());
+        ASSERT_TRUE(eventually(gpibsim::clientConnected));
+        client.send("ASK?\n");
+        bool end = false;
+        ASSERT_EQ(readMessage(&end), "ASK?\n");
+        ibrsv(ud, 0x10);
+        ASSERT_TRUE(ibwait(ud, TACS) & TACS);
+        client.send("LATER\n");
+        client.close();
+        ASSERT_TRUE(eventually([] { return !gpibsim::clientConnected(); }));
+        EXPECT_EQ(ibwait(ud, DCAS) & (TACS | DCAS | LACS), DCAS);
+    }
+    // The response left behind is not the next client's: it is not talk-addressed
+    // until message available is gone.
     Client next(gpibsim::listeningPort());
     ASSERT_TRUE(next.connected());
     next.send("NEXT\n");
-    EXPECT_EQ(ibwait(ud, DCAS) & (DCAS | TACS), DCAS);
+    EXPECT_EQ(ibwait(ud, DCAS | TACS | LACS) & TACS, 0);
     ibrsv(ud, 0);
     bool end = false;
     EXPECT_EQ(readMessage(&end), "NEXT\n");

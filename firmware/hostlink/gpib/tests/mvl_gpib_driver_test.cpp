@@ -404,6 +404,112 @@ TEST_F(Port, ProtocolErrorsEnterFlushModeWithTheirEvents)
     EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
 }
 
+// The controller sends on and never reads while a query's answers fill the output
+// queue: a query deadlock. The rest of that message's answers are dropped, so the
+// parser reads on and the input drains, and the next message's deadlock is found
+// and reported again; the terminators of the dropped responses are dropped too.
+TEST_F(Port, EveryQueryDeadlockIsReportedAndTheParserReadsOnDroppingTheAnswers)
+{
+    online();
+    const std::string piece(300, 'a');   // too long to be gathered: one entry each
+    constexpr int kPieces = 40;          // more than the output queue holds
+    constexpr int kMessages = 40;        // more than the input queue holds
+    std::atomic<int> put{0};
+    auto answer = [&] {
+        for (int i = 0; i < kPieces; i++, put++)
+            port->putBufCopySrun(piece.data(), static_cast<int32_t>(piece.size()));
+    };
+    for (int round = 0; round < 2; round++) {
+        send("Q?\n");
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(next().getType(), CharMsgSrun) << round;
+        port->signalMEPLSrun(ValidQuerySignalSrun);
+        ASSERT_EQ(port->protocol().snapshot().state, MepeQUERY) << round;
+
+        put = 0;
+        std::thread parser(answer);
+        ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().rfBlocked == 1; })) << round;
+        for (int i = 0; i < kMessages; i++)
+            send("X\n");
+        EXPECT_EQ(nextEvent(), DLKMsgSrun) << round;
+        EXPECT_EQ(port->inFlushMode(), 1) << round;
+        ASSERT_TRUE(eventually([&] { return put == kPieces; })) << round;
+        parser.join();
+        port->terminateFlushModeSrun();
+
+        // Still inside the deadlocked message: its further answers never block.
+        put = 0;
+        std::thread more(answer);
+        const bool freed = eventually([&] { return put == kPieces; });
+        if (!freed)
+            gpibsim::setTalk(true);   // lets the blocked parser end
+        more.join();
+        ASSERT_TRUE(freed) << round;
+        EXPECT_EQ(port->outputCount(), 0) << round;
+
+        for (int i = 0; i < 2 * kMessages; i++)
+            ASSERT_EQ(next().getType(), CharMsgSrun) << round << " " << i;
+        port->signalMEPLSrun(EOMParsedSignalSrun);
+        EXPECT_EQ(port->protocol().snapshot().state, MepeIDLE) << round;
+        // The processor still ends the response it began; none of it went out.
+        port->putRMT();
+    }
+    EXPECT_EQ(port->highPriorityCount(), 0);
+    bool end = false;
+    char buf[16];
+    EXPECT_EQ(gpibsim::takeTalked(buf, sizeof buf, &end), 0);
+
+    // Those terminators end nothing: the next response is announced and sent alone.
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    ASSERT_TRUE(eventually(messageAvailable));
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
+}
+
+// A protocol error while the controller reads a response: the rest of it is
+// dropped, and the port ends what it talked with the terminator, so that the
+// controller's read ends and the port is served again.
+TEST_F(Port, AResponseCutOffByAProtocolErrorStillEndsWithTheTerminator)
+{
+    online();
+    send("Q?\n");
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(next().getType(), CharMsgSrun);
+    port->signalMEPLSrun(ValidQuerySignalSrun);
+    gpibsim::setTalk(true);
+    ASSERT_TRUE(eventually([&] { return port->protocol().snapshot().state == MepeSEND; }));
+    const std::string data(300, 'd');
+    port->putBufCopySrun(data.data(), static_cast<int32_t>(data.size()));
+    std::string got;
+    ASSERT_TRUE(eventually([&] {
+        char buf[512];
+        bool end = false;
+        int n = gpibsim::takeTalked(buf, sizeof buf, &end);
+        EXPECT_FALSE(end);
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
+        return got.size() == data.size();
+    }));
+
+    // The parser asks for more input while the controller reads: unterminated.
+    EXPECT_EQ(next().getType(), UNTMsgSrun);
+    EXPECT_EQ(port->inFlushMode(), 1);
+    EXPECT_EQ(talked(), "\n");
+    port->terminateFlushModeSrun();
+    EXPECT_EQ(port->inFlushMode(), 0);
+
+    gpibsim::setTalk(false);
+    send("*IDN?\n");
+    parseQuery("*IDN?\n");
+    port->putBufCopySrun("MVL", 3);
+    port->putRMT();
+    gpibsim::setTalk(true);
+    EXPECT_EQ(talked(), "MVL\n");
+}
+
 // Ending flush mode at once, while the reader still passes through it, must leave
 // no flush behind: the next response is kept whole until the port is talk addressed.
 TEST_F(Port, AResponseRightAfterFlushModeEndsIsSentWhole)

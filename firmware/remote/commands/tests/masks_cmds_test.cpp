@@ -227,6 +227,7 @@ TEST_F(MaskCmds, TooFewOrTooManyNumbersLeaveTheSegmentAsItWas)
         EXPECT_EQ(ask(":MASK:USER:SEG1:NR_Pt?"), "3");
     }
     h.send(0, ":MASK:USER:SEG1:POINTS 1,2");
+    ask("*ESR?");
     const std::string text = ask(":EVMsg?");
     EXPECT_NE(text.find("Mask error, too few points received"), std::string::npos) << text;
 }

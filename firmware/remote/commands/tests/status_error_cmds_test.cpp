@@ -70,6 +70,18 @@ TEST_F(StatusErrorCmds, TheQueueAnswersCodesAndTextsWithTheInputHistory)
     EXPECT_EQ(h.send(0, ":EVQty?;:ALLEv?;:EVENT?"), "0;0,\"No events to report - queue empty\";0");
 }
 
+// Events queued since the ESR was last read wait for *ESR?: until then the text
+// query answers the no-events entry that says so, afterwards the events.
+TEST_F(StatusErrorCmds, TheTextQueryAnswersEventsOnlyOnceTheEsrWasRead)
+{
+    h.send(0, "*CLS");
+    h.send(0, "NO:SUCH");
+    EXPECT_EQ(h.send(0, ":EVMsg?"), "1,\"No events to report - new events pending *ESR?\"");
+    EXPECT_EQ(h.send(0, "*ESR?"), "32");
+    EXPECT_EQ(h.send(0, ":EVMsg?"), "113,\"Undefined header; Command not found; NO:SUCH\\0A\"");
+    EXPECT_EQ(h.send(0, ":EVMsg?"), "0,\"No events to report - queue empty\"");
+}
+
 // A channel of its own whose driver has the operation-complete event of the
 // real drivers: a wait ends when the event is signalled or a device clear comes.
 class OpcChannel {
