@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The dialog fixture run many times on one private Xvfb, as a user runs it: no test
+socket, keys typed into the dialog and Enter pressed without waiting, then the
+program ends. Every run must end on its own with main's exit status (0) after
+writing the typed answer, and the display thread must be gone before the exit
+handlers run; a crash while the program ends shows as a signal, a hang as no end.
+Every wait has a bound."""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import Xvfb, check, summary, wait_for  # noqa: E402
+
+FIXTURE, TMP = sys.argv[1], sys.argv[2]
+RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
+
+
+def one_run(srv, workdir):
+    """The fixture's exit status (None: it did not end) and its output lines."""
+    env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
+    env.pop("MVL_TEST_SOCKET", None)
+    out_path = os.path.join(workdir, "fixture.out")
+    with open(out_path, "w") as out:
+        proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
+        # The shown dialog has the keyboard and its edit box the focus, the text selected.
+        srv.xdo("key", "--delay", "20", "1", "2", "Return")
+        try:
+            status = proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            status = None
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=30)
+    with open(out_path) as f:
+        return status, f.read().splitlines()
+
+
+def main():
+    os.makedirs(TMP, exist_ok=True)
+    with Xvfb() as srv:
+        for k in range(RUNS):
+            workdir = tempfile.mkdtemp(prefix="dialog-exit-%d-" % k, dir=TMP)
+            status, lines = one_run(srv, workdir)
+            results = [l for l in lines if l.startswith("result ")]
+            # A library's exit handler made while the program ran finds the display gone.
+            ok = check("display at exit stopped" in lines,
+                       "run %d: %s (%s)" % (k, [l for l in lines if l.startswith("display")], workdir))
+            ok = check(status == 0, "run %d: exit status %s (%s)" % (k, status, workdir)) and ok
+            ok = check(results == ["result 1 text=12 radio=2 check=0 combo=C"],
+                       "run %d: result %r (%s)" % (k, results, workdir)) and ok
+            if ok:
+                subprocess.run(["rm", "-rf", workdir], check=False)
+    return summary()
+
+
+sys.exit(main())
