@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -29,11 +32,17 @@ std::atomic<bool> running{false};
 std::atomic<bool> ended{false};
 std::mutex startMutex;
 std::thread thread;
+// The display thread has quit SDL and is about to end.
+std::mutex doneMutex;
+std::condition_variable doneChanged;
+bool threadDone = false;
 
 // At the program's end the display thread stops and is joined before the
 // libraries are torn down: a thread still drawing through SDL (and the X and GL
 // libraries under it) while the process runs their exit handlers crashes it or
-// hangs it. The thread leaves its loop and quits SDL itself.
+// hangs it. The thread leaves its loop and quits SDL itself. A thread held up
+// longer (a send to a thread that no longer takes messages) is left behind, as
+// the end must come.
 void stopDisplay()
 {
     ended = true;
@@ -49,7 +58,14 @@ void stopDisplay()
         SDL_PushEvent(&ev);
         t = std::move(thread);
     }
-    t.join();
+    std::unique_lock lock(doneMutex);
+    if (doneChanged.wait_for(lock, std::chrono::seconds(10), [] { return threadDone; })) {
+        lock.unlock();
+        t.join();
+    } else {
+        std::fprintf(stderr, "win32 display: the display thread did not stop in 10 s; the program ends without it\n");
+        t.detach();
+    }
 }
 
 // The main thread's thread-local objects go first when a program ends (before any
@@ -340,6 +356,10 @@ bool startDisplayThread()
         return false;
     if (thread.joinable())
         thread.join();  // a loop that ended on SDL's own quit
+    {
+        std::lock_guard done(doneMutex);
+        threadDone = false;
+    }
     std::atomic<int> state{0};
     thread = std::thread([&state] {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -363,6 +383,9 @@ bool startDisplayThread()
         loop();
         running = false;
         SDL_Quit();
+        std::lock_guard done(doneMutex);
+        threadDone = true;
+        doneChanged.notify_all();
     });
     while (state.load() == 0)
         std::this_thread::yield();
