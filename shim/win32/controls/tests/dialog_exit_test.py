@@ -17,12 +17,6 @@ FIXTURE, TMP = sys.argv[1], sys.argv[2]
 RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
 
 
-def x_focus(srv):
-    """The window that has the X server's keyboard focus."""
-    out = subprocess.run(["xdotool", "getwindowfocus", "-f"], env=srv.env, capture_output=True, text=True, timeout=30)
-    return out.stdout.strip()
-
-
 def one_run(srv, workdir):
     """The fixture's exit status (None: it did not end) and its output lines."""
     env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
@@ -32,9 +26,9 @@ def one_run(srv, workdir):
         proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
     try:
         ids = wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
-        # The shown dialog takes the keyboard (once mapped) and its edit box has the
-        # focus, the text selected.
-        wait_for(lambda: x_focus(srv) in ids, "the X keyboard focus on the dialog")
+        # The X keyboard focus to the dialog, as a window manager would give it; its
+        # edit box has the dialog's focus, the text selected.
+        srv.xdo("windowfocus", "--sync", ids[0])
         srv.xdo("key", "--delay", "20", "1", "2", "Return")
         try:
             status = proc.wait(timeout=30)

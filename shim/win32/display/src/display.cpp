@@ -362,12 +362,24 @@ bool startDisplayThread()
     }
     std::atomic<int> state{0};
     thread = std::thread([&state] {
+        // The X server DISPLAY names, never a fall-back: left to choose, SDL took its
+        // off-screen driver when the server refused it, and the windows showed
+        // nowhere while the program believed them on screen.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // A click just after a window took the keyboard (a pop-up shown under the
         // pointer) is a click, as on Windows, not one SDL drops as focusing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        // The server now and then refuses a connection for a moment (seen on a busy
+        // Xvfb: "x11 not available"); a few more tries over a second.
+        bool started = false;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        }
+        if (!started) {
             std::fprintf(stderr, "win32 display: SDL cannot start: %s\n", SDL_GetError());
             state = 2;
             return;
