@@ -19,6 +19,8 @@ RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
 
 def one_run(srv, workdir):
     """The fixture's exit status (None: it did not end) and its output lines."""
+    # The server takes the last run's windows down after that program has gone.
+    wait_for(lambda: not srv.search("--name", "^Test dialog$"), "the last run's dialog gone from the server")
     env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
     env.pop("MVL_TEST_SOCKET", None)
     out_path = os.path.join(workdir, "fixture.out")
