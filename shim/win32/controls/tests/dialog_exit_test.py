@@ -4,7 +4,7 @@ socket, keys typed into the dialog and Enter pressed without waiting, then the
 program ends. Every run must end on its own with main's exit status (0) after
 writing the typed answer, and the display thread must be gone before the exit
 handlers run; a crash while the program ends shows as a signal, a hang as no end.
-Every wait has a bound."""
+Also the X server going while the dialog shows. Every wait has a bound."""
 import os
 import subprocess
 import sys
@@ -44,8 +44,32 @@ def one_run(srv, workdir):
         return status, f.read().splitlines()
 
 
+def server_gone(workdir):
+    """The X server going while the dialog shows: Xlib ends the program from the
+    display thread with status 1, as it ends any X program, not with an abort."""
+    srv = Xvfb()
+    try:
+        env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
+        env.pop("MVL_TEST_SOCKET", None)
+        out_path = os.path.join(workdir, "fixture.out")
+        with open(out_path, "w") as out:
+            proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
+    finally:
+        srv.stop()
+    try:
+        status = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = proc.wait(timeout=30)
+    with open(out_path) as f:
+        text = f.read()
+    check(status == 1 and "terminate called" not in text, "with the server gone: status %s, %r" % (status, text[-200:]))
+
+
 def main():
     os.makedirs(TMP, exist_ok=True)
+    server_gone(tempfile.mkdtemp(prefix="dialog-exit-gone-", dir=TMP))
     with Xvfb() as srv:
         for k in range(RUNS):
             workdir = tempfile.mkdtemp(prefix="dialog-exit-%d-" % k, dir=TMP)

@@ -51,8 +51,12 @@ void stopDisplay()
         std::lock_guard lock(startMutex);
         if (!thread.joinable())
             return;
-        if (thread.get_id() == std::this_thread::get_id())
-            return;  // the end came from the display thread: nothing to wait for
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // The end came from the display thread (the X server gone: Xlib ends the
+            // program from there): nothing to wait for.
+            thread.detach();
+            return;
+        }
         SDL_Event ev{};
         ev.type = SDL_QUIT;
         SDL_PushEvent(&ev);
