@@ -17,6 +17,12 @@ FIXTURE, TMP = sys.argv[1], sys.argv[2]
 RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
 
 
+def focus_dialog(srv):
+    ids = srv.search("--onlyvisible", "--name", "^Test dialog$")
+    return bool(ids) and subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], env=srv.env,
+                                        stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+
+
 def one_run(srv, workdir):
     """The fixture's exit status (None: it did not end) and its output lines."""
     # The server takes the last run's windows down after that program has gone.
@@ -27,10 +33,10 @@ def one_run(srv, workdir):
     with open(out_path, "w") as out:
         proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
     try:
-        ids = wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
         # The X keyboard focus to the dialog, as a window manager would give it; its
-        # edit box has the dialog's focus, the text selected.
-        srv.xdo("windowfocus", "--sync", ids[0])
+        # edit box has the dialog's focus, the text selected. SDL may replace the X
+        # window it first maps (to draw through GL): the focus goes to the one there.
+        wait_for(lambda: focus_dialog(srv), "the dialog mapped and given the X focus")
         srv.xdo("key", "--delay", "20", "1", "2", "Return")
         try:
             status = proc.wait(timeout=30)
