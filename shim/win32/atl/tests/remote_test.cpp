@@ -304,6 +304,23 @@ TEST_F(RemoteComTest, ActivationFailures)
     EXPECT_LT(took, 10000);
     // The started server registered its own class, not this one: leave nothing running.
     CComPtr<IRemoteTest> other = create();
+
+    // A server that is on no folder of the program path: the log says where it was looked for.
+    const char nowhere[] = "mvlnowhereserver.exe /x";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), 0);
+    ASSERT_EQ(RegSetValueExA(k, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(nowhere), sizeof nowhere), 0);
+    RegCloseKey(k);
+    const char* path = std::getenv("MVL_PROGRAM_PATH");
+    std::string saved = path ? path : "";
+    setenv("MVL_PROGRAM_PATH", "/nonexistent/a:/nonexistent/b", 1);
+    testing::internal::CaptureStderr();
+    HRESULT hr = CoCreateInstance(unknown, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&p));
+    std::string log = testing::internal::GetCapturedStderr();
+    if (path) setenv("MVL_PROGRAM_PATH", saved.c_str(), 1);
+    else unsetenv("MVL_PROGRAM_PATH");
+    EXPECT_EQ(hr, CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_NE(log.find("mvlnowhereserver.exe was not found on the program path (MVL_PROGRAM_PATH=/nonexistent/a:/nonexistent/b)"),
+              std::string::npos) << log;
 }
 
 TEST_F(RemoteComTest, RegisterAndUnregisterThroughTheCommandLine)

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <poll.h>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/last_error.h"
 #include "base/settings.h"
 #include "kernel/handle.h"
 #include "kernel/process.h"
@@ -162,7 +164,19 @@ int classServerSocket(const CLSID& clsid, HRESULT& hr)
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        comLog("cannot start the server of " + guidText(clsid) + ": " + command);
+        DWORD error = GetLastError();
+        std::string why;
+        if (error == ERROR_FILE_NOT_FOUND) {
+            // Where it was looked for: the usual cause is a program path without the server's folder.
+            std::string path;
+            for (const auto& dir : programPath()) path += (path.empty() ? "" : ":") + dir;
+            std::vector<std::string> args = splitCommandLine(command);
+            why = ": the program " + (args.empty() ? command : args[0]) + " was not found on the program path "
+                  "(MVL_PROGRAM_PATH=" + path + ")";
+        } else {
+            why = ": error " + std::to_string(error);
+        }
+        comLog("cannot start the server of " + guidText(clsid) + ": " + command + why);
         hr = CO_E_SERVER_EXEC_FAILURE;
         return -1;
     }

@@ -92,11 +92,25 @@ void paint(HWND h)
         const int size = 13;
         RECT mark{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size, 0};
         mark.bottom = mark.top + size;
-        FillRect(dc, &mark, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        drawEdge(dc, mark, true);
-        if (s->check == BST_CHECKED) {
-            RECT dot{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3};
-            FillRect(dc, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+        RECT dot{mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3};
+        if (radio) {
+            HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+            HGDIOBJ oldPen = SelectObject(dc, grey);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+            Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+            if (s->check == BST_CHECKED) {
+                SelectObject(dc, GetStockObject(BLACK_PEN));
+                SelectObject(dc, GetStockObject(BLACK_BRUSH));
+                Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+            }
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(grey);
+        } else {
+            FillRect(dc, &mark, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            drawEdge(dc, mark, true);
+            if (s->check == BST_CHECKED) FillRect(dc, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         }
         RECT label{mark.right + 4, r.top, r.right, r.bottom};
         int lines = multi ? 2 : 1;

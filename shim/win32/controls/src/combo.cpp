@@ -145,6 +145,28 @@ int findPrefix(const ComboState& s, int after, const char* text)
     return CB_ERR;
 }
 
+// The box is its selection field only, one line of text in its edge, whatever height
+// it was made with (a template's height is the field and the dropped list together).
+int fieldHeight(HWND h)
+{
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, fontOf(h));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    return tm.tmHeight + 8;
+}
+
+void fitField(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    int height = fieldHeight(h);
+    if (r.bottom - r.top != height)
+        SetWindowPos(h, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void paint(HWND h)
 {
     PAINTSTRUCT ps;
@@ -198,10 +220,17 @@ LRESULT CALLBACK comboListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT CALLBACK comboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     LRESULT result = 0;
-    if (msg != WM_GETTEXT && commonMessage(h, msg, wp, lp, result)) return result;
+    if (msg != WM_GETTEXT && commonMessage(h, msg, wp, lp, result)) {
+        if (msg == WM_SETFONT) fitField(h);
+        return result;
+    }
     auto s = states.get(h);
     DWORD style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
     switch (msg) {
+    case WM_CREATE: fitField(h); return 0;
+    case WM_SIZE:
+        if (HIWORD(lp) != fieldHeight(h)) fitField(h);
+        return 0;
     case WM_PAINT: paint(h); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETTEXT: {

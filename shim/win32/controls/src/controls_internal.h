@@ -40,6 +40,9 @@ LRESULT CALLBACK listViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK richEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK animateProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK toolTipProc(HWND, UINT, WPARAM, LPARAM);
+// Gives a dialog control the focus as the dialog does: an edit's text all selected,
+// so typing replaces it.
+void focusControl(HWND h);
 // WM_NOTIFY of code to the control's parent; the parent's answer.
 LRESULT notifyCode(HWND ctl, UINT code, NMHDR* hdr = nullptr);
 

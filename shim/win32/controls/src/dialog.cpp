@@ -123,7 +123,7 @@ HWND createDialog(HINSTANCE inst, const dialogformat::Template& t, HWND parent, 
     if (proc) setFocus = static_cast<BOOL>(proc(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param));
     if (!IsWindow(h)) return nullptr;
     if (t.style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
-    if (setFocus && (first = firstTabItem(h)) != nullptr) SetFocus(first);
+    if (setFocus && (first = firstTabItem(h)) != nullptr) focusControl(first);
     return h;
 }
 
@@ -161,7 +161,8 @@ INT_PTR runModal(HINSTANCE inst, const dialogformat::Template& t, HWND parent, D
         HWND focus = GetFocus();
         if (!focus || (focus != h && !IsChild(h, focus))) {
             HWND first = firstTabItem(h);
-            SetFocus(first ? first : h);
+            if (first) focusControl(first);
+            else SetFocus(h);
         }
     }
     while (!d->ended && IsWindow(h)) {

@@ -41,13 +41,13 @@ HWND checkedInGroup(HWND hDlg, HWND h)
     return h;
 }
 
-void focusControl(HWND h)
+}  // namespace
+
+void win32::controls::focusControl(HWND h)
 {
     SetFocus(h);
     if (SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(h, EM_SETSEL, 0, -1);
 }
-
-}  // namespace
 
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {

@@ -181,6 +181,24 @@ TEST_F(DialogTest, TypedAnswersReturnWithEnterAndStayWithEscape)
     }
 }
 
+TEST_F(DialogTest, TypingIntoTheFirstEditReplacesItsText)
+{
+    Answers a;
+    HWND edit = nullptr;
+    DWORD selStart = 1, selEnd = 0;
+    INT_PTR r = runModal(300, a, [&](HWND dlg) {
+        edit = GetDlgItem(dlg, 101);
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        key('1');
+        key('2');
+        press(VK_RETURN);
+    });
+    EXPECT_EQ(selStart, 0u);
+    EXPECT_EQ(selEnd, 3u);  // "old" all selected with the first focus
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(a.text, "12");
+}
+
 TEST_F(DialogTest, F1InAControlAsksTheDialogForHelp)
 {
     Answers a;

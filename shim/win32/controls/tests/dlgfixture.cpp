@@ -2,8 +2,12 @@
 // modal and writes what it returned and what data exchange gave:
 // "result <n> text=<...> radio=<n> check=<n> combo=<...>". "ready" comes first, and
 // "key <vk> down|up" for each key message the dialog's thread takes from its queue.
+// Last, from an exit handler made after the dialog was shown (as a library's would
+// be), "display at exit running|stopped": whether the display thread still ran then.
 #include <cstdio>
+#include <cstdlib>
 
+#include "display/display.h"
 #include "mfc/dialog.h"
 
 namespace {
@@ -43,6 +47,12 @@ LRESULT CALLBACK keyHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+void atExit()
+{
+    std::printf("display at exit %s\n", win32::display::onScreen() ? "running" : "stopped");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main()
@@ -55,5 +65,6 @@ int main()
     std::printf("result %d text=%s radio=%d check=%d combo=%s\n", static_cast<int>(r), static_cast<LPCSTR>(dlg.m_text),
                 dlg.m_radio, dlg.m_check, static_cast<LPCSTR>(dlg.m_combo));
     std::fflush(stdout);
+    std::atexit(atExit);
     return 0;
 }

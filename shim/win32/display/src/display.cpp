@@ -2,10 +2,14 @@
 // as SDL user events (SDL_PushEvent is safe from any thread), so the thread that
 // initialised SDL is the only one calling it otherwise.
 #include <SDL.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -23,34 +27,64 @@ namespace win32::display {
 namespace {
 
 std::atomic<bool> running{false};
-// The display thread's end, awaited when the program ends.
-std::mutex stopMutex;
-std::condition_variable stopped;
-bool loopDone = false;
-std::atomic<bool> exiting{false};
+// Set once the program ends: the display never starts again (windows taken down
+// by the libraries' teardown would start it).
+std::atomic<bool> ended{false};
+std::mutex startMutex;
+std::thread thread;
+// The display thread has quit SDL and is about to end.
+std::mutex doneMutex;
+std::condition_variable doneChanged;
+bool threadDone = false;
 
-// At the program's end the display thread stops first: a thread still talking to
-// the X server while the process tears its libraries down crashes it (a window
-// that went just before the end is still being taken down). It stays parked, SDL
-// as it was, until the process is gone.
-void stopAtExit()
+// At the program's end the display thread stops and is joined before the
+// libraries are torn down: a thread still drawing through SDL (and the X and GL
+// libraries under it) while the process runs their exit handlers crashes it or
+// hangs it. The thread leaves its loop and quits SDL itself. A thread held up
+// longer (a send to a thread that no longer takes messages) is left behind, as
+// the end must come.
+void stopDisplay()
 {
-    if (!running)
-        return;
-    exiting = true;
-    SDL_Event ev{};
-    ev.type = SDL_QUIT;
-    SDL_PushEvent(&ev);
-    std::unique_lock lock(stopMutex);
-    stopped.wait_for(lock, std::chrono::seconds(5), [] { return loopDone; });
+    ended = true;
+    std::thread t;
+    {
+        std::lock_guard lock(startMutex);
+        if (!thread.joinable())
+            return;
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // The end came from the display thread (the X server gone: Xlib ends the
+            // program from there): nothing to wait for.
+            thread.detach();
+            return;
+        }
+        SDL_Event ev{};
+        ev.type = SDL_QUIT;
+        SDL_PushEvent(&ev);
+        t = std::move(thread);
+    }
+    std::unique_lock lock(doneMutex);
+    if (doneChanged.wait_for(lock, std::chrono::seconds(10), [] { return threadDone; })) {
+        lock.unlock();
+        t.join();
+    } else {
+        std::fprintf(stderr, "win32 display: the display thread did not stop in 10 s; the program ends without it\n");
+        t.detach();
+    }
 }
+
+// The main thread's thread-local objects go first when a program ends (before any
+// exit handler or static object), its message queue among them, which answers the
+// display thread's pending sends; this one, made when the library loads, goes after
+// those and stops the display. An end from another thread stops it from the exit
+// handler.
+struct MainThreadEnd {
+    ~MainThreadEnd() { stopDisplay(); }
+};
 std::atomic<Uint32> changeEvent{0};
 // Changes told to the display thread, and how many of them its windows show.
 std::atomic<std::uint64_t> changesPosted{0};
 std::atomic<std::uint64_t> changesShown{0};
 std::atomic<Uint32> warpEvent{0};
-std::mutex startMutex;
-std::thread thread;
 
 struct Shown {
     SDL_Window* window;
@@ -319,19 +353,37 @@ bool startDisplayThread()
     std::lock_guard lock(startMutex);
     if (running)
         return true;
-    if (failed)
+    if (failed || ended)
         return false;
     const char* d = std::getenv("DISPLAY");
     if (d == nullptr || *d == 0)
         return false;
+    if (thread.joinable())
+        thread.join();  // a loop that ended on SDL's own quit
+    {
+        std::lock_guard done(doneMutex);
+        threadDone = false;
+    }
     std::atomic<int> state{0};
     thread = std::thread([&state] {
+        // The X server DISPLAY names, never a fall-back: left to choose, SDL took its
+        // off-screen driver when the server refused it, and the windows showed
+        // nowhere while the program believed them on screen.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // A click just after a window took the keyboard (a pop-up shown under the
         // pointer) is a click, as on Windows, not one SDL drops as focusing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        // The server now and then refuses a connection for a moment (seen on a busy
+        // Xvfb: "x11 not available"); a few more tries over a second.
+        bool started = false;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        }
+        if (!started) {
             std::fprintf(stderr, "win32 display: SDL cannot start: %s\n", SDL_GetError());
             state = 2;
             return;
@@ -346,15 +398,10 @@ bool startDisplayThread()
         state = 1;
         loop();
         running = false;
-        {
-            std::lock_guard lock(stopMutex);
-            loopDone = true;
-            stopped.notify_all();
-        }
-        // Parked on nothing the process's end tears down.
-        while (exiting)
-            std::this_thread::sleep_for(std::chrono::hours(1));
         SDL_Quit();
+        std::lock_guard done(doneMutex);
+        threadDone = true;
+        doneChanged.notify_all();
     });
     while (state.load() == 0)
         std::this_thread::yield();
@@ -363,9 +410,20 @@ bool startDisplayThread()
         failed = true;
         return false;
     }
-    thread.detach();
-    std::atexit(stopAtExit);
+    static bool exitHandler = false;
+    if (!exitHandler) {
+        exitHandler = true;
+        std::atexit(stopDisplay);
+    }
     return true;
+}
+
+void watchMainThreadEnd()
+{
+    if (static_cast<pid_t>(::gettid()) == ::getpid()) {
+        thread_local MainThreadEnd end;
+        (void)end;
+    }
 }
 
 void postWarp(POINT screen)

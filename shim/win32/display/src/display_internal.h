@@ -8,8 +8,12 @@
 
 namespace win32::display {
 
-// Starts SDL's thread when DISPLAY names a server; false without one.
+// Starts SDL's thread when DISPLAY names a server; false without one, and once
+// the program is ending.
 bool startDisplayThread();
+// Called on the thread that loads the library: when that is the main thread, its
+// end (the program's end) stops the display thread before anything else goes.
+void watchMainThreadEnd();
 // Tells the display thread to bring its windows up to date.
 void postChange(bool awaited = true);
 // Whether the server shows every awaited change told so far (true without SDL).

@@ -19,6 +19,7 @@ struct Start {
     Start()
     {
         static Sink sink;
+        watchMainThreadEnd();
         setDisplaySink(&sink);
         startTestSocket();
     }

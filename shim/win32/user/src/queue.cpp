@@ -79,6 +79,13 @@ bool isKey(UINT m)
     return m >= WM_KEYFIRST && m <= WM_KEYLAST;
 }
 
+// The keyboard hook sees keys going down and up only, never the characters
+// TranslateMessage made of them (a typed "p" is 0x70, which is also VK_F1).
+bool isHookedKey(UINT m)
+{
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
+}
+
 LRESULT callHooks(ThreadQueue& q, int code, WPARAM w, LPARAM l)
 {
     std::vector<HOOKPROC> hooks;
@@ -412,7 +419,7 @@ bool peekImpl(ThreadQueue& q, LPMSG out, HWND h, UINT min, UINT max, UINT flags)
         }
         if (!ok)
             break;
-        if (isKey(found.msg.message)
+        if (isHookedKey(found.msg.message)
             && callHooks(q, remove ? HC_ACTION : HC_NOREMOVE, found.msg.wParam, found.msg.lParam) != 0
             && remove)
             continue;  // the hook keeps it from the window

@@ -248,7 +248,9 @@ bool remoteWindow(HWND h, RemoteWindow& out)
 {
     if (h == nullptr)
         return false;
-    return readEntry(windowsDir() + "/" + entryName(h), h, out);
+    // A window of this process lives in its own table; an entry of ours found here is
+    // one being taken down, and a send to it would wait for a thread that has ended.
+    return readEntry(windowsDir() + "/" + entryName(h), h, out) && out.pid != static_cast<long>(::getpid());
 }
 
 std::string framePathOf(long pid, DWORD tid)

@@ -134,6 +134,49 @@ TEST_F(Queue, ThreadHookSeesKeysBeforeDispatchAndCanKeepThem)
     DestroyWindow(h);
 }
 
+TEST_F(Queue, ThreadHookSeesKeyMessagesOnlyNeverCharacters)
+{
+    // Every message carries VK_F1 (0x70, also the character "p"); lParam names it.
+    struct Case {
+        UINT message;
+        bool hooked;
+    } cases[] = {
+        {WM_KEYDOWN, true},  {WM_KEYUP, true},     {WM_SYSKEYDOWN, true},   {WM_SYSKEYUP, true},
+        {WM_CHAR, false},    {WM_DEADCHAR, false}, {WM_SYSCHAR, false},     {WM_SYSDEADCHAR, false},
+    };
+    HWND h = makeWindow("HookedChars", recordingProc);
+    hooked.clear();
+    std::vector<LPARAM> hookedFrom;
+    static std::vector<LPARAM>* from = nullptr;
+    from = &hookedFrom;
+    HHOOK hk = SetWindowsHookExA(WH_KEYBOARD, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (code == HC_ACTION)
+            from->push_back(l);
+        return keepF1(code, w, l);
+    }, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hk, nullptr);
+    for (const Case& c : cases)
+        PostMessageA(h, c.message, VK_F1, static_cast<LPARAM>(c.message));
+    MSG m;
+    std::vector<UINT> dispatched;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        dispatched.push_back(m.message);
+        DispatchMessageA(&m);
+    }
+    std::vector<LPARAM> wantHooked;
+    std::vector<UINT> wantDispatched;
+    for (const Case& c : cases) {
+        if (c.hooked)
+            wantHooked.push_back(static_cast<LPARAM>(c.message));
+        else
+            wantDispatched.push_back(c.message);
+    }
+    EXPECT_EQ(hookedFrom, wantHooked);
+    EXPECT_EQ(dispatched, wantDispatched);  // the hook kept every key, no character
+    EXPECT_TRUE(UnhookWindowsHookEx(hk));
+    DestroyWindow(h);
+}
+
 // Two threads whose handlers send to each other's window.
 HWND windowOf[2];
 std::atomic<int> answered{0};

@@ -35,9 +35,11 @@ using PMSG = MSG*;
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
 #define WM_KEYLAST 0x0109
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
@@ -99,7 +101,8 @@ UINT RegisterWindowMessageA(LPCSTR lpString);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
-// Thread hooks. WH_KEYBOARD: called when a key message is taken from the queue;
+// Thread hooks. WH_KEYBOARD: called when WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or
+// WM_SYSKEYUP is taken from the queue (never for characters);
 // a non-zero answer drops the message. WH_CBT: HCBT_CREATEWND only, called as a
 // window of the thread is made, before its first message (wParam the window,
 // lParam a CBT_CREATEWNDA); a non-zero answer fails the creation. Every CBT hook

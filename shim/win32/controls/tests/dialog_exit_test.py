@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""The dialog fixture run many times on one private Xvfb, as a user runs it: no test
+socket, keys typed into the dialog and Enter pressed without waiting, then the
+program ends. Every run must end on its own with main's exit status (0) after
+writing the typed answer, and the display thread must be gone before the exit
+handlers run; a crash while the program ends shows as a signal, a hang as no end.
+Also the X server going while the dialog shows. Every wait has a bound."""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "tests"))
+from screen_lib import Xvfb, check, summary, wait_for  # noqa: E402
+
+FIXTURE, TMP = sys.argv[1], sys.argv[2]
+RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 50
+
+
+def focus_dialog(srv):
+    ids = srv.search("--onlyvisible", "--name", "^Test dialog$")
+    return bool(ids) and subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], env=srv.env,
+                                        stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+
+
+def one_run(srv, workdir):
+    """The fixture's exit status (None: it did not end) and its output lines."""
+    # The server takes the last run's windows down after that program has gone.
+    wait_for(lambda: not srv.search("--name", "^Test dialog$"), "the last run's dialog gone from the server")
+    env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
+    env.pop("MVL_TEST_SOCKET", None)
+    out_path = os.path.join(workdir, "fixture.out")
+    with open(out_path, "w") as out:
+        proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        # The X keyboard focus to the dialog, as a window manager would give it; its
+        # edit box has the dialog's focus, the text selected. SDL may replace the X
+        # window it first maps (to draw through GL): the focus goes to the one there.
+        wait_for(lambda: focus_dialog(srv), "the dialog mapped and given the X focus")
+        srv.xdo("key", "--delay", "20", "1", "2", "Return")
+        try:
+            status = proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            status = None
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=30)
+    with open(out_path) as f:
+        return status, f.read().splitlines()
+
+
+def server_gone(workdir):
+    """The X server going while the dialog shows: Xlib ends the program from the
+    display thread with status 1, as it ends any X program, not with an abort."""
+    srv = Xvfb()
+    try:
+        env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"))
+        env.pop("MVL_TEST_SOCKET", None)
+        out_path = os.path.join(workdir, "fixture.out")
+        with open(out_path, "w") as out:
+            proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
+        wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
+    finally:
+        srv.stop()
+    try:
+        status = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = proc.wait(timeout=30)
+    with open(out_path) as f:
+        text = f.read()
+    check(status == 1 and "terminate called" not in text, "with the server gone: status %s, %r" % (status, text[-200:]))
+
+
+def main():
+    os.makedirs(TMP, exist_ok=True)
+    server_gone(tempfile.mkdtemp(prefix="dialog-exit-gone-", dir=TMP))
+    with Xvfb() as srv:
+        for k in range(RUNS):
+            workdir = tempfile.mkdtemp(prefix="dialog-exit-%d-" % k, dir=TMP)
+            status, lines = one_run(srv, workdir)
+            results = [l for l in lines if l.startswith("result ")]
+            # A library's exit handler made while the program ran finds the display gone.
+            ok = check("display at exit stopped" in lines,
+                       "run %d: %s (%s)" % (k, [l for l in lines if l.startswith("display")], workdir))
+            ok = check(status == 0, "run %d: exit status %s (%s)" % (k, status, workdir)) and ok
+            ok = check(results == ["result 1 text=12 radio=2 check=0 combo=C"],
+                       "run %d: result %r (%s)" % (k, results, workdir)) and ok
+            if ok:
+                subprocess.run(["rm", "-rf", workdir], check=False)
+    return summary()
+
+
+sys.exit(main())
