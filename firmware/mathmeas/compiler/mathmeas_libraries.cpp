@@ -357,6 +357,9 @@ MathMeasElement* MathMeasInitUnaryOperatorLibrary()
 void MathMeasNewMeasurement(MathMeas_MeasName measurement, const char* keyword, MathMeasTokenCodeBody* body,
                             MathMeasUnitsStrategy* units, uint32_t sources, const char* libraryName)
 {
+    LIBRARIES_ASSERT(sources == 1 || sources == 2);
+    if (sources != 1 && sources != 2)
+        return;
     const char* name = libraryName != nullptr ? libraryName : kLib;
     auto* code = measurement != MATHMEAS_NO_MEAS_NAME
                      ? new MathMeasTokenCodeGenerator(name, body, static_cast<uintptr_t>(static_cast<uint32_t>(measurement)))
@@ -364,14 +367,10 @@ void MathMeasNewMeasurement(MathMeas_MeasName measurement, const char* keyword, 
     auto* measurements = new MathMeasOperatorSemanticAnalyzerForMeasurements(name, code, nullptr, units, nullptr);
     auto* scalar = new MathMeasOperatorSemanticAnalyzerForScalar(name, measurements, nullptr, units, nullptr);
     auto* kind = new MathMeasOperatorSemanticAnalyzerForScopeData(name, scalar, nullptr, nullptr, units, nullptr);
-    MathMeasSemanticAnalyzer* top = nullptr;
-    if (sources == 1)
-        top = new MathMeasMeasurementFunctionSemanticAnalyzer(name, 1, kind, units, nullptr);
-    else if (sources == 2)
-        top = new MathMeasTwoSrcMeasurementFunctionSemanticAnalyzer(name, 2, kind, units, nullptr);
-    LIBRARIES_ASSERT(sources == 1 || sources == 2);
-    if (top == nullptr)
-        return;
+    MathMeasSemanticAnalyzer* top =
+        sources == 1 ? static_cast<MathMeasSemanticAnalyzer*>(
+                           new MathMeasMeasurementFunctionSemanticAnalyzer(name, 1, kind, units, nullptr))
+                     : new MathMeasTwoSrcMeasurementFunctionSemanticAnalyzer(name, 2, kind, units, nullptr);
     pfunelmfactMathMeasFunctionFactory->MathMeasAddElement(keyword, name, top);
 }
 

@@ -19,6 +19,7 @@
 #include "mathmeas/compiler/mathmeas_keyword_tables.h"
 #include "mathmeas/runtime/math_rtl_data.h"
 #include "mathmeas_analyzer_lexicon.h"
+#include "run_in_task.h"
 
 namespace libraries_test {
 
@@ -365,6 +366,24 @@ TEST(MeasurementFunctions, OnlyFourTakeTwoSourcesAndNoneUsesWatts)
     EXPECT_EQ(measurements, 111);
     EXPECT_EQ(twoSources, (std::vector<std::string>{"VECP", "PHASE", "GAIN", "DELAY"}));
     EXPECT_EQ(shared.size(), 13u) << "every strategy but the watts one is used";
+}
+
+TEST(MeasurementFunctions, ASourceCountOtherThanOneOrTwoStopsTheRegistration)
+{
+    MathMeasElement* head = pfunelmfactMathMeasFunctionFactory->MathMeasFetchLastElement();
+    const uint16_t generators = MathMeasCodeGenerator::sCodeGeneratorIdCounter;
+    for (uint32_t sources : {0u, 3u}) {
+        SCOPED_TRACE(sources);
+        fwtest::LogCapture log;
+        EXPECT_EQ(fwtest::runInTaskState([&] {
+                      MathMeasNewMeasurement(MEAS_RISE, "RISETHREE", ptcbMathMeasGenericMeasurement,
+                                             pusSingleFunctionUnitsStrategy, sources, nullptr);
+                  }),
+                  1);
+        EXPECT_EQ(log.count("file mathmeas/mathmeas_libraries"), 1);
+    }
+    EXPECT_EQ(pfunelmfactMathMeasFunctionFactory->MathMeasFetchLastElement(), head);
+    EXPECT_EQ(MathMeasCodeGenerator::sCodeGeneratorIdCounter, generators);
 }
 
 // ---- Wiring, through statements analysed over the real libraries
