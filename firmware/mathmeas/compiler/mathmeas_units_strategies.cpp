@@ -168,11 +168,12 @@ void binaryOperands(MathMeasTokenStack* operands, WfmFacade** right, WfmFacade**
 }
 
 // Horizontal units of a binary operator: two scalars combine, one waveform gives
-// its own, two waveforms must agree.
+// its own, two waveforms must agree. A pixel map is still taken here: the kind
+// dispatch runs these before it refuses the operator's pixel-map result.
 void binaryImplicit(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, bool view, Combine scalars)
 {
-    WfmFacade *right, *left;
-    binaryOperands(operands, &right, &left);
+    WfmFacade* right = operandHeader(operands, 0);
+    WfmFacade* left = operandHeader(operands, 1);
     const bool rightScalar = kindOf(right) == Kind::Scalar;
     const bool leftScalar = kindOf(left) == Kind::Scalar;
     UnitsText u;

@@ -375,7 +375,7 @@ TEST_F(UnitsStrategies, CombinationsTheAnalyzersNeverAdmitStopTheTask)
         [&] { apply(vert, Op::ViewImplicit, K::Vector, {vec("V", "s")}); },
         // Binary operators have no pixel-map operand.
         [&] { apply(plus, Op::Explicit, K::Vector, {pix("V", "s"), vec("V", "s")}); },
-        [&] { apply(mult, Op::Implicit, K::Vector, {vec("V", "s"), pix("V", "s")}); },
+        [&] { apply(mult, Op::Explicit, K::Vector, {vec("V", "s"), pix("V", "s")}); },
         // A waveform into a scalar target.
         [&] { apply(assignment, Op::Explicit, K::Scalar, {vec("V", "s"), sca("V")}); },
     };

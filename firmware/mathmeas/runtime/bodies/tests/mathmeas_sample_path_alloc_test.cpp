@@ -22,7 +22,7 @@
 
 namespace {
 std::atomic<long> allocations{0};
-constexpr long kRecent = 4096;
+constexpr long kRecent = 1 << 17;   // the whole library build stays in view
 std::atomic<void*> recent[kRecent];
 
 // The allocation number of the latest allocation at p, or -1.
