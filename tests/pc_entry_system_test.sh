@@ -32,7 +32,7 @@ shown() {
 # shownElement ID INDEX: element INDEX of the array ID as dbmsShowParam prints it.
 shownElement() {
   ask "dbmsShowParam $1"
-  sed -n "s/^ *\[$2\] *value \([^ ]*\).*/\1/p" <<<"$answer" | head -n 1
+  awk -v at="[$2]" '$1 == at { found = 1; next } found && $1 == "value" { print $2; exit }' <<<"$answer"
 }
 # field LINE WORD: the word following WORD in LINE.
 field() { sed -n "s/.* $2 \([^ ]*\).*/\1/p" <<<"$1"; }
@@ -103,7 +103,7 @@ until [ -n "$(pcLine one "pick ")" ]; do
   pause 0.1
 done
 line=$(pcLine one "pick ")
-[ "$(field "$line" pick)" = 1 ] || fail "the pick did not find the marker: $line"
+[[ $line == "pick 1 at "* ]] || fail "the pick did not find the marker: $line"
 read -r x y < <(sed -n 's/.* at \([0-9-]*\) \([0-9-]*\) box.*/\1 \2/p' <<<"$line")
 read -r left top right bottom < <(sed -n 's/.* box \([0-9-]*\) \([0-9-]*\) \([0-9-]*\) \([0-9-]*\) rate.*/\1 \2 \3 \4/p' <<<"$line")
 # The marker's handle: the left margin beside the graticule's rows.
