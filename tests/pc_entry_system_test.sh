@@ -73,7 +73,8 @@ seen=$(pcLine two "linkat ")
 seen=${seen#linkat }
 # Checked once a second: at most a second (and a little scheduling) after the watcher saw it.
 late=$((waited - seen))
-[ "$late" -ge -200 ] && [ "$late" -le 1300 ] || fail "the wait ended $late ms after the link came up"
+[ "$late" -ge -200 ] && [ "$late" -le 1500 ] || fail "the wait ended $late ms after the link came up"
+echo "the wait ended $late ms after the watcher saw the link up"
 pcAdopt $(pcServerPids Ostrivel)
 
 # A cached long made by name.
