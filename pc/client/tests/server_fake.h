@@ -40,6 +40,7 @@ public:
     // Shared by several fakes: "TAG call" in the order the calls came.
     std::vector<std::string>* journal = nullptr;
     std::string tag;
+    FILE* closeLog = nullptr;   // "closed TAG" for each session closed, also while the process ends
 
     // A picked object: the outline's integers, the box, rate, direction, the
     // knob values and the result; the call is noted with the point and the
@@ -146,7 +147,11 @@ public:
         *session = nextSession;
         return S_OK;
     }
-    HRESULT CloseISDBSession(LONG session) override { return note("CloseISDBSession " + std::to_string(session)), S_OK; }
+    HRESULT CloseISDBSession(LONG session) override
+    {
+        if (closeLog) std::fprintf(closeLog, "closed %s\n", tag.c_str());
+        return note("CloseISDBSession " + std::to_string(session)), S_OK;
+    }
     HRESULT GetISDBParamValue(LONG, ISDBPARAM_TYPE id, LONG index, VARIANT* v) override
     {
         return read("GetISDBParamValue", id, index, v);

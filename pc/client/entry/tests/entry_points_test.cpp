@@ -7,6 +7,7 @@
 #include "server_fake.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,27 @@ TEST(ServerList, LastCloseDeletesTheConnectionsLastFirstAndSurplusClosesToo)
     ScopeServerClose();   // -1 again: deleted
     EXPECT_EQ(LookupScopeServer(CString("third-host")), nullptr);
     ScopeServerInit();
+}
+
+// Three connections on servers that outlive the list, then the process ends.
+void endWithThreeConnections()
+{
+    const char* tags[] = {"first", "second", "third"};
+    const char* hosts[] = {"", "second-host", "third-host"};
+    for (int i = 0; i < 3; ++i) {
+        auto* fake = new FakeServer;   // never deleted
+        fake->tag = tags[i];
+        fake->closeLog = stderr;
+        GetScopeServer(CString(hosts[i]))->Initialize(fake);
+    }
+    std::exit(0);
+}
+
+// At unload (here: the end of the process) the connections still listed go from the
+// last down to the second; the first one's session is left to the server.
+TEST(ServerList, UnloadDeletesAllButTheFirstConnectionLastFirst)
+{
+    EXPECT_EXIT(endWithThreeConnections(), ::testing::ExitedWithCode(0), "^closed third\nclosed second\n$");
 }
 
 TEST(ServerList, FirstInitOfAnMfcThreadSwitchesOffItsFiltersDialogs)
