@@ -93,6 +93,18 @@ public:
     int GetMPKBottom(long& setID, long& setIndex, long& getID, long& getIndex);
     void GetRedirection(long id, long& setID, long& setIndex, long& getID, long& getIndex);
 
+    // Screen objects under a point (the firmware decides what they are) and the
+    // measurement status texts.
+    int GetObjectA(const CPoint& point, CArray<CPoint, CPoint>& outline, CRect& bounds, long& direction,
+                   long& updateRate);
+    int GetObjectEx(const CPoint& point, CArray<CPoint, CPoint>& outline, CRect& bounds, long& updateRate,
+                    long& direction, int& assignKnobs, long& setParamMPK1, long& getParamMPK1, long& setParamMPK2,
+                    long& getParamMPK2, long& indexMPK);
+    void SetObject(const CPoint& point);
+    void AreaSelect(const CRect& area, long mode);
+    void ReleaseObject();
+    CString GetMeasureMessage(short code);
+
     int GetScopeVersion(CString& version);
     int Shutdown();
     void ISDBParamRefresh();

@@ -14,10 +14,22 @@
 //   enumset ID TEXT        -> enumset ID TEXT RESULT      (a CParamEnumList's SetValue of the text)
 //   double ID              -> double ID RESULT            (a cached CParamDouble with a change target)
 //   readout DIGITS         -> readout RESULT TEXT         (its readout, units up to 20 characters)
+//   waitlink SECONDS       -> waitlink RESULT took MS at MS (WaitForEmbeddedConnection on the local host)
+//   linkat                 -> linkat MS                   (the first moment a 50 ms poll saw the link up)
+//   create NAME FLAGS      -> create NAME CLASS ID bound CONNECTED get RESULT VALUE cached RESULT VALUE
+//                             (CreateParam by name; cached: its GetValue once disconnected)
+//   mpktop ID              -> mpktop ID RESULT            (SetMPKTop on the id's scalar, read and write)
+//   knob                   -> knob NAME TYPE              (a CMPKParam's ConnectTop)
+//   knobset TEXT           -> knobset TEXT RESULT         (its SetValue of the text, element 5)
+//   pick                   -> pick RESULT at X Y box L T R B rate N dir N assign N index N knobs S1 G1 S2 G2 points X,Y...
+//                             (GetObjectEx at channel 1's marker, once the display published it)
+//   setobj X Y             -> setobj X Y                  (SetObject)
+//   release                -> release                     (ReleaseObject)
 //   end                    -> done
 //   notify NAME FIELDS ID value VALUE
 //   error CODE TYPE ID text TEXT
 //   changed NAME FIELDS ID same|other   (a change target's call; same: the object it watches)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +43,8 @@
 #include "kernel/thread.h"
 #include "kernel/time.h"
 #include "kernel/wait.h"
+#include "entry_points.h"
+#include "mpk_param.h"
 #include "param_base.h"
 #include "typed_params.h"
 #include "scope_server.h"
@@ -153,6 +167,25 @@ private:
 
 long number(const std::string& text) { return static_cast<long>(std::strtoll(text.c_str(), nullptr, 0)); }
 
+// Milliseconds of the system's monotonic clock, comparable between processes.
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string className(CParamBase* p)
+{
+    if (dynamic_cast<CParamLongLong*>(p)) return "CParamLongLong";
+    if (dynamic_cast<CParamLong*>(p)) return "CParamLong";
+    if (dynamic_cast<CParamShort*>(p)) return "CParamShort";
+    if (dynamic_cast<CParamDouble*>(p)) return "CParamDouble";
+    if (dynamic_cast<CParamFloat*>(p)) return "CParamFloat";
+    return p ? "other" : "null";
+}
+
+constexpr long kWfmPosX = 0x015A4050, kWfmPosY = 0x015A8050;   // dsyMgr_dmiWfmPosX/Y, short[12]
+
 }  // namespace
 
 int main()
@@ -166,6 +199,7 @@ int main()
     static CParamLong cachedLong;
     static CParamDouble cachedDouble;
     static CParamEnumList enumList;
+    static CMPKParam knob;
     static Changes longChanges("long", &cachedLong), doubleChanges("double", &cachedDouble);
     std::string line;
     while (input.next(line)) {
@@ -233,6 +267,70 @@ int main()
             CString text;
             const int r = cachedDouble.GetReadoutString(text, -1, number(arg1), 20);
             say("readout " + std::to_string(r) + " " + static_cast<LPCSTR>(text));
+        } else if (command == "waitlink") {
+            const long long start = nowMs();
+            const long r = WaitForEmbeddedConnection(CString(""), number(arg1));
+            const long long end = nowMs();
+            say("waitlink " + std::to_string(r) + " took " + std::to_string(end - start) + " at " + std::to_string(end));
+        } else if (command == "linkat") {
+            server->Initialize();
+            while (!server->IsEmbeddedConnected()) {
+                Input::pump(50);
+                server->Initialize();
+            }
+            say("linkat " + std::to_string(nowMs()));
+        } else if (command == "create") {
+            CParamBase* p = CreateParam(CString(arg1.c_str()), CString(""), number(arg2));
+            std::string line = "create " + arg1 + " " + className(p);
+            if (p) {
+                long v = 0;
+                const int r = p->GetValue(v, -1);
+                line += " " + hex(p->GetID()) + " bound " + std::to_string(p->IsConnected()) + " get " +
+                        std::to_string(r) + " " + std::to_string(v);
+                p->Disconnect();
+                long cached = 0;
+                const int rc = p->GetValue(cached, -1);
+                line += " cached " + std::to_string(rc) + " " + std::to_string(cached);
+                delete p;
+            }
+            say(line);
+        } else if (command == "mpktop") {
+            const long id = number(arg1);
+            say("mpktop " + arg1 + " " + std::to_string(SetMPKTop(id, -1, id, -1, CString(""))));
+        } else if (command == "knob") {
+            knob.ConnectTop(CString(""));
+            say("knob " + std::string(static_cast<LPCSTR>(knob.GetName())) + " " + std::to_string(knob.GetType(-1)));
+        } else if (command == "knobset") {
+            say("knobset " + arg1 + " " + std::to_string(knob.SetValue(CString(arg1.c_str()), 5)));
+        } else if (command == "pick") {
+            short x = 0, y = 0;
+            const DWORD start = GetTickCount();
+            while (GetTickCount() - start < 60000) {
+                server->GetValue(kWfmPosX, x, 0, 0);
+                server->GetValue(kWfmPosY, y, 0, 0);
+                if (y != 0) break;
+                Input::pump(200);
+            }
+            CArray<CPoint, CPoint> outline;
+            CRect box;
+            long rate = 0, dir = 0, s1 = 0, g1 = 0, s2 = 0, g2 = 0, index = 0;
+            int assign = 0;
+            const int r = GetObjectEx(CPoint(x, y), outline, box, rate, dir, assign, s1, g1, s2, g2, index);
+            std::string line = "pick " + std::to_string(r) + " at " + std::to_string(x) + " " + std::to_string(y) +
+                               " box " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+                               std::to_string(box.right) + " " + std::to_string(box.bottom) + " rate " +
+                               std::to_string(rate) + " dir " + std::to_string(dir) + " assign " +
+                               std::to_string(assign) + " index " + std::to_string(index) + " knobs " + hex(s1) + " " +
+                               hex(g1) + " " + hex(s2) + " " + hex(g2) + " points";
+            for (int i = 0; i < outline.GetSize(); ++i)
+                line += " " + std::to_string(outline[i].x) + "," + std::to_string(outline[i].y);
+            say(line);
+        } else if (command == "setobj") {
+            SetObject(CPoint(number(arg1), number(arg2)));
+            say("setobj " + arg1 + " " + arg2);
+        } else if (command == "release") {
+            ReleaseObject();
+            say("release");
         } else if (command == "end") {
             break;
         }
@@ -244,6 +342,7 @@ int main()
     cachedLong.Disconnect();
     cachedDouble.Disconnect();
     enumList.Disconnect();
+    knob.Disconnect();
     server->RemoveErrorNotify(nullptr);
     ScopeServerClose();
     say("done");

@@ -3,6 +3,7 @@
 // connection point whose advised sink the test can call as the server would.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,7 +23,7 @@ public:
     }
 
     // What the server answers.
-    bool linkUp = true;
+    std::atomic<bool> linkUp{true};   // may be raised from another thread
     HRESULT valueResult = S_OK;   // of the value, list and limit methods
     std::map<long, VARIANT> values;
     VARIANT list{};
@@ -36,6 +37,19 @@ public:
     std::vector<std::string> calls;
     VARIANT lastValue{};
     IUnknown* sink = nullptr;   // the advised sink (the test holds the server, so no reference is needed)
+    // Shared by several fakes: "TAG call" in the order the calls came.
+    std::vector<std::string>* journal = nullptr;
+    std::string tag;
+    FILE* closeLog = nullptr;   // "closed TAG" for each session closed, also while the process ends
+
+    // A picked object: the outline's integers, the box, rate, direction, the
+    // knob values and the result; the call is noted with the point and the
+    // assign-knobs value it brought.
+    std::vector<LONG> outline;
+    LONG box[4] = {10, 20, 110, 220};
+    LONG rate = 50, direction = -1, assign = 1, knobs[5] = {0x158054, 0x158058, 0x15805C, 0x158060, 7};
+    LONG pickResult = 1;
+    HRESULT pickHr = S_OK;
 
     void setValue(long id, const VARIANT& v)
     {
@@ -133,7 +147,11 @@ public:
         *session = nextSession;
         return S_OK;
     }
-    HRESULT CloseISDBSession(LONG session) override { return note("CloseISDBSession " + std::to_string(session)), S_OK; }
+    HRESULT CloseISDBSession(LONG session) override
+    {
+        if (closeLog) std::fprintf(closeLog, "closed %s\n", tag.c_str());
+        return note("CloseISDBSession " + std::to_string(session)), S_OK;
+    }
     HRESULT GetISDBParamValue(LONG, ISDBPARAM_TYPE id, LONG index, VARIANT* v) override
     {
         return read("GetISDBParamValue", id, index, v);
@@ -304,17 +322,46 @@ public:
     HRESULT GetLongLabel(LONG, ISDBPARAM_TYPE, LONG, BSTR*) override { return note("GetLongLabel"), E_NOTIMPL; }
     HRESULT GetShortLabel(LONG, ISDBPARAM_TYPE, LONG, BSTR*) override { return note("GetShortLabel"), E_NOTIMPL; }
     HRESULT ValidateSession(LONG, LONG*) override { return note("ValidateSession"), E_NOTIMPL; }
-    HRESULT AreaSelect(LONG, LONG, LONG, LONG, LONG, LONG) override { return note("AreaSelect"), E_NOTIMPL; }
-    HRESULT SetObject(LONG, LONG, LONG) override { return note("SetObject"), E_NOTIMPL; }
+    HRESULT AreaSelect(LONG, LONG l, LONG t, LONG r, LONG b, LONG mode) override
+    {
+        return note("AreaSelect " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
+                    std::to_string(b) + " " + std::to_string(mode)),
+               pickHr;
+    }
+    HRESULT SetObject(LONG, LONG x, LONG y) override
+    {
+        return note("SetObject " + std::to_string(x) + " " + std::to_string(y)), pickHr;
+    }
 #pragma push_macro("GetObject")
 #undef GetObject
-    HRESULT GetObject(LONG, LONG, LONG, VARIANT*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*) override { return note("GetObject"), E_NOTIMPL; }
+    HRESULT GetObject(LONG, LONG x, LONG y, VARIANT* shape, LONG* l, LONG* t, LONG* r, LONG* b, LONG* rateOut,
+                      LONG* dirOut, LONG* result) override
+    {
+        note("GetObject " + std::to_string(x) + " " + std::to_string(y));
+        if (FAILED(pickHr)) return pickHr;
+        pick(shape, l, t, r, b, rateOut, dirOut);
+        return *result = pickResult, S_OK;
+    }
 #pragma pop_macro("GetObject")
-    HRESULT ReleaseObject(LONG) override { return note("ReleaseObject"), E_NOTIMPL; }
+    HRESULT ReleaseObject(LONG) override { return note("ReleaseObject"), pickHr; }
     HRESULT GetMeasureMessage(SHORT, BSTR*) override { return note("GetMeasureMessage"), E_NOTIMPL; }
     HRESULT Shutdown(LONG*) override { return note("Shutdown"), E_NOTIMPL; }
     HRESULT ISDBParamRefresh() override { return note("ISDBParamRefresh"), E_NOTIMPL; }
-    HRESULT GetObjectEx(LONG, LONG, LONG, VARIANT*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*) override { return note("GetObjectEx"), E_NOTIMPL; }
+    HRESULT GetObjectEx(LONG, LONG x, LONG y, VARIANT* shape, LONG* l, LONG* t, LONG* r, LONG* b, LONG* rateOut,
+                        LONG* dirOut, LONG* assignInOut, LONG* set1, LONG* get1, LONG* set2, LONG* get2, LONG* index,
+                        LONG* result) override
+    {
+        note("GetObjectEx " + std::to_string(x) + " " + std::to_string(y) + " assign " + std::to_string(*assignInOut));
+        if (FAILED(pickHr)) return pickHr;
+        pick(shape, l, t, r, b, rateOut, dirOut);
+        *assignInOut = assign;
+        *set1 = knobs[0];
+        *get1 = knobs[1];
+        *set2 = knobs[2];
+        *get2 = knobs[3];
+        *index = knobs[4];
+        return *result = pickResult, S_OK;
+    }
     HRESULT GetScopeModel(LONG*, LONG*) override { return note("GetScopeModel"), E_NOTIMPL; }
 
     static std::string hex(long v)
@@ -325,10 +372,28 @@ public:
     }
 
 private:
-    void note(const std::string& call) { calls.push_back(call); }
+    void note(const std::string& call)
+    {
+        calls.push_back(call);
+        if (journal) journal->push_back(tag + " " + call);
+    }
     void note(const std::string& call, long id, long index, const std::string& more = "")
     {
-        calls.push_back(call + " " + hex(id) + " " + std::to_string(index) + (more.empty() ? "" : " " + more));
+        note(call + " " + hex(id) + " " + std::to_string(index) + (more.empty() ? "" : " " + more));
+    }
+    void pick(VARIANT* shape, LONG* l, LONG* t, LONG* r, LONG* b, LONG* rateOut, LONG* dirOut)
+    {
+        VariantClear(shape);
+        shape->vt = VT_ARRAY | VT_I4;
+        shape->parray = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(outline.size()));
+        for (LONG i = 0; i < static_cast<LONG>(outline.size()); ++i)
+            SafeArrayPutElement(shape->parray, &i, &outline[static_cast<size_t>(i)]);
+        *l = box[0];
+        *t = box[1];
+        *r = box[2];
+        *b = box[3];
+        *rateOut = rate;
+        *dirOut = direction;
     }
     HRESULT read(const char* call, long id, long index, VARIANT* v)
     {

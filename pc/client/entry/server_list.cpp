@@ -58,7 +58,8 @@ void ScopeServerInit()
 {
     if (initCount == 0) {
         // Notifications arrive inside the thread's own calls: no busy boxes.
-        if (COleMessageFilter* filter = AfxOleGetMessageFilter()) {
+        COleMessageFilter* filter = AfxGetThread() != nullptr ? AfxOleGetMessageFilter() : nullptr;
+        if (filter) {
             filter->EnableBusyDialog(FALSE);
             filter->EnableNotRespondingDialog(FALSE);
         }
