@@ -12,6 +12,26 @@ public:
     int32_t samplesToBins(double code) const { return static_cast<int32_t>(code * scale + offset); }
     // The in-range bins lie between the under-range and the null bin.
     int32_t lowestInRangeBin() const { return underRangeBin + 1; }
+    // With flags 2: the hits of bins from..to and the sums of hits x units and
+    // hits x units^2, a bin's units being unitsOffset + bin x unitsPerBin.
+    void doSumStuff(int32_t flags, int32_t from, int32_t to, uint64_t& count, double& sum, double& sumSq) const
+    {
+        count = 0;
+        sum = sumSq = 0.0;
+        if (!(flags & 2))
+            return;
+        if (from < 0)
+            from = 0;
+        if (to > highestInRangeBin)
+            to = highestInRangeBin;
+        for (int32_t b = from; b <= to; ++b) {
+            const auto n = static_cast<double>(bins[b]);
+            const double u = unitsOffset + b * unitsPerBin;
+            count += bins[b];
+            sum += n * u;
+            sumSq += n * u * u;
+        }
+    }
 
     uint64_t sampleCount = 0;
     int32_t firstBin = 0, lastBin = 0;

@@ -63,7 +63,7 @@ std::vector<MeasurementsCall>& Measurements::calls()
 }
 
 void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second,
-                          const void* argument, double v)
+                          const void* argument, double v, Qual qual)
 {
     unsigned char mode = 0;
     uint32_t rec = 0;
@@ -74,7 +74,7 @@ void Measurements::record(MeasurementsCall::Kind kind, int32_t name, const Measu
         second && second->environmentGet() ? second->environmentGet()->getSourceIndex() : -1;
     const MathMeas_Environment_Manager* secondManager = second ? second->managerGet() : nullptr;
     calls().push_back(
-        MeasurementsCall{kind, this, name, second, secondConversion, secondSource, secondManager, rec, argument, v});
+        MeasurementsCall{kind, this, name, second, secondConversion, secondSource, secondManager, rec, argument, v, qual});
 }
 
 void Measurements::doMeasurement(MathMeas_MeasName name, Measurements* second)
@@ -103,4 +103,28 @@ void Measurements::setMeasurement(double v, MathMeas_MeasName name)
     value = v;
     label = name;
     record(MeasurementsCall::SET, name, nullptr, nullptr, v);
+}
+
+void Measurements::setMeasurement(MathMeas_MeasName name, double v, Qual qual)
+{
+    value = v;
+    label = name;
+    quality = qual;
+    record(MeasurementsCall::SET, name, nullptr, nullptr, v, qual);
+}
+
+int32_t Measurements::getSignalType()
+{
+    return environment != nullptr ? static_cast<int32_t>(environment->getSignalType()) : 0;
+}
+
+void Measurements::getStartGateIndex(int32_t& index)
+{
+    index = environment != nullptr ? static_cast<int32_t>(environment->getStartIndex(conversion)) : 0;
+}
+
+void Measurements::getEndGateIndex(int32_t& index)
+{
+    index = environment != nullptr ? static_cast<int32_t>(environment->getEndIndex(conversion))
+                                   : (conversion != nullptr ? conversion->getHorzSize() : 0);
 }

@@ -52,6 +52,7 @@ struct MeasurementsCall {
     uint32_t record;
     const void* argument;
     double value;
+    Qual qual = 0;  // of a result set with its quality
 };
 
 // A source's measurements with one environment's settings; made in a memory
@@ -85,18 +86,27 @@ public:
     virtual void setWfmHeaderMeasurement(WfmFacade* header);
     virtual int64_t meas_maskcount(MaskProxy& mask);
     virtual void setMeasurement(double value, MathMeas_MeasName name);
+    // A result with its quality, kept as the one last set.
+    virtual void setMeasurement(MathMeas_MeasName name, double value, Qual qual);
+    // The environment's signal type: 0 for a plain waveform, eye patterns otherwise.
+    virtual int32_t getSignalType();
+    // The measurement gate as indices of the record (pixmap columns).
+    virtual void getStartGateIndex(int32_t& index);
+    virtual void getEndGateIndex(int32_t& index);
+    Qual qualGet() const { return quality; }
 
     static std::vector<MeasurementsCall>& calls();
 
 private:
     void record(MeasurementsCall::Kind kind, int32_t name, const Measurements* second, const void* argument,
-                double value);
+                double value, Qual qual = 0);
 
     Conversions_Strategy* conversion;
     MathMeas_Environment* environment;
     MathMeas_Environment_Manager* manager;
     int32_t label = 0;
     double value;
+    Qual quality = 0;
 };
 
 // A new measurement object for the strategy's waveform, from the partition (the

@@ -2,14 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "mathmeas/conversions/mathmeas_accumulation_impl.h"
 #include "mathmeas/runtime/mathmeas_assert.h"
+#include "measurements/mask_proxy.h"
 #include "measurements/meas_histogram.h"
+#include "measurements/meas_library.h"
+#include "measurements/meas_statware_histogram.h"
 #include "memLib.h"
+#include "platform/log/sys_log.h"
+#include "shellSym.h"
 #include "waveform/wfm_facade.h"
 
 #define PIXMAP_ASSERT(expr) MATHMEAS_ASSERT("mathmeas/mathmeas_pixmap_conversions", expr)
+#define PIXMAP_ASSERT_AS(expr, text)                                                                \
+    ((expr) ? static_cast<void>(0)                                                                  \
+            : __assert("Assertion failed: " text ", file mathmeas/mathmeas_pixmap_conversions, line " \
+                       SYS_ASSERT_STR(__LINE__) "\n"))
+
+int32_t dsyMaskSliceCount = 0;
+SHELL_VAR(dsyMaskSliceCount);
 
 namespace {
 template <typename R>
@@ -135,6 +149,44 @@ void Pixmap_Conversions_Strategy::addToHistogram(GenericResourceAdaptor* target,
         return;
     }
     histogramOfBox(target, env, sa, true);
+}
+
+ScreenAdaptor* Pixmap_Conversions_Strategy::prepForPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env,
+                                                          ScreenAdaptor* sa, unsigned char force)
+{
+    return accumulation::prepare<true>(this, target, env, sa, force);
+}
+
+void Pixmap_Conversions_Strategy::addToPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env,
+                                              ScreenAdaptor* sa)
+{
+    using namespace accumulation;
+    auto* ppcs = static_cast<Pixmap_Conversions_Strategy*>(target->pconvConversionGet());
+    PIXMAP_ASSERT(getVertSize() == ppcs->getVertSize());
+    PIXMAP_ASSERT(getHorzSize() == ppcs->getHorzSize());
+    PIXMAP_ASSERT(getStorageType() == ppcs->getStorageType());
+    ScreenAdaptor local;
+    if (sa == nullptr)
+        prepForPixmap(target, env, &local, 1);
+    WfmFacade* pwfTarget = target->pwfWfmFacadeGet();
+    uint32_t n = wfm->getAccumulatedWfmCnt(0);
+    uint64_t g = wfm->getGeneralPurposeCounter(0);
+    uint64_t max;
+    if (!accumulatesByItself(wfm)) {
+        sumToPixmap(target);
+        n += pwfTarget->getAccumulatedWfmCnt(0);
+        g += pwfTarget->getGeneralPurposeCounter(0);
+        // The sums may pass any maximum known so far.
+        max = 0;
+    } else {
+        copyToPixmap(target);
+        max = wfm->getPixMapMaxValue(0);
+    }
+    pwfTarget->setAcquisitionCounter(newSequenceTag(2));
+    pwfTarget->setAccumulatedWfmCnt(n, 0);
+    pwfTarget->setPixMapMaxValue(max, 0);
+    pwfTarget->setGeneralPurposeCounter(g, 0);
+    putStatus(env, (env->getStatusChangeInfo() & (kKeep | kDone)) | kDone);
 }
 
 uint64_t Pixmap_Conversions_Strategy::binaccumGet(int32_t, int32_t) { return pixmapStub<uint64_t>(); }
@@ -420,22 +472,424 @@ void TYPED_PIXMAP_CLASS::computeNoiseSlice(JitterSlice& slice, int32_t topRow, i
     slice.sumX2 = sumX2;
 }
 
-TYPED_PIXMAP
-uint64_t TYPED_PIXMAP_CLASS::dsySumVertSlice(int32_t, int32_t, int32_t, int32_t,
-                                             void (*)(unsigned short, unsigned short), unsigned char)
+// ---- Mask spans and hit counting ----
+
+namespace {
+// The columns of the segment that lie on the grid.
+void segmentColumns(const MaskProxy& proxy, int32_t& from, int32_t& to)
 {
-    return pixmapStub<uint64_t>();
+    from = std::max(proxy.startIndexGet(), 0);
+    to = std::min(proxy.startIndexGet() + proxy.indexCountGet(), COLUMNS_IN_PIXMAP_GRID);
+}
+
+int32_t gridRow(float position)
+{
+    const double v = std::trunc(static_cast<double>(position));
+    // A NaN fails both tests and lands on row 0.
+    if (!(v > 0.0))
+        return 0;
+    if (v >= ROWS_IN_PIXMAP_GRID)
+        return ROWS_IN_PIXMAP_GRID - 1;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+TYPED_PIXMAP
+void* TYPED_PIXMAP_CLASS::maskConvert(MaskProxy& proxy, const MaskEnvelope* envelope)
+{
+    auto* spans = static_cast<PixmapRowSpan*>(proxy.limitsMake());
+    int32_t from, to;
+    segmentColumns(proxy, from, to);
+    for (int32_t c = 0; c < Cols; ++c) {
+        spans[c] = {0, 0};
+        if (c < from || c >= to)
+            continue;
+        const int32_t lo = gridRow(envelope->column[c].bottom);
+        const int32_t hi = gridRow(envelope->column[c].top);
+        if (hi >= lo)
+            spans[c] = {static_cast<int16_t>(lo), static_cast<int16_t>(hi - lo + 1)};
+    }
+    proxy.cfactorSet(1);
+    return spans;
+}
+
+TYPED_PIXMAP
+int64_t TYPED_PIXMAP_CLASS::maskCount(const MaskProxy& proxy)
+{
+    if (proxy.indexCountGet() <= 0)
+        return 0;
+    PIXMAP_ASSERT_AS(proxy.cfactorGet() == 1, "maskProxy.cfactor() == 1");
+    const auto* spans = static_cast<const PixmapRowSpan*>(proxy.limitsGet());
+    PIXMAP_ASSERT(spans != nullptr);
+    int32_t from, to;
+    segmentColumns(proxy, from, to);
+    uint64_t total = 0;
+    for (int32_t c = from; c < to; ++c)
+        total += sumVertSlice(c, spans[c].first, spans[c].count);
+    return static_cast<int64_t>(total);
+}
+
+TYPED_PIXMAP
+void* TYPED_PIXMAP_CLASS::dsyMaskConvert(void* dst, MaskProxy& proxy, const MaskEnvelope* envelope,
+                                         int32_t& bytesWritten, int32_t displayLines, int32_t&)
+{
+    auto* spans = static_cast<PixmapRowSpan*>(dst);
+    const int32_t h = displayLines;
+    int32_t from, to;
+    segmentColumns(proxy, from, to);
+    auto line = [](float v) {
+        const double t = std::trunc(static_cast<double>(v));
+        return t != t ? 0 : static_cast<int32_t>(std::clamp(t, -1.0e6, 1.0e6));
+    };
+    for (int32_t c = 0; c < Cols; ++c) {
+        spans[c] = {0, 0};
+        if (c < from || c >= to)
+            continue;
+        const int32_t b = line(envelope->column[c].bottom);
+        const int32_t t = line(envelope->column[c].top);
+        // Two display lines to a row: line L from the bottom is display row (H - L - 1) / 2 - 1.
+        int32_t upper = (h - (t + 1)) / 2 - 1;
+        int32_t lower = (h - (b + 1)) / 2 - 1;
+        if ((upper > h - 1 && lower > h - 1) || (upper < 0 && lower < 0) || upper > lower)
+            continue;
+        upper = std::clamp(upper, 0, Rows - 1);
+        lower = std::clamp(lower, 0, Rows - 1);
+        spans[c] = {static_cast<int16_t>(lower), static_cast<int16_t>(lower - upper + 1)};
+    }
+    proxy.cfactorSet(1);
+    bytesWritten = static_cast<int32_t>(COLUMNS_IN_PIXMAP_GRID * sizeof(PixmapRowSpan));
+    return dst;
+}
+
+TYPED_PIXMAP
+int64_t TYPED_PIXMAP_CLASS::maskCount(const MaskProxy& proxy, const void* limits, int32_t displayLines,
+                                      int32_t&, void (*highlight)(unsigned short, unsigned short),
+                                      unsigned char doHighlight)
+{
+    PIXMAP_ASSERT_AS(proxy.cfactorGet() == 1, "maskProxy.cfactor() == 1");
+    const auto* spans = static_cast<const PixmapRowSpan*>(limits);
+    int32_t from, to;
+    segmentColumns(proxy, from, to);
+    uint64_t total = 0;
+    for (int32_t c = from; c < to; ++c)
+        total += dsySumVertSlice(c, spans[c].first, spans[c].count, displayLines / 2, highlight, doHighlight);
+    return static_cast<int64_t>(total);
+}
+
+TYPED_PIXMAP
+uint64_t TYPED_PIXMAP_CLASS::dsySumVertSlice(int32_t column, int32_t displayRow, int32_t count, int32_t halfLines,
+                                             void (*highlight)(unsigned short, unsigned short),
+                                             unsigned char doHighlight)
+{
+    return dsySumSlice(column, displayRow, -1, count, halfLines, highlight, doHighlight);
+}
+
+TYPED_PIXMAP
+uint64_t TYPED_PIXMAP_CLASS::dsySumSlice(int32_t column, int32_t displayRow, int32_t step, int32_t count,
+                                         int32_t halfLines, void (*highlight)(unsigned short, unsigned short),
+                                         unsigned char doHighlight)
+{
+    const bool log = dsyMaskSliceCount != 0;
+    if (log) {
+        SYS_syncLogMsg("DsySumSlice ENTRY\n");
+        SYS_syncLogMsg("  X=%ld  Vix=%ld  Step=%ld  Count=%ld  Half=%ld\n", column, displayRow, step, count,
+                       halfLines);
+    }
+    // Display row r of the column is r elements below its top row.
+    const T* col = static_cast<const T*>(baseAdrs) + column * ColStride;
+    uint64_t sum = 0;
+    for (int32_t k = 0, r = displayRow; k < count; ++k, r += step) {
+        const T n = col[r * -RowStride];
+        sum += n;
+        if (n != 0 && doHighlight && highlight != nullptr) {
+            const int32_t y = 2 * r + 1;
+            highlight(static_cast<unsigned short>(column), static_cast<unsigned short>(y));
+            if (log)
+                SYS_syncLogMsg("  HighLight X=%ld  Vix=%ld  Y=%ld\n", column, r, y);
+        }
+    }
+    return sum;
+}
+
+// ---- Pixmap into pixmap ----
+
+namespace {
+template <bool Sum, typename D, typename S>
+void moveCounts(void* dst, const S* src, int32_t n)
+{
+    if constexpr (Sum)
+        sum2Pix(static_cast<D*>(dst), src, n);
+    else
+        copy2Pix(static_cast<D*>(dst), src, n);
+}
+
+template <bool Sum, typename S>
+void moveToPixmap(GenericResourceAdaptor* target, const S* src, int32_t n)
+{
+    void* dst = target->pvBaseAddressGet();
+    switch (target->pwfWfmFacadeGet()->getExplicitDimensionFormat(0, 0)) {
+    case EXPLICIT_INT16: moveCounts<Sum, unsigned short>(dst, src, n); break;
+    case EXPLICIT_INT32:
+    case EXPLICIT_UINT32: moveCounts<Sum, uint32_t>(dst, src, n); break;
+    case EXPLICIT_UINT64: moveCounts<Sum, unsigned long long>(dst, src, n); break;
+    default: PIXMAP_ASSERT(0); break;
+    }
+}
+}  // namespace
+
+TYPED_PIXMAP
+void TYPED_PIXMAP_CLASS::sumToPixmap(GenericResourceAdaptor* target)
+{
+    moveToPixmap<true>(target, static_cast<const T*>(baseAdrs), Cols * Rows);
 }
 TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::sumToPixmap(GenericResourceAdaptor*) { PIXMAP_ASSERT(0); }
-TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::copyToPixmap(GenericResourceAdaptor*) { PIXMAP_ASSERT(0); }
-TYPED_PIXMAP
-void TYPED_PIXMAP_CLASS::updateVectorSurrogate(Conversions_Strategy*, Measurements*, int32_t&) { PIXMAP_ASSERT(0); }
-TYPED_PIXMAP
-Qual TYPED_PIXMAP_CLASS::findRZRefLevels(int32_t, int32_t, double, double, double&, double&, double&)
+void TYPED_PIXMAP_CLASS::copyToPixmap(GenericResourceAdaptor* target)
 {
-    return pixmapStub<Qual>();
+    moveToPixmap<false>(target, static_cast<const T*>(baseAdrs), Cols * Rows);
+}
+
+// ---- Eye levels and the 500-point surrogate ----
+
+namespace {
+constexpr int32_t STAT_MOV_AVG_N = 5;
+constexpr double kWindowHits = 1.0;
+constexpr double kCrossingFactor = 0.125;
+constexpr auto kHiBit = static_cast<MathMeas_MeasName>(102);
+constexpr auto kLoBit = static_cast<MathMeas_MeasName>(103);
+constexpr uint32_t kGatingOn = 0x268004;
+
+enum class EyeOutcome { noEye, noCrossing, eye };
+
+struct WindowSearch {
+    EyeOutcome outcome = EyeOutcome::noEye;
+    double largestMean = 0.0, smallestMean = 0.0, largestVariance = 0.0;
+    int32_t peak = -1;
+    double high = 0.0, low = 0.0;   // units, for an eye
+    uint64_t highHits = 0, lowHits = 0;
+};
+
+// Slices of columns first..last (indexed by column) and the window of w
+// columns whose hits spread most.
+WindowSearch searchWindows(Pixmap_Conversions_Strategy* s, std::vector<JitterSlice>& slices, int32_t first,
+                           int32_t last, int32_t w, int32_t top, int32_t bottom)
+{
+    WindowSearch ws;
+    if (w < 1 || last < first)
+        return ws;
+    for (int32_t c = first; c <= last; ++c)
+        s->computeNoiseSlice(slices[c], top, bottom, c, 0);
+    double n = 0.0, s1 = 0.0, s2 = 0.0;
+    for (int32_t c = first; c < first + w; ++c) {
+        n += static_cast<double>(slices[c].totalHits);
+        s1 += slices[c].sumX;
+        s2 += slices[c].sumX2;
+    }
+    for (int32_t end = first + w - 1; end <= last; ++end) {
+        if (end > first + w - 1) {
+            const JitterSlice& in = slices[end];
+            const JitterSlice& out = slices[end - w];
+            n += static_cast<double>(in.totalHits) - static_cast<double>(out.totalHits);
+            s1 += in.sumX - out.sumX;
+            s2 += in.sumX2 - out.sumX2;
+        }
+        if (!(n > kWindowHits))
+            continue;
+        const double mean = s1 / n;
+        const double variance = (s2 - s1 * mean) / (n - 1.0);
+        if (end == first + w - 1) {
+            ws.largestMean = ws.smallestMean = mean;
+            ws.largestVariance = variance;
+            ws.peak = end;
+            continue;
+        }
+        if (mean > ws.largestMean)
+            ws.largestMean = mean;
+        if (mean < ws.smallestMean)
+            ws.smallestMean = mean;
+        if (variance > ws.largestVariance) {
+            ws.largestVariance = variance;
+            ws.peak = end;
+        }
+    }
+    if (ws.peak < 0)
+        return ws;
+    if (std::sqrt(ws.largestVariance) < kCrossingFactor * (ws.largestMean - ws.smallestMean)) {
+        ws.outcome = EyeOutcome::noCrossing;
+        return ws;
+    }
+    ws.outcome = EyeOutcome::eye;
+    Statware_Histogram h(s);
+    h.makeHistogram(ws.peak - w + 1, ws.peak, s->samplesToUnits(top), s->samplesToUnits(bottom), 1,
+                    HISTmode_vertical);
+    const int32_t m = h.findMinima(bottom, top, '?');
+    double sum = 0.0, sumSq = 0.0;
+    h.doSumStuff(2, m, top, ws.highHits, sum, sumSq);
+    ws.high = ws.highHits != 0 ? sum / static_cast<double>(ws.highHits) : dblNAN();
+    h.doSumStuff(2, bottom, m, ws.lowHits, sum, sumSq);
+    ws.low = ws.lowHits != 0 ? sum / static_cast<double>(ws.lowHits) : dblNAN();
+    return ws;
+}
+}  // namespace
+
+void wfmInterpNulls(float* values, int32_t n)
+{
+    auto isNull = [](float v) { return conversionsFpCode(static_cast<double>(v)) == SC_NULL; };
+    int32_t first = 0;
+    while (first < n && isNull(values[first]))
+        ++first;
+    if (first >= n)
+        return;
+    int32_t last = n - 1;
+    while (isNull(values[last]))
+        --last;
+    for (int32_t i = 0; i < first; ++i)
+        values[i] = values[first];
+    for (int32_t i = last + 1; i < n; ++i)
+        values[i] = values[last];
+    int32_t p = first;
+    for (int32_t q = first + 1; q <= last; ++q) {
+        if (isNull(values[q]))
+            continue;
+        if (q - p >= 2) {
+            const double step = (static_cast<double>(values[q]) - values[p]) / (q - p);
+            double v = values[p];
+            for (int32_t i = p + 1; i < q; ++i) {
+                v += step;
+                values[i] = static_cast<float>(v);
+            }
+        }
+        p = q;
+    }
+}
+
+TYPED_PIXMAP
+void TYPED_PIXMAP_CLASS::updateVectorSurrogate(Conversions_Strategy* surrogate, Measurements* meas,
+                                               int32_t& codes)
+{
+    auto* values = static_cast<float*>(surrogate->getBaseAdrs());
+    PIXMAP_ASSERT((surrogate->getHorzSize() >= COLUMNS_IN_PIXMAP_GRID) && (COLUMNS_IN_PIXMAP_GRID > STAT_MOV_AVG_N));
+    const float null = std::numeric_limits<float>::quiet_NaN();
+    const bool plain = meas->getSignalType() == 0;
+    auto noEye = [&] {
+        meas->setMeasurement(kHiBit, dblNAN(), QUAL_NULL_WAVEFORM);
+        meas->setMeasurement(kLoBit, dblNAN(), QUAL_NULL_WAVEFORM);
+        std::fill(values, values + Cols, null);
+        codes = SC_NULL;
+    };
+    double minRow, maxRow;
+    int32_t minColumn, maxColumn;
+    if (dominmax(0, Cols - 1, minRow, minColumn, maxRow, maxColumn) == SC_NULL) {
+        if (plain) {
+            std::fill(values, values + Cols, null);
+            codes |= SC_NULL;
+        } else {
+            noEye();
+        }
+        return;
+    }
+    const auto bottom = static_cast<int32_t>(minRow);
+    const auto top = static_cast<int32_t>(maxRow);
+    if (plain) {
+        const double bottomUnits = samplesToUnits(bottom);
+        for (int32_t c = 0; c < Cols; ++c) {
+            uint64_t count = 0;
+            double acc = 0.0, units = bottomUnits;
+            for (int32_t r = bottom; r <= top; ++r, units += unitsPerSample) {
+                const T n = *getBinAdrs(c, r);
+                count += n;
+                acc += static_cast<double>(n) * units;
+            }
+            if (count > 0) {
+                values[c] = static_cast<float>(acc / static_cast<double>(count));
+                codes |= SC_VALID;
+            } else {
+                values[c] = null;
+                codes |= SC_NULL;
+            }
+        }
+        return;
+    }
+    std::vector<JitterSlice> slices(Cols);
+    const WindowSearch ws = searchWindows(this, slices, 0, Cols - 1, STAT_MOV_AVG_N, top, bottom);
+    switch (ws.outcome) {
+    case EyeOutcome::noEye: noEye(); return;
+    case EyeOutcome::noCrossing:
+        // Levels in units, as an eye's are.
+        meas->setMeasurement(kHiBit, samplesToUnits(ws.largestMean), QUAL_NO_WAVEFORM);
+        meas->setMeasurement(kLoBit, samplesToUnits(ws.smallestMean), QUAL_NO_WAVEFORM);
+        for (int32_t c = 0; c < Cols; ++c) {
+            const JitterSlice& sl = slices[c];
+            if (sl.totalHits > 0) {
+                values[c] = static_cast<float>(samplesToUnits(sl.sumX / static_cast<double>(sl.totalHits)));
+            } else {
+                values[c] = null;
+                codes |= SC_NULL;
+            }
+        }
+        codes |= SC_VALID;
+        if (codes & SC_NULL) {
+            wfmInterpNulls(values, Cols);
+            codes &= ~SC_NULL;
+        }
+        return;
+    case EyeOutcome::eye: break;
+    }
+    MathMeas_Environment* env = meas->environmentGet();
+    bool report = env == nullptr || env->getGating() != kGatingOn;
+    if (!report) {
+        int32_t start = 0, end = 0;
+        meas->getStartGateIndex(start);
+        meas->getEndGateIndex(end);
+        report = ws.peak > start && ws.peak < end;
+    }
+    uint64_t windowHits = 0;
+    for (int32_t c = ws.peak - STAT_MOV_AVG_N + 1; c <= ws.peak; ++c)
+        windowHits += slices[c].totalHits;
+    if (report) {
+        meas->setMeasurement(kHiBit, ws.high, QUAL_GOOD);
+        meas->setMeasurement(kLoBit, ws.low, QUAL_GOOD);
+    }
+    // The share of the window's hits at or below the valley comes out of each
+    // column's mean.
+    const double r = static_cast<double>(ws.lowHits) / static_cast<double>(windowHits);
+    const double lowRow = unitsToSamples(ws.low);
+    for (int32_t c = 0; c < Cols; ++c) {
+        const JitterSlice& sl = slices[c];
+        if (sl.totalHits > 0) {
+            const auto t = static_cast<double>(sl.totalHits);
+            values[c] = static_cast<float>(samplesToUnits((sl.sumX - r * lowRow * t) / (t * (1.0 - r))));
+        } else {
+            values[c] = null;
+            codes |= SC_NULL;
+        }
+    }
+    codes |= SC_VALID;
+}
+
+TYPED_PIXMAP
+Qual TYPED_PIXMAP_CLASS::findRZRefLevels(int32_t firstColumn, int32_t lastColumn, double high, double low,
+                                         double& highLevel, double& lowLevel, double& ratio)
+{
+    // The slices are kept per column of the grid.
+    firstColumn = std::max(firstColumn, 0);
+    lastColumn = std::min(lastColumn, Cols - 1);
+    const int32_t top = unitsToBins(high);
+    const int32_t bottom = unitsToBins(low);
+    const int32_t w = std::min(STAT_MOV_AVG_N, lastColumn - firstColumn + 1);
+    std::vector<JitterSlice> slices(Cols);
+    const WindowSearch ws = searchWindows(this, slices, firstColumn, lastColumn, w, top, bottom);
+    switch (ws.outcome) {
+    case EyeOutcome::noEye: highLevel = lowLevel = dblNAN(); return QUAL_NULL_WAVEFORM;
+    case EyeOutcome::noCrossing:
+        highLevel = samplesToUnits(ws.largestMean);
+        lowLevel = samplesToUnits(ws.smallestMean);
+        return QUAL_NO_WAVEFORM;
+    case EyeOutcome::eye: break;
+    }
+    highLevel = ws.high;
+    lowLevel = ws.low;
+    ratio = static_cast<double>(ws.highHits) / static_cast<double>(ws.lowHits);
+    return QUAL_GOOD;
 }
 
 template class Typed_Pixmap_Conversions_Strategy<unsigned short, 500, 200, 200, -1>;

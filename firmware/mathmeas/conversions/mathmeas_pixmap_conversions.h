@@ -62,6 +62,11 @@ public:
                                     unsigned char force) override;
     void addToHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
     void makeHistogram(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
+    ScreenAdaptor* prepForPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa,
+                                 unsigned char force) override;
+    // Adds a live source's counts to the target pixmap; a static or persistent
+    // source replaces them.
+    void addToPixmap(GenericResourceAdaptor* target, MathMeas_Environment* env, ScreenAdaptor* sa) override;
 
     // ---- Operations of the grid, in slot order.
     virtual uint64_t binaccumGet(int32_t column, int32_t row);
@@ -179,8 +184,18 @@ public:
     void updateVectorSurrogate(Conversions_Strategy* surrogate, Measurements* meas, int32_t& codes) override;
     Qual findRZRefLevels(int32_t firstColumn, int32_t lastColumn, double high, double low, double& highLevel,
                          double& lowLevel, double& ratio) override;
+    void* maskConvert(MaskProxy& proxy, const MaskEnvelope* envelope) override;
+    int64_t maskCount(const MaskProxy& proxy) override;
+    void* dsyMaskConvert(void* dst, MaskProxy& proxy, const MaskEnvelope* envelope, int32_t& bytesWritten,
+                         int32_t displayLines, int32_t& displayGeometry) override;
+    int64_t maskCount(const MaskProxy& proxy, const void* spans, int32_t displayLines, int32_t& displayGeometry,
+                      void (*highlight)(unsigned short, unsigned short), unsigned char doHighlight) override;
 
     // ---- Non-virtual members.
+    // Count counts of the column from display row displayRow on, step display
+    // rows apart (-1: upwards).
+    uint64_t dsySumSlice(int32_t column, int32_t displayRow, int32_t step, int32_t count, int32_t halfLines,
+                         void (*highlight)(unsigned short, unsigned short), unsigned char doHighlight);
     T undersample() const { return 0; }
     T oversample() const { return Rows - 1; }
     T* getBinAdrs(int32_t column, int32_t row) const
@@ -199,6 +214,34 @@ public:
         return sumSlice(getBinAdrs(column, row), stride, count);
     }
 };
+
+// One column's rows of a mask segment: the first row and the number of rows.
+struct PixmapRowSpan {
+    int16_t first;
+    int16_t count;
+};
+
+// Nonzero: the display slice sums log their work (set from the shell).
+extern int32_t dsyMaskSliceCount;
+
+// Counts of one width into counts of another: widened with zeros or cut to the
+// low bits; the sums wrap in the destination's width.
+template <typename D, typename S>
+void copy2Pix(D* dst, const S* src, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = static_cast<D>(src[i]);
+}
+template <typename D, typename S>
+void sum2Pix(D* dst, const S* src, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = static_cast<D>(dst[i] + static_cast<D>(src[i]));
+}
+
+// Fills the NaN points of values: the ends with the nearest value, inner runs
+// on the straight line between their neighbours.
+void wfmInterpNulls(float* values, int32_t n);
 
 using Pixmap16_Strategy = Typed_Pixmap_Conversions_Strategy<unsigned short, 500, 200, 200, -1>;
 using Pixmap32_Strategy = Typed_Pixmap_Conversions_Strategy<uint32_t, 500, 200, 200, -1>;

@@ -283,7 +283,7 @@ TEST(PixmapMinMax, OccupiedRowsMatchAFullScan)
     }
 }
 
-TEST(PixmapStubs, OperationsOfLaterWorkStop)
+TEST(PixmapStubs, IntegrationStops)
 {
     Pixmap<uint32_t> p(EXPLICIT_UINT32);
     Strategy s = select(&p.wfm);
@@ -291,9 +291,7 @@ TEST(PixmapStubs, OperationsOfLaterWorkStop)
     const char* text = "Assertion failed: 0, file mathmeas/mathmeas_pixmap_conversions";
     double a = 0;
     int32_t n = 0;
-    EXPECT_EQ(assertionsOf(text, [&] { pm->dsySumVertSlice(0, 0, 200, 200, nullptr, 0); }), 1);
     EXPECT_EQ(assertionsOf(text, [&] { pm->integrateX(0, 1, 1, a, n); }), 1);
-    EXPECT_EQ(assertionsOf(text, [&] { pm->copyToPixmap(nullptr); }), 1);
 }
 
 // ---- The surrogate ----
