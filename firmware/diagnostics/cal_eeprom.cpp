@@ -94,4 +94,3 @@ int32_t x24165_NVwriteEnable()
 }
 
 SHELL_FUNC(x24165_NVwriteEnable);
-SHELL_FUNC(nvMem_writeEnable);
