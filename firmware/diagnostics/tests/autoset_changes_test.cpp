@@ -181,8 +181,15 @@ TEST_F(AutosetChanges, AnEmptyEntryOrASlotOutsideTheTableIsNeverWrittenThrough)
     EXPECT_EQ(Autoset_undo_array_index, -1);
 }
 
+namespace {
+int startsCalled = 0;
+void countStart() { ++startsCalled; }
+}  // namespace
+
 TEST(AutosetReceiver, TheRequestIsKeptInTheExecutorsPass)
 {
+    // The real-time autoset's own start needs the whole block: counted instead.
+    autosetSetStarter(&countStart);
     acqCppNetMgrInit(nullptr);
     rtlAutosetHookup();
     TheAcqConsFuncDataDispatcher.optimize();
@@ -195,4 +202,5 @@ TEST(AutosetReceiver, TheRequestIsKeptInTheExecutorsPass)
     EXPECT_EQ(got.request.channelMask, 0x000A);
     EXPECT_EQ(got.request.trigChannel, 2);
     EXPECT_EQ(got.request.channelCount, 2);
+    EXPECT_EQ(startsCalled, 1) << "the consumer starts the autoset once it has kept the request";
 }

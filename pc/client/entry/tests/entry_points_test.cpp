@@ -137,7 +137,8 @@ void endWithThreeConnections()
 // last down to the second; the first one's session is left to the server.
 TEST(ServerList, UnloadDeletesAllButTheFirstConnectionLastFirst)
 {
-    EXPECT_EXIT(endWithThreeConnections(), ::testing::ExitedWithCode(0), "^closed third\nclosed second\n$");
+    // Under the sanitizers the leak checker's list of used suppressions may follow.
+    EXPECT_EXIT(endWithThreeConnections(), ::testing::ExitedWithCode(0), "^closed third\nclosed second\n(-|$)");
 }
 
 TEST(ServerList, FirstInitOfAnMfcThreadSwitchesOffItsFiltersDialogs)
