@@ -22,6 +22,7 @@
 #include "paramdb/dbms_records.h"
 #include "platform/sys_log.h"
 #include "ramDrv.h"
+#include "nvram_test_disk.h"
 #include "vxfs.h"
 
 namespace {
@@ -89,15 +90,8 @@ protected:
         std::memcpy(savedTable, CalDiagFuncTable, sizeof savedTable);
         savedInputs = calDiagInputs;
         semInitForQueueCheckLogMsg();
-        const char* base = std::getenv("MVL_TEST_TMP");
-        dir = std::filesystem::path(base ? base : "/tmp") /
-              (std::string("cal_diag_mgr_") + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        vxfsResetDevices();
-        vxfsSetDataRoot(dir.string());
-        ASSERT_NE(dosFsMkfs("/nvram", ramDevCreate(nullptr, 512, 254, 254, 0)), nullptr);
+        dir = mountTestNvram("cal_diag_mgr_");
+        ASSERT_FALSE(HasFailure());
         EventLoggerPtr = new EventLogger("/nvram/");
         diag1RegisterWithEventLogger();
         installRecorder();

@@ -20,6 +20,7 @@
 #include "platform/sys_log.h"
 #include "ramDrv.h"
 #include "run_in_task.h"
+#include "nvram_test_disk.h"
 #include "vxfs.h"
 
 namespace {
@@ -32,15 +33,8 @@ protected:
     void SetUp() override
     {
         semInitForQueueCheckLogMsg();
-        const char* base = std::getenv("MVL_TEST_TMP");
-        dir = std::filesystem::path(base ? base : "/tmp") /
-              (std::string("diag_err_log_") + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        vxfsResetDevices();
-        vxfsSetDataRoot(dir.string());
-        ASSERT_NE(dosFsMkfs("/nvram", ramDevCreate(nullptr, 512, 254, 254, 0)), nullptr);
+        dir = mountTestNvram("diag_err_log_");
+        ASSERT_FALSE(HasFailure());
         EventLoggerPtr = new EventLogger("/nvram/");
         diag1RegisterWithEventLogger();
         calDiagSetTemperatureSource(&fakeTemperature);

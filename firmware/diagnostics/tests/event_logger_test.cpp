@@ -20,6 +20,7 @@
 #include "ramDrv.h"
 #include "run_in_task.h"
 #include "taskLib.h"
+#include "nvram_test_disk.h"
 #include "vxfs.h"
 
 namespace {
@@ -53,16 +54,9 @@ class EventLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("MVL_TEST_TMP");
-        dir = std::filesystem::path(base ? base : "/tmp") /
-              (std::string("event_logger_") + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         // The log lives on the NVRAM disk, in a data root of the test's own.
-        vxfsResetDevices();
-        vxfsSetDataRoot(dir.string());
-        ASSERT_NE(dosFsMkfs("/nvram", ramDevCreate(nullptr, 512, 254, 254, 0)), nullptr);
+        dir = mountTestNvram("event_logger_");
+        ASSERT_FALSE(HasFailure());
         directory = "/nvram/";
         file = directory + "EVENTLOG.DAT";
         hostFile = vxfsHostPath(file.c_str());
