@@ -122,7 +122,7 @@ pcSend one "remote 127.0.0.1 $address"
 pcWait one "remote 127.0.0.1 connected 0 link 0 get -1 0"
 [ $((SECONDS - start)) -lt 10 ] || fail "the connection to another host did not fail at once"
 # ... and the instrument through the activation listener when it is on for loopback.
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+freePorts 1
 pcStart listener env MVL_COM_TCP=127.0.0.1:$port MVL_COM_TCP_PEERS=127.0.0.1 "$listener"
 pcWait listener "activation listener: listening at 127.0.0.1:$port"
 pcStart three env MVL_COM_TCP=127.0.0.1:$port "$client"

@@ -342,34 +342,54 @@ bootAfterPowerup() {
 # hostlinkPorts: three consecutive free TCP ports above 1024 for the host link's
 # channels; the first in $port and MVL_HOSTLINK_PORT.
 hostlinkPorts() {
-  port=$(/usr/bin/python3 - <<'PY'
-import random, socket
-for _ in range(200):
-    base = random.randrange(20000, 60000)
-    socks = []
-    try:
-        for k in range(3):
-            s = socket.socket()
-            s.bind(("127.0.0.1", base + k))
-            socks.append(s)
-        print(base)
-        break
-    except OSError:
-        pass
-    finally:
-        for s in socks:
-            s.close()
-PY
-)
-  [ -n "$port" ] || fail "no free ports"
+  freePorts 3
   export MVL_HOSTLINK_PORT=$port
+}
+
+# freePorts COUNT: COUNT consecutive free TCP ports of our own, the first in $port.
+# They lie below the kernel's range for outgoing connections, where no client socket
+# of another test can take one between this check and the board's listen, and each
+# is held by a lock file for as long as this test's shell lives, so that two tests
+# running at once never pick the same one.
+freePorts() {
+  local count=$1 low tries k fd
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  mkdir -p "${TMPDIR:-/tmp}/mvl-test-ports"
+  port=""
+  for ((tries = 0; tries < 200; tries++)); do
+    local base=$((10000 + RANDOM % (low - 10000 - count))) held=()
+    for ((k = 0; k < count; k++)); do
+      exec {fd}>>"${TMPDIR:-/tmp}/mvl-test-ports/$((base + k))"
+      if ! flock -n "$fd"; then
+        exec {fd}>&-
+        break
+      fi
+      held+=("$fd")
+    done
+    if [ ${#held[@]} -eq "$count" ] && /usr/bin/python3 - "$base" "$count" <<'PY'; then
+import socket, sys
+base, count = int(sys.argv[1]), int(sys.argv[2])
+socks = []
+try:
+    for k in range(count):
+        s = socket.socket()
+        s.bind(("127.0.0.1", base + k))
+        socks.append(s)
+except OSError:
+    sys.exit(1)
+PY
+      port=$base
+      return 0
+    fi
+    for fd in "${held[@]}"; do exec {fd}>&-; done
+  done
+  fail "no free ports"
 }
 
 # gpibPort: a free TCP port of our own for the GPIB port's socket (other boards may
 # be serving the default one), in $port and MVL_GPIB_PORT.
 gpibPort() {
-  port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  [ -n "$port" ] || fail "no free port"
+  freePorts 1
   export MVL_GPIB_PORT=$port
 }
 
