@@ -375,6 +375,11 @@ bool startDisplayThread()
         // pointer) is a click, as on Windows, not one SDL drops as focusing.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        // The server's own image calls for the window surfaces. Left to choose, SDL
+        // put a GL renderer behind a window's first surface and, for that, made the
+        // window again: a click on the window first shown, already on the screen,
+        // went to a window that was gone.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The server now and then refuses a connection for a moment (seen on a busy
         // Xvfb: "x11 not available"); a few more tries over a second.
         bool started = false;
