@@ -589,6 +589,9 @@ const char* const kFixedCases[] = {
 
 TEST_F(Parser, GeneratedAndMutatedStatementsCompileOrAreRefusedNeverStopped)
 {
+    // Channels in sample mode with real-time acquisition, as the factory sets
+    // them: most valid statements compile.
+    EXPECT_EQ(value<uint32_t>(0x009AC070u), 0x006C0004u) << "acqMgr_acqType is ACQrt";
     const char* env = std::getenv("MVL_PARSER_FUZZ_SECONDS");
     const double seconds = env != nullptr ? std::atof(env) : 3.0;
     const uint32_t seed = static_cast<uint32_t>(std::random_device{}());
