@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "mathmeas/compiler/mathmeas_characteristics.h"
 #include "mathmeas/compiler/mathmeas_code_blocks.h"
@@ -70,6 +71,19 @@ void skipWhiteSpace(const Parse& p, uint16_t* pos)
             break;
         ++*pos;
     }
+}
+
+// A production's work stacks, on the heap: the productions recurse once per
+// operator and parenthesis, and the compiling task's stack holds only their
+// frames.
+template <int N>
+struct WorkStacks {
+    MathMeasTokenStack stacks[N];
+};
+template <int N>
+std::unique_ptr<WorkStacks<N>> workStacks()
+{
+    return std::make_unique<WorkStacks<N>>();
 }
 
 // Moves every operator left on ops to out, top of the stack first.
@@ -224,7 +238,8 @@ bool mathmeas_RParameters(Parse& p, uint16_t* pos, MathMeasTokenStack* out, Math
 bool mathmeas_Parameters(Parse& p, uint16_t* pos, MathMeasTokenStack* out, MathMeasTokenStackElem* function)
 {
     const uint16_t start = *pos;
-    MathMeasTokenStack ops, parameter, rest;
+    auto work = workStacks<3>();
+    MathMeasTokenStack &ops = work->stacks[0], &parameter = work->stacks[1], &rest = work->stacks[2];
     if (!mathmeas_Expression(p, pos, &parameter, &ops)) {
         if (p.status->MathMeasIsNonRecoverable()) {
             *pos = start;
@@ -268,7 +283,8 @@ bool mathmeas_NormalizeableParameters(Parse& p, uint16_t* pos, MathMeasTokenStac
                                       MathMeasTokenStackElem* function)
 {
     const uint16_t start = *pos;
-    MathMeasTokenStack ops, parameter, rest;
+    auto work = workStacks<3>();
+    MathMeasTokenStack &ops = work->stacks[0], &parameter = work->stacks[1], &rest = work->stacks[2];
     if (!mathmeas_Expression(p, pos, &parameter, &ops))
         return failCurrent(p, pos, start, "Parameter Expression Expected");
     function->MathMeasCountOperand();
@@ -283,7 +299,8 @@ bool mathmeas_NormalizeableParameters(Parse& p, uint16_t* pos, MathMeasTokenStac
 bool mathmeas_FunctionExpr(Parse& p, uint16_t* pos, MathMeasTokenStack* out)
 {
     const uint16_t start = *pos;
-    MathMeasTokenStack name, normalizable, regular;
+    auto work = workStacks<3>();
+    MathMeasTokenStack &name = work->stacks[0], &normalizable = work->stacks[1], &regular = work->stacks[2];
     MathMeasTokenStackElem* function = nullptr;
     if (!mathmeas_FunctionName(p, pos, &name, &function))
         return failCurrent(p, pos, start, "Function Name expected");
@@ -334,7 +351,8 @@ bool mathmeas_Term(Parse& p, uint16_t* pos, MathMeasTokenStack* out)
         p.status->MathMeasClearError();
         return failCurrent(p, pos, start, "Expected a Waveform, UserConst, Scaler, APPLY, Function or (Expression)");
     }
-    MathMeasTokenStack ops, expression;
+    auto work = workStacks<2>();
+    MathMeasTokenStack &ops = work->stacks[0], &expression = work->stacks[1];
     if (!mathmeas_Expression(p, pos, &expression, &ops))
         return failHard(p, pos, start, "Expression Expected following (");
     if (!mathmeas_ParseTerminal(p, pos, ")"))
@@ -347,7 +365,8 @@ bool mathmeas_Term(Parse& p, uint16_t* pos, MathMeasTokenStack* out)
 bool mathmeas_UnaryExpr(Parse& p, uint16_t* pos, MathMeasTokenStack* out)
 {
     const uint16_t start = *pos;
-    MathMeasTokenStack term, unary;
+    auto work = workStacks<2>();
+    MathMeasTokenStack &term = work->stacks[0], &unary = work->stacks[1];
     if (mathmeas_Term(p, pos, &term)) {
         *out += term;
         return true;
@@ -366,7 +385,8 @@ bool mathmeas_UnaryExpr(Parse& p, uint16_t* pos, MathMeasTokenStack* out)
 bool mathmeas_BinaryExpr(Parse& p, uint16_t* pos, MathMeasTokenStack* out, MathMeasTokenStack* ops)
 {
     const uint16_t start = *pos;
-    MathMeasTokenStack op, moved, expression;
+    auto work = workStacks<3>();
+    MathMeasTokenStack &op = work->stacks[0], &moved = work->stacks[1], &expression = work->stacks[2];
     if (!mathmeas_BinaryOperator(p, pos, &op))
         return recover(p, pos, start);
     MathMeasTokenStackElem* binary = op.MathMeasPopTok();
@@ -395,7 +415,8 @@ bool mathmeas_Expression(Parse& p, uint16_t* pos, MathMeasTokenStack* out, MathM
         explicit Level(Parse& parse) : p(parse) { ++p.depth; }
         ~Level() { --p.depth; }
     } level(p);
-    MathMeasTokenStack first, tail;
+    auto work = workStacks<2>();
+    MathMeasTokenStack &first = work->stacks[0], &tail = work->stacks[1];
     if (!mathmeas_UnaryExpr(p, pos, &first))
         return failCurrent(p, pos, start, "Expression syntax error occurred");
     if (!mathmeas_BinaryExpr(p, pos, &tail, ops))
