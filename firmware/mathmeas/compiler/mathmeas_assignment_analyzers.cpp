@@ -247,7 +247,9 @@ void MathMeasSemanticStrategyForDotAssignmentOperatorAnalyzersWithCodeGenerators
         state->setCodeCapabilities(NONTHREADABLE);
         threaded = false;
     } else {
-        ASSIGNMENT_ASSERT(!"a temporary's value placed threaded or non-threaded");
+        // A value without code of its own (a constant written as the statement's
+        // whole expression) cannot be stored into a temporary: refused.
+        status->MathMeasSetError(pszCodeGenerationErrorMessage, "", 0, NONRECOVERABLE);
         return;
     }
     if (moveList(threaded, token, value, status) && moveList(threaded, token, temporary, status))

@@ -66,8 +66,11 @@ SpectralSettings spectralSettings(MathMeasTokenStackCharacteristics* characteris
     int32_t number = 0;
     if (target != nullptr)
         slotIdToIdAndNumber(target->MathMeasFetchSlotIdType(), &kind, &number);
-    SPECTRAL_ASSERT(kind == WFM_SLOT_MATH && number >= 1);
-    const uint32_t element = number >= 1 ? static_cast<uint32_t>(number - 1) : 0;
+    // Only a math waveform has spectral settings; a spectrum stored anywhere else
+    // has no point, which the caller refuses.
+    if (kind != WFM_SLOT_MATH || number < 1)
+        return s;
+    const uint32_t element = static_cast<uint32_t>(number - 1);
     s.fftLength = dbDirty->getLongAt(kSpectralFftLength, element, dbErrorAssert, 0);
     s.span = dbDirty->getDoubleAt(kSpectralFreqSpan, element, dbErrorAssert, 0.0);
     s.centre = dbDirty->getDoubleAt(kSpectralCenterFreq, element, dbErrorAssert, 0.0);

@@ -28,8 +28,8 @@ WfmFacade* histoHeaderOf(MathMeasTokenStack* operands, uint16_t n)
 
 WfmSlotIdType histoSlotOf(MathMeasTokenStackElem* token)
 {
+    // An accumulation written onto an expression has no slot: 0, refused by the caller.
     auto* element = dynamic_cast<MathMeasOperandElement*>(token->MathMeasFetchElement());
-    HISTOGRAM_ASSERT(element != nullptr);
     return element != nullptr ? element->MathMeasFetchSlotIdType() : 0;
 }
 
@@ -152,8 +152,9 @@ void MathMeasHistogramAssignmentOperatorSemanticAnalyzer::MathMeasGenerateExpect
         return;
     }
     const WfmSlotIdType slot = histoSlotOf(target);
-    HISTOGRAM_ASSERT(slot == WFM_SLOT_HISTO1 || slot == kLastHistogramSlot);
-    if (!isHistogramSource(expression->getWaveformDataType(0))) {
+    // Only the histogram accumulates ("*=" and "/=" may be written anywhere).
+    if ((slot != WFM_SLOT_HISTO1 && slot != kLastHistogramSlot) ||
+        !isHistogramSource(expression->getWaveformDataType(0))) {
         status->MathMeasSetError(MATHMEAS_ERR_INVALID_HISTOGRAM_ASSIGNMENT, "", 0, NONRECOVERABLE);
         return;
     }

@@ -200,8 +200,10 @@ void MathMeasTwoSrcMeasurementFunctionSemanticAnalyzer::MathMeasGenerateExpected
     MathMeasTokenStackElem* token, MathMeasTokenStack* operands, MathMeasTokenStackCharacteristics*, MathMeasStatus*)
 {
     auto* h = new WfmFacade(WFMDATA_SCALAR_MEAS, 1);
-    WfmFacade* p0 = headerOf(operands, 0);
-    WfmFacade* p1 = headerOf(operands, 1);
+    // A call with one parameter is refused by the parameter check that follows.
+    const uint16_t given = operands->MathMeasTokenStackDepth();
+    WfmFacade* p0 = given > 0 ? headerOf(operands, 0) : nullptr;
+    WfmFacade* p1 = given > 1 ? headerOf(operands, 1) : nullptr;
     if (p0 != nullptr && p1 != nullptr && p0->isWfmSetStatic() && p1->isWfmSetStatic())
         h->makeWfmSetStatic();
     else
@@ -416,7 +418,10 @@ void MathMeasOperatorSemanticAnalyzerForVlist::MathMeasGenerateExpectedHeader(Ma
             h->setOverRangeINT32(-1, 0, 0);
             h->setUnderRangeINT32(-1, 0, 0);
             break;
-        default: OPERATOR_ASSERT(!"histogram of another format"); break;
+        default:
+            // A histogram read from the settings in another format: refused.
+            fail(status, MATHMEAS_ERR_STORAGE_TYPE);
+            return;
         }
         break;
     case EXPLICIT_ROW_ORDER:

@@ -92,6 +92,8 @@ public:
     uint16_t MathMeasFetchOperandCount() const { return usOperandCount; }
     uint16_t MathMeasFetchAddedOperandCount() const { return usAddedOperandCount; }
     void MathMeasSetAddedOperandCount(uint16_t count) { usAddedOperandCount = count; }
+    // The parser counts a function's parameters in its token as it reads them.
+    void MathMeasCountOperand() { ++usOperandCount; }
     bool MathMeasIsInserted() const { return bInserted; }
     bool MathMeasIsFinalResult() const { return bFinalResult; }
     void MathMeasSetFinalResult(bool final) { bFinalResult = final; }

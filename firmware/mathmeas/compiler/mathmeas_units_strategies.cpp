@@ -196,32 +196,48 @@ void binaryExplicit(MathMeasTokenStackElem* result, MathMeasTokenStack* operands
     writeUnits(headerOf(result), Axis::Vertical, view, u.text);
 }
 
+// Statements are the user's: a kind of operand the rule cannot take refuses the
+// statement rather than stopping the compiling task.
+bool refuseKind(MathMeasStatus* status)
+{
+    status->MathMeasSetError("This Operator cannot handle this type of Waveform", "", 0, NONRECOVERABLE);
+    return false;
+}
+
 // The target takes the expression's units; a scalar target only a scalar's.
-void assign(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, Axis axis, bool view)
+void assign(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, Axis axis, bool view, MathMeasStatus* status)
 {
     WfmFacade* target = headerOf(result);
     WfmFacade* source = operandHeader(operands, 1);
     if (kindOf(target) == Kind::Scalar) {
-        UNITS_ASSERT(kindOf(source) == Kind::Scalar);
+        if (kindOf(source) != Kind::Scalar) {
+            refuseKind(status);
+            return;
+        }
         target->setScalarUnits(scalarUnits(source).text);
         return;
     }
     writeUnits(target, axis, view, readUnits(source, axis, view).text);
 }
 
-// A measurement: a scalar result of a waveform (operand 0).
-WfmFacade* measuredSource(MathMeasTokenStackElem* result, MathMeasTokenStack* operands)
+// A measurement: a scalar result of a waveform (operand 0); null, refused, for
+// a scalar source.
+WfmFacade* measuredSource(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus* status)
 {
     UNITS_ASSERT(kindOf(headerOf(result)) == Kind::Scalar);
     WfmFacade* source = operandHeader(operands, 0);
-    UNITS_ASSERT(kindOf(source) != Kind::Scalar);
+    if (kindOf(source) == Kind::Scalar) {
+        refuseKind(status);
+        return nullptr;
+    }
     return source;
 }
 
-void setMeasurementUnits(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, const char* text)
+void setMeasurementUnits(MathMeasTokenStackElem* result, MathMeasTokenStack* operands, const char* text,
+                         MathMeasStatus* status)
 {
-    measuredSource(result, operands);
-    headerOf(result)->setScalarUnits(text);
+    if (measuredSource(result, operands, status) != nullptr)
+        headerOf(result)->setScalarUnits(text);
 }
 
 constexpr WfmSlotIdType kHistogramSlot = 22;
@@ -551,30 +567,30 @@ void MathMeasDivUnitsStrategy::MathMeasGenerateUserViewExplicitDimensionUnits(Ma
 
 void MathMeasAssignmentUnitsStrategy::MathMeasGenerateImplicitDimensionUnits(MathMeasTokenStackElem* result,
                                                                              MathMeasTokenStack* operands,
-                                                                             MathMeasStatus*)
+                                                                             MathMeasStatus* status)
 {
-    assign(result, operands, Axis::Horizontal, false);
+    assign(result, operands, Axis::Horizontal, false, status);
 }
 
 void MathMeasAssignmentUnitsStrategy::MathMeasGenerateExplicitDimensionUnits(MathMeasTokenStackElem* result,
                                                                              MathMeasTokenStack* operands,
-                                                                             MathMeasStatus*)
+                                                                             MathMeasStatus* status)
 {
-    assign(result, operands, Axis::Vertical, false);
+    assign(result, operands, Axis::Vertical, false, status);
 }
 
 void MathMeasAssignmentUnitsStrategy::MathMeasGenerateUserViewImplicitDimensionUnits(MathMeasTokenStackElem* result,
                                                                                      MathMeasTokenStack* operands,
-                                                                                     MathMeasStatus*)
+                                                                                     MathMeasStatus* status)
 {
-    assign(result, operands, Axis::Horizontal, true);
+    assign(result, operands, Axis::Horizontal, true, status);
 }
 
 void MathMeasAssignmentUnitsStrategy::MathMeasGenerateUserViewExplicitDimensionUnits(MathMeasTokenStackElem* result,
                                                                                      MathMeasTokenStack* operands,
-                                                                                     MathMeasStatus*)
+                                                                                     MathMeasStatus* status)
 {
-    assign(result, operands, Axis::Vertical, true);
+    assign(result, operands, Axis::Vertical, true, status);
 }
 
 void MathMeas_DoNothing_UnitsStrategy::MathMeasGenerateImplicitDimensionUnits(MathMeasTokenStackElem*,
@@ -618,9 +634,10 @@ void MathMeas_DoNothing_UnitsStrategy::MathMeasGenerateUserViewExplicitDimension
 #define MEASUREMENT_FIXED_UNITS(name, text)                                                                    \
     MEASUREMENT_PASSIVE_OPERATIONS(name)                                                                       \
     void name::MathMeasGenerateUserViewImplicitDimensionUnits(MathMeasTokenStackElem* result,                  \
-                                                              MathMeasTokenStack* operands, MathMeasStatus*)   \
+                                                              MathMeasTokenStack* operands,                    \
+                                                              MathMeasStatus* status)                          \
     {                                                                                                          \
-        setMeasurementUnits(result, operands, text);                                                           \
+        setMeasurementUnits(result, operands, text, status);                                                   \
     }
 
 MEASUREMENT_FIXED_UNITS(MathMeas_UseHz_Meas_UnitsStrategy, "Hz")
@@ -636,17 +653,21 @@ MEASUREMENT_FIXED_UNITS(MathMeas_UseDegrees_Meas_UnitsStrategy, kDegreeSign)
 
 MEASUREMENT_PASSIVE_OPERATIONS(MathMeas_UseHorz_Meas_UnitsStrategy)
 void MathMeas_UseHorz_Meas_UnitsStrategy::MathMeasGenerateUserViewImplicitDimensionUnits(
-    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus*)
+    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus* status)
 {
-    WfmFacade* source = measuredSource(result, operands);
+    WfmFacade* source = measuredSource(result, operands, status);
+    if (source == nullptr)
+        return;
     headerOf(result)->setScalarUnits(readUnits(source, Axis::Horizontal, true).text);
 }
 
 MEASUREMENT_PASSIVE_OPERATIONS(MathMeas_UseVert_Meas_UnitsStrategy)
 void MathMeas_UseVert_Meas_UnitsStrategy::MathMeasGenerateUserViewImplicitDimensionUnits(
-    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus*)
+    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus* status)
 {
-    WfmFacade* source = measuredSource(result, operands);
+    WfmFacade* source = measuredSource(result, operands, status);
+    if (source == nullptr)
+        return;
     // The histogram's values lie along its source's horizontal axis.
     const bool histogram = kindOf(source) == Kind::Vector && source->getWfmSetSlotID() == kHistogramSlot;
     headerOf(result)->setScalarUnits(readUnits(source, histogram ? Axis::Horizontal : Axis::Vertical, true).text);
@@ -654,9 +675,11 @@ void MathMeas_UseVert_Meas_UnitsStrategy::MathMeasGenerateUserViewImplicitDimens
 
 MEASUREMENT_PASSIVE_OPERATIONS(MathMeas_UseVertTimesHorz_Meas_UnitsStrategy)
 void MathMeas_UseVertTimesHorz_Meas_UnitsStrategy::MathMeasGenerateUserViewImplicitDimensionUnits(
-    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus*)
+    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus* status)
 {
-    WfmFacade* source = measuredSource(result, operands);
+    WfmFacade* source = measuredSource(result, operands, status);
+    if (source == nullptr)
+        return;
     const UnitsText vert(readUnits(source, Axis::Vertical, true).text, kMeasurementCut);
     const UnitsText horz(readUnits(source, Axis::Horizontal, true).text, kMeasurementCut);
     headerOf(result)->setScalarUnits(UnitsText(std::string(vert.text) + horz.text, kMeasurementCut).text);
@@ -664,9 +687,11 @@ void MathMeas_UseVertTimesHorz_Meas_UnitsStrategy::MathMeasGenerateUserViewImpli
 
 MEASUREMENT_PASSIVE_OPERATIONS(MathMeas_Delay_Meas_UnitsStrategy)
 void MathMeas_Delay_Meas_UnitsStrategy::MathMeasGenerateUserViewImplicitDimensionUnits(
-    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus*)
+    MathMeasTokenStackElem* result, MathMeasTokenStack* operands, MathMeasStatus* status)
 {
-    WfmFacade* second = measuredSource(result, operands);
+    WfmFacade* second = measuredSource(result, operands, status);
+    if (second == nullptr)
+        return;
     const UnitsText first = readUnits(operandHeader(operands, 1), Axis::Horizontal, true);
     headerOf(result)->setScalarUnits(sameOrUnknown(readUnits(second, Axis::Horizontal, true), first).text);
 }

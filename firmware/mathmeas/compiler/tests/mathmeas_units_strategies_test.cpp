@@ -100,7 +100,9 @@ MathMeasTokenStackElem* headerToken()
 
 // Runs one operation with operands given first to last (the last is operand 0)
 // and answers what it wrote into a result whose units start as "unset".
-std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<Shape> operands)
+// With refused given, the status is the caller's to look at.
+std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<Shape> operands,
+                  MathMeasStatus* refused = nullptr)
 {
     MathMeasTokenStack stack;
     for (const Shape& s : operands) {
@@ -112,14 +114,17 @@ std::string apply(MathMeasUnitsStrategy& strategy, Op op, K result, std::vector<
     MathMeasTokenStackElem& token = *owned;
     Shape r = result == K::Scalar ? sca("unset") : Shape{result, "unset", "unset", "unset", "unset"};
     token.MathMeasFetchSemanticState()->setExpectedWaveform(build(r));
-    MathMeasStatus status;
+    MathMeasStatus own;
+    MathMeasStatus& status = refused != nullptr ? *refused : own;
     switch (op) {
     case Op::Implicit: strategy.MathMeasGenerateImplicitDimensionUnits(&token, &stack, &status); break;
     case Op::Explicit: strategy.MathMeasGenerateExplicitDimensionUnits(&token, &stack, &status); break;
     case Op::ViewImplicit: strategy.MathMeasGenerateUserViewImplicitDimensionUnits(&token, &stack, &status); break;
     case Op::ViewExplicit: strategy.MathMeasGenerateUserViewExplicitDimensionUnits(&token, &stack, &status); break;
     }
-    EXPECT_FALSE(status.MathMeasIsError()) << "strategies never write the status";
+    if (refused == nullptr) {
+        EXPECT_FALSE(status.MathMeasIsError()) << "the valid combinations write no error";
+    }
     return field(token.MathMeasFetchSemanticState()->getExpectedWaveform(false), op);
 }
 
@@ -370,19 +375,39 @@ TEST_F(UnitsStrategies, CombinationsTheAnalyzersNeverAdmitStopTheTask)
 {
     MathMeas_UseVert_Meas_UnitsStrategy vert;
     const std::function<void()> faults[] = {
-        // A measurement of a scalar, and a measurement into a waveform.
-        [&] { apply(vert, Op::ViewImplicit, K::Scalar, {sca("V")}); },
+        // A measurement into a waveform.
         [&] { apply(vert, Op::ViewImplicit, K::Vector, {vec("V", "s")}); },
         // Binary operators have no pixel-map operand.
         [&] { apply(plus, Op::Explicit, K::Vector, {pix("V", "s"), vec("V", "s")}); },
         [&] { apply(mult, Op::Explicit, K::Vector, {vec("V", "s"), pix("V", "s")}); },
-        // A waveform into a scalar target.
-        [&] { apply(assignment, Op::Explicit, K::Scalar, {vec("V", "s"), sca("V")}); },
     };
     for (const auto& fault : faults) {
         fwtest::LogCapture log;
         EXPECT_EQ(fwtest::runInTaskState(fault), 1);
         EXPECT_EQ(log.count("file mathmeas/mathmeas_units"), 1);
+    }
+}
+
+// Statements the analyzers admit (a measurement of a number, a waveform
+// stored into a measurement) are refused, and the task goes on.
+TEST_F(UnitsStrategies, KindsAStatementCanPassAreRefused)
+{
+    MathMeas_UseVert_Meas_UnitsStrategy vert;
+    MathMeas_UseHz_Meas_UnitsStrategy hertz;
+    MathMeas_Delay_Meas_UnitsStrategy delay;
+    const std::function<void(MathMeasStatus*)> refusals[] = {
+        [&](MathMeasStatus* s) { apply(vert, Op::ViewImplicit, K::Scalar, {sca("V")}, s); },
+        [&](MathMeasStatus* s) { apply(hertz, Op::ViewImplicit, K::Scalar, {sca("V")}, s); },
+        [&](MathMeasStatus* s) { apply(delay, Op::ViewImplicit, K::Scalar, {vec("V", "s"), sca("V")}, s); },
+        [&](MathMeasStatus* s) { apply(assignment, Op::Explicit, K::Scalar, {vec("V", "s"), sca("V")}, s); },
+        [&](MathMeasStatus* s) { apply(assignment, Op::ViewImplicit, K::Scalar, {vec("V", "s"), sca("V")}, s); },
+    };
+    for (const auto& refusal : refusals) {
+        MathMeasStatus status;
+        EXPECT_EQ(fwtest::runInTaskState([&] { refusal(&status); }), 0);
+        EXPECT_TRUE(status.MathMeasIsNonRecoverable()) << &refusal - refusals;
+        EXPECT_STREQ(status.MathMeasFetchErrorMessage(0), "This Operator cannot handle this type of Waveform")
+            << &refusal - refusals;
     }
     EXPECT_STREQ(MathMeasUnitsStrategy::sameStringOrUnknown("V", "V"), "V");
     EXPECT_STREQ(MathMeasUnitsStrategy::sameStringOrUnknown("V", "v"), "?");
