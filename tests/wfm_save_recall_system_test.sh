@@ -24,6 +24,9 @@ startBoard
 # Reference 1 (WFMref1 0x4A0004) is a 16-bit integer source whatever the
 # acquisition type, so the byte count follows the bits: 8 -> 1, 16 -> 2.
 openClientQueue
+# The power-up sequence runs before anything acquires, as at a real power-up: its
+# phase calibration drives the acquisition hardware itself.
+stopAcquisitions
 cat >&3 <<INPUT
 runPowerupDiags
 powerupDiagsShow
