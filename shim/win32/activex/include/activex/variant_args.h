@@ -152,6 +152,10 @@ struct ArgOf<const VARIANT&> {
     static const VARIANT& get(Arg& a) { return a.v; }
 };
 template <>
+struct ArgOf<VARIANT> {  // a const VARIANT& parameter, decayed
+    static const VARIANT& get(Arg& a) { return a.v; }
+};
+template <>
 struct ArgOf<VARIANT*> {
     static VARIANT* get(Arg& a) { return a.v.vt == (VT_VARIANT | VT_BYREF) ? a.v.pvarVal : &a.v; }
 };
