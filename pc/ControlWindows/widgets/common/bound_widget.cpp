@@ -365,6 +365,7 @@ void CBoundWidget::DoPropExchange(CPropExchange* pPX)
 {
     ExchangeVersion(pPX, m_version);
     COleControl::DoPropExchange(pPX);
+    PX_String(pPX, "Caption", m_strText, "");
     PX_String(pPX, "HostName", m_hostName, "");
     PX_Long(pPX, "HostConnection", m_hostConnection, 1);
     PX_String(pPX, "SetParamID", m_setParamID, "");

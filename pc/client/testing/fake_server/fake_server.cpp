@@ -36,10 +36,13 @@ struct Element {
     std::vector<Offered> offered;
 };
 
+// A change as it happened: its record carries the value of that moment.
 struct Change {
     long id;
     long index;
     long fields;
+    VARIANT value{};
+    ~Change() { VariantClear(&value); }
 };
 
 struct Failure {
@@ -198,6 +201,8 @@ void post(long id, long index, long fields)
     HWND w = deliveryWindow();
     if (!w) return;
     auto* c = new Change{id, index, fields};
+    VariantInit(&c->value);
+    if (id > 2) VariantCopy(&c->value, &element(id, index).value);
     if (!PostMessageA(w, kDeliver, 0, reinterpret_cast<LPARAM>(c))) delete c;
 }
 
@@ -217,14 +222,10 @@ public:
     {
         CLocalChgNotifyData* data = CLocalChgNotifyData::Create();
         if (!data) return;
-        VARIANT current;
-        VariantInit(&current);
-        if (c.id > 2) VariantCopy(&current, &element(c.id, c.index).value);
         data->put_ID(static_cast<ISDBPARAM_TYPE>(c.id));
         data->put_Index(c.index);
         data->put_ChgdAttrFlags(c.fields);
-        data->put_CurrentValue(current);
-        VariantClear(&current);
+        data->put_CurrentValue(c.value);
         std::vector<IISDBParamsChangeEvent*> targets;
         for (auto& [cookie, s] : sinks_) {
             IISDBParamsChangeEvent* e = nullptr;
