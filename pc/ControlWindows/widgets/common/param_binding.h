@@ -6,6 +6,7 @@
 #include "controls/dialog.h"
 #include "entry_points.h"
 #include "kernel/time.h"
+#include "kernel/wait.h"
 #include "mfc/wnd.h"
 #include "param_base.h"
 #include "user/message.h"
