@@ -78,7 +78,7 @@ struct TableState {
     std::map<std::string, Failure> failures;
     std::vector<std::string> journal;
     std::string path;
-    std::filesystem::file_time_type stamp{};
+    std::string content;
     std::vector<Server*> servers;
     HWND window = nullptr;
     bool fileChecked = false;
@@ -147,20 +147,23 @@ void readFile()
 {
     TableState& s = st();
     if (s.path.empty()) return;
-    std::error_code ec;
-    auto stamp = std::filesystem::last_write_time(s.path, ec);
-    if (ec || (s.fileChecked && stamp == s.stamp)) return;
+    // Compared by content: two writes within one tick of the file clock look the same by time.
+    std::ifstream in(s.path);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    if (s.fileChecked && text.str() == s.content) return;
     s.fileChecked = true;
-    s.stamp = stamp;
+    s.content = text.str();
     for (auto& [k, e] : s.elements) VariantClear(&e.value);
     s.elements.clear();
     s.knobs.clear();
     s.failures.clear();
     s.state = State::Up;
-    std::ifstream in(s.path);
+    std::istringstream lines(s.content);
     std::string line, why;
     int n = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         ++n;
         if (!parseLine(line, why)) std::fprintf(stderr, "fake server: %s line %d: %s\n", s.path.c_str(), n, why.c_str());
     }
@@ -883,6 +886,7 @@ void Table::reset()
     s.journal.clear();
     s.state = State::Up;
     s.path.clear();
+    s.content.clear();
     s.fileChecked = false;
 }
 

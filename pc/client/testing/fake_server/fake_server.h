@@ -15,7 +15,7 @@
 //   offer NAME INDEX ENUMID[=SHORT][!]...   the offered enumerators (! unavailable now)
 //   knob 1|2 SETNAME SETINDEX GETNAME GETINDEX
 //   fail METHOD 0xHRESULT [COUNT]     the next COUNT calls (all without) fail with it
-// The file is read again when it changes.
+// The file is read again when its text changes.
 #pragma once
 
 #include <cstdint>
