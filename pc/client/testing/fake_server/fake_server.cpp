@@ -84,10 +84,11 @@ struct TableState {
     bool fileChecked = false;
 };
 
+// Never destroyed: servers may be released by other modules' exits after this one's statics went.
 TableState& st()
 {
-    static TableState s;
-    return s;
+    static TableState* s = new TableState;
+    return *s;
 }
 
 long idOf(const std::string& name)

@@ -30,6 +30,14 @@ std::string otherLong()
     return "";
 }
 
+// A scalar of a type of the dictionary.
+std::string scalarOfType(long type)
+{
+    for (const brv::ClientParamRow& r : brv::kClientParamTable)
+        if (r.id > 0 && ((r.id >> 2) & 0x1F) == type && r.elements == 0) return r.name;
+    return "";
+}
+
 std::string hex(long v)
 {
     char b[24];
@@ -228,6 +236,33 @@ TEST_F(BindingTest, PropertySequencesBindAsTheConnectionModeSays)
             EXPECT_EQ(calls("IncrementISDBParam", c.readId), 0u);
         }
         destroy();
+    }
+}
+
+TEST_F(BindingTest, ValueReadsTheParameterInItsOwnType)
+{
+    const std::string text = scalarOfType(26), real = scalarOfType(24);
+    ASSERT_FALSE(text.empty());
+    ASSERT_FALSE(real.empty());
+    fake.setText(text, -1, "probe 7");
+    fake.setReal(real, -1, 0.25);
+    struct Case {
+        std::string name;
+        VARTYPE vt;
+        const char* shown;
+    } cases[] = {{text, VT_BSTR, "probe 7"}, {real, VT_R8, "0.25"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        create();
+        puts({{"SetParamIndex", -1L}, {"HostConnection", 0L}, {"SetParamID", c.name.c_str()}});
+        VARIANT v = value();
+        EXPECT_EQ(v.vt, c.vt);
+        VARIANT t;
+        VariantInit(&t);
+        ASSERT_EQ(VariantChangeType(&t, &v, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(win32::ansiFromBstr(t.bstrVal), c.shown);
+        VariantClear(&t);
+        VariantClear(&v);
     }
 }
 

@@ -201,6 +201,8 @@ void callWith(C& obj, R (C::*fn)(A...), Arg* args, VARTYPE vtRet, VARIANT* out, 
     } else {
         R r = (obj.*fn)(ArgOf<Plain<A>>::get(args[I])...);
         storeResult(r, vtRet, out);
+        // a VARIANT returned by value is the caller's: stored as a copy, released here
+        if constexpr (std::is_same_v<R, VARIANT>) VariantClear(&r);
     }
 }
 
