@@ -15,6 +15,16 @@
 #include "fake_server.h"
 #include "registry/registry.h"
 
+// Runs what is queued for this thread (the fake server's deliveries among it).
+inline void pumpMessages()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
 class WidgetEnvironment : public ::testing::Environment {
 public:
     explicit WidgetEnvironment(const char* name) : name_(name) {}
@@ -40,6 +50,10 @@ public:
     }
     void TearDown() override
     {
+        // The widget modules unload as a program's do when it ends: their exits
+        // close the library's connections while the library is whole.
+        pumpMessages();
+        CoFreeUnusedLibraries();
         OleUninitialize();
         std::filesystem::remove_all(folder_);
     }
@@ -49,16 +63,6 @@ private:
     std::string name_;
     std::string folder_;
 };
-
-// Runs what is queued for this thread (the fake server's deliveries among it).
-inline void pumpMessages()
-{
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
 
 // A key of the registry's classes root, or "<none>".
 inline std::string classesText(const std::string& key, const char* name = "")
