@@ -1,4 +1,4 @@
-// The panel helpers: CParamBinding on the fake instrument server (the message
+// The panel helpers and painting: CParamBinding on the fake instrument server (the message
 // box for no name, the retries while the server is away, what flows while it
 // waits, the listener it carries) and the dialog-scaling pair.
 #include "widget_environment.h"
@@ -12,6 +12,8 @@
 #include "dialog_scaling.h"
 #include "kernel/wait.h"
 #include "param_binding.h"
+#include "print/print.h"
+#include "widget_paint.h"
 #include "scope_server.h"
 #include "server_list.h"
 
@@ -295,4 +297,52 @@ TEST(ScaleFactors, TheScreenAgainstTheDesignedSixForty)
 {
     EXPECT_DOUBLE_EQ(g_horizontalScale, GetSystemMetrics(SM_CXSCREEN) / 640.0);
     EXPECT_DOUBLE_EQ(g_verticalScale, GetSystemMetrics(SM_CYSCREEN) / 480.0);
+}
+
+// ---- painting ----------------------------------------------------------------------------
+
+TEST(WidgetPaintTest, OnScreenItDrawsOffScreenAndCopiesOneBlockIntoPlace)
+{
+    HDC screen = GetDC(nullptr);
+    CDC target;
+    target.Attach(CreateCompatibleDC(screen));
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 60);
+    HGDIOBJ old = SelectObject(target.m_hDC, bitmap);
+    target.FillSolidRect(CRect(0, 0, 80, 60), RGB(0, 0, 0));
+    HDC drawnInto = nullptr;
+    CRect given;
+    WidgetPaint(&target, CRect(10, 20, 50, 40), [&](CDC& dc, const CRect& r) {
+        drawnInto = dc.m_hDC;
+        given = r;
+        dc.FillSolidRect(&r, RGB(39, 78, 117));
+        dc.FillSolidRect(CRect(0, 0, 1, 1), RGB(255, 255, 255));   // the block's own corner
+    });
+    EXPECT_NE(drawnInto, target.m_hDC);
+    EXPECT_EQ(given, CRect(0, 0, 40, 20));
+    EXPECT_EQ(GetPixel(target.m_hDC, 10, 20), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(target.m_hDC, 49, 39), RGB(39, 78, 117));
+    EXPECT_EQ(GetPixel(target.m_hDC, 9, 20), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target.m_hDC, 50, 39), RGB(0, 0, 0));
+    SelectObject(target.m_hDC, old);
+    DeleteObject(bitmap);
+    DeleteDC(target.Detach());
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(WidgetPaintTest, APrinterIsDrawnStraightIntoItsContext)
+{
+    HDC printer = CreateDCA("WINSPOOL", "MvlScope PDF", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    CDC dc;
+    dc.Attach(printer);
+    EXPECT_TRUE(WidgetIsPrinting(&dc));
+    HDC drawnInto = nullptr;
+    CRect given;
+    WidgetPaint(&dc, CRect(100, 200, 300, 260), [&](CDC& into, const CRect& r) {
+        drawnInto = into.m_hDC;
+        given = r;
+    });
+    EXPECT_EQ(drawnInto, printer);
+    EXPECT_EQ(given, CRect(100, 200, 300, 260));
+    DeleteDC(dc.Detach());
 }
