@@ -7,6 +7,10 @@
 
 namespace {
 
+// Set once the list is gone at the end of the process: a module whose exit runs
+// later (a control library's, at its unload) finds no connections then.
+bool listGone = false;
+
 struct ServerList {
     CArray<CScopeServer*, CScopeServer*> servers;
     ~ServerList()
@@ -14,6 +18,7 @@ struct ServerList {
         // The first connection's session is left to the server's own clean-up.
         for (int i = servers.GetSize() - 1; i >= 1; --i) delete servers[i];
         servers.RemoveAll();
+        listGone = true;
     }
 };
 
@@ -29,6 +34,7 @@ bool isLocal(const CString& host, const CString& local) { return host.IsEmpty() 
 
 CScopeServer* find(const CString& host)
 {
+    if (listGone) return nullptr;
     const CString local = LocalHostName();
     auto& servers = serverList().servers;
     for (int i = 0; i < servers.GetSize(); ++i) {
@@ -43,6 +49,7 @@ CScopeServer* find(const CString& host)
 CScopeServer* GetScopeServer(const CString& host)
 {
     if (CScopeServer* s = find(host)) return s;
+    if (listGone) return nullptr;
     try {
         auto* s = new CScopeServer(host);
         serverList().servers.Add(s);
@@ -70,7 +77,7 @@ void ScopeServerInit()
 void ScopeServerClose()
 {
     --initCount;
-    if (initCount > 0) return;
+    if (initCount > 0 || listGone) return;
     auto& servers = serverList().servers;
     for (int i = servers.GetSize() - 1; i >= 0; --i) delete servers[i];
     servers.RemoveAll();

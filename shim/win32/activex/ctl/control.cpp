@@ -575,7 +575,13 @@ void COleControl::FireEvent(DISPID dispid, const char* pbParams, ...)
         case VT_R8: v.dblVal = va_arg(ap, double); break;
         case VT_BSTR: v.bstrVal = win32::bstrFromAnsi(va_arg(ap, LPCSTR)); break;
         case VT_DISPATCH: v.pdispVal = va_arg(ap, IDispatch*); if (v.pdispVal) v.pdispVal->AddRef(); break;
-        case VT_VARIANT: VariantCopy(&v, va_arg(ap, const VARIANT*)); break;
+        case VT_VARIANT: {
+            // the event's argument is the value itself
+            v.vt = VT_EMPTY;
+            const VARIANT* from = va_arg(ap, const VARIANT*);
+            if (from) VariantCopyInd(&v, from);
+            break;
+        }
         default:
             if (vt & VT_BYREF) v.byref = va_arg(ap, void*);
             else v.vt = VT_EMPTY;

@@ -39,7 +39,10 @@ template <auto Fn>
 void getThunk(CCmdTarget& obj, VARIANT* out)
 {
     using C = typename Arity<decltype(Fn)>::Class;
-    storeResult((static_cast<C&>(obj).*Fn)(), VT_VARIANT, out);
+    auto r = (static_cast<C&>(obj).*Fn)();
+    storeResult(r, VT_VARIANT, out);
+    // a VARIANT returned by value is the caller's: stored as a copy, released here
+    if constexpr (std::is_same_v<decltype(r), VARIANT>) VariantClear(&r);
 }
 template <auto Fn>
 void putThunk(CCmdTarget& obj, Arg& in)

@@ -152,6 +152,10 @@ struct ArgOf<const VARIANT&> {
     static const VARIANT& get(Arg& a) { return a.v; }
 };
 template <>
+struct ArgOf<VARIANT> {  // a const VARIANT& parameter, decayed
+    static const VARIANT& get(Arg& a) { return a.v; }
+};
+template <>
 struct ArgOf<VARIANT*> {
     static VARIANT* get(Arg& a) { return a.v.vt == (VT_VARIANT | VT_BYREF) ? a.v.pvarVal : &a.v; }
 };
@@ -197,6 +201,8 @@ void callWith(C& obj, R (C::*fn)(A...), Arg* args, VARTYPE vtRet, VARIANT* out, 
     } else {
         R r = (obj.*fn)(ArgOf<Plain<A>>::get(args[I])...);
         storeResult(r, vtRet, out);
+        // a VARIANT returned by value is the caller's: stored as a copy, released here
+        if constexpr (std::is_same_v<R, VARIANT>) VariantClear(&r);
     }
 }
 

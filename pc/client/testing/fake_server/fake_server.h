@@ -1,0 +1,82 @@
+// A fake instrument server for the tests of the user-interface modules: an
+// in-process server of the services server's class ("ISDBParams.ISDBParams")
+// that a test registers in its own copy of the build's registry, so that the
+// client library runs over it unchanged. It serves the parameters of the client
+// library's dictionary from a table (the text file named by MVL_FAKE_SERVER, or
+// this API), applies sets, steps and knob changes as the instrument would and
+// notifies them later from the creating thread's message loop, and journals
+// every call ("Method 0xID INDEX ...", also in "<table>.journal").
+//
+// Table file, one line each ('#' starts a comment; INDEX -1 for a scalar):
+//   state up|down|absent
+//   value NAME INDEX VALUE           integer, real (with a point) or "text"
+//   units NAME INDEX TEXT
+//   limits NAME INDEX MIN MAX RES
+//   offer NAME INDEX ENUMID[=SHORT][!]...   the offered enumerators (! unavailable now)
+//   knob 1|2 SETNAME SETINDEX GETNAME GETINDEX
+//   fail METHOD 0xHRESULT [COUNT]     the next COUNT calls (all without) fail with it
+// The file is read again when its text changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "com/objbase.h"
+#include "com/oleauto.h"
+
+namespace fakeisdb {
+
+enum class State { Absent, LinkDown, Up };
+
+struct Offered {
+    long id;
+    std::string shortText;
+    bool valid = true;
+};
+
+// The server's table; one per process, shared by every object of the class.
+class Table {
+public:
+    static Table& instance();
+
+    // Back to an empty table in state Up (no file), journal cleared.
+    void reset();
+    // Reads a table file (false with the reason); its journal is "<path>.journal".
+    bool load(const std::string& path, std::string& why);
+
+    void setState(State s);
+    State state();
+
+    // Values of any parameter of the dictionary, by name or id.
+    void setValue(const std::string& name, long index, const VARIANT& v);
+    void setLong(const std::string& name, long index, long v);
+    void setReal(const std::string& name, long index, double v);
+    void setText(const std::string& name, long index, const std::string& v);
+    bool value(const std::string& name, long index, VARIANT& out);   // a copy; false for an unknown name
+    long longValue(const std::string& name, long index);
+    void setUnits(const std::string& name, long index, const std::string& units);
+    void setLimits(const std::string& name, long index, double min, double max, double res);
+    void setOffered(const std::string& name, long index, const std::vector<Offered>& offered);
+    void setKnob(int knob, long setId, long setIndex, long getId, long getIndex);
+
+    // The next count calls of the method (every later one when count < 0) fail with hr.
+    void failOn(const std::string& method, HRESULT hr, int count = -1);
+
+    // A change notification of any element, delivered from the message loop.
+    void notify(const std::string& name, long index);
+
+    std::vector<std::string> journal();
+    void clearJournal();
+    // Journal lines starting with prefix.
+    size_t count(const std::string& prefix);
+
+    // The path of the server library (for InprocServer32).
+    static std::string libraryPath();
+};
+
+// Registers the fake under the services server's class and ProgID in the
+// registry of MVL_REGISTRY_DIR (never the build's own); S_OK.
+HRESULT registerServer();
+
+}  // namespace fakeisdb
