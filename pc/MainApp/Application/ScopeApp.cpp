@@ -68,7 +68,7 @@ bool readText(const char* name, CString& text, int limit)
     CParamBase* p = CreateParam(name, "", 3);
     if (!p)
         return false;
-    const bool ok = p->IsConnected() && p->GetValue(text, -1, 0) != 0;
+    const bool ok = p->IsConnected() && p->GetValue(text, -1, limit) == 0;
     p->Disconnect();
     delete p;
     if (text.GetLength() > limit)
@@ -170,7 +170,9 @@ void CScopeApp::ActivateRunningInstance()
 bool CScopeApp::CheckRegistryAccess()
 {
     HKEY key = nullptr;
-    bool ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kScopeKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS;
+    // Created when missing: a fresh installation has no key yet.
+    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kScopeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+        == ERROR_SUCCESS;
     if (ok) {
         const DWORD one = 1;
         ok = RegSetValueExA(key, "AccessCheck", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one)
@@ -469,7 +471,7 @@ void CScopeApp::Shutdown()
         // A step and back: the instrument re-stores channel 1's position.
         if (CParamBase* position = bindings.Get("signalPathMgr_UIposition")) {
             float value = 0;
-            if (position->GetValue(value, 0)) {
+            if (position->GetValue(value, 0) == 0) {
                 position->Increment(0, 1, ISDBINCREMENT_RELATIVE);
                 position->SetValue(value, 0);
             }

@@ -121,12 +121,28 @@ int main(int argc, char** argv)
 
     const std::string controlFile = device.folder + "/control";
     std::streamoff controlSeen = 0;
+    // The platform appends "0x00222004 VALUE" per control call.
+    auto readControls = [&] {
+        std::ifstream control(controlFile);
+        control.seekg(controlSeen);
+        std::string entry;
+        while (std::getline(control, entry)) {
+            if (control.eof())
+                break;   // a line still being written
+            controlSeen = control.tellg();
+            const auto space = entry.find(' ');
+            if (space != std::string::npos)
+                logLine("control " + entry.substr(space + 1));
+        }
+    };
     Decoder decoder;
     std::string line;
     while (!g_stop) {
         pollfd fds[2] = {{device.fromPc, POLLIN, 0}, {in, POLLIN, 0}};
         const int ready = poll(fds, 2, 50);
         if (ready > 0 && (fds[0].revents & POLLIN)) {
+            // Control calls written before these bytes are logged before them.
+            readControls();
             unsigned char buf[256];
             const ssize_t n = read(device.fromPc, buf, sizeof buf);
             for (ssize_t k = 0; k < n; ++k)
@@ -147,18 +163,7 @@ int main(int argc, char** argv)
                 line.clear();
             }
         }
-        // The platform appends "0x00222004 VALUE" per control call.
-        std::ifstream control(controlFile);
-        control.seekg(controlSeen);
-        std::string entry;
-        while (std::getline(control, entry)) {
-            if (control.eof())
-                break;   // a line still being written
-            controlSeen = control.tellg();
-            const auto space = entry.find(' ');
-            if (space != std::string::npos)
-                logLine("control " + entry.substr(space + 1));
-        }
+        readControls();
     }
     return 0;
 }
