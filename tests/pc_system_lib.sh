@@ -188,3 +188,22 @@ print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
 }
+
+# pcBoxShown NAME TITLE TEXT: the program shows a message box of that title whose
+# text is TEXT (line ends compared without their carriage returns).
+pcBoxShown() {
+  pcAsk "$1" windows | /usr/bin/python3 -c '
+import sys
+listing = sys.stdin.read().replace("\r", "")
+title, text = sys.argv[1], sys.argv[2].replace("\r", "")
+sys.exit(0 if "#32770 \"%s\"" % title in listing and " Static \"%s\" " % text in listing else 1)' "$2" "$3"
+}
+
+# pcEnded NAME SECONDS: the program ends within SECONDS (status 1 when not).
+pcEnded() {
+  local start=$SECONDS pidVar="pcPid_$1"
+  while kill -0 "${!pidVar}" 2>/dev/null; do
+    [ $((SECONDS - start)) -lt "$2" ] || return 1
+    pause 0.1
+  done
+}

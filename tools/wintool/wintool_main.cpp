@@ -1,5 +1,5 @@
 // wintool: a PC program's windows and named events, seen from another program of
-// the same runtime folder, for ./run.sh and the system tests.
+// the same runtime folder, and a registry default, for ./run.sh and the system tests.
 //   wintool close CLASS [SECONDS]   posts WM_CLOSE to the top-level window of CLASS and
 //                                   waits until it is gone ("closed"; "none" when there
 //                                   was none; status 1 when it outlived the wait)
@@ -8,6 +8,9 @@
 //   wintool event NAME              "open" when the named event exists, else "none"
 //   wintool waitevent NAME SECONDS  waits until the named event exists ("open"; "none"
 //                                   and status 1 after the wait)
+//   wintool procs                   the runtime's process list, one "PID NAME.exe" a line
+//   wintool regdefault KEY NAME TEXT  sets HKLM KEY's NAME to the text TEXT unless it has a
+//                                   value already ("set" or "kept"; status 1 on failure)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +19,24 @@
 #include <thread>
 
 #include "kernel/event.h"
+#include "registry/registry.h"
 #include "kernel/handle.h"
+#include "kernel/toolhelp.h"
 #include "user/geometry.h"
 #include "user/message.h"
 #include "user/window.h"
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "procs") == 0) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 e{};
+        e.dwSize = sizeof e;
+        for (BOOL more = Process32First(snapshot, &e); more; more = Process32Next(snapshot, &e))
+            std::printf("%lu %s\n", static_cast<unsigned long>(e.th32ProcessID), e.szExeFile);
+        CloseHandle(snapshot);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: wintool close|minimize|state CLASS | event NAME\n");
         return 2;
@@ -34,6 +48,23 @@ int main(int argc, char** argv)
         if (h)
             CloseHandle(h);
         return 0;
+    }
+    if (cmd == "regdefault" && argc == 5) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+            != ERROR_SUCCESS) {
+            std::printf("cannot open\n");
+            return 1;
+        }
+        DWORD type = 0, size = 0;
+        const bool present = RegQueryValueExA(key, argv[3], nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+        LONG r = ERROR_SUCCESS;
+        if (!present)
+            r = RegSetValueExA(key, argv[3], 0, REG_SZ, reinterpret_cast<const BYTE*>(argv[4]),
+                               static_cast<DWORD>(std::strlen(argv[4]) + 1));
+        RegCloseKey(key);
+        std::printf("%s\n", present ? "kept" : r == ERROR_SUCCESS ? "set" : "cannot write");
+        return r == ERROR_SUCCESS ? 0 : 1;
     }
     if (cmd == "waitevent") {
         const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
