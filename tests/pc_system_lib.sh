@@ -190,13 +190,15 @@ PY
 }
 
 # pcBoxShown NAME TITLE TEXT: the program shows a message box of that title whose
-# text is TEXT (line ends compared without their carriage returns).
+# text is TEXT (line ends compared without their carriage returns; the listing
+# gives a window's first 255 characters).
 pcBoxShown() {
   pcAsk "$1" windows | /usr/bin/python3 -c '
 import sys
-listing = sys.stdin.read().replace("\r", "")
-title, text = sys.argv[1], sys.argv[2].replace("\r", "")
-sys.exit(0 if "#32770 \"%s\"" % title in listing and " Static \"%s\" " % text in listing else 1)' "$2" "$3"
+listing = sys.stdin.read()
+title, text = sys.argv[1], sys.argv[2]
+shown = " Static \"%s\" " % text[:255]
+sys.exit(0 if "#32770 \"%s\"" % title in listing and shown.replace("\r", "") in listing.replace("\r", "") else 1)' "$2" "$3"
 }
 
 # pcEnded NAME SECONDS: the program ends within SECONDS (status 1 when not).

@@ -1,5 +1,6 @@
 #include "StartupSteps.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,14 @@ const GammaRow kGammaRows[] = {
     {"Qrs5032", "B030000", 72}, {"Qrs5034", "B030000", 72},
 };
 
+bool sameNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
 bool pathPresent(const char* path)
 {
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
@@ -58,7 +67,7 @@ int CountScopeInstances()
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         const char* name = std::strrchr(entry.szExeFile, '\\');
         name = name ? name + 1 : entry.szExeFile;
-        if (strcasecmp(name, "MvlScope.exe") == 0)
+        if (sameNoCase(name, "MvlScope.exe"))
             ++count;
     }
     CloseHandle(snapshot);
@@ -151,7 +160,7 @@ void DeleteTabPersistence()
         DWORD size = sizeof name;
         if (RegEnumKeyExA(key, k, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
-        if (strcasecmp(name, "TabPersistence") == 0) {
+        if (sameNoCase(name, "TabPersistence")) {
             DeleteKeyTree(key, name);
             break;
         }
