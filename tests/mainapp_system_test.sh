@@ -7,7 +7,7 @@
 # firmware's model, the six DirPaths values and the process registration (the
 # program's pid); the five data folders are on the instrument's disk C:; the build
 # version was copied for the shell to read; "MvlScopeStart" opens from another
-# program. Closed with WM_CLOSE: channel 1's position is as before, every LED is
+# program; the display gamma fix went into the driver's file once. Closed with WM_CLOSE: channel 1's position is as before, every LED is
 # off, "MvlScopeExit" was there to see, the registration is gone and no power-off
 # reached the journal.
 # Usage: mainapp_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL
@@ -115,6 +115,18 @@ done
 for d in Data Images Masks Setups Waveforms; do
   [ -d "$MVL_DATA_ROOT/c/MvlScope/$d" ] || { find "$MVL_DATA_ROOT" -maxdepth 3; fail "no folder $d on the instrument's disk C:"; }
 done
+# The display gamma fix of a listed model, once: the driver's file and the mark.
+gamma=$(find "$MVL_DATA_ROOT/c" -maxdepth 3 -ipath "*/windows/system32/chipsdsp.dat" | head -n 1)
+[ -n "$gamma" ] || fail "no CHIPSDSP.DAT in the system folder"
+/usr/bin/python3 - "$gamma" <<'PY' || fail "CHIPSDSP.DAT: $(cat "$gamma")"
+import configparser, sys
+c = configparser.ConfigParser()
+c.optionxform = str
+c.read(sys.argv[1])
+sys.exit(0 if c["GammaCorrection"]["AdjustType"] == "32771" and c["GammaCorrection"]["Gamma"] == "80" else 1)
+PY
+[ "$(hiveValue 'SOFTWARE\Morvantel\MvlScope\Internal' AdjustedGamma)" = "dword:00000001" ] ||
+  fail "AdjustedGamma: $(hiveValue 'SOFTWARE\Morvantel\MvlScope\Internal' AdjustedGamma)"
 build=$(shownText 0x1f28068)
 [ -n "$build" ] && [ "$(shownText 0x1674068)" = "$build" ] ||
   fail "hwAccount_Scope_version is \"$(shownText 0x1674068)\", the build version \"$build\""
