@@ -8,7 +8,8 @@ set -u
 tmp=$1 registry=$2 scope=$3
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
-systemTestWork mainapp_no_instrument
+# A short name: the runtime folder's socket paths must fit the system's limit.
+systemTestWork scope_noinst
 pcSystemSetup "$registry"
 unset MVL_COM_TCP DISPLAY
 text="Your Morvantel instrument has encountered an unrecoverable system error and the instrument must be restarted. If the instrument fails to restart, you should cycle the power by depressing and holding the power button for at least 5 seconds.
@@ -23,11 +24,13 @@ pcScope scope "$scope"
 began=$SECONDS
 until pcBoxShown scope "System Error - Restart Instrument" "$text"; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its box"; }
-  [ $((SECONDS - began)) -lt 320 ] || { pcAsk scope windows; fail "no restart box"; }
-  pause 1
+  # The program's own 300 s and its start; the test's limit is 330 s.
+  [ $((SECONDS - began)) -lt 326 ] || { pcAsk scope windows; fail "no restart box"; }
+  pause 0.5
 done
 [ $((SECONDS - began)) -ge 299 ] || fail "the box came after $((SECONDS - began)) s, before the 300 s wait"
 ! grep -q ExitWindowsEx "$MVL_WIN32_RUNTIME/journal.log" 2>/dev/null || fail "restarted before OK"
+pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for it
 pcAsk scope "key 13 down" >/dev/null
 pcAsk scope "key 13 up" >/dev/null
 pcEnded scope 30 || fail "MvlScope did not end after OK"

@@ -10,7 +10,8 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
-systemTestWork mainapp_startup
+# A short name: the runtime folder's socket paths must fit the system's limit.
+systemTestWork scope_start
 pcSystemSetup "$registry"
 unset MVL_COM_TCP DISPLAY
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
@@ -58,6 +59,7 @@ grep -qE "^$pcPid_refused NotifyMessageInfo\(.*, 2, 217, 2, .*, 420\) -> 7 scrip
 echo "NotifyMessageInfo 6" >"$work/yes.script"
 pcScope first "$scope" MVL_MAINAPP_UNBOUND_PARAM=dsyMgr_format MVL_OUTSIDE_SCRIPT="$work/yes.script"
 waitMainWindow first
+pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for them
 grep -qE "^$pcPid_first NotifyMessageInfo\(.*, 2, 217, 2, .*, 420\) -> 6 scripted$" "$log" ||
   { cat "$log"; fail "no notification 217 answered Yes"; }
 

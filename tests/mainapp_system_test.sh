@@ -92,6 +92,7 @@ until scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 '; do
   pause 0.2
 done
 ! scopeWindows | grep -q ' 200 180 440 300 1 ' || fail "the splash is still shown"
+pcAdopt $(pcServerPids Ostrivel)   # the services server COM started for it
 pcAsk scope "idle 20000" >/dev/null
 pcCapture "$work/main.ppm"
 # The view's background where the splash was.

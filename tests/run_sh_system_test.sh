@@ -9,7 +9,8 @@ set -u
 tmp=$1 wintool=$2
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
-systemTestWork run_sh
+# A short name: the runtime folder's socket paths must fit the system's limit.
+systemTestWork runsh
 repo=$(cd "$(dirname "$0")/.." && pwd)
 frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 trap 'pcEndAll; [ -n "$runner" ] && kill -9 $runner 2>/dev/null; rm -rf "$work"' EXIT
@@ -23,7 +24,7 @@ done
 # Ports of its own: other boards on this machine may hold the defaults.
 hostlinkPorts
 gpibPort
-export HOME=$work/home XDG_RUNTIME_DIR=$work/xdg
+export HOME=$work/home XDG_RUNTIME_DIR=$work/x
 unset XDG_STATE_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
