@@ -84,3 +84,128 @@ pcEndAll() {
   for p in $pcPids; do wait "$p" 2>/dev/null; done
   pcPids=""
 }
+
+# --- The main program (MvlScope) on a screen of its own ---
+
+# pcXvfb: a private X server (640x480x24, no TCP) as DISPLAY, ended with the test.
+pcXvfb() {
+  local fifo=$work/xvfb.display
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 9 -screen 0 640x480x24 -nolisten tcp 9>"$fifo" >"$work/xvfb.out" 2>&1 &
+  pcAdopt $!
+  local number=""
+  read -r -t 60 number <"$fifo" || fail "Xvfb did not start: $(cat "$work/xvfb.out")"
+  export DISPLAY=":$number"
+}
+
+# pcFrontPanel PROGRAM: the front-panel stand-in on the runtime folder's
+# frontpanel.in (lines sent as packets with pcPanelSend) and frontpanel.log.
+pcFrontPanel() {
+  panelIn=$MVL_WIN32_RUNTIME/frontpanel.in panelLog=$MVL_WIN32_RUNTIME/frontpanel.log
+  rm -f "$panelIn" "$panelLog"
+  mkfifo "$panelIn"
+  "$1" "$panelIn" "$panelLog" >"$work/frontpanel.out" 2>&1 &
+  pcPid_frontpanel=$!
+  pcAdopt $!
+  local start=$SECONDS
+  until grep -qx ready "$panelLog" 2>/dev/null; do
+    kill -0 "$pcPid_frontpanel" 2>/dev/null || fail "the front-panel stand-in ended: $(cat "$work/frontpanel.out")"
+    [ $((SECONDS - start)) -lt 60 ] || fail "the front-panel stand-in never became ready"
+    pause 0.1
+  done
+  exec {panelFd}<>"$panelIn"
+}
+pcPanelSend() { printf '%s\n' "$1" >&"$panelFd"; }
+# pcPanelLogged LINE: the stand-in logged LINE (a whole line).
+pcPanelLogged() { grep -qxF -- "$1" "$panelLog" 2>/dev/null; }
+
+# pcScope NAME PROGRAM [ENV=VALUE...]: starts MvlScope as pcStart does, with its
+# test socket $work/NAME.sock.
+pcScope() {
+  local name=$1 program=$2
+  shift 2
+  pcStart "$name" env MVL_TEST_SOCKET="$work/$name.sock" "$@" "$program"
+}
+
+# pcAsk NAME COMMAND: the answer of the program's test socket (multi-line answers
+# up to "end"), waiting for the socket up to two minutes.
+pcAsk() {
+  /usr/bin/python3 - "$work/$1.sock" "$2" <<'PY'
+import os, socket, sys, time
+path, cmd = sys.argv[1], sys.argv[2]
+end = time.time() + 120
+while not os.path.exists(path):
+    if time.time() > end:
+        sys.exit("no test socket " + path)
+    time.sleep(0.05)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+while True:
+    try:
+        s.connect(path)
+        break
+    except OSError:
+        if time.time() > end:
+            raise
+        time.sleep(0.05)
+s.settimeout(60)
+s.sendall((cmd + "\n").encode())
+buf = b""
+multi = cmd == "windows"
+while True:
+    chunk = s.recv(65536)
+    if not chunk:
+        break
+    buf += chunk
+    text = buf.decode(errors="replace")
+    if (not multi and text.endswith("\n")) or (multi and (text == "end\n" or text.endswith("\nend\n"))):
+        break
+sys.stdout.write(buf.decode(errors="replace"))
+PY
+}
+
+# pcCapture FILE: the whole X screen (xwd -root) as a PPM file.
+pcCapture() {
+  xwd -root -silent | xwdtopnm >"$1" 2>/dev/null || fail "no screen capture"
+}
+
+# pcProbes FILE X,Y=R,G,B...: every probe pixel of the capture has its colour
+# (python3-pil); the mismatches are printed and the status is 1.
+pcProbes() {
+  /usr/bin/python3 - "$@" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+bad = []
+for probe in sys.argv[2:]:
+    at, want = probe.split("=")
+    x, y = (int(v) for v in at.split(","))
+    want = tuple(int(v) for v in want.split(","))
+    got = img.getpixel((x, y))
+    if got != want:
+        bad.append("%d,%d is %s, not %s" % (x, y, got, want))
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+}
+
+# pcBoxShown NAME TITLE TEXT: the program shows a message box of that title whose
+# text is TEXT (line ends compared without their carriage returns; the listing
+# gives a window's first 255 characters).
+pcBoxShown() {
+  pcAsk "$1" windows | /usr/bin/python3 -c '
+import sys
+listing = sys.stdin.read()
+title, text = sys.argv[1], sys.argv[2]
+shown = " Static \"%s\" " % text[:255]
+sys.exit(0 if "#32770 \"%s\"" % title in listing and shown.replace("\r", "") in listing.replace("\r", "") else 1)' "$2" "$3"
+}
+
+# pcEnded NAME SECONDS: the program ends within SECONDS (status 1 when not).
+pcEnded() {
+  local start=$SECONDS pidVar="pcPid_$1"
+  while kill -0 "${!pidVar}" 2>/dev/null; do
+    [ $((SECONDS - start)) -lt "$2" ] || return 1
+    pause 0.1
+  done
+}

@@ -1,0 +1,3 @@
+#include "MarbleckDoc.h"
+
+IMPLEMENT_DYNCREATE(CMarbleckDoc, CDocument)
