@@ -46,7 +46,6 @@ void setCount(uint8_t* order, int32_t count) { order[0] = static_cast<uint8_t>(s
 
 void append(uint8_t* order, int32_t used, int32_t row, int32_t value)
 {
-    SYS_ASSERT(used + 2 < CODE_GEN_ORDER_SIZE);
     order[1 + used] = static_cast<uint8_t>(row);
     order[2 + used] = static_cast<uint8_t>(value);
 }
@@ -162,20 +161,22 @@ void deleteMathMeasCode(void* handle)
 
 void addToCodeGenStack(uint8_t* order, int32_t row, int32_t value)
 {
-    const int32_t curCount = countOf(order);
+    int32_t curCount = countOf(order);
     SYS_ASSERT(curCount >= 0);
-    SYS_ASSERT(curCount + 2 < CODE_GEN_ORDER_SIZE);
-    append(order, curCount, row, value);
-    setCount(order, curCount + 2);
+    curCount += 2;
+    SYS_ASSERT(curCount < CODE_GEN_ORDER_SIZE);
+    append(order, curCount - 2, row, value);
+    setCount(order, curCount);
 }
 
 void addToCodeGenQueue(uint8_t* order, int32_t row, int32_t value)
 {
-    const int32_t curCount = -countOf(order);
+    int32_t curCount = -countOf(order);
     SYS_ASSERT(curCount >= 0);
-    SYS_ASSERT(curCount + 2 < CODE_GEN_ORDER_SIZE);
-    append(order, curCount, row, value);
-    setCount(order, -(curCount + 2));
+    curCount += 2;
+    SYS_ASSERT(curCount < CODE_GEN_ORDER_SIZE);
+    append(order, curCount - 2, row, value);
+    setCount(order, -curCount);
 }
 
 void may_addToCodeGenQueueOrStack(uint8_t* order, int32_t row, int32_t value)
