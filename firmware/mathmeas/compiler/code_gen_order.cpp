@@ -143,6 +143,17 @@ uint32_t vectorRecordLengths(MathMeas_RTL_Data* program)
 
 }  // namespace
 
+uint32_t mathTemporaryCount(MathMeas_RTL_Data* program)
+{
+    const uint32_t sum = vectorRecordLengths(program);
+    WfmFacade* target = program->MathMeas_FetchWfmTarget();
+    const uint32_t length = target != nullptr ? wfmGetRecordLength(target) : 0;
+    // A target without samples cannot be divided by: it holds no temporaries.
+    const uint64_t tempsForCalculateMax = sum == 0 || length == 0 ? 0 : (uint64_t{sum} + length - 1) / length;
+    SYS_ASSERT(tempsForCalculateMax < (1 << (8 * MAX_NUM_TEMP_MATH_BYTES)));
+    return static_cast<uint32_t>(tempsForCalculateMax);
+}
+
 void* mathmeasHandleAsPointer(int32_t handle)
 {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
@@ -344,16 +355,10 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
                 recordNonRecoverable(status, "This math expression is too complex");
                 return 1;
             }
-            const uint32_t sum = vectorRecordLengths(program);
-            const uint32_t target = program->MathMeas_FetchWfmTarget() != nullptr
-                                        ? wfmGetRecordLength(program->MathMeas_FetchWfmTarget())
-                                        : 0;
-            // A target without samples cannot be divided by: it holds no temporaries.
-            const uint64_t temps = sum == 0 || target == 0 ? 0 : (uint64_t{sum} + target - 1) / target;
-            SYS_ASSERT(temps < (1u << (8 * MAX_NUM_TEMP_MATH_BYTES)));
+            const uint32_t temps = mathTemporaryCount(program);
             handOverProgram(&mathPrograms[index], kMathProgram, index,
                             static_cast<int32_t>(mathProgramRegister(program)));
-            setResourceTableForTempMathBytes(table, index, static_cast<uint32_t>(temps));
+            setResourceTableForTempMathBytes(table, index, temps);
         } else if (row == kHistogramRow) {
             dbPointers->kind = kDefinitionHistogram;
             const uint32_t source = dbDirty->getEnum(kHistogramSource, dbErrorAssert, 0);

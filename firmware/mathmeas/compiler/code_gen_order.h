@@ -54,6 +54,11 @@ int32_t compileInCodeGenOrder(uint8_t* table, MathMeasStatus* status, MathMeasDB
                               const int32_t* measTokenStacks, int32_t* measPrograms,
                               int32_t* histogramProgram);
 
+class MathMeas_RTL_Data;
+// The temporary-math count of a program: its vector temporaries' samples in
+// records of its target, rounded up; 0 for a target without samples.
+uint32_t mathTemporaryCount(MathMeas_RTL_Data* program);
+
 // The transaction's delete functions for handles riding in its pointers.
 void deleteTokenStack(void* handle);
 void deleteMathMeasCode(void* handle);
