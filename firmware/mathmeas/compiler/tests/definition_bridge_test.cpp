@@ -90,6 +90,22 @@ struct Working {
     uint8_t table[RESOURCE_TABLE_BYTES] = {};
     uint8_t counterBytes[32] = {};
     dbmsBlock counters{RESOURCE_ACTIVATION_ROWS, counterBytes};
+    Working() = default;
+    Working(const Working& o) { *this = o; }
+    Working& operator=(const Working& o)
+    {
+        std::memcpy(table, o.table, sizeof table);
+        std::memcpy(counterBytes, o.counterBytes, sizeof counterBytes);
+        counters = dbmsBlock{o.counters.length, counterBytes};
+        std::memcpy(order, o.order, sizeof order);
+        std::memcpy(states, o.states, sizeof states);
+        std::memcpy(mathStacks, o.mathStacks, sizeof mathStacks);
+        std::memcpy(mathPrograms, o.mathPrograms, sizeof mathPrograms);
+        std::memcpy(measStacks, o.measStacks, sizeof measStacks);
+        std::memcpy(measPrograms, o.measPrograms, sizeof measPrograms);
+        histogramProgram = o.histogramProgram;
+        return *this;
+    }
     uint8_t order[CODE_GEN_ORDER_SIZE] = {};
     int16_t states[RESOURCE_ACTIVATION_ROWS] = {};
     int32_t mathStacks[4] = {}, mathPrograms[4] = {};
@@ -589,6 +605,84 @@ TEST_F(DefinitionBridge, RefInMathFollowsOtherMathsAndKillListNamesStoppedExecut
     calculateKillRequests(&kills, after, before);
     EXPECT_EQ(bytes[0] << 8 | bytes[1], 1);
     EXPECT_EQ(bytes[4] << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7], 7);
+}
+
+}  // namespace definition_bridge_test
+
+namespace definition_bridge_test {
+
+// Random definitions, measurement types and sources, users switched on and off,
+// compiled in committed and refused transactions: no assertion, and every token
+// stack and program is freed exactly once (the counts of live ones match what
+// the kept values hold).
+TEST_F(DefinitionBridge, FuzzedDefinitionsNeverAssertAndFreeEverythingOnce)
+{
+    const char* texts[] = {"CH1",       "CH1+CH2",  "CH1+",        "MATH2*2", "MATH1-REF1", "   ",
+                           "REF2/CH3",  "(CH4",     "MATH3+MATH4", "2*CH2",   "MATH4",      ""};
+    const std::vector<uint32_t> types = enumListOf("measMgr_type");
+    const std::vector<uint32_t> sources = enumListOf("measMgr_source1");
+    std::mt19937 random(185);
+    for (int row : {0, 1, 2, 3, 8, 9, 10, 11})
+        committedActive(row, 1);
+    for (uint8_t& c : w.counterBytes)
+        c = 60;   // room for every user the rounds may add
+    restart();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++rounds;
+        const Working saved = w;
+        for (int row : {4, 5, 6, 7, 12, 13, 14, 15}) {
+            if (random() % 4 == 0)
+                w.states[row] = static_cast<int16_t>(random() % 2);
+            work(kActivationState, w.states[row], row);
+        }
+        bool refused = false;
+        const int steps = 1 + static_cast<int>(random() % 4);
+        for (int s = 0; s < steps && !refused; ++s) {
+            if (random() % 2 == 0) {
+                MathMeasStatus status;
+                refused = math(static_cast<int>(random() % 4), texts[random() % std::size(texts)], &status) != 0;
+            } else {
+                const int m = 1 + static_cast<int>(random() % 4);
+                const uint32_t type = types[random() % types.size()];
+                const uint32_t s1 = sources[random() % 12], s2 = sources[random() % 12];
+                int32_t result = -1;
+                EXPECT_TRUE(inTmgr([&] {
+                    result = newMeasType(m, type, s1, s2, &w.measStacks[m], w.order, w.table, &w.counters, w.states);
+                })) << std::hex << type;
+                refused = result != 0;
+            }
+        }
+        if (!refused && w.order[0] != 0) {
+            MathMeasStatus status;
+            refused = compile(&status) != 0;
+        }
+        const bool commit = !refused && random() % 3 != 0;
+        if (commit) {
+            end(true);
+        } else {
+            end(false);
+            w = saved;   // the refused transaction restores every value
+        }
+        std::memset(w.order, 0, sizeof w.order);
+        errors.clear();
+        ASSERT_EQ(store->dbmsBegin(kAccess, &transId), 0);
+        open = true;
+        int32_t kept = 0;
+        for (int32_t h : w.mathStacks)
+            kept += h != 0;
+        for (int32_t h : w.measStacks)
+            kept += h != 0;
+        ASSERT_EQ(tokenStackCount() - stacksBefore, kept) << "round " << rounds;
+        int32_t programs = w.histogramProgram != 0;
+        for (int32_t h : w.mathPrograms)
+            programs += h != 0;
+        for (int32_t h : w.measPrograms)
+            programs += h != 0;
+        ASSERT_EQ(mathProgramCount() - programsBefore, programs) << "round " << rounds;
+    }
+    EXPECT_GT(rounds, 1);
 }
 
 }  // namespace definition_bridge_test
