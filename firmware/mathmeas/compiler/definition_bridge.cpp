@@ -145,7 +145,11 @@ int32_t parseMeasurement(int32_t measIndex, uint32_t type, uint32_t source1, uin
                           buildSourceAndRow(source2, &row, second));
     else
         n = std::snprintf(text, sizeof text, "meas%ld=%s(%s)", static_cast<long>(measIndex), name, first);
-    SYS_ASSERT(n < MEAS_EXPR_MAX_LEN);
+    // Refused rather than a fault, as a client's text is.
+    if (n >= MEAS_EXPR_MAX_LEN) {
+        ErrorReporterPtr->addError(kMeasIncompatible);
+        return 1;
+    }
     MathMeasStatus status;
     MathMeasTokenStack* stack = MathMeas_Expression_Tokenizer(text, &status);
     if (stack == nullptr || status.MathMeasIsError()) {
@@ -272,9 +276,9 @@ int32_t newMathString(int32_t mathIndex, const char* text, int32_t* tokenStackPt
     }
     if (isActive)
         may_addToCodeGenQueueOrStack(order, row, 1);
-    WfmSlotIdType sources[64] = {};
+    WfmSlotIdType sources[MATHMEAS_MAX_ENTRIES] = {};
     const uint16_t count = stack != nullptr ? stack->MathMeasFetchSourcesIds(sources) : 0;
-    SYS_ASSERT(count <= 23);
+    SYS_ASSERT(count <= 23);   // sources are counted once each
     setResourceTableForTempMathBytes(table, mathIndex, 0);
     for (uint16_t i = 0; i < count; ++i) {
         const int32_t resource = slotIdToResourceTableRow(sources[i]);

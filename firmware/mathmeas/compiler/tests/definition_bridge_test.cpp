@@ -283,6 +283,27 @@ TEST_F(DefinitionBridge, OverlongMathStatementIsRefusedNotAFault)
 
 // ---- Measurement definitions
 
+TEST_F(DefinitionBridge, MeasurementFromAClientsTextCompilesAndAnOverlongOneIsRefused)
+{
+    const std::string over(100 - 6, 'A');   // "meas1=" and the text: 100 characters
+    const struct {
+        std::string text;
+        bool compiles;
+    } cases[] = {{"RISE(ch1)", true}, {"RISE(ch1", false}, {over, false}};
+    for (const auto& c : cases) {
+        int32_t program = 0, result = -1;
+        MathMeasStatus status;
+        MathMeasDBptrs pointers{};
+        EXPECT_TRUE(inTmgr(
+            [&] { result = buildMeasExpressionFromString(1, c.text.c_str(), &program, &status, &pointers); }));
+        EXPECT_EQ(result, c.compiles ? 0 : 1) << c.text << errorsOf(status);
+        EXPECT_EQ(program != 0, c.compiles) << c.text;
+        EXPECT_EQ(status.MathMeasIsError(), !c.compiles) << c.text;
+        mathProgramDestroy(static_cast<uint32_t>(program));
+    }
+}
+
+
 TEST_F(DefinitionBridge, TypeNamesAreTheCompilersSpellingsWithTwoSourcesForDelayPhaseAndGain)
 {
     const struct {
