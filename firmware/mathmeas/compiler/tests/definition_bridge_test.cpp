@@ -271,6 +271,31 @@ TEST_F(DefinitionBridge, BlankMathHasNoTokenStackAndCompilesToTheEmptyDefinition
     EXPECT_STREQ(status.MathMeasFetchErrorMessage(0), "This math has an empty DEFINE string");
 }
 
+TEST_F(DefinitionBridge, SwitchingOnAMathWhoseDefinitionIsBlankIsRefusedWith63)
+{
+    const struct {
+        const char* text;
+        int32_t result;
+        std::set<uint32_t> errors;
+    } cases[] = {{"  ", 1, {63}}, {"CH1", 0, {}}};
+    for (const auto& c : cases) {
+        restart();
+        MathMeasStatus status;
+        ASSERT_EQ(math(0, c.text, &status), 0) << c.text;
+        work(static_cast<uint32_t>(0x00C0C054u), w.mathStacks[0], 0);   // mathWfmMgr_tokenStackPtr
+        w.states[4] = 1;
+        uint8_t orderBytes[256] = {}, deactivationBytes[4] = {};
+        dbmsBlock order{0, orderBytes}, deactivations{2, deactivationBytes}, table{RESOURCE_TABLE_BYTES, w.table};
+        int32_t result = -1;
+        EXPECT_TRUE(inTmgr(
+            [&] { result = setMathActivationState(4, &deactivations, &order, &table, &w.counters, w.states, 1); }));
+        EXPECT_EQ(result, c.result) << c.text;
+        reporter->distributeErrors(kAccess);
+        EXPECT_EQ(errors, c.errors) << c.text;
+        w.states[4] = 0;
+    }
+}
+
 TEST_F(DefinitionBridge, OverlongMathStatementIsRefusedNotAFault)
 {
     MathMeasStatus status;
