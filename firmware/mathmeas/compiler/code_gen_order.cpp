@@ -1,6 +1,7 @@
 #include "mathmeas/compiler/code_gen_order.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "diagnostics/error_reporter.h"
