@@ -464,6 +464,32 @@ TEST_F(DefinitionBridge, HistogramFunctionQueuesTheHistogramAndTheMeasurementsRe
     EXPECT_EQ(w.rows(), (std::vector<int>{15, 20})) << "a stack: the measurement compiles first";
 }
 
+TEST_F(DefinitionBridge, NewSourceOfTheHistogramOrAColumn13To17UserMovesItsCell)
+{
+    const struct {
+        int row, column;
+    } users[] = {{20, 12}, {21, 13}, {25, 17}};
+    for (const auto& u : users) {
+        restart();
+        w.cell(0, u.column) = 1;
+        w.counterBytes[0] = 1;
+        committedActive(u.row, 1);
+        restart();
+        std::memset(w.order, 0, sizeof w.order);
+        EXPECT_TRUE(inTmgr([&] {
+            new_Histo_ZizIR_MaskC_Source(u.row, kCh2, kCh1, w.order, w.table, &w.counters, w.states);
+        }));
+        EXPECT_EQ(w.cell(0, u.column), 0) << "row " << u.row;
+        EXPECT_EQ(w.cell(1, u.column), 1) << "row " << u.row;
+        EXPECT_EQ(w.counterBytes[0], 0) << "the old source released";
+        EXPECT_EQ(w.counterBytes[1], 1) << "the new one held";
+        EXPECT_EQ(w.rows(), std::vector<int>{u.row});
+        w.cell(1, u.column) = 0;
+        w.counterBytes[1] = 0;
+        committedActive(u.row, 0);
+    }
+}
+
 TEST_F(DefinitionBridge, ImmediateDelayWithSource2OffPostsReferenceErrorAndQueuesNothing)
 {
     work(kMeasType, kDelay, 0);
