@@ -5,6 +5,7 @@
 #include "diagnostics/error_reporter.h"
 #include "mathmeas/compiler/math_codegen.h"
 #include "mathmeas/compiler/mathmeas_constraint_utils.h"
+#include "mathmeas/compiler/mathmeas_token_stack_handles.h"
 #include "mathmeas/runtime/math_program_handles.h"
 #include "paramdb/constraint_manager.h"
 #include "paramdb/isdb_facade.h"
@@ -22,7 +23,7 @@ constexpr uint32_t kMeasDisplayState = 0x00998070u;  // measMgr_displayState
 constexpr uint32_t kHistogramState = 0x00AA4070u;    // histogram_state
 constexpr uint32_t kRefDefined = 0x00B80070u;        // refMgr_defined
 constexpr uint32_t kZvhMode = 0x00934070u;           // acqMgr_zvhMode
-constexpr uint32_t kMathProgram = 0x00C08054u;       // mathWfmMgr_parsedExprMathPtr
+constexpr uint32_t kMathTokenStack = 0x00C0C054u;    // mathWfmMgr_tokenStackPtr
 
 constexpr uint32_t kRefCannotActivate = 74, kMathInZvh = 62, kMathWithoutDefinition = 63;
 
@@ -362,8 +363,9 @@ int32_t setMathActivationState(int32_t row, dbmsBlock* deactivationCount, dbmsBl
             ErrorReporterPtr->addError(kMathInZvh);
             return 1;
         }
-        const int32_t program = dbDirty->getLongAt(kMathProgram, static_cast<uint32_t>(column), dbErrorAssert, 0);
-        if (program == 0 || mathProgramFind(static_cast<uint32_t>(program)) == nullptr) {
+        // The definition is its parsed token stack; a blank one has none.
+        const int32_t stack = dbDirty->getLongAt(kMathTokenStack, static_cast<uint32_t>(column), dbErrorAssert, 0);
+        if (tokenStackFind(static_cast<uint32_t>(stack)) == nullptr) {
             ErrorReporterPtr->addError(kMathWithoutDefinition);
             return 1;
         }

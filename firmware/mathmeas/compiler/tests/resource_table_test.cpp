@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "definition_store_fixture.h"
-#include "mathmeas/runtime/math_program_handles.h"
-#include "mathmeas/runtime/math_rtl_data.h"
+#include "mathmeas/compiler/mathmeas_token_stack_handles.h"
+#include "mathmeas/compiler/mathmeas_tokens.h"
 #include "paramdb/constraint_manager.h"
 #include "run_in_task.h"
 
@@ -26,7 +26,7 @@ constexpr uint32_t kWfmDefined = 0x00670004u, kWfmUndefined = 0x00774004u;
 
 constexpr uint32_t kActivationState = 0x00C14050u, kWfmState = 0x003C8070u;
 constexpr uint32_t kMeasDisplayState = 0x00998070u, kHistogramState = 0x00AA4070u;
-constexpr uint32_t kRefDefined = 0x00B80070u, kZvhMode = 0x00934070u, kMathProgram = 0x00C08054u;
+constexpr uint32_t kRefDefined = 0x00B80070u, kZvhMode = 0x00934070u, kMathTokenStack = 0x00C0C054u;
 constexpr uint32_t kResourceTable = 0x00BEC06Cu, kCounters = 0x00BE806Cu;
 
 constexpr uint32_t kWorking = 40;
@@ -200,8 +200,8 @@ protected:
         RecallInProgress = 0;
         if (open)
             end(false);
-        for (uint32_t h : programs)
-            mathProgramDestroy(h);
+        for (uint32_t h : stacks)
+            tokenStackDestroy(h);
         closeDefinition();
     }
 
@@ -226,20 +226,21 @@ protected:
     {
         EXPECT_EQ(store->dbmsSetCurrentValue(kWorking, id, &v, elem), 0) << std::hex << id;
     }
-    // A compiled program for math column m in the working view.
-    void defineMath(int m, const char* text)
+    // A definition (a parsed token stack) for math column m in the working view;
+    // what it reads is set in the table by the test.
+    void defineMath(int m)
     {
-        const uint32_t h = mathProgramRegister(mathMeasProgramOfText(text));
+        const uint32_t h = tokenStackRegister(new MathMeasTokenStack());
         ASSERT_NE(h, 0u);
-        programs.push_back(h);
-        work(kMathProgram, static_cast<int32_t>(h), m);
+        stacks.push_back(h);
+        work(kMathTokenStack, static_cast<int32_t>(h), m);
     }
     // Runs body in a task as "tmgr" runs constraints; true when it ended.
     static bool inTask(std::function<void()> body) { return fwtest::runInTaskState(std::move(body)) == 0; }
 
     int32_t transId = 0;
     bool open = false;
-    std::vector<uint32_t> programs;
+    std::vector<uint32_t> stacks;
 };
 
 TEST_F(ResourceTableOnTheDefinition, FactoryValuesHoldEveryRowAndChannelOneIsHeldByItsUser)
@@ -377,7 +378,7 @@ TEST_F(ResourceTableOnTheDefinition, MathSwitchedOnNeedsADefinitionAndNoFastRast
         begin();
         work(kZvhMode, c.zvh);
         if (c.defined)
-            defineMath(0, "MATH1=CH1+REF2");
+            defineMath(0);
         r.states[4] = 1;
         int32_t result = -1;
         ASSERT_TRUE(inTask([&] { result = r.math(4); }));
@@ -401,7 +402,7 @@ TEST_F(ResourceTableOnTheDefinition, MathSwitchedOffReleasesItsSourcesCountsAndF
     r.cell(5, 0) = 1;   // math 1 reads channel 1 and math 2
     setResourceTableForTempMathBytes(r.table.data, 0, 3);
     begin();
-    defineMath(0, "MATH1=CH1+MATH2");
+    defineMath(0);
     r.states[4] = 1;
     ASSERT_TRUE(inTask([&] { EXPECT_EQ(r.math(4), 0); }));
     EXPECT_EQ(r.count(5), 1);
@@ -459,7 +460,7 @@ struct MathOnChannelTwo : Resources {
 TEST_F(ResourceTableOnTheDefinition, ChannelSwitchedOffTakesTheMeasurementOffBeforeTheMath)
 {
     begin();
-    defineMath(0, "MATH1=CH2");
+    defineMath(0);
     auto run = [this](std::function<void()> f) { ASSERT_TRUE(inTask(std::move(f))); };
     MathOnChannelTwo r(run);
     ASSERT_EQ(r.count(1), 2);
@@ -481,7 +482,7 @@ TEST_F(ResourceTableOnTheDefinition, AllMathAndTheHistogramGoOffWithTheirReaders
 {
     auto run = [this](std::function<void()> f) { ASSERT_TRUE(inTask(std::move(f))); };
     begin();
-    defineMath(0, "MATH1=CH2");
+    defineMath(0);
     {
         MathOnChannelTwo r(run);
         r.cell(4, 13) = 1;   // mask counting reads math 1 too
@@ -685,9 +686,9 @@ TEST_F(ResourceTableOnTheDefinition, RandomTransactionsNeverAssertAndKeepCountsE
     bool savedHeld[RESOURCE_ACTIVATION_ROWS] = {};
     uint32_t handles[4];
     for (uint32_t& h : handles) {
-        h = mathProgramRegister(mathMeasProgramOfText("MATH1=CH1"));
+        h = tokenStackRegister(new MathMeasTokenStack());
         ASSERT_NE(h, 0u);
-        programs.push_back(h);
+        stacks.push_back(h);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     int transactions = 0, refused = 0;
@@ -697,7 +698,7 @@ TEST_F(ResourceTableOnTheDefinition, RandomTransactionsNeverAssertAndKeepCountsE
         begin();
         work(kZvhMode, pick(8) == 0 ? kOn : kOff);
         for (int m = 0; m < 4; ++m) {
-            work(kMathProgram, pick(3) == 0 ? 0 : static_cast<int32_t>(handles[m]), m);
+            work(kMathTokenStack, pick(3) == 0 ? 0 : static_cast<int32_t>(handles[m]), m);
         }
         int32_t failed = 0;
         bool stopped = !inTask([&] {
