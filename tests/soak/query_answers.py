@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Every query answers: on the booted instrument, fresh and after *RST, every
 argument-less query of the command tables the instrument serves is sent alone and
-must answer within 2 s, or put a defined error in the event queue (a query refused
+must answer within 2 s (MVL_ANSWER_SECONDS), or put a defined error in the event queue (a query refused
 with an error answers nothing). A query that does neither leaves a controller
 waiting until its time-out.
 
@@ -26,11 +26,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import settings_soak  # noqa: E402
 
-ANSWER_SECONDS = 2.0
+# 2 s on an idle host; a loaded one running the sanitizer build gets more
+# (MVL_ANSWER_SECONDS): the whole settings dump took longer there.
+ANSWER_SECONDS = float(os.environ.get("MVL_ANSWER_SECONDS", "2"))
 
 
 def silent_queries(soak, rows, phase):
-    """The queries of ROWS that neither answered within 2 s nor left an error."""
+    """The queries of ROWS that neither answered within ANSWER_SECONDS nor left an error."""
     rnd = random.Random(0)
     gpib, table = soak.gpib, soak.cmds.events
     silent = []
