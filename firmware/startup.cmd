@@ -24,6 +24,10 @@ dsyInit
 digitizerSetup
 # The acquisition engine's parameters at their power-on values.
 acqEngInit
+# The calibration constants: the service banks from the board's EEPROM, the other
+# banks from their files on the boot disk (a missing or damaged one back to factory
+# and saved again); the banks it had to reset are marked in calConStatus.
+calConStatus = cc_init 0
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"
