@@ -24,10 +24,6 @@ dsyInit
 digitizerSetup
 # The acquisition engine's parameters at their power-on values.
 acqEngInit
-# The calibration constants: the service banks from the board's EEPROM, the other
-# banks from their files on the boot disk (a missing or damaged one back to factory
-# and saved again); the banks it had to reset are marked in calConStatus.
-calConStatus = cc_init 0
 # Parameter database: definition and factory files from the boot disk, current
 # values from /nvram.
 TmgrInit "C:/vxBoot"
@@ -81,6 +77,12 @@ wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.
 vertInstall
+# The calibration constants, once the vertical paths start uncalibrated: the
+# service banks from the board's EEPROM, the other banks from their files on the
+# boot disk (a missing or damaged one back to factory and saved again); the banks
+# it had to reset are marked in calConStatus. The channels then read them.
+calConStatus = cc_init 0
+vertInvalidateChannelCaches
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
 # The slot manager's control process on its own queue (slotMgr_env_mq), before any
