@@ -268,7 +268,11 @@ Limits limitsOf(std::string_view n, int32_t type, const void* storage)
     case CC_TYPE_WORD: return {0, -32768, 32767};
     case CC_TYPE_LONG: return {0, kLongMin, kLongMax};
     case CC_TYPE_FLOAT:
-        // The vertical floats start uncalibrated (NaN: the nominal values apply).
+        // The reference levels start at zero volts: no request is split until
+        // they are measured.
+        if (startsWith(n, "CC_VERT_PLUS100MV") || startsWith(n, "CC_VERT_MINUS100MV"))
+            return {0, -kFloatWide, kFloatWide};
+        // The other vertical floats start uncalibrated (NaN: the nominal values apply).
         if (startsWith(n, "CC_VERT_"))
             return {std::numeric_limits<double>::quiet_NaN(), -kFloatWide, kFloatWide};
         return {0, -kFloatWide, kFloatWide};
