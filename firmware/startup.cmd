@@ -80,9 +80,9 @@ vertInstall
 # The calibration constants, once the vertical paths start uncalibrated: the
 # service banks from the board's EEPROM, the other banks from their files on the
 # boot disk (a missing or damaged one back to factory and saved again); the banks
-# it had to reset are marked in calConStatus. The channels then read them.
+# it had to reset are marked in calConStatus. The power-up transaction applies
+# every channel's settings with them.
 calConStatus = cc_init 0
-vertInvalidateChannelCaches
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
 # The slot manager's control process on its own queue (slotMgr_env_mq), before any

@@ -257,6 +257,10 @@ Limits limitsOf(std::string_view n, int32_t type, const void* storage)
         return {0, -2e-9, 2e-9};
     if (startsWith(n, "CC_ACQADG_"))
         return {3072, 0, 4095};
+    // The HF adjust DACs start at the board's power-on code: an uncalibrated path
+    // writes what the board starts with (mid-range distorts the step response).
+    if (startsWith(n, "CC_VERT_HFCAL_"))
+        return {0xCE4, 0, 4095};
     if (type == CC_TYPE_UWORD && (startsWith(n, "CC_ACQ") || startsWith(n, "CC_VERT_")))
         return {2048, 0, 4095};   // DAC trims and balances: mid-range of 12 bits
     if (startsWith(n, "CC_VERT_V") && endsWith(n.substr(0, n.size() - 4), "100MVDAC"))
