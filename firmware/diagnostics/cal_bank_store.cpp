@@ -786,7 +786,8 @@ int32_t cc_statSaveBank(int32_t bank)
                    static_cast<_Vx_usr_arg_t>(bank));
         return 1;
     }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    // A bank of blocks only has an empty statistics file.
+    bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 1;
 }
