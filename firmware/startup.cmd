@@ -17,6 +17,11 @@ paiInit
 # Every device of the register layer from its table (the DAC chain, the trigger
 # and demultiplexer registers at their power-on values).
 raxInitializeDevices 0
+# The calibration constants, once the IIC devices answer and before the
+# acquisition side starts: the service banks from the board's EEPROM, the other
+# banks from their files on the boot disk (a missing or damaged one back to
+# factory and saved again); the banks it had to reset are marked in calConStatus.
+calConStatus = cc_init 0
 # The display controller's driver, once the PAI routes its interrupt and the
 # device initialisation has written the controller's power-on values.
 dsyInit
@@ -77,6 +82,11 @@ wfmMemInit 0
 # The vertical signal paths, once the devices are initialised and the inventory
 # is known: uncalibrated constants, each channel in its operating state.
 vertInstall
+# The vertical paths start uncalibrated: the banks' constants and statistics from
+# their files again (checked by the store's initialisation above). The power-up
+# transaction applies every channel's settings with them.
+cc_restoreCons
+cc_restoreStats
 # Per-task memory partitions of every task group, before those tasks are created.
 registerMemPartitionSizes 0x11131111
 # The slot manager's control process on its own queue (slotMgr_env_mq), before any

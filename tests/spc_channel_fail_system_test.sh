@@ -26,8 +26,10 @@ errors() {
     "frontEndSimSetAttenuatorError $1, 1, 0.02, 0.003" \
     "frontEndSimSetDacScalingErrors $1, 0.03, -0.04, 0.05" >&3
 }
-bankSums() { (cd "$work/data/c_vxboot" && md5sum ccbank0.dat ccbank1.dat ccbank2.dat ccbank3.dat); }
-bankSum() { awk -v f="ccbank$1.dat" '$2 == f { print $1 }' <<<"$2"; }
+# The channel banks' files (bank ids 0-3 are the banks 10, 13, 11 and 14).
+bankDir() { find "$work/data" -ipath "*/c_vxboot/calcons" -type d | head -n 1; }
+bankSums() { local d; d=$(bankDir) && [ -n "$d" ] && (cd "$d" && md5sum 10 13 11 14); }
+bankSum() { local files=(10 13 11 14); awk -v f="${files[$1]}" '$2 == f { print $1 }' <<<"$2"; }
 
 for ch in 0 1 2 3; do errors $ch 0.08 0.4; done
 compensate

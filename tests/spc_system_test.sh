@@ -69,10 +69,14 @@ waitLong 300 "the compensation's batch was not completed" clientBatchesComplete
 waitUntil "the compensation did not end" answerMatches "calIsUnderway" "value = 0 "
 waitFor "$internal" "$pass" "calMgr_internalCalStatus is not CALpass"
 waitFor "$calibrate" "$idle" "calMgr_calibrate did not go back to CALidle"
-# The boot disk C:\vxBoot is the data root's folder c_vxboot.
-for bank in 0 1 2 3; do
-  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || ls -R "$work/data" | head -40
-  [ -s "$work/data/c_vxboot/ccbank$bank.dat" ] || fail "no file of bank $bank on the boot disk"
+# The boot disk C:\vxBoot is the data root's folder c_vxboot; the channel banks
+# 10, 11, 13 and 14 are files of their data size (152 16-bit, 2 32-bit values and
+# 51, 50, 52, 51 floats) and 8 bytes of tag and checksum.
+for pair in 10:524 11:520 13:528 14:524; do
+  bank=${pair%:*} size=${pair#*:}
+  file=$(find "$work/data" -ipath "*/c_vxboot/calcons/$bank" | head -n 1)
+  [ -n "$file" ] || { ls -R "$work/data" | head -40; fail "no file of bank $bank on the boot disk"; }
+  [ "$(stat -c %s "$file")" = "$size" ] || fail "bank $bank's file is not $size bytes"
 done
 # The event log keeps its entries (nothing printed): its reader walks them.
 eventLogHas "SPC passed" || fail "the event log has no \"SPC passed\""

@@ -1,26 +1,23 @@
-// The per-channel calibration-constant banks 0..3: each holds one channel's rows
-// of the vertical tables. A compensation takes a copy when it starts and calibrates
-// from the factory values (cc_initBankForSPC); saving writes the rows to the bank's file on the boot disk,
-// restoring puts the copy back. Bank n holds the rows of channel
-// ccChannelOfBank(n) (channel 1 bank 0, channel 2 bank 2, channel 3 bank 1,
-// channel 4 bank 3).
+// The per-channel calibration-constant banks (bank ids 0..3, banks 10, 13, 11 and
+// 14): each holds one channel's rows of the vertical and A/D tables. Bank id n
+// holds the rows of channel ccChannelOfBank(n) (channel 1 bank id 0, channel 2
+// bank id 2, channel 3 bank id 1, channel 4 bank id 3).
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "diagnostics/cal_bank_store.h"
 
 constexpr int32_t CC_CHANNEL_BANKS = 4;
 
-int32_t ccChannelOfBank(int32_t bank);
-// Copies the bank's live rows aside and resets them to their factory values (the
-// uncalibrated start a compensation measures from). Asserts 0 <= bank < 18; other
-// banks hold nothing here. Returns 0.
-int32_t cc_initBankForSPC(int32_t bank);
-// Channel banks: 0 when the bank's file "C:/vxBoot/ccbank<n>.dat" was written
-// (big-endian floats and words), -1 when it could not be.
-int32_t ccSaveChannelBank(int32_t bank);
-void ccRestoreChannelBank(int32_t bank);
-// The file a channel bank is saved to.
-const char* ccChannelBankFile(int32_t bank);
-
-// The calibration-constant layout tag: files that keep constants outside the store
-// (probe calibration files) carry it and are read only under the same layout.
-extern const uint32_t extndTag;
+int32_t ccChannelOfBank(int32_t bankId);
+// The bank's file through the store: 0 written, -1 not.
+int32_t ccSaveChannelBank(int32_t bankId);
+void ccRestoreChannelBank(int32_t bankId);
+// The file the earlier layout saved a channel bank to ("C:/vxBoot/ccbank<n>.dat":
+// the channel's vertical float rows, its HF table and inversion balance,
+// big-endian), read once when the bank's own file is missing.
+const char* ccChannelBankFile(int32_t bankId);
+// Puts such a file's values into the channel's variables; false when it is too
+// short.
+bool ccLoadOldChannelFile(int32_t bankId, const std::vector<uint8_t>& data);

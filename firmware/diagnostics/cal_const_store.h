@@ -4,10 +4,8 @@
 // outside tools, which reach them through the "Rtl_Dll" phone book (the start-up
 // script enters them), so their shapes are what the look-ups cast to.
 //
-// The store holds its values in memory and starts at the factory values; it has
-// no bank files or statistics yet. It takes no lock: the calibration tasks,
-// "tmgr" (pseudo parameters) and the shell call it, each constant normally
-// written by one of them.
+// The values live in the variables of the calibrating modules; the banks, files
+// and statistics are cal_bank_store.h's.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +18,7 @@ enum CalConstType : int32_t {
     CC_TYPE_FLOAT = 4,    // 32-bit float
     CC_TYPE_BLOCK = 5,    // fixed-length block of bytes
 };
+constexpr int32_t FLTCON = CC_TYPE_FLOAT;
 
 // Getters: 1 and the value written when a constant of that name and type
 // exists; 0 otherwise (the output untouched, an unknown name logged).
@@ -36,7 +35,7 @@ int cc_setFloat(const char* name, float value);
 // constants); an id without a float constant fails the assertion. The setter
 // answers true when stored as given, false when clipped (and logged).
 float cc_getFloatById(int32_t id);
-bool cc_setFloatById(int32_t id, float value);
+int32_t cc_setFloatById(int32_t id, float value);
 int cc_setLong(const char* name, int32_t value);
 int cc_setUWord(const char* name, uint16_t value);
 int cc_setWord(const char* name, int16_t value);
@@ -51,10 +50,10 @@ int cc_getSizeByString(const char* name);
 // Type code of the named constant, CC_TYPE_NONE when unknown.
 int32_t cc_typeByString(const char* name);
 
-// Stamps CC_FACTORYCALDATE with the current time (seconds since 1970, GMT) and
-// commits the two service banks; 0 when both commits succeeded, 1 otherwise.
-int32_t cc_extendedCommit();
+// Factory value and limits of a constant whose calibration gives its own.
+bool cc_triggerLimits(const char* name, double* factory, double* minimum, double* maximum);
 
-// Every constant back to its factory value (blocks to zero bytes); the
-// time-interpolator constants (bank 5, reached by their names too) with their saved copy.
+#include "diagnostics/cal_service_banks.h"   // cc_extendedCommit
+
+// Every file bank back to its factory values (blocks to zero bytes).
 void cc_toFactory();

@@ -1,6 +1,7 @@
 #include "diagnostics/cal_manager_steps.h"
 
 #include <atomic>
+#include <ctime>
 
 #include "shellSym.h"
 
@@ -8,6 +9,7 @@ namespace {
 std::atomic<CalPhaseCalFn> phaseCalStep{nullptr};
 std::atomic<CalDisplayStepFn> displayInit{nullptr};
 std::atomic<CalDisplayStepFn> displayApply{nullptr};
+std::atomic<CalGmtClockFn> gmtClock{nullptr};
 }  // namespace
 
 void calSetPhaseCalStep(CalPhaseCalFn fn) { phaseCalStep.store(fn); }
@@ -30,6 +32,14 @@ void dsyCleanup()
         init();
     if (const CalDisplayStepFn apply = displayApply.load())
         apply();
+}
+
+void calSetGmtClock(CalGmtClockFn fn) { gmtClock.store(fn); }
+
+uint32_t calGmtSeconds()
+{
+    const CalGmtClockFn fn = gmtClock.load();
+    return fn != nullptr ? fn() : static_cast<uint32_t>(std::time(nullptr));
 }
 
 SHELL_FUNC(runPhaseCal);

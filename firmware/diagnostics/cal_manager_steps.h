@@ -17,3 +17,9 @@ void calSetDisplayCleanupSteps(CalDisplayStepFn init, CalDisplayStepFn applyNext
 // Re-initialises the display driver and applies its pending registers; nothing
 // when no driver registered.
 void dsyCleanup();
+
+// The acquisition time base's GMT clock (seconds), registered when it loads; the
+// host's clock until then.
+using CalGmtClockFn = uint32_t (*)();
+void calSetGmtClock(CalGmtClockFn fn);
+uint32_t calGmtSeconds();

@@ -58,11 +58,8 @@ Entry kEntries[] = {
      -2e-9, 2e-9},
 };
 constexpr size_t kCount = sizeof kEntries / sizeof kEntries[0];
-constexpr int32_t kMaxValues = 2 * CHAN_SKEW_PAIR_ROWS;
 
 std::mutex bankLock;
-// The saved copies, value by value (4 bytes each).
-uint32_t saved[kCount][kMaxValues];
 
 Entry* entryOf(int32_t id)
 {
@@ -80,13 +77,6 @@ void setFactory(Entry& e)
         else
             static_cast<float*>(e.address)[k] = static_cast<float>(e.factory);
     }
-}
-
-void saveBank(int32_t bank)
-{
-    for (size_t i = 0; i < kCount; ++i)
-        if (bank < 0 || kEntries[i].bank == bank)
-            std::memcpy(saved[i], kEntries[i].address, 4 * static_cast<size_t>(kEntries[i].count));
 }
 
 }  // namespace
@@ -161,18 +151,19 @@ bool cc_phaseHolds(const void* address)
     return false;
 }
 
-void ccSavePhaseBanks(int32_t bank)
+bool cc_phaseLimits(const void* address, double* factory, double* minimum, double* maximum)
 {
-    std::lock_guard<std::mutex> hold(bankLock);
-    saveBank(bank);
-}
-
-void ccRestorePhaseBanks(int32_t bank)
-{
-    std::lock_guard<std::mutex> hold(bankLock);
-    for (size_t i = 0; i < kCount; ++i)
-        if (kEntries[i].bank == bank)
-            std::memcpy(kEntries[i].address, saved[i], 4 * static_cast<size_t>(kEntries[i].count));
+    const auto* a = static_cast<const unsigned char*>(address);
+    for (const Entry& e : kEntries) {
+        const auto* first = static_cast<const unsigned char*>(e.address);
+        if (a >= first && a < first + 4 * e.count) {
+            *factory = e.factory;
+            *minimum = e.minimum;
+            *maximum = e.maximum;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ccPhaseBanksToFactory()
@@ -180,15 +171,7 @@ void ccPhaseBanksToFactory()
     std::lock_guard<std::mutex> hold(bankLock);
     for (Entry& e : kEntries)
         setFactory(e);
-    saveBank(-1);
 }
-
-namespace {
-const bool savedLoaded = [] {
-    saveBank(-1);
-    return true;
-}();
-}  // namespace
 
 SHELL_VAR(phaseCalCenteringSkew);
 SHELL_VAR(phaseCalFractionPU);

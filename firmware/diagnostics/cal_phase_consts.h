@@ -25,13 +25,13 @@ extern float chanSkew2ChanModeCons[CHAN_SKEW_PAIR_ROWS][2];
 extern float chanSkew4ChanModeSpc[4];
 extern float chanSkew2ChanModeSpc[CHAN_SKEW_PAIR_ROWS][2];
 
-constexpr int32_t CC_PhsCalCenterSkew = 1070;
-constexpr int32_t CC_ACQ_PHSOFFS_FRAC_PU = 1071;
-constexpr int32_t CC_ACQ_PHSOFFS_FRAC_PELM = 1072;
-constexpr int32_t CC_ACQ_PHS_SKEW_ADJ = 1073;
-constexpr int32_t CC_ACQ_PHS_INIT50_PU = 1074;
-constexpr int32_t CC_ACQ_PHS_INIT50_PELM = 1075;
-constexpr int32_t CC_ACQ_PHSDEBUGCONST = 1076;
+constexpr int32_t CC_PhsCalCenterSkew = 1007;
+constexpr int32_t CC_ACQ_PHSOFFS_FRAC_PU = 1004;
+constexpr int32_t CC_ACQ_PHSOFFS_FRAC_PELM = 1047;
+constexpr int32_t CC_ACQ_PHS_SKEW_ADJ = 1009;
+constexpr int32_t CC_ACQ_PHS_INIT50_PU = 1008;
+constexpr int32_t CC_ACQ_PHS_INIT50_PELM = 1059;
+constexpr int32_t CC_ACQ_PHSDEBUGCONST = 1003;
 
 // Banks holding these constants.
 constexpr int32_t CC_DEMUX_BANK = 6;
@@ -51,8 +51,8 @@ int32_t cc_phaseQuery(void* value, int32_t id);
 int32_t cc_phasePut(int32_t id, const void* value);
 // Whether address lies in one of these constants (the statistics flags).
 bool cc_phaseHolds(const void* address);
-// Banks 6 and 15 saved in memory and restored from that copy (the defaults until
-// the first save); tests put them back to the defaults.
-void ccSavePhaseBanks(int32_t bank);
-void ccRestorePhaseBanks(int32_t bank);
+// Factory value and limits of the constant stored at address (the store binds
+// the demux and service constants to these variables); false for none of them.
+bool cc_phaseLimits(const void* address, double* factory, double* minimum, double* maximum);
+// Tests: every variable here back to its default.
 void ccPhaseBanksToFactory();

@@ -1,5 +1,7 @@
 #include "diagnostics/cal_ti_consts.h"
 
+#include "diagnostics/cal_bank_store.h"
+#include "diagnostics/cal_const_ids.h"
 #include "diagnostics/cal_const_store.h"
 #include "diagnostics/cal_phase_consts.h"
 
@@ -44,20 +46,24 @@ const Limits kZvhLimits[CC_TI_FIELDS] = {
     {0, 0, 1570},         {0, 0, 1570},    {0, 0, 370},      {0, 0, 370},
 };
 
-// Ids: the main equivalent-time ones the other modules know; the rest in a block.
+// Ids of the time-interpolator bank: the 16-bit DAC, maximum and minimum of each
+// set, then each set's offset, its range and scale, and its floats.
 int32_t idOf(int32_t set, int32_t field)
 {
-    if (set == CC_TI_MAIN_ET) {
-        switch (field) {
-        case CC_TI_DAC: return CC_ACQTI_MAIN_ET_DAC;
-        case CC_TI_OFFSET: return CC_ACQTI_MAIN_ET_OFFSET;
-        case CC_TI_RANGE: return CC_ACQTI_MAIN_ET_RANGE;
-        case CC_TI_SCALE: return CC_ACQTI_MAIN_ET_SCALE;
-        default: return 1011 + field;   // 1015 to 1018
-        }
+    switch (field) {
+    case CC_TI_DAC: return 1010 + 3 * set;
+    case CC_TI_MAX: return 1011 + 3 * set;
+    case CC_TI_MIN: return 1012 + 3 * set;
+    case CC_TI_OFFSET: return 1022 + set;
+    case CC_TI_RANGE: return 1026 + 2 * set;
+    case CC_TI_SCALE: return 1027 + 2 * set;
+    case CC_TI_MX: return 1034 + 3 * set;
+    default: return 1035 + 3 * set;   // CC_TI_MN
     }
-    return 1030 + (set - 1) * CC_TI_FIELDS + field;   // 1030 to 1053
 }
+
+// The smoothing weight of each set (its "TC" constant).
+constexpr int32_t tcId(int32_t set) { return 1036 + 3 * set; }
 
 const Limits& limitsOf(int32_t set, int32_t field)
 {
@@ -102,17 +108,6 @@ void store(int32_t set, int32_t field, double v)
     }
 }
 
-double load(int32_t set, int32_t field)
-{
-    const void* a = addressOf(set, field);
-    switch (kFields[field].kind) {
-    case K_LONG: return *static_cast<const int32_t*>(a);
-    case K_SHORT: return *static_cast<const int16_t*>(a);
-    case K_USHORT: return *static_cast<const uint16_t*>(a);
-    case K_FLOAT: return *static_cast<const float*>(a);
-    }
-    return 0;
-}
 
 std::mutex bankLock;
 double saved[CC_TI_SETS][CC_TI_FIELDS];
@@ -182,72 +177,44 @@ int32_t cc_tiTypeOf(int32_t id)
     return CC_TYPE_NONE;
 }
 
-int32_t cc_atIdPut(int32_t id, const void* value)
+void* cc_tiAddress(const char* name)
 {
-    int32_t s = 0, f = 0;
-    if (value == nullptr)
-        return -1;
-    if (!find(id, &s, &f))
-        return cc_phasePut(id, value);
-    double v = 0;
-    switch (kFields[f].kind) {
-    case K_LONG: v = *static_cast<const int32_t*>(value); break;
-    case K_SHORT: v = *static_cast<const int16_t*>(value); break;
-    case K_USHORT: v = *static_cast<const uint16_t*>(value); break;
-    case K_FLOAT: v = *static_cast<const float*>(value); break;
-    }
-    const Limits& l = limitsOf(s, f);
-    const double wanted = v;
-    if (v < l.minimum)
-        v = l.minimum;
-    else if (v > l.maximum)
-        v = l.maximum;
-    {
-        std::lock_guard<std::mutex> hold(bankLock);
-        store(s, f, v);
-    }
-    if (v == wanted || std::isnan(wanted))
-        return 1;
-    // The name is static text: the queued log may print it later.
-    SYS_logMsg("cc_loadV: %s was %.6g; clipped\n", cc_tiName(id), wanted);
-    return 0;
-}
-
-int32_t cc_query(void* value, int32_t id)
-{
-    int32_t s = 0, f = 0;
-    if (value == nullptr)
-        return -1;
-    if (!find(id, &s, &f)) {
-        return cc_phaseQuery(value, id);
-    }
-    std::lock_guard<std::mutex> hold(bankLock);
-    const size_t bytes = kFields[f].kind == K_LONG || kFields[f].kind == K_FLOAT ? 4 : 2;
-    std::memcpy(value, addressOf(s, f), bytes);
-    return 0;
-}
-
-void ccSaveTiBank()
-{
-    std::lock_guard<std::mutex> hold(bankLock);
-    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+    const int32_t id = cc_idForString(name);
+    for (int32_t set = 0; set < CC_TI_SETS; ++set) {
+        if (id == tcId(set))
+            return &cc_acqTICons[set / 2][set % 2].avgWeight;
         for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
-            saved[s][f] = load(s, f);
+            if (idOf(set, f) == id)
+                return addressOf(set, f);
+    }
+    return nullptr;
 }
 
-void ccRestoreTiBank()
+bool cc_tiLimits(const char* name, double* factory, double* minimum, double* maximum)
 {
-    std::lock_guard<std::mutex> hold(bankLock);
-    for (int32_t s = 0; s < CC_TI_SETS; ++s)
+    const int32_t id = cc_idForString(name);
+    for (int32_t set = 0; set < CC_TI_SETS; ++set) {
+        if (id == tcId(set)) {
+            const bool et = set <= CC_TI_DLY_ET;
+            *factory = et ? 0.2f : 0.0;
+            *minimum = et ? 0.001 : 0.0;
+            *maximum = 1;
+            return true;
+        }
         for (int32_t f = 0; f < CC_TI_FIELDS; ++f)
-            store(s, f, saved[s][f]);
+            if (idOf(set, f) == id) {
+                const Limits& l = limitsOf(set, f);
+                *factory = l.factory;
+                *minimum = l.minimum;
+                *maximum = l.maximum;
+                return true;
+            }
+    }
+    return false;
 }
 
-void ccTiBankToFactory()
-{
-    std::lock_guard<std::mutex> hold(bankLock);
-    toFactory();
-}
+void ccSaveTiBank() { cc_saveIDBank(CC_TI_BANK); }
+void ccRestoreTiBank() { cc_restoreIDBank(CC_TI_BANK); }
+void ccTiBankToFactory() { cc_toFactoryIDBank(CC_TI_BANK); }
 
-SHELL_FUNC(cc_query);
 SHELL_VAR(cc_acqTICons);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "diagnostics/cal_bank_store.h"   // cc_atIdPut, cc_query
+
 constexpr unsigned MAX_TI_MODES = 2;   // 0 normal, 1 fast raster
 constexpr unsigned MAX_TI_HW = 2;      // 0 main interpolator, 1 delayed
 
@@ -57,15 +59,12 @@ constexpr int32_t CC_ACQTI_MAIN_ET_OFFSET = 1022;
 constexpr int32_t CC_ACQTI_MAIN_ET_RANGE = 1026;
 constexpr int32_t CC_ACQTI_MAIN_ET_SCALE = 1027;
 
-// Writes the constant with that id from value (a 32-bit long or float, or the first
-// 16 bits for 16-bit constants), clipped to its limits (the clip logged as
-// "cc_loadV: %s was %.6g; clipped\n"). 1 stored as given, 0 clipped, -1 unknown id.
-int32_t cc_atIdPut(int32_t id, const void* value);
-// Copies the constant's present value into value (its own width); 0, -1 unknown id.
-int32_t cc_query(void* value, int32_t id);
+// The variable behind a constant of this bank, and its factory value and limits
+// (the store binds them, cal_bank_store.h); nullptr / false for another name.
+void* cc_tiAddress(const char* name);
+bool cc_tiLimits(const char* name, double* factory, double* minimum, double* maximum);
 
-// Bank 5 saved in memory, or restored from its saved copy (the defaults until the
-// first save). cc_saveIDBank and cc_restoreIDBank call these.
+// Bank id 5 saved to and restored from its file, and back to factory.
 void ccSaveTiBank();
 void ccRestoreTiBank();
 // Tests: the constants and their saved copy back to the defaults.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "acquisition/time_sync_records.h"
+#include "diagnostics/cal_manager_steps.h"
 #include "mapper/acq_rtl_data.h"
 #include "platform/hw/device_table_demux.h"
 #include "platform/hw/rax_access.h"
@@ -106,6 +107,11 @@ void setTimeZone(int16_t hours)
 uint32_t getGMTtime(uint32_t systemSeconds) { return systemSeconds + static_cast<uint32_t>(getWinOffset()); }
 
 uint32_t getCurrentGMTtime() { return getGMTtime(realTimeSeconds()); }
+
+namespace {
+// The calibration store stamps its service commits with this clock.
+const bool gmtClockRegistered = (calSetGmtClock(&getCurrentGMTtime), true);
+}  // namespace
 
 void printCurrentDateTime()
 {

@@ -9,14 +9,20 @@
 #include <ctime>
 #include <vector>
 
+#include "cal_store_test_root.h"
 #include "run_in_task.h"
 
 namespace {
 
 class CalConstStore : public ::testing::Test {
 protected:
-    void SetUp() override { cc_toFactory(); }
-    void TearDown() override { cc_toFactory(); }
+    void SetUp() override { root = useFreshCalStoreRoot("ccstore"); }
+    void TearDown() override
+    {
+        useFreshCalStoreRoot("ccstore");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/cal_integrity_tests.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -317,7 +319,7 @@ TEST(CalDiagTable, EightyThreeEntriesWithTheGpibTestAt78)
     EXPECT_EQ(CALDIAG_NUM_FUNCS, 83);
     EXPECT_EQ(calDiagGetFuncPtr(0), &illegalTest);
     EXPECT_EQ(calDiagGetFuncTableEntryByFunc(&testRegDEMUX)->index, 15);
-    EXPECT_EQ(calDiagGetFuncPtr(79), nullptr) << "79 is the factory bank's integrity test, not built yet";
+    EXPECT_EQ(calDiagGetFuncPtr(79), &testFactCalcons);
     EXPECT_EQ(calDiagGetFuncTableEntryById(83), nullptr);
 
     const CalDiagEntry saved = CalDiagFuncTable[82];

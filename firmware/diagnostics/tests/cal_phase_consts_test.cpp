@@ -10,18 +10,25 @@
 #include "diagnostics/cal_statuses.h"
 #include "diagnostics/cal_ti_consts.h"
 #include "diagnostics/vert_cal_tables.h"
+#include "cal_store_test_root.h"
 #include "run_in_task.h"
 
 namespace {
 
 class CalPhaseConsts : public ::testing::Test {
 protected:
-    void SetUp() override { ccPhaseBanksToFactory(); }
+    void SetUp() override
+    {
+        root = useFreshCalStoreRoot("ccphase");
+        ccPhaseBanksToFactory();
+    }
     void TearDown() override
     {
         ccPhaseBanksToFactory();
-        cc_statusBankToFactory();
+        useFreshCalStoreRoot("ccphase");
+        std::filesystem::remove_all(root);
     }
+    std::filesystem::path root;
 };
 
 TEST_F(CalPhaseConsts, DefaultsAreThoseTheCalibrationReliesOn)
@@ -75,7 +82,7 @@ TEST_F(CalPhaseConsts, WritesByIdClipToTheLimitsAndLogTheClip)
     }
     EXPECT_EQ(1, log.count("cc_loadV: CC_ACQ_PHS_SKEW_ADJ was 2; clipped"));
     EXPECT_EQ(1, log.count("cc_loadV: CC_ACQ_PHS_INIT50_PU was -250; clipped"));
-    EXPECT_EQ(-1, cc_atIdPut(999999, &cases[0].value));
+    EXPECT_EQ(0, cc_atIdPut(999999, &cases[0].value));
 }
 
 TEST_F(CalPhaseConsts, ScalarsAreReachedByNameArraysWholeById)
@@ -98,32 +105,40 @@ TEST_F(CalPhaseConsts, ScalarsAreReachedByNameArraysWholeById)
     EXPECT_FLOAT_EQ(2e-9f, back[3]);
 }
 
+// The demux bank (bank id 6) holds the phase constants of the power-up calibration;
+// the channel banks the compensated pair skews.
 TEST_F(CalPhaseConsts, BanksSaveAndRestoreTheirOwnConstants)
 {
-    chanSkew2ChanModeCons[3][1] = 1e-10f;
-    phaseCalInitFiftyPELM = 0.4f;
-    cc_saveIDBank(CC_DEMUX_BANK);
-    cc_saveIDBank(CC_SERVICE2_BANK);
-    chanSkew2ChanModeCons[3][1] = 0.0f;
-    phaseCalInitFiftyPELM = 200.0f;
-    cc_restoreIDBank(CC_DEMUX_BANK);
-    EXPECT_FLOAT_EQ(1e-10f, chanSkew2ChanModeCons[3][1]);
-    EXPECT_EQ(200.0f, phaseCalInitFiftyPELM) << "bank 15 not restored yet";
-    cc_restoreIDBank(CC_SERVICE2_BANK);
-    EXPECT_FLOAT_EQ(0.4f, phaseCalInitFiftyPELM);
+    chanSkew2ChanModeSpc[3][1] = 1e-10f;   // CC_ACQSKEW_CH23_CH3_SPC, channel 3's bank (id 1)
+    phaseCalSkewAdj = 0.25f;
+    phaseCalCenteringSkew = 120;
+    ASSERT_EQ(0, cc_saveIDBank(CC_DEMUX_BANK));
+    ASSERT_EQ(0, cc_saveIDBank(1));
+    chanSkew2ChanModeSpc[3][1] = 0.0f;
+    phaseCalSkewAdj = 0.0f;
+    phaseCalCenteringSkew = 0;
+    ASSERT_EQ(0, cc_restoreIDBank(CC_DEMUX_BANK));
+    EXPECT_EQ(0.25f, phaseCalSkewAdj);
+    EXPECT_EQ(120, phaseCalCenteringSkew);
+    EXPECT_EQ(0.0f, chanSkew2ChanModeSpc[3][1]) << "channel 3's bank not restored yet";
+    ASSERT_EQ(0, cc_restoreIDBank(1));
+    EXPECT_FLOAT_EQ(1e-10f, chanSkew2ChanModeSpc[3][1]);
 }
 
+// A save folds the marked constants into their statistics and clears the marks;
+// an address no constant lives at is refused.
 TEST_F(CalPhaseConsts, StatisticsFlagsAreKeptForBankConstantsOnly)
 {
     int32_t notAConstant = 0;
     const void* constants[] = {&cc_acqIlvCons[24][7], &a2dGains[0][0], &chanSkew4ChanModeSpc[2],
                                &chanSkew2ChanModeSpc[5][1], &phaseCalSkewAdj, &spcCalDate};
+    ASSERT_EQ(0, cc_saveCons());
     for (const void* c : constants) {
         EXPECT_FALSE(cc_isMarkedChanged(c));
         EXPECT_EQ(0, cc_statFlagUpdate(c));
         EXPECT_TRUE(cc_isMarkedChanged(c));
     }
-    EXPECT_NE(0, cc_statFlagUpdate(&notAConstant));
+    EXPECT_EQ(1, cc_statFlagUpdate(&notAConstant));
     EXPECT_FALSE(cc_isMarkedChanged(&notAConstant));
 }
 

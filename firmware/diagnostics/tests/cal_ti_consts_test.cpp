@@ -10,6 +10,7 @@
 #include <string>
 
 #include "diagnostics/cal_const_store.h"
+#include "cal_store_test_root.h"
 #include "diagnostics/cal_statuses.h"
 #include "run_in_task.h"
 
@@ -17,8 +18,13 @@ namespace {
 
 class CalTiConsts : public ::testing::Test {
 protected:
-    void SetUp() override { ccTiBankToFactory(); }
-    void TearDown() override { ccTiBankToFactory(); }
+    void SetUp() override { root = useFreshCalStoreRoot("ccti"); }
+    void TearDown() override
+    {
+        useFreshCalStoreRoot("ccti");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
 };
 
 TEST_F(CalTiConsts, TheMainEquivalentTimeSetStartsAtItsDefaultsUnderItsKnownIds)
@@ -104,7 +110,7 @@ TEST_F(CalTiConsts, WritesByIdClipToTheLimitsAtTheConstantsOwnWidth)
     EXPECT_EQ(1, log.count("cc_loadV: CC_ACQTI_DLY_ET_SCALE was 70000; clipped"));
 
     int32_t v = 1;
-    EXPECT_EQ(-1, cc_atIdPut(1009, &v));
+    EXPECT_EQ(0, cc_atIdPut(2000, &v));
     EXPECT_EQ(-1, cc_query(&v, 2000));
     EXPECT_EQ(1, v);
 }

@@ -1,6 +1,7 @@
 // The equivalent-time calibration against the simulated board's time interpolators
 // (ti_interp_sim.h): the passes converge on the board's ramps, step their DACs by the
 // loop's rule, and any failure leaves the interpolator constants (bank 5) as they were.
+#include "diagnostics/tests/cal_store_test_root.h"
 #include "digitizer/et_cal.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +97,17 @@ protected:
         triggerSimReset();
         triggerStatusSimReset();
         tiInterpSimReset();
-        ccTiBankToFactory();
+        root = useFreshCalStoreRoot("ccet");
         printETCalFlag = 0;
     }
     void TearDown() override
     {
         tiInterpSimReset();
-        ccTiBankToFactory();
+        useFreshCalStoreRoot("ccet");
+        std::filesystem::remove_all(root);
         printETCalFlag = 0;
     }
+    std::filesystem::path root;
     static int32_t dac(int element) { return raxRead(dacRegister(DAC_TISlowRamp), 0, element); }
 };
 

@@ -19,7 +19,7 @@
 
 CalStatusMonitor* theCSM = nullptr;
 int32_t currentDegreesC = 0;
-int32_t calConStatus = 0;
+
 
 namespace {
 

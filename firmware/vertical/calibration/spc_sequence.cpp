@@ -241,9 +241,10 @@ void SPC::markPassFail(const char* name, bool passed, int32_t part)
 void SPC::run()
 {
     reportsOf(0);
+    // The converters as the run finds them, before the banks go back to factory.
+    keepConverters();
     for (int32_t channel = 3; channel >= 0; --channel)
         cc_initBankForSPC(channelBanks[channel]);
-    keepConverters();
     vertSPCchannelErrorMask = 0;
     spcStepHooks.publishStatus(0);
 

@@ -14,6 +14,7 @@
 #include "vertical/probe_monitor.h"
 #include "vertical/vert_gain.h"
 #include "vertical/vert_time_skew.h"
+#include "shellSym.h"
 
 const VertPathState initialStates[2] = {
     {0xc0, 0, 3, 0.0f, 0.1f, 0xff},   // operating, loaded by a finished compensation
@@ -352,3 +353,6 @@ void resetChannelCalconstants(int channel)
             break;
     }
 }
+
+// The start-up script calls it once the calibration constants are loaded.
+SHELL_FUNC(vertInvalidateChannelCaches);

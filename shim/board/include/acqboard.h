@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 #include "vxWorks.h"
 
@@ -64,13 +65,23 @@ void acqboardSpiReset();
 // Devices on the board's IIC bus: I/O expanders at 0x3A and 0x3B (one port byte
 // each, all lines high at power-up) and a 2048-byte EEPROM answering at 0x50 to
 // 0x57 (address bits 10-8 in the device address, one word-address byte, 32-byte
-// pages, written at the stop condition). Nothing else acknowledges.
+// pages, written at the stop condition, then about 5 ms of write cycle during which
+// it acknowledges nothing; address 2047 is its write-protect register, 0 at
+// power-up). Nothing else acknowledges.
 // Bytes each device acknowledged after its address (writes only), oldest first.
 std::vector<UINT8> acqboardIicReceived(UINT8 address7);
 UINT8 acqboardIicExpanderPort(UINT8 address7);
 // The EEPROM's contents, bypassing the bus.
 void acqboardIicEepromPeek(UINT32 offset, UINT8* bytes, UINT32 count);
 void acqboardIicEepromPoke(UINT32 offset, const UINT8* bytes, UINT32 count);
+UINT8 acqboardIicEepromProtectRegister();
+// A silent EEPROM acknowledges nothing (a dead or missing device).
+void acqboardIicEepromSetSilent(bool silent);
+// The cell at offset reads inverted on the bus (-1: none), its stored byte kept.
+void acqboardIicEepromCorruptByte(INT32 offset);
+// Keeps the cells in the file (loaded now when it exists, rewritten after every
+// write); an empty path keeps them in memory only.
+void acqboardIicEepromSetImageFile(const std::string& path);
 // The master's answer to each byte a device sent (true: acknowledged), oldest first.
 std::vector<bool> acqboardIicMasterAcks();
 int acqboardIicStartCount();   // start and repeated-start conditions seen

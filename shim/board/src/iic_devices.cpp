@@ -2,8 +2,11 @@
 // rising clock edge, acknowledges and read data driven after the falling edge, and
 // the devices on it (two I/O expanders and the 2048-byte EEPROM). A device that is
 // not there never pulls the data line low, so its address is not acknowledged.
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "acqboard.h"
 #include "acqboard_internal.h"
@@ -17,6 +20,7 @@ public:
     virtual bool write(uint8_t byte) = 0;                  // true: acknowledged
     virtual uint8_t read() = 0;
     virtual void stop() {}
+    virtual bool answers() { return true; }   // acknowledges its address now
     std::vector<UINT8> received;
 };
 
@@ -33,19 +37,27 @@ public:
     uint8_t port = 0xFF;
 };
 
+// The byte at 2047 is the write-protect register, not a cell. After a stop that
+// ends a page write the device runs its write cycle and acknowledges nothing.
 class Eeprom : public IicDevice {
 public:
     static constexpr uint32_t kSize = 2048;
     static constexpr uint32_t kPage = 32;
+    static constexpr uint32_t kProtectRegister = 2047;
+    static constexpr auto kWriteCycle = std::chrono::milliseconds(5);
     Eeprom() { reset(); }
     void reset()
     {
         for (uint8_t& b : cells)
             b = 0xFF;
+        protect = 0;
+        corrupt = -1;
         pending.clear();
         block = pointer = 0;
         wordAddressNext = false;
+        busyUntil = {};
     }
+    bool answers() override { return !silent && std::chrono::steady_clock::now() >= busyUntil; }
     void start(uint8_t address7, bool read) override
     {
         block = (address7 & 7u) << 8;
@@ -65,22 +77,60 @@ public:
     }
     uint8_t read() override
     {
-        uint8_t b = cells[pointer];
+        uint8_t b = pointer == kProtectRegister ? protect : cells[pointer];
+        if (static_cast<int32_t>(pointer) == corrupt)
+            b = static_cast<uint8_t>(~b);
         pointer = (pointer + 1) % kSize;
         return b;
     }
     void stop() override
     {
-        for (auto& [at, byte] : pending)
-            cells[at] = byte;
+        if (pending.empty())
+            return;
+        for (auto& [at, byte] : pending) {
+            if (at == kProtectRegister)
+                protect = byte;
+            else
+                cells[at] = byte;
+        }
         pending.clear();
+        busyUntil = std::chrono::steady_clock::now() + kWriteCycle;
+        save();
+    }
+    // Rewrites the image file, when there is one.
+    void save()
+    {
+        if (imageFile.empty())
+            return;
+        const std::string temporary = imageFile + ".new";
+        FILE* f = std::fopen(temporary.c_str(), "wb");
+        if (f == nullptr)
+            return;
+        const bool written = std::fwrite(cells, 1, kSize, f) == kSize;
+        if (std::fclose(f) == 0 && written)
+            std::rename(temporary.c_str(), imageFile.c_str());
+    }
+    void load()
+    {
+        FILE* f = std::fopen(imageFile.c_str(), "rb");
+        if (f == nullptr)
+            return;
+        uint8_t image[kSize];
+        if (std::fread(image, 1, kSize, f) == kSize)
+            std::copy(image, image + kSize, cells);
+        std::fclose(f);
     }
     uint8_t cells[kSize];
+    uint8_t protect = 0;
+    bool silent = false;
+    int32_t corrupt = -1;   // a cell that reads inverted on the bus, -1 none
+    std::string imageFile;
 
 private:
     uint32_t block = 0;
     uint32_t pointer = 0;
     bool wordAddressNext = false;
+    std::chrono::steady_clock::time_point busyUntil{};
     std::vector<std::pair<uint32_t, uint8_t>> pending;
 };
 
@@ -156,6 +206,8 @@ void fallingEdge()
             uint8_t address7 = bus.shift >> 1;
             bus.reading = bus.shift & 1;
             bus.current = deviceAt(address7);
+            if (bus.current && !bus.current->answers())
+                bus.current = nullptr;
             if (!bus.current) {
                 bus.state = State::Ignore;
                 break;
@@ -284,6 +336,33 @@ void acqboardIicEepromPoke(UINT32 offset, const UINT8* bytes, UINT32 count)
     std::lock_guard<std::mutex> hold(iicLock);
     for (UINT32 k = 0; k < count; ++k)
         eeprom.cells[(offset + k) % Eeprom::kSize] = bytes[k];
+    eeprom.save();
+}
+
+UINT8 acqboardIicEepromProtectRegister()
+{
+    std::lock_guard<std::mutex> hold(iicLock);
+    return eeprom.protect;
+}
+
+void acqboardIicEepromSetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> hold(iicLock);
+    eeprom.silent = silent;
+}
+
+void acqboardIicEepromCorruptByte(INT32 offset)
+{
+    std::lock_guard<std::mutex> hold(iicLock);
+    eeprom.corrupt = offset;
+}
+
+void acqboardIicEepromSetImageFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(iicLock);
+    eeprom.imageFile = path;
+    if (!path.empty())
+        eeprom.load();
 }
 
 std::vector<bool> acqboardIicMasterAcks()
@@ -320,5 +399,6 @@ void acqboardIicReset()
     expander3A = Expander{};
     expander3B = Expander{};
     eeprom.reset();
+    eeprom.silent = false;
     eeprom.received.clear();
 }

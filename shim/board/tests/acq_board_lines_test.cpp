@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +38,18 @@ struct Master {
         bool ack = !sdaIn();
         lines(false, true);
         return ack;
+    }
+    // Acknowledge polling: addresses the device until it answers again after its
+    // write cycle (bounded); leaves it addressed for writing.
+    void waitWriteCycle(UINT8 address7)
+    {
+        for (int k = 0; k < 100000; ++k) {
+            start();
+            if (send(static_cast<UINT8>(address7 << 1)))
+                return;
+            stop();
+        }
+        FAIL() << "the EEPROM never answered again";
     }
     UINT8 receive(bool ack)
     {
@@ -119,8 +137,7 @@ TEST_F(AcqBoardLines, EepromPageWriteWrapsInPageAndCommitsAtStop)
     EXPECT_EQ((std::vector<UINT8>{0xA1, 0xA2, 0xA3}), std::vector<UINT8>(got, got + 3));
 
     // Random read: set the pointer, repeated start, read with acknowledges.
-    m.start();
-    ASSERT_TRUE(m.send(0x55 << 1));
+    m.waitWriteCycle(0x55);
     ASSERT_TRUE(m.send(0x3E));
     m.lines(false, true);
     m.lines(true, true);
@@ -155,3 +172,112 @@ TEST_F(AcqBoardLines, SpiDeviceSamplesOnRisingEdgeAndShiftsReplyOut)
 }
 
 }  // namespace
+
+// After the stop that ends a page write the device answers nothing until its write
+// cycle is over; a stop without data starts no cycle.
+TEST_F(AcqBoardLines, EepromIgnoresItsAddressDuringTheWriteCycle)
+{
+    m.start();
+    ASSERT_TRUE(m.send(0x50 << 1));
+    ASSERT_TRUE(m.send(0x10));
+    ASSERT_TRUE(m.send(0x77));
+    const auto stopped = std::chrono::steady_clock::now();
+    m.stop();
+    m.start();
+    const bool answered = m.send(0x50 << 1);
+    const auto asked = std::chrono::steady_clock::now();
+    m.stop();
+    if (asked - stopped < std::chrono::milliseconds(4)) {
+        EXPECT_FALSE(answered) << "busy with the write cycle";
+    }
+    m.waitWriteCycle(0x50);
+    m.stop();
+    EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(5));
+
+    // Addressing and a stop with no data: answered again at once.
+    m.start();
+    ASSERT_TRUE(m.send(0x50 << 1));
+    m.stop();
+    m.start();
+    EXPECT_TRUE(m.send(0x50 << 1));
+    m.stop();
+}
+
+TEST_F(AcqBoardLines, EepromProtectRegisterSilenceAndCorruptCell)
+{
+    m.start();
+    ASSERT_TRUE(m.send(0x57 << 1));   // address 2047: block 7, word 0xFF
+    ASSERT_TRUE(m.send(0xFF));
+    ASSERT_TRUE(m.send(0x06));
+    m.stop();
+    EXPECT_EQ(0x06, acqboardIicEepromProtectRegister());
+    UINT8 cell = 0;
+    acqboardIicEepromPeek(2047, &cell, 1);
+    EXPECT_EQ(0xFF, cell) << "the register is not a cell";
+
+    m.waitWriteCycle(0x57);
+    ASSERT_TRUE(m.send(0xFF));
+    m.lines(false, true);
+    m.lines(true, true);
+    m.start();
+    ASSERT_TRUE(m.send(0x57 << 1 | 1));
+    EXPECT_EQ(0x06, m.receive(false));
+    m.stop();
+
+    const UINT8 image[] = {0x12, 0x34};
+    acqboardIicEepromPoke(0, image, 2);
+    acqboardIicEepromCorruptByte(1);
+    m.start();
+    ASSERT_TRUE(m.send(0x50 << 1));
+    ASSERT_TRUE(m.send(0x00));
+    m.lines(false, true);
+    m.lines(true, true);
+    m.start();
+    ASSERT_TRUE(m.send(0x50 << 1 | 1));
+    EXPECT_EQ(0x12, m.receive(true));
+    EXPECT_EQ(0xCB, m.receive(false)) << "the corrupt cell reads inverted";
+    m.stop();
+
+    acqboardIicEepromSetSilent(true);
+    m.start();
+    EXPECT_FALSE(m.send(0x50 << 1));
+    m.stop();
+    EXPECT_TRUE(acqboardIicBusReleased());
+    acqboardIicReset();
+    m.start();
+    EXPECT_TRUE(m.send(0x50 << 1)) << "a reset ends the silence";
+    m.stop();
+}
+
+// With an image file the cells outlive the process: a new file starts all 0xFF,
+// every completed write rewrites it, and a later start loads it.
+TEST_F(AcqBoardLines, EepromImageFileKeepsTheCells)
+{
+    const char* tmp = std::getenv("MVL_TEST_TMP");
+    const auto dir = std::filesystem::path(tmp ? tmp : "/tmp") / ("boardsim_eeprom_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "eeprom.img").string();
+
+    acqboardIicEepromSetImageFile(file);
+    UINT8 first = 0;
+    acqboardIicEepromPeek(0x100, &first, 1);
+    EXPECT_EQ(0xFF, first);
+    m.start();
+    ASSERT_TRUE(m.send(0x51 << 1));
+    ASSERT_TRUE(m.send(0x00));
+    ASSERT_TRUE(m.send(0x9C));
+    m.stop();
+    EXPECT_EQ(2048u, std::filesystem::file_size(file));
+
+    acqboardIicEepromSetImageFile("");
+    acqboardIicReset();
+    acqboardIicEepromPeek(0x100, &first, 1);
+    EXPECT_EQ(0xFF, first);
+    acqboardIicEepromSetImageFile(file);
+    acqboardIicEepromPeek(0x100, &first, 1);
+    EXPECT_EQ(0x9C, first) << "loaded from the file";
+    acqboardIicEepromSetImageFile("");
+    acqboardIicReset();
+    std::filesystem::remove_all(dir);
+}

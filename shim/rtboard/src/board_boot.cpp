@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "acqboard.h"
 #include "acqproc_flash_sim.h"
 #include "acqproc_sim.h"
 #include "boardsim.h"
@@ -153,6 +154,10 @@ bool rtboardPrepareBoard(const RtboardOptions& options, std::string& error)
     }
     vxfsSetDataRoot(options.dataRoot);
     boardsimSetNvramFile(options.dataRoot + "/nvram.img");
+    // The board's serial EEPROM keeps its cells across restarts as the NVRAM does.
+    acqboardIicEepromSetImageFile(options.dataRoot + "/eeprom.img");
+    if (const char* silent = std::getenv("MVL_EEPROM_SILENT"); silent && std::strcmp(silent, "1") == 0)
+        acqboardIicEepromSetSilent(true);
     // The acquisition board's devices: co-processor behind its UART (and its
     // programming interface on the SPI lines) and the PAI chip with its DMA.
     acqprocSimInstall();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/tests/cal_store_test_root.h"
 #include "acqproc_sim.h"
 #include "../../../vertical/tests/vert_up_record.h"
 #include "cal_source_sim.h"
@@ -84,7 +85,7 @@ protected:
         trigCompSimReset();
         trigCompSimEnable(1);
         setupTrigSupervisor();
-        cc_toFactory();
+        root = useFreshCalStoreRoot("cctrig");
         cc_saveIDBank(17);
         cc_statusBankToFactory();
         cvrSimSetAccuracyError(0.0);
@@ -96,8 +97,10 @@ protected:
         trigCompSimReset();
         triggerCalibrator = nullptr;
         trigComparatorDebug = 0;
-        cc_toFactory();
+        useFreshCalStoreRoot("cctrig");
+        std::filesystem::remove_all(root);
     }
+    std::filesystem::path root;
     static float id(int32_t k) { return cc_getFloatById(k); }
 
     SettledCalibrator calibrator{0.1f};

@@ -2,9 +2,12 @@
 // them: what each step publishes on the immediate up-data queue (one batch per
 // report), the temperature band with its 16-bit arithmetic, the warm-up, the
 // manufacturing results and the cold start.
+#include "diagnostics/tests/cal_store_test_root.h"
 #include "vertical/cal_watch.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdint>
 #include <cstring>
@@ -105,6 +108,7 @@ protected:
 
     void SetUp() override
     {
+        root = useFreshCalStoreRoot("ccwatch");
         cc_statusBankToFactory();
         calWatchForget();
         boardsimSetAmbientTempExact(30.0);
@@ -117,7 +121,10 @@ protected:
         calWatchForget();
         delete monitor;
         boardsimSetAmbientTemp(25);
+        useFreshCalStoreRoot("ccwatch");
+        std::filesystem::remove_all(root);
     }
+    std::filesystem::path root;
 
     // One period at temperature t: what it published.
     std::vector<Sent> periodAt(double t)
@@ -219,6 +226,7 @@ TEST_F(CalWatch, ManufacturingResultsSetTheStatusesAndAWarmBitEndsTheWarmUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         cc_statusBankToFactory();
+        ASSERT_EQ(0, cc_saveIDBank(CC_STATUS_BANK));   // no marks left
         CalStatusMonitor fresh;
         theCSM = &fresh;
         storePelmResults(c.word);
@@ -234,9 +242,12 @@ TEST_F(CalWatch, ManufacturingResultsSetTheStatusesAndAWarmBitEndsTheWarmUp)
     theCSM = monitor;
 }
 
-TEST_F(CalWatch, ColdStartOnlyForStartPublishesInitialisedWithoutTouchingTheStore)
+// A cold start puts every bank back to factory, the saved ones included, and
+// says so in calConStatus.
+TEST_F(CalWatch, ColdStartOnlyForStartPublishesInitialisedAndResetsEveryBank)
 {
     storePelmResults(0x020102);
+    internalCalStatus = 2;
     cc_saveIDBank(CC_STATUS_BANK);
     calConStatus = -1;
     for (uint32_t other : {DONE, 0u, START + 1}) {
@@ -244,16 +255,20 @@ TEST_F(CalWatch, ColdStartOnlyForStartPublishesInitialisedWithoutTouchingTheStor
         EXPECT_EQ((std::vector<Sent>{}), taken());
         EXPECT_EQ(-1, calConStatus);
     }
-    cvrCalStatus = 3;   // changed since the save: the store's initialisation restores it
     performColdstart(START);
-    EXPECT_EQ(0, calConStatus);
+    EXPECT_EQ(0x3FFFF, calConStatus);
     EXPECT_EQ((std::vector<Sent>{value(kInternal, CALinitialized), value(kCvr, CALinitialized),
                                  value(kFreq, CALinitialized), value(kPulse, CALinitialized),
                                  value(kColdStart, DONE), eot()}),
               taken());
-    EXPECT_EQ(2, cvrCalStatus);
+    EXPECT_EQ(1, cvrCalStatus);
     EXPECT_EQ(1, freqCalStatus);
-    EXPECT_EQ(2, pulseTriggerCalStatus);
+    EXPECT_EQ(1, pulseTriggerCalStatus);
+    EXPECT_EQ(1, internalCalStatus);
+    // The factory values were saved: a restore keeps them.
+    internalCalStatus = 3;
+    EXPECT_EQ(0, cc_restoreIDBank(CC_STATUS_BANK));
+    EXPECT_EQ(1, internalCalStatus);
 }
 
 TEST_F(CalWatch, ACompensationRecordsItsStartAndSavesItsResult)

@@ -101,13 +101,23 @@ protected:
         vertCalTablesReset();
         for (int ch = 0; ch < 4; ++ch)
             vertAttenGains[ch][0] = 1.0f;
-        for (int bank = 0; bank < 4; ++bank)
-            vxfsRemove(ccChannelBankFile(bank));
+        saveChannelBanks();
         vertPostCalRestoreInstall();
         spcStepHooks = recorders();
         vtest::logs->clear();
     }
     void TearDown() override { spcStepHooks = spcDefaultStepHooks(); }
+
+    // The channels' constants as saved calibrations: what a failed channel's
+    // restore brings back. Remembers each bank's save count.
+    void saveChannelBanks()
+    {
+        for (int bank = 0; bank < 4; ++bank) {
+            ASSERT_EQ(0, cc_saveIDBank(bank));
+            savesBefore[bank] = cc_bankSaves(bank);
+        }
+    }
+    uint32_t savesBefore[4] = {};
 
     // Runs a sequence in this task; returns the event-log texts it added.
     static std::vector<std::string> runSequence()
@@ -125,7 +135,6 @@ protected:
 
 TEST_F(SpcSequenceTest, InstallSwitchesRunTheStepsInTableOrderAndPass)
 {
-    const uint32_t saves0 = cc_bankSaves(0);
     const std::vector<std::string> entries = runSequence();
     const std::vector<std::string> expected = {"status0",           "ET",          "prepare", "chan1", "bias1",
                                                "prepareInterleave", "interleave1", "bias2",   "chan2", "trigger",
@@ -134,11 +143,10 @@ TEST_F(SpcSequenceTest, InstallSwitchesRunTheStepsInTableOrderAndPass)
     EXPECT_EQ(std::vector<std::string>{"SPC passed"}, entries);
     EXPECT_EQ(0u, vertSPCchannelErrorMask);
     EXPECT_EQ(SPC_PHASE_IDLE, vertSPCactivePhase);
-    EXPECT_EQ(saves0 + 1, cc_bankSaves(0));
     for (int ch = 0; ch < 4; ++ch)
         EXPECT_EQ(10.0f + static_cast<float>(ch), vertAttenGains[ch][0]) << "channel " << ch + 1 << " keeps its new constants";
     for (int bank = 0; bank < 4; ++bank)
-        EXPECT_TRUE(vxfsExists(ccChannelBankFile(bank))) << "bank " << bank;
+        EXPECT_EQ(savesBefore[bank] + 1, cc_bankSaves(bank)) << "bank " << bank;
     // The epilogue puts the install values back.
     EXPECT_TRUE(spcStepDisabled(SPC_STEP_A2D_PHASE_2));
     EXPECT_TRUE(spcStepDisabled(SPC_STEP_INTERLEAVE_2));
@@ -168,7 +176,7 @@ TEST_F(SpcSequenceTest, FailingInterleavePassOneWritesOneEntryAndRestoresEveryBa
     for (int ch = 0; ch < 4; ++ch)
         EXPECT_EQ(1.0f, vertAttenGains[ch][0]) << "channel " << ch + 1 << " back to its constants";
     for (int bank = 0; bank < 4; ++bank)
-        EXPECT_FALSE(vxfsExists(ccChannelBankFile(bank))) << "bank " << bank;
+        EXPECT_EQ(savesBefore[bank], cc_bankSaves(bank)) << "bank " << bank;
 }
 
 TEST_F(SpcSequenceTest, OneFailedChannelRestoresOnlyItsOwnBank)
@@ -184,6 +192,7 @@ TEST_F(SpcSequenceTest, OneFailedChannelRestoresOnlyItsOwnBank)
         offset[d] = raxRead(A2DOffset.reg, 0, d);
         gain[d] = a2dGains[0][d] = static_cast<uint16_t>(0xC10 + d);
     }
+    saveChannelBanks();
     const std::vector<std::string> entries = runSequence();
     // Its converters too: the A/D bias calibration folded the failed run's
     // corrections into them.
@@ -201,10 +210,9 @@ TEST_F(SpcSequenceTest, OneFailedChannelRestoresOnlyItsOwnBank)
     EXPECT_EQ(10.0f, vertAttenGains[0][0]);
     EXPECT_EQ(12.0f, vertAttenGains[2][0]);
     EXPECT_EQ(13.0f, vertAttenGains[3][0]);
-    EXPECT_TRUE(vxfsExists(ccChannelBankFile(0)));
-    EXPECT_TRUE(vxfsExists(ccChannelBankFile(1)));
-    EXPECT_FALSE(vxfsExists(ccChannelBankFile(2)));
-    EXPECT_TRUE(vxfsExists(ccChannelBankFile(3)));
+    for (int bank : {0, 1, 3})
+        EXPECT_EQ(savesBefore[bank] + 1, cc_bankSaves(bank)) << "bank " << bank;
+    EXPECT_EQ(savesBefore[2], cc_bankSaves(2));
 }
 
 TEST(SpcChannelBanks, ChannelsOneToFourUseBanksZeroTwoOneThree)

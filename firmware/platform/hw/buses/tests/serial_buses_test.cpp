@@ -109,8 +109,12 @@ TEST_F(SerialBuses, EepromWriteThenReadReturnsTheBytesWritten)
     acqboardIicEepromPeek(0x140, stored, 4);
     EXPECT_EQ((std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}), std::vector<uint8_t>(stored, stored + 4));
 
+    // The device answers again once its write cycle is over (acknowledge polling).
     uint8_t back[4] = {};
-    EXPECT_TRUE(iicTransceive(0x51, write, 1, back, 4));
+    bool answered = false;
+    for (int k = 0; k < 1000 && !answered; ++k)
+        answered = iicTransceive(0x51, write, 1, back, 4);
+    EXPECT_TRUE(answered);
     EXPECT_EQ((std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}), std::vector<uint8_t>(back, back + 4));
     EXPECT_EQ((std::vector<bool>{true, true, true, false}), acqboardIicMasterAcks())
         << "every byte acknowledged but the last";
