@@ -48,8 +48,9 @@ bool isTriggerLevel(const CString& name)
 
 void drawBitmap(CDC& dc, UINT id, int x, int y)
 {
+    // The module's own pictures, not the container's.
     CBitmap bitmap;
-    if (!bitmap.LoadBitmap(id)) return;
+    if (!bitmap.Attach(::LoadBitmapA(AfxGetControlModuleInstance(), MAKEINTRESOURCEA(id)))) return;
     BITMAP info{};
     ::GetObjectA(bitmap.m_hObject, sizeof info, &info);
     CDC memory;

@@ -752,8 +752,13 @@ TEST_F(VenhollowTest, NormalSizePixels)
         EXPECT_EQ(p.at(e.focus.left, midY), RGB(116, 195, 242));
         EXPECT_EQ(p.at(e.focus.CenterPoint().x, e.focus.top), RGB(116, 195, 242));
         EXPECT_EQ(p.at(e.focus.right + 1, midY), RGB(85, 255, 24)) << "connector";
-        EXPECT_NE(p.at(e.upper.left + 1, e.upper.top + 1), GetCvxBackgroundColor()) << "icon 208 upper";
-        EXPECT_NE(p.at(e.lower.left + 1, e.lower.top + 1), GetCvxBackgroundColor()) << "icon 208 lower";
+        // the 12 by 12 knob icon on both squares
+        for (const CRect* square : {&e.upper, &e.lower}) {
+            int inked = 0;
+            for (int y = square->top; y < square->top + 12; ++y)
+                for (int x = square->left; x < square->left + 12; ++x) inked += p.at(x, y) != GetCvxBackgroundColor();
+            EXPECT_GT(inked, 100) << (square == &e.upper ? "upper" : "lower");
+        }
     }
     // a pressed arrow looks sunken and its triangle moves by one pixel
     CRect released, inside = e.inc;
