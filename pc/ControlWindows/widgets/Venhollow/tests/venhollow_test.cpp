@@ -840,3 +840,89 @@ TEST_F(VenhollowTest, SmallSizePixels)
     EXPECT_EQ(p.at(cx, offset + h - 2 * k - 3 + k / 2), RGB(85, 255, 24)) << "lower";
     EXPECT_EQ(p.at(cx, offset + k - 3 + k / 2), RGB(228, 228, 228)) << "upper";
 }
+
+namespace {
+
+VenhollowTest* timerTest = nullptr;
+std::unique_ptr<CWnd>* timerWidget = nullptr;
+bool destroyedInPad = false;
+
+// In the key pad's modal loop: the widget goes, then the pad is accepted.
+void CALLBACK destroyWhilePadOpen(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND pad = GetParent(GetFocus());
+    if (timerWidget && *timerWidget) {
+        (*timerWidget)->DestroyWindow();
+        timerWidget->reset();
+        destroyedInPad = true;
+    }
+    if (pad && IsWindow(pad)) SendMessageA(pad, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+TEST_F(VenhollowTest, AWidgetDestroyedWhileItsKeyPadIsOpenIgnoresTheResult)
+{
+    fake.setLong(kAddress, -1, 5);
+    bind(kAddress, -1);
+    paint();
+    Expected e(kW);
+    const CPoint tap(e.focus.left + 2, e.focus.top + 2);
+    click(tap);
+    fake.clearJournal();
+    timerTest = this;
+    timerWidget = &widget;
+    destroyedInPad = false;
+    SetTimer(nullptr, 0, 100, destroyWhilePadOpen);
+    // the real key pad, modal until the timer ends it
+    SendMessageA(ctrl(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tap.x, tap.y));
+    pumpMessages();
+    EXPECT_TRUE(destroyedInPad);
+    EXPECT_EQ(fake.longValue(kAddress, -1), 5);
+    for (const std::string& l : fake.journal()) EXPECT_EQ(l.rfind("Set", 0), std::string::npos) << l;
+    timerWidget = nullptr;
+}
+
+TEST_F(VenhollowTest, DiscardActivationIgnoresFocusAndDesignModeListsTheKnobs)
+{
+    fake.setLong(kAddress, -1, 5);
+    bind(kAddress, -1, {{"OnWebPage", false}, {"MPKConnection", 1L}});
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I2;
+    v.iVal = 1;
+    EXPECT_EQ(invoke("DiscardActivation", DISPATCH_METHOD, &v, nullptr), S_OK);
+    focus();
+    EXPECT_EQ(host.gotFocus, 0);
+    EXPECT_EQ(knob(1).setId, 0);
+    v.iVal = 0;
+    EXPECT_EQ(invoke("DiscardActivation", DISPATCH_METHOD, &v, nullptr), S_OK);
+    ::SetFocus(host.m_hWnd);
+    focus();
+    EXPECT_EQ(host.gotFocus, 1);
+    EXPECT_EQ(knob(1).setId, idOf(kAddress));
+
+    win32::activex::setAmbientUserMode(FALSE);
+    create();
+    IPerPropertyBrowsing* browse = nullptr;
+    ASSERT_EQ(site()->m_pDispatch->QueryInterface(IID_IPerPropertyBrowsing, reinterpret_cast<void**>(&browse)), S_OK);
+    CALPOLESTR s{};
+    CADWORD c{};
+    ASSERT_EQ(browse->GetPredefinedStrings(3, &s, &c), S_OK);
+    std::vector<std::string> names;
+    for (ULONG i = 0; i < s.cElems; ++i) {
+        names.push_back(win32::narrow(s.pElems[i]));
+        CoTaskMemFree(s.pElems[i]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"No connection", "Upper MPK", "Lower MPK"}));
+    VARIANT out;
+    VariantInit(&out);
+    ASSERT_GE(c.cElems, 3u);
+    ASSERT_EQ(browse->GetPredefinedValue(3, c.pElems[2], &out), S_OK);
+    EXPECT_EQ(out.vt, VT_I4);
+    EXPECT_EQ(out.lVal, 2);
+    CoTaskMemFree(s.pElems);
+    CoTaskMemFree(c.pElems);
+    browse->Release();
+}
