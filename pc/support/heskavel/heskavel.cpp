@@ -165,3 +165,30 @@ long GetIconId(long enumId)
     const EnumRow* r = enumRow(enumId);
     return r ? static_cast<long>(r->icon) : 0;
 }
+
+namespace {
+
+struct ParamRow {
+    int32_t id;
+    const char* name;
+    int elements, shortLabel, longLabel, flags;
+};
+
+const ParamRow kParamRows[] = {
+#include "isdb_param_rows.inc"
+};
+
+long paramId(const char* name)
+{
+    for (const ParamRow& r : kParamRows)
+        if (r.name && std::strcmp(r.name, name) == 0) return r.id;
+    return 0;
+}
+
+}  // namespace
+
+long heskavel::GetParamDigitsRightOfRadix(long id)
+{
+    static const long delayPosition = paramId("horzCmdr_mainDTrigPosition");
+    return id != 0 && id == delayPosition ? 11 : 4;
+}

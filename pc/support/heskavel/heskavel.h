@@ -17,3 +17,10 @@ int ParseEngFormat(const CString& text, double& value);
 CString GetLabel(long number);
 CString GetEnumLabel(long& enumId);
 long GetIconId(long enumId);
+
+namespace heskavel {
+// Digits after the point of a value shown for editing: 11 for the delayed
+// trigger position, 4 for every other parameter. (The client library has its
+// own table under this name for the readouts.)
+long GetParamDigitsRightOfRadix(long id);
+}  // namespace heskavel

@@ -66,7 +66,7 @@ public:
 
     // ---- binding ------------------------------------------------------------------
     // The connect step; hostAssigned when HostName was just set.
-    void ConnectParams(bool hostAssigned);
+    virtual void ConnectParams(bool hostAssigned);
     // Stops the widget's timer, removes the listener, disconnects and deletes both objects.
     void DisconnectParams();
     // The library's change listener: only the reading index's notifications count.

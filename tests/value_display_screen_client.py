@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The value display on the booted instrument, on a private Xvfb: the test
+container (axhost) shows a value display bound to trigMgr_UImainTriggerLevel
+(index -1) on the upper knob with its arrows. A click on the box focuses it:
+the box turns white and the connector and the knob icon appear at the upper
+square, which the widget draws only when the server reports the assignment.
+"0.5" and Enter, a click on the increment arrow and "0.8" entered through the
+key pad each set the level; after each the client prints "await VALUE" and
+waits until the shell (which reads the instrument) answers with the file
+WORKDIR/ack-VALUE.
+Usage: value_display_screen_client.py AXHOST WORKDIR  (the environment carries
+the test's registry, runtime folder and drives)."""
+import os
+import re
+import socket
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shim", "win32", "display", "tests"))
+from screen_lib import Xvfb, check, read_ppm, summary, wait_for  # noqa: E402
+
+AXHOST, WORKDIR = sys.argv[1], sys.argv[2]
+BACK = (39, 78, 117)
+WHITE = (255, 255, 255)
+UNFOCUSED = (54, 108, 161)
+CONNECTOR = (85, 255, 24)
+
+# The style getters' sizes in character units (the client library's ui_style).
+BOX_LEFT, BOX_TOP, BOX_W, BOX_H = 1.2, 2.9, 7.0, 2.0
+MPK_D, MPK_W, MPK_UPPER = 0.97, 7.0 + 3.0, 1.0
+FOCUS_LEFT, FOCUS_W = 0.8, 7.0 + 0.7
+INC_LEFT, BTN_W, BTN_H = 7.0 + 1.15 - 3.0, 3.0, 2.0
+
+
+class Host:
+    """axhost on the test's own runtime folder (its services server is found by it)."""
+
+    def __init__(self, display):
+        self.sock_path = os.path.join(WORKDIR, "axhost.sock")
+        self.out_path = os.path.join(WORKDIR, "axhost.out")
+        env = dict(os.environ, DISPLAY=display, MVL_TEST_SOCKET=self.sock_path)
+        self.out = open(self.out_path, "w")
+        self.proc = subprocess.Popen([AXHOST], env=env, stdout=self.out, stderr=subprocess.STDOUT)
+        print("axhost pid %d" % self.proc.pid, flush=True)
+        wait_for(lambda: os.path.exists(self.sock_path) and "ready" in self.lines(), "the host's socket")
+        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.conn.connect(self.sock_path)
+        self.conn.settimeout(60)
+        self.buf = b""
+
+    def lines(self):
+        with open(self.out_path) as f:
+            return f.read().splitlines()
+
+    def ask(self, cmd, multi=False):
+        self.conn.sendall((cmd + "\n").encode())
+        got = []
+        while True:
+            while b"\n" not in self.buf:
+                chunk = self.conn.recv(4096)
+                if not chunk:
+                    raise SystemExit("the host closed its socket")
+                self.buf += chunk
+            line, self.buf = self.buf.split(b"\n", 1)
+            got.append(line.decode())
+            if not multi or got[-1] == "end":
+                return got if multi else got[-1]
+
+    def idle(self):
+        check(self.ask("idle 20000") == "ok", "idle")
+
+    def windows(self):
+        out = []
+        for line in self.ask("windows", multi=True)[:-1]:
+            head, text, rest = line.split('"')
+            hwnd, cls = head.split()
+            nums = [int(v) for v in rest.split()]
+            out.append({"hwnd": hwnd, "cls": cls, "text": text, "id": nums[0], "rect": nums[1:5]})
+        return out
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=30)
+        self.out.close()
+
+
+def focus_window(srv, name):
+    """The X keyboard focus to the visible window of that exact name, as a window manager would give it."""
+    ids = srv.search("--onlyvisible", "--name", "^%s$" % re.escape(name))
+    return bool(ids) and subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], env=srv.env,
+                                        stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+
+
+def await_level(h, value):
+    print("await %s" % value, flush=True)
+    ack = os.path.join(WORKDIR, "ack-%s" % value)
+    try:
+        wait_for(lambda: os.path.exists(ack), "the instrument's level %s" % value, bound=90)
+    except SystemExit:
+        edit = [(w["text"], w["hwnd"]) for w in h.windows() if w["id"] == 101]
+        print("hostkeys %s" % h.ask("ax hostkeys"), flush=True)
+        print("box text %s, StringValue %s, focus %s" % (edit, h.ask("ax get 100 StringValue bstr"), h.ask("ax focus")),
+              flush=True)
+        raise
+
+
+def main():
+    with Xvfb() as srv:
+        h = Host(srv.display)
+        try:
+            run(h, srv)
+        finally:
+            h.stop()
+    return summary()
+
+
+def run(h, srv):
+    check(h.ask("ax create 100 VENHOLLOW.VenhollowCtrl.1 20 20 220 120").startswith("ok "), "the widget made")
+    for line in ("ax put 100 SetParamIndex i4 -1", "ax put 100 GetParamIndex i4 -1",
+                 "ax put 100 OnWebPage bool 0", "ax put 100 MPKConnection i4 1",
+                 "ax put 100 IncDecButtonEnable bool 1",
+                 "ax put 100 SetParamID bstr trigMgr_UImainTriggerLevel"):
+        check(h.ask(line) == "ok", line)
+
+    def bound():
+        h.ask("ax put 100 HostName bstr")
+        return h.ask("ax get 100 StringValue bstr") != "ok "
+    wait_for(bound, "the widget's value from the instrument", bound=150)
+    h.idle()
+    wait_for(lambda: srv.search("--onlyvisible", "--name", "^axhost$"), "the host's window mapped")
+    wins = h.windows()
+    widget = [w for w in wins if w["id"] == 100][0]
+    edit = [w for w in wins if w["id"] == 101][0]
+    l, t = widget["rect"][0], widget["rect"][1]
+    el, et, er, eb = edit["rect"]
+    # The box around the edit child; the base unit from its height (2 units).
+    box = (el - 2, et - 2, er + 1, eb + 1)
+    u = (box[3] - box[1]) // 2
+    px = lambda v: int(v * u)  # noqa: E731
+    x0 = box[0] - px(BOX_LEFT)
+    check(box[2] - box[0] == px(BOX_W) and box[1] - t == px(BOX_TOP), "the box where the layout puts it: %s" % (box,))
+    mid = (box[1] + box[3]) // 2
+    upper = (x0 + px(MPK_W) - px(MPK_D), t + px(MPK_UPPER))
+    focus_right = x0 + px(FOCUS_W) + px(FOCUS_LEFT)
+
+    def screen():
+        h.idle()
+        return read_ppm(srv.xwd())
+    scr = screen()
+    check(scr[mid][box[2] - 3] == UNFOCUSED, "the unfocused box: %s" % (scr[mid][box[2] - 3],))
+
+    # A click on the box: focused, the knob assigned at the server.
+    srv.xdo("mousemove", str((el + er) // 2), str((et + eb) // 2), "click", "1")
+
+    seen = []
+
+    def focused():
+        s = screen()
+        seen[:] = [s[mid][box[2] - 3], s[mid][focus_right + 1], s[upper[1] + 1][upper[0] + 1]]
+        return (seen[0] == WHITE and seen[1] == CONNECTOR and seen[2] != BACK) and s
+    try:
+        wait_for(focused, "the white box, the connector and the knob icon", bound=30)
+    except SystemExit:
+        print("box, connector, icon: %s; box %s, u %d, focus right %d, upper %s; %s"
+              % (seen, box, u, focus_right, upper, h.ask("ax focus")), flush=True)
+        raise
+    print("focused and assigned", flush=True)
+
+    wait_for(lambda: focus_window(srv, "axhost"), "the X focus on the host")
+    # The click put the caret where it landed: the whole text selected first.
+    srv.xdo("key", "--delay", "20", "End", "shift+Home")
+    srv.xdo("type", "--delay", "50", "0.5")
+    srv.xdo("key", "Return")
+    await_level(h, "0.5")
+    wait_for(lambda: h.ask("ax get 100 StringValue bstr").startswith("ok 500"), "the box text at 500 mV", bound=30)
+
+    # The increment arrow: one coarse step.
+    inc = (x0 + px(INC_LEFT), box[3] + u)
+    srv.xdo("mousemove", str(inc[0] + px(BTN_W) // 2), str(inc[1] + px(BTN_H) // 2), "click", "1")
+    await_level(h, "0.52")
+    wait_for(lambda: h.ask("ax get 100 StringValue bstr").startswith("ok 520"), "the box text at 520 mV", bound=30)
+
+    # The key pad icon, left of the narrowed box: the stand-in key pad opens on the value.
+    h.idle()
+    before = {w["hwnd"] for w in h.windows()}
+    srv.xdo("mousemove", str(box[0] + 6), str(mid), "click", "1")
+    wait_for(lambda: {w["hwnd"] for w in h.windows()} - before, "the key pad's window", bound=30)
+    h.idle()
+    title = h.ask("ax get 100 Caption bstr")[3:]
+    wait_for(lambda: focus_window(srv, title), "the X focus on the key pad titled %r" % title)
+    srv.xdo("key", "--delay", "20", "End", "shift+Home")
+    srv.xdo("type", "--delay", "50", "0.8")
+    srv.xdo("key", "Return")
+    await_level(h, "0.8")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
