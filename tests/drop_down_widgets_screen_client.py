@@ -132,13 +132,15 @@ def run(h, srv):
         return ground > (lr - ll) * (lb - lt) // 3 and s
     s = wait_for(listed, "the list's rows on their colour", bound=30)
     current = int(h.ask("ax get 100 EnumIndex i4").split()[1])
+    print("start: %d" % current, flush=True)
     if 0 <= current < (lb - lt) // row:
         lit = any(s[y][x] == WHITE for y in range(lt + current * row, lt + (current + 1) * row - 2)
                   for x in range(ll + 2, lr - 3))
         check(lit, "the current row %d has white text" % current)
 
     srv.xdo("mousemove", str((ll + lr) // 2), str(lt + 2 * row + row // 2), "click", "1")
-    wait_for(lambda: "100 ChangeEnumIndex 2" in h.ask("ax events", multi=True), "ChangeEnumIndex 2", bound=60)
+    # The container logs an event of dispatch id 1 with a long as "ChangeValue": here ChangeEnumIndex.
+    wait_for(lambda: "100 ChangeValue 2" in h.ask("ax events", multi=True), "ChangeEnumIndex 2", bound=60)
     check(h.ask("ax get 100 StringValue bstr") == "ok " + texts[2], "the box shows " + texts[2])
     print("picked: 2 %s" % texts[2], flush=True)
 
@@ -146,7 +148,7 @@ def run(h, srv):
     for k in ("space", "Down", "Return"):
         srv.xdo("key", k)
         h.idle()
-    wait_for(lambda: "100 ChangeEnumIndex 3" in h.ask("ax events", multi=True), "ChangeEnumIndex 3", bound=60)
+    wait_for(lambda: "100 ChangeValue 3" in h.ask("ax events", multi=True), "ChangeEnumIndex 3", bound=60)
     check(h.ask("ax get 100 StringValue bstr") == "ok " + texts[3], "the box shows " + texts[3])
     print("keyed: 3 %s" % texts[3], flush=True)
 
@@ -168,7 +170,7 @@ def run(h, srv):
     el, et, er, eb = new[0]["rect"]
     check(eb - et == 2 * (xb - xt), "two rows: %s" % new[0]["rect"])
     srv.xdo("mousemove", str((el + er) // 2), str(et + (xb - xt) + (xb - xt) // 2), "click", "1")
-    wait_for(lambda: "101 SelChange 1" in h.ask("ax events", multi=True), "SelChange 1", bound=60)
+    wait_for(lambda: "101 ChangeValue 1" in h.ask("ax events", multi=True), "SelChange 1", bound=60)
     check(h.ask("ax get 101 CurrentIndexValue i4") == "ok 1", "B selected")
     print("simple: SelChange 1", flush=True)
 

@@ -43,10 +43,16 @@ cat "$work/screen.out"
 grep -q "^picked: 2 " "$work/screen.out" || fail "no pick of the third row"
 grep -q "^keyed: 3 " "$work/screen.out" || fail "no pick from the keyboard"
 grep -qx "simple: SelChange 1" "$work/screen.out" || fail "no SelChange 1"
-grep -q "host event 100 ChangeEnumIndex 2" "$work/axhost.out" || fail "the log shows no ChangeEnumIndex(2)"
-final=$(gratValue)
-[ "$final" != "$before" ] || [ "$(grep -c '^entries:' "$work/screen.out")" = 1 ] || fail "the graticule never changed"
-echo "shell: $before -> $final"
+# The container logs the event of dispatch id 1 (ChangeEnumIndex) as ChangeValue.
+grep -q "host event 100 ChangeValue 2" "$work/axhost.out" || fail "the log shows no ChangeEnumIndex(2)"
+grep -q "host event 101 ChangeValue 1" "$work/axhost.out" || fail "the log shows no SelChange(1)"
+# The shell shows the fourth enumerator now: another than at the start unless the start was the fourth.
+start=$(sed -n 's/^start: \(-\{0,1\}[0-9]*\)$/\1/p' "$work/screen.out")
+[ -n "$start" ] || fail "the client printed no start position"
+if [ "$start" != 3 ]; then
+  waitUntil "the shell still shows the graticule of the start ($before)" eval '[ "$(gratValue)" != "$before" ]'
+fi
+echo "shell: $before -> $(gratValue)"
 noTaskStopped "after the drop-down's picks"
 pcEndAll
 endBoard
