@@ -118,6 +118,9 @@ protected:
     virtual void OnLoaded();
     // A pending timer of the widget, stopped before the objects go.
     virtual void StopPendingTimer() {}
+    // Before anything is released: false keeps the current objects (a widget
+    // that waits for the server's embedded connection first).
+    virtual bool EmbeddedConnectionReady() { return true; }
     // Before the objects are made (a widget may wait for the server here).
     virtual void BeforeCreateParams() {}
     // Step 6: what the widget shows, read through the reading object.

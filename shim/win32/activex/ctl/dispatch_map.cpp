@@ -63,6 +63,28 @@ HRESULT invokeMap(CCmdTarget& obj, const std::vector<DispMember>& members, DISPI
     static DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (!params) params = &none;
     try {
+        if (!e->method && e->params) {
+            // an indexed property: its parameters, then (put) the value
+            const bool put = wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+            if (!put && !(wFlags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))) return DISP_E_MEMBERNOTFOUND;
+            const size_t k = std::strlen(e->params);
+            const size_t n = k + (put ? 1 : 0);
+            if (params->cArgs != n) return DISP_E_BADPARAMCOUNT;
+            std::vector<Arg> args(n);
+            for (size_t i = 0; i < n; ++i) {
+                // a put's value is the first argument (the named one); the parameters come last first
+                const VARIANT& src = (put && i == k) ? params->rgvarg[0] : params->rgvarg[n - 1 - i];
+                const VARTYPE vt = i == k ? e->vt : vtOfByte(static_cast<BYTE>(e->params[i]));
+                if (!coerce(src, vt, args[i])) {
+                    for (size_t j = 0; j <= i; ++j) releaseRef(args[j]);
+                    if (argErr) *argErr = 0;
+                    return DISP_E_TYPEMISMATCH;
+                }
+            }
+            e->call(obj, args.data(), put ? static_cast<VARTYPE>(VT_EMPTY) : e->vt, result);
+            for (Arg& a : args) releaseRef(a);
+            return S_OK;
+        }
         if (!e->method) {
             if (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
                 if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;

@@ -386,11 +386,17 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        if (dwStyle & WS_CHILD)
+        // WS_POPUP wins over WS_CHILD; a pop-up's owner is always a top-level window.
+        if ((dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD) {
             parent = hWndParent;
-        else
+        } else {
             owner = hWndParent;
-    } else if (dwStyle & WS_CHILD) {
+            while (auto ow = findLocal(owner)) {
+                if (!ow->parent) break;
+                owner = ow->parent;
+            }
+        }
+    } else if ((dwStyle & (WS_CHILD | WS_POPUP)) == WS_CHILD) {
         SetLastError(ERROR_INVALID_PARAMETER);  // a child needs its parent
         return nullptr;
     }

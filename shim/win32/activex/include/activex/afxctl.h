@@ -69,6 +69,20 @@ void memberPut(CCmdTarget& obj, Arg& in)
     if constexpr (Notify != nullptr) (static_cast<C&>(obj).*Notify)();
 }
 
+// A property with parameters (an indexed property): the get takes the
+// parameters, the put the parameters and then the value; one thunk serves
+// both, a put being called without a result type (VT_EMPTY).
+template <auto Get, auto Set>
+void paramPropThunk(CCmdTarget& obj, Arg* args, VARTYPE vtRet, VARIANT* out)
+{
+    using C = typename Arity<decltype(Get)>::Class;
+    if (vtRet == VT_EMPTY)
+        callWith(static_cast<C&>(obj), Set, args, VT_EMPTY, nullptr,
+                 std::make_index_sequence<Arity<decltype(Set)>::count>());
+    else
+        callWith(static_cast<C&>(obj), Get, args, vtRet, out, std::make_index_sequence<Arity<decltype(Get)>::count>());
+}
+
 // The map's members with their dispatch ids.
 struct DispMember {
     std::string name;
@@ -110,6 +124,10 @@ protected:                                          \
      &win32::activex::putThunk<&theClass::pfnSet>, nullptr},
 #define DISP_PROPERTY_EX(theClass, szName, pfnGet, pfnSet, vt) \
     DISP_PROPERTY_EX_ID(theClass, szName, DISPID_UNKNOWN, pfnGet, pfnSet, vt)
+// vtsParams: the parameters' VTS_ list (the put's value of type vt follows them).
+#define DISP_PROPERTY_PARAM_ID(theClass, szName, dispid, pfnGet, pfnSet, vt, vtsParams)              \
+    {szName, dispid, false, vt, vtsParams, nullptr, nullptr,                                           \
+     &win32::activex::paramPropThunk<&theClass::pfnGet, &theClass::pfnSet>},
 #define DISP_PROPERTY_NOTIFY(theClass, szName, member, pfnAfterSet, vt)                                   \
     {szName, DISPID_UNKNOWN, false, vt, nullptr,                                                          \
      &win32::activex::memberGet<theClass, decltype(theClass::member), &theClass::member>,                 \
