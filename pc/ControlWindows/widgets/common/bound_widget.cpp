@@ -133,6 +133,10 @@ void CBoundWidget::Step(bool up, long n, long type)
 void CBoundWidget::ConnectParams(bool hostAssigned)
 {
     if (!(m_hostConnection == 0 || (m_hostConnection == 1 && (hostAssigned || m_setParam)))) return;
+    if (!BoardReady()) {
+        OnBoardNotReady();
+        return;
+    }
     DisconnectParams();
     if (!AmbientUserMode()) ClampDesignIndexes();
     BeforeCreateParams();

@@ -120,6 +120,10 @@ protected:
     virtual void StopPendingTimer() {}
     // Before the objects are made (a widget may wait for the server here).
     virtual void BeforeCreateParams() {}
+    // Before the old objects go: false when the board did not come up in time,
+    // which keeps them and ends the step in OnBoardNotReady.
+    virtual bool BoardReady() { return true; }
+    virtual void OnBoardNotReady() {}
     // Step 6: what the widget shows, read through the reading object.
     virtual void ReadState() { m_valueText = ReadValueText(); }
     // The value events of a change at the reading index (ChangeValue with CurrentValue where present).

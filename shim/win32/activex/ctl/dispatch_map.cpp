@@ -91,8 +91,26 @@ HRESULT invokeMap(CCmdTarget& obj, const std::vector<DispMember>& members, DISPI
             else VariantClear(&v);
             return S_OK;
         }
-        if (!(wFlags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+        const bool indexed = e->put != nullptr;
         size_t n = std::strlen(e->params);
+        if (indexed && (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))) {
+            // the indexes in order, then the value (rgvarg[0], the named put argument)
+            if (params->cArgs != n + 1) return DISP_E_BADPARAMCOUNT;
+            std::vector<Arg> args(n + 1);
+            for (size_t i = 0; i <= n; ++i) {
+                const VARIANT& v = i < n ? params->rgvarg[n - i] : params->rgvarg[0];
+                const VARTYPE vt = i < n ? vtOfByte(static_cast<BYTE>(e->params[i])) : e->vt;
+                if (!coerce(v, vt, args[i])) {
+                    for (size_t k = 0; k <= i; ++k) releaseRef(args[k]);
+                    if (argErr) *argErr = static_cast<UINT>(i < n ? n - i : 0);
+                    return DISP_E_TYPEMISMATCH;
+                }
+            }
+            e->put(obj, args[0]);
+            for (Arg& a : args) releaseRef(a);
+            return S_OK;
+        }
+        if (!(wFlags & DISPATCH_METHOD) && !(indexed && (wFlags & DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
         if (params->cArgs != n) return DISP_E_BADPARAMCOUNT;
         std::vector<Arg> args(n);
         for (size_t i = 0; i < n; ++i) {

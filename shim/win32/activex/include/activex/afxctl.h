@@ -51,6 +51,15 @@ void putThunk(CCmdTarget& obj, Arg& in)
     Arg* args = &in;
     callWith(static_cast<C&>(obj), Fn, args, VT_EMPTY, nullptr, std::make_index_sequence<1>());
 }
+// The put of an indexed property: in is the first of its arguments, the indexes
+// first and the value last.
+template <auto Fn>
+void putIndexedThunk(CCmdTarget& obj, Arg& in)
+{
+    using C = typename Arity<decltype(Fn)>::Class;
+    Arg* args = &in;
+    callWith(static_cast<C&>(obj), Fn, args, VT_EMPTY, nullptr, std::make_index_sequence<Arity<decltype(Fn)>::count>());
+}
 template <auto Fn>
 void callThunk(CCmdTarget& obj, Arg* args, VARTYPE vtRet, VARIANT* out)
 {
@@ -105,6 +114,11 @@ protected:                                          \
     {szName, dispid, true, vtRet, vtsParams, nullptr, nullptr, &win32::activex::callThunk<&theClass::pfn>},
 #define DISP_FUNCTION(theClass, szName, pfn, vtRet, vtsParams) \
     DISP_FUNCTION_ID(theClass, szName, DISPID_UNKNOWN, pfn, vtRet, vtsParams)
+// An indexed property (get: VALUE pfnGet(INDEX...), put: pfnSet(INDEX..., VALUE));
+// a method entry whose put is set.
+#define DISP_PROPERTY_PARAM_ID(theClass, szName, dispid, pfnGet, pfnSet, vt, vtsParams)                  \
+    {szName, dispid, true, vt, vtsParams, nullptr, &win32::activex::putIndexedThunk<&theClass::pfnSet>,   \
+     &win32::activex::callThunk<&theClass::pfnGet>},
 #define DISP_PROPERTY_EX_ID(theClass, szName, dispid, pfnGet, pfnSet, vt)                            \
     {szName, dispid, false, vt, nullptr, &win32::activex::getThunk<&theClass::pfnGet>,                \
      &win32::activex::putThunk<&theClass::pfnSet>, nullptr},
