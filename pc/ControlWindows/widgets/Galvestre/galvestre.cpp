@@ -36,9 +36,7 @@ protected:
         m_captionStyle = v;
         if (!Reader() || (v != 0 && v != 1)) return;
         RefreshCaption();
-        BSTR caption = win32::bstrFromAnsi(static_cast<LPCSTR>(InternalGetText()));
-        FireEvent(3, VTS_BSTR, caption);
-        SysFreeString(caption);
+        FireEvent(3, VTS_BSTR, static_cast<LPCSTR>(InternalGetText()));
         InvalidateControl();
     }
     void SetOnWebPageRepaint(BOOL v)
@@ -124,9 +122,7 @@ protected:
         } catch (...) {
         }
         FireEvent(1, VTS_I4, static_cast<LONG>(m_position));
-        BSTR text = win32::bstrFromAnsi(static_cast<LPCSTR>(m_valueText));
-        FireEvent(2, VTS_BSTR, text);
-        SysFreeString(text);
+        FireEvent(2, VTS_BSTR, static_cast<LPCSTR>(m_valueText));
         SetModifiedFlag();
         InvalidateControl();
     }

@@ -38,9 +38,9 @@ public:
         events.push_back("ChangeStringValue " + win32::ansiFromBstr(text ? *text : nullptr));
     }
     // The enumeration control's events (texts by value).
-    void OnChangeEnumIndex(long i) { events.push_back("ChangeEnumIndex " + std::to_string(i)); }
-    void OnChangeStringValueText(BSTR text) { events.push_back("ChangeStringValue " + win32::ansiFromBstr(text)); }
-    void OnCaptionChange(BSTR text) { events.push_back("CaptionChange " + win32::ansiFromBstr(text)); }
+    void OnChangeEnumIndex(LONG i) { events.push_back("ChangeEnumIndex " + std::to_string(i)); }
+    void OnChangeStringValueText(LPCSTR text) { events.push_back(std::string("ChangeStringValue ") + text); }
+    void OnCaptionChange(LPCSTR text) { events.push_back(std::string("CaptionChange ") + text); }
     DECLARE_EVENTSINK_MAP()
 };
 
