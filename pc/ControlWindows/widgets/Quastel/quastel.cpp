@@ -228,8 +228,9 @@ protected:
         }
         if (!m_pressed && m_button.PtInRect(point)) {
             m_pressed = true;
-            Write();
+            // Captured before the write: the call may run the release that ends it.
             SetCapture();
+            Write();
             InvalidateControl();
         }
     }
