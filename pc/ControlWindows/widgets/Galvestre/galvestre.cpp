@@ -3,6 +3,7 @@
 // parameter's label), invisible at run time; in design mode a placeholder box.
 #include "bound_widget.h"
 #include "controls/dialog.h"
+#include "enum_design_lists.h"
 #include "entry_points.h"
 #include "galvestre.h"
 #include "param_base.h"
@@ -130,6 +131,11 @@ protected:
     // ---- design time ---------------------------------------------------------------------
     BOOL OnGetPredefinedStrings(DISPID dispid, std::vector<CString>* strings, std::vector<DWORD>* cookies) override
     {
+        if (!AmbientUserMode()) {
+            if (dispid == 5 || dispid == 10) return enumlists::names(*this, dispid, strings, cookies);
+        if (dispid == 6) return enumlists::indexes(*this, dispid, m_setParamID, strings, cookies);
+        if (dispid == 11) return enumlists::indexes(*this, dispid, m_getParamID, strings, cookies);
+        }
         if (AmbientUserMode() || (dispid != 7 && dispid != 9))
             return CBoundWidget::OnGetPredefinedStrings(dispid, strings, cookies);
         for (int i = 0; i < m_strings.GetSize(); ++i) {
@@ -142,6 +148,7 @@ protected:
     }
     BOOL OnGetPredefinedValue(DISPID dispid, DWORD cookie, VARIANT* out) override
     {
+        if (enumlists::nullValue(cookie, out)) return TRUE;
         if (dispid != 7 && dispid != 9) return CBoundWidget::OnGetPredefinedValue(dispid, cookie, out);
         if (cookie >= static_cast<DWORD>(m_strings.GetSize())) return FALSE;
         VariantInit(out);

@@ -6,7 +6,9 @@
 #include <array>
 
 #include "bound_widget.h"
+#include "com/comdef.h"
 #include "button_face.h"
+#include "enum_design_lists.h"
 #include "entry_points.h"
 #include "gwindle.h"
 #include "kernel/resource.h"
@@ -145,7 +147,8 @@ protected:
             ReadState();
         } catch (...) {
         }
-        if (!data) AfxThrowOleException(E_POINTER);
+        // Raised into the library, which drops it (a value: nothing is left to free).
+        if (!data) throw _com_error(E_POINTER);
         VARIANT current;
         VariantInit(&current);
         data->get_CurrentValue(&current);
@@ -167,6 +170,11 @@ protected:
     // ---- design time ---------------------------------------------------------------------
     BOOL OnGetPredefinedStrings(DISPID dispid, std::vector<CString>* strings, std::vector<DWORD>* cookies) override
     {
+        if (!AmbientUserMode()) {
+            if (dispid == 9 || dispid == 10) return enumlists::names(*this, dispid, strings, cookies);
+        if (dispid == 7) return enumlists::indexes(*this, dispid, m_getParamID, strings, cookies);
+        if (dispid == 8) return enumlists::indexes(*this, dispid, m_setParamID, strings, cookies);
+        }
         if (AmbientUserMode()) return CBoundWidget::OnGetPredefinedStrings(dispid, strings, cookies);
         auto list = [&](const char* const* names, DWORD n) {
             for (DWORD i = 0; i < n; ++i) {
@@ -182,6 +190,7 @@ protected:
     }
     BOOL OnGetPredefinedValue(DISPID dispid, DWORD cookie, VARIANT* out) override
     {
+        if (enumlists::nullValue(cookie, out)) return TRUE;
         const DWORD n = dispid == 2 ? 15 : dispid == 4 ? 4 : dispid == 12 ? 2 : 0;
         if (n == 0) return CBoundWidget::OnGetPredefinedValue(dispid, cookie, out);
         if (cookie >= n) return FALSE;

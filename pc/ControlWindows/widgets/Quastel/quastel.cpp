@@ -6,7 +6,9 @@
 #include <array>
 
 #include "bound_widget.h"
+#include "com/comdef.h"
 #include "button_face.h"
+#include "enum_design_lists.h"
 #include "entry_points.h"
 #include "kernel/resource.h"
 #include "param_base.h"
@@ -122,7 +124,8 @@ protected:
         } catch (...) {
         }
         InvalidateControl();
-        if (!data) AfxThrowOleException(E_POINTER);
+        // Raised into the library, which drops it (a value: nothing is left to free).
+        if (!data) throw _com_error(E_POINTER);
         VARIANT current;
         VariantInit(&current);
         data->get_CurrentValue(&current);
@@ -152,6 +155,11 @@ protected:
     // ---- design time ---------------------------------------------------------------------
     BOOL OnGetPredefinedStrings(DISPID dispid, std::vector<CString>* strings, std::vector<DWORD>* cookies) override
     {
+        if (!AmbientUserMode()) {
+            if (dispid == 6 || dispid == 8) return enumlists::names(*this, dispid, strings, cookies);
+        if (dispid == 7) return enumlists::indexes(*this, dispid, m_setParamID, strings, cookies);
+        if (dispid == 9) return enumlists::indexes(*this, dispid, m_getParamID, strings, cookies);
+        }
         if (AmbientUserMode()) return CBoundWidget::OnGetPredefinedStrings(dispid, strings, cookies);
         if (dispid == 5) {
             for (DWORD i = 0; i < 5; ++i) {
@@ -171,6 +179,7 @@ protected:
     }
     BOOL OnGetPredefinedValue(DISPID dispid, DWORD cookie, VARIANT* out) override
     {
+        if (enumlists::nullValue(cookie, out)) return TRUE;
         if (dispid != 5 && dispid != 10) return CBoundWidget::OnGetPredefinedValue(dispid, cookie, out);
         if (dispid == 5 && cookie >= 5) return FALSE;
         VariantInit(out);

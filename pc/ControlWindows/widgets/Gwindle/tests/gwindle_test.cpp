@@ -3,6 +3,7 @@
 // geometry and pixels from the style getters, and older persisted bags.
 #include "enum_widget_host.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "controls/dialog.h"
@@ -59,7 +60,7 @@ TEST_F(GwindleTest, APressStepsOnceAndTheButtonLooksPressedWhileHeldOrOn)
 
     // The step goes out on the press; moving off and releasing there sends no other.
     mouse(WM_LBUTTONDOWN, b.CenterPoint().x, b.CenterPoint().y, MK_LBUTTON);
-    EXPECT_EQ(fake.journal().size() >= 1 ? steps("1 1") : 0u, 1u);
+    EXPECT_EQ(steps("1 1"), 1u);
     EXPECT_EQ(draw(kWidth, kHeight)->at(b.left + 3, b.top + 3), kWhite) << "pressed while held";
     mouse(WM_MOUSEMOVE, kWidth + 20, kHeight + 20, MK_LBUTTON);
     mouse(WM_LBUTTONUP, kWidth + 20, kHeight + 20);
@@ -153,6 +154,21 @@ TEST_F(GwindleTest, ANotificationFiresTheValueThenTheTextAndOneWithoutARecordIsS
     pumpMessages();
     EXPECT_EQ(host.events, (std::vector<std::string>{"ChangeValue " + std::to_string(enumhost::enumId("ON")),
                                                      "ChangeStringValue On"}));
+}
+
+TEST_F(GwindleTest, ABoardNotUpKeepsTheObjects)
+{
+    bindState("OFF");
+    fake.clearJournal();
+    fake.setState(fakeisdb::State::LinkDown);
+    put({"SetParamID", "dsyMgr_gratType"});
+    fake.setState(fakeisdb::State::Up);
+    // The new name made nothing; the kept object still steps the clock display.
+    for (const std::string& l : fake.journal()) EXPECT_EQ(l.find("0x1601f0"), std::string::npos) << l;
+    fake.clearJournal();
+    call("CourseIncrement", 1);
+    EXPECT_EQ(lines("IncrementISDBParam"), std::vector<std::string>{"IncrementISDBParam " + enumhost::hex(kStateId) +
+                                                                    " -1 1 1"});
 }
 
 TEST_F(GwindleTest, UnboundItDrawsFrameAndFaceOnlyAndPressesSendNothing)
@@ -393,6 +409,30 @@ TEST_F(GwindleTest, TheRegistryAndTheDesignListsNameTheToggle)
     EXPECT_EQ(strings("CaptionStyle"),
               (std::vector<std::string>{"Short Label", "Long Label", "Manual/Developer", "No Caption"}));
     EXPECT_EQ(strings("RenderMode"), (std::vector<std::string>{"Text", "Bitmap"}));
+
+    // Parameter names: "(null)" first, then the enumeration lists; index lists
+    // are empty for a name outside them.
+    const auto names = strings("SetParamID");
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "(null)");
+    EXPECT_NE(std::find(names.begin(), names.end(), kState), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "gpibMgr_address"), names.end()) << "a long is no list";
+    CALPOLESTR s{};
+    CADWORD c{};
+    ASSERT_EQ(b->GetPredefinedStrings(site()->GetDispID("GetParamID"), &s, &c), S_OK);
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_GE(c.cElems, 1u);
+    EXPECT_EQ(b->GetPredefinedValue(site()->GetDispID("GetParamID"), c.pElems[0], &v), S_OK);
+    EXPECT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(win32::ansiFromBstr(v.bstrVal), "(null)");
+    VariantClear(&v);
+    for (ULONG i = 0; i < s.cElems; ++i) CoTaskMemFree(s.pElems[i]);
+    CoTaskMemFree(s.pElems);
+    CoTaskMemFree(c.pElems);
+    EXPECT_TRUE(strings("GetParamIndex").empty()) << "(null) is in no list";
+    put({"SetParamID", kState});
+    EXPECT_EQ(strings("SetParamIndex"), std::vector<std::string>{"-1"});
     b->Release();
 }
 
