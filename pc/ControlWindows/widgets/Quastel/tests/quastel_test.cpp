@@ -163,7 +163,7 @@ TEST_F(QuastelTest, RenderModesSizeTheButtonAndPlaceIconAndLabel)
         EXPECT_EQ(q->at(s.left + 2, s.top - 1), back);
         EXPECT_NE(q->at(s.left + 2, s.top), back);
         EXPECT_EQ(q->at(s.left + 3, s.top + 3), kWhite) << "pressed: the parameter is at this button's value";
-        EXPECT_GT(q->count(GetCvxLabelColor(), {s.left, s.top - GetCharHeight(), s.right, s.top}), 0);
+        EXPECT_GT(q->count(GetCvxLabelColor(), {s.left, static_cast<LONG>(s.top - GetCharHeight()), s.right, s.top}), 0);
         EXPECT_EQ(q->count(GetCvxLabelColor(), {0, s.bottom, kWidth, kHeight}), 0);
         long icon = 0;
         CParamBase* param = CreateParam(CString(kGrat), CString(""), 3);
