@@ -127,13 +127,25 @@ public:
 
 protected:
     // ---- binding --------------------------------------------------------------------
-    bool EmbeddedConnectionReady() override
+    bool BoardReady() override
     {
         try {
             return WaitForEmbeddedConnection(m_hostName, 5) != 0;
         } catch (...) {
             return false;
         }
+    }
+    // The board did not come up: the objects stay, what they show is read again.
+    void OnBoardNotReady() override
+    {
+        if (m_getParam || m_setParam) {
+            try {
+                ReadState();
+            } catch (...) {
+            }
+            RefreshCaption();
+        }
+        InvalidateControl();
     }
 
     void ReadState() override

@@ -133,16 +133,8 @@ void CBoundWidget::Step(bool up, long n, long type)
 void CBoundWidget::ConnectParams(bool hostAssigned)
 {
     if (!(m_hostConnection == 0 || (m_hostConnection == 1 && (hostAssigned || m_setParam)))) return;
-    if (!EmbeddedConnectionReady()) {
-        // the old objects stay; only what they show is read again
-        if (m_getParam || m_setParam) {
-            try {
-                ReadState();
-            } catch (...) {
-            }
-            RefreshCaption();
-        }
-        InvalidateControl();
+    if (!BoardReady()) {
+        OnBoardNotReady();
         return;
     }
     DisconnectParams();

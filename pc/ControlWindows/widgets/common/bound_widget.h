@@ -118,11 +118,12 @@ protected:
     virtual void OnLoaded();
     // A pending timer of the widget, stopped before the objects go.
     virtual void StopPendingTimer() {}
-    // Before anything is released: false keeps the current objects (a widget
-    // that waits for the server's embedded connection first).
-    virtual bool EmbeddedConnectionReady() { return true; }
     // Before the objects are made (a widget may wait for the server here).
     virtual void BeforeCreateParams() {}
+    // Before the old objects go: false when the board did not come up in time,
+    // which keeps them and ends the step in OnBoardNotReady.
+    virtual bool BoardReady() { return true; }
+    virtual void OnBoardNotReady() {}
     // Step 6: what the widget shows, read through the reading object.
     virtual void ReadState() { m_valueText = ReadValueText(); }
     // The value events of a change at the reading index (ChangeValue with CurrentValue where present).

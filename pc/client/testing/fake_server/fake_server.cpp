@@ -42,6 +42,7 @@ struct Change {
     long index;
     long fields;
     VARIANT value{};
+    bool record = true;   // false: delivered without a change record
     ~Change() { VariantClear(&value); }
 };
 
@@ -200,11 +201,12 @@ HWND deliveryWindow()
     return s.window;
 }
 
-void post(long id, long index, long fields)
+void post(long id, long index, long fields, bool record = true)
 {
     HWND w = deliveryWindow();
     if (!w) return;
     auto* c = new Change{id, index, fields};
+    c->record = record;
     VariantInit(&c->value);
     if (id > 2) VariantCopy(&c->value, &element(id, index).value);
     if (!PostMessageA(w, kDeliver, 0, reinterpret_cast<LPARAM>(c))) delete c;
@@ -238,7 +240,7 @@ public:
         BSTR host = win32::bstrFromAnsi("");
         for (IISDBParamsChangeEvent* e : targets) {
             e->ISDBChangeNotify(host, static_cast<ISDBPARAM_TYPE>(c.id), c.index,
-                                static_cast<ISDBCHGD_FIELDS_TYPE>(c.fields), data);
+                                static_cast<ISDBCHGD_FIELDS_TYPE>(c.fields), c.record ? data : nullptr);
             e->Release();
         }
         SysFreeString(host);
@@ -1003,6 +1005,12 @@ void Table::notify(const std::string& name, long index)
 {
     long id = idOf(name);
     if (id != 0) post(id, index, CHGDFIELDS_CURVAL);
+}
+
+void Table::notifyWithoutRecord(const std::string& name, long index)
+{
+    long id = idOf(name);
+    if (id != 0) post(id, index, CHGDFIELDS_CURVAL, false);
 }
 
 std::vector<std::string> Table::journal() { return st().journal; }

@@ -65,6 +65,8 @@ public:
 
     // A change notification of any element, delivered from the message loop.
     void notify(const std::string& name, long index);
+    // The same without its change record (a null IChgNotifyData).
+    void notifyWithoutRecord(const std::string& name, long index);
 
     std::vector<std::string> journal();
     void clearJournal();

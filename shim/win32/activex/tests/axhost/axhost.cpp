@@ -12,6 +12,9 @@
 //   ax focus                         the window with the focus
 //   ax hostkeys                      key-downs the host itself was offered
 // WHO is a control's ID or h:HWND of any control window; TYPE i2, i4, bool, r8 or bstr.
+// Events of controls 100 to 199: ChangeValue (1, a number) and ChangeStringValue (2,
+// a text by reference); of controls 200 to 299: ChangeEnumIndex (1), ChangeStringValue
+// and CaptionChange (2 and 3, texts by value).
 // A control error answers "error 0xCODE TEXT".
 #include <cstdio>
 #include <map>
@@ -57,6 +60,9 @@ public:
         log(std::to_string(id) + " ChangeStringValue " + win32::ansiFromBstr(text ? *text : nullptr));
     }
     void OnClick(UINT id) { log(std::to_string(id) + " Click"); }
+    void OnChangeEnumIndex(UINT id, LONG v) { log(std::to_string(id) + " ChangeEnumIndex " + std::to_string(v)); }
+    void OnChangeStringText(UINT id, LPCSTR text) { log(std::to_string(id) + " ChangeStringValue " + text); }
+    void OnCaptionChange(UINT id, LPCSTR text) { log(std::to_string(id) + " CaptionChange " + text); }
 
     LRESULT OnLine(WPARAM, LPARAM lParam)
     {
@@ -80,6 +86,9 @@ BEGIN_EVENTSINK_MAP(CHostWnd, CWnd)
     ON_EVENT_RANGE(CHostWnd, 100, 199, 1, OnChangeValue, VTS_I4)
     ON_EVENT_RANGE(CHostWnd, 100, 199, 2, OnChangeStringValue, VTS_PBSTR)
     ON_EVENT_RANGE(CHostWnd, 100, 199, DISPID_CLICK, OnClick, VTS_NONE)
+    ON_EVENT_RANGE(CHostWnd, 200, 299, 1, OnChangeEnumIndex, VTS_I4)
+    ON_EVENT_RANGE(CHostWnd, 200, 299, 2, OnChangeStringText, VTS_BSTR)
+    ON_EVENT_RANGE(CHostWnd, 200, 299, 3, OnCaptionChange, VTS_BSTR)
 END_EVENTSINK_MAP()
 
 CHostWnd* host = nullptr;
