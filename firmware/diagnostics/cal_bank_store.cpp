@@ -322,6 +322,11 @@ void bindAll()
         r.factory = l.factory;
         r.minimum = l.minimum;
         r.maximum = l.maximum;
+        // A constant no module holds starts at its factory value, as a module's own
+        // variable starts at its initial one: read before any bank is loaded (a
+        // trigger timer's ramp), zero would divide.
+        if (r.storage == &ownCells[id])
+            writeValue(r, r.factory);
     }
 }
 
