@@ -218,7 +218,6 @@ protected:
     void ExchangeWidgetProps(CPropExchange* pPX) override
     {
         PX_Long(pPX, "RenderStyle", m_renderStyle, 0);
-        if (m_renderStyle < 0 || m_renderStyle >= kStyles) m_renderStyle = 0;
         PX_BoolSince(pPX, 0x00010001, "ShowCaption", m_showCaption, TRUE);
         PX_LongSince(pPX, 0x00010003, "ManualIcon", m_manualIcon, 0);
     }
