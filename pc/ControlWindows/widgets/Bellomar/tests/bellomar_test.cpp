@@ -393,8 +393,6 @@ int differences(const enumhost::Picture& a, const enumhost::Picture& b, const CR
 TEST_F(BellomarTest, ManualIconSetsReplaceTheFirstEntriesIcons)
 {
     const CSize size = fitting(1, 6);
-    bindList(6, 1, size, 10);
-    put({"ShowCaption", 0L});
     // The entries' own icons, through a parameter object of the test's own.
     std::vector<long> own;
     CParamBase* param = CreateParam(CString(kGrat), CString(""), 3);
@@ -408,6 +406,8 @@ TEST_F(BellomarTest, ManualIconSetsReplaceTheFirstEntriesIcons)
     delete param;
     ASSERT_NE(own[4], 0);
     ASSERT_NE(own[5], 0);
+    bindList(6, 1, size, 10);
+    put({"ShowCaption", 0L});
 
     const long pattern[] = {406, 408, 410, 414};
     struct Case {
