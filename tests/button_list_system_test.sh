@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The enumeration button list on the booted instrument: the test container on a
+# private Xvfb hosts a button list on dsyMgr_gratType through the client library
+# and the services server (button_list_screen_client.py); the client asks this
+# script for the kernel shell's value after its click (files query and answer).
+# Usage: button_list_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY AXHOST
+set -u
+rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 axhost=$6
+. "$(dirname "$0")/system_test_lib.sh"
+. "$(dirname "$0")/pc_system_lib.sh"
+systemTestWork button_list
+pcSystemSetup "$registry"
+unset MVL_COM_TCP
+
+# enumOf NAME: the enumerator the shell shows for the scalar parameter NAME.
+enumOf() {
+  local id
+  case $1 in
+    dsyMgr_dateTimeState) id=0x00118070 ;;
+    dsyMgr_gratType) id=0x001601F0 ;;
+    *) echo "unknown"; return ;;
+  esac
+  ask "dbmsShowParam $id"
+  grep -o "value enumerator 0x[0-9a-fA-F]*" <<<"$answer" | head -n 1
+}
+
+out=$work/board.out
+startBoard
+waitFor "topScriptComplete" "^value = 1 " "the start-up script did not complete"
+waitFor "tmgrPowerupComplete" "^value = 1 " "the power-up transaction did not complete"
+
+pcStart screen /usr/bin/python3 "$(dirname "$0")/button_list_screen_client.py" "$axhost" "$work" \
+  "$(dirname "$0")/../firmware/paramdb/definition/mvlscope.dbdef"
+start=$SECONDS
+while kill -0 "$pcPid_screen" 2>/dev/null; do
+  # The host and the services server it started are ended with the test.
+  hostPid=$(sed -n 's/^axhost pid \([0-9]*\)$/\1/p' "$work/screen.out")
+  [ -n "$hostPid" ] && pcAdopt "$hostPid"
+  pcAdopt $(pcServerPids Ostrivel)
+  if [ -f "$work/query" ]; then
+    name=$(cat "$work/query")
+    rm -f "$work/query"
+    enumOf "$name" >"$work/answer.tmp"
+    mv "$work/answer.tmp" "$work/answer"
+  fi
+  [ $((SECONDS - start)) -lt 270 ] || { cat "$work/screen.out"; fail "the screen client never ended"; }
+  pause 0.2
+done
+wait "$pcPid_screen"
+rc=$?
+cat "$work/screen.out"
+[ "$rc" = 0 ] || { cat "$work/axhost.out" 2>/dev/null; fail "the screen checks failed"; }
+grep -q "^picked: fourth of " "$work/screen.out" || fail "the fourth button was never picked"
+noTaskStopped "after the clicks"
+pcEndAll
+endBoard
+echo "button list system test passed"
