@@ -138,7 +138,7 @@ protected:
     // The board did not come up: the objects stay, what they show is read again.
     void OnBoardNotReady() override
     {
-        if (m_getParam || m_setParam) {
+        if (Reader()) {
             try {
                 ReadState();
             } catch (...) {
