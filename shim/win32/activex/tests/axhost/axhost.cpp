@@ -15,6 +15,8 @@
 // Events of controls 100 to 199: ChangeValue (1, a number) and ChangeStringValue (2,
 // a text by reference); of controls 200 to 299: ChangeEnumIndex (1), ChangeStringValue
 // and CaptionChange (2 and 3, texts by value).
+// The registered "LunvarrowPressMessage" reaching the host's window is logged as
+// "message LunvarrowPressMessage WPARAM LPARAM".
 // A control error answers "error 0xCODE TEXT".
 #include <cstdio>
 #include <map>
@@ -41,6 +43,17 @@ public:
     {
         if (pMsg->message == WM_KEYDOWN) ++hostKeys;
         return FALSE;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        static const UINT press = ::RegisterWindowMessageA("LunvarrowPressMessage");
+        if (message == press) {
+            std::printf("host message LunvarrowPressMessage %ld %ld\n", static_cast<long>(w), static_cast<long>(l));
+            std::fflush(stdout);
+            return 0;
+        }
+        return CWnd::WindowProc(message, w, l);
     }
 
     void log(const std::string& line)
