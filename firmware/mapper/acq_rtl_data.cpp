@@ -2,6 +2,7 @@
 
 #include "mapper/mapper_assert.h"
 #include "platform/sys_log.h"
+#include "taskLib.h"
 
 // Static storage that is never destroyed: the block's init constructs the objects
 // in it again (the destructors of lists assert).
@@ -122,7 +123,7 @@ void AcqConsFuncDataDispatcher::queueConsFunc(int32_t triggerId)
     for (int32_t ii = 0; ii < ACQ_DISPATCH_MAX_CONSFUNC_IDS && slot.consFuncIndex[ii] != -1; ++ii) {
         const int32_t* consFuncIndex = &slot.consFuncIndex[ii];
         MAPPER_ASSERT(consFuncCount > *consFuncIndex, "../src/acqRtlData.cpp, line 398");
-        if (running.load())
+        if (running.load() && runner.load() == static_cast<intptr_t>(taskIdSelf()))
             MAPPER_ASSERT(currentConsFuncIndex < *consFuncIndex, "../src/acqRtlData.cpp, line 405");
         consumers[static_cast<size_t>(*consFuncIndex)].queued.store(1);
     }
@@ -131,17 +132,19 @@ void AcqConsFuncDataDispatcher::queueConsFunc(int32_t triggerId)
 void AcqConsFuncDataDispatcher::runConsFuncs()
 {
     MAPPER_ASSERT(TRUE == dispatcherOptimized, "../src/acqRtlData.cpp, line 438");
+    runner.store(static_cast<intptr_t>(taskIdSelf()));
     running.store(1);
     for (int32_t i = 0; i < consFuncCount; ++i) {
         currentConsFuncIndex.store(i);
         Consumer& c = consumers[static_cast<size_t>(i)];
-        if (c.queued.load()) {
+        // Taken before it runs: a request another task makes meanwhile stays for the
+        // next run instead of being cleared with this one.
+        if (c.queued.exchange(0))
             c.consFunc->execute();
-            c.queued.store(0);
-        }
     }
     currentConsFuncIndex.store(0);
     running.store(0);
+    runner.store(0);
 }
 
 void AcqConsFuncDataDispatcher::setResetLevel(RtlResetLevels level)

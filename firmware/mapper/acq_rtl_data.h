@@ -104,6 +104,9 @@ private:
     std::atomic<uint8_t> dispatcherOptimized{0};
     // Read by queueing from the pass itself; the net manager never queues during a pass.
     std::atomic<uint8_t> running{0};
+    // The task running the consumers: only its own queueing must come later in the
+    // order; another task's (a monitor scheduling work) is taken by the next run.
+    std::atomic<intptr_t> runner{0};
     std::atomic<int32_t> currentConsFuncIndex{0};
 };
 

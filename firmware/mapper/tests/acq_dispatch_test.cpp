@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mapper/acq_rtl_data.h"
@@ -79,6 +80,34 @@ TEST_F(AcqDispatchTest, AFunctionQueuesLaterOnesIntoTheSamePassAndEarlierOnesAre
             d.queueConsFunc(0x31);
             d.runConsFuncs();
         }));
+}
+
+// Another task (a monitor scheduling work) may queue any function while a pass
+// runs, the running one included: no assertion, and the request runs in the next
+// pass rather than being cleared with the one under way.
+TEST_F(AcqDispatchTest, AnotherTasksQueueingDuringAPassRunsInTheNextOne)
+{
+    int32_t self = 0;
+    int passes = 0;
+    self = d.addConsFunc(3, new Named("monitored", [&] {
+        if (++passes == 1)
+            std::thread([&] { TheAcqConsFuncDataDispatcher.queueConsFunc(self); }).join();
+    }));
+    const int32_t earlier = d.addConsFunc(1, new Named("earlier"));
+    d.addConsFunc(4, 0x50, new Named("first", [earlier] {
+        std::thread([earlier] { TheAcqConsFuncDataDispatcher.queueConsFunc(earlier); }).join();
+    }));
+    d.optimize();
+    d.queueConsFunc(0x50);
+    d.queueConsFunc(self);
+    d.runConsFuncs();
+    EXPECT_EQ(ran(), (std::vector<std::string>{"monitored", "first"}));
+    ran().clear();
+    d.runConsFuncs();
+    EXPECT_EQ(ran(), (std::vector<std::string>{"earlier", "monitored"}));
+    ran().clear();
+    d.runConsFuncs();
+    EXPECT_TRUE(ran().empty());
 }
 
 TEST_F(AcqDispatchTest, ReceivedDataRaiseTheResetLevelAndQueueTheirSubscribers)
