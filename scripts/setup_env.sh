@@ -66,6 +66,10 @@ mvl_phase() {
 mvl_suite() {
   local dir=$1 timeout=$2
   shift 2
+  local status=0
   (cd "$dir" && ctest --output-on-failure -j "${MVL_TEST_JOBS:-$(nproc)}" --timeout "$timeout" \
-    --output-junit test-times.xml "$@")
+    --output-junit test-times.xml "$@") || status=$?
+  # Only the end of a CI log may be kept: one line per failed test says why.
+  [ $status -eq 0 ] || /usr/bin/python3 scripts/failed_tests_why.py "$dir/test-times.xml" || :
+  return $status
 }
