@@ -178,36 +178,40 @@ TEST_F(AverageAndSpectralFunctions, ASpectrumOfTheWholeExpressionIsWrittenStraig
 
 TEST_F(AverageAndSpectralFunctions, TheSpectrumsHeaderSpansTheMathsSettings)
 {
-    during([&](SpectralView& view) {
-        // Centre 500 kHz, span 1 MHz in 1 kHz bins: L = 1000 from 0 Hz.
-        settings(view, 100000, 1e6, 500e3, 1e-8);
-        const struct {
-            const char* function;
-            BaseType base;
-            double viewScale;
-        } cases[] = {{"SPECTRALMAG", BASE_SPECTRAL_MAG, 20.0}, {"SPECTRALPHASE", BASE_SPECTRAL_PHASE, 90.0}};
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.function);
-            MathMeasTokenStack stack;
-            build(stack, {"CH1", std::string(c.function) + "!", "MATH2", "=", ";"});
-            MathMeasStatus status;
-            ASSERT_EQ(analyse(stack, status), "");
-            const WfmFacade* h = header(stack, c.function);
-            ASSERT_NE(h, nullptr);
-            EXPECT_DOUBLE_EQ(h->getImplicitDimensionScale(0, 0), 1000.0);
-            EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewScale(0, 0), 100e3);
-            EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewOffset(0, 0), 0.0);
-            EXPECT_DOUBLE_EQ(h->getImplicitDimensionOffset(0, 0), 0.0);
-            EXPECT_DOUBLE_EQ(h->getHorizontalReference(0, 0), 0.0);
-            EXPECT_DOUBLE_EQ(h->getTriggerDelay(0, 0), 0.0);
-            EXPECT_EQ(h->getBaseType(0, 0), c.base);
-            EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32);
-            EXPECT_EQ(h->getRecordLength(0, 0), 1000u);
-            EXPECT_EQ(h->getNumPreChargePoints(0, 0), 16u) << "the time base's charges";
-            EXPECT_EQ(h->getNumPostChargePoints(0, 0), 8u);
-            EXPECT_DOUBLE_EQ(h->getExplicitDimensionUserViewScale(0, 0), c.viewScale);
-        }
-    });
+    // A span of 1 MHz in 1 kHz bins: L = 1000, from 0 Hz or from 1.5 MHz.
+    for (const double centre : {500e3, 2e6}) {
+        SCOPED_TRACE(centre);
+        const double start = centre - 500e3;
+        during([&](SpectralView& view) {
+            settings(view, 100000, 1e6, centre, 1e-8);
+            const struct {
+                const char* function;
+                BaseType base;
+                double viewScale;
+            } cases[] = {{"SPECTRALMAG", BASE_SPECTRAL_MAG, 20.0}, {"SPECTRALPHASE", BASE_SPECTRAL_PHASE, 90.0}};
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.function);
+                MathMeasTokenStack stack;
+                build(stack, {"CH1", std::string(c.function) + "!", "MATH2", "=", ";"});
+                MathMeasStatus status;
+                ASSERT_EQ(analyse(stack, status), "");
+                const WfmFacade* h = header(stack, c.function);
+                ASSERT_NE(h, nullptr);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionScale(0, 0), 1000.0);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewScale(0, 0), 100e3);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionUserViewOffset(0, 0), start);
+                EXPECT_DOUBLE_EQ(h->getImplicitDimensionOffset(0, 0), start);
+                EXPECT_DOUBLE_EQ(h->getHorizontalReference(0, 0), 0.0);
+                EXPECT_DOUBLE_EQ(h->getTriggerDelay(0, 0), start);
+                EXPECT_EQ(h->getBaseType(0, 0), c.base);
+                EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32);
+                EXPECT_EQ(h->getRecordLength(0, 0), 1000u);
+                EXPECT_EQ(h->getNumPreChargePoints(0, 0), 16u) << "the time base's charges";
+                EXPECT_EQ(h->getNumPostChargePoints(0, 0), 8u);
+                EXPECT_DOUBLE_EQ(h->getExplicitDimensionUserViewScale(0, 0), c.viewScale);
+            }
+        });
+    }
 }
 
 TEST_F(AverageAndSpectralFunctions, MathOnesSettingsAreReadFromTheWorkingValuesOfItsElement)

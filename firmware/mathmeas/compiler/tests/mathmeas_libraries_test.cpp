@@ -589,6 +589,35 @@ TEST_F(Wiring, OperandsHaveTheLeavesOfTheirGroup)
     EXPECT_TRUE(codeOf({src("HISTO1")}, "HISTO1"));
 }
 
+// The spectral rows: which spectrum each keyword's header describes and its
+// vertical view (real and imaginary parts are shown as the magnitude is).
+TEST_F(Wiring, SpectralFunctionsDescribeTheirSpectrum)
+{
+    const struct {
+        const char* function;
+        BaseType base;
+        double viewScale;
+    } cases[] = {{"SPECTRALMAG", BASE_SPECTRAL_MAG, 20.0},
+                 {"SPECTRALREAL", BASE_SPECTRAL_MAG, 20.0},
+                 {"SPECTRALIMAG", BASE_SPECTRAL_MAG, 20.0},
+                 {"SPECTRALPHASE", BASE_SPECTRAL_PHASE, 90.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        during([&](lexicon::SpectralView& view) {
+            view.doubles[{0x00688060u, 0xFFFFFFFFu}] = 1e-9;   // channel 1's sample interval
+            MathMeasTokenStack stack;
+            push(stack, {src("CH1"), fn(c.function), target("MATH1"), assign("="), end()});
+            MathMeasStatus status;
+            ASSERT_EQ(analyse(stack, status), "");
+            WfmFacade* h = state(stack, c.function)->getExpectedWaveform(false);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(h->getBaseType(0, 0), c.base);
+            EXPECT_DOUBLE_EQ(h->getExplicitDimensionUserViewScale(0, 0), c.viewScale);
+            EXPECT_EQ(h->getExplicitDimensionFormat(0, 0), EXPLICIT_FP32);
+        });
+    }
+}
+
 TEST_F(Wiring, UnitsOfFunctionsAndMeasurements)
 {
     const struct {
@@ -605,6 +634,13 @@ TEST_F(Wiring, UnitsOfFunctionsAndMeasurements)
         {"LOG", {src("CH1"), fn("LOG")}, "LOG", false, "?", "s"},
         {"SQRT", {src("CH1"), fn("SQRT")}, "SQRT", false, "?", "s"},
         {"SIN", {src("CH1"), fn("SIN")}, "SIN", false, "?", "s"},
+        {"SINH", {src("CH1"), fn("SINH")}, "SINH", false, "?", "s"},
+        {"ASIN", {src("CH1"), fn("ASIN")}, "ASIN", false, "?", "s"},
+        {"COS", {src("CH1"), fn("COS")}, "COS", false, "?", "s"},
+        {"COSH", {src("CH1"), fn("COSH")}, "COSH", false, "?", "s"},
+        {"ACOS", {src("CH1"), fn("ACOS")}, "ACOS", false, "?", "s"},
+        {"TAN", {src("CH1"), fn("TAN")}, "TAN", false, "?", "s"},
+        {"TANH", {src("CH1"), fn("TANH")}, "TANH", false, "?", "s"},
         {"ATAN", {src("CH1"), fn("ATAN")}, "ATAN", false, "?", "s"},
         {"UNDEFINED has no units", {src("CH1"), fn("UNDEFINED")}, "UNDEFINED", true, "", nullptr},
         {"SUPPRESSDB has no units", {src("CH1"), fn("SUPPRESSDB")}, "SUPPRESSDB", true, "", nullptr},
