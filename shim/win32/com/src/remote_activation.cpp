@@ -1,6 +1,7 @@
 // Local servers: a registered class object listens on a socket named after its
 // class in the runtime folder's "com/" (the class table); a client connects to it,
 // starting the program of LocalServer32 with "-Embedding" when nobody listens.
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,22 +60,43 @@ std::string classSocket(const CLSID& clsid)
     return dir + "/" + guidText(clsid);
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& addr)
-{
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// A socket's address. A path longer than an address holds (a deep runtime folder)
+// is reached through a descriptor of its folder, which the address outlives.
+struct SocketAddress {
+    sockaddr_un addr{};
+    int dirFd = -1;
+    bool ok = false;
+    explicit SocketAddress(const std::string& path)
+    {
+        addr.sun_family = AF_UNIX;
+        std::string use = path;
+        if (path.size() >= sizeof addr.sun_path) {
+            auto slash = path.rfind('/');
+            if (slash == std::string::npos || slash == 0) return;
+            dirFd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0) return;
+            use = "/proc/self/fd/" + std::to_string(dirFd) + path.substr(slash);
+            if (use.size() >= sizeof addr.sun_path) return;
+        }
+        std::memcpy(addr.sun_path, use.c_str(), use.size() + 1);
+        ok = true;
+    }
+    ~SocketAddress()
+    {
+        if (dirFd >= 0) ::close(dirFd);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+    sockaddr* get() { return reinterpret_cast<sockaddr*>(&addr); }
+};
 
 int connectTo(const std::string& path)
 {
-    sockaddr_un addr;
-    if (!fillAddress(path, addr)) return -1;
+    SocketAddress addr(path);
+    if (!addr.ok) return -1;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, addr.get(), sizeof addr.addr) != 0) {
         ::close(fd);
         return -1;
     }
@@ -295,16 +317,16 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
     *lpdwRegister = 0;
     if (!(dwClsContext & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;
     std::string path = classSocket(rclsid);
-    sockaddr_un addr;
-    if (!win32::com::fillAddress(path, addr)) {
-        comLog("the runtime folder's path is too long for a socket: " + path);
+    win32::com::SocketAddress addr(path);
+    if (!addr.ok) {
+        comLog("the runtime folder cannot hold a socket: " + path);
         return E_FAIL;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return E_OUTOFMEMORY;
     ::unlink(path.c_str());  // a server that died left it
     mode_t old = ::umask(0077);
-    int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int bound = ::bind(fd, addr.get(), sizeof addr.addr);
     ::umask(old);
     struct stat st{};
     if (bound != 0 || ::listen(fd, 16) != 0 || ::stat(path.c_str(), &st) != 0) {
