@@ -1,5 +1,6 @@
 #include "trovisk_ctrl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -453,7 +454,9 @@ void CCvxMPKCtrl::Knob(bool up, double incr, LONG coarse)
             factor = coarse != 0 ? d.coarse : d.fine;
             break;
         }
-    const short n = static_cast<short>(static_cast<long>(incr * factor));
+    // Toward zero, held to the 16-bit count (a cast beyond the range is undefined).
+    const double t = std::trunc(incr * factor);
+    const short n = std::isnan(t) ? 0 : static_cast<short>(std::clamp(t, -32768.0, 32767.0));
     if (coarse != 0) {
         if (up) CourseIncrement(n);
         else CourseDecrement(n);

@@ -208,10 +208,16 @@ protected:
         EXPECT_EQ(invokeId(idOfMember(method), DISPATCH_METHOD, std::move(args), nullptr), S_OK) << method;
     }
     // The main program's calls, by their numbers.
-    void setMPK(long id, long index) { call("SetMPK", {arg(id), arg(index)}); pumpMessages(); }
+    void setMPK(long id, long index)
+    {
+        EXPECT_EQ(invokeId(10, DISPATCH_METHOD, {arg(id), arg(index)}, nullptr), S_OK);
+        pumpMessages();
+    }
     void setMPKEx(const std::string& set, long setIndex, const std::string& get, long getIndex)
     {
-        call("SetMPKEx", {arg(set.c_str()), arg(setIndex), arg(get.c_str()), arg(getIndex)});
+        EXPECT_EQ(invokeId(17, DISPATCH_METHOD, {arg(set.c_str()), arg(setIndex), arg(get.c_str()), arg(getIndex)},
+                           nullptr),
+                  S_OK);
         pumpMessages();
     }
     void knobStep(DISPID id, double incr, long coarse)
