@@ -72,9 +72,15 @@ void stopDisplay()
     }
 }
 
+// The process whose threads these are: a child forked from it that calls exit()
+// has neither, and must not shut the parent's socket down.
+std::atomic<pid_t> owner{0};
+
 // The test socket's thread goes first: its command may be waiting on the display.
 void stopAll()
 {
+    if (owner.load() != ::getpid())
+        return;
     stopTestSocket();
     stopDisplay();
 }
@@ -437,6 +443,7 @@ void stopAtExit()
 
 void watchMainThreadEnd()
 {
+    owner = ::getpid();
     if (static_cast<pid_t>(::gettid()) == ::getpid()) {
         thread_local MainThreadEnd end;
         (void)end;

@@ -13,6 +13,7 @@ namespace win32::display {
 bool startDisplayThread();
 // Called on the thread that loads the library: when that is the main thread, its
 // end (the program's end) stops the display thread before anything else goes.
+// Notes the process too: a forked child stops nothing of its parent's.
 void watchMainThreadEnd();
 // Tells the display thread to bring its windows up to date.
 void postChange(bool awaited = true);
