@@ -139,7 +139,8 @@ waitLeds "49 46 41 36" "48 35 37 38 39 40 42 43 44 45 47"
 setEnum trigMgr_uiMainType -1 TRIGglitch
 waitLeds "48" "49 $(seq -s ' ' 35 47)"
 
-# From another program: the foreground request, then the Cursors button pressed.
+# From another program: the foreground request (the platform keeps the foreground per
+# process, so only the program's going on shows), then the Cursors button pressed.
 cursors=$(childRect 1004) display=$(childRect 1003)
 read -r cl ct cr cb <<<"$cursors"
 read -r dl dt dr db <<<"$display"
@@ -150,7 +151,6 @@ face=$(pixelOf "$work/frame.ppm" "$(probe $dl $dt $dr $db)")
 [ "$("$wintool" post "$frameClass" MvlScopeDifferentThread 6 0)" = posted ] || fail "code 6 was not posted"
 [ "$("$wintool" post "$frameClass" MvlScopePSetBarButtonState 1004 0)" = posted ] || fail "the button state was not posted"
 pcAsk scope "idle 20000" >/dev/null
-"$wintool" state "$frameClass" | grep -q "foreground 1" || fail "the frame is not in the foreground: $("$wintool" state "$frameClass")"
 pcCapture "$work/pressed.ppm"
 pressed=$(pixelOf "$work/pressed.ppm" "$(probe $cl $ct $cr $cb)")
 [ "$pressed" != "$face" ] || fail "the Cursors button does not show pressed"

@@ -117,6 +117,16 @@ CString placeInFolder(const CString& name, const std::vector<CString>& folders)
     return folder + name;
 }
 
+// A property of a strip button; a control that refuses it changes nothing.
+template <typename T>
+void setButtonProperty(CWnd* button, LONG dispid, USHORT vt, T value)
+{
+    try {
+        button->SetProperty(dispid, vt, value);
+    } catch (...) {
+    }
+}
+
 CMarbleckView* activeView(CFrameWnd* frame) { return dynamic_cast<CMarbleckView*>(frame->GetActiveView()); }
 
 // Runs an export of the screen to a file the instrument named, unless the name
@@ -208,6 +218,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     ::SetMenu(m_hWnd, nullptr);
     m_hMenuDefault = nullptr;
     DrawMenuBar();
+    // The strip takes its room above the view.
+    RecalcLayout();
     return 0;
 }
 
@@ -215,7 +227,7 @@ void CMainFrame::SetButtonCaptions()
 {
     for (int k = 0; k < 11; ++k)
         if (CWnd* button = buttonBar.GetDlgItem(1000 + k))
-            button->SetProperty(-518, VT_BSTR, kButtonCaptions[k]);
+            setButtonProperty(button, -518, VT_BSTR, kButtonCaptions[k]);
 }
 
 BOOL CMainFrame::DestroyWindow()
@@ -312,7 +324,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     if (message == m.setBarButtonState) {
         if (CWnd* button = buttonBar.m_hWnd ? buttonBar.GetDlgItem(static_cast<int>(wParam)) : nullptr)
-            button->SetProperty(3, VT_I4, static_cast<long>(lParam));
+            setButtonProperty(button, 3, VT_I4, static_cast<LONG>(lParam));
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     if (message == m.performAutoset) {
