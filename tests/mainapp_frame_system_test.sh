@@ -8,7 +8,8 @@
 # trigger's source, coupling and slope, another trigger type. From another program
 # the frame takes "MvlScopeDifferentThread" 6, "MvlScopePSetBarButtonState"
 # (1004, 0) presses the Cursors button on the screen, and codes 7 to 15 (with a
-# number where a text would be) are dropped: the program runs on.
+# number where a text would be) are dropped: the program runs on. An export the
+# instrument asks for ends with its toggle at DONE.
 # Usage: mainapp_frame_system_test.sh RTBOARD FIRMWARE STARTUP_DIR TMP_DIR BUILD_REGISTRY MVLSCOPE FRONTPANEL WINTOOL DBDEF
 set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 scope=$6 panel=$7 wintool=$8 dbdef=$9
@@ -167,6 +168,14 @@ scopeWindows | grep -F "$frameClass" | grep -q ' 0 0 640 480 1 ' || fail "the fr
 # And still serves the instrument.
 setEnum wfmMgr_state 0 ON
 waitLeds "23" ""
+
+# An export the instrument asks for: the frame names and runs it, then the
+# instrument's toggle reads DONE.
+setEnum exportMgr_format -1 HARDCOPYjpeg
+setEnum hardcopyMgr_toggle -1 HARDCOPYexportStart
+# (The display answers the start with HARDCOPYready; only the PC's export sets DONE.)
+waitFor "isdbGetParam $(paramId hardcopyMgr_toggle), -1, -1, 0" "value = $(printf '0x%x' "$(enumId DONE)")\$" \
+  "the export request did not end in DONE"
 
 [ "$("$wintool" close "$frameClass" 120)" = closed ] || fail "the main window did not close"
 waitUntil "MvlScope did not end" eval '! kill -0 $pcPid_scope 2>/dev/null'
