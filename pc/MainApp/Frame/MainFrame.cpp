@@ -216,7 +216,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     // The frame shows the strip, never a menu bar.
     ::SetMenu(m_hWnd, nullptr);
-    m_hMenuDefault = nullptr;
+    // The template's menu is not the model's: it goes.
+    if (m_hMenuDefault) {
+        ::DestroyMenu(m_hMenuDefault);
+        m_hMenuDefault = nullptr;
+    }
     DrawMenuBar();
     // The strip takes its room above the view.
     RecalcLayout();
