@@ -712,13 +712,22 @@ CParamBase* secondSnapshot(CFrontPanelBindings& b)
     return nullptr;
 }
 
+void detachRows()
+{
+    // Last attached first.
+    for (auto it = s_attached.rbegin(); it != s_attached.rend(); ++it)
+        for (CParamBase* p : it->params)
+            p->RemoveUpdateTarget(it->target.get());
+    s_attached.clear();
+}
+
 }  // namespace
 
 void AttachFrontPanelTargets(CFrontPanelBindings& bindings)
 {
     s_bindings = &bindings;
-    DetachFrontPanelTargets(bindings);
-    s_bindings = &bindings;
+    // Attached twice, a change would run its updater twice.
+    detachRows();
     const bool smallSeries = s_host->SmallSeries();
     for (int r = 0; r < kRowCount; ++r) {
         if (r == kClockRow && smallSeries)
@@ -741,11 +750,7 @@ void AttachFrontPanelTargets(CFrontPanelBindings& bindings)
 
 void DetachFrontPanelTargets(CFrontPanelBindings& bindings)
 {
-    // Last attached first.
-    for (auto it = s_attached.rbegin(); it != s_attached.rend(); ++it)
-        for (CParamBase* p : it->params)
-            p->RemoveUpdateTarget(it->target.get());
-    s_attached.clear();
+    detachRows();
     DetachMaskDisplayTarget(bindings);
 }
 

@@ -3,6 +3,7 @@
 // reaches them once detached, and the mask target goes with the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,11 +104,13 @@ TEST_F(WatcherTargets, ChangesReachTheirUpdatersUntilDetached)
     CFrontPanelBindings b;
     ASSERT_TRUE(b.Bind());
     b.AttachTargets();
+    // Attached again: still one target per group.
+    b.AttachTargets();
     EXPECT_TRUE(b.targetsAttached);
 
     host.values["trigMgr_UImode"] = ENUM_TRIGnormal;
     change(b.Get("trigMgr_UImode"));
-    EXPECT_TRUE(host.saw("led 31"));
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "led 31"), 1);
 
     host.values["hardcopyMgr_toggle"] = ENUM_HARDCOPYexportStart;
     change(b.Get("hardcopyMgr_toggle"));
