@@ -369,6 +369,7 @@ BOOL CScopeApp::InitInstance()
         return FALSE;
 
     menuAddOns.LoadFromRegistry();
+    SetPowerUpDiagnosticsCheck([] { theApp.CheckPowerUpDiagnostics(); });
     calDiagWatcher = std::make_unique<CCalDiagWatcher>();
     externalApps = std::make_unique<ExternalAppManager>();
 
