@@ -146,6 +146,29 @@ TEST_F(EvrenmoorTest, AMathValueIsTakenWithNoButtonPressed)
     }
 }
 
+TEST_F(EvrenmoorTest, AChannelTheListLacksOrGreysIsWashedAndRefusesClicks)
+{
+    struct Case {
+        const char* what;
+        std::vector<long> ids;
+        std::vector<long> invalid;
+    } cases[] = {{"not in the list", {kIds[0], kIds[1], kIds[2], kOff}, {}},
+                 {"its bit clear", {kIds[0], kIds[1], kIds[2], kIds[3], kOff}, {kIds[3]}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        offer(k.invalid, k.ids);
+        fake.setLong(kParam, -1, kIds[0]);
+        make();
+        puts({{"SetParamIndex", -1L}, {"HostConnection", 0L}, {"SetParamID", kParam}});
+        pumpMessages();
+        EXPECT_EQ(faces(), "PRRg");
+        settle();
+        click(Plate(width()).button(3).CenterPoint());
+        EXPECT_TRUE(host.events.empty());
+        EXPECT_EQ(fake.count("SyncSetISDBParamValue"), 0u);
+    }
+}
+
 TEST_F(EvrenmoorTest, ANotificationRefreshesOnlyTheMask)
 {
     bindTo(kIds[0]);
