@@ -81,6 +81,31 @@ protected:
         }
         return out;
     }
+    // The drawing's pixels that differ from the card model (texts and buttons left
+    // out); seen counts the model's background, edge, shadow and shown face.
+    int mismatches(const Pixels& p, const Card& c, int shown, int W, int H, int seen[4])
+    {
+        const Pixels model = CardModel(c, shown).render(W, H);
+        const int nameTop = static_cast<int>(c.y0 + c.u * (A + s)), nameBottom = static_cast<int>(c.y0 + c.u * (A + s + 2.4));
+        const int tabTextBottom = static_cast<int>(c.y0 + c.u * A);
+        const COLORREF named[4] = {kBackground, kEdge, kBlack, kShown};
+        int wrong = 0;
+        for (int y = static_cast<int>(c.y0); y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                bool skip = (y >= nameTop && y < nameBottom) || (y > c.y0 + 1 && y < tabTextBottom);
+                for (int i = 0; i < 4; ++i) {
+                    CRect b = c.button(i);
+                    b.InflateRect(1, 1);
+                    skip = skip || b.PtInRect(CPoint(x, y));
+                }
+                if (skip) continue;
+                const COLORREF want = model.at(x, y);
+                for (int i = 0; i < 4; ++i) seen[i] += want == named[i];
+                if (p.at(x, y) != want && ++wrong < 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") " << colour(p.at(x, y)) << " not " << colour(want);
+            }
+        return wrong;
+    }
     // A point on tab j's face above the page.
     POINT tabPoint(const Card& c, int j) { return c.at(j * (w + g) + w / 2, A / 2); }
 };
@@ -100,29 +125,9 @@ TEST_F(NerrowindTest, TheCardIsPaintedRegionByRegion)
         const Pixels* p = &pixels;
         const Card c(width(), k.labelStyle);
         const Pixels model = CardModel(c, k.shown).render(width(), height());
-        // Every other pixel of the card away from its texts and buttons.
-        const int nameTop = static_cast<int>(c.y0 + c.u * (A + s)), nameBottom = static_cast<int>(c.y0 + c.u * (A + s + 2.4));
-        const int tabTextBottom = static_cast<int>(c.y0 + c.u * A);
-        int seen[5] = {0, 0, 0, 0, 0};
-        const COLORREF named[5] = {kBackground, kEdge, kBlack, kShown, kEdge};
-        int wrong = 0;
-        const int W = width(), H = height();
-        for (int y = static_cast<int>(c.y0); y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const bool inText = (y >= nameTop && y < nameBottom) || (y > c.y0 + 1 && y < tabTextBottom);
-                bool inButton = false;
-                for (int i = 0; i < 4; ++i) {
-                    CRect b = c.button(i);
-                    b.InflateRect(1, 1);
-                    inButton = inButton || b.PtInRect(CPoint(x, y));
-                }
-                if (inText || inButton) continue;
-                const COLORREF want = model.at(x, y);
-                for (int i = 0; i < 4; ++i) seen[i] += want == named[i];
-                if (p->at(x, y) != want && ++wrong < 5)
-                    ADD_FAILURE() << "(" << x << ", " << y << ") " << colour(p->at(x, y)) << " not " << colour(want);
-            }
-        EXPECT_EQ(wrong, 0);
+        int seen[4] = {0, 0, 0, 0};
+        EXPECT_EQ(mismatches(*p, c, k.shown, width(), height(), seen), 0);
+        const COLORREF named[4] = {kBackground, kEdge, kBlack, kShown};
         for (int i = 0; i < 4; ++i) EXPECT_GT(seen[i], 0) << colour(named[i]);
         // The shown tab's top edge is light over its dark face.
         const POINT top = c.at(k.shown * (w + g) + w / 2, 0);
@@ -131,10 +136,30 @@ TEST_F(NerrowindTest, TheCardIsPaintedRegionByRegion)
         // The label band: the label's text above the card, none with style 3.
         int label = 0;
         for (int y = 0; y < c.y0; ++y)
-            for (int x = 0; x < W; ++x) label += p->at(x, y) == kWhite;
+            for (int x = 0; x < width(); ++x) label += p->at(x, y) == kWhite;
         if (k.labelStyle == 3) EXPECT_EQ(c.y0, 0);
         else EXPECT_GT(label, 0);
     }
+}
+
+TEST_F(NerrowindTest, TheCardFollowsTheLabelStyleAndTheSize)
+{
+    bindTo(kIds[0]);
+    int seen[4] = {0, 0, 0, 0};
+    picture();
+    // A new label style drops the card: it is built again 2.0 units lower.
+    put({"LabelStyle", 0L});
+    EXPECT_EQ(mismatches(Pixels(*picture()), Card(width(), 0), 0, width(), height(), seen), 0);
+    // So does a new size: the card centred again.
+    const int wider = width() + 40;
+    ::SetWindowPos(window(), nullptr, 0, 0, wider, height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    auto p = draw(wider, height());
+    EXPECT_EQ(mismatches(Pixels(*p), Card(wider, 0), 0, wider, height(), seen), 0);
+    // Clicks follow the new card: the Math tab where it is now.
+    const Card c(wider, 0);
+    click(c.at(w + g + w / 2, A / 2));
+    EXPECT_EQ(faces(*draw(wider, height()), c), "RRRR");
 }
 
 TEST_F(NerrowindTest, ButtonsShowTheSelectionWithTheirSourcesPictures)
@@ -379,8 +404,34 @@ TEST_F(NerrowindTest, OlderBagsKeepTheConstructorsValues)
     DestroyWindow(panel);
 }
 
-TEST_F(NerrowindTest, TheRegistryNamesTheControl)
+TEST_F(NerrowindTest, TheRegistryAndTheDesignListsNameTheControl)
 {
+    win32::activex::setAmbientUserMode(FALSE);
+    make();
+    IPerPropertyBrowsing* b = nullptr;
+    ASSERT_EQ(site()->m_pDispatch->QueryInterface(IID_IPerPropertyBrowsing, reinterpret_cast<void**>(&b)), S_OK);
+    auto strings = [&](const char* name) {
+        CALPOLESTR list{};
+        CADWORD cookies{};
+        std::vector<std::string> out;
+        if (FAILED(b->GetPredefinedStrings(site()->GetDispID(name), &list, &cookies))) return out;
+        for (ULONG i = 0; i < list.cElems; ++i) {
+            out.push_back(win32::narrow(list.pElems[i]));
+            CoTaskMemFree(list.pElems[i]);
+        }
+        CoTaskMemFree(list.pElems);
+        CoTaskMemFree(cookies.pElems);
+        return out;
+    };
+    EXPECT_EQ(strings("LabelStyle"), (std::vector<std::string>{"Short Label", "Long Label", "Manual/Developer", "No Label"}));
+    EXPECT_EQ(strings("HostConnection"), (std::vector<std::string>{"Auto Connect", "HostName Assignment Only"}));
+    const auto names = strings("SetParamID");
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "(null)");
+    EXPECT_NE(std::find(names.begin(), names.end(), kParam), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "hwAccount_Scope_config"), names.end());
+    b->Release();
+
     EXPECT_EQ(classesText("NERROWIND.NerrowindCtrl.1\\CLSID"), "{488F8206-4FD1-11D3-BDFB-0002E2000001}");
     EXPECT_EQ(classesText("NERROWIND.NerrowindPropPage.1\\CLSID"), "{488F8207-4FD1-11D3-BDFB-0002E2000001}");
     EXPECT_EQ(classesText("CLSID\\{488F8206-4FD1-11D3-BDFB-0002E2000001}"), "Nerrowind Control");
