@@ -6,8 +6,9 @@ live channel selector (control 101) bound to trigMgr_delaySource, both at index
 (255, 255, 255), raised (192, 192, 192, or the released picture's 191) and,
 washed, their grey by v = min(255, 154 + 101 Y / 255); the tabs as the runs of
 light tab face (125, 162, 197) beside the dark shown tab (54, 108, 161) along
-the card's top. The kernel shell's values are asked of the test script, which
-also switches channel 2 on and off (files query and answer).
+the card's top. Only waveforms that are on are offered: the test script switches
+math 2 (with an expression) and channel 2 on and off, and answers the kernel
+shell's values (files query and answer).
 Usage: source_selectors_screen_client.py AXHOST WORKDIR DBDEF"""
 import os
 import sys
@@ -160,16 +161,11 @@ def run(h, srv):
     try:
         faces = wait_for(lambda: len(capture(tabs)) == 4 and capture(tabs), "four source buttons")
     except SystemExit:
-        scr = read_ppm(srv.xwd())
         print("found %s in %s" % (capture(tabs), tabs), flush=True)
-        from collections import Counter
-        print(Counter(scr[y][x] for y in range(tabs[1], tabs[3]) for x in range(tabs[0], tabs[2])).most_common(12), flush=True)
-        for y in range(tabs[1], tabs[3], 2):
-            print("".join({PRESSED: "W", RAISED: "r", PICTURE: "b", LIGHT_TAB: "l", SHOWN_TAB: "s", (0, 0, 0): "#"}.get(
-                scr[y][x], ".") for x in range(tabs[0], tabs[2], 2)), flush=True)
         raise
     print("tabs: %s in %s" % (faces, tabs), flush=True)
-    check(faces[0][4] == "pressed", "after boot channel 1 pressed: %s" % faces)
+    # After boot only channel 1 is on: the others are not offered.
+    check([f[4] for f in faces] == ["pressed", "grey", "grey", "grey"], "after boot channel 1 pressed: %s" % faces)
     before = script("value mask_copySource")
     check(before == "value enumerator 0x%08x" % ch[0], "the copy source after boot: %s" % before)
 
