@@ -27,8 +27,14 @@ protected:
     {
         Host::SetUp();
         fake.setText("hwAccount_Scope_config", -1, "Qrs5110");
-        connectFirst();
+        connection = std::make_unique<Connection>();
     }
+    void TearDown() override
+    {
+        Host::TearDown();
+        connection.reset();
+    }
+    std::unique_ptr<Connection> connection;
     int width() const { return static_cast<int>(Plate(0).u * 12); }
     int height() const { return static_cast<int>(Plate(0).u * 12); }
     void make()

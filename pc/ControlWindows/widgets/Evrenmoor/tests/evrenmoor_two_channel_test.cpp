@@ -19,8 +19,14 @@ protected:
     {
         Host::SetUp();
         fake.setText("hwAccount_Scope_config", -1, "Qrs5810");
-        connectFirst();
+        connection = std::make_unique<Connection>();
     }
+    void TearDown() override
+    {
+        Host::TearDown();
+        connection.reset();
+    }
+    std::unique_ptr<Connection> connection;
 };
 
 TEST_F(TwoChannelTest, OnlyTheFirstTwoChannelsHaveButtons)

@@ -27,8 +27,14 @@ protected:
         // The model the widget asks for once per process (a four-channel one), with
         // the instrument connected as it is when a program opens its panels.
         fake.setText("hwAccount_Scope_config", -1, "Qrs5110");
-        connectFirst();
+        connection = std::make_unique<Connection>();
     }
+    void TearDown() override
+    {
+        Host::TearDown();
+        connection.reset();
+    }
+    std::unique_ptr<Connection> connection;
     int width() const { return static_cast<int>(GetBaseUnits() * 12); }
     int height() const { return static_cast<int>(GetBaseUnits() * 16); }
     void make(bool visible = true)

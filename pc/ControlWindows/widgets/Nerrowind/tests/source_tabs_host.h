@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/server_list.h"
 #include "entry_points.h"
 #include "list_widget_host.h"
 #include "param_base.h"
@@ -227,8 +228,19 @@ inline std::string colour(COLORREF c)
 }
 
 // The library's connection to the instrument made before the widgets that read
-// the model once at creation (in a program the main window has made it by then).
-inline void connectFirst() { WaitForEmbeddedConnection("", 5); }
+// the model once at creation (in a program the main window has made it by then),
+// as one more user of the library: the last user's close deletes the connection.
+class Connection {
+public:
+    Connection()
+    {
+        ScopeServerInit();
+        WaitForEmbeddedConnection("", 5);
+    }
+    ~Connection() { ScopeServerClose(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
 
 // The value text the instrument gives for the parameter (what the widgets pass on).
 inline std::string valueText(const char* param, long index)
