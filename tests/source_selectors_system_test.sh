@@ -9,7 +9,7 @@ set -u
 rtboard=$1 firmware=$2 startup=$3 tmp=$4 registry=$5 axhost=$6
 . "$(dirname "$0")/system_test_lib.sh"
 . "$(dirname "$0")/pc_system_lib.sh"
-systemTestWork source_selectors
+systemTestWork selectors   # short: the runtime folder holds socket paths
 pcSystemSetup "$registry"
 unset MVL_COM_TCP
 on=0x00268004 off=0x00264004
