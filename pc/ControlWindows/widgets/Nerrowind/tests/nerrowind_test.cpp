@@ -5,6 +5,8 @@
 // older persisted bags.
 #include "source_tabs_host.h"
 
+#include <map>
+
 #include "controls/dialog.h"
 
 ENUMHOST_EVENT_SINK()
@@ -17,6 +19,46 @@ auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironm
 
 const char* const kParam = "mask_copySource";
 constexpr long kParamId = 0x0176C0F0;
+
+// A property bag in memory, as a container keeps a saved control.
+struct MapBag final : IPropertyBag {
+    std::map<std::string, VARIANT> values;
+    ~MapBag()
+    {
+        for (auto& [n, v] : values) VariantClear(&v);
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPropertyBag) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Read(LPCOLESTR name, VARIANT* v, IUnknown*) override
+    {
+        auto it = values.find(win32::narrow(name));
+        if (it == values.end()) return E_INVALIDARG;
+        VariantInit(v);
+        return VariantCopy(v, &it->second);
+    }
+    HRESULT Write(LPCOLESTR name, VARIANT* v) override
+    {
+        VARIANT& slot = values[win32::narrow(name)];
+        VariantClear(&slot);
+        return VariantCopy(&slot, v);
+    }
+    std::string text(const std::string& name)
+    {
+        VARIANT t;
+        VariantInit(&t);
+        std::string out = "<none>";
+        auto it = values.find(name);
+        if (it != values.end() && SUCCEEDED(VariantChangeType(&t, &it->second, 0, VT_BSTR)))
+            out = win32::ansiFromBstr(t.bstrVal);
+        VariantClear(&t);
+        return out;
+    }
+};
 
 class NerrowindTest : public enumhost::Host {
 protected:
@@ -408,6 +450,32 @@ TEST_F(NerrowindTest, OlderBagsKeepTheConstructorsValues)
         EXPECT_EQ(std::string(static_cast<LPCSTR>(label)), k.text);
     }
     DestroyWindow(panel);
+}
+
+TEST_F(NerrowindTest, TheStockTextIsSavedAsLabelTextAndComesBackAfterTheBinding)
+{
+    bindTo(kIds[6], 2);
+    puts({{"Text", "Copy from"}, {"AutoRefresh", 1L}, {"Name", "Copy:Source"}});
+    MapBag saved;
+    IPersistPropertyBag* p = nullptr;
+    ASSERT_EQ(site()->m_pDispatch->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&p)), S_OK);
+    ASSERT_EQ(p->Save(&saved, TRUE, TRUE), S_OK);
+    p->Release();
+    for (const char* name : {"HostName", "CaptionStyle", "HostConnection", "SetParamID", "SetParamIndex", "OnWebPage",
+                             "LabelStyle", "LabelText", "Name", "AutoRefresh"})
+        EXPECT_NE(saved.text(name), "<none>") << name;
+    EXPECT_EQ(saved.text("LabelText"), "Copy from");
+    EXPECT_EQ(saved.text("GetParamID"), "<none>");
+    // Loaded with HostConnection 0: bound, and the saved text set after the caption step's label.
+    make();
+    ASSERT_EQ(site()->m_pDispatch->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&p)), S_OK);
+    ASSERT_EQ(p->Load(&saved, nullptr), S_OK);
+    p->Release();
+    pumpMessages();
+    EXPECT_EQ(text("Text"), "Copy from");
+    EXPECT_EQ(text("AutoRefresh"), "1");
+    EXPECT_EQ(text("Name"), "Copy:Source");
+    EXPECT_EQ(current(), 6);
 }
 
 TEST_F(NerrowindTest, TheRegistryAndTheDesignListsNameTheControl)
