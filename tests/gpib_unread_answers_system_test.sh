@@ -57,7 +57,7 @@ for round in 1 2 3; do
 done
 
 # Random lines, read only now and then.
-for seed in 11 12 13; do
+for seed in 4 7 11; do
   unreadRun "fuzz$seed" fuzz $seed 2000
   noTaskStopped "after the random lines of seed $seed"
 done
