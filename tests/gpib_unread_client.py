@@ -146,6 +146,10 @@ def main():
             f.write("".join(line + "\n" for line in lines))
     p = Port(port)
     try:
+        if mode != "fresh" and mode != "leave":
+            # An enable left at 123 by an earlier run would answer the lines' own
+            # *ESE? with the probe's value.
+            p.send("*ESE 0")
         for line in lines:
             p.send(line)
             # The fuzz reads now and then, so that answers both pile up and leave.
