@@ -56,7 +56,8 @@ for round in 1 2 3; do
   unreadRun "fresh$round" fresh
 done
 
-# Random lines, read only now and then.
+# Random lines, read only now and then. The text of seeds 4 and 7 declares a
+# definite-length block it does not finish, whose bytes the client sends at the end.
 for seed in 4 7 11; do
   unreadRun "fuzz$seed" fuzz $seed 2000
   noTaskStopped "after the random lines of seed $seed"
