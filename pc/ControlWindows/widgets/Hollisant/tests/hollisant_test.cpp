@@ -86,6 +86,41 @@ TEST_F(HollisantTest, IconsAreDrawnThroughTheirMasksOnTheButtonsFace)
     }
 }
 
+TEST_F(HollisantTest, AButtonWithoutAnIconShowsItsNumber)
+{
+    // A stream may name the Math tab, whose sources have no icons here.
+    Bag bag{{"_Version", 0x10000}, {"TabSelection", 4}, {"Selection", 13}};
+    load(&bag);
+    const Card c(width());
+    auto p = picture();
+    EXPECT_EQ(faces(*p, c), "RRRR");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const CRect b = c.button(i);
+        int ink = 0, marker = 0;
+        for (int y = b.top + 2; y < b.bottom - 2; ++y)
+            for (int x = b.left + 2; x < b.right - 2; ++x) {
+                const COLORREF v = p->at(x, y);
+                ink += v == kBlack;
+                for (COLORREF m : kMarkers) marker += v == m;
+            }
+        // The black number on the bare face, no picture.
+        EXPECT_GT(ink, 5);
+        EXPECT_EQ(marker, 0);
+    }
+    // Numbers 1 to 4: each differs from the others.
+    auto shape = [&](int i) {
+        const CRect b = c.button(i);
+        std::string s;
+        for (int y = b.top + 2; y < b.bottom - 2; ++y)
+            for (int x = b.left + 2; x < b.right - 2; ++x) s += p->at(x, y) == kBlack ? '#' : '.';
+        return s;
+    };
+    EXPECT_NE(shape(0), shape(1));
+    EXPECT_NE(shape(1), shape(2));
+    EXPECT_NE(shape(2), shape(3));
+}
+
 struct Step {
     char op;   // c ChanSelection, b Behavior, t TabSelection put; R ResetControl, C ResetChannel, W ResetWfm;
                // k click, p press, r release button; T click tab
