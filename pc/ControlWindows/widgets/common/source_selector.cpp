@@ -64,7 +64,7 @@ Outline CardOutline()
     return o;
 }
 
-Outline BandOutline() { return {{kShadow, A}, {C, A}, {C, A + k}, {kShadow, A + k}}; }
+Outline BandOutline(double s) { return {{s, A}, {C, A}, {C, A + k}, {s, A + k}}; }
 
 Outline PlateOutline() { return {{0, k}, {k, 0}, {C - k, 0}, {C, k}, {C, C - k}, {C - k, C}, {k, C}, {0, C - k}}; }
 
@@ -86,10 +86,10 @@ long CardLeft(const CRect& bounds, double u)
     return bounds.left + (bounds.Width() - static_cast<long>(u * kCard)) / 2;
 }
 
-CRect ButtonRect(long x0, long y0, double u, int i, double firstRow)
+CRect ButtonRect(long x0, long y0, double u, int i, double firstRow, double s)
 {
     const int c = i % 2, r = i / 2;
-    const double left = kShadow + 1.835 + 3.8 * c, top = kShadow + firstRow + 3.8 * r;
+    const double left = s + 1.835 + 3.8 * c, top = s + firstRow + 3.8 * r;
     return CRect(static_cast<int>(x0 + u * left), static_cast<int>(y0 + static_cast<long>(u * top)),
                  static_cast<int>(x0 + u * (left + 2.7)), static_cast<int>(y0 + static_cast<long>(u * (top + 2.7))));
 }

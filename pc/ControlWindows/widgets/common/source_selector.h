@@ -48,8 +48,8 @@ using Outline = std::vector<Point>;
 Outline TabOutline(int j);
 // All three tabs with the page.
 Outline CardOutline();
-// The band under the tab row.
-Outline BandOutline();
+// The band under the tab row, from x = s.
+Outline BandOutline(double s = kShadow);
 // The live channel selector's plate: a square of side C with cut corners.
 Outline PlateOutline();
 
@@ -62,8 +62,8 @@ HRGN MakeRegion(const Outline& outline, long x0, long y0, double u, double d);
 long CardLeft(const CRect& bounds, double u);
 
 // Button i (0 to 3, two to a row) with its top row `firstRow` units below y0
-// (4.6 under the tab row, 2.4 on the plate).
-CRect ButtonRect(long x0, long y0, double u, int i, double firstRow);
+// (4.6 under the tab row, 2.4 on the plate), s the card's shadow step.
+CRect ButtonRect(long x0, long y0, double u, int i, double firstRow, double s = kShadow);
 
 // The source is offered by the list and the availability bit of its first
 // occurrence is set (only positions 0 to 191 have one).

@@ -29,6 +29,12 @@ BITMAPS = [
     ("ref3", 253, 244, (255, 154, 255)), ("ref4", 230, 251, (154, 255, 154)),
 ]
 CHANNEL_ICONS = [(255, 255, 0), (80, 165, 249), (249, 80, 240), (0, 255, 0)]
+# The channel and reference tabs' icons: their top right corner is left to the
+# button's face, keyed out by MASK_KEY when the resources are compiled.
+TAB_ICONS = [("ch", 1, (255, 255, 0)), ("ch", 2, (80, 165, 249)), ("ch", 3, (249, 80, 240)), ("ch", 4, (0, 255, 0)),
+             ("ref", 1, (241, 241, 241)), ("ref", 2, (204, 204, 255)), ("ref", 3, (255, 204, 255)),
+             ("ref", 4, (204, 255, 204))]
+MASK_KEY = (255, 0, 255)
 
 
 def png(path, pixels):
@@ -61,6 +67,14 @@ def face(background, marker, number):
     return px
 
 
+def masked(background, marker, number):
+    px = face(background, marker, number)
+    for y in range(14):
+        for x in range(19, 32):
+            px[y][x] = MASK_KEY
+    return px
+
+
 def main():
     for i, (name, released, pressed, marker) in enumerate(BITMAPS):
         png(os.path.join(HERE, "%s_up.png" % name), face((191, 191, 191), marker, i % 4 + 1))
@@ -68,6 +82,9 @@ def main():
     for i, marker in enumerate(CHANNEL_ICONS):
         png(os.path.join(HERE, "icon_ch%d_up.png" % (i + 1)), face((192, 192, 192), marker, i + 1))
         png(os.path.join(HERE, "icon_ch%d_down.png" % (i + 1)), face((255, 255, 255), marker, i + 1))
+    for kind, number, marker in TAB_ICONS:
+        png(os.path.join(HERE, "masked_%s%d_up.png" % (kind, number)), masked((192, 192, 192), marker, number))
+        png(os.path.join(HERE, "masked_%s%d_down.png" % (kind, number)), masked((255, 255, 255), marker, number))
 
 
 if __name__ == "__main__":
