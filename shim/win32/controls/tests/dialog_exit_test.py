@@ -7,7 +7,8 @@ handlers run; a crash while the program ends shows as a signal, a hang as no end
 Every other run a client asks the test socket for the window list and screen
 captures without pause until the program ends: the socket's thread must be stopped
 before the libraries go, a command it was answering answered in full. Also the X
-server going while the dialog shows. Every wait has a bound. Without Xvfb or
+server going while the dialog shows, and its window destroyed by another client.
+Every wait has a bound. Without Xvfb or
 xdotool the test is skipped (77)."""
 import os
 import shutil
@@ -139,6 +140,68 @@ def server_gone(workdir):
     check(status == 1 and "terminate called" not in text, "with the server gone: status %s, %r" % (status, text[-200:]))
 
 
+
+def sock_command(path, line):
+    """One test-socket command's answer; "gone" when the program is no longer there."""
+    conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    conn.settimeout(30)
+    try:
+        conn.connect(path)
+        conn.sendall((line + "\n").encode())
+        return conn.makefile().readline().rstrip("\n") or "gone"
+    except OSError:
+        return "gone"
+    finally:
+        conn.close()
+
+
+def window_destroyed(workdir):
+    """Another X client destroys the dialog's window (X lets any client do so): the
+    program's next requests on it fail with an X error, which must not end it. Keys
+    through the test socket then fill in the dialog and Enter ends it with main's
+    status."""
+    import ctypes
+    import ctypes.util
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    with Xvfb() as srv:
+        sock = os.path.join(workdir, "test.sock")
+        env = dict(os.environ, DISPLAY=srv.display, MVL_WIN32_RUNTIME=os.path.join(workdir, "runtime"),
+                   MVL_TEST_SOCKET=sock)
+        out_path = os.path.join(workdir, "fixture.out")
+        with open(out_path, "w") as out:
+            proc = subprocess.Popen([FIXTURE], env=env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            ids = wait_for(lambda: srv.search("--onlyvisible", "--name", "^Test dialog$"), "the dialog mapped")
+            wait_for(lambda: os.path.exists(sock), "the test socket")
+            d = x11.XOpenDisplay(srv.display.encode())
+            check(bool(d), "no connection to the X server")
+            for w in ids:
+                x11.XDestroyWindow(d, int(w))
+            x11.XSync(d, 0)
+            x11.XCloseDisplay(d)
+            for vk in (0x31, 0x32, 0x0D):   # "1", "2", Enter
+                for direction in ("down", "up"):
+                    answer = sock_command(sock, "key %d %s" % (vk, direction)) if proc.poll() is None else "gone"
+                    if answer != "ok":
+                        break
+            try:
+                status = proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                status = None
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait(timeout=30)
+    with open(out_path) as f:
+        text = f.read()
+    check(status == 0 and "result 1 text=12" in text,
+          "with the dialog's window destroyed by another client: status %s, %r" % (status, text[-300:]))
+
 def main():
     missing = [p for p in ("Xvfb", "xdotool") if shutil.which(p) is None]
     if missing:
@@ -146,6 +209,7 @@ def main():
         return 77
     os.makedirs(TMP, exist_ok=True)
     server_gone(tempfile.mkdtemp(prefix="dialog-exit-gone-", dir=TMP))
+    window_destroyed(tempfile.mkdtemp(prefix="dialog-exit-destroyed-", dir=TMP))
     with Xvfb() as srv:
         for k in range(RUNS):
             workdir = tempfile.mkdtemp(prefix="dialog-exit-%d-" % k, dir=TMP)

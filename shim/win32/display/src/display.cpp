@@ -395,6 +395,8 @@ bool startDisplayThread()
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // The server now and then refuses a connection for a moment (seen on a busy
         // Xvfb: "x11 not available"); a few more tries over a second.
+        // Before SDL, which keeps the handler it finds and calls it after its own.
+        x11KeepErrorsNonFatal();
         bool started = false;
         for (int attempt = 0; attempt < 20 && !started; ++attempt) {
             if (attempt > 0)

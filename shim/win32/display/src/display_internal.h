@@ -40,5 +40,9 @@ unsigned pressesHandled();
 bool x11RootPoint(const union SDL_Event& ev, int& x, int& y);
 // The pointer's screen point as the server has it now; false without X.
 bool x11PointerRoot(struct SDL_Window* window, int& x, int& y);
+// An X protocol error (a request on a window the server has just taken down) is
+// logged instead of ending the program from the display thread, as Xlib's own
+// handler does; a lost connection still ends it.
+void x11KeepErrorsNonFatal();
 
 }  // namespace win32::display
