@@ -378,7 +378,9 @@ void OnBarCommand(CMainFrame& frame, int button, short state)
     switch (button) {
     case 1004: {
         CParamBase* cursors = cmdParam("cursorMgr_state");
-        if (LOWORD(static_cast<unsigned short>(state)) != 0) {
+        // The strip's buttons report 1 while up and 0 while shown pressed (the
+        // cursors watcher presses this one while the cursors are on).
+        if (LOWORD(static_cast<unsigned short>(state)) == 0) {
             if (cursors)
                 cursors->SetValue(static_cast<long>(ENUM_OFF), -1);
             panelops::CloseCursorWindow();

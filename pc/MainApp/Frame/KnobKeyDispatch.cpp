@@ -270,7 +270,12 @@ namespace {
 CParamBase* panelParam(const char* name)
 {
     CFrontPanelBindings* b = CFrontPanelBindings::Current();
-    return b ? b->Get(name) : nullptr;
+    if (!b)
+        return nullptr;
+    // The channel scales have an object of their own beside the list.
+    if (std::strcmp(name, "signalPathMgr_gainReq") == 0)
+        return b->gainRequest.IsConnected() ? &b->gainRequest : nullptr;
+    return b->Get(name);
 }
 
 CMainFrame* panelFrame()
