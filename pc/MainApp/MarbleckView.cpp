@@ -1,5 +1,7 @@
 #include "MarbleckView.h"
 
+#include "ViewStartMode.h"
+
 #include "FPMain.h"
 #include "UpdateTargets.h"
 #include "kernel/event.h"
@@ -19,6 +21,7 @@ CMarbleckView::~CMarbleckView()
 void CMarbleckView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    ApplyStoredBarMode(this);
     RefreshIndicators();
     SendFrontPanelInit();
     // From here on the front panel's knobs and keys reach the main frame.
@@ -47,6 +50,12 @@ void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
 void CMarbleckView::ReleaseKnobs(int) {}
 
 void CMarbleckView::FrontPanelPrint()
+{
+    if (m_printWait)
+        SetEvent(m_printWait);
+}
+
+void CMarbleckView::FrontPanelExport()
 {
     if (m_printWait)
         SetEvent(m_printWait);

@@ -32,6 +32,7 @@ public:
     void ControlBarClosed() {}
     void WaitHardcopyReady() {}
     void FrontPanelPrint();
+    void FrontPanelExport();
 
     bool busy = false;
     bool busy2 = false;

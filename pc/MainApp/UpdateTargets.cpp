@@ -821,7 +821,7 @@ void RefreshIndicators()
     watch::AcquisitionMode(h, false);
     watch::MeasurementAnnotation(h);
     watch::Gating(h);
-    ReadFrameRegistryDivisors();
+    ReadFrameSettings();
     watch::MaskDisplay(h);
 }
 

@@ -1,5 +1,7 @@
 #include "ScopeApp.h"
 
+#include "FrameCommands.h"
+
 #include <cstring>
 
 #include "MainFrame.h"
@@ -370,6 +372,7 @@ BOOL CScopeApp::InitInstance()
 
     menuAddOns.LoadFromRegistry();
     SetPowerUpDiagnosticsCheck([] { theApp.CheckPowerUpDiagnostics(); });
+    SetSessionShutdown([] { theApp.Shutdown(); });
     calDiagWatcher = std::make_unique<CCalDiagWatcher>();
     externalApps = std::make_unique<ExternalAppManager>();
 

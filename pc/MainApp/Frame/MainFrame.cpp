@@ -238,7 +238,7 @@ BOOL CMainFrame::DestroyWindow()
 {
     if (ControlWindowSlots* slots = ControlWindowSlots::Current())
         slots->MarkForClose(-1);
-    CloseTransients(*this);
+    CloseTransients(*this, true, true);
     return CFrameWnd::DestroyWindow();
 }
 
@@ -255,10 +255,12 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (id >= kFirstAddOn && id <= kLastAddOn) {
         if (ControlWindowSlots* slots = ControlWindowSlots::Current())
             slots->MarkForClose(-1);
-        CloseTransients(*this);
+        CloseTransients(*this, true, true);
         ExecuteByCommand(id);
         return TRUE;
     }
+    if (OnApplicationCommand(id))
+        return TRUE;
     return CFrameWnd::OnCommand(wParam, lParam);
 }
 
@@ -332,7 +334,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     if (message == m.performAutoset) {
-        PerformAutoset(*this);
+        OnAutoset();
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     if (message == m.readoutBKModeChanged) {
@@ -342,8 +344,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     if (message == m.barButtonPress) {
-        // A strip button's push: its state and id.
-        OnBarCommand(*this, static_cast<int>(lParam), static_cast<short>(wParam));
+        // The strip's pushes come as its ButtonPush events (CButtonStrip).
         return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);

@@ -10,7 +10,12 @@
 #include "mfc/gdi.h"
 #include "mfc/menu.h"
 
+#include "ButtonStrip.h"
+#include "FrontPanelDispatch.h"
+
 extern const char* const kMainFrameClass;
+// The momentary readout's timer.
+constexpr UINT_PTR kReadoutTimerId = 1;
 
 // The registered messages the frame serves (their numbers, once per process).
 struct FrameMessages {
@@ -53,10 +58,13 @@ public:
     // Knob and key dispatch (knob: 1 to 8, count signed; key: the device's code).
     void OnKnob(int knob, int count);
     void OnKey(int key);
+    // The autoset and default set-up commands (keys 60 and 61, the menu).
+    void OnAutoset();
+    void OnDefaultSetup();
     // Back to 640 x 480 times the screen scale when the resize flag is set.
     void RestoreFullSize();
 
-    CDialogBar buttonBar;
+    CButtonStrip buttonBar;
     CMenu menu;
     CBitmap menuBitmap;
     long triggerLevelDivisor = 1;
@@ -66,6 +74,8 @@ public:
     long busyWithSetup = 0;
     long errorShown = 0;
     bool resizeFlag = false;
+    // The multipurpose knobs' fine-mode flags.
+    DispatchState dispatch;
 
     // The long-operation and diagnostics-in-progress dialogs (FrameCommands).
     bool longOperationShown = false;
