@@ -21,6 +21,7 @@
 
 #include "base/errors.h"
 #include "base/last_error.h"
+#include "base/local_socket.h"
 #include "base/settings.h"
 #include "kernel/handle.h"
 #include "kernel/process.h"
@@ -60,43 +61,13 @@ std::string classSocket(const CLSID& clsid)
     return dir + "/" + guidText(clsid);
 }
 
-// A socket's address. A path longer than an address holds (a deep runtime folder)
-// is reached through a descriptor of its folder, which the address outlives.
-struct SocketAddress {
-    sockaddr_un addr{};
-    int dirFd = -1;
-    bool ok = false;
-    explicit SocketAddress(const std::string& path)
-    {
-        addr.sun_family = AF_UNIX;
-        std::string use = path;
-        if (path.size() >= sizeof addr.sun_path) {
-            auto slash = path.rfind('/');
-            if (slash == std::string::npos || slash == 0) return;
-            dirFd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (dirFd < 0) return;
-            use = "/proc/self/fd/" + std::to_string(dirFd) + path.substr(slash);
-            if (use.size() >= sizeof addr.sun_path) return;
-        }
-        std::memcpy(addr.sun_path, use.c_str(), use.size() + 1);
-        ok = true;
-    }
-    ~SocketAddress()
-    {
-        if (dirFd >= 0) ::close(dirFd);
-    }
-    SocketAddress(const SocketAddress&) = delete;
-    SocketAddress& operator=(const SocketAddress&) = delete;
-    sockaddr* get() { return reinterpret_cast<sockaddr*>(&addr); }
-};
-
 int connectTo(const std::string& path)
 {
-    SocketAddress addr(path);
-    if (!addr.ok) return -1;
+    win32::LocalSocketAddress addr(path);
+    if (!addr.ok()) return -1;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, addr.get(), sizeof addr.addr) != 0) {
+    if (::connect(fd, addr.get(), addr.size()) != 0) {
         ::close(fd);
         return -1;
     }
@@ -317,8 +288,8 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
     *lpdwRegister = 0;
     if (!(dwClsContext & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;
     std::string path = classSocket(rclsid);
-    win32::com::SocketAddress addr(path);
-    if (!addr.ok) {
+    win32::LocalSocketAddress addr(path);
+    if (!addr.ok()) {
         comLog("the runtime folder cannot hold a socket: " + path);
         return E_FAIL;
     }
@@ -326,7 +297,7 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
     if (fd < 0) return E_OUTOFMEMORY;
     ::unlink(path.c_str());  // a server that died left it
     mode_t old = ::umask(0077);
-    int bound = ::bind(fd, addr.get(), sizeof addr.addr);
+    int bound = ::bind(fd, addr.get(), addr.size());
     ::umask(old);
     struct stat st{};
     if (bound != 0 || ::listen(fd, 16) != 0 || ::stat(path.c_str(), &st) != 0) {
