@@ -16,6 +16,8 @@ frameClass="{BEA99CC0-E5E3-11d3-AA7E-009027B36348}"
 trap 'pcEndAll; [ -n "$runner" ] && kill -9 $runner 2>/dev/null; rm -rf "$work"' EXIT
 runner=""
 pcPids=""
+# Where the run stands, so that a run cut short by ctest's limit says which step it was in.
+step() { echo "[$SECONDS s] $*"; }
 
 # A new user: a home and runtime of their own, none of our settings.
 for v in $(env | sed -n 's/^\(MVL_[A-Z0-9_]*\)=.*/\1/p'); do
@@ -30,10 +32,11 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 runtime=$XDG_RUNTIME_DIR/mvlscope-win32
 export MVL_WIN32_RUNTIME=$runtime   # for wintool only; the script finds the same default
+step "X server"
 pcXvfb
 
 # The runtime folder's process list (its snapshot), without wintool itself.
-listed() { "$wintool" procs | grep -v '/wintool\.exe$'; }
+listed() { timeout 30 "$wintool" procs | grep -v '/wintool\.exe$'; }
 alive() {   # alive NAME: a live process of that program runs with this runtime folder
   local p
   for p in /proc/[0-9]*; do
@@ -47,13 +50,15 @@ mkfifo "$work/shell.in"
 (unset MVL_WIN32_RUNTIME; exec "$repo/scripts/run_instrument.sh" <"$work/shell.in" >"$work/run.out" 2>&1) &
 runner=$!
 exec 3>"$work/shell.in"
+step "run.sh started, waiting for MvlScope's main window"
 start=$SECONDS
-until "$wintool" state "$frameClass" 2>/dev/null | grep -q "^iconic 0 visible 1"; do
+until timeout 30 "$wintool" state "$frameClass" 2>/dev/null | grep -q "^iconic 0 visible 1"; do
   kill -0 $runner 2>/dev/null || { cat "$work/run.out"; fail "run.sh ended before MvlScope's main window"; }
   [ $((SECONDS - start)) -lt 240 ] || { cat "$work/run.out"; fail "no main window"; }
   pause 0.5
 done
 for p in MvlScope Ostrivel frontpanel; do alive "$p" || fail "no $p running"; done
+step "main window shown; exit"
 echo "exit" >&3
 exec 3>&-
 start=$SECONDS
@@ -73,6 +78,7 @@ mkfifo "$work/shell2.in"
 (unset MVL_WIN32_RUNTIME; exec "$repo/scripts/run_instrument.sh" --no-pc <"$work/shell2.in" >"$work/run2.out" 2>&1) &
 runner=$!
 exec 3>"$work/shell2.in"
+step "run.sh --no-pc started"
 printf 'i\n' >&3
 start=$SECONDS
 until grep -q "tShell\|->" "$work/run2.out"; do
@@ -80,8 +86,14 @@ until grep -q "tShell\|->" "$work/run2.out"; do
   pause 0.2
 done
 for p in MvlScope Ostrivel frontpanel; do ! alive "$p" || fail "$p runs with --no-pc"; done
+step "board answered; exit"
 echo "exit" >&3
 exec 3>&-
+start=$SECONDS
+while kill -0 $runner 2>/dev/null; do
+  [ $((SECONDS - start)) -lt 60 ] || fail "run.sh --no-pc did not end after exit"
+  pause 0.2
+done
 wait $runner || fail "run.sh --no-pc ended with status $?"
 runner=""
 echo "PASS"
