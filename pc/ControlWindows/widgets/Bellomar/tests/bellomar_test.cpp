@@ -2,7 +2,7 @@
 // here from the style getters, washed-out entries, clicks, the wheel and the
 // space bar, the change events, the refused puts, manual icon sets and older
 // persisted bags.
-#include "list_widget_host.h"
+#include "enum_widget_host.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,7 +13,8 @@
 #include "param_base.h"
 #include "ui_style.h"
 
-ENUMHOST_EVENT_SINK()
+// The list also fires ButtonClick (short).
+ENUMHOST_EVENT_SINK(ON_EVENT(enumhost::EventHost, enumhost::kControlId, 3, OnButtonClick, VTS_I2))
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "entry/server_list.h"
 #include "entry_points.h"
-#include "list_widget_host.h"
+#include "enum_widget_host.h"
 #include "param_base.h"
 #include "ui_style.h"
 

@@ -1,4 +1,4 @@
-// Hosting the button list in the test's process on
+// Hosting one enumeration or list widget in the test's process on
 // the fake instrument server: raw dispatch calls as a container makes them, the
 // events in the order fired, window messages, and a drawing of the widget into a
 // bitmap of its own whose pixels the tests read.
@@ -37,6 +37,11 @@ public:
     {
         events.push_back("ChangeStringValue " + win32::ansiFromBstr(text ? *text : nullptr));
     }
+    // The enumeration control's events (texts by value).
+    void OnChangeEnumIndex(LONG i) { events.push_back("ChangeEnumIndex " + std::to_string(i)); }
+    void OnChangeStringValueText(LPCSTR text) { events.push_back(std::string("ChangeStringValue ") + text); }
+    void OnCaptionChange(LPCSTR text) { events.push_back(std::string("CaptionChange ") + text); }
+    // The button list's click event.
     void OnButtonClick(short i) { events.push_back("ButtonClick " + std::to_string(i)); }
     DECLARE_EVENTSINK_MAP()
 };
@@ -278,10 +283,11 @@ private:
 
 }  // namespace enumhost
 
-// The sink of the list's events (ChangeValue VARIANT, ChangeStringValue BSTR*, ButtonClick short).
-#define ENUMHOST_EVENT_SINK()                                                                                  \
+// The sink of the two value events (ChangeValue VARIANT, ChangeStringValue BSTR*),
+// and after them the widget's own entries, if any, as arguments.
+#define ENUMHOST_EVENT_SINK(...)                                                                               \
     BEGIN_EVENTSINK_MAP(enumhost::EventHost, CWnd)                                                             \
     ON_EVENT(enumhost::EventHost, enumhost::kControlId, 1, OnChangeValue, VTS_VARIANT)                         \
     ON_EVENT(enumhost::EventHost, enumhost::kControlId, 2, OnChangeStringValue, VTS_PBSTR)                     \
-    ON_EVENT(enumhost::EventHost, enumhost::kControlId, 3, OnButtonClick, VTS_I2)                              \
+    __VA_ARGS__                                                                                                \
     END_EVENTSINK_MAP()
