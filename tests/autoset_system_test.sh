@@ -131,7 +131,8 @@ sessionRun again q:':CH1:SCAle?'
 near "the scale after the second autoset" "$(sessionAnswer again 1 | awk '{ print $2 }')" 0.5 1e-6
 
 # The main edge trigger on the auxiliary input.
-sessionRun aux w:':TRIGger:A:EDGE:SOUrce AUXiliary;:CH1:SCAle 10' q:'*OPC?' q:':TRIGger:A:EDGE:SOUrce?'
+sessionRun aux w:':TRIGger:A:EDGE:SOUrce AUXiliary;:CH1:SCAle 10' q:'*OPC?' q:':TRIGger:A:EDGE:SOUrce?' \
+  q:':HORizontal:MAIn:SCAle?;:TRIGger:A:LEVel?'
 sessionHas aux '= :TRIGGER:A:EDGE:SOURCE AUXILIARY' "the trigger source did not take the auxiliary input"
 # Requested as it stands, the run has no trigger channel: it says so and ends
 # unlocked and done, changing nothing.
@@ -143,9 +144,11 @@ waitPrinted "Autoset::run: the trigger source is no channel" "the run without a 
   fail "the run without a trigger channel did not end done: $(logSets autosetMgr_autosetInProgress | tr '\n' ' ')"
 unlocked
 noTaskStopped "after a run without a trigger channel"
-sessionRun aux1 q:':CH1:SCAle?' q:':TRIGger:A:EDGE:SOUrce?'
+sessionRun aux1 q:':CH1:SCAle?' q:':TRIGger:A:EDGE:SOUrce?' q:':HORizontal:MAIn:SCAle?;:TRIGger:A:LEVel?'
 near "the scale after a run without a trigger channel" "$(sessionAnswer aux1 1 | awk '{ print $2 }')" 10 1e-6
 sessionHas aux1 '= :TRIGGER:A:EDGE:SOURCE AUXILIARY' "the run without a trigger channel moved the trigger"
+[ "$(sessionAnswer aux1 3)" = "$(sessionAnswer aux 3)" ] ||
+  fail "the run without a trigger channel changed $(sessionAnswer aux 3) to $(sessionAnswer aux1 3)"
 # :AUTOSet EXECute: the settings half puts the trigger on the first channel it sets
 # up before the real-time half reads it, so the run goes through on channel 1.
 autosetOnce
@@ -156,10 +159,14 @@ sessionHas aux2 '= :TRIGGER:A:EDGE:SOURCE CH1' "the autoset left the trigger off
 
 # No channel displayed, requested as it stands: the run says so, ends unlocked and
 # done; :AUTOSet EXECute then displays channel 1 and runs on it.
-sessionRun none w:':SELect:CH1 OFF;:CH1:SCAle 10' q:'*OPC?' q:':SELect:CH1?'
+sessionRun none w:':SELect:CH1 OFF;:CH1:SCAle 10' q:'*OPC?' q:':SELect:CH1?' \
+  q:':CH1:SCAle?;:HORizontal:MAIn:SCAle?;:TRIGger:A:LEVel?'
 sessionHas none '= :SELECT:CH1 0' "channel 1 stays displayed"
 directRequest
 waitPrinted "Autoset::run: No channels on!" "the run without a channel logged nothing"
+sessionRun none1 q:':CH1:SCAle?;:HORizontal:MAIn:SCAle?;:TRIGger:A:LEVel?'
+[ "$(sessionAnswer none1 1)" = "$(sessionAnswer none 3)" ] ||
+  fail "the run without a channel changed $(sessionAnswer none 3) to $(sessionAnswer none1 1)"
 unlocked
 noTaskStopped "after a run without a channel"
 autosetOnce
