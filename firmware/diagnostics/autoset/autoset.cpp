@@ -24,6 +24,7 @@
 #include "taskLib.h"
 #include "trigger/trigger_facade.h"
 #include "vertical/gain_click.h"
+#include "vertical/probe_monitor.h"
 #include "vertical/vert_channel_context.h"
 #include "waveform/wfm_access.h"
 
@@ -80,6 +81,13 @@ AutosetPort boardPort()
     p.engineIdle = [] { return use_acq_engine == 0 || acqEngineCheckIfDone() != 0; };
     p.delayTicks = [](int32_t ticks) { taskDelay(ticks); };
     p.checkPointEnum = [](uint32_t id) { return dbCheckPoint->getEnum(id, dbErrorAssert, 0); };
+    p.holdProbes = [] {
+        if (theProbeMonitor == nullptr)
+            return false;
+        monopolizeProbeCharacteristics();
+        return true;
+    };
+    p.releaseProbes = &relinquishProbeCharacteristics;
     p.offsettable = &offsettableProbe_p;
     p.minProbeOffset = &getMinProbeOffset;
     p.maxProbeOffset = &getMaxProbeOffset;
@@ -102,12 +110,16 @@ std::atomic<bool> Autoset::isRunning{false};
 Autoset::Autoset(const AutosetRequest& request) : Spawnable("Autoset", 1), request_(request)
 {
     isRunning.store(true);
+    // One view of the probes: the monitor may be changing a channel's probe.
+    const bool held = autosetPort.holdProbes();
     for (int32_t ch = 0; ch < 4; ++ch) {
         lowestOffset[ch] = autosetPort.minProbeOffset(ch);
         highestOffset[ch] = autosetPort.maxProbeOffset(ch);
         if (autosetPort.offsettable(ch))
             offsettableMask |= 1u << ch;
     }
+    if (held)
+        autosetPort.releaseProbes();
 }
 
 Autoset::~Autoset()

@@ -34,6 +34,10 @@ struct AutosetPort {
     bool (*engineIdle)();
     void (*delayTicks)(int32_t ticks);
     uint32_t (*checkPointEnum)(uint32_t id);
+    // The probe characteristics, held while the task reads its probes' limits;
+    // false when there is nothing to hold (then no release follows).
+    bool (*holdProbes)();
+    void (*releaseProbes)();
     // The probe of a channel.
     bool (*offsettable)(int32_t channel);
     float (*minProbeOffset)(int32_t channel);

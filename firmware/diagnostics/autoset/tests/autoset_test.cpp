@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "acquisition/cal_acquire.h"
@@ -15,6 +16,8 @@
 #include "diagnostics/mask_autoset_params.h"
 #include "masks/mask_autoset_flags.h"
 #include "masks/mask_selection.h"
+#include "posixLib.h"
+#include "taskLib.h"
 
 using namespace maskAutosetIds;
 
@@ -49,6 +52,11 @@ struct Model {
     int maskCalls = 0;
     int32_t maskChannel = -1;
     uint32_t maskOffsettable = 0;
+    int probesHeld = 0;            // the probe characteristics' holds now
+    int tasksMade = 0;             // Autoset objects constructed (each holds the probes once)
+    std::string batchTask;         // the task that closed the last batch, and its priority
+    int batchPriority = -1;
+    int probeReadsUnheld = 0;      // probe limits read without holding them
     std::vector<Sent> pending;
     std::vector<std::vector<Sent>> batches;   // as applied, in order
     std::vector<float> gainRequests[4];
@@ -88,7 +96,15 @@ AutosetPort modelPort()
     p.sendFloat = [](uint32_t id, float v) { model->pending.push_back({id, -1, v}); };
     p.sendFloatAt = [](uint32_t id, int32_t el, float v) { model->pending.push_back({id, el, v}); };
     p.sendDouble = [](uint32_t id, double v) { model->pending.push_back({id, -1, v}); };
-    p.closeBatch = [] { model->flush(); };
+    p.closeBatch = [] {
+        const char* name = taskName(0);
+        model->batchTask = name != nullptr ? name : "";
+        // The task's own priority, on the POSIX scale the task base sets.
+        vx_sched_param param{-1};
+        vx_sched_getparam(taskIdSelf(), &param);
+        model->batchPriority = param.sched_priority;
+        model->flush();
+    };
     p.waitApplied = [] { model->flush(); };
     p.peakToPeak = [](int32_t n, float* mn, float* mx) -> int32_t {
         ++model->acquisitions;
@@ -114,9 +130,24 @@ AutosetPort modelPort()
             waitingForAutofitOnce = 0;
     };
     p.checkPointEnum = [](uint32_t id) { return id == maskAutoset_oneAutofit ? model->oneAutofit : 0u; };
-    p.offsettable = [](int32_t n) { return model->ch[n].offsettable; };
-    p.minProbeOffset = [](int32_t n) { return model->ch[n].minOffset; };
-    p.maxProbeOffset = [](int32_t n) { return model->ch[n].maxOffset; };
+    p.holdProbes = [] {
+        ++model->tasksMade;
+        ++model->probesHeld;
+        return true;
+    };
+    p.releaseProbes = [] { --model->probesHeld; };
+    p.offsettable = [](int32_t n) {
+        model->probeReadsUnheld += model->probesHeld == 0;
+        return model->ch[n].offsettable;
+    };
+    p.minProbeOffset = [](int32_t n) {
+        model->probeReadsUnheld += model->probesHeld == 0;
+        return model->ch[n].minOffset;
+    };
+    p.maxProbeOffset = [](int32_t n) {
+        model->probeReadsUnheld += model->probesHeld == 0;
+        return model->ch[n].maxOffset;
+    };
     p.maskTimingField = [](int32_t) -> uint8_t { return 1; };
     p.maskAutoset = [](int32_t n, uint32_t offsettable, const float*, const float*) {
         ++model->maskCalls;
@@ -183,6 +214,8 @@ protected:
         EXPECT_TRUE(done + 1 == m.batches.size() ||
                     (done + 2 == m.batches.size() && m.batches.back().at(0).id == meta_inProgress));
         EXPECT_TRUE(m.pending.empty()) << "a batch was left open";
+        EXPECT_EQ(m.probeReadsUnheld, 0) << "probe limits read while the monitor may change them";
+        EXPECT_EQ(m.probesHeld, 0) << "the probe characteristics stay held";
     }
     Model m;
 };
@@ -336,6 +369,35 @@ TEST_F(AutosetRun, RunsThatCannotGoOnEndUnlockedAndDone)
     run(requestFor({0}, 0));
     EXPECT_DOUBLE_EQ(m.ch[0].scale, 0.5);
     EXPECT_NE(m.lastSent(horzCmdr_mainTimePerDiv), nullptr);
+}
+
+TEST_F(AutosetRun, OneTaskAtATimeARequestMeanwhileIsDroppedAndTheNextRuns)
+{
+    {
+        // A task still running after ten ticks: the request is given up.
+        Autoset running(requestFor({0}, 0));
+        m.tasksMade = 0;
+        startAutoset();
+        EXPECT_EQ(m.tasksMade, 0) << "a second task was made while one runs";
+        EXPECT_TRUE(m.batches.empty());
+    }
+    // Once it has ended a request starts its own task (with the request kept last,
+    // none here: the run ends at once).
+    const uint32_t before = autosetRuns();
+    startAutoset();
+    EXPECT_EQ(m.tasksMade, 1);
+    for (int tick = 0; autosetRuns() == before && tick < 600; ++tick)
+        taskDelay(1);
+    ASSERT_EQ(autosetRuns(), before + 1) << "the started task did not end within ten seconds";
+    for (int tick = 0; Autoset::isRunning.load() && tick < 600; ++tick)
+        taskDelay(1);
+    EXPECT_FALSE(Autoset::isRunning.load());
+    EXPECT_EQ(m.batchTask, "Autoset");
+    EXPECT_EQ(m.batchPriority, 105);
+    ASSERT_EQ(m.batches.size(), 1u);
+    const Sent* done = m.lastSent(autosetMgr_autosetInProgress);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->value, static_cast<double>(AUTOSETrtlDone));
 }
 
 TEST_F(AutosetRun, AStandardMaskIsHandedToTheMaskAutosetAndItsAutofitWaitedFor)
