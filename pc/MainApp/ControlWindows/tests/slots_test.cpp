@@ -17,6 +17,7 @@
 #include "ControlHosts.h"
 #include "ControlWindowSlots.h"
 #include "GraticuleAreaManager.h"
+#include "MainFrame.h"
 #include "MarbleckView.h"
 #include "PanelOperations.h"
 #include "WinActItems.h"
@@ -299,8 +300,9 @@ TEST_F(SlotsTest, ALowerRightWindowClosesTheDockedBarAndFloatingBarsOnTheScreen)
         EXPECT_EQ(r, CRect(526 * sx / 640, 83 * sy / 480 + 47 * sy / 480 + 2 * sy / 480, 640 * sx / 640, 640 * sx / 640));
         EXPECT_TRUE(viewSaid("SetLowerWindowShown 1"));
         EXPECT_EQ(slots_->HasCursorWindow(), 1);
-        // Its close request.
-        EXPECT_EQ(slots_->CloseLowerRight(), 1);
+        // Its panel's close request reaches the view.
+        lower->PostMessage(kPanelFire, 1, 0);
+        pump();
         EXPECT_EQ(slots_->LowerRight(), nullptr);
         EXPECT_TRUE(slots_->openProgId[5].IsEmpty());
         EXPECT_EQ(panelSaid("VARNHOLM.VarnholmCtrl.1 SuppressDisplayCtrlsActivation 1"), 1u);
@@ -308,6 +310,20 @@ TEST_F(SlotsTest, ALowerRightWindowClosesTheDockedBarAndFloatingBarsOnTheScreen)
         slots_->CloseMarkedSlots(1, false);
         forgetPanelCalls();
     }
+}
+
+TEST_F(SlotsTest, AProgIdNothingRegistersFailsQuietly)
+{
+    // The simple math window (row 26); then a registered one still opens.
+    EXPECT_EQ(slots_->OpenTableRow(list(), 26), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(slots_->bars[i], nullptr);
+        EXPECT_TRUE(slots_->openProgId[i].IsEmpty());
+    }
+    EXPECT_EQ(dynamic_cast<WinActItem*>(list().At(26))->created, FALSE);
+    EXPECT_EQ(slots_->AnyBarOpen(), 0);
+    EXPECT_EQ(openCommand(32891), 1);
+    EXPECT_EQ(nameOf(barControl(0)), "SIMBROOK.SimbrookCtrl.1");
 }
 
 TEST_F(SlotsTest, ABarFloatedOffTheRightEdgeOpensThereAgain)
@@ -447,6 +463,21 @@ TEST_F(SlotsTest, BarEventsReachTheKnobsAndTheRecentFiles)
     fire(5);
     app.m_pRecentFileList->ReadList();
     EXPECT_TRUE(app.m_pRecentFileList->GetSize() == 0 || (*app.m_pRecentFileList)[0].IsEmpty());
+    // The autoset-undo state greys or enables both undo commands of the frame's menu.
+    {
+        CMainFrame menuOwner;
+        menuOwner.menu.CreateMenu();
+        menuOwner.menu.AppendMenu(MF_STRING, 40149, "&Undo Last Autoset");
+        menuOwner.menu.AppendMenu(MF_STRING, 40212, "&Undo Last Autoset");
+        ASSERT_EQ(MainFrameMenu(), &menuOwner.menu);
+        for (const char* flag : {"0", "1", "0"}) {
+            slots_->bars[0]->SetPersistentString(3, flag);
+            fire(6);
+            const UINT want = flag[0] == '1' ? 0u : static_cast<UINT>(MF_GRAYED);
+            for (UINT id : {40149u, 40212u})
+                EXPECT_EQ(menuOwner.menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, want) << id << " after " << flag;
+        }
+    }
     // CloseControl goes to the frame as its bar-close message.
     fire(1);
     const std::vector<std::pair<WPARAM, LPARAM>> want = {{9000, 0}};
