@@ -102,6 +102,9 @@ pcCapture "$work/bar.ppm"
 # The panel's drawing: its background beside the text, an area's face below.
 [ "$(pixelAt "$work/bar.ppm" $((pr - 10)) $((pt + 10)))" = "40,96,40" ] || fail "no panel background in the bar: $(pixelAt "$work/bar.ppm" $((pr - 10)) $((pt + 10)))"
 [ "$(pixelAt "$work/bar.ppm" $((pl + 8)) $((pt + 46)))" = "200,200,120" ] || fail "no Close area on the panel"
+# The bar's own background below the panel.
+[ $((bb - pb)) -ge 6 ] || fail "no room of the bar below the panel: bar $bl $bt $br $bb, panel $pl $pt $pr $pb"
+[ "$(pixelAt "$work/bar.ppm" $(( (pl + pr) / 2 )) $(( (pb + bb) / 2 )))" = "17,34,51" ] || fail "the bar's background is $(pixelAt "$work/bar.ppm" $(( (pl + pr) / 2 )) $(( (pb + bb) / 2 )))"
 /usr/bin/python3 - "$work/bar.ppm" "$pl" "$pt" "$pr" <<'PY' || fail "the panel shows no text of its name and values"
 import sys
 from PIL import Image
