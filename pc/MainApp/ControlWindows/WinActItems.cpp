@@ -31,7 +31,28 @@ void WinActItem::Hide()
         hostWindow.ShowWindow(SW_HIDE);
 }
 
+namespace {
+// The item's own window inside the view: right-aligned when right is set, at the bottom.
+void placeInView(CWnd& window, int width, int height, bool right)
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    CMarbleckView* view = slots ? slots->View() : nullptr;
+    if (!view || !view->m_hWnd || !window.m_hWnd)
+        return;
+    CRect client;
+    view->GetClientRect(&client);
+    const int w = width < 0 ? client.Width() + 1 : width;
+    ::SetWindowPos(window.m_hWnd, HWND_TOP, right ? client.right - w : 0, client.bottom - height, w, height, SWP_NOREDRAW);
+}
+}  // namespace
+
 // ---- a strip slot's bar ------------------------------------------------------------
+
+void LwWinActItem::Position()
+{
+    if (shown)
+        placeInView(hostWindow, -1, 236, false);
+}
 
 int LwWinActItem::Open()
 {
@@ -77,6 +98,12 @@ bool boundIsOn(const char* name)
     return p && p->GetValue(v, -1) == 0 && v == ENUM_ON;
 }
 }  // namespace
+
+void LwRtWinActItem::Position()
+{
+    if (shown)
+        placeInView(hostWindow, 116, 320, true);
+}
 
 int LwRtWinActItem::Open()
 {

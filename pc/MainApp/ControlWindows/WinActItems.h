@@ -34,6 +34,7 @@ class LwWinActItem : public WinActItem {
 public:
     LwWinActItem() { kind = 1; }
     int Open() override;
+    void Position() override;
     int Execute(bool applyStart) override;
     void ApplyStartValues(bool notify) override;
 };
@@ -42,6 +43,7 @@ class LwRtWinActItem : public WinActItem {
 public:
     LwRtWinActItem() { kind = 2; }
     int Open() override;
+    void Position() override;
     int Execute(bool applyStart) override;
     void ApplyStartValues(bool notify) override;
 };
