@@ -209,3 +209,13 @@ pcEnded() {
     pause 0.1
   done
 }
+
+# pcRegisterTestPanel REGSVR PANEL: registers the test panel (a control with the
+# control windows' frame interface, under the main program's table of ProgIDs)
+# into this test's registry only; the build's registry never holds it.
+pcRegisterTestPanel() {
+  "$1" --registry "$MVL_REGISTRY_DIR" "$2" || fail "the test panel was not registered"
+}
+
+# pcClick X Y: a left click at that screen point, as the mouse gives it (xdotool).
+pcClick() { xdotool mousemove "$1" "$2" click 1 || fail "xdotool could not click at $1,$2"; }

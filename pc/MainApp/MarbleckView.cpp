@@ -2,6 +2,9 @@
 
 #include "ViewStartMode.h"
 
+#include "ControlHosts.h"
+#include "ControlWindowSlots.h"
+
 #include "FPMain.h"
 #include "UpdateTargets.h"
 #include "kernel/event.h"
@@ -9,6 +12,17 @@
 #include "ui_style.h"
 
 IMPLEMENT_DYNCREATE(CMarbleckView, CView)
+
+BEGIN_MESSAGE_MAP(CMarbleckView, CView)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BEGIN_EVENTSINK_MAP(CMarbleckView, CView)
+ON_EVENT(CMarbleckView, 9005, 1, OnLowerRightClose, VTS_NONE)
+ON_EVENT(CMarbleckView, 9005, 2, OnLowerRightLink, VTS_BSTR VTS_I4)
+ON_EVENT(CMarbleckView, 9005, 3, OnLowerRightUnassign, VTS_I4)
+ON_EVENT(CMarbleckView, 9005, 6, OnLowerRightEnableUndo, VTS_I2)
+END_EVENTSINK_MAP()
 
 CMarbleckView::CMarbleckView() : m_printWait(CreateEventA(nullptr, TRUE, TRUE, "FPprintWait")) {}
 
@@ -21,6 +35,8 @@ CMarbleckView::~CMarbleckView()
 void CMarbleckView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->Attach(GetParentFrame(), this);
     ApplyStoredBarMode(this);
     RefreshIndicators();
     SendFrontPanelInit();
@@ -47,7 +63,32 @@ void CMarbleckView::ExportScreen(const CString& path, int kind, bool fullScreen)
         SetEvent(m_printWait);
 }
 
-void CMarbleckView::ReleaseKnobs(int) {}
+void CMarbleckView::OnDestroy()
+{
+    ControlWindowSlots* slots = ControlWindowSlots::Current();
+    if (lowerRight) {
+        lowerRight->DestroyWindow();
+        delete lowerRight;
+        lowerRight = nullptr;
+    }
+    if (slots && slots->View() == this)
+        slots->Attach(slots->Frame(), nullptr);
+    CView::OnDestroy();
+}
+
+void CMarbleckView::OnLowerRightClose()
+{
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->CloseLowerRight();
+}
+
+void CMarbleckView::OnLowerRightLink(LPCSTR progId, LONG linkKind)
+{
+    actionList.OpenLinked(static_cast<int>(kLowerRightControlId), progId, linkKind);
+}
+
+void CMarbleckView::OnLowerRightUnassign(LONG which) { ReleaseKnobs(static_cast<int>(which)); }
+void CMarbleckView::OnLowerRightEnableUndo(short flag) { EnableAutosetUndoCommands(flag != 0); }
 
 void CMarbleckView::FrontPanelPrint()
 {

@@ -1,8 +1,13 @@
 // The program's view: the display area inside the main frame.
 #pragma once
 
+#include "activex/afxocc.h"
 #include "mfc/doc.h"
 #include "mfc/string.h"
+
+#include "ActionItems.h"
+
+class CLowerCW;
 
 class CMarbleckView : public CView {
     DECLARE_DYNCREATE(CMarbleckView)
@@ -25,7 +30,10 @@ public:
     void ExportScreen(const CString& path, int kind, bool fullScreen);
     const ExportRecord& LastExport() const { return m_lastExport; }
     void ReleaseKnobs(int which);
-    void SyncCursorKnobs() {}
+    void SyncCursorKnobs();
+    void UpdateMaskEditIndicator();
+    // The graticule's full height (1) or the half above a docked bar (0); true when it changed.
+    bool SetFullHeight(int full);
     void UpdateRemoteDisplayState() {}
     void ReadoutBackgroundChanged() {}
     void ShowNoMomentaryReadout() {}
@@ -43,6 +51,21 @@ public:
     bool fileOutputFullScreen = true;
     CString exportKind = "Image";
     bool exportFullScreen = true;
+
+    // The control windows of the table and the menu add-ons.
+    ActionItemList actionList;
+    // The lower-right control window (id 9005), or null; the slot manager closes it.
+    CLowerCW* lowerRight = nullptr;
+
+protected:
+    void OnDestroy();
+    // The lower-right window's events.
+    void OnLowerRightClose();
+    void OnLowerRightLink(LPCSTR progId, LONG linkKind);
+    void OnLowerRightUnassign(LONG which);
+    void OnLowerRightEnableUndo(short flag);
+    DECLARE_MESSAGE_MAP()
+    DECLARE_EVENTSINK_MAP()
 
 private:
     // Set after each front-panel print or export request; the front panel waits on it.

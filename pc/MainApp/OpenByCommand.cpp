@@ -1,7 +1,27 @@
 #include "OpenByCommand.h"
 
-// The control-window table is not in this program yet: no command opens one.
-BOOL OpenByCommand(UINT) { return FALSE; }
-BOOL OpenByProgId(const char*, int) { return FALSE; }
-// No add-on is on the menu yet.
-BOOL ExecuteByCommand(UINT) { return FALSE; }
+#include "ActionItems.h"
+
+BOOL OpenByCommand(UINT command)
+{
+    ActionItemList* list = ActionItemList::Current();
+    return list && list->OpenByCommand(static_cast<int32_t>(command)) ? TRUE : FALSE;
+}
+
+BOOL OpenByButton(UINT button)
+{
+    ActionItemList* list = ActionItemList::Current();
+    return list && list->OpenByButton(static_cast<int32_t>(button)) ? TRUE : FALSE;
+}
+
+BOOL OpenByProgId(const char* progId, int applyStart)
+{
+    ActionItemList* list = ActionItemList::Current();
+    return list && list->OpenByProgId(progId, applyStart != 0) ? TRUE : FALSE;
+}
+
+BOOL ExecuteByCommand(UINT command)
+{
+    ActionItemList* list = ActionItemList::Current();
+    return list && list->ExecuteByCommand(static_cast<int32_t>(command)) ? TRUE : FALSE;
+}

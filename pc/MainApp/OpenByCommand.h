@@ -1,12 +1,14 @@
-// Opens the control window that a menu command names.
+// Opening control windows from the frame and the application: through the view's
+// action list and the slot manager; nothing opens while there is no view.
 #pragma once
 
 #include "base/types.h"
 
 // False when no control window belongs to the command.
 BOOL OpenByCommand(UINT command);
-
-// Opens the control window of a ProgID (how: as the control-window table's open kinds).
-BOOL OpenByProgId(const char* progId, int how);
+// The control window of a strip button.
+BOOL OpenByButton(UINT button);
+// The control window of a ProgID, its start values applied when applyStart is set.
+BOOL OpenByProgId(const char* progId, int applyStart);
 // Runs the menu add-on of a command (32914 to 33214).
 BOOL ExecuteByCommand(UINT command);

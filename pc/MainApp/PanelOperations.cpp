@@ -43,11 +43,5 @@ void ExtSetKnobMode(int index, long mode)
 void ExtRestoreFromMinimized() { record("RestoreFromMinimized"); }
 int ExtScreenIndex() { return 0; }
 void ExtLeaveHalfScreen() { record("LeaveHalfScreen"); }
-void OpenByButton(unsigned button) { record("OpenByButton " + std::to_string(button)); }
-void BeginAutosetSnapshot(bool on) { record(std::string("BeginAutosetSnapshot ") + (on ? "1" : "0")); }
-void EnableAll(bool on) { record(std::string("EnableAll ") + (on ? "1" : "0")); }
-void CloseMarkedSlots(long all, bool fullScreen)
-{
-    record("CloseMarkedSlots " + std::to_string(all) + " " + (fullScreen ? "1" : "0"));
-}
+void Record(const std::string& text) { record(text); }
 }  // namespace panelops

@@ -19,11 +19,9 @@ void ExtRestoreFromMinimized();
 // 1: the external application has half of the screen.
 int ExtScreenIndex();
 void ExtLeaveHalfScreen();
-void OpenByButton(unsigned button);
-// Slot manager: the autoset snapshot and enabling its windows.
-void BeginAutosetSnapshot(bool on);
-void EnableAll(bool on);
-void CloseMarkedSlots(long all, bool fullScreen);
+
+// Keeps a call of another stand-in in the same log.
+void Record(const std::string& text);
 
 // Every call so far ("name args"), oldest first.
 std::vector<std::string>& Log();

@@ -10,6 +10,7 @@
 #include "FrontPanelBindings.h"
 #include "MainFrame.h"
 #include "MarbleckView.h"
+#include "OpenByCommand.h"
 #include "PanelOperations.h"
 #include "entry_points.h"
 #include "kernel/system.h"
@@ -108,7 +109,8 @@ bool cmdDisplayUndo()
 void cmdEnableFrame(CMainFrame& frame, bool on)
 {
     ::EnableWindow(frame.m_hWnd, on ? TRUE : FALSE);
-    panelops::EnableAll(on);
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->EnableAll(on);
 }
 
 // The end of an autoset: the instrument reports it no longer runs.
@@ -181,7 +183,8 @@ void CMainFrame::OnAutoset()
     busyWithSetup = goOn ? 1 : 0;
     if (goOn) {
         if (cmdDisplayUndo()) {
-            panelops::BeginAutosetSnapshot(true);
+            if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+                slots->BeginAutosetSnapshot(true);
             CloseTransients(*this, true, true);
         }
         cmdEnableFrame(*this, false);
@@ -192,8 +195,8 @@ void CMainFrame::OnAutoset()
             cmdEnableFrame(*this, true);
         }
         panelops::ExtRestoreFromMinimized();
-    } else {
-        panelops::BeginAutosetSnapshot(false);
+    } else if (ControlWindowSlots* slots = ControlWindowSlots::Current()) {
+        slots->BeginAutosetSnapshot(false);
     }
     busyWithSetup = 0;
 }
@@ -204,7 +207,8 @@ void CMainFrame::OnDefaultSetup()
     long confirm = ENUM_OFF;
     preference.Read(confirm, true);
     busyWithSetup = 1;
-    panelops::BeginAutosetSnapshot(true);
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->BeginAutosetSnapshot(true);
     const bool goOn = confirm != ENUM_ON || cmdConfirmed(*this, 220);
     if (goOn) {
         HCURSOR previous = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
@@ -230,7 +234,8 @@ void CloseTransients(CMainFrame& frame, bool closeNotifications, bool fullScreen
         if (numbered)
             CloseInformer();
     }
-    panelops::CloseMarkedSlots(frame.busyWithSetup, fullScreen);
+    if (ControlWindowSlots* slots = ControlWindowSlots::Current())
+        slots->CloseMarkedSlots(frame.busyWithSetup, fullScreen);
     CloseTaldric();
     EndSaveDlg();
 }
@@ -388,18 +393,18 @@ void OnBarCommand(CMainFrame& frame, int button, short state)
         }
         if (cursors)
             cursors->SetValue(static_cast<long>(ENUM_ON), -1);
-        panelops::OpenByButton(1004);
+        OpenByButton(1004);
         return;
     }
     case 1006:
-        panelops::OpenByButton(CUIModelSpecificFeatures::TestFeature(0x800000) ? 1036 : 1006);
+        OpenByButton(CUIModelSpecificFeatures::TestFeature(0x800000) ? 1036 : 1006);
         return;
     case 1009:
         if (CMarbleckView* view = cmdView(frame))
             ::PostMessageA(view->m_hWnd, WM_COMMAND, 40186, 0);
         return;
     default:
-        panelops::OpenByButton(static_cast<unsigned>(button));
+        OpenByButton(static_cast<unsigned>(button));
         return;
     }
 }

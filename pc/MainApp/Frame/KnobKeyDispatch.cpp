@@ -359,7 +359,7 @@ public:
     }
     void CloseCursorWindow() override { panelops::CloseCursorWindow(); }
     void OpenByCommand(unsigned command) override { ::OpenByCommand(command); }
-    void OpenByButton(unsigned button) override { panelops::OpenByButton(button); }
+    void OpenByButton(unsigned button) override { ::OpenByButton(button); }
     void RestoreExternalApp() override { panelops::ExtRestoreFromMinimized(); }
     void Autoset() override
     {

@@ -229,20 +229,30 @@ struct COleControlSite::Impl {
             return S_OK;
         }
     };
+    // Counted on its own: a handler may close the control and with it the site
+    // while the control still holds the sink it is calling.
     struct Sink final : IDispatch {
-        COleControlSite& s;
-        explicit Sink(COleControlSite& site) : s(site) {}
+        COleControlSite* s;  // null once the site is gone
+        std::atomic<ULONG> refs{1};
+        explicit Sink(COleControlSite& site) : s(&site) {}
         HRESULT QueryInterface(REFIID riid, void** ppv) override
         {
-            if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, s.m_impl->events)) {
+            if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)
+                || (s && IsEqualIID(riid, s->m_impl->events))) {
                 *ppv = this;
+                AddRef();
                 return S_OK;
             }
             *ppv = nullptr;
             return E_NOINTERFACE;
         }
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override
+        {
+            ULONG n = --refs;
+            if (n == 0) delete this;
+            return n;
+        }
         HRESULT GetTypeInfoCount(UINT* p) override
         {
             *p = 0;
@@ -252,20 +262,27 @@ struct COleControlSite::Impl {
         HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
         HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
         {
+            if (!s) return S_OK;
             // The container's handlers run on its own thread only: a control firing
             // from a thread of its own is told so, as a proxy would tell it.
-            if (GetCurrentThreadId() != s.m_impl->thread) return RPC_E_WRONG_THREAD;
-            s.dispatchEvent(id, params);
+            if (GetCurrentThreadId() != s->m_impl->thread) return RPC_E_WRONG_THREAD;
+            // The site may be gone when the handler returns: nothing of it is used after.
+            s->dispatchEvent(id, params);
             return S_OK;
         }
     };
     Client client;
-    Sink sink;
+    Sink* sink;
     IID events{};
     IConnectionPoint* point = nullptr;
     DWORD cookie = 0;
     DWORD thread = GetCurrentThreadId();   // the container's
-    explicit Impl(COleControlSite& s) : client(s), sink(s) {}
+    explicit Impl(COleControlSite& s) : client(s), sink(new Sink(s)) {}
+    ~Impl()
+    {
+        sink->s = nullptr;
+        sink->Release();
+    }
 };
 
 COleControlSite::COleControlSite(HWND hWndContainer, UINT nID, CWnd* pWrapper)
@@ -313,7 +330,7 @@ HRESULT COleControlSite::CreateControl(REFCLSID clsid, LPCSTR pszWindowName, DWO
         info->Release();
         if (SUCCEEDED(unk->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc)))) {
             if (SUCCEEDED(cpc->FindConnectionPoint(m_impl->events, &m_impl->point)))
-                m_impl->point->Advise(&m_impl->sink, &m_impl->cookie);
+                m_impl->point->Advise(m_impl->sink, &m_impl->cookie);
             cpc->Release();
         }
     }
