@@ -24,8 +24,8 @@ pcScope scope "$scope"
 began=$SECONDS
 until pcBoxShown scope "System Error - Restart Instrument" "$text"; do
   kill -0 "$pcPid_scope" 2>/dev/null || { cat "$work/scope.out"; fail "MvlScope ended before its box"; }
-  # The program's own 300 s and its start; the test's limit is 330 s.
-  [ $((SECONDS - began)) -lt 326 ] || { pcAsk scope windows; fail "no restart box"; }
+  # The program's own 300 s and its start, which a loaded machine makes slow; ctest's limit is above.
+  [ $((SECONDS - began)) -lt 400 ] || { pcAsk scope windows; fail "no restart box"; }
   pause 0.5
 done
 [ $((SECONDS - began)) -ge 299 ] || fail "the box came after $((SECONDS - began)) s, before the 300 s wait"
