@@ -160,6 +160,17 @@ for count in 2 6 -3 -5; do
   waitFloat signalPathMgr_position 0 "$position" "knob 14 by $count did not give $position div"
 done
 
+# Key 59 twice: LED 61 back as it was, "Q" written twice.
+before61=off
+ledLit 61 && before61=on
+q0=$(grep -cx Q "$panelLog" || :)
+pcPanelSend K3B
+pcPanelSend K3B
+waitUntil "two Q bytes were not written" eval '[ "$(grep -cx Q "$panelLog")" -ge $((q0 + 2)) ]'
+settle
+[ "$(grep -cx Q "$panelLog")" = $((q0 + 2)) ] || fail "not exactly two Q bytes"
+waitLed 61 $before61
+
 # The default set-up with its confirmation: the question shows, the second key
 # answers it, and the instrument's settings are back at their defaults.
 setEnum wfmMgr_state 0 OFF
@@ -182,20 +193,11 @@ waitValue trigMgr_UImode -1 "$(enumHex "$(defaultOf trigMgr_UImode -1)")" "the t
 waitFloat signalPathMgr_gain 0 "$(defaultOf signalPathMgr_gain 0)" "the volts/div are not back at their default"
 waitFloat signalPathMgr_position 0 "$(defaultOf signalPathMgr_position 0)" "the position is not back at its default"
 waitValue setupMgr_factoryInit -1 "$(enumHex DONE)"
-# The defaults lock the front panel (the frame with it); unlocked for what follows.
+# The defaults lock the front panel (the frame with it, LED 61 lit and a "Q");
+# unlocked for what follows.
 setEnum utilityMgr_frontPanelAccess -1 UNLOCK
 waitUntil "the frame stayed disabled after the default set-up" eval '[ "$(frameEnabled)" = 1 ]'
-
-# Key 59 twice: LED 61 back as it was, "Q" written twice.
-before61=off
-ledLit 61 && before61=on
-q0=$(grep -cx Q "$panelLog" || :)
-pcPanelSend K3B
-pcPanelSend K3B
-waitUntil "two Q bytes were not written" eval '[ "$(grep -cx Q "$panelLog")" -ge $((q0 + 2)) ]'
-settle
-[ "$(grep -cx Q "$panelLog")" = $((q0 + 2)) ] || fail "not exactly two Q bytes"
-waitLed 61 $before61
+waitLed 61 off
 
 # Autoset with its confirmation: the question shows, the second key answers it.
 setEnum preferenceMgr_autosetConfim -1 ON
